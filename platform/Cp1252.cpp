@@ -1,0 +1,63 @@
+#include "platform/Cp1252.h"
+
+#include <array>
+
+namespace platform::cp1252 {
+
+namespace {
+
+// 0x80..0x9F. The five bytes the code page leaves undefined map to the C1 control of the same number,
+// so that every byte survives a decode and encode.
+constexpr std::array<char16_t, 32> kHigh = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+} // namespace
+
+QChar decodeByte(unsigned char b) {
+    if (b >= 0x80 && b <= 0x9F)
+        return QChar(kHigh[b - 0x80]);
+    return QChar(char16_t(b));
+}
+
+char encodeChar(QChar c) {
+    const char16_t u = c.unicode();
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+        return char(u);
+    for (std::size_t i = 0; i < kHigh.size(); ++i)
+        if (kHigh[i] == u)
+            return char(0x80 + i);
+    return '?';
+}
+
+QByteArray encode(QStringView text) {
+    QByteArray out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        // A surrogate pair is one character outside the table: one '?', not two.
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        out.append(encodeChar(c));
+    }
+    return out;
+}
+
+QString decode(QByteArrayView bytes) {
+    QString out;
+    out.resize(bytes.size());
+    QChar* d = out.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        d[i] = decodeByte(static_cast<unsigned char>(bytes[i]));
+    return out;
+}
+
+bool canEncode(QStringView text) {
+    for (const QChar c : text)
+        if (encodeChar(c) == '?' && c != u'?')
+            return false;
+    return true;
+}
+
+} // namespace platform::cp1252

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+namespace platform {
+
+// An append-only log kept open between entries. Each entry is written, followed by CR LF, with one
+// write on a descriptor opened for appending, so entries from several processes never interleave.
+// When the file is deleted or replaced behind the log's back, the next entry opens it anew.
+class LogFile {
+public:
+    explicit LogFile(QString path = {});
+    ~LogFile();
+    LogFile(const LogFile&) = delete;
+    LogFile& operator=(const LogFile&) = delete;
+
+    void setPath(const QString& path);
+    QString path() const { return m_path; }
+
+    // Appends `entry` (Windows-1252) and CR LF. False when the file cannot be opened or written.
+    bool append(QStringView entry);
+    void close();
+
+private:
+    bool ensureOpen();
+    QString m_path;
+    int m_fd = -1;
+};
+
+} // namespace platform

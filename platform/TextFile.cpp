@@ -1,0 +1,84 @@
+#include "platform/TextFile.h"
+
+#include "platform/Cp1252.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace platform {
+
+bool writeFileAtomic(const QString& path, QByteArrayView bytes, QString* error) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    if (file.write(bytes.data(), bytes.size()) != bytes.size()) {
+        if (error)
+            *error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+std::optional<QByteArray> readFileBytes(const QString& path, QString* error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return std::nullopt;
+    }
+    return file.readAll();
+}
+
+QString readTextFile(const QString& path, bool* exists) {
+    const auto bytes = readFileBytes(path);
+    if (exists)
+        *exists = bytes.has_value();
+    return bytes ? cp1252::decode(*bytes) : QString();
+}
+
+bool writeTextFile(const QString& path, QStringView text, QString* error) {
+    return writeFileAtomic(path, cp1252::encode(text), error);
+}
+
+QStringList splitLines(QStringView text) {
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\n')
+            continue;
+        qsizetype end = i;
+        if (end > start && text[end - 1] == u'\r')
+            --end;
+        lines.append(text.mid(start, end - start).toString());
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines.append(text.mid(start).toString());
+    return lines;
+}
+
+QString joinLines(const QStringList& lines) {
+    QString out;
+    for (const QString& line : lines) {
+        out += line;
+        out += QLatin1String("\r\n");
+    }
+    return out;
+}
+
+QStringList readTextLines(const QString& path, bool* exists) { return splitLines(readTextFile(path, exists)); }
+
+bool writeTextLines(const QString& path, const QStringList& lines, QString* error) {
+    return writeTextFile(path, joinLines(lines), error);
+}
+
+} // namespace platform

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <optional>
+
+// Whole-file reads and writes. Text goes through Windows-1252; written lines end in CR LF and readers
+// accept LF alone. Every whole-file write is atomic: a reader sees the old file or the new one.
+namespace platform {
+
+// Writes `bytes` to a temporary file beside `path` and renames it over `path`. The folder must exist.
+// On failure the old file is untouched, `error` (when given) says why, and false is returned.
+bool writeFileAtomic(const QString& path, QByteArrayView bytes, QString* error = nullptr);
+
+// The whole file, or nothing when it is missing or unreadable.
+std::optional<QByteArray> readFileBytes(const QString& path, QString* error = nullptr);
+
+// The whole file decoded from Windows-1252, line ends as they stand; "" when missing.
+QString readTextFile(const QString& path, bool* exists = nullptr);
+
+// Encodes `text` as Windows-1252 (unmappable characters become '?') and writes it atomically, as is.
+bool writeTextFile(const QString& path, QStringView text, QString* error = nullptr);
+
+// Splits at CR LF or a lone LF. A final line break does not make an extra empty line.
+QStringList splitLines(QStringView text);
+// Each line followed by CR LF.
+QString joinLines(const QStringList& lines);
+
+QStringList readTextLines(const QString& path, bool* exists = nullptr);
+bool writeTextLines(const QString& path, const QStringList& lines, QString* error = nullptr);
+
+} // namespace platform

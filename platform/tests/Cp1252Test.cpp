@@ -1,0 +1,34 @@
+#include "platform/Cp1252.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+TEST(Cp1252, EveryByteRoundTrips) {
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all.append(char(b));
+    const QString text = cp1252::decode(all);
+    ASSERT_EQ(text.size(), 256);
+    EXPECT_EQ(cp1252::encode(text), all);
+}
+
+TEST(Cp1252, KnownCharacters) {
+    struct Case {
+        QString text;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {QString::fromUtf8("€"), QByteArray("\x80")},
+        {QString::fromUtf8("é"), QByteArray("\xE9")},
+        {QString::fromUtf8("…"), QByteArray("\x85")},
+        {QString::fromUtf8("Ÿ"), QByteArray("\x9F")},
+        {QString::fromUtf8("ÿ"), QByteArray("\xFF")},
+        {QString::fromUtf8("Ω"), QByteArray("?")},          // outside the table
+        {QString::fromUtf8("a😀b"), QByteArray("a?b")},     // a surrogate pair is one character
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cp1252::encode(c.text), c.bytes) << c.text.toStdString();
+    EXPECT_TRUE(cp1252::canEncode(QString::fromUtf8("Grüße €?")));
+    EXPECT_FALSE(cp1252::canEncode(QString::fromUtf8("Ω")));
+}

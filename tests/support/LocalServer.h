@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace orvel::test {
+
+// A real server program (from a Debian package) run on a loopback port for the length of a test.
+// "{port}" in the arguments is replaced by the chosen port. The server is stopped by the destructor.
+class LocalServer {
+public:
+    LocalServer() = default;
+    LocalServer(const LocalServer&) = delete;
+    LocalServer& operator=(const LocalServer&) = delete;
+    ~LocalServer();
+
+    // A port that was free a moment ago on 127.0.0.1.
+    static quint16 freePort();
+
+    // Starts `program` and waits until 127.0.0.1:port accepts connections. Port 0 picks a free one.
+    bool start(const QString& program, const QStringList& args, quint16 port = 0, int timeoutMs = 15000,
+               const QString& workingDirectory = {});
+    void stop();
+
+    quint16 port() const { return m_port; }
+    bool isRunning() const;
+    // Why start() failed, with what the server printed.
+    QString errorString() const { return m_error; }
+    QByteArray output();
+
+private:
+    std::unique_ptr<QProcess> m_process;
+    quint16 m_port = 0;
+    QString m_error;
+    QByteArray m_output;
+};
+
+// Waits until something accepts TCP connections on 127.0.0.1:port.
+bool waitForPort(quint16 port, int timeoutMs);
+
+} // namespace orvel::test
