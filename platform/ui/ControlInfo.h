@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QVariant>
 #include <QWidget>
@@ -26,5 +27,23 @@ inline void setControlKind(QObject* control, const QString& kind) { control->set
 inline QString declaredControlKind(const QObject* control) {
     return control->property(kControlKindProperty).toString();
 }
+
+// A control whose parts carry texts of their own (list-view column headers, toolbar buttons, tabs).
+// Each part is addressed by the index the control gives it (1-based for column headers, buttons and
+// tab-strip tabs; 0-based for the tabs of a tabbed dialog). The localisation walk reads and sets them.
+struct ItemText {
+    int index = 0;
+    QString caption;
+    QString toolTip;
+};
+
+class HasItemTexts {
+public:
+    virtual ~HasItemTexts() = default;
+    virtual QList<ItemText> itemTexts() const = 0;
+    virtual void setItemCaption(int index, const QString& caption) = 0;
+    // Controls whose parts have no tool tips ignore this.
+    virtual void setItemToolTip(int index, const QString& toolTip) = 0;
+};
 
 } // namespace platform::ui
