@@ -9,7 +9,9 @@ namespace platform {
 
 bool writeFileAtomic(const QString& path, QByteArrayView bytes, QString* error) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered: a failing write must show here. A buffered write that fails later, while commit()
+    // flushes, is not noticed by QSaveFile, which then renames a truncated file over the old one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         if (error)
             *error = file.errorString();
         return false;

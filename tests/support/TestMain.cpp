@@ -1,12 +1,22 @@
 #include "tests/support/ChildProcess.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     // Without a display QApplication aborts; xvfb-run may still choose xcb by setting the variable.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt warns on every start without a runtime folder; give the test processes a private one.
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        const QString runtime = QDir::tempPath() + "/orvel-test-runtime-" + QString::number(getuid());
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+    }
     QApplication app(argc, argv);
 
     const QByteArray child = qgetenv(orvel::test::kChildVariable);

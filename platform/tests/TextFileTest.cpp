@@ -1,0 +1,104 @@
+#include "platform/LogFile.h"
+#include "platform/TextFile.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/OrvelTest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <csignal>
+#include <memory>
+#include <sys/resource.h>
+
+using namespace platform;
+using orvel::test::OrvelTest;
+
+class TextFileTest : public OrvelTest {};
+
+TEST_F(TextFileTest, WritesLinesWithCrLfInWindows1252AndReadsBothEndings) {
+    const QString path = tempPath("out.txt");
+    ASSERT_TRUE(writeTextLines(path, {QString::fromUtf8("Grüße"), "", QString::fromUtf8("5 €")}));
+    EXPECT_EQ(readFile(path), QByteArray("Gr\xFC\xDF" "e\r\n\r\n5 \x80\r\n"));
+
+    const QString mixed = writeFile("mixed.txt", "one\r\ntwo\nthree");
+    EXPECT_EQ(readTextLines(mixed), (QStringList{"one", "two", "three"}));
+    EXPECT_EQ(splitLines(u"a\r\n\r\nb\n"), (QStringList{"a", "", "b"}));
+    EXPECT_EQ(splitLines(u"a\rb"), (QStringList{"a\rb"})); // a lone CR is not a line end
+}
+
+TEST_F(TextFileTest, MissingFileReadsEmptyAndSaysSo) {
+    bool exists = true;
+    EXPECT_EQ(readTextFile(tempPath("none.txt"), &exists), QString());
+    EXPECT_FALSE(exists);
+    EXPECT_FALSE(readFileBytes(tempPath("none.txt")).has_value());
+}
+
+ORVEL_TEST_CHILD(writeBeyondFileSizeLimit) {
+    // A file-size limit makes the write itself fail, whatever rights the process has.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{16, 16};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    QString error;
+    const bool ok = writeFileAtomic(args.value(0), QByteArray(4096, 'n'), &error);
+    return ok ? 1 : (error.isEmpty() ? 2 : 0);
+}
+
+TEST_F(TextFileTest, FailedAtomicWriteLeavesOldFileAndNoLeftovers) {
+    const QString path = writeFile("dir/keep.txt", "old");
+    const auto result = orvel::test::runChild("writeBeyondFileSizeLimit", {path});
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0) << result.output.toStdString();
+    EXPECT_EQ(readFile(path), "old");
+    EXPECT_EQ(QDir(tempPath("dir")).entryList(QDir::Files | QDir::Hidden), QStringList{"keep.txt"});
+}
+
+TEST_F(TextFileTest, AtomicWriteIntoMissingFolderFails) {
+    QString error;
+    EXPECT_FALSE(writeFileAtomic(tempPath("no/such/dir/f.txt"), "x", &error));
+    EXPECT_FALSE(QFileInfo::exists(tempPath("no")));
+}
+
+ORVEL_TEST_CHILD(appendLogEntries) {
+    LogFile log(args.value(0));
+    for (int i = 0; i < 1000; ++i)
+        if (!log.append(QString("%1 entry %2 ").arg(args.value(1)).arg(i) + QString(40, 'x')))
+            return 1;
+    return 0;
+}
+
+TEST_F(TextFileTest, TwoProcessesAppendingKeepEveryEntryWhole) {
+    const QString path = tempPath("error.log");
+    auto a = orvel::test::startChild("appendLogEntries", {path, "A"});
+    auto b = orvel::test::startChild("appendLogEntries", {path, "B"});
+    for (auto* p : {a.get(), b.get()}) {
+        ASSERT_TRUE(p->waitForFinished(30000));
+        ASSERT_EQ(p->exitCode(), 0) << p->readAll().toStdString();
+    }
+    const QByteArray all = readFile(path);
+    ASSERT_TRUE(all.endsWith("\r\n"));
+    QList<QByteArray> lines = all.split('\n');
+    lines.removeLast(); // after the final line end
+    ASSERT_EQ(lines.size(), 2000);
+    int seenA = 0, seenB = 0;
+    const QByteArray tail = ' ' + QByteArray(40, 'x') + '\r';
+    for (const QByteArray& line : lines) {
+        ASSERT_TRUE(line.endsWith(tail)) << line.toStdString();
+        if (line.startsWith("A entry "))
+            ++seenA;
+        else if (line.startsWith("B entry "))
+            ++seenB;
+        else
+            ADD_FAILURE() << "torn entry: " << line.toStdString();
+    }
+    EXPECT_EQ(seenA, 1000);
+    EXPECT_EQ(seenB, 1000);
+}
+
+TEST_F(TextFileTest, LogReopensWhenTheFileWasRemoved) {
+    const QString path = tempPath("error.log");
+    LogFile log(path);
+    ASSERT_TRUE(log.append(u"first"));
+    ASSERT_TRUE(QFile::remove(path)); // what the start-up does with an oversized log
+    ASSERT_TRUE(log.append(u"second"));
+    EXPECT_EQ(readFile(path), "second\r\n");
+}
