@@ -8,7 +8,7 @@
 
 namespace {
 
-// A data file of 1,000 sections of ten keys each, about 250 KB, the size of the largest engine files.
+// A data file of 1,000 sections of ten keys each, about 500 KB.
 class LargeProfile {
 public:
     LargeProfile() {
