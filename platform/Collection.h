@@ -45,16 +45,13 @@ struct After {
 //
 // Iteration (begin/end) runs over the items in order. Appending keeps key look-up constant time;
 // inserting or removing in the middle re-numbers the keys on the next look-up.
-template <typename T>
-class Collection {
+template <typename T> class Collection {
 public:
     int count() const { return int(m_items.size()); }
     bool isEmpty() const { return m_items.empty(); }
 
     void add(T item, const QString& key = QString()) { insertAt(count(), std::move(item), key); }
-    void add(T item, const QString& key, const Before& before) {
-        insertAt(position(before.ref), std::move(item), key);
-    }
+    void add(T item, const QString& key, const Before& before) { insertAt(position(before.ref), std::move(item), key); }
     void add(T item, const QString& key, const After& after) {
         insertAt(position(after.ref) + 1, std::move(item), key);
     }
@@ -124,7 +121,7 @@ private:
     }
 
     std::vector<T> m_items;
-    std::vector<QString> m_keys; // case-folded; empty for an element without a key
+    std::vector<QString> m_keys;         // case-folded; empty for an element without a key
     mutable QHash<QString, int> m_index; // folded key -> 0-based position
     mutable bool m_indexStale = false;
 };

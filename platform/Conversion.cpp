@@ -3,17 +3,19 @@
 #include "platform/RuntimeError.h"
 
 #include <QByteArray>
-#include <locale.h>
 #include <cmath>
-#include <stdlib.h>
 #include <limits>
+#include <locale.h>
 #include <optional>
+#include <stdlib.h>
 
 namespace platform {
 
 namespace {
 
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
 
 int digitValue(QChar c, int base) {
     const char16_t u = c.unicode();
@@ -69,8 +71,7 @@ public:
 
 private:
     void skip() {
-        while (m_pos < m_text.size() &&
-               (m_text[m_pos] == u' ' || m_text[m_pos] == u'\t' || m_text[m_pos] == u'\n'))
+        while (m_pos < m_text.size() && (m_text[m_pos] == u' ' || m_text[m_pos] == u'\t' || m_text[m_pos] == u'\n'))
             ++m_pos;
     }
     QStringView m_text;
@@ -82,7 +83,9 @@ struct Parsed {
     bool overflow = false;
 };
 
-bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
+bool isBlank(QChar c) {
+    return c == u' ' || c == u'\t';
+}
 
 // The strict reading of IsNumeric and the text conversions: nullopt when `text` is not a number.
 std::optional<Parsed> parseNumeric(QStringView text) {
@@ -185,8 +188,7 @@ double roundHalfEven(double value) {
     return std::fmod(floor, 2.0) == 0 ? floor : floor + 1;
 }
 
-template <typename Int>
-Int toWhole(double value) {
+template <typename Int> Int toWhole(double value) {
     if (!std::isfinite(value))
         throw RuntimeError::overflow();
     const double rounded = roundHalfEven(value);
@@ -277,17 +279,27 @@ double CDbl(QStringView text) {
     return parsed->value;
 }
 
-qint16 CInt(double value) { return toWhole<qint16>(value); }
-qint32 CLng(double value) { return toWhole<qint32>(value); }
-qint16 CInt(QStringView text) { return CInt(CDbl(text)); }
-qint32 CLng(QStringView text) { return CLng(CDbl(text)); }
+qint16 CInt(double value) {
+    return toWhole<qint16>(value);
+}
+qint32 CLng(double value) {
+    return toWhole<qint32>(value);
+}
+qint16 CInt(QStringView text) {
+    return CInt(CDbl(text));
+}
+qint32 CLng(QStringView text) {
+    return CLng(CDbl(text));
+}
 
 int textCompare(QStringView a, QStringView b) {
     const int r = a.compare(b, Qt::CaseInsensitive);
     return r < 0 ? -1 : r > 0 ? 1 : 0;
 }
 
-bool textEquals(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool textEquals(QStringView a, QStringView b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 qsizetype textIndexOf(QStringView haystack, QStringView needle, qsizetype from) {
     if (from < 0 || from > haystack.size())

@@ -4,7 +4,9 @@
 
 namespace platform {
 
-void Random::seedFromClock() { m_state = quint32(QDateTime::currentMSecsSinceEpoch()); }
+void Random::seedFromClock() {
+    m_state = quint32(QDateTime::currentMSecsSinceEpoch());
+}
 
 Random& programRandom() {
     static Random instance = [] {

@@ -1,8 +1,8 @@
 #include "platform/Collection.h"
 
 #include <QStringList>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 
 using namespace platform;
 
@@ -129,10 +129,10 @@ TEST(Collection, RemovalKeepsOrderAndKeys) {
 TEST(Collection, AddBeforeAndAfterByIndexOrKey) {
     Collection<QString> c;
     c.add("x", "X");
-    c.add("y", "Y", Before{1});      // y x
-    c.add("z", "Z", After{"x"});     // y x z
-    c.add("w", {}, After{3});        // y x z w (after the last is the end)
-    c.add("v", "V", Before{"Z"});    // y x v z w
+    c.add("y", "Y", Before{1});   // y x
+    c.add("z", "Z", After{"x"});  // y x z
+    c.add("w", {}, After{3});     // y x z w (after the last is the end)
+    c.add("v", "V", Before{"Z"}); // y x v z w
     EXPECT_EQ(itemsOf(c), (QStringList{"y", "x", "v", "z", "w"}));
     // Keys still find their items after elements moved.
     EXPECT_EQ(c.item("x"), "x");

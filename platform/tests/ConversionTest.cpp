@@ -28,9 +28,9 @@ TEST(Conversion, CIntRoundsHalvesToEven) {
         int out;
     };
     const Case cases[] = {
-        {2.5, 2},        {3.5, 4},       {-2.5, -2},      {-3.5, -4},           {0.5, 0},
-        {1.5, 2},        {-0.5, 0},      {2.4999, 2},     {2.5000001, 3},       {-2.6, -3},
-        {32767, 32767},  {32767.4, 32767}, {-32768, -32768}, {-32768.5, -32768}, {0, 0},
+        {2.5, 2},       {3.5, 4},         {-2.5, -2},       {-3.5, -4},         {0.5, 0},
+        {1.5, 2},       {-0.5, 0},        {2.4999, 2},      {2.5000001, 3},     {-2.6, -3},
+        {32767, 32767}, {32767.4, 32767}, {-32768, -32768}, {-32768.5, -32768}, {0, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CInt(c.in), c.out) << c.in;
@@ -65,10 +65,9 @@ TEST(Conversion, TextToWholeNumber) {
         int error;
     };
     const Case cases[] = {
-        {u" 2.5 ", 2, 0},     {u"3.5", 4, 0},   {u"1,234", 1234, 0}, {u"$12", 12, 0},
-        {u"-1e3", -1000, 0},  {u"&H7FFF", 32767, 0}, {u"&HFFFF", -1, 0}, {u"&O17", 15, 0},
-        {u"abc", 0, 13},      {u"", 0, 13},     {u"12abc", 0, 13},   {u"40000", 0, 6},
-        {u"1e400", 0, 6},     {u"&H10000", 0, 6}, {u"&H100000000", 0, 6},
+        {u" 2.5 ", 2, 0},      {u"3.5", 4, 0},     {u"1,234", 1234, 0}, {u"$12", 12, 0},    {u"-1e3", -1000, 0},
+        {u"&H7FFF", 32767, 0}, {u"&HFFFF", -1, 0}, {u"&O17", 15, 0},    {u"abc", 0, 13},    {u"", 0, 13},
+        {u"12abc", 0, 13},     {u"40000", 0, 6},   {u"1e400", 0, 6},    {u"&H10000", 0, 6}, {u"&H100000000", 0, 6},
     };
     for (const auto& c : cases) {
         const QString text = QString::fromUtf16(c.text);
@@ -90,12 +89,36 @@ TEST(Conversion, ValReadsTheLeadingNumber) {
         double value;
     };
     const Case cases[] = {
-        {u"12abc", 12},     {u"", 0},          {u"abc", 0},        {u"  1 2 3", 123},   {u"\t-4.5\n6", -4.56},
-        {u"1.2.3", 1.2},    {u"1e3", 1000},    {u"1D2", 100},      {u"2E-2", 0.02},     {u"1e", 1},
-        {u"1e+", 1},        {u"1ex", 1},       {u"+5", 5},         {u"-.5", -0.5},      {u".", 0},
-        {u"1,000", 1},      {u"--5", 0},       {u"&H1F", 31},      {u"&h ff", 255},     {u"&HFFFF", -1},
-        {u"&H8000", -32768}, {u"&H10000", 65536}, {u"&HFFFFFFFF", -1}, {u"&O17", 15},   {u"&O8", 0},
-        {u"&H", 0},         {u"&X1", 0},       {u"1e-400", 0},     {u"$5", 0},          {u"\r5", 0},
+        {u"12abc", 12},
+        {u"", 0},
+        {u"abc", 0},
+        {u"  1 2 3", 123},
+        {u"\t-4.5\n6", -4.56},
+        {u"1.2.3", 1.2},
+        {u"1e3", 1000},
+        {u"1D2", 100},
+        {u"2E-2", 0.02},
+        {u"1e", 1},
+        {u"1e+", 1},
+        {u"1ex", 1},
+        {u"+5", 5},
+        {u"-.5", -0.5},
+        {u".", 0},
+        {u"1,000", 1},
+        {u"--5", 0},
+        {u"&H1F", 31},
+        {u"&h ff", 255},
+        {u"&HFFFF", -1},
+        {u"&H8000", -32768},
+        {u"&H10000", 65536},
+        {u"&HFFFFFFFF", -1},
+        {u"&O17", 15},
+        {u"&O8", 0},
+        {u"&H", 0},
+        {u"&X1", 0},
+        {u"1e-400", 0},
+        {u"$5", 0},
+        {u"\r5", 0},
     };
     for (const auto& c : cases) {
         const QString text = QString::fromUtf16(c.text);
@@ -111,14 +134,14 @@ TEST(Conversion, IsNumeric) {
         bool numeric;
     };
     const Case cases[] = {
-        {u" 1e3 ", true}, {u"abc", false},   {u"", false},      {u".", false},       {u"1.", true},
-        {u".5", true},    {u"\t7\t", true},  {u"-3", true},     {u"+3", true},       {u"$5", true},
-        {u"-$5", true},   {u"$-5", true},    {u"1,234.5", true}, {u"1,2", true},     {u"1,,2", false},
-        {u",1", false},   {u"1,", false},    {u"1.2.3", false}, {u"1e", false},      {u"1d-2", true},
-        {u"&H1F", true},  {u"&h1f", true},   {u"&O17", true},   {u"&H", false},      {u"&HG", false},
-        {u"&O8", false},  {u"12abc", false}, {u"1 2", false},   {u"--1", false},     {u"$$1", false},
-        {u"1e400", false}, {u"   ", false},  {u"-", false},     {u"$", false},       {u"1.5e+10", true},
-        {u"\n1", false},  {u"1.,5", false},  {u"1,000.5", true}, {u"&H1 ", true},    {u"& H1", false},
+        {u" 1e3 ", true},  {u"abc", false},   {u"", false},       {u".", false},   {u"1.", true},
+        {u".5", true},     {u"\t7\t", true},  {u"-3", true},      {u"+3", true},   {u"$5", true},
+        {u"-$5", true},    {u"$-5", true},    {u"1,234.5", true}, {u"1,2", true},  {u"1,,2", false},
+        {u",1", false},    {u"1,", false},    {u"1.2.3", false},  {u"1e", false},  {u"1d-2", true},
+        {u"&H1F", true},   {u"&h1f", true},   {u"&O17", true},    {u"&H", false},  {u"&HG", false},
+        {u"&O8", false},   {u"12abc", false}, {u"1 2", false},    {u"--1", false}, {u"$$1", false},
+        {u"1e400", false}, {u"   ", false},   {u"-", false},      {u"$", false},   {u"1.5e+10", true},
+        {u"\n1", false},   {u"1.,5", false},  {u"1,000.5", true}, {u"&H1 ", true}, {u"& H1", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsNumeric(c.text), c.numeric) << QString::fromUtf16(c.text).toStdString();
@@ -133,8 +156,8 @@ TEST(Conversion, TextCompareWithoutCase) {
         int result;
     };
     const Case cases[] = {
-        {u"abc", u"ABC", 0}, {u"a", u"B", -1},   {u"B", u"a", 1}, {u"École", u"éCOLE", 0},
-        {u"", u"", 0},       {u"", u"a", -1},    {u"ab", u"a", 1},
+        {u"abc", u"ABC", 0}, {u"a", u"B", -1}, {u"B", u"a", 1},  {u"École", u"éCOLE", 0},
+        {u"", u"", 0},       {u"", u"a", -1},  {u"ab", u"a", 1},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(textCompare(c.a, c.b), c.result);
