@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -53,8 +54,24 @@ bool mayHoldControls(const QObject* o) {
              qobject_cast<const QAbstractSlider*>(o) || qobject_cast<const QProgressBar*>(o));
 }
 
-void walk(const QObject* parent, QList<ControlEntry>& out) {
+// Children in creation order. Showing a page of a stack raises it, which moves it to the end of its
+// parent's children, so the pages of a stack (the tabs of a tabbed dialog) are taken in page order.
+QObjectList childrenInOrder(const QObject* parent) {
+    const auto* stack = qobject_cast<const QStackedWidget*>(parent);
+    if (!stack)
+        return parent->children();
+    QObjectList pages;
+    for (int i = 0; i < stack->count(); ++i)
+        pages.append(stack->widget(i));
     for (QObject* child : parent->children()) {
+        if (!pages.contains(child))
+            pages.append(child);
+    }
+    return pages;
+}
+
+void walk(const QObject* parent, QList<ControlEntry>& out) {
+    for (QObject* child : childrenInOrder(parent)) {
         if (isListed(child)) {
             ControlEntry e;
             e.control = child;
@@ -199,8 +216,12 @@ bool setControlToolTip(QObject* c, const QString& toolTip) {
     return true;
 }
 
-HasItemTexts* itemTextsOf(QObject* control) { return dynamic_cast<HasItemTexts*>(control); }
+HasItemTexts* itemTextsOf(QObject* control) {
+    return dynamic_cast<HasItemTexts*>(control);
+}
 
-const HasItemTexts* itemTextsOf(const QObject* control) { return dynamic_cast<const HasItemTexts*>(control); }
+const HasItemTexts* itemTextsOf(const QObject* control) {
+    return dynamic_cast<const HasItemTexts*>(control);
+}
 
 } // namespace platform::ui

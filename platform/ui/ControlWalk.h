@@ -23,12 +23,14 @@ struct ControlEntry {
     std::optional<QString> caption;
     std::optional<QString> text;
     std::optional<QString> toolTip;
-    bool hasItems = false;  // the control implements HasItemTexts
-    QList<ItemText> items;  // its parts' texts, when it does
+    bool hasItems = false; // the control implements HasItemTexts
+    QList<ItemText> items; // its parts' texts, when it does
 };
 
-// The controls of a window in creation order: depth first over the QObject children, in child order,
-// every widget and every menu (QMenu or QAction) that has an objectName. Unnamed objects and Qt's own
+// The controls of a window in creation order: depth first over the QObject children, in child order
+// (pages of a stack, such as a tabbed dialog's, in page order), every widget and every menu (QMenu or
+// QAction) that has an objectName. Raising or lowering a widget moves it in its parent's child order,
+// and so in this list. Unnamed objects and Qt's own
 // parts (names starting "qt_") are not listed, and the walk does not look inside controls whose
 // children are Qt's own parts (buttons, labels, edits, lists, bars) or whose parts are reported as
 // items; it does look inside containers, such as the pages of a tabbed dialog. The window itself is

@@ -27,6 +27,9 @@ int StatusBar::addPanel(const QString& text, int width) {
     p.label->setMargin(1);
     p.label->setTextFormat(Qt::PlainText);
     p.width = width;
+    // Below anything placed over the panels; lowering rather than raising the overlays leaves the
+    // order of the window's named controls alone.
+    p.label->lower();
     m_panels.append(p);
     relayout();
     return panelCount();
@@ -39,11 +42,17 @@ int StatusBar::checked(int index) const {
     return index - 1;
 }
 
-QString StatusBar::panelText(int index) const { return m_panels[checked(index)].label->text(); }
+QString StatusBar::panelText(int index) const {
+    return m_panels[checked(index)].label->text();
+}
 
-void StatusBar::setPanelText(int index, const QString& text) { m_panels[checked(index)].label->setText(text); }
+void StatusBar::setPanelText(int index, const QString& text) {
+    m_panels[checked(index)].label->setText(text);
+}
 
-int StatusBar::panelWidth(int index) const { return m_panels[checked(index)].width; }
+int StatusBar::panelWidth(int index) const {
+    return m_panels[checked(index)].width;
+}
 
 void StatusBar::setPanelWidth(int index, int width) {
     const int i = checked(index);
@@ -53,21 +62,27 @@ void StatusBar::setPanelWidth(int index, int width) {
     relayout();
 }
 
-bool StatusBar::isPanelVisible(int index) const { return m_panels[checked(index)].visible; }
+bool StatusBar::isPanelVisible(int index) const {
+    return m_panels[checked(index)].visible;
+}
 
 void StatusBar::setPanelVisible(int index, bool visible) {
     m_panels[checked(index)].visible = visible;
     relayout();
 }
 
-bool StatusBar::isPanelSpring(int index) const { return m_panels[checked(index)].spring; }
+bool StatusBar::isPanelSpring(int index) const {
+    return m_panels[checked(index)].spring;
+}
 
 void StatusBar::setPanelSpring(int index, bool spring) {
     m_panels[checked(index)].spring = spring;
     relayout();
 }
 
-QRect StatusBar::panelRect(int index) const { return m_panels[checked(index)].rect; }
+QRect StatusBar::panelRect(int index) const {
+    return m_panels[checked(index)].rect;
+}
 
 void StatusBar::placeOver(QWidget* overlay, int index) {
     checked(index);
@@ -139,7 +154,6 @@ void StatusBar::relayout() {
         if (r.isEmpty())
             continue;
         o.widget->setGeometry(r.adjusted(kInset, kInset, -kInset, -kInset));
-        o.widget->raise();
     }
 }
 

@@ -33,7 +33,9 @@ int TabStrip::addTab(const QString& key, const QString& caption, const QString& 
     return i + 1;
 }
 
-int TabStrip::tabCount() const { return m_bar->count(); }
+int TabStrip::tabCount() const {
+    return m_bar->count();
+}
 
 int TabStrip::indexOfKey(const QString& key) const {
     if (key.isEmpty())
@@ -52,19 +54,33 @@ int TabStrip::checked(int index) const {
     return index - 1;
 }
 
-QString TabStrip::tabKey(int index) const { return m_keys[checked(index)]; }
+QString TabStrip::tabKey(int index) const {
+    return m_keys[checked(index)];
+}
 
-QString TabStrip::tabCaption(int index) const { return m_bar->tabText(checked(index)); }
+QString TabStrip::tabCaption(int index) const {
+    return m_bar->tabText(checked(index));
+}
 
-void TabStrip::setTabCaption(int index, const QString& caption) { m_bar->setTabText(checked(index), caption); }
+void TabStrip::setTabCaption(int index, const QString& caption) {
+    m_bar->setTabText(checked(index), caption);
+}
 
-QString TabStrip::tabToolTip(int index) const { return m_bar->tabToolTip(checked(index)); }
+QString TabStrip::tabToolTip(int index) const {
+    return m_bar->tabToolTip(checked(index));
+}
 
-void TabStrip::setTabToolTip(int index, const QString& toolTip) { m_bar->setTabToolTip(checked(index), toolTip); }
+void TabStrip::setTabToolTip(int index, const QString& toolTip) {
+    m_bar->setTabToolTip(checked(index), toolTip);
+}
 
-int TabStrip::selectedIndex() const { return m_bar->currentIndex() + 1; }
+int TabStrip::selectedIndex() const {
+    return m_bar->currentIndex() + 1;
+}
 
-void TabStrip::setSelectedIndex(int index) { m_bar->setCurrentIndex(checked(index)); }
+void TabStrip::setSelectedIndex(int index) {
+    m_bar->setCurrentIndex(checked(index));
+}
 
 QList<ItemText> TabStrip::itemTexts() const {
     QList<ItemText> items;

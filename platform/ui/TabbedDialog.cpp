@@ -22,11 +22,17 @@ int TabbedDialog::checked(int index) const {
     return index;
 }
 
-void TabbedDialog::setTab(int index) { setCurrentIndex(checked(index)); }
+void TabbedDialog::setTab(int index) {
+    setCurrentIndex(checked(index));
+}
 
-QString TabbedDialog::tabCaption(int index) const { return tabText(checked(index)); }
+QString TabbedDialog::tabCaption(int index) const {
+    return tabText(checked(index));
+}
 
-void TabbedDialog::setTabCaption(int index, const QString& caption) { setTabText(checked(index), caption); }
+void TabbedDialog::setTabCaption(int index, const QString& caption) {
+    setTabText(checked(index), caption);
+}
 
 QList<ItemText> TabbedDialog::itemTexts() const {
     QList<ItemText> items;

@@ -21,9 +21,13 @@ void ToolbarImages::add(const QString& key, const QPixmap& picture) {
     emit changed();
 }
 
-bool ToolbarImages::contains(const QString& key) const { return m_pictures.contains(key.toLower()); }
+bool ToolbarImages::contains(const QString& key) const {
+    return m_pictures.contains(key.toLower());
+}
 
-QPixmap ToolbarImages::picture(const QString& key) const { return m_pictures.value(key.toLower()); }
+QPixmap ToolbarImages::picture(const QString& key) const {
+    return m_pictures.value(key.toLower());
+}
 
 Toolbar::Toolbar(QWidget* parent) : QWidget(parent), m_layout(new QHBoxLayout(this)) {
     setControlKind(this, QStringLiteral("Toolbar"));
@@ -106,7 +110,9 @@ int Toolbar::requireIndex(const QString& key) const {
     return index;
 }
 
-const Toolbar::Button& Toolbar::buttonByKey(const QString& key) const { return m_buttons[requireIndex(key) - 1]; }
+const Toolbar::Button& Toolbar::buttonByKey(const QString& key) const {
+    return m_buttons[requireIndex(key) - 1];
+}
 
 Toolbar::Button& Toolbar::buttonAt(int index) {
     return const_cast<Button&>(static_cast<const Toolbar*>(this)->buttonAt(index));
@@ -119,23 +125,33 @@ const Toolbar::Button& Toolbar::buttonAt(int index) const {
     return m_buttons[index - 1];
 }
 
-QString Toolbar::buttonKey(int index) const { return buttonAt(index).key; }
+QString Toolbar::buttonKey(int index) const {
+    return buttonAt(index).key;
+}
 
-Toolbar::ButtonStyle Toolbar::buttonStyle(const QString& key) const { return buttonByKey(key).style; }
+Toolbar::ButtonStyle Toolbar::buttonStyle(const QString& key) const {
+    return buttonByKey(key).style;
+}
 
-QString Toolbar::buttonCaption(const QString& key) const { return buttonByKey(key).caption; }
+QString Toolbar::buttonCaption(const QString& key) const {
+    return buttonByKey(key).caption;
+}
 
 void Toolbar::setButtonCaption(const QString& key, const QString& caption) {
     setItemCaption(requireIndex(key), caption);
 }
 
-QString Toolbar::buttonToolTip(const QString& key) const { return buttonByKey(key).toolTip; }
+QString Toolbar::buttonToolTip(const QString& key) const {
+    return buttonByKey(key).toolTip;
+}
 
 void Toolbar::setButtonToolTip(const QString& key, const QString& toolTip) {
     setItemToolTip(requireIndex(key), toolTip);
 }
 
-QString Toolbar::buttonImage(const QString& key) const { return buttonByKey(key).imageKey; }
+QString Toolbar::buttonImage(const QString& key) const {
+    return buttonByKey(key).imageKey;
+}
 
 void Toolbar::setButtonImage(const QString& key, const QString& imageKey) {
     Button& b = buttonByKey(key);
@@ -143,7 +159,9 @@ void Toolbar::setButtonImage(const QString& key, const QString& imageKey) {
     applyPicture(b);
 }
 
-bool Toolbar::isButtonEnabled(const QString& key) const { return buttonByKey(key).enabled; }
+bool Toolbar::isButtonEnabled(const QString& key) const {
+    return buttonByKey(key).enabled;
+}
 
 void Toolbar::setButtonEnabled(const QString& key, bool enabled) {
     Button& b = buttonByKey(key);
@@ -151,7 +169,9 @@ void Toolbar::setButtonEnabled(const QString& key, bool enabled) {
     b.widget->setEnabled(enabled);
 }
 
-bool Toolbar::isButtonVisible(const QString& key) const { return buttonByKey(key).visible; }
+bool Toolbar::isButtonVisible(const QString& key) const {
+    return buttonByKey(key).visible;
+}
 
 void Toolbar::setButtonVisible(const QString& key, bool visible) {
     Button& b = buttonByKey(key);

@@ -30,12 +30,13 @@ void click(QWidget* w, QPoint pos, Qt::MouseButton button = Qt::LeftButton, QPoi
     const QPoint release = releaseAt == QPoint(-1, -1) ? pos : releaseAt;
     QMouseEvent press(QEvent::MouseButtonPress, pos, w->mapToGlobal(pos), button, button, Qt::NoModifier);
     QApplication::sendEvent(w, &press);
-    QMouseEvent up(QEvent::MouseButtonRelease, release, w->mapToGlobal(release), button, Qt::NoButton,
-                   Qt::NoModifier);
+    QMouseEvent up(QEvent::MouseButtonRelease, release, w->mapToGlobal(release), button, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(w, &up);
 }
 
-void click(QWidget* w) { click(w, w->rect().center()); }
+void click(QWidget* w) {
+    click(w, w->rect().center());
+}
 
 QPixmap filled(QColor colour) {
     QPixmap p(16, 16);
