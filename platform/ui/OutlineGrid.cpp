@@ -12,9 +12,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScopedValueRollback>
+#include <QStringList>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <QStringList>
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <climits>
@@ -24,11 +24,11 @@ namespace platform::ui {
 
 namespace {
 
-constexpr int kIndent = 12;      // width of one outline level, which also holds a node's button
-constexpr int kButtonSize = 9;   // the outline button's square
-constexpr int kCheckSize = 13;   // the check box's square
-constexpr int kPadding = 2;      // space left of a cell's content and between its parts
-constexpr int kOutlineCol = 0;   // the column that holds the outline's indent and buttons
+constexpr int kIndent = 12;    // width of one outline level, which also holds a node's button
+constexpr int kButtonSize = 9; // the outline button's square
+constexpr int kCheckSize = 13; // the check box's square
+constexpr int kPadding = 2;    // space left of a cell's content and between its parts
+constexpr int kOutlineCol = 0; // the column that holds the outline's indent and buttons
 
 struct GridCell {
     QString text;
@@ -45,7 +45,9 @@ struct GridRow {
     bool collapsed = false;
 };
 
-[[noreturn]] void fail(const QString& message) { throw std::out_of_range(message.toStdString()); }
+[[noreturn]] void fail(const QString& message) {
+    throw std::out_of_range(message.toStdString());
+}
 
 int windowsButton(Qt::MouseButton button) {
     switch (button) {
@@ -264,6 +266,8 @@ OutlineGrid::OutlineGrid(QWidget* parent) : QTableView(parent), m_model(new Outl
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setTabKeyNavigation(false);
     setCornerButtonEnabled(false);
+    // Narrow columns are real: the outline column of a tree is 20 pixels wide.
+    horizontalHeader()->setMinimumSectionSize(0);
     verticalHeader()->setMinimumSectionSize(1);
     verticalHeader()->setDefaultSectionSize(std::max(fontMetrics().height() + 4, 18));
 }
@@ -298,10 +302,18 @@ void OutlineGrid::checkCurrentCol(int col) const {
 
 // ---- shape -----------------------------------------------------------------------------------------
 
-int OutlineGrid::rows() const { return m_model->rows.size(); }
-int OutlineGrid::cols() const { return m_model->cols; }
-int OutlineGrid::fixedRows() const { return m_model->fixedRows; }
-int OutlineGrid::fixedCols() const { return m_model->fixedCols; }
+int OutlineGrid::rows() const {
+    return int(m_model->rows.size());
+}
+int OutlineGrid::cols() const {
+    return m_model->cols;
+}
+int OutlineGrid::fixedRows() const {
+    return m_model->fixedRows;
+}
+int OutlineGrid::fixedCols() const {
+    return m_model->fixedCols;
+}
 
 void OutlineGrid::setRows(int rows) {
     if (rows < 0)
@@ -764,7 +776,7 @@ void OutlineGrid::paintText(QPainter* painter, int row, int col, const QRect& te
     painter->setClipRect(clip);
     painter->setFont(f);
     painter->setPen(color);
-    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, cell.text);
+    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, cell.text);
     painter->restore();
 }
 
@@ -851,7 +863,9 @@ void OutlineGrid::mousePressEvent(QMouseEvent* event) {
 }
 
 // No drag selection: the grid has one current cell.
-void OutlineGrid::mouseMoveEvent(QMouseEvent* event) { event->accept(); }
+void OutlineGrid::mouseMoveEvent(QMouseEvent* event) {
+    event->accept();
+}
 
 void OutlineGrid::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint at = viewport()->mapTo(this, event->position().toPoint());
