@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QFocusEvent>
 #include <QFont>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -891,6 +892,15 @@ void OutlineGrid::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QTableView::keyPressEvent(event);
+}
+
+// Focus alone does not make a cell current (the view would pick the first one).
+void OutlineGrid::focusInEvent(QFocusEvent* event) {
+    {
+        QScopedValueRollback guard(m_syncing, true);
+        QTableView::focusInEvent(event);
+    }
+    syncCurrent();
 }
 
 // Typing does not jump to a matching row.

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QImage>
 #include <QKeyEvent>
@@ -104,6 +105,15 @@ TEST_F(OutlineGridTest, DeclaresItsKindAndStartsWithoutCurrentRow) {
     EXPECT_EQ(fresh.rows(), 0);
     EXPECT_EQ(fresh.row(), -1);
     EXPECT_EQ(fresh.text(), ""); // no current cell reads as empty, as a window asks before any row exists
+
+    // Rows and the keyboard focus do not make a cell current by themselves.
+    int changes = 0;
+    QObject::connect(&grid, &OutlineGrid::rowColChange, [&] { ++changes; });
+    QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(&grid, &focus);
+    EXPECT_EQ(grid.row(), -1);
+    EXPECT_FALSE(grid.currentIndex().isValid());
+    EXPECT_EQ(changes, 0);
 }
 
 TEST_F(OutlineGridTest, AddItemSplitsAtTabsAndInsertsAtAPosition) {
