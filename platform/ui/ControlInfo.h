@@ -8,7 +8,7 @@
 // How a window's controls tell the localisation walk and the window code what they are.
 // A control array element keeps its array's name as objectName and its index in the property
 // "controlIndex"; a control whose kind is not evident from its Qt class names it in "controlKind"
-// ("ListView", "TreeView", "Toolbar", "TabStrip", "SSTab", "StatusBar", "FlexGrid", ...).
+// ("ListView", "TreeView", "Toolbar", "TabStrip", "SSTab", "StatusBar", "VSFlexGrid", ...).
 namespace platform::ui {
 
 inline constexpr const char* kControlIndexProperty = "controlIndex";
