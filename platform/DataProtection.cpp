@@ -32,9 +32,13 @@ QString orvelRoot() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/orvel");
 }
 
-QString keyPath() { return orvelRoot() + QStringLiteral("/protect.key"); }
+QString keyPath() {
+    return orvelRoot() + QStringLiteral("/protect.key");
+}
 
-QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
+QString errnoText() {
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
 
 // Holds key bytes and wipes them when done.
 struct Key {
@@ -75,7 +79,9 @@ KeyRead readKey(const QString& path, Key& key, QString* error) {
     ::close(fd);
     if (total != kKeyBytes) {
         if (error)
-            *error = QStringLiteral("the protection key %1 is damaged: it must hold exactly %2 bytes").arg(path).arg(kKeyBytes);
+            *error = QStringLiteral("the protection key %1 is damaged: it must hold exactly %2 bytes")
+                         .arg(path)
+                         .arg(kKeyBytes);
         return KeyRead::Failed;
     }
     key.bytes.resize(kKeyBytes);
@@ -165,8 +171,12 @@ struct CipherContext {
     ~CipherContext() { EVP_CIPHER_CTX_free(ctx); }
 };
 
-const unsigned char* bytesOf(const QByteArray& a) { return reinterpret_cast<const unsigned char*>(a.constData()); }
-unsigned char* bytesOf(QByteArray& a) { return reinterpret_cast<unsigned char*>(a.data()); }
+const unsigned char* bytesOf(const QByteArray& a) {
+    return reinterpret_cast<const unsigned char*>(a.constData());
+}
+unsigned char* bytesOf(QByteArray& a) {
+    return reinterpret_cast<unsigned char*>(a.data());
+}
 
 std::optional<QByteArray> encrypt(const QByteArray& key, const QByteArray& plain) {
     QByteArray out(kNonceBytes + plain.size() + kTagBytes, Qt::Uninitialized);
@@ -208,7 +218,9 @@ std::optional<QByteArray> decrypt(const QByteArray& key, const QByteArray& seale
 
 } // namespace
 
-bool isProtectedText(const QString& text) { return text.startsWith(QLatin1String(kProtectedMarker)); }
+bool isProtectedText(const QString& text) {
+    return text.startsWith(QLatin1String(kProtectedMarker));
+}
 
 QString protectText(const QString& plain, QString* error) {
     Key key;

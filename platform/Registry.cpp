@@ -46,11 +46,17 @@ QString orvelRoot() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/orvel");
 }
 
-QString storeFolder() { return orvelRoot() + QStringLiteral("/registry"); }
+QString storeFolder() {
+    return orvelRoot() + QStringLiteral("/registry");
+}
 
-int rootIndex(RegistryRoot root) { return static_cast<int>(root); }
+int rootIndex(RegistryRoot root) {
+    return static_cast<int>(root);
+}
 
-QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
+QString errnoText() {
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
 
 // ---- in-memory store ----------------------------------------------------------------------------
 
@@ -94,7 +100,9 @@ std::optional<QStringList> splitPath(const QString& path, QString* error) {
     return names;
 }
 
-QString foldedPath(const QStringList& names) { return names.join(u'\\').toCaseFolded(); }
+QString foldedPath(const QStringList& names) {
+    return names.join(u'\\').toCaseFolded();
+}
 
 // Adds the key and its missing parents; returns whether it was there already.
 bool addKey(Store& store, const QStringList& names) {
@@ -166,11 +174,21 @@ std::optional<QString> unquote(QStringView line, qsizetype& pos) {
         if (++i >= line.size())
             return std::nullopt;
         switch (line[i].unicode()) {
-        case u'\\': out += u'\\'; break;
-        case u'"': out += u'"'; break;
-        case u'r': out += u'\r'; break;
-        case u'n': out += u'\n'; break;
-        case u't': out += u'\t'; break;
+        case u'\\':
+            out += u'\\';
+            break;
+        case u'"':
+            out += u'"';
+            break;
+        case u'r':
+            out += u'\r';
+            break;
+        case u'n':
+            out += u'\n';
+            break;
+        case u't':
+            out += u'\t';
+            break;
         case u'u': {
             bool ok = false;
             const uint code = line.mid(i + 1, 4).toUInt(&ok, 16);
@@ -360,7 +378,9 @@ bool sameFile(const struct stat& a, const struct stat& b) {
            a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }
 
-QString storeFile(RegistryRoot root) { return storeFolder() + u'/' + rootName(root) + QStringLiteral(".txt"); }
+QString storeFile(RegistryRoot root) {
+    return storeFolder() + u'/' + rootName(root) + QStringLiteral(".txt");
+}
 
 // Brings the cache of `root` up to date with its file. Null with `error` set when the file exists
 // but cannot be read.
@@ -490,12 +510,23 @@ bool modify(RegistryRoot root, const std::function<bool(Store&, bool& changed, Q
         g_cache[rootIndex(root)].reset();
         return false;
     }
-    // Re-read under the lock: no other writer can come between, and the cache gets the new inode.
-    return load(root, error) != nullptr;
+    // Still under the lock, so the file is the one just written: keep `next` instead of parsing it again.
+    Cache& cache = g_cache[rootIndex(root)];
+    cache.reset();
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0 && ::fstat(fd, &cache.st) == 0) {
+        cache.fd = fd;
+        cache.file = file;
+        cache.exists = true;
+        cache.valid = true;
+        cache.store = std::move(next);
+    } else if (fd >= 0) {
+        ::close(fd);
+    }
+    return true;
 }
 
-bool setValue(RegistryRoot root, const QString& path, const QString& name, const RegistryValue& value,
-              QString* error) {
+bool setValue(RegistryRoot root, const QString& path, const QString& name, const RegistryValue& value, QString* error) {
     const auto names = splitPath(path, error);
     if (!names)
         return false;
@@ -626,8 +657,7 @@ bool setDWord(RegistryRoot root, const QString& path, const QString& name, quint
     return setValue(root, path, name, value, error);
 }
 
-bool setBinary(RegistryRoot root, const QString& path, const QString& name, const QByteArray& bytes,
-               QString* error) {
+bool setBinary(RegistryRoot root, const QString& path, const QString& name, const QByteArray& bytes, QString* error) {
     RegistryValue value;
     value.type = RegistryType::Binary;
     value.bytes = bytes;
@@ -664,9 +694,8 @@ bool deleteKey(RegistryRoot root, const QString& path, QString* error) {
     return modify(
         root,
         [&](Store& store, bool& changed, QString*) {
-            changed = store.keys.removeIf([&](const auto& it) {
-                          return it.key() == folded || it.key().startsWith(childPrefix);
-                      }) > 0;
+            changed = store.keys.removeIf(
+                          [&](const auto& it) { return it.key() == folded || it.key().startsWith(childPrefix); }) > 0;
             return true;
         },
         error);
@@ -700,7 +729,9 @@ QStringList valueNames(RegistryRoot root, const QString& path) {
     return names;
 }
 
-void setWritesRefused(RegistryRoot root, bool refused) { g_refused[rootIndex(root)] = refused; }
+void setWritesRefused(RegistryRoot root, bool refused) {
+    g_refused[rootIndex(root)] = refused;
+}
 
 } // namespace registry
 } // namespace platform

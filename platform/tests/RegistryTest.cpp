@@ -70,7 +70,8 @@ TEST_F(RegistryTest, StoreFileIsTheDocumentedText) {
     ASSERT_TRUE(reg::setDWord(HKCU, "Software\\Korrindale", "Count", 42));
     ASSERT_TRUE(reg::setBinary(HKCU, "Software\\Korrindale\\Sub", "Blob", QByteArray("\x01\xff\x00", 3)));
     ASSERT_TRUE(reg::setBinary(HKCU, "Software\\Korrindale\\Sub", "Empty", {}));
-    ASSERT_TRUE(reg::setString(HKCU, "Software\\Korrindale\\Sub", QString::fromUtf8("Grüße €"), QString::fromUtf8("ünï")));
+    ASSERT_TRUE(
+        reg::setString(HKCU, "Software\\Korrindale\\Sub", QString::fromUtf8("Grüße €"), QString::fromUtf8("ünï")));
 
     const QByteArray expected = "Orvel registry store 1\r\n"
                                 "\r\n"
