@@ -151,7 +151,7 @@ bool DialogSeam::take(DialogKind kind, const ShownDialog& dialog, DialogAnswer* 
         return false;
     }
     if (state().answers.first().kind != kind) {
-        reportUnexpected(QStringLiteral("unexpected %1: the next queued answer is for a %2")
+        reportUnexpected(QStringLiteral("unexpected %1: the next queued answer is for another kind of dialog (%2)")
                              .arg(what, dialogKindName(state().answers.first().kind)));
         return false;
     }
