@@ -67,8 +67,9 @@ void doEvents();
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs);
 
 // ---- Re-entrancy ---------------------------------------------------------------------------------
-// A timer handler that lets events run can be called again by its own timer before it returns.
-// Guarding it with a busy flag skips such a nested tick:
+// A timer handler that lets events run can be entered again before it returns: Qt does not re-fire
+// the same timer inside its own handler, but another timer, a signal or a posted call that runs the
+// same routine does. Guarding the routine with a busy flag skips such a nested call:
 //     ReentrancyGuard guard(m_tickBusy);
 //     if (!guard)
 //         return;
