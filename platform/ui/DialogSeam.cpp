@@ -56,7 +56,9 @@ DialogAnswer DialogAnswer::messageButton(int result) {
     return a;
 }
 
-DialogAnswer DialogAnswer::helpPress() { return messageButton(kHelpButtonId); }
+DialogAnswer DialogAnswer::helpPress() {
+    return messageButton(kHelpButtonId);
+}
 
 DialogAnswer DialogAnswer::input(const QString& text) {
     DialogAnswer a = acceptedAnswer(DialogKind::InputBox);
@@ -108,17 +110,29 @@ bool DialogSeam::isArmed() {
     return QGuiApplication::platformName() == QLatin1String("offscreen");
 }
 
-void DialogSeam::setArmed(bool armed) { state().armed = armed; }
+void DialogSeam::setArmed(bool armed) {
+    state().armed = armed;
+}
 
-void DialogSeam::setMode(Mode mode) { state().mode = mode; }
+void DialogSeam::setMode(Mode mode) {
+    state().mode = mode;
+}
 
-DialogSeam::Mode DialogSeam::mode() { return state().mode; }
+DialogSeam::Mode DialogSeam::mode() {
+    return state().mode;
+}
 
-void DialogSeam::queue(const DialogAnswer& answer) { state().answers.append(answer); }
+void DialogSeam::queue(const DialogAnswer& answer) {
+    state().answers.append(answer);
+}
 
-int DialogSeam::pendingAnswers() { return int(state().answers.size()); }
+int DialogSeam::pendingAnswers() {
+    return int(state().answers.size());
+}
 
-const QList<ShownDialog>& DialogSeam::shown() { return state().shown; }
+const QList<ShownDialog>& DialogSeam::shown() {
+    return state().shown;
+}
 
 ShownDialog DialogSeam::lastShown() {
     if (state().shown.isEmpty()) {
@@ -129,9 +143,13 @@ ShownDialog DialogSeam::lastShown() {
     return state().shown.last();
 }
 
-const QStringList& DialogSeam::unexpected() { return state().unexpected; }
+const QStringList& DialogSeam::unexpected() {
+    return state().unexpected;
+}
 
-void DialogSeam::reset() { state() = SeamState{}; }
+void DialogSeam::reset() {
+    state() = SeamState{};
+}
 
 int DialogSeam::record(const ShownDialog& dialog) {
     state().shown.append(dialog);

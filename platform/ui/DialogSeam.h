@@ -31,7 +31,7 @@ inline constexpr int kHelpButtonId = -1;
 struct ShownDialog {
     DialogKind kind = DialogKind::MessageBox;
     QString title;
-    QString text;             // the prompt of a message box, input box or folder chooser
+    QString text; // the prompt of a message box, input box or folder chooser
     MsgBoxIcon icon = MsgBoxIcon::None;
     QList<int> buttons;       // message box: result codes in the classic order, kHelpButtonId last
     int defaultButton = 0;    // message box: result code (or kHelpButtonId) of the preselected button

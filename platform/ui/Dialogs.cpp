@@ -23,11 +23,17 @@ namespace platform::ui {
 
 namespace {
 
-QString applicationTitle() { return QGuiApplication::applicationDisplayName(); }
+QString applicationTitle() {
+    return QGuiApplication::applicationDisplayName();
+}
 
-QString titleOrApplication(const QString& title) { return title.isEmpty() ? applicationTitle() : title; }
+QString titleOrApplication(const QString& title) {
+    return title.isEmpty() ? applicationTitle() : title;
+}
 
-QWidget* parentOrActive(QWidget* parent) { return parent ? parent : QApplication::activeWindow(); }
+QWidget* parentOrActive(QWidget* parent) {
+    return parent ? parent : QApplication::activeWindow();
+}
 
 // Texts of the original hold CR LF line ends; the label wants LF alone.
 QString displayText(QString text) {
@@ -262,7 +268,9 @@ QString showInputDialog(const QString& prompt, const QString& title, const QStri
     return ok ? dialog.textValue() : QString();
 }
 
-int normalisedFilterIndex(int index, int count) { return (index >= 1 && index <= count) ? index : 1; }
+int normalisedFilterIndex(int index, int count) {
+    return (index >= 1 && index <= count) ? index : 1;
+}
 
 QStringList nameFilters(const QList<FileFilter>& filters) {
     QStringList names;
@@ -330,17 +338,15 @@ FileDialogResult showFileDialog(DialogKind kind, const FileDialogOptions& option
     const bool save = kind == DialogKind::SaveFile;
     QFileDialog dialog(parentOrActive(options.parent), options.title, options.initialFolder);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(!save && (options.flags & fdFileMustExist) ? QFileDialog::ExistingFile
-                                                                  : QFileDialog::AnyFile);
+    dialog.setFileMode(!save && (options.flags & fdFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !(options.flags & fdOverwritePrompt));
     if (!names.isEmpty()) {
         dialog.setNameFilters(names);
         dialog.selectNameFilter(names.at(firstFilter - 1));
     }
     if (!options.defaultExtension.isEmpty())
-        dialog.setDefaultSuffix(options.defaultExtension.startsWith(QLatin1Char('.'))
-                                    ? options.defaultExtension.mid(1)
-                                    : options.defaultExtension);
+        dialog.setDefaultSuffix(options.defaultExtension.startsWith(QLatin1Char('.')) ? options.defaultExtension.mid(1)
+                                                                                      : options.defaultExtension);
     if (!options.fileName.isEmpty())
         dialog.selectFile(options.fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -513,9 +519,13 @@ QList<FileFilter> parseFileFilter(const QString& filterText, QString* error) {
     return filters;
 }
 
-FileDialogResult showOpen(const FileDialogOptions& options) { return showFileDialog(DialogKind::OpenFile, options); }
+FileDialogResult showOpen(const FileDialogOptions& options) {
+    return showFileDialog(DialogKind::OpenFile, options);
+}
 
-FileDialogResult showSave(const FileDialogOptions& options) { return showFileDialog(DialogKind::SaveFile, options); }
+FileDialogResult showSave(const FileDialogOptions& options) {
+    return showFileDialog(DialogKind::SaveFile, options);
+}
 
 QString withDefaultExtension(const QString& path, const QString& extension) {
     const QString ext = extension.startsWith(QLatin1Char('.')) ? extension.mid(1) : extension;

@@ -80,7 +80,7 @@ enum FileDialogFlag : int {
 // One "description|patterns" pair of a filter text.
 struct FileFilter {
     QString description;
-    QStringList patterns; // "*.*" is kept as written; nameFilter() turns it into "*"
+    QStringList patterns;       // "*.*" is kept as written; nameFilter() turns it into "*"
     QString nameFilter() const; // the form QFileDialog takes, e.g. "Text Files (*.txt)"
 };
 

@@ -81,11 +81,17 @@ bool cursorShape(int pointer, Qt::CursorShape* shape) {
 
 } // namespace
 
-int twipsToPixels(double twips) { return int(std::nearbyint(twips / kTwipsPerPixel)); }
+int twipsToPixels(double twips) {
+    return int(std::nearbyint(twips / kTwipsPerPixel));
+}
 
-QSize twipsToPixels(const QSize& twips) { return {twipsToPixels(twips.width()), twipsToPixels(twips.height())}; }
+QSize twipsToPixels(const QSize& twips) {
+    return {twipsToPixels(twips.width()), twipsToPixels(twips.height())};
+}
 
-QSize pixelsToTwips(const QSize& pixels) { return {pixelsToTwips(pixels.width()), pixelsToTwips(pixels.height())}; }
+QSize pixelsToTwips(const QSize& pixels) {
+    return {pixelsToTwips(pixels.width()), pixelsToTwips(pixels.height())};
+}
 
 QPoint centerFormPosition(const QSize& screenTwips, const QSize& clientTwips) {
     // In tenths of a twip, so that 0.9 x the height is exact and its halves round as written.
@@ -127,9 +133,13 @@ bool setMousePointer(int pointer) {
     return true;
 }
 
-int mousePointer() { return g_mousePointer; }
+int mousePointer() {
+    return g_mousePointer;
+}
 
-void doEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void doEvents() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
     const QDeadlineTimer deadline(std::max(timeoutMs, 0));

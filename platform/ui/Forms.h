@@ -18,7 +18,9 @@ namespace platform::ui {
 inline constexpr int kTwipsPerPixel = 15;
 
 int twipsToPixels(double twips);
-inline int pixelsToTwips(int pixels) { return pixels * kTwipsPerPixel; }
+inline int pixelsToTwips(int pixels) {
+    return pixels * kTwipsPerPixel;
+}
 QSize twipsToPixels(const QSize& twips);
 QSize pixelsToTwips(const QSize& pixels);
 

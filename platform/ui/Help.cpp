@@ -26,11 +26,17 @@ void Help::setProgramFolder(const QString& programFolder) {
     setFolder(programFolder.isEmpty() ? QString() : QDir(programFolder).filePath(QStringLiteral("help")));
 }
 
-void Help::setFolder(const QString& folder) { state().folder = folder.isEmpty() ? QString() : QDir::cleanPath(folder); }
+void Help::setFolder(const QString& folder) {
+    state().folder = folder.isEmpty() ? QString() : QDir::cleanPath(folder);
+}
 
-QString Help::folder() { return state().folder; }
+QString Help::folder() {
+    return state().folder;
+}
 
-bool Help::exists() { return !state().folder.isEmpty() && QFileInfo(topicPath(0)).isFile(); }
+bool Help::exists() {
+    return !state().folder.isEmpty() && QFileInfo(topicPath(0)).isFile();
+}
 
 QString Help::topicPath(int context) {
     if (state().folder.isEmpty())
@@ -51,6 +57,8 @@ bool Help::showTopic(int context) {
     return QDesktopServices::openUrl(url);
 }
 
-void Help::setOpener(Opener opener) { state().opener = std::move(opener); }
+void Help::setOpener(Opener opener) {
+    state().opener = std::move(opener);
+}
 
 } // namespace platform::ui

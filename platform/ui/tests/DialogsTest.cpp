@@ -65,8 +65,8 @@ public:
         cmdDelete = new QPushButton(QStringLiteral("Delete"), this);
         layout->addWidget(cmdDelete);
         connect(cmdDelete, &QPushButton::clicked, this, [this] {
-            answer = msgBox(QStringLiteral("Are you sure you want to delete the selected URL?"), vbInformation + vbYesNo,
-                            QStringLiteral("Delete URL"), 0, this);
+            answer = msgBox(QStringLiteral("Are you sure you want to delete the selected URL?"),
+                            vbInformation + vbYesNo, QStringLiteral("Delete URL"), 0, this);
             deleted = answer == vbYes;
         });
     }
@@ -118,9 +118,9 @@ TEST_P(MessageBoxSeam, HelpOpensItsTopicAndTheBoxStaysUntilOk) {
     DialogSeam::queueHelpPress();
     DialogSeam::queueButton(vbOK);
 
-    const int result = msgBox(QStringLiteral("It seems that you did not enter any web site URL.\r\n"),
-                              vbOKOnly + vbInformation + vbMsgBoxHelpButton + vbDefaultButton2,
-                              QStringLiteral("Auto Submit"), 160);
+    const int result =
+        msgBox(QStringLiteral("It seems that you did not enter any web site URL.\r\n"),
+               vbOKOnly + vbInformation + vbMsgBoxHelpButton + vbDefaultButton2, QStringLiteral("Auto Submit"), 160);
 
     EXPECT_EQ(result, vbOK);
     ASSERT_EQ(m_opened.size(), 1);
@@ -141,13 +141,8 @@ TEST_P(MessageBoxSeam, CloseBoxGivesTheEscapeButton) {
         int style;
         int result;
     } cases[] = {
-        {vbOKOnly, vbOK},
-        {vbOKOnly + vbMsgBoxHelpButton, vbOK},
-        {vbOKCancel, vbCancel},
-        {vbYesNoCancel, vbCancel},
-        {vbYesNo, vbNo},
-        {vbAbortRetryIgnore, vbAbort},
-        {vbRetryCancel, vbCancel},
+        {vbOKOnly, vbOK}, {vbOKOnly + vbMsgBoxHelpButton, vbOK}, {vbOKCancel, vbCancel},    {vbYesNoCancel, vbCancel},
+        {vbYesNo, vbNo},  {vbAbortRetryIgnore, vbAbort},         {vbRetryCancel, vbCancel},
     };
     for (const auto& c : cases) {
         DialogSeam::queueCancel(DialogKind::MessageBox);
@@ -209,14 +204,23 @@ TEST(MsgBoxLayout, StyleValues) {
     } cases[] = {
         {0, {vbOK}, MsgBoxIcon::None, vbOK, false},
         {vbYesNo + vbQuestion + vbDefaultButton2, {vbYes, vbNo}, MsgBoxIcon::Question, vbNo, false},
-        {vbYesNoCancel + vbExclamation + vbDefaultButton3, {vbYes, vbNo, vbCancel}, MsgBoxIcon::Exclamation, vbCancel,
+        {vbYesNoCancel + vbExclamation + vbDefaultButton3,
+         {vbYes, vbNo, vbCancel},
+         MsgBoxIcon::Exclamation,
+         vbCancel,
          false},
         {vbAbortRetryIgnore + vbCritical, {vbAbort, vbRetry, vbIgnore}, MsgBoxIcon::Critical, vbAbort, false},
         {vbOKCancel + vbInformation, {vbOK, vbCancel}, MsgBoxIcon::Information, vbOK, false},
-        {vbOKOnly + vbInformation + vbMsgBoxHelpButton + vbDefaultButton2, {vbOK, kHelpButtonId},
-         MsgBoxIcon::Information, kHelpButtonId, false},
-        {vbYesNoCancel + vbMsgBoxHelpButton + vbDefaultButton4, {vbYes, vbNo, vbCancel, kHelpButtonId},
-         MsgBoxIcon::None, kHelpButtonId, false},
+        {vbOKOnly + vbInformation + vbMsgBoxHelpButton + vbDefaultButton2,
+         {vbOK, kHelpButtonId},
+         MsgBoxIcon::Information,
+         kHelpButtonId,
+         false},
+        {vbYesNoCancel + vbMsgBoxHelpButton + vbDefaultButton4,
+         {vbYes, vbNo, vbCancel, kHelpButtonId},
+         MsgBoxIcon::None,
+         kHelpButtonId,
+         false},
         // A default button beyond the last selects the first.
         {vbRetryCancel + vbDefaultButton3, {vbRetry, vbCancel}, MsgBoxIcon::None, vbRetry, false},
         {6, {vbOK}, MsgBoxIcon::None, vbOK, true},
@@ -241,7 +245,9 @@ TEST_F(DialogsTest, RealBoxShowsTheLayout) {
         QString defaultText;
     } cases[] = {
         {vbYesNo + vbQuestion + vbDefaultButton2, QMessageBox::Question, {"&No", "&Yes"}, "&No"},
-        {vbOKOnly + vbInformation + vbMsgBoxHelpButton + vbDefaultButton2, QMessageBox::Information, {"Help", "OK"},
+        {vbOKOnly + vbInformation + vbMsgBoxHelpButton + vbDefaultButton2,
+         QMessageBox::Information,
+         {"Help", "OK"},
          "Help"},
         {vbAbortRetryIgnore + vbCritical, QMessageBox::Critical, {"Abort", "Ignore", "Retry"}, "Abort"},
         {vbRetryCancel + vbExclamation + vbDefaultButton2, QMessageBox::Warning, {"Cancel", "Retry"}, "Cancel"},

@@ -219,8 +219,8 @@ TEST(ResultDialog, HidesAndIsReadByItsCaller) {
         How how;
         ResultDialog::Outcome outcome;
     } cases[] = {
-        {OkButton, ResultDialog::Outcome::Ok},      {CancelButton, ResultDialog::Outcome::Cancel},
-        {CloseBox, ResultDialog::Outcome::Cancel},  {EscapeKey, ResultDialog::Outcome::Cancel},
+        {OkButton, ResultDialog::Outcome::Ok},     {CancelButton, ResultDialog::Outcome::Cancel},
+        {CloseBox, ResultDialog::Outcome::Cancel}, {EscapeKey, ResultDialog::Outcome::Cancel},
         {EnterKey, ResultDialog::Outcome::Ok},
     };
     for (const auto& c : cases) {
