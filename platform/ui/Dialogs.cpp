@@ -1,0 +1,621 @@
+#include "platform/ui/Dialogs.h"
+
+#include "platform/ui/Help.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QColorDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QHash>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QtGlobal>
+
+namespace platform::ui {
+
+namespace {
+
+QString applicationTitle() {
+    return QGuiApplication::applicationDisplayName();
+}
+
+QString titleOrApplication(const QString& title) {
+    return title.isEmpty() ? applicationTitle() : title;
+}
+
+QWidget* parentOrActive(QWidget* parent) {
+    return parent ? parent : QApplication::activeWindow();
+}
+
+// Texts of the original hold CR LF line ends; the label wants LF alone.
+QString displayText(QString text) {
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+QString resultName(int id) {
+    switch (id) {
+    case vbOK:
+        return QStringLiteral("OK");
+    case vbCancel:
+        return QStringLiteral("Cancel");
+    case vbAbort:
+        return QStringLiteral("Abort");
+    case vbRetry:
+        return QStringLiteral("Retry");
+    case vbIgnore:
+        return QStringLiteral("Ignore");
+    case vbYes:
+        return QStringLiteral("Yes");
+    case vbNo:
+        return QStringLiteral("No");
+    case kHelpButtonId:
+        return QStringLiteral("Help");
+    }
+    return QStringLiteral("button %1").arg(id);
+}
+
+QMessageBox::StandardButton standardButton(int id) {
+    switch (id) {
+    case vbOK:
+        return QMessageBox::Ok;
+    case vbCancel:
+        return QMessageBox::Cancel;
+    case vbAbort:
+        return QMessageBox::Abort;
+    case vbRetry:
+        return QMessageBox::Retry;
+    case vbIgnore:
+        return QMessageBox::Ignore;
+    case vbYes:
+        return QMessageBox::Yes;
+    case vbNo:
+        return QMessageBox::No;
+    case kHelpButtonId:
+        return QMessageBox::Help;
+    }
+    return QMessageBox::NoButton;
+}
+
+QMessageBox::Icon qtIcon(MsgBoxIcon icon) {
+    switch (icon) {
+    case MsgBoxIcon::Critical:
+        return QMessageBox::Critical;
+    case MsgBoxIcon::Question:
+        return QMessageBox::Question;
+    case MsgBoxIcon::Exclamation:
+        return QMessageBox::Warning;
+    case MsgBoxIcon::Information:
+        return QMessageBox::Information;
+    case MsgBoxIcon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+// What a queued answer does to a message box of `layout`: a result code, kHelpButtonId, or 0 with
+// the reason in `problem`.
+int resolveMessageAnswer(const MsgBoxLayout& layout, const DialogAnswer& answer, QString* problem) {
+    if (!answer.accepted) {
+        if (layout.escapeButton == 0)
+            *problem = QStringLiteral("the message box cannot be closed without choosing a button");
+        return layout.escapeButton;
+    }
+    if (!layout.buttons.contains(answer.button)) {
+        *problem = QStringLiteral("the message box has no %1 button").arg(resultName(answer.button));
+        return 0;
+    }
+    return answer.button;
+}
+
+// Plays queued answers on a real message box that runs modally, one press per event-loop turn.
+class MessageBoxDriver {
+public:
+    MessageBoxDriver(QMessageBox& box, const MsgBoxLayout& layout, const QHash<int, QAbstractButton*>& buttons,
+                     ShownDialog& shown)
+        : m_box(box), m_layout(layout), m_buttons(buttons), m_shown(shown) {}
+
+    void start() {
+        QTimer::singleShot(0, &m_box, [this] { play(); });
+    }
+    bool failed() const { return m_failed; }
+
+private:
+    void fail(const QString& problem) {
+        if (!problem.isEmpty())
+            DialogSeam::reportUnexpected(problem);
+        m_failed = true;
+        m_box.done(0);
+    }
+
+    void play() {
+        if (!m_box.isVisible()) // the box ended before its answer was played
+            return;
+        DialogAnswer answer;
+        if (!DialogSeam::take(DialogKind::MessageBox, m_shown, &answer))
+            return fail({});
+        QString problem;
+        const int id = resolveMessageAnswer(m_layout, answer, &problem);
+        if (id == 0)
+            return fail(problem);
+        if (!answer.accepted) {
+            m_box.close();
+            return;
+        }
+        m_buttons.value(id)->click();
+        if (id == kHelpButtonId)
+            QTimer::singleShot(0, &m_box, [this] { play(); });
+    }
+
+    QMessageBox& m_box;
+    const MsgBoxLayout& m_layout;
+    const QHash<int, QAbstractButton*>& m_buttons;
+    ShownDialog& m_shown;
+    bool m_failed = false;
+};
+
+int showMessageBox(const QString& prompt, const QString& title, const MsgBoxLayout& layout, int helpContext,
+                   QWidget* parent, ShownDialog& shown, bool drive) {
+    QMessageBox box(parentOrActive(parent));
+    box.setWindowTitle(title);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(displayText(prompt));
+    box.setIcon(qtIcon(layout.icon));
+    QHash<int, QAbstractButton*> buttons;
+    for (int id : layout.buttons)
+        buttons.insert(id, box.addButton(standardButton(id)));
+    box.setDefaultButton(qobject_cast<QPushButton*>(buttons.value(layout.defaultButton)));
+    if (layout.escapeButton != 0)
+        box.setEscapeButton(buttons.value(layout.escapeButton));
+
+    // The box closes on any of its buttons; Help must leave it open, so its button box's clicks are
+    // taken over when it has a Help button.
+    int chosen = 0;
+    if (buttons.contains(kHelpButtonId)) {
+        if (auto* buttonBox = box.findChild<QDialogButtonBox*>()) {
+            QObject::disconnect(buttonBox, &QDialogButtonBox::clicked, &box, nullptr);
+            QObject::connect(buttonBox, &QDialogButtonBox::clicked, &box, [&](QAbstractButton* button) {
+                const int id = buttons.key(button, 0);
+                if (id == kHelpButtonId) {
+                    ++shown.helpPresses;
+                    Help::showTopic(helpContext);
+                    return;
+                }
+                chosen = id;
+                box.done(id);
+            });
+        }
+    }
+
+    MessageBoxDriver driver(box, layout, buttons, shown);
+    if (drive)
+        driver.start();
+    box.exec();
+    if (driver.failed())
+        return 0;
+    if (chosen == 0)
+        chosen = buttons.key(box.clickedButton(), 0);
+    if (chosen == kHelpButtonId) { // the take-over above did not happen
+        ++shown.helpPresses;
+        Help::showTopic(helpContext);
+        chosen = 0;
+    }
+    return chosen;
+}
+
+int answerMessageBox(const MsgBoxLayout& layout, int helpContext, ShownDialog& shown) {
+    for (;;) {
+        DialogAnswer answer;
+        if (!DialogSeam::take(DialogKind::MessageBox, shown, &answer))
+            return 0;
+        QString problem;
+        const int id = resolveMessageAnswer(layout, answer, &problem);
+        if (id == 0) {
+            DialogSeam::reportUnexpected(problem);
+            return 0;
+        }
+        if (id != kHelpButtonId)
+            return id;
+        ++shown.helpPresses;
+        Help::showTopic(helpContext);
+    }
+}
+
+QString showInputDialog(const QString& prompt, const QString& title, const QString& defaultText, QWidget* parent,
+                        ShownDialog& shown, bool drive) {
+    QInputDialog dialog(parentOrActive(parent));
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(displayText(prompt));
+    dialog.setTextValue(defaultText);
+    bool failed = false;
+    if (drive) {
+        QTimer::singleShot(0, &dialog, [&] {
+            DialogAnswer answer;
+            if (!DialogSeam::take(DialogKind::InputBox, shown, &answer)) {
+                failed = true;
+                dialog.reject();
+                return;
+            }
+            auto* edit = dialog.findChild<QLineEdit*>();
+            auto* buttonBox = dialog.findChild<QDialogButtonBox*>();
+            QAbstractButton* button =
+                buttonBox ? buttonBox->button(answer.accepted ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)
+                          : nullptr;
+            if (!edit || !button) {
+                DialogSeam::reportUnexpected(QStringLiteral("the input box has no text field or button to drive"));
+                failed = true;
+                dialog.reject();
+                return;
+            }
+            if (answer.accepted)
+                edit->setText(answer.text);
+            button->click();
+        });
+    }
+    const bool ok = dialog.exec() == QDialog::Accepted;
+    if (failed)
+        shown.answered = false;
+    return ok ? dialog.textValue() : QString();
+}
+
+int normalisedFilterIndex(int index, int count) {
+    return (index >= 1 && index <= count) ? index : 1;
+}
+
+QStringList nameFilters(const QList<FileFilter>& filters) {
+    QStringList names;
+    for (const FileFilter& f : filters)
+        names.append(f.nameFilter());
+    return names;
+}
+
+FileDialogResult showFileDialog(DialogKind kind, const FileDialogOptions& options) {
+    QString error;
+    const QList<FileFilter> filters = parseFileFilter(options.filter, &error);
+    if (!error.isEmpty())
+        qWarning("%s", qPrintable(error));
+    const QStringList names = nameFilters(filters);
+    const int firstFilter = normalisedFilterIndex(options.filterIndex, int(names.size()));
+
+    FileDialogResult result;
+    if (DialogSeam::isArmed()) {
+        ShownDialog shown;
+        shown.kind = kind;
+        shown.title = options.title;
+        shown.nameFilters = names;
+        shown.filterIndex = names.isEmpty() ? 0 : firstFilter;
+        shown.defaultText = options.fileName;
+        shown.defaultExtension = options.defaultExtension;
+        shown.folder = options.initialFolder;
+        shown.flags = options.flags;
+        const int index = DialogSeam::record(shown);
+        DialogAnswer answer;
+        if (!DialogSeam::take(kind, shown, &answer)) {
+            shown.answered = false;
+            DialogSeam::update(index, shown);
+            return result;
+        }
+        if (!answer.accepted)
+            return result;
+        QString path = answer.text;
+        // A bare name typed into the dialog lies in the folder it shows.
+        if (!path.isEmpty())
+            path = options.initialFolder.isEmpty() ? QFileInfo(path).absoluteFilePath()
+                                                   : QDir(options.initialFolder).absoluteFilePath(path);
+        path = withDefaultExtension(path, options.defaultExtension);
+        // A real dialog would refuse these answers, so they are mistakes of the test.
+        QString problem;
+        if (path.isEmpty())
+            problem = QStringLiteral("an empty path was queued for a %1").arg(dialogKindName(kind));
+        else if ((options.flags & fdFileMustExist) && !QFileInfo(path).isFile())
+            problem = QStringLiteral("%1 needs an existing file, %2 is none").arg(dialogKindName(kind), path);
+        else if ((options.flags & fdPathMustExist) && !QFileInfo(path).dir().exists())
+            problem = QStringLiteral("%1 needs an existing folder for %2").arg(dialogKindName(kind), path);
+        else if (answer.filterIndex < 0 || answer.filterIndex > names.size())
+            problem = QStringLiteral("%1 has no filter %2").arg(dialogKindName(kind)).arg(answer.filterIndex);
+        if (!problem.isEmpty()) {
+            DialogSeam::reportUnexpected(problem);
+            shown.answered = false;
+            DialogSeam::update(index, shown);
+            return result;
+        }
+        result.path = path;
+        result.filterIndex = answer.filterIndex != 0 ? answer.filterIndex : shown.filterIndex;
+        result.cancelled = false;
+        return result;
+    }
+
+    const bool save = kind == DialogKind::SaveFile;
+    QFileDialog dialog(parentOrActive(options.parent), options.title, options.initialFolder);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(!save && (options.flags & fdFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !(options.flags & fdOverwritePrompt));
+    if (!names.isEmpty()) {
+        dialog.setNameFilters(names);
+        dialog.selectNameFilter(names.at(firstFilter - 1));
+    }
+    if (!options.defaultExtension.isEmpty())
+        dialog.setDefaultSuffix(options.defaultExtension.startsWith(QLatin1Char('.')) ? options.defaultExtension.mid(1)
+                                                                                      : options.defaultExtension);
+    if (!options.fileName.isEmpty())
+        dialog.selectFile(options.fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return result;
+    result.path = dialog.selectedFiles().constFirst();
+    result.filterIndex = names.isEmpty() ? 0 : int(names.indexOf(dialog.selectedNameFilter())) + 1;
+    if (result.filterIndex == 0 && !names.isEmpty())
+        result.filterIndex = firstFilter;
+    result.cancelled = false;
+    return result;
+}
+
+} // namespace
+
+MsgBoxLayout msgBoxLayout(int style) {
+    MsgBoxLayout layout;
+    QStringList errors;
+    switch (style & 7) {
+    case vbOKOnly:
+        layout.buttons = {vbOK};
+        break;
+    case vbOKCancel:
+        layout.buttons = {vbOK, vbCancel};
+        break;
+    case vbAbortRetryIgnore:
+        layout.buttons = {vbAbort, vbRetry, vbIgnore};
+        break;
+    case vbYesNoCancel:
+        layout.buttons = {vbYes, vbNo, vbCancel};
+        break;
+    case vbYesNo:
+        layout.buttons = {vbYes, vbNo};
+        break;
+    case vbRetryCancel:
+        layout.buttons = {vbRetry, vbCancel};
+        break;
+    default:
+        errors.append(QStringLiteral("unknown button group %1").arg(style & 7));
+        layout.buttons = {vbOK};
+    }
+    // The close box and Esc give Cancel where there is one, OK on a box of OK alone, and otherwise No
+    // or Abort, as the Linux desktops expect every box to be closable.
+    for (int candidate : {int(vbCancel), int(vbOK), int(vbNo), int(vbAbort)}) {
+        if (layout.buttons.contains(candidate) && (candidate != vbOK || layout.buttons.size() == 1)) {
+            layout.escapeButton = candidate;
+            break;
+        }
+    }
+    if (style & vbMsgBoxHelpButton)
+        layout.buttons.append(kHelpButtonId);
+
+    switch (style & 0x70) {
+    case 0:
+        break;
+    case vbCritical:
+        layout.icon = MsgBoxIcon::Critical;
+        break;
+    case vbQuestion:
+        layout.icon = MsgBoxIcon::Question;
+        break;
+    case vbExclamation:
+        layout.icon = MsgBoxIcon::Exclamation;
+        break;
+    case vbInformation:
+        layout.icon = MsgBoxIcon::Information;
+        break;
+    default:
+        errors.append(QStringLiteral("unknown icon %1").arg(style & 0x70));
+    }
+
+    const int defaultIndex = (style & 0x300) >> 8;
+    layout.defaultButton = layout.buttons.value(defaultIndex, layout.buttons.first());
+    if (!errors.isEmpty())
+        layout.error = QStringLiteral("message box style %1: %2").arg(style).arg(errors.join(QStringLiteral(", ")));
+    return layout;
+}
+
+int msgBox(const QString& prompt, int style, const QString& title, int helpContext, QWidget* parent) {
+    const MsgBoxLayout layout = msgBoxLayout(style);
+    if (!layout.error.isEmpty())
+        qWarning("%s", qPrintable(layout.error));
+    ShownDialog shown;
+    shown.kind = DialogKind::MessageBox;
+    shown.title = titleOrApplication(title);
+    shown.text = prompt;
+    shown.icon = layout.icon;
+    shown.buttons = layout.buttons;
+    shown.defaultButton = layout.defaultButton;
+    shown.helpContext = helpContext;
+
+    if (!DialogSeam::isArmed())
+        return showMessageBox(prompt, shown.title, layout, helpContext, parent, shown, false);
+    const int index = DialogSeam::record(shown);
+    const int result = DialogSeam::mode() == DialogSeam::Mode::DriveWidgets
+                           ? showMessageBox(prompt, shown.title, layout, helpContext, parent, shown, true)
+                           : answerMessageBox(layout, helpContext, shown);
+    shown.answered = result != 0;
+    DialogSeam::update(index, shown);
+    return result;
+}
+
+QString inputBox(const QString& prompt, const QString& title, const QString& defaultText, QWidget* parent) {
+    ShownDialog shown;
+    shown.kind = DialogKind::InputBox;
+    shown.title = titleOrApplication(title);
+    shown.text = prompt;
+    shown.defaultText = defaultText;
+    if (!DialogSeam::isArmed())
+        return showInputDialog(prompt, shown.title, defaultText, parent, shown, false);
+
+    const int index = DialogSeam::record(shown);
+    QString result;
+    if (DialogSeam::mode() == DialogSeam::Mode::DriveWidgets) {
+        result = showInputDialog(prompt, shown.title, defaultText, parent, shown, true);
+    } else {
+        DialogAnswer answer;
+        if (DialogSeam::take(DialogKind::InputBox, shown, &answer))
+            result = answer.accepted ? answer.text : QString();
+        else
+            shown.answered = false;
+    }
+    DialogSeam::update(index, shown);
+    return result;
+}
+
+QString FileFilter::nameFilter() const {
+    QStringList shownPatterns;
+    for (const QString& p : patterns)
+        shownPatterns.append(p == QLatin1String("*.*") ? QStringLiteral("*") : p);
+    // A description that already ends with its own patterns in brackets ("Text Files (*.txt)") keeps
+    // its wording; the bracket is rebuilt blank-separated, the form the dialog reads patterns from.
+    QString text = description.trimmed();
+    static const QRegularExpression trailingList(QStringLiteral("\\s*\\(([^()]*)\\)$"));
+    const QRegularExpressionMatch m = trailingList.match(text);
+    if (m.hasMatch()) {
+        static const QRegularExpression separators(QStringLiteral("[;\\s]+"));
+        const QStringList inBracket = m.captured(1).split(separators, Qt::SkipEmptyParts);
+        if (inBracket == patterns)
+            text.chop(m.capturedLength(0));
+    }
+    return QStringLiteral("%1 (%2)").arg(text, shownPatterns.join(QLatin1Char(' ')));
+}
+
+QList<FileFilter> parseFileFilter(const QString& filterText, QString* error) {
+    QList<FileFilter> filters;
+    if (error)
+        error->clear();
+    if (filterText.isEmpty())
+        return filters;
+    QStringList parts = filterText.split(QLatin1Char('|'));
+    // The classic form may end with a closing "|" (an empty last part).
+    if (parts.size() % 2 == 1 && parts.last().isEmpty())
+        parts.removeLast();
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        FileFilter f;
+        f.description = parts.at(i);
+        for (const QString& p : parts.at(i + 1).split(QLatin1Char(';'))) {
+            if (!p.trimmed().isEmpty())
+                f.patterns.append(p.trimmed());
+        }
+        if (f.patterns.isEmpty()) {
+            if (error)
+                *error = QStringLiteral("file filter \"%1\": \"%2\" has no patterns").arg(filterText, f.description);
+            continue;
+        }
+        filters.append(f);
+    }
+    if (parts.size() % 2 == 1 && error)
+        *error = QStringLiteral("file filter \"%1\": \"%2\" has no patterns").arg(filterText, parts.last());
+    return filters;
+}
+
+FileDialogResult showOpen(const FileDialogOptions& options) {
+    return showFileDialog(DialogKind::OpenFile, options);
+}
+
+FileDialogResult showSave(const FileDialogOptions& options) {
+    return showFileDialog(DialogKind::SaveFile, options);
+}
+
+QString withDefaultExtension(const QString& path, const QString& extension) {
+    const QString ext = extension.startsWith(QLatin1Char('.')) ? extension.mid(1) : extension;
+    if (ext.isEmpty() || path.isEmpty() || path.endsWith(QLatin1Char('/')))
+        return path;
+    if (QFileInfo(path).fileName().contains(QLatin1Char('.')))
+        return path;
+    return path + QLatin1Char('.') + ext;
+}
+
+QString selectFolder(const QString& prompt, const QString& startFolder, QWidget* parent) {
+    if (!DialogSeam::isArmed())
+        return QFileDialog::getExistingDirectory(parentOrActive(parent), prompt, startFolder);
+    ShownDialog shown;
+    shown.kind = DialogKind::Folder;
+    shown.title = prompt;
+    shown.text = prompt;
+    shown.folder = startFolder;
+    const int index = DialogSeam::record(shown);
+    DialogAnswer answer;
+    if (!DialogSeam::take(DialogKind::Folder, shown, &answer)) {
+        shown.answered = false;
+        DialogSeam::update(index, shown);
+        return {};
+    }
+    if (!answer.accepted)
+        return {};
+    if (!QFileInfo(answer.text).isDir()) {
+        DialogSeam::reportUnexpected(QStringLiteral("folder chooser answered with %1, which is no folder")
+                                         .arg(answer.text.isEmpty() ? QStringLiteral("\"\"") : answer.text));
+        shown.answered = false;
+        DialogSeam::update(index, shown);
+        return {};
+    }
+    return QDir::cleanPath(QFileInfo(answer.text).absoluteFilePath());
+}
+
+ColourResult chooseColour(const QColor& initial, const QString& title, QWidget* parent) {
+    ColourResult result;
+    result.colour = initial;
+    if (!DialogSeam::isArmed()) {
+        const QColor chosen = QColorDialog::getColor(initial, parentOrActive(parent), title);
+        if (chosen.isValid()) {
+            result.colour = chosen;
+            result.cancelled = false;
+        }
+        return result;
+    }
+    ShownDialog shown;
+    shown.kind = DialogKind::Colour;
+    shown.title = title;
+    shown.colour = initial;
+    const int index = DialogSeam::record(shown);
+    DialogAnswer answer;
+    if (!DialogSeam::take(DialogKind::Colour, shown, &answer)) {
+        shown.answered = false;
+        DialogSeam::update(index, shown);
+    } else if (answer.accepted) {
+        result.colour = answer.colour;
+        result.cancelled = false;
+    }
+    return result;
+}
+
+FontResult chooseFont(const QFont& initial, const QString& title, QWidget* parent) {
+    FontResult result;
+    result.font = initial;
+    if (!DialogSeam::isArmed()) {
+        bool ok = false;
+        const QFont chosen = QFontDialog::getFont(&ok, initial, parentOrActive(parent), title);
+        if (ok) {
+            result.font = chosen;
+            result.cancelled = false;
+        }
+        return result;
+    }
+    ShownDialog shown;
+    shown.kind = DialogKind::Font;
+    shown.title = title;
+    shown.font = initial;
+    const int index = DialogSeam::record(shown);
+    DialogAnswer answer;
+    if (!DialogSeam::take(DialogKind::Font, shown, &answer)) {
+        shown.answered = false;
+        DialogSeam::update(index, shown);
+    } else if (answer.accepted) {
+        result.font = answer.font;
+        result.cancelled = false;
+    }
+    return result;
+}
+
+} // namespace platform::ui
