@@ -210,9 +210,11 @@ void ColumnHeader::setWidth(int twips) {
 
 void ColumnHeader::apply() {
     const int column = m_index - 1;
+    m_view->m_settingWidths = true; // the header reports our own resizing back; it is no user's
     m_view->setColumnHidden(column, m_width == 0);
     if (m_width > 0)
         m_view->setColumnWidth(column, qMax(1, qRound(double(m_width) / kTwipsPerPixel)));
+    m_view->m_settingWidths = false;
 }
 
 ColumnHeader* ColumnHeaders::add(const QString& key, const QString& text, int widthTwips) {
@@ -274,11 +276,8 @@ ListView::ListView(QWidget* parent) : QTreeWidget(parent) {
     });
     // A user who drags a column border changes the column's width.
     connect(header(), &QHeaderView::sectionResized, this, [this](int section, int, int newSize) {
-        if (section >= m_columns.count() || newSize <= 0 || isColumnHidden(section))
-            return;
-        ColumnHeader* column = m_columns.item(section + 1);
-        if (qRound(double(column->m_width) / kTwipsPerPixel) != newSize) // not our own setColumnWidth
-            column->m_width = newSize * kTwipsPerPixel;
+        if (!m_settingWidths && section < m_columns.count() && newSize > 0 && !isColumnHidden(section))
+            m_columns.item(section + 1)->m_width = newSize * kTwipsPerPixel;
     });
     connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) {
         if (ListItem* row = asItem(item))

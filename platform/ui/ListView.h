@@ -235,6 +235,7 @@ private:
     QHash<QString, ListItem*> m_keys;
     QPointer<ImageList> m_smallIcons;
     bool m_clearing = false;
+    bool m_settingWidths = false;
     bool m_checkboxes = false;
     bool m_multiSelect = false;
     bool m_labelEdit = false;
