@@ -11,9 +11,13 @@ namespace {
 
 constexpr int kTwipsPerPixel = 15;
 
-bool isWeakPunctuation(QChar c) { return c == u'-' || c == u'\''; }
+bool isWeakPunctuation(QChar c) {
+    return c == u'-' || c == u'\'';
+}
 
-int compareFolded(QChar a, QChar b) { return int(a.toCaseFolded().unicode()) - int(b.toCaseFolded().unicode()); }
+int compareFolded(QChar a, QChar b) {
+    return int(a.toCaseFolded().unicode()) - int(b.toCaseFolded().unicode());
+}
 
 } // namespace
 
@@ -120,7 +124,9 @@ void ListItem::setSelected(bool selected) {
         QTreeWidgetItem::setSelected(selected);
 }
 
-int ListItem::index() const { return m_view->indexOfTopLevelItem(const_cast<ListItem*>(this)) + 1; }
+int ListItem::index() const {
+    return m_view->indexOfTopLevelItem(const_cast<ListItem*>(this)) + 1;
+}
 
 QVariant ListItem::data(int column, int role) const {
     if (role == Qt::CheckStateRole && column == 0)
@@ -139,6 +145,7 @@ void ListItem::setData(int column, int role, const QVariant& value) {
         return;
     m_checked = checked;
     emitDataChanged();
+    m_view->m_clickChecked = true;
     emit m_view->itemCheck(this, true);
 }
 
@@ -168,7 +175,9 @@ ListItem* ListItems::add(const QString& key, const QString& text, const QString&
     return item;
 }
 
-int ListItems::count() const { return m_view->topLevelItemCount(); }
+int ListItems::count() const {
+    return m_view->topLevelItemCount();
+}
 
 ListItem* ListItems::item(int index) const {
     if (index < 1 || index > count())
@@ -183,11 +192,17 @@ ListItem* ListItems::item(const QString& key) const {
     return found;
 }
 
-ListItem* ListItems::find(const QString& key) const { return key.isEmpty() ? nullptr : m_view->m_keys.value(key); }
+ListItem* ListItems::find(const QString& key) const {
+    return key.isEmpty() ? nullptr : m_view->m_keys.value(key);
+}
 
-void ListItems::remove(int index) { delete item(index); }
+void ListItems::remove(int index) {
+    delete item(index);
+}
 
-void ListItems::remove(const QString& key) { delete item(key); }
+void ListItems::remove(const QString& key) {
+    delete item(key);
+}
 
 void ListItems::clear() {
     m_view->m_clearing = true;
@@ -280,7 +295,8 @@ ListView::ListView(QWidget* parent) : QTreeWidget(parent) {
             m_columns.item(section + 1)->m_width = newSize * kTwipsPerPixel;
     });
     connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) {
-        if (ListItem* row = asItem(item))
+        ListItem* row = asItem(item);
+        if (row && !m_clickChecked)
             emit itemClick(row);
     });
 }
@@ -409,6 +425,11 @@ QList<ItemText> ListView::itemTexts() const {
 void ListView::setItemCaption(int index, const QString& caption) {
     if (index >= 1 && index <= m_columns.count())
         m_columns.item(index)->setText(caption);
+}
+
+void ListView::mousePressEvent(QMouseEvent* event) {
+    m_clickChecked = false;
+    QTreeWidget::mousePressEvent(event);
 }
 
 void ListView::mouseReleaseEvent(QMouseEvent* event) {

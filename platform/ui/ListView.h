@@ -206,6 +206,7 @@ public:
 signals:
     // A row's check box changed; byUser is true when a mouse click or key press did it.
     void itemCheck(platform::ui::ListItem* item, bool byUser);
+    // A click on a row; a click on its check box is an itemCheck only.
     void itemClick(platform::ui::ListItem* item);
     void columnClick(platform::ui::ColumnHeader* column);
     void mouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint position);
@@ -214,6 +215,7 @@ signals:
     void afterLabelEdit(platform::ui::ListItem* item, const QString& newString, bool& cancel);
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 
@@ -235,6 +237,7 @@ private:
     QHash<QString, ListItem*> m_keys;
     QPointer<ImageList> m_smallIcons;
     bool m_clearing = false;
+    bool m_clickChecked = false; // the current mouse click toggled a check box
     bool m_settingWidths = false;
     bool m_checkboxes = false;
     bool m_multiSelect = false;

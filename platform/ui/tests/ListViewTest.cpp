@@ -162,8 +162,8 @@ TEST(ListView, SortedListPlacesNewRowsAndChangingTheOrderResorts) {
     view.setSorted(true);
     for (const char* url : {"http://m.example/", "http://c.example/", "http://x.example/", "http://a.example/"})
         view.listItems().add(url, url);
-    EXPECT_EQ(keysInOrder(view), QStringList({"http://a.example/", "http://c.example/", "http://m.example/",
-                                              "http://x.example/"}));
+    EXPECT_EQ(keysInOrder(view),
+              QStringList({"http://a.example/", "http://c.example/", "http://m.example/", "http://x.example/"}));
     EXPECT_EQ(view.listItems().item("http://m.example/")->index(), 3);
 
     view.setSortOrder(ListView::SortOrder::Descending);
@@ -214,6 +214,9 @@ TEST(ListView, ChecksTellTheUserFromTheProgram) {
             item->setChecked(false);
     });
 
+    int itemClicks = 0;
+    QObject::connect(&view, &ListView::itemClick, [&](ListItem*) { ++itemClicks; });
+
     ffa->setChecked(true);
     ffa->setChecked(true); // no change, no event
     input::click(view.viewport(), input::checkBoxCentre(&view, view.indexFromItem(other)));
@@ -224,6 +227,7 @@ TEST(ListView, ChecksTellTheUserFromTheProgram) {
     EXPECT_EQ(events, (std::vector<E>{{"FFA1+", false}, {"FFA2+", true}, {"FFA1-", true}}));
     EXPECT_TRUE(other->checked());
     EXPECT_FALSE(ffa->checked());
+    EXPECT_EQ(itemClicks, 0) << "a click on a check box is no row click";
 
     events.clear();
     refuseUserTicks = true;
