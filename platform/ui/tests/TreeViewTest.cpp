@@ -64,6 +64,11 @@ TEST(TreeView, NodeIndexFollowsInsertionOrderAfterSortedChildrenAreAdded) {
     EXPECT_EQ(free->parent(), nullptr);
     EXPECT_EQ(free->next(), pay);
 
+    // Asking for sorted children later sorts those present; their numbers stay.
+    pay->setSorted(true);
+    EXPECT_EQ(childTextsAsShown(pay), QStringList({"Bid", "Cost"}));
+    EXPECT_EQ(tree.nodes().item("Bid")->index(), 7);
+
     // Removing a node removes the nodes below it; later nodes move up, their keys stay reachable.
     tree.nodes().remove("Free Manual Submit Engines");
     EXPECT_EQ(keysInNodeOrder(tree), QStringList({"Pay Per Click Engines", "Cost", "Bid"}));
