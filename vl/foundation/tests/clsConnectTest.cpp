@@ -160,14 +160,13 @@ TEST(clsConnect, DecodedHTMLStringOutsideTheTable) {
     const struct {
         QString in, out;
     } cases[] = {
-        {"a%20b+c", "ab+c"}, // escapes outside the table go; "+" stays
-        {"100%2541", "100"}, // "%25" gives "%41", which is removed whole
-        {"%252E", "."},      // a decoded "%" is read again
-        {"%2525", ""},       // ... until it meets no escape of the table
-        {"50%", "50"},       // a short escape at the end is removed too
-        {"%3a%3A%7e", ":"
-                      ":"
-                      "~"}, // any case, every copy
+        {"a%20b+c", "ab+c"},  // escapes outside the table go; "+" stays
+        {"100%2541", "100"},  // "%25" gives "%41", which is removed whole
+        {"%252E", "."},       // a decoded "%" is read again
+        {"%2525", ""},        // ... until it meets no escape of the table
+        {"50%", "50"},        // a short escape at the end is removed too
+        {"%3a%3A%7e", "::~"}, // any case, every copy
+        {"%7e%25%7E", "~"},   // both copies go at once, before the "%" can meet the second
         {"q=%22x%22%26y", "q=x&y"},
         {"http%3A%2F%2Fhost%2Fa%2Eb", "http://host/a.b"},
     };
