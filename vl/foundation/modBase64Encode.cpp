@@ -1,5 +1,8 @@
 #include "vl/foundation/modBase64Encode.h"
 
+#include "platform/RuntimeError.h"
+#include "platform/ui/Dialogs.h"
+
 #include "platform/Cp1252.h"
 #include "vl/foundation/modLog.h"
 
@@ -15,9 +18,9 @@ constexpr qsizetype kPieceLength = 54;
 
 QString Base64EncodeChunk(const QString& chunk) {
     if (!platform::cp1252::canEncode(chunk)) {
-        // The text may be a password: the entry names the failure, never the character.
-        WriteErrorLog(QStringLiteral("Encode: a character has no Windows-1252 code; this piece of the text "
-                                     "was left out of the encoding"));
+        // The text may be a password: the box names the failure, never the character.
+        platform::ui::msgBox(platform::RuntimeError(platform::errors::InvalidProcedureCall).description(),
+                             platform::ui::vbExclamation, QStringLiteral("Encode"));
         return QString();
     }
     const QByteArray bytes = platform::cp1252::encode(chunk);

@@ -1,4 +1,6 @@
 #include "vl/foundation/modBase64Encode.h"
+#include "platform/ui/DialogSeam.h"
+#include "platform/ui/Dialogs.h"
 #include "tests/support/OrvelTest.h"
 #include "vl/foundation/modLog.h"
 
@@ -65,17 +67,19 @@ TEST_F(modBase64EncodeTest, CharacterOutsideTheCodePageDropsOnlyItsPiece) {
     const QString third = QStringLiteral("xyz");
     ASSERT_EQ(second.size(), 54);
 
+    using platform::ui::DialogSeam;
+    DialogSeam::queueButton(platform::ui::vbOK);
     EXPECT_EQ(Base64EncodeChunk(second), "");
     // The failed piece contributes nothing; the pieces around it are encoded as usual.
+    DialogSeam::queueButton(platform::ui::vbOK);
     EXPECT_EQ(Base64Encode(first + second + third),
               QString::fromLatin1((first + third).toLatin1().toBase64()).left(72) + "eHl6");
 
-    // Both failures are logged, without the text that may be a password.
-    CloseLogs();
-    QFile log(ErrorLogPath());
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    const QString entries = QString::fromUtf8(log.readAll());
-    EXPECT_EQ(entries.count("Encode: "), 2);
-    EXPECT_FALSE(entries.contains(QChar(0x4E2D)));
-    EXPECT_FALSE(entries.contains("bbb"));
+    // Each failure is shown, without the text that may be a password.
+    ASSERT_EQ(DialogSeam::shown().size(), 2);
+    for (const auto& box : DialogSeam::shown()) {
+        EXPECT_EQ(box.title, "Encode");
+        EXPECT_EQ(box.icon, platform::ui::MsgBoxIcon::Exclamation);
+        EXPECT_EQ(box.text, "Invalid procedure call or argument");
+    }
 }
