@@ -6,14 +6,14 @@
 #include <QString>
 #include <QStringList>
 
-#include <stdexcept>
+#include "platform/RuntimeError.h"
 
 namespace platform::ui {
 
 // The failure a list view, tree view or image list raises when a caller asks for something the
 // control cannot do (a key already present, an element that is not there). It carries the number
 // and text of the original controls' error so that error traps can log them unchanged.
-class ControlError : public std::runtime_error {
+class ControlError : public platform::RuntimeError {
 public:
     static constexpr int kInvalidPropertyValue = 380;
     static constexpr int kIndexOutOfBounds = 35600;
@@ -22,7 +22,7 @@ public:
     static constexpr int kInvalidKey = 35603;
 
     ControlError(int number, const QString& description)
-        : std::runtime_error(description.toStdString()), m_number(number), m_description(description) {}
+        : platform::RuntimeError(number, description, QStringLiteral("platform::ui")) {}
 
     static ControlError keyNotUnique() { return {kKeyNotUnique, QStringLiteral("Key is not unique in collection")}; }
     static ControlError invalidKey() { return {kInvalidKey, QStringLiteral("Invalid key")}; }
@@ -31,13 +31,6 @@ public:
     static ControlError invalidPropertyValue() {
         return {kInvalidPropertyValue, QStringLiteral("Invalid property value")};
     }
-
-    int number() const { return m_number; }
-    QString description() const { return m_description; }
-
-private:
-    int m_number;
-    QString m_description;
 };
 
 // Pictures a list view or tree view shows, each under a key (keys compare with case).
