@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -227,7 +228,11 @@ TEST_F(clsLanguageTest, LanguageIsTheFirstNonEnglishFileByName) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.files.join(", ").toStdString());
-        QDir(vl::ProgramFolder()).removeRecursively();
+        // The folder itself stays: it is made only once per process.
+        QDir folder(vl::ProgramFolder());
+        for (const QString& entry : folder.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+            ASSERT_TRUE(QFileInfo(folder.filePath(entry)).isDir() ? QDir(folder.filePath(entry)).removeRecursively()
+                                                                  : folder.remove(entry));
         for (const QString& file : c.files)
             touch(file);
         for (const QString& folder : c.folders)
