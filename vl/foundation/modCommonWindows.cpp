@@ -2,6 +2,7 @@
 
 #include "platform/ui/Forms.h"
 #include "platform/ui/Help.h"
+#include "platform/ui/ListView.h"
 #include "vl/foundation/clsLanguage.h"
 #include "vl/foundation/modGlobals.h"
 
@@ -51,7 +52,26 @@ void AddComboMRU(QComboBox* combo, const QString& text) {
 }
 
 void DeleteSelectedURLs(platform::ui::ListView* list) {
-    Q_UNUSED(list);
+    using namespace platform::ui;
+    if (!list)
+        return;
+    // The title stays English in every language.
+    const int answer = msgBox(g_oLanguage().LoadResMessage(kSection, QStringLiteral("Msg102"),
+                                                           QStringLiteral("Are you sure you want to delete the "
+                                                                          "selected URL?")),
+                              vbYesNo + vbInformation, QStringLiteral("Delete URL"));
+    if (answer != vbYes)
+        return;
+    list->setRedraw(false);
+    ListItems& rows = list->listItems();
+    int position = 1;
+    while (position <= rows.count()) {
+        if (rows.item(position)->selected())
+            rows.remove(position); // the next row moves into this position
+        else
+            ++position;
+    }
+    list->setRedraw(true);
 }
 
 void unloadWindow(QWidget* window) {

@@ -3,6 +3,7 @@
 #include "platform/ui/DialogSeam.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Help.h"
+#include "platform/ui/ListView.h"
 #include "tests/support/OrvelTest.h"
 #include "vl/foundation/modGlobals.h"
 
@@ -152,6 +153,47 @@ TEST_F(modCommonWindowsTest, IsNewComboItemComparesWithoutCase) {
         EXPECT_EQ(IsNewComboItem(&combo, c.text), c.isNew) << c.text.toStdString();
     combo.addItem("");
     EXPECT_FALSE(IsNewComboItem(&combo, ""));
+}
+
+TEST_F(modCommonWindowsTest, DeleteSelectedURLsRemovesTheSelectedRowsAfterAYes) {
+    const struct {
+        const char* name;
+        QList<int> selected; // rows from 1
+        int answer;
+        QStringList remaining;
+    } cases[] = {
+        {"two adjacent rows", {2, 3}, vbYes, {"u1", "u4", "u5"}},
+        {"first, second and last", {1, 2, 5}, vbYes, {"u3", "u4"}},
+        {"every row", {1, 2, 3, 4, 5}, vbYes, {}},
+        {"none selected", {}, vbYes, {"u1", "u2", "u3", "u4", "u5"}},
+        {"answered No", {2, 3}, vbNo, {"u1", "u2", "u3", "u4", "u5"}},
+    };
+    for (const auto& c : cases) {
+        ListView list;
+        list.setMultiSelect(true);
+        list.columnHeaders().add("URL", "URL");
+        for (int i = 1; i <= 5; ++i)
+            list.listItems().add(QStringLiteral("k%1").arg(i), QStringLiteral("u%1").arg(i));
+        list.show();
+        // The current row is one that goes, so that removing it moves the current row on.
+        list.setCurrentItem(list.listItems().item(c.selected.isEmpty() ? 1 : c.selected.first()));
+        for (int i = 1; i <= 5; ++i)
+            list.listItems().item(i)->setSelected(c.selected.contains(i));
+
+        DialogSeam::queueButton(c.answer);
+        DeleteSelectedURLs(&list);
+        QStringList remaining;
+        for (int i = 1; i <= list.listItems().count(); ++i)
+            remaining << list.listItems().item(i)->text();
+        EXPECT_EQ(remaining, c.remaining) << c.name;
+        EXPECT_TRUE(list.updatesEnabled()) << c.name;
+
+        const ShownDialog asked = DialogSeam::lastShown();
+        EXPECT_EQ(asked.text, "Are you sure you want to delete the selected URL?") << c.name;
+        EXPECT_EQ(asked.title, "Delete URL") << c.name;
+        EXPECT_EQ(asked.icon, MsgBoxIcon::Information) << c.name;
+        EXPECT_EQ(asked.buttons, QList<int>({vbYes, vbNo})) << c.name;
+    }
 }
 
 class ClosingWindow : public QWidget {
