@@ -1,10 +1,11 @@
 #include "platform/DataProtection.h"
 
+#include "platform/Folders.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstring>
@@ -24,16 +25,8 @@ constexpr int kKeyBytes = 32;
 constexpr int kNonceBytes = 12;
 constexpr int kTagBytes = 16;
 
-// The per-user root. Kept private and small: the folders module takes its place once it exists.
-QString orvelRoot() {
-    const QString root = qEnvironmentVariable("ORVEL_ROOT");
-    if (!root.isEmpty())
-        return root;
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/orvel");
-}
-
 QString keyPath() {
-    return orvelRoot() + QStringLiteral("/protect.key");
+    return rootFolder() + QStringLiteral("/protect.key");
 }
 
 QString errnoText() {

@@ -1,12 +1,13 @@
 #include "platform/Registry.h"
 
+#include "platform/Folders.h"
+
 #include "platform/Cp1252.h"
 #include "platform/TextFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMap>
-#include <QStandardPaths>
 #include <QStringDecoder>
 
 #include <array>
@@ -38,16 +39,8 @@ namespace {
 
 const QString kFormatLine = QStringLiteral("Orvel registry store 1");
 
-// The per-user root. Kept private and small: the folders module takes its place once it exists.
-QString orvelRoot() {
-    const QString root = qEnvironmentVariable("ORVEL_ROOT");
-    if (!root.isEmpty())
-        return root;
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/orvel");
-}
-
 QString storeFolder() {
-    return orvelRoot() + QStringLiteral("/registry");
+    return registryFolder();
 }
 
 int rootIndex(RegistryRoot root) {

@@ -1,26 +1,14 @@
 #include "vl/foundation/modGlobals.h"
 
-#include <QDir>
-#include <QStandardPaths>
+#include "platform/Folders.h"
 
 namespace vl {
 
-namespace {
-QString orvelRoot() {
-    QString root = qEnvironmentVariable("ORVEL_ROOT");
-    if (root.isEmpty())
-        root = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/orvel";
-    return root;
+QString ProgramFolder() {
+    const QString folder = platform::programFolder(QStringLiteral("vl"));
+    return folder.endsWith(u'/') ? folder : folder + u'/';
 }
 
-QString ensureFolder(const QString& path) {
-    QDir().mkpath(path);
-    return path.endsWith('/') ? path : path + '/';
-}
-} // namespace
-
-QString ProgramFolder() { return ensureFolder(orvelRoot() + "/vl"); }
-
-QString WindowsFolder() { return ensureFolder(orvelRoot() + "/windows"); }
+QString WindowsFolder() { return platform::windowsFolder(); }
 
 } // namespace vl

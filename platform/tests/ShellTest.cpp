@@ -1,0 +1,124 @@
+#include "platform/Shell.h"
+
+#include "tests/support/OrvelTest.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QThread>
+
+namespace {
+
+using orvel::test::OrvelTest;
+
+// Records its arguments, one "[argument]" line each, into `out` beside the script's folder.
+const QByteArray kRecorder = "#!/bin/sh\n"
+                             "out=\"$(dirname \"$0\")/../out\"\n"
+                             "{ pwd; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; } > \"$out.part\"\n"
+                             "mv \"$out.part\" \"$out\"\n";
+
+class ShellTest : public OrvelTest {
+protected:
+    void SetUp() override {
+        OrvelTest::SetUp();
+        m_path = qgetenv("PATH");
+        qputenv("PATH", (tempPath("bin") + ':' + QString::fromLocal8Bit(m_path)).toLocal8Bit());
+    }
+    void TearDown() override {
+        qputenv("PATH", m_path);
+        OrvelTest::TearDown();
+    }
+
+    void installTool(const QString& name) {
+        const QString path = writeFile("bin/" + name, kRecorder);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // What the detached tool recorded, once it has finished.
+    QByteArray waitForRecord() {
+        const QDeadlineTimer deadline(10000);
+        while (!QFile::exists(tempPath("out")) && !deadline.hasExpired())
+            QThread::msleep(10);
+        return readFile(tempPath("out"));
+    }
+
+private:
+    QByteArray m_path;
+};
+
+TEST_F(ShellTest, OpenDocumentHandsTheTargetToXdgOpenAsOneArgument) {
+    installTool("xdg-open");
+    const struct {
+        QString target;
+        QByteArray recorded;
+    } cases[] = {
+        {"/home/user/My Documents/report 1.htm", "[/home/user/My Documents/report 1.htm]\n"},
+        {"http://example.com/a?b=1&c=2;d=$HOME", "[http://example.com/a?b=1&c=2;d=$HOME]\n"},
+        {"it's \"quoted\" `ls`", "[it's \"quoted\" `ls`]\n"},
+        {"-rf", "[./-rf]\n"},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(tempPath("out"));
+        QString error;
+        ASSERT_TRUE(platform::openDocument(c.target, &error)) << error.toStdString();
+        const QByteArray record = waitForRecord();
+        EXPECT_EQ(record.mid(record.indexOf('\n') + 1), c.recorded) << c.target.toStdString();
+    }
+}
+
+TEST_F(ShellTest, OpenDocumentErrors) {
+    QString error;
+    EXPECT_FALSE(platform::openDocument("  ", &error));
+    EXPECT_FALSE(error.isEmpty());
+
+    qputenv("PATH", tempPath("bin").toLocal8Bit()); // no xdg-open anywhere
+    error.clear();
+    EXPECT_FALSE(platform::openDocument("/etc/hosts", &error));
+    EXPECT_TRUE(error.contains("xdg-open")) << error.toStdString();
+}
+
+TEST_F(ShellTest, StartDetachedPassesEachArgumentAndTheWorkingFolder) {
+    installTool("recorder");
+    QDir().mkpath(tempPath("work folder"));
+    const QStringList args = {"two words", "semi;colon", "$HOME", "", "new\nline", "'single'"};
+    qint64 pid = 0;
+    QString error;
+    ASSERT_TRUE(platform::startDetached("recorder", args, tempPath("work folder"), &pid, &error))
+        << error.toStdString();
+    EXPECT_GT(pid, 0);
+    EXPECT_EQ(waitForRecord(), (tempPath("work folder") + "\n[two words]\n[semi;colon]\n[$HOME]\n[]\n[new\nline]\n"
+                                                          "['single']\n")
+                                   .toLocal8Bit());
+}
+
+TEST_F(ShellTest, StartDetachedFindsARelativeProgramInItsWorkingFolder) {
+    installTool("recorder");
+    QString error;
+    ASSERT_TRUE(platform::startDetached("./recorder", {"x"}, tempPath("bin"), nullptr, &error)) << error.toStdString();
+    EXPECT_EQ(waitForRecord(), (tempPath("bin") + "\n[x]\n").toLocal8Bit());
+}
+
+TEST_F(ShellTest, StartDetachedErrors) {
+    installTool("recorder");
+    writeFile("bin/not-executable", "#!/bin/sh\n");
+    const struct {
+        QString program;
+        QString folder;
+        const char* expected;
+    } cases[] = {
+        {"", "", "no program"},
+        {"no-such-program", "", "no such program"},
+        {tempPath("bin/missing"), "", "no such program"},
+        {tempPath("bin/not-executable"), "", "no such program"},
+        {"recorder", tempPath("missing folder"), "does not exist"},
+    };
+    for (const auto& c : cases) {
+        QString error;
+        EXPECT_FALSE(platform::startDetached(c.program, {}, c.folder, nullptr, &error)) << c.program.toStdString();
+        EXPECT_TRUE(error.contains(c.expected)) << error.toStdString();
+    }
+    QThread::msleep(100);
+    EXPECT_FALSE(QFile::exists(tempPath("out")));
+}
+
+} // namespace
