@@ -1,3 +1,4 @@
+#include "vl/foundation/clsLanguage.h"
 #include "vl/foundation/clsReporter.h"
 #include "vl/foundation/frmAbout.h"
 #include "vl/foundation/frmInput.h"
@@ -8,6 +9,7 @@
 #include "tests/support/OrvelTest.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -27,6 +29,7 @@ namespace {
 class SmallWindowsTest : public orvel::test::OrvelTest {
 protected:
     void TearDown() override {
+        g_oLanguage().setLanguage("English");
         vl::interim::dealer() = {};
         platform::ui::setMousePointer(platform::ui::vbDefault);
         OrvelTest::TearDown();
@@ -102,6 +105,32 @@ TEST_F(SmallWindowsTest, AboutShowsVersionAndDealer) {
     QTimer::singleShot(5000, &about, [&about] { about.reject(); });
     EXPECT_EQ(about.exec(), QDialog::Accepted);
     EXPECT_FALSE(about.isVisible());
+}
+
+TEST_F(SmallWindowsTest, WindowsTakeTheirTextsFromTheLanguageFile) {
+    {
+        QFile file(vl::ProgramFolder() + "German.lan");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[frmAbout]\r\nCaption=\xDC"
+                   "ber Orvel\r\nlblWindows=F\xFCr Linux\r\n"
+                   "Cap101=Ausgabe %s\r\nCap103=Vertrieb:\r\n\r\n"
+                   "[frmInput]\r\nCaption=Eingabe\r\ncmdCancelled=Abbrechen\r\n");
+    }
+    g_oLanguage().setLanguage("German");
+    vl::interim::dealer() = {"Dealer Co", "sales@dealer.example", "http://www.dealer.example/"};
+
+    frmAbout about;
+    EXPECT_EQ(about.windowTitle(), "Über Orvel");
+    EXPECT_EQ(about.findChild<QLabel*>("lblWindows")->text(), "Für Linux");
+    EXPECT_EQ(about.findChild<QLabel*>("lblVersion")->text(), "Ausgabe 7.0.05");
+    EXPECT_EQ(about.findChild<QLabel*>("lblDealer")->text(),
+              "Vertrieb:\r\nDealer Co\r\nEmail: sales@dealer.example\r\nWeb: http://www.dealer.example/");
+
+    frmInput input;
+    input.setTitle("Frage");
+    EXPECT_EQ(input.windowTitle(), "Eingabe");
+    EXPECT_EQ(input.findChild<QPushButton*>("cmdCancelled")->text(), "Abbrechen");
+    EXPECT_EQ(input.findChild<QLabel*>("lblTitle")->text(), "Frage");
 }
 
 TEST(frmAbout, VersionNumberGivesTheRevisionTwoDigits) {
