@@ -1,6 +1,7 @@
 #include "vl/foundation/frmSplash.h"
 
 #include "vl/foundation/clsLanguage.h"
+#include "vl/foundation/modCommonWindows.h"
 #include "vl/foundation/modGlobals.h"
 
 #include "platform/ui/Forms.h"
@@ -54,7 +55,7 @@ frmSplash::frmSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::F
     connect(m_timer1, &QTimer::timeout, this, &frmSplash::Timer1_Timer);
 
     g_oLanguage().LoadRes(this);
-    platform::ui::centerForm(this);
+    CenterForm(this);
     m_timer1->start();
 }
 

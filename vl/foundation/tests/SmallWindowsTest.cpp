@@ -10,10 +10,12 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -70,6 +72,12 @@ TEST_F(SmallWindowsTest, SplashIsAFramelessWindowWithItsTimerRunning) {
     ASSERT_NE(timer, nullptr);
     EXPECT_EQ(timer->interval(), 50000);
     EXPECT_TRUE(timer->isActive()); // from loading, before it is shown
+    // Placed by the shared rule for centring a window (upper 90 % of the screen).
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QPoint twips = platform::ui::centerFormPosition(platform::ui::pixelsToTwips(screen.size()),
+                                                          platform::ui::pixelsToTwips(splash->size()));
+    EXPECT_EQ(splash->pos(), screen.topLeft() + QPoint(platform::ui::twipsToPixels(twips.x()),
+                                                       platform::ui::twipsToPixels(twips.y())));
     splash->show();
     EXPECT_TRUE(splash->isVisible());
 
