@@ -1,11 +1,11 @@
 #include "vl/foundation/clsPreference.h"
 
 #include "platform/Conversion.h"
-#include "platform/Cp1252.h"
 #include "platform/DataProtection.h"
 #include "platform/DateTime.h"
 #include "platform/RuntimeError.h"
 #include "vl/foundation/RegistryAPI.h"
+#include "vl/foundation/modBase64Encode.h"
 #include "vl/foundation/modCommon.h"
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"
@@ -21,11 +21,6 @@ namespace {
 // Where the per-user settings of the forms run time live in the registry store: one key per
 // application and section below it, one text value per setting.
 const QString kRunTimeSettingsKey = QStringLiteral("Software\\Program Settings");
-
-// TEMPORARY stand-in for Base64Encode of modBase64Encode until that module lands; remove it then.
-QString Base64Encode(const QString& text) {
-    return QString::fromLatin1(platform::cp1252::encode(text).toBase64());
-}
 
 QString readText(const QString& name, const QString& defaultValue) {
     return GetRegistryString(HKEY_CURRENT_USER, clsPreference::PreferenceKey(), name, defaultValue);
@@ -94,8 +89,7 @@ void clsPreference::GetSettings() {
     try {
         const QString version = ProgramVersion();
         if (GetRegistryString(HKEY_CURRENT_USER, VersionKey(), QStringLiteral("Version"), QString()) != version)
-            RegistryAPI::SetRegistryValue(HKEY_CURRENT_USER, VersionKey(), QStringLiteral("Version"), REG_SZ,
-                                          version);
+            RegistryAPI::SetRegistryValue(HKEY_CURRENT_USER, VersionKey(), QStringLiteral("Version"), REG_SZ, version);
 
         m_AccessType = readNumber(QStringLiteral("AccessType"), QStringLiteral("1"));
         m_Proxy = readText(QStringLiteral("Proxy"), QString());
@@ -111,7 +105,7 @@ void clsPreference::GetSettings() {
         m_HTTPPassword = readPassword(QStringLiteral("Auth_Password"));
 
         if (!m_HTTPUserName.isEmpty() && !m_HTTPPassword.isEmpty())
-            m_HTTPLogin = Base64Encode(m_HTTPUserName + u':' + m_HTTPPassword);
+            m_HTTPLogin = vl::Base64Encode(m_HTTPUserName + u':' + m_HTTPPassword);
         else
             m_HTTPLogin.clear();
 
@@ -138,10 +132,12 @@ void clsPreference::GetSettings() {
         m_LoadScheduler = readNumber(QStringLiteral("LoadScheduler"), QStringLiteral("0"));
         m_HTTPAgent = readText(QStringLiteral("HTTPAgent"), QStringLiteral("Orvel Submission v7.0"));
 
-        m_OWRLocation = programIn(companionFolder(QStringLiteral("Software\\Korrindale\\Orvel ZevIdidide V4\\Preference")),
-                                  QStringLiteral("ovr"));
-        m_OTMLocation = programIn(companionFolder(QStringLiteral("Software\\Korrindale\\Orvel Tollspire Zuzozevod\\Version")),
-                                  QStringLiteral("otm20"));
+        m_OWRLocation =
+            programIn(companionFolder(QStringLiteral("Software\\Korrindale\\Orvel ZevIdidide V4\\Preference")),
+                      QStringLiteral("ovr"));
+        m_OTMLocation =
+            programIn(companionFolder(QStringLiteral("Software\\Korrindale\\Orvel Tollspire Zuzozevod\\Version")),
+                      QStringLiteral("otm20"));
         m_OTMOTLocation = programIn(
             companionFolder(QStringLiteral("Software\\Korrindale\\Orvel Tollspire Zuzozevod For Overture\\Version")),
             QStringLiteral("otmot20"));
@@ -203,9 +199,13 @@ std::shared_ptr<clsPreference>& currentPreference() {
 }
 } // namespace
 
-clsPreference& g_oPreference() { return *currentPreference(); }
+clsPreference& g_oPreference() {
+    return *currentPreference();
+}
 
-std::shared_ptr<clsPreference> g_oPreferenceInstance() { return currentPreference(); }
+std::shared_ptr<clsPreference> g_oPreferenceInstance() {
+    return currentPreference();
+}
 
 void SetPreferenceInstance(std::shared_ptr<clsPreference> fresh) {
     currentPreference() = fresh ? std::move(fresh) : std::make_shared<clsPreference>();

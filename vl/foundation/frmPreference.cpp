@@ -8,6 +8,7 @@
 #include "platform/ui/TabbedDialog.h"
 #include "vl/foundation/clsLanguage.h"
 #include "vl/foundation/clsPreference.h"
+#include "vl/foundation/modCommonWindows.h"
 #include "vl/foundation/modLog.h"
 
 #include <QCheckBox>
@@ -33,8 +34,7 @@ constexpr int kHelpContext = 90;
 constexpr int kTabHttp = 0;
 constexpr int kTabOption = 3;
 
-template <typename T>
-T* control(QWidget* parent, const QString& name, const QString& text = {}, int index = -1) {
+template <typename T> T* control(QWidget* parent, const QString& name, const QString& text = {}, int index = -1) {
     auto* widget = new T(parent);
     widget->setObjectName(name);
     if (index >= 0)
@@ -112,8 +112,10 @@ void frmPreference::buildControls() {
                           QStringLiteral("A network proxy is used to provide additional security between your computer "
                                          "and the Internet and/or to increase performance between networks by reducing "
                                          "redundant traffic via caching."));
-    optProxy[1] = control<QRadioButton>(frePreference[1], QStringLiteral("optProxy"), QStringLiteral("Direct to internet"), 1);
-    optProxy[2] = control<QRadioButton>(frePreference[1], QStringLiteral("optProxy"), QStringLiteral("Proxy Server"), 2);
+    optProxy[1] =
+        control<QRadioButton>(frePreference[1], QStringLiteral("optProxy"), QStringLiteral("Direct to internet"), 1);
+    optProxy[2] =
+        control<QRadioButton>(frePreference[1], QStringLiteral("optProxy"), QStringLiteral("Proxy Server"), 2);
     optProxy[1]->setChecked(true);
     txtProxy = control<QLineEdit>(frePreference[1], QStringLiteral("txtProxy"));
     lblPort = control<QLabel>(frePreference[1], QStringLiteral("lblPort"), QStringLiteral("Port"));
@@ -129,10 +131,12 @@ void frmPreference::buildControls() {
         grid->setColumnStretch(1, 3);
         grid->setColumnStretch(3, 1);
     }
-    frePreference[4] = control<QGroupBox>(httpPage, QStringLiteral("frePreference"), QStringLiteral("Authentication"), 4);
-    lblAuth = wrappedLabel(frePreference[4], QStringLiteral("lblAuth"),
-                           QStringLiteral("If your server or proxy requires authentication before allowing access to the "
-                                          "Internet, please enter your Username and Password below:"));
+    frePreference[4] =
+        control<QGroupBox>(httpPage, QStringLiteral("frePreference"), QStringLiteral("Authentication"), 4);
+    lblAuth =
+        wrappedLabel(frePreference[4], QStringLiteral("lblAuth"),
+                     QStringLiteral("If your server or proxy requires authentication before allowing access to the "
+                                    "Internet, please enter your Username and Password below:"));
     lblUserName = control<QLabel>(frePreference[4], QStringLiteral("lblUserName"), QStringLiteral("User name:"));
     txtHTTPUsername = control<QLineEdit>(frePreference[4], QStringLiteral("txtHTTPUsername"));
     lblPassword = control<QLabel>(frePreference[4], QStringLiteral("lblPassword"), QStringLiteral("Password:"));
@@ -156,11 +160,13 @@ void frmPreference::buildControls() {
 
     // Tab 1: the SMTP server.
     auto* smtpPage = new QWidget;
-    lblSMTP = wrappedLabel(smtpPage, QStringLiteral("lblSMTP"),
-                           QStringLiteral("The information below is needed before you can send email. If you do not know "
-                                          "the information requested, please contact your system administrator or "
-                                          "Internet Service Provider."));
-    lblOutServer = control<QLabel>(smtpPage, QStringLiteral("lblOutServer"), QStringLiteral("Outgoing Mail (SMTP) Server"));
+    lblSMTP =
+        wrappedLabel(smtpPage, QStringLiteral("lblSMTP"),
+                     QStringLiteral("The information below is needed before you can send email. If you do not know "
+                                    "the information requested, please contact your system administrator or "
+                                    "Internet Service Provider."));
+    lblOutServer =
+        control<QLabel>(smtpPage, QStringLiteral("lblOutServer"), QStringLiteral("Outgoing Mail (SMTP) Server"));
     txtMailServer = control<QLineEdit>(smtpPage, QStringLiteral("txtMailServer"));
     lblSMTPPort = control<QLabel>(smtpPage, QStringLiteral("lblSMTPPort"), QStringLiteral("Port:"));
     txtSMTPPort = control<QLineEdit>(smtpPage, QStringLiteral("txtSMTPPort"), QStringLiteral("25"));
@@ -202,11 +208,14 @@ void frmPreference::buildControls() {
         auto* grid = new QGridLayout(fraReportby);
         grid->addWidget(control<QLabel>(fraReportby, QStringLiteral("lblReporterName"), QStringLiteral("Name:")), 0, 0);
         grid->addWidget(txtReporterName, 0, 1);
-        grid->addWidget(control<QLabel>(fraReportby, QStringLiteral("lblCompanyName"), QStringLiteral("Company name:")), 1, 0);
+        grid->addWidget(control<QLabel>(fraReportby, QStringLiteral("lblCompanyName"), QStringLiteral("Company name:")),
+                        1, 0);
         grid->addWidget(txtCompanyName, 1, 1);
-        grid->addWidget(control<QLabel>(fraReportby, QStringLiteral("lblReporterEmail"), QStringLiteral("Email:")), 2, 0);
+        grid->addWidget(control<QLabel>(fraReportby, QStringLiteral("lblReporterEmail"), QStringLiteral("Email:")), 2,
+                        0);
         grid->addWidget(txtReporterEmail, 2, 1);
-        grid->addWidget(control<QLabel>(fraReportby, QStringLiteral("lblReporterWeb"), QStringLiteral("Web site:")), 3, 0);
+        grid->addWidget(control<QLabel>(fraReportby, QStringLiteral("lblReporterWeb"), QStringLiteral("Web site:")), 3,
+                        0);
         grid->addWidget(txtReporterWeb, 3, 1);
     }
     fraLogo = control<QGroupBox>(reportPage, QStringLiteral("fraLogo"), QStringLiteral("Logo position"));
@@ -234,14 +243,17 @@ void frmPreference::buildControls() {
 
     // Tab 3: connections, time-out and options.
     auto* optionPage = new QWidget;
-    frePreference[3] = control<QGroupBox>(optionPage, QStringLiteral("frePreference"), QStringLiteral("Connections"), 3);
-    lblConnection = wrappedLabel(frePreference[3], QStringLiteral("lblConnection"),
-                                 QStringLiteral("Number of connections you want to make: (More connections will use more "
-                                                "system resources and internet bandwidth. Mmaximum 50 connections "
-                                                "recommended.)"));
+    frePreference[3] =
+        control<QGroupBox>(optionPage, QStringLiteral("frePreference"), QStringLiteral("Connections"), 3);
+    lblConnection =
+        wrappedLabel(frePreference[3], QStringLiteral("lblConnection"),
+                     QStringLiteral("Number of connections you want to make: (More connections will use more "
+                                    "system resources and internet bandwidth. Mmaximum 50 connections "
+                                    "recommended.)"));
     txtConnections = control<QLineEdit>(frePreference[3], QStringLiteral("txtConnections"), QStringLiteral("10"));
     txtConnections->setToolTip(QStringLiteral("Number of connections you want to make"));
-    lblNumConnection = control<QLabel>(frePreference[3], QStringLiteral("lblNumConnection"), QStringLiteral("Connections"));
+    lblNumConnection =
+        control<QLabel>(frePreference[3], QStringLiteral("lblNumConnection"), QStringLiteral("Connections"));
     {
         auto* grid = new QGridLayout(frePreference[3]);
         grid->addWidget(lblConnection, 0, 0, 1, 3);
@@ -319,7 +331,8 @@ void frmPreference::Form_Load() {
 
         const int accessType = pref.AccessType();
         if (!optProxy.contains(accessType))
-            throw platform::RuntimeError(340, QStringLiteral("Control array element '%1' doesn't exist").arg(accessType),
+            throw platform::RuntimeError(340,
+                                         QStringLiteral("Control array element '%1' doesn't exist").arg(accessType),
                                          QStringLiteral("frmPreference"));
         optProxy[accessType]->setChecked(true);
         optProxy_Click(accessType);
@@ -405,8 +418,7 @@ void frmPreference::chkSMTPAuth_Click() {
 }
 
 void frmPreference::cmdHelp_Click() {
-    // TODO(modCommon): go through CheckHelpFile once the common window helpers land.
-    if (platform::ui::Help::exists())
+    if (vl::CheckHelpFile())
         platform::ui::Help::showTopic(kHelpContext);
 }
 
@@ -430,8 +442,8 @@ void frmPreference::cmdOK_Click() {
             if (platform::textIndexOf(proxy, u"http://") >= 0) {
                 proxy = proxy.mid(7);
             } else if (proxy.isEmpty()) {
-                rejectInput(message(QStringLiteral("Msg101"), QStringLiteral("Invalid Proxy Server address.")), kTabHttp,
-                            txtProxy);
+                rejectInput(message(QStringLiteral("Msg101"), QStringLiteral("Invalid Proxy Server address.")),
+                            kTabHttp, txtProxy);
                 return;
             }
             pref.setProxy(proxy);
@@ -472,9 +484,10 @@ void frmPreference::cmdOK_Click() {
 
         const qint16 connections = platform::CInt(platform::Val(txtConnections->text()));
         if (connections <= 0) {
-            rejectInput(message(QStringLiteral("Msg103"),
-                                QStringLiteral("Invalid connection number. Please specify a digit number greater than 0.")),
-                        kTabOption, txtConnections);
+            rejectInput(
+                message(QStringLiteral("Msg103"),
+                        QStringLiteral("Invalid connection number. Please specify a digit number greater than 0.")),
+                kTabOption, txtConnections);
             return;
         }
         if (connections >= 100) {
@@ -483,7 +496,8 @@ void frmPreference::cmdOK_Click() {
                 kSection, QStringLiteral("Msg104"),
                 QStringLiteral("More connections will use more system resources and internet bandwidth. Maximum 50 "
                                "connections recommended.") +
-                    QStringLiteral("Are you sure you want to open ") + count + QStringLiteral(" connections at a time?"),
+                    QStringLiteral("Are you sure you want to open ") + count +
+                    QStringLiteral(" connections at a time?"),
                 QStringList{count});
             if (msgBox(question, platform::ui::vbYesNo | platform::ui::vbQuestion, m_sMsgTitle, 0, this) !=
                 platform::ui::vbYes) {
@@ -519,4 +533,6 @@ void frmPreference::cmdOK_Click() {
     }
 }
 
-void frmPreference::cmdCancel_Click() { hideWithCancel(); }
+void frmPreference::cmdCancel_Click() {
+    hideWithCancel();
+}

@@ -3,9 +3,9 @@
 #include "platform/DataProtection.h"
 #include "platform/Folders.h"
 #include "platform/Registry.h"
+#include "tests/support/OrvelTest.h"
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"
-#include "tests/support/OrvelTest.h"
 
 #include <QDate>
 #include <QFile>
@@ -27,9 +27,13 @@ protected:
         OrvelTest::TearDown();
     }
 
-    static void store(const QString& name, const QString& value) { ASSERT_TRUE(registry::setString(HKCU, kPrefs, name, value)); }
+    static void store(const QString& name, const QString& value) {
+        ASSERT_TRUE(registry::setString(HKCU, kPrefs, name, value));
+    }
     static QString stored(const QString& name) { return registry::readString(HKCU, kPrefs, name, "<missing>", -1); }
-    QByteArray errorLog() const { return QFile::exists(vl::ErrorLogPath()) ? readFile(vl::ErrorLogPath()) : QByteArray(); }
+    QByteArray errorLog() const {
+        return QFile::exists(vl::ErrorLogPath()) ? readFile(vl::ErrorLogPath()) : QByteArray();
+    }
     QByteArray registryFile() const { return readFile(platform::registryFolder() + "/HKEY_CURRENT_USER.txt"); }
     static QString today() { return QDate::currentDate().toString("dd/MM/yyyy"); }
 };
@@ -104,7 +108,8 @@ TEST_F(clsPreferenceTest, StoredNumberThatIsNotANumberStopsTheReadingThere) {
         {"abc", "clsPreference_GetsettingType mismatch\r\n"},
         {"40000", "clsPreference_GetsettingOverflow\r\n"},
     };
-    ASSERT_TRUE(registry::setString(HKCU, "Software\\Korrindale\\Orvel ZevIdidide V4\\Preference", "Location", "/opt/owr"));
+    ASSERT_TRUE(
+        registry::setString(HKCU, "Software\\Korrindale\\Orvel ZevIdidide V4\\Preference", "Location", "/opt/owr"));
     store("ReporterName", "Ann");
     store("LoadScheduler", "1");
     store("HTTPAgent", "Agent/1");
@@ -184,12 +189,30 @@ TEST_F(clsPreferenceTest, SaveSettingsWritesEveryStoredValueInItsOrder) {
     pref.SaveSettings();
 
     // The store keeps values in the order they were first written.
-    const QStringList order = {"AccessType",    "Connections",  "Proxy",        "Port",
-                               "TimeOut",       "SMTPServer",   "SMTPPort",     "Auth_Username",
-                               "Auth_Password", "Authentication", "SMTPAuthentication", "SMTPUsername",
-                               "SMTPPassword",  "ReporterName", "CompanyName",  "Email",
-                               "WebSite",       "LogoURL",      "LogoPosition", "UpdateEngineData",
-                               "KeepProfileData", "LastUpdate", "LoadScheduler", "HTTPAgent"};
+    const QStringList order = {"AccessType",
+                               "Connections",
+                               "Proxy",
+                               "Port",
+                               "TimeOut",
+                               "SMTPServer",
+                               "SMTPPort",
+                               "Auth_Username",
+                               "Auth_Password",
+                               "Authentication",
+                               "SMTPAuthentication",
+                               "SMTPUsername",
+                               "SMTPPassword",
+                               "ReporterName",
+                               "CompanyName",
+                               "Email",
+                               "WebSite",
+                               "LogoURL",
+                               "LogoPosition",
+                               "UpdateEngineData",
+                               "KeepProfileData",
+                               "LastUpdate",
+                               "LoadScheduler",
+                               "HTTPAgent"};
     EXPECT_EQ(registry::valueNames(HKCU, kPrefs), order);
     EXPECT_EQ(registry::valueNames(HKCU, kVersion), QStringList{"Location"});
     QString folder = vl::ProgramFolder();
@@ -259,18 +282,22 @@ TEST_F(clsPreferenceTest, PasswordThatCannotBeProtectedEndsTheSavingWithoutPlain
     pref.SaveSettings();
 
     const QByteArray log = errorLog();
-    EXPECT_TRUE(log.startsWith("clsPreference_SaveSettings: Cannot protect the value \"Auth_Password\": ")) << log.toStdString();
+    EXPECT_TRUE(log.startsWith("clsPreference_SaveSettings: Cannot protect the value \"Auth_Password\": "))
+        << log.toStdString();
     EXPECT_EQ(log.count("\r\n"), 1);
-    EXPECT_EQ(registry::valueNames(HKCU, kPrefs),
-              (QStringList{"AccessType", "Connections", "Proxy", "Port", "TimeOut", "SMTPServer", "SMTPPort", "Auth_Username"}));
+    EXPECT_EQ(registry::valueNames(HKCU, kPrefs), (QStringList{"AccessType", "Connections", "Proxy", "Port", "TimeOut",
+                                                               "SMTPServer", "SMTPPort", "Auth_Username"}));
     EXPECT_FALSE(registryFile().contains("secret-pw"));
 }
 
 TEST_F(clsPreferenceTest, CompanionProgramsAreFoundByTheirFolders) {
-    ASSERT_TRUE(registry::setString(HKCU, "Software\\Korrindale\\Orvel ZevIdidide V4\\Preference", "Location", "/opt/owr"));
-    ASSERT_TRUE(registry::setString(HKCU, "Software\\Korrindale\\Orvel Tollspire Zuzozevod\\Version", "Location", "/opt/otm/"));
+    ASSERT_TRUE(
+        registry::setString(HKCU, "Software\\Korrindale\\Orvel ZevIdidide V4\\Preference", "Location", "/opt/owr"));
+    ASSERT_TRUE(
+        registry::setString(HKCU, "Software\\Korrindale\\Orvel Tollspire Zuzozevod\\Version", "Location", "/opt/otm/"));
     // Present but empty, and missing altogether: no bare file name either way.
-    ASSERT_TRUE(registry::setString(HKCU, "Software\\Korrindale\\Orvel Tollspire Zuzozevod For Overture\\Version", "Location", ""));
+    ASSERT_TRUE(registry::setString(HKCU, "Software\\Korrindale\\Orvel Tollspire Zuzozevod For Overture\\Version",
+                                    "Location", ""));
     clsPreference pref;
     pref.GetSettings();
     EXPECT_EQ(pref.OWRLocation(), "/opt/owr/ovr");
@@ -278,7 +305,8 @@ TEST_F(clsPreferenceTest, CompanionProgramsAreFoundByTheirFolders) {
     EXPECT_EQ(pref.OTMOTLocation(), "");
     EXPECT_EQ(pref.OLPLocation(), "");
 
-    ASSERT_TRUE(registry::setString(HKCU, "Software\\Program Settings\\Orvel Devo Zedovazu\\Version", "Location", "/opt/olp"));
+    ASSERT_TRUE(
+        registry::setString(HKCU, "Software\\Program Settings\\Orvel Devo Zedovazu\\Version", "Location", "/opt/olp"));
     clsPreference again;
     again.GetSettings();
     EXPECT_EQ(again.OLPLocation(), "/opt/olp/ovlp");

@@ -6,11 +6,11 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Help.h"
 #include "platform/ui/TabbedDialog.h"
+#include "tests/support/OrvelTest.h"
 #include "vl/foundation/clsLanguage.h"
 #include "vl/foundation/clsPreference.h"
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"
-#include "tests/support/OrvelTest.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -56,8 +56,7 @@ protected:
         return *m_dialog;
     }
 
-    template <typename T>
-    T* find(const QString& name, int index = -1) const {
+    template <typename T> T* find(const QString& name, int index = -1) const {
         for (T* control : m_dialog->findChildren<T*>(name))
             if (platform::ui::controlIndex(control) == index)
                 return control;
@@ -80,9 +79,13 @@ protected:
     }
     void pressOK() const { QTest::mouseClick(find<QPushButton>("cmdOK"), Qt::LeftButton); }
 
-    static void store(const QString& name, const QString& value) { ASSERT_TRUE(registry::setString(HKCU, kPrefs, name, value)); }
+    static void store(const QString& name, const QString& value) {
+        ASSERT_TRUE(registry::setString(HKCU, kPrefs, name, value));
+    }
     static QString stored(const QString& name) { return registry::readString(HKCU, kPrefs, name, "<missing>", -1); }
-    QByteArray errorLog() const { return QFile::exists(vl::ErrorLogPath()) ? readFile(vl::ErrorLogPath()) : QByteArray(); }
+    QByteArray errorLog() const {
+        return QFile::exists(vl::ErrorLogPath()) ? readFile(vl::ErrorLogPath()) : QByteArray();
+    }
 
     // The one message shown since the seam was last cleared, checked for the dialog's common layout.
     static ShownDialog onlyMessage() {
@@ -274,16 +277,26 @@ TEST_F(frmPreferenceTest, OkStoresEveryBoxAndCloses) {
         const char* name;
         const char* value;
     } expected[] = {
-        {"AccessType", "2"},         {"Proxy", "proxy.local"},
-        {"Port", "3128"},            {"Auth_Username", "pu"},
-        {"SMTPServer", "mail.local"}, {"SMTPPort", "587"},
-        {"SMTPAuthentication", "1"}, {"SMTPUsername", "su"},
-        {"ReporterName", "Ann"},     {"CompanyName", "Ann & Co"},
-        {"Email", "ann@example.com"}, {"WebSite", "http://ann.example"},
-        {"LogoURL", "https://ann.example/logo.png"}, {"LogoPosition", "Top&Bottom"},
-        {"Connections", "20"},       {"TimeOut", "60"},
-        {"UpdateEngineData", "1"},   {"KeepProfileData", "1"},
-        {"LoadScheduler", "0"},      {"HTTPAgent", "Agent/4"},
+        {"AccessType", "2"},
+        {"Proxy", "proxy.local"},
+        {"Port", "3128"},
+        {"Auth_Username", "pu"},
+        {"SMTPServer", "mail.local"},
+        {"SMTPPort", "587"},
+        {"SMTPAuthentication", "1"},
+        {"SMTPUsername", "su"},
+        {"ReporterName", "Ann"},
+        {"CompanyName", "Ann & Co"},
+        {"Email", "ann@example.com"},
+        {"WebSite", "http://ann.example"},
+        {"LogoURL", "https://ann.example/logo.png"},
+        {"LogoPosition", "Top&Bottom"},
+        {"Connections", "20"},
+        {"TimeOut", "60"},
+        {"UpdateEngineData", "1"},
+        {"KeepProfileData", "1"},
+        {"LoadScheduler", "0"},
+        {"HTTPAgent", "Agent/4"},
         {"Authentication", "0"},
     };
     for (const auto& e : expected)
@@ -376,10 +389,18 @@ TEST_F(frmPreferenceTest, ConnectionCount) {
         QString storedText; // empty: not stored
         bool refused;       // the count message
     } cases[] = {
-        {"0", 0, {}, true},      {"-3", 0, {}, true},       {"abc", 0, {}, true}, {"0.4", 0, {}, true},
-        {"99", 0, "99", false},  {"12abc", 0, "12", false}, {"2.5", 0, "2", false}, {"3.5", 0, "4", false},
-        {" 7 ", 0, "7", false},  {"100", platform::ui::vbYes, "100", false},
-        {"100", platform::ui::vbNo, {}, false},             {"250", platform::ui::vbYes, "250", false},
+        {"0", 0, {}, true},
+        {"-3", 0, {}, true},
+        {"abc", 0, {}, true},
+        {"0.4", 0, {}, true},
+        {"99", 0, "99", false},
+        {"12abc", 0, "12", false},
+        {"2.5", 0, "2", false},
+        {"3.5", 0, "4", false},
+        {" 7 ", 0, "7", false},
+        {"100", platform::ui::vbYes, "100", false},
+        {"100", platform::ui::vbNo, {}, false},
+        {"250", platform::ui::vbYes, "250", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
@@ -506,8 +527,8 @@ TEST_F(frmPreferenceTest, TimeOutRowIsPlacedAfterItsLabel) {
     const QLineEdit* box = edit("txtTimeOut");
     const QLabel* seconds = find<QLabel>("lblSeconds");
     EXPECT_EQ(label->width(), label->sizeHint().width());
-    EXPECT_EQ(box->x(), label->x() + label->width() + 13);  // 200 twips
-    EXPECT_EQ(seconds->x(), box->x() + box->width() + 7);   // 100 twips
+    EXPECT_EQ(box->x(), label->x() + label->width() + 13); // 200 twips
+    EXPECT_EQ(seconds->x(), box->x() + box->width() + 7);  // 100 twips
 }
 
 TEST_F(frmPreferenceTest, HelpOpensItsTopicWhenTheHelpIsThere) {
@@ -518,8 +539,11 @@ TEST_F(frmPreferenceTest, HelpOpensItsTopicWhenTheHelpIsThere) {
     });
     platform::ui::Help::setFolder(tempPath("help"));
     open();
+    DialogSeam::queueButton(platform::ui::vbOK);
     QTest::mouseClick(find<QPushButton>("cmdHelp"), Qt::LeftButton);
     EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(onlyMessage().text.startsWith("The help file 'vl.hlp' is missing")) << onlyMessage().text.toStdString();
+    DialogSeam::reset();
 
     writeFile("help/index.html", "<html></html>");
     writeFile("help/90.html", "<html></html>");
@@ -532,9 +556,11 @@ TEST_F(frmPreferenceTest, HelpOpensItsTopicWhenTheHelpIsThere) {
 }
 
 TEST_F(frmPreferenceTest, MessagesComeFromTheLanguageFileUnderTheirKeys) {
-    writeFile("root/vl/Testish.lan", "[frmPreference]\r\nCaption=Konfig\r\nMsg101=Proxy?\r\nMsg102=Port?\r\n"
-                                     "Msg103=Anzahl?\r\nMsg104=%s Verbindungen?\r\nMsg106=Zeit?\r\n");
-    vl::ProgramFolder();
+    QFile lan(vl::ProgramFolder() + "Testish.lan");
+    ASSERT_TRUE(lan.open(QIODevice::WriteOnly));
+    lan.write("[frmPreference]\r\nCaption=Konfig\r\nMsg101=Proxy?\r\nMsg102=Port?\r\nMsg103=Anzahl?\r\n"
+              "Msg104=%s Verbindungen?\r\nMsg106=Zeit?\r\n");
+    lan.close();
     g_oLanguage().setLanguage("Testish");
     const bool translated = g_oLanguage().LoadResMessage("frmPreference", "Msg101", "x") == "Proxy?";
     if (!translated) {
