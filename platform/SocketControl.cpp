@@ -179,7 +179,6 @@ SocketControl::Error SocketControl::setSocketHandle(int handle) {
     if (!socket || socket->socketDescriptor() != handle)
         return makeError(kErrBadHandle, QStringLiteral("No accepted connection has the handle %1").arg(handle));
     release(true);
-    socket->disconnect();
     socket->setParent(this);
     adopt(socket);
     m_state = StateConnected;

@@ -53,7 +53,7 @@ QString lineEnd(const QString& text) {
 QString traceText(SocketControl& socket, const QString& text) {
     const QString end = lineEnd(text);
     const QString line = text.left(text.size() - end.size());
-    const QString upper = line.toUpper();
+    const QString upper = line.left(5).toUpper();
     if (upper.startsWith(QLatin1String("PASS ")))
         return line.left(5) + QStringLiteral("****") + end;
     if (upper.startsWith(QLatin1String("AUTH ")) || upper == QLatin1String("AUTH")) {
@@ -67,6 +67,13 @@ QString traceText(SocketControl& socket, const QString& text) {
         socket.setProperty(kAuthAnswersProperty, false);
     }
     return text;
+}
+
+bool DebugTraceOn() {
+    if (!QCoreApplication::instance())
+        return false;
+    // The program's own path is no part of its command line (and often holds "/d").
+    return QCoreApplication::arguments().mid(1).join(u' ').contains(QLatin1String("/D"), Qt::CaseInsensitive);
 }
 
 qint64 wholeSecondsNow() {
@@ -91,13 +98,6 @@ void SetSendReadyFlag(bool on) {
     g_sendReady = on;
 }
 
-bool DebugTraceOn() {
-    if (!QCoreApplication::instance())
-        return false;
-    // The program's own path is no part of its command line (and often holds "/d").
-    return QCoreApplication::arguments().mid(1).join(u' ').contains(QLatin1String("/D"), Qt::CaseInsensitive);
-}
-
 void WriteDebugLog(const QString& text) {
     if (!DebugTraceOn())
         return;
@@ -105,8 +105,8 @@ void WriteDebugLog(const QString& text) {
 }
 
 void SendData(SocketControl& socket, const QString& text) {
-    const QString shown = traceText(socket, text);
-    WriteDebugLog(QStringLiteral("SendData (100): ") + shown.left(100));
+    if (DebugTraceOn())
+        WriteDebugLog(QStringLiteral("SendData (100): ") + traceText(socket, text).left(100));
 
     const QPointer<SocketControl> guard(&socket);
     g_sendReady = false;

@@ -41,6 +41,5 @@ void SocketDisconnect(platform::SocketControl& socket);
 // With "/D" (any case) among the program's arguments, appends the general date and time, CR LF and
 // `text` to "error.log", in turn with WriteErrorLog's entries. Otherwise does nothing.
 void WriteDebugLog(const QString& text);
-bool DebugTraceOn();
 
 } // namespace vl
