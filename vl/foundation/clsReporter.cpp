@@ -1,16 +1,18 @@
 #include "vl/foundation/clsReporter.h"
 
+#include "vl/foundation/clsPreference.h"
+
 namespace vl {
 
 void clsReporter::GetSetting() {
-    const interim::ReporterPreferences& preference = interim::preferences();
-    if (preference.WebSite.contains(QLatin1Char('.'))) {
-        m_reporterCompany = preference.CompanyName;
-        m_reporterName = preference.ReporterName;
-        m_reporterEmail = preference.Email;
-        m_reporterURL = preference.WebSite;
-        m_logoURL = preference.LogoURL;
-        m_logoPosition = preference.LogoPosition;
+    const clsPreference& preference = g_oPreference();
+    if (preference.WebSite().contains(QLatin1Char('.'))) {
+        m_reporterCompany = preference.CompanyName();
+        m_reporterName = preference.ReporterName();
+        m_reporterEmail = preference.Email();
+        m_reporterURL = preference.WebSite();
+        m_logoURL = preference.LogoURL();
+        m_logoPosition = preference.LogoPosition();
     } else {
         const interim::DealerSettings& dealer = interim::dealer();
         m_reporterCompany = dealer.Dealername;
@@ -24,10 +26,6 @@ void clsReporter::GetSetting() {
 
 // ---- INTERIM ADAPTER (see clsReporter.h) -----------------------------------------------------------
 namespace interim {
-ReporterPreferences& preferences() {
-    static ReporterPreferences values;
-    return values;
-}
 DealerSettings& dealer() {
     static DealerSettings values;
     return values;

@@ -40,20 +40,11 @@ private:
 // read g_oPreference()/g_oRegister() in clsReporter::GetSetting and frmAbout's constructor, delete this
 // block, and let the tests set the same fields through those objects.
 namespace interim {
-struct ReporterPreferences {
-    QString WebSite = QStringLiteral("http://");
-    QString CompanyName;
-    QString ReporterName;
-    QString Email;
-    QString LogoURL = QStringLiteral("http://");
-    QString LogoPosition = QStringLiteral("Top");
-};
 struct DealerSettings {
     QString Dealername;
     QString DealerEmail;
     QString DealerURL;
 };
-ReporterPreferences& preferences();
 DealerSettings& dealer();
 } // namespace interim
 // ---- END INTERIM ADAPTER ---------------------------------------------------------------------------

@@ -155,7 +155,8 @@ bool IsDottedIP(const QString& text) {
 }
 
 QString TrimTrailingNewline(const QString& text) {
-    if (text.isEmpty() || text.size() > 32767)
+    // No length limit: the old 16-bit length made a long line vanish.
+    if (text.isEmpty())
         return {};
     if (text.endsWith(QLatin1String("\r\n")))
         return text.left(text.size() - 2);

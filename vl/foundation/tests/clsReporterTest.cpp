@@ -1,4 +1,5 @@
 #include "vl/foundation/clsReporter.h"
+#include "vl/foundation/clsPreference.h"
 
 #include <gtest/gtest.h>
 
@@ -9,17 +10,29 @@ namespace {
 class clsReporterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        vl::interim::preferences() = {};
+        SetPreferenceInstance(nullptr);
+        setPreferences("http://", "", "", "", "http://", "Top");
         vl::interim::dealer() = {"Dealer Co", "sales@dealer.example", "http://www.dealer.example/"};
     }
     void TearDown() override {
-        vl::interim::preferences() = {};
+        SetPreferenceInstance(nullptr);
         vl::interim::dealer() = {};
     }
 
+    static void setPreferences(const QString& webSite, const QString& company, const QString& name,
+                               const QString& email, const QString& logo, const QString& position) {
+        clsPreference& p = g_oPreference();
+        p.setWebSite(webSite);
+        p.setCompanyName(company);
+        p.setReporterName(name);
+        p.setEmail(email);
+        p.setLogoURL(logo);
+        p.setLogoPosition(position);
+    }
+
     static void setUser(const QString& webSite) {
-        vl::interim::preferences() = {
-            webSite, "My Company", "Ann Reporter", "ann@my.example", "http://my.example/logo.gif", "Top&Bottom"};
+        setPreferences(webSite, "My Company", "Ann Reporter", "ann@my.example", "http://my.example/logo.gif",
+                       "Top&Bottom");
     }
 };
 
@@ -67,7 +80,7 @@ TEST_F(clsReporterTest, WebSiteWithAPointNamesTheUserAsEntered) {
     }
 
     // Empty preferences are copied too: nothing falls back field by field.
-    vl::interim::preferences() = {"http://my.example", "", "", "", "", ""};
+    setPreferences("http://my.example", "", "", "", "", "");
     clsReporter reporter;
     reporter.GetSetting();
     expectIdentity(reporter, {"", "", "", "http://my.example", "", ""}, "empty fields");

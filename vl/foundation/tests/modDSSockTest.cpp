@@ -85,9 +85,9 @@ TEST(modDSSock, TrimTrailingNewlineCutsOneLineBreak) {
     for (const auto& c : cases)
         EXPECT_EQ(TrimTrailingNewline(c.in), c.out) << c.in.toStdString();
 
-    const QString longest = QString(32766, u'x') + u'\n';
-    EXPECT_EQ(TrimTrailingNewline(longest), QString(32766, u'x'));
-    EXPECT_EQ(TrimTrailingNewline(longest + u'x'), "");
+    // A long line keeps its text.
+    const QString longLine = QString(40000, u'x') + u'\n';
+    EXPECT_EQ(TrimTrailingNewline(longLine), QString(40000, u'x'));
 }
 
 TEST(modDSSock, HostNameKeepsWhatFollowsTheHostDirectly) {
