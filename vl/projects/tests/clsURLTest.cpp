@@ -274,10 +274,9 @@ TEST_F(clsURLTest, SaveSubmitResultReportsAFolderItCannotMake) {
 }
 
 TEST_F(clsURLTest, TwoURLsWithTheSameFileNameShareOneSummary) {
-    // convertURLtoLocalFile keeps only the first 50 characters.
-    const QString stem = "http://www.example.com/a-very-long-folder-name-that/";
-    const QString first = stem + "one.htm";
-    const QString second = stem + "two.htm";
+    // The file name ends before a page extension, so these two share one name.
+    const QString first = "http://www.example.com/page.htm?id=1";
+    const QString second = "http://www.example.com/page.html";
     ASSERT_EQ(SubmitResultFile(m_folder, first), SubmitResultFile(m_folder, second));
     clsURL record;
     record.setURL(first);
