@@ -89,8 +89,8 @@ bool IsValidDomainName(const QString& name) {
 } // namespace
 
 frmDomainManager::frmDomainManager(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint) {
     setObjectName(kSection);
     setWindowTitle(QStringLiteral("Domain Manager"));
 

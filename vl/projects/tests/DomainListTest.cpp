@@ -84,7 +84,8 @@ TEST_F(DomainListTest, DeletingTheSecondOfThreeAndClosingRenumbersTheFile) {
 
     QTest::mouseClick(window->cmdClose, Qt::LeftButton);
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(domainFile(), QByteArray("[Other]\r\nkept=1\r\n\r\n[Domain]\r\nLast=2\r\n1=first.com\r\n2=third.com\r\n"));
+    EXPECT_EQ(domainFile(),
+              QByteArray("[Other]\r\nkept=1\r\n\r\n[Domain]\r\nLast=2\r\n1=first.com\r\n2=third.com\r\n"));
     EXPECT_EQ(errorLog(), "");
 }
 
@@ -132,8 +133,8 @@ TEST_F(DomainListTest, TypedTextIsReducedToTheDomainName) {
             const ShownDialog shown = DialogSeam::lastShown();
             EXPECT_EQ(shown.text, c.message);
             EXPECT_EQ(shown.title, "Domain Manager");
-            EXPECT_EQ(shown.icon, QString(c.message).startsWith("Domain:") ? MsgBoxIcon::Information
-                                                                              : MsgBoxIcon::Exclamation);
+            EXPECT_EQ(shown.icon,
+                      QString(c.message).startsWith("Domain:") ? MsgBoxIcon::Information : MsgBoxIcon::Exclamation);
             EXPECT_EQ(m_window->txtDomain->text(), c.typed); // the box keeps the text
         }
         EXPECT_EQ(listed(), expected);
@@ -155,7 +156,8 @@ TEST_F(DomainListTest, EnterInTheTextBoxAddsAndEscClosesWithSaving) {
 
 TEST_F(DomainListTest, ReadingSkipsRepeatsGapsAndKeysBeyondLast) {
     // A repeat (in another case) must not stop the reading: the domains after it survive closing.
-    writeDomainFile("[Domain]\r\nLast=6\r\n1=a.com\r\n2=\r\n3=A.COM\r\n4=b.com\r\n5=a.com\r\n6=c.com\r\n7=beyond.com\r\n");
+    writeDomainFile(
+        "[Domain]\r\nLast=6\r\n1=a.com\r\n2=\r\n3=A.COM\r\n4=b.com\r\n5=a.com\r\n6=c.com\r\n7=beyond.com\r\n");
     frmDomainManager* window = open();
     EXPECT_EQ(listed(), QStringList({"a.com", "b.com", "c.com"}));
     QTest::mouseClick(window->cmdClose, Qt::LeftButton);
@@ -172,7 +174,8 @@ TEST_F(DomainListTest, ACountBeyondSixteenBitsLeavesTheFileAsItStands) {
     EXPECT_EQ(domainFile(), stored);
     const QString log = errorLog();
     EXPECT_TRUE(log.startsWith("frmDomainManager_LoadDomainFile error: Overflow\r\n"
-                               "frmDomainManager_SaveDomainFile error: ")) << log.toStdString();
+                               "frmDomainManager_SaveDomainFile error: "))
+        << log.toStdString();
 }
 
 TEST_F(DomainListTest, DeleteWithoutASelectionRemovesNothing) {

@@ -86,8 +86,9 @@ TEST_F(clsURLTest, SaveSubmitResultWithoutResultsAndWithEmptyDateReplacesTheOldF
 
     SaveSubmitResult(m_folder, record, SubmitResultCollection());
 
-    EXPECT_EQ(readFile(SubmitResultFile(m_folder, record.URL())),
-              QByteArray("[Summary]\r\nLastsubmit=\r\nSucessEngine=0\r\nUnSucessEngine=-3\r\n\r\n[Submit Result]\r\n\r\n"));
+    EXPECT_EQ(
+        readFile(SubmitResultFile(m_folder, record.URL())),
+        QByteArray("[Summary]\r\nLastsubmit=\r\nSucessEngine=0\r\nUnSucessEngine=-3\r\n\r\n[Submit Result]\r\n\r\n"));
 }
 
 TEST_F(clsURLTest, WithoutAWebSiteFolderNothingIsReadOrWritten) {
