@@ -1,0 +1,178 @@
+#include "vl/projects/clsURL.h"
+
+#include "platform/Conversion.h"
+#include "platform/Cp1252.h"
+#include "platform/DateTime.h"
+#include "platform/RuntimeError.h"
+#include "platform/TextFile.h"
+#include "vl/foundation/clsFileController.h"
+#include "vl/foundation/modCommon.h"
+#include "vl/foundation/modHTMLParse.h"
+#include "vl/foundation/modIni.h"
+#include "vl/foundation/modLog.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace vl {
+
+namespace {
+
+const QString kProfileFile = QStringLiteral("Profile.dat");
+const QString kURLSection = QStringLiteral("URL");
+const QString kSummarySection = QStringLiteral("Summary");
+const QString kResultHeader = QStringLiteral("[Submit Result]");
+const QString kCrLf = QStringLiteral("\r\n");
+
+// A stored number: the leading number of the text, rounded to a 16-bit integer; Overflow beyond it.
+qint16 readNumber(const QString& text) {
+    return platform::CInt(platform::Val(text));
+}
+
+// Blanks are spaces only, as the run time's Trim has it.
+QString trimBlanks(const QString& text) {
+    qsizetype start = 0, end = text.size();
+    while (start < end && text.at(start) == u' ')
+        ++start;
+    while (end > start && text.at(end - 1) == u' ')
+        --end;
+    return text.mid(start, end - start);
+}
+
+// Makes the web-site folder and the folders above it, each only where none exists.
+void makeFolders(const QString& webSiteFolder) {
+    if (!QDir().mkpath(webSiteFolder))
+        throw platform::RuntimeError(platform::errors::PathNotFound,
+                                     QStringLiteral("Path not found: ") + QDir::toNativeSeparators(webSiteFolder),
+                                     QString());
+}
+
+void writeIni(const QString& file, const QString& section, const std::optional<QString>& key,
+              const std::optional<QString>& value) {
+    if (WriteIniValue(file, section, key, value) != QLatin1String("1"))
+        throw platform::RuntimeError(platform::errors::PathFileAccessError,
+                                     QStringLiteral("Path/File access error: ") + QDir::toNativeSeparators(file),
+                                     QString());
+}
+
+bool holdsLineBreak(const QString& text) {
+    return text.contains(u'\r') || text.contains(u'\n');
+}
+
+} // namespace
+
+QString SubmitResultFile(const QString& webSiteFolder, const QString& url) {
+    return AppendPath(webSiteFolder, convertURLtoLocalFile(url) + QStringLiteral(".web"));
+}
+
+std::optional<URLCollection> loadURLs(const QString& webSiteFolder) {
+    if (webSiteFolder.isEmpty())
+        return std::nullopt;
+    const QString profile = AppendPath(webSiteFolder, kProfileFile);
+    if (!QFileInfo(profile).isFile())
+        return std::nullopt;
+    try {
+        URLCollection urls;
+        const int count = readNumber(ReadIniValue(profile, kURLSection, QStringLiteral("NumURL")));
+        for (int i = 1; i <= count; ++i) {
+            const QString text = ReadIniValue(profile, kURLSection, QString::number(i));
+            if (text.isEmpty())
+                continue;
+            if (urls.contains(text))
+                continue; // one URL cannot stand twice: the first one read stays
+            clsURL record;
+            record.setURL(text);
+            const QString summary = SubmitResultFile(webSiteFolder, text);
+            const QString lastSubmit = ReadIniValue(summary, kSummarySection, QStringLiteral("Lastsubmit"));
+            record.setLastsubmit(platform::IsDate(lastSubmit) ? lastSubmit : QString());
+            record.setSucessEngine(readNumber(ReadIniValue(summary, kSummarySection, QStringLiteral("SucessEngine"))));
+            record.setUnSucessEngine(
+                readNumber(ReadIniValue(summary, kSummarySection, QStringLiteral("UnSucessEngine"))));
+            urls.add(record, text);
+        }
+        return urls;
+    } catch (const platform::RuntimeError& error) {
+        WriteErrorLog(QStringLiteral("clsProfile_loadURLs error: ") + error.description());
+        return std::nullopt;
+    }
+}
+
+void SaveURLs(const QString& webSiteFolder, const std::optional<URLCollection>& urls) {
+    if (webSiteFolder.isEmpty())
+        return;
+    try {
+        makeFolders(webSiteFolder);
+        const QString profile = AppendPath(webSiteFolder, kProfileFile);
+        // A URL that cannot stand on one line would stop the writing half-way; refuse before the old
+        // section is gone.
+        if (urls) {
+            for (const clsURL& record : *urls) {
+                if (holdsLineBreak(record.URL()))
+                    throw platform::RuntimeError(platform::errors::InvalidProcedureCall,
+                                                 QStringLiteral("URL holds a line break: ") + record.URL(), QString());
+            }
+        }
+        writeIni(profile, kURLSection, std::nullopt, std::nullopt);
+        if (!urls)
+            throw platform::RuntimeError(platform::errors::ObjectNotSet);
+        int i = 0;
+        for (const clsURL& record : *urls)
+            writeIni(profile, kURLSection, QString::number(++i), record.URL());
+        writeIni(profile, kURLSection, QStringLiteral("NumURL"), QString::number(urls->count()));
+    } catch (const platform::RuntimeError& error) {
+        WriteErrorLog(QStringLiteral("clsProfile_SaveURLs error: ") + error.description());
+    }
+}
+
+void SaveSubmitResult(const QString& webSiteFolder, const clsURL& record, const SubmitResultCollection& results) {
+    if (webSiteFolder.isEmpty())
+        return;
+    QString file;
+    QString text;
+    try {
+        makeFolders(webSiteFolder);
+        file = SubmitResultFile(webSiteFolder, record.URL());
+        text = QStringLiteral("[") + kSummarySection + QStringLiteral("]") + kCrLf;
+        text += QStringLiteral("Lastsubmit=") + record.Lastsubmit() + kCrLf;
+        text += QStringLiteral("SucessEngine=") + QString::number(record.SucessEngine()) + kCrLf;
+        text += QStringLiteral("UnSucessEngine=") + QString::number(record.UnSucessEngine()) + kCrLf;
+        text += kCrLf;
+        text += kResultHeader + kCrLf;
+        for (const clsSubmitResult& result : results)
+            text += result.Engine() + u'=' + result.Result() + kCrLf;
+    } catch (const platform::RuntimeError& error) {
+        WriteErrorLog(QStringLiteral("clsProfile_SaveSubmitResult error: ") + error.description());
+        return;
+    }
+    // The whole-text writer adds the final CR LF, which leaves the file ending in an empty line.
+    clsFileController().saveTextFile(file, text, false);
+}
+
+void GetSubmitResult(const QString& webSiteFolder, const QString& url, SubmitResultCollection& results) {
+    if (webSiteFolder.isEmpty())
+        return;
+    const QString file = SubmitResultFile(webSiteFolder, url);
+    if (!QFileInfo::exists(file))
+        return;
+    QString error;
+    const std::optional<QByteArray> bytes = platform::readFileBytes(file, &error);
+    if (!bytes)
+        throw platform::RuntimeError(platform::errors::PathFileAccessError,
+                                     QStringLiteral("Path/File access error: ") + error, QString());
+    bool inResults = false;
+    for (const QString& line : platform::splitLines(platform::cp1252::decode(*bytes))) {
+        if (!inResults) {
+            inResults = line.contains(kResultHeader, Qt::CaseInsensitive);
+            continue;
+        }
+        const qsizetype equals = line.indexOf(u'=');
+        if (equals < 0)
+            continue;
+        const QString engine = trimBlanks(line.left(equals));
+        if (!results.contains(engine))
+            continue;
+        results.item(engine).setResult(trimBlanks(line.mid(equals + 1)));
+    }
+}
+
+} // namespace vl

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "platform/Collection.h"
+
+#include <QString>
+#include <QtGlobal>
+#include <optional>
+
+// A profile's URLs and the summaries of their last automatic submission.
+//
+// The profile keeps its URL list in the section "URL" of its "Profile.dat" and one ".web" file per
+// URL beside it. The functions here work on the web-site folder that the profile hands them (the
+// program folder's "Projects/<project>/<web site>/"); an empty folder stands for a profile without a
+// project or a web site, for which nothing is read or written.
+namespace vl {
+
+// One URL of a profile. A new record has empty texts and zero counts.
+class clsURL {
+public:
+    QString URL() const { return m_url; }
+    void setURL(const QString& url) { m_url = url; }
+    // The date of the last automatic submission as stored ("dd/mmmm/yyyy"), or "".
+    QString Lastsubmit() const { return m_lastSubmit; }
+    void setLastsubmit(const QString& date) { m_lastSubmit = date; }
+    // Engines counted successful in that submission (successful plus skipped).
+    qint16 SucessEngine() const { return m_sucessEngine; }
+    void setSucessEngine(qint16 count) { m_sucessEngine = count; }
+    qint16 UnSucessEngine() const { return m_unSucessEngine; }
+    void setUnSucessEngine(qint16 count) { m_unSucessEngine = count; }
+
+private:
+    QString m_url;
+    QString m_lastSubmit;
+    qint16 m_sucessEngine = 0;
+    qint16 m_unSucessEngine = 0;
+};
+
+// A profile's URLs in list order, keyed by URL text (without regard to case).
+using URLCollection = platform::Collection<clsURL>;
+
+// One engine's result of a submission run for one URL ("Completed", "Skip-Last submit success", ...).
+class clsSubmitResult {
+public:
+    QString Engine() const { return m_engine; }
+    void setEngine(const QString& engine) { m_engine = engine; }
+    QString Result() const { return m_result; }
+    void setResult(const QString& result) { m_result = result; }
+
+private:
+    QString m_engine;
+    QString m_result;
+};
+
+// A run's results, keyed by engine name.
+using SubmitResultCollection = platform::Collection<clsSubmitResult>;
+
+// "<web-site folder>/<convertURLtoLocalFile(url)>.web": the summary file of a URL.
+QString SubmitResultFile(const QString& webSiteFolder, const QString& url);
+
+// Reads the URLs of section "URL" of the folder's "Profile.dat" with each URL's summary from its
+// ".web" file. Absent when the folder is empty, there is no "Profile.dat", or on a failure (logged as
+// "clsProfile_loadURLs error: "). A URL repeated in the section (in any case) is read once, the first.
+std::optional<URLCollection> loadURLs(const QString& webSiteFolder);
+
+// Makes the web-site folder and rewrites section "URL" of its "Profile.dat": keys "1" to n, then
+// "NumURL". Absent `urls` only deletes the section. Failures are logged as "clsProfile_SaveURLs error: ".
+void SaveURLs(const QString& webSiteFolder, const std::optional<URLCollection>& urls);
+
+// Makes the web-site folder and writes the URL's ".web" file whole: its summary, then one line per
+// result in collection order. Failures before the write are logged as
+// "clsProfile_SaveSubmitResult error: "; a failed write is reported by the whole-text writer and leaves
+// the old file.
+void SaveSubmitResult(const QString& webSiteFolder, const clsURL& record, const SubmitResultCollection& results);
+
+// Sets the Result of each record of `results` whose engine has a line after "[Submit Result]" in the
+// URL's ".web" file; the others keep theirs. A missing file changes nothing. A file that cannot be read
+// throws platform::RuntimeError.
+void GetSubmitResult(const QString& webSiteFolder, const QString& url, SubmitResultCollection& results);
+
+} // namespace vl

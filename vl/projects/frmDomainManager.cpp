@@ -1,0 +1,282 @@
+#include "vl/projects/frmDomainManager.h"
+
+#include "platform/Conversion.h"
+#include "platform/RuntimeError.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Help.h"
+#include "platform/ui/ListView.h"
+#include "vl/foundation/clsLanguage.h"
+#include "vl/foundation/modCommon.h"
+#include "vl/foundation/modCommonWindows.h"
+#include "vl/foundation/modDSSock.h"
+#include "vl/foundation/modIni.h"
+#include "vl/foundation/modLog.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QUrl>
+
+namespace vl {
+
+using namespace platform::ui;
+
+namespace {
+
+const QString kSection = QStringLiteral("frmDomainManager");
+const QString kDomainSection = QStringLiteral("Domain");
+constexpr int kHelpTopic = 110;
+constexpr int kClientWidthTwips = 6390;
+constexpr int kOuterHeightTwips = 6070;
+// Title bar and borders of a fixed dialog, which the outer height includes.
+constexpr int kNonClientHeightTwips = 480;
+
+void place(QWidget* widget, int left, int top, int width, int height) {
+    widget->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
+}
+
+void placeAt(QWidget* widget, int left, int top) {
+    widget->adjustSize();
+    widget->move(twipsToPixels(left), twipsToPixels(top));
+}
+
+// A rule line from the right of `label` to the right edge of the content.
+void placeRule(QFrame* rule, const QLabel* label) {
+    const int left = label->geometry().right() + twipsToPixels(60);
+    const int right = twipsToPixels(6075);
+    rule->setGeometry(left, label->geometry().center().y(), qMax(0, right - left), 2);
+}
+
+QFrame* makeRule(QWidget* parent) {
+    auto* rule = new QFrame(parent);
+    rule->setFrameShape(QFrame::HLine);
+    rule->setFrameShadow(QFrame::Sunken);
+    return rule;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, const QString& toolTip = {}) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setToolTip(toolTip);
+    // Enter belongs to the text box's Add; no button of this window is pressed by it.
+    button->setAutoDefault(false);
+    return button;
+}
+
+// Letters, digits and hyphens in dot-separated labels of 1 to 63 characters, not beginning or ending
+// with a hyphen; names beyond ASCII count in their ASCII-compatible form.
+bool IsValidDomainName(const QString& name) {
+    if (name.isEmpty())
+        return false;
+    const QByteArray ace = QUrl::toAce(name);
+    if (ace.isEmpty() || ace.size() > 253)
+        return false;
+    for (const QByteArray& label : ace.split('.')) {
+        if (label.isEmpty() || label.size() > 63 || label.startsWith('-') || label.endsWith('-'))
+            return false;
+        for (const char c : label) {
+            const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+            if (!ok)
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+frmDomainManager::frmDomainManager(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint) {
+    setObjectName(kSection);
+    setWindowTitle(QStringLiteral("Domain Manager"));
+
+    lblTitle = new QLabel(QStringLiteral("Domain Manager provides a list of domains you can use in the Orvel "
+                                         "Submission software. Please click on the Help button for more information."),
+                          this);
+    lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    lblTitle->setWordWrap(true);
+    place(lblTitle, 120, 60, 5955, 435);
+
+    cmdHelp = makeButton(this, "cmdHelp", QString());
+    cmdHelp->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+    place(cmdHelp, 5040, 360, 1035, 315);
+
+    lblDomainsInUsed = new QLabel(QStringLiteral("Used domains"), this);
+    lblDomainsInUsed->setObjectName(QStringLiteral("lblDomainsInUsed"));
+    placeAt(lblDomainsInUsed, 120, 600);
+    m_ruleUsed = makeRule(this);
+
+    lblUsedDomainsText = new QLabel(QStringLiteral("The following domains have been used:"), this);
+    lblUsedDomainsText->setObjectName(QStringLiteral("lblUsedDomainsText"));
+    lblUsedDomainsText->setWordWrap(true);
+    lblUsedDomainsText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    place(lblUsedDomainsText, 420, 840, 5535, 1095);
+
+    lvwUsedDomains = new ListView(this);
+    lvwUsedDomains->setObjectName(QStringLiteral("lvwUsedDomains"));
+    place(lvwUsedDomains, 420, 1980, 4575, 1995);
+
+    cmdDelete = makeButton(this, "cmdDelete", QStringLiteral("&Delete"), QStringLiteral("Delete a domain"));
+    place(cmdDelete, 5100, 1980, 975, 315);
+    cmdClose = makeButton(this, "cmdClose", QStringLiteral("&Close"));
+    place(cmdClose, 5100, 2400, 975, 315);
+
+    lblADD = new QLabel(QStringLiteral("Add New Domain"), this);
+    lblADD->setObjectName(QStringLiteral("lblADD"));
+    placeAt(lblADD, 120, 4080);
+    m_ruleAdd = makeRule(this);
+
+    lblAddDomain = new QLabel(QStringLiteral("Please enter a domain you want to add and click Add button:"), this);
+    lblAddDomain->setObjectName(QStringLiteral("lblAddDomain"));
+    placeAt(lblAddDomain, 420, 4320);
+
+    txtDomain = new QLineEdit(this);
+    txtDomain->setObjectName(QStringLiteral("txtDomain"));
+    place(txtDomain, 420, 4620, 4575, 315);
+    cmdTextAdd = makeButton(this, "cmdTextAdd", QStringLiteral("&Add"), QStringLiteral("Add a new domain"));
+    place(cmdTextAdd, 5100, 4620, 975, 315);
+
+    connect(cmdTextAdd, &QPushButton::clicked, this, [this] { cmdTextAdd_Click(); });
+    connect(txtDomain, &QLineEdit::returnPressed, this, [this] { cmdTextAdd_Click(); });
+    connect(cmdDelete, &QPushButton::clicked, this, [this] { cmdDelete_Click(); });
+    connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });
+    connect(cmdHelp, &QPushButton::clicked, this, [this] { cmdHelp_Click(); });
+
+    setFixedSize(twipsToPixels(QSize(kClientWidthTwips, kOuterHeightTwips - kNonClientHeightTwips)));
+    Form_Load();
+}
+
+QString frmDomainManager::DomainFile() {
+    return GetWindowsFolder() + QStringLiteral("vlsysdmf.dmc");
+}
+
+void frmDomainManager::SetAddMode() {
+    lblADD->setVisible(true);
+    m_ruleAdd->setVisible(true);
+    lblAddDomain->setVisible(true);
+    txtDomain->setVisible(true);
+    cmdTextAdd->setVisible(true);
+    setFixedSize(twipsToPixels(QSize(kClientWidthTwips, kOuterHeightTwips - kNonClientHeightTwips)));
+    CenterForm(this);
+}
+
+void frmDomainManager::Form_Load() {
+    try {
+        g_oLanguage().LoadRes(this);
+        // Labels may have new texts now: the rules follow them.
+        placeAt(lblDomainsInUsed, 120, 600);
+        placeAt(lblADD, 120, 4080);
+        placeAt(lblAddDomain, 420, 4320);
+        placeRule(m_ruleUsed, lblDomainsInUsed);
+        placeRule(m_ruleAdd, lblADD);
+
+        lvwUsedDomains->columnHeaders().clear();
+        lvwUsedDomains->columnHeaders().add(QString(), QString(), 4575 - 350);
+        lvwUsedDomains->setHeaderHidden(true);
+        LoadDomainFile();
+    } catch (const platform::RuntimeError& error) {
+        WriteErrorLog(QStringLiteral("frmDomainManager_Form_Load error: ") + error.description());
+    }
+}
+
+void frmDomainManager::LoadDomainFile() {
+    const QString file = DomainFile();
+    try {
+        // A count beyond 16 bits stops the reading here (Overflow).
+        const int last = platform::CInt(platform::Val(ReadIniValue(file, kDomainSection, QStringLiteral("Last"))));
+        ListItems& items = lvwUsedDomains->listItems();
+        for (int i = 1; i <= last; ++i) {
+            const QString domain = ReadIniValue(file, kDomainSection, QString::number(i));
+            if (domain.isEmpty())
+                continue;
+            bool present = false;
+            for (int row = 1; row <= items.count() && !present; ++row)
+                present = platform::textEquals(items.item(row)->key(), domain);
+            // A repeat is dropped and the reading goes on, so that closing keeps the domains after it.
+            if (!present)
+                items.add(domain, domain);
+        }
+    } catch (const platform::RuntimeError& error) {
+        m_bKeepFile = true;
+        WriteErrorLog(QStringLiteral("frmDomainManager_LoadDomainFile error: ") + error.description());
+    }
+}
+
+void frmDomainManager::SaveDomainFile() {
+    const QString file = DomainFile();
+    try {
+        if (m_bKeepFile)
+            throw platform::RuntimeError(platform::errors::InvalidProcedureCall,
+                                         QStringLiteral("the list was not read whole, so ") + file +
+                                             QStringLiteral(" is left as it stands"),
+                                         QString());
+        const auto write = [&file](const std::optional<QString>& key, const std::optional<QString>& value) {
+            if (WriteIniValue(file, kDomainSection, key, value) != QLatin1String("1"))
+                throw platform::RuntimeError(platform::errors::PathFileAccessError,
+                                             QStringLiteral("Path/File access error: ") + file, QString());
+        };
+        const ListItems& items = lvwUsedDomains->listItems();
+        write(std::nullopt, std::nullopt);
+        write(QStringLiteral("Last"), QString::number(items.count()));
+        for (int i = 1; i <= items.count(); ++i)
+            write(QString::number(i), items.item(i)->text());
+    } catch (const platform::RuntimeError& error) {
+        WriteErrorLog(QStringLiteral("frmDomainManager_SaveDomainFile error: ") + error.description());
+    }
+}
+
+void frmDomainManager::done(int result) {
+    SaveDomainFile();
+    QDialog::done(result);
+}
+
+void frmDomainManager::cmdTextAdd_Click() {
+    const QString domain = StripWWW(GetHostName(txtDomain->text()));
+    const QString title = windowTitle();
+    if (!IsValidDomainName(domain)) {
+        msgBox(g_oLanguage().LoadResMessage(kSection, QStringLiteral("Msg103"),
+                                            QStringLiteral("Invalid domain name. Please check your domain name and "
+                                                           "try again.")),
+               vbExclamation, title, 0, this);
+        return;
+    }
+    ListItems& items = lvwUsedDomains->listItems();
+    // Two spellings of one domain would stop the link-popularity reader: the list compares without case.
+    for (int row = 1; row <= items.count(); ++row) {
+        if (platform::textEquals(items.item(row)->key(), domain)) {
+            msgBox(g_oLanguage().LoadResMessage(kSection, QStringLiteral("Msg102"),
+                                                QStringLiteral("Domain: ") + domain +
+                                                    QStringLiteral(" is alreay in the list"),
+                                                QStringList{domain}),
+                   vbInformation, title, 0, this);
+            return;
+        }
+    }
+    items.add(domain, domain);
+    txtDomain->clear();
+}
+
+void frmDomainManager::cmdDelete_Click() {
+    ListItems& items = lvwUsedDomains->listItems();
+    if (items.count() == 0)
+        return;
+    try {
+        ListItem* selected = lvwUsedDomains->selectedItem();
+        if (!selected)
+            throw platform::RuntimeError(platform::errors::ObjectNotSet);
+        items.remove(selected->key());
+    } catch (const platform::RuntimeError& error) {
+        WriteErrorLog(QStringLiteral("frmDomainManager_cmdDelete_Click_Error: ") + error.description());
+    }
+}
+
+void frmDomainManager::cmdHelp_Click() {
+    if (CheckHelpFile())
+        Help::showTopic(kHelpTopic);
+}
+
+} // namespace vl
