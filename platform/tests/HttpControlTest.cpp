@@ -13,6 +13,13 @@ using platform::HttpControl;
 
 namespace {
 
+// The interpreter itself rather than a version-manager shim found first on PATH, which can take
+// seconds to start on a loaded machine.
+QString python() {
+    return QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                 : QStringLiteral("python3");
+}
+
 QString serverScript() {
     return QDir(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../tests/support"))
         .absoluteFilePath(QStringLiteral("http_test_server.py"));
@@ -40,7 +47,7 @@ protected:
     void SetUp() override {
         OrvelTest::SetUp();
         // A generous start-up bound: on a loaded machine the interpreter alone can take seconds.
-        ASSERT_TRUE(m_server.start(QStringLiteral("python3"), {serverScript(), QStringLiteral("{port}")}, 0, 60000))
+        ASSERT_TRUE(m_server.start(python(), {serverScript(), QStringLiteral("{port}")}, 0, 60000))
             << m_server.errorString().toStdString();
     }
 
@@ -91,7 +98,8 @@ TEST_F(HttpControlTest, PostsAFormBodyAndSendsTheUserAgent) {
     control.post(form);
     ASSERT_TRUE(waitIdle(control));
     EXPECT_EQ(control.statusCode(), 200);
-    EXPECT_EQ(control.result(), QStringLiteral("POST\napplication/x-www-form-urlencoded\nOrvel Test Agent/1.0\n\n\n") + form);
+    EXPECT_EQ(control.result(),
+              QStringLiteral("POST\napplication/x-www-form-urlencoded\nOrvel Test Agent/1.0\n\n\n") + form);
 
     control.get();
     ASSERT_TRUE(waitIdle(control));
@@ -195,14 +203,14 @@ TEST_F(HttpControlTest, TransferFailuresRaiseAnErrorAndThenEnd) {
 TEST_F(HttpControlTest, VerifiesServerCertificates) {
     QProcess openssl;
     openssl.start(QStringLiteral("openssl"),
-                  {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days",
-                   "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
-                   tempPath("key.pem"), "-out", tempPath("cert.pem")});
-    ASSERT_TRUE(openssl.waitForFinished(30000) && openssl.exitCode() == 0) << openssl.readAllStandardError().toStdString();
+                  {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2",
+                   "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", tempPath("key.pem"),
+                   "-out", tempPath("cert.pem")});
+    ASSERT_TRUE(openssl.waitForFinished(30000) && openssl.exitCode() == 0)
+        << openssl.readAllStandardError().toStdString();
     LocalServer tls;
-    ASSERT_TRUE(tls.start(QStringLiteral("python3"),
-                          {serverScript(), QStringLiteral("{port}"), tempPath("cert.pem"), tempPath("key.pem")}, 0,
-                          60000))
+    ASSERT_TRUE(tls.start(
+        python(), {serverScript(), QStringLiteral("{port}"), tempPath("cert.pem"), tempPath("key.pem")}, 0, 60000))
         << tls.errorString().toStdString();
 
     HttpControl control;

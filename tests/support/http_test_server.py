@@ -46,6 +46,9 @@ class Handler(BaseHTTPRequestHandler):
 
     def setup(self):
         super().setup()
+        # Without this, a reply written in more than one piece (the partial one) would wait for
+        # delayed acknowledgements.
+        self.connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         change("connections", 1)
 
     def finish(self):
@@ -59,9 +62,11 @@ class Handler(BaseHTTPRequestHandler):
         for name, value in headers:
             self.send_header(name, value)
         self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
+        # Headers and body in one write: one segment per small reply, as most servers send it.
+        self._headers_buffer.append(b"\r\n")
         if body and self.command != "HEAD":
-            self.wfile.write(body)
+            self._headers_buffer.append(body)
+        self.flush_headers()
 
     def request_body(self):
         length = int(self.headers.get("Content-Length") or 0)

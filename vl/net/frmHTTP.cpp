@@ -11,10 +11,9 @@
 
 #include <cmath>
 
-// The preferences class lands from another branch; until then the pool reads built-in defaults.
-#if __has_include("vl/foundation/clsPreference.h")
-#include "vl/foundation/clsPreference.h"
-#else
+// The preferences class is not in this tree yet: until it is, the pool reads these built-in
+// defaults. Switching over means replacing this block by #include "vl/foundation/clsPreference.h"
+// (no __has_include: a compiler cache would keep the stand-in once the header appears).
 namespace {
 struct PreferenceStandIn {
     QString m_TimeOut = QStringLiteral("30");
@@ -34,7 +33,6 @@ clsPreference& g_oPreference() {
     return instance;
 }
 } // namespace
-#endif
 
 using platform::HttpControl;
 using platform::RuntimeError;
@@ -58,8 +56,7 @@ struct PoolPreference {
 
 PoolPreference readPreference() {
     const clsPreference& p = g_oPreference();
-    return {p.Connections(), p.AccessType(), p.Proxy(),       p.Port(),
-            p.HTTPUserName(), p.HTTPPassword(), p.HTTPAgent()};
+    return {p.Connections(), p.AccessType(), p.Proxy(), p.Port(), p.HTTPUserName(), p.HTTPPassword(), p.HTTPAgent()};
 }
 
 } // namespace
@@ -227,7 +224,8 @@ void frmHTTP::failStart(int index, int number, const QString& description) {
         s.timer->stop();
         s.state = Done;
     }
-    emit Completed(static_cast<qint16>(index), kConnectError, QStringLiteral("Connect Error: ") + errorText(number, description));
+    emit Completed(static_cast<qint16>(index), kConnectError,
+                   QStringLiteral("Connect Error: ") + errorText(number, description));
 }
 
 void frmHTTP::onControlState(int index) {

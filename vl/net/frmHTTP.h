@@ -24,11 +24,11 @@ class frmHTTP : public QObject {
     Q_OBJECT
 public:
     // The pool's own status codes.
-    static constexpr qint32 kConnectError = 10000;    // "Connect Error: <number> - <description>"
-    static constexpr qint32 kTimeOut = 20000;         // "Time out"
-    static constexpr qint32 kCancelEmpty = 60000;     // "Connection Error(Cancel) - <URL>"
-    static constexpr qint32 kTimeOutEmpty = 60010;    // "Connection Error(Timeout) - <URL>"
-    static constexpr qint32 kDataEmpty = 60020;       // "Connection Error(Data Empty) - <URL>"
+    static constexpr qint32 kConnectError = 10000; // "Connect Error: <number> - <description>"
+    static constexpr qint32 kTimeOut = 20000;      // "Time out"
+    static constexpr qint32 kCancelEmpty = 60000;  // "Connection Error(Cancel) - <URL>"
+    static constexpr qint32 kTimeOutEmpty = 60010; // "Connection Error(Timeout) - <URL>"
+    static constexpr qint32 kDataEmpty = 60020;    // "Connection Error(Data Empty) - <URL>"
     // The error number of a load with Connections of 0 or less (hexadecimal 800403E8).
     static constexpr int kInvalidConnections = -2147220504;
 
