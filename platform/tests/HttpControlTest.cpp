@@ -21,7 +21,7 @@ QString python() {
 }
 
 QString serverScript() {
-    return QDir(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../tests/support"))
+    return QDir(QStringLiteral(ORVEL_TEST_DATA_DIR "/../../../tests/support"))
         .absoluteFilePath(QStringLiteral("http_test_server.py"));
 }
 

@@ -4,35 +4,13 @@
 #include "platform/HttpControl.h"
 #include "platform/RuntimeError.h"
 #include "platform/ui/Forms.h"
+#include "vl/foundation/clsPreference.h"
 #include "vl/foundation/modHTMLParse.h"
 #include "vl/foundation/modLog.h"
 
 #include <QTimer>
 
 #include <cmath>
-
-// The preferences class is not in this tree yet: until it is, the pool reads these built-in
-// defaults. Switching over means replacing this block by #include "vl/foundation/clsPreference.h"
-// (no __has_include: a compiler cache would keep the stand-in once the header appears).
-namespace {
-struct PreferenceStandIn {
-    QString m_TimeOut = QStringLiteral("30");
-    qint16 Connections() const { return 10; }
-    qint16 AccessType() const { return 1; }
-    QString Proxy() const { return {}; }
-    QString Port() const { return {}; }
-    QString HTTPUserName() const { return {}; }
-    QString HTTPPassword() const { return {}; }
-    QString HTTPAgent() const { return QStringLiteral("Orvel Submission v7.0"); }
-    QString TimeOut() const { return m_TimeOut; }
-    void setTimeOut(const QString& value) { m_TimeOut = value; }
-};
-using clsPreference = PreferenceStandIn;
-clsPreference& g_oPreference() {
-    static PreferenceStandIn instance;
-    return instance;
-}
-} // namespace
 
 using platform::HttpControl;
 using platform::RuntimeError;

@@ -4,6 +4,7 @@
 #include "platform/ui/Forms.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/OrvelTest.h"
+#include "vl/foundation/clsPreference.h"
 #include "vl/foundation/modLog.h"
 
 #include <QDir>
@@ -11,14 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTcpSocket>
-
-// The tests that set preferences need the preferences class, which is not in this tree yet. Switching
-// over: include "vl/foundation/clsPreference.h" here and define ORVEL_HAVE_PREFERENCES.
-#ifdef ORVEL_HAVE_PREFERENCES
-#define REQUIRE_PREFERENCES() (void)0
-#else
-#define REQUIRE_PREFERENCES() GTEST_SKIP() << "the preferences class is not in this tree yet"
-#endif
 
 using orvel::test::LocalServer;
 
@@ -32,8 +25,7 @@ QString python() {
 }
 
 QString supportFile(const QString& name) {
-    return QDir(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../../tests/support"))
-        .absoluteFilePath(name);
+    return QDir(QStringLiteral(ORVEL_TEST_DATA_DIR "/../../../../tests/support")).absoluteFilePath(name);
 }
 
 struct Completion {
@@ -111,13 +103,11 @@ class frmHTTPTest : public orvel::test::OrvelTest {
 protected:
     void SetUp() override {
         OrvelTest::SetUp();
-#ifdef ORVEL_HAVE_PREFERENCES
         SetPreferenceInstance(std::make_shared<clsPreference>());
         g_oPreference().setConnections(10);
         g_oPreference().setAccessType(1);
         g_oPreference().setTimeOut(QStringLiteral("30"));
         g_oPreference().setHTTPAgent(QStringLiteral("Orvel Pool Test"));
-#endif
         ASSERT_TRUE(m_server.start(
             python(), {supportFile(QStringLiteral("http_test_server.py")), QStringLiteral("{port}")}, 0, 60000))
             << m_server.errorString().toStdString();
@@ -130,9 +120,7 @@ protected:
     QString url(const QString& path) const {
         return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.port()).arg(path);
     }
-    static QString errorLog() {
-        return QString::fromLatin1(readFile(vl::ErrorLogPath()));
-    }
+    static QString errorLog() { return QString::fromLatin1(readFile(vl::ErrorLogPath())); }
 
     LocalServer m_server;
 };
@@ -240,17 +228,12 @@ TEST_F(frmHTTPTest, PostsForPostInAnyCaseAndGetsOtherwise) {
         EXPECT_EQ(echo.method, c.posts ? "POST" : "GET") << c.method.toStdString();
         EXPECT_EQ(echo.body, c.posts ? form : QString()) << c.method.toStdString();
         EXPECT_EQ(echo.contentType, c.posts ? "application/x-www-form-urlencoded" : "");
-#ifdef ORVEL_HAVE_PREFERENCES
         EXPECT_EQ(echo.agent, QStringLiteral("Orvel Pool Test"));
-#endif
     }
 }
 
 TEST_F(frmHTTPTest, ASilentServerTimesOutAfterTheInterval) {
-    REQUIRE_PREFERENCES();
-#ifdef ORVEL_HAVE_PREFERENCES
     g_oPreference().setTimeOut(QStringLiteral("1"));
-#endif
     frmHTTP pool;
     pool.setConnections(2);
     PoolRecorder recorder(pool);
@@ -270,8 +253,6 @@ TEST_F(frmHTTPTest, ASilentServerTimesOutAfterTheInterval) {
 }
 
 TEST_F(frmHTTPTest, TimeOutPreferenceBecomesTheSlotInterval) {
-    REQUIRE_PREFERENCES();
-#ifdef ORVEL_HAVE_PREFERENCES
     const struct {
         QString preference;
         int ms;
@@ -288,7 +269,6 @@ TEST_F(frmHTTPTest, TimeOutPreferenceBecomesTheSlotInterval) {
         EXPECT_EQ(frmHTTP::TimeOutInterval(), c.ms) << c.preference.toStdString();
         EXPECT_EQ(g_oPreference().TimeOut(), c.preferenceAfter) << c.preference.toStdString();
     }
-#endif
 }
 
 TEST_F(frmHTTPTest, ConnectOnABusySlotDropsTheNewRequest) {
@@ -427,13 +407,10 @@ TEST_F(frmHTTPTest, ResetFormGrowsThePoolAndKeepsItsSlots) {
 
 // A request that cannot start is reported once, with 10000, and its timer does not report it again.
 TEST_F(frmHTTPTest, AStartFailureIsReportedOnceAndLoggedWithoutTheQuery) {
-    REQUIRE_PREFERENCES();
-#ifdef ORVEL_HAVE_PREFERENCES
     g_oPreference().setTimeOut(QStringLiteral("1"));
     g_oPreference().setAccessType(2);
     g_oPreference().setProxy(QStringLiteral("proxy.invalid")); // no port: the control cannot use it
     g_oPreference().setPort(QString());
-#endif
     frmHTTP pool;
     pool.setConnections(1);
     PoolRecorder recorder(pool);
@@ -473,7 +450,6 @@ class frmHTTPProxyTest : public frmHTTPTest {
 protected:
     void SetUp() override {
         frmHTTPTest::SetUp();
-        REQUIRE_PREFERENCES();
         const QString config = QStringLiteral("Port {port}\nListen 127.0.0.1\nTimeout 60\nMaxClients 100\n"
                                               "Allow 127.0.0.1\nBasicAuth orvel s3cret\nLogLevel Critical\n");
         m_proxyPort = LocalServer::freePort();
@@ -500,7 +476,6 @@ protected:
 };
 
 TEST_F(frmHTTPProxyTest, GoesThroughTheProxyWithItsCredentials) {
-#ifdef ORVEL_HAVE_PREFERENCES
     const struct {
         qint16 accessType;
         QString proxy;
@@ -533,5 +508,4 @@ TEST_F(frmHTTPProxyTest, GoesThroughTheProxyWithItsCredentials) {
             EXPECT_NE(echo.status, -1);
         }
     }
-#endif
 }
