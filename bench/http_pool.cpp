@@ -1,0 +1,159 @@
+// Requests per second of the HTTP connection pool against the scripted local server, next to curl
+// fetching the same URLs with the same parallelism, and the memory a loaded slot costs.
+//
+//   bench_http_pool [--benchmark_filter=...]
+// Set HTTP_POOL_BENCH_SERVER to the server script when the source tree is not where it was built.
+#include "platform/ui/Forms.h"
+#include "vl/net/frmHTTP.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int kRequests = 2000; // per iteration, spread over the slotCount
+
+quint16 g_port = 0;
+
+QString requestUrl(int n) {
+    return QStringLiteral("http://127.0.0.1:%1/reply?body=answer-%2").arg(g_port).arg(n);
+}
+
+long residentKiB() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
+
+// Runs kRequests GETs through a pool of `slotCount`; each slot starts its next request from Completed.
+bool runPool(qint16 slotCount) {
+    frmHTTP pool;
+    pool.setConnections(slotCount);
+    int started = 0;
+    int done = 0;
+    bool allOk = true;
+    QObject::connect(&pool, &frmHTTP::Completed, [&](qint16 index, qint32 status, const QString&) {
+        ++done;
+        allOk = allOk && status == 200;
+        if (started < kRequests)
+            pool.Connect(index, requestUrl(started++), QStringLiteral("GET"));
+    });
+    for (qint16 i = 1; i <= slotCount && started < kRequests; ++i)
+        pool.Connect(i, requestUrl(started++), QStringLiteral("GET"));
+    const bool finished = platform::ui::waitUntil([&] { return done == kRequests; }, 120000);
+    return finished && allOk;
+}
+
+void BM_Pool(benchmark::State& state) {
+    const auto slotCount = static_cast<qint16>(state.range(0));
+    for (auto _ : state) {
+        if (!runPool(slotCount)) {
+            state.SkipWithError("the pool did not finish every request with 200");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kRequests);
+}
+BENCHMARK(BM_Pool)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Curl(benchmark::State& state) {
+    const int parallel = static_cast<int>(state.range(0));
+    QTemporaryDir dir;
+    QFile config(dir.filePath(QStringLiteral("urls.txt")));
+    if (!config.open(QIODevice::WriteOnly)) {
+        state.SkipWithError("cannot write the URL list");
+        return;
+    }
+    for (int n = 0; n < kRequests; ++n)
+        config.write(QStringLiteral("url = \"%1\"\noutput = \"/dev/null\"\n").arg(requestUrl(n)).toLatin1());
+    config.close();
+    for (auto _ : state) {
+        QProcess curl;
+        curl.start(QStringLiteral("curl"), {"--silent", "--noproxy", "*", "--parallel", "--parallel-max",
+                                            QString::number(parallel), "--config", config.fileName()});
+        if (!curl.waitForFinished(120000) || curl.exitCode() != 0) {
+            state.SkipWithError("curl failed");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kRequests);
+}
+BENCHMARK(BM_Curl)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Resident memory of a loaded pool whose every slot has run one request, per slot.
+void BM_MemoryPerSlot(benchmark::State& state) {
+    const auto slotCount = static_cast<qint16>(state.range(0));
+    double perSlotKiB = 0;
+    for (auto _ : state) {
+        platform::ui::doEvents();
+        const long before = residentKiB();
+        auto pool = std::make_unique<frmHTTP>();
+        pool->setConnections(slotCount);
+        int done = 0;
+        QObject::connect(pool.get(), &frmHTTP::Completed, [&](qint16, qint32, const QString&) { ++done; });
+        for (qint16 i = 1; i <= slotCount; ++i)
+            pool->Connect(i, requestUrl(i), QStringLiteral("GET"));
+        if (!platform::ui::waitUntil([&] { return done == slotCount; }, 120000)) {
+            state.SkipWithError("the requests did not finish");
+            return;
+        }
+        perSlotKiB = double(residentKiB() - before) / slotCount;
+        pool.reset();
+        platform::ui::doEvents();
+    }
+    state.counters["KiB_per_slot"] = perSlotKiB;
+}
+BENCHMARK(BM_MemoryPerSlot)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+quint16 freePort() {
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return probe.serverPort();
+}
+
+bool waitForServer(quint16 port) {
+    for (int i = 0; i < 600; ++i) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        if (socket.waitForConnected(100))
+            return true;
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QString script = qEnvironmentVariable("HTTP_POOL_BENCH_SERVER");
+    if (script.isEmpty())
+        script = QStringLiteral(ORVEL_SOURCE_DIR "/tests/support/http_test_server.py");
+    g_port = freePort();
+    QProcess server;
+    server.start(QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                   : QStringLiteral("python3"),
+                 {script, QString::number(g_port)});
+    if (!server.waitForStarted() || !waitForServer(g_port)) {
+        fprintf(stderr, "cannot start %s\n", qPrintable(script));
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    server.terminate();
+    server.waitForFinished(3000);
+    return 0;
+}

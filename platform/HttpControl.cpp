@@ -1,0 +1,170 @@
+#include "platform/HttpControl.h"
+
+#include "platform/Cp1252.h"
+#include "platform/RuntimeError.h"
+
+#include <QMetaObject>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+
+namespace platform {
+
+namespace {
+
+const QString kSource = QStringLiteral("HttpControl");
+
+// "host:port" (an IPv6 host in brackets) -> an HTTP proxy; an empty text -> no proxy.
+bool parseProxy(const QString& text, const QString& user, const QString& password, QNetworkProxy& proxy) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        proxy = QNetworkProxy(QNetworkProxy::NoProxy);
+        return true;
+    }
+    const qsizetype colon = trimmed.lastIndexOf(':');
+    if (colon <= 0)
+        return false;
+    QString host = trimmed.left(colon).trimmed();
+    if (host.startsWith('[') && host.endsWith(']'))
+        host = host.mid(1, host.size() - 2);
+    bool ok = false;
+    const uint port = trimmed.mid(colon + 1).trimmed().toUInt(&ok);
+    if (host.isEmpty() || !ok || port == 0 || port > 65535)
+        return false;
+    proxy = QNetworkProxy(QNetworkProxy::HttpProxy, host, static_cast<quint16>(port), user, password);
+    return true;
+}
+
+} // namespace
+
+HttpControl::HttpControl(QObject* parent) : QObject(parent), m_manager(new QNetworkAccessManager(this)) {
+    // Without this the manager would take the application proxy, which follows http_proxy.
+    m_manager->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+}
+
+HttpControl::~HttpControl() {
+    if (m_reply) {
+        disconnect(m_reply, nullptr, this, nullptr);
+        m_reply->abort();
+        delete m_reply;
+    }
+}
+
+void HttpControl::get() {
+    start(QNetworkAccessManager::GetOperation, {});
+}
+
+void HttpControl::post(const QString& data) {
+    start(QNetworkAccessManager::PostOperation, cp1252::encode(data));
+}
+
+void HttpControl::start(QNetworkAccessManager::Operation operation, const QByteArray& body) {
+    if (m_state != Idle)
+        throw RuntimeError(errors::InvalidProcedureCall, QStringLiteral("The HTTP control is busy"), kSource);
+    const QUrl url(m_url.trimmed(), QUrl::TolerantMode);
+    const QString scheme = url.scheme();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        throw RuntimeError(errors::InvalidPropertyValue, QStringLiteral("Invalid URL"), kSource);
+    QNetworkProxy proxy;
+    if (!parseProxy(m_proxy, m_proxyUserName, m_proxyPassword, proxy))
+        throw RuntimeError(errors::InvalidPropertyValue, QStringLiteral("Invalid proxy address"), kSource);
+    // Setting the same proxy again would cost the manager its open connections.
+    if (!(m_manager->proxy() == proxy))
+        m_manager->setProxy(proxy);
+
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setTransferTimeout(0);
+    if (!m_userAgent.isEmpty())
+        request.setRawHeader("User-Agent", cp1252::encode(m_userAgent));
+
+    ++m_request;
+    m_statusCode = 0;
+    m_body.clear();
+    m_result.clear();
+    QNetworkReply* reply;
+    if (operation == QNetworkAccessManager::PostOperation) {
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+        reply = m_manager->post(request, body);
+    } else {
+        reply = m_manager->get(request);
+    }
+    m_reply = reply;
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
+        if (m_state == Requesting)
+            setState(Receiving);
+    });
+    connect(reply, &QNetworkReply::readyRead, this, &HttpControl::readBody);
+    connect(reply, &QNetworkReply::finished, this, &HttpControl::onFinished);
+    setState(Requesting);
+}
+
+void HttpControl::abort() {
+    if (m_state == Idle || m_state == Stopping)
+        return;
+    if (m_reply) {
+        // Keep what arrived so far: an aborted request hands over its partial body.
+        readBody();
+        takeStatus();
+        QNetworkReply* reply = m_reply;
+        m_reply = nullptr;
+        disconnect(reply, nullptr, this, nullptr);
+        reply->abort();
+        reply->deleteLater();
+    }
+    setState(Stopping);
+    // The end is reported from the event loop, as for any other request, never inside abort().
+    QMetaObject::invokeMethod(
+        this, [this, request = m_request] { finishStopped(request); }, Qt::QueuedConnection);
+}
+
+void HttpControl::setState(int state) {
+    if (m_state == state)
+        return;
+    m_state = state;
+    emit stateChanged(state);
+}
+
+void HttpControl::readBody() {
+    if (m_reply)
+        m_body += m_reply->readAll();
+}
+
+void HttpControl::takeStatus() {
+    if (!m_reply)
+        return;
+    const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid())
+        m_statusCode = status.toInt();
+}
+
+void HttpControl::onFinished() {
+    QNetworkReply* reply = m_reply;
+    if (!reply || sender() != reply)
+        return;
+    readBody();
+    takeStatus();
+    m_reply = nullptr;
+    disconnect(reply, nullptr, this, nullptr);
+    reply->deleteLater();
+    const quint64 request = m_request;
+    if (m_statusCode == 0 && reply->error() != QNetworkReply::NoError) {
+        emit error(static_cast<qint32>(reply->error()), reply->errorString());
+        if (request != m_request || m_state == Idle)
+            return;
+    }
+    m_result = cp1252::decode(m_body);
+    m_body.clear();
+    setState(Idle);
+}
+
+void HttpControl::finishStopped(quint64 request) {
+    if (request != m_request || m_state != Stopping)
+        return;
+    m_result = cp1252::decode(m_body);
+    m_body.clear();
+    setState(Idle);
+}
+
+} // namespace platform
