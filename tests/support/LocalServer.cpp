@@ -61,7 +61,8 @@ bool LocalServer::start(const QString& program, const QStringList& args, quint16
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < timeoutMs) {
-        if (m_process->state() == QProcess::NotRunning) {
+        // waitForFinished also lets QProcess notice an exit, which state() alone would not see here.
+        if (m_process->state() == QProcess::NotRunning || m_process->waitForFinished(20)) {
             m_error = executable + " ended before it listened: " + QString::fromLocal8Bit(output());
             return false;
         }

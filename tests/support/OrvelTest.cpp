@@ -1,5 +1,7 @@
 #include "tests/support/OrvelTest.h"
 
+#include "platform/ui/DialogSeam.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -28,9 +30,17 @@ void OrvelTest::SetUp() {
     setVariable("XDG_CACHE_HOME", base + "/home/.cache");
     setVariable("XDG_RUNTIME_DIR", base + "/runtime");
     setVariable("TMPDIR", base + "/tmp");
+    platform::ui::DialogSeam::reset();
 }
 
 void OrvelTest::TearDown() {
+    // A box that nobody expected, or an answer that nobody took, is a fault of the code under test.
+    using platform::ui::DialogSeam;
+    for (const QString& problem : DialogSeam::unexpected())
+        ADD_FAILURE() << problem.toStdString();
+    if (DialogSeam::pendingAnswers() != 0)
+        ADD_FAILURE() << DialogSeam::pendingAnswers() << " queued dialog answer(s) were not taken";
+    DialogSeam::reset();
     for (auto it = m_saved.crbegin(); it != m_saved.crend(); ++it) {
         if (it->second == kUnset)
             qunsetenv(it->first.constData());

@@ -10,7 +10,8 @@
 namespace orvel::test {
 
 // Gives each test its own per-user world: ORVEL_ROOT, HOME, the XDG folders and TMPDIR all point into
-// a fresh temporary folder, and are put back when the test ends.
+// a fresh temporary folder, and are put back when the test ends. The dialog seam starts empty, and a
+// dialog shown without a queued answer, or an answer left unused, fails the test.
 class OrvelTest : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+// Stateless readers of pages and addresses. Every search ignores case.
+namespace vl {
+
+// Reads a page's meta keywords and description (before the body), its title and its visible body
+// text. The body text is always replaced; keywords, description and title are set only when the page
+// supplies them and otherwise keep what the caller put in.
+void retrieveMetaTag(const QString& page, QString& keywords, QString& description, QString& title, QString& body);
+
+// A page as plain text: tags dropped, paragraph-like tags become blank lines, "<br>" a line break,
+// "<hr>" fifty dashes on their own line; lines end in CR LF and lose their leading blanks after the first.
+QString StripHTML(const QString& text);
+
+// True when the last six characters hold ".asp", ".cfm", ".shtm" or ".htm" (so ".html" counts too).
+bool IsWebPageFile(const QString& name);
+
+// Trimmed, with "http://" in front unless it already begins with "http".
+QString AddHTTPToURL(const QString& address);
+
+// Begins with "http" and holds "://".
+bool IsValidURL(const QString& address);
+
+// The file name (at most 50 characters, no extension) under which an address's results are kept.
+QString convertURLtoLocalFile(const QString& address);
+
+} // namespace vl
