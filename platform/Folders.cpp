@@ -251,7 +251,8 @@ QString programFolder(const QString& program, QString* error) {
         setError(error, QStringLiteral("\"%1\" is not a program folder name").arg(program));
         return folder;
     }
-    if (seededFolders().contains(folder))
+    // Seeded once per process; a folder removed since then is made and seeded again.
+    if (seededFolders().contains(folder) && QFileInfo(folder).isDir())
         return folder;
     if (!QDir().mkpath(folder)) {
         setError(error, QStringLiteral("cannot create the folder \"%1\"").arg(folder));

@@ -1,20 +1,28 @@
 #pragma once
 
+#include "platform/Collection.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <initializer_list>
+#include <optional>
 
 class QWidget;
 
 // The program-wide localisation object: chooses the language from the ".lan" files in the program
 // folder, re-captions windows when they load and hands out every text that code shows.
+//
+// The language is the first file "<name>.lan" of the program folder, by name in QDir::Name order (so
+// the choice does not depend on the file system's listing order), whose name is not "English". Nothing
+// is cached: every message and every window load reads the file again.
 class clsLanguage {
 public:
     clsLanguage();
 
     QString FilePath() const { return m_filePath; }
     QString Language() const { return m_language; }
+    // English when `name` is empty, "English" or has no language file; the path then keeps its value.
     void setLanguage(const QString& name);
     bool isEnglish() const;
 
@@ -32,6 +40,16 @@ public:
     void LoadRes(QWidget* window) const;
 
 private:
+    using Texts = platform::Collection<QString>;
+
+    // The language file of `name` in the program folder.
+    static QString GetLanFile(const QString& name);
+    // The texts of one section keyed by control or message key; none when the file is missing or a
+    // key repeats (logged).
+    std::optional<Texts> ReadResFile(const QString& section) const;
+    static void SetResTexts(QWidget* window, const Texts& texts);
+    static QString GetResText(const Texts& texts, const QString& key, const QString& defaultText);
+
     QString m_language = QStringLiteral("English");
     QString m_filePath;
 };

@@ -1,0 +1,257 @@
+#include "vl/foundation/clsFileController.h"
+
+#include "platform/Cp1252.h"
+#include "platform/TextFile.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Forms.h"
+#include "vl/foundation/clsLanguage.h"
+#include "vl/foundation/modGlobals.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QVBoxLayout>
+#include <climits>
+
+namespace vl {
+
+using namespace platform::ui;
+
+namespace {
+
+QPointer<frmFileController>& loadedForm() {
+    static QPointer<frmFileController> form;
+    return form;
+}
+
+// A range of zero (an empty file or list) shows an empty bar rather than Qt's busy animation.
+void setProgressMaximum(QProgressBar* bar, qsizetype maximum) {
+    bar->setRange(0, int(qBound(qsizetype(1), maximum, qsizetype(INT_MAX))));
+    bar->setValue(0);
+}
+
+QString trimBlanks(const QString& text) {
+    qsizetype start = 0, end = text.size();
+    while (start < end && text.at(start) == u' ')
+        ++start;
+    while (end > start && text.at(end - 1) == u' ')
+        --end;
+    return text.mid(start, end - start);
+}
+
+void restorePointer() {
+    setMousePointer(vbDefault);
+}
+
+} // namespace
+
+// ---- frmFileController ---------------------------------------------------------------------------
+
+frmFileController::frmFileController()
+    : QDialog(nullptr, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("frmFileController"));
+    setWindowTitle(QStringLiteral("Open/Save File"));
+    lblTitle = new QLabel(QStringLiteral("Please wait while process file ..."), this);
+    lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setTextVisible(false);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblTitle);
+    layout->addWidget(ProgressBar1);
+    setFixedSize(twipsToPixels(QSize(4800, 1200)));
+}
+
+frmFileController* frmFileController::loaded() {
+    return loadedForm().data();
+}
+
+frmFileController* frmFileController::instance() {
+    QPointer<frmFileController>& form = loadedForm();
+    if (!form)
+        form = new frmFileController();
+    return form.data();
+}
+
+void frmFileController::unload() {
+    QPointer<frmFileController>& form = loadedForm();
+    if (!form)
+        return;
+    form->m_controller = nullptr;
+    form->hide();
+    delete form.data();
+}
+
+void frmFileController::create(clsFileController* controller) {
+    m_controller = controller;
+}
+
+// ---- clsFileController ---------------------------------------------------------------------------
+
+clsFileController::clsFileController() {
+    form();
+}
+
+clsFileController::~clsFileController() {
+    frmFileController::unload();
+}
+
+frmFileController* clsFileController::form() {
+    frmFileController* window = frmFileController::instance();
+    window->create(this);
+    return window;
+}
+
+QString clsFileController::openTextFile(const QString& fileName) {
+    // Callers rely on this for optional files.
+    if (fileName.isEmpty() || !QFileInfo::exists(fileName))
+        return {};
+    setMousePointer(vbHourglass);
+    QString error;
+    const std::optional<QByteArray> bytes = platform::readFileBytes(fileName, &error);
+    restorePointer();
+    if (!bytes) {
+        msgBox(error, vbExclamation, QStringLiteral("Open File"));
+        return {};
+    }
+    return platform::cp1252::decode(*bytes);
+}
+
+void clsFileController::saveTextFile(const QString& fileName, const QString& text, bool promptForReplace) {
+    if (fileName.isEmpty())
+        return;
+    if (promptForReplace && QFileInfo::exists(fileName)) {
+        const QString question = g_oLanguage().LoadResMessage(
+            QStringLiteral("clsFileController"), QStringLiteral("Msg101"),
+            QStringLiteral("The file ") + fileName + QStringLiteral(" already exists, do you want to replace it?"),
+            QStringList{fileName});
+        if (msgBox(question, vbYesNo + vbQuestion, QStringLiteral("Save File")) != vbYes)
+            return;
+    }
+    setMousePointer(vbHourglass);
+    QString error;
+    const bool written =
+        platform::writeFileAtomic(fileName, platform::cp1252::encode(text + QStringLiteral("\r\n")), &error);
+    restorePointer();
+    if (!written)
+        msgBox(error, vbExclamation, QStringLiteral("Save File"));
+}
+
+void clsFileController::openListFile(const QString& fileName, QListWidget* list) {
+    if (!list)
+        return;
+    const std::optional<QByteArray> bytes = platform::readFileBytes(fileName);
+    if (!bytes) {
+        restorePointer();
+        list->setEnabled(true);
+        return;
+    }
+    // One byte is one character, so character positions are the file positions.
+    const QString text = platform::cp1252::decode(*bytes);
+    const qsizetype length = text.size();
+
+    frmFileController* window = form();
+    window->show();
+    window->lblTitle->setText(QStringLiteral("Please wait for loading file ......"));
+    setProgressMaximum(window->ProgressBar1, length);
+    doEvents();
+
+    qsizetype start = 0;
+    while (start < length) {
+        if (list->count() > kListFileMaxEntries)
+            break;
+        qsizetype next = text.indexOf(u'\n', start);
+        qsizetype end = next < 0 ? length : next;
+        next = next < 0 ? length : next + 1;
+        if (end > start && text.at(end - 1) == u'\r')
+            --end;
+        list->addItem(text.mid(start, end - start));
+        start = next;
+        // The window may have been unloaded by a handler that ran meanwhile.
+        if (frmFileController* current = frmFileController::loaded())
+            current->ProgressBar1->setValue(int(qMin(start, qsizetype(current->ProgressBar1->maximum()))));
+    }
+    list->setEnabled(true);
+    frmFileController::unload();
+}
+
+void clsFileController::saveListFile(const QString& fileName, QListWidget* list) {
+    if (!list)
+        return;
+    frmFileController* window = form();
+    window->show();
+    window->lblTitle->setText(QStringLiteral("Please wait for saving to file ......"));
+    setProgressMaximum(window->ProgressBar1, list->count());
+    doEvents();
+
+    QString text;
+    for (int i = 0; i < list->count(); ++i) {
+        text += list->item(i)->text();
+        text += QLatin1String("\r\n");
+        if (frmFileController* current = frmFileController::loaded())
+            current->ProgressBar1->setValue(qMin(i, current->ProgressBar1->maximum()));
+    }
+    QString error;
+    const bool written = platform::writeFileAtomic(fileName, platform::cp1252::encode(text), &error);
+    frmFileController::unload();
+    if (!written)
+        msgBox(error, vbExclamation, QStringLiteral("Save List File"));
+}
+
+QString clsFileController::GetFileNameX(int dialogType, const QString& filter, const QString& fileName,
+                                        int& filterIndex) {
+    if (dialogType != 0 && dialogType != 1)
+        return {};
+    frmFileController* window = form();
+    CommonDialog& dialog = window->CommonDialog1;
+    dialog.initialFolder = ProgramFolder();
+    dialog.filter = filter;
+    dialog.filterIndex = filterIndex;
+    FileDialogResult result;
+    if (dialogType == 0) {
+        dialog.fileName.clear();
+        result = showOpen(dialog);
+    } else {
+        dialog.fileName = fileName;
+        result = showSave(dialog);
+        if (!result.cancelled)
+            filterIndex = result.filterIndex;
+    }
+    frmFileController::unload();
+    return result.cancelled ? QString() : result.path;
+}
+
+QString clsFileController::GetFileName(int dialogType, const QString& filter, QWidget* owner, QString& initialFolder,
+                                       const QString& fileName, const QString& defaultExtension, int filterIndex,
+                                       const QString& caption) {
+    FileDialogOptions options;
+    if (dialogType == 0) {
+        options.flags = fdExplorer | fdFileMustExist | fdHideReadOnly;
+        options.title = caption.isEmpty() ? QStringLiteral("Open File") : caption;
+    } else if (dialogType == 1) {
+        options.flags = fdExplorer | fdOverwritePrompt | fdHideReadOnly;
+        options.title = caption.isEmpty() ? QStringLiteral("Save File") : caption;
+    } else {
+        return {};
+    }
+    if (initialFolder.isEmpty())
+        initialFolder = trimBlanks(ProgramFolder());
+    options.initialFolder = initialFolder;
+    options.filter = filter;
+    options.filterIndex = filterIndex;
+    options.fileName = fileName;
+    options.defaultExtension = defaultExtension;
+    options.parent = owner;
+    const FileDialogResult result = dialogType == 0 ? showOpen(options) : showSave(options);
+    if (result.cancelled)
+        return {};
+    return trimBlanks(result.path);
+}
+
+QString clsFileController::SelectFold(QWidget* owner, const QString& prompt) {
+    return selectFolder(prompt, QString(), owner);
+}
+
+} // namespace vl
