@@ -270,7 +270,7 @@ StartUpResult Main(StartUpServices& services, const QStringList& arguments) {
         WriteErrorLog(startBlock(engineVersion));
 
         clsLanguage& language = g_oLanguage();
-        if (language.Language().compare(QLatin1String("English"), Qt::CaseInsensitive) != 0)
+        if (!language.isEnglish())
             language.LoadAppTitle();
 
         g_oRegister().LoadDealerSettings();

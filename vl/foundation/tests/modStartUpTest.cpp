@@ -9,6 +9,7 @@
 #include "tests/support/OrvelTest.h"
 #include "vl/foundation/RegistryAPI.h"
 #include "vl/foundation/StartUpServices.h"
+#include "vl/foundation/clsLanguage.h"
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"
 
@@ -200,6 +201,36 @@ TEST_F(modStartUpTest, FirstRunAsksPreferencesThenDownloadThenImportOnce) {
     ASSERT_EQ(Main(services, {}), StartUpResult::Running);
     EXPECT_EQ(services.calls,
               QStringList({"showSplash", "readPreferences", "createEngineCol", "showMainWindow", "unloadSplash"}));
+}
+
+TEST_F(modStartUpTest, LanguageOtherThanEnglishRetitlesAfterTheStartBlock) {
+    const QByteArray lan = "[Application]\r\nTitle=Orvel Einreichung\r\n[modStartUp]\r\nCap101=Zuerst laden.\r\n"
+                           "Msg101=Alte Version gefunden.\r\n";
+    writeFile("root/vl/German.lan", lan);
+    writeFile("root/vl/ENGLISH.lan", lan);
+    setPreviousLocation(tempPath());
+    const struct {
+        const char* language;
+        const char* title;
+        const char* download;
+        const char* question;
+    } cases[] = {
+        {"German", "Orvel Einreichung", "Zuerst laden.", "Alte Version gefunden."},
+        {"ENGLISH", "Orvel Submission", "If this is the first time", "A previous version"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        platform::registry::deleteValue(platform::RegistryRoot::CurrentUser, g_sVersionKey, kFirstRunValue);
+        g_oLanguage().setLanguage(c.language);
+        DialogSeam::queueButton(platform::ui::vbNo);
+        const bool started = Main(services, {}) == StartUpResult::Running;
+        g_oLanguage().setLanguage("English");
+        ASSERT_TRUE(started);
+        EXPECT_TRUE(errorLog().contains("\r\nOrvel Submission - Version: ")) << "the start block comes first";
+        EXPECT_EQ(DialogSeam::lastShown().title, c.title);
+        EXPECT_TRUE(DialogSeam::lastShown().text.startsWith(c.question));
+        EXPECT_TRUE(services.updateEnginesText.startsWith(c.download));
+    }
 }
 
 TEST_F(modStartUpTest, FirstRunWithoutPreviousVersionAsksNothing) {
