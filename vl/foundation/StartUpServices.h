@@ -8,28 +8,12 @@ class QWidget;
 namespace vl {
 
 // What start-up and the import of the previous version call in windows and subsystems that sit above
-// the foundation: the splash window, the preferences and their dialog, the engine data and its
-// download window, the main window, the scheduled submission and the profile conversion. Start-up
-// reaches them only through this interface, so that each can be replaced when it is built and tests
-// can watch the order of the calls.
+// the foundation: the engine data and its download window, the main window, the scheduled submission
+// and the profile conversion. Start-up reaches them only through this interface, so that each can be
+// replaced when it is built and tests can watch the order of the calls.
 class StartUpServices {
 public:
     virtual ~StartUpServices();
-
-    // Shows the splash window without waiting for it; unloadSplash closes it (also when not shown).
-    virtual void showSplash() = 0;
-    virtual void unloadSplash() = 0;
-
-    // Fills the program-wide preferences from the registry and gives the two values the start-up
-    // log names: the proxy host and the SMTP server.
-    struct PreferenceSummary {
-        QString proxy;
-        QString smtpServer;
-    };
-    virtual PreferenceSummary readPreferences() = 0;
-
-    // Shows the preferences dialog modally.
-    virtual void showPreferences() = 0;
 
     // Shows the engine data download window modally, with `titleText` in its title label.
     virtual void showUpdateEngines(const QString& titleText) = 0;
@@ -51,15 +35,10 @@ public:
                                         const QString& previousFile) = 0;
 };
 
-// The stand-ins used until the windows above the foundation exist: the preferences are read from the
-// registry, the main window is an empty window titled "Orvel Submission", and everything else does
-// nothing.
+// The stand-ins used until the windows above the foundation exist: the main window is an empty window
+// titled "Orvel Submission"; everything else does nothing.
 class DefaultStartUpServices : public StartUpServices {
 public:
-    void showSplash() override {}
-    void unloadSplash() override {}
-    PreferenceSummary readPreferences() override;
-    void showPreferences() override {}
     void showUpdateEngines(const QString&) override {}
     void createEngineCol() override {}
     QWidget* showMainWindow() override;

@@ -14,7 +14,10 @@
 #include "vl/foundation/RegistryAPI.h"
 #include "vl/foundation/StartUpServices.h"
 #include "vl/foundation/clsLanguage.h"
+#include "vl/foundation/clsPreference.h"
 #include "vl/foundation/clsRegister.h"
+#include "vl/foundation/frmPreference.h"
+#include "vl/foundation/frmSplash.h"
 #include "vl/foundation/modCommon.h"
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modIni.h"
@@ -32,15 +35,11 @@
 
 namespace vl {
 
-namespace {
-const QString kRegistryProductKey = QStringLiteral("Software\\Korrindale\\") + QString::fromLatin1(kRegistryProduct);
-} // namespace
-
 QString g_sProjectFile;
 QString g_sWindowsFolder;
 QString g_sRankingEngineFile;
-QString g_sPreferenceKey = kRegistryProductKey + QStringLiteral("\\Preference");
-QString g_sVersionKey = kRegistryProductKey + QStringLiteral("\\Version");
+QString g_sPreferenceKey = clsPreference::PreferenceKey();
+QString g_sVersionKey = clsPreference::VersionKey();
 
 namespace {
 
@@ -62,6 +61,13 @@ const char* const kMsg101 = "A previous version of Orvel Submission has been det
 
 // The running copy's claim on the window title; lives as long as the application.
 QPointer<platform::SingleInstance> g_instance;
+// Deletes itself when closed, also by its own timer.
+QPointer<frmSplash> g_splash;
+
+void unloadSplash() {
+    if (g_splash)
+        g_splash->close();
+}
 
 QString appTitle() {
     return QGuiApplication::applicationDisplayName();
@@ -264,8 +270,8 @@ StartUpResult Main(StartUpServices& services, const QStringList& arguments) {
         g_sRankingEngineFile = g_sWindowsFolder + QStringLiteral("ovreng4.dat");
         const QString engineVersion = GetEngineDataVersion(g_sRankingEngineFile);
 
-        g_sPreferenceKey = kRegistryProductKey + QStringLiteral("\\Preference");
-        g_sVersionKey = kRegistryProductKey + QStringLiteral("\\Version");
+        g_sPreferenceKey = clsPreference::PreferenceKey();
+        g_sVersionKey = clsPreference::VersionKey();
 
         WriteErrorLog(startBlock(engineVersion));
 
@@ -275,16 +281,23 @@ StartUpResult Main(StartUpServices& services, const QStringList& arguments) {
 
         g_oRegister().LoadDealerSettings();
 
-        services.showSplash();
+        unloadSplash();
+        g_splash = new frmSplash;
+        g_splash->show();
         ui::setMousePointer(ui::vbHourglass);
         ui::doEvents();
 
-        const StartUpServices::PreferenceSummary preferences = services.readPreferences();
-        WriteErrorLog("Proxy: " + preferences.proxy + "|SMTP: " + preferences.smtpServer + "\r\n" + QString(20, u'-'));
+        clsPreference& preferences = g_oPreference();
+        preferences.GetSettings();
+        WriteErrorLog("Proxy: " + preferences.Proxy() + "|SMTP: " + preferences.SMTPServer() + "\r\n" +
+                      QString(20, u'-'));
 
         if (IsFirstRun()) {
             ui::setMousePointer(ui::vbDefault);
-            services.showPreferences();
+            {
+                frmPreference dialog;
+                dialog.showModal();
+            }
             services.showUpdateEngines(language.LoadResMessage(kSection, "Cap101", kCap101));
             ui::doEvents();
             AutoConvertPreviousProject(services);
@@ -298,14 +311,14 @@ StartUpResult Main(StartUpServices& services, const QStringList& arguments) {
         else if (QWidget* window = services.showMainWindow())
             ui::serveActivation(window, instance);
 
-        services.unloadSplash();
+        unloadSplash();
         ui::setMousePointer(ui::vbDefault);
         return StartUpResult::Running;
     } catch (const std::exception& e) {
         const auto* runtime = dynamic_cast<const RuntimeError*>(&e);
         const QString text =
             QStringLiteral("Main_Error: ") + (runtime ? runtime->description() : QString::fromUtf8(e.what()));
-        services.unloadSplash();
+        unloadSplash();
         ui::setMousePointer(ui::vbDefault);
         ui::msgBox(text, ui::vbCritical, appTitle());
         WriteErrorLog(text);

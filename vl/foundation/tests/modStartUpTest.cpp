@@ -10,6 +10,9 @@
 #include "vl/foundation/RegistryAPI.h"
 #include "vl/foundation/StartUpServices.h"
 #include "vl/foundation/clsLanguage.h"
+#include "vl/foundation/clsPreference.h"
+#include "vl/foundation/frmPreference.h"
+#include "vl/foundation/frmSplash.h"
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"
 
@@ -22,6 +25,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -31,11 +35,23 @@ using platform::ui::DialogSeam;
 
 namespace {
 
-// Records every call, in order, and how many dialogs had been shown by then.
+// Records every call, in order, and how many dialogs had been shown by then. The preferences dialog,
+// a real modal window, is closed with Cancel as soon as it shows, and noted in the same list.
 class RecordingServices : public StartUpServices {
 public:
+    RecordingServices() {
+        m_closer.setInterval(10);
+        QObject::connect(&m_closer, &QTimer::timeout, [this] {
+            if (auto* dialog = dynamic_cast<frmPreference*>(QApplication::activeModalWidget())) {
+                note("frmPreference");
+                dialog->hideWithCancel();
+            }
+        });
+        m_closer.start();
+    }
+
     QStringList calls;
-    PreferenceSummary preferences{"proxy.local", "mail.local"};
+    bool splashDuringEngineData = false;
     QString updateEnginesText;
     QStringList scheduledArguments;
     struct Conversion {
@@ -45,18 +61,14 @@ public:
     int failConversionAt = -1; // index of the conversion that throws
     std::unique_ptr<QWidget> mainWindow;
 
-    void showSplash() override { note("showSplash"); }
-    void unloadSplash() override { note("unloadSplash"); }
-    PreferenceSummary readPreferences() override {
-        note("readPreferences");
-        return preferences;
-    }
-    void showPreferences() override { note("showPreferences"); }
     void showUpdateEngines(const QString& titleText) override {
         note("showUpdateEngines");
         updateEnginesText = titleText;
     }
-    void createEngineCol() override { note("createEngineCol"); }
+    void createEngineCol() override {
+        note("createEngineCol");
+        splashDuringEngineData = splashVisible();
+    }
     QWidget* showMainWindow() override {
         note("showMainWindow");
         mainWindow = std::make_unique<QWidget>();
@@ -74,11 +86,19 @@ public:
         conversions.append({project, webSite, file});
     }
 
+    static bool splashVisible() {
+        for (const QWidget* window : QApplication::topLevelWidgets())
+            if (qobject_cast<const frmSplash*>(window) && window->isVisible())
+                return true;
+        return false;
+    }
+
 private:
     void note(const QString& call) {
         const qsizetype dialogs = DialogSeam::shown().size();
         calls << (dialogs ? call + "@" + QString::number(dialogs) : call);
     }
+    QTimer m_closer;
 };
 
 } // namespace
@@ -92,6 +112,7 @@ protected:
     void TearDown() override {
         platform::registry::setWritesRefused(platform::RegistryRoot::LocalMachine, false);
         platform::ui::setMousePointer(platform::ui::vbDefault);
+        SetPreferenceInstance(nullptr);
         CloseLogs();
         OrvelTest::TearDown();
     }
@@ -113,8 +134,11 @@ TEST_F(modStartUpTest, StartBlockAndPreferencesLine) {
     markFirstRunDone();
     QFile ranking(platform::windowsFolder() + "ovreng4.dat");
     ASSERT_TRUE(ranking.open(QIODevice::WriteOnly));
-    ranking.write("[EngineData]\r\nVersion=2024.11b\r\n\r\n[Google]\r\nVersion=9\r\n");
+    ranking.write("[EngineData]\r\nVersion=2024.11b\r\n\r\n[Search]\r\nVersion=9\r\n");
     ranking.close();
+    for (const auto& [name, value] : {std::pair{"Proxy", "proxy.local"}, {"SMTPServer", "mail.local"}})
+        RegistryAPI::SetRegistryValue(RegistryAPI::HKEY_CURRENT_USER, clsPreference::PreferenceKey(), name,
+                                      RegistryAPI::REG_SZ, QString(value));
 
     ASSERT_EQ(Main(services, {}), StartUpResult::Running);
 
@@ -133,8 +157,9 @@ TEST_F(modStartUpTest, StartBlockAndPreferencesLine) {
     EXPECT_EQ(g_sRankingEngineFile, platform::windowsFolder() + "ovreng4.dat");
     EXPECT_EQ(g_sPreferenceKey, "Software\\Korrindale\\Orvel Submission V7\\Preference");
     EXPECT_EQ(g_sVersionKey, "Software\\Korrindale\\Orvel Submission V7\\Version");
-    EXPECT_EQ(services.calls,
-              QStringList({"showSplash", "readPreferences", "createEngineCol", "showMainWindow", "unloadSplash"}));
+    EXPECT_EQ(services.calls, QStringList({"createEngineCol", "showMainWindow"}));
+    EXPECT_TRUE(services.splashDuringEngineData);
+    EXPECT_FALSE(RecordingServices::splashVisible());
     EXPECT_EQ(platform::ui::mousePointer(), platform::ui::vbDefault);
 }
 
@@ -166,8 +191,7 @@ TEST_F(modStartUpTest, AnyCommandLineStartsTheScheduledRunInsteadOfTheMainWindow
         SCOPED_TRACE(arguments.join(' ').toStdString());
         services.calls.clear();
         ASSERT_EQ(Main(services, arguments), StartUpResult::Running);
-        EXPECT_EQ(services.calls, QStringList({"showSplash", "readPreferences", "createEngineCol",
-                                               "startScheduledSubmission", "unloadSplash"}));
+        EXPECT_EQ(services.calls, QStringList({"createEngineCol", "startScheduledSubmission"}));
         EXPECT_EQ(services.scheduledArguments, arguments);
     }
 }
@@ -180,8 +204,8 @@ TEST_F(modStartUpTest, FirstRunAsksPreferencesThenDownloadThenImportOnce) {
 
     ASSERT_EQ(Main(services, {}), StartUpResult::Running);
     // The import question (dialog 1) comes after the download window and before the engine data.
-    EXPECT_EQ(services.calls, QStringList({"showSplash", "readPreferences", "showPreferences", "showUpdateEngines",
-                                           "createEngineCol@1", "showMainWindow@1", "unloadSplash@1"}));
+    EXPECT_EQ(services.calls,
+              QStringList({"frmPreference", "showUpdateEngines", "createEngineCol@1", "showMainWindow@1"}));
     EXPECT_EQ(services.updateEnginesText,
               "If this is the first time you run the program, you need to download the engine data file from our "
               "web site before you can use it. \r\n\r\nPlease ensure you are connected to the Internet and then "
@@ -199,8 +223,7 @@ TEST_F(modStartUpTest, FirstRunAsksPreferencesThenDownloadThenImportOnce) {
     DialogSeam::reset();
     DialogSeam::setArmed(true);
     ASSERT_EQ(Main(services, {}), StartUpResult::Running);
-    EXPECT_EQ(services.calls,
-              QStringList({"showSplash", "readPreferences", "createEngineCol", "showMainWindow", "unloadSplash"}));
+    EXPECT_EQ(services.calls, QStringList({"createEngineCol", "showMainWindow"}));
 }
 
 TEST_F(modStartUpTest, LanguageOtherThanEnglishRetitlesAfterTheStartBlock) {
@@ -235,8 +258,7 @@ TEST_F(modStartUpTest, LanguageOtherThanEnglishRetitlesAfterTheStartBlock) {
 
 TEST_F(modStartUpTest, FirstRunWithoutPreviousVersionAsksNothing) {
     ASSERT_EQ(Main(services, {}), StartUpResult::Running);
-    EXPECT_EQ(services.calls, QStringList({"showSplash", "readPreferences", "showPreferences", "showUpdateEngines",
-                                           "createEngineCol", "showMainWindow", "unloadSplash"}));
+    EXPECT_EQ(services.calls, QStringList({"frmPreference", "showUpdateEngines", "createEngineCol", "showMainWindow"}));
     EXPECT_TRUE(DialogSeam::shown().isEmpty());
     EXPECT_TRUE(errorLog().contains("\r\nAutoConvertPreviousProject ...\r\n"));
 }
@@ -370,7 +392,7 @@ TEST_F(modStartUpTest, FailureToReachTheRunningCopyIsShownLoggedAndEnds) {
     EXPECT_EQ(box.icon, platform::ui::MsgBoxIcon::Critical);
     EXPECT_EQ(box.title, "Orvel Submission");
     EXPECT_EQ(errorLog(), box.text + "\r\n");
-    EXPECT_EQ(services.calls, QStringList({"unloadSplash"}));
+    EXPECT_TRUE(services.calls.isEmpty());
     EXPECT_FALSE(other->isVisible()) << "every window is closed";
 }
 
