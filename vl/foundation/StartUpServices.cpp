@@ -1,0 +1,21 @@
+#include "vl/foundation/StartUpServices.h"
+
+#include "vl/foundation/modGlobals.h"
+
+#include <QMainWindow>
+
+namespace vl {
+
+StartUpServices::~StartUpServices() = default;
+
+QWidget* DefaultStartUpServices::showMainWindow() {
+    auto* window = new QMainWindow;
+    window->setObjectName(QStringLiteral("frmMain"));
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(QString::fromLatin1(kAppTitle));
+    window->resize(800, 600);
+    window->show();
+    return window;
+}
+
+} // namespace vl

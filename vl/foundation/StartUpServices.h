@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace vl {
+
+// What start-up and the import of the previous version call in windows and subsystems that sit above
+// the foundation: the engine data and its download window, the main window, the scheduled submission
+// and the profile conversion. Start-up reaches them only through this interface, so that each can be
+// replaced when it is built and tests can watch the order of the calls.
+class StartUpServices {
+public:
+    virtual ~StartUpServices();
+
+    // Shows the engine data download window modally, with `titleText` in its title label.
+    virtual void showUpdateEngines(const QString& titleText) = 0;
+
+    // Loads the engine data into the program-wide engine collection. Handles and reports its own
+    // failures (opening the download window when a file is missing); never throws.
+    virtual void createEngineCol() = 0;
+
+    // Shows the main window without waiting; gives it (for activation by a later copy), or null.
+    virtual QWidget* showMainWindow() = 0;
+
+    // Starts the unattended submission of the scheduler's events named by `arguments`; the run ends
+    // the program when it is done.
+    virtual void startScheduledSubmission(const QStringList& arguments) = 0;
+
+    // Converts the previous version's profile file `previousFile` into the profile `webSite` of
+    // `project` and saves it. May throw platform::RuntimeError.
+    virtual void convertPreviousProfile(const QString& project, const QString& webSite,
+                                        const QString& previousFile) = 0;
+};
+
+// The stand-ins used until the windows above the foundation exist: the main window is an empty window
+// titled "Orvel Submission"; everything else does nothing.
+class DefaultStartUpServices : public StartUpServices {
+public:
+    void showUpdateEngines(const QString&) override {}
+    void createEngineCol() override {}
+    QWidget* showMainWindow() override;
+    void startScheduledSubmission(const QStringList&) override {}
+    void convertPreviousProfile(const QString&, const QString&, const QString&) override {}
+};
+
+} // namespace vl

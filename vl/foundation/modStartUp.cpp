@@ -1,0 +1,330 @@
+#include "vl/foundation/modStartUp.h"
+
+#include "platform/Cp1252.h"
+#include "platform/DateTime.h"
+#include "platform/Folders.h"
+#include "platform/Registry.h"
+#include "platform/RuntimeError.h"
+#include "platform/SingleInstance.h"
+#include "platform/TextFile.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Help.h"
+#include "platform/ui/WindowActivation.h"
+#include "vl/foundation/RegistryAPI.h"
+#include "vl/foundation/StartUpServices.h"
+#include "vl/foundation/clsLanguage.h"
+#include "vl/foundation/clsPreference.h"
+#include "vl/foundation/clsRegister.h"
+#include "vl/foundation/frmPreference.h"
+#include "vl/foundation/frmSplash.h"
+#include "vl/foundation/modCommon.h"
+#include "vl/foundation/modGlobals.h"
+#include "vl/foundation/modIni.h"
+#include "vl/foundation/modLog.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPointer>
+#include <optional>
+
+namespace vl {
+
+QString g_sProjectFile;
+QString g_sWindowsFolder;
+QString g_sRankingEngineFile;
+QString g_sPreferenceKey = clsPreference::PreferenceKey();
+QString g_sVersionKey = clsPreference::VersionKey();
+
+namespace {
+
+using platform::RuntimeError;
+namespace ui = platform::ui;
+
+// Errors start-up raises itself; only their descriptions are ever shown.
+constexpr int kStartUpError = 1000;
+
+const char* const kSection = "modStartUp";
+const char* const kCap101 =
+    "If this is the first time you run the program, "
+    "you need to download the engine data file from our web site before you can use it. "
+    "\r\n\r\n"
+    "Please ensure you are connected to the Internet and then press the 'Start' button. This will take a few "
+    "minutes depending on Internet connection.";
+const char* const kMsg101 = "A previous version of Orvel Submission has been detected on your PC.\r\n\r\n"
+                            "Do you want to convert the old Project files to the new version?";
+
+// The running copy's claim on the window title; lives as long as the application.
+QPointer<platform::SingleInstance> g_instance;
+// Deletes itself when closed, also by its own timer.
+QPointer<frmSplash> g_splash;
+
+void unloadSplash() {
+    if (g_splash)
+        g_splash->close();
+}
+
+QString appTitle() {
+    return QGuiApplication::applicationDisplayName();
+}
+
+QString folderWithoutSlash(QString folder) {
+    while (folder.size() > 1 && folder.endsWith(u'/'))
+        folder.chop(1);
+    return folder;
+}
+
+void trimErrorLog() {
+    const QFileInfo log(ErrorLogPath());
+    if (!log.exists() || log.size() <= kErrorLogLimit)
+        return;
+    CloseLogs();
+    QFile file(log.filePath());
+    if (!file.remove())
+        throw RuntimeError(kStartUpError, "Cannot delete " + log.filePath() + ": " + file.errorString(), "Main");
+}
+
+QString startBlock(const QString& engineVersion) {
+    const QString version = QString::number(kVersionMajor) + u'.' + QString::number(kVersionMinor) + u'.' +
+                            QStringLiteral("%1").arg(kVersionRevision, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("\r\n") + appTitle() + QStringLiteral(" - Version: ") + version + QStringLiteral("\r\n") +
+           QStringLiteral(" Time: ") + platform::formatGeneralDate(QDateTime::currentDateTime()) +
+           QStringLiteral("\r\n") + QString(36, u'-') + QStringLiteral("\r\n") + QStringLiteral("EngineVersion: ") +
+           engineVersion + QStringLiteral("\r\n") + folderWithoutSlash(ProgramFolder());
+}
+
+void markFirstRunDone() {
+    RegistryAPI::SetRegistryValue(RegistryAPI::HKEY_CURRENT_USER, g_sVersionKey, QString::fromLatin1(kFirstRunValue),
+                                  RegistryAPI::REG_SZ, QStringLiteral("1"));
+}
+
+// A desktop entry's Exec argument in double quotes: the characters the quoting reserves get a
+// backslash, then the entry's own escapes double every backslash; "%" starts a field code.
+QString execArgument(const QString& argument) {
+    QString quoted;
+    for (const QChar c : argument) {
+        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
+            quoted += u'\\';
+        quoted += c;
+    }
+    quoted.replace(u'\\', QStringLiteral("\\\\"));
+    quoted.replace(u'%', QStringLiteral("%%"));
+    return u'"' + quoted + u'"';
+}
+
+} // namespace
+
+QString SchedulerProgramPath() {
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/scheduler");
+}
+
+QString SchedulerStartUpCommand() {
+    QString program = SchedulerProgramPath();
+    if (program.contains(u' '))
+        program = u'"' + program + u'"';
+    return program + u' ' + QString::fromLatin1(kSchedulerMinimisedSwitch);
+}
+
+QString SchedulerAutostartPath() {
+    return platform::autostartFolder() + u'/' + QString::fromLatin1(kSchedulerAutostartFile);
+}
+
+void SetSchedulerStartUp(bool enable) {
+    const QString runKey = QString::fromLatin1(kRunKey);
+    const QString valueName = QString::fromLatin1(kSchedulerRunValue);
+    const QString entryPath = SchedulerAutostartPath();
+    QString error;
+    if (enable) {
+        RegistryAPI::SetRegistryValue(RegistryAPI::HKEY_LOCAL_MACHINE, runKey, valueName, RegistryAPI::REG_SZ,
+                                      SchedulerStartUpCommand());
+        const QString entry = QStringLiteral("[Desktop Entry]\r\nType=Application\r\nName=") + valueName +
+                              QStringLiteral("\r\nExec=") + execArgument(SchedulerProgramPath()) + u' ' +
+                              QString::fromLatin1(kSchedulerMinimisedSwitch) + QStringLiteral("\r\nTerminal=false\r\n");
+        if (!platform::writeFileAtomic(entryPath, entry.toUtf8(), &error))
+            WriteErrorLog("modStartUp_SetSchedulerStartUp error: " + error);
+    } else {
+        RegistryAPI::DeleteRegistryValue(RegistryAPI::HKEY_LOCAL_MACHINE, runKey, valueName);
+        QFile entry(entryPath);
+        if (entry.exists() && !entry.remove())
+            WriteErrorLog("modStartUp_SetSchedulerStartUp error: " + entry.errorString() + "\r\nFile: " + entryPath);
+    }
+}
+
+QString GetEngineDataVersion(const QString& path) {
+    try {
+        return ReadIniValue(path, QStringLiteral("EngineData"), QStringLiteral("Version"));
+    } catch (...) {
+        return {};
+    }
+}
+
+bool IsFirstRun() {
+    const platform::RegistryRead mark = platform::registry::queryValue(
+        platform::RegistryRoot::CurrentUser, g_sVersionKey, QString::fromLatin1(kFirstRunValue));
+    return mark.status != platform::RegistryStatus::Ok;
+}
+
+QString AppSettingsKey(const QString& app, const QString& section) {
+    return QStringLiteral("Software\\Program Settings\\") + app + u'\\' + section;
+}
+
+QString GetAppSetting(const QString& app, const QString& section, const QString& key, const QString& defaultValue) {
+    return RegistryAPI::GetRegistryString(RegistryAPI::HKEY_CURRENT_USER, AppSettingsKey(app, section), key,
+                                          defaultValue);
+}
+
+void AutoConvertPreviousProject(StartUpServices& services) {
+    try {
+        WriteErrorLog(QStringLiteral("AutoConvertPreviousProject ..."));
+        ui::setMousePointer(ui::vbHourglass);
+
+        const QString location = GetAppSetting(QString::fromLatin1(kPreviousVersionApp), QStringLiteral("Setting"),
+                                               QStringLiteral("Location"));
+        if (location.isEmpty()) {
+            ui::setMousePointer(ui::vbDefault);
+            return;
+        }
+
+        const QString question = g_oLanguage().LoadResMessage(kSection, "Msg101", kMsg101);
+        if (ui::msgBox(question, ui::vbYesNo + ui::vbQuestion, appTitle()) == ui::vbNo) {
+            ui::setMousePointer(ui::vbDefault);
+            return;
+        }
+
+        // The previous version ran on a case-blind file system and may have stored "\" separators.
+        QString previousList = AppendPath(location, QStringLiteral("Project.ovj"));
+        previousList.replace(u'\\', u'/');
+        previousList = platform::resolvePathCaseInsensitive(previousList);
+        if (QFileInfo(previousList).isFile()) {
+            QString error;
+            const std::optional<QByteArray> bytes = platform::readFileBytes(previousList, &error);
+            if (!bytes)
+                throw RuntimeError(platform::errors::PathFileAccessError, error, "AutoConvertPreviousProject");
+
+            QString project;
+            QString collected;
+            for (const QString& line : platform::splitLines(platform::cp1252::decode(*bytes))) {
+                if (line.startsWith(u'[')) {
+                    project = line.mid(1, line.size() - 2);
+                    QString trimmed = line;
+                    while (trimmed.startsWith(u' '))
+                        trimmed.remove(0, 1);
+                    while (trimmed.endsWith(u' '))
+                        trimmed.chop(1);
+                    collected += trimmed + QStringLiteral("\r\n");
+                } else if (!line.isEmpty() && line.front() >= u'0' && line.front() <= u'9') {
+                    const qsizetype equals = line.indexOf(u'=');
+                    const qsizetype bar = line.indexOf(u'|');
+                    if (equals < 0 || bar <= equals)
+                        continue;
+                    const QString webSite = line.mid(equals + 1, bar - equals - 1);
+                    collected += webSite + QStringLiteral("\r\n");
+                    services.convertPreviousProfile(project, webSite, line.mid(bar + 1));
+                }
+            }
+
+            QByteArray list = platform::readFileBytes(g_sProjectFile).value_or(QByteArray());
+            list += platform::cp1252::encode(collected + QStringLiteral("\r\n"));
+            if (!platform::writeFileAtomic(g_sProjectFile, list, &error))
+                throw RuntimeError(platform::errors::PathFileAccessError, error, "AutoConvertPreviousProject");
+        }
+        ui::setMousePointer(ui::vbDefault);
+    } catch (const RuntimeError& e) {
+        ui::setMousePointer(ui::vbDefault);
+        WriteErrorLog("modstartUp_AutoConvertPreviousProject error: " + e.description());
+    } catch (const std::exception& e) {
+        ui::setMousePointer(ui::vbDefault);
+        WriteErrorLog("modstartUp_AutoConvertPreviousProject error: " + QString::fromUtf8(e.what()));
+    }
+}
+
+StartUpResult Main(StartUpServices& services, const QStringList& arguments) {
+    // The project's own title; a language file may replace it below.
+    QGuiApplication::setApplicationDisplayName(QString::fromLatin1(kAppTitle));
+    const QString windowTitle = QString::fromLatin1(kAppTitle);
+    try {
+        delete g_instance.data();
+        auto* instance = new platform::SingleInstance(windowTitle, QCoreApplication::instance());
+        if (!instance->acquire()) {
+            delete instance;
+            QString error;
+            if (!platform::SingleInstance::send(windowTitle, QString::fromLatin1(platform::SingleInstance::kActivate),
+                                                platform::SingleInstance::kDefaultTimeoutMs, &error))
+                throw RuntimeError(kStartUpError, "Cannot activate the running copy: " + error, "Main");
+            return StartUpResult::AlreadyRunning;
+        }
+        g_instance = instance;
+
+        trimErrorLog();
+
+        const QString programFolder = ProgramFolder();
+        ui::Help::setProgramFolder(folderWithoutSlash(programFolder));
+
+        g_sProjectFile = programFolder + QStringLiteral("project.ovj");
+        g_sWindowsFolder = GetWindowsFolder();
+        g_sRankingEngineFile = g_sWindowsFolder + QStringLiteral("ovreng4.dat");
+        const QString engineVersion = GetEngineDataVersion(g_sRankingEngineFile);
+
+        g_sPreferenceKey = clsPreference::PreferenceKey();
+        g_sVersionKey = clsPreference::VersionKey();
+
+        WriteErrorLog(startBlock(engineVersion));
+
+        clsLanguage& language = g_oLanguage();
+        if (!language.isEnglish())
+            language.LoadAppTitle();
+
+        g_oRegister().LoadDealerSettings();
+
+        unloadSplash();
+        g_splash = new frmSplash;
+        g_splash->show();
+        ui::setMousePointer(ui::vbHourglass);
+        ui::doEvents();
+
+        clsPreference& preferences = g_oPreference();
+        preferences.GetSettings();
+        WriteErrorLog("Proxy: " + preferences.Proxy() + "|SMTP: " + preferences.SMTPServer() + "\r\n" +
+                      QString(20, u'-'));
+
+        if (IsFirstRun()) {
+            ui::setMousePointer(ui::vbDefault);
+            {
+                frmPreference dialog;
+                dialog.showModal();
+            }
+            services.showUpdateEngines(language.LoadResMessage(kSection, "Cap101", kCap101));
+            ui::doEvents();
+            AutoConvertPreviousProject(services);
+            markFirstRunDone();
+        }
+
+        services.createEngineCol();
+
+        if (!arguments.isEmpty())
+            services.startScheduledSubmission(arguments);
+        else if (QWidget* window = services.showMainWindow())
+            ui::serveActivation(window, instance);
+
+        unloadSplash();
+        ui::setMousePointer(ui::vbDefault);
+        return StartUpResult::Running;
+    } catch (const std::exception& e) {
+        const auto* runtime = dynamic_cast<const RuntimeError*>(&e);
+        const QString text =
+            QStringLiteral("Main_Error: ") + (runtime ? runtime->description() : QString::fromUtf8(e.what()));
+        unloadSplash();
+        ui::setMousePointer(ui::vbDefault);
+        ui::msgBox(text, ui::vbCritical, appTitle());
+        WriteErrorLog(text);
+        QApplication::closeAllWindows();
+        return StartUpResult::Failed;
+    }
+}
+
+} // namespace vl

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace vl {
+
+class StartUpServices;
+
+// Program-wide values fixed by Main. The two registry keys hold their values from the start; the
+// paths follow the root folder that Main finds.
+extern QString g_sProjectFile;       // the project list "project.ovj" in the program folder
+extern QString g_sWindowsFolder;     // the Windows folder stand-in, ending in "/"
+extern QString g_sRankingEngineFile; // g_sWindowsFolder followed by "ovreng4.dat"
+extern QString g_sPreferenceKey;     // HKEY_CURRENT_USER key of the preferences
+extern QString g_sVersionKey;        // HKEY_CURRENT_USER key of "Version", "Location" and the first-run mark
+
+// An error log larger than this is deleted at start-up.
+inline constexpr qint64 kErrorLogLimit = 32000;
+
+// The first-run mark: this value under g_sVersionKey, absent until the first start has run its
+// first-run steps.
+inline constexpr const char* kFirstRunValue = "FirstRunDone";
+
+// The scheduler's log-on start: the registry value and the desktop entry in the autostart folder.
+inline constexpr const char* kRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+inline constexpr const char* kSchedulerRunValue = "VLScheduler";
+inline constexpr const char* kSchedulerAutostartFile = "VLScheduler.desktop";
+// The scheduler starts minimised to the notification area when its whole command line is this.
+inline constexpr const char* kSchedulerMinimisedSwitch = "/1";
+
+// Where the previous version kept its program folder.
+inline constexpr const char* kPreviousVersionApp = "Orvel Submission 2000";
+
+enum class StartUpResult {
+    Running,        // a window (or a scheduled run) goes on; the caller runs the event loop
+    AlreadyRunning, // another copy runs and was asked to bring its window forward
+    Failed,         // start-up failed, said so, logged it and closed every window
+};
+
+// The program's start-up: one copy only, the error log kept small, the start block, the language,
+// the dealer settings, the splash, the preferences, the first run, the engine data, then the main
+// window, or the scheduled submission when `arguments` (the command line without the program) holds
+// anything at all.
+StartUpResult Main(StartUpServices& services, const QStringList& arguments);
+
+// Offers to import the previous version's project list and profiles, and imports them. Logs its own
+// failures; never throws.
+void AutoConvertPreviousProject(StartUpServices& services);
+
+// True writes the scheduler's log-on start (the registry value and the autostart desktop entry),
+// false removes both. Failures are logged; the caller never sees them.
+void SetSchedulerStartUp(bool enable);
+
+// The scheduler program beside the running program, and its log-on start command.
+QString SchedulerProgramPath();
+QString SchedulerStartUpCommand();
+QString SchedulerAutostartPath();
+
+// The "Version" of section "EngineData" of an engine data file; "" on any failure.
+QString GetEngineDataVersion(const QString& path);
+
+// True until the first start has run its first-run steps.
+bool IsFirstRun();
+
+// The per-user application settings store of the old forms run time, kept in the registry store:
+// key "Software\Program Settings\<app>\<section>" under HKEY_CURRENT_USER, one text value per key.
+QString AppSettingsKey(const QString& app, const QString& section);
+QString GetAppSetting(const QString& app, const QString& section, const QString& key, const QString& defaultValue = {});
+
+} // namespace vl
