@@ -51,7 +51,9 @@ void writePassword(const QString& file, const QString& section, const QString& k
     writeValue(file, section, key, stored);
 }
 
-platform::RuntimeError objectNotSet() { return platform::RuntimeError(platform::errors::ObjectNotSet); }
+platform::RuntimeError objectNotSet() {
+    return platform::RuntimeError(platform::errors::ObjectNotSet);
+}
 
 } // namespace profilefiles
 
@@ -67,16 +69,26 @@ constexpr auto kMetatag = " Metatag";
 constexpr auto kSiteStats = "SiteStats";
 constexpr auto kFtpUpload = "FTP UpLoad";
 
-bool fileExists(const QString& path) { return QFileInfo(path).isFile(); }
+bool fileExists(const QString& path) {
+    return QFileInfo(path).isFile();
+}
 
-QString num(qint16 value) { return QString::number(value); }
+QString num(qint16 value) {
+    return QString::number(value);
+}
 } // namespace
 
-clsProfile::clsProfile() : AutoEngine(NameCollection()), MenuEngine(NameCollection()) { URL.emplace(); }
+clsProfile::clsProfile() : AutoEngine(NameCollection()), MenuEngine(NameCollection()) {
+    URL.emplace();
+}
 
-bool clsProfile::IsValidItemName(const QString& name) { return !name.isEmpty() && IsValidFileName(name); }
+bool clsProfile::IsValidItemName(const QString& name) {
+    return !name.isEmpty() && IsValidFileName(name);
+}
 
-bool clsProfile::hasNames() const { return IsValidItemName(Project) && IsValidItemName(WebSite); }
+bool clsProfile::hasNames() const {
+    return IsValidItemName(Project) && IsValidItemName(WebSite);
+}
 
 QString clsProfile::WebSiteFolder() const {
     if (!hasNames())
@@ -89,7 +101,9 @@ QString clsProfile::ProfileFile() const {
     return folder.isEmpty() ? QString() : folder + "Profile.dat";
 }
 
-QString clsProfile::engineFile() const { return WebSiteFolder() + "eng.dat"; }
+QString clsProfile::engineFile() const {
+    return WebSiteFolder() + "eng.dat";
+}
 
 void clsProfile::makeFolders(QString* path) const {
     QString folder = ProgramFolder();
@@ -98,8 +112,8 @@ void clsProfile::makeFolders(QString* path) const {
         if (path)
             *path = folder;
         if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder))
-            throw platform::RuntimeError(platform::errors::PathFileAccessError,
-                                         "Cannot create the folder " + folder, {});
+            throw platform::RuntimeError(platform::errors::PathFileAccessError, "Cannot create the folder " + folder,
+                                         {});
         folder += '/';
     }
 }
@@ -112,8 +126,8 @@ bool mayWrite(const clsProfile& profile, const QString& logPrefix) {
         return false;
     if (clsProfile::IsValidItemName(profile.Project) && clsProfile::IsValidItemName(profile.WebSite))
         return true;
-    WriteErrorLog(logPrefix + "Invalid project or web-site name: \"" + profile.Project + "\" / \"" +
-                  profile.WebSite + "\"");
+    WriteErrorLog(logPrefix + "Invalid project or web-site name: \"" + profile.Project + "\" / \"" + profile.WebSite +
+                  "\"");
     return false;
 }
 } // namespace
@@ -426,8 +440,8 @@ void clsProfile::DeleteMenuEngine(const QString& name) {
     if (!hasNames() || !fileExists(ProfileFile()))
         return;
     // An engine never shares a name with the profile's own sections; deleting one of those would lose data.
-    for (const char* own : {kWebSiteInfo, kContactDetails, kCategory, kReport, kMenuEngine, "URL", kMetatag,
-                            kSiteStats, kFtpUpload, "Web Ranking"}) {
+    for (const char* own : {kWebSiteInfo, kContactDetails, kCategory, kReport, kMenuEngine, "URL", kMetatag, kSiteStats,
+                            kFtpUpload, "Web Ranking"}) {
         if (name.trimmed().isEmpty() || platform::textEquals(name.trimmed(), QString::fromLatin1(own).trimmed()))
             throw platform::RuntimeError(platform::errors::InvalidProcedureCall,
                                          "\"" + name + "\" is no manual engine's section", {});

@@ -81,8 +81,7 @@ public:
     QString LoadMetatag();
     void SaveMetatag(const QString& folder);
     void LoadSiteStats(QString& loginName, QString& password, QString& siteNumber, qint16& autoLogin);
-    void SaveSiteStats(const QString& loginName, const QString& password, const QString& siteNumber,
-                       qint16 autoLogin);
+    void SaveSiteStats(const QString& loginName, const QString& password, const QString& siteNumber, qint16 autoLogin);
     // Never absent. A failure before the entries is thrown (platform::RuntimeError); bad entries are skipped.
     NameCollection LoadFTPupLoad();
     void SaveFTPupLoad(const NameCollection& files);

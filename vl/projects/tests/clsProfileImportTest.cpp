@@ -16,7 +16,9 @@ using platform::ui::DialogSeam;
 
 namespace {
 
-QString data(const QString& name) { return QStringLiteral(ORVEL_TEST_DATA_DIR "/import/") + name; }
+QString data(const QString& name) {
+    return QStringLiteral(ORVEL_TEST_DATA_DIR "/import/") + name;
+}
 
 QStringList urls(const clsProfile& p) {
     QStringList out;
@@ -61,15 +63,14 @@ TEST_F(clsProfileImportTest, PreviousVersionProfilesConvertSaveAndReadBack) {
     back.Project = "Cornwall";
     back.WebSite = "Harbour Lights";
     back.GetSettings();
-    EXPECT_EQ(QStringList({back.Title, back.Keywords, back.Description, back.WebType, back.Language,
-                           back.MainCategory, back.Category, back.ContactName, back.Email, back.Company,
-                           back.Address, back.City, back.Postcode, back.State, back.Country, back.Phone, back.Fax,
-                           back.Password}),
-              QStringList({"Harbour Lights Bakery", "bread, cakes, harbour",
-                           "Fresh bread baked by the harbour every morning.", "Commercial Site", "English",
-                           "Business", "Food", "Ada Penrose", "ada@harbour.example", "Harbour Lights Ltd",
-                           "3 Quay Street", "Porthleven", "TR13 9JA", "Cornwall", "United Kingdom", "01326 000000",
-                           "01326 000001", "crumb&crust"}));
+    EXPECT_EQ(
+        QStringList({back.Title, back.Keywords, back.Description, back.WebType, back.Language, back.MainCategory,
+                     back.Category, back.ContactName, back.Email, back.Company, back.Address, back.City, back.Postcode,
+                     back.State, back.Country, back.Phone, back.Fax, back.Password}),
+        QStringList({"Harbour Lights Bakery", "bread, cakes, harbour",
+                     "Fresh bread baked by the harbour every morning.", "Commercial Site", "English", "Business",
+                     "Food", "Ada Penrose", "ada@harbour.example", "Harbour Lights Ltd", "3 Quay Street", "Porthleven",
+                     "TR13 9JA", "Cornwall", "United Kingdom", "01326 000000", "01326 000001", "crumb&crust"}));
     EXPECT_EQ(back.BlockFFA, 1);
     EXPECT_EQ(back.NumLinks, 10); // not imported: saved as 0, read as 10
     EXPECT_EQ(urls(back), (QStringList{"http://www.harbour.example/", "http://www.harbour.example/cakes.html"}));
@@ -171,9 +172,9 @@ TEST_F(clsProfileImportTest, WebFormFailuresAreShownAndLogged) {
 // refused name writes nothing anywhere.
 TEST_F(clsProfileImportTest, ImportedNamesPassTheItemNameCheck) {
     const std::pair<const char*, bool> cases[] = {
-        {"Harbour Lights", true}, {"", false},     {".", false},    {"..", false},  {"../evil", false},
-        {"a/b", false},           {"a\\b", false}, {"[Sec]", false}, {"x]", true},  {"q?", false},
-        {"a:b", false},           {"\"q\"", false}, {"...", true},   {"Sec[", true},
+        {"Harbour Lights", true}, {"", false},      {".", false},     {"..", false},  {"../evil", false},
+        {"a/b", false},           {"a\\b", false},  {"[Sec]", false}, {"x]", true},   {"q?", false},
+        {"a:b", false},           {"\"q\"", false}, {"...", true},    {"Sec[", true},
     };
     for (const auto& [name, valid] : cases)
         EXPECT_EQ(clsProfile::IsValidItemName(QString::fromUtf8(name)), valid) << name;

@@ -1,9 +1,10 @@
+#include "vl/projects/clsProfile.h"
 #include "platform/DataProtection.h"
 #include "platform/RuntimeError.h"
 #include "tests/support/OrvelTest.h"
 #include "vl/foundation/modGlobals.h"
+#include "vl/foundation/modHTMLParse.h"
 #include "vl/foundation/modLog.h"
-#include "vl/projects/clsProfile.h"
 #include "vl/projects/clsProfileURLRecord.h"
 
 #include <QDir>
@@ -379,7 +380,8 @@ TEST_F(clsProfileTest, FtpUploadListLoadsEachFileOnceAndIsRewrittenAtTheEnd) {
     clsProfile p = profile();
     EXPECT_EQ(toList(p.LoadFTPupLoad()), (QStringList{"/site/a.html", "/site/b.html"}));
     p.SaveFTPupLoad(names({"/site/c.html"}));
-    EXPECT_EQ(readFile(folder() + "Profile.dat"), "[Report]\r\nCC=x\r\n\r\n[FTP UpLoad]\r\nLast=1\r\n1=/site/c.html\r\n");
+    EXPECT_EQ(readFile(folder() + "Profile.dat"),
+              "[Report]\r\nCC=x\r\n\r\n[FTP UpLoad]\r\nLast=1\r\n1=/site/c.html\r\n");
 
     seedProfile("[FTP UpLoad]\r\nLast=99999\r\n");
     EXPECT_THROW(p.LoadFTPupLoad(), platform::RuntimeError);
@@ -407,4 +409,38 @@ TEST_F(clsProfileTest, RefusedWriteIsLoggedAndKeepsEarlierSections) {
     EXPECT_TRUE(errorLog().startsWith("clsProfile_SaveMEngLoginDetail error: Cannot write [Bad"));
     back.GetSettings();
     EXPECT_EQ(back.Title, "kept");
+}
+
+// The URL list keeps the stored order, skips empty and repeated keys and takes each URL's summary from
+// its ".web" file, where a "Lastsubmit" that is no date reads as empty.
+TEST_F(clsProfileTest, UrlListReadsSummariesAndDropsRepeats) {
+    clsProfile p = profile();
+    EXPECT_FALSE(p.loadURLs().has_value()); // no Profile.dat
+    seedProfile("[URL]\r\n1=http://a.example/\r\n3=http://b.example/page.html\r\n4=HTTP://A.EXAMPLE/\r\nNumURL=4\r\n");
+    auto writeWeb = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(folder() + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    writeWeb(convertURLtoLocalFile("http://a.example/") + ".web",
+             "[Summary]\r\nLastsubmit=07/March/2004\r\nSucessEngine=2\r\nUnSucessEngine=1\r\n");
+    writeWeb(convertURLtoLocalFile("http://b.example/page.html") + ".web",
+             "[Summary]\r\nLastsubmit=sometime\r\nSucessEngine=5\r\n");
+    const auto list = p.loadURLs();
+    ASSERT_TRUE(list.has_value());
+    ASSERT_EQ(list->count(), 2);
+    const auto& a = list->item(1);
+    const auto& b = list->item(2);
+    EXPECT_EQ(a->URL, "http://a.example/");
+    EXPECT_EQ(a->Lastsubmit, "07/March/2004");
+    EXPECT_EQ(a->SucessEngine, 2);
+    EXPECT_EQ(a->UnSucessEngine, 1);
+    EXPECT_EQ(b->URL, "http://b.example/page.html");
+    EXPECT_EQ(b->Lastsubmit, "");
+    EXPECT_EQ(b->SucessEngine, 5);
+    EXPECT_EQ(b->UnSucessEngine, 0);
+
+    p.URL.emplace(); // an empty list leaves only the count
+    p.SaveURLs();
+    EXPECT_EQ(readFile(folder() + "Profile.dat"), "[URL]\r\nNumURL=0\r\n");
 }
