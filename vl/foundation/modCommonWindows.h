@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "platform/Collection.h"
 #include "platform/RuntimeError.h"
 #include "platform/ui/Dialogs.h"
@@ -66,6 +68,16 @@ template <typename T> void AddToCollection(platform::Collection<T>& collection, 
         // A repeated key is the expected case here: the first item under it stays.
     }
 }
+
+// True when there is a collection and it holds an item under `key` (without case).
+template <typename T>
+bool CollectionHasKey(const std::optional<platform::Collection<T>>& collection, const QString& key) {
+    return collection && !collection->isEmpty() && collection->contains(key);
+}
+
+// Opens a file or address with the desktop's handler, showing the hourglass meanwhile. Non-zero on
+// success. The show command of the original (1 normal, 10 default) has no meaning here.
+int ShellOpen(const QString& pathOrUrl, int showCommand = 1);
 
 // False when the combo box's list holds an entry equal to `text` without case.
 bool IsNewComboItem(const QComboBox* combo, const QString& text);

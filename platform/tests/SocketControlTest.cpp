@@ -1,0 +1,363 @@
+#include "platform/SocketControl.h"
+#include "platform/Cp1252.h"
+#include "platform/ui/Forms.h"
+#include "tests/support/LocalServer.h"
+
+#include <QHostAddress>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QStringList>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using platform::SocketControl;
+
+namespace {
+
+constexpr int kWaitMs = 5000;
+
+// The far end: a listening server on 127.0.0.1 and the one connection it accepts.
+struct Peer {
+    QTcpServer server;
+    QPointer<QTcpSocket> conn;
+
+    Peer() { EXPECT_TRUE(server.listen(QHostAddress::LocalHost, 0)); }
+    int port() const { return server.serverPort(); }
+
+    // Runs events meanwhile: a host-name look-up needs them before the connection even starts.
+    bool accept() {
+        if (!platform::ui::waitUntil([&] { return server.hasPendingConnections(); }, kWaitMs))
+            return false;
+        conn = server.nextPendingConnection();
+        return conn;
+    }
+
+    // Runs events until `count` bytes have arrived from the control.
+    QByteArray read(qsizetype count) {
+        QByteArray got;
+        // The caller compares what came; a short read shows there. This wait wakes for each event,
+        // unlike QTest::qWaitFor's fixed naps, which would make megabytes crawl.
+        platform::ui::waitUntil(
+            [&] {
+                got += conn->readAll();
+                return got.size() >= count;
+            },
+            kWaitMs);
+        return got;
+    }
+
+    void write(const QByteArray& bytes) {
+        conn->write(bytes);
+        conn->flush();
+    }
+};
+
+// Records the control's events in order, as text.
+struct EventLog {
+    QStringList events;
+    explicit EventLog(SocketControl& s) {
+        QObject::connect(&s, &SocketControl::Connect, [this] { events << "Connect"; });
+        QObject::connect(&s, &SocketControl::SendReady, [this] { events << "SendReady"; });
+        QObject::connect(&s, &SocketControl::Receive, [this](const QString& d) { events << "Receive " + d; });
+        QObject::connect(&s, &SocketControl::Close,
+                         [this](int n, const QString&) { events << "Close " + QString::number(n); });
+        QObject::connect(&s, &SocketControl::Exception,
+                         [this](int n, const QString&) { events << "Exception " + QString::number(n); });
+    }
+    bool waitFor(qsizetype count) {
+        return platform::ui::waitUntil([&] { return events.size() >= count; }, kWaitMs);
+    }
+};
+
+// A control connected to `peer`, its Connect and SendReady already seen.
+void connectTo(SocketControl& socket, Peer& peer, EventLog& log) {
+    socket.setRemoteDotAddr("127.0.0.1");
+    socket.setRemotePort(peer.port());
+    ASSERT_FALSE(socket.connectToRemote());
+    ASSERT_TRUE(peer.accept());
+    ASSERT_TRUE(log.waitFor(2));
+    ASSERT_EQ(log.events, QStringList({"Connect", "SendReady"}));
+    ASSERT_EQ(socket.state(), SocketControl::StateConnected);
+    log.events.clear();
+}
+
+} // namespace
+
+TEST(SocketControl, ConnectsByHostNameOrDottedAddressWhicheverWasSetLast) {
+    const struct {
+        QString host, dotted;
+        bool dottedLast;
+    } cases[] = {
+        {"localhost", "", false},
+        {"no-such-host.invalid", "127.0.0.1", true},
+        {"localhost", "10.255.255.1", false}, // the dotted address set first is not used
+    };
+    for (const auto& c : cases) {
+        Peer peer;
+        SocketControl socket;
+        EventLog log(socket);
+        if (c.dottedLast) {
+            socket.setRemoteHost(c.host);
+            socket.setRemoteDotAddr(c.dotted);
+        } else {
+            socket.setRemoteDotAddr(c.dotted);
+            socket.setRemoteHost(c.host);
+        }
+        socket.setRemotePort(peer.port());
+        EXPECT_FALSE(socket.setAction(SocketControl::ActionConnect)) << c.host.toStdString();
+        EXPECT_TRUE(peer.accept()) << c.host.toStdString();
+        EXPECT_TRUE(log.waitFor(2));
+        EXPECT_EQ(log.events, QStringList({"Connect", "SendReady"})) << c.host.toStdString();
+    }
+}
+
+TEST(SocketControl, LineModeGivesOneReceivePerLine) {
+    Peer peer;
+    SocketControl socket;
+    socket.setLineMode(true);
+    EventLog log(socket);
+    connectTo(socket, peer, log);
+
+    // Two lines in one segment: two events, each line with its own line end.
+    peer.write("220-first\r\n220 second\r\n");
+    ASSERT_TRUE(log.waitFor(2));
+    EXPECT_EQ(log.events, QStringList({"Receive 220-first\r\n", "Receive 220 second\r\n"}));
+    log.events.clear();
+
+    // One line in two segments: one event, once the line is complete.
+    peer.write("331 pass");
+    QTest::qWait(100);
+    EXPECT_TRUE(log.events.isEmpty());
+    peer.write("word required\r\n");
+    ASSERT_TRUE(log.waitFor(1));
+    QTest::qWait(50);
+    EXPECT_EQ(log.events, QStringList({"Receive 331 password required\r\n"}));
+    log.events.clear();
+
+    // Another end-of-line character.
+    socket.setEolChar('|');
+    peer.write("a|b|");
+    ASSERT_TRUE(log.waitFor(2));
+    EXPECT_EQ(log.events, QStringList({"Receive a|", "Receive b|"}));
+}
+
+TEST(SocketControl, BinaryModeCarriesEveryByteBothWays) {
+    Peer peer;
+    SocketControl socket;
+    EventLog log(socket);
+    connectTo(socket, peer, log);
+
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all.append(char(b));
+    QByteArray received;
+    QObject::connect(&socket, &SocketControl::Receive,
+                     [&](const QString& d) { received += platform::cp1252::encode(d); });
+    peer.write(all);
+    ASSERT_TRUE(platform::ui::waitUntil([&] { return received.size() >= all.size(); }, kWaitMs));
+    EXPECT_EQ(received, all);
+
+    EXPECT_FALSE(socket.send(platform::cp1252::decode(all)));
+    EXPECT_EQ(peer.read(all.size()), all);
+}
+
+TEST(SocketControl, PeerCloseDeliversTheLastPartialLineThenClose) {
+    Peer peer;
+    SocketControl socket;
+    socket.setLineMode(true);
+    EventLog log(socket);
+    connectTo(socket, peer, log);
+
+    peer.write("226 done\r\nno line end");
+    peer.conn->disconnectFromHost();
+    ASSERT_TRUE(log.waitFor(3));
+    EXPECT_EQ(log.events, QStringList({"Receive 226 done\r\n", "Receive no line end", "Close 0"}));
+    EXPECT_EQ(socket.state(), SocketControl::StateClosed);
+    EXPECT_EQ(socket.send("late").number, SocketControl::kErrNotConnected);
+}
+
+TEST(SocketControl, OwnCloseSendsWhatIsQueuedAndRaisesNoEvent) {
+    Peer peer;
+    SocketControl socket;
+    EventLog log(socket);
+    connectTo(socket, peer, log);
+
+    const QString block(1 << 20, u'z');
+    ASSERT_FALSE(socket.send(block));
+    socket.setAction(SocketControl::ActionClose);
+    EXPECT_EQ(socket.state(), SocketControl::StateClosed);
+    EXPECT_EQ(peer.read(block.size()).size(), block.size());
+    EXPECT_TRUE(
+        platform::ui::waitUntil([&] { return peer.conn->state() == QAbstractSocket::UnconnectedState; }, kWaitMs));
+    QTest::qWait(50);
+    EXPECT_TRUE(log.events.isEmpty()) << log.events.join('|').toStdString();
+}
+
+TEST(SocketControl, RefusedConnectionRaisesException) {
+    SocketControl socket;
+    EventLog log(socket);
+    socket.setRemoteDotAddr("127.0.0.1");
+    socket.setRemotePort(orvel::test::LocalServer::freePort());
+    ASSERT_FALSE(socket.connectToRemote());
+    EXPECT_EQ(socket.state(), SocketControl::StateConnecting);
+    ASSERT_TRUE(log.waitFor(1));
+    EXPECT_EQ(log.events, QStringList({"Exception " + QString::number(SocketControl::kErrRefused)}));
+    EXPECT_EQ(socket.state(), SocketControl::StateClosed);
+}
+
+TEST(SocketControl, OperationsThatCannotStartFailAtOnce) {
+    Peer peer;
+    SocketControl connected;
+    EventLog log(connected);
+    connectTo(connected, peer, log);
+    EXPECT_EQ(connected.connectToRemote().number, SocketControl::kErrIsConnected);
+    EXPECT_EQ(connected.listen().number, SocketControl::kErrIsConnected);
+    EXPECT_EQ(connected.setAction(7).number, SocketControl::kErrOther);
+
+    const struct {
+        QString host, dotted;
+        int port;
+    } cases[] = {{"", "", 21},    {"  ", "", 21},       {"", "1.2.3", 21},
+                 {"", "::1", 21}, {"localhost", "", 0}, {"localhost", "", 70000}};
+    for (const auto& c : cases) {
+        SocketControl socket;
+        EventLog events(socket);
+        if (!c.dotted.isEmpty())
+            socket.setRemoteDotAddr(c.dotted);
+        else
+            socket.setRemoteHost(c.host);
+        socket.setRemotePort(c.port);
+        EXPECT_EQ(socket.connectToRemote().number, SocketControl::kErrBadAddress) << c.host.toStdString();
+        EXPECT_EQ(socket.state(), SocketControl::StateClosed);
+        EXPECT_EQ(socket.send("x").number, SocketControl::kErrNotConnected);
+        EXPECT_TRUE(events.events.isEmpty());
+    }
+}
+
+TEST(SocketControl, FullSocketRefusesSendUntilThePeerReads) {
+    Peer peer;
+    SocketControl socket;
+    EventLog log(socket);
+    connectTo(socket, peer, log);
+    // The peer takes nothing until asked, so the data piles up in the kernel and then in the control.
+    // Small fixed kernel buffers on both ends (no autotuning) make a megabyte more than they hold.
+    peer.conn->setReadBufferSize(16 * 1024);
+    peer.conn->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 16 * 1024);
+    auto* own = socket.findChild<QTcpSocket*>();
+    ASSERT_TRUE(own);
+    own->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 16 * 1024);
+
+    const qsizetype big = 1 << 20;
+    ASSERT_FALSE(socket.send(QString(big, u'a'))); // an empty queue takes any amount
+    EXPECT_EQ(socket.send("b").number, SocketControl::kErrWouldBlock);
+    QTest::qWait(200);
+    EXPECT_TRUE(log.events.isEmpty());
+    EXPECT_EQ(socket.send("b").number, SocketControl::kErrWouldBlock);
+
+    peer.conn->setReadBufferSize(0); // now the peer takes everything
+    ASSERT_TRUE(log.waitFor(1));
+    EXPECT_EQ(log.events, QStringList({"SendReady"}));
+    EXPECT_FALSE(socket.send("b"));
+    const QByteArray got = peer.read(big + 1);
+    EXPECT_EQ(got.size(), big + 1);
+    EXPECT_TRUE(got.endsWith("ab"));
+}
+
+TEST(SocketControl, ListeningControlAcceptsAndAnotherTakesTheConnectionOver) {
+    SocketControl listener;
+    listener.setLocalDotAddr("127.0.0.1");
+    listener.setLocalPort(0);
+    ASSERT_FALSE(listener.setAction(SocketControl::ActionListen));
+    EXPECT_EQ(listener.state(), SocketControl::StateListening);
+    EXPECT_EQ(listener.localDotAddr(), "127.0.0.1");
+    ASSERT_GT(listener.localPort(), 0);
+
+    SocketControl data;
+    data.setLineMode(true);
+    EventLog log(data);
+    int accepted = -1;
+    QObject::connect(&listener, &SocketControl::Accept, [&](int id) {
+        accepted = id;
+        EXPECT_FALSE(data.setSocketHandle(id));
+    });
+
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, quint16(listener.localPort()));
+    ASSERT_TRUE(client.waitForConnected(kWaitMs));
+    client.write("-rw-r--r-- 1 u g 5 Jan 1 00:00 a.htm\r\n");
+    client.flush();
+    ASSERT_TRUE(log.waitFor(1));
+    EXPECT_EQ(log.events, QStringList({"Receive -rw-r--r-- 1 u g 5 Jan 1 00:00 a.htm\r\n"}));
+    EXPECT_EQ(data.socketHandle(), accepted);
+    EXPECT_EQ(data.state(), SocketControl::StateConnected);
+
+    EXPECT_FALSE(data.send("226\r\n"));
+    QByteArray got;
+    ASSERT_TRUE(platform::ui::waitUntil(
+        [&] {
+            got += client.readAll();
+            return got.size() >= 5;
+        },
+        kWaitMs));
+    EXPECT_EQ(got, "226\r\n");
+
+    // A handle can be taken over once only.
+    SocketControl other;
+    EXPECT_EQ(other.setSocketHandle(accepted).number, SocketControl::kErrBadHandle);
+
+    client.disconnectFromHost();
+    ASSERT_TRUE(log.waitFor(2));
+    EXPECT_EQ(log.events.last(), "Close 0");
+}
+
+TEST(SocketControl, ReceiveHandlerThatRunsEventsKeepsTheOrder) {
+    Peer peer;
+    SocketControl socket;
+    socket.setLineMode(true);
+    EventLog log(socket);
+    connectTo(socket, peer, log);
+
+    int depth = 0;
+    int deepest = 0;
+    QObject::connect(&socket, &SocketControl::Receive, [&](const QString& line) {
+        ++depth;
+        deepest = std::max(deepest, depth);
+        if (line == "1\n") {
+            // As a handler that waits for its send: more lines and the close arrive meanwhile.
+            peer.write("2\n3\n");
+            peer.conn->disconnectFromHost();
+            QTest::qWait(200);
+        }
+        --depth;
+    });
+    peer.write("1\n");
+    ASSERT_TRUE(log.waitFor(4));
+    EXPECT_EQ(log.events, QStringList({"Receive 1\n", "Receive 2\n", "Receive 3\n", "Close 0"}));
+    EXPECT_EQ(deepest, 1);
+}
+
+TEST(SocketControl, HandlerMayCloseOrDeleteTheControl) {
+    for (const bool deleteIt : {false, true}) {
+        Peer peer;
+        auto* socket = new SocketControl;
+        const QPointer<SocketControl> guard(socket);
+        socket->setLineMode(true);
+        EventLog log(*socket);
+        connectTo(*socket, peer, log);
+        QObject::connect(socket, &SocketControl::Receive, [&, deleteIt] {
+            if (deleteIt)
+                delete socket;
+            else
+                socket->close();
+        });
+        peer.write("421 bye\r\nnever seen\r\n");
+        ASSERT_TRUE(log.waitFor(1));
+        peer.conn->disconnectFromHost();
+        QTest::qWait(100);
+        EXPECT_EQ(log.events, QStringList({"Receive 421 bye\r\n"}));
+        EXPECT_EQ(guard.isNull(), deleteIt);
+        delete guard.data();
+    }
+}

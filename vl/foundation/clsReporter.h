@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+
+namespace vl {
+
+// Whose identity a report names: the user's own from the preferences, or the dealer's. A report writer
+// makes one, calls GetSetting and puts the fields into its template's placeholders.
+class clsReporter {
+public:
+    QString ReporterName() const { return m_reporterName; }
+    void setReporterName(const QString& value) { m_reporterName = value; }
+    QString ReporterEmail() const { return m_reporterEmail; }
+    void setReporterEmail(const QString& value) { m_reporterEmail = value; }
+    QString ReporterURL() const { return m_reporterURL; }
+    void setReporterURL(const QString& value) { m_reporterURL = value; }
+    QString ReporterCompany() const { return m_reporterCompany; }
+    void setReporterCompany(const QString& value) { m_reporterCompany = value; }
+    QString LogoURL() const { return m_logoURL; }
+    void setLogoURL(const QString& value) { m_logoURL = value; }
+    QString LogoPosition() const { return m_logoPosition; }
+    void setLogoPosition(const QString& value) { m_logoPosition = value; }
+
+    // The user's identity when the preferences' web site holds a "." anywhere (the default "http://"
+    // does not); otherwise the dealer's, with no logo. Values are copied as they stand.
+    void GetSetting();
+
+private:
+    QString m_reporterName;
+    QString m_reporterEmail;
+    QString m_reporterURL;
+    QString m_reporterCompany;
+    QString m_logoURL;
+    QString m_logoPosition;
+};
+
+// ---- INTERIM ADAPTER -------------------------------------------------------------------------------
+// Stand-ins for the program-wide preferences (g_oPreference) and dealer settings (g_oRegister) until
+// those classes are in this tree; they hold exactly the fields read here and by frmAbout. To rewire:
+// read g_oPreference()/g_oRegister() in clsReporter::GetSetting and frmAbout's constructor, delete this
+// block, and let the tests set the same fields through those objects.
+namespace interim {
+struct DealerSettings {
+    QString Dealername;
+    QString DealerEmail;
+    QString DealerURL;
+};
+DealerSettings& dealer();
+} // namespace interim
+// ---- END INTERIM ADAPTER ---------------------------------------------------------------------------
+
+} // namespace vl

@@ -1,0 +1,108 @@
+#include "vl/foundation/frmInput.h"
+
+#include "vl/foundation/clsLanguage.h"
+
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace vl {
+
+namespace {
+
+// Blanks are spaces only: a tab or line break typed into the answer stays.
+QString trimBlanks(const QString& text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin) == QLatin1Char(' '))
+        ++begin;
+    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+} // namespace
+
+frmInput::frmInput(QWidget* parent)
+    : ResultDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("frmInput"));
+    setWindowTitle(QStringLiteral("Input"));
+
+    m_lblTitle = new QLabel(this);
+    m_lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    m_lblTitle->setWordWrap(true);
+    m_cboInput = new QComboBox(this);
+    m_cboInput->setObjectName(QStringLiteral("cboInput"));
+    m_cboInput->setEditable(true);
+    m_cboInput->setInsertPolicy(QComboBox::NoInsert);
+    m_cboInput->setMinimumWidth(320);
+    m_cmdOK = new QPushButton(QStringLiteral("OK"), this);
+    m_cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    m_cmdOK->setDefault(true);
+    m_cmdCancelled = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cmdCancelled->setObjectName(QStringLiteral("cmdCancelled"));
+    m_cmdCancelled->setAutoDefault(false);
+    // OK stores the answer before hiding, so it is wired here rather than through setOkButton.
+    connect(m_cmdOK, &QPushButton::clicked, this, &frmInput::cmdOK_Click);
+    setCancelButton(m_cmdCancelled);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_cmdOK);
+    buttons->addWidget(m_cmdCancelled);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_lblTitle);
+    layout->addWidget(m_cboInput);
+    layout->addLayout(buttons);
+
+    // A fixed dialog frame that still grows with a question of several lines.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    g_oLanguage().LoadRes(this);
+}
+
+void frmInput::showEvent(QShowEvent* event) {
+    ResultDialog::showEvent(event);
+    // Centred on the screen, not over the owner, at the size the question gives it.
+    adjustSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->geometry().center() - rect().center());
+}
+
+void frmInput::setCombOItems(const std::optional<platform::Collection<QString>>& items) {
+    m_items = items;
+    m_cboInput->clear();
+    if (!m_items || m_items->isEmpty())
+        return;
+    for (const QString& text : *m_items)
+        m_cboInput->addItem(text);
+    m_cboInput->setCurrentIndex(0);
+}
+
+void frmInput::setTitle(const QString& title) {
+    m_title = title;
+    m_lblTitle->setText(title);
+}
+
+QString frmInput::Value() const {
+    return trimBlanks(m_value);
+}
+
+void frmInput::cmdOK_Click() {
+    m_value = m_cboInput->currentText();
+    hideWithOk();
+}
+
+void frmInput::done(int result) {
+    // Cancel, Esc and the close box all end here as a rejection: no answer.
+    if (result != QDialog::Accepted)
+        m_value.clear();
+    ResultDialog::done(result);
+}
+
+} // namespace vl

@@ -1,0 +1,326 @@
+#include "vl/net/modDSSockets.h"
+
+#include "platform/SocketControl.h"
+#include "platform/ui/Forms.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/LocalServer.h"
+#include "tests/support/OrvelTest.h"
+#include "vl/foundation/modLog.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHostAddress>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using platform::SocketControl;
+using namespace vl;
+
+namespace {
+
+constexpr int kWaitMs = 5000;
+
+// A socket control whose owner sets the wrapper's flags, as the FTP client's handlers do.
+struct OwnedSocket {
+    SocketControl socket;
+    OwnedSocket() {
+        QObject::connect(&socket, &SocketControl::Connect, [] { SetSocketConnectedFlag(true); });
+        QObject::connect(&socket, &SocketControl::Close, [] { SetSocketConnectedFlag(false); });
+        QObject::connect(&socket, &SocketControl::SendReady, [] { SetSendReadyFlag(true); });
+    }
+};
+
+// A loopback port that never answers a connection attempt: a listener with a backlog of one place,
+// filled by a connection that is never accepted. The kernel then drops further SYNs, so a client
+// waits exactly as for a host that does not answer, and no packet leaves the machine.
+class SilentPort {
+public:
+    SilentPort() {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&addr), len) != 0 ||
+            ::listen(m_listener, 0) != 0 || ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+            return;
+        m_port = ntohs(addr.sin_port);
+        m_filler.connectToHost(QHostAddress::LocalHost, m_port);
+        if (!m_filler.waitForConnected(kWaitMs))
+            m_port = 0;
+    }
+    ~SilentPort() {
+        m_filler.abort();
+        if (m_listener >= 0)
+            ::close(m_listener);
+    }
+    quint16 port() const { return m_port; }
+
+private:
+    int m_listener = -1;
+    quint16 m_port = 0;
+    QTcpSocket m_filler;
+};
+
+// Keeps the kernel from buffering much between `control` and `peer` (fixed small buffers, no
+// autotuning) and the peer from reading, so that a megabyte fills the connection.
+void throttle(SocketControl& control, QTcpSocket* peer) {
+    peer->setReadBufferSize(16 * 1024);
+    peer->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 16 * 1024);
+    if (auto* own = control.findChild<QTcpSocket*>())
+        own->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 16 * 1024);
+}
+
+// The connection `server` has accepted (SocketConnect has already run the events that accepted it).
+QTcpSocket* acceptOne(QTcpServer& server) {
+    platform::ui::waitUntil([&] { return server.hasPendingConnections(); }, kWaitMs);
+    return server.nextPendingConnection();
+}
+
+class modDSSocketsTest : public orvel::test::OrvelTest {
+protected:
+    void SetUp() override {
+        OrvelTest::SetUp();
+        SetSocketConnectedFlag(false);
+        SetSendReadyFlag(false);
+        platform::ui::setMousePointer(platform::ui::vbDefault);
+    }
+    void TearDown() override {
+        CloseLogs();
+        platform::ui::setMousePointer(platform::ui::vbDefault);
+        OrvelTest::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(modDSSocketsTest, SocketConnectResults) {
+    QTcpServer listening;
+    ASSERT_TRUE(listening.listen(QHostAddress::LocalHost, 0));
+    const quint16 refused = orvel::test::LocalServer::freePort();
+
+    const struct {
+        QString host;
+        int port;
+        int result;
+        SocketControl::State state;
+    } cases[] = {
+        {"127.0.0.1", listening.serverPort(), kSocketConnected, SocketControl::StateConnected},
+        {" 127.0.0.1 ", listening.serverPort(), kSocketConnected, SocketControl::StateConnected},
+        {"localhost", listening.serverPort(), kSocketConnected, SocketControl::StateConnected},
+        {"127.0.0.1", refused, kSocketConnectError, SocketControl::StateClosed},
+        {"1.2.3.4.5", 21, kSocketConnectError, SocketControl::StateClosed}, // dotted, yet no address
+        {"127.0.0.1", 0, kSocketConnectError, SocketControl::StateClosed},
+        {"", listening.serverPort(), kSocketEmptyHost, SocketControl::StateClosed},
+    };
+    for (const auto& c : cases) {
+        OwnedSocket owned;
+        owned.socket.setRemoteHost("untouched");
+        platform::ui::setMousePointer(platform::ui::vbHourglass);
+        EXPECT_EQ(SocketConnect(owned.socket, c.port, c.host, 15), c.result) << c.host.toStdString() << c.port;
+        EXPECT_EQ(owned.socket.state(), c.state) << c.host.toStdString();
+        // The pointer comes back after a failure only; an empty host touches nothing at all.
+        const bool restored = c.result == kSocketConnectError;
+        EXPECT_EQ(platform::ui::mousePointer(), restored ? platform::ui::vbDefault : platform::ui::vbHourglass);
+        if (c.result == kSocketEmptyHost) {
+            EXPECT_EQ(owned.socket.remoteHost(), "untouched");
+        }
+    }
+}
+
+TEST_F(modDSSocketsTest, SocketConnectTimesOutOnASilentPort) {
+    SilentPort silent;
+    ASSERT_NE(silent.port(), 0);
+    OwnedSocket owned;
+    QTimer::singleShot(4000, &owned.socket, [] { ADD_FAILURE() << "no time-out after 4 s"; });
+    platform::ui::setMousePointer(platform::ui::vbHourglass);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(SocketConnect(owned.socket, silent.port(), "127.0.0.1", 2), kSocketTimedOut);
+    // Whole seconds: a time-out of 2 ends after 1 to 2 seconds.
+    EXPECT_GE(clock.elapsed(), 900);
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_EQ(platform::ui::mousePointer(), platform::ui::vbDefault);
+    EXPECT_EQ(owned.socket.state(), SocketControl::StateClosed); // the attempt is abandoned
+}
+
+TEST_F(modDSSocketsTest, SocketConnectClosesAConnectedSocketFirst) {
+    QTcpServer first, second;
+    ASSERT_TRUE(first.listen(QHostAddress::LocalHost, 0));
+    ASSERT_TRUE(second.listen(QHostAddress::LocalHost, 0));
+    OwnedSocket owned;
+    ASSERT_EQ(SocketConnect(owned.socket, first.serverPort(), "127.0.0.1", 5), kSocketConnected);
+    QTcpSocket* old = acceptOne(first);
+    ASSERT_TRUE(old);
+
+    EXPECT_EQ(SocketConnect(owned.socket, second.serverPort(), "127.0.0.1", 5), kSocketConnected);
+    EXPECT_TRUE(acceptOne(second));
+    EXPECT_TRUE(platform::ui::waitUntil([&] { return old->state() == QAbstractSocket::UnconnectedState; }, kWaitMs));
+
+    SocketDisconnect(owned.socket);
+    EXPECT_EQ(owned.socket.state(), SocketControl::StateClosed);
+    EXPECT_FALSE(SocketConnectedFlag());
+}
+
+TEST_F(modDSSocketsTest, SendDataWaitsWhileTheSocketIsFullAndLosesNothing) {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    OwnedSocket owned;
+    ASSERT_EQ(SocketConnect(owned.socket, server.serverPort(), "127.0.0.1", 5), kSocketConnected);
+    QTcpSocket* peer = acceptOne(server);
+    ASSERT_TRUE(peer);
+    throttle(owned.socket, peer);
+
+    // The peer starts reading only after a while, so the second send has to wait for SendReady.
+    bool reading = false;
+    QTimer::singleShot(300, peer, [&] {
+        reading = true;
+        peer->setReadBufferSize(0);
+    });
+
+    const qsizetype big = 1 << 20;
+    SendData(owned.socket, QString(big, u'a'));
+    SendData(owned.socket, "tail\r\n");
+    SendData(owned.socket, "end\r\n");
+    EXPECT_TRUE(reading); // the waits did happen
+    QByteArray got;
+    ASSERT_TRUE(platform::ui::waitUntil(
+        [&] {
+            got += peer->readAll();
+            return got.size() >= big + 11;
+        },
+        kWaitMs));
+    EXPECT_EQ(got.size(), big + 11);
+    EXPECT_TRUE(got.endsWith("atail\r\nend\r\n"));
+}
+
+TEST_F(modDSSocketsTest, SendDataStopsWaitingWhenTheConnectionIsGone) {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    auto* owned = new OwnedSocket;
+    ASSERT_EQ(SocketConnect(owned->socket, server.serverPort(), "127.0.0.1", 5), kSocketConnected);
+    QPointer<QTcpSocket> peer = acceptOne(server);
+    ASSERT_TRUE(peer);
+    throttle(owned->socket, peer);
+
+    QTimer::singleShot(300, peer, [&] { peer->abort(); });
+    // Should the wait not end by itself, deleting the socket ends it and the test fails.
+    bool rescued = false;
+    QObject scope;
+    QTimer::singleShot(5000, &scope, [&] {
+        rescued = true;
+        delete owned;
+        owned = nullptr;
+    });
+    SendData(owned->socket, QString(1 << 20, u'a'));
+    SendData(owned->socket, "more");
+    EXPECT_FALSE(rescued);
+    delete owned;
+}
+
+// ---- The trace, in a child process whose command line carries the switch or not ------------------
+
+ORVEL_TEST_CHILD(debugLog) {
+    WriteErrorLog("first");
+    WriteDebugLog("trace");
+    WriteErrorLog("last");
+    CloseLogs();
+    return 0;
+}
+
+TEST_F(modDSSocketsTest, WriteDebugLogOnlyWithTheSwitch) {
+    const QRegularExpression traced(
+        "^first\\r\\n\\d\\d/\\d\\d/\\d{4}( \\d{1,2}:\\d\\d:\\d\\d [AP]M)?\\r\\ntrace\\r\\nlast\\r\\n$");
+    const struct {
+        QStringList args;
+        bool on;
+    } cases[] = {
+        {{"/D"}, true},
+        {{"/d"}, true},
+        {{"Weekly;Daily", "/show=0"}, false},
+        {{"Weekly;Daily", "/show=0", "/D"}, true},
+        {{"x/dx"}, true}, // anywhere on the command line
+        {{}, false},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(ErrorLogPath());
+        const orvel::test::ChildResult child = orvel::test::runChild("debugLog", c.args);
+        ASSERT_TRUE(child.finished && child.exitCode == 0) << child.output.toStdString();
+        const QString log = QString::fromLatin1(readFile(ErrorLogPath()));
+        if (c.on)
+            EXPECT_TRUE(traced.match(log).hasMatch()) << log.toStdString();
+        else
+            EXPECT_EQ(log, "first\r\nlast\r\n");
+    }
+}
+
+// Sends a logon and an SMTP authentication with the trace on; 0 when the peer got every byte unmasked.
+ORVEL_TEST_CHILD(traceSend) {
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost, 0))
+        return 1;
+    OwnedSocket owned;
+    if (SocketConnect(owned.socket, server.serverPort(), "127.0.0.1", 5) != kSocketConnected)
+        return 2;
+    QTcpSocket* peer = acceptOne(server);
+    if (!peer)
+        return 3;
+    const QStringList sent = {"USER bob\r\n",
+                              "PASS s3cret pass\r\n",
+                              "AUTH LOGIN\r\n",
+                              "Ym9i\r\n",
+                              "czNjcmV0\r\n",
+                              "MAIL FROM:<a@b.c>\r\n",
+                              "AUTH PLAIN AGJvYgBzM2NyZXQ=\r\n",
+                              "QUIT\r\n"};
+    for (const QString& text : sent)
+        SendData(owned.socket, text);
+    QByteArray got;
+    const QByteArray all = sent.join(QString()).toLatin1();
+    platform::ui::waitUntil(
+        [&] {
+            got += peer->readAll();
+            return got.size() >= all.size();
+        },
+        kWaitMs);
+    SocketDisconnect(owned.socket);
+    SendData(owned.socket, "NOOP\r\n");
+    CloseLogs();
+    return got == all ? 0 : 4;
+}
+
+TEST_F(modDSSocketsTest, TraceOfSendDataMasksPasswordsAndAuthAnswers) {
+    const orvel::test::ChildResult child = orvel::test::runChild("traceSend", {"/D"});
+    ASSERT_TRUE(child.finished && child.exitCode == 0) << child.exitCode << child.output.toStdString();
+
+    const QString log = QString::fromLatin1(readFile(ErrorLogPath()));
+    QStringList lines;
+    for (const QString& line : log.split("\r\n"))
+        if (line.startsWith("SendData") || line.startsWith("SocketDisconnect"))
+            lines << line;
+    EXPECT_EQ(lines, QStringList({
+                         "SendData (100): USER bob",
+                         "SendData (100): PASS ****",
+                         "SendData (100): AUTH LOGIN",
+                         "SendData (100): ****",
+                         "SendData (100): ****",
+                         "SendData (100): MAIL FROM:<a@b.c>",
+                         "SendData (100): AUTH PLAIN ****",
+                         "SendData (100): QUIT",
+                         "SocketDisconnect",
+                         "SendData (100): NOOP",
+                         "SendData Error: The socket is not connected",
+                     }))
+        << log.toStdString();
+    for (const char* secret : {"s3cret", "czNjcmV0", "Ym9i", "AGJvYgBzM2NyZXQ="})
+        EXPECT_FALSE(log.contains(secret)) << secret;
+}
