@@ -1,0 +1,452 @@
+#include "vl/projects/clsProfile.h"
+
+#include "platform/Conversion.h"
+#include "platform/DataProtection.h"
+#include "platform/RuntimeError.h"
+#include "platform/TextFile.h"
+#include "vl/foundation/modCommon.h"
+#include "vl/foundation/modGlobals.h"
+#include "vl/foundation/modIni.h"
+#include "vl/foundation/modLog.h"
+#include "vl/projects/clsProfileFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace vl {
+
+namespace profilefiles {
+
+qint16 readNumber(const QString& file, const QString& section, const QString& key) {
+    return platform::CInt(platform::Val(ReadIniValue(file, section, key)));
+}
+
+void writeValue(const QString& file, const QString& section, const QString& key, const QString& value) {
+    if (WriteIniValue(file, section, key, value) != QLatin1String("1"))
+        throw platform::RuntimeError(platform::errors::PathFileAccessError,
+                                     "Cannot write [" + section + "] \"" + key + "\" of " + file, {});
+}
+
+void deleteSection(const QString& file, const QString& section) {
+    if (WriteIniValue(file, section, std::nullopt, std::nullopt) != QLatin1String("1"))
+        throw platform::RuntimeError(platform::errors::PathFileAccessError,
+                                     "Cannot delete [" + section + "] of " + file, {});
+}
+
+QString readPassword(const QString& file, const QString& section, const QString& key) {
+    const QString stored = ReadIniValue(file, section, key);
+    // A plain value is what earlier saves wrote; it is protected at the next save.
+    return platform::isProtectedText(stored) ? platform::unprotectText(stored) : stored;
+}
+
+void writePassword(const QString& file, const QString& section, const QString& key, const QString& plain) {
+    QString stored;
+    if (!plain.isEmpty()) {
+        QString error;
+        stored = platform::protectText(plain, &error);
+        if (stored.isEmpty())
+            throw platform::RuntimeError(platform::errors::PermissionDenied, "Cannot protect the password: " + error,
+                                         {});
+    }
+    writeValue(file, section, key, stored);
+}
+
+platform::RuntimeError objectNotSet() {
+    return platform::RuntimeError(platform::errors::ObjectNotSet);
+}
+
+} // namespace profilefiles
+
+using namespace profilefiles;
+
+namespace {
+constexpr auto kWebSiteInfo = "Web Site Info";
+constexpr auto kContactDetails = "Contact Details";
+constexpr auto kCategory = "Category";
+constexpr auto kReport = "Report";
+constexpr auto kMenuEngine = "MenuEngine";
+constexpr auto kMetatag = " Metatag";
+constexpr auto kSiteStats = "SiteStats";
+constexpr auto kFtpUpload = "FTP UpLoad";
+
+bool fileExists(const QString& path) {
+    return QFileInfo(path).isFile();
+}
+
+QString num(qint16 value) {
+    return QString::number(value);
+}
+} // namespace
+
+clsProfile::clsProfile() : AutoEngine(NameCollection()), MenuEngine(NameCollection()) {
+    URL.emplace();
+}
+
+bool clsProfile::IsValidItemName(const QString& name) {
+    return !name.isEmpty() && IsValidFileName(name);
+}
+
+bool clsProfile::hasNames() const {
+    return IsValidItemName(Project) && IsValidItemName(WebSite);
+}
+
+QString clsProfile::WebSiteFolder() const {
+    if (!hasNames())
+        return {};
+    return ProgramFolder() + "Projects/" + Project + '/' + WebSite + '/';
+}
+
+QString clsProfile::ProfileFile() const {
+    const QString folder = WebSiteFolder();
+    return folder.isEmpty() ? QString() : folder + "Profile.dat";
+}
+
+QString clsProfile::engineFile() const {
+    return WebSiteFolder() + "eng.dat";
+}
+
+void clsProfile::makeFolders(QString* path) const {
+    QString folder = ProgramFolder();
+    for (const QString& name : {QStringLiteral("Projects"), Project, WebSite}) {
+        folder += name;
+        if (path)
+            *path = folder;
+        if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder))
+            throw platform::RuntimeError(platform::errors::PathFileAccessError, "Cannot create the folder " + folder,
+                                         {});
+        folder += '/';
+    }
+}
+
+namespace {
+// A set name that is not a valid item name is refused with a log entry, so that nothing is ever
+// written outside the web-site folder; empty names stay the quiet "nothing to do".
+bool mayWrite(const clsProfile& profile, const QString& logPrefix) {
+    if (profile.Project.isEmpty() || profile.WebSite.isEmpty())
+        return false;
+    if (clsProfile::IsValidItemName(profile.Project) && clsProfile::IsValidItemName(profile.WebSite))
+        return true;
+    WriteErrorLog(logPrefix + "Invalid project or web-site name: \"" + profile.Project + "\" / \"" + profile.WebSite +
+                  "\"");
+    return false;
+}
+} // namespace
+
+void clsProfile::GetSettings() {
+    if (!hasNames())
+        return;
+    const QString file = ProfileFile();
+    if (!fileExists(file))
+        return;
+    try {
+        Title = ReadIniValue(file, kWebSiteInfo, "Title");
+        Keywords = ReadIniValue(file, kWebSiteInfo, "Keywords");
+        Description = ReadIniValue(file, kWebSiteInfo, "Description");
+        WebType = ReadIniValue(file, kWebSiteInfo, "WebType");
+        Language = ReadIniValue(file, kWebSiteInfo, "Language");
+        LocalFileURL = ReadIniValue(file, kWebSiteInfo, "LocalFileURL");
+        LogoURL = ReadIniValue(file, kWebSiteInfo, "LogoURL");
+        NumLinks = readNumber(file, kWebSiteInfo, "NumLinks");
+        if (NumLinks == 0)
+            NumLinks = 10;
+
+        ContactName = ReadIniValue(file, kContactDetails, "ContactName");
+        Email = ReadIniValue(file, kContactDetails, "Email");
+        Company = ReadIniValue(file, kContactDetails, "Company");
+        Address = ReadIniValue(file, kContactDetails, "Address");
+        City = ReadIniValue(file, kContactDetails, "City");
+        Postcode = ReadIniValue(file, kContactDetails, "postcode");
+        State = ReadIniValue(file, kContactDetails, "State");
+        Country = ReadIniValue(file, kContactDetails, "Country");
+        Phone = ReadIniValue(file, kContactDetails, "Phone");
+        Fax = ReadIniValue(file, kContactDetails, "Fax");
+        Password = readPassword(file, kContactDetails, "Password");
+        BlockFFA = readNumber(file, kContactDetails, "BlockFFA");
+
+        MainCategory = ReadIniValue(file, kCategory, "MainCategory");
+        Category = ReadIniValue(file, kCategory, "Category");
+        SubmitReport = readNumber(file, kReport, "SubmitReport");
+        RankingReport = readNumber(file, kReport, "RankingReport");
+        SentTo = ReadIniValue(file, kReport, "SentTo");
+        Subject = ReadIniValue(file, kReport, "Subject");
+        CC = ReadIniValue(file, kReport, "CC");
+
+        AutoEngine = loadAuToEngine();
+        MenuEngine = loadMenuEngine();
+        URL = loadURLs();
+    } catch (const platform::RuntimeError& e) {
+        WriteErrorLog("clsProfile_GetSettings error: " + e.description());
+    }
+}
+
+void clsProfile::SaveSettings() {
+    if (!mayWrite(*this, "clsProfile_SaveSettings error: "))
+        return;
+    QString path;
+    try {
+        makeFolders(&path);
+        const QString file = ProfileFile();
+        path = file;
+        writeValue(file, kWebSiteInfo, "Title", Title);
+        writeValue(file, kWebSiteInfo, "Keywords", FlattenLineBreaks(Keywords));
+        writeValue(file, kWebSiteInfo, "Description", FlattenLineBreaks(Description));
+        writeValue(file, kWebSiteInfo, "WebType", WebType);
+        writeValue(file, kWebSiteInfo, "Language", Language);
+        writeValue(file, kWebSiteInfo, "LocalFileURL", LocalFileURL);
+        writeValue(file, kWebSiteInfo, "NumLinks", num(NumLinks));
+        writeValue(file, kWebSiteInfo, "LogoURL", LogoURL);
+
+        writeValue(file, kContactDetails, "ContactName", ContactName);
+        writeValue(file, kContactDetails, "Email", Email);
+        writeValue(file, kContactDetails, "Company", Company);
+        writeValue(file, kContactDetails, "Address", Address);
+        writeValue(file, kContactDetails, "City", City);
+        writeValue(file, kContactDetails, "postcode", Postcode);
+        writeValue(file, kContactDetails, "State", State);
+        writeValue(file, kContactDetails, "Country", Country);
+        writeValue(file, kContactDetails, "Phone", Phone);
+        writeValue(file, kContactDetails, "Fax", Fax);
+        writePassword(file, kContactDetails, "Password", Password);
+        writeValue(file, kContactDetails, "BlockFFA", num(BlockFFA));
+
+        writeValue(file, kCategory, "MainCategory", MainCategory);
+        writeValue(file, kCategory, "Category", Category);
+
+        writeValue(file, kReport, "SubmitReport", num(SubmitReport));
+        writeValue(file, kReport, "RankingReport", num(RankingReport));
+        writeValue(file, kReport, "SentTo", SentTo);
+        writeValue(file, kReport, "Subject", Subject);
+        writeValue(file, kReport, "CC", CC);
+    } catch (const platform::RuntimeError& e) {
+        WriteErrorLog("clsProfile_SaveSettings error: " + e.description() + " - " + path);
+        return;
+    }
+    SaveAutoEngine();
+    SaveMenuEngines();
+    SaveURLs();
+}
+
+std::optional<NameCollection> clsProfile::loadAuToEngine() {
+    if (!hasNames() || !fileExists(engineFile()))
+        return std::nullopt;
+    try {
+        bool exists = false;
+        const QStringList lines = platform::readTextLines(engineFile(), &exists);
+        if (!exists)
+            throw platform::RuntimeError(platform::errors::PathFileAccessError);
+        NameCollection names;
+        for (const QString& line : lines) {
+            if (!line.isEmpty())
+                names.add(line, line);
+        }
+        return names;
+    } catch (const platform::RuntimeError& e) {
+        WriteErrorLog("clsProfile_loadAuToEngine error: " + e.description());
+        return std::nullopt;
+    }
+}
+
+void clsProfile::SaveAutoEngine() {
+    if (!mayWrite(*this, "clsProfile_SaveAutoEngine error: "))
+        return;
+    try {
+        makeFolders();
+        QStringList lines;
+        if (AutoEngine) {
+            for (const QString& name : *AutoEngine) {
+                if (!name.isEmpty())
+                    lines << name;
+            }
+        }
+        QString error;
+        if (!platform::writeTextLines(engineFile(), lines, &error))
+            throw platform::RuntimeError(platform::errors::PathFileAccessError, error, {});
+        if (!AutoEngine)
+            throw objectNotSet();
+    } catch (const platform::RuntimeError& e) {
+        WriteErrorLog("clsProfile_SaveAutoEngine error: " + e.description());
+    }
+}
+
+std::optional<NameCollection> clsProfile::loadMenuEngine() {
+    if (!hasNames() || !fileExists(ProfileFile()))
+        return std::nullopt;
+    try {
+        const QString file = ProfileFile();
+        NameCollection names;
+        const int count = readNumber(file, kMenuEngine, "NumEngine");
+        for (int i = 1; i <= count; ++i) {
+            const QString name = ReadIniValue(file, kMenuEngine, QString::number(i));
+            if (!name.isEmpty())
+                names.add(name, name);
+        }
+        return names;
+    } catch (const platform::RuntimeError& e) {
+        WriteErrorLog("clsProfile_loadMenuEngine error: " + e.description());
+        return std::nullopt;
+    }
+}
+
+void clsProfile::SaveMenuEngines() {
+    if (!mayWrite(*this, "clsProfile_SaveMenuEngines error: ") || !fileExists(ProfileFile()))
+        return;
+    try {
+        const QString file = ProfileFile();
+        deleteSection(file, kMenuEngine);
+        if (!MenuEngine)
+            throw objectNotSet();
+        int i = 0;
+        for (const QString& name : *MenuEngine)
+            writeValue(file, kMenuEngine, QString::number(++i), name);
+        writeValue(file, kMenuEngine, "NumEngine", QString::number(i));
+    } catch (const platform::RuntimeError& e) {
+        WriteErrorLog("clsProfile_SaveMenuEngines error: " + e.description());
+    }
+}
+
+QString clsProfile::LoadMetatag() {
+    try {
+        QString folder;
+        if (hasNames() && fileExists(ProfileFile()))
+            folder = ReadIniValue(ProfileFile(), kMetatag, "defaultPath");
+        if (folder.isEmpty() || !QFileInfo(folder).isDir())
+            return ProgramFolder();
+        return folder;
+    } catch (const platform::RuntimeError& e) {
+        WriteErrorLog("clsProfile_LoadMetatag error: " + e.description());
+        return {};
+    }
+}
+
+void clsProfile::SaveMetatag(const QString& folder) {
+    if (!mayWrite(*this, "clsProfile_SaveMetatag error: "))
+        return;
+    try {
+        makeFolders();
+        writeValue(ProfileFile(), kMetatag, "defaultPath", folder);
+    } catch (const platform::RuntimeError& e) {
+        WriteErrorLog("clsProfile_SaveMetatag error: " + e.description());
+    }
+}
+
+void clsProfile::LoadSiteStats(QString& loginName, QString& password, QString& siteNumber, qint16& autoLogin) {
+    if (!hasNames() || !fileExists(ProfileFile()))
+        return;
+    try {
+        const QString file = ProfileFile();
+        loginName = ReadIniValue(file, kSiteStats, "LogineName");
+        password = readPassword(file, kSiteStats, "Password");
+        siteNumber = ReadIniValue(file, kSiteStats, "Site Number");
+        autoLogin = readNumber(file, kSiteStats, "Auto Login");
+    } catch (const platform::RuntimeError& e) {
+        WriteErrorLog("clsProfile_LoadSiteStats error: " + e.description());
+    }
+}
+
+void clsProfile::SaveSiteStats(const QString& loginName, const QString& password, const QString& siteNumber,
+                               qint16 autoLogin) {
+    if (!mayWrite(*this, "clsProfile_SaveSiteStats error: "))
+        return;
+    try {
+        makeFolders();
+        const QString file = ProfileFile();
+        writeValue(file, kSiteStats, "LogineName", loginName);
+        writePassword(file, kSiteStats, "Password", password);
+        writeValue(file, kSiteStats, "Site Number", siteNumber);
+        writeValue(file, kSiteStats, "Auto Login", num(autoLogin));
+    } catch (const platform::RuntimeError& e) {
+        WriteErrorLog("clsProfile_SaveSiteStats error: " + e.description());
+    }
+}
+
+NameCollection clsProfile::LoadFTPupLoad() {
+    NameCollection files;
+    if (!hasNames() || !fileExists(ProfileFile()))
+        return files;
+    const QString file = ProfileFile();
+    const int count = readNumber(file, kFtpUpload, "Last");
+    for (int i = 1; i <= count; ++i) {
+        const QString path = ReadIniValue(file, kFtpUpload, QString::number(i));
+        if (!path.isEmpty() && !files.contains(path))
+            files.add(path, path);
+    }
+    return files;
+}
+
+void clsProfile::SaveFTPupLoad(const NameCollection& files) {
+    if (!mayWrite(*this, "clsProfile_SaveFTPupLoad error: "))
+        return;
+    try {
+        makeFolders();
+        const QString file = ProfileFile();
+        deleteSection(file, kFtpUpload);
+        writeValue(file, kFtpUpload, "Last", QString::number(files.count()));
+        int i = 0;
+        for (const QString& path : files)
+            writeValue(file, kFtpUpload, QString::number(++i), path);
+    } catch (const platform::RuntimeError& e) {
+        WriteErrorLog("clsProfile_SaveFTPupLoad error: " + e.description());
+    }
+}
+
+std::optional<AccountCollection> clsProfile::LoadMEngLoginDetail() {
+    if (!hasNames() || !fileExists(ProfileFile()))
+        return std::nullopt;
+    try {
+        if (!MenuEngine)
+            throw objectNotSet();
+        const QString file = ProfileFile();
+        AccountCollection accounts;
+        for (const QString& name : *MenuEngine) {
+            auto account = std::make_shared<clsWebSiteMenuEngine>();
+            account->EngineObject->Name = name;
+            account->ExpireDate = ReadIniValue(file, name, "ExpireDate");
+            account->LastUpdate = ReadIniValue(file, name, "LastUpdate");
+            account->LoginName = ReadIniValue(file, name, "LoginName");
+            account->Password = readPassword(file, name, "Password");
+            account->RenewalStatus = ReadIniValue(file, name, "RenewalStatus");
+            account->Cost = ReadIniValue(file, name, "Cost");
+            accounts.add(account, name);
+        }
+        return accounts;
+    } catch (const platform::RuntimeError& e) {
+        WriteErrorLog("clsProfile_LoadMEngLoginDetail: " + e.description());
+        return std::nullopt;
+    }
+}
+
+void clsProfile::SaveMEngLoginDetail(const std::optional<AccountCollection>& accounts) {
+    if (!accounts || !mayWrite(*this, "clsProfile_SaveMEngLoginDetail error: ") || !fileExists(ProfileFile()))
+        return;
+    try {
+        const QString file = ProfileFile();
+        for (const auto& account : *accounts) {
+            if (!account || !account->EngineObject)
+                throw objectNotSet();
+            const QString section = account->EngineObject->Name;
+            writeValue(file, section, "ExpireDate", account->ExpireDate);
+            writeValue(file, section, "LoginName", account->LoginName);
+            writePassword(file, section, "Password", account->Password);
+            writeValue(file, section, "RenewalStatus", account->RenewalStatus);
+            writeValue(file, section, "Cost", account->Cost);
+            writeValue(file, section, "LastUpdate", account->LastUpdate);
+        }
+    } catch (const platform::RuntimeError& e) {
+        WriteErrorLog("clsProfile_SaveMEngLoginDetail error: " + e.description());
+    }
+}
+
+void clsProfile::DeleteMenuEngine(const QString& name) {
+    if (!hasNames() || !fileExists(ProfileFile()))
+        return;
+    // An engine never shares a name with the profile's own sections; deleting one of those would lose data.
+    for (const char* own : {kWebSiteInfo, kContactDetails, kCategory, kReport, kMenuEngine, "URL", kMetatag, kSiteStats,
+                            kFtpUpload, "Web Ranking"}) {
+        if (name.trimmed().isEmpty() || platform::textEquals(name.trimmed(), QString::fromLatin1(own).trimmed()))
+            throw platform::RuntimeError(platform::errors::InvalidProcedureCall,
+                                         "\"" + name + "\" is no manual engine's section", {});
+    }
+    deleteSection(ProfileFile(), name);
+}
+
+} // namespace vl

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "platform/Collection.h"
+#include "vl/projects/clsWebSiteMenuEngine.h"
+
+#include <QString>
+#include <QtGlobal>
+#include <memory>
+#include <optional>
+
+namespace vl {
+
+class clsURL;
+
+// The profile's URL records keyed by URL text; the records are shared with whoever holds them.
+using URLCollection = platform::Collection<std::shared_ptr<clsURL>>;
+// Engine names or file paths, each keyed by itself.
+using NameCollection = platform::Collection<QString>;
+// Manual-engine accounts keyed by engine name.
+using AccountCollection = platform::Collection<std::shared_ptr<clsWebSiteMenuEngine>>;
+
+// One web-site profile of a project and the owner of its files in the web-site folder
+// <program folder>/Projects/<Project>/<WebSite>/: "Profile.dat" (INI), "eng.dat" (one automatic engine a
+// line) and the URLs' ".web" summaries. Set Project and WebSite, then load or fill and save. Every
+// operation but the imports does nothing (or gives its empty result) while either name is empty or is
+// not a valid item name. Failures are caught and logged to the error log unless said otherwise.
+// Absent collections are std::nullopt.
+class clsProfile {
+public:
+    clsProfile();
+
+    qint16 SubmitReport = 0;
+    qint16 RankingReport = 0;
+    QString SentTo;
+    QString Subject;
+    QString CC;
+    std::optional<URLCollection> URL;
+    std::optional<NameCollection> AutoEngine;
+    std::optional<NameCollection> MenuEngine;
+    QString WebSite;
+    QString Project;
+    QString Title;
+    QString Keywords;
+    QString Description;
+    QString WebType;
+    QString Language;
+    QString LocalFileURL;
+    QString ContactName;
+    QString Email;
+    QString Company;
+    QString Address;
+    QString City;
+    QString Postcode;
+    QString State;
+    QString Country;
+    QString Phone;
+    QString Fax;
+    QString Password; // plain in memory only; protected on disk
+    qint16 BlockFFA = 0;
+    QString MainCategory;
+    QString Category;
+    QString EntryBy;  // not stored
+    QString EntryURL; // not stored
+    qint16 NumLinks = 0;
+    QString LogoURL;
+
+    // True for a name that may stand as a project or web-site folder: not empty and accepted by
+    // IsValidFileName (no \ / : * ? " < > |, not "." or "..", no leading "["). Importers skip and report
+    // names that fail it.
+    static bool IsValidItemName(const QString& name);
+
+    // The web-site folder, ending in "/", and its "Profile.dat"; "" while a name is empty or invalid.
+    QString WebSiteFolder() const;
+    QString ProfileFile() const;
+
+    void GetSettings();
+    void SaveSettings();
+    std::optional<NameCollection> loadAuToEngine();
+    std::optional<NameCollection> loadMenuEngine();
+    // Always an existing folder: the stored one, else the program folder.
+    QString LoadMetatag();
+    void SaveMetatag(const QString& folder);
+    void LoadSiteStats(QString& loginName, QString& password, QString& siteNumber, qint16& autoLogin);
+    void SaveSiteStats(const QString& loginName, const QString& password, const QString& siteNumber, qint16 autoLogin);
+    // Never absent. A failure before the entries is thrown (platform::RuntimeError); bad entries are skipped.
+    NameCollection LoadFTPupLoad();
+    void SaveFTPupLoad(const NameCollection& files);
+    // Rewrites the "URL" section from URL.
+    void SaveURLs();
+    // The URL records of the "URL" section with their ".web" summaries; absent without "Profile.dat".
+    std::optional<URLCollection> loadURLs();
+    std::optional<AccountCollection> LoadMEngLoginDetail();
+    void SaveMEngLoginDetail(const std::optional<AccountCollection>& accounts);
+    // Removes the engine's account section; a failure is thrown (platform::RuntimeError).
+    void DeleteMenuEngine(const QString& name);
+    // Fills the profile from a previous-version ".ovs" file; writes nothing.
+    void ConvertPreviousProfile(const QString& path);
+    // Fills the profile from a web-form data file of "key: value" lines; writes nothing. Failures are
+    // shown in a message box and logged.
+    void SetWebFormProfile(const QString& path);
+    void SaveMenuEngines();
+    void SaveAutoEngine();
+
+private:
+    // The names are set and valid.
+    bool hasNames() const;
+    // Creates Projects, the project folder and the web-site folder where missing; `path` follows the
+    // folders made so far. Throws on failure.
+    void makeFolders(QString* path = nullptr) const;
+    QString engineFile() const;
+};
+
+} // namespace vl

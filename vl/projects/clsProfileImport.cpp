@@ -1,0 +1,151 @@
+#include "platform/Conversion.h"
+#include "platform/Cp1252.h"
+#include "platform/RuntimeError.h"
+#include "platform/TextFile.h"
+#include "platform/ui/Dialogs.h"
+#include "vl/foundation/modIni.h"
+#include "vl/foundation/modLog.h"
+#include "vl/projects/clsProfile.h"
+#include "vl/projects/clsProfileFiles.h"
+#include "vl/projects/clsProfileURLRecord.h"
+
+#include <QFileInfo>
+
+namespace vl {
+
+using namespace profilefiles;
+
+namespace {
+// Blanks are spaces only.
+QString trimBlanks(const QString& text) {
+    qsizetype from = 0, to = text.size();
+    while (from < to && text[from] == u' ')
+        ++from;
+    while (to > from && text[to - 1] == u' ')
+        --to;
+    return text.mid(from, to - from);
+}
+
+bool isOneOf(const QString& key, std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        if (platform::textEquals(key, QString::fromLatin1(name)))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+void clsProfile::ConvertPreviousProfile(const QString& path) {
+    if (!QFileInfo(path).isFile())
+        return;
+    try {
+        const QString section = QStringLiteral("Web Site Info");
+        Title = ReadIniValue(path, section, "Title");
+        Keywords = ReadIniValue(path, section, "Keyword");
+        Description = ReadIniValue(path, section, "Description");
+        WebType = ReadIniValue(path, section, "WebType");
+        Language = ReadIniValue(path, section, "Language");
+        MainCategory = ReadIniValue(path, section, "MainCategory");
+        Category = ReadIniValue(path, section, "Category");
+        ContactName = ReadIniValue(path, section, "YourName");
+        Email = ReadIniValue(path, section, "Email");
+        Company = ReadIniValue(path, section, "Company");
+        Address = ReadIniValue(path, section, "Address");
+        City = ReadIniValue(path, section, "City");
+        Postcode = ReadIniValue(path, section, "postcode");
+        State = ReadIniValue(path, section, "State");
+        Country = ReadIniValue(path, section, "Country");
+        Phone = ReadIniValue(path, section, "Phone");
+        Fax = ReadIniValue(path, section, "Fax");
+        Password = ReadIniValue(path, section, "Password");
+        BlockFFA = readNumber(path, section, "BlockFFA");
+        const int count = readNumber(path, section, "LastURL");
+        if (count <= 0)
+            return;
+        URL.emplace();
+        for (int i = 1; i <= count; ++i) {
+            const QString url = ReadIniValue(path, "URL", "URL" + QString::number(i));
+            // The previous version wrote one value per URL; an empty one would only be dropped on the next load.
+            if (url.isEmpty())
+                continue;
+            auto record = std::make_shared<clsURL>();
+            record->URL = url;
+            URL->add(record, url);
+        }
+    } catch (const platform::RuntimeError& e) {
+        WriteErrorLog("clsProfile_ConvertPreviousProfile: " + e.description());
+    }
+}
+
+void clsProfile::SetWebFormProfile(const QString& path) {
+    try {
+        QString error;
+        const std::optional<QByteArray> bytes = platform::readFileBytes(path, &error);
+        if (!bytes) {
+            if (!QFileInfo::exists(path))
+                throw platform::RuntimeError(platform::errors::FileNotFound);
+            throw platform::RuntimeError(platform::errors::PathFileAccessError, error, {});
+        }
+        std::optional<URLCollection> urls;
+        for (const QString& line : platform::splitLines(platform::cp1252::decode(*bytes))) {
+            qsizetype at = line.indexOf(u':');
+            if (at < 0)
+                at = line.indexOf(u'=');
+            if (at < 0)
+                continue;
+            const QString key = trimBlanks(line.left(at));
+            const QString value = trimBlanks(line.mid(at + 1));
+            if (isOneOf(key, {"Title"}))
+                Title = value;
+            else if (isOneOf(key, {"Keyword", "Keywords"}))
+                Keywords = value;
+            else if (isOneOf(key, {"Description"}))
+                Description = value;
+            else if (isOneOf(key, {"WebType"}))
+                WebType = value;
+            else if (isOneOf(key, {"Language"}))
+                Language = value;
+            else if (isOneOf(key, {"URL", "URL1", "URL2", "URL3", "URL4", "URL5"})) {
+                if (value.isEmpty())
+                    continue;
+                if (!urls)
+                    urls.emplace();
+                auto record = std::make_shared<clsURL>();
+                record->URL = value;
+                urls->add(record, value);
+            } else if (isOneOf(key, {"MainCategory", "Category"}))
+                MainCategory = value;
+            else if (isOneOf(key, {"SubCategory"}))
+                Category = value;
+            else if (isOneOf(key, {"YourName", "FullName", "Name"}))
+                ContactName = value;
+            else if (isOneOf(key, {"Email"}))
+                Email = value;
+            else if (isOneOf(key, {"Company"}))
+                Company = value;
+            else if (isOneOf(key, {"Address"}))
+                Address = value;
+            else if (isOneOf(key, {"City"}))
+                City = value;
+            else if (isOneOf(key, {"Postcode", "Zipcode"}))
+                Postcode = value;
+            else if (isOneOf(key, {"State"}))
+                State = value;
+            else if (isOneOf(key, {"Country"}))
+                Country = value;
+            else if (isOneOf(key, {"Phone", "Telephone"}))
+                Phone = value;
+            else if (isOneOf(key, {"Fax"}))
+                Fax = value;
+            else if (isOneOf(key, {"Password"}))
+                Password = value;
+        }
+        URL = urls ? std::move(urls) : std::optional<URLCollection>(URLCollection());
+    } catch (const platform::RuntimeError& e) {
+        const QString text = "SetWebFormProfile_Error: " + e.description();
+        platform::ui::msgBox(text, platform::ui::vbOKOnly | platform::ui::vbCritical, "Import Web Form Data");
+        WriteErrorLog(text);
+    }
+}
+
+} // namespace vl
