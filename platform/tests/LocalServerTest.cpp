@@ -12,7 +12,7 @@ class LocalServerTest : public orvel::test::OrvelTest {};
 TEST_F(LocalServerTest, StartsWaitsAndStopsARealServer) {
     writeFile("site/index.html", "<html>hello</html>");
     LocalServer server;
-    ASSERT_TRUE(server.start("python3", {"-m", "http.server", "{port}", "--bind", "127.0.0.1"}, 0, 15000,
+    ASSERT_TRUE(server.start("/usr/bin/python3", {"-m", "http.server", "{port}", "--bind", "127.0.0.1"}, 0, 15000,
                              tempPath("site")))
         << server.errorString().toStdString();
     QTcpSocket socket;
@@ -33,6 +33,6 @@ TEST_F(LocalServerTest, StartsWaitsAndStopsARealServer) {
 
 TEST_F(LocalServerTest, ReportsAServerThatEndsBeforeListening) {
     LocalServer server;
-    EXPECT_FALSE(server.start("python3", {"-c", "import sys; print('bad config'); sys.exit(3)"}, 0, 5000));
+    EXPECT_FALSE(server.start("/usr/bin/python3", {"-c", "import sys; print('bad config'); sys.exit(3)"}, 0, 5000));
     EXPECT_TRUE(server.errorString().contains("bad config")) << server.errorString().toStdString();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Collection.h"
+#include "vl/projects/clsURL.h"
 #include "vl/projects/clsWebSiteMenuEngine.h"
 
 #include <QString>
@@ -10,10 +11,6 @@
 
 namespace vl {
 
-class clsURL;
-
-// The profile's URL records keyed by URL text; the records are shared with whoever holds them.
-using URLCollection = platform::Collection<std::shared_ptr<clsURL>>;
 // Engine names or file paths, each keyed by itself.
 using NameCollection = platform::Collection<QString>;
 // Manual-engine accounts keyed by engine name.

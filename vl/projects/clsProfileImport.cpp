@@ -7,7 +7,7 @@
 #include "vl/foundation/modLog.h"
 #include "vl/projects/clsProfile.h"
 #include "vl/projects/clsProfileFiles.h"
-#include "vl/projects/clsProfileURLRecord.h"
+#include "vl/projects/clsURL.h"
 
 #include <QFileInfo>
 
@@ -68,8 +68,8 @@ void clsProfile::ConvertPreviousProfile(const QString& path) {
             // The previous version wrote one value per URL; an empty one would only be dropped on the next load.
             if (url.isEmpty())
                 continue;
-            auto record = std::make_shared<clsURL>();
-            record->URL = url;
+            clsURL record;
+            record.setURL(url);
             URL->add(record, url);
         }
     } catch (const platform::RuntimeError& e) {
@@ -110,8 +110,8 @@ void clsProfile::SetWebFormProfile(const QString& path) {
                     continue;
                 if (!urls)
                     urls.emplace();
-                auto record = std::make_shared<clsURL>();
-                record->URL = value;
+                clsURL record;
+                record.setURL(value);
                 urls->add(record, value);
             } else if (isOneOf(key, {"MainCategory", "Category"}))
                 MainCategory = value;

@@ -5,7 +5,7 @@
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"
 #include "vl/projects/clsProfile.h"
-#include "vl/projects/clsProfileURLRecord.h"
+#include "vl/projects/clsURL.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,14 +24,14 @@ QStringList urls(const clsProfile& p) {
     QStringList out;
     if (p.URL) {
         for (const auto& r : *p.URL)
-            out << r->URL;
+            out << r.URL();
     }
     return out;
 }
 
-std::shared_ptr<clsURL> urlRecord(const QString& text) {
-    auto r = std::make_shared<clsURL>();
-    r->URL = text;
+clsURL urlRecord(const QString& text) {
+    clsURL r;
+    r.setURL(text);
     return r;
 }
 

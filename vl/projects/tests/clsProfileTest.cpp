@@ -5,7 +5,7 @@
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modHTMLParse.h"
 #include "vl/foundation/modLog.h"
-#include "vl/projects/clsProfileURLRecord.h"
+#include "vl/projects/clsURL.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -38,9 +38,9 @@ QStringList toList(const std::optional<NameCollection>& c) {
     return out;
 }
 
-std::shared_ptr<clsURL> urlRecord(const QString& text) {
-    auto r = std::make_shared<clsURL>();
-    r->URL = text;
+clsURL urlRecord(const QString& text) {
+    clsURL r;
+    r.setURL(text);
     return r;
 }
 
@@ -165,7 +165,7 @@ TEST_F(clsProfileTest, FullProfileSavedMatchesFixtureAndReadsBack) {
     EXPECT_EQ(toList(back.MenuEngine), (QStringList{"PaySearch", "ClickList"}));
     ASSERT_TRUE(back.URL.has_value());
     ASSERT_EQ(back.URL->count(), 2);
-    EXPECT_EQ(back.URL->item(2)->URL, "http://www.harbour.example/cakes.html");
+    EXPECT_EQ(back.URL->item(2).URL(), "http://www.harbour.example/cakes.html");
 
     QString name, password, number;
     qint16 autoLogin = 0;
@@ -431,14 +431,14 @@ TEST_F(clsProfileTest, UrlListReadsSummariesAndDropsRepeats) {
     ASSERT_EQ(list->count(), 2);
     const auto& a = list->item(1);
     const auto& b = list->item(2);
-    EXPECT_EQ(a->URL, "http://a.example/");
-    EXPECT_EQ(a->Lastsubmit, "07/March/2004");
-    EXPECT_EQ(a->SucessEngine, 2);
-    EXPECT_EQ(a->UnSucessEngine, 1);
-    EXPECT_EQ(b->URL, "http://b.example/page.html");
-    EXPECT_EQ(b->Lastsubmit, "");
-    EXPECT_EQ(b->SucessEngine, 5);
-    EXPECT_EQ(b->UnSucessEngine, 0);
+    EXPECT_EQ(a.URL(), "http://a.example/");
+    EXPECT_EQ(a.Lastsubmit(), "07/March/2004");
+    EXPECT_EQ(a.SucessEngine(), 2);
+    EXPECT_EQ(a.UnSucessEngine(), 1);
+    EXPECT_EQ(b.URL(), "http://b.example/page.html");
+    EXPECT_EQ(b.Lastsubmit(), "");
+    EXPECT_EQ(b.SucessEngine(), 5);
+    EXPECT_EQ(b.UnSucessEngine(), 0);
 
     p.URL.emplace(); // an empty list leaves only the count
     p.SaveURLs();
