@@ -1,6 +1,7 @@
 #include "vl/foundation/clsReporter.h"
 
 #include "vl/foundation/clsPreference.h"
+#include "vl/foundation/clsRegister.h"
 
 namespace vl {
 
@@ -14,22 +15,15 @@ void clsReporter::GetSetting() {
         m_logoURL = preference.LogoURL();
         m_logoPosition = preference.LogoPosition();
     } else {
-        const interim::DealerSettings& dealer = interim::dealer();
-        m_reporterCompany = dealer.Dealername;
-        m_reporterName = dealer.Dealername;
-        m_reporterEmail = dealer.DealerEmail;
-        m_reporterURL = dealer.DealerURL;
+        const clsRegister& dealer = g_oRegister();
+        m_reporterCompany = dealer.Dealername();
+        m_reporterName = dealer.Dealername();
+        m_reporterEmail = dealer.DealerEmail();
+        m_reporterURL = dealer.DealerURL();
         m_logoURL.clear();
         m_logoPosition.clear();
     }
 }
 
-// ---- INTERIM ADAPTER (see clsReporter.h) -----------------------------------------------------------
-namespace interim {
-DealerSettings& dealer() {
-    static DealerSettings values;
-    return values;
-}
-} // namespace interim
 
 } // namespace vl

@@ -34,19 +34,5 @@ private:
     QString m_logoPosition;
 };
 
-// ---- INTERIM ADAPTER -------------------------------------------------------------------------------
-// Stand-ins for the program-wide preferences (g_oPreference) and dealer settings (g_oRegister) until
-// those classes are in this tree; they hold exactly the fields read here and by frmAbout. To rewire:
-// read g_oPreference()/g_oRegister() in clsReporter::GetSetting and frmAbout's constructor, delete this
-// block, and let the tests set the same fields through those objects.
-namespace interim {
-struct DealerSettings {
-    QString Dealername;
-    QString DealerEmail;
-    QString DealerURL;
-};
-DealerSettings& dealer();
-} // namespace interim
-// ---- END INTERIM ADAPTER ---------------------------------------------------------------------------
 
 } // namespace vl

@@ -1,5 +1,7 @@
 #include "vl/foundation/frmAbout.h"
 
+#include "vl/foundation/clsRegister.h"
+
 #include "vl/foundation/clsLanguage.h"
 #include "vl/foundation/clsReporter.h"
 #include "vl/foundation/modGlobals.h"
@@ -88,12 +90,12 @@ frmAbout::frmAbout(QWidget* parent)
     m_lblVersion->setText(language.LoadResMessage(QStringLiteral("frmAbout"), QStringLiteral("Cap101"),
                                                   "Version: " + version, {version}));
 
-    const interim::DealerSettings& dealer = interim::dealer();
+    const clsRegister& dealer = g_oRegister();
     const QString crlf = QStringLiteral("\r\n");
     m_lblDealer->setText(language.LoadResMessage(QStringLiteral("frmAbout"), QStringLiteral("Cap103"),
                                                  QStringLiteral("Authorized Distributor:")) +
-                         crlf + dealer.Dealername + crlf + "Email: " + dealer.DealerEmail + crlf +
-                         "Web: " + dealer.DealerURL);
+                         crlf + dealer.Dealername() + crlf + "Email: " + dealer.DealerEmail() + crlf +
+                         "Web: " + dealer.DealerURL());
 
     setFixedSize(sizeHint().expandedTo(QSize(420, 300)));
     // Centred on the screen, not over the owner.

@@ -1,5 +1,7 @@
 #include "vl/foundation/frmPreference.h"
 
+#include "vl/foundation/modStartUp.h"
+
 #include "platform/Conversion.h"
 #include "platform/RuntimeError.h"
 #include "platform/ui/ControlInfo.h"
@@ -522,8 +524,7 @@ void frmPreference::cmdOK_Click() {
 
         pref.SaveSettings();
 
-        // TODO(modStartUp): call modStartUp::SetSchedulerStartUp(chkSchedulerStartUp->checkState() == Qt::Checked)
-        // here once the start-up module lands; until then the log-on start is not changed by this dialog.
+        vl::SetSchedulerStartUp(chkSchedulerStartUp->checkState() == Qt::Checked);
 
         hideWithOk();
     } catch (const platform::RuntimeError& e) {

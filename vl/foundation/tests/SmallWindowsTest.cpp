@@ -7,6 +7,7 @@
 
 #include "platform/ui/Forms.h"
 #include "tests/support/OrvelTest.h"
+#include "vl/foundation/clsRegister.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -32,7 +33,7 @@ class SmallWindowsTest : public orvel::test::OrvelTest {
 protected:
     void TearDown() override {
         g_oLanguage().setLanguage("English");
-        vl::interim::dealer() = {};
+        g_oRegister() = clsRegister();
         platform::ui::setMousePointer(platform::ui::vbDefault);
         OrvelTest::TearDown();
     }
@@ -99,7 +100,9 @@ TEST_F(SmallWindowsTest, SplashTimerRestoresThePointerAndUnloadsTheWindow) {
 // ---- About -------------------------------------------------------------------------------------------
 
 TEST_F(SmallWindowsTest, AboutShowsVersionAndDealer) {
-    vl::interim::dealer() = {"Dealer Co", "sales@dealer.example", "http://www.dealer.example/"};
+    g_oRegister().setDealername("Dealer Co");
+        g_oRegister().setDealerEmail("sales@dealer.example");
+        g_oRegister().setDealerURL("http://www.dealer.example/");
     frmAbout about;
     EXPECT_EQ(about.windowTitle(), "About Orvel Submission");
     ASSERT_EQ(vl::kVersionRevision, 5);
@@ -125,7 +128,9 @@ TEST_F(SmallWindowsTest, WindowsTakeTheirTextsFromTheLanguageFile) {
                    "[frmInput]\r\nCaption=Eingabe\r\ncmdCancelled=Abbrechen\r\n");
     }
     g_oLanguage().setLanguage("German");
-    vl::interim::dealer() = {"Dealer Co", "sales@dealer.example", "http://www.dealer.example/"};
+    g_oRegister().setDealername("Dealer Co");
+        g_oRegister().setDealerEmail("sales@dealer.example");
+        g_oRegister().setDealerURL("http://www.dealer.example/");
 
     frmAbout about;
     EXPECT_EQ(about.windowTitle(), "Über Orvel");

@@ -1,6 +1,8 @@
 #include "vl/foundation/clsReporter.h"
 #include "vl/foundation/clsPreference.h"
 
+#include "vl/foundation/clsRegister.h"
+
 #include <gtest/gtest.h>
 
 using vl::clsReporter;
@@ -12,11 +14,13 @@ protected:
     void SetUp() override {
         SetPreferenceInstance(nullptr);
         setPreferences("http://", "", "", "", "http://", "Top");
-        vl::interim::dealer() = {"Dealer Co", "sales@dealer.example", "http://www.dealer.example/"};
+        g_oRegister().setDealername("Dealer Co");
+        g_oRegister().setDealerEmail("sales@dealer.example");
+        g_oRegister().setDealerURL("http://www.dealer.example/");
     }
     void TearDown() override {
         SetPreferenceInstance(nullptr);
-        vl::interim::dealer() = {};
+        g_oRegister() = clsRegister();
     }
 
     static void setPreferences(const QString& webSite, const QString& company, const QString& name,
