@@ -307,4 +307,20 @@ qsizetype textIndexOf(QStringView haystack, QStringView needle, qsizetype from) 
     return haystack.indexOf(needle, from, Qt::CaseInsensitive);
 }
 
+QString LTrim(QStringView text) {
+    qsizetype start = 0;
+    while (start < text.size() && text[start] == u' ')
+        ++start;
+    return text.mid(start).toString();
+}
+
+QString RTrim(QStringView text) {
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1] == u' ')
+        --end;
+    return text.left(end).toString();
+}
+
+QString Trim(QStringView text) { return LTrim(RTrim(text)); }
+
 } // namespace platform

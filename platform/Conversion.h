@@ -36,6 +36,11 @@ qint32 CLng(QStringView text);
 // Compares without regard to case (Unicode case folding): -1, 0 or 1.
 int textCompare(QStringView a, QStringView b);
 bool textEquals(QStringView a, QStringView b);
+
+// The run time's Trim, LTrim and RTrim: blanks are spaces only; tabs and line breaks stay.
+QString Trim(QStringView text);
+QString LTrim(QStringView text);
+QString RTrim(QStringView text);
 // 0-based position of `needle` in `haystack` at or after `from`, without regard to case; -1 when
 // absent. An empty needle is found at `from` when `from` lies within the text.
 qsizetype textIndexOf(QStringView haystack, QStringView needle, qsizetype from = 0);

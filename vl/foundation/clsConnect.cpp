@@ -1,5 +1,7 @@
 #include "vl/foundation/clsConnect.h"
 
+#include "platform/Conversion.h"
+
 #include "vl/foundation/modDSSock.h"
 #include "vl/foundation/modHTMLParse.h"
 
@@ -7,14 +9,6 @@ namespace {
 
 constexpr auto CI = Qt::CaseInsensitive;
 
-QString trimBlanks(const QString& text) {
-    qsizetype start = 0, end = text.size();
-    while (start < end && text[start] == u' ')
-        ++start;
-    while (end > start && text[end - 1] == u' ')
-        --end;
-    return text.mid(start, end - start);
-}
 
 // Steps shared by GetRankingElement and GetMatchesCounts: the text between the markers, or before
 // the end marker when the start is missing, or everything when both are.
@@ -56,11 +50,11 @@ QString clsConnect::FindSection(QString& page, const QString& startMarker, const
     if (start >= 0) {
         const qsizetype end = page.indexOf(endMarker, start + startMarker.size(), CI);
         if (end >= 0) {
-            const QString section = trimBlanks(page.mid(start, end - start));
+            const QString section = platform::Trim(page.mid(start, end - start));
             page = page.mid(end + endMarker.size() + 1);
             return section;
         }
-        page = trimBlanks(page.mid(start));
+        page = platform::Trim(page.mid(start));
         return page;
     }
     const qsizetype end = page.indexOf(endMarker, 0, CI);
@@ -80,8 +74,8 @@ QString clsConnect::FindSectionA(const QString& text, const QString& startMarker
         return QString();
     const qsizetype end = text.indexOf(endMarker, start + startMarker.size(), CI);
     if (end < 0)
-        return trimBlanks(text.mid(start));
-    return trimBlanks(text.mid(start, end + endMarker.size() - start));
+        return platform::Trim(text.mid(start));
+    return platform::Trim(text.mid(start, end + endMarker.size() - start));
 }
 
 QString clsConnect::GetRankingElement(const QString& section, const QString& startMarker,
@@ -139,7 +133,7 @@ QString clsConnect::RemoveSpace(const QString& text) const {
     s.replace(QLatin1String("&nbsp;"), QString(), CI);
     for (const QChar c : {u'\r', u'\n', u'\t', u'"', u'\''})
         s.remove(c);
-    return trimBlanks(s);
+    return platform::Trim(s);
 }
 
 QString clsConnect::DecodedHTMLString(const QString& text) const {

@@ -1,5 +1,7 @@
 #include "vl/foundation/clsFileController.h"
 
+#include "platform/Conversion.h"
+
 #include "platform/Cp1252.h"
 #include "platform/TextFile.h"
 #include "platform/ui/Dialogs.h"
@@ -31,14 +33,6 @@ void setProgressMaximum(QProgressBar* bar, qsizetype maximum) {
     bar->setValue(0);
 }
 
-QString trimBlanks(const QString& text) {
-    qsizetype start = 0, end = text.size();
-    while (start < end && text.at(start) == u' ')
-        ++start;
-    while (end > start && text.at(end - 1) == u' ')
-        --end;
-    return text.mid(start, end - start);
-}
 
 void restorePointer() {
     setMousePointer(vbDefault);
@@ -237,7 +231,7 @@ QString clsFileController::GetFileName(int dialogType, const QString& filter, QW
         return {};
     }
     if (initialFolder.isEmpty())
-        initialFolder = trimBlanks(ProgramFolder());
+        initialFolder = platform::Trim(ProgramFolder());
     options.initialFolder = initialFolder;
     options.filter = filter;
     options.filterIndex = filterIndex;
@@ -247,7 +241,7 @@ QString clsFileController::GetFileName(int dialogType, const QString& filter, QW
     const FileDialogResult result = dialogType == 0 ? showOpen(options) : showSave(options);
     if (result.cancelled)
         return {};
-    return trimBlanks(result.path);
+    return platform::Trim(result.path);
 }
 
 QString clsFileController::SelectFold(QWidget* owner, const QString& prompt) {

@@ -52,7 +52,7 @@ clsLanguage::clsLanguage() {
         for (const QString& file : folder.entryList()) {
             if (!file.endsWith(kExtension, Qt::CaseInsensitive))
                 continue;
-            const QString name = vl::TrimBlanks(file.chopped(kExtension.size()));
+            const QString name = platform::Trim(file.chopped(kExtension.size()));
             if (!platform::textEquals(name, kEnglish)) {
                 m_language = name;
                 m_filePath = GetLanFile(name);
@@ -169,8 +169,8 @@ std::optional<clsLanguage::Texts> clsLanguage::ReadResFile(const QString& sectio
             const qsizetype equals = line.indexOf(u'=');
             if (equals < 0)
                 continue;
-            const QString key = vl::TrimBlanks(line.left(equals));
-            const QString value = vl::TrimBlanks(line.mid(equals + 1));
+            const QString key = platform::Trim(line.left(equals));
+            const QString value = platform::Trim(line.mid(equals + 1));
             // A key that repeats throws here, and the whole window keeps its built-in texts.
             if (!key.isEmpty() && !value.isEmpty())
                 texts.add(lineBreaks(value), key);

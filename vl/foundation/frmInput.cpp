@@ -1,5 +1,7 @@
 #include "vl/foundation/frmInput.h"
 
+#include "platform/Conversion.h"
+
 #include "vl/foundation/clsLanguage.h"
 
 #include <QComboBox>
@@ -12,20 +14,6 @@
 
 namespace vl {
 
-namespace {
-
-// Blanks are spaces only: a tab or line break typed into the answer stays.
-QString trimBlanks(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin) == QLatin1Char(' '))
-        ++begin;
-    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
-} // namespace
 
 frmInput::frmInput(QWidget* parent)
     : ResultDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -90,7 +78,7 @@ void frmInput::setTitle(const QString& title) {
 }
 
 QString frmInput::Value() const {
-    return trimBlanks(m_value);
+    return platform::Trim(m_value);
 }
 
 void frmInput::cmdOK_Click() {

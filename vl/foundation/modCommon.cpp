@@ -1,5 +1,7 @@
 #include "vl/foundation/modCommon.h"
 
+#include "platform/Conversion.h"
+
 namespace vl {
 
 QString FlattenLineBreaks(const QString& text) {
@@ -14,19 +16,9 @@ QString FlattenLineBreaks(const QString& text) {
     return s;
 }
 
-namespace {
-QString trimBlanks(const QString& text) {
-    qsizetype start = 0, end = text.size();
-    while (start < end && text[start] == u' ')
-        ++start;
-    while (end > start && text[end - 1] == u' ')
-        --end;
-    return text.mid(start, end - start);
-}
-} // namespace
 
 QString StripWWW(const QString& text) {
-    const QString trimmed = trimBlanks(text);
+    const QString trimmed = platform::Trim(text);
     if (trimmed.startsWith(QLatin1String("www."), Qt::CaseInsensitive))
         return trimmed.mid(4);
     return trimmed;

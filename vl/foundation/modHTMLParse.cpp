@@ -1,5 +1,7 @@
 #include "vl/foundation/modHTMLParse.h"
 
+#include "platform/Conversion.h"
+
 #include "vl/foundation/modCommon.h"
 
 #include <QStringList>
@@ -12,28 +14,8 @@ namespace {
 
 constexpr auto CI = Qt::CaseInsensitive;
 
-QString trimBlanks(const QString& text) {
-    qsizetype start = 0, end = text.size();
-    while (start < end && text[start] == u' ')
-        ++start;
-    while (end > start && text[end - 1] == u' ')
-        --end;
-    return text.mid(start, end - start);
-}
 
-QString trimLeadingBlanks(const QString& text) {
-    qsizetype start = 0;
-    while (start < text.size() && text[start] == u' ')
-        ++start;
-    return text.mid(start);
-}
 
-QString trimTrailingBlanks(const QString& text) {
-    qsizetype end = text.size();
-    while (end > 0 && text[end - 1] == u' ')
-        --end;
-    return text.left(end);
-}
 
 // The value of a meta tag's content: everything after the first "=" that follows "content", trimmed
 // and without one enclosing pair of double quotes (either may be missing).
@@ -41,7 +23,7 @@ std::optional<QString> metaContent(const QString& tag, qsizetype contentAt) {
     const qsizetype eq = tag.indexOf(u'=', contentAt + 7);
     if (eq < 0)
         return std::nullopt;
-    QString value = trimBlanks(tag.mid(eq + 1));
+    QString value = platform::Trim(tag.mid(eq + 1));
     if (value.startsWith(u'"'))
         value.remove(0, 1);
     if (value.endsWith(u'"'))
@@ -94,7 +76,7 @@ void retrieveMetaTag(const QString& page, QString& keywords, QString& descriptio
     collected.replace(u'\t', u' ');
     collected = FlattenLineBreaks(collected);
     collected.replace(QLatin1String("  "), QLatin1String(" "));
-    body = trimBlanks(collected);
+    body = platform::Trim(collected);
 
     const qsizetype open = page.indexOf(QLatin1String("<title>"), 0, CI);
     const qsizetype close = page.indexOf(QLatin1String("</title>"), 0, CI);
@@ -140,8 +122,8 @@ QString StripHTML(const QString& text) {
         return result;
     QStringList lines = result.split(u'\n');
     for (qsizetype i = 1; i < lines.size(); ++i)
-        lines[i] = trimLeadingBlanks(lines[i]);
-    return trimTrailingBlanks(lines.join(QStringLiteral("\r\n")));
+        lines[i] = platform::LTrim(lines[i]);
+    return platform::RTrim(lines.join(QStringLiteral("\r\n")));
 }
 
 bool IsWebPageFile(const QString& name) {
@@ -153,7 +135,7 @@ bool IsWebPageFile(const QString& name) {
 }
 
 QString AddHTTPToURL(const QString& address) {
-    const QString trimmed = trimBlanks(address);
+    const QString trimmed = platform::Trim(address);
     if (trimmed.left(4).compare(QLatin1String("http"), CI) == 0)
         return trimmed;
     return QStringLiteral("http://") + trimmed;

@@ -11,15 +11,6 @@
 
 namespace vl {
 
-QString TrimBlanks(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin) == u' ')
-        ++begin;
-    while (end > begin && text.at(end - 1) == u' ')
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 QString ReadLanguageFile(const QString& file) {
     const QFileInfo info(file);
@@ -53,8 +44,8 @@ QString ReadValue(const QString& file, const QString& section, const QString& ke
             const qsizetype equals = line.indexOf(u'=');
             if (equals < 0)
                 continue;
-            if (platform::textEquals(TrimBlanks(line.left(equals)), key))
-                return TrimBlanks(line.mid(equals + 1));
+            if (platform::textEquals(platform::Trim(line.left(equals)), key))
+                return platform::Trim(line.mid(equals + 1));
         }
         return {};
     } catch (const platform::RuntimeError& e) {

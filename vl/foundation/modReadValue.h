@@ -21,7 +21,5 @@ QString ReadLanguageFile(const QString& file);
 // case, anywhere) up to and including the next "[", or to the end. std::nullopt without that header.
 std::optional<QString> LanguageSectionText(const QString& fileText, const QString& section);
 
-// `text` without the blanks (spaces) around it.
-QString TrimBlanks(const QString& text);
 
 } // namespace vl

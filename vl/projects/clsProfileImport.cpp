@@ -16,15 +16,6 @@ namespace vl {
 using namespace profilefiles;
 
 namespace {
-// Blanks are spaces only.
-QString trimBlanks(const QString& text) {
-    qsizetype from = 0, to = text.size();
-    while (from < to && text[from] == u' ')
-        ++from;
-    while (to > from && text[to - 1] == u' ')
-        --to;
-    return text.mid(from, to - from);
-}
 
 bool isOneOf(const QString& key, std::initializer_list<const char*> names) {
     for (const char* name : names) {
@@ -93,8 +84,8 @@ void clsProfile::SetWebFormProfile(const QString& path) {
                 at = line.indexOf(u'=');
             if (at < 0)
                 continue;
-            const QString key = trimBlanks(line.left(at));
-            const QString value = trimBlanks(line.mid(at + 1));
+            const QString key = platform::Trim(line.left(at));
+            const QString value = platform::Trim(line.mid(at + 1));
             if (isOneOf(key, {"Title"}))
                 Title = value;
             else if (isOneOf(key, {"Keyword", "Keywords"}))

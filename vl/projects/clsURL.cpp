@@ -29,15 +29,6 @@ qint16 readNumber(const QString& text) {
     return platform::CInt(platform::Val(text));
 }
 
-// Blanks are spaces only, as the run time's Trim has it.
-QString trimBlanks(const QString& text) {
-    qsizetype start = 0, end = text.size();
-    while (start < end && text.at(start) == u' ')
-        ++start;
-    while (end > start && text.at(end - 1) == u' ')
-        --end;
-    return text.mid(start, end - start);
-}
 
 // Makes the web-site folder and the folders above it, each only where none exists.
 void makeFolders(const QString& webSiteFolder) {
@@ -168,10 +159,10 @@ void GetSubmitResult(const QString& webSiteFolder, const QString& url, SubmitRes
         const qsizetype equals = line.indexOf(u'=');
         if (equals < 0)
             continue;
-        const QString engine = trimBlanks(line.left(equals));
+        const QString engine = platform::Trim(line.left(equals));
         if (!results.contains(engine))
             continue;
-        results.item(engine).setResult(trimBlanks(line.mid(equals + 1)));
+        results.item(engine).setResult(platform::Trim(line.mid(equals + 1)));
     }
 }
 
