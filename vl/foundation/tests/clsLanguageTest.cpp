@@ -1,3 +1,4 @@
+#include "vl/foundation/frmPreference.h"
 #include "vl/foundation/clsLanguage.h"
 #include "platform/ui/ControlInfo.h"
 #include "platform/ui/DialogSeam.h"
@@ -495,4 +496,30 @@ TEST_F(ReadValueTest, UnreadableFileGivesNothingAndIsLogged) {
     QDir().mkpath(tempPath("Folder.lan"));
     EXPECT_EQ(vl::ReadValue(tempPath("Folder.lan"), "frmMain", "Caption"), "");
     EXPECT_EQ(readFile(vl::ErrorLogPath()), "ReadValue error: Path/File access error\r\n");
+}
+
+// The real preferences dialog, re-captioned from the fixture when it loads: window caption, the
+// tabbed dialog's tabs (counted from 0), members of the option-button and frame arrays, buttons.
+TEST_F(clsLanguageTest, GermanFileRecaptionsThePreferencesDialog) {
+    installGerman();
+    g_oLanguage() = clsLanguage();
+    ASSERT_EQ(g_oLanguage().Language(), "German");
+    frmPreference dialog;
+    EXPECT_EQ(dialog.windowTitle(), "Einstellungen");
+    auto* tabs = dialog.findChild<platform::ui::TabbedDialog*>("sstPreference");
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->tabCaption(0), "HTTP-Server");
+    EXPECT_EQ(tabs->tabCaption(1), "SMTP-Server");
+    QStringList options, frames;
+    for (auto* b : dialog.findChildren<QRadioButton*>("optProxy"))
+        options << QString::number(platform::ui::controlIndex(b)) + "=" + b->text();
+    for (auto* f : dialog.findChildren<QGroupBox*>("frePreference"))
+        if (platform::ui::controlIndex(f) == 1)
+            frames << f->title();
+    options.sort();
+    EXPECT_EQ(options, (QStringList{"1=Direkt ins Internet", "2=Proxy-Server"}));
+    EXPECT_EQ(frames, QStringList{"HTTP-Server"});
+    EXPECT_EQ(dialog.findChild<QPushButton*>("cmdOK")->text(), "Gut");
+    EXPECT_EQ(dialog.findChild<QPushButton*>("cmdCancel")->text(), "Abbrechen");
+    g_oLanguage() = clsLanguage();
 }

@@ -562,11 +562,7 @@ TEST_F(frmPreferenceTest, MessagesComeFromTheLanguageFileUnderTheirKeys) {
               "Msg104=%s Verbindungen?\r\nMsg106=Zeit?\r\n");
     lan.close();
     g_oLanguage().setLanguage("Testish");
-    const bool translated = g_oLanguage().LoadResMessage("frmPreference", "Msg101", "x") == "Proxy?";
-    if (!translated) {
-        g_oLanguage().setLanguage("English");
-        GTEST_SKIP() << "the language files are not read yet";
-    }
+    ASSERT_EQ(g_oLanguage().LoadResMessage("frmPreference", "Msg101", "x"), "Proxy?");
     const struct {
         QString proxy, port, connections, timeOut;
         int answer;
