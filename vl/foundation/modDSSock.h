@@ -28,7 +28,7 @@ QString EncodeQueryValue(const QString& text);
 QString DecodeQueryValue(const QString& text);
 
 // True for four dot-separated numbers 0..255 written in plain decimal, blanks around the whole text
-// allowed. The last part is read as a number, so "1.2.3.4.5" (last part 4.5) passes.
+// allowed. The last field is read as a number, so "1.2.3.4.5" (last field "4.5") passes.
 bool IsDottedIP(const QString& text);
 
 // Cuts one line break from the end: CR LF, else CR, else LF. A text longer than 32767 characters gives
