@@ -1,4 +1,3 @@
-#include "vl/foundation/frmPreference.h"
 #include "vl/foundation/clsLanguage.h"
 #include "platform/ui/ControlInfo.h"
 #include "platform/ui/DialogSeam.h"
@@ -8,6 +7,7 @@
 #include "platform/ui/TabbedDialog.h"
 #include "platform/ui/Toolbar.h"
 #include "tests/support/OrvelTest.h"
+#include "vl/foundation/frmPreference.h"
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"
 #include "vl/foundation/modReadValue.h"
