@@ -2,21 +2,15 @@
 
 #include <QStringList>
 #include <functional>
+#include "platform/tests/ErrorNumber.h"
+
 #include <gtest/gtest.h>
 
 using namespace platform;
+using platform::test::errorOf;
 
 namespace {
 
-// The error number `f` throws, or 0 when it throws none.
-int errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 QStringList itemsOf(const Collection<QString>& c) {
     QStringList out;

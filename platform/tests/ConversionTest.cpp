@@ -4,21 +4,16 @@
 #include <QString>
 #include <cmath>
 #include <functional>
+#include "platform/tests/ErrorNumber.h"
+
 #include <gtest/gtest.h>
 #include <limits>
 
 using namespace platform;
+using platform::test::errorOf;
 
 namespace {
 
-int errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 } // namespace
 

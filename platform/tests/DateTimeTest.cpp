@@ -6,21 +6,16 @@
 #include <QTime>
 #include <QtGlobal>
 #include <functional>
+#include "platform/tests/ErrorNumber.h"
+
 #include <gtest/gtest.h>
 #include <time.h>
 
 using namespace platform;
+using platform::test::errorOf;
 
 namespace {
 
-int errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 QDateTime at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s));
