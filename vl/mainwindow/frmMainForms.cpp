@@ -87,8 +87,12 @@ ProfileEditorForm* frmMain::newProfileEditor() {
     m_frmProfile = editor;
     // A replaced editor that is still loaded (covered by the start page) closes, saving its edits, so
     // that the child area never holds two editors.
-    if (old && old != editor)
-        closeChild(old);
+    if (old && old != editor) {
+        if (subWindowOf(mdiArea, old))
+            closeChild(old);
+        else
+            old->deleteLater(); // never shown: nothing to save
+    }
     return ProfileEditor();
 }
 
@@ -111,7 +115,8 @@ void frmMain::closeChild(QWidget* form) {
     if (QMdiSubWindow* sub = subWindowOf(mdiArea, form)) {
         // The window's own close runs first (the editor saves there).
         sub->close();
-        mdiArea->removeSubWindow(sub);
+        if (mdiArea->subWindowList().contains(sub))
+            mdiArea->removeSubWindow(sub);
         sub->deleteLater();
     } else {
         form->close();
