@@ -52,6 +52,9 @@ struct MainWindowHooks {
     std::function<void(const QString& action)> setStartPageAction;
     // Shows the add-in manager modally; gives the code list chosen with OK ("" after Cancel).
     std::function<QString(QWidget* owner)> runAddInsManager;
+    // Runs the name dialog frmAddWebItem with `action` (1 new project, 2 new profile, 3 rename) on the
+    // window's tree; true when it was closed with an accepted OK.
+    std::function<bool(class frmMain* window, int action)> runNameDialog;
 };
 MainWindowHooks& mainWindowHooks();
 

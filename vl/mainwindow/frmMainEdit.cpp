@@ -185,8 +185,8 @@ void frmMain::CovertPreviousProjects() {
 void frmMain::Import(const QString& kind) {
     try {
         const bool webForm = platform::textEquals(kind, u"WebForm");
-        const QString title = webForm ? QStringLiteral("Open Web Form Data File")
-                                      : QStringLiteral("Open Previous Versions Profile File");
+        const QString title =
+            webForm ? QStringLiteral("Open Web Form Data File") : QStringLiteral("Open Previous Versions Profile File");
         const QString filter =
             webForm ? QStringLiteral("Text Files(*.txt)|*.txt|Data Files(*.dat)|*.dat|All Files(*.*)|*.*")
                     : QStringLiteral("Orvel Website Files (*.ovs)|*.ovs|Text Files(*.txt)|*.txt|All Files(*.*)|*.*");

@@ -491,7 +491,8 @@ void frmMain::UpdateUI() {
         if (grdTree->rows() == 0)
             m_sSelectedType.clear();
         const QString kind = m_sSelectedType;
-        const bool profile = kind == QLatin1String("Profile") && m_oCurrentProfile && !m_oCurrentProfile->WebSite.isEmpty();
+        const bool profile =
+            kind == QLatin1String("Profile") && m_oCurrentProfile && !m_oCurrentProfile->WebSite.isEmpty();
         const bool rowSelected = grdTree->row() >= 0 && grdTree->row() <= grdTree->rows() - 1;
         const bool startPage = isStartPageActive();
 

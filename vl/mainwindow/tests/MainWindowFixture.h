@@ -65,7 +65,9 @@ public:
     void ClearURLs() override { calls().append("frmProfile.ClearURLs"); }
     void AddNewURL() override { calls().append("frmProfile.AddNewURL"); }
     void RefreachURL() override { calls().append("frmProfile.RefreachURL"); }
-    void EngineMenuItemClick(int index) override { calls().append("frmProfile.EngineMenuItemClick:" + QString::number(index)); }
+    void EngineMenuItemClick(int index) override {
+        calls().append("frmProfile.EngineMenuItemClick:" + QString::number(index));
+    }
     void EngineItemsSortingClick(int index) override {
         calls().append("frmProfile.EngineItemsSortingClick:" + QString::number(index));
     }

@@ -5,9 +5,9 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QMouseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 
 using namespace vl;
 using namespace vl::test;
@@ -67,8 +67,8 @@ TEST_F(FormsTest, ToolOpenerRules) {
     // From the editor: the editor saves and stays loaded behind the tool.
     calls().clear();
     window()->mnuToolsItems[2]->trigger();
-    EXPECT_EQ(calls(), (QStringList{"frmProfile.SaveProfile", "frmZevIdidide.Profile:Alpha/Home",
-                                    "frmZevIdidide.Prepare"}));
+    EXPECT_EQ(calls(),
+              (QStringList{"frmProfile.SaveProfile", "frmZevIdidide.Profile:Alpha/Home", "frmZevIdidide.Prepare"}));
     EXPECT_EQ(activeName(), "frmZevIdidide");
     EXPECT_EQ(window()->ProfileEditor()->form(), editor);
 
@@ -149,8 +149,7 @@ TEST_F(FormsTest, SplitterMovesTheActiveChildsDragLine) {
 // ---- Enabled commands ----
 
 struct UiState {
-    bool deleteProject, showProfile, newProfile, deleteProfile, importProfile, domain, autoSubmit, tools, engine,
-        save;
+    bool deleteProject, showProfile, newProfile, deleteProfile, importProfile, domain, autoSubmit, tools, engine, save;
 };
 
 UiState uiState(frmMain* w) {

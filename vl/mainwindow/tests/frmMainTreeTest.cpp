@@ -30,8 +30,8 @@ using TreeTest = MainWindowTest;
 TEST_F(TreeTest, FillSortsProjectsAndProfilesAndKeepsEachProfileUnderItsProject) {
     writeProjectFile("[Site 2]\r\nzeta\r\nAlpha\r\n\r\n[site]\r\nMid\r\n  Padded  \r\n[ Beta ]\r\n");
     open();
-    EXPECT_EQ(rows(), (QStringList{"Beta", "site", "  Mid|site", "  Padded|site", "Site 2",
-                                   "  Alpha|Site 2", "  zeta|Site 2"}));
+    EXPECT_EQ(rows(), (QStringList{"Beta", "site", "  Mid|site", "  Padded|site", "Site 2", "  Alpha|Site 2",
+                                   "  zeta|Site 2"}));
     // Without a remembered profile the first profile row in sorted order becomes current.
     EXPECT_EQ(window()->grdTree->row(), findRow("Mid"));
     EXPECT_EQ(window()->grdTree->col(), 1);
