@@ -2,18 +2,19 @@
 
 #include "platform/Conversion.h"
 #include "platform/Folders.h"
+#include "platform/RuntimeError.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Help.h"
 #include "platform/ui/OutlineGrid.h"
 #include "vl/foundation/clsLanguage.h"
 #include "vl/foundation/clsPreference.h"
-#include "vl/foundation/modCommon.h"
 #include "vl/foundation/modCommonWindows.h"
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"
 #include "vl/projects/WebItemHost.h"
 #include "vl/projects/clsProfile.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -22,6 +23,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QStyle>
+#include <algorithm>
 #include <exception>
 #include <unistd.h>
 

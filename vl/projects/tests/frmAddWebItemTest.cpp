@@ -2,6 +2,7 @@
 #include "platform/ui/DialogSeam.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Help.h"
 #include "platform/ui/OutlineGrid.h"
 #include "tests/support/OrvelTest.h"
 #include "vl/foundation/clsPreference.h"
@@ -470,4 +471,26 @@ TEST_F(frmAddWebItemTest, DeniedFolderRenameIsShownAndChangesNothing) {
         EXPECT_EQ(host.rows(), before);
         EXPECT_FALSE(dialog->isVisible());
     }
+}
+
+TEST_F(frmAddWebItemTest, HelpOpensTheTopicOfTheAction) {
+    using platform::ui::Help;
+    const QString help = tempPath("help");
+    writeFile("help/index.html", "contents");
+    writeFile("help/1440.html", "new item");
+    writeFile("help/1320.html", "rename");
+    Help::setFolder(help);
+    QStringList opened;
+    Help::setOpener([&opened](const QUrl& url) {
+        opened << QFileInfo(url.toLocalFile()).fileName();
+        return true;
+    });
+    for (int action : {1, 2, 3}) {
+        open(action, 0, 0);
+        QTest::mouseClick(dialog->cmdHelp, Qt::LeftButton);
+        EXPECT_TRUE(dialog->isVisible());
+    }
+    Help::setOpener({});
+    Help::setFolder({});
+    EXPECT_EQ(opened, QStringList({"1440.html", "1440.html", "1320.html"}));
 }
