@@ -117,6 +117,11 @@ QString execArgument(const QString& argument) {
     return u'"' + quoted + u'"';
 }
 
+// The check the item dialog and the profile make of a project or web-site name: it becomes a folder.
+bool isValidItemName(const QString& name) {
+    return !name.isEmpty() && IsValidFileName(name);
+}
+
 } // namespace
 
 QString SchedulerProgramPath() {
@@ -207,10 +212,19 @@ void AutoConvertPreviousProject(StartUpServices& services) {
                 throw RuntimeError(platform::errors::PathFileAccessError, error, "AutoConvertPreviousProject");
 
             QString project;
+            bool projectRefused = false;
             QString collected;
             for (const QString& line : platform::splitLines(platform::cp1252::decode(*bytes))) {
                 if (line.startsWith(u'[')) {
                     project = line.mid(1, line.size() - 2);
+                    // Names from the file become folder names: a refused project takes its web sites
+                    // with it, so nothing of it is listed or written.
+                    projectRefused = !isValidItemName(project);
+                    if (projectRefused) {
+                        WriteErrorLog("AutoConvertPreviousProject: project skipped, not a valid name: \"" + project +
+                                      "\"");
+                        continue;
+                    }
                     QString trimmed = line;
                     while (trimmed.startsWith(u' '))
                         trimmed.remove(0, 1);
@@ -223,6 +237,16 @@ void AutoConvertPreviousProject(StartUpServices& services) {
                     if (equals < 0 || bar <= equals)
                         continue;
                     const QString webSite = line.mid(equals + 1, bar - equals - 1);
+                    if (projectRefused) {
+                        WriteErrorLog("AutoConvertPreviousProject: web site skipped with its project: \"" + webSite +
+                                      "\"");
+                        continue;
+                    }
+                    if (!isValidItemName(webSite)) {
+                        WriteErrorLog("AutoConvertPreviousProject: web site skipped, not a valid name: \"" + webSite +
+                                      "\"");
+                        continue;
+                    }
                     collected += webSite + QStringLiteral("\r\n");
                     services.convertPreviousProfile(project, webSite, line.mid(bar + 1));
                 }
