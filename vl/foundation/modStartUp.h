@@ -37,9 +37,14 @@ inline constexpr const char* kSchedulerMinimisedSwitch = "/1";
 // Where the previous version kept its program folder.
 inline constexpr const char* kPreviousVersionApp = "Orvel Submission 2000";
 
+// A second start hands its command line to the running copy: with no arguments it sends "activate";
+// with arguments it sends this word, then every argument, each after a NUL (no argument can hold one).
+inline constexpr const char* kScheduledRunMessage = "schedule";
+
 enum class StartUpResult {
     Running,        // a window (or a scheduled run) goes on; the caller runs the event loop
-    AlreadyRunning, // another copy runs and was asked to bring its window forward
+    AlreadyRunning, // another copy runs and took over: it brings its window forward, or runs the
+                    // scheduled events of this command line
     Failed,         // start-up failed, said so, logged it and closed every window
 };
 
@@ -47,6 +52,12 @@ enum class StartUpResult {
 // the dealer settings, the splash, the preferences, the first run, the engine data, then the main
 // window, or the scheduled submission when `arguments` (the command line without the program) holds
 // anything at all.
+//
+// A scheduled run must not be lost because the user is working in the program: when another copy
+// runs, a start with arguments hands them to it, and the running copy passes them to
+// `services.startScheduledSubmission` from its event loop, once its own start-up is complete (runs
+// handed over earlier wait until then, in the order they came). `services` must therefore live as
+// long as the program's event loop runs.
 StartUpResult Main(StartUpServices& services, const QStringList& arguments);
 
 // Offers to import the previous version's project list and profiles, and imports them. Logs its own
