@@ -308,7 +308,7 @@ void frmAddURL::AddListURL(const QString& url) {
     ListItems& rows = lvwURLs->listItems();
     // The profile keys its URLs without case, so two spellings of one URL would clash there.
     for (int row = 1; row <= rows.count(); ++row) {
-        if (platform::textEquals(rows.item(row)->key(), address))
+        if (rows.item(row)->key().compare(address, Qt::CaseInsensitive) == 0)
             return;
     }
     try {

@@ -166,9 +166,10 @@ TEST_F(frmShowMetaTagTest, DraggedByHeaderOrFrameButNotByATextBox) {
 }
 
 TEST_F(frmShowMetaTagTest, ClosePictureClosesOnlyItsOwnPopupAndStoresNothing) {
-    const QStringList filesBefore = filesUnderRoot();
     QPointer<frmShowMetaTag> first = popup();
     QPointer<frmShowMetaTag> second = popup();
+    // After the first window, which lets the program folder be made as at any start.
+    const QStringList filesBefore = filesUnderRoot();
     first->txtSiteTitle->setText(QStringLiteral("typed here"));
     QTest::mouseClick(first->Image1, Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
