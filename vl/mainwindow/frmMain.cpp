@@ -95,11 +95,6 @@ QWidget* CreateForm(const QString& name, QWidget* parent) {
     return (*it)(parent);
 }
 
-MainWindowHooks& mainWindowHooks() {
-    static MainWindowHooks hooks;
-    return hooks;
-}
-
 // ---- Opening ---------------------------------------------------------------------------------------
 
 frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {

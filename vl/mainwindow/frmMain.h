@@ -46,17 +46,7 @@ bool HasFormFactory(const QString& name);
 // The new window, or null (logged) when no factory is registered under the name.
 QWidget* CreateForm(const QString& name, QWidget* parent);
 
-// Calls into the start page and the add-in dialog, which the program wires at start.
-struct MainWindowHooks {
-    // Sets the start page's Action ("Project" shows its quick-start panel when it loads).
-    std::function<void(const QString& action)> setStartPageAction;
-    // Shows the add-in manager modally; gives the code list chosen with OK ("" after Cancel).
-    std::function<QString(QWidget* owner)> runAddInsManager;
-    // Runs the name dialog frmAddWebItem with `action` (1 new project, 2 new profile, 3 rename) on the
-    // window's tree; true when it was closed with an accepted OK.
-    std::function<bool(class frmMain* window, int action)> runNameDialog;
-};
-MainWindowHooks& mainWindowHooks();
+class AddInMenu;
 
 // The main program's multiple-document window: the toolbar, the tree of projects and web-site
 // profiles on the left, the child windows on the right, the status strip at the bottom. It keeps the
@@ -155,7 +145,6 @@ public:
     QPixmap ImgWebSite;
 
     // Location of each add-in's program as read at opening: "OWR", "OLP", "OTM", "OTMOT".
-    QMap<QString, QString> AddInLocations() const { return m_addInLocations; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -231,7 +220,7 @@ private:
     QMap<QString, QPointer<QWidget>> m_forms; // tool references and one-instance windows by name
     QString m_sSelectedType;
     int m_iProfileRow = 0;
-    QMap<QString, QString> m_addInLocations;
+    AddInMenu* m_addInMenu = nullptr;
     platform::ui::ToolbarImages* imgSmallIcons;
     platform::ui::ToolbarImages* imgIconDisable;
     bool m_bSplitterDown = false;

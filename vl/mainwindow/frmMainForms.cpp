@@ -1,5 +1,6 @@
 // The current profile and the openers of the child and top-level windows.
 #include "vl/mainwindow/frmMain.h"
+#include "vl/mainwindow/frmProject.h"
 
 #include "platform/Conversion.h"
 #include "platform/RuntimeError.h"
@@ -125,10 +126,16 @@ void frmMain::closeChild(QWidget* form) {
 }
 
 void frmMain::showStartPage(const QString& action) {
-    if (!action.isEmpty() && mainWindowHooks().setStartPageAction)
-        mainWindowHooks().setStartPageAction(action);
+    if (!action.isEmpty())
+        frmProject::setAction(action);
     if (!m_startPage) {
-        m_startPage = CreateForm(QStringLiteral("frmProject"), mdiArea);
+        if (HasFormFactory(QStringLiteral("frmProject"))) {
+            m_startPage = CreateForm(QStringLiteral("frmProject"), mdiArea);
+        } else {
+            auto* page = new frmProject(mdiArea);
+            connect(page, &frmProject::QuickStart, this, &frmMain::QuickStart);
+            m_startPage = page;
+        }
         if (!m_startPage)
             return;
         m_startPage->hide();

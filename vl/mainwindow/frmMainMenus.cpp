@@ -1,5 +1,6 @@
 // The menus, the tree's popup menu, the toolbar, help and the add-in menu.
 #include "vl/mainwindow/frmMain.h"
+#include "vl/mainwindow/frmAddIns.h"
 
 #include "platform/Conversion.h"
 #include "platform/RuntimeError.h"
@@ -46,24 +47,11 @@ void addItems(QMenu* menu, QMap<int, QAction*>& items, const QString& arrayName,
         QAction* action = caption == QLatin1String("-") ? menu->addSeparator() : menu->addAction(caption);
         action->setObjectName(arrayName);
         setControlIndex(action, index);
-        if (caption != QLatin1String("-"))
+        if (handler && caption != QLatin1String("-"))
             QObject::connect(action, &QAction::triggered, menu, [handler, index] { handler(index); });
         items.insert(index, action);
     }
 }
-
-// The add-ins: code, menu entry, location.
-struct AddIn {
-    const char* code;
-    int menuIndex;
-    QString (clsPreference::*location)() const;
-};
-const AddIn kAddIns[] = {
-    {"OWR", 3, &clsPreference::OWRLocation},
-    {"OLP", 6, &clsPreference::OLPLocation},
-    {"OTM", 4, &clsPreference::OTMLocation},
-    {"OTMOT", 5, &clsPreference::OTMOTLocation},
-};
 
 } // namespace
 
@@ -167,9 +155,11 @@ void frmMain::buildMenus() {
               {4, "Orvel Tollspire Zuzozevod &Advanced"},
               {5, "Orvel Tollspire Zuzozevod &Overture"},
               {6, "Orvel &Devo Zedovazu"}},
-             [this](int index) { mnuAddInsItems_Click(index); });
+             nullptr);
     for (int index = 2; index <= 6; ++index)
         mnuAddInsItems[index]->setVisible(false);
+    // The add-in menu runs its own entries.
+    m_addInMenu = new AddInMenu(mnuAddInsItems.values(), this);
 
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("mnuHelp"));
@@ -349,29 +339,7 @@ void frmMain::mnuToolsItems_Click(int index) {
 }
 
 void frmMain::mnuAddInsItems_Click(int index) {
-    if (index == 1) {
-        if (!mainWindowHooks().runAddInsManager)
-            return;
-        const QString codes = mainWindowHooks().runAddInsManager(this);
-        if (!codes.isEmpty())
-            LoadAddIns(codes);
-        return;
-    }
-    for (const AddIn& addIn : kAddIns) {
-        if (addIn.menuIndex != index)
-            continue;
-        const QString location = m_addInLocations.value(QString::fromLatin1(addIn.code));
-        if (!location.isEmpty() && QFileInfo::exists(location)) {
-            ShellOpen(location, 1);
-        } else {
-            const QString text = g_oLanguage().LoadResMessage(
-                QStringLiteral("frmMain"), QStringLiteral("Msg107"),
-                "File not found for '" + location + "'. Please re-install the program and try again", {location});
-            const QString title =
-                g_oLanguage().LoadResMessage(QStringLiteral("frmMain"), QStringLiteral("Title101"), "Run Add Ins");
-            msgBox(text, vbInformation, title, 0, this);
-        }
-    }
+    m_addInMenu->mnuAddInsItems_Click(index);
 }
 
 void frmMain::mnuHelpItems_Click(int index) {
@@ -539,36 +507,11 @@ void frmMain::UpdateEngineItemsMenuUI() {
 // ---- Add-ins ---------------------------------------------------------------------------------------
 
 QString frmMain::GetAddIns() {
-    clsPreference preference;
-    try {
-        preference.GetSettings();
-    } catch (const std::exception&) {
-        // An add-in whose location cannot be read counts as not installed.
-    }
-    QString codes;
-    m_addInLocations.clear();
-    for (const AddIn& addIn : kAddIns) {
-        const QString location = (preference.*addIn.location)();
-        m_addInLocations.insert(QString::fromLatin1(addIn.code), location);
-        if (!location.isEmpty())
-            codes += QString::fromLatin1(addIn.code) + (qstrcmp(addIn.code, "OTMOT") == 0 ? "" : ",");
-    }
-    return codes;
+    return m_addInMenu->GetAddIns();
 }
 
 void frmMain::LoadAddIns(const QString& codes) {
-    try {
-        for (const QString& part : codes.split(QLatin1Char(','))) {
-            for (const AddIn& addIn : kAddIns) {
-                if (!platform::textEquals(part, QString::fromLatin1(addIn.code)))
-                    continue;
-                mnuAddInsItems[2]->setVisible(true);
-                mnuAddInsItems[addIn.menuIndex]->setVisible(true);
-            }
-        }
-    } catch (const std::exception& e) {
-        WriteErrorLog("frmMain_LoadAddIns error: " + describe(e));
-    }
+    m_addInMenu->LoadAddIns(codes);
 }
 
 } // namespace vl

@@ -8,12 +8,42 @@
 #include "vl/foundation/clsLanguage.h"
 #include "vl/foundation/clsPreference.h"
 #include "vl/foundation/modLog.h"
+#include "vl/projects/WebItemHost.h"
+#include "vl/projects/frmAddWebItem.h"
 
 #include <exception>
+#include <memory>
 
 namespace vl {
 
 using namespace platform::ui;
+
+namespace {
+
+// What the name dialog works on: this window's tree, its row pictures and its current-row handling.
+class MainWindowItemHost : public WebItemHost {
+public:
+    explicit MainWindowItemHost(frmMain& window) : m_window(window) {}
+    OutlineGrid* grdTree() override { return m_window.grdTree; }
+    QPixmap ImgWebProjectOpen() const override { return m_window.ImgWebProjectOpen; }
+    QPixmap ImgWebSite() const override { return m_window.ImgWebSite; }
+    void setGrdRowColChange(bool value) override { m_window.m_bGrdRowColChange = value; }
+    void ResetChildForm() override { m_window.ResetChildForm(); }
+
+private:
+    frmMain& m_window;
+};
+
+// Runs the name dialog modally; true when it was left with an accepted OK.
+bool runNameDialog(frmMain& window, int action) {
+    MainWindowItemHost host(window);
+    auto dialog = std::make_unique<frmAddWebItem>(host, &window);
+    dialog->setAction(action);
+    dialog->showModal();
+    return !dialog->Cancelled();
+}
+
+} // namespace
 
 void frmMain::EditWebItem(int action) {
     try {
@@ -21,7 +51,7 @@ void frmMain::EditWebItem(int action) {
         if (action == 2 || action == 3)
             oldName = grdTree->text();
         // The dialog changes the tree itself (rows, names, folders on disk) and moves the current cell.
-        const bool accepted = mainWindowHooks().runNameDialog && mainWindowHooks().runNameDialog(this, action);
+        const bool accepted = runNameDialog(*this, action);
         if (!accepted)
             return;
         SaveProjects();

@@ -7,6 +7,7 @@
 #include "vl/foundation/modLog.h"
 #include "vl/foundation/modStartUp.h"
 #include "vl/mainwindow/frmMain.h"
+#include "vl/mainwindow/frmProject.h"
 #include "vl/projects/ProfileForm.h"
 
 #include <QCloseEvent>
@@ -98,6 +99,7 @@ protected:
         calls().clear();
         g_sProjectFile = ProgramFolder() + QStringLiteral("project.ovj");
         ClearFormFactories();
+        frmProject::setAction({});
         RegisterFormFactory(QStringLiteral("frmProfile"), [](QWidget* parent) { return new TestEditor(parent); });
         RegisterFormFactory(QStringLiteral("frmProject"), [](QWidget* parent) { return new TestStartPage(parent); });
         for (const char* tool : {"frmZevIdidide", "frmOptimizer", "frmPageCreater", "frmMetatag", "frmSiteStats",
@@ -105,15 +107,10 @@ protected:
             const QString name = QString::fromLatin1(tool);
             RegisterFormFactory(name, [name](QWidget* parent) { return new TestTool(name, parent); });
         }
-        mainWindowHooks() = {};
-        mainWindowHooks().setStartPageAction = [](const QString& action) {
-            calls().append("frmProject.Action:" + action);
-        };
     }
     void TearDown() override {
         m_window.reset();
         ClearFormFactories();
-        mainWindowHooks() = {};
         EXPECT_TRUE(platform::ui::DialogSeam::unexpected().isEmpty())
             << platform::ui::DialogSeam::unexpected().join("; ").toStdString();
         EXPECT_EQ(platform::ui::DialogSeam::pendingAnswers(), 0);

@@ -1,8 +1,14 @@
 #include "MainWindowFixture.h"
 
 #include "platform/ui/Dialogs.h"
+#include "vl/projects/frmAddWebItem.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 using namespace vl;
 using namespace vl::test;
@@ -154,53 +160,38 @@ TEST_F(EditTest, ProfileImportRefusesExistingAndEmptyNames) {
 
 namespace {
 
-// Does to the tree what the name dialog does on OK with `name`.
-bool scriptedNameDialog(frmMain* w, int action, const QString& name) {
-    OutlineGrid* tree = w->grdTree;
-    if (action == 1) {
-        tree->addItem(name + "\t");
-        const int row = tree->rows() - 1;
-        tree->setRowData(row, "Root");
-        tree->setIsSubtotal(row, true);
-        tree->setRowOutlineLevel(row, 0);
-        tree->select(row, 0);
-    } else if (action == 2) {
-        const int current = tree->row();
-        const QString data = tree->rowData(current).toString();
-        const QString project = data == "Root" ? tree->textMatrix(current, 0) : data;
-        tree->addItem("\t" + name, current + 1);
-        tree->setRowData(current + 1, project);
-        tree->setRowOutlineLevel(current + 1, 1);
-        w->m_bGrdRowColChange = false; // KeepProfileData is off
-        tree->select(current + 1, 1);
-        w->m_bGrdRowColChange = false;
-    } else {
-        const int row = tree->row();
-        const bool project = tree->rowData(row).toString() == "Root";
-        const QString old = tree->textMatrix(row, project ? 0 : 1);
-        tree->setTextMatrix(row, project ? 0 : 1, name);
-        if (project)
-            for (int r = row + 1; r < tree->rows() && tree->rowData(r).toString() == old; ++r)
-                tree->setRowData(r, name);
-        w->m_bGrdRowColChange = true;
-        tree->select(row, project ? 0 : 1);
-        w->m_bGrdRowColChange = false;
+// Answers the name dialogs the window opens, one name each in turn; an empty name presses Cancel.
+// The dialog is the real one: it changes the tree and the folders itself.
+class NameDialogAnswers : public QObject {
+public:
+    explicit NameDialogAnswers(QStringList names) : m_names(std::move(names)) {
+        m_timer.setInterval(5);
+        connect(&m_timer, &QTimer::timeout, this, &NameDialogAnswers::answer);
+        m_timer.start();
     }
-    return true;
-}
+    ~NameDialogAnswers() override { EXPECT_TRUE(m_names.isEmpty()) << "unused names: " << m_names.join(",").toStdString(); }
+
+private:
+    void answer() {
+        auto* dialog = qobject_cast<frmAddWebItem*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible() || m_names.isEmpty())
+            return;
+        const QString name = m_names.takeFirst();
+        if (name.isEmpty()) {
+            QTest::mouseClick(dialog->cmdCancel, Qt::LeftButton);
+            return;
+        }
+        dialog->txtName->setText(name);
+        QTest::mouseClick(dialog->cmdOK, Qt::LeftButton);
+    }
+
+    QStringList m_names;
+    QTimer m_timer;
+};
 
 TEST_F(EditTest, ScriptedAddRenameAndRemoveWriteTheListByteForByte) {
-    QStringList names;
-    mainWindowHooks().runNameDialog = [&names](frmMain* w, int action) {
-        return scriptedNameDialog(w, action, names.takeFirst());
-    };
     open();
-    names << "Alpha"
-          << "Shop"
-          << "Home"
-          << "Beta0"
-          << "Beta"
-          << "Gone";
+    NameDialogAnswers answers({"Alpha", "Shop", "Home", "Beta0", "Beta", "Gone"});
     window()->mnuFileItem[1]->trigger();
     EXPECT_EQ(projectFile(), "[Alpha]\r\n\r\n");
     DialogSeam::queueButton(vbNo); // no URL now
@@ -226,11 +217,8 @@ TEST_F(EditTest, ScriptedAddRenameAndRemoveWriteTheListByteForByte) {
 
 TEST_F(EditTest, RenamingTheCurrentProfilesRowsCarriesTheCurrentProfile) {
     writeProjectFile("[Alpha]\r\nHome\r\n");
-    QStringList names{"Site", "Site 2"};
-    mainWindowHooks().runNameDialog = [&names](frmMain* w, int action) {
-        return scriptedNameDialog(w, action, names.takeFirst());
-    };
     open();
+    NameDialogAnswers answers({"Site", "Site 2"});
     const std::shared_ptr<clsProfile> current = window()->CurrentProfile();
     window()->grdTree->select(0, 0);
     window()->EditWebItem(3); // the project
@@ -246,8 +234,8 @@ TEST_F(EditTest, RenamingTheCurrentProfilesRowsCarriesTheCurrentProfile) {
 
 TEST_F(EditTest, CancelledNameDialogWritesNothing) {
     writeProjectFile(kList);
-    mainWindowHooks().runNameDialog = [](frmMain*, int) { return false; };
     open();
+    NameDialogAnswers answers({""});
     window()->EditWebItem(1);
     EXPECT_EQ(projectFile(), kList);
 }

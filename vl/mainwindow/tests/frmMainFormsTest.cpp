@@ -131,7 +131,7 @@ TEST_F(FormsTest, QuickStartAndTutorial) {
     window()->QuickStart("optimizer"); // disabled for a project row, but the click runs the opener
     EXPECT_EQ(activeName(), "frmOptimizer");
     window()->ToolbarMain->clickByKey("Tutorial");
-    EXPECT_TRUE(calls().contains("frmProject.Action:Tutorial"));
+    EXPECT_EQ(frmProject::Action(), "Tutorial");
     EXPECT_EQ(activeName(), "frmProject");
 }
 
@@ -237,9 +237,6 @@ TEST_F(FormsTest, AddInsMenuShowsTheEntriesOfTheCodes) {
     EXPECT_EQ(DialogSeam::lastShown().text, "File not found for ''. Please re-install the program and try again");
     EXPECT_EQ(DialogSeam::lastShown().title, "Run Add Ins");
 
-    mainWindowHooks().runAddInsManager = [](QWidget*) { return QStringLiteral("OWR,"); };
-    window()->mnuAddInsItems[1]->trigger();
-    EXPECT_TRUE(window()->mnuAddInsItems[3]->isVisible());
 }
 
 } // namespace

@@ -88,7 +88,7 @@ TEST_F(TreeTest, ProjectsWithoutProfilesOpenTheStartPageOnTheFirstProject) {
     EXPECT_EQ(window()->grdTree->row(), 0);
     EXPECT_EQ(window()->grdTree->col(), 0);
     EXPECT_EQ(window()->SelectedType(), "Project");
-    EXPECT_FALSE(calls().contains("frmProject.Action:Project")); // the fill sets no Action
+    EXPECT_EQ(frmProject::Action(), ""); // the fill sets no Action
 }
 
 TEST_F(TreeTest, ServicesAnswerWithoutRegardToCase) {
