@@ -377,8 +377,8 @@ void frmSendMail::dsSocket_Close(int number, const QString& description) {
     // Closed by the server before its 221: the mail did not go.
     if (m_SendStatus == 1)
         finish(errorText(number, description, m_serverHost));
-    platform::ui::setMousePointer(platform::ui::vbDefault);
-    m_SendStatus = 0;
+    else
+        platform::ui::setMousePointer(platform::ui::vbDefault);
 }
 
 void frmSendMail::dsSocket_Exception(int number, const QString& description) {

@@ -67,8 +67,6 @@ public:
 
     // The recipients of the current mail, in the order they are sent.
     QStringList lstAddressList() const { return m_lstAddressList; }
-    qint16 step() const { return m_step; }
-    platform::SocketControl& dsSocket() { return *m_dsSocket; }
 
     static QString SendMailLogPath();
     // The body as it goes out after DATA: every line ended by CR LF, lines that begin with "." doubled,
