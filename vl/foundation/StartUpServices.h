@@ -36,11 +36,11 @@ public:
 };
 
 // The stand-ins used until the windows above the foundation exist: the main window is an empty window
-// titled "Orvel Submission"; everything else does nothing.
+// titled "Orvel Submission"; the engine data is loaded by CreateEngineCol; everything else does nothing.
 class DefaultStartUpServices : public StartUpServices {
 public:
     void showUpdateEngines(const QString&) override {}
-    void createEngineCol() override {}
+    void createEngineCol() override;
     QWidget* showMainWindow() override;
     void startScheduledSubmission(const QStringList&) override {}
     void convertPreviousProfile(const QString&, const QString&, const QString&) override {}

@@ -1,0 +1,255 @@
+#include "MainWindowFixture.h"
+
+#include "platform/ui/Dialogs.h"
+
+#include <QAction>
+
+using namespace vl;
+using namespace vl::test;
+using namespace platform::ui;
+
+namespace {
+
+using EditTest = MainWindowTest;
+
+constexpr const char* kList = "[Alpha]\r\nHome\r\nShop\r\n[Beta]\r\nMain\r\n[Gamma]\r\nOne\r\n";
+
+TEST_F(EditTest, RemovingAProjectRemovesOnlyItsRows) {
+    writeProjectFile(kList);
+    open();
+    window()->grdTree->select(3, 0); // Beta
+    DialogSeam::queueButton(vbYes);
+    window()->mnuFileItem[2]->trigger();
+    EXPECT_EQ(DialogSeam::lastShown().text,
+              "Are you sure you want to remove this project and all its web site profiles?");
+    EXPECT_EQ(DialogSeam::lastShown().icon, MsgBoxIcon::Question);
+    EXPECT_EQ(rows(), (QStringList{"Alpha", "  Home|Alpha", "  Shop|Alpha", "Gamma", "  One|Gamma"}));
+    EXPECT_EQ(projectFile(), "[Alpha]\r\nHome\r\nShop\r\n[Gamma]\r\nOne\r\n\r\n");
+    // Gamma moved into the place; it is a project row, so the first profile becomes current.
+    EXPECT_EQ(window()->grdTree->row(), 1);
+    EXPECT_EQ(window()->CurrentProfile()->WebSite, "Home");
+}
+
+TEST_F(EditTest, RemovingAProfileSelectsTheRowThatTookItsPlace) {
+    writeProjectFile(kList);
+    open();
+    const std::shared_ptr<clsProfile> before = window()->CurrentProfile();
+    DialogSeam::queueButton(vbYes);
+    window()->grdTree->setFocus();
+    window()->RemoveWebProject(); // Home, the current row
+    EXPECT_EQ(DialogSeam::lastShown().text, "Are you sure you want to remove this profile?");
+    EXPECT_EQ(rows().mid(0, 3), (QStringList{"Alpha", "  Shop|Alpha", "Beta"}));
+    EXPECT_NE(window()->CurrentProfile(), before);
+    EXPECT_EQ(window()->CurrentProfile()->WebSite, "Shop");
+    EXPECT_EQ(window()->ProfileEditor()->Profile(), window()->CurrentProfile());
+}
+
+TEST_F(EditTest, AnsweringNoChangesNothing) {
+    writeProjectFile(kList);
+    open();
+    const QStringList before = rows();
+    DialogSeam::queueButton(vbNo);
+    window()->RemoveWebProject();
+    window()->grdTree->select(0, 0);
+    DialogSeam::queueButton(vbNo);
+    window()->RemoveWebProject();
+    EXPECT_EQ(rows(), before);
+    EXPECT_EQ(projectFile(), kList);
+}
+
+TEST_F(EditTest, RemovingEverythingLeavesTwoBytesAndTheStartPage) {
+    writeProjectFile("[Alpha]\r\nHome\r\n[Beta]\r\n");
+    open();
+    window()->grdTree->select(0, 0);
+    DialogSeam::queueButton(vbYes);
+    window()->RemoveWebProject();
+    EXPECT_EQ(rows(), QStringList{"Beta"});
+    EXPECT_EQ(activeName(), "frmProject");
+    EXPECT_EQ(window()->grdTree->row(), 0);
+    DialogSeam::queueButton(vbYes);
+    window()->RemoveWebProject();
+    EXPECT_EQ(window()->grdTree->rows(), 0);
+    EXPECT_EQ(projectFile(), "\r\n");
+    EXPECT_TRUE(window()->CurrentProfile()->Project.isEmpty());
+    EXPECT_EQ(window()->SelectedType(), "");
+    EXPECT_EQ(activeName(), "frmProject");
+}
+
+// ---- Imports ----
+
+TEST_F(EditTest, ProjectImportAddsNewProjectsAndSkipsExistingAndBadNames) {
+    writeProjectFile("[Alpha]\r\nHome\r\n");
+    const QString old = writeFile("old/shop.ovs", "[Web Site Info]\r\nTitle=Old shop\r\n");
+    const QString list = writeFile("old/list.ovj", ("1=Before|" + old +
+                                                    "\r\n"
+                                                    "[alpha]\r\n1=Lost|" +
+                                                    old +
+                                                    "\r\n"
+                                                    "[New]\r\n"
+                                                    "12=My Site|" +
+                                                    old +
+                                                    "\r\n"
+                                                    "My Bare\r\n3 Other\r\nx=Letter|y\r\n"
+                                                    "4=Bad/Name|" +
+                                                    old +
+                                                    "\r\n"
+                                                    "[Bad:Project]\r\n5=Skipped|" +
+                                                    old +
+                                                    "\r\n"
+                                                    "[Next]\r\n")
+                                                       .toLatin1());
+    open();
+    DialogSeam::queue(DialogAnswer::openFile(list));
+    DialogSeam::queueButton(vbOK); // alpha exists
+    DialogSeam::queueButton(vbOK); // Bad/Name
+    DialogSeam::queueButton(vbOK); // Bad:Project
+    window()->mnuFileImportItem[1]->trigger();
+    const QList<ShownDialog>& shown = DialogSeam::shown();
+    ASSERT_EQ(shown.size(), 4);
+    EXPECT_EQ(shown[0].title, "Open Previous Version Project file");
+    EXPECT_TRUE(shown[1].text.startsWith("A project with the same name"));
+    EXPECT_TRUE(shown[2].text.startsWith("The name 'Bad/Name' cannot be imported."));
+    EXPECT_TRUE(shown[3].text.startsWith("The name 'Bad:Project' cannot be imported."));
+    EXPECT_EQ(rows(), (QStringList{"Alpha", "  Home|Alpha", "New", "  My Site|New", "Next"}));
+    EXPECT_EQ(projectFile(), "[Alpha]\r\nHome\r\n[New]\r\nMy Site\r\n[Next]\r\n\r\n");
+    clsProfile imported;
+    imported.Project = "New";
+    imported.WebSite = "My Site";
+    imported.GetSettings();
+    EXPECT_EQ(imported.Title, "Old shop");
+    EXPECT_EQ(window()->CurrentProfile()->WebSite, "Home"); // the current profile stays
+}
+
+TEST_F(EditTest, ProfileImportTakesTheFileNameWithoutItsLastExtension) {
+    writeProjectFile("[Alpha]\r\nHome\r\n[Beta]\r\n");
+    const QString file = writeFile("in/shop.old.ovs", "[Web Site Info]\r\nTitle=Imported\r\n");
+    open();
+    window()->grdTree->select(0, 0);
+    DialogSeam::queue(DialogAnswer::openFile(file));
+    window()->mnuFileImportItem[2]->trigger();
+    EXPECT_EQ(DialogSeam::lastShown().title, "Open Previous Versions Profile File");
+    EXPECT_EQ(rows(), (QStringList{"Alpha", "  shop.old|Alpha", "  Home|Alpha", "Beta"}));
+    EXPECT_EQ(window()->grdTree->row(), 1);
+    EXPECT_EQ(window()->CurrentProfile()->WebSite, "shop.old");
+    EXPECT_EQ(window()->CurrentProfile()->Title, "Imported");
+    EXPECT_EQ(projectFile(), "[Alpha]\r\nshop.old\r\nHome\r\n[Beta]\r\n\r\n");
+}
+
+TEST_F(EditTest, ProfileImportRefusesExistingAndEmptyNames) {
+    writeProjectFile("[Alpha]\r\nHome\r\n");
+    const QString same = writeFile("in/HOME.txt", "Title: x\r\n");
+    const QString empty = writeFile("in/.ovs", "");
+    open();
+    for (const QString& file : {same, empty}) {
+        DialogSeam::queue(DialogAnswer::openFile(file));
+        DialogSeam::queueButton(vbOK);
+        window()->mnuFileImportItem[4]->trigger();
+        EXPECT_TRUE(DialogSeam::lastShown().text.startsWith("A profile with the same name")) << file.toStdString();
+    }
+    EXPECT_EQ(rows(), (QStringList{"Alpha", "  Home|Alpha"}));
+    EXPECT_EQ(projectFile(), "[Alpha]\r\nHome\r\n");
+}
+
+} // namespace
+
+namespace {
+
+// Does to the tree what the name dialog does on OK with `name`.
+bool scriptedNameDialog(frmMain* w, int action, const QString& name) {
+    OutlineGrid* tree = w->grdTree;
+    if (action == 1) {
+        tree->addItem(name + "\t");
+        const int row = tree->rows() - 1;
+        tree->setRowData(row, "Root");
+        tree->setIsSubtotal(row, true);
+        tree->setRowOutlineLevel(row, 0);
+        tree->select(row, 0);
+    } else if (action == 2) {
+        const int current = tree->row();
+        const QString data = tree->rowData(current).toString();
+        const QString project = data == "Root" ? tree->textMatrix(current, 0) : data;
+        tree->addItem("\t" + name, current + 1);
+        tree->setRowData(current + 1, project);
+        tree->setRowOutlineLevel(current + 1, 1);
+        w->m_bGrdRowColChange = false; // KeepProfileData is off
+        tree->select(current + 1, 1);
+        w->m_bGrdRowColChange = false;
+    } else {
+        const int row = tree->row();
+        const bool project = tree->rowData(row).toString() == "Root";
+        const QString old = tree->textMatrix(row, project ? 0 : 1);
+        tree->setTextMatrix(row, project ? 0 : 1, name);
+        if (project)
+            for (int r = row + 1; r < tree->rows() && tree->rowData(r).toString() == old; ++r)
+                tree->setRowData(r, name);
+        w->m_bGrdRowColChange = true;
+        tree->select(row, project ? 0 : 1);
+        w->m_bGrdRowColChange = false;
+    }
+    return true;
+}
+
+TEST_F(EditTest, ScriptedAddRenameAndRemoveWriteTheListByteForByte) {
+    QStringList names;
+    mainWindowHooks().runNameDialog = [&names](frmMain* w, int action) {
+        return scriptedNameDialog(w, action, names.takeFirst());
+    };
+    open();
+    names << "Alpha"
+          << "Shop"
+          << "Home"
+          << "Beta0"
+          << "Beta"
+          << "Gone";
+    window()->mnuFileItem[1]->trigger();
+    EXPECT_EQ(projectFile(), "[Alpha]\r\n\r\n");
+    DialogSeam::queueButton(vbNo); // no URL now
+    window()->mnuFileItem[5]->trigger();
+    EXPECT_EQ(DialogSeam::lastShown().text, "Do you want to add new URL now?");
+    EXPECT_EQ(DialogSeam::lastShown().helpContext, 170);
+    EXPECT_EQ(window()->CurrentProfile()->WebSite, "Shop");
+    window()->grdTree->select(0, 0);
+    DialogSeam::queueButton(vbYes);
+    window()->mnuFilePopupItems[5]->trigger(); // Home, directly below the project row
+    EXPECT_TRUE(calls().contains("frmProfile.AddNewURL"));
+    window()->mnuFileItem[1]->trigger(); // Beta0
+    window()->mnuFileItem[8]->trigger(); // renamed Beta
+    window()->grdTree->select(3, 0);
+    DialogSeam::queueButton(vbNo);
+    window()->mnuFileItem[5]->trigger(); // Gone
+    EXPECT_EQ(projectFile(), "[Alpha]\r\nHome\r\nShop\r\n[Beta]\r\nGone\r\n\r\n");
+    EXPECT_EQ(window()->CurrentProfile()->Project, "Beta");
+    DialogSeam::queueButton(vbYes);
+    window()->mnuFileItem[6]->trigger();
+    EXPECT_EQ(projectFile(), "[Alpha]\r\nHome\r\nShop\r\n[Beta]\r\n\r\n");
+}
+
+TEST_F(EditTest, RenamingTheCurrentProfilesRowsCarriesTheCurrentProfile) {
+    writeProjectFile("[Alpha]\r\nHome\r\n");
+    QStringList names{"Site", "Site 2"};
+    mainWindowHooks().runNameDialog = [&names](frmMain* w, int action) {
+        return scriptedNameDialog(w, action, names.takeFirst());
+    };
+    open();
+    const std::shared_ptr<clsProfile> current = window()->CurrentProfile();
+    window()->grdTree->select(0, 0);
+    window()->EditWebItem(3); // the project
+    window()->grdTree->select(1, 1);
+    calls().clear();
+    window()->EditWebItem(3); // the profile
+    EXPECT_EQ(window()->CurrentProfile(), current);
+    EXPECT_EQ(current->Project, "Site");
+    EXPECT_EQ(current->WebSite, "Site 2");
+    EXPECT_EQ(calls(), QStringList{"frmProfile.ResetTitle"});
+    EXPECT_EQ(projectFile(), "[Site]\r\nSite 2\r\n\r\n");
+}
+
+TEST_F(EditTest, CancelledNameDialogWritesNothing) {
+    writeProjectFile(kList);
+    mainWindowHooks().runNameDialog = [](frmMain*, int) { return false; };
+    open();
+    window()->EditWebItem(1);
+    EXPECT_EQ(projectFile(), kList);
+}
+
+} // namespace
