@@ -7,7 +7,7 @@
 #include "platform/ui/Forms.h"
 #include "vl/foundation/clsEngines.h"
 #include "vl/foundation/clsPreference.h"
-#include "vl/submission/SubmitProfile.h"
+#include "vl/projects/clsProfile.h"
 #include "vl/submission/SubmitRequests.h"
 #include "vl/submission/clsSubmit.h"
 

@@ -9,6 +9,7 @@
 #include "platform/ui/OutlineGrid.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/Toolbar.h"
+#include "vl/foundation/clsEngines.h"
 #include "vl/foundation/clsLanguage.h"
 #include "vl/foundation/clsPreference.h"
 #include "vl/foundation/frmSplash.h"
@@ -37,8 +38,6 @@
 Q_LOGGING_CATEGORY(lcMainWindow, "orvel.vl.mainwindow")
 
 namespace vl {
-
-void ReleaseEngineCollection(); // frmMainEngines.cpp
 
 using platform::ui::twipsToPixels;
 
@@ -454,7 +453,7 @@ void frmMain::MDIForm_Unload() {
                                .arg(toTwips(frame.y()))
                                .arg(toTwips(frame.width()))
                                .arg(toTwips(frame.height())));
-        ReleaseEngineCollection();
+        colEngines().reset();
         if (m_frmProfile && !m_frmProfile->parentWidget())
             delete m_frmProfile.data();
         m_frmProfile.clear();

@@ -20,6 +20,7 @@
 #include "vl/foundation/modLog.h"
 #include "vl/foundation/modStartUp.h"
 #include "vl/projects/frmDomainManager.h"
+#include "vl/projects/frmFTPClient.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -327,9 +328,14 @@ void frmMain::mnuToolsItems_Click(int index) {
     case 8:
         openTool(QStringLiteral("frmSearch"));
         break;
-    case 9:
+    case 9: {
+        // The upload window lists this window's projects and profiles.
+        QPointer<QWidget>& form = m_forms[QStringLiteral("frmFTPClient")];
+        if (!form && !HasFormFactory(QStringLiteral("frmFTPClient")))
+            form = new frmFTPClient(grdTree);
         showSingle(QStringLiteral("frmFTPClient"), false);
         break;
+    }
     case 11:
         showSingle(QStringLiteral("frmEngineBuilder"), false);
         break;

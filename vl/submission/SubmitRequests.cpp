@@ -6,7 +6,7 @@
 #include "vl/foundation/modHTMLParse.h"
 #include "vl/foundation/modIni.h"
 #include "vl/foundation/modLog.h"
-#include "vl/submission/SubmitProfile.h"
+#include "vl/projects/clsProfile.h"
 
 #include <exception>
 

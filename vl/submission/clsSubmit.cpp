@@ -8,7 +8,7 @@
 #include "vl/foundation/modHTMLParse.h"
 #include "vl/foundation/modLog.h"
 #include "vl/net/frmHTTP.h"
-#include "vl/submission/SubmitProfile.h"
+#include "vl/projects/clsProfile.h"
 
 #include <QDateTime>
 

@@ -4,7 +4,7 @@
 #include "tests/support/OrvelTest.h"
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"
-#include "vl/submission/SubmitProfile.h"
+#include "vl/projects/clsProfile.h"
 
 #include <QFile>
 #include <QFileInfo>

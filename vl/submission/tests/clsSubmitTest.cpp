@@ -9,7 +9,7 @@
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"
 #include "vl/net/frmHTTP.h"
-#include "vl/submission/SubmitProfile.h"
+#include "vl/projects/clsProfile.h"
 
 #include <QDate>
 #include <QDir>
