@@ -1,0 +1,436 @@
+#include "vl/submission/frmUpdateEngines.h"
+
+#include "platform/Cp1252.h"
+#include "platform/DateTime.h"
+#include "platform/Folders.h"
+#include "platform/HttpControl.h"
+#include "platform/RuntimeError.h"
+#include "platform/ui/ControlInfo.h"
+#include "platform/ui/Forms.h"
+#include "vl/foundation/RegistryAPI.h"
+#include "vl/foundation/clsLanguage.h"
+#include "vl/foundation/clsPreference.h"
+#include "vl/foundation/modCommonWindows.h"
+#include "vl/foundation/modGlobals.h"
+#include "vl/foundation/modLog.h"
+#include "vl/foundation/modStartUp.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <climits>
+
+namespace vl {
+
+namespace {
+
+const QString kSection = QStringLiteral("frmUpdateEngines");
+const QString kCrLf = QStringLiteral("\r\n");
+const char* const kTagProperty = "Tag";
+const QString kStart = QStringLiteral("&Start");
+const QString kCancel = QStringLiteral("&Cancel");
+const QString kClose = QStringLiteral("&Close");
+const QString kInstaller = QStringLiteral("vl2eng.exe");
+
+QString describe(const std::exception& e) {
+    if (const auto* runtime = dynamic_cast<const platform::RuntimeError*>(&e))
+        return runtime->description();
+    return QString::fromUtf8(e.what());
+}
+
+void setTextColor(QLabel* label, const QColor& color) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+}
+
+void setButton(QPushButton* button, const QString& caption, const QString& tag, bool enabled) {
+    button->setText(caption);
+    button->setProperty(kTagProperty, tag);
+    button->setEnabled(enabled);
+}
+
+} // namespace
+
+const std::array<frmUpdateEngines::EngineFile, frmUpdateEngines::kFileCount> frmUpdateEngines::kEngineFiles = {{
+    {"vl2eng5.dat", false},
+    {"catovs.dat", false},
+    {"top.ovs", true},
+    {"cat.ovs", true},
+    {"ovreng4.dat", false},
+    {"vl2engm.dat", false},
+}};
+
+QString frmUpdateEngines::EngineFilePath(int index) {
+    const EngineFile& file = kEngineFiles.at(static_cast<size_t>(index));
+    QString folder = file.inProgramFolder ? ProgramFolder() : WindowsFolder();
+    while (folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    // The readers look the names up without case; an old file of another spelling is the one replaced.
+    return platform::resolveCaseInsensitive(folder, QString::fromLatin1(file.name));
+}
+
+QString frmUpdateEngines::ServerAddress() {
+    QString address =
+        RegistryAPI::GetRegistryString(RegistryAPI::HKEY_CURRENT_USER, clsPreference::PreferenceKey(),
+                                       QString::fromLatin1(kServerValueName), QString::fromLatin1(kDefaultServer))
+            .trimmed();
+    if (address.isEmpty())
+        address = QString::fromLatin1(kDefaultServer);
+    while (address.endsWith(QLatin1Char('/')))
+        address.chop(1);
+    return address;
+}
+
+frmUpdateEngines::frmUpdateEngines(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
+      m_Http1(new platform::HttpControl(this)), m_tmrAutoUnload(new QTimer(this)) {
+    setObjectName(QStringLiteral("frmUpdateEngines"));
+    setWindowTitle(QStringLiteral("Update Engine Data"));
+
+    m_lblTitle = new QLabel(
+        QStringLiteral("This will update your current engine data from our web site. Please ensure you are connected "
+                       "to the Internet and then press the 'Start' button. This will take a few minutes depending on "
+                       "Internet connection."),
+        this);
+    m_lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    m_lblTitle->setWordWrap(true);
+    m_lblTitle->setTextFormat(Qt::PlainText);
+    m_lblTitle->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_lblProgress = new QLabel(this);
+    m_lblProgress->setObjectName(QStringLiteral("lblProgress"));
+    m_lblProgress->setTextFormat(Qt::PlainText);
+    m_lblProgress->installEventFilter(this);
+    m_ProgressBar1 = new QProgressBar(this);
+    m_ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    m_ProgressBar1->setTextVisible(false);
+    m_ProgressBar1->hide();
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (int i : {1, 0}) {
+        auto* button = new QPushButton(this);
+        button->setObjectName(QStringLiteral("cmdUpdateEngine"));
+        platform::ui::setControlIndex(button, i);
+        button->setAutoDefault(false);
+        connect(button, &QPushButton::clicked, this, [this, i] { cmdUpdateEngine_Click(i); });
+        m_cmdUpdateEngine[static_cast<size_t>(i)] = button;
+        buttons->addWidget(button);
+    }
+    setButton(m_cmdUpdateEngine[1], kStart, kStart, true);
+    setButton(m_cmdUpdateEngine[0], kClose, kClose, true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_lblTitle, 1);
+    layout->addWidget(m_lblProgress);
+    layout->addWidget(m_ProgressBar1);
+    layout->addLayout(buttons);
+    resize(platform::ui::twipsToPixels(QSize(6600, 3600)));
+
+    m_tmrAutoUnload->setObjectName(QStringLiteral("tmrAutoUnload"));
+    m_tmrAutoUnload->setSingleShot(true);
+    m_tmrAutoUnload->setInterval(1000);
+    connect(m_tmrAutoUnload, &QTimer::timeout, this, &frmUpdateEngines::tmrAutoUnload_Timer);
+
+    try {
+        const clsPreference& pref = g_oPreference();
+        m_Http1->setUserAgent(pref.HTTPAgent());
+        if (!pref.Proxy().isEmpty() && pref.AccessType() == 2) {
+            m_Http1->setProxy(pref.Proxy().trimmed() + ':' + pref.Port().trimmed());
+            if (!pref.HTTPUserName().isEmpty() && !pref.HTTPPassword().isEmpty()) {
+                m_Http1->setProxyPassword(pref.HTTPPassword());
+                m_Http1->setProxyUserName(pref.HTTPUserName());
+            }
+        }
+        connect(m_Http1, &platform::HttpControl::stateChanged, this, &frmUpdateEngines::Http1_StateChanged);
+        g_oLanguage().LoadRes(this);
+    } catch (const std::exception& e) {
+        WriteErrorLog("frmUpdateEngines_Load_Error: " + describe(e));
+    }
+}
+
+frmUpdateEngines::~frmUpdateEngines() {
+    // The control goes with the dialog; its end must not reach a half-destroyed dialog.
+    disconnect(m_Http1, nullptr, this, nullptr);
+    m_Http1->abort();
+}
+
+QString frmUpdateEngines::res(const char* key, const QString& english) const {
+    return g_oLanguage().LoadResMessage(kSection, QString::fromLatin1(key), english);
+}
+
+void frmUpdateEngines::AutoUpdate() {
+    try {
+        m_bAutoUpdate = true;
+        StartDownloadFile();
+    } catch (const std::exception& e) {
+        WriteErrorLog("frmUpdateEngines_AutoUpdate error: " + describe(e));
+    }
+}
+
+void frmUpdateEngines::cmdUpdateEngine_Click(int index) {
+    if (index == 0) {
+        m_lblProgress->clear();
+        close();
+        return;
+    }
+    try {
+        m_lblProgress->clear();
+        m_lblProgress->show();
+        if (m_cmdUpdateEngine[1]->property(kTagProperty).toString() == kCancel) {
+            if (m_Http1->state() != platform::HttpControl::Idle)
+                retireHttp();
+            discardEngineData();
+            setErrorMsg();
+        } else {
+            StartDownloadFile();
+        }
+    } catch (const std::exception& e) {
+        WriteErrorLog("frmUpdateEngines_cmdUpdateEngine_Clcik: " + describe(e));
+    }
+}
+
+void frmUpdateEngines::StartDownloadFile() {
+    try {
+        setTextColor(m_lblTitle, Qt::black);
+        m_lblTitle->setText(res("Cap108", QStringLiteral("Please wait while your engine data file is updating. It "
+                                                         "will take a few minutes depending on your Internet "
+                                                         "connection .......")));
+        m_sData.clear();
+        m_ProgressBar1->setValue(0);
+        discardEngineData();
+        m_iState = 0;
+        m_lblProgress->setText(res("Cap109", QStringLiteral("Connecting to the web server .....")));
+        setButton(m_cmdUpdateEngine[1], res("Cap113", kCancel), kCancel, true);
+        m_cmdUpdateEngine[0]->setEnabled(false);
+        m_ProgressBar1->show();
+        WriteErrorLog(QStringLiteral("Update Engine Data file ..."));
+        GetFile();
+    } catch (const std::exception& e) {
+        WriteErrorLog("frmUpdateEngines_StarDownloadFile Error: " + describe(e));
+    }
+}
+
+void frmUpdateEngines::GetFile() {
+    try {
+        m_lblProgress->setText(res("Cap110", QStringLiteral("Retrieving engine data from the server...")));
+        if (m_iState < kFileCount) {
+            if (m_Http1->state() != platform::HttpControl::Idle)
+                throw platform::RuntimeError(platform::errors::InvalidProcedureCall,
+                                             QStringLiteral("A request is still running"), kSection);
+            m_Http1->setUrl(ServerAddress() + "/enginedata/" +
+                            QString::fromLatin1(kEngineFiles[static_cast<size_t>(m_iState)].name));
+            m_sData.clear();
+            m_Http1->get();
+            return;
+        }
+        // All six are in: only now do they replace the old files.
+        if (!commitEngineData()) {
+            failed();
+            return;
+        }
+        if (m_bAutoUpdate) {
+            g_oPreference().setLastUpdate(platform::formatShortDate(QDate::currentDate()));
+            g_oPreference().SaveSettings();
+            m_tmrAutoUnload->start();
+        } else {
+            m_lblTitle->setText(res("Cap104", "Engine files have been successfully updated." + kCrLf + kCrLf +
+                                                  "We recommend that you update your Engine Data at least once per "
+                                                  "month to keep the Engine Data fresh."));
+            QApplication::beep();
+            m_lblProgress->clear();
+            m_lblProgress->hide();
+            setButton(m_cmdUpdateEngine[0], res("Cap111", kClose), kClose, true);
+            setButton(m_cmdUpdateEngine[1], res("Cap112", kStart), kStart, false);
+            m_ProgressBar1->hide();
+        }
+        WriteErrorLog(GetEngineDataVersion(EngineFilePath(4)));
+    } catch (const std::exception& e) {
+        WriteErrorLog("GetFile_Error: " + describe(e));
+        discardEngineData();
+        failed();
+    }
+}
+
+void frmUpdateEngines::Http1_StateChanged(int state) {
+    try {
+        m_iHttpState = state;
+        if (state != platform::HttpControl::Idle)
+            return;
+        m_sData = m_Http1->result();
+        if (m_Http1->statusCode() != 200) {
+            discardEngineData();
+            failed();
+            return;
+        }
+        if (saveEngineData(m_sData)) {
+            WriteErrorLog("EngineFileSaved: " + QString::number(m_iState));
+            GetFile();
+        } else {
+            WriteErrorLog(QStringLiteral("SaveEngineFileError:"));
+            discardEngineData();
+            failed();
+        }
+    } catch (const std::exception& e) {
+        WriteErrorLog("frmUpdateEngine_Http1_State error: " + describe(e));
+    }
+}
+
+bool frmUpdateEngines::saveEngineData(const QString& sData) {
+    try {
+        if (sData.isEmpty()) {
+            WriteErrorLog(QStringLiteral("saveEngineData: data empty"));
+            return false;
+        }
+        const int index = m_iState;
+        auto file = std::make_unique<QSaveFile>(EngineFilePath(index));
+        // Never write into the old file: a failed update must leave it whole.
+        file->setDirectWriteFallback(false);
+        const QByteArray bytes = platform::cp1252::encode(QString(sData + kCrLf));
+        if (!file->open(QIODevice::WriteOnly) || file->write(bytes) != bytes.size()) {
+            WriteErrorLog("saveEngineData_Error:" + file->errorString());
+            return false;
+        }
+        m_staged[static_cast<size_t>(index)] = std::move(file);
+        ++m_iState;
+        m_ProgressBar1->setValue(0);
+        return true;
+    } catch (const std::exception& e) {
+        WriteErrorLog("saveEngineData_Error:" + describe(e));
+        return false;
+    }
+}
+
+bool frmUpdateEngines::commitEngineData() {
+    for (auto& file : m_staged) {
+        if (!file)
+            continue;
+        if (!file->commit()) {
+            WriteErrorLog("saveEngineData_Error:" + file->errorString());
+            discardEngineData();
+            return false;
+        }
+        file.reset();
+    }
+    return true;
+}
+
+void frmUpdateEngines::discardEngineData() {
+    // An uncommitted QSaveFile removes its temporary file when it goes.
+    for (auto& file : m_staged)
+        file.reset();
+}
+
+void frmUpdateEngines::failed() {
+    if (m_bAutoUpdate)
+        m_tmrAutoUnload->start();
+    else
+        setErrorMsg();
+}
+
+void frmUpdateEngines::setErrorMsg() {
+    try {
+        const QString email = RegistryAPI::GetRegistryString(
+            RegistryAPI::HKEY_CURRENT_USER, clsPreference::PreferenceKey(), QString::fromLatin1(kSupportEmailValueName),
+            QString::fromLatin1(kDefaultSupportEmail));
+        setTextColor(m_lblTitle, Qt::red);
+        m_lblTitle->setText(res("Cap103", "An Error occur while updating the engine data. If you are connected to the "
+                                          "internet through a proxy server, please enter your correct 'Proxy Server' "
+                                          "address in the 'File/Configuration' window then try again. " +
+                                              kCrLf + kCrLf +
+                                              "If you are still having problem to update the engine data, please "
+                                              "contact '" +
+                                              email + "' for help."));
+        setButton(m_cmdUpdateEngine[0], res("Cap111", kClose), kClose, true);
+        setButton(m_cmdUpdateEngine[1], res("Cap112", kStart), kStart, true);
+    } catch (const std::exception& e) {
+        WriteErrorLog("frmUpdateEngines_setErrorMsg error: " + describe(e));
+    }
+}
+
+void frmUpdateEngines::Http1_Progress(qint64 done, qint64 total) {
+    try {
+        if (m_iHttpState != platform::HttpControl::Receiving || total <= 0 || done >= total)
+            return;
+        if (total > INT_MAX)
+            throw platform::RuntimeError::overflow(kSection);
+        m_ProgressBar1->setMaximum(static_cast<int>(total));
+        m_ProgressBar1->setValue(static_cast<int>(done));
+    } catch (const std::exception& e) {
+        WriteErrorLog("Http1_Progress_Error: " + describe(e));
+    }
+}
+
+void frmUpdateEngines::tmrAutoUnload_Timer() {
+    m_tmrAutoUnload->stop();
+    if (m_bAutoUpdate) {
+        close();
+        deleteLater();
+    }
+}
+
+void frmUpdateEngines::retireHttp() {
+    // The aborted request's end must not be taken for an answer, and a new Start must not wait for it:
+    // the old control goes, a fresh one with the same settings takes its place.
+    platform::HttpControl* old = m_Http1;
+    disconnect(old, nullptr, this, nullptr);
+    old->abort();
+    old->deleteLater();
+    m_Http1 = new platform::HttpControl(this);
+    m_Http1->setUserAgent(old->userAgent());
+    m_Http1->setProxy(old->proxy());
+    m_Http1->setProxyUserName(old->proxyUserName());
+    m_Http1->setProxyPassword(old->proxyPassword());
+    m_iHttpState = platform::HttpControl::Idle;
+    connect(m_Http1, &platform::HttpControl::stateChanged, this, &frmUpdateEngines::Http1_StateChanged);
+}
+
+void frmUpdateEngines::done(int result) {
+    // Unloading stops a running download; what it staged is dropped.
+    if (m_Http1->state() != platform::HttpControl::Idle)
+        retireHttp();
+    discardEngineData();
+    QDialog::done(result);
+}
+
+void frmUpdateEngines::setProgressLink(bool hover) {
+    const bool link = hover && m_lblProgress->text().contains(kInstaller, Qt::CaseInsensitive);
+    setTextColor(m_lblProgress, link ? Qt::blue : Qt::black);
+    QFont font = m_lblProgress->font();
+    font.setUnderline(link);
+    m_lblProgress->setFont(font);
+}
+
+bool frmUpdateEngines::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_lblProgress) {
+        switch (event->type()) {
+        case QEvent::Enter:
+            setProgressLink(true);
+            break;
+        case QEvent::Leave:
+            setProgressLink(false);
+            break;
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+                m_lblProgress->text().contains(kInstaller, Qt::CaseInsensitive))
+                ShellOpen(ServerAddress() + "/update/" + kInstaller, 1);
+            break;
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace vl

@@ -1,0 +1,330 @@
+#include "vl/submission/frmUpdateEngines.h"
+
+#include "platform/DateTime.h"
+#include "platform/ui/ControlInfo.h"
+#include "platform/ui/Forms.h"
+#include "tests/support/LocalServer.h"
+#include "tests/support/OrvelTest.h"
+#include "vl/foundation/RegistryAPI.h"
+#include "vl/foundation/clsPreference.h"
+#include "vl/foundation/modGlobals.h"
+#include "vl/foundation/modLog.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+using namespace vl;
+using orvel::test::LocalServer;
+
+namespace {
+
+QString python() {
+    return QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                 : QStringLiteral("python3");
+}
+
+QString supportFile(const QString& name) {
+    return QDir(QStringLiteral(ORVEL_TEST_DATA_DIR "/../../../../tests/support")).absoluteFilePath(name);
+}
+
+bool wait(const std::function<bool()>& condition, int timeoutMs = 20000) {
+    return platform::ui::waitUntil(condition, timeoutMs);
+}
+
+const QString kFailureStart = QStringLiteral("An Error occur while updating the engine data.");
+const QString kSuccess = QStringLiteral("Engine files have been successfully updated.\r\n\r\n"
+                                        "We recommend that you update your Engine Data at least once per month to keep "
+                                        "the Engine Data fresh.");
+
+// The body the server gives for file `index`: several lines, LF and CR LF, and a Windows-1252 letter.
+QByteArray bodyOf(int index) {
+    QByteArray body =
+        "# engine data " + QByteArray::number(index) + "\nName=Caf\xE9 " + QByteArray::number(index) + "\r\nEND";
+    if (index == 4)
+        body = "[EngineData]\r\nVersion=2024.07\r\n";
+    return body;
+}
+
+} // namespace
+
+class frmUpdateEnginesTest : public orvel::test::OrvelTest {
+protected:
+    void SetUp() override {
+        OrvelTest::SetUp();
+        SetPreferenceInstance(std::make_shared<clsPreference>());
+        g_oPreference().setHTTPAgent(QStringLiteral("Orvel Update Test"));
+        QDir().mkpath(tempPath(QStringLiteral("site/enginedata")));
+        ASSERT_TRUE(m_server.start(
+            python(),
+            {"-m", "http.server", "{port}", "--bind", "127.0.0.1", "--directory", tempPath(QStringLiteral("site"))}, 0,
+            60000))
+            << m_server.errorString().toStdString();
+        setServer(QStringLiteral("http://127.0.0.1:%1/").arg(m_server.port()));
+    }
+    void TearDown() override {
+        CloseLogs();
+        OrvelTest::TearDown();
+    }
+
+    static void setServer(const QString& address) {
+        RegistryAPI::SetRegistryValue(RegistryAPI::HKEY_CURRENT_USER, clsPreference::PreferenceKey(),
+                                      QString::fromLatin1(frmUpdateEngines::kServerValueName), RegistryAPI::REG_SZ,
+                                      address);
+    }
+    // Puts the six files on the server, leaving out `missing` (-1: none).
+    void serveFiles(int missing = -1, int empty = -1) {
+        for (int i = 0; i < frmUpdateEngines::kFileCount; ++i) {
+            if (i == missing)
+                continue;
+            writeFile("site/enginedata/" + QString::fromLatin1(frmUpdateEngines::kEngineFiles[i].name),
+                      i == empty ? QByteArray() : bodyOf(i));
+        }
+    }
+    // Old engine data in place, one file per target.
+    static void writeOldFiles() {
+        for (int i = 0; i < frmUpdateEngines::kFileCount; ++i) {
+            QFile file(frmUpdateEngines::EngineFilePath(i));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("old " + QByteArray::number(i) + "\r\n");
+        }
+    }
+    static QString errorLog() { return QString::fromLatin1(readFile(ErrorLogPath())); }
+    // Every entry of the two folders that is not one of the engine data files or the log.
+    static QStringList strayFiles() {
+        QStringList known;
+        for (const auto& file : frmUpdateEngines::kEngineFiles)
+            known << QString::fromLatin1(file.name);
+        known << QString::fromLatin1(kErrorLogName);
+        QStringList stray;
+        for (const QString& folder : {ProgramFolder(), WindowsFolder()})
+            for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+                if (!known.contains(name) && name.contains(QLatin1Char('.')) &&
+                    known.contains(name.section(QLatin1Char('.'), 0, 1)))
+                    stray << folder + name;
+        return stray;
+    }
+
+    static QPushButton* button(frmUpdateEngines& dialog, int index) {
+        for (auto* b : dialog.findChildren<QPushButton*>(QStringLiteral("cmdUpdateEngine")))
+            if (platform::ui::controlIndex(b) == index)
+                return b;
+        return nullptr;
+    }
+    static QString title(frmUpdateEngines& dialog) { return dialog.lblTitle()->text(); }
+    static bool failureShown(frmUpdateEngines& dialog) {
+        return title(dialog).startsWith(kFailureStart) && button(dialog, 1)->isEnabled() &&
+               button(dialog, 1)->property("Tag").toString() == "&Start";
+    }
+
+    LocalServer m_server;
+};
+
+TEST_F(frmUpdateEnginesTest, SavesTheSixFilesEachWithALineBreakAdded) {
+    serveFiles();
+    writeOldFiles();
+    frmUpdateEngines dialog;
+    dialog.show();
+    QPushButton* start = button(dialog, 1);
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->text(), "&Start");
+    EXPECT_FALSE(dialog.findChild<QProgressBar*>("ProgressBar1")->isVisible());
+
+    QTest::mouseClick(start, Qt::LeftButton);
+    EXPECT_EQ(start->text(), "&Cancel");
+    EXPECT_FALSE(button(dialog, 0)->isEnabled());
+    ASSERT_TRUE(wait([&] { return title(dialog) == kSuccess || title(dialog).startsWith(kFailureStart); }))
+        << title(dialog).toStdString();
+    ASSERT_EQ(title(dialog), kSuccess) << errorLog().toStdString();
+
+    for (int i = 0; i < frmUpdateEngines::kFileCount; ++i) {
+        const QString name = QString::fromLatin1(frmUpdateEngines::kEngineFiles[i].name);
+        const QString expected =
+            (frmUpdateEngines::kEngineFiles[i].inProgramFolder ? ProgramFolder() : WindowsFolder()) + name;
+        EXPECT_EQ(frmUpdateEngines::EngineFilePath(i), expected);
+        EXPECT_EQ(readFile(expected), bodyOf(i) + "\r\n") << name.toStdString();
+    }
+    EXPECT_EQ(strayFiles(), QStringList());
+    EXPECT_EQ(errorLog(), "Update Engine Data file ...\r\nEngineFileSaved: 1\r\nEngineFileSaved: 2\r\n"
+                          "EngineFileSaved: 3\r\nEngineFileSaved: 4\r\nEngineFileSaved: 5\r\n"
+                          "EngineFileSaved: 6\r\n2024.07\r\n");
+    // Done: Start stays off until the dialog is opened again; an interactive update records no date.
+    EXPECT_FALSE(start->isEnabled());
+    EXPECT_EQ(start->text(), "&Start");
+    EXPECT_TRUE(button(dialog, 0)->isEnabled());
+    EXPECT_FALSE(dialog.findChild<QProgressBar*>("ProgressBar1")->isVisible());
+    EXPECT_FALSE(dialog.findChild<QLabel*>("lblProgress")->isVisible());
+    EXPECT_EQ(g_oPreference().LastUpdate(), "");
+}
+
+// A failure at any file replaces none: the old data stays whole and no temporary file is left.
+TEST_F(frmUpdateEnginesTest, AFailedDownloadReplacesNothing) {
+    const struct {
+        const char* what;
+        int missing;
+        int empty;
+        bool serverDown;
+        const char* logged;
+    } cases[] = {
+        {"third file missing (404)", 2, -1, false, "EngineFileSaved: 2\r\n"},
+        {"fourth file empty", -1, 3, false,
+         "EngineFileSaved: 3\r\nsaveEngineData: data empty\r\nSaveEngineFileError:\r\n"},
+        {"last file missing", 5, -1, false, "EngineFileSaved: 5\r\n"},
+        {"server unreachable", -1, -1, true, "Update Engine Data file ...\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(tempPath("site/enginedata")).removeRecursively();
+        QDir().mkpath(tempPath("site/enginedata"));
+        serveFiles(c.missing, c.empty);
+        writeOldFiles();
+        CloseLogs();
+        QFile::remove(ErrorLogPath());
+        if (c.serverDown)
+            setServer(QStringLiteral("http://127.0.0.1:%1").arg(LocalServer::freePort()));
+
+        frmUpdateEngines dialog;
+        dialog.show();
+        QTest::mouseClick(button(dialog, 1), Qt::LeftButton);
+        ASSERT_TRUE(wait([&] { return failureShown(dialog); })) << title(dialog).toStdString();
+        EXPECT_TRUE(title(dialog).endsWith("please contact 'support@korrindale.example' for help."));
+        EXPECT_EQ(dialog.lblTitle()->palette().color(QPalette::WindowText), QColor(Qt::red));
+        EXPECT_TRUE(button(dialog, 0)->isEnabled());
+
+        for (int i = 0; i < frmUpdateEngines::kFileCount; ++i)
+            EXPECT_EQ(readFile(frmUpdateEngines::EngineFilePath(i)), "old " + QByteArray::number(i) + "\r\n") << i;
+        EXPECT_EQ(strayFiles(), QStringList());
+        EXPECT_TRUE(errorLog().endsWith(QString::fromLatin1(c.logged))) << errorLog().toStdString();
+        EXPECT_FALSE(errorLog().contains("EngineFileSaved: 6"));
+        setServer(QStringLiteral("http://127.0.0.1:%1").arg(m_server.port()));
+    }
+}
+
+// Start after a failure begins again with the first file and, with the data now there, completes.
+TEST_F(frmUpdateEnginesTest, StartAgainAfterAFailureBeginsWithTheFirstFile) {
+    serveFiles(2);
+    frmUpdateEngines dialog;
+    dialog.show();
+    QTest::mouseClick(button(dialog, 1), Qt::LeftButton);
+    ASSERT_TRUE(wait([&] { return failureShown(dialog); }));
+    EXPECT_FALSE(QFileInfo::exists(frmUpdateEngines::EngineFilePath(0)));
+
+    serveFiles();
+    QTest::mouseClick(button(dialog, 1), Qt::LeftButton);
+    ASSERT_TRUE(wait([&] { return title(dialog) == kSuccess; })) << title(dialog).toStdString();
+    EXPECT_EQ(dialog.lblTitle()->palette().color(QPalette::WindowText), QColor(Qt::black));
+    for (int i = 0; i < frmUpdateEngines::kFileCount; ++i)
+        EXPECT_EQ(readFile(frmUpdateEngines::EngineFilePath(i)), bodyOf(i) + "\r\n") << i;
+}
+
+// Cancel aborts the running request; nothing is replaced, and the aborted request's end does not
+// count as an answer.
+TEST_F(frmUpdateEnginesTest, CancelStopsTheDownloadAndKeepsTheOldData) {
+    LocalServer hanging;
+    ASSERT_TRUE(hanging.start(python(), {supportFile(QStringLiteral("http_test_server.py")), QStringLiteral("{port}")},
+                              0, 60000))
+        << hanging.errorString().toStdString();
+    // Every file's address leads to a request that never gets an answer.
+    setServer(QStringLiteral("http://127.0.0.1:%1/hang?file=").arg(hanging.port()));
+    writeOldFiles();
+    frmUpdateEngines dialog;
+    dialog.show();
+    QPushButton* start = button(dialog, 1);
+    QTest::mouseClick(start, Qt::LeftButton);
+    ASSERT_EQ(start->property("Tag").toString(), "&Cancel");
+    platform::ui::waitUntil([] { return false; }, 300);
+
+    QTest::mouseClick(start, Qt::LeftButton);
+    EXPECT_TRUE(failureShown(dialog));
+    platform::ui::waitUntil([] { return false; }, 300);
+    EXPECT_TRUE(failureShown(dialog));
+    EXPECT_EQ(dialog.state(), 0);
+    for (int i = 0; i < frmUpdateEngines::kFileCount; ++i)
+        EXPECT_EQ(readFile(frmUpdateEngines::EngineFilePath(i)), "old " + QByteArray::number(i) + "\r\n") << i;
+    EXPECT_EQ(errorLog(), "Update Engine Data file ...\r\n");
+
+    // Closing during a download stops it too.
+    QTest::mouseClick(start, Qt::LeftButton);
+    ASSERT_EQ(start->property("Tag").toString(), "&Cancel");
+    dialog.close();
+    platform::ui::waitUntil([] { return false; }, 300);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(errorLog(), "Update Engine Data file ...\r\nUpdate Engine Data file ...\r\n");
+}
+
+// Unattended: success records today's date and saves it; either way the hidden dialog goes by itself.
+TEST_F(frmUpdateEnginesTest, UnattendedUpdateRecordsTheDateAndUnloadsItself) {
+    for (const bool succeeds : {false, true}) {
+        SCOPED_TRACE(succeeds);
+        QDir(tempPath("site/enginedata")).removeRecursively();
+        QDir().mkpath(tempPath("site/enginedata"));
+        serveFiles(succeeds ? -1 : 0);
+        g_oPreference().setLastUpdate(QStringLiteral("01/01/2020"));
+        g_oPreference().SaveSettings();
+
+        QPointer<frmUpdateEngines> dialog = new frmUpdateEngines;
+        ASSERT_TRUE(QMetaObject::invokeMethod(dialog, "AutoUpdate"));
+        ASSERT_TRUE(wait([&] { return dialog.isNull(); })) << errorLog().toStdString();
+        EXPECT_EQ(QFileInfo::exists(frmUpdateEngines::EngineFilePath(5)), succeeds);
+
+        clsPreference stored;
+        stored.GetSettings();
+        const QString expected = succeeds ? platform::formatShortDate(QDate::currentDate()) : "01/01/2020";
+        EXPECT_EQ(g_oPreference().LastUpdate(), expected);
+        EXPECT_EQ(stored.LastUpdate(), expected);
+    }
+}
+
+TEST_F(frmUpdateEnginesTest, TheServerAddressIsASettingWithAnHttpsDefault) {
+    RegistryAPI::DeleteRegistryValue(RegistryAPI::HKEY_CURRENT_USER, clsPreference::PreferenceKey(),
+                                     QString::fromLatin1(frmUpdateEngines::kServerValueName));
+    EXPECT_EQ(frmUpdateEngines::ServerAddress(), "https://www.korrindale.example");
+    setServer(QStringLiteral(" http://data.example/base// "));
+    EXPECT_EQ(frmUpdateEngines::ServerAddress(), "http://data.example/base");
+}
+
+class frmUpdateEnginesProxyTest : public frmUpdateEnginesTest {
+protected:
+    void SetUp() override {
+        frmUpdateEnginesTest::SetUp();
+        m_proxyPort = LocalServer::freePort();
+        writeFile(QStringLiteral("tinyproxy.conf"),
+                  QStringLiteral("Port %1\nListen 127.0.0.1\nTimeout 60\nMaxClients 100\nAllow 127.0.0.1\n"
+                                 "BasicAuth orvel s3cret\nLogLevel Critical\n")
+                      .arg(m_proxyPort)
+                      .toLatin1());
+        ASSERT_TRUE(m_proxy.start(QStringLiteral("/usr/bin/tinyproxy"), {"-d", "-c", tempPath("tinyproxy.conf")},
+                                  m_proxyPort, 30000))
+            << m_proxy.errorString().toStdString();
+    }
+    quint16 m_proxyPort = 0;
+    LocalServer m_proxy;
+};
+
+TEST_F(frmUpdateEnginesProxyTest, GoesThroughTheProxyWithItsCredentials) {
+    serveFiles();
+    const struct {
+        QString user, password;
+        bool succeeds;
+    } cases[] = {{"", "", false}, {"orvel", "wrong", false}, {"orvel", "s3cret", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.password.toStdString());
+        g_oPreference().setAccessType(2);
+        g_oPreference().setProxy(QStringLiteral(" 127.0.0.1 "));
+        g_oPreference().setPort(QString::number(m_proxyPort));
+        g_oPreference().setHTTPUserName(c.user);
+        g_oPreference().setHTTPPassword(c.password);
+        frmUpdateEngines dialog;
+        dialog.show();
+        QTest::mouseClick(button(dialog, 1), Qt::LeftButton);
+        ASSERT_TRUE(wait([&] { return title(dialog) == kSuccess || failureShown(dialog); }));
+        EXPECT_EQ(title(dialog) == kSuccess, c.succeeds) << title(dialog).toStdString();
+        EXPECT_EQ(QFileInfo::exists(frmUpdateEngines::EngineFilePath(0)), c.succeeds);
+    }
+}
