@@ -1,6 +1,9 @@
 #include "vl/app/AppStartUpServices.h"
 
 #include "vl/mainwindow/frmMain.h"
+#include "vl/submission/frmUpdateEngines.h"
+
+#include <QLabel>
 
 namespace vl {
 
@@ -9,6 +12,22 @@ QWidget* AppStartUpServices::showMainWindow() {
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
     return window;
+}
+
+void AppStartUpServices::showUpdateEngines(const QString& titleText) {
+    frmUpdateEngines dialog;
+    dialog.lblTitle()->setText(titleText);
+    dialog.exec();
+}
+
+void RegisterAppForms() {
+    // Modal from the File menu (the main window keeps it while it lives) or hidden for the unattended
+    // update, which deletes itself: either way it goes when closed.
+    RegisterFormFactory(QStringLiteral("frmUpdateEngines"), [](QWidget* parent) {
+        auto* dialog = new frmUpdateEngines(parent);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        return dialog;
+    });
 }
 
 } // namespace vl

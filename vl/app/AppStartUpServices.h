@@ -9,6 +9,10 @@ namespace vl {
 class AppStartUpServices : public ProfileStartUpServices {
 public:
     QWidget* showMainWindow() override;
+    void showUpdateEngines(const QString& titleText) override;
 };
+
+// Registers the windows that the main window opens by name. Called once before Main.
+void RegisterAppForms();
 
 } // namespace vl

@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vl"));
 
+    vl::RegisterAppForms();
     vl::AppStartUpServices services;
     switch (vl::Main(services, QCoreApplication::arguments().mid(1))) {
     case vl::StartUpResult::AlreadyRunning:
