@@ -1,0 +1,155 @@
+#include "vl/projects/modManualEngines.h"
+
+#include "platform/Conversion.h"
+#include "platform/Folders.h"
+#include "platform/TextFile.h"
+#include "vl/foundation/modIni.h"
+
+#include <QHash>
+#include <QStringView>
+
+#include <optional>
+
+namespace vl {
+
+namespace {
+
+enum class Field { Name, EngineType, Home, AddURL, LoginURL, SubmitTips, Description, BasicCost, SupportEngines };
+
+// Keys in lower case. "Desciption" is the file's own spelling.
+const QHash<QString, Field>& fieldKeys() {
+    static const QHash<QString, Field> keys = {
+        {QStringLiteral("name"), Field::Name},
+        {QStringLiteral("type"), Field::EngineType},
+        {QStringLiteral("enginetype"), Field::EngineType},
+        {QStringLiteral("home"), Field::Home},
+        {QStringLiteral("addurl"), Field::AddURL},
+        {QStringLiteral("loginurl"), Field::LoginURL},
+        {QStringLiteral("submittips"), Field::SubmitTips},
+        {QStringLiteral("desciption"), Field::Description},
+        {QStringLiteral("basiccost"), Field::BasicCost},
+        {QStringLiteral("supportengines"), Field::SupportEngines},
+    };
+    return keys;
+}
+
+void setField(clsEngines& engine, Field field, const QString& value) {
+    switch (field) {
+    case Field::Name:
+        break; // opens a record; handled by the reader
+    case Field::EngineType:
+        engine.EngineType = value;
+        break;
+    case Field::Home:
+        engine.Home = value;
+        break;
+    case Field::AddURL:
+        engine.AddURL = value;
+        break;
+    case Field::LoginURL:
+        engine.LoginURL = value;
+        break;
+    case Field::SubmitTips:
+        engine.SubmitTips = value;
+        break;
+    case Field::Description:
+        engine.Description = value;
+        break;
+    case Field::BasicCost:
+        engine.BasicCost = value;
+        break;
+    case Field::SupportEngines:
+        engine.SupportEngines = value;
+        break;
+    }
+}
+
+QString editorType(const QString& type) {
+    if (type.compare(u"PPC", Qt::CaseInsensitive) == 0 || type.compare(u"PPI", Qt::CaseInsensitive) == 0)
+        return type;
+    return QStringLiteral("Eng");
+}
+
+} // namespace
+
+QString ManualEngineFilePath() {
+    return platform::resolveCaseInsensitive(GetWindowsFolder(), QString::fromLatin1(kManualEngineFileName));
+}
+
+QList<clsEngines> ReadManualEngines(const QString& path, ManualEngineReader reader) {
+    QList<clsEngines> records;
+    try {
+        bool exists = false;
+        const QStringList lines = platform::readTextLines(path, &exists);
+        if (!exists)
+            return records;
+
+        const bool editor = reader == ManualEngineReader::ProfileEditor;
+        QHash<QString, qsizetype> byName;  // case-folded name -> position in `records`
+        std::optional<clsEngines> current; // the editor's record being read
+        bool typed = false;                // the editor's record had a type line
+        qsizetype merged = -1;             // the window's record being read, by position
+        const auto finish = [&] {
+            if (editor && current && typed) {
+                current->EngineType = editorType(current->EngineType);
+                byName.insert(current->Name.toCaseFolded(), records.size());
+                records.append(std::move(*current));
+            }
+            current.reset();
+            merged = -1;
+        };
+
+        for (const QString& raw : lines) {
+            const QString line = platform::Trim(raw);
+            if (line.isEmpty() || line.startsWith(u'#'))
+                continue;
+            const qsizetype equals = line.indexOf(u'=');
+            if (equals < 0)
+                continue;
+            const QStringView keyText = QStringView(line).left(equals);
+            const QString key = (editor ? platform::Trim(keyText) : keyText.toString()).toLower();
+            const auto found = fieldKeys().constFind(key);
+            if (found == fieldKeys().cend())
+                continue;
+            const QString value = platform::Trim(QStringView(line).mid(equals + 1));
+
+            if (*found == Field::Name) {
+                finish();
+                // A record without a name could never be found again; its lines belong to none.
+                if (value.isEmpty())
+                    continue;
+                const auto known = byName.constFind(value.toCaseFolded());
+                if (editor) {
+                    // A repeated name is skipped whole, and the records after it still count.
+                    if (known == byName.cend()) {
+                        current.emplace();
+                        current->Name = value;
+                        typed = false;
+                    }
+                } else if (known != byName.cend()) {
+                    merged = *known;
+                } else {
+                    merged = records.size();
+                    byName.insert(value.toCaseFolded(), merged);
+                    clsEngines engine;
+                    engine.Name = value;
+                    records.append(std::move(engine));
+                }
+                continue;
+            }
+            if (editor && current) {
+                if (*found == Field::EngineType)
+                    typed = true;
+                setField(*current, *found, value);
+            } else if (!editor && merged >= 0) {
+                setField(records[merged], *found, value);
+            }
+        }
+        finish();
+    } catch (const std::exception&) {
+        // An unreadable file ends the reading; the records read so far stay.
+    }
+    return records;
+}
+
+} // namespace vl
