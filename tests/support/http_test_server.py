@@ -15,10 +15,16 @@ Every answer is chosen by the request's path and query:
   /stats                  "max=M active=A total=T connections=C maxconnections=MC": the most
                           requests in progress at once, those in progress now, all requests so far,
                           open connections now and the most at once. /stats and /reset are not counted.
-  /reset                  sets all counts to zero.
+  /requests               every counted request so far, oldest first, as a JSON list of objects:
+                          "method", "target" (the path and query exactly as sent), "body" (the
+                          bytes as Latin-1 text), and "active" and "connections": the requests in
+                          progress (this one included) and the connections open when it arrived.
+                          Not counted itself.
+  /reset                  sets all counts to zero and empties the request list.
 Usage: http_test_server.py PORT [CERTFILE KEYFILE]   (with a certificate it speaks https)
 """
 
+import json
 import socket
 import sys
 import threading
@@ -28,6 +34,7 @@ from urllib.parse import parse_qs, urlsplit
 
 lock = threading.Lock()
 counts = {"active": 0, "max": 0, "total": 0, "connections": 0, "maxconnections": 0}
+requests = []
 
 
 def change(key, delta):
@@ -83,8 +90,14 @@ class Handler(BaseHTTPRequestHandler):
                     counts["maxconnections"])
             self.send(200, text.encode())
             return
+        if url.path == "/requests":
+            with lock:
+                text = json.dumps(requests)
+            self.send(200, text.encode())
+            return
         if url.path == "/reset":
             with lock:
+                requests.clear()
                 for key in counts:
                     if key not in ("connections",):
                         counts[key] = 0
@@ -94,6 +107,8 @@ class Handler(BaseHTTPRequestHandler):
         change("active", 1)
         with lock:
             counts["total"] += 1
+            requests.append({"method": self.command, "target": self.path, "body": body_in.decode("latin-1"),
+                             "active": counts["active"], "connections": counts["connections"]})
         try:
             self.answer(url.path, query, body_in)
         finally:

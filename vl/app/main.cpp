@@ -1,4 +1,4 @@
-#include "vl/foundation/StartUpServices.h"
+#include "vl/app/AppStartUpServices.h"
 #include "vl/foundation/modStartUp.h"
 
 #include <QApplication>
@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vl"));
 
-    vl::DefaultStartUpServices services;
+    vl::AppStartUpServices services;
     switch (vl::Main(services, QCoreApplication::arguments().mid(1))) {
     case vl::StartUpResult::AlreadyRunning:
         return 0;

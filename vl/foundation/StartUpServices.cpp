@@ -1,12 +1,17 @@
 #include "vl/foundation/StartUpServices.h"
 
 #include "vl/foundation/modGlobals.h"
+#include "vl/foundation/modStartUp.h"
 
 #include <QMainWindow>
 
 namespace vl {
 
 StartUpServices::~StartUpServices() = default;
+
+void DefaultStartUpServices::createEngineCol() {
+    CreateEngineCol([this](const QString& titleText) { showUpdateEngines(titleText); });
+}
 
 QWidget* DefaultStartUpServices::showMainWindow() {
     auto* window = new QMainWindow;

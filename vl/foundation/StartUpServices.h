@@ -25,8 +25,11 @@ public:
     // Shows the main window without waiting; gives it (for activation by a later copy), or null.
     virtual QWidget* showMainWindow() = 0;
 
-    // Starts the unattended submission of the scheduler's events named by `arguments`; the run ends
-    // the program when it is done.
+    // Starts the unattended submission of the scheduler's events named by `arguments`; in the
+    // scheduled mode the run ends the program when it is done. Also called, from the event loop, with
+    // the command line of a later start while the program runs (Main): then the main window may be
+    // open, which the run leaves open, or an earlier scheduled run may still be going, which the new
+    // one waits for.
     virtual void startScheduledSubmission(const QStringList& arguments) = 0;
 
     // Converts the previous version's profile file `previousFile` into the profile `webSite` of
@@ -36,11 +39,11 @@ public:
 };
 
 // The stand-ins used until the windows above the foundation exist: the main window is an empty window
-// titled "Orvel Submission"; everything else does nothing.
+// titled "Orvel Submission"; the engine data is loaded by CreateEngineCol; everything else does nothing.
 class DefaultStartUpServices : public StartUpServices {
 public:
     void showUpdateEngines(const QString&) override {}
-    void createEngineCol() override {}
+    void createEngineCol() override;
     QWidget* showMainWindow() override;
     void startScheduledSubmission(const QStringList&) override {}
     void convertPreviousProfile(const QString&, const QString&, const QString&) override {}

@@ -31,6 +31,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QTimer>
 #include <optional>
 
 namespace vl {
@@ -63,6 +64,52 @@ const char* const kMsg101 = "A previous version of Orvel Submission has been det
 QPointer<platform::SingleInstance> g_instance;
 // Deletes itself when closed, also by its own timer.
 QPointer<frmSplash> g_splash;
+
+// Scheduled runs that later starts handed to this copy, and where they go. They wait until Main has
+// finished (a run must not start inside the first-run dialogs or before the engine data is loaded).
+struct HandedRuns {
+    StartUpServices* services = nullptr;
+    bool startUpDone = false;
+    QList<QStringList> pending;
+};
+HandedRuns g_handedRuns;
+
+QString scheduledRunMessage(const QStringList& arguments) {
+    QString message = QString::fromLatin1(kScheduledRunMessage);
+    for (const QString& argument : arguments)
+        message += QChar(u'\0') + argument;
+    return message;
+}
+
+// The arguments of a scheduled-run message; none for any other message.
+std::optional<QStringList> scheduledRunArguments(const QString& message) {
+    QStringList parts = message.split(QChar(u'\0'));
+    if (parts.size() < 2 || parts.front() != QLatin1String(kScheduledRunMessage))
+        return std::nullopt;
+    parts.removeFirst();
+    return parts;
+}
+
+// Runs the handed-over runs from the event loop, never inside the socket's signal that brought them.
+void runHandedRuns() {
+    while (g_handedRuns.startUpDone && g_handedRuns.services && !g_handedRuns.pending.isEmpty())
+        g_handedRuns.services->startScheduledSubmission(g_handedRuns.pending.takeFirst());
+}
+
+void scheduleHandedRuns() {
+    if (g_handedRuns.startUpDone && !g_handedRuns.pending.isEmpty())
+        QTimer::singleShot(0, g_instance.data(), &runHandedRuns);
+}
+
+void acceptHandedRuns(platform::SingleInstance* instance, StartUpServices& services) {
+    g_handedRuns = HandedRuns{&services, false, {}};
+    QObject::connect(instance, &platform::SingleInstance::messageReceived, instance, [](const QString& message) {
+        if (std::optional<QStringList> arguments = scheduledRunArguments(message)) {
+            g_handedRuns.pending.append(*arguments);
+            scheduleHandedRuns();
+        }
+    });
+}
 
 void unloadSplash() {
     if (g_splash)
@@ -115,6 +162,11 @@ QString execArgument(const QString& argument) {
     quoted.replace(u'\\', QStringLiteral("\\\\"));
     quoted.replace(u'%', QStringLiteral("%%"));
     return u'"' + quoted + u'"';
+}
+
+// The check the item dialog and the profile make of a project or web-site name: it becomes a folder.
+bool isValidItemName(const QString& name) {
+    return !name.isEmpty() && IsValidFileName(name);
 }
 
 } // namespace
@@ -207,10 +259,19 @@ void AutoConvertPreviousProject(StartUpServices& services) {
                 throw RuntimeError(platform::errors::PathFileAccessError, error, "AutoConvertPreviousProject");
 
             QString project;
+            bool projectRefused = false;
             QString collected;
             for (const QString& line : platform::splitLines(platform::cp1252::decode(*bytes))) {
                 if (line.startsWith(u'[')) {
                     project = line.mid(1, line.size() - 2);
+                    // Names from the file become folder names: a refused project takes its web sites
+                    // with it, so nothing of it is listed or written.
+                    projectRefused = !isValidItemName(project);
+                    if (projectRefused) {
+                        WriteErrorLog("AutoConvertPreviousProject: project skipped, not a valid name: \"" + project +
+                                      "\"");
+                        continue;
+                    }
                     QString trimmed = line;
                     while (trimmed.startsWith(u' '))
                         trimmed.remove(0, 1);
@@ -223,6 +284,16 @@ void AutoConvertPreviousProject(StartUpServices& services) {
                     if (equals < 0 || bar <= equals)
                         continue;
                     const QString webSite = line.mid(equals + 1, bar - equals - 1);
+                    if (projectRefused) {
+                        WriteErrorLog("AutoConvertPreviousProject: web site skipped with its project: \"" + webSite +
+                                      "\"");
+                        continue;
+                    }
+                    if (!isValidItemName(webSite)) {
+                        WriteErrorLog("AutoConvertPreviousProject: web site skipped, not a valid name: \"" + webSite +
+                                      "\"");
+                        continue;
+                    }
                     collected += webSite + QStringLiteral("\r\n");
                     services.convertPreviousProfile(project, webSite, line.mid(bar + 1));
                 }
@@ -252,13 +323,22 @@ StartUpResult Main(StartUpServices& services, const QStringList& arguments) {
         auto* instance = new platform::SingleInstance(windowTitle, QCoreApplication::instance());
         if (!instance->acquire()) {
             delete instance;
+            // The running copy activates its window, or runs this start's scheduled events itself.
+            const bool scheduled = !arguments.isEmpty();
+            const QString message =
+                scheduled ? scheduledRunMessage(arguments) : QString::fromLatin1(platform::SingleInstance::kActivate);
             QString error;
-            if (!platform::SingleInstance::send(windowTitle, QString::fromLatin1(platform::SingleInstance::kActivate),
-                                                platform::SingleInstance::kDefaultTimeoutMs, &error))
-                throw RuntimeError(kStartUpError, "Cannot activate the running copy: " + error, "Main");
+            if (!platform::SingleInstance::send(windowTitle, message, platform::SingleInstance::kDefaultTimeoutMs,
+                                                &error))
+                throw RuntimeError(kStartUpError,
+                                   (scheduled ? "Cannot hand the scheduled run to the running copy: "
+                                              : "Cannot activate the running copy: ") +
+                                       error,
+                                   "Main");
             return StartUpResult::AlreadyRunning;
         }
         g_instance = instance;
+        acceptHandedRuns(instance, services);
 
         trimErrorLog();
 
@@ -313,6 +393,8 @@ StartUpResult Main(StartUpServices& services, const QStringList& arguments) {
 
         unloadSplash();
         ui::setMousePointer(ui::vbDefault);
+        g_handedRuns.startUpDone = true;
+        scheduleHandedRuns();
         return StartUpResult::Running;
     } catch (const std::exception& e) {
         const auto* runtime = dynamic_cast<const RuntimeError*>(&e);

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "platform/Collection.h"
+#include "vl/foundation/clsEngines.h"
+
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <optional>
 
 namespace vl {
 
@@ -32,9 +37,14 @@ inline constexpr const char* kSchedulerMinimisedSwitch = "/1";
 // Where the previous version kept its program folder.
 inline constexpr const char* kPreviousVersionApp = "Orvel Submission 2000";
 
+// A second start hands its command line to the running copy: with no arguments it sends "activate";
+// with arguments it sends this word, then every argument, each after a NUL (no argument can hold one).
+inline constexpr const char* kScheduledRunMessage = "schedule";
+
 enum class StartUpResult {
     Running,        // a window (or a scheduled run) goes on; the caller runs the event loop
-    AlreadyRunning, // another copy runs and was asked to bring its window forward
+    AlreadyRunning, // another copy runs and took over: it brings its window forward, or runs the
+                    // scheduled events of this command line
     Failed,         // start-up failed, said so, logged it and closed every window
 };
 
@@ -42,6 +52,12 @@ enum class StartUpResult {
 // the dealer settings, the splash, the preferences, the first run, the engine data, then the main
 // window, or the scheduled submission when `arguments` (the command line without the program) holds
 // anything at all.
+//
+// A scheduled run must not be lost because the user is working in the program: when another copy
+// runs, a start with arguments hands them to it, and the running copy passes them to
+// `services.startScheduledSubmission` from its event loop, once its own start-up is complete (runs
+// handed over earlier wait until then, in the order they came). `services` must therefore live as
+// long as the program's event loop runs.
 StartUpResult Main(StartUpServices& services, const QStringList& arguments);
 
 // Offers to import the previous version's project list and profiles, and imports them. Logs its own
@@ -59,6 +75,44 @@ QString SchedulerAutostartPath();
 
 // The "Version" of section "EngineData" of an engine data file; "" on any failure.
 QString GetEngineDataVersion(const QString& path);
+
+// ---- The engine collection ----------------------------------------------------------------------
+// The submission engines and their category sets, read from the Windows folder at start-up.
+inline constexpr const char* kEngineFileName = "vl2eng5.dat";
+inline constexpr const char* kCategoryFileName = "catovs.dat";
+
+// The two files in the Windows folder; a file whose name differs only in case is found too.
+QString EngineFilePath();
+QString CategoryFilePath();
+
+// Category sets by set name (compared without case): each text holds the set's "key=value" entries,
+// each followed by ">".
+using CategorySets = platform::Collection<QString>;
+
+// Fills colEngines() from both files. When either file is missing, closes the splash and calls
+// `showUpdateEngines` (may be empty) with the download window's title text first. A file still
+// missing, an unusable category file or a broken engine file is reported in a message box through
+// ShowStartUpError; colEngines() keeps what was read. Never throws.
+void CreateEngineCol(const std::function<void(const QString&)>& showUpdateEngines);
+
+// The category sets of "catovs.dat"; nothing when the file is empty or cannot be read.
+std::optional<CategorySets> LoadEngineCategories();
+
+// Reads "vl2eng5.dat" and hands every record to AddEngineToCol. `categories` may be null (no sets).
+// False when the file is missing or empty, or a record is broken (a field before the first "Name", a
+// number out of range); the records read before stay in colEngines().
+bool LoadSubmitEngines(const CategorySets* categories);
+
+// Adds a complete record and its support engines to colEngines() (created on the first add). Adult-only
+// engines and the names "", "Yahoo" and "dmoz" are refused with their support engines; a name already
+// present is kept as it was. Never throws.
+void AddEngineToCol(clsEngines engine);
+
+// The text of the set `setName`; "" when there are no sets or no such set.
+QString GetCategoryData(const QString& setName, const CategorySets* categories);
+
+// Closes the splash window, restores the normal pointer and shows the message box.
+void ShowStartUpError(const QString& prompt, int style, const QString& title);
 
 // True until the first start has run its first-run steps.
 bool IsFirstRun();

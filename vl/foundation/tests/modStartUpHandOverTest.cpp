@@ -1,0 +1,158 @@
+#include "platform/SingleInstance.h"
+#include "platform/ui/DialogSeam.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Forms.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/OrvelTest.h"
+#include "vl/foundation/RegistryAPI.h"
+#include "vl/foundation/StartUpServices.h"
+#include "vl/foundation/modGlobals.h"
+#include "vl/foundation/modLog.h"
+#include "vl/foundation/modStartUp.h"
+
+#include <QLocalServer>
+#include <QProcess>
+#include <QWidget>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+using namespace vl;
+using platform::ui::DialogSeam;
+
+namespace {
+
+// Notes which services start-up used; the scheduled runs keep their command lines.
+class HandOverServices : public StartUpServices {
+public:
+    QStringList calls;
+    QList<QStringList> runs;
+    std::unique_ptr<QWidget> mainWindow;
+    std::function<void()> duringEngineData;
+
+    void showUpdateEngines(const QString&) override { calls << "showUpdateEngines"; }
+    void createEngineCol() override {
+        calls << "createEngineCol";
+        if (duringEngineData)
+            duringEngineData();
+    }
+    QWidget* showMainWindow() override {
+        calls << "showMainWindow";
+        mainWindow = std::make_unique<QWidget>();
+        mainWindow->setWindowTitle(kAppTitle);
+        mainWindow->show();
+        return mainWindow.get();
+    }
+    void startScheduledSubmission(const QStringList& arguments) override {
+        calls << "startScheduledSubmission";
+        runs << arguments;
+    }
+    void convertPreviousProfile(const QString&, const QString&, const QString&) override {}
+};
+
+} // namespace
+
+// A second start of the program, run in a process of its own: prints how start-up ended and what it
+// started itself.
+ORVEL_TEST_CHILD(secondStart) {
+    HandOverServices services;
+    const StartUpResult result = Main(services, args);
+    std::printf("result=%d calls=%s\n", int(result), qPrintable(services.calls.join(',')));
+    return result == StartUpResult::AlreadyRunning ? 0 : 1;
+}
+
+class modStartUpHandOverTest : public orvel::test::OrvelTest {
+protected:
+    void SetUp() override {
+        OrvelTest::SetUp();
+        DialogSeam::setArmed(true);
+        RegistryAPI::SetRegistryValue(RegistryAPI::HKEY_CURRENT_USER, g_sVersionKey, kFirstRunValue,
+                                      RegistryAPI::REG_SZ, QString("1"));
+    }
+    void TearDown() override {
+        CloseLogs();
+        OrvelTest::TearDown();
+    }
+
+    // Starts the program a second time with `arguments` and lets this copy's events run until it ends.
+    static QString secondStart(const QStringList& arguments) {
+        std::unique_ptr<QProcess> second = orvel::test::startChild("secondStart", arguments);
+        EXPECT_TRUE(second->waitForStarted(10000));
+        EXPECT_TRUE(platform::ui::waitUntil([&] { return second->state() == QProcess::NotRunning; }, 20000));
+        const QString output = QString::fromUtf8(second->readAll());
+        EXPECT_EQ(second->exitCode(), 0) << output.toStdString();
+        return output.trimmed();
+    }
+
+    static QString errorLog() { return QString::fromLatin1(readFile(ErrorLogPath())); }
+
+    HandOverServices services;
+};
+
+TEST_F(modStartUpHandOverTest, ScheduledStartHandsItsCommandLineToTheRunningCopy) {
+    const QString handedOver = QString("result=%1 calls=").arg(int(StartUpResult::AlreadyRunning));
+    // The running copy may be at work for the user or in a scheduled run of its own.
+    for (const QStringList& firstCommandLine : {QStringList(), QStringList{"Nightly/show=0"}}) {
+        SCOPED_TRACE(firstCommandLine.join(' ').toStdString());
+        services = HandOverServices();
+        ASSERT_EQ(Main(services, firstCommandLine), StartUpResult::Running);
+        const QString logBefore = errorLog();
+
+        const QStringList weekly = {"Weekly;Daily/show=0"};
+        const QStringList unusual = {"Ränkings run;B/SHOW=1", "", "a b"};
+        EXPECT_EQ(secondStart(weekly), handedOver);
+        EXPECT_EQ(secondStart(unusual), handedOver);
+
+        QList<QStringList> expected;
+        if (!firstCommandLine.isEmpty())
+            expected << firstCommandLine;
+        expected << weekly << unusual;
+        ASSERT_TRUE(platform::ui::waitUntil([&] { return services.runs.size() >= expected.size(); }, 5000));
+        platform::ui::doEvents();
+        EXPECT_EQ(services.runs, expected) << "each run once, in the order the starts came";
+        if (firstCommandLine.isEmpty()) {
+            ASSERT_TRUE(services.mainWindow);
+            EXPECT_TRUE(services.mainWindow->isVisible()) << "the user's window stays";
+        }
+        EXPECT_EQ(errorLog(), logBefore) << "the second start logs nothing";
+    }
+}
+
+TEST_F(modStartUpHandOverTest, StartWithoutCommandLineStillOnlyActivates) {
+    ASSERT_EQ(Main(services, {}), StartUpResult::Running);
+    services.mainWindow->showMinimized();
+
+    EXPECT_EQ(secondStart({}), QString("result=%1 calls=").arg(int(StartUpResult::AlreadyRunning)));
+    EXPECT_TRUE(platform::ui::waitUntil([&] { return !services.mainWindow->isMinimized(); }, 5000));
+    platform::ui::doEvents();
+    EXPECT_TRUE(services.runs.isEmpty());
+}
+
+TEST_F(modStartUpHandOverTest, RunHandedOverDuringStartUpWaitsUntilStartUpIsDone) {
+    // The second start comes while this copy is still loading its engine data.
+    QString secondOutput;
+    services.duringEngineData = [&] { secondOutput = secondStart({"Early/show=1"}); };
+
+    ASSERT_EQ(Main(services, {}), StartUpResult::Running);
+    EXPECT_EQ(secondOutput, QString("result=%1 calls=").arg(int(StartUpResult::AlreadyRunning)));
+    EXPECT_TRUE(services.runs.isEmpty()) << "not inside start-up";
+
+    ASSERT_TRUE(platform::ui::waitUntil([&] { return !services.runs.isEmpty(); }, 5000));
+    EXPECT_EQ(services.calls, QStringList({"createEngineCol", "showMainWindow", "startScheduledSubmission"}));
+    EXPECT_EQ(services.runs, QList<QStringList>({{"Early/show=1"}}));
+}
+
+TEST_F(modStartUpHandOverTest, RunningCopyThatDoesNotAnswerFailsTheScheduledStart) {
+    QLocalServer mute;
+    ASSERT_TRUE(mute.listen(platform::SingleInstance::socketPath(kAppTitle)));
+    DialogSeam::queueButton(platform::ui::vbOK);
+
+    EXPECT_EQ(Main(services, {"Weekly/show=0"}), StartUpResult::Failed);
+
+    const platform::ui::ShownDialog box = DialogSeam::lastShown();
+    EXPECT_TRUE(box.text.startsWith("Main_Error: Cannot hand the scheduled run to the running copy: "))
+        << box.text.toStdString();
+    EXPECT_EQ(box.icon, platform::ui::MsgBoxIcon::Critical);
+    EXPECT_EQ(errorLog(), box.text + "\r\n");
+    EXPECT_TRUE(services.calls.isEmpty()) << "the run is not started here either";
+}

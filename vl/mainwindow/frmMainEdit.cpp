@@ -1,0 +1,253 @@
+// Adding, renaming, removing and importing projects and profiles.
+#include "vl/mainwindow/frmMain.h"
+
+#include "platform/Conversion.h"
+#include "platform/RuntimeError.h"
+#include "platform/TextFile.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/OutlineGrid.h"
+#include "vl/foundation/clsFileController.h"
+#include "vl/foundation/clsLanguage.h"
+#include "vl/foundation/modLog.h"
+
+#include <QFileInfo>
+#include <exception>
+
+namespace vl {
+
+using namespace platform::ui;
+
+namespace {
+
+QString describe(const std::exception& e) {
+    if (const auto* runtime = dynamic_cast<const platform::RuntimeError*>(&e))
+        return runtime->description();
+    return QString::fromLocal8Bit(e.what());
+}
+
+// Restores the default pointer and the tree's drawing however the import ends.
+class ImportScope {
+public:
+    explicit ImportScope(OutlineGrid* tree) : m_tree(tree) {}
+    ~ImportScope() {
+        m_tree->setRedraw(true);
+        setMousePointer(vbDefault);
+    }
+    ImportScope(const ImportScope&) = delete;
+    ImportScope& operator=(const ImportScope&) = delete;
+
+private:
+    OutlineGrid* m_tree;
+};
+
+} // namespace
+
+void frmMain::RemoveWebProject() {
+    try {
+        const int row = grdTree->row();
+        if (row < 0 || row >= grdTree->rows())
+            return;
+        const QString title = windowTitle();
+        if (isProjectRow(row)) {
+            const QString question =
+                message(QStringLiteral("Msg104"),
+                        QStringLiteral("Are you sure you want to remove this project and all its web site profiles?"));
+            if (msgBox(question, vbYesNo + vbQuestion, title, 0, this) != vbYes)
+                return;
+            const QString project = grdTree->textMatrix(row, 0);
+            // Removing rows moves the current cell; that is no selection of the user's.
+            m_bGrdRowColChange = true;
+            grdTree->removeItem(row);
+            while (row < grdTree->rows() && !isProjectRow(row) &&
+                   platform::textEquals(grdTree->rowData(row).toString(), project)) {
+                if (row == m_iProfileRow)
+                    m_iProfileRow = 0;
+                grdTree->removeItem(row);
+            }
+            m_bGrdRowColChange = false;
+        } else {
+            const QString question =
+                message(QStringLiteral("Msg103"), QStringLiteral("Are you sure you want to remove this profile?"));
+            if (msgBox(question, vbYesNo + vbQuestion, title, 0, this) != vbYes)
+                return;
+            m_iProfileRow = 0;
+            m_bGrdRowColChange = true;
+            grdTree->removeItem(row);
+            m_bGrdRowColChange = false;
+        }
+
+        SaveProjects();
+        m_oCurrentProfile = std::make_shared<clsProfile>();
+        if (grdTree->rows() == 0) {
+            showStartPage();
+            UpdateUI();
+            return;
+        }
+        const int current = grdTree->row();
+        const int chosen = current >= 0 && !isProjectRow(current) ? current : GetFirstWebSiteRow();
+        if (chosen < 0) {
+            showStartPage();
+            if (current == 0 && grdTree->col() == 0)
+                ResetChildForm();
+            else
+                grdTree->select(0, 0);
+            return;
+        }
+        if (chosen == current)
+            ResetChildForm();
+        else
+            grdTree->select(chosen, 1);
+    } catch (const std::exception& e) {
+        m_bGrdRowColChange = false;
+        WriteErrorLog("frmMain_RemoveWebProject error: " + describe(e));
+    }
+}
+
+void frmMain::CovertPreviousProjects() {
+    try {
+        clsFileController files;
+        QString folder;
+        const QString path = files.GetFileName(
+            0, QStringLiteral("Orvel Website Files (*.ovj)|*.ovj|Text Files(*.txt)|*.txt|All Files(*.*)|*.*"), this,
+            folder, {}, {}, 1, QStringLiteral("Open Previous Version Project file"));
+        if (path.isEmpty() || !QFileInfo(path).isFile()) {
+            setMousePointer(vbDefault);
+            return;
+        }
+        ImportScope scope(grdTree);
+        setMousePointer(vbHourglass);
+        bool exists = false;
+        const QStringList lines = platform::readTextLines(path, &exists);
+        if (!exists)
+            throw platform::RuntimeError(platform::errors::FileNotFound);
+        grdTree->setRedraw(false);
+        QString project;
+        bool haveProject = false;
+        for (const QString& line : lines) {
+            doEvents();
+            if (line.isEmpty())
+                continue;
+            if (line.startsWith(QLatin1Char('['))) {
+                const QString name = line.mid(1, line.size() - 2);
+                haveProject = false;
+                if (ProjectExists(name)) {
+                    msgBox(message(QStringLiteral("Msg111"),
+                                   QStringLiteral("A project with the same name as the one you are trying to import "
+                                                  "already exists, please rename the project name and try again.")),
+                           vbInformation, windowTitle(), 0, this);
+                } else if (!clsProfile::IsValidItemName(name)) {
+                    reportInvalidName(name);
+                } else {
+                    addProjectRow(name);
+                    project = name;
+                    haveProject = true;
+                }
+                continue;
+            }
+            if (!haveProject || !line.at(0).isDigit())
+                continue;
+            const qsizetype equals = line.indexOf(QLatin1Char('='));
+            const qsizetype bar = line.indexOf(QLatin1Char('|'));
+            if (equals < 0 || bar < 0 || equals > bar)
+                continue;
+            const QString site = line.mid(equals + 1, bar - equals - 1);
+            // The previous version stored Windows paths.
+            const QString profileFile = line.mid(bar + 1).replace(QLatin1Char('\\'), QLatin1Char('/'));
+            if (!clsProfile::IsValidItemName(site)) {
+                reportInvalidName(site);
+                continue;
+            }
+            if (WebSiteExists(site, project))
+                continue; // a repeated line of the same profile
+            clsProfile profile;
+            profile.Project = project;
+            profile.WebSite = site;
+            profile.ConvertPreviousProfile(profileFile);
+            profile.SaveSettings();
+            addProfileRow(project, site);
+        }
+        grdTree->outline(-1);
+        grdTree->autoSize(1);
+        if (grdTree->row() >= 0) {
+            m_bGrdRowColChange = true;
+            grdTree->setCol(1);
+            m_bGrdRowColChange = false;
+        }
+        grdTree->setRedraw(true);
+        SaveProjects();
+    } catch (const std::exception& e) {
+        m_bGrdRowColChange = false;
+        WriteErrorLog("frmMain_CovertPreviousProjects error" + describe(e));
+    }
+}
+
+void frmMain::Import(const QString& kind) {
+    try {
+        const bool webForm = platform::textEquals(kind, u"WebForm");
+        const QString title =
+            webForm ? QStringLiteral("Open Web Form Data File") : QStringLiteral("Open Previous Versions Profile File");
+        const QString filter =
+            webForm ? QStringLiteral("Text Files(*.txt)|*.txt|Data Files(*.dat)|*.dat|All Files(*.*)|*.*")
+                    : QStringLiteral("Orvel Website Files (*.ovs)|*.ovs|Text Files(*.txt)|*.txt|All Files(*.*)|*.*");
+        clsFileController files;
+        QString folder;
+        const QString path = files.GetFileName(0, filter, this, folder, {}, {}, 1, title);
+        if (path.isEmpty())
+            return;
+        const QString fileName = QFileInfo(path).fileName();
+        const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+        const QString name = dot < 0 ? fileName : fileName.left(dot);
+        const int row = grdTree->row();
+        if (row < 0 || row >= grdTree->rows())
+            return;
+        const QString project = rowProject(row);
+        if (WebSiteExists(name, project)) {
+            msgBox(message(QStringLiteral("Msg112"),
+                           QStringLiteral("A profile with the same name as the one you are trying to import already "
+                                          "exists, please rename the profile name and try again.")),
+                   vbInformation, windowTitle(), 0, this);
+            return;
+        }
+        if (!clsProfile::IsValidItemName(name)) {
+            reportInvalidName(name);
+            return;
+        }
+        clsProfile profile;
+        profile.Project = project;
+        profile.WebSite = name;
+        if (webForm)
+            profile.SetWebFormProfile(path);
+        else
+            profile.ConvertPreviousProfile(path);
+        profile.SaveSettings();
+
+        addProfileRow(project, name, row + 1);
+        m_bGrdRowColChange = true;
+        grdTree->setCol(1);
+        grdTree->autoSize(1);
+        m_bGrdRowColChange = false;
+        for (int r = 0; r < grdTree->rows(); ++r)
+            if (!isProjectRow(r) && platform::textEquals(grdTree->textMatrix(r, 1), name) &&
+                platform::textEquals(grdTree->rowData(r).toString(), project)) {
+                grdTree->select(r, 1);
+                break;
+            }
+        SaveProjects();
+    } catch (const std::exception& e) {
+        m_bGrdRowColChange = false;
+        WriteErrorLog("frmMain_Import error: " + describe(e));
+    }
+}
+
+void frmMain::reportInvalidName(const QString& name) {
+    const QString text = message(
+        QStringLiteral("Msg113"),
+        "The name '" + name +
+            "' cannot be imported. A project or profile name cannot contain any of the following characters:\r\n\r\n"
+            "\\ / : * ? \" < > |\r\n\r\nnor be \".\" or \"..\", nor begin with \"[\".",
+        {name});
+    msgBox(text, vbInformation, windowTitle(), 0, this);
+}
+
+} // namespace vl

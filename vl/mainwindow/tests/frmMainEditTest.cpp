@@ -1,0 +1,256 @@
+#include "MainWindowFixture.h"
+
+#include "platform/ui/Dialogs.h"
+#include "vl/projects/frmAddWebItem.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+using namespace vl;
+using namespace vl::test;
+using namespace platform::ui;
+
+namespace {
+
+using EditTest = MainWindowTest;
+
+constexpr const char* kList = "[Alpha]\r\nHome\r\nShop\r\n[Beta]\r\nMain\r\n[Gamma]\r\nOne\r\n";
+
+TEST_F(EditTest, RemovingAProjectRemovesOnlyItsRows) {
+    writeProjectFile(kList);
+    open();
+    window()->grdTree->select(3, 0); // Beta
+    DialogSeam::queueButton(vbYes);
+    window()->mnuFileItem[2]->trigger();
+    EXPECT_EQ(DialogSeam::lastShown().text,
+              "Are you sure you want to remove this project and all its web site profiles?");
+    EXPECT_EQ(DialogSeam::lastShown().icon, MsgBoxIcon::Question);
+    EXPECT_EQ(rows(), (QStringList{"Alpha", "  Home|Alpha", "  Shop|Alpha", "Gamma", "  One|Gamma"}));
+    EXPECT_EQ(projectFile(), "[Alpha]\r\nHome\r\nShop\r\n[Gamma]\r\nOne\r\n\r\n");
+    // Gamma moved into the place; it is a project row, so the first profile becomes current.
+    EXPECT_EQ(window()->grdTree->row(), 1);
+    EXPECT_EQ(window()->CurrentProfile()->WebSite, "Home");
+}
+
+TEST_F(EditTest, RemovingAProfileSelectsTheRowThatTookItsPlace) {
+    writeProjectFile(kList);
+    open();
+    const std::shared_ptr<clsProfile> before = window()->CurrentProfile();
+    DialogSeam::queueButton(vbYes);
+    window()->grdTree->setFocus();
+    window()->RemoveWebProject(); // Home, the current row
+    EXPECT_EQ(DialogSeam::lastShown().text, "Are you sure you want to remove this profile?");
+    EXPECT_EQ(rows().mid(0, 3), (QStringList{"Alpha", "  Shop|Alpha", "Beta"}));
+    EXPECT_NE(window()->CurrentProfile(), before);
+    EXPECT_EQ(window()->CurrentProfile()->WebSite, "Shop");
+    EXPECT_EQ(window()->ProfileEditor()->Profile(), window()->CurrentProfile());
+}
+
+TEST_F(EditTest, AnsweringNoChangesNothing) {
+    writeProjectFile(kList);
+    open();
+    const QStringList before = rows();
+    DialogSeam::queueButton(vbNo);
+    window()->RemoveWebProject();
+    window()->grdTree->select(0, 0);
+    DialogSeam::queueButton(vbNo);
+    window()->RemoveWebProject();
+    EXPECT_EQ(rows(), before);
+    EXPECT_EQ(projectFile(), kList);
+}
+
+TEST_F(EditTest, RemovingEverythingLeavesTwoBytesAndTheStartPage) {
+    writeProjectFile("[Alpha]\r\nHome\r\n[Beta]\r\n");
+    open();
+    window()->grdTree->select(0, 0);
+    DialogSeam::queueButton(vbYes);
+    window()->RemoveWebProject();
+    EXPECT_EQ(rows(), QStringList{"Beta"});
+    EXPECT_EQ(activeName(), "frmProject");
+    EXPECT_EQ(window()->grdTree->row(), 0);
+    DialogSeam::queueButton(vbYes);
+    window()->RemoveWebProject();
+    EXPECT_EQ(window()->grdTree->rows(), 0);
+    EXPECT_EQ(projectFile(), "\r\n");
+    EXPECT_TRUE(window()->CurrentProfile()->Project.isEmpty());
+    EXPECT_EQ(window()->SelectedType(), "");
+    EXPECT_EQ(activeName(), "frmProject");
+}
+
+// ---- Imports ----
+
+TEST_F(EditTest, ProjectImportAddsNewProjectsAndSkipsExistingAndBadNames) {
+    writeProjectFile("[Alpha]\r\nHome\r\n");
+    const QString old = writeFile("old/shop.ovs", "[Web Site Info]\r\nTitle=Old shop\r\n");
+    const QString list = writeFile("old/list.ovj", ("1=Before|" + old +
+                                                    "\r\n"
+                                                    "[alpha]\r\n1=Lost|" +
+                                                    old +
+                                                    "\r\n"
+                                                    "[New]\r\n"
+                                                    "12=My Site|" +
+                                                    old +
+                                                    "\r\n"
+                                                    "My Bare\r\n3 Other\r\nx=Letter|y\r\n"
+                                                    "4=Bad/Name|" +
+                                                    old +
+                                                    "\r\n"
+                                                    "[Bad:Project]\r\n5=Skipped|" +
+                                                    old +
+                                                    "\r\n"
+                                                    "[Next]\r\n")
+                                                       .toLatin1());
+    open();
+    DialogSeam::queue(DialogAnswer::openFile(list));
+    DialogSeam::queueButton(vbOK); // alpha exists
+    DialogSeam::queueButton(vbOK); // Bad/Name
+    DialogSeam::queueButton(vbOK); // Bad:Project
+    window()->mnuFileImportItem[1]->trigger();
+    const QList<ShownDialog>& shown = DialogSeam::shown();
+    ASSERT_EQ(shown.size(), 4);
+    EXPECT_EQ(shown[0].title, "Open Previous Version Project file");
+    EXPECT_TRUE(shown[1].text.startsWith("A project with the same name"));
+    EXPECT_TRUE(shown[2].text.startsWith("The name 'Bad/Name' cannot be imported."));
+    EXPECT_TRUE(shown[3].text.startsWith("The name 'Bad:Project' cannot be imported."));
+    EXPECT_EQ(rows(), (QStringList{"Alpha", "  Home|Alpha", "New", "  My Site|New", "Next"}));
+    EXPECT_EQ(projectFile(), "[Alpha]\r\nHome\r\n[New]\r\nMy Site\r\n[Next]\r\n\r\n");
+    clsProfile imported;
+    imported.Project = "New";
+    imported.WebSite = "My Site";
+    imported.GetSettings();
+    EXPECT_EQ(imported.Title, "Old shop");
+    EXPECT_EQ(window()->CurrentProfile()->WebSite, "Home"); // the current profile stays
+}
+
+TEST_F(EditTest, ProfileImportTakesTheFileNameWithoutItsLastExtension) {
+    writeProjectFile("[Alpha]\r\nHome\r\n[Beta]\r\n");
+    const QString file = writeFile("in/shop.old.ovs", "[Web Site Info]\r\nTitle=Imported\r\n");
+    open();
+    window()->grdTree->select(0, 0);
+    DialogSeam::queue(DialogAnswer::openFile(file));
+    window()->mnuFileImportItem[2]->trigger();
+    EXPECT_EQ(DialogSeam::lastShown().title, "Open Previous Versions Profile File");
+    EXPECT_EQ(rows(), (QStringList{"Alpha", "  shop.old|Alpha", "  Home|Alpha", "Beta"}));
+    EXPECT_EQ(window()->grdTree->row(), 1);
+    EXPECT_EQ(window()->CurrentProfile()->WebSite, "shop.old");
+    EXPECT_EQ(window()->CurrentProfile()->Title, "Imported");
+    EXPECT_EQ(projectFile(), "[Alpha]\r\nshop.old\r\nHome\r\n[Beta]\r\n\r\n");
+}
+
+TEST_F(EditTest, ProfileImportRefusesExistingAndEmptyNames) {
+    writeProjectFile("[Alpha]\r\nHome\r\n");
+    const QString same = writeFile("in/HOME.txt", "Title: x\r\n");
+    const QString empty = writeFile("in/.ovs", "");
+    open();
+    for (const QString& file : {same, empty}) {
+        DialogSeam::queue(DialogAnswer::openFile(file));
+        DialogSeam::queueButton(vbOK);
+        window()->mnuFileImportItem[4]->trigger();
+        EXPECT_TRUE(DialogSeam::lastShown().text.startsWith("A profile with the same name")) << file.toStdString();
+    }
+    EXPECT_EQ(rows(), (QStringList{"Alpha", "  Home|Alpha"}));
+    EXPECT_EQ(projectFile(), "[Alpha]\r\nHome\r\n");
+}
+
+} // namespace
+
+namespace {
+
+// Answers the name dialogs the window opens, one name each in turn; an empty name presses Cancel.
+// The dialog is the real one: it changes the tree and the folders itself.
+class NameDialogAnswers : public QObject {
+public:
+    explicit NameDialogAnswers(QStringList names) : m_names(std::move(names)) {
+        m_timer.setInterval(5);
+        connect(&m_timer, &QTimer::timeout, this, &NameDialogAnswers::answer);
+        m_timer.start();
+    }
+    ~NameDialogAnswers() override { EXPECT_TRUE(m_names.isEmpty()) << "unused names: " << m_names.join(",").toStdString(); }
+
+private:
+    void answer() {
+        auto* dialog = qobject_cast<frmAddWebItem*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible() || m_names.isEmpty())
+            return;
+        const QString name = m_names.takeFirst();
+        if (name.isEmpty()) {
+            QTest::mouseClick(dialog->cmdCancel, Qt::LeftButton);
+            return;
+        }
+        dialog->txtName->setText(name);
+        QTest::mouseClick(dialog->cmdOK, Qt::LeftButton);
+    }
+
+    QStringList m_names;
+    QTimer m_timer;
+};
+
+TEST_F(EditTest, ScriptedAddRenameAndRemoveWriteTheListByteForByte) {
+    open();
+    NameDialogAnswers answers({"Alpha", "Shop", "Home", "Beta0", "Beta", "Gone"});
+    window()->mnuFileItem[1]->trigger();
+    EXPECT_EQ(projectFile(), "[Alpha]\r\n\r\n");
+    DialogSeam::queueButton(vbNo); // no URL now
+    window()->mnuFileItem[5]->trigger();
+    EXPECT_EQ(DialogSeam::lastShown().text, "Do you want to add new URL now?");
+    EXPECT_EQ(DialogSeam::lastShown().helpContext, 170);
+    EXPECT_EQ(window()->CurrentProfile()->WebSite, "Shop");
+    window()->grdTree->select(0, 0);
+    DialogSeam::queueButton(vbYes);
+    window()->mnuFilePopupItems[5]->trigger(); // Home, directly below the project row
+    EXPECT_TRUE(calls().contains("frmProfile.AddNewURL"));
+    window()->mnuFileItem[1]->trigger(); // Beta0
+    window()->mnuFileItem[8]->trigger(); // renamed Beta
+    window()->grdTree->select(3, 0);
+    DialogSeam::queueButton(vbNo);
+    window()->mnuFileItem[5]->trigger(); // Gone
+    EXPECT_EQ(projectFile(), "[Alpha]\r\nHome\r\nShop\r\n[Beta]\r\nGone\r\n\r\n");
+    EXPECT_EQ(window()->CurrentProfile()->Project, "Beta");
+    DialogSeam::queueButton(vbYes);
+    window()->mnuFileItem[6]->trigger();
+    EXPECT_EQ(projectFile(), "[Alpha]\r\nHome\r\nShop\r\n[Beta]\r\n\r\n");
+}
+
+TEST_F(EditTest, RenamingTheCurrentProfilesRowsCarriesTheCurrentProfile) {
+    writeProjectFile("[Alpha]\r\nHome\r\n");
+    for (const char* folder : {"Projects/Alpha/Home", "Reports/Alpha/Home"})
+        ASSERT_TRUE(QDir().mkpath(ProgramFolder() + folder));
+    QFile profile(ProgramFolder() + "Projects/Alpha/Home/Profile.dat");
+    ASSERT_TRUE(profile.open(QIODevice::WriteOnly));
+    profile.close();
+    open();
+    NameDialogAnswers answers({"Site", "Site 2"});
+    const std::shared_ptr<clsProfile> current = window()->CurrentProfile();
+    window()->grdTree->select(0, 0);
+    window()->EditWebItem(3); // the project
+    window()->grdTree->select(1, 1);
+    calls().clear();
+    window()->EditWebItem(3); // the profile
+    EXPECT_EQ(window()->CurrentProfile(), current);
+    EXPECT_EQ(current->Project, "Site");
+    EXPECT_EQ(current->WebSite, "Site 2");
+    EXPECT_EQ(calls(), QStringList{"frmProfile.ResetTitle"});
+    EXPECT_EQ(projectFile(), "[Site]\r\nSite 2\r\n\r\n");
+    // The folders went with the names, the profile's file with them.
+    EXPECT_TRUE(QFileInfo::exists(ProgramFolder() + "Projects/Site/Site 2/Profile.dat"));
+    EXPECT_TRUE(QFileInfo(ProgramFolder() + "Reports/Site/Site 2").isDir());
+    EXPECT_FALSE(QFileInfo::exists(ProgramFolder() + "Projects/Alpha"));
+    EXPECT_FALSE(QFileInfo::exists(ProgramFolder() + "Reports/Alpha"));
+}
+
+TEST_F(EditTest, CancelledNameDialogWritesNothing) {
+    writeProjectFile(kList);
+    open();
+    NameDialogAnswers answers({""});
+    window()->EditWebItem(1);
+    EXPECT_EQ(projectFile(), kList);
+}
+
+} // namespace

@@ -1,0 +1,242 @@
+#include "MainWindowFixture.h"
+
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Toolbar.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+
+using namespace vl;
+using namespace vl::test;
+using namespace platform::ui;
+
+namespace {
+
+using FormsTest = MainWindowTest;
+
+constexpr const char* kTwoProjects = "[Alpha]\r\nHome\r\nShop\r\n[Beta]\r\nMain\r\n";
+
+TEST_F(FormsTest, SelectingTheCurrentProfileAgainRebuildsNothing) {
+    writeProjectFile(kTwoProjects);
+    open();
+    const std::shared_ptr<clsProfile> before = window()->CurrentProfile();
+    calls().clear();
+    window()->grdTree->select(1, 0);
+    window()->grdTree->select(1, 1);
+    EXPECT_EQ(window()->CurrentProfile(), before);
+    EXPECT_TRUE(calls().isEmpty()) << calls().join(", ").toStdString();
+}
+
+TEST_F(FormsTest, SelectingAProjectRowChangesOnlyTheSelectedType) {
+    writeProjectFile(kTwoProjects);
+    open();
+    const std::shared_ptr<clsProfile> before = window()->CurrentProfile();
+    window()->grdTree->select(3, 0);
+    EXPECT_EQ(window()->SelectedType(), "Project");
+    EXPECT_EQ(window()->CurrentProfile(), before);
+    EXPECT_EQ(activeName(), "frmProfile");
+}
+
+TEST_F(FormsTest, SelectionHandsANewProfileToTheActiveTool) {
+    writeProjectFile(kTwoProjects);
+    open();
+    window()->mnuToolsItems[1]->trigger(); // the optimizer
+    EXPECT_EQ(activeName(), "frmOptimizer");
+    calls().clear();
+    window()->grdTree->select(2, 1);
+    EXPECT_EQ(calls(), (QStringList{"frmOptimizer.Profile:Alpha/Shop", "frmOptimizer.Prepare"}));
+    EXPECT_EQ(activeName(), "frmOptimizer");
+    // The editor behind it keeps the old profile until it is shown again.
+    EXPECT_EQ(window()->ProfileEditor()->Profile()->WebSite, "Home");
+    calls().clear();
+    window()->mnuFileItem[4]->trigger();
+    EXPECT_EQ(activeName(), "frmProfile");
+    EXPECT_EQ(window()->ProfileEditor()->Profile(), window()->CurrentProfile());
+    EXPECT_TRUE(calls().contains("frmProfile.Profile:Alpha/Shop"));
+    EXPECT_TRUE(calls().contains("frmOptimizer.unloaded") || window()->ToolForm("frmOptimizer") == nullptr);
+}
+
+TEST_F(FormsTest, ToolOpenerRules) {
+    writeProjectFile(kTwoProjects);
+    open();
+    QWidget* editor = window()->ProfileEditor()->form();
+
+    // From the editor: the editor saves and stays loaded behind the tool.
+    calls().clear();
+    window()->mnuToolsItems[2]->trigger();
+    EXPECT_EQ(calls(),
+              (QStringList{"frmProfile.SaveProfile", "frmZevIdidide.Profile:Alpha/Home", "frmZevIdidide.Prepare"}));
+    EXPECT_EQ(activeName(), "frmZevIdidide");
+    EXPECT_EQ(window()->ProfileEditor()->form(), editor);
+
+    // The active tool again: nothing.
+    QWidget* ranking = window()->ToolForm("frmZevIdidide");
+    calls().clear();
+    window()->mnuToolsItems[2]->trigger();
+    EXPECT_TRUE(calls().isEmpty());
+    EXPECT_EQ(window()->ToolForm("frmZevIdidide"), ranking);
+
+    // Another tool replaces it.
+    window()->ToolbarMain->clickByKey("MetaTag");
+    EXPECT_EQ(activeName(), "frmMetatag");
+    EXPECT_EQ(window()->ToolForm("frmZevIdidide"), nullptr);
+    int children = 0;
+    for (QMdiSubWindow* sub : window()->mdiArea->subWindowList())
+        if (!sub->isHidden())
+            ++children;
+    EXPECT_EQ(children, 2); // the editor and the meta tag editor
+}
+
+TEST_F(FormsTest, ManualSubmitNeedsAProfileRow) {
+    writeProjectFile(kTwoProjects);
+    open();
+    window()->grdTree->select(0, 0);
+    DialogSeam::queueButton(vbOK);
+    window()->ToolbarMain->clickByKey("ManualSubmit");
+    EXPECT_EQ(DialogSeam::lastShown().text,
+              "Please select a web site Profile you want to submit to from the project list and try again.");
+    EXPECT_EQ(window()->ToolForm("frmSubmitManual"), nullptr);
+
+    window()->grdTree->select(4, 1);
+    calls().clear();
+    window()->ToolbarMain->clickByKey("ManualSubmit");
+    EXPECT_TRUE(calls().contains("frmSubmitManual.Profile:Beta/Main"));
+    ASSERT_NE(window()->ToolForm("frmSubmitManual"), nullptr);
+    EXPECT_TRUE(window()->ToolForm("frmSubmitManual")->isWindow());
+}
+
+TEST_F(FormsTest, WindowsWithoutFactoryAreNotOpened) {
+    writeProjectFile(kTwoProjects);
+    ClearFormFactories();
+    open();
+    EXPECT_EQ(window()->ProfileEditor(), nullptr);
+    EXPECT_EQ(window()->CurrentProfile()->WebSite, "Home");
+    window()->mnuToolsItems[1]->trigger();
+    window()->mnuFileItem[4]->trigger();
+    window()->mnuEngineItems[1]->trigger();
+    EXPECT_EQ(window()->ActiveChild(), nullptr);
+}
+
+TEST_F(FormsTest, QuickStartAndTutorial) {
+    writeProjectFile("[Alpha]\r\n");
+    open();
+    ASSERT_EQ(activeName(), "frmProject");
+    calls().clear();
+    window()->ToolbarMain->clickByKey("Tutorial"); // the start page is active already
+    EXPECT_TRUE(calls().isEmpty());
+    window()->grdTree->select(0, 0);
+    window()->QuickStart("optimizer"); // disabled for a project row, but the click runs the opener
+    EXPECT_EQ(activeName(), "frmOptimizer");
+    window()->ToolbarMain->clickByKey("Tutorial");
+    EXPECT_EQ(frmProject::Action(), "Tutorial");
+    EXPECT_EQ(activeName(), "frmProject");
+}
+
+TEST_F(FormsTest, SplitterMovesTheActiveChildsDragLine) {
+    writeProjectFile(kTwoProjects);
+    open();
+    window()->show();
+    calls().clear();
+    QMouseEvent move(QEvent::MouseMove, QPointF(4, 5), QPointF(4, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window()->picSpliterVertical, &move);
+    EXPECT_EQ(calls(), QStringList{"frmProfile.MoveSpliter:60"});
+    EXPECT_EQ(window()->picSpliterViewer->x(), window()->picSpliterVertical->x() + 4);
+}
+
+// ---- Enabled commands ----
+
+struct UiState {
+    bool deleteProject, showProfile, newProfile, deleteProfile, importProfile, domain, autoSubmit, tools, engine, save;
+};
+
+UiState uiState(frmMain* w) {
+    return {w->mnuFileItem[2]->isEnabled(),
+            w->mnuFileItem[4]->isEnabled(),
+            w->mnuFileItem[5]->isEnabled() && w->ToolbarMain->isButtonEnabled("Website"),
+            w->mnuFileItem[6]->isEnabled(),
+            w->mnuFileImportItem[2]->isEnabled(),
+            w->mnuFileItem[11]->isEnabled(),
+            w->ToolbarMain->isButtonEnabled("AutoSubmit"),
+            w->mnuToolsItems[1]->isEnabled() && w->ToolbarMain->isButtonEnabled("Optimizer") &&
+                w->ToolbarMain->isButtonEnabled("ManualSubmit"),
+            w->mnuEngineItems[1]->isEnabled() && w->mnuEngineItems[7]->isEnabled() &&
+                w->mnuEngineItems[12]->isEnabled(),
+            w->ToolbarMain->isButtonEnabled("Save")};
+}
+
+void expectState(frmMain* w, const UiState& want, const char* label) {
+    const UiState got = uiState(w);
+    SCOPED_TRACE(label);
+    EXPECT_EQ(got.deleteProject, want.deleteProject);
+    EXPECT_EQ(got.showProfile, want.showProfile);
+    EXPECT_EQ(got.newProfile, want.newProfile);
+    EXPECT_EQ(got.deleteProfile, want.deleteProfile);
+    EXPECT_EQ(got.importProfile, want.importProfile);
+    EXPECT_EQ(got.domain, want.domain);
+    EXPECT_EQ(got.autoSubmit, want.autoSubmit);
+    EXPECT_EQ(got.tools, want.tools);
+    EXPECT_EQ(got.engine, want.engine);
+    EXPECT_EQ(got.save, want.save);
+    EXPECT_TRUE(w->mnuFileItem[8]->isEnabled() && w->mnuFileItem[9]->isEnabled());
+}
+
+TEST_F(FormsTest, UpdateUIEnablingTable) {
+    //                      delP   show   newPr  delPr  impPr  domain auto   tools  engine save
+    open();
+    expectState(window(), {false, true, false, false, false, false, true, false, false, false}, "empty tree");
+    m_window.reset();
+
+    writeProjectFile(kTwoProjects);
+    open();
+    expectState(window(), {false, true, true, true, true, true, true, true, true, true}, "profile, editor active");
+
+    window()->grdTree->select(3, 0);
+    expectState(window(), {true, true, true, false, true, true, true, false, true, true},
+                "project row, profile still current");
+
+    window()->grdTree->select(1, 1);
+    window()->mnuToolsItems[1]->trigger();
+    expectState(window(), {false, true, true, true, true, true, true, true, false, false}, "tool window active");
+    calls().clear();
+    window()->mnuEngineItems[1]->trigger();
+    window()->mnuEngineItemsSorting[1]->trigger();
+    EXPECT_TRUE(calls().isEmpty()) << "the editor is not asked while a tool is active";
+
+    window()->grdTree->select(3, 0);
+    window()->ToolbarMain->clickByKey("Tutorial");
+    window()->UpdateUI();
+    expectState(window(), {true, false, true, false, true, true, false, false, false, false}, "start page active");
+}
+
+TEST_F(FormsTest, EngineMenuReachesTheActiveEditor) {
+    writeProjectFile(kTwoProjects);
+    open();
+    calls().clear();
+    window()->mnuEngineItems[7]->trigger();
+    window()->mnuEngineItemsSorting[2]->trigger();
+    window()->ToolbarMain->clickByKey("Save");
+    EXPECT_EQ(calls(), (QStringList{"frmProfile.EngineMenuItemClick:7", "frmProfile.EngineItemsSortingClick:2",
+                                    "frmProfile.SaveProfile"}));
+}
+
+TEST_F(FormsTest, AddInsMenuShowsTheEntriesOfTheCodes) {
+    open();
+    EXPECT_FALSE(window()->mnuAddInsItems[2]->isVisible());
+    window()->LoadAddIns("olp,OTMOT");
+    EXPECT_TRUE(window()->mnuAddInsItems[2]->isVisible());
+    EXPECT_TRUE(window()->mnuAddInsItems[6]->isVisible());
+    EXPECT_TRUE(window()->mnuAddInsItems[5]->isVisible());
+    EXPECT_FALSE(window()->mnuAddInsItems[3]->isVisible());
+    EXPECT_FALSE(window()->mnuAddInsItems[4]->isVisible());
+
+    DialogSeam::queueButton(vbOK);
+    window()->mnuAddInsItems[6]->trigger(); // not installed: its location is empty
+    EXPECT_EQ(DialogSeam::lastShown().text, "File not found for ''. Please re-install the program and try again");
+    EXPECT_EQ(DialogSeam::lastShown().title, "Run Add Ins");
+
+}
+
+} // namespace

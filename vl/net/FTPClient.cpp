@@ -1,0 +1,615 @@
+#include "vl/net/FTPClient.h"
+
+#include "platform/Cp1252.h"
+#include "platform/ui/Forms.h"
+#include "vl/foundation/modCommon.h"
+#include "vl/foundation/modHTMLParse.h"
+#include "vl/net/modDSSockets.h"
+
+#include <QHostAddress>
+
+#include <sys/socket.h>
+
+using platform::SocketControl;
+namespace ui = platform::ui;
+
+namespace vl {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+bool isDataVerb(const QString& verb) {
+    static const QStringList verbs = {"RETR", "APPE", "LIST", "NLST", "STOR", "STOU"};
+    return verbs.contains(verb);
+}
+
+// "###,###,##0"
+QString groupThousands(qint64 value) {
+    QString digits = QString::number(value);
+    for (qsizetype i = digits.size() - 3; i > 0; i -= 3)
+        digits.insert(i, u',');
+    return digits;
+}
+
+} // namespace
+
+int FTPReplyCode(const QString& line) {
+    const qsizetype blank = line.indexOf(u' ');
+    const QString head = blank < 0 ? line : line.left(blank);
+    qsizetype n = 0;
+    while (n < head.size() && n < 9 && head[n].isDigit())
+        ++n;
+    return n == 0 ? 0 : head.left(n).toInt();
+}
+
+QString GetUpDir(const QString& fullPath) {
+    QString path = fullPath;
+    if (path.endsWith(u'/'))
+        path.chop(1);
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash < 0 ? QStringLiteral("/") : path.left(slash + 1);
+}
+
+QString GetRemotePath(const QString& replyLine) {
+    QString path = replyLine.mid(4);
+    const qsizetype blank = path.indexOf(u' ');
+    if (blank >= 0)
+        path.truncate(blank);
+    if (path.startsWith(u'"'))
+        path.remove(0, 1);
+    if (path.endsWith(u'"'))
+        path.chop(1);
+    return path;
+}
+
+std::optional<FTPRemoteEntry> ParseRemoteListLine(const QString& line, const QString& remotePath) {
+    const qsizetype blank = line.indexOf(u' ');
+    if (blank < 0)
+        return std::nullopt;
+    const QString field0 = line.left(blank);
+    // fields[i] is field i + 1
+    const QStringList fields = line.mid(blank + 1).trimmed().split(u' ', Qt::SkipEmptyParts);
+    if (fields.size() > 10)
+        return std::nullopt;
+    const auto field = [&fields](int n) { return n - 1 < fields.size() ? fields[n - 1].trimmed() : QString(); };
+
+    FTPRemoteEntry entry;
+    QString name;
+    if (field0.startsWith(u'l') && field(9) == QLatin1String("->")) {
+        name = FlattenLineBreaks(field(10)).trimmed();
+        entry.key = name;
+    } else {
+        name = FlattenLineBreaks(field(8)).trimmed();
+        entry.key = remotePath + (remotePath.endsWith(u'/') ? QString() : QStringLiteral("/")) + name;
+    }
+    if (name.isEmpty())
+        return std::nullopt;
+    entry.tag = entry.key;
+    if (field0.startsWith(u'd') || field0.startsWith(u'l')) {
+        entry.text = u' ' + name;
+        entry.icon = QStringLiteral("Folder");
+        entry.type = QStringLiteral("Folder");
+    } else if (IsWebPageFile(name)) {
+        entry.text = name;
+        entry.icon = QStringLiteral("WebFile");
+        entry.type = QStringLiteral("HTML File");
+    } else {
+        entry.text = name;
+        entry.icon = QStringLiteral("WinFile");
+        entry.type = QStringLiteral("File");
+    }
+    // A size that is no number leaves the entry without size and date.
+    bool number = false;
+    const qint64 size = field(4).toLongLong(&number);
+    if (number && size >= 0) {
+        entry.size = groupThousands(size / 1024) + QStringLiteral(" KB");
+        entry.date = field(5) + u' ' + field(6) + u' ' + field(7);
+    }
+    return entry;
+}
+
+bool ParsePassiveReply(const QString& line, QString* address, int* port) {
+    const qsizetype open = line.indexOf(u'(');
+    qsizetype comma = line.indexOf(u',');
+    if (open < 0 || comma < 0 || comma < open)
+        return false;
+    QStringList parts{line.mid(open + 1, comma - open - 1).trimmed()};
+    qsizetype from = comma + 1;
+    for (int i = 0; i < 4; ++i) {
+        comma = line.indexOf(u',', from);
+        if (comma < 0)
+            return false;
+        parts << line.mid(from, comma - from).trimmed();
+        from = comma + 1;
+    }
+    const qsizetype close = line.indexOf(u')', from);
+    if (close < 0)
+        return false;
+    parts << line.mid(from, close - from).trimmed();
+    bool okHigh = false;
+    bool okLow = false;
+    const int high = parts[4].toInt(&okHigh);
+    const int low = parts[5].toInt(&okLow);
+    if (!okHigh || !okLow)
+        return false;
+    *address = parts.mid(0, 4).join(u'.');
+    *port = high * 256 + low;
+    return true;
+}
+
+QString RemoteFileName(const QString& localPath) {
+    const qsizetype cut = std::max(localPath.lastIndexOf(u'/'), localPath.lastIndexOf(u'\\'));
+    return localPath.mid(cut + 1);
+}
+
+FTPClient::FTPClient(QObject* parent) : QObject(parent) {
+    m_control.setObjectName(QStringLiteral("dsSocket1"));
+    m_data.setObjectName(QStringLiteral("dsSocket2"));
+    m_control.setLineMode(true);
+    m_control.setEolChar(10);
+    m_uploadTimer.setInterval(100);
+    m_uploadTimer.setSingleShot(true);
+    m_navigationTimer.setInterval(1000);
+    m_navigationTimer.setSingleShot(true);
+
+    connect(&m_control, &SocketControl::Connect, this, &FTPClient::onControlConnect);
+    connect(&m_control, &SocketControl::Receive, this, &FTPClient::onControlReceive);
+    connect(&m_control, &SocketControl::SendReady, this, &FTPClient::onControlSendReady);
+    connect(&m_control, &SocketControl::Close, this, &FTPClient::onControlClose);
+    connect(&m_control, &SocketControl::Exception, this, &FTPClient::onControlException);
+    connect(&m_data, &SocketControl::Connect, this, &FTPClient::onDataConnect);
+    connect(&m_data, &SocketControl::Receive, this, &FTPClient::onDataReceive);
+    connect(&m_data, &SocketControl::SendReady, this, &FTPClient::onDataSendReady);
+    connect(&m_data, &SocketControl::Close, this, &FTPClient::onDataClose);
+    connect(&m_data, &SocketControl::Exception, this, &FTPClient::onDataException);
+    connect(&m_navigationTimer, &QTimer::timeout, this, &FTPClient::onNavigationTick);
+    connect(&m_uploadTimer, &QTimer::timeout, this, &FTPClient::onUploadTick);
+}
+
+FTPClient::~FTPClient() {
+    // No signal may reach a half-destroyed client.
+    m_control.disconnect(this);
+    m_data.disconnect(this);
+    m_control.close();
+    m_data.close();
+}
+
+bool FTPClient::FTPLogon(const QString& szHostAddress, const QString& szUserName, const QString& szPassword,
+                         qint16 nTimeout, int port) {
+    ui::setMousePointer(ui::vbHourglass);
+    m_control.setLineMode(true);
+    m_control.setEolChar(10);
+    m_userName = szUserName;
+    m_password = szPassword;
+    m_loggedOn = false;
+
+    bool result = false;
+    if (SocketConnect(m_control, port, szHostAddress, nTimeout) == kSocketConnected) {
+        // A control connection that is gone can bring no 230 any more.
+        ui::waitUntil([this] { return m_loggedOn || m_control.state() != SocketControl::StateConnected; },
+                      nTimeout * 1000);
+        if (m_loggedOn) {
+            result = true;
+            if (!gszRemotePath.isEmpty()) {
+                m_navigationTimer.setInterval(2000);
+                m_navigationTimer.start();
+            } else {
+                SendFTPCommand(QStringLiteral("PWD"), false);
+            }
+        } else {
+            SocketDisconnect(m_control);
+        }
+    }
+    ui::setMousePointer(ui::vbDefault);
+    return result;
+}
+
+void FTPClient::DisconnectSite() {
+    if (m_connected) {
+        ui::setMousePointer(ui::vbHourglass);
+        SendFTPCommand(QStringLiteral("QUIT"), m_currentBinary);
+        WaitForFileResponse();
+        SocketDisconnect(m_control);
+    }
+    emit connectButtonEnabled(true);
+    ui::setMousePointer(ui::vbDefault);
+}
+
+void FTPClient::CloseConnections() {
+    m_navigationTimer.stop();
+    m_uploadTimer.stop();
+    SocketDisconnect(m_control);
+    CloseDataConnection();
+}
+
+void FTPClient::sendLine(const QString& command) {
+    SendData(m_control, command + kCrLf);
+}
+
+void FTPClient::SendFTPCommand(const QString& szCommand, bool nBinaryMode, const QString& szFileName) {
+    const QString verb = szCommand.left(4).toUpper();
+    m_lastVerb = verb;
+    m_reply = 0;
+    if (verb != QLatin1String("TYPE") && nBinaryMode != m_currentBinary) {
+        // The 200 reply to TYPE gives the command back to this routine.
+        m_currentBinary = nBinaryMode;
+        m_pendingCommand = szCommand;
+        m_lastVerb = QStringLiteral("TYPE");
+        m_localFile = szFileName;
+        sendLine(nBinaryMode ? QStringLiteral("TYPE I") : QStringLiteral("TYPE A"));
+        return;
+    }
+    m_localFile = szFileName;
+    if (!isDataVerb(verb)) {
+        m_pendingCommand.clear();
+        sendLine(szCommand);
+        return;
+    }
+    m_transferBinary = nBinaryMode;
+    CloseDataConnection();
+    m_pendingCommand = szCommand;
+    m_lastVerb = QStringLiteral("PASV");
+    m_data.setLineMode(!nBinaryMode);
+    m_data.setEolChar(10);
+    sendLine(QStringLiteral("PASV"));
+}
+
+qint16 FTPClient::WaitForFileResponse() {
+    if (!ui::waitUntil([this] { return m_reply != 0; }, kReplyTimeoutSeconds * 1000)) {
+        m_reply = kReplyTimedOut;
+        emit rawMessage(QStringLiteral("Time out !"));
+    }
+    const qint16 result = m_reply;
+    m_reply = 0;
+    return result;
+}
+
+void FTPClient::closeLocalFile() {
+    if (m_file) {
+        m_file->close();
+        m_file.reset();
+    }
+}
+
+void FTPClient::CloseDataConnection() {
+    WriteDebugLog(QStringLiteral("CloseDataConnection"));
+    closeLocalFile();
+    SocketDisconnect(m_data);
+}
+
+void FTPClient::ChangeRemotePath(const QString& sPath) {
+    ui::setMousePointer(ui::vbHourglass);
+    const QString folder = sPath.isEmpty() ? QStringLiteral("/") : sPath;
+    emit message(QStringLiteral("CWD ") + folder);
+    SendFTPCommand(QStringLiteral("CWD ") + folder, false);
+    WaitForFileResponse();
+    ui::setMousePointer(ui::vbDefault);
+}
+
+void FTPClient::ListFile(const QString& szParams) {
+    ui::setMousePointer(ui::vbHourglass);
+    FTPRemoteEntry up;
+    up.key = GetUpDir(szParams);
+    up.tag = up.key;
+    up.text = QStringLiteral(" ");
+    up.icon = QStringLiteral("Up");
+    emit remoteListStarted(up);
+    const QString folder = szParams.isEmpty() ? QStringLiteral("/") : szParams;
+    SendFTPCommand(QStringLiteral("LIST ") + folder, false);
+    WaitForFileResponse();
+    emit remoteListDone();
+    ui::setMousePointer(ui::vbDefault);
+}
+
+void FTPClient::onNavigationTick() {
+    m_navigationTimer.stop();
+    const QString verb = m_lastVerb.trimmed();
+    if (verb == QLatin1String("CWD") || verb == QLatin1String("PORT"))
+        ListFile(gszRemotePath);
+    else
+        ChangeRemotePath(gszRemotePath);
+}
+
+// ---- Replies ---------------------------------------------------------------------------------------
+
+void FTPClient::onControlReceive(const QString& data) {
+    QString line = data;
+    while (line.endsWith(u'\n') || line.endsWith(u'\r'))
+        line.chop(1);
+    const int code = FTPReplyCode(line);
+    // Only the last line of a reply ("220 ...", not "220-...") acts; the lines before it are shown.
+    const bool last = code != 0 && line.size() >= 3 && line[0].isDigit() && line[1].isDigit() && line[2].isDigit() &&
+                      (line.size() == 3 || line[3] != u'-');
+    if (!last) {
+        emit message(line);
+        return;
+    }
+    handleReply(line, code);
+}
+
+void FTPClient::handleReply(const QString& line, int code) {
+    if (code != 503)
+        emit message(line);
+    switch (code) {
+    case 125:
+    case 150:
+        if (m_pendingCommand.startsWith(QLatin1String("STOR"), Qt::CaseInsensitive) ||
+            m_pendingCommand.startsWith(QLatin1String("STOU"), Qt::CaseInsensitive)) {
+            sendFile();
+            return;
+        }
+        break;
+    case 200:
+        if (m_lastVerb == QLatin1String("TYPE")) {
+            const QString upper = line.toUpper();
+            if (upper.contains(QLatin1String("SET TO A")))
+                m_currentBinary = false;
+            else if (upper.contains(QLatin1String("SET TO I")))
+                m_currentBinary = true;
+            if (!m_pendingCommand.isEmpty())
+                SendFTPCommand(m_pendingCommand, m_currentBinary, m_localFile);
+        }
+        break;
+    case 202:
+        CloseDataConnection();
+        m_reply = 202;
+        break;
+    case 220:
+        // The server is ready: only now may the logon begin.
+        if (!m_loggedOn)
+            sendLine(QStringLiteral("USER ") + m_userName);
+        break;
+    case 221:
+        SocketDisconnect(m_control);
+        m_reply = 221;
+        m_connected = false;
+        emit disconnectButtonEnabled(false);
+        emit message(QStringLiteral("Disconnect !"));
+        break;
+    case 226:
+        // A listing's last lines may still be on their way: the wait ends when the data connection has
+        // delivered everything and closed.
+        if (m_pendingCommand.startsWith(QLatin1String("RETR"), Qt::CaseInsensitive) ||
+            m_pendingCommand.startsWith(QLatin1String("LIST"), Qt::CaseInsensitive))
+            ui::waitUntil([this] { return m_dataCount == -1; }, kReplyTimeoutSeconds * 1000);
+        m_dataCount = 0;
+        m_reply = 226;
+        break;
+    case 227:
+        openPassiveConnection(line);
+        return;
+    case 230:
+        m_loggedOn = true;
+        m_connected = true;
+        break;
+    case 250:
+        CloseDataConnection();
+        m_reply = 250;
+        if (!m_pendingRemotePath.isEmpty() && m_pendingRemotePath != gszRemotePath)
+            gszRemotePath = m_pendingRemotePath;
+        emit remotePathShown(gszRemotePath);
+        m_navigationTimer.start();
+        break;
+    case 257:
+        gszRemotePath = GetRemotePath(line);
+        emit remotePathShown(gszRemotePath);
+        m_navigationTimer.start();
+        break;
+    case 331:
+        sendLine(QStringLiteral("PASS ") + m_password);
+        break;
+    case 421:
+        SocketDisconnect(m_control);
+        m_reply = 421;
+        m_connected = false;
+        emit disconnectButtonEnabled(false);
+        emit connectButtonEnabled(true);
+        break;
+    default:
+        break;
+    }
+    if (code >= 300 && code <= 599) {
+        ui::setMousePointer(ui::vbDefault);
+        emit sendButtonEnabled(true);
+        m_reply = qint16(code);
+    }
+}
+
+QString FTPClient::controlPeerAddress() const {
+    // The data connection goes to the host that carries the control connection, whatever address a
+    // 227 reply names: a server behind address translation names one that cannot be reached, and a
+    // hostile one could name any host.
+    const int handle = m_control.socketHandle();
+    if (handle >= 0) {
+        sockaddr_storage peer{};
+        socklen_t length = sizeof peer;
+        if (::getpeername(handle, reinterpret_cast<sockaddr*>(&peer), &length) == 0) {
+            QHostAddress address(reinterpret_cast<const sockaddr*>(&peer));
+            bool isV4 = false;
+            const quint32 v4 = address.toIPv4Address(&isV4);
+            if (isV4)
+                return QHostAddress(v4).toString();
+            if (!address.isNull())
+                return address.toString();
+        }
+    }
+    return m_control.remoteDotAddr().isEmpty() ? m_control.remoteHost() : m_control.remoteDotAddr();
+}
+
+void FTPClient::openPassiveConnection(const QString& line) {
+    QString named;
+    int port = 0;
+    if (!ParsePassiveReply(line, &named, &port)) {
+        emit message(QStringLiteral("Could not understand format - Data connection not made."));
+        return;
+    }
+    const QString address = controlPeerAddress();
+    m_dataCount = 0;
+    const QString where = QString::number(port) + QStringLiteral(" Address: ") + address;
+    if (SocketConnect(m_data, port, address, 15) == kSocketConnected) {
+        emit message(QStringLiteral("Passive Mode Connect Successful. Port:") + where);
+        sendLine(m_pendingCommand);
+    } else {
+        emit message(QStringLiteral("Passive Mode Connect Failed. Port:") + where);
+    }
+}
+
+void FTPClient::sendFile() {
+    closeLocalFile();
+    m_file = std::make_unique<QFile>(m_localFile);
+    const QIODevice::OpenMode mode = m_transferBinary ? QIODevice::ReadOnly : QIODevice::ReadOnly | QIODevice::Text;
+    if (!m_file->open(mode)) {
+        emit message(QStringLiteral("Bad File Name. Transfer Aborted"));
+        // Closing the data connection now would store an empty file; the run ends at once instead.
+        m_file.reset();
+        m_transferAborted = true;
+        m_reply = kDataClosed;
+        return;
+    }
+    const qint64 length = m_file->size();
+    emit message(QStringLiteral("Sending  ") + QString::number(length) + QStringLiteral(" bytes"));
+    if (m_transferBinary) {
+        // An empty file sends nothing: closing the data connection makes it an empty file on the server.
+        while (m_file && !m_file->atEnd()) {
+            const QByteArray block = m_file->read(kBlockSize);
+            if (block.isEmpty())
+                break;
+            SendData(m_data, platform::cp1252::decode(block));
+        }
+    } else {
+        while (m_file && !m_file->atEnd()) {
+            QByteArray textLine = m_file->readLine();
+            while (textLine.endsWith('\n') || textLine.endsWith('\r'))
+                textLine.chop(1);
+            SendData(m_data, platform::cp1252::decode(textLine) + kCrLf);
+        }
+    }
+    emit message(QStringLiteral("File Sent"));
+    closeLocalFile();
+    CloseDataConnection();
+}
+
+// ---- Upload run -------------------------------------------------------------------------------------
+
+void FTPClient::StartUpload(const QStringList& paths) {
+    m_run = paths;
+    m_runIndex = 0;
+    m_uploading = true;
+    m_uploadTimer.start();
+}
+
+void FTPClient::onUploadTick() {
+    m_uploadTimer.stop();
+    ++m_runIndex;
+    SendFile(m_runIndex);
+}
+
+void FTPClient::SendFile(int index) {
+    if (index < 1 || index > m_run.size()) {
+        endUploadRun(false);
+        return;
+    }
+    const QString path = m_run[index - 1];
+    const QString remote = RemoteFileName(path);
+    // A line break in the name would end the command early and start another one.
+    if (remote.isEmpty() || remote.contains(u'\r') || remote.contains(u'\n')) {
+        emit message(QStringLiteral("Bad File Name. Transfer Aborted"));
+        endUploadRun(false);
+        return;
+    }
+    ui::setMousePointer(ui::vbHourglass);
+    emit message(QStringLiteral("STOR ") + path);
+    emit sendButtonEnabled(false);
+    m_transferAborted = false;
+    SendFTPCommand(QStringLiteral("STOR ") + remote, true, path);
+    const qint16 result = WaitForFileResponse();
+    if (result == 226 && !m_transferAborted) {
+        if (index < m_run.size()) {
+            m_uploadTimer.start();
+            return;
+        }
+        ui::setMousePointer(ui::vbDefault);
+        emit sendButtonEnabled(true);
+        ListFile(gszRemotePath);
+        endUploadRun(true);
+        return;
+    }
+    endUploadRun(false);
+}
+
+void FTPClient::endUploadRun(bool completed) {
+    ui::setMousePointer(ui::vbDefault);
+    emit sendButtonEnabled(true);
+    m_uploading = false;
+    m_run.clear();
+    m_runIndex = 0;
+    emit uploadFinished(completed);
+}
+
+// ---- Socket events ----------------------------------------------------------------------------------
+
+void FTPClient::onControlConnect() {
+    ui::setMousePointer(ui::vbHourglass);
+    m_connected = true;
+    SetSocketConnectedFlag(true);
+}
+
+void FTPClient::onControlSendReady() {
+    SetSendReadyFlag(true);
+}
+
+void FTPClient::onControlClose(int, const QString&) {
+    WriteDebugLog(QStringLiteral("dsSocket1_Close"));
+    m_connected = false;
+    SetSocketConnectedFlag(false);
+    ui::setMousePointer(ui::vbDefault);
+}
+
+void FTPClient::onControlException(int code, const QString& description) {
+    WriteDebugLog(QStringLiteral("dsSocket1_Exception"));
+    m_connected = false;
+    emit message(QStringLiteral("DSSocket1 Error") + QString::number(code) + QStringLiteral(": ") + description);
+}
+
+void FTPClient::onDataConnect() {
+    ui::setMousePointer(ui::vbHourglass);
+    SetSocketConnectedFlag(true);
+    emit message(QStringLiteral("Data connection established: ") + QString::number(m_data.socketHandle()));
+}
+
+void FTPClient::onDataReceive(const QString& data) {
+    if (m_pendingCommand.startsWith(QLatin1String("LIST"), Qt::CaseInsensitive)) {
+        if (const std::optional<FTPRemoteEntry> entry = ParseRemoteListLine(data, gszRemotePath))
+            emit remoteEntry(*entry);
+    } else {
+        emit message(data);
+    }
+    if (m_dataCount >= 0)
+        m_dataCount += data.size();
+}
+
+void FTPClient::onDataSendReady() {
+    WriteDebugLog(QStringLiteral("Socket2(1)_SendReady"));
+    SetSendReadyFlag(true);
+}
+
+void FTPClient::onDataClose(int, const QString&) {
+    WriteDebugLog(QStringLiteral("Socket2(1)_Close"));
+    emit message(QStringLiteral("Connection Closed. Total bytes received = ") + QString::number(m_dataCount));
+    // A listing ends with its 226 (or a failure reply), which may come before or after this close;
+    // letting the close end the wait would leave that reply to end the next command's wait.
+    const bool replyFollows = m_pendingCommand.startsWith(QLatin1String("LIST"), Qt::CaseInsensitive) ||
+                              m_pendingCommand.startsWith(QLatin1String("RETR"), Qt::CaseInsensitive);
+    if (!replyFollows)
+        m_reply = kDataClosed;
+    closeLocalFile();
+    m_pendingCommand.clear();
+    m_dataCount = -1;
+}
+
+void FTPClient::onDataException(int code, const QString& description) {
+    emit message(QStringLiteral("Socket2(1) Error") + QString::number(code) + QStringLiteral(": ") + description);
+}
+
+} // namespace vl

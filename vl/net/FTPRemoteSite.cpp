@@ -1,0 +1,166 @@
+#include "vl/net/FTPRemoteSite.h"
+
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/ImageList.h"
+#include "platform/ui/ListView.h"
+#include "vl/foundation/clsLanguage.h"
+#include "vl/foundation/modDSSock.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QStyle>
+
+namespace ui = platform::ui;
+
+namespace vl {
+
+namespace {
+
+const QString kSection = QStringLiteral("frmFTPClient");
+
+QString notConnectedText() {
+    return g_oLanguage().LoadResMessage(
+        kSection, QStringLiteral("Msg101"),
+        QStringLiteral("FTP Connection seems closed, Please re-connect and try again !"));
+}
+
+} // namespace
+
+ui::ImageList* CreateFTPImageList(QObject* parent) {
+    auto* images = new ui::ImageList(parent);
+    QStyle* style = QApplication::style();
+    images->add(QStringLiteral("Folder"), style->standardIcon(QStyle::SP_DirClosedIcon));
+    images->add(QStringLiteral("FolderOpen"), style->standardIcon(QStyle::SP_DirOpenIcon));
+    images->add(QStringLiteral("Up"), style->standardIcon(QStyle::SP_FileDialogToParent));
+    images->add(QStringLiteral("WebFile"), style->standardIcon(QStyle::SP_FileLinkIcon));
+    images->add(QStringLiteral("WinFile"), style->standardIcon(QStyle::SP_FileIcon));
+    images->add(QStringLiteral("Profile"), style->standardIcon(QStyle::SP_DriveNetIcon));
+    return images;
+}
+
+void SetupFTPList(ui::ListView& list, ui::ImageList* icons) {
+    const clsLanguage& language = g_oLanguage();
+    auto& columns = list.columnHeaders();
+    columns.clear();
+    columns.add({}, language.LoadResMessage(kSection, QStringLiteral("Cap101"), QStringLiteral("Name")),
+                ui::pixelsToTwips(list.width()) / 2);
+    columns.add({}, language.LoadResMessage(kSection, QStringLiteral("Cap102"), QStringLiteral("Type")), 800);
+    columns.add({}, language.LoadResMessage(kSection, QStringLiteral("Cap103"), QStringLiteral("Size")), 800);
+    columns.add({}, language.LoadResMessage(kSection, QStringLiteral("Cap104"), QStringLiteral("Date")), 1000);
+    list.setSmallIcons(icons);
+    list.setSortKey(0);
+    list.setSortOrder(ui::ListView::SortOrder::Ascending);
+    list.setSorted(true);
+}
+
+void SortFTPListByColumn(ui::ListView& list, const ui::ColumnHeader* column) {
+    if (!column)
+        return;
+    const int key = column->subItemIndex();
+    if (list.sorted() && list.sortKey() == key) {
+        list.setSortOrder(list.sortOrder() == ui::ListView::SortOrder::Ascending ? ui::ListView::SortOrder::Descending
+                                                                                 : ui::ListView::SortOrder::Ascending);
+    } else {
+        list.setSortKey(key);
+        list.setSortOrder(ui::ListView::SortOrder::Ascending);
+    }
+    list.setSorted(true);
+}
+
+void DisplayMessage(QListWidget& lstLog, const QString& szMsg) {
+    if (lstLog.count() >= 150) {
+        lstLog.setUpdatesEnabled(false);
+        while (lstLog.count() > 50)
+            delete lstLog.takeItem(0);
+        lstLog.setUpdatesEnabled(true);
+    }
+    lstLog.addItem(TrimTrailingNewline(szMsg));
+    lstLog.scrollToItem(lstLog.item(lstLog.count() - 1), QAbstractItemView::PositionAtTop);
+}
+
+FTPRemoteSite::FTPRemoteSite(FTPClient& client, ui::ImageList* icons, QWidget* parent)
+    : QGroupBox(QStringLiteral("Remote Site"), parent), m_client(client) {
+    setObjectName(QStringLiteral("fraRemote"));
+    txtRemotePath = new QLineEdit(this);
+    txtRemotePath->setObjectName(QStringLiteral("txtRemotePath"));
+    txtRemotePath->installEventFilter(this);
+    lsvRemote = new ui::ListView(this);
+    lsvRemote->setObjectName(QStringLiteral("lsvRemote"));
+    SetupFTPList(*lsvRemote, icons);
+
+    connect(&m_client, &FTPClient::remoteListStarted, this, [this](const FTPRemoteEntry& up) {
+        lsvRemote->listItems().clear();
+        addEntry(up);
+    });
+    connect(&m_client, &FTPClient::remoteEntry, this, &FTPRemoteSite::addEntry);
+    connect(&m_client, &FTPClient::remoteListDone, this, [] { QApplication::beep(); });
+    connect(&m_client, &FTPClient::remotePathShown, txtRemotePath, &QLineEdit::setText);
+    connect(lsvRemote, &QTreeWidget::itemDoubleClicked, this, [this] { OpenRemoteItem(); });
+    connect(lsvRemote, &ui::ListView::columnClick, this,
+            [this](ui::ColumnHeader* column) { SortFTPListByColumn(*lsvRemote, column); });
+}
+
+QString FTPRemoteSite::caption() const {
+    return window()->windowTitle();
+}
+
+void FTPRemoteSite::addEntry(const FTPRemoteEntry& entry) {
+    // A second entry with the same key (a link to a listed folder) is left out.
+    try {
+        ui::ListItem* item = lsvRemote->listItems().add(entry.key, entry.text, entry.icon);
+        item->setTag(entry.tag);
+        item->setSubItem(1, entry.type);
+        item->setSubItem(2, entry.size);
+        item->setSubItem(3, entry.date);
+    } catch (const ui::ControlError&) {
+    }
+}
+
+void FTPRemoteSite::PromptRemotePath() {
+    if (!m_client.isConnected()) {
+        ui::msgBox(notConnectedText(), ui::vbInformation, QStringLiteral("FTP Client"), 0, this);
+        return;
+    }
+    if (m_client.gszRemotePath.isEmpty())
+        m_client.gszRemotePath = QStringLiteral("/");
+    const QString folder = ui::inputBox(
+        g_oLanguage().LoadResMessage(kSection, QStringLiteral("Msg102"), QStringLiteral("Enter remote path:")),
+        caption(), m_client.gszRemotePath, this);
+    m_client.setPendingRemotePath(folder);
+    if (!folder.isEmpty())
+        m_client.ChangeRemotePath(folder);
+}
+
+void FTPRemoteSite::RefreshRemoteList() {
+    if (!m_client.isConnected()) {
+        ui::msgBox(notConnectedText(), ui::vbInformation, caption(), 0, this);
+        return;
+    }
+    if (!m_client.gszRemotePath.isEmpty())
+        m_client.ListFile(m_client.gszRemotePath);
+}
+
+void FTPRemoteSite::OpenRemoteItem() {
+    ui::ListItem* item = lsvRemote->selectedItem();
+    if (!item || item->smallIcon().contains(QLatin1String("File")))
+        return;
+    m_client.setPendingRemotePath(item->tag());
+    m_client.ChangeRemotePath(item->tag().trimmed());
+}
+
+bool FTPRemoteSite::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == txtRemotePath && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            m_client.setPendingRemotePath(txtRemotePath->text());
+            m_client.ChangeRemotePath(txtRemotePath->text());
+            return true;
+        }
+    }
+    return QGroupBox::eventFilter(watched, event);
+}
+
+} // namespace vl

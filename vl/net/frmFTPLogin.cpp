@@ -1,0 +1,266 @@
+#include "vl/net/frmFTPLogin.h"
+
+#include "platform/DataProtection.h"
+#include "platform/ui/Dialogs.h"
+#include "vl/foundation/clsLanguage.h"
+#include "vl/foundation/modCommon.h"
+#include "vl/foundation/modCommonWindows.h"
+#include "vl/foundation/modGlobals.h"
+#include "vl/foundation/modIni.h"
+#include "vl/foundation/modLog.h"
+#include "vl/net/FTPClient.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace ui = platform::ui;
+
+namespace vl {
+
+namespace {
+
+const QString kSection = QStringLiteral("frmFTPLogin");
+
+QFrame* rule(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+QLineEdit* box(QWidget* parent, const char* name) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    return edit;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QString& toolTip) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setToolTip(toolTip);
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+QString frmFTPLogin::AccountFile() {
+    return AppendPath(ProgramFolder(), QStringLiteral("FTP.dat"));
+}
+
+frmFTPLogin::frmFTPLogin(FTPClient& client, QWidget* parent)
+    : ui::ResultDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_client(client) {
+    setObjectName(kSection);
+    setWindowTitle(QStringLiteral("FTP Site Login"));
+    setFixedSize(ui::twipsToPixels(QSize(5145, 4965)));
+
+    cboName = new QComboBox(this);
+    cboName->setObjectName(QStringLiteral("cboName"));
+    cboName->setEditable(false);
+    cmdAdd = button(this, "cmdAdd", QStringLiteral("&Add"), QStringLiteral("Add a new FTP account"));
+    cmdDelete = button(this, "cmdDelete", QStringLiteral("&Delete"), QStringLiteral("Delete a FTP account"));
+    txtHostName = box(this, "txtHostName");
+    txtPort = box(this, "txtPort");
+    txtPort->setText(QStringLiteral("21"));
+    txtRemotePath = box(this, "txtRemotePath");
+    chkPassive = new QCheckBox(QStringLiteral("Passive Mode"), this);
+    chkPassive->setObjectName(QStringLiteral("chkPassive"));
+    chkPassive->setChecked(true);
+    txtUserName = box(this, "txtUserName");
+    txtPassword = box(this, "txtPassword");
+    txtPassword->setEchoMode(QLineEdit::Password);
+    cmdConnect = button(this, "cmdConnect", QStringLiteral("Connect"), QStringLiteral("Connect to the FTP server"));
+    cmdSave = button(this, "cmdSave", QStringLiteral("&Save"), QStringLiteral("Save FTP setting"));
+    cmdCancel = button(this, "cmdCancel", QStringLiteral("Cancel"), QStringLiteral("Cancel"));
+    cmdConnect->setDefault(true);
+
+    auto* grid = new QGridLayout;
+    int row = 0;
+    const auto heading = [&](const QString& text) {
+        grid->addWidget(new QLabel(text, this), row, 0);
+        grid->addWidget(rule(this), row++, 1, 1, 3);
+    };
+    const auto field = [&](const QString& text, QWidget* widget) {
+        grid->addWidget(new QLabel(text, this), row, 0);
+        grid->addWidget(widget, row++, 1, 1, 3);
+    };
+    heading(QStringLiteral("FTP Site:"));
+    grid->addWidget(new QLabel(QStringLiteral("Name:"), this), row, 0);
+    grid->addWidget(cboName, row, 1);
+    grid->addWidget(cmdAdd, row, 2);
+    grid->addWidget(cmdDelete, row++, 3);
+    heading(QStringLiteral("Server Information"));
+    field(QStringLiteral("Host Name:"), txtHostName);
+    field(QStringLiteral("Port number:"), txtPort);
+    field(QStringLiteral("Remote Path:"), txtRemotePath);
+    grid->addWidget(chkPassive, row++, 1, 1, 3);
+    heading(QStringLiteral("Login Detail:"));
+    field(QStringLiteral("User Name:"), txtUserName);
+    field(QStringLiteral("Password:"), txtPassword);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdConnect);
+    buttons->addWidget(cmdSave);
+    buttons->addWidget(cmdCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addStretch();
+    layout->addLayout(buttons);
+
+    connect(cboName, &QComboBox::activated, this, [this] { cboName_Click(); });
+    connect(cmdAdd, &QPushButton::clicked, this, &frmFTPLogin::cmdAdd_Click);
+    connect(cmdDelete, &QPushButton::clicked, this, &frmFTPLogin::cmdDelete_Click);
+    connect(cmdSave, &QPushButton::clicked, this, &frmFTPLogin::SaveFTPSite);
+    connect(cmdConnect, &QPushButton::clicked, this, &frmFTPLogin::cmdConnect_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmFTPLogin::cmdCancel_Click);
+
+    // The close box and Esc answer "Cancel".
+    m_client.m_sLogin = QStringLiteral("Cancel");
+    if (const std::optional<QStringList> sections = GetIniSections(AccountFile()); sections && !sections->isEmpty()) {
+        cboName->addItems(*sections);
+        selectAccount(0);
+    }
+    g_oLanguage().LoadRes(this);
+    ui::centerForm(this);
+}
+
+void frmFTPLogin::selectAccount(int index) {
+    {
+        const QSignalBlocker blocker(cboName);
+        cboName->setCurrentIndex(index);
+    }
+    cboName_Click();
+}
+
+void frmFTPLogin::cboName_Click() {
+    SaveFTPSite();
+    LoadFTPSite();
+    m_editedName = cboName->currentText();
+}
+
+void frmFTPLogin::LoadFTPSite() {
+    const QString file = AccountFile();
+    const QString name = cboName->currentText();
+    txtHostName->setText(ReadIniValue(file, name, QStringLiteral("Host")));
+    txtRemotePath->setText(ReadIniValue(file, name, QStringLiteral("RemotePath")));
+    txtUserName->setText(ReadIniValue(file, name, QStringLiteral("Username")));
+    const QString stored = ReadIniValue(file, name, QStringLiteral("Password"));
+    // A plain value is what earlier saves wrote; the next save protects it.
+    txtPassword->setText(platform::isProtectedText(stored) ? platform::unprotectText(stored) : stored);
+    // The account's port is the one its connection uses; an account without one keeps the box's text.
+    const QString port = ReadIniValue(file, name, QStringLiteral("Port"));
+    if (!port.isEmpty())
+        txtPort->setText(port);
+}
+
+void frmFTPLogin::SaveFTPSite() {
+    if (m_editedName.isEmpty())
+        return;
+    const QString file = AccountFile();
+    WriteIniValue(file, m_editedName, QStringLiteral("Host"), txtHostName->text().trimmed());
+    WriteIniValue(file, m_editedName, QStringLiteral("Port"), txtPort->text().trimmed());
+    WriteIniValue(file, m_editedName, QStringLiteral("RemotePath"), txtRemotePath->text().trimmed());
+    WriteIniValue(file, m_editedName, QStringLiteral("Username"), txtUserName->text().trimmed());
+    const QString password = txtPassword->text().trimmed();
+    QString stored;
+    if (!password.isEmpty()) {
+        QString error;
+        stored = platform::protectText(password, &error);
+        if (stored.isEmpty()) {
+            // Never store the password in plain text: the stored value stays as it was.
+            WriteErrorLog(QStringLiteral("frmFTPLogin error: cannot protect the password: ") + error);
+            return;
+        }
+    }
+    WriteIniValue(file, m_editedName, QStringLiteral("Password"), stored);
+}
+
+void frmFTPLogin::ClearFTPSite() {
+    for (QLineEdit* edit : {txtHostName, txtRemotePath, txtUserName, txtPassword})
+        edit->clear();
+}
+
+void frmFTPLogin::cmdAdd_Click() {
+    const clsLanguage& language = g_oLanguage();
+    QString name = ui::inputBox(language.LoadResMessage(kSection, QStringLiteral("Msg101"),
+                                                        QStringLiteral("Please enter a name for this page.")),
+                                windowTitle(), {}, this);
+    while (!name.isEmpty() && !IsNewComboItem(cboName, name)) {
+        name =
+            ui::inputBox(language.LoadResMessage(
+                             kSection, QStringLiteral("Msg102"),
+                             QStringLiteral("The name you have entered aready exists, please enter a different name.")),
+                         windowTitle(), {}, this);
+    }
+    if (name.isEmpty())
+        return;
+    {
+        const QSignalBlocker blocker(cboName);
+        cboName->insertItem(0, name);
+    }
+    selectAccount(0);
+    ClearFTPSite();
+}
+
+void frmFTPLogin::cmdDelete_Click() {
+    if (m_editedName.isEmpty())
+        return;
+    try {
+        const QString name = m_editedName;
+        const QString prompt = g_oLanguage().LoadResMessage(
+            kSection, QStringLiteral("Msg103"),
+            QStringLiteral("Are you sure you want to delete the FTP site '") + name + QStringLiteral("'?"),
+            QStringList{name});
+        if (ui::msgBox(prompt, ui::vbYesNo | ui::vbExclamation, windowTitle(), 0, this) != ui::vbYes)
+            return;
+        if (WriteIniValue(AccountFile(), name, std::nullopt, std::nullopt) != QLatin1String("1"))
+            throw std::runtime_error("cannot write " + AccountFile().toStdString());
+        m_editedName.clear();
+        {
+            const QSignalBlocker blocker(cboName);
+            cboName->removeItem(cboName->findText(name, Qt::MatchFixedString));
+        }
+        if (cboName->count() > 0)
+            selectAccount(0);
+        else
+            ClearFTPSite();
+    } catch (const std::exception& e) {
+        WriteErrorLog(QStringLiteral("frmFTPLogine_cmdDelete_Click error: ") + QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void frmFTPLogin::cmdConnect_Click() {
+    m_client.m_sLogin = QStringLiteral("OK");
+    m_client.m_sFTPHost = txtHostName->text();
+    m_client.gszRemotePath = txtRemotePath->text();
+    m_client.m_sFTPUserName = txtUserName->text();
+    m_client.m_sFTPPassword = txtPassword->text();
+    bool ok = false;
+    const int port = txtPort->text().trimmed().toInt(&ok);
+    m_client.m_nFTPPort = ok && port > 0 && port < 65536 ? port : FTPClient::kDefaultPort;
+    hideWithOk();
+    ui::doEvents();
+}
+
+void frmFTPLogin::cmdCancel_Click() {
+    m_client.m_sLogin = QStringLiteral("Cancel");
+    ui::doEvents();
+    hideWithCancel();
+}
+
+void frmFTPLogin::done(int result) {
+    // However the dialog closes, the account being edited is kept.
+    SaveFTPSite();
+    ui::ResultDialog::done(result);
+}
+
+} // namespace vl

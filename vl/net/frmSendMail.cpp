@@ -1,0 +1,391 @@
+#include "vl/net/frmSendMail.h"
+
+#include "platform/LogFile.h"
+#include "platform/SocketControl.h"
+#include "platform/ui/Forms.h"
+#include "vl/foundation/modBase64Encode.h"
+#include "vl/foundation/modGlobals.h"
+#include "vl/foundation/modLog.h"
+#include "vl/net/modDSSockets.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHostInfo>
+#include <QPointer>
+
+#include <exception>
+
+using platform::SocketControl;
+
+namespace vl {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// One mail log for every sender window, so that their entries follow each other in the order written.
+platform::LogFile& mailLog() {
+    static platform::LogFile log;
+    return log;
+}
+
+// A header value or an address must stay on its line: a line break in it would end the header early
+// or start a command of its own.
+QString withoutLineBreaks(QString text) {
+    text.remove(u'\r');
+    text.remove(u'\n');
+    return text;
+}
+
+// The name EHLO and HELO give: this machine's, as the protocol asks.
+QString localHostName() {
+    const QString name = QHostInfo::localHostName();
+    return name.isEmpty() ? QStringLiteral("localhost") : name;
+}
+
+bool isDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+// A reply line "250-..." announces more lines of the same reply.
+bool isContinuationLine(const QString& line) {
+    return line.size() >= 4 && isDigit(line[0]) && isDigit(line[1]) && isDigit(line[2]) && line[3] == u'-';
+}
+
+// The code of a complete reply, read from its last line: three digits followed by a blank or nothing.
+// Anything else gives 0, which the dialogue ignores.
+int replyCode(const QString& lastLine) {
+    if (lastLine.size() < 3 || !isDigit(lastLine[0]) || !isDigit(lastLine[1]) || !isDigit(lastLine[2]))
+        return 0;
+    if (lastLine.size() > 3 && lastLine[3] != u' ')
+        return 0;
+    return lastLine.left(3).toInt();
+}
+
+QString errorText(int number, const QString& description, const QString& host) {
+    return u' ' + QString::number(number) + QStringLiteral(" - ") + description + QStringLiteral(", SMTPHost:") + host;
+}
+
+} // namespace
+
+frmSendMail::frmSendMail(QObject* parent) : QObject(parent), m_dsSocket(std::make_unique<SocketControl>()) {
+    m_dsSocket->setObjectName(QStringLiteral("dsSocket"));
+    // One Receive per reply line; the lines of a multi-line reply are gathered here.
+    m_dsSocket->setLineMode(true);
+    m_dsSocket->setEolChar(10);
+    connect(m_dsSocket.get(), &SocketControl::Receive, this, &frmSendMail::dsSocket_Receive);
+    connect(m_dsSocket.get(), &SocketControl::SendReady, this, &frmSendMail::dsSocket_SendReady);
+    connect(m_dsSocket.get(), &SocketControl::Close, this, &frmSendMail::dsSocket_Close);
+    connect(m_dsSocket.get(), &SocketControl::Exception, this, &frmSendMail::dsSocket_Exception);
+}
+
+frmSendMail::~frmSendMail() {
+    m_dsSocket->disconnect(this);
+}
+
+QString frmSendMail::SendMailLogPath() {
+    return ProgramFolder() + QStringLiteral("sendmail.log");
+}
+
+void frmSendMail::Form_Load() {
+    m_loaded = true;
+    m_dsSocket->setSendBufferSize(2048);
+    m_mailLogPath = SendMailLogPath();
+    const QFileInfo log(m_mailLogPath);
+    if (log.exists() && log.size() > kMailLogLimit)
+        QFile::remove(m_mailLogPath);
+    m_logOn = true;
+}
+
+void frmSendMail::From(const QString& name, const QString& address) {
+    m_senderName = withoutLineBreaks(name);
+    m_senderAddress = withoutLineBreaks(address);
+}
+
+void frmSendMail::MailServer(const QString& host, int port) {
+    m_serverHost = withoutLineBreaks(host).trimmed();
+    m_serverPort = port;
+}
+
+void frmSendMail::MailLog(const QString& text) {
+    WriteErrorLog(text);
+}
+
+void frmSendMail::SendMail(const QString& toList, const QString& subject, const QString& body, const QString& ccList,
+                           const QString& bccList) {
+    if (!m_loaded)
+        Form_Load();
+    m_allRecipientsSent = false;
+    m_nextRecipient = 0;
+    m_toList = withoutLineBreaks(toList);
+    m_subject = withoutLineBreaks(subject);
+    m_body = body;
+    m_ccList = withoutLineBreaks(ccList);
+    m_bccList = withoutLineBreaks(bccList);
+
+    m_lstAddressList.clear();
+    setAddressList(m_toList);
+    if (!m_ccList.isEmpty())
+        setAddressList(m_ccList);
+    if (!m_bccList.isEmpty())
+        setAddressList(m_bccList);
+
+    MailLog(QStringLiteral("SMTPServer: ") + m_serverHost);
+    const int port = m_serverPort == 0 ? kDefaultPort : m_serverPort;
+    MailLog(QStringLiteral("SendMail start: server=") + m_serverHost + QStringLiteral(", To=") + m_toList);
+
+    if (m_serverHost.isEmpty()) {
+        m_ErrorMsg = QStringLiteral("Invalid SMTP mail server: you did not set up the SMTP mail server yet.");
+        MailLog(m_ErrorMsg);
+        return;
+    }
+    // Without a recipient the server would refuse DATA and the dialogue could not end by itself.
+    if (m_lstAddressList.isEmpty()) {
+        m_SendStatus = 0;
+        m_ErrorMsg = QStringLiteral("Invalid recipient: the mail has no recipient address.");
+        MailLog(m_ErrorMsg);
+        return;
+    }
+
+    m_SendStatus = 1;
+    m_ErrorMsg.clear();
+    m_step = StepEhlo;
+    m_challenges = 0;
+    m_replyLines.clear();
+    m_dsSocket->setRemotePort(port);
+    m_dsSocket->setRemoteHost(m_serverHost);
+    if (const SocketControl::Error error = m_dsSocket->connectToRemote()) {
+        m_SendStatus = 0;
+        if (error.number == SocketControl::kErrIsConnected)
+            m_dsSocket->close();
+        m_ErrorMsg = errorText(error.number, error.description, m_serverHost);
+        MailLog(QStringLiteral("frmSendMail_SendMail_Error: ") + m_ErrorMsg);
+    }
+}
+
+void frmSendMail::SendCancel() {
+    platform::ui::setMousePointer(platform::ui::vbDefault);
+    m_SendStatus = 0;
+    m_ErrorMsg = QStringLiteral("Cancel send email report by user.");
+    m_replyLines.clear();
+    m_dsSocket->close();
+}
+
+void frmSendMail::setAddressList(const QString& list) {
+    if (list.trimmed().isEmpty())
+        return;
+    for (const QString& item : list.split(u',')) {
+        const QString address = item.trimmed();
+        if (!address.isEmpty())
+            m_lstAddressList.append(address);
+    }
+}
+
+void frmSendMail::sendCCAddress() {
+    if (m_nextRecipient < m_lstAddressList.size()) {
+        SendData(QStringLiteral("RCPT TO:<") + m_lstAddressList[m_nextRecipient] + u'>' + kCrLf);
+        ++m_nextRecipient;
+    }
+    if (m_nextRecipient >= m_lstAddressList.size())
+        m_allRecipientsSent = true;
+}
+
+// Every write waits while the socket is full (the shared SendData), so no command is lost to a
+// refused send; the shared trace also masks the authentication answers.
+void frmSendMail::SendData(const QString& text) {
+    if (m_dsSocket->state() != SocketControl::StateConnected) {
+        const SocketControl::Error error = m_dsSocket->send(text);
+        MailLog(QStringLiteral("SendData Error: ") + error.description);
+        return;
+    }
+    vl::SendData(*m_dsSocket, text);
+}
+
+void frmSendMail::WriteSendMailLog(const QString& text) {
+    mailLog().setPath(m_mailLogPath);
+    mailLog().append(text);
+}
+
+QStringList frmSendMail::BodyPieces(const QString& body) {
+    QString text = body;
+    text.replace(kCrLf, QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    QStringList lines = text.split(u'\n');
+    // A line "." would end the data early: every line that begins with "." gets one more.
+    for (QString& line : lines) {
+        if (line.startsWith(u'.'))
+            line.prepend(u'.');
+    }
+    const QString wire = lines.join(kCrLf);
+
+    QStringList pieces;
+    qsizetype at = 0;
+    while (wire.size() - at > kBodyPieceLength) {
+        pieces.append(wire.mid(at, kBodyPieceLength));
+        at += kBodyPieceLength;
+    }
+    pieces.append(wire.mid(at) + kCrLf);
+    return pieces;
+}
+
+void frmSendMail::sendMessage() {
+    const bool html = m_body.left(300).contains(QStringLiteral("<HTML>"), Qt::CaseInsensitive);
+    QStringList header;
+    header << QStringLiteral("From: ") + m_senderName + u'<' + m_senderAddress + u'>';
+    header << QStringLiteral("To: ") + m_toList;
+    if (!m_ccList.isEmpty())
+        header << QStringLiteral("Cc: ") + m_ccList;
+    header << (html ? QStringLiteral("Content-Type: text/html; Charset=iso-8859-1")
+                    : QStringLiteral("Content-Type: text/plain; charset=us-ascii"));
+    header << QStringLiteral("Subject: ") + m_subject;
+    header << QStringLiteral("X-Mailer: Orvel Tollspire Zuzozevod");
+    header << QString();
+
+    // Each write may let events run: the dialogue can end (close, cancel) or the window go meanwhile.
+    const QPointer<frmSendMail> self(this);
+    const auto goOn = [&] { return self && m_SendStatus == 1 && m_dsSocket->state() == SocketControl::StateConnected; };
+    for (const QString& line : header) {
+        SendData(line + kCrLf);
+        if (!goOn())
+            return;
+    }
+    for (const QString& piece : BodyPieces(m_body)) {
+        SendData(piece);
+        if (!goOn())
+            return;
+    }
+    SendData(QStringLiteral(".") + kCrLf);
+}
+
+// Ends the dialogue: the caller's poll sees SendStatus 0 and, for a failure, the first error.
+void frmSendMail::finish(const QString& error) {
+    if (m_ErrorMsg.isEmpty())
+        m_ErrorMsg = error;
+    m_SendStatus = 0;
+    m_step = StepEhlo;
+    m_replyLines.clear();
+    platform::ui::setMousePointer(platform::ui::vbDefault);
+    m_dsSocket->close();
+}
+
+void frmSendMail::dsSocket_Receive(const QString& data) {
+    try {
+        QString line = data;
+        while (line.endsWith(u'\n') || line.endsWith(u'\r'))
+            line.chop(1);
+        m_replyLines.append(line);
+        if (isContinuationLine(line))
+            return;
+        const QString reply = m_replyLines.join(kCrLf);
+        const int code = replyCode(line);
+        m_replyLines.clear();
+        handleReply(reply, code);
+    } catch (const std::exception& error) {
+        MailLog(QStringLiteral("frmSendMail_dsSocket_Receive error:  ") + QString::fromLocal8Bit(error.what()));
+    }
+}
+
+void frmSendMail::handleReply(const QString& reply, int code) {
+    if (m_logOn)
+        WriteSendMailLog(reply);
+
+    if (code == 220) {
+        if (m_SMTPAuth) {
+            SendData(QStringLiteral("EHLO ") + localHostName() + kCrLf);
+            m_step = StepEhlo;
+            m_challenges = 0;
+        } else {
+            SendData(QStringLiteral("HELO ") + localHostName() + kCrLf);
+            m_step = StepHelo;
+        }
+    } else if (code == 250) {
+        switch (m_step) {
+        case StepEhlo:
+            if (m_SMTPAuth) {
+                m_challenges = 0;
+                SendData(QStringLiteral("AUTH LOGIN") + kCrLf);
+            }
+            break;
+        case StepHelo:
+            m_step = StepMailFrom;
+            SendData(QStringLiteral("MAIL FROM:<") + m_senderAddress + u'>' + kCrLf);
+            break;
+        case StepMailFrom:
+            m_step = StepRcptTo;
+            sendCCAddress();
+            break;
+        case StepRcptTo:
+            if (m_allRecipientsSent) {
+                m_step = StepData;
+                SendData(QStringLiteral("DATA") + kCrLf);
+            } else {
+                sendCCAddress();
+            }
+            break;
+        case StepMessage:
+            m_step = StepQuit;
+            SendData(QStringLiteral("QUIT") + kCrLf);
+            break;
+        default:
+            break;
+        }
+    } else if (code == 334) {
+        ++m_challenges;
+        if (m_challenges == 1)
+            SendData(Base64Encode(m_SMTPUsername) + kCrLf);
+        else if (m_challenges == 2)
+            SendData(Base64Encode(m_SMTPPassword) + kCrLf);
+        else
+            SendData(QStringLiteral("*") + kCrLf); // a challenge beyond LOGIN's two: give up the exchange
+    } else if (code == 235) {
+        m_step = StepMailFrom;
+        SendData(QStringLiteral("MAIL FROM:<") + m_senderAddress + u'>' + kCrLf);
+    } else if (code == 354) {
+        m_step = StepMessage;
+        sendMessage();
+    } else if (code == 221) {
+        WriteSendMailLog(QString(60, u'-'));
+        WriteSendMailLog(QString());
+        m_logOn = false;
+        const bool afterError = m_step == StepFailed;
+        MailLog(afterError ? QStringLiteral("Disconnected from mail server after error...")
+                           : QStringLiteral("Send Message Done."));
+        // A 221 before the message was taken is the server ending the dialogue on its own.
+        finish(afterError || m_step == StepQuit ? QString()
+                                                : QStringLiteral("Disconnected from mail server: ") + reply);
+    } else if (code >= 400 && code <= 599) {
+        const QString failure = QStringLiteral("Error sending mail: ") + QString::number(code) + QStringLiteral(" - ") +
+                                QString(reply).replace(kCrLf, QStringLiteral(" "));
+        MailLog(failure);
+        if (m_ErrorMsg.isEmpty())
+            m_ErrorMsg = failure;
+        if (m_step == StepFailed) {
+            finish(failure); // the server refused even the QUIT
+        } else {
+            m_step = StepFailed;
+            SendData(QStringLiteral("QUIT") + kCrLf);
+        }
+    }
+}
+
+void frmSendMail::dsSocket_SendReady() {
+    SetSendReadyFlag(true);
+}
+
+void frmSendMail::dsSocket_Close(int number, const QString& description) {
+    MailLog(QStringLiteral("Send Mail Completed. ") + description);
+    // Closed by the server before its 221: the mail did not go.
+    if (m_SendStatus == 1)
+        finish(errorText(number, description, m_serverHost));
+    else
+        platform::ui::setMousePointer(platform::ui::vbDefault);
+}
+
+void frmSendMail::dsSocket_Exception(int number, const QString& description) {
+    MailLog(QStringLiteral("SendMail_Error: ") + u' ' + QString::number(number) + kCrLf + description);
+    // A failed connection or a broken one: nothing more will come, so the dialogue ends here.
+    if (m_SendStatus == 1)
+        finish(errorText(number, description, m_serverHost));
+}
+
+} // namespace vl

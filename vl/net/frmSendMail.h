@@ -1,0 +1,119 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <memory>
+
+namespace platform {
+class SocketControl;
+}
+
+namespace vl {
+
+// The invisible mail window: sends one e-mail at a time to an SMTP server over one socket, with AUTH
+// LOGIN or without. SendMail only starts the work; the dialogue runs on in the socket's events and the
+// caller polls SendStatus (1 while sending, 0 once the dialogue has ended) and then reads ErrorMsg,
+// which is empty when the server took the mail. A window is reused for the caller's next mail.
+//
+// The server's replies go to "sendmail.log" in the program folder (until this window's first reply
+// 221; each mail adds a line of 60 "-" at its end); commands and authentication answers never do. The
+// start, end and failures of each mail go to "error.log".
+class frmSendMail : public QObject {
+    Q_OBJECT
+public:
+    // The dialogue steps: the reply awaited in each.
+    enum Step : qint16 {
+        StepEhlo = 0,     // 250 to EHLO, then the 334 challenges and 235
+        StepHelo = 1,     // 250 to HELO
+        StepMailFrom = 2, // 250 to MAIL FROM
+        StepRcptTo = 3,   // 250 to a RCPT TO
+        StepData = 4,     // 354 to DATA
+        StepMessage = 5,  // 250 to the message
+        StepQuit = 6,     // 221 to QUIT
+        StepFailed = 999, // 221 to the QUIT that follows a failure reply
+    };
+
+    static constexpr int kDefaultPort = 25;
+    static constexpr int kBodyPieceLength = 1024;
+    static constexpr qint64 kMailLogLimit = 32000;
+
+    explicit frmSendMail(QObject* parent = nullptr);
+    ~frmSendMail() override;
+
+    void From(const QString& name, const QString& address);
+    // A port of 0 means 25 when the mail is sent.
+    void MailServer(const QString& host, int port);
+
+    bool SMTPAuth() const { return m_SMTPAuth; }
+    void setSMTPAuth(bool on) { m_SMTPAuth = on; }
+    QString SMTPUsername() const { return m_SMTPUsername; }
+    void setSMTPUsername(const QString& name) { m_SMTPUsername = name; }
+    QString SMTPPassword() const { return m_SMTPPassword; }
+    void setSMTPPassword(const QString& password) { m_SMTPPassword = password; }
+
+    // Each list holds addresses separated by ","; blanks around them and empty items are dropped. The
+    // recipients are the To addresses, then the CC, then the BCC ones; the BCC list stands in no header.
+    void SendMail(const QString& toList, const QString& subject, const QString& body, const QString& ccList = {},
+                  const QString& bccList = {});
+    qint16 SendStatus() const { return m_SendStatus; }
+    QString ErrorMsg() const { return m_ErrorMsg; }
+    // Stops the dialogue at once: SendStatus 0 and ErrorMsg "Cancel send email report by user.".
+    void SendCancel();
+    // Appends `text` to "error.log".
+    void MailLog(const QString& text);
+
+    // The recipients of the current mail, in the order they are sent.
+    QStringList lstAddressList() const { return m_lstAddressList; }
+
+    static QString SendMailLogPath();
+    // The body as it goes out after DATA: every line ended by CR LF, lines that begin with "." doubled,
+    // cut into pieces of 1,024 characters; the last piece ends with the closing CR LF.
+    static QStringList BodyPieces(const QString& body);
+
+private:
+    void Form_Load();
+    void setAddressList(const QString& list);
+    void sendCCAddress();
+    void SendData(const QString& text);
+    void WriteSendMailLog(const QString& text);
+    void sendMessage();
+    void handleReply(const QString& reply, int code);
+    void finish(const QString& error);
+
+    void dsSocket_Receive(const QString& data);
+    void dsSocket_SendReady();
+    void dsSocket_Close(int number, const QString& description);
+    void dsSocket_Exception(int number, const QString& description);
+
+    std::unique_ptr<platform::SocketControl> m_dsSocket;
+    bool m_loaded = false;
+    bool m_SMTPAuth = false;
+    QString m_SMTPUsername;
+    QString m_SMTPPassword;
+    qint16 m_SendStatus = 0;
+    QString m_ErrorMsg;
+    QString m_senderName;
+    QString m_senderAddress;
+    QString m_serverHost;
+    int m_serverPort = 0;
+
+    QString m_toList;
+    QString m_subject;
+    QString m_body;
+    QString m_ccList;
+    QString m_bccList;
+    QStringList m_lstAddressList;
+    qsizetype m_nextRecipient = 0;
+    bool m_allRecipientsSent = false;
+
+    qint16 m_step = StepEhlo;
+    int m_challenges = 0; // 334 challenges answered since AUTH LOGIN
+    bool m_logOn = false; // replies go to the mail log until the first 221
+    QString m_mailLogPath;
+    QStringList m_replyLines; // the lines of a reply that has not ended yet
+};
+
+} // namespace vl

@@ -1,0 +1,366 @@
+#include "vl/net/FTPClient.h"
+
+#include "platform/ui/Forms.h"
+#include "tests/support/LocalServer.h"
+#include "tests/support/OrvelTest.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QHostAddress>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <functional>
+
+using namespace vl;
+using orvel::test::LocalServer;
+namespace ui = platform::ui;
+
+namespace {
+
+// ---- Pure helpers --------------------------------------------------------------------------------------
+
+struct ListCase {
+    const char* line;
+    const char* folder;
+    bool adds;
+    const char* key;
+    const char* text;
+    const char* icon;
+    const char* type;
+    const char* size;
+    const char* date;
+};
+
+TEST(FTPListParser, ReadsUnixLongListingLines) {
+    const ListCase cases[] = {
+        {"drwxr-xr-x   2 user  group     4096 Jan 10 12:00 docs", "/www", true, "/www/docs", " docs", "Folder",
+         "Folder", "4 KB", "Jan 10 12:00"},
+        {"-rw-r--r-- 1 u g 1536000 Feb  3  2003 index.html\r\n", "/", true, "/index.html", "index.html", "WebFile",
+         "HTML File", "1,500 KB", "Feb 3 2003"},
+        {"-rw-r--r-- 1 u g 100 Mar 1 10:00 data.bin", "/www/", true, "/www/data.bin", "data.bin", "WinFile", "File",
+         "0 KB", "Mar 1 10:00"},
+        {"lrwxrwxrwx 1 u g 7 Jan 10 2003 web -> /home/web", "/www", true, "/home/web", " /home/web", "Folder", "Folder",
+         "0 KB", "Jan 10 2003"},
+        // A name with a blank is taken up to the blank.
+        {"-rw-r--r-- 1 u g 10 Jan 10 2003 my page.html", "/www", true, "/www/my", "my", "WinFile", "File", "0 KB",
+         "Jan 10 2003"},
+        // A size that is no number leaves size and date empty.
+        {"-rw-r--r-- 1 u g big Jan 10 2003 x.txt", "/", true, "/x.txt", "x.txt", "WinFile", "File", "", ""},
+        {"total 12", "/", false, "", "", "", "", "", ""},
+        {"nothing", "/", false, "", "", "", "", "", ""},
+        {"-rw-r--r-- 1 u g 10 Jan 10 2003 a b c d", "/", false, "", "", "", "", "", ""},
+        {"01-10-03  12:00PM       <DIR>          docs", "/", false, "", "", "", "", "", ""},
+    };
+    for (const ListCase& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::optional<FTPRemoteEntry> entry = ParseRemoteListLine(QString::fromLatin1(c.line), c.folder);
+        ASSERT_EQ(entry.has_value(), c.adds);
+        if (!entry)
+            continue;
+        EXPECT_EQ(entry->key, c.key);
+        EXPECT_EQ(entry->tag, c.key);
+        EXPECT_EQ(entry->text, c.text);
+        EXPECT_EQ(entry->icon, c.icon);
+        EXPECT_EQ(entry->type, c.type);
+        EXPECT_EQ(entry->size, c.size);
+        EXPECT_EQ(entry->date, c.date);
+    }
+}
+
+TEST(FTPListParser, PathsRepliesAndNames) {
+    EXPECT_EQ(GetUpDir("/www/docs/"), "/www/");
+    EXPECT_EQ(GetUpDir("/www/docs"), "/www/");
+    EXPECT_EQ(GetUpDir("/www"), "/");
+    EXPECT_EQ(GetUpDir("/"), "/");
+    EXPECT_EQ(GetUpDir(""), "/");
+
+    EXPECT_EQ(GetRemotePath("257 \"/www/docs\" is current directory."), "/www/docs");
+    EXPECT_EQ(GetRemotePath("257 \"/\""), "/");
+
+    EXPECT_EQ(FTPReplyCode("220-Welcome"), 220);
+    EXPECT_EQ(FTPReplyCode("226 Transfer complete."), 226);
+    EXPECT_EQ(FTPReplyCode("226"), 226);
+    EXPECT_EQ(FTPReplyCode("Welcome"), 0);
+
+    QString address;
+    int port = 0;
+    ASSERT_TRUE(ParsePassiveReply("227 Entering Passive Mode (10,0,0,5,19,137)", &address, &port));
+    EXPECT_EQ(address, "10.0.0.5");
+    EXPECT_EQ(port, 5001);
+    EXPECT_FALSE(ParsePassiveReply("227 Entering Passive Mode 10,0,0,5,19,137", &address, &port));
+    EXPECT_FALSE(ParsePassiveReply("227 Entering Passive Mode (10,0,0,5,19)", &address, &port));
+
+    EXPECT_EQ(RemoteFileName("/home/u/site/index.html"), "index.html");
+    EXPECT_EQ(RemoteFileName("C:\\site\\pics\\logo.gif"), "logo.gif");
+    EXPECT_EQ(RemoteFileName("/home/u/a\\b.txt"), "b.txt");
+    EXPECT_EQ(RemoteFileName("plain.txt"), "plain.txt");
+}
+
+// ---- A scripted peer -------------------------------------------------------------------------------------
+
+// An FTP server played line by line by the test: `answer` gets each command line (without CR LF) and
+// writes the replies.
+class ScriptedPeer : public QObject {
+public:
+    QTcpServer server;
+    QTcpSocket* control = nullptr;
+    QStringList received;
+    std::function<void(const QString&)> answer;
+
+    ScriptedPeer() {
+        server.listen(QHostAddress::LocalHost);
+        QObject::connect(&server, &QTcpServer::newConnection, this, [this] {
+            control = server.nextPendingConnection();
+            QObject::connect(control, &QTcpSocket::readyRead, this, [this] {
+                while (control->canReadLine()) {
+                    const QString line = QString::fromLatin1(control->readLine()).trimmed();
+                    received << line;
+                    if (answer)
+                        answer(line);
+                }
+            });
+        });
+    }
+    void say(const QByteArray& line) {
+        if (control)
+            control->write(line + "\r\n");
+    }
+};
+
+class FTPClientScriptedTest : public orvel::test::OrvelTest {};
+
+TEST_F(FTPClientScriptedTest, UserWaitsForTheGreetingAndDataGoesToTheControlPeer) {
+    ScriptedPeer peer;
+    QTcpServer dataServer;
+    ASSERT_TRUE(dataServer.listen(QHostAddress::LocalHost));
+    QTcpSocket* data = nullptr;
+    QObject::connect(&dataServer, &QTcpServer::newConnection, &dataServer,
+                     [&] { data = dataServer.nextPendingConnection(); });
+    const int p = dataServer.serverPort();
+    peer.answer = [&](const QString& line) {
+        if (line.startsWith("USER"))
+            peer.say("331 Password required");
+        else if (line.startsWith("PASS"))
+            peer.say("230 Logged on");
+        else if (line == "PWD")
+            peer.say("550 Not now"); // ends the navigation chain
+        else if (line.startsWith("TYPE"))
+            peer.say("200 Type set");
+        else if (line == "PASV") // names an address that is not the control peer
+            peer.say(QStringLiteral("227 Entering Passive Mode (10,0,0,5,%1,%2)").arg(p / 256).arg(p % 256).toLatin1());
+        else if (line.startsWith("LIST")) {
+            peer.say("150 Here it comes");
+            ui::waitUntil([&] { return data != nullptr; }, 5000);
+            if (data) {
+                data->write("-rw-r--r-- 1 u g 2048 Jan 10 12:00 page.htm\r\n");
+                data->flush();
+                data->disconnectFromHost();
+            }
+            peer.say("226 Done");
+        }
+    };
+
+    FTPClient client;
+    QStringList log;
+    QObject::connect(&client, &FTPClient::message, [&](const QString& text) { log << text; });
+    QList<FTPRemoteEntry> entries;
+    QObject::connect(&client, &FTPClient::remoteEntry, [&](const FTPRemoteEntry& e) { entries << e; });
+
+    // The greeting comes late and in two lines; nothing may be sent before its last line.
+    bool greeted = false;
+    QObject::connect(&peer.server, &QTcpServer::newConnection, &peer, [&] {
+        QTimer::singleShot(400, &peer, [&] {
+            EXPECT_TRUE(peer.received.isEmpty()) << peer.received.join('|').toStdString();
+            peer.say("220-Welcome");
+            peer.say("220 Ready");
+            greeted = true;
+        });
+    });
+    ASSERT_TRUE(client.FTPLogon("127.0.0.1", "anna", "pw", 10, peer.server.serverPort()));
+    EXPECT_TRUE(greeted);
+    ASSERT_GE(peer.received.size(), 2);
+    EXPECT_EQ(peer.received[0], "USER anna");
+    EXPECT_EQ(peer.received[1], "PASS pw");
+    EXPECT_TRUE(log.contains("220-Welcome"));
+
+    ui::waitUntil([&] { return log.contains("550 Not now"); }, 5000);
+    client.WaitForFileResponse(); // takes the 550
+    client.ListFile("/");
+    EXPECT_NE(data, nullptr) << "no data connection reached the control peer";
+    EXPECT_TRUE(log.contains(QStringLiteral("Passive Mode Connect Successful. Port:%1 Address: 127.0.0.1").arg(p)))
+        << log.join('\n').toStdString();
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0].key, "/page.htm");
+    EXPECT_EQ(entries[0].size, "2 KB");
+
+    // 421: the connection is over and the toolbar goes back to Connect.
+    QSignalSpy connectButton(&client, &FTPClient::connectButtonEnabled);
+    QSignalSpy disconnectButton(&client, &FTPClient::disconnectButtonEnabled);
+    peer.say("421 Service not available, closing control connection");
+    ASSERT_TRUE(ui::waitUntil([&] { return !client.isConnected(); }, 5000));
+    ASSERT_EQ(connectButton.size(), 1);
+    EXPECT_TRUE(connectButton[0][0].toBool());
+    ASSERT_EQ(disconnectButton.size(), 1);
+    EXPECT_FALSE(disconnectButton[0][0].toBool());
+
+    // Disconnect after the server went away sends nothing and offers Connect again.
+    const int before = peer.received.size();
+    client.DisconnectSite();
+    EXPECT_EQ(peer.received.size(), before);
+    EXPECT_EQ(connectButton.size(), 2);
+}
+
+TEST_F(FTPClientScriptedTest, UnreadablePassiveReplyAndSilentRefusedReply) {
+    ScriptedPeer peer;
+    peer.answer = [&](const QString& line) {
+        if (line.startsWith("USER"))
+            peer.say("230 Logged on");
+        else if (line == "PWD")
+            peer.say("503 Bad sequence");
+        else if (line == "PASV")
+            peer.say("227 Entering Passive Mode 1,2,3");
+    };
+    QObject::connect(&peer.server, &QTcpServer::newConnection, &peer,
+                     [&] { QTimer::singleShot(0, [&] { peer.say("220 Hi"); }); });
+    FTPClient client;
+    QStringList log;
+    QObject::connect(&client, &FTPClient::message, [&](const QString& text) { log << text; });
+    ASSERT_TRUE(client.FTPLogon("127.0.0.1", "u", "p", 10, peer.server.serverPort()));
+    EXPECT_EQ(client.WaitForFileResponse(), 503);
+    EXPECT_FALSE(log.join('\n').contains("503")) << "a 503 reply is not shown";
+
+    client.SendFTPCommand("LIST /", false);
+    ui::waitUntil([&] { return log.contains("Could not understand format - Data connection not made."); }, 5000);
+    EXPECT_TRUE(log.contains("Could not understand format - Data connection not made."));
+}
+
+// ---- A real server ----------------------------------------------------------------------------------------
+
+class FTPClientServerTest : public orvel::test::OrvelTest {
+protected:
+    LocalServer server;
+    QString home;
+    FTPClient client;
+    QStringList log;
+
+    void SetUp() override {
+        OrvelTest::SetUp();
+        home = tempPath("ftphome");
+        QDir().mkpath(home + "/docs");
+        writeFile("ftphome/index.html", "<html></html>");
+        ASSERT_TRUE(
+            server.start("/usr/bin/python3", {QStringLiteral(ORVEL_TEST_DATA_DIR "/ftp_server.py"), "{port}", home}))
+            << server.errorString().toStdString();
+        QObject::connect(&client, &FTPClient::message, [this](const QString& text) { log << text; });
+    }
+
+    // Logs on and waits for the first listing the navigation chain makes.
+    void logOn(const QString& remotePath = {}) {
+        QSignalSpy listed(&client, &FTPClient::remoteListDone);
+        client.gszRemotePath = remotePath;
+        ASSERT_TRUE(client.FTPLogon("127.0.0.1", "user", "secret", 10, server.port())) << log.join('\n').toStdString();
+        ASSERT_TRUE(ui::waitUntil([&] { return listed.size() > 0; }, 15000)) << log.join('\n').toStdString();
+    }
+
+    static QByteArray md5(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Md5); }
+};
+
+TEST_F(FTPClientServerTest, PwdCwdListAndTheUpEntry) {
+    QList<FTPRemoteEntry> entries;
+    QObject::connect(&client, &FTPClient::remoteListStarted, [&](const FTPRemoteEntry& up) { entries = {up}; });
+    QObject::connect(&client, &FTPClient::remoteEntry, [&](const FTPRemoteEntry& e) { entries << e; });
+    logOn();
+    EXPECT_EQ(client.gszRemotePath, "/");
+    ASSERT_EQ(entries.size(), 3) << log.join('\n').toStdString();
+    EXPECT_EQ(entries[0].key, "/");
+    EXPECT_EQ(entries[0].icon, "Up");
+    const auto find = [&](const QString& key) {
+        for (const FTPRemoteEntry& e : entries)
+            if (e.key == key)
+                return e;
+        return FTPRemoteEntry{};
+    };
+    EXPECT_EQ(find("/docs").text, " docs");
+    EXPECT_EQ(find("/docs").type, "Folder");
+    EXPECT_EQ(find("/index.html").icon, "WebFile");
+    EXPECT_EQ(find("/index.html").size, "0 KB");
+
+    // Into a folder: CWD, the 250 adopts it, then the listing follows.
+    QSignalSpy listed(&client, &FTPClient::remoteListDone);
+    client.setPendingRemotePath("/docs");
+    client.ChangeRemotePath("/docs");
+    EXPECT_EQ(client.gszRemotePath, "/docs");
+    ASSERT_TRUE(ui::waitUntil([&] { return listed.size() > 0; }, 5000));
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0].key, "/");
+
+    // A refused CWD keeps the folder.
+    client.setPendingRemotePath("/missing");
+    client.ChangeRemotePath("/missing");
+    EXPECT_EQ(client.gszRemotePath, "/docs");
+
+    // The up entry at "/" leads to "/" again.
+    client.setPendingRemotePath("/");
+    client.ChangeRemotePath("/");
+    ASSERT_TRUE(ui::waitUntil([&] { return listed.size() > 1; }, 5000));
+    EXPECT_EQ(client.gszRemotePath, "/");
+    EXPECT_EQ(entries[0].key, "/");
+    EXPECT_EQ(entries.size(), 3);
+
+    client.DisconnectSite();
+    EXPECT_TRUE(log.contains("Disconnect !"));
+    EXPECT_FALSE(client.isConnected());
+}
+
+TEST_F(FTPClientServerTest, UploadRunSendsBinaryAndEmptyFilesIdentically) {
+    logOn("/docs");
+    QByteArray big(70001, '\0');
+    for (int i = 0; i < big.size(); ++i)
+        big[i] = char(QRandomGenerator::global()->bounded(256));
+    const QStringList files = {writeFile("local/small.txt", "line one\r\nline two\n"), writeFile("local/big.bin", big),
+                               writeFile("local/empty.txt", {})};
+    QSignalSpy finished(&client, &FTPClient::uploadFinished);
+    client.StartUpload(files);
+    ASSERT_TRUE(ui::waitUntil([&] { return finished.size() > 0; }, 30000)) << log.join('\n').toStdString();
+    EXPECT_TRUE(finished[0][0].toBool()) << log.join('\n').toStdString();
+    for (const QString& local : files) {
+        const QString remote = home + "/docs/" + QFileInfo(local).fileName();
+        ASSERT_TRUE(QFile::exists(remote)) << remote.toStdString();
+        EXPECT_EQ(md5(readFile(remote)), md5(readFile(local))) << remote.toStdString();
+    }
+    EXPECT_EQ(readFile(home + "/docs/big.bin").size(), 70001);
+    EXPECT_FALSE(log.contains("Bad File Name. Transfer Aborted"));
+}
+
+TEST_F(FTPClientServerTest, RefusedStorStopsTheRun) {
+    logOn("/docs");
+    const QStringList files = {writeFile("local/a.txt", "a"), writeFile("local/b.txt", "b"),
+                               writeFile("local/refuse.txt", "c"), writeFile("local/d.txt", "d")};
+    QSignalSpy finished(&client, &FTPClient::uploadFinished);
+    client.StartUpload(files);
+    ASSERT_TRUE(ui::waitUntil([&] { return finished.size() > 0; }, 30000)) << log.join('\n').toStdString();
+    EXPECT_FALSE(finished[0][0].toBool());
+    EXPECT_TRUE(QFile::exists(home + "/docs/a.txt"));
+    EXPECT_TRUE(QFile::exists(home + "/docs/b.txt"));
+    EXPECT_FALSE(QFile::exists(home + "/docs/refuse.txt"));
+    EXPECT_FALSE(QFile::exists(home + "/docs/d.txt"));
+}
+
+TEST_F(FTPClientServerTest, NameWithLineBreakIsRefused) {
+    logOn("/docs");
+    const QString bad = writeFile("local/evil\r\nDELE index.html", "x");
+    QSignalSpy finished(&client, &FTPClient::uploadFinished);
+    client.StartUpload({bad});
+    ASSERT_TRUE(ui::waitUntil([&] { return finished.size() > 0; }, 10000));
+    EXPECT_FALSE(finished[0][0].toBool());
+    EXPECT_TRUE(log.contains("Bad File Name. Transfer Aborted"));
+    EXPECT_TRUE(QFile::exists(home + "/index.html"));
+    EXPECT_EQ(QDir(home + "/docs").entryList(QDir::Files).size(), 0);
+}
+
+} // namespace

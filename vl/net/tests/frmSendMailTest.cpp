@@ -1,0 +1,522 @@
+#include "vl/net/frmSendMail.h"
+
+#include "platform/ui/Forms.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/LocalServer.h"
+#include "tests/support/OrvelTest.h"
+#include "vl/foundation/modBase64Encode.h"
+#include "vl/foundation/modLog.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <functional>
+
+using orvel::test::LocalServer;
+using vl::frmSendMail;
+
+namespace {
+
+const QString kUser = QStringLiteral("reporter");
+const QString kPassword = QStringLiteral("S3cret pass");
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kDashes = QString(60, u'-');
+
+QString python() {
+    return QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                 : QStringLiteral("python3");
+}
+
+bool wait(const std::function<bool()>& condition, int timeoutMs = 20000) {
+    return platform::ui::waitUntil(condition, timeoutMs);
+}
+
+struct Message {
+    QString from;
+    QStringList to;
+    QString content;
+};
+
+// One connection as the test server saw it.
+struct Session {
+    QString helo;
+    QString client; // every byte the sender wrote
+    QStringList replies;
+    QList<Message> messages;
+
+    QStringList clientLines() const { return client.split(kCrLf, Qt::SkipEmptyParts); }
+    QStringList linesStartingWith(const QString& prefix) const {
+        QStringList found;
+        for (const QString& line : clientLines())
+            if (line.startsWith(prefix))
+                found << line;
+        return found;
+    }
+    // What the mail log holds for a session whose replies were all logged.
+    QString loggedReplies() const { return replies.join(kCrLf) + kCrLf; }
+};
+
+QList<Session> readSessions(const QString& path) {
+    QList<Session> sessions;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return sessions;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.trimmed().isEmpty())
+            continue;
+        const QJsonObject entry = QJsonDocument::fromJson(line).object();
+        Session session;
+        session.helo = entry[QStringLiteral("helo")].toString();
+        session.client = entry[QStringLiteral("client")].toString();
+        for (const QJsonValue reply : entry[QStringLiteral("replies")].toArray())
+            session.replies << reply.toString();
+        for (const QJsonValue value : entry[QStringLiteral("messages")].toArray()) {
+            const QJsonObject message = value.toObject();
+            Message m;
+            m.from = message[QStringLiteral("from")].toString();
+            for (const QJsonValue to : message[QStringLiteral("to")].toArray())
+                m.to << to.toString();
+            m.content = message[QStringLiteral("content")].toString();
+            session.messages << m;
+        }
+        sessions << session;
+    }
+    return sessions;
+}
+
+// A body of `lines` lines of 48 characters, each ended by CR LF (50 characters a line).
+QString bodyOfLines(int lines) {
+    QString body;
+    for (int i = 0; i < lines; ++i)
+        body += QStringLiteral("Line %1 of the weekly ranking report - all fine.").arg(i, 2, 10, QChar(u'0')) + kCrLf;
+    return body;
+}
+
+QString headerOf(const QString& content) {
+    return content.left(content.indexOf(kCrLf + kCrLf) + 2);
+}
+
+QString bodyOf(const QString& content) {
+    return content.mid(content.indexOf(kCrLf + kCrLf) + 4);
+}
+
+} // namespace
+
+class frmSendMailTest : public orvel::test::OrvelTest {
+protected:
+    void SetUp() override {
+        OrvelTest::SetUp();
+        m_recordPath = tempPath(QStringLiteral("smtp-record.jsonl"));
+        ASSERT_TRUE(m_server.start(python(),
+                                   {QStringLiteral(ORVEL_TEST_DATA_DIR "/smtp_test_server.py"),
+                                    QStringLiteral("{port}"), m_recordPath, kUser, kPassword},
+                                   0, 60000))
+            << m_server.errorString().toStdString();
+    }
+    void TearDown() override {
+        m_server.stop();
+        vl::CloseLogs();
+        OrvelTest::TearDown();
+    }
+
+    void setUpSender(frmSendMail& mail) const {
+        mail.From(QStringLiteral("Report Robot"), QStringLiteral("robot@example.test"));
+        mail.MailServer(QStringLiteral("127.0.0.1"), m_server.port());
+    }
+
+    // Sends and waits for the dialogue to end, as a caller polling SendStatus does.
+    static void sendAndWait(frmSendMail& mail, const QString& to, const QString& subject, const QString& body,
+                            const QString& cc = {}, const QString& bcc = {}) {
+        mail.SendMail(to, subject, body, cc, bcc);
+        ASSERT_EQ(mail.SendStatus(), 1) << mail.ErrorMsg().toStdString();
+        ASSERT_TRUE(wait([&] { return mail.SendStatus() == 0; })) << "the dialogue did not end";
+    }
+
+    // The sessions recorded so far, once there are `count` (the server records a session when it ends).
+    QList<Session> sessions(qsizetype count) const {
+        QList<Session> found;
+        wait([&] {
+            found = readSessions(m_recordPath);
+            return found.size() >= count;
+        });
+        return found;
+    }
+
+    static QString mailLog() { return QString::fromLatin1(readFile(frmSendMail::SendMailLogPath())); }
+    static QString errorLog() { return QString::fromLatin1(readFile(vl::ErrorLogPath())); }
+
+    LocalServer m_server;
+    QString m_recordPath;
+};
+
+// To, CC and BCC reach the server as RCPT TO in that order; the header names To and Cc as passed and
+// no Bcc; a long body arrives intact; the mail log holds exactly the server's replies and the dashes.
+TEST_F(frmSendMailTest, DeliversToEveryRecipientWithHeaderAndLongBody) {
+    const QString body = bodyOfLines(50);
+    ASSERT_EQ(body.size(), 2500);
+
+    frmSendMail mail;
+    setUpSender(mail);
+    sendAndWait(mail, QStringLiteral("a@x.test, b@x.test"), QStringLiteral("Weekly report"), body,
+                QStringLiteral("c@x.test"), QStringLiteral("d@x.test"));
+    EXPECT_EQ(mail.ErrorMsg(), QString());
+
+    const QList<Session> seen = sessions(1);
+    ASSERT_EQ(seen.size(), 1);
+    const Session& session = seen[0];
+    EXPECT_EQ(session.linesStartingWith(QStringLiteral("RCPT")),
+              QStringList({QStringLiteral("RCPT TO:<a@x.test>"), QStringLiteral("RCPT TO:<b@x.test>"),
+                           QStringLiteral("RCPT TO:<c@x.test>"), QStringLiteral("RCPT TO:<d@x.test>")}));
+    EXPECT_EQ(session.clientLines().value(0), QStringLiteral("HELO ") + QHostInfo::localHostName());
+    EXPECT_EQ(session.helo, QHostInfo::localHostName());
+    ASSERT_EQ(session.messages.size(), 1);
+    const Message& message = session.messages[0];
+    EXPECT_EQ(message.from, QStringLiteral("robot@example.test"));
+    EXPECT_EQ(message.to, QStringList({QStringLiteral("a@x.test"), QStringLiteral("b@x.test"),
+                                       QStringLiteral("c@x.test"), QStringLiteral("d@x.test")}));
+    EXPECT_EQ(message.content, QStringLiteral("From: Report Robot<robot@example.test>\r\n"
+                                              "To: a@x.test, b@x.test\r\n"
+                                              "Cc: c@x.test\r\n"
+                                              "Content-Type: text/plain; charset=us-ascii\r\n"
+                                              "Subject: Weekly report\r\n"
+                                              "X-Mailer: Orvel Tollspire Zuzozevod\r\n"
+                                              "\r\n") +
+                                   body + kCrLf);
+
+    const QStringList pieces = frmSendMail::BodyPieces(body);
+    ASSERT_EQ(pieces.size(), 3);
+    EXPECT_EQ(pieces[0].size(), 1024);
+    EXPECT_EQ(pieces[1].size(), 1024);
+    EXPECT_EQ(pieces[2], body.mid(2048) + kCrLf); // 452 characters and the closing CR LF
+
+    EXPECT_EQ(mailLog(), session.loggedReplies() + kDashes + kCrLf + kCrLf);
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("SMTPServer: 127.0.0.1\r\n"
+                                                   "SendMail start: server=127.0.0.1, To=a@x.test, b@x.test\r\n")));
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("Send Message Done.\r\n")));
+}
+
+// "<HTML>" in any case within the first 300 characters makes the mail HTML. The same window sends
+// each mail in turn; after its first mail it adds only the dashes to the mail log.
+TEST_F(frmSendMailTest, HtmlWhenTheTagIsWithinTheFirst300Characters) {
+    const struct {
+        QString body;
+        QString contentType;
+    } cases[] = {
+        {QStringLiteral("<html><body>Ranking</body></html>"), QStringLiteral("text/html; Charset=iso-8859-1")},
+        {QString(294, u'x') + QStringLiteral("<HTML>"), QStringLiteral("text/html; Charset=iso-8859-1")},
+        {QString(295, u'x') + QStringLiteral("<HTML>"), QStringLiteral("text/plain; charset=us-ascii")},
+    };
+    frmSendMail mail;
+    setUpSender(mail);
+    qsizetype count = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body.right(40).toStdString());
+        sendAndWait(mail, QStringLiteral("a@x.test"), QStringLiteral("Report"), c.body);
+        EXPECT_EQ(mail.ErrorMsg(), QString());
+        const QList<Session> seen = sessions(++count);
+        ASSERT_EQ(seen.size(), count);
+        ASSERT_EQ(seen.last().messages.size(), 1);
+        const QString& content = seen.last().messages[0].content;
+        EXPECT_TRUE(headerOf(content).contains(QStringLiteral("\r\nContent-Type: ") + c.contentType + kCrLf))
+            << headerOf(content).toStdString();
+        EXPECT_EQ(bodyOf(content), c.body + kCrLf);
+    }
+    const QString dashes = kDashes + kCrLf + kCrLf;
+    EXPECT_EQ(mailLog(), sessions(1)[0].loggedReplies() + dashes + dashes + dashes);
+}
+
+// EHLO, one AUTH LOGIN, the two answers; good credentials deliver, bad ones end with SendStatus 0 and
+// the refusal in ErrorMsg. No log holds the credentials in any form.
+TEST_F(frmSendMailTest, AuthLogin) {
+    const struct {
+        QString user;
+        QString password;
+        bool delivered;
+    } cases[] = {
+        {kUser, kPassword, true},
+        {kUser, QStringLiteral("wrong password"), false},
+    };
+    qsizetype count = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.password.toStdString());
+        QFile::remove(frmSendMail::SendMailLogPath());
+        frmSendMail mail;
+        setUpSender(mail);
+        mail.setSMTPAuth(true);
+        mail.setSMTPUsername(c.user);
+        mail.setSMTPPassword(c.password);
+        sendAndWait(mail, QStringLiteral("a@x.test"), QStringLiteral("Report"), QStringLiteral("Hello"));
+
+        const QList<Session> seen = sessions(++count);
+        ASSERT_EQ(seen.size(), count);
+        const Session& session = seen.last();
+        const QStringList lines = session.clientLines();
+        ASSERT_GE(lines.size(), 4);
+        EXPECT_EQ(lines[0], QStringLiteral("EHLO ") + QHostInfo::localHostName());
+        EXPECT_EQ(lines.count(QStringLiteral("AUTH LOGIN")), 1);
+        EXPECT_EQ(lines[1], QStringLiteral("AUTH LOGIN"));
+        EXPECT_EQ(lines[2], vl::Base64Encode(c.user));
+        EXPECT_EQ(lines[3], vl::Base64Encode(c.password));
+        EXPECT_EQ(lines.last(), QStringLiteral("QUIT"));
+        if (c.delivered) {
+            EXPECT_EQ(mail.ErrorMsg(), QString());
+            ASSERT_EQ(session.messages.size(), 1);
+            EXPECT_EQ(bodyOf(session.messages[0].content), QStringLiteral("Hello\r\n"));
+        } else {
+            EXPECT_TRUE(mail.ErrorMsg().startsWith(QStringLiteral("Error sending mail: 535")))
+                << mail.ErrorMsg().toStdString();
+            EXPECT_TRUE(session.messages.isEmpty());
+            EXPECT_TRUE(session.linesStartingWith(QStringLiteral("MAIL")).isEmpty());
+            EXPECT_TRUE(errorLog().contains(QStringLiteral("Disconnected from mail server after error...")));
+        }
+        EXPECT_EQ(mailLog(), session.loggedReplies() + kDashes + kCrLf + kCrLf);
+        for (const QString& secret : {c.password, vl::Base64Encode(c.password), vl::Base64Encode(c.user)}) {
+            EXPECT_FALSE(mailLog().contains(secret));
+            EXPECT_FALSE(errorLog().contains(secret));
+        }
+    }
+}
+
+// Lines that begin with "." are doubled on the wire and arrive as written; every line break becomes
+// CR LF. Header values and addresses lose their line breaks, so nothing can be smuggled into the header.
+TEST_F(frmSendMailTest, DotLinesLineBreaksAndHeaderValues) {
+    frmSendMail mail;
+    mail.From(QStringLiteral("Report\r\n Robot"), QStringLiteral("robot@example.test\n"));
+    mail.MailServer(QStringLiteral("127.0.0.1"), m_server.port());
+    sendAndWait(mail, QStringLiteral("a@x.test\r\n"), QStringLiteral("Hello\r\nBcc: spy@evil.test"),
+                QStringLiteral("first\n.\n..two\r\nthree\rfour\r\n."));
+    EXPECT_EQ(mail.ErrorMsg(), QString());
+
+    const QList<Session> seen = sessions(1);
+    ASSERT_EQ(seen.size(), 1);
+    const Session& session = seen[0];
+    EXPECT_TRUE(session.client.contains(
+        QStringLiteral("\r\n\r\nfirst\r\n..\r\n...two\r\nthree\r\nfour\r\n..\r\n.\r\nQUIT\r\n")))
+        << session.client.toStdString();
+    ASSERT_EQ(session.messages.size(), 1);
+    const Message& message = session.messages[0];
+    EXPECT_EQ(message.to, QStringList({QStringLiteral("a@x.test")}));
+    EXPECT_EQ(message.from, QStringLiteral("robot@example.test"));
+    EXPECT_EQ(message.content, QStringLiteral("From: Report Robot<robot@example.test>\r\n"
+                                              "To: a@x.test\r\n"
+                                              "Content-Type: text/plain; charset=us-ascii\r\n"
+                                              "Subject: HelloBcc: spy@evil.test\r\n"
+                                              "X-Mailer: Orvel Tollspire Zuzozevod\r\n"
+                                              "\r\n"
+                                              "first\r\n.\r\n..two\r\nthree\r\nfour\r\n.\r\n"));
+}
+
+// A refused recipient: QUIT follows, no DATA, and the caller sees SendStatus 0 with the refusal.
+TEST_F(frmSendMailTest, FailureReplyEndsTheDialogueWithAnError) {
+    frmSendMail mail;
+    setUpSender(mail);
+    sendAndWait(mail, QStringLiteral("a@x.test, reject@x.test, b@x.test"), QStringLiteral("Report"),
+                QStringLiteral("Hello"));
+    EXPECT_EQ(mail.ErrorMsg(), QStringLiteral("Error sending mail: 550 - 550 5.1.1 No such user here"));
+
+    const QList<Session> seen = sessions(1);
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_EQ(seen[0].clientLines().mid(1),
+              QStringList({QStringLiteral("MAIL FROM:<robot@example.test>"), QStringLiteral("RCPT TO:<a@x.test>"),
+                           QStringLiteral("RCPT TO:<reject@x.test>"), QStringLiteral("QUIT")}));
+    EXPECT_TRUE(seen[0].messages.isEmpty());
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("Error sending mail: 550 - 550 5.1.1 No such user here\r\n"
+                                                   "Disconnected from mail server after error...\r\n")));
+    EXPECT_EQ(mailLog(), seen[0].loggedReplies() + kDashes + kCrLf + kCrLf);
+}
+
+// Lists are cut at "," only; blanks around addresses and empty items are dropped.
+TEST_F(frmSendMailTest, RecipientListsKeepOrderAndDropEmptyItems) {
+    const struct {
+        QString to, cc, bcc;
+        QStringList expected;
+    } cases[] = {
+        {QStringLiteral("a@x.test,, b@x.test,"), {}, {}, {QStringLiteral("a@x.test"), QStringLiteral("b@x.test")}},
+        {QStringLiteral(" a@x.test "),
+         QStringLiteral(",c@x.test"),
+         QStringLiteral("d@x.test ; e@x.test"),
+         {QStringLiteral("a@x.test"), QStringLiteral("c@x.test"), QStringLiteral("d@x.test ; e@x.test")}},
+        {QStringLiteral("  "), QStringLiteral(""), QStringLiteral("d@x.test"), {QStringLiteral("d@x.test")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to.toStdString());
+        frmSendMail mail; // no server set: the list is made, nothing is sent
+        mail.SendMail(c.to, QStringLiteral("s"), QStringLiteral("b"), c.cc, c.bcc);
+        EXPECT_EQ(mail.lstAddressList(), c.expected);
+        EXPECT_EQ(mail.SendStatus(), 0);
+    }
+}
+
+// Failures before the dialogue: no server, no recipient, nobody listening. Each ends with SendStatus 0
+// and a clear ErrorMsg, and is written to "error.log".
+TEST_F(frmSendMailTest, StartFailuresEndWithAnError) {
+    const quint16 closedPort = LocalServer::freePort();
+    const struct {
+        QString host;
+        int port;
+        QString to;
+        QString error;    // ErrorMsg starts with it
+        QString logEntry; // "error.log" holds it
+    } cases[] = {
+        {QString(), 25, QStringLiteral("a@x.test"),
+         QStringLiteral("Invalid SMTP mail server: you did not set up the SMTP mail server yet."),
+         QStringLiteral("Invalid SMTP mail server: you did not set up the SMTP mail server yet.\r\n")},
+        {QStringLiteral("127.0.0.1"), m_server.port(), QStringLiteral(" , ,"),
+         QStringLiteral("Invalid recipient: the mail has no recipient address."),
+         QStringLiteral("Invalid recipient: the mail has no recipient address.\r\n")},
+        {QStringLiteral("127.0.0.1"), closedPort, QStringLiteral("a@x.test"), QStringLiteral(" 21061 - "),
+         QStringLiteral("SendMail_Error:  21061\r\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error.toStdString());
+        frmSendMail mail;
+        mail.From(QStringLiteral("Robot"), QStringLiteral("robot@example.test"));
+        mail.MailServer(c.host, c.port);
+        mail.SendMail(c.to, QStringLiteral("s"), QStringLiteral("b"));
+        ASSERT_TRUE(wait([&] { return mail.SendStatus() == 0; }));
+        EXPECT_TRUE(mail.ErrorMsg().startsWith(c.error)) << mail.ErrorMsg().toStdString();
+        EXPECT_TRUE(errorLog().contains(c.logEntry)) << errorLog().toStdString();
+    }
+    EXPECT_TRUE(readSessions(m_recordPath).isEmpty());
+}
+
+// With "/D" the socket trace shows the commands but masks both authentication answers.
+ORVEL_TEST_CHILD(SendMailWithTrace) {
+    frmSendMail mail;
+    mail.From(QStringLiteral("Robot"), QStringLiteral("robot@example.test"));
+    mail.MailServer(QStringLiteral("127.0.0.1"), args.value(1).toInt());
+    mail.setSMTPAuth(true);
+    mail.setSMTPUsername(args.value(2));
+    mail.setSMTPPassword(args.value(3));
+    mail.SendMail(QStringLiteral("a@x.test"), QStringLiteral("Report"), QStringLiteral("Hello"));
+    const bool ended = wait([&] { return mail.SendStatus() == 0; });
+    vl::CloseLogs();
+    return ended && mail.ErrorMsg().isEmpty() ? 0 : 1;
+}
+
+TEST_F(frmSendMailTest, SocketTraceMasksTheAuthenticationAnswers) {
+    const orvel::test::ChildResult result =
+        orvel::test::runChild(QStringLiteral("SendMailWithTrace"),
+                              {QStringLiteral("/D"), QString::number(m_server.port()), kUser, kPassword});
+    ASSERT_TRUE(result.finished);
+    ASSERT_EQ(result.exitCode, 0) << result.output.toStdString();
+
+    const QString log = errorLog();
+    EXPECT_TRUE(log.contains(QStringLiteral("SendData (100): AUTH LOGIN\r\n"))) << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("SendData (100): ****\r\n")), 2) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("SendData (100): MAIL FROM:<robot@example.test>\r\n")));
+    for (const QString& secret : {kPassword, vl::Base64Encode(kPassword), vl::Base64Encode(kUser)})
+        EXPECT_FALSE(log.contains(secret)) << secret.toStdString();
+}
+
+// The mail log is started afresh when a window loads and finds it larger than 32000 bytes.
+TEST_F(frmSendMailTest, LargeMailLogIsStartedAfresh) {
+    for (const qint64 size : {frmSendMail::kMailLogLimit, frmSendMail::kMailLogLimit + 1}) {
+        SCOPED_TRACE(size);
+        const QByteArray old(size, 'x');
+        QFile file(frmSendMail::SendMailLogPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(old);
+        file.close();
+
+        frmSendMail mail;
+        setUpSender(mail);
+        sendAndWait(mail, QStringLiteral("a@x.test"), QStringLiteral("s"), QStringLiteral("b"));
+        const QString log = mailLog();
+        EXPECT_EQ(log.startsWith(QString::fromLatin1(old)), size <= frmSendMail::kMailLogLimit);
+        EXPECT_TRUE(log.endsWith(QStringLiteral("221 Bye\r\n") + kDashes + kCrLf + kCrLf));
+    }
+}
+
+// A peer scripted line by line, for what a real server does not do on request.
+class ScriptedPeer : public QObject {
+public:
+    // Called with each line the sender writes (without CR LF); writes the answer (or closes).
+    std::function<void(QTcpSocket&, const QString&)> onLine;
+    QTcpServer server;
+    QPointer<QTcpSocket> peer;
+    QByteArray greeting = "220 scripted\r\n";
+
+    ScriptedPeer() {
+        server.listen(QHostAddress::LocalHost);
+        connect(&server, &QTcpServer::newConnection, this, [this] {
+            peer = server.nextPendingConnection();
+            if (!greeting.isEmpty())
+                peer->write(greeting);
+            connect(peer, &QTcpSocket::readyRead, this, [this] {
+                while (peer && peer->canReadLine()) {
+                    const QString line = QString::fromLatin1(peer->readLine()).chopped(2);
+                    if (onLine)
+                        onLine(*peer, line);
+                }
+            });
+        });
+    }
+};
+
+// A multi-line reply that comes in pieces, cut even inside a line, counts once: one AUTH LOGIN.
+TEST_F(frmSendMailTest, MultiLineReplyInPiecesCountsOnce) {
+    ScriptedPeer script;
+    QStringList received;
+    script.onLine = [&](QTcpSocket& peer, const QString& line) {
+        received << line;
+        if (line.startsWith(QStringLiteral("EHLO"))) {
+            peer.write("250-scripted\r\n25");
+            peer.flush();
+            platform::ui::waitUntil([] { return false; }, 50);
+            peer.write("0-AUTH LOGIN\r\n");
+            peer.flush();
+            platform::ui::waitUntil([] { return false; }, 50);
+            peer.write("250 HELP\r\n");
+        } else if (line == QStringLiteral("AUTH LOGIN")) {
+            peer.write("454 4.7.0 Temporary authentication failure\r\n");
+        } else if (line == QStringLiteral("QUIT")) {
+            peer.write("221 Bye\r\n");
+        }
+    };
+    frmSendMail mail;
+    mail.From(QStringLiteral("Robot"), QStringLiteral("robot@example.test"));
+    mail.MailServer(QStringLiteral("127.0.0.1"), script.server.serverPort());
+    mail.setSMTPAuth(true);
+    sendAndWait(mail, QStringLiteral("a@x.test"), QStringLiteral("s"), QStringLiteral("b"));
+
+    EXPECT_EQ(received, QStringList({QStringLiteral("EHLO ") + QHostInfo::localHostName(), QStringLiteral("AUTH LOGIN"),
+                                     QStringLiteral("QUIT")}));
+    EXPECT_EQ(mail.ErrorMsg(), QStringLiteral("Error sending mail: 454 - 454 4.7.0 Temporary authentication failure"));
+    EXPECT_TRUE(mailLog().startsWith(QStringLiteral("220 scripted\r\n250-scripted\r\n250-AUTH LOGIN\r\n250 HELP\r\n")));
+}
+
+// A server that drops the connection mid-dialogue ends it with an error; a cancel ends it at once.
+TEST_F(frmSendMailTest, DroppedConnectionAndCancelEndTheDialogue) {
+    {
+        ScriptedPeer script;
+        script.onLine = [](QTcpSocket& peer, const QString&) { peer.disconnectFromHost(); };
+        frmSendMail mail;
+        mail.From(QStringLiteral("Robot"), QStringLiteral("robot@example.test"));
+        mail.MailServer(QStringLiteral("127.0.0.1"), script.server.serverPort());
+        sendAndWait(mail, QStringLiteral("a@x.test"), QStringLiteral("s"), QStringLiteral("b"));
+        EXPECT_FALSE(mail.ErrorMsg().isEmpty());
+        EXPECT_TRUE(errorLog().contains(QStringLiteral("Send Mail Completed. "))) << errorLog().toStdString();
+    }
+    {
+        ScriptedPeer script;
+        script.greeting.clear(); // the server never speaks
+        frmSendMail mail;
+        mail.From(QStringLiteral("Robot"), QStringLiteral("robot@example.test"));
+        mail.MailServer(QStringLiteral("127.0.0.1"), script.server.serverPort());
+        mail.SendMail(QStringLiteral("a@x.test"), QStringLiteral("s"), QStringLiteral("b"));
+        ASSERT_TRUE(wait([&] { return !script.peer.isNull(); }));
+        mail.SendCancel();
+        EXPECT_EQ(mail.SendStatus(), 0);
+        EXPECT_EQ(mail.ErrorMsg(), QStringLiteral("Cancel send email report by user."));
+        EXPECT_TRUE(wait([&] { return script.peer->state() == QAbstractSocket::UnconnectedState; }));
+    }
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "vl/foundation/StartUpServices.h"
+
+namespace vl {
+
+// Start-up services with the real profile conversion: the previous version's profile file becomes a
+// saved profile under "Projects". The other services stay those of DefaultStartUpServices.
+class ProfileStartUpServices : public DefaultStartUpServices {
+public:
+    // `previousFile` may use "\" and a spelling that differs in case from the file on disk, as the
+    // previous version wrote it. Names that are not valid item names save nothing.
+    void convertPreviousProfile(const QString& project, const QString& webSite, const QString& previousFile) override;
+};
+
+} // namespace vl

@@ -1,0 +1,773 @@
+#include "vl/projects/frmFTPClient.h"
+
+#include "platform/DateTime.h"
+#include "platform/RuntimeError.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Help.h"
+#include "platform/ui/ListView.h"
+#include "platform/ui/OutlineGrid.h"
+#include "platform/ui/TabStrip.h"
+#include "platform/ui/Toolbar.h"
+#include "platform/ui/TreeView.h"
+#include "vl/foundation/RegistryAPI.h"
+#include "vl/foundation/clsFileController.h"
+#include "vl/foundation/clsLanguage.h"
+#include "vl/foundation/clsPreference.h"
+#include "vl/foundation/modCommonWindows.h"
+#include "vl/foundation/modGlobals.h"
+#include "vl/foundation/modHTMLParse.h"
+#include "vl/foundation/modLog.h"
+#include "vl/net/FTPRemoteSite.h"
+#include "vl/net/frmFTPLogin.h"
+#include "vl/net/modDSSockets.h"
+#include "vl/projects/clsProfile.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QFont>
+#include <QFrame>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolButton>
+
+#include <stdexcept>
+
+namespace ui = platform::ui;
+
+namespace vl {
+
+namespace {
+
+const QString kSection = QStringLiteral("frmFTPClient");
+const QString kProfileType = QStringLiteral("Profile");
+
+int tw(int pixels) {
+    return ui::pixelsToTwips(pixels);
+}
+
+int px(int twips) {
+    return ui::twipsToPixels(twips);
+}
+
+// Geometry in twips. A negative size fails as the layout's property errors did, ending the layout.
+void setLeft(QWidget* w, int left) {
+    w->move(px(left), w->y());
+}
+void setTop(QWidget* w, int top) {
+    w->move(w->x(), px(top));
+}
+void setWidth(QWidget* w, int width) {
+    if (width < 0)
+        throw std::out_of_range("negative width");
+    w->resize(px(width), w->height());
+}
+void setHeight(QWidget* w, int height) {
+    if (height < 0)
+        throw std::out_of_range("negative height");
+    w->resize(w->width(), px(height));
+}
+void place(QWidget* w, int left, int top, int width, int height) {
+    w->setGeometry(px(left), px(top), px(width), px(height));
+}
+int leftOf(const QWidget* w) {
+    return tw(w->x());
+}
+int topOf(const QWidget* w) {
+    return tw(w->y());
+}
+int widthOf(const QWidget* w) {
+    return tw(w->width());
+}
+int heightOf(const QWidget* w) {
+    return tw(w->height());
+}
+
+QString fileDate(const QFileInfo& info) {
+    return platform::formatGeneralDate(info.lastModified());
+}
+
+QString messageText(const char* key, const QString& english, const QStringList& values = {}) {
+    return g_oLanguage().LoadResMessage(kSection, QLatin1String(key), english, values);
+}
+
+} // namespace
+
+// The bar between the panes that the user drags.
+class FTPSplitter : public QFrame {
+public:
+    explicit FTPSplitter(frmFTPClient* owner) : QFrame(owner), m_owner(owner) {
+        setObjectName(QStringLiteral("picSpliter"));
+        setAutoFillBackground(true);
+        setMouseTracking(true);
+        setCursor(Qt::SizeHorCursor);
+        paint(QPalette::Button);
+    }
+    void paint(QPalette::ColorRole role) {
+        QPalette p = palette();
+        p.setColor(QPalette::Window, QApplication::palette().color(role));
+        setPalette(p);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        paint(QPalette::Dark);
+        m_owner->m_splitterDragged = true;
+        m_owner->m_dragStartX = int(event->position().x());
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        ui::setMousePointer(ui::vbSizeWE);
+        if (m_owner->m_splitterDragged && (event->buttons() & Qt::LeftButton))
+            move(x() + int(event->position().x()) - m_owner->m_dragStartX, y());
+    }
+    void mouseReleaseEvent(QMouseEvent*) override {
+        m_owner->Resize();
+        ui::setMousePointer(ui::vbDefault);
+    }
+    void focusOutEvent(QFocusEvent*) override { ui::setMousePointer(ui::vbDefault); }
+
+private:
+    frmFTPClient* m_owner;
+};
+
+frmFTPClient::frmFTPClient(const ui::OutlineGrid* grdTree, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_grdTree(grdTree), m_client(std::make_unique<FTPClient>()) {
+    ui::setMousePointer(ui::vbHourglass);
+    setObjectName(kSection);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setWindowTitle(QStringLiteral("FTP Upload Client"));
+    buildControls();
+    try {
+        g_oLanguage().LoadRes(this);
+        for (ui::ListView* list : {lsvDirs, lvwUploadFiles, lsvRemote})
+            SetupFTPList(*list, m_icons);
+        txtFolder->setText(RegistryAPI::GetRegistryString(RegistryAPI::HKEY_CURRENT_USER,
+                                                          clsPreference::PreferenceKey(),
+                                                          QStringLiteral("FTPLocalFolder"), ProgramFolder()));
+        addDirs(txtFolder->text());
+        LoadProfileTree();
+        selectTab(1);
+    } catch (const std::exception& e) {
+        WriteErrorLog(QStringLiteral("frmFTPClient_Form_Load error: ") + QString::fromLocal8Bit(e.what()));
+    }
+    resize(ui::twipsToPixels(QSize(8850, 7485)));
+    ui::centerForm(this);
+    ui::setMousePointer(ui::vbDefault);
+}
+
+frmFTPClient::~frmFTPClient() {
+    Form_Unload();
+}
+
+void frmFTPClient::buildControls() {
+    m_icons = CreateFTPImageList(this);
+    m_toolbarImages = new ui::ToolbarImages(this);
+    QStyle* style = QApplication::style();
+    const auto image = [&](const char* key, QStyle::StandardPixmap pixmap) {
+        m_toolbarImages->add(QLatin1String(key), style->standardIcon(pixmap).pixmap(24, 24));
+    };
+    image("Connect", QStyle::SP_DriveNetIcon);
+    image("Disconnect", QStyle::SP_BrowserStop);
+    image("Refresh", QStyle::SP_BrowserReload);
+    image("ChangeFolder", QStyle::SP_DirOpenIcon);
+    image("Help", QStyle::SP_DialogHelpButton);
+    image("Close", QStyle::SP_DialogCloseButton);
+
+    tlbFTP = new ui::Toolbar(this);
+    tlbFTP->setObjectName(QStringLiteral("tlbFTP"));
+    tlbFTP->setImageList(m_toolbarImages);
+    tlbFTP->addButton(QStringLiteral("Connect"), QStringLiteral("Connect"), QStringLiteral("Connect"),
+                      QStringLiteral("Connect"));
+    tlbFTP->addButton(QStringLiteral("Disconnect"), QStringLiteral("Disconnect"), QStringLiteral("Disconnect"),
+                      QStringLiteral("Disconnect"));
+    tlbFTP->addButton(QStringLiteral("Refresh"), QStringLiteral("Refresh"), QStringLiteral("Refresh"),
+                      QStringLiteral("Refresh"));
+    tlbFTP->addButton(QStringLiteral("ChangeFolder"), QStringLiteral("Change Dirs"), QStringLiteral("Change Dirs"),
+                      QStringLiteral("ChangeFolder"));
+    tlbFTP->addButton(QStringLiteral("Help"), QStringLiteral("Help"), QStringLiteral("Help"), QStringLiteral("Help"));
+    tlbFTP->addButton(QStringLiteral("Close"), QStringLiteral("Close"), QStringLiteral("Close"),
+                      QStringLiteral("Close"));
+    place(tlbFTP, 0, 0, 8850, 690);
+
+    fraLocal = new QGroupBox(QStringLiteral("Local System"), this);
+    fraLocal->setObjectName(QStringLiteral("fraLocal"));
+    place(fraLocal, 120, 720, 4000, 4200);
+    SSTab1 = new QWidget(fraLocal);
+    SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    place(SSTab1, 90, 270, 3820, 3800);
+    tabStrip = new ui::TabStrip(SSTab1);
+    tabStrip->setObjectName(QStringLiteral("tabStrip"));
+    tabStrip->addTab(QStringLiteral("UploadManager"), QStringLiteral("Upload Manager"));
+    tabStrip->addTab(QStringLiteral("LocalFolder"), QStringLiteral("Local Folder"));
+    place(tabStrip, 0, 0, 3820, 390);
+
+    fraUploadFile = new QGroupBox(SSTab1);
+    fraUploadFile->setObjectName(QStringLiteral("fraUploadFile"));
+    place(fraUploadFile, 50, 400, 3720, 3350);
+    picCombo = new QFrame(fraUploadFile);
+    picCombo->setObjectName(QStringLiteral("picCombo"));
+    picCombo->setFrameShape(QFrame::StyledPanel);
+    picCombo->setAutoFillBackground(true);
+    place(picCombo, 90, 240, 3620, 330);
+    imgCombo = new QLabel(picCombo);
+    imgCombo->setObjectName(QStringLiteral("imgCombo"));
+    place(imgCombo, 0, 0, 300, 330);
+    lblCombo = new QLabel(picCombo);
+    lblCombo->setObjectName(QStringLiteral("lblCombo"));
+    place(lblCombo, 300, 0, 3050, 330);
+    cmdCombo = new QToolButton(picCombo);
+    cmdCombo->setObjectName(QStringLiteral("cmdCombo"));
+    cmdCombo->setArrowType(Qt::DownArrow);
+    place(cmdCombo, 3350, 0, 270, 330);
+    lvwUploadFiles = new ui::ListView(fraUploadFile);
+    lvwUploadFiles->setObjectName(QStringLiteral("lvwUploadFiles"));
+    lvwUploadFiles->setMultiSelect(true);
+    place(lvwUploadFiles, 60, 630, 3660, 2600);
+    tvwCombo = new ui::TreeView(fraUploadFile);
+    tvwCombo->setObjectName(QStringLiteral("tvwCombo"));
+    tvwCombo->setImageList(m_icons);
+    tvwCombo->setHeaderHidden(true);
+    place(tvwCombo, 90, 570, 3620, 2000);
+    tvwCombo->hide();
+
+    fraLocalFolder = new QGroupBox(SSTab1);
+    fraLocalFolder->setObjectName(QStringLiteral("fraLocalFolder"));
+    place(fraLocalFolder, 50, 400, 3720, 3350);
+    txtFolder = new QLineEdit(fraLocalFolder);
+    txtFolder->setObjectName(QStringLiteral("txtFolder"));
+    place(txtFolder, 90, 240, 3245, 330);
+    cmdOpenFolder = new QPushButton(QStringLiteral("..."), fraLocalFolder);
+    cmdOpenFolder->setObjectName(QStringLiteral("cmdOpenFolder"));
+    cmdOpenFolder->setToolTip(QStringLiteral("Open a local HTML file"));
+    place(cmdOpenFolder, 3335, 240, 375, 330);
+    lsvDirs = new ui::ListView(fraLocalFolder);
+    lsvDirs->setObjectName(QStringLiteral("lsvDirs"));
+    lsvDirs->setMultiSelect(true);
+    place(lsvDirs, 60, 630, 3660, 2600);
+
+    cmdSendFile = new QPushButton(QStringLiteral(">>"), this);
+    cmdSendFile->setObjectName(QStringLiteral("cmdSendFile"));
+    cmdSendFile->setToolTip(QStringLiteral("send files to remote server"));
+    place(cmdSendFile, 4170, 2500, 375, 390);
+
+    picSpliter = new FTPSplitter(this);
+    place(picSpliter, 4625, 720, 50, 4200);
+
+    fraRemote = new FTPRemoteSite(*m_client, m_icons, this);
+    txtRemotePath = fraRemote->txtRemotePath;
+    lsvRemote = fraRemote->lsvRemote;
+    place(fraRemote, 4675, 720, 3975, 4200);
+    place(txtRemotePath, 100, 240, 3775, 330);
+    place(lsvRemote, 100, 630, 3775, 3470);
+
+    lstLog = new QListWidget(this);
+    lstLog->setObjectName(QStringLiteral("lstLog"));
+    QFont logFont(QStringLiteral("Courier New"));
+    logFont.setPointSizeF(8.25);
+    lstLog->setFont(logFont);
+    QPalette logPalette = lstLog->palette();
+    logPalette.setColor(QPalette::Text, Qt::blue);
+    logPalette.setColor(QPalette::Base, Qt::white);
+    lstLog->setPalette(logPalette);
+    place(lstLog, 100, 4950, 8650, 900);
+
+    stbStatus = new QStatusBar(this);
+    stbStatus->setObjectName(QStringLiteral("stbStatus"));
+
+    connect(tlbFTP, &ui::Toolbar::buttonClick, this, &frmFTPClient::toolbarClick);
+    connect(tabStrip, &ui::TabStrip::clicked, this, [this] { selectTab(tabStrip->selectedIndex()); });
+    connect(cmdCombo, &QToolButton::clicked, this, [this] { tvwCombo->setVisible(!tvwCombo->isVisible()); });
+    for (QWidget* w :
+         {static_cast<QWidget*>(picCombo), static_cast<QWidget*>(imgCombo), static_cast<QWidget*>(lblCombo)})
+        w->installEventFilter(this);
+    for (QWidget* w : {static_cast<QWidget*>(fraLocal), static_cast<QWidget*>(fraLocalFolder),
+                       static_cast<QWidget*>(lsvDirs->viewport()), static_cast<QWidget*>(lvwUploadFiles->viewport()),
+                       static_cast<QWidget*>(lsvRemote->viewport())})
+        w->installEventFilter(this);
+    lvwUploadFiles->installEventFilter(this);
+    txtFolder->installEventFilter(this);
+    connect(tvwCombo, &ui::TreeView::nodeClick, this, &frmFTPClient::chooseNode);
+    connect(tvwCombo, &QTreeWidget::itemCollapsed, this, [](QTreeWidgetItem* item) {
+        if (auto* node = dynamic_cast<ui::Node*>(item); node && node->image() == QLatin1String("FolderOpen"))
+            node->setImage(QStringLiteral("Folder"));
+    });
+    connect(tvwCombo, &QTreeWidget::itemExpanded, this, [](QTreeWidgetItem* item) {
+        if (auto* node = dynamic_cast<ui::Node*>(item); node && node->image() == QLatin1String("Folder"))
+            node->setImage(QStringLiteral("FolderOpen"));
+    });
+    connect(lsvDirs, &QTreeWidget::itemDoubleClicked, this, &frmFTPClient::localItemDoubleClicked);
+    connect(lvwUploadFiles, &QTreeWidget::itemDoubleClicked, this, &frmFTPClient::uploadItemDoubleClicked);
+    connect(lsvDirs, &ui::ListView::columnClick, this,
+            [this](ui::ColumnHeader* column) { SortFTPListByColumn(*lsvDirs, column); });
+    connect(cmdOpenFolder, &QPushButton::clicked, this, [this] {
+        clsFileController files;
+        txtFolder->setText(files.SelectFold(this, QStringLiteral("Select Folder")));
+        addDirs(txtFolder->text());
+    });
+    connect(cmdSendFile, &QPushButton::clicked, this, &frmFTPClient::cmdSendFile_Click);
+
+    connect(m_client.get(), &FTPClient::message, this, [this](const QString& text) { DisplayMessage(*lstLog, text); });
+    connect(m_client.get(), &FTPClient::rawMessage, lstLog, [this](const QString& text) { lstLog->addItem(text); });
+    connect(m_client.get(), &FTPClient::connectButtonEnabled, this,
+            [this](bool on) { tlbFTP->setButtonEnabled(QStringLiteral("Connect"), on); });
+    connect(m_client.get(), &FTPClient::disconnectButtonEnabled, this,
+            [this](bool on) { tlbFTP->setButtonEnabled(QStringLiteral("Disconnect"), on); });
+    connect(m_client.get(), &FTPClient::sendButtonEnabled, cmdSendFile, &QWidget::setEnabled);
+    connect(m_client.get(), &FTPClient::uploadFinished, this, &frmFTPClient::uploadFinished);
+}
+
+// ---- Layout -----------------------------------------------------------------------------------------
+
+void frmFTPClient::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    Resize();
+}
+
+void frmFTPClient::Resize() {
+    try {
+        const int W = tw(width());
+        const int H = tw(height());
+        setWidth(tlbFTP, W);
+        setTop(picSpliter, topOf(fraLocal));
+        if (H > 2000)
+            setHeight(picSpliter, H - 2300);
+        if (!m_splitterDragged)
+            setLeft(picSpliter, W / 2 + 200);
+
+        setWidth(fraLocal, leftOf(picSpliter) - 430);
+        setHeight(fraLocal, heightOf(picSpliter) - 50);
+        setWidth(SSTab1, widthOf(fraLocal) - 180);
+        setHeight(SSTab1, heightOf(fraLocal) - 400);
+        setWidth(tabStrip, widthOf(SSTab1));
+        for (QWidget* frame : {static_cast<QWidget*>(fraUploadFile), static_cast<QWidget*>(fraLocalFolder)}) {
+            setWidth(frame, widthOf(SSTab1) - 100);
+            setHeight(frame, heightOf(SSTab1) - 450);
+        }
+
+        const int comboWidth = widthOf(fraUploadFile) - 100;
+        if (comboWidth >= widthOf(imgCombo) + widthOf(cmdCombo))
+            setWidth(picCombo, comboWidth);
+        setLeft(imgCombo, 0);
+        setLeft(lblCombo, widthOf(imgCombo));
+        setWidth(lblCombo, std::max(0, widthOf(picCombo) - widthOf(imgCombo) - widthOf(cmdCombo)));
+        setLeft(cmdCombo, leftOf(lblCombo) + widthOf(lblCombo));
+        setWidth(tvwCombo, widthOf(picCombo));
+        setTop(tvwCombo, topOf(picCombo) + heightOf(picCombo));
+
+        setLeft(lvwUploadFiles, leftOf(picCombo) - 30);
+        setWidth(lvwUploadFiles, widthOf(picCombo) + 40);
+        setHeight(lvwUploadFiles, heightOf(fraUploadFile) - heightOf(picCombo) - 150);
+
+        setWidth(txtFolder, widthOf(picCombo) - widthOf(cmdOpenFolder));
+        setLeft(cmdOpenFolder, leftOf(txtFolder) + widthOf(txtFolder));
+        setLeft(lsvDirs, leftOf(txtFolder) - 30);
+        setWidth(lsvDirs, widthOf(picCombo) + 40);
+        if (lsvDirs->columnHeaders().count() > 0)
+            lsvDirs->columnHeaders().item(1)->setWidth(widthOf(lsvDirs) / 2);
+        setHeight(lsvDirs, heightOf(lvwUploadFiles));
+        if (lvwUploadFiles->columnHeaders().count() > 0 && lsvDirs->columnHeaders().count() > 0)
+            lvwUploadFiles->columnHeaders().item(1)->setWidth(lsvDirs->columnHeaders().item(1)->width());
+
+        setLeft(cmdSendFile, leftOf(fraLocal) + widthOf(fraLocal) + 50);
+
+        setTop(fraRemote, topOf(fraLocal));
+        setLeft(fraRemote, leftOf(picSpliter) + 50);
+        if (W - leftOf(fraRemote) - 200 > 0)
+            setWidth(fraRemote, W - leftOf(fraRemote) - 200);
+        setHeight(fraRemote, heightOf(fraLocal));
+        if (widthOf(fraRemote) - leftOf(lsvRemote) - 100 > 0) {
+            setWidth(lsvRemote, widthOf(fraRemote) - leftOf(lsvRemote) - 100);
+            if (lsvRemote->columnHeaders().count() > 0)
+                lsvRemote->columnHeaders().item(1)->setWidth(widthOf(lsvRemote) / 2);
+        }
+        if (heightOf(fraRemote) - topOf(lsvRemote) - 200 > 0)
+            setHeight(lsvRemote, heightOf(fraRemote) - topOf(lsvRemote) - 100);
+        setWidth(txtRemotePath, widthOf(lsvRemote));
+
+        if (H > 1550)
+            setTop(lstLog, topOf(picSpliter) + heightOf(picSpliter));
+        if (W > 300)
+            setWidth(lstLog, W - 200);
+        stbStatus->setGeometry(0, height() - stbStatus->sizeHint().height(), width(), stbStatus->sizeHint().height());
+    } catch (const std::exception&) {
+        // A window too small for its parts keeps the layout it has.
+    }
+    m_splitterDragged = false;
+    static_cast<FTPSplitter*>(picSpliter)->paint(QPalette::Button);
+}
+
+// ---- Tabs and the profile chooser ---------------------------------------------------------------------
+
+void frmFTPClient::selectTab(int index) {
+    if (tabStrip->selectedIndex() != index)
+        tabStrip->setSelectedIndex(index);
+    const bool upload = index != 2;
+    fraUploadFile->setVisible(upload);
+    fraLocalFolder->setVisible(!upload);
+    // Only the shown page's controls take part in the Tab-key order.
+    for (QWidget* w : {static_cast<QWidget*>(cmdCombo), static_cast<QWidget*>(lvwUploadFiles)})
+        w->setFocusPolicy(upload ? Qt::StrongFocus : Qt::NoFocus);
+    for (QWidget* w :
+         {static_cast<QWidget*>(cmdOpenFolder), static_cast<QWidget*>(txtFolder), static_cast<QWidget*>(lsvDirs)})
+        w->setFocusPolicy(upload ? Qt::NoFocus : Qt::StrongFocus);
+}
+
+void frmFTPClient::LoadProfileTree() {
+    tvwCombo->nodes().clear();
+    QString firstProfile;
+    if (m_grdTree) {
+        for (int row = m_grdTree->fixedRows(); row < m_grdTree->rows(); ++row) {
+            try {
+                const QString project = m_grdTree->textMatrix(row, 0);
+                if (!project.isEmpty()) {
+                    tvwCombo->nodes().add(project, project, QStringLiteral("FolderOpen"))->setExpanded(true);
+                } else {
+                    const QString owner = m_grdTree->rowData(row).toString();
+                    const QString profile = m_grdTree->textMatrix(row, 1);
+                    tvwCombo->nodes().addChild(owner, owner + profile, profile, kProfileType);
+                    if (firstProfile.isEmpty())
+                        firstProfile = owner + profile;
+                }
+            } catch (const std::exception&) {
+                // A row that cannot be added is skipped.
+            }
+        }
+    }
+    if (tvwCombo->nodes().count() == 0) {
+        lblCombo->setText({});
+        m_profileChosen = false;
+        refillUploadList();
+        return;
+    }
+    const QString remembered = RegistryAPI::GetRegistryString(
+        RegistryAPI::HKEY_CURRENT_USER, clsPreference::PreferenceKey(), QStringLiteral("FTPUpload"), {});
+    ui::Node* node = remembered.isEmpty() ? nullptr : tvwCombo->nodes().find(remembered);
+    if (!node && !firstProfile.isEmpty())
+        node = tvwCombo->nodes().find(firstProfile);
+    if (!node)
+        node = tvwCombo->nodes().item(1);
+    tvwCombo->setSelectedItem(node);
+    chooseNode(node);
+}
+
+void frmFTPClient::chooseNode(ui::Node* node) {
+    tvwCombo->hide();
+    if (!node)
+        return;
+    if (tvwCombo->selectedItem() != node)
+        tvwCombo->setSelectedItem(node);
+    if (ui::Node* project = node->parent()) {
+        imgCombo->setPixmap(m_icons->icon(kProfileType).pixmap(16, 16));
+        m_chosenProject = project->key();
+        m_profileChosen = true;
+        lblCombo->setText(project->text() + u'\\' + node->text());
+    } else {
+        imgCombo->setPixmap(m_icons->icon(QStringLiteral("Folder")).pixmap(16, 16));
+        m_chosenProject = node->key();
+        m_profileChosen = false;
+        lblCombo->setText(node->text());
+    }
+    refillUploadList();
+}
+
+void frmFTPClient::hideTree() {
+    tvwCombo->hide();
+}
+
+void frmFTPClient::refillUploadList() {
+    try {
+        lvwUploadFiles->listItems().clear();
+        m_profile.reset();
+        QPalette palette = picCombo->palette();
+        if (lblCombo->text().isEmpty()) {
+            imgCombo->hide();
+            palette.setColor(QPalette::Window, QApplication::palette().color(QPalette::Highlight));
+            picCombo->setPalette(palette);
+            return;
+        }
+        imgCombo->show();
+        palette.setColor(QPalette::Window, QApplication::palette().color(QPalette::HighlightedText));
+        picCombo->setPalette(palette);
+        ui::Node* selected = tvwCombo->selectedItem();
+        if (!m_profileChosen) {
+            if (ui::Node* project = tvwCombo->nodes().find(m_chosenProject)) {
+                for (ui::Node* child = project->child(); child; child = child->next()) {
+                    ui::ListItem* item = lvwUploadFiles->listItems().add(child->key(), child->text(), kProfileType);
+                    item->setSubItem(1, kProfileType);
+                }
+            }
+            return;
+        }
+        m_profile = std::make_unique<clsProfile>();
+        m_profile->Project = m_chosenProject;
+        m_profile->WebSite = selected ? selected->text() : QString();
+        for (const QString& path : m_profile->LoadFTPupLoad()) {
+            const QFileInfo info(path);
+            if (path.isEmpty() || !info.exists())
+                continue;
+            const bool page = IsWebPageFile(path);
+            ui::ListItem* item = lvwUploadFiles->listItems().add(path, path, page ? "WebFile" : "WinFile");
+            item->setTag(path);
+            item->setSubItem(1, page ? QStringLiteral("HTML File") : QStringLiteral("File"));
+            const qint64 kb = info.size() / 1024;
+            item->setSubItem(2, (kb > 1 ? u' ' + QString::number(kb) : QStringLiteral("1")) + QStringLiteral("Kb"));
+            item->setSubItem(3, fileDate(info));
+        }
+    } catch (const std::exception& e) {
+        WriteErrorLog(QStringLiteral("frmFTPClient_lblCombo_chnage error: ") + QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void frmFTPClient::uploadItemDoubleClicked() {
+    ui::ListItem* item = lvwUploadFiles->selectedItem();
+    if (!item || item->subItem(1) != kProfileType)
+        return;
+    if (ui::Node* node = tvwCombo->nodes().find(m_chosenProject + item->text())) {
+        tvwCombo->setSelectedItem(node);
+        chooseNode(node);
+    }
+}
+
+void frmFTPClient::DeleteUploadFiles() {
+    if (!m_profileChosen || tabStrip->selectedIndex() != 1)
+        return;
+    ui::ListItems& items = lvwUploadFiles->listItems();
+    int lastRemoved = 0;
+    for (int i = items.count(); i >= 1; --i) {
+        ui::ListItem* item = items.item(i);
+        if (item->selected() && item->subItem(1) != kProfileType) {
+            items.remove(i);
+            lastRemoved = i;
+        }
+    }
+    if (items.count() > 0 && lastRemoved > 0) {
+        // The entry now standing where the last removed one stood, else the first.
+        const int index = lastRemoved <= items.count() ? lastRemoved : 1;
+        lvwUploadFiles->clearSelection();
+        items.item(index)->setSelected(true);
+    }
+    SaveUploadFile();
+}
+
+void frmFTPClient::SaveUploadFile() {
+    if (!m_profile)
+        return;
+    try {
+        NameCollection files;
+        const ui::ListItems& items = lvwUploadFiles->listItems();
+        for (int i = 1; i <= items.count(); ++i) {
+            const ui::ListItem* item = items.item(i);
+            if (item->subItem(1) != kProfileType && !files.contains(item->text()))
+                files.add(item->text(), item->text());
+        }
+        m_profile->SaveFTPupLoad(files);
+    } catch (const std::exception& e) {
+        WriteErrorLog(QStringLiteral("frmFTPClient_SaveUploadFile error: ") + QString::fromLocal8Bit(e.what()));
+    }
+}
+
+// ---- Local folder -------------------------------------------------------------------------------------
+
+void frmFTPClient::addDirs(const QString& StartingDir) {
+    QString folder = StartingDir;
+    if (folder.isEmpty())
+        return;
+    if (const qsizetype bracket = folder.indexOf(u'['); bracket >= 0)
+        folder = folder.left(bracket).trimmed();
+    const auto notAccessible = [&] {
+        ui::msgBox(messageText("Msg104", folder + QStringLiteral(" is not accessible.\r\n\r\nThe device is not ready."),
+                               {folder}),
+                   ui::vbCritical, QStringLiteral("Error"), 0, this);
+    };
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        notAccessible();
+        return;
+    }
+    try {
+        if (!folder.endsWith(u'/'))
+            folder += u'/';
+        lsvDirs->setRedraw(false);
+        lsvDirs->setProperty("tag", folder);
+        lsvDirs->listItems().clear();
+        const QDir dir(folder);
+        const QFileInfoList entries =
+            dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDot, QDir::Name);
+        for (const QFileInfo& info : entries) {
+            if (info.fileName() == QLatin1String("..")) {
+                QString parent = QDir::cleanPath(folder + QStringLiteral(".."));
+                if (!parent.endsWith(u'/'))
+                    parent += u'/';
+                ui::ListItem* item = lsvDirs->listItems().add(parent, QStringLiteral(" .."), QStringLiteral("Up"));
+                item->setTag(parent);
+                item->setSubItem(1, QStringLiteral("Folder"));
+            } else if (info.isDir()) {
+                const QString path = folder + info.fileName();
+                ui::ListItem* item = lsvDirs->listItems().add(path, u' ' + info.fileName(), QStringLiteral("Folder"));
+                item->setTag(path);
+                item->setSubItem(1, QStringLiteral("Folder"));
+                item->setSubItem(3, fileDate(info));
+            } else {
+                const QString path = folder + info.fileName();
+                const bool page = IsWebPageFile(info.fileName());
+                ui::ListItem* item = lsvDirs->listItems().add(path, info.fileName(), page ? "WebFile" : "WinFile");
+                item->setTag(path);
+                item->setSubItem(1, page ? QStringLiteral("HTML File") : QStringLiteral("File"));
+                const qint64 kb = info.size() / 1024;
+                item->setSubItem(2,
+                                 kb <= 1 ? QStringLiteral("1KB") : u' ' + QString::number(kb) + QStringLiteral("KB"));
+                item->setSubItem(3, fileDate(info));
+            }
+        }
+    } catch (const std::exception& e) {
+        const QString text = QStringLiteral("addDirs_Error: ") + QString::fromLocal8Bit(e.what());
+        ui::msgBox(text, ui::vbCritical, QStringLiteral("Error"), 0, this);
+        WriteErrorLog(text);
+    }
+    lsvDirs->setRedraw(true);
+}
+
+void frmFTPClient::localItemDoubleClicked() {
+    ui::ListItem* item = lsvDirs->selectedItem();
+    if (!item)
+        return;
+    if (item->subItem(1) == QLatin1String("Folder") && !item->tag().isEmpty()) {
+        const QString folder = item->tag();
+        txtFolder->setText(folder);
+        addDirs(folder);
+    } else {
+        cmdSendFile_Click();
+    }
+}
+
+// ---- Sending ------------------------------------------------------------------------------------------
+
+bool frmFTPClient::setFileList(ui::ListView* source, QStringList* files) {
+    files->clear();
+    const ui::ListItems& items = source->listItems();
+    for (int i = 1; i <= items.count(); ++i) {
+        const ui::ListItem* item = items.item(i);
+        if (item->selected() &&
+            (item->smallIcon() == QLatin1String("WebFile") || item->smallIcon() == QLatin1String("WinFile")))
+            *files << item->tag();
+    }
+    return !files->isEmpty();
+}
+
+void frmFTPClient::cmdSendFile_Click() {
+    if (!m_client->isConnected()) {
+        ui::msgBox(
+            messageText("Msg101", QStringLiteral("FTP Connection seems closed, Please re-connect and try again !")),
+            ui::vbInformation, QStringLiteral("FTP Client"), 0, this);
+        return;
+    }
+    if (m_client->gszRemotePath.isEmpty()) {
+        ui::msgBox(
+            messageText("Msg103", QStringLiteral("Invalid remote path, please change the remote path and try again.")),
+            ui::vbInformation, QStringLiteral("FTP Client"), 0, this);
+        return;
+    }
+    ui::ListView* source = tabStrip->selectedIndex() == 2 ? lsvDirs : lvwUploadFiles;
+    QStringList files;
+    if (!setFileList(source, &files))
+        return;
+    if (source == lvwUploadFiles)
+        picCombo->setEnabled(false);
+    m_client->StartUpload(files);
+}
+
+void frmFTPClient::uploadFinished(bool completed) {
+    if (completed)
+        DeleteUploadFiles();
+    picCombo->setEnabled(true);
+}
+
+void frmFTPClient::ConnectSite() {
+    {
+        frmFTPLogin login(*m_client, this);
+        login.showModal();
+    }
+    if (m_client->m_sLogin != QLatin1String("OK"))
+        return;
+    lstLog->clear();
+    m_client->setConnected(false);
+    m_client->setPendingRemotePath(m_client->gszRemotePath);
+    txtRemotePath->setText(m_client->gszRemotePath);
+    if (m_client->FTPLogon(m_client->m_sFTPHost, m_client->m_sFTPUserName, m_client->m_sFTPPassword, 15,
+                           m_client->m_nFTPPort)) {
+        tlbFTP->setButtonEnabled(QStringLiteral("Connect"), false);
+        tlbFTP->setButtonEnabled(QStringLiteral("Disconnect"), true);
+    }
+}
+
+void frmFTPClient::toolbarClick(const QString& key) {
+    if (key == QLatin1String("Connect")) {
+        ConnectSite();
+    } else if (key == QLatin1String("Disconnect")) {
+        m_client->DisconnectSite();
+    } else if (key == QLatin1String("ChangeDir") || key == QLatin1String("ChangeFolder")) {
+        fraRemote->PromptRemotePath();
+    } else if (key == QLatin1String("Refresh")) {
+        fraRemote->RefreshRemoteList();
+    } else if (key == QLatin1String("Help")) {
+        if (CheckHelpFile())
+            ui::Help::showTopic(380);
+    } else if (key == QLatin1String("Close")) {
+        close();
+    }
+}
+
+// ---- Events -------------------------------------------------------------------------------------------
+
+bool frmFTPClient::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress) {
+        if (watched == picCombo || watched == imgCombo || watched == lblCombo) {
+            if (picCombo->isEnabled())
+                tvwCombo->setVisible(!tvwCombo->isVisible());
+            return true;
+        }
+        hideTree();
+    } else if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (watched == lvwUploadFiles && key == Qt::Key_Delete) {
+            DeleteUploadFiles();
+            return true;
+        }
+        if (watched == txtFolder && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            addDirs(txtFolder->text());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmFTPClient::closeEvent(QCloseEvent* event) {
+    Form_Unload();
+    QWidget::closeEvent(event);
+}
+
+void frmFTPClient::Form_Unload() {
+    if (m_unloaded)
+        return;
+    m_unloaded = true;
+    ui::Node* selected = tvwCombo->selectedItem();
+    RegistryAPI::SetRegistryValue(RegistryAPI::HKEY_CURRENT_USER, clsPreference::PreferenceKey(),
+                                  QStringLiteral("FTPLocalFolder"), RegistryAPI::REG_SZ,
+                                  lsvDirs->property("tag").toString());
+    RegistryAPI::SetRegistryValue(RegistryAPI::HKEY_CURRENT_USER, clsPreference::PreferenceKey(),
+                                  QStringLiteral("FTPUpload"), RegistryAPI::REG_SZ,
+                                  selected ? selected->key() : QString());
+    m_client->CloseConnections();
+}
+
+} // namespace vl

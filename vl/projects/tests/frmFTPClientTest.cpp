@@ -1,0 +1,264 @@
+#include "vl/projects/frmFTPClient.h"
+
+#include "platform/ui/DialogSeam.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/ListView.h"
+#include "platform/ui/OutlineGrid.h"
+#include "platform/ui/TabStrip.h"
+#include "platform/ui/Toolbar.h"
+#include "platform/ui/TreeView.h"
+#include "tests/support/LocalServer.h"
+#include "tests/support/OrvelTest.h"
+#include "vl/foundation/RegistryAPI.h"
+#include "vl/foundation/clsPreference.h"
+#include "vl/foundation/modIni.h"
+#include "vl/net/FTPRemoteSite.h"
+#include "vl/net/frmFTPLogin.h"
+#include "vl/projects/clsProfile.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace vl;
+namespace ui = platform::ui;
+
+namespace {
+
+QString registryValue(const QString& name) {
+    return RegistryAPI::GetRegistryString(RegistryAPI::HKEY_CURRENT_USER, clsPreference::PreferenceKey(), name,
+                                          "<missing>");
+}
+
+class frmFTPClientTest : public orvel::test::OrvelTest {
+protected:
+    ui::OutlineGrid grid;
+
+    void SetUp() override {
+        OrvelTest::SetUp();
+        grid.setCols(2);
+        grid.addItem("Shop\t");
+        grid.setRowData(0, "Root");
+        grid.addItem("\tMain");
+        grid.setRowData(1, "Shop");
+        grid.addItem("\tBlog");
+        grid.setRowData(2, "Shop");
+    }
+
+    static int tw(int pixels) { return ui::pixelsToTwips(pixels); }
+};
+
+TEST_F(frmFTPClientTest, LayoutFollowsTheWindowSize) {
+    frmFTPClient window(&grid);
+    window.show();
+    window.resize(600, 500);
+    window.Resize();
+    const int W = tw(600), H = tw(500);
+    const QWidget* spl = window.picSpliter;
+    // Each formula in twips, compared in whole pixels.
+    const auto px = [](int twips) { return ui::twipsToPixels(twips); };
+    EXPECT_EQ(spl->x(), px(W / 2 + 200));
+    EXPECT_EQ(spl->height(), px(H - 2300));
+    EXPECT_EQ(spl->y(), window.fraLocal->y());
+    EXPECT_EQ(window.fraLocal->width(), px(tw(spl->x()) - 430));
+    EXPECT_EQ(window.fraLocal->height(), px(tw(spl->height()) - 50));
+    EXPECT_EQ(window.SSTab1->width(), px(tw(window.fraLocal->width()) - 180));
+    EXPECT_EQ(window.SSTab1->height(), px(tw(window.fraLocal->height()) - 400));
+    EXPECT_EQ(window.fraUploadFile->width(), px(tw(window.SSTab1->width()) - 100));
+    EXPECT_EQ(window.fraUploadFile->height(), px(tw(window.SSTab1->height()) - 450));
+    EXPECT_EQ(window.picCombo->width(), px(tw(window.fraUploadFile->width()) - 100));
+    EXPECT_EQ(window.lvwUploadFiles->width(), px(tw(window.picCombo->width()) + 40));
+    EXPECT_EQ(window.lvwUploadFiles->height(),
+              px(tw(window.fraUploadFile->height()) - tw(window.picCombo->height()) - 150));
+    EXPECT_EQ(window.lsvDirs->width(), px(tw(window.picCombo->width()) + 40));
+    EXPECT_EQ(window.lsvDirs->height(), window.lvwUploadFiles->height());
+    EXPECT_EQ(window.lsvDirs->columnHeaders().item(1)->width(), tw(window.lsvDirs->width()) / 2);
+    EXPECT_EQ(window.cmdSendFile->x(), px(tw(window.fraLocal->x() + window.fraLocal->width()) + 50));
+    EXPECT_EQ(window.fraRemote->x(), px(tw(spl->x()) + 50));
+    EXPECT_EQ(window.fraRemote->width(), px(W - tw(window.fraRemote->x()) - 200));
+    EXPECT_EQ(window.lsvRemote->width(), px(tw(window.fraRemote->width()) - tw(window.lsvRemote->x()) - 100));
+    EXPECT_EQ(window.txtRemotePath->width(), window.lsvRemote->width());
+    EXPECT_EQ(window.lstLog->y(), spl->y() + spl->height());
+    EXPECT_EQ(window.lstLog->width(), px(W - 200));
+
+    // A window too small for its parts keeps a usable layout rather than failing.
+    window.resize(60, 60);
+    window.Resize();
+    EXPECT_GE(window.fraLocal->width(), 0);
+}
+
+TEST_F(frmFTPClientTest, LocalFolderSizesAndRegistryValues) {
+    writeFile("local/small.txt", QByteArray(100, 'a'));
+    writeFile("local/page.htm", QByteArray(3 * 1024 + 5, 'b'));
+    QDir().mkpath(tempPath("local/sub"));
+    {
+        frmFTPClient window(&grid);
+        // First opening: the program folder and the first profile.
+        EXPECT_EQ(window.lblCombo->text(), "Shop\\Main");
+        window.txtFolder->setText(tempPath("local"));
+        window.addDirs(window.txtFolder->text());
+        const ui::ListItems& items = window.lsvDirs->listItems();
+        ASSERT_EQ(items.count(), 4);
+        EXPECT_EQ(items.item(1)->text(), " ..");
+        EXPECT_EQ(items.item(2)->text(), " sub");
+        EXPECT_EQ(items.item(2)->subItem(1), "Folder");
+        const ui::ListItem* page = items.find(tempPath("local/page.htm"));
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->subItem(1), "HTML File");
+        EXPECT_EQ(page->subItem(2), " 3KB");
+        EXPECT_EQ(items.find(tempPath("local/small.txt"))->subItem(2), "1KB");
+        window.chooseNode(window.tvwCombo->nodes().find("ShopBlog"));
+        window.close();
+    }
+    EXPECT_EQ(registryValue("FTPLocalFolder"), tempPath("local") + "/");
+    EXPECT_EQ(registryValue("FTPUpload"), "ShopBlog");
+
+    frmFTPClient again(&grid);
+    EXPECT_EQ(again.txtFolder->text(), tempPath("local") + "/");
+    EXPECT_EQ(again.lblCombo->text(), "Shop\\Blog");
+    // A project shows its profiles.
+    again.chooseNode(again.tvwCombo->nodes().find("Shop"));
+    ASSERT_EQ(again.lvwUploadFiles->listItems().count(), 2);
+    EXPECT_EQ(again.lvwUploadFiles->listItems().item(1)->subItem(1), "Profile");
+}
+
+TEST_F(frmFTPClientTest, DeleteKeySelectsTheNextEntryAndSavesTheList) {
+    clsProfile profile;
+    profile.Project = "Shop";
+    profile.WebSite = "Main";
+    NameCollection files;
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"}) {
+        const QString path = writeFile(QStringLiteral("up/%1").arg(name), "x");
+        files.add(path, path);
+    }
+    files.add(tempPath("up/gone.txt"), tempPath("up/gone.txt"));
+    profile.SaveFTPupLoad(files);
+
+    frmFTPClient window(&grid);
+    ui::ListItems& items = window.lvwUploadFiles->listItems();
+    ASSERT_EQ(items.count(), 5); // the missing file is not shown
+    EXPECT_EQ(items.item(1)->subItem(2), "1Kb");
+    items.item(4)->setSelected(true);
+    window.DeleteUploadFiles();
+    ASSERT_EQ(items.count(), 4);
+    EXPECT_TRUE(items.item(4)->selected());
+    EXPECT_EQ(items.item(4)->text(), tempPath("up/e.txt"));
+    const NameCollection stored = profile.LoadFTPupLoad();
+    EXPECT_EQ(stored.count(), 4);
+    EXPECT_FALSE(stored.contains(tempPath("up/d.txt")));
+    EXPECT_FALSE(stored.contains(tempPath("up/gone.txt")));
+}
+
+class frmFTPClientUploadTest : public frmFTPClientTest {
+protected:
+    orvel::test::LocalServer server;
+    QString home;
+
+    void SetUp() override {
+        frmFTPClientTest::SetUp();
+        home = tempPath("ftphome");
+        QDir().mkpath(home + "/www");
+        ASSERT_TRUE(server.start(
+            "/usr/bin/python3",
+            {QStringLiteral(ORVEL_TEST_DATA_DIR "/../../../net/tests/data/ftp_server.py"), "{port}", home}))
+            << server.errorString().toStdString();
+        const QString dat = frmFTPLogin::AccountFile();
+        WriteIniValue(dat, "Test", "Host", "127.0.0.1");
+        WriteIniValue(dat, "Test", "Port", QString::number(server.port()));
+        WriteIniValue(dat, "Test", "RemotePath", "");
+        WriteIniValue(dat, "Test", "Username", "user");
+        WriteIniValue(dat, "Test", "Password", "secret");
+    }
+
+    // Connects through the account dialog and waits for the first listing.
+    void connect(frmFTPClient& window) {
+        QTimer::singleShot(100, [] {
+            if (auto* dialog = qobject_cast<frmFTPLogin*>(QApplication::activeModalWidget()))
+                dialog->cmdConnect->click();
+        });
+        window.tlbFTP->clickByKey("Connect");
+        ASSERT_TRUE(window.client().isConnected());
+        EXPECT_FALSE(window.tlbFTP->isButtonEnabled("Connect"));
+        ASSERT_TRUE(ui::waitUntil([&] { return window.lsvRemote->listItems().count() >= 2; }, 15000));
+    }
+
+    static QByteArray md5(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Md5); }
+};
+
+TEST_F(frmFTPClientUploadTest, UploadsTheProfilesQueuedFiles) {
+    QByteArray big(40000, '\0');
+    for (int i = 0; i < big.size(); ++i)
+        big[i] = char((i * 7919) % 256);
+    const QStringList paths = {writeFile("site/index.htm", "<html>hi</html>"), writeFile("site/logo.gif", big),
+                               writeFile("site/notes.txt", "n\r\n")};
+    clsProfile profile;
+    profile.Project = "Shop";
+    profile.WebSite = "Main";
+    NameCollection queued;
+    for (const QString& p : paths)
+        queued.add(p, p);
+    profile.SaveFTPupLoad(queued);
+
+    frmFTPClient window(&grid);
+    window.show();
+    connect(window);
+    EXPECT_EQ(window.client().gszRemotePath, "/");
+    EXPECT_TRUE(window.lsvRemote->listItems().contains("/www"));
+
+    for (int i = 1; i <= window.lvwUploadFiles->listItems().count(); ++i)
+        window.lvwUploadFiles->listItems().item(i)->setSelected(true);
+    window.cmdSendFile_Click();
+    EXPECT_FALSE(window.picCombo->isEnabled());
+    ASSERT_TRUE(ui::waitUntil([&] { return window.picCombo->isEnabled(); }, 30000));
+    for (const QString& p : paths)
+        EXPECT_EQ(md5(readFile(home + "/" + QFileInfo(p).fileName())), md5(readFile(p))) << p.toStdString();
+    EXPECT_EQ(window.lvwUploadFiles->listItems().count(), 0);
+    EXPECT_EQ(profile.LoadFTPupLoad().count(), 0);
+    EXPECT_TRUE(window.lsvRemote->listItems().contains("/logo.gif"));
+}
+
+TEST_F(frmFTPClientUploadTest, ARefusedFileStopsTheRunAndTheListStays) {
+    const QStringList paths = {writeFile("site/a.htm", "a"), writeFile("site/b.htm", "b"),
+                               writeFile("site/refuse.htm", "c")};
+    clsProfile profile;
+    profile.Project = "Shop";
+    profile.WebSite = "Main";
+    NameCollection queued;
+    for (const QString& p : paths)
+        queued.add(p, p);
+    profile.SaveFTPupLoad(queued);
+
+    frmFTPClient window(&grid);
+    window.show();
+    connect(window);
+    for (int i = 1; i <= window.lvwUploadFiles->listItems().count(); ++i)
+        window.lvwUploadFiles->listItems().item(i)->setSelected(true);
+    window.cmdSendFile_Click();
+    ASSERT_TRUE(ui::waitUntil([&] { return window.picCombo->isEnabled(); }, 30000));
+    EXPECT_TRUE(QFile::exists(home + "/a.htm"));
+    EXPECT_TRUE(QFile::exists(home + "/b.htm"));
+    EXPECT_FALSE(QFile::exists(home + "/refuse.htm"));
+    EXPECT_TRUE(window.cmdSendFile->isEnabled());
+    // The list changes only after a run in which every file was sent.
+    EXPECT_EQ(profile.LoadFTPupLoad().count(), 3);
+    EXPECT_TRUE(profile.LoadFTPupLoad().contains(paths[2]));
+}
+
+TEST_F(frmFTPClientUploadTest, SendingWhileNotConnectedExplains) {
+    frmFTPClient window(&grid);
+    ui::DialogSeam::queueButton(ui::vbOK);
+    window.cmdSendFile_Click();
+    EXPECT_EQ(ui::DialogSeam::lastShown().text, "FTP Connection seems closed, Please re-connect and try again !");
+    EXPECT_EQ(ui::DialogSeam::lastShown().title, "FTP Client");
+}
+
+} // namespace
