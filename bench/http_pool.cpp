@@ -1,5 +1,10 @@
 // Requests per second of the HTTP connection pool against the scripted local server, next to curl
-// fetching the same URLs with the same parallelism, and the memory a loaded slot costs.
+// fetching the same URLs with the same parallelism, and the memory a loaded slot costs. Both clients
+// also report the processor time they and the server spend per request (client_us, server_us), which
+// load on the machine hardly changes: the rates move with the load, so compare them within one run,
+// interleaved and repeated:
+//
+//   bench_http_pool --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 //
 //   bench_http_pool [--benchmark_filter=...]
 // Set HTTP_POOL_BENCH_SERVER to the server script when the source tree is not where it was built.
@@ -7,15 +12,18 @@
 #include "vl/net/frmHTTP.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -23,9 +31,21 @@ namespace {
 constexpr int kRequests = 2000; // per iteration, spread over the slotCount
 
 quint16 g_port = 0;
+qint64 g_serverPid = 0;
 
 QString requestUrl(int n) {
     return QStringLiteral("http://127.0.0.1:%1/reply?body=answer-%2").arg(g_port).arg(n);
+}
+
+// The URLs both clients fetch, made before any timing, as curl gets them in its config file.
+const QStringList& requestUrls() {
+    static const QStringList urls = [] {
+        QStringList list;
+        for (int n = 0; n < kRequests; ++n)
+            list << requestUrl(n);
+        return list;
+    }();
+    return urls;
 }
 
 long residentKiB() {
@@ -36,27 +56,76 @@ long residentKiB() {
     return fields.size() > 1 ? fields[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
 }
 
+// Processor time in microseconds: of this process (all its threads), of its waited-for children (curl), and
+// of the server.
+qint64 microseconds(const timeval& t) {
+    return qint64(t.tv_sec) * 1000000 + t.tv_usec;
+}
+
+qint64 ownCpuUs(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    return microseconds(usage.ru_utime) + microseconds(usage.ru_stime);
+}
+
+qint64 serverCpuUs() {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(g_serverPid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    // The fields after the command name, which ends with the last ')': utime and stime are the 12th and 13th.
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return 0;
+    return (fields[11].toLongLong() + fields[12].toLongLong()) * 1000000 / sysconf(_SC_CLK_TCK);
+}
+
+// Measures the processor time of one benchmark's iterations, per request.
+class CpuPerRequest {
+public:
+    explicit CpuPerRequest(int who) : m_who(who), m_client(ownCpuUs(who)), m_server(serverCpuUs()) {}
+    void report(benchmark::State& state) const {
+        const double requests = double(state.iterations()) * kRequests;
+        state.counters["client_us"] = double(ownCpuUs(m_who) - m_client) / requests;
+        state.counters["server_us"] = double(serverCpuUs() - m_server) / requests;
+    }
+
+private:
+    int m_who;
+    qint64 m_client;
+    qint64 m_server;
+};
+
 // Runs kRequests GETs through a pool of `slotCount`; each slot starts its next request from Completed.
 bool runPool(qint16 slotCount) {
+    const QStringList& urls = requestUrls();
+    const QString get = QStringLiteral("GET");
     frmHTTP pool;
     pool.setConnections(slotCount);
     int started = 0;
     int done = 0;
     bool allOk = true;
+    // The program runs the pool under its main event loop: so does the benchmark.
+    QEventLoop loop;
     QObject::connect(&pool, &frmHTTP::Completed, [&](qint16 index, qint32 status, const QString&) {
         ++done;
         allOk = allOk && status == 200;
         if (started < kRequests)
-            pool.Connect(index, requestUrl(started++), QStringLiteral("GET"));
+            pool.Connect(index, urls[started++], get);
+        else if (done == kRequests)
+            loop.quit();
     });
     for (qint16 i = 1; i <= slotCount && started < kRequests; ++i)
-        pool.Connect(i, requestUrl(started++), QStringLiteral("GET"));
-    const bool finished = platform::ui::waitUntil([&] { return done == kRequests; }, 120000);
-    return finished && allOk;
+        pool.Connect(i, urls[started++], get);
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    if (done < kRequests)
+        loop.exec();
+    return done == kRequests && allOk;
 }
 
 void BM_Pool(benchmark::State& state) {
     const auto slotCount = static_cast<qint16>(state.range(0));
+    const CpuPerRequest cpu(RUSAGE_SELF);
     for (auto _ : state) {
         if (!runPool(slotCount)) {
             state.SkipWithError("the pool did not finish every request with 200");
@@ -64,6 +133,7 @@ void BM_Pool(benchmark::State& state) {
         }
     }
     state.SetItemsProcessed(state.iterations() * kRequests);
+    cpu.report(state);
 }
 BENCHMARK(BM_Pool)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -75,9 +145,10 @@ void BM_Curl(benchmark::State& state) {
         state.SkipWithError("cannot write the URL list");
         return;
     }
-    for (int n = 0; n < kRequests; ++n)
-        config.write(QStringLiteral("url = \"%1\"\noutput = \"/dev/null\"\n").arg(requestUrl(n)).toLatin1());
+    for (const QString& url : requestUrls())
+        config.write(QStringLiteral("url = \"%1\"\noutput = \"/dev/null\"\n").arg(url).toLatin1());
     config.close();
+    const CpuPerRequest cpu(RUSAGE_CHILDREN);
     for (auto _ : state) {
         QProcess curl;
         curl.start(QStringLiteral("curl"), {"--silent", "--noproxy", "*", "--parallel", "--parallel-max",
@@ -88,6 +159,7 @@ void BM_Curl(benchmark::State& state) {
         }
     }
     state.SetItemsProcessed(state.iterations() * kRequests);
+    cpu.report(state);
 }
 BENCHMARK(BM_Curl)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -141,6 +213,9 @@ int main(int argc, char** argv) {
     QString script = qEnvironmentVariable("HTTP_POOL_BENCH_SERVER");
     if (script.isEmpty())
         script = QStringLiteral(ORVEL_SOURCE_DIR "/tests/support/http_test_server.py");
+    // The pool reads the program-wide preferences: keep them away from the user's own.
+    QTemporaryDir root;
+    qputenv("ORVEL_ROOT", QFile::encodeName(root.path()));
     g_port = freePort();
     QProcess server;
     server.start(QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
@@ -150,6 +225,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "cannot start %s\n", qPrintable(script));
         return 1;
     }
+    g_serverPid = server.processId();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -41,11 +41,19 @@ bool parseProxy(const QString& text, const QString& user, const QString& passwor
 HttpControl::HttpControl(QObject* parent) : QObject(parent), m_manager(new QNetworkAccessManager(this)) {
     // Without this the manager would take the application proxy, which follows http_proxy.
     m_manager->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    m_template.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    m_template.setTransferTimeout(0);
+}
+
+void HttpControl::dropConnections() {
+    // One by one: far cheaper than disconnecting the whole reply from this control.
+    for (QMetaObject::Connection& connection : m_connections)
+        disconnect(connection);
 }
 
 HttpControl::~HttpControl() {
     if (m_reply) {
-        disconnect(m_reply, nullptr, this, nullptr);
+        dropConnections();
         m_reply->abort();
         delete m_reply;
     }
@@ -73,9 +81,9 @@ void HttpControl::start(QNetworkAccessManager::Operation operation, const QByteA
     if (!(m_manager->proxy() == proxy))
         m_manager->setProxy(proxy);
 
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setTransferTimeout(0);
+    // A copy of the prepared request shares its attributes: only the URL and the agent change.
+    QNetworkRequest request = m_template;
+    request.setUrl(url);
     if (!m_userAgent.isEmpty())
         request.setRawHeader("User-Agent", cp1252::encode(m_userAgent));
 
@@ -91,12 +99,12 @@ void HttpControl::start(QNetworkAccessManager::Operation operation, const QByteA
         reply = m_manager->get(request);
     }
     m_reply = reply;
-    connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
+    m_connections[0] = connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
         if (m_state == Requesting)
             setState(Receiving);
     });
-    connect(reply, &QNetworkReply::readyRead, this, &HttpControl::readBody);
-    connect(reply, &QNetworkReply::finished, this, &HttpControl::onFinished);
+    m_connections[1] = connect(reply, &QNetworkReply::readyRead, this, &HttpControl::readBody);
+    m_connections[2] = connect(reply, &QNetworkReply::finished, this, &HttpControl::onFinished);
     setState(Requesting);
 }
 
@@ -109,7 +117,7 @@ void HttpControl::abort() {
         takeStatus();
         QNetworkReply* reply = m_reply;
         m_reply = nullptr;
-        disconnect(reply, nullptr, this, nullptr);
+        dropConnections();
         reply->abort();
         reply->deleteLater();
     }
@@ -146,7 +154,7 @@ void HttpControl::onFinished() {
     readBody();
     takeStatus();
     m_reply = nullptr;
-    disconnect(reply, nullptr, this, nullptr);
+    dropConnections();
     reply->deleteLater();
     const quint64 request = m_request;
     if (m_statusCode == 0 && reply->error() != QNetworkReply::NoError) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMetaObject>
 #include <QNetworkAccessManager>
+#include <QNetworkRequest>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -73,9 +75,12 @@ private:
     void onFinished();
     void finishStopped(quint64 request);
     void takeStatus();
+    void dropConnections();
 
     QNetworkAccessManager* m_manager;
     QPointer<QNetworkReply> m_reply;
+    QMetaObject::Connection m_connections[3]; // of m_reply to this control
+    QNetworkRequest m_template;               // the attributes every request carries
     QString m_userAgent;
     QString m_proxy;
     QString m_proxyUserName;
