@@ -26,6 +26,11 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 constexpr Qt::CaseSensitivity CI = Qt::CaseInsensitive;
 
+QString describe(const std::exception& e) {
+    const auto* runtime = dynamic_cast<const platform::RuntimeError*>(&e);
+    return runtime ? runtime->description() : QString::fromUtf8(e.what());
+}
+
 // Outside text as HTML text or as the value of an attribute (quotes are escaped too).
 QString html(const QString& text) {
     return text.toHtmlEscaped();
@@ -124,9 +129,7 @@ QString SubmitReport::CreateReport(const clsURL& url, QString& reportText) {
         reportText = text;
         return path;
     } catch (const std::exception& e) {
-        const auto* runtime = dynamic_cast<const platform::RuntimeError*>(&e);
-        const QString description = runtime ? runtime->description() : QString::fromUtf8(e.what());
-        WriteErrorLog(QStringLiteral("CreateReport_Error: ") + description + kCrLf + QStringLiteral("ReportFile: ") +
+        WriteErrorLog(QStringLiteral("CreateReport_Error: ") + describe(e) + kCrLf + QStringLiteral("ReportFile: ") +
                       path);
         return {};
     }
@@ -286,9 +289,7 @@ QString SubmitReport::CreateReportByCode(const clsURL& url) {
              QStringLiteral("</td></tr></table></body></html>");
         return r;
     } catch (const std::exception& e) {
-        const auto* runtime = dynamic_cast<const platform::RuntimeError*>(&e);
-        WriteErrorLog(QStringLiteral("frmsubmit_CreateReportByCode: ") +
-                      (runtime ? runtime->description() : QString::fromUtf8(e.what())));
+        WriteErrorLog(QStringLiteral("frmsubmit_CreateReportByCode: ") + describe(e));
         return {};
     }
 }
