@@ -1,0 +1,166 @@
+#include "vl/submission/ReportMail.h"
+
+#include "platform/Conversion.h"
+#include "platform/RuntimeError.h"
+#include "vl/foundation/clsPreference.h"
+#include "vl/foundation/modGlobals.h"
+#include "vl/foundation/modIni.h"
+#include "vl/foundation/modLog.h"
+#include "vl/net/frmSendMail.h"
+#include "vl/projects/clsProfile.h"
+
+#include <QFileInfo>
+
+#include <exception>
+
+namespace vl {
+
+namespace {
+
+constexpr int kPollMs = 100;
+
+QString describe(const std::exception& e) {
+    const auto* runtime = dynamic_cast<const platform::RuntimeError*>(&e);
+    return runtime ? runtime->description() : QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+ReportMail::ReportMail(QObject* parent) : QObject(parent) {
+    m_poll.setInterval(kPollMs);
+    connect(&m_poll, &QTimer::timeout, this, &ReportMail::dispatch);
+}
+
+ReportMail::~ReportMail() = default;
+
+frmSendMail* ReportMail::Sender(int which) const {
+    return which == 1 ? m_frmSendMail.get() : which == 2 ? m_frmSendMail2.get() : nullptr;
+}
+
+bool ReportMail::busy(const frmSendMail* sender) {
+    return sender && sender->SendStatus() != 0;
+}
+
+bool ReportMail::IsIdle() const {
+    return m_waiting.empty() && !busy(m_frmSendMail.get()) && !busy(m_frmSendMail2.get());
+}
+
+void ReportMail::SentEmail(const QString& report, const clsProfile& profile) {
+    WriteErrorLog(QStringLiteral("SendMail start..."));
+    if (report.isEmpty()) {
+        // A report that could not be made is no message for its readers.
+        WriteErrorLog(QStringLiteral("frmSubmit_SentEmail error: the report is empty; no mail sent."));
+        return;
+    }
+    try {
+        const clsPreference& preference = g_oPreference();
+        Mail mail;
+        mail.fromName = preference.ReporterName();
+        mail.fromAddress = preference.Email();
+        mail.auth = preference.SMTPAuthentication() != 0;
+        mail.username = preference.SMTPUsername();
+        mail.password = preference.SMTPPassword();
+        mail.server = preference.SMTPServer();
+        // Every TCP port is accepted, also those beyond a signed 16-bit number.
+        const qint32 port = platform::CLng(preference.SMTPPort());
+        if (port < 0 || port > 65535)
+            throw platform::RuntimeError::overflow();
+        mail.port = port;
+        mail.to = profile.SentTo;
+        mail.subject = profile.Subject;
+        mail.body = report;
+        mail.cc = profile.CC;
+        m_waiting.push_back(std::move(mail));
+    } catch (const std::exception& e) {
+        WriteErrorLog(QStringLiteral("frmSubmit_SentEmail error: ") + describe(e));
+        return;
+    }
+    dispatch();
+}
+
+void ReportMail::dispatch() {
+    while (!m_waiting.empty()) {
+        frmSendMail* sender = nullptr;
+        if (!m_frmSendMail)
+            m_frmSendMail = std::make_unique<frmSendMail>();
+        if (!busy(m_frmSendMail.get())) {
+            sender = m_frmSendMail.get();
+        } else {
+            if (!m_frmSendMail2)
+                m_frmSendMail2 = std::make_unique<frmSendMail>();
+            if (!busy(m_frmSendMail2.get()))
+                sender = m_frmSendMail2.get();
+        }
+        if (!sender)
+            break;
+        const Mail mail = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        send(*sender, mail);
+    }
+    if (m_waiting.empty())
+        m_poll.stop();
+    else if (!m_poll.isActive())
+        m_poll.start();
+}
+
+void ReportMail::send(frmSendMail& sender, const Mail& mail) {
+    sender.From(mail.fromName, mail.fromAddress);
+    sender.setSMTPAuth(mail.auth);
+    sender.setSMTPPassword(mail.password);
+    sender.setSMTPUsername(mail.username);
+    sender.MailServer(mail.server, mail.port);
+    sender.SendMail(mail.to, mail.subject, mail.body, mail.cc, QString());
+}
+
+void ReportMail::Cancel() {
+    m_poll.stop();
+    if (!m_waiting.empty()) {
+        WriteErrorLog(QStringLiteral("frmSubmit_SentEmail error: ") + QString::number(m_waiting.size()) +
+                      QStringLiteral(" report mail(s) not sent: the window closed."));
+        m_waiting.clear();
+    }
+    for (frmSendMail* sender : {m_frmSendMail.get(), m_frmSendMail2.get()})
+        if (busy(sender))
+            sender->SendCancel();
+}
+
+bool GetSchedulerEventSetting(const QString& commandLine, const std::function<void(const QString& nodeKey)>& tickNode) {
+    bool show = false;
+    try {
+        show = commandLine.contains(QLatin1String("show=1"), Qt::CaseInsensitive);
+        const QString eventFile = ProgramFolder() + QStringLiteral("Event.dat");
+        if (!QFileInfo(eventFile).isFile())
+            return show;
+
+        const qsizetype slash = commandLine.indexOf(u'/');
+        const QString events = slash < 0 ? commandLine : commandLine.left(slash);
+        QString lastError;
+        for (const QString& event : events.split(u';')) {
+            int count = 0;
+            try {
+                // A count that is no number counts 0; one beyond 16 bits is an error of this event.
+                count = platform::CInt(platform::Val(ReadIniValue(eventFile, event, QStringLiteral("NumURL"))));
+            } catch (const std::exception& e) {
+                lastError = describe(e);
+                continue;
+            }
+            for (int i = 1; i <= count; ++i) {
+                const QString key = ReadIniValue(eventFile, event, QString::number(i));
+                if (key.isEmpty())
+                    continue;
+                try {
+                    tickNode(key);
+                } catch (const std::exception& e) {
+                    lastError = describe(e);
+                }
+            }
+        }
+        if (!lastError.isEmpty())
+            WriteErrorLog(QStringLiteral("GetSchedulerEventSetting_Error1: ") + lastError);
+    } catch (const std::exception& e) {
+        WriteErrorLog(QStringLiteral("GetSchedulerEventSetting_Error2: ") + describe(e));
+    }
+    return show;
+}
+
+} // namespace vl
