@@ -66,13 +66,13 @@ void DeleteSelectedURLs(platform::ui::ListView* list) {
         return;
     list->setRedraw(false);
     ListItems& rows = list->listItems();
-    int position = 1;
-    while (position <= rows.count()) {
+    // Which rows go is decided before any goes: removing a row can move the selection to its neighbour.
+    QList<int> chosen;
+    for (int position = 1; position <= rows.count(); ++position)
         if (rows.item(position)->selected())
-            rows.remove(position); // the next row moves into this position
-        else
-            ++position;
-    }
+            chosen.prepend(position);
+    for (const int position : chosen) // from the last, so the earlier positions stay valid
+        rows.remove(position);
     list->setRedraw(true);
 }
 

@@ -161,16 +161,19 @@ TEST_F(modCommonWindowsTest, DeleteSelectedURLsRemovesTheSelectedRowsAfterAYes) 
         QList<int> selected; // rows from 1
         int answer;
         QStringList remaining;
+        bool multiSelect = true;
     } cases[] = {
         {"two adjacent rows", {2, 3}, vbYes, {"u1", "u4", "u5"}},
         {"first, second and last", {1, 2, 5}, vbYes, {"u3", "u4"}},
         {"every row", {1, 2, 3, 4, 5}, vbYes, {}},
         {"none selected", {}, vbYes, {"u1", "u2", "u3", "u4", "u5"}},
         {"answered No", {2, 3}, vbNo, {"u1", "u2", "u3", "u4", "u5"}},
+        // A single-selection list selects the next row when the selected one goes; that row stays.
+        {"single selection, a middle row", {2}, vbYes, {"u1", "u3", "u4", "u5"}, false},
     };
     for (const auto& c : cases) {
         ListView list;
-        list.setMultiSelect(true);
+        list.setMultiSelect(c.multiSelect);
         list.columnHeaders().add("URL", "URL");
         for (int i = 1; i <= 5; ++i)
             list.listItems().add(QStringLiteral("k%1").arg(i), QStringLiteral("u%1").arg(i));

@@ -5,6 +5,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -217,6 +220,11 @@ TEST_F(EditTest, ScriptedAddRenameAndRemoveWriteTheListByteForByte) {
 
 TEST_F(EditTest, RenamingTheCurrentProfilesRowsCarriesTheCurrentProfile) {
     writeProjectFile("[Alpha]\r\nHome\r\n");
+    for (const char* folder : {"Projects/Alpha/Home", "Reports/Alpha/Home"})
+        ASSERT_TRUE(QDir().mkpath(ProgramFolder() + folder));
+    QFile profile(ProgramFolder() + "Projects/Alpha/Home/Profile.dat");
+    ASSERT_TRUE(profile.open(QIODevice::WriteOnly));
+    profile.close();
     open();
     NameDialogAnswers answers({"Site", "Site 2"});
     const std::shared_ptr<clsProfile> current = window()->CurrentProfile();
@@ -230,6 +238,11 @@ TEST_F(EditTest, RenamingTheCurrentProfilesRowsCarriesTheCurrentProfile) {
     EXPECT_EQ(current->WebSite, "Site 2");
     EXPECT_EQ(calls(), QStringList{"frmProfile.ResetTitle"});
     EXPECT_EQ(projectFile(), "[Site]\r\nSite 2\r\n\r\n");
+    // The folders went with the names, the profile's file with them.
+    EXPECT_TRUE(QFileInfo::exists(ProgramFolder() + "Projects/Site/Site 2/Profile.dat"));
+    EXPECT_TRUE(QFileInfo(ProgramFolder() + "Reports/Site/Site 2").isDir());
+    EXPECT_FALSE(QFileInfo::exists(ProgramFolder() + "Projects/Alpha"));
+    EXPECT_FALSE(QFileInfo::exists(ProgramFolder() + "Reports/Alpha"));
 }
 
 TEST_F(EditTest, CancelledNameDialogWritesNothing) {
