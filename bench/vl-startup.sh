@@ -25,6 +25,10 @@ while [ "$i" -lt "$runs" ]; do
     chmod 700 "$run/runtime"
     printf 'Orvel registry store 1\r\n\r\n[Software\\Korrindale\\Orvel Submission V7\\Version]\r\n"FirstRunDone"=sz:"1"\r\n' \
         >"$run/root/registry/HKEY_CURRENT_USER.txt"
+    # Engine data in place, so that start-up opens no download window.
+    mkdir -p "$run/root/windows"
+    printf '[General For All Links]\r\nArts=1\r\n' >"$run/root/windows/catovs.dat"
+    printf 'Name=A,Category=G\r\n' >"$run/root/windows/vl2eng5.dat"
     marker="$run/started"
 
     begin=$(date +%s%N)

@@ -405,6 +405,13 @@ protected:
         ASSERT_TRUE(QFileInfo(m_program).isExecutable()) << "build the vl target: " << m_program.toStdString();
         RegistryAPI::SetRegistryValue(RegistryAPI::HKEY_CURRENT_USER, g_sVersionKey, kFirstRunValue,
                                       RegistryAPI::REG_SZ, QString("1"));
+        // Engine data in place, so that start-up opens no download window.
+        for (const auto& [name, bytes] : {std::pair{kCategoryFileName, QByteArray("[General For All Links]\r\nArts=1\r\n")},
+                                          std::pair{kEngineFileName, QByteArray("Name=A,Category=G\r\n")}}) {
+            QFile file(platform::windowsFolder() + QString::fromLatin1(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        }
     }
     void TearDown() override {
         for (auto& process : m_processes) {
