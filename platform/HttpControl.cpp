@@ -105,6 +105,7 @@ void HttpControl::start(QNetworkAccessManager::Operation operation, const QByteA
     });
     m_connections[1] = connect(reply, &QNetworkReply::readyRead, this, &HttpControl::readBody);
     m_connections[2] = connect(reply, &QNetworkReply::finished, this, &HttpControl::onFinished);
+    m_connections[3] = connect(reply, &QNetworkReply::downloadProgress, this, &HttpControl::progress);
     setState(Requesting);
 }
 

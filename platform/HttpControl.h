@@ -64,6 +64,8 @@ public:
 
 signals:
     void stateChanged(int state);
+    // Bytes of the body received so far, and the whole length when the server names it (else -1).
+    void progress(qint64 received, qint64 total);
     // A failure of the transfer (no connection, proxy refused, certificate not trusted ...): the
     // manager's error number and its text. The request still ends through stateChanged(Idle).
     void error(qint32 number, const QString& text);
@@ -79,7 +81,7 @@ private:
 
     QNetworkAccessManager* m_manager;
     QPointer<QNetworkReply> m_reply;
-    QMetaObject::Connection m_connections[3]; // of m_reply to this control
+    QMetaObject::Connection m_connections[4]; // of m_reply to this control
     QNetworkRequest m_template;               // the attributes every request carries
     QString m_userAgent;
     QString m_proxy;

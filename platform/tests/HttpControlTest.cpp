@@ -106,6 +106,21 @@ TEST_F(HttpControlTest, PostsAFormBodyAndSendsTheUserAgent) {
     EXPECT_EQ(control.result(), QStringLiteral("GET\n\nOrvel Test Agent/1.0\n\n\n"));
 }
 
+TEST_F(HttpControlTest, ReportsTheProgressOfTheBody) {
+    HttpControl control;
+    QList<QPair<qint64, qint64>> seen;
+    QObject::connect(&control, &HttpControl::progress,
+                     [&](qint64 received, qint64 total) { seen.append({received, total}); });
+    control.setUrl(url("/big?size=300000"));
+    control.get();
+    ASSERT_TRUE(waitIdle(control));
+    EXPECT_EQ(control.result().size(), 300000);
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.last(), (QPair<qint64, qint64>{300000, 300000}));
+    for (qsizetype i = 1; i < seen.size(); ++i)
+        EXPECT_LE(seen[i - 1].first, seen[i].first) << "the count never goes back";
+}
+
 TEST_F(HttpControlTest, AbortEndsThroughTheEventLoopWithWhatArrived) {
     HttpControl control;
     Recorder recorder(control);

@@ -154,6 +154,7 @@ frmUpdateEngines::frmUpdateEngines(QWidget* parent)
             }
         }
         connect(m_Http1, &platform::HttpControl::stateChanged, this, &frmUpdateEngines::Http1_StateChanged);
+        connect(m_Http1, &platform::HttpControl::progress, this, &frmUpdateEngines::Http1_Progress);
         g_oLanguage().LoadRes(this);
     } catch (const std::exception& e) {
         WriteErrorLog("frmUpdateEngines_Load_Error: " + describe(e));
@@ -394,6 +395,7 @@ void frmUpdateEngines::retireHttp() {
     m_Http1->setProxyPassword(old->proxyPassword());
     m_iHttpState = platform::HttpControl::Idle;
     connect(m_Http1, &platform::HttpControl::stateChanged, this, &frmUpdateEngines::Http1_StateChanged);
+    connect(m_Http1, &platform::HttpControl::progress, this, &frmUpdateEngines::Http1_Progress);
 }
 
 void frmUpdateEngines::done(int result) {
