@@ -23,6 +23,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchServer.h"
+
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -188,43 +190,17 @@ void BM_MemoryPerSlot(benchmark::State& state) {
 }
 BENCHMARK(BM_MemoryPerSlot)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-quint16 freePort() {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return probe.serverPort();
-}
-
-bool waitForServer(quint16 port) {
-    for (int i = 0; i < 600; ++i) {
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, port);
-        if (socket.waitForConnected(100))
-            return true;
-        QThread::msleep(100);
-    }
-    return false;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QString script = qEnvironmentVariable("HTTP_POOL_BENCH_SERVER");
-    if (script.isEmpty())
-        script = QStringLiteral(ORVEL_SOURCE_DIR "/tests/support/http_test_server.py");
     // The pool reads the program-wide preferences: keep them away from the user's own.
     QTemporaryDir root;
     qputenv("ORVEL_ROOT", QFile::encodeName(root.path()));
-    g_port = freePort();
     QProcess server;
-    server.start(QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                                   : QStringLiteral("python3"),
-                 {script, QString::number(g_port)});
-    if (!server.waitForStarted() || !waitForServer(g_port)) {
-        fprintf(stderr, "cannot start %s\n", qPrintable(script));
+    g_port = bench::startTestServer(server);
+    if (g_port == 0)
         return 1;
-    }
     g_serverPid = server.processId();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

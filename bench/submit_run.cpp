@@ -22,6 +22,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchServer.h"
+
 namespace {
 
 constexpr int kEngines = 1000;
@@ -126,24 +128,6 @@ void BM_Curl(benchmark::State& state) {
 }
 BENCHMARK(BM_Curl)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-quint16 freePort() {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return probe.serverPort();
-}
-
-bool waitForServer(quint16 port) {
-    for (int i = 0; i < 600; ++i) {
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, port);
-        if (socket.waitForConnected(100))
-            return true;
-        QThread::msleep(100);
-    }
-    return false;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -156,18 +140,10 @@ int main(int argc, char** argv) {
     g_oPreference().setAccessType(1);
     g_oPreference().setTimeOut(QStringLiteral("60"));
 
-    QString script = qEnvironmentVariable("HTTP_POOL_BENCH_SERVER");
-    if (script.isEmpty())
-        script = QStringLiteral(ORVEL_SOURCE_DIR "/tests/support/http_test_server.py");
-    g_port = freePort();
     QProcess server;
-    server.start(QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                                   : QStringLiteral("python3"),
-                 {script, QString::number(g_port)});
-    if (!server.waitForStarted() || !waitForServer(g_port)) {
-        fprintf(stderr, "cannot start %s\n", qPrintable(script));
+    g_port = bench::startTestServer(server);
+    if (g_port == 0)
         return 1;
-    }
     makeEngines();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
