@@ -1,30 +1,173 @@
+// The profile editor's window: its fields, the wizard, filling from the profile and the save.
 #include "vl/projects/frmProfile.h"
 
+#include "platform/Conversion.h"
+#include "platform/RuntimeError.h"
+#include "platform/TextFile.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Help.h"
+#include "platform/ui/ListView.h"
 #include "platform/ui/TabbedDialog.h"
+#include "vl/foundation/clsLanguage.h"
+#include "vl/foundation/clsPreference.h"
+#include "vl/foundation/frmPreference.h"
+#include "vl/foundation/modCommonWindows.h"
+#include "vl/foundation/modGlobals.h"
+#include "vl/foundation/modHTMLParse.h"
+#include "vl/foundation/modLog.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
+
+#include <algorithm>
+#include <exception>
+#include <functional>
 
 namespace vl {
 
 namespace {
+
+const QString kSection = QStringLiteral("frmProfile");
+
+QString message(const char* key, const QString& english) {
+    return g_oLanguage().LoadResMessage(kSection, QString::fromLatin1(key), english);
+}
+
+QString describe(const std::exception& e) {
+    if (const auto* runtime = dynamic_cast<const platform::RuntimeError*>(&e))
+        return runtime->description();
+    return QString::fromLocal8Bit(e.what());
+}
+
 template <typename T> T* named(QWidget* parent, const char* name) {
     auto* widget = new T(parent);
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
 }
+
+QLabel* label(QWidget* parent, const char* name, const char* caption) {
+    auto* result = named<QLabel>(parent, name);
+    result->setText(QString::fromLatin1(caption));
+    return result;
+}
+
+// A frame with its caption in a label at its top edge.
+QFrame* frame(QWidget* parent, const char* name, const char* caption = nullptr) {
+    auto* result = named<QFrame>(parent, name);
+    result->setFrameShape(QFrame::StyledPanel);
+    if (caption) {
+        auto* title = named<QLabel>(result, (QByteArray(name) + "Caption").constData());
+        title->setText(QString::fromLatin1(caption));
+        title->move(8, 2);
+    }
+    return result;
+}
+
+QLineEdit* lineEdit(QWidget* parent, const char* name, const char* tip = nullptr) {
+    auto* edit = named<QLineEdit>(parent, name);
+    if (tip)
+        edit->setToolTip(QString::fromLatin1(tip));
+    return edit;
+}
+
+// Watches one kind of event on one object without the window overriding eventFilter itself.
+class EventHook : public QObject {
+public:
+    EventHook(QObject* watched, QEvent::Type type, std::function<void()> action)
+        : QObject(watched), m_type(type), m_action(std::move(action)) {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == m_type)
+            m_action();
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<void()> m_action;
+};
+
+// Multi-line boxes have no length limit of their own: text beyond `maximum` is cut where it was typed.
+void limitLength(QPlainTextEdit* box, int maximum) {
+    QObject::connect(box, &QPlainTextEdit::textChanged, box, [box, maximum] {
+        const QString text = box->toPlainText();
+        if (text.size() <= maximum)
+            return;
+        QTextCursor cursor = box->textCursor();
+        const int position = cursor.position();
+        const int excess = int(text.size()) - maximum;
+        const int cut = std::max(0, position - excess);
+        QString kept = text;
+        kept.remove(cut, excess);
+        box->setPlainText(kept);
+        cursor = box->textCursor();
+        cursor.setPosition(std::min(cut, int(kept.size())));
+        box->setTextCursor(cursor);
+    });
+}
+
+// Selects the first entry, then the first entry equal to `text` without case.
+void selectByText(QComboBox* combo, const QString& text) {
+    if (combo->count() > 0)
+        combo->setCurrentIndex(0);
+    for (int i = 0; i < combo->count(); ++i)
+        if (platform::textEquals(combo->itemText(i), text)) {
+            combo->setCurrentIndex(i);
+            break;
+        }
+}
+
+// Restores the normal pointer however the procedure ends.
+struct PointerRestore {
+    ~PointerRestore() { platform::ui::setMousePointer(platform::ui::vbDefault); }
+};
+
 } // namespace
 
 frmProfile::frmProfile(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmProfile"));
-    setWindowTitle(QStringLiteral("Web Site Profile"));
+    buildControls();
+    SetDesignLayout();
+    Form_Load();
+    connectHandlers();
+}
+
+frmProfile::~frmProfile() = default;
+
+void frmProfile::buildControls() {
+    Image1 = named<QLabel>(this, "Image1");
+    Image1->setAutoFillBackground(true);
+    Image1->setBackgroundRole(QPalette::Highlight);
+    imgTitleBar = named<QLabel>(this, "imgTitleBar");
+    imgTitleBar->setAutoFillBackground(true);
+    imgTitleBar->setBackgroundRole(QPalette::Highlight);
     lblFormTitle = named<QLabel>(this, "lblFormTitle");
+    lblFormTitle->setForegroundRole(QPalette::HighlightedText);
+    lblFormTitle->setText(QStringLiteral("Web Site Profile"));
+    imgHelp = named<QLabel>(this, "imgHelp");
+    imgHelp->setText(QStringLiteral("?"));
+    imgHelp->setAlignment(Qt::AlignCenter);
+    imgHelp->setForegroundRole(QPalette::HighlightedText);
+    imgHelp->setCursor(Qt::PointingHandCursor);
+    cmdHelp = named<QPushButton>(this, "cmdHelp");
+    cmdHelp->setText(QStringLiteral("&Help"));
+    picSpliterViewer = named<QFrame>(this, "picSpliterViewer");
+    picSpliterViewer->setAutoFillBackground(true);
+    picSpliterViewer->setBackgroundRole(QPalette::Shadow);
+
     sstProfile = named<platform::ui::TabbedDialog>(this, "sstProfile");
     const char* captions[] = {"Site Info", "Contact Details", "Category", "Auto Engines", "Manual Engines", "Setting"};
     QWidget* pages[6];
@@ -32,31 +175,206 @@ frmProfile::frmProfile(QWidget* parent) : QWidget(parent) {
         pages[i] = new QWidget;
         sstProfile->addTab(pages[i], QString::fromLatin1(captions[i]));
     }
-    fraTabSiteInfo = named<QFrame>(pages[0], "fraTabSiteInfo");
-    fraSiteInfo = named<QFrame>(fraTabSiteInfo, "fraSiteInfo");
-    txtSiteTitle = named<QLineEdit>(fraSiteInfo, "txtSiteTitle");
+
+    // Tab 0: the site's fields; fraURL is filled by the URL list's code.
+    fraTabSiteInfo = frame(pages[0], "fraTabSiteInfo");
+    fraSiteInfo = frame(fraTabSiteInfo, "fraSiteInfo");
+    lblTitle = label(fraSiteInfo, "lblTitle", "Title:");
+    txtSiteTitle = lineEdit(fraSiteInfo, "txtSiteTitle");
+    lblKeywords = label(fraSiteInfo, "lblKeywords", "Keywords (Maximum 200 characters):");
     txtKeywords = named<QPlainTextEdit>(fraSiteInfo, "txtKeywords");
+    limitLength(txtKeywords, 200);
+    lblDescription = label(fraSiteInfo, "lblDescription", "Description (Maximum 250 characters):");
     txtDescription = named<QPlainTextEdit>(fraSiteInfo, "txtDescription");
+    limitLength(txtDescription, 250);
+    lblWebType = label(fraSiteInfo, "lblWebType", "Web Type:");
+    cboWebType = named<QComboBox>(fraSiteInfo, "cboWebType");
+    lblLanguage = label(fraSiteInfo, "lblLanguage", "Language:");
+    cboLanguage = named<QComboBox>(fraSiteInfo, "cboLanguage");
     cmdFillMetaTag = named<QPushButton>(fraSiteInfo, "cmdFillMetaTag");
     cmdFillMetaTag->setText(QStringLiteral("&Load Site Info"));
-    fraURL = named<QFrame>(fraTabSiteInfo, "fraURL");
+    fraURL = frame(fraTabSiteInfo, "fraURL");
+
+    // Tab 1: contact details.
+    fraContactInfo = frame(pages[1], "fraContactInfo");
+    label(fraContactInfo, "lblName", "Your Full Name:");
+    txtName = lineEdit(fraContactInfo, "txtName", "Your full name");
+    label(fraContactInfo, "lblEmail", "Contact Email:");
+    txtEmail = lineEdit(fraContactInfo, "txtEmail", "Your contact email address");
+    label(fraContactInfo, "lblCompany", "Company:");
+    txtCompany = lineEdit(fraContactInfo, "txtCompany", "Your company name, or your own name if it is personal site");
+    label(fraContactInfo, "lblAddress", "Address:");
+    txtAddress = lineEdit(fraContactInfo, "txtAddress", "Your contact postal address");
+    label(fraContactInfo, "lblCity", "City/Town:");
+    txtCity = lineEdit(fraContactInfo, "txtCity");
+    label(fraContactInfo, "lblState", "State:");
+    txtState = lineEdit(fraContactInfo, "txtState");
+    label(fraContactInfo, "lblPostcode", "Postcode:");
+    txtPostcode = lineEdit(fraContactInfo, "txtPostcode");
+    label(fraContactInfo, "lblCountry", "Country:");
+    cboCountry = named<QComboBox>(fraContactInfo, "cboCountry");
+    label(fraContactInfo, "lblPhone", "Phone:");
+    txtPhone = lineEdit(fraContactInfo, "txtPhone");
+    label(fraContactInfo, "lblFax", "Fax:");
+    txtFax = lineEdit(fraContactInfo, "txtFax");
+    label(fraContactInfo, "lblPassword", "Password:");
+    txtPassword = lineEdit(fraContactInfo, "txtPassword",
+                           "A password to use for some engines to modify your submit information with some engines");
+    txtPassword->setMaxLength(10);
+    txtPassword->setEchoMode(QLineEdit::Password);
+
     pageCategory = pages[2];
     pageAutoEngines = pages[3];
     pageManualEngines = pages[4];
-    cmdSelectEngines = named<QPushButton>(this, "cmdSelectEngines");
-    cmdBack = named<QPushButton>(this, "cmdBack");
-    cmdNext = named<QPushButton>(this, "cmdNext");
 
+    // Tab 5: report options, ranking, page creator.
+    fraSendReport = frame(pages[5], "fraSendReport", "Send Reports");
+    chkSubmitReport = named<QCheckBox>(fraSendReport, "chkSubmitReport");
+    chkSubmitReport->setText(QStringLiteral("&Send submission report by email when submission has completed"));
+    chkRankingReport = named<QCheckBox>(fraSendReport, "chkRankingReport");
+    chkRankingReport->setText(QStringLiteral("Send ranking report by email when ranking has completed"));
+    label(fraSendReport, "lblSendTo", "Send  to:");
+    txtSendTo = lineEdit(fraSendReport, "txtSendTo");
+    label(fraSendReport, "lblSubject", "Subject:");
+    txtSubject = lineEdit(fraSendReport, "txtSubject");
+    label(fraSendReport, "lblCC", "CC:");
+    txtCC = lineEdit(fraSendReport, "txtCC");
+    fraRanking = frame(pages[5], "fraRanking", "Ranking");
+    label(fraRanking, "lblLinks", "Number of links to scan:");
+    cboLinks = named<QComboBox>(fraRanking, "cboLinks");
+    cboLinks->setEditable(true);
+    cboLinks->setInsertPolicy(QComboBox::NoInsert);
+    fraPageCreater = frame(pages[5], "fraPageCreater", "Page Creator");
+    label(fraPageCreater, "lblLogoURL", "Logo Image URL:");
+    txtLogoURL = lineEdit(fraPageCreater, "txtLogoURL", "URL location of your company's logo image.");
+    txtLogoURL->setText(QStringLiteral("http://"));
+
+    // The wizard's buttons.
+    cmdSelectEngines = named<QPushButton>(this, "cmdSelectEngines");
+    cmdSelectEngines->setText(QStringLiteral("&Select Engines"));
+    cmdSelectEngines->setToolTip(QStringLiteral("Select engines"));
+    cmdBack = named<QPushButton>(this, "cmdBack");
+    cmdBack->setText(QStringLiteral("<< Back"));
+    cmdBack->setToolTip(QStringLiteral("Back to previous step"));
+    cmdNext = named<QPushButton>(this, "cmdNext");
+    cmdNext->setText(QStringLiteral("Next >>"));
+    cmdNext->setToolTip(QStringLiteral("Move to next step"));
+
+    // The other parts of the window make their controls on their pages.
     SetUpURLControls();
     SetUpCategoryControls();
     SetUpEngineControls();
-    LoadCategoryTree();
-    PopulateAutoEngine();
-    PopulateMenuEngine();
-    m_sTitle = QStringLiteral("Web Site Profile");
+    if (chkBlockFFA)
+        chkBlockFFA->setChecked(true);
 }
 
-frmProfile::~frmProfile() = default;
+void frmProfile::Form_Load() {
+    PointerRestore restore;
+    try {
+        platform::ui::setMousePointer(platform::ui::vbHourglass);
+        m_bResizePending = true;
+        setWindowTitle(message("Caption", QStringLiteral("Web Site Profile")));
+        loadWebType();
+        loadLanguage();
+        loadCountry();
+        LoadCategoryTree();
+        PopulateAutoEngine();
+        PopulateMenuEngine();
+        loadNumLinks();
+        for (platform::ui::TabbedDialog* tabs : {sstProfile, sstAutoEngine, sstManualEngine})
+            if (tabs && tabs->tabCount() > 0)
+                tabs->setTab(0);
+        picSpliterViewer->move(-picSpliterViewer->width(), 0);
+        picSpliterViewer->resize(picSpliterViewer->width(), height());
+        if (!g_oLanguage().isEnglish())
+            g_oLanguage().LoadRes(this);
+        m_sTitle = message("Msg109", QStringLiteral("Web Site Profile"));
+    } catch (const std::exception& e) {
+        WriteErrorLog("frmProfile_formload: " + describe(e));
+    }
+    UpdateWizardUI();
+}
+
+void frmProfile::connectHandlers() {
+    const auto markDirty = [this] { m_bDirty = true; };
+    for (QLineEdit* edit : {txtSiteTitle, txtName, txtEmail, txtCompany, txtAddress, txtCity, txtState, txtPostcode,
+                            txtPhone, txtFax, txtPassword, txtSendTo, txtSubject, txtCC, txtLogoURL})
+        connect(edit, &QLineEdit::textChanged, this, markDirty);
+    for (QPlainTextEdit* edit : {txtKeywords, txtDescription})
+        connect(edit, &QPlainTextEdit::textChanged, this, markDirty);
+    for (QComboBox* combo : {cboWebType, cboLanguage, cboCountry, cboLinks})
+        connect(combo, &QComboBox::currentIndexChanged, this, markDirty);
+    connect(cboLinks, &QComboBox::editTextChanged, this, markDirty);
+    if (chkBlockFFA)
+        connect(chkBlockFFA, &QCheckBox::clicked, this, markDirty);
+
+    // A check box's value set by code runs its handler too, as the original's Click did.
+    connect(chkSubmitReport, &QCheckBox::toggled, this, &frmProfile::chkSubmitReport_Click);
+    connect(chkRankingReport, &QCheckBox::toggled, this, &frmProfile::chkRankingReport_Click);
+    new EventHook(chkSubmitReport, QEvent::MouseButtonPress, [this] { m_bSubmitReportMouseDown = true; });
+
+    connect(cmdNext, &QPushButton::clicked, this, &frmProfile::cmdNext_Click);
+    connect(cmdBack, &QPushButton::clicked, this, &frmProfile::cmdBack_Click);
+    connect(cmdSelectEngines, &QPushButton::clicked, this, [this] { SelectAutoEngine(); });
+    connect(sstProfile, &platform::ui::TabbedDialog::clicked, this, &frmProfile::sstProfile_Click);
+    connect(cmdHelp, &QPushButton::clicked, this, &frmProfile::cmdHelp_Click);
+    new EventHook(imgHelp, QEvent::MouseButtonRelease, [this] {
+        cmdHelp->setFocus();
+        cmdHelp->click();
+    });
+}
+
+// ---- Fixed lists -------------------------------------------------------------------------------------
+
+void frmProfile::loadWebType() {
+    cboWebType->clear();
+    cboWebType->addItem(message("WebType101", QStringLiteral("Commercial Site")));
+    cboWebType->addItem(message("WebType102", QStringLiteral("Personal Site")));
+    cboWebType->addItem(message("WebType103", QStringLiteral("Adult Only Site")));
+    cboWebType->addItem(message("WebType104", QStringLiteral("General")));
+}
+
+void frmProfile::loadLanguage() {
+    static const char* const english[] = {"English", "German",   "French",  "Italian",
+                                          "Spanish", "Japanese", "Chinese", "Others"};
+    cboLanguage->clear();
+    for (int i = 0; i < 8; ++i)
+        cboLanguage->addItem(message(QStringLiteral("LAN%1").arg(101 + i).toLatin1().constData(),
+                                     QString::fromLatin1(english[i])));
+}
+
+void frmProfile::loadCountry() {
+    const QString path = ProgramFolder() + QStringLiteral("country.ovs");
+    if (!QFileInfo::exists(path)) {
+        platform::ui::msgBox(message("Msg111", QStringLiteral("The country file is missing ! You need to re-install the "
+                                                              "full installation program and try again.\r\n\r\nIf you "
+                                                              "download a new EXE file only, please be sure to save it "
+                                                              "into the SAME directory of your original installation "
+                                                              "folder.")),
+                             platform::ui::vbCritical, m_sTitle, 0, this);
+        return;
+    }
+    try {
+        for (const QString& line : platform::readTextLines(path)) {
+            if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+                continue;
+            if (platform::textEquals(line, QStringLiteral("[Country Code]")))
+                break;
+            const qsizetype equals = line.indexOf(QLatin1Char('='));
+            if (equals >= 0)
+                cboCountry->addItem(line.left(equals));
+        }
+    } catch (const std::exception& e) {
+        WriteErrorLog("frmProfile_loadCountry error: " + describe(e));
+    }
+}
+
+void frmProfile::loadNumLinks() {
+    for (int links = 10; links <= 100; links += 10)
+        cboLinks->addItem(QString::number(links));
+}
+
+// ---- Profile in and out ------------------------------------------------------------------------------
 
 void frmProfile::setProfile(std::shared_ptr<clsProfile> profile) {
     SaveProfile();
@@ -67,39 +385,207 @@ void frmProfile::setProfile(std::shared_ptr<clsProfile> profile) {
 void frmProfile::Prepare() {
     if (!m_oProfile)
         return;
-    txtSiteTitle->setText(m_oProfile->Title);
-    txtKeywords->setPlainText(m_oProfile->Keywords);
-    txtDescription->setPlainText(m_oProfile->Description);
-    PopulateURLList();
-    UpdateURLButtonsUI();
-    CheckedSelectCategoryX();
-    ResetEngineListView();
-    CheckedSelectAutoEngine();
-    CheckedSelectMenuEngine();
-    m_bDirty = false;
+    PointerRestore restore;
+    try {
+        platform::ui::setMousePointer(platform::ui::vbHourglass);
+        if (m_bResizePending)
+            resizeControl();
+        sstProfile->setVisible(true);
+        const clsProfile& profile = *m_oProfile;
+        txtSiteTitle->setText(profile.Title);
+        txtKeywords->setPlainText(profile.Keywords);
+        txtDescription->setPlainText(profile.Description);
+        lblFormTitle->setText(m_sTitle + QStringLiteral(" - ") + profile.WebSite);
+        selectByText(cboWebType, profile.WebType);
+        selectByText(cboLanguage, profile.Language);
+        PopulateURLList();
+        UpdateURLButtonsUI();
+        txtName->setText(profile.ContactName);
+        txtEmail->setText(profile.Email);
+        txtCompany->setText(profile.Company);
+        txtAddress->setText(profile.Address);
+        txtCity->setText(profile.City);
+        txtState->setText(profile.State);
+        txtPostcode->setText(profile.Postcode);
+        selectByText(cboCountry, profile.Country);
+        txtPhone->setText(profile.Phone);
+        txtFax->setText(profile.Fax);
+        txtPassword->setText(profile.Password);
+        if (chkBlockFFA)
+            chkBlockFFA->setChecked(profile.BlockFFA != 0);
+        CheckedSelectCategoryX();
+        ResetEngineListView();
+        CheckedSelectAutoEngine();
+        CheckedSelectMenuEngine();
+        // A press that never became a click must not turn the boxes set here into a question.
+        m_bSubmitReportMouseDown = false;
+        chkSubmitReport->setChecked(profile.SubmitReport != 0);
+        chkRankingReport->setChecked(profile.RankingReport != 0);
+        txtSendTo->setText(profile.SentTo);
+        txtSubject->setText(profile.Subject);
+        txtCC->setText(profile.CC);
+        txtLogoURL->setText(AddHTTPToURL(profile.LogoURL));
+        UpdateReportOptionsUI();
+        cboLinks->setCurrentText(QString::number(profile.NumLinks));
+        txtSiteTitle->setFocus();
+        m_bDirty = false;
+        UpdateWizardUI();
+    } catch (const std::exception& e) {
+        WriteErrorLog("frmProfile_Prepare error: " + describe(e));
+    }
 }
 
 void frmProfile::SaveProfile() {
     if (!m_bDirty || !m_oProfile || m_oProfile->WebSite.isEmpty() || m_oProfile->Project.isEmpty())
         return;
-    m_oProfile->Title = txtSiteTitle->text();
-    m_oProfile->Keywords = txtKeywords->toPlainText();
-    m_oProfile->Description = txtDescription->toPlainText();
-    CollectURLs();
-    CollectCategory();
-    CollectAutoEngines();
-    CollectMenuEngines();
-    m_oProfile->SaveSettings();
-    m_bDirty = false;
+    try {
+        clsProfile& profile = *m_oProfile;
+        profile.Title = txtSiteTitle->text();
+        profile.Keywords = txtKeywords->toPlainText();
+        profile.Description = txtDescription->toPlainText();
+        profile.WebType = cboWebType->currentText();
+        profile.Language = cboLanguage->currentText();
+        profile.ContactName = txtName->text();
+        profile.Email = txtEmail->text();
+        profile.Company = txtCompany->text();
+        profile.Address = txtAddress->text();
+        profile.City = txtCity->text();
+        profile.State = txtState->text();
+        profile.Postcode = txtPostcode->text();
+        profile.Country = cboCountry->currentText();
+        profile.Phone = txtPhone->text();
+        profile.Fax = txtFax->text();
+        profile.Password = txtPassword->text();
+        if (chkBlockFFA)
+            profile.BlockFFA = chkBlockFFA->isChecked() ? 1 : 0;
+        CollectURLs();
+        CollectCategory();
+        profile.SubmitReport = chkSubmitReport->isChecked() ? 1 : 0;
+        profile.RankingReport = chkRankingReport->isChecked() ? 1 : 0;
+        profile.SentTo = txtSendTo->text();
+        profile.Subject = txtSubject->text();
+        profile.CC = txtCC->text();
+        // Any typed number is taken; text that is no number gives 0, beyond 16 bits an Overflow.
+        profile.NumLinks = platform::CInt(platform::Val(cboLinks->currentText()));
+        profile.LogoURL = AddHTTPToURL(txtLogoURL->text());
+        CollectAutoEngines();
+        CollectMenuEngines();
+        profile.SaveSettings();
+        m_bDirty = false;
+    } catch (const std::exception& e) {
+        WriteErrorLog("frmProfile_SaveProfile error: " + describe(e));
+    }
 }
 
-void frmProfile::MoveSpliter(int) {}
-void frmProfile::ResetTitle() {}
-void frmProfile::resizeControl() {}
-void frmProfile::UpdateWizardUI() {}
-bool frmProfile::validateForm() { return true; }
-void frmProfile::UpdateReportOptionsUI() {}
-void frmProfile::CheckForSMTPServer() {}
+void frmProfile::ResetTitle() {
+    lblFormTitle->setText(QStringLiteral("Web Site Profile - ") + (m_oProfile ? m_oProfile->WebSite : QString()));
+}
+
+// ---- Wizard ------------------------------------------------------------------------------------------
+
+void frmProfile::cmdNext_Click() {
+    const int tab = sstProfile->tab();
+    if (tab < sstProfile->tabCount() - 1) {
+        // The tab's clicked signal lays the new tab out and sets the buttons.
+        sstProfile->setTab(tab + 1);
+        return;
+    }
+    if (!validateForm())
+        return;
+    SaveProfile();
+    if (ProfileEditorHost* main = host())
+        main->openSubmission();
+}
+
+void frmProfile::cmdBack_Click() {
+    const int tab = sstProfile->tab();
+    if (tab > 0)
+        sstProfile->setTab(tab - 1);
+}
+
+void frmProfile::sstProfile_Click() {
+    resizeControl();
+    UpdateWizardUI();
+}
+
+void frmProfile::UpdateWizardUI() {
+    const int tab = sstProfile->tab();
+    if (tab < sstProfile->tabCount() - 1) {
+        cmdNext->setEnabled(true);
+        cmdNext->setText(message("Cap102", QStringLiteral("Next >>")));
+    } else {
+        cmdNext->setText(message("Cap101", QStringLiteral("Submit")));
+    }
+    cmdBack->setEnabled(tab > 0);
+    cmdSelectEngines->setVisible(tab == 3);
+}
+
+bool frmProfile::validateForm() {
+    if (lvwURL && lvwURL->listItems().count() > 0)
+        return true;
+    const int answer = platform::ui::msgBox(
+        message("Msg112", QStringLiteral("You did not enter any URL for this profile, you can not submit a web site "
+                                         "without an URL.\r\n\r\nAre you sure you want to save it ?")),
+        platform::ui::vbInformation + platform::ui::vbYesNo, m_sTitle, 0, this);
+    if (answer != platform::ui::vbYes)
+        return false;
+    sstProfile->setTab(0);
+    return true;
+}
+
+int frmProfile::helpTopic(int tab) {
+    static const int topics[] = {160, 200, 210, 220, 230, 240};
+    return tab >= 0 && tab < 6 ? topics[tab] : 0;
+}
+
+void frmProfile::cmdHelp_Click() {
+    if (CheckHelpFile())
+        platform::ui::Help::showTopic(helpTopic(sstProfile->tab()));
+}
+
+// ---- Report options ----------------------------------------------------------------------------------
+
+void frmProfile::chkSubmitReport_Click() {
+    m_bDirty = true;
+    UpdateReportOptionsUI();
+    if (m_bSubmitReportMouseDown) {
+        m_bSubmitReportMouseDown = false;
+        if (chkSubmitReport->isChecked())
+            CheckForSMTPServer();
+    }
+}
+
+void frmProfile::chkRankingReport_Click() {
+    m_bDirty = true;
+    UpdateReportOptionsUI();
+}
+
+void frmProfile::UpdateReportOptionsUI() {
+    chkSubmitReport->setEnabled(true);
+    chkRankingReport->setEnabled(true);
+    const bool mail = chkSubmitReport->isChecked() || chkRankingReport->isChecked();
+    for (QLineEdit* edit : {txtSendTo, txtSubject, txtCC})
+        edit->setEnabled(mail);
+}
+
+void frmProfile::CheckForSMTPServer() {
+    try {
+        // A fresh read, so that a server set since the program started counts.
+        clsPreference preference;
+        preference.GetSettings();
+        if (!preference.SMTPServer().isEmpty())
+            return;
+        platform::ui::msgBox(message("Msg114", QStringLiteral("By choosing this option, you need to set up your SMTP "
+                                                              "mail server under the 'Configuration' setting.")),
+                             platform::ui::vbInformation, QString(), 0, this);
+        frmPreference dialog(this);
+        dialog.showModal();
+    } catch (...) {
+        // The box stays ticked whatever happened here.
+    }
+}
+
+// ---- Host and window events --------------------------------------------------------------------------
 
 ProfileEditorHost* frmProfile::host() const {
     for (QWidget* widget = parentWidget(); widget; widget = widget->parentWidget())
@@ -108,11 +594,17 @@ ProfileEditorHost* frmProfile::host() const {
     return nullptr;
 }
 
-void frmProfile::resizeEvent(QResizeEvent* event) { QWidget::resizeEvent(event); }
+void frmProfile::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_bResizePending = true;
+    resizeControl();
+}
 
 void frmProfile::closeEvent(QCloseEvent* event) {
     SaveProfile();
+    m_oProfile.reset();
     UnloadHttp();
+    m_colCountries.clear();
     QWidget::closeEvent(event);
 }
 

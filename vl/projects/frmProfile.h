@@ -82,6 +82,23 @@ public:
     void CheckForSMTPServer();
     // The main window the editor lives in, or null.
     ProfileEditorHost* host() const;
+    // The fixed choice lists, filled once when the window loads.
+    void loadWebType();
+    void loadLanguage();
+    // From "country.ovs" in the program folder: the names ahead of its "[Country Code]" line.
+    void loadCountry();
+    void loadNumLinks();
+    // Per-tab layout of tabs 0, 1 and 5 (frmProfileLayout.cpp).
+    void ResizeSiteInfoTab();
+    void ResizeContactTab();
+    void ResizeSettingTab();
+    // The help topic of a tab (160, 200, 210, 220, 230, 240 for tabs 0 to 5).
+    static int helpTopic(int tab);
+
+    QLabel* Image1 = nullptr;
+    QLabel* imgTitleBar = nullptr;
+    QLabel *lblTitle = nullptr, *lblKeywords = nullptr, *lblDescription = nullptr, *lblWebType = nullptr,
+           *lblLanguage = nullptr;
 
     QLabel* lblFormTitle = nullptr;
     QLabel* imgHelp = nullptr;
@@ -184,6 +201,21 @@ private:
     bool m_bDirty = false;
 
     // ---- Window section's own state ----
+    // Builds the controls of the title band, tabs 0, 1 and 5 and the wizard buttons (frmProfile.cpp) and
+    // gives them their design places (frmProfileLayout.cpp).
+    void buildControls();
+    void SetDesignLayout();
+    void connectHandlers();
+    void Form_Load();
+    void cmdNext_Click();
+    void cmdBack_Click();
+    void sstProfile_Click();
+    void cmdHelp_Click();
+    void chkSubmitReport_Click();
+    void chkRankingReport_Click();
+    // Armed by a mouse press on chkSubmitReport: only a box checked by the user's mouse asks for an SMTP
+    // server.
+    bool m_bSubmitReportMouseDown = false;
 
     // ---- URL section's own state ----
     QPointer<frmHTTP> m_frmHttp;
