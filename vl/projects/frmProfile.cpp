@@ -274,6 +274,8 @@ void frmProfile::Form_Load() {
         platform::ui::setMousePointer(platform::ui::vbHourglass);
         m_bResizePending = true;
         setWindowTitle(message("Caption", QStringLiteral("Web Site Profile")));
+        // Read before the lists: the country list's warning already carries it.
+        m_sTitle = message("Msg109", QStringLiteral("Web Site Profile"));
         loadWebType();
         loadLanguage();
         loadCountry();
@@ -288,7 +290,6 @@ void frmProfile::Form_Load() {
         picSpliterViewer->resize(picSpliterViewer->width(), height());
         if (!g_oLanguage().isEnglish())
             g_oLanguage().LoadRes(this);
-        m_sTitle = message("Msg109", QStringLiteral("Web Site Profile"));
     } catch (const std::exception& e) {
         WriteErrorLog("frmProfile_formload: " + describe(e));
     }

@@ -1,0 +1,691 @@
+#include "vl/projects/frmProfile.h"
+
+#include "platform/ui/DialogSeam.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Help.h"
+#include "platform/ui/ListView.h"
+#include "platform/ui/TabbedDialog.h"
+#include "tests/support/OrvelTest.h"
+#include "vl/foundation/clsPreference.h"
+#include "vl/foundation/frmPreference.h"
+#include "vl/foundation/modGlobals.h"
+#include "vl/foundation/modLog.h"
+#include "vl/projects/clsProfile.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+using namespace vl;
+using namespace platform::ui;
+
+namespace {
+
+constexpr const char* kCountries = "# countries offered\r\n"
+                                   "[Country Name]\r\n"
+                                   "United States=US\r\n"
+                                   "\r\n"
+                                   "Germany=DE\r\n"
+                                   "Austria=AT\r\n"
+                                   "[Country Code]\r\n"
+                                   "US=United States\r\n"
+                                   "DE=Germany\r\n";
+
+// A stand-in for the main window: what the editor asks of its host, recorded.
+class TestHost : public QWidget, public ProfileEditorHost {
+public:
+    QStringList calls;
+    void setStatusText(const QString& text) override { calls << "status:" + text; }
+    void showProgress(int minimum, int maximum, int value) override {
+        calls << QStringLiteral("progress:%1-%2@%3").arg(minimum).arg(maximum).arg(value);
+    }
+    void setProgressValue(int value) override { calls << QStringLiteral("value:%1").arg(value); }
+    void hideProgress() override { calls << "hide"; }
+    void popupEngineMenu(const QPoint&) override { calls << "menu"; }
+    void openSubmission() override { calls << "submission"; }
+    QWidget* hostWindow() override { return this; }
+};
+
+int tw(int pixels) {
+    return pixelsToTwips(pixels);
+}
+
+class frmProfileTest : public orvel::test::OrvelTest {
+protected:
+    void SetUp() override {
+        OrvelTest::SetUp();
+        DialogSeam::reset();
+        writeCountries(kCountries);
+    }
+    void TearDown() override {
+        m_host.reset();
+        Help::setOpener({});
+        Help::setFolder({});
+        EXPECT_TRUE(DialogSeam::unexpected().isEmpty()) << DialogSeam::unexpected().join("; ").toStdString();
+        EXPECT_EQ(DialogSeam::pendingAnswers(), 0);
+        DialogSeam::reset();
+        CloseLogs();
+        OrvelTest::TearDown();
+    }
+
+    static void writeCountries(const QByteArray& bytes) {
+        QFile file(ProgramFolder() + "country.ovs");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    // The editor inside a shown host window.
+    frmProfile* open(const QSize& size = QSize(800, 600)) {
+        m_host = std::make_unique<TestHost>();
+        m_host->resize(size);
+        m_editor = new frmProfile(m_host.get());
+        m_editor->setGeometry(QRect(QPoint(0, 0), size));
+        m_host->show();
+        return m_editor;
+    }
+
+    static std::shared_ptr<clsProfile> profile(const QString& project = "Alpha", const QString& webSite = "Shop") {
+        auto result = std::make_shared<clsProfile>();
+        result->Project = project;
+        result->WebSite = webSite;
+        result->GetSettings();
+        return result;
+    }
+
+    // Hands the editor a profile as the main window does.
+    void show(const std::shared_ptr<clsProfile>& edited) {
+        m_editor->setProfile(edited);
+        m_editor->Prepare();
+    }
+
+    static std::shared_ptr<clsProfile> reread(const std::shared_ptr<clsProfile>& saved) {
+        return profile(saved->Project, saved->WebSite);
+    }
+    static QString profileFile(const std::shared_ptr<clsProfile>& p) {
+        return ProgramFolder() + "Projects/" + p->Project + "/" + p->WebSite + "/Profile.dat";
+    }
+    static QString errorLog() {
+        return QFileInfo::exists(ErrorLogPath()) ? QString::fromLatin1(readFile(ErrorLogPath())) : QString();
+    }
+
+    std::unique_ptr<TestHost> m_host;
+    frmProfile* m_editor = nullptr;
+};
+
+TEST_F(frmProfileTest, NewProfileShowsTheListsFirstEntriesAndIsNotDirty) {
+    frmProfile* editor = open();
+    show(profile());
+    EXPECT_EQ(editor->cboWebType->currentText(), "Commercial Site");
+    EXPECT_EQ(editor->cboLanguage->currentText(), "English");
+    EXPECT_EQ(editor->cboCountry->currentText(), "United States");
+    EXPECT_EQ(editor->txtLogoURL->text(), "http://");
+    EXPECT_EQ(editor->lblFormTitle->text(), "Web Site Profile - Shop");
+    EXPECT_EQ(editor->windowTitle(), "Web Site Profile");
+    EXPECT_FALSE(editor->Dirty());
+    EXPECT_FALSE(editor->txtSendTo->isEnabled());
+    EXPECT_EQ(editor->txtPassword->maxLength(), 10);
+    EXPECT_EQ(editor->txtPassword->echoMode(), QLineEdit::Password);
+
+    QStringList webTypes, languages, countries, links;
+    for (int i = 0; i < editor->cboWebType->count(); ++i)
+        webTypes << editor->cboWebType->itemText(i);
+    for (int i = 0; i < editor->cboLanguage->count(); ++i)
+        languages << editor->cboLanguage->itemText(i);
+    for (int i = 0; i < editor->cboCountry->count(); ++i)
+        countries << editor->cboCountry->itemText(i);
+    for (int i = 0; i < editor->cboLinks->count(); ++i)
+        links << editor->cboLinks->itemText(i);
+    EXPECT_EQ(webTypes, (QStringList{"Commercial Site", "Personal Site", "Adult Only Site", "General"}));
+    EXPECT_EQ(languages,
+              (QStringList{"English", "German", "French", "Italian", "Spanish", "Japanese", "Chinese", "Others"}));
+    EXPECT_EQ(countries, (QStringList{"United States", "Germany", "Austria"}));
+    EXPECT_EQ(links, (QStringList{"10", "20", "30", "40", "50", "60", "70", "80", "90", "100"}));
+}
+
+TEST_F(frmProfileTest, EveryFieldGoesToTheProfileFilesAndComesBack) {
+    auto stored = profile();
+    stored->Title = "Old";
+    stored->WebType = "personal SITE"; // other letter case than the list
+    stored->Language = "GERMAN";
+    stored->Country = "austria";
+    stored->SaveSettings();
+
+    frmProfile* editor = open();
+    auto edited = profile();
+    show(edited);
+    EXPECT_EQ(editor->cboWebType->currentText(), "Personal Site");
+    EXPECT_EQ(editor->cboLanguage->currentText(), "German");
+    EXPECT_EQ(editor->cboCountry->currentText(), "Austria");
+
+    editor->txtSiteTitle->setText("Fine Shop");
+    editor->txtKeywords->setPlainText("shoes, boots");
+    editor->txtDescription->setPlainText("All about shoes");
+    editor->cboWebType->setCurrentIndex(3);
+    editor->cboLanguage->setCurrentIndex(2);
+    editor->txtName->setText("Ann Example");
+    editor->txtEmail->setText("ann@example.org");
+    editor->txtCompany->setText("Example Ltd");
+    editor->txtAddress->setText("1 Main Street");
+    editor->txtCity->setText("Springfield");
+    editor->txtState->setText("IL");
+    editor->txtPostcode->setText("62701");
+    editor->cboCountry->setCurrentIndex(1);
+    editor->txtPhone->setText("555-0100");
+    editor->txtFax->setText("555-0101");
+    editor->txtPassword->setText("secret");
+    editor->chkRankingReport->setChecked(true);
+    editor->txtSendTo->setText("boss@example.org");
+    editor->txtSubject->setText("Report");
+    editor->txtCC->setText("me@example.org");
+    editor->cboLinks->setCurrentText("25");
+    editor->txtLogoURL->setText("www.example.org/logo.gif");
+    editor->SaveProfile();
+    EXPECT_FALSE(editor->Dirty());
+    EXPECT_TRUE(QFileInfo::exists(profileFile(edited)));
+    EXPECT_TRUE(QFileInfo::exists(QFileInfo(profileFile(edited)).path() + "/eng.dat"));
+
+    auto back = reread(edited);
+    EXPECT_EQ(back->Title, "Fine Shop");
+    EXPECT_EQ(back->Keywords, "shoes, boots");
+    EXPECT_EQ(back->Description, "All about shoes");
+    EXPECT_EQ(back->WebType, "General");
+    EXPECT_EQ(back->Language, "French");
+    EXPECT_EQ(back->ContactName, "Ann Example");
+    EXPECT_EQ(back->Email, "ann@example.org");
+    EXPECT_EQ(back->Company, "Example Ltd");
+    EXPECT_EQ(back->Address, "1 Main Street");
+    EXPECT_EQ(back->City, "Springfield");
+    EXPECT_EQ(back->State, "IL");
+    EXPECT_EQ(back->Postcode, "62701");
+    EXPECT_EQ(back->Country, "Germany");
+    EXPECT_EQ(back->Phone, "555-0100");
+    EXPECT_EQ(back->Fax, "555-0101");
+    EXPECT_EQ(back->Password, "secret");
+    EXPECT_EQ(back->SubmitReport, 0);
+    EXPECT_EQ(back->RankingReport, 1);
+    EXPECT_EQ(back->SentTo, "boss@example.org");
+    EXPECT_EQ(back->Subject, "Report");
+    EXPECT_EQ(back->CC, "me@example.org");
+    EXPECT_EQ(back->NumLinks, 25);
+    EXPECT_EQ(back->LogoURL, "http://www.example.org/logo.gif");
+
+    // Shown again, the window holds what was saved.
+    show(back);
+    EXPECT_EQ(editor->txtSiteTitle->text(), "Fine Shop");
+    EXPECT_EQ(editor->cboCountry->currentText(), "Germany");
+    EXPECT_EQ(editor->cboLinks->currentText(), "25");
+    EXPECT_TRUE(editor->chkRankingReport->isChecked());
+    EXPECT_TRUE(editor->txtSendTo->isEnabled());
+    EXPECT_EQ(editor->txtPassword->text(), "secret");
+}
+
+TEST_F(frmProfileTest, EveryEditMarksTheProfileChanged) {
+    frmProfile* editor = open();
+    const std::vector<std::pair<const char*, std::function<void()>>> edits{
+        {"txtSiteTitle", [editor] { editor->txtSiteTitle->setText("x"); }},
+        {"txtKeywords", [editor] { editor->txtKeywords->setPlainText("x"); }},
+        {"txtDescription", [editor] { editor->txtDescription->setPlainText("x"); }},
+        {"txtName", [editor] { editor->txtName->setText("x"); }},
+        {"txtEmail", [editor] { editor->txtEmail->setText("x"); }},
+        {"txtCompany", [editor] { editor->txtCompany->setText("x"); }},
+        {"txtAddress", [editor] { editor->txtAddress->setText("x"); }},
+        {"txtCity", [editor] { editor->txtCity->setText("x"); }},
+        {"txtState", [editor] { editor->txtState->setText("x"); }},
+        {"txtPostcode", [editor] { editor->txtPostcode->setText("x"); }},
+        {"txtPhone", [editor] { editor->txtPhone->setText("x"); }},
+        {"txtFax", [editor] { editor->txtFax->setText("x"); }},
+        {"txtPassword", [editor] { editor->txtPassword->setText("x"); }},
+        {"txtSendTo", [editor] { editor->txtSendTo->setText("x"); }},
+        {"txtSubject", [editor] { editor->txtSubject->setText("x"); }},
+        {"txtCC", [editor] { editor->txtCC->setText("x"); }},
+        {"txtLogoURL", [editor] { editor->txtLogoURL->setText("x"); }},
+        {"cboWebType", [editor] { editor->cboWebType->setCurrentIndex(1); }},
+        {"cboLanguage", [editor] { editor->cboLanguage->setCurrentIndex(1); }},
+        {"cboCountry", [editor] { editor->cboCountry->setCurrentIndex(1); }},
+        {"cboLinks chosen", [editor] { editor->cboLinks->setCurrentIndex(4); }},
+        {"cboLinks typed", [editor] { editor->cboLinks->setEditText("35"); }},
+        {"chkSubmitReport", [editor] { editor->chkSubmitReport->setChecked(true); }},
+        {"chkRankingReport", [editor] { editor->chkRankingReport->setChecked(true); }},
+    };
+    for (const auto& [name, edit] : edits) {
+        show(profile());
+        ASSERT_FALSE(editor->Dirty()) << name;
+        edit();
+        EXPECT_TRUE(editor->Dirty()) << name;
+        editor->setDirty(false); // nothing to save between the cases
+    }
+}
+
+TEST_F(frmProfileTest, KeywordsAndDescriptionKeepTheirMaximumLength) {
+    frmProfile* editor = open();
+    show(profile());
+    editor->txtKeywords->setFocus();
+    QTest::keyClicks(editor->txtKeywords, QString(205, QLatin1Char('k')));
+    EXPECT_EQ(editor->txtKeywords->toPlainText().size(), 200);
+    editor->txtDescription->setPlainText(QString(260, QLatin1Char('d')));
+    EXPECT_EQ(editor->txtDescription->toPlainText().size(), 250);
+}
+
+TEST_F(frmProfileTest, AProfileWithoutProjectOrWebSiteIsNeverWritten) {
+    for (const auto& [project, webSite] : {std::pair<QString, QString>{"", "Shop"}, {"Alpha", ""}}) {
+        frmProfile* editor = open();
+        show(profile(project, webSite));
+        editor->txtSiteTitle->setText("Edited");
+        editor->SaveProfile();
+        EXPECT_TRUE(editor->Dirty());
+        editor->close();
+        EXPECT_FALSE(QFileInfo::exists(ProgramFolder() + "Projects")) << project.toStdString() << "/"
+                                                                        << webSite.toStdString();
+    }
+}
+
+TEST_F(frmProfileTest, LinksToScanTakeAnyNumberAndNothingElse) {
+    struct Case {
+        const char* typed;
+        bool saved;
+        qint16 stored;
+    };
+    for (const Case& c : {Case{"25", true, 25}, Case{"7 5", true, 75}, Case{"abc", true, 10}, Case{"70000", false, 0},
+                          Case{"-32769", false, 0}}) {
+        frmProfile* editor = open();
+        auto edited = profile("Alpha", QString::fromLatin1(c.typed).remove(' '));
+        show(edited);
+        editor->cboLinks->setEditText(QString::fromLatin1(c.typed));
+        editor->SaveProfile();
+        EXPECT_EQ(editor->Dirty(), !c.saved) << c.typed;
+        EXPECT_EQ(QFileInfo::exists(profileFile(edited)), c.saved) << c.typed;
+        if (c.saved) {
+            EXPECT_EQ(reread(edited)->NumLinks, c.stored) << c.typed; // 0 reads back as 10
+        } else {
+            EXPECT_TRUE(errorLog().endsWith("frmProfile_SaveProfile error: Overflow\r\n")) << errorLog().toStdString();
+        }
+    }
+}
+
+TEST_F(frmProfileTest, AnEmptiedLogoBoxStoresTheBareScheme) {
+    auto stored = profile();
+    stored->LogoURL = "http://example.org/logo.png";
+    stored->SaveSettings();
+    frmProfile* editor = open();
+    auto edited = profile();
+    show(edited);
+    EXPECT_EQ(editor->txtLogoURL->text(), "http://example.org/logo.png");
+    editor->txtLogoURL->clear();
+    editor->SaveProfile();
+    EXPECT_EQ(reread(edited)->LogoURL, "http://");
+}
+
+TEST_F(frmProfileTest, HandingOverAProfileSavesTheOneLeftAndArmsTheFFAWarning) {
+    frmProfile* editor = open();
+    auto first = profile("Alpha", "Shop");
+    show(first);
+    editor->m_bFFAWarning = false;
+    editor->txtSiteTitle->setText("Pending");
+    // The same object again: the pending edit is written all the same.
+    editor->setProfile(first);
+    EXPECT_TRUE(editor->m_bFFAWarning);
+    EXPECT_FALSE(editor->Dirty());
+    EXPECT_EQ(reread(first)->Title, "Pending");
+    EXPECT_EQ(editor->Profile(), first);
+
+    // A clean profile is not written again when another one is handed over.
+    editor->Prepare();
+    QFile::remove(profileFile(first));
+    auto second = profile("Alpha", "Home");
+    show(second);
+    EXPECT_FALSE(QFileInfo::exists(profileFile(first)));
+    EXPECT_EQ(editor->lblFormTitle->text(), "Web Site Profile - Home");
+}
+
+TEST_F(frmProfileTest, ClosingSavesAndDropsTheProfile) {
+    frmProfile* editor = open();
+    auto edited = profile();
+    show(edited);
+    editor->txtCity->setText("Closing Town");
+    editor->close();
+    EXPECT_EQ(editor->Profile(), nullptr);
+    EXPECT_EQ(reread(edited)->City, "Closing Town");
+}
+
+TEST_F(frmProfileTest, WizardButtonsFollowTheTab) {
+    frmProfile* editor = open();
+    show(profile());
+    for (int tab = 0; tab < 6; ++tab) {
+        EXPECT_EQ(editor->sstProfile->tab(), tab);
+        EXPECT_EQ(editor->cmdNext->text(), tab < 5 ? "Next >>" : "Submit") << tab;
+        EXPECT_TRUE(editor->cmdNext->isEnabled()) << tab;
+        EXPECT_EQ(editor->cmdBack->isEnabled(), tab > 0) << tab;
+        EXPECT_EQ(editor->cmdSelectEngines->isVisible(), tab == 3) << tab;
+        if (tab < 5)
+            QTest::mouseClick(editor->cmdNext, Qt::LeftButton);
+    }
+    QTest::mouseClick(editor->cmdBack, Qt::LeftButton);
+    EXPECT_EQ(editor->sstProfile->tab(), 4);
+    EXPECT_EQ(editor->cmdNext->text(), "Next >>");
+    // A tab chosen directly sets the buttons too.
+    editor->sstProfile->setCurrentIndex(0);
+    EXPECT_FALSE(editor->cmdBack->isEnabled());
+    EXPECT_TRUE(m_host->calls.isEmpty()) << m_host->calls.join(", ").toStdString();
+}
+
+TEST_F(frmProfileTest, SubmitWithoutURLsAsksFirst) {
+    frmProfile* editor = open();
+    auto edited = profile();
+    show(edited);
+    editor->txtSiteTitle->setText("To submit");
+    editor->sstProfile->setTab(5);
+
+    DialogSeam::queueButton(vbNo);
+    QTest::mouseClick(editor->cmdNext, Qt::LeftButton);
+    const ShownDialog asked = DialogSeam::lastShown();
+    EXPECT_EQ(asked.text, "You did not enter any URL for this profile, you can not submit a web site without an "
+                          "URL.\r\n\r\nAre you sure you want to save it ?");
+    EXPECT_EQ(asked.title, "Web Site Profile");
+    EXPECT_EQ(asked.icon, MsgBoxIcon::Information);
+    EXPECT_EQ(asked.buttons, (QList<int>{vbYes, vbNo}));
+    EXPECT_EQ(editor->sstProfile->tab(), 5);
+    EXPECT_TRUE(editor->Dirty());
+    EXPECT_FALSE(QFileInfo::exists(profileFile(edited)));
+    EXPECT_TRUE(m_host->calls.isEmpty());
+
+    DialogSeam::queueButton(vbYes);
+    QTest::mouseClick(editor->cmdNext, Qt::LeftButton);
+    EXPECT_EQ(editor->sstProfile->tab(), 0);
+    EXPECT_FALSE(editor->Dirty());
+    EXPECT_EQ(reread(edited)->Title, "To submit");
+    EXPECT_EQ(m_host->calls, QStringList{"submission"});
+}
+
+TEST_F(frmProfileTest, ReportBoxEnablesTheMailFields) {
+    frmProfile* editor = open();
+    show(profile());
+    editor->sstProfile->setTab(5);
+    for (const auto& [submit, ranking] : {std::pair{false, false}, {true, false}, {false, true}, {true, true}}) {
+        editor->chkSubmitReport->setChecked(submit);
+        editor->chkRankingReport->setChecked(ranking);
+        for (QLineEdit* box : {editor->txtSendTo, editor->txtSubject, editor->txtCC})
+            EXPECT_EQ(box->isEnabled(), submit || ranking) << box->objectName().toStdString();
+    }
+}
+
+TEST_F(frmProfileTest, SmtpNoticeComesOnlyAfterTheUserTicksTheBoxWithTheMouse) {
+    frmProfile* editor = open();
+    auto stored = profile();
+    stored->SubmitReport = 1;
+    stored->SaveSettings();
+    // Prepare ticking the box asks nothing.
+    show(profile());
+    EXPECT_TRUE(editor->chkSubmitReport->isChecked());
+    EXPECT_TRUE(DialogSeam::shown().isEmpty());
+    // Nor does the keyboard.
+    editor->sstProfile->setTab(5);
+    editor->chkSubmitReport->setFocus();
+    QTest::keyClick(editor->chkSubmitReport, Qt::Key_Space);
+    QTest::keyClick(editor->chkSubmitReport, Qt::Key_Space);
+    EXPECT_TRUE(editor->chkSubmitReport->isChecked());
+    EXPECT_TRUE(DialogSeam::shown().isEmpty());
+    // Unticking with the mouse asks nothing either, and leaves nothing armed.
+    QTest::mouseClick(editor->chkSubmitReport, Qt::LeftButton);
+    EXPECT_FALSE(editor->chkSubmitReport->isChecked());
+    show(profile());
+    EXPECT_TRUE(DialogSeam::shown().isEmpty());
+
+    // Ticking with the mouse and no SMTP server: the notice, then the preferences dialog.
+    editor->chkSubmitReport->setChecked(false);
+    QString modalName;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&modalName] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            modalName = dynamic_cast<frmPreference*>(modal) ? "frmPreference" : "other";
+            modal->close();
+        }
+    });
+    closer.start(10);
+    DialogSeam::queueButton(vbOK);
+    QTest::mouseClick(editor->chkSubmitReport, Qt::LeftButton);
+    ASSERT_EQ(DialogSeam::shown().size(), 1);
+    EXPECT_EQ(DialogSeam::lastShown().text, "By choosing this option, you need to set up your SMTP mail server under "
+                                            "the 'Configuration' setting.");
+    EXPECT_EQ(DialogSeam::lastShown().icon, MsgBoxIcon::Information);
+    EXPECT_EQ(modalName, "frmPreference");
+    EXPECT_TRUE(editor->chkSubmitReport->isChecked());
+
+    // With a server set, ticking asks nothing.
+    clsPreference preference;
+    preference.GetSettings();
+    preference.setSMTPServer("mail.example.org");
+    preference.SaveSettings();
+    QTest::mouseClick(editor->chkSubmitReport, Qt::LeftButton);
+    QTest::mouseClick(editor->chkSubmitReport, Qt::LeftButton);
+    EXPECT_TRUE(editor->chkSubmitReport->isChecked());
+    EXPECT_EQ(DialogSeam::shown().size(), 1);
+}
+
+TEST_F(frmProfileTest, CountryFileReading) {
+    struct Case {
+        const char* file;
+        QStringList countries;
+    };
+    const Case cases[] = {
+        // Without the "[Country Code]" line every "=" line is a country; names stay untrimmed.
+        {"A=1\r\n#B=2\r\n C =3\r\nno equals\r\nUS=United States\r\n", {"A", " C ", "US"}},
+        {"X=1\n[country code]\nY=2\n", {"X"}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        writeCountries(c.file);
+        frmProfile* editor = open();
+        QStringList countries;
+        for (int i = 0; i < editor->cboCountry->count(); ++i)
+            countries << editor->cboCountry->itemText(i);
+        EXPECT_EQ(countries, c.countries) << c.file;
+    }
+}
+
+TEST_F(frmProfileTest, MissingCountryFileIsReportedAndAProfileCountryIsStillSaved) {
+    QFile::remove(ProgramFolder() + "country.ovs");
+    DialogSeam::queueButton(vbOK);
+    frmProfile* editor = open();
+    EXPECT_EQ(DialogSeam::lastShown().icon, MsgBoxIcon::Critical);
+    EXPECT_TRUE(DialogSeam::lastShown().text.startsWith("The country file is missing ! You need to re-install"));
+    EXPECT_EQ(DialogSeam::lastShown().title, "Web Site Profile");
+    EXPECT_EQ(editor->cboCountry->count(), 0);
+    auto edited = profile();
+    show(edited);
+    editor->txtCity->setText("Anywhere");
+    editor->SaveProfile();
+    EXPECT_EQ(reread(edited)->Country, "");
+}
+
+TEST_F(frmProfileTest, AnUnknownCountryShowsTheFirstAndIsReplacedOnSave) {
+    auto stored = profile();
+    stored->Country = "Atlantis";
+    stored->SaveSettings();
+    frmProfile* editor = open();
+    auto edited = profile();
+    show(edited);
+    EXPECT_EQ(editor->cboCountry->currentText(), "United States");
+    editor->txtCity->setText("Somewhere");
+    editor->SaveProfile();
+    EXPECT_EQ(reread(edited)->Country, "United States");
+}
+
+TEST_F(frmProfileTest, ResetTitleUsesTheEnglishHead) {
+    frmProfile* editor = open();
+    auto edited = profile();
+    show(edited);
+    edited->WebSite = "Renamed";
+    editor->ResetTitle();
+    EXPECT_EQ(editor->lblFormTitle->text(), "Web Site Profile - Renamed");
+}
+
+TEST_F(frmProfileTest, HelpOpensTheTopicOfTheShownTab) {
+    writeFile("help/index.html", "contents");
+    for (int topic : {160, 200, 210, 220, 230, 240})
+        writeFile(QStringLiteral("help/%1.html").arg(topic), "topic");
+    Help::setFolder(tempPath("help"));
+    QStringList opened;
+    Help::setOpener([&opened](const QUrl& url) {
+        opened << QFileInfo(url.toLocalFile()).fileName();
+        return true;
+    });
+    frmProfile* editor = open();
+    show(profile());
+    for (int tab = 0; tab < 6; ++tab) {
+        editor->sstProfile->setTab(tab);
+        QTest::mouseClick(editor->imgHelp, Qt::LeftButton);
+    }
+    EXPECT_EQ(opened, (QStringList{"160.html", "200.html", "210.html", "220.html", "230.html", "240.html"}));
+
+    // Without the help the warning is all that happens.
+    Help::setFolder(tempPath("nohelp"));
+    DialogSeam::queueButton(vbOK);
+    QTest::mouseClick(editor->imgHelp, Qt::LeftButton);
+    EXPECT_EQ(opened.size(), 6);
+    EXPECT_EQ(DialogSeam::lastShown().icon, MsgBoxIcon::Exclamation);
+}
+
+// ---- Layout ----------------------------------------------------------------------------------------
+
+// Checks a control's place in twips as the window layer shows it: a twips value becomes whole pixels.
+#define EXPECT_TWIPS(pixels, twips) EXPECT_EQ(pixels, twipsToPixels(twips)) << #pixels " vs " #twips
+
+void expectFrameLayout(frmProfile* e) {
+    const int cw = tw(e->width());
+    const int ch = tw(e->height());
+    EXPECT_TWIPS(e->sstProfile->x(), 80);
+    EXPECT_TWIPS(e->sstProfile->width(), cw - 240);
+    EXPECT_TWIPS(e->sstProfile->height(), ch - 355 - 120 - tw(e->cmdNext->height()));
+    const int t = tw(e->sstProfile->y() + e->sstProfile->height());
+    EXPECT_TWIPS(e->cmdNext->y(), t + 90);
+    EXPECT_TWIPS(e->cmdNext->x(), cw - 120 - tw(e->cmdNext->width()));
+    EXPECT_EQ(e->cmdBack->y(), e->cmdNext->y());
+    EXPECT_TWIPS(e->cmdBack->x(), tw(e->cmdNext->x()) - 45 - tw(e->cmdBack->width()));
+    EXPECT_EQ(e->cmdSelectEngines->y(), e->cmdNext->y());
+    EXPECT_TWIPS(e->imgHelp->x(), cw - tw(e->imgHelp->width()) - 300);
+    EXPECT_EQ(e->picSpliterViewer->x(), -e->picSpliterViewer->width());
+    EXPECT_EQ(e->picSpliterViewer->height(), e->height());
+}
+
+TEST_F(frmProfileTest, LayoutFollowsTheWindowAtTwoSizes) {
+    for (const QSize size : {QSize(800, 600), QSize(1100, 760)}) {
+        frmProfile* e = open(size);
+        show(profile());
+        SCOPED_TRACE(size.width());
+        expectFrameLayout(e);
+        const int tWidth = tw(e->sstProfile->width());
+        const int tHeight = tw(e->sstProfile->height());
+
+        // Site Info.
+        EXPECT_TWIPS(e->fraTabSiteInfo->width(), tWidth - 100);
+        EXPECT_TWIPS(e->fraTabSiteInfo->height(), tHeight - 450);
+        EXPECT_TWIPS(e->fraSiteInfo->width(), tWidth - 240);
+        EXPECT_TWIPS(e->txtSiteTitle->width(), tw(e->fraSiteInfo->width()) - 240);
+        EXPECT_EQ(e->txtKeywords->width(), e->txtSiteTitle->width());
+        EXPECT_EQ(e->txtDescription->width(), e->txtSiteTitle->width());
+        EXPECT_TWIPS(e->lblDescription->y(), tw(e->txtKeywords->y() + e->txtKeywords->height()) + 90);
+        EXPECT_EQ(e->txtDescription->y(), e->lblDescription->y() + e->lblDescription->height());
+        EXPECT_TWIPS(e->lblWebType->y(), tw(e->txtDescription->y() + e->txtDescription->height()) + 90);
+        EXPECT_EQ(e->lblLanguage->y(), e->lblWebType->y());
+        EXPECT_EQ(e->cboWebType->y(), e->lblWebType->y() + e->lblWebType->height());
+        EXPECT_EQ(e->cboLanguage->y(), e->lblLanguage->y() + e->lblLanguage->height());
+        EXPECT_EQ(e->cmdFillMetaTag->y(), e->cboLanguage->y());
+        EXPECT_TWIPS(e->cmdFillMetaTag->x(), tw(e->fraTabSiteInfo->width()) - tw(e->cmdFillMetaTag->width()) - 250);
+        EXPECT_TWIPS(e->fraSiteInfo->height(), tw(e->cboWebType->y() + e->cboWebType->height()) + 180);
+        EXPECT_EQ(e->fraURL->y(), e->fraSiteInfo->y() + e->fraSiteInfo->height());
+        EXPECT_EQ(e->fraURL->width(), e->fraSiteInfo->width());
+        EXPECT_TWIPS(e->fraURL->height(), tw(e->fraTabSiteInfo->height()) - tw(e->fraURL->y()) - 150);
+
+        // Contact Details.
+        e->sstProfile->setTab(1);
+        EXPECT_TWIPS(e->fraContactInfo->x(), 120);
+        EXPECT_TWIPS(e->fraContactInfo->width(), tWidth - 240);
+        EXPECT_TWIPS(e->txtName->x() + e->txtName->width(), tw(e->fraContactInfo->width()) - 90);
+        for (QLineEdit* box : {e->txtEmail, e->txtCompany, e->txtAddress, e->txtCity})
+            EXPECT_EQ(box->width(), e->txtName->width()) << box->objectName().toStdString();
+
+        // Setting.
+        e->sstProfile->setTab(5);
+        for (QFrame* frame : {e->fraSendReport, e->fraRanking, e->fraPageCreater})
+            EXPECT_TWIPS(frame->width(), tWidth - 240);
+        EXPECT_TWIPS(e->txtSendTo->x() + e->txtSendTo->width(), tw(e->fraSendReport->width()) - 150);
+        EXPECT_EQ(e->txtSubject->width(), e->txtSendTo->width());
+        EXPECT_EQ(e->txtCC->width(), e->txtSendTo->width());
+        EXPECT_TWIPS(e->txtLogoURL->x() + e->txtLogoURL->width(), tw(e->fraPageCreater->width()) - 150);
+    }
+}
+
+TEST_F(frmProfileTest, KeywordBoxesGrowInStepsWithTheTabControl) {
+    // The tab control is the window's height less 850 twips; 15 twips make a pixel.
+    struct Case {
+        int windowHeight;
+        int tabHeight;
+        int boxHeight;
+    };
+    for (const Case& c : {Case{419, 5430, 450}, Case{420, 5445, 600}, Case{517, 6900, 600}, Case{518, 6915, 900}}) {
+        frmProfile* e = open(QSize(900, c.windowHeight));
+        show(profile());
+        EXPECT_EQ(tw(e->sstProfile->height()), c.tabHeight) << c.windowHeight;
+        EXPECT_EQ(tw(e->txtKeywords->height()), c.boxHeight) << c.windowHeight;
+        EXPECT_EQ(tw(e->txtDescription->height()), c.boxHeight) << c.windowHeight;
+    }
+}
+
+TEST_F(frmProfileTest, SmallWindowsKeepTheTabHeightAndShrinkTheURLFrameToNothing) {
+    frmProfile* e = open(QSize(800, 600));
+    show(profile());
+    // A tab control 1100 twips high leaves the URL frame no room: it and its list get height 0.
+    e->resize(300, 130);
+    EXPECT_EQ(tw(e->sstProfile->height()), 1095);
+    EXPECT_EQ(e->fraURL->height(), 0);
+    if (e->lvwURL) {
+        EXPECT_EQ(e->lvwURL->height(), 0);
+    }
+    // Lower still, the tab control would get no height at all and keeps the one it has.
+    e->resize(300, 50);
+    EXPECT_EQ(tw(e->sstProfile->height()), 1095);
+    // Narrow: "&Load Site Info" starts where the language box ends.
+    EXPECT_EQ(e->cmdFillMetaTag->x(), e->cboLanguage->x() + e->cboLanguage->width());
+}
+
+TEST_F(frmProfileTest, OnlyTheShownTabIsLaidOutAndAMinimisedWindowWaits) {
+    frmProfile* e = open(QSize(800, 600));
+    show(profile());
+    const int contactWidth = e->fraContactInfo->width();
+    e->resize(1000, 700);
+    EXPECT_EQ(e->fraContactInfo->width(), contactWidth); // tab 1 not shown
+    e->sstProfile->setTab(1);
+    EXPECT_TWIPS(e->fraContactInfo->width(), tw(e->sstProfile->width()) - 240);
+
+    e->setWindowState(Qt::WindowMinimized);
+    const int tabWidth = e->sstProfile->width();
+    e->resize(1200, 700);
+    EXPECT_EQ(e->sstProfile->width(), tabWidth);
+    EXPECT_TRUE(e->m_bResizePending);
+    e->setWindowState(Qt::WindowNoState);
+    show(profile("Alpha", "Next"));
+    EXPECT_FALSE(e->m_bResizePending);
+    EXPECT_TWIPS(e->sstProfile->width(), tw(1200) - 240);
+}
+
+TEST_F(frmProfileTest, SplitterGuideFollowsTheDrag) {
+    frmProfile* e = open();
+    const int guide = tw(e->picSpliterViewer->width());
+    e->MoveSpliter(3000);
+    EXPECT_TWIPS(e->picSpliterViewer->x(), 3000 - 2 * guide);
+}
+
+} // namespace
