@@ -1,6 +1,7 @@
 #include "vl/app/AppStartUpServices.h"
 
 #include "vl/mainwindow/frmMain.h"
+#include "vl/projects/frmProfile.h"
 #include "vl/submission/frmUpdateEngines.h"
 
 #include <QLabel>
@@ -21,6 +22,8 @@ void AppStartUpServices::showUpdateEngines(const QString& titleText) {
 }
 
 void RegisterAppForms() {
+    // The profile editor: one at a time, a child of the main window's document area.
+    RegisterFormFactory(QStringLiteral("frmProfile"), [](QWidget* parent) { return new frmProfile(parent); });
     // Modal from the File menu (the main window keeps it while it lives) or hidden for the unattended
     // update, which deletes itself: either way it goes when closed.
     RegisterFormFactory(QStringLiteral("frmUpdateEngines"), [](QWidget* parent) {

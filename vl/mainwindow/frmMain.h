@@ -2,6 +2,7 @@
 
 #include "vl/projects/ProfileForm.h"
 #include "vl/projects/clsProfile.h"
+#include "vl/projects/frmProfile.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -55,7 +56,7 @@ class AddInMenu;
 // Rows of grdTree: a project row has its name in column 0 and row data "Root"; a profile row has its
 // name in column 1 and its project's name as row data. The tree is written whole to the project list
 // (g_sProjectFile) after every change of its rows.
-class frmMain : public QMainWindow {
+class frmMain : public QMainWindow, public ProfileEditorHost {
     Q_OBJECT
 public:
     // Builds the window and runs its opening: position, tree, current profile, menus, engine data age,
@@ -145,6 +146,15 @@ public:
     QPixmap ImgWebSite;
 
     // Location of each add-in's program as read at opening: "OWR", "OLP", "OTM", "OTMOT".
+
+    // ---- ProfileEditorHost: what the profile editor uses of the window (frmMainProfileHost.cpp) ----
+    void setStatusText(const QString& text) override;
+    void showProgress(int minimum, int maximum, int value) override;
+    void setProgressValue(int value) override;
+    void hideProgress() override;
+    void popupEngineMenu(const QPoint& globalPos) override;
+    void openSubmission() override;
+    QWidget* hostWindow() override { return this; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
