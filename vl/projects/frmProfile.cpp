@@ -340,19 +340,20 @@ void frmProfile::loadLanguage() {
                                           "Spanish", "Japanese", "Chinese", "Others"};
     cboLanguage->clear();
     for (int i = 0; i < 8; ++i)
-        cboLanguage->addItem(message(QStringLiteral("LAN%1").arg(101 + i).toLatin1().constData(),
-                                     QString::fromLatin1(english[i])));
+        cboLanguage->addItem(
+            message(QStringLiteral("LAN%1").arg(101 + i).toLatin1().constData(), QString::fromLatin1(english[i])));
 }
 
 void frmProfile::loadCountry() {
     const QString path = ProgramFolder() + QStringLiteral("country.ovs");
     if (!QFileInfo::exists(path)) {
-        platform::ui::msgBox(message("Msg111", QStringLiteral("The country file is missing ! You need to re-install the "
-                                                              "full installation program and try again.\r\n\r\nIf you "
-                                                              "download a new EXE file only, please be sure to save it "
-                                                              "into the SAME directory of your original installation "
-                                                              "folder.")),
-                             platform::ui::vbCritical, m_sTitle, 0, this);
+        platform::ui::msgBox(
+            message("Msg111", QStringLiteral("The country file is missing ! You need to re-install the "
+                                             "full installation program and try again.\r\n\r\nIf you "
+                                             "download a new EXE file only, please be sure to save it "
+                                             "into the SAME directory of your original installation "
+                                             "folder.")),
+            platform::ui::vbCritical, m_sTitle, 0, this);
         return;
     }
     try {

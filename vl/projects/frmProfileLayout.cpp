@@ -27,17 +27,37 @@ namespace {
 using platform::ui::pixelsToTwips;
 using platform::ui::twipsToPixels;
 
-int twLeft(const QWidget* w) { return pixelsToTwips(w->x()); }
-int twTop(const QWidget* w) { return pixelsToTwips(w->y()); }
-int twWidth(const QWidget* w) { return pixelsToTwips(w->width()); }
-int twHeight(const QWidget* w) { return pixelsToTwips(w->height()); }
-int twRight(const QWidget* w) { return twLeft(w) + twWidth(w); }
-int twBottom(const QWidget* w) { return twTop(w) + twHeight(w); }
+int twLeft(const QWidget* w) {
+    return pixelsToTwips(w->x());
+}
+int twTop(const QWidget* w) {
+    return pixelsToTwips(w->y());
+}
+int twWidth(const QWidget* w) {
+    return pixelsToTwips(w->width());
+}
+int twHeight(const QWidget* w) {
+    return pixelsToTwips(w->height());
+}
+int twRight(const QWidget* w) {
+    return twLeft(w) + twWidth(w);
+}
+int twBottom(const QWidget* w) {
+    return twTop(w) + twHeight(w);
+}
 
-void setTwLeft(QWidget* w, int twips) { w->move(twipsToPixels(twips), w->y()); }
-void setTwTop(QWidget* w, int twips) { w->move(w->x(), twipsToPixels(twips)); }
-void setTwWidth(QWidget* w, int twips) { w->resize(std::max(0, twipsToPixels(twips)), w->height()); }
-void setTwHeight(QWidget* w, int twips) { w->resize(w->width(), std::max(0, twipsToPixels(twips))); }
+void setTwLeft(QWidget* w, int twips) {
+    w->move(twipsToPixels(twips), w->y());
+}
+void setTwTop(QWidget* w, int twips) {
+    w->move(w->x(), twipsToPixels(twips));
+}
+void setTwWidth(QWidget* w, int twips) {
+    w->resize(std::max(0, twipsToPixels(twips)), w->height());
+}
+void setTwHeight(QWidget* w, int twips) {
+    w->resize(w->width(), std::max(0, twipsToPixels(twips)));
+}
 void place(QWidget* w, int l, int t, int wd, int ht) {
     w->setGeometry(twipsToPixels(l), twipsToPixels(t), twipsToPixels(wd), twipsToPixels(ht));
 }

@@ -287,8 +287,8 @@ TEST_F(frmProfileTest, AProfileWithoutProjectOrWebSiteIsNeverWritten) {
         editor->SaveProfile();
         EXPECT_TRUE(editor->Dirty());
         editor->close();
-        EXPECT_FALSE(QFileInfo::exists(ProgramFolder() + "Projects")) << project.toStdString() << "/"
-                                                                        << webSite.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(ProgramFolder() + "Projects"))
+            << project.toStdString() << "/" << webSite.toStdString();
     }
 }
 
