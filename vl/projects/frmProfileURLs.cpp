@@ -19,7 +19,6 @@
 #include "vl/projects/frmShowMetaTag.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
@@ -63,31 +62,6 @@ ListItem* findURLRow(const ListItems& rows, const QString& url) {
     return nullptr;
 }
 
-// The list's columns share its width: the URL half, the three summary columns a sixth each. Kept up to
-// date as the list is resized, since the window's layout resizes the list but not its columns.
-class URLColumnSplitter : public QObject {
-public:
-    explicit URLColumnSplitter(platform::ui::ListView* list) : QObject(list), m_list(list) {
-        list->installEventFilter(this);
-        split();
-    }
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == m_list && event->type() == QEvent::Resize)
-            split();
-        return false;
-    }
-
-private:
-    void split() {
-        platform::ui::ColumnHeaders& columns = m_list->columnHeaders();
-        const int width = platform::ui::pixelsToTwips(m_list->width());
-        columns.item(1)->setWidth(width / 2);
-        for (int column = 2; column <= 4; ++column)
-            columns.item(column)->setWidth(width / 6);
-    }
-    platform::ui::ListView* m_list;
-};
-
 QPushButton* urlButton(QWidget* parent, const char* name, const QString& caption, const QString& tip) {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(QString::fromLatin1(name));
@@ -115,8 +89,12 @@ void frmProfile::SetUpURLControls() {
     columns.add(QStringLiteral("LastSubmit"), QStringLiteral("Last Submit"));
     columns.add(QStringLiteral("SucessEngines"), QStringLiteral("Sucess Engines"));
     columns.add(QStringLiteral("UnSucessEngines"), QStringLiteral("UnSucess Engines"));
+    // A first place and the load's column widths; the window's layout sizes both from then on.
     lvwURL->setGeometry(8, 8, 600, 200);
-    new URLColumnSplitter(lvwURL);
+    const int width = platform::ui::pixelsToTwips(lvwURL->width());
+    columns.item(1)->setWidth(width / 2);
+    for (int column = 2; column <= 4; ++column)
+        columns.item(column)->setWidth(width / 6);
 
     cmdAddURL = urlButton(fraURL, "cmdAddURL", QStringLiteral("&Add URL"), QStringLiteral("Add new URLs"));
     cmdVerify = urlButton(fraURL, "cmdVerify", QStringLiteral("Verify &URL"),
@@ -305,8 +283,8 @@ void frmProfile::lvwURL_AfterLabelEdit(ListItem* item, const QString& newString,
     const ListItem* other = findURLRow(lvwURL->listItems(), newString);
     if (other && other != item) {
         cancel = true;
-        WriteErrorLog(QStringLiteral("frmProfile_lvwURL_AfterLabelEdit error: ") + newString +
-                      QStringLiteral(" is listed already"));
+        // The URL itself is not logged: its query may carry a password.
+        WriteErrorLog(QStringLiteral("frmProfile_lvwURL_AfterLabelEdit error: The URL is listed already"));
         return;
     }
     try {

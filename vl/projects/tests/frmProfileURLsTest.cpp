@@ -218,9 +218,11 @@ TEST_F(frmProfileURLsTest, ListShowsTheProfilesURLsAndTheButtonsFollowIt) {
         EXPECT_EQ(columns.item(i + 1)->key(), keys[i]);
         EXPECT_EQ(columns.item(i + 1)->text(), headers[i]);
     }
-    m_editor->lvwURL->resize(600, 200);
-    EXPECT_EQ(columns.item(1)->width(), 4500);
-    EXPECT_EQ(columns.item(4)->width(), 1500);
+    // The URL half of the list's width, the other three a sixth each.
+    const int listWidth = pixelsToTwips(m_editor->lvwURL->width());
+    EXPECT_NEAR(columns.item(1)->width(), listWidth / 2, 30);
+    for (int i = 2; i <= 4; ++i)
+        EXPECT_NEAR(columns.item(i)->width(), listWidth / 6, 30);
     EXPECT_EQ(m_editor->cmdFillMetaTag->toolTip(), "Load web site details from your web site");
     EXPECT_EQ(m_editor->cmdDeleteURL->text(), "&Delete URL");
 
@@ -454,6 +456,9 @@ TEST_F(frmProfileURLsTest, EditInPlaceRenamesTheSummaryFileButNeverOverAnother) 
         } else if (c.oldFile) {
             EXPECT_EQ(readFile(summaryFile("http://a.example/")), oldBytes);
         }
+        if (!c.renamed && !c.newFile) {
+            EXPECT_FALSE(QFileInfo::exists(summaryFile(c.typed))) << "no file is made";
+        }
         if (c.newFile) {
             EXPECT_EQ(readFile(summaryFile(c.typed)), newBytes);
         }
@@ -545,6 +550,21 @@ TEST_F(frmProfileURLsTest, ClosingDuringAVerifyPutsTheMainWindowBack) {
     EXPECT_FALSE(m_editor->m_bBusy);
     QTest::qWait(300);
     EXPECT_EQ(rows().item(1)->smallIcon(), "Normal") << "the cancelled request marks nothing";
+}
+
+TEST_F(frmProfileURLsTest, AVerifiedRowThatIsGoneEndsTheVerifyAndIsLogged) {
+    startServer();
+    load({url("/reply?status=200&body=ok&delay=300"), url("/reply?status=200&body=next")});
+    select({1, 2});
+    QTest::mouseClick(m_editor->cmdVerify, Qt::LeftButton);
+    // The main window empties the list of a new profile while the answer is on its way.
+    m_editor->ClearURLs();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(errorLog().startsWith("frmProfile_NextVerify error: ")) << errorLog().toStdString();
+    EXPECT_EQ(requests().size(), 1);
+    EXPECT_FALSE(m_host->progressShown);
+    EXPECT_EQ(mousePointer(), vbDefault);
+    EXPECT_EQ(enabledStates(), "100001");
 }
 
 // ---- Meta tags and site info ---------------------------------------------------------------------
