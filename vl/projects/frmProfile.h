@@ -24,9 +24,9 @@ class OutlineGrid;
 class TabbedDialog;
 } // namespace platform::ui
 
-namespace vl {
+class frmHTTP; // the HTTP pool (vl/net) is declared outside namespace vl
 
-class frmHTTP;
+namespace vl {
 
 // What the profile editor needs of the main window it lives in: the status strip and its progress
 // bar, the Engine menu, and the automatic submission window. The editor finds it among its parents;
@@ -156,6 +156,35 @@ public:
                 *cmdViewReport = nullptr;
     bool m_bBusy = false;
 
+    // What the pool of the running online command serves.
+    enum HttpAction { VerifyAction = 0, MetaTagAction = 1, LoadSiteInfoAction = 2 };
+    HttpAction m_iHttpAction = VerifyAction;
+    // The URL being verified and its row (from 1).
+    QString m_sVerifyURL;
+    int m_iVerifyIndex = 0;
+
+    // One row per URL (a URL the list holds already, compared without case, is not added again);
+    // marks the editor changed in every case.
+    void AddURLItem(const clsURL& record);
+    // The text of the first selected row, "" when none.
+    QString SelectedURL() const;
+    // Runs the Add URL dialog and lists the URLs ticked there.
+    void AddURLFromLocalFolder();
+    // Opens the first selected URL's submission report, or warns that there is none.
+    void ViewReport();
+    // The completions of the three online commands.
+    void NextVerify(qint32 status, const QString& data);
+    void getMetaTag(qint32 status, const QString& data);
+    void FillMetaTag(qint32 status, const QString& data);
+    // The URL commands, as their buttons (and the Delete key, and the in-place edit) run them.
+    void cmdAddURL_Click();
+    void cmdVerify_Click();
+    void cmdDeleteURL_Click();
+    void cmdMetaTag_Click();
+    void cmdViewReport_Click();
+    void cmdFillMetaTag_Click();
+    void lvwURL_AfterLabelEdit(platform::ui::ListItem* item, const QString& newString, bool& cancel);
+
     // ---- Category tree and engine lists (frmProfileEngines.cpp) ----
     // Make the controls of tabs 2, 3 and 4 inside pageCategory, pageAutoEngines and pageManualEngines.
     void SetUpCategoryControls();
@@ -219,6 +248,18 @@ private:
 
     // ---- URL section's own state ----
     QPointer<frmHTTP> m_frmHttp;
+    // The URL that the meta-tag or site-info request fetches.
+    QString m_sRequestURL;
+    // The host's progress value, which the verification advances.
+    int m_iProgressValue = 0;
+    // Lets go of the pool; a busy one goes once its request has stopped.
+    void releaseHttp();
+    // A new loaded pool of `connections` slots whose completions reach this editor.
+    void newHttp(int connections);
+    // Host status, progress bar, pointer and busy flag for a request starting on `url`.
+    void beginRequest(const QString& url, int progressMax);
+    // Back to idle: status emptied, progress hidden, pointer normal, busy cleared, buttons updated.
+    void endRequest();
 
     // ---- Engine section's own state ----
 };

@@ -1,15 +1,560 @@
 // The profile editor's URL list and its online tools.
 #include "vl/projects/frmProfile.h"
 
+#include "platform/Conversion.h"
+#include "platform/RuntimeError.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/ImageList.h"
+#include "platform/ui/ListView.h"
+#include "platform/ui/TabbedDialog.h"
+#include "vl/foundation/clsLanguage.h"
+#include "vl/foundation/modCommon.h"
+#include "vl/foundation/modCommonWindows.h"
+#include "vl/foundation/modGlobals.h"
+#include "vl/foundation/modHTMLParse.h"
+#include "vl/foundation/modLog.h"
+#include "vl/net/frmHTTP.h"
+#include "vl/projects/frmAddURL.h"
+#include "vl/projects/frmShowMetaTag.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStyle>
+
 namespace vl {
 
-void frmProfile::SetUpURLControls() {}
-void frmProfile::PopulateURLList() {}
-void frmProfile::UpdateURLButtonsUI() {}
-void frmProfile::CollectURLs() {}
-void frmProfile::UnloadHttp() {}
-void frmProfile::ClearURLs() {}
-void frmProfile::AddNewURL() {}
-void frmProfile::RefreachURL() {}
+namespace {
+
+using platform::ui::ListItem;
+using platform::ui::ListItems;
+
+const QString kSection = QStringLiteral("frmProfile");
+const QString kNormal = QStringLiteral("Normal");
+const QString kValidURL = QStringLiteral("ValidURL");
+const QString kInvalidURL = QStringLiteral("InvalidURL");
+
+QString message(const QString& key, const QString& english, const QStringList& values = {}) {
+    return g_oLanguage().LoadResMessage(kSection, key, english, values);
+}
+
+QString connectingText(const QString& url) {
+    return message(QStringLiteral("Cap103"), QStringLiteral("Connecting to ") + url + QStringLiteral(" ..."), {url});
+}
+
+QString waitText() {
+    return message(QStringLiteral("Cap104"),
+                   QStringLiteral("Please wait while retrieving meta tag data from your page ..."));
+}
+
+// The row holding `url` (without case), or null.
+ListItem* findURLRow(const ListItems& rows, const QString& url) {
+    for (int position = 1; position <= rows.count(); ++position)
+        if (platform::textEquals(rows.item(position)->text(), url))
+            return rows.item(position);
+    return nullptr;
+}
+
+QPushButton* urlButton(QWidget* parent, const char* name, const QString& caption, const QString& tip) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setToolTip(tip);
+    return button;
+}
+
+} // namespace
+
+// ---- The list ------------------------------------------------------------------------------------
+
+void frmProfile::SetUpURLControls() {
+    lvwURL = new platform::ui::ListView(fraURL);
+    lvwURL->setObjectName(QStringLiteral("lvwURL"));
+    auto* images = new platform::ui::ImageList(lvwURL);
+    QStyle* style = QApplication::style();
+    images->add(kNormal, style->standardIcon(QStyle::SP_FileLinkIcon));
+    images->add(kValidURL, style->standardIcon(QStyle::SP_DialogApplyButton));
+    images->add(kInvalidURL, style->standardIcon(QStyle::SP_MessageBoxCritical));
+    lvwURL->setSmallIcons(images);
+    lvwURL->setMultiSelect(true);
+    lvwURL->setLabelEdit(true);
+    platform::ui::ColumnHeaders& columns = lvwURL->columnHeaders();
+    columns.add(QStringLiteral("URLs"), QStringLiteral("URLs"));
+    columns.add(QStringLiteral("LastSubmit"), QStringLiteral("Last Submit"));
+    columns.add(QStringLiteral("SucessEngines"), QStringLiteral("Sucess Engines"));
+    columns.add(QStringLiteral("UnSucessEngines"), QStringLiteral("UnSucess Engines"));
+    // A first place and the load's column widths; the window's layout sizes both from then on.
+    lvwURL->setGeometry(8, 8, 600, 200);
+    const int width = platform::ui::pixelsToTwips(lvwURL->width());
+    columns.item(1)->setWidth(width / 2);
+    for (int column = 2; column <= 4; ++column)
+        columns.item(column)->setWidth(width / 6);
+
+    cmdAddURL = urlButton(fraURL, "cmdAddURL", QStringLiteral("&Add URL"), QStringLiteral("Add new URLs"));
+    cmdVerify = urlButton(fraURL, "cmdVerify", QStringLiteral("Verify &URL"),
+                          QStringLiteral("Verify web site URL to make sure it is online"));
+    // The language files name this button "cmdDelete".
+    cmdDeleteURL = urlButton(fraURL, "cmdDelete", QStringLiteral("&Delete URL"), QStringLiteral("Delete selected URL"));
+    cmdMetaTag = urlButton(fraURL, "cmdMetaTag", QStringLiteral("&Meta Tag"),
+                           QStringLiteral("View Meta Tag details of your selected URL"));
+    cmdViewReport = urlButton(fraURL, "cmdViewReport", QStringLiteral("View &Report"),
+                              QStringLiteral("View submission report for selected URL"));
+    // A first place for each; the window's layout moves them under the list and keeps their left edges.
+    int left = 8;
+    for (QPushButton* button : {cmdAddURL, cmdVerify, cmdDeleteURL, cmdMetaTag, cmdViewReport}) {
+        button->setGeometry(left, 220, 100, 25);
+        left += 108;
+    }
+    cmdFillMetaTag->setToolTip(QStringLiteral("Load web site details from your web site"));
+
+    connect(cmdAddURL, &QPushButton::clicked, this, [this] { cmdAddURL_Click(); });
+    connect(cmdVerify, &QPushButton::clicked, this, [this] { cmdVerify_Click(); });
+    connect(cmdDeleteURL, &QPushButton::clicked, this, [this] { cmdDeleteURL_Click(); });
+    connect(cmdMetaTag, &QPushButton::clicked, this, [this] { cmdMetaTag_Click(); });
+    connect(cmdViewReport, &QPushButton::clicked, this, [this] { cmdViewReport_Click(); });
+    connect(cmdFillMetaTag, &QPushButton::clicked, this, [this] { cmdFillMetaTag_Click(); });
+    auto* deleteKey = new QShortcut(QKeySequence(Qt::Key_Delete), lvwURL);
+    deleteKey->setContext(Qt::WidgetShortcut);
+    connect(deleteKey, &QShortcut::activated, this, [this] { cmdDeleteURL_Click(); });
+    // Direct: the handler's answer travels back through `cancel`.
+    connect(lvwURL, &platform::ui::ListView::afterLabelEdit, this,
+            [this](ListItem* item, const QString& newString, bool& cancel) {
+                lvwURL_AfterLabelEdit(item, newString, cancel);
+            });
+    UpdateURLButtonsUI();
+}
+
+void frmProfile::PopulateURLList() {
+    lvwURL->listItems().clear();
+    if (!m_oProfile || !m_oProfile->URL)
+        return;
+    for (const clsURL& record : *m_oProfile->URL)
+        AddURLItem(record);
+}
+
+void frmProfile::AddURLItem(const clsURL& record) {
+    ListItems& rows = lvwURL->listItems();
+    // A row without a URL could never be saved; one already listed would be saved once.
+    if (!record.URL().isEmpty() && !findURLRow(rows, record.URL())) {
+        ListItem* row = rows.add(record.URL(), record.URL(), kNormal);
+        row->setSubItem(1, record.Lastsubmit());
+        row->setSubItem(2, QString::number(record.SucessEngine()));
+        row->setSubItem(3, QString::number(record.UnSucessEngine()));
+    }
+    m_bDirty = true;
+}
+
+QString frmProfile::SelectedURL() const {
+    const ListItems& rows = lvwURL->listItems();
+    for (int position = 1; position <= rows.count(); ++position)
+        if (rows.item(position)->selected())
+            return rows.item(position)->text();
+    return {};
+}
+
+void frmProfile::CollectURLs() {
+    if (!m_oProfile)
+        return;
+    URLCollection urls;
+    const ListItems& rows = lvwURL->listItems();
+    for (int position = 1; position <= rows.count(); ++position) {
+        const ListItem* row = rows.item(position);
+        const QString url = row->text();
+        clsURL record;
+        if (CollectionHasKey(m_oProfile->URL, url)) {
+            record = m_oProfile->URL->item(url);
+        } else {
+            record.setURL(url);
+            record.setLastsubmit(platform::Trim(row->subItem(1)));
+            // A count that does not fit stays 0; the record is kept all the same.
+            try {
+                record.setSucessEngine(platform::CInt(platform::Val(row->subItem(2))));
+            } catch (const platform::RuntimeError&) {
+            }
+            try {
+                record.setUnSucessEngine(platform::CInt(platform::Val(row->subItem(3))));
+            } catch (const platform::RuntimeError&) {
+            }
+        }
+        AddToCollection(urls, record, url);
+    }
+    m_oProfile->URL = std::move(urls);
+}
+
+void frmProfile::ClearURLs() {
+    lvwURL->listItems().clear();
+    UpdateURLButtonsUI();
+}
+
+void frmProfile::RefreachURL() {
+    if (!m_oProfile)
+        return;
+    m_oProfile->URL = m_oProfile->loadURLs();
+    PopulateURLList();
+    UpdateURLButtonsUI();
+}
+
+void frmProfile::UpdateURLButtonsUI() {
+    const bool rows = lvwURL->listItems().count() > 0;
+    cmdAddURL->setEnabled(!m_bBusy);
+    for (QPushButton* button : {cmdVerify, cmdDeleteURL, cmdMetaTag, cmdViewReport})
+        button->setEnabled(rows && !m_bBusy);
+    lvwURL->setEnabled(!m_bBusy);
+}
+
+// ---- Adding, deleting, editing -------------------------------------------------------------------
+
+void frmProfile::cmdAddURL_Click() {
+    AddURLFromLocalFolder();
+    UpdateURLButtonsUI();
+    m_bDirty = true;
+}
+
+void frmProfile::AddNewURL() {
+    cmdAddURL_Click();
+    sstProfile->setTab(0);
+}
+
+void frmProfile::AddURLFromLocalFolder() {
+    try {
+        frmAddURL dialog(window());
+        dialog.setDefultWebsite(SelectedURL());
+        dialog.showModal();
+        if (dialog.Cancelled())
+            return;
+        const ListItems& found = dialog.lvwURLs->listItems();
+        for (int position = 1; position <= found.count(); ++position) {
+            if (!found.item(position)->checked())
+                continue;
+            clsURL record;
+            record.setURL(found.item(position)->text());
+            AddURLItem(record);
+        }
+    } catch (const platform::RuntimeError& error) {
+        WriteErrorLog(QStringLiteral("frmProfile_AddURLFromLocalFolder error: ") + error.description());
+    }
+}
+
+void frmProfile::cmdDeleteURL_Click() {
+    using namespace platform::ui;
+    if (m_bBusy || lvwURL->listItems().count() == 0)
+        return;
+    const int answer =
+        msgBox(message(QStringLiteral("Msg103"), QStringLiteral("Are you sure you want to delete the selected URL?")),
+               vbYesNo + vbInformation, m_sTitle, 0, window());
+    if (answer != vbYes)
+        return;
+    const QString folder = m_oProfile ? m_oProfile->WebSiteFolder() : QString();
+    ListItems& rows = lvwURL->listItems();
+    // Chosen before any goes: removing a row can move the selection to its neighbour.
+    QList<ListItem*> chosen;
+    for (int position = 1; position <= rows.count(); ++position)
+        if (rows.item(position)->selected())
+            chosen << rows.item(position);
+    for (ListItem* row : chosen) {
+        // Without a project and a web site there is no folder, hence no summary file.
+        if (!folder.isEmpty()) {
+            const QString summary = SubmitResultFile(folder, row->text());
+            if (QFileInfo(summary).isFile())
+                QFile::remove(summary); // a file that will not go is left; the row goes all the same
+        }
+        rows.remove(row->index());
+    }
+    UpdateURLButtonsUI();
+    m_bDirty = true;
+}
+
+void frmProfile::lvwURL_AfterLabelEdit(ListItem* item, const QString& newString, bool& cancel) {
+    m_bDirty = true;
+    const QString oldURL = item->text();
+    if (newString == oldURL)
+        return;
+    // A row must keep a URL, and a URL is listed once: such an edit is not taken.
+    if (newString.trimmed().isEmpty()) {
+        cancel = true;
+        return;
+    }
+    const ListItem* other = findURLRow(lvwURL->listItems(), newString);
+    if (other && other != item) {
+        cancel = true;
+        // The URL itself is not logged: its query may carry a password.
+        WriteErrorLog(QStringLiteral("frmProfile_lvwURL_AfterLabelEdit error: The URL is listed already"));
+        return;
+    }
+    try {
+        const QString folder = m_oProfile ? m_oProfile->WebSiteFolder() : QString();
+        const QString from = folder.isEmpty() ? QString() : SubmitResultFile(folder, oldURL);
+        if (!from.isEmpty() && QFileInfo(from).isFile()) {
+            const QString to = SubmitResultFile(folder, newString);
+            if (to != from) {
+                // Renaming would replace the other URL's summary on this system: refuse, as the original did.
+                if (QFileInfo::exists(to))
+                    throw platform::RuntimeError(58, QStringLiteral("File already exists"));
+                if (!QFile::rename(from, to))
+                    throw platform::RuntimeError(75, QStringLiteral("Path/File access error"));
+            }
+        }
+    } catch (const platform::RuntimeError& error) {
+        WriteErrorLog(QStringLiteral("frmProfile_lvwURL_AfterLabelEdit error: ") + error.description());
+    }
+    // The row is found again under its new URL (no other row holds it, as checked above).
+    try {
+        item->setKey(newString);
+    } catch (const platform::RuntimeError& error) {
+        WriteErrorLog(QStringLiteral("frmProfile_lvwURL_AfterLabelEdit error: ") + error.description());
+    }
+}
+
+// ---- Report --------------------------------------------------------------------------------------
+
+void frmProfile::cmdViewReport_Click() {
+    ViewReport();
+}
+
+void frmProfile::ViewReport() {
+    using namespace platform::ui;
+    try {
+        const QString project = m_oProfile ? m_oProfile->Project : QString();
+        const QString webSite = m_oProfile ? m_oProfile->WebSite : QString();
+        const QString report = AppendPath(
+            ProgramFolder(), QStringLiteral("Reports/") + project + QLatin1Char('/') + webSite + QLatin1Char('/') +
+                                 convertURLtoLocalFile(SelectedURL()) + QStringLiteral(".html"));
+        if (QFileInfo(report).isFile()) {
+            ShellOpen(report, 1);
+            return;
+        }
+        msgBox(message(QStringLiteral("Msg106"),
+                       QStringLiteral("The submission report for this web site does not exist or is missing. Please "
+                                      "submit this URL before viewing submission report.")),
+               vbExclamation, m_sTitle, 0, window());
+    } catch (const platform::RuntimeError& error) {
+        WriteErrorLog(QStringLiteral("frmProfile_ViewReport error: ") + error.description());
+    }
+}
+
+// ---- The online commands -------------------------------------------------------------------------
+
+void frmProfile::releaseHttp() {
+    if (!m_frmHttp)
+        return;
+    frmHTTP* pool = m_frmHttp;
+    m_frmHttp.clear();
+    disconnect(pool, nullptr, this, nullptr);
+    if (pool->Unload())
+        delete pool;
+    else
+        connect(pool, &frmHTTP::Unloaded, pool, &QObject::deleteLater);
+}
+
+void frmProfile::newHttp(int connections) {
+    releaseHttp();
+    // Owned by the editor, so that one still stopping when the editor goes goes with it.
+    auto* pool = new frmHTTP(this);
+    m_frmHttp = pool;
+    connect(pool, &frmHTTP::Completed, this, [this](qint16, qint32 status, const QString& data) {
+        switch (m_iHttpAction) {
+        case VerifyAction:
+            NextVerify(status, data);
+            break;
+        case MetaTagAction:
+            getMetaTag(status, data);
+            break;
+        case LoadSiteInfoAction:
+            FillMetaTag(status, data);
+            break;
+        }
+    });
+    pool->setConnections(qint16(qMin(connections, 32767)));
+    pool->Load();
+}
+
+void frmProfile::beginRequest(const QString& url, int progressMax) {
+    if (ProfileEditorHost* main = host()) {
+        main->setStatusText(connectingText(url));
+        main->showProgress(0, progressMax, 1);
+    }
+    m_iProgressValue = 1;
+    platform::ui::setMousePointer(platform::ui::vbHourglass);
+    m_bBusy = true;
+}
+
+void frmProfile::endRequest() {
+    platform::ui::setMousePointer(platform::ui::vbDefault);
+    m_bBusy = false;
+    m_iProgressValue = 0;
+    if (ProfileEditorHost* main = host()) {
+        main->setStatusText(QString());
+        main->setProgressValue(0);
+        main->hideProgress();
+    }
+    UpdateURLButtonsUI();
+}
+
+void frmProfile::UnloadHttp() {
+    releaseHttp();
+    // The request's completion will not come: the main window's bar and pointer are put back here.
+    if (m_bBusy)
+        endRequest();
+}
+
+void frmProfile::cmdVerify_Click() {
+    try {
+        int selected = 0;
+        const ListItems& rows = lvwURL->listItems();
+        for (int position = 1; position <= rows.count(); ++position) {
+            if (!rows.item(position)->selected())
+                continue;
+            if (++selected == 1) {
+                m_sVerifyURL = rows.item(position)->text();
+                m_iVerifyIndex = position;
+            }
+        }
+        if (selected == 0)
+            return;
+        m_iHttpAction = VerifyAction;
+        newHttp(selected);
+        beginRequest(m_sVerifyURL, selected + 1);
+        // The answer may come before Connect returns (a request that cannot start).
+        m_frmHttp->Connect(1, m_sVerifyURL, QStringLiteral("Get"));
+        UpdateURLButtonsUI();
+    } catch (const platform::RuntimeError& error) {
+        WriteErrorLog(QStringLiteral("frmProfile_cmdVerify_Click error: ") + error.description());
+        endRequest();
+    }
+}
+
+void frmProfile::NextVerify(qint32 status, const QString& data) {
+    try {
+        ++m_iProgressValue;
+        if (ProfileEditorHost* main = host())
+            main->setProgressValue(m_iProgressValue);
+        const ListItems& rows = lvwURL->listItems();
+        ListItem* row = m_iVerifyIndex >= 1 && m_iVerifyIndex <= rows.count() ? rows.item(m_iVerifyIndex) : nullptr;
+        if (!row || row->text() != m_sVerifyURL)
+            row = rows.item(m_sVerifyURL);
+        const bool online = !data.isEmpty() && status >= 200 && status <= 399;
+        row->setSmallIcon(online ? kValidURL : kInvalidURL);
+        for (int position = m_iVerifyIndex + 1; position <= rows.count(); ++position) {
+            if (!rows.item(position)->selected())
+                continue;
+            m_iVerifyIndex = position;
+            m_sVerifyURL = rows.item(position)->text();
+            if (ProfileEditorHost* main = host())
+                main->setStatusText(connectingText(m_sVerifyURL));
+            m_frmHttp->Connect(1, m_sVerifyURL, QStringLiteral("Get"));
+            return;
+        }
+    } catch (const platform::RuntimeError& error) {
+        WriteErrorLog(QStringLiteral("frmProfile_NextVerify error: ") + error.description());
+    }
+    endRequest();
+}
+
+void frmProfile::cmdMetaTag_Click() {
+    try {
+        const QString url = SelectedURL();
+        if (url.isEmpty())
+            return;
+        m_iHttpAction = MetaTagAction;
+        m_sRequestURL = url;
+        newHttp(1);
+        beginRequest(url, 2);
+        m_frmHttp->Connect(1, url, QStringLiteral("Get"));
+        UpdateURLButtonsUI();
+    } catch (const platform::RuntimeError& error) {
+        WriteErrorLog(QStringLiteral("frmProfile_cmdMetaTag_Click error: ") + error.description());
+        endRequest();
+    }
+}
+
+void frmProfile::getMetaTag(qint32 status, const QString& data) {
+    using namespace platform::ui;
+    try {
+        if (ProfileEditorHost* main = host())
+            main->setProgressValue(2);
+        if (!data.isEmpty() && status == 200) {
+            setMousePointer(vbHourglass);
+            if (ProfileEditorHost* main = host())
+                main->setStatusText(waitText());
+            QString keywords, description, title, body;
+            retrieveMetaTag(data, keywords, description, title, body);
+            // A window of its own per request; it outlives the editor.
+            auto* popup = new frmShowMetaTag(host() ? host()->hostWindow() : nullptr);
+            popup->lblHeader->setText(QStringLiteral("Meta Tag For : ") + m_sRequestURL);
+            popup->txtSiteTitle->setText(FlattenLineBreaks(title));
+            popup->txtKeywords->setPlainText(keywords);
+            popup->txtDescription->setPlainText(description);
+        } else {
+            msgBox(
+                message(QStringLiteral("Msg110"),
+                        QStringLiteral("Unable to retrieve meta tag(s) from this web site.\r\n\r\nPlease verify your "
+                                       "web site URL and be sure it is correct then try again.")),
+                vbInformation, m_sTitle, 0, window());
+        }
+    } catch (const platform::RuntimeError& error) {
+        setMousePointer(vbDefault);
+        WriteErrorLog(QStringLiteral("Module: getMetaTag\r\n") + error.description());
+    }
+    endRequest();
+}
+
+void frmProfile::cmdFillMetaTag_Click() {
+    using namespace platform::ui;
+    try {
+        const ListItem* current = lvwURL->selectedItem();
+        const QString url =
+            inputBox(message(QStringLiteral("Msg101"),
+                             QStringLiteral("Please enter the URL you want to retrieve the meta tag from:")),
+                     message(QStringLiteral("Msg102"), QStringLiteral("Retrieve Meta Tag")),
+                     current ? current->text() : QString(), window());
+        if (url.isEmpty())
+            return;
+        m_iHttpAction = LoadSiteInfoAction;
+        m_sRequestURL = url;
+        newHttp(1);
+        beginRequest(url, 2);
+        m_frmHttp->Connect(1, url, QStringLiteral("Get"));
+        UpdateURLButtonsUI();
+    } catch (const platform::RuntimeError& error) {
+        WriteErrorLog(QStringLiteral("frmProfile_cmdFillMetaTag_Click error: ") + error.description());
+        endRequest();
+    }
+}
+
+void frmProfile::FillMetaTag(qint32 status, const QString& data) {
+    using namespace platform::ui;
+    try {
+        if (ProfileEditorHost* main = host())
+            main->setProgressValue(2);
+        if (!data.isEmpty() && status == 200) {
+            setMousePointer(vbHourglass);
+            if (ProfileEditorHost* main = host())
+                main->setStatusText(waitText());
+            // A page without a tag empties its box.
+            QString keywords, description, title, body;
+            retrieveMetaTag(data, keywords, description, title, body);
+            txtSiteTitle->setText(title);
+            txtKeywords->setPlainText(keywords);
+            txtDescription->setPlainText(description);
+            m_bDirty = true;
+        } else {
+            msgBox(message(QStringLiteral("Msg110"),
+                           QStringLiteral("Unable to retrieve meta tag from this web site. Please verify your web site "
+                                          "URL and make sure it is correct and try again.")),
+                   vbInformation, m_sTitle, 0, window());
+            WriteErrorLog(QStringLiteral("FillMetaTag_URL: "));
+        }
+    } catch (const platform::RuntimeError& error) {
+        setMousePointer(vbDefault);
+        WriteErrorLog(QStringLiteral("FillMetaTag_Error: ") + error.description());
+    }
+    endRequest();
+}
 
 } // namespace vl

@@ -1,0 +1,694 @@
+// The profile editor's URL list and its online tools, driven through the real editor inside a small
+// host window, against the scripted HTTP server on loopback.
+#include "vl/projects/frmProfile.h"
+
+#include "platform/ui/DialogSeam.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/ListView.h"
+#include "platform/ui/TabbedDialog.h"
+#include "tests/support/LocalServer.h"
+#include "tests/support/OrvelTest.h"
+#include "vl/foundation/clsPreference.h"
+#include "vl/foundation/modGlobals.h"
+#include "vl/foundation/modHTMLParse.h"
+#include "vl/foundation/modLog.h"
+#include "vl/projects/frmAddURL.h"
+#include "vl/projects/frmShowMetaTag.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+using namespace vl;
+using namespace platform::ui;
+using orvel::test::LocalServer;
+
+namespace {
+
+QString python() {
+    return QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                 : QStringLiteral("python3");
+}
+
+QString supportFile(const QString& name) {
+    return QDir(QStringLiteral(ORVEL_TEST_DATA_DIR "/../../../../tests/support")).absoluteFilePath(name);
+}
+
+QByteArray serverGet(quint16 port, const char* path) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(5000))
+        return {};
+    socket.write(QByteArray("GET ") + path + " HTTP/1.0\r\n\r\n");
+    QByteArray reply;
+    while (socket.waitForReadyRead(5000))
+        reply += socket.readAll();
+    return reply.mid(reply.indexOf("\r\n\r\n") + 4);
+}
+
+// The main window's part, recorded call by call.
+class TestHost : public QWidget, public ProfileEditorHost {
+public:
+    void setStatusText(const QString& text) override {
+        statusText = text;
+        statusTexts << text;
+    }
+    void showProgress(int minimum, int maximum, int value) override {
+        progressShown = true;
+        progressValue = value;
+        progress << QStringLiteral("show %1 %2 %3").arg(minimum).arg(maximum).arg(value);
+    }
+    void setProgressValue(int value) override {
+        progressValue = value;
+        progress << QStringLiteral("value %1").arg(value);
+    }
+    void hideProgress() override {
+        progressShown = false;
+        progress << QStringLiteral("hide");
+    }
+    void popupEngineMenu(const QPoint&) override {}
+    void openSubmission() override {}
+    QWidget* hostWindow() override { return this; }
+
+    QString statusText;
+    QStringList statusTexts;
+    QStringList progress;
+    bool progressShown = false;
+    int progressValue = 0;
+};
+
+class frmProfileURLsTest : public orvel::test::OrvelTest {
+protected:
+    void SetUp() override {
+        OrvelTest::SetUp();
+        DialogSeam::reset();
+        m_host = std::make_unique<TestHost>();
+        m_host->resize(900, 700);
+        m_editor = new frmProfile(m_host.get());
+        m_editor->resize(900, 700);
+        m_host->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_host.get()));
+    }
+    void TearDown() override {
+        m_host.reset();
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (dynamic_cast<frmShowMetaTag*>(widget))
+                delete widget;
+        EXPECT_TRUE(DialogSeam::unexpected().isEmpty()) << DialogSeam::unexpected().join("; ").toStdString();
+        EXPECT_EQ(DialogSeam::pendingAnswers(), 0);
+        DialogSeam::reset();
+        setMousePointer(vbDefault);
+        CloseLogs();
+        OrvelTest::TearDown();
+    }
+
+    // Hands the editor a profile of project "Proj", web site "Site" with these URLs.
+    std::shared_ptr<clsProfile> load(const QStringList& urls) {
+        auto profile = std::make_shared<clsProfile>();
+        profile->Project = QStringLiteral("Proj");
+        profile->WebSite = QStringLiteral("Site");
+        URLCollection records;
+        for (const QString& url : urls) {
+            clsURL record;
+            record.setURL(url);
+            records.add(record, url);
+        }
+        profile->URL = records;
+        m_editor->setProfile(profile);
+        m_editor->Prepare();
+        return profile;
+    }
+
+    ListItems& rows() { return m_editor->lvwURL->listItems(); }
+    QStringList rowTexts() {
+        QStringList out;
+        for (int i = 1; i <= rows().count(); ++i)
+            out << rows().item(i)->text();
+        return out;
+    }
+    void select(const QList<int>& positions) {
+        for (int i = 1; i <= rows().count(); ++i)
+            rows().item(i)->setSelected(positions.contains(i));
+    }
+
+    // The URL buttons' enabled states: Add, Verify, Delete, Meta Tag, View Report, then the list.
+    QString enabledStates() {
+        QString out;
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{m_editor->cmdAddURL, m_editor->cmdVerify, m_editor->cmdDeleteURL,
+                                             m_editor->cmdMetaTag, m_editor->cmdViewReport, m_editor->lvwURL})
+            out += w->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+        return out;
+    }
+
+    QString summaryFile(const QString& url) {
+        return root() + QStringLiteral("/vl/Projects/Proj/Site/") + convertURLtoLocalFile(url) + QStringLiteral(".web");
+    }
+    QString writeSummary(const QString& url, const QByteArray& bytes) {
+        return writeFile(QStringLiteral("root/vl/Projects/Proj/Site/") + convertURLtoLocalFile(url) + ".web", bytes);
+    }
+
+    static QString errorLog() {
+        CloseLogs();
+        return QFileInfo::exists(ErrorLogPath()) ? QString::fromLatin1(readFile(ErrorLogPath())) : QString();
+    }
+
+    void startServer() {
+        ASSERT_TRUE(m_server.start(
+            python(), {supportFile(QStringLiteral("http_test_server.py")), QStringLiteral("{port}")}, 0, 60000))
+            << m_server.errorString().toStdString();
+    }
+    QString url(const QString& target) const {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.port()).arg(target);
+    }
+    // A page the server sends with status 200.
+    QString page(const QString& html, const QString& tag = {}) const {
+        return url(QStringLiteral("/reply?status=200&tag=") + tag + QStringLiteral("&body=") +
+                   QString::fromLatin1(QUrl::toPercentEncoding(html)));
+    }
+    struct Seen {
+        QString target;
+        int active;
+    };
+    QList<Seen> requests() const {
+        QList<Seen> out;
+        for (const QJsonValue v : QJsonDocument::fromJson(serverGet(m_server.port(), "/requests")).array())
+            out.push_back({v.toObject()["target"].toString(), v.toObject()["active"].toInt()});
+        return out;
+    }
+
+    bool waitIdle(int timeoutMs = 30000) {
+        return waitUntil([this] { return !m_editor->m_bBusy; }, timeoutMs);
+    }
+
+    std::unique_ptr<TestHost> m_host;
+    frmProfile* m_editor = nullptr;
+    LocalServer m_server;
+};
+
+const char* kMetaPage = "<html><head><title>Blue\r\nWidgets Shop</title>"
+                        "<meta name=\"keywords\" content=\"widgets, blue\">"
+                        "<meta name=\"description\" content=\"Widgets of every blue.\"></head>"
+                        "<body>Hello</body></html>";
+
+// ---- The list ------------------------------------------------------------------------------------
+
+TEST_F(frmProfileURLsTest, ListShowsTheProfilesURLsAndTheButtonsFollowIt) {
+    ColumnHeaders& columns = m_editor->lvwURL->columnHeaders();
+    ASSERT_EQ(columns.count(), 4);
+    const char* keys[] = {"URLs", "LastSubmit", "SucessEngines", "UnSucessEngines"};
+    const char* headers[] = {"URLs", "Last Submit", "Sucess Engines", "UnSucess Engines"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(columns.item(i + 1)->key(), keys[i]);
+        EXPECT_EQ(columns.item(i + 1)->text(), headers[i]);
+    }
+    // The URL half of the list's width, the other three a sixth each.
+    const int listWidth = pixelsToTwips(m_editor->lvwURL->width());
+    EXPECT_NEAR(columns.item(1)->width(), listWidth / 2, 30);
+    for (int i = 2; i <= 4; ++i)
+        EXPECT_NEAR(columns.item(i)->width(), listWidth / 6, 30);
+    EXPECT_EQ(m_editor->cmdFillMetaTag->toolTip(), "Load web site details from your web site");
+    EXPECT_EQ(m_editor->cmdDeleteURL->text(), "&Delete URL");
+
+    auto profile = std::make_shared<clsProfile>();
+    profile->Project = "Proj";
+    profile->WebSite = "Site";
+    URLCollection records;
+    clsURL first;
+    first.setURL("http://a.example/");
+    first.setLastsubmit("03/March/2004");
+    first.setSucessEngine(40);
+    first.setUnSucessEngine(3);
+    records.add(first, first.URL());
+    clsURL second;
+    second.setURL("http://b.example/x.htm");
+    records.add(second, second.URL());
+    profile->URL = records;
+    m_editor->setProfile(profile);
+    m_editor->Prepare();
+
+    ASSERT_EQ(rows().count(), 2);
+    ListItem* row = rows().item(1);
+    EXPECT_EQ(row->key(), "http://a.example/");
+    EXPECT_EQ(row->text(), "http://a.example/");
+    EXPECT_EQ(row->subItem(1), "03/March/2004");
+    EXPECT_EQ(row->subItem(2), "40");
+    EXPECT_EQ(row->subItem(3), "3");
+    EXPECT_EQ(row->smallIcon(), "Normal");
+    EXPECT_EQ(rows().item(2)->subItem(2), "0");
+    EXPECT_FALSE(m_editor->Dirty());
+    EXPECT_EQ(enabledStates(), "111111");
+
+    // The first selected row, in list order.
+    select({});
+    EXPECT_EQ(m_editor->SelectedURL(), "");
+    select({2});
+    EXPECT_EQ(m_editor->SelectedURL(), "http://b.example/x.htm");
+
+    // The same URL in another case is not listed twice; the editor is changed all the same.
+    clsURL again;
+    again.setURL("HTTP://A.EXAMPLE/");
+    m_editor->AddURLItem(again);
+    EXPECT_EQ(rows().count(), 2);
+    EXPECT_TRUE(m_editor->Dirty());
+
+    m_editor->ClearURLs();
+    EXPECT_EQ(rows().count(), 0);
+    EXPECT_EQ(enabledStates(), "100001");
+
+    // A profile without URLs gives an empty list.
+    profile->URL.reset();
+    m_editor->Prepare();
+    EXPECT_EQ(rows().count(), 0);
+}
+
+TEST_F(frmProfileURLsTest, CollectKeepsKnownRecordsAndMakesNewOnesFromTheRows) {
+    auto profile = load({"http://a.example/", "http://b.example/"});
+    profile->URL->item("http://a.example/").setLastsubmit("01/May/2005");
+    profile->URL->item("http://a.example/").setSucessEngine(7);
+    // A row the profile does not know: its columns become the record.
+    ListItem* row = rows().add("http://c.example/", "http://c.example/", "Normal");
+    row->setSubItem(1, "  02/June/2006 ");
+    row->setSubItem(2, "12");
+    row->setSubItem(3, "99999"); // beyond 16 bits: the count stays 0, the record stays
+    m_editor->CollectURLs();
+
+    ASSERT_TRUE(profile->URL);
+    ASSERT_EQ(profile->URL->count(), 3);
+    const clsURL& a = profile->URL->item(1);
+    EXPECT_EQ(a.URL(), "http://a.example/");
+    EXPECT_EQ(a.Lastsubmit(), "01/May/2005") << "a known record is taken unchanged, not from its row";
+    EXPECT_EQ(a.SucessEngine(), 7);
+    const clsURL& c = profile->URL->item(3);
+    EXPECT_EQ(c.URL(), "http://c.example/");
+    EXPECT_EQ(c.Lastsubmit(), "02/June/2006");
+    EXPECT_EQ(c.SucessEngine(), 12);
+    EXPECT_EQ(c.UnSucessEngine(), 0);
+}
+
+TEST_F(frmProfileURLsTest, RefreachReadsTheStoredURLsAndSummariesAgain) {
+    auto profile = load({"http://a.example/"});
+    clsURL stored;
+    stored.setURL("http://stored.example/");
+    URLCollection records;
+    records.add(stored, stored.URL());
+    profile->URL = records;
+    profile->SaveSettings();
+    clsURL summary = stored;
+    summary.setLastsubmit("04/April/2007");
+    summary.setSucessEngine(5);
+    summary.setUnSucessEngine(2);
+    SaveSubmitResult(profile->WebSiteFolder(), summary, SubmitResultCollection());
+
+    m_editor->RefreachURL();
+    EXPECT_EQ(rowTexts(), QStringList{"http://stored.example/"});
+    EXPECT_EQ(rows().item(1)->subItem(1), "04/April/2007");
+    EXPECT_EQ(rows().item(1)->subItem(3), "2");
+    EXPECT_TRUE(m_editor->Dirty());
+}
+
+// ---- Add, delete, edit ---------------------------------------------------------------------------
+
+TEST_F(frmProfileURLsTest, AddURLListsTheTickedURLsOnce) {
+    load({"http://a.example/", "http://b.example/"});
+    select({2});
+    m_editor->sstProfile->setTab(3);
+    QString proposed;
+    bool driven = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = dynamic_cast<frmAddURL*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        driven = true;
+        proposed = dialog->DefultWebsite();
+        for (const char* typed : {"http://new.example/", "http://A.example/"}) {
+            dialog->txtEnterURL->setText(typed);
+            QTest::mouseClick(dialog->cmdAddEnterURL, Qt::LeftButton);
+        }
+        QTest::mouseClick(dialog->cmdOK, Qt::LeftButton);
+    });
+    m_editor->AddNewURL();
+
+    ASSERT_TRUE(driven);
+    EXPECT_EQ(proposed, "http://b.example/");
+    EXPECT_EQ(rowTexts(), (QStringList{"http://a.example/", "http://b.example/", "http://new.example/"}));
+    ListItem* added = rows().item(3);
+    EXPECT_EQ(added->subItem(1), "");
+    EXPECT_EQ(added->subItem(2), "0");
+    EXPECT_EQ(added->smallIcon(), "Normal");
+    EXPECT_TRUE(m_editor->Dirty());
+    EXPECT_EQ(m_editor->sstProfile->tab(), 0);
+
+    // Cancel adds nothing.
+    QTimer::singleShot(0, [&] {
+        auto* dialog = dynamic_cast<frmAddURL*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->txtEnterURL->setText("http://other.example/");
+        QTest::mouseClick(dialog->cmdAddEnterURL, Qt::LeftButton);
+        QTest::mouseClick(dialog->cmdCancel, Qt::LeftButton);
+    });
+    QTest::mouseClick(m_editor->cmdAddURL, Qt::LeftButton);
+    EXPECT_EQ(rows().count(), 3);
+}
+
+TEST_F(frmProfileURLsTest, DeleteRemovesTheSelectedRowsAndTheirSummaryFiles) {
+    const QStringList urls = {"http://a.example/", "http://b.example/", "http://c.example/", "http://d.example/"};
+    load(urls);
+    const QString a = writeSummary(urls[0], "[Summary]\r\nLastsubmit=\r\n");
+    const QString c = writeSummary(urls[2], "[Summary]\r\n");
+    const QString d = writeSummary(urls[3], "[Summary]\r\n");
+    select({1, 2, 3}); // b has no summary file
+
+    DialogSeam::queueButton(vbNo);
+    QTest::mouseClick(m_editor->cmdDeleteURL, Qt::LeftButton);
+    EXPECT_EQ(rows().count(), 4);
+    EXPECT_TRUE(QFileInfo::exists(a));
+    EXPECT_FALSE(m_editor->Dirty());
+    const ShownDialog asked = DialogSeam::lastShown();
+    EXPECT_EQ(asked.text, "Are you sure you want to delete the selected URL?");
+    EXPECT_EQ(asked.title, "Web Site Profile");
+    EXPECT_EQ(asked.icon, MsgBoxIcon::Information);
+    EXPECT_EQ(asked.buttons, (QList<int>{vbYes, vbNo}));
+
+    // The Delete key in the list is the same command.
+    DialogSeam::queueButton(vbYes);
+    m_editor->lvwURL->setFocus();
+    QTest::keyClick(m_editor->lvwURL, Qt::Key_Delete);
+    EXPECT_EQ(rowTexts(), QStringList{"http://d.example/"});
+    EXPECT_FALSE(QFileInfo::exists(a));
+    EXPECT_FALSE(QFileInfo::exists(c));
+    EXPECT_TRUE(QFileInfo::exists(d));
+    EXPECT_TRUE(m_editor->Dirty());
+    EXPECT_EQ(enabledStates(), "111111");
+    EXPECT_TRUE(m_editor->Profile()->URL->contains("http://a.example/")) << "not before the profile is saved";
+    m_editor->CollectURLs();
+    EXPECT_EQ(m_editor->Profile()->URL->count(), 1);
+}
+
+TEST_F(frmProfileURLsTest, EditInPlaceRenamesTheSummaryFileButNeverOverAnother) {
+    struct Case {
+        const char* what;
+        bool oldFile;
+        bool newFile;
+        const char* typed;
+        const char* rowAfter;
+        bool renamed;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"submitted URL", true, false, "http://new.example/", "http://new.example/", true, false},
+        {"never submitted", false, false, "http://new.example/", "http://new.example/", false, false},
+        {"onto another summary", true, true, "http://new.example/", "http://new.example/", false, true},
+        {"onto another row's URL", true, false, "HTTP://B.example/", "http://a.example/", false, true},
+        {"emptied", true, false, "", "http://a.example/", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(root() + "/vl/Projects").removeRecursively();
+        QFile::remove(ErrorLogPath());
+        load({"http://a.example/", "http://b.example/"});
+        const QByteArray oldBytes = "[Summary]\r\nLastsubmit=01/May/2005\r\n";
+        const QByteArray newBytes = "[Summary]\r\nLastsubmit=09/May/2009\r\n";
+        if (c.oldFile)
+            writeSummary("http://a.example/", oldBytes);
+        if (c.newFile)
+            writeSummary(c.typed, newBytes);
+
+        ListItem* row = rows().item(1);
+        select({1});
+        m_editor->lvwURL->setSelectedItem(row);
+        m_editor->lvwURL->setFocus();
+        QTest::keyClick(m_editor->lvwURL, Qt::Key_F2);
+        QLineEdit* editor = nullptr; // the editor of an earlier edit may still wait for its deletion
+        for (QLineEdit* found : m_editor->lvwURL->viewport()->findChildren<QLineEdit*>())
+            if (found->isVisible())
+                editor = found;
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        if (QString::fromLatin1(c.typed).isEmpty())
+            QTest::keyClick(editor, Qt::Key_Delete);
+        else
+            QTest::keyClicks(editor, c.typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents(); // the view commits the edit from a queued call
+
+        EXPECT_EQ(row->text(), c.rowAfter);
+        EXPECT_EQ(rows().find(c.rowAfter), row) << "the row is found under the URL it shows";
+        EXPECT_TRUE(m_editor->Dirty());
+        if (c.renamed) {
+            EXPECT_FALSE(QFileInfo::exists(summaryFile("http://a.example/")));
+            EXPECT_EQ(readFile(summaryFile(c.typed)), oldBytes);
+        } else if (c.oldFile) {
+            EXPECT_EQ(readFile(summaryFile("http://a.example/")), oldBytes);
+        }
+        if (!c.renamed && !c.newFile) {
+            EXPECT_FALSE(QFileInfo::exists(summaryFile(c.typed))) << "no file is made";
+        }
+        if (c.newFile) {
+            EXPECT_EQ(readFile(summaryFile(c.typed)), newBytes);
+        }
+        EXPECT_EQ(errorLog().contains("frmProfile_lvwURL_AfterLabelEdit error: "), c.logged)
+            << errorLog().toStdString();
+    }
+}
+
+// ---- Verify --------------------------------------------------------------------------------------
+
+TEST_F(frmProfileURLsTest, VerifyAsksTheSelectedURLsOneAfterAnotherAndMarksThem) {
+    startServer();
+    g_oPreference().setTimeOut(QStringLiteral("1")); // the stall ends after a second
+    struct Row {
+        QString target;
+        bool selected;
+        const char* icon;
+    };
+    const QList<Row> table = {
+        {"/reply?status=200&body=ok", true, "ValidURL"},
+        {"/reply?status=301&body=moved&location=/elsewhere", true, "ValidURL"},
+        {"/reply?status=200&body=skipped", false, "Normal"},
+        {"/reply?status=404&body=missing", true, "InvalidURL"},
+        {"/reply?status=500&body=broken", true, "InvalidURL"},
+        {"/reply?status=200", true, "InvalidURL"}, // an empty page
+        {"/hang", true, "InvalidURL"},             // the pool's time-out
+    };
+    QStringList urls;
+    QList<int> selected;
+    for (int i = 0; i < table.size(); ++i) {
+        urls << url(table[i].target);
+        if (table[i].selected)
+            selected << i + 1;
+    }
+    load(urls);
+    select(selected);
+
+    QTest::mouseClick(m_editor->cmdVerify, Qt::LeftButton);
+    EXPECT_TRUE(m_editor->m_bBusy);
+    EXPECT_EQ(enabledStates(), "000000");
+    EXPECT_TRUE(m_editor->cmdFillMetaTag->isEnabled());
+    EXPECT_EQ(mousePointer(), vbHourglass);
+    EXPECT_EQ(m_host->statusText, "Connecting to " + urls[0] + " ...");
+    EXPECT_EQ(m_host->progress.value(0), "show 0 7 1");
+
+    ASSERT_TRUE(waitIdle());
+    for (int i = 0; i < table.size(); ++i)
+        EXPECT_EQ(rows().item(i + 1)->smallIcon(), table[i].icon) << table[i].target.toStdString();
+    EXPECT_EQ(m_host->progress, (QStringList{"show 0 7 1", "value 2", "value 3", "value 4", "value 5", "value 6",
+                                             "value 7", "value 0", "hide"}));
+    QStringList asked;
+    for (const int i : selected)
+        asked << "Connecting to " + urls[i - 1] + " ...";
+    asked << "";
+    EXPECT_EQ(m_host->statusTexts, asked);
+    EXPECT_EQ(mousePointer(), vbDefault);
+    EXPECT_EQ(enabledStates(), "111111");
+    EXPECT_FALSE(m_host->progressShown);
+
+    // Requested in list order, each only after the one before had answered.
+    const QList<Seen> seen = requests();
+    ASSERT_EQ(seen.size(), selected.size());
+    for (int i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].target, table[selected[i] - 1].target);
+        EXPECT_EQ(seen[i].active, 1) << seen[i].target.toStdString();
+    }
+}
+
+TEST_F(frmProfileURLsTest, VerifyWithNothingSelectedDoesNothing) {
+    load({"http://127.0.0.1:9/"});
+    select({});
+    QTest::mouseClick(m_editor->cmdVerify, Qt::LeftButton);
+    EXPECT_FALSE(m_editor->m_bBusy);
+    EXPECT_TRUE(m_host->progress.isEmpty());
+    EXPECT_TRUE(m_host->statusTexts.isEmpty());
+    EXPECT_EQ(rows().item(1)->smallIcon(), "Normal");
+}
+
+TEST_F(frmProfileURLsTest, ClosingDuringAVerifyPutsTheMainWindowBack) {
+    startServer();
+    load({url("/hang")});
+    select({1});
+    QTest::mouseClick(m_editor->cmdVerify, Qt::LeftButton);
+    ASSERT_TRUE(m_host->progressShown);
+    m_editor->close();
+    EXPECT_FALSE(m_host->progressShown);
+    EXPECT_EQ(m_host->statusText, "");
+    EXPECT_EQ(mousePointer(), vbDefault);
+    EXPECT_FALSE(m_editor->m_bBusy);
+    QTest::qWait(300);
+    EXPECT_EQ(rows().item(1)->smallIcon(), "Normal") << "the cancelled request marks nothing";
+}
+
+TEST_F(frmProfileURLsTest, AVerifiedRowThatIsGoneEndsTheVerifyAndIsLogged) {
+    startServer();
+    load({url("/reply?status=200&body=ok&delay=300"), url("/reply?status=200&body=next")});
+    select({1, 2});
+    QTest::mouseClick(m_editor->cmdVerify, Qt::LeftButton);
+    // The main window empties the list of a new profile while the answer is on its way.
+    m_editor->ClearURLs();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(errorLog().startsWith("frmProfile_NextVerify error: ")) << errorLog().toStdString();
+    EXPECT_EQ(requests().size(), 1);
+    EXPECT_FALSE(m_host->progressShown);
+    EXPECT_EQ(mousePointer(), vbDefault);
+    EXPECT_EQ(enabledStates(), "100001");
+}
+
+// ---- Meta tags and site info ---------------------------------------------------------------------
+
+TEST_F(frmProfileURLsTest, MetaTagShowsThePagesTagsOrSaysItCannot) {
+    startServer();
+    load({page(kMetaPage), url("/reply?status=301&body=moved")});
+    select({1});
+    QTest::mouseClick(m_editor->cmdMetaTag, Qt::LeftButton);
+    EXPECT_EQ(m_host->progress.value(0), "show 0 2 1");
+    EXPECT_EQ(enabledStates(), "000000");
+    ASSERT_TRUE(waitIdle());
+
+    frmShowMetaTag* popup = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* found = dynamic_cast<frmShowMetaTag*>(widget))
+            popup = found;
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->lblHeader->text(), "Meta Tag For : " + page(kMetaPage));
+    EXPECT_EQ(popup->txtSiteTitle->text(), "Blue Widgets Shop");
+    EXPECT_EQ(popup->txtKeywords->toPlainText(), "widgets, blue");
+    EXPECT_EQ(popup->txtDescription->toPlainText(), "Widgets of every blue.");
+    EXPECT_EQ(m_host->progress, (QStringList{"show 0 2 1", "value 2", "value 0", "hide"}));
+    EXPECT_EQ(m_host->statusTexts.value(1), "Please wait while retrieving meta tag data from your page ...");
+    EXPECT_EQ(m_host->statusText, "");
+    EXPECT_EQ(enabledStates(), "111111");
+
+    // Only 200 counts.
+    select({2});
+    DialogSeam::queueButton(vbOK);
+    QTest::mouseClick(m_editor->cmdMetaTag, Qt::LeftButton);
+    ASSERT_TRUE(waitIdle());
+    const ShownDialog shown = DialogSeam::lastShown();
+    EXPECT_EQ(shown.text, "Unable to retrieve meta tag(s) from this web site.\r\n\r\nPlease verify your web site URL "
+                          "and be sure it is correct then try again.");
+    EXPECT_EQ(shown.icon, MsgBoxIcon::Information);
+    EXPECT_EQ(shown.title, "Web Site Profile");
+    EXPECT_EQ(mousePointer(), vbDefault);
+}
+
+TEST_F(frmProfileURLsTest, LoadSiteInfoFillsTheSiteFieldsFromAServedPage) {
+    startServer();
+    load({"http://listed.example/"});
+    select({1});
+    m_editor->lvwURL->setSelectedItem(rows().item(1));
+    m_editor->txtKeywords->setPlainText("old keywords");
+    m_editor->setDirty(false);
+
+    // A URL that is not in the list.
+    DialogSeam::queueInput(page(kMetaPage));
+    QTest::mouseClick(m_editor->cmdFillMetaTag, Qt::LeftButton);
+    const ShownDialog asked = DialogSeam::lastShown();
+    EXPECT_EQ(asked.kind, DialogKind::InputBox);
+    EXPECT_EQ(asked.text, "Please enter the URL you want to retrieve the meta tag from:");
+    EXPECT_EQ(asked.title, "Retrieve Meta Tag");
+    EXPECT_EQ(asked.defaultText, "http://listed.example/");
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(m_editor->txtSiteTitle->text(), "Blue Widgets Shop");
+    EXPECT_EQ(m_editor->txtKeywords->toPlainText(), "widgets, blue");
+    EXPECT_EQ(m_editor->txtDescription->toPlainText(), "Widgets of every blue.");
+    EXPECT_TRUE(m_editor->Dirty());
+    EXPECT_EQ(m_host->progress, (QStringList{"show 0 2 1", "value 2", "value 0", "hide"}));
+    EXPECT_EQ(m_host->statusText, "");
+    EXPECT_EQ(rowTexts(), QStringList{"http://listed.example/"});
+
+    // A page without keywords and description empties those boxes.
+    DialogSeam::queueInput(page("<html><head><title>Only A Title</title></head><body></body></html>"));
+    QTest::mouseClick(m_editor->cmdFillMetaTag, Qt::LeftButton);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(m_editor->txtSiteTitle->text(), "Only A Title");
+    EXPECT_EQ(m_editor->txtKeywords->toPlainText(), "");
+    EXPECT_EQ(m_editor->txtDescription->toPlainText(), "");
+
+    // A page that does not come with 200 leaves the fields and says so.
+    DialogSeam::queueInput(url("/reply?status=404&body=gone"));
+    DialogSeam::queueButton(vbOK);
+    QTest::mouseClick(m_editor->cmdFillMetaTag, Qt::LeftButton);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(DialogSeam::lastShown().text, "Unable to retrieve meta tag from this web site. Please verify your web "
+                                            "site URL and make sure it is correct and try again.");
+    EXPECT_EQ(m_editor->txtSiteTitle->text(), "Only A Title");
+    EXPECT_TRUE(errorLog().contains("FillMetaTag_URL: \r\n"));
+
+    // Cancelled: nothing is asked of the server.
+    const int before = requests().size();
+    DialogSeam::queueCancel(DialogKind::InputBox);
+    QTest::mouseClick(m_editor->cmdFillMetaTag, Qt::LeftButton);
+    EXPECT_FALSE(m_editor->m_bBusy);
+    EXPECT_EQ(requests().size(), before);
+}
+
+TEST_F(frmProfileURLsTest, LoadSiteInfoTakesOverARunningVerify) {
+    startServer();
+    load({url("/hang"), url("/reply?status=200&body=later")});
+    select({1, 2});
+    QTest::mouseClick(m_editor->cmdVerify, Qt::LeftButton);
+    ASSERT_TRUE(m_editor->m_bBusy);
+    ASSERT_TRUE(m_editor->cmdFillMetaTag->isEnabled());
+
+    DialogSeam::queueInput(page(kMetaPage));
+    QTest::mouseClick(m_editor->cmdFillMetaTag, Qt::LeftButton);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(m_editor->txtKeywords->toPlainText(), "widgets, blue");
+    QTest::qWait(300);
+    // The verify ended with its pool: its rows stay unmarked and its second URL is never asked.
+    EXPECT_EQ(rows().item(1)->smallIcon(), "Normal");
+    EXPECT_EQ(rows().item(2)->smallIcon(), "Normal");
+    for (const Seen& seen : requests())
+        EXPECT_FALSE(seen.target.contains("later"));
+    EXPECT_EQ(enabledStates(), "111111");
+}
+
+// ---- Report --------------------------------------------------------------------------------------
+
+TEST_F(frmProfileURLsTest, ViewReportWarnsWhenTheURLWasNeverSubmitted) {
+    load({"http://a.example/"});
+    select({1});
+    DialogSeam::queueButton(vbOK);
+    QTest::mouseClick(m_editor->cmdViewReport, Qt::LeftButton);
+    const ShownDialog shown = DialogSeam::lastShown();
+    EXPECT_EQ(shown.text, "The submission report for this web site does not exist or is missing. Please submit this "
+                          "URL before viewing submission report.");
+    EXPECT_EQ(shown.icon, MsgBoxIcon::Exclamation);
+    EXPECT_EQ(shown.title, "Web Site Profile");
+}
+
+} // namespace
