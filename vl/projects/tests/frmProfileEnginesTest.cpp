@@ -12,11 +12,13 @@
 #include "vl/foundation/modLog.h"
 #include "vl/foundation/modStartUp.h"
 #include "vl/projects/frmSelectAutoEngine.h"
+#include "vl/projects/modEngineList.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QListWidget>
@@ -166,6 +168,7 @@ TEST_F(frmProfileEnginesTest, PrepareTickAndSaveWriteExactlyTheTickedNames) {
         stored->AutoEngine = NameCollection();
         stored->AutoEngine->add("Bravo", "Bravo");
         stored->AutoEngine->add("Retired", "Retired");
+        stored->AutoEngine->add("kilo", "kilo"); // no type, and in other case
         stored->MenuEngine = NameCollection();
         stored->MenuEngine->add("PayIn", "PayIn");
         stored->MenuEngine->add("FreeOne", "FreeOne");
@@ -181,7 +184,8 @@ TEST_F(frmProfileEnginesTest, PrepareTickAndSaveWriteExactlyTheTickedNames) {
     EXPECT_EQ(rows(editor->lvwAutoEngineGen), QStringList({"Alpha", "Delta", "Echo", "Charlie", "Bravo+"}));
     EXPECT_EQ(rows(editor->lvwPayInclusion), QStringList({"PayIn+"}));
     EXPECT_EQ(rows(editor->lvwFreeEngine), QStringList({"FreeOne+", "FreeTwo"}));
-    EXPECT_EQ(editor->lblStartus->text(), counts(1, 0, 0)) << "the unknown engine is not counted";
+    EXPECT_EQ(rows(editor->lvwAutoEngineFFA), QStringList({"Kilo+", "India", "Juliet"}));
+    EXPECT_EQ(editor->lblStartus->text(), counts(1, 0, 1)) << "the unknown engine is not counted";
     EXPECT_FALSE(editor->Dirty());
 
     DialogSeam::queueButton(platform::ui::vbYes);
@@ -190,13 +194,13 @@ TEST_F(frmProfileEnginesTest, PrepareTickAndSaveWriteExactlyTheTickedNames) {
     userTick(editor->lvwAutoEngineGen, "Alpha");
     userTick(editor->lvwPayInclusion, "PayIn", false);
     EXPECT_TRUE(editor->Dirty());
-    EXPECT_EQ(editor->lblStartus->text(), counts(2, 1, 1));
+    EXPECT_EQ(editor->lblStartus->text(), counts(2, 1, 2));
     ASSERT_EQ(DialogSeam::shown().size(), 1);
     EXPECT_TRUE(DialogSeam::lastShown().text.startsWith("If you choose to submit to FFA link sites"));
 
     editor->SaveProfile();
     // General, then directory, then FFA, each in the list's order; the unknown name is gone.
-    EXPECT_EQ(readFile(p->WebSiteFolder() + "eng.dat"), "Alpha\r\nBravo\r\nGolf\r\nIndia\r\n");
+    EXPECT_EQ(readFile(p->WebSiteFolder() + "eng.dat"), "Alpha\r\nBravo\r\nGolf\r\nKilo\r\nIndia\r\n");
     const QByteArray profileFile = readFile(p->ProfileFile());
     EXPECT_FALSE(profileFile.contains("[PayIn]")) << "the unticked engine's account is removed";
     EXPECT_TRUE(profileFile.contains("[FreeOne]\r\nLoginName=freer\r\n"));
@@ -206,7 +210,7 @@ TEST_F(frmProfileEnginesTest, PrepareTickAndSaveWriteExactlyTheTickedNames) {
     EXPECT_EQ(QStringList(reread->MenuEngine->begin(), reread->MenuEngine->end()), QStringList({"FreeOne"}));
     ASSERT_TRUE(reread->AutoEngine);
     EXPECT_EQ(QStringList(reread->AutoEngine->begin(), reread->AutoEngine->end()),
-              QStringList({"Alpha", "Bravo", "Golf", "India"}));
+              QStringList({"Alpha", "Bravo", "Golf", "Kilo", "India"}));
 }
 
 TEST_F(frmProfileEnginesTest, CategoryTreeKeepsOneTickWithItsBoldMarksAndLabel) {
@@ -518,4 +522,26 @@ TEST_F(frmProfileEnginesTest, EngineTabsFollowTheEditorsSize) {
     EXPECT_EQ(editor->fraMEngDesc->y(), editor->sstManualEngine->geometry().bottom() + 1 + 6);
     EXPECT_EQ(editor->fraMEngDesc->width(), editor->sstManualEngine->width());
     EXPECT_LE(editor->lvwFreeEngine->geometry().bottom(), editor->lvwFreeEngine->parentWidget()->height());
+}
+
+TEST_F(frmProfileEnginesTest, EngineListExportAsksFirst) {
+    // A desktop handler that records what it was asked to open.
+    const QByteArray path = qgetenv("PATH");
+    const QString tool =
+        writeFile("bin/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" + tempPath("opened.txt").toUtf8() + "\"\n");
+    QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("PATH", tempPath("bin").toLocal8Bit());
+    frmProfile* editor = openEditor();
+
+    DialogSeam::queueButton(platform::ui::vbNo);
+    editor->EngineMenuItemClick(10);
+    EXPECT_TRUE(DialogSeam::lastShown().text.startsWith("This will export all the search engines to a HTML file."));
+    EXPECT_FALSE(QFile::exists(EngineListPath()));
+
+    DialogSeam::queueButton(platform::ui::vbYes);
+    editor->EngineMenuItemClick(10);
+    platform::ui::waitUntil([&] { return QFileInfo(tempPath("opened.txt")).size() > 0; }, 5000);
+    qputenv("PATH", path);
+    EXPECT_TRUE(readFile(EngineListPath()).contains("<li>Alpha</li>"));
+    EXPECT_EQ(readFile(tempPath("opened.txt")), EngineListPath().toUtf8() + "\n");
 }
