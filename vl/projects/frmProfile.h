@@ -221,6 +221,34 @@ public:
     QPlainTextEdit* txtMEngDesc = nullptr;
     QStringList m_colCountries;
 
+    // The frames that hold the tree and the automatic lists (each automatic frame is its tab's page),
+    // and the caption of fraMEngDesc.
+    QFrame* fraTabCategory = nullptr;
+    QFrame *fraAutoEngineGeneral = nullptr, *fraAutoEngineDirectory = nullptr, *fraAutoEngineFFA = nullptr;
+    QLabel* lblMEngDesc = nullptr;
+    // The tree's after-edit rule: keeps at most one category ticked, bold and named in lblSelectedCategory.
+    void fgTree_AfterEdit(int row, int col);
+    // The row of the ticked category, -1 when none.
+    int CheckedCategoryRow() const { return m_iCheckedCategoryRow; }
+    // Writes the three counts of ticked automatic engines into lblStartus.
+    void ShowSelectedCount();
+    // A right button (2) pops the main window's Engine menu up at the pointer.
+    void ShowEngineMenu(int button);
+    // Shows the row's description under the manual lists.
+    void ShowMenuEngineDescription(platform::ui::ListItem* row);
+    void ResizeAutoEngineType(int index);
+    void ResizeMenuEngineList(int index);
+    // Ticks (true) or clears the highlighted rows of the shown automatic list.
+    void SelectHighlightEngines(bool bSelect);
+    void LoadMajorEngines();
+    void LoadEngineFile(const QString& path);
+    void SaveEngineFile(const QString& path);
+    bool IsMenuEngineCleared(const QString& name) const;
+    // Ticks the engine's row unless it is ticked already; null marks the profile changed only.
+    void CheckEngine(const clsEngines* engine);
+    // The automatic list that holds engines of this type: "Eng" general, "Dir" directory, any other FFA.
+    platform::ui::ListView* AutoEngineList(const QString& engineType) const;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -262,6 +290,22 @@ private:
     void endRequest();
 
     // ---- Engine section's own state ----
+    void SetUpAutoEngineList(platform::ui::ListView* list);
+    void SetUpManualEngineList(platform::ui::ListView* list);
+    qint16& SelectedCount(const platform::ui::ListView* list);
+    // The tick and mark of an automatic row set by program; keeps the list's count.
+    void SetAutoEngineRow(platform::ui::ListItem* row, bool ticked);
+    void AutoEngineItemCheck(platform::ui::ListItem* row, bool byUser);
+    void SortListByColumn(platform::ui::ListView* list, int column);
+    void ManualEngineTabClick();
+    void fgTree_DblClick();
+    bool AskFFAWarning(int style);
+
+    int m_iCheckedCategoryRow = -1;
+    int m_iTreeMouseButton = 0;
+    qint16 m_iSelectedGeneral = 0, m_iSelectedDirectory = 0, m_iSelectedFFA = 0;
+    // Per automatic list: the next header click sorts descending.
+    bool m_bSortDescending[3] = {false, false, false};
 };
 
 } // namespace vl
