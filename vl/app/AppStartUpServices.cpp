@@ -1,6 +1,7 @@
 #include "vl/app/AppStartUpServices.h"
 
 #include "vl/mainwindow/frmMain.h"
+#include "vl/submission/frmSubmitManual.h"
 #include "vl/submission/frmUpdateEngines.h"
 
 #include <QLabel>
@@ -27,6 +28,13 @@ void RegisterAppForms() {
         auto* dialog = new frmUpdateEngines(parent);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         return dialog;
+    });
+    // Top-level and one for the program; closing saves its accounts and unloads it, so the next opening
+    // starts afresh.
+    RegisterFormFactory(QStringLiteral("frmSubmitManual"), [](QWidget* parent) {
+        auto* window = new frmSubmitManual(nullptr, parent);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        return window;
     });
 }
 
