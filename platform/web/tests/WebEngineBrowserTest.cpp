@@ -17,8 +17,8 @@ using platform::web::WebEngineBrowser;
 
 namespace {
 
-// Qt WebEngine shares OpenGL contexts with the application; the attribute must be set before the
-// QApplication of the shared test main exists.
+// Qt WebEngine wants OpenGL contexts shared with the application, set before the shared test main makes
+// its QApplication. Offscreen the engine runs without it; under Xvfb with a GL it may not.
 const bool kShareContexts = [] {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     return true;
