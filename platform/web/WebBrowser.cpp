@@ -23,7 +23,7 @@ bool isAllowedAddress(const QUrl& url) {
 bool isAllowedAddress(const QString& url) {
     if (isBlankPage(url))
         return true;
-    return isAllowedAddress(QUrl(url.trimmed(), QUrl::StrictMode));
+    return isAllowedAddress(QUrl(url.trimmed()));
 }
 
 WebBrowser::WebBrowser(QWidget* parent) : QWidget(parent) {}

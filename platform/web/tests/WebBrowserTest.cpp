@@ -22,6 +22,8 @@ TEST_F(WebBrowserTest, OpensOnlyHttpHttpsAndTheBlankPage) {
         {"HTTP://EXAMPLE.COM/", true},
         {"  http://example.com/  ", true},
         {"http://127.0.0.1:8080/", true},
+        {"http://example.com/add url.htm", true}, // engine data is not always well formed
+        {"  javascript:alert(1)", false},
         {"about:blank", true},
         {"About:Blank", true},
         {"about:config", false},
