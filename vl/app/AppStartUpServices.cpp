@@ -2,6 +2,7 @@
 
 #include "vl/mainwindow/frmMain.h"
 #include "vl/projects/frmProfile.h"
+#include "vl/submission/frmSubmitManual.h"
 #include "vl/submission/frmUpdateEngines.h"
 
 #include <QLabel>
@@ -30,6 +31,13 @@ void RegisterAppForms() {
         auto* dialog = new frmUpdateEngines(parent);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         return dialog;
+    });
+    // Top-level and one for the program; closing saves its accounts and unloads it, so the next opening
+    // starts afresh.
+    RegisterFormFactory(QStringLiteral("frmSubmitManual"), [](QWidget* parent) {
+        auto* window = new frmSubmitManual(nullptr, parent);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        return window;
     });
 }
 

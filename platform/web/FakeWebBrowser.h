@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/web/WebBrowser.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace platform::web {
+
+// A browser without an engine for window tests. It keeps a history of the addresses it was sent to,
+// raises BeforeNavigate2 (a cancelled navigation is not recorded) and CommandStateChange as that history
+// allows going back and forward, and records every call. Loading events (DownloadBegin, ProgressChange,
+// NavigateComplete2, DocumentComplete, DownloadComplete) are the test's to emit.
+class FakeWebBrowser : public WebBrowser {
+    Q_OBJECT
+public:
+    explicit FakeWebBrowser(QWidget* parent = nullptr);
+
+    void GoBack() override;
+    void GoForward() override;
+    void Stop() override;
+    void Refresh() override;
+    QString LocationURL() const override;
+    void DocumentHTML(std::function<void(const QString&)> done) override;
+
+    // Every address that was opened, in order, including those reached by back and forward.
+    const QStringList& navigations() const { return m_navigations; }
+    // Every call in order: "Navigate <url>", "GoBack", "GoForward", "Stop", "Refresh".
+    const QStringList& calls() const { return m_calls; }
+    void clearRecords();
+    // What DocumentHTML hands back, at once.
+    void setDocumentHTML(const QString& html) { m_html = html; }
+
+protected:
+    void navigateTo(const QUrl& url) override;
+
+private:
+    void open(const QString& url);
+    void moveInHistory(int step);
+
+    QStringList m_history;
+    int m_current = -1;
+    QStringList m_navigations;
+    QStringList m_calls;
+    QString m_html;
+};
+
+} // namespace platform::web

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class QUrl;
+
+// The web browser control of the windows: what the programs use of an embedded browser. Window code
+// holds a WebBrowser; the program makes a WebEngineBrowser, tests a FakeWebBrowser.
+namespace platform::web {
+
+// The commands of CommandStateChange.
+enum BrowserCommand : int {
+    CSC_NAVIGATEFORWARD = 1,
+    CSC_NAVIGATEBACK = 2,
+};
+
+// The addresses the browser opens: http and https addresses with a host, and the blank page
+// "about:blank" (any case). Engine data is read from downloaded files; a "javascript:", "file:" or
+// "data:" address there must not reach the browser.
+bool isAllowedAddress(const QString& url);
+bool isAllowedAddress(const QUrl& url);
+bool isBlankPage(const QString& url);
+
+class WebBrowser : public QWidget {
+    Q_OBJECT
+public:
+    explicit WebBrowser(QWidget* parent = nullptr);
+
+    // Opens `url`. An address that isAllowedAddress refuses opens nothing, raises no event and gives
+    // false; true means the navigation was handed to the browser (BeforeNavigate2 may still cancel it).
+    bool Navigate(const QString& url);
+
+    virtual void GoBack() = 0;
+    virtual void GoForward() = 0;
+    virtual void Stop() = 0;
+    virtual void Refresh() = 0;
+    // The address of the page shown, "" before the first one.
+    virtual QString LocationURL() const = 0;
+    // The page's HTML as the browser holds it now, handed to `done` later on the UI thread. Attributes
+    // only: values typed into a form are not part of it.
+    virtual void DocumentHTML(std::function<void(const QString&)> done) = 0;
+
+signals:
+    // Before the browser leaves for `url` (typed, a link, a form, back or forward); a handler sets
+    // *cancel to keep the page. Only addresses the browser would open are reported.
+    void BeforeNavigate2(const QString& url, bool* cancel);
+    // The browser now shows `url` (its document is still loading).
+    void NavigateComplete2(const QString& url);
+    // The page at `url` finished loading; `ok` is false when it failed.
+    void DocumentComplete(const QString& url, bool ok);
+    // Loading progress out of `progressMax`; a progress of -1 when the load ends.
+    void ProgressChange(int progress, int progressMax);
+    // Whether a command can run now changed: CSC_NAVIGATEFORWARD or CSC_NAVIGATEBACK.
+    void CommandStateChange(int command, bool enable);
+    void DownloadBegin();
+    void DownloadComplete();
+
+protected:
+    // Opens an address that passed the check.
+    virtual void navigateTo(const QUrl& url) = 0;
+    // Raises BeforeNavigate2 and gives whether the navigation may go on.
+    bool beforeNavigate(const QString& url);
+    // Raises CommandStateChange for each command whose state differs from the last one raised (both
+    // start disabled).
+    void updateCommandState(bool canGoBack, bool canGoForward);
+
+private:
+    bool m_canGoBack = false;
+    bool m_canGoForward = false;
+};
+
+} // namespace platform::web

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/web/WebBrowser.h"
+
+class QWebEngineView;
+
+namespace platform::web {
+
+// The browser on Qt WebEngine. Navigations of the main frame, typed or from the page, pass the address
+// check and BeforeNavigate2; pages from the other schemes are not opened. Pop-up windows of a page open
+// nowhere.
+class WebEngineBrowser : public WebBrowser {
+    Q_OBJECT
+public:
+    explicit WebEngineBrowser(QWidget* parent = nullptr);
+
+    void GoBack() override;
+    void GoForward() override;
+    void Stop() override;
+    void Refresh() override;
+    QString LocationURL() const override;
+    void DocumentHTML(std::function<void(const QString&)> done) override;
+
+    QWebEngineView* view() const { return m_view; }
+
+    // The engine's environment, set once before the first WebEngine object: without a sandbox when
+    // running as root (the engine refuses to start otherwise) and without the GPU, unless the
+    // environment already says otherwise. The constructor calls it.
+    static void prepareEnvironment();
+
+protected:
+    void navigateTo(const QUrl& url) override;
+
+private:
+    class Page;
+    friend class Page;
+    bool acceptNavigation(const QUrl& url);
+    void refreshCommandState();
+
+    QWebEngineView* m_view = nullptr;
+};
+
+} // namespace platform::web
