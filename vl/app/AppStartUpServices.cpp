@@ -1,6 +1,7 @@
 #include "vl/app/AppStartUpServices.h"
 
 #include "vl/mainwindow/frmMain.h"
+#include "vl/submission/frmEngineBuilder.h"
 #include "vl/submission/frmUpdateEngines.h"
 
 #include <QLabel>
@@ -27,6 +28,12 @@ void RegisterAppForms() {
         auto* dialog = new frmUpdateEngines(parent);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         return dialog;
+    });
+    // Modeless from the Tools menu; it writes its engines back as it closes and goes with it.
+    RegisterFormFactory(QStringLiteral("frmEngineBuilder"), [](QWidget* parent) {
+        auto* window = new frmEngineBuilder(parent);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        return window;
     });
 }
 
