@@ -141,6 +141,9 @@ frmEngineBuilder::frmEngineBuilder(QWidget* parent, CustomEngines::Clock clock)
         if (!m_bFillingList)
             lstEngines_Click();
     });
+    // A click on the entry already chosen shows its engine again; after a change of row this repeats
+    // what the change did, which alters nothing.
+    connect(lstEngines, &QListWidget::itemClicked, this, [this] { lstEngines_Click(); });
     connect(cboEngineType, &QComboBox::currentIndexChanged, this, [this] { cboEngineType_Click(); });
     connect(cmdHelp, &QPushButton::clicked, this, [this] { cmdHelp_Click(); });
 

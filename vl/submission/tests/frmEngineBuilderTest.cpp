@@ -584,3 +584,66 @@ TEST_F(frmEngineBuilderTest, ListExportAndImport) {
     EXPECT_EQ(listed(), QStringList{"Other"});
     EXPECT_EQ(m_window->lblEngines->text(), "Engine 1");
 }
+
+// Editing the rows: Update needs a name and renames the row last clicked (its key stays), the name box
+// unlocks on a double click, Delete removes the selected row. While a row is current, choosing another
+// engine stores the one on screen first.
+TEST_F(frmEngineBuilderTest, FieldRowEditing) {
+    open();
+    enterAlpha();
+    newEngine("Gamma");
+    m_window->txtAction->setText("http://gamma.example/add");
+    m_window->txtSource->setPlainText(kBetaSource);
+    QTest::mouseClick(m_window->cmdGetFields, Qt::LeftButton);
+    EXPECT_EQ(m_window->txtAction->text(), "http://beta.example/cgi/add");
+
+    DialogSeam::queueButton(vbOK);
+    QTest::mouseClick(m_window->cmdUpdate[0], Qt::LeftButton);
+    EXPECT_EQ(DialogSeam::lastShown().text, "Please select an item for update.");
+
+    ListView* rows = m_window->lsvDataFields;
+    clickRow(rows, row(rows, "title"));
+    EXPECT_EQ(m_window->txtFieldName->text(), "title");
+    EXPECT_EQ(m_window->txtValue->text(), "<TITLE>");
+    EXPECT_TRUE(m_window->txtFieldName->isReadOnly());
+    QTest::mouseDClick(m_window->txtFieldName, Qt::LeftButton);
+    EXPECT_FALSE(m_window->txtFieldName->isReadOnly());
+    m_window->txtFieldName->setText("headline");
+    QTest::mouseClick(m_window->cmdUpdate[0], Qt::LeftButton);
+    EXPECT_TRUE(m_window->txtFieldName->isReadOnly());
+    EXPECT_EQ(row(rows, "title")->text(), "headline");
+
+    clickRow(rows, row(rows, "src"));
+    QTest::mouseClick(m_window->cmdUpdate[1], Qt::LeftButton);
+    EXPECT_EQ(fieldRows(), (Rows{{"url", "<URL>"}, {"headline", "<TITLE>"}, {"note", ""}}));
+    EXPECT_EQ(m_window->txtFieldName->text(), "");
+
+    // Clicking "alpha", still the chosen entry, stores "Gamma" first, as it stands.
+    ASSERT_EQ(m_window->lstEngines->currentRow(), 0);
+    QListWidget* list = m_window->lstEngines;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    EXPECT_EQ(listed(), (QStringList{"alpha", "Gamma"}));
+    EXPECT_EQ(m_window->txtEngineName->text(), "alpha");
+    const CustomEngine gamma = m_window->engines().engines().at(1);
+    EXPECT_EQ(gamma.Query, "url=<URL>&headline=<TITLE>&note=");
+    EXPECT_EQ(gamma.Method, "POST");
+
+    // Deleting the second of three and adding another leaves three, each showing its own data.
+    newEngine("Beta");
+    m_window->txtAction->setText("http://b.example/");
+    toolbar("Save");
+    EXPECT_EQ(listed(), (QStringList{"alpha", "Beta", "Gamma"}));
+    DialogSeam::queueButton(vbYes);
+    toolbar("Delete");
+    EXPECT_EQ(listed(), (QStringList{"alpha", "Gamma"}));
+    newEngine("Delta");
+    m_window->txtAction->setText("http://d.example/");
+    toolbar("Save");
+    EXPECT_EQ(listed(), (QStringList{"alpha", "Delta", "Gamma"}));
+    const QStringList actions = {"http://alpha.example/a", "http://d.example/", "http://beta.example/cgi/add"};
+    for (int i = 0; i < 3; ++i) {
+        m_window->lstEngines->setCurrentRow(i);
+        EXPECT_EQ(m_window->txtEngineName->text(), listed().at(i));
+        EXPECT_EQ(m_window->txtAction->text(), actions.at(i));
+    }
+}
