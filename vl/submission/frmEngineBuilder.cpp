@@ -153,6 +153,9 @@ frmEngineBuilder::frmEngineBuilder(QWidget* parent, CustomEngines::Clock clock)
 frmEngineBuilder::~frmEngineBuilder() {
     if (m_bFetching)
         setMousePointer(vbDefault);
+    // A window destroyed without being closed (with the program, say) still keeps its engines.
+    if (m_engines.isDirty())
+        saveEngineFile();
     releasePool();
 }
 
@@ -386,8 +389,9 @@ void frmEngineBuilder::closeEvent(QCloseEvent* event) {
 }
 
 void frmEngineBuilder::Form_Unload() {
-    saveEngineFile();
-    releasePool();
+    // Only changes are written (a window shown again may close again); the fetch pool goes with the window.
+    if (m_engines.isDirty())
+        saveEngineFile();
 }
 
 // ---- Engine list and records -----------------------------------------------------------------------
@@ -456,7 +460,6 @@ void frmEngineBuilder::getEngineData(int index) {
         txtMaxKeywords->setText(QString::number(e.MaxKeywords));
         txtMaxDescription->setText(QString::number(e.MaxDescription));
         cboSiteLevel->setCurrentText(QString::number(e.SiteLevel));
-        cmdGetFields->setEnabled(false);
     } catch (const std::exception& error) {
         WriteErrorLog(QStringLiteral("getEngineData_Error: ") + QString::fromUtf8(error.what()));
     }

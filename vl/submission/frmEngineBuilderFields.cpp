@@ -100,13 +100,14 @@ void frmEngineBuilder::getDataFromHTML(const QString& sData) {
 
 void frmEngineBuilder::cmdGetFields_Click() {
     setMousePointer(vbHourglass);
-    const QString source = txtSource->toPlainText();
+    // The box gives its lines back ended by LF; the parse sees them ended as the page cut them, by CR LF.
+    QString source = txtSource->toPlainText();
+    source.replace(u'\n', QStringLiteral("\r\n"));
     ClearFields();
     if (source.isEmpty()) {
         setMousePointer(vbDefault);
         return;
     }
-    // The editor's line ends are LF; the page's own were CR LF. The parse reads tags, not lines.
     const FormFields form = getFields(source);
     if (form.FormFound) {
         cboMethod->setCurrentText(form.Method);
