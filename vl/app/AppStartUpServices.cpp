@@ -2,6 +2,7 @@
 
 #include "vl/mainwindow/frmMain.h"
 #include "vl/projects/frmProfile.h"
+#include "vl/submission/frmEngineBuilder.h"
 #include "vl/submission/frmSubmitManual.h"
 #include "vl/submission/frmUpdateEngines.h"
 
@@ -36,6 +37,12 @@ void RegisterAppForms() {
     // starts afresh.
     RegisterFormFactory(QStringLiteral("frmSubmitManual"), [](QWidget* parent) {
         auto* window = new frmSubmitManual(nullptr, parent);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        return window;
+    });
+    // Modeless from the Tools menu; it writes its engines back as it closes and goes with it.
+    RegisterFormFactory(QStringLiteral("frmEngineBuilder"), [](QWidget* parent) {
+        auto* window = new frmEngineBuilder(parent);
         window->setAttribute(Qt::WA_DeleteOnClose);
         return window;
     });

@@ -1,0 +1,214 @@
+// The engine builder's "Engine Source" and "Data Fields" tabs: fetching the add-URL page, cutting it to
+// its forms, and the field rows that become the engine's query template.
+
+#include "vl/submission/frmEngineBuilder.h"
+
+#include "platform/RuntimeError.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/ListView.h"
+#include "platform/ui/StatusBar.h"
+#include "platform/ui/TabbedDialog.h"
+#include "vl/foundation/modLog.h"
+#include "vl/net/frmHTTP.h"
+#include "vl/submission/modEngineBuilder.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace vl {
+
+using namespace platform::ui;
+
+void frmEngineBuilder::releasePool() {
+    if (!m_frmHttp)
+        return;
+    frmHTTP* pool = m_frmHttp;
+    m_frmHttp = nullptr;
+    disconnect(pool, nullptr, this, nullptr);
+    // A pool with a request still running goes once the request has stopped.
+    if (pool->Unload())
+        delete pool;
+    else
+        connect(pool, &frmHTTP::Unloaded, pool, &QObject::deleteLater);
+}
+
+void frmEngineBuilder::cmdGetSource_Click() {
+    const QString url = txtSubmitURL->text();
+    if (url.isEmpty()) {
+        showMessage("Msg101", QStringLiteral("Please specify the URL of the Search Engine 'Add-A-Site' page."),
+                    vbInformation);
+        txtSubmitURL->setFocus();
+        return;
+    }
+    setStatus(QStringLiteral("Retrieving data from ") + url + QStringLiteral(" ...."));
+    setMousePointer(vbHourglass);
+    m_bFetching = true;
+    txtSource->clear();
+    try {
+        if (!m_frmHttp->isLoaded())
+            m_frmHttp->setConnections(1);
+        m_frmHttp->Load();
+        // A second press while a fetch runs ends the running one; its end arrives as a failed fetch.
+        m_frmHttp->Connect(1, url, QStringLiteral("GET"));
+    } catch (const platform::RuntimeError& error) {
+        WriteErrorLog(QStringLiteral("cmdGetSource_Click_Error: ") + error.description());
+        fetchFailed();
+    }
+}
+
+void frmEngineBuilder::m_frmHttp_Completed(qint16 /*index*/, qint32 status, const QString& data) {
+    if (status == 200 && !data.isEmpty()) {
+        m_bFetching = false;
+        getDataFromHTML(data);
+        return;
+    }
+    WriteErrorLog(QStringLiteral(" m_frmEngineBuilder_Http_Completed: ") + QString::number(status) +
+                  QStringLiteral(" - ") + data);
+    fetchFailed();
+}
+
+void frmEngineBuilder::m_frmHttp_Cancelled() {
+    WriteErrorLog(QStringLiteral(" m_frmEngineBuilder_Http_Cancelle. "));
+    fetchFailed();
+}
+
+void frmEngineBuilder::fetchFailed() {
+    m_bFetching = false;
+    setStatus(QStringLiteral("Unable to connect to this web site"));
+    setMousePointer(vbDefault);
+    showMessage("Msg105",
+                QStringLiteral("Unable to connect to this web site. Please check the web site URL and try again."),
+                vbCritical);
+}
+
+void frmEngineBuilder::getDataFromHTML(const QString& sData) {
+    setMousePointer(vbHourglass);
+    setStatus(QStringLiteral("Parse data ...."));
+    txtSource->clear();
+    txtSource->setPlainText(vl::getDataFromHTML(sData));
+    setMousePointer(vbDefault);
+    cmdGetFields->setEnabled(true);
+    setStatus(QString());
+}
+
+void frmEngineBuilder::cmdGetFields_Click() {
+    setMousePointer(vbHourglass);
+    // The box gives its lines back ended by LF; the parse sees them ended as the page cut them, by CR LF.
+    QString source = txtSource->toPlainText();
+    source.replace(u'\n', QStringLiteral("\r\n"));
+    ClearFields();
+    if (source.isEmpty()) {
+        setMousePointer(vbDefault);
+        return;
+    }
+    const FormFields form = getFields(source);
+    if (form.FormFound) {
+        cboMethod->setCurrentText(form.Method);
+        txtAction->setText(form.Action);
+    }
+    for (const FieldRow& row : form.Fields.rows())
+        addItem(row.Text, row.Value);
+    setMousePointer(vbDefault);
+    if (!form.Complete)
+        return; // logged by the parse; the rows read before the fault stay
+    cboCategory->setCurrentIndex(0);
+    cmdGetFields->setEnabled(false);
+    sstEngineBuilder->setTab(1);
+}
+
+void frmEngineBuilder::addItem(const QString& sFieldName, const QString& sValue) {
+    ListItems& rows = lsvDataFields->listItems();
+    if (rows.contains(sFieldName))
+        return;
+    try {
+        rows.add(sFieldName, sFieldName)->setSubItem(1, sValue);
+    } catch (const platform::RuntimeError&) {
+        // A name the list cannot key is passed over, as a repeated one is.
+    }
+}
+
+void frmEngineBuilder::setQueryData(const QString& sQueryData) {
+    lsvDataFields->listItems().clear();
+    m_currentFieldRow = nullptr;
+    const FieldList rows = vl::setQueryData(sQueryData);
+    for (const FieldRow& row : rows.rows())
+        addItem(row.Text, row.Value);
+}
+
+QList<FieldRow> frmEngineBuilder::fieldRows() const {
+    QList<FieldRow> out;
+    const ListItems& rows = lsvDataFields->listItems();
+    for (int i = 1; i <= rows.count(); ++i) {
+        const ListItem* item = rows.item(i);
+        out.append(FieldRow{item->key(), item->text(), item->subItem(1)});
+    }
+    return out;
+}
+
+void frmEngineBuilder::lsvDataFields_ItemClick(ListItem* item) {
+    if (!item)
+        return;
+    m_bFieldRowCurrent = true;
+    m_currentFieldRow = item;
+    txtFieldName->setText(item->text());
+    txtValue->setText(item->subItem(1));
+}
+
+void frmEngineBuilder::cmdUpdate_Click(int index) {
+    ListItems& rows = lsvDataFields->listItems();
+    if (index == 0) {
+        if (txtFieldName->text().isEmpty()) {
+            showMessage("Msg102", QStringLiteral("Please select an item for update."), vbInformation);
+            return;
+        }
+        if (m_currentFieldRow) {
+            m_currentFieldRow->setText(txtFieldName->text());
+            m_currentFieldRow->setSubItem(1, txtValue->text());
+        }
+        lockFieldName(true);
+        return;
+    }
+    if (rows.count() == 0)
+        return;
+    ListItem* selected = lsvDataFields->selectedItem();
+    if (selected) {
+        if (selected == m_currentFieldRow)
+            m_currentFieldRow = nullptr; // gone from the list, though still the row last clicked
+        rows.remove(selected->index());
+    }
+    txtFieldName->clear();
+    txtValue->clear();
+}
+
+void frmEngineBuilder::lockFieldName(bool locked) {
+    txtFieldName->setReadOnly(locked);
+    QPalette palette = txtFieldName->palette();
+    palette.setColor(QPalette::Base,
+                     locked ? QColor(Qt::yellow) : QApplication::palette(txtFieldName).color(QPalette::Base));
+    txtFieldName->setPalette(palette);
+}
+
+bool frmEngineBuilder::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == txtFieldName && event->type() == QEvent::MouseButtonDblClick) {
+        lockFieldName(false);
+        return false;
+    }
+    if (watched == lsvCategory && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        if (ListItem* selected = lsvCategory->selectedItem()) {
+            selected->setSubItem(1, QString());
+            selected->setSmallIcon(QStringLiteral("TickOff"));
+        }
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace vl
