@@ -529,63 +529,6 @@ TEST_F(frmProfileEnginesTest, EngineTabsFollowTheEditorsSize) {
     EXPECT_EQ(editor->lblSelectedCategory->width(), twipsToPixels(frameWidth - 240)) << "ends 120 inside the frame";
 
     editor->sstProfile->setTab(4);
-    emit editor->lvwPayClick->itemClick(editor->lvwPayClick->listItems().item("PayClick"));
-    EXPECT_EQ(editor->lblMEngDesc->text(), "Description - PayClick");
-    EXPECT_EQ(editor->txtMEngDesc->toPlainText(), "Pay per click");
-
-    // A pay tab shows its first engine without selecting it; the free tab selects its first row.
-    editor->sstManualEngine->setTab(1);
-    EXPECT_EQ(editor->lblMEngDesc->text(), "Description - PayIn");
-    EXPECT_EQ(editor->txtMEngDesc->toPlainText(), "Pay to be listed");
-    EXPECT_EQ(editor->lvwPayInclusion->selectedItem(), nullptr);
-    editor->sstManualEngine->setTab(0);
-    EXPECT_EQ(editor->lblMEngDesc->text(), "Description - FreeOne");
-    EXPECT_EQ(editor->lvwFreeEngine->selectedItem(), editor->lvwFreeEngine->listItems().item(1));
-
-    // Manual ticks by the user mark the profile changed.
-    EXPECT_FALSE(editor->Dirty());
-    userTick(editor->lvwFreeEngine, "FreeTwo");
-    EXPECT_TRUE(editor->Dirty());
-}
-
-TEST_F(frmProfileEnginesTest, RightButtonOnAnAutomaticListPopsTheEngineMenuUp) {
-    frmProfile* editor = openEditor();
-    editor->sstProfile->setTab(3);
-    QWidget* viewport = editor->lvwAutoEngineGen->viewport();
-    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(150, 10));
-    EXPECT_EQ(m_host->popups, 0);
-    QTest::mouseClick(viewport, Qt::RightButton, {}, QPoint(150, 10));
-    EXPECT_EQ(m_host->popups, 1);
-}
-
-TEST_F(frmProfileEnginesTest, EngineTabsFollowTheEditorsSize) {
-    frmProfile* editor = openEditor();
-    editor->sstProfile->setGeometry(5, 40, 880, 560);
-    editor->sstProfile->setTab(3);
-    editor->ResizeAutoEngineTab();
-    ListView* general = editor->lvwAutoEngineGen;
-    const int width = platform::ui::pixelsToTwips(general->width());
-    EXPECT_EQ(width, platform::ui::pixelsToTwips(editor->fraAutoEngineGeneral->width()) - 240);
-    EXPECT_EQ(general->columnHeaders().item("Name")->width(), width / 8 * 3);
-    EXPECT_EQ(general->columnHeaders().item("Country")->width(), width / 8);
-    EXPECT_EQ(general->columnHeaders().item("SiteLevel")->width(), 0);
-    EXPECT_EQ(editor->lblStartus->y(), editor->sstAutoEngine->geometry().bottom() + 1 + 3);
-
-    // Only the FFA list leaves room under it for the box that blocks FFA mail.
-    editor->sstAutoEngine->setTab(2);
-    ListView* ffa = editor->lvwAutoEngineFFA;
-    EXPECT_EQ(editor->chkBlockFFA->y(), ffa->geometry().bottom() + 1 + 6);
-    EXPECT_LE(editor->chkBlockFFA->geometry().bottom(), editor->fraAutoEngineFFA->height());
-    EXPECT_LT(ffa->height(), general->height());
-
-    editor->sstProfile->setTab(2);
-    editor->ResizeCategoryTab();
-    EXPECT_EQ(editor->fraTabCategory->width(), 880 - 100 / 15);
-    EXPECT_EQ(editor->fgTree->width(), editor->fraTabCategory->width() - 240 / 15);
-    EXPECT_EQ(editor->lblSelectedCategory->y(), editor->fgTree->geometry().bottom() + 1 + 6);
-    EXPECT_EQ(editor->lblSelectedCategory->geometry().right() + 1, editor->fraTabCategory->width() - 120 / 15);
-
-    editor->sstProfile->setTab(4);
     editor->ResizeMenuEngineTab();
     EXPECT_EQ(editor->fraMEngDesc->y(), editor->sstManualEngine->geometry().bottom() + 1 + 6);
     EXPECT_EQ(editor->fraMEngDesc->width(), editor->sstManualEngine->width());
