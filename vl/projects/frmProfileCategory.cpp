@@ -4,7 +4,6 @@
 
 #include "platform/Conversion.h"
 #include "platform/Folders.h"
-#include "platform/RuntimeError.h"
 #include "platform/TextFile.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/OutlineGrid.h"
@@ -14,6 +13,8 @@
 
 #include <QFrame>
 #include <QLabel>
+
+#include <exception>
 
 namespace vl {
 
@@ -26,12 +27,6 @@ using platform::ui::twipsToPixels;
 constexpr const char* kCategoryFile = "cat.ovs";
 // Row datum of a main category; a category's datum is its main category's row.
 constexpr int kMainCategoryRow = -1;
-
-QString errorText(const std::exception& e) {
-    if (const auto* runtime = dynamic_cast<const platform::RuntimeError*>(&e))
-        return runtime->description();
-    return QString::fromUtf8(e.what());
-}
 
 int mainRowOf(const OutlineGrid* tree, int row) {
     const QVariant data = tree->rowData(row);
@@ -119,7 +114,7 @@ void frmProfile::LoadCategoryTree() {
         fgTree->setRedraw(true);
     } catch (const std::exception& e) {
         fgTree->setRedraw(true);
-        WriteErrorLog("------Load Category Fail ------" + errorText(e));
+        WriteErrorLog("------Load Category Fail ------" + QString::fromUtf8(e.what()));
     }
 }
 
@@ -144,7 +139,7 @@ void frmProfile::fgTree_DblClick() {
             fgTree_AfterEdit(row, 1);
         }
     } catch (const std::exception& e) {
-        WriteErrorLog("frmProfile_fgTree_DblClick error: " + errorText(e));
+        WriteErrorLog("frmProfile_fgTree_DblClick error: " + QString::fromUtf8(e.what()));
     }
 }
 
@@ -183,7 +178,7 @@ void frmProfile::fgTree_AfterEdit(int row, int col) {
                                          QStringLiteral(" / ") + fgTree->textMatrix(m_iCheckedCategoryRow, 1));
         }
     } catch (const std::exception& e) {
-        WriteErrorLog("frmProfile_fgTree_AfterEdit error: " + errorText(e));
+        WriteErrorLog("frmProfile_fgTree_AfterEdit error: " + QString::fromUtf8(e.what()));
     }
 }
 
@@ -206,7 +201,7 @@ void frmProfile::CheckedSelectCategoryX() {
             break;
         }
     } catch (const std::exception& e) {
-        WriteErrorLog("frmProfile_CheckedSelectCategoryX error: " + errorText(e));
+        WriteErrorLog("frmProfile_CheckedSelectCategoryX error: " + QString::fromUtf8(e.what()));
     }
 }
 
@@ -240,7 +235,7 @@ void frmProfile::ResizeCategoryTab() {
                                          qMax(0, twipsToPixels(frameWidth - 120 - labelLeft)),
                                          lblSelectedCategory->height());
     } catch (const std::exception& e) {
-        WriteErrorLog("frmProfile_ResizeCategoryTab error: " + errorText(e));
+        WriteErrorLog("frmProfile_ResizeCategoryTab error: " + QString::fromUtf8(e.what()));
     }
 }
 

@@ -4,7 +4,6 @@
 #include "vl/projects/frmProfile.h"
 
 #include "platform/Folders.h"
-#include "platform/RuntimeError.h"
 #include "platform/TextFile.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
@@ -30,6 +29,7 @@
 #include <QPoint>
 
 #include <algorithm>
+#include <exception>
 #include <tuple>
 #include <utility>
 
@@ -50,12 +50,6 @@ constexpr const char* kListTip = "Right mouse click to select options";
 // The lists' own top and left inside their frames and pages, in twips.
 constexpr int kListTop = 120;
 constexpr int kListLeft = 120;
-
-QString errorText(const std::exception& e) {
-    if (const auto* runtime = dynamic_cast<const platform::RuntimeError*>(&e))
-        return runtime->description();
-    return QString::fromUtf8(e.what());
-}
 
 QString text(const char* latin1) {
     return QString::fromLatin1(latin1);
@@ -241,7 +235,7 @@ void frmProfile::PopulateAutoEngine() {
         sstAutoEngine->setTabCaption(1, QStringLiteral("Directory (%1)").arg(lvwAutoEngineDir->listItems().count()));
         sstAutoEngine->setTabCaption(2, QStringLiteral("FFA / Others (%1)").arg(lvwAutoEngineFFA->listItems().count()));
     } catch (const std::exception& e) {
-        WriteErrorLog("frmProfile_PopulateAutoEngine error: " + errorText(e));
+        WriteErrorLog("frmProfile_PopulateAutoEngine error: " + QString::fromUtf8(e.what()));
     }
 }
 
@@ -367,7 +361,7 @@ void frmProfile::ResetEngineListView() {
                 list->listItems().item(i)->setChecked(false);
         m_iSelectedGeneral = m_iSelectedDirectory = m_iSelectedFFA = 0;
     } catch (const std::exception& e) {
-        WriteErrorLog("ResetEngineListView_Error: " + errorText(e));
+        WriteErrorLog("ResetEngineListView_Error: " + QString::fromUtf8(e.what()));
     }
 }
 
@@ -387,7 +381,7 @@ void frmProfile::CheckedSelectAutoEngine() {
             }
         }
     } catch (const std::exception& e) {
-        WriteErrorLog("CheckedSelectAutoEngine_Error: " + errorText(e));
+        WriteErrorLog("CheckedSelectAutoEngine_Error: " + QString::fromUtf8(e.what()));
     }
     if (stopRedraw)
         for (ListView* list : {lvwAutoEngineGen, lvwAutoEngineDir, lvwAutoEngineFFA})
@@ -409,7 +403,7 @@ void frmProfile::CheckedSelectMenuEngine() {
             }
         }
     } catch (const std::exception& e) {
-        WriteErrorLog("CheckedSelectMenuEngine_Error: " + errorText(e));
+        WriteErrorLog("CheckedSelectMenuEngine_Error: " + QString::fromUtf8(e.what()));
     }
 }
 
@@ -446,7 +440,7 @@ void frmProfile::CollectMenuEngines() {
             try {
                 profile->DeleteMenuEngine(name);
             } catch (const std::exception& e) {
-                WriteErrorLog("frmProfile_CollectMenuEngines error: " + errorText(e));
+                WriteErrorLog("frmProfile_CollectMenuEngines error: " + QString::fromUtf8(e.what()));
             }
         }
     }
@@ -520,7 +514,7 @@ void frmProfile::EngineMenuItemClick(int index) {
         sstProfile->setTab(3);
         resizeControl();
     } catch (const std::exception& e) {
-        WriteErrorLog("frmProfile_EngineMenuItemClick error: " + errorText(e));
+        WriteErrorLog("frmProfile_EngineMenuItemClick error: " + QString::fromUtf8(e.what()));
     }
 }
 
@@ -600,7 +594,7 @@ void frmProfile::SelectHighlightEngines(bool bSelect) {
         ShowSelectedCount();
     } catch (const std::exception& e) {
         ShowSelectedCount();
-        WriteErrorLog("SelectHighlightEngines_Error: " + errorText(e));
+        WriteErrorLog("SelectHighlightEngines_Error: " + QString::fromUtf8(e.what()));
     }
 }
 
@@ -618,7 +612,7 @@ void frmProfile::SelectAutoEngine() {
     } catch (const std::exception& e) {
         delete dialog;
         dialog = nullptr;
-        WriteErrorLog("frmProfile_SelectAutoEngine error: " + errorText(e));
+        WriteErrorLog("frmProfile_SelectAutoEngine error: " + QString::fromUtf8(e.what()));
     }
     setDirty(true);
     ShowSelectedCount();
@@ -664,7 +658,7 @@ void frmProfile::ResizeAutoEngineType(int index) {
         for (const char* key : {"Country", "SubType", "LimitPerDay", "ResubmitPeriod", "SupportEngines"})
             list->columnHeaders().item(text(key))->setWidth(eighth);
     } catch (const std::exception& e) {
-        WriteErrorLog("frmProfile_ResizeAutoEngineType error: " + errorText(e));
+        WriteErrorLog("frmProfile_ResizeAutoEngineType error: " + QString::fromUtf8(e.what()));
     }
     list->setRedraw(true);
 }
@@ -687,7 +681,7 @@ void frmProfile::ResizeMenuEngineTab() {
         lblMEngDesc->resize(txtMEngDesc->width(), lblMEngDesc->height());
         ResizeMenuEngineList(sstManualEngine->tab());
     } catch (const std::exception& e) {
-        WriteErrorLog("frmProfile_ResizeMenuEngineTab error: " + errorText(e));
+        WriteErrorLog("frmProfile_ResizeMenuEngineTab error: " + QString::fromUtf8(e.what()));
     }
 }
 

@@ -517,6 +517,17 @@ TEST_F(frmProfileEnginesTest, EngineTabsFollowTheEditorsSize) {
     EXPECT_LE(editor->chkBlockFFA->geometry().bottom(), editor->fraAutoEngineFFA->height());
     EXPECT_LT(ffa->height(), general->height());
 
+    editor->sstProfile->setTab(2);
+    editor->ResizeCategoryTab();
+    using platform::ui::pixelsToTwips;
+    using platform::ui::twipsToPixels;
+    EXPECT_EQ(editor->fraTabCategory->width(), twipsToPixels(pixelsToTwips(880) - 100));
+    const int frameWidth = pixelsToTwips(editor->fraTabCategory->width());
+    EXPECT_EQ(editor->fgTree->width(), twipsToPixels(frameWidth - 240));
+    EXPECT_EQ(editor->lblSelectedCategory->y(), editor->fgTree->geometry().bottom() + 1 + twipsToPixels(90));
+    EXPECT_EQ(pixelsToTwips(editor->lblSelectedCategory->x()), 120);
+    EXPECT_EQ(editor->lblSelectedCategory->width(), twipsToPixels(frameWidth - 240)) << "ends 120 inside the frame";
+
     editor->sstProfile->setTab(4);
     editor->ResizeMenuEngineTab();
     EXPECT_EQ(editor->fraMEngDesc->y(), editor->sstManualEngine->geometry().bottom() + 1 + 6);
@@ -544,4 +555,26 @@ TEST_F(frmProfileEnginesTest, EngineListExportAsksFirst) {
     qputenv("PATH", path);
     EXPECT_TRUE(readFile(EngineListPath()).contains("<li>Alpha</li>"));
     EXPECT_EQ(readFile(tempPath("opened.txt")), EngineListPath().toUtf8() + "\n");
+}
+
+TEST_F(frmProfileEnginesTest, WithoutEnginesTheListsAreEmptyAndCountedZero) {
+    m_host = std::make_unique<EditorHost>();
+    auto* editor = new frmProfile(m_host.get());
+    EXPECT_EQ(editor->sstAutoEngine->tabCaption(0), "General (0)");
+    EXPECT_EQ(editor->sstAutoEngine->tabCaption(1), "Directory (0)");
+    EXPECT_EQ(editor->sstAutoEngine->tabCaption(2), "FFA / Others (0)");
+    EXPECT_TRUE(editor->m_colCountries.isEmpty());
+    EXPECT_EQ(editor->lvwAutoEngineGen->columnHeaders().count(), 8);
+
+    // A stored choice of engines that no longer exist ticks nothing and saves as empty.
+    auto p = profile("Empty");
+    p->AutoEngine = NameCollection();
+    p->AutoEngine->add("Alpha", "Alpha");
+    editor->setProfile(p);
+    editor->Prepare();
+    EXPECT_EQ(editor->lblStartus->text(), counts(0, 0, 0));
+    editor->setDirty(true);
+    editor->SaveProfile();
+    ASSERT_TRUE(p->AutoEngine);
+    EXPECT_TRUE(p->AutoEngine->isEmpty());
 }
