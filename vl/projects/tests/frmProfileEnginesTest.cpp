@@ -89,8 +89,11 @@ protected:
         colEngines().reset();
         for (const char* name : {"vl2eng5.dat", "catovs.dat", "vl2engm.dat"})
             ASSERT_TRUE(QFile::copy(fixture(name), WindowsFolder() + QString::fromLatin1(name)));
-        for (const char* name : {"cat.ovs", "country.ovs"})
+        // The program folder comes with the shipped country list: the fixture takes its place.
+        for (const char* name : {"cat.ovs", "country.ovs"}) {
+            QFile::remove(ProgramFolder() + QString::fromLatin1(name));
             ASSERT_TRUE(QFile::copy(fixture(name), ProgramFolder() + QString::fromLatin1(name)));
+        }
     }
     void TearDown() override {
         m_host.reset();
@@ -499,7 +502,9 @@ TEST_F(frmProfileEnginesTest, RightButtonOnAnAutomaticListPopsTheEngineMenuUp) {
 
 TEST_F(frmProfileEnginesTest, EngineTabsFollowTheEditorsSize) {
     frmProfile* editor = openEditor();
-    editor->sstProfile->setGeometry(5, 40, 880, 560);
+    // The editor lays its tab control out itself whenever it is resized or changes tab.
+    editor->resize(900, 640);
+    editor->resizeControl();
     editor->sstProfile->setTab(3);
     editor->ResizeAutoEngineTab();
     ListView* general = editor->lvwAutoEngineGen;
@@ -521,7 +526,7 @@ TEST_F(frmProfileEnginesTest, EngineTabsFollowTheEditorsSize) {
     editor->ResizeCategoryTab();
     using platform::ui::pixelsToTwips;
     using platform::ui::twipsToPixels;
-    EXPECT_EQ(editor->fraTabCategory->width(), twipsToPixels(pixelsToTwips(880) - 100));
+    EXPECT_EQ(editor->fraTabCategory->width(), twipsToPixels(pixelsToTwips(editor->sstProfile->width()) - 100));
     const int frameWidth = pixelsToTwips(editor->fraTabCategory->width());
     EXPECT_EQ(editor->fgTree->width(), twipsToPixels(frameWidth - 240));
     EXPECT_EQ(editor->lblSelectedCategory->y(), editor->fgTree->geometry().bottom() + 1 + twipsToPixels(90));

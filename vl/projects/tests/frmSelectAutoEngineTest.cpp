@@ -122,6 +122,7 @@ TEST_F(frmSelectAutoEngineTest, CountriesAreNamedAndSortedAndTickedCodesComeBack
 }
 
 TEST_F(frmSelectAutoEngineTest, WithoutCountryFileEntriesAreHyphenAndCode) {
+    QFile::remove(ProgramFolder() + "country.ovs");
     frmSelectAutoEngine* dialog = open(codes({"US", "DE"}));
     EXPECT_EQ(entries(dialog->lstCountry), QStringList({"-DE", "-US"}));
     // "All" stays chosen and nothing is ticked: OK gives no codes.
