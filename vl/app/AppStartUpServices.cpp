@@ -1,9 +1,12 @@
 #include "vl/app/AppStartUpServices.h"
 
 #include "vl/mainwindow/frmMain.h"
+#include "vl/submission/frmSubmit.h"
 #include "vl/submission/frmUpdateEngines.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QTimer>
 
 namespace vl {
 
@@ -11,6 +14,7 @@ QWidget* AppStartUpServices::showMainWindow() {
     auto* window = new frmMain;
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
+    m_mainWindow = window;
     return window;
 }
 
@@ -20,6 +24,41 @@ void AppStartUpServices::showUpdateEngines(const QString& titleText) {
     dialog.exec();
 }
 
+void AppStartUpServices::startScheduledSubmission(const QStringList& arguments) {
+    m_waitingRuns.append(arguments);
+    if (!m_run)
+        startNextRun();
+}
+
+void AppStartUpServices::startNextRun() {
+    if (m_waitingRuns.isEmpty())
+        return;
+    // The scheduler writes one argument; a line split by the shell is put back together.
+    const QString commandLine = m_waitingRuns.takeFirst().join(u' ');
+    if (!m_mainWindow)
+        QApplication::setQuitOnLastWindowClosed(false); // the runs decide when the program ends
+    auto* window = new frmSubmit;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setScheduler(true);
+    window->setCommandLine(commandLine);
+    m_run = window;
+    QObject::connect(window, &QObject::destroyed, [this] { runClosed(); });
+    window->Prepare();
+    // Until the command line asks for it the window stays off the screen; it counts as open all the
+    // same, so that the program's event loop runs for it.
+    window->setAttribute(Qt::WA_DontShowOnScreen);
+    window->show();
+}
+
+void AppStartUpServices::runClosed() {
+    if (!m_waitingRuns.isEmpty()) {
+        QTimer::singleShot(0, qApp, [this] { startNextRun(); });
+        return;
+    }
+    if (!m_mainWindow)
+        QCoreApplication::quit();
+}
+
 void RegisterAppForms() {
     // Modal from the File menu (the main window keeps it while it lives) or hidden for the unattended
     // update, which deletes itself: either way it goes when closed.
@@ -27,6 +66,12 @@ void RegisterAppForms() {
         auto* dialog = new frmUpdateEngines(parent);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         return dialog;
+    });
+    // One interactive window at a time; it is unloaded when closed.
+    RegisterFormFactory(QStringLiteral("frmSubmit"), [](QWidget* parent) {
+        auto* window = new frmSubmit(parent);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        return window;
     });
 }
 
