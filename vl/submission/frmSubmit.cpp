@@ -156,7 +156,8 @@ void frmSubmit::buildControls() {
     Toolbar1 = new ui::Toolbar(this);
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
     Toolbar1->addButton(QStringLiteral("Submit"), QStringLiteral("Submit"), QStringLiteral("Start submitting"));
-    Toolbar1->addButton(QStringLiteral("Stop"), QStringLiteral("Stop"), QStringLiteral("Stop current submission process"));
+    Toolbar1->addButton(QStringLiteral("Stop"), QStringLiteral("Stop"),
+                        QStringLiteral("Stop current submission process"));
     Toolbar1->addButton(QStringLiteral("Report"), QStringLiteral("Report"), QStringLiteral("View submission report"));
     Toolbar1->addButton(QStringLiteral("Help"), QStringLiteral("Help"), QStringLiteral("Help for submission"));
     Toolbar1->addButton(QStringLiteral("Close"), QStringLiteral("Close"), QStringLiteral("Close"));
@@ -320,8 +321,8 @@ QString frmSubmit::describe(const std::exception& e) {
     return QString::fromUtf8(e.what());
 }
 
-QString frmSubmit::text(const char* key, const QString& english) const {
-    return g_oLanguage().LoadResMessage(QString::fromLatin1(kSection), QString::fromLatin1(key), english);
+QString frmSubmit::text(const char* key, const QString& english, const QStringList& values) const {
+    return g_oLanguage().LoadResMessage(QString::fromLatin1(kSection), QString::fromLatin1(key), english, values);
 }
 
 void frmSubmit::setStatus(const QString& text) {
@@ -370,7 +371,7 @@ void frmSubmit::Resize() {
         if (tabHeight > 0)
             SSTab1->resize(SSTab1->width(), px(tabHeight));
         if (tabHeight > 200)
-            fraTips->setMinimumHeight(0);
+            fraTips->setFixedHeight(px(tabHeight - 380));
     } catch (const std::exception& e) {
         WriteErrorLog(QStringLiteral("Resize_Error: ") + describe(e));
     }

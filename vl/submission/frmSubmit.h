@@ -142,7 +142,8 @@ private:
     static QString describe(const std::exception& e);
     void buildControls();
     void buildTips(QWidget* page);
-    QString text(const char* key, const QString& english) const;
+    // A text of this window by key; `values` fill the placeholders of a translated text.
+    QString text(const char* key, const QString& english, const QStringList& values = {}) const;
     void setStatus(const QString& text);
     void showPrepare(bool visible);
     void OpenHelp(int context);
@@ -189,7 +190,7 @@ private:
     qint32 m_lTotalURLs = 0;
     double m_dRemainTime = 0;
     bool m_bMsg101Declined = false; // the last start check ended on "No" to the profiles without engines
-    double m_dRemainTag = 0; // lblRemaintime's tag: the seconds left, counted down per result
+    double m_dRemainTag = 0;        // lblRemaintime's tag: the seconds left, counted down per result
     ReportMail m_mail;
     platform::ui::ImageList* m_images = nullptr;
 

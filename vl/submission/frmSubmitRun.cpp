@@ -76,9 +76,8 @@ void frmSubmit::tmrScheduler_Timer() {
 
 // Ticks the URLs of the events on the command line; shows the window only when asked to.
 void frmSubmit::GetSchedulerEventSetting() {
-    const bool show = vl::GetSchedulerEventSetting(m_sCommandLine, [this](const QString& key) {
-        tvwProject->nodes().item(key)->setChecked(true);
-    });
+    const bool show = vl::GetSchedulerEventSetting(
+        m_sCommandLine, [this](const QString& key) { tvwProject->nodes().item(key)->setChecked(true); });
     if (!show)
         return;
     if (testAttribute(Qt::WA_DontShowOnScreen)) {

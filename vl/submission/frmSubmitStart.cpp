@@ -13,8 +13,8 @@
 
 #include <QLabel>
 
-#include <algorithm>
 #include <QProgressBar>
+#include <algorithm>
 
 #include <cmath>
 
@@ -92,10 +92,10 @@ bool frmSubmit::CalculateTimeURL(bool selectAll) {
                                     "sites: \r\n") +
                          withoutEngines +
                          QStringLiteral("Orvel Submission will not submit above web site(s).\r\n\r\nDo you want to "
-                                        "continue?"));
-            if (ui::msgBox(message,
-                           ui::vbYesNo | ui::vbDefaultButton2 | ui::vbInformation | ui::vbMsgBoxHelpButton, title,
-                           220, this) != ui::vbYes) {
+                                        "continue?"),
+                     {withoutEngines});
+            if (ui::msgBox(message, ui::vbYesNo | ui::vbDefaultButton2 | ui::vbInformation | ui::vbMsgBoxHelpButton,
+                           title, 220, this) != ui::vbYes) {
                 m_bMsg101Declined = true;
                 return false;
             }

@@ -93,8 +93,9 @@ void frmSubmit::ViewReport() {
         if (!node)
             return;
         if (!node->key().contains(QLatin1String("URL/"), Qt::CaseInsensitive)) {
-            ui::msgBox(text("Msg105", QStringLiteral("Please select the URL which you want to view the submission report.")),
-                       ui::vbOKOnly | ui::vbExclamation, windowTitle(), 0, this);
+            ui::msgBox(
+                text("Msg105", QStringLiteral("Please select the URL which you want to view the submission report.")),
+                ui::vbOKOnly | ui::vbExclamation, windowTitle(), 0, this);
             return;
         }
         ui::Node* profile = node->parent();
@@ -105,9 +106,10 @@ void frmSubmit::ViewReport() {
         if (QFileInfo(path).isFile())
             ShellOpen(path);
         else
-            ui::msgBox(text("Msg104", QStringLiteral("The submission report does not exist or is missing. Please submit "
-                                                     "this URL before viewing the submission report.")),
-                       ui::vbOKOnly | ui::vbExclamation, windowTitle(), 0, this);
+            ui::msgBox(
+                text("Msg104", QStringLiteral("The submission report does not exist or is missing. Please submit "
+                                              "this URL before viewing the submission report.")),
+                ui::vbOKOnly | ui::vbExclamation, windowTitle(), 0, this);
     } catch (const std::exception& e) {
         WriteErrorLog(QStringLiteral("frmSubmit_ViewReport error: ") + describe(e));
     }

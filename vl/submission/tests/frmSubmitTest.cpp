@@ -2,6 +2,7 @@
 
 #include "platform/Cp1252.h"
 #include "platform/DateTime.h"
+#include "platform/Folders.h"
 #include "platform/ui/DialogSeam.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
@@ -12,7 +13,6 @@
 #include "platform/ui/TreeView.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/OrvelTest.h"
-#include "platform/Folders.h"
 #include "vl/foundation/ColorProgress.h"
 #include "vl/foundation/RegistryAPI.h"
 #include "vl/foundation/clsPreference.h"
@@ -148,6 +148,8 @@ protected:
         profile.Email = QStringLiteral("ann@example.org");
         profile.ContactName = QStringLiteral("Ann Lee");
         profile.SubmitReport = mailReport ? 1 : 0;
+        profile.SentTo = QStringLiteral("owner@bakery.example");
+        profile.Subject = QStringLiteral("Submission report");
         profile.URL.emplace();
         for (const QString& u : urls) {
             clsURL record;
@@ -258,8 +260,8 @@ TEST_F(frmSubmitTest, TwoURLsToSixEnginesStoreEveryResultAndSendEachTemplate) {
     addEngine("Charlie", "GET", url("/reply"), "status=500&body=down&u=<URL>", "7");
     addEngine("Delta", "GET", url("/hang"), "u=<url>", "7");
     addEngine("Echo", "GET", QStringLiteral("http://127.0.0.1:%1/add").arg(refused), "u=<url>", "7");
-    addEngine("Foxtrot", "POST", url("/reply?status=302&body=moved&location=http://elsewhere.example/"), "u=<url>&n=<name>",
-              "7");
+    addEngine("Foxtrot", "POST", url("/reply?status=302&body=moved&location=http://elsewhere.example/"),
+              "u=<url>&n=<name>", "7");
     const QStringList engines{"Alpha", "Bravo", "Charlie", "Delta", "Echo", "Foxtrot"};
     const QString u1 = QStringLiteral("http://www.bakery.example/");
     const QString u2 = QStringLiteral("http://www.bakery.example/cakes.html");
@@ -272,8 +274,8 @@ TEST_F(frmSubmitTest, TwoURLsToSixEnginesStoreEveryResultAndSendEachTemplate) {
 
     // The connection pool reports a refused connection like an answer without a body (60020), which
     // counts as a success.
-    const QStringList firstResults{"Alpha=Completed",      "Bravo=Client error", "Charlie=Server error",
-                                   "Delta=Time Out",       "Echo=Completed",     "Foxtrot=Completed"};
+    const QStringList firstResults{"Alpha=Completed", "Bravo=Client error", "Charlie=Server error",
+                                   "Delta=Time Out",  "Echo=Completed",     "Foxtrot=Completed"};
     const QString summary = "Lastsubmit=" + today() + "\r\nSucessEngine=%1\r\nUnSucessEngine=%2\r\n";
     for (const QString& u : {u1, u2})
         EXPECT_EQ(readFile(webFile("Shop", "Bakery", u)).toStdString(),
@@ -286,13 +288,15 @@ TEST_F(frmSubmitTest, TwoURLsToSixEnginesStoreEveryResultAndSendEachTemplate) {
         auto count = [&](const QString& method, const QString& target, const QString& body) {
             return std::count_if(got.begin(), got.end(), [&](const Received& r) {
                 return r.method == method && r.body == body &&
-                       (r.target == target || QUrl::fromPercentEncoding(r.target.toLatin1()) ==
-                                                  QUrl::fromPercentEncoding(target.toLatin1()));
+                       (r.target == target ||
+                        QUrl::fromPercentEncoding(r.target.toLatin1()) == QUrl::fromPercentEncoding(target.toLatin1()));
             });
         };
-        EXPECT_EQ(count("GET", "/reply?status=200&body=ok&u=" + encoded(u) + "&t=" + encoded("Fresh bread & cakes"), ""),
-                  1);
-        EXPECT_EQ(count("POST", "/reply?status=404&body=gone", "url=" + encoded(u) + "&email=" + encoded("ann@example.org")), 1);
+        EXPECT_EQ(
+            count("GET", "/reply?status=200&body=ok&u=" + encoded(u) + "&t=" + encoded("Fresh bread & cakes"), ""), 1);
+        EXPECT_EQ(
+            count("POST", "/reply?status=404&body=gone", "url=" + encoded(u) + "&email=" + encoded("ann@example.org")),
+            1);
         EXPECT_EQ(count("GET", "/reply?status=500&body=down&u=" + encoded(u), ""), 1);
         EXPECT_EQ(count("GET", "/hang?u=" + encoded(u), ""), 1);
         EXPECT_EQ(count("POST", "/reply?status=302&body=moved&location=http://elsewhere.example/",
@@ -326,7 +330,8 @@ TEST_F(frmSubmitTest, TwoURLsToSixEnginesStoreEveryResultAndSendEachTemplate) {
                                "Charlie=Server error",           "Delta=Time Out",
                                "Echo=Skip-Last submit success",  "Foxtrot=Skip-Last submit success"};
     for (const QString& u : {u1, u2})
-        EXPECT_EQ(readFile(webFile("Shop", "Bakery", u)).toStdString(), webText(summary.arg(3).arg(3), failOnly).toStdString());
+        EXPECT_EQ(readFile(webFile("Shop", "Bakery", u)).toStdString(),
+                  webText(summary.arg(3).arg(3), failOnly).toStdString());
     got = received(m_server.port());
     ASSERT_EQ(got.size(), 16) << "Bravo, Charlie and Delta again for each URL";
     for (qsizetype i = 10; i < got.size(); ++i)
@@ -342,7 +347,8 @@ TEST_F(frmSubmitTest, TwoURLsToSixEnginesStoreEveryResultAndSendEachTemplate) {
     for (const QString& name : engines)
         inPeriod << name + "=Skip-in resubmit period limit";
     for (const QString& u : {u1, u2})
-        EXPECT_EQ(readFile(webFile("Shop", "Bakery", u)).toStdString(), webText(summary.arg(6).arg(0), inPeriod).toStdString());
+        EXPECT_EQ(readFile(webFile("Shop", "Bakery", u)).toStdString(),
+                  webText(summary.arg(6).arg(0), inPeriod).toStdString());
     EXPECT_EQ(received(m_server.port()).size(), 16);
     EXPECT_TRUE(DialogSeam::shown().isEmpty());
 }
@@ -466,6 +472,50 @@ TEST_F(frmSubmitTest, AURLNoLongerInTheProfileStoresNothing) {
     EXPECT_EQ(received(m_server.port()).size(), 1);
 }
 
+// The profile asks for report mail: each finished URL's report goes out as it was written.
+TEST_F(frmSubmitTest, EachFinishedURLsReportIsMailed) {
+    startServer();
+    LocalServer smtp;
+    const QString record = tempPath("smtp-record.jsonl");
+    ASSERT_TRUE(smtp.start(python(),
+                           {QStringLiteral(ORVEL_TEST_DATA_DIR "/../../../net/tests/data/smtp_test_server.py"),
+                            QStringLiteral("{port}"), record, QStringLiteral("robot"), QStringLiteral("pw")},
+                           0, 60000))
+        << smtp.errorString().toStdString();
+    g_oPreference().setReporterName("Report Robot");
+    g_oPreference().setEmail("robot@bakery.example");
+    g_oPreference().setSMTPServer("127.0.0.1");
+    g_oPreference().setSMTPPort(QString::number(smtp.port()));
+    addEngine("Alpha", "GET", url("/reply"), "body=ok&u=<url>");
+    const QString u1 = QStringLiteral("http://www.bakery.example/");
+    const QString u2 = QStringLiteral("http://www.bakery.example/cakes.html");
+    saveProfile("Shop", "Bakery", {u1, u2}, QStringList{"Alpha"}, true);
+    writeProjects("[Shop]\r\nBakery\r\n");
+    openWindow();
+    tick("WebSite/Shop/Bakery");
+    ASSERT_TRUE(submit());
+
+    QStringList bodies;
+    ASSERT_TRUE(platform::ui::waitUntil(
+        [&] {
+            bodies.clear();
+            QFile file(record);
+            if (file.open(QIODevice::ReadOnly))
+                for (const QByteArray& line : file.readAll().split('\n'))
+                    for (const QJsonValue m : QJsonDocument::fromJson(line).object()["messages"].toArray()) {
+                        const QString content = m.toObject()["content"].toString();
+                        bodies << content.mid(content.indexOf("\r\n\r\n") + 4);
+                    }
+            return bodies.size() >= 2;
+        },
+        20000));
+    ASSERT_EQ(bodies.size(), 2);
+    for (const QString& u : {u1, u2})
+        EXPECT_TRUE(bodies.contains(QString::fromLatin1(readFile(SubmitReport::ReportFilePath("Shop", "Bakery", u)))))
+            << u.toStdString();
+    EXPECT_FALSE(errorLog().contains("Send email report option did not check."));
+}
+
 // ---- Start check --------------------------------------------------------------------------------
 
 TEST_F(frmSubmitTest, TimeEstimateCountsTenSecondsARequestShareOfTheConnections) {
@@ -570,10 +620,18 @@ TEST_F(frmSubmitTest, TreeFollowsTheProjectListAndTicksDownwards) {
             out << w.tvwProject->nodes().item(i)->key();
         return out;
     };
-    const QStringList first{"Project/Shop",        "WebSite/Shop/Bakery",     "URL/Bakery/http://a.example/",
-                            "URL/Bakery/http://b.example/", "WebSite/Shop/Dairy", "URL/Dairy/http://c.example/",
-                            "Project/Home",        "WebSite/Home/Bakery",     "URL/Bakery/http://d.example/",
-                            "Project/NoClos",      "WebSite/NoClos/X",        "URL/X/http://e.example/"};
+    const QStringList first{"Project/Shop",
+                            "WebSite/Shop/Bakery",
+                            "URL/Bakery/http://a.example/",
+                            "URL/Bakery/http://b.example/",
+                            "WebSite/Shop/Dairy",
+                            "URL/Dairy/http://c.example/",
+                            "Project/Home",
+                            "WebSite/Home/Bakery",
+                            "URL/Bakery/http://d.example/",
+                            "Project/NoClos",
+                            "WebSite/NoClos/X",
+                            "URL/X/http://e.example/"};
     EXPECT_EQ(keys(), first);
 
     tick("Project/Shop");
@@ -679,10 +737,10 @@ protected:
                                       RegistryAPI::REG_SZ, QString("1"));
         startServer();
         // The engine the events' profiles chose, answering on the test server.
-        const QByteArray engines = "Name=Alpha,AddURL=http://add.example/alpha,Type=Eng,Category=N,Method=GET,Action=" + url("/reply").toLatin1() +
-                                   ",\"Query=u=<url>\"\r\n";
-        for (const auto& [name, bytes] :
-             {std::pair{kCategoryFileName, QByteArray("[General]\r\nArts=1\r\n")}, std::pair{kEngineFileName, engines}}) {
+        const QByteArray engines = "Name=Alpha,AddURL=http://add.example/alpha,Type=Eng,Category=N,Method=GET,Action=" +
+                                   url("/reply").toLatin1() + ",\"Query=u=<url>\"\r\n";
+        for (const auto& [name, bytes] : {std::pair{kCategoryFileName, QByteArray("[General]\r\nArts=1\r\n")},
+                                          std::pair{kEngineFileName, engines}}) {
             QFile file(platform::windowsFolder() + QString::fromLatin1(name));
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(bytes);
