@@ -3,10 +3,13 @@
 #include "vl/mainwindow/frmMain.h"
 #include "vl/projects/frmProfile.h"
 #include "vl/submission/frmEngineBuilder.h"
+#include "vl/submission/frmSubmit.h"
 #include "vl/submission/frmSubmitManual.h"
 #include "vl/submission/frmUpdateEngines.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QTimer>
 
 namespace vl {
 
@@ -14,6 +17,7 @@ QWidget* AppStartUpServices::showMainWindow() {
     auto* window = new frmMain;
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
+    m_mainWindow = window;
     return window;
 }
 
@@ -21,6 +25,41 @@ void AppStartUpServices::showUpdateEngines(const QString& titleText) {
     frmUpdateEngines dialog;
     dialog.lblTitle()->setText(titleText);
     dialog.exec();
+}
+
+void AppStartUpServices::startScheduledSubmission(const QStringList& arguments) {
+    m_waitingRuns.append(arguments);
+    if (!m_run)
+        startNextRun();
+}
+
+void AppStartUpServices::startNextRun() {
+    if (m_waitingRuns.isEmpty())
+        return;
+    // The scheduler writes one argument; a line split by the shell is put back together.
+    const QString commandLine = m_waitingRuns.takeFirst().join(u' ');
+    if (!m_mainWindow)
+        QApplication::setQuitOnLastWindowClosed(false); // the runs decide when the program ends
+    auto* window = new frmSubmit;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setScheduler(true);
+    window->setCommandLine(commandLine);
+    m_run = window;
+    QObject::connect(window, &QObject::destroyed, [this] { runClosed(); });
+    window->Prepare();
+    // Until the command line asks for it the window stays off the screen; it counts as open all the
+    // same, so that the program's event loop runs for it.
+    window->setAttribute(Qt::WA_DontShowOnScreen);
+    window->show();
+}
+
+void AppStartUpServices::runClosed() {
+    if (!m_waitingRuns.isEmpty()) {
+        QTimer::singleShot(0, qApp, [this] { startNextRun(); });
+        return;
+    }
+    if (!m_mainWindow)
+        QCoreApplication::quit();
 }
 
 void RegisterAppForms() {
@@ -43,6 +82,12 @@ void RegisterAppForms() {
     // Modeless from the Tools menu; it writes its engines back as it closes and goes with it.
     RegisterFormFactory(QStringLiteral("frmEngineBuilder"), [](QWidget* parent) {
         auto* window = new frmEngineBuilder(parent);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        return window;
+    });
+    // One interactive window at a time; it is unloaded when closed.
+    RegisterFormFactory(QStringLiteral("frmSubmit"), [](QWidget* parent) {
+        auto* window = new frmSubmit(parent);
         window->setAttribute(Qt::WA_DeleteOnClose);
         return window;
     });

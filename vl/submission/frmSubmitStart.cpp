@@ -1,0 +1,149 @@
+// The start check (what is ticked, which profiles lack engines, the time estimate) and the progress
+// display it sets up.
+#include "vl/submission/frmSubmit.h"
+
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/StatusBar.h"
+#include "platform/ui/TreeView.h"
+#include "vl/foundation/ColorProgress.h"
+#include "vl/foundation/clsPreference.h"
+#include "vl/foundation/modLog.h"
+#include "vl/projects/clsProfile.h"
+
+#include <QLabel>
+
+#include <QProgressBar>
+#include <algorithm>
+
+#include <cmath>
+
+namespace vl {
+
+namespace ui = platform::ui;
+
+namespace {
+
+// Seconds counted for one request of a URL to one engine.
+constexpr qint64 kSecondsPerRequest = 10;
+constexpr qint16 kDefaultConnections = 10;
+
+} // namespace
+
+QString frmSubmit::FormatRemainTime(double seconds) {
+    const qint64 t = std::llround(std::max(0.0, seconds));
+    auto two = [](qint64 n) { return QStringLiteral(" %1").arg(n, 2, 10, QLatin1Char('0')); };
+    return two(t / 3600) + QStringLiteral(" :") + two(t / 60 % 60) + QStringLiteral(" :") + two(t % 60);
+}
+
+bool frmSubmit::CalculateTimeURL(bool selectAll) {
+    qint64 connections = 0;
+    try {
+        m_lTotalURLs = 0;
+        m_dRemainTime = 0;
+        m_bMsg101Declined = false;
+        ui::Nodes& nodes = tvwProject->nodes();
+        prgPrepare->setRange(0, std::max(1, nodes.count()));
+        prgPrepare->setValue(0);
+        setStatus(text("Status110", QStringLiteral("Prepare...")));
+        showPrepare(true);
+        ui::doEvents();
+
+        QString withoutEngines;
+        for (int i = 1; i <= nodes.count(); ++i) {
+            prgPrepare->setValue(std::min(prgPrepare->maximum(), i));
+            ui::Node* node = nodes.item(i);
+            if (!node->key().contains(QLatin1String("WebSite/"), Qt::CaseInsensitive) || node->children() == 0)
+                continue;
+            int ticked = 0;
+            for (int j = 1; j <= node->children() && i + j <= nodes.count(); ++j) {
+                ui::Node* url = nodes.item(i + j);
+                if (selectAll)
+                    url->setChecked(true);
+                if (url->checked())
+                    ++ticked;
+            }
+            if (ticked == 0)
+                continue;
+            ui::doEvents();
+            clsProfile profile;
+            profile.WebSite = node->text();
+            profile.Project = node->parent() ? node->parent()->text() : QString();
+            const std::optional<NameCollection> engines = profile.loadAuToEngine();
+            const qint64 e = engines ? engines->count() : 0;
+            if (e == 0) {
+                withoutEngines += node->text() + QStringLiteral("\r\n");
+                continue;
+            }
+            if (g_oPreference().Connections() < 1)
+                g_oPreference().setConnections(kDefaultConnections);
+            connections = std::min<qint64>(g_oPreference().Connections(), e);
+            m_dRemainTime += double(ticked * e * kSecondsPerRequest / connections);
+            m_lTotalURLs += ticked;
+        }
+        showPrepare(false);
+        setStatus({});
+
+        const QString title = QStringLiteral("Auto Submit");
+        if (!withoutEngines.isEmpty() && !m_bScheduler) {
+            const QString message =
+                text("Msg101",
+                     QStringLiteral("You did not select any engine in the web site Profile window for following web "
+                                    "sites: \r\n") +
+                         withoutEngines +
+                         QStringLiteral("Orvel Submission will not submit above web site(s).\r\n\r\nDo you want to "
+                                        "continue?"),
+                     {withoutEngines});
+            if (ui::msgBox(message, ui::vbYesNo | ui::vbDefaultButton2 | ui::vbInformation | ui::vbMsgBoxHelpButton,
+                           title, 220, this) != ui::vbYes) {
+                m_bMsg101Declined = true;
+                return false;
+            }
+        }
+        if (m_lTotalURLs > 0)
+            return true;
+        if (m_bScheduler || selectAll)
+            return false;
+        const QString ask = text("Msg102", QStringLiteral("No URL has been selected. Please select(or check) the URLs "
+                                                          "you want to submit from the 'Project' list box above then "
+                                                          "try again.\r\n\r\nDo you want to select all?"));
+        if (ui::msgBox(ask, ui::vbYesNo | ui::vbDefaultButton1 | ui::vbInformation | ui::vbMsgBoxHelpButton,
+                       windowTitle(), 420, this) != ui::vbYes)
+            return false;
+        if (CalculateTimeURL(true))
+            return true;
+        if (m_bMsg101Declined)
+            return false;
+        if (m_lTotalURLs == 0) {
+            ui::msgBox(text("Msg103", QStringLiteral("It seems that you did not enter any web site URL for your web "
+                                                     "site Profile. Please close this submitting window, go back to "
+                                                     "the main screen and be sure to enter your web site URL under "
+                                                     "the 'Profile' window and try again.\r\n")),
+                       ui::vbOKOnly | ui::vbDefaultButton2 | ui::vbInformation | ui::vbMsgBoxHelpButton, title, 160,
+                       this);
+            return false;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        showPrepare(false);
+        WriteErrorLog(QStringLiteral("frmSubmit_CalculateTimeURL error: ") + describe(e) +
+                      QStringLiteral(" - iConnection: ") + QString::number(connections));
+        return false;
+    }
+}
+
+void frmSubmit::InitProgressDisplay() {
+    lblTotalURL->setText(QString::number(m_lTotalURLs));
+    lblNoURL->setText(QStringLiteral("0"));
+    ColprgURL->setMax(m_lTotalURLs + 1);
+    ColprgURL->setMin(0);
+    ColprgURL->setValue(1);
+    const qint64 t = std::llround(m_dRemainTime);
+    ColprgTime->setMax(int(t));
+    ColprgTime->setMin(0);
+    ColprgTime->setValue(0);
+    lblRemaintime->setText(FormatRemainTime(double(t)));
+    m_dRemainTag = m_dRemainTime;
+}
+
+} // namespace vl

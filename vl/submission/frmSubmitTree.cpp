@@ -1,0 +1,118 @@
+// The tree of projects, profiles and URLs that the user ticks, and the report of a URL node.
+#include "vl/submission/frmSubmit.h"
+
+#include "platform/TextFile.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/TreeView.h"
+#include "vl/foundation/clsLanguage.h"
+#include "vl/foundation/modCommonWindows.h"
+#include "vl/foundation/modGlobals.h"
+#include "vl/foundation/modLog.h"
+#include "vl/projects/clsProfile.h"
+#include "vl/submission/SubmitReport.h"
+
+#include <QFileInfo>
+
+namespace vl {
+
+namespace ui = platform::ui;
+
+// Node keys: "Project/<project>", "WebSite/<project>/<profile>", "URL/<profile>/<URL>" (the form the
+// scheduler stores in "Event.dat"). A node whose key is taken is not added, without a word.
+void frmSubmit::Loadwebsites() {
+    QString error;
+    try {
+        bool exists = false;
+        const QStringList lines = platform::readTextLines(ProgramFolder() + QStringLiteral("project.ovj"), &exists);
+        if (!exists)
+            return;
+        QString project;
+        for (const QString& line : lines) {
+            if (line.isEmpty())
+                continue;
+            try {
+                if (line.startsWith(u'[')) {
+                    project = line.mid(1, line.size() - 2);
+                    ui::Node* node = tvwProject->nodes().add(QStringLiteral("Project/") + project, project,
+                                                             QStringLiteral("Project"));
+                    node->setExpanded(true);
+                } else {
+                    ui::Node* node = tvwProject->nodes().addChild(QStringLiteral("Project/") + project,
+                                                                  QStringLiteral("WebSite/") + project + u'/' + line,
+                                                                  line, QStringLiteral("Profile"));
+                    node->setExpanded(true);
+                    AddURLNodes(project, line);
+                }
+            } catch (const std::exception& e) {
+                error = describe(e);
+            }
+        }
+    } catch (const std::exception& e) {
+        error = describe(e);
+    }
+    // Duplicates are expected (a second Prepare adds only what is new); only other failures are logged.
+    if (!error.isEmpty() && error != ui::ControlError::keyNotUnique().description() &&
+        error != ui::ControlError::elementNotFound().description())
+        WriteErrorLog(QStringLiteral("frmSubmit_Loadwebsites_Error: ") + error);
+}
+
+void frmSubmit::AddURLNodes(const QString& sProject, const QString& sWebSite) {
+    clsProfile profile;
+    profile.Project = sProject;
+    profile.WebSite = sWebSite;
+    const std::optional<URLCollection> urls = profile.loadURLs();
+    if (!urls)
+        return;
+    const QString parentKey = QStringLiteral("WebSite/") + sProject + u'/' + sWebSite;
+    for (const clsURL& url : *urls) {
+        try {
+            tvwProject->nodes().addChild(parentKey, QStringLiteral("URL/") + sWebSite + u'/' + url.URL(), url.URL(),
+                                         QStringLiteral("URL"));
+        } catch (const std::exception&) {
+            // the URL is already shown under another profile of the same name
+        }
+    }
+}
+
+// Every node below takes the node's check state; parents are never updated from their children.
+void frmSubmit::CheckAllChildNode(ui::Node* oNode) {
+    try {
+        for (ui::Node* child = oNode->child(); child; child = child->next()) {
+            child->setChecked(oNode->checked());
+            if (child->children() > 0)
+                CheckAllChildNode(child);
+        }
+    } catch (const std::exception& e) {
+        WriteErrorLog(QStringLiteral("frmSubmit_CheckAllChildNode error: ") + describe(e));
+    }
+}
+
+void frmSubmit::ViewReport() {
+    try {
+        ui::Node* node = tvwProject->selectedItem();
+        if (!node)
+            return;
+        if (!node->key().contains(QLatin1String("URL/"), Qt::CaseInsensitive)) {
+            ui::msgBox(
+                text("Msg105", QStringLiteral("Please select the URL which you want to view the submission report.")),
+                ui::vbOKOnly | ui::vbExclamation, windowTitle(), 0, this);
+            return;
+        }
+        ui::Node* profile = node->parent();
+        ui::Node* project = profile ? profile->parent() : nullptr;
+        if (!project)
+            return;
+        const QString path = SubmitReport::ReportFilePath(project->text(), profile->text(), node->text());
+        if (QFileInfo(path).isFile())
+            ShellOpen(path);
+        else
+            ui::msgBox(
+                text("Msg104", QStringLiteral("The submission report does not exist or is missing. Please submit "
+                                              "this URL before viewing the submission report.")),
+                ui::vbOKOnly | ui::vbExclamation, windowTitle(), 0, this);
+    } catch (const std::exception& e) {
+        WriteErrorLog(QStringLiteral("frmSubmit_ViewReport error: ") + describe(e));
+    }
+}
+
+} // namespace vl

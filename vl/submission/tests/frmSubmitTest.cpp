@@ -1,0 +1,811 @@
+#include "vl/submission/frmSubmit.h"
+
+#include "platform/Cp1252.h"
+#include "platform/DateTime.h"
+#include "platform/Folders.h"
+#include "platform/ui/DialogSeam.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/ListView.h"
+#include "platform/ui/StatusBar.h"
+#include "platform/ui/TabbedDialog.h"
+#include "platform/ui/Toolbar.h"
+#include "platform/ui/TreeView.h"
+#include "tests/support/LocalServer.h"
+#include "tests/support/OrvelTest.h"
+#include "vl/foundation/ColorProgress.h"
+#include "vl/foundation/RegistryAPI.h"
+#include "vl/foundation/clsPreference.h"
+#include "vl/foundation/modGlobals.h"
+#include "vl/foundation/modLog.h"
+#include "vl/foundation/modStartUp.h"
+#include "vl/projects/clsProfile.h"
+#include "vl/submission/SubmitReport.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPointer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+using namespace vl;
+using orvel::test::LocalServer;
+using platform::ui::DialogSeam;
+
+namespace {
+
+QString python() {
+    return QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                 : QStringLiteral("python3");
+}
+
+// What the scripted server received: method, target and body of every request, oldest first.
+struct Received {
+    QString method, target, body;
+};
+
+QList<Received> received(quint16 port) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    QByteArray reply;
+    if (socket.waitForConnected(5000)) {
+        socket.write("GET /requests HTTP/1.0\r\n\r\n");
+        while (socket.waitForReadyRead(5000))
+            reply += socket.readAll();
+    }
+    QList<Received> out;
+    const QJsonArray list = QJsonDocument::fromJson(reply.mid(reply.indexOf("\r\n\r\n") + 4)).array();
+    for (const QJsonValue v : list) {
+        const QJsonObject o = v.toObject();
+        out.append({o["method"].toString(), o["target"].toString(), o["body"].toString()});
+    }
+    return out;
+}
+
+// A profile value as an engine gets it: every Windows-1252 byte as "%XX".
+QString encoded(const QString& text) {
+    QString out;
+    for (const char byte : platform::cp1252::encode(text))
+        out += QStringLiteral("%%1").arg(static_cast<unsigned char>(byte), 2, 16, QLatin1Char('0')).toUpper();
+    return out;
+}
+
+QString today() {
+    return platform::formatDate(QDateTime(QDate::currentDate(), QTime()), u"dd/mmmm/yyyy");
+}
+
+QString webFile(const QString& project, const QString& site, const QString& url) {
+    clsProfile profile;
+    profile.Project = project;
+    profile.WebSite = site;
+    return SubmitResultFile(profile.WebSiteFolder(), url);
+}
+
+QString webText(const QString& summary, const QStringList& results) {
+    return QStringLiteral("[Summary]\r\n") + summary + QStringLiteral("\r\n[Submit Result]\r\n") +
+           results.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n\r\n");
+}
+
+} // namespace
+
+class frmSubmitTest : public orvel::test::OrvelTest {
+protected:
+    void SetUp() override {
+        OrvelTest::SetUp();
+        SetPreferenceInstance(std::make_shared<clsPreference>());
+        g_oPreference().setConnections(3);
+        g_oPreference().setAccessType(1);
+        g_oPreference().setTimeOut(QStringLiteral("30"));
+        colEngines().emplace();
+    }
+    void TearDown() override {
+        delete m_window.data();
+        colEngines().reset();
+        CloseLogs();
+        OrvelTest::TearDown();
+    }
+
+    void startServer() {
+        const QString script = QDir(QStringLiteral(ORVEL_TEST_DATA_DIR "/../../../../tests/support"))
+                                   .absoluteFilePath(QStringLiteral("http_test_server.py"));
+        ASSERT_TRUE(m_server.start(python(), {script, QStringLiteral("{port}")}, 0, 60000))
+            << m_server.errorString().toStdString();
+    }
+    QString url(const QString& path) const {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.port()).arg(path);
+    }
+    static clsEngines& addEngine(const QString& name, const QString& method, const QString& action,
+                                 const QString& query, const QString& period = {}) {
+        clsEngines e;
+        e.Name = name;
+        e.AddURL = QStringLiteral("http://add.example/") + name;
+        e.EngineType = QStringLiteral("Eng");
+        e.Method = method;
+        e.Action = action;
+        e.Query = query;
+        e.Resumitperiod = period;
+        colEngines()->add(e, name);
+        return colEngines()->item(name);
+    }
+    // Saves a profile with its URLs and chosen engines ("eng.dat" only when `engines` is given).
+    static void saveProfile(const QString& project, const QString& site, const QStringList& urls,
+                            const std::optional<QStringList>& engines, bool mailReport = false) {
+        clsProfile profile;
+        profile.Project = project;
+        profile.WebSite = site;
+        profile.Title = QStringLiteral("Fresh bread & cakes");
+        profile.Email = QStringLiteral("ann@example.org");
+        profile.ContactName = QStringLiteral("Ann Lee");
+        profile.SubmitReport = mailReport ? 1 : 0;
+        profile.SentTo = QStringLiteral("owner@bakery.example");
+        profile.Subject = QStringLiteral("Submission report");
+        profile.URL.emplace();
+        for (const QString& u : urls) {
+            clsURL record;
+            record.setURL(u);
+            profile.URL->add(record, u);
+        }
+        if (engines) {
+            profile.AutoEngine.emplace();
+            for (const QString& e : *engines)
+                profile.AutoEngine->add(e, e);
+        }
+        profile.SaveSettings();
+        if (!engines)
+            QFile::remove(profile.WebSiteFolder() + QStringLiteral("eng.dat"));
+    }
+    void writeProjects(const QByteArray& text) const {
+        QFile file(ProgramFolder() + QStringLiteral("project.ovj"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    frmSubmit& openWindow(bool scheduler = false, const QString& commandLine = {}) {
+        m_window = new frmSubmit;
+        m_window->setScheduler(scheduler);
+        m_window->setCommandLine(commandLine);
+        m_window->Prepare();
+        if (!scheduler)
+            m_window->show();
+        return *m_window;
+    }
+    void tick(const QString& key) { m_window->tvwProject->nodes().item(key)->setChecked(true); }
+    // Presses Submit and waits until the run is over.
+    bool submit(int timeoutMs = 60000) {
+        bool ended = false;
+        auto connection = QObject::connect(m_window.data(), &frmSubmit::runEnded, [&] { ended = true; });
+        m_window->Toolbar1->clickByKey(QStringLiteral("Submit"));
+        const bool done = platform::ui::waitUntil([&] { return ended; }, timeoutMs);
+        QObject::disconnect(connection);
+        return done;
+    }
+    QString status() const { return m_window->stbStatus->panelText(1); }
+    static QString errorLog() {
+        return QFileInfo::exists(ErrorLogPath()) ? QString::fromLatin1(readFile(ErrorLogPath())) : QString();
+    }
+
+    LocalServer m_server;
+    QPointer<frmSubmit> m_window;
+};
+
+// ---- Judging an answer --------------------------------------------------------------------------
+
+TEST(frmSubmitJudge, EveryStatusHasItsTextPictureStoredResultAndCounter) {
+    using C = frmSubmit::Counter;
+    struct Case {
+        qint32 status;
+        QString data, row, picture, stored;
+        C counter;
+    };
+    const Case cases[] = {
+        {200, "", "Success", "Success", "Completed", C::Successful},
+        {302, "", "Success", "Success", "Completed", C::Successful},
+        {399, "", "Success", "Success", "Completed", C::Successful},
+        {60020, "", "Success", "Success", "Completed", C::Successful},
+        {400, "", "Client error", "Failed", "Client error", C::Failed},
+        {404, "page", "Client error", "Failed", "Client error", C::Failed},
+        {499, "", "Client error", "Failed", "Client error", C::Failed},
+        {500, "", "Server error", "Failed", "Server error", C::Failed},
+        {599, "", "Server error", "Failed", "Server error", C::Failed},
+        {10000, "", "Can not connect to server", "Failed", "Can not connect to server", C::Failed},
+        {20000, "", "Time Out", "Timeout", "Time Out", C::Failed},
+        {60010, "", "Time Out", "Timeout", "Time Out", C::Failed},
+        {30000, "Skip", "Skip-Last submit success", "Skip", "Skip-Last submit success", C::Skipped},
+        {40000, "", "Skip-in resubmit period limit", "Skip", "Skip-in resubmit period limit", C::Skipped},
+        {50000, "Skip submit by Big", "Skip submit by Big", "Skip", "Skip submit by Big", C::Skipped},
+        {50001, "Error: support engine not found", "Error: support engine not found", "Failed",
+         "Error: support engine not found", C::Failed},
+        {60000, "", "Connection Error", "Failed", "Connection Error", C::Failed},
+        {0, "", "Error", "Failed", "Error", C::Failed},
+        {199, "", "Error", "Failed", "Error", C::Failed},
+        {600, "", "Error", "Failed", "Error", C::Failed},
+        {9999, "", "Error", "Failed", "Error", C::Failed},
+    };
+    for (const Case& c : cases) {
+        const frmSubmit::Judgement j = frmSubmit::JudgeStatus(c.status, c.data);
+        EXPECT_EQ(j.rowText, c.row) << c.status;
+        EXPECT_EQ(j.picture, c.picture) << c.status;
+        EXPECT_EQ(j.stored, c.stored) << c.status;
+        EXPECT_EQ(j.counter, c.counter) << c.status;
+    }
+}
+
+TEST(frmSubmitJudge, RemainingTimeShowsHoursMinutesAndSeconds) {
+    EXPECT_EQ(frmSubmit::FormatRemainTime(3725), " 01 : 02 : 05");
+    EXPECT_EQ(frmSubmit::FormatRemainTime(0), " 00 : 00 : 00");
+    EXPECT_EQ(frmSubmit::FormatRemainTime(360000), " 100 : 00 : 00");
+    EXPECT_EQ(frmSubmit::FormatRemainTime(59.6), " 00 : 01 : 00");
+}
+
+// ---- The run ------------------------------------------------------------------------------------
+
+// Six engines answering 200, 404, 500, a stall, a refused port and a redirect; then the same URLs at
+// once again, with "Re-submit last fail engine only" and without it.
+TEST_F(frmSubmitTest, TwoURLsToSixEnginesStoreEveryResultAndSendEachTemplate) {
+    startServer();
+    g_oPreference().setTimeOut(QStringLiteral("1")); // the stall ends as a time-out after a second
+    const quint16 refused = LocalServer::freePort();
+    addEngine("Alpha", "GET", url("/reply"), "status=200&body=ok&u=<url>&t=<title>", "7");
+    addEngine("Bravo", "Post", url("/reply?status=404&body=gone"), "url=<url>&email=<email>", "7");
+    addEngine("Charlie", "GET", url("/reply"), "status=500&body=down&u=<URL>", "7");
+    addEngine("Delta", "GET", url("/hang"), "u=<url>", "7");
+    addEngine("Echo", "GET", QStringLiteral("http://127.0.0.1:%1/add").arg(refused), "u=<url>", "7");
+    addEngine("Foxtrot", "POST", url("/reply?status=302&body=moved&location=http://elsewhere.example/"),
+              "u=<url>&n=<name>", "7");
+    const QStringList engines{"Alpha", "Bravo", "Charlie", "Delta", "Echo", "Foxtrot"};
+    const QString u1 = QStringLiteral("http://www.bakery.example/");
+    const QString u2 = QStringLiteral("http://www.bakery.example/cakes.html");
+    saveProfile("Shop", "Bakery", {u1, u2}, engines);
+    writeProjects("[Shop]\r\nBakery\r\n\r\n");
+
+    frmSubmit& w = openWindow();
+    tick("WebSite/Shop/Bakery");
+    ASSERT_TRUE(submit());
+
+    // The connection pool reports a refused connection like an answer without a body (60020), which
+    // counts as a success.
+    const QStringList firstResults{"Alpha=Completed", "Bravo=Client error", "Charlie=Server error",
+                                   "Delta=Time Out",  "Echo=Completed",     "Foxtrot=Completed"};
+    const QString summary = "Lastsubmit=" + today() + "\r\nSucessEngine=%1\r\nUnSucessEngine=%2\r\n";
+    for (const QString& u : {u1, u2})
+        EXPECT_EQ(readFile(webFile("Shop", "Bakery", u)).toStdString(),
+                  webText(summary.arg(3).arg(3), firstResults).toStdString());
+
+    // Per URL, one request of each template that reached the server; the refused port got none.
+    QList<Received> got = received(m_server.port());
+    ASSERT_EQ(got.size(), 10);
+    for (const QString& u : {u1, u2}) {
+        auto count = [&](const QString& method, const QString& target, const QString& body) {
+            return std::count_if(got.begin(), got.end(), [&](const Received& r) {
+                return r.method == method && r.body == body &&
+                       (r.target == target ||
+                        QUrl::fromPercentEncoding(r.target.toLatin1()) == QUrl::fromPercentEncoding(target.toLatin1()));
+            });
+        };
+        EXPECT_EQ(
+            count("GET", "/reply?status=200&body=ok&u=" + encoded(u) + "&t=" + encoded("Fresh bread & cakes"), ""), 1);
+        EXPECT_EQ(
+            count("POST", "/reply?status=404&body=gone", "url=" + encoded(u) + "&email=" + encoded("ann@example.org")),
+            1);
+        EXPECT_EQ(count("GET", "/reply?status=500&body=down&u=" + encoded(u), ""), 1);
+        EXPECT_EQ(count("GET", "/hang?u=" + encoded(u), ""), 1);
+        EXPECT_EQ(count("POST", "/reply?status=302&body=moved&location=http://elsewhere.example/",
+                        "u=" + encoded(u) + "&n=" + encoded("Ann Lee")),
+                  1);
+    }
+
+    // The window at the end of the run.
+    EXPECT_EQ(w.lblNoURL->text(), "2");
+    EXPECT_EQ(w.lblTotalURL->text(), "2");
+    EXPECT_EQ(w.lblSucessfulEng->text(), "3");
+    EXPECT_EQ(w.lblFailedEng->text(), "3");
+    EXPECT_EQ(w.lblRemaintime->text(), "00 : 00 : 00");
+    EXPECT_EQ(w.SSTab1->tab(), 1);
+    EXPECT_EQ(w.lblCompleted->text(), "Submission Completed !");
+    EXPECT_EQ(w.lvwEngines->listItems().item("Bravo")->subItem(1), "Client error");
+    EXPECT_EQ(w.lvwEngines->listItems().item("Bravo")->smallIcon(), "Failed");
+    EXPECT_EQ(w.lvwEngines->listItems().item("Delta")->smallIcon(), "Timeout");
+    EXPECT_EQ(w.tvwProject->nodes().item("URL/Bakery/" + u2)->image(), "Success");
+    EXPECT_TRUE(w.Toolbar1->isButtonEnabled("Submit"));
+    EXPECT_FALSE(w.Toolbar1->isButtonEnabled("Stop"));
+    EXPECT_TRUE(QFileInfo::exists(SubmitReport::ReportFilePath("Shop", "Bakery", u1)));
+    EXPECT_TRUE(errorLog().contains("m_oSumit_Completed:(WebProfile) Shop/Bakery"));
+
+    // Failures only, with no resubmission period: the successes are skipped, the failures sent again.
+    for (const QString& name : engines)
+        colEngines()->item(name).Resumitperiod = QStringLiteral("0");
+    w.chkSubmitFailEngineOnly->click();
+    ASSERT_TRUE(submit());
+    const QStringList failOnly{"Alpha=Skip-Last submit success", "Bravo=Client error",
+                               "Charlie=Server error",           "Delta=Time Out",
+                               "Echo=Skip-Last submit success",  "Foxtrot=Skip-Last submit success"};
+    for (const QString& u : {u1, u2})
+        EXPECT_EQ(readFile(webFile("Shop", "Bakery", u)).toStdString(),
+                  webText(summary.arg(3).arg(3), failOnly).toStdString());
+    got = received(m_server.port());
+    ASSERT_EQ(got.size(), 16) << "Bravo, Charlie and Delta again for each URL";
+    for (qsizetype i = 10; i < got.size(); ++i)
+        EXPECT_FALSE(got[i].target.contains("status=200") || got[i].target.contains("status=302"))
+            << got[i].target.toStdString();
+
+    // At once again, inside every engine's period: nothing is sent.
+    for (const QString& name : engines)
+        colEngines()->item(name).Resumitperiod = QStringLiteral("7");
+    w.chkSubmitFailEngineOnly->click();
+    ASSERT_TRUE(submit());
+    QStringList inPeriod;
+    for (const QString& name : engines)
+        inPeriod << name + "=Skip-in resubmit period limit";
+    for (const QString& u : {u1, u2})
+        EXPECT_EQ(readFile(webFile("Shop", "Bakery", u)).toStdString(),
+                  webText(summary.arg(6).arg(0), inPeriod).toStdString());
+    EXPECT_EQ(received(m_server.port()).size(), 16);
+    EXPECT_TRUE(DialogSeam::shown().isEmpty());
+}
+
+TEST_F(frmSubmitTest, StopMidRunCancelsAndTheRunningURLKeepsItsStoredResult) {
+    startServer();
+    addEngine("Alpha", "GET", url("/reply"), "u=<url>");
+    addEngine("Hang", "GET", url("/hang"), "u=<url>");
+    const QString u1 = QStringLiteral("http://www.bakery.example/");
+    saveProfile("Shop", "Bakery", {u1}, QStringList{"Alpha", "Hang"});
+    writeProjects("[Shop]\r\nBakery\r\n");
+    clsProfile profile;
+    profile.Project = "Shop";
+    profile.WebSite = "Bakery";
+    clsURL before;
+    before.setURL(u1);
+    before.setLastsubmit("01/January/2020");
+    before.setUnSucessEngine(2);
+    SubmitResultCollection results;
+    for (const QString& name : {QStringLiteral("Alpha"), QStringLiteral("Hang")}) {
+        clsSubmitResult r;
+        r.setEngine(name);
+        r.setResult("Server error");
+        results.add(r, name);
+    }
+    SaveSubmitResult(profile.WebSiteFolder(), before, results);
+    const QByteArray stored = readFile(webFile("Shop", "Bakery", u1));
+
+    frmSubmit& w = openWindow();
+    tick("URL/Bakery/" + u1);
+    bool ended = false;
+    QObject::connect(&w, &frmSubmit::runEnded, [&] { ended = true; });
+    w.Toolbar1->clickByKey("Submit");
+    ASSERT_TRUE(platform::ui::waitUntil(
+        [&] {
+            platform::ui::ListItem* row = w.lvwEngines->listItems().find("Alpha");
+            return row && row->subItem(1) == "Success" && w.lvwEngines->listItems().find("Hang");
+        },
+        20000));
+    EXPECT_TRUE(w.Toolbar1->isButtonEnabled("Stop"));
+    EXPECT_FALSE(w.Toolbar1->isButtonEnabled("Submit"));
+    EXPECT_FALSE(w.Toolbar1->isButtonEnabled("Close"));
+    w.Toolbar1->clickByKey("Stop");
+    EXPECT_FALSE(w.Toolbar1->isButtonEnabled("Stop"));
+    ASSERT_TRUE(platform::ui::waitUntil([&] { return ended; }, 20000));
+
+    EXPECT_EQ(status(), "Stop");
+    EXPECT_FALSE(w.isSubmitting());
+    EXPECT_EQ(w.lvwEngines->listItems().item("Hang")->subItem(1), "Connection Error");
+    EXPECT_TRUE(w.Toolbar1->isButtonEnabled("Submit"));
+    EXPECT_TRUE(w.Toolbar1->isButtonEnabled("Close"));
+    EXPECT_FALSE(w.Toolbar1->isButtonEnabled("Stop"));
+    EXPECT_EQ(readFile(webFile("Shop", "Bakery", u1)), stored);
+    EXPECT_FALSE(QFileInfo::exists(SubmitReport::ReportFilePath("Shop", "Bakery", u1)));
+}
+
+TEST_F(frmSubmitTest, StopInThePauseBetweenTwoSitesEndsTheRun) {
+    startServer();
+    addEngine("Alpha", "GET", url("/reply"), "u=<url>");
+    const QString u1 = QStringLiteral("http://www.bakery.example/");
+    const QString u2 = QStringLiteral("http://www.dairy.example/");
+    saveProfile("Shop", "Bakery", {u1}, QStringList{"Alpha"});
+    saveProfile("Shop", "Dairy", {u2}, QStringList{"Alpha"});
+    writeProjects("[Shop]\r\nBakery\r\nDairy\r\n");
+
+    frmSubmit& w = openWindow();
+    tick("Project/Shop");
+    bool ended = false;
+    QObject::connect(&w, &frmSubmit::runEnded, [&] { ended = true; });
+    w.Toolbar1->clickByKey("Submit");
+    // The first site is done and the next one waits for its second.
+    ASSERT_TRUE(platform::ui::waitUntil(
+        [&] { return QFileInfo::exists(webFile("Shop", "Bakery", u1)) && !w.isSubmitting(); }, 20000));
+    w.Toolbar1->clickByKey("Stop");
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(w.isRunning());
+    EXPECT_EQ(status(), "Stop");
+    EXPECT_TRUE(w.Toolbar1->isButtonEnabled("Submit"));
+    EXPECT_FALSE(w.Toolbar1->isButtonEnabled("Stop"));
+
+    platform::ui::waitUntil([] { return false; }, 1800);
+    EXPECT_FALSE(QFileInfo::exists(webFile("Shop", "Dairy", u2))) << "the second site did not start";
+    EXPECT_EQ(received(m_server.port()).size(), 1);
+}
+
+TEST_F(frmSubmitTest, ClosingWhileASiteRunsStopsItAndKeepsTheWindow) {
+    startServer();
+    addEngine("Hang", "GET", url("/hang"), "u=<url>");
+    const QString u1 = QStringLiteral("http://www.bakery.example/");
+    saveProfile("Shop", "Bakery", {u1}, QStringList{"Hang"});
+    writeProjects("[Shop]\r\nBakery\r\n");
+    frmSubmit& w = openWindow();
+    tick("Project/Shop");
+    bool ended = false;
+    QObject::connect(&w, &frmSubmit::runEnded, [&] { ended = true; });
+    w.Toolbar1->clickByKey("Submit");
+    ASSERT_TRUE(platform::ui::waitUntil([&] { return w.lvwEngines->listItems().find("Hang") != nullptr; }, 20000));
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(w.isVisible());
+    ASSERT_TRUE(platform::ui::waitUntil([&] { return ended; }, 20000));
+    EXPECT_EQ(status(), "Stop");
+    EXPECT_TRUE(w.close());
+}
+
+// A URL that left the profile's list sends nothing and stores nothing; the other URL goes on.
+TEST_F(frmSubmitTest, AURLNoLongerInTheProfileStoresNothing) {
+    startServer();
+    addEngine("Alpha", "GET", url("/reply"), "u=<url>");
+    const QString u1 = QStringLiteral("http://www.bakery.example/");
+    const QString u2 = QStringLiteral("http://www.bakery.example/old.html");
+    saveProfile("Shop", "Bakery", {u1, u2}, QStringList{"Alpha"});
+    writeProjects("[Shop]\r\nBakery\r\n");
+    frmSubmit& w = openWindow();
+    tick("WebSite/Shop/Bakery");
+    saveProfile("Shop", "Bakery", {u1}, QStringList{"Alpha"});
+    ASSERT_TRUE(submit());
+    EXPECT_TRUE(QFileInfo::exists(webFile("Shop", "Bakery", u1)));
+    EXPECT_FALSE(QFileInfo::exists(webFile("Shop", "Bakery", u2)));
+    EXPECT_EQ(errorLog().count("frmSubmit_m_oSumit_URLCompleted error: "), 1);
+    EXPECT_EQ(w.tvwProject->nodes().item("URL/Bakery/" + u1)->image(), "Success");
+    EXPECT_EQ(received(m_server.port()).size(), 1);
+}
+
+// The profile asks for report mail: each finished URL's report goes out as it was written.
+TEST_F(frmSubmitTest, EachFinishedURLsReportIsMailed) {
+    startServer();
+    LocalServer smtp;
+    const QString record = tempPath("smtp-record.jsonl");
+    ASSERT_TRUE(smtp.start(python(),
+                           {QStringLiteral(ORVEL_TEST_DATA_DIR "/../../../net/tests/data/smtp_test_server.py"),
+                            QStringLiteral("{port}"), record, QStringLiteral("robot"), QStringLiteral("pw")},
+                           0, 60000))
+        << smtp.errorString().toStdString();
+    g_oPreference().setReporterName("Report Robot");
+    g_oPreference().setEmail("robot@bakery.example");
+    g_oPreference().setSMTPServer("127.0.0.1");
+    g_oPreference().setSMTPPort(QString::number(smtp.port()));
+    addEngine("Alpha", "GET", url("/reply"), "body=ok&u=<url>");
+    const QString u1 = QStringLiteral("http://www.bakery.example/");
+    const QString u2 = QStringLiteral("http://www.bakery.example/cakes.html");
+    saveProfile("Shop", "Bakery", {u1, u2}, QStringList{"Alpha"}, true);
+    writeProjects("[Shop]\r\nBakery\r\n");
+    openWindow();
+    tick("WebSite/Shop/Bakery");
+    ASSERT_TRUE(submit());
+
+    QStringList bodies;
+    ASSERT_TRUE(platform::ui::waitUntil(
+        [&] {
+            bodies.clear();
+            QFile file(record);
+            if (file.open(QIODevice::ReadOnly))
+                for (const QByteArray& line : file.readAll().split('\n'))
+                    for (const QJsonValue m : QJsonDocument::fromJson(line).object()["messages"].toArray()) {
+                        const QString content = m.toObject()["content"].toString();
+                        bodies << content.mid(content.indexOf("\r\n\r\n") + 4);
+                    }
+            return bodies.size() >= 2;
+        },
+        20000));
+    ASSERT_EQ(bodies.size(), 2);
+    for (const QString& u : {u1, u2})
+        EXPECT_TRUE(bodies.contains(QString::fromLatin1(readFile(SubmitReport::ReportFilePath("Shop", "Bakery", u)))))
+            << u.toStdString();
+    EXPECT_FALSE(errorLog().contains("Send email report option did not check."));
+}
+
+// ---- Start check --------------------------------------------------------------------------------
+
+TEST_F(frmSubmitTest, TimeEstimateCountsTenSecondsARequestShareOfTheConnections) {
+    struct Case {
+        int urls, engines, connections;
+        double seconds;
+        int connectionsAfter;
+    };
+    const Case cases[] = {
+        {3, 25, 10, 75, 10}, {1, 7, 5, 14, 5}, {2, 3, 10, 20, 10}, {1, 10, 0, 10, 10}, {2, 4, 3, 26, 3},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString project = QStringLiteral("P%1").arg(++n);
+        QStringList urls, engines;
+        for (int i = 1; i <= c.urls; ++i)
+            urls << QStringLiteral("http://www.site%1.example/%2").arg(n).arg(i);
+        for (int i = 1; i <= c.engines; ++i)
+            engines << QStringLiteral("Engine%1").arg(i);
+        saveProfile(project, "Site", urls, engines);
+        writeProjects(("[" + project + "]\r\nSite\r\n").toLatin1());
+        g_oPreference().setConnections(qint16(c.connections));
+        frmSubmit& w = openWindow();
+        tick("WebSite/" + project + "/Site");
+        EXPECT_TRUE(w.CalculateTimeURL(false)) << n;
+        EXPECT_EQ(w.RemainTime(), c.seconds) << n;
+        EXPECT_EQ(w.TotalURLs(), c.urls) << n;
+        EXPECT_EQ(g_oPreference().Connections(), c.connectionsAfter) << n;
+        delete m_window.data();
+    }
+    frmSubmit& w = openWindow();
+    tick("WebSite/P5/Site");
+    ASSERT_TRUE(w.CalculateTimeURL(false));
+    w.InitProgressDisplay();
+    EXPECT_EQ(w.lblRemaintime->text(), " 00 : 00 : 26");
+    EXPECT_EQ(w.ColprgTime->Max(), 26);
+    EXPECT_EQ(w.lblTotalURL->text(), "2");
+    EXPECT_EQ(w.ColprgURL->Max(), 3);
+    EXPECT_EQ(w.ColprgURL->Value(), 1);
+}
+
+TEST_F(frmSubmitTest, StartCheckNamesProfilesWithoutEnginesAndOffersToTickAll) {
+    saveProfile("Shop", "NoEngines", {"http://a.example/"}, std::nullopt);
+    saveProfile("Shop", "Bakery", {"http://b.example/", "http://c.example/"}, QStringList{"Alpha", "Bravo"});
+    writeProjects("[Shop]\r\nNoEngines\r\nBakery\r\n");
+    frmSubmit& w = openWindow();
+
+    // Only the profile without engines is ticked: named in Msg101; Yes leads to Msg102; No ends it.
+    tick("WebSite/Shop/NoEngines");
+    DialogSeam::queueButton(platform::ui::vbYes);
+    DialogSeam::queueButton(platform::ui::vbNo);
+    EXPECT_FALSE(w.CalculateTimeURL(false));
+    ASSERT_EQ(DialogSeam::shown().size(), 2);
+    EXPECT_EQ(DialogSeam::shown()[0].text,
+              "You did not select any engine in the web site Profile window for following web sites: \r\n"
+              "NoEngines\r\nOrvel Submission will not submit above web site(s).\r\n\r\nDo you want to continue?");
+    EXPECT_EQ(DialogSeam::shown()[0].title, "Auto Submit");
+    EXPECT_TRUE(DialogSeam::shown()[1].text.startsWith("No URL has been selected."));
+
+    // Yes to select all: the recount asks Msg101 again; Yes there starts with Bakery's two URLs.
+    DialogSeam::reset();
+    DialogSeam::queueButton(platform::ui::vbYes);
+    DialogSeam::queueButton(platform::ui::vbYes);
+    DialogSeam::queueButton(platform::ui::vbYes);
+    EXPECT_TRUE(w.CalculateTimeURL(false));
+    EXPECT_EQ(DialogSeam::shown().size(), 3);
+    EXPECT_EQ(w.TotalURLs(), 2);
+    EXPECT_TRUE(w.tvwProject->nodes().item("URL/Bakery/http://c.example/")->checked());
+
+    // The same in a scheduled run: no message, no start.
+    DialogSeam::reset();
+    delete m_window.data();
+    frmSubmit& scheduled = openWindow(true);
+    EXPECT_FALSE(scheduled.CalculateTimeURL(false));
+    EXPECT_TRUE(DialogSeam::shown().isEmpty());
+}
+
+TEST_F(frmSubmitTest, SelectAllInATreeWithoutURLsSaysSoOnce) {
+    writeProjects("[Shop]\r\nEmpty\r\n");
+    saveProfile("Shop", "Empty", {}, QStringList{"Alpha"});
+    frmSubmit& w = openWindow();
+    DialogSeam::queueButton(platform::ui::vbYes);
+    DialogSeam::queueButton(platform::ui::vbOK);
+    EXPECT_FALSE(w.CalculateTimeURL(false));
+    ASSERT_EQ(DialogSeam::shown().size(), 2);
+    EXPECT_TRUE(DialogSeam::shown()[1].text.startsWith("It seems that you did not enter any web site URL"));
+}
+
+// ---- Tree ---------------------------------------------------------------------------------------
+
+TEST_F(frmSubmitTest, TreeFollowsTheProjectListAndTicksDownwards) {
+    saveProfile("Shop", "Bakery", {"http://a.example/", "http://b.example/"}, QStringList{"E"});
+    saveProfile("Shop", "Dairy", {"http://c.example/"}, QStringList{"E"});
+    saveProfile("Home", "Bakery", {"http://a.example/", "http://d.example/"}, QStringList{"E"});
+    saveProfile("NoClos", "X", {"http://e.example/"}, QStringList{"E"});
+    writeProjects("Orphan\r\n[Shop]\r\nBakery\r\n\r\nDairy\r\nDairy\r\n[Home]\r\nBakery\r\n[NoClose\r\nX\r\n");
+    frmSubmit& w = openWindow();
+
+    auto keys = [&] {
+        QStringList out;
+        for (int i = 1; i <= w.tvwProject->nodes().count(); ++i)
+            out << w.tvwProject->nodes().item(i)->key();
+        return out;
+    };
+    const QStringList first{"Project/Shop",
+                            "WebSite/Shop/Bakery",
+                            "URL/Bakery/http://a.example/",
+                            "URL/Bakery/http://b.example/",
+                            "WebSite/Shop/Dairy",
+                            "URL/Dairy/http://c.example/",
+                            "Project/Home",
+                            "WebSite/Home/Bakery",
+                            "URL/Bakery/http://d.example/",
+                            "Project/NoClos",
+                            "WebSite/NoClos/X",
+                            "URL/X/http://e.example/"};
+    EXPECT_EQ(keys(), first);
+
+    tick("Project/Shop");
+    for (const char* key : {"WebSite/Shop/Bakery", "URL/Bakery/http://a.example/", "URL/Bakery/http://b.example/",
+                            "WebSite/Shop/Dairy", "URL/Dairy/http://c.example/"})
+        EXPECT_TRUE(w.tvwProject->nodes().item(key)->checked()) << key;
+    EXPECT_FALSE(w.tvwProject->nodes().item("URL/Bakery/http://d.example/")->checked());
+    w.tvwProject->nodes().item("URL/Bakery/http://a.example/")->setChecked(false);
+    EXPECT_TRUE(w.tvwProject->nodes().item("Project/Shop")->checked());
+    EXPECT_TRUE(w.tvwProject->nodes().item("WebSite/Shop/Bakery")->checked());
+
+    // A second Prepare adds only what is new, at the end; the ticks stay.
+    saveProfile("Shop", "Bakery", {"http://a.example/", "http://b.example/", "http://new.example/"}, QStringList{"E"});
+    saveProfile("New", "P", {"http://f.example/"}, QStringList{"E"});
+    writeProjects("[Shop]\r\nBakery\r\nDairy\r\n[Home]\r\nBakery\r\n[NoClose\r\nX\r\n[New]\r\nP\r\n");
+    w.Prepare();
+    EXPECT_EQ(keys(), first + QStringList({"Project/New", "WebSite/New/P", "URL/P/http://f.example/"}));
+    EXPECT_TRUE(w.tvwProject->nodes().item("URL/Bakery/http://b.example/")->checked());
+    EXPECT_FALSE(errorLog().contains("frmSubmit_Loadwebsites_Error"));
+}
+
+TEST_F(frmSubmitTest, ReportKeyWantsAURLWithAReport) {
+    saveProfile("Shop", "Bakery", {"http://a.example/"}, QStringList{"E"});
+    writeProjects("[Shop]\r\nBakery\r\n");
+    frmSubmit& w = openWindow();
+    w.tvwProject->setSelectedItem(w.tvwProject->nodes().item("WebSite/Shop/Bakery"));
+    DialogSeam::queueButton(platform::ui::vbOK);
+    w.Toolbar1->clickByKey("Report");
+    EXPECT_EQ(DialogSeam::lastShown().text, "Please select the URL which you want to view the submission report.");
+    w.tvwProject->setSelectedItem(w.tvwProject->nodes().item("URL/Bakery/http://a.example/"));
+    DialogSeam::queueButton(platform::ui::vbOK);
+    w.Toolbar1->clickByKey("Report");
+    EXPECT_TRUE(DialogSeam::lastShown().text.startsWith("The submission report does not exist or is missing."));
+}
+
+// ---- Unattended ---------------------------------------------------------------------------------
+
+class frmSubmitScheduledTest : public frmSubmitTest {
+protected:
+    void SetUp() override {
+        frmSubmitTest::SetUp();
+        for (const char* name : {"Event.dat", "project.ovj"})
+            QFile::copy(QStringLiteral(ORVEL_TEST_DATA_DIR "/frmSubmit-") + name, ProgramFolder() + name);
+        saveProfile("Shop", "Bakery", {m_u1, "http://www.bakery.example/cakes.html"}, QStringList{"Alpha"});
+        saveProfile("Shop", "Dairy", {m_u3, m_u4}, QStringList{"Alpha"});
+    }
+    static QString eventsLog() {
+        return QFileInfo::exists(EventLogPath()) ? QString::fromLatin1(readFile(EventLogPath())) : QString();
+    }
+
+    const QString m_u1 = QStringLiteral("http://www.bakery.example/");
+    const QString m_u3 = QStringLiteral("http://www.dairy.example/");
+    const QString m_u4 = QStringLiteral("http://www.dairy.example/milk.html");
+};
+
+TEST_F(frmSubmitScheduledTest, EventsTickTheirURLsAndTheHiddenWindowClosesAfterTheRun) {
+    startServer();
+    addEngine("Alpha", "GET", url("/reply"), "u=<url>");
+    frmSubmit& w = openWindow(true, "Ev1;Ev2/show=0");
+    w.setAttribute(Qt::WA_DeleteOnClose);
+    ASSERT_TRUE(platform::ui::waitUntil([&] { return m_window.isNull(); }, 30000));
+
+    const QStringList lines = eventsLog().split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << eventsLog().toStdString();
+    const QRegularExpression form(R"(^Submit URL (\S+)at: \d\d/[A-Z][a-z][a-z]/\d{4} \d\d:\d\d:\d\d (AM|PM)$)");
+    QStringList submitted;
+    for (const QString& line : lines) {
+        const QRegularExpressionMatch match = form.match(line);
+        EXPECT_TRUE(match.hasMatch()) << line.toStdString();
+        submitted << match.captured(1);
+    }
+    EXPECT_EQ(submitted, (QStringList{m_u1, m_u3}));
+    EXPECT_TRUE(QFileInfo::exists(webFile("Shop", "Bakery", m_u1)));
+    EXPECT_TRUE(QFileInfo::exists(webFile("Shop", "Dairy", m_u3)));
+    EXPECT_FALSE(QFileInfo::exists(webFile("Shop", "Dairy", m_u4)));
+    EXPECT_EQ(received(m_server.port()).size(), 2);
+    EXPECT_EQ(errorLog().count("GetSchedulerEventSetting_Error1: "), 1) << "the event's URL that left its profile";
+    EXPECT_TRUE(DialogSeam::shown().isEmpty());
+}
+
+TEST_F(frmSubmitScheduledTest, NothingTickedClosesWithoutAWord) {
+    frmSubmit& w = openWindow(true, "Unknown/show=0");
+    w.setAttribute(Qt::WA_DeleteOnClose);
+    ASSERT_TRUE(platform::ui::waitUntil([&] { return m_window.isNull(); }, 5000));
+    EXPECT_TRUE(DialogSeam::shown().isEmpty());
+    EXPECT_TRUE(eventsLog().isEmpty());
+}
+
+TEST_F(frmSubmitScheduledTest, ShowOneShowsTheWindow) {
+    frmSubmit& w = openWindow(true, "Nothing/SHOW=1");
+    ASSERT_TRUE(platform::ui::waitUntil([&] { return w.isVisible(); }, 5000));
+}
+
+// ---- The vl program, run by the scheduler ------------------------------------------------------
+
+class frmSubmitProgramTest : public frmSubmitScheduledTest {
+protected:
+    void SetUp() override {
+        frmSubmitScheduledTest::SetUp();
+        m_program = QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../app/vl");
+        ASSERT_TRUE(QFileInfo(m_program).isExecutable()) << "build the vl target: " << m_program.toStdString();
+        RegistryAPI::SetRegistryValue(RegistryAPI::HKEY_CURRENT_USER, g_sVersionKey, kFirstRunValue,
+                                      RegistryAPI::REG_SZ, QString("1"));
+        startServer();
+        // The engine the events' profiles chose, answering on the test server.
+        const QByteArray engines = "Name=Alpha,AddURL=http://add.example/alpha,Type=Eng,Category=N,Method=GET,Action=" +
+                                   url("/reply").toLatin1() + ",\"Query=u=<url>\"\r\n";
+        for (const auto& [name, bytes] : {std::pair{kCategoryFileName, QByteArray("[General]\r\nArts=1\r\n")},
+                                          std::pair{kEngineFileName, engines}}) {
+            QFile file(platform::windowsFolder() + QString::fromLatin1(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        }
+    }
+    void TearDown() override {
+        for (auto& process : m_processes)
+            if (process->state() != QProcess::NotRunning) {
+                process->kill();
+                process->waitForFinished(5000);
+            }
+        frmSubmitScheduledTest::TearDown();
+    }
+    QProcess* start(const QStringList& arguments) {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("ORVEL_STARTUP_MARKER", tempPath("started"));
+        process->setProcessEnvironment(env);
+        process->setProcessChannelMode(QProcess::MergedChannels);
+        process->start(m_program, arguments);
+        EXPECT_TRUE(process->waitForStarted(10000));
+        m_processes.push_back(std::move(process));
+        return m_processes.back().get();
+    }
+    int eventLines() const { return int(eventsLog().split("\r\n", Qt::SkipEmptyParts).size()); }
+
+    QString m_program;
+    std::vector<std::unique_ptr<QProcess>> m_processes;
+};
+
+TEST_F(frmSubmitProgramTest, ScheduledCommandLineSubmitsTheEventsURLsAndEnds) {
+    QProcess* vl = start({"Ev1;Ev2/show=0"});
+    ASSERT_TRUE(vl->waitForFinished(60000)) << "the run's end ends the program";
+    EXPECT_EQ(vl->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(vl->exitCode(), 0) << vl->readAll().toStdString();
+    EXPECT_EQ(eventLines(), 2) << eventsLog().toStdString();
+    EXPECT_TRUE(eventsLog().startsWith("Submit URL " + m_u1 + "at: "));
+    EXPECT_TRUE(QFileInfo::exists(webFile("Shop", "Bakery", m_u1)));
+    EXPECT_TRUE(QFileInfo::exists(webFile("Shop", "Dairy", m_u3)));
+    EXPECT_FALSE(QFileInfo::exists(webFile("Shop", "Dairy", m_u4)));
+    EXPECT_EQ(received(m_server.port()).size(), 2);
+}
+
+TEST_F(frmSubmitProgramTest, ScheduledCommandLineWithNothingTickedEndsWithinSeconds) {
+    QProcess* vl = start({"Unknown/show=0"});
+    ASSERT_TRUE(vl->waitForFinished(10000));
+    EXPECT_EQ(vl->exitCode(), 0) << vl->readAll().toStdString();
+    EXPECT_EQ(eventLines(), 0);
+}
+
+// A run handed to the copy that shows the main window leaves that copy running; a second handed run
+// waits for the first.
+TEST_F(frmSubmitProgramTest, RunsHandedToTheRunningCopyLeaveItRunning) {
+    QProcess* first = start({});
+    ASSERT_TRUE(platform::ui::waitUntil([this] { return QFileInfo(tempPath("started")).size() > 0; }, 20000))
+        << first->readAll().toStdString();
+    QProcess* second = start({"Ev1/show=0"});
+    QProcess* third = start({"Ev2/show=1"});
+    ASSERT_TRUE(second->waitForFinished(20000));
+    ASSERT_TRUE(third->waitForFinished(20000));
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_EQ(third->exitCode(), 0);
+    ASSERT_TRUE(platform::ui::waitUntil([this] { return eventLines() == 2; }, 30000)) << eventsLog().toStdString();
+    platform::ui::waitUntil([] { return false; }, 2500);
+    EXPECT_EQ(first->state(), QProcess::Running) << "the main window's copy goes on";
+    EXPECT_TRUE(QFileInfo::exists(webFile("Shop", "Dairy", m_u3)));
+}
