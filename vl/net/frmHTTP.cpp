@@ -174,6 +174,8 @@ void frmHTTP::Connect(qint16 index, const QString& URL, const QString& method, c
     }
     s.result.clear();
     s.postData.clear();
+    s.errorNumber = 0;
+    s.errorText.clear();
     s.state = Idle;
     s.URL = url;
     s.method = method;
@@ -233,13 +235,23 @@ void frmHTTP::onControlState(int index) {
         return;
     }
     const QString data = s.result;
-    if (data.isEmpty())
+    if (data.isEmpty() && emptyStatus == kDataEmpty && s.errorNumber != 0 && s.control->statusCode() == 0) {
+        // No server answered at all (refused, unknown host, broken connection): that is no empty
+        // answer, which callers count as a success, but a request that could not be made.
+        emit Completed(static_cast<qint16>(index), kConnectError,
+                       QStringLiteral("Connect Error: ") + errorText(s.errorNumber, s.errorText));
+    } else if (data.isEmpty())
         emit Completed(static_cast<qint16>(index), emptyStatus, emptyText + s.control->url());
     else
         emit Completed(static_cast<qint16>(index), s.control->statusCode(), data);
 }
 
 void frmHTTP::onControlError(int index, qint32 number, const QString& text) {
+    Slot& s = slot(index);
+    if (s.state == Busy) {
+        s.errorNumber = number;
+        s.errorText = text;
+    }
     if (!m_LogError)
         return;
     vl::WriteErrorLog(QStringLiteral("Http_Error: ") + errorText(number, text) + QStringLiteral(". Error URL: ") +

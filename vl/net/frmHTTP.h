@@ -90,6 +90,9 @@ private:
         QString result;
         QString postData;
         qint32 state = Idle;
+        // The control's failure during the current request (number 0: none).
+        qint32 errorNumber = 0;
+        QString errorText;
         platform::HttpControl* control = nullptr;
         QTimer* timer = nullptr;
     };

@@ -436,8 +436,11 @@ TEST_F(frmHTTPTest, ControlErrorsAreLoggedWhenAskedAndWithoutTheQuery) {
         PoolRecorder recorder(pool);
         pool.Connect(1, dead, QStringLiteral("GET"));
         ASSERT_TRUE(wait([&] { return !recorder.completions.empty(); }));
-        EXPECT_EQ(recorder.completions[0].status, frmHTTP::kDataEmpty);
-        EXPECT_EQ(recorder.completions[0].data, "Connection Error(Data Empty) - " + dead);
+        // Nobody answered: a request that could not be made, not an empty answer.
+        EXPECT_EQ(recorder.completions[0].status, frmHTTP::kConnectError);
+        EXPECT_TRUE(recorder.completions[0].data.startsWith("Connect Error: "))
+            << recorder.completions[0].data.toStdString();
+        EXPECT_FALSE(recorder.completions[0].data.contains("hunter2"));
     }
     const QString log = errorLog();
     EXPECT_TRUE(log.startsWith("Http_Error: ")) << log.toStdString();

@@ -272,14 +272,16 @@ TEST_F(frmSubmitTest, TwoURLsToSixEnginesStoreEveryResultAndSendEachTemplate) {
     tick("WebSite/Shop/Bakery");
     ASSERT_TRUE(submit());
 
-    // The connection pool reports a refused connection like an answer without a body (60020), which
-    // counts as a success.
-    const QStringList firstResults{"Alpha=Completed", "Bravo=Client error", "Charlie=Server error",
-                                   "Delta=Time Out",  "Echo=Completed",     "Foxtrot=Completed"};
+    const QStringList firstResults{"Alpha=Completed",
+                                   "Bravo=Client error",
+                                   "Charlie=Server error",
+                                   "Delta=Time Out",
+                                   "Echo=Can not connect to server",
+                                   "Foxtrot=Completed"};
     const QString summary = "Lastsubmit=" + today() + "\r\nSucessEngine=%1\r\nUnSucessEngine=%2\r\n";
     for (const QString& u : {u1, u2})
         EXPECT_EQ(readFile(webFile("Shop", "Bakery", u)).toStdString(),
-                  webText(summary.arg(3).arg(3), firstResults).toStdString());
+                  webText(summary.arg(2).arg(4), firstResults).toStdString());
 
     // Per URL, one request of each template that reached the server; the refused port got none.
     QList<Received> got = received(m_server.port());
@@ -307,8 +309,8 @@ TEST_F(frmSubmitTest, TwoURLsToSixEnginesStoreEveryResultAndSendEachTemplate) {
     // The window at the end of the run.
     EXPECT_EQ(w.lblNoURL->text(), "2");
     EXPECT_EQ(w.lblTotalURL->text(), "2");
-    EXPECT_EQ(w.lblSucessfulEng->text(), "3");
-    EXPECT_EQ(w.lblFailedEng->text(), "3");
+    EXPECT_EQ(w.lblSucessfulEng->text(), "2");
+    EXPECT_EQ(w.lblFailedEng->text(), "4");
     EXPECT_EQ(w.lblRemaintime->text(), "00 : 00 : 00");
     EXPECT_EQ(w.SSTab1->tab(), 1);
     EXPECT_EQ(w.lblCompleted->text(), "Submission Completed !");
@@ -328,12 +330,12 @@ TEST_F(frmSubmitTest, TwoURLsToSixEnginesStoreEveryResultAndSendEachTemplate) {
     ASSERT_TRUE(submit());
     const QStringList failOnly{"Alpha=Skip-Last submit success", "Bravo=Client error",
                                "Charlie=Server error",           "Delta=Time Out",
-                               "Echo=Skip-Last submit success",  "Foxtrot=Skip-Last submit success"};
+                               "Echo=Can not connect to server", "Foxtrot=Skip-Last submit success"};
     for (const QString& u : {u1, u2})
         EXPECT_EQ(readFile(webFile("Shop", "Bakery", u)).toStdString(),
-                  webText(summary.arg(3).arg(3), failOnly).toStdString());
+                  webText(summary.arg(2).arg(4), failOnly).toStdString());
     got = received(m_server.port());
-    ASSERT_EQ(got.size(), 16) << "Bravo, Charlie and Delta again for each URL";
+    ASSERT_EQ(got.size(), 16) << "Bravo, Charlie and Delta again for each URL (Echo's port still refuses)";
     for (qsizetype i = 10; i < got.size(); ++i)
         EXPECT_FALSE(got[i].target.contains("status=200") || got[i].target.contains("status=302"))
             << got[i].target.toStdString();
