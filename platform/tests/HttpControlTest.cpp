@@ -3,27 +3,14 @@
 #include "platform/ui/Forms.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/OrvelTest.h"
+#include "tests/support/ScriptedHttpServer.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QProcess>
 
 using orvel::test::LocalServer;
 using platform::HttpControl;
 
 namespace {
-
-// The interpreter itself rather than a version-manager shim found first on PATH, which can take
-// seconds to start on a loaded machine.
-QString python() {
-    return QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                                 : QStringLiteral("python3");
-}
-
-QString serverScript() {
-    return QDir(QStringLiteral(ORVEL_TEST_DATA_DIR "/../../../tests/support"))
-        .absoluteFilePath(QStringLiteral("http_test_server.py"));
-}
 
 // Records every state a control reports and every error it raises.
 struct Recorder {
@@ -46,9 +33,7 @@ class HttpControlTest : public orvel::test::OrvelTest {
 protected:
     void SetUp() override {
         OrvelTest::SetUp();
-        // A generous start-up bound: on a loaded machine the interpreter alone can take seconds.
-        ASSERT_TRUE(m_server.start(python(), {serverScript(), QStringLiteral("{port}")}, 0, 60000))
-            << m_server.errorString().toStdString();
+        ASSERT_TRUE(orvel::test::startScriptedHttpServer(m_server)) << m_server.errorString().toStdString();
     }
 
     QString url(const QString& path) const {
@@ -224,8 +209,7 @@ TEST_F(HttpControlTest, VerifiesServerCertificates) {
     ASSERT_TRUE(openssl.waitForFinished(30000) && openssl.exitCode() == 0)
         << openssl.readAllStandardError().toStdString();
     LocalServer tls;
-    ASSERT_TRUE(tls.start(
-        python(), {serverScript(), QStringLiteral("{port}"), tempPath("cert.pem"), tempPath("key.pem")}, 0, 60000))
+    ASSERT_TRUE(orvel::test::startScriptedHttpServer(tls, {tempPath("cert.pem"), tempPath("key.pem")}))
         << tls.errorString().toStdString();
 
     HttpControl control;

@@ -4,29 +4,18 @@
 #include "platform/ui/Forms.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/OrvelTest.h"
+#include "tests/support/ScriptedHttpServer.h"
 #include "vl/foundation/clsPreference.h"
 #include "vl/foundation/modLog.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
-#include <QTcpSocket>
 
 using orvel::test::LocalServer;
+using orvel::test::serverGet;
+using orvel::test::startScriptedHttpServer;
 
 namespace {
-
-// The interpreter itself rather than a version-manager shim found first on PATH, which can take
-// seconds to start on a loaded machine.
-QString python() {
-    return QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                                 : QStringLiteral("python3");
-}
-
-QString supportFile(const QString& name) {
-    return QDir(QStringLiteral(ORVEL_TEST_DATA_DIR "/../../../../tests/support")).absoluteFilePath(name);
-}
 
 struct Completion {
     qint16 index;
@@ -49,22 +38,9 @@ struct PoolRecorder {
     QStringList events;
 };
 
-// The body of a GET of `path` on the scripted server, outside the pool.
-QString serverGet(quint16 port, const char* path) {
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    if (!socket.waitForConnected(5000))
-        return {};
-    socket.write(QByteArray("GET ") + path + " HTTP/1.0\r\n\r\n");
-    QByteArray reply;
-    while (socket.waitForReadyRead(5000))
-        reply += socket.readAll();
-    return QString::fromLatin1(reply.mid(reply.indexOf("\r\n\r\n") + 4));
-}
-
 // One of the scripted server's counts ("max", "active", "total" ...); -1 when it cannot be read.
 int serverCount(quint16 port, const QString& name) {
-    const QString body = serverGet(port, "/stats");
+    const QString body = QString::fromLatin1(serverGet(port, "/stats"));
     for (const QString& pair : body.split(' ')) {
         if (pair.startsWith(name + '='))
             return pair.mid(name.size() + 1).toInt();
@@ -108,9 +84,7 @@ protected:
         g_oPreference().setAccessType(1);
         g_oPreference().setTimeOut(QStringLiteral("30"));
         g_oPreference().setHTTPAgent(QStringLiteral("Orvel Pool Test"));
-        ASSERT_TRUE(m_server.start(
-            python(), {supportFile(QStringLiteral("http_test_server.py")), QStringLiteral("{port}")}, 0, 60000))
-            << m_server.errorString().toStdString();
+        ASSERT_TRUE(startScriptedHttpServer(m_server)) << m_server.errorString().toStdString();
     }
     void TearDown() override {
         vl::CloseLogs();
@@ -129,7 +103,7 @@ protected:
 TEST_F(frmHTTPTest, SlotsRunAtTheSameTime) {
     for (const qint16 slotCount : {qint16(10), qint16(50)}) {
         SCOPED_TRACE(slotCount);
-        ASSERT_EQ(serverGet(m_server.port(), "/reset"), QStringLiteral("reset"));
+        ASSERT_EQ(serverGet(m_server.port(), "/reset"), "reset");
 
         frmHTTP pool;
         pool.setConnections(slotCount);

@@ -9,6 +9,7 @@
 #include "platform/ui/TabbedDialog.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/OrvelTest.h"
+#include "tests/support/ScriptedHttpServer.h"
 #include "vl/foundation/clsPreference.h"
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modHTMLParse.h"
@@ -19,15 +20,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QHostAddress>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -40,27 +36,6 @@ using namespace platform::ui;
 using orvel::test::LocalServer;
 
 namespace {
-
-QString python() {
-    return QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                                 : QStringLiteral("python3");
-}
-
-QString supportFile(const QString& name) {
-    return QDir(QStringLiteral(ORVEL_TEST_DATA_DIR "/../../../../tests/support")).absoluteFilePath(name);
-}
-
-QByteArray serverGet(quint16 port, const char* path) {
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    if (!socket.waitForConnected(5000))
-        return {};
-    socket.write(QByteArray("GET ") + path + " HTTP/1.0\r\n\r\n");
-    QByteArray reply;
-    while (socket.waitForReadyRead(5000))
-        reply += socket.readAll();
-    return reply.mid(reply.indexOf("\r\n\r\n") + 4);
-}
 
 // The main window's part, recorded call by call.
 class TestHost : public QWidget, public ProfileEditorHost {
@@ -170,9 +145,7 @@ protected:
     }
 
     void startServer() {
-        ASSERT_TRUE(m_server.start(
-            python(), {supportFile(QStringLiteral("http_test_server.py")), QStringLiteral("{port}")}, 0, 60000))
-            << m_server.errorString().toStdString();
+        ASSERT_TRUE(orvel::test::startScriptedHttpServer(m_server)) << m_server.errorString().toStdString();
     }
     QString url(const QString& target) const {
         return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.port()).arg(target);
@@ -188,8 +161,8 @@ protected:
     };
     QList<Seen> requests() const {
         QList<Seen> out;
-        for (const QJsonValue v : QJsonDocument::fromJson(serverGet(m_server.port(), "/requests")).array())
-            out.push_back({v.toObject()["target"].toString(), v.toObject()["active"].toInt()});
+        for (const orvel::test::RecordedRequest& r : orvel::test::serverRequests(m_server.port()))
+            out.push_back({r.target, r.active});
         return out;
     }
 
