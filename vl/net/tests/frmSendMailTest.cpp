@@ -4,11 +4,11 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/OrvelTest.h"
+#include "tests/support/ScriptedHttpServer.h"
 #include "vl/foundation/modBase64Encode.h"
 #include "vl/foundation/modLog.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QJsonArray>
@@ -21,6 +21,7 @@
 #include <functional>
 
 using orvel::test::LocalServer;
+using orvel::test::python;
 using vl::frmSendMail;
 
 namespace {
@@ -29,11 +30,6 @@ const QString kUser = QStringLiteral("reporter");
 const QString kPassword = QStringLiteral("S3cret pass");
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kDashes = QString(60, u'-');
-
-QString python() {
-    return QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                                 : QStringLiteral("python3");
-}
 
 bool wait(const std::function<bool()>& condition, int timeoutMs = 20000) {
     return platform::ui::waitUntil(condition, timeoutMs);

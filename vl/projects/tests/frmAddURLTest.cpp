@@ -8,6 +8,7 @@
 #include "platform/ui/TabbedDialog.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/OrvelTest.h"
+#include "tests/support/ScriptedHttpServer.h"
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"
 #include "vl/projects/frmDomainManager.h"
@@ -32,12 +33,6 @@ using namespace platform::ui;
 using orvel::test::LocalServer;
 
 namespace {
-
-// The interpreter that has the Debian server modules, not a version-manager shim first on PATH.
-QString python() {
-    return QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                                 : QStringLiteral("python3");
-}
 
 QSet<QString> asSet(const QStringList& list) {
     return QSet<QString>(list.begin(), list.end());
@@ -98,11 +93,7 @@ protected:
     // A static web server over tempPath("www") on loopback.
     void startWebServer() {
         QDir().mkpath(tempPath("www"));
-        ASSERT_TRUE(m_server.start(python(),
-                                   {QStringLiteral("-m"), QStringLiteral("http.server"), QStringLiteral("{port}"),
-                                    QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
-                                    QStringLiteral("--directory"), tempPath("www")},
-                                   0, 60000))
+        ASSERT_TRUE(orvel::test::startStaticHttpServer(m_server, tempPath("www")))
             << m_server.errorString().toStdString();
     }
     QString port() const { return QString::number(m_server.port()); }
@@ -371,12 +362,7 @@ TEST_F(frmAddURLTest, GetRefusesAnInvalidAddress) {
 }
 
 TEST_F(frmAddURLTest, ClosingDuringARetrievalLeavesNothingBehind) {
-    ASSERT_TRUE(m_server.start(python(),
-                               {QDir(QStringLiteral(ORVEL_TEST_DATA_DIR "/../../../../tests/support"))
-                                    .absoluteFilePath(QStringLiteral("http_test_server.py")),
-                                QStringLiteral("{port}")},
-                               0, 60000))
-        << m_server.errorString().toStdString();
+    ASSERT_TRUE(orvel::test::startScriptedHttpServer(m_server)) << m_server.errorString().toStdString();
     frmAddURL* dialog = open("http://127.0.0.1:" + port() + "/hang");
     dialog->sstAddURL->setTab(2);
     QTest::mouseClick(dialog->cmdGetFromWeb, Qt::LeftButton);

@@ -4,6 +4,7 @@
 #include "platform/ui/Forms.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/OrvelTest.h"
+#include "tests/support/ScriptedHttpServer.h"
 #include "vl/foundation/clsPreference.h"
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"
@@ -21,13 +22,9 @@
 
 using namespace vl;
 using orvel::test::LocalServer;
+using orvel::test::python;
 
 namespace {
-
-QString python() {
-    return QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                                 : QStringLiteral("python3");
-}
 
 struct Message {
     QString from;

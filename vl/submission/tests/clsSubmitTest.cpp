@@ -1,10 +1,10 @@
 #include "vl/submission/clsSubmit.h"
 
-#include "platform/Cp1252.h"
 #include "platform/DateTime.h"
 #include "platform/ui/Forms.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/OrvelTest.h"
+#include "tests/support/ScriptedHttpServer.h"
 #include "vl/foundation/clsPreference.h"
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"
@@ -12,51 +12,19 @@
 #include "vl/projects/clsProfile.h"
 
 #include <QDate>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QTcpSocket>
 #include <QTimer>
 
 using namespace vl;
 using orvel::test::LocalServer;
+using orvel::test::percentBytes;
+using orvel::test::serverGet;
+using orvel::test::serverRequests;
+using Request = orvel::test::RecordedRequest;
 
 namespace {
-
-QString python() {
-    return QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                                 : QStringLiteral("python3");
-}
-
-QString serverScript() {
-    return QDir(QStringLiteral(ORVEL_TEST_DATA_DIR "/../../../../tests/support"))
-        .absoluteFilePath(QStringLiteral("http_test_server.py"));
-}
-
-// Every Windows-1252 byte as "%XX": what an engine must receive for a value.
-QString hexBytes(const QString& text) {
-    QString out;
-    for (const char byte : platform::cp1252::encode(text))
-        out += QStringLiteral("%%1").arg(static_cast<unsigned char>(byte), 2, 16, QLatin1Char('0')).toUpper();
-    return out;
-}
-
-// The body of a GET of `path` on the scripted server, outside the pool.
-QByteArray serverGet(quint16 port, const char* path) {
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    if (!socket.waitForConnected(5000))
-        return {};
-    socket.write(QByteArray("GET ") + path + " HTTP/1.0\r\n\r\n");
-    QByteArray reply;
-    while (socket.waitForReadyRead(5000))
-        reply += socket.readAll();
-    return reply.mid(reply.indexOf("\r\n\r\n") + 4);
-}
 
 // A GET request target as the HTTP control puts it on the wire: its URL parser decodes "%XX" of the
 // unreserved characters (letters, digits, "-", ".", "_", "~"), equivalent by RFC 3986, and encodes
@@ -74,28 +42,6 @@ QString onTheWire(const QString& target) {
             }
         }
         out += c == '<' ? QStringLiteral("%3C") : c == '>' ? QStringLiteral("%3E") : QString(c);
-    }
-    return out;
-}
-
-struct Request {
-    QString method, target, body = {};
-    int active = 0, connections = 0;
-    bool operator<(const Request& o) const {
-        return std::tie(method, target, body) < std::tie(o.method, o.target, o.body);
-    }
-    bool operator==(const Request& o) const { return method == o.method && target == o.target && body == o.body; }
-};
-std::ostream& operator<<(std::ostream& os, const Request& r) {
-    return os << r.method.toStdString() << " " << r.target.toStdString() << " [" << r.body.toStdString() << "]";
-}
-
-std::vector<Request> serverRequests(quint16 port) {
-    std::vector<Request> out;
-    for (const QJsonValue v : QJsonDocument::fromJson(serverGet(port, "/requests")).array()) {
-        const QJsonObject o = v.toObject();
-        out.push_back({o["method"].toString(), o["target"].toString(), o["body"].toString(), o["active"].toInt(),
-                       o["connections"].toInt()});
     }
     return out;
 }
@@ -198,8 +144,7 @@ protected:
         OrvelTest::TearDown();
     }
     void startServer() {
-        ASSERT_TRUE(m_server.start(python(), {serverScript(), QStringLiteral("{port}")}, 0, 60000))
-            << m_server.errorString().toStdString();
+        ASSERT_TRUE(orvel::test::startScriptedHttpServer(m_server)) << m_server.errorString().toStdString();
     }
     QString url(const QString& path) const {
         return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.port()).arg(path);
@@ -370,27 +315,28 @@ TEST_F(clsSubmitTest, TwoURLsToTwelveEnginesOnThreeConnections) {
 
     // The exact requests the server saw.
     const QString title = m_profile->Title;
-    const QString email = hexBytes("ann@example.org");
+    const QString email = percentBytes("ann@example.org");
     std::vector<Request> wanted;
     for (const QString& u : {u1, u2}) {
-        const QString encodedURL = hexBytes(u);
+        const QString encodedURL = percentBytes(u);
         if (u == u2)
             wanted.push_back(
-                {"GET", "/reply?delay=300&body=AltaGet&t=" + hexBytes(title) + "&u=" + encodedURL + "&e=" + email});
+                {"GET", "/reply?delay=300&body=AltaGet&t=" + percentBytes(title) + "&u=" + encodedURL + "&e=" + email});
         wanted.push_back({"POST", "/reply?delay=150&body=BetaPost",
-                          "title=" + hexBytes(title) + "&url=" + encodedURL + "&name=" + hexBytes("Ann Lee Smith") +
+                          "title=" + percentBytes(title) + "&url=" + encodedURL +
+                              "&name=" + percentBytes("Ann Lee Smith") +
                               "&first=%41%6E%6E&last=%53%6D%69%74%68&pw=%73%33%63%72%80%74%20%70%61%73%73&cc=%55%4B"});
-        wanted.push_back({"GET", "/reply?delay=450&body=Cosmo&t=" + hexBytes(m_profile->Company) +
+        wanted.push_back({"GET", "/reply?delay=450&body=Cosmo&t=" + percentBytes(m_profile->Company) +
                                      "&c=%31%32&s=%33%34&s2=%33%34&u=" + encodedURL});
         wanted.push_back({"POST", "/reply?delay=750&body=Delta",
-                          "t=" + hexBytes(title.left(60)) + "&k=" + hexBytes("bread,cakes,caf\u00e9") +
+                          "t=" + percentBytes(title.left(60)) + "&k=" + percentBytes("bread,cakes,caf\u00e9") +
                               "&d=%46%72%65%73%68%0D%0A%62%72%65%61%64&c=%33%34"});
         wanted.push_back(
             {"GET", "/reply?delay=900&body=Parent1&t=%43%61%66%E9%20%4F%6C%E9%20%96&u=" + encodedURL + "&x=<webtype>"});
         wanted.push_back({"GET", "/reply?delay=900&body=Kilo?"});
         wanted.push_back(
             {"POST", "/reply?delay=900&body=Lima",
-             "k=%62%72%65%61%64&d=%46%72%65&p=" + hexBytes("+44 1234") + "&l=" + hexBytes("English") + "&eb="});
+             "k=%62%72%65%61%64&d=%46%72%65&p=" + percentBytes("+44 1234") + "&l=" + percentBytes("English") + "&eb="});
     }
     for (Request& r : wanted) {
         if (r.method == "GET")
@@ -696,7 +642,7 @@ TEST_F(clsSubmitTest, NoSecretReachesTheErrorLog) {
                                        }));
     const QString log = errorLog();
     EXPECT_TRUE(log.contains("frmHTTP_Connect_Error")) << log.toStdString();
-    for (const QString& secret : {QString("s3cr"), QString("ann@"), hexBytes("s3cr"), hexBytes("ann@")})
+    for (const QString& secret : {QString("s3cr"), QString("ann@"), percentBytes("s3cr"), percentBytes("ann@")})
         EXPECT_FALSE(log.contains(secret, Qt::CaseInsensitive)) << secret.toStdString() << "\n" << log.toStdString();
 }
 

@@ -10,6 +10,7 @@
 #include "platform/ui/Toolbar.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/OrvelTest.h"
+#include "tests/support/ScriptedHttpServer.h"
 #include "vl/foundation/clsEngines.h"
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"
@@ -37,11 +38,6 @@ using namespace platform::ui;
 using orvel::test::LocalServer;
 
 namespace {
-
-QString python() {
-    return QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                                 : QStringLiteral("python3");
-}
 
 QByteArray fixture(const char* name) {
     QFile file(QStringLiteral(ORVEL_TEST_DATA_DIR "/") + QLatin1String(name));
@@ -179,9 +175,7 @@ TEST_F(frmEngineBuilderTest, FetchedPageGivesSourceTextAndFieldRows) {
     QDir().mkpath(tempPath("site"));
     QFile::copy(QStringLiteral(ORVEL_TEST_DATA_DIR "/addurl.htm"), tempPath("site/addurl.htm"));
     LocalServer server;
-    ASSERT_TRUE(server.start(
-        python(), {"-m", "http.server", "{port}", "--bind", "127.0.0.1", "--directory", tempPath("site")}, 0, 60000))
-        << server.errorString().toStdString();
+    ASSERT_TRUE(orvel::test::startStaticHttpServer(server, tempPath("site"))) << server.errorString().toStdString();
     open();
     m_window->txtSubmitURL->setText(QStringLiteral("127.0.0.1:%1/addurl.htm").arg(server.port()));
     QTest::mouseClick(m_window->cmdGetSource, Qt::LeftButton);
@@ -228,9 +222,7 @@ TEST_F(frmEngineBuilderTest, FetchedPageGivesSourceTextAndFieldRows) {
 TEST_F(frmEngineBuilderTest, FailedFetchIsReported) {
     QDir().mkpath(tempPath("site"));
     LocalServer server;
-    ASSERT_TRUE(server.start(
-        python(), {"-m", "http.server", "{port}", "--bind", "127.0.0.1", "--directory", tempPath("site")}, 0, 60000))
-        << server.errorString().toStdString();
+    ASSERT_TRUE(orvel::test::startStaticHttpServer(server, tempPath("site"))) << server.errorString().toStdString();
     open();
     DialogSeam::queueButton(vbOK);
     QTest::mouseClick(m_window->cmdGetSource, Qt::LeftButton);

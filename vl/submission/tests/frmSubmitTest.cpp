@@ -1,6 +1,5 @@
 #include "vl/submission/frmSubmit.h"
 
-#include "platform/Cp1252.h"
 #include "platform/DateTime.h"
 #include "platform/Folders.h"
 #include "platform/ui/DialogSeam.h"
@@ -13,6 +12,7 @@
 #include "platform/ui/TreeView.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/OrvelTest.h"
+#include "tests/support/ScriptedHttpServer.h"
 #include "vl/foundation/ColorProgress.h"
 #include "vl/foundation/RegistryAPI.h"
 #include "vl/foundation/clsPreference.h"
@@ -34,52 +34,19 @@
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTcpSocket>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
 using namespace vl;
 using orvel::test::LocalServer;
+using orvel::test::percentBytes;
+using orvel::test::python;
+using orvel::test::RecordedRequest;
+using orvel::test::serverRequests;
 using platform::ui::DialogSeam;
 
 namespace {
-
-QString python() {
-    return QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                                 : QStringLiteral("python3");
-}
-
-// What the scripted server received: method, target and body of every request, oldest first.
-struct Received {
-    QString method, target, body;
-};
-
-QList<Received> received(quint16 port) {
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    QByteArray reply;
-    if (socket.waitForConnected(5000)) {
-        socket.write("GET /requests HTTP/1.0\r\n\r\n");
-        while (socket.waitForReadyRead(5000))
-            reply += socket.readAll();
-    }
-    QList<Received> out;
-    const QJsonArray list = QJsonDocument::fromJson(reply.mid(reply.indexOf("\r\n\r\n") + 4)).array();
-    for (const QJsonValue v : list) {
-        const QJsonObject o = v.toObject();
-        out.append({o["method"].toString(), o["target"].toString(), o["body"].toString()});
-    }
-    return out;
-}
-
-// A profile value as an engine gets it: every Windows-1252 byte as "%XX".
-QString encoded(const QString& text) {
-    QString out;
-    for (const char byte : platform::cp1252::encode(text))
-        out += QStringLiteral("%%1").arg(static_cast<unsigned char>(byte), 2, 16, QLatin1Char('0')).toUpper();
-    return out;
-}
 
 QString today() {
     return platform::formatDate(QDateTime(QDate::currentDate(), QTime()), u"dd/mmmm/yyyy");
@@ -117,10 +84,7 @@ protected:
     }
 
     void startServer() {
-        const QString script = QDir(QStringLiteral(ORVEL_TEST_DATA_DIR "/../../../../tests/support"))
-                                   .absoluteFilePath(QStringLiteral("http_test_server.py"));
-        ASSERT_TRUE(m_server.start(python(), {script, QStringLiteral("{port}")}, 0, 60000))
-            << m_server.errorString().toStdString();
+        ASSERT_TRUE(orvel::test::startScriptedHttpServer(m_server)) << m_server.errorString().toStdString();
     }
     QString url(const QString& path) const {
         return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.port()).arg(path);
@@ -284,25 +248,27 @@ TEST_F(frmSubmitTest, TwoURLsToSixEnginesStoreEveryResultAndSendEachTemplate) {
                   webText(summary.arg(2).arg(4), firstResults).toStdString());
 
     // Per URL, one request of each template that reached the server; the refused port got none.
-    QList<Received> got = received(m_server.port());
-    ASSERT_EQ(got.size(), 10);
+    std::vector<RecordedRequest> got = serverRequests(m_server.port());
+    ASSERT_EQ(got.size(), 10u);
     for (const QString& u : {u1, u2}) {
         auto count = [&](const QString& method, const QString& target, const QString& body) {
-            return std::count_if(got.begin(), got.end(), [&](const Received& r) {
+            return std::count_if(got.begin(), got.end(), [&](const RecordedRequest& r) {
                 return r.method == method && r.body == body &&
                        (r.target == target ||
                         QUrl::fromPercentEncoding(r.target.toLatin1()) == QUrl::fromPercentEncoding(target.toLatin1()));
             });
         };
-        EXPECT_EQ(
-            count("GET", "/reply?status=200&body=ok&u=" + encoded(u) + "&t=" + encoded("Fresh bread & cakes"), ""), 1);
-        EXPECT_EQ(
-            count("POST", "/reply?status=404&body=gone", "url=" + encoded(u) + "&email=" + encoded("ann@example.org")),
-            1);
-        EXPECT_EQ(count("GET", "/reply?status=500&body=down&u=" + encoded(u), ""), 1);
-        EXPECT_EQ(count("GET", "/hang?u=" + encoded(u), ""), 1);
+        EXPECT_EQ(count("GET",
+                        "/reply?status=200&body=ok&u=" + percentBytes(u) + "&t=" + percentBytes("Fresh bread & cakes"),
+                        ""),
+                  1);
+        EXPECT_EQ(count("POST", "/reply?status=404&body=gone",
+                        "url=" + percentBytes(u) + "&email=" + percentBytes("ann@example.org")),
+                  1);
+        EXPECT_EQ(count("GET", "/reply?status=500&body=down&u=" + percentBytes(u), ""), 1);
+        EXPECT_EQ(count("GET", "/hang?u=" + percentBytes(u), ""), 1);
         EXPECT_EQ(count("POST", "/reply?status=302&body=moved&location=http://elsewhere.example/",
-                        "u=" + encoded(u) + "&n=" + encoded("Ann Lee")),
+                        "u=" + percentBytes(u) + "&n=" + percentBytes("Ann Lee")),
                   1);
     }
 
@@ -334,9 +300,9 @@ TEST_F(frmSubmitTest, TwoURLsToSixEnginesStoreEveryResultAndSendEachTemplate) {
     for (const QString& u : {u1, u2})
         EXPECT_EQ(readFile(webFile("Shop", "Bakery", u)).toStdString(),
                   webText(summary.arg(2).arg(4), failOnly).toStdString());
-    got = received(m_server.port());
-    ASSERT_EQ(got.size(), 16) << "Bravo, Charlie and Delta again for each URL (Echo's port still refuses)";
-    for (qsizetype i = 10; i < got.size(); ++i)
+    got = serverRequests(m_server.port());
+    ASSERT_EQ(got.size(), 16u) << "Bravo, Charlie and Delta again for each URL (Echo's port still refuses)";
+    for (size_t i = 10; i < got.size(); ++i)
         EXPECT_FALSE(got[i].target.contains("status=200") || got[i].target.contains("status=302"))
             << got[i].target.toStdString();
 
@@ -351,7 +317,7 @@ TEST_F(frmSubmitTest, TwoURLsToSixEnginesStoreEveryResultAndSendEachTemplate) {
     for (const QString& u : {u1, u2})
         EXPECT_EQ(readFile(webFile("Shop", "Bakery", u)).toStdString(),
                   webText(summary.arg(6).arg(0), inPeriod).toStdString());
-    EXPECT_EQ(received(m_server.port()).size(), 16);
+    EXPECT_EQ(serverRequests(m_server.port()).size(), 16u);
     EXPECT_TRUE(DialogSeam::shown().isEmpty());
 }
 
@@ -433,7 +399,7 @@ TEST_F(frmSubmitTest, StopInThePauseBetweenTwoSitesEndsTheRun) {
 
     platform::ui::waitUntil([] { return false; }, 1800);
     EXPECT_FALSE(QFileInfo::exists(webFile("Shop", "Dairy", u2))) << "the second site did not start";
-    EXPECT_EQ(received(m_server.port()).size(), 1);
+    EXPECT_EQ(serverRequests(m_server.port()).size(), 1u);
 }
 
 TEST_F(frmSubmitTest, ClosingWhileASiteRunsStopsItAndKeepsTheWindow) {
@@ -471,7 +437,7 @@ TEST_F(frmSubmitTest, AURLNoLongerInTheProfileStoresNothing) {
     EXPECT_FALSE(QFileInfo::exists(webFile("Shop", "Bakery", u2)));
     EXPECT_EQ(errorLog().count("frmSubmit_m_oSumit_URLCompleted error: "), 1);
     EXPECT_EQ(w.tvwProject->nodes().item("URL/Bakery/" + u1)->image(), "Success");
-    EXPECT_EQ(received(m_server.port()).size(), 1);
+    EXPECT_EQ(serverRequests(m_server.port()).size(), 1u);
 }
 
 // The profile asks for report mail: each finished URL's report goes out as it was written.
@@ -709,7 +675,7 @@ TEST_F(frmSubmitScheduledTest, EventsTickTheirURLsAndTheHiddenWindowClosesAfterT
     EXPECT_TRUE(QFileInfo::exists(webFile("Shop", "Bakery", m_u1)));
     EXPECT_TRUE(QFileInfo::exists(webFile("Shop", "Dairy", m_u3)));
     EXPECT_FALSE(QFileInfo::exists(webFile("Shop", "Dairy", m_u4)));
-    EXPECT_EQ(received(m_server.port()).size(), 2);
+    EXPECT_EQ(serverRequests(m_server.port()).size(), 2u);
     EXPECT_EQ(errorLog().count("GetSchedulerEventSetting_Error1: "), 1) << "the event's URL that left its profile";
     EXPECT_TRUE(DialogSeam::shown().isEmpty());
 }
@@ -784,7 +750,7 @@ TEST_F(frmSubmitProgramTest, ScheduledCommandLineSubmitsTheEventsURLsAndEnds) {
     EXPECT_TRUE(QFileInfo::exists(webFile("Shop", "Bakery", m_u1)));
     EXPECT_TRUE(QFileInfo::exists(webFile("Shop", "Dairy", m_u3)));
     EXPECT_FALSE(QFileInfo::exists(webFile("Shop", "Dairy", m_u4)));
-    EXPECT_EQ(received(m_server.port()).size(), 2);
+    EXPECT_EQ(serverRequests(m_server.port()).size(), 2u);
 }
 
 TEST_F(frmSubmitProgramTest, ScheduledCommandLineWithNothingTickedEndsWithinSeconds) {

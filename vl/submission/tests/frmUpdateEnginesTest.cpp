@@ -5,6 +5,7 @@
 #include "platform/ui/Forms.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/OrvelTest.h"
+#include "tests/support/ScriptedHttpServer.h"
 #include "vl/foundation/RegistryAPI.h"
 #include "vl/foundation/clsPreference.h"
 #include "vl/foundation/modGlobals.h"
@@ -24,15 +25,6 @@ using namespace vl;
 using orvel::test::LocalServer;
 
 namespace {
-
-QString python() {
-    return QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                                 : QStringLiteral("python3");
-}
-
-QString supportFile(const QString& name) {
-    return QDir(QStringLiteral(ORVEL_TEST_DATA_DIR "/../../../../tests/support")).absoluteFilePath(name);
-}
 
 bool wait(const std::function<bool()>& condition, int timeoutMs = 20000) {
     return platform::ui::waitUntil(condition, timeoutMs);
@@ -61,10 +53,7 @@ protected:
         SetPreferenceInstance(std::make_shared<clsPreference>());
         g_oPreference().setHTTPAgent(QStringLiteral("Orvel Update Test"));
         QDir().mkpath(tempPath(QStringLiteral("site/enginedata")));
-        ASSERT_TRUE(m_server.start(
-            python(),
-            {"-m", "http.server", "{port}", "--bind", "127.0.0.1", "--directory", tempPath(QStringLiteral("site"))}, 0,
-            60000))
+        ASSERT_TRUE(orvel::test::startStaticHttpServer(m_server, tempPath(QStringLiteral("site"))))
             << m_server.errorString().toStdString();
         setServer(QStringLiteral("http://127.0.0.1:%1/").arg(m_server.port()));
     }
@@ -227,9 +216,7 @@ TEST_F(frmUpdateEnginesTest, StartAgainAfterAFailureBeginsWithTheFirstFile) {
 // count as an answer.
 TEST_F(frmUpdateEnginesTest, CancelStopsTheDownloadAndKeepsTheOldData) {
     LocalServer hanging;
-    ASSERT_TRUE(hanging.start(python(), {supportFile(QStringLiteral("http_test_server.py")), QStringLiteral("{port}")},
-                              0, 60000))
-        << hanging.errorString().toStdString();
+    ASSERT_TRUE(orvel::test::startScriptedHttpServer(hanging)) << hanging.errorString().toStdString();
     // Every file's address leads to a request that never gets an answer.
     setServer(QStringLiteral("http://127.0.0.1:%1/hang?file=").arg(hanging.port()));
     writeOldFiles();
