@@ -337,3 +337,15 @@ void frmHTTP::unloadNow(bool announce) {
     if (announce && wasLoaded)
         emit Unloaded();
 }
+
+void ReleasePool(frmHTTP* pool, QObject* owner) {
+    if (!pool)
+        return;
+    QObject::disconnect(pool, nullptr, owner, nullptr);
+    if (pool->Unload()) {
+        delete pool;
+        return;
+    }
+    pool->setParent(nullptr);
+    QObject::connect(pool, &frmHTTP::Unloaded, pool, &QObject::deleteLater);
+}

@@ -345,11 +345,7 @@ void frmProfile::releaseHttp() {
         return;
     frmHTTP* pool = m_frmHttp;
     m_frmHttp.clear();
-    disconnect(pool, nullptr, this, nullptr);
-    if (pool->Unload())
-        delete pool;
-    else
-        connect(pool, &frmHTTP::Unloaded, pool, &QObject::deleteLater);
+    ReleasePool(pool, this);
 }
 
 void frmProfile::newHttp(int connections) {
