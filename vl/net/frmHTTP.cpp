@@ -240,6 +240,10 @@ void frmHTTP::onControlState(int index) {
         // answer, which callers count as a success, but a request that could not be made.
         emit Completed(static_cast<qint16>(index), kConnectError,
                        QStringLiteral("Connect Error: ") + errorText(s.errorNumber, s.errorText));
+    } else if (data.isEmpty() && emptyStatus == kDataEmpty && s.control->statusCode() >= 400) {
+        // A server's error without a body is still that error, never an empty answer that passes for
+        // a success.
+        emit Completed(static_cast<qint16>(index), s.control->statusCode(), data);
     } else if (data.isEmpty())
         emit Completed(static_cast<qint16>(index), emptyStatus, emptyText + s.control->url());
     else
@@ -336,4 +340,16 @@ void frmHTTP::unloadNow(bool announce) {
     m_loaded = false;
     if (announce && wasLoaded)
         emit Unloaded();
+}
+
+void ReleasePool(frmHTTP* pool, QObject* owner) {
+    if (!pool)
+        return;
+    QObject::disconnect(pool, nullptr, owner, nullptr);
+    if (pool->Unload()) {
+        delete pool;
+        return;
+    }
+    pool->setParent(nullptr);
+    QObject::connect(pool, &frmHTTP::Unloaded, pool, &QObject::deleteLater);
 }

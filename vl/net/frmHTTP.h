@@ -113,3 +113,8 @@ private:
     std::vector<std::unique_ptr<Slot>> m_slots;
     QTimer* m_cancelTimer;
 };
+
+// Lets go of a pool that `owner` used: its signals no longer reach `owner`; an idle pool is deleted at
+// once, a busy one (taken from any parent, so it outlives its owner) unloads itself once its requests
+// have stopped and is deleted then.
+void ReleasePool(frmHTTP* pool, QObject* owner);

@@ -32,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace vl {
 
@@ -260,14 +261,7 @@ frmAddURL::~frmAddURL() {
 void frmAddURL::releasePool() {
     if (!m_frmHttp)
         return;
-    frmHTTP* pool = m_frmHttp;
-    m_frmHttp = nullptr;
-    disconnect(pool, nullptr, this, nullptr);
-    // A pool with a request still running goes once the request has stopped.
-    if (pool->Unload())
-        delete pool;
-    else
-        connect(pool, &frmHTTP::Unloaded, pool, &QObject::deleteLater);
+    ReleasePool(std::exchange(m_frmHttp, nullptr), this);
 }
 
 void frmAddURL::Form_Load() {

@@ -288,6 +288,10 @@ private:
     void beginRequest(const QString& url, int progressMax);
     // Back to idle: status emptied, progress hidden, pointer normal, busy cleared, buttons updated.
     void endRequest();
+    // One page for the meta-tag pop-up or the site fields.
+    void requestPage(HttpAction action, const QString& url);
+    // Moves the progress on; true when the page came (status 200 and a body), with the wait text shown.
+    bool pageArrived(qint32 status, const QString& data);
 
     // ---- Engine section's own state ----
     void SetUpAutoEngineList(platform::ui::ListView* list);

@@ -345,11 +345,7 @@ void frmProfile::releaseHttp() {
         return;
     frmHTTP* pool = m_frmHttp;
     m_frmHttp.clear();
-    disconnect(pool, nullptr, this, nullptr);
-    if (pool->Unload())
-        delete pool;
-    else
-        connect(pool, &frmHTTP::Unloaded, pool, &QObject::deleteLater);
+    ReleasePool(pool, this);
 }
 
 void frmProfile::newHttp(int connections) {
@@ -456,17 +452,32 @@ void frmProfile::NextVerify(qint32 status, const QString& data) {
     endRequest();
 }
 
+void frmProfile::requestPage(HttpAction action, const QString& url) {
+    m_iHttpAction = action;
+    m_sRequestURL = url;
+    newHttp(1);
+    beginRequest(url, 2);
+    m_frmHttp->Connect(1, url, QStringLiteral("Get"));
+    UpdateURLButtonsUI();
+}
+
+bool frmProfile::pageArrived(qint32 status, const QString& data) {
+    if (ProfileEditorHost* main = host())
+        main->setProgressValue(2);
+    if (data.isEmpty() || status != 200)
+        return false;
+    platform::ui::setMousePointer(platform::ui::vbHourglass);
+    if (ProfileEditorHost* main = host())
+        main->setStatusText(waitText());
+    return true;
+}
+
 void frmProfile::cmdMetaTag_Click() {
     try {
         const QString url = SelectedURL();
         if (url.isEmpty())
             return;
-        m_iHttpAction = MetaTagAction;
-        m_sRequestURL = url;
-        newHttp(1);
-        beginRequest(url, 2);
-        m_frmHttp->Connect(1, url, QStringLiteral("Get"));
-        UpdateURLButtonsUI();
+        requestPage(MetaTagAction, url);
     } catch (const platform::RuntimeError& error) {
         WriteErrorLog(QStringLiteral("frmProfile_cmdMetaTag_Click error: ") + error.description());
         endRequest();
@@ -476,12 +487,7 @@ void frmProfile::cmdMetaTag_Click() {
 void frmProfile::getMetaTag(qint32 status, const QString& data) {
     using namespace platform::ui;
     try {
-        if (ProfileEditorHost* main = host())
-            main->setProgressValue(2);
-        if (!data.isEmpty() && status == 200) {
-            setMousePointer(vbHourglass);
-            if (ProfileEditorHost* main = host())
-                main->setStatusText(waitText());
+        if (pageArrived(status, data)) {
             QString keywords, description, title, body;
             retrieveMetaTag(data, keywords, description, title, body);
             // A window of its own per request; it outlives the editor.
@@ -515,12 +521,7 @@ void frmProfile::cmdFillMetaTag_Click() {
                      current ? current->text() : QString(), window());
         if (url.isEmpty())
             return;
-        m_iHttpAction = LoadSiteInfoAction;
-        m_sRequestURL = url;
-        newHttp(1);
-        beginRequest(url, 2);
-        m_frmHttp->Connect(1, url, QStringLiteral("Get"));
-        UpdateURLButtonsUI();
+        requestPage(LoadSiteInfoAction, url);
     } catch (const platform::RuntimeError& error) {
         WriteErrorLog(QStringLiteral("frmProfile_cmdFillMetaTag_Click error: ") + error.description());
         endRequest();
@@ -530,12 +531,7 @@ void frmProfile::cmdFillMetaTag_Click() {
 void frmProfile::FillMetaTag(qint32 status, const QString& data) {
     using namespace platform::ui;
     try {
-        if (ProfileEditorHost* main = host())
-            main->setProgressValue(2);
-        if (!data.isEmpty() && status == 200) {
-            setMousePointer(vbHourglass);
-            if (ProfileEditorHost* main = host())
-                main->setStatusText(waitText());
+        if (pageArrived(status, data)) {
             // A page without a tag empties its box.
             QString keywords, description, title, body;
             retrieveMetaTag(data, keywords, description, title, body);

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <exception>
 #include <limits>
+#include <utility>
 
 namespace vl {
 
@@ -71,16 +72,8 @@ frmHTTP& clsSubmit::pool() {
 void clsSubmit::CloseHTTPForm() {
     if (!m_frmHttp)
         return;
-    frmHTTP* pool = m_frmHttp;
-    m_frmHttp = nullptr;
-    pool->disconnect(this);
-    if (pool->Unload()) {
-        delete pool;
-        return;
-    }
-    // Busy: the pool cancels its requests and unloads itself; it outlives this run until then.
-    pool->setParent(nullptr);
-    connect(pool, &frmHTTP::Unloaded, pool, &QObject::deleteLater);
+    // Busy, the pool cancels its requests and unloads itself; it outlives this run until then.
+    ReleasePool(std::exchange(m_frmHttp, nullptr), this);
 }
 
 const clsEngines* clsSubmit::GetEngineObject(const QString& name) {

@@ -22,6 +22,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <utility>
+
 namespace vl {
 
 using namespace platform::ui;
@@ -29,14 +31,7 @@ using namespace platform::ui;
 void frmEngineBuilder::releasePool() {
     if (!m_frmHttp)
         return;
-    frmHTTP* pool = m_frmHttp;
-    m_frmHttp = nullptr;
-    disconnect(pool, nullptr, this, nullptr);
-    // A pool with a request still running goes once the request has stopped.
-    if (pool->Unload())
-        delete pool;
-    else
-        connect(pool, &frmHTTP::Unloaded, pool, &QObject::deleteLater);
+    ReleasePool(std::exchange(m_frmHttp, nullptr), this);
 }
 
 void frmEngineBuilder::cmdGetSource_Click() {

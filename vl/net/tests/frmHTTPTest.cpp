@@ -142,7 +142,8 @@ TEST_F(frmHTTPTest, ReportsEachRequestOnceWithItsStatus) {
         {"/reply?status=500&body=failed", 500, "failed"},
         {"/reply?status=301&location=/moved&body=see+there", 301, "see there"}, // not followed
         {"/reply?status=200", frmHTTP::kDataEmpty, "Connection Error(Data Empty) - {url}"},
-        {"/reply?status=404", frmHTTP::kDataEmpty, "Connection Error(Data Empty) - {url}"},
+        {"/reply?status=404", 404, ""}, // an error without a body stays an error
+        {"/reply?status=500", 500, ""},
     };
     frmHTTP pool;
     pool.setConnections(1);
