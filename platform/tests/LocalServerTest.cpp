@@ -1,6 +1,7 @@
 #include "tests/support/LocalServer.h"
 #include "tests/support/OrvelTest.h"
 
+#include <QTcpServer>
 #include <QTcpSocket>
 
 using orvel::test::LocalServer;
@@ -35,4 +36,15 @@ TEST_F(LocalServerTest, ReportsAServerThatEndsBeforeListening) {
     LocalServer server;
     EXPECT_FALSE(server.start("/usr/bin/python3", {"-c", "import sys; print('bad config'); sys.exit(3)"}, 0, 5000));
     EXPECT_TRUE(server.errorString().contains("bad config")) << server.errorString().toStdString();
+}
+
+// Tests run in parallel and choose free ports on their own: a port that another process listens on
+// must not pass for this server listening.
+TEST_F(LocalServerTest, AnotherProcessOnThePortIsNotTakenForTheServer) {
+    QTcpServer other;
+    ASSERT_TRUE(other.listen(QHostAddress::LocalHost, 0));
+    LocalServer server;
+    EXPECT_FALSE(server.start("/usr/bin/python3", {"-m", "http.server", "{port}", "--bind", "127.0.0.1"},
+                              other.serverPort(), 15000, tempPath()));
+    EXPECT_TRUE(server.errorString().contains("ended before it listened")) << server.errorString().toStdString();
 }

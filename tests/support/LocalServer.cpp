@@ -1,10 +1,17 @@
 #include "tests/support/LocalServer.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+
+#include <optional>
+
+#include <unistd.h>
 
 namespace orvel::test {
 
@@ -32,7 +39,55 @@ bool waitForPort(quint16 port, int timeoutMs) {
     return false;
 }
 
-LocalServer::~LocalServer() { stop(); }
+// The inodes of the sockets listening on `port` (IPv4 and IPv6), from the kernel's socket tables.
+// nullopt when the tables cannot be read.
+std::optional<QSet<QString>> listeningInodes(quint16 port) {
+    QSet<QString> inodes;
+    bool readAny = false;
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        QFile file(QString::fromLatin1(table));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        readAny = true;
+        file.readLine(); // header
+        while (!file.atEnd()) {
+            const QList<QByteArray> fields = file.readLine().simplified().split(' ');
+            // sl local_address rem_address st tx:rx tr:when retrnsmt uid timeout inode
+            if (fields.size() < 10 || fields[3] != "0A")
+                continue;
+            bool ok = false;
+            if (fields[1].mid(fields[1].lastIndexOf(':') + 1).toUInt(&ok, 16) == port && ok)
+                inodes.insert(QString::fromLatin1(fields[9]));
+        }
+    }
+    if (!readAny)
+        return std::nullopt;
+    return inodes;
+}
+
+// Whether the socket listening on `port` belongs to process `pid`. Parallel tests choose free ports
+// independently, so another test's server may hold the port this one was to bind: its answer must not
+// pass for this server's.
+bool listenerBelongsTo(quint16 port, qint64 pid) {
+    const std::optional<QSet<QString>> inodes = listeningInodes(port);
+    if (!inodes || inodes->isEmpty())
+        return true; // nothing to go by: the connection is all there is
+    const QString folder = QStringLiteral("/proc/%1/fd").arg(pid);
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::System)) {
+        char target[128];
+        const ssize_t n = ::readlink(QFile::encodeName(folder + '/' + name).constData(), target, sizeof target - 1);
+        if (n <= 0)
+            continue;
+        const QString link = QString::fromLatin1(target, n);
+        if (link.startsWith(QLatin1String("socket:[")) && inodes->contains(link.mid(8, link.size() - 9)))
+            return true;
+    }
+    return false;
+}
+
+LocalServer::~LocalServer() {
+    stop();
+}
 
 bool LocalServer::start(const QString& program, const QStringList& args, quint16 port, int timeoutMs,
                         const QString& workingDirectory) {
@@ -44,7 +99,20 @@ bool LocalServer::start(const QString& program, const QStringList& args, quint16
         m_error = "server program not found: " + program;
         return false;
     }
-    m_port = port ? port : freePort();
+    for (int attempt = 0;; ++attempt) {
+        m_port = port ? port : freePort();
+        bool portTaken = false;
+        if (startOnce(executable, args, timeoutMs, workingDirectory, portTaken))
+            return true;
+        if (!portTaken || port || attempt == 4)
+            return false;
+        stop();
+        m_output.clear();
+    }
+}
+
+bool LocalServer::startOnce(const QString& executable, const QStringList& args, int timeoutMs,
+                            const QString& workingDirectory, bool& portTaken) {
     QStringList filled;
     for (QString a : args)
         filled << a.replace("{port}", QString::number(m_port));
@@ -58,23 +126,27 @@ bool LocalServer::start(const QString& program, const QStringList& args, quint16
         m_error = "cannot start " + executable + ": " + m_process->errorString();
         return false;
     }
+    const qint64 pid = m_process->processId();
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < timeoutMs) {
         // waitForFinished also lets QProcess notice an exit, which state() alone would not see here.
         if (m_process->state() == QProcess::NotRunning || m_process->waitForFinished(20)) {
+            portTaken = waitForPort(m_port, 200);
             m_error = executable + " ended before it listened: " + QString::fromLocal8Bit(output());
             return false;
         }
-        if (waitForPort(m_port, 200))
+        if (waitForPort(m_port, 200) && listenerBelongsTo(m_port, pid))
             return true;
     }
-    m_error = executable + " did not listen on port " + QString::number(m_port) + ": " +
-              QString::fromLocal8Bit(output());
+    m_error =
+        executable + " did not listen on port " + QString::number(m_port) + ": " + QString::fromLocal8Bit(output());
     return false;
 }
 
-bool LocalServer::isRunning() const { return m_process && m_process->state() != QProcess::NotRunning; }
+bool LocalServer::isRunning() const {
+    return m_process && m_process->state() != QProcess::NotRunning;
+}
 
 QByteArray LocalServer::output() {
     if (m_process)

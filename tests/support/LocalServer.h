@@ -20,7 +20,8 @@ public:
     // A port that was free a moment ago on 127.0.0.1.
     static quint16 freePort();
 
-    // Starts `program` and waits until 127.0.0.1:port accepts connections. Port 0 picks a free one.
+    // Starts `program` and waits until it accepts connections on 127.0.0.1:port. Port 0 picks a free
+    // one, and another when a server of another test took that one first.
     bool start(const QString& program, const QStringList& args, quint16 port = 0, int timeoutMs = 15000,
                const QString& workingDirectory = {});
     void stop();
@@ -32,6 +33,10 @@ public:
     QByteArray output();
 
 private:
+    // One try; `portTaken` tells that the program ended while another process listened on the port.
+    bool startOnce(const QString& executable, const QStringList& args, int timeoutMs, const QString& workingDirectory,
+                   bool& portTaken);
+
     std::unique_ptr<QProcess> m_process;
     quint16 m_port = 0;
     QString m_error;
