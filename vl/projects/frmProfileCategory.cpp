@@ -41,6 +41,7 @@ void frmProfile::SetUpCategoryControls() {
     fgTree = new OutlineGrid(fraTabCategory);
     fgTree->setObjectName(QStringLiteral("fgTree"));
     lblSelectedCategory = new QLabel(fraTabCategory);
+    lblSelectedCategory->setTextFormat(Qt::PlainText); // category names come with the engine data
     lblSelectedCategory->setObjectName(QStringLiteral("lblSelectedCategory"));
     lblSelectedCategory->setText(QStringLiteral("Not category selected"));
 

@@ -132,6 +132,7 @@ void frmProfile::SetUpEngineControls() {
     fraMEngDesc->setObjectName(QStringLiteral("fraMEngDesc"));
     fraMEngDesc->setFrameShape(QFrame::StyledPanel);
     lblMEngDesc = new QLabel(fraMEngDesc);
+    lblMEngDesc->setTextFormat(Qt::PlainText); // engine names come with the engine data
     lblMEngDesc->setObjectName(QStringLiteral("lblMEngDesc"));
     lblMEngDesc->setText(QStringLiteral("Description"));
     txtMEngDesc = new QPlainTextEdit(fraMEngDesc);

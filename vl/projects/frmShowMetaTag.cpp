@@ -107,6 +107,7 @@ frmShowMetaTag::frmShowMetaTag(QWidget* mainWindow)
     Frame1->setLineWidth(1);
 
     lblHeader = makeLabel(Frame1, "lblHeader", QStringLiteral("Meta Tag for:"));
+    lblHeader->setTextFormat(Qt::PlainText); // it names a fetched page's address
     lblHeader->setAutoFillBackground(true);
     paint(lblHeader, QPalette::Window, kHeaderColour);
     place(lblHeader, 60, 120, 5820, 255);

@@ -210,6 +210,9 @@ void frmSubmit::buildControls() {
     lblSkipEng = label(submitPage, "lblSkipEng", QStringLiteral("0"));
     lblWebsite = label(submitPage, "lblWebsite", {});
     lblURL = label(submitPage, "lblURL", {});
+    // Names and addresses from profiles are shown as they are, never read as markup.
+    lblWebsite->setTextFormat(Qt::PlainText);
+    lblURL->setTextFormat(Qt::PlainText);
 
     int row = 0;
     auto counter = [&](const QString& caption, QLabel* done, QLabel* total, ColorProgress* progress) {
