@@ -1,0 +1,89 @@
+#include "lumora/engine/StoreIO.h"
+
+#include "platform/Cp1252.h"
+#include "platform/TextFile.h"
+
+namespace lumora {
+
+bool StoreReader::take(qsizetype n) {
+    if (!m_ok || n < 0 || n > remaining()) {
+        m_ok = false;
+        return false;
+    }
+    return true;
+}
+
+std::int32_t StoreReader::int32() {
+    if (!take(4))
+        return 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(m_data.constData() + m_pos);
+    m_pos += 4;
+    const std::uint32_t u =
+        std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+    return static_cast<std::int32_t>(u);
+}
+
+std::uint8_t StoreReader::byte() {
+    if (!take(1))
+        return 0;
+    return static_cast<std::uint8_t>(m_data[m_pos++]);
+}
+
+QString StoreReader::text(qsizetype maxBytes) {
+    const std::int32_t n = int32();
+    if (!m_ok)
+        return {};
+    if (n < 0 || (maxBytes >= 0 && n > maxBytes) || !take(qsizetype(n) + 1)) {
+        m_ok = false;
+        return {};
+    }
+    const QByteArray raw = m_data.mid(m_pos, n);
+    m_pos += qsizetype(n) + 1; // the zero byte after the text
+    return platform::cp1252::decode(raw);
+}
+
+QByteArray StoreReader::bytes(qsizetype n) {
+    if (!take(n))
+        return {};
+    QByteArray b = m_data.mid(m_pos, n);
+    m_pos += n;
+    return b;
+}
+
+std::int32_t StoreReader::count(qsizetype minRecordBytes) {
+    const std::int32_t n = int32();
+    if (!m_ok)
+        return 0;
+    if (n < 0 || (minRecordBytes > 0 && qsizetype(n) > remaining() / minRecordBytes)) {
+        m_ok = false;
+        return 0;
+    }
+    return n;
+}
+
+void StoreWriter::int32(std::int32_t v) {
+    const auto u = static_cast<std::uint32_t>(v);
+    const char b[4] = {char(u & 0xFF), char((u >> 8) & 0xFF), char((u >> 16) & 0xFF), char((u >> 24) & 0xFF)};
+    m_data.append(b, 4);
+}
+
+void StoreWriter::byte(std::uint8_t v) {
+    m_data.append(char(v));
+}
+
+void StoreWriter::text(const QString& s) {
+    const QByteArray raw = platform::cp1252::encode(s);
+    int32(std::int32_t(raw.size()));
+    m_data.append(raw);
+    m_data.append('\0');
+}
+
+bool saveStore(const QString& path, const QByteArray& bytes, QString* error) {
+    return platform::writeFileAtomic(path, bytes, error);
+}
+
+std::optional<QByteArray> loadStore(const QString& path, QString* error) {
+    return platform::readFileBytes(path, error);
+}
+
+} // namespace lumora

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+// The mail client's binary stores: 32-bit little-endian signed integers and texts stored as an
+// int32 byte count, the bytes (Windows-1252) and one zero byte. Layouts are written field by field,
+// never as memory images.
+namespace lumora {
+
+// Reads fields from a store's bytes. Every read is checked against what is left of the data: a read
+// past the end, a negative length or a length larger than the rest of the file fails and leaves the
+// reader failed, so a damaged store never makes the program read beyond its data or allocate from an
+// unchecked count.
+class StoreReader {
+public:
+    explicit StoreReader(QByteArray data) : m_data(std::move(data)) {}
+
+    bool ok() const { return m_ok; }
+    bool atEnd() const { return m_pos >= m_data.size(); }
+    qsizetype position() const { return m_pos; }
+    qsizetype remaining() const { return m_data.size() - m_pos; }
+
+    std::int32_t int32();
+    std::uint8_t byte();
+    // A text field; `maxBytes` bounds it further where the format knows a smaller limit.
+    QString text(qsizetype maxBytes = -1);
+    // `n` raw bytes.
+    QByteArray bytes(qsizetype n);
+    // A count of records of at least `minRecordBytes` bytes each: fails when the rest of the data
+    // cannot hold that many.
+    std::int32_t count(qsizetype minRecordBytes);
+    void fail() { m_ok = false; }
+
+private:
+    bool take(qsizetype n);
+    QByteArray m_data;
+    qsizetype m_pos = 0;
+    bool m_ok = true;
+};
+
+class StoreWriter {
+public:
+    void int32(std::int32_t v);
+    void byte(std::uint8_t v);
+    void text(const QString& s);
+    void bytes(const QByteArray& b) { m_data.append(b); }
+    const QByteArray& data() const { return m_data; }
+
+private:
+    QByteArray m_data;
+};
+
+// Writes a whole store through a temporary file and a rename; false (and `error`) when it failed, and
+// then the old file is as it was.
+bool saveStore(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+// The whole store file; nullopt when it does not exist or cannot be read.
+std::optional<QByteArray> loadStore(const QString& path, QString* error = nullptr);
+
+} // namespace lumora
