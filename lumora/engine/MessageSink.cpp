@@ -1,0 +1,38 @@
+#include "lumora/engine/MessageSink.h"
+
+#include <cstdio>
+
+namespace lumora {
+
+namespace {
+MessageSink* g_sink = nullptr;
+
+int defaultAnswer(int buttons) {
+    switch (buttons) {
+    case 3:
+    case 4:
+        return 6;
+    default:
+        return 1;
+    }
+}
+} // namespace
+
+MessageSink* setMessageSink(MessageSink* sink) {
+    MessageSink* old = g_sink;
+    g_sink = sink;
+    return old;
+}
+
+int showMessage(const QString& title, const QString& text, MessageIcon icon, int buttons) {
+    if (g_sink)
+        return g_sink->show(title, text, icon, buttons);
+    std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
+    return defaultAnswer(buttons);
+}
+
+void showCouldntSave(const QString& path) {
+    showMessage(QStringLiteral("Couldn't save"), path, MessageIcon::Warning);
+}
+
+} // namespace lumora
