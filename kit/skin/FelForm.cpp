@@ -91,20 +91,23 @@ void setRegion(QWidget* widget, const QRegion& region, bool whole) {
 
 } // namespace
 
-// ---- TFelForm ------------------------------------------------------------------------------------
+// ---- TFelSkinned ---------------------------------------------------------------------------------
 
-TFelForm::TFelForm(QWidget* parent, Qt::WindowFlags flags) : TZForm(parent, flags), m_skin(new KGraphic(this)) {
-    connect(m_skin, &KGraphic::OnChange, this, &TFelForm::SkinChanged);
+template <class Layered>
+template <class... Args>
+TFelSkinned<Layered>::TFelSkinned(bool frame, Args&&... args)
+    : Layered(std::forward<Args>(args)...), m_frame(frame), m_skin(new KGraphic(this)) {
+    QObject::connect(m_skin, &KGraphic::OnChange, this, [this] { SkinChanged(); });
 }
 
-void TFelForm::SetShape(int shape) {
+template <class Layered> void TFelSkinned<Layered>::SetShape(int shape) {
     m_shape = quint8(shape);
-    SetScaleMode(m_skin->UseInsets() ? smNormal : smStretch);
+    this->SetScaleMode(m_skin->UseInsets() ? smNormal : smStretch);
     RenderSkin();
     ApplyShape();
 }
 
-void TFelForm::SetAlphaThreshold(int threshold) {
+template <class Layered> void TFelSkinned<Layered>::SetAlphaThreshold(int threshold) {
     if (threshold == m_alphaThreshold)
         return;
     m_alphaThreshold = threshold;
@@ -112,84 +115,50 @@ void TFelForm::SetAlphaThreshold(int threshold) {
         ApplyShape();
 }
 
-void TFelForm::SkinChanged() {
-    if (Bitmap().isNull())
-        SetBitmap(m_skin->GetBitmap());
-    SetScaleMode(m_skin->UseInsets() ? smNormal : smStretch);
+template <class Layered> void TFelSkinned<Layered>::SkinChanged() {
+    if (this->Bitmap().isNull())
+        this->SetBitmap(m_skin->GetBitmap());
+    this->SetScaleMode(m_skin->UseInsets() ? smNormal : smStretch);
     RenderSkin();
     ApplyShape();
 }
 
-void TFelForm::RenderSkin() {
-    const QSize oldSize = Bitmap().size();
-    if (RenderSkinInto(MutableBitmap(), *m_skin, size(), m_shape, false))
-        BitmapChanged(oldSize);
+template <class Layered> void TFelSkinned<Layered>::RenderSkin() {
+    const QSize oldSize = this->Bitmap().size();
+    if (RenderSkinInto(this->MutableBitmap(), *m_skin, this->size(), m_shape, m_frame))
+        this->BitmapChanged(oldSize);
 }
 
-void TFelForm::ApplyShape() {
-    m_region = MakeShapeRegion(m_shape, size(), Bitmap(), m_alphaThreshold, 10, &m_whole);
+template <class Layered> void TFelSkinned<Layered>::ApplyShape() {
+    m_region = MakeShapeRegion(m_shape, this->size(), this->Bitmap(), m_alphaThreshold, m_frame ? 4 : 10, &m_whole);
     setRegion(this, m_region, m_whole);
-    update();
+    this->update();
 }
 
-void TFelForm::Resized() {
-    const bool skinned = !m_skin->FileName().isEmpty();
-    if (skinned)
-        RenderSkin();
-    if (m_shape != fsAlpha || skinned)
-        ApplyShape();
-    LayeredResize();
-}
-
-// ---- TFelFrame -----------------------------------------------------------------------------------
-
-TFelFrame::TFelFrame(QWidget* parent) : TZFrame(parent), m_skin(new KGraphic(this)) {
-    connect(m_skin, &KGraphic::OnChange, this, &TFelFrame::SkinChanged);
-}
-
-void TFelFrame::SetShape(int shape) {
-    m_shape = quint8(shape);
-    SetScaleMode(m_skin->UseInsets() ? smNormal : smStretch);
-    RenderSkin();
-    ApplyShape();
-}
-
-void TFelFrame::SetAlphaThreshold(int threshold) {
-    if (threshold == m_alphaThreshold)
-        return;
-    m_alphaThreshold = threshold;
-    if (m_shape == fsNone || m_shape == fsAlpha)
-        ApplyShape();
-}
-
-void TFelFrame::SkinChanged() {
-    if (Bitmap().isNull())
-        SetBitmap(m_skin->GetBitmap());
-    SetScaleMode(m_skin->UseInsets() ? smNormal : smStretch);
-    RenderSkin();
-    ApplyShape();
-}
-
-void TFelFrame::RenderSkin() {
-    const QSize oldSize = Bitmap().size();
-    if (RenderSkinInto(MutableBitmap(), *m_skin, size(), m_shape, true))
-        BitmapChanged(oldSize);
-}
-
-void TFelFrame::ApplyShape() {
-    m_region = MakeShapeRegion(m_shape, size(), Bitmap(), m_alphaThreshold, 4, &m_whole);
-    setRegion(this, m_region, m_whole);
-    update();
-}
-
-void TFelFrame::Resized() {
-    LayeredResize();
+template <class Layered> void TFelSkinned<Layered>::resizeSkin() {
     const bool skinned = !m_skin->FileName().isEmpty();
     if (skinned)
         RenderSkin();
     if (m_shape != fsAlpha || skinned)
         ApplyShape();
 }
+
+template <class Layered> void TFelSkinned<Layered>::Resized() {
+    if (m_frame) {
+        this->LayeredResize();
+        resizeSkin();
+    } else {
+        resizeSkin();
+        this->LayeredResize();
+    }
+}
+
+template class TFelSkinned<TZForm>;
+template class TFelSkinned<TZFrame>;
+
+TFelForm::TFelForm(QWidget* parent, Qt::WindowFlags flags) : TFelSkinned(false, parent, flags) {}
+
+TFelFrame::TFelFrame(QWidget* parent) : TFelSkinned(true, parent) {}
 
 // ---- TFelButton ----------------------------------------------------------------------------------
 

@@ -27,12 +27,11 @@ bool RenderSkinInto(QImage& bitmap, KGraphic& skin, const QSize& size, int shape
 // corners' ellipse. `whole` is set when the window takes no region at all.
 QRegion MakeShapeRegion(int shape, const QSize& size, const QImage& bitmap, int threshold, int cornerSize, bool* whole);
 
-// The skinned top-level window.
-class TFelForm : public TZForm {
-    Q_OBJECT
+// The skin, shape and re-rendering that the skinned window and the skinned panel share. A panel
+// differs in three points: without slices it always stretches the skin to its own size, its rounded
+// corners are 4 x 4 instead of 10 x 10, and it fits its back buffer before re-rendering on a resize.
+template <class Layered> class TFelSkinned : public Layered {
 public:
-    explicit TFelForm(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::FramelessWindowHint);
-
     KGraphic* Skin() const { return m_skin; }
     int Shape() const { return m_shape; }
     void SetShape(int shape);
@@ -47,11 +46,15 @@ public:
     virtual void ApplyShape();
 
 protected:
+    template <class... Args> explicit TFelSkinned(bool frame, Args&&... args);
+
     void Resized() override;
 
 private:
     void SkinChanged();
+    void resizeSkin();
 
+    const bool m_frame;
     quint8 m_shape = fsRectangle;
     KGraphic* m_skin;
     int m_alphaThreshold = 0;
@@ -59,35 +62,18 @@ private:
     bool m_whole = false;
 };
 
+// The skinned top-level window.
+class TFelForm : public TFelSkinned<TZForm> {
+    Q_OBJECT
+public:
+    explicit TFelForm(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::FramelessWindowHint);
+};
+
 // The skinned child panel.
-class TFelFrame : public TZFrame {
+class TFelFrame : public TFelSkinned<TZFrame> {
     Q_OBJECT
 public:
     explicit TFelFrame(QWidget* parent = nullptr);
-
-    KGraphic* Skin() const { return m_skin; }
-    int Shape() const { return m_shape; }
-    void SetShape(int shape);
-    int AlphaThreshold() const { return m_alphaThreshold; }
-    void SetAlphaThreshold(int threshold);
-
-    QRegion ShapeRegion() const { return m_region; }
-    bool ShapeIsWhole() const { return m_whole; }
-
-    virtual void RenderSkin();
-    virtual void ApplyShape();
-
-protected:
-    void Resized() override;
-
-private:
-    void SkinChanged();
-
-    quint8 m_shape = fsRectangle;
-    KGraphic* m_skin;
-    int m_alphaThreshold = 0;
-    QRegion m_region;
-    bool m_whole = false;
 };
 
 // A picture button: one picture each for normal (0), mouse over (1), pressed (2) and disabled (3);

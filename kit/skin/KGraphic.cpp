@@ -206,10 +206,6 @@ QImage KMediaList::Reload(const QString& fileName) {
     return picture;
 }
 
-bool KMediaList::Contains(const QString& fileName) const {
-    return m_pictures.contains(cacheKey(fileName));
-}
-
 void KMediaList::Clear() {
     m_pictures.clear();
     m_decodes = 0;

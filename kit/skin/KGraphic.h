@@ -76,7 +76,6 @@ public:
     // changed on disk during the run (the designer's picture dialogs use it).
     QImage Reload(const QString& fileName);
 
-    bool Contains(const QString& fileName) const;
     int Count() const { return m_pictures.size(); }
     // How many files were decoded in this run (tests use it to see that nothing is read twice).
     int Decodes() const { return m_decodes; }

@@ -16,21 +16,8 @@ namespace {
 
 constexpr QRgb kKey = 0xFFFF00FFu;
 
-class FelFormTest : public orvel::test::OrvelTest {
+class FelFormTest : public SkinTest {
 protected:
-    void SetUp() override {
-        OrvelTest::SetUp();
-        MediaCache().Clear();
-    }
-    void TearDown() override {
-        MediaCache().Clear();
-        OrvelTest::TearDown();
-    }
-    QString savePicture(const QString& path, const QImage& image) {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        EXPECT_TRUE(image.convertToFormat(QImage::Format_RGB888).save(path, "BMP")) << path.toStdString();
-        return path;
-    }
     // A skin with a key-coloured hole pattern: the bottom-left pixel is the key.
     QImage keyedSkin() {
         QImage skin = filled(20, 12, 0xFF3060A0u);

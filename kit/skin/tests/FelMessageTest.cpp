@@ -1,5 +1,6 @@
 #include "kit/skin/FelMessage.h"
 #include "kit/skin/KitDir.h"
+#include "kit/skin/tests/SkinTestSupport.h"
 #include "platform/ui/DialogSeam.h"
 #include "platform/ui/Dialogs.h"
 #include "tests/support/OrvelTest.h"
@@ -8,16 +9,16 @@
 #include <gtest/gtest.h>
 
 using namespace kit;
+using namespace kit::test;
 using platform::ui::DialogKind;
 using platform::ui::DialogSeam;
 
 namespace {
 
-class FelMessageTest : public orvel::test::OrvelTest {
+class FelMessageTest : public SkinTest {
 protected:
     void SetUp() override {
-        OrvelTest::SetUp();
-        MediaCache().Clear();
+        SkinTest::SetUp();
         DialogSeam::reset();
     }
     void TearDown() override {
@@ -25,8 +26,7 @@ protected:
             ADD_FAILURE() << problem.toStdString();
         EXPECT_EQ(DialogSeam::pendingAnswers(), 0);
         DialogSeam::reset();
-        MediaCache().Clear();
-        OrvelTest::TearDown();
+        SkinTest::TearDown();
     }
 };
 

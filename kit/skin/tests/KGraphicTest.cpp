@@ -38,24 +38,10 @@ QList<QList<QRgb>> pixels(const QImage& image) {
     return rows;
 }
 
-class KGraphicTest : public orvel::test::OrvelTest {
+class KGraphicTest : public SkinTest {
 protected:
-    void SetUp() override {
-        OrvelTest::SetUp();
-        MediaCache().Clear();
-    }
-    void TearDown() override {
-        MediaCache().Clear();
-        OrvelTest::TearDown();
-    }
-    // Saves `image` as a file of the format its name says and returns the path.
     QString savePicture(const QString& name, const QImage& image) {
-        const QString path = tempPath(name);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        const QImage stored =
-            name.endsWith(".bmp", Qt::CaseInsensitive) ? image.convertToFormat(QImage::Format_RGB888) : image;
-        EXPECT_TRUE(stored.save(path)) << path.toStdString();
-        return path;
+        return SkinTest::savePicture(tempPath(name), image);
     }
 };
 

@@ -29,19 +29,13 @@ for r in window.shape_get_rectangles(shape.SK.Bounding).rectangles:
     print(r.x, r.y, r.width, r.height)
 )";
 
-class ShapeDisplayTest : public orvel::test::OrvelTest {
+class ShapeDisplayTest : public SkinTest {
 protected:
     void SetUp() override {
-        OrvelTest::SetUp();
+        SkinTest::SetUp();
         if (QGuiApplication::platformName() != "xcb")
             GTEST_SKIP() << "needs the xcb platform (run by the kit_skin_display test under xvfb-run)";
-        MediaCache().Clear();
     }
-    void TearDown() override {
-        MediaCache().Clear();
-        OrvelTest::TearDown();
-    }
-
     // The region the X server holds for `window`.
     QRegion serverShape(QWidget* window) {
         const QString script = writeFile("shape.py", kReadShape);
@@ -70,8 +64,7 @@ TEST_F(ShapeDisplayTest, AnAlphaShapedWindowIsCutToTheSkinsOpaquePixelsAlsoAfter
             const bool opaque = r <= 1.0 && r >= 0.2 && !(x > 30 && y > 12 && y < 17);
             skin.setPixel(x, y, opaque ? 0xFF2050C0u : kKey);
         }
-    const QString file = tempPath("ring.bmp");
-    ASSERT_TRUE(skin.convertToFormat(QImage::Format_RGB888).save(file, "BMP"));
+    const QString file = savePicture(tempPath("ring.bmp"), skin);
 
     TFelForm form;
     form.resize(80, 60);

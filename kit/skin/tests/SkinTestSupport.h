@@ -1,5 +1,10 @@
 #pragma once
 
+#include "kit/skin/KGraphic.h"
+#include "tests/support/OrvelTest.h"
+
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QRegion>
 #include <gtest/gtest.h>
@@ -35,5 +40,27 @@ inline QRegion StretchedOpaque(const QImage& skin, const QSize& size, QRgb key) 
                 region += QRect(x, y, 1, 1);
     return region;
 }
+
+// A test with its own empty picture cache: the cache lives as long as the program.
+class SkinTest : public orvel::test::OrvelTest {
+protected:
+    void SetUp() override {
+        OrvelTest::SetUp();
+        MediaCache().Clear();
+    }
+    void TearDown() override {
+        MediaCache().Clear();
+        OrvelTest::TearDown();
+    }
+    // Saves `image` at `path` (folders are created) in the format its extension names; a ".bmp" is
+    // written with 24 bits per pixel, as the kit's pictures are. Returns the path.
+    static QString savePicture(const QString& path, const QImage& image) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        const QImage stored =
+            path.endsWith(".bmp", Qt::CaseInsensitive) ? image.convertToFormat(QImage::Format_RGB888) : image;
+        EXPECT_TRUE(stored.save(path)) << path.toStdString();
+        return path;
+    }
+};
 
 } // namespace kit::test
