@@ -3,12 +3,16 @@
 #include "kit/skin/KitDir.h"
 #include "platform/Folders.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QPainter>
 #include <QPalette>
+#include <csetjmp>
+#include <cstdio>
+#include <jpeglib.h>
 
 namespace kit {
 
@@ -166,6 +170,74 @@ QString cacheKey(const QString& fileName) {
     return fileName.toCaseFolded();
 }
 
+struct JpegError {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void jpegFail(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
+}
+
+void jpegQuiet(j_common_ptr) {}
+
+// The libjpeg calls sit in functions without C++ objects, so that a jump out of a failing call
+// skips no destructor.
+bool jpegStart(jpeg_decompress_struct* info, JpegError* error, const unsigned char* data, unsigned long size) {
+    if (setjmp(error->jump))
+        return false;
+    jpeg_mem_src(info, data, size);
+    jpeg_read_header(info, TRUE);
+    info->out_color_space = JCS_RGB;
+    jpeg_calc_output_dimensions(info);
+    return true;
+}
+
+// Reads the rows into `bits` (rows of `stride` bytes, each holding width x 4 bytes): each row is
+// read as red, green, blue and widened in place to 32-bit pixels.
+bool jpegRead(jpeg_decompress_struct* info, JpegError* error, uchar* bits, qsizetype stride) {
+    if (setjmp(error->jump))
+        return false;
+    jpeg_start_decompress(info);
+    while (info->output_scanline < info->output_height) {
+        uchar* row = bits + stride * qsizetype(info->output_scanline);
+        JSAMPROW rows[1] = {row};
+        jpeg_read_scanlines(info, rows, 1);
+        auto* out = reinterpret_cast<QRgb*>(row);
+        for (int x = int(info->output_width) - 1; x >= 0; --x)
+            out[x] = qRgb(row[3 * x], row[3 * x + 1], row[3 * x + 2]);
+    }
+    jpeg_finish_decompress(info);
+    return true;
+}
+
+// Decodes a JPEG picture through libjpeg; a null picture when it is damaged or larger than
+// `maxSide` in either direction (checked before any pixel memory is taken).
+QImage decodeJpeg(const QByteArray& bytes, int maxSide) {
+    jpeg_decompress_struct info{};
+    JpegError error{};
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = jpegFail;
+    error.manager.output_message = jpegQuiet;
+    jpeg_create_decompress(&info);
+    QImage image;
+    if (jpegStart(&info, &error, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                  static_cast<unsigned long>(bytes.size())) &&
+        info.output_width > 0 && info.output_height > 0 && info.output_width <= JDIMENSION(maxSide) &&
+        info.output_height <= JDIMENSION(maxSide) && info.output_components == 3) {
+        image = QImage(int(info.output_width), int(info.output_height), QImage::Format_ARGB32);
+        if (!jpegRead(&info, &error, image.bits(), image.bytesPerLine()))
+            image = QImage();
+    }
+    jpeg_destroy_decompress(&info);
+    return image;
+}
+
+bool isJpeg(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg") || suffix == QLatin1String("jpe");
+}
+
 } // namespace
 
 QImage KMediaList::decode(const QString& fileName) {
@@ -174,6 +246,13 @@ QImage KMediaList::decode(const QString& fileName) {
     const QFileInfo info(path);
     if (fileName.isEmpty() || !info.isFile() || info.size() > kMaxPictureFileBytes)
         return NoImage();
+    if (isJpeg(path)) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return NoImage();
+        const QImage jpeg = decodeJpeg(file.readAll(), kMaxPictureSide);
+        return jpeg.isNull() ? NoImage() : jpeg;
+    }
     QImageReader reader(path);
     reader.setDecideFormatFromContent(false); // by the extension first, as the kit's pictures are named
     const QSize size = reader.size();

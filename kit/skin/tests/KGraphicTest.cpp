@@ -196,6 +196,29 @@ TEST_F(KGraphicTest, UnreadablePicturesBecomeTheFallbackAndAreNotTriedAgain) {
     EXPECT_EQ(MediaCache().Decodes(), decodes);
 }
 
+TEST_F(KGraphicTest, JpegPicturesAreDecodedAndDamagedOrHugeOnesFallBack) {
+    QImage source = filled(33, 17, qRgb(200, 40, 90));
+    const QString good = savePicture("photo.JPG", source);
+    const QImage decoded = MediaCache().GetBitmap(good);
+    ASSERT_EQ(decoded.size(), QSize(33, 17));
+    const QRgb middle = decoded.pixel(16, 8);
+    EXPECT_NEAR(qRed(middle), 200, 6);
+    EXPECT_NEAR(qGreen(middle), 40, 6);
+    EXPECT_NEAR(qBlue(middle), 90, 6);
+    EXPECT_EQ(qAlpha(middle), 255);
+
+    const QByteArray bytes = readFile(good);
+    QByteArray huge = bytes; // the frame header claims 60000 x 60000 pixels
+    const qsizetype frame = huge.indexOf("\xFF\xC0");
+    ASSERT_GT(frame, 0);
+    huge.replace(frame + 5, 4, QByteArray("\xEA\x60\xEA\x60", 4));
+    const QString cases[] = {writeFile("huge.jpg", huge), writeFile("cut.jpg", bytes.left(bytes.size() / 3)),
+                             writeFile("noise.jpeg", QByteArray("\xFF\xD8\xFF\xE0"
+                                                                " and then nothing useful"))};
+    for (const QString& file : cases)
+        EXPECT_EQ(MediaCache().GetBitmap(file), NoImage()) << file.toStdString();
+}
+
 TEST_F(KGraphicTest, TheFallbackIsABlackQuestionMarkOnWhite) {
     const QImage& fallback = NoImage();
     int black = 0;
