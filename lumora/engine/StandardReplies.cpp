@@ -1,0 +1,89 @@
+#include "lumora/engine/StandardReplies.h"
+
+#include "lumora/engine/AccountStore.h"
+#include "lumora/engine/MessageSink.h"
+#include "lumora/engine/StoreIO.h"
+
+namespace lumora {
+
+namespace {
+// A reply in the file: two texts, each at least a length and a zero byte.
+constexpr qsizetype kMinReplyBytes = 2 * 5;
+} // namespace
+
+bool StandardReplies_Parse(const QByteArray& bytes, StandardReplyList& list) {
+    StoreReader r(bytes);
+    r.int32(); // the version is not looked at: there has only ever been one
+    const std::int32_t count = r.count(kMinReplyBytes);
+    if (!r.ok())
+        return false;
+    StandardReplyList read;
+    read.items.reserve(std::size_t(count));
+    for (std::int32_t n = 0; n < count && r.ok(); ++n) {
+        StandardReply reply;
+        reply.name = r.text();
+        reply.text = r.text();
+        read.items.push_back(std::move(reply));
+    }
+    if (!r.ok())
+        return false;
+    list = std::move(read);
+    return true;
+}
+
+QByteArray StandardReplies_Serialize(const StandardReplyList& list) {
+    StoreWriter w;
+    w.int32(kStandardRepliesVersion);
+    w.int32(list.count());
+    for (const StandardReply& reply : list.items) {
+        w.text(reply.name);
+        w.text(reply.text);
+    }
+    return w.data();
+}
+
+int StandardReplies_Load(std::unique_ptr<StandardReplyList>& holder, const QString& programFolder,
+                         const QString& accountFolder) {
+    holder = Lists_Create<StandardReply>();
+    const StoreFileRead file = readAccountStore(accountFilePath(programFolder, accountFolder, kStandardRepliesFile));
+    if (file.state == StoreFileRead::State::Missing)
+        return 0;
+    if (file.state == StoreFileRead::State::Read && StandardReplies_Parse(file.bytes, *holder))
+        return 1;
+    holder->refusedFile = true;
+    showStoreCorrupt(kStandardRepliesFile);
+    return kStoreRefused;
+}
+
+int StandardReplies_Save(StandardReplyList& list, const QString& programFolder, const QString& accountFolder) {
+    const QString path = accountFilePath(programFolder, accountFolder, kStandardRepliesFile);
+    if (writeAccountStore(path, StandardReplies_Serialize(list), &list.refusedFile))
+        return 1;
+    showCouldntSave(path);
+    return 0;
+}
+
+void StandardReplies_Destroy(std::unique_ptr<StandardReplyList>& holder) {
+    holder.reset();
+}
+
+void StandardReplies_Add(StandardReplyList& list, const QString& name) {
+    list.items.push_back({name, QString()});
+}
+
+void StandardReplies_Delete(StandardReplyList& list, int index) {
+    if (list.validIndex(index))
+        list.items.erase(list.items.begin() + index);
+}
+
+void StandardReplies_Rename(StandardReplyList& list, int index, const QString& name) {
+    if (list.validIndex(index))
+        list.items[std::size_t(index)].name = name;
+}
+
+void StandardReplies_SetText(StandardReplyList& list, int index, const QString& text) {
+    if (list.validIndex(index))
+        list.items[std::size_t(index)].text = text;
+}
+
+} // namespace lumora
