@@ -3,6 +3,8 @@
 #include "platform/Cp1252.h"
 #include "platform/TextFile.h"
 
+#include <QFile>
+
 namespace lumora {
 
 bool StoreReader::take(qsizetype n) {
@@ -84,6 +86,28 @@ bool saveStore(const QString& path, const QByteArray& bytes, QString* error) {
 
 std::optional<QByteArray> loadStore(const QString& path, QString* error) {
     return platform::readFileBytes(path, error);
+}
+
+StoreLoad loadStoreBounded(const QString& path, QByteArray& bytes, qint64 maxBytes, bool truncate) {
+    bytes.clear();
+    QFile file(path);
+    if (!file.exists())
+        return StoreLoad::Missing;
+    if (!file.open(QIODevice::ReadOnly))
+        return StoreLoad::Unreadable;
+    if (file.size() > maxBytes && !truncate)
+        return StoreLoad::TooLarge;
+    // read(max) stops at the cap even when the file grows while it is read.
+    bytes = file.read(maxBytes + (truncate ? 0 : 1));
+    if (bytes.size() > maxBytes) {
+        bytes.clear();
+        return StoreLoad::TooLarge;
+    }
+    if (file.error() != QFileDevice::NoError) {
+        bytes.clear();
+        return StoreLoad::Unreadable;
+    }
+    return StoreLoad::Read;
 }
 
 } // namespace lumora

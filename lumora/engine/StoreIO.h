@@ -61,4 +61,15 @@ bool saveStore(const QString& path, const QByteArray& bytes, QString* error = nu
 // The whole store file; nullopt when it does not exist or cannot be read.
 std::optional<QByteArray> loadStore(const QString& path, QString* error = nullptr);
 
+// Stores are read whole, so none may be larger than this; a larger file is treated as damaged.
+inline constexpr qint64 kMaxStoreBytes = 64 * 1024 * 1024;
+
+enum class StoreLoad { Read, Missing, TooLarge, Unreadable };
+
+// Reads at most `maxBytes` of a store without ever holding more: a file larger than that gives TooLarge
+// (and no bytes), unless `truncate` is set, when its first `maxBytes` bytes are read (fixed records
+// that are the whole file).
+StoreLoad loadStoreBounded(const QString& path, QByteArray& bytes, qint64 maxBytes = kMaxStoreBytes,
+                           bool truncate = false);
+
 } // namespace lumora
