@@ -54,11 +54,46 @@ private:
     QByteArray m_data;
 };
 
+// A fixed record of the stores that are written byte for byte (settings, server pairs): integers and
+// zero-terminated texts at fixed offsets of a record of fixed size. Offsets are the format's constants;
+// every access stays inside the record.
+class FixedRecord {
+public:
+    explicit FixedRecord(qsizetype size) : m_data(size, '\0') {}
+    // The record's bytes; cut or zero-padded to `size`.
+    FixedRecord(const QByteArray& data, qsizetype size);
+
+    std::int32_t int32At(qsizetype offset) const;
+    void setInt32(qsizetype offset, std::int32_t v);
+    // The text up to its zero byte; a field without one gives all its bytes.
+    QString textAt(qsizetype offset, qsizetype width) const;
+    // At most width - 1 bytes (Windows-1252), zero-padded to the width.
+    void setText(qsizetype offset, qsizetype width, const QString& s);
+    QByteArray bytesAt(qsizetype offset, qsizetype n) const;
+    // Zeros `n` bytes.
+    void clear(qsizetype offset, qsizetype n);
+    const QByteArray& data() const { return m_data; }
+
+private:
+    QByteArray m_data;
+};
+
 // Writes a whole store through a temporary file and a rename; false (and `error`) when it failed, and
 // then the old file is as it was.
 bool saveStore(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
 // The whole store file; nullopt when it does not exist or cannot be read.
 std::optional<QByteArray> loadStore(const QString& path, QString* error = nullptr);
+
+// Stores are read whole, so none may be larger than this; a larger file is treated as damaged.
+inline constexpr qint64 kMaxStoreBytes = 64 * 1024 * 1024;
+
+enum class StoreLoad { Read, Missing, TooLarge, Unreadable };
+
+// Reads at most `maxBytes` of a store without ever holding more: a file larger than that gives TooLarge
+// (and no bytes), unless `truncate` is set, when its first `maxBytes` bytes are read (fixed records
+// that are the whole file).
+StoreLoad loadStoreBounded(const QString& path, QByteArray& bytes, qint64 maxBytes = kMaxStoreBytes,
+                           bool truncate = false);
 
 } // namespace lumora
