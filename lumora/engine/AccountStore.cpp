@@ -1,6 +1,6 @@
 #include "lumora/engine/AccountStore.h"
 
-#include "lumora/engine/MessageSink.h"
+#include "lumora/engine/Paths.h"
 #include "lumora/engine/StoreIO.h"
 
 #include <QFile>
@@ -8,42 +8,42 @@
 
 namespace lumora {
 
+namespace {
+QString checkedPath(const QString& programFolder, const QString& accountFolder, const QString& fileName) {
+    const QString folder = accountFolderPath(programFolder, accountFolder);
+    return folder.isEmpty() ? QString() : folder + u'/' + fileName;
+}
+} // namespace
+
 QString accountFilePath(const QString& programFolder, const QString& accountFolder, const QString& fileName) {
-    return programFolder + QStringLiteral("/Accounts/") + accountFolder + QLatin1Char('/') + fileName;
+    return accountsFolder(programFolder) + u'/' + accountFolder + u'/' + fileName;
 }
 
-StoreFileRead readAccountStore(const QString& path) {
+StoreFileRead readAccountStore(const QString& programFolder, const QString& accountFolder, const QString& fileName) {
     StoreFileRead result;
-    const QFileInfo info(path);
-    if (!info.exists())
+    const QString path = checkedPath(programFolder, accountFolder, fileName);
+    if (path.isEmpty())
         return result;
-    // A folder, or a file too large to be one of ours, is never read into memory.
-    if (!info.isFile() || info.size() > kMaxAccountStoreBytes) {
+    switch (loadStoreBounded(path, result.bytes)) {
+    case StoreLoad::Read:
+        result.state = StoreFileRead::State::Read;
+        break;
+    case StoreLoad::Missing:
+        break;
+    case StoreLoad::TooLarge:
+    case StoreLoad::Unreadable:
         result.state = StoreFileRead::State::Refused;
-        return result;
+        break;
     }
-    auto bytes = loadStore(path);
-    if (!bytes) {
-        result.state = StoreFileRead::State::Refused;
-        return result;
-    }
-    if (bytes->size() > kMaxAccountStoreBytes) { // grew between the look and the read
-        result.state = StoreFileRead::State::Refused;
-        return result;
-    }
-    result.state = StoreFileRead::State::Read;
-    result.bytes = std::move(*bytes);
     return result;
 }
 
-void showStoreCorrupt(const QString& fileName) {
-    showMessage(QStringLiteral("Lumora Email"),
-                QStringLiteral("This file appears to be out of date or corrupt:\n\n    ") + fileName,
-                MessageIcon::Warning);
-}
-
-bool writeAccountStore(const QString& path, const QByteArray& bytes, bool* keepRefused) {
-    if (keepRefused && *keepRefused && QFileInfo(path).isFile()) {
+bool writeAccountStore(const QString& programFolder, const QString& accountFolder, const QString& fileName,
+                       const QByteArray& bytes, bool& keepRefused) {
+    const QString path = checkedPath(programFolder, accountFolder, fileName);
+    if (path.isEmpty())
+        return false;
+    if (keepRefused && QFileInfo(path).isFile()) {
         const QString copy = path + QStringLiteral(".damaged");
         QFile::remove(copy);
         if (!QFile::copy(path, copy))
@@ -51,8 +51,7 @@ bool writeAccountStore(const QString& path, const QByteArray& bytes, bool* keepR
     }
     if (!saveStore(path, bytes))
         return false;
-    if (keepRefused)
-        *keepRefused = false;
+    keepRefused = false;
     return true;
 }
 

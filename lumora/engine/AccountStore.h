@@ -3,38 +3,30 @@
 #include <QByteArray>
 #include <QString>
 
-#include <optional>
-
 // What the per-account stores (address book, folders, groups, standard replies) share: where their
-// files lie, how a file is read whole with its size bounded, how a damaged file is refused, and how a
-// store is written back.
+// files lie, how a file is read whole within the stores' size bound, and how a store is written back.
 namespace lumora {
 
-// No store file of an account is read when it is larger than this; such a file is refused as damaged.
-inline constexpr qint64 kMaxAccountStoreBytes = 64 * 1024 * 1024;
-
-// Load results of the stores whose load returns a version: the file was refused as damaged.
+// Load results of the stores: the file was refused as damaged.
 inline constexpr int kStoreRefused = -1;
 
-// program folder + "/Accounts/" + account folder name + "/" + file name.
+// program folder + "/Accounts/" + account folder + "/" + file name, as the stores' boxes show it.
 QString accountFilePath(const QString& programFolder, const QString& accountFolder, const QString& fileName);
 
-// A store file read whole.
+// A store file read whole. Refused: present but unreadable or larger than any store. An account folder
+// name that is not one plain folder name has no files.
 struct StoreFileRead {
-    // Refused: present but not a readable file within the size bound.
     enum class State { Missing, Read, Refused } state = State::Missing;
     QByteArray bytes;
 };
-StoreFileRead readAccountStore(const QString& path);
+StoreFileRead readAccountStore(const QString& programFolder, const QString& accountFolder, const QString& fileName);
 
-// The box a store shows when it refuses its file: "This file appears to be out of date or corrupt:"
-// with the file's name, title "Lumora Email", warning icon.
-void showStoreCorrupt(const QString& fileName);
-
-// Writes a whole store through a temporary file and a rename. When `keepRefused` is set (the store's
-// last load refused the file on disk), that file is first copied to "<path>.damaged" so that replacing
-// it loses nothing; `keepRefused` is cleared once the store is written. The old file is untouched when
-// the write fails.
-bool writeAccountStore(const QString& path, const QByteArray& bytes, bool* keepRefused = nullptr);
+// Writes a whole store through a temporary file and a rename; false when it could not be written (the
+// old file is then as it was), also for an account folder name that is not one plain folder name.
+// When `keepRefused` is set (the store's last load refused the file on disk), that file is first
+// copied to "<file>.damaged" so that replacing it loses nothing; `keepRefused` is cleared once the store
+// is written.
+bool writeAccountStore(const QString& programFolder, const QString& accountFolder, const QString& fileName,
+                       const QByteArray& bytes, bool& keepRefused);
 
 } // namespace lumora

@@ -4,6 +4,7 @@
 #include "lumora/engine/Folders.h"
 #include "lumora/engine/MessageSink.h"
 #include "lumora/engine/StoreIO.h"
+#include "lumora/engine/Strings.h"
 
 #include "platform/Conversion.h"
 
@@ -101,7 +102,7 @@ QByteArray AddressBook_Serialize(const AddressBook& book) {
 
 int AddressBook_Load(std::unique_ptr<AddressBook>& holder, const QString& programFolder, const QString& accountFolder) {
     holder = AddressBook_Create();
-    const StoreFileRead file = readAccountStore(accountFilePath(programFolder, accountFolder, kAddressBookFile));
+    const StoreFileRead file = readAccountStore(programFolder, accountFolder, kAddressBookFile);
     if (file.state == StoreFileRead::State::Missing)
         return kAddressBookVersion;
     int version = 0;
@@ -109,15 +110,15 @@ int AddressBook_Load(std::unique_ptr<AddressBook>& holder, const QString& progra
         return version;
     *holder = AddressBook();
     holder->refusedFile = true;
-    showStoreCorrupt(kAddressBookFile);
+    showOutOfDateOrCorrupt(kAddressBookFile);
     return kStoreRefused;
 }
 
 int AddressBook_Save(AddressBook& book, const QString& programFolder, const QString& accountFolder) {
-    const QString path = accountFilePath(programFolder, accountFolder, kAddressBookFile);
-    if (writeAccountStore(path, AddressBook_Serialize(book), &book.refusedFile))
+    if (writeAccountStore(programFolder, accountFolder, kAddressBookFile, AddressBook_Serialize(book),
+                          book.refusedFile))
         return 1;
-    showCouldntSave(path);
+    showCouldntSave(accountFilePath(programFolder, accountFolder, kAddressBookFile));
     return 0;
 }
 
@@ -293,7 +294,8 @@ std::vector<PersonListEntry> AddressBook_ListOrder(const AddressBook& book) {
 }
 
 QString AddressBook_SurnameFirst(const QString& name) {
-    const QString trimmed = platform::Trim(name.left(127));
+    QString trimmed = name.left(127);
+    Util_Trim(trimmed);
     if (trimmed.isEmpty() || !trimmed.contains(u' '))
         return trimmed;
     qsizetype nameEnd = trimmed.size(); // the name part is trimmed[0, nameEnd)

@@ -2,6 +2,7 @@
 
 #include "lumora/engine/AccountStore.h"
 #include "lumora/engine/MessageSink.h"
+#include "lumora/engine/Paths.h"
 #include "lumora/engine/StoreIO.h"
 
 #include "platform/Conversion.h"
@@ -97,7 +98,7 @@ QByteArray Folders_Serialize(const FolderList& list) {
 int Folders_Load(FolderList& list, const QString& programFolder, const QString& accountFolder) {
     Folders_Clear(list);
     list.refusedFile = false;
-    const StoreFileRead file = readAccountStore(accountFilePath(programFolder, accountFolder, kFoldersFile));
+    const StoreFileRead file = readAccountStore(programFolder, accountFolder, kFoldersFile);
     if (file.state == StoreFileRead::State::Missing) {
         setFixedFolders(list);
         return 0;
@@ -106,15 +107,14 @@ int Folders_Load(FolderList& list, const QString& programFolder, const QString& 
         return 1;
     setFixedFolders(list);
     list.refusedFile = true;
-    showStoreCorrupt(kFoldersFile);
+    showOutOfDateOrCorrupt(kFoldersFile);
     return kStoreRefused;
 }
 
 int Folders_Save(FolderList& list, const QString& programFolder, const QString& accountFolder) {
-    const QString path = accountFilePath(programFolder, accountFolder, kFoldersFile);
-    if (writeAccountStore(path, Folders_Serialize(list), &list.refusedFile))
+    if (writeAccountStore(programFolder, accountFolder, kFoldersFile, Folders_Serialize(list), list.refusedFile))
         return 1;
-    showCouldntSave(path);
+    showCouldntSave(accountFilePath(programFolder, accountFolder, kFoldersFile));
     return 0;
 }
 
@@ -149,7 +149,9 @@ int Folders_Rename(FolderList& list, int index, const QString& name) {
 void Folders_Delete(FolderList& list, int index, const QString& programFolder, const QString& accountFolder) {
     if (!validIndex(list, index))
         return;
-    QFile::remove(Folders_MailboxPath(programFolder, accountFolder, list.folders[std::size_t(index)].stem));
+    const QString box = Folders_MailboxPath(programFolder, accountFolder, list.folders[std::size_t(index)].stem);
+    if (!box.isEmpty())
+        QFile::remove(box);
     list.folders.erase(list.folders.begin() + index);
 }
 
@@ -192,7 +194,8 @@ int Folders_HitTest(const FolderList& list, std::int32_t point) {
 }
 
 QString Folders_MailboxPath(const QString& programFolder, const QString& accountFolder, const QString& stem) {
-    return accountFilePath(programFolder, accountFolder, stem + QStringLiteral(".box"));
+    const QString folder = accountFolderPath(programFolder, accountFolder);
+    return folder.isEmpty() ? QString() : folder + u'/' + stem + QStringLiteral(".box");
 }
 
 } // namespace lumora

@@ -76,7 +76,8 @@ QString Folders_GetBoxNameById(const FolderList& list, std::int32_t id);
 // signed), edges included; -1 when none.
 int Folders_HitTest(const FolderList& list, std::int32_t point);
 
-// program folder + "/Accounts/" + account folder + "/" + stem + ".box".
+// program folder + "/Accounts/" + account folder + "/" + stem + ".box"; "" when the account folder name
+// is not one plain folder name.
 QString Folders_MailboxPath(const QString& programFolder, const QString& accountFolder, const QString& stem);
 
 } // namespace lumora

@@ -57,19 +57,18 @@ QByteArray Groups_Serialize(const GroupList& list) {
 
 int Groups_Load(std::unique_ptr<GroupList>& holder, const QString& programFolder, const QString& accountFolder) {
     holder = Lists_Create<Group>();
-    const StoreFileRead file = readAccountStore(accountFilePath(programFolder, accountFolder, kGroupsFile));
+    const StoreFileRead file = readAccountStore(programFolder, accountFolder, kGroupsFile);
     if (file.state == StoreFileRead::State::Missing)
         return 0;
     if (file.state == StoreFileRead::State::Read && Groups_Parse(file.bytes, *holder))
         return 1;
     holder->refusedFile = true;
-    showStoreCorrupt(kGroupsFile);
+    showOutOfDateOrCorrupt(kGroupsFile);
     return kStoreRefused;
 }
 
 int Groups_Save(GroupList& list, const QString& programFolder, const QString& accountFolder) {
-    if (writeAccountStore(accountFilePath(programFolder, accountFolder, kGroupsFile), Groups_Serialize(list),
-                          &list.refusedFile))
+    if (writeAccountStore(programFolder, accountFolder, kGroupsFile, Groups_Serialize(list), list.refusedFile))
         return 1;
     showMessage(QStringLiteral("Error"), QStringLiteral("Problem writing group file"), MessageIcon::Warning);
     return 0;

@@ -45,21 +45,21 @@ QByteArray StandardReplies_Serialize(const StandardReplyList& list) {
 int StandardReplies_Load(std::unique_ptr<StandardReplyList>& holder, const QString& programFolder,
                          const QString& accountFolder) {
     holder = Lists_Create<StandardReply>();
-    const StoreFileRead file = readAccountStore(accountFilePath(programFolder, accountFolder, kStandardRepliesFile));
+    const StoreFileRead file = readAccountStore(programFolder, accountFolder, kStandardRepliesFile);
     if (file.state == StoreFileRead::State::Missing)
         return 0;
     if (file.state == StoreFileRead::State::Read && StandardReplies_Parse(file.bytes, *holder))
         return 1;
     holder->refusedFile = true;
-    showStoreCorrupt(kStandardRepliesFile);
+    showOutOfDateOrCorrupt(kStandardRepliesFile);
     return kStoreRefused;
 }
 
 int StandardReplies_Save(StandardReplyList& list, const QString& programFolder, const QString& accountFolder) {
-    const QString path = accountFilePath(programFolder, accountFolder, kStandardRepliesFile);
-    if (writeAccountStore(path, StandardReplies_Serialize(list), &list.refusedFile))
+    if (writeAccountStore(programFolder, accountFolder, kStandardRepliesFile, StandardReplies_Serialize(list),
+                          list.refusedFile))
         return 1;
-    showCouldntSave(path);
+    showCouldntSave(accountFilePath(programFolder, accountFolder, kStandardRepliesFile));
     return 0;
 }
 

@@ -73,7 +73,7 @@ TEST_F(AddressBookTest, OlderVersionsAreReadAndWrittenBackAsTheCurrentOne) {
         EXPECT_EQ(AddressBook_Save(*book, program, "Main"), 1);
         EXPECT_EQ(readFile(accountFile(kAddressBookFile)), readFile(expectedPath));
     }
-    EXPECT_TRUE(sink->boxes.isEmpty());
+    EXPECT_TRUE(boxes.isEmpty());
 }
 
 TEST_F(AddressBookTest, EditsSurviveASaveAndReloadByteForByte) {
@@ -114,7 +114,7 @@ TEST_F(AddressBookTest, EditsSurviveASaveAndReloadByteForByte) {
     EXPECT_EQ(again->surnameFirst, 1);
     ASSERT_EQ(AddressBook_Save(*again, program, "Main"), 1);
     EXPECT_EQ(readFile(accountFile(kAddressBookFile)), saved);
-    EXPECT_TRUE(sink->boxes.isEmpty());
+    EXPECT_TRUE(boxes.isEmpty());
 }
 
 TEST_F(AddressBookTest, LookupsByAddressIdAndNameWithAddress) {
@@ -247,12 +247,18 @@ TEST_F(AddressBookTest, PartitionSortsOrderLikeTheListAlwaysHas) {
 TEST_F(AddressBookTest, AFailedSaveSaysSoAndKeepsTheBook) {
     auto book = AddressBook_Create();
     AddressBook_AddPerson(*book, texts("Ann", "ann@example.org"), 0, 0, "Boing", 4);
-    EXPECT_EQ(AddressBook_Save(*book, program, "Gone"), 0); // the account's folder does not exist
-    ASSERT_EQ(sink->boxes.size(), 1);
-    EXPECT_EQ(sink->boxes[0].title, "Couldn't save");
-    EXPECT_EQ(sink->boxes[0].text, program + "/Accounts/Gone/AddressBook.dat");
-    EXPECT_EQ(sink->boxes[0].icon, MessageIcon::Warning);
+    // A missing account folder, and folder names that would lead out of the accounts folder.
+    for (const char* account : {"Gone", "..", "Main/../..", ""}) {
+        EXPECT_EQ(AddressBook_Save(*book, program, account), 0) << account;
+        EXPECT_TRUE(takeCouldntSaveBox(program + "/Accounts/" + account + "/AddressBook.dat")) << account;
+    }
     EXPECT_EQ(book->count(), 1);
+    EXPECT_FALSE(QFile::exists(program + "/AddressBook.dat"));
+    EXPECT_FALSE(QFile::exists(platform::rootFolder() + "/AddressBook.dat"));
+
+    writeFile("root/lumora/AddressBook.dat", readFile(accountFile(kAddressBookFile)));
+    EXPECT_EQ(AddressBook_Load(book, program, ".."), 3000); // nothing is read from outside either
+    EXPECT_EQ(book->count(), 0);
 }
 
 TEST_F(AddressBookTest, ADamagedFileIsRefusedAndKeptWhenTheBookIsWrittenAgain) {
@@ -260,7 +266,7 @@ TEST_F(AddressBookTest, ADamagedFileIsRefusedAndKeptWhenTheBookIsWrittenAgain) {
     writeFile("root/lumora/Accounts/Main/AddressBook.dat", damaged);
     std::unique_ptr<AddressBook> book;
     EXPECT_EQ(AddressBook_Load(book, program, "Main"), kStoreRefused);
-    expectOneCorruptBox("AddressBook.dat");
+    EXPECT_TRUE(takeCorruptBox("AddressBook.dat"));
     EXPECT_EQ(book->count(), 0);
     EXPECT_EQ(readFile(accountFile(kAddressBookFile)), damaged);
 
@@ -326,7 +332,7 @@ TEST_F(AddressBookTest, TheUpgradeCountsTheEmailsExchangedWithEachPerson) {
     ASSERT_EQ(AddressBook_Load(book, program, "Second"), 3000);
     EXPECT_EQ(book->people[0].emailsReceived, 1);
     EXPECT_EQ(readFile(accountFile(kAddressBookFile, "Broken")), broken);
-    expectOneCorruptBox("AddressBook.dat");
+    EXPECT_TRUE(takeCorruptBox("AddressBook.dat"));
 
     // Without counting, every counter becomes 0 and no mailbox is read.
     mail.asked.clear();

@@ -32,7 +32,7 @@ TEST_F(FoldersTest, WithoutAFileTheFiveFixedFoldersAreThereAndNothingIsWritten) 
     EXPECT_EQ(list.nextId, 5);
     EXPECT_EQ(list.current, 0);
     EXPECT_FALSE(QFile::exists(accountFile(kFoldersFile)));
-    EXPECT_TRUE(sink->boxes.isEmpty());
+    EXPECT_TRUE(boxes.isEmpty());
 }
 
 TEST_F(FoldersTest, TheFileIsWrittenFieldByFieldAndReadBackAsItWas) {
@@ -164,7 +164,7 @@ TEST_F(FoldersTest, ADamagedFileGivesTheFixedFoldersAndStaysOnDisk) {
 
     FolderList list;
     EXPECT_EQ(Folders_Load(list, program, "Main"), kStoreRefused);
-    expectOneCorruptBox("Folders.dat");
+    EXPECT_TRUE(takeCorruptBox("Folders.dat"));
     EXPECT_EQ(list.count(), 5);
     EXPECT_EQ(list.nextId, 5);
     EXPECT_EQ(readFile(accountFile(kFoldersFile)), w.data());
@@ -174,8 +174,6 @@ TEST_F(FoldersTest, AFailedSaveSaysSo) {
     FolderList list;
     Folders_Load(list, program, "Main");
     EXPECT_EQ(Folders_Save(list, program, "Gone"), 0);
-    ASSERT_EQ(sink->boxes.size(), 1);
-    EXPECT_EQ(sink->boxes[0].title, "Couldn't save");
-    EXPECT_EQ(sink->boxes[0].text, program + "/Accounts/Gone/Folders.dat");
+    EXPECT_TRUE(takeCouldntSaveBox(program + "/Accounts/Gone/Folders.dat"));
     EXPECT_EQ(list.count(), 5);
 }

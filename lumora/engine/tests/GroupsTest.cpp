@@ -92,16 +92,16 @@ TEST_F(GroupsTest, SaveAndReloadByteForByte) {
     EXPECT_EQ(again->items, list->items);
     ASSERT_EQ(Groups_Save(*again, program, "Main"), 1);
     EXPECT_EQ(readFile(accountFile(kGroupsFile)), saved);
-    EXPECT_TRUE(sink->boxes.isEmpty());
+    EXPECT_TRUE(boxes.isEmpty());
 }
 
 TEST_F(GroupsTest, AFailedSaveShowsItsOwnBox) {
     GroupList list;
     Groups_New(list);
     EXPECT_EQ(Groups_Save(list, program, "Gone"), 0);
-    ASSERT_EQ(sink->boxes.size(), 1);
-    EXPECT_EQ(sink->boxes[0].title, "Error");
-    EXPECT_EQ(sink->boxes[0].text, "Problem writing group file");
-    EXPECT_EQ(sink->boxes[0].icon, MessageIcon::Warning);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].title, "Error");
+    EXPECT_EQ(boxes[0].text, "Problem writing group file");
+    EXPECT_EQ(boxes[0].icon, MessageIcon::Warning);
     EXPECT_EQ(Groups_GetCount(list), 1);
 }

@@ -42,15 +42,13 @@ TEST_F(StandardRepliesTest, RepliesKeepTheirOrderAndBytesThroughASaveAndReload) 
     ASSERT_EQ(StandardReplies_Load(again, program, "Main"), 1);
     ASSERT_EQ(StandardReplies_Save(*again, program, "Main"), 1);
     EXPECT_EQ(readFile(accountFile(kStandardRepliesFile)), saved);
-    EXPECT_TRUE(sink->boxes.isEmpty());
+    EXPECT_TRUE(boxes.isEmpty());
 }
 
 TEST_F(StandardRepliesTest, AFailedSaveSaysSoAndKeepsTheReplies) {
     StandardReplyList list;
     StandardReplies_Add(list, "Hi");
     EXPECT_EQ(StandardReplies_Save(list, program, "Gone"), 0);
-    ASSERT_EQ(sink->boxes.size(), 1);
-    EXPECT_EQ(sink->boxes[0].title, "Couldn't save");
-    EXPECT_EQ(sink->boxes[0].text, program + "/Accounts/Gone/StandardReplies.dat");
+    EXPECT_TRUE(takeCouldntSaveBox(program + "/Accounts/Gone/StandardReplies.dat"));
     EXPECT_EQ(list.count(), 1);
 }

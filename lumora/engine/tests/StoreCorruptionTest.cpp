@@ -4,6 +4,7 @@
 #include "lumora/engine/Folders.h"
 #include "lumora/engine/Groups.h"
 #include "lumora/engine/StandardReplies.h"
+#include "lumora/engine/StoreIO.h"
 #include "tests/support/ChildProcess.h"
 
 #include <QDir>
@@ -16,6 +17,15 @@
 using namespace lumora;
 
 namespace {
+
+// Counts the boxes the child's loads show.
+struct BoxCounter : MessageSink {
+    int boxes = 0;
+    int show(const QString&, const QString&, MessageIcon, int) override {
+        ++boxes;
+        return 1;
+    }
+};
 
 struct LoadOutcome {
     int result = 0;
@@ -141,7 +151,8 @@ ORVEL_TEST_CHILD(loadDamagedStores) {
     const QString program = platform::programFolder("lumora");
     QDir().mkpath(program + "/Accounts/Main");
     const QString path = accountFilePath(program, "Main", store->file);
-    RecordingSink sink;
+    BoxCounter sink;
+    setMessageSink(&sink);
     capAddressSpace();
 
     int failures = 0;
@@ -151,16 +162,15 @@ ORVEL_TEST_CHILD(loadDamagedStores) {
             if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
                 return void(++failures);
         }
-        sink.boxes.clear();
+        sink.boxes = 0;
         const LoadOutcome outcome = store->load(program);
         const bool refused = outcome.result == kStoreRefused;
         QFile f(path);
         const bool unchanged = f.open(QIODevice::ReadOnly) && f.readAll() == bytes;
-        const bool consistent =
-            refused ? outcome.count == store->countWhenRefused && sink.boxes.size() == 1 : sink.boxes.isEmpty();
+        const bool consistent = refused ? outcome.count == store->countWhenRefused && sink.boxes == 1 : sink.boxes == 0;
         if ((mustRefuse && !refused) || !unchanged || !consistent) {
             std::printf("%s: %s refused=%d unchanged=%d boxes=%d\n", store->kind, qPrintable(what), refused, unchanged,
-                        int(sink.boxes.size()));
+                        sink.boxes);
             ++failures;
         }
     };
@@ -200,12 +210,12 @@ ORVEL_TEST_CHILD(loadDamagedStores) {
     // A file far larger than any store is refused without being read.
     {
         QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || !f.resize(kMaxAccountStoreBytes + 1))
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || !f.resize(kMaxStoreBytes + 1))
             return 101;
     }
-    sink.boxes.clear();
-    if (store->load(program).result != kStoreRefused || sink.boxes.size() != 1 ||
-        QFileInfo(path).size() != kMaxAccountStoreBytes + 1) {
+    sink.boxes = 0;
+    if (store->load(program).result != kStoreRefused || sink.boxes != 1 ||
+        QFileInfo(path).size() != kMaxStoreBytes + 1) {
         std::printf("%s: oversized file\n", store->kind);
         ++failures;
     }
