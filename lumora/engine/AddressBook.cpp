@@ -1,8 +1,10 @@
 #include "lumora/engine/AddressBook.h"
 
-#include "lumora/engine/AccountStore.h"
+#include "lumora/engine/AccountFiles.h"
+#include "lumora/engine/Accounts.h"
 #include "lumora/engine/Folders.h"
 #include "lumora/engine/MessageSink.h"
+#include "lumora/engine/Settings.h"
 #include "lumora/engine/StoreIO.h"
 #include "lumora/engine/Strings.h"
 
@@ -324,9 +326,12 @@ QString AddressBook_SurnameFirst(const QString& name) {
     return surname + QStringLiteral(", ") + given + tail;
 }
 
-void AddressBook_CountEmailsPerPerson(int countFlag, const QString& programFolder, const QStringList& accountFolders,
+void AddressBook_CountEmailsPerPerson(int countFlag, const AccountList& accounts, const QString& programFolder,
                                       MailboxEmailSource& source) {
-    for (const QString& account : accountFolders) {
+    for (const Account& entry : accounts.accounts) {
+        UserSettings settings;
+        UserSettings_Load(settings, programFolder, entry.folder);
+        const QString account = settings.accountFolder;
         std::unique_ptr<AddressBook> book;
         if (AddressBook_Load(book, programFolder, account) == kStoreRefused)
             continue;

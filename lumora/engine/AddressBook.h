@@ -12,6 +12,8 @@
 // by address and id, the list order and the surname-first form of names.
 namespace lumora {
 
+struct AccountList;
+
 // The fourteen texts of a person, in the order of the file.
 struct PersonTexts {
     QString name;
@@ -120,10 +122,11 @@ public:
                                          const QString& folderStem) = 0;
 };
 
-// The upgrade of older address books: for every account folder (in the accounts list's order), the
-// people's counters are set anew, counted from the account's mailboxes when `countFlag` is set, and
-// the book is written as version 3000. A book whose file is refused as damaged is left alone.
-void AddressBook_CountEmailsPerPerson(int countFlag, const QString& programFolder, const QStringList& accountFolders,
+// The upgrade of older address books: for every account of the list, in order, the people's counters
+// are set anew, counted from the mailboxes of the folder the account's user settings name when
+// `countFlag` is set, and the book is written as version 3000. A book whose file is refused as damaged
+// is left alone. The caller shows the wait cursor.
+void AddressBook_CountEmailsPerPerson(int countFlag, const AccountList& accounts, const QString& programFolder,
                                       MailboxEmailSource& source);
 
 } // namespace lumora

@@ -1,6 +1,6 @@
 #include "lumora/engine/Groups.h"
 
-#include "lumora/engine/AccountStore.h"
+#include "lumora/engine/AccountFiles.h"
 #include "lumora/engine/MessageSink.h"
 #include "lumora/engine/StoreIO.h"
 

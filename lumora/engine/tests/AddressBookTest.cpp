@@ -1,5 +1,6 @@
 #include "EngineTest.h"
 
+#include "lumora/engine/Accounts.h"
 #include "lumora/engine/AddressBook.h"
 #include "lumora/engine/Folders.h"
 
@@ -317,7 +318,10 @@ TEST_F(AddressBookTest, TheUpgradeCountsTheEmailsExchangedWithEachPerson) {
     mail.byMailbox["Main/Friends"] = {sent({"BOB@example.com"}), received("bob@example.com")};
     mail.byMailbox["Second/Done"] = {received("zoe@example.org")};
 
-    AddressBook_CountEmailsPerPerson(1, program, {"Main", "Second", "Broken"}, mail);
+    AccountList accounts;
+    for (const char* folder : {"Main", "Second", "Broken"})
+        Accounts_Add(accounts, folder, folder, {}, {});
+    AddressBook_CountEmailsPerPerson(1, accounts, program, mail);
     // Junk and Search are not looked at; the account whose book is damaged is left alone.
     EXPECT_EQ(mail.asked, (QStringList{"Main/In", "Main/Out", "Main/Done", "Main/Friends", "Second/In", "Second/Out",
                                        "Second/Done"}));
@@ -336,7 +340,8 @@ TEST_F(AddressBookTest, TheUpgradeCountsTheEmailsExchangedWithEachPerson) {
 
     // Without counting, every counter becomes 0 and no mailbox is read.
     mail.asked.clear();
-    AddressBook_CountEmailsPerPerson(0, program, {"Main"}, mail);
+    accounts.accounts.resize(1);
+    AddressBook_CountEmailsPerPerson(0, accounts, program, mail);
     EXPECT_TRUE(mail.asked.isEmpty());
     ASSERT_EQ(AddressBook_Load(book, program, "Main"), 3000);
     for (const Person& p : book->people)

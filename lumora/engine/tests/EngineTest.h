@@ -2,7 +2,7 @@
 
 #include "BoxRecorder.h"
 
-#include "lumora/engine/AccountStore.h"
+#include "lumora/engine/AccountFiles.h"
 
 #include "platform/Folders.h"
 

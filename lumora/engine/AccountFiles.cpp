@@ -1,4 +1,4 @@
-#include "lumora/engine/AccountStore.h"
+#include "lumora/engine/AccountFiles.h"
 
 #include "lumora/engine/Paths.h"
 #include "lumora/engine/StoreIO.h"
