@@ -1,5 +1,6 @@
 #include "lumora/engine/AccountFiles.h"
 
+#include "lumora/engine/MessageSink.h"
 #include "lumora/engine/Paths.h"
 #include "lumora/engine/StoreIO.h"
 
@@ -19,23 +20,19 @@ QString accountFilePath(const QString& programFolder, const QString& accountFold
     return accountsFolder(programFolder) + u'/' + accountFolder + u'/' + fileName;
 }
 
-StoreFileRead readAccountStore(const QString& programFolder, const QString& accountFolder, const QString& fileName) {
-    StoreFileRead result;
+StoreFileLoad loadAccountStore(const QString& programFolder, const QString& accountFolder, const QString& fileName,
+                               const std::function<bool(const QByteArray&)>& parse) {
     const QString path = checkedPath(programFolder, accountFolder, fileName);
     if (path.isEmpty())
-        return result;
-    switch (loadStoreBounded(path, result.bytes)) {
-    case StoreLoad::Read:
-        result.state = StoreFileRead::State::Read;
-        break;
-    case StoreLoad::Missing:
-        break;
-    case StoreLoad::TooLarge:
-    case StoreLoad::Unreadable:
-        result.state = StoreFileRead::State::Refused;
-        break;
-    }
-    return result;
+        return StoreFileLoad::Missing;
+    QByteArray bytes;
+    const StoreLoad load = loadStoreBounded(path, bytes);
+    if (load == StoreLoad::Missing)
+        return StoreFileLoad::Missing;
+    if (load == StoreLoad::Read && parse(bytes))
+        return StoreFileLoad::Read;
+    showOutOfDateOrCorrupt(fileName);
+    return StoreFileLoad::Refused;
 }
 
 bool writeAccountStore(const QString& programFolder, const QString& accountFolder, const QString& fileName,
@@ -53,6 +50,14 @@ bool writeAccountStore(const QString& programFolder, const QString& accountFolde
         return false;
     keepRefused = false;
     return true;
+}
+
+int saveAccountStore(const QString& programFolder, const QString& accountFolder, const QString& fileName,
+                     const QByteArray& bytes, bool& keepRefused) {
+    if (writeAccountStore(programFolder, accountFolder, fileName, bytes, keepRefused))
+        return 1;
+    showCouldntSave(accountFilePath(programFolder, accountFolder, fileName));
+    return 0;
 }
 
 } // namespace lumora

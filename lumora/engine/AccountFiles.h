@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 // What the per-account stores (address book, folders, groups, standard replies) share: where their
 // files lie, how a file is read whole within the stores' size bound, and how a store is written back.
 namespace lumora {
@@ -13,13 +15,13 @@ inline constexpr int kStoreRefused = -1;
 // program folder + "/Accounts/" + account folder + "/" + file name, as the stores' boxes show it.
 QString accountFilePath(const QString& programFolder, const QString& accountFolder, const QString& fileName);
 
-// A store file read whole. Refused: present but unreadable or larger than any store. An account folder
-// name that is not one plain folder name has no files.
-struct StoreFileRead {
-    enum class State { Missing, Read, Refused } state = State::Missing;
-    QByteArray bytes;
-};
-StoreFileRead readAccountStore(const QString& programFolder, const QString& accountFolder, const QString& fileName);
+enum class StoreFileLoad { Missing, Read, Refused };
+
+// Reads the account's store file whole and hands its bytes to `parse`. Refused, after the "out of date
+// or corrupt" box, when the file is unreadable, larger than any store, or `parse` rejects it; the file
+// is left as it is. An account folder name that is not one plain folder name has no files.
+StoreFileLoad loadAccountStore(const QString& programFolder, const QString& accountFolder, const QString& fileName,
+                               const std::function<bool(const QByteArray&)>& parse);
 
 // Writes a whole store through a temporary file and a rename; false when it could not be written (the
 // old file is then as it was), also for an account folder name that is not one plain folder name.
@@ -28,5 +30,8 @@ StoreFileRead readAccountStore(const QString& programFolder, const QString& acco
 // is written.
 bool writeAccountStore(const QString& programFolder, const QString& accountFolder, const QString& fileName,
                        const QByteArray& bytes, bool& keepRefused);
+// The same, and on failure the "Couldn't save" box with the file's path: 1 or 0.
+int saveAccountStore(const QString& programFolder, const QString& accountFolder, const QString& fileName,
+                     const QByteArray& bytes, bool& keepRefused);
 
 } // namespace lumora

@@ -3,7 +3,6 @@
 #include "lumora/engine/AccountFiles.h"
 #include "lumora/engine/Accounts.h"
 #include "lumora/engine/Folders.h"
-#include "lumora/engine/MessageSink.h"
 #include "lumora/engine/Settings.h"
 #include "lumora/engine/StoreIO.h"
 #include "lumora/engine/Strings.h"
@@ -104,24 +103,22 @@ QByteArray AddressBook_Serialize(const AddressBook& book) {
 
 int AddressBook_Load(std::unique_ptr<AddressBook>& holder, const QString& programFolder, const QString& accountFolder) {
     holder = AddressBook_Create();
-    const StoreFileRead file = readAccountStore(programFolder, accountFolder, kAddressBookFile);
-    if (file.state == StoreFileRead::State::Missing)
-        return kAddressBookVersion;
-    int version = 0;
-    if (file.state == StoreFileRead::State::Read && AddressBook_Parse(file.bytes, *holder, &version))
+    int version = kAddressBookVersion; // a missing file is an empty book of the current version
+    switch (loadAccountStore(programFolder, accountFolder, kAddressBookFile,
+                             [&](const QByteArray& bytes) { return AddressBook_Parse(bytes, *holder, &version); })) {
+    case StoreFileLoad::Missing:
+    case StoreFileLoad::Read:
         return version;
-    *holder = AddressBook();
+    case StoreFileLoad::Refused:
+        break;
+    }
     holder->refusedFile = true;
-    showOutOfDateOrCorrupt(kAddressBookFile);
     return kStoreRefused;
 }
 
 int AddressBook_Save(AddressBook& book, const QString& programFolder, const QString& accountFolder) {
-    if (writeAccountStore(programFolder, accountFolder, kAddressBookFile, AddressBook_Serialize(book),
-                          book.refusedFile))
-        return 1;
-    showCouldntSave(accountFilePath(programFolder, accountFolder, kAddressBookFile));
-    return 0;
+    return saveAccountStore(programFolder, accountFolder, kAddressBookFile, AddressBook_Serialize(book),
+                            book.refusedFile);
 }
 
 void AddressBook_AddPerson(AddressBook& book, const PersonTexts& texts, std::int32_t pictureColumn,

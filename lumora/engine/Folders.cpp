@@ -1,7 +1,6 @@
 #include "lumora/engine/Folders.h"
 
 #include "lumora/engine/AccountFiles.h"
-#include "lumora/engine/MessageSink.h"
 #include "lumora/engine/Paths.h"
 #include "lumora/engine/StoreIO.h"
 
@@ -98,24 +97,23 @@ QByteArray Folders_Serialize(const FolderList& list) {
 int Folders_Load(FolderList& list, const QString& programFolder, const QString& accountFolder) {
     Folders_Clear(list);
     list.refusedFile = false;
-    const StoreFileRead file = readAccountStore(programFolder, accountFolder, kFoldersFile);
-    if (file.state == StoreFileRead::State::Missing) {
+    switch (loadAccountStore(programFolder, accountFolder, kFoldersFile,
+                             [&](const QByteArray& bytes) { return Folders_Parse(bytes, list); })) {
+    case StoreFileLoad::Read:
+        return 1;
+    case StoreFileLoad::Missing:
         setFixedFolders(list);
         return 0;
+    case StoreFileLoad::Refused:
+        break;
     }
-    if (file.state == StoreFileRead::State::Read && Folders_Parse(file.bytes, list))
-        return 1;
     setFixedFolders(list);
     list.refusedFile = true;
-    showOutOfDateOrCorrupt(kFoldersFile);
     return kStoreRefused;
 }
 
 int Folders_Save(FolderList& list, const QString& programFolder, const QString& accountFolder) {
-    if (writeAccountStore(programFolder, accountFolder, kFoldersFile, Folders_Serialize(list), list.refusedFile))
-        return 1;
-    showCouldntSave(accountFilePath(programFolder, accountFolder, kFoldersFile));
-    return 0;
+    return saveAccountStore(programFolder, accountFolder, kFoldersFile, Folders_Serialize(list), list.refusedFile);
 }
 
 int Folders_MakeStem(const QString& name, QString& stem) {

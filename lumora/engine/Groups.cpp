@@ -57,13 +57,16 @@ QByteArray Groups_Serialize(const GroupList& list) {
 
 int Groups_Load(std::unique_ptr<GroupList>& holder, const QString& programFolder, const QString& accountFolder) {
     holder = Lists_Create<Group>();
-    const StoreFileRead file = readAccountStore(programFolder, accountFolder, kGroupsFile);
-    if (file.state == StoreFileRead::State::Missing)
+    switch (loadAccountStore(programFolder, accountFolder, kGroupsFile,
+                             [&](const QByteArray& bytes) { return Groups_Parse(bytes, *holder); })) {
+    case StoreFileLoad::Missing:
         return 0;
-    if (file.state == StoreFileRead::State::Read && Groups_Parse(file.bytes, *holder))
+    case StoreFileLoad::Read:
         return 1;
+    case StoreFileLoad::Refused:
+        break;
+    }
     holder->refusedFile = true;
-    showOutOfDateOrCorrupt(kGroupsFile);
     return kStoreRefused;
 }
 

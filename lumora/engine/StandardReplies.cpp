@@ -1,7 +1,6 @@
 #include "lumora/engine/StandardReplies.h"
 
 #include "lumora/engine/AccountFiles.h"
-#include "lumora/engine/MessageSink.h"
 #include "lumora/engine/StoreIO.h"
 
 namespace lumora {
@@ -45,22 +44,22 @@ QByteArray StandardReplies_Serialize(const StandardReplyList& list) {
 int StandardReplies_Load(std::unique_ptr<StandardReplyList>& holder, const QString& programFolder,
                          const QString& accountFolder) {
     holder = Lists_Create<StandardReply>();
-    const StoreFileRead file = readAccountStore(programFolder, accountFolder, kStandardRepliesFile);
-    if (file.state == StoreFileRead::State::Missing)
+    switch (loadAccountStore(programFolder, accountFolder, kStandardRepliesFile,
+                             [&](const QByteArray& bytes) { return StandardReplies_Parse(bytes, *holder); })) {
+    case StoreFileLoad::Missing:
         return 0;
-    if (file.state == StoreFileRead::State::Read && StandardReplies_Parse(file.bytes, *holder))
+    case StoreFileLoad::Read:
         return 1;
+    case StoreFileLoad::Refused:
+        break;
+    }
     holder->refusedFile = true;
-    showOutOfDateOrCorrupt(kStandardRepliesFile);
     return kStoreRefused;
 }
 
 int StandardReplies_Save(StandardReplyList& list, const QString& programFolder, const QString& accountFolder) {
-    if (writeAccountStore(programFolder, accountFolder, kStandardRepliesFile, StandardReplies_Serialize(list),
-                          list.refusedFile))
-        return 1;
-    showCouldntSave(accountFilePath(programFolder, accountFolder, kStandardRepliesFile));
-    return 0;
+    return saveAccountStore(programFolder, accountFolder, kStandardRepliesFile, StandardReplies_Serialize(list),
+                            list.refusedFile);
 }
 
 void StandardReplies_Destroy(std::unique_ptr<StandardReplyList>& holder) {
