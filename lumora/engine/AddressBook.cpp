@@ -340,7 +340,7 @@ void AddressBook_CountEmailsPerPerson(int countFlag, const AccountList& accounts
             FolderList folders;
             Folders_Load(folders, programFolder, account);
             for (int f = 0; f < folders.count(); ++f) {
-                if (f == 2 || f == 3) // Junk and Search hold no exchange with the people
+                if (f == kJunkFolder || f == kSearchFolder) // they hold no exchange with the people
                     continue;
                 const auto emails = source.emails(programFolder, account, folders.folders[std::size_t(f)].stem);
                 for (const EmailAddresses& e : emails) {
