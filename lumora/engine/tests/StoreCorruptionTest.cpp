@@ -224,15 +224,18 @@ ORVEL_TEST_CHILD(loadDamagedStores) {
 }
 
 class StoreCorruptionTest : public AccountStoreTest {};
+class DamagedStoreTest : public AccountStoreTest, public ::testing::WithParamInterface<const char*> {};
 
-TEST_F(StoreCorruptionTest, DamagedFilesAreRefusedWithoutACrashAndLeftOnDisk) {
-    for (const StoreKind& store : kStores) {
-        const auto result = orvel::test::runChild("loadDamagedStores", {store.kind}, 60000);
-        ASSERT_TRUE(result.finished) << store.kind;
-        EXPECT_EQ(result.exitCode, 0) << store.kind << "\n" << result.output.toStdString();
-        EXPECT_TRUE(result.output.contains("all cases ran")) << store.kind << "\n" << result.output.toStdString();
-    }
+TEST_P(DamagedStoreTest, DamagedFilesAreRefusedWithoutACrashAndLeftOnDisk) {
+    const auto result = orvel::test::runChild("loadDamagedStores", {GetParam()}, 60000);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0) << result.output.toStdString();
+    EXPECT_TRUE(result.output.contains("all cases ran")) << result.output.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryAccountStore, DamagedStoreTest,
+                         ::testing::Values("AddressBook", "Folders", "Groups", "StandardReplies"),
+                         [](const auto& info) { return std::string(info.param); });
 
 TEST_F(StoreCorruptionTest, TheLimitCatchesAnAllocationFromAnUncheckedCount) {
     // The child's cap is what makes a huge allocation visible: without the stores' bounds, a count of
