@@ -186,7 +186,7 @@ ORVEL_TEST_CHILD(loadDamagedStores) {
                 bytes[offset + b] = char((big >> (8 * b)) & 0xFF);
             check(bytes, true, QString("0x%1 at %2").arg(big, 0, 16).arg(offset));
         }
-    // Every other field overwritten with a large value: read or refused, never a crash.
+    // A large value at every offset: read or refused, never a crash.
     for (qsizetype offset = 0; offset + 4 <= valid.size(); ++offset) {
         QByteArray bytes = valid;
         bytes.replace(offset, 4, QByteArray("\xF0\xFF\xFF\x7F", 4));
@@ -207,7 +207,7 @@ ORVEL_TEST_CHILD(loadDamagedStores) {
         check(bytes, false, QString("changed bytes %1").arg(i));
     }
 
-    // A file far larger than any store is refused without being read.
+    // A file larger than any store may be is refused.
     {
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || !f.resize(kMaxStoreBytes + 1))
