@@ -11,8 +11,11 @@
 #include <QFile>
 
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace lumora;
 
@@ -224,16 +227,16 @@ ORVEL_TEST_CHILD(loadDamagedStores) {
 }
 
 class StoreCorruptionTest : public AccountStoreTest {};
-class DamagedStoreTest : public AccountStoreTest, public ::testing::WithParamInterface<const char*> {};
+class DamagedAccountStoreTest : public AccountStoreTest, public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(DamagedStoreTest, DamagedFilesAreRefusedWithoutACrashAndLeftOnDisk) {
+TEST_P(DamagedAccountStoreTest, DamagedFilesAreRefusedWithoutACrashAndLeftOnDisk) {
     const auto result = orvel::test::runChild("loadDamagedStores", {GetParam()}, 60000);
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0) << result.output.toStdString();
     EXPECT_TRUE(result.output.contains("all cases ran")) << result.output.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryAccountStore, DamagedStoreTest,
+INSTANTIATE_TEST_SUITE_P(EveryAccountStore, DamagedAccountStoreTest,
                          ::testing::Values("AddressBook", "Folders", "Groups", "StandardReplies"),
                          [](const auto& info) { return std::string(info.param); });
 
@@ -253,5 +256,48 @@ ORVEL_TEST_CHILD(allocateFromCount) {
         return 0;
     } catch (const std::bad_alloc&) {
         return 3;
+    }
+}
+
+TEST_F(StoreCorruptionTest, SavesReplaceTheWholeFileByRenaming) {
+    const struct {
+        QString file;
+        std::function<int()> save;
+    } saves[] = {
+        {kAddressBookFile,
+         [&] {
+             AddressBook book;
+             return AddressBook_Save(book, program, "Main");
+         }},
+        {kFoldersFile,
+         [&] {
+             FolderList list;
+             Folders_Load(list, program, "Main");
+             return Folders_Save(list, program, "Main");
+         }},
+        {kGroupsFile,
+         [&] {
+             GroupList list;
+             return Groups_Save(list, program, "Main");
+         }},
+        {kStandardRepliesFile,
+         [&] {
+             StandardReplyList list;
+             return StandardReplies_Save(list, program, "Main");
+         }},
+    };
+    // A second name for the old file keeps the old bytes only when the save wrote a new file and renamed
+    // it over the old one; a write in place would change both names.
+    for (const auto& store : saves) {
+        const QString path = accountFile(store.file);
+        const QString second = tempPath("second-" + store.file);
+        writeFile("root/lumora/Accounts/Main/" + store.file, "old");
+        ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(second).constData()), 0);
+        ASSERT_EQ(store.save(), 1) << store.file.toStdString();
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(st.st_nlink, 1u) << store.file.toStdString();
+        EXPECT_EQ(readFile(second), "old") << store.file.toStdString();
+        EXPECT_NE(readFile(path), "old") << store.file.toStdString();
     }
 }
