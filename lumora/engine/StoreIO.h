@@ -90,10 +90,8 @@ inline constexpr qint64 kMaxStoreBytes = 64 * 1024 * 1024;
 
 enum class StoreLoad { Read, Missing, TooLarge, Unreadable };
 
-// Reads at most `maxBytes` of a store without ever holding more: a file larger than that gives TooLarge
-// (and no bytes), unless `truncate` is set, when its first `maxBytes` bytes are read (fixed records
-// that are the whole file).
-StoreLoad loadStoreBounded(const QString& path, QByteArray& bytes, qint64 maxBytes = kMaxStoreBytes,
-                           bool truncate = false);
+// Reads a whole store of at most `maxBytes` without ever holding more: a larger file gives TooLarge and
+// no bytes.
+StoreLoad loadStoreBounded(const QString& path, QByteArray& bytes, qint64 maxBytes = kMaxStoreBytes);
 
 } // namespace lumora
