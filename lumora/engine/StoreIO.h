@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 
 // The mail client's binary stores: 32-bit little-endian signed integers and texts stored as an
@@ -76,6 +77,34 @@ public:
 
 private:
     QByteArray m_data;
+};
+
+// A record's layout as a table of fields, so that one table serves both reading and writing.
+template <class T> struct RecordLayout {
+    struct Int {
+        qsizetype offset;
+        std::int32_t T::*member;
+    };
+    struct Text {
+        qsizetype offset;
+        qsizetype width;
+        QString T::*member;
+    };
+    std::initializer_list<Int> ints;
+    std::initializer_list<Text> texts;
+
+    void read(const FixedRecord& r, T& t) const {
+        for (const Int& f : ints)
+            t.*f.member = r.int32At(f.offset);
+        for (const Text& f : texts)
+            t.*f.member = r.textAt(f.offset, f.width);
+    }
+    void write(const T& t, FixedRecord& r) const {
+        for (const Int& f : ints)
+            r.setInt32(f.offset, t.*f.member);
+        for (const Text& f : texts)
+            r.setText(f.offset, f.width, t.*f.member);
+    }
 };
 
 // Writes a whole store through a temporary file and a rename; false (and `error`) when it failed, and

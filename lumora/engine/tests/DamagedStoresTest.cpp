@@ -91,8 +91,9 @@ QList<Store> stores() {
                      UserSettings u;
                      u.accountFolder = "Other";
                      const bool refused = UserSettings_Load(u, f, "Home") == 0;
-                     if (refused)
+                     if (refused) {
                          EXPECT_EQ(u.accountFolder, "Home"); // never another account's folder
+                     }
                      return refused;
                  }});
     list.append({"ConnectionSettings.dat", [](const QString& f) { return f + "/ConnectionSettings.dat"; },
