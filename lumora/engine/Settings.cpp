@@ -105,9 +105,7 @@ QString userSettingsPath(const QString& programFolder, const QString& accountFol
 } // namespace
 
 void GeneralSettings_SetDefaults(GeneralSettings& s, int screenWidth) {
-    const QByteArray image = s.image;
     s = GeneralSettings{};
-    s.image = image;
     if (screenWidth <= 800) {
         s.windowLeft = 0;
         s.windowTop = 0;

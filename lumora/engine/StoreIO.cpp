@@ -113,11 +113,6 @@ void FixedRecord::setText(qsizetype offset, qsizetype width, const QString& s) {
     m_data.replace(offset, width, raw);
 }
 
-QByteArray FixedRecord::bytesAt(qsizetype offset, qsizetype n) const {
-    Q_ASSERT(offset >= 0 && offset + n <= m_data.size());
-    return m_data.mid(offset, n);
-}
-
 void FixedRecord::clear(qsizetype offset, qsizetype n) {
     Q_ASSERT(offset >= 0 && offset + n <= m_data.size());
     m_data.replace(offset, n, QByteArray(n, '\0'));

@@ -60,7 +60,6 @@ private:
 // every access stays inside the record.
 class FixedRecord {
 public:
-    explicit FixedRecord(qsizetype size) : m_data(size, '\0') {}
     // The record's bytes; cut or zero-padded to `size`.
     FixedRecord(const QByteArray& data, qsizetype size);
 
@@ -70,7 +69,6 @@ public:
     QString textAt(qsizetype offset, qsizetype width) const;
     // At most width - 1 bytes (Windows-1252), zero-padded to the width.
     void setText(qsizetype offset, qsizetype width, const QString& s);
-    QByteArray bytesAt(qsizetype offset, qsizetype n) const;
     // Zeros `n` bytes.
     void clear(qsizetype offset, qsizetype n);
     const QByteArray& data() const { return m_data; }
