@@ -9,6 +9,8 @@
 
 #include <functional>
 #include <random>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace lumora;
 
@@ -221,6 +223,27 @@ TEST_F(DamagedStoresTest, RandomBytesAreRefusedAndDamagedCopiesNeverCrash) {
         }
         if (::testing::Test::HasFailure())
             return;
+    }
+}
+
+TEST_F(DamagedStoresTest, SavesReplaceTheWholeFileByRenaming) {
+    // A second name for the old file keeps the old bytes only when the save wrote a new file and renamed
+    // it over the old one; a write in place would change both names.
+    for (const Store& store : stores()) {
+        if (store.name == "ConnectionSettings.dat")
+            continue; // only ever read
+        const QString path = store.path(folder);
+        store.writeGood(folder);
+        writeBytes(path, readFile(path) + "old");
+        const QString second = tempPath("second");
+        QFile::remove(second);
+        ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(second).constData()), 0);
+        store.writeGood(folder);
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(st.st_nlink, 1u) << store.name.toStdString();
+        EXPECT_TRUE(readFile(second).endsWith("old")) << store.name.toStdString();
+        EXPECT_FALSE(readFile(path).endsWith("old")) << store.name.toStdString();
     }
 }
 
