@@ -22,21 +22,26 @@ constexpr qsizetype kTextWidth = 128;
 // An entry of the password store: id and a text of at least its length and zero byte.
 constexpr qsizetype kMinPasswordEntry = 4 + 5;
 
+using P = ServerPair;
+// The password field is not in the layout: it is read only from files of older versions and always
+// written as zeros.
+const RecordLayout<P> kPairLayout{{{0, &P::version},
+                                   {68, &P::id},
+                                   {584, &P::leaveOnServer},
+                                   {588, &P::sizeLimitK},
+                                   {592, &P::smtpAuthentication},
+                                   {628, &P::timeoutSeconds}},
+                                  {{4, 64, &P::name},
+                                   {72, kTextWidth, &P::pop3Server},
+                                   {200, kTextWidth, &P::smtpServer},
+                                   {328, kTextWidth, &P::userName}}};
+
 ServerPair readPair(const QByteArray& bytes) {
     const FixedRecord r(bytes, ServerPair::kSize);
     ServerPair p;
     p.image = bytes;
-    p.version = r.int32At(0);
-    p.name = r.textAt(4, 64);
-    p.id = r.int32At(68);
-    p.pop3Server = r.textAt(72, kTextWidth);
-    p.smtpServer = r.textAt(200, kTextWidth);
-    p.userName = r.textAt(328, kTextWidth);
-    p.password = r.textAt(kPasswordOffset, kTextWidth); // only files of older versions hold one
-    p.leaveOnServer = r.int32At(584);
-    p.sizeLimitK = r.int32At(588);
-    p.smtpAuthentication = r.int32At(592);
-    p.timeoutSeconds = r.int32At(628);
+    kPairLayout.read(r, p);
+    p.password = r.textAt(kPasswordOffset, kTextWidth);
     if (p.timeoutSeconds <= 0)
         p.timeoutSeconds = 30;
     return p;
@@ -44,17 +49,8 @@ ServerPair readPair(const QByteArray& bytes) {
 
 QByteArray writePair(const ServerPair& p) {
     FixedRecord r(p.image, ServerPair::kSize);
-    r.setInt32(0, p.version);
-    r.setText(4, 64, p.name);
-    r.setInt32(68, p.id);
-    r.setText(72, kTextWidth, p.pop3Server);
-    r.setText(200, kTextWidth, p.smtpServer);
-    r.setText(328, kTextWidth, p.userName);
+    kPairLayout.write(p, r);
     r.clear(kPasswordOffset, kTextWidth);
-    r.setInt32(584, p.leaveOnServer);
-    r.setInt32(588, p.sizeLimitK);
-    r.setInt32(592, p.smtpAuthentication);
-    r.setInt32(628, p.timeoutSeconds);
     return r.data();
 }
 

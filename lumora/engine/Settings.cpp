@@ -39,6 +39,64 @@ bool writeRecord(const QString& path, const QByteArray& bytes) {
     return false;
 }
 
+using G = GeneralSettings;
+const RecordLayout<G> kGeneralLayout{{{0, &G::version},
+                                      {4, &G::windowLeft},
+                                      {8, &G::windowTop},
+                                      {12, &G::windowRight},
+                                      {16, &G::windowBottom},
+                                      {20, &G::defaultClientDeclined},
+                                      {24, &G::noStartupCheck},
+                                      {28, &G::playSounds},
+                                      {32, &G::flagIcons},
+                                      {36, &G::clock24},
+                                      {40, &G::spellingWarningSound},
+                                      {44, &G::underlineSpelling},
+                                      {48, &G::sendImmediately},
+                                      {52, &G::autoCheckMinutes},
+                                      {56, &G::reserved56},
+                                      {60, &G::fontSize},
+                                      {64, &G::wrapColumn},
+                                      {68, &G::chooseAccountOnStartup},
+                                      {72, &G::minimizeToTray}},
+                                     {}};
+
+using U = UserSettings;
+const RecordLayout<U> kUserLayout{{{0, &U::version},
+                                   {4, &U::ownerId},
+                                   {8, &U::lastEmailId},
+                                   {268, &U::junkThreshold},
+                                   {272, &U::junkShowThreshold},
+                                   {288, &U::deleteJunkExecutables},
+                                   {1576, &U::childAccount},
+                                   {1588, &U::newestOnRight},
+                                   {1620, &U::junkDeletion},
+                                   {1624, &U::iconSortOrder},
+                                   {1628, &U::serverPairId}},
+                                  {{12, 128, &U::fullName},
+                                   {140, 128, &U::emailAddress},
+                                   {292, 1024, &U::signature},
+                                   {1316, 260, &U::accountFolder}}};
+
+// The fields of the old file that the conversion takes; the rest of its bytes are not read.
+using C = ConnectionSettings;
+const RecordLayout<C> kConnectionLayout{
+    {{0, &C::version},
+     {516, &C::leaveOnServer},
+     {520, &C::autoCheckMinutes},
+     {524, &C::sizeLimitK},
+     {528, &C::windowLeft},
+     {532, &C::windowTop},
+     {536, &C::windowRight},
+     {540, &C::windowBottom},
+     {544, &C::smtpAuthentication},
+     {548, &C::sendImmediately},
+     {552, &C::defaultClientDeclined},
+     {556, &C::noStartupCheck},
+     {576, &C::carried576},
+     {580, &C::downloadCount}},
+    {{4, 128, &C::pop3Server}, {132, 128, &C::smtpServer}, {260, 128, &C::userName}, {388, 128, &C::password}}};
+
 QString userSettingsPath(const QString& programFolder, const QString& accountFolder) {
     const QString folder = accountFolderPath(programFolder, accountFolder);
     return folder.isEmpty() ? QString() : folder + u'/' + kUserFile;
@@ -47,9 +105,7 @@ QString userSettingsPath(const QString& programFolder, const QString& accountFol
 } // namespace
 
 void GeneralSettings_SetDefaults(GeneralSettings& s, int screenWidth) {
-    const QByteArray image = s.image;
     s = GeneralSettings{};
-    s.image = image;
     if (screenWidth <= 800) {
         s.windowLeft = 0;
         s.windowTop = 0;
@@ -69,17 +125,8 @@ int GeneralSettings_Load(GeneralSettings& s, const QString& programFolder, int s
         }
         return 0;
     }
-    const FixedRecord r(bytes, GeneralSettings::kSize);
+    kGeneralLayout.read(FixedRecord(bytes, GeneralSettings::kSize), s);
     s.image = bytes;
-    std::int32_t* fields[] = {&s.version,         &s.windowLeft,           &s.windowTop,
-                              &s.windowRight,     &s.windowBottom,         &s.defaultClientDeclined,
-                              &s.noStartupCheck,  &s.playSounds,           &s.flagIcons,
-                              &s.clock24,         &s.spellingWarningSound, &s.underlineSpelling,
-                              &s.sendImmediately, &s.autoCheckMinutes,     &s.reserved56,
-                              &s.fontSize,        &s.wrapColumn,           &s.chooseAccountOnStartup,
-                              &s.minimizeToTray};
-    for (qsizetype i = 0; i < qsizetype(std::size(fields)); ++i)
-        *fields[i] = r.int32At(i * 4);
     if (s.version == GeneralSettings::kVersion)
         return 1;
     showOutOfDateOrCorrupt(kGeneralFile);
@@ -89,15 +136,7 @@ int GeneralSettings_Load(GeneralSettings& s, const QString& programFolder, int s
 int GeneralSettings_Save(GeneralSettings& s, const QString& programFolder) {
     s.version = GeneralSettings::kVersion;
     FixedRecord r(s.image, GeneralSettings::kSize);
-    const std::int32_t fields[] = {s.version,         s.windowLeft,           s.windowTop,
-                                   s.windowRight,     s.windowBottom,         s.defaultClientDeclined,
-                                   s.noStartupCheck,  s.playSounds,           s.flagIcons,
-                                   s.clock24,         s.spellingWarningSound, s.underlineSpelling,
-                                   s.sendImmediately, s.autoCheckMinutes,     s.reserved56,
-                                   s.fontSize,        s.wrapColumn,           s.chooseAccountOnStartup,
-                                   s.minimizeToTray};
-    for (qsizetype i = 0; i < qsizetype(std::size(fields)); ++i)
-        r.setInt32(i * 4, fields[i]);
+    kGeneralLayout.write(s, r);
     const bool ok = writeRecord(programFolder + u'/' + kGeneralFile, r.data());
     if (ok)
         s.image = r.data();
@@ -129,44 +168,15 @@ int UserSettings_Load(UserSettings& s, const QString& programFolder, const QStri
             UserSettings_Save(s, programFolder, accountFolder);
         return 0;
     }
-    const FixedRecord r(bytes, UserSettings::kSize);
+    kUserLayout.read(FixedRecord(bytes, UserSettings::kSize), s);
     s.image = bytes;
-    s.version = r.int32At(0);
-    s.ownerId = r.int32At(4);
-    s.lastEmailId = r.int32At(8);
-    s.fullName = r.textAt(12, 128);
-    s.emailAddress = r.textAt(140, 128);
-    s.junkThreshold = r.int32At(268);
-    s.junkShowThreshold = r.int32At(272);
-    s.deleteJunkExecutables = r.int32At(288);
-    s.signature = r.textAt(292, 1024);
-    s.accountFolder = r.textAt(1316, 260);
-    s.childAccount = r.int32At(1576);
-    s.newestOnRight = r.int32At(1588);
-    s.junkDeletion = r.int32At(1620);
-    s.iconSortOrder = r.int32At(1624);
-    s.serverPairId = r.int32At(1628);
     return s.version == UserSettings::kVersion ? 1 : 0;
 }
 
 int UserSettings_Save(UserSettings& s, const QString& programFolder, const QString& accountFolder) {
     s.version = UserSettings::kVersion;
     FixedRecord r(s.image, UserSettings::kSize);
-    r.setInt32(0, s.version);
-    r.setInt32(4, s.ownerId);
-    r.setInt32(8, s.lastEmailId);
-    r.setText(12, 128, s.fullName);
-    r.setText(140, 128, s.emailAddress);
-    r.setInt32(268, s.junkThreshold);
-    r.setInt32(272, s.junkShowThreshold);
-    r.setInt32(288, s.deleteJunkExecutables);
-    r.setText(292, 1024, s.signature);
-    r.setText(1316, 260, s.accountFolder);
-    r.setInt32(1576, s.childAccount);
-    r.setInt32(1588, s.newestOnRight);
-    r.setInt32(1620, s.junkDeletion);
-    r.setInt32(1624, s.iconSortOrder);
-    r.setInt32(1628, s.serverPairId);
+    kUserLayout.write(s, r);
     const QString path = userSettingsPath(programFolder, accountFolder);
     if (path.isEmpty()) {
         showCouldntSave(accountsFolder(programFolder) + u'/' + accountFolder + u'/' + kUserFile);
@@ -183,25 +193,7 @@ int ConnectionSettings_Load(ConnectionSettings& old, const QString& programFolde
     bool missing = false;
     if (!readRecord(programFolder + u'/' + kConnectionFile, kConnectionFile, ConnectionSettings::kSize, bytes, missing))
         return 0;
-    const FixedRecord r(bytes, ConnectionSettings::kSize);
-    old.version = r.int32At(0);
-    old.pop3Server = r.textAt(4, 128);
-    old.smtpServer = r.textAt(132, 128);
-    old.userName = r.textAt(260, 128);
-    old.password = r.textAt(388, 128);
-    old.leaveOnServer = r.int32At(516);
-    old.autoCheckMinutes = r.int32At(520);
-    old.sizeLimitK = r.int32At(524);
-    old.windowLeft = r.int32At(528);
-    old.windowTop = r.int32At(532);
-    old.windowRight = r.int32At(536);
-    old.windowBottom = r.int32At(540);
-    old.smtpAuthentication = r.int32At(544);
-    old.sendImmediately = r.int32At(548);
-    old.defaultClientDeclined = r.int32At(552);
-    old.noStartupCheck = r.int32At(556);
-    old.carried576 = r.int32At(576);
-    old.downloadCount = r.int32At(580);
+    kConnectionLayout.read(FixedRecord(bytes, ConnectionSettings::kSize), old);
     if (old.windowLeft > screenWidth || old.windowTop > screenHeight || old.windowRight < 32 || old.windowBottom < 32) {
         old.windowLeft = 100;
         old.windowTop = 100;

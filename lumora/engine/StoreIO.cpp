@@ -113,11 +113,6 @@ void FixedRecord::setText(qsizetype offset, qsizetype width, const QString& s) {
     m_data.replace(offset, width, raw);
 }
 
-QByteArray FixedRecord::bytesAt(qsizetype offset, qsizetype n) const {
-    Q_ASSERT(offset >= 0 && offset + n <= m_data.size());
-    return m_data.mid(offset, n);
-}
-
 void FixedRecord::clear(qsizetype offset, qsizetype n) {
     Q_ASSERT(offset >= 0 && offset + n <= m_data.size());
     m_data.replace(offset, n, QByteArray(n, '\0'));
@@ -131,17 +126,17 @@ std::optional<QByteArray> loadStore(const QString& path, QString* error) {
     return platform::readFileBytes(path, error);
 }
 
-StoreLoad loadStoreBounded(const QString& path, QByteArray& bytes, qint64 maxBytes, bool truncate) {
+StoreLoad loadStoreBounded(const QString& path, QByteArray& bytes, qint64 maxBytes) {
     bytes.clear();
     QFile file(path);
     if (!file.exists())
         return StoreLoad::Missing;
     if (!file.open(QIODevice::ReadOnly))
         return StoreLoad::Unreadable;
-    if (file.size() > maxBytes && !truncate)
+    if (file.size() > maxBytes)
         return StoreLoad::TooLarge;
-    // read(max) stops at the cap even when the file grows while it is read.
-    bytes = file.read(maxBytes + (truncate ? 0 : 1));
+    // One byte past the cap tells a file that grew while it was read.
+    bytes = file.read(maxBytes + 1);
     if (bytes.size() > maxBytes) {
         bytes.clear();
         return StoreLoad::TooLarge;

@@ -29,10 +29,11 @@ items = [('Home', 'Home', '', ['me@home.example']),
          ('Empty', 'Empty', 'r', [])]
 )";
 
-QByteArray accountsImage(int version, int downloads) {
-    return EngineStoreTest::pythonBytes(
-        QString::fromLatin1(kAccountsPy) +
-        QStringLiteral("sys.stdout.buffer.write(accounts(%1, 1, %2, items))\n").arg(version).arg(downloads));
+// Version 1000, version 2000, version 2000 with 4711 downloads.
+QList<QByteArray> accountsImages() {
+    return EngineStoreTest::pythonImages(QString::fromLatin1(kAccountsPy) + "emit(accounts(1000, 1, 0, items))\n"
+                                                                            "emit(accounts(2000, 1, 0, items))\n"
+                                                                            "emit(accounts(2000, 1, 4711, items))\n");
 }
 
 class AccountsTest : public EngineStoreTest {
@@ -51,16 +52,18 @@ TEST_F(AccountsTest, ProgramFolderIsUnderTheRoot) {
 }
 
 TEST_F(AccountsTest, OldAndCurrentVersionsReadAndWriteBackAsTheCurrentOne) {
-    const QByteArray current = accountsImage(2000, 0);
+    const QList<QByteArray> images = accountsImages();
+    ASSERT_EQ(images.size(), 3);
     struct Case {
-        int version;
+        int image;
         int downloads;
-    } cases[] = {{1000, 0}, {2000, 0}, {2000, 4711}};
+        int writtenImage;
+    } cases[] = {{0, 0, 1}, {1, 0, 1}, {2, 4711, 2}};
     for (const auto& c : cases) {
-        writeBytes(path, accountsImage(c.version, c.downloads));
+        writeBytes(path, images[c.image]);
         AccountList list;
-        ASSERT_EQ(Accounts_Load(list, folder), 1) << c.version;
-        ASSERT_EQ(list.count(), 3);
+        ASSERT_EQ(Accounts_Load(list, folder), 1) << c.image;
+        ASSERT_EQ(list.count(), 3) << c.image;
         EXPECT_EQ(list.mainAccount, 1);
         EXPECT_EQ(list.downloadCount, c.downloads);
         EXPECT_EQ(list.accounts[1].name, QString::fromUtf8("Caf\xC3\xA9 work"));
@@ -70,7 +73,7 @@ TEST_F(AccountsTest, OldAndCurrentVersionsReadAndWriteBackAsTheCurrentOne) {
         EXPECT_TRUE(list.accounts[2].addresses.isEmpty());
 
         ASSERT_EQ(Accounts_Save(list, folder), 1);
-        EXPECT_EQ(readFile(path), accountsImage(2000, c.downloads)) << c.version;
+        EXPECT_EQ(readFile(path), images[c.writtenImage]) << c.image;
     }
     EXPECT_TRUE(boxes.isEmpty());
 }

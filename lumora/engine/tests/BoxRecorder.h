@@ -46,13 +46,28 @@ protected:
     }
 
 public:
-    // Runs a Python program with the struct module and gives what it wrote to its standard output.
-    static QByteArray pythonBytes(const QString& program) {
+    // Runs a Python program with the struct module; each emit(b) in it hands back one byte image.
+    static QList<QByteArray> pythonImages(const QString& program) {
         QProcess p;
-        p.start("python3", {"-c", "import struct, sys\n" + program});
-        p.waitForFinished(30000);
+        p.start("python3", {"-c", "import struct, sys\n"
+                                  "def emit(b):\n"
+                                  "    sys.stdout.buffer.write(struct.pack('<i', len(b)) + bytes(b))\n" +
+                                      program});
+        p.waitForFinished(60000);
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-        return p.readAllStandardOutput();
+        const QByteArray out = p.readAllStandardOutput();
+        QList<QByteArray> images;
+        for (qsizetype pos = 0; pos + 4 <= out.size();) {
+            const auto* b = reinterpret_cast<const unsigned char*>(out.constData() + pos);
+            const qsizetype n = b[0] | b[1] << 8 | b[2] << 16 | qsizetype(b[3]) << 24;
+            images.append(out.mid(pos + 4, n));
+            pos += 4 + n;
+        }
+        return images;
+    }
+    static QByteArray pythonBytes(const QString& program) {
+        const QList<QByteArray> images = pythonImages(program);
+        return images.isEmpty() ? QByteArray() : images.first();
     }
 
     static void writeBytes(const QString& path, const QByteArray& bytes) {

@@ -32,7 +32,7 @@ TEST_F(ServersTest, FirstRunWritesTheDefaultPair) {
 record = struct.pack('<i64si128s128s128s128siii32si60s256s', 1000, b'Main servers', 0, b'', b'', b'', b'',
                      0, 0, 0, b'', 30, b'', b'')
 assert len(record) == 948
-sys.stdout.buffer.write(struct.pack('<iii', 1000, 1, 1) + record)
+emit(struct.pack('<iii', 1000, 1, 1) + record)
 )");
     EXPECT_EQ(readFile(path).size(), 12 + 948);
     EXPECT_EQ(readFile(path), expected);
@@ -84,7 +84,7 @@ TEST_F(ServersTest, AClearPasswordOfAnOlderFileMovesIntoProtection) {
 def rec(name, id, password, timeout):
     return struct.pack('<i64si128s128s128s128siii32si60s256s', 1000, name, id, b'pop', b'smtp', b'user', password,
                        1, 500, 1, b'', timeout, b'', b'')
-sys.stdout.buffer.write(struct.pack('<iii', 1000, 1, 5) + rec(b'Old', 4, b'oldpass', 0) + b'\xAB' * 948)
+emit(struct.pack('<iii', 1000, 1, 5) + rec(b'Old', 4, b'oldpass', 0) + b'\xAB' * 948)
 )");
     QDir().mkpath(accountsFolder(folder));
     writeBytes(path, old);
@@ -167,7 +167,7 @@ struct.pack_into('<iii', b, 516, 1, 15, 250)
 struct.pack_into('<iiii', b, 528, 2000, 10, 2600, 500)
 struct.pack_into('<iiii', b, 544, 1, 1, 1, 0)
 struct.pack_into('<ii', b, 576, 77, 1234)
-sys.stdout.buffer.write(bytes(b))
+emit(bytes(b))
 )");
     writeBytes(folder + "/ConnectionSettings.dat", old);
     ConnectionSettings cs;

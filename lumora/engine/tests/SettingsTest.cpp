@@ -20,31 +20,29 @@ protected:
 };
 
 TEST_F(SettingsTest, FirstStartWritesTheDefaultsForTheScreen) {
+    const QList<QByteArray> images = pythonImages(R"(
+for rect in ((80, 60, 880, 710), (0, 0, 800, 600)):
+    emit(struct.pack('<19i88s', 2000, *rect, 0, 1, 1, 1, 1, 1, 1, 0, 0, 0, 15, 0, 0, 0, b''))
+)");
+    ASSERT_EQ(images.size(), 2);
     struct Case {
         int screenWidth;
-        int left, top, right, bottom;
-    } cases[] = {{1024, 80, 60, 880, 710}, {800, 0, 0, 800, 600}};
-    for (const auto& c : cases) {
+        int right;
+    } cases[] = {{1024, 880}, {800, 800}};
+    for (int i = 0; i < 2; ++i) {
         QFile::remove(generalPath);
         GeneralSettings s;
-        EXPECT_EQ(GeneralSettings_Load(s, folder, c.screenWidth), 0);
-        const QByteArray expected =
-            pythonBytes(QString("sys.stdout.buffer.write(struct.pack('<19i88s', 2000, %1, %2, %3, %4, 0, 1, 1, 1, 1, "
-                                "1, 1, 0, 0, 0, 15, 0, 0, 0, b''))")
-                            .arg(c.left)
-                            .arg(c.top)
-                            .arg(c.right)
-                            .arg(c.bottom));
-        EXPECT_EQ(readFile(generalPath), expected) << c.screenWidth;
+        EXPECT_EQ(GeneralSettings_Load(s, folder, cases[i].screenWidth), 0);
+        EXPECT_EQ(readFile(generalPath), images[i]) << cases[i].screenWidth;
         GeneralSettings read;
-        EXPECT_EQ(GeneralSettings_Load(read, folder, c.screenWidth), 1);
-        EXPECT_EQ(read.windowRight, c.right);
+        EXPECT_EQ(GeneralSettings_Load(read, folder, cases[i].screenWidth), 1);
+        EXPECT_EQ(read.windowRight, cases[i].right);
     }
     EXPECT_TRUE(boxes.isEmpty());
 }
 
 TEST_F(SettingsTest, ReservedBytesAndASmallFontSurviveUntilTheNextSave) {
-    QByteArray image = pythonBytes("sys.stdout.buffer.write(struct.pack('<19i88s', 2000, 1, 2, 3, 4, 0, 0, 0, 0, 0, "
+    QByteArray image = pythonBytes("emit(struct.pack('<19i88s', 2000, 1, 2, 3, 4, 0, 0, 0, 0, 0, "
                                    "0, 0, 0, 5, 9, 0, 64, 1, 1, b'\\x01\\x02'))");
     writeBytes(generalPath, image);
     GeneralSettings s;
@@ -58,7 +56,7 @@ TEST_F(SettingsTest, ReservedBytesAndASmallFontSurviveUntilTheNextSave) {
 }
 
 TEST_F(SettingsTest, AnotherVersionWarnsAndKeepsTheValuesRead) {
-    writeBytes(generalPath, pythonBytes("sys.stdout.buffer.write(struct.pack('<19i88s', 1000, 7, 7, 7, 7, 0, 0, 0, 0, "
+    writeBytes(generalPath, pythonBytes("emit(struct.pack('<19i88s', 1000, 7, 7, 7, 7, 0, 0, 0, 0, "
                                         "0, 0, 0, 0, 0, 0, 17, 0, 0, 0, b''))"));
     GeneralSettings s;
     EXPECT_EQ(GeneralSettings_Load(s, folder, 1024), 0);
@@ -100,7 +98,7 @@ struct.pack_into('<ii', b, 268, 75, 50)
 struct.pack_into('<i', b, 288, 1)
 struct.pack_into('<260s', b, 1316, b'Home')
 struct.pack_into('<i', b, 1620, 1)
-sys.stdout.buffer.write(bytes(b))
+emit(bytes(b))
 )")
                                                 .arg(expectedId));
     EXPECT_EQ(written, expected);
