@@ -56,18 +56,7 @@ QByteArray Groups_Serialize(const GroupList& list) {
 }
 
 int Groups_Load(std::unique_ptr<GroupList>& holder, const QString& programFolder, const QString& accountFolder) {
-    holder = Lists_Create<Group>();
-    switch (loadAccountStore(programFolder, accountFolder, kGroupsFile,
-                             [&](const QByteArray& bytes) { return Groups_Parse(bytes, *holder); })) {
-    case StoreFileLoad::Missing:
-        return 0;
-    case StoreFileLoad::Read:
-        return 1;
-    case StoreFileLoad::Refused:
-        break;
-    }
-    holder->refusedFile = true;
-    return kStoreRefused;
+    return loadCountedList(holder, programFolder, accountFolder, kGroupsFile, Groups_Parse);
 }
 
 int Groups_Save(GroupList& list, const QString& programFolder, const QString& accountFolder) {

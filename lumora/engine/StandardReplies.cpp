@@ -43,18 +43,7 @@ QByteArray StandardReplies_Serialize(const StandardReplyList& list) {
 
 int StandardReplies_Load(std::unique_ptr<StandardReplyList>& holder, const QString& programFolder,
                          const QString& accountFolder) {
-    holder = Lists_Create<StandardReply>();
-    switch (loadAccountStore(programFolder, accountFolder, kStandardRepliesFile,
-                             [&](const QByteArray& bytes) { return StandardReplies_Parse(bytes, *holder); })) {
-    case StoreFileLoad::Missing:
-        return 0;
-    case StoreFileLoad::Read:
-        return 1;
-    case StoreFileLoad::Refused:
-        break;
-    }
-    holder->refusedFile = true;
-    return kStoreRefused;
+    return loadCountedList(holder, programFolder, accountFolder, kStandardRepliesFile, StandardReplies_Parse);
 }
 
 int StandardReplies_Save(StandardReplyList& list, const QString& programFolder, const QString& accountFolder) {
