@@ -35,4 +35,10 @@ void showCouldntSave(const QString& path) {
     showMessage(QStringLiteral("Couldn't save"), path, MessageIcon::Warning);
 }
 
+void showOutOfDateOrCorrupt(const QString& fileName) {
+    showMessage(QStringLiteral("Lumora Email"),
+                QStringLiteral("This file appears to be out of date or corrupt:\n\n    ") + fileName,
+                MessageIcon::Warning);
+}
+
 } // namespace lumora

@@ -26,4 +26,8 @@ int showMessage(const QString& title, const QString& text, MessageIcon icon = Me
 // The box every store shows when it cannot write its file: title "Couldn't save", the full path as text.
 void showCouldntSave(const QString& path);
 
+// The box of a store that cannot be read as what it should be: "This file appears to be out of date or
+// corrupt:" and the file's name (title "Lumora Email", warning icon).
+void showOutOfDateOrCorrupt(const QString& fileName);
+
 } // namespace lumora

@@ -3,6 +3,8 @@
 #include "platform/Cp1252.h"
 #include "platform/TextFile.h"
 
+#include <QFile>
+
 namespace lumora {
 
 bool StoreReader::take(qsizetype n) {
@@ -78,12 +80,72 @@ void StoreWriter::text(const QString& s) {
     m_data.append('\0');
 }
 
+FixedRecord::FixedRecord(const QByteArray& data, qsizetype size) : m_data(data.left(size)) {
+    if (m_data.size() < size)
+        m_data.append(QByteArray(size - m_data.size(), '\0'));
+}
+
+std::int32_t FixedRecord::int32At(qsizetype offset) const {
+    Q_ASSERT(offset >= 0 && offset + 4 <= m_data.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(m_data.constData() + offset);
+    return static_cast<std::int32_t>(std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+                                     std::uint32_t(p[3]) << 24);
+}
+
+void FixedRecord::setInt32(qsizetype offset, std::int32_t v) {
+    Q_ASSERT(offset >= 0 && offset + 4 <= m_data.size());
+    const auto u = static_cast<std::uint32_t>(v);
+    for (int i = 0; i < 4; ++i)
+        m_data[offset + i] = char((u >> (8 * i)) & 0xFF);
+}
+
+QString FixedRecord::textAt(qsizetype offset, qsizetype width) const {
+    Q_ASSERT(offset >= 0 && offset + width <= m_data.size());
+    const QByteArray field = m_data.mid(offset, width);
+    const qsizetype end = field.indexOf('\0');
+    return platform::cp1252::decode(end < 0 ? field : field.left(end));
+}
+
+void FixedRecord::setText(qsizetype offset, qsizetype width, const QString& s) {
+    Q_ASSERT(offset >= 0 && width > 0 && offset + width <= m_data.size());
+    QByteArray raw = platform::cp1252::encode(s).left(width - 1);
+    raw.append(QByteArray(width - raw.size(), '\0'));
+    m_data.replace(offset, width, raw);
+}
+
+void FixedRecord::clear(qsizetype offset, qsizetype n) {
+    Q_ASSERT(offset >= 0 && offset + n <= m_data.size());
+    m_data.replace(offset, n, QByteArray(n, '\0'));
+}
+
 bool saveStore(const QString& path, const QByteArray& bytes, QString* error) {
     return platform::writeFileAtomic(path, bytes, error);
 }
 
 std::optional<QByteArray> loadStore(const QString& path, QString* error) {
     return platform::readFileBytes(path, error);
+}
+
+StoreLoad loadStoreBounded(const QString& path, QByteArray& bytes, qint64 maxBytes) {
+    bytes.clear();
+    QFile file(path);
+    if (!file.exists())
+        return StoreLoad::Missing;
+    if (!file.open(QIODevice::ReadOnly))
+        return StoreLoad::Unreadable;
+    if (file.size() > maxBytes)
+        return StoreLoad::TooLarge;
+    // One byte past the cap tells a file that grew while it was read.
+    bytes = file.read(maxBytes + 1);
+    if (bytes.size() > maxBytes) {
+        bytes.clear();
+        return StoreLoad::TooLarge;
+    }
+    if (file.error() != QFileDevice::NoError) {
+        bytes.clear();
+        return StoreLoad::Unreadable;
+    }
+    return StoreLoad::Read;
 }
 
 } // namespace lumora

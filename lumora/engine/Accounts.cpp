@@ -1,0 +1,200 @@
+#include "lumora/engine/Accounts.h"
+
+#include "lumora/engine/MessageSink.h"
+#include "lumora/engine/Paths.h"
+#include "lumora/engine/Settings.h"
+#include "lumora/engine/StoreIO.h"
+
+#include <QDir>
+
+namespace lumora {
+
+namespace {
+
+const QString kAccountsFile = QStringLiteral("Accounts.dat");
+constexpr std::int32_t kOldVersion = 1000;
+// The smallest text: its length and its zero byte.
+constexpr qsizetype kMinText = 5;
+// The smallest account: three texts and the number of addresses.
+constexpr qsizetype kMinAccount = 3 * kMinText + 4;
+
+bool isFolderChar(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == ' ' || u == '\'' ||
+           u == '-' || u == '_';
+}
+
+} // namespace
+
+void Accounts_Clear(AccountList& list) {
+    list = AccountList{};
+}
+
+int Accounts_Load(AccountList& list, const QString& programFolder) {
+    Accounts_Clear(list);
+    QByteArray bytes;
+    const StoreLoad result = loadStoreBounded(accountsFolder(programFolder) + u'/' + kAccountsFile, bytes);
+    if (result == StoreLoad::Missing)
+        return 0;
+    StoreReader in(bytes);
+    AccountList read;
+    const std::int32_t version = in.int32();
+    if (version != AccountList::kVersion && version != kOldVersion)
+        in.fail();
+    const std::int32_t count = in.int32();
+    read.mainAccount = in.int32();
+    read.downloadCount = version == kOldVersion ? 0 : in.int32();
+    if (count < 0 || qsizetype(count) > in.remaining() / kMinAccount)
+        in.fail();
+    for (std::int32_t i = 0; i < count && in.ok(); ++i) {
+        Account a;
+        a.name = in.text();
+        a.folder = in.text();
+        a.reserved = in.text();
+        const std::int32_t addresses = in.count(kMinText);
+        for (std::int32_t j = 0; j < addresses && in.ok(); ++j)
+            a.addresses.append(in.text());
+        read.accounts.append(a);
+    }
+    if (result != StoreLoad::Read || !in.ok()) {
+        showOutOfDateOrCorrupt(kAccountsFile);
+        return -1;
+    }
+    list = read;
+    return 1;
+}
+
+int Accounts_Save(const AccountList& list, const QString& programFolder) {
+    StoreWriter out;
+    out.int32(AccountList::kVersion);
+    out.int32(list.count());
+    out.int32(list.mainAccount);
+    out.int32(list.downloadCount);
+    for (const Account& a : list.accounts) {
+        out.text(a.name);
+        out.text(a.folder);
+        out.text(a.reserved);
+        out.int32(std::int32_t(a.addresses.size()));
+        for (const QString& address : a.addresses)
+            out.text(address);
+    }
+    const QString folder = accountsFolder(programFolder);
+    QDir().mkpath(folder);
+    const QString path = folder + u'/' + kAccountsFile;
+    if (saveStore(path, out.data()))
+        return 1;
+    showCouldntSave(path);
+    return 0;
+}
+
+void Accounts_Add(AccountList& list, const QString& name, const QString& folder, const QString& reserved,
+                  const QStringList& addresses) {
+    list.accounts.append(Account{name, folder, reserved, addresses});
+}
+
+void Accounts_Remove(AccountList& list, int index) {
+    if (index < 0 || index >= list.count())
+        return;
+    list.accounts.removeAt(index);
+    if (index < list.current)
+        --list.current;
+}
+
+bool Accounts_MakeFolderName(const QString& accountName, QString& folder) {
+    folder.clear();
+    for (const QChar c : accountName.left(259)) {
+        if (isFolderChar(c))
+            folder.append(c);
+    }
+    return !folder.isEmpty();
+}
+
+bool Accounts_FolderExists(const AccountList& list, const QString& folder) {
+    for (const Account& a : list.accounts) {
+        if (a.folder.compare(folder, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool Accounts_IsAddressedTo(const AccountList& list, int index, const QStringList& recipientAddresses) {
+    if (index < 0 || index >= list.count())
+        return false;
+    for (const QString& own : list.accounts[index].addresses) {
+        if (recipientAddresses.contains(own, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+bool Accounts_IsServerPairUsed(const AccountList& list, std::int32_t serverPairId, const QString& programFolder) {
+    for (const Account& a : list.accounts) {
+        UserSettings settings;
+        UserSettings_Load(settings, programFolder, a.folder);
+        if (settings.serverPairId == serverPairId)
+            return true;
+    }
+    return false;
+}
+
+void Accounts_ConvertConnectionSettings(AccountList& list, std::int32_t downloadCount, const QString& programFolder) {
+    list.downloadCount = downloadCount;
+    Accounts_Save(list, programFolder);
+}
+
+QList<MenuItem> Accounts_BuildMenu(const AccountList& list) {
+    QList<MenuItem> items;
+    items.append({QStringLiteral("&Manage servers...\tCtrl+E"), kManageServersCommand, false, false});
+    items.append({QStringLiteral("&Manage accounts...\tCtrl+O"), kManageAccountsCommand, false, false});
+    items.append({QString(), 0, false, true});
+    for (int i = 0; i < list.count(); ++i) {
+        QString text = list.accounts[i].name;
+        if (list.count() > 1)
+            text += QStringLiteral("\tCtrl+") + QString::number(i + 1);
+        items.append({text, kAccountCommandBase + i, i == list.current, false});
+    }
+    return items;
+}
+
+bool Accounts_Switch(AccountList& list, int index, UserSettings& userSettings, const GeneralSettings& general,
+                     const QString& programFolder, AccountSwitchHost& host) {
+    if (index < 0 || index >= list.count())
+        return false;
+    if (!host.smtpIdle()) {
+        showMessage(QStringLiteral("Lumora Email"), QString::fromLatin1(kSwitchWhileSendingText),
+                    MessageIcon::Information);
+        return false;
+    }
+    host.setWaitCursor(true);
+    host.setMenuItemChecked(list.current + kFirstAccountItem, false);
+
+    const QString oldFolder = userSettings.accountFolder;
+    for (AccountStore store : {AccountStore::Folders, AccountStore::Groups, AccountStore::AddressBook,
+                               AccountStore::CurrentEmail, AccountStore::CurrentIndex, AccountStore::UserDictionary})
+        host.saveStore(store, oldFolder);
+
+    list.current = index;
+    host.setMenuItemChecked(index + kFirstAccountItem, true);
+
+    UserSettings_Load(userSettings, programFolder, list.accounts[index].folder);
+    // From here on every store lies in the folder the user settings name.
+    const QString folder = userSettings.accountFolder;
+    host.loadStore(AccountStore::UserDictionary, folder);
+    host.loadStore(AccountStore::Folders, folder);
+    host.openInFolder();
+    for (AccountStore store : {AccountStore::Groups, AccountStore::AddressBook, AccountStore::StandardReplies})
+        host.loadStore(store, folder);
+
+    const bool unread = host.openMailboxHasUnreadOrDrafts();
+    host.setWindowIcon(unread ? 107 : 108);
+    if (general.minimizeToTray)
+        host.setTrayIcon(unread);
+
+    host.setCaption(userSettings.fullName.isEmpty() ? QStringLiteral("Lumora Email")
+                                                    : QStringLiteral("Lumora Email - ") + list.accounts[index].name);
+    host.setWaitCursor(false);
+    host.redraw();
+    return true;
+}
+
+} // namespace lumora
