@@ -458,6 +458,12 @@ ORVEL_TEST_CHILD(fuzzArchives) {
             zlb.ExtractFiles(work + "/dest");
         } catch (const KitError&) {
         }
+        // Adding to a damaged archive that opened reads its data area by the trailer's numbers too.
+        try {
+            if (!zlb.ArchiveName().isEmpty() && random.bounded(4) == 0)
+                zlb.AddFile(folder + "/extra/added.txt");
+        } catch (const KitError&) {
+        }
         // Whatever happened, nothing lies outside the destination.
         for (const QString& entry : QDir(work).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
             if (entry != "dest") {
@@ -466,13 +472,14 @@ ORVEL_TEST_CHILD(fuzzArchives) {
             }
         }
         for (const QString& entry : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
-            if (entry != "work" && entry != "case.x" && !seeds.contains(folder + '/' + entry)) {
+            if (entry != "work" && entry != "extra" && entry != "case.x" && !seeds.contains(folder + '/' + entry)) {
                 printf("written beside the archive: %s\n", qPrintable(entry));
                 return 3;
             }
         }
     }
     printf("runs %d\n", runs);
+    fflush(stdout);
     return 0;
 }
 
@@ -489,10 +496,13 @@ TEST_F(ZLBArchiveTest, DamagedArchivesNeverCrashHangOrAllocateWithoutBound) {
     }
     ASSERT_EQ(runTool({"make", folder + "/stored.x", "stored-registry", "-"}), "OK");
     QDir().mkpath(folder + "/work");
+    writeFile("fuzz/extra/added.txt", "added to a damaged archive");
     const orvel::test::ChildResult result = orvel::test::runChild("fuzzArchives", {folder}, 60000);
     ASSERT_TRUE(result.finished) << "hung";
     EXPECT_EQ(result.exitCode, 0) << result.output.toStdString();
-    EXPECT_TRUE(result.output.contains("runs ")) << result.output.toStdString();
+    const qsizetype at = result.output.indexOf("runs ");
+    ASSERT_GE(at, 0) << result.output.toStdString();
+    EXPECT_GE(result.output.mid(at + 5).trimmed().toInt(), 100) << "too few damaged archives read";
 }
 
 } // namespace
