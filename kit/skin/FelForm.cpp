@@ -1,4 +1,5 @@
 #include "kit/skin/FelForm.h"
+#include "kit/skin/KitUtils.h"
 
 #include "kit/skin/KitDir.h"
 
@@ -167,6 +168,8 @@ TFelButton::TFelButton(QWidget* parent) : TFelFrame(parent) {
     connect(this, &TZLayered::OnMouseLeave, this, &TFelButton::BExit);
     connect(this, &TZLayered::OnMouseUp, this, &TFelButton::BUp);
     connect(this, &TZLayered::OnMouseDown, this, &TFelButton::BDown);
+    // Buttons made at run time must never share a name.
+    setObjectName(NewUniqueName());
 }
 
 QString TFelButton::PictureFile(const QString& name) {
