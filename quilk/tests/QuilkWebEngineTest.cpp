@@ -164,22 +164,34 @@ TEST_F(QuilkWebEngineTest, OneClickFillsEveryFieldOfThePageAndItsFrame) {
     EXPECT_EQ(evaluate("document.getElementById('p2').value").toString(), expected);
 }
 
+// What the library reports through Qt's one message handler: on the offscreen platform its own dialog
+// seam answers its message boxes and names each box it answered.
+QStringList g_reported;
+void recordMessage(QtMsgType, const QMessageLogContext&, const QString& text) {
+    g_reported << text;
+}
+
 TEST_F(QuilkWebEngineTest, APageWithoutPasswordFieldsSaysSo) {
     ASSERT_TRUE(open(page("plain.html"), 1));
-    QString message;
-    QString caption;
+    const QString expected = "Could not find any password fields to AutoFill on this page.  If the page does have\r\n"
+                             "a password field, consider using the Copy To Clipboard option instead.";
+    QStringList boxes;
+    g_reported.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordMessage);
     clickButton({{"Tresswick Quillet", [](QWidget* dialog) { enterMaster(dialog, false); }},
                  {"Quillock", [&](QWidget* box) {
+                      // A real box, where the platform shows one (xcb under Xvfb).
                       auto* messageBox = qobject_cast<QMessageBox*>(box);
                       ASSERT_NE(messageBox, nullptr);
-                      message = messageBox->text();
-                      caption = messageBox->windowTitle();
                       EXPECT_EQ(messageBox->icon(), QMessageBox::Warning);
+                      boxes << "message box \"Quillock\" (" + messageBox->text() + ")";
                       messageBox->button(QMessageBox::Ok)->click();
                   }}});
-    EXPECT_EQ(caption, "Quillock");
-    EXPECT_EQ(message, "Could not find any password fields to AutoFill on this page.  If the page does have\r\n"
-                       "a password field, consider using the Copy To Clipboard option instead.");
+    qInstallMessageHandler(previous);
+    for (const QString& line : std::as_const(g_reported))
+        if (line.contains("message box \"Quillock\""))
+            boxes << line.mid(line.indexOf("message box")).section(": no answer", 0, 0);
+    EXPECT_EQ(boxes, QStringList{"message box \"Quillock\" (" + expected + ")"});
 }
 
 } // namespace
