@@ -84,9 +84,13 @@ TMainForm::TMainForm(QWidget* parent)
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     txtMasterPassword = makeEdit(this, "txtMasterPassword", {124, 20, 193, 23});
     txtMasterPassword->setFont(fixed);
+    // Both inputs are capped: 10,000 copies of the master password, the salt and the site name stay below
+    // 512 MiB, where the digest's 32-bit length field would wrap.
+    txtMasterPassword->setMaxLength(kMaxInputLength);
     // The masks show "*" as the original did, whatever the style's own password character.
     txtMasterPassword->setStyleSheet(QStringLiteral("QLineEdit { color: black; lineedit-password-character: 42; }"));
     txtTarget = makeEdit(this, "txtTarget", {124, 54, 193, 21});
+    txtTarget->setMaxLength(kMaxInputLength);
     QFont bold = txtTarget->font();
     bold.setBold(true);
     txtTarget->setFont(bold);

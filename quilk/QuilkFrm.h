@@ -12,6 +12,8 @@ namespace quilk {
 
 // The maker's web site; the About box and Help append their queries to it.
 inline constexpr char kMakerSite[] = "https://www.tresswick.com/quillet/";
+// The longest master password and site name the boxes take.
+inline constexpr int kMaxInputLength = 32767;
 // The settings, under HKEY_CURRENT_USER.
 inline constexpr char kSettingsKey[] = "\\Software\\Quillock\\";
 
