@@ -35,7 +35,13 @@ QLabel* makeLabel(QWidget* parent, const char* name, const char* text, int left,
     auto* label = new QLabel(QString::fromLatin1(text), parent);
     label->setObjectName(QString::fromLatin1(name));
     label->move(left, top);
+    // The faces here run wider than the original's: the labels must end before the boxes at 124.
+    QFont narrow = label->font();
+    narrow.setStretch(QFont::SemiCondensed);
+    label->setFont(narrow);
     label->adjustSize();
+    if (label->width() > 124 - 2 - left)
+        label->resize(124 - 2 - left, label->height());
     styleQuilletLabel(label);
     return label;
 }
@@ -76,6 +82,10 @@ TMainForm::TMainForm(QWidget* parent)
     setWindowTitle(QStringLiteral("Tresswick Quillet"));
     setFixedSize(426, 241);
     paintQuilletBackground(this);
+    // The places are the original's, laid out for a small 8-point face.
+    QFont small = font();
+    small.setPointSize(8);
+    setFont(small);
 
     lPassword = makeLabel(this, "lPassword", "Master Password:", 16, 24);
     lTarget = makeLabel(this, "lTarget", "Target Site:", 16, 58);
