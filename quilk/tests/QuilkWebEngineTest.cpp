@@ -191,7 +191,9 @@ TEST_F(QuilkWebEngineTest, APageWithoutPasswordFieldsSaysSo) {
     for (const QString& line : std::as_const(g_reported))
         if (line.contains("message box \"Quillock\""))
             boxes << line.mid(line.indexOf("message box")).section(": no answer", 0, 0);
-    EXPECT_EQ(boxes, QStringList{"message box \"Quillock\" (" + expected + ")"});
+    // A real box shows the line break as a line feed alone.
+    boxes.replaceInStrings("\r\n", "\n");
+    EXPECT_EQ(boxes, QStringList{"message box \"Quillock\" (" + QString(expected).replace("\r\n", "\n") + ")"});
 }
 
 } // namespace
