@@ -59,6 +59,23 @@ void FakeWebBrowser::DocumentHTML(std::function<void(const QString&)> done) {
         done(m_html);
 }
 
+void FakeWebBrowser::setPageDocuments(const QList<PageDocument>& documents) {
+    m_documents = documents;
+    m_passwordValues.clear();
+    for (const PageDocument& document : documents)
+        m_passwordValues << QStringList(document.passwordMaxLengths.size(), QString());
+}
+
+int FakeWebBrowser::setPasswordFields(int document, const QString& text) {
+    m_passwordCalls << QString::number(document) + QLatin1Char(':') + text;
+    if (document < 0 || document >= m_passwordValues.size())
+        return 0;
+    QStringList& values = m_passwordValues[document];
+    for (QString& value : values)
+        value = text;
+    return int(values.size());
+}
+
 void FakeWebBrowser::clearRecords() {
     m_navigations.clear();
     m_calls.clear();

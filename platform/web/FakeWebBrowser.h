@@ -22,6 +22,8 @@ public:
     void Refresh() override;
     QString LocationURL() const override;
     void DocumentHTML(std::function<void(const QString&)> done) override;
+    QList<PageDocument> pageDocuments() override { return m_documents; }
+    int setPasswordFields(int document, const QString& text) override;
 
     // Every address that was opened, in order, including those reached by back and forward.
     const QStringList& navigations() const { return m_navigations; }
@@ -30,6 +32,12 @@ public:
     void clearRecords();
     // What DocumentHTML hands back, at once.
     void setDocumentHTML(const QString& html) { m_html = html; }
+    // What the bridge reports of the page; every password field starts empty.
+    void setPageDocuments(const QList<PageDocument>& documents);
+    // The values the bridge set into the document's password fields.
+    QStringList passwordValues(int document) const { return m_passwordValues.value(document); }
+    // Every setPasswordFields call: "<document>:<text>".
+    const QStringList& passwordCalls() const { return m_passwordCalls; }
 
 protected:
     void navigateTo(const QUrl& url) override;
@@ -43,6 +51,9 @@ private:
     QStringList m_navigations;
     QStringList m_calls;
     QString m_html;
+    QList<PageDocument> m_documents;
+    QList<QStringList> m_passwordValues;
+    QStringList m_passwordCalls;
 };
 
 } // namespace platform::web

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -23,6 +24,18 @@ bool isAllowedAddress(const QString& url);
 bool isAllowedAddress(const QUrl& url);
 bool isBlankPage(const QString& url);
 
+// One document of the page shown, as the JavaScript bridge reports it.
+struct PageDocument {
+    QString url;
+    // The maximum length of each password field in document order; -1 where none is set.
+    QList<int> passwordMaxLengths;
+    bool operator==(const PageDocument&) const = default;
+};
+
+// Caps of what the bridge reports of a page: documents, and password fields per document.
+inline constexpr int kMaxPageDocuments = 100;
+inline constexpr int kMaxPasswordFields = 1000;
+
 class WebBrowser : public QWidget {
     Q_OBJECT
 public:
@@ -41,6 +54,19 @@ public:
     // The page's HTML as the browser holds it now, handed to `done` later on the UI thread. Attributes
     // only: values typed into a form are not part of it.
     virtual void DocumentHTML(std::function<void(const QString&)> done) = 0;
+
+    // The JavaScript bridge through which the extensions (BrowserExtensions.h) walk the page. Both calls
+    // are synchronous: they return when the page answered, or empty-handed after a bounded wait.
+    // The documents of the page: the top document first, then every frame document the engine lets the
+    // page reach (frames of other origins are out of reach), at any depth; at most kMaxPageDocuments.
+    virtual QList<PageDocument> pageDocuments() { return {}; }
+    // Sets the value of every password field of document `document` (an index into pageDocuments());
+    // gives how many were set.
+    virtual int setPasswordFields(int document, const QString& text) {
+        Q_UNUSED(document);
+        Q_UNUSED(text);
+        return 0;
+    }
 
 signals:
     // Before the browser leaves for `url` (typed, a link, a form, back or forward); a handler sets

@@ -1,12 +1,20 @@
 #include "platform/web/WebEngineBrowser.h"
 
+#include "platform/ui/Forms.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QVariantList>
+#include <QVariantMap>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
 #include <QWebEngineView>
+#include <memory>
 #include <unistd.h>
 
 namespace platform::web {
@@ -104,6 +112,91 @@ void WebEngineBrowser::DocumentHTML(std::function<void(const QString&)> done) {
     if (!done)
         return;
     m_view->page()->toHtml([done = std::move(done)](const QString& html) { done(html); });
+}
+
+// The page walk of the bridge. Called with (-1, "") it reports the documents; with (n, text) it sets the
+// password fields of document n and gives their number. Frames of another origin throw on access and are
+// skipped: the engine keeps them out of reach.
+static const char kBridgeScript[] = R"JS(
+(function (target, text, maxDocuments, maxFields) {
+    var docs = [];
+    (function walk(d) {
+        if (docs.length >= maxDocuments)
+            return;
+        docs.push(d);
+        var frames = d.defaultView ? d.defaultView.frames : null;
+        var n = frames ? frames.length : 0;
+        for (var i = 0; i < n; ++i) {
+            var sub = null;
+            try { sub = frames[i].document; } catch (e) { sub = null; }
+            if (sub)
+                walk(sub);
+        }
+    })(document);
+    function fields(d) {
+        var out = [];
+        var all = d.getElementsByTagName('input');
+        for (var i = 0; i < all.length && out.length < maxFields; ++i)
+            if (String(all[i].type).toLowerCase() === 'password')
+                out.push(all[i]);
+        return out;
+    }
+    if (target < 0)
+        return docs.map(function (d) {
+            return { url: String(d.URL), maxLengths: fields(d).map(function (f) { return f.maxLength; }) };
+        });
+    if (target >= docs.length)
+        return 0;
+    var list = fields(docs[target]);
+    for (var i = 0; i < list.length; ++i)
+        list[i].value = text;
+    return list.length;
+})
+)JS";
+
+QVariant WebEngineBrowser::runBridge(int document, const QString& text) {
+    // The arguments travel as JSON, so no text of the caller can change the script.
+    const QJsonArray arguments{document, text, kMaxPageDocuments, kMaxPasswordFields};
+    const QString call = QString::fromUtf8(QJsonDocument(arguments).toJson(QJsonDocument::Compact));
+    const QString script =
+        QString::fromLatin1(kBridgeScript).trimmed() + QStringLiteral(".apply(null, ") + call + QStringLiteral(")");
+    // The answer may come after the wait gave up: it then lands in the shared state only.
+    auto answer = std::make_shared<std::pair<bool, QVariant>>(false, QVariant());
+    m_view->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [answer](const QVariant& result) {
+        answer->first = true;
+        answer->second = result;
+    });
+    if (!platform::ui::waitUntil([answer] { return answer->first; }, kBridgeTimeoutMs)) {
+        qCWarning(lcWebEngine) << "The page did not answer the bridge in time";
+        return {};
+    }
+    return answer->second;
+}
+
+QList<PageDocument> WebEngineBrowser::pageDocuments() {
+    QList<PageDocument> documents;
+    const QVariantList list = runBridge(-1, QString()).toList();
+    for (const QVariant& entry : list) {
+        if (documents.size() >= kMaxPageDocuments)
+            break;
+        const QVariantMap map = entry.toMap();
+        PageDocument document;
+        document.url = map.value(QStringLiteral("url")).toString();
+        const QVariantList lengths = map.value(QStringLiteral("maxLengths")).toList();
+        for (const QVariant& length : lengths) {
+            if (document.passwordMaxLengths.size() >= kMaxPasswordFields)
+                break;
+            document.passwordMaxLengths << length.toInt();
+        }
+        documents << document;
+    }
+    return documents;
+}
+
+int WebEngineBrowser::setPasswordFields(int document, const QString& text) {
+    if (document < 0)
+        return 0;
+    return runBridge(document, text).toInt();
 }
 
 void WebEngineBrowser::refreshCommandState() {

@@ -2,6 +2,8 @@
 
 #include "platform/web/WebBrowser.h"
 
+#include <QVariant>
+
 class QWebEngineView;
 
 namespace platform::web {
@@ -20,6 +22,12 @@ public:
     void Refresh() override;
     QString LocationURL() const override;
     void DocumentHTML(std::function<void(const QString&)> done) override;
+    // The bridge runs a script in an isolated world of the page and waits for its answer with a local
+    // event loop (platform::ui::waitUntil) of at most kBridgeTimeoutMs: events, the caller's included, run
+    // meanwhile. No answer in time gives an empty answer.
+    QList<PageDocument> pageDocuments() override;
+    int setPasswordFields(int document, const QString& text) override;
+    static constexpr int kBridgeTimeoutMs = 5000;
 
     QWebEngineView* view() const { return m_view; }
 
@@ -36,6 +44,7 @@ private:
     friend class Page;
     bool acceptNavigation(const QUrl& url);
     void refreshCommandState();
+    QVariant runBridge(int document, const QString& text);
 
     QWebEngineView* m_view = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "platform/ui/TabStrip.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/TreeView.h"
+#include "platform/web/BrowserExtensions.h"
 #include "platform/web/WebBrowser.h"
 #include "platform/web/WebEngineBrowser.h"
 #include "vl/foundation/clsLanguage.h"
@@ -177,6 +178,8 @@ void frmSubmitManual::buildToolbar() {
         tlbManu->addButton(QString::fromLatin1(b.key), QString::fromLatin1(b.caption), QString::fromLatin1(b.toolTip));
     connect(tlbManu, &platform::ui::Toolbar::buttonClick, this,
             [this](const QString& key) { tlbManu_ButtonClick(key); });
+    // The registered browser extensions' buttons follow the window's own.
+    platform::web::addExtensionButtons(tlbManu, wbsSubmit);
 }
 
 void frmSubmitManual::buildTabs() {
