@@ -1,4 +1,5 @@
 #include "platform/PrivateProfile.h"
+#include "platform/ProfileDocument.h"
 #include "platform/TextFile.h"
 
 #include <QByteArray>
@@ -58,6 +59,52 @@ void BM_ReadSectionNames(benchmark::State& state) {
         benchmark::DoNotOptimize(platform::readSectionNames(file.path()));
 }
 BENCHMARK(BM_ReadSectionNames)->Unit(benchmark::kMicrosecond);
+
+// A profile whose first section holds one 4 MB line before 30 ordinary keys in three sections, read
+// as a profile load reads it: every key once.
+class ProfileWithLongLine {
+public:
+    ProfileWithLongLine() {
+        QByteArray text = "[Web Site Info]\r\nHistory=" + QByteArray(4 << 20, 'h') + "\r\n";
+        for (int s = 0; s < 3; ++s) {
+            text += "\r\n[Section " + QByteArray::number(s) + "]\r\n";
+            for (int k = 0; k < 10; ++k)
+                text += "Key" + QByteArray::number(k) + "=value " + QByteArray::number(s * 10 + k) + "\r\n";
+        }
+        m_path = m_dir.path() + "/Profile.dat";
+        platform::writeFileAtomic(m_path, text);
+    }
+    const QString& path() const { return m_path; }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+};
+
+template <typename Read> void readEveryKey(benchmark::State& state, const Read& read) {
+    for (int s = 0; s < 3; ++s)
+        for (int k = 0; k < 10; ++k)
+            if (read("Section " + QString::number(s), "Key" + QString::number(k)).isEmpty())
+                state.SkipWithError("key not found");
+}
+
+void BM_LoadProfileKeyByKey(benchmark::State& state) {
+    ProfileWithLongLine file;
+    for (auto _ : state)
+        readEveryKey(state, [&](const QString& section, const QString& key) {
+            return platform::readProfileString(file.path(), section, key);
+        });
+}
+BENCHMARK(BM_LoadProfileKeyByKey)->Unit(benchmark::kMillisecond);
+
+void BM_LoadProfileThroughDocument(benchmark::State& state) {
+    ProfileWithLongLine file;
+    for (auto _ : state) {
+        const platform::ProfileDocument document(file.path());
+        readEveryKey(state, [&](const QString& section, const QString& key) { return document.value(section, key); });
+    }
+}
+BENCHMARK(BM_LoadProfileThroughDocument)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

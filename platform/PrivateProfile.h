@@ -22,6 +22,9 @@
 //
 // Nothing is cached; every call reads the file, so a change made by another process or by a direct
 // write is always seen.
+//
+// Each call reads (and a write rewrites) the whole file: an operation on several keys of one file uses
+// a ProfileDocument instead, which reads the file once and writes it once.
 namespace platform {
 
 // The buffer sizes the callers use: a value reads back as at most 559 characters, and the list of

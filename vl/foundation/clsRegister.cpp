@@ -14,9 +14,10 @@ void defaultWhenEmpty(QString& value, const char* fallback) {
 
 void clsRegister::LoadDealerSettings() {
     // The folder was a case-blind file system where users put this file by hand.
-    const QString file = platform::resolveCaseInsensitive(vl::GetWindowsFolder(), QString::fromLatin1(kFileName));
+    const QString path = platform::resolveCaseInsensitive(vl::GetWindowsFolder(), QString::fromLatin1(kFileName));
     const QString section = QString::fromLatin1(kSection);
-    if (QFileInfo(file).isFile()) {
+    if (QFileInfo(path).isFile()) {
+        const platform::ProfileDocument file(path);
         m_dealerName = vl::ReadIniValue(file, section, QStringLiteral("Name"));
         m_dealerEmail = vl::ReadIniValue(file, section, QStringLiteral("Email"));
         m_dealerWebSite = vl::ReadIniValue(file, section, QStringLiteral("WebSite"));

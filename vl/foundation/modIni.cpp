@@ -5,11 +5,21 @@
 
 namespace vl {
 
-QString ReadIniValue(const QString& file, const QString& section, const QString& key) {
-    QString value = platform::readProfileString(file, section, key, QString(), platform::kProfileValueBuffer);
+namespace {
+QString withoutTrailingBlanks(QString value) {
     while (value.endsWith(u' '))
         value.chop(1);
     return value;
+}
+} // namespace
+
+QString ReadIniValue(const QString& file, const QString& section, const QString& key) {
+    return withoutTrailingBlanks(
+        platform::readProfileString(file, section, key, QString(), platform::kProfileValueBuffer));
+}
+
+QString ReadIniValue(const platform::ProfileDocument& file, const QString& section, const QString& key) {
+    return withoutTrailingBlanks(file.value(section, key, QString(), platform::kProfileValueBuffer));
 }
 
 QString WriteIniValue(const QString& file, const QString& section, const std::optional<QString>& key,
@@ -25,7 +35,9 @@ std::optional<QStringList> GetIniSections(const QString& file) {
     return names;
 }
 
-QString GetWindowsFolder() { return WindowsFolder(); }
+QString GetWindowsFolder() {
+    return WindowsFolder();
+}
 
 QString TrimAtNull(const QString& text) {
     const qsizetype at = text.indexOf(QChar(0));

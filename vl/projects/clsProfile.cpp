@@ -2,6 +2,7 @@
 
 #include "platform/Conversion.h"
 #include "platform/DataProtection.h"
+#include "platform/ProfileDocument.h"
 #include "platform/RuntimeError.h"
 #include "platform/TextFile.h"
 #include "vl/foundation/modCommon.h"
@@ -17,29 +18,43 @@ namespace vl {
 
 namespace profilefiles {
 
-qint16 readNumber(const QString& file, const QString& section, const QString& key) {
+platform::ProfileDocument openFile(const QString& file) {
+    QString error;
+    platform::ProfileDocument document;
+    if (!document.load(file, &error))
+        throw platform::RuntimeError(platform::errors::PathFileAccessError, error, {});
+    return document;
+}
+
+void commitFile(platform::ProfileDocument& file) {
+    QString error;
+    if (!file.commit(&error))
+        throw platform::RuntimeError(platform::errors::PathFileAccessError, error, {});
+}
+
+qint16 readNumber(const platform::ProfileDocument& file, const QString& section, const QString& key) {
     return platform::CInt(platform::Val(ReadIniValue(file, section, key)));
 }
 
-void writeValue(const QString& file, const QString& section, const QString& key, const QString& value) {
-    if (WriteIniValue(file, section, key, value) != QLatin1String("1"))
+void writeValue(platform::ProfileDocument& file, const QString& section, const QString& key, const QString& value) {
+    if (!file.setValue(section, key, value))
         throw platform::RuntimeError(platform::errors::PathFileAccessError,
-                                     "Cannot write [" + section + "] \"" + key + "\" of " + file, {});
+                                     "Cannot write [" + section + "] \"" + key + "\" of " + file.path(), {});
 }
 
-void deleteSection(const QString& file, const QString& section) {
-    if (WriteIniValue(file, section, std::nullopt, std::nullopt) != QLatin1String("1"))
+void deleteSection(platform::ProfileDocument& file, const QString& section) {
+    if (!file.removeSection(section))
         throw platform::RuntimeError(platform::errors::PathFileAccessError,
-                                     "Cannot delete [" + section + "] of " + file, {});
+                                     "Cannot delete [" + section + "] of " + file.path(), {});
 }
 
-QString readPassword(const QString& file, const QString& section, const QString& key) {
+QString readPassword(const platform::ProfileDocument& file, const QString& section, const QString& key) {
     const QString stored = ReadIniValue(file, section, key);
     // A plain value is what earlier saves wrote; it is protected at the next save.
     return platform::isProtectedText(stored) ? platform::unprotectText(stored) : stored;
 }
 
-void writePassword(const QString& file, const QString& section, const QString& key, const QString& plain) {
+void writePassword(platform::ProfileDocument& file, const QString& section, const QString& key, const QString& plain) {
     QString stored;
     if (!plain.isEmpty()) {
         QString error;
@@ -135,10 +150,10 @@ bool mayWrite(const clsProfile& profile, const QString& logPrefix) {
 void clsProfile::GetSettings() {
     if (!hasNames())
         return;
-    const QString file = ProfileFile();
-    if (!fileExists(file))
+    if (!fileExists(ProfileFile()))
         return;
     try {
+        const platform::ProfileDocument file = openFile(ProfileFile());
         Title = ReadIniValue(file, kWebSiteInfo, "Title");
         Keywords = ReadIniValue(file, kWebSiteInfo, "Keywords");
         Description = ReadIniValue(file, kWebSiteInfo, "Description");
@@ -172,8 +187,8 @@ void clsProfile::GetSettings() {
         CC = ReadIniValue(file, kReport, "CC");
 
         AutoEngine = loadAuToEngine();
-        MenuEngine = loadMenuEngine();
-        URL = loadURLs();
+        MenuEngine = loadMenuEngine(file);
+        URL = vl::loadURLs(WebSiteFolder(), file);
     } catch (const platform::RuntimeError& e) {
         WriteErrorLog("clsProfile_GetSettings error: " + e.description());
     }
@@ -182,11 +197,14 @@ void clsProfile::GetSettings() {
 void clsProfile::SaveSettings() {
     if (!mayWrite(*this, "clsProfile_SaveSettings error: "))
         return;
+    // The settings, the manual engines and the URL list are one write of "Profile.dat": whatever stops
+    // the program, the file holds the old profile or the new one, never part of each.
     QString path;
+    platform::ProfileDocument file;
     try {
         makeFolders(&path);
-        const QString file = ProfileFile();
-        path = file;
+        path = ProfileFile();
+        file = openFile(path);
         writeValue(file, kWebSiteInfo, "Title", Title);
         writeValue(file, kWebSiteInfo, "Keywords", FlattenLineBreaks(Keywords));
         writeValue(file, kWebSiteInfo, "Description", FlattenLineBreaks(Description));
@@ -222,8 +240,25 @@ void clsProfile::SaveSettings() {
         return;
     }
     SaveAutoEngine();
-    SaveMenuEngines();
-    SaveURLs();
+    try {
+        writeMenuEngines(file);
+        if (!MenuEngine)
+            WriteErrorLog("clsProfile_SaveMenuEngines error: " + objectNotSet().description());
+    } catch (const platform::RuntimeError& e) {
+        WriteErrorLog("clsProfile_SaveMenuEngines error: " + e.description());
+    }
+    try {
+        WriteURLList(file, URL);
+        if (!URL)
+            WriteErrorLog("clsProfile_SaveURLs error: " + objectNotSet().description());
+    } catch (const platform::RuntimeError& e) {
+        WriteErrorLog("clsProfile_SaveURLs error: " + e.description());
+    }
+    try {
+        commitFile(file);
+    } catch (const platform::RuntimeError& e) {
+        WriteErrorLog("clsProfile_SaveSettings error: " + e.description() + " - " + path);
+    }
 }
 
 std::optional<NameCollection> clsProfile::loadAuToEngine() {
@@ -272,7 +307,15 @@ std::optional<NameCollection> clsProfile::loadMenuEngine() {
     if (!hasNames() || !fileExists(ProfileFile()))
         return std::nullopt;
     try {
-        const QString file = ProfileFile();
+        return loadMenuEngine(openFile(ProfileFile()));
+    } catch (const platform::RuntimeError& e) {
+        WriteErrorLog("clsProfile_loadMenuEngine error: " + e.description());
+        return std::nullopt;
+    }
+}
+
+std::optional<NameCollection> clsProfile::loadMenuEngine(const platform::ProfileDocument& file) {
+    try {
         NameCollection names;
         const int count = readNumber(file, kMenuEngine, "NumEngine");
         for (int i = 1; i <= count; ++i) {
@@ -291,17 +334,33 @@ void clsProfile::SaveMenuEngines() {
     if (!mayWrite(*this, "clsProfile_SaveMenuEngines error: ") || !fileExists(ProfileFile()))
         return;
     try {
-        const QString file = ProfileFile();
-        deleteSection(file, kMenuEngine);
+        platform::ProfileDocument file = openFile(ProfileFile());
+        writeMenuEngines(file);
+        commitFile(file);
         if (!MenuEngine)
             throw objectNotSet();
-        int i = 0;
-        for (const QString& name : *MenuEngine)
-            writeValue(file, kMenuEngine, QString::number(++i), name);
-        writeValue(file, kMenuEngine, "NumEngine", QString::number(i));
     } catch (const platform::RuntimeError& e) {
         WriteErrorLog("clsProfile_SaveMenuEngines error: " + e.description());
     }
+}
+
+void clsProfile::writeMenuEngines(platform::ProfileDocument& file) const {
+    // A name that cannot be written would stop the list half way: refuse it before the old list is gone.
+    if (MenuEngine) {
+        for (const QString& name : *MenuEngine) {
+            if (name.contains(u'\r') || name.contains(u'\n'))
+                throw platform::RuntimeError(
+                    platform::errors::PathFileAccessError,
+                    "Cannot write [" + QString::fromLatin1(kMenuEngine) + "] \"" + name + "\" of " + file.path(), {});
+        }
+    }
+    deleteSection(file, kMenuEngine);
+    if (!MenuEngine)
+        return;
+    int i = 0;
+    for (const QString& name : *MenuEngine)
+        writeValue(file, kMenuEngine, QString::number(++i), name);
+    writeValue(file, kMenuEngine, "NumEngine", QString::number(i));
 }
 
 QString clsProfile::LoadMetatag() {
@@ -323,7 +382,9 @@ void clsProfile::SaveMetatag(const QString& folder) {
         return;
     try {
         makeFolders();
-        writeValue(ProfileFile(), kMetatag, "defaultPath", folder);
+        platform::ProfileDocument file = openFile(ProfileFile());
+        writeValue(file, kMetatag, "defaultPath", folder);
+        commitFile(file);
     } catch (const platform::RuntimeError& e) {
         WriteErrorLog("clsProfile_SaveMetatag error: " + e.description());
     }
@@ -333,7 +394,7 @@ void clsProfile::LoadSiteStats(QString& loginName, QString& password, QString& s
     if (!hasNames() || !fileExists(ProfileFile()))
         return;
     try {
-        const QString file = ProfileFile();
+        const platform::ProfileDocument file = openFile(ProfileFile());
         loginName = ReadIniValue(file, kSiteStats, "LogineName");
         password = readPassword(file, kSiteStats, "Password");
         siteNumber = ReadIniValue(file, kSiteStats, "Site Number");
@@ -349,11 +410,12 @@ void clsProfile::SaveSiteStats(const QString& loginName, const QString& password
         return;
     try {
         makeFolders();
-        const QString file = ProfileFile();
+        platform::ProfileDocument file = openFile(ProfileFile());
         writeValue(file, kSiteStats, "LogineName", loginName);
         writePassword(file, kSiteStats, "Password", password);
         writeValue(file, kSiteStats, "Site Number", siteNumber);
         writeValue(file, kSiteStats, "Auto Login", num(autoLogin));
+        commitFile(file);
     } catch (const platform::RuntimeError& e) {
         WriteErrorLog("clsProfile_SaveSiteStats error: " + e.description());
     }
@@ -363,7 +425,7 @@ NameCollection clsProfile::LoadFTPupLoad() {
     NameCollection files;
     if (!hasNames() || !fileExists(ProfileFile()))
         return files;
-    const QString file = ProfileFile();
+    const platform::ProfileDocument file = openFile(ProfileFile());
     const int count = readNumber(file, kFtpUpload, "Last");
     for (int i = 1; i <= count; ++i) {
         const QString path = ReadIniValue(file, kFtpUpload, QString::number(i));
@@ -378,12 +440,14 @@ void clsProfile::SaveFTPupLoad(const NameCollection& files) {
         return;
     try {
         makeFolders();
-        const QString file = ProfileFile();
+        // The list is replaced whole: a path that cannot be written leaves the old list as it was.
+        platform::ProfileDocument file = openFile(ProfileFile());
         deleteSection(file, kFtpUpload);
         writeValue(file, kFtpUpload, "Last", QString::number(files.count()));
         int i = 0;
         for (const QString& path : files)
             writeValue(file, kFtpUpload, QString::number(++i), path);
+        commitFile(file);
     } catch (const platform::RuntimeError& e) {
         WriteErrorLog("clsProfile_SaveFTPupLoad error: " + e.description());
     }
@@ -395,7 +459,7 @@ std::optional<AccountCollection> clsProfile::LoadMEngLoginDetail() {
     try {
         if (!MenuEngine)
             throw objectNotSet();
-        const QString file = ProfileFile();
+        const platform::ProfileDocument file = openFile(ProfileFile());
         AccountCollection accounts;
         for (const QString& name : *MenuEngine) {
             auto account = std::make_shared<clsWebSiteMenuEngine>();
@@ -419,18 +483,28 @@ void clsProfile::SaveMEngLoginDetail(const std::optional<AccountCollection>& acc
     if (!accounts || !mayWrite(*this, "clsProfile_SaveMEngLoginDetail error: ") || !fileExists(ProfileFile()))
         return;
     try {
-        const QString file = ProfileFile();
-        for (const auto& account : *accounts) {
-            if (!account || !account->EngineObject)
-                throw objectNotSet();
-            const QString section = account->EngineObject->Name;
-            writeValue(file, section, "ExpireDate", account->ExpireDate);
-            writeValue(file, section, "LoginName", account->LoginName);
-            writePassword(file, section, "Password", account->Password);
-            writeValue(file, section, "RenewalStatus", account->RenewalStatus);
-            writeValue(file, section, "Cost", account->Cost);
-            writeValue(file, section, "LastUpdate", account->LastUpdate);
+        platform::ProfileDocument file = openFile(ProfileFile());
+        // Each account is a section of its own: the accounts before one that cannot be written are still
+        // saved, in the same one write.
+        std::optional<platform::RuntimeError> failure;
+        try {
+            for (const auto& account : *accounts) {
+                if (!account || !account->EngineObject)
+                    throw objectNotSet();
+                const QString section = account->EngineObject->Name;
+                writeValue(file, section, "ExpireDate", account->ExpireDate);
+                writeValue(file, section, "LoginName", account->LoginName);
+                writePassword(file, section, "Password", account->Password);
+                writeValue(file, section, "RenewalStatus", account->RenewalStatus);
+                writeValue(file, section, "Cost", account->Cost);
+                writeValue(file, section, "LastUpdate", account->LastUpdate);
+            }
+        } catch (const platform::RuntimeError& e) {
+            failure = e;
         }
+        commitFile(file);
+        if (failure)
+            throw *failure;
     } catch (const platform::RuntimeError& e) {
         WriteErrorLog("clsProfile_SaveMEngLoginDetail error: " + e.description());
     }
@@ -446,7 +520,9 @@ void clsProfile::DeleteMenuEngine(const QString& name) {
             throw platform::RuntimeError(platform::errors::InvalidProcedureCall,
                                          "\"" + name + "\" is no manual engine's section", {});
     }
-    deleteSection(ProfileFile(), name);
+    platform::ProfileDocument file = openFile(ProfileFile());
+    deleteSection(file, name);
+    commitFile(file);
 }
 
 } // namespace vl

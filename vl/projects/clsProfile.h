@@ -9,6 +9,10 @@
 #include <memory>
 #include <optional>
 
+namespace platform {
+class ProfileDocument;
+}
+
 namespace vl {
 
 // Engine names or file paths, each keyed by itself.
@@ -105,6 +109,9 @@ private:
     // folders made so far. Throws on failure.
     void makeFolders(QString* path = nullptr) const;
     QString engineFile() const;
+    std::optional<NameCollection> loadMenuEngine(const platform::ProfileDocument& file);
+    // Rewrites the "MenuEngine" section from MenuEngine (only deletes it when absent); throws on failure.
+    void writeMenuEngines(platform::ProfileDocument& file) const;
 };
 
 } // namespace vl

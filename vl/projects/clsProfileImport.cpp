@@ -30,32 +30,33 @@ void clsProfile::ConvertPreviousProfile(const QString& path) {
     if (!QFileInfo(path).isFile())
         return;
     try {
+        const platform::ProfileDocument file = openFile(path);
         const QString section = QStringLiteral("Web Site Info");
-        Title = ReadIniValue(path, section, "Title");
-        Keywords = ReadIniValue(path, section, "Keyword");
-        Description = ReadIniValue(path, section, "Description");
-        WebType = ReadIniValue(path, section, "WebType");
-        Language = ReadIniValue(path, section, "Language");
-        MainCategory = ReadIniValue(path, section, "MainCategory");
-        Category = ReadIniValue(path, section, "Category");
-        ContactName = ReadIniValue(path, section, "YourName");
-        Email = ReadIniValue(path, section, "Email");
-        Company = ReadIniValue(path, section, "Company");
-        Address = ReadIniValue(path, section, "Address");
-        City = ReadIniValue(path, section, "City");
-        Postcode = ReadIniValue(path, section, "postcode");
-        State = ReadIniValue(path, section, "State");
-        Country = ReadIniValue(path, section, "Country");
-        Phone = ReadIniValue(path, section, "Phone");
-        Fax = ReadIniValue(path, section, "Fax");
-        Password = ReadIniValue(path, section, "Password");
-        BlockFFA = readNumber(path, section, "BlockFFA");
-        const int count = readNumber(path, section, "LastURL");
+        Title = ReadIniValue(file, section, "Title");
+        Keywords = ReadIniValue(file, section, "Keyword");
+        Description = ReadIniValue(file, section, "Description");
+        WebType = ReadIniValue(file, section, "WebType");
+        Language = ReadIniValue(file, section, "Language");
+        MainCategory = ReadIniValue(file, section, "MainCategory");
+        Category = ReadIniValue(file, section, "Category");
+        ContactName = ReadIniValue(file, section, "YourName");
+        Email = ReadIniValue(file, section, "Email");
+        Company = ReadIniValue(file, section, "Company");
+        Address = ReadIniValue(file, section, "Address");
+        City = ReadIniValue(file, section, "City");
+        Postcode = ReadIniValue(file, section, "postcode");
+        State = ReadIniValue(file, section, "State");
+        Country = ReadIniValue(file, section, "Country");
+        Phone = ReadIniValue(file, section, "Phone");
+        Fax = ReadIniValue(file, section, "Fax");
+        Password = ReadIniValue(file, section, "Password");
+        BlockFFA = readNumber(file, section, "BlockFFA");
+        const int count = readNumber(file, section, "LastURL");
         if (count <= 0)
             return;
         URL.emplace();
         for (int i = 1; i <= count; ++i) {
-            const QString url = ReadIniValue(path, "URL", "URL" + QString::number(i));
+            const QString url = ReadIniValue(file, "URL", "URL" + QString::number(i));
             // The previous version wrote one value per URL; an empty one would only be dropped on the next load.
             if (url.isEmpty())
                 continue;

@@ -3,6 +3,7 @@
 #include "platform/Conversion.h"
 #include "platform/Cp1252.h"
 #include "platform/DateTime.h"
+#include "platform/ProfileDocument.h"
 #include "platform/RuntimeError.h"
 #include "platform/TextFile.h"
 #include "vl/foundation/clsFileController.h"
@@ -29,7 +30,6 @@ qint16 readNumber(const QString& text) {
     return platform::CInt(platform::Val(text));
 }
 
-
 // Makes the web-site folder and the folders above it, each only where none exists.
 void makeFolders(const QString& webSiteFolder) {
     if (!QDir().mkpath(webSiteFolder))
@@ -38,12 +38,21 @@ void makeFolders(const QString& webSiteFolder) {
                                      QString());
 }
 
-void writeIni(const QString& file, const QString& section, const std::optional<QString>& key,
+void writeIni(platform::ProfileDocument& file, const QString& section, const std::optional<QString>& key,
               const std::optional<QString>& value) {
-    if (WriteIniValue(file, section, key, value) != QLatin1String("1"))
+    if (!file.write(section, key, value))
         throw platform::RuntimeError(platform::errors::PathFileAccessError,
-                                     QStringLiteral("Path/File access error: ") + QDir::toNativeSeparators(file),
+                                     QStringLiteral("Path/File access error: ") + QDir::toNativeSeparators(file.path()),
                                      QString());
+}
+
+platform::ProfileDocument openIni(const QString& path) {
+    QString error;
+    platform::ProfileDocument file;
+    if (!file.load(path, &error))
+        throw platform::RuntimeError(platform::errors::PathFileAccessError,
+                                     QStringLiteral("Path/File access error: ") + error, QString());
+    return file;
 }
 
 bool holdsLineBreak(const QString& text) {
@@ -63,6 +72,15 @@ std::optional<URLCollection> loadURLs(const QString& webSiteFolder) {
     if (!QFileInfo(profile).isFile())
         return std::nullopt;
     try {
+        return loadURLs(webSiteFolder, openIni(profile));
+    } catch (const platform::RuntimeError& error) {
+        WriteErrorLog(QStringLiteral("clsProfile_loadURLs error: ") + error.description());
+        return std::nullopt;
+    }
+}
+
+std::optional<URLCollection> loadURLs(const QString& webSiteFolder, const platform::ProfileDocument& profile) {
+    try {
         URLCollection urls;
         const int count = readNumber(ReadIniValue(profile, kURLSection, QStringLiteral("NumURL")));
         for (int i = 1; i <= count; ++i) {
@@ -73,7 +91,8 @@ std::optional<URLCollection> loadURLs(const QString& webSiteFolder) {
                 continue; // one URL cannot stand twice: the first one read stays
             clsURL record;
             record.setURL(text);
-            const QString summary = SubmitResultFile(webSiteFolder, text);
+            // A summary that cannot be read reads as empty, as a missing one does.
+            const platform::ProfileDocument summary(SubmitResultFile(webSiteFolder, text));
             const QString lastSubmit = ReadIniValue(summary, kSummarySection, QStringLiteral("Lastsubmit"));
             record.setLastsubmit(platform::IsDate(lastSubmit) ? lastSubmit : QString());
             record.setSucessEngine(readNumber(ReadIniValue(summary, kSummarySection, QStringLiteral("SucessEngine"))));
@@ -88,28 +107,38 @@ std::optional<URLCollection> loadURLs(const QString& webSiteFolder) {
     }
 }
 
+void WriteURLList(platform::ProfileDocument& profile, const std::optional<URLCollection>& urls) {
+    // A URL that cannot stand on one line would stop the writing half-way; refuse before the old
+    // section is gone.
+    if (urls) {
+        for (const clsURL& record : *urls) {
+            if (holdsLineBreak(record.URL()))
+                throw platform::RuntimeError(platform::errors::InvalidProcedureCall,
+                                             QStringLiteral("URL holds a line break: ") + record.URL(), QString());
+        }
+    }
+    writeIni(profile, kURLSection, std::nullopt, std::nullopt);
+    if (!urls)
+        return;
+    int i = 0;
+    for (const clsURL& record : *urls)
+        writeIni(profile, kURLSection, QString::number(++i), record.URL());
+    writeIni(profile, kURLSection, QStringLiteral("NumURL"), QString::number(urls->count()));
+}
+
 void SaveURLs(const QString& webSiteFolder, const std::optional<URLCollection>& urls) {
     if (webSiteFolder.isEmpty())
         return;
     try {
         makeFolders(webSiteFolder);
-        const QString profile = AppendPath(webSiteFolder, kProfileFile);
-        // A URL that cannot stand on one line would stop the writing half-way; refuse before the old
-        // section is gone.
-        if (urls) {
-            for (const clsURL& record : *urls) {
-                if (holdsLineBreak(record.URL()))
-                    throw platform::RuntimeError(platform::errors::InvalidProcedureCall,
-                                                 QStringLiteral("URL holds a line break: ") + record.URL(), QString());
-            }
-        }
-        writeIni(profile, kURLSection, std::nullopt, std::nullopt);
+        platform::ProfileDocument profile = openIni(AppendPath(webSiteFolder, kProfileFile));
+        WriteURLList(profile, urls);
+        QString error;
+        if (!profile.commit(&error))
+            throw platform::RuntimeError(platform::errors::PathFileAccessError,
+                                         QStringLiteral("Path/File access error: ") + error, QString());
         if (!urls)
             throw platform::RuntimeError(platform::errors::ObjectNotSet);
-        int i = 0;
-        for (const clsURL& record : *urls)
-            writeIni(profile, kURLSection, QString::number(++i), record.URL());
-        writeIni(profile, kURLSection, QStringLiteral("NumURL"), QString::number(urls->count()));
     } catch (const platform::RuntimeError& error) {
         WriteErrorLog(QStringLiteral("clsProfile_SaveURLs error: ") + error.description());
     }

@@ -12,6 +12,10 @@
 // URL beside it. The functions here work on the web-site folder that the profile hands them (the
 // program folder's "Projects/<project>/<web site>/"); an empty folder stands for a profile without a
 // project or a web site, for which nothing is read or written.
+namespace platform {
+class ProfileDocument;
+}
+
 namespace vl {
 
 // One URL of a profile. A new record has empty texts and zero counts.
@@ -61,10 +65,16 @@ QString SubmitResultFile(const QString& webSiteFolder, const QString& url);
 // ".web" file. Absent when the folder is empty, there is no "Profile.dat", or on a failure (logged as
 // "clsProfile_loadURLs error: "). A URL repeated in the section (in any case) is read once, the first.
 std::optional<URLCollection> loadURLs(const QString& webSiteFolder);
+// The same from the folder's "Profile.dat" already read.
+std::optional<URLCollection> loadURLs(const QString& webSiteFolder, const platform::ProfileDocument& profile);
 
 // Makes the web-site folder and rewrites section "URL" of its "Profile.dat": keys "1" to n, then
 // "NumURL". Absent `urls` only deletes the section. Failures are logged as "clsProfile_SaveURLs error: ".
 void SaveURLs(const QString& webSiteFolder, const std::optional<URLCollection>& urls);
+// The same edits made in a profile document that a larger save commits (absent `urls` only deletes the
+// section); failures are thrown (platform::RuntimeError). A URL that cannot stand on one line is refused
+// before the section changes.
+void WriteURLList(platform::ProfileDocument& profile, const std::optional<URLCollection>& urls);
 
 // Makes the web-site folder and writes the URL's ".web" file whole: its summary, then one line per
 // result in collection order. Failures before the write are logged as

@@ -1,6 +1,7 @@
 #include "vl/projects/frmDomainManager.h"
 
 #include "platform/Conversion.h"
+#include "platform/ProfileDocument.h"
 #include "platform/RuntimeError.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
@@ -186,11 +187,16 @@ void frmDomainManager::Form_Load() {
 void frmDomainManager::LoadDomainFile() {
     const QString file = DomainFile();
     try {
+        QString error;
+        const platform::ProfileDocument list(file, &error);
+        if (!list.isReadable())
+            throw platform::RuntimeError(platform::errors::PathFileAccessError,
+                                         QStringLiteral("Path/File access error: ") + error, QString());
         // A count beyond 16 bits stops the reading here (Overflow).
-        const int last = platform::CInt(platform::Val(ReadIniValue(file, kDomainSection, QStringLiteral("Last"))));
+        const int last = platform::CInt(platform::Val(ReadIniValue(list, kDomainSection, QStringLiteral("Last"))));
         ListItems& items = lvwUsedDomains->listItems();
         for (int i = 1; i <= last; ++i) {
-            const QString domain = ReadIniValue(file, kDomainSection, QString::number(i));
+            const QString domain = ReadIniValue(list, kDomainSection, QString::number(i));
             if (domain.isEmpty())
                 continue;
             bool present = false;
@@ -214,16 +220,23 @@ void frmDomainManager::SaveDomainFile() {
                                          QStringLiteral("the list was not read whole, so ") + file +
                                              QStringLiteral(" is left as it stands"),
                                          QString());
-        const auto write = [&file](const std::optional<QString>& key, const std::optional<QString>& value) {
-            if (WriteIniValue(file, kDomainSection, key, value) != QLatin1String("1"))
+        // The list is written whole in one replacement of the file: a failure at any point leaves the
+        // stored list as it was.
+        QString error;
+        platform::ProfileDocument list(file, &error);
+        const auto write = [&](const std::optional<QString>& key, const std::optional<QString>& value) {
+            if (!list.write(kDomainSection, key, value, &error))
                 throw platform::RuntimeError(platform::errors::PathFileAccessError,
-                                             QStringLiteral("Path/File access error: ") + file, QString());
+                                             QStringLiteral("Path/File access error: ") + error, QString());
         };
         const ListItems& items = lvwUsedDomains->listItems();
         write(std::nullopt, std::nullopt);
         write(QStringLiteral("Last"), QString::number(items.count()));
         for (int i = 1; i <= items.count(); ++i)
             write(QString::number(i), items.item(i)->text());
+        if (!list.commit(&error))
+            throw platform::RuntimeError(platform::errors::PathFileAccessError,
+                                         QStringLiteral("Path/File access error: ") + error, QString());
     } catch (const platform::RuntimeError& error) {
         WriteErrorLog(QStringLiteral("frmDomainManager_SaveDomainFile error: ") + error.description());
     }

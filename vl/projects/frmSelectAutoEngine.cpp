@@ -143,7 +143,7 @@ void frmSelectAutoEngine::PopulateCountryList() {
         if (!m_colCountries)
             return;
         lstCountry->clear();
-        const QString file = AppendPath(ProgramFolder(), QStringLiteral("country.ovs"));
+        const platform::ProfileDocument file(AppendPath(ProgramFolder(), QStringLiteral("country.ovs")));
         for (const QString& code : *m_colCountries) {
             const QString name = ReadIniValue(file, QStringLiteral("Country Code"), platform::Trim(code));
             auto* entry = new QListWidgetItem(name + u'-' + code);

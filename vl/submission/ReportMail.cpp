@@ -132,20 +132,21 @@ bool GetSchedulerEventSetting(const QString& commandLine, const std::function<vo
         if (!QFileInfo(eventFile).isFile())
             return show;
 
+        const platform::ProfileDocument events(eventFile);
         const qsizetype slash = commandLine.indexOf(u'/');
-        const QString events = slash < 0 ? commandLine : commandLine.left(slash);
+        const QString names = slash < 0 ? commandLine : commandLine.left(slash);
         QString lastError;
-        for (const QString& event : events.split(u';')) {
+        for (const QString& event : names.split(u';')) {
             int count = 0;
             try {
                 // A count that is no number counts 0; one beyond 16 bits is an error of this event.
-                count = platform::CInt(platform::Val(ReadIniValue(eventFile, event, QStringLiteral("NumURL"))));
+                count = platform::CInt(platform::Val(ReadIniValue(events, event, QStringLiteral("NumURL"))));
             } catch (const std::exception& e) {
                 lastError = describe(e);
                 continue;
             }
             for (int i = 1; i <= count; ++i) {
-                const QString key = ReadIniValue(eventFile, event, QString::number(i));
+                const QString key = ReadIniValue(events, event, QString::number(i));
                 if (key.isEmpty())
                     continue;
                 try {

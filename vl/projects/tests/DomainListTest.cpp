@@ -188,3 +188,19 @@ TEST_F(DomainListTest, DeleteWithoutASelectionRemovesNothing) {
 }
 
 } // namespace
+
+// A save that fails part way (here an entry the file cannot hold) writes nothing: the stored list is
+// not left without the domains after the failing one.
+TEST_F(DomainListTest, ASaveThatFailsPartWayKeepsTheStoredList) {
+    const QByteArray stored = "[Domain]\r\nLast=3\r\n1=first.com\r\n2=second.com\r\n3=third.com\r\n";
+    writeDomainFile(stored);
+    frmDomainManager* window = open();
+    ListItems& items = window->lvwUsedDomains->listItems();
+    items.remove("second.com");
+    items.remove("third.com");
+    for (const char* domain : {"broken\r\nentry", "second.com", "third.com"})
+        items.add(domain, domain);
+    window->close();
+    EXPECT_EQ(domainFile(), stored);
+    EXPECT_TRUE(errorLog().startsWith("frmDomainManager_SaveDomainFile error: ")) << errorLog().toStdString();
+}

@@ -1,9 +1,12 @@
 #include "vl/projects/clsProfile.h"
 #include "platform/DataProtection.h"
 #include "platform/RuntimeError.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/FileEvents.h"
 #include "tests/support/OrvelTest.h"
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modHTMLParse.h"
+#include "vl/foundation/modIni.h"
 #include "vl/foundation/modLog.h"
 #include "vl/projects/clsURL.h"
 
@@ -11,6 +14,12 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QSet>
+#include <QThread>
+#include <QUrl>
+#include <cstdio>
+#include <random>
 
 using namespace vl;
 
@@ -443,4 +452,111 @@ TEST_F(clsProfileTest, UrlListReadsSummariesAndDropsRepeats) {
     p.URL.emplace(); // an empty list leaves only the count
     p.SaveURLs();
     EXPECT_EQ(readFile(folder() + "Profile.dat"), "[URL]\r\nNumURL=0\r\n");
+}
+
+namespace {
+
+// A profile whose every saved field says which of two saves wrote it.
+clsProfile taggedProfile(const QString& tag) {
+    clsProfile p;
+    p.Project = "Bakeries";
+    p.WebSite = "Harbour Lights";
+    for (QString* field :
+         {&p.Title, &p.Keywords, &p.Description,  &p.WebType,  &p.Language, &p.LocalFileURL, &p.LogoURL, &p.ContactName,
+          &p.Email, &p.Company,  &p.Address,      &p.City,     &p.Postcode, &p.State,        &p.Country, &p.Phone,
+          &p.Fax,   &p.Password, &p.MainCategory, &p.Category, &p.SentTo,   &p.Subject,      &p.CC})
+        *field = tag;
+    p.NumLinks = p.BlockFFA = p.SubmitReport = p.RankingReport = tag == "old" ? 1 : 2;
+    p.AutoEngine = names({tag + " search"}); // "eng.dat", a file of its own
+    p.MenuEngine = names({tag + " engine 1", tag + " engine 2"});
+    p.URL.emplace();
+    p.URL->add(urlRecord("http://" + tag + ".example/"), "http://" + tag + ".example/");
+    return p;
+}
+
+// The tags that a profile read back holds, one per field that holds one.
+QSet<QString> tagsOf(const clsProfile& p) {
+    QSet<QString> tags;
+    for (const QString& field :
+         {p.Title, p.Keywords, p.Description,  p.WebType,  p.Language, p.LocalFileURL, p.LogoURL, p.ContactName,
+          p.Email, p.Company,  p.Address,      p.City,     p.Postcode, p.State,        p.Country, p.Phone,
+          p.Fax,   p.Password, p.MainCategory, p.Category, p.SentTo,   p.Subject,      p.CC})
+        tags << field;
+    for (const qint16 number : {p.NumLinks, p.BlockFFA, p.SubmitReport, p.RankingReport})
+        tags << (number == 1 ? "old" : number == 2 ? "new" : "number " + QString::number(number));
+    for (const QString& engine : toList(p.MenuEngine))
+        tags << engine.section(' ', 0, 0);
+    if (p.URL)
+        for (const clsURL& url : *p.URL)
+            tags << QUrl(url.URL()).host().section('.', 0, 0);
+    return tags;
+}
+
+} // namespace
+
+ORVEL_TEST_CHILD(profileSavesUntilKilled) {
+    // Saves the two profiles in turn; the parent kills it at some moment of some save.
+    for (int round = 0;; ++round) {
+        clsProfile p = taggedProfile(round % 2 ? "old" : "new");
+        p.SaveSettings();
+        if (round == 0) {
+            std::fputs("saving\n", stdout);
+            std::fflush(stdout);
+        }
+    }
+}
+
+// Killed at any moment of a save, "Profile.dat" holds the whole old profile or the whole new one.
+TEST_F(clsProfileTest, SaveKilledAtAnyMomentLeavesTheOldOrTheNewProfile) {
+    taggedProfile("old").SaveSettings();
+    std::mt19937 random(18);
+    std::uniform_int_distribution<int> delayMs(0, 40);
+    QMap<QString, int> outcomes;
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        auto child = orvel::test::startChild("profileSavesUntilKilled");
+        ASSERT_TRUE(child->waitForStarted());
+        while (!child->readAllStandardOutput().contains("saving"))
+            ASSERT_TRUE(child->waitForReadyRead(30000)) << "attempt " << attempt;
+        QThread::msleep(delayMs(random));
+        child->kill();
+        ASSERT_TRUE(child->waitForFinished(30000));
+
+        clsProfile back = profile();
+        back.GetSettings();
+        const QSet<QString> tags = tagsOf(back);
+        ASSERT_EQ(tags.size(), 1) << "attempt " << attempt << ": "
+                                  << QStringList(tags.values()).join(", ").toStdString();
+        ++outcomes[*tags.begin()];
+    }
+    EXPECT_EQ(outcomes.keys(), QStringList({"new", "old"})) << "the kills did not fall into saves of both kinds";
+    EXPECT_EQ(errorLog(), "");
+}
+
+// A profile with one very long line is read once for all its fields and written in one replacement.
+TEST_F(clsProfileTest, LargeProfileIsReadOnceAndSavedInOneWrite) {
+    seedProfile("[Web Site Info]\r\nTitle=Harbour\r\nHistory=" + QByteArray(8 << 20, 'h') +
+                "\r\n\r\n[Contact Details]\r\nCity=Porthleven\r\n\r\n[MenuEngine]\r\nNumEngine=1\r\n1=PaySearch\r\n"
+                "\r\n[URL]\r\n1=http://www.harbour.example/\r\nNumURL=1\r\n");
+    const QString file = folder() + "Profile.dat";
+    orvel::test::FileEvents events(file);
+    clsProfile p = profile();
+    p.GetSettings();
+    EXPECT_EQ(p.Title, "Harbour");
+    EXPECT_EQ(p.City, "Porthleven");
+    EXPECT_EQ(toList(p.MenuEngine), QStringList{"PaySearch"});
+    ASSERT_TRUE(p.URL.has_value());
+    EXPECT_EQ(p.URL->count(), 1);
+    EXPECT_EQ(events.take().opened, 1);
+
+    p.City = "Helston";
+    p.AutoEngine = names({"AltaFind"});
+    p.SaveSettings();
+    const auto counts = events.take();
+    EXPECT_EQ(counts.opened, 1);
+    EXPECT_EQ(counts.renamedOver, 1);
+    clsProfile back = profile();
+    back.GetSettings();
+    EXPECT_EQ(back.City, "Helston");
+    EXPECT_EQ(ReadIniValue(file, "Web Site Info", "History"), QString(559, 'h'));
+    EXPECT_EQ(errorLog(), "");
 }
