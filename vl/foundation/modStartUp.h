@@ -111,7 +111,8 @@ void AddEngineToCol(clsEngines engine);
 // The text of the set `setName`; "" when there are no sets or no such set.
 QString GetCategoryData(const QString& setName, const CategorySets* categories);
 
-// Closes the splash window, restores the normal pointer and shows the message box.
+// Closes the splash window, restores the normal pointer and shows the message box; an unattended start
+// (see IsUnattendedStart) writes the prompt to the error log instead.
 void ShowStartUpError(const QString& prompt, int style, const QString& title);
 
 // True until the first start has run its first-run steps. A settings store that cannot be read says
