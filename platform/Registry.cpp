@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QMap>
 #include <QStringDecoder>
 
@@ -62,12 +63,29 @@ struct StoredValue {
 struct StoredKey {
     QString path; // with the case of its first writing
     QList<StoredValue> values;
+    QHash<QString, qsizetype> index; // folded value name -> position in `values`
 
     const StoredValue* find(const QString& folded) const {
-        for (const auto& v : values)
-            if (v.folded == folded)
-                return &v;
-        return nullptr;
+        const auto it = index.constFind(folded);
+        return it == index.cend() ? nullptr : &values[*it];
+    }
+    StoredValue* find(const QString& folded) {
+        const auto it = index.constFind(folded);
+        return it == index.cend() ? nullptr : &values[*it];
+    }
+    void append(const StoredValue& value) {
+        index.insert(value.folded, values.size());
+        values.append(value);
+    }
+    bool remove(const QString& folded) {
+        const auto it = index.constFind(folded);
+        if (it == index.cend())
+            return false;
+        values.removeAt(*it);
+        index.clear();
+        for (qsizetype i = 0; i < values.size(); ++i)
+            index.insert(values[i].folded, i);
+        return true;
     }
 };
 
@@ -335,7 +353,7 @@ Store parse(const QByteArray& bytes) {
             continue;
         }
         value.value = *data;
-        current->values.append(value);
+        current->append(value);
     }
     return store;
 }
@@ -406,16 +424,21 @@ const Store* load(RegistryRoot root, QString* error) {
             ::close(fd);
         return nullptr;
     }
+    // Something other than a file in its place (a folder) is unreadable, never an empty store.
+    if (!S_ISREG(st.st_mode)) {
+        if (error)
+            *error = QStringLiteral("cannot read the registry store %1: it is not a file").arg(file);
+        ::close(fd);
+        return nullptr;
+    }
     QFile in;
     QByteArray bytes;
-    if (in.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
-        bytes = in.readAll();
-        if (in.error() != QFileDevice::NoError) {
-            if (error)
-                *error = QStringLiteral("cannot read the registry store %1: %2").arg(file, in.errorString());
-            ::close(fd);
-            return nullptr;
-        }
+    if (!in.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle) ||
+        (bytes = in.readAll(), in.error() != QFileDevice::NoError)) {
+        if (error)
+            *error = QStringLiteral("cannot read the registry store %1: %2").arg(file, in.errorString());
+        ::close(fd);
+        return nullptr;
     }
     cache.fd = fd;
     cache.st = st;
@@ -529,14 +552,12 @@ bool setValue(RegistryRoot root, const QString& path, const QString& name, const
             addKey(store, *names);
             StoredKey& key = store.keys[foldedPath(*names)];
             const QString folded = name.toCaseFolded();
-            for (auto& v : key.values) {
-                if (v.folded == folded) {
-                    changed = !(v.value == value);
-                    v.value = value;
-                    return true;
-                }
+            if (StoredValue* v = key.find(folded)) {
+                changed = !(v->value == value);
+                v->value = value;
+                return true;
             }
-            key.values.append({name, folded, value});
+            key.append({name, folded, value});
             changed = true;
             return true;
         },
@@ -667,7 +688,7 @@ bool deleteValue(RegistryRoot root, const QString& path, const QString& name, QS
         [&](Store& store, bool& changed, QString*) {
             const auto it = store.keys.find(foldedPath(*names));
             if (it != store.keys.end())
-                changed = it->values.removeIf([&](const StoredValue& v) { return v.folded == folded; }) > 0;
+                changed = it->remove(folded);
             return true;
         },
         error);

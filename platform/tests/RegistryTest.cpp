@@ -4,7 +4,9 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/OrvelTest.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <functional>
 #include <memory>
@@ -390,4 +392,49 @@ TEST_F(RegistryTest, HandWrittenStoreIsRead) {
     EXPECT_EQ(reg::readString(HKCU, "Software\\Ostrafel", "", "-"), "default");
     EXPECT_EQ(reg::subKeys(HKCU, ""), QStringList{"Software"});
     EXPECT_TRUE(reg::queryValue(HKCU, "Software\\Ostrafel", "ShapeColor").error.isEmpty());
+}
+
+// A key with tens of thousands of values is loaded in one pass (names looked up by their folded
+// spelling, not compared one by one) and keeps every value, its order and its lookups without case.
+TEST_F(RegistryTest, KeyWithManyValuesLoadsAndChanges) {
+    const int count = 80000;
+    QByteArray file = "Orvel registry store 1\r\n[Software\\Many]\r\n";
+    for (int i = 0; i < count; ++i)
+        file += "\"Value" + QByteArray::number(i) + "\"=dword:" + QByteArray::number(i, 16) + "\r\n";
+    replaceStore("HKEY_CURRENT_USER", file);
+
+    EXPECT_EQ(reg::readDWord(HKCU, "Software\\Many", "VALUE79999", 0), 79999u);
+    const QStringList names = reg::valueNames(HKCU, "Software\\Many");
+    ASSERT_EQ(names.size(), count);
+    EXPECT_EQ(names.first(), "Value0");
+    EXPECT_EQ(names.last(), "Value79999");
+
+    ASSERT_TRUE(reg::deleteValue(HKCU, "Software\\Many", "value5"));
+    ASSERT_TRUE(reg::setDWord(HKCU, "Software\\Many", "Value6", 1));
+    ASSERT_TRUE(reg::setDWord(HKCU, "Software\\Many", "Extra", 2));
+    rereadStore("HKEY_CURRENT_USER");
+    EXPECT_EQ(reg::queryValue(HKCU, "Software\\Many", "Value5").status, RegistryStatus::Missing);
+    EXPECT_EQ(reg::readDWord(HKCU, "Software\\Many", "value6", 0), 1u);
+    EXPECT_EQ(reg::readDWord(HKCU, "Software\\Many", "Value7", 0), 7u);
+    EXPECT_EQ(reg::readDWord(HKCU, "Software\\Many", "EXTRA", 0), 2u);
+    const QStringList after = reg::valueNames(HKCU, "Software\\Many");
+    ASSERT_EQ(after.size(), count);
+    EXPECT_EQ(after.mid(4, 3), (QStringList{"Value4", "Value6", "Value7"}));
+    EXPECT_EQ(after.last(), "Extra");
+
+    // A name given twice is still found as damage.
+    replaceStore("HKEY_CURRENT_USER", file + "\"VALUE12\"=dword:1\r\n");
+    EXPECT_TRUE(reg::queryValue(HKCU, "Software\\Many", "Value1").error.contains(QString("line %1").arg(count + 3)));
+}
+
+// A folder in place of the store file is an unreadable store, never an empty one.
+TEST_F(RegistryTest, FolderInPlaceOfTheStoreIsUnreadable) {
+    ASSERT_TRUE(QDir().mkpath(storePath("HKEY_CURRENT_USER")));
+    const RegistryRead read = reg::queryValue(HKCU, kPrefs, "Proxy");
+    EXPECT_EQ(read.status, RegistryStatus::Failed);
+    EXPECT_TRUE(read.error.contains(storePath("HKEY_CURRENT_USER"))) << read.error.toStdString();
+    QString error;
+    EXPECT_FALSE(reg::setString(HKCU, kPrefs, "Proxy", "x", &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(QFileInfo(storePath("HKEY_CURRENT_USER")).isDir());
 }

@@ -1,15 +1,15 @@
 #include "platform/ui/DialogSeam.h"
 
-#include <QGuiApplication>
 #include <QtGlobal>
-#include <optional>
 
 namespace platform::ui {
 
 namespace {
 
+bool g_armedAtStart = false;
+
 struct SeamState {
-    std::optional<bool> armed; // unset: armed exactly on the offscreen platform
+    bool armed = g_armedAtStart;
     DialogSeam::Mode mode = DialogSeam::Mode::Answer;
     QList<DialogAnswer> answers;
     QList<ShownDialog> shown;
@@ -105,12 +105,15 @@ DialogAnswer DialogAnswer::cancel(DialogKind kind) {
 }
 
 bool DialogSeam::isArmed() {
-    if (state().armed)
-        return *state().armed;
-    return QGuiApplication::platformName() == QLatin1String("offscreen");
+    return state().armed;
 }
 
 void DialogSeam::setArmed(bool armed) {
+    state().armed = armed;
+}
+
+void DialogSeam::setArmedAtStart(bool armed) {
+    g_armedAtStart = armed;
     state().armed = armed;
 }
 

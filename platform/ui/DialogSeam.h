@@ -10,9 +10,9 @@
 // and font dialog of the suite asks it first. When the seam is armed, nothing waits for a user: each
 // dialog takes the next queued answer, and what it showed is recorded for the test to read back.
 //
-// Arming: the seam is armed by itself when the application runs on the "offscreen" platform (there
-// is no user who could answer, so a real dialog would hang); setArmed() overrides that, e.g. for tests
-// under a virtual X server. A dialog shown while armed with no fitting answer queued does not block:
+// Arming: only a test program arms the seam, through setArmedAtStart() in its main(); a program of the
+// suite never does, whatever platform it runs on, so its dialogs are real ones. setArmed() changes it
+// for one test until reset(). A dialog shown while armed with no fitting answer queued does not block:
 // it is recorded with answered == false, gives its failure result (0 for a message box, "" and
 // cancelled otherwise), logs a critical message, and its description is kept in unexpected(), which
 // a test checks when it ends.
@@ -79,6 +79,8 @@ public:
 
     static bool isArmed();
     static void setArmed(bool armed);
+    // Whether the seam is armed at the start and after every reset(); false unless a test main sets it.
+    static void setArmedAtStart(bool armed);
     static void setMode(Mode mode);
     static Mode mode();
 
@@ -96,7 +98,8 @@ public:
     // Descriptions of dialogs shown without a fitting answer, and of answers of the wrong kind.
     static const QStringList& unexpected();
 
-    // Back to the state at start: automatic arming, Answer mode, nothing queued, recorded or unexpected.
+    // Back to the state at start: armed as setArmedAtStart() said, Answer mode, nothing queued, recorded or
+    // unexpected.
     static void reset();
 
     // Used by the dialog module itself: record() gives the index that update() takes.

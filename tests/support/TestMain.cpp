@@ -1,10 +1,11 @@
+#include "platform/ui/DialogSeam.h"
 #include "tests/support/ChildProcess.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <unistd.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 int main(int argc, char** argv) {
     // Without a display QApplication aborts; xvfb-run may still choose xcb by setting the variable.
@@ -18,6 +19,9 @@ int main(int argc, char** argv) {
         qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
     }
     QApplication app(argc, argv);
+    // Test programs and the children they start from themselves answer dialogs from the seam; a
+    // program of the suite shows real ones on any platform.
+    platform::ui::DialogSeam::setArmedAtStart(true);
 
     const QByteArray child = qgetenv(orvel::test::kChildVariable);
     if (!child.isEmpty())

@@ -2,13 +2,15 @@
 
 #include "platform/Conversion.h"
 
+#include "vl/foundation/EscapeReplacer.h"
 #include "vl/foundation/modDSSock.h"
 #include "vl/foundation/modHTMLParse.h"
+
+#include <optional>
 
 namespace {
 
 constexpr auto CI = Qt::CaseInsensitive;
-
 
 // Steps shared by GetRankingElement and GetMatchesCounts: the text between the markers, or before
 // the end marker when the start is missing, or everything when both are.
@@ -137,21 +139,23 @@ QString clsConnect::RemoveSpace(const QString& text) const {
 }
 
 QString clsConnect::DecodedHTMLString(const QString& text) const {
-    QString s = text;
+    if (!text.contains(u'%'))
+        return text;
+    vl::EscapeReplacer s(text);
     // Each round replaces or removes every copy of the first escape, so the text shrinks; a "%" that
     // "%25" produced is read again as the start of an escape.
-    for (qsizetype percent = s.indexOf(u'%'); percent >= 0; percent = s.indexOf(u'%')) {
-        const QString code = s.mid(percent, 3);
-        QString replacement;
+    for (qsizetype percent = s.indexOfPercent(0); percent >= 0; percent = s.indexOfPercent(0)) {
+        const QString code = s.codeAt(percent);
+        std::optional<QChar> replacement;
         for (const Escape& e : kEscapes) {
             if (code.compare(QLatin1String(e.code), CI) == 0) {
                 replacement = QChar(e.character);
                 break;
             }
         }
-        s.replace(code, replacement, CI);
+        s.replaceAll(percent, replacement);
     }
-    return s;
+    return s.toString();
 }
 
 QString clsConnect::FormatURL(const QString& link, const QString& pageAddress) const {

@@ -1,10 +1,12 @@
 #include "vl/foundation/modDSSock.h"
 
 #include "platform/Cp1252.h"
+#include "vl/foundation/EscapeReplacer.h"
 
 #include <QLocale>
 
 #include <array>
+#include <optional>
 #include <span>
 #include <utility>
 
@@ -121,17 +123,18 @@ QString EncodeQueryValue(const QString& text) {
 }
 
 QString DecodeQueryValue(const QString& text) {
-    QString out = text;
-    qsizetype at = out.indexOf(u'%');
+    if (!text.contains(u'%'))
+        return text;
+    // Each escape met replaces (or removes) every copy of itself in the whole text at once; the search
+    // for the next one goes on one character after it.
+    EscapeReplacer out(text);
+    qsizetype at = out.indexOfPercent(0);
     while (at >= 0) {
-        const QString piece = out.mid(at, 3);
-        if (const char16_t ch = unescape(piece))
-            out.replace(piece, QString(QChar(ch)), Qt::CaseInsensitive);
-        else
-            out.remove(piece, Qt::CaseInsensitive);
-        at = out.indexOf(u'%', at + 1);
+        const char16_t ch = unescape(out.codeAt(at));
+        out.replaceAll(at, ch ? std::optional<QChar>(QChar(ch)) : std::nullopt);
+        at = out.indexOfPercent(at + 1);
     }
-    return out;
+    return out.toString();
 }
 
 bool IsDottedIP(const QString& text) {

@@ -5,6 +5,7 @@
 #include "vl/foundation/modCommon.h"
 
 #include <QStringList>
+#include <QStringView>
 
 #include <optional>
 
@@ -13,9 +14,6 @@ namespace vl {
 namespace {
 
 constexpr auto CI = Qt::CaseInsensitive;
-
-
-
 
 // The value of a meta tag's content: everything after the first "=" that follows "content", trimmed
 // and without one enclosing pair of double quotes (either may be missing).
@@ -37,11 +35,16 @@ void retrieveMetaTag(const QString& page, QString& keywords, QString& descriptio
     body.clear();
     QString collected;
     bool inBody = false;
+    // Once no "</script>" follows a script, none follows a later one: the page is not searched to its
+    // end again for each.
+    bool scriptCloseLeft = true;
     qsizetype lt = page.indexOf(u'<');
     while (lt >= 0) {
-        if (page.mid(lt + 1, 6).compare(QLatin1String("script"), CI) == 0) {
+        if (QStringView(page).mid(lt + 1, 6).compare(QLatin1String("script"), CI) == 0) {
             // The script and the text after it up to the next tag are never part of the body.
-            const qsizetype close = page.indexOf(QLatin1String("</script>"), lt + 7, CI);
+            const qsizetype close =
+                scriptCloseLeft ? page.indexOf(QLatin1String("</script>"), lt + 7, CI) : qsizetype(-1);
+            scriptCloseLeft = close >= 0;
             lt = page.indexOf(u'<', close >= 0 ? close + 9 : lt + 8);
             continue;
         }

@@ -60,6 +60,9 @@ const char* const kCap101 =
 const char* const kMsg101 = "A previous version of Orvel Submission has been detected on your PC.\r\n\r\n"
                             "Do you want to convert the old Project files to the new version?";
 
+// Set while Main runs a start that nobody watches.
+bool g_unattended = false;
+
 // The running copy's claim on the window title; lives as long as the application.
 QPointer<platform::SingleInstance> g_instance;
 // Deletes itself when closed, also by its own timer.
@@ -218,7 +221,21 @@ QString GetEngineDataVersion(const QString& path) {
 bool IsFirstRun() {
     const platform::RegistryRead mark = platform::registry::queryValue(
         platform::RegistryRoot::CurrentUser, g_sVersionKey, QString::fromLatin1(kFirstRunValue));
-    return mark.status != platform::RegistryStatus::Ok;
+    return mark.status == platform::RegistryStatus::Missing && mark.error.isEmpty();
+}
+
+QString SettingsStoreProblem() {
+    return platform::registry::queryValue(platform::RegistryRoot::CurrentUser, g_sVersionKey,
+                                          QString::fromLatin1(kFirstRunValue))
+        .error;
+}
+
+bool IsUnattendedStart(const QStringList& arguments) {
+    return !arguments.isEmpty() && !arguments.join(u' ').contains(QLatin1String("show=1"), Qt::CaseInsensitive);
+}
+
+bool UnattendedStart() {
+    return g_unattended;
 }
 
 QString AppSettingsKey(const QString& app, const QString& section) {
@@ -318,6 +335,10 @@ StartUpResult Main(StartUpServices& services, const QStringList& arguments) {
     // The project's own title; a language file may replace it below.
     QGuiApplication::setApplicationDisplayName(QString::fromLatin1(kAppTitle));
     const QString windowTitle = QString::fromLatin1(kAppTitle);
+    g_unattended = IsUnattendedStart(arguments);
+    struct EndOfStart {
+        ~EndOfStart() { g_unattended = false; }
+    } endOfStart;
     try {
         delete g_instance.data();
         auto* instance = new platform::SingleInstance(windowTitle, QCoreApplication::instance());
@@ -372,7 +393,25 @@ StartUpResult Main(StartUpServices& services, const QStringList& arguments) {
         WriteErrorLog("Proxy: " + preferences.Proxy() + "|SMTP: " + preferences.SMTPServer() + "\r\n" +
                       QString(20, u'-'));
 
+        // A store that cannot be read holds settings that are not lost: it is reported, never taken for
+        // a first run, and a start nobody watches does not go on without them.
+        const QString storeProblem = SettingsStoreProblem();
+        if (!storeProblem.isEmpty()) {
+            const QString text = QStringLiteral("The settings cannot be read: ") + storeProblem;
+            if (g_unattended)
+                throw RuntimeError(kStartUpError, text, "Main");
+            WriteErrorLog(QStringLiteral("Main: ") + text);
+            unloadSplash();
+            ui::setMousePointer(ui::vbDefault);
+            ui::msgBox(text, ui::vbExclamation, appTitle());
+        }
+
         if (IsFirstRun()) {
+            if (g_unattended)
+                throw RuntimeError(kStartUpError,
+                                   "The first start asks for the preferences; a scheduled run cannot answer. "
+                                   "Start the program once by itself.",
+                                   "Main");
             ui::setMousePointer(ui::vbDefault);
             {
                 frmPreference dialog;
@@ -402,7 +441,9 @@ StartUpResult Main(StartUpServices& services, const QStringList& arguments) {
             QStringLiteral("Main_Error: ") + (runtime ? runtime->description() : QString::fromUtf8(e.what()));
         unloadSplash();
         ui::setMousePointer(ui::vbDefault);
-        ui::msgBox(text, ui::vbCritical, appTitle());
+        // Nobody could close the box of a start nobody watches; the log says why it ended.
+        if (!g_unattended)
+            ui::msgBox(text, ui::vbCritical, appTitle());
         WriteErrorLog(text);
         QApplication::closeAllWindows();
         return StartUpResult::Failed;

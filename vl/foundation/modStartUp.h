@@ -111,11 +111,24 @@ void AddEngineToCol(clsEngines engine);
 // The text of the set `setName`; "" when there are no sets or no such set.
 QString GetCategoryData(const QString& setName, const CategorySets* categories);
 
-// Closes the splash window, restores the normal pointer and shows the message box.
+// Closes the splash window, restores the normal pointer and shows the message box; an unattended start
+// (see IsUnattendedStart) writes the prompt to the error log instead.
 void ShowStartUpError(const QString& prompt, int style, const QString& title);
 
-// True until the first start has run its first-run steps.
+// True until the first start has run its first-run steps. A settings store that cannot be read says
+// nothing about that and never counts as a first run.
 bool IsFirstRun();
+
+// Why the settings store (the registry root HKEY_CURRENT_USER) cannot be read, or is damaged; "" when
+// it is sound or not there yet.
+QString SettingsStoreProblem();
+
+// True for a start nobody watches: a scheduled run whose window stays hidden (a command line without
+// "show=1", compared without case). Such a start never waits on a dialog: it logs what it would have
+// shown, and where it cannot go on without a user it ends as Failed.
+bool IsUnattendedStart(const QStringList& arguments);
+// Whether the start under way (a call of Main not yet returned) is unattended.
+bool UnattendedStart();
 
 // The per-user application settings store of the old forms run time, kept in the registry store:
 // key "Software\Program Settings\<app>\<section>" under HKEY_CURRENT_USER, one text value per key.

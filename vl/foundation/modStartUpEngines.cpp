@@ -268,6 +268,10 @@ QString CategoryFilePath() {
 void ShowStartUpError(const QString& prompt, int style, const QString& title) {
     closeSplash();
     ui::setMousePointer(ui::vbDefault);
+    if (UnattendedStart()) {
+        WriteErrorLog(QStringLiteral("ShowStartUpError: ") + prompt);
+        return;
+    }
     ui::msgBox(prompt, style, title);
 }
 
@@ -435,7 +439,8 @@ void CreateEngineCol(const std::function<void(const QString&)>& showUpdateEngine
         if (!engineFilesExist()) {
             closeSplash();
             ui::setMousePointer(ui::vbDefault);
-            if (showUpdateEngines)
+            // The download window waits for its user; a start nobody watches goes on without it.
+            if (showUpdateEngines && !UnattendedStart())
                 showUpdateEngines(language.LoadResMessage(kSection, "Cap102", kCap102));
         }
 

@@ -55,6 +55,30 @@ void appendLine(QString& out, QStringView line) {
     out += kCrLf;
 }
 
+// Searches one text (without case) from starts that never move back, as the form reader's do: an
+// occurrence not yet passed, or a search that found nothing, is not searched for again. Repeated
+// searches for a missing closing tag so stay linear.
+class ForwardFinder {
+public:
+    ForwardFinder(QStringView text, QStringView needle) : m_text(text), m_needle(needle) {}
+
+    qsizetype from(qsizetype start) {
+        if (m_searched && start >= m_start && (m_at < 0 || m_at >= start))
+            return m_at;
+        m_searched = true;
+        m_start = start;
+        m_at = textIndexOf(m_text, m_needle, start);
+        return m_at;
+    }
+
+private:
+    QStringView m_text;
+    QStringView m_needle;
+    bool m_searched = false;
+    qsizetype m_start = 0;
+    qsizetype m_at = -1;
+};
+
 bool isPlaceholder(const QString& value) {
     return value.startsWith(u'<') && value.endsWith(u'>');
 }
@@ -64,42 +88,51 @@ bool isPlaceholder(const QString& value) {
 bool FieldList::addItem(const QString& sFieldName, const QString& sValue) {
     if (contains(sFieldName))
         return false;
+    m_keys.insert(sFieldName);
     m_rows.append(FieldRow{sFieldName, sFieldName, sValue});
     return true;
 }
 
 bool FieldList::contains(const QString& key) const {
-    for (const FieldRow& row : m_rows) {
-        if (row.Key == key)
-            return true;
-    }
-    return false;
+    return m_keys.contains(key);
 }
 
 QString getDataFromHTML(const QString& sData) {
     const QStringView page(sData);
-    qsizetype form = textIndexOf(page, u"<form ");
+    ForwardFinder formOpen(page, u"<form ");
+    qsizetype form = formOpen.from(0);
     if (form < 0)
         return sData;
 
+    ForwardFinder formClose(page, u"</form>");
+    ForwardFinder tagClose(page, u">");
     QString out;
     while (form >= 0) {
-        const qsizetype tagEnd = page.indexOf(u'>', form);
+        const qsizetype tagEnd = tagClose.from(form);
         if (tagEnd >= 0)
             appendLine(out, page.mid(form, tagEnd - form + 1));
 
-        QStringView text;
-        qsizetype nextSearch;
-        const qsizetype formClose = textIndexOf(page, u"</form>", form);
-        if (formClose >= 0) {
-            text = page.mid(form, formClose + 7 - form);
-            nextSearch = formClose;
+        // A form without "</form>" reaches to the next form, so that no element is copied for every
+        // unclosed form before it.
+        qsizetype next;
+        qsizetype end;
+        const qsizetype close = formClose.from(form);
+        if (close >= 0) {
+            end = close + 7;
+            next = formOpen.from(close);
         } else {
-            text = page.mid(form);
-            nextSearch = form + 5;
+            next = formOpen.from(form + 5);
+            end = next >= 0 ? next : page.size();
         }
+        const QStringView text = page.mid(form, end - form);
 
         // Pass by pass: one input, one textarea, one select, each kind from where its own search stopped.
+        ForwardFinder inputs(text, u"<input");
+        ForwardFinder inputEnds(text, u">");
+        ForwardFinder textareas(text, u"<textarea");
+        ForwardFinder textareaEnds(text, u"</textarea>");
+        ForwardFinder selects(text, u"<select");
+        ForwardFinder selectEnds(text, u"</select");
         qsizetype inputFrom = 0;
         qsizetype textareaFrom = 0;
         qsizetype selectFrom = 0;
@@ -108,40 +141,40 @@ QString getDataFromHTML(const QString& sData) {
         bool selectsLeft = true;
         while (inputsLeft || textareasLeft || selectsLeft) {
             if (inputsLeft) {
-                const qsizetype at = textIndexOf(text, u"<input", inputFrom);
+                const qsizetype at = inputs.from(inputFrom);
                 inputsLeft = at >= 0;
                 if (inputsLeft) {
-                    const qsizetype end = text.indexOf(u'>', at);
-                    if (end >= 0) {
-                        appendLine(out, text.mid(at, end - at + 1));
-                        inputFrom = end;
+                    const qsizetype tagEnd = inputEnds.from(at);
+                    if (tagEnd >= 0) {
+                        appendLine(out, text.mid(at, tagEnd - at + 1));
+                        inputFrom = tagEnd;
                     } else {
                         inputFrom = at + 1;
                     }
                 }
             }
             if (textareasLeft) {
-                const qsizetype at = textIndexOf(text, u"<textarea", textareaFrom);
+                const qsizetype at = textareas.from(textareaFrom);
                 textareasLeft = at >= 0;
                 if (textareasLeft) {
-                    const qsizetype close = textIndexOf(text, u"</textarea>", at);
-                    if (close >= 0) {
-                        appendLine(out, text.mid(at, close + 11 - at));
-                        textareaFrom = close;
+                    const qsizetype closeAt = textareaEnds.from(at);
+                    if (closeAt >= 0) {
+                        appendLine(out, text.mid(at, closeAt + 11 - at));
+                        textareaFrom = closeAt;
                     } else {
                         textareaFrom = at + 1;
                     }
                 }
             }
             if (selectsLeft) {
-                const qsizetype at = textIndexOf(text, u"<select", selectFrom);
+                const qsizetype at = selects.from(selectFrom);
                 selectsLeft = at >= 0;
                 if (selectsLeft) {
                     // "</select", its ">" and one character more: the line keeps what follows the tag.
-                    const qsizetype close = textIndexOf(text, u"</select", at);
-                    if (close >= 0) {
-                        appendLine(out, text.mid(at, close + 10 - at));
-                        selectFrom = close;
+                    const qsizetype closeAt = selectEnds.from(at);
+                    if (closeAt >= 0) {
+                        appendLine(out, text.mid(at, closeAt + 10 - at));
+                        selectFrom = closeAt;
                     } else {
                         selectFrom = at + 1;
                     }
@@ -149,7 +182,7 @@ QString getDataFromHTML(const QString& sData) {
             }
         }
         out += kFormEnd + kCrLf;
-        form = textIndexOf(page, u"<form ", nextSearch);
+        form = next;
     }
     return out;
 }

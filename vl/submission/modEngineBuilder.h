@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 // The engine builder's logic behind its "Engine Source" and "Data Fields" tabs: cutting an add-URL page
@@ -23,13 +24,16 @@ public:
     bool addItem(const QString& sFieldName, const QString& sValue);
     bool contains(const QString& key) const;
     const QList<FieldRow>& rows() const { return m_rows; }
-    QList<FieldRow>& rows() { return m_rows; }
     int count() const { return int(m_rows.size()); }
     bool isEmpty() const { return m_rows.isEmpty(); }
-    void clear() { m_rows.clear(); }
+    void clear() {
+        m_rows.clear();
+        m_keys.clear();
+    }
 
 private:
     QList<FieldRow> m_rows;
+    QSet<QString> m_keys; // the rows' keys, so that a page with many fields is read in linear time
 };
 
 // The source text of a page: each form's opening tag, its input, textarea and select elements pass by

@@ -212,3 +212,11 @@ TEST(modHTMLParse, convertURLtoLocalFile) {
 }
 
 } // namespace
+
+// Scripts without "</script>": the page is not searched to its end again for each one, so a page of
+// nothing else (10 MB) is read at once.
+TEST(modHTMLParse, UnclosedScriptsAreReadInOnePass) {
+    const QString scripts = QStringLiteral("<script").repeated(10 * 1024 * 1024 / 7);
+    EXPECT_EQ(read("<body>A<p>B" + scripts).body, "AB");
+    EXPECT_EQ(read("<body>A<script>x</script>B<p>C" + scripts + "</script>D<p>E</p>").body, "ACE");
+}

@@ -147,12 +147,16 @@ TEST_F(modStartUpHandOverTest, RunningCopyThatDoesNotAnswerFailsTheScheduledStar
     ASSERT_TRUE(mute.listen(platform::SingleInstance::socketPath(kAppTitle)));
     DialogSeam::queueButton(platform::ui::vbOK);
 
-    EXPECT_EQ(Main(services, {"Weekly/show=0"}), StartUpResult::Failed);
-
+    // A run the user watches says why in a box; a hidden one only in the log, as nobody could close a box.
+    EXPECT_EQ(Main(services, {"Weekly/show=1"}), StartUpResult::Failed);
     const platform::ui::ShownDialog box = DialogSeam::lastShown();
     EXPECT_TRUE(box.text.startsWith("Main_Error: Cannot hand the scheduled run to the running copy: "))
         << box.text.toStdString();
     EXPECT_EQ(box.icon, platform::ui::MsgBoxIcon::Critical);
     EXPECT_EQ(errorLog(), box.text + "\r\n");
+
+    EXPECT_EQ(Main(services, {"Weekly/show=0"}), StartUpResult::Failed);
+    EXPECT_EQ(DialogSeam::shown().size(), 1);
+    EXPECT_EQ(errorLog(), box.text + "\r\n" + box.text + "\r\n");
     EXPECT_TRUE(services.calls.isEmpty()) << "the run is not started here either";
 }

@@ -396,6 +396,70 @@ TEST_F(modStartUpTest, FailureToReachTheRunningCopyIsShownLoggedAndEnds) {
     EXPECT_FALSE(other->isVisible()) << "every window is closed";
 }
 
+// The settings store spoiled in both ways it can be: text that is no store, and a folder in its place.
+void spoilSettingsStore(bool asFolder) {
+    const QString store = platform::registryFolder() + "/HKEY_CURRENT_USER.txt";
+    QFile::remove(store);
+    QDir().mkpath(platform::registryFolder());
+    if (asFolder) {
+        ASSERT_TRUE(QDir().mkpath(store));
+        return;
+    }
+    QFile file(store);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\x13\x8f garbage \x00\xff\r\n[[[\r\n");
+}
+
+// An unreadable store is reported and is no first run: the user is told and the program starts as
+// usual; a start nobody watches ends, saying why in the log only.
+TEST_F(modStartUpTest, UnreadableSettingsStoreIsReportedAndIsNoFirstRun) {
+    for (const bool asFolder : {false, true}) {
+        SCOPED_TRACE(asFolder ? "folder" : "garbage");
+        spoilSettingsStore(asFolder);
+        EXPECT_FALSE(IsFirstRun());
+        EXPECT_TRUE(SettingsStoreProblem().contains("HKEY_CURRENT_USER.txt")) << SettingsStoreProblem().toStdString();
+
+        services.calls.clear();
+        QFile::remove(ErrorLogPath());
+        DialogSeam::queueButton(platform::ui::vbOK);
+        ASSERT_EQ(Main(services, {}), StartUpResult::Running);
+        EXPECT_EQ(services.calls, QStringList({"createEngineCol@1", "showMainWindow@1"}));
+        const platform::ui::ShownDialog box = DialogSeam::lastShown();
+        EXPECT_TRUE(box.text.startsWith("The settings cannot be read: ")) << box.text.toStdString();
+        EXPECT_TRUE(box.text.contains("HKEY_CURRENT_USER.txt"));
+        EXPECT_EQ(box.icon, platform::ui::MsgBoxIcon::Exclamation);
+        CloseLogs();
+        EXPECT_TRUE(errorLog().contains("\r\nMain: " + box.text + "\r\n")) << errorLog().toStdString();
+        services.mainWindow.reset();
+
+        services.calls.clear();
+        DialogSeam::reset();
+        DialogSeam::setArmed(true);
+        ASSERT_EQ(Main(services, {"Nightly Run/show=0"}), StartUpResult::Failed);
+        EXPECT_TRUE(services.calls.isEmpty());
+        EXPECT_TRUE(DialogSeam::shown().isEmpty());
+        CloseLogs();
+        EXPECT_TRUE(errorLog().endsWith("\r\nMain_Error: " + box.text + "\r\n")) << errorLog().toStdString();
+        QFile::remove(platform::registryFolder() + "/HKEY_CURRENT_USER.txt");
+        QDir(platform::registryFolder() + "/HKEY_CURRENT_USER.txt").removeRecursively();
+    }
+}
+
+// The first start asks for the preferences; a hidden scheduled run cannot, so it ends and says why.
+TEST_F(modStartUpTest, FirstRunNeedsAUserAndEndsAHiddenScheduledRun) {
+    ASSERT_EQ(Main(services, {"Nightly Run/show=0"}), StartUpResult::Failed);
+    EXPECT_TRUE(services.calls.isEmpty()) << services.calls.join(',').toStdString();
+    EXPECT_TRUE(DialogSeam::shown().isEmpty());
+    EXPECT_TRUE(IsFirstRun()) << "the first start is still to come";
+    CloseLogs();
+    EXPECT_TRUE(errorLog().contains("\r\nMain_Error: The first start asks for the preferences"))
+        << errorLog().toStdString();
+
+    // Shown, the run belongs to a user who can answer.
+    ASSERT_EQ(Main(services, {"Nightly Run/SHOW=1"}), StartUpResult::Running);
+    EXPECT_EQ(services.calls.first(), "frmPreference");
+}
+
 // The real program, run as separate processes.
 class vlProgramTest : public orvel::test::OrvelTest {
 protected:
@@ -406,8 +470,9 @@ protected:
         RegistryAPI::SetRegistryValue(RegistryAPI::HKEY_CURRENT_USER, g_sVersionKey, kFirstRunValue,
                                       RegistryAPI::REG_SZ, QString("1"));
         // Engine data in place, so that start-up opens no download window.
-        for (const auto& [name, bytes] : {std::pair{kCategoryFileName, QByteArray("[General For All Links]\r\nArts=1\r\n")},
-                                          std::pair{kEngineFileName, QByteArray("Name=A,Category=G\r\n")}}) {
+        for (const auto& [name, bytes] :
+             {std::pair{kCategoryFileName, QByteArray("[General For All Links]\r\nArts=1\r\n")},
+              std::pair{kEngineFileName, QByteArray("Name=A,Category=G\r\n")}}) {
             QFile file(platform::windowsFolder() + QString::fromLatin1(name));
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(bytes);
@@ -470,4 +535,34 @@ TEST_F(vlProgramTest, CommandLineRunEndsWithoutAMainWindow) {
     ASSERT_TRUE(run->waitForFinished(20000)) << "a main window would keep the program running";
     EXPECT_EQ(run->exitCode(), 0) << run->readAll().toStdString();
     EXPECT_EQ(errorLog().count(QString(36, '-')), 1);
+}
+
+// A spoiled settings store and a hidden scheduled run: the program logs why it cannot run and ends
+// with a failure instead of waiting for a dialog nobody sees.
+TEST_F(vlProgramTest, HiddenScheduledRunWithAnUnreadableStoreEndsAndSaysWhy) {
+    for (const bool asFolder : {false, true}) {
+        SCOPED_TRACE(asFolder ? "folder" : "garbage");
+        spoilSettingsStore(asFolder);
+        QProcess* run = start({"Nightly Run/show=0"});
+        ASSERT_TRUE(run->waitForFinished(20000)) << "waits for a dialog";
+        EXPECT_EQ(run->exitStatus(), QProcess::NormalExit);
+        EXPECT_NE(run->exitCode(), 0);
+        EXPECT_TRUE(errorLog().contains("Main_Error: The settings cannot be read: ")) << errorLog().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(marker()));
+        QFile::remove(ErrorLogPath());
+        QDir(platform::registryFolder() + "/HKEY_CURRENT_USER.txt").removeRecursively();
+    }
+}
+
+// A program of the suite shows real dialogs on the offscreen platform too: the start of a user's
+// session stops at the box that reports the spoiled store, and no main window comes up behind it.
+TEST_F(vlProgramTest, StartWaitsOnARealBoxOnTheOffscreenPlatform) {
+    spoilSettingsStore(false);
+    QProcess* run = start({});
+    ASSERT_TRUE(
+        platform::ui::waitUntil([] { return errorLog().contains("Main: The settings cannot be read: "); }, 20000))
+        << run->readAll().toStdString();
+    platform::ui::waitUntil([] { return false; }, 1500);
+    EXPECT_EQ(run->state(), QProcess::Running);
+    EXPECT_FALSE(QFileInfo::exists(marker())) << "the box was answered without a user";
 }

@@ -172,3 +172,47 @@ TEST_F(EngineBuilderForm, OverlongQueryTemplateIsRefused) {
     EXPECT_TRUE(errorLog().startsWith("setQueryData_Error: "));
     EXPECT_EQ(setQueryData("a=" + QString(32765, u'x')).count(), 1);
 }
+
+// Forms without "</form>": each reaches to the next form, so every input is copied once, and a page of
+// many of them is read in one pass (copying each later input again for every form took minutes).
+TEST_F(EngineBuilderForm, UnclosedFormsReachToTheNextForm) {
+    EXPECT_EQ(getDataFromHTML("<form a><input x><form b><input y>"),
+              "<form a>\r\n<input x>\r\n=============================\r\n"
+              "<form b>\r\n<input y>\r\n=============================\r\n");
+    // A later form's "</form>" still closes an earlier form, which then holds the later one.
+    EXPECT_EQ(getDataFromHTML("<form a><input x><form b><input y></form><input z>"),
+              "<form a>\r\n<input x>\r\n<input y>\r\n=============================\r\n");
+
+    const QString piece = "<form ><input>";
+    const QString block = "<form >\r\n<input>\r\n=============================\r\n";
+    const int count = 160 * 1024 / int(piece.size());
+    EXPECT_EQ(getDataFromHTML(piece.repeated(count)), block.repeated(count));
+}
+
+// Elements whose end never comes are searched for once, not once per element; what comes before stays.
+TEST_F(EngineBuilderForm, UnendedElementsOfALargePageAreReadInOnePass) {
+    const int count = 40000;
+    const struct { QString element; } cases[] = {{"<input"}, {"<textarea>"}, {"<select>"}};
+    for (const auto& c : cases) {
+        const QString page = "<form ><input a>" + c.element.repeated(count);
+        EXPECT_EQ(getDataFromHTML(page), "<form >\r\n<input a>\r\n=============================\r\n")
+            << c.element.toStdString();
+    }
+}
+
+// A page with tens of thousands of fields: one row per name, the first of a name kept.
+TEST_F(EngineBuilderForm, ManyFieldsGiveOneRowPerName) {
+    const int count = 80000;
+    QString source = "<form action=\"/add\">";
+    for (int i = 0; i < count; ++i)
+        source += QStringLiteral("<input name=\"f%1\" value=\"v\">").arg(i);
+    source += "<input name=\"f7\" type=\"hidden\" value=\"late\"></form>";
+    const FormFields form = getFields(source);
+    EXPECT_TRUE(form.Complete);
+    ASSERT_EQ(form.Fields.count(), count);
+    EXPECT_EQ(form.Fields.rows()[7].Key, "f7");
+    EXPECT_EQ(form.Fields.rows()[7].Value, "");
+    EXPECT_EQ(form.Fields.rows().last().Key, QStringLiteral("f%1").arg(count - 1));
+    EXPECT_TRUE(form.Fields.contains("f79999"));
+    EXPECT_FALSE(form.Fields.contains("F7")) << "names are compared as written";
+}
