@@ -120,14 +120,20 @@ void HttpControl::abort() {
         if (!readBody())
             return; // past the cap: that failure ends the request
         takeStatus();
-        QNetworkReply* reply = m_reply;
+    }
+    stopReply();
+}
+
+// Lets go of the reply. The end is reported from the event loop, as for any other request, never inside
+// the call that stopped it.
+void HttpControl::stopReply() {
+    if (QNetworkReply* reply = m_reply) {
         m_reply = nullptr;
         dropConnections();
         reply->abort();
         reply->deleteLater();
     }
     setState(Stopping);
-    // The end is reported from the event loop, as for any other request, never inside abort().
     QMetaObject::invokeMethod(
         this, [this, request = m_request] { finishStopped(request); }, Qt::QueuedConnection);
 }
@@ -165,20 +171,12 @@ void HttpControl::onMetaData() {
         setState(Receiving);
 }
 
-// Drops the reply and what arrived of it; the end follows from the event loop, the error first.
+// Drops the reply and what arrived of it; the end follows, the error first.
 void HttpControl::failTooLarge() {
     m_tooLarge = true;
     m_body = QByteArray();
     m_statusCode = 0;
-    if (QNetworkReply* reply = m_reply) {
-        m_reply = nullptr;
-        dropConnections();
-        reply->abort();
-        reply->deleteLater();
-    }
-    setState(Stopping);
-    QMetaObject::invokeMethod(
-        this, [this, request = m_request] { finishStopped(request); }, Qt::QueuedConnection);
+    stopReply();
 }
 
 void HttpControl::takeStatus() {

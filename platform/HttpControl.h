@@ -90,6 +90,7 @@ private:
     bool readBody();
     void onMetaData();
     void failTooLarge();
+    void stopReply();
     void onFinished();
     void finishStopped(quint64 request);
     void takeStatus();
