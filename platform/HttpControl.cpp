@@ -16,7 +16,9 @@ namespace {
 const QString kSource = QStringLiteral("HttpControl");
 
 // What a reply may hold that this control has not taken yet: beyond it the network layer stops reading
-// from the connection until the control catches up.
+// from the connection until the control catches up. Without it the network thread queues everything it
+// reads for this one, however far past the cap. A reply of a known small length needs no such limit,
+// whose hand-shake between the two threads costs time on every reply.
 constexpr qint64 kReplyReadBuffer = 1024 * 1024;
 
 // "host:port" (an IPv6 host in brackets) -> an HTTP proxy; an empty text -> no proxy.
@@ -104,7 +106,6 @@ void HttpControl::start(QNetworkAccessManager::Operation operation, const QByteA
         reply = m_manager->get(request);
     }
     m_reply = reply;
-    reply->setReadBufferSize(kReplyReadBuffer);
     m_connections[0] = connect(reply, &QNetworkReply::metaDataChanged, this, &HttpControl::onMetaData);
     m_connections[1] = connect(reply, &QNetworkReply::readyRead, this, &HttpControl::readBody);
     m_connections[2] = connect(reply, &QNetworkReply::finished, this, &HttpControl::onFinished);
@@ -149,7 +150,7 @@ void HttpControl::setState(int state) {
 bool HttpControl::readBody() {
     if (!m_reply)
         return true;
-    // The reply holds at most its read buffer, so this never takes much more than the cap.
+    // Checked before taking: the body never holds more than the cap.
     if (m_body.size() + m_reply->bytesAvailable() > m_maxBodySize) {
         failTooLarge();
         return false;
@@ -167,6 +168,9 @@ void HttpControl::onMetaData() {
         failTooLarge();
         return;
     }
+    // Set with the headers, before the body has come in any amount.
+    if (!length.isValid() || length.toLongLong() > kReplyReadBuffer)
+        m_reply->setReadBufferSize(kReplyReadBuffer);
     if (m_state == Requesting)
         setState(Receiving);
 }

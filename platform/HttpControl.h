@@ -21,7 +21,8 @@ namespace platform {
 // A body is bounded: one that grows past maxBodySize() (16 MB unless set otherwise) ends the request as
 // a failure, kErrBodyTooLarge through error() with status 0 and an empty body, as soon as the cap is
 // passed (or at once when the announced length is beyond it), and bodyTooLarge() tells it apart. The
-// reply's own read buffer is bounded too, so a slow reader never holds more than the cap and a little.
+// read buffer of a reply that may be large is bounded too, so the network layer never runs far ahead of
+// the control.
 //
 // Each control has its own network manager, so that several controls really run at once (one
 // manager would queue requests beyond six per host). Redirects are not followed (the caller sees
