@@ -11,6 +11,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -147,8 +148,8 @@ TEST(SocketControl, LineModeGivesOneReceivePerLine) {
     EXPECT_EQ(log.events, QStringList({"Receive a|", "Receive b|"}));
 }
 
-// A peer that sends without end: the receiver gets the data in bounded pieces while a timer keeps
-// firing, and a line without an end never makes the control hold more than the longest line.
+// A peer that sends without end to a slower receiver: the receiver gets the data in bounded pieces while
+// a timer keeps firing, and a line without an end never makes the control hold more than the longest line.
 TEST(SocketControl, APeerThatNeverStopsLeavesTheEventLoopRunningAndPiecesBounded) {
     const struct {
         const char* mode;
@@ -172,7 +173,9 @@ TEST(SocketControl, APeerThatNeverStopsLeavesTheEventLoopRunningAndPiecesBounded
         socket.setMaxLineLength(c.maxLine);
         qsizetype pieces = 0, bytes = 0, longest = 0, wrongPieces = 0;
         QObject::connect(&socket, &SocketControl::Receive, [&](const QString& data) {
-            ++pieces;
+            // A receiver somewhat slower than the peer, as a real one is: the data piles up.
+            if (++pieces % 64 == 0)
+                QThread::usleep(500);
             bytes += data.size();
             longest = std::max(longest, data.size());
             if (c.lineMode &&
