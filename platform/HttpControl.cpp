@@ -15,6 +15,12 @@ namespace {
 
 const QString kSource = QStringLiteral("HttpControl");
 
+// What a reply may hold that this control has not taken yet: beyond it the network layer stops reading
+// from the connection until the control catches up. Without it the network thread queues everything it
+// reads for this one, however far past the cap. A reply of a known small length needs no such limit,
+// whose hand-shake between the two threads costs time on every reply.
+constexpr qint64 kReplyReadBuffer = 1024 * 1024;
+
 // "host:port" (an IPv6 host in brackets) -> an HTTP proxy; an empty text -> no proxy.
 bool parseProxy(const QString& text, const QString& user, const QString& password, QNetworkProxy& proxy) {
     const QString trimmed = text.trimmed();
@@ -91,6 +97,7 @@ void HttpControl::start(QNetworkAccessManager::Operation operation, const QByteA
     m_statusCode = 0;
     m_body.clear();
     m_result.clear();
+    m_tooLarge = false;
     QNetworkReply* reply;
     if (operation == QNetworkAccessManager::PostOperation) {
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
@@ -99,10 +106,7 @@ void HttpControl::start(QNetworkAccessManager::Operation operation, const QByteA
         reply = m_manager->get(request);
     }
     m_reply = reply;
-    m_connections[0] = connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
-        if (m_state == Requesting)
-            setState(Receiving);
-    });
+    m_connections[0] = connect(reply, &QNetworkReply::metaDataChanged, this, &HttpControl::onMetaData);
     m_connections[1] = connect(reply, &QNetworkReply::readyRead, this, &HttpControl::readBody);
     m_connections[2] = connect(reply, &QNetworkReply::finished, this, &HttpControl::onFinished);
     m_connections[3] = connect(reply, &QNetworkReply::downloadProgress, this, &HttpControl::progress);
@@ -114,16 +118,23 @@ void HttpControl::abort() {
         return;
     if (m_reply) {
         // Keep what arrived so far: an aborted request hands over its partial body.
-        readBody();
+        if (!readBody())
+            return; // past the cap: that failure ends the request
         takeStatus();
-        QNetworkReply* reply = m_reply;
+    }
+    stopReply();
+}
+
+// Lets go of the reply. The end is reported from the event loop, as for any other request, never inside
+// the call that stopped it.
+void HttpControl::stopReply() {
+    if (QNetworkReply* reply = m_reply) {
         m_reply = nullptr;
         dropConnections();
         reply->abort();
         reply->deleteLater();
     }
     setState(Stopping);
-    // The end is reported from the event loop, as for any other request, never inside abort().
     QMetaObject::invokeMethod(
         this, [this, request = m_request] { finishStopped(request); }, Qt::QueuedConnection);
 }
@@ -135,9 +146,41 @@ void HttpControl::setState(int state) {
     emit stateChanged(state);
 }
 
-void HttpControl::readBody() {
-    if (m_reply)
-        m_body += m_reply->readAll();
+// Takes what has arrived of the body; false when that passes the cap, which ends the request.
+bool HttpControl::readBody() {
+    if (!m_reply)
+        return true;
+    // Checked before taking: the body never holds more than the cap.
+    if (m_body.size() + m_reply->bytesAvailable() > m_maxBodySize) {
+        failTooLarge();
+        return false;
+    }
+    m_body += m_reply->readAll();
+    return true;
+}
+
+void HttpControl::onMetaData() {
+    if (!m_reply)
+        return;
+    // A length beyond the cap fails before any of the body is taken.
+    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && length.toLongLong() > m_maxBodySize) {
+        failTooLarge();
+        return;
+    }
+    // Set with the headers, before the body has come in any amount.
+    if (!length.isValid() || length.toLongLong() > kReplyReadBuffer)
+        m_reply->setReadBufferSize(kReplyReadBuffer);
+    if (m_state == Requesting)
+        setState(Receiving);
+}
+
+// Drops the reply and what arrived of it; the end follows, the error first.
+void HttpControl::failTooLarge() {
+    m_tooLarge = true;
+    m_body = QByteArray();
+    m_statusCode = 0;
+    stopReply();
 }
 
 void HttpControl::takeStatus() {
@@ -152,7 +195,8 @@ void HttpControl::onFinished() {
     QNetworkReply* reply = m_reply;
     if (!reply || sender() != reply)
         return;
-    readBody();
+    if (!readBody())
+        return;
     takeStatus();
     m_reply = nullptr;
     dropConnections();
@@ -171,6 +215,11 @@ void HttpControl::onFinished() {
 void HttpControl::finishStopped(quint64 request) {
     if (request != m_request || m_state != Stopping)
         return;
+    if (m_tooLarge) {
+        emit error(kErrBodyTooLarge, QStringLiteral("The reply is larger than %1 bytes").arg(m_maxBodySize));
+        if (request != m_request || m_state != Stopping)
+            return;
+    }
     m_result = cp1252::decode(m_body);
     m_body.clear();
     setState(Idle);

@@ -18,6 +18,12 @@ namespace platform {
 // status and its body as text (through Windows-1252); a failure without a reply leaves status 0 and
 // an empty body and raises error() first.
 //
+// A body is bounded: one that grows past maxBodySize() (16 MB unless set otherwise) ends the request as
+// a failure, kErrBodyTooLarge through error() with status 0 and an empty body, as soon as the cap is
+// passed (or at once when the announced length is beyond it), and bodyTooLarge() tells it apart. The
+// read buffer of a reply that may be large is bounded too, so the network layer never runs far ahead of
+// the control.
+//
 // Each control has its own network manager, so that several controls really run at once (one
 // manager would queue requests beyond six per host). Redirects are not followed (the caller sees
 // the 3xx reply), no transfer time-out applies, the body is read for error statuses too, https
@@ -32,6 +38,10 @@ public:
         Receiving = 2,  // the reply's headers are in, its body is arriving
         Stopping = 3,   // aborted; the end follows as soon as events run
     };
+
+    static constexpr qint64 kDefaultMaxBodySize = 16 * 1024 * 1024;
+    // The error number of a body beyond the cap (outside the manager's own numbers).
+    static constexpr qint32 kErrBodyTooLarge = 1000;
 
     explicit HttpControl(QObject* parent = nullptr);
     ~HttpControl() override;
@@ -48,11 +58,16 @@ public:
     QString url() const { return m_url; }
     void setUrl(const QString& value) { m_url = value; }
 
+    qint64 maxBodySize() const { return m_maxBodySize; }
+    void setMaxBodySize(qint64 bytes) { m_maxBodySize = bytes; }
+
     int state() const { return m_state; }
     // The HTTP status of the last reply; 0 when no reply arrived.
     int statusCode() const { return m_statusCode; }
     // The body of the last request (what arrived of it when it was aborted).
     QString result() const { return m_result; }
+    // Whether the last request failed because its body passed maxBodySize().
+    bool bodyTooLarge() const { return m_tooLarge; }
 
     // Start a request on url(); the body of post() goes as application/x-www-form-urlencoded,
     // encoded in Windows-1252. Throw platform::RuntimeError, and change nothing, when the control is
@@ -73,7 +88,10 @@ signals:
 private:
     void start(QNetworkAccessManager::Operation operation, const QByteArray& body);
     void setState(int state);
-    void readBody();
+    bool readBody();
+    void onMetaData();
+    void failTooLarge();
+    void stopReply();
     void onFinished();
     void finishStopped(quint64 request);
     void takeStatus();
@@ -90,8 +108,10 @@ private:
     QString m_url;
     int m_state = Idle;
     int m_statusCode = 0;
+    qint64 m_maxBodySize = kDefaultMaxBodySize;
     QByteArray m_body;
     QString m_result;
+    bool m_tooLarge = false;
     quint64 m_request = 0; // counts requests, so a late end of an aborted one is recognised
 };
 

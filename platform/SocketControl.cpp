@@ -53,6 +53,13 @@ bool validPort(int port) {
     return port > 0 && port <= 65535;
 }
 
+// The most a connection buffers before the peer has to wait, the largest piece taken from it at a
+// time, and how much one turn of the event loop hands out.
+constexpr qint64 kSocketReadBuffer = 256 * 1024;
+constexpr qsizetype kReadPiece = 64 * 1024;
+constexpr qsizetype kBytesPerTurn = 64 * 1024;
+constexpr int kPiecesPerTurn = 256;
+
 } // namespace
 
 SocketControl::SocketControl(QObject* parent) : QObject(parent) {}
@@ -193,7 +200,8 @@ SocketControl::Error SocketControl::setSocketHandle(int handle) {
 
 void SocketControl::adopt(QTcpSocket* socket) {
     m_socket = socket;
-    m_inbox.clear();
+    socket->setReadBufferSize(kSocketReadBuffer);
+    clearInbox();
     m_peerClosed = false;
     m_closeReason = {};
     m_sendRefused = false;
@@ -208,7 +216,7 @@ void SocketControl::adopt(QTcpSocket* socket) {
 // queued before the socket closes (bounded by the linger time when linger is on); otherwise the
 // socket is dropped at once.
 void SocketControl::release(bool graceful) {
-    m_inbox.clear();
+    clearInbox();
     m_peerClosed = false;
     m_sendRefused = false;
     if (m_server) {
@@ -286,35 +294,95 @@ void SocketControl::onNewConnection() {
     }
 }
 
-// The next piece of received data to hand out, or nothing for now. In line mode a piece is one line;
-// the rest without an end-of-line character waits, unless the peer has closed.
-QByteArray SocketControl::nextPiece() {
-    if (m_socket && m_socket->isReadable())
-        m_inbox += m_socket->readAll();
-    qsizetype length = 0;
-    if (!m_lineMode) {
-        length = m_inbox.size();
-    } else {
-        const qsizetype eol = m_inbox.indexOf(char(m_eolChar));
-        length = eol >= 0 ? eol + 1 : (m_peerClosed ? m_inbox.size() : 0);
-    }
-    const QByteArray piece = m_inbox.left(length);
-    m_inbox.remove(0, length);
+void SocketControl::clearInbox() {
+    m_inbox.clear();
+    m_inboxStart = 0;
+    m_scanFrom = 0;
+}
+
+QByteArray SocketControl::takeInbox(qsizetype length) {
+    QByteArray piece = m_inbox.mid(m_inboxStart, length);
+    m_inboxStart += length;
+    if (m_inboxStart >= m_inbox.size())
+        clearInbox();
+    else if (m_scanFrom < m_inboxStart)
+        m_scanFrom = m_inboxStart;
     return piece;
+}
+
+// Moves one piece from the connection into the inbox; false when the connection has nothing.
+bool SocketControl::fillInbox() {
+    if (!m_socket || !m_socket->isReadable() || m_socket->bytesAvailable() <= 0)
+        return false;
+    if (m_inboxStart > 0) {
+        m_inbox.remove(0, m_inboxStart);
+        m_scanFrom -= m_inboxStart;
+        m_inboxStart = 0;
+    }
+    // In line mode the inbox holds what is left of one line, never more than the longest line.
+    const qsizetype room = m_lineMode ? std::max<qsizetype>(m_maxLineLength - m_inbox.size(), 1) : kReadPiece;
+    const QByteArray piece = m_socket->read(std::min({room, kReadPiece, qsizetype(m_socket->bytesAvailable())}));
+    if (piece.isEmpty())
+        return false;
+    m_inbox += piece;
+    return true;
+}
+
+// The next piece of received data to hand out, or nothing for now. In line mode a piece is one line, or
+// the longest line's worth of one; the rest without an end-of-line character waits, unless the peer has
+// closed. Each byte is looked at once.
+QByteArray SocketControl::nextPiece() {
+    for (;;) {
+        const qsizetype pending = m_inbox.size() - m_inboxStart;
+        if (m_lineMode) {
+            const qsizetype eol = m_inbox.indexOf(char(m_eolChar), m_scanFrom);
+            if (eol >= 0)
+                return takeInbox(eol + 1 - m_inboxStart);
+            m_scanFrom = m_inbox.size();
+            if (pending >= m_maxLineLength)
+                return takeInbox(m_maxLineLength);
+        } else if (pending > 0) {
+            return takeInbox(pending);
+        }
+        if (!fillInbox())
+            return m_peerClosed ? takeInbox(pending) : QByteArray();
+    }
+}
+
+void SocketControl::deliverLater() {
+    if (m_deliverQueued)
+        return;
+    m_deliverQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_deliverQueued = false;
+            deliver();
+        },
+        Qt::QueuedConnection);
 }
 
 // Hands out the received data as Receive events and, once the peer has closed and all data is out,
 // raises Close. A handler may let events run, close or delete the control: a nested call returns at
-// once and the outer loop picks up whatever arrived meanwhile, so the order of the data is kept.
+// once and the outer loop picks up whatever arrived meanwhile, so the order of the data is kept. After a
+// turn's worth the rest waits for a later turn.
 void SocketControl::deliver() {
     if (m_delivering)
         return;
     m_delivering = true;
     const QPointer<SocketControl> self(this);
+    qsizetype bytes = 0;
+    int pieces = 0;
     for (QByteArray piece = nextPiece(); !piece.isEmpty(); piece = nextPiece()) {
         emit Receive(cp1252::decode(piece));
         if (!self)
             return;
+        bytes += piece.size();
+        if (bytes >= kBytesPerTurn || ++pieces >= kPiecesPerTurn) {
+            m_delivering = false;
+            deliverLater();
+            return;
+        }
     }
     m_delivering = false;
     if (m_peerClosed && m_socket) {

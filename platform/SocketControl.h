@@ -15,7 +15,14 @@ namespace platform {
 //
 // Receiving: with line mode off, each Receive carries what has arrived. With line mode on, each Receive
 // carries one line up to and including the end-of-line character (10 by default; a CR before it stays);
-// a last line without one is delivered when the peer closes, before Close.
+// a last line without one is delivered when the peer closes, before Close. A line longer than
+// maxLineLength() is handed out in pieces of that length without the end-of-line character, so the
+// control never holds more than one such piece of a line; a receiver that needs whole lines treats a
+// piece of that length without the character as a line too long. Binary pieces are at most 64 KB.
+//
+// Data that keeps coming is handed out a bounded amount per turn of the event loop: the rest follows in
+// a later turn, so timers and other sockets run in between however fast the peer sends. The connection
+// buffers a bounded amount too; beyond it the peer has to wait.
 //
 // Sending: send() queues the text. While earlier text still waits to be written, a send that would make
 // the waiting text exceed sendBufferSize() is refused with kErrWouldBlock, and SendReady follows once
@@ -48,6 +55,7 @@ public:
     static constexpr int kErrRefused = 21061;
 
     static constexpr int kDefaultSendBufferSize = 8192;
+    static constexpr int kDefaultMaxLineLength = 65536;
 
     struct Error {
         int number = 0;
@@ -81,6 +89,9 @@ public:
     void setLineMode(bool on) { m_lineMode = on; }
     int eolChar() const { return m_eolChar; }
     void setEolChar(int c) { m_eolChar = c; }
+    // At least 1.
+    int maxLineLength() const { return m_maxLineLength; }
+    void setMaxLineLength(int bytes) { m_maxLineLength = bytes < 1 ? 1 : bytes; }
 
     bool linger() const { return m_linger; }
     void setLinger(bool on) { m_linger = on; }
@@ -128,7 +139,11 @@ private:
     void onBytesWritten();
     void onNewConnection();
     void deliver();
+    void deliverLater();
     QByteArray nextPiece();
+    bool fillInbox();
+    QByteArray takeInbox(qsizetype length);
+    void clearInbox();
 
     QString m_remoteHost;
     QString m_remoteDotAddr;
@@ -139,6 +154,7 @@ private:
     QString m_localName;
     bool m_lineMode = false;
     int m_eolChar = 10;
+    int m_maxLineLength = kDefaultMaxLineLength;
     bool m_linger = false;
     int m_lingerSeconds = 0;
     int m_sendBufferSize = kDefaultSendBufferSize;
@@ -146,8 +162,11 @@ private:
     State m_state = StateClosed;
     QTcpSocket* m_socket = nullptr;
     QTcpServer* m_server = nullptr;
-    QByteArray m_inbox; // received, not yet delivered
+    QByteArray m_inbox; // received; delivered up to m_inboxStart
+    qsizetype m_inboxStart = 0;
+    qsizetype m_scanFrom = 0; // the inbox holds no end-of-line character before this
     bool m_delivering = false;
+    bool m_deliverQueued = false;
     bool m_peerClosed = false;
     Error m_closeReason; // what Close reports once the inbox is empty
     bool m_sendRefused = false;

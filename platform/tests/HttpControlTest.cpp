@@ -94,8 +94,9 @@ TEST_F(HttpControlTest, PostsAFormBodyAndSendsTheUserAgent) {
 TEST_F(HttpControlTest, ReportsTheProgressOfTheBody) {
     HttpControl control;
     QList<QPair<qint64, qint64>> seen;
-    QObject::connect(&control, &HttpControl::progress,
-                     [&](qint64 received, qint64 total) { seen.append({received, total}); });
+    QObject::connect(&control, &HttpControl::progress, [&](qint64 received, qint64 total) {
+        seen.append({received, total});
+    });
     control.setUrl(url("/big?size=300000"));
     control.get();
     ASSERT_TRUE(waitIdle(control));
@@ -135,6 +136,57 @@ TEST_F(HttpControlTest, AbortEndsThroughTheEventLoopWithWhatArrived) {
 
     control.abort(); // idle: nothing happens
     platform::ui::doEvents();
+    EXPECT_EQ(recorder.idleCount(), 2);
+}
+
+// A body past the cap ends the request as a failure of its own, whether its length was announced or
+// not, and whichever way the control was stopped; a body of exactly the cap is whole.
+TEST_F(HttpControlTest, ABodyPastItsCapEndsAsAFailure) {
+    const struct {
+        const char* path;
+        bool tooLarge;
+    } cases[] = {
+        {"/stream?size=4096&length=1", false}, {"/stream?size=4096", false}, {"/stream?size=4097&length=1", true},
+        {"/stream?size=4097", true},           {"/endless", true},           {"/stream?size=104857600&length=1", true},
+    };
+    HttpControl control;
+    control.setMaxBodySize(4096);
+    for (const auto& c : cases) {
+        Recorder recorder(control);
+        control.setUrl(url(c.path));
+        control.get();
+        ASSERT_TRUE(waitIdle(control)) << c.path;
+        EXPECT_EQ(recorder.idleCount(), 1) << c.path;
+        EXPECT_EQ(control.bodyTooLarge(), c.tooLarge) << c.path;
+        if (c.tooLarge) {
+            EXPECT_EQ(recorder.errors, QList<qint32>{HttpControl::kErrBodyTooLarge}) << c.path;
+            EXPECT_EQ(recorder.errorTexts, QStringList{"The reply is larger than 4096 bytes"});
+            EXPECT_EQ(control.statusCode(), 0) << c.path;
+            EXPECT_EQ(control.result(), QString()) << c.path;
+        } else {
+            EXPECT_TRUE(recorder.errors.isEmpty()) << c.path;
+            EXPECT_EQ(control.statusCode(), 200) << c.path;
+            EXPECT_EQ(control.result(), QString(4096, u'x')) << c.path;
+        }
+        control.disconnect();
+    }
+
+    // A length announced past the cap fails at once, though the body never comes.
+    Recorder recorder(control);
+    control.setMaxBodySize(100);
+    control.setUrl(url("/partial?body=first+part"));
+    control.get();
+    ASSERT_TRUE(waitIdle(control));
+    EXPECT_TRUE(control.bodyTooLarge());
+    EXPECT_EQ(recorder.errors.size(), 1);
+
+    // The next request starts afresh.
+    control.setMaxBodySize(HttpControl::kDefaultMaxBodySize);
+    control.setUrl(url("/reply?body=small"));
+    control.get();
+    ASSERT_TRUE(waitIdle(control));
+    EXPECT_FALSE(control.bodyTooLarge());
+    EXPECT_EQ(control.result(), QStringLiteral("small"));
     EXPECT_EQ(recorder.idleCount(), 2);
 }
 

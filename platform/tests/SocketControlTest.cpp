@@ -2,6 +2,7 @@
 #include "platform/Cp1252.h"
 #include "platform/ui/Forms.h"
 #include "tests/support/LocalServer.h"
+#include "tests/support/ScriptedHttpServer.h"
 
 #include <QHostAddress>
 #include <QPointer>
@@ -10,7 +11,11 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using platform::SocketControl;
 
@@ -141,6 +146,60 @@ TEST(SocketControl, LineModeGivesOneReceivePerLine) {
     peer.write("a|b|");
     ASSERT_TRUE(log.waitFor(2));
     EXPECT_EQ(log.events, QStringList({"Receive a|", "Receive b|"}));
+}
+
+// A peer that sends without end to a slower receiver: the receiver gets the data in bounded pieces while
+// a timer keeps firing, and a line without an end never makes the control hold more than the longest line.
+TEST(SocketControl, APeerThatNeverStopsLeavesTheEventLoopRunningAndPiecesBounded) {
+    const struct {
+        const char* mode;
+        bool lineMode;
+        int maxLine;
+        qsizetype expectedPiece; // every piece has this length (the flood's lines are 62 bytes)
+        bool endsWithEol;
+    } cases[] = {
+        {"flood-lines", true, 4096, 62, true},
+        {"long-line", true, 1000, 1000, false},
+        {"long-line", false, 1000, -1, false}, // binary: pieces of at most 64 KB
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + (c.lineMode ? " lines" : " binary"));
+        orvel::test::LocalServer server;
+        ASSERT_TRUE(server.start(orvel::test::python(),
+                                 {orvel::test::supportFile("misbehaving_tcp_server.py"), "{port}", c.mode}, 0, 60000))
+            << server.errorString().toStdString();
+        SocketControl socket;
+        socket.setLineMode(c.lineMode);
+        socket.setMaxLineLength(c.maxLine);
+        qsizetype pieces = 0, bytes = 0, longest = 0, wrongPieces = 0;
+        QObject::connect(&socket, &SocketControl::Receive, [&](const QString& data) {
+            // A receiver somewhat slower than the peer, as a real one is: the data piles up.
+            if (++pieces % 64 == 0)
+                QThread::usleep(500);
+            bytes += data.size();
+            longest = std::max(longest, data.size());
+            if (c.lineMode &&
+                (data.size() != c.expectedPiece || data.endsWith('\n') != c.endsWithEol || data.count('\n') > 1))
+                ++wrongPieces;
+        });
+        socket.setRemoteDotAddr("127.0.0.1");
+        socket.setRemotePort(server.port());
+        ASSERT_FALSE(socket.connectToRemote());
+        ASSERT_TRUE(platform::ui::waitUntil([&] { return pieces > 0; }, kWaitMs));
+
+        int ticks = 0;
+        QTimer timer;
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+        timer.start();
+        platform::ui::waitUntil([] { return false; }, 1000);
+        timer.stop();
+        EXPECT_GE(ticks, 10) << "the timer starved while data kept coming";
+        EXPECT_GT(bytes, 1000000) << "the data kept flowing";
+        EXPECT_EQ(wrongPieces, 0);
+        EXPECT_LE(longest, c.lineMode ? c.maxLine : 65536);
+        EXPECT_EQ(socket.state(), SocketControl::StateConnected);
+    }
 }
 
 TEST(SocketControl, BinaryModeCarriesEveryByteBothWays) {

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <csignal>
+#include <cstdio>
 #include <memory>
 #include <sys/resource.h>
 
@@ -101,4 +102,35 @@ TEST_F(TextFileTest, LogReopensWhenTheFileWasRemoved) {
     ASSERT_TRUE(QFile::remove(path)); // what the start-up does with an oversized log
     ASSERT_TRUE(log.append(u"second"));
     EXPECT_EQ(readFile(path), "second\r\n");
+}
+
+ORVEL_TEST_CHILD(appendLogPastSizeLimit) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    const rlim_t unlimited = limit.rlim_cur;
+    LogFile log(args.value(0));
+    QString results;
+    results += log.append(u"first entry") ? 'T' : 'F'; // 13 bytes with its line end
+    limit.rlim_cur = 20;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    results += log.append(u"second entry, cut off") ? 'T' : 'F';
+    results += log.append(u"third, nothing written") ? 'T' : 'F';
+    limit.rlim_cur = unlimited;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    // Another writer of the same file, which knows nothing of the cut, and then the log itself.
+    results += LogFile(args.value(0)).append(u"fourth") ? 'T' : 'F';
+    results += log.append(u"fifth") ? 'T' : 'F';
+    std::printf("%s\n", qPrintable(results));
+    return 0;
+}
+
+// An entry cut off by a full disk stays a broken line of its own: the next entries start on new lines.
+TEST_F(TextFileTest, AnEntryCutOffByAFullDiskLeavesTheNextOnANewLine) {
+    const QString path = tempPath("error.log");
+    const auto result = orvel::test::runChild("appendLogPastSizeLimit", {path});
+    ASSERT_TRUE(result.finished);
+    ASSERT_EQ(result.exitCode, 0) << result.output.toStdString();
+    EXPECT_EQ(result.output.trimmed(), "TFFTT");
+    EXPECT_EQ(readFile(path), "first entry\r\nsecond \r\nfourth\r\nfifth\r\n");
 }

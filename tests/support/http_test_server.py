@@ -7,6 +7,10 @@ Every answer is chosen by the request's path and query:
         so the reply is empty), after a delay of MS milliseconds; a location sets the Location
         header (for redirects).
   /big?size=N             N bytes of "x" with status 200.
+  /stream?size=N&length=L N bytes of "x" with status 200, written in pieces as the client takes them;
+                          with L=1 the length is announced, otherwise the body ends when the connection
+                          closes.
+  /endless                status 200 and a chunked body that never ends (until the client goes away).
   /echo                   the method, the Content-Type, the User-Agent and the Via header, one to a
                           line, an empty line, then the exact request body.
   /hang                   reads the request and never answers (until the client goes away).
@@ -128,6 +132,18 @@ class Handler(BaseHTTPRequestHandler):
             self.wfile.write(head.encode() + body)
             self.wfile.flush()
             self.hold()
+        elif path == "/stream":
+            size = int(query.get("size", ["0"])[0])
+            head = "HTTP/1.1 200 OK\r\n"
+            if query.get("length", ["0"])[0] == "1":
+                head += "Content-Length: %d\r\n" % size
+            else:
+                head += "Connection: close\r\n"
+                self.close_connection = True
+            self.pour(head + "\r\n", size, lambda piece: piece)
+        elif path == "/endless":
+            head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+            self.pour(head, None, lambda piece: b"%x\r\n%s\r\n" % (len(piece), piece))
         elif path == "/big":
             size = int(query.get("size", ["0"])[0])
             self.send(200, b"x" * size)
@@ -141,6 +157,23 @@ class Handler(BaseHTTPRequestHandler):
             if "location" in query:
                 headers.append(("Location", query["location"][0]))
             self.send(status, body, headers)
+
+    def pour(self, head, size, frame):
+        """Writes the head, then `size` bytes of "x" (forever when None), each piece through `frame`,
+        until done or the client goes away."""
+        piece = b"x" * 65536
+        try:
+            self.wfile.write(head.encode())
+            left = size
+            while left is None or left > 0:
+                part = piece if left is None or left >= len(piece) else piece[:left]
+                self.wfile.write(frame(part))
+                if left is not None:
+                    left -= len(part)
+            self.wfile.flush()
+        except OSError:
+            pass
+        self.close_connection = True
 
     def hold(self):
         """Holds the connection until the client closes it (or a minute passes)."""

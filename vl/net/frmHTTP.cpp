@@ -235,7 +235,13 @@ void frmHTTP::onControlState(int index) {
         return;
     }
     const QString data = s.result;
-    if (data.isEmpty() && emptyStatus == kDataEmpty && s.errorNumber != 0 && s.control->statusCode() == 0) {
+    if (s.control->bodyTooLarge()) {
+        emit Completed(static_cast<qint16>(index), kTooLarge,
+                       QStringLiteral("Connection Error(Too Large) - ") + s.control->url());
+    } else if (emptyStatus == kTimeOutEmpty && !data.isEmpty()) {
+        // Part of a page is no answer: a caller would take it for the whole page.
+        emit Completed(static_cast<qint16>(index), kTimeOut, QStringLiteral("Time out"));
+    } else if (data.isEmpty() && emptyStatus == kDataEmpty && s.errorNumber != 0 && s.control->statusCode() == 0) {
         // No server answered at all (refused, unknown host, broken connection): that is no empty
         // answer, which callers count as a success, but a request that could not be made.
         emit Completed(static_cast<qint16>(index), kConnectError,

@@ -18,6 +18,10 @@ class HttpControl;
 // request arrives once through Completed, with the HTTP status and the body, or one of the pool's
 // own codes (see the constants). The pool never retries, queues or follows a request.
 //
+// A reply body is bounded by the HTTP control's cap (16 MB): a longer one ends as kTooLarge, and the
+// connection is dropped as soon as the cap is passed. A request that times out is reported as a time-out
+// even when part of its body had arrived.
+//
 // Completed for a slot is raised only once its control is idle again, so a handler may start the
 // next request on the same slot at once; the data is the slot's result, which that start clears.
 class frmHTTP : public QObject {
@@ -29,6 +33,7 @@ public:
     static constexpr qint32 kCancelEmpty = 60000;  // "Connection Error(Cancel) - <URL>"
     static constexpr qint32 kTimeOutEmpty = 60010; // "Connection Error(Timeout) - <URL>"
     static constexpr qint32 kDataEmpty = 60020;    // "Connection Error(Data Empty) - <URL>"
+    static constexpr qint32 kTooLarge = 60030;     // "Connection Error(Too Large) - <URL>"
     // The error number of a load with Connections of 0 or less (hexadecimal 800403E8).
     static constexpr int kInvalidConnections = -2147220504;
 

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QHostInfo>
 #include <QPointer>
+#include <QTimer>
 
 #include <exception>
 
@@ -68,11 +69,15 @@ QString errorText(int number, const QString& description, const QString& host) {
 
 } // namespace
 
-frmSendMail::frmSendMail(QObject* parent) : QObject(parent), m_dsSocket(std::make_unique<SocketControl>()) {
+frmSendMail::frmSendMail(QObject* parent)
+    : QObject(parent), m_dsSocket(std::make_unique<SocketControl>()), m_inactivityTimer(new QTimer(this)) {
     m_dsSocket->setObjectName(QStringLiteral("dsSocket"));
     // One Receive per reply line; the lines of a multi-line reply are gathered here.
     m_dsSocket->setLineMode(true);
     m_dsSocket->setEolChar(10);
+    m_dsSocket->setMaxLineLength(kMaxReplyLineLength);
+    m_inactivityTimer->setSingleShot(true);
+    connect(m_inactivityTimer, &QTimer::timeout, this, &frmSendMail::onInactive);
     connect(m_dsSocket.get(), &SocketControl::Receive, this, &frmSendMail::dsSocket_Receive);
     connect(m_dsSocket.get(), &SocketControl::SendReady, this, &frmSendMail::dsSocket_SendReady);
     connect(m_dsSocket.get(), &SocketControl::Close, this, &frmSendMail::dsSocket_Close);
@@ -152,10 +157,12 @@ void frmSendMail::SendMail(const QString& toList, const QString& subject, const 
     m_step = StepEhlo;
     m_challenges = 0;
     m_replyLines.clear();
+    stillActive();
     m_dsSocket->setRemotePort(port);
     m_dsSocket->setRemoteHost(m_serverHost);
     if (const SocketControl::Error error = m_dsSocket->connectToRemote()) {
         m_SendStatus = 0;
+        m_inactivityTimer->stop();
         if (error.number == SocketControl::kErrIsConnected)
             m_dsSocket->close();
         m_ErrorMsg = errorText(error.number, error.description, m_serverHost);
@@ -168,6 +175,7 @@ void frmSendMail::SendCancel() {
     m_SendStatus = 0;
     m_ErrorMsg = QStringLiteral("Cancel send email report by user.");
     m_replyLines.clear();
+    m_inactivityTimer->stop();
     m_dsSocket->close();
 }
 
@@ -264,18 +272,45 @@ void frmSendMail::finish(const QString& error) {
     m_SendStatus = 0;
     m_step = StepEhlo;
     m_replyLines.clear();
+    m_inactivityTimer->stop();
     platform::ui::setMousePointer(platform::ui::vbDefault);
     m_dsSocket->close();
 }
 
+// A failure of the dialogue itself (not a reply of the server's): logged, and the session ends.
+void frmSendMail::fail(const QString& error) {
+    MailLog(error);
+    finish(error);
+}
+
+void frmSendMail::stillActive() {
+    m_inactivityTimer->start(m_inactivityTimeOut);
+}
+
+void frmSendMail::onInactive() {
+    if (m_SendStatus == 1)
+        fail(QStringLiteral("Error sending mail: the mail server did not answer in time."));
+}
+
 void frmSendMail::dsSocket_Receive(const QString& data) {
     try {
+        stillActive();
+        // The socket hands a longer line out in pieces of this length without the line end.
+        if (data.size() >= kMaxReplyLineLength && !data.endsWith(u'\n')) {
+            fail(QStringLiteral("Error sending mail: the server sent a reply line longer than %1 characters.")
+                     .arg(kMaxReplyLineLength));
+            return;
+        }
         QString line = data;
         while (line.endsWith(u'\n') || line.endsWith(u'\r'))
             line.chop(1);
         m_replyLines.append(line);
-        if (isContinuationLine(line))
+        if (isContinuationLine(line)) {
+            if (m_replyLines.size() >= kMaxReplyLines)
+                fail(QStringLiteral("Error sending mail: the server sent a reply of more than %1 lines.")
+                         .arg(kMaxReplyLines));
             return;
+        }
         const QString reply = m_replyLines.join(kCrLf);
         const int code = replyCode(line);
         m_replyLines.clear();
@@ -369,6 +404,8 @@ void frmSendMail::handleReply(const QString& reply, int code) {
 }
 
 void frmSendMail::dsSocket_SendReady() {
+    if (m_SendStatus == 1)
+        stillActive(); // the server took what was waiting
     SetSendReadyFlag(true);
 }
 

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class QTimer;
+
 namespace platform {
 class SocketControl;
 }
@@ -21,6 +23,10 @@ namespace vl {
 // The server's replies go to "sendmail.log" in the program folder (until this window's first reply
 // 221; each mail adds a line of 60 "-" at its end); commands and authentication answers never do. The
 // start, end and failures of each mail go to "error.log".
+//
+// The server's replies are bounded: a reply line longer than kMaxReplyLineLength characters (its line
+// end included) or a reply of more than kMaxReplyLines lines ends the dialogue with an error, and so
+// does a server that neither sends anything nor takes what is sent for InactivityTimeOut milliseconds.
 class frmSendMail : public QObject {
     Q_OBJECT
 public:
@@ -39,6 +45,9 @@ public:
     static constexpr int kDefaultPort = 25;
     static constexpr int kBodyPieceLength = 1024;
     static constexpr qint64 kMailLogLimit = 32000;
+    static constexpr int kMaxReplyLineLength = 4096;
+    static constexpr int kMaxReplyLines = 100;
+    static constexpr int kDefaultInactivityTimeOut = 60000;
 
     explicit frmSendMail(QObject* parent = nullptr);
     ~frmSendMail() override;
@@ -58,6 +67,10 @@ public:
     // recipients are the To addresses, then the CC, then the BCC ones; the BCC list stands in no header.
     void SendMail(const QString& toList, const QString& subject, const QString& body, const QString& ccList = {},
                   const QString& bccList = {});
+    // How long the dialogue waits for the server to answer or take data, in milliseconds.
+    int InactivityTimeOut() const { return m_inactivityTimeOut; }
+    void setInactivityTimeOut(int ms) { m_inactivityTimeOut = ms; }
+
     qint16 SendStatus() const { return m_SendStatus; }
     QString ErrorMsg() const { return m_ErrorMsg; }
     // Stops the dialogue at once: SendStatus 0 and ErrorMsg "Cancel send email report by user.".
@@ -82,6 +95,9 @@ private:
     void sendMessage();
     void handleReply(const QString& reply, int code);
     void finish(const QString& error);
+    void fail(const QString& error);
+    void stillActive();
+    void onInactive();
 
     void dsSocket_Receive(const QString& data);
     void dsSocket_SendReady();
@@ -114,6 +130,8 @@ private:
     bool m_logOn = false; // replies go to the mail log until the first 221
     QString m_mailLogPath;
     QStringList m_replyLines; // the lines of a reply that has not ended yet
+    int m_inactivityTimeOut = kDefaultInactivityTimeOut;
+    QTimer* m_inactivityTimer;
 };
 
 } // namespace vl

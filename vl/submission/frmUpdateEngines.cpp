@@ -18,6 +18,8 @@
 #include <QApplication>
 #include <QDate>
 #include <QEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -29,6 +31,9 @@
 #include <QVBoxLayout>
 
 #include <climits>
+#include <vector>
+
+#include <unistd.h>
 
 namespace vl {
 
@@ -299,7 +304,9 @@ bool frmUpdateEngines::saveEngineData(const QString& sData) {
         // Never write into the old file: a failed update must leave it whole.
         file->setDirectWriteFallback(false);
         const QByteArray bytes = platform::cp1252::encode(QString(sData + kCrLf));
-        if (!file->open(QIODevice::WriteOnly) || file->write(bytes) != bytes.size()) {
+        // Unbuffered, so that a write that fails (a full disk) fails here: a buffered one would only
+        // fail inside commit(), which does not notice and puts a cut-off file in place.
+        if (!file->open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file->write(bytes) != bytes.size()) {
             WriteErrorLog("saveEngineData_Error:" + file->errorString());
             return false;
         }
@@ -313,16 +320,69 @@ bool frmUpdateEngines::saveEngineData(const QString& sData) {
     }
 }
 
+namespace {
+
+// What an old engine data file is kept as while the new ones go in.
+QString backupPath(const QString& target) {
+    return target + QStringLiteral(".update-backup");
+}
+
+// Keeps the old file under its backup name, as a second link to the same data (a copy where the file
+// system has no links). True when there was no old file to keep.
+bool keepOldFile(const QString& target, QString& backup) {
+    backup.clear();
+    if (!QFileInfo(target).isFile())
+        return true;
+    backup = backupPath(target);
+    QFile::remove(backup); // left by an update that was killed
+    if (::link(QFile::encodeName(target).constData(), QFile::encodeName(backup).constData()) == 0)
+        return true;
+    return QFile::copy(target, backup);
+}
+
+} // namespace
+
+// The six files go in together or not at all: each old file is kept until all are in, and when one
+// cannot be put in place the ones already replaced get their old data back.
 bool frmUpdateEngines::commitEngineData() {
+    struct Replaced {
+        QString target;
+        QString backup; // empty: there was no old file
+    };
+    std::vector<Replaced> replaced;
+    const auto giveUp = [&](const QString& why) {
+        WriteErrorLog("saveEngineData_Error:" + why);
+        for (auto it = replaced.rbegin(); it != replaced.rend(); ++it) {
+            const bool restored = it->backup.isEmpty() ? QFile::remove(it->target)
+                                                       : ::rename(QFile::encodeName(it->backup).constData(),
+                                                                  QFile::encodeName(it->target).constData()) == 0;
+            if (!restored)
+                WriteErrorLog("saveEngineData_Error: cannot put back " + it->target);
+        }
+        discardEngineData();
+        return false;
+    };
     for (auto& file : m_staged) {
         if (!file)
             continue;
+        // A link is replaced where it points, so that is what is kept and put back.
+        const QFileInfo info(file->fileName());
+        const QString target = info.isSymLink() ? info.symLinkTarget() : file->fileName();
+        QString backup;
+        if (!keepOldFile(target, backup))
+            return giveUp(QStringLiteral("cannot keep the old ") + target);
         if (!file->commit()) {
-            WriteErrorLog("saveEngineData_Error:" + file->errorString());
-            discardEngineData();
-            return false;
+            const QString why = file->errorString();
+            if (!backup.isEmpty())
+                QFile::remove(backup);
+            return giveUp(why);
         }
         file.reset();
+        replaced.push_back({target, backup});
+    }
+    for (const Replaced& r : replaced) {
+        if (!r.backup.isEmpty())
+            QFile::remove(r.backup);
     }
     return true;
 }

@@ -1,7 +1,9 @@
 #include "vl/net/frmHTTP.h"
 
+#include "platform/HttpControl.h"
 #include "platform/RuntimeError.h"
 #include "platform/ui/Forms.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/OrvelTest.h"
 #include "tests/support/ScriptedHttpServer.h"
@@ -10,6 +12,9 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+
+#include <cstdio>
+#include <map>
 
 using orvel::test::LocalServer;
 using orvel::test::serverGet;
@@ -73,7 +78,43 @@ void pause(int ms) {
     platform::ui::waitUntil([] { return false; }, ms);
 }
 
+// The peak resident size of this process in KiB, from the kernel's own count; -1 when unreadable.
+long peakResidentKiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+constexpr qint64 kCap = platform::HttpControl::kDefaultMaxBodySize;
+
 } // namespace
+
+// Three huge replies at once through one pool; prints each slot's status, then the peak resident size.
+ORVEL_TEST_CHILD(pool_fetches_huge_replies) {
+    SetPreferenceInstance(std::make_shared<clsPreference>());
+    g_oPreference().setTimeOut(QStringLiteral("60"));
+    const QString base = QStringLiteral("http://127.0.0.1:") + args.value(0);
+    const QStringList paths = {"/endless", "/stream?size=419430400", "/stream?size=104857600&length=1"};
+    frmHTTP pool;
+    pool.setConnections(qint16(paths.size()));
+    pool.setLogError(false);
+    std::map<int, qint32> statuses;
+    QObject::connect(&pool, &frmHTTP::Completed,
+                     [&](qint16 index, qint32 status, const QString&) { statuses[index] = status; });
+    for (int i = 0; i < paths.size(); ++i)
+        pool.Connect(qint16(i + 1), base + paths[i], QStringLiteral("GET"));
+    if (!platform::ui::waitUntil([&] { return statuses.size() == size_t(paths.size()); }, 60000))
+        return 2;
+    for (const auto& [index, status] : statuses)
+        std::printf("%d=%d ", index, status);
+    std::printf("peak=%ld\n", peakResidentKiB());
+    return 0;
+}
 
 class frmHTTPTest : public orvel::test::OrvelTest {
 protected:
@@ -225,6 +266,79 @@ TEST_F(frmHTTPTest, ASilentServerTimesOutAfterTheInterval) {
     EXPECT_EQ(recorder.completions[0].status, frmHTTP::kTimeOutEmpty);
     EXPECT_EQ(recorder.completions[0].data, "Connection Error(Timeout) - " + url("/hang?id=2"));
     EXPECT_EQ(pool.SlotState(2), frmHTTP::Done);
+}
+
+// Part of a page followed by silence: the time-out wins, whether the slot's timer or a Connect on the
+// busy slot stopped it; the part that came never passes for the page.
+TEST_F(frmHTTPTest, APartOfAPageThatTimesOutIsATimeOut) {
+    g_oPreference().setTimeOut(QStringLiteral("1"));
+    for (const bool byConnect : {false, true}) {
+        SCOPED_TRACE(byConnect);
+        frmHTTP pool;
+        pool.setConnections(1);
+        PoolRecorder recorder(pool);
+        pool.Connect(1, url("/partial?body=half+a+page"), QStringLiteral("GET"));
+        if (byConnect) {
+            pause(300); // the part reaches the slot
+            pool.Connect(1, url("/reply?body=new"), QStringLiteral("GET"));
+        }
+        ASSERT_TRUE(wait([&] { return !recorder.completions.empty(); }));
+        pause(byConnect ? 300 : 1500); // a second report would show by now
+        ASSERT_EQ(recorder.completions.size(), 1u);
+        EXPECT_EQ(recorder.completions[0].status, frmHTTP::kTimeOut);
+        EXPECT_EQ(recorder.completions[0].data, QStringLiteral("Time out"));
+        EXPECT_EQ(pool.SlotState(1), frmHTTP::Done);
+    }
+}
+
+// A reply body is kept up to the cap: past it, announced or not, the request fails with its own code as
+// soon as the cap is passed, and the control's error is logged.
+TEST_F(frmHTTPTest, ABodyPastTheCapFailsWithItsOwnCode) {
+    const struct {
+        QString path;
+        bool tooLarge;
+    } cases[] = {
+        {QStringLiteral("/stream?size=%1&length=1").arg(kCap), false},
+        {QStringLiteral("/stream?size=%1").arg(kCap), false},
+        {QStringLiteral("/stream?size=%1&length=1").arg(kCap + 1), true},
+        {QStringLiteral("/stream?size=%1").arg(kCap + 1), true},
+        {QStringLiteral("/endless"), true},
+    };
+    frmHTTP pool;
+    pool.setConnections(1);
+    PoolRecorder recorder(pool);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        recorder.completions.clear();
+        pool.Connect(1, url(c.path), QStringLiteral("GET"));
+        ASSERT_TRUE(wait([&] { return !recorder.completions.empty(); }));
+        pause(50);
+        ASSERT_EQ(recorder.completions.size(), 1u);
+        if (c.tooLarge) {
+            EXPECT_EQ(recorder.completions[0].status, frmHTTP::kTooLarge);
+            EXPECT_EQ(recorder.completions[0].data, "Connection Error(Too Large) - " + url(c.path));
+        } else {
+            EXPECT_EQ(recorder.completions[0].status, 200);
+            EXPECT_EQ(recorder.completions[0].data.size(), kCap);
+        }
+    }
+    const QString log = errorLog();
+    EXPECT_EQ(log.count(QStringLiteral("Http_Error: 1000 - The reply is larger than 16777216 bytes. Error URL: ")), 3)
+        << log.toStdString();
+}
+
+// Endless and huge replies at once never take the pool's process far past the cap.
+TEST_F(frmHTTPTest, HugeRepliesKeepMemoryBounded) {
+    const orvel::test::ChildResult result =
+        orvel::test::runChild(QStringLiteral("pool_fetches_huge_replies"), {QString::number(m_server.port())}, 90000);
+    ASSERT_TRUE(result.finished) << result.output.toStdString();
+    ASSERT_EQ(result.exitCode, 0) << result.output.toStdString();
+    const QString tooLarge = QString::number(frmHTTP::kTooLarge);
+    const QByteArray line = result.output.trimmed().split('\n').last();
+    EXPECT_TRUE(line.startsWith(QStringLiteral("1=%1 2=%1 3=%1 peak=").arg(tooLarge).toLatin1())) << line.toStdString();
+    const long peakKiB = line.mid(line.indexOf("peak=") + 5).toLong();
+    EXPECT_GT(peakKiB, 0);
+    EXPECT_LT(peakKiB, 300 * 1024) << "peak resident size in KiB";
 }
 
 TEST_F(frmHTTPTest, TimeOutPreferenceBecomesTheSlotInterval) {

@@ -8,6 +8,7 @@
 #include "vl/foundation/modBase64Encode.h"
 #include "vl/foundation/modLog.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
 #include <QHostInfo>
@@ -514,5 +515,37 @@ TEST_F(frmSendMailTest, DroppedConnectionAndCancelEndTheDialogue) {
         EXPECT_EQ(mail.SendStatus(), 0);
         EXPECT_EQ(mail.ErrorMsg(), QStringLiteral("Cancel send email report by user."));
         EXPECT_TRUE(wait([&] { return script.peer->state() == QAbstractSocket::UnconnectedState; }));
+    }
+}
+
+// A server that floods continuation lines, sends one line without end, or says nothing at all: each
+// ends the dialogue with its own error instead of growing without bound or sending forever.
+TEST_F(frmSendMailTest, AMisbehavingServerEndsTheDialogueWithAnError) {
+    const struct {
+        const char* mode;
+        QString error;
+    } cases[] = {
+        {"flood-lines", QStringLiteral("Error sending mail: the server sent a reply of more than 100 lines.")},
+        {"long-line", QStringLiteral("Error sending mail: the server sent a reply line longer than 4096 characters.")},
+        {"silent", QStringLiteral("Error sending mail: the mail server did not answer in time.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        LocalServer server;
+        ASSERT_TRUE(
+            server.start(python(), {orvel::test::supportFile("misbehaving_tcp_server.py"), "{port}", c.mode}, 0, 60000))
+            << server.errorString().toStdString();
+        frmSendMail mail;
+        mail.From(QStringLiteral("Robot"), QStringLiteral("robot@example.test"));
+        mail.MailServer(QStringLiteral("127.0.0.1"), server.port());
+        mail.setInactivityTimeOut(500);
+        QElapsedTimer clock;
+        clock.start();
+        sendAndWait(mail, QStringLiteral("a@x.test"), QStringLiteral("s"), QStringLiteral("b"));
+        EXPECT_EQ(mail.ErrorMsg(), c.error);
+        EXPECT_TRUE(errorLog().contains(c.error + kCrLf)) << errorLog().toStdString();
+        if (QByteArray(c.mode) == "silent") {
+            EXPECT_GE(clock.elapsed(), 450);
+        }
     }
 }

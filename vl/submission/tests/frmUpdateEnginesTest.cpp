@@ -1,8 +1,10 @@
 #include "vl/submission/frmUpdateEngines.h"
 
 #include "platform/DateTime.h"
+#include "platform/HttpControl.h"
 #include "platform/ui/ControlInfo.h"
 #include "platform/ui/Forms.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/OrvelTest.h"
 #include "tests/support/ScriptedHttpServer.h"
@@ -20,6 +22,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/resource.h>
 
 using namespace vl;
 using orvel::test::LocalServer;
@@ -44,7 +50,32 @@ QByteArray bodyOf(int index) {
     return body;
 }
 
+QPushButton* startButton(frmUpdateEngines& dialog) {
+    for (auto* b : dialog.findChildren<QPushButton*>(QStringLiteral("cmdUpdateEngine")))
+        if (platform::ui::controlIndex(b) == 1)
+            return b;
+    return nullptr;
+}
+
 } // namespace
+
+// Runs an interactive update with no file allowed past args[0] bytes; prints how it ended.
+ORVEL_TEST_CHILD(update_engines_under_a_size_limit) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = args.value(0).toULong();
+    setrlimit(RLIMIT_FSIZE, &limit);
+    SetPreferenceInstance(std::make_shared<clsPreference>());
+    frmUpdateEngines dialog;
+    dialog.show();
+    QTest::mouseClick(startButton(dialog), Qt::LeftButton);
+    const auto title = [&] { return dialog.lblTitle()->text(); };
+    if (!wait([&] { return title() == kSuccess || title().startsWith(kFailureStart); }))
+        return 2;
+    std::printf("%s\n", title() == kSuccess ? "updated" : "failed");
+    return 0;
+}
 
 class frmUpdateEnginesTest : public orvel::test::OrvelTest {
 protected:
@@ -266,6 +297,52 @@ TEST_F(frmUpdateEnginesTest, UnattendedUpdateRecordsTheDateAndUnloadsItself) {
         EXPECT_EQ(g_oPreference().LastUpdate(), expected);
         EXPECT_EQ(stored.LastUpdate(), expected);
     }
+}
+
+// A file that cannot be written whole (a full disk, here a file-size limit) fails the update, and no
+// file is replaced, the cut-off one least of all.
+TEST_F(frmUpdateEnginesTest, AFileCutOffByAFullDiskFailsTheUpdateAndReplacesNothing) {
+    serveFiles();
+    // Past the limit, yet small enough to sit whole in a write buffer.
+    writeFile("site/enginedata/cat.ovs", QByteArray(12000, 'c'));
+    writeOldFiles();
+    const auto result = orvel::test::runChild("update_engines_under_a_size_limit", {"8000"}, 60000);
+    ASSERT_TRUE(result.finished) << result.output.toStdString();
+    ASSERT_EQ(result.exitCode, 0) << result.output.toStdString();
+    EXPECT_EQ(result.output.trimmed().split('\n').last(), "failed") << result.output.toStdString();
+    for (int i = 0; i < frmUpdateEngines::kFileCount; ++i)
+        EXPECT_EQ(readFile(frmUpdateEngines::EngineFilePath(i)), "old " + QByteArray::number(i) + "\r\n") << i;
+    EXPECT_EQ(strayFiles(), QStringList());
+    EXPECT_TRUE(errorLog().contains("saveEngineData_Error:")) << errorLog().toStdString();
+    EXPECT_FALSE(errorLog().contains("EngineFileSaved: 4")) << errorLog().toStdString();
+}
+
+// When one file cannot be put in place, the ones already replaced get their old data back.
+TEST_F(frmUpdateEnginesTest, AFileThatCannotBePutInPlacePutsTheOthersBack) {
+    serveFiles();
+    writeOldFiles();
+    frmUpdateEngines dialog;
+    const QString blocked = frmUpdateEngines::EngineFilePath(4);
+    auto* http = dialog.findChild<platform::HttpControl*>();
+    ASSERT_NE(http, nullptr);
+    QObject::connect(http, &platform::HttpControl::progress, [&] {
+        // The fifth file is staged by now; a folder takes the place where it goes.
+        if (dialog.state() == 5 && QFileInfo(blocked).isFile()) {
+            QFile::remove(blocked);
+            QDir().mkpath(blocked + "/inside");
+        }
+    });
+    dialog.show();
+    QTest::mouseClick(button(dialog, 1), Qt::LeftButton);
+    ASSERT_TRUE(wait([&] { return title(dialog) == kSuccess || failureShown(dialog); }));
+    EXPECT_TRUE(failureShown(dialog)) << title(dialog).toStdString();
+    EXPECT_TRUE(QFileInfo(blocked).isDir());
+    for (int i = 0; i < frmUpdateEngines::kFileCount; ++i) {
+        if (i != 4)
+            EXPECT_EQ(readFile(frmUpdateEngines::EngineFilePath(i)), "old " + QByteArray::number(i) + "\r\n") << i;
+    }
+    EXPECT_EQ(strayFiles(), QStringList());
+    EXPECT_TRUE(errorLog().contains("saveEngineData_Error:")) << errorLog().toStdString();
 }
 
 TEST_F(frmUpdateEnginesTest, TheServerAddressIsASettingWithAnHttpsDefault) {
