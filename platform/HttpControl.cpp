@@ -106,6 +106,9 @@ void HttpControl::start(QNetworkAccessManager::Operation operation, const QByteA
         reply = m_manager->get(request);
     }
     m_reply = reply;
+    // Bounded before the request starts: the manager's own thread reads the body, and set any later it
+    // can take in gigabytes before this thread sees the headers.
+    reply->setReadBufferSize(kReplyReadBuffer);
     m_connections[0] = connect(reply, &QNetworkReply::metaDataChanged, this, &HttpControl::onMetaData);
     m_connections[1] = connect(reply, &QNetworkReply::readyRead, this, &HttpControl::readBody);
     m_connections[2] = connect(reply, &QNetworkReply::finished, this, &HttpControl::onFinished);
@@ -168,9 +171,6 @@ void HttpControl::onMetaData() {
         failTooLarge();
         return;
     }
-    // Set with the headers, before the body has come in any amount.
-    if (!length.isValid() || length.toLongLong() > kReplyReadBuffer)
-        m_reply->setReadBufferSize(kReplyReadBuffer);
     if (m_state == Requesting)
         setState(Receiving);
 }

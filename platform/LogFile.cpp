@@ -27,47 +27,29 @@ void LogFile::close() {
     m_fd = -1;
 }
 
-bool LogFile::ensureOpen(qint64& size) {
+bool LogFile::ensureOpen() {
     const QByteArray name = QFile::encodeName(m_path);
-    struct stat open {};
     if (m_fd >= 0) {
         // Still the file that stands under the name? Another process may have removed an oversized log.
-        struct stat named {};
+        struct stat open {}, named {};
         if (::fstat(m_fd, &open) == 0 && ::stat(name.constData(), &named) == 0 && open.st_dev == named.st_dev &&
-            open.st_ino == named.st_ino) {
-            size = open.st_size;
+            open.st_ino == named.st_ino)
             return true;
-        }
         close();
     }
     if (m_path.isEmpty())
         return false;
-    // Readable too, to see how the file ends; a log that may only be written is still written.
-    m_fd = ::open(name.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (m_fd < 0)
-        m_fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (m_fd < 0 || ::fstat(m_fd, &open) != 0)
-        return false;
-    size = open.st_size;
-    return true;
-}
-
-bool LogFile::endsInsideLine(qint64 size) const {
-    if (size <= 0)
-        return false;
-    char last = '\n';
-    if (::pread(m_fd, &last, 1, size - 1) != 1)
-        return m_cutOff; // cannot be read: what this log knows of its own entries
-    return last != '\n';
+    m_fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    return m_fd >= 0;
 }
 
 bool LogFile::append(QStringView entry) {
-    qint64 size = 0;
-    if (!ensureOpen(size))
+    if (!ensureOpen())
         return false;
-    // One write per entry: entries of several processes never interleave.
+    // One write per entry: entries of several processes never interleave. Only this log's own cut-off
+    // entry is closed here: reading how the file ends would race with other processes' entries.
     QByteArray bytes;
-    if (endsInsideLine(size))
+    if (m_cutOff)
         bytes.append("\r\n", 2);
     bytes += cp1252::encode(entry);
     bytes.append("\r\n", 2);

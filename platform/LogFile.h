@@ -8,8 +8,8 @@ namespace platform {
 // An append-only log kept open between entries. Each entry is written, followed by CR LF, with one
 // write on a descriptor opened for appending, so entries from several processes never interleave.
 // When the file is deleted or replaced behind the log's back, the next entry opens it anew. An entry
-// cut off part way (a full disk, a size limit) leaves the file inside a line: the next entry, of this
-// log or any other, then starts with a line end of its own, so it never runs on from the broken one.
+// cut off part way (a full disk, a size limit) leaves the file inside a line: the log's next entry then
+// starts with a line end of its own, so it never runs on from the broken one.
 class LogFile {
 public:
     explicit LogFile(QString path = {});
@@ -25,8 +25,7 @@ public:
     void close();
 
 private:
-    bool ensureOpen(qint64& size);
-    bool endsInsideLine(qint64 size) const;
+    bool ensureOpen();
     QString m_path;
     int m_fd = -1;
     bool m_cutOff = false; // this log's last entry was cut off

@@ -1,6 +1,7 @@
 #include "vl/net/frmFTPLogin.h"
 
 #include "platform/DataProtection.h"
+#include "platform/ProfileDocument.h"
 #include "platform/ui/Dialogs.h"
 #include "vl/foundation/clsLanguage.h"
 #include "vl/foundation/modCommon.h"
@@ -148,7 +149,7 @@ void frmFTPLogin::cboName_Click() {
 }
 
 void frmFTPLogin::LoadFTPSite() {
-    const QString file = AccountFile();
+    const platform::ProfileDocument file(AccountFile());
     const QString name = cboName->currentText();
     txtHostName->setText(ReadIniValue(file, name, QStringLiteral("Host")));
     txtRemotePath->setText(ReadIniValue(file, name, QStringLiteral("RemotePath")));
@@ -165,23 +166,30 @@ void frmFTPLogin::LoadFTPSite() {
 void frmFTPLogin::SaveFTPSite() {
     if (m_editedName.isEmpty())
         return;
-    const QString file = AccountFile();
-    WriteIniValue(file, m_editedName, QStringLiteral("Host"), txtHostName->text().trimmed());
-    WriteIniValue(file, m_editedName, QStringLiteral("Port"), txtPort->text().trimmed());
-    WriteIniValue(file, m_editedName, QStringLiteral("RemotePath"), txtRemotePath->text().trimmed());
-    WriteIniValue(file, m_editedName, QStringLiteral("Username"), txtUserName->text().trimmed());
+    // The account's keys go to disk together, so the file never holds half an account.
+    platform::ProfileDocument file(AccountFile());
+    QString error;
+    bool written = file.setValue(m_editedName, QStringLiteral("Host"), txtHostName->text().trimmed(), &error) &&
+                   file.setValue(m_editedName, QStringLiteral("Port"), txtPort->text().trimmed(), &error) &&
+                   file.setValue(m_editedName, QStringLiteral("RemotePath"), txtRemotePath->text().trimmed(), &error) &&
+                   file.setValue(m_editedName, QStringLiteral("Username"), txtUserName->text().trimmed(), &error);
     const QString password = txtPassword->text().trimmed();
-    QString stored;
-    if (!password.isEmpty()) {
-        QString error;
-        stored = platform::protectText(password, &error);
-        if (stored.isEmpty()) {
+    if (written) {
+        QString stored;
+        QString protectError;
+        if (!password.isEmpty())
+            stored = platform::protectText(password, &protectError);
+        if (!password.isEmpty() && stored.isEmpty()) {
             // Never store the password in plain text: the stored value stays as it was.
-            WriteErrorLog(QStringLiteral("frmFTPLogin error: cannot protect the password: ") + error);
-            return;
+            WriteErrorLog(QStringLiteral("frmFTPLogin error: cannot protect the password: ") + protectError);
+        } else {
+            written = file.setValue(m_editedName, QStringLiteral("Password"), stored, &error);
         }
     }
-    WriteIniValue(file, m_editedName, QStringLiteral("Password"), stored);
+    if (written)
+        written = file.commit(&error);
+    if (!written)
+        WriteErrorLog(QStringLiteral("frmFTPLogin error: cannot save the account: ") + error);
 }
 
 void frmFTPLogin::ClearFTPSite() {

@@ -3,6 +3,7 @@
 #include "platform/DataProtection.h"
 #include "platform/ui/DialogSeam.h"
 #include "platform/ui/Dialogs.h"
+#include "tests/support/FileEvents.h"
 #include "tests/support/OrvelTest.h"
 #include "vl/foundation/modIni.h"
 #include "vl/net/FTPClient.h"
@@ -54,6 +55,25 @@ TEST_F(FTPLoginTest, LoadsAccountsAndHandsTheChosenOneOver) {
     EXPECT_TRUE(platform::isProtectedText(stored)) << stored.toStdString();
     EXPECT_FALSE(QString::fromLatin1(readFile(file())).contains("plain-old"));
     EXPECT_EQ(platform::unprotectText(stored), "plain-old");
+}
+
+TEST_F(FTPLoginTest, AnAccountIsSavedInOneReplacementOfTheFile) {
+    WriteIniValue(file(), "Home", "Host", "h1");
+    frmFTPLogin dialog(client);
+    dialog.txtHostName->setText("h2");
+    dialog.txtPort->setText("2121");
+    dialog.txtRemotePath->setText("/site");
+    dialog.txtUserName->setText("anna");
+    dialog.txtPassword->setText("secret");
+
+    orvel::test::FileEvents events(file());
+    dialog.SaveFTPSite();
+    EXPECT_EQ(events.take().renamedOver, 1); // never a file holding half an account
+    EXPECT_EQ(read("Home", "Host"), "h2");
+    EXPECT_EQ(read("Home", "Port"), "2121");
+    EXPECT_EQ(read("Home", "RemotePath"), "/site");
+    EXPECT_EQ(read("Home", "Username"), "anna");
+    EXPECT_EQ(platform::unprotectText(read("Home", "Password")), "secret");
 }
 
 TEST_F(FTPLoginTest, AddAsksAgainForAKnownNameAndCancelKeepsEdits) {
