@@ -164,8 +164,8 @@ TEST_F(QuilkWebEngineTest, OneClickFillsEveryFieldOfThePageAndItsFrame) {
     EXPECT_EQ(evaluate("document.getElementById('p2').value").toString(), expected);
 }
 
-// What the library reports through Qt's one message handler: on the offscreen platform its own dialog
-// seam answers its message boxes and names each box it answered.
+// What the library reports through Qt's one message handler: where its own copy of the dialog seam is
+// armed, the seam answers its message boxes and names each box it answered; elsewhere a real box shows.
 QStringList g_reported;
 void recordMessage(QtMsgType, const QMessageLogContext&, const QString& text) {
     g_reported << text;
