@@ -542,6 +542,20 @@ bool modify(RegistryRoot root, const std::function<bool(Store&, bool& changed, Q
     return true;
 }
 
+// Sets one value in a loaded store; `changed` becomes true when the store differs afterwards.
+void putValue(Store& store, const QStringList& names, const QString& name, const RegistryValue& value, bool& changed) {
+    addKey(store, names);
+    StoredKey& key = store.keys[foldedPath(names)];
+    const QString folded = name.toCaseFolded();
+    if (StoredValue* v = key.find(folded)) {
+        changed = changed || !(v->value == value);
+        v->value = value;
+        return;
+    }
+    key.append({name, folded, value});
+    changed = true;
+}
+
 bool setValue(RegistryRoot root, const QString& path, const QString& name, const RegistryValue& value, QString* error) {
     const auto names = splitPath(path, error);
     if (!names)
@@ -549,16 +563,7 @@ bool setValue(RegistryRoot root, const QString& path, const QString& name, const
     return modify(
         root,
         [&](Store& store, bool& changed, QString*) {
-            addKey(store, *names);
-            StoredKey& key = store.keys[foldedPath(*names)];
-            const QString folded = name.toCaseFolded();
-            if (StoredValue* v = key.find(folded)) {
-                changed = !(v->value == value);
-                v->value = value;
-                return true;
-            }
-            key.append({name, folded, value});
-            changed = true;
+            putValue(store, *names, name, value, changed);
             return true;
         },
         error);
@@ -676,6 +681,26 @@ bool setBinary(RegistryRoot root, const QString& path, const QString& name, cons
     value.type = RegistryType::Binary;
     value.bytes = bytes;
     return setValue(root, path, name, value, error);
+}
+
+bool setValues(RegistryRoot root, const QList<RegistryWrite>& writes, QString* error) {
+    // Every path is checked before anything changes.
+    QList<QStringList> paths;
+    paths.reserve(writes.size());
+    for (const RegistryWrite& w : writes) {
+        const auto names = splitPath(w.path, error);
+        if (!names)
+            return false;
+        paths.append(*names);
+    }
+    return modify(
+        root,
+        [&](Store& store, bool& changed, QString*) {
+            for (qsizetype i = 0; i < writes.size(); ++i)
+                putValue(store, paths[i], writes[i].name, writes[i].value, changed);
+            return true;
+        },
+        error);
 }
 
 bool deleteValue(RegistryRoot root, const QString& path, const QString& name, QString* error) {

@@ -105,6 +105,18 @@ bool setDWord(RegistryRoot root, const QString& path, const QString& name, quint
 bool setBinary(RegistryRoot root, const QString& path, const QString& name, const QByteArray& bytes,
                QString* error = nullptr);
 
+// One value of a batch: the key's path, the value's name and the value.
+struct RegistryWrite {
+    QString path;
+    QString name;
+    RegistryValue value;
+};
+
+// Writes every value of the batch in one replacement of the store, so that the values are either all
+// stored or none: a save of several settings never leaves half of them old. Keys are created as by the
+// single-value setters.
+bool setValues(RegistryRoot root, const QList<RegistryWrite>& writes, QString* error = nullptr);
+
 // Deleting a value or key that does not exist is no failure. deleteKey removes the key with all its
 // sub-keys and values; the root itself cannot be deleted.
 bool deleteValue(RegistryRoot root, const QString& path, const QString& name, QString* error = nullptr);

@@ -91,6 +91,34 @@ TEST_F(RegistryTest, StoreFileIsTheDocumentedText) {
     EXPECT_EQ(readFile(storePath("HKEY_CURRENT_USER")), expected);
 }
 
+TEST_F(RegistryTest, ABatchIsWrittenWholeOrNotAtAll) {
+    ASSERT_TRUE(reg::setString(HKCU, kPrefs, "Proxy", "old"));
+    const QByteArray before = readFile(storePath("HKEY_CURRENT_USER"));
+    RegistryValue text;
+    text.text = "new";
+    RegistryValue number;
+    number.type = RegistryType::DWord;
+    number.number = 7;
+
+    // A path that cannot name a key refuses the whole batch before anything changes.
+    QString error;
+    EXPECT_FALSE(reg::setValues(HKCU, {{kPrefs, "Proxy", text}, {"Software\\bad\nname", "x", number}}, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(readFile(storePath("HKEY_CURRENT_USER")), before);
+
+    EXPECT_TRUE(reg::setValues(HKCU, {{kPrefs, "Proxy", text}, {"Software\\New\\Key", "Count", number}}, &error))
+        << error.toStdString();
+    EXPECT_EQ(reg::readString(HKCU, kPrefs, "Proxy", "-"), "new");
+    EXPECT_EQ(reg::readDWord(HKCU, "Software\\New\\Key", "Count", 0), 7u);
+
+    // A refused root writes nothing of it.
+    reg::setWritesRefused(HKCU, true);
+    text.text = "refused";
+    EXPECT_FALSE(reg::setValues(HKCU, {{kPrefs, "Proxy", text}}));
+    reg::setWritesRefused(HKCU, false);
+    EXPECT_EQ(reg::readString(HKCU, kPrefs, "Proxy", "-"), "new");
+}
+
 TEST_F(RegistryTest, ValuesSurviveTheFile) {
     struct Case {
         const char* name;

@@ -45,11 +45,29 @@ void writeNumber(const QString& name, qint16 value) {
     writeText(name, QString::number(value));
 }
 
+// The values of one save, written to the store together.
+using PreferenceBatch = QList<platform::registry::RegistryWrite>;
+
+void addValue(PreferenceBatch& batch, const QString& keyPath, const QString& name, const QString& value) {
+    platform::RegistryValue v;
+    v.type = platform::RegistryType::String;
+    v.text = value;
+    batch.append({keyPath, name, v});
+}
+
+void addText(PreferenceBatch& batch, const QString& name, const QString& value) {
+    addValue(batch, clsPreference::PreferenceKey(), name, value);
+}
+
+void addNumber(PreferenceBatch& batch, const QString& name, qint16 value) {
+    addText(batch, name, QString::number(value));
+}
+
 // An empty password holds no secret and stays an empty value. When protection fails nothing is written:
 // a password never reaches the store in plain text.
-void writePassword(const QString& name, const QString& plain) {
+void addPassword(PreferenceBatch& batch, const QString& name, const QString& plain) {
     if (plain.isEmpty()) {
-        writeText(name, QString());
+        addText(batch, name, QString());
         return;
     }
     QString error;
@@ -58,7 +76,7 @@ void writePassword(const QString& name, const QString& plain) {
         throw platform::RuntimeError(platform::errors::PermissionDenied,
                                      QStringLiteral("Cannot protect the value \"%1\": %2").arg(name, error),
                                      QStringLiteral("clsPreference"));
-    writeText(name, stored);
+    addText(batch, name, stored);
 }
 
 // The program file in `folder`, or "" when the folder is not known.
@@ -157,32 +175,37 @@ void clsPreference::SaveSettings() {
         QString folder = vl::ProgramFolder();
         while (folder.size() > 1 && folder.endsWith(u'/'))
             folder.chop(1);
-        RegistryAPI::SetRegistryValue(HKEY_CURRENT_USER, VersionKey(), QStringLiteral("Location"), REG_SZ, folder);
+        // Every value in one write of the store: a save stopped half way never leaves half of them old.
+        PreferenceBatch batch;
+        addValue(batch, VersionKey(), QStringLiteral("Location"), folder);
 
-        writeNumber(QStringLiteral("AccessType"), m_AccessType);
-        writeNumber(QStringLiteral("Connections"), m_Connections);
-        writeText(QStringLiteral("Proxy"), m_Proxy);
-        writeText(QStringLiteral("Port"), m_Port);
-        writeText(QStringLiteral("TimeOut"), m_TimeOut);
-        writeText(QStringLiteral("SMTPServer"), m_SMTPServer);
-        writeText(QStringLiteral("SMTPPort"), m_SMTPPort);
-        writeText(QStringLiteral("Auth_Username"), m_HTTPUserName);
-        writePassword(QStringLiteral("Auth_Password"), m_HTTPPassword);
-        writeNumber(QStringLiteral("Authentication"), m_Authentication);
-        writeNumber(QStringLiteral("SMTPAuthentication"), m_SMTPAuthentication);
-        writeText(QStringLiteral("SMTPUsername"), m_SMTPUsername);
-        writePassword(QStringLiteral("SMTPPassword"), m_SMTPPassword);
-        writeText(QStringLiteral("ReporterName"), m_ReporterName);
-        writeText(QStringLiteral("CompanyName"), m_CompanyName);
-        writeText(QStringLiteral("Email"), m_Email);
-        writeText(QStringLiteral("WebSite"), m_WebSite);
-        writeText(QStringLiteral("LogoURL"), m_LogoURL);
-        writeText(QStringLiteral("LogoPosition"), m_LogoPosition);
-        writeNumber(QStringLiteral("UpdateEngineData"), m_UpdateEngineData);
-        writeNumber(QStringLiteral("KeepProfileData"), m_KeepProfileData);
-        writeText(QStringLiteral("LastUpdate"), m_LastUpdate);
-        writeNumber(QStringLiteral("LoadScheduler"), m_LoadScheduler);
-        writeText(QStringLiteral("HTTPAgent"), m_HTTPAgent);
+        addNumber(batch, QStringLiteral("AccessType"), m_AccessType);
+        addNumber(batch, QStringLiteral("Connections"), m_Connections);
+        addText(batch, QStringLiteral("Proxy"), m_Proxy);
+        addText(batch, QStringLiteral("Port"), m_Port);
+        addText(batch, QStringLiteral("TimeOut"), m_TimeOut);
+        addText(batch, QStringLiteral("SMTPServer"), m_SMTPServer);
+        addText(batch, QStringLiteral("SMTPPort"), m_SMTPPort);
+        addText(batch, QStringLiteral("Auth_Username"), m_HTTPUserName);
+        addPassword(batch, QStringLiteral("Auth_Password"), m_HTTPPassword);
+        addNumber(batch, QStringLiteral("Authentication"), m_Authentication);
+        addNumber(batch, QStringLiteral("SMTPAuthentication"), m_SMTPAuthentication);
+        addText(batch, QStringLiteral("SMTPUsername"), m_SMTPUsername);
+        addPassword(batch, QStringLiteral("SMTPPassword"), m_SMTPPassword);
+        addText(batch, QStringLiteral("ReporterName"), m_ReporterName);
+        addText(batch, QStringLiteral("CompanyName"), m_CompanyName);
+        addText(batch, QStringLiteral("Email"), m_Email);
+        addText(batch, QStringLiteral("WebSite"), m_WebSite);
+        addText(batch, QStringLiteral("LogoURL"), m_LogoURL);
+        addText(batch, QStringLiteral("LogoPosition"), m_LogoPosition);
+        addNumber(batch, QStringLiteral("UpdateEngineData"), m_UpdateEngineData);
+        addNumber(batch, QStringLiteral("KeepProfileData"), m_KeepProfileData);
+        addText(batch, QStringLiteral("LastUpdate"), m_LastUpdate);
+        addNumber(batch, QStringLiteral("LoadScheduler"), m_LoadScheduler);
+        addText(batch, QStringLiteral("HTTPAgent"), m_HTTPAgent);
+        QString error;
+        if (!platform::registry::setValues(HKEY_CURRENT_USER, batch, &error))
+            vl::WriteErrorLog(QStringLiteral("clsPreference_SaveSettings: ") + error);
     } catch (const platform::RuntimeError& e) {
         vl::WriteErrorLog(QStringLiteral("clsPreference_SaveSettings: ") + e.description());
     } catch (const std::exception& e) {

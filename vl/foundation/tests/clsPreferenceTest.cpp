@@ -3,6 +3,7 @@
 #include "platform/DataProtection.h"
 #include "platform/Folders.h"
 #include "platform/Registry.h"
+#include "tests/support/FileEvents.h"
 #include "tests/support/OrvelTest.h"
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"
@@ -285,9 +286,25 @@ TEST_F(clsPreferenceTest, PasswordThatCannotBeProtectedEndsTheSavingWithoutPlain
     EXPECT_TRUE(log.startsWith("clsPreference_SaveSettings: Cannot protect the value \"Auth_Password\": "))
         << log.toStdString();
     EXPECT_EQ(log.count("\r\n"), 1);
-    EXPECT_EQ(registry::valueNames(HKCU, kPrefs), (QStringList{"AccessType", "Connections", "Proxy", "Port", "TimeOut",
-                                                               "SMTPServer", "SMTPPort", "Auth_Username"}));
+    // The save is all or nothing: no value of it reached the store.
+    EXPECT_TRUE(registry::valueNames(HKCU, kPrefs).isEmpty());
     EXPECT_FALSE(registryFile().contains("secret-pw"));
+}
+
+TEST_F(clsPreferenceTest, SaveSettingsReplacesTheStoreOnce) {
+    ASSERT_TRUE(registry::setString(HKCU, kPrefs, "Proxy", "old.proxy"));
+    clsPreference pref;
+    pref.setProxy("new.proxy");
+    pref.setReporterName("Ann");
+    pref.setSMTPPassword("smtp-pw");
+
+    orvel::test::FileEvents events(platform::registryFolder() + "/HKEY_CURRENT_USER.txt");
+    pref.SaveSettings();
+    EXPECT_EQ(events.take().renamedOver, 1); // never a store holding half a save
+    EXPECT_EQ(stored("Proxy"), "new.proxy");
+    EXPECT_EQ(stored("ReporterName"), "Ann");
+    EXPECT_EQ(registry::valueNames(HKCU, kPrefs).size(), 24);
+    EXPECT_EQ(errorLog(), QByteArray());
 }
 
 TEST_F(clsPreferenceTest, CompanionProgramsAreFoundByTheirFolders) {
