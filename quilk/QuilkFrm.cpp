@@ -196,13 +196,21 @@ void TMainForm::ReadRegistry() {
 }
 
 void TMainForm::WriteRegistry() {
-    // Failures are swallowed: the options then simply stay as they were stored.
+    // One write of the store for all options. Failures are swallowed: the options then simply stay as
+    // they were stored.
     const QString key = QLatin1String(kSettingsKey);
-    using platform::registry::setDWord;
-    platform::registry::setString(RegistryRoot::CurrentUser, key, QStringLiteral("Version"), QStringLiteral("1.0"));
+    QList<platform::registry::RegistryWrite> writes;
+    platform::RegistryValue version;
+    version.text = QStringLiteral("1.0");
+    writes.append({key, QStringLiteral("Version"), version});
     const QCheckBox* boxes[] = {cbHideMaster, cbHideScrambled, cbAutoFill, cbRememberMaster, cbCopyToClipboard};
-    for (size_t i = 0; i < std::size(boxes); ++i)
-        setDWord(RegistryRoot::CurrentUser, key, QLatin1String(kOptionNames[i]), boxes[i]->isChecked() ? 1 : 0);
+    for (size_t i = 0; i < std::size(boxes); ++i) {
+        platform::RegistryValue option;
+        option.type = RegistryType::DWord;
+        option.number = boxes[i]->isChecked() ? 1 : 0;
+        writes.append({key, QLatin1String(kOptionNames[i]), option});
+    }
+    platform::registry::setValues(RegistryRoot::CurrentUser, writes);
 }
 
 void TMainForm::applyMasks() {
