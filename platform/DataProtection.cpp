@@ -1,6 +1,7 @@
 #include "platform/DataProtection.h"
 
 #include "platform/Folders.h"
+#include "platform/TextFile.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -79,19 +80,6 @@ KeyRead readKey(const QString& path, Key& key, QString* error) {
     }
     key.bytes.resize(kKeyBytes);
     return KeyRead::Ok;
-}
-
-bool writeAll(int fd, const char* data, qsizetype size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= n;
-    }
-    return true;
 }
 
 // Creates the key file with fresh random bytes. The key is written in full to a private temporary

@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <unistd.h>
+
 namespace platform {
 
 bool writeFileAtomic(const QString& path, QByteArrayView bytes, QString* error) {
@@ -77,10 +80,25 @@ QString joinLines(const QStringList& lines) {
     return out;
 }
 
-QStringList readTextLines(const QString& path, bool* exists) { return splitLines(readTextFile(path, exists)); }
+QStringList readTextLines(const QString& path, bool* exists) {
+    return splitLines(readTextFile(path, exists));
+}
 
 bool writeTextLines(const QString& path, const QStringList& lines, QString* error) {
     return writeTextFile(path, joinLines(lines), error);
+}
+
+bool writeAll(int fd, const char* data, qint64 size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= n;
+    }
+    return true;
 }
 
 } // namespace platform

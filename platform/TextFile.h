@@ -29,6 +29,10 @@ QStringList splitLines(QStringView text);
 // Each line followed by CR LF.
 QString joinLines(const QStringList& lines);
 
+// Writes all `size` bytes to the descriptor, going on after a partial write or an interrupted call;
+// false (with errno set) when a write fails.
+bool writeAll(int fd, const char* data, qint64 size);
+
 QStringList readTextLines(const QString& path, bool* exists = nullptr);
 bool writeTextLines(const QString& path, const QStringList& lines, QString* error = nullptr);
 

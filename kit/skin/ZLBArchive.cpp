@@ -3,6 +3,7 @@
 #include "kit/skin/KitUtils.h"
 #include "platform/Cp1252.h"
 #include "platform/Folders.h"
+#include "platform/TextFile.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -81,19 +82,6 @@ bool readAt(int fd, char* buffer, qint64 size, qint64 offset) {
         buffer += n;
         size -= n;
         offset += n;
-    }
-    return true;
-}
-
-bool writeAll(int fd, const char* data, qint64 size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size_t(size));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= n;
     }
     return true;
 }
@@ -194,7 +182,7 @@ bool copyPrefix(int from, int to, qint64 size) {
     std::vector<char> buffer(size_t(std::min(left, kCopyChunk)));
     while (left > 0) {
         const qint64 n = std::min<qint64>(left, qint64(buffer.size()));
-        if (!readAt(from, buffer.data(), n, size - left) || !writeAll(to, buffer.data(), n))
+        if (!readAt(from, buffer.data(), n, size - left) || !platform::writeAll(to, buffer.data(), n))
             return false;
         left -= n;
     }
@@ -525,7 +513,7 @@ void TZLBArchive::ExtractFiles(const QString& destination) {
         quint32 crc = 0;
         qint64 produced = 0;
         auto put = [&](const char* data, qint64 n) {
-            if (!writeAll(file.get(), data, n))
+            if (!platform::writeAll(file.get(), data, n))
                 throw corrupt;
             if (CheckCRC)
                 crc = crcOf(crc, data, n);
@@ -661,7 +649,7 @@ void TZLBArchive::AddFile(const QString& path) {
                     const qint64 n = std::min<qint64>(dataEnd - done, qint64(buffer.size()));
                     if (!readAt(old.get(), buffer.data(), n, done))
                         throw error("Unable to open file (%1)", m_archiveName);
-                    if (!writeAll(out.get(), buffer.data(), n))
+                    if (!platform::writeAll(out.get(), buffer.data(), n))
                         throw error("Unable to write file (%1)", temp);
                     crc = crcOf(crc, buffer.data(), n);
                     done += n;
@@ -704,7 +692,7 @@ void TZLBArchive::AddFile(const QString& path) {
         entry.StoredSize = qint32(body.size());
         entry.Stored = packed ? 0 : 1;
         entry.Level = packed ? quint8(CompressionLevel) : 0;
-        if (!writeAll(out.get(), body.constData(), body.size()))
+        if (!platform::writeAll(out.get(), body.constData(), body.size()))
             throw error("Unable to write file (%1)", temp);
         crc = crcOf(crc, body.constData(), body.size());
         dataEnd += body.size();
@@ -727,7 +715,7 @@ void TZLBArchive::AddFile(const QString& path) {
         const QByteArray& registryBody = registryPacked ? packedRegistry : registry;
         if (dataEnd + registryBody.size() + kTrailerSize > INT32_MAX)
             throw error("File too large (%1)", path);
-        if (!writeAll(out.get(), registryBody.constData(), registryBody.size()))
+        if (!platform::writeAll(out.get(), registryBody.constData(), registryBody.size()))
             throw error("Unable to write file (%1)", temp);
         crc = crcOf(crc, registryBody.constData(), registryBody.size());
         writeLe32(trailer, crc);
@@ -736,7 +724,7 @@ void TZLBArchive::AddFile(const QString& path) {
         writeLe32(trailer + 12, registryPacked ? quint32(registryBody.size()) : 0);
         writeLe32(trailer + 16, quint32(dataEnd));
         trailer[20] = registryPacked ? 1 : 0;
-        if (!writeAll(out.get(), trailer, kTrailerSize))
+        if (!platform::writeAll(out.get(), trailer, kTrailerSize))
             throw error("Unable to write file (%1)", temp);
 
         const FileIdentity identity = identityOf(out.get());
