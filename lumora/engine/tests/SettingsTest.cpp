@@ -153,8 +153,8 @@ TEST_F(SettingsTest, JunkShowThreshold) {
 }
 
 TEST_F(SettingsTest, AStoredFolderNameNeverLeavesTheAccountsFolder) {
-    for (const QString& bad : {"..", ".", "", "a/b", "..\\x"})
-        EXPECT_TRUE(accountFolderPath(folder, bad).isEmpty()) << bad.toStdString();
+    for (const char* bad : {"..", ".", "", "a/b", "..\\x"})
+        EXPECT_TRUE(accountFolderPath(folder, QString::fromLatin1(bad)).isEmpty()) << bad;
     UserSettings s;
     EXPECT_EQ(UserSettings_Load(s, folder, ".."), 0);
     EXPECT_FALSE(QFile::exists(folder + "/UserSettings.dat"));

@@ -338,8 +338,9 @@ TEST_F(frmUpdateEnginesTest, AFileThatCannotBePutInPlacePutsTheOthersBack) {
     EXPECT_TRUE(failureShown(dialog)) << title(dialog).toStdString();
     EXPECT_TRUE(QFileInfo(blocked).isDir());
     for (int i = 0; i < frmUpdateEngines::kFileCount; ++i) {
-        if (i != 4)
+        if (i != 4) {
             EXPECT_EQ(readFile(frmUpdateEngines::EngineFilePath(i)), "old " + QByteArray::number(i) + "\r\n") << i;
+        }
     }
     EXPECT_EQ(strayFiles(), QStringList());
     EXPECT_TRUE(errorLog().contains("saveEngineData_Error:")) << errorLog().toStdString();
