@@ -501,14 +501,28 @@ void TZLBArchive::ExtractFiles(const QString& destination) {
                 if (!replace)
                     continue;
             }
-            // A link in the way is replaced by the file; what it points to stays untouched.
-            if (S_ISLNK(st.st_mode))
-                ::unlink(encodedTarget.constData());
         }
 
-        Fd file(openFile(target, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666));
+        // The entry is written to a new file beside the target and renamed over it once it checked out:
+        // a corrupt entry never leaves a half-written file in place of the one it replaces.
+        Fd file;
+        QString partial;
+        for (int attempt = 0; attempt < 100 && !file.valid(); ++attempt) {
+            partial = folder + (folder.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) +
+                      QStringLiteral(".zlb%1-%2.part").arg(::getpid()).arg(attempt);
+            file.reset(openFile(partial, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666));
+            if (!file.valid() && errno != EEXIST)
+                break;
+        }
         if (!file.valid())
             throw corrupt;
+        struct RemovePartial {
+            QByteArray path;
+            ~RemovePartial() {
+                if (!path.isEmpty())
+                    ::unlink(path.constData());
+            }
+        } removePartial{QFile::encodeName(partial)};
         const QString message = QStringLiteral("Extracting %1").arg(name);
         quint32 crc = 0;
         qint64 produced = 0;
@@ -574,6 +588,10 @@ void TZLBArchive::ExtractFiles(const QString& destination) {
             throw corrupt;
         if (!file.close())
             throw corrupt;
+        // A link in the way is replaced by the file; what it points to stays untouched.
+        if (::rename(removePartial.path.constData(), encodedTarget.constData()) != 0)
+            throw error("Unable to open file (%1)", target);
+        removePartial.path.clear();
         if (OnFileExtracted)
             OnFileExtracted(destination + name);
     }

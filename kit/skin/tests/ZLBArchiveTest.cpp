@@ -241,7 +241,13 @@ TEST_F(ZLBArchiveTest, AStreamShorterThanItsEntryClaimsStopsTheExtraction) {
     TZLBArchive zlb;
     ASSERT_TRUE(zlb.OpenArchive(archive));
     EXPECT_EQ(errorOf([&] { zlb.ExtractFiles(tempPath("out")); }), "File (0) is corrupt");
-    EXPECT_EQ(QFileInfo(tempPath("out/one.txt")).size(), 1400); // as far as it got
+    EXPECT_EQ(entriesBelow(tempPath("out")), QStringList()); // no half-written file
+
+    // A file the broken entry would have replaced stays whole.
+    writeFile("out/one.txt", "old");
+    EXPECT_EQ(errorOf([&] { zlb.ExtractFiles(tempPath("out")); }), "File (0) is corrupt");
+    EXPECT_EQ(readFile(tempPath("out/one.txt")), "old");
+    EXPECT_EQ(entriesBelow(tempPath("out")), QStringList{"one.txt"});
 }
 
 TEST_F(ZLBArchiveTest, ErrorsOfTheComponent) {
