@@ -1,5 +1,7 @@
 #include "lumora/engine/DateTimes.h"
 
+#include "platform/DateTime.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
@@ -14,11 +16,19 @@ namespace {
 std::optional<std::int64_t> g_fixedNow;
 std::optional<int> g_fixedBias;
 
-const char* const kShortMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-const char* const kLongMonths[] = {"January", "February", "March",     "April",   "May",      "June",
-                                   "July",    "August",   "September", "October", "November", "December"};
-const char* const kShortDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-const char* const kLongDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+// The fixed English names; months 1..12, days 0 (Sunday)..6.
+QString shortMonth(int month) {
+    return platform::MonthName(month, true);
+}
+QString longMonth(int month) {
+    return platform::MonthName(month);
+}
+QString shortDay(int dayOfWeek) {
+    return platform::WeekdayName(dayOfWeek + 1, true);
+}
+QString longDay(int dayOfWeek) {
+    return platform::WeekdayName(dayOfWeek + 1);
+}
 
 struct Zone {
     const char* name;
@@ -86,8 +96,8 @@ int clampField(std::int64_t v, std::int64_t max) {
 
 int monthFromName(QStringView name) {
     for (int i = 0; i < 12; ++i) {
-        if (name.compare(QLatin1String(kShortMonths[i]), Qt::CaseInsensitive) == 0 ||
-            name.compare(QLatin1String(kLongMonths[i]), Qt::CaseInsensitive) == 0)
+        if (name.compare(shortMonth(i + 1), Qt::CaseInsensitive) == 0 ||
+            name.compare(longMonth(i + 1), Qt::CaseInsensitive) == 0)
             return i + 1;
     }
     return 0;
@@ -175,10 +185,10 @@ void Dates_SetFixedClock(std::optional<std::int64_t> now, std::optional<int> bia
 QString Dates_FormatRfc822SystemTime(const SystemTime& st) {
     QString s;
     if (st.dayOfWeek >= 0 && st.dayOfWeek <= 6)
-        s += QLatin1String(kShortDays[st.dayOfWeek]) + QStringLiteral(", ");
+        s += shortDay(st.dayOfWeek) + QStringLiteral(", ");
     s += QString::number(st.day) + u' ';
     if (st.month >= 1 && st.month <= 12)
-        s += QLatin1String(kShortMonths[st.month - 1]) + u' ';
+        s += shortMonth(st.month) + u' ';
     s += QString::number(st.year) + u' ';
     s += QString::number(st.hour) + u':' + twoDigits(st.minute) + u':' + twoDigits(st.second) + u' ';
     const int bias = Dates_GetBias();
@@ -269,19 +279,18 @@ QString Dates_FormatListDate(std::int64_t time, int style) {
         } else if (time >= today - kTicksPerDay) {
             return QStringLiteral("Yesterday");
         } else if (time >= weekStart) {
-            return QLatin1String(kLongDays[st.dayOfWeek]);
+            return longDay(st.dayOfWeek);
         }
     }
     QString s;
     if (style == 1 || style == 4)
-        s = QLatin1String(kLongDays[st.dayOfWeek]) + u' ';
+        s = longDay(st.dayOfWeek) + u' ';
     else if (style == 2)
-        s = QLatin1String(kShortDays[st.dayOfWeek]) + u' ';
+        s = shortDay(st.dayOfWeek) + u' ';
     if (style == 4)
-        return s + QString::number(st.day) + ordinal(st.day) + u' ' + QLatin1String(kLongMonths[st.month - 1]) + u' ' +
+        return s + QString::number(st.day) + ordinal(st.day) + u' ' + longMonth(st.month) + u' ' +
                QString::number(st.year);
-    return s + QString::number(st.day) + u'-' + QLatin1String(kShortMonths[st.month - 1]) + u'-' +
-           QString::number(st.year);
+    return s + QString::number(st.day) + u'-' + shortMonth(st.month) + u'-' + QString::number(st.year);
 }
 
 QString Dates_FormatClock(std::int64_t time, bool is24Hour) {
