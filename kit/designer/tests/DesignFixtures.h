@@ -159,4 +159,69 @@ inline void BuildRenameDesign(kit::TXFBrowser& p) {
     p.SetCurrentState(QStringLiteral("Main State"));
 }
 
+// A design to build: two pictures named logo.bmp from different folders (the second one added first), a
+// sound, an additional file, a setup panel of style "Ignore" with its page area and buttons, and
+// obfuscation switched on. Files live under `dir`.
+inline void BuildShippingDesign(kit::TXFBrowser& p, const QString& dir) {
+    using namespace kit;
+    const QString logoB = dir + QStringLiteral("/b/logo.bmp");
+    const QString logoA = dir + QStringLiteral("/a/logo.bmp");
+    const QString skin = dir + QStringLiteral("/setup/skin.bmp");
+    const QString unused = dir + QStringLiteral("/a/unused.bmp");
+    const QString click = dir + QStringLiteral("/snd/click.wav");
+    p.Bitmaps.Add(logoB);
+    p.Bitmaps.Add(logoA);
+    p.Bitmaps.Add(skin);
+    p.Bitmaps.Add(unused);
+    p.Sounds.Add(click);
+    TXFMainDialog* main = p.MainDialog();
+    main->Bitmap = logoA;
+    auto add = [&p](TXFFel* object, const char* name, TXFFel* holder) {
+        object->SetName(QString::fromLatin1(name));
+        p.RegisterObject(object->Name, object);
+        object->PlaceOn(holder);
+    };
+    TXFPanel* panel = p.CreatePanel(50, 60);
+    add(panel, "Panel1", nullptr);
+    panel->SetStyle(QStringLiteral("Ignore"));
+    panel->Bitmap = skin;
+    panel->InvisibleColor = 255;
+    TXFButton* go = p.CreateButton(10, 10);
+    add(go, "Button1", main);
+    go->Mask = logoB;
+    go->Sound = click;
+    go->Action->Target = QStringLiteral("Main Web");
+    go->Action->Command = QStringLiteral("Navigate Local");
+    go->Action->Parameter = dir + QStringLiteral("/add/start.html");
+    TXFToolWeb* pages = p.CreateToolWeb(20, 30);
+    add(pages, "Web1", panel);
+    pages->Width = 300;
+    pages->Height = 200;
+    const char* commands[] = {"Back", "Forward", "Cancel"};
+    const char* names[] = {"Button2", "Button3", "Button4"};
+    for (int i = 0; i < 3; ++i) {
+        TXFButton* b = p.CreateButton(20 + 60 * i, 240);
+        add(b, names[i], panel);
+        b->Mask = skin;
+        b->Touched = logoA;
+        b->Action->Target = QStringLiteral("Web1");
+        b->Action->Command = QString::fromLatin1(commands[i]);
+    }
+    TXFButton* other = p.CreateButton(250, 240);
+    add(other, "Button5", panel);
+    other->Action->Target = QStringLiteral("Panel1");
+    other->Action->Command = QStringLiteral("Hide");
+    TXFSetup& setup = p.Setup();
+    setup.Encrypted = true;
+    setup.Method = QStringLiteral("Setup");
+    setup.TargetFile = dir + QStringLiteral("/out/MyBrowser");
+    setup.AdditionalFiles << dir + QStringLiteral("/add/start.html");
+    setup.ControlPanel = QStringLiteral("Panel1");
+    setup.Licence = dir + QStringLiteral("/licence.txt");
+    setup.Icon(dir + QStringLiteral("/a/app.ico"));
+    TXFState* first = p.AddState();
+    p.RenameState(first->Name, QStringLiteral("Main State"));
+    p.SetCurrentState(QStringLiteral("Main State"));
+}
+
 } // namespace designtest
