@@ -194,46 +194,30 @@ template <class T> T* TXFBrowser::create() {
     return made;
 }
 
+template <class T> T* TXFBrowser::createAt(int left, int top) {
+    T* made = create<T>();
+    made->Left = left;
+    made->Top = top;
+    return made;
+}
+
 TXFButton* TXFBrowser::CreateButton(int left, int top) {
-    auto* button = create<TXFButton>();
-    button->Left = left;
-    button->Top = top;
-    return button;
+    return createAt<TXFButton>(left, top);
 }
-
 TXFLabel* TXFBrowser::CreateLabel(int left, int top) {
-    auto* label = create<TXFLabel>();
-    label->Left = left;
-    label->Top = top;
-    return label;
+    return createAt<TXFLabel>(left, top);
 }
-
 TXFEdit* TXFBrowser::CreateEdit(int left, int top) {
-    auto* edit = create<TXFEdit>();
-    edit->Left = left;
-    edit->Top = top;
-    return edit;
+    return createAt<TXFEdit>(left, top);
 }
-
 TXFToolWeb* TXFBrowser::CreateToolWeb(int left, int top) {
-    auto* web = create<TXFToolWeb>();
-    web->Left = left;
-    web->Top = top;
-    return web;
+    return createAt<TXFToolWeb>(left, top);
 }
-
 TXFPanel* TXFBrowser::CreatePanel(int left, int top) {
-    auto* panel = create<TXFPanel>();
-    panel->Left = left;
-    panel->Top = top;
-    return panel;
+    return createAt<TXFPanel>(left, top);
 }
-
 TXFImage* TXFBrowser::CreateImage(int left, int top) {
-    auto* image = create<TXFImage>();
-    image->Left = left;
-    image->Top = top;
-    return image;
+    return createAt<TXFImage>(left, top);
 }
 
 TXFFel* TXFBrowser::CreateObjectAt(int x, int y) {

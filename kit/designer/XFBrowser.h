@@ -127,6 +127,7 @@ public:
 
 private:
     template <class T> T* create();
+    template <class T> T* createAt(int left, int top);
     int countOf(XFKind kind) const;
     TXFFel* nthOf(XFKind kind, int n) const;
     void unregister(TXFFel* object);

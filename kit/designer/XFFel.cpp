@@ -183,45 +183,44 @@ void RemoveObjectBlock(QStringList& lines, const QString& name) {
     lines = std::move(kept);
 }
 
-static qsizetype indexWithoutCase(const QStringList& list, const QString& path) {
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        if (list.at(i).compare(path, Qt::CaseInsensitive) == 0)
+QString XFPathList::GetFileName(qsizetype n) const {
+    check(n);
+    return m_paths.at(n);
+}
+
+qsizetype XFPathList::IndexOf(const QString& path) const {
+    for (qsizetype i = 0; i < m_paths.size(); ++i) {
+        if (m_paths.at(i).compare(path, Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;
 }
 
-QImage TXFBitmaps::Add(const QString& path) {
-    if (IndexOf(path) < 0) {
-        m_paths << path;
-        m_names << XFBareName(path);
-    }
-    return MediaCache().GetBitmap(path);
+void XFPathList::Delete(qsizetype n) {
+    check(n);
+    m_paths.removeAt(n);
+    m_names.removeAt(n);
 }
 
-void TXFBitmaps::check(qsizetype n) const {
+void XFPathList::append(const QString& path, const QString& name) {
+    if (IndexOf(path) < 0) {
+        m_paths << path;
+        m_names << name;
+    }
+}
+
+void XFPathList::check(qsizetype n) const {
     if (n < 0 || n >= m_paths.size())
         XFIndexError(n);
 }
 
+QImage TXFBitmaps::Add(const QString& path) {
+    append(path, XFBareName(path));
+    return MediaCache().GetBitmap(path);
+}
+
 QImage TXFBitmaps::GetBitmap(qsizetype n) const {
-    check(n);
-    return MediaCache().GetBitmap(m_paths.at(n));
-}
-
-QString TXFBitmaps::GetFileName(qsizetype n) const {
-    check(n);
-    return m_paths.at(n);
-}
-
-qsizetype TXFBitmaps::IndexOf(const QString& path) const {
-    return indexWithoutCase(m_paths, path);
-}
-
-void TXFBitmaps::Delete(qsizetype n) {
-    check(n);
-    m_paths.removeAt(n);
-    m_names.removeAt(n);
+    return MediaCache().GetBitmap(GetFileName(n));
 }
 
 TXFSounds::TXFSounds() {
@@ -229,30 +228,7 @@ TXFSounds::TXFSounds() {
 }
 
 void TXFSounds::Add(const QString& path) {
-    if (IndexOf(path) < 0) {
-        m_paths << path;
-        m_names << (path == kNoSound ? path : XFBareName(path));
-    }
-}
-
-void TXFSounds::check(qsizetype n) const {
-    if (n < 0 || n >= m_paths.size())
-        XFIndexError(n);
-}
-
-QString TXFSounds::GetFileName(qsizetype n) const {
-    check(n);
-    return m_paths.at(n);
-}
-
-qsizetype TXFSounds::IndexOf(const QString& path) const {
-    return indexWithoutCase(m_paths, path);
-}
-
-void TXFSounds::Delete(qsizetype n) {
-    check(n);
-    m_paths.removeAt(n);
-    m_names.removeAt(n);
+    append(path, path == kNoSound ? path : XFBareName(path));
 }
 
 } // namespace kit

@@ -127,42 +127,40 @@ public:
 // no end, nothing is removed and KitError with the list index error is raised.
 void RemoveObjectBlock(QStringList& lines, const QString& name);
 
+// A list of file paths with their bare names, index for index; paths compare without case.
+class XFPathList {
+public:
+    QString GetFileName(qsizetype n) const;
+    qsizetype Count() const { return m_paths.size(); }
+    const QStringList& Paths() const { return m_paths; }
+    const QStringList& Names() const { return m_names; }
+    qsizetype IndexOf(const QString& path) const;
+    void Delete(qsizetype n);
+
+protected:
+    // Appends the path unless held.
+    void append(const QString& path, const QString& name);
+    void check(qsizetype n) const;
+
+private:
+    QStringList m_paths;
+    QStringList m_names;
+};
+
 // The design's list of picture files.
-class TXFBitmaps {
+class TXFBitmaps : public XFPathList {
 public:
     // Adds the path unless held (compared without case) and returns its picture from the program's
     // picture cache (the placeholder when the file cannot be loaded).
     QImage Add(const QString& path);
     QImage GetBitmap(qsizetype n) const;
-    QString GetFileName(qsizetype n) const;
-    qsizetype Count() const { return m_paths.size(); }
-    const QStringList& Paths() const { return m_paths; }
-    const QStringList& Names() const { return m_names; }
-    qsizetype IndexOf(const QString& path) const;
-    void Delete(qsizetype n);
-
-private:
-    void check(qsizetype n) const;
-    QStringList m_paths;
-    QStringList m_names;
 };
 
 // The design's list of sound files; the first entry is always "<NoSound>".
-class TXFSounds {
+class TXFSounds : public XFPathList {
 public:
     TXFSounds();
     void Add(const QString& path);
-    QString GetFileName(qsizetype n) const;
-    qsizetype Count() const { return m_paths.size(); }
-    const QStringList& Paths() const { return m_paths; }
-    const QStringList& Names() const { return m_names; }
-    qsizetype IndexOf(const QString& path) const;
-    void Delete(qsizetype n);
-
-private:
-    void check(qsizetype n) const;
-    QStringList m_paths;
-    QStringList m_names;
 };
 
 inline const QString kNoSound = QStringLiteral("<NoSound>");
