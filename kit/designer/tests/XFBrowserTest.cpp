@@ -372,3 +372,57 @@ TEST_F(XFBrowserTest, EditHeightFollowsFontAndStyle) {
 }
 
 } // namespace
+
+namespace {
+
+class XFObjectTest : public orvel::test::OrvelTest {};
+
+TEST_F(XFObjectTest, RelativePanelsKeepTheirDistanceToTheMainWindow) {
+    struct Case {
+        const char* style;
+        int top;
+        bool onTop;
+    } cases[] = {{"Relative", 350, true},
+                 {"Menu", 350, false},
+                 {"Free", 150, false},
+                 {"Free and Stay on Top", 150, true},
+                 {"Ignore", 150, false}};
+    for (const Case& c : cases) {
+        kit::TXFBrowser p;
+        p.MainDialog()->Top = 300;
+        p.MainDialog()->OTop = 100;
+        kit::TXFPanel* panel = p.CreatePanel(0, 0);
+        const QStringList block = {"Object=Panel", "Name=P",    QStringLiteral("Style=") + c.style,
+                                   "Top=150",      "Visible=1", "end"};
+        qsizetype i = 0;
+        panel->ReadObject(block, i, kit::kReadText);
+        EXPECT_EQ(panel->Top, c.top) << c.style;
+        EXPECT_EQ(panel->StayOnTop, c.onTop) << c.style;
+        QStringList lines;
+        panel->WriteState(lines, kit::kWriteState);
+        EXPECT_EQ(lines.contains("Visible=0"), QString(c.style) == "Ignore") << c.style;
+    }
+}
+
+TEST_F(XFObjectTest, HooksReadAfterTheirTextAndAppend) {
+    kit::TXFBrowser p;
+    kit::TXFHooks& hooks = *p.MainWeb()->Hooks;
+    const QStringList block = {"Object=Hooks", "Hook=a=b=c", "anything", "Target=T", "Fuzzy=yes",
+                               "Cancel=1",     "end",        "Stray=1",  "end"};
+    qsizetype i = 0;
+    hooks.ReadObject(block, i, kit::kReadText);
+    i = 0;
+    hooks.ReadObject(block, i, kit::kReadText);
+    EXPECT_EQ(i, 8);
+    ASSERT_EQ(hooks.HookList.size(), 2u);
+    EXPECT_EQ(hooks.HookList[0].first, "a=b=c");
+    EXPECT_EQ(hooks.GetHook(1)->Target, "T");
+    EXPECT_FALSE(hooks.GetHook(1)->Fuzzy);
+    EXPECT_TRUE(hooks.GetHook(1)->Cancel);
+    kit::TXFHooks empty(&p);
+    QStringList lines;
+    empty.WriteState(lines, 0);
+    EXPECT_EQ(lines, QStringList({"Object=Hooks", "end"}));
+}
+
+} // namespace
