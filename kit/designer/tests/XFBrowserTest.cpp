@@ -426,3 +426,26 @@ TEST_F(XFObjectTest, HooksReadAfterTheirTextAndAppend) {
 }
 
 } // namespace
+
+namespace {
+
+class XFSaveTest : public orvel::test::OrvelTest {};
+
+TEST_F(XFSaveTest, AFailedSaveLeavesNothingBehind) {
+    kit::TXFBrowser p;
+    const QString path = tempPath("no/such/folder/d.XF");
+    try {
+        p.SaveToFile(path);
+        ADD_FAILURE() << "saved into a missing folder";
+    } catch (const kit::KitError& e) {
+        EXPECT_TRUE(e.message().startsWith("Cannot create file")) << e.message().toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(tempPath("no")));
+    // Over an existing file, the old bytes stay until the new ones are complete.
+    const QString old = writeFile("d.XF", "old design");
+    p.SaveToFile(old);
+    EXPECT_TRUE(readFile(old).startsWith("Ostrafel=V2.0\r\nObject=Bitmaps\r\n"));
+    EXPECT_EQ(QDir(tempPath()).entryList({"d.XF*"}, QDir::Files), QStringList({"d.XF"}));
+}
+
+} // namespace
