@@ -1,0 +1,156 @@
+#pragma once
+
+#include "kit/designer/XFObjects.h"
+#include "kit/designer/XFSetup.h"
+
+#include <QHash>
+
+#include <functional>
+
+// The open design of the designer: its objects, states, file lists and build settings, the project
+// text (".XF"), the design file "Config.FEL", "Setup.ini", and object texts for copy and paste.
+namespace kit {
+
+class TXFBrowser {
+public:
+    // Largest design text read (a project text, a design file or an object file).
+    static constexpr qint64 kMaxDesignFileBytes = 32 * 1024 * 1024;
+
+    TXFBrowser();
+    ~TXFBrowser();
+    TXFBrowser(const TXFBrowser&) = delete;
+    TXFBrowser& operator=(const TXFBrowser&) = delete;
+
+    // The kit's folder without a trailing separator; stock pictures are found under it.
+    QString KitDir;
+    // 0 button, 1 label, 2 image, 3 edit, 4 none, 5 panel, 6 tool web.
+    int NewObjectKind = 4;
+    QString CurrentState;
+    QStringList CollectedNames, CollectedPaths;
+    QStringList CopyBuffer;
+
+    TXFBitmaps Bitmaps;
+    TXFSounds Sounds;
+    TXFMainDialog* MainDialog() const { return m_mainDialog; }
+    TXFMainWeb* MainWeb() const { return m_mainWeb; }
+    TXFSetup& Setup() { return *m_setup; }
+    const TXFSetup& Setup() const { return *m_setup; }
+
+    TXFFel* Selected() const { return m_selected; }
+    void SelectObject(TXFFel* object);
+    std::function<void(TXFFel*)> OnSelect;
+    std::function<void()> OnObjectsChanged;
+
+    // The object list: "Main Web", "Main Dialog", then every object in registration order.
+    const QList<std::pair<QString, TXFFel*>>& Objects() const { return m_objects; }
+    TXFFel* FindObject(const QString& name) const;
+    void RegisterObject(const QString& name, TXFFel* object);
+    TXFFel* FindParentControl(const QString& name) const;
+    QString ParentName(const TXFFel* object) const;
+    // The topmost panel window holding the screen point, else the main window when it holds it.
+    TXFFel* FormAt(int x, int y) const;
+
+    int ButtonCount() const { return countOf(XFKind::Button); }
+    int LabelCount() const { return countOf(XFKind::Label); }
+    int EditCount() const { return countOf(XFKind::Edit); }
+    int PanelCount() const { return countOf(XFKind::Panel); }
+    int ToolWebCount() const { return countOf(XFKind::ToolWeb); }
+    TXFButton* GetButton(int n) const { return static_cast<TXFButton*>(nthOf(XFKind::Button, n)); }
+    TXFLabel* GetLabel(int n) const { return static_cast<TXFLabel*>(nthOf(XFKind::Label, n)); }
+    TXFEdit* GetEdit(int n) const { return static_cast<TXFEdit*>(nthOf(XFKind::Edit, n)); }
+    TXFPanel* GetPanel(int n) const { return static_cast<TXFPanel*>(nthOf(XFKind::Panel, n)); }
+    TXFToolWeb* GetToolWeb(int n) const { return static_cast<TXFToolWeb*>(nthOf(XFKind::ToolWeb, n)); }
+    QList<TXFFel*> ComponentsOf(XFKind kind) const;
+
+    QString UniqueObjectName(const QString& base) const;
+    QString UniqueStateName(const QString& base) const;
+
+    // Objects.
+    TXFFel* CreateObjectAt(int x, int y);
+    TXFButton* CreateButton(int left, int top);
+    TXFLabel* CreateLabel(int left, int top);
+    TXFEdit* CreateEdit(int left, int top);
+    TXFToolWeb* CreateToolWeb(int left, int top);
+    TXFPanel* CreatePanel(int left, int top);
+    TXFImage* CreateImage(int left, int top);
+    void DeleteObject(TXFFel* object);
+    void DeleteSelectedObject();
+    void RenameObject(const QString& oldName, const QString& newName);
+    void GetActionNames(const QString& target, QStringList& list) const;
+    void PurgeBitmaps();
+    void PurgeSounds();
+
+    // States.
+    const std::vector<std::unique_ptr<TXFState>>& States() const { return m_states; }
+    TXFState* FindState(const QString& name) const;
+    TXFState* AddState();
+    void StoreState(TXFState* state);
+    void ApplyState(TXFState* state);
+    void SetCurrentState(const QString& name);
+    bool RenameState(const QString& oldName, const QString& newName);
+    void DeleteState(qsizetype n);
+    bool IsMainState() const { return CurrentState == QLatin1String("Main State"); }
+    int StateColor() const { return IsMainState() ? 0x804000 : 0xE3E3E3; }
+    // Collects a control with its "ZOrder=" number while a state is applied.
+    void AddZOrder(TXFFel* object, int number);
+
+    // The project text. Loading raises KitError and keeps what was read; a project whose load failed
+    // refuses to be saved, so that it never replaces the file it came from.
+    void SaveToFile(const QString& path) const;
+    void LoadFromFile(const QString& path);
+    bool LoadFailed() const { return m_loadFailed; }
+    QStringList ProjectText() const;
+
+    // The design file and the builds. `target` is the path of the built program; mode "Raw", "Setup"
+    // or "Export".
+    void Build(const QString& target, const QString& mode);
+    // The lines of "Config.FEL" as Build writes them (the files are collected, not copied).
+    QStringList DesignFileText(const QString& mode);
+    void CollectFiles(const QStringList& lines);
+    QString UniqueFileName(const QString& name) const;
+    void RewritePaths(QStringList& lines) const;
+    void RemoveIgnoredPanels(QStringList& lines) const;
+    void CopyFiles(const QString& folder) const;
+    // The lines of "Setup.ini" from the collection of the preceding "Setup" build, and their file.
+    QStringList SetupIniText() const;
+    void WriteSetupIni(const QString& folder) const;
+
+    // Object texts.
+    void CopyObject(QStringList& lines) const;
+    void PasteObject(QStringList& lines);
+    void Paste(); // offsets the copy buffer and pastes it
+    static void OffsetObjectText(QStringList& lines);
+    static void RenameInObjectText(const QString& oldName, const QString& newName, QStringList& lines);
+    QString UniquePasteName(const QString& name, const QStringList& taken) const;
+    void SaveObjectToFile(const QString& path) const;
+    void LoadObjectFromFile(const QString& path);
+
+private:
+    template <class T> T* create();
+    template <class T> T* createAt(int left, int top);
+    int countOf(XFKind kind) const;
+    TXFFel* nthOf(XFKind kind, int n) const;
+    void unregister(TXFFel* object);
+    void destroy(TXFFel* object);
+    TXFFel* createOfType(const QString& type);
+    QStringList designText() const;
+
+    std::vector<std::unique_ptr<TXFFel>> m_components; // creation order
+    QList<std::pair<QString, TXFFel*>> m_objects;
+    QHash<QString, TXFFel*> m_byName; // case-folded name
+    std::vector<std::unique_ptr<TXFState>> m_states;
+    QList<std::pair<TXFFel*, int>> m_zorder;
+    TXFMainDialog* m_mainDialog = nullptr;
+    TXFMainWeb* m_mainWeb = nullptr;
+    std::unique_ptr<TXFSetup> m_setup;
+    TXFFel* m_selected = nullptr;
+    bool m_loadFailed = false;
+};
+
+// Reads a design text file (a project text, a design file or an object file) into lines, with the
+// file-open error for a missing or unreadable file and a clear error past the size cap.
+QStringList ReadDesignLines(const QString& path);
+// Writes lines with CR LF ends in the kit's code page, atomically; KitError when it cannot.
+void WriteDesignLines(const QString& path, const QStringList& lines);
+
+} // namespace kit

@@ -1,0 +1,234 @@
+#include "kit/designer/XFFel.h"
+
+#include "kit/skin/KGraphic.h"
+#include "kit/skin/KitUtils.h"
+
+namespace kit {
+
+int XFStrToInt(const QString& value) {
+    bool ok = false;
+    const int n = value.toInt(&ok, 10);
+    // toInt also takes blanks around the digits; the design text never has them.
+    if (!ok || value.isEmpty() || value.front().isSpace() || value.back().isSpace())
+        throw KitError(QStringLiteral("'%1' is not a valid integer value").arg(value));
+    return n;
+}
+
+int XFStrToIntDef(const QString& value, int fallback) {
+    bool ok = false;
+    const int n = value.toInt(&ok, 10);
+    if (!ok || value.isEmpty() || value.front().isSpace() || value.back().isSpace())
+        return fallback;
+    return n;
+}
+
+void XFIndexError(qsizetype index) {
+    throw KitError(QStringLiteral("List index out of bounds (%1)").arg(index));
+}
+
+const QString& XFLineAt(const QStringList& lines, qsizetype index) {
+    if (index < 0 || index >= lines.size())
+        XFIndexError(index);
+    return lines.at(index);
+}
+
+QString XFBareName(const QString& path) {
+    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
+    return path.mid(cut + 1);
+}
+
+void XFFont::Write(QStringList& lines) const {
+    lines << QStringLiteral("Fontname=") + Name << QStringLiteral("Fontcolor=") + QString::number(Color)
+          << QStringLiteral("Fontheight=") + QString::number(Height);
+    if (Bold)
+        lines << QStringLiteral("Fontstyle=Bold");
+    if (Italic)
+        lines << QStringLiteral("Fontstyle=Italic");
+    if (Underline)
+        lines << QStringLiteral("Fontstyle=Underline");
+    if (StrikeOut)
+        lines << QStringLiteral("Fontstyle=StrikeOut");
+}
+
+bool XFFont::Read(const QString& key, const QString& value, bool exactStyles) {
+    if (key == QLatin1String("Fontname")) {
+        Name = value;
+        if (exactStyles)
+            Bold = Italic = Underline = StrikeOut = false;
+    } else if (key == QLatin1String("Fontcolor")) {
+        Color = XFStrToInt(value);
+    } else if (key == QLatin1String("Fontheight")) {
+        Height = XFStrToInt(value);
+    } else if (key == QLatin1String("Fontstyle")) {
+        if (value == QLatin1String("Bold"))
+            Bold = true;
+        else if (value == QLatin1String("Italic"))
+            Italic = true;
+        else if (value == QLatin1String("Underline"))
+            Underline = true;
+        else if (value == QLatin1String("StrikeOut"))
+            StrikeOut = true;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+TXFFel::~TXFFel() {
+    PlaceOn(nullptr);
+    for (TXFFel* child : std::as_const(m_children))
+        child->m_holder = nullptr;
+}
+
+void TXFFel::WriteState(QStringList&, int) const {}
+
+void TXFFel::ReadObject(const QStringList& lines, qsizetype& index, int mode) {
+    for (;;) {
+        ++index;
+        const QString& line = XFLineAt(lines, index);
+        if (line == QLatin1String("end"))
+            return;
+        ReadProperty(line, mode);
+    }
+}
+
+void TXFFel::ReadProperty(const QString&, int) {}
+void TXFFel::WriteStructure(QStringList&) const {}
+void TXFFel::WriteObject(QStringList&, int, bool) const {}
+
+void TXFFel::PlaceOn(TXFFel* holder) {
+    if (m_holder)
+        m_holder->m_children.removeOne(this);
+    m_holder = holder;
+    if (holder)
+        holder->m_children.append(this);
+}
+
+void TXFFel::BringToFront() {
+    if (m_holder) {
+        m_holder->m_children.removeOne(this);
+        m_holder->m_children.append(this);
+    }
+}
+
+int TXFFel::ZOrder() const {
+    return m_holder ? int(m_holder->m_children.indexOf(const_cast<TXFFel*>(this))) : -1;
+}
+
+void TXFState::WriteState(QStringList& lines, int) const {
+    lines << QStringLiteral("Object=State") << QStringLiteral("Name=") + Name;
+    lines += Snapshot;
+    lines << QStringLiteral("endState");
+}
+
+void TXFState::ReadObject(const QStringList& lines, qsizetype& index, int) {
+    for (;;) {
+        ++index;
+        const QString& line = XFLineAt(lines, index);
+        if (line == QLatin1String("endState"))
+            return;
+        Snapshot << line;
+    }
+}
+
+void TXFState::RemoveObject(const QString& name) {
+    RemoveObjectBlock(Snapshot, name);
+}
+
+void TXFState::RenameReferences(const QString& oldName, const QString& newName) {
+    static const QString keys[] = {QStringLiteral("Name="), QStringLiteral("Target="), QStringLiteral("Parameter=")};
+    for (QString& line : Snapshot) {
+        for (const QString& key : keys) {
+            if (line.size() == key.size() + oldName.size() && line.startsWith(key) && line.endsWith(oldName)) {
+                line = key + newName;
+                break;
+            }
+        }
+    }
+}
+
+void RemoveObjectBlock(QStringList& lines, const QString& name) {
+    // First find every block and its end, so that an unterminated block changes nothing.
+    QList<std::pair<qsizetype, qsizetype>> blocks; // first line, one past the last
+    qsizetype i = 0;
+    while (i < lines.size() - 1) {
+        if (GetKey(lines.at(i)) == QLatin1String("Object") && GetValue(lines.at(i + 1)) == name) {
+            int depth = 0;
+            qsizetype j = i;
+            do {
+                if (j >= lines.size())
+                    XFIndexError(j);
+                if (GetKey(lines.at(j)) == QLatin1String("Object"))
+                    ++depth;
+                else if (lines.at(j).trimmed() == QLatin1String("end"))
+                    --depth;
+                ++j;
+            } while (depth != 0);
+            blocks.append({i, j});
+            i = j;
+        } else {
+            ++i;
+        }
+    }
+    if (blocks.isEmpty())
+        return;
+    QStringList kept;
+    kept.reserve(lines.size());
+    qsizetype from = 0;
+    for (const auto& [first, last] : blocks) {
+        kept += lines.mid(from, first - from);
+        from = last;
+    }
+    kept += lines.mid(from);
+    lines = std::move(kept);
+}
+
+QString XFPathList::GetFileName(qsizetype n) const {
+    check(n);
+    return m_paths.at(n);
+}
+
+qsizetype XFPathList::IndexOf(const QString& path) const {
+    for (qsizetype i = 0; i < m_paths.size(); ++i) {
+        if (m_paths.at(i).compare(path, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+void XFPathList::Delete(qsizetype n) {
+    check(n);
+    m_paths.removeAt(n);
+    m_names.removeAt(n);
+}
+
+void XFPathList::append(const QString& path, const QString& name) {
+    if (IndexOf(path) < 0) {
+        m_paths << path;
+        m_names << name;
+    }
+}
+
+void XFPathList::check(qsizetype n) const {
+    if (n < 0 || n >= m_paths.size())
+        XFIndexError(n);
+}
+
+QImage TXFBitmaps::Add(const QString& path) {
+    append(path, XFBareName(path));
+    return MediaCache().GetBitmap(path);
+}
+
+QImage TXFBitmaps::GetBitmap(qsizetype n) const {
+    return MediaCache().GetBitmap(GetFileName(n));
+}
+
+TXFSounds::TXFSounds() {
+    Add(kNoSound);
+}
+
+void TXFSounds::Add(const QString& path) {
+    append(path, path == kNoSound ? path : XFBareName(path));
+}
+
+} // namespace kit
