@@ -273,7 +273,6 @@ void Emails_ShowCorrupted() {
 
 bool Emails_Load(Email& email, const QString& programFolder, const QString& accountFolder, const QString& stem,
                  std::int64_t offset) {
-    Email_FreeContents(email);
     Email_Clear(email);
     email.modified = 0;
     const QString path = Emails_BoxPath(programFolder, accountFolder, stem);

@@ -93,9 +93,6 @@ struct Email {
     QList<TextMark> searchHits;
 };
 
-// The bytes of an empty record: 100 at version 2000, 96 at version 1000.
-inline constexpr qsizetype kEmptyEmailRecordBytes = 100;
-
 // A text field of a record longer than this is damage, not a message.
 inline constexpr qsizetype kMaxEmailTextBytes = 64 * 1024 * 1024;
 

@@ -214,15 +214,22 @@ IndexRead Mailbox_ReadIndex(Mailbox& mailbox, const QString& path, std::int32_t 
         refuse(mailbox);
         return IndexRead::Damaged;
     }
-    const QByteArray block = file.read(qint64(count) * MailboxIcon::kSize);
-    if (block.size() != qsizetype(count) * MailboxIcon::kSize) {
-        refuse(mailbox);
-        return IndexRead::Damaged;
-    }
     mailbox.icons.reserve(std::size_t(count) + 1);
     mailbox.icons.resize(std::size_t(count));
-    for (std::int32_t i = 0; i < count; ++i)
-        MailboxIcon_Read(block.constData() + qsizetype(i) * MailboxIcon::kSize, mailbox.icons[std::size_t(i)]);
+    // In blocks that stay in the cache while they are decoded, rather than one copy of the whole index.
+    constexpr std::int32_t kIconsPerBlock = 1024;
+    QByteArray block(qsizetype(kIconsPerBlock) * MailboxIcon::kSize, Qt::Uninitialized);
+    for (std::int32_t first = 0; first < count; first += kIconsPerBlock) {
+        const std::int32_t n = std::min(kIconsPerBlock, count - first);
+        const qint64 bytes = qint64(n) * MailboxIcon::kSize;
+        if (file.read(block.data(), bytes) != bytes) {
+            refuse(mailbox);
+            return IndexRead::Damaged;
+        }
+        for (std::int32_t i = 0; i < n; ++i)
+            MailboxIcon_Read(block.constData() + qsizetype(i) * MailboxIcon::kSize,
+                             mailbox.icons[std::size_t(first + i)]);
+    }
     const std::int32_t selected = int32At(head, 12);
     mailbox.selected = selected >= 0 && selected < count ? selected : -1;
     mailbox.markedCount = int32At(head, 16);

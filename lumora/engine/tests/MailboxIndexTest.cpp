@@ -1,5 +1,7 @@
 #include "MailboxFixtures.h"
 
+#include "lumora/engine/MailboxOps.h"
+
 #include <QFileInfo>
 
 using namespace lumora;
@@ -128,6 +130,10 @@ emit(b'\x04\0')
         EXPECT_TRUE(boxes[0].text.startsWith("Sorry, but the email database file has become corrupted."));
         boxes.clear();
         EXPECT_EQ(Mailbox_SaveIndex(m, program, user, "In"), 0);
+        // Nothing is stored into it either.
+        Email e = makeEmail("new", 1);
+        EXPECT_FALSE(Mailbox_StoreEmail(program, user, e, makeIcon(e, 1), "In", 0));
+        boxes.clear();
         EXPECT_EQ(readFile(box("In")), images[k]);
     }
 }
