@@ -1,9 +1,11 @@
 #include "MailboxFixtures.h"
 
+#include "lumora/engine/Accounts.h"
 #include "lumora/engine/AddressBook.h"
 #include "lumora/engine/Arrangement.h"
 #include "lumora/engine/DateTimes.h"
 #include "lumora/engine/MailboxOps.h"
+#include "lumora/engine/MailboxSource.h"
 #include "lumora/engine/MailboxView.h"
 
 #include "platform/Random.h"
@@ -477,4 +479,37 @@ TEST_F(MailboxOpsTest, OpeningAFolderFinishesFlightsAndTakesPicturesFromTheAddre
     EXPECT_EQ(current.icons[0].pictureColumn, 3);
     EXPECT_EQ(current.icons[0].pictureRow, 8);
     EXPECT_EQ(current.hasPendingDismissals, 0);
+}
+
+TEST_F(MailboxOpsTest, TheAddressBookCountsEmailsPerPersonFromTheFolders) {
+    ASSERT_EQ(UserSettings_Save(user, program, "Main"), 1);
+    auto book = AddressBook_Create();
+    PersonTexts ann, bob;
+    ann.name = "Ann";
+    ann.emailAddress = "Sender@Example.org";
+    bob.name = "Bob";
+    bob.emailAddress = "bob@example.org";
+    AddressBook_AddPerson(*book, ann, 0, 0, "", 0);
+    AddressBook_AddPerson(*book, bob, 0, 0, "", 0);
+    ASSERT_EQ(AddressBook_Save(*book, program, "Main"), 1);
+
+    store("In", "from ann");
+    store("Junk", "junk from ann");
+    Email sent = makeEmail("to bob", kNow, 0);
+    sent.recipients = {{"Bob", "BOB@example.org"}, {"Cy", "cy@example.org"}};
+    ASSERT_TRUE(Mailbox_StoreEmail(program, user, sent, makeIcon(sent, 3), "Out", 1));
+    ASSERT_TRUE(Mailbox_StoreEmail(program, user, sent, makeIcon(sent, 3), "Done", 1));
+    Mailbox done = index("Done");
+    done.icons[0].deleted = 1; // deleted icons count too
+    Mailbox_SaveIndex(done, program, user, "Done");
+
+    AccountList accounts;
+    accounts.accounts.append(Account{"Main", "Main", "", {}});
+    MailboxFileSource source;
+    AddressBook_CountEmailsPerPerson(1, accounts, program, source);
+    ASSERT_EQ(AddressBook_Load(book, program, "Main"), 3000);
+    EXPECT_EQ(book->people[0].emailsReceived, 1);
+    EXPECT_EQ(book->people[0].emailsSent, 0);
+    EXPECT_EQ(book->people[1].emailsSent, 2);
+    EXPECT_TRUE(boxes.isEmpty());
 }
