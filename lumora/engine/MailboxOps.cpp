@@ -146,6 +146,11 @@ void Mailbox_SaveCurrentEmail(MailboxView& view) {
         Mailbox_SaveCurrentIndex(view);
         return;
     }
+    // The index is read anew; what the window keeps about it stays.
+    target.hasUnreadOrDrafts = current.hasUnreadOrDrafts;
+    target.sending = current.sending;
+    target.hasPendingDismissals = current.hasPendingDismissals;
+    target.iconsDragged = current.iconsDragged;
     current = std::move(target);
     Mailbox_ArrangeIcons(nullptr, current, view.clientWidth, view.clientHeight, view.user->iconSortOrder,
                          view.user->newestOnRight);
@@ -206,12 +211,12 @@ void Mailbox_DismissMarked(MailboxView& view, int targetFolderIndex) {
             copy.junkScore = 0;
         if (!Mailbox_StoreEmail(view.programFolder, *view.user, email, copy, targetStem, 1))
             continue;
-        if (fromJunk)
+        if (fromJunk) {
             view.hooks->learnJunk(email, false);
-        else if (toJunk)
-            view.hooks->learnJunk(email, true);
-        if (fromJunk)
             icon.junkScore = 0;
+        } else if (toJunk) {
+            view.hooks->learnJunk(email, true);
+        }
         moved.append(icon.id);
         icon.deleted = 1;
         Mailbox_SaveCurrentIndex(view);
