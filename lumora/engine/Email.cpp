@@ -11,6 +11,7 @@
 #include <QIODevice>
 #include <QtEndian>
 
+#include <algorithm>
 #include <limits>
 
 namespace lumora {
@@ -288,13 +289,24 @@ bool Emails_Load(Email& email, const QString& programFolder, const QString& acco
     return true;
 }
 
+bool Email_FitsRecord(const Email& email) {
+    QList<const QString*> texts{&email.body,        &email.subject,        &email.senderName, &email.senderAddress,
+                                &email.replyToName, &email.replyToAddress, &email.mailer,     &email.headerText};
+    for (const EmailRecipient& r : email.recipients)
+        texts << &r.name << &r.address;
+    for (const EmailAttachment& a : email.attachments)
+        texts << &a.fileName << &a.folder;
+    return std::all_of(texts.begin(), texts.end(), [](const QString* t) { return t->size() <= kMaxEmailTextBytes; });
+}
+
 std::int32_t Emails_Save(Email& email, const QString& programFolder, const QString& accountFolder, const QString& stem,
                          std::int64_t offset) {
     const QString path = Emails_BoxPath(programFolder, accountFolder, stem);
     QFile file(path);
-    const QByteArray bytes = Email_Serialize(email);
-    // A record must stay addressable by the index's int32 offsets.
-    const bool fits = offset >= 0 && offset + bytes.size() <= std::numeric_limits<std::int32_t>::max();
+    const QByteArray bytes = Email_FitsRecord(email) ? Email_Serialize(email) : QByteArray();
+    // A record must stay addressable by the index's int32 offsets, and readable again.
+    const bool fits =
+        !bytes.isEmpty() && offset >= 0 && offset + bytes.size() <= std::numeric_limits<std::int32_t>::max();
     if (path.isEmpty() || !fits || !file.open(QIODevice::ReadWrite) || !file.seek(offset) ||
         file.write(bytes) != bytes.size() || !file.flush()) {
         showMessage(QStringLiteral("Emails_Save() couldn't save:"), path, MessageIcon::Warning);

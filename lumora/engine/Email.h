@@ -128,6 +128,9 @@ bool Email_ReadRecord(QIODevice& device, Email& email);
 // store never points a read or a write outside the account's folder.
 QString Emails_BoxPath(const QString& programFolder, const QString& accountFolder, const QString& stem);
 
+// False when a text is longer than a record may hold (such a record would not read back).
+bool Email_FitsRecord(const Email& email);
+
 // Reads the record at byte `offset` of the folder's ".box"; `modified` becomes 0. A file that cannot be
 // opened gives the "Emails_Load() couldn't find:" box, a damaged record the corruption box; both leave
 // the Email cleared and return false.
@@ -136,7 +139,8 @@ bool Emails_Load(Email& email, const QString& programFolder, const QString& acco
 
 // Writes the record at byte `offset` (the file is created when missing and never shortened) and returns
 // the bytes written; `modified` becomes 0. 0 and the "Emails_Save() couldn't save:" box when the file
-// cannot be opened or the record cannot be written whole (then `modified` stays).
+// cannot be opened, the Email does not fit a record, or the record cannot be written whole (then
+// `modified` stays).
 std::int32_t Emails_Save(Email& email, const QString& programFolder, const QString& accountFolder, const QString& stem,
                          std::int64_t offset);
 

@@ -213,3 +213,16 @@ TEST_F(EmailTest, AMissingFileOrAnUnwritableOneShowsItsBoxWithThePath) {
     EXPECT_EQ(Emails_Save(e, program, "Main", "../Escape", 4), 0);
     EXPECT_FALSE(QFile::exists(program + "/Accounts/Escape.box"));
 }
+
+// A text past the cap of what a record may hold is refused on saving, as it would be on reading.
+TEST_F(EmailTest, AnEmailTooLargeToReadBackIsNotWritten) {
+    Email e;
+    Email_Clear(e);
+    e.headerText = QString(kMaxEmailTextBytes + 1, 'h');
+    EXPECT_FALSE(Email_FitsRecord(e));
+    EXPECT_EQ(Emails_Save(e, program, "Main", "In", 4), 0);
+    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_EQ(readFile(box()).size(), 0);
+    e.headerText.resize(kMaxEmailTextBytes);
+    EXPECT_TRUE(Email_FitsRecord(e));
+}
