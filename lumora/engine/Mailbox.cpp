@@ -1,0 +1,457 @@
+#include "lumora/engine/Mailbox.h"
+
+#include "lumora/engine/Email.h"
+#include "lumora/engine/MessageSink.h"
+#include "lumora/engine/Settings.h"
+
+#include "platform/Cp1252.h"
+
+#include <QFile>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstring>
+
+namespace lumora {
+
+namespace {
+
+template <std::size_t N> QString fieldText(const std::array<char, N>& field) {
+    const auto* end = static_cast<const char*>(std::memchr(field.data(), 0, N));
+    return platform::cp1252::decode(QByteArrayView(field.data(), end ? end - field.data() : qsizetype(N)));
+}
+
+template <std::size_t N> void setFieldText(std::array<char, N>& field, const QString& text) {
+    const QByteArray raw = platform::cp1252::encode(text).left(qsizetype(N) - 1);
+    field.fill(0);
+    std::memcpy(field.data(), raw.constData(), std::size_t(raw.size()));
+}
+
+std::int32_t int32At(const char* p, qsizetype offset) {
+    return qFromLittleEndian<std::int32_t>(p + offset);
+}
+
+std::int64_t int64At(const char* p, qsizetype offset) {
+    return qFromLittleEndian<std::int64_t>(p + offset);
+}
+
+void putInt32(char* p, qsizetype offset, std::int32_t v) {
+    qToLittleEndian<std::int32_t>(v, p + offset);
+}
+
+void putInt64(char* p, qsizetype offset, std::int64_t v) {
+    qToLittleEndian<std::int64_t>(v, p + offset);
+}
+
+// The int32 fields of an icon from offset 0 to 76, in file order.
+constexpr std::int32_t MailboxIcon::*kLeadingInts[] = {
+    &MailboxIcon::id,         &MailboxIcon::deleted,   &MailboxIcon::recordOffset,   &MailboxIcon::recordSize,
+    &MailboxIcon::dragged,    &MailboxIcon::marked,    &MailboxIcon::received,       &MailboxIcon::state,
+    &MailboxIcon::x,          &MailboxIcon::y,         &MailboxIcon::drawX,          &MailboxIcon::drawY,
+    &MailboxIcon::column,     &MailboxIcon::row,       &MailboxIcon::slot,           &MailboxIcon::pictureColumn,
+    &MailboxIcon::pictureRow, &MailboxIcon::junkScore, &MailboxIcon::recipientCount, &MailboxIcon::attachmentCount};
+constexpr qsizetype kNameOffset = 80;
+constexpr qsizetype kAddressOffset = 128;
+constexpr qsizetype kSubjectOffset = 192;
+constexpr qsizetype kDateOffset = 320;
+constexpr std::int32_t MailboxIcon::*kTrailingInts[] = {&MailboxIcon::sourceFolderId, &MailboxIcon::dismissTarget,
+                                                        &MailboxIcon::shrinkStep, &MailboxIcon::flightDone};
+constexpr qsizetype kTrailingOffset = 344;
+constexpr qsizetype kReservedOffset = 360;
+
+void showSecurityWarning() {
+    showMessage(QStringLiteral("Lumora"),
+                QStringLiteral("Security warning:\n\n      This mailbox does not belong to this user!"),
+                MessageIcon::Warning);
+}
+
+// The mailbox stays empty and is never written: what is in the file is kept for the user to rescue.
+void refuse(Mailbox& mailbox) {
+    mailbox.icons.clear();
+    mailbox.selected = -1;
+    mailbox.markedCount = -1;
+    mailbox.readOnly = true;
+}
+
+// undeleted icon index per slot (the first one in index order), for searches that walk slots.
+std::vector<int> iconsBySlot(const Mailbox& mailbox) {
+    std::vector<int> bySlot(std::size_t(mailbox.count()), -1);
+    for (int i = 0; i < mailbox.count(); ++i) {
+        const MailboxIcon& icon = mailbox.icons[std::size_t(i)];
+        if (!icon.deleted && icon.slot >= 0 && icon.slot < mailbox.count() && bySlot[std::size_t(icon.slot)] < 0)
+            bySlot[std::size_t(icon.slot)] = i;
+    }
+    return bySlot;
+}
+
+bool validIndex(const Mailbox& mailbox, int index) {
+    return index >= 0 && index < mailbox.count();
+}
+
+template <class Pred> int countIcons(const Mailbox& mailbox, Pred pred) {
+    return int(std::count_if(mailbox.icons.begin(), mailbox.icons.end(),
+                             [&](const MailboxIcon& icon) { return !icon.deleted && pred(icon); }));
+}
+
+} // namespace
+
+QString MailboxIcon::name() const {
+    return fieldText(nameBytes);
+}
+
+QString MailboxIcon::address() const {
+    return fieldText(addressBytes);
+}
+
+QString MailboxIcon::subject() const {
+    return fieldText(subjectBytes);
+}
+
+void MailboxIcon::setName(const QString& text) {
+    setFieldText(nameBytes, text);
+}
+
+void MailboxIcon::setAddress(const QString& text) {
+    setFieldText(addressBytes, text);
+}
+
+void MailboxIcon::setSubject(const QString& text) {
+    setFieldText(subjectBytes, text);
+}
+
+void MailboxIcon_Read(const char* bytes, MailboxIcon& icon) {
+    qsizetype offset = 0;
+    for (auto member : kLeadingInts) {
+        icon.*member = int32At(bytes, offset);
+        offset += 4;
+    }
+    std::memcpy(icon.nameBytes.data(), bytes + kNameOffset, icon.nameBytes.size());
+    std::memcpy(icon.addressBytes.data(), bytes + kAddressOffset, icon.addressBytes.size());
+    std::memcpy(icon.subjectBytes.data(), bytes + kSubjectOffset, icon.subjectBytes.size());
+    icon.date = int64At(bytes, kDateOffset);
+    icon.receivedTime = int64At(bytes, kDateOffset + 8);
+    icon.createdTime = int64At(bytes, kDateOffset + 16);
+    offset = kTrailingOffset;
+    for (auto member : kTrailingInts) {
+        icon.*member = int32At(bytes, offset);
+        offset += 4;
+    }
+}
+
+void MailboxIcon_Write(const MailboxIcon& icon, char* bytes) {
+    qsizetype offset = 0;
+    for (auto member : kLeadingInts) {
+        putInt32(bytes, offset, icon.*member);
+        offset += 4;
+    }
+    std::memcpy(bytes + kNameOffset, icon.nameBytes.data(), icon.nameBytes.size());
+    std::memcpy(bytes + kAddressOffset, icon.addressBytes.data(), icon.addressBytes.size());
+    std::memcpy(bytes + kSubjectOffset, icon.subjectBytes.data(), icon.subjectBytes.size());
+    putInt64(bytes, kDateOffset, icon.date);
+    putInt64(bytes, kDateOffset + 8, icon.receivedTime);
+    putInt64(bytes, kDateOffset + 16, icon.createdTime);
+    offset = kTrailingOffset;
+    for (auto member : kTrailingInts) {
+        putInt32(bytes, offset, icon.*member);
+        offset += 4;
+    }
+    std::memset(bytes + kReservedOffset, 0, std::size_t(MailboxIcon::kSize - kReservedOffset));
+}
+
+std::unique_ptr<Mailbox> Mailbox_Create(std::int32_t ownerId) {
+    auto mailbox = std::make_unique<Mailbox>();
+    mailbox->ownerId = ownerId;
+    return mailbox;
+}
+
+void Mailbox_Destroy(std::unique_ptr<Mailbox>& holder) {
+    holder.reset();
+}
+
+void Mailbox_Clear(Mailbox& mailbox) {
+    mailbox.icons.clear();
+    mailbox.labels.clear();
+    mailbox.ownerId = 0;
+    mailbox.selected = 0;
+    mailbox.markedCount = 0;
+}
+
+IndexRead Mailbox_ReadIndex(Mailbox& mailbox, const QString& path, std::int32_t ownerId) {
+    Mailbox_Clear(mailbox);
+    mailbox.readOnly = false;
+    mailbox.ownerId = ownerId;
+    mailbox.selected = -1;
+    mailbox.markedCount = -1;
+    mailbox.indexOffset = 4;
+    QFile file(path);
+    if (path.isEmpty()) {
+        refuse(mailbox);
+        return IndexRead::Unopenable;
+    }
+    if (!file.exists())
+        return IndexRead::Missing;
+    if (!file.open(QIODevice::ReadOnly)) {
+        refuse(mailbox);
+        return IndexRead::Unopenable;
+    }
+    const qint64 size = file.size();
+    char head[kIndexHeaderBytes];
+    std::int32_t offset = 0;
+    if (file.read(head, 4) == 4)
+        offset = int32At(head, 0);
+    if (offset < 4 || qint64(offset) + kIndexHeaderBytes > size || !file.seek(offset) ||
+        file.read(head, kIndexHeaderBytes) != kIndexHeaderBytes) {
+        refuse(mailbox);
+        return IndexRead::Damaged;
+    }
+    mailbox.indexOffset = offset;
+    if (int32At(head, 4) != ownerId) {
+        refuse(mailbox);
+        return IndexRead::OtherOwner;
+    }
+    const std::int32_t count = int32At(head, 8);
+    if (count < 0 || qint64(count) > (size - offset - kIndexHeaderBytes) / MailboxIcon::kSize) {
+        refuse(mailbox);
+        return IndexRead::Damaged;
+    }
+    const QByteArray block = file.read(qint64(count) * MailboxIcon::kSize);
+    if (block.size() != qsizetype(count) * MailboxIcon::kSize) {
+        refuse(mailbox);
+        return IndexRead::Damaged;
+    }
+    mailbox.icons.reserve(std::size_t(count) + 1);
+    mailbox.icons.resize(std::size_t(count));
+    for (std::int32_t i = 0; i < count; ++i)
+        MailboxIcon_Read(block.constData() + qsizetype(i) * MailboxIcon::kSize, mailbox.icons[std::size_t(i)]);
+    const std::int32_t selected = int32At(head, 12);
+    mailbox.selected = selected >= 0 && selected < count ? selected : -1;
+    mailbox.markedCount = int32At(head, 16);
+    return IndexRead::Read;
+}
+
+int Mailbox_LoadIndex(Mailbox& mailbox, const QString& programFolder, const UserSettings& user, const QString& stem) {
+    const QString path = Emails_BoxPath(programFolder, user.accountFolder, stem);
+    switch (Mailbox_ReadIndex(mailbox, path, user.ownerId)) {
+    case IndexRead::Missing:
+        mailbox.icons.reserve(1);
+        Mailbox_SaveIndex(mailbox, programFolder, user, stem);
+        return 0;
+    case IndexRead::Unopenable:
+        if (!path.isEmpty())
+            showMessage(QStringLiteral("Couldn't find"), path, MessageIcon::Warning);
+        return 1;
+    case IndexRead::Damaged:
+        Emails_ShowCorrupted();
+        return 1;
+    case IndexRead::OtherOwner:
+        showSecurityWarning();
+        return 1;
+    case IndexRead::Read:
+        break;
+    }
+    return 1;
+}
+
+QByteArray Mailbox_SerializeIndex(const Mailbox& mailbox) {
+    QByteArray block(kIndexHeaderBytes + qsizetype(mailbox.count()) * MailboxIcon::kSize, Qt::Uninitialized);
+    char* p = block.data();
+    putInt32(p, 0, kIndexVersion);
+    putInt32(p, 4, mailbox.ownerId);
+    putInt32(p, 8, mailbox.count());
+    putInt32(p, 12, mailbox.selected);
+    putInt32(p, 16, mailbox.markedCount);
+    for (std::int32_t i = 0; i < mailbox.count(); ++i)
+        MailboxIcon_Write(mailbox.icons[std::size_t(i)], p + kIndexHeaderBytes + qsizetype(i) * MailboxIcon::kSize);
+    return block;
+}
+
+int Mailbox_SaveIndex(Mailbox& mailbox, const QString& programFolder, const UserSettings& user, const QString& stem) {
+    if (mailbox.readOnly)
+        return 0;
+    const QString path = Emails_BoxPath(programFolder, user.accountFolder, stem);
+    const QByteArray block = Mailbox_SerializeIndex(mailbox);
+    char head[4];
+    putInt32(head, 0, mailbox.indexOffset);
+    QFile file(path);
+    // The index first and its offset last: until the offset is written the file names the old index.
+    const bool written = !path.isEmpty() && qint64(mailbox.indexOffset) + block.size() <= kMaxBoxBytes &&
+                         file.open(QIODevice::ReadWrite) && file.seek(mailbox.indexOffset) &&
+                         file.write(block) == block.size() && file.flush() && file.seek(0) &&
+                         file.write(head, 4) == 4 && file.flush();
+    if (!written) {
+        showCouldntSave(path);
+        return 0;
+    }
+    return 1;
+}
+
+void Mailbox_AddIcon(Mailbox& mailbox, const MailboxIcon& icon, std::int32_t sourceFolderId) {
+    MailboxIcon copy = icon;
+    copy.dragged = 0;
+    copy.marked = 0;
+    copy.dismissTarget = -1;
+    copy.sourceFolderId = sourceFolderId;
+    mailbox.icons.push_back(copy);
+}
+
+int Mailbox_FindById(const Mailbox& mailbox, std::int32_t id) {
+    if (id == -1)
+        return -1;
+    for (int i = 0; i < mailbox.count(); ++i)
+        if (!mailbox.icons[std::size_t(i)].deleted && mailbox.icons[std::size_t(i)].id == id)
+            return i;
+    return -1;
+}
+
+int Mailbox_FindLastById(const Mailbox& mailbox, std::int32_t id) {
+    if (id == -1)
+        return -1;
+    for (int i = mailbox.count() - 1; i >= 0; --i)
+        if (mailbox.icons[std::size_t(i)].id == id)
+            return i;
+    return -1;
+}
+
+int Mailbox_FindBySlot(const Mailbox& mailbox, std::int32_t slot) {
+    for (int i = 0; i < mailbox.count(); ++i)
+        if (!mailbox.icons[std::size_t(i)].deleted && mailbox.icons[std::size_t(i)].slot == slot)
+            return i;
+    return -1;
+}
+
+int Mailbox_FindNextToSend(const Mailbox& mailbox) {
+    for (int i = 0; i < mailbox.count(); ++i) {
+        const MailboxIcon& icon = mailbox.icons[std::size_t(i)];
+        if (!icon.deleted && (icon.state == kStateQueued || icon.state == kStateSending))
+            return i;
+    }
+    return -1;
+}
+
+int Mailbox_FindAdjacentUnread(const Mailbox& mailbox, int index, int direction) {
+    if (mailbox.count() < 2 || !validIndex(mailbox, index))
+        return index;
+    const std::int32_t from = mailbox.icons[std::size_t(index)].slot;
+    int near = -1;
+    int wrap = -1;
+    for (int i = 0; i < mailbox.count(); ++i) {
+        const MailboxIcon& icon = mailbox.icons[std::size_t(i)];
+        if (icon.deleted || icon.state != kStateUnread)
+            continue;
+        const auto slotOf = [&](int j) { return mailbox.icons[std::size_t(j)].slot; };
+        if (direction == 0) {
+            if (icon.slot < from && (near < 0 || icon.slot > slotOf(near)))
+                near = i;
+            if (wrap < 0 || icon.slot > slotOf(wrap))
+                wrap = i;
+        } else {
+            if (icon.slot > from && (near < 0 || icon.slot < slotOf(near)))
+                near = i;
+            if (wrap < 0 || icon.slot < slotOf(wrap))
+                wrap = i;
+        }
+    }
+    if (near >= 0)
+        return near;
+    return wrap >= 0 ? wrap : index;
+}
+
+int Mailbox_FindNextUnmarked(const Mailbox& mailbox, int direction) {
+    if (!validIndex(mailbox, mailbox.selected))
+        return -1;
+    const int s = mailbox.icons[std::size_t(mailbox.selected)].slot;
+    const std::vector<int> bySlot = iconsBySlot(mailbox);
+    const auto unmarked = [&](int slot) {
+        const int i = bySlot[std::size_t(slot)];
+        return i >= 0 && !mailbox.icons[std::size_t(i)].marked;
+    };
+    const auto up = [&]() {
+        for (int slot = std::max(s + 1, 0); slot < mailbox.count(); ++slot)
+            if (unmarked(slot))
+                return slot;
+        return -1;
+    };
+    const auto down = [&]() {
+        for (int slot = std::min(s - 1, mailbox.count() - 1); slot >= 0; --slot)
+            if (unmarked(slot))
+                return slot;
+        return -1;
+    };
+    int found = direction != 0 ? up() : down();
+    if (found < 0)
+        found = direction != 0 ? down() : up();
+    return found >= 0 ? found : s;
+}
+
+int Mailbox_HitTestIcon(const Mailbox& mailbox, std::int32_t point, std::int32_t scrollPosition) {
+    const int fx = std::int16_t(point & 0xFFFF) + scrollPosition - 6;
+    const int fy = std::int16_t(std::uint32_t(point) >> 16) - 28;
+    for (int i = 0; i < mailbox.count(); ++i) {
+        const MailboxIcon& icon = mailbox.icons[std::size_t(i)];
+        if (!icon.deleted && icon.x - 38 < fx && fx < icon.x + 38 && icon.y - 18 < fy && fy < icon.y + 39)
+            return i;
+    }
+    return -1;
+}
+
+int Mailbox_MoveSelection(Mailbox& mailbox, int columnStep, int slotStep, int rows, int clearMarks) {
+    if (!validIndex(mailbox, mailbox.selected))
+        return -1;
+    const MailboxIcon& from = mailbox.icons[std::size_t(mailbox.selected)];
+    int found = -1;
+    if (slotStep != 0) {
+        const int slot = std::clamp(from.slot + slotStep, 0, std::max(mailbox.count() - 1, 0));
+        found = Mailbox_FindBySlot(mailbox, slot);
+    } else {
+        int column = from.column + columnStep;
+        int row = from.row;
+        if (row >= rows) {
+            column += 1;
+            row = 0;
+        } else if (row < 0) {
+            column -= 1;
+            row = rows - 1;
+        }
+        for (int i = 0; i < mailbox.count() && found < 0; ++i) {
+            const MailboxIcon& icon = mailbox.icons[std::size_t(i)];
+            if (!icon.deleted && icon.column == column && icon.row == row)
+                found = i;
+        }
+    }
+    if (found >= 0 && clearMarks == 1)
+        for (MailboxIcon& icon : mailbox.icons)
+            icon.marked = 0;
+    return found;
+}
+
+int Mailbox_HasUnreadOrDrafts(const Mailbox& mailbox) {
+    return countIcons(mailbox, [](const MailboxIcon& i) { return i.state == kStateUnread || i.state == kStateWriting; })
+               ? 1
+               : 0;
+}
+
+int Mailbox_IsSending(const Mailbox& mailbox) {
+    return countIcons(mailbox, [](const MailboxIcon& i) { return i.state == kStateSending; }) ? 1 : 0;
+}
+
+int Mailbox_HasPendingDismissals(const Mailbox& mailbox) {
+    return countIcons(mailbox, [](const MailboxIcon& i) { return i.dismissTarget != -1; }) ? 1 : 0;
+}
+
+int Mailbox_CountUnread(const Mailbox& mailbox) {
+    return countIcons(mailbox, [](const MailboxIcon& i) { return i.state == kStateUnread; });
+}
+
+int Mailbox_CountQueued(const Mailbox& mailbox) {
+    return countIcons(mailbox, [](const MailboxIcon& i) { return i.state == kStateQueued; });
+}
+
+int Mailbox_CountDrafts(const Mailbox& mailbox) {
+    return countIcons(mailbox, [](const MailboxIcon& i) { return i.state == kStateWriting; });
+}
+
+int Mailbox_CountMarked(const Mailbox& mailbox) {
+    return countIcons(mailbox, [](const MailboxIcon& i) { return i.marked == 1; });
+}
+
+} // namespace lumora

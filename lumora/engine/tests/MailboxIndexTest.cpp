@@ -1,0 +1,265 @@
+#include "MailboxFixtures.h"
+
+#include <QFileInfo>
+
+using namespace lumora;
+
+namespace {
+
+// An icon written by an independent writer: every field distinct, reserved bytes set (they read as
+// zero when written back).
+const char* kIconPy = R"(
+def icon(id, deleted=0, slot=0, state=100, marked=0, column=0, row=0, x=0, y=0):
+    b = struct.pack('<20i', id, deleted, 4, 100, 0, marked, 1, state, x, y, x, y, column, row, slot, 3, 4, 55, 2, 1)
+    b += b'Ann'.ljust(48, b'\0') + b'ann@example.org'.ljust(64, b'\0') + b'Caf\xe9'.ljust(128, b'\0')
+    b += struct.pack('<qqq', 127000000000000000, 127000000010000000, 0)
+    b += struct.pack('<4i', 0, -1, 0, 0)
+    b += b'\x55' * 32
+    return b
+def index(owner, icons, selected=-1, marked=0):
+    return struct.pack('<5i', 1000, owner, len(icons), selected, marked) + b''.join(icons)
+)";
+
+} // namespace
+
+class MailboxIndexTest : public MailboxTestBase {};
+
+TEST_F(MailboxIndexTest, ANewFolderFileIs24Bytes) {
+    Mailbox m;
+    EXPECT_EQ(Mailbox_LoadIndex(m, program, user, "In"), 0);
+    const QByteArray expected("\x04\0\0\0\xE8\x03\0\0\x15\xCD\x5B\x07\0\0\0\0\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 24);
+    EXPECT_EQ(readFile(box("In")), expected);
+    EXPECT_EQ(m.count(), 0);
+    EXPECT_EQ(m.selected, -1);
+    EXPECT_EQ(m.markedCount, -1);
+    EXPECT_EQ(Mailbox_LoadIndex(m, program, user, "In"), 1);
+    EXPECT_FALSE(m.readOnly);
+}
+
+TEST_F(MailboxIndexTest, IconsReadEveryFieldAndAreWrittenBackWithAZeroTail) {
+    const QByteArray file = pythonBytes(QString(kIconPy) + "emit(struct.pack('<i', 4) + index(123456789, "
+                                                           "[icon(7, slot=1), icon(8, deleted=1)], 0, 1))");
+    writeBytes(box("In"), file);
+    Mailbox m;
+    ASSERT_EQ(Mailbox_LoadIndex(m, program, user, "In"), 1);
+    ASSERT_EQ(m.count(), 2);
+    const MailboxIcon& i = m.icons[0];
+    EXPECT_EQ(i.id, 7);
+    EXPECT_EQ(i.recordOffset, 4);
+    EXPECT_EQ(i.recordSize, 100);
+    EXPECT_EQ(i.received, 1);
+    EXPECT_EQ(i.state, 100);
+    EXPECT_EQ(i.slot, 1);
+    EXPECT_EQ(i.pictureColumn, 3);
+    EXPECT_EQ(i.pictureRow, 4);
+    EXPECT_EQ(i.junkScore, 55);
+    EXPECT_EQ(i.recipientCount, 2);
+    EXPECT_EQ(i.attachmentCount, 1);
+    EXPECT_EQ(i.name(), "Ann");
+    EXPECT_EQ(i.address(), "ann@example.org");
+    EXPECT_EQ(i.subject(), QString::fromUtf8("Café"));
+    EXPECT_EQ(i.date, 127000000000000000LL);
+    EXPECT_EQ(i.receivedTime, 127000000010000000LL);
+    EXPECT_EQ(i.dismissTarget, -1);
+    EXPECT_EQ(m.icons[1].deleted, 1);
+    EXPECT_EQ(m.selected, 0);
+    EXPECT_EQ(m.markedCount, 1);
+    EXPECT_EQ(m.indexOffset, 4);
+
+    ASSERT_EQ(Mailbox_SaveIndex(m, program, user, "In"), 1);
+    QByteArray expected = file;
+    for (int k = 0; k < 2; ++k)
+        expected.replace(4 + 20 + k * 392 + 360, 32, QByteArray(32, '\0'));
+    EXPECT_EQ(readFile(box("In")), expected);
+}
+
+TEST_F(MailboxIndexTest, IconTextsAreCutToTheirFields) {
+    MailboxIcon icon;
+    icon.setName(QString(60, 'n'));
+    icon.setAddress(QString(70, 'a'));
+    icon.setSubject(QString(200, 's'));
+    EXPECT_EQ(icon.name().size(), 47);
+    EXPECT_EQ(icon.address().size(), 63);
+    EXPECT_EQ(icon.subject().size(), 127);
+    icon.setName("Bo");
+    EXPECT_EQ(icon.name(), "Bo");
+}
+
+TEST_F(MailboxIndexTest, AnotherOwnersIndexIsShownEmptyAndNeverWrittenOver) {
+    const QByteArray file = pythonBytes(QString(kIconPy) + "emit(struct.pack('<i', 4) + index(999, [icon(7)], 0))");
+    writeBytes(box("In"), file);
+    Mailbox m;
+    EXPECT_EQ(Mailbox_LoadIndex(m, program, user, "In"), 1);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].title, "Lumora");
+    EXPECT_EQ(boxes[0].text, "Security warning:\n\n      This mailbox does not belong to this user!");
+    EXPECT_EQ(m.count(), 0);
+    EXPECT_EQ(m.selected, -1);
+    EXPECT_EQ(m.markedCount, -1);
+    EXPECT_TRUE(m.readOnly);
+    EXPECT_EQ(Mailbox_SaveIndex(m, program, user, "In"), 0);
+    EXPECT_EQ(readFile(box("In")), file);
+}
+
+// A file of random bytes, one whose offset or count points past its end, or a cut-off index: the
+// corruption box, an empty read-only mailbox, and the file kept as it was.
+TEST_F(MailboxIndexTest, DamagedIndexesReadAsCorruptAndStayUntouched) {
+    const QList<QByteArray> images = pythonImages(QString(kIconPy) + R"(
+import random
+random.seed(7)
+emit(bytes(random.randrange(256) for _ in range(5000)))
+emit(struct.pack('<i', 0x7ffffff0) + index(123456789, []))
+emit(struct.pack('<i', -8) + index(123456789, []))
+emit(struct.pack('<i', 2) + index(123456789, []))
+emit(struct.pack('<i', 4) + struct.pack('<5i', 1000, 123456789, 0x7fffffff, -1, 0))
+emit(struct.pack('<i', 4) + struct.pack('<5i', 1000, 123456789, -3, -1, 0))
+emit(struct.pack('<i', 4) + index(123456789, [icon(1), icon(2)])[:-10])
+emit(b'\x04\0')
+)");
+    ASSERT_EQ(images.size(), 8);
+    for (int k = 0; k < images.size(); ++k) {
+        SCOPED_TRACE(k);
+        writeBytes(box("In"), images[k]);
+        Mailbox m;
+        EXPECT_EQ(Mailbox_LoadIndex(m, program, user, "In"), 1);
+        EXPECT_EQ(m.count(), 0);
+        EXPECT_TRUE(m.readOnly);
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_TRUE(boxes[0].text.startsWith("Sorry, but the email database file has become corrupted."));
+        boxes.clear();
+        EXPECT_EQ(Mailbox_SaveIndex(m, program, user, "In"), 0);
+        EXPECT_EQ(readFile(box("In")), images[k]);
+    }
+}
+
+TEST_F(MailboxIndexTest, AFileThatCannotBeOpenedIsNotReplacedByANewIndex) {
+    ASSERT_TRUE(QDir().mkpath(box("In")));
+    Mailbox m;
+    EXPECT_EQ(Mailbox_LoadIndex(m, program, user, "In"), 1);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].title, "Couldn't find");
+    EXPECT_EQ(boxes[0].text, box("In"));
+    EXPECT_TRUE(m.readOnly);
+    EXPECT_TRUE(QFileInfo(box("In")).isDir());
+}
+
+TEST_F(MailboxIndexTest, AnIndexThatCannotBeWrittenShowsCouldntSave) {
+    Mailbox m;
+    Mailbox_LoadIndex(m, program, user, "In");
+    {
+        ReadOnlyFolder ro(program + "/Accounts/Main");
+        if (!ro.ok())
+            GTEST_SKIP() << "no read-only folders on this file system";
+        m.icons.push_back(MailboxIcon{});
+        EXPECT_EQ(Mailbox_SaveIndex(m, program, user, "In"), 0);
+        EXPECT_TRUE(takeCouldntSaveBox(box("In")));
+    }
+    EXPECT_EQ(readFile(box("In")).size(), 24);
+}
+
+namespace {
+
+// Icons in the given slots (-1: deleted) with the given states and marks.
+Mailbox slotted(std::initializer_list<std::array<int, 3>> icons) {
+    Mailbox m;
+    int id = 1;
+    for (const auto& [slot, state, marked] : icons) {
+        MailboxIcon icon;
+        icon.id = id++;
+        icon.deleted = slot < 0;
+        icon.slot = slot < 0 ? 0 : slot;
+        icon.state = state;
+        icon.marked = marked;
+        m.icons.push_back(icon);
+    }
+    return m;
+}
+
+} // namespace
+
+TEST_F(MailboxIndexTest, AdjacentUnreadWrapsAndStaysWithoutAny) {
+    // index: slot, state, marked
+    const Mailbox m = slotted({{0, 101, 0}, {1, 100, 0}, {2, 101, 0}, {3, 100, 0}, {-1, 100, 0}, {4, 101, 0}});
+    EXPECT_EQ(Mailbox_FindAdjacentUnread(m, 0, 1), 1);
+    EXPECT_EQ(Mailbox_FindAdjacentUnread(m, 1, 1), 3);
+    EXPECT_EQ(Mailbox_FindAdjacentUnread(m, 3, 1), 1); // wraps to the first
+    EXPECT_EQ(Mailbox_FindAdjacentUnread(m, 5, 0), 3);
+    EXPECT_EQ(Mailbox_FindAdjacentUnread(m, 1, 0), 3); // wraps to the last
+    const Mailbox none = slotted({{0, 101, 0}, {1, 101, 0}});
+    EXPECT_EQ(Mailbox_FindAdjacentUnread(none, 1, 1), 1);
+}
+
+TEST_F(MailboxIndexTest, NextUnmarkedLooksOneWayThenTheOther) {
+    Mailbox m = slotted({{0, 101, 0}, {1, 101, 1}, {2, 101, 1}, {3, 101, 1}, {4, 101, 0}});
+    EXPECT_EQ(Mailbox_FindNextUnmarked(m, 1), -1);
+    m.selected = 2;
+    EXPECT_EQ(Mailbox_FindNextUnmarked(m, 1), 4);
+    EXPECT_EQ(Mailbox_FindNextUnmarked(m, 0), 0);
+    m.icons[4].marked = 1;
+    EXPECT_EQ(Mailbox_FindNextUnmarked(m, 1), 0);
+    m.icons[0].marked = 1;
+    EXPECT_EQ(Mailbox_FindNextUnmarked(m, 1), 2); // every other icon marked: its own slot
+}
+
+TEST_F(MailboxIndexTest, HitTestBoundsAreExclusive) {
+    Mailbox m;
+    MailboxIcon icon;
+    icon.x = 122;
+    icon.y = 38;
+    m.icons.push_back(icon);
+    const auto point = [](int x, int y) {
+        return std::int32_t(std::uint32_t(std::uint16_t(x)) | std::uint32_t(y) << 16);
+    };
+    // Field x = client x + scroll - 6, field y = client y - 28.
+    const struct {
+        int x, y, scroll, hit;
+    } cases[] = {{128, 66, 0, 0},       {128 - 37, 66, 0, 0}, {128 - 38, 66, 0, -1}, {128 + 38, 66, 0, -1},
+                 {128 + 37, 66, 0, 0},  {28, 66, 100, 0},     {128, 66 - 18, 0, -1}, {128, 66 + 38, 0, 0},
+                 {128, 66 + 39, 0, -1}, {-5, 66, 0, -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Mailbox_HitTestIcon(m, point(c.x, c.y), c.scroll), c.hit) << c.x << "," << c.y;
+    m.icons[0].deleted = 1;
+    EXPECT_EQ(Mailbox_HitTestIcon(m, point(128, 66), 0), -1);
+}
+
+TEST_F(MailboxIndexTest, MovingTheSelectionBySlotOrColumn) {
+    Mailbox m;
+    // Two columns of three rows.
+    for (int k = 0; k < 6; ++k) {
+        MailboxIcon icon;
+        icon.id = k + 1;
+        icon.slot = k;
+        icon.column = k / 3;
+        icon.row = k % 3;
+        icon.marked = 1;
+        m.icons.push_back(icon);
+    }
+    EXPECT_EQ(Mailbox_MoveSelection(m, 0, 1, 3, 0), -1);
+    m.selected = 1;
+    EXPECT_EQ(Mailbox_MoveSelection(m, 0, 1, 3, 0), 2);
+    EXPECT_EQ(Mailbox_MoveSelection(m, 0, -9, 3, 0), 0);
+    EXPECT_EQ(Mailbox_MoveSelection(m, 1, 0, 3, 0), 4);
+    EXPECT_EQ(Mailbox_MoveSelection(m, -1, 0, 3, 0), -1);
+    EXPECT_EQ(Mailbox_CountMarked(m), 6);
+    EXPECT_EQ(Mailbox_MoveSelection(m, 1, 0, 3, 1), 4);
+    EXPECT_EQ(Mailbox_CountMarked(m), 0);
+}
+
+TEST_F(MailboxIndexTest, LookupsSkipDeletedIconsWhereTheySaySo) {
+    Mailbox m = slotted({{-1, 201, 0}, {1, 203, 0}, {2, 200, 0}, {3, 100, 0}});
+    m.icons[1].id = 1; // the same id as the deleted first icon
+    EXPECT_EQ(Mailbox_FindById(m, 1), 1);
+    EXPECT_EQ(Mailbox_FindLastById(m, 1), 1);
+    EXPECT_EQ(Mailbox_FindLastById(m, 4), 3);
+    EXPECT_EQ(Mailbox_FindById(m, -1), -1);
+    EXPECT_EQ(Mailbox_FindNextToSend(m), 1);
+    EXPECT_EQ(Mailbox_FindBySlot(m, 2), 2);
+    EXPECT_EQ(Mailbox_CountQueued(m), 0);
+    EXPECT_EQ(Mailbox_CountDrafts(m), 1);
+    EXPECT_EQ(Mailbox_CountUnread(m), 1);
+    EXPECT_EQ(Mailbox_IsSending(m), 1);
+    EXPECT_EQ(Mailbox_HasUnreadOrDrafts(m), 1);
+    EXPECT_EQ(Mailbox_HasPendingDismissals(m), 0);
+    m.icons[3].dismissTarget = 4;
+    EXPECT_EQ(Mailbox_HasPendingDismissals(m), 1);
+}
