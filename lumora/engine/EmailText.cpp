@@ -91,12 +91,12 @@ bool endsSpelledWord(QChar c) {
 
 bool withinAny(const QList<TextMark>& marks, int position) {
     for (const TextMark& m : marks)
-        if (m.contains(position))
+        if (m.start <= position && position <= m.end)
             return true;
     return false;
 }
 
-void findAddresses(TextMarks& marks, const QString& body) {
+void findAddresses(Email& marks, const QString& body) {
     int tokenStart = 0;
     const int n = int(body.size());
     for (int i = 0; i <= n; ++i) {
@@ -111,7 +111,7 @@ void findAddresses(TextMarks& marks, const QString& body) {
     }
 }
 
-void findSearchHits(TextMarks& marks, const QString& body, const QString& searchText, bool caseInsensitive) {
+void findSearchHits(Email& marks, const QString& body, const QString& searchText, bool caseInsensitive) {
     if (searchText.isEmpty())
         return;
     const Qt::CaseSensitivity cs = caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
@@ -119,7 +119,7 @@ void findSearchHits(TextMarks& marks, const QString& body, const QString& search
         marks.searchHits.append({int(at), int(at + searchText.size()), QString()});
 }
 
-void findMisspeltWords(TextMarks& marks, const QString& body, const SpellingLookup& dictionary, int caret) {
+void findMisspeltWords(Email& marks, const QString& body, const SpellingLookup& dictionary, int caret) {
     const int n = int(body.size());
     bool quotedLine = n > 0 && body[0] == u'>';
     int wordStart = 0;
@@ -180,16 +180,19 @@ QList<TextMark> Text_FindLinks(const QString& text) {
     return links;
 }
 
-void Text_Layout(TextMarks& marks, const QString& subject, const QString& body, const LayoutOptions& options) {
-    const qsizetype misspeltBefore = marks.misspeltWords.size();
-    marks.clear();
-    marks.subjectLinks = Text_FindLinks(subject);
-    marks.bodyLinks = Text_FindLinks(body);
-    findAddresses(marks, body);
-    findSearchHits(marks, body, options.searchText, options.searchCaseInsensitive);
+void Email_LayoutText(Email& email, const LayoutOptions& options) {
+    const qsizetype misspeltBefore = email.misspeltWords.size();
+    email.misspeltWords.clear();
+    email.bodyAddresses.clear();
+    email.searchHits.clear();
+    email.wordCount = 0;
+    email.subjectLinks = Text_FindLinks(email.subject);
+    email.bodyLinks = Text_FindLinks(email.body);
+    findAddresses(email, email.body);
+    findSearchHits(email, email.body, options.searchText, options.searchCaseInsensitive);
     if (options.checkSpelling && options.dictionary)
-        findMisspeltWords(marks, body, *options.dictionary, options.caretPosition);
-    if (options.warnBySound && marks.misspeltWords.size() > misspeltBefore && g_soundPlayer)
+        findMisspeltWords(email, email.body, *options.dictionary, options.caretPosition);
+    if (options.warnBySound && email.misspeltWords.size() > misspeltBefore && g_soundPlayer)
         g_soundPlayer(options.programFolder + QStringLiteral("/SpellingMistake.wav"));
 }
 
@@ -241,6 +244,44 @@ QString Text_Quote(const QString& quotedBody, const QString& senderName, const Q
         }
     }
     return out;
+}
+
+void Email_QuoteText(Email& newEmail, const QString& quotedBody, const QString& senderName,
+                     const QString& senderAddress, std::int64_t quotedDate, int kind) {
+    Email_SetText(newEmail, Text_Quote(quotedBody, senderName, senderAddress, quotedDate, kind));
+}
+
+void Email_AddRecipient(Email& email, const QString& name, const QString& address) {
+    for (const EmailRecipient& r : email.recipients)
+        if (r.address.compare(address, Qt::CaseInsensitive) == 0)
+            return;
+    email.recipients.append({name, address});
+}
+
+void Email_RemoveRecipient(Email& email, int index) {
+    if (index >= 0 && index < email.recipients.size())
+        email.recipients.removeAt(index);
+}
+
+int Email_CountOtherRecipients(const Email& email, const QString& address) {
+    int n = 0;
+    for (const EmailRecipient& r : email.recipients)
+        if (r.address.compare(address, Qt::CaseInsensitive) != 0)
+            ++n;
+    return n;
+}
+
+void Email_AddAttachment(Email& email, const QString& folder, const QString& fileName, std::int32_t size) {
+    for (const EmailAttachment& a : email.attachments)
+        if (a.size == size && a.folder.compare(folder, Qt::CaseInsensitive) == 0 &&
+            a.fileName.compare(fileName, Qt::CaseInsensitive) == 0)
+            return;
+    email.attachments.append({fileName, folder, size});
+}
+
+void Email_RemoveAttachment(Email& email, int index) {
+    if (index >= 0 && index < email.attachments.size())
+        email.attachments.removeAt(index);
 }
 
 } // namespace lumora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lumora/engine/Email.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -10,30 +12,6 @@
 // reply or a forward. Texts are the stores' 8-bit texts decoded to QString, one character per byte, so
 // a position is a byte offset of the stored text.
 namespace lumora {
-
-// One marked stretch of a text; end = start + length. A position lies within a mark when
-// start <= position <= end.
-struct TextMark {
-    int start = 0;
-    int end = 0;
-    QString text; // a copy of the marked text for links and addresses; empty for the others
-
-    bool contains(int position) const { return start <= position && position <= end; }
-    bool operator==(const TextMark&) const = default;
-};
-
-// Rebuilt by every layout and never stored.
-struct TextMarks {
-    QList<TextMark> subjectLinks;
-    QList<TextMark> bodyLinks;
-    QList<TextMark> bodyAddresses;
-    QList<TextMark> misspeltWords;
-    QList<TextMark> searchHits;
-    // The separators of the body, its end counted as one.
-    std::int32_t wordCount = 0;
-
-    void clear() { *this = TextMarks(); }
-};
 
 // The spelling dictionaries as the layout asks them.
 class SpellingLookup {
@@ -58,9 +36,9 @@ struct LayoutOptions {
 using SoundPlayer = void (*)(const QString& path);
 SoundPlayer setSoundPlayer(SoundPlayer player);
 
-// Rebuilds every mark and the word count of a subject and a body. Plays "SpellingMistake.wav" of the
-// program folder when warnBySound is set and there are more misspelt words than before.
-void Text_Layout(TextMarks& marks, const QString& subject, const QString& body, const LayoutOptions& options);
+// Rebuilds every mark and the word count of the email's subject and body. Plays "SpellingMistake.wav" of
+// the program folder when warnBySound is set and there are more misspelt words than before.
+void Email_LayoutText(Email& email, const LayoutOptions& options);
 
 // The links of a text: "HTTPS://", "HTTP://" or "WWW." (any case) and what follows of the link
 // characters, trailing punctuation dropped.
@@ -71,5 +49,18 @@ QList<TextMark> Text_FindLinks(const QString& text);
 // line break and "> ".
 QString Text_Quote(const QString& quotedBody, const QString& senderName, const QString& senderAddress,
                    std::int64_t quotedDate, int kind);
+// Makes that text the new email's body.
+void Email_QuoteText(Email& newEmail, const QString& quotedBody, const QString& senderName,
+                     const QString& senderAddress, std::int64_t quotedDate, int kind);
+
+// Recipients: no two with the same address (compared without regard to case).
+void Email_AddRecipient(Email& email, const QString& name, const QString& address);
+void Email_RemoveRecipient(Email& email, int index);
+// The recipients whose address differs from `address`, without regard to case.
+int Email_CountOtherRecipients(const Email& email, const QString& address);
+
+// Attachments: no two with the same folder and file name (without regard to case) and the same size.
+void Email_AddAttachment(Email& email, const QString& folder, const QString& fileName, std::int32_t size);
+void Email_RemoveAttachment(Email& email, int index);
 
 } // namespace lumora

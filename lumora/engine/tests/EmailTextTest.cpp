@@ -33,6 +33,12 @@ QStringList spans(const QString& body, const QList<TextMark>& marks) {
     return out;
 }
 
+void layout(Email& email, const QString& subject, const QString& body, const LayoutOptions& options) {
+    email.subject = subject;
+    email.body = body;
+    Email_LayoutText(email, options);
+}
+
 QString g_played;
 void recordSound(const QString& path) {
     g_played = path;
@@ -65,28 +71,28 @@ TEST(EmailText, LinksEndBeforeSentencePunctuation) {
 }
 
 TEST(EmailText, AddressesNeedSixCharactersAndLieOutsideLinks) {
-    TextMarks marks;
+    Email marks;
     const QString body = "to a@b.c or ab@c.d, see http://x.example/?u=me@host.example and x@y.zz";
-    Text_Layout(marks, "www.s.example subject", body, {});
+    layout(marks, "www.s.example subject", body, {});
     EXPECT_EQ(texts(marks.bodyAddresses), (QStringList{"ab@c.d", "x@y.zz"}));
     EXPECT_EQ(texts(marks.subjectLinks), QStringList{"www.s.example"});
     EXPECT_EQ(texts(marks.bodyLinks), QStringList{"http://x.example/?u=me@host.example"});
     // Blanks, the comma, the colon, the slashes, "=" and the text's end.
     EXPECT_EQ(marks.wordCount, 14);
 
-    Text_Layout(marks, "", "", {});
+    layout(marks, "", "", {});
     EXPECT_EQ(marks.wordCount, 1);
     EXPECT_TRUE(marks.bodyAddresses.isEmpty());
 }
 
 TEST(EmailText, SearchHitsOverlapAndFollowTheCaseOption) {
-    TextMarks marks;
+    Email marks;
     LayoutOptions options;
     options.searchText = "aa";
-    Text_Layout(marks, "aa", "aaa Aa", options);
+    layout(marks, "aa", "aaa Aa", options);
     EXPECT_EQ(spans("aaa Aa", marks.searchHits), (QStringList{"aa", "aa"}));
     options.searchCaseInsensitive = true;
-    Text_Layout(marks, "", "aaa Aa", options);
+    layout(marks, "", "aaa Aa", options);
     EXPECT_EQ(spans("aaa Aa", marks.searchHits), (QStringList{"aa", "aa", "Aa"}));
     EXPECT_EQ(marks.searchHits[1].start, 1);
 }
@@ -96,23 +102,23 @@ TEST(EmailText, SpellingSkipsQuotedLinesLinksAddressesAndTheWordAtTheCaret) {
     LayoutOptions options;
     options.dictionary = &words;
     options.checkSpelling = true;
-    TextMarks marks;
+    Email marks;
     const QString body = "the kat don't\r\n> teh quoted\r\nsee www.qq.example mail zz@yy.example catt";
-    Text_Layout(marks, "", body, options);
+    layout(marks, "", body, options);
     EXPECT_EQ(spans(body, marks.misspeltWords), (QStringList{"kat", "see", "mail", "catt"}));
 
     // The last word is being typed: not yet marked.
     options.caretPosition = int(body.size());
-    Text_Layout(marks, "", body, options);
+    layout(marks, "", body, options);
     EXPECT_EQ(spans(body, marks.misspeltWords), (QStringList{"kat", "see", "mail"}));
 
     // Letters from 192 up belong to a word; 128 to 191 end it.
     const QString accents = QString::fromLatin1("caf\xe9 the\xbf");
-    Text_Layout(marks, "", accents, options);
+    layout(marks, "", accents, options);
     EXPECT_EQ(spans(accents, marks.misspeltWords), QStringList{QString::fromLatin1("caf\xe9")});
 
     options.checkSpelling = false;
-    Text_Layout(marks, "", body, options);
+    layout(marks, "", body, options);
     EXPECT_TRUE(marks.misspeltWords.isEmpty());
 }
 
@@ -124,14 +130,14 @@ TEST(EmailText, MistakeSoundOnlyWhenMistakesGrew) {
     options.warnBySound = true;
     options.programFolder = "/prog";
     const SoundPlayer old = setSoundPlayer(recordSound);
-    TextMarks marks;
+    Email marks;
     g_played.clear();
-    Text_Layout(marks, "", "ok", options);
+    layout(marks, "", "ok", options);
     EXPECT_TRUE(g_played.isEmpty());
-    Text_Layout(marks, "", "ok bda ", options);
+    layout(marks, "", "ok bda ", options);
     EXPECT_EQ(g_played, "/prog/SpellingMistake.wav");
     g_played.clear();
-    Text_Layout(marks, "", "ok bad ", options); // still one mistake
+    layout(marks, "", "ok bad ", options); // still one mistake
     EXPECT_TRUE(g_played.isEmpty());
     setSoundPlayer(old);
 }
@@ -170,4 +176,42 @@ TEST(EmailText, QuoteRebreaksLongLines) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(quote(c.body), c.quoted) << c.body.toStdString();
+}
+
+TEST(EmailText, RecipientsAndAttachmentsAreKeptOnce) {
+    Email e;
+    Email_AddRecipient(e, "Ann", "ann@x.example");
+    Email_AddRecipient(e, "Other Ann", "ANN@X.example");
+    Email_AddRecipient(e, "Bob", "bob@x.example");
+    ASSERT_EQ(e.recipients.size(), 2);
+    EXPECT_EQ(e.recipients[0].name, "Ann");
+    EXPECT_EQ(Email_CountOtherRecipients(e, "Bob@X.example"), 1);
+    Email_RemoveRecipient(e, 0);
+    Email_RemoveRecipient(e, 5);
+    ASSERT_EQ(e.recipients.size(), 1);
+    EXPECT_EQ(e.recipients[0].name, "Bob");
+
+    struct Case {
+        QString folder, fileName;
+        std::int32_t size;
+        qsizetype count; // attachments afterwards
+    } cases[] = {
+        {"\\docs\\", "a.pdf", 10, 1},
+        {"\\DOCS\\", "A.PDF", 10, 1}, // the same file
+        {"\\docs\\", "a.pdf", 11, 2}, // another size
+        {"\\other\\", "a.pdf", 10, 3},
+    };
+    for (const auto& c : cases) {
+        Email_AddAttachment(e, c.folder, c.fileName, c.size);
+        EXPECT_EQ(e.attachments.size(), c.count) << c.folder.toStdString() << c.fileName.toStdString();
+    }
+    Email_RemoveAttachment(e, 1);
+    EXPECT_EQ(e.attachments[1].folder, "\\other\\");
+}
+
+TEST(EmailText, QuoteTextBecomesTheBody) {
+    Email e;
+    Email_QuoteText(e, "x", "A", "a@x.example", 0, 0);
+    EXPECT_EQ(e.body, "Forwarded from A <a@x.example> who wrote:\r\n> x\r\n> ");
+    EXPECT_EQ(e.bodyCapacity, e.body.size() + 1);
 }
