@@ -1,0 +1,459 @@
+#include "lumora/engine/MailboxOps.h"
+
+#include "lumora/engine/Arrangement.h"
+#include "lumora/engine/DateTimes.h"
+#include "lumora/engine/Email.h"
+#include "lumora/engine/Folders.h"
+#include "lumora/engine/Mailbox.h"
+#include "lumora/engine/MailboxView.h"
+#include "lumora/engine/MessageSink.h"
+#include "lumora/engine/Settings.h"
+
+#include "platform/Random.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QSet>
+#include <QtEndian>
+
+#include <algorithm>
+
+namespace lumora {
+
+namespace {
+
+const QString kJunkStem = QStringLiteral("Junk");
+
+QString stemAt(const FolderList& folders, int index) {
+    return index >= 0 && index < folders.count() ? folders.folders[std::size_t(index)].stem : QString();
+}
+
+std::int32_t idAt(const FolderList& folders, int index) {
+    return index >= 0 && index < folders.count() ? folders.folders[std::size_t(index)].id : -1;
+}
+
+// The folder whose file holds an icon's record: its own, or in Search the icon's source folder.
+QString recordStem(const MailboxView& view, const MailboxIcon& icon) {
+    return view.inSearchFolder() ? Folders_GetBoxNameById(*view.folders, icon.sourceFolderId) : view.currentStem();
+}
+
+bool loadIconEmail(const MailboxView& view, const MailboxIcon& icon, Email& email) {
+    return Emails_Load(email, view.programFolder, view.user->accountFolder, recordStem(view, icon), icon.recordOffset);
+}
+
+void resetFlight(MailboxIcon& icon) {
+    icon.shrinkStep = 0;
+    icon.marked = 0;
+    icon.dragged = 0;
+    icon.dismissTarget = -1;
+}
+
+// A received attachment's file, when it lies in the program's Attachments folder under a plain name;
+// "" otherwise (a file the user attached from elsewhere, or a name that would leave the folder).
+QString attachmentsFolderFile(const QString& programFolder, const EmailAttachment& a) {
+    const QString folder = QDir::cleanPath(QString(a.folder).replace(u'\\', u'/'));
+    const QString own = QDir::cleanPath(programFolder + QStringLiteral("/Attachments"));
+    const QString& name = a.fileName;
+    if (folder != own || name.isEmpty() || name == u"." || name == u".." || name.contains(u'/') ||
+        name.contains(u'\\') || name.contains(QChar(0)))
+        return {};
+    return own + u'/' + name;
+}
+
+// The file an attachment names, as the file system spells it.
+QString attachmentPath(const EmailAttachment& a) {
+    return QDir::cleanPath(QString(a.folder + a.fileName).replace(u'\\', u'/'));
+}
+
+// Copies `size` bytes from the source's `from` to the end of the target.
+bool copyBytes(QFile& source, qint64 from, qint64 size, QSaveFile& target) {
+    if (!source.seek(from))
+        return false;
+    constexpr qint64 kChunk = 1 << 20;
+    while (size > 0) {
+        const QByteArray chunk = source.read(std::min(size, kChunk));
+        if (chunk.isEmpty() || target.write(chunk) != chunk.size())
+            return false;
+        size -= chunk.size();
+    }
+    return true;
+}
+
+} // namespace
+
+bool Mailbox_StoreEmail(const QString& programFolder, const UserSettings& user, Email& email, const MailboxIcon& icon,
+                        const QString& stem, int keepSelection) {
+    Mailbox box;
+    Mailbox_LoadIndex(box, programFolder, user, stem);
+    if (box.readOnly)
+        return false;
+    const std::int32_t oldOffset = box.indexOffset;
+    const std::int32_t oldSelected = box.selected;
+    const std::int32_t n = Emails_Save(email, programFolder, user.accountFolder, stem, oldOffset);
+    if (n == 0) {
+        // Whatever part of the record was written lies over the index: put the index back.
+        Mailbox_SaveIndex(box, programFolder, user, stem);
+        return false;
+    }
+    MailboxIcon copy = icon;
+    copy.recordOffset = oldOffset;
+    copy.recordSize = n;
+    box.icons.push_back(copy);
+    if (keepSelection == 0)
+        box.selected = box.count() - 1;
+    box.indexOffset = oldOffset + n;
+    if (!Mailbox_SaveIndex(box, programFolder, user, stem)) {
+        box.icons.pop_back();
+        box.selected = oldSelected;
+        box.indexOffset = oldOffset;
+        Mailbox_SaveIndex(box, programFolder, user, stem);
+        return false;
+    }
+    return true;
+}
+
+int Mailbox_SaveCurrentIndex(MailboxView& view) {
+    return Mailbox_SaveIndex(*view.current, view.programFolder, *view.user, view.currentStem());
+}
+
+void Mailbox_SaveCurrentEmail(MailboxView& view) {
+    Mailbox& current = *view.current;
+    Email& shown = *view.shown;
+    if (shown.state == kStateNone || !shown.modified || current.selected < 0 || current.selected >= current.count())
+        return;
+    const MailboxIcon old = current.icons[std::size_t(current.selected)];
+    const bool inSearch = view.inSearchFolder();
+    const QString stem = recordStem(view, old);
+    MailboxIcon copy = old;
+    copy.sourceFolderId = 0;
+    // The new record is stored before the old one is given up, so that a failed store loses nothing.
+    if (!inSearch && !Mailbox_SaveCurrentIndex(view))
+        return;
+    if (!Mailbox_StoreEmail(view.programFolder, *view.user, shown, copy, stem, 0))
+        return;
+    Mailbox target;
+    Mailbox_LoadIndex(target, view.programFolder, *view.user, stem);
+    const int stale = Mailbox_FindById(target, old.id);
+    if (stale >= 0 && stale != target.count() - 1)
+        target.icons[std::size_t(stale)].deleted = 1;
+    Mailbox_SaveIndex(target, view.programFolder, *view.user, stem);
+    if (inSearch) {
+        // The search result follows its record to its new place.
+        MailboxIcon& result = current.icons[std::size_t(current.selected)];
+        result.recordOffset = target.icons.back().recordOffset;
+        result.recordSize = target.icons.back().recordSize;
+        Mailbox_SaveCurrentIndex(view);
+        return;
+    }
+    current = std::move(target);
+    Mailbox_ArrangeIcons(nullptr, current, view.clientWidth, view.clientHeight, view.user->iconSortOrder,
+                         view.user->newestOnRight);
+}
+
+void Mailbox_DismissIcon(MailboxView& view, int iconIndex, const QString& targetStem) {
+    Mailbox& current = *view.current;
+    if (iconIndex < 0 || iconIndex >= current.count())
+        return;
+    MailboxIcon& icon = current.icons[std::size_t(iconIndex)];
+    Email email;
+    const bool loaded = loadIconEmail(view, icon, email);
+    resetFlight(icon);
+    MailboxIcon copy = icon;
+    copy.sourceFolderId = 0;
+    if (!loaded || !Mailbox_StoreEmail(view.programFolder, *view.user, email, copy, targetStem, 1)) {
+        Mailbox_SaveCurrentIndex(view);
+        return;
+    }
+    const QString source = view.currentStem();
+    if (source == kJunkStem)
+        view.hooks->learnJunk(email, false);
+    else if (targetStem == kJunkStem)
+        view.hooks->learnJunk(email, true);
+    IconUndo undo;
+    undo.type = IconUndo::MoveIcons;
+    undo.ids = {icon.id};
+    undo.sourceStem = source;
+    undo.targetStem = targetStem;
+    view.hooks->pushUndo(undo);
+    icon.deleted = 1;
+    Mailbox_SaveCurrentIndex(view);
+}
+
+void Mailbox_DismissMarked(MailboxView& view, int targetFolderIndex) {
+    Mailbox& current = *view.current;
+    const QString targetStem = stemAt(*view.folders, targetFolderIndex);
+    if (targetStem.isEmpty())
+        return;
+    const bool fromJunk = idAt(*view.folders, view.folders->current) == kJunkFolder;
+    const bool toJunk = idAt(*view.folders, targetFolderIndex) == kJunkFolder;
+    QList<std::int32_t> moved;
+    for (;;) {
+        int index = -1;
+        for (int i = current.count() - 1; i >= 0 && index < 0; --i)
+            if (!current.icons[std::size_t(i)].deleted && current.icons[std::size_t(i)].marked)
+                index = i;
+        if (index < 0)
+            break;
+        MailboxIcon& icon = current.icons[std::size_t(index)];
+        resetFlight(icon); // unmarked: a message that cannot be moved is not tried again
+        Email email;
+        if (!loadIconEmail(view, icon, email))
+            continue;
+        MailboxIcon copy = icon;
+        copy.sourceFolderId = 0;
+        if (fromJunk)
+            copy.junkScore = 0;
+        if (!Mailbox_StoreEmail(view.programFolder, *view.user, email, copy, targetStem, 1))
+            continue;
+        if (fromJunk)
+            view.hooks->learnJunk(email, false);
+        else if (toJunk)
+            view.hooks->learnJunk(email, true);
+        if (fromJunk)
+            icon.junkScore = 0;
+        moved.append(icon.id);
+        icon.deleted = 1;
+        Mailbox_SaveCurrentIndex(view);
+    }
+    Mailbox_SaveCurrentIndex(view);
+    if (!moved.isEmpty()) {
+        IconUndo undo;
+        undo.type = IconUndo::MoveIcons;
+        undo.ids = moved;
+        undo.sourceStem = view.currentStem();
+        undo.targetStem = targetStem;
+        view.hooks->pushUndo(undo);
+    }
+}
+
+void Mailbox_MoveIconBack(MailboxView& view, std::int32_t emailId, const QString& movedToStem,
+                          const QString& movedFromStem) {
+    Mailbox moved;
+    Mailbox_LoadIndex(moved, view.programFolder, *view.user, movedToStem);
+    const int there = Mailbox_FindById(moved, emailId);
+    if (there < 0) {
+        showMessage(QStringLiteral("Mailbox_MoveIconBack"), QStringLiteral("Couldn't find Icon with that from ID"),
+                    MessageIcon::Warning);
+        return;
+    }
+    MailboxIcon& icon = moved.icons[std::size_t(there)];
+    Email email;
+    if (Emails_Load(email, view.programFolder, view.user->accountFolder, movedToStem, icon.recordOffset)) {
+        if (movedToStem == kJunkStem)
+            view.hooks->learnJunk(email, false);
+        else if (movedFromStem == kJunkStem)
+            view.hooks->learnJunk(email, true);
+    }
+    resetFlight(icon);
+    icon.marked = 1;
+    icon.deleted = 1;
+    Mailbox_SaveIndex(moved, view.programFolder, *view.user, movedToStem);
+
+    Mailbox& current = *view.current;
+    const int here = Mailbox_FindLastById(current, emailId);
+    if (here < 0) {
+        showMessage(QStringLiteral("Mailbox_MoveIconBack"), QStringLiteral("Couldn't find Icon with that to ID"),
+                    MessageIcon::Warning);
+    } else {
+        current.icons[std::size_t(here)].deleted = 0;
+    }
+    Mailbox_SaveIndex(current, view.programFolder, *view.user, movedFromStem);
+}
+
+void Mailbox_DeleteMarked(MailboxView& view) {
+    Mailbox& current = *view.current;
+    const bool outFolder = view.folders->current == kOutFolder;
+    QList<std::int32_t> ids;
+    QList<Email> deleted;
+    for (MailboxIcon& icon : current.icons) {
+        if (icon.deleted || !icon.marked)
+            continue;
+        icon.deleted = 1;
+        if (!outFolder) {
+            Email email;
+            if (loadIconEmail(view, icon, email))
+                deleted.append(email);
+        }
+        ids.append(icon.id);
+    }
+    if (ids.isEmpty())
+        return;
+    IconUndo undo;
+    undo.type = IconUndo::DeleteIcons;
+    undo.ids = ids;
+    view.hooks->pushUndo(undo);
+    Mailbox_DeleteAttachmentFiles(view.programFolder, *view.user, *view.folders, deleted, &current, view.currentStem());
+}
+
+void Mailbox_DeleteAttachmentFiles(const QString& programFolder, const UserSettings& user, const FolderList& folders,
+                                   const QList<Email>& deletedEmails, const Mailbox* currentIndex,
+                                   const QString& currentStem) {
+    QSet<QString> candidates;
+    for (const Email& email : deletedEmails) {
+        if (email.received != 1)
+            continue;
+        for (const EmailAttachment& a : email.attachments) {
+            const QString file = attachmentsFolderFile(programFolder, a);
+            if (!file.isEmpty())
+                candidates.insert(file);
+        }
+    }
+    // A file stays while any stored message still names it; when a folder cannot be read, nobody can
+    // say that none does, and nothing is deleted.
+    for (int f = 0; f < folders.count() && !candidates.isEmpty(); ++f) {
+        if (f == kSearchFolder)
+            continue;
+        const QString stem = folders.folders[std::size_t(f)].stem;
+        const QString path = Emails_BoxPath(programFolder, user.accountFolder, stem);
+        Mailbox read;
+        const Mailbox* index = currentIndex;
+        if (!currentIndex || stem != currentStem) {
+            const IndexRead result = Mailbox_ReadIndex(read, path, user.ownerId);
+            if (result == IndexRead::Missing)
+                continue;
+            if (result != IndexRead::Read)
+                return;
+            index = &read;
+        }
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        for (const MailboxIcon& icon : index->icons) {
+            if (icon.deleted || icon.attachmentCount <= 0)
+                continue;
+            Email email;
+            if (!file.seek(icon.recordOffset) || !Email_ReadRecord(file, email))
+                return;
+            for (const EmailAttachment& a : email.attachments)
+                candidates.remove(attachmentPath(a));
+        }
+    }
+    for (const QString& file : std::as_const(candidates))
+        QFile::remove(file);
+}
+
+void Mailbox_DeleteOldJunk(const QString& programFolder, const UserSettings& user, const FolderList& folders) {
+    static const int kMinimumAge[] = {0, 365, 30, 7, 1};
+    if (user.junkDeletion < 1 || user.junkDeletion > 4)
+        return;
+    const QString stem = stemAt(folders, kJunkFolder);
+    if (stem.isEmpty())
+        return;
+    Mailbox junk;
+    Mailbox_LoadIndex(junk, programFolder, user, stem);
+    if (junk.readOnly)
+        return;
+    junk.selected = -1;
+    junk.markedCount = 0;
+    const std::int64_t now = Dates_Now();
+    QList<Email> deleted;
+    for (MailboxIcon& icon : junk.icons) {
+        if (icon.deleted)
+            continue;
+        const std::int64_t age = (now - icon.date) / kTicksPerDay;
+        if (age >= 0 && age >= kMinimumAge[user.junkDeletion]) {
+            Email email;
+            if (Emails_Load(email, programFolder, user.accountFolder, stem, icon.recordOffset))
+                deleted.append(email);
+            icon.deleted = 1;
+        }
+        icon.marked = 0;
+    }
+    if (Mailbox_SaveIndex(junk, programFolder, user, stem))
+        Mailbox_DeleteAttachmentFiles(programFolder, user, folders, deleted, &junk, stem);
+}
+
+int Mailbox_CompactFolder(const QString& programFolder, const UserSettings& user, FolderList& folders,
+                          int folderIndex) {
+    if (folderIndex == kSearchFolder || folderIndex < 0 || folderIndex >= folders.count())
+        return 0;
+    const QString stem = stemAt(folders, folderIndex);
+    const QString path = Emails_BoxPath(programFolder, user.accountFolder, stem);
+    Mailbox old;
+    if (Mailbox_ReadIndex(old, path, user.ownerId) != IndexRead::Read)
+        return 0;
+    if (std::none_of(old.icons.begin(), old.icons.end(), [](const MailboxIcon& i) { return i.deleted != 0; }))
+        return 0;
+    QFile source(path);
+    if (!source.open(QIODevice::ReadOnly)) {
+        showMessage(QStringLiteral("Couldn't find"), path, MessageIcon::Information);
+        return 0;
+    }
+    Mailbox kept;
+    kept.ownerId = user.ownerId;
+    kept.selected = -1;
+    kept.markedCount = old.markedCount;
+    qint64 w = 0;
+    for (int i = 0; i < old.count(); ++i) {
+        const MailboxIcon& icon = old.icons[std::size_t(i)];
+        if (icon.deleted)
+            continue;
+        // A record outside the records would be copied from the index or past the file: a damaged file
+        // is left as it is.
+        if (icon.recordOffset < 4 || icon.recordSize < 0 ||
+            qint64(icon.recordOffset) + icon.recordSize > old.indexOffset) {
+            Emails_ShowCorrupted();
+            return 0;
+        }
+        MailboxIcon copy = icon;
+        copy.recordOffset = std::int32_t(4 + w);
+        if (i == old.selected)
+            kept.selected = kept.count();
+        kept.icons.push_back(copy);
+        w += icon.recordSize;
+    }
+    kept.indexOffset = std::int32_t(4 + w);
+
+    QSaveFile target(path);
+    if (!target.open(QIODevice::WriteOnly)) {
+        showMessage(QStringLiteral("Couldn't write"), path, MessageIcon::Information);
+        return 0;
+    }
+    char head[4];
+    qToLittleEndian<std::int32_t>(kept.indexOffset, head);
+    bool ok = target.write(head, 4) == 4;
+    for (int i = 0; ok && i < old.count(); ++i) {
+        const MailboxIcon& icon = old.icons[std::size_t(i)];
+        if (icon.deleted)
+            continue;
+        ok = copyBytes(source, icon.recordOffset, icon.recordSize, target);
+    }
+    const QByteArray index = Mailbox_SerializeIndex(kept);
+    ok = ok && target.write(index) == index.size();
+    if (!ok || !target.commit()) {
+        target.cancelWriting();
+        showMessage(QStringLiteral("Couldn't write"), path, MessageIcon::Information);
+        return 0;
+    }
+
+    // Search results point at the old offsets of this file: they go.
+    const std::int32_t folderId = idAt(folders, folderIndex);
+    const QString searchStem = stemAt(folders, kSearchFolder);
+    const QString searchPath = Emails_BoxPath(programFolder, user.accountFolder, searchStem);
+    Mailbox search;
+    if (!searchStem.isEmpty() && Mailbox_ReadIndex(search, searchPath, user.ownerId) == IndexRead::Read) {
+        const std::int32_t selectedId = search.selected >= 0 ? search.icons[std::size_t(search.selected)].id : -1;
+        const auto gone = std::remove_if(search.icons.begin(), search.icons.end(),
+                                         [&](const MailboxIcon& i) { return i.sourceFolderId == folderId; });
+        if (gone != search.icons.end()) {
+            search.icons.erase(gone, search.icons.end());
+            search.selected = Mailbox_FindById(search, selectedId);
+            search.markedCount = Mailbox_CountMarked(search);
+            Mailbox_SaveIndex(search, programFolder, user, searchStem);
+        }
+    }
+    return 1;
+}
+
+int Mailbox_CompactRandomFolder(const QString& programFolder, const UserSettings& user, FolderList& folders,
+                                platform::Random& random) {
+    if (folders.count() <= 0)
+        return 0;
+    const int k = random.next() % folders.count();
+    if (k == kSearchFolder)
+        return 0;
+    return Mailbox_CompactFolder(programFolder, user, folders, k);
+}
+
+} // namespace lumora
