@@ -215,7 +215,7 @@ void Mailbox_ComposeEmail(MailboxView& view, const GroupList* groups, int comman
         setIconPerson(icon, iconPerson(book, draft.recipients.first().name, draft.recipients.first().address, true));
 
     const QString outStem = view.folders->folders[std::size_t(kOutFolder)].stem;
-    Mailbox_StoreEmail(view.programFolder, user, draft, icon, outStem, 1);
+    const bool stored = Mailbox_StoreEmail(view.programFolder, user, draft, icon, outStem, 1);
 
     // The Out folder is shown without an undo record, the draft selected.
     view.folders->current = kOutFolder;
@@ -225,7 +225,7 @@ void Mailbox_ComposeEmail(MailboxView& view, const GroupList* groups, int comman
     for (MailboxIcon& i : current.icons)
         i.marked = 0;
     current.selected = -1;
-    if (current.count() > 0) {
+    if (stored && current.count() > 0) {
         current.icons.back().marked = 1;
         current.markedCount = 1;
         current.hasUnreadOrDrafts = 1;

@@ -15,6 +15,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <functional>
 
 namespace lumora {
@@ -46,7 +47,8 @@ void finishSearchFolder(MailboxView& view) {
 
 // The message body of a record, read up to its zero byte and never past the record or the file.
 QString recordBody(QFile& file, const MailboxIcon& icon) {
-    const qint64 available = std::min<qint64>(icon.recordSize, file.size() - icon.recordOffset) - kBodyOffsetInRecord;
+    const qint64 available =
+        std::min<qint64>({icon.recordSize, file.size() - icon.recordOffset, kMaxEmailTextBytes}) - kBodyOffsetInRecord;
     if (icon.recordOffset < 4 || available <= 0 || !file.seek(icon.recordOffset + kBodyOffsetInRecord))
         return {};
     QByteArray bytes = file.read(available);
@@ -120,7 +122,7 @@ void Search_FindEmails(MailboxView& view, const QString& name, const QString& ad
     forEachFolderIndex(view, skipJunk, [&](const Folder& folder, const QString& path, Mailbox& index) {
         QFile file(path);
         bool readable = true;
-        if (!text.isEmpty() && !file.open(QIODevice::ReadOnly)) {
+        if (!text.isEmpty() && !index.icons.empty() && !file.open(QIODevice::ReadOnly)) {
             showMessage(QStringLiteral("Couldn't find"), path, MessageIcon::Information);
             readable = false;
         }

@@ -310,3 +310,24 @@ TEST_F(NewEmailTest, RemovingRecipientsUpdatesTheIcon) {
     EXPECT_EQ(icon.recipientCount, 0);
     EXPECT_EQ(icon.pictureColumn, 0);
 }
+
+TEST_F(NewEmailTest, AnOutFolderOfAnotherOwnerTakesNoDraft) {
+    store("Out", received());
+    UserSettings other = user;
+    other.ownerId = 42;
+    Mailbox out = index("Out");
+    out.ownerId = 42;
+    Mailbox_SaveIndex(out, program, other, "Out");
+    QFile file(box("Out"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    Mailbox_ComposeEmail(view, nullptr, kComposeNew, -1, "joe@x.example");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_EQ(folders.current, kOutFolder);
+    EXPECT_EQ(current.count(), 0);
+    EXPECT_EQ(current.selected, -1);
+    EXPECT_EQ(shown.state, kStateNone);
+}

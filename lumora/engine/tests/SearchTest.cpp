@@ -203,3 +203,16 @@ TEST_F(SearchTest, RelatedEmailsIncludeJunk) {
     EXPECT_EQ(shownSubjects(), QSet<QString>{"Cheap figures"});
     EXPECT_EQ(current.icons[0].sourceFolderId, folders.folders[std::size_t(kJunkFolder)].id);
 }
+
+TEST_F(SearchTest, DamagedRecordPlacesMatchNoText) {
+    Mailbox in = index("In");
+    in.icons[0].recordOffset = 0x7FFFFFF0;
+    in.icons[1].recordSize = 0x7FFFFFFF;
+    in.icons[2].recordOffset = 2;
+    Mailbox_SaveIndex(in, program, user, "In");
+    Mailbox_LoadIndex(current, program, user, "In");
+    Search_FindEmails(view, "", "", "", "i", true, false);
+    // The second record's size runs past the file: its body is read only up to the file's end.
+    EXPECT_EQ(shownSubjects(), (QSet<QString>{"Re: Quarterly report", "Fwd: Quarterly report", "Cheap figures"}));
+    EXPECT_TRUE(boxes.isEmpty());
+}
