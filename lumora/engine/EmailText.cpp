@@ -17,48 +17,12 @@ bool isAsciiAlnum(QChar c) {
 
 // The characters a link runs on over.
 bool isLinkChar(QChar c) {
-    if (isAsciiAlnum(c))
-        return true;
-    switch (c.unicode()) {
-    case '#':
-    case '%':
-    case '&':
-    case '\'':
-    case '(':
-    case ')':
-    case '+':
-    case ',':
-    case '-':
-    case '.':
-    case '/':
-    case ':':
-    case '=':
-    case '?':
-    case '@':
-    case '_':
-    case '~':
-        return true;
-    default:
-        return false;
-    }
+    return isAsciiAlnum(c) || QLatin1StringView("#%&'()+,-./:=?@_~").contains(c);
 }
 
 // Dropped from the end of a link: a sentence's punctuation rather than the address's.
 bool isLinkTrailer(QChar c) {
-    switch (c.unicode()) {
-    case '!':
-    case '"':
-    case '\'':
-    case ')':
-    case ',':
-    case '.':
-    case ':':
-    case ';':
-    case '?':
-        return true;
-    default:
-        return false;
-    }
+    return QLatin1StringView("!\"'),.:;?").contains(c);
 }
 
 bool startsAtNoCase(const QString& text, qsizetype pos, QLatin1StringView prefix) {
@@ -67,19 +31,7 @@ bool startsAtNoCase(const QString& text, qsizetype pos, QLatin1StringView prefix
 
 // Ends a token of the address and word count.
 bool isWordSeparator(QChar c) {
-    if (isAsciiAlnum(c))
-        return false;
-    switch (c.unicode()) {
-    case '\'':
-    case '-':
-    case '.':
-    case '?':
-    case '@':
-    case '_':
-        return false;
-    default:
-        return true;
-    }
+    return !isAsciiAlnum(c) && !QLatin1StringView("'-.?@_").contains(c);
 }
 
 // Ends a word of the spelling check: letters above 191 of the code page belong to words.
@@ -89,14 +41,24 @@ bool endsSpelledWord(QChar c) {
     return static_cast<unsigned char>(platform::cp1252::encodeChar(c)) < 192;
 }
 
-bool withinAny(const QList<TextMark>& marks, int position) {
-    for (const TextMark& m : marks)
-        if (m.start <= position && position <= m.end)
-            return true;
-    return false;
-}
+// Whether positions, asked in increasing order, lie within marks that stand in text order: one pass over
+// the marks for the whole text.
+class MarkCursor {
+public:
+    explicit MarkCursor(const QList<TextMark>& marks) : m_marks(marks) {}
+    bool within(int position) {
+        while (m_next < m_marks.size() && m_marks[m_next].end < position)
+            ++m_next;
+        return m_next < m_marks.size() && m_marks[m_next].start <= position;
+    }
+
+private:
+    const QList<TextMark>& m_marks;
+    qsizetype m_next = 0;
+};
 
 void findAddresses(Email& marks, const QString& body) {
+    MarkCursor links(marks.bodyLinks);
     int tokenStart = 0;
     const int n = int(body.size());
     for (int i = 0; i <= n; ++i) {
@@ -104,7 +66,7 @@ void findAddresses(Email& marks, const QString& body) {
             continue;
         const int length = i - tokenStart;
         if (length >= 6 && length <= 254 && QStringView(body).mid(tokenStart, length).contains(u'@') &&
-            !withinAny(marks.bodyLinks, i))
+            !links.within(i))
             marks.bodyAddresses.append({tokenStart, i, body.mid(tokenStart, length)});
         ++marks.wordCount;
         tokenStart = i + 1;
@@ -122,13 +84,14 @@ void findSearchHits(Email& marks, const QString& body, const QString& searchText
 void findMisspeltWords(Email& marks, const QString& body, const SpellingLookup& dictionary, int caret) {
     const int n = int(body.size());
     bool quotedLine = n > 0 && body[0] == u'>';
+    MarkCursor links(marks.bodyLinks);
+    MarkCursor addresses(marks.bodyAddresses);
     int wordStart = 0;
     for (int i = 0; i <= n; ++i) {
         if (i < n && !endsSpelledWord(body[i]))
             continue;
         const int length = i - wordStart;
-        if (length >= 1 && length <= 254 && !quotedLine && i != caret && !withinAny(marks.bodyLinks, i) &&
-            !withinAny(marks.bodyAddresses, i) &&
+        if (length >= 1 && length <= 254 && !quotedLine && i != caret && !links.within(i) && !addresses.within(i) &&
             !dictionary.holdsWord(platform::cp1252::encode(QStringView(body).mid(wordStart, length))))
             marks.misspeltWords.append({wordStart, i, QString()});
         if (i < n && body[i] == u'\n')
