@@ -2,6 +2,7 @@
 
 #include "platform/Cp1252.h"
 #include "platform/DateTime.h"
+#include "platform/EventLoop.h"
 #include "platform/Folders.h"
 #include "platform/Registry.h"
 #include "platform/RuntimeError.h"
