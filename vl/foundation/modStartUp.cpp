@@ -37,12 +37,6 @@
 
 namespace vl {
 
-QString g_sProjectFile;
-QString g_sWindowsFolder;
-QString g_sRankingEngineFile;
-QString g_sPreferenceKey = clsPreference::PreferenceKey();
-QString g_sVersionKey = clsPreference::VersionKey();
-
 namespace {
 
 using platform::RuntimeError;
