@@ -630,4 +630,7 @@ void installWindowDisplays() {
 } // namespace platform::ui
 
 // A program with windows shows the widget-free layer's boxes and pointer from its first moment.
-Q_COREAPP_STARTUP_FUNCTION(platform::ui::installWindowDisplays)
+static void installWindowDisplaysAtStart() {
+    platform::ui::installWindowDisplays();
+}
+Q_COREAPP_STARTUP_FUNCTION(installWindowDisplaysAtStart)
