@@ -8,7 +8,7 @@
 //
 //   bench_http_pool [--benchmark_filter=...]
 // Set HTTP_POOL_BENCH_SERVER to the server script when the source tree is not where it was built.
-#include "platform/ui/Forms.h"
+#include "platform/EventLoop.h"
 #include "vl/net/frmHTTP.h"
 
 #include <QCoreApplication>

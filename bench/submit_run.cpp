@@ -4,7 +4,7 @@
 //
 //   bench_submit_run [--benchmark_filter=...]
 // Set HTTP_POOL_BENCH_SERVER to the server script when the source tree is not where it was built.
-#include "platform/ui/Forms.h"
+#include "platform/EventLoop.h"
 #include "vl/foundation/clsEngines.h"
 #include "vl/foundation/clsPreference.h"
 #include "vl/projects/clsProfile.h"

@@ -2,32 +2,261 @@
 # executable built from every source in its tests/ folder.
 #
 #   orvel_module(<target> [LIBS <libs...>] [TEST_LIBS <libs...>] [PCH <headers...>])
+#
+# Widget-free cores. Logic (records, file formats, protocols, run loops) builds without Qt Widgets:
+#
+#   orvel_module(<target> CORE_LIBS <libs...> [WINDOWS <files...>] [CORE <files...>]
+#                [CORE_TESTS <files...>] [WINDOW_TESTS <files...>] [CORE_TEST_LIBS <libs...>] ...)
+#
+# The window layer, <target>, is the files named frm* and those in WINDOWS, less those in CORE (the
+# original's invisible forms, which hold no window); it links LIBS and the core. Every other file builds
+# <target>_core, which links CORE_LIBS alone. A target whose own name ends in _core is all core.
+#
+# A core may link only Qt Core, Network and Test, OpenSSL, zlib and other cores; a core file may not
+# include a Qt Gui or Widgets header nor the window layer's (platform/ui, platform/web). Either stops
+# the configuration; and as no Gui or Widgets include folder reaches a core, the compiler refuses such
+# an include that slipped in since.
+#
+# Tests: tests/<Name>Test.cpp tests the core when <Name>.cpp is a core file, or when it is listed in
+# CORE_TESTS (unless listed in WINDOW_TESTS); those build <core>_tests, which runs on a QCoreApplication
+# (no screen at all). The other tests build <target>_tests on the offscreen QApplication.
+#
+# CTest labels: "unit" for every test, "server" for the tests of a file that starts a local server,
+# "core" for the tests of the widget-free cores (the sanitizer build runs these).
+
+# Include folders whose headers a widget-free core must not use.
+function(_orvel_window_header_dirs out)
+    set(_dirs)
+    foreach(_qt Qt6::Gui Qt6::Widgets Qt6::WebEngineWidgets Qt6::WebEngineCore)
+        if(TARGET ${_qt})
+            get_target_property(_inc ${_qt} INTERFACE_INCLUDE_DIRECTORIES)
+            foreach(_dir ${_inc})
+                if(_dir MATCHES "/Qt(Gui|Widgets|WebEngineWidgets|WebEngineCore)$")
+                    list(APPEND _dirs ${_dir})
+                endif()
+            endforeach()
+        endif()
+    endforeach()
+    set(${out} ${_dirs} PARENT_SCOPE)
+endfunction()
+
+# Stops the configuration when a widget-free target links or includes what belongs to windows.
+function(_orvel_check_widget_free target)
+    cmake_parse_arguments(C "" "" "SOURCES;LIBS" ${ARGN})
+    foreach(_lib ${C_LIBS})
+        if(NOT _lib MATCHES "^(Qt6::(Core|Network|Test)|OpenSSL::.*|ZLIB::ZLIB|GTest::.*|.*_core|orvel_core_test_main|vl_test_state|${CMAKE_DL_LIBS})$")
+            message(FATAL_ERROR "${target} is widget-free and cannot link ${_lib}")
+        endif()
+    endforeach()
+    _orvel_window_header_dirs(_dirs)
+    foreach(_file ${C_SOURCES})
+        file(STRINGS ${_file} _includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+        foreach(_line ${_includes})
+            string(REGEX MATCH "[<\"]([^>\"]+)[>\"]" _match "${_line}")
+            set(_header ${CMAKE_MATCH_1})
+            set(_bad FALSE)
+            if(_header MATCHES "^(QtGui|QtWidgets|QtWebEngine[A-Za-z]*)/" OR _header MATCHES "^platform/(ui|web)/")
+                set(_bad TRUE)
+            elseif(_header MATCHES "^Q[A-Za-z0-9]+$")
+                foreach(_dir ${_dirs})
+                    if(EXISTS ${_dir}/${_header})
+                        set(_bad TRUE)
+                    endif()
+                endforeach()
+            endif()
+            if(_bad)
+                file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR} ${_file})
+                message(FATAL_ERROR "${_rel} belongs to the widget-free ${target} and cannot include <${_header}>; "
+                    "move the window code into a window file (frm*, or the module's WINDOWS list)")
+            endif()
+        endforeach()
+    endforeach()
+endfunction()
+
+# Labels the tests `exe` holds: "server" for the suites of the files in `server_files`.
+function(_orvel_discover_tests exe)
+    cmake_parse_arguments(D "" "" "LABELS;SERVER_SUITES" ${ARGN})
+    if(D_SERVER_SUITES)
+        list(REMOVE_DUPLICATES D_SERVER_SUITES)
+        list(TRANSFORM D_SERVER_SUITES APPEND ".*")
+        list(JOIN D_SERVER_SUITES ":" _filter)
+        # PRE_TEST: listing the tests runs the binary, which must not happen at build time.
+        gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "-${_filter}"
+            PROPERTIES TIMEOUT 120 LABELS "${D_LABELS}")
+        gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${_filter}"
+            PROPERTIES TIMEOUT 120 LABELS "${D_LABELS};server")
+    else()
+        gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+            PROPERTIES TIMEOUT 120 LABELS "${D_LABELS}")
+    endif()
+endfunction()
+
+# The suites of the test files that start a local server (a real one from a Debian package, or the
+# scripted HTTP server), for the "server" label.
+function(_orvel_server_suites out)
+    set(_suites)
+    foreach(_file ${ARGN})
+        if(NOT _file MATCHES "\\.cpp$")
+            continue()
+        endif()
+        file(READ ${_file} _text)
+        if(_text MATCHES "start(Static|Scripted)HttpServer|LocalServer|QTcpServer|SocketControl")
+            string(REGEX MATCHALL "(TEST|TEST_F|TEST_P)\\([ \t\r\n]*[A-Za-z0-9_]+" _heads "${_text}")
+            foreach(_head ${_heads})
+                string(REGEX REPLACE "^[A-Z_]+\\([ \t\r\n]*" "" _suite "${_head}")
+                if(_head MATCHES "^TEST_P")
+                    list(APPEND _suites "*/${_suite}")
+                else()
+                    list(APPEND _suites ${_suite})
+                endif()
+            endforeach()
+        endif()
+    endforeach()
+    set(${out} ${_suites} PARENT_SCOPE)
+endfunction()
+
+function(_orvel_test_executable exe)
+    cmake_parse_arguments(T "" "" "SOURCES;LIBS;PCH;LABELS" ${ARGN})
+    add_executable(${exe} ${T_SOURCES})
+    target_link_libraries(${exe} PRIVATE ${T_LIBS})
+    target_compile_definitions(${exe} PRIVATE ORVEL_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+    if(T_PCH)
+        target_precompile_headers(${exe} PRIVATE ${T_PCH} <gtest/gtest.h>)
+    endif()
+    if("core" IN_LIST T_LABELS)
+        set_property(GLOBAL APPEND PROPERTY ORVEL_CORE_TESTS ${exe})
+    endif()
+    _orvel_server_suites(_server ${T_SOURCES})
+    _orvel_discover_tests(${exe} LABELS ${T_LABELS} SERVER_SUITES ${_server})
+endfunction()
+
 function(orvel_module target)
-    cmake_parse_arguments(M "" "" "LIBS;TEST_LIBS;PCH" ${ARGN})
+    cmake_parse_arguments(M "" ""
+        "LIBS;TEST_LIBS;PCH;CORE_LIBS;WINDOWS;CORE;CORE_TESTS;WINDOW_TESTS;CORE_TEST_LIBS" ${ARGN})
     file(GLOB _src CONFIGURE_DEPENDS
         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     if(NOT _src)
         message(STATUS "${target}: no sources yet")
         return()
     endif()
-    add_library(${target} STATIC ${_src})
-    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${target} PUBLIC ${M_LIBS})
-    if(M_PCH)
-        target_precompile_headers(${target} PRIVATE ${M_PCH})
+    file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.h)
+
+    set(_split FALSE)
+    if(DEFINED M_CORE_LIBS OR "CORE_LIBS" IN_LIST M_KEYWORDS_MISSING_VALUES)
+        set(_split TRUE)
     endif()
 
-    file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.h)
-    if(_tests)
-        add_executable(${target}_tests ${_tests})
-        target_link_libraries(${target}_tests PRIVATE ${target} orvel_test_support ${M_TEST_LIBS})
-        target_compile_definitions(${target}_tests PRIVATE
-            ORVEL_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+    if(target MATCHES "_core$")
+        # All core: the library and its tests have no windows.
+        _orvel_check_widget_free(${target} SOURCES ${_src} LIBS ${M_LIBS})
+        add_library(${target} STATIC ${_src})
+        target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+        target_link_libraries(${target} PUBLIC ${M_LIBS})
         if(M_PCH)
-            target_precompile_headers(${target}_tests PRIVATE ${M_PCH} <gtest/gtest.h>)
+            target_precompile_headers(${target} PRIVATE ${M_PCH})
         endif()
-        # PRE_TEST: listing the tests runs the binary, which must not happen at build time.
-        gtest_discover_tests(${target}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-            PROPERTIES TIMEOUT 120)
+        if(_tests)
+            _orvel_check_widget_free(${target}_tests SOURCES ${_tests} LIBS ${M_TEST_LIBS})
+            _orvel_test_executable(${target}_tests SOURCES ${_tests} PCH ${M_PCH} LABELS unit core
+                LIBS ${target} orvel_core_test_main ${M_TEST_LIBS})
+        endif()
+        return()
+    endif()
+
+    if(NOT _split)
+        add_library(${target} STATIC ${_src})
+        target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+        target_link_libraries(${target} PUBLIC ${M_LIBS})
+        if(M_PCH)
+            target_precompile_headers(${target} PRIVATE ${M_PCH})
+        endif()
+        if(_tests)
+            _orvel_test_executable(${target}_tests SOURCES ${_tests} PCH ${M_PCH} LABELS unit
+                LIBS ${target} orvel_test_support ${M_TEST_LIBS})
+        endif()
+        return()
+    endif()
+
+    # Which files are the window layer.
+    set(_window)
+    set(_core)
+    list(TRANSFORM M_WINDOWS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+    list(TRANSFORM M_CORE PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+    foreach(_file ${M_WINDOWS} ${M_CORE})
+        if(NOT EXISTS ${_file})
+            message(FATAL_ERROR "${target}: ${_file} named in CMakeLists.txt does not exist")
+        endif()
+    endforeach()
+    foreach(_file ${_src})
+        get_filename_component(_name ${_file} NAME)
+        if(_file IN_LIST M_CORE)
+            list(APPEND _core ${_file})
+        elseif(_name MATCHES "^frm" OR _file IN_LIST M_WINDOWS)
+            list(APPEND _window ${_file})
+        else()
+            list(APPEND _core ${_file})
+        endif()
+    endforeach()
+
+    _orvel_check_widget_free(${target}_core SOURCES ${_core} LIBS ${M_CORE_LIBS})
+    add_library(${target}_core STATIC ${_core})
+    target_include_directories(${target}_core PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target}_core PUBLIC ${M_CORE_LIBS})
+    if(M_PCH)
+        # The window layer's precompiled headers may hold widget headers; the core takes the others.
+        set(_core_pch)
+        foreach(_h ${M_PCH})
+            if(NOT _h MATCHES "^<Q(Widget|Dialog|MainWindow)>$")
+                list(APPEND _core_pch ${_h})
+            endif()
+        endforeach()
+        if(_core_pch)
+            target_precompile_headers(${target}_core PRIVATE ${_core_pch})
+        endif()
+    endif()
+
+    if(_window)
+        add_library(${target} STATIC ${_window})
+        target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+        target_link_libraries(${target} PUBLIC ${target}_core ${M_LIBS})
+        if(M_PCH)
+            target_precompile_headers(${target} PRIVATE ${M_PCH})
+        endif()
+    else()
+        add_library(${target} INTERFACE)
+        target_link_libraries(${target} INTERFACE ${target}_core ${M_LIBS})
+    endif()
+
+    if(NOT _tests)
+        return()
+    endif()
+    list(TRANSFORM M_CORE_TESTS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/tests/)
+    list(TRANSFORM M_WINDOW_TESTS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/tests/)
+    set(_core_tests)
+    set(_window_tests)
+    set(_headers)
+    foreach(_file ${_tests})
+        get_filename_component(_name ${_file} NAME)
+        if(_name MATCHES "\\.h$")
+            list(APPEND _headers ${_file})
+            continue()
+        endif()
+        string(REGEX REPLACE "Test\\.cpp$" ".cpp" _tested ${_name})
+        if(_file IN_LIST M_WINDOW_TESTS)
+            list(APPEND _window_tests ${_file})
+        elseif(_file IN_LIST M_CORE_TESTS OR ${CMAKE_CURRENT_SOURCE_DIR}/${_tested} IN_LIST _core)
+            list(APPEND _core_tests ${_file})
+        else()
+            list(APPEND _window_tests ${_file})
+        endif()
+    endforeach()
+    if(_core_tests)
+        _orvel_check_widget_free(${target}_core_tests SOURCES ${_core_tests} LIBS ${M_CORE_TEST_LIBS})
+        _orvel_test_executable(${target}_core_tests SOURCES ${_core_tests} ${_headers} PCH ${_core_pch}
+            LABELS unit core LIBS ${target}_core orvel_core_test_main ${M_CORE_TEST_LIBS})
+    endif()
+    if(_window_tests)
+        _orvel_test_executable(${target}_tests SOURCES ${_window_tests} ${_headers} PCH ${M_PCH} LABELS unit
+            LIBS ${target} orvel_test_support ${M_TEST_LIBS})
     endif()
 endfunction()

@@ -71,4 +71,7 @@ private:
     QByteArray m_what;
 };
 
+// The text an error trap logs: a RuntimeError's description, any other exception's what().
+QString describe(const std::exception& e);
+
 } // namespace platform

@@ -1,8 +1,8 @@
 #include "kit/skin/PlayerWave.h"
 
 #include "kit/skin/KitDir.h"
+#include "platform/EventLoop.h"
 #include "platform/Folders.h"
-#include "platform/ui/Forms.h"
 
 #include <QAudioDevice>
 #include <QCoreApplication>

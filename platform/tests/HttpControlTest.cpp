@@ -1,6 +1,6 @@
 #include "platform/HttpControl.h"
+#include "platform/EventLoop.h"
 #include "platform/RuntimeError.h"
-#include "platform/ui/Forms.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/OrvelTest.h"
 #include "tests/support/ScriptedHttpServer.h"

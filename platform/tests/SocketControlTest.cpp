@@ -1,6 +1,6 @@
 #include "platform/SocketControl.h"
 #include "platform/Cp1252.h"
-#include "platform/ui/Forms.h"
+#include "platform/EventLoop.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/ScriptedHttpServer.h"
 

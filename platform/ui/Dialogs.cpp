@@ -1,5 +1,7 @@
 #include "platform/ui/Dialogs.h"
 
+#include "platform/MousePointer.h"
+#include "platform/ui/Forms.h"
 #include "platform/ui/Help.h"
 
 #include <QAbstractButton>
@@ -618,4 +620,17 @@ FontResult chooseFont(const QFont& initial, const QString& title, QWidget* paren
     return result;
 }
 
+void installWindowDisplays() {
+    platform::setMessageBoxDisplay([](const QString& prompt, int style, const QString& title, int helpContext) {
+        return msgBox(prompt, style, title, helpContext);
+    });
+    platform::setMousePointerDisplay(showMousePointer);
+}
+
 } // namespace platform::ui
+
+// A program with windows shows the widget-free layer's boxes and pointer from its first moment.
+static void installWindowDisplaysAtStart() {
+    platform::ui::installWindowDisplays();
+}
+Q_COREAPP_STARTUP_FUNCTION(installWindowDisplaysAtStart)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/MessageBox.h"
 #include "platform/ui/DialogSeam.h"
 
 #include <QColor>
@@ -16,36 +17,10 @@ class QWidget;
 // A parent left null becomes the active window.
 namespace platform::ui {
 
-// Message box style values, as the original programs pass them: one button group, plus one icon,
-// plus one default button, plus optionally the Help button.
-enum MsgBoxStyle : int {
-    vbOKOnly = 0,
-    vbOKCancel = 1,
-    vbAbortRetryIgnore = 2,
-    vbYesNoCancel = 3,
-    vbYesNo = 4,
-    vbRetryCancel = 5,
-    vbCritical = 16,
-    vbQuestion = 32,
-    vbExclamation = 48,
-    vbInformation = 64,
-    vbDefaultButton1 = 0,
-    vbDefaultButton2 = 256,
-    vbDefaultButton3 = 512,
-    vbDefaultButton4 = 768,
-    vbMsgBoxHelpButton = 16384,
-};
-
-// Message box results.
-enum MsgBoxResult : int {
-    vbOK = 1,
-    vbCancel = 2,
-    vbAbort = 3,
-    vbRetry = 4,
-    vbIgnore = 5,
-    vbYes = 6,
-    vbNo = 7,
-};
+// Makes the widget-free layer's message boxes (platform/MessageBox.h) and mouse pointer
+// (platform/MousePointer.h) show through the windows of this layer. Runs by itself when the
+// application object starts in a program that links this file; test programs call it as well.
+void installWindowDisplays();
 
 // What a style value asks for. Unknown button groups and icons are reported in `error` and fall
 // back to OK alone and no icon; a default button beyond the last one selects the first.

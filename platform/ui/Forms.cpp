@@ -3,15 +3,11 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QCursor>
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
-#include <QTimer>
 #include <QWidget>
 #include <QtGlobal>
-#include <algorithm>
 #include <cmath>
 
 namespace platform::ui {
@@ -30,8 +26,6 @@ qint64 roundTenthsHalfEven(qint64 tenths) {
         whole += 1;
     return whole;
 }
-
-int g_mousePointer = vbDefault;
 
 bool cursorShape(int pointer, Qt::CursorShape* shape) {
     switch (pointer) {
@@ -81,6 +75,25 @@ bool cursorShape(int pointer, Qt::CursorShape* shape) {
 
 } // namespace
 
+// At most one override cursor of ours is ever in place, so that one restore undoes it; vbDefault
+// clears every override, whoever set it.
+void showMousePointer(int pointer) {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
+    if (pointer == vbDefault) {
+        while (QGuiApplication::overrideCursor())
+            QGuiApplication::restoreOverrideCursor();
+        return;
+    }
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    if (!cursorShape(pointer, &shape))
+        return;
+    if (QGuiApplication::overrideCursor())
+        QGuiApplication::changeOverrideCursor(QCursor(shape));
+    else
+        QGuiApplication::setOverrideCursor(QCursor(shape));
+}
+
 int twipsToPixels(double twips) {
     return int(std::nearbyint(twips / kTwipsPerPixel));
 }
@@ -110,51 +123,6 @@ void centerForm(QWidget* window) {
     const QRect area = screen->geometry();
     const QPoint twips = centerFormPosition(pixelsToTwips(area.size()), pixelsToTwips(window->size()));
     window->move(area.topLeft() + QPoint(twipsToPixels(twips.x()), twipsToPixels(twips.y())));
-}
-
-bool setMousePointer(int pointer) {
-    if (pointer == vbDefault) {
-        while (QGuiApplication::overrideCursor())
-            QGuiApplication::restoreOverrideCursor();
-        g_mousePointer = vbDefault;
-        return true;
-    }
-    Qt::CursorShape shape = Qt::ArrowCursor;
-    if (!cursorShape(pointer, &shape)) {
-        qWarning("mouse pointer %d is not supported; the pointer stays as it is", pointer);
-        return false;
-    }
-    // At most one override of ours is ever in place, so that one restore undoes it.
-    if (QGuiApplication::overrideCursor())
-        QGuiApplication::changeOverrideCursor(QCursor(shape));
-    else
-        QGuiApplication::setOverrideCursor(QCursor(shape));
-    g_mousePointer = pointer;
-    return true;
-}
-
-int mousePointer() {
-    return g_mousePointer;
-}
-
-void doEvents() {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
-    const QDeadlineTimer deadline(std::max(timeoutMs, 0));
-    for (;;) {
-        if (condition())
-            return true;
-        if (deadline.hasExpired())
-            return false;
-        // Sleep in the event dispatcher until an event arrives, waking at least every 10 ms so
-        // that the condition and the deadline are looked at again.
-        QTimer wake;
-        wake.setSingleShot(true);
-        wake.start(int(std::clamp<qint64>(deadline.remainingTime(), 1, 10)));
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
 }
 
 ResultDialog::ResultDialog(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags) {

@@ -1,15 +1,17 @@
 #pragma once
 
+#include "platform/MousePointer.h"
+
 #include <QDialog>
 #include <QPoint>
 #include <QSize>
-#include <functional>
 
 class QAbstractButton;
 class QWidget;
 
-// Helpers every window of the suite shares: twips, placing a window, the mouse pointer, letting
-// events run, re-entrancy of timer handlers, and dialogs that hand a result back to their caller.
+// Helpers every window of the suite shares: twips, placing a window and dialogs that hand a
+// result back to their caller. The mouse pointer (platform/MousePointer.h) is shown from here; letting
+// events run is in platform/EventLoop.h.
 namespace platform::ui {
 
 // ---- Twips ---------------------------------------------------------------------------------------
@@ -35,63 +37,9 @@ QPoint centerFormPosition(const QSize& screenTwips, const QSize& clientTwips);
 void centerForm(QWidget* window);
 
 // ---- Mouse pointer -------------------------------------------------------------------------------
-// One global value, as the original's screen pointer: not a stack. Setting vbDefault restores the
-// normal cursor however many other values were set before.
-enum MousePointer : int {
-    vbDefault = 0,
-    vbArrow = 1,
-    vbCrosshair = 2,
-    vbIbeam = 3,
-    vbSizePointer = 5,
-    vbSizeNESW = 6,
-    vbSizeNS = 7,
-    vbSizeNWSE = 8,
-    vbSizeWE = 9,
-    vbUpArrow = 10,
-    vbHourglass = 11,
-    vbNoDrop = 12,
-    vbArrowHourglass = 13,
-    vbArrowQuestion = 14,
-    vbSizeAll = 15,
-};
-
-// False (and nothing changes) for a value that names no pointer.
-bool setMousePointer(int pointer);
-int mousePointer();
-
-// ---- Letting events run --------------------------------------------------------------------------
-// Runs the events that are pending now, then returns.
-void doEvents();
-
-// Runs events until `condition` holds (true) or `timeoutMs` has passed (false). The condition is
-// checked first and after every batch of events. Handlers may call doEvents() or waitUntil()
-// themselves while this runs; the outer wait still ends by its condition or deadline once they return.
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs);
-
-// ---- Re-entrancy ---------------------------------------------------------------------------------
-// A timer handler that lets events run can be entered again before it returns: Qt does not re-fire
-// the same timer inside its own handler, but another timer, a signal or a posted call that runs the
-// same routine does. Guarding the routine with a busy flag skips such a nested call:
-//     ReentrancyGuard guard(m_tickBusy);
-//     if (!guard)
-//         return;
-class ReentrancyGuard {
-public:
-    explicit ReentrancyGuard(bool& busy) : m_busy(busy), m_entered(!busy) { m_busy = true; }
-    ~ReentrancyGuard() {
-        if (m_entered)
-            m_busy = false;
-    }
-    ReentrancyGuard(const ReentrancyGuard&) = delete;
-    ReentrancyGuard& operator=(const ReentrancyGuard&) = delete;
-
-    bool entered() const { return m_entered; }
-    explicit operator bool() const { return m_entered; }
-
-private:
-    bool& m_busy;
-    bool m_entered;
-};
+// Shows a value of platform/MousePointer.h as the application's cursor (installWindowDisplays() in
+// Dialogs.h makes setMousePointer() call it).
+void showMousePointer(int pointer);
 
 // ---- Dialogs that hand back a result -------------------------------------------------------------
 // A modal dialog that OK, Cancel and the close box (and Esc) only hide: the caller reads its fields

@@ -1,6 +1,6 @@
 #include "platform/web/WebEngineBrowser.h"
 
-#include "platform/ui/Forms.h"
+#include "platform/EventLoop.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

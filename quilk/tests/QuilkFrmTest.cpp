@@ -3,8 +3,8 @@
 #include "quilk/about.h"
 
 #include "platform/Cp1252.h"
+#include "platform/EventLoop.h"
 #include "platform/Registry.h"
-#include "platform/ui/Forms.h"
 #include "tests/support/OrvelTest.h"
 
 #include <QCheckBox>

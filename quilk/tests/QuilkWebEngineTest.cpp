@@ -1,7 +1,7 @@
 #include "quilk/tests/PythonReference.h"
 
 #include "platform/Component.h"
-#include "platform/ui/Forms.h"
+#include "platform/EventLoop.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/web/BrowserExtensions.h"
 #include "platform/web/WebEngineBrowser.h"

@@ -1,6 +1,6 @@
 #include "tests/support/OrvelTest.h"
 
-#include "platform/ui/DialogSeam.h"
+#include "platform/MousePointer.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,7 +9,28 @@
 namespace orvel::test {
 
 namespace {
+
 const QByteArray kUnset("\0", 1);
+
+struct StateHooks {
+    QList<std::function<void()>> atStart, atEnd, checks;
+};
+
+StateHooks& hooks() {
+    static StateHooks h;
+    return h;
+}
+
+} // namespace
+
+void addStateReset(std::function<void()> reset, bool alsoAtStart) {
+    if (alsoAtStart)
+        hooks().atStart.append(reset);
+    hooks().atEnd.append(std::move(reset));
+}
+
+void addEndOfTestCheck(std::function<void()> check) {
+    hooks().checks.append(std::move(check));
 }
 
 void OrvelTest::setVariable(const char* name, const QString& value) {
@@ -30,17 +51,16 @@ void OrvelTest::SetUp() {
     setVariable("XDG_CACHE_HOME", base + "/home/.cache");
     setVariable("XDG_RUNTIME_DIR", base + "/runtime");
     setVariable("TMPDIR", base + "/tmp");
-    platform::ui::DialogSeam::reset();
+    for (const auto& reset : hooks().atStart)
+        reset();
 }
 
 void OrvelTest::TearDown() {
-    // A box that nobody expected, or an answer that nobody took, is a fault of the code under test.
-    using platform::ui::DialogSeam;
-    for (const QString& problem : DialogSeam::unexpected())
-        ADD_FAILURE() << problem.toStdString();
-    if (DialogSeam::pendingAnswers() != 0)
-        ADD_FAILURE() << DialogSeam::pendingAnswers() << " queued dialog answer(s) were not taken";
-    DialogSeam::reset();
+    for (const auto& check : hooks().checks)
+        check();
+    for (const auto& reset : hooks().atEnd)
+        reset();
+    platform::setMousePointer(platform::vbDefault);
     for (auto it = m_saved.crbegin(); it != m_saved.crend(); ++it) {
         if (it->second == kUnset)
             qunsetenv(it->first.constData());

@@ -5,13 +5,24 @@
 #include <QPair>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace orvel::test {
 
+// Program-wide state of the code under test (preferences, engines, open logs, the dialog seam, the
+// help opener, ...) that one test could leave behind for the next. The layers that own such state
+// register how to put it back; every OrvelTest runs the checks, then the resets, when it ends (and
+// the resets also before it starts when `alsoAtStart`). Register before the tests run: from main()
+// or from the constructor of a static object in an object library linked into the test program.
+void addStateReset(std::function<void()> reset, bool alsoAtStart = false);
+// A check that reports what a test left that is a fault of the code under test (ADD_FAILURE).
+void addEndOfTestCheck(std::function<void()> check);
+
 // Gives each test its own per-user world: ORVEL_ROOT, HOME, the XDG folders and TMPDIR all point into
-// a fresh temporary folder, and are put back when the test ends. The dialog seam starts empty, and a
-// dialog shown without a queued answer, or an answer left unused, fails the test.
+// a fresh temporary folder, and are put back when the test ends. The mouse pointer and the program-wide
+// state registered with addStateReset are put back too; with windows (TestMain) the dialog seam starts
+// empty, and a dialog shown without a queued answer, or an answer left unused, fails the test.
 class OrvelTest : public ::testing::Test {
 protected:
     void SetUp() override;

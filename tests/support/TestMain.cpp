@@ -1,24 +1,19 @@
 #include "platform/ui/DialogSeam.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Help.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/OrvelTest.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+// The main of test programs with windows: a QApplication on the offscreen platform (unless one is set)
+// and the window layer's program-wide state put back after each OrvelTest.
 int main(int argc, char** argv) {
-    // Without a display QApplication aborts; xvfb-run may still choose xcb by setting the variable.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Qt warns on every start without a runtime folder; give the test processes a private one.
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        const QString runtime = QDir::tempPath() + "/orvel-test-runtime-" + QString::number(getuid());
-        QDir().mkpath(runtime);
-        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
-    }
+    orvel::test::prepareTestEnvironment();
     QApplication app(argc, argv);
+    platform::ui::installWindowDisplays();
     // Test programs and the children they start from themselves answer dialogs from the seam; a
     // program of the suite shows real ones on any platform.
     platform::ui::DialogSeam::setArmedAtStart(true);
@@ -26,6 +21,20 @@ int main(int argc, char** argv) {
     const QByteArray child = qgetenv(orvel::test::kChildVariable);
     if (!child.isEmpty())
         return orvel::test::runRegisteredChild(QString::fromUtf8(child), app.arguments().mid(1));
+
+    using platform::ui::DialogSeam;
+    // A box that nobody expected, or an answer that nobody took, is a fault of the code under test.
+    orvel::test::addEndOfTestCheck([] {
+        for (const QString& problem : DialogSeam::unexpected())
+            ADD_FAILURE() << problem.toStdString();
+        if (DialogSeam::pendingAnswers() != 0)
+            ADD_FAILURE() << DialogSeam::pendingAnswers() << " queued dialog answer(s) were not taken";
+    });
+    orvel::test::addStateReset([] { DialogSeam::reset(); }, true);
+    orvel::test::addStateReset([] {
+        platform::ui::Help::setOpener({});
+        platform::ui::Help::setFolder({});
+    });
 
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -3,6 +3,7 @@
 #include "platform/Conversion.h"
 
 #include "platform/Cp1252.h"
+#include "platform/EventLoop.h"
 #include "platform/TextFile.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"

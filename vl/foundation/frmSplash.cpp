@@ -4,6 +4,7 @@
 #include "vl/foundation/modCommonWindows.h"
 #include "vl/foundation/modGlobals.h"
 
+#include "platform/EventLoop.h"
 #include "platform/ui/Forms.h"
 
 #include <QFont>

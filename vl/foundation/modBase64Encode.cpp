@@ -1,9 +1,8 @@
 #include "vl/foundation/modBase64Encode.h"
 
-#include "platform/RuntimeError.h"
-#include "platform/ui/Dialogs.h"
-
 #include "platform/Cp1252.h"
+#include "platform/MessageBox.h"
+#include "platform/RuntimeError.h"
 #include "vl/foundation/modLog.h"
 
 #include <QByteArray>
@@ -19,8 +18,8 @@ constexpr qsizetype kPieceLength = 54;
 QString Base64EncodeChunk(const QString& chunk) {
     if (!platform::cp1252::canEncode(chunk)) {
         // The text may be a password: the box names the failure, never the character.
-        platform::ui::msgBox(platform::RuntimeError(platform::errors::InvalidProcedureCall).description(),
-                             platform::ui::vbExclamation, QStringLiteral("Encode"));
+        platform::messageBox(platform::RuntimeError(platform::errors::InvalidProcedureCall).description(),
+                             platform::vbExclamation, QStringLiteral("Encode"));
         return QString();
     }
     const QByteArray bytes = platform::cp1252::encode(chunk);

@@ -2,6 +2,7 @@
 
 #include "platform/Cp1252.h"
 #include "platform/DateTime.h"
+#include "platform/EventLoop.h"
 #include "platform/Folders.h"
 #include "platform/Registry.h"
 #include "platform/RuntimeError.h"
@@ -35,12 +36,6 @@
 #include <optional>
 
 namespace vl {
-
-QString g_sProjectFile;
-QString g_sWindowsFolder;
-QString g_sRankingEngineFile;
-QString g_sPreferenceKey = clsPreference::PreferenceKey();
-QString g_sVersionKey = clsPreference::VersionKey();
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include "platform/Collection.h"
 #include "vl/foundation/clsEngines.h"
+#include "vl/foundation/modGlobals.h"
 
 #include <QString>
 #include <QStringList>
@@ -11,14 +12,6 @@
 namespace vl {
 
 class StartUpServices;
-
-// Program-wide values fixed by Main. The two registry keys hold their values from the start; the
-// paths follow the root folder that Main finds.
-extern QString g_sProjectFile;       // the project list "project.ovj" in the program folder
-extern QString g_sWindowsFolder;     // the Windows folder stand-in, ending in "/"
-extern QString g_sRankingEngineFile; // g_sWindowsFolder followed by "ovreng4.dat"
-extern QString g_sPreferenceKey;     // HKEY_CURRENT_USER key of the preferences
-extern QString g_sVersionKey;        // HKEY_CURRENT_USER key of "Version", "Location" and the first-run mark
 
 // An error log larger than this is deleted at start-up.
 inline constexpr qint64 kErrorLogLimit = 32000;

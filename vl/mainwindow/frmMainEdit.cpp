@@ -2,6 +2,7 @@
 #include "vl/mainwindow/frmMain.h"
 
 #include "platform/Conversion.h"
+#include "platform/EventLoop.h"
 #include "platform/RuntimeError.h"
 #include "platform/TextFile.h"
 #include "platform/ui/Dialogs.h"

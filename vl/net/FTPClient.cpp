@@ -1,7 +1,8 @@
 #include "vl/net/FTPClient.h"
 
 #include "platform/Cp1252.h"
-#include "platform/ui/Forms.h"
+#include "platform/EventLoop.h"
+#include "platform/MousePointer.h"
 #include "vl/foundation/modCommon.h"
 #include "vl/foundation/modHTMLParse.h"
 #include "vl/net/modDSSockets.h"

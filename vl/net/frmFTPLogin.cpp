@@ -1,6 +1,7 @@
 #include "vl/net/frmFTPLogin.h"
 
 #include "platform/DataProtection.h"
+#include "platform/EventLoop.h"
 #include "platform/ProfileDocument.h"
 #include "platform/ui/Dialogs.h"
 #include "vl/foundation/clsLanguage.h"

@@ -1,9 +1,9 @@
 #include "vl/net/frmHTTP.h"
 
 #include "platform/Conversion.h"
+#include "platform/EventLoop.h"
 #include "platform/HttpControl.h"
 #include "platform/RuntimeError.h"
-#include "platform/ui/Forms.h"
 #include "vl/foundation/clsPreference.h"
 #include "vl/foundation/modHTMLParse.h"
 #include "vl/foundation/modLog.h"

@@ -1,8 +1,9 @@
 #include "vl/net/modDSSockets.h"
 
 #include "platform/DateTime.h"
+#include "platform/EventLoop.h"
+#include "platform/MousePointer.h"
 #include "platform/SocketControl.h"
-#include "platform/ui/Forms.h"
 #include "vl/foundation/modDSSock.h"
 #include "vl/foundation/modLog.h"
 

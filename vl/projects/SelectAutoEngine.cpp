@@ -1,7 +1,7 @@
 #include "vl/projects/SelectAutoEngine.h"
 
+#include "platform/EventLoop.h"
 #include "platform/RuntimeError.h"
-#include "platform/ui/Forms.h"
 #include "platform/ui/ListView.h"
 #include "vl/foundation/modLog.h"
 

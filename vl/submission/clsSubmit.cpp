@@ -2,8 +2,8 @@
 
 #include "platform/Conversion.h"
 #include "platform/DateTime.h"
+#include "platform/EventLoop.h"
 #include "platform/RuntimeError.h"
-#include "platform/ui/Forms.h"
 #include "vl/foundation/clsPreference.h"
 #include "vl/foundation/modHTMLParse.h"
 #include "vl/foundation/modLog.h"

@@ -2,6 +2,7 @@
 #include "vl/submission/frmSubmit.h"
 
 #include "platform/DateTime.h"
+#include "platform/EventLoop.h"
 #include "platform/RuntimeError.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/ListView.h"

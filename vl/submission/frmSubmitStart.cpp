@@ -2,6 +2,7 @@
 // display it sets up.
 #include "vl/submission/frmSubmit.h"
 
+#include "platform/EventLoop.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StatusBar.h"

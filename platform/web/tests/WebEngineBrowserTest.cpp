@@ -1,5 +1,5 @@
 #include "platform/web/WebEngineBrowser.h"
-#include "platform/ui/Forms.h"
+#include "platform/EventLoop.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/OrvelTest.h"
 

@@ -5,6 +5,7 @@
 #include "vl/foundation/frmSplash.h"
 #include "vl/foundation/modGlobals.h"
 
+#include "platform/EventLoop.h"
 #include "platform/ui/Forms.h"
 #include "tests/support/OrvelTest.h"
 #include "vl/foundation/clsRegister.h"

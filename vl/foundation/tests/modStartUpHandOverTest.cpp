@@ -1,3 +1,4 @@
+#include "platform/EventLoop.h"
 #include "platform/SingleInstance.h"
 #include "platform/ui/DialogSeam.h"
 #include "platform/ui/Dialogs.h"

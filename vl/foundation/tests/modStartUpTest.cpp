@@ -1,5 +1,6 @@
 #include "vl/foundation/modStartUp.h"
 #include "platform/DateTime.h"
+#include "platform/EventLoop.h"
 #include "platform/Folders.h"
 #include "platform/Registry.h"
 #include "platform/RuntimeError.h"

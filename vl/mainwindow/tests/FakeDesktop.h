@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/Forms.h"
+#include "platform/EventLoop.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -1,5 +1,6 @@
 #include "vl/mainwindow/frmAddIns.h"
 
+#include "platform/EventLoop.h"
 #include "platform/Registry.h"
 #include "platform/ui/DialogSeam.h"
 #include "platform/ui/Dialogs.h"

@@ -1,8 +1,8 @@
 #include "vl/net/frmHTTP.h"
 
+#include "platform/EventLoop.h"
 #include "platform/HttpControl.h"
 #include "platform/RuntimeError.h"
-#include "platform/ui/Forms.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/OrvelTest.h"

@@ -1,6 +1,6 @@
 #include "vl/net/frmSendMail.h"
 
-#include "platform/ui/Forms.h"
+#include "platform/EventLoop.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/OrvelTest.h"

@@ -1,5 +1,6 @@
 #include "vl/net/modDSSockets.h"
 
+#include "platform/EventLoop.h"
 #include "platform/SocketControl.h"
 #include "platform/ui/Forms.h"
 #include "tests/support/ChildProcess.h"

@@ -1,5 +1,6 @@
 #include "vl/projects/frmAddURL.h"
 
+#include "platform/EventLoop.h"
 #include "platform/ui/DialogSeam.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"

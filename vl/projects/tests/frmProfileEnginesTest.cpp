@@ -1,5 +1,6 @@
 #include "vl/projects/frmProfile.h"
 
+#include "platform/EventLoop.h"
 #include "platform/Folders.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"

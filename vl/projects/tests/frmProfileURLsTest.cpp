@@ -2,6 +2,7 @@
 // host window, against the scripted HTTP server on loopback.
 #include "vl/projects/frmProfile.h"
 
+#include "platform/EventLoop.h"
 #include "platform/ui/DialogSeam.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"

@@ -1,6 +1,7 @@
 #include "vl/projects/modEngineList.h"
 
 #include "platform/Cp1252.h"
+#include "platform/EventLoop.h"
 #include "platform/ui/Forms.h"
 #include "tests/support/OrvelTest.h"
 #include "vl/foundation/clsEngines.h"

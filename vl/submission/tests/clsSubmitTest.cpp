@@ -1,7 +1,7 @@
 #include "vl/submission/clsSubmit.h"
 
 #include "platform/DateTime.h"
-#include "platform/ui/Forms.h"
+#include "platform/EventLoop.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/OrvelTest.h"
 #include "tests/support/ScriptedHttpServer.h"

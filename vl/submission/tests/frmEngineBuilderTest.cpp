@@ -1,5 +1,6 @@
 #include "vl/submission/frmEngineBuilder.h"
 
+#include "platform/EventLoop.h"
 #include "platform/Folders.h"
 #include "platform/ui/DialogSeam.h"
 #include "platform/ui/Dialogs.h"

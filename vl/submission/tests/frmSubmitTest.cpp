@@ -1,6 +1,7 @@
 #include "vl/submission/frmSubmit.h"
 
 #include "platform/DateTime.h"
+#include "platform/EventLoop.h"
 #include "platform/Folders.h"
 #include "platform/ui/DialogSeam.h"
 #include "platform/ui/Dialogs.h"

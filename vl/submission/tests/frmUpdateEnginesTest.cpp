@@ -1,9 +1,9 @@
 #include "vl/submission/frmUpdateEngines.h"
 
 #include "platform/DateTime.h"
+#include "platform/EventLoop.h"
 #include "platform/HttpControl.h"
 #include "platform/ui/ControlInfo.h"
-#include "platform/ui/Forms.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/OrvelTest.h"
