@@ -1,4 +1,5 @@
 #include "platform/ui/Build.h"
+#include "platform/ui/ControlWalk.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,19 +21,9 @@ using namespace platform::ui;
 
 namespace {
 
-// The text a control shows as its caption, whatever kind it is.
+// The text a control shows as its caption or holds as its text, as the language walk reads it.
 QString captionOf(const QWidget* control) {
-    if (const auto* box = qobject_cast<const QGroupBox*>(control))
-        return box->title();
-    if (const auto* label = qobject_cast<const QLabel*>(control))
-        return label->text();
-    if (const auto* button = qobject_cast<const QAbstractButton*>(control))
-        return button->text();
-    if (const auto* edit = qobject_cast<const QLineEdit*>(control))
-        return edit->text();
-    if (const auto* area = qobject_cast<const QPlainTextEdit*>(control))
-        return area->toPlainText();
-    return QStringLiteral("<no caption>");
+    return controlCaption(control).value_or(controlText(control).value_or(QStringLiteral("<no caption>")));
 }
 
 } // namespace
