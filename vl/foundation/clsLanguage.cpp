@@ -156,3 +156,12 @@ clsLanguage& g_oLanguage() {
     static clsLanguage language;
     return language;
 }
+
+QString LanguageSection::operator()(const QString& key, const QString& defaultText, const QStringList& values) const {
+    return (m_language ? *m_language : g_oLanguage()).LoadResMessage(m_section, key, defaultText, values);
+}
+
+QString LanguageSection::operator()(const QString& key, const QString& defaultText,
+                                    std::initializer_list<QVariant> values) const {
+    return (m_language ? *m_language : g_oLanguage()).LoadResMessage(m_section, key, defaultText, values);
+}

@@ -2,6 +2,7 @@
 
 #include "vl/foundation/clsRegister.h"
 
+#include "platform/ui/Build.h"
 #include "vl/foundation/clsLanguage.h"
 #include "vl/foundation/clsReporter.h"
 #include "vl/foundation/modGlobals.h"
@@ -19,6 +20,8 @@
 #include <QVBoxLayout>
 
 namespace vl {
+
+using platform::ui::make;
 
 QString frmAbout::VersionNumber(int major, int minor, int revision) {
     return QStringLiteral("%1.%2.%3").arg(major).arg(minor).arg(revision, 2, 10, QLatin1Char('0'));
@@ -39,30 +42,23 @@ frmAbout::frmAbout(QWidget* parent)
     setPalette(palette);
     setAutoFillBackground(true);
 
-    auto* imgIcon = new QLabel(this);
-    imgIcon->setObjectName(QStringLiteral("imgIcon"));
+    auto* imgIcon = make<QLabel>(this, "imgIcon");
     imgIcon->setPixmap(QApplication::windowIcon().pixmap(32, 32));
-    auto* lblTitle = new QLabel(QString::fromLatin1(kAppTitle), this);
-    lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    auto* lblTitle = make<QLabel>(this, "lblTitle", QString::fromLatin1(kAppTitle));
     QFont titleFont = lblTitle->font();
     titleFont.setPointSize(titleFont.pointSize() + 4);
     titleFont.setBold(true);
     lblTitle->setFont(titleFont);
 
-    m_lblVersion = new QLabel(QStringLiteral("Version"), this);
-    m_lblVersion->setObjectName(QStringLiteral("lblVersion"));
-    m_lblWindows = new QLabel(QStringLiteral("For Windows 95/98/ME/2000/XP and NT"), this);
-    m_lblWindows->setObjectName(QStringLiteral("lblWindows"));
-    auto* line = new QFrame(this);
-    line->setObjectName(QStringLiteral("Line1"));
+    m_lblVersion = make<QLabel>(this, "lblVersion", QStringLiteral("Version"));
+    m_lblWindows = make<QLabel>(this, "lblWindows", QStringLiteral("For Windows 95/98/ME/2000/XP and NT"));
+    auto* line = make<QFrame>(this, "Line1");
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
-    m_lblDealer = new QLabel(QStringLiteral("Dealer Info"), this);
-    m_lblDealer->setObjectName(QStringLiteral("lblDealer"));
+    m_lblDealer = make<QLabel>(this, "lblDealer", QStringLiteral("Dealer Info"));
     m_lblDealer->setTextFormat(Qt::PlainText);
     m_lblDealer->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_btnOk = new QPushButton(QStringLiteral("&OK"), this);
-    m_btnOk->setObjectName(QStringLiteral("btnOk"));
+    m_btnOk = make<QPushButton>(this, "btnOk", QStringLiteral("&OK"));
     m_btnOk->setDefault(true);
     connect(m_btnOk, &QPushButton::clicked, this, &QDialog::accept);
 

@@ -1,6 +1,7 @@
 #include "vl/foundation/frmInput.h"
 
 #include "platform/Conversion.h"
+#include "platform/ui/Build.h"
 
 #include "vl/foundation/clsLanguage.h"
 
@@ -14,6 +15,7 @@
 
 namespace vl {
 
+using platform::ui::make;
 
 frmInput::frmInput(QWidget* parent)
     : ResultDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -21,19 +23,15 @@ frmInput::frmInput(QWidget* parent)
     setObjectName(QStringLiteral("frmInput"));
     setWindowTitle(QStringLiteral("Input"));
 
-    m_lblTitle = new QLabel(this);
-    m_lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    m_lblTitle = make<QLabel>(this, "lblTitle");
     m_lblTitle->setWordWrap(true);
-    m_cboInput = new QComboBox(this);
-    m_cboInput->setObjectName(QStringLiteral("cboInput"));
+    m_cboInput = make<QComboBox>(this, "cboInput");
     m_cboInput->setEditable(true);
     m_cboInput->setInsertPolicy(QComboBox::NoInsert);
     m_cboInput->setMinimumWidth(320);
-    m_cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    m_cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    m_cmdOK = make<QPushButton>(this, "cmdOK", QStringLiteral("OK"));
     m_cmdOK->setDefault(true);
-    m_cmdCancelled = new QPushButton(QStringLiteral("Cancel"), this);
-    m_cmdCancelled->setObjectName(QStringLiteral("cmdCancelled"));
+    m_cmdCancelled = make<QPushButton>(this, "cmdCancelled", QStringLiteral("Cancel"));
     m_cmdCancelled->setAutoDefault(false);
     // OK stores the answer before hiding, so it is wired here rather than through setOkButton.
     connect(m_cmdOK, &QPushButton::clicked, this, &frmInput::cmdOK_Click);

@@ -4,6 +4,7 @@
 
 #include "platform/Conversion.h"
 #include "platform/RuntimeError.h"
+#include "platform/ui/Build.h"
 #include "platform/ui/ControlInfo.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Help.h"
@@ -24,10 +25,10 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include <type_traits>
-
+using platform::ui::make;
 using platform::ui::msgBox;
 using platform::ui::twipsToPixels;
+using platform::ui::wrappedLabel;
 
 namespace {
 
@@ -35,24 +36,6 @@ const QString kSection = QStringLiteral("frmPreference");
 constexpr int kHelpContext = 90;
 constexpr int kTabHttp = 0;
 constexpr int kTabOption = 3;
-
-template <typename T> T* control(QWidget* parent, const QString& name, const QString& text = {}, int index = -1) {
-    auto* widget = new T(parent);
-    widget->setObjectName(name);
-    if (index >= 0)
-        platform::ui::setControlIndex(widget, index);
-    if constexpr (std::is_base_of_v<QGroupBox, T>)
-        widget->setTitle(text);
-    else
-        widget->setText(text);
-    return widget;
-}
-
-QLabel* wrappedLabel(QWidget* parent, const QString& name, const QString& text) {
-    QLabel* label = control<QLabel>(parent, name, text);
-    label->setWordWrap(true);
-    return label;
-}
 
 // A check box takes the values of the original's: 0 cleared, 1 checked, 2 greyed; any other value is
 // not a value of the box.
@@ -104,24 +87,22 @@ void frmPreference::buildControls() {
     setWindowTitle(QStringLiteral("Configuration"));
     setModal(true);
 
-    sstPreference = new platform::ui::TabbedDialog(this);
-    sstPreference->setObjectName(QStringLiteral("sstPreference"));
+    sstPreference = make<platform::ui::TabbedDialog>(this, "sstPreference");
 
     // Tab 0: the HTTP connection.
     auto* httpPage = new QWidget;
-    frePreference[1] = control<QGroupBox>(httpPage, QStringLiteral("frePreference"), QStringLiteral("HTTP Server"), 1);
+    frePreference[1] = make<QGroupBox>(httpPage, QStringLiteral("frePreference"), QStringLiteral("HTTP Server"), 1);
     Label2 = wrappedLabel(frePreference[1], QStringLiteral("Label2"),
                           QStringLiteral("A network proxy is used to provide additional security between your computer "
                                          "and the Internet and/or to increase performance between networks by reducing "
                                          "redundant traffic via caching."));
     optProxy[1] =
-        control<QRadioButton>(frePreference[1], QStringLiteral("optProxy"), QStringLiteral("Direct to internet"), 1);
-    optProxy[2] =
-        control<QRadioButton>(frePreference[1], QStringLiteral("optProxy"), QStringLiteral("Proxy Server"), 2);
+        make<QRadioButton>(frePreference[1], QStringLiteral("optProxy"), QStringLiteral("Direct to internet"), 1);
+    optProxy[2] = make<QRadioButton>(frePreference[1], QStringLiteral("optProxy"), QStringLiteral("Proxy Server"), 2);
     optProxy[1]->setChecked(true);
-    txtProxy = control<QLineEdit>(frePreference[1], QStringLiteral("txtProxy"));
-    lblPort = control<QLabel>(frePreference[1], QStringLiteral("lblPort"), QStringLiteral("Port"));
-    txtPort = control<QLineEdit>(frePreference[1], QStringLiteral("txtPort"), QStringLiteral("80"));
+    txtProxy = make<QLineEdit>(frePreference[1], QStringLiteral("txtProxy"));
+    lblPort = make<QLabel>(frePreference[1], QStringLiteral("lblPort"), QStringLiteral("Port"));
+    txtPort = make<QLineEdit>(frePreference[1], QStringLiteral("txtPort"), QStringLiteral("80"));
     {
         auto* grid = new QGridLayout(frePreference[1]);
         grid->addWidget(Label2, 0, 0, 1, 4);
@@ -133,16 +114,15 @@ void frmPreference::buildControls() {
         grid->setColumnStretch(1, 3);
         grid->setColumnStretch(3, 1);
     }
-    frePreference[4] =
-        control<QGroupBox>(httpPage, QStringLiteral("frePreference"), QStringLiteral("Authentication"), 4);
+    frePreference[4] = make<QGroupBox>(httpPage, QStringLiteral("frePreference"), QStringLiteral("Authentication"), 4);
     lblAuth =
         wrappedLabel(frePreference[4], QStringLiteral("lblAuth"),
                      QStringLiteral("If your server or proxy requires authentication before allowing access to the "
                                     "Internet, please enter your Username and Password below:"));
-    lblUserName = control<QLabel>(frePreference[4], QStringLiteral("lblUserName"), QStringLiteral("User name:"));
-    txtHTTPUsername = control<QLineEdit>(frePreference[4], QStringLiteral("txtHTTPUsername"));
-    lblPassword = control<QLabel>(frePreference[4], QStringLiteral("lblPassword"), QStringLiteral("Password:"));
-    txtHTTPPassword = control<QLineEdit>(frePreference[4], QStringLiteral("txtHTTPPassword"));
+    lblUserName = make<QLabel>(frePreference[4], QStringLiteral("lblUserName"), QStringLiteral("User name:"));
+    txtHTTPUsername = make<QLineEdit>(frePreference[4], QStringLiteral("txtHTTPUsername"));
+    lblPassword = make<QLabel>(frePreference[4], QStringLiteral("lblPassword"), QStringLiteral("Password:"));
+    txtHTTPPassword = make<QLineEdit>(frePreference[4], QStringLiteral("txtHTTPPassword"));
     txtHTTPPassword->setEchoMode(QLineEdit::Password);
     {
         auto* grid = new QGridLayout(frePreference[4]);
@@ -168,16 +148,16 @@ void frmPreference::buildControls() {
                                     "the information requested, please contact your system administrator or "
                                     "Internet Service Provider."));
     lblOutServer =
-        control<QLabel>(smtpPage, QStringLiteral("lblOutServer"), QStringLiteral("Outgoing Mail (SMTP) Server"));
-    txtMailServer = control<QLineEdit>(smtpPage, QStringLiteral("txtMailServer"));
-    lblSMTPPort = control<QLabel>(smtpPage, QStringLiteral("lblSMTPPort"), QStringLiteral("Port:"));
-    txtSMTPPort = control<QLineEdit>(smtpPage, QStringLiteral("txtSMTPPort"), QStringLiteral("25"));
-    chkSMTPAuth = control<QCheckBox>(smtpPage, QStringLiteral("chkSMTPAuth"),
-                                     QStringLiteral("My mail server request authentication"));
-    Label4 = control<QLabel>(smtpPage, QStringLiteral("Label4"), QStringLiteral("Username: "));
-    txtSMTPUsername = control<QLineEdit>(smtpPage, QStringLiteral("txtSMTPUsername"));
-    Label8 = control<QLabel>(smtpPage, QStringLiteral("Label8"), QStringLiteral("Password:"));
-    txtSMTPPassword = control<QLineEdit>(smtpPage, QStringLiteral("txtSMTPPassword"));
+        make<QLabel>(smtpPage, QStringLiteral("lblOutServer"), QStringLiteral("Outgoing Mail (SMTP) Server"));
+    txtMailServer = make<QLineEdit>(smtpPage, QStringLiteral("txtMailServer"));
+    lblSMTPPort = make<QLabel>(smtpPage, QStringLiteral("lblSMTPPort"), QStringLiteral("Port:"));
+    txtSMTPPort = make<QLineEdit>(smtpPage, QStringLiteral("txtSMTPPort"), QStringLiteral("25"));
+    chkSMTPAuth = make<QCheckBox>(smtpPage, QStringLiteral("chkSMTPAuth"),
+                                  QStringLiteral("My mail server request authentication"));
+    Label4 = make<QLabel>(smtpPage, QStringLiteral("Label4"), QStringLiteral("Username: "));
+    txtSMTPUsername = make<QLineEdit>(smtpPage, QStringLiteral("txtSMTPUsername"));
+    Label8 = make<QLabel>(smtpPage, QStringLiteral("Label8"), QStringLiteral("Password:"));
+    txtSMTPPassword = make<QLineEdit>(smtpPage, QStringLiteral("txtSMTPPassword"));
     txtSMTPPassword->setEchoMode(QLineEdit::Password);
     {
         auto* grid = new QGridLayout(smtpPage);
@@ -201,35 +181,33 @@ void frmPreference::buildControls() {
     lblReportByDesc = wrappedLabel(reportPage, QStringLiteral("lblReportByDesc"),
                                    QStringLiteral("The information you specified here will be used to customize your "
                                                   "submit reports."));
-    fraReportby = control<QGroupBox>(reportPage, QStringLiteral("fraReportby"), QStringLiteral("User Details"));
-    txtReporterName = control<QLineEdit>(fraReportby, QStringLiteral("txtReporterName"));
-    txtCompanyName = control<QLineEdit>(fraReportby, QStringLiteral("txtCompanyName"));
-    txtReporterEmail = control<QLineEdit>(fraReportby, QStringLiteral("txtReporterEmail"));
-    txtReporterWeb = control<QLineEdit>(fraReportby, QStringLiteral("txtReporterWeb"), QStringLiteral("http://"));
+    fraReportby = make<QGroupBox>(reportPage, QStringLiteral("fraReportby"), QStringLiteral("User Details"));
+    txtReporterName = make<QLineEdit>(fraReportby, QStringLiteral("txtReporterName"));
+    txtCompanyName = make<QLineEdit>(fraReportby, QStringLiteral("txtCompanyName"));
+    txtReporterEmail = make<QLineEdit>(fraReportby, QStringLiteral("txtReporterEmail"));
+    txtReporterWeb = make<QLineEdit>(fraReportby, QStringLiteral("txtReporterWeb"), QStringLiteral("http://"));
     {
         auto* grid = new QGridLayout(fraReportby);
-        grid->addWidget(control<QLabel>(fraReportby, QStringLiteral("lblReporterName"), QStringLiteral("Name:")), 0, 0);
+        grid->addWidget(make<QLabel>(fraReportby, QStringLiteral("lblReporterName"), QStringLiteral("Name:")), 0, 0);
         grid->addWidget(txtReporterName, 0, 1);
-        grid->addWidget(control<QLabel>(fraReportby, QStringLiteral("lblCompanyName"), QStringLiteral("Company name:")),
-                        1, 0);
+        grid->addWidget(make<QLabel>(fraReportby, QStringLiteral("lblCompanyName"), QStringLiteral("Company name:")), 1,
+                        0);
         grid->addWidget(txtCompanyName, 1, 1);
-        grid->addWidget(control<QLabel>(fraReportby, QStringLiteral("lblReporterEmail"), QStringLiteral("Email:")), 2,
-                        0);
+        grid->addWidget(make<QLabel>(fraReportby, QStringLiteral("lblReporterEmail"), QStringLiteral("Email:")), 2, 0);
         grid->addWidget(txtReporterEmail, 2, 1);
-        grid->addWidget(control<QLabel>(fraReportby, QStringLiteral("lblReporterWeb"), QStringLiteral("Web site:")), 3,
-                        0);
+        grid->addWidget(make<QLabel>(fraReportby, QStringLiteral("lblReporterWeb"), QStringLiteral("Web site:")), 3, 0);
         grid->addWidget(txtReporterWeb, 3, 1);
     }
-    fraLogo = control<QGroupBox>(reportPage, QStringLiteral("fraLogo"), QStringLiteral("Logo position"));
-    txtLogoURL = control<QLineEdit>(fraLogo, QStringLiteral("txtLogoURL"), QStringLiteral("http://"));
-    chkLogoPosition[0] = control<QCheckBox>(fraLogo, QStringLiteral("chkLogoPosition"), QStringLiteral("Top"), 0);
-    chkLogoPosition[1] = control<QCheckBox>(fraLogo, QStringLiteral("chkLogoPosition"), QStringLiteral("Bottom"), 1);
+    fraLogo = make<QGroupBox>(reportPage, QStringLiteral("fraLogo"), QStringLiteral("Logo position"));
+    txtLogoURL = make<QLineEdit>(fraLogo, QStringLiteral("txtLogoURL"), QStringLiteral("http://"));
+    chkLogoPosition[0] = make<QCheckBox>(fraLogo, QStringLiteral("chkLogoPosition"), QStringLiteral("Top"), 0);
+    chkLogoPosition[1] = make<QCheckBox>(fraLogo, QStringLiteral("chkLogoPosition"), QStringLiteral("Bottom"), 1);
     chkLogoPosition[0]->setChecked(true);
     {
         auto* grid = new QGridLayout(fraLogo);
-        grid->addWidget(control<QLabel>(fraLogo, QStringLiteral("lblLogoURL"), QStringLiteral("Logo URL:")), 0, 0);
+        grid->addWidget(make<QLabel>(fraLogo, QStringLiteral("lblLogoURL"), QStringLiteral("Logo URL:")), 0, 0);
         grid->addWidget(txtLogoURL, 0, 1, 1, 3);
-        grid->addWidget(control<QLabel>(fraLogo, QStringLiteral("lblLogoPosition"), QStringLiteral("Position:")), 1, 0);
+        grid->addWidget(make<QLabel>(fraLogo, QStringLiteral("lblLogoPosition"), QStringLiteral("Position:")), 1, 0);
         grid->addWidget(chkLogoPosition[0], 1, 1);
         grid->addWidget(chkLogoPosition[1], 1, 2);
         grid->setColumnStretch(3, 1);
@@ -245,17 +223,16 @@ void frmPreference::buildControls() {
 
     // Tab 3: connections, time-out and options.
     auto* optionPage = new QWidget;
-    frePreference[3] =
-        control<QGroupBox>(optionPage, QStringLiteral("frePreference"), QStringLiteral("Connections"), 3);
+    frePreference[3] = make<QGroupBox>(optionPage, QStringLiteral("frePreference"), QStringLiteral("Connections"), 3);
     lblConnection =
         wrappedLabel(frePreference[3], QStringLiteral("lblConnection"),
                      QStringLiteral("Number of connections you want to make: (More connections will use more "
                                     "system resources and internet bandwidth. Mmaximum 50 connections "
                                     "recommended.)"));
-    txtConnections = control<QLineEdit>(frePreference[3], QStringLiteral("txtConnections"), QStringLiteral("10"));
+    txtConnections = make<QLineEdit>(frePreference[3], QStringLiteral("txtConnections"), QStringLiteral("10"));
     txtConnections->setToolTip(QStringLiteral("Number of connections you want to make"));
     lblNumConnection =
-        control<QLabel>(frePreference[3], QStringLiteral("lblNumConnection"), QStringLiteral("Connections"));
+        make<QLabel>(frePreference[3], QStringLiteral("lblNumConnection"), QStringLiteral("Connections"));
     {
         auto* grid = new QGridLayout(frePreference[3]);
         grid->addWidget(lblConnection, 0, 0, 1, 3);
@@ -264,21 +241,21 @@ void frmPreference::buildControls() {
         grid->setColumnStretch(2, 1);
     }
     // The time-out row is placed by Form_Resize, after the label's text, so it has no layout.
-    frePreference[2] = control<QGroupBox>(optionPage, QStringLiteral("frePreference"), QStringLiteral("Time Out"), 2);
-    lblTimeOut = control<QLabel>(frePreference[2], QStringLiteral("lblTimeOut"),
-                                 QStringLiteral("Waiting time for a server to respond: "));
-    txtTimeOut = control<QLineEdit>(frePreference[2], QStringLiteral("txtTimeOut"), QStringLiteral("30"));
+    frePreference[2] = make<QGroupBox>(optionPage, QStringLiteral("frePreference"), QStringLiteral("Time Out"), 2);
+    lblTimeOut = make<QLabel>(frePreference[2], QStringLiteral("lblTimeOut"),
+                              QStringLiteral("Waiting time for a server to respond: "));
+    txtTimeOut = make<QLineEdit>(frePreference[2], QStringLiteral("txtTimeOut"), QStringLiteral("30"));
     txtTimeOut->setFixedWidth(twipsToPixels(735));
-    lblSeconds = control<QLabel>(frePreference[2], QStringLiteral("lblSeconds"), QStringLiteral("Seconds"));
+    lblSeconds = make<QLabel>(frePreference[2], QStringLiteral("lblSeconds"), QStringLiteral("Seconds"));
     frePreference[2]->setMinimumHeight(txtTimeOut->sizeHint().height() + 2 * fontMetrics().height());
-    chkUpdateEngineData = control<QCheckBox>(optionPage, QStringLiteral("chkUpdateEngineData"),
-                                             QStringLiteral("Update Engine Data File automatically every 30 days"));
-    chkKeepProfileField = control<QCheckBox>(optionPage, QStringLiteral("chkKeepProfileField"),
-                                             QStringLiteral("Do not clear up all the field when create a web profile"));
-    chkSchedulerStartUp = control<QCheckBox>(optionPage, QStringLiteral("chkSchedulerStartUp"),
-                                             QStringLiteral("Load Scheduler automatically at Window start up"));
-    Label3 = control<QLabel>(optionPage, QStringLiteral("Label3"), QStringLiteral("Customize HTTP Agent:"));
-    txtHTTPAgent = control<QLineEdit>(optionPage, QStringLiteral("txtHTTPAgent"));
+    chkUpdateEngineData = make<QCheckBox>(optionPage, QStringLiteral("chkUpdateEngineData"),
+                                          QStringLiteral("Update Engine Data File automatically every 30 days"));
+    chkKeepProfileField = make<QCheckBox>(optionPage, QStringLiteral("chkKeepProfileField"),
+                                          QStringLiteral("Do not clear up all the field when create a web profile"));
+    chkSchedulerStartUp = make<QCheckBox>(optionPage, QStringLiteral("chkSchedulerStartUp"),
+                                          QStringLiteral("Load Scheduler automatically at Window start up"));
+    Label3 = make<QLabel>(optionPage, QStringLiteral("Label3"), QStringLiteral("Customize HTTP Agent:"));
+    txtHTTPAgent = make<QLineEdit>(optionPage, QStringLiteral("txtHTTPAgent"));
     {
         auto* box = new QVBoxLayout(optionPage);
         box->addWidget(frePreference[3]);
@@ -294,11 +271,11 @@ void frmPreference::buildControls() {
     }
     sstPreference->addTab(optionPage, QStringLiteral("Option"));
 
-    cmdHelp = control<QPushButton>(this, QStringLiteral("cmdHelp"));
+    cmdHelp = make<QPushButton>(this, QStringLiteral("cmdHelp"));
     cmdHelp->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
-    cmdOK = control<QPushButton>(this, QStringLiteral("cmdOK"), QStringLiteral("OK"));
+    cmdOK = make<QPushButton>(this, QStringLiteral("cmdOK"), QStringLiteral("OK"));
     cmdOK->setDefault(true);
-    cmdCancel = control<QPushButton>(this, QStringLiteral("cmdCancel"), QStringLiteral("Cancel"));
+    cmdCancel = make<QPushButton>(this, QStringLiteral("cmdCancel"), QStringLiteral("Cancel"));
     {
         auto* buttons = new QHBoxLayout;
         buttons->addWidget(cmdHelp);
@@ -422,10 +399,6 @@ void frmPreference::chkSMTPAuth_Click() {
 void frmPreference::cmdHelp_Click() {
     if (vl::CheckHelpFile())
         platform::ui::Help::showTopic(kHelpContext);
-}
-
-QString frmPreference::message(const QString& key, const QString& english) const {
-    return g_oLanguage().LoadResMessage(kSection, key, english);
 }
 
 void frmPreference::rejectInput(const QString& text, int tab, QWidget* focusTo) {

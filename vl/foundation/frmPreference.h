@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/Forms.h"
+#include "vl/foundation/clsLanguage.h"
 
 #include <QMap>
 #include <QString>
@@ -43,7 +44,8 @@ private:
 
     // Shows a critical message of the dialog, then tab `tab` with the focus on `focusTo`.
     void rejectInput(const QString& message, int tab, QWidget* focusTo);
-    QString message(const QString& key, const QString& english) const;
+    // The dialog's texts in the chosen language.
+    const LanguageSection message{QStringLiteral("frmPreference")};
 
     QString m_sMsgTitle;
 

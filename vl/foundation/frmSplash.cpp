@@ -5,6 +5,7 @@
 #include "vl/foundation/modGlobals.h"
 
 #include "platform/EventLoop.h"
+#include "platform/ui/Build.h"
 #include "platform/ui/Forms.h"
 
 #include <QFont>
@@ -15,6 +16,8 @@
 #include <QTimer>
 
 namespace vl {
+
+using platform::ui::make;
 
 namespace {
 
@@ -43,14 +46,12 @@ frmSplash::frmSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::F
     setObjectName(QStringLiteral("frmSplash"));
     setAttribute(Qt::WA_DeleteOnClose);
 
-    m_imgSplash = new QLabel(this);
-    m_imgSplash->setObjectName(QStringLiteral("imgSplash"));
+    m_imgSplash = make<QLabel>(this, "imgSplash");
     m_imgSplash->setPixmap(splashPicture());
     m_imgSplash->adjustSize();
     setFixedSize(m_imgSplash->size());
 
-    m_timer1 = new QTimer(this);
-    m_timer1->setObjectName(QStringLiteral("Timer1"));
+    m_timer1 = make<QTimer>(this, "Timer1");
     m_timer1->setInterval(kTimerInterval);
     m_timer1->setSingleShot(true);
     connect(m_timer1, &QTimer::timeout, this, &frmSplash::Timer1_Timer);

@@ -1,5 +1,6 @@
 #include "vl/net/FTPRemoteSite.h"
 
+#include "platform/ui/Build.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/ImageList.h"
@@ -20,11 +21,11 @@ namespace vl {
 namespace {
 
 const QString kSection = QStringLiteral("frmFTPClient");
+const LanguageSection text(kSection);
 
 QString notConnectedText() {
-    return g_oLanguage().LoadResMessage(
-        kSection, QStringLiteral("Msg101"),
-        QStringLiteral("FTP Connection seems closed, Please re-connect and try again !"));
+    return text(QStringLiteral("Msg101"),
+                QStringLiteral("FTP Connection seems closed, Please re-connect and try again !"));
 }
 
 } // namespace
@@ -42,14 +43,12 @@ ui::ImageList* CreateFTPImageList(QObject* parent) {
 }
 
 void SetupFTPList(ui::ListView& list, ui::ImageList* icons) {
-    const clsLanguage& language = g_oLanguage();
     auto& columns = list.columnHeaders();
     columns.clear();
-    columns.add({}, language.LoadResMessage(kSection, QStringLiteral("Cap101"), QStringLiteral("Name")),
-                ui::pixelsToTwips(list.width()) / 2);
-    columns.add({}, language.LoadResMessage(kSection, QStringLiteral("Cap102"), QStringLiteral("Type")), 800);
-    columns.add({}, language.LoadResMessage(kSection, QStringLiteral("Cap103"), QStringLiteral("Size")), 800);
-    columns.add({}, language.LoadResMessage(kSection, QStringLiteral("Cap104"), QStringLiteral("Date")), 1000);
+    columns.add({}, text(QStringLiteral("Cap101"), QStringLiteral("Name")), ui::pixelsToTwips(list.width()) / 2);
+    columns.add({}, text(QStringLiteral("Cap102"), QStringLiteral("Type")), 800);
+    columns.add({}, text(QStringLiteral("Cap103"), QStringLiteral("Size")), 800);
+    columns.add({}, text(QStringLiteral("Cap104"), QStringLiteral("Date")), 1000);
     list.setSmallIcons(icons);
     list.setSortKey(0);
     list.setSortOrder(ui::ListView::SortOrder::Ascending);
@@ -84,11 +83,9 @@ void DisplayMessage(QListWidget& lstLog, const QString& szMsg) {
 FTPRemoteSite::FTPRemoteSite(FTPClient& client, ui::ImageList* icons, QWidget* parent)
     : QGroupBox(QStringLiteral("Remote Site"), parent), m_client(client) {
     setObjectName(QStringLiteral("fraRemote"));
-    txtRemotePath = new QLineEdit(this);
-    txtRemotePath->setObjectName(QStringLiteral("txtRemotePath"));
+    txtRemotePath = ui::make<QLineEdit>(this, "txtRemotePath");
     txtRemotePath->installEventFilter(this);
-    lsvRemote = new ui::ListView(this);
-    lsvRemote->setObjectName(QStringLiteral("lsvRemote"));
+    lsvRemote = ui::make<ui::ListView>(this, "lsvRemote");
     SetupFTPList(*lsvRemote, icons);
 
     connect(&m_client, &FTPClient::remoteListStarted, this, [this](const FTPRemoteEntry& up) {
@@ -109,14 +106,13 @@ QString FTPRemoteSite::caption() const {
 
 void FTPRemoteSite::addEntry(const FTPRemoteEntry& entry) {
     // A second entry with the same key (a link to a listed folder) is left out.
-    try {
-        ui::ListItem* item = lsvRemote->listItems().add(entry.key, entry.text, entry.icon);
-        item->setTag(entry.tag);
-        item->setSubItem(1, entry.type);
-        item->setSubItem(2, entry.size);
-        item->setSubItem(3, entry.date);
-    } catch (const ui::ControlError&) {
-    }
+    ui::ListItem* item = lsvRemote->listItems().tryAdd(entry.key, entry.text, entry.icon);
+    if (!item)
+        return;
+    item->setTag(entry.tag);
+    item->setSubItem(1, entry.type);
+    item->setSubItem(2, entry.size);
+    item->setSubItem(3, entry.date);
 }
 
 void FTPRemoteSite::PromptRemotePath() {
@@ -126,9 +122,8 @@ void FTPRemoteSite::PromptRemotePath() {
     }
     if (m_client.gszRemotePath.isEmpty())
         m_client.gszRemotePath = QStringLiteral("/");
-    const QString folder = ui::inputBox(
-        g_oLanguage().LoadResMessage(kSection, QStringLiteral("Msg102"), QStringLiteral("Enter remote path:")),
-        caption(), m_client.gszRemotePath, this);
+    const QString folder = ui::inputBox(text(QStringLiteral("Msg102"), QStringLiteral("Enter remote path:")), caption(),
+                                        m_client.gszRemotePath, this);
     m_client.setPendingRemotePath(folder);
     if (!folder.isEmpty())
         m_client.ChangeRemotePath(folder);

@@ -3,6 +3,7 @@
 #include "platform/DataProtection.h"
 #include "platform/EventLoop.h"
 #include "platform/ProfileDocument.h"
+#include "platform/ui/Build.h"
 #include "platform/ui/Dialogs.h"
 #include "vl/foundation/clsLanguage.h"
 #include "vl/foundation/modCommon.h"
@@ -31,27 +32,7 @@ namespace vl {
 namespace {
 
 const QString kSection = QStringLiteral("frmFTPLogin");
-
-QFrame* rule(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
-
-QLineEdit* box(QWidget* parent, const char* name) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    return edit;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QString& toolTip) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setToolTip(toolTip);
-    b->setAutoDefault(false);
-    return b;
-}
+const LanguageSection text(kSection);
 
 } // namespace
 
@@ -65,31 +46,27 @@ frmFTPLogin::frmFTPLogin(FTPClient& client, QWidget* parent)
     setWindowTitle(QStringLiteral("FTP Site Login"));
     setFixedSize(ui::twipsToPixels(QSize(5145, 4965)));
 
-    cboName = new QComboBox(this);
-    cboName->setObjectName(QStringLiteral("cboName"));
-    cboName->setEditable(false);
-    cmdAdd = button(this, "cmdAdd", QStringLiteral("&Add"), QStringLiteral("Add a new FTP account"));
-    cmdDelete = button(this, "cmdDelete", QStringLiteral("&Delete"), QStringLiteral("Delete a FTP account"));
-    txtHostName = box(this, "txtHostName");
-    txtPort = box(this, "txtPort");
-    txtPort->setText(QStringLiteral("21"));
-    txtRemotePath = box(this, "txtRemotePath");
-    chkPassive = new QCheckBox(QStringLiteral("Passive Mode"), this);
-    chkPassive->setObjectName(QStringLiteral("chkPassive"));
+    cboName = ui::make<QComboBox>(this, "cboName");
+    cmdAdd = ui::button(this, "cmdAdd", QStringLiteral("&Add"), QStringLiteral("Add a new FTP account"));
+    cmdDelete = ui::button(this, "cmdDelete", QStringLiteral("&Delete"), QStringLiteral("Delete a FTP account"));
+    txtHostName = ui::make<QLineEdit>(this, "txtHostName");
+    txtPort = ui::make<QLineEdit>(this, "txtPort", QStringLiteral("21"));
+    txtRemotePath = ui::make<QLineEdit>(this, "txtRemotePath");
+    chkPassive = ui::make<QCheckBox>(this, "chkPassive", QStringLiteral("Passive Mode"));
     chkPassive->setChecked(true);
-    txtUserName = box(this, "txtUserName");
-    txtPassword = box(this, "txtPassword");
+    txtUserName = ui::make<QLineEdit>(this, "txtUserName");
+    txtPassword = ui::make<QLineEdit>(this, "txtPassword");
     txtPassword->setEchoMode(QLineEdit::Password);
-    cmdConnect = button(this, "cmdConnect", QStringLiteral("Connect"), QStringLiteral("Connect to the FTP server"));
-    cmdSave = button(this, "cmdSave", QStringLiteral("&Save"), QStringLiteral("Save FTP setting"));
-    cmdCancel = button(this, "cmdCancel", QStringLiteral("Cancel"), QStringLiteral("Cancel"));
+    cmdConnect = ui::button(this, "cmdConnect", QStringLiteral("Connect"), QStringLiteral("Connect to the FTP server"));
+    cmdSave = ui::button(this, "cmdSave", QStringLiteral("&Save"), QStringLiteral("Save FTP setting"));
+    cmdCancel = ui::button(this, "cmdCancel", QStringLiteral("Cancel"), QStringLiteral("Cancel"));
     cmdConnect->setDefault(true);
 
     auto* grid = new QGridLayout;
     int row = 0;
     const auto heading = [&](const QString& text) {
         grid->addWidget(new QLabel(text, this), row, 0);
-        grid->addWidget(rule(this), row++, 1, 1, 3);
+        grid->addWidget(ui::rule(this), row++, 1, 1, 3);
     };
     const auto field = [&](const QString& text, QWidget* widget) {
         grid->addWidget(new QLabel(text, this), row, 0);
@@ -199,16 +176,13 @@ void frmFTPLogin::ClearFTPSite() {
 }
 
 void frmFTPLogin::cmdAdd_Click() {
-    const clsLanguage& language = g_oLanguage();
-    QString name = ui::inputBox(language.LoadResMessage(kSection, QStringLiteral("Msg101"),
-                                                        QStringLiteral("Please enter a name for this page.")),
+    QString name = ui::inputBox(text(QStringLiteral("Msg101"), QStringLiteral("Please enter a name for this page.")),
                                 windowTitle(), {}, this);
     while (!name.isEmpty() && !IsNewComboItem(cboName, name)) {
-        name =
-            ui::inputBox(language.LoadResMessage(
-                             kSection, QStringLiteral("Msg102"),
-                             QStringLiteral("The name you have entered aready exists, please enter a different name.")),
-                         windowTitle(), {}, this);
+        name = ui::inputBox(
+            text(QStringLiteral("Msg102"),
+                 QStringLiteral("The name you have entered aready exists, please enter a different name.")),
+            windowTitle(), {}, this);
     }
     if (name.isEmpty())
         return;
@@ -225,10 +199,10 @@ void frmFTPLogin::cmdDelete_Click() {
         return;
     try {
         const QString name = m_editedName;
-        const QString prompt = g_oLanguage().LoadResMessage(
-            kSection, QStringLiteral("Msg103"),
-            QStringLiteral("Are you sure you want to delete the FTP site '") + name + QStringLiteral("'?"),
-            QStringList{name});
+        const QString prompt =
+            text(QStringLiteral("Msg103"),
+                 QStringLiteral("Are you sure you want to delete the FTP site '") + name + QStringLiteral("'?"),
+                 QStringList{name});
         if (ui::msgBox(prompt, ui::vbYesNo | ui::vbExclamation, windowTitle(), 0, this) != ui::vbYes)
             return;
         if (WriteIniValue(AccountFile(), name, std::nullopt, std::nullopt) != QLatin1String("1"))

@@ -4,6 +4,7 @@
 #include "platform/Cp1252.h"
 #include "platform/RuntimeError.h"
 #include "platform/TextFile.h"
+#include "platform/ui/Build.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Help.h"
 #include "platform/ui/ListView.h"
@@ -45,42 +46,6 @@ constexpr int kHelpTopic = 180;
 constexpr int kListWidthTwips = 8400;
 constexpr int kListHeightTwips = 2700;
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, const QString& toolTip) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setToolTip(toolTip);
-    // Only the Add button of the first tab is ever the default one; focus must not move that role.
-    button->setAutoDefault(false);
-    return button;
-}
-
-QPushButton* makePictureButton(QWidget* parent, const char* name, QStyle::StandardPixmap picture,
-                               const QString& toolTip) {
-    QPushButton* button = makeButton(parent, name, QString(), toolTip);
-    button->setIcon(parent->style()->standardIcon(picture));
-    return button;
-}
-
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, bool wrap = false) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setWordWrap(wrap);
-    return label;
-}
-
-QLineEdit* makeTextBox(QWidget* parent, const char* name, const QString& text = {}) {
-    auto* box = new QLineEdit(text, parent);
-    box->setObjectName(QLatin1String(name));
-    return box;
-}
-
-QCheckBox* makeCheckBox(QWidget* parent, const char* name, const QString& caption, bool ticked) {
-    auto* box = new QCheckBox(caption, parent);
-    box->setObjectName(QLatin1String(name));
-    box->setChecked(ticked);
-    return box;
-}
-
 bool beginsWithHttp(const QString& text) {
     return text.startsWith(QLatin1String("http"), Qt::CaseInsensitive);
 }
@@ -99,19 +64,17 @@ frmAddURL::frmAddURL(QWidget* parent)
     setObjectName(kSection);
     setWindowTitle(QStringLiteral("Add URL"));
 
-    sstAddURL = new TabbedDialog(this);
-    sstAddURL->setObjectName(QStringLiteral("sstAddURL"));
+    sstAddURL = make<TabbedDialog>(this, "sstAddURL");
 
     // Tab 0: one typed URL.
     auto* page0 = new QWidget;
-    lblAddURLText = makeLabel(page0, "lblAddURLText",
-                              QStringLiteral("This option allows you to add a single URL one by one manually. "
-                                             "(http://www.yourdomain.com/index.html)"),
-                              true);
+    lblAddURLText = wrappedLabel(page0, "lblAddURLText",
+                                 QStringLiteral("This option allows you to add a single URL one by one manually. "
+                                                "(http://www.yourdomain.com/index.html)"));
     lblEnterURL =
-        makeLabel(page0, "lblEnterURL", QStringLiteral("Please enter your web site URL and click Add button:"));
-    txtEnterURL = makeTextBox(page0, "txtEnterURL", QStringLiteral("http://"));
-    cmdAddEnterURL = makeButton(page0, "cmdAddEnterURL", QStringLiteral("&Add"), QStringLiteral("Add a new URL"));
+        make<QLabel>(page0, "lblEnterURL", QStringLiteral("Please enter your web site URL and click Add button:"));
+    txtEnterURL = make<QLineEdit>(page0, "txtEnterURL", QStringLiteral("http://"));
+    cmdAddEnterURL = button(page0, "cmdAddEnterURL", QStringLiteral("&Add"), QStringLiteral("Add a new URL"));
     auto* grid0 = new QGridLayout(page0);
     grid0->addWidget(lblAddURLText, 0, 0, 1, 2);
     grid0->addWidget(lblEnterURL, 1, 0, 1, 2);
@@ -122,16 +85,15 @@ frmAddURL::frmAddURL(QWidget* parent)
 
     // Tab 1: a text file of URLs.
     auto* page1 = new QWidget;
-    lblImportText = makeLabel(page1, "lblImportText",
-                              QStringLiteral("This option allows you to import the web site URL from a text file. "
-                                             "The URLs are stored in a text with one URL per line."),
-                              true);
+    lblImportText = wrappedLabel(page1, "lblImportText",
+                                 QStringLiteral("This option allows you to import the web site URL from a text file. "
+                                                "The URLs are stored in a text with one URL per line."));
     lblFileLocation =
-        makeLabel(page1, "lblFileLocation",
-                  QStringLiteral("Please select the file that contains the URL and click the Import button:"));
-    txtFileLocation = makeTextBox(page1, "txtFileLocation");
-    cmdOpenFile = makePictureButton(page1, "cmdOpenFile", QStyle::SP_DialogOpenButton, QStringLiteral("Browse a file"));
-    cmdImport = makeButton(page1, "cmdImport", QStringLiteral("&Import"), QStringLiteral("Import URLs from a file"));
+        make<QLabel>(page1, "lblFileLocation",
+                     QStringLiteral("Please select the file that contains the URL and click the Import button:"));
+    txtFileLocation = make<QLineEdit>(page1, "txtFileLocation");
+    cmdOpenFile = pictureButton(page1, "cmdOpenFile", QStyle::SP_DialogOpenButton, QStringLiteral("Browse a file"));
+    cmdImport = button(page1, "cmdImport", QStringLiteral("&Import"), QStringLiteral("Import URLs from a file"));
     auto* grid1 = new QGridLayout(page1);
     grid1->addWidget(lblImportText, 0, 0, 1, 3);
     grid1->addWidget(lblFileLocation, 1, 0, 1, 3);
@@ -143,20 +105,19 @@ frmAddURL::frmAddURL(QWidget* parent)
 
     // Tab 2: the links of one web page.
     auto* page2 = new QWidget;
-    lblWebText = makeLabel(page2, "lblWebText",
-                           QStringLiteral("This option allows you to retrieve all the URLs from your web site "
-                                          "automatically. Simply enter your web site URL and click the 'Get' button:"),
-                           true);
-    lblWebURL = makeLabel(page2, "lblWebURL", QStringLiteral("Website URL (http://www.yourdomain.com):"));
-    txtWebURL = makeTextBox(page2, "txtWebURL");
-    lblFilterKeyword = makeLabel(page2, "lblFilterKeyword",
-                                 QStringLiteral("Don't add URL which contains the words below (separat by \",\"):"));
-    txtFilterKeyword = makeTextBox(page2, "txtFilterKeyword");
-    chkSomeDomain = makeCheckBox(page2, "chkSomeDomain", QStringLiteral("Get URLs from the same domain only"), true);
-    cmdGetFromWeb =
-        makeButton(page2, "cmdGetFromWeb", QStringLiteral("&Get"), QStringLiteral("Get URLs from a web site"));
-    prgProgress = new QProgressBar(page2);
-    prgProgress->setObjectName(QStringLiteral("prgProgress"));
+    lblWebText =
+        wrappedLabel(page2, "lblWebText",
+                     QStringLiteral("This option allows you to retrieve all the URLs from your web site "
+                                    "automatically. Simply enter your web site URL and click the 'Get' button:"));
+    lblWebURL = make<QLabel>(page2, "lblWebURL", QStringLiteral("Website URL (http://www.yourdomain.com):"));
+    txtWebURL = make<QLineEdit>(page2, "txtWebURL");
+    lblFilterKeyword = make<QLabel>(page2, "lblFilterKeyword",
+                                    QStringLiteral("Don't add URL which contains the words below (separat by \",\"):"));
+    txtFilterKeyword = make<QLineEdit>(page2, "txtFilterKeyword");
+    chkSomeDomain = make<QCheckBox>(page2, "chkSomeDomain", QStringLiteral("Get URLs from the same domain only"));
+    chkSomeDomain->setChecked(true);
+    cmdGetFromWeb = button(page2, "cmdGetFromWeb", QStringLiteral("&Get"), QStringLiteral("Get URLs from a web site"));
+    prgProgress = make<QProgressBar>(page2, "prgProgress");
     prgProgress->setRange(0, 3);
     prgProgress->setTextVisible(false);
     auto* grid2 = new QGridLayout(page2);
@@ -173,31 +134,30 @@ frmAddURL::frmAddURL(QWidget* parent)
 
     // Tab 3: the web-page files of a local folder under a domain.
     auto* page3 = new QWidget;
-    lblFolderText = makeLabel(
+    lblFolderText = wrappedLabel(
         page3, "lblFolderText",
         QStringLiteral("This option allows you to create web site URLs from a local folder with your specified "
                        "domain. Simply select a local folder which contains your HTML files and specify a domain name "
-                       "to associate with your HTML file, then click the \"Get\" button."),
-        true);
-    lblDomain = makeLabel(page3, "lblDomain", QStringLiteral("Domain (www.yourdomain.com):"));
-    txtDomain = makeTextBox(page3, "txtDomain");
-    lblFolder = makeLabel(page3, "lblFolder", QStringLiteral("Select a folder:"));
-    txtFolder = makeTextBox(page3, "txtFolder");
+                       "to associate with your HTML file, then click the \"Get\" button."));
+    lblDomain = make<QLabel>(page3, "lblDomain", QStringLiteral("Domain (www.yourdomain.com):"));
+    txtDomain = make<QLineEdit>(page3, "txtDomain");
+    lblFolder = make<QLabel>(page3, "lblFolder", QStringLiteral("Select a folder:"));
+    txtFolder = make<QLineEdit>(page3, "txtFolder");
     cmdOpenFolder =
-        makePictureButton(page3, "cmdOpenFolder", QStyle::SP_DirOpenIcon, QStringLiteral("Open a local HTML file"));
-    lblExtention = makeLabel(page3, "lblExtention", QStringLiteral("File extention:"));
+        pictureButton(page3, "cmdOpenFolder", QStyle::SP_DirOpenIcon, QStringLiteral("Open a local HTML file"));
+    lblExtention = make<QLabel>(page3, "lblExtention", QStringLiteral("File extention:"));
     const QString types[] = {QStringLiteral(".HTML"), QStringLiteral(".ASP"), QStringLiteral(".CGI")};
     auto* typeRow = new QHBoxLayout;
     typeRow->addWidget(lblExtention);
     for (int i = 0; i < 3; ++i) {
-        chkExtention[i] = makeCheckBox(page3, "chkExtention", types[i], i == 0);
-        setControlIndex(chkExtention[i], i);
+        chkExtention[i] = make<QCheckBox>(page3, "chkExtention", types[i], i);
+        chkExtention[i]->setChecked(i == 0);
         typeRow->addWidget(chkExtention[i]);
     }
     typeRow->addStretch();
-    chkSubDirectory = makeCheckBox(page3, "chkSubDirectory", QStringLiteral("Includes sub-directory"), false);
-    cmdGetFromFolder = makeButton(page3, "cmdGetFromFolder", QStringLiteral("&Create"),
-                                  QStringLiteral("Create URLs from a local folder with your specify domain"));
+    chkSubDirectory = make<QCheckBox>(page3, "chkSubDirectory", QStringLiteral("Includes sub-directory"));
+    cmdGetFromFolder = button(page3, "cmdGetFromFolder", QStringLiteral("&Create"),
+                              QStringLiteral("Create URLs from a local folder with your specify domain"));
     auto* grid3 = new QGridLayout(page3);
     grid3->addWidget(lblFolderText, 0, 0, 1, 3);
     grid3->addWidget(lblDomain, 1, 0, 1, 3);
@@ -211,17 +171,16 @@ frmAddURL::frmAddURL(QWidget* parent)
     grid3->setRowStretch(7, 1);
     sstAddURL->addTab(page3, QStringLiteral("Create From Folder"));
 
-    lvwURLs = new ListView(this);
-    lvwURLs->setObjectName(QStringLiteral("lvwURLs"));
+    lvwURLs = make<ListView>(this, "lvwURLs");
     lvwURLs->setCheckboxes(true);
     lvwURLs->setFixedSize(twipsToPixels(QSize(kListWidthTwips, kListHeightTwips)));
     lvwURLs->installEventFilter(this);
 
-    cmdHelp = makePictureButton(this, "cmdHelp", QStyle::SP_DialogHelpButton, QStringLiteral("Help for adding URL"));
+    cmdHelp = pictureButton(this, "cmdHelp", QStyle::SP_DialogHelpButton, QStringLiteral("Help for adding URL"));
     cmdDomainManager =
-        makeButton(this, "cmdDomainManager", QStringLiteral("&Domain Manager"), QStringLiteral("Manage your domains"));
-    cmdOK = makeButton(this, "cmdOK", QStringLiteral("OK"), QString());
-    cmdCancel = makeButton(this, "cmdCancel", QStringLiteral("Cancel"), QString());
+        button(this, "cmdDomainManager", QStringLiteral("&Domain Manager"), QStringLiteral("Manage your domains"));
+    cmdOK = button(this, "cmdOK", QStringLiteral("OK"));
+    cmdCancel = button(this, "cmdCancel", QStringLiteral("Cancel"));
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cmdHelp);
@@ -305,11 +264,8 @@ void frmAddURL::AddListURL(const QString& url) {
         if (rows.item(row)->key().compare(address, Qt::CaseInsensitive) == 0)
             return;
     }
-    try {
-        rows.add(address, address)->setChecked(true);
-    } catch (const std::exception&) {
-        // A row the list refuses is simply not added.
-    }
+    if (ListItem* row = rows.tryAdd(address, address))
+        row->setChecked(true);
 }
 
 void frmAddURL::RefreshControls() {

@@ -3,6 +3,7 @@
 #include "platform/Conversion.h"
 #include "platform/Folders.h"
 #include "platform/RuntimeError.h"
+#include "platform/ui/Build.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Help.h"
 #include "platform/ui/OutlineGrid.h"
@@ -30,28 +31,16 @@
 namespace vl {
 
 using namespace platform::ui;
+using platform::describe;
 
 namespace {
 
 const QString kSection = QStringLiteral("frmAddWebItem");
+const LanguageSection text(kSection);
 constexpr int kHelpNew = 1440;
 constexpr int kHelpRename = 1320;
 constexpr int kClientWidthTwips = 5940;
 constexpr int kClientHeightTwips = 2700;
-
-void place(QWidget* widget, int left, int top, int width, int height) {
-    widget->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
-}
-
-QString text(const char* key, const QString& defaultText, const QStringList& values = {}) {
-    return g_oLanguage().LoadResMessage(kSection, QString::fromLatin1(key), defaultText, values);
-}
-
-QString describe(const std::exception& e) {
-    if (const auto* runtime = dynamic_cast<const platform::RuntimeError*>(&e))
-        return runtime->description();
-    return QString::fromUtf8(e.what());
-}
 
 // A rename refused for want of rights on the folder that holds the item (the case the message names).
 bool accessDenied(const QString& path) {
@@ -69,33 +58,27 @@ frmAddWebItem::frmAddWebItem(WebItemHost& host, QWidget* parent)
     setWindowTitle(QStringLiteral("Add New Web Item"));
     setFixedSize(twipsToPixels(QSize(kClientWidthTwips, kClientHeightTwips)));
 
-    lblDescription = new QLabel(this);
-    lblDescription->setObjectName(QStringLiteral("lblDescription"));
+    lblDescription = make<QLabel>(this, "lblDescription");
     lblDescription->setWordWrap(true);
     lblDescription->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     place(lblDescription, 120, 120, 5655, 1095);
 
-    lblwebitem = new QLabel(this);
-    lblwebitem->setObjectName(QStringLiteral("lblwebitem"));
+    lblwebitem = make<QLabel>(this, "lblwebitem");
     lblwebitem->move(twipsToPixels(120), twipsToPixels(1260));
 
-    txtName = new QLineEdit(this);
-    txtName->setObjectName(QStringLiteral("txtName"));
+    txtName = make<QLineEdit>(this, "txtName");
     place(txtName, 120, 1620, 5715, 315);
 
-    cmdHelp = new QPushButton(this);
-    cmdHelp->setObjectName(QStringLiteral("cmdHelp"));
+    cmdHelp = make<QPushButton>(this, "cmdHelp");
     cmdHelp->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
     cmdHelp->setAutoDefault(false);
     place(cmdHelp, 120, 2220, 1275, 375);
 
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK = make<QPushButton>(this, "cmdOK", QStringLiteral("OK"));
     cmdOK->setDefault(true);
     place(cmdOK, 3360, 2220, 1215, 375);
 
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel = make<QPushButton>(this, "cmdCancel", QStringLiteral("Cancel"));
     cmdCancel->setAutoDefault(false);
     place(cmdCancel, 4620, 2220, 1215, 375);
 

@@ -3,6 +3,7 @@
 #include "platform/Conversion.h"
 #include "platform/ProfileDocument.h"
 #include "platform/RuntimeError.h"
+#include "platform/ui/Build.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Help.h"
@@ -28,6 +29,7 @@ using namespace platform::ui;
 namespace {
 
 const QString kSection = QStringLiteral("frmDomainManager");
+const LanguageSection text(kSection);
 const QString kDomainSection = QStringLiteral("Domain");
 constexpr int kHelpTopic = 110;
 constexpr int kClientWidthTwips = 6390;
@@ -35,36 +37,11 @@ constexpr int kOuterHeightTwips = 6070;
 // Title bar and borders of a fixed dialog, which the outer height includes.
 constexpr int kNonClientHeightTwips = 480;
 
-void place(QWidget* widget, int left, int top, int width, int height) {
-    widget->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
-}
-
-void placeAt(QWidget* widget, int left, int top) {
-    widget->adjustSize();
-    widget->move(twipsToPixels(left), twipsToPixels(top));
-}
-
 // A rule line from the right of `label` to the right edge of the content.
 void placeRule(QFrame* rule, const QLabel* label) {
     const int left = label->geometry().right() + twipsToPixels(60);
     const int right = twipsToPixels(6075);
     rule->setGeometry(left, label->geometry().center().y(), qMax(0, right - left), 2);
-}
-
-QFrame* makeRule(QWidget* parent) {
-    auto* rule = new QFrame(parent);
-    rule->setFrameShape(QFrame::HLine);
-    rule->setFrameShadow(QFrame::Sunken);
-    return rule;
-}
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, const QString& toolTip = {}) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setToolTip(toolTip);
-    // Enter belongs to the text box's Add; no button of this window is pressed by it.
-    button->setAutoDefault(false);
-    return button;
 }
 
 // Letters, digits and hyphens in dot-separated labels of 1 to 63 characters, not beginning or ending
@@ -95,50 +72,44 @@ frmDomainManager::frmDomainManager(QWidget* parent)
     setObjectName(kSection);
     setWindowTitle(QStringLiteral("Domain Manager"));
 
-    lblTitle = new QLabel(QStringLiteral("Domain Manager provides a list of domains you can use in the Orvel "
-                                         "Submission software. Please click on the Help button for more information."),
-                          this);
-    lblTitle->setObjectName(QStringLiteral("lblTitle"));
-    lblTitle->setWordWrap(true);
+    lblTitle =
+        wrappedLabel(this, "lblTitle",
+                     QStringLiteral("Domain Manager provides a list of domains you can use in the Orvel "
+                                    "Submission software. Please click on the Help button for more information."));
     place(lblTitle, 120, 60, 5955, 435);
 
-    cmdHelp = makeButton(this, "cmdHelp", QString());
-    cmdHelp->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+    cmdHelp = pictureButton(this, "cmdHelp", QStyle::SP_DialogHelpButton);
     place(cmdHelp, 5040, 360, 1035, 315);
 
-    lblDomainsInUsed = new QLabel(QStringLiteral("Used domains"), this);
-    lblDomainsInUsed->setObjectName(QStringLiteral("lblDomainsInUsed"));
+    lblDomainsInUsed = make<QLabel>(this, "lblDomainsInUsed", QStringLiteral("Used domains"));
     placeAt(lblDomainsInUsed, 120, 600);
-    m_ruleUsed = makeRule(this);
+    m_ruleUsed = rule(this);
 
-    lblUsedDomainsText = new QLabel(QStringLiteral("The following domains have been used:"), this);
-    lblUsedDomainsText->setObjectName(QStringLiteral("lblUsedDomainsText"));
+    lblUsedDomainsText =
+        make<QLabel>(this, "lblUsedDomainsText", QStringLiteral("The following domains have been used:"));
     lblUsedDomainsText->setWordWrap(true);
     lblUsedDomainsText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     place(lblUsedDomainsText, 420, 840, 5535, 1095);
 
-    lvwUsedDomains = new ListView(this);
-    lvwUsedDomains->setObjectName(QStringLiteral("lvwUsedDomains"));
+    lvwUsedDomains = make<ListView>(this, "lvwUsedDomains");
     place(lvwUsedDomains, 420, 1980, 4575, 1995);
 
-    cmdDelete = makeButton(this, "cmdDelete", QStringLiteral("&Delete"), QStringLiteral("Delete a domain"));
+    cmdDelete = button(this, "cmdDelete", QStringLiteral("&Delete"), QStringLiteral("Delete a domain"));
     place(cmdDelete, 5100, 1980, 975, 315);
-    cmdClose = makeButton(this, "cmdClose", QStringLiteral("&Close"));
+    cmdClose = button(this, "cmdClose", QStringLiteral("&Close"));
     place(cmdClose, 5100, 2400, 975, 315);
 
-    lblADD = new QLabel(QStringLiteral("Add New Domain"), this);
-    lblADD->setObjectName(QStringLiteral("lblADD"));
+    lblADD = make<QLabel>(this, "lblADD", QStringLiteral("Add New Domain"));
     placeAt(lblADD, 120, 4080);
-    m_ruleAdd = makeRule(this);
+    m_ruleAdd = rule(this);
 
-    lblAddDomain = new QLabel(QStringLiteral("Please enter a domain you want to add and click Add button:"), this);
-    lblAddDomain->setObjectName(QStringLiteral("lblAddDomain"));
+    lblAddDomain = make<QLabel>(this, "lblAddDomain",
+                                QStringLiteral("Please enter a domain you want to add and click Add button:"));
     placeAt(lblAddDomain, 420, 4320);
 
-    txtDomain = new QLineEdit(this);
-    txtDomain->setObjectName(QStringLiteral("txtDomain"));
+    txtDomain = make<QLineEdit>(this, "txtDomain");
     place(txtDomain, 420, 4620, 4575, 315);
-    cmdTextAdd = makeButton(this, "cmdTextAdd", QStringLiteral("&Add"), QStringLiteral("Add a new domain"));
+    cmdTextAdd = button(this, "cmdTextAdd", QStringLiteral("&Add"), QStringLiteral("Add a new domain"));
     place(cmdTextAdd, 5100, 4620, 975, 315);
 
     connect(cmdTextAdd, &QPushButton::clicked, this, [this] { cmdTextAdd_Click(); });
@@ -251,9 +222,8 @@ void frmDomainManager::cmdTextAdd_Click() {
     const QString domain = StripWWW(GetHostName(txtDomain->text()));
     const QString title = windowTitle();
     if (!IsValidDomainName(domain)) {
-        msgBox(g_oLanguage().LoadResMessage(kSection, QStringLiteral("Msg103"),
-                                            QStringLiteral("Invalid domain name. Please check your domain name and "
-                                                           "try again.")),
+        msgBox(text(QStringLiteral("Msg103"), QStringLiteral("Invalid domain name. Please check your domain name and "
+                                                             "try again.")),
                vbExclamation, title, 0, this);
         return;
     }
@@ -261,10 +231,9 @@ void frmDomainManager::cmdTextAdd_Click() {
     // Two spellings of one domain would stop the link-popularity reader: the list compares without case.
     for (int row = 1; row <= items.count(); ++row) {
         if (platform::textEquals(items.item(row)->key(), domain)) {
-            msgBox(g_oLanguage().LoadResMessage(kSection, QStringLiteral("Msg102"),
-                                                QStringLiteral("Domain: ") + domain +
-                                                    QStringLiteral(" is alreay in the list"),
-                                                QStringList{domain}),
+            msgBox(text(QStringLiteral("Msg102"),
+                        QStringLiteral("Domain: ") + domain + QStringLiteral(" is alreay in the list"),
+                        QStringList{domain}),
                    vbInformation, title, 0, this);
             return;
         }

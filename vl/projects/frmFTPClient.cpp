@@ -2,6 +2,7 @@
 
 #include "platform/DateTime.h"
 #include "platform/RuntimeError.h"
+#include "platform/ui/Build.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Help.h"
@@ -42,8 +43,6 @@
 #include <QStyle>
 #include <QToolButton>
 
-#include <stdexcept>
-
 namespace ui = platform::ui;
 
 namespace vl {
@@ -52,54 +51,10 @@ namespace {
 
 const QString kSection = QStringLiteral("frmFTPClient");
 const QString kProfileType = QStringLiteral("Profile");
-
-int tw(int pixels) {
-    return ui::pixelsToTwips(pixels);
-}
-
-int px(int twips) {
-    return ui::twipsToPixels(twips);
-}
-
-// Geometry in twips. A negative size fails as the layout's property errors did, ending the layout.
-void setLeft(QWidget* w, int left) {
-    w->move(px(left), w->y());
-}
-void setTop(QWidget* w, int top) {
-    w->move(w->x(), px(top));
-}
-void setWidth(QWidget* w, int width) {
-    if (width < 0)
-        throw std::out_of_range("negative width");
-    w->resize(px(width), w->height());
-}
-void setHeight(QWidget* w, int height) {
-    if (height < 0)
-        throw std::out_of_range("negative height");
-    w->resize(w->width(), px(height));
-}
-void place(QWidget* w, int left, int top, int width, int height) {
-    w->setGeometry(px(left), px(top), px(width), px(height));
-}
-int leftOf(const QWidget* w) {
-    return tw(w->x());
-}
-int topOf(const QWidget* w) {
-    return tw(w->y());
-}
-int widthOf(const QWidget* w) {
-    return tw(w->width());
-}
-int heightOf(const QWidget* w) {
-    return tw(w->height());
-}
+const LanguageSection messageText(kSection);
 
 QString fileDate(const QFileInfo& info) {
     return platform::formatGeneralDate(info.lastModified());
-}
-
-QString messageText(const char* key, const QString& english, const QStringList& values = {}) {
-    return g_oLanguage().LoadResMessage(kSection, QLatin1String(key), english, values);
 }
 
 } // namespace
@@ -184,8 +139,7 @@ void frmFTPClient::buildControls() {
     image("Help", QStyle::SP_DialogHelpButton);
     image("Close", QStyle::SP_DialogCloseButton);
 
-    tlbFTP = new ui::Toolbar(this);
-    tlbFTP->setObjectName(QStringLiteral("tlbFTP"));
+    tlbFTP = ui::make<ui::Toolbar>(this, "tlbFTP");
     tlbFTP->setImageList(m_toolbarImages);
     tlbFTP->addButton(QStringLiteral("Connect"), QStringLiteral("Connect"), QStringLiteral("Connect"),
                       QStringLiteral("Connect"));
@@ -198,81 +152,65 @@ void frmFTPClient::buildControls() {
     tlbFTP->addButton(QStringLiteral("Help"), QStringLiteral("Help"), QStringLiteral("Help"), QStringLiteral("Help"));
     tlbFTP->addButton(QStringLiteral("Close"), QStringLiteral("Close"), QStringLiteral("Close"),
                       QStringLiteral("Close"));
-    place(tlbFTP, 0, 0, 8850, 690);
+    ui::place(tlbFTP, 0, 0, 8850, 690);
 
-    fraLocal = new QGroupBox(QStringLiteral("Local System"), this);
-    fraLocal->setObjectName(QStringLiteral("fraLocal"));
-    place(fraLocal, 120, 720, 4000, 4200);
-    SSTab1 = new QWidget(fraLocal);
-    SSTab1->setObjectName(QStringLiteral("SSTab1"));
-    place(SSTab1, 90, 270, 3820, 3800);
-    tabStrip = new ui::TabStrip(SSTab1);
-    tabStrip->setObjectName(QStringLiteral("tabStrip"));
+    fraLocal = ui::make<QGroupBox>(this, "fraLocal", QStringLiteral("Local System"));
+    ui::place(fraLocal, 120, 720, 4000, 4200);
+    SSTab1 = ui::make<QWidget>(fraLocal, "SSTab1");
+    ui::place(SSTab1, 90, 270, 3820, 3800);
+    tabStrip = ui::make<ui::TabStrip>(SSTab1, "tabStrip");
     tabStrip->addTab(QStringLiteral("UploadManager"), QStringLiteral("Upload Manager"));
     tabStrip->addTab(QStringLiteral("LocalFolder"), QStringLiteral("Local Folder"));
-    place(tabStrip, 0, 0, 3820, 390);
+    ui::place(tabStrip, 0, 0, 3820, 390);
 
-    fraUploadFile = new QGroupBox(SSTab1);
-    fraUploadFile->setObjectName(QStringLiteral("fraUploadFile"));
-    place(fraUploadFile, 50, 400, 3720, 3350);
-    picCombo = new QFrame(fraUploadFile);
-    picCombo->setObjectName(QStringLiteral("picCombo"));
+    fraUploadFile = ui::make<QGroupBox>(SSTab1, "fraUploadFile");
+    ui::place(fraUploadFile, 50, 400, 3720, 3350);
+    picCombo = ui::make<QFrame>(fraUploadFile, "picCombo");
     picCombo->setFrameShape(QFrame::StyledPanel);
     picCombo->setAutoFillBackground(true);
-    place(picCombo, 90, 240, 3620, 330);
-    imgCombo = new QLabel(picCombo);
-    imgCombo->setObjectName(QStringLiteral("imgCombo"));
-    place(imgCombo, 0, 0, 300, 330);
-    lblCombo = new QLabel(picCombo);
-    lblCombo->setObjectName(QStringLiteral("lblCombo"));
-    place(lblCombo, 300, 0, 3050, 330);
-    cmdCombo = new QToolButton(picCombo);
-    cmdCombo->setObjectName(QStringLiteral("cmdCombo"));
+    ui::place(picCombo, 90, 240, 3620, 330);
+    imgCombo = ui::make<QLabel>(picCombo, "imgCombo");
+    ui::place(imgCombo, 0, 0, 300, 330);
+    lblCombo = ui::make<QLabel>(picCombo, "lblCombo");
+    ui::place(lblCombo, 300, 0, 3050, 330);
+    cmdCombo = ui::make<QToolButton>(picCombo, "cmdCombo");
     cmdCombo->setArrowType(Qt::DownArrow);
-    place(cmdCombo, 3350, 0, 270, 330);
-    lvwUploadFiles = new ui::ListView(fraUploadFile);
-    lvwUploadFiles->setObjectName(QStringLiteral("lvwUploadFiles"));
+    ui::place(cmdCombo, 3350, 0, 270, 330);
+    lvwUploadFiles = ui::make<ui::ListView>(fraUploadFile, "lvwUploadFiles");
     lvwUploadFiles->setMultiSelect(true);
-    place(lvwUploadFiles, 60, 630, 3660, 2600);
-    tvwCombo = new ui::TreeView(fraUploadFile);
-    tvwCombo->setObjectName(QStringLiteral("tvwCombo"));
+    ui::place(lvwUploadFiles, 60, 630, 3660, 2600);
+    tvwCombo = ui::make<ui::TreeView>(fraUploadFile, "tvwCombo");
     tvwCombo->setImageList(m_icons);
     tvwCombo->setHeaderHidden(true);
-    place(tvwCombo, 90, 570, 3620, 2000);
+    ui::place(tvwCombo, 90, 570, 3620, 2000);
     tvwCombo->hide();
 
-    fraLocalFolder = new QGroupBox(SSTab1);
-    fraLocalFolder->setObjectName(QStringLiteral("fraLocalFolder"));
-    place(fraLocalFolder, 50, 400, 3720, 3350);
-    txtFolder = new QLineEdit(fraLocalFolder);
-    txtFolder->setObjectName(QStringLiteral("txtFolder"));
-    place(txtFolder, 90, 240, 3245, 330);
-    cmdOpenFolder = new QPushButton(QStringLiteral("..."), fraLocalFolder);
-    cmdOpenFolder->setObjectName(QStringLiteral("cmdOpenFolder"));
+    fraLocalFolder = ui::make<QGroupBox>(SSTab1, "fraLocalFolder");
+    ui::place(fraLocalFolder, 50, 400, 3720, 3350);
+    txtFolder = ui::make<QLineEdit>(fraLocalFolder, "txtFolder");
+    ui::place(txtFolder, 90, 240, 3245, 330);
+    cmdOpenFolder = ui::make<QPushButton>(fraLocalFolder, "cmdOpenFolder", QStringLiteral("..."));
     cmdOpenFolder->setToolTip(QStringLiteral("Open a local HTML file"));
-    place(cmdOpenFolder, 3335, 240, 375, 330);
-    lsvDirs = new ui::ListView(fraLocalFolder);
-    lsvDirs->setObjectName(QStringLiteral("lsvDirs"));
+    ui::place(cmdOpenFolder, 3335, 240, 375, 330);
+    lsvDirs = ui::make<ui::ListView>(fraLocalFolder, "lsvDirs");
     lsvDirs->setMultiSelect(true);
-    place(lsvDirs, 60, 630, 3660, 2600);
+    ui::place(lsvDirs, 60, 630, 3660, 2600);
 
-    cmdSendFile = new QPushButton(QStringLiteral(">>"), this);
-    cmdSendFile->setObjectName(QStringLiteral("cmdSendFile"));
+    cmdSendFile = ui::make<QPushButton>(this, "cmdSendFile", QStringLiteral(">>"));
     cmdSendFile->setToolTip(QStringLiteral("send files to remote server"));
-    place(cmdSendFile, 4170, 2500, 375, 390);
+    ui::place(cmdSendFile, 4170, 2500, 375, 390);
 
     picSpliter = new FTPSplitter(this);
-    place(picSpliter, 4625, 720, 50, 4200);
+    ui::place(picSpliter, 4625, 720, 50, 4200);
 
     fraRemote = new FTPRemoteSite(*m_client, m_icons, this);
     txtRemotePath = fraRemote->txtRemotePath;
     lsvRemote = fraRemote->lsvRemote;
-    place(fraRemote, 4675, 720, 3975, 4200);
-    place(txtRemotePath, 100, 240, 3775, 330);
-    place(lsvRemote, 100, 630, 3775, 3470);
+    ui::place(fraRemote, 4675, 720, 3975, 4200);
+    ui::place(txtRemotePath, 100, 240, 3775, 330);
+    ui::place(lsvRemote, 100, 630, 3775, 3470);
 
-    lstLog = new QListWidget(this);
-    lstLog->setObjectName(QStringLiteral("lstLog"));
+    lstLog = ui::make<QListWidget>(this, "lstLog");
     QFont logFont(QStringLiteral("Courier New"));
     logFont.setPointSizeF(8.25);
     lstLog->setFont(logFont);
@@ -280,10 +218,9 @@ void frmFTPClient::buildControls() {
     logPalette.setColor(QPalette::Text, Qt::blue);
     logPalette.setColor(QPalette::Base, Qt::white);
     lstLog->setPalette(logPalette);
-    place(lstLog, 100, 4950, 8650, 900);
+    ui::place(lstLog, 100, 4950, 8650, 900);
 
-    stbStatus = new QStatusBar(this);
-    stbStatus->setObjectName(QStringLiteral("stbStatus"));
+    stbStatus = ui::make<QStatusBar>(this, "stbStatus");
 
     connect(tlbFTP, &ui::Toolbar::buttonClick, this, &frmFTPClient::toolbarClick);
     connect(tabStrip, &ui::TabStrip::clicked, this, [this] { selectTab(tabStrip->selectedIndex()); });
@@ -336,69 +273,69 @@ void frmFTPClient::resizeEvent(QResizeEvent* event) {
 
 void frmFTPClient::Resize() {
     try {
-        const int W = tw(width());
-        const int H = tw(height());
-        setWidth(tlbFTP, W);
-        setTop(picSpliter, topOf(fraLocal));
+        const int W = ui::pixelsToTwips(width());
+        const int H = ui::pixelsToTwips(height());
+        ui::setTwWidth(tlbFTP, W);
+        ui::setTwTop(picSpliter, ui::twTop(fraLocal));
         if (H > 2000)
-            setHeight(picSpliter, H - 2300);
+            ui::setTwHeight(picSpliter, H - 2300);
         if (!m_splitterDragged)
-            setLeft(picSpliter, W / 2 + 200);
+            ui::setTwLeft(picSpliter, W / 2 + 200);
 
-        setWidth(fraLocal, leftOf(picSpliter) - 430);
-        setHeight(fraLocal, heightOf(picSpliter) - 50);
-        setWidth(SSTab1, widthOf(fraLocal) - 180);
-        setHeight(SSTab1, heightOf(fraLocal) - 400);
-        setWidth(tabStrip, widthOf(SSTab1));
+        ui::setTwWidth(fraLocal, ui::twLeft(picSpliter) - 430);
+        ui::setTwHeight(fraLocal, ui::twHeight(picSpliter) - 50);
+        ui::setTwWidth(SSTab1, ui::twWidth(fraLocal) - 180);
+        ui::setTwHeight(SSTab1, ui::twHeight(fraLocal) - 400);
+        ui::setTwWidth(tabStrip, ui::twWidth(SSTab1));
         for (QWidget* frame : {static_cast<QWidget*>(fraUploadFile), static_cast<QWidget*>(fraLocalFolder)}) {
-            setWidth(frame, widthOf(SSTab1) - 100);
-            setHeight(frame, heightOf(SSTab1) - 450);
+            ui::setTwWidth(frame, ui::twWidth(SSTab1) - 100);
+            ui::setTwHeight(frame, ui::twHeight(SSTab1) - 450);
         }
 
-        const int comboWidth = widthOf(fraUploadFile) - 100;
-        if (comboWidth >= widthOf(imgCombo) + widthOf(cmdCombo))
-            setWidth(picCombo, comboWidth);
-        setLeft(imgCombo, 0);
-        setLeft(lblCombo, widthOf(imgCombo));
-        setWidth(lblCombo, std::max(0, widthOf(picCombo) - widthOf(imgCombo) - widthOf(cmdCombo)));
-        setLeft(cmdCombo, leftOf(lblCombo) + widthOf(lblCombo));
-        setWidth(tvwCombo, widthOf(picCombo));
-        setTop(tvwCombo, topOf(picCombo) + heightOf(picCombo));
+        const int comboWidth = ui::twWidth(fraUploadFile) - 100;
+        if (comboWidth >= ui::twWidth(imgCombo) + ui::twWidth(cmdCombo))
+            ui::setTwWidth(picCombo, comboWidth);
+        ui::setTwLeft(imgCombo, 0);
+        ui::setTwLeft(lblCombo, ui::twWidth(imgCombo));
+        ui::setTwWidth(lblCombo, std::max(0, ui::twWidth(picCombo) - ui::twWidth(imgCombo) - ui::twWidth(cmdCombo)));
+        ui::setTwLeft(cmdCombo, ui::twLeft(lblCombo) + ui::twWidth(lblCombo));
+        ui::setTwWidth(tvwCombo, ui::twWidth(picCombo));
+        ui::setTwTop(tvwCombo, ui::twTop(picCombo) + ui::twHeight(picCombo));
 
-        setLeft(lvwUploadFiles, leftOf(picCombo) - 30);
-        setWidth(lvwUploadFiles, widthOf(picCombo) + 40);
-        setHeight(lvwUploadFiles, heightOf(fraUploadFile) - heightOf(picCombo) - 150);
+        ui::setTwLeft(lvwUploadFiles, ui::twLeft(picCombo) - 30);
+        ui::setTwWidth(lvwUploadFiles, ui::twWidth(picCombo) + 40);
+        ui::setTwHeight(lvwUploadFiles, ui::twHeight(fraUploadFile) - ui::twHeight(picCombo) - 150);
 
-        setWidth(txtFolder, widthOf(picCombo) - widthOf(cmdOpenFolder));
-        setLeft(cmdOpenFolder, leftOf(txtFolder) + widthOf(txtFolder));
-        setLeft(lsvDirs, leftOf(txtFolder) - 30);
-        setWidth(lsvDirs, widthOf(picCombo) + 40);
+        ui::setTwWidth(txtFolder, ui::twWidth(picCombo) - ui::twWidth(cmdOpenFolder));
+        ui::setTwLeft(cmdOpenFolder, ui::twLeft(txtFolder) + ui::twWidth(txtFolder));
+        ui::setTwLeft(lsvDirs, ui::twLeft(txtFolder) - 30);
+        ui::setTwWidth(lsvDirs, ui::twWidth(picCombo) + 40);
         if (lsvDirs->columnHeaders().count() > 0)
-            lsvDirs->columnHeaders().item(1)->setWidth(widthOf(lsvDirs) / 2);
-        setHeight(lsvDirs, heightOf(lvwUploadFiles));
+            lsvDirs->columnHeaders().item(1)->setWidth(ui::twWidth(lsvDirs) / 2);
+        ui::setTwHeight(lsvDirs, ui::twHeight(lvwUploadFiles));
         if (lvwUploadFiles->columnHeaders().count() > 0 && lsvDirs->columnHeaders().count() > 0)
             lvwUploadFiles->columnHeaders().item(1)->setWidth(lsvDirs->columnHeaders().item(1)->width());
 
-        setLeft(cmdSendFile, leftOf(fraLocal) + widthOf(fraLocal) + 50);
+        ui::setTwLeft(cmdSendFile, ui::twLeft(fraLocal) + ui::twWidth(fraLocal) + 50);
 
-        setTop(fraRemote, topOf(fraLocal));
-        setLeft(fraRemote, leftOf(picSpliter) + 50);
-        if (W - leftOf(fraRemote) - 200 > 0)
-            setWidth(fraRemote, W - leftOf(fraRemote) - 200);
-        setHeight(fraRemote, heightOf(fraLocal));
-        if (widthOf(fraRemote) - leftOf(lsvRemote) - 100 > 0) {
-            setWidth(lsvRemote, widthOf(fraRemote) - leftOf(lsvRemote) - 100);
+        ui::setTwTop(fraRemote, ui::twTop(fraLocal));
+        ui::setTwLeft(fraRemote, ui::twLeft(picSpliter) + 50);
+        if (W - ui::twLeft(fraRemote) - 200 > 0)
+            ui::setTwWidth(fraRemote, W - ui::twLeft(fraRemote) - 200);
+        ui::setTwHeight(fraRemote, ui::twHeight(fraLocal));
+        if (ui::twWidth(fraRemote) - ui::twLeft(lsvRemote) - 100 > 0) {
+            ui::setTwWidth(lsvRemote, ui::twWidth(fraRemote) - ui::twLeft(lsvRemote) - 100);
             if (lsvRemote->columnHeaders().count() > 0)
-                lsvRemote->columnHeaders().item(1)->setWidth(widthOf(lsvRemote) / 2);
+                lsvRemote->columnHeaders().item(1)->setWidth(ui::twWidth(lsvRemote) / 2);
         }
-        if (heightOf(fraRemote) - topOf(lsvRemote) - 200 > 0)
-            setHeight(lsvRemote, heightOf(fraRemote) - topOf(lsvRemote) - 100);
-        setWidth(txtRemotePath, widthOf(lsvRemote));
+        if (ui::twHeight(fraRemote) - ui::twTop(lsvRemote) - 200 > 0)
+            ui::setTwHeight(lsvRemote, ui::twHeight(fraRemote) - ui::twTop(lsvRemote) - 100);
+        ui::setTwWidth(txtRemotePath, ui::twWidth(lsvRemote));
 
         if (H > 1550)
-            setTop(lstLog, topOf(picSpliter) + heightOf(picSpliter));
+            ui::setTwTop(lstLog, ui::twTop(picSpliter) + ui::twHeight(picSpliter));
         if (W > 300)
-            setWidth(lstLog, W - 200);
+            ui::setTwWidth(lstLog, W - 200);
         stbStatus->setGeometry(0, height() - stbStatus->sizeHint().height(), width(), stbStatus->sizeHint().height());
     } catch (const std::exception&) {
         // A window too small for its parts keeps the layout it has.
@@ -428,19 +365,17 @@ void frmFTPClient::LoadProfileTree() {
     QString firstProfile;
     if (m_grdTree) {
         for (int row = m_grdTree->fixedRows(); row < m_grdTree->rows(); ++row) {
-            try {
-                const QString project = m_grdTree->textMatrix(row, 0);
-                if (!project.isEmpty()) {
-                    tvwCombo->nodes().add(project, project, QStringLiteral("FolderOpen"))->setExpanded(true);
-                } else {
-                    const QString owner = m_grdTree->rowData(row).toString();
-                    const QString profile = m_grdTree->textMatrix(row, 1);
-                    tvwCombo->nodes().addChild(owner, owner + profile, profile, kProfileType);
-                    if (firstProfile.isEmpty())
-                        firstProfile = owner + profile;
-                }
-            } catch (const std::exception&) {
-                // A row that cannot be added is skipped.
+            // A row the tree cannot take (a repeated key, no project above it) is skipped.
+            const QString project = m_grdTree->textMatrix(row, 0);
+            if (!project.isEmpty()) {
+                if (ui::Node* node = tvwCombo->nodes().tryAdd(project, project, QStringLiteral("FolderOpen")))
+                    node->setExpanded(true);
+            } else {
+                const QString owner = m_grdTree->rowData(row).toString();
+                const QString profile = m_grdTree->textMatrix(row, 1);
+                if (tvwCombo->nodes().tryAddChild(owner, owner + profile, profile, kProfileType) &&
+                    firstProfile.isEmpty())
+                    firstProfile = owner + profile;
             }
         }
     }

@@ -2,6 +2,7 @@
 
 #include "platform/Conversion.h"
 #include "platform/RuntimeError.h"
+#include "platform/ui/Build.h"
 #include "platform/ui/Dialogs.h"
 #include "vl/foundation/clsLanguage.h"
 #include "vl/foundation/modCommon.h"
@@ -30,6 +31,7 @@ namespace {
 namespace ui = platform::ui;
 
 const char* const kSection = "frmSelectAutoEngine";
+const LanguageSection text(kSection);
 const char* const kMsg101 = "If you choose to submit to FFA link sites, you are on the risk to receive excess "
                             "auto-response confirmation emails or spam ads from FFA sites. Please select FFA sites "
                             "only if you know what you are doing.\r\n\r\n"
@@ -39,12 +41,6 @@ const char* const kMsg102 = "Please select an Engine Type and try again.";
 // The entry's country code travels with it, so codes of any length come back whole.
 constexpr int kCodeRole = Qt::UserRole;
 
-QString errorText(const std::exception& e) {
-    if (const auto* runtime = dynamic_cast<const platform::RuntimeError*>(&e))
-        return runtime->description();
-    return QString::fromUtf8(e.what());
-}
-
 } // namespace
 
 frmSelectAutoEngine::frmSelectAutoEngine(QWidget* parent)
@@ -53,30 +49,19 @@ frmSelectAutoEngine::frmSelectAutoEngine(QWidget* parent)
     setObjectName(QStringLiteral("frmSelectAutoEngine"));
     setWindowTitle(QStringLiteral("Select Auto Engines"));
 
-    fraSelect = new QGroupBox(QStringLiteral("Select Engine"), this);
-    fraSelect->setObjectName(QStringLiteral("fraSelect"));
-    cboSelect = new QComboBox(fraSelect);
-    cboSelect->setObjectName(QStringLiteral("cboSelect"));
-    optAll = new QRadioButton(QStringLiteral("All"), fraSelect);
-    optAll->setObjectName(QStringLiteral("optAll"));
-    optCountry = new QRadioButton(QStringLiteral("By Countries"), fraSelect);
-    optCountry->setObjectName(QStringLiteral("optCountry"));
-    lstCountry = new QListWidget(fraSelect);
-    lstCountry->setObjectName(QStringLiteral("lstCountry"));
+    fraSelect = ui::make<QGroupBox>(this, "fraSelect", QStringLiteral("Select Engine"));
+    cboSelect = ui::make<QComboBox>(fraSelect, "cboSelect");
+    optAll = ui::make<QRadioButton>(fraSelect, "optAll", QStringLiteral("All"));
+    optCountry = ui::make<QRadioButton>(fraSelect, "optCountry", QStringLiteral("By Countries"));
+    lstCountry = ui::make<QListWidget>(fraSelect, "lstCountry");
     lstCountry->setSortingEnabled(true);
-    lblApply = new QLabel(QStringLiteral("Apply to:"), fraSelect);
-    lblApply->setObjectName(QStringLiteral("lblApply"));
-    chkGeneral = new QCheckBox(QStringLiteral("General"), fraSelect);
-    chkGeneral->setObjectName(QStringLiteral("chkGeneral"));
-    chkDirectory = new QCheckBox(QStringLiteral("Directory"), fraSelect);
-    chkDirectory->setObjectName(QStringLiteral("chkDirectory"));
-    chkFFA = new QCheckBox(QStringLiteral("FFA"), fraSelect);
-    chkFFA->setObjectName(QStringLiteral("chkFFA"));
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    lblApply = ui::make<QLabel>(fraSelect, "lblApply", QStringLiteral("Apply to:"));
+    chkGeneral = ui::make<QCheckBox>(fraSelect, "chkGeneral", QStringLiteral("General"));
+    chkDirectory = ui::make<QCheckBox>(fraSelect, "chkDirectory", QStringLiteral("Directory"));
+    chkFFA = ui::make<QCheckBox>(fraSelect, "chkFFA", QStringLiteral("FFA"));
+    cmdOK = ui::make<QPushButton>(this, "cmdOK", QStringLiteral("OK"));
     cmdOK->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel = ui::make<QPushButton>(this, "cmdCancel", QStringLiteral("Cancel"));
     cmdCancel->setAutoDefault(false);
 
     chkGeneral->setChecked(true);
@@ -118,11 +103,11 @@ void frmSelectAutoEngine::Form_Load() {
         lstCountry->setEnabled(false);
         PopulateCountryList();
         cboSelect->clear();
-        cboSelect->addItem(g_oLanguage().LoadResMessage(kSection, "Cap101", "Select"));
-        cboSelect->addItem(g_oLanguage().LoadResMessage(kSection, "Cap102", "Unselect"));
+        cboSelect->addItem(text("Cap101", "Select"));
+        cboSelect->addItem(text("Cap102", "Unselect"));
         cboSelect->setCurrentIndex(0);
     } catch (const std::exception& e) {
-        WriteErrorLog("frmselectautoengine_Form_Load error: " + errorText(e));
+        WriteErrorLog("frmselectautoengine_Form_Load error: " + platform::describe(e));
     }
 }
 
@@ -155,7 +140,7 @@ void frmSelectAutoEngine::PopulateCountryList() {
         if (lstCountry->count() > 0)
             lstCountry->setCurrentRow(0);
     } catch (const std::exception& e) {
-        WriteErrorLog("frmSelectAutoEngine_PopulateCountryList error: " + errorText(e));
+        WriteErrorLog("frmSelectAutoEngine_PopulateCountryList error: " + platform::describe(e));
     }
 }
 
@@ -172,16 +157,15 @@ QStringList frmSelectAutoEngine::tickedCountries() const {
 void frmSelectAutoEngine::chkFFA_Click(bool checked) {
     if (!checked)
         return;
-    const int answer = ui::msgBox(g_oLanguage().LoadResMessage(kSection, "Msg101", kMsg101),
-                                  ui::vbInformation + ui::vbYesNo, QStringLiteral("Select Engines"), 0, this);
+    const int answer =
+        ui::msgBox(text("Msg101", kMsg101), ui::vbInformation + ui::vbYesNo, QStringLiteral("Select Engines"), 0, this);
     if (answer == ui::vbNo)
         chkFFA->setChecked(false);
 }
 
 void frmSelectAutoEngine::cmdOK_Click() {
     if (!chkGeneral->isChecked() && !chkDirectory->isChecked() && !chkFFA->isChecked()) {
-        ui::msgBox(g_oLanguage().LoadResMessage(kSection, "Msg102", kMsg102), ui::vbExclamation + ui::vbOKOnly,
-                   windowTitle(), 0, this);
+        ui::msgBox(text("Msg102", kMsg102), ui::vbExclamation + ui::vbOKOnly, windowTitle(), 0, this);
         chkGeneral->setFocus();
         return;
     }

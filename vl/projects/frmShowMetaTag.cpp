@@ -1,5 +1,6 @@
 #include "vl/projects/frmShowMetaTag.h"
 
+#include "platform/ui/Build.h"
 #include "platform/ui/ControlInfo.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Help.h"
@@ -17,7 +18,7 @@
 
 namespace vl {
 
-using platform::ui::twipsToPixels;
+using namespace platform::ui;
 
 namespace {
 
@@ -31,52 +32,28 @@ const QColor kFrameColour(255, 255, 192);
 const QColor kHeaderColour(192, 192, 255);
 const QColor kTextColour(128, 128, 255);
 
-void place(QWidget* widget, int left, int top, int width, int height) {
-    widget->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
-}
-
-void placeAt(QWidget* widget, int left, int top) {
-    widget->adjustSize();
-    widget->move(twipsToPixels(left), twipsToPixels(top));
-}
-
-void paint(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(role, colour);
-    widget->setPalette(palette);
-}
-
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    return label;
-}
-
 // A text box in the frame's colours, without a border of its own.
 template <typename Box> Box* makeBox(QWidget* parent, const char* name, const QString& toolTip) {
-    auto* box = new Box(parent);
-    box->setObjectName(QLatin1String(name));
+    auto* box = make<Box>(parent, name);
     box->setToolTip(toolTip);
     box->setFrame(false);
-    paint(box, QPalette::Base, kFrameColour);
-    paint(box, QPalette::Text, kTextColour);
+    setColour(box, QPalette::Base, kFrameColour);
+    setColour(box, QPalette::Text, kTextColour);
     return box;
 }
 
 template <> QPlainTextEdit* makeBox<QPlainTextEdit>(QWidget* parent, const char* name, const QString& toolTip) {
-    auto* box = new QPlainTextEdit(parent);
-    box->setObjectName(QLatin1String(name));
+    auto* box = make<QPlainTextEdit>(parent, name);
     box->setToolTip(toolTip);
     box->setFrameShape(QFrame::NoFrame);
     box->setReadOnly(true);
-    paint(box, QPalette::Base, kFrameColour);
-    paint(box, QPalette::Text, kTextColour);
+    setColour(box, QPalette::Base, kFrameColour);
+    setColour(box, QPalette::Text, kTextColour);
     return box;
 }
 
-QLabel* makePicture(QWidget* parent, const char* name, QStyle::StandardPixmap picture, int sizeTwips) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
+QLabel* makePicture(QWidget* parent, const char* name, QStyle::StandardPixmap picture, int sizeTwips, int index = -1) {
+    auto* label = make<QLabel>(parent, name, {}, index);
     const int size = twipsToPixels(sizeTwips);
     label->setPixmap(parent->style()->standardIcon(picture).pixmap(size, size));
     label->setCursor(Qt::PointingHandCursor);
@@ -96,36 +73,34 @@ frmShowMetaTag::frmShowMetaTag(QWidget* mainWindow)
     setObjectName(QStringLiteral("frmShowMetaTag"));
     setAttribute(Qt::WA_DeleteOnClose);
     setAutoFillBackground(true);
-    paint(this, QPalette::Window, Qt::white);
+    setColour(this, QPalette::Window, Qt::white);
     setFixedSize(twipsToPixels(QSize(kWidthTwips, kHeightTwips)));
 
-    Frame1 = new QFrame(this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1 = make<QFrame>(this, "Frame1");
     Frame1->setAutoFillBackground(true);
-    paint(Frame1, QPalette::Window, kFrameColour);
+    setColour(Frame1, QPalette::Window, kFrameColour);
     Frame1->setFrameShape(QFrame::Box);
     Frame1->setLineWidth(1);
 
-    lblHeader = makeLabel(Frame1, "lblHeader", QStringLiteral("Meta Tag for:"));
+    lblHeader = make<QLabel>(Frame1, "lblHeader", QStringLiteral("Meta Tag for:"));
     lblHeader->setTextFormat(Qt::PlainText); // it names a fetched page's address
     lblHeader->setAutoFillBackground(true);
-    paint(lblHeader, QPalette::Window, kHeaderColour);
+    setColour(lblHeader, QPalette::Window, kHeaderColour);
     place(lblHeader, 60, 120, 5820, 255);
 
-    imgStpes7 = makePicture(Frame1, "imgStpes", QStyle::SP_TitleBarContextHelpButton, 225);
-    platform::ui::setControlIndex(imgStpes7, 7);
+    imgStpes7 = makePicture(Frame1, "imgStpes", QStyle::SP_TitleBarContextHelpButton, 225, 7);
     place(imgStpes7, 5400, 120, 225, 225);
     Image1 = makePicture(Frame1, "Image1", QStyle::SP_TitleBarCloseButton, 240);
     place(Image1, 5700, 120, 240, 240);
 
-    lblTitle = makeLabel(Frame1, "lblTitle", QStringLiteral("Title:"));
+    lblTitle = make<QLabel>(Frame1, "lblTitle", QStringLiteral("Title:"));
     placeAt(lblTitle, 120, 480);
     txtSiteTitle = makeBox<QLineEdit>(Frame1, "txtSiteTitle",
                                       QStringLiteral("Enter the Title of your web site. It will be used by the "
                                                      "Directory type of engines only."));
     place(txtSiteTitle, 120, 660, 5630, 375);
 
-    lblKeywords = makeLabel(Frame1, "lblKeywords", QStringLiteral("Keywords:"));
+    lblKeywords = make<QLabel>(Frame1, "lblKeywords", QStringLiteral("Keywords:"));
     placeAt(lblKeywords, 120, 1065);
     txtKeywords = makeBox<QPlainTextEdit>(
         Frame1, "txtKeywords",
@@ -133,7 +108,7 @@ frmShowMetaTag::frmShowMetaTag(QWidget* mainWindow)
                        "This keywords will be used by the Directory type of engines ONLY."));
     place(txtKeywords, 120, 1260, 5630, 945);
 
-    lblDescription = makeLabel(Frame1, "lblDescription", QStringLiteral("Description:"));
+    lblDescription = make<QLabel>(Frame1, "lblDescription", QStringLiteral("Description:"));
     placeAt(lblDescription, 120, 2280);
     txtDescription = makeBox<QPlainTextEdit>(
         Frame1, "txtDescription",
@@ -142,8 +117,7 @@ frmShowMetaTag::frmShowMetaTag(QWidget* mainWindow)
     place(txtDescription, 120, 2520, 5630, 990);
 
     // Present only to carry the help topic; it lies beyond the window's right edge.
-    cmdHelp = new QPushButton(QStringLiteral("Help"), Frame1);
-    cmdHelp->setObjectName(QStringLiteral("cmdHelp"));
+    cmdHelp = make<QPushButton>(Frame1, "cmdHelp", QStringLiteral("Help"));
     place(cmdHelp, kWidthTwips + 600, 120, 975, 315);
 
     // The pictures lie on the header's right end and must take its clicks there.

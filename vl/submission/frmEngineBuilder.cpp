@@ -3,6 +3,7 @@
 #include "vl/submission/frmEngineBuilder.h"
 
 #include "platform/Conversion.h"
+#include "platform/ui/Build.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Help.h"
@@ -44,39 +45,6 @@ const QString kSection = QStringLiteral("frmEngineBuilder");
 const QString kCrLf = QStringLiteral("\r\n");
 constexpr int kHelpTopic = 590;
 
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    return label;
-}
-
-QLineEdit* makeTextBox(QWidget* parent, const char* name) {
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(QLatin1String(name));
-    return box;
-}
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, const QString& toolTip = {}) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setToolTip(toolTip);
-    button->setAutoDefault(false);
-    return button;
-}
-
-QCheckBox* makeCheckBox(QWidget* parent, const char* name, const QString& caption) {
-    auto* box = new QCheckBox(caption, parent);
-    box->setObjectName(QLatin1String(name));
-    return box;
-}
-
-QComboBox* makeCombo(QWidget* parent, const char* name, bool editable) {
-    auto* combo = new QComboBox(parent);
-    combo->setObjectName(QLatin1String(name));
-    combo->setEditable(editable);
-    return combo;
-}
-
 bool beginsWithY(const QString& value) {
     return value.startsWith(u'Y', Qt::CaseInsensitive);
 }
@@ -97,27 +65,23 @@ frmEngineBuilder::frmEngineBuilder(QWidget* parent, CustomEngines::Clock clock)
     setObjectName(kSection);
     setWindowTitle(QStringLiteral("Engine Builder"));
 
-    tlbEngineBuilder = new Toolbar(this);
-    tlbEngineBuilder->setObjectName(QStringLiteral("tlbEngineBuilder"));
+    tlbEngineBuilder = make<Toolbar>(this, "tlbEngineBuilder");
     buildToolbar();
 
-    lstEngines = new QListWidget(this);
-    lstEngines->setObjectName(QStringLiteral("lstEngines"));
-    lblEngines = makeLabel(this, "lblEngines", QStringLiteral("Engines: "));
+    lstEngines = make<QListWidget>(this, "lstEngines");
+    lblEngines = make<QLabel>(this, "lblEngines", QStringLiteral("Engines: "));
 
-    sstEngineBuilder = new TabbedDialog(this);
-    sstEngineBuilder->setObjectName(QStringLiteral("sstEngineBuilder"));
+    sstEngineBuilder = make<TabbedDialog>(this, "sstEngineBuilder");
     sstEngineBuilder->addTab(buildSourceTab(), QStringLiteral("Engine Source"));
     sstEngineBuilder->addTab(buildFieldsTab(), QStringLiteral("Data Fields"));
     sstEngineBuilder->addTab(buildCategoryTab(), QStringLiteral("Category"));
     sstEngineBuilder->addTab(buildSettingsTab(), QStringLiteral("Settings"));
 
     // The help button of the original form is reached through the toolbar only.
-    cmdHelp = makeButton(this, "cmdHelp", QStringLiteral("Help"));
+    cmdHelp = button(this, "cmdHelp", QStringLiteral("Help"));
     cmdHelp->hide();
 
-    StatusBar1 = new StatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1 = make<StatusBar>(this, "StatusBar1");
     StatusBar1->addPanel(QString(), 400);
     StatusBar1->setPanelSpring(1, true);
 
@@ -187,22 +151,20 @@ void frmEngineBuilder::buildToolbar() {
 
 QWidget* frmEngineBuilder::buildSourceTab() {
     auto* page = new QWidget;
-    txtEngineName = makeTextBox(page, "txtEngineName");
-    txtEngineURL = makeTextBox(page, "txtEngineURL");
-    txtSubmitURL = makeTextBox(page, "txtSubmitURL");
-    cmdGetSource =
-        makeButton(page, "cmdGetSource", QStringLiteral(">>"), QStringLiteral("Get source from submit page"));
-    txtSource = new QPlainTextEdit(page);
-    txtSource->setObjectName(QStringLiteral("txtSource"));
+    txtEngineName = make<QLineEdit>(page, "txtEngineName");
+    txtEngineURL = make<QLineEdit>(page, "txtEngineURL");
+    txtSubmitURL = make<QLineEdit>(page, "txtSubmitURL");
+    cmdGetSource = button(page, "cmdGetSource", QStringLiteral(">>"), QStringLiteral("Get source from submit page"));
+    txtSource = make<QPlainTextEdit>(page, "txtSource");
     txtSource->setLineWrapMode(QPlainTextEdit::NoWrap);
-    cmdGetFields = makeButton(page, "cmdGetFields", QStringLiteral("Get Fields >>"));
+    cmdGetFields = button(page, "cmdGetFields", QStringLiteral("Get Fields >>"));
 
     auto* grid = new QGridLayout(page);
-    grid->addWidget(makeLabel(page, "lblEngineName", QStringLiteral("Engine Name:")), 0, 0);
+    grid->addWidget(make<QLabel>(page, "lblEngineName", QStringLiteral("Engine Name:")), 0, 0);
     grid->addWidget(txtEngineName, 0, 1, 1, 2);
-    grid->addWidget(makeLabel(page, "lblEngineURL", QStringLiteral("Home URL:")), 1, 0);
+    grid->addWidget(make<QLabel>(page, "lblEngineURL", QStringLiteral("Home URL:")), 1, 0);
     grid->addWidget(txtEngineURL, 1, 1, 1, 2);
-    grid->addWidget(makeLabel(page, "lblSubmitURL", QStringLiteral("Submit URL:")), 2, 0);
+    grid->addWidget(make<QLabel>(page, "lblSubmitURL", QStringLiteral("Submit URL:")), 2, 0);
     grid->addWidget(txtSubmitURL, 2, 1);
     grid->addWidget(cmdGetSource, 2, 2);
     grid->addWidget(txtSource, 3, 0, 1, 3);
@@ -217,18 +179,17 @@ QWidget* frmEngineBuilder::buildSourceTab() {
 
 QWidget* frmEngineBuilder::buildFieldsTab() {
     auto* page = new QWidget;
-    txtAction = makeTextBox(page, "txtAction");
-    cboMethod = makeCombo(page, "cboMethod", true);
-    cboCategory = makeCombo(page, "cboCategory", false);
-    lsvDataFields = new ListView(page);
-    lsvDataFields->setObjectName(QStringLiteral("lsvDataFields"));
+    txtAction = make<QLineEdit>(page, "txtAction");
+    cboMethod = make<QComboBox>(page, "cboMethod");
+    cboMethod->setEditable(true);
+    cboCategory = make<QComboBox>(page, "cboCategory");
+    lsvDataFields = make<ListView>(page, "lsvDataFields");
 
-    auto* fraEdit = new QGroupBox(QStringLiteral("Edit"), page);
-    fraEdit->setObjectName(QStringLiteral("fraEdit"));
-    txtFieldName = makeTextBox(fraEdit, "txtFieldName");
-    txtValue = makeTextBox(fraEdit, "txtValue");
-    cmdUpdate[0] = makeButton(fraEdit, "cmdUpdate", QStringLiteral("&Update"));
-    cmdUpdate[1] = makeButton(fraEdit, "cmdUpdate", QStringLiteral("&Delete"));
+    auto* fraEdit = make<QGroupBox>(page, "fraEdit", QStringLiteral("Edit"));
+    txtFieldName = make<QLineEdit>(fraEdit, "txtFieldName");
+    txtValue = make<QLineEdit>(fraEdit, "txtValue");
+    cmdUpdate[0] = button(fraEdit, "cmdUpdate", QStringLiteral("&Update"));
+    cmdUpdate[1] = button(fraEdit, "cmdUpdate", QStringLiteral("&Delete"));
     auto* edit = new QGridLayout(fraEdit);
     edit->addWidget(txtFieldName, 0, 0);
     edit->addWidget(txtValue, 0, 1);
@@ -236,11 +197,11 @@ QWidget* frmEngineBuilder::buildFieldsTab() {
     edit->addWidget(cmdUpdate[1], 0, 3);
 
     auto* grid = new QGridLayout(page);
-    grid->addWidget(makeLabel(page, "lblAction", QStringLiteral("Action:")), 0, 0);
+    grid->addWidget(make<QLabel>(page, "lblAction", QStringLiteral("Action:")), 0, 0);
     grid->addWidget(txtAction, 0, 1, 1, 3);
-    grid->addWidget(makeLabel(page, "lblMethod", QStringLiteral("Method:")), 1, 0);
+    grid->addWidget(make<QLabel>(page, "lblMethod", QStringLiteral("Method:")), 1, 0);
     grid->addWidget(cboMethod, 1, 1);
-    grid->addWidget(makeLabel(page, "lblCategory", QStringLiteral("Request Category:")), 1, 2);
+    grid->addWidget(make<QLabel>(page, "lblCategory", QStringLiteral("Request Category:")), 1, 2);
     grid->addWidget(cboCategory, 1, 3);
     grid->addWidget(lsvDataFields, 2, 0, 1, 4);
     grid->addWidget(fraEdit, 3, 0, 1, 4);
@@ -258,20 +219,19 @@ QWidget* frmEngineBuilder::buildFieldsTab() {
 
 QWidget* frmEngineBuilder::buildCategoryTab() {
     auto* page = new QWidget;
-    lsvCategory = new ListView(page);
-    lsvCategory->setObjectName(QStringLiteral("lsvCategory"));
-    txtDefaultCategory = makeTextBox(page, "txtDefaultCategory");
+    lsvCategory = make<ListView>(page, "lsvCategory");
+    txtDefaultCategory = make<QLineEdit>(page, "txtDefaultCategory");
     txtDefaultCategory->setReadOnly(true);
-    txtEngineCategory = makeTextBox(page, "txtEngineCategory");
-    cmdUpdateCategory = makeButton(page, "cmdUpdateCategory", QStringLiteral("&Update"));
-    cmdFind = makeButton(page, "cmdFind", QStringLiteral("&Find"), QStringLiteral("Find a category"));
+    txtEngineCategory = make<QLineEdit>(page, "txtEngineCategory");
+    cmdUpdateCategory = button(page, "cmdUpdateCategory", QStringLiteral("&Update"));
+    cmdFind = button(page, "cmdFind", QStringLiteral("&Find"), QStringLiteral("Find a category"));
 
     auto* grid = new QGridLayout(page);
     grid->addWidget(lsvCategory, 0, 0, 1, 3);
-    grid->addWidget(makeLabel(page, "lblDefaultCategory", QStringLiteral("Default Category:")), 1, 0);
+    grid->addWidget(make<QLabel>(page, "lblDefaultCategory", QStringLiteral("Default Category:")), 1, 0);
     grid->addWidget(txtDefaultCategory, 1, 1);
     grid->addWidget(cmdFind, 1, 2);
-    grid->addWidget(makeLabel(page, "lblEngineCategory", QStringLiteral("Engine Category:")), 2, 0);
+    grid->addWidget(make<QLabel>(page, "lblEngineCategory", QStringLiteral("Engine Category:")), 2, 0);
     grid->addWidget(txtEngineCategory, 2, 1);
     grid->addWidget(cmdUpdateCategory, 2, 2);
     grid->setRowStretch(0, 1);
@@ -287,38 +247,38 @@ QWidget* frmEngineBuilder::buildCategoryTab() {
 
 QWidget* frmEngineBuilder::buildSettingsTab() {
     auto* page = new QWidget;
-    txtCountry = makeTextBox(page, "txtCountry");
-    chkCountry = makeCheckBox(page, "chkCountry", QStringLiteral("Specified country only"));
-    cboEngineType = makeCombo(page, "cboEngineType", false);
-    txtLanguage = makeTextBox(page, "txtLanguage");
-    cboSiteLevel = makeCombo(page, "cboSiteLevel", true);
-    txtMaxTitle = makeTextBox(page, "txtMaxTitle");
-    txtMaxKeywords = makeTextBox(page, "txtMaxKeywords");
-    txtMaxDescription = makeTextBox(page, "txtMaxDescription");
-    auto* fraAdultSite = new QGroupBox(QStringLiteral("Adult Site"), page);
-    fraAdultSite->setObjectName(QStringLiteral("fraAdultSite"));
-    chkAdultOnlySite = makeCheckBox(fraAdultSite, "chkAdultOnlySite", QStringLiteral("Adult Only Site"));
-    chkAllowAdultSite = makeCheckBox(fraAdultSite, "chkAllowAdultSite", QStringLiteral("Allow adult sites"));
+    txtCountry = make<QLineEdit>(page, "txtCountry");
+    chkCountry = make<QCheckBox>(page, "chkCountry", QStringLiteral("Specified country only"));
+    cboEngineType = make<QComboBox>(page, "cboEngineType");
+    txtLanguage = make<QLineEdit>(page, "txtLanguage");
+    cboSiteLevel = make<QComboBox>(page, "cboSiteLevel");
+    cboSiteLevel->setEditable(true);
+    txtMaxTitle = make<QLineEdit>(page, "txtMaxTitle");
+    txtMaxKeywords = make<QLineEdit>(page, "txtMaxKeywords");
+    txtMaxDescription = make<QLineEdit>(page, "txtMaxDescription");
+    auto* fraAdultSite = make<QGroupBox>(page, "fraAdultSite", QStringLiteral("Adult Site"));
+    chkAdultOnlySite = make<QCheckBox>(fraAdultSite, "chkAdultOnlySite", QStringLiteral("Adult Only Site"));
+    chkAllowAdultSite = make<QCheckBox>(fraAdultSite, "chkAllowAdultSite", QStringLiteral("Allow adult sites"));
     auto* adult = new QVBoxLayout(fraAdultSite);
     adult->addWidget(chkAdultOnlySite);
     adult->addWidget(chkAllowAdultSite);
 
     auto* grid = new QGridLayout(page);
     int row = 0;
-    grid->addWidget(makeLabel(page, "lblCountry", QStringLiteral("Engine Home Country:")), row, 0);
+    grid->addWidget(make<QLabel>(page, "lblCountry", QStringLiteral("Engine Home Country:")), row, 0);
     grid->addWidget(txtCountry, row, 1);
-    grid->addWidget(makeLabel(page, "lblCountryNote",
-                              QStringLiteral("(two-letter country code such as au, uk or de; blank for the "
-                                             "United States)")),
+    grid->addWidget(make<QLabel>(page, "lblCountryNote",
+                                 QStringLiteral("(two-letter country code such as au, uk or de; blank for the "
+                                                "United States)")),
                     row++, 2);
     grid->addWidget(chkCountry, row++, 1, 1, 2);
-    grid->addWidget(makeLabel(page, "lblEngineType", QStringLiteral("Engine Type:")), row, 0);
+    grid->addWidget(make<QLabel>(page, "lblEngineType", QStringLiteral("Engine Type:")), row, 0);
     grid->addWidget(cboEngineType, row++, 1);
-    grid->addWidget(makeLabel(page, "lblLanguage", QStringLiteral("Language:")), row, 0);
+    grid->addWidget(make<QLabel>(page, "lblLanguage", QStringLiteral("Language:")), row, 0);
     grid->addWidget(txtLanguage, row++, 1);
-    grid->addWidget(makeLabel(page, "lblSiteLevel", QStringLiteral("Site Level:")), row, 0);
+    grid->addWidget(make<QLabel>(page, "lblSiteLevel", QStringLiteral("Site Level:")), row, 0);
     grid->addWidget(cboSiteLevel, row, 1);
-    grid->addWidget(makeLabel(page, "lblSiteLevelNote", QStringLiteral("(1 is the most important one)")), row++, 2);
+    grid->addWidget(make<QLabel>(page, "lblSiteLevelNote", QStringLiteral("(1 is the most important one)")), row++, 2);
     const std::array<std::pair<const char*, QLineEdit*>, 3> limits = {
         {{"Max Title:", txtMaxTitle}, {"Max Keywords:", txtMaxKeywords}, {"Max Description:", txtMaxDescription}}};
     for (const auto& [caption, box] : limits) {
@@ -743,10 +703,6 @@ void frmEngineBuilder::cmdHelp_Click() {
 }
 
 // ---- Shared helpers --------------------------------------------------------------------------------
-
-QString frmEngineBuilder::res(const char* key, const QString& english) const {
-    return g_oLanguage().LoadResMessage(kSection, QLatin1String(key), english);
-}
 
 void frmEngineBuilder::showMessage(const char* key, const QString& english, int style) {
     msgBox(res(key, english), style, windowTitle(), 0, this);

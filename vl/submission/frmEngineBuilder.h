@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vl/foundation/clsLanguage.h"
 #include "vl/submission/modCustomEngines.h"
 
 #include <QString>
@@ -151,7 +152,8 @@ private:
     void cmdFind_Click();
     void cmdUpdateCategory_Click();
 
-    QString res(const char* key, const QString& english) const;
+    // The window's texts in the chosen language.
+    const LanguageSection res{QStringLiteral("frmEngineBuilder")};
     void showMessage(const char* key, const QString& english, int style);
     void setStatus(const QString& text);
 

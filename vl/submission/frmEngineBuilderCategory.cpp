@@ -67,11 +67,9 @@ void frmEngineBuilder::loadCategory() {
 }
 
 void frmEngineBuilder::addCategoryItem(const QString& key, const QString& text) {
-    ListItems& rows = lsvCategory->listItems();
-    if (rows.contains(key))
-        return;
-    ListItem* row = rows.add(key, text, kTickOff);
-    row->setSubItem(1, QString());
+    // A repeated category is passed over.
+    if (ListItem* row = lsvCategory->listItems().tryAdd(key, text, kTickOff))
+        row->setSubItem(1, QString());
 }
 
 void frmEngineBuilder::clearCategories() {

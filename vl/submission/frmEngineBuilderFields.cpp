@@ -119,14 +119,9 @@ void frmEngineBuilder::cmdGetFields_Click() {
 }
 
 void frmEngineBuilder::addItem(const QString& sFieldName, const QString& sValue) {
-    ListItems& rows = lsvDataFields->listItems();
-    if (rows.contains(sFieldName))
-        return;
-    try {
-        rows.add(sFieldName, sFieldName)->setSubItem(1, sValue);
-    } catch (const platform::RuntimeError&) {
-        // A name the list cannot key is passed over, as a repeated one is.
-    }
+    // A repeated name is passed over.
+    if (ListItem* row = lsvDataFields->listItems().tryAdd(sFieldName, sFieldName))
+        row->setSubItem(1, sValue);
 }
 
 void frmEngineBuilder::setQueryData(const QString& sQueryData) {

@@ -1,6 +1,7 @@
 #include "vl/submission/frmSubmit.h"
 
 #include "platform/RuntimeError.h"
+#include "platform/ui/Build.h"
 #include "platform/ui/ControlInfo.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
@@ -72,22 +73,10 @@ constexpr Tip kTips[] = {
     {"lblMonitorResults", 2, "Check your web site link popularity", 550},
 };
 
-int px(int twips) {
-    return ui::twipsToPixels(twips);
-}
-
-QLabel* label(QWidget* parent, const char* name, const QString& caption) {
-    auto* l = new QLabel(caption, parent);
-    if (name)
-        l->setObjectName(QString::fromLatin1(name));
-    return l;
-}
-
 ColorProgress* bar(QWidget* parent, const char* name, quint32 color) {
-    auto* b = new ColorProgress(parent);
-    b->setObjectName(QString::fromLatin1(name));
+    auto* b = ui::make<ColorProgress>(parent, QString::fromLatin1(name));
     b->setForeColor(color);
-    b->setMinimumHeight(px(240));
+    b->setMinimumHeight(ui::twipsToPixels(240));
     return b;
 }
 
@@ -97,7 +86,7 @@ frmSubmit::frmSubmit(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("frmSubmit"));
     setWindowTitle(QStringLiteral("Auto Submit"));
     // A fixed window: the layout below the splitter changes only when the splitter is dragged.
-    setFixedSize(px(kWindowWidth), px(kWindowHeight));
+    setFixedSize(ui::twipsToPixels(kWindowWidth), ui::twipsToPixels(kWindowHeight));
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     try {
         buildControls();
@@ -153,8 +142,7 @@ void frmSubmit::buildControls() {
     for (const auto& [key, icon] : pictures)
         m_images->add(QString::fromLatin1(key), s->standardIcon(icon));
 
-    Toolbar1 = new ui::Toolbar(this);
-    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+    Toolbar1 = ui::make<ui::Toolbar>(this, "Toolbar1");
     Toolbar1->addButton(QStringLiteral("Submit"), QStringLiteral("Submit"), QStringLiteral("Start submitting"));
     Toolbar1->addButton(QStringLiteral("Stop"), QStringLiteral("Stop"),
                         QStringLiteral("Stop current submission process"));
@@ -163,8 +151,7 @@ void frmSubmit::buildControls() {
     Toolbar1->addButton(QStringLiteral("Close"), QStringLiteral("Close"), QStringLiteral("Close"));
     connect(Toolbar1, &ui::Toolbar::buttonClick, this, &frmSubmit::Toolbar1_ButtonClick);
 
-    tvwProject = new ui::TreeView(this);
-    tvwProject->setObjectName(QStringLiteral("tvwProject"));
+    tvwProject = ui::make<ui::TreeView>(this, "tvwProject");
     tvwProject->setImageList(m_images);
     tvwProject->setCheckboxes(true);
     connect(tvwProject, &ui::TreeView::nodeCheck, this, [this](ui::Node* node, bool) {
@@ -173,20 +160,18 @@ void frmSubmit::buildControls() {
             CheckAllChildNode(node);
     });
 
-    picSpliter = new QFrame(this);
-    picSpliter->setObjectName(QStringLiteral("picSpliter"));
+    picSpliter = ui::make<QFrame>(this, "picSpliter");
     picSpliter->setCursor(Qt::SizeVerCursor);
     picSpliter->setAutoFillBackground(true);
     picSpliter->installEventFilter(this);
-    picSpliter->setGeometry(0, px(kSplitterTop), width(), px(kSplitterHeight));
+    picSpliter->setGeometry(0, ui::twipsToPixels(kSplitterTop), width(), ui::twipsToPixels(kSplitterHeight));
 
-    chkSubmitFailEngineOnly = new QCheckBox(QStringLiteral("Re-submit last fail engine only"), this);
-    chkSubmitFailEngineOnly->setObjectName(QStringLiteral("chkSubmitFailEngineOnly"));
+    chkSubmitFailEngineOnly =
+        ui::make<QCheckBox>(this, "chkSubmitFailEngineOnly", QStringLiteral("Re-submit last fail engine only"));
     connect(chkSubmitFailEngineOnly, &QCheckBox::clicked, this,
             [this] { m_bSubmitFailEngineOnly = chkSubmitFailEngineOnly->isChecked(); });
 
-    SSTab1 = new ui::TabbedDialog(this);
-    SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    SSTab1 = ui::make<ui::TabbedDialog>(this, "SSTab1");
     auto* submitPage = new QWidget;
     auto* tipsPage = new QWidget;
     SSTab1->addTab(submitPage, QStringLiteral("Submit"));
@@ -197,19 +182,19 @@ void frmSubmit::buildControls() {
     });
 
     auto* grid = new QGridLayout(submitPage);
-    lblNoURL = label(submitPage, "lblNoURL", QStringLiteral("0"));
-    lblTotalURL = label(submitPage, "lblTotalURL", QStringLiteral("0"));
+    lblNoURL = ui::make<QLabel>(submitPage, "lblNoURL", QStringLiteral("0"));
+    lblTotalURL = ui::make<QLabel>(submitPage, "lblTotalURL", QStringLiteral("0"));
     ColprgURL = bar(submitPage, "ColprgURL", 0x0080FF80);
-    lblRemaintime = label(submitPage, "lblRemaintime", FormatRemainTime(0));
+    lblRemaintime = ui::make<QLabel>(submitPage, "lblRemaintime", FormatRemainTime(0));
     ColprgTime = bar(submitPage, "ColprgTime", 0x000000FF);
-    lblNoEngine = label(submitPage, "lblNoEngine", QStringLiteral("0"));
-    lblTotalEngines = label(submitPage, "lblTotalEngines", QStringLiteral("0"));
+    lblNoEngine = ui::make<QLabel>(submitPage, "lblNoEngine", QStringLiteral("0"));
+    lblTotalEngines = ui::make<QLabel>(submitPage, "lblTotalEngines", QStringLiteral("0"));
     colPrgEngine = bar(submitPage, "colPrgEngine", 0x00FF8080);
-    lblSucessfulEng = label(submitPage, "lblSucessfulEng", QStringLiteral("0"));
-    lblFailedEng = label(submitPage, "lblFailedEng", QStringLiteral("0"));
-    lblSkipEng = label(submitPage, "lblSkipEng", QStringLiteral("0"));
-    lblWebsite = label(submitPage, "lblWebsite", {});
-    lblURL = label(submitPage, "lblURL", {});
+    lblSucessfulEng = ui::make<QLabel>(submitPage, "lblSucessfulEng", QStringLiteral("0"));
+    lblFailedEng = ui::make<QLabel>(submitPage, "lblFailedEng", QStringLiteral("0"));
+    lblSkipEng = ui::make<QLabel>(submitPage, "lblSkipEng", QStringLiteral("0"));
+    lblWebsite = ui::make<QLabel>(submitPage, "lblWebsite");
+    lblURL = ui::make<QLabel>(submitPage, "lblURL");
     // Names and addresses from profiles are shown as they are, never read as markup.
     lblWebsite->setTextFormat(Qt::PlainText);
     lblURL->setTextFormat(Qt::PlainText);
@@ -237,7 +222,7 @@ void frmSubmit::buildControls() {
                                          std::pair{"Skipped:", lblSkipEng}}) {
         counts->addWidget(new QLabel(QString::fromLatin1(caption), submitPage));
         counts->addWidget(value);
-        counts->addSpacing(px(300));
+        counts->addSpacing(ui::twipsToPixels(300));
     }
     counts->addStretch();
     grid->addLayout(counts, row++, 0, 1, 3);
@@ -246,8 +231,7 @@ void frmSubmit::buildControls() {
     grid->addWidget(new QLabel(QStringLiteral("URL:"), submitPage), row, 0);
     grid->addWidget(lblURL, row++, 1, 1, 2);
 
-    lvwEngines = new ui::ListView(submitPage);
-    lvwEngines->setObjectName(QStringLiteral("lvwEngines"));
+    lvwEngines = ui::make<ui::ListView>(submitPage, "lvwEngines");
     lvwEngines->setSmallIcons(m_images);
     const int columnWidth = (kWindowWidth - 2 * kMargin - 350) / 2;
     lvwEngines->columnHeaders().add(QStringLiteral("Engines"), QStringLiteral("Engines"), columnWidth);
@@ -261,34 +245,32 @@ void frmSubmit::buildControls() {
 
     buildTips(tipsPage);
 
-    stbStatus = new ui::StatusBar(this);
-    stbStatus->setObjectName(QStringLiteral("stbStatus"));
-    stbStatus->addPanel({}, px(6000));
+    stbStatus = ui::make<ui::StatusBar>(this, "stbStatus");
+    stbStatus->addPanel({}, ui::twipsToPixels(6000));
     stbStatus->setPanelSpring(1, true);
-    stbStatus->addPanel({}, px(3000));
+    stbStatus->addPanel({}, ui::twipsToPixels(3000));
     stbStatus->setPanelVisible(2, false);
-    prgPrepare = new QProgressBar(stbStatus);
-    prgPrepare->setObjectName(QStringLiteral("prgPrepare"));
+    prgPrepare = ui::make<QProgressBar>(stbStatus, "prgPrepare");
     prgPrepare->setTextVisible(false);
     prgPrepare->hide();
 
     const int toolbarHeight = Toolbar1->sizeHint().height();
     Toolbar1->setGeometry(0, 0, width(), toolbarHeight);
-    tvwProject->move(px(kMargin), toolbarHeight + px(kMargin));
-    tvwProject->resize(width() - 2 * px(kMargin), tvwProject->height());
+    tvwProject->move(ui::twipsToPixels(kMargin), toolbarHeight + ui::twipsToPixels(kMargin));
+    tvwProject->resize(width() - 2 * ui::twipsToPixels(kMargin), tvwProject->height());
     const int statusHeight = stbStatus->sizeHint().height();
     stbStatus->setGeometry(0, height() - statusHeight, width(), statusHeight);
-    SSTab1->move(px(kMargin), 0);
-    SSTab1->resize(width() - 2 * px(kMargin), SSTab1->height());
+    SSTab1->move(ui::twipsToPixels(kMargin), 0);
+    SSTab1->resize(width() - 2 * ui::twipsToPixels(kMargin), SSTab1->height());
     chkSubmitFailEngineOnly->adjustSize();
 }
 
 void frmSubmit::buildTips(QWidget* page) {
     auto* layout = new QVBoxLayout(page);
-    fraTips = new QWidget(page);
-    fraTips->setObjectName(QStringLiteral("fraTips"));
+    fraTips = ui::make<QWidget>(page, "fraTips");
     auto* tips = new QVBoxLayout(fraTips);
-    lblCompleted = label(fraTips, "lblCompleted", text("Cap101", QStringLiteral("Search Engine Submission Tips")));
+    lblCompleted =
+        ui::make<QLabel>(fraTips, "lblCompleted", text("Cap101", QStringLiteral("Search Engine Submission Tips")));
     QFont headline = lblCompleted->font();
     headline.setBold(true);
     headline.setPointSizeF(headline.pointSizeF() * 1.3);
@@ -301,15 +283,14 @@ void frmSubmit::buildTips(QWidget* page) {
     for (const Tip& tip : kTips) {
         if (!group || qstrcmp(group, tip.name) != 0) {
             group = tip.name;
-            QLabel* h = label(fraTips, nullptr, QString::fromLatin1(headings[heading++]));
+            QLabel* h = ui::make<QLabel>(fraTips, {}, QString::fromLatin1(headings[heading++]));
             QFont bold = h->font();
             bold.setBold(true);
             h->setFont(bold);
             tips->addWidget(h);
         }
-        auto* link = new ui::LinkLabel(QString::fromLatin1(tip.caption), fraTips);
-        link->setObjectName(QString::fromLatin1(tip.name));
-        ui::setControlIndex(link, tip.index);
+        auto* link = ui::make<ui::LinkLabel>(fraTips, QString::fromLatin1(tip.name), QString::fromLatin1(tip.caption),
+                                             tip.index);
         const int topic = tip.topic;
         connect(link, &ui::LinkLabel::clicked, this, [this, topic] { OpenHelp(topic); });
         tips->addWidget(link);
@@ -319,9 +300,7 @@ void frmSubmit::buildTips(QWidget* page) {
 }
 
 QString frmSubmit::describe(const std::exception& e) {
-    if (const auto* runtime = dynamic_cast<const platform::RuntimeError*>(&e))
-        return runtime->description();
-    return QString::fromUtf8(e.what());
+    return platform::describe(e);
 }
 
 QString frmSubmit::text(const char* key, const QString& english, const QStringList& values) const {
@@ -362,19 +341,19 @@ void frmSubmit::Resize() {
         int splitterTop = ui::pixelsToTwips(picSpliter->y());
         if (splitterTop > kSplitterLowest) {
             splitterTop = kSplitterLowest;
-            picSpliter->move(0, px(splitterTop));
+            picSpliter->move(0, ui::twipsToPixels(splitterTop));
         }
         const int toolbarHeight = ui::pixelsToTwips(Toolbar1->height());
         if (splitterTop - toolbarHeight - 400 > 0)
-            tvwProject->resize(tvwProject->width(), px(splitterTop - toolbarHeight - 400));
-        chkSubmitFailEngineOnly->move(px(kMargin), px(splitterTop + kMargin));
+            tvwProject->resize(tvwProject->width(), ui::twipsToPixels(splitterTop - toolbarHeight - 400));
+        chkSubmitFailEngineOnly->move(ui::twipsToPixels(kMargin), ui::twipsToPixels(splitterTop + kMargin));
         const int tabTop = splitterTop + ui::pixelsToTwips(chkSubmitFailEngineOnly->height()) + kMargin;
-        SSTab1->move(SSTab1->x(), px(tabTop));
+        SSTab1->move(SSTab1->x(), ui::twipsToPixels(tabTop));
         const int tabHeight = kWindowHeight - tabTop - 800;
         if (tabHeight > 0)
-            SSTab1->resize(SSTab1->width(), px(tabHeight));
+            SSTab1->resize(SSTab1->width(), ui::twipsToPixels(tabHeight));
         if (tabHeight > 200)
-            fraTips->setFixedHeight(px(tabHeight - 380));
+            fraTips->setFixedHeight(ui::twipsToPixels(tabHeight - 380));
     } catch (const std::exception& e) {
         WriteErrorLog(QStringLiteral("Resize_Error: ") + describe(e));
     }

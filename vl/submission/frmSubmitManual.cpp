@@ -1,5 +1,6 @@
 #include "vl/submission/frmSubmitManual.h"
 
+#include "platform/ui/Build.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Help.h"
 #include "platform/ui/ListView.h"
@@ -33,6 +34,8 @@
 
 namespace vl {
 
+using platform::describe;
+using platform::ui::make;
 using platform::ui::Node;
 using platform::ui::pixelsToTwips;
 using platform::ui::twipsToPixels;
@@ -51,10 +54,6 @@ constexpr int kVerticalSplitterLeft = 3900;
 constexpr int kSplitterThickness = 60;
 constexpr int kHorizontalSplitterTop = 2800;
 
-QString describe(const std::exception& e) {
-    return QString::fromUtf8(e.what());
-}
-
 // The tree's group of an engine kind, "" for a kind the tree knows no group for.
 QString groupCaption(const QString& engineType) {
     if (engineType.compare(QStringLiteral("Eng"), Qt::CaseInsensitive) == 0)
@@ -64,10 +63,6 @@ QString groupCaption(const QString& engineType) {
     if (engineType.compare(QStringLiteral("PPI"), Qt::CaseInsensitive) == 0)
         return QStringLiteral("Pay Per Inclusion Engines");
     return {};
-}
-
-int px(int twips) {
-    return twipsToPixels(twips);
 }
 
 // Read-only boxes keep the button face, as the original's locked boxes did; their text stays selectable.
@@ -100,7 +95,7 @@ frmSubmitManual::frmSubmitManual(platform::web::WebBrowser* browser, QWidget* pa
     wbsSubmit->setObjectName(QStringLiteral("wbsSubmit"));
     buildControls();
     connectBrowser();
-    resize(px(kDesignWidth), px(kDesignHeight));
+    resize(twipsToPixels(kDesignWidth), twipsToPixels(kDesignHeight));
     platform::ui::centerForm(this);
     Form_Load();
 }
@@ -111,45 +106,38 @@ void frmSubmitManual::buildControls() {
     buildToolbar();
 
     // Behind the left pane: it only takes the focus for help.
-    cmdHelp = new QPushButton(this);
-    cmdHelp->setObjectName(QStringLiteral("cmdHelp"));
+    cmdHelp = make<QPushButton>(this, "cmdHelp");
     cmdHelp->setGeometry(0, 0, 16, 16);
     cmdHelp->setFocusPolicy(Qt::ClickFocus);
 
-    fraLeft = new QFrame(this);
-    fraLeft->setObjectName(QStringLiteral("fraLeft"));
+    fraLeft = make<QFrame>(this, "fraLeft");
     fraLeft->setAutoFillBackground(true);
 
-    lblEngine = new QLabel(QStringLiteral("Manual Submit Engines:"), fraLeft);
-    lblEngine->setObjectName(QStringLiteral("lblEngine"));
-    imgHelp = new QLabel(fraLeft);
-    imgHelp->setObjectName(QStringLiteral("imgHelp"));
+    lblEngine = make<QLabel>(fraLeft, "lblEngine", QStringLiteral("Manual Submit Engines:"));
+    imgHelp = make<QLabel>(fraLeft, "imgHelp");
     imgHelp->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(16, 16));
     imgHelp->setCursor(Qt::PointingHandCursor);
     imgHelp->installEventFilter(this);
 
-    tvwEngine = new platform::ui::TreeView(fraLeft);
-    tvwEngine->setObjectName(QStringLiteral("tvwEngine"));
+    tvwEngine = make<platform::ui::TreeView>(fraLeft, "tvwEngine");
     connect(tvwEngine, &platform::ui::TreeView::nodeClick, this, [this](Node* node) { tvwEngine_NodeClick(node); });
 
-    picSpliterHorizon = new QFrame(fraLeft);
-    picSpliterHorizon->setObjectName(QStringLiteral("picSpliterHorizon"));
+    picSpliterHorizon = make<QFrame>(fraLeft, "picSpliterHorizon");
     picSpliterHorizon->setAutoFillBackground(true);
     picSpliterHorizon->setCursor(Qt::SizeVerCursor);
-    picSpliterHorizon->setGeometry(0, px(kHorizontalSplitterTop), px(kVerticalSplitterLeft), px(kSplitterThickness));
+    picSpliterHorizon->setGeometry(0, twipsToPixels(kHorizontalSplitterTop), twipsToPixels(kVerticalSplitterLeft),
+                                   twipsToPixels(kSplitterThickness));
     picSpliterHorizon->installEventFilter(this);
 
     buildTabs();
 
-    picSpliterVertical = new QFrame(this);
-    picSpliterVertical->setObjectName(QStringLiteral("picSpliterVertical"));
+    picSpliterVertical = make<QFrame>(this, "picSpliterVertical");
     picSpliterVertical->setAutoFillBackground(true);
     picSpliterVertical->setCursor(Qt::SizeHorCursor);
-    picSpliterVertical->setGeometry(px(kVerticalSplitterLeft), 0, px(kSplitterThickness), 100);
+    picSpliterVertical->setGeometry(twipsToPixels(kVerticalSplitterLeft), 0, twipsToPixels(kSplitterThickness), 100);
     picSpliterVertical->installEventFilter(this);
 
-    staManualSubmit = new platform::ui::StatusBar(this);
-    staManualSubmit->setObjectName(QStringLiteral("staManualSubmit"));
+    staManualSubmit = make<platform::ui::StatusBar>(this, "staManualSubmit");
     staManualSubmit->addPanel({}, 200);
     staManualSubmit->setPanelSpring(kStatusAddress, true);
     staManualSubmit->addPanel({}, 160);
@@ -160,8 +148,7 @@ void frmSubmitManual::buildControls() {
 }
 
 void frmSubmitManual::buildToolbar() {
-    tlbManu = new platform::ui::Toolbar(this);
-    tlbManu->setObjectName(QStringLiteral("tlbManu"));
+    tlbManu = make<platform::ui::Toolbar>(this, "tlbManu");
     struct Button {
         const char* key;
         const char* caption;
@@ -183,8 +170,7 @@ void frmSubmitManual::buildToolbar() {
 }
 
 void frmSubmitManual::buildTabs() {
-    TabEngine = new platform::ui::TabStrip(fraLeft);
-    TabEngine->setObjectName(QStringLiteral("TabEngine"));
+    TabEngine = make<platform::ui::TabStrip>(fraLeft, "TabEngine");
     TabEngine->addTab(QStringLiteral("Login"), QStringLiteral("Login"));
     TabEngine->addTab(QStringLiteral("siteInfo"), QStringLiteral("SiteInfo"));
     TabEngine->addTab(QStringLiteral("SiteURL"), QStringLiteral("SiteURL"));
@@ -194,9 +180,7 @@ void frmSubmitManual::buildTabs() {
 
     static const char* const kFrameCaptions[] = {"Login", "Title", "SiteURLs", "Submit Tips"};
     for (int i = 0; i < 4; ++i) {
-        auto* frame = new QFrame(fraLeft);
-        frame->setObjectName(QStringLiteral("fraTab"));
-        platform::ui::setControlIndex(frame, i + 1);
+        auto* frame = make<QFrame>(fraLeft, "fraTab", {}, i + 1);
         frame->setAccessibleName(QString::fromLatin1(kFrameCaptions[i]));
         frame->setFrameShape(QFrame::StyledPanel);
         frame->setAutoFillBackground(true);
@@ -206,13 +190,11 @@ void frmSubmitManual::buildTabs() {
     int row = 0;
     auto addRow = [&row](QFrame* frame, QLabel*& label, const char* labelName, const char* caption, auto*& box,
                          const char* boxName) {
-        label = new QLabel(QString::fromLatin1(caption), frame);
-        label->setObjectName(QString::fromLatin1(labelName));
-        box = new std::remove_reference_t<decltype(*box)>(frame);
-        box->setObjectName(QString::fromLatin1(boxName));
-        const int top = px(120) + row * 26;
-        label->setGeometry(px(120), top + 3, px(1200), 20);
-        box->setGeometry(px(1320), top, px(1800), 22);
+        label = make<QLabel>(frame, QString::fromLatin1(labelName), QString::fromLatin1(caption));
+        box = make<std::remove_reference_t<decltype(*box)>>(frame, QString::fromLatin1(boxName));
+        const int top = twipsToPixels(120) + row * 26;
+        label->setGeometry(twipsToPixels(120), top + 3, twipsToPixels(1200), 20);
+        box->setGeometry(twipsToPixels(1320), top, twipsToPixels(1800), 22);
         ++row;
     };
     addRow(fraTab[0], lblLoginName, "lblLoginName", "Login Name:", txtLoginName, "txtLoginName");
@@ -231,16 +213,16 @@ void frmSubmitManual::buildTabs() {
     makeReadOnly(txtTitle);
     lblKeywords = new QLabel(QStringLiteral("Keywords:"), fraTab[1]);
     lblKeywords->setObjectName(QStringLiteral("lblKeywords"));
-    lblKeywords->setGeometry(px(120), px(120) + 2 * 26 + 3, px(1200), 20);
+    lblKeywords->setGeometry(twipsToPixels(120), twipsToPixels(120) + 2 * 26 + 3, twipsToPixels(1200), 20);
     txtKeywords = new QPlainTextEdit(fraTab[1]);
     txtKeywords->setObjectName(QStringLiteral("txtKeywords"));
-    txtKeywords->setGeometry(px(120), lblKeywords->geometry().bottom() + 2, px(3000), 48);
+    txtKeywords->setGeometry(twipsToPixels(120), lblKeywords->geometry().bottom() + 2, twipsToPixels(3000), 48);
     lblDescription = new QLabel(QStringLiteral("Description:"), fraTab[1]);
     lblDescription->setObjectName(QStringLiteral("lblDescription"));
-    lblDescription->setGeometry(px(120), txtKeywords->geometry().bottom() + 4, px(1200), 20);
+    lblDescription->setGeometry(twipsToPixels(120), txtKeywords->geometry().bottom() + 4, twipsToPixels(1200), 20);
     txtDescription = new QPlainTextEdit(fraTab[1]);
     txtDescription->setObjectName(QStringLiteral("txtDescription"));
-    txtDescription->setGeometry(px(120), lblDescription->geometry().bottom() + 2, px(3000), 60);
+    txtDescription->setGeometry(twipsToPixels(120), lblDescription->geometry().bottom() + 2, twipsToPixels(3000), 60);
     makeReadOnly(txtKeywords);
     makeReadOnly(txtDescription);
 
@@ -265,28 +247,16 @@ void frmSubmitManual::connectBrowser() {
     connect(wbsSubmit, &WebBrowser::DownloadComplete, this, [this] { wbsSubmit_DownloadComplete(); });
 }
 
-// Each step goes on when it fails.
 void frmSubmitManual::Form_Load() {
-    auto step = [](auto&& action) {
-        try {
-            action();
-        } catch (const std::exception&) {
-            // The window opens with what the other steps did.
-        }
-    };
-    step([this] {
-        for (QWidget* w : {static_cast<QWidget*>(lblEngine), static_cast<QWidget*>(tvwEngine),
-                           static_cast<QWidget*>(TabEngine), static_cast<QWidget*>(picSpliterHorizon)})
-            w->move(0, w->y());
-    });
-    step([this] {
-        lvwSiteURL->columnHeaders().add(QStringLiteral("URLs"), QStringLiteral("URLs"),
-                                        pixelsToTwips(lvwSiteURL->width()) * 9 / 10);
-    });
-    step([this] { TabEngine->setSelectedIndex(TabEngine->indexOfKey(QStringLiteral("Login"))); });
-    step([this] { wbsSubmit->Navigate(QStringLiteral("about:blank")); });
+    for (QWidget* w : {static_cast<QWidget*>(lblEngine), static_cast<QWidget*>(tvwEngine),
+                       static_cast<QWidget*>(TabEngine), static_cast<QWidget*>(picSpliterHorizon)})
+        w->move(0, w->y());
+    lvwSiteURL->columnHeaders().add(QStringLiteral("URLs"), QStringLiteral("URLs"),
+                                    pixelsToTwips(lvwSiteURL->width()) * 9 / 10);
+    TabEngine->setSelectedIndex(TabEngine->indexOfKey(QStringLiteral("Login")));
+    wbsSubmit->Navigate(QStringLiteral("about:blank"));
     m_pageMode = PageMode::Login;
-    step([this] { g_oLanguage().LoadRes(this); });
+    g_oLanguage().LoadRes(this);
     m_bLoaded = true;
     TabEngine_Click();
     ReszieForm();
@@ -353,24 +323,20 @@ void frmSubmitManual::PopulateEngineTree() {
     // An engine of no known kind stays in the group of the engine before it; first of all, it stands alone.
     QString group;
     for (const auto& account : *m_colAccounts) {
-        try {
-            const QString name = account->EngineObject->Name;
-            const QString caption = groupCaption(account->EngineObject->EngineType);
-            if (!caption.isEmpty()) {
-                group = caption;
-                if (!nodes.contains(group)) {
-                    Node* node = nodes.add(group, group);
-                    node->setSorted(true);
-                    node->setExpanded(true);
-                }
+        const QString name = account->EngineObject->Name;
+        const QString caption = groupCaption(account->EngineObject->EngineType);
+        if (!caption.isEmpty()) {
+            group = caption;
+            if (Node* node = nodes.tryAdd(group, group)) {
+                node->setSorted(true);
+                node->setExpanded(true);
             }
-            if (group.isEmpty())
-                nodes.add(name, name);
-            else
-                nodes.addChild(group, name, name);
-        } catch (const std::exception&) {
-            // A name the tree cannot take (a repeated key) is left out.
         }
+        // A name the tree holds already (a repeated key) is left out.
+        if (group.isEmpty())
+            nodes.tryAdd(name, name);
+        else
+            nodes.tryAddChild(group, name, name);
     }
     if (nodes.count() == 0)
         return;
@@ -481,11 +447,7 @@ void frmSubmitManual::reopenSelectedNode() {
 }
 
 void frmSubmitManual::RefreshPage() {
-    try {
-        wbsSubmit->Refresh();
-    } catch (const std::exception&) {
-        // Nothing to reload.
-    }
+    wbsSubmit->Refresh();
 }
 
 void frmSubmitManual::showHelp(int topic) {
@@ -550,17 +512,17 @@ void frmSubmitManual::ReszieForm() {
     if (!m_bLoaded || m_bPreparing || isMinimized())
         return;
     try {
-        if (height() < px(kMinHeightTwips)) {
-            resize(width(), px(kMinHeightTwips)); // lays out again through resizeEvent
+        if (height() < twipsToPixels(kMinHeightTwips)) {
+            resize(width(), twipsToPixels(kMinHeightTwips)); // lays out again through resizeEvent
             return;
         }
         tlbManu->setGeometry(0, 0, width(), tlbManu->sizeHint().height());
         const int statusHeight = staManualSubmit->sizeHint().height();
         staManualSubmit->setGeometry(0, height() - statusHeight, width(), statusHeight);
 
-        const int top = tlbManu->height() + px(90);
+        const int top = tlbManu->height() + twipsToPixels(90);
         fraLeft->move(0, top);
-        const int paneHeight = std::max(0, height() - top - statusHeight - px(40));
+        const int paneHeight = std::max(0, height() - top - statusHeight - twipsToPixels(40));
         picSpliterVertical->setGeometry(picSpliterVertical->x(), top, picSpliterVertical->width(), paneHeight);
         fraLeft->resize(fraLeft->width(), paneHeight);
         picSpliterHorizon->resize(fraLeft->width(), picSpliterHorizon->height());
@@ -576,16 +538,17 @@ void frmSubmitManual::ResizeLeftForm() {
         fraLeft->resize(std::max(0, picSpliterVertical->x()), fraLeft->height());
         const int paneWidth = fraLeft->width();
         const int paneHeight = fraLeft->height();
-        lblEngine->setGeometry(0, 0, std::max(0, paneWidth - px(10)), std::max(lblEngine->sizeHint().height(), 20));
-        imgHelp->setGeometry(lblEngine->width() - cmdHelp->width(), lblEngine->y() + px(10), 16, 16);
+        lblEngine->setGeometry(0, 0, std::max(0, paneWidth - twipsToPixels(10)),
+                               std::max(lblEngine->sizeHint().height(), 20));
+        imgHelp->setGeometry(lblEngine->width() - cmdHelp->width(), lblEngine->y() + twipsToPixels(10), 16, 16);
         imgHelp->raise();
 
-        const int innerWidth = std::max(0, lblEngine->width() - px(10));
+        const int innerWidth = std::max(0, lblEngine->width() - twipsToPixels(10));
         const int treeTop = lblEngine->geometry().bottom() + 1;
         tvwEngine->setGeometry(0, treeTop, innerWidth, std::max(0, picSpliterHorizon->y() - treeTop));
         picSpliterHorizon->resize(lblEngine->width(), picSpliterHorizon->height());
 
-        const int tabTop = picSpliterHorizon->geometry().bottom() + 1 + px(20);
+        const int tabTop = picSpliterHorizon->geometry().bottom() + 1 + twipsToPixels(20);
         const int tabBarHeight = TabEngine->sizeHint().height();
         TabEngine->setGeometry(0, tabTop, innerWidth, tabBarHeight);
         // The frames fill the tab strip's client area: below its row of tabs, down to the pane's bottom.
@@ -597,19 +560,19 @@ void frmSubmitManual::ResizeLeftForm() {
         const int frameHeight = client.height();
         for (QLineEdit* box :
              {txtLoginName, txtPassword, txtLastUpdate, txtEpireDate, txtRenewwal, txtCost, txtCategory, txtTitle}) {
-            const int width = frameWidth - px(120) - box->x();
+            const int width = frameWidth - twipsToPixels(120) - box->x();
             if (width > 0)
                 box->resize(width, box->height());
         }
-        const int wide = std::max(0, frameWidth - px(240));
-        txtKeywords->setGeometry(px(120), txtKeywords->y(), wide, txtKeywords->height());
-        int descriptionHeight = frameHeight - txtDescription->y() - px(50);
+        const int wide = std::max(0, frameWidth - twipsToPixels(240));
+        txtKeywords->setGeometry(twipsToPixels(120), txtKeywords->y(), wide, txtKeywords->height());
+        int descriptionHeight = frameHeight - txtDescription->y() - twipsToPixels(50);
         if (descriptionHeight <= 0)
-            descriptionHeight = px(315);
-        txtDescription->setGeometry(px(120), txtDescription->y(), wide, descriptionHeight);
-        const int high = std::max(0, frameHeight - px(240));
-        lvwSiteURL->setGeometry(px(120), px(120), wide, high);
-        txtSubmitTips->setGeometry(px(120), px(120), wide, high);
+            descriptionHeight = twipsToPixels(315);
+        txtDescription->setGeometry(twipsToPixels(120), txtDescription->y(), wide, descriptionHeight);
+        const int high = std::max(0, frameHeight - twipsToPixels(240));
+        lvwSiteURL->setGeometry(twipsToPixels(120), twipsToPixels(120), wide, high);
+        txtSubmitTips->setGeometry(twipsToPixels(120), twipsToPixels(120), wide, high);
         if (lvwSiteURL->columnHeaders().count() > 0)
             lvwSiteURL->columnHeaders().item(1)->setWidth(pixelsToTwips(lvwSiteURL->width()) * 9 / 10);
     } catch (const std::exception& e) {
@@ -618,8 +581,9 @@ void frmSubmitManual::ResizeLeftForm() {
 }
 
 void frmSubmitManual::ResizeBrowser() {
-    const int left = picSpliterVertical->x() + picSpliterVertical->width() + px(10);
-    wbsSubmit->setGeometry(left, fraLeft->y(), std::max(0, width() - left - px(200)), picSpliterVertical->height());
+    const int left = picSpliterVertical->x() + picSpliterVertical->width() + twipsToPixels(10);
+    wbsSubmit->setGeometry(left, fraLeft->y(), std::max(0, width() - left - twipsToPixels(200)),
+                           picSpliterVertical->height());
 }
 
 // ---- Mouse, splitters, closing ----------------------------------------------------------------------------

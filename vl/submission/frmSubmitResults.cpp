@@ -61,12 +61,9 @@ frmSubmit::Judgement frmSubmit::JudgeStatus(qint32 status, const QString& data) 
 }
 
 void frmSubmit::m_oSumit_EngineConnect(const QString&, const QString& EngineName) {
-    try {
-        ui::ListItem* row = lvwEngines->listItems().add(EngineName, EngineName, QStringLiteral("Connect"));
+    // A row of that engine may be there already.
+    if (ui::ListItem* row = lvwEngines->listItems().tryAdd(EngineName, EngineName, QStringLiteral("Connect")))
         row->setSubItem(1, QStringLiteral("Submitting ..."));
-    } catch (const std::exception&) {
-        // a row of that engine is there already
-    }
 }
 
 // Every step passes over its own failure, so a missing row or result never stops the rest.
@@ -96,10 +93,7 @@ void frmSubmit::m_oSumit_EngineCompleted(const QString&, const QString& EngineNa
         m_oSumit->SubmitResult().item(EngineName).setResult(judged.stored);
     if (ui::ListItem* row = lvwEngines->listItems().find(EngineName)) {
         row->setSubItem(1, judged.rowText);
-        try {
-            row->setSmallIcon(judged.picture);
-        } catch (const std::exception&) {
-        }
+        row->setSmallIcon(judged.picture); // every judgement's picture is in the window's image list
     }
     switch (judged.counter) {
     case Counter::Successful:

@@ -5,6 +5,7 @@
 #include "platform/Folders.h"
 #include "platform/HttpControl.h"
 #include "platform/RuntimeError.h"
+#include "platform/ui/Build.h"
 #include "platform/ui/ControlInfo.h"
 #include "platform/ui/Forms.h"
 #include "vl/foundation/RegistryAPI.h"
@@ -37,6 +38,8 @@
 
 namespace vl {
 
+using platform::describe;
+
 namespace {
 
 const QString kSection = QStringLiteral("frmUpdateEngines");
@@ -46,18 +49,6 @@ const QString kStart = QStringLiteral("&Start");
 const QString kCancel = QStringLiteral("&Cancel");
 const QString kClose = QStringLiteral("&Close");
 const QString kInstaller = QStringLiteral("vl2eng.exe");
-
-QString describe(const std::exception& e) {
-    if (const auto* runtime = dynamic_cast<const platform::RuntimeError*>(&e))
-        return runtime->description();
-    return QString::fromUtf8(e.what());
-}
-
-void setTextColor(QLabel* label, const QColor& color) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-}
 
 void setButton(QPushButton* button, const QString& caption, const QString& tag, bool enabled) {
     button->setText(caption);
@@ -104,31 +95,24 @@ frmUpdateEngines::frmUpdateEngines(QWidget* parent)
     setObjectName(QStringLiteral("frmUpdateEngines"));
     setWindowTitle(QStringLiteral("Update Engine Data"));
 
-    m_lblTitle = new QLabel(
+    m_lblTitle = platform::ui::wrappedLabel(
+        this, "lblTitle",
         QStringLiteral("This will update your current engine data from our web site. Please ensure you are connected "
                        "to the Internet and then press the 'Start' button. This will take a few minutes depending on "
-                       "Internet connection."),
-        this);
-    m_lblTitle->setObjectName(QStringLiteral("lblTitle"));
-    m_lblTitle->setWordWrap(true);
+                       "Internet connection."));
     m_lblTitle->setTextFormat(Qt::PlainText);
     m_lblTitle->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_lblProgress = new QLabel(this);
-    m_lblProgress->setObjectName(QStringLiteral("lblProgress"));
+    m_lblProgress = platform::ui::make<QLabel>(this, "lblProgress");
     m_lblProgress->setTextFormat(Qt::PlainText);
     m_lblProgress->installEventFilter(this);
-    m_ProgressBar1 = new QProgressBar(this);
-    m_ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    m_ProgressBar1 = platform::ui::make<QProgressBar>(this, "ProgressBar1");
     m_ProgressBar1->setTextVisible(false);
     m_ProgressBar1->hide();
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     for (int i : {1, 0}) {
-        auto* button = new QPushButton(this);
-        button->setObjectName(QStringLiteral("cmdUpdateEngine"));
-        platform::ui::setControlIndex(button, i);
-        button->setAutoDefault(false);
+        auto* button = platform::ui::button(this, "cmdUpdateEngine", {}, {}, i);
         connect(button, &QPushButton::clicked, this, [this, i] { cmdUpdateEngine_Click(i); });
         m_cmdUpdateEngine[static_cast<size_t>(i)] = button;
         buttons->addWidget(button);
@@ -172,10 +156,6 @@ frmUpdateEngines::~frmUpdateEngines() {
     m_Http1->abort();
 }
 
-QString frmUpdateEngines::res(const char* key, const QString& english) const {
-    return g_oLanguage().LoadResMessage(kSection, QString::fromLatin1(key), english);
-}
-
 void frmUpdateEngines::AutoUpdate() {
     try {
         m_bAutoUpdate = true;
@@ -209,7 +189,7 @@ void frmUpdateEngines::cmdUpdateEngine_Click(int index) {
 
 void frmUpdateEngines::StartDownloadFile() {
     try {
-        setTextColor(m_lblTitle, Qt::black);
+        platform::ui::setColour(m_lblTitle, QPalette::WindowText, Qt::black);
         m_lblTitle->setText(res("Cap108", QStringLiteral("Please wait while your engine data file is updating. It "
                                                          "will take a few minutes depending on your Internet "
                                                          "connection .......")));
@@ -405,7 +385,7 @@ void frmUpdateEngines::setErrorMsg() {
         const QString email = RegistryAPI::GetRegistryString(
             RegistryAPI::HKEY_CURRENT_USER, clsPreference::PreferenceKey(), QString::fromLatin1(kSupportEmailValueName),
             QString::fromLatin1(kDefaultSupportEmail));
-        setTextColor(m_lblTitle, Qt::red);
+        platform::ui::setColour(m_lblTitle, QPalette::WindowText, Qt::red);
         m_lblTitle->setText(res("Cap103", "An Error occur while updating the engine data. If you are connected to the "
                                           "internet through a proxy server, please enter your correct 'Proxy Server' "
                                           "address in the 'File/Configuration' window then try again. " +
@@ -468,7 +448,7 @@ void frmUpdateEngines::done(int result) {
 
 void frmUpdateEngines::setProgressLink(bool hover) {
     const bool link = hover && m_lblProgress->text().contains(kInstaller, Qt::CaseInsensitive);
-    setTextColor(m_lblProgress, link ? Qt::blue : Qt::black);
+    platform::ui::setColour(m_lblProgress, QPalette::WindowText, link ? Qt::blue : Qt::black);
     QFont font = m_lblProgress->font();
     font.setUnderline(link);
     m_lblProgress->setFont(font);

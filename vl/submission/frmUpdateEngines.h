@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vl/foundation/clsLanguage.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -81,7 +83,8 @@ private:
     void Http1_StateChanged(int state);
     void tmrAutoUnload_Timer();
     void setProgressLink(bool hover);
-    QString res(const char* key, const QString& english) const;
+    // The window's texts in the chosen language.
+    const LanguageSection res{QStringLiteral("frmUpdateEngines")};
 
     QLabel* m_lblTitle;
     QLabel* m_lblProgress;
