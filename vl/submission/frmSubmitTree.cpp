@@ -1,13 +1,13 @@
 // The tree of projects, profiles and URLs that the user ticks, and the report of a URL node.
 #include "vl/submission/frmSubmit.h"
 
-#include "platform/TextFile.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TreeView.h"
 #include "vl/foundation/clsLanguage.h"
 #include "vl/foundation/modCommonWindows.h"
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"
+#include "vl/projects/ProjectList.h"
 #include "vl/projects/clsProfile.h"
 #include "vl/submission/SubmitReport.h"
 
@@ -22,29 +22,27 @@ namespace ui = platform::ui;
 void frmSubmit::Loadwebsites() {
     QString error;
     try {
-        bool exists = false;
-        const QStringList lines = platform::readTextLines(ProgramFolder() + QStringLiteral("project.ovj"), &exists);
-        if (!exists)
-            return;
-        QString project;
-        for (const QString& line : lines) {
-            if (line.isEmpty())
-                continue;
+        const std::optional<ProjectList> list =
+            ProjectList::load(ProgramFolder() + QStringLiteral("project.ovj"), &error);
+        // A missing list leaves the tree as it is.
+        for (const ProjectListEntry& project : list ? list->projects : QList<ProjectListEntry>()) {
             try {
-                if (line.startsWith(u'[')) {
-                    project = line.mid(1, line.size() - 2);
-                    ui::Node* node = tvwProject->nodes().add(QStringLiteral("Project/") + project, project,
-                                                             QStringLiteral("Project"));
-                    node->setExpanded(true);
-                } else {
-                    ui::Node* node = tvwProject->nodes().addChild(QStringLiteral("Project/") + project,
-                                                                  QStringLiteral("WebSite/") + project + u'/' + line,
-                                                                  line, QStringLiteral("Profile"));
-                    node->setExpanded(true);
-                    AddURLNodes(project, line);
-                }
+                ui::Node* node = tvwProject->nodes().add(QStringLiteral("Project/") + project.name, project.name,
+                                                         QStringLiteral("Project"));
+                node->setExpanded(true);
             } catch (const std::exception& e) {
                 error = describe(e);
+            }
+            for (const QString& profile : project.profiles) {
+                try {
+                    ui::Node* node = tvwProject->nodes().addChild(
+                        QStringLiteral("Project/") + project.name,
+                        QStringLiteral("WebSite/") + project.name + u'/' + profile, profile, QStringLiteral("Profile"));
+                    node->setExpanded(true);
+                    AddURLNodes(project.name, profile);
+                } catch (const std::exception& e) {
+                    error = describe(e);
+                }
             }
         }
     } catch (const std::exception& e) {
