@@ -31,15 +31,22 @@ std::optional<ProjectList> ProjectList::load(const QString& path, QString* error
     return parse(platform::cp1252::decode(bytes));
 }
 
+// Lines end at LF, one CR before it dropped; a last line without LF is taken as it stands.
 ProjectList ProjectList::parse(QStringView text) {
     ProjectList list;
-    for (const QString& line : platform::splitLines(text)) {
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = text.indexOf(u'\n', start);
+        QStringView line = text.sliced(start, (end < 0 ? text.size() : end) - start);
+        if (end >= 0 && line.endsWith(u'\r'))
+            line.chop(1);
+        start = end < 0 ? text.size() : end + 1;
         if (line.isEmpty())
             continue;
         if (line.startsWith(u'['))
-            list.projects.append({line.mid(1, line.size() - 2), {}});
+            list.projects.append({line.size() > 2 ? line.sliced(1, line.size() - 2).toString() : QString(), {}});
         else if (!list.projects.isEmpty())
-            list.projects.last().profiles.append(line);
+            list.projects.last().profiles.append(line.toString());
     }
     return list;
 }

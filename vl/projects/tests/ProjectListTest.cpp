@@ -84,11 +84,14 @@ TEST_F(ProjectListTest, RefusesAFileLargerThanTheCap) {
 
     // Exactly at the cap is still read.
     QByteArray atCap = "[A]\r\n";
-    atCap.append(QByteArray(ProjectList::kMaxFileBytes - atCap.size(), '\n'));
+    atCap.append(QByteArray(ProjectList::kMaxFileBytes - atCap.size() - 2, 'p')).append("\r\n");
     ASSERT_EQ(atCap.size(), ProjectList::kMaxFileBytes);
     const std::optional<ProjectList> list = ProjectList::load(writeFile("cap.ovj", atCap), &error);
     ASSERT_TRUE(list.has_value());
-    EXPECT_EQ(*list, (ProjectList{{{"A", {}}}}));
+    ASSERT_EQ(list->projects.size(), 1);
+    EXPECT_EQ(list->projects[0].name, "A");
+    ASSERT_EQ(list->projects[0].profiles.size(), 1);
+    EXPECT_EQ(list->projects[0].profiles[0].size(), ProjectList::kMaxFileBytes - 7);
 }
 
 ORVEL_TEST_CHILD(saveProjectListBeyondFileSizeLimit) {
