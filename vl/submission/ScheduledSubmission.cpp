@@ -157,7 +157,7 @@ bool ScheduledSubmission::CalculateTimeURL(qint32& totalURLs, double& remainSeco
         remainSeconds = estimate.seconds;
         return totalURLs > 0;
     } catch (const std::exception& e) {
-        WriteErrorLog(QStringLiteral("frmSubmit_CalculateTimeURL error: ") + describeError(e) +
+        WriteErrorLog(QStringLiteral("frmSubmit_CalculateTimeURL error: ") + platform::describe(e) +
                       QStringLiteral(" - iConnection: ") + QString::number(estimate.connections));
         return false;
     }

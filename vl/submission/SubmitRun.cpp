@@ -48,12 +48,6 @@ bool SubmitEstimate::addSite(const QString& project, const QString& webSite, qin
     return true;
 }
 
-QString describeError(const std::exception& e) {
-    if (const auto* runtime = dynamic_cast<const platform::RuntimeError*>(&e))
-        return runtime->description();
-    return QString::fromUtf8(e.what());
-}
-
 SubmitPacing& SubmitPacing::standard() {
     static SubmitPacing pacing;
     return pacing;
@@ -196,7 +190,8 @@ void SubmitRun::NextSubmit() {
             emit siteStarted();
             return;
         } catch (const std::exception& e) {
-            WriteErrorLog(QStringLiteral("frmSubmit_NextSubmit error: ") + describeError(e) + QStringLiteral("\r\n"));
+            WriteErrorLog(QStringLiteral("frmSubmit_NextSubmit error: ") + platform::describe(e) +
+                          QStringLiteral("\r\n"));
         }
     }
 }
@@ -308,7 +303,7 @@ void SubmitRun::m_oSumit_URLCompleted(const QString& URL) {
         ++m_counters.doneURLs;
         emit urlSubmitted(URL);
     } catch (const std::exception& e) {
-        WriteErrorLog(QStringLiteral("frmSubmit_m_oSumit_URLCompleted error: ") + describeError(e));
+        WriteErrorLog(QStringLiteral("frmSubmit_m_oSumit_URLCompleted error: ") + platform::describe(e));
     }
 }
 

@@ -8,7 +8,6 @@
 #include <QTimer>
 #include <QtGlobal>
 
-#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -18,9 +17,6 @@ namespace vl {
 
 class clsProfile;
 class clsSubmit;
-
-// The text of a failure as the error log takes it: a run-time error's description, otherwise what().
-QString describeError(const std::exception& e);
 
 // The pauses of an automatic submission, in milliseconds. Every step after the first goes through a
 // one-shot timer, so that the call chain that raised an event has returned before the next step starts.

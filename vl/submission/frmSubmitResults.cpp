@@ -11,12 +11,9 @@ namespace vl {
 namespace ui = platform::ui;
 
 void frmSubmit::run_engineConnected(const QString& EngineName) {
-    try {
-        ui::ListItem* row = lvwEngines->listItems().add(EngineName, EngineName, QStringLiteral("Connect"));
+    // A row of that engine that is there already stays as it is.
+    if (ui::ListItem* row = lvwEngines->listItems().tryAdd(EngineName, EngineName, QStringLiteral("Connect")))
         row->setSubItem(1, QStringLiteral("Submitting ..."));
-    } catch (const std::exception&) {
-        // a row of that engine is there already
-    }
 }
 
 // Every step passes over its own failure, so a missing row never stops the rest.

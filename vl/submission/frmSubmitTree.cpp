@@ -18,7 +18,8 @@ namespace vl {
 namespace ui = platform::ui;
 
 // Node keys: "Project/<project>", "WebSite/<project>/<profile>", "URL/<profile>/<URL>" (the form the
-// scheduler stores in "Event.dat"). A node whose key is taken is not added, without a word.
+// scheduler stores in "Event.dat"). A node whose key is taken is not added, without a word: a second
+// Prepare adds only what is new, and a profile not added brings no URLs.
 void frmSubmit::Loadwebsites() {
     QString error;
     try {
@@ -26,18 +27,16 @@ void frmSubmit::Loadwebsites() {
             ProjectList::load(ProgramFolder() + QStringLiteral("project.ovj"), &error);
         // A missing list leaves the tree as it is.
         for (const ProjectListEntry& project : list ? list->projects : QList<ProjectListEntry>()) {
-            try {
-                ui::Node* node = tvwProject->nodes().add(QStringLiteral("Project/") + project.name, project.name,
-                                                         QStringLiteral("Project"));
+            const QString projectKey = QStringLiteral("Project/") + project.name;
+            if (ui::Node* node = tvwProject->nodes().tryAdd(projectKey, project.name, QStringLiteral("Project")))
                 node->setExpanded(true);
-            } catch (const std::exception& e) {
-                error = describe(e);
-            }
             for (const QString& profile : project.profiles) {
                 try {
-                    ui::Node* node = tvwProject->nodes().addChild(
-                        QStringLiteral("Project/") + project.name,
-                        QStringLiteral("WebSite/") + project.name + u'/' + profile, profile, QStringLiteral("Profile"));
+                    ui::Node* node = tvwProject->nodes().tryAddChild(
+                        projectKey, QStringLiteral("WebSite/") + project.name + u'/' + profile, profile,
+                        QStringLiteral("Profile"));
+                    if (!node)
+                        continue;
                     node->setExpanded(true);
                     AddURLNodes(project.name, profile);
                 } catch (const std::exception& e) {
@@ -48,9 +47,7 @@ void frmSubmit::Loadwebsites() {
     } catch (const std::exception& e) {
         error = describe(e);
     }
-    // Duplicates are expected (a second Prepare adds only what is new); only other failures are logged.
-    if (!error.isEmpty() && error != ui::ControlError::keyNotUnique().description() &&
-        error != ui::ControlError::elementNotFound().description())
+    if (!error.isEmpty())
         WriteErrorLog(QStringLiteral("frmSubmit_Loadwebsites_Error: ") + error);
 }
 
@@ -62,14 +59,10 @@ void frmSubmit::AddURLNodes(const QString& sProject, const QString& sWebSite) {
     if (!urls)
         return;
     const QString parentKey = QStringLiteral("WebSite/") + sProject + u'/' + sWebSite;
-    for (const clsURL& url : *urls) {
-        try {
-            tvwProject->nodes().addChild(parentKey, QStringLiteral("URL/") + sWebSite + u'/' + url.URL(), url.URL(),
-                                         QStringLiteral("URL"));
-        } catch (const std::exception&) {
-            // the URL is already shown under another profile of the same name
-        }
-    }
+    // A URL already shown under another profile of the same name is not added.
+    for (const clsURL& url : *urls)
+        tvwProject->nodes().tryAddChild(parentKey, QStringLiteral("URL/") + sWebSite + u'/' + url.URL(), url.URL(),
+                                        QStringLiteral("URL"));
 }
 
 // Every node below takes the node's check state; parents are never updated from their children.
