@@ -2,6 +2,7 @@
 
 #include "vl/mainwindow/frmMain.h"
 #include "vl/projects/frmProfile.h"
+#include "vl/submission/ScheduledSubmission.h"
 #include "vl/submission/frmEngineBuilder.h"
 #include "vl/submission/frmSubmit.h"
 #include "vl/submission/frmSubmitManual.h"
@@ -13,11 +14,22 @@
 
 namespace vl {
 
+namespace {
+
+// The main window while it is open: the submission window's finished sites go to it.
+QPointer<frmMain>& mainWindow() {
+    static QPointer<frmMain> window;
+    return window;
+}
+
+} // namespace
+
 QWidget* AppStartUpServices::showMainWindow() {
     auto* window = new frmMain;
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
     m_mainWindow = window;
+    mainWindow() = window;
     return window;
 }
 
@@ -40,6 +52,14 @@ void AppStartUpServices::startNextRun() {
     const QString commandLine = m_waitingRuns.takeFirst().join(u' ');
     if (!m_mainWindow)
         QApplication::setQuitOnLastWindowClosed(false); // the runs decide when the program ends
+    if (!ScheduledSubmission::ShowsWindow(commandLine)) {
+        auto* run = new ScheduledSubmission(commandLine, qApp);
+        m_run = run;
+        QObject::connect(run, &ScheduledSubmission::finished, run, &QObject::deleteLater);
+        QObject::connect(run, &QObject::destroyed, [this] { runClosed(); });
+        run->start();
+        return;
+    }
     auto* window = new frmSubmit;
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setScheduler(true);
@@ -47,10 +67,6 @@ void AppStartUpServices::startNextRun() {
     m_run = window;
     QObject::connect(window, &QObject::destroyed, [this] { runClosed(); });
     window->Prepare();
-    // Until the command line asks for it the window stays off the screen; it counts as open all the
-    // same, so that the program's event loop runs for it.
-    window->setAttribute(Qt::WA_DontShowOnScreen);
-    window->show();
 }
 
 void AppStartUpServices::runClosed() {
@@ -89,6 +105,10 @@ void RegisterAppForms() {
     RegisterFormFactory(QStringLiteral("frmSubmit"), [](QWidget* parent) {
         auto* window = new frmSubmit(parent);
         window->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(window, &frmSubmit::siteSubmitted, [](const QString& project, const QString& webSite) {
+            if (frmMain* main = mainWindow())
+                main->RefreachURLs(project, webSite);
+        });
         return window;
     });
 }

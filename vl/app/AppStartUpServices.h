@@ -3,6 +3,7 @@
 #include "vl/projects/ProfileStartUpServices.h"
 
 #include <QList>
+#include <QObject>
 #include <QPointer>
 #include <QStringList>
 
@@ -14,17 +15,19 @@ class AppStartUpServices : public ProfileStartUpServices {
 public:
     QWidget* showMainWindow() override;
     void showUpdateEngines(const QString& titleText) override;
-    // Runs the scheduler's events in a submission window of their own, one run at a time: a run handed
-    // over while another goes on waits for it. Without the main window, the program ends when the last
-    // run's window has closed; with it, the runs leave the program running.
+    // Runs the scheduler's events, one run at a time: a run handed over while another goes on waits for
+    // it. A run runs without a window unless its command line asks for the submission window. Without the
+    // main window, the program ends when the last run has ended; with it, the runs leave it running.
     void startScheduledSubmission(const QStringList& arguments) override;
+    // A scheduled run goes on or waits.
+    bool hasRuns() const { return m_run || !m_waitingRuns.isEmpty(); }
 
 private:
     void startNextRun();
     void runClosed();
 
     QPointer<QWidget> m_mainWindow;
-    QPointer<QWidget> m_run;
+    QPointer<QObject> m_run; // the run's window, or its ScheduledSubmission
     QList<QStringList> m_waitingRuns;
 };
 

@@ -49,8 +49,8 @@ int main(int argc, char** argv) {
     case vl::StartUpResult::Running:
         break;
     }
-    // The program lives as long as one of its windows does; a scheduled run that opened none is over.
-    if (!anyWindowVisible()) {
+    // The program lives as long as one of its windows or a scheduled run does.
+    if (!anyWindowVisible() && !services.hasRuns()) {
         writeStartUpMarker();
         return 0;
     }

@@ -19,7 +19,6 @@
 #include "vl/foundation/modCommonWindows.h"
 #include "vl/foundation/modLog.h"
 #include "vl/net/frmSendMail.h"
-#include "vl/submission/clsSubmit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -82,7 +81,7 @@ ColorProgress* bar(QWidget* parent, const char* name, quint32 color) {
 
 } // namespace
 
-frmSubmit::frmSubmit(QWidget* parent) : QWidget(parent, Qt::Window) {
+frmSubmit::frmSubmit(QWidget* parent) : QWidget(parent, Qt::Window), m_run(std::make_unique<SubmitRun>()) {
     setObjectName(QStringLiteral("frmSubmit"));
     setWindowTitle(QStringLiteral("Auto Submit"));
     // A fixed window: the layout below the splitter changes only when the splitter is dragged.
@@ -91,16 +90,11 @@ frmSubmit::frmSubmit(QWidget* parent) : QWidget(parent, Qt::Window) {
     try {
         buildControls();
 
-        tmrScheduler = oneShot("tmrScheduler", 200, &frmSubmit::tmrScheduler_Timer);
-        tmrResume = oneShot("tmrResume", 300, &frmSubmit::tmrResume_Timer);
-        tmrNextURL = oneShot("tmrNextURL", 500, &frmSubmit::tmrNextURL_Timer);
-        tmrNextWebSite = oneShot("tmrNextWebSite", 1000, &frmSubmit::tmrNextWebSite_Timer);
-        tmrClose = oneShot("tmrClose", 1000, &frmSubmit::tmrClose_Timer);
-        qint16 connections = g_oPreference().Connections();
-        if (connections <= 0)
-            connections = 10;
-        for (qint16 i = 1; i <= connections; ++i)
-            tmrEngine(i);
+        const SubmitPacing& pacing = m_run->pacing();
+        tmrScheduler = oneShot("tmrScheduler", pacing.scheduledStart, &frmSubmit::tmrScheduler_Timer);
+        tmrResume = oneShot("tmrResume", pacing.start, &frmSubmit::tmrResume_Timer);
+        tmrClose = oneShot("tmrClose", pacing.close, &frmSubmit::tmrClose_Timer);
+        connectRun();
 
         SSTab1->setTab(0);
         g_oLanguage().LoadRes(this);
@@ -112,11 +106,10 @@ frmSubmit::frmSubmit(QWidget* parent) : QWidget(parent, Qt::Window) {
 }
 
 frmSubmit::~frmSubmit() {
-    releaseSubmit();
-    m_oProfile.reset();
-    m_colURLs.clear();
+    m_run->disconnect(this);
+    m_run->releaseSubmit();
     for (int which : {1, 2})
-        if (m_mail.Sender(which))
+        if (m_run->Mail().Sender(which))
             WriteErrorLog(QStringLiteral("frmSubmit_unload: unload frmSendMail"));
 }
 
@@ -327,9 +320,10 @@ void frmSubmit::OpenHelp(int context) {
 // Submit and Close belong to an idle window, Stop to a running site.
 void frmSubmit::UpdateUI() {
     try {
-        Toolbar1->setButtonEnabled(QStringLiteral("Submit"), !m_bSubmitting);
-        Toolbar1->setButtonEnabled(QStringLiteral("Close"), !m_bSubmitting);
-        Toolbar1->setButtonEnabled(QStringLiteral("Stop"), m_bSubmitting);
+        const bool submitting = m_run->isSubmitting();
+        Toolbar1->setButtonEnabled(QStringLiteral("Submit"), !submitting);
+        Toolbar1->setButtonEnabled(QStringLiteral("Close"), !submitting);
+        Toolbar1->setButtonEnabled(QStringLiteral("Stop"), submitting);
     } catch (const std::exception& e) {
         WriteErrorLog(QStringLiteral("frmSubmit_UpdateUI error: ") + describe(e));
     }
@@ -409,32 +403,31 @@ void frmSubmit::Toolbar1_ButtonClick(const QString& key) {
 // A running site is stopped first and a mail being sent is cancelled first; the window stays open
 // meanwhile (unattended, tmrClose tries again).
 void frmSubmit::closeEvent(QCloseEvent* event) {
-    if (m_bSubmitting && m_oSumit) {
+    if (m_run->canDisconnect()) {
         setStatus(text("Status102", QStringLiteral("Please wait while closing submission connection ...")));
-        m_oSumit->Disconnect();
+        m_run->Disconnect();
         event->ignore();
         return;
     }
-    if (!m_mail.IsIdle()) {
+    ReportMail& mail = m_run->Mail();
+    if (!mail.IsIdle()) {
         for (int which : {1, 2}) {
-            frmSendMail* sender = m_mail.Sender(which);
+            frmSendMail* sender = mail.Sender(which);
             if (sender && sender->SendStatus() != 0 && !sender->ErrorMsg().isEmpty()) {
                 setStatus(text("Status103", sender->ErrorMsg()));
                 break;
             }
         }
-        m_mail.Cancel();
+        mail.Cancel();
         tmrClose->start();
         event->ignore();
         return;
     }
     // A run waiting between two steps ends with the window.
-    for (QTimer* timer : {tmrScheduler, tmrResume, tmrNextURL, tmrNextWebSite})
+    for (QTimer* timer : {tmrScheduler, tmrResume})
         timer->stop();
-    if (m_bRunActive) {
-        m_bRunActive = false;
+    if (m_run->Halt())
         emit runEnded();
-    }
     event->accept();
 }
 

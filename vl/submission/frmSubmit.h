@@ -1,7 +1,7 @@
 #pragma once
 
 #include "vl/projects/ProfileForm.h"
-#include "vl/submission/ReportMail.h"
+#include "vl/submission/SubmitRun.h"
 
 #include <QString>
 #include <QStringList>
@@ -9,7 +9,6 @@
 #include <QtGlobal>
 
 #include <exception>
-#include <map>
 #include <memory>
 #include <optional>
 
@@ -35,33 +34,18 @@ namespace vl {
 
 class ColorProgress;
 class clsProfile;
-class clsSubmit;
 
-// "Auto Submit": submits the ticked URLs of every profile in the tree to the engines chosen in that
-// profile, one profile (site) after another, each through a clsSubmit of its own. It shows every
-// engine's state as it comes, stores each URL's results in its ".web" file, writes the URL's report and
-// mails it when the profile asks.
+// "Auto Submit": the tree of projects, profiles and URLs to tick, and the submission run (SubmitRun)
+// of the ticked URLs shown as it goes: every engine's state as it comes, the counters and the time left.
 //
-// Interactive: Prepare, then shown by the main window. Unattended (the scheduler's command line):
-// setScheduler(true), setCommandLine, Prepare; 200 ms later it ticks the URLs of the named events, shows
-// itself only for "show=1", submits, and closes itself one second after the run ends.
-//
-// The window never takes the next step inside an event of its clsSubmit: every continuation goes
-// through a one-shot timer, so the call chain that raised the event has returned first.
+// Interactive: Prepare, then shown by the main window. Unattended with the window on the screen (the
+// scheduler's command line with "show=1"): setScheduler(true), setCommandLine, Prepare; a pause later it
+// ticks the URLs of the named events, shows itself, submits, and closes itself a pause after the run
+// ends. Without "show=1" an unattended run goes without a window (ScheduledSubmission).
 class frmSubmit : public QWidget, public ProfileForm {
     Q_OBJECT
 public:
-    // How an engine's answer is judged: what the engine list shows, what is stored, what is counted.
-    enum class Counter { Successful, Failed, Skipped };
-    struct Judgement {
-        QString rowText;
-        QString picture;
-        QString stored;
-        Counter counter;
-    };
-    static Judgement JudgeStatus(qint32 status, const QString& data);
-    // The remaining-time caption: " hh : mm : ss" with each number at least two digits.
-    static QString FormatRemainTime(double seconds);
+    static QString FormatRemainTime(double seconds) { return SubmitRun::FormatRemainTime(seconds); }
 
     explicit frmSubmit(QWidget* parent = nullptr);
     ~frmSubmit() override;
@@ -98,11 +82,12 @@ public:
     // The toolbar's commands by key: "Submit", "Stop", "Report", "Help", "Close".
     void Toolbar1_ButtonClick(const QString& key);
     void ViewReport();
-    bool isSubmitting() const { return m_bSubmitting; }
+    bool isSubmitting() const { return m_run->isSubmitting(); }
     // From Submit until the run ends, is stopped, or found nothing to submit.
-    bool isRunning() const { return m_bRunActive; }
+    bool isRunning() const { return m_run->isRunning(); }
+    SubmitRun& Run() { return *m_run; }
     // The report mails of the run.
-    ReportMail& Mail() { return m_mail; }
+    ReportMail& Mail() { return m_run->Mail(); }
 
     // ---- Controls (object names as the members) ----
     platform::ui::Toolbar* Toolbar1 = nullptr;
@@ -132,6 +117,8 @@ public:
 signals:
     // The run is over: done, stopped, or nothing to submit.
     void runEnded();
+    // A site of an interactive run is done: whoever shows that profile reads its URLs again.
+    void siteSubmitted(const QString& project, const QString& webSite);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -150,39 +137,28 @@ private:
     QTimer* oneShot(const char* name, int ms, void (frmSubmit::*handler)());
     void tmrClose_Timer();
 
-    // frmSubmitRun.cpp: the run
+    // frmSubmitRun.cpp: starting, stopping and following the run
+    void connectRun();
+    std::optional<SubmitSite> nextSiteOfTree();
     void tmrScheduler_Timer();
     void tmrResume_Timer();
-    void tmrNextURL_Timer();
-    void tmrNextWebSite_Timer();
-    void NextSubmit();
-    void EndRun();
     void StopRun();
     void GetSchedulerEventSetting();
-    QTimer* tmrEngine(qint16 index);
-    void m_oSumit_StartNewURL(const QString& URL);
-    void m_oSumit_URLCompleted(const QString& URL);
-    void m_oSumit_SubmitNextURL();
-    void m_oSumit_SubmitNextEngine(qint16 Index);
-    void m_oSumit_Completed(qint32 Code);
-    void m_oSumit_Cancelled();
-    void m_oSumit_Progress();
-    void releaseSubmit();
+    void run_urlStarted(const QString& URL);
+    void run_urlSubmitted(const QString& URL);
+    void run_reportProgress(int value, int maximum);
+    void run_siteCompleted(qint32 code, const QString& project, const QString& webSite);
+    void run_ended(SubmitRun::End how);
 
     // frmSubmitResults.cpp: the engine list
-    void m_oSumit_EngineConnect(const QString& URL, const QString& EngineName);
-    void m_oSumit_EngineCompleted(const QString& URL, const QString& EngineName, qint32 Status, const QString& Data);
+    void run_engineConnected(const QString& EngineName);
+    void run_engineAnswered(const QString& EngineName, const SubmitRun::Judgement& judged, bool counted, int seconds);
 
     bool m_bScheduler = false;
     QString m_sCommandLine;
-    std::unique_ptr<clsSubmit> m_oSumit;
-    std::shared_ptr<clsProfile> m_oProfile;
-    QStringList m_colURLs;
-    bool m_bSubmitting = false;
-    bool m_bRunActive = false;
-    qint16 m_iTotalEngines = 0;
-    qint16 m_iConnections = 1;
-    int m_iNodeIndex = 0;
+    std::unique_ptr<SubmitRun> m_run;
+    platform::ui::Node* m_siteNode = nullptr; // the running site's node
+    int m_iNodeIndex = 0;                     // the tree's walk to the next site
     bool m_bSubmitFailEngineOnly = false;
     int m_lHelpContextID = 0;
     bool m_bSplitterMoving = false;
@@ -190,16 +166,11 @@ private:
     qint32 m_lTotalURLs = 0;
     double m_dRemainTime = 0;
     bool m_bMsg101Declined = false; // the last start check ended on "No" to the profiles without engines
-    double m_dRemainTag = 0;        // lblRemaintime's tag: the seconds left, counted down per result
-    ReportMail m_mail;
     platform::ui::ImageList* m_images = nullptr;
 
     QTimer* tmrScheduler = nullptr;
     QTimer* tmrResume = nullptr;
-    QTimer* tmrNextURL = nullptr;
-    QTimer* tmrNextWebSite = nullptr;
     QTimer* tmrClose = nullptr;
-    std::map<qint16, QTimer*> m_tmrEngine; // made on demand: every connection index is re-armable
 };
 
 } // namespace vl

@@ -8,9 +8,7 @@
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/TreeView.h"
 #include "vl/foundation/ColorProgress.h"
-#include "vl/foundation/clsPreference.h"
 #include "vl/foundation/modLog.h"
-#include "vl/projects/clsProfile.h"
 
 #include <QLabel>
 
@@ -23,22 +21,8 @@ namespace vl {
 
 namespace ui = platform::ui;
 
-namespace {
-
-// Seconds counted for one request of a URL to one engine.
-constexpr qint64 kSecondsPerRequest = 10;
-constexpr qint16 kDefaultConnections = 10;
-
-} // namespace
-
-QString frmSubmit::FormatRemainTime(double seconds) {
-    const qint64 t = std::llround(std::max(0.0, seconds));
-    auto two = [](qint64 n) { return QStringLiteral(" %1").arg(n, 2, 10, QLatin1Char('0')); };
-    return two(t / 3600) + QStringLiteral(" :") + two(t / 60 % 60) + QStringLiteral(" :") + two(t % 60);
-}
-
 bool frmSubmit::CalculateTimeURL(bool selectAll) {
-    qint64 connections = 0;
+    SubmitEstimate estimate;
     try {
         m_lTotalURLs = 0;
         m_dRemainTime = 0;
@@ -67,20 +51,10 @@ bool frmSubmit::CalculateTimeURL(bool selectAll) {
             if (ticked == 0)
                 continue;
             ui::doEvents();
-            clsProfile profile;
-            profile.WebSite = node->text();
-            profile.Project = node->parent() ? node->parent()->text() : QString();
-            const std::optional<NameCollection> engines = profile.loadAuToEngine();
-            const qint64 e = engines ? engines->count() : 0;
-            if (e == 0) {
+            if (!estimate.addSite(node->parent() ? node->parent()->text() : QString(), node->text(), ticked))
                 withoutEngines += node->text() + QStringLiteral("\r\n");
-                continue;
-            }
-            if (g_oPreference().Connections() < 1)
-                g_oPreference().setConnections(kDefaultConnections);
-            connections = std::min<qint64>(g_oPreference().Connections(), e);
-            m_dRemainTime += double(ticked * e * kSecondsPerRequest / connections);
-            m_lTotalURLs += ticked;
+            m_lTotalURLs = estimate.totalURLs;
+            m_dRemainTime = estimate.seconds;
         }
         showPrepare(false);
         setStatus({});
@@ -128,7 +102,7 @@ bool frmSubmit::CalculateTimeURL(bool selectAll) {
     } catch (const std::exception& e) {
         showPrepare(false);
         WriteErrorLog(QStringLiteral("frmSubmit_CalculateTimeURL error: ") + describe(e) +
-                      QStringLiteral(" - iConnection: ") + QString::number(connections));
+                      QStringLiteral(" - iConnection: ") + QString::number(estimate.connections));
         return false;
     }
 }
@@ -144,7 +118,6 @@ void frmSubmit::InitProgressDisplay() {
     ColprgTime->setMin(0);
     ColprgTime->setValue(0);
     lblRemaintime->setText(FormatRemainTime(double(t)));
-    m_dRemainTag = m_dRemainTime;
 }
 
 } // namespace vl

@@ -1,13 +1,13 @@
 // The tree of projects, profiles and URLs that the user ticks, and the report of a URL node.
 #include "vl/submission/frmSubmit.h"
 
-#include "platform/TextFile.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TreeView.h"
 #include "vl/foundation/clsLanguage.h"
 #include "vl/foundation/modCommonWindows.h"
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"
+#include "vl/projects/ProjectList.h"
 #include "vl/projects/clsProfile.h"
 #include "vl/submission/SubmitReport.h"
 
@@ -18,41 +18,36 @@ namespace vl {
 namespace ui = platform::ui;
 
 // Node keys: "Project/<project>", "WebSite/<project>/<profile>", "URL/<profile>/<URL>" (the form the
-// scheduler stores in "Event.dat"). A node whose key is taken is not added, without a word.
+// scheduler stores in "Event.dat"). A node whose key is taken is not added, without a word: a second
+// Prepare adds only what is new, and a profile not added brings no URLs.
 void frmSubmit::Loadwebsites() {
     QString error;
     try {
-        bool exists = false;
-        const QStringList lines = platform::readTextLines(ProgramFolder() + QStringLiteral("project.ovj"), &exists);
-        if (!exists)
-            return;
-        QString project;
-        for (const QString& line : lines) {
-            if (line.isEmpty())
-                continue;
-            try {
-                if (line.startsWith(u'[')) {
-                    project = line.mid(1, line.size() - 2);
-                    ui::Node* node = tvwProject->nodes().add(QStringLiteral("Project/") + project, project,
-                                                             QStringLiteral("Project"));
+        const std::optional<ProjectList> list =
+            ProjectList::load(ProgramFolder() + QStringLiteral("project.ovj"), &error);
+        // A missing list leaves the tree as it is.
+        for (const ProjectListEntry& project : list ? list->projects : QList<ProjectListEntry>()) {
+            const QString projectKey = QStringLiteral("Project/") + project.name;
+            if (ui::Node* node = tvwProject->nodes().tryAdd(projectKey, project.name, QStringLiteral("Project")))
+                node->setExpanded(true);
+            for (const QString& profile : project.profiles) {
+                try {
+                    ui::Node* node = tvwProject->nodes().tryAddChild(
+                        projectKey, QStringLiteral("WebSite/") + project.name + u'/' + profile, profile,
+                        QStringLiteral("Profile"));
+                    if (!node)
+                        continue;
                     node->setExpanded(true);
-                } else {
-                    ui::Node* node = tvwProject->nodes().addChild(QStringLiteral("Project/") + project,
-                                                                  QStringLiteral("WebSite/") + project + u'/' + line,
-                                                                  line, QStringLiteral("Profile"));
-                    node->setExpanded(true);
-                    AddURLNodes(project, line);
+                    AddURLNodes(project.name, profile);
+                } catch (const std::exception& e) {
+                    error = describe(e);
                 }
-            } catch (const std::exception& e) {
-                error = describe(e);
             }
         }
     } catch (const std::exception& e) {
         error = describe(e);
     }
-    // Duplicates are expected (a second Prepare adds only what is new); only other failures are logged.
-    if (!error.isEmpty() && error != ui::ControlError::keyNotUnique().description() &&
-        error != ui::ControlError::elementNotFound().description())
+    if (!error.isEmpty())
         WriteErrorLog(QStringLiteral("frmSubmit_Loadwebsites_Error: ") + error);
 }
 
@@ -64,14 +59,10 @@ void frmSubmit::AddURLNodes(const QString& sProject, const QString& sWebSite) {
     if (!urls)
         return;
     const QString parentKey = QStringLiteral("WebSite/") + sProject + u'/' + sWebSite;
-    for (const clsURL& url : *urls) {
-        try {
-            tvwProject->nodes().addChild(parentKey, QStringLiteral("URL/") + sWebSite + u'/' + url.URL(), url.URL(),
-                                         QStringLiteral("URL"));
-        } catch (const std::exception&) {
-            // the URL is already shown under another profile of the same name
-        }
-    }
+    // A URL already shown under another profile of the same name is not added.
+    for (const clsURL& url : *urls)
+        tvwProject->nodes().tryAddChild(parentKey, QStringLiteral("URL/") + sWebSite + u'/' + url.URL(), url.URL(),
+                                        QStringLiteral("URL"));
 }
 
 // Every node below takes the node's check state; parents are never updated from their children.

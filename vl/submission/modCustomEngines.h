@@ -21,21 +21,22 @@ inline constexpr const char* kEngineListFileName = "nenglist.txt";       // prog
 inline constexpr const char* kEngineDataEndMarker = "END:Version 6.0";
 
 // One engine of the builder, as the custom engine file stores it.
+// Members start empty (`{}`), so that a record can be written with the designated fields alone.
 struct CustomEngine {
-    QString Name;
-    QString Home;
-    QString AddURL;
-    QString Country;
-    QString CountryOnly;  // "Yes"/"No" as stored by the builder
-    QString Type;         // "ENG", "DIR", "FFA", "NEWS", "MALL", "HOT" or "MIS"
-    QString Category;     // category kind: "F", "N" or "Y"
-    QString CategoryData; // "key=value" entries, each followed by ">" when loaded
-    QString Method;
-    QString Action;
-    QString Query;          // query template (modEngineBuilder.h)
-    QString Adults;         // "Yes"/"No"; the first letter once loaded
-    QString AdultOnlySites; // the same
-    QString Language;
+    QString Name{};
+    QString Home{};
+    QString AddURL{};
+    QString Country{};
+    QString CountryOnly{};  // "Yes"/"No" as stored by the builder
+    QString Type{};         // "ENG", "DIR", "FFA", "NEWS", "MALL", "HOT" or "MIS"
+    QString Category{};     // category kind: "F", "N" or "Y"
+    QString CategoryData{}; // "key=value" entries, each followed by ">" when loaded
+    QString Method{};
+    QString Action{};
+    QString Query{};          // query template (modEngineBuilder.h)
+    QString Adults{};         // "Yes"/"No"; the first letter once loaded
+    QString AdultOnlySites{}; // the same
+    QString Language{};
     qint32 MaxTitle = 0;
     qint32 MaxKeywords = 0;
     qint32 MaxDescription = 0;

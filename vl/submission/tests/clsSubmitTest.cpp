@@ -10,6 +10,7 @@
 #include "vl/foundation/modLog.h"
 #include "vl/net/frmHTTP.h"
 #include "vl/projects/clsProfile.h"
+#include "vl/submission/tests/SubmitTestEngines.h"
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -155,15 +156,8 @@ protected:
             chooseEngine(e.Name);
     }
     void chooseEngine(const QString& name) { m_profile->AutoEngine->add(name, name); }
-    clsEngines engine(const QString& name, const QString& method, const QString& action, const QString& query) {
-        clsEngines e;
-        e.Name = name;
-        e.AddURL = QStringLiteral("http://add.example/") + name;
-        e.EngineType = QStringLiteral("Eng");
-        e.Method = method;
-        e.Action = action;
-        e.Query = query;
-        return e;
+    static clsEngines engine(const QString& name, const QString& method, const QString& action, const QString& query) {
+        return vl::test::submitEngine(name, method, action, query);
     }
     clsEngines supportEngine(const QString& name, const QString& parent) {
         clsEngines e;

@@ -21,8 +21,11 @@
 #include "vl/foundation/modLog.h"
 #include "vl/foundation/modStartUp.h"
 #include "vl/projects/clsProfile.h"
+#include "vl/submission/ScheduledSubmission.h"
 #include "vl/submission/SubmitReport.h"
+#include "vl/submission/tests/SubmitTestEngines.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -71,6 +74,8 @@ class frmSubmitTest : public orvel::test::OrvelTest {
 protected:
     void SetUp() override {
         OrvelTest::SetUp();
+        // No pauses between the steps: every step still waits for the event loop, never for a clock.
+        SubmitPacing::standard() = SubmitPacing{0, 0, 0, 0, 0, 0};
         SetPreferenceInstance(std::make_shared<clsPreference>());
         g_oPreference().setConnections(3);
         g_oPreference().setAccessType(1);
@@ -79,6 +84,7 @@ protected:
     }
     void TearDown() override {
         delete m_window.data();
+        SubmitPacing::standard() = SubmitPacing{};
         colEngines().reset();
         CloseLogs();
         OrvelTest::TearDown();
@@ -92,15 +98,7 @@ protected:
     }
     static clsEngines& addEngine(const QString& name, const QString& method, const QString& action,
                                  const QString& query, const QString& period = {}) {
-        clsEngines e;
-        e.Name = name;
-        e.AddURL = QStringLiteral("http://add.example/") + name;
-        e.EngineType = QStringLiteral("Eng");
-        e.Method = method;
-        e.Action = action;
-        e.Query = query;
-        e.Resumitperiod = period;
-        colEngines()->add(e, name);
+        colEngines()->add(vl::test::submitEngine(name, method, action, query, period), name);
         return colEngines()->item(name);
     }
     // Saves a profile with its URLs and chosen engines ("eng.dat" only when `engines` is given).
@@ -165,8 +163,8 @@ protected:
 
 // ---- Judging an answer --------------------------------------------------------------------------
 
-TEST(frmSubmitJudge, EveryStatusHasItsTextPictureStoredResultAndCounter) {
-    using C = frmSubmit::Counter;
+TEST(SubmitRunJudge, EveryStatusHasItsTextPictureStoredResultAndCounter) {
+    using C = SubmitRun::Counter;
     struct Case {
         qint32 status;
         QString data, row, picture, stored;
@@ -197,7 +195,7 @@ TEST(frmSubmitJudge, EveryStatusHasItsTextPictureStoredResultAndCounter) {
         {9999, "", "Error", "Failed", "Error", C::Failed},
     };
     for (const Case& c : cases) {
-        const frmSubmit::Judgement j = frmSubmit::JudgeStatus(c.status, c.data);
+        const SubmitRun::Judgement j = SubmitRun::JudgeStatus(c.status, c.data);
         EXPECT_EQ(j.rowText, c.row) << c.status;
         EXPECT_EQ(j.picture, c.picture) << c.status;
         EXPECT_EQ(j.stored, c.stored) << c.status;
@@ -205,11 +203,11 @@ TEST(frmSubmitJudge, EveryStatusHasItsTextPictureStoredResultAndCounter) {
     }
 }
 
-TEST(frmSubmitJudge, RemainingTimeShowsHoursMinutesAndSeconds) {
-    EXPECT_EQ(frmSubmit::FormatRemainTime(3725), " 01 : 02 : 05");
-    EXPECT_EQ(frmSubmit::FormatRemainTime(0), " 00 : 00 : 00");
-    EXPECT_EQ(frmSubmit::FormatRemainTime(360000), " 100 : 00 : 00");
-    EXPECT_EQ(frmSubmit::FormatRemainTime(59.6), " 00 : 01 : 00");
+TEST(SubmitRunJudge, RemainingTimeShowsHoursMinutesAndSeconds) {
+    EXPECT_EQ(SubmitRun::FormatRemainTime(3725), " 01 : 02 : 05");
+    EXPECT_EQ(SubmitRun::FormatRemainTime(0), " 00 : 00 : 00");
+    EXPECT_EQ(SubmitRun::FormatRemainTime(360000), " 100 : 00 : 00");
+    EXPECT_EQ(SubmitRun::FormatRemainTime(59.6), " 00 : 01 : 00");
 }
 
 // ---- The run ------------------------------------------------------------------------------------
@@ -322,6 +320,72 @@ TEST_F(frmSubmitTest, TwoURLsToSixEnginesStoreEveryResultAndSendEachTemplate) {
     EXPECT_TRUE(DialogSeam::shown().isEmpty());
 }
 
+// The run alone, without a window: the sites as the source hands them, the counters in the struct, the
+// steps as signals in their order.
+TEST_F(frmSubmitTest, TheRunWithoutAWindowCountsStoresAndSaysEachStep) {
+    startServer();
+    addEngine("Alpha", "GET", url("/reply"), "status=200&u=<url>");
+    addEngine("Bravo", "GET", url("/reply"), "status=404&u=<url>");
+    addEngine("Charlie", "GET", url("/reply"), "status=500&u=<url>");
+    const QString u1 = QStringLiteral("http://www.bakery.example/");
+    const QString u2 = QStringLiteral("http://www.dairy.example/");
+    saveProfile("Shop", "Bakery", {u1}, QStringList{"Alpha", "Bravo", "Charlie"});
+    saveProfile("Shop", "Dairy", {u2, "http://www.dairy.example/not-ticked.html"}, QStringList{"Alpha"});
+    saveProfile("Shop", "NoEngines", {u1}, std::nullopt);
+
+    SubmitRun run;
+    QList<SubmitSite> sites{{"Shop", "NoEngines", {u1}}, {"Shop", "Bakery", {u1}}, {"Shop", "Dairy", {u2}}};
+    run.setSites([&]() -> std::optional<SubmitSite> {
+        if (sites.isEmpty())
+            return std::nullopt;
+        return sites.takeFirst();
+    });
+    QStringList steps;
+    QList<SubmitCounters> atURLEnd;
+    QObject::connect(&run, &SubmitRun::urlStarted, [&](const QString& u) { steps << "start " + u; });
+    QObject::connect(&run, &SubmitRun::urlSubmitted, [&](const QString& u) {
+        steps << "done " + u;
+        atURLEnd << run.counters();
+    });
+    QObject::connect(&run, &SubmitRun::siteCompleted, [&](qint32 code, const QString& project, const QString& site) {
+        steps << QStringLiteral("site %1 %2/%3").arg(code).arg(project, site);
+    });
+    bool ended = false;
+    QObject::connect(&run, &SubmitRun::ended, [&](SubmitRun::End how) {
+        steps << QStringLiteral("ended %1").arg(int(how));
+        ended = true;
+    });
+    run.start(2, 40);
+    ASSERT_TRUE(platform::ui::waitUntil([&] { return ended; }, 30000));
+
+    EXPECT_EQ(steps, (QStringList{"start " + u1, "done " + u1, "site 1000 Shop/Bakery", "start " + u2, "done " + u2,
+                                  "site 1000 Shop/Dairy", "ended 0"}));
+    ASSERT_EQ(atURLEnd.size(), 2);
+    EXPECT_EQ(atURLEnd[0].totalEngines, 3);
+    EXPECT_EQ(atURLEnd[0].answered, 3);
+    EXPECT_EQ(atURLEnd[0].successful, 1);
+    EXPECT_EQ(atURLEnd[0].failed, 2);
+    EXPECT_EQ(atURLEnd[0].skipped, 0);
+    EXPECT_EQ(atURLEnd[0].connections, 3);
+    EXPECT_EQ(atURLEnd[0].remainSeconds, 40 - 3 * 3);
+    EXPECT_EQ(atURLEnd[1].totalEngines, 1);
+    EXPECT_EQ(atURLEnd[1].successful, 1);
+    EXPECT_EQ(run.counters().doneURLs, 2);
+    EXPECT_EQ(run.counters().totalURLs, 2);
+    EXPECT_EQ(run.counters().remainSeconds, 0);
+    EXPECT_FALSE(run.isRunning());
+    EXPECT_FALSE(run.isSubmitting());
+    const QString summary = "Lastsubmit=" + today() + "\r\nSucessEngine=%1\r\nUnSucessEngine=%2\r\n";
+    EXPECT_EQ(readFile(webFile("Shop", "Bakery", u1)).toStdString(),
+              webText(summary.arg(1).arg(2), {"Alpha=Completed", "Bravo=Client error", "Charlie=Server error"})
+                  .toStdString());
+    EXPECT_EQ(readFile(webFile("Shop", "Dairy", u2)).toStdString(),
+              webText(summary.arg(1).arg(0), {"Alpha=Completed"}).toStdString());
+    EXPECT_FALSE(QFileInfo::exists(webFile("Shop", "NoEngines", u1)));
+    EXPECT_TRUE(QFileInfo::exists(SubmitReport::ReportFilePath("Shop", "Dairy", u2)));
+    EXPECT_TRUE(DialogSeam::shown().isEmpty());
+}
+
 TEST_F(frmSubmitTest, StopMidRunCancelsAndTheRunningURLKeepsItsStoredResult) {
     startServer();
     addEngine("Alpha", "GET", url("/reply"), "u=<url>");
@@ -382,6 +446,8 @@ TEST_F(frmSubmitTest, StopInThePauseBetweenTwoSitesEndsTheRun) {
     saveProfile("Shop", "Bakery", {u1}, QStringList{"Alpha"});
     saveProfile("Shop", "Dairy", {u2}, QStringList{"Alpha"});
     writeProjects("[Shop]\r\nBakery\r\nDairy\r\n");
+    // A pause between the sites long enough to be sure to stop in it; it is never waited for.
+    SubmitPacing::standard().nextSite = 3600 * 1000;
 
     frmSubmit& w = openWindow();
     tick("Project/Shop");
@@ -398,7 +464,8 @@ TEST_F(frmSubmitTest, StopInThePauseBetweenTwoSitesEndsTheRun) {
     EXPECT_TRUE(w.Toolbar1->isButtonEnabled("Submit"));
     EXPECT_FALSE(w.Toolbar1->isButtonEnabled("Stop"));
 
-    platform::ui::waitUntil([] { return false; }, 1800);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w.Run().isRunning());
     EXPECT_FALSE(QFileInfo::exists(webFile("Shop", "Dairy", u2))) << "the second site did not start";
     EXPECT_EQ(serverRequests(m_server.port()).size(), 1u);
 }
@@ -656,12 +723,16 @@ protected:
     const QString m_u4 = QStringLiteral("http://www.dairy.example/milk.html");
 };
 
-TEST_F(frmSubmitScheduledTest, EventsTickTheirURLsAndTheHiddenWindowClosesAfterTheRun) {
+TEST_F(frmSubmitScheduledTest, EventsTickTheirURLsAndTheRunEndsWithoutAWindow) {
     startServer();
     addEngine("Alpha", "GET", url("/reply"), "u=<url>");
-    frmSubmit& w = openWindow(true, "Ev1;Ev2/show=0");
-    w.setAttribute(Qt::WA_DeleteOnClose);
-    ASSERT_TRUE(platform::ui::waitUntil([&] { return m_window.isNull(); }, 30000));
+    ScheduledSubmission run("Ev1;Ev2/show=0");
+    bool finished = false;
+    QObject::connect(&run, &ScheduledSubmission::finished, [&] { finished = true; });
+    run.start();
+    ASSERT_TRUE(platform::ui::waitUntil([&] { return finished; }, 30000));
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        EXPECT_EQ(qobject_cast<frmSubmit*>(widget), nullptr);
 
     const QStringList lines = eventsLog().split("\r\n", Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2) << eventsLog().toStdString();
@@ -681,12 +752,62 @@ TEST_F(frmSubmitScheduledTest, EventsTickTheirURLsAndTheHiddenWindowClosesAfterT
     EXPECT_TRUE(DialogSeam::shown().isEmpty());
 }
 
-TEST_F(frmSubmitScheduledTest, NothingTickedClosesWithoutAWord) {
-    frmSubmit& w = openWindow(true, "Unknown/show=0");
-    w.setAttribute(Qt::WA_DeleteOnClose);
-    ASSERT_TRUE(platform::ui::waitUntil([&] { return m_window.isNull(); }, 5000));
+TEST_F(frmSubmitScheduledTest, NothingTickedEndsWithoutAWord) {
+    ScheduledSubmission run("Unknown/show=0");
+    bool finished = false;
+    QObject::connect(&run, &ScheduledSubmission::finished, [&] { finished = true; });
+    run.start();
+    ASSERT_TRUE(platform::ui::waitUntil([&] { return finished; }, 5000));
     EXPECT_TRUE(DialogSeam::shown().isEmpty());
     EXPECT_TRUE(eventsLog().isEmpty());
+}
+
+// Without a window the run holds what the window's tree would: the same URLs in the same order, a key
+// taken once only, and a ticked project or site ticks everything below it.
+TEST_F(frmSubmitTest, UnattendedRunHoldsAndTicksWhatTheTreeWould) {
+    saveProfile("Shop", "Bakery", {"http://a.example/", "http://b.example/"}, std::nullopt);
+    saveProfile("Shop", "Dairy", {"http://c.example/"}, std::nullopt);
+    saveProfile("Home", "Bakery", {"http://a.example/", "http://d.example/"}, std::nullopt);
+    saveProfile("NoClos", "X", {"http://e.example/"}, std::nullopt);
+    writeProjects("Orphan\r\n[Shop]\r\nBakery\r\n\r\nDairy\r\nDairy\r\n[Home]\r\nBakery\r\n[NoClose\r\nX\r\n");
+    const QStringList all{"URL/Bakery/http://a.example/", "URL/Bakery/http://b.example/", "URL/Dairy/http://c.example/",
+                          "URL/Bakery/http://d.example/", "URL/X/http://e.example/"};
+    struct Case {
+        const char* name;
+        QStringList eventKeys;
+        QStringList ticked;
+        int notFound;
+    };
+    const Case cases[] = {
+        {"a URL", {"URL/Dairy/http://c.example/"}, {"URL/Dairy/http://c.example/"}, 0},
+        {"a site", {"WebSite/Home/Bakery"}, {"URL/Bakery/http://d.example/"}, 0},
+        {"a project", {"Project/Shop"}, all.mid(0, 3), 0},
+        {"keys the tree does not hold",
+         {"URL/Bakery/http://x.example/", "WebSite/Shop/Home", "Project/NoClose"},
+         {},
+         1},
+        {"case counts", {"url/Dairy/http://c.example/", "URL/X/http://e.example/"}, {"URL/X/http://e.example/"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(ErrorLogPath());
+        QByteArray events = "[Ev]\r\nNumURL=" + QByteArray::number(c.eventKeys.size()) + "\r\n";
+        for (int i = 0; i < c.eventKeys.size(); ++i)
+            events += QByteArray::number(i + 1) + "=" + c.eventKeys[i].toLatin1() + "\r\n";
+        QFile file(ProgramFolder() + "Event.dat");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(events);
+        file.close();
+
+        ScheduledSubmission run("Ev/show=0");
+        bool finished = false;
+        QObject::connect(&run, &ScheduledSubmission::finished, [&] { finished = true; });
+        run.start();
+        EXPECT_EQ(run.urlKeys(false), all);
+        ASSERT_TRUE(platform::ui::waitUntil([&] { return finished; }, 5000));
+        EXPECT_EQ(run.urlKeys(true), c.ticked);
+        EXPECT_EQ(errorLog().count("GetSchedulerEventSetting_Error1: Element not found"), c.notFound);
+    }
 }
 
 TEST_F(frmSubmitScheduledTest, ShowOneShowsTheWindow) {

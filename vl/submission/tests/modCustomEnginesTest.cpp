@@ -40,58 +40,52 @@ protected:
         rows.addItem("url", "<URL>");
         rows.addItem("title", "<TITLE>");
         rows.addItem("note", "a b&c=d, e");
-        CustomEngine e;
-        e.Name = "zeta Engine";
-        e.Home = "http://zeta.example/";
-        e.AddURL = "http://zeta.example/add";
-        e.Country = "DE";
-        e.CountryOnly = "No";
-        e.Type = "ENG";
-        e.Category = "Y";
-        e.CategoryData = "Arts=12>Business=13";
-        e.Method = "Post";
-        e.Action = "http://zeta.example/cgi/add";
-        e.Query = BuildQuery(rows.rows());
-        e.Adults = "Yes";
-        e.AdultOnlySites = "No";
-        e.Language = "German";
-        e.MaxTitle = 60;
-        e.MaxDescription = 250;
-        e.SiteLevel = 2;
-        return e;
+        return {.Name = "zeta Engine",
+                .Home = "http://zeta.example/",
+                .AddURL = "http://zeta.example/add",
+                .Country = "DE",
+                .CountryOnly = "No",
+                .Type = "ENG",
+                .Category = "Y",
+                .CategoryData = "Arts=12>Business=13",
+                .Method = "Post",
+                .Action = "http://zeta.example/cgi/add",
+                .Query = BuildQuery(rows.rows()),
+                .Adults = "Yes",
+                .AdultOnlySites = "No",
+                .Language = "German",
+                .MaxTitle = 60,
+                .MaxDescription = 250,
+                .SiteLevel = 2};
     }
     static CustomEngine alpha() {
-        CustomEngine e;
-        e.Name = "Alpha";
-        e.Home = "http://alpha.example/";
-        e.AddURL = "http://alpha.example/submit";
-        e.CountryOnly = "No";
-        e.Type = "FFA";
-        e.Category = "F";
-        e.Method = "Get";
-        e.Action = "http://alpha.example/add.cgi";
-        e.Query = "u=<URL>&e=<EMAIL>";
-        e.Adults = "No";
-        e.AdultOnlySites = "No";
-        e.SiteLevel = 5;
-        return e;
+        return {.Name = "Alpha",
+                .Home = "http://alpha.example/",
+                .AddURL = "http://alpha.example/submit",
+                .CountryOnly = "No",
+                .Type = "FFA",
+                .Category = "F",
+                .Method = "Get",
+                .Action = "http://alpha.example/add.cgi",
+                .Query = "u=<URL>&e=<EMAIL>",
+                .Adults = "No",
+                .AdultOnlySites = "No",
+                .SiteLevel = 5};
     }
     static CustomEngine beta() {
-        CustomEngine e;
-        e.Name = "beta";
-        e.Home = "http://beta.example/";
-        e.AddURL = "http://beta.example/add";
-        e.Country = "AU";
-        e.CountryOnly = "Yes";
-        e.Type = "DIR";
-        e.Category = "Y"; // no category rows: no set
-        e.Method = "Post";
-        e.Action = "https://beta.example/add";
-        e.Adults = "No";
-        e.AdultOnlySites = "No";
-        e.Language = "English";
-        e.SiteLevel = 1;
-        return e;
+        return {.Name = "beta",
+                .Home = "http://beta.example/",
+                .AddURL = "http://beta.example/add",
+                .Country = "AU",
+                .CountryOnly = "Yes",
+                .Type = "DIR",
+                .Category = "Y", // no category rows: no set
+                .Method = "Post",
+                .Action = "https://beta.example/add",
+                .Adults = "No",
+                .AdultOnlySites = "No",
+                .Language = "English",
+                .SiteLevel = 1};
     }
 
     // A builder with nothing on disk yet, holding the three engines, saved.

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <optional>
+
+namespace vl {
+
+// One project of the list: its name and its web-site profiles in file order.
+struct ProjectListEntry {
+    QString name;
+    QStringList profiles;
+
+    bool operator==(const ProjectListEntry&) const = default;
+};
+
+// The project list "project.ovj" in the program folder: the one reader and writer of that file.
+//
+// The file is Windows-1252 text, lines ended by CR LF (LF alone is read too). A line "[" name "]" starts
+// a project; every other non-empty line names a profile of the project above it; empty lines carry no
+// meaning and the writer ends the file with one. Names are kept exactly as they stand in the file (the
+// main window trims blanks around them, the submission window does not). Profile lines before the first
+// project line belong to no project and are passed over, as every reader of the file always did.
+class ProjectList {
+public:
+    // A larger file is refused rather than read: a real list of names stays far below it.
+    static constexpr qint64 kMaxFileBytes = 8 * 1024 * 1024;
+
+    QList<ProjectListEntry> projects;
+
+    bool operator==(const ProjectList&) const = default;
+
+    // The list in `path`. Nothing when the file is missing (`error` left empty), unreadable or larger
+    // than kMaxFileBytes (`error` says why).
+    static std::optional<ProjectList> load(const QString& path, QString* error = nullptr);
+    // Reads the lines of a list in one pass.
+    static ProjectList parse(QStringView text);
+
+    // The file's bytes: each project line, then its profile lines, then one empty line; a list without
+    // any project is the two bytes CR LF.
+    QByteArray toBytes() const;
+    // Writes the whole list in one atomic write: on failure the old file is untouched and `error` says
+    // why. The folder must exist.
+    bool save(const QString& path, QString* error = nullptr) const;
+};
+
+} // namespace vl
