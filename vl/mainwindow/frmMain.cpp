@@ -1,4 +1,6 @@
 #include "vl/mainwindow/frmMain.h"
+#include "vl/mainwindow/frmMainMenus.h"
+#include "vl/mainwindow/frmMainTree.h"
 
 #include "platform/Conversion.h"
 #include "platform/DateTime.h"
@@ -30,7 +32,6 @@
 #include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 #include <cstdlib>
 #include <exception>
@@ -100,8 +101,8 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(appTitle());
     buildControls();
-    buildMenus();
-    buildToolbar();
+    m_tree = std::make_unique<ProjectTreeController>(*this, grdTree);
+    m_menus = std::make_unique<MainMenuController>(*this);
     // The design position: 9990 x 7965 twips, centred.
     resize(twipsToPixels(9990), twipsToPixels(7965));
     platform::ui::centerForm(this);
@@ -109,6 +110,9 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
 }
 
 frmMain::~frmMain() {
+    // The controllers go before the child controls: no event of those reaches them any more.
+    grdTree->disconnect(this);
+    ToolbarMain->disconnect(this);
     // Windows without a parent that the main window made and still holds.
     for (const QPointer<QWidget>& form : std::as_const(m_forms))
         if (form && !form->parentWidget())
@@ -170,7 +174,7 @@ void frmMain::buildControls() {
     cmdHelp = new QPushButton(QStringLiteral("Help"), picLeft);
     cmdHelp->setObjectName(QStringLiteral("cmdHelp"));
     cmdHelp->setGeometry(twipsToPixels(60), twipsToPixels(400), twipsToPixels(800), twipsToPixels(300));
-    connect(cmdHelp, &QPushButton::clicked, this, [this] { cmdHelp_Click(); });
+    connect(cmdHelp, &QPushButton::clicked, this, [this] { m_menus->cmdHelp_Click(); });
     imgHelp = new QLabel(QStringLiteral("?"), picLeft);
     imgHelp->setObjectName(QStringLiteral("imgHelp"));
     imgHelp->setAlignment(Qt::AlignCenter);
@@ -221,10 +225,6 @@ void frmMain::buildControls() {
     prgProgress->hide();
 
     setCentralWidget(central);
-
-    ImgWebProjectOpen = style()->standardIcon(QStyle::SP_DirOpenIcon).pixmap(16, 16);
-    ImgWebProjectClose = style()->standardIcon(QStyle::SP_DirClosedIcon).pixmap(16, 16);
-    ImgWebSite = style()->standardIcon(QStyle::SP_FileIcon).pixmap(16, 16);
 }
 
 void frmMain::MDIForm_Load() {
@@ -242,16 +242,16 @@ void frmMain::MDIForm_Load() {
             g_oLanguage().LoadRes(this);
     });
     step([this] { SetFormPosition(); });
-    step([this] { InitGridControls(); });
+    step([this] { m_tree->InitGridControls(); });
     // The current profile and the editor come before the first fill, whose selection uses both.
     m_oCurrentProfile = std::make_shared<clsProfile>();
     step([this] { newProfileEditor(); });
-    step([this] { PopulateTree(); });
+    step([this] { m_tree->PopulateTree(); });
     step([this] {
         picSpliterViewer->move(picLeft->width(), 0);
         picSpliterViewer->resize(picSpliterViewer->width(), picLeft->height());
     });
-    step([this] { UpdateUI(); });
+    step([this] { m_menus->UpdateUI(); });
     step([this, &failed] {
         const QString last = g_oPreference().LastUpdate();
         if (const auto date = platform::CDate(last)) {
@@ -272,7 +272,7 @@ void frmMain::MDIForm_Load() {
                 splash->close();
     };
     try {
-        LoadAddIns(GetAddIns());
+        m_menus->LoadAddIns(m_menus->GetAddIns());
         closeSplash();
     } catch (const std::exception& e) {
         closeSplash();

@@ -1,5 +1,8 @@
 // The profile editor's window: its fields, the wizard, filling from the profile and the save.
 #include "vl/projects/frmProfile.h"
+#include "vl/projects/frmProfileCategory.h"
+#include "vl/projects/frmProfileEngines.h"
+#include "vl/projects/frmProfileURLs.h"
 
 #include "platform/Conversion.h"
 #include "platform/RuntimeError.h"
@@ -261,11 +264,11 @@ void frmProfile::buildControls() {
     cmdNext->setToolTip(QStringLiteral("Move to next step"));
 
     // The other parts of the window make their controls on their pages.
-    SetUpURLControls();
-    SetUpCategoryControls();
-    SetUpEngineControls();
-    if (chkBlockFFA)
-        chkBlockFFA->setChecked(true);
+    m_urls = new ProfileUrlPage(*this, fraURL);
+    m_category = new ProfileCategoryPage(pageCategory, sstProfile);
+    connect(m_category, &ProfileCategoryPage::changed, this, [this] { setDirty(true); });
+    m_engines = new ProfileEnginePage(*this, pageAutoEngines, pageManualEngines);
+    m_engines->chkBlockFFA->setChecked(true);
 }
 
 void frmProfile::Form_Load() {
@@ -279,11 +282,11 @@ void frmProfile::Form_Load() {
         loadWebType();
         loadLanguage();
         loadCountry();
-        LoadCategoryTree();
-        PopulateAutoEngine();
-        PopulateMenuEngine();
+        m_category->LoadCategoryTree();
+        m_engines->PopulateAutoEngine();
+        m_engines->PopulateMenuEngine();
         loadNumLinks();
-        for (platform::ui::TabbedDialog* tabs : {sstProfile, sstAutoEngine, sstManualEngine})
+        for (platform::ui::TabbedDialog* tabs : {sstProfile, m_engines->sstAutoEngine, m_engines->sstManualEngine})
             if (tabs && tabs->tabCount() > 0)
                 tabs->setTab(0);
         picSpliterViewer->move(-picSpliterViewer->width(), 0);
@@ -306,8 +309,6 @@ void frmProfile::connectHandlers() {
     for (QComboBox* combo : {cboWebType, cboLanguage, cboCountry, cboLinks})
         connect(combo, &QComboBox::currentIndexChanged, this, markDirty);
     connect(cboLinks, &QComboBox::editTextChanged, this, markDirty);
-    if (chkBlockFFA)
-        connect(chkBlockFFA, &QCheckBox::clicked, this, markDirty);
 
     // A check box's value set by code runs its handler too, as the original's Click did.
     connect(chkSubmitReport, &QCheckBox::toggled, this, &frmProfile::chkSubmitReport_Click);
@@ -316,7 +317,7 @@ void frmProfile::connectHandlers() {
 
     connect(cmdNext, &QPushButton::clicked, this, &frmProfile::cmdNext_Click);
     connect(cmdBack, &QPushButton::clicked, this, &frmProfile::cmdBack_Click);
-    connect(cmdSelectEngines, &QPushButton::clicked, this, [this] { SelectAutoEngine(); });
+    connect(cmdSelectEngines, &QPushButton::clicked, this, [this] { m_engines->SelectAutoEngine(); });
     connect(sstProfile, &platform::ui::TabbedDialog::clicked, this, &frmProfile::sstProfile_Click);
     connect(cmdHelp, &QPushButton::clicked, this, &frmProfile::cmdHelp_Click);
     new EventHook(imgHelp, QEvent::MouseButtonRelease, [this] {
@@ -381,7 +382,7 @@ void frmProfile::loadNumLinks() {
 void frmProfile::setProfile(std::shared_ptr<clsProfile> profile) {
     SaveProfile();
     m_oProfile = std::move(profile);
-    m_bFFAWarning = true;
+    m_engines->setFFAWarning(true);
 }
 
 void frmProfile::Prepare() {
@@ -400,8 +401,8 @@ void frmProfile::Prepare() {
         lblFormTitle->setText(m_sTitle + QStringLiteral(" - ") + profile.WebSite);
         selectByText(cboWebType, profile.WebType);
         selectByText(cboLanguage, profile.Language);
-        PopulateURLList();
-        UpdateURLButtonsUI();
+        m_urls->PopulateURLList();
+        m_urls->UpdateURLButtonsUI();
         txtName->setText(profile.ContactName);
         txtEmail->setText(profile.Email);
         txtCompany->setText(profile.Company);
@@ -413,12 +414,11 @@ void frmProfile::Prepare() {
         txtPhone->setText(profile.Phone);
         txtFax->setText(profile.Fax);
         txtPassword->setText(profile.Password);
-        if (chkBlockFFA)
-            chkBlockFFA->setChecked(profile.BlockFFA != 0);
-        CheckedSelectCategoryX();
-        ResetEngineListView();
-        CheckedSelectAutoEngine();
-        CheckedSelectMenuEngine();
+        m_engines->chkBlockFFA->setChecked(profile.BlockFFA != 0);
+        m_category->CheckedSelectCategoryX(m_oProfile.get());
+        m_engines->ResetEngineListView();
+        m_engines->CheckedSelectAutoEngine();
+        m_engines->CheckedSelectMenuEngine();
         // A press that never became a click must not turn the boxes set here into a question.
         m_bSubmitReportMouseDown = false;
         chkSubmitReport->setChecked(profile.SubmitReport != 0);
@@ -458,10 +458,9 @@ void frmProfile::SaveProfile() {
         profile.Phone = txtPhone->text();
         profile.Fax = txtFax->text();
         profile.Password = txtPassword->text();
-        if (chkBlockFFA)
-            profile.BlockFFA = chkBlockFFA->isChecked() ? 1 : 0;
-        CollectURLs();
-        CollectCategory();
+        profile.BlockFFA = m_engines->chkBlockFFA->isChecked() ? 1 : 0;
+        m_urls->CollectURLs();
+        m_category->CollectCategory(profile);
         profile.SubmitReport = chkSubmitReport->isChecked() ? 1 : 0;
         profile.RankingReport = chkRankingReport->isChecked() ? 1 : 0;
         profile.SentTo = txtSendTo->text();
@@ -470,13 +469,41 @@ void frmProfile::SaveProfile() {
         // Any typed number is taken; text that is no number gives 0, beyond 16 bits an Overflow.
         profile.NumLinks = platform::CInt(platform::Val(cboLinks->currentText()));
         profile.LogoURL = AddHTTPToURL(txtLogoURL->text());
-        CollectAutoEngines();
-        CollectMenuEngines();
+        m_engines->CollectAutoEngines();
+        m_engines->CollectMenuEngines();
         profile.SaveSettings();
         m_bDirty = false;
     } catch (const std::exception& e) {
         WriteErrorLog("frmProfile_SaveProfile error: " + describe(e));
     }
+}
+
+void frmProfile::ClearURLs() {
+    m_urls->ClearURLs();
+}
+
+void frmProfile::RefreachURL() {
+    m_urls->RefreachURL();
+}
+
+void frmProfile::AddNewURL() {
+    m_urls->cmdAddURL_Click();
+    sstProfile->setTab(0);
+}
+
+void frmProfile::EngineMenuItemClick(int index) {
+    if (!m_engines->EngineMenuItemClick(index))
+        return;
+    try {
+        sstProfile->setTab(3);
+        resizeControl();
+    } catch (const std::exception& e) {
+        WriteErrorLog("frmProfile_EngineMenuItemClick error: " + QString::fromUtf8(e.what()));
+    }
+}
+
+void frmProfile::EngineItemsSortingClick(int index) {
+    m_engines->EngineItemsSortingClick(index);
 }
 
 void frmProfile::ResetTitle() {
@@ -523,7 +550,7 @@ void frmProfile::UpdateWizardUI() {
 }
 
 bool frmProfile::validateForm() {
-    if (lvwURL && lvwURL->listItems().count() > 0)
+    if (m_urls && m_urls->lvwURL->listItems().count() > 0)
         return true;
     const int answer = platform::ui::msgBox(
         message("Msg112", QStringLiteral("You did not enter any URL for this profile, you can not submit a web site "
@@ -605,8 +632,8 @@ void frmProfile::resizeEvent(QResizeEvent* event) {
 void frmProfile::closeEvent(QCloseEvent* event) {
     SaveProfile();
     m_oProfile.reset();
-    UnloadHttp();
-    m_colCountries.clear();
+    m_urls->UnloadHttp();
+    m_engines->ClearCountries();
     QWidget::closeEvent(event);
 }
 

@@ -2,6 +2,9 @@
 // and tabs 0, 1 and 5. All measures are twips; a control's place is read back from its pixels, so the
 // rules work on what the screen really shows.
 #include "vl/projects/frmProfile.h"
+#include "vl/projects/frmProfileCategory.h"
+#include "vl/projects/frmProfileEngines.h"
+#include "vl/projects/frmProfileURLs.h"
 
 #include "platform/ui/Forms.h"
 #include "platform/ui/ListView.h"
@@ -193,13 +196,13 @@ void frmProfile::resizeControl() {
             ResizeContactTab();
             break;
         case 2:
-            ResizeCategoryTab();
+            m_category->ResizeCategoryTab();
             break;
         case 3:
-            ResizeAutoEngineTab();
+            m_engines->ResizeAutoEngineTab();
             break;
         case 4:
-            ResizeMenuEngineTab();
+            m_engines->ResizeMenuEngineTab();
             break;
         case 5:
             ResizeSettingTab();
@@ -242,22 +245,8 @@ void frmProfile::ResizeSiteInfoTab() {
         setTwWidth(fraURL, twWidth(fraSiteInfo));
         setTwHeight(fraURL, std::max(0, twHeight(fraTabSiteInfo) - twTop(fraURL) - 150));
 
-        if (!lvwURL)
-            return;
-        setTwWidth(lvwURL, twWidth(txtSiteTitle));
-        const int buttonHeight = cmdMetaTag ? twHeight(cmdMetaTag) : 0;
-        setTwHeight(lvwURL, std::max(0, twHeight(fraURL) - twTop(lvwURL) - 180 - buttonHeight - 120));
-        const int listWidth = twWidth(lvwURL);
-        const struct {
-            const char* key;
-            int share;
-        } columns[] = {{"URLs", 2}, {"LastSubmit", 6}, {"SucessEngines", 6}, {"UnSucessEngines", 6}};
-        for (const auto& column : columns)
-            if (platform::ui::ColumnHeader* header = lvwURL->columnHeaders().find(QString::fromLatin1(column.key)))
-                header->setWidth(listWidth / column.share);
-        for (QPushButton* button : {cmdAddURL, cmdVerify, cmdDeleteURL, cmdMetaTag, cmdViewReport})
-            if (button)
-                setTwTop(button, twBottom(lvwURL) + 180);
+        if (m_urls)
+            m_urls->ResizeList(twWidth(txtSiteTitle));
     } catch (const std::exception& e) {
         WriteErrorLog("frmProfile_ResizeSiteInfoTab error: " + describe(e));
     }
