@@ -58,4 +58,10 @@ RuntimeError::RuntimeError(int number, QString description, QString source)
     : m_number(number), m_description(std::move(description)), m_source(std::move(source)),
       m_what(m_description.toUtf8()) {}
 
+QString describe(const std::exception& e) {
+    if (const auto* runtime = dynamic_cast<const RuntimeError*>(&e))
+        return runtime->description();
+    return QString::fromUtf8(e.what());
+}
+
 } // namespace platform

@@ -71,4 +71,7 @@ private:
     QByteArray m_what;
 };
 
+// The text an error trap logs for any exception: a run-time error's description, else what() (UTF-8).
+QString describe(const std::exception& e);
+
 } // namespace platform

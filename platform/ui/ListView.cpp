@@ -156,12 +156,22 @@ bool ListItem::operator<(const QTreeWidgetItem& other) const {
 
 // ---- ListItems
 
-ListItem* ListItems::add(const QString& key, const QString& text, const QString& smallIconKey) {
+std::optional<ControlError> ListItems::refusal(const QString& key, const QString& smallIconKey) const {
     if (!key.isEmpty() && m_view->m_keys.contains(key))
-        throw ControlError::keyNotUnique();
+        return ControlError::keyNotUnique();
     const ImageList* images = m_view->smallIcons();
     if (!smallIconKey.isEmpty() && images && !images->contains(smallIconKey))
-        throw ControlError::elementNotFound();
+        return ControlError::elementNotFound();
+    return std::nullopt;
+}
+
+ListItem* ListItems::tryAdd(const QString& key, const QString& text, const QString& smallIconKey) {
+    return refusal(key, smallIconKey) ? nullptr : add(key, text, smallIconKey);
+}
+
+ListItem* ListItems::add(const QString& key, const QString& text, const QString& smallIconKey) {
+    if (std::optional<ControlError> error = refusal(key, smallIconKey))
+        throw *error;
 
     auto* item = new ListItem(m_view, key);
     item->QTreeWidgetItem::setText(0, text);

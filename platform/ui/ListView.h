@@ -10,6 +10,8 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 
+#include <optional>
+
 #include <memory>
 #include <vector>
 
@@ -85,6 +87,8 @@ public:
     // without key. Throws ControlError 35602 for a key already present and 35601 for an unknown icon key;
     // either way the list is unchanged.
     ListItem* add(const QString& key = {}, const QString& text = {}, const QString& smallIconKey = {});
+    // As add(), but a row it would refuse is not added and nullptr comes back instead of an error.
+    ListItem* tryAdd(const QString& key = {}, const QString& text = {}, const QString& smallIconKey = {});
     int count() const;
     // Throws ControlError 35600 outside 1..count().
     ListItem* item(int index) const;
@@ -101,6 +105,8 @@ public:
 private:
     friend class ListView;
     explicit ListItems(ListView* view) : m_view(view) {}
+    // The error add() throws for a row of this key and icon; 0 when it takes the row.
+    std::optional<ControlError> refusal(const QString& key, const QString& smallIconKey) const;
     ListView* m_view;
 };
 

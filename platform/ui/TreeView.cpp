@@ -105,12 +105,18 @@ bool Node::operator<(const QTreeWidgetItem& other) const {
 
 // ---- Nodes
 
-Node* Nodes::create(const QString& key, const QString& text, const QString& imageKey) {
+std::optional<ControlError> Nodes::refusal(const QString& key, const QString& imageKey) const {
     if (!key.isEmpty() && m_view->m_keys.contains(key))
-        throw ControlError::keyNotUnique();
+        return ControlError::keyNotUnique();
     const ImageList* images = m_view->imageList();
     if (!imageKey.isEmpty() && images && !images->contains(imageKey))
-        throw ControlError::elementNotFound();
+        return ControlError::elementNotFound();
+    return std::nullopt;
+}
+
+Node* Nodes::create(const QString& key, const QString& text, const QString& imageKey) {
+    if (std::optional<ControlError> error = refusal(key, imageKey))
+        throw *error;
     auto* node = new Node(m_view, key);
     node->QTreeWidgetItem::setText(0, text);
     node->m_image = imageKey;
@@ -157,6 +163,20 @@ Node* Nodes::addChild(Node* parent, const QString& key, const QString& text, con
     if (parent->expanded() && !parent->isExpanded())
         parent->QTreeWidgetItem::setExpanded(true);
     return node;
+}
+
+Node* Nodes::tryAdd(const QString& key, const QString& text, const QString& imageKey) {
+    return refusal(key, imageKey) ? nullptr : add(key, text, imageKey);
+}
+
+Node* Nodes::tryAddChild(const QString& parentKey, const QString& key, const QString& text, const QString& imageKey) {
+    return tryAddChild(find(parentKey), key, text, imageKey);
+}
+
+Node* Nodes::tryAddChild(Node* parent, const QString& key, const QString& text, const QString& imageKey) {
+    if (!parent || parent->treeView() != m_view || refusal(key, imageKey))
+        return nullptr;
+    return addChild(parent, key, text, imageKey);
 }
 
 int Nodes::count() const {

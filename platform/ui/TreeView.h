@@ -9,6 +9,8 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 
+#include <optional>
+
 // The tree view of the windows: keyed nodes with text, picture and check box. Nodes are numbered in
 // the order they were added (the "node order" that window code walks), whatever order the tree
 // shows them in; a node can keep its children sorted by text.
@@ -82,6 +84,11 @@ public:
     // errors of add().
     Node* addChild(const QString& parentKey, const QString& key, const QString& text, const QString& imageKey = {});
     Node* addChild(Node* parent, const QString& key, const QString& text, const QString& imageKey = {});
+    // As add() and addChild(), but a node they would refuse (key present, unknown picture, no such
+    // parent) is not added and nullptr comes back instead of an error.
+    Node* tryAdd(const QString& key, const QString& text, const QString& imageKey = {});
+    Node* tryAddChild(const QString& parentKey, const QString& key, const QString& text, const QString& imageKey = {});
+    Node* tryAddChild(Node* parent, const QString& key, const QString& text, const QString& imageKey = {});
 
     int count() const;
     // In the order of adding; throws ControlError 35600 outside 1..count().
@@ -99,6 +106,8 @@ public:
 private:
     friend class TreeView;
     explicit Nodes(TreeView* view) : m_view(view) {}
+    // The error add() throws for a node of this key and picture; 0 when it takes the node.
+    std::optional<ControlError> refusal(const QString& key, const QString& imageKey) const;
     Node* create(const QString& key, const QString& text, const QString& imageKey);
     TreeView* m_view;
 };

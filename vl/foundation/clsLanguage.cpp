@@ -16,6 +16,7 @@
 
 #include <exception>
 
+using platform::describe;
 using platform::ui::ControlEntry;
 using platform::ui::HasItemTexts;
 using platform::ui::ItemText;
@@ -25,12 +26,6 @@ namespace {
 const QString kEnglish = QStringLiteral("English");
 const QString kExtension = QStringLiteral(".lan");
 const QString kCrLf = QStringLiteral("\r\n");
-
-QString describe(const std::exception& e) {
-    if (const auto* error = dynamic_cast<const platform::RuntimeError*>(&e))
-        return error->description();
-    return QString::fromUtf8(e.what());
-}
 
 QString lineBreaks(QString text) {
     return text.replace(QStringLiteral("\\n"), kCrLf);
@@ -251,4 +246,13 @@ void clsLanguage::SetResTexts(QWidget* window, const Texts& texts) {
 clsLanguage& g_oLanguage() {
     static clsLanguage language;
     return language;
+}
+
+QString LanguageSection::operator()(const QString& key, const QString& defaultText, const QStringList& values) const {
+    return (m_language ? *m_language : g_oLanguage()).LoadResMessage(m_section, key, defaultText, values);
+}
+
+QString LanguageSection::operator()(const QString& key, const QString& defaultText,
+                                    std::initializer_list<QVariant> values) const {
+    return (m_language ? *m_language : g_oLanguage()).LoadResMessage(m_section, key, defaultText, values);
 }

@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <initializer_list>
 #include <optional>
+#include <utility>
 
 class QWidget;
 
@@ -56,3 +57,21 @@ private:
 
 // The one instance, created on first use.
 clsLanguage& g_oLanguage();
+
+// The texts of one section, for the code of one window or module:
+//     const LanguageSection text(QStringLiteral("frmAddURL"));
+//     text("Msg101", QStringLiteral("Please enter the URL."));
+// It asks `language`, or the program-wide instance when none is given, each time a text is wanted.
+class LanguageSection {
+public:
+    explicit LanguageSection(QString section, const clsLanguage* language = nullptr)
+        : m_section(std::move(section)), m_language(language) {}
+
+    const QString& section() const { return m_section; }
+    QString operator()(const QString& key, const QString& defaultText, const QStringList& values = {}) const;
+    QString operator()(const QString& key, const QString& defaultText, std::initializer_list<QVariant> values) const;
+
+private:
+    QString m_section;
+    const clsLanguage* m_language;
+};

@@ -365,3 +365,28 @@ TEST(ListView, ColumnHeadersTakePartInTheLocalisationWalk) {
     EXPECT_EQ(view.columnHeaders().item("URLs")->text(), "Adressen");
     EXPECT_EQ(view.headerItem()->text(0), "Adressen");
 }
+
+TEST(ListView, TryAddGivesNullWhereAddWouldFail) {
+    ListView view;
+    ImageList images;
+    images.add("Normal", solidIcon(Qt::green));
+    view.setSmallIcons(&images);
+    view.columnHeaders().add("URLs", "URLs", 3000);
+    ListItem* first = view.listItems().tryAdd("http://a.example/", "first", "Normal");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->smallIcon(), "Normal");
+
+    EXPECT_EQ(view.listItems().tryAdd("http://a.example/", "second"), nullptr);
+    EXPECT_EQ(view.listItems().tryAdd("http://b.example/", "unknown icon", "Missing"), nullptr);
+    ASSERT_EQ(view.listItems().count(), 1);
+    EXPECT_EQ(view.listItems().find("http://a.example/"), first);
+    EXPECT_EQ(first->text(), "first");
+    EXPECT_EQ(view.listItems().find("http://b.example/"), nullptr);
+
+    // Rows without a key never collide; a refused key can be added once the row that had it is gone.
+    EXPECT_NE(view.listItems().tryAdd("", "no key"), nullptr);
+    EXPECT_NE(view.listItems().tryAdd("", "no key"), nullptr);
+    view.listItems().remove("http://a.example/");
+    EXPECT_NE(view.listItems().tryAdd("http://a.example/", "again"), nullptr);
+    EXPECT_EQ(keysInOrder(view), QStringList({"", "", "http://a.example/"}));
+}

@@ -204,3 +204,39 @@ TEST(TreeView, ExpandedStateHoldsBeforeChildrenArriveAndFollowsTheUser) {
     EXPECT_FALSE(open->expanded());
     EXPECT_TRUE(tree.visualItemRect(shown).isEmpty());
 }
+
+TEST(TreeView, TryAddGivesNullWhereAddWouldFail) {
+    TreeView tree;
+    TreeView other;
+    ImageList images;
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::blue);
+    images.add("Project", QIcon(pixmap));
+    tree.setImageList(&images);
+    Node* project = tree.nodes().tryAdd("Project/Alpha", "Alpha", "Project");
+    ASSERT_NE(project, nullptr);
+    Node* site = tree.nodes().tryAddChild("Project/Alpha", "WebSite/Alpha/a", "a");
+    ASSERT_NE(site, nullptr);
+    EXPECT_EQ(site->parent(), project);
+    Node* foreign = other.nodes().add("Foreign", "Foreign");
+
+    struct Case {
+        const char* what;
+        std::function<Node*()> action;
+    };
+    const std::vector<Case> cases = {
+        {"present top-level key", [&] { return tree.nodes().tryAdd("Project/Alpha", "again"); }},
+        {"present child key", [&] { return tree.nodes().tryAddChild(project, "WebSite/Alpha/a", "again"); }},
+        {"child key present at the top", [&] { return tree.nodes().tryAddChild(project, "Project/Alpha", "x"); }},
+        {"unknown picture", [&] { return tree.nodes().tryAdd("Project/Beta", "Beta", "Missing"); }},
+        {"unknown child picture", [&] { return tree.nodes().tryAddChild(project, "x", "x", "Missing"); }},
+        {"no such parent key", [&] { return tree.nodes().tryAddChild("Project/None", "y", "y"); }},
+        {"no parent", [&] { return tree.nodes().tryAddChild(static_cast<Node*>(nullptr), "z", "z"); }},
+        {"parent of another tree", [&] { return tree.nodes().tryAddChild(foreign, "w", "w"); }},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.action(), nullptr) << c.what;
+    EXPECT_EQ(keysInNodeOrder(tree), QStringList({"Project/Alpha", "WebSite/Alpha/a"}));
+    EXPECT_EQ(project->text(), "Alpha");
+    EXPECT_EQ(other.nodes().count(), 1);
+}

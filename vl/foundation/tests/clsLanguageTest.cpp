@@ -523,3 +523,18 @@ TEST_F(clsLanguageTest, GermanFileRecaptionsThePreferencesDialog) {
     EXPECT_EQ(dialog.findChild<QPushButton*>("cmdCancel")->text(), "Abbrechen");
     g_oLanguage() = clsLanguage();
 }
+
+TEST_F(clsLanguageTest, SectionHandsOutTheTextsOfItsSection) {
+    installGerman();
+    const clsLanguage german;
+    const LanguageSection sample(QStringLiteral("frmSample"), &german);
+    EXPECT_EQ(sample.section(), "frmSample");
+    EXPECT_EQ(sample("Msg101", "Invalid Proxy Server address."), "Ungültige Proxy-Adresse.");
+    EXPECT_EQ(sample("Msg104", "x", {"120", "50"}),
+              "Wirklich 120 Verbindungen öffnen?\r\nEmpfohlen sind höchstens 50.");
+    EXPECT_EQ(sample("Msg104", "x", {QVariant(120), QVariant(50)}),
+              "Wirklich 120 Verbindungen öffnen?\r\nEmpfohlen sind höchstens 50.");
+    EXPECT_EQ(sample("Msg199", "Not translated"), "Not translated");
+    EXPECT_EQ(LanguageSection(QStringLiteral("modCommon"), &german)("Msg101", "x", {"A"}), "Das Konto 'A' löschen?");
+    EXPECT_EQ(errorLog(), "");
+}
