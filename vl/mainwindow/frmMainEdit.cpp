@@ -22,11 +22,7 @@ using namespace platform::ui;
 
 namespace {
 
-QString describe(const std::exception& e) {
-    if (const auto* runtime = dynamic_cast<const platform::RuntimeError*>(&e))
-        return runtime->description();
-    return QString::fromLocal8Bit(e.what());
-}
+using platform::describe;
 
 // Restores the default pointer and the tree's drawing however the import ends.
 class ImportScope {

@@ -20,11 +20,7 @@ namespace vl {
 
 namespace {
 
-QString describe(const std::exception& e) {
-    if (const auto* runtime = dynamic_cast<const platform::RuntimeError*>(&e))
-        return runtime->description();
-    return QString::fromLocal8Bit(e.what());
-}
+using platform::describe;
 
 QMdiSubWindow* subWindowOf(const QMdiArea* area, const QWidget* form) {
     if (!form)

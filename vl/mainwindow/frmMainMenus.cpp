@@ -38,11 +38,7 @@ using namespace platform::ui;
 
 namespace {
 
-QString describe(const std::exception& e) {
-    if (const auto* runtime = dynamic_cast<const platform::RuntimeError*>(&e))
-        return runtime->description();
-    return QString::fromLocal8Bit(e.what());
-}
+using platform::describe;
 
 // Adds the control-array items of a menu; "-" makes a separator.
 void addItems(QMenu* menu, QMap<int, QAction*>& items, const QString& arrayName,

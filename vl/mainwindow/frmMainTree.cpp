@@ -30,11 +30,7 @@ namespace {
 
 constexpr const char* kRootData = "Root";
 
-QString describe(const std::exception& e) {
-    if (const auto* runtime = dynamic_cast<const platform::RuntimeError*>(&e))
-        return runtime->description();
-    return QString::fromLocal8Bit(e.what());
-}
+using platform::describe;
 
 } // namespace
 

@@ -74,9 +74,7 @@ void ProjectTreeController::EditWebItem(int action) {
             }
         }
     } catch (const std::exception& e) {
-        const auto* runtime = dynamic_cast<const platform::RuntimeError*>(&e);
-        WriteErrorLog("frmMain_EditWebItem error:  " +
-                      (runtime ? runtime->description() : QString::fromLocal8Bit(e.what())));
+        WriteErrorLog("frmMain_EditWebItem error:  " + platform::describe(e));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "platform/Conversion.h"
 #include "platform/RuntimeError.h"
 #include "platform/TextFile.h"
+#include "platform/ui/Build.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Help.h"
@@ -40,47 +41,20 @@ namespace vl {
 
 namespace {
 
+using platform::describe;
+using platform::ui::captionedFrame;
+using platform::ui::make;
+
 const QString kSection = QStringLiteral("frmProfile");
 
 QString message(const char* key, const QString& english) {
     return g_oLanguage().LoadResMessage(kSection, QString::fromLatin1(key), english);
 }
 
-QString describe(const std::exception& e) {
-    if (const auto* runtime = dynamic_cast<const platform::RuntimeError*>(&e))
-        return runtime->description();
-    return QString::fromLocal8Bit(e.what());
-}
-
-template <typename T> T* named(QWidget* parent, const char* name) {
-    auto* widget = new T(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-QLabel* label(QWidget* parent, const char* name, const char* caption) {
-    auto* result = named<QLabel>(parent, name);
-    result->setText(QString::fromLatin1(caption));
-    return result;
-}
-
-// A frame with its caption in a label at its top edge.
-QFrame* frame(QWidget* parent, const char* name, const char* caption = nullptr) {
-    auto* result = named<QFrame>(parent, name);
-    result->setFrameShape(QFrame::StyledPanel);
-    if (caption) {
-        auto* title = named<QLabel>(result, (QByteArray(name) + "Caption").constData());
-        title->setText(QString::fromLatin1(caption));
-        title->move(8, 2);
-    }
-    return result;
-}
-
-QLineEdit* lineEdit(QWidget* parent, const char* name, const char* tip = nullptr) {
-    auto* edit = named<QLineEdit>(parent, name);
-    if (tip)
-        edit->setToolTip(QString::fromLatin1(tip));
-    return edit;
+// A control with its tool tip.
+template <typename T> T* withTip(T* control, const char* tip) {
+    control->setToolTip(QString::fromLatin1(tip));
+    return control;
 }
 
 // Watches one kind of event on one object without the window overriding eventFilter itself.
@@ -151,27 +125,27 @@ frmProfile::frmProfile(QWidget* parent) : QWidget(parent) {
 frmProfile::~frmProfile() = default;
 
 void frmProfile::buildControls() {
-    Image1 = named<QLabel>(this, "Image1");
+    Image1 = make<QLabel>(this, QStringLiteral("Image1"));
     Image1->setAutoFillBackground(true);
     Image1->setBackgroundRole(QPalette::Highlight);
-    imgTitleBar = named<QLabel>(this, "imgTitleBar");
+    imgTitleBar = make<QLabel>(this, QStringLiteral("imgTitleBar"));
     imgTitleBar->setAutoFillBackground(true);
     imgTitleBar->setBackgroundRole(QPalette::Highlight);
-    lblFormTitle = named<QLabel>(this, "lblFormTitle");
+    lblFormTitle = make<QLabel>(this, QStringLiteral("lblFormTitle"));
     lblFormTitle->setForegroundRole(QPalette::HighlightedText);
     lblFormTitle->setText(QStringLiteral("Web Site Profile"));
-    imgHelp = named<QLabel>(this, "imgHelp");
+    imgHelp = make<QLabel>(this, QStringLiteral("imgHelp"));
     imgHelp->setText(QStringLiteral("?"));
     imgHelp->setAlignment(Qt::AlignCenter);
     imgHelp->setForegroundRole(QPalette::HighlightedText);
     imgHelp->setCursor(Qt::PointingHandCursor);
-    cmdHelp = named<QPushButton>(this, "cmdHelp");
+    cmdHelp = make<QPushButton>(this, QStringLiteral("cmdHelp"));
     cmdHelp->setText(QStringLiteral("&Help"));
-    picSpliterViewer = named<QFrame>(this, "picSpliterViewer");
+    picSpliterViewer = make<QFrame>(this, QStringLiteral("picSpliterViewer"));
     picSpliterViewer->setAutoFillBackground(true);
     picSpliterViewer->setBackgroundRole(QPalette::Shadow);
 
-    sstProfile = named<platform::ui::TabbedDialog>(this, "sstProfile");
+    sstProfile = make<platform::ui::TabbedDialog>(this, QStringLiteral("sstProfile"));
     const char* captions[] = {"Site Info", "Contact Details", "Category", "Auto Engines", "Manual Engines", "Setting"};
     QWidget* pages[6];
     for (int i = 0; i < 6; ++i) {
@@ -180,49 +154,52 @@ void frmProfile::buildControls() {
     }
 
     // Tab 0: the site's fields; fraURL is filled by the URL list's code.
-    fraTabSiteInfo = frame(pages[0], "fraTabSiteInfo");
-    fraSiteInfo = frame(fraTabSiteInfo, "fraSiteInfo");
-    lblTitle = label(fraSiteInfo, "lblTitle", "Title:");
-    txtSiteTitle = lineEdit(fraSiteInfo, "txtSiteTitle");
-    lblKeywords = label(fraSiteInfo, "lblKeywords", "Keywords (Maximum 200 characters):");
-    txtKeywords = named<QPlainTextEdit>(fraSiteInfo, "txtKeywords");
+    fraTabSiteInfo = captionedFrame(pages[0], QStringLiteral("fraTabSiteInfo"));
+    fraSiteInfo = captionedFrame(fraTabSiteInfo, QStringLiteral("fraSiteInfo"));
+    lblTitle = make<QLabel>(fraSiteInfo, QStringLiteral("lblTitle"), QStringLiteral("Title:"));
+    txtSiteTitle = make<QLineEdit>(fraSiteInfo, QStringLiteral("txtSiteTitle"));
+    lblKeywords =
+        make<QLabel>(fraSiteInfo, QStringLiteral("lblKeywords"), QStringLiteral("Keywords (Maximum 200 characters):"));
+    txtKeywords = make<QPlainTextEdit>(fraSiteInfo, QStringLiteral("txtKeywords"));
     limitLength(txtKeywords, 200);
-    lblDescription = label(fraSiteInfo, "lblDescription", "Description (Maximum 250 characters):");
-    txtDescription = named<QPlainTextEdit>(fraSiteInfo, "txtDescription");
+    lblDescription = make<QLabel>(fraSiteInfo, QStringLiteral("lblDescription"),
+                                  QStringLiteral("Description (Maximum 250 characters):"));
+    txtDescription = make<QPlainTextEdit>(fraSiteInfo, QStringLiteral("txtDescription"));
     limitLength(txtDescription, 250);
-    lblWebType = label(fraSiteInfo, "lblWebType", "Web Type:");
-    cboWebType = named<QComboBox>(fraSiteInfo, "cboWebType");
-    lblLanguage = label(fraSiteInfo, "lblLanguage", "Language:");
-    cboLanguage = named<QComboBox>(fraSiteInfo, "cboLanguage");
-    cmdFillMetaTag = named<QPushButton>(fraSiteInfo, "cmdFillMetaTag");
+    lblWebType = make<QLabel>(fraSiteInfo, QStringLiteral("lblWebType"), QStringLiteral("Web Type:"));
+    cboWebType = make<QComboBox>(fraSiteInfo, QStringLiteral("cboWebType"));
+    lblLanguage = make<QLabel>(fraSiteInfo, QStringLiteral("lblLanguage"), QStringLiteral("Language:"));
+    cboLanguage = make<QComboBox>(fraSiteInfo, QStringLiteral("cboLanguage"));
+    cmdFillMetaTag = make<QPushButton>(fraSiteInfo, QStringLiteral("cmdFillMetaTag"));
     cmdFillMetaTag->setText(QStringLiteral("&Load Site Info"));
-    fraURL = frame(fraTabSiteInfo, "fraURL");
+    fraURL = captionedFrame(fraTabSiteInfo, QStringLiteral("fraURL"));
 
     // Tab 1: contact details.
-    fraContactInfo = frame(pages[1], "fraContactInfo");
-    label(fraContactInfo, "lblName", "Your Full Name:");
-    txtName = lineEdit(fraContactInfo, "txtName", "Your full name");
-    label(fraContactInfo, "lblEmail", "Contact Email:");
-    txtEmail = lineEdit(fraContactInfo, "txtEmail", "Your contact email address");
-    label(fraContactInfo, "lblCompany", "Company:");
-    txtCompany = lineEdit(fraContactInfo, "txtCompany", "Your company name, or your own name if it is personal site");
-    label(fraContactInfo, "lblAddress", "Address:");
-    txtAddress = lineEdit(fraContactInfo, "txtAddress", "Your contact postal address");
-    label(fraContactInfo, "lblCity", "City/Town:");
-    txtCity = lineEdit(fraContactInfo, "txtCity");
-    label(fraContactInfo, "lblState", "State:");
-    txtState = lineEdit(fraContactInfo, "txtState");
-    label(fraContactInfo, "lblPostcode", "Postcode:");
-    txtPostcode = lineEdit(fraContactInfo, "txtPostcode");
-    label(fraContactInfo, "lblCountry", "Country:");
-    cboCountry = named<QComboBox>(fraContactInfo, "cboCountry");
-    label(fraContactInfo, "lblPhone", "Phone:");
-    txtPhone = lineEdit(fraContactInfo, "txtPhone");
-    label(fraContactInfo, "lblFax", "Fax:");
-    txtFax = lineEdit(fraContactInfo, "txtFax");
-    label(fraContactInfo, "lblPassword", "Password:");
-    txtPassword = lineEdit(fraContactInfo, "txtPassword",
-                           "A password to use for some engines to modify your submit information with some engines");
+    fraContactInfo = captionedFrame(pages[1], QStringLiteral("fraContactInfo"));
+    make<QLabel>(fraContactInfo, QStringLiteral("lblName"), QStringLiteral("Your Full Name:"));
+    txtName = withTip(make<QLineEdit>(fraContactInfo, QStringLiteral("txtName")), "Your full name");
+    make<QLabel>(fraContactInfo, QStringLiteral("lblEmail"), QStringLiteral("Contact Email:"));
+    txtEmail = withTip(make<QLineEdit>(fraContactInfo, QStringLiteral("txtEmail")), "Your contact email address");
+    make<QLabel>(fraContactInfo, QStringLiteral("lblCompany"), QStringLiteral("Company:"));
+    txtCompany = withTip(make<QLineEdit>(fraContactInfo, QStringLiteral("txtCompany")),
+                         "Your company name, or your own name if it is personal site");
+    make<QLabel>(fraContactInfo, QStringLiteral("lblAddress"), QStringLiteral("Address:"));
+    txtAddress = withTip(make<QLineEdit>(fraContactInfo, QStringLiteral("txtAddress")), "Your contact postal address");
+    make<QLabel>(fraContactInfo, QStringLiteral("lblCity"), QStringLiteral("City/Town:"));
+    txtCity = make<QLineEdit>(fraContactInfo, QStringLiteral("txtCity"));
+    make<QLabel>(fraContactInfo, QStringLiteral("lblState"), QStringLiteral("State:"));
+    txtState = make<QLineEdit>(fraContactInfo, QStringLiteral("txtState"));
+    make<QLabel>(fraContactInfo, QStringLiteral("lblPostcode"), QStringLiteral("Postcode:"));
+    txtPostcode = make<QLineEdit>(fraContactInfo, QStringLiteral("txtPostcode"));
+    make<QLabel>(fraContactInfo, QStringLiteral("lblCountry"), QStringLiteral("Country:"));
+    cboCountry = make<QComboBox>(fraContactInfo, QStringLiteral("cboCountry"));
+    make<QLabel>(fraContactInfo, QStringLiteral("lblPhone"), QStringLiteral("Phone:"));
+    txtPhone = make<QLineEdit>(fraContactInfo, QStringLiteral("txtPhone"));
+    make<QLabel>(fraContactInfo, QStringLiteral("lblFax"), QStringLiteral("Fax:"));
+    txtFax = make<QLineEdit>(fraContactInfo, QStringLiteral("txtFax"));
+    make<QLabel>(fraContactInfo, QStringLiteral("lblPassword"), QStringLiteral("Password:"));
+    txtPassword = withTip(make<QLineEdit>(fraContactInfo, QStringLiteral("txtPassword")),
+                          "A password to use for some engines to modify your submit information with some engines");
     txtPassword->setMaxLength(10);
     txtPassword->setEchoMode(QLineEdit::Password);
 
@@ -231,35 +208,36 @@ void frmProfile::buildControls() {
     pageManualEngines = pages[4];
 
     // Tab 5: report options, ranking, page creator.
-    fraSendReport = frame(pages[5], "fraSendReport", "Send Reports");
-    chkSubmitReport = named<QCheckBox>(fraSendReport, "chkSubmitReport");
+    fraSendReport = captionedFrame(pages[5], QStringLiteral("fraSendReport"), QStringLiteral("Send Reports"));
+    chkSubmitReport = make<QCheckBox>(fraSendReport, QStringLiteral("chkSubmitReport"));
     chkSubmitReport->setText(QStringLiteral("&Send submission report by email when submission has completed"));
-    chkRankingReport = named<QCheckBox>(fraSendReport, "chkRankingReport");
+    chkRankingReport = make<QCheckBox>(fraSendReport, QStringLiteral("chkRankingReport"));
     chkRankingReport->setText(QStringLiteral("Send ranking report by email when ranking has completed"));
-    label(fraSendReport, "lblSendTo", "Send  to:");
-    txtSendTo = lineEdit(fraSendReport, "txtSendTo");
-    label(fraSendReport, "lblSubject", "Subject:");
-    txtSubject = lineEdit(fraSendReport, "txtSubject");
-    label(fraSendReport, "lblCC", "CC:");
-    txtCC = lineEdit(fraSendReport, "txtCC");
-    fraRanking = frame(pages[5], "fraRanking", "Ranking");
-    label(fraRanking, "lblLinks", "Number of links to scan:");
-    cboLinks = named<QComboBox>(fraRanking, "cboLinks");
+    make<QLabel>(fraSendReport, QStringLiteral("lblSendTo"), QStringLiteral("Send  to:"));
+    txtSendTo = make<QLineEdit>(fraSendReport, QStringLiteral("txtSendTo"));
+    make<QLabel>(fraSendReport, QStringLiteral("lblSubject"), QStringLiteral("Subject:"));
+    txtSubject = make<QLineEdit>(fraSendReport, QStringLiteral("txtSubject"));
+    make<QLabel>(fraSendReport, QStringLiteral("lblCC"), QStringLiteral("CC:"));
+    txtCC = make<QLineEdit>(fraSendReport, QStringLiteral("txtCC"));
+    fraRanking = captionedFrame(pages[5], QStringLiteral("fraRanking"), QStringLiteral("Ranking"));
+    make<QLabel>(fraRanking, QStringLiteral("lblLinks"), QStringLiteral("Number of links to scan:"));
+    cboLinks = make<QComboBox>(fraRanking, QStringLiteral("cboLinks"));
     cboLinks->setEditable(true);
     cboLinks->setInsertPolicy(QComboBox::NoInsert);
-    fraPageCreater = frame(pages[5], "fraPageCreater", "Page Creator");
-    label(fraPageCreater, "lblLogoURL", "Logo Image URL:");
-    txtLogoURL = lineEdit(fraPageCreater, "txtLogoURL", "URL location of your company's logo image.");
+    fraPageCreater = captionedFrame(pages[5], QStringLiteral("fraPageCreater"), QStringLiteral("Page Creator"));
+    make<QLabel>(fraPageCreater, QStringLiteral("lblLogoURL"), QStringLiteral("Logo Image URL:"));
+    txtLogoURL = withTip(make<QLineEdit>(fraPageCreater, QStringLiteral("txtLogoURL")),
+                         "URL location of your company's logo image.");
     txtLogoURL->setText(QStringLiteral("http://"));
 
     // The wizard's buttons.
-    cmdSelectEngines = named<QPushButton>(this, "cmdSelectEngines");
+    cmdSelectEngines = make<QPushButton>(this, QStringLiteral("cmdSelectEngines"));
     cmdSelectEngines->setText(QStringLiteral("&Select Engines"));
     cmdSelectEngines->setToolTip(QStringLiteral("Select engines"));
-    cmdBack = named<QPushButton>(this, "cmdBack");
+    cmdBack = make<QPushButton>(this, QStringLiteral("cmdBack"));
     cmdBack->setText(QStringLiteral("<< Back"));
     cmdBack->setToolTip(QStringLiteral("Back to previous step"));
-    cmdNext = named<QPushButton>(this, "cmdNext");
+    cmdNext = make<QPushButton>(this, QStringLiteral("cmdNext"));
     cmdNext->setText(QStringLiteral("Next >>"));
     cmdNext->setToolTip(QStringLiteral("Move to next step"));
 

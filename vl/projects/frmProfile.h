@@ -2,8 +2,7 @@
 
 #include "vl/projects/ProfileForm.h"
 
-#include <QPointer>
-#include <QStringList>
+#include <QString>
 #include <QWidget>
 
 #include <memory>
@@ -15,14 +14,10 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QTextEdit;
 
 namespace platform::ui {
-class ListItem;
-class ListView;
-class OutlineGrid;
 class TabbedDialog;
-} // namespace platform::ui
+}
 
 namespace vl {
 

@@ -5,6 +5,7 @@
 #include "platform/Conversion.h"
 #include "platform/Folders.h"
 #include "platform/TextFile.h"
+#include "platform/ui/Build.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/OutlineGrid.h"
 #include "vl/foundation/modGlobals.h"
@@ -20,8 +21,10 @@ namespace vl {
 
 namespace {
 
+using platform::ui::make;
 using platform::ui::OutlineGrid;
 using platform::ui::pixelsToTwips;
+using platform::ui::place;
 using platform::ui::twipsToPixels;
 
 constexpr const char* kCategoryFile = "cat.ovs";
@@ -36,10 +39,8 @@ int mainRowOf(const OutlineGrid* tree, int row) {
 } // namespace
 
 ProfileCategoryPage::ProfileCategoryPage(QWidget* page, const QWidget* tabs) : QObject(page), m_tabs(tabs) {
-    fraTabCategory = new QFrame(page);
-    fraTabCategory->setObjectName(QStringLiteral("fraTabCategory"));
-    fgTree = new OutlineGrid(fraTabCategory);
-    fgTree->setObjectName(QStringLiteral("fgTree"));
+    fraTabCategory = make<QFrame>(page, QStringLiteral("fraTabCategory"));
+    fgTree = make<OutlineGrid>(fraTabCategory, QStringLiteral("fgTree"));
     lblSelectedCategory = new QLabel(fraTabCategory);
     lblSelectedCategory->setTextFormat(Qt::PlainText); // category names come with the engine data
     lblSelectedCategory->setObjectName(QStringLiteral("lblSelectedCategory"));
@@ -52,7 +53,7 @@ ProfileCategoryPage::ProfileCategoryPage(QWidget* page, const QWidget* tabs) : Q
     fgTree->setRows(0);
     fgTree->setColWidth(0, 300);
 
-    fgTree->setGeometry(twipsToPixels(120), twipsToPixels(120), twipsToPixels(4000), twipsToPixels(3000));
+    place(fgTree, 120, 120, 4000, 3000);
     lblSelectedCategory->setGeometry(twipsToPixels(120), fgTree->geometry().bottom() + 1 + twipsToPixels(90),
                                      twipsToPixels(4000), twipsToPixels(255));
 

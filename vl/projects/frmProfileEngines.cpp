@@ -6,6 +6,7 @@
 
 #include "platform/Folders.h"
 #include "platform/TextFile.h"
+#include "platform/ui/Build.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/ListView.h"
@@ -40,7 +41,9 @@ namespace {
 
 using platform::ui::ListItem;
 using platform::ui::ListView;
+using platform::ui::make;
 using platform::ui::pixelsToTwips;
+using platform::ui::place;
 using platform::ui::twipsToPixels;
 
 constexpr int kLevelColumn = 6;
@@ -85,8 +88,7 @@ QString enginesFolder() {
 ProfileEnginePage::ProfileEnginePage(frmProfile& editor, QWidget* pageAutoEngines, QWidget* pageManualEngines)
     : QObject(pageAutoEngines), m_editor(editor) {
     // Tab 3: the automatic lists, each on its own page of sstAutoEngine; the page is the list's frame.
-    sstAutoEngine = new platform::ui::TabbedDialog(pageAutoEngines);
-    sstAutoEngine->setObjectName(QStringLiteral("sstAutoEngine"));
+    sstAutoEngine = make<platform::ui::TabbedDialog>(pageAutoEngines, QStringLiteral("sstAutoEngine"));
     const auto autoPage = [this](const char* frameName, const char* listName, const char* caption) {
         auto* frame = new QFrame;
         frame->setObjectName(text(frameName));
@@ -102,23 +104,20 @@ ProfileEnginePage::ProfileEnginePage(frmProfile& editor, QWidget* pageAutoEngine
     std::tie(fraAutoEngineFFA, lvwAutoEngineFFA) = autoPage("fraAutoEngineFFA", "lvwAutoEngineFFA", "FFA");
     lvwAutoEngineGen->setToolTip(text(kListTip));
     lvwAutoEngineDir->setToolTip(text(kListTip));
-    chkBlockFFA = new QCheckBox(fraAutoEngineFFA);
-    chkBlockFFA->setObjectName(QStringLiteral("chkBlockFFA"));
+    chkBlockFFA = make<QCheckBox>(fraAutoEngineFFA, QStringLiteral("chkBlockFFA"));
     chkBlockFFA->setText(QStringLiteral("Block auto-response comfirmation or spam email from FFA Link Sites"));
     connect(chkBlockFFA, &QCheckBox::clicked, this, [this] { m_editor.setDirty(true); });
-    lblStartus = new QLabel(pageAutoEngines);
-    lblStartus->setObjectName(QStringLiteral("lblStartus"));
+    lblStartus = make<QLabel>(pageAutoEngines, QStringLiteral("lblStartus"));
     lblStartus->setText(QStringLiteral("-"));
-    sstAutoEngine->setGeometry(twipsToPixels(120), twipsToPixels(120), twipsToPixels(9000), twipsToPixels(4500));
+    place(sstAutoEngine, 120, 120, 9000, 4500);
     lblStartus->setGeometry(twipsToPixels(120), sstAutoEngine->geometry().bottom() + 1 + twipsToPixels(45),
                             twipsToPixels(9000), twipsToPixels(255));
-    chkBlockFFA->setGeometry(twipsToPixels(kListLeft), twipsToPixels(3000), twipsToPixels(7000), twipsToPixels(285));
+    place(chkBlockFFA, kListLeft, 3000, 7000, 285);
     connect(sstAutoEngine, &platform::ui::TabbedDialog::clicked, this,
             [this](int) { ResizeAutoEngineType(sstAutoEngine->tab()); });
 
     // Tab 4: the manual lists and the description of the last engine clicked.
-    sstManualEngine = new platform::ui::TabbedDialog(pageManualEngines);
-    sstManualEngine->setObjectName(QStringLiteral("sstManualEngine"));
+    sstManualEngine = make<platform::ui::TabbedDialog>(pageManualEngines, QStringLiteral("sstManualEngine"));
     const auto manualPage = [this](const char* listName, const char* caption) {
         auto* page = new QWidget;
         auto* list = new ListView(page);
@@ -130,28 +129,26 @@ ProfileEnginePage::ProfileEnginePage(frmProfile& editor, QWidget* pageAutoEngine
     lvwFreeEngine = manualPage("lvwFreeEngine", "Free Engine");
     lvwPayInclusion = manualPage("lvwPayInclusion", "Pay Per Inclusion");
     lvwPayClick = manualPage("lvwPayClick", "Pay Per Click");
-    fraMEngDesc = new QFrame(pageManualEngines);
-    fraMEngDesc->setObjectName(QStringLiteral("fraMEngDesc"));
+    fraMEngDesc = make<QFrame>(pageManualEngines, QStringLiteral("fraMEngDesc"));
     fraMEngDesc->setFrameShape(QFrame::StyledPanel);
     lblMEngDesc = new QLabel(fraMEngDesc);
     lblMEngDesc->setTextFormat(Qt::PlainText); // engine names come with the engine data
     lblMEngDesc->setObjectName(QStringLiteral("lblMEngDesc"));
     lblMEngDesc->setText(QStringLiteral("Description"));
-    txtMEngDesc = new QPlainTextEdit(fraMEngDesc);
-    txtMEngDesc->setObjectName(QStringLiteral("txtMEngDesc"));
+    txtMEngDesc = make<QPlainTextEdit>(fraMEngDesc, QStringLiteral("txtMEngDesc"));
     txtMEngDesc->setReadOnly(true);
-    sstManualEngine->setGeometry(twipsToPixels(120), twipsToPixels(120), twipsToPixels(9000), twipsToPixels(3500));
+    place(sstManualEngine, 120, 120, 9000, 3500);
     fraMEngDesc->setGeometry(twipsToPixels(120), sstManualEngine->geometry().bottom() + 1 + twipsToPixels(90),
                              twipsToPixels(9000), twipsToPixels(1500));
-    lblMEngDesc->setGeometry(twipsToPixels(120), twipsToPixels(45), twipsToPixels(8000), twipsToPixels(255));
-    txtMEngDesc->setGeometry(twipsToPixels(120), twipsToPixels(330), twipsToPixels(8760), twipsToPixels(1050));
+    place(lblMEngDesc, 120, 45, 8000, 255);
+    place(txtMEngDesc, 120, 330, 8760, 1050);
     connect(sstManualEngine, &platform::ui::TabbedDialog::clicked, this, [this](int) { ManualEngineTabClick(); });
 }
 
 void ProfileEnginePage::SetUpAutoEngineList(ListView* list) {
     list->setCheckboxes(true);
     list->setMultiSelect(true);
-    list->setGeometry(twipsToPixels(kListLeft), twipsToPixels(kListTop), twipsToPixels(8000), twipsToPixels(2500));
+    place(list, kListLeft, kListTop, 8000, 2500);
     connect(list, &ListView::itemCheck, this, &ProfileEnginePage::AutoEngineItemCheck);
     connect(list, &ListView::columnClick, this,
             [this, list](platform::ui::ColumnHeader* column) { SortListByColumn(list, column->subItemIndex()); });
@@ -165,7 +162,7 @@ void ProfileEnginePage::SetUpAutoEngineList(ListView* list) {
 
 void ProfileEnginePage::SetUpManualEngineList(ListView* list) {
     list->setCheckboxes(true);
-    list->setGeometry(twipsToPixels(kListLeft), twipsToPixels(kListTop), twipsToPixels(8000), twipsToPixels(2500));
+    place(list, kListLeft, kListTop, 8000, 2500);
     connect(list, &ListView::itemCheck, this, [this](ListItem*, bool byUser) {
         if (byUser)
             m_editor.setDirty(true);
@@ -213,12 +210,9 @@ void ProfileEnginePage::PopulateAutoEngine() {
                 if (!engine.Country.isEmpty() && !m_colCountries.contains(engine.Country, Qt::CaseInsensitive))
                     m_colCountries.append(engine.Country);
                 ListView* list = AutoEngineList(engine.EngineType);
-                ListItem* row = nullptr;
-                try {
-                    row = list->listItems().add(engine.Name, engine.Name);
-                } catch (const std::exception&) {
+                ListItem* row = list->listItems().tryAdd(engine.Name, engine.Name);
+                if (!row)
                     continue; // a name the list holds already
-                }
                 row->setSubItem(1, engine.Country);
                 row->setSubItem(2, engine.SubType);
                 row->setSubItem(3, engine.Limidperday);
@@ -257,13 +251,11 @@ void ProfileEnginePage::PopulateMenuEngine() {
             list = lvwPayInclusion;
         else if (engine.EngineType.compare(QStringLiteral("PPC"), Qt::CaseInsensitive) == 0)
             list = lvwPayClick;
-        try {
-            ListItem* row = list->listItems().add(engine.Name, engine.Name);
+        // A name the list holds already: the first one stays.
+        if (ListItem* row = list->listItems().tryAdd(engine.Name, engine.Name)) {
             row->setSubItem(1, engine.BasicCost);
             row->setSubItem(2, engine.SupportEngines);
             row->setTag(engine.Description);
-        } catch (const std::exception&) {
-            // a name the list holds already: the first one stays
         }
     }
 }

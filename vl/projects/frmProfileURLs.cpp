@@ -4,6 +4,7 @@
 
 #include "platform/Conversion.h"
 #include "platform/RuntimeError.h"
+#include "platform/ui/Build.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/ImageList.h"
@@ -35,8 +36,10 @@ namespace vl {
 
 namespace {
 
+using platform::ui::button;
 using platform::ui::ListItem;
 using platform::ui::ListItems;
+using platform::ui::make;
 
 const QString kSection = QStringLiteral("frmProfile");
 const QString kNormal = QStringLiteral("Normal");
@@ -64,42 +67,31 @@ ListItem* findURLRow(const ListItems& rows, const QString& url) {
     return nullptr;
 }
 
-QPushButton* urlButton(QWidget* parent, const char* name, const QString& caption, const QString& tip) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setToolTip(tip);
-    return button;
-}
-
 } // namespace
 
 void ProfileUrlPage::ResizeList(int widthTwips) {
-    using platform::ui::pixelsToTwips;
-    using platform::ui::twipsToPixels;
-    lvwURL->resize(std::max(0, twipsToPixels(widthTwips)), lvwURL->height());
-    const int buttonHeight = cmdMetaTag ? pixelsToTwips(cmdMetaTag->height()) : 0;
-    const int listHeight = pixelsToTwips(m_fraURL->height()) - pixelsToTwips(lvwURL->y()) - 180 - buttonHeight - 120;
-    lvwURL->resize(lvwURL->width(), std::max(0, twipsToPixels(std::max(0, listHeight))));
-    const int listWidth = pixelsToTwips(lvwURL->width());
+    using namespace platform::ui;
+    setTwWidth(lvwURL, std::max(0, widthTwips));
+    const int buttonHeight = cmdMetaTag ? twHeight(cmdMetaTag) : 0;
+    setTwHeight(lvwURL, std::max(0, twHeight(m_fraURL) - twTop(lvwURL) - 180 - buttonHeight - 120));
+    const int listWidth = twWidth(lvwURL);
     const struct {
         const char* key;
         int share;
     } columns[] = {{"URLs", 2}, {"LastSubmit", 6}, {"SucessEngines", 6}, {"UnSucessEngines", 6}};
     for (const auto& column : columns)
-        if (platform::ui::ColumnHeader* header = lvwURL->columnHeaders().find(QString::fromLatin1(column.key)))
+        if (ColumnHeader* header = lvwURL->columnHeaders().find(QString::fromLatin1(column.key)))
             header->setWidth(listWidth / column.share);
-    const int buttonTop = pixelsToTwips(lvwURL->y()) + pixelsToTwips(lvwURL->height()) + 180;
-    for (QPushButton* button : {cmdAddURL, cmdVerify, cmdDeleteURL, cmdMetaTag, cmdViewReport})
-        if (button)
-            button->move(button->x(), twipsToPixels(buttonTop));
+    for (QPushButton* each : {cmdAddURL, cmdVerify, cmdDeleteURL, cmdMetaTag, cmdViewReport})
+        if (each)
+            setTwTop(each, twBottom(lvwURL) + 180);
 }
 
 // ---- The list ------------------------------------------------------------------------------------
 
 ProfileUrlPage::ProfileUrlPage(frmProfile& editor, QFrame* fraURL)
     : QObject(fraURL), m_editor(editor), m_fraURL(fraURL) {
-    lvwURL = new platform::ui::ListView(fraURL);
-    lvwURL->setObjectName(QStringLiteral("lvwURL"));
+    lvwURL = make<platform::ui::ListView>(fraURL, QStringLiteral("lvwURL"));
     auto* images = new platform::ui::ImageList(lvwURL);
     QStyle* style = QApplication::style();
     images->add(kNormal, style->standardIcon(QStyle::SP_FileLinkIcon));
@@ -120,15 +112,16 @@ ProfileUrlPage::ProfileUrlPage(frmProfile& editor, QFrame* fraURL)
     for (int column = 2; column <= 4; ++column)
         columns.item(column)->setWidth(width / 6);
 
-    cmdAddURL = urlButton(fraURL, "cmdAddURL", QStringLiteral("&Add URL"), QStringLiteral("Add new URLs"));
-    cmdVerify = urlButton(fraURL, "cmdVerify", QStringLiteral("Verify &URL"),
-                          QStringLiteral("Verify web site URL to make sure it is online"));
+    cmdAddURL = button(fraURL, QStringLiteral("cmdAddURL"), QStringLiteral("&Add URL"), QStringLiteral("Add new URLs"));
+    cmdVerify = button(fraURL, QStringLiteral("cmdVerify"), QStringLiteral("Verify &URL"),
+                       QStringLiteral("Verify web site URL to make sure it is online"));
     // The language files name this button "cmdDelete".
-    cmdDeleteURL = urlButton(fraURL, "cmdDelete", QStringLiteral("&Delete URL"), QStringLiteral("Delete selected URL"));
-    cmdMetaTag = urlButton(fraURL, "cmdMetaTag", QStringLiteral("&Meta Tag"),
-                           QStringLiteral("View Meta Tag details of your selected URL"));
-    cmdViewReport = urlButton(fraURL, "cmdViewReport", QStringLiteral("View &Report"),
-                              QStringLiteral("View submission report for selected URL"));
+    cmdDeleteURL = button(fraURL, QStringLiteral("cmdDelete"), QStringLiteral("&Delete URL"),
+                          QStringLiteral("Delete selected URL"));
+    cmdMetaTag = button(fraURL, QStringLiteral("cmdMetaTag"), QStringLiteral("&Meta Tag"),
+                        QStringLiteral("View Meta Tag details of your selected URL"));
+    cmdViewReport = button(fraURL, QStringLiteral("cmdViewReport"), QStringLiteral("View &Report"),
+                           QStringLiteral("View submission report for selected URL"));
     // A first place for each; the window's layout moves them under the list and keeps their left edges.
     int left = 8;
     for (QPushButton* button : {cmdAddURL, cmdVerify, cmdDeleteURL, cmdMetaTag, cmdViewReport}) {
