@@ -42,20 +42,11 @@ namespace vl {
 namespace {
 
 using platform::describe;
+using platform::ui::button;
 using platform::ui::captionedFrame;
 using platform::ui::make;
 
-const QString kSection = QStringLiteral("frmProfile");
-
-QString message(const char* key, const QString& english) {
-    return g_oLanguage().LoadResMessage(kSection, QString::fromLatin1(key), english);
-}
-
-// A control with its tool tip.
-template <typename T> T* withTip(T* control, const char* tip) {
-    control->setToolTip(QString::fromLatin1(tip));
-    return control;
-}
+const LanguageSection message{QStringLiteral("frmProfile")};
 
 // Watches one kind of event on one object without the window overriding eventFilter itself.
 class EventHook : public QObject {
@@ -176,30 +167,38 @@ void frmProfile::buildControls() {
 
     // Tab 1: contact details.
     fraContactInfo = captionedFrame(pages[1], QStringLiteral("fraContactInfo"));
-    make<QLabel>(fraContactInfo, QStringLiteral("lblName"), QStringLiteral("Your Full Name:"));
-    txtName = withTip(make<QLineEdit>(fraContactInfo, QStringLiteral("txtName")), "Your full name");
-    make<QLabel>(fraContactInfo, QStringLiteral("lblEmail"), QStringLiteral("Contact Email:"));
-    txtEmail = withTip(make<QLineEdit>(fraContactInfo, QStringLiteral("txtEmail")), "Your contact email address");
-    make<QLabel>(fraContactInfo, QStringLiteral("lblCompany"), QStringLiteral("Company:"));
-    txtCompany = withTip(make<QLineEdit>(fraContactInfo, QStringLiteral("txtCompany")),
-                         "Your company name, or your own name if it is personal site");
-    make<QLabel>(fraContactInfo, QStringLiteral("lblAddress"), QStringLiteral("Address:"));
-    txtAddress = withTip(make<QLineEdit>(fraContactInfo, QStringLiteral("txtAddress")), "Your contact postal address");
-    make<QLabel>(fraContactInfo, QStringLiteral("lblCity"), QStringLiteral("City/Town:"));
-    txtCity = make<QLineEdit>(fraContactInfo, QStringLiteral("txtCity"));
-    make<QLabel>(fraContactInfo, QStringLiteral("lblState"), QStringLiteral("State:"));
-    txtState = make<QLineEdit>(fraContactInfo, QStringLiteral("txtState"));
-    make<QLabel>(fraContactInfo, QStringLiteral("lblPostcode"), QStringLiteral("Postcode:"));
-    txtPostcode = make<QLineEdit>(fraContactInfo, QStringLiteral("txtPostcode"));
-    make<QLabel>(fraContactInfo, QStringLiteral("lblCountry"), QStringLiteral("Country:"));
-    cboCountry = make<QComboBox>(fraContactInfo, QStringLiteral("cboCountry"));
-    make<QLabel>(fraContactInfo, QStringLiteral("lblPhone"), QStringLiteral("Phone:"));
-    txtPhone = make<QLineEdit>(fraContactInfo, QStringLiteral("txtPhone"));
-    make<QLabel>(fraContactInfo, QStringLiteral("lblFax"), QStringLiteral("Fax:"));
-    txtFax = make<QLineEdit>(fraContactInfo, QStringLiteral("txtFax"));
-    make<QLabel>(fraContactInfo, QStringLiteral("lblPassword"), QStringLiteral("Password:"));
-    txtPassword = withTip(make<QLineEdit>(fraContactInfo, QStringLiteral("txtPassword")),
-                          "A password to use for some engines to modify your submit information with some engines");
+    // Each row is a label and its box, made in the order of the tab's focus chain.
+    const struct {
+        const char* label;
+        const char* caption;
+        const char* box;
+        QLineEdit** edit; // null for the country list
+        const char* tip;
+    } contactRows[] = {
+        {"lblName", "Your Full Name:", "txtName", &txtName, "Your full name"},
+        {"lblEmail", "Contact Email:", "txtEmail", &txtEmail, "Your contact email address"},
+        {"lblCompany", "Company:", "txtCompany", &txtCompany,
+         "Your company name, or your own name if it is personal site"},
+        {"lblAddress", "Address:", "txtAddress", &txtAddress, "Your contact postal address"},
+        {"lblCity", "City/Town:", "txtCity", &txtCity, nullptr},
+        {"lblState", "State:", "txtState", &txtState, nullptr},
+        {"lblPostcode", "Postcode:", "txtPostcode", &txtPostcode, nullptr},
+        {"lblCountry", "Country:", "cboCountry", nullptr, nullptr},
+        {"lblPhone", "Phone:", "txtPhone", &txtPhone, nullptr},
+        {"lblFax", "Fax:", "txtFax", &txtFax, nullptr},
+        {"lblPassword", "Password:", "txtPassword", &txtPassword,
+         "A password to use for some engines to modify your submit information with some engines"},
+    };
+    for (const auto& row : contactRows) {
+        make<QLabel>(fraContactInfo, QString::fromLatin1(row.label), QString::fromLatin1(row.caption));
+        if (!row.edit) {
+            cboCountry = make<QComboBox>(fraContactInfo, QString::fromLatin1(row.box));
+            continue;
+        }
+        *row.edit = make<QLineEdit>(fraContactInfo, QString::fromLatin1(row.box));
+        if (row.tip)
+            (*row.edit)->setToolTip(QString::fromLatin1(row.tip));
+    }
     txtPassword->setMaxLength(10);
     txtPassword->setEchoMode(QLineEdit::Password);
 
@@ -209,10 +208,10 @@ void frmProfile::buildControls() {
 
     // Tab 5: report options, ranking, page creator.
     fraSendReport = captionedFrame(pages[5], QStringLiteral("fraSendReport"), QStringLiteral("Send Reports"));
-    chkSubmitReport = make<QCheckBox>(fraSendReport, QStringLiteral("chkSubmitReport"));
-    chkSubmitReport->setText(QStringLiteral("&Send submission report by email when submission has completed"));
-    chkRankingReport = make<QCheckBox>(fraSendReport, QStringLiteral("chkRankingReport"));
-    chkRankingReport->setText(QStringLiteral("Send ranking report by email when ranking has completed"));
+    chkSubmitReport = make<QCheckBox>(fraSendReport, QStringLiteral("chkSubmitReport"),
+                                      QStringLiteral("&Send submission report by email when submission has completed"));
+    chkRankingReport = make<QCheckBox>(fraSendReport, QStringLiteral("chkRankingReport"),
+                                       QStringLiteral("Send ranking report by email when ranking has completed"));
     make<QLabel>(fraSendReport, QStringLiteral("lblSendTo"), QStringLiteral("Send  to:"));
     txtSendTo = make<QLineEdit>(fraSendReport, QStringLiteral("txtSendTo"));
     make<QLabel>(fraSendReport, QStringLiteral("lblSubject"), QStringLiteral("Subject:"));
@@ -226,20 +225,16 @@ void frmProfile::buildControls() {
     cboLinks->setInsertPolicy(QComboBox::NoInsert);
     fraPageCreater = captionedFrame(pages[5], QStringLiteral("fraPageCreater"), QStringLiteral("Page Creator"));
     make<QLabel>(fraPageCreater, QStringLiteral("lblLogoURL"), QStringLiteral("Logo Image URL:"));
-    txtLogoURL = withTip(make<QLineEdit>(fraPageCreater, QStringLiteral("txtLogoURL")),
-                         "URL location of your company's logo image.");
+    txtLogoURL = make<QLineEdit>(fraPageCreater, QStringLiteral("txtLogoURL"));
+    txtLogoURL->setToolTip(QStringLiteral("URL location of your company's logo image."));
     txtLogoURL->setText(QStringLiteral("http://"));
 
     // The wizard's buttons.
-    cmdSelectEngines = make<QPushButton>(this, QStringLiteral("cmdSelectEngines"));
-    cmdSelectEngines->setText(QStringLiteral("&Select Engines"));
-    cmdSelectEngines->setToolTip(QStringLiteral("Select engines"));
-    cmdBack = make<QPushButton>(this, QStringLiteral("cmdBack"));
-    cmdBack->setText(QStringLiteral("<< Back"));
-    cmdBack->setToolTip(QStringLiteral("Back to previous step"));
-    cmdNext = make<QPushButton>(this, QStringLiteral("cmdNext"));
-    cmdNext->setText(QStringLiteral("Next >>"));
-    cmdNext->setToolTip(QStringLiteral("Move to next step"));
+    cmdSelectEngines = button(this, QStringLiteral("cmdSelectEngines"), QStringLiteral("&Select Engines"),
+                              QStringLiteral("Select engines"));
+    cmdBack =
+        button(this, QStringLiteral("cmdBack"), QStringLiteral("<< Back"), QStringLiteral("Back to previous step"));
+    cmdNext = button(this, QStringLiteral("cmdNext"), QStringLiteral("Next >>"), QStringLiteral("Move to next step"));
 
     // The other parts of the window make their controls on their pages.
     m_urls = new ProfileUrlPage(*this, fraURL);
@@ -319,8 +314,7 @@ void frmProfile::loadLanguage() {
                                           "Spanish", "Japanese", "Chinese", "Others"};
     cboLanguage->clear();
     for (int i = 0; i < 8; ++i)
-        cboLanguage->addItem(
-            message(QStringLiteral("LAN%1").arg(101 + i).toLatin1().constData(), QString::fromLatin1(english[i])));
+        cboLanguage->addItem(message(QStringLiteral("LAN%1").arg(101 + i), QString::fromLatin1(english[i])));
 }
 
 void frmProfile::loadCountry() {

@@ -55,6 +55,8 @@ constexpr const char* kListTip = "Right mouse click to select options";
 constexpr int kListTop = 120;
 constexpr int kListLeft = 120;
 
+const LanguageSection message{QStringLiteral("frmProfile")};
+
 QString text(const char* latin1) {
     return QString::fromLatin1(latin1);
 }
@@ -66,8 +68,8 @@ QString levelSortText(const clsEngines& engine) {
 }
 
 QString ffaWarning() {
-    return g_oLanguage().LoadResMessage(
-        QStringLiteral("frmProfile"), QStringLiteral("Msg104"),
+    return message(
+        QStringLiteral("Msg104"),
         QStringLiteral("If you choose to submit to FFA link sites, you are on the risk to receive excess "
                        "auto-response confirmation emails or spam ads from FFA sites. Please select FFA sites only if "
                        "you know what you are doing.\r\n\r\nAre you sure you want to submit to FFA sites?"));
@@ -267,8 +269,7 @@ void ProfileEnginePage::ShowSelectedCount() {
     const QString english = QStringLiteral("Selected General Engines: ") + general +
                             QStringLiteral("    Selected Directory Engines: ") + directory +
                             QStringLiteral("    Selected FFA Engines: ") + ffa;
-    lblStartus->setText(g_oLanguage().LoadResMessage(QStringLiteral("frmProfile"), QStringLiteral("Cap105"), english,
-                                                     QStringList{general, directory, ffa}));
+    lblStartus->setText(message(QStringLiteral("Cap105"), english, QStringList{general, directory, ffa}));
 }
 
 // ---- The lists' own events ----------------------------------------------------------------------
@@ -470,10 +471,10 @@ bool ProfileEnginePage::EngineMenuItemClick(int index) {
                     SaveEngineFile(path);
                 return false;
             }
-            msgBox(g_oLanguage().LoadResMessage(QStringLiteral("frmProfile"), QStringLiteral("Msg107"),
-                                                QStringLiteral("There are no engine(s) selected. Please select the "
-                                                               "engines you would like to save and try again.")),
-                   vbOKOnly + vbInformation, m_editor.m_sTitle, 0, &m_editor);
+            msgBox(
+                message(QStringLiteral("Msg107"), QStringLiteral("There are no engine(s) selected. Please select the "
+                                                                 "engines you would like to save and try again.")),
+                vbOKOnly + vbInformation, m_editor.m_sTitle, 0, &m_editor);
             break;
         }
         case 2: {
@@ -496,10 +497,9 @@ bool ProfileEnginePage::EngineMenuItemClick(int index) {
             SelectHighlightEngines(index == 7);
             return false;
         case 10:
-            if (msgBox(g_oLanguage().LoadResMessage(
-                           QStringLiteral("frmProfile"), QStringLiteral("Msg108"),
-                           QStringLiteral("This will export all the search engines to a HTML file. Do you want to "
-                                          "continue?")),
+            if (msgBox(message(QStringLiteral("Msg108"),
+                               QStringLiteral("This will export all the search engines to a HTML file. Do you want to "
+                                              "continue?")),
                        vbYesNo + vbInformation, m_editor.m_sTitle, 0, &m_editor) == vbYes)
                 ExportEngineList();
             return false;

@@ -41,17 +41,15 @@ using platform::ui::ListItem;
 using platform::ui::ListItems;
 using platform::ui::make;
 
-const QString kSection = QStringLiteral("frmProfile");
 const QString kNormal = QStringLiteral("Normal");
 const QString kValidURL = QStringLiteral("ValidURL");
 const QString kInvalidURL = QStringLiteral("InvalidURL");
 
-QString message(const QString& key, const QString& english, const QStringList& values = {}) {
-    return g_oLanguage().LoadResMessage(kSection, key, english, values);
-}
+const LanguageSection message{QStringLiteral("frmProfile")};
 
 QString connectingText(const QString& url) {
-    return message(QStringLiteral("Cap103"), QStringLiteral("Connecting to ") + url + QStringLiteral(" ..."), {url});
+    return message(QStringLiteral("Cap103"), QStringLiteral("Connecting to ") + url + QStringLiteral(" ..."),
+                   QStringList{url});
 }
 
 QString waitText() {
