@@ -1,9 +1,12 @@
 #include "vl/mainwindow/frmMain.h"
+#include "vl/mainwindow/frmMainMenus.h"
+#include "vl/mainwindow/frmMainTree.h"
 
 #include "platform/Conversion.h"
 #include "platform/DateTime.h"
 #include "platform/Registry.h"
 #include "platform/RuntimeError.h"
+#include "platform/ui/Build.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/OutlineGrid.h"
@@ -30,7 +33,6 @@
 #include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 #include <cstdlib>
 #include <exception>
@@ -39,6 +41,8 @@ Q_LOGGING_CATEGORY(lcMainWindow, "orvel.vl.mainwindow")
 
 namespace vl {
 
+using platform::ui::make;
+using platform::ui::place;
 using platform::ui::twipsToPixels;
 
 namespace {
@@ -48,11 +52,7 @@ QHash<QString, FormFactory>& factories() {
     return map;
 }
 
-QString describe(const std::exception& e) {
-    if (const auto* runtime = dynamic_cast<const platform::RuntimeError*>(&e))
-        return runtime->description();
-    return QString::fromLocal8Bit(e.what());
-}
+using platform::describe;
 
 // The automatic engine data update runs when the stored date is this many days old; the
 // preferences dialog offers the update as one every 30 days.
@@ -100,8 +100,8 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(appTitle());
     buildControls();
-    buildMenus();
-    buildToolbar();
+    m_tree = std::make_unique<ProjectTreeController>(*this, grdTree);
+    m_menus = std::make_unique<MainMenuController>(*this);
     // The design position: 9990 x 7965 twips, centred.
     resize(twipsToPixels(9990), twipsToPixels(7965));
     platform::ui::centerForm(this);
@@ -109,6 +109,9 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
 }
 
 frmMain::~frmMain() {
+    // The controllers go before the child controls: no event of those reaches them any more.
+    grdTree->disconnect(this);
+    ToolbarMain->disconnect(this);
     // Windows without a parent that the main window made and still holds.
     for (const QPointer<QWidget>& form : std::as_const(m_forms))
         if (form && !form->parentWidget())
@@ -127,14 +130,12 @@ QString frmMain::message(const QString& key, const QString& english, const QStri
 }
 
 void frmMain::buildControls() {
-    auto* central = new QWidget(this);
-    central->setObjectName(QStringLiteral("MDIClient"));
+    auto* central = make<QWidget>(this, QStringLiteral("MDIClient"));
     auto* outer = new QVBoxLayout(central);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    ToolbarMain = new platform::ui::Toolbar(central);
-    ToolbarMain->setObjectName(QStringLiteral("ToolbarMain"));
+    ToolbarMain = make<platform::ui::Toolbar>(central, QStringLiteral("ToolbarMain"));
     ToolbarMain->installEventFilter(this);
     outer->addWidget(ToolbarMain);
 
@@ -143,56 +144,46 @@ void frmMain::buildControls() {
     middle->setSpacing(0);
     outer->addLayout(middle, 1);
 
-    picLeft = new QWidget(central);
-    picLeft->setObjectName(QStringLiteral("picLeft"));
+    picLeft = make<QWidget>(central, QStringLiteral("picLeft"));
     picLeft->setFixedWidth(twipsToPixels(kLeftPaneTwips));
     middle->addWidget(picLeft);
 
-    Image1 = new QLabel(picLeft);
-    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1 = make<QLabel>(picLeft, QStringLiteral("Image1"));
     Image1->setGeometry(0, 0, twipsToPixels(600), twipsToPixels(300));
     Image1->setAutoFillBackground(true);
     Image1->setBackgroundRole(QPalette::Dark);
-    imgTitleBar = new QLabel(picLeft);
-    imgTitleBar->setObjectName(QStringLiteral("imgTitleBar"));
+    imgTitleBar = make<QLabel>(picLeft, QStringLiteral("imgTitleBar"));
     imgTitleBar->setGeometry(Image1->width(), 0, picLeft->width() - Image1->width(), twipsToPixels(300));
     imgTitleBar->setAutoFillBackground(true);
     imgTitleBar->setBackgroundRole(QPalette::Dark);
-    imgEnd = new QLabel(picLeft);
-    imgEnd->setObjectName(QStringLiteral("imgEnd"));
+    imgEnd = make<QLabel>(picLeft, QStringLiteral("imgEnd"));
     imgEnd->setGeometry(picLeft->width() - twipsToPixels(75), 0, twipsToPixels(75), twipsToPixels(300));
-    lblProjectTitle = new QLabel(QStringLiteral("Project"), picLeft);
-    lblProjectTitle->setObjectName(QStringLiteral("lblProjectTitle"));
+    lblProjectTitle = make<QLabel>(picLeft, QStringLiteral("lblProjectTitle"), QStringLiteral("Project"));
     lblProjectTitle->setGeometry(twipsToPixels(90), 0, twipsToPixels(1200), twipsToPixels(300));
     lblProjectTitle->setAttribute(Qt::WA_TranslucentBackground);
 
     // The help button lies hidden behind the tree; the icon in the title strip clicks it.
-    cmdHelp = new QPushButton(QStringLiteral("Help"), picLeft);
-    cmdHelp->setObjectName(QStringLiteral("cmdHelp"));
-    cmdHelp->setGeometry(twipsToPixels(60), twipsToPixels(400), twipsToPixels(800), twipsToPixels(300));
-    connect(cmdHelp, &QPushButton::clicked, this, [this] { cmdHelp_Click(); });
-    imgHelp = new QLabel(QStringLiteral("?"), picLeft);
-    imgHelp->setObjectName(QStringLiteral("imgHelp"));
+    cmdHelp = make<QPushButton>(picLeft, QStringLiteral("cmdHelp"), QStringLiteral("Help"));
+    place(cmdHelp, 60, 400, 800, 300);
+    connect(cmdHelp, &QPushButton::clicked, this, [this] { m_menus->cmdHelp_Click(); });
+    imgHelp = make<QLabel>(picLeft, QStringLiteral("imgHelp"), QStringLiteral("?"));
     imgHelp->setAlignment(Qt::AlignCenter);
     imgHelp->setCursor(Qt::PointingHandCursor);
     imgHelp->resize(twipsToPixels(240), twipsToPixels(240));
     imgHelp->move(picLeft->width() - imgHelp->width() - twipsToPixels(100), twipsToPixels(30));
     imgHelp->installEventFilter(this);
 
-    grdTree = new platform::ui::OutlineGrid(picLeft);
-    grdTree->setObjectName(QStringLiteral("grdTree"));
+    grdTree = make<platform::ui::OutlineGrid>(picLeft, QStringLiteral("grdTree"));
     grdTree->setGeometry(twipsToPixels(30), imgTitleBar->height() + twipsToPixels(20),
                          picLeft->width() - twipsToPixels(60), twipsToPixels(4000));
     cmdHelp->lower();
 
-    picSpliterViewer = new QWidget(picLeft);
-    picSpliterViewer->setObjectName(QStringLiteral("picSpliterViewer"));
+    picSpliterViewer = make<QWidget>(picLeft, QStringLiteral("picSpliterViewer"));
     picSpliterViewer->setAutoFillBackground(true);
     picSpliterViewer->setBackgroundRole(QPalette::Shadow);
     picSpliterViewer->setGeometry(picLeft->width(), 0, twipsToPixels(kSplitterTwips), picLeft->height());
 
-    picSpliterVertical = new QWidget(central);
-    picSpliterVertical->setObjectName(QStringLiteral("picSpliterVertical"));
+    picSpliterVertical = make<QWidget>(central, QStringLiteral("picSpliterVertical"));
     picSpliterVertical->setFixedWidth(twipsToPixels(kSplitterTwips));
     picSpliterVertical->setCursor(Qt::SizeHorCursor);
     picSpliterVertical->setAutoFillBackground(true);
@@ -201,30 +192,22 @@ void frmMain::buildControls() {
     picSpliterVertical->installEventFilter(this);
     middle->addWidget(picSpliterVertical);
 
-    mdiArea = new QMdiArea(central);
-    mdiArea->setObjectName(QStringLiteral("mdiArea"));
+    mdiArea = make<QMdiArea>(central, QStringLiteral("mdiArea"));
     middle->addWidget(mdiArea, 1);
 
-    picBotton = new QWidget(central);
-    picBotton->setObjectName(QStringLiteral("picBotton"));
+    picBotton = make<QWidget>(central, QStringLiteral("picBotton"));
     picBotton->setFixedHeight(twipsToPixels(375));
     picBotton->installEventFilter(this);
     outer->addWidget(picBotton);
-    staStatus = new platform::ui::StatusBar(picBotton);
-    staStatus->setObjectName(QStringLiteral("staStatus"));
+    staStatus = make<platform::ui::StatusBar>(picBotton, QStringLiteral("staStatus"));
     staStatus->addPanel({}, 300);
     staStatus->setPanelSpring(1, true);
     staStatus->addPanel({}, 160);
-    prgProgress = new QProgressBar(picBotton);
-    prgProgress->setObjectName(QStringLiteral("prgProgress"));
+    prgProgress = make<QProgressBar>(picBotton, QStringLiteral("prgProgress"));
     prgProgress->setTextVisible(false);
     prgProgress->hide();
 
     setCentralWidget(central);
-
-    ImgWebProjectOpen = style()->standardIcon(QStyle::SP_DirOpenIcon).pixmap(16, 16);
-    ImgWebProjectClose = style()->standardIcon(QStyle::SP_DirClosedIcon).pixmap(16, 16);
-    ImgWebSite = style()->standardIcon(QStyle::SP_FileIcon).pixmap(16, 16);
 }
 
 void frmMain::MDIForm_Load() {
@@ -242,16 +225,16 @@ void frmMain::MDIForm_Load() {
             g_oLanguage().LoadRes(this);
     });
     step([this] { SetFormPosition(); });
-    step([this] { InitGridControls(); });
+    step([this] { m_tree->InitGridControls(); });
     // The current profile and the editor come before the first fill, whose selection uses both.
     m_oCurrentProfile = std::make_shared<clsProfile>();
     step([this] { newProfileEditor(); });
-    step([this] { PopulateTree(); });
+    step([this] { m_tree->PopulateTree(); });
     step([this] {
         picSpliterViewer->move(picLeft->width(), 0);
         picSpliterViewer->resize(picSpliterViewer->width(), picLeft->height());
     });
-    step([this] { UpdateUI(); });
+    step([this] { m_menus->UpdateUI(); });
     step([this, &failed] {
         const QString last = g_oPreference().LastUpdate();
         if (const auto date = platform::CDate(last)) {
@@ -272,7 +255,7 @@ void frmMain::MDIForm_Load() {
                 splash->close();
     };
     try {
-        LoadAddIns(GetAddIns());
+        m_menus->LoadAddIns(m_menus->GetAddIns());
         closeSplash();
     } catch (const std::exception& e) {
         closeSplash();

@@ -7,19 +7,16 @@
 #include <QList>
 #include <QMainWindow>
 #include <QMap>
-#include <QPixmap>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
 
-class QAction;
 class QCloseEvent;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
-class QMenu;
 class QProgressBar;
 class QPushButton;
 class QResizeEvent;
@@ -28,7 +25,6 @@ namespace platform::ui {
 class OutlineGrid;
 class StatusBar;
 class Toolbar;
-class ToolbarImages;
 } // namespace platform::ui
 
 namespace vl {
@@ -47,15 +43,14 @@ bool HasFormFactory(const QString& name);
 // The new window, or null (logged) when no factory is registered under the name.
 QWidget* CreateForm(const QString& name, QWidget* parent);
 
-class AddInMenu;
+class MainMenuController;
+class ProjectTreeController;
 
 // The main program's multiple-document window: the toolbar, the tree of projects and web-site
 // profiles on the left, the child windows on the right, the status strip at the bottom. It keeps the
-// one current profile and hands it to the active child window through ProfileForm.
-//
-// Rows of grdTree: a project row has its name in column 0 and row data "Root"; a profile row has its
-// name in column 1 and its project's name as row data. The tree is written whole to the project list
-// (g_sProjectFile) after every change of its rows.
+// one current profile and hands it to the active child window through ProfileForm. The tree
+// (ProjectTreeController, frmMainTree.cpp) and the menus and toolbar (MainMenuController,
+// frmMainMenus.cpp) are controllers of their own; the window keeps the child windows and the layout.
 class frmMain : public QMainWindow, public ProfileEditorHost {
     Q_OBJECT
 public:
@@ -64,16 +59,15 @@ public:
     explicit frmMain(QWidget* parent = nullptr);
     ~frmMain() override;
 
-    // ---- Current profile and child windows ----
+    ProjectTreeController& tree() const { return *m_tree; }
+    MainMenuController& menus() const { return *m_menus; }
+
+    // ---- Current profile and child windows (frmMainForms.cpp) ----
     // Never null while the window is open; replaced, never changed in place, when another profile
     // becomes current.
     std::shared_ptr<clsProfile> CurrentProfile() const { return m_oCurrentProfile; }
     // "Project", "Profile" or "" (empty tree).
     QString SelectedType() const { return m_sSelectedType; }
-    int ProfileRow() const { return m_iProfileRow; }
-    // While true, a change of the tree's current cell leaves the current profile alone.
-    bool m_bGrdRowColChange = false;
-
     // The profile editor object; null when no editor window is registered.
     ProfileEditorForm* ProfileEditor() const;
     // The active child window (its widget), or null.
@@ -91,25 +85,7 @@ public:
     void QuickStart(const QString& sAction);
     // The submission window's end of a run: the editor holding that profile reads its URLs again.
     void RefreachURLs(const QString& sProject, const QString& sWebsite);
-
-    // ---- Project tree (project.ovj) ----
-    void PopulateTree();
-    void SaveProjects();
-    int GetFirstWebSiteRow() const;
-    bool WebSiteExists(const QString& sWebSite, const QString& sProject) const;
-    bool ProjectExists(const QString& sProject) const;
-
-    // ---- Adding, renaming, removing, importing ----
-    void EditWebItem(int action); // 1 new project, 2 new profile, 3 rename the current row
-    void RemoveWebProject();
-    void CovertPreviousProjects();
-    void Import(const QString& kind); // "Profile" or "WebForm"
-
-    // ---- Menus, toolbar, add-ins, engine data ----
-    void UpdateUI();
     void UpdateEngineData();
-    QString GetAddIns();
-    void LoadAddIns(const QString& codes);
 
     // ---- Controls ----
     platform::ui::Toolbar* ToolbarMain;
@@ -128,25 +104,6 @@ public:
     QProgressBar* prgProgress;
     QMdiArea* mdiArea;
 
-    QMap<int, QAction*> mnuFileItem;
-    QMap<int, QAction*> mnuFileImportItem;
-    QMenu* mnuFilePopup;
-    QMap<int, QAction*> mnuFilePopupItems;
-    QMenu* mnuEngine;
-    QMap<int, QAction*> mnuEngineItems;
-    QMap<int, QAction*> mnuEngineItemsSorting;
-    QMap<int, QAction*> mnuKeywordItems;
-    QMap<int, QAction*> mnuToolsItems;
-    QMap<int, QAction*> mnuAddInsItems;
-    QMap<int, QAction*> mnuHelpItems;
-
-    // The pictures of project rows (expanded, collapsed) and profile rows.
-    QPixmap ImgWebProjectOpen;
-    QPixmap ImgWebProjectClose;
-    QPixmap ImgWebSite;
-
-    // Location of each add-in's program as read at opening: "OWR", "OLP", "OTM", "OTMOT".
-
     // ---- ProfileEditorHost: what the profile editor uses of the window (frmMainProfileHost.cpp) ----
     void setStatusText(const QString& text) override;
     void showProgress(int minimum, int maximum, int value) override;
@@ -162,12 +119,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The controllers run the window's openers and share its current profile.
+    friend class MainMenuController;
+    friend class ProjectTreeController;
+
     // frmMain.cpp: opening, layout, closing
     void buildControls();
-    void buildMenus();
-    void buildToolbar();
     void MDIForm_Load();
-    void checkEngineDataAge();
     void SetFormPosition();
     void resizeControl();
     bool MDIForm_QueryUnload();
@@ -177,19 +135,6 @@ private:
     void splitterMouseUp();
     QString message(const QString& key, const QString& english, const QStringList& values = {}) const;
     QString appTitle() const;
-
-    // frmMainTree.cpp
-    void InitGridControls();
-    int addProjectRow(const QString& name, int index = -1);
-    int addProfileRow(const QString& project, const QString& name, int index = -1);
-    bool isProjectRow(int row) const;
-    QString rowName(int row) const;
-    QString rowProject(int row) const;
-    void grdTree_DblClick();
-    void grdTree_KeyDown(int keyCode);
-    void grdTree_MouseUp(int button);
-    void grdTree_BeforeCollapse(int row, int state, bool& cancel);
-    void selectRowQuietly(int row, int col);
 
     // frmMainForms.cpp: the current profile and the openers
     void makeCurrentProfile(const QString& project, const QString& webSite);
@@ -205,34 +150,14 @@ private:
     void openTool(const QString& name);
     void UnloadToolForm(QWidget* form);
     void showSingle(const QString& name, bool modal);
-    void openDomainManager();
 
-    // frmMainEdit.cpp
-    void reportInvalidName(const QString& name);
-
-    // frmMainMenus.cpp
-    void mnuFileItem_Click(int index);
-    void mnuFileImportItem_Click(int index);
-    void mnuEngineItems_Click(int index);
-    void mnuEngineItemsSorting_Click(int index);
-    void mnuKeywordItems_Click(int index);
-    void mnuToolsItems_Click(int index);
-    void mnuAddInsItems_Click(int index);
-    void mnuHelpItems_Click(int index);
-    void ToolbarMain_ButtonClick(const QString& key);
-    void cmdHelp_Click();
-    void startScheduler();
-    void UpdateEngineItemsMenuUI();
-
+    std::unique_ptr<ProjectTreeController> m_tree;
+    std::unique_ptr<MainMenuController> m_menus;
     std::shared_ptr<clsProfile> m_oCurrentProfile;
     QPointer<QWidget> m_frmProfile; // a ProfileEditorForm
     QPointer<QWidget> m_startPage;
     QMap<QString, QPointer<QWidget>> m_forms; // tool references and one-instance windows by name
     QString m_sSelectedType;
-    int m_iProfileRow = 0;
-    AddInMenu* m_addInMenu = nullptr;
-    platform::ui::ToolbarImages* imgSmallIcons;
-    platform::ui::ToolbarImages* imgIconDisable;
     bool m_bSplitterDown = false;
     bool m_bClosing = false;
 };

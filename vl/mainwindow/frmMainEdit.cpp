@@ -1,5 +1,7 @@
 // Adding, renaming, removing and importing projects and profiles.
 #include "vl/mainwindow/frmMain.h"
+#include "vl/mainwindow/frmMainMenus.h"
+#include "vl/mainwindow/frmMainTree.h"
 
 #include "platform/Conversion.h"
 #include "platform/EventLoop.h"
@@ -21,11 +23,7 @@ using namespace platform::ui;
 
 namespace {
 
-QString describe(const std::exception& e) {
-    if (const auto* runtime = dynamic_cast<const platform::RuntimeError*>(&e))
-        return runtime->description();
-    return QString::fromLocal8Bit(e.what());
-}
+using platform::describe;
 
 // Restores the default pointer and the tree's drawing however the import ends.
 class ImportScope {
@@ -44,85 +42,85 @@ private:
 
 } // namespace
 
-void frmMain::RemoveWebProject() {
+void ProjectTreeController::RemoveWebProject() {
     try {
-        const int row = grdTree->row();
-        if (row < 0 || row >= grdTree->rows())
+        const int row = m_tree->row();
+        if (row < 0 || row >= m_tree->rows())
             return;
-        const QString title = windowTitle();
+        const QString title = m_window.windowTitle();
         if (isProjectRow(row)) {
-            const QString question =
-                message(QStringLiteral("Msg104"),
-                        QStringLiteral("Are you sure you want to remove this project and all its web site profiles?"));
-            if (msgBox(question, vbYesNo + vbQuestion, title, 0, this) != vbYes)
+            const QString question = m_window.message(
+                QStringLiteral("Msg104"),
+                QStringLiteral("Are you sure you want to remove this project and all its web site profiles?"));
+            if (msgBox(question, vbYesNo + vbQuestion, title, 0, &m_window) != vbYes)
                 return;
-            const QString project = grdTree->textMatrix(row, 0);
+            const QString project = m_tree->textMatrix(row, 0);
             // Removing rows moves the current cell; that is no selection of the user's.
             m_bGrdRowColChange = true;
-            grdTree->removeItem(row);
-            while (row < grdTree->rows() && !isProjectRow(row) &&
-                   platform::textEquals(grdTree->rowData(row).toString(), project)) {
+            m_tree->removeItem(row);
+            while (row < m_tree->rows() && !isProjectRow(row) &&
+                   platform::textEquals(m_tree->rowData(row).toString(), project)) {
                 if (row == m_iProfileRow)
                     m_iProfileRow = 0;
-                grdTree->removeItem(row);
+                m_tree->removeItem(row);
             }
             m_bGrdRowColChange = false;
         } else {
-            const QString question =
-                message(QStringLiteral("Msg103"), QStringLiteral("Are you sure you want to remove this profile?"));
-            if (msgBox(question, vbYesNo + vbQuestion, title, 0, this) != vbYes)
+            const QString question = m_window.message(QStringLiteral("Msg103"),
+                                                      QStringLiteral("Are you sure you want to remove this profile?"));
+            if (msgBox(question, vbYesNo + vbQuestion, title, 0, &m_window) != vbYes)
                 return;
             m_iProfileRow = 0;
             m_bGrdRowColChange = true;
-            grdTree->removeItem(row);
+            m_tree->removeItem(row);
             m_bGrdRowColChange = false;
         }
 
         SaveProjects();
-        m_oCurrentProfile = std::make_shared<clsProfile>();
-        if (grdTree->rows() == 0) {
-            showStartPage();
-            UpdateUI();
+        m_window.m_oCurrentProfile = std::make_shared<clsProfile>();
+        if (m_tree->rows() == 0) {
+            m_window.showStartPage();
+            m_window.menus().UpdateUI();
             return;
         }
-        const int current = grdTree->row();
+        const int current = m_tree->row();
         const int chosen = current >= 0 && !isProjectRow(current) ? current : GetFirstWebSiteRow();
         if (chosen < 0) {
-            showStartPage();
-            if (current == 0 && grdTree->col() == 0)
+            m_window.showStartPage();
+            if (current == 0 && m_tree->col() == 0)
                 ResetChildForm();
             else
-                grdTree->select(0, 0);
+                m_tree->select(0, 0);
             return;
         }
         if (chosen == current)
             ResetChildForm();
         else
-            grdTree->select(chosen, 1);
+            m_tree->select(chosen, 1);
     } catch (const std::exception& e) {
         m_bGrdRowColChange = false;
         WriteErrorLog("frmMain_RemoveWebProject error: " + describe(e));
     }
 }
 
-void frmMain::CovertPreviousProjects() {
+void ProjectTreeController::CovertPreviousProjects() {
     try {
         clsFileController files;
         QString folder;
         const QString path = files.GetFileName(
-            0, QStringLiteral("Orvel Website Files (*.ovj)|*.ovj|Text Files(*.txt)|*.txt|All Files(*.*)|*.*"), this,
-            folder, {}, {}, 1, QStringLiteral("Open Previous Version Project file"));
+            0, QStringLiteral("Orvel Website Files (*.ovj)|*.ovj|Text Files(*.txt)|*.txt|All Files(*.*)|*.*"),
+            &m_window, folder, {}, {}, 1, QStringLiteral("Open Previous Version Project file"));
         if (path.isEmpty() || !QFileInfo(path).isFile()) {
             setMousePointer(vbDefault);
             return;
         }
-        ImportScope scope(grdTree);
+        ImportScope scope(m_tree);
         setMousePointer(vbHourglass);
         bool exists = false;
         const QStringList lines = platform::readTextLines(path, &exists);
         if (!exists)
             throw platform::RuntimeError(platform::errors::FileNotFound);
-        grdTree->setRedraw(false);
+        m_tree->setRedraw(false);
         QString project;
         bool haveProject = false;
         for (const QString& line : lines) {
@@ -133,10 +131,11 @@ void frmMain::CovertPreviousProjects() {
                 const QString name = line.mid(1, line.size() - 2);
                 haveProject = false;
                 if (ProjectExists(name)) {
-                    msgBox(message(QStringLiteral("Msg111"),
-                                   QStringLiteral("A project with the same name as the one you are trying to import "
-                                                  "already exists, please rename the project name and try again.")),
-                           vbInformation, windowTitle(), 0, this);
+                    msgBox(m_window.message(
+                               QStringLiteral("Msg111"),
+                               QStringLiteral("A project with the same name as the one you are trying to import "
+                                              "already exists, please rename the project name and try again.")),
+                           vbInformation, m_window.windowTitle(), 0, &m_window);
                 } else if (!clsProfile::IsValidItemName(name)) {
                     reportInvalidName(name);
                 } else {
@@ -168,14 +167,14 @@ void frmMain::CovertPreviousProjects() {
             profile.SaveSettings();
             addProfileRow(project, site);
         }
-        grdTree->outline(-1);
-        grdTree->autoSize(1);
-        if (grdTree->row() >= 0) {
+        m_tree->outline(-1);
+        m_tree->autoSize(1);
+        if (m_tree->row() >= 0) {
             m_bGrdRowColChange = true;
-            grdTree->setCol(1);
+            m_tree->setCol(1);
             m_bGrdRowColChange = false;
         }
-        grdTree->setRedraw(true);
+        m_tree->setRedraw(true);
         SaveProjects();
     } catch (const std::exception& e) {
         m_bGrdRowColChange = false;
@@ -183,7 +182,7 @@ void frmMain::CovertPreviousProjects() {
     }
 }
 
-void frmMain::Import(const QString& kind) {
+void ProjectTreeController::Import(const QString& kind) {
     try {
         const bool webForm = platform::textEquals(kind, u"WebForm");
         const QString title =
@@ -193,21 +192,22 @@ void frmMain::Import(const QString& kind) {
                     : QStringLiteral("Orvel Website Files (*.ovs)|*.ovs|Text Files(*.txt)|*.txt|All Files(*.*)|*.*");
         clsFileController files;
         QString folder;
-        const QString path = files.GetFileName(0, filter, this, folder, {}, {}, 1, title);
+        const QString path = files.GetFileName(0, filter, &m_window, folder, {}, {}, 1, title);
         if (path.isEmpty())
             return;
         const QString fileName = QFileInfo(path).fileName();
         const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
         const QString name = dot < 0 ? fileName : fileName.left(dot);
-        const int row = grdTree->row();
-        if (row < 0 || row >= grdTree->rows())
+        const int row = m_tree->row();
+        if (row < 0 || row >= m_tree->rows())
             return;
         const QString project = rowProject(row);
         if (WebSiteExists(name, project)) {
-            msgBox(message(QStringLiteral("Msg112"),
-                           QStringLiteral("A profile with the same name as the one you are trying to import already "
-                                          "exists, please rename the profile name and try again.")),
-                   vbInformation, windowTitle(), 0, this);
+            msgBox(m_window.message(
+                       QStringLiteral("Msg112"),
+                       QStringLiteral("A profile with the same name as the one you are trying to import already "
+                                      "exists, please rename the profile name and try again.")),
+                   vbInformation, m_window.windowTitle(), 0, &m_window);
             return;
         }
         if (!clsProfile::IsValidItemName(name)) {
@@ -225,13 +225,13 @@ void frmMain::Import(const QString& kind) {
 
         addProfileRow(project, name, row + 1);
         m_bGrdRowColChange = true;
-        grdTree->setCol(1);
-        grdTree->autoSize(1);
+        m_tree->setCol(1);
+        m_tree->autoSize(1);
         m_bGrdRowColChange = false;
-        for (int r = 0; r < grdTree->rows(); ++r)
-            if (!isProjectRow(r) && platform::textEquals(grdTree->textMatrix(r, 1), name) &&
-                platform::textEquals(grdTree->rowData(r).toString(), project)) {
-                grdTree->select(r, 1);
+        for (int r = 0; r < m_tree->rows(); ++r)
+            if (!isProjectRow(r) && platform::textEquals(m_tree->textMatrix(r, 1), name) &&
+                platform::textEquals(m_tree->rowData(r).toString(), project)) {
+                m_tree->select(r, 1);
                 break;
             }
         SaveProjects();
@@ -241,14 +241,14 @@ void frmMain::Import(const QString& kind) {
     }
 }
 
-void frmMain::reportInvalidName(const QString& name) {
-    const QString text = message(
+void ProjectTreeController::reportInvalidName(const QString& name) {
+    const QString text = m_window.message(
         QStringLiteral("Msg113"),
         "The name '" + name +
             "' cannot be imported. A project or profile name cannot contain any of the following characters:\r\n\r\n"
             "\\ / : * ? \" < > |\r\n\r\nnor be \".\" or \"..\", nor begin with \"[\".",
         {name});
-    msgBox(text, vbInformation, windowTitle(), 0, this);
+    msgBox(text, vbInformation, m_window.windowTitle(), 0, &m_window);
 }
 
 } // namespace vl

@@ -1,5 +1,7 @@
 // The current profile and the openers of the child and top-level windows.
 #include "vl/mainwindow/frmMain.h"
+#include "vl/mainwindow/frmMainMenus.h"
+#include "vl/mainwindow/frmMainTree.h"
 #include "vl/mainwindow/frmProject.h"
 
 #include "platform/Conversion.h"
@@ -18,11 +20,7 @@ namespace vl {
 
 namespace {
 
-QString describe(const std::exception& e) {
-    if (const auto* runtime = dynamic_cast<const platform::RuntimeError*>(&e))
-        return runtime->description();
-    return QString::fromLocal8Bit(e.what());
-}
+using platform::describe;
 
 QMdiSubWindow* subWindowOf(const QMdiArea* area, const QWidget* form) {
     if (!form)
@@ -154,14 +152,14 @@ void frmMain::makeCurrentProfile(const QString& project, const QString& webSite)
 void frmMain::ResetChildForm() {
     try {
         const int row = grdTree->row();
-        if (grdTree->rows() == 0 || row < 0 || m_bGrdRowColChange)
+        if (grdTree->rows() == 0 || row < 0 || m_tree->rowChangeByCode())
             return;
-        if (isProjectRow(row)) {
+        if (m_tree->isProjectRow(row)) {
             m_sSelectedType = QStringLiteral("Project");
         } else {
             m_sSelectedType = QStringLiteral("Profile");
-            m_iProfileRow = row;
-            const QString name = rowName(row);
+            m_tree->setProfileRow(row);
+            const QString name = m_tree->rowName(row);
             const QString project = grdTree->rowData(row).toString();
             if (!platform::textEquals(name, m_oCurrentProfile->WebSite) ||
                 !platform::textEquals(project, m_oCurrentProfile->Project)) {
@@ -181,7 +179,7 @@ void frmMain::ResetChildForm() {
                     UnloadToolForm(m_startPage);
             }
         }
-        UpdateUI();
+        m_menus->UpdateUI();
     } catch (const std::exception& e) {
         WriteErrorLog("frmMain_ResetChildForm error: " + describe(e));
     }
@@ -193,8 +191,9 @@ void frmMain::Profile() {
             return;
         QPointer<QWidget> previous = ActiveChild();
         const int row = grdTree->row();
-        if (row >= 0 && row < grdTree->rows() && !isProjectRow(row) && !grdTree->rowData(row).toString().isEmpty()) {
-            const QString name = rowName(row);
+        if (row >= 0 && row < grdTree->rows() && !m_tree->isProjectRow(row) &&
+            !grdTree->rowData(row).toString().isEmpty()) {
+            const QString name = m_tree->rowName(row);
             const QString project = grdTree->rowData(row).toString();
             if (!platform::textEquals(name, m_oCurrentProfile->WebSite) ||
                 !platform::textEquals(project, m_oCurrentProfile->Project))
@@ -212,7 +211,7 @@ void frmMain::Profile() {
         showChild(editor->form());
         if (previous && previous != m_frmProfile)
             UnloadToolForm(previous);
-        UpdateEngineItemsMenuUI();
+        m_menus->UpdateEngineItemsMenuUI();
     } catch (const std::exception& e) {
         WriteErrorLog("frmMain_Profile error: " + describe(e));
     }
@@ -243,7 +242,7 @@ void frmMain::ManualSubmit() {
         const int row = grdTree->row();
         if (row < 0 || row >= grdTree->rows())
             return;
-        if (isProjectRow(row) || grdTree->rowData(row).toString().isEmpty()) {
+        if (m_tree->isProjectRow(row) || grdTree->rowData(row).toString().isEmpty()) {
             const QString text = g_oLanguage().LoadResMessage(
                 QStringLiteral("frmMain"), QStringLiteral("Msg110"),
                 QStringLiteral(
@@ -251,7 +250,7 @@ void frmMain::ManualSubmit() {
             platform::ui::msgBox(text, platform::ui::vbInformation, windowTitle(), 0, this);
             return;
         }
-        const QString name = rowName(row);
+        const QString name = m_tree->rowName(row);
         const QString project = grdTree->rowData(row).toString();
         if (!platform::textEquals(name, m_oCurrentProfile->WebSite) ||
             !platform::textEquals(project, m_oCurrentProfile->Project))
@@ -301,7 +300,7 @@ void frmMain::openTool(const QString& name) {
             UnloadToolForm(previous);
         if (own && own != previous)
             closeChild(own);
-        UpdateEngineItemsMenuUI();
+        m_menus->UpdateEngineItemsMenuUI();
     } catch (const std::exception& e) {
         WriteErrorLog("frmMain_" + logName + " error: " + describe(e));
     }
@@ -336,15 +335,24 @@ void frmMain::showSingle(const QString& name, bool modal) {
     form->activateWindow();
 }
 
+void frmMain::RefreachURLs(const QString& sProject, const QString& sWebsite) {
+    ProfileEditorForm* editor = ProfileEditor();
+    if (!editor)
+        return;
+    const std::shared_ptr<clsProfile> profile = editor->Profile();
+    if (profile && platform::textEquals(profile->Project, sProject) && platform::textEquals(profile->WebSite, sWebsite))
+        editor->RefreachURL();
+}
+
 void frmMain::QuickStart(const QString& sAction) {
     if (platform::textEquals(sAction, u"Project"))
-        mnuFileItem_Click(1);
+        m_menus->mnuFileItem_Click(1);
     else if (platform::textEquals(sAction, u"SiteURL"))
-        ToolbarMain_ButtonClick(QStringLiteral("Website"));
+        m_menus->ToolbarMain_ButtonClick(QStringLiteral("Website"));
     else if (platform::textEquals(sAction, u"Profile"))
-        mnuFileItem_Click(5);
+        m_menus->mnuFileItem_Click(5);
     else
-        ToolbarMain_ButtonClick(sAction);
+        m_menus->ToolbarMain_ButtonClick(sAction);
 }
 
 } // namespace vl

@@ -1,6 +1,8 @@
 // The menus, the tree's popup menu, the toolbar, help and the add-in menu.
-#include "vl/mainwindow/frmMain.h"
+#include "vl/mainwindow/frmMainMenus.h"
 #include "vl/mainwindow/frmAddIns.h"
+#include "vl/mainwindow/frmMain.h"
+#include "vl/mainwindow/frmMainTree.h"
 
 #include "platform/Conversion.h"
 #include "platform/RuntimeError.h"
@@ -23,6 +25,7 @@
 #include "vl/projects/frmFTPClient.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
@@ -35,11 +38,7 @@ using namespace platform::ui;
 
 namespace {
 
-QString describe(const std::exception& e) {
-    if (const auto* runtime = dynamic_cast<const platform::RuntimeError*>(&e))
-        return runtime->description();
-    return QString::fromLocal8Bit(e.what());
-}
+using platform::describe;
 
 // Adds the control-array items of a menu; "-" makes a separator.
 void addItems(QMenu* menu, QMap<int, QAction*>& items, const QString& arrayName,
@@ -56,11 +55,24 @@ void addItems(QMenu* menu, QMap<int, QAction*>& items, const QString& arrayName,
 
 } // namespace
 
-void frmMain::buildMenus() {
-    QMenuBar* bar = menuBar();
+MainMenuController::MainMenuController(frmMain& window) : m_window(window) {
+    buildMenus();
+    buildToolbar();
+}
+
+void MainMenuController::popupFileMenu() {
+    mnuFilePopup->popup(QCursor::pos());
+}
+
+void MainMenuController::popupEngineMenu(const QPoint& globalPos) {
+    mnuEngine->popup(globalPos);
+}
+
+void MainMenuController::buildMenus() {
+    QMenuBar* bar = m_window.menuBar();
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("mnuFile"));
-    QMenu* import = new QMenu(QStringLiteral("&Import"), this);
+    QMenu* import = new QMenu(QStringLiteral("&Import"), &m_window);
     import->setObjectName(QStringLiteral("mnuFileImport"));
     const auto fileHandler = [this](int index) { mnuFileItem_Click(index); };
     addItems(file, mnuFileItem, QStringLiteral("mnuFileItem"),
@@ -86,7 +98,7 @@ void frmMain::buildMenus() {
              {{1, "Previous versions Pro&ject"}, {2, "Previous Versions Pro&file"}, {3, "-"}, {4, "&Web Form Data"}},
              [this](int index) { mnuFileImportItem_Click(index); });
 
-    mnuFilePopup = new QMenu(this);
+    mnuFilePopup = new QMenu(&m_window);
     mnuFilePopup->setObjectName(QStringLiteral("mnuFilePopup"));
     addItems(mnuFilePopup, mnuFilePopupItems, QStringLiteral("mnuFilePopupItems"),
              {{1, "New &Project"},
@@ -116,7 +128,7 @@ void frmMain::buildMenus() {
               {10, "&Export Engine List"},
               {11, "-"}},
              [this](int index) { mnuEngineItems_Click(index); });
-    QMenu* sorting = new QMenu(QStringLiteral("Sorting"), this);
+    QMenu* sorting = new QMenu(QStringLiteral("Sorting"), &m_window);
     sorting->setObjectName(QStringLiteral("mnuEngineItemsSortingMenu"));
     QAction* sortingItem = mnuEngine->addMenu(sorting);
     sortingItem->setObjectName(QStringLiteral("mnuEngineItems"));
@@ -160,7 +172,7 @@ void frmMain::buildMenus() {
     for (int index = 2; index <= 6; ++index)
         mnuAddInsItems[index]->setVisible(false);
     // The add-in menu runs its own entries.
-    m_addInMenu = new AddInMenu(mnuAddInsItems.values(), this);
+    m_addInMenu = new AddInMenu(mnuAddInsItems.values(), &m_window);
 
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("mnuHelp"));
@@ -175,7 +187,7 @@ void frmMain::buildMenus() {
              [this](int index) { mnuHelpItems_Click(index); });
 }
 
-void frmMain::buildToolbar() {
+void MainMenuController::buildToolbar() {
     struct Button {
         const char* caption;
         const char* key;
@@ -202,65 +214,68 @@ void frmMain::buildToolbar() {
         {"Tutorial", "Tutorial", "Tutorial and Tips on how to use the program", "Tutorial",
          QStyle::SP_DialogHelpButton},
     };
-    imgSmallIcons = new ToolbarImages(this);
-    imgIconDisable = new ToolbarImages(this);
-    ToolbarMain->setImageList(imgSmallIcons);
-    ToolbarMain->setDisabledImageList(imgIconDisable);
+    imgSmallIcons = new ToolbarImages(&m_window);
+    imgIconDisable = new ToolbarImages(&m_window);
+    m_window.ToolbarMain->setImageList(imgSmallIcons);
+    m_window.ToolbarMain->setDisabledImageList(imgIconDisable);
     for (const Button& button : buttons) {
-        const QIcon icon = style()->standardIcon(button.picture);
+        const QIcon icon = m_window.style()->standardIcon(button.picture);
         imgSmallIcons->add(QString::fromLatin1(button.image), icon.pixmap(16, 16));
         imgIconDisable->add(QString::fromLatin1(button.image), icon.pixmap(16, 16, QIcon::Disabled));
-        ToolbarMain->addButton(QString::fromLatin1(button.key), QString::fromLatin1(button.caption),
-                               QString::fromLatin1(button.toolTip), QString::fromLatin1(button.image));
+        m_window.ToolbarMain->addButton(QString::fromLatin1(button.key), QString::fromLatin1(button.caption),
+                                        QString::fromLatin1(button.toolTip), QString::fromLatin1(button.image));
     }
-    connect(ToolbarMain, &Toolbar::buttonClick, this, [this](const QString& key) { ToolbarMain_ButtonClick(key); });
+    QObject::connect(m_window.ToolbarMain, &Toolbar::buttonClick, &m_window,
+                     [this](const QString& key) { ToolbarMain_ButtonClick(key); });
 }
 
 // ---- Menu commands ---------------------------------------------------------------------------------
 
-void frmMain::mnuFileItem_Click(int index) {
+void MainMenuController::mnuFileItem_Click(int index) {
     try {
         switch (index) {
         case 1:
-            EditWebItem(1);
+            m_window.tree().EditWebItem(1);
             break;
         case 2:
         case 6:
-            RemoveWebProject();
+            m_window.tree().RemoveWebProject();
             break;
         case 4:
-            Profile();
+            m_window.Profile();
             break;
         case 5:
-            EditWebItem(2);
+            m_window.tree().EditWebItem(2);
             break;
         case 8:
-            if (grdTree->row() >= 0 && !grdTree->rowData(grdTree->row()).toString().isEmpty())
-                EditWebItem(3);
+            if (m_window.grdTree->row() >= 0 &&
+                !m_window.grdTree->rowData(m_window.grdTree->row()).toString().isEmpty())
+                m_window.tree().EditWebItem(3);
             break;
         case 9:
-            PopulateTree();
+            m_window.tree().PopulateTree();
             break;
         case 11:
             openDomainManager();
             break;
         case 14: {
-            showSingle(QStringLiteral("frmUpdateEngines"), true);
-            QWidget* active = ActiveChild();
+            m_window.showSingle(QStringLiteral("frmUpdateEngines"), true);
+            QWidget* active = m_window.ActiveChild();
             if (!active)
                 break;
-            if (active == ToolForm(QStringLiteral("frmZevIdidide")) || active == ToolForm(QStringLiteral("frmSearch")))
+            if (active == m_window.ToolForm(QStringLiteral("frmZevIdidide")) ||
+                active == m_window.ToolForm(QStringLiteral("frmSearch")))
                 if (auto* tool = dynamic_cast<ProfileForm*>(active))
                     tool->ReloadEngineData();
             break;
         }
         case 15: {
-            frmPreference dialog(this);
+            frmPreference dialog(&m_window);
             dialog.showModal();
             break;
         }
         case 17:
-            close();
+            m_window.close();
             break;
         default:
             break;
@@ -270,85 +285,81 @@ void frmMain::mnuFileItem_Click(int index) {
     }
 }
 
-void frmMain::openDomainManager() {
-    frmDomainManager dialog(this);
+void MainMenuController::openDomainManager() {
+    frmDomainManager dialog(&m_window);
     dialog.SetAddMode();
     dialog.exec();
 }
 
-void frmMain::mnuFileImportItem_Click(int index) {
+void MainMenuController::mnuFileImportItem_Click(int index) {
     if (index == 1)
-        CovertPreviousProjects();
+        m_window.tree().CovertPreviousProjects();
     else if (index == 2)
-        Import(QStringLiteral("Profile"));
+        m_window.tree().Import(QStringLiteral("Profile"));
     else if (index == 4)
-        Import(QStringLiteral("WebForm"));
+        m_window.tree().Import(QStringLiteral("WebForm"));
 }
 
-void frmMain::mnuEngineItems_Click(int index) {
+void MainMenuController::mnuEngineItems_Click(int index) {
     // Only the editor that is the active child and holds a profile is asked.
-    ProfileEditorForm* editor = ProfileEditor();
-    if (index >= 1 && index <= 11 && editor && isProfileEditorActive() && editor->Profile())
+    ProfileEditorForm* editor = m_window.ProfileEditor();
+    if (index >= 1 && index <= 11 && editor && m_window.isProfileEditorActive() && editor->Profile())
         editor->EngineMenuItemClick(index);
 }
 
-void frmMain::mnuEngineItemsSorting_Click(int index) {
-    ProfileEditorForm* editor = ProfileEditor();
-    if (editor && isProfileEditorActive() && editor->Profile())
+void MainMenuController::mnuEngineItemsSorting_Click(int index) {
+    ProfileEditorForm* editor = m_window.ProfileEditor();
+    if (editor && m_window.isProfileEditorActive() && editor->Profile())
         editor->EngineItemsSortingClick(index);
 }
 
-void frmMain::mnuKeywordItems_Click(int index) {
+void MainMenuController::mnuKeywordItems_Click(int index) {
     if (index == 1)
-        showSingle(QStringLiteral("frmKeywordLibrary"), false);
+        m_window.showSingle(QStringLiteral("frmKeywordLibrary"), false);
     else if (index == 2)
-        showSingle(QStringLiteral("frmKeywordBuilder"), true);
+        m_window.showSingle(QStringLiteral("frmKeywordBuilder"), true);
 }
 
-void frmMain::mnuToolsItems_Click(int index) {
+void MainMenuController::mnuToolsItems_Click(int index) {
     switch (index) {
     case 1:
-        openTool(QStringLiteral("frmOptimizer"));
+        m_window.openTool(QStringLiteral("frmOptimizer"));
         break;
     case 2:
-        openTool(QStringLiteral("frmZevIdidide"));
+        m_window.openTool(QStringLiteral("frmZevIdidide"));
         break;
     case 3:
-        openTool(QStringLiteral("frmPageCreater"));
+        m_window.openTool(QStringLiteral("frmPageCreater"));
         break;
     case 4:
-        openTool(QStringLiteral("frmMetatag"));
+        m_window.openTool(QStringLiteral("frmMetatag"));
         break;
     case 5:
-        openTool(QStringLiteral("frmSiteStats"));
+        m_window.openTool(QStringLiteral("frmSiteStats"));
         break;
     case 7:
-        showSingle(QStringLiteral("frmLinkPopularity"), false);
+        m_window.showSingle(QStringLiteral("frmLinkPopularity"), false);
         break;
     case 8:
-        openTool(QStringLiteral("frmSearch"));
+        m_window.openTool(QStringLiteral("frmSearch"));
         break;
     case 9: {
         // The upload window lists this window's projects and profiles.
-        QPointer<QWidget>& form = m_forms[QStringLiteral("frmFTPClient")];
+        QPointer<QWidget>& form = m_window.m_forms[QStringLiteral("frmFTPClient")];
         if (!form && !HasFormFactory(QStringLiteral("frmFTPClient")))
-            form = new frmFTPClient(grdTree);
-        showSingle(QStringLiteral("frmFTPClient"), false);
+            form = new frmFTPClient(m_window.grdTree);
+        m_window.showSingle(QStringLiteral("frmFTPClient"), false);
         break;
     }
     case 11:
-        showSingle(QStringLiteral("frmEngineBuilder"), false);
+        m_window.showSingle(QStringLiteral("frmEngineBuilder"), false);
         break;
     default:
         break;
     }
 }
 
-void frmMain::mnuAddInsItems_Click(int index) {
-    m_addInMenu->mnuAddInsItems_Click(index);
-}
-
-void frmMain::mnuHelpItems_Click(int index) {
+void MainMenuController::mnuHelpItems_Click(int index) {
     try {
         switch (index) {
         case 1: {
@@ -358,12 +369,13 @@ void frmMain::mnuHelpItems_Click(int index) {
                 Help::showContents();
             } else {
                 const QString path = Help::topicPath(0);
-                msgBox(message(QStringLiteral("Msg109"),
-                               "Help file '" + path +
-                                   "' is missing or could not be found. Please re-install the full installation file "
-                                   "and try again.",
-                               {path}),
-                       vbInformation, QStringLiteral("Help"), 0, this);
+                msgBox(m_window.message(
+                           QStringLiteral("Msg109"),
+                           "Help file '" + path +
+                               "' is missing or could not be found. Please re-install the full installation file "
+                               "and try again.",
+                           {path}),
+                       vbInformation, QStringLiteral("Help"), 0, &m_window);
             }
             break;
         }
@@ -379,7 +391,7 @@ void frmMain::mnuHelpItems_Click(int index) {
             ShellOpen(g_oRegister().SupportURL(), 10);
             break;
         case 7: {
-            frmAbout about(this);
+            frmAbout about(&m_window);
             about.exec();
             break;
         }
@@ -391,41 +403,41 @@ void frmMain::mnuHelpItems_Click(int index) {
     }
 }
 
-void frmMain::cmdHelp_Click() {
+void MainMenuController::cmdHelp_Click() {
     if (CheckHelpFile())
         Help::showTopic(130);
 }
 
 // ---- Toolbar ---------------------------------------------------------------------------------------
 
-void frmMain::ToolbarMain_ButtonClick(const QString& key) {
+void MainMenuController::ToolbarMain_ButtonClick(const QString& key) {
     const auto is = [&key](const char* name) { return platform::textEquals(key, QString::fromLatin1(name)); };
     if (is("NewProject")) {
         mnuFileItem_Click(1);
     } else if (is("Website")) {
-        const int row = grdTree->row();
+        const int row = m_window.grdTree->row();
         if (row < 0)
             return;
-        if (isProfileEditorActive()) {
+        if (m_window.isProfileEditorActive()) {
             mnuFileItem_Click(5);
-        } else if (isProjectRow(row) && isStartPageActive()) {
-            if (m_iProfileRow != 0 && m_iProfileRow < grdTree->rows()) {
+        } else if (m_window.tree().isProjectRow(row) && m_window.isStartPageActive()) {
+            if (m_window.tree().ProfileRow() != 0 && m_window.tree().ProfileRow() < m_window.grdTree->rows()) {
                 mnuFileItem_Click(4);
-                selectRowQuietly(m_iProfileRow, 1);
+                m_window.tree().selectRowQuietly(m_window.tree().ProfileRow(), 1);
             } else {
-                m_iProfileRow = 0;
+                m_window.tree().setProfileRow(0);
                 mnuFileItem_Click(5);
             }
         } else {
             mnuFileItem_Click(4);
         }
     } else if (is("Save")) {
-        if (ProfileEditorForm* editor = ProfileEditor(); editor && editor->Profile())
+        if (ProfileEditorForm* editor = m_window.ProfileEditor(); editor && editor->Profile())
             editor->SaveProfile();
     } else if (is("AutoSubmit")) {
-        AutoSubmit();
+        m_window.AutoSubmit();
     } else if (is("ManualSubmit")) {
-        ManualSubmit();
+        m_window.ManualSubmit();
     } else if (is("Optimizer")) {
         mnuToolsItems_Click(1);
     } else if (is("Ranking")) {
@@ -439,19 +451,20 @@ void frmMain::ToolbarMain_ButtonClick(const QString& key) {
     } else if (is("Scheduler")) {
         startScheduler();
     } else if (is("Tutorial")) {
-        if (!isStartPageActive())
-            showStartPage(QStringLiteral("Tutorial"));
+        if (!m_window.isStartPageActive())
+            m_window.showStartPage(QStringLiteral("Tutorial"));
     }
 }
 
-void frmMain::startScheduler() {
+void MainMenuController::startScheduler() {
     if (activateWindowTitled(QStringLiteral("Orvel Submission Scheduler")))
         return;
     const QString program = SchedulerProgramPath();
     if (!QFileInfo::exists(program)) {
-        msgBox(message(QStringLiteral("Msg108"), QStringLiteral("Scheduler.exe is missing or can not be found. Please "
-                                                                "re-install the full program and try again.")),
-               vbCritical, appTitle(), 0, this);
+        msgBox(m_window.message(QStringLiteral("Msg108"),
+                                QStringLiteral("Scheduler.exe is missing or can not be found. Please "
+                                               "re-install the full program and try again.")),
+               vbCritical, m_window.appTitle(), 0, &m_window);
         return;
     }
     // Other failures pass silently.
@@ -460,51 +473,52 @@ void frmMain::startScheduler() {
 
 // ---- Enabled commands ------------------------------------------------------------------------------
 
-void frmMain::UpdateUI() {
+void MainMenuController::UpdateUI() {
     try {
-        if (grdTree->rows() == 0)
-            m_sSelectedType.clear();
-        const QString kind = m_sSelectedType;
-        const bool profile =
-            kind == QLatin1String("Profile") && m_oCurrentProfile && !m_oCurrentProfile->WebSite.isEmpty();
-        const bool rowSelected = grdTree->row() >= 0 && grdTree->row() <= grdTree->rows() - 1;
-        const bool startPage = isStartPageActive();
+        if (m_window.grdTree->rows() == 0)
+            m_window.m_sSelectedType.clear();
+        const QString kind = m_window.m_sSelectedType;
+        const bool profile = kind == QLatin1String("Profile") && m_window.m_oCurrentProfile &&
+                             !m_window.m_oCurrentProfile->WebSite.isEmpty();
+        const bool rowSelected =
+            m_window.grdTree->row() >= 0 && m_window.grdTree->row() <= m_window.grdTree->rows() - 1;
+        const bool startPage = m_window.isStartPageActive();
 
         mnuFileItem[2]->setEnabled(kind == QLatin1String("Project"));
         mnuFilePopupItems[2]->setEnabled(kind == QLatin1String("Project"));
         mnuFileItem[4]->setEnabled(!startPage);
         mnuFileItem[5]->setEnabled(rowSelected);
-        ToolbarMain->setButtonEnabled(QStringLiteral("Website"), rowSelected);
+        m_window.ToolbarMain->setButtonEnabled(QStringLiteral("Website"), rowSelected);
         mnuFileItem[6]->setEnabled(kind == QLatin1String("Profile"));
         mnuFilePopupItems[6]->setEnabled(kind == QLatin1String("Profile"));
-        mnuFileImportItem[2]->setEnabled(grdTree->rows() > 0);
+        mnuFileImportItem[2]->setEnabled(m_window.grdTree->rows() > 0);
         mnuFileItem[8]->setEnabled(true);
         mnuFileItem[9]->setEnabled(true);
         mnuFileItem[11]->setEnabled(rowSelected);
-        ToolbarMain->setButtonEnabled(QStringLiteral("AutoSubmit"), !startPage);
+        m_window.ToolbarMain->setButtonEnabled(QStringLiteral("AutoSubmit"), !startPage);
         for (const char* key : {"ManualSubmit", "Optimizer", "Ranking", "PageGenerator", "MetaTag", "Stats"})
-            ToolbarMain->setButtonEnabled(QString::fromLatin1(key), profile);
+            m_window.ToolbarMain->setButtonEnabled(QString::fromLatin1(key), profile);
         for (int index = 1; index <= 5; ++index)
             mnuToolsItems[index]->setEnabled(profile);
         mnuKeywordItems[2]->setEnabled(true);
         for (int index : {7, 8, 9, 11})
             mnuToolsItems[index]->setEnabled(true);
-        ToolbarMain->setButtonEnabled(QStringLiteral("Scheduler"), true);
+        m_window.ToolbarMain->setButtonEnabled(QStringLiteral("Scheduler"), true);
         UpdateEngineItemsMenuUI();
     } catch (const std::exception& e) {
         WriteErrorLog("frmMain_UpdateUI error: " + describe(e));
     }
 }
 
-void frmMain::UpdateEngineItemsMenuUI() {
+void MainMenuController::UpdateEngineItemsMenuUI() {
     try {
         // Every Engine command acts on the editor, so all of them (the Sorting submenu too) follow it:
         // with no editor active there is no profile to act on.
-        const bool editorActive = isProfileEditorActive();
+        const bool editorActive = m_window.isProfileEditorActive();
         for (QAction* item : std::as_const(mnuEngineItems))
             if (!item->isSeparator())
                 item->setEnabled(editorActive);
-        ToolbarMain->setButtonEnabled(QStringLiteral("Save"), editorActive);
+        m_window.ToolbarMain->setButtonEnabled(QStringLiteral("Save"), editorActive);
     } catch (const std::exception& e) {
         WriteErrorLog("frmMain_UpdateEngineItemsMenuUI: Error" + describe(e));
     }
@@ -512,11 +526,11 @@ void frmMain::UpdateEngineItemsMenuUI() {
 
 // ---- Add-ins ---------------------------------------------------------------------------------------
 
-QString frmMain::GetAddIns() {
+QString MainMenuController::GetAddIns() {
     return m_addInMenu->GetAddIns();
 }
 
-void frmMain::LoadAddIns(const QString& codes) {
+void MainMenuController::LoadAddIns(const QString& codes) {
     m_addInMenu->LoadAddIns(codes);
 }
 

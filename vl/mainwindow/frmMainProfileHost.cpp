@@ -1,10 +1,10 @@
 // What the profile editor uses of the main window: the status strip, the progress bar, the Engine menu
 // and the automatic submission window.
 #include "vl/mainwindow/frmMain.h"
+#include "vl/mainwindow/frmMainMenus.h"
 
 #include "platform/ui/StatusBar.h"
 
-#include <QMenu>
 #include <QProgressBar>
 
 namespace vl {
@@ -28,7 +28,7 @@ void frmMain::hideProgress() {
 }
 
 void frmMain::popupEngineMenu(const QPoint& globalPos) {
-    mnuEngine->popup(globalPos);
+    m_menus->popupEngineMenu(globalPos);
 }
 
 void frmMain::openSubmission() {

@@ -1,23 +1,26 @@
-// The project tree grdTree and the project list file.
+// The project tree m_tree and the project list file.
+#include "vl/mainwindow/frmMainTree.h"
 #include "vl/mainwindow/frmMain.h"
+#include "vl/mainwindow/frmMainMenus.h"
 
 #include "platform/Conversion.h"
 #include "platform/Registry.h"
 #include "platform/RuntimeError.h"
-#include "platform/TextFile.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/OutlineGrid.h"
-#include "vl/foundation/clsFileController.h"
 #include "vl/foundation/clsPreference.h"
 #include "vl/foundation/modLog.h"
 #include "vl/foundation/modStartUp.h"
+#include "vl/projects/ProjectList.h"
 
 #include <QCollator>
 #include <QCursor>
 #include <QLocale>
-#include <QMenu>
+#include <QStyle>
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 namespace vl {
 
@@ -27,35 +30,38 @@ namespace {
 
 constexpr const char* kRootData = "Root";
 
-QString describe(const std::exception& e) {
-    if (const auto* runtime = dynamic_cast<const platform::RuntimeError*>(&e))
-        return runtime->description();
-    return QString::fromLocal8Bit(e.what());
-}
-
-struct ProjectEntry {
-    QString name;
-    QStringList profiles;
-};
+using platform::describe;
 
 } // namespace
 
-void frmMain::InitGridControls() {
-    try {
-        grdTree->move(platform::ui::twipsToPixels(50), grdTree->y());
-        grdTree->setCols(2);
-        grdTree->setFixedRows(0);
-        grdTree->setFixedCols(0);
-        grdTree->setRows(0);
-        grdTree->setColWidth(0, 300);
-        grdTree->setSelectionMode(QAbstractItemView::SingleSelection);
+ProjectTreeController::ProjectTreeController(frmMain& window, OutlineGrid* tree)
+    : m_window(window), m_tree(tree),
+      m_imgProjectOpen(window.style()->standardIcon(QStyle::SP_DirOpenIcon).pixmap(16, 16)),
+      m_imgProjectClose(window.style()->standardIcon(QStyle::SP_DirClosedIcon).pixmap(16, 16)),
+      m_imgWebSite(window.style()->standardIcon(QStyle::SP_FileIcon).pixmap(16, 16)) {}
 
-        connect(grdTree, &OutlineGrid::rowColChange, this, [this] { ResetChildForm(); });
-        connect(grdTree, &OutlineGrid::dblClick, this, [this] { grdTree_DblClick(); });
-        connect(grdTree, &OutlineGrid::keyDown, this, [this](int keyCode, int) { grdTree_KeyDown(keyCode); });
-        connect(grdTree, &OutlineGrid::mouseUp, this, [this](int button, int, int, int) { grdTree_MouseUp(button); });
-        connect(
-            grdTree, &OutlineGrid::beforeCollapse, this,
+void ProjectTreeController::ResetChildForm() {
+    m_window.ResetChildForm();
+}
+
+void ProjectTreeController::InitGridControls() {
+    try {
+        m_tree->move(platform::ui::twipsToPixels(50), m_tree->y());
+        m_tree->setCols(2);
+        m_tree->setFixedRows(0);
+        m_tree->setFixedCols(0);
+        m_tree->setRows(0);
+        m_tree->setColWidth(0, 300);
+        m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
+
+        QObject::connect(m_tree, &OutlineGrid::rowColChange, &m_window, [this] { ResetChildForm(); });
+        QObject::connect(m_tree, &OutlineGrid::dblClick, &m_window, [this] { grdTree_DblClick(); });
+        QObject::connect(m_tree, &OutlineGrid::keyDown, &m_window,
+                         [this](int keyCode, int) { grdTree_KeyDown(keyCode); });
+        QObject::connect(m_tree, &OutlineGrid::mouseUp, &m_window,
+                         [this](int button, int, int, int) { grdTree_MouseUp(button); });
+        QObject::connect(
+            m_tree, &OutlineGrid::beforeCollapse, &m_window,
             [this](int row, OutlineGrid::CollapsedState state, bool& cancel) {
                 grdTree_BeforeCollapse(row, static_cast<int>(state), cancel);
             },
@@ -65,79 +71,80 @@ void frmMain::InitGridControls() {
     }
 }
 
-bool frmMain::isProjectRow(int row) const {
-    return platform::textEquals(grdTree->rowData(row).toString(), QString::fromLatin1(kRootData));
+bool ProjectTreeController::isProjectRow(int row) const {
+    return platform::textEquals(m_tree->rowData(row).toString(), QString::fromLatin1(kRootData));
 }
 
-QString frmMain::rowName(int row) const {
-    return grdTree->textMatrix(row, isProjectRow(row) ? 0 : 1);
+QString ProjectTreeController::rowName(int row) const {
+    return m_tree->textMatrix(row, isProjectRow(row) ? 0 : 1);
 }
 
-QString frmMain::rowProject(int row) const {
-    return isProjectRow(row) ? grdTree->textMatrix(row, 0) : grdTree->rowData(row).toString();
+QString ProjectTreeController::rowProject(int row) const {
+    return isProjectRow(row) ? m_tree->textMatrix(row, 0) : m_tree->rowData(row).toString();
 }
 
-int frmMain::addProjectRow(const QString& name, int index) {
-    grdTree->addItem(name + QLatin1Char('\t'), index);
-    const int row = index < 0 ? grdTree->rows() - 1 : index;
-    grdTree->setRowData(row, QString::fromLatin1(kRootData));
-    grdTree->setIsSubtotal(row, true);
-    grdTree->setRowOutlineLevel(row, 0);
-    grdTree->setCellPicture(row, 0, ImgWebProjectOpen);
+int ProjectTreeController::addProjectRow(const QString& name, int index) {
+    m_tree->addItem(name + QLatin1Char('\t'), index);
+    const int row = index < 0 ? m_tree->rows() - 1 : index;
+    m_tree->setRowData(row, QString::fromLatin1(kRootData));
+    m_tree->setIsSubtotal(row, true);
+    m_tree->setRowOutlineLevel(row, 0);
+    m_tree->setCellPicture(row, 0, m_imgProjectOpen);
     return row;
 }
 
-int frmMain::addProfileRow(const QString& project, const QString& name, int index) {
-    grdTree->addItem(QLatin1Char('\t') + name, index);
-    const int row = index < 0 ? grdTree->rows() - 1 : index;
-    grdTree->setRowData(row, project);
-    grdTree->setRowOutlineLevel(row, 1);
-    grdTree->setCellPicture(row, 1, ImgWebSite);
+int ProjectTreeController::addProfileRow(const QString& project, const QString& name, int index) {
+    m_tree->addItem(QLatin1Char('\t') + name, index);
+    const int row = index < 0 ? m_tree->rows() - 1 : index;
+    m_tree->setRowData(row, project);
+    m_tree->setRowOutlineLevel(row, 1);
+    m_tree->setCellPicture(row, 1, m_imgWebSite);
     return row;
 }
 
-void frmMain::selectRowQuietly(int row, int col) {
+void ProjectTreeController::selectRowQuietly(int row, int col) {
     m_bGrdRowColChange = true;
-    grdTree->select(row, col);
+    m_tree->select(row, col);
     m_bGrdRowColChange = false;
 }
 
-void frmMain::PopulateTree() {
+void ProjectTreeController::PopulateTree() {
     try {
         using platform::RegistryRoot;
         const QString key = clsPreference::PreferenceKey();
         const QString lastProject = platform::registry::readString(RegistryRoot::CurrentUser, key, "LastProject", {});
         const QString lastWebSite = platform::registry::readString(RegistryRoot::CurrentUser, key, "LastWebSite", {});
 
-        bool exists = false;
-        const QStringList lines = platform::readTextLines(g_sProjectFile, &exists);
-        if (!exists)
+        QString error;
+        std::optional<ProjectList> list = ProjectList::load(g_sProjectFile, &error);
+        if (!list) {
+            if (!error.isEmpty())
+                WriteErrorLog("frmMain_PopulateTree error: " + error);
             return;
-        QList<ProjectEntry> projects;
-        for (const QString& line : lines) {
-            if (line.isEmpty())
-                continue;
-            if (line.startsWith(QLatin1Char('['))) {
-                projects.append({platform::Trim(line.mid(1, line.size() - 2)), {}});
-            } else if (!projects.isEmpty()) {
-                projects.last().profiles.append(platform::Trim(line));
-            }
+        }
+        // The tree shows the names without the blanks around them.
+        QList<ProjectListEntry>& projects = list->projects;
+        for (ProjectListEntry& project : projects) {
+            project.name = platform::Trim(project.name);
+            for (QString& profile : project.profiles)
+                profile = platform::Trim(profile);
         }
         // The order of a sorted list: the English locale's, without regard to case. Each profile stays
         // under its own project, whatever a plain sorted list of all names would give.
         QCollator collator{QLocale(QLocale::English)};
         collator.setCaseSensitivity(Qt::CaseInsensitive);
         const auto less = [&collator](const QString& a, const QString& b) { return collator.compare(a, b) < 0; };
-        std::stable_sort(projects.begin(), projects.end(),
-                         [&less](const ProjectEntry& a, const ProjectEntry& b) { return less(a.name, b.name); });
+        std::stable_sort(
+            projects.begin(), projects.end(),
+            [&less](const ProjectListEntry& a, const ProjectListEntry& b) { return less(a.name, b.name); });
 
-        grdTree->setRedraw(false);
+        m_tree->setRedraw(false);
         m_bGrdRowColChange = true;
-        grdTree->setRows(0);
+        m_tree->setRows(0);
         m_bGrdRowColChange = false;
         int first = -1;
         int remembered = -1;
-        for (ProjectEntry& project : projects) {
+        for (ProjectListEntry& project : projects) {
             addProjectRow(project.name);
             std::stable_sort(project.profiles.begin(), project.profiles.end(), less);
             for (const QString& profile : std::as_const(project.profiles)) {
@@ -151,123 +158,117 @@ void frmMain::PopulateTree() {
         if (remembered < 0)
             remembered = first;
         if (remembered < 0) {
-            showStartPage();
-            if (grdTree->rows() > 0)
-                grdTree->select(0, 0);
-            grdTree->setRedraw(true);
+            m_window.showStartPage();
+            if (m_tree->rows() > 0)
+                m_tree->select(0, 0);
+            m_tree->setRedraw(true);
             return;
         }
-        grdTree->outline(-1);
-        grdTree->autoSize(1);
-        grdTree->outline(0);
-        grdTree->select(remembered, 1);
-        grdTree->setRedraw(true);
+        m_tree->outline(-1);
+        m_tree->autoSize(1);
+        m_tree->outline(0);
+        m_tree->select(remembered, 1);
+        m_tree->setRedraw(true);
     } catch (const std::exception& e) {
-        grdTree->setRedraw(true);
+        m_tree->setRedraw(true);
         WriteErrorLog("frmMain_PopulateTree error: " + describe(e));
     }
 }
 
-void frmMain::SaveProjects() {
+void ProjectTreeController::SaveProjects() {
     try {
-        QString text;
-        for (int row = 0; row < grdTree->rows(); ++row) {
-            if (grdTree->rowData(row).toString().isEmpty())
+        if (g_sProjectFile.isEmpty())
+            return;
+        ProjectList list;
+        for (int row = 0; row < m_tree->rows(); ++row) {
+            if (m_tree->rowData(row).toString().isEmpty())
                 continue;
             if (isProjectRow(row))
-                text += QLatin1Char('[') + grdTree->textMatrix(row, 0) + QStringLiteral("]\r\n");
-            else
-                text += grdTree->textMatrix(row, 1) + QStringLiteral("\r\n");
+                list.projects.append({m_tree->textMatrix(row, 0), {}});
+            else if (!list.projects.isEmpty())
+                list.projects.last().profiles.append(m_tree->textMatrix(row, 1));
         }
         // Written atomically: a failed write leaves the previous list whole (and says so).
-        clsFileController files;
-        files.saveTextFile(g_sProjectFile, text, false);
+        QString error;
+        if (!list.save(g_sProjectFile, &error))
+            platform::ui::msgBox(error, platform::ui::vbExclamation, QStringLiteral("Save File"));
     } catch (const std::exception& e) {
         WriteErrorLog("frmMain_SaveProjects error:  " + describe(e));
     }
 }
 
-int frmMain::GetFirstWebSiteRow() const {
-    for (int row = 0; row < grdTree->rows(); ++row)
+int ProjectTreeController::GetFirstWebSiteRow() const {
+    for (int row = 0; row < m_tree->rows(); ++row)
         if (!isProjectRow(row))
             return row;
     return -1;
 }
 
-bool frmMain::WebSiteExists(const QString& sWebSite, const QString& sProject) const {
+bool ProjectTreeController::WebSiteExists(const QString& sWebSite, const QString& sProject) const {
     if (sWebSite.isEmpty())
         return true;
-    for (int row = 0; row < grdTree->rows(); ++row)
-        if (!isProjectRow(row) && platform::textEquals(grdTree->textMatrix(row, 1), sWebSite) &&
-            platform::textEquals(grdTree->rowData(row).toString(), sProject))
+    for (int row = 0; row < m_tree->rows(); ++row)
+        if (!isProjectRow(row) && platform::textEquals(m_tree->textMatrix(row, 1), sWebSite) &&
+            platform::textEquals(m_tree->rowData(row).toString(), sProject))
             return true;
     return false;
 }
 
-bool frmMain::ProjectExists(const QString& sProject) const {
-    for (int row = 0; row < grdTree->rows(); ++row)
-        if (platform::textEquals(grdTree->textMatrix(row, 0), sProject))
+bool ProjectTreeController::ProjectExists(const QString& sProject) const {
+    for (int row = 0; row < m_tree->rows(); ++row)
+        if (platform::textEquals(m_tree->textMatrix(row, 0), sProject))
             return true;
     return false;
-}
-
-void frmMain::RefreachURLs(const QString& sProject, const QString& sWebsite) {
-    ProfileEditorForm* editor = ProfileEditor();
-    if (!editor)
-        return;
-    const std::shared_ptr<clsProfile> profile = editor->Profile();
-    if (profile && platform::textEquals(profile->Project, sProject) && platform::textEquals(profile->WebSite, sWebsite))
-        editor->RefreachURL();
 }
 
 // ---- Tree events -----------------------------------------------------------------------------------
 
-void frmMain::grdTree_DblClick() {
+void ProjectTreeController::grdTree_DblClick() {
     try {
-        const int row = grdTree->row();
+        const int row = m_tree->row();
         if (row < 0)
             return;
         if (isProjectRow(row)) {
-            const bool collapsed = grdTree->isCollapsed(row) == OutlineGrid::CollapsedState::Collapsed;
-            grdTree->setIsCollapsed(row, collapsed ? OutlineGrid::CollapsedState::Expanded
-                                                   : OutlineGrid::CollapsedState::Collapsed);
-            showStartPage(QStringLiteral("Project"));
-        } else if (grdTree->col() == 1 && !isProfileEditorActive()) {
-            mnuFileItem_Click(4);
+            const bool collapsed = m_tree->isCollapsed(row) == OutlineGrid::CollapsedState::Collapsed;
+            m_tree->setIsCollapsed(row, collapsed ? OutlineGrid::CollapsedState::Expanded
+                                                  : OutlineGrid::CollapsedState::Collapsed);
+            m_window.showStartPage(QStringLiteral("Project"));
+        } else if (m_tree->col() == 1 && !m_window.isProfileEditorActive()) {
+            m_window.menus().mnuFileItem_Click(4);
         }
     } catch (const std::exception& e) {
         WriteErrorLog("frmMain_grdTree_DblClick error " + describe(e));
     }
 }
 
-void frmMain::grdTree_KeyDown(int keyCode) {
-    const int row = grdTree->row();
+void ProjectTreeController::grdTree_KeyDown(int keyCode) {
+    const int row = m_tree->row();
     if (keyCode == 46) {
         RemoveWebProject();
     } else if (row >= 0 && isProjectRow(row) && (keyCode == 37 || keyCode == 39)) {
-        grdTree->setIsCollapsed(row, keyCode == 37 ? OutlineGrid::CollapsedState::Collapsed
-                                                   : OutlineGrid::CollapsedState::Expanded);
+        m_tree->setIsCollapsed(row, keyCode == 37 ? OutlineGrid::CollapsedState::Collapsed
+                                                  : OutlineGrid::CollapsedState::Expanded);
     }
 }
 
-void frmMain::grdTree_MouseUp(int button) {
+void ProjectTreeController::grdTree_MouseUp(int button) {
     if (button == 2)
-        mnuFilePopup->popup(QCursor::pos());
+        m_window.menus().popupFileMenu();
 }
 
-void frmMain::grdTree_BeforeCollapse(int row, int state, bool& cancel) {
+void ProjectTreeController::grdTree_BeforeCollapse(int row, int state, bool& cancel) {
     try {
-        if (!grdTree->redraw())
+        if (!m_tree->redraw())
             return;
-        if (row < 0 || row >= grdTree->rows()) {
+        if (row < 0 || row >= m_tree->rows()) {
             cancel = true;
             return;
         }
         if (isProjectRow(row))
-            grdTree->setCellPicture(row, 0,
-                                    state == static_cast<int>(OutlineGrid::CollapsedState::Collapsed)
-                                        ? ImgWebProjectClose
-                                        : ImgWebProjectOpen);
+            m_tree->setCellPicture(row, 0,
+                                   state == static_cast<int>(OutlineGrid::CollapsedState::Collapsed)
+                                       ? m_imgProjectClose
+                                       : m_imgProjectOpen);
     } catch (const std::exception& e) {
         WriteErrorLog("frmMain_grdTree_BeforeCollapse error: " + describe(e));
     }

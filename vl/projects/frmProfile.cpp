@@ -1,9 +1,13 @@
 // The profile editor's window: its fields, the wizard, filling from the profile and the save.
 #include "vl/projects/frmProfile.h"
+#include "vl/projects/frmProfileCategory.h"
+#include "vl/projects/frmProfileEngines.h"
+#include "vl/projects/frmProfileURLs.h"
 
 #include "platform/Conversion.h"
 #include "platform/RuntimeError.h"
 #include "platform/TextFile.h"
+#include "platform/ui/Build.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Help.h"
@@ -37,48 +41,12 @@ namespace vl {
 
 namespace {
 
-const QString kSection = QStringLiteral("frmProfile");
+using platform::describe;
+using platform::ui::button;
+using platform::ui::captionedFrame;
+using platform::ui::make;
 
-QString message(const char* key, const QString& english) {
-    return g_oLanguage().LoadResMessage(kSection, QString::fromLatin1(key), english);
-}
-
-QString describe(const std::exception& e) {
-    if (const auto* runtime = dynamic_cast<const platform::RuntimeError*>(&e))
-        return runtime->description();
-    return QString::fromLocal8Bit(e.what());
-}
-
-template <typename T> T* named(QWidget* parent, const char* name) {
-    auto* widget = new T(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-QLabel* label(QWidget* parent, const char* name, const char* caption) {
-    auto* result = named<QLabel>(parent, name);
-    result->setText(QString::fromLatin1(caption));
-    return result;
-}
-
-// A frame with its caption in a label at its top edge.
-QFrame* frame(QWidget* parent, const char* name, const char* caption = nullptr) {
-    auto* result = named<QFrame>(parent, name);
-    result->setFrameShape(QFrame::StyledPanel);
-    if (caption) {
-        auto* title = named<QLabel>(result, (QByteArray(name) + "Caption").constData());
-        title->setText(QString::fromLatin1(caption));
-        title->move(8, 2);
-    }
-    return result;
-}
-
-QLineEdit* lineEdit(QWidget* parent, const char* name, const char* tip = nullptr) {
-    auto* edit = named<QLineEdit>(parent, name);
-    if (tip)
-        edit->setToolTip(QString::fromLatin1(tip));
-    return edit;
-}
+const LanguageSection message{QStringLiteral("frmProfile")};
 
 // Watches one kind of event on one object without the window overriding eventFilter itself.
 class EventHook : public QObject {
@@ -148,27 +116,27 @@ frmProfile::frmProfile(QWidget* parent) : QWidget(parent) {
 frmProfile::~frmProfile() = default;
 
 void frmProfile::buildControls() {
-    Image1 = named<QLabel>(this, "Image1");
+    Image1 = make<QLabel>(this, QStringLiteral("Image1"));
     Image1->setAutoFillBackground(true);
     Image1->setBackgroundRole(QPalette::Highlight);
-    imgTitleBar = named<QLabel>(this, "imgTitleBar");
+    imgTitleBar = make<QLabel>(this, QStringLiteral("imgTitleBar"));
     imgTitleBar->setAutoFillBackground(true);
     imgTitleBar->setBackgroundRole(QPalette::Highlight);
-    lblFormTitle = named<QLabel>(this, "lblFormTitle");
+    lblFormTitle = make<QLabel>(this, QStringLiteral("lblFormTitle"));
     lblFormTitle->setForegroundRole(QPalette::HighlightedText);
     lblFormTitle->setText(QStringLiteral("Web Site Profile"));
-    imgHelp = named<QLabel>(this, "imgHelp");
+    imgHelp = make<QLabel>(this, QStringLiteral("imgHelp"));
     imgHelp->setText(QStringLiteral("?"));
     imgHelp->setAlignment(Qt::AlignCenter);
     imgHelp->setForegroundRole(QPalette::HighlightedText);
     imgHelp->setCursor(Qt::PointingHandCursor);
-    cmdHelp = named<QPushButton>(this, "cmdHelp");
+    cmdHelp = make<QPushButton>(this, QStringLiteral("cmdHelp"));
     cmdHelp->setText(QStringLiteral("&Help"));
-    picSpliterViewer = named<QFrame>(this, "picSpliterViewer");
+    picSpliterViewer = make<QFrame>(this, QStringLiteral("picSpliterViewer"));
     picSpliterViewer->setAutoFillBackground(true);
     picSpliterViewer->setBackgroundRole(QPalette::Shadow);
 
-    sstProfile = named<platform::ui::TabbedDialog>(this, "sstProfile");
+    sstProfile = make<platform::ui::TabbedDialog>(this, QStringLiteral("sstProfile"));
     const char* captions[] = {"Site Info", "Contact Details", "Category", "Auto Engines", "Manual Engines", "Setting"};
     QWidget* pages[6];
     for (int i = 0; i < 6; ++i) {
@@ -177,49 +145,60 @@ void frmProfile::buildControls() {
     }
 
     // Tab 0: the site's fields; fraURL is filled by the URL list's code.
-    fraTabSiteInfo = frame(pages[0], "fraTabSiteInfo");
-    fraSiteInfo = frame(fraTabSiteInfo, "fraSiteInfo");
-    lblTitle = label(fraSiteInfo, "lblTitle", "Title:");
-    txtSiteTitle = lineEdit(fraSiteInfo, "txtSiteTitle");
-    lblKeywords = label(fraSiteInfo, "lblKeywords", "Keywords (Maximum 200 characters):");
-    txtKeywords = named<QPlainTextEdit>(fraSiteInfo, "txtKeywords");
+    fraTabSiteInfo = captionedFrame(pages[0], QStringLiteral("fraTabSiteInfo"));
+    fraSiteInfo = captionedFrame(fraTabSiteInfo, QStringLiteral("fraSiteInfo"));
+    lblTitle = make<QLabel>(fraSiteInfo, QStringLiteral("lblTitle"), QStringLiteral("Title:"));
+    txtSiteTitle = make<QLineEdit>(fraSiteInfo, QStringLiteral("txtSiteTitle"));
+    lblKeywords =
+        make<QLabel>(fraSiteInfo, QStringLiteral("lblKeywords"), QStringLiteral("Keywords (Maximum 200 characters):"));
+    txtKeywords = make<QPlainTextEdit>(fraSiteInfo, QStringLiteral("txtKeywords"));
     limitLength(txtKeywords, 200);
-    lblDescription = label(fraSiteInfo, "lblDescription", "Description (Maximum 250 characters):");
-    txtDescription = named<QPlainTextEdit>(fraSiteInfo, "txtDescription");
+    lblDescription = make<QLabel>(fraSiteInfo, QStringLiteral("lblDescription"),
+                                  QStringLiteral("Description (Maximum 250 characters):"));
+    txtDescription = make<QPlainTextEdit>(fraSiteInfo, QStringLiteral("txtDescription"));
     limitLength(txtDescription, 250);
-    lblWebType = label(fraSiteInfo, "lblWebType", "Web Type:");
-    cboWebType = named<QComboBox>(fraSiteInfo, "cboWebType");
-    lblLanguage = label(fraSiteInfo, "lblLanguage", "Language:");
-    cboLanguage = named<QComboBox>(fraSiteInfo, "cboLanguage");
-    cmdFillMetaTag = named<QPushButton>(fraSiteInfo, "cmdFillMetaTag");
+    lblWebType = make<QLabel>(fraSiteInfo, QStringLiteral("lblWebType"), QStringLiteral("Web Type:"));
+    cboWebType = make<QComboBox>(fraSiteInfo, QStringLiteral("cboWebType"));
+    lblLanguage = make<QLabel>(fraSiteInfo, QStringLiteral("lblLanguage"), QStringLiteral("Language:"));
+    cboLanguage = make<QComboBox>(fraSiteInfo, QStringLiteral("cboLanguage"));
+    cmdFillMetaTag = make<QPushButton>(fraSiteInfo, QStringLiteral("cmdFillMetaTag"));
     cmdFillMetaTag->setText(QStringLiteral("&Load Site Info"));
-    fraURL = frame(fraTabSiteInfo, "fraURL");
+    fraURL = captionedFrame(fraTabSiteInfo, QStringLiteral("fraURL"));
 
     // Tab 1: contact details.
-    fraContactInfo = frame(pages[1], "fraContactInfo");
-    label(fraContactInfo, "lblName", "Your Full Name:");
-    txtName = lineEdit(fraContactInfo, "txtName", "Your full name");
-    label(fraContactInfo, "lblEmail", "Contact Email:");
-    txtEmail = lineEdit(fraContactInfo, "txtEmail", "Your contact email address");
-    label(fraContactInfo, "lblCompany", "Company:");
-    txtCompany = lineEdit(fraContactInfo, "txtCompany", "Your company name, or your own name if it is personal site");
-    label(fraContactInfo, "lblAddress", "Address:");
-    txtAddress = lineEdit(fraContactInfo, "txtAddress", "Your contact postal address");
-    label(fraContactInfo, "lblCity", "City/Town:");
-    txtCity = lineEdit(fraContactInfo, "txtCity");
-    label(fraContactInfo, "lblState", "State:");
-    txtState = lineEdit(fraContactInfo, "txtState");
-    label(fraContactInfo, "lblPostcode", "Postcode:");
-    txtPostcode = lineEdit(fraContactInfo, "txtPostcode");
-    label(fraContactInfo, "lblCountry", "Country:");
-    cboCountry = named<QComboBox>(fraContactInfo, "cboCountry");
-    label(fraContactInfo, "lblPhone", "Phone:");
-    txtPhone = lineEdit(fraContactInfo, "txtPhone");
-    label(fraContactInfo, "lblFax", "Fax:");
-    txtFax = lineEdit(fraContactInfo, "txtFax");
-    label(fraContactInfo, "lblPassword", "Password:");
-    txtPassword = lineEdit(fraContactInfo, "txtPassword",
-                           "A password to use for some engines to modify your submit information with some engines");
+    fraContactInfo = captionedFrame(pages[1], QStringLiteral("fraContactInfo"));
+    // Each row is a label and its box, made in the order of the tab's focus chain.
+    const struct {
+        const char* label;
+        const char* caption;
+        const char* box;
+        QLineEdit** edit; // null for the country list
+        const char* tip;
+    } contactRows[] = {
+        {"lblName", "Your Full Name:", "txtName", &txtName, "Your full name"},
+        {"lblEmail", "Contact Email:", "txtEmail", &txtEmail, "Your contact email address"},
+        {"lblCompany", "Company:", "txtCompany", &txtCompany,
+         "Your company name, or your own name if it is personal site"},
+        {"lblAddress", "Address:", "txtAddress", &txtAddress, "Your contact postal address"},
+        {"lblCity", "City/Town:", "txtCity", &txtCity, nullptr},
+        {"lblState", "State:", "txtState", &txtState, nullptr},
+        {"lblPostcode", "Postcode:", "txtPostcode", &txtPostcode, nullptr},
+        {"lblCountry", "Country:", "cboCountry", nullptr, nullptr},
+        {"lblPhone", "Phone:", "txtPhone", &txtPhone, nullptr},
+        {"lblFax", "Fax:", "txtFax", &txtFax, nullptr},
+        {"lblPassword", "Password:", "txtPassword", &txtPassword,
+         "A password to use for some engines to modify your submit information with some engines"},
+    };
+    for (const auto& row : contactRows) {
+        make<QLabel>(fraContactInfo, QString::fromLatin1(row.label), QString::fromLatin1(row.caption));
+        if (!row.edit) {
+            cboCountry = make<QComboBox>(fraContactInfo, QString::fromLatin1(row.box));
+            continue;
+        }
+        *row.edit = make<QLineEdit>(fraContactInfo, QString::fromLatin1(row.box));
+        if (row.tip)
+            (*row.edit)->setToolTip(QString::fromLatin1(row.tip));
+    }
     txtPassword->setMaxLength(10);
     txtPassword->setEchoMode(QLineEdit::Password);
 
@@ -228,44 +207,41 @@ void frmProfile::buildControls() {
     pageManualEngines = pages[4];
 
     // Tab 5: report options, ranking, page creator.
-    fraSendReport = frame(pages[5], "fraSendReport", "Send Reports");
-    chkSubmitReport = named<QCheckBox>(fraSendReport, "chkSubmitReport");
-    chkSubmitReport->setText(QStringLiteral("&Send submission report by email when submission has completed"));
-    chkRankingReport = named<QCheckBox>(fraSendReport, "chkRankingReport");
-    chkRankingReport->setText(QStringLiteral("Send ranking report by email when ranking has completed"));
-    label(fraSendReport, "lblSendTo", "Send  to:");
-    txtSendTo = lineEdit(fraSendReport, "txtSendTo");
-    label(fraSendReport, "lblSubject", "Subject:");
-    txtSubject = lineEdit(fraSendReport, "txtSubject");
-    label(fraSendReport, "lblCC", "CC:");
-    txtCC = lineEdit(fraSendReport, "txtCC");
-    fraRanking = frame(pages[5], "fraRanking", "Ranking");
-    label(fraRanking, "lblLinks", "Number of links to scan:");
-    cboLinks = named<QComboBox>(fraRanking, "cboLinks");
+    fraSendReport = captionedFrame(pages[5], QStringLiteral("fraSendReport"), QStringLiteral("Send Reports"));
+    chkSubmitReport = make<QCheckBox>(fraSendReport, QStringLiteral("chkSubmitReport"),
+                                      QStringLiteral("&Send submission report by email when submission has completed"));
+    chkRankingReport = make<QCheckBox>(fraSendReport, QStringLiteral("chkRankingReport"),
+                                       QStringLiteral("Send ranking report by email when ranking has completed"));
+    make<QLabel>(fraSendReport, QStringLiteral("lblSendTo"), QStringLiteral("Send  to:"));
+    txtSendTo = make<QLineEdit>(fraSendReport, QStringLiteral("txtSendTo"));
+    make<QLabel>(fraSendReport, QStringLiteral("lblSubject"), QStringLiteral("Subject:"));
+    txtSubject = make<QLineEdit>(fraSendReport, QStringLiteral("txtSubject"));
+    make<QLabel>(fraSendReport, QStringLiteral("lblCC"), QStringLiteral("CC:"));
+    txtCC = make<QLineEdit>(fraSendReport, QStringLiteral("txtCC"));
+    fraRanking = captionedFrame(pages[5], QStringLiteral("fraRanking"), QStringLiteral("Ranking"));
+    make<QLabel>(fraRanking, QStringLiteral("lblLinks"), QStringLiteral("Number of links to scan:"));
+    cboLinks = make<QComboBox>(fraRanking, QStringLiteral("cboLinks"));
     cboLinks->setEditable(true);
     cboLinks->setInsertPolicy(QComboBox::NoInsert);
-    fraPageCreater = frame(pages[5], "fraPageCreater", "Page Creator");
-    label(fraPageCreater, "lblLogoURL", "Logo Image URL:");
-    txtLogoURL = lineEdit(fraPageCreater, "txtLogoURL", "URL location of your company's logo image.");
+    fraPageCreater = captionedFrame(pages[5], QStringLiteral("fraPageCreater"), QStringLiteral("Page Creator"));
+    make<QLabel>(fraPageCreater, QStringLiteral("lblLogoURL"), QStringLiteral("Logo Image URL:"));
+    txtLogoURL = make<QLineEdit>(fraPageCreater, QStringLiteral("txtLogoURL"));
+    txtLogoURL->setToolTip(QStringLiteral("URL location of your company's logo image."));
     txtLogoURL->setText(QStringLiteral("http://"));
 
     // The wizard's buttons.
-    cmdSelectEngines = named<QPushButton>(this, "cmdSelectEngines");
-    cmdSelectEngines->setText(QStringLiteral("&Select Engines"));
-    cmdSelectEngines->setToolTip(QStringLiteral("Select engines"));
-    cmdBack = named<QPushButton>(this, "cmdBack");
-    cmdBack->setText(QStringLiteral("<< Back"));
-    cmdBack->setToolTip(QStringLiteral("Back to previous step"));
-    cmdNext = named<QPushButton>(this, "cmdNext");
-    cmdNext->setText(QStringLiteral("Next >>"));
-    cmdNext->setToolTip(QStringLiteral("Move to next step"));
+    cmdSelectEngines = button(this, QStringLiteral("cmdSelectEngines"), QStringLiteral("&Select Engines"),
+                              QStringLiteral("Select engines"));
+    cmdBack =
+        button(this, QStringLiteral("cmdBack"), QStringLiteral("<< Back"), QStringLiteral("Back to previous step"));
+    cmdNext = button(this, QStringLiteral("cmdNext"), QStringLiteral("Next >>"), QStringLiteral("Move to next step"));
 
     // The other parts of the window make their controls on their pages.
-    SetUpURLControls();
-    SetUpCategoryControls();
-    SetUpEngineControls();
-    if (chkBlockFFA)
-        chkBlockFFA->setChecked(true);
+    m_urls = new ProfileUrlPage(*this, fraURL);
+    m_category = new ProfileCategoryPage(pageCategory, sstProfile);
+    connect(m_category, &ProfileCategoryPage::changed, this, [this] { setDirty(true); });
+    m_engines = new ProfileEnginePage(*this, pageAutoEngines, pageManualEngines);
+    m_engines->chkBlockFFA->setChecked(true);
 }
 
 void frmProfile::Form_Load() {
@@ -279,11 +255,11 @@ void frmProfile::Form_Load() {
         loadWebType();
         loadLanguage();
         loadCountry();
-        LoadCategoryTree();
-        PopulateAutoEngine();
-        PopulateMenuEngine();
+        m_category->LoadCategoryTree();
+        m_engines->PopulateAutoEngine();
+        m_engines->PopulateMenuEngine();
         loadNumLinks();
-        for (platform::ui::TabbedDialog* tabs : {sstProfile, sstAutoEngine, sstManualEngine})
+        for (platform::ui::TabbedDialog* tabs : {sstProfile, m_engines->sstAutoEngine, m_engines->sstManualEngine})
             if (tabs && tabs->tabCount() > 0)
                 tabs->setTab(0);
         picSpliterViewer->move(-picSpliterViewer->width(), 0);
@@ -306,8 +282,6 @@ void frmProfile::connectHandlers() {
     for (QComboBox* combo : {cboWebType, cboLanguage, cboCountry, cboLinks})
         connect(combo, &QComboBox::currentIndexChanged, this, markDirty);
     connect(cboLinks, &QComboBox::editTextChanged, this, markDirty);
-    if (chkBlockFFA)
-        connect(chkBlockFFA, &QCheckBox::clicked, this, markDirty);
 
     // A check box's value set by code runs its handler too, as the original's Click did.
     connect(chkSubmitReport, &QCheckBox::toggled, this, &frmProfile::chkSubmitReport_Click);
@@ -316,7 +290,7 @@ void frmProfile::connectHandlers() {
 
     connect(cmdNext, &QPushButton::clicked, this, &frmProfile::cmdNext_Click);
     connect(cmdBack, &QPushButton::clicked, this, &frmProfile::cmdBack_Click);
-    connect(cmdSelectEngines, &QPushButton::clicked, this, [this] { SelectAutoEngine(); });
+    connect(cmdSelectEngines, &QPushButton::clicked, this, [this] { m_engines->SelectAutoEngine(); });
     connect(sstProfile, &platform::ui::TabbedDialog::clicked, this, &frmProfile::sstProfile_Click);
     connect(cmdHelp, &QPushButton::clicked, this, &frmProfile::cmdHelp_Click);
     new EventHook(imgHelp, QEvent::MouseButtonRelease, [this] {
@@ -340,8 +314,7 @@ void frmProfile::loadLanguage() {
                                           "Spanish", "Japanese", "Chinese", "Others"};
     cboLanguage->clear();
     for (int i = 0; i < 8; ++i)
-        cboLanguage->addItem(
-            message(QStringLiteral("LAN%1").arg(101 + i).toLatin1().constData(), QString::fromLatin1(english[i])));
+        cboLanguage->addItem(message(QStringLiteral("LAN%1").arg(101 + i), QString::fromLatin1(english[i])));
 }
 
 void frmProfile::loadCountry() {
@@ -381,7 +354,7 @@ void frmProfile::loadNumLinks() {
 void frmProfile::setProfile(std::shared_ptr<clsProfile> profile) {
     SaveProfile();
     m_oProfile = std::move(profile);
-    m_bFFAWarning = true;
+    m_engines->setFFAWarning(true);
 }
 
 void frmProfile::Prepare() {
@@ -400,8 +373,8 @@ void frmProfile::Prepare() {
         lblFormTitle->setText(m_sTitle + QStringLiteral(" - ") + profile.WebSite);
         selectByText(cboWebType, profile.WebType);
         selectByText(cboLanguage, profile.Language);
-        PopulateURLList();
-        UpdateURLButtonsUI();
+        m_urls->PopulateURLList();
+        m_urls->UpdateURLButtonsUI();
         txtName->setText(profile.ContactName);
         txtEmail->setText(profile.Email);
         txtCompany->setText(profile.Company);
@@ -413,12 +386,11 @@ void frmProfile::Prepare() {
         txtPhone->setText(profile.Phone);
         txtFax->setText(profile.Fax);
         txtPassword->setText(profile.Password);
-        if (chkBlockFFA)
-            chkBlockFFA->setChecked(profile.BlockFFA != 0);
-        CheckedSelectCategoryX();
-        ResetEngineListView();
-        CheckedSelectAutoEngine();
-        CheckedSelectMenuEngine();
+        m_engines->chkBlockFFA->setChecked(profile.BlockFFA != 0);
+        m_category->CheckedSelectCategoryX(m_oProfile.get());
+        m_engines->ResetEngineListView();
+        m_engines->CheckedSelectAutoEngine();
+        m_engines->CheckedSelectMenuEngine();
         // A press that never became a click must not turn the boxes set here into a question.
         m_bSubmitReportMouseDown = false;
         chkSubmitReport->setChecked(profile.SubmitReport != 0);
@@ -458,10 +430,9 @@ void frmProfile::SaveProfile() {
         profile.Phone = txtPhone->text();
         profile.Fax = txtFax->text();
         profile.Password = txtPassword->text();
-        if (chkBlockFFA)
-            profile.BlockFFA = chkBlockFFA->isChecked() ? 1 : 0;
-        CollectURLs();
-        CollectCategory();
+        profile.BlockFFA = m_engines->chkBlockFFA->isChecked() ? 1 : 0;
+        m_urls->CollectURLs();
+        m_category->CollectCategory(profile);
         profile.SubmitReport = chkSubmitReport->isChecked() ? 1 : 0;
         profile.RankingReport = chkRankingReport->isChecked() ? 1 : 0;
         profile.SentTo = txtSendTo->text();
@@ -470,13 +441,41 @@ void frmProfile::SaveProfile() {
         // Any typed number is taken; text that is no number gives 0, beyond 16 bits an Overflow.
         profile.NumLinks = platform::CInt(platform::Val(cboLinks->currentText()));
         profile.LogoURL = AddHTTPToURL(txtLogoURL->text());
-        CollectAutoEngines();
-        CollectMenuEngines();
+        m_engines->CollectAutoEngines();
+        m_engines->CollectMenuEngines();
         profile.SaveSettings();
         m_bDirty = false;
     } catch (const std::exception& e) {
         WriteErrorLog("frmProfile_SaveProfile error: " + describe(e));
     }
+}
+
+void frmProfile::ClearURLs() {
+    m_urls->ClearURLs();
+}
+
+void frmProfile::RefreachURL() {
+    m_urls->RefreachURL();
+}
+
+void frmProfile::AddNewURL() {
+    m_urls->cmdAddURL_Click();
+    sstProfile->setTab(0);
+}
+
+void frmProfile::EngineMenuItemClick(int index) {
+    if (!m_engines->EngineMenuItemClick(index))
+        return;
+    try {
+        sstProfile->setTab(3);
+        resizeControl();
+    } catch (const std::exception& e) {
+        WriteErrorLog("frmProfile_EngineMenuItemClick error: " + QString::fromUtf8(e.what()));
+    }
+}
+
+void frmProfile::EngineItemsSortingClick(int index) {
+    m_engines->EngineItemsSortingClick(index);
 }
 
 void frmProfile::ResetTitle() {
@@ -523,7 +522,7 @@ void frmProfile::UpdateWizardUI() {
 }
 
 bool frmProfile::validateForm() {
-    if (lvwURL && lvwURL->listItems().count() > 0)
+    if (m_urls && m_urls->lvwURL->listItems().count() > 0)
         return true;
     const int answer = platform::ui::msgBox(
         message("Msg112", QStringLiteral("You did not enter any URL for this profile, you can not submit a web site "
@@ -605,8 +604,8 @@ void frmProfile::resizeEvent(QResizeEvent* event) {
 void frmProfile::closeEvent(QCloseEvent* event) {
     SaveProfile();
     m_oProfile.reset();
-    UnloadHttp();
-    m_colCountries.clear();
+    m_urls->UnloadHttp();
+    m_engines->ClearCountries();
     QWidget::closeEvent(event);
 }
 

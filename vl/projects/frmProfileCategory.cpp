@@ -1,15 +1,16 @@
 // The profile editor's category tree (tab "Category"): one category at most is ticked, shown in bold
 // with its main category and named under the tree.
-#include "vl/projects/frmProfile.h"
+#include "vl/projects/frmProfileCategory.h"
 
 #include "platform/Conversion.h"
 #include "platform/Folders.h"
 #include "platform/TextFile.h"
+#include "platform/ui/Build.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/OutlineGrid.h"
-#include "platform/ui/TabbedDialog.h"
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"
+#include "vl/projects/clsProfile.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -20,8 +21,10 @@ namespace vl {
 
 namespace {
 
+using platform::ui::make;
 using platform::ui::OutlineGrid;
 using platform::ui::pixelsToTwips;
+using platform::ui::place;
 using platform::ui::twipsToPixels;
 
 constexpr const char* kCategoryFile = "cat.ovs";
@@ -35,11 +38,9 @@ int mainRowOf(const OutlineGrid* tree, int row) {
 
 } // namespace
 
-void frmProfile::SetUpCategoryControls() {
-    fraTabCategory = new QFrame(pageCategory);
-    fraTabCategory->setObjectName(QStringLiteral("fraTabCategory"));
-    fgTree = new OutlineGrid(fraTabCategory);
-    fgTree->setObjectName(QStringLiteral("fgTree"));
+ProfileCategoryPage::ProfileCategoryPage(QWidget* page, const QWidget* tabs) : QObject(page), m_tabs(tabs) {
+    fraTabCategory = make<QFrame>(page, QStringLiteral("fraTabCategory"));
+    fgTree = make<OutlineGrid>(fraTabCategory, QStringLiteral("fgTree"));
     lblSelectedCategory = new QLabel(fraTabCategory);
     lblSelectedCategory->setTextFormat(Qt::PlainText); // category names come with the engine data
     lblSelectedCategory->setObjectName(QStringLiteral("lblSelectedCategory"));
@@ -52,12 +53,12 @@ void frmProfile::SetUpCategoryControls() {
     fgTree->setRows(0);
     fgTree->setColWidth(0, 300);
 
-    fgTree->setGeometry(twipsToPixels(120), twipsToPixels(120), twipsToPixels(4000), twipsToPixels(3000));
+    place(fgTree, 120, 120, 4000, 3000);
     lblSelectedCategory->setGeometry(twipsToPixels(120), fgTree->geometry().bottom() + 1 + twipsToPixels(90),
                                      twipsToPixels(4000), twipsToPixels(255));
 
     connect(fgTree, &OutlineGrid::mouseDown, this, [this](int button, int, int, int) { m_iTreeMouseButton = button; });
-    connect(fgTree, &OutlineGrid::dblClick, this, &frmProfile::fgTree_DblClick);
+    connect(fgTree, &OutlineGrid::dblClick, this, &ProfileCategoryPage::fgTree_DblClick);
     connect(
         fgTree, &OutlineGrid::beforeEdit, this,
         [this](int row, int col, bool& cancel) {
@@ -65,10 +66,10 @@ void frmProfile::SetUpCategoryControls() {
             cancel = col != 1 || mainRowOf(fgTree, row) == kMainCategoryRow;
         },
         Qt::DirectConnection);
-    connect(fgTree, &OutlineGrid::afterEdit, this, &frmProfile::fgTree_AfterEdit);
+    connect(fgTree, &OutlineGrid::afterEdit, this, &ProfileCategoryPage::fgTree_AfterEdit);
 }
 
-void frmProfile::LoadCategoryTree() {
+void ProfileCategoryPage::LoadCategoryTree() {
     const QString folder = ProgramFolder();
     const QString path = platform::resolveCaseInsensitive(folder.endsWith(u'/') ? folder.chopped(1) : folder,
                                                           QString::fromLatin1(kCategoryFile));
@@ -119,7 +120,7 @@ void frmProfile::LoadCategoryTree() {
     }
 }
 
-void frmProfile::fgTree_DblClick() {
+void ProfileCategoryPage::fgTree_DblClick() {
     try {
         if (m_iTreeMouseButton != 1)
             return;
@@ -144,9 +145,9 @@ void frmProfile::fgTree_DblClick() {
     }
 }
 
-void frmProfile::fgTree_AfterEdit(int row, int col) {
+void ProfileCategoryPage::fgTree_AfterEdit(int row, int col) {
     try {
-        setDirty(true);
+        emit changed();
         const bool checked = fgTree->cellChecked(row, col) == OutlineGrid::CellCheck::Checked;
         const auto mark = [this](int categoryRow, bool bold) {
             fgTree->setCellFontBold(categoryRow, 1, bold);
@@ -183,13 +184,12 @@ void frmProfile::fgTree_AfterEdit(int row, int col) {
     }
 }
 
-void frmProfile::CheckedSelectCategoryX() {
+void ProfileCategoryPage::CheckedSelectCategoryX(const clsProfile* profile) {
     try {
         if (m_iCheckedCategoryRow != -1) {
             fgTree->setCellChecked(m_iCheckedCategoryRow, 1, OutlineGrid::CellCheck::Unchecked);
             fgTree_AfterEdit(m_iCheckedCategoryRow, 1);
         }
-        const auto profile = Profile();
         if (!profile || profile->Category.isEmpty() || profile->MainCategory.isEmpty())
             return;
         for (int row = 0; row < fgTree->rows(); ++row) {
@@ -206,24 +206,21 @@ void frmProfile::CheckedSelectCategoryX() {
     }
 }
 
-void frmProfile::CollectCategory() {
-    const auto profile = Profile();
-    if (!profile)
-        return;
-    profile->Category.clear();
-    profile->MainCategory.clear();
+void ProfileCategoryPage::CollectCategory(clsProfile& profile) const {
+    profile.Category.clear();
+    profile.MainCategory.clear();
     if (m_iCheckedCategoryRow < 0 || m_iCheckedCategoryRow >= fgTree->rows())
         return;
-    profile->Category = fgTree->textMatrix(m_iCheckedCategoryRow, 1);
+    profile.Category = fgTree->textMatrix(m_iCheckedCategoryRow, 1);
     const int mainRow = mainRowOf(fgTree, m_iCheckedCategoryRow);
     if (mainRow >= 0 && mainRow < fgTree->rows())
-        profile->MainCategory = fgTree->textMatrix(mainRow, 0);
+        profile.MainCategory = fgTree->textMatrix(mainRow, 0);
 }
 
-void frmProfile::ResizeCategoryTab() {
+void ProfileCategoryPage::ResizeCategoryTab() {
     try {
-        const int tabWidth = pixelsToTwips(sstProfile->width());
-        const int tabHeight = pixelsToTwips(sstProfile->height());
+        const int tabWidth = pixelsToTwips(m_tabs->width());
+        const int tabHeight = pixelsToTwips(m_tabs->height());
         fraTabCategory->resize(twipsToPixels(tabWidth - 100), qMax(0, twipsToPixels(tabHeight - 450)));
         const int frameWidth = pixelsToTwips(fraTabCategory->width());
         const int frameHeight = pixelsToTwips(fraTabCategory->height());

@@ -1,10 +1,12 @@
 // The profile editor's engine lists: the automatic engines by type (tab "Auto Engines") with their
 // counts, the manual engines by cost (tab "Manual Engines"), the Engine menu's commands and the
 // selected-engine files.
+#include "vl/projects/frmProfileEngines.h"
 #include "vl/projects/frmProfile.h"
 
 #include "platform/Folders.h"
 #include "platform/TextFile.h"
+#include "platform/ui/Build.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/ListView.h"
@@ -39,7 +41,9 @@ namespace {
 
 using platform::ui::ListItem;
 using platform::ui::ListView;
+using platform::ui::make;
 using platform::ui::pixelsToTwips;
+using platform::ui::place;
 using platform::ui::twipsToPixels;
 
 constexpr int kLevelColumn = 6;
@@ -50,6 +54,8 @@ constexpr const char* kListTip = "Right mouse click to select options";
 // The lists' own top and left inside their frames and pages, in twips.
 constexpr int kListTop = 120;
 constexpr int kListLeft = 120;
+
+const LanguageSection message{QStringLiteral("frmProfile")};
 
 QString text(const char* latin1) {
     return QString::fromLatin1(latin1);
@@ -62,8 +68,8 @@ QString levelSortText(const clsEngines& engine) {
 }
 
 QString ffaWarning() {
-    return g_oLanguage().LoadResMessage(
-        QStringLiteral("frmProfile"), QStringLiteral("Msg104"),
+    return message(
+        QStringLiteral("Msg104"),
         QStringLiteral("If you choose to submit to FFA link sites, you are on the risk to receive excess "
                        "auto-response confirmation emails or spam ads from FFA sites. Please select FFA sites only if "
                        "you know what you are doing.\r\n\r\nAre you sure you want to submit to FFA sites?"));
@@ -81,10 +87,10 @@ QString enginesFolder() {
 
 // ---- Set-up -------------------------------------------------------------------------------------
 
-void frmProfile::SetUpEngineControls() {
+ProfileEnginePage::ProfileEnginePage(frmProfile& editor, QWidget* pageAutoEngines, QWidget* pageManualEngines)
+    : QObject(pageAutoEngines), m_editor(editor) {
     // Tab 3: the automatic lists, each on its own page of sstAutoEngine; the page is the list's frame.
-    sstAutoEngine = new platform::ui::TabbedDialog(pageAutoEngines);
-    sstAutoEngine->setObjectName(QStringLiteral("sstAutoEngine"));
+    sstAutoEngine = make<platform::ui::TabbedDialog>(pageAutoEngines, QStringLiteral("sstAutoEngine"));
     const auto autoPage = [this](const char* frameName, const char* listName, const char* caption) {
         auto* frame = new QFrame;
         frame->setObjectName(text(frameName));
@@ -100,23 +106,20 @@ void frmProfile::SetUpEngineControls() {
     std::tie(fraAutoEngineFFA, lvwAutoEngineFFA) = autoPage("fraAutoEngineFFA", "lvwAutoEngineFFA", "FFA");
     lvwAutoEngineGen->setToolTip(text(kListTip));
     lvwAutoEngineDir->setToolTip(text(kListTip));
-    chkBlockFFA = new QCheckBox(fraAutoEngineFFA);
-    chkBlockFFA->setObjectName(QStringLiteral("chkBlockFFA"));
+    chkBlockFFA = make<QCheckBox>(fraAutoEngineFFA, QStringLiteral("chkBlockFFA"));
     chkBlockFFA->setText(QStringLiteral("Block auto-response comfirmation or spam email from FFA Link Sites"));
-    connect(chkBlockFFA, &QCheckBox::clicked, this, [this] { setDirty(true); });
-    lblStartus = new QLabel(pageAutoEngines);
-    lblStartus->setObjectName(QStringLiteral("lblStartus"));
+    connect(chkBlockFFA, &QCheckBox::clicked, this, [this] { m_editor.setDirty(true); });
+    lblStartus = make<QLabel>(pageAutoEngines, QStringLiteral("lblStartus"));
     lblStartus->setText(QStringLiteral("-"));
-    sstAutoEngine->setGeometry(twipsToPixels(120), twipsToPixels(120), twipsToPixels(9000), twipsToPixels(4500));
+    place(sstAutoEngine, 120, 120, 9000, 4500);
     lblStartus->setGeometry(twipsToPixels(120), sstAutoEngine->geometry().bottom() + 1 + twipsToPixels(45),
                             twipsToPixels(9000), twipsToPixels(255));
-    chkBlockFFA->setGeometry(twipsToPixels(kListLeft), twipsToPixels(3000), twipsToPixels(7000), twipsToPixels(285));
+    place(chkBlockFFA, kListLeft, 3000, 7000, 285);
     connect(sstAutoEngine, &platform::ui::TabbedDialog::clicked, this,
             [this](int) { ResizeAutoEngineType(sstAutoEngine->tab()); });
 
     // Tab 4: the manual lists and the description of the last engine clicked.
-    sstManualEngine = new platform::ui::TabbedDialog(pageManualEngines);
-    sstManualEngine->setObjectName(QStringLiteral("sstManualEngine"));
+    sstManualEngine = make<platform::ui::TabbedDialog>(pageManualEngines, QStringLiteral("sstManualEngine"));
     const auto manualPage = [this](const char* listName, const char* caption) {
         auto* page = new QWidget;
         auto* list = new ListView(page);
@@ -128,29 +131,27 @@ void frmProfile::SetUpEngineControls() {
     lvwFreeEngine = manualPage("lvwFreeEngine", "Free Engine");
     lvwPayInclusion = manualPage("lvwPayInclusion", "Pay Per Inclusion");
     lvwPayClick = manualPage("lvwPayClick", "Pay Per Click");
-    fraMEngDesc = new QFrame(pageManualEngines);
-    fraMEngDesc->setObjectName(QStringLiteral("fraMEngDesc"));
+    fraMEngDesc = make<QFrame>(pageManualEngines, QStringLiteral("fraMEngDesc"));
     fraMEngDesc->setFrameShape(QFrame::StyledPanel);
     lblMEngDesc = new QLabel(fraMEngDesc);
     lblMEngDesc->setTextFormat(Qt::PlainText); // engine names come with the engine data
     lblMEngDesc->setObjectName(QStringLiteral("lblMEngDesc"));
     lblMEngDesc->setText(QStringLiteral("Description"));
-    txtMEngDesc = new QPlainTextEdit(fraMEngDesc);
-    txtMEngDesc->setObjectName(QStringLiteral("txtMEngDesc"));
+    txtMEngDesc = make<QPlainTextEdit>(fraMEngDesc, QStringLiteral("txtMEngDesc"));
     txtMEngDesc->setReadOnly(true);
-    sstManualEngine->setGeometry(twipsToPixels(120), twipsToPixels(120), twipsToPixels(9000), twipsToPixels(3500));
+    place(sstManualEngine, 120, 120, 9000, 3500);
     fraMEngDesc->setGeometry(twipsToPixels(120), sstManualEngine->geometry().bottom() + 1 + twipsToPixels(90),
                              twipsToPixels(9000), twipsToPixels(1500));
-    lblMEngDesc->setGeometry(twipsToPixels(120), twipsToPixels(45), twipsToPixels(8000), twipsToPixels(255));
-    txtMEngDesc->setGeometry(twipsToPixels(120), twipsToPixels(330), twipsToPixels(8760), twipsToPixels(1050));
+    place(lblMEngDesc, 120, 45, 8000, 255);
+    place(txtMEngDesc, 120, 330, 8760, 1050);
     connect(sstManualEngine, &platform::ui::TabbedDialog::clicked, this, [this](int) { ManualEngineTabClick(); });
 }
 
-void frmProfile::SetUpAutoEngineList(ListView* list) {
+void ProfileEnginePage::SetUpAutoEngineList(ListView* list) {
     list->setCheckboxes(true);
     list->setMultiSelect(true);
-    list->setGeometry(twipsToPixels(kListLeft), twipsToPixels(kListTop), twipsToPixels(8000), twipsToPixels(2500));
-    connect(list, &ListView::itemCheck, this, &frmProfile::AutoEngineItemCheck);
+    place(list, kListLeft, kListTop, 8000, 2500);
+    connect(list, &ListView::itemCheck, this, &ProfileEnginePage::AutoEngineItemCheck);
     connect(list, &ListView::columnClick, this,
             [this, list](platform::ui::ColumnHeader* column) { SortListByColumn(list, column->subItemIndex()); });
     connect(list, &ListView::mouseUp, this, [this](Qt::MouseButton button, Qt::KeyboardModifiers, QPoint) {
@@ -161,19 +162,19 @@ void frmProfile::SetUpAutoEngineList(ListView* list) {
     });
 }
 
-void frmProfile::SetUpManualEngineList(ListView* list) {
+void ProfileEnginePage::SetUpManualEngineList(ListView* list) {
     list->setCheckboxes(true);
-    list->setGeometry(twipsToPixels(kListLeft), twipsToPixels(kListTop), twipsToPixels(8000), twipsToPixels(2500));
+    place(list, kListLeft, kListTop, 8000, 2500);
     connect(list, &ListView::itemCheck, this, [this](ListItem*, bool byUser) {
         if (byUser)
-            setDirty(true);
+            m_editor.setDirty(true);
     });
-    connect(list, &ListView::itemClick, this, &frmProfile::ShowMenuEngineDescription);
+    connect(list, &ListView::itemClick, this, &ProfileEnginePage::ShowMenuEngineDescription);
 }
 
 // ---- Filling the lists ----------------------------------------------------------------------------
 
-ListView* frmProfile::AutoEngineList(const QString& engineType) const {
+ListView* ProfileEnginePage::AutoEngineList(const QString& engineType) const {
     if (engineType.compare(QStringLiteral("Eng"), Qt::CaseInsensitive) == 0)
         return lvwAutoEngineGen;
     if (engineType.compare(QStringLiteral("Dir"), Qt::CaseInsensitive) == 0)
@@ -181,7 +182,7 @@ ListView* frmProfile::AutoEngineList(const QString& engineType) const {
     return lvwAutoEngineFFA;
 }
 
-qint16& frmProfile::SelectedCount(const ListView* list) {
+qint16& ProfileEnginePage::SelectedCount(const ListView* list) {
     if (list == lvwAutoEngineGen)
         return m_iSelectedGeneral;
     if (list == lvwAutoEngineDir)
@@ -189,7 +190,7 @@ qint16& frmProfile::SelectedCount(const ListView* list) {
     return m_iSelectedFFA;
 }
 
-void frmProfile::PopulateAutoEngine() {
+void ProfileEnginePage::PopulateAutoEngine() {
     try {
         for (ListView* list : {lvwAutoEngineGen, lvwAutoEngineDir, lvwAutoEngineFFA}) {
             // SetAutoEngineColumns: widths from the list's present width; the last two stay hidden.
@@ -211,12 +212,9 @@ void frmProfile::PopulateAutoEngine() {
                 if (!engine.Country.isEmpty() && !m_colCountries.contains(engine.Country, Qt::CaseInsensitive))
                     m_colCountries.append(engine.Country);
                 ListView* list = AutoEngineList(engine.EngineType);
-                ListItem* row = nullptr;
-                try {
-                    row = list->listItems().add(engine.Name, engine.Name);
-                } catch (const std::exception&) {
+                ListItem* row = list->listItems().tryAdd(engine.Name, engine.Name);
+                if (!row)
                     continue; // a name the list holds already
-                }
                 row->setSubItem(1, engine.Country);
                 row->setSubItem(2, engine.SubType);
                 row->setSubItem(3, engine.Limidperday);
@@ -240,7 +238,7 @@ void frmProfile::PopulateAutoEngine() {
     }
 }
 
-void frmProfile::PopulateMenuEngine() {
+void ProfileEnginePage::PopulateMenuEngine() {
     for (ListView* list : {lvwFreeEngine, lvwPayInclusion, lvwPayClick}) {
         list->listItems().clear();
         list->columnHeaders().clear();
@@ -255,41 +253,38 @@ void frmProfile::PopulateMenuEngine() {
             list = lvwPayInclusion;
         else if (engine.EngineType.compare(QStringLiteral("PPC"), Qt::CaseInsensitive) == 0)
             list = lvwPayClick;
-        try {
-            ListItem* row = list->listItems().add(engine.Name, engine.Name);
+        // A name the list holds already: the first one stays.
+        if (ListItem* row = list->listItems().tryAdd(engine.Name, engine.Name)) {
             row->setSubItem(1, engine.BasicCost);
             row->setSubItem(2, engine.SupportEngines);
             row->setTag(engine.Description);
-        } catch (const std::exception&) {
-            // a name the list holds already: the first one stays
         }
     }
 }
 
-void frmProfile::ShowSelectedCount() {
+void ProfileEnginePage::ShowSelectedCount() {
     const QString general = QString::number(m_iSelectedGeneral);
     const QString directory = QString::number(m_iSelectedDirectory);
     const QString ffa = QString::number(m_iSelectedFFA);
     const QString english = QStringLiteral("Selected General Engines: ") + general +
                             QStringLiteral("    Selected Directory Engines: ") + directory +
                             QStringLiteral("    Selected FFA Engines: ") + ffa;
-    lblStartus->setText(g_oLanguage().LoadResMessage(QStringLiteral("frmProfile"), QStringLiteral("Cap105"), english,
-                                                     QStringList{general, directory, ffa}));
+    lblStartus->setText(message(QStringLiteral("Cap105"), english, QStringList{general, directory, ffa}));
 }
 
 // ---- The lists' own events ----------------------------------------------------------------------
 
-bool frmProfile::AskFFAWarning(int style) {
+bool ProfileEnginePage::AskFFAWarning(int style) {
     m_bFFAWarning = false;
-    return platform::ui::msgBox(ffaWarning(), style, m_sTitle, 0, this) == platform::ui::vbYes;
+    return platform::ui::msgBox(ffaWarning(), style, m_editor.m_sTitle, 0, &m_editor) == platform::ui::vbYes;
 }
 
-void frmProfile::AutoEngineItemCheck(ListItem* row, bool byUser) {
+void ProfileEnginePage::AutoEngineItemCheck(ListItem* row, bool byUser) {
     // Ticks set by program keep their counts themselves.
     if (!byUser || !row)
         return;
     ListView* list = row->listView();
-    setDirty(true);
+    m_editor.setDirty(true);
     const bool ticked = row->checked();
     if (list == lvwAutoEngineFFA && ticked && m_bFFAWarning &&
         !AskFFAWarning(platform::ui::vbYesNo + platform::ui::vbInformation)) {
@@ -302,7 +297,7 @@ void frmProfile::AutoEngineItemCheck(ListItem* row, bool byUser) {
     ShowSelectedCount();
 }
 
-void frmProfile::SortListByColumn(ListView* list, int column) {
+void ProfileEnginePage::SortListByColumn(ListView* list, int column) {
     bool& descending = m_bSortDescending[list == lvwAutoEngineGen ? 0 : list == lvwAutoEngineDir ? 1 : 2];
     list->setSortKey(column);
     list->setSortOrder(descending ? ListView::SortOrder::Descending : ListView::SortOrder::Ascending);
@@ -310,14 +305,14 @@ void frmProfile::SortListByColumn(ListView* list, int column) {
     descending = !descending;
 }
 
-void frmProfile::ShowEngineMenu(int button) {
+void ProfileEnginePage::ShowEngineMenu(int button) {
     if (button != 2)
         return;
-    if (ProfileEditorHost* editorHost = host())
+    if (ProfileEditorHost* editorHost = m_editor.host())
         editorHost->popupEngineMenu(QCursor::pos());
 }
 
-void frmProfile::ShowMenuEngineDescription(ListItem* row) {
+void ProfileEnginePage::ShowMenuEngineDescription(ListItem* row) {
     if (!row)
         return;
     const QString caption = lblMEngDesc->text();
@@ -327,7 +322,7 @@ void frmProfile::ShowMenuEngineDescription(ListItem* row) {
     txtMEngDesc->setPlainText(row->tag());
 }
 
-void frmProfile::ManualEngineTabClick() {
+void ProfileEnginePage::ManualEngineTabClick() {
     const int index = sstManualEngine->tab();
     ResizeMenuEngineList(index);
     ListView* list = index == 0 ? lvwFreeEngine : index == 1 ? lvwPayInclusion : lvwPayClick;
@@ -341,14 +336,14 @@ void frmProfile::ManualEngineTabClick() {
 
 // ---- A profile's choice into the lists and back ------------------------------------------------
 
-void frmProfile::SetAutoEngineRow(ListItem* row, bool ticked) {
+void ProfileEnginePage::SetAutoEngineRow(ListItem* row, bool ticked) {
     if (row->checked() != ticked)
         addCount(SelectedCount(row->listView()), ticked ? 1 : -1);
     row->setChecked(ticked);
     row->setSubItem(kAutoEngineSelectColumn, text(ticked ? kTicked : kNotTicked));
 }
 
-void frmProfile::ResetEngineListView() {
+void ProfileEnginePage::ResetEngineListView() {
     try {
         for (ListView* list : {lvwAutoEngineGen, lvwAutoEngineDir, lvwAutoEngineFFA}) {
             for (int i = 1; i <= list->listItems().count(); ++i) {
@@ -366,8 +361,8 @@ void frmProfile::ResetEngineListView() {
     }
 }
 
-void frmProfile::CheckedSelectAutoEngine() {
-    const auto profile = Profile();
+void ProfileEnginePage::CheckedSelectAutoEngine() {
+    const auto profile = m_editor.Profile();
     const bool stopRedraw = profile && profile->AutoEngine;
     try {
         if (stopRedraw) {
@@ -390,9 +385,9 @@ void frmProfile::CheckedSelectAutoEngine() {
     ShowSelectedCount();
 }
 
-void frmProfile::CheckedSelectMenuEngine() {
+void ProfileEnginePage::CheckedSelectMenuEngine() {
     try {
-        const auto profile = Profile();
+        const auto profile = m_editor.Profile();
         if (!profile || !profile->MenuEngine)
             return;
         for (const QString& name : *profile->MenuEngine) {
@@ -408,8 +403,8 @@ void frmProfile::CheckedSelectMenuEngine() {
     }
 }
 
-void frmProfile::CollectAutoEngines() {
-    const auto profile = Profile();
+void ProfileEnginePage::CollectAutoEngines() {
+    const auto profile = m_editor.Profile();
     if (!profile)
         return;
     NameCollection names;
@@ -423,15 +418,15 @@ void frmProfile::CollectAutoEngines() {
     profile->AutoEngine = std::move(names);
 }
 
-bool frmProfile::IsMenuEngineCleared(const QString& name) const {
+bool ProfileEnginePage::IsMenuEngineCleared(const QString& name) const {
     for (const ListView* list : {lvwFreeEngine, lvwPayInclusion, lvwPayClick})
         if (const ListItem* row = list->listItems().find(name))
             return !row->checked();
     return false;
 }
 
-void frmProfile::CollectMenuEngines() {
-    const auto profile = Profile();
+void ProfileEnginePage::CollectMenuEngines() {
+    const auto profile = m_editor.Profile();
     if (!profile)
         return;
     if (profile->MenuEngine) {
@@ -458,36 +453,36 @@ void frmProfile::CollectMenuEngines() {
 
 // ---- Engine menu and selection commands ---------------------------------------------------------
 
-void frmProfile::EngineMenuItemClick(int index) {
+bool ProfileEnginePage::EngineMenuItemClick(int index) {
     using namespace platform::ui;
     try {
-        setDirty(true);
+        m_editor.setDirty(true);
         QDir().mkpath(enginesFolder());
         QString folder = enginesFolder();
         switch (index) {
         case 1: {
             CollectAutoEngines();
-            const auto profile = Profile();
+            const auto profile = m_editor.Profile();
             if (profile && profile->AutoEngine && !profile->AutoEngine->isEmpty()) {
-                const QString path =
-                    clsFileController().GetFileName(1, text(kEngineFilter), this, folder, {}, QStringLiteral("eng"), 1,
-                                                    QStringLiteral("Save selected engines to File."));
+                const QString path = clsFileController().GetFileName(1, text(kEngineFilter), &m_editor, folder, {},
+                                                                     QStringLiteral("eng"), 1,
+                                                                     QStringLiteral("Save selected engines to File."));
                 if (!path.isEmpty())
                     SaveEngineFile(path);
-                return;
+                return false;
             }
-            msgBox(g_oLanguage().LoadResMessage(QStringLiteral("frmProfile"), QStringLiteral("Msg107"),
-                                                QStringLiteral("There are no engine(s) selected. Please select the "
-                                                               "engines you would like to save and try again.")),
-                   vbOKOnly + vbInformation, m_sTitle, 0, this);
+            msgBox(
+                message(QStringLiteral("Msg107"), QStringLiteral("There are no engine(s) selected. Please select the "
+                                                                 "engines you would like to save and try again.")),
+                vbOKOnly + vbInformation, m_editor.m_sTitle, 0, &m_editor);
             break;
         }
         case 2: {
             const QString path =
-                clsFileController().GetFileName(0, text(kEngineFilter), this, folder, {}, QStringLiteral("eng"), 1,
+                clsFileController().GetFileName(0, text(kEngineFilter), &m_editor, folder, {}, QStringLiteral("eng"), 1,
                                                 QStringLiteral("Load Selected Engine from File"));
             if (path.isEmpty())
-                return;
+                return false;
             LoadEngineFile(path);
             break;
         }
@@ -496,30 +491,29 @@ void frmProfile::EngineMenuItemClick(int index) {
             break;
         case 5:
             SelectAutoEngine();
-            return;
+            return false;
         case 7:
         case 8:
             SelectHighlightEngines(index == 7);
-            return;
+            return false;
         case 10:
-            if (msgBox(g_oLanguage().LoadResMessage(
-                           QStringLiteral("frmProfile"), QStringLiteral("Msg108"),
-                           QStringLiteral("This will export all the search engines to a HTML file. Do you want to "
-                                          "continue?")),
-                       vbYesNo + vbInformation, m_sTitle, 0, this) == vbYes)
+            if (msgBox(message(QStringLiteral("Msg108"),
+                               QStringLiteral("This will export all the search engines to a HTML file. Do you want to "
+                                              "continue?")),
+                       vbYesNo + vbInformation, m_editor.m_sTitle, 0, &m_editor) == vbYes)
                 ExportEngineList();
-            return;
+            return false;
         default:
-            return;
+            return false;
         }
-        sstProfile->setTab(3);
-        resizeControl();
+        return true;
     } catch (const std::exception& e) {
         WriteErrorLog("frmProfile_EngineMenuItemClick error: " + QString::fromUtf8(e.what()));
     }
+    return false;
 }
 
-void frmProfile::EngineItemsSortingClick(int index) {
+void ProfileEnginePage::EngineItemsSortingClick(int index) {
     try {
         const int tab = sstAutoEngine->tab();
         ListView* list = tab == 0 ? lvwAutoEngineGen : tab == 1 ? lvwAutoEngineDir : lvwAutoEngineFFA;
@@ -537,8 +531,8 @@ void frmProfile::EngineItemsSortingClick(int index) {
     }
 }
 
-void frmProfile::SaveEngineFile(const QString& path) {
-    const auto profile = Profile();
+void ProfileEnginePage::SaveEngineFile(const QString& path) {
+    const auto profile = m_editor.Profile();
     if (!profile || !profile->AutoEngine || profile->AutoEngine->isEmpty())
         return;
     QStringList names;
@@ -549,7 +543,7 @@ void frmProfile::SaveEngineFile(const QString& path) {
         WriteErrorLog("frmProfile_EngineMenuItemClick error: " + error);
 }
 
-void frmProfile::LoadEngineFile(const QString& path) {
+void ProfileEnginePage::LoadEngineFile(const QString& path) {
     if (!QFile::exists(path))
         return;
     // Each whole line is a name: one with blanks around it names no engine.
@@ -559,8 +553,8 @@ void frmProfile::LoadEngineFile(const QString& path) {
     ShowSelectedCount();
 }
 
-void frmProfile::CheckEngine(const clsEngines* engine) {
-    setDirty(true);
+void ProfileEnginePage::CheckEngine(const clsEngines* engine) {
+    m_editor.setDirty(true);
     if (!engine)
         return;
     ListItem* row = AutoEngineList(engine->EngineType)->listItems().find(engine->Name);
@@ -568,20 +562,20 @@ void frmProfile::CheckEngine(const clsEngines* engine) {
         SetAutoEngineRow(row, true);
 }
 
-void frmProfile::LoadMajorEngines() {
+void ProfileEnginePage::LoadMajorEngines() {
     platform::ui::setMousePointer(platform::ui::vbHourglass);
     if (colEngines())
         for (const clsEngines& engine : *colEngines())
             if (engine.SiteLevel == 1)
                 CheckEngine(&engine);
-    setDirty(true);
+    m_editor.setDirty(true);
     ShowSelectedCount();
     platform::ui::setMousePointer(platform::ui::vbDefault);
 }
 
-void frmProfile::SelectHighlightEngines(bool bSelect) {
+void ProfileEnginePage::SelectHighlightEngines(bool bSelect) {
     try {
-        setDirty(true);
+        m_editor.setDirty(true);
         const int tab = sstAutoEngine->tab();
         ListView* list = tab == 0 ? lvwAutoEngineGen : tab == 1 ? lvwAutoEngineDir : lvwAutoEngineFFA;
         if (tab == 2 && bSelect && m_bFFAWarning &&
@@ -599,10 +593,10 @@ void frmProfile::SelectHighlightEngines(bool bSelect) {
     }
 }
 
-void frmProfile::SelectAutoEngine() {
+void ProfileEnginePage::SelectAutoEngine() {
     frmSelectAutoEngine* dialog = nullptr;
     try {
-        dialog = new frmSelectAutoEngine(this);
+        dialog = new frmSelectAutoEngine(&m_editor);
         platform::Collection<QString> countries;
         for (const QString& code : m_colCountries)
             countries.add(code, code);
@@ -615,18 +609,18 @@ void frmProfile::SelectAutoEngine() {
         dialog = nullptr;
         WriteErrorLog("frmProfile_SelectAutoEngine error: " + QString::fromUtf8(e.what()));
     }
-    setDirty(true);
+    m_editor.setDirty(true);
     ShowSelectedCount();
     delete dialog;
 }
 
 // ---- Layout of tabs 3 and 4 ---------------------------------------------------------------------
 
-void frmProfile::ResizeAutoEngineTab() {
-    const int tabWidth = pixelsToTwips(sstProfile->width());
-    const int tabHeight = pixelsToTwips(sstProfile->height());
+void ProfileEnginePage::ResizeAutoEngineTab() {
+    const int tabWidth = pixelsToTwips(m_editor.sstProfile->width());
+    const int tabHeight = pixelsToTwips(m_editor.sstProfile->height());
     // Heights count from the top of sstProfile, its tab strip included.
-    const int top = pixelsToTwips(sstAutoEngine->mapTo(sstProfile, QPoint(0, 0)).y());
+    const int top = pixelsToTwips(sstAutoEngine->mapTo(m_editor.sstProfile, QPoint(0, 0)).y());
     const int height = tabHeight - top - 45 - 120 - pixelsToTwips(lblStartus->height());
     sstAutoEngine->resize(qMax(0, twipsToPixels(tabWidth - 240)),
                           height > 0 ? twipsToPixels(height) : sstAutoEngine->height());
@@ -635,7 +629,7 @@ void frmProfile::ResizeAutoEngineTab() {
     ResizeAutoEngineType(sstAutoEngine->tab());
 }
 
-void frmProfile::ResizeAutoEngineType(int index) {
+void ProfileEnginePage::ResizeAutoEngineType(int index) {
     ListView* list = index == 0 ? lvwAutoEngineGen : index == 1 ? lvwAutoEngineDir : lvwAutoEngineFFA;
     QWidget* frame = list->parentWidget();
     list->setRedraw(false);
@@ -664,11 +658,11 @@ void frmProfile::ResizeAutoEngineType(int index) {
     list->setRedraw(true);
 }
 
-void frmProfile::ResizeMenuEngineTab() {
+void ProfileEnginePage::ResizeMenuEngineTab() {
     try {
-        const int tabWidth = pixelsToTwips(sstProfile->width());
-        const int tabHeight = pixelsToTwips(sstProfile->height());
-        const int top = pixelsToTwips(sstManualEngine->mapTo(sstProfile, QPoint(0, 0)).y());
+        const int tabWidth = pixelsToTwips(m_editor.sstProfile->width());
+        const int tabHeight = pixelsToTwips(m_editor.sstProfile->height());
+        const int top = pixelsToTwips(sstManualEngine->mapTo(m_editor.sstProfile, QPoint(0, 0)).y());
         const int height = tabHeight - top - 90 - 120 - pixelsToTwips(fraMEngDesc->height());
         sstManualEngine->setGeometry(twipsToPixels(120), sstManualEngine->y(), qMax(0, twipsToPixels(tabWidth - 240)),
                                      qMax(0, twipsToPixels(height)));
@@ -686,7 +680,7 @@ void frmProfile::ResizeMenuEngineTab() {
     }
 }
 
-void frmProfile::ResizeMenuEngineList(int index) {
+void ProfileEnginePage::ResizeMenuEngineList(int index) {
     ListView* list = index == 0 ? lvwFreeEngine : index == 1 ? lvwPayInclusion : lvwPayClick;
     // Measured in sstManualEngine as the rule has it, then placed on the list's page.
     const QPoint page = list->parentWidget()->mapTo(sstManualEngine, QPoint(0, 0));

@@ -2,8 +2,11 @@
 // and tabs 0, 1 and 5. All measures are twips; a control's place is read back from its pixels, so the
 // rules work on what the screen really shows.
 #include "vl/projects/frmProfile.h"
+#include "vl/projects/frmProfileCategory.h"
+#include "vl/projects/frmProfileEngines.h"
+#include "vl/projects/frmProfileURLs.h"
 
-#include "platform/ui/Forms.h"
+#include "platform/ui/Build.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/TabbedDialog.h"
 #include "vl/foundation/modLog.h"
@@ -24,42 +27,14 @@ namespace vl {
 
 namespace {
 
-using platform::ui::pixelsToTwips;
-using platform::ui::twipsToPixels;
+using namespace platform::ui;
 
-int twLeft(const QWidget* w) {
-    return pixelsToTwips(w->x());
+// Widths and heights that come out negative in a small window are 0: the editor lays out at any size.
+void fitTwWidth(QWidget* w, int twips) {
+    platform::ui::setTwWidth(w, std::max(0, twips));
 }
-int twTop(const QWidget* w) {
-    return pixelsToTwips(w->y());
-}
-int twWidth(const QWidget* w) {
-    return pixelsToTwips(w->width());
-}
-int twHeight(const QWidget* w) {
-    return pixelsToTwips(w->height());
-}
-int twRight(const QWidget* w) {
-    return twLeft(w) + twWidth(w);
-}
-int twBottom(const QWidget* w) {
-    return twTop(w) + twHeight(w);
-}
-
-void setTwLeft(QWidget* w, int twips) {
-    w->move(twipsToPixels(twips), w->y());
-}
-void setTwTop(QWidget* w, int twips) {
-    w->move(w->x(), twipsToPixels(twips));
-}
-void setTwWidth(QWidget* w, int twips) {
-    w->resize(std::max(0, twipsToPixels(twips)), w->height());
-}
-void setTwHeight(QWidget* w, int twips) {
-    w->resize(w->width(), std::max(0, twipsToPixels(twips)));
-}
-void place(QWidget* w, int l, int t, int wd, int ht) {
-    w->setGeometry(twipsToPixels(l), twipsToPixels(t), twipsToPixels(wd), twipsToPixels(ht));
+void fitTwHeight(QWidget* w, int twips) {
+    platform::ui::setTwHeight(w, std::max(0, twips));
 }
 
 // Runs one step of a layout; a failing step is skipped and the next one runs.
@@ -69,14 +44,6 @@ void step(const std::function<void()>& action) {
     } catch (const std::exception&) {
         // The original goes on with the next step and reports nothing.
     }
-}
-
-QString describe(const std::exception& e) {
-    return QString::fromLocal8Bit(e.what());
-}
-
-template <typename T> T* child(QWidget* parent, const char* name) {
-    return parent->findChild<T*>(QString::fromLatin1(name));
 }
 
 // Design measures of the window, in twips.
@@ -160,20 +127,20 @@ void frmProfile::resizeControl() {
 
     step([&] {
         setTwLeft(picSpliterViewer, -twWidth(picSpliterViewer));
-        setTwHeight(picSpliterViewer, clientHeight);
+        fitTwHeight(picSpliterViewer, clientHeight);
     });
     step([&] {
         setTwLeft(imgHelp, clientWidth - twWidth(imgHelp) - 300);
         setTwLeft(imgTitleBar, twRight(Image1));
-        setTwWidth(imgTitleBar, clientWidth);
-        setTwWidth(lblFormTitle, clientWidth);
+        fitTwWidth(imgTitleBar, clientWidth);
+        fitTwWidth(lblFormTitle, clientWidth);
     });
     step([&] {
         setTwLeft(sstProfile, 80);
-        setTwWidth(sstProfile, clientWidth - 240);
+        fitTwWidth(sstProfile, clientWidth - 240);
         const int tabHeight = clientHeight - kTabTop - 120 - twHeight(cmdNext);
         if (tabHeight > 0)
-            setTwHeight(sstProfile, tabHeight);
+            fitTwHeight(sstProfile, tabHeight);
     });
     step([&] {
         const int buttonTop = twBottom(sstProfile) + 90;
@@ -193,13 +160,13 @@ void frmProfile::resizeControl() {
             ResizeContactTab();
             break;
         case 2:
-            ResizeCategoryTab();
+            m_category->ResizeCategoryTab();
             break;
         case 3:
-            ResizeAutoEngineTab();
+            m_engines->ResizeAutoEngineTab();
             break;
         case 4:
-            ResizeMenuEngineTab();
+            m_engines->ResizeMenuEngineTab();
             break;
         case 5:
             ResizeSettingTab();
@@ -215,16 +182,16 @@ void frmProfile::ResizeSiteInfoTab() {
     try {
         const int tabWidth = twWidth(sstProfile);
         const int tabHeight = twHeight(sstProfile);
-        setTwWidth(fraTabSiteInfo, tabWidth - 100);
-        setTwHeight(fraTabSiteInfo, tabHeight - 450);
-        setTwWidth(fraSiteInfo, tabWidth - 240);
-        setTwWidth(txtSiteTitle, twWidth(fraSiteInfo) - 240);
-        setTwWidth(txtKeywords, twWidth(txtSiteTitle));
-        setTwWidth(txtDescription, twWidth(txtSiteTitle));
+        fitTwWidth(fraTabSiteInfo, tabWidth - 100);
+        fitTwHeight(fraTabSiteInfo, tabHeight - 450);
+        fitTwWidth(fraSiteInfo, tabWidth - 240);
+        fitTwWidth(txtSiteTitle, twWidth(fraSiteInfo) - 240);
+        fitTwWidth(txtKeywords, twWidth(txtSiteTitle));
+        fitTwWidth(txtDescription, twWidth(txtSiteTitle));
 
         const int boxHeight = tabHeight < 5445 ? 450 : tabHeight < 6915 ? 600 : 900;
-        setTwHeight(txtKeywords, boxHeight);
-        setTwHeight(txtDescription, boxHeight);
+        fitTwHeight(txtKeywords, boxHeight);
+        fitTwHeight(txtDescription, boxHeight);
 
         setTwTop(lblDescription, twBottom(txtKeywords) + 90);
         setTwTop(txtDescription, twBottom(lblDescription));
@@ -236,28 +203,14 @@ void frmProfile::ResizeSiteInfoTab() {
         const int fillLeft = twWidth(fraTabSiteInfo) - twWidth(cmdFillMetaTag) - 250;
         setTwLeft(cmdFillMetaTag, fillLeft > twRight(cboLanguage) ? fillLeft : twRight(cboLanguage));
 
-        setTwHeight(fraSiteInfo, twBottom(cboWebType) + 180);
+        fitTwHeight(fraSiteInfo, twBottom(cboWebType) + 180);
         setTwTop(fraURL, twBottom(fraSiteInfo));
         setTwLeft(fraURL, twLeft(fraSiteInfo));
-        setTwWidth(fraURL, twWidth(fraSiteInfo));
-        setTwHeight(fraURL, std::max(0, twHeight(fraTabSiteInfo) - twTop(fraURL) - 150));
+        fitTwWidth(fraURL, twWidth(fraSiteInfo));
+        fitTwHeight(fraURL, std::max(0, twHeight(fraTabSiteInfo) - twTop(fraURL) - 150));
 
-        if (!lvwURL)
-            return;
-        setTwWidth(lvwURL, twWidth(txtSiteTitle));
-        const int buttonHeight = cmdMetaTag ? twHeight(cmdMetaTag) : 0;
-        setTwHeight(lvwURL, std::max(0, twHeight(fraURL) - twTop(lvwURL) - 180 - buttonHeight - 120));
-        const int listWidth = twWidth(lvwURL);
-        const struct {
-            const char* key;
-            int share;
-        } columns[] = {{"URLs", 2}, {"LastSubmit", 6}, {"SucessEngines", 6}, {"UnSucessEngines", 6}};
-        for (const auto& column : columns)
-            if (platform::ui::ColumnHeader* header = lvwURL->columnHeaders().find(QString::fromLatin1(column.key)))
-                header->setWidth(listWidth / column.share);
-        for (QPushButton* button : {cmdAddURL, cmdVerify, cmdDeleteURL, cmdMetaTag, cmdViewReport})
-            if (button)
-                setTwTop(button, twBottom(lvwURL) + 180);
+        if (m_urls)
+            m_urls->ResizeList(twWidth(txtSiteTitle));
     } catch (const std::exception& e) {
         WriteErrorLog("frmProfile_ResizeSiteInfoTab error: " + describe(e));
     }
@@ -266,10 +219,10 @@ void frmProfile::ResizeSiteInfoTab() {
 void frmProfile::ResizeContactTab() {
     step([&] {
         setTwLeft(fraContactInfo, 120);
-        setTwWidth(fraContactInfo, twWidth(sstProfile) - 240);
-        setTwWidth(txtName, twWidth(fraContactInfo) - 90 - twLeft(txtName));
+        fitTwWidth(fraContactInfo, twWidth(sstProfile) - 240);
+        fitTwWidth(txtName, twWidth(fraContactInfo) - 90 - twLeft(txtName));
         for (QLineEdit* box : {txtEmail, txtCompany, txtAddress, txtCity})
-            setTwWidth(box, twWidth(txtName));
+            fitTwWidth(box, twWidth(txtName));
     });
 }
 
@@ -277,11 +230,11 @@ void frmProfile::ResizeSettingTab() {
     step([&] {
         const int frameWidth = twWidth(sstProfile) - 240;
         for (QFrame* frame : {fraSendReport, fraRanking, fraPageCreater})
-            setTwWidth(frame, frameWidth);
-        setTwWidth(txtSendTo, twWidth(fraSendReport) - 150 - twLeft(txtSendTo));
-        setTwWidth(txtSubject, twWidth(txtSendTo));
-        setTwWidth(txtCC, twWidth(txtSendTo));
-        setTwWidth(txtLogoURL, twWidth(fraPageCreater) - 150 - twLeft(txtLogoURL));
+            fitTwWidth(frame, frameWidth);
+        fitTwWidth(txtSendTo, twWidth(fraSendReport) - 150 - twLeft(txtSendTo));
+        fitTwWidth(txtSubject, twWidth(txtSendTo));
+        fitTwWidth(txtCC, twWidth(txtSendTo));
+        fitTwWidth(txtLogoURL, twWidth(fraPageCreater) - 150 - twLeft(txtLogoURL));
     });
 }
 

@@ -1,13 +1,14 @@
 // The profile editor's URL list and its online tools.
+#include "vl/projects/frmProfileURLs.h"
 #include "vl/projects/frmProfile.h"
 
 #include "platform/Conversion.h"
 #include "platform/RuntimeError.h"
+#include "platform/ui/Build.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/ListView.h"
-#include "platform/ui/TabbedDialog.h"
 #include "vl/foundation/clsLanguage.h"
 #include "vl/foundation/modCommon.h"
 #include "vl/foundation/modCommonWindows.h"
@@ -29,24 +30,26 @@
 #include <QShortcut>
 #include <QStyle>
 
+#include <algorithm>
+
 namespace vl {
 
 namespace {
 
+using platform::ui::button;
 using platform::ui::ListItem;
 using platform::ui::ListItems;
+using platform::ui::make;
 
-const QString kSection = QStringLiteral("frmProfile");
 const QString kNormal = QStringLiteral("Normal");
 const QString kValidURL = QStringLiteral("ValidURL");
 const QString kInvalidURL = QStringLiteral("InvalidURL");
 
-QString message(const QString& key, const QString& english, const QStringList& values = {}) {
-    return g_oLanguage().LoadResMessage(kSection, key, english, values);
-}
+const LanguageSection message{QStringLiteral("frmProfile")};
 
 QString connectingText(const QString& url) {
-    return message(QStringLiteral("Cap103"), QStringLiteral("Connecting to ") + url + QStringLiteral(" ..."), {url});
+    return message(QStringLiteral("Cap103"), QStringLiteral("Connecting to ") + url + QStringLiteral(" ..."),
+                   QStringList{url});
 }
 
 QString waitText() {
@@ -62,20 +65,31 @@ ListItem* findURLRow(const ListItems& rows, const QString& url) {
     return nullptr;
 }
 
-QPushButton* urlButton(QWidget* parent, const char* name, const QString& caption, const QString& tip) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setToolTip(tip);
-    return button;
-}
-
 } // namespace
+
+void ProfileUrlPage::ResizeList(int widthTwips) {
+    using namespace platform::ui;
+    setTwWidth(lvwURL, std::max(0, widthTwips));
+    const int buttonHeight = cmdMetaTag ? twHeight(cmdMetaTag) : 0;
+    setTwHeight(lvwURL, std::max(0, twHeight(m_fraURL) - twTop(lvwURL) - 180 - buttonHeight - 120));
+    const int listWidth = twWidth(lvwURL);
+    const struct {
+        const char* key;
+        int share;
+    } columns[] = {{"URLs", 2}, {"LastSubmit", 6}, {"SucessEngines", 6}, {"UnSucessEngines", 6}};
+    for (const auto& column : columns)
+        if (ColumnHeader* header = lvwURL->columnHeaders().find(QString::fromLatin1(column.key)))
+            header->setWidth(listWidth / column.share);
+    for (QPushButton* each : {cmdAddURL, cmdVerify, cmdDeleteURL, cmdMetaTag, cmdViewReport})
+        if (each)
+            setTwTop(each, twBottom(lvwURL) + 180);
+}
 
 // ---- The list ------------------------------------------------------------------------------------
 
-void frmProfile::SetUpURLControls() {
-    lvwURL = new platform::ui::ListView(fraURL);
-    lvwURL->setObjectName(QStringLiteral("lvwURL"));
+ProfileUrlPage::ProfileUrlPage(frmProfile& editor, QFrame* fraURL)
+    : QObject(fraURL), m_editor(editor), m_fraURL(fraURL) {
+    lvwURL = make<platform::ui::ListView>(fraURL, QStringLiteral("lvwURL"));
     auto* images = new platform::ui::ImageList(lvwURL);
     QStyle* style = QApplication::style();
     images->add(kNormal, style->standardIcon(QStyle::SP_FileLinkIcon));
@@ -96,29 +110,30 @@ void frmProfile::SetUpURLControls() {
     for (int column = 2; column <= 4; ++column)
         columns.item(column)->setWidth(width / 6);
 
-    cmdAddURL = urlButton(fraURL, "cmdAddURL", QStringLiteral("&Add URL"), QStringLiteral("Add new URLs"));
-    cmdVerify = urlButton(fraURL, "cmdVerify", QStringLiteral("Verify &URL"),
-                          QStringLiteral("Verify web site URL to make sure it is online"));
+    cmdAddURL = button(fraURL, QStringLiteral("cmdAddURL"), QStringLiteral("&Add URL"), QStringLiteral("Add new URLs"));
+    cmdVerify = button(fraURL, QStringLiteral("cmdVerify"), QStringLiteral("Verify &URL"),
+                       QStringLiteral("Verify web site URL to make sure it is online"));
     // The language files name this button "cmdDelete".
-    cmdDeleteURL = urlButton(fraURL, "cmdDelete", QStringLiteral("&Delete URL"), QStringLiteral("Delete selected URL"));
-    cmdMetaTag = urlButton(fraURL, "cmdMetaTag", QStringLiteral("&Meta Tag"),
-                           QStringLiteral("View Meta Tag details of your selected URL"));
-    cmdViewReport = urlButton(fraURL, "cmdViewReport", QStringLiteral("View &Report"),
-                              QStringLiteral("View submission report for selected URL"));
+    cmdDeleteURL = button(fraURL, QStringLiteral("cmdDelete"), QStringLiteral("&Delete URL"),
+                          QStringLiteral("Delete selected URL"));
+    cmdMetaTag = button(fraURL, QStringLiteral("cmdMetaTag"), QStringLiteral("&Meta Tag"),
+                        QStringLiteral("View Meta Tag details of your selected URL"));
+    cmdViewReport = button(fraURL, QStringLiteral("cmdViewReport"), QStringLiteral("View &Report"),
+                           QStringLiteral("View submission report for selected URL"));
     // A first place for each; the window's layout moves them under the list and keeps their left edges.
     int left = 8;
     for (QPushButton* button : {cmdAddURL, cmdVerify, cmdDeleteURL, cmdMetaTag, cmdViewReport}) {
         button->setGeometry(left, 220, 100, 25);
         left += 108;
     }
-    cmdFillMetaTag->setToolTip(QStringLiteral("Load web site details from your web site"));
+    m_editor.cmdFillMetaTag->setToolTip(QStringLiteral("Load web site details from your web site"));
 
     connect(cmdAddURL, &QPushButton::clicked, this, [this] { cmdAddURL_Click(); });
     connect(cmdVerify, &QPushButton::clicked, this, [this] { cmdVerify_Click(); });
     connect(cmdDeleteURL, &QPushButton::clicked, this, [this] { cmdDeleteURL_Click(); });
     connect(cmdMetaTag, &QPushButton::clicked, this, [this] { cmdMetaTag_Click(); });
     connect(cmdViewReport, &QPushButton::clicked, this, [this] { cmdViewReport_Click(); });
-    connect(cmdFillMetaTag, &QPushButton::clicked, this, [this] { cmdFillMetaTag_Click(); });
+    connect(m_editor.cmdFillMetaTag, &QPushButton::clicked, this, [this] { cmdFillMetaTag_Click(); });
     auto* deleteKey = new QShortcut(QKeySequence(Qt::Key_Delete), lvwURL);
     deleteKey->setContext(Qt::WidgetShortcut);
     connect(deleteKey, &QShortcut::activated, this, [this] { cmdDeleteURL_Click(); });
@@ -130,15 +145,15 @@ void frmProfile::SetUpURLControls() {
     UpdateURLButtonsUI();
 }
 
-void frmProfile::PopulateURLList() {
+void ProfileUrlPage::PopulateURLList() {
     lvwURL->listItems().clear();
-    if (!m_oProfile || !m_oProfile->URL)
+    if (!m_editor.Profile() || !m_editor.Profile()->URL)
         return;
-    for (const clsURL& record : *m_oProfile->URL)
+    for (const clsURL& record : *m_editor.Profile()->URL)
         AddURLItem(record);
 }
 
-void frmProfile::AddURLItem(const clsURL& record) {
+void ProfileUrlPage::AddURLItem(const clsURL& record) {
     ListItems& rows = lvwURL->listItems();
     // A row without a URL could never be saved; one already listed would be saved once.
     if (!record.URL().isEmpty() && !findURLRow(rows, record.URL())) {
@@ -147,10 +162,10 @@ void frmProfile::AddURLItem(const clsURL& record) {
         row->setSubItem(2, QString::number(record.SucessEngine()));
         row->setSubItem(3, QString::number(record.UnSucessEngine()));
     }
-    m_bDirty = true;
+    m_editor.setDirty(true);
 }
 
-QString frmProfile::SelectedURL() const {
+QString ProfileUrlPage::SelectedURL() const {
     const ListItems& rows = lvwURL->listItems();
     for (int position = 1; position <= rows.count(); ++position)
         if (rows.item(position)->selected())
@@ -158,8 +173,8 @@ QString frmProfile::SelectedURL() const {
     return {};
 }
 
-void frmProfile::CollectURLs() {
-    if (!m_oProfile)
+void ProfileUrlPage::CollectURLs() {
+    if (!m_editor.Profile())
         return;
     URLCollection urls;
     const ListItems& rows = lvwURL->listItems();
@@ -167,8 +182,8 @@ void frmProfile::CollectURLs() {
         const ListItem* row = rows.item(position);
         const QString url = row->text();
         clsURL record;
-        if (CollectionHasKey(m_oProfile->URL, url)) {
-            record = m_oProfile->URL->item(url);
+        if (CollectionHasKey(m_editor.Profile()->URL, url)) {
+            record = m_editor.Profile()->URL->item(url);
         } else {
             record.setURL(url);
             record.setLastsubmit(platform::Trim(row->subItem(1)));
@@ -184,23 +199,23 @@ void frmProfile::CollectURLs() {
         }
         AddToCollection(urls, record, url);
     }
-    m_oProfile->URL = std::move(urls);
+    m_editor.Profile()->URL = std::move(urls);
 }
 
-void frmProfile::ClearURLs() {
+void ProfileUrlPage::ClearURLs() {
     lvwURL->listItems().clear();
     UpdateURLButtonsUI();
 }
 
-void frmProfile::RefreachURL() {
-    if (!m_oProfile)
+void ProfileUrlPage::RefreachURL() {
+    if (!m_editor.Profile())
         return;
-    m_oProfile->URL = m_oProfile->loadURLs();
+    m_editor.Profile()->URL = m_editor.Profile()->loadURLs();
     PopulateURLList();
     UpdateURLButtonsUI();
 }
 
-void frmProfile::UpdateURLButtonsUI() {
+void ProfileUrlPage::UpdateURLButtonsUI() {
     const bool rows = lvwURL->listItems().count() > 0;
     cmdAddURL->setEnabled(!m_bBusy);
     for (QPushButton* button : {cmdVerify, cmdDeleteURL, cmdMetaTag, cmdViewReport})
@@ -210,20 +225,15 @@ void frmProfile::UpdateURLButtonsUI() {
 
 // ---- Adding, deleting, editing -------------------------------------------------------------------
 
-void frmProfile::cmdAddURL_Click() {
+void ProfileUrlPage::cmdAddURL_Click() {
     AddURLFromLocalFolder();
     UpdateURLButtonsUI();
-    m_bDirty = true;
+    m_editor.setDirty(true);
 }
 
-void frmProfile::AddNewURL() {
-    cmdAddURL_Click();
-    sstProfile->setTab(0);
-}
-
-void frmProfile::AddURLFromLocalFolder() {
+void ProfileUrlPage::AddURLFromLocalFolder() {
     try {
-        frmAddURL dialog(window());
+        frmAddURL dialog(m_editor.window());
         dialog.setDefultWebsite(SelectedURL());
         dialog.showModal();
         if (dialog.Cancelled())
@@ -241,16 +251,16 @@ void frmProfile::AddURLFromLocalFolder() {
     }
 }
 
-void frmProfile::cmdDeleteURL_Click() {
+void ProfileUrlPage::cmdDeleteURL_Click() {
     using namespace platform::ui;
     if (m_bBusy || lvwURL->listItems().count() == 0)
         return;
     const int answer =
         msgBox(message(QStringLiteral("Msg103"), QStringLiteral("Are you sure you want to delete the selected URL?")),
-               vbYesNo + vbInformation, m_sTitle, 0, window());
+               vbYesNo + vbInformation, m_editor.m_sTitle, 0, m_editor.window());
     if (answer != vbYes)
         return;
-    const QString folder = m_oProfile ? m_oProfile->WebSiteFolder() : QString();
+    const QString folder = m_editor.Profile() ? m_editor.Profile()->WebSiteFolder() : QString();
     ListItems& rows = lvwURL->listItems();
     // Chosen before any goes: removing a row can move the selection to its neighbour.
     QList<ListItem*> chosen;
@@ -267,11 +277,11 @@ void frmProfile::cmdDeleteURL_Click() {
         rows.remove(row->index());
     }
     UpdateURLButtonsUI();
-    m_bDirty = true;
+    m_editor.setDirty(true);
 }
 
-void frmProfile::lvwURL_AfterLabelEdit(ListItem* item, const QString& newString, bool& cancel) {
-    m_bDirty = true;
+void ProfileUrlPage::lvwURL_AfterLabelEdit(ListItem* item, const QString& newString, bool& cancel) {
+    m_editor.setDirty(true);
     const QString oldURL = item->text();
     if (newString == oldURL)
         return;
@@ -288,7 +298,7 @@ void frmProfile::lvwURL_AfterLabelEdit(ListItem* item, const QString& newString,
         return;
     }
     try {
-        const QString folder = m_oProfile ? m_oProfile->WebSiteFolder() : QString();
+        const QString folder = m_editor.Profile() ? m_editor.Profile()->WebSiteFolder() : QString();
         const QString from = folder.isEmpty() ? QString() : SubmitResultFile(folder, oldURL);
         if (!from.isEmpty() && QFileInfo(from).isFile()) {
             const QString to = SubmitResultFile(folder, newString);
@@ -313,15 +323,15 @@ void frmProfile::lvwURL_AfterLabelEdit(ListItem* item, const QString& newString,
 
 // ---- Report --------------------------------------------------------------------------------------
 
-void frmProfile::cmdViewReport_Click() {
+void ProfileUrlPage::cmdViewReport_Click() {
     ViewReport();
 }
 
-void frmProfile::ViewReport() {
+void ProfileUrlPage::ViewReport() {
     using namespace platform::ui;
     try {
-        const QString project = m_oProfile ? m_oProfile->Project : QString();
-        const QString webSite = m_oProfile ? m_oProfile->WebSite : QString();
+        const QString project = m_editor.Profile() ? m_editor.Profile()->Project : QString();
+        const QString webSite = m_editor.Profile() ? m_editor.Profile()->WebSite : QString();
         const QString report = AppendPath(
             ProgramFolder(), QStringLiteral("Reports/") + project + QLatin1Char('/') + webSite + QLatin1Char('/') +
                                  convertURLtoLocalFile(SelectedURL()) + QStringLiteral(".html"));
@@ -332,7 +342,7 @@ void frmProfile::ViewReport() {
         msgBox(message(QStringLiteral("Msg106"),
                        QStringLiteral("The submission report for this web site does not exist or is missing. Please "
                                       "submit this URL before viewing submission report.")),
-               vbExclamation, m_sTitle, 0, window());
+               vbExclamation, m_editor.m_sTitle, 0, m_editor.window());
     } catch (const platform::RuntimeError& error) {
         WriteErrorLog(QStringLiteral("frmProfile_ViewReport error: ") + error.description());
     }
@@ -340,7 +350,7 @@ void frmProfile::ViewReport() {
 
 // ---- The online commands -------------------------------------------------------------------------
 
-void frmProfile::releaseHttp() {
+void ProfileUrlPage::releaseHttp() {
     if (!m_frmHttp)
         return;
     frmHTTP* pool = m_frmHttp;
@@ -348,7 +358,7 @@ void frmProfile::releaseHttp() {
     ReleasePool(pool, this);
 }
 
-void frmProfile::newHttp(int connections) {
+void ProfileUrlPage::newHttp(int connections) {
     releaseHttp();
     // Owned by the editor, so that one still stopping when the editor goes goes with it.
     auto* pool = new frmHTTP(this);
@@ -370,8 +380,8 @@ void frmProfile::newHttp(int connections) {
     pool->Load();
 }
 
-void frmProfile::beginRequest(const QString& url, int progressMax) {
-    if (ProfileEditorHost* main = host()) {
+void ProfileUrlPage::beginRequest(const QString& url, int progressMax) {
+    if (ProfileEditorHost* main = m_editor.host()) {
         main->setStatusText(connectingText(url));
         main->showProgress(0, progressMax, 1);
     }
@@ -380,11 +390,11 @@ void frmProfile::beginRequest(const QString& url, int progressMax) {
     m_bBusy = true;
 }
 
-void frmProfile::endRequest() {
+void ProfileUrlPage::endRequest() {
     platform::ui::setMousePointer(platform::ui::vbDefault);
     m_bBusy = false;
     m_iProgressValue = 0;
-    if (ProfileEditorHost* main = host()) {
+    if (ProfileEditorHost* main = m_editor.host()) {
         main->setStatusText(QString());
         main->setProgressValue(0);
         main->hideProgress();
@@ -392,14 +402,14 @@ void frmProfile::endRequest() {
     UpdateURLButtonsUI();
 }
 
-void frmProfile::UnloadHttp() {
+void ProfileUrlPage::UnloadHttp() {
     releaseHttp();
     // The request's completion will not come: the main window's bar and pointer are put back here.
     if (m_bBusy)
         endRequest();
 }
 
-void frmProfile::cmdVerify_Click() {
+void ProfileUrlPage::cmdVerify_Click() {
     try {
         int selected = 0;
         const ListItems& rows = lvwURL->listItems();
@@ -425,10 +435,10 @@ void frmProfile::cmdVerify_Click() {
     }
 }
 
-void frmProfile::NextVerify(qint32 status, const QString& data) {
+void ProfileUrlPage::NextVerify(qint32 status, const QString& data) {
     try {
         ++m_iProgressValue;
-        if (ProfileEditorHost* main = host())
+        if (ProfileEditorHost* main = m_editor.host())
             main->setProgressValue(m_iProgressValue);
         const ListItems& rows = lvwURL->listItems();
         ListItem* row = m_iVerifyIndex >= 1 && m_iVerifyIndex <= rows.count() ? rows.item(m_iVerifyIndex) : nullptr;
@@ -441,7 +451,7 @@ void frmProfile::NextVerify(qint32 status, const QString& data) {
                 continue;
             m_iVerifyIndex = position;
             m_sVerifyURL = rows.item(position)->text();
-            if (ProfileEditorHost* main = host())
+            if (ProfileEditorHost* main = m_editor.host())
                 main->setStatusText(connectingText(m_sVerifyURL));
             m_frmHttp->Connect(1, m_sVerifyURL, QStringLiteral("Get"));
             return;
@@ -452,7 +462,7 @@ void frmProfile::NextVerify(qint32 status, const QString& data) {
     endRequest();
 }
 
-void frmProfile::requestPage(HttpAction action, const QString& url) {
+void ProfileUrlPage::requestPage(HttpAction action, const QString& url) {
     m_iHttpAction = action;
     m_sRequestURL = url;
     newHttp(1);
@@ -461,18 +471,18 @@ void frmProfile::requestPage(HttpAction action, const QString& url) {
     UpdateURLButtonsUI();
 }
 
-bool frmProfile::pageArrived(qint32 status, const QString& data) {
-    if (ProfileEditorHost* main = host())
+bool ProfileUrlPage::pageArrived(qint32 status, const QString& data) {
+    if (ProfileEditorHost* main = m_editor.host())
         main->setProgressValue(2);
     if (data.isEmpty() || status != 200)
         return false;
     platform::ui::setMousePointer(platform::ui::vbHourglass);
-    if (ProfileEditorHost* main = host())
+    if (ProfileEditorHost* main = m_editor.host())
         main->setStatusText(waitText());
     return true;
 }
 
-void frmProfile::cmdMetaTag_Click() {
+void ProfileUrlPage::cmdMetaTag_Click() {
     try {
         const QString url = SelectedURL();
         if (url.isEmpty())
@@ -484,14 +494,14 @@ void frmProfile::cmdMetaTag_Click() {
     }
 }
 
-void frmProfile::getMetaTag(qint32 status, const QString& data) {
+void ProfileUrlPage::getMetaTag(qint32 status, const QString& data) {
     using namespace platform::ui;
     try {
         if (pageArrived(status, data)) {
             QString keywords, description, title, body;
             retrieveMetaTag(data, keywords, description, title, body);
             // A window of its own per request; it outlives the editor.
-            auto* popup = new frmShowMetaTag(host() ? host()->hostWindow() : nullptr);
+            auto* popup = new frmShowMetaTag(m_editor.host() ? m_editor.host()->hostWindow() : nullptr);
             popup->lblHeader->setText(QStringLiteral("Meta Tag For : ") + m_sRequestURL);
             popup->txtSiteTitle->setText(FlattenLineBreaks(title));
             popup->txtKeywords->setPlainText(keywords);
@@ -501,7 +511,7 @@ void frmProfile::getMetaTag(qint32 status, const QString& data) {
                 message(QStringLiteral("Msg110"),
                         QStringLiteral("Unable to retrieve meta tag(s) from this web site.\r\n\r\nPlease verify your "
                                        "web site URL and be sure it is correct then try again.")),
-                vbInformation, m_sTitle, 0, window());
+                vbInformation, m_editor.m_sTitle, 0, m_editor.window());
         }
     } catch (const platform::RuntimeError& error) {
         setMousePointer(vbDefault);
@@ -510,7 +520,7 @@ void frmProfile::getMetaTag(qint32 status, const QString& data) {
     endRequest();
 }
 
-void frmProfile::cmdFillMetaTag_Click() {
+void ProfileUrlPage::cmdFillMetaTag_Click() {
     using namespace platform::ui;
     try {
         const ListItem* current = lvwURL->selectedItem();
@@ -518,7 +528,7 @@ void frmProfile::cmdFillMetaTag_Click() {
             inputBox(message(QStringLiteral("Msg101"),
                              QStringLiteral("Please enter the URL you want to retrieve the meta tag from:")),
                      message(QStringLiteral("Msg102"), QStringLiteral("Retrieve Meta Tag")),
-                     current ? current->text() : QString(), window());
+                     current ? current->text() : QString(), m_editor.window());
         if (url.isEmpty())
             return;
         requestPage(LoadSiteInfoAction, url);
@@ -528,22 +538,22 @@ void frmProfile::cmdFillMetaTag_Click() {
     }
 }
 
-void frmProfile::FillMetaTag(qint32 status, const QString& data) {
+void ProfileUrlPage::FillMetaTag(qint32 status, const QString& data) {
     using namespace platform::ui;
     try {
         if (pageArrived(status, data)) {
             // A page without a tag empties its box.
             QString keywords, description, title, body;
             retrieveMetaTag(data, keywords, description, title, body);
-            txtSiteTitle->setText(title);
-            txtKeywords->setPlainText(keywords);
-            txtDescription->setPlainText(description);
-            m_bDirty = true;
+            m_editor.txtSiteTitle->setText(title);
+            m_editor.txtKeywords->setPlainText(keywords);
+            m_editor.txtDescription->setPlainText(description);
+            m_editor.setDirty(true);
         } else {
             msgBox(message(QStringLiteral("Msg110"),
                            QStringLiteral("Unable to retrieve meta tag from this web site. Please verify your web site "
                                           "URL and make sure it is correct and try again.")),
-                   vbInformation, m_sTitle, 0, window());
+                   vbInformation, m_editor.m_sTitle, 0, m_editor.window());
             WriteErrorLog(QStringLiteral("FillMetaTag_URL: "));
         }
     } catch (const platform::RuntimeError& error) {

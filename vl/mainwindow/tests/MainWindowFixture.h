@@ -7,6 +7,8 @@
 #include "vl/foundation/modLog.h"
 #include "vl/foundation/modStartUp.h"
 #include "vl/mainwindow/frmMain.h"
+#include "vl/mainwindow/frmMainMenus.h"
+#include "vl/mainwindow/frmMainTree.h"
 #include "vl/mainwindow/frmProject.h"
 #include "vl/projects/ProfileForm.h"
 

@@ -28,7 +28,7 @@ TEST_F(EditTest, RemovingAProjectRemovesOnlyItsRows) {
     open();
     window()->grdTree->select(3, 0); // Beta
     DialogSeam::queueButton(vbYes);
-    window()->mnuFileItem[2]->trigger();
+    window()->menus().mnuFileItem[2]->trigger();
     EXPECT_EQ(DialogSeam::lastShown().text,
               "Are you sure you want to remove this project and all its web site profiles?");
     EXPECT_EQ(DialogSeam::lastShown().icon, MsgBoxIcon::Question);
@@ -45,7 +45,7 @@ TEST_F(EditTest, RemovingAProfileSelectsTheRowThatTookItsPlace) {
     const std::shared_ptr<clsProfile> before = window()->CurrentProfile();
     DialogSeam::queueButton(vbYes);
     window()->grdTree->setFocus();
-    window()->RemoveWebProject(); // Home, the current row
+    window()->tree().RemoveWebProject(); // Home, the current row
     EXPECT_EQ(DialogSeam::lastShown().text, "Are you sure you want to remove this profile?");
     EXPECT_EQ(rows().mid(0, 3), (QStringList{"Alpha", "  Shop|Alpha", "Beta"}));
     EXPECT_NE(window()->CurrentProfile(), before);
@@ -58,10 +58,10 @@ TEST_F(EditTest, AnsweringNoChangesNothing) {
     open();
     const QStringList before = rows();
     DialogSeam::queueButton(vbNo);
-    window()->RemoveWebProject();
+    window()->tree().RemoveWebProject();
     window()->grdTree->select(0, 0);
     DialogSeam::queueButton(vbNo);
-    window()->RemoveWebProject();
+    window()->tree().RemoveWebProject();
     EXPECT_EQ(rows(), before);
     EXPECT_EQ(projectFile(), kList);
 }
@@ -71,12 +71,12 @@ TEST_F(EditTest, RemovingEverythingLeavesTwoBytesAndTheStartPage) {
     open();
     window()->grdTree->select(0, 0);
     DialogSeam::queueButton(vbYes);
-    window()->RemoveWebProject();
+    window()->tree().RemoveWebProject();
     EXPECT_EQ(rows(), QStringList{"Beta"});
     EXPECT_EQ(activeName(), "frmProject");
     EXPECT_EQ(window()->grdTree->row(), 0);
     DialogSeam::queueButton(vbYes);
-    window()->RemoveWebProject();
+    window()->tree().RemoveWebProject();
     EXPECT_EQ(window()->grdTree->rows(), 0);
     EXPECT_EQ(projectFile(), "\r\n");
     EXPECT_TRUE(window()->CurrentProfile()->Project.isEmpty());
@@ -112,7 +112,7 @@ TEST_F(EditTest, ProjectImportAddsNewProjectsAndSkipsExistingAndBadNames) {
     DialogSeam::queueButton(vbOK); // alpha exists
     DialogSeam::queueButton(vbOK); // Bad/Name
     DialogSeam::queueButton(vbOK); // Bad:Project
-    window()->mnuFileImportItem[1]->trigger();
+    window()->menus().mnuFileImportItem[1]->trigger();
     const QList<ShownDialog>& shown = DialogSeam::shown();
     ASSERT_EQ(shown.size(), 4);
     EXPECT_EQ(shown[0].title, "Open Previous Version Project file");
@@ -135,7 +135,7 @@ TEST_F(EditTest, ProfileImportTakesTheFileNameWithoutItsLastExtension) {
     open();
     window()->grdTree->select(0, 0);
     DialogSeam::queue(DialogAnswer::openFile(file));
-    window()->mnuFileImportItem[2]->trigger();
+    window()->menus().mnuFileImportItem[2]->trigger();
     EXPECT_EQ(DialogSeam::lastShown().title, "Open Previous Versions Profile File");
     EXPECT_EQ(rows(), (QStringList{"Alpha", "  shop.old|Alpha", "  Home|Alpha", "Beta"}));
     EXPECT_EQ(window()->grdTree->row(), 1);
@@ -152,7 +152,7 @@ TEST_F(EditTest, ProfileImportRefusesExistingAndEmptyNames) {
     for (const QString& file : {same, empty}) {
         DialogSeam::queue(DialogAnswer::openFile(file));
         DialogSeam::queueButton(vbOK);
-        window()->mnuFileImportItem[4]->trigger();
+        window()->menus().mnuFileImportItem[4]->trigger();
         EXPECT_TRUE(DialogSeam::lastShown().text.startsWith("A profile with the same name")) << file.toStdString();
     }
     EXPECT_EQ(rows(), (QStringList{"Alpha", "  Home|Alpha"}));
@@ -172,7 +172,9 @@ public:
         connect(&m_timer, &QTimer::timeout, this, &NameDialogAnswers::answer);
         m_timer.start();
     }
-    ~NameDialogAnswers() override { EXPECT_TRUE(m_names.isEmpty()) << "unused names: " << m_names.join(",").toStdString(); }
+    ~NameDialogAnswers() override {
+        EXPECT_TRUE(m_names.isEmpty()) << "unused names: " << m_names.join(",").toStdString();
+    }
 
 private:
     void answer() {
@@ -195,26 +197,26 @@ private:
 TEST_F(EditTest, ScriptedAddRenameAndRemoveWriteTheListByteForByte) {
     open();
     NameDialogAnswers answers({"Alpha", "Shop", "Home", "Beta0", "Beta", "Gone"});
-    window()->mnuFileItem[1]->trigger();
+    window()->menus().mnuFileItem[1]->trigger();
     EXPECT_EQ(projectFile(), "[Alpha]\r\n\r\n");
     DialogSeam::queueButton(vbNo); // no URL now
-    window()->mnuFileItem[5]->trigger();
+    window()->menus().mnuFileItem[5]->trigger();
     EXPECT_EQ(DialogSeam::lastShown().text, "Do you want to add new URL now?");
     EXPECT_EQ(DialogSeam::lastShown().helpContext, 170);
     EXPECT_EQ(window()->CurrentProfile()->WebSite, "Shop");
     window()->grdTree->select(0, 0);
     DialogSeam::queueButton(vbYes);
-    window()->mnuFilePopupItems[5]->trigger(); // Home, directly below the project row
+    window()->menus().mnuFilePopupItems[5]->trigger(); // Home, directly below the project row
     EXPECT_TRUE(calls().contains("frmProfile.AddNewURL"));
-    window()->mnuFileItem[1]->trigger(); // Beta0
-    window()->mnuFileItem[8]->trigger(); // renamed Beta
+    window()->menus().mnuFileItem[1]->trigger(); // Beta0
+    window()->menus().mnuFileItem[8]->trigger(); // renamed Beta
     window()->grdTree->select(3, 0);
     DialogSeam::queueButton(vbNo);
-    window()->mnuFileItem[5]->trigger(); // Gone
+    window()->menus().mnuFileItem[5]->trigger(); // Gone
     EXPECT_EQ(projectFile(), "[Alpha]\r\nHome\r\nShop\r\n[Beta]\r\nGone\r\n\r\n");
     EXPECT_EQ(window()->CurrentProfile()->Project, "Beta");
     DialogSeam::queueButton(vbYes);
-    window()->mnuFileItem[6]->trigger();
+    window()->menus().mnuFileItem[6]->trigger();
     EXPECT_EQ(projectFile(), "[Alpha]\r\nHome\r\nShop\r\n[Beta]\r\n\r\n");
 }
 
@@ -229,10 +231,10 @@ TEST_F(EditTest, RenamingTheCurrentProfilesRowsCarriesTheCurrentProfile) {
     NameDialogAnswers answers({"Site", "Site 2"});
     const std::shared_ptr<clsProfile> current = window()->CurrentProfile();
     window()->grdTree->select(0, 0);
-    window()->EditWebItem(3); // the project
+    window()->tree().EditWebItem(3); // the project
     window()->grdTree->select(1, 1);
     calls().clear();
-    window()->EditWebItem(3); // the profile
+    window()->tree().EditWebItem(3); // the profile
     EXPECT_EQ(window()->CurrentProfile(), current);
     EXPECT_EQ(current->Project, "Site");
     EXPECT_EQ(current->WebSite, "Site 2");
@@ -249,7 +251,7 @@ TEST_F(EditTest, CancelledNameDialogWritesNothing) {
     writeProjectFile(kList);
     open();
     NameDialogAnswers answers({""});
-    window()->EditWebItem(1);
+    window()->tree().EditWebItem(1);
     EXPECT_EQ(projectFile(), kList);
 }
 

@@ -43,7 +43,7 @@ TEST_F(FormsTest, SelectingAProjectRowChangesOnlyTheSelectedType) {
 TEST_F(FormsTest, SelectionHandsANewProfileToTheActiveTool) {
     writeProjectFile(kTwoProjects);
     open();
-    window()->mnuToolsItems[1]->trigger(); // the optimizer
+    window()->menus().mnuToolsItems[1]->trigger(); // the optimizer
     EXPECT_EQ(activeName(), "frmOptimizer");
     calls().clear();
     window()->grdTree->select(2, 1);
@@ -52,7 +52,7 @@ TEST_F(FormsTest, SelectionHandsANewProfileToTheActiveTool) {
     // The editor behind it keeps the old profile until it is shown again.
     EXPECT_EQ(window()->ProfileEditor()->Profile()->WebSite, "Home");
     calls().clear();
-    window()->mnuFileItem[4]->trigger();
+    window()->menus().mnuFileItem[4]->trigger();
     EXPECT_EQ(activeName(), "frmProfile");
     EXPECT_EQ(window()->ProfileEditor()->Profile(), window()->CurrentProfile());
     EXPECT_TRUE(calls().contains("frmProfile.Profile:Alpha/Shop"));
@@ -66,7 +66,7 @@ TEST_F(FormsTest, ToolOpenerRules) {
 
     // From the editor: the editor saves and stays loaded behind the tool.
     calls().clear();
-    window()->mnuToolsItems[2]->trigger();
+    window()->menus().mnuToolsItems[2]->trigger();
     EXPECT_EQ(calls(),
               (QStringList{"frmProfile.SaveProfile", "frmZevIdidide.Profile:Alpha/Home", "frmZevIdidide.Prepare"}));
     EXPECT_EQ(activeName(), "frmZevIdidide");
@@ -75,7 +75,7 @@ TEST_F(FormsTest, ToolOpenerRules) {
     // The active tool again: nothing.
     QWidget* ranking = window()->ToolForm("frmZevIdidide");
     calls().clear();
-    window()->mnuToolsItems[2]->trigger();
+    window()->menus().mnuToolsItems[2]->trigger();
     EXPECT_TRUE(calls().isEmpty());
     EXPECT_EQ(window()->ToolForm("frmZevIdidide"), ranking);
 
@@ -114,9 +114,9 @@ TEST_F(FormsTest, WindowsWithoutFactoryAreNotOpened) {
     open();
     EXPECT_EQ(window()->ProfileEditor(), nullptr);
     EXPECT_EQ(window()->CurrentProfile()->WebSite, "Home");
-    window()->mnuToolsItems[1]->trigger();
-    window()->mnuFileItem[4]->trigger();
-    window()->mnuEngineItems[1]->trigger();
+    window()->menus().mnuToolsItems[1]->trigger();
+    window()->menus().mnuFileItem[4]->trigger();
+    window()->menus().mnuEngineItems[1]->trigger();
     EXPECT_EQ(window()->ActiveChild(), nullptr);
 }
 
@@ -153,17 +153,17 @@ struct UiState {
 };
 
 UiState uiState(frmMain* w) {
-    return {w->mnuFileItem[2]->isEnabled(),
-            w->mnuFileItem[4]->isEnabled(),
-            w->mnuFileItem[5]->isEnabled() && w->ToolbarMain->isButtonEnabled("Website"),
-            w->mnuFileItem[6]->isEnabled(),
-            w->mnuFileImportItem[2]->isEnabled(),
-            w->mnuFileItem[11]->isEnabled(),
+    return {w->menus().mnuFileItem[2]->isEnabled(),
+            w->menus().mnuFileItem[4]->isEnabled(),
+            w->menus().mnuFileItem[5]->isEnabled() && w->ToolbarMain->isButtonEnabled("Website"),
+            w->menus().mnuFileItem[6]->isEnabled(),
+            w->menus().mnuFileImportItem[2]->isEnabled(),
+            w->menus().mnuFileItem[11]->isEnabled(),
             w->ToolbarMain->isButtonEnabled("AutoSubmit"),
-            w->mnuToolsItems[1]->isEnabled() && w->ToolbarMain->isButtonEnabled("Optimizer") &&
+            w->menus().mnuToolsItems[1]->isEnabled() && w->ToolbarMain->isButtonEnabled("Optimizer") &&
                 w->ToolbarMain->isButtonEnabled("ManualSubmit"),
-            w->mnuEngineItems[1]->isEnabled() && w->mnuEngineItems[7]->isEnabled() &&
-                w->mnuEngineItems[12]->isEnabled(),
+            w->menus().mnuEngineItems[1]->isEnabled() && w->menus().mnuEngineItems[7]->isEnabled() &&
+                w->menus().mnuEngineItems[12]->isEnabled(),
             w->ToolbarMain->isButtonEnabled("Save")};
 }
 
@@ -180,7 +180,7 @@ void expectState(frmMain* w, const UiState& want, const char* label) {
     EXPECT_EQ(got.tools, want.tools);
     EXPECT_EQ(got.engine, want.engine);
     EXPECT_EQ(got.save, want.save);
-    EXPECT_TRUE(w->mnuFileItem[8]->isEnabled() && w->mnuFileItem[9]->isEnabled());
+    EXPECT_TRUE(w->menus().mnuFileItem[8]->isEnabled() && w->menus().mnuFileItem[9]->isEnabled());
 }
 
 TEST_F(FormsTest, UpdateUIEnablingTable) {
@@ -198,16 +198,16 @@ TEST_F(FormsTest, UpdateUIEnablingTable) {
                 "project row, profile still current");
 
     window()->grdTree->select(1, 1);
-    window()->mnuToolsItems[1]->trigger();
+    window()->menus().mnuToolsItems[1]->trigger();
     expectState(window(), {false, true, true, true, true, true, true, true, false, false}, "tool window active");
     calls().clear();
-    window()->mnuEngineItems[1]->trigger();
-    window()->mnuEngineItemsSorting[1]->trigger();
+    window()->menus().mnuEngineItems[1]->trigger();
+    window()->menus().mnuEngineItemsSorting[1]->trigger();
     EXPECT_TRUE(calls().isEmpty()) << "the editor is not asked while a tool is active";
 
     window()->grdTree->select(3, 0);
     window()->ToolbarMain->clickByKey("Tutorial");
-    window()->UpdateUI();
+    window()->menus().UpdateUI();
     expectState(window(), {true, false, true, false, true, true, false, false, false, false}, "start page active");
 }
 
@@ -215,8 +215,8 @@ TEST_F(FormsTest, EngineMenuReachesTheActiveEditor) {
     writeProjectFile(kTwoProjects);
     open();
     calls().clear();
-    window()->mnuEngineItems[7]->trigger();
-    window()->mnuEngineItemsSorting[2]->trigger();
+    window()->menus().mnuEngineItems[7]->trigger();
+    window()->menus().mnuEngineItemsSorting[2]->trigger();
     window()->ToolbarMain->clickByKey("Save");
     EXPECT_EQ(calls(), (QStringList{"frmProfile.EngineMenuItemClick:7", "frmProfile.EngineItemsSortingClick:2",
                                     "frmProfile.SaveProfile"}));
@@ -224,19 +224,18 @@ TEST_F(FormsTest, EngineMenuReachesTheActiveEditor) {
 
 TEST_F(FormsTest, AddInsMenuShowsTheEntriesOfTheCodes) {
     open();
-    EXPECT_FALSE(window()->mnuAddInsItems[2]->isVisible());
-    window()->LoadAddIns("olp,OTMOT");
-    EXPECT_TRUE(window()->mnuAddInsItems[2]->isVisible());
-    EXPECT_TRUE(window()->mnuAddInsItems[6]->isVisible());
-    EXPECT_TRUE(window()->mnuAddInsItems[5]->isVisible());
-    EXPECT_FALSE(window()->mnuAddInsItems[3]->isVisible());
-    EXPECT_FALSE(window()->mnuAddInsItems[4]->isVisible());
+    EXPECT_FALSE(window()->menus().mnuAddInsItems[2]->isVisible());
+    window()->menus().LoadAddIns("olp,OTMOT");
+    EXPECT_TRUE(window()->menus().mnuAddInsItems[2]->isVisible());
+    EXPECT_TRUE(window()->menus().mnuAddInsItems[6]->isVisible());
+    EXPECT_TRUE(window()->menus().mnuAddInsItems[5]->isVisible());
+    EXPECT_FALSE(window()->menus().mnuAddInsItems[3]->isVisible());
+    EXPECT_FALSE(window()->menus().mnuAddInsItems[4]->isVisible());
 
     DialogSeam::queueButton(vbOK);
-    window()->mnuAddInsItems[6]->trigger(); // not installed: its location is empty
+    window()->menus().mnuAddInsItems[6]->trigger(); // not installed: its location is empty
     EXPECT_EQ(DialogSeam::lastShown().text, "File not found for ''. Please re-install the program and try again");
     EXPECT_EQ(DialogSeam::lastShown().title, "Run Add Ins");
-
 }
 
 } // namespace

@@ -39,14 +39,14 @@ TEST_F(TreeTest, FillSortsProjectsAndProfilesAndKeepsEachProfileUnderItsProject)
     EXPECT_EQ(window()->CurrentProfile()->WebSite, "Mid");
     EXPECT_EQ(window()->SelectedType(), "Profile");
     // Trimmed names are what the next save writes.
-    window()->SaveProjects();
+    window()->tree().SaveProjects();
     EXPECT_EQ(projectFile(), "[Beta]\r\n[site]\r\nMid\r\nPadded\r\n[Site 2]\r\nAlpha\r\nzeta\r\n\r\n");
 }
 
 TEST_F(TreeTest, SavingWritesTheListByteForByte) {
     writeProjectFile("[Beta]\n[Alpha]\nShop\nHome\n");
     open();
-    window()->SaveProjects();
+    window()->tree().SaveProjects();
     EXPECT_EQ(projectFile(), "[Alpha]\r\nHome\r\nShop\r\n[Beta]\r\n\r\n");
 }
 
@@ -60,7 +60,7 @@ TEST_F(TreeTest, RememberedProfileIsSelectedAndOpenedInTheEditor) {
     EXPECT_EQ(window()->CurrentProfile()->WebSite, "Shop");
     EXPECT_EQ(activeName(), "frmProfile");
     EXPECT_EQ(calls(), (QStringList{"frmProfile.Profile:Beta/Shop", "frmProfile.Prepare"}));
-    EXPECT_EQ(window()->ProfileRow(), 4);
+    EXPECT_EQ(window()->tree().ProfileRow(), 4);
 }
 
 TEST_F(TreeTest, RememberedProfileThatIsGoneFallsBackToTheFirstProfile) {
@@ -94,12 +94,12 @@ TEST_F(TreeTest, ProjectsWithoutProfilesOpenTheStartPageOnTheFirstProject) {
 TEST_F(TreeTest, ServicesAnswerWithoutRegardToCase) {
     writeProjectFile("[Alpha]\r\nHome\r\n[Beta]\r\n");
     open();
-    EXPECT_TRUE(window()->ProjectExists("ALPHA"));
-    EXPECT_FALSE(window()->ProjectExists("Home"));
-    EXPECT_TRUE(window()->WebSiteExists("home", "alpha"));
-    EXPECT_FALSE(window()->WebSiteExists("Home", "Beta"));
-    EXPECT_TRUE(window()->WebSiteExists("", "Beta"));
-    EXPECT_EQ(window()->GetFirstWebSiteRow(), 1);
+    EXPECT_TRUE(window()->tree().ProjectExists("ALPHA"));
+    EXPECT_FALSE(window()->tree().ProjectExists("Home"));
+    EXPECT_TRUE(window()->tree().WebSiteExists("home", "alpha"));
+    EXPECT_FALSE(window()->tree().WebSiteExists("Home", "Beta"));
+    EXPECT_TRUE(window()->tree().WebSiteExists("", "Beta"));
+    EXPECT_EQ(window()->tree().GetFirstWebSiteRow(), 1);
 }
 
 TEST_F(TreeTest, RefreachURLsReachesTheEditorHoldingThatProfileOnly) {
@@ -117,10 +117,10 @@ TEST_F(TreeTest, CollapsingAProjectSwapsItsPicture) {
     open();
     OutlineGrid* tree = window()->grdTree;
     tree->setIsCollapsed(0, OutlineGrid::CollapsedState::Expanded);
-    EXPECT_EQ(tree->cellPicture(0, 0).cacheKey(), window()->ImgWebProjectOpen.cacheKey());
+    EXPECT_EQ(tree->cellPicture(0, 0).cacheKey(), window()->tree().ImgWebProjectOpen().cacheKey());
     tree->setIsCollapsed(0, OutlineGrid::CollapsedState::Collapsed);
-    EXPECT_EQ(tree->cellPicture(0, 0).cacheKey(), window()->ImgWebProjectClose.cacheKey());
-    EXPECT_EQ(tree->cellPicture(1, 1).cacheKey(), window()->ImgWebSite.cacheKey());
+    EXPECT_EQ(tree->cellPicture(0, 0).cacheKey(), window()->tree().ImgWebProjectClose().cacheKey());
+    EXPECT_EQ(tree->cellPicture(1, 1).cacheKey(), window()->tree().ImgWebSite().cacheKey());
 }
 
 // ---- Position and closing ----

@@ -1,4 +1,7 @@
+#include "vl/projects/frmProfileEngines.h"
 #include "vl/projects/frmProfile.h"
+#include "vl/projects/frmProfileCategory.h"
+#include "vl/projects/frmProfileURLs.h"
 
 #include "platform/EventLoop.h"
 #include "platform/Folders.h"
@@ -136,30 +139,31 @@ protected:
 TEST_F(frmProfileEnginesTest, ListsHoldTheEnginesByTypeAndStandByLevelAsNumbers) {
     frmProfile* editor = openEditor();
     // Level 10 stands after level 2; within a level, by name (Echo, a support engine of Delta, has level 1).
-    EXPECT_EQ(rows(editor->lvwAutoEngineGen), QStringList({"Alpha", "Delta", "Echo", "Charlie", "Bravo"}));
-    EXPECT_EQ(rows(editor->lvwAutoEngineDir), QStringList({"Hotel", "Golf"}));
-    EXPECT_EQ(rows(editor->lvwAutoEngineFFA), QStringList({"Kilo", "India", "Juliet"})) << "a record without a type";
-    EXPECT_EQ(editor->sstAutoEngine->tabCaption(0), "General (5)");
-    EXPECT_EQ(editor->sstAutoEngine->tabCaption(1), "Directory (2)");
-    EXPECT_EQ(editor->sstAutoEngine->tabCaption(2), "FFA / Others (3)");
-    EXPECT_EQ(editor->m_colCountries, QStringList({"US", "UK", "DE"}));
-    EXPECT_EQ(editor->lblStartus->text(), "-");
+    EXPECT_EQ(rows(editor->engines().lvwAutoEngineGen), QStringList({"Alpha", "Delta", "Echo", "Charlie", "Bravo"}));
+    EXPECT_EQ(rows(editor->engines().lvwAutoEngineDir), QStringList({"Hotel", "Golf"}));
+    EXPECT_EQ(rows(editor->engines().lvwAutoEngineFFA), QStringList({"Kilo", "India", "Juliet"}))
+        << "a record without a type";
+    EXPECT_EQ(editor->engines().sstAutoEngine->tabCaption(0), "General (5)");
+    EXPECT_EQ(editor->engines().sstAutoEngine->tabCaption(1), "Directory (2)");
+    EXPECT_EQ(editor->engines().sstAutoEngine->tabCaption(2), "FFA / Others (3)");
+    EXPECT_EQ(editor->engines().Countries(), QStringList({"US", "UK", "DE"}));
+    EXPECT_EQ(editor->engines().lblStartus->text(), "-");
 
-    const ListItem* alpha = editor->lvwAutoEngineGen->listItems().item("Alpha");
+    const ListItem* alpha = editor->engines().lvwAutoEngineGen->listItems().item("Alpha");
     QStringList alphaColumns;
     for (int i = 1; i <= 5; ++i)
         alphaColumns << alpha->subItem(i);
     EXPECT_EQ(alphaColumns, QStringList({"US", "Crawler", "5", "30", ""}));
     EXPECT_EQ(alpha->subItem(7), "0");
-    EXPECT_EQ(editor->lvwAutoEngineGen->listItems().item("Echo")->subItem(5), "Delta");
-    EXPECT_EQ(editor->lvwAutoEngineGen->columnHeaders().item(7)->width(), 0);
-    EXPECT_EQ(editor->lvwAutoEngineGen->columnHeaders().item(8)->width(), 0);
+    EXPECT_EQ(editor->engines().lvwAutoEngineGen->listItems().item("Echo")->subItem(5), "Delta");
+    EXPECT_EQ(editor->engines().lvwAutoEngineGen->columnHeaders().item(7)->width(), 0);
+    EXPECT_EQ(editor->engines().lvwAutoEngineGen->columnHeaders().item(8)->width(), 0);
 
     // The manual file's repeated name is skipped and the reading goes on; a record without a type is not listed.
-    EXPECT_EQ(rows(editor->lvwFreeEngine), QStringList({"FreeOne", "FreeTwo"}));
-    EXPECT_EQ(rows(editor->lvwPayInclusion), QStringList({"PayIn"}));
-    EXPECT_EQ(rows(editor->lvwPayClick), QStringList({"PayClick"}));
-    const ListItem* freeOne = editor->lvwFreeEngine->listItems().item("FreeOne");
+    EXPECT_EQ(rows(editor->engines().lvwFreeEngine), QStringList({"FreeOne", "FreeTwo"}));
+    EXPECT_EQ(rows(editor->engines().lvwPayInclusion), QStringList({"PayIn"}));
+    EXPECT_EQ(rows(editor->engines().lvwPayClick), QStringList({"PayClick"}));
+    const ListItem* freeOne = editor->engines().lvwFreeEngine->listItems().item("FreeOne");
     EXPECT_EQ(freeOne->subItem(1), "Free");
     EXPECT_EQ(freeOne->subItem(2), "Kids");
     EXPECT_EQ(freeOne->tag(), "The first free engine");
@@ -185,20 +189,20 @@ TEST_F(frmProfileEnginesTest, PrepareTickAndSaveWriteExactlyTheTickedNames) {
     auto p = profile("Corner");
     p->GetSettings();
     show(p);
-    EXPECT_EQ(rows(editor->lvwAutoEngineGen), QStringList({"Alpha", "Delta", "Echo", "Charlie", "Bravo+"}));
-    EXPECT_EQ(rows(editor->lvwPayInclusion), QStringList({"PayIn+"}));
-    EXPECT_EQ(rows(editor->lvwFreeEngine), QStringList({"FreeOne+", "FreeTwo"}));
-    EXPECT_EQ(rows(editor->lvwAutoEngineFFA), QStringList({"Kilo+", "India", "Juliet"}));
-    EXPECT_EQ(editor->lblStartus->text(), counts(1, 0, 1)) << "the unknown engine is not counted";
+    EXPECT_EQ(rows(editor->engines().lvwAutoEngineGen), QStringList({"Alpha", "Delta", "Echo", "Charlie", "Bravo+"}));
+    EXPECT_EQ(rows(editor->engines().lvwPayInclusion), QStringList({"PayIn+"}));
+    EXPECT_EQ(rows(editor->engines().lvwFreeEngine), QStringList({"FreeOne+", "FreeTwo"}));
+    EXPECT_EQ(rows(editor->engines().lvwAutoEngineFFA), QStringList({"Kilo+", "India", "Juliet"}));
+    EXPECT_EQ(editor->engines().lblStartus->text(), counts(1, 0, 1)) << "the unknown engine is not counted";
     EXPECT_FALSE(editor->Dirty());
 
     DialogSeam::queueButton(platform::ui::vbYes);
-    userTick(editor->lvwAutoEngineFFA, "India");
-    userTick(editor->lvwAutoEngineDir, "Golf");
-    userTick(editor->lvwAutoEngineGen, "Alpha");
-    userTick(editor->lvwPayInclusion, "PayIn", false);
+    userTick(editor->engines().lvwAutoEngineFFA, "India");
+    userTick(editor->engines().lvwAutoEngineDir, "Golf");
+    userTick(editor->engines().lvwAutoEngineGen, "Alpha");
+    userTick(editor->engines().lvwPayInclusion, "PayIn", false);
     EXPECT_TRUE(editor->Dirty());
-    EXPECT_EQ(editor->lblStartus->text(), counts(2, 1, 2));
+    EXPECT_EQ(editor->engines().lblStartus->text(), counts(2, 1, 2));
     ASSERT_EQ(DialogSeam::shown().size(), 1);
     EXPECT_TRUE(DialogSeam::lastShown().text.startsWith("If you choose to submit to FFA link sites"));
 
@@ -219,7 +223,7 @@ TEST_F(frmProfileEnginesTest, PrepareTickAndSaveWriteExactlyTheTickedNames) {
 
 TEST_F(frmProfileEnginesTest, CategoryTreeKeepsOneTickWithItsBoldMarksAndLabel) {
     frmProfile* editor = openEditor();
-    OutlineGrid* tree = editor->fgTree;
+    OutlineGrid* tree = editor->category().fgTree;
     // Lines before the first main category and under an empty bracket line are not shown; names are trimmed.
     QStringList shown;
     for (int row = 0; row < tree->rows(); ++row)
@@ -247,20 +251,20 @@ TEST_F(frmProfileEnginesTest, CategoryTreeKeepsOneTickWithItsBoldMarksAndLabel) 
     };
 
     clickTick(1);
-    EXPECT_EQ(editor->CheckedCategoryRow(), 1);
-    EXPECT_EQ(editor->lblSelectedCategory->text(), "Selected category: Business / Shopping");
+    EXPECT_EQ(editor->category().CheckedCategoryRow(), 1);
+    EXPECT_EQ(editor->category().lblSelectedCategory->text(), "Selected category: Business / Shopping");
     EXPECT_EQ(bold(), QStringList({"0,0", "1,1"}));
     EXPECT_TRUE(editor->Dirty());
 
     // A second category, under another main category, takes the tick, the bold marks and the label.
     clickTick(4);
     EXPECT_EQ(tree->cellChecked(1, 1), OutlineGrid::CellCheck::Unchecked);
-    EXPECT_EQ(editor->lblSelectedCategory->text(), "Selected category: Computers / Internet");
+    EXPECT_EQ(editor->category().lblSelectedCategory->text(), "Selected category: Computers / Internet");
     EXPECT_EQ(bold(), QStringList({"3,0", "4,1"}));
 
     clickTick(4);
-    EXPECT_EQ(editor->CheckedCategoryRow(), -1);
-    EXPECT_EQ(editor->lblSelectedCategory->text(), "Not category selected");
+    EXPECT_EQ(editor->category().CheckedCategoryRow(), -1);
+    EXPECT_EQ(editor->category().lblSelectedCategory->text(), "Not category selected");
     EXPECT_TRUE(bold().isEmpty());
 
     // Double clicks: a main category's name folds its node; a category's name toggles its tick; the right
@@ -278,11 +282,11 @@ TEST_F(frmProfileEnginesTest, CategoryTreeKeepsOneTickWithItsBoldMarksAndLabel) 
     EXPECT_EQ(tree->isCollapsed(0), OutlineGrid::CollapsedState::Expanded);
     doubleClick(2, 1, Qt::LeftButton);
     EXPECT_EQ(tree->cellChecked(2, 1), OutlineGrid::CellCheck::Checked);
-    EXPECT_EQ(editor->lblSelectedCategory->text(), "Selected category: Business / Services");
+    EXPECT_EQ(editor->category().lblSelectedCategory->text(), "Selected category: Business / Services");
     doubleClick(5, 1, Qt::RightButton);
     EXPECT_EQ(tree->cellChecked(5, 1), OutlineGrid::CellCheck::Unchecked);
     doubleClick(0, 1, Qt::LeftButton);
-    EXPECT_EQ(editor->CheckedCategoryRow(), 2);
+    EXPECT_EQ(editor->category().CheckedCategoryRow(), 2);
 }
 
 TEST_F(frmProfileEnginesTest, ProfileCategoryIsTickedUnderItsOwnMainCategoryAndSaved) {
@@ -291,8 +295,8 @@ TEST_F(frmProfileEnginesTest, ProfileCategoryIsTickedUnderItsOwnMainCategoryAndS
     first->MainCategory = "computers";
     first->Category = "SHOPPING";
     show(first);
-    EXPECT_EQ(editor->CheckedCategoryRow(), 5) << "the Shopping under Computers, not under Business";
-    EXPECT_EQ(editor->lblSelectedCategory->text(), "Selected category: Computers / Shopping");
+    EXPECT_EQ(editor->category().CheckedCategoryRow(), 5) << "the Shopping under Computers, not under Business";
+    EXPECT_EQ(editor->category().lblSelectedCategory->text(), "Selected category: Computers / Shopping");
     EXPECT_FALSE(editor->Dirty());
 
     editor->setDirty(true);
@@ -302,17 +306,17 @@ TEST_F(frmProfileEnginesTest, ProfileCategoryIsTickedUnderItsOwnMainCategoryAndS
 
     // The next profile has no category: nothing stays ticked or bold.
     show(profile("Second"));
-    EXPECT_EQ(editor->CheckedCategoryRow(), -1);
-    EXPECT_EQ(editor->lblSelectedCategory->text(), "Not category selected");
-    EXPECT_EQ(editor->fgTree->cellChecked(5, 1), OutlineGrid::CellCheck::Unchecked);
-    EXPECT_FALSE(editor->fgTree->cellFontBold(3, 0));
-    EXPECT_FALSE(editor->fgTree->cellFontBold(5, 1));
+    EXPECT_EQ(editor->category().CheckedCategoryRow(), -1);
+    EXPECT_EQ(editor->category().lblSelectedCategory->text(), "Not category selected");
+    EXPECT_EQ(editor->category().fgTree->cellChecked(5, 1), OutlineGrid::CellCheck::Unchecked);
+    EXPECT_FALSE(editor->category().fgTree->cellFontBold(3, 0));
+    EXPECT_FALSE(editor->category().fgTree->cellFontBold(5, 1));
 }
 
 TEST_F(frmProfileEnginesTest, WithoutCategoryFileTheTreeIsEmptyAndSavingClearsTheCategory) {
     QFile::remove(ProgramFolder() + "cat.ovs");
     frmProfile* editor = openEditor();
-    EXPECT_EQ(editor->fgTree->rows(), 0);
+    EXPECT_EQ(editor->category().fgTree->rows(), 0);
     auto p = profile("Bare");
     p->MainCategory = "Business";
     p->Category = "Shopping";
@@ -329,38 +333,38 @@ TEST_F(frmProfileEnginesTest, FFAQuestionComesOncePerProfileHandedOver) {
 
     // No: the tick is taken back and the count stays; the next FFA tick asks nothing.
     DialogSeam::queueButton(platform::ui::vbNo);
-    userTick(editor->lvwAutoEngineFFA, "India");
-    EXPECT_EQ(rows(editor->lvwAutoEngineFFA), QStringList({"Kilo", "India", "Juliet"}));
-    EXPECT_EQ(editor->lvwAutoEngineFFA->listItems().item("India")->subItem(7), "0");
+    userTick(editor->engines().lvwAutoEngineFFA, "India");
+    EXPECT_EQ(rows(editor->engines().lvwAutoEngineFFA), QStringList({"Kilo", "India", "Juliet"}));
+    EXPECT_EQ(editor->engines().lvwAutoEngineFFA->listItems().item("India")->subItem(7), "0");
     EXPECT_EQ(DialogSeam::shown().size(), 1);
     EXPECT_EQ(DialogSeam::lastShown().title, "Web Site Profile");
     EXPECT_EQ(DialogSeam::lastShown().icon, platform::ui::MsgBoxIcon::Information);
-    userTick(editor->lvwAutoEngineFFA, "Juliet");
-    userTick(editor->lvwAutoEngineGen, "Alpha");
-    userTick(editor->lvwAutoEngineGen, "Delta");
-    userTick(editor->lvwAutoEngineGen, "Charlie");
-    userTick(editor->lvwAutoEngineGen, "Delta", false);
+    userTick(editor->engines().lvwAutoEngineFFA, "Juliet");
+    userTick(editor->engines().lvwAutoEngineGen, "Alpha");
+    userTick(editor->engines().lvwAutoEngineGen, "Delta");
+    userTick(editor->engines().lvwAutoEngineGen, "Charlie");
+    userTick(editor->engines().lvwAutoEngineGen, "Delta", false);
     EXPECT_EQ(DialogSeam::shown().size(), 1);
-    EXPECT_EQ(editor->lblStartus->text(), counts(2, 0, 1));
-    EXPECT_EQ(editor->lvwAutoEngineFFA->listItems().item("Juliet")->subItem(7), "-1");
-    EXPECT_EQ(editor->lvwAutoEngineGen->listItems().item("Delta")->subItem(7), "0");
+    EXPECT_EQ(editor->engines().lblStartus->text(), counts(2, 0, 1));
+    EXPECT_EQ(editor->engines().lvwAutoEngineFFA->listItems().item("Juliet")->subItem(7), "-1");
+    EXPECT_EQ(editor->engines().lvwAutoEngineGen->listItems().item("Delta")->subItem(7), "0");
 
     // Another profile arms the question again: Select Highlighted Engines on the FFA tab asks, No first.
     show(profile("Two"));
-    EXPECT_EQ(editor->lblStartus->text(), counts(0, 0, 0));
-    editor->sstAutoEngine->setTab(2);
-    editor->lvwAutoEngineFFA->listItems().item("Kilo")->setSelected(true);
+    EXPECT_EQ(editor->engines().lblStartus->text(), counts(0, 0, 0));
+    editor->engines().sstAutoEngine->setTab(2);
+    editor->engines().lvwAutoEngineFFA->listItems().item("Kilo")->setSelected(true);
     DialogSeam::queueButton(platform::ui::vbNo);
     editor->EngineMenuItemClick(7);
     EXPECT_EQ(DialogSeam::shown().size(), 2);
     EXPECT_EQ(DialogSeam::lastShown().defaultButton, platform::ui::vbNo);
-    EXPECT_EQ(rows(editor->lvwAutoEngineFFA), QStringList({"Kilo", "India", "Juliet"}));
+    EXPECT_EQ(rows(editor->engines().lvwAutoEngineFFA), QStringList({"Kilo", "India", "Juliet"}));
     editor->EngineMenuItemClick(7);
     EXPECT_EQ(DialogSeam::shown().size(), 2);
-    EXPECT_EQ(rows(editor->lvwAutoEngineFFA), QStringList({"Kilo+", "India", "Juliet"}));
-    EXPECT_EQ(editor->lblStartus->text(), counts(0, 0, 1));
+    EXPECT_EQ(rows(editor->engines().lvwAutoEngineFFA), QStringList({"Kilo+", "India", "Juliet"}));
+    EXPECT_EQ(editor->engines().lblStartus->text(), counts(0, 0, 1));
     editor->EngineMenuItemClick(8);
-    EXPECT_EQ(editor->lblStartus->text(), counts(0, 0, 0));
+    EXPECT_EQ(editor->engines().lblStartus->text(), counts(0, 0, 0));
 }
 
 TEST_F(frmProfileEnginesTest, SelectByCountriesTicksThoseAndCountryLessEngines) {
@@ -379,10 +383,12 @@ TEST_F(frmProfileEnginesTest, SelectByCountriesTicksThoseAndCountryLessEngines) 
         dialog->cmdOK->click();
     });
     editor->EngineMenuItemClick(5);
-    EXPECT_EQ(rows(editor->lvwAutoEngineGen), QStringList({"Alpha+", "Delta+", "Echo+", "Charlie", "Bravo+"}));
-    EXPECT_EQ(rows(editor->lvwAutoEngineDir), QStringList({"Hotel", "Golf+"}));
-    EXPECT_EQ(rows(editor->lvwAutoEngineFFA), QStringList({"Kilo", "India", "Juliet"})) << "FFA was not chosen";
-    EXPECT_EQ(editor->lblStartus->text(), counts(4, 1, 0));
+    EXPECT_EQ(rows(editor->engines().lvwAutoEngineGen),
+              QStringList({"Alpha+", "Delta+", "Echo+", "Charlie", "Bravo+"}));
+    EXPECT_EQ(rows(editor->engines().lvwAutoEngineDir), QStringList({"Hotel", "Golf+"}));
+    EXPECT_EQ(rows(editor->engines().lvwAutoEngineFFA), QStringList({"Kilo", "India", "Juliet"}))
+        << "FFA was not chosen";
+    EXPECT_EQ(editor->engines().lblStartus->text(), counts(4, 1, 0));
     EXPECT_TRUE(editor->Dirty());
 }
 
@@ -398,9 +404,9 @@ TEST_F(frmProfileEnginesTest, EngineFilesRoundTrip) {
     EXPECT_EQ(editor->sstProfile->tab(), 3);
     EXPECT_TRUE(QDir(engines).exists());
 
-    userTick(editor->lvwAutoEngineDir, "Golf");
-    userTick(editor->lvwAutoEngineGen, "Bravo");
-    userTick(editor->lvwAutoEngineGen, "Alpha");
+    userTick(editor->engines().lvwAutoEngineDir, "Golf");
+    userTick(editor->engines().lvwAutoEngineGen, "Bravo");
+    userTick(editor->engines().lvwAutoEngineGen, "Alpha");
     const QString saved = engines + "/mine.eng";
     DialogSeam::queue(DialogAnswer::saveFile(saved));
     editor->EngineMenuItemClick(1);
@@ -412,21 +418,21 @@ TEST_F(frmProfileEnginesTest, EngineFilesRoundTrip) {
     // Loading adds to the ticks: of an unknown name, a known name in other case and one with a trailing
     // blank only the second counts.
     show(profile("Other"));
-    userTick(editor->lvwAutoEngineDir, "Hotel");
+    userTick(editor->engines().lvwAutoEngineDir, "Hotel");
     const QString loaded = writeFile("other.eng", "Nobody\r\nalpha\r\nGolf \r\n");
     DialogSeam::queue(DialogAnswer::openFile(loaded));
     editor->sstProfile->setTab(0);
     editor->EngineMenuItemClick(2);
     EXPECT_EQ(DialogSeam::lastShown().title, "Load Selected Engine from File");
-    EXPECT_EQ(rows(editor->lvwAutoEngineGen), QStringList({"Alpha+", "Delta", "Echo", "Charlie", "Bravo"}));
-    EXPECT_EQ(rows(editor->lvwAutoEngineDir), QStringList({"Hotel+", "Golf"}));
-    EXPECT_EQ(editor->lblStartus->text(), counts(1, 1, 0));
+    EXPECT_EQ(rows(editor->engines().lvwAutoEngineGen), QStringList({"Alpha+", "Delta", "Echo", "Charlie", "Bravo"}));
+    EXPECT_EQ(rows(editor->engines().lvwAutoEngineDir), QStringList({"Hotel+", "Golf"}));
+    EXPECT_EQ(editor->engines().lblStartus->text(), counts(1, 1, 0));
     EXPECT_EQ(editor->sstProfile->tab(), 3);
 
     // Load Major Engines ticks the level-1 engines and keeps the others as they are.
     editor->EngineMenuItemClick(4);
-    EXPECT_EQ(rows(editor->lvwAutoEngineGen), QStringList({"Alpha+", "Delta+", "Echo+", "Charlie", "Bravo"}));
-    EXPECT_EQ(editor->lblStartus->text(), counts(3, 1, 0));
+    EXPECT_EQ(rows(editor->engines().lvwAutoEngineGen), QStringList({"Alpha+", "Delta+", "Echo+", "Charlie", "Bravo"}));
+    EXPECT_EQ(editor->engines().lblStartus->text(), counts(3, 1, 0));
 }
 
 TEST_F(frmProfileEnginesTest, CountLabelShowsThreeZeroAndTwelve) {
@@ -443,14 +449,14 @@ TEST_F(frmProfileEnginesTest, CountLabelShowsThreeZeroAndTwelve) {
     frmProfile* editor = openEditor();
     show(profile("Many"));
     editor->EngineMenuItemClick(4);
-    EXPECT_EQ(editor->lblStartus->text(),
+    EXPECT_EQ(editor->engines().lblStartus->text(),
               "Selected General Engines: 3    Selected Directory Engines: 0    Selected FFA Engines: 12");
 }
 
 TEST_F(frmProfileEnginesTest, SortingByHeaderLevelAndSelection) {
     frmProfile* editor = openEditor();
     show(profile("Sorted"));
-    ListView* general = editor->lvwAutoEngineGen;
+    ListView* general = editor->engines().lvwAutoEngineGen;
     const auto clickHeader = [&](int column) { emit general->columnClick(general->columnHeaders().item(column)); };
 
     clickHeader(2); // "Country": ascending, then descending
@@ -461,7 +467,7 @@ TEST_F(frmProfileEnginesTest, SortingByHeaderLevelAndSelection) {
     // By Selected Engines puts the ticked rows first; By Major Engines goes back to the levels.
     userTick(general, "Bravo");
     userTick(general, "Charlie");
-    editor->sstAutoEngine->setTab(0);
+    editor->engines().sstAutoEngine->setTab(0);
     editor->EngineItemsSortingClick(2);
     EXPECT_EQ(rows(general).mid(0, 2), QStringList({"Bravo+", "Charlie+"}));
     editor->EngineItemsSortingClick(1);
@@ -472,29 +478,29 @@ TEST_F(frmProfileEnginesTest, ManualEngineDescriptionFollowsClicksAndTabs) {
     frmProfile* editor = openEditor();
     show(profile("Manual"));
     editor->sstProfile->setTab(4);
-    emit editor->lvwPayClick->itemClick(editor->lvwPayClick->listItems().item("PayClick"));
-    EXPECT_EQ(editor->lblMEngDesc->text(), "Description - PayClick");
-    EXPECT_EQ(editor->txtMEngDesc->toPlainText(), "Pay per click");
+    emit editor->engines().lvwPayClick->itemClick(editor->engines().lvwPayClick->listItems().item("PayClick"));
+    EXPECT_EQ(editor->engines().lblMEngDesc->text(), "Description - PayClick");
+    EXPECT_EQ(editor->engines().txtMEngDesc->toPlainText(), "Pay per click");
 
     // A pay tab shows its first engine without selecting it; the free tab selects its first row.
-    editor->sstManualEngine->setTab(1);
-    EXPECT_EQ(editor->lblMEngDesc->text(), "Description - PayIn");
-    EXPECT_EQ(editor->txtMEngDesc->toPlainText(), "Pay to be listed");
-    EXPECT_EQ(editor->lvwPayInclusion->selectedItem(), nullptr);
-    editor->sstManualEngine->setTab(0);
-    EXPECT_EQ(editor->lblMEngDesc->text(), "Description - FreeOne");
-    EXPECT_EQ(editor->lvwFreeEngine->selectedItem(), editor->lvwFreeEngine->listItems().item(1));
+    editor->engines().sstManualEngine->setTab(1);
+    EXPECT_EQ(editor->engines().lblMEngDesc->text(), "Description - PayIn");
+    EXPECT_EQ(editor->engines().txtMEngDesc->toPlainText(), "Pay to be listed");
+    EXPECT_EQ(editor->engines().lvwPayInclusion->selectedItem(), nullptr);
+    editor->engines().sstManualEngine->setTab(0);
+    EXPECT_EQ(editor->engines().lblMEngDesc->text(), "Description - FreeOne");
+    EXPECT_EQ(editor->engines().lvwFreeEngine->selectedItem(), editor->engines().lvwFreeEngine->listItems().item(1));
 
     // Manual ticks by the user mark the profile changed.
     EXPECT_FALSE(editor->Dirty());
-    userTick(editor->lvwFreeEngine, "FreeTwo");
+    userTick(editor->engines().lvwFreeEngine, "FreeTwo");
     EXPECT_TRUE(editor->Dirty());
 }
 
 TEST_F(frmProfileEnginesTest, RightButtonOnAnAutomaticListPopsTheEngineMenuUp) {
     frmProfile* editor = openEditor();
     editor->sstProfile->setTab(3);
-    QWidget* viewport = editor->lvwAutoEngineGen->viewport();
+    QWidget* viewport = editor->engines().lvwAutoEngineGen->viewport();
     QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(150, 10));
     EXPECT_EQ(m_host->popups, 0);
     QTest::mouseClick(viewport, Qt::RightButton, {}, QPoint(150, 10));
@@ -507,38 +513,42 @@ TEST_F(frmProfileEnginesTest, EngineTabsFollowTheEditorsSize) {
     editor->resize(900, 640);
     editor->resizeControl();
     editor->sstProfile->setTab(3);
-    editor->ResizeAutoEngineTab();
-    ListView* general = editor->lvwAutoEngineGen;
+    editor->engines().ResizeAutoEngineTab();
+    ListView* general = editor->engines().lvwAutoEngineGen;
     const int width = platform::ui::pixelsToTwips(general->width());
-    EXPECT_EQ(width, platform::ui::pixelsToTwips(editor->fraAutoEngineGeneral->width()) - 240);
+    EXPECT_EQ(width, platform::ui::pixelsToTwips(editor->engines().fraAutoEngineGeneral->width()) - 240);
     EXPECT_EQ(general->columnHeaders().item("Name")->width(), width / 8 * 3);
     EXPECT_EQ(general->columnHeaders().item("Country")->width(), width / 8);
     EXPECT_EQ(general->columnHeaders().item("SiteLevel")->width(), 0);
-    EXPECT_EQ(editor->lblStartus->y(), editor->sstAutoEngine->geometry().bottom() + 1 + 3);
+    EXPECT_EQ(editor->engines().lblStartus->y(), editor->engines().sstAutoEngine->geometry().bottom() + 1 + 3);
 
     // Only the FFA list leaves room under it for the box that blocks FFA mail.
-    editor->sstAutoEngine->setTab(2);
-    ListView* ffa = editor->lvwAutoEngineFFA;
-    EXPECT_EQ(editor->chkBlockFFA->y(), ffa->geometry().bottom() + 1 + 6);
-    EXPECT_LE(editor->chkBlockFFA->geometry().bottom(), editor->fraAutoEngineFFA->height());
+    editor->engines().sstAutoEngine->setTab(2);
+    ListView* ffa = editor->engines().lvwAutoEngineFFA;
+    EXPECT_EQ(editor->engines().chkBlockFFA->y(), ffa->geometry().bottom() + 1 + 6);
+    EXPECT_LE(editor->engines().chkBlockFFA->geometry().bottom(), editor->engines().fraAutoEngineFFA->height());
     EXPECT_LT(ffa->height(), general->height());
 
     editor->sstProfile->setTab(2);
-    editor->ResizeCategoryTab();
+    editor->category().ResizeCategoryTab();
     using platform::ui::pixelsToTwips;
     using platform::ui::twipsToPixels;
-    EXPECT_EQ(editor->fraTabCategory->width(), twipsToPixels(pixelsToTwips(editor->sstProfile->width()) - 100));
-    const int frameWidth = pixelsToTwips(editor->fraTabCategory->width());
-    EXPECT_EQ(editor->fgTree->width(), twipsToPixels(frameWidth - 240));
-    EXPECT_EQ(editor->lblSelectedCategory->y(), editor->fgTree->geometry().bottom() + 1 + twipsToPixels(90));
-    EXPECT_EQ(pixelsToTwips(editor->lblSelectedCategory->x()), 120);
-    EXPECT_EQ(editor->lblSelectedCategory->width(), twipsToPixels(frameWidth - 240)) << "ends 120 inside the frame";
+    EXPECT_EQ(editor->category().fraTabCategory->width(),
+              twipsToPixels(pixelsToTwips(editor->sstProfile->width()) - 100));
+    const int frameWidth = pixelsToTwips(editor->category().fraTabCategory->width());
+    EXPECT_EQ(editor->category().fgTree->width(), twipsToPixels(frameWidth - 240));
+    EXPECT_EQ(editor->category().lblSelectedCategory->y(),
+              editor->category().fgTree->geometry().bottom() + 1 + twipsToPixels(90));
+    EXPECT_EQ(pixelsToTwips(editor->category().lblSelectedCategory->x()), 120);
+    EXPECT_EQ(editor->category().lblSelectedCategory->width(), twipsToPixels(frameWidth - 240))
+        << "ends 120 inside the frame";
 
     editor->sstProfile->setTab(4);
-    editor->ResizeMenuEngineTab();
-    EXPECT_EQ(editor->fraMEngDesc->y(), editor->sstManualEngine->geometry().bottom() + 1 + 6);
-    EXPECT_EQ(editor->fraMEngDesc->width(), editor->sstManualEngine->width());
-    EXPECT_LE(editor->lvwFreeEngine->geometry().bottom(), editor->lvwFreeEngine->parentWidget()->height());
+    editor->engines().ResizeMenuEngineTab();
+    EXPECT_EQ(editor->engines().fraMEngDesc->y(), editor->engines().sstManualEngine->geometry().bottom() + 1 + 6);
+    EXPECT_EQ(editor->engines().fraMEngDesc->width(), editor->engines().sstManualEngine->width());
+    EXPECT_LE(editor->engines().lvwFreeEngine->geometry().bottom(),
+              editor->engines().lvwFreeEngine->parentWidget()->height());
 }
 
 TEST_F(frmProfileEnginesTest, EngineListExportAsksFirst) {
@@ -566,11 +576,11 @@ TEST_F(frmProfileEnginesTest, EngineListExportAsksFirst) {
 TEST_F(frmProfileEnginesTest, WithoutEnginesTheListsAreEmptyAndCountedZero) {
     m_host = std::make_unique<EditorHost>();
     auto* editor = new frmProfile(m_host.get());
-    EXPECT_EQ(editor->sstAutoEngine->tabCaption(0), "General (0)");
-    EXPECT_EQ(editor->sstAutoEngine->tabCaption(1), "Directory (0)");
-    EXPECT_EQ(editor->sstAutoEngine->tabCaption(2), "FFA / Others (0)");
-    EXPECT_TRUE(editor->m_colCountries.isEmpty());
-    EXPECT_EQ(editor->lvwAutoEngineGen->columnHeaders().count(), 8);
+    EXPECT_EQ(editor->engines().sstAutoEngine->tabCaption(0), "General (0)");
+    EXPECT_EQ(editor->engines().sstAutoEngine->tabCaption(1), "Directory (0)");
+    EXPECT_EQ(editor->engines().sstAutoEngine->tabCaption(2), "FFA / Others (0)");
+    EXPECT_TRUE(editor->engines().Countries().isEmpty());
+    EXPECT_EQ(editor->engines().lvwAutoEngineGen->columnHeaders().count(), 8);
 
     // A stored choice of engines that no longer exist ticks nothing and saves as empty.
     auto p = profile("Empty");
@@ -578,7 +588,7 @@ TEST_F(frmProfileEnginesTest, WithoutEnginesTheListsAreEmptyAndCountedZero) {
     p->AutoEngine->add("Alpha", "Alpha");
     editor->setProfile(p);
     editor->Prepare();
-    EXPECT_EQ(editor->lblStartus->text(), counts(0, 0, 0));
+    EXPECT_EQ(editor->engines().lblStartus->text(), counts(0, 0, 0));
     editor->setDirty(true);
     editor->SaveProfile();
     ASSERT_TRUE(p->AutoEngine);

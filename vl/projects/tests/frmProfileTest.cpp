@@ -1,4 +1,7 @@
 #include "vl/projects/frmProfile.h"
+#include "vl/projects/frmProfileCategory.h"
+#include "vl/projects/frmProfileEngines.h"
+#include "vl/projects/frmProfileURLs.h"
 
 #include "platform/ui/DialogSeam.h"
 #include "platform/ui/Dialogs.h"
@@ -332,11 +335,11 @@ TEST_F(frmProfileTest, HandingOverAProfileSavesTheOneLeftAndArmsTheFFAWarning) {
     frmProfile* editor = open();
     auto first = profile("Alpha", "Shop");
     show(first);
-    editor->m_bFFAWarning = false;
+    editor->engines().setFFAWarning(false);
     editor->txtSiteTitle->setText("Pending");
     // The same object again: the pending edit is written all the same.
     editor->setProfile(first);
-    EXPECT_TRUE(editor->m_bFFAWarning);
+    EXPECT_TRUE(editor->engines().FFAWarning());
     EXPECT_FALSE(editor->Dirty());
     EXPECT_EQ(reread(first)->Title, "Pending");
     EXPECT_EQ(editor->Profile(), first);
@@ -651,8 +654,8 @@ TEST_F(frmProfileTest, SmallWindowsKeepTheTabHeightAndShrinkTheURLFrameToNothing
     e->resize(300, 130);
     EXPECT_EQ(tw(e->sstProfile->height()), 1095);
     EXPECT_EQ(e->fraURL->height(), 0);
-    if (e->lvwURL) {
-        EXPECT_EQ(e->lvwURL->height(), 0);
+    if (e->urls().lvwURL) {
+        EXPECT_EQ(e->urls().lvwURL->height(), 0);
     }
     // Lower still, the tab control would get no height at all and keeps the one it has.
     e->resize(300, 50);

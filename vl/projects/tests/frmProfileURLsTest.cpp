@@ -1,6 +1,9 @@
 // The profile editor's URL list and its online tools, driven through the real editor inside a small
 // host window, against the scripted HTTP server on loopback.
+#include "vl/projects/frmProfileURLs.h"
 #include "vl/projects/frmProfile.h"
+#include "vl/projects/frmProfileCategory.h"
+#include "vl/projects/frmProfileEngines.h"
 
 #include "platform/EventLoop.h"
 #include "platform/ui/DialogSeam.h"
@@ -111,7 +114,7 @@ protected:
         return profile;
     }
 
-    ListItems& rows() { return m_editor->lvwURL->listItems(); }
+    ListItems& rows() { return m_editor->urls().lvwURL->listItems(); }
     QStringList rowTexts() {
         QStringList out;
         for (int i = 1; i <= rows().count(); ++i)
@@ -126,9 +129,9 @@ protected:
     // The URL buttons' enabled states: Add, Verify, Delete, Meta Tag, View Report, then the list.
     QString enabledStates() {
         QString out;
-        for (QWidget* w :
-             std::initializer_list<QWidget*>{m_editor->cmdAddURL, m_editor->cmdVerify, m_editor->cmdDeleteURL,
-                                             m_editor->cmdMetaTag, m_editor->cmdViewReport, m_editor->lvwURL})
+        for (QWidget* w : std::initializer_list<QWidget*>{m_editor->urls().cmdAddURL, m_editor->urls().cmdVerify,
+                                                          m_editor->urls().cmdDeleteURL, m_editor->urls().cmdMetaTag,
+                                                          m_editor->urls().cmdViewReport, m_editor->urls().lvwURL})
             out += w->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
         return out;
     }
@@ -168,7 +171,7 @@ protected:
     }
 
     bool waitIdle(int timeoutMs = 30000) {
-        return waitUntil([this] { return !m_editor->m_bBusy; }, timeoutMs);
+        return waitUntil([this] { return !m_editor->urls().Busy(); }, timeoutMs);
     }
 
     std::unique_ptr<TestHost> m_host;
@@ -184,7 +187,7 @@ const char* kMetaPage = "<html><head><title>Blue\r\nWidgets Shop</title>"
 // ---- The list ------------------------------------------------------------------------------------
 
 TEST_F(frmProfileURLsTest, ListShowsTheProfilesURLsAndTheButtonsFollowIt) {
-    ColumnHeaders& columns = m_editor->lvwURL->columnHeaders();
+    ColumnHeaders& columns = m_editor->urls().lvwURL->columnHeaders();
     ASSERT_EQ(columns.count(), 4);
     const char* keys[] = {"URLs", "LastSubmit", "SucessEngines", "UnSucessEngines"};
     const char* headers[] = {"URLs", "Last Submit", "Sucess Engines", "UnSucess Engines"};
@@ -193,12 +196,12 @@ TEST_F(frmProfileURLsTest, ListShowsTheProfilesURLsAndTheButtonsFollowIt) {
         EXPECT_EQ(columns.item(i + 1)->text(), headers[i]);
     }
     // The URL half of the list's width, the other three a sixth each.
-    const int listWidth = pixelsToTwips(m_editor->lvwURL->width());
+    const int listWidth = pixelsToTwips(m_editor->urls().lvwURL->width());
     EXPECT_NEAR(columns.item(1)->width(), listWidth / 2, 30);
     for (int i = 2; i <= 4; ++i)
         EXPECT_NEAR(columns.item(i)->width(), listWidth / 6, 30);
     EXPECT_EQ(m_editor->cmdFillMetaTag->toolTip(), "Load web site details from your web site");
-    EXPECT_EQ(m_editor->cmdDeleteURL->text(), "&Delete URL");
+    EXPECT_EQ(m_editor->urls().cmdDeleteURL->text(), "&Delete URL");
 
     auto profile = std::make_shared<clsProfile>();
     profile->Project = "Proj";
@@ -231,14 +234,14 @@ TEST_F(frmProfileURLsTest, ListShowsTheProfilesURLsAndTheButtonsFollowIt) {
 
     // The first selected row, in list order.
     select({});
-    EXPECT_EQ(m_editor->SelectedURL(), "");
+    EXPECT_EQ(m_editor->urls().SelectedURL(), "");
     select({2});
-    EXPECT_EQ(m_editor->SelectedURL(), "http://b.example/x.htm");
+    EXPECT_EQ(m_editor->urls().SelectedURL(), "http://b.example/x.htm");
 
     // The same URL in another case is not listed twice; the editor is changed all the same.
     clsURL again;
     again.setURL("HTTP://A.EXAMPLE/");
-    m_editor->AddURLItem(again);
+    m_editor->urls().AddURLItem(again);
     EXPECT_EQ(rows().count(), 2);
     EXPECT_TRUE(m_editor->Dirty());
 
@@ -261,7 +264,7 @@ TEST_F(frmProfileURLsTest, CollectKeepsKnownRecordsAndMakesNewOnesFromTheRows) {
     row->setSubItem(1, "  02/June/2006 ");
     row->setSubItem(2, "12");
     row->setSubItem(3, "99999"); // beyond 16 bits: the count stays 0, the record stays
-    m_editor->CollectURLs();
+    m_editor->urls().CollectURLs();
 
     ASSERT_TRUE(profile->URL);
     ASSERT_EQ(profile->URL->count(), 3);
@@ -336,7 +339,7 @@ TEST_F(frmProfileURLsTest, AddURLListsTheTickedURLsOnce) {
         QTest::mouseClick(dialog->cmdAddEnterURL, Qt::LeftButton);
         QTest::mouseClick(dialog->cmdCancel, Qt::LeftButton);
     });
-    QTest::mouseClick(m_editor->cmdAddURL, Qt::LeftButton);
+    QTest::mouseClick(m_editor->urls().cmdAddURL, Qt::LeftButton);
     EXPECT_EQ(rows().count(), 3);
 }
 
@@ -349,7 +352,7 @@ TEST_F(frmProfileURLsTest, DeleteRemovesTheSelectedRowsAndTheirSummaryFiles) {
     select({1, 2, 3}); // b has no summary file
 
     DialogSeam::queueButton(vbNo);
-    QTest::mouseClick(m_editor->cmdDeleteURL, Qt::LeftButton);
+    QTest::mouseClick(m_editor->urls().cmdDeleteURL, Qt::LeftButton);
     EXPECT_EQ(rows().count(), 4);
     EXPECT_TRUE(QFileInfo::exists(a));
     EXPECT_FALSE(m_editor->Dirty());
@@ -361,8 +364,8 @@ TEST_F(frmProfileURLsTest, DeleteRemovesTheSelectedRowsAndTheirSummaryFiles) {
 
     // The Delete key in the list is the same command.
     DialogSeam::queueButton(vbYes);
-    m_editor->lvwURL->setFocus();
-    QTest::keyClick(m_editor->lvwURL, Qt::Key_Delete);
+    m_editor->urls().lvwURL->setFocus();
+    QTest::keyClick(m_editor->urls().lvwURL, Qt::Key_Delete);
     EXPECT_EQ(rowTexts(), QStringList{"http://d.example/"});
     EXPECT_FALSE(QFileInfo::exists(a));
     EXPECT_FALSE(QFileInfo::exists(c));
@@ -370,7 +373,7 @@ TEST_F(frmProfileURLsTest, DeleteRemovesTheSelectedRowsAndTheirSummaryFiles) {
     EXPECT_TRUE(m_editor->Dirty());
     EXPECT_EQ(enabledStates(), "111111");
     EXPECT_TRUE(m_editor->Profile()->URL->contains("http://a.example/")) << "not before the profile is saved";
-    m_editor->CollectURLs();
+    m_editor->urls().CollectURLs();
     EXPECT_EQ(m_editor->Profile()->URL->count(), 1);
 }
 
@@ -405,11 +408,11 @@ TEST_F(frmProfileURLsTest, EditInPlaceRenamesTheSummaryFileButNeverOverAnother) 
 
         ListItem* row = rows().item(1);
         select({1});
-        m_editor->lvwURL->setSelectedItem(row);
-        m_editor->lvwURL->setFocus();
-        QTest::keyClick(m_editor->lvwURL, Qt::Key_F2);
+        m_editor->urls().lvwURL->setSelectedItem(row);
+        m_editor->urls().lvwURL->setFocus();
+        QTest::keyClick(m_editor->urls().lvwURL, Qt::Key_F2);
         QLineEdit* editor = nullptr; // the editor of an earlier edit may still wait for its deletion
-        for (QLineEdit* found : m_editor->lvwURL->viewport()->findChildren<QLineEdit*>())
+        for (QLineEdit* found : m_editor->urls().lvwURL->viewport()->findChildren<QLineEdit*>())
             if (found->isVisible())
                 editor = found;
         ASSERT_NE(editor, nullptr);
@@ -470,8 +473,8 @@ TEST_F(frmProfileURLsTest, VerifyAsksTheSelectedURLsOneAfterAnotherAndMarksThem)
     load(urls);
     select(selected);
 
-    QTest::mouseClick(m_editor->cmdVerify, Qt::LeftButton);
-    EXPECT_TRUE(m_editor->m_bBusy);
+    QTest::mouseClick(m_editor->urls().cmdVerify, Qt::LeftButton);
+    EXPECT_TRUE(m_editor->urls().Busy());
     EXPECT_EQ(enabledStates(), "000000");
     EXPECT_TRUE(m_editor->cmdFillMetaTag->isEnabled());
     EXPECT_EQ(mousePointer(), vbHourglass);
@@ -504,8 +507,8 @@ TEST_F(frmProfileURLsTest, VerifyAsksTheSelectedURLsOneAfterAnotherAndMarksThem)
 TEST_F(frmProfileURLsTest, VerifyWithNothingSelectedDoesNothing) {
     load({"http://127.0.0.1:9/"});
     select({});
-    QTest::mouseClick(m_editor->cmdVerify, Qt::LeftButton);
-    EXPECT_FALSE(m_editor->m_bBusy);
+    QTest::mouseClick(m_editor->urls().cmdVerify, Qt::LeftButton);
+    EXPECT_FALSE(m_editor->urls().Busy());
     EXPECT_TRUE(m_host->progress.isEmpty());
     EXPECT_TRUE(m_host->statusTexts.isEmpty());
     EXPECT_EQ(rows().item(1)->smallIcon(), "Normal");
@@ -515,13 +518,13 @@ TEST_F(frmProfileURLsTest, ClosingDuringAVerifyPutsTheMainWindowBack) {
     startServer();
     load({url("/hang")});
     select({1});
-    QTest::mouseClick(m_editor->cmdVerify, Qt::LeftButton);
+    QTest::mouseClick(m_editor->urls().cmdVerify, Qt::LeftButton);
     ASSERT_TRUE(m_host->progressShown);
     m_editor->close();
     EXPECT_FALSE(m_host->progressShown);
     EXPECT_EQ(m_host->statusText, "");
     EXPECT_EQ(mousePointer(), vbDefault);
-    EXPECT_FALSE(m_editor->m_bBusy);
+    EXPECT_FALSE(m_editor->urls().Busy());
     QTest::qWait(300);
     EXPECT_EQ(rows().item(1)->smallIcon(), "Normal") << "the cancelled request marks nothing";
 }
@@ -530,7 +533,7 @@ TEST_F(frmProfileURLsTest, AVerifiedRowThatIsGoneEndsTheVerifyAndIsLogged) {
     startServer();
     load({url("/reply?status=200&body=ok&delay=300"), url("/reply?status=200&body=next")});
     select({1, 2});
-    QTest::mouseClick(m_editor->cmdVerify, Qt::LeftButton);
+    QTest::mouseClick(m_editor->urls().cmdVerify, Qt::LeftButton);
     // The main window empties the list of a new profile while the answer is on its way.
     m_editor->ClearURLs();
     ASSERT_TRUE(waitIdle());
@@ -547,7 +550,7 @@ TEST_F(frmProfileURLsTest, MetaTagShowsThePagesTagsOrSaysItCannot) {
     startServer();
     load({page(kMetaPage), url("/reply?status=301&body=moved")});
     select({1});
-    QTest::mouseClick(m_editor->cmdMetaTag, Qt::LeftButton);
+    QTest::mouseClick(m_editor->urls().cmdMetaTag, Qt::LeftButton);
     EXPECT_EQ(m_host->progress.value(0), "show 0 2 1");
     EXPECT_EQ(enabledStates(), "000000");
     ASSERT_TRUE(waitIdle());
@@ -569,7 +572,7 @@ TEST_F(frmProfileURLsTest, MetaTagShowsThePagesTagsOrSaysItCannot) {
     // Only 200 counts.
     select({2});
     DialogSeam::queueButton(vbOK);
-    QTest::mouseClick(m_editor->cmdMetaTag, Qt::LeftButton);
+    QTest::mouseClick(m_editor->urls().cmdMetaTag, Qt::LeftButton);
     ASSERT_TRUE(waitIdle());
     const ShownDialog shown = DialogSeam::lastShown();
     EXPECT_EQ(shown.text, "Unable to retrieve meta tag(s) from this web site.\r\n\r\nPlease verify your web site URL "
@@ -583,7 +586,7 @@ TEST_F(frmProfileURLsTest, LoadSiteInfoFillsTheSiteFieldsFromAServedPage) {
     startServer();
     load({"http://listed.example/"});
     select({1});
-    m_editor->lvwURL->setSelectedItem(rows().item(1));
+    m_editor->urls().lvwURL->setSelectedItem(rows().item(1));
     m_editor->txtKeywords->setPlainText("old keywords");
     m_editor->setDirty(false);
 
@@ -626,7 +629,7 @@ TEST_F(frmProfileURLsTest, LoadSiteInfoFillsTheSiteFieldsFromAServedPage) {
     const int before = requests().size();
     DialogSeam::queueCancel(DialogKind::InputBox);
     QTest::mouseClick(m_editor->cmdFillMetaTag, Qt::LeftButton);
-    EXPECT_FALSE(m_editor->m_bBusy);
+    EXPECT_FALSE(m_editor->urls().Busy());
     EXPECT_EQ(requests().size(), before);
 }
 
@@ -634,8 +637,8 @@ TEST_F(frmProfileURLsTest, LoadSiteInfoTakesOverARunningVerify) {
     startServer();
     load({url("/hang"), url("/reply?status=200&body=later")});
     select({1, 2});
-    QTest::mouseClick(m_editor->cmdVerify, Qt::LeftButton);
-    ASSERT_TRUE(m_editor->m_bBusy);
+    QTest::mouseClick(m_editor->urls().cmdVerify, Qt::LeftButton);
+    ASSERT_TRUE(m_editor->urls().Busy());
     ASSERT_TRUE(m_editor->cmdFillMetaTag->isEnabled());
 
     DialogSeam::queueInput(page(kMetaPage));
@@ -657,7 +660,7 @@ TEST_F(frmProfileURLsTest, ViewReportWarnsWhenTheURLWasNeverSubmitted) {
     load({"http://a.example/"});
     select({1});
     DialogSeam::queueButton(vbOK);
-    QTest::mouseClick(m_editor->cmdViewReport, Qt::LeftButton);
+    QTest::mouseClick(m_editor->urls().cmdViewReport, Qt::LeftButton);
     const ShownDialog shown = DialogSeam::lastShown();
     EXPECT_EQ(shown.text, "The submission report for this web site does not exist or is missing. Please submit this "
                           "URL before viewing submission report.");

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "vl/projects/WebItemHost.h"
+
+#include <QPixmap>
+#include <QString>
+
+namespace platform::ui {
+class OutlineGrid;
+}
+
+namespace vl {
+
+class frmMain;
+
+// The project tree grdTree of the main window: its rows, the project list file behind them, the tree's
+// events, and the adding, renaming, removing and importing of projects and profiles.
+//
+// Rows: a project row has its name in column 0 and row data "Root"; a profile row has its name in
+// column 1 and its project's name as row data. The tree is written whole to the project list
+// (g_sProjectFile) after every change of its rows.
+class ProjectTreeController : public WebItemHost {
+public:
+    ProjectTreeController(frmMain& window, platform::ui::OutlineGrid* tree);
+    ProjectTreeController(const ProjectTreeController&) = delete;
+    ProjectTreeController& operator=(const ProjectTreeController&) = delete;
+
+    // The grid's columns and its event connections (the window's opening).
+    void InitGridControls();
+
+    // ---- Reading and writing the project list ----
+    void PopulateTree();
+    void SaveProjects();
+
+    // ---- Rows ----
+    bool isProjectRow(int row) const;
+    // A project row's project name or a profile row's profile name.
+    QString rowName(int row) const;
+    QString rowProject(int row) const;
+    int GetFirstWebSiteRow() const;
+    bool WebSiteExists(const QString& sWebSite, const QString& sProject) const;
+    bool ProjectExists(const QString& sProject) const;
+    // Selects a cell without the current profile following it.
+    void selectRowQuietly(int row, int col);
+    // True while the tree's rows change by code: the current profile stays.
+    bool rowChangeByCode() const { return m_bGrdRowColChange; }
+    // The last profile row made current (0 when none).
+    int ProfileRow() const { return m_iProfileRow; }
+    void setProfileRow(int row) { m_iProfileRow = row; }
+
+    // ---- Adding, renaming, removing, importing ----
+    void EditWebItem(int action); // 1 new project, 2 new profile, 3 rename the current row
+    void RemoveWebProject();
+    void CovertPreviousProjects();
+    void Import(const QString& kind); // "Profile" or "WebForm"
+
+    // The pictures of project rows (expanded, collapsed) and profile rows.
+    QPixmap ImgWebProjectClose() const { return m_imgProjectClose; }
+
+    // ---- WebItemHost: what the name dialog works on ----
+    platform::ui::OutlineGrid* grdTree() override { return m_tree; }
+    QPixmap ImgWebProjectOpen() const override { return m_imgProjectOpen; }
+    QPixmap ImgWebSite() const override { return m_imgWebSite; }
+    void setGrdRowColChange(bool value) override { m_bGrdRowColChange = value; }
+    void ResetChildForm() override;
+
+private:
+    int addProjectRow(const QString& name, int index = -1);
+    int addProfileRow(const QString& project, const QString& name, int index = -1);
+    void grdTree_DblClick();
+    void grdTree_KeyDown(int keyCode);
+    void grdTree_MouseUp(int button);
+    void grdTree_BeforeCollapse(int row, int state, bool& cancel);
+    void reportInvalidName(const QString& name);
+    bool runNameDialog(int action);
+
+    frmMain& m_window;
+    platform::ui::OutlineGrid* m_tree;
+    QPixmap m_imgProjectOpen;
+    QPixmap m_imgProjectClose;
+    QPixmap m_imgWebSite;
+    bool m_bGrdRowColChange = false;
+    int m_iProfileRow = 0;
+};
+
+} // namespace vl
