@@ -134,6 +134,40 @@ TEST_F(SearchTest, AnEmptySearchLeavesTheSearchFolderAlone) {
     EXPECT_EQ(folders.current, kSearchFolder);
 }
 
+TEST_F(SearchTest, AMessageShownInTheSearchFolderMarksTheRememberedSearchText) {
+    SearchMemory memory;
+    view.search = &memory;
+    struct Case {
+        const char* what;
+        QString text;
+        bool caseInsensitive;
+        QString subject;
+        QStringList hits;
+    } cases[] = {
+        {"any case", "figures", true, "Re: Quarterly report", {"FIGURES"}},
+        {"case kept", "Figures", false, "Quarterly report", {"Figures"}},
+        {"every hit", "e", false, "Re: Quarterly report", {"e", "e", "e"}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Search_Run(view, memory, "", "", "", c.text, c.caseInsensitive, false)) << c.what;
+        int i = 0;
+        while (i < current.count() && current.icons[std::size_t(i)].subject() != c.subject)
+            ++i;
+        ASSERT_LT(i, current.count()) << c.what;
+        const std::int32_t id = current.icons[std::size_t(i)].id;
+        Mailbox_ShowSelectedEmail(view, i);
+        QStringList hits;
+        for (const TextMark& m : shown.searchHits)
+            hits << shown.body.mid(m.start, m.end - m.start);
+        EXPECT_EQ(hits, c.hits) << c.what;
+
+        // The same message in its own folder marks no hits.
+        showEmail(kInFolder, id);
+        EXPECT_EQ(shown.subject, c.subject) << c.what;
+        EXPECT_TRUE(shown.searchHits.isEmpty()) << c.what;
+    }
+}
+
 TEST_F(SearchTest, ConversationSubject) {
     struct Case {
         QString subject, conversation;
