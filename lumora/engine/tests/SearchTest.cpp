@@ -1,4 +1,5 @@
 #include "MailboxViewFixture.h"
+#include "TextMarkHelpers.h"
 
 #include "lumora/engine/Countries.h"
 #include "lumora/engine/Search.h"
@@ -156,10 +157,7 @@ TEST_F(SearchTest, AMessageShownInTheSearchFolderMarksTheRememberedSearchText) {
         ASSERT_LT(i, current.count()) << c.what;
         const std::int32_t id = current.icons[std::size_t(i)].id;
         Mailbox_ShowSelectedEmail(view, i);
-        QStringList hits;
-        for (const TextMark& m : shown.searchHits)
-            hits << shown.body.mid(m.start, m.end - m.start);
-        EXPECT_EQ(hits, c.hits) << c.what;
+        EXPECT_EQ(spans(shown.body, shown.searchHits), c.hits) << c.what;
 
         // The same message in its own folder marks no hits.
         showEmail(kInFolder, id);

@@ -1,4 +1,5 @@
 #include "MailboxViewFixture.h"
+#include "TextMarkHelpers.h"
 
 #include "lumora/engine/EmailText.h"
 
@@ -9,22 +10,6 @@
 using namespace lumora;
 
 namespace {
-
-class WordSet : public SpellingLookup {
-public:
-    explicit WordSet(QSet<QByteArray> words) : m_words(std::move(words)) {}
-    bool holdsWord(const QByteArray& word) const override { return m_words.contains(word); }
-
-private:
-    QSet<QByteArray> m_words;
-};
-
-QStringList spans(const QString& body, const QList<TextMark>& marks) {
-    QStringList out;
-    for (const TextMark& m : marks)
-        out << body.mid(m.start, m.end - m.start);
-    return out;
-}
 
 using ShownEmailTest = MailboxViewTest;
 
