@@ -4,9 +4,11 @@
 #include "lumora/engine/Arrangement.h"
 #include "lumora/engine/Countries.h"
 #include "lumora/engine/Email.h"
+#include "lumora/engine/EmailText.h"
 #include "lumora/engine/Folders.h"
 #include "lumora/engine/Mailbox.h"
 #include "lumora/engine/MailboxOps.h"
+#include "lumora/engine/Search.h"
 #include "lumora/engine/Settings.h"
 
 namespace lumora {
@@ -109,6 +111,16 @@ void Mailbox_LoadShownEmail(MailboxView& view) {
     // Only in memory: the icon carries the state, the record keeps the one it was stored with.
     if (shown.state == kStateUnread)
         shown.state = kStateRead;
+    LayoutOptions layout;
+    layout.dictionary = view.dictionary;
+    // Someone else's words are not ours to correct.
+    layout.checkSpelling = view.general && view.general->underlineSpelling && !shown.received;
+    layout.programFolder = view.programFolder;
+    if (view.inSearchFolder() && view.search) {
+        layout.searchText = view.search->highlightText;
+        layout.searchCaseInsensitive = view.search->highlightCaseInsensitive;
+    }
+    Email_LayoutText(shown, layout);
     view.hooks->emailShown(shown, view.inSearchFolder());
 }
 
@@ -125,19 +137,8 @@ void Mailbox_ChangeFolder(MailboxView& view, int folderIndex) {
 void Mailbox_OpenFolder(MailboxView& view, int folderIndex) {
     if (folderIndex < 0 || folderIndex >= view.folders->count())
         return;
+    Mailbox_FinishDismissals(view);
     Mailbox& current = *view.current;
-    for (;;) {
-        int flying = -1;
-        for (int i = current.count() - 1; i >= 0 && flying < 0; --i)
-            if (current.icons[std::size_t(i)].dismissTarget != -1)
-                flying = i;
-        if (flying < 0)
-            break;
-        const std::int32_t target = current.icons[std::size_t(flying)].dismissTarget;
-        // The dismissal clears the target even when the move fails, so this ends.
-        Mailbox_DismissIcon(view, flying, Folders_GetBoxNameById(*view.folders, target));
-        current.icons[std::size_t(flying)].dismissTarget = -1;
-    }
     if (!view.inSearchFolder()) {
         Mailbox_SaveCurrentEmail(view);
         Mailbox_SaveCurrentIndex(view);
@@ -154,6 +155,26 @@ void Mailbox_OpenFolder(MailboxView& view, int folderIndex) {
         takePeoplesPictures(view, false);
     Mailbox_UpdateFlags(current);
     repaintAll(view, 0);
+}
+
+void Mailbox_FinishDismissals(MailboxView& view) {
+    Mailbox& current = *view.current;
+    for (;;) {
+        int flying = -1;
+        for (int i = current.count() - 1; i >= 0 && flying < 0; --i) {
+            const MailboxIcon& icon = current.icons[std::size_t(i)];
+            // A deleted message goes nowhere, whatever a damaged index says.
+            if (!icon.deleted && icon.dismissTarget != -1)
+                flying = i;
+        }
+        if (flying < 0)
+            return;
+        const std::int32_t target = current.icons[std::size_t(flying)].dismissTarget;
+        Mailbox_DismissIcon(view, flying, Folders_GetBoxNameById(*view.folders, target));
+        // The dismissal clears the target even when the move fails; this makes sure the loop ends.
+        if (flying < current.count())
+            current.icons[std::size_t(flying)].dismissTarget = -1;
+    }
 }
 
 void Mailbox_ScrollToSelected(const Mailbox& mailbox, IconScroll* scroll, int mode) {

@@ -16,6 +16,8 @@ struct FolderList;
 struct GeneralSettings;
 struct IconScroll;
 struct Mailbox;
+struct SearchMemory;
+class SpellingLookup;
 struct UserSettings;
 
 // An icon change that Edit > Undo can take back.
@@ -43,8 +45,8 @@ public:
     // suspicions and the words of its subject and body on the junk side (good side on false), and
     // unlearns them on the other.
     virtual void learnJunk(const Email& email, bool junk) = 0;
-    // A new message is shown: reset the caret and the text scroll bar, lay its text out (spelling marks,
-    // and in the Search folder the remembered search hits) and let the editor lay it out.
+    // A new message is shown, its marks already laid out: reset the caret and the text scroll bar and let
+    // the editor lay the text out anew.
     virtual void emailShown(Email& email, bool inSearchFolder) = 0;
     // The last unread message or draft of the In folder was seen: the window drops its new-mail icon.
     virtual void newMailSeen() = 0;
@@ -57,6 +59,8 @@ struct MailboxView {
     GeneralSettings* general = nullptr;
     FolderList* folders = nullptr;
     const AddressBook* addressBook = nullptr;
+    const SpellingLookup* dictionary = nullptr; // nullptr: no spelling marks
+    const SearchMemory* search = nullptr;       // its highlight search marks hits in the Search folder
     Mailbox* current = nullptr;
     Email* shown = nullptr;
     IconScroll* iconScroll = nullptr;
@@ -77,6 +81,8 @@ void Mailbox_LoadShownEmail(MailboxView& view);
 // Shows another folder, with an undo record when it differs from the current one.
 void Mailbox_ChangeFolder(MailboxView& view, int folderIndex);
 void Mailbox_OpenFolder(MailboxView& view, int folderIndex);
+// Stores every icon still on its way to another folder there, the last first.
+void Mailbox_FinishDismissals(MailboxView& view);
 // Mode 1 scrolls step by step until the selected icon is in view; any other mode centres it.
 void Mailbox_ScrollToSelected(const Mailbox& mailbox, IconScroll* scroll, int mode);
 // Every icon whose address is in the address book takes that person's picture and name; the others the

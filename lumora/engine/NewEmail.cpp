@@ -83,16 +83,6 @@ bool isReplyOrForward(int command) {
     return command == kComposeReply || command == kComposeReplyToAll || command == kComposeForward;
 }
 
-// Stores every icon still on its way to another folder there, the last first.
-void finishPendingDismissals(MailboxView& view) {
-    Mailbox& current = *view.current;
-    for (int i = current.count() - 1; i >= 0; --i) {
-        const MailboxIcon& icon = current.icons[std::size_t(i)];
-        if (!icon.deleted && icon.dismissTarget != -1)
-            Mailbox_DismissIcon(view, i, Folders_GetBoxNameById(*view.folders, icon.dismissTarget));
-    }
-}
-
 } // namespace
 
 void Mailbox_ComposeEmail(MailboxView& view, const GroupList* groups, int command, int index,
@@ -110,7 +100,7 @@ void Mailbox_ComposeEmail(MailboxView& view, const GroupList* groups, int comman
     }
     Mailbox_SaveCurrentEmail(view);
     Mailbox_SaveCurrentIndex(view);
-    finishPendingDismissals(view);
+    Mailbox_FinishDismissals(view);
 
     ++user.lastEmailId;
     UserSettings_Save(user, view.programFolder, user.accountFolder);

@@ -1,5 +1,7 @@
 #include "lumora/engine/EmailText.h"
 
+#include "TextMarkHelpers.h"
+
 #include "lumora/engine/DateTimes.h"
 
 #include <QSet>
@@ -14,22 +16,6 @@ QStringList texts(const QList<TextMark>& marks) {
     QStringList out;
     for (const TextMark& m : marks)
         out << m.text;
-    return out;
-}
-
-class WordSet : public SpellingLookup {
-public:
-    explicit WordSet(QSet<QByteArray> words) : m_words(std::move(words)) {}
-    bool holdsWord(const QByteArray& word) const override { return m_words.contains(word); }
-
-private:
-    QSet<QByteArray> m_words;
-};
-
-QStringList spans(const QString& body, const QList<TextMark>& marks) {
-    QStringList out;
-    for (const TextMark& m : marks)
-        out << body.mid(m.start, m.end - m.start);
     return out;
 }
 

@@ -331,3 +331,25 @@ TEST_F(NewEmailTest, AnOutFolderOfAnotherOwnerTakesNoDraft) {
     EXPECT_EQ(current.selected, -1);
     EXPECT_EQ(shown.state, kStateNone);
 }
+
+TEST_F(NewEmailTest, ComposingFirstStoresTheMessagesOnTheirWayToAnotherFolder) {
+    const std::int32_t done = folders.folders[std::size_t(kDoneFolder)].id;
+    for (const char* subject : {"first", "second", "deleted"})
+        store("In", makeEmail(subject, kNow - 10));
+    Mailbox_OpenFolder(view, kInFolder);
+    for (MailboxIcon& icon : current.icons)
+        icon.dismissTarget = done;
+    current.icons.back().deleted = 1;
+
+    Mailbox_ComposeEmail(view, nullptr, kComposeNew, -1, "");
+
+    // The last first; a deleted message stays where it is.
+    QStringList inDone;
+    for (const MailboxIcon& icon : index("Done").icons)
+        inDone << icon.subject();
+    EXPECT_EQ(inDone, (QStringList{"second", "first"}));
+    const Mailbox in = index("In");
+    ASSERT_EQ(in.count(), 3);
+    EXPECT_EQ(in.icons[0].deleted + in.icons[1].deleted, 2);
+    EXPECT_EQ(in.icons[0].dismissTarget + in.icons[1].dismissTarget, -2);
+}

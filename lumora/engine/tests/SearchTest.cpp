@@ -1,4 +1,5 @@
 #include "MailboxViewFixture.h"
+#include "TextMarkHelpers.h"
 
 #include "lumora/engine/Countries.h"
 #include "lumora/engine/Search.h"
@@ -132,6 +133,37 @@ TEST_F(SearchTest, AnEmptySearchLeavesTheSearchFolderAlone) {
     EXPECT_EQ(memory.highlightText, memory.text);
     EXPECT_TRUE(memory.highlightCaseInsensitive);
     EXPECT_EQ(folders.current, kSearchFolder);
+}
+
+TEST_F(SearchTest, AMessageShownInTheSearchFolderMarksTheRememberedSearchText) {
+    SearchMemory memory;
+    view.search = &memory;
+    struct Case {
+        const char* what;
+        QString text;
+        bool caseInsensitive;
+        QString subject;
+        QStringList hits;
+    } cases[] = {
+        {"any case", "figures", true, "Re: Quarterly report", {"FIGURES"}},
+        {"case kept", "Figures", false, "Quarterly report", {"Figures"}},
+        {"every hit", "e", false, "Re: Quarterly report", {"e", "e", "e"}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Search_Run(view, memory, "", "", "", c.text, c.caseInsensitive, false)) << c.what;
+        int i = 0;
+        while (i < current.count() && current.icons[std::size_t(i)].subject() != c.subject)
+            ++i;
+        ASSERT_LT(i, current.count()) << c.what;
+        const std::int32_t id = current.icons[std::size_t(i)].id;
+        Mailbox_ShowSelectedEmail(view, i);
+        EXPECT_EQ(spans(shown.body, shown.searchHits), c.hits) << c.what;
+
+        // The same message in its own folder marks no hits.
+        showEmail(kInFolder, id);
+        EXPECT_EQ(shown.subject, c.subject) << c.what;
+        EXPECT_TRUE(shown.searchHits.isEmpty()) << c.what;
+    }
 }
 
 TEST_F(SearchTest, ConversationSubject) {
