@@ -69,10 +69,11 @@ void ScheduledSubmission::start() {
 void ScheduledSubmission::Loadwebsites() {
     QString error;
     const std::optional<ProjectList> list = ProjectList::load(ProgramFolder() + QStringLiteral("project.ovj"), &error);
-    if (!error.isEmpty())
-        WriteErrorLog(QStringLiteral("frmSubmit_Loadwebsites_Error: ") + error);
-    if (!list)
+    if (!list) {
+        if (!error.isEmpty())
+            WriteErrorLog(QStringLiteral("frmSubmit_Loadwebsites_Error: ") + error);
         return;
+    }
     for (const ProjectListEntry& project : list->projects) {
         if (!m_keys.contains(projectKey(project.name)))
             m_keys.insert(projectKey(project.name), {});
@@ -82,9 +83,15 @@ void ScheduledSubmission::Loadwebsites() {
                 continue;
             m_keys.insert(key, {int(m_sites.size()), -1});
             m_sites.append({project.name, profile, {}, {}});
-            AddURLs(m_sites.last());
+            try {
+                AddURLs(m_sites.last());
+            } catch (const std::exception& e) {
+                error = platform::describe(e);
+            }
         }
     }
+    if (!error.isEmpty())
+        WriteErrorLog(QStringLiteral("frmSubmit_Loadwebsites_Error: ") + error);
 }
 
 void ScheduledSubmission::AddURLs(Site& site) {

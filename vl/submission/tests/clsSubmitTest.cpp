@@ -10,7 +10,7 @@
 #include "vl/foundation/modLog.h"
 #include "vl/net/frmHTTP.h"
 #include "vl/projects/clsProfile.h"
-#include "vl/submission/tests/SubmitTestEngines.h"
+#include "vl/submission/tests/SubmitTestSupport.h"
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -110,15 +110,10 @@ struct Driver {
     int progress = 0;
 };
 
-class clsSubmitTest : public orvel::test::OrvelTest {
+class clsSubmitTest : public vl::test::SubmitTest {
 protected:
     void SetUp() override {
-        OrvelTest::SetUp();
-        SetPreferenceInstance(std::make_shared<clsPreference>());
-        g_oPreference().setConnections(3);
-        g_oPreference().setAccessType(1);
-        g_oPreference().setTimeOut(QStringLiteral("30"));
-        colEngines().emplace();
+        SubmitTest::SetUp();
         m_profile = std::make_shared<clsProfile>();
         m_profile->Project = "Shop";
         m_profile->WebSite = "Bakery";
@@ -138,17 +133,6 @@ protected:
         m_profile->MainCategory = QStringLiteral("Arts");
         m_profile->URL.emplace();
         m_profile->AutoEngine.emplace();
-    }
-    void TearDown() override {
-        colEngines().reset();
-        CloseLogs();
-        OrvelTest::TearDown();
-    }
-    void startServer() {
-        ASSERT_TRUE(orvel::test::startScriptedHttpServer(m_server)) << m_server.errorString().toStdString();
-    }
-    QString url(const QString& path) const {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.port()).arg(path);
     }
     void addEngine(const clsEngines& e, bool chosen = true) {
         colEngines()->add(e, e.Name);
@@ -178,7 +162,6 @@ protected:
         return QFileInfo::exists(ErrorLogPath()) ? QString::fromLatin1(readFile(ErrorLogPath())) : QString();
     }
 
-    LocalServer m_server;
     std::shared_ptr<clsProfile> m_profile;
 };
 

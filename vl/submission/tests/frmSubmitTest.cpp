@@ -23,7 +23,7 @@
 #include "vl/projects/clsProfile.h"
 #include "vl/submission/ScheduledSubmission.h"
 #include "vl/submission/SubmitReport.h"
-#include "vl/submission/tests/SubmitTestEngines.h"
+#include "vl/submission/tests/SubmitTestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -70,32 +70,13 @@ QString webText(const QString& summary, const QStringList& results) {
 
 } // namespace
 
-class frmSubmitTest : public orvel::test::OrvelTest {
+class frmSubmitTest : public vl::test::SubmitTest {
 protected:
-    void SetUp() override {
-        OrvelTest::SetUp();
-        // No pauses between the steps: every step still waits for the event loop, never for a clock.
-        SubmitPacing::standard() = SubmitPacing{0, 0, 0, 0, 0, 0};
-        SetPreferenceInstance(std::make_shared<clsPreference>());
-        g_oPreference().setConnections(3);
-        g_oPreference().setAccessType(1);
-        g_oPreference().setTimeOut(QStringLiteral("30"));
-        colEngines().emplace();
-    }
     void TearDown() override {
         delete m_window.data();
-        SubmitPacing::standard() = SubmitPacing{};
-        colEngines().reset();
-        CloseLogs();
-        OrvelTest::TearDown();
+        SubmitTest::TearDown();
     }
 
-    void startServer() {
-        ASSERT_TRUE(orvel::test::startScriptedHttpServer(m_server)) << m_server.errorString().toStdString();
-    }
-    QString url(const QString& path) const {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.port()).arg(path);
-    }
     static clsEngines& addEngine(const QString& name, const QString& method, const QString& action,
                                  const QString& query, const QString& period = {}) {
         colEngines()->add(vl::test::submitEngine(name, method, action, query, period), name);
@@ -157,7 +138,6 @@ protected:
         return QFileInfo::exists(ErrorLogPath()) ? QString::fromLatin1(readFile(ErrorLogPath())) : QString();
     }
 
-    LocalServer m_server;
     QPointer<frmSubmit> m_window;
 };
 
