@@ -28,24 +28,24 @@ using platform::describe;
 // Restores the default pointer and the tree's drawing however the import ends.
 class ImportScope {
 public:
-    explicit ImportScope(OutlineGrid* tree) : m_tree(tree) {}
+    explicit ImportScope(OutlineGrid* tree) : m_grid(tree) {}
     ~ImportScope() {
-        m_tree->setRedraw(true);
+        m_grid->setRedraw(true);
         setMousePointer(vbDefault);
     }
     ImportScope(const ImportScope&) = delete;
     ImportScope& operator=(const ImportScope&) = delete;
 
 private:
-    OutlineGrid* m_tree;
+    OutlineGrid* m_grid;
 };
 
 } // namespace
 
 void ProjectTreeController::RemoveWebProject() {
     try {
-        const int row = m_tree->row();
-        if (row < 0 || row >= m_tree->rows())
+        const int row = m_grid->row();
+        if (row < 0 || row >= m_grid->rows())
             return;
         const QString title = m_window.windowTitle();
         if (isProjectRow(row)) {
@@ -54,15 +54,15 @@ void ProjectTreeController::RemoveWebProject() {
                 QStringLiteral("Are you sure you want to remove this project and all its web site profiles?"));
             if (msgBox(question, vbYesNo + vbQuestion, title, 0, &m_window) != vbYes)
                 return;
-            const QString project = m_tree->textMatrix(row, 0);
+            const QString project = m_grid->textMatrix(row, 0);
             // Removing rows moves the current cell; that is no selection of the user's.
             m_bGrdRowColChange = true;
-            m_tree->removeItem(row);
-            while (row < m_tree->rows() && !isProjectRow(row) &&
-                   platform::textEquals(m_tree->rowData(row).toString(), project)) {
+            m_grid->removeItem(row);
+            while (row < m_grid->rows() && !isProjectRow(row) &&
+                   platform::textEquals(m_grid->rowData(row).toString(), project)) {
                 if (row == m_iProfileRow)
                     m_iProfileRow = 0;
-                m_tree->removeItem(row);
+                m_grid->removeItem(row);
             }
             m_bGrdRowColChange = false;
         } else {
@@ -72,31 +72,31 @@ void ProjectTreeController::RemoveWebProject() {
                 return;
             m_iProfileRow = 0;
             m_bGrdRowColChange = true;
-            m_tree->removeItem(row);
+            m_grid->removeItem(row);
             m_bGrdRowColChange = false;
         }
 
         SaveProjects();
         m_window.m_oCurrentProfile = std::make_shared<clsProfile>();
-        if (m_tree->rows() == 0) {
+        if (m_grid->rows() == 0) {
             m_window.showStartPage();
             m_window.menus().UpdateUI();
             return;
         }
-        const int current = m_tree->row();
+        const int current = m_grid->row();
         const int chosen = current >= 0 && !isProjectRow(current) ? current : GetFirstWebSiteRow();
         if (chosen < 0) {
             m_window.showStartPage();
-            if (current == 0 && m_tree->col() == 0)
+            if (current == 0 && m_grid->col() == 0)
                 ResetChildForm();
             else
-                m_tree->select(0, 0);
+                m_grid->select(0, 0);
             return;
         }
         if (chosen == current)
             ResetChildForm();
         else
-            m_tree->select(chosen, 1);
+            m_grid->select(chosen, 1);
     } catch (const std::exception& e) {
         m_bGrdRowColChange = false;
         WriteErrorLog("frmMain_RemoveWebProject error: " + describe(e));
@@ -114,13 +114,13 @@ void ProjectTreeController::CovertPreviousProjects() {
             setMousePointer(vbDefault);
             return;
         }
-        ImportScope scope(m_tree);
+        ImportScope scope(m_grid);
         setMousePointer(vbHourglass);
         bool exists = false;
         const QStringList lines = platform::readTextLines(path, &exists);
         if (!exists)
             throw platform::RuntimeError(platform::errors::FileNotFound);
-        m_tree->setRedraw(false);
+        m_grid->setRedraw(false);
         QString project;
         bool haveProject = false;
         for (const QString& line : lines) {
@@ -167,14 +167,14 @@ void ProjectTreeController::CovertPreviousProjects() {
             profile.SaveSettings();
             addProfileRow(project, site);
         }
-        m_tree->outline(-1);
-        m_tree->autoSize(1);
-        if (m_tree->row() >= 0) {
+        m_grid->outline(-1);
+        m_grid->autoSize(1);
+        if (m_grid->row() >= 0) {
             m_bGrdRowColChange = true;
-            m_tree->setCol(1);
+            m_grid->setCol(1);
             m_bGrdRowColChange = false;
         }
-        m_tree->setRedraw(true);
+        m_grid->setRedraw(true);
         SaveProjects();
     } catch (const std::exception& e) {
         m_bGrdRowColChange = false;
@@ -198,8 +198,8 @@ void ProjectTreeController::Import(const QString& kind) {
         const QString fileName = QFileInfo(path).fileName();
         const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
         const QString name = dot < 0 ? fileName : fileName.left(dot);
-        const int row = m_tree->row();
-        if (row < 0 || row >= m_tree->rows())
+        const int row = m_grid->row();
+        if (row < 0 || row >= m_grid->rows())
             return;
         const QString project = rowProject(row);
         if (WebSiteExists(name, project)) {
@@ -225,13 +225,13 @@ void ProjectTreeController::Import(const QString& kind) {
 
         addProfileRow(project, name, row + 1);
         m_bGrdRowColChange = true;
-        m_tree->setCol(1);
-        m_tree->autoSize(1);
+        m_grid->setCol(1);
+        m_grid->autoSize(1);
         m_bGrdRowColChange = false;
-        for (int r = 0; r < m_tree->rows(); ++r)
-            if (!isProjectRow(r) && platform::textEquals(m_tree->textMatrix(r, 1), name) &&
-                platform::textEquals(m_tree->rowData(r).toString(), project)) {
-                m_tree->select(r, 1);
+        for (int r = 0; r < m_grid->rows(); ++r)
+            if (!isProjectRow(r) && platform::textEquals(m_grid->textMatrix(r, 1), name) &&
+                platform::textEquals(m_grid->rowData(r).toString(), project)) {
+                m_grid->select(r, 1);
                 break;
             }
         SaveProjects();

@@ -1,4 +1,4 @@
-// The project tree m_tree and the project list file.
+// The project tree m_grid and the project list file.
 #include "vl/mainwindow/frmMainTree.h"
 #include "vl/mainwindow/frmMain.h"
 #include "vl/mainwindow/frmMainMenus.h"
@@ -35,7 +35,7 @@ using platform::describe;
 } // namespace
 
 ProjectTreeController::ProjectTreeController(frmMain& window, OutlineGrid* tree)
-    : m_window(window), m_tree(tree),
+    : m_window(window), m_grid(tree),
       m_imgProjectOpen(window.style()->standardIcon(QStyle::SP_DirOpenIcon).pixmap(16, 16)),
       m_imgProjectClose(window.style()->standardIcon(QStyle::SP_DirClosedIcon).pixmap(16, 16)),
       m_imgWebSite(window.style()->standardIcon(QStyle::SP_FileIcon).pixmap(16, 16)) {}
@@ -46,22 +46,22 @@ void ProjectTreeController::ResetChildForm() {
 
 void ProjectTreeController::InitGridControls() {
     try {
-        m_tree->move(platform::ui::twipsToPixels(50), m_tree->y());
-        m_tree->setCols(2);
-        m_tree->setFixedRows(0);
-        m_tree->setFixedCols(0);
-        m_tree->setRows(0);
-        m_tree->setColWidth(0, 300);
-        m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
+        m_grid->move(platform::ui::twipsToPixels(50), m_grid->y());
+        m_grid->setCols(2);
+        m_grid->setFixedRows(0);
+        m_grid->setFixedCols(0);
+        m_grid->setRows(0);
+        m_grid->setColWidth(0, 300);
+        m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
 
-        QObject::connect(m_tree, &OutlineGrid::rowColChange, &m_window, [this] { ResetChildForm(); });
-        QObject::connect(m_tree, &OutlineGrid::dblClick, &m_window, [this] { grdTree_DblClick(); });
-        QObject::connect(m_tree, &OutlineGrid::keyDown, &m_window,
+        QObject::connect(m_grid, &OutlineGrid::rowColChange, &m_window, [this] { ResetChildForm(); });
+        QObject::connect(m_grid, &OutlineGrid::dblClick, &m_window, [this] { grdTree_DblClick(); });
+        QObject::connect(m_grid, &OutlineGrid::keyDown, &m_window,
                          [this](int keyCode, int) { grdTree_KeyDown(keyCode); });
-        QObject::connect(m_tree, &OutlineGrid::mouseUp, &m_window,
+        QObject::connect(m_grid, &OutlineGrid::mouseUp, &m_window,
                          [this](int button, int, int, int) { grdTree_MouseUp(button); });
         QObject::connect(
-            m_tree, &OutlineGrid::beforeCollapse, &m_window,
+            m_grid, &OutlineGrid::beforeCollapse, &m_window,
             [this](int row, OutlineGrid::CollapsedState state, bool& cancel) {
                 grdTree_BeforeCollapse(row, static_cast<int>(state), cancel);
             },
@@ -72,39 +72,39 @@ void ProjectTreeController::InitGridControls() {
 }
 
 bool ProjectTreeController::isProjectRow(int row) const {
-    return platform::textEquals(m_tree->rowData(row).toString(), QString::fromLatin1(kRootData));
+    return platform::textEquals(m_grid->rowData(row).toString(), QString::fromLatin1(kRootData));
 }
 
 QString ProjectTreeController::rowName(int row) const {
-    return m_tree->textMatrix(row, isProjectRow(row) ? 0 : 1);
+    return m_grid->textMatrix(row, isProjectRow(row) ? 0 : 1);
 }
 
 QString ProjectTreeController::rowProject(int row) const {
-    return isProjectRow(row) ? m_tree->textMatrix(row, 0) : m_tree->rowData(row).toString();
+    return isProjectRow(row) ? m_grid->textMatrix(row, 0) : m_grid->rowData(row).toString();
 }
 
 int ProjectTreeController::addProjectRow(const QString& name, int index) {
-    m_tree->addItem(name + QLatin1Char('\t'), index);
-    const int row = index < 0 ? m_tree->rows() - 1 : index;
-    m_tree->setRowData(row, QString::fromLatin1(kRootData));
-    m_tree->setIsSubtotal(row, true);
-    m_tree->setRowOutlineLevel(row, 0);
-    m_tree->setCellPicture(row, 0, m_imgProjectOpen);
+    m_grid->addItem(name + QLatin1Char('\t'), index);
+    const int row = index < 0 ? m_grid->rows() - 1 : index;
+    m_grid->setRowData(row, QString::fromLatin1(kRootData));
+    m_grid->setIsSubtotal(row, true);
+    m_grid->setRowOutlineLevel(row, 0);
+    m_grid->setCellPicture(row, 0, m_imgProjectOpen);
     return row;
 }
 
 int ProjectTreeController::addProfileRow(const QString& project, const QString& name, int index) {
-    m_tree->addItem(QLatin1Char('\t') + name, index);
-    const int row = index < 0 ? m_tree->rows() - 1 : index;
-    m_tree->setRowData(row, project);
-    m_tree->setRowOutlineLevel(row, 1);
-    m_tree->setCellPicture(row, 1, m_imgWebSite);
+    m_grid->addItem(QLatin1Char('\t') + name, index);
+    const int row = index < 0 ? m_grid->rows() - 1 : index;
+    m_grid->setRowData(row, project);
+    m_grid->setRowOutlineLevel(row, 1);
+    m_grid->setCellPicture(row, 1, m_imgWebSite);
     return row;
 }
 
 void ProjectTreeController::selectRowQuietly(int row, int col) {
     m_bGrdRowColChange = true;
-    m_tree->select(row, col);
+    m_grid->select(row, col);
     m_bGrdRowColChange = false;
 }
 
@@ -138,9 +138,9 @@ void ProjectTreeController::PopulateTree() {
             projects.begin(), projects.end(),
             [&less](const ProjectListEntry& a, const ProjectListEntry& b) { return less(a.name, b.name); });
 
-        m_tree->setRedraw(false);
+        m_grid->setRedraw(false);
         m_bGrdRowColChange = true;
-        m_tree->setRows(0);
+        m_grid->setRows(0);
         m_bGrdRowColChange = false;
         int first = -1;
         int remembered = -1;
@@ -159,18 +159,18 @@ void ProjectTreeController::PopulateTree() {
             remembered = first;
         if (remembered < 0) {
             m_window.showStartPage();
-            if (m_tree->rows() > 0)
-                m_tree->select(0, 0);
-            m_tree->setRedraw(true);
+            if (m_grid->rows() > 0)
+                m_grid->select(0, 0);
+            m_grid->setRedraw(true);
             return;
         }
-        m_tree->outline(-1);
-        m_tree->autoSize(1);
-        m_tree->outline(0);
-        m_tree->select(remembered, 1);
-        m_tree->setRedraw(true);
+        m_grid->outline(-1);
+        m_grid->autoSize(1);
+        m_grid->outline(0);
+        m_grid->select(remembered, 1);
+        m_grid->setRedraw(true);
     } catch (const std::exception& e) {
-        m_tree->setRedraw(true);
+        m_grid->setRedraw(true);
         WriteErrorLog("frmMain_PopulateTree error: " + describe(e));
     }
 }
@@ -180,13 +180,13 @@ void ProjectTreeController::SaveProjects() {
         if (g_sProjectFile.isEmpty())
             return;
         ProjectList list;
-        for (int row = 0; row < m_tree->rows(); ++row) {
-            if (m_tree->rowData(row).toString().isEmpty())
+        for (int row = 0; row < m_grid->rows(); ++row) {
+            if (m_grid->rowData(row).toString().isEmpty())
                 continue;
             if (isProjectRow(row))
-                list.projects.append({m_tree->textMatrix(row, 0), {}});
+                list.projects.append({m_grid->textMatrix(row, 0), {}});
             else if (!list.projects.isEmpty())
-                list.projects.last().profiles.append(m_tree->textMatrix(row, 1));
+                list.projects.last().profiles.append(m_grid->textMatrix(row, 1));
         }
         // Written atomically: a failed write leaves the previous list whole (and says so).
         QString error;
@@ -198,7 +198,7 @@ void ProjectTreeController::SaveProjects() {
 }
 
 int ProjectTreeController::GetFirstWebSiteRow() const {
-    for (int row = 0; row < m_tree->rows(); ++row)
+    for (int row = 0; row < m_grid->rows(); ++row)
         if (!isProjectRow(row))
             return row;
     return -1;
@@ -207,16 +207,16 @@ int ProjectTreeController::GetFirstWebSiteRow() const {
 bool ProjectTreeController::WebSiteExists(const QString& sWebSite, const QString& sProject) const {
     if (sWebSite.isEmpty())
         return true;
-    for (int row = 0; row < m_tree->rows(); ++row)
-        if (!isProjectRow(row) && platform::textEquals(m_tree->textMatrix(row, 1), sWebSite) &&
-            platform::textEquals(m_tree->rowData(row).toString(), sProject))
+    for (int row = 0; row < m_grid->rows(); ++row)
+        if (!isProjectRow(row) && platform::textEquals(m_grid->textMatrix(row, 1), sWebSite) &&
+            platform::textEquals(m_grid->rowData(row).toString(), sProject))
             return true;
     return false;
 }
 
 bool ProjectTreeController::ProjectExists(const QString& sProject) const {
-    for (int row = 0; row < m_tree->rows(); ++row)
-        if (platform::textEquals(m_tree->textMatrix(row, 0), sProject))
+    for (int row = 0; row < m_grid->rows(); ++row)
+        if (platform::textEquals(m_grid->textMatrix(row, 0), sProject))
             return true;
     return false;
 }
@@ -225,15 +225,15 @@ bool ProjectTreeController::ProjectExists(const QString& sProject) const {
 
 void ProjectTreeController::grdTree_DblClick() {
     try {
-        const int row = m_tree->row();
+        const int row = m_grid->row();
         if (row < 0)
             return;
         if (isProjectRow(row)) {
-            const bool collapsed = m_tree->isCollapsed(row) == OutlineGrid::CollapsedState::Collapsed;
-            m_tree->setIsCollapsed(row, collapsed ? OutlineGrid::CollapsedState::Expanded
+            const bool collapsed = m_grid->isCollapsed(row) == OutlineGrid::CollapsedState::Collapsed;
+            m_grid->setIsCollapsed(row, collapsed ? OutlineGrid::CollapsedState::Expanded
                                                   : OutlineGrid::CollapsedState::Collapsed);
             m_window.showStartPage(QStringLiteral("Project"));
-        } else if (m_tree->col() == 1 && !m_window.isProfileEditorActive()) {
+        } else if (m_grid->col() == 1 && !m_window.isProfileEditorActive()) {
             m_window.menus().mnuFileItem_Click(4);
         }
     } catch (const std::exception& e) {
@@ -242,11 +242,11 @@ void ProjectTreeController::grdTree_DblClick() {
 }
 
 void ProjectTreeController::grdTree_KeyDown(int keyCode) {
-    const int row = m_tree->row();
+    const int row = m_grid->row();
     if (keyCode == 46) {
         RemoveWebProject();
     } else if (row >= 0 && isProjectRow(row) && (keyCode == 37 || keyCode == 39)) {
-        m_tree->setIsCollapsed(row, keyCode == 37 ? OutlineGrid::CollapsedState::Collapsed
+        m_grid->setIsCollapsed(row, keyCode == 37 ? OutlineGrid::CollapsedState::Collapsed
                                                   : OutlineGrid::CollapsedState::Expanded);
     }
 }
@@ -258,14 +258,14 @@ void ProjectTreeController::grdTree_MouseUp(int button) {
 
 void ProjectTreeController::grdTree_BeforeCollapse(int row, int state, bool& cancel) {
     try {
-        if (!m_tree->redraw())
+        if (!m_grid->redraw())
             return;
-        if (row < 0 || row >= m_tree->rows()) {
+        if (row < 0 || row >= m_grid->rows()) {
             cancel = true;
             return;
         }
         if (isProjectRow(row))
-            m_tree->setCellPicture(row, 0,
+            m_grid->setCellPicture(row, 0,
                                    state == static_cast<int>(OutlineGrid::CollapsedState::Collapsed)
                                        ? m_imgProjectClose
                                        : m_imgProjectOpen);

@@ -58,7 +58,7 @@ public:
     QPixmap ImgWebProjectClose() const { return m_imgProjectClose; }
 
     // ---- WebItemHost: what the name dialog works on ----
-    platform::ui::OutlineGrid* grdTree() override { return m_tree; }
+    platform::ui::OutlineGrid* grdTree() override { return m_grid; }
     QPixmap ImgWebProjectOpen() const override { return m_imgProjectOpen; }
     QPixmap ImgWebSite() const override { return m_imgWebSite; }
     void setGrdRowColChange(bool value) override { m_bGrdRowColChange = value; }
@@ -75,7 +75,7 @@ private:
     bool runNameDialog(int action);
 
     frmMain& m_window;
-    platform::ui::OutlineGrid* m_tree;
+    platform::ui::OutlineGrid* m_grid;
     QPixmap m_imgProjectOpen;
     QPixmap m_imgProjectClose;
     QPixmap m_imgWebSite;

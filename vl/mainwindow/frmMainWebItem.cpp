@@ -32,7 +32,7 @@ void ProjectTreeController::EditWebItem(int action) {
     try {
         QString oldName;
         if (action == 2 || action == 3)
-            oldName = m_tree->text();
+            oldName = m_grid->text();
         // The dialog changes the tree itself (rows, names, folders on disk) and moves the current cell.
         const bool accepted = runNameDialog(action);
         if (!accepted)
@@ -41,15 +41,15 @@ void ProjectTreeController::EditWebItem(int action) {
         if (!m_window.m_oCurrentProfile)
             return;
         ProfileEditorForm* editor = m_window.ProfileEditor();
-        const int row = m_tree->row();
+        const int row = m_grid->row();
         if (action == 2) {
             if (editor)
                 editor->SaveProfile();
             if (g_oPreference().KeepProfileData() && row >= 0) {
                 // The current profile's data go on under the new name; the editor writes them there
                 // at its next save.
-                m_window.m_oCurrentProfile->Project = m_tree->rowData(row).toString();
-                m_window.m_oCurrentProfile->WebSite = m_tree->text();
+                m_window.m_oCurrentProfile->Project = m_grid->rowData(row).toString();
+                m_window.m_oCurrentProfile->WebSite = m_grid->text();
                 if (editor) {
                     editor->ResetTitle();
                     editor->setDirty(true);
@@ -64,11 +64,11 @@ void ProjectTreeController::EditWebItem(int action) {
                 editor && editor->Profile())
                 editor->AddNewURL();
         } else if (action == 3 && row >= 0) {
-            if (m_tree->col() == 0) {
+            if (m_grid->col() == 0) {
                 if (platform::textEquals(m_window.m_oCurrentProfile->Project, oldName))
-                    m_window.m_oCurrentProfile->Project = m_tree->text();
+                    m_window.m_oCurrentProfile->Project = m_grid->text();
             } else if (platform::textEquals(m_window.m_oCurrentProfile->WebSite, oldName)) {
-                m_window.m_oCurrentProfile->WebSite = m_tree->text();
+                m_window.m_oCurrentProfile->WebSite = m_grid->text();
                 if (editor)
                     editor->ResetTitle();
             }

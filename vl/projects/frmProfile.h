@@ -73,22 +73,8 @@ public:
 
     // ---- Window, fields, wizard, save, layout (frmProfile.cpp) ----
     void resizeControl();
-    void UpdateWizardUI();
-    bool validateForm();
-    void UpdateReportOptionsUI();
-    void CheckForSMTPServer();
     // The main window the editor lives in, or null.
     ProfileEditorHost* host() const;
-    // The fixed choice lists, filled once when the window loads.
-    void loadWebType();
-    void loadLanguage();
-    // From "country.ovs" in the program folder: the names ahead of its "[Country Code]" line.
-    void loadCountry();
-    void loadNumLinks();
-    // Per-tab layout of tabs 0, 1 and 5 (frmProfileLayout.cpp).
-    void ResizeSiteInfoTab();
-    void ResizeContactTab();
-    void ResizeSettingTab();
     // The help topic of a tab (160, 200, 210, 220, 230, 240 for tabs 0 to 5).
     static int helpTopic(int tab);
 
@@ -121,10 +107,6 @@ public:
               *txtState = nullptr, *txtPostcode = nullptr, *txtPhone = nullptr, *txtFax = nullptr,
               *txtPassword = nullptr;
     QComboBox* cboCountry = nullptr;
-    // Tabs 2, 3 and 4: the pages that the category and engine code fills
-    QWidget* pageCategory = nullptr;
-    QWidget* pageAutoEngines = nullptr;
-    QWidget* pageManualEngines = nullptr;
     // Tab 5
     QFrame *fraSendReport = nullptr, *fraRanking = nullptr, *fraPageCreater = nullptr;
     QCheckBox* chkSubmitReport = nullptr;
@@ -162,6 +144,24 @@ private:
     void cmdHelp_Click();
     void chkSubmitReport_Click();
     void chkRankingReport_Click();
+    void UpdateWizardUI();
+    bool validateForm();
+    void UpdateReportOptionsUI();
+    void CheckForSMTPServer();
+    // The fixed choice lists, filled once when the window loads.
+    void loadWebType();
+    void loadLanguage();
+    // From "country.ovs" in the program folder: the names ahead of its "[Country Code]" line.
+    void loadCountry();
+    void loadNumLinks();
+    // Per-tab layout of tabs 0, 1 and 5 (frmProfileLayout.cpp).
+    void ResizeSiteInfoTab();
+    void ResizeContactTab();
+    void ResizeSettingTab();
+    // Tabs 2, 3 and 4: the pages that the category and engine pages fill.
+    QWidget* pageCategory = nullptr;
+    QWidget* pageAutoEngines = nullptr;
+    QWidget* pageManualEngines = nullptr;
     // Armed by a mouse press on chkSubmitReport: only a box checked by the user's mouse asks for an SMTP
     // server.
     bool m_bSubmitReportMouseDown = false;
