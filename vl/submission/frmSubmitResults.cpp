@@ -36,10 +36,7 @@ void frmSubmit::run_engineAnswered(const QString& EngineName, const SubmitRun::J
     }
     if (ui::ListItem* row = lvwEngines->listItems().find(EngineName)) {
         row->setSubItem(1, judged.rowText);
-        try {
-            row->setSmallIcon(judged.picture);
-        } catch (const std::exception&) {
-        }
+        row->setSmallIcon(judged.picture); // every judgement's picture is in the window's image list
     }
     lblSucessfulEng->setText(QString::number(counters.successful));
     lblFailedEng->setText(QString::number(counters.failed));
