@@ -21,8 +21,8 @@
 # CORE_TESTS (unless listed in WINDOW_TESTS); those build <core>_tests, which runs on a QCoreApplication
 # (no screen at all). The other tests build <target>_tests on the offscreen QApplication.
 #
-# CTest labels: "unit" for every test, "server" for the tests of a file that starts a local server,
-# "core" for the tests of the widget-free cores (the sanitizer build runs these).
+# CTest labels: "server" for the tests of a file that starts a local server, "unit" for the others;
+# "core" as well for the tests of the widget-free cores (the sanitizer build runs these).
 
 # Include folders whose headers a widget-free core must not use.
 function(_orvel_window_header_dirs out)
@@ -73,22 +73,30 @@ function(_orvel_check_widget_free target)
     endforeach()
 endfunction()
 
-# Labels the tests `exe` holds: "server" for the suites of the files in `server_files`.
+# Registers the tests `exe` holds with CTest, labelled: those of `server_suites` "server", the others
+# "unit", each with `extra_labels` too.
 function(_orvel_discover_tests exe)
-    cmake_parse_arguments(D "" "" "LABELS;SERVER_SUITES" ${ARGN})
+    cmake_parse_arguments(D "" "" "EXTRA_LABELS;SERVER_SUITES" ${ARGN})
+    set(_common DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+    # PRE_TEST: listing the tests runs the binary, which must not happen at build time.
     if(D_SERVER_SUITES)
         list(REMOVE_DUPLICATES D_SERVER_SUITES)
         list(TRANSFORM D_SERVER_SUITES APPEND ".*")
         list(JOIN D_SERVER_SUITES ":" _filter)
-        # PRE_TEST: listing the tests runs the binary, which must not happen at build time.
-        gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "-${_filter}"
-            PROPERTIES TIMEOUT 120 LABELS "${D_LABELS}")
-        gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${_filter}"
-            PROPERTIES TIMEOUT 120 LABELS "${D_LABELS};server")
+        gtest_discover_tests(${exe} ${_common} TEST_FILTER "-${_filter}" TEST_LIST ${exe}_UNIT)
+        gtest_discover_tests(${exe} ${_common} TEST_FILTER "${_filter}" TEST_LIST ${exe}_SERVER)
     else()
-        gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-            PROPERTIES TIMEOUT 120 LABELS "${D_LABELS}")
+        gtest_discover_tests(${exe} ${_common} TEST_LIST ${exe}_UNIT)
     endif()
+    # The discovered tests' properties pass through a flat list, which cannot hold a list of labels:
+    # a file CTest reads after the discovery sets them.
+    set(_unit unit ${D_EXTRA_LABELS})
+    set(_server server ${D_EXTRA_LABELS})
+    set(_file ${CMAKE_CURRENT_BINARY_DIR}/${exe}_labels.cmake)
+    file(WRITE ${_file}
+        "if(${exe}_UNIT)\n    set_tests_properties(\${${exe}_UNIT} PROPERTIES LABELS \"${_unit}\")\nendif()\n"
+        "if(${exe}_SERVER)\n    set_tests_properties(\${${exe}_SERVER} PROPERTIES LABELS \"${_server}\")\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_file})
 endfunction()
 
 # The suites of the test files that start a local server (a real one from a Debian package, or the
@@ -127,7 +135,18 @@ function(_orvel_test_executable exe)
         set_property(GLOBAL APPEND PROPERTY ORVEL_CORE_TESTS ${exe})
     endif()
     _orvel_server_suites(_server ${T_SOURCES})
-    _orvel_discover_tests(${exe} LABELS ${T_LABELS} SERVER_SUITES ${_server})
+    list(REMOVE_ITEM T_LABELS unit)
+    _orvel_discover_tests(${exe} EXTRA_LABELS ${T_LABELS} SERVER_SUITES ${_server})
+endfunction()
+
+function(_orvel_library target)
+    cmake_parse_arguments(L "" "" "SOURCES;LIBS;PCH" ${ARGN})
+    add_library(${target} STATIC ${L_SOURCES})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} PUBLIC ${L_LIBS})
+    if(L_PCH)
+        target_precompile_headers(${target} PRIVATE ${L_PCH})
+    endif()
 endfunction()
 
 function(orvel_module target)
@@ -149,12 +168,7 @@ function(orvel_module target)
     if(target MATCHES "_core$")
         # All core: the library and its tests have no windows.
         _orvel_check_widget_free(${target} SOURCES ${_src} LIBS ${M_LIBS})
-        add_library(${target} STATIC ${_src})
-        target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
-        target_link_libraries(${target} PUBLIC ${M_LIBS})
-        if(M_PCH)
-            target_precompile_headers(${target} PRIVATE ${M_PCH})
-        endif()
+        _orvel_library(${target} SOURCES ${_src} LIBS ${M_LIBS} PCH ${M_PCH})
         if(_tests)
             _orvel_check_widget_free(${target}_tests SOURCES ${_tests} LIBS ${M_TEST_LIBS})
             _orvel_test_executable(${target}_tests SOURCES ${_tests} PCH ${M_PCH} LABELS unit core
@@ -164,12 +178,7 @@ function(orvel_module target)
     endif()
 
     if(NOT _split)
-        add_library(${target} STATIC ${_src})
-        target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
-        target_link_libraries(${target} PUBLIC ${M_LIBS})
-        if(M_PCH)
-            target_precompile_headers(${target} PRIVATE ${M_PCH})
-        endif()
+        _orvel_library(${target} SOURCES ${_src} LIBS ${M_LIBS} PCH ${M_PCH})
         if(_tests)
             _orvel_test_executable(${target}_tests SOURCES ${_tests} PCH ${M_PCH} LABELS unit
                 LIBS ${target} orvel_test_support ${M_TEST_LIBS})
@@ -198,30 +207,18 @@ function(orvel_module target)
         endif()
     endforeach()
 
-    _orvel_check_widget_free(${target}_core SOURCES ${_core} LIBS ${M_CORE_LIBS})
-    add_library(${target}_core STATIC ${_core})
-    target_include_directories(${target}_core PUBLIC ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${target}_core PUBLIC ${M_CORE_LIBS})
-    if(M_PCH)
-        # The window layer's precompiled headers may hold widget headers; the core takes the others.
-        set(_core_pch)
-        foreach(_h ${M_PCH})
-            if(NOT _h MATCHES "^<Q(Widget|Dialog|MainWindow)>$")
-                list(APPEND _core_pch ${_h})
-            endif()
-        endforeach()
-        if(_core_pch)
-            target_precompile_headers(${target}_core PRIVATE ${_core_pch})
+    # The window layer's precompiled headers may hold widget headers; the core takes the others.
+    set(_core_pch)
+    foreach(_h ${M_PCH})
+        if(NOT _h MATCHES "^<Q(Widget|Dialog|MainWindow)>$")
+            list(APPEND _core_pch ${_h})
         endif()
-    endif()
+    endforeach()
+    _orvel_check_widget_free(${target}_core SOURCES ${_core} LIBS ${M_CORE_LIBS})
+    _orvel_library(${target}_core SOURCES ${_core} LIBS ${M_CORE_LIBS} PCH ${_core_pch})
 
     if(_window)
-        add_library(${target} STATIC ${_window})
-        target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
-        target_link_libraries(${target} PUBLIC ${target}_core ${M_LIBS})
-        if(M_PCH)
-            target_precompile_headers(${target} PRIVATE ${M_PCH})
-        endif()
+        _orvel_library(${target} SOURCES ${_window} LIBS ${target}_core ${M_LIBS} PCH ${M_PCH})
     else()
         add_library(${target} INTERFACE)
         target_link_libraries(${target} INTERFACE ${target}_core ${M_LIBS})

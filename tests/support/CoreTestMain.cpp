@@ -1,3 +1,4 @@
+#include "platform/MessageBox.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -13,6 +14,12 @@ int main(int argc, char** argv) {
     const QByteArray child = qgetenv(orvel::test::kChildVariable);
     if (!child.isEmpty())
         return orvel::test::runRegisteredChild(QString::fromUtf8(child), app.arguments().mid(1));
+
+    // Nobody can answer a box here: code under test that asks for one fails its test.
+    platform::setMessageBoxDisplay([](const QString& prompt, int, const QString& title, int) {
+        ADD_FAILURE() << "message box \"" << title.toStdString() << "\" shown: " << prompt.toStdString();
+        return 0;
+    });
 
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -9,6 +9,7 @@
 #include "platform/ui/Forms.h"
 #include "vl/foundation/clsLanguage.h"
 #include "vl/foundation/modGlobals.h"
+#include "vl/foundation/modTextFile.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -100,38 +101,11 @@ frmFileController* clsFileController::form() {
 }
 
 QString clsFileController::openTextFile(const QString& fileName) {
-    // Callers rely on this for optional files.
-    if (fileName.isEmpty() || !QFileInfo::exists(fileName))
-        return {};
-    setMousePointer(vbHourglass);
-    QString error;
-    const std::optional<QByteArray> bytes = platform::readFileBytes(fileName, &error);
-    restorePointer();
-    if (!bytes) {
-        msgBox(error, vbExclamation, QStringLiteral("Open File"));
-        return {};
-    }
-    return platform::cp1252::decode(*bytes);
+    return OpenTextFile(fileName);
 }
 
 void clsFileController::saveTextFile(const QString& fileName, const QString& text, bool promptForReplace) {
-    if (fileName.isEmpty())
-        return;
-    if (promptForReplace && QFileInfo::exists(fileName)) {
-        const QString question = g_oLanguage().LoadResMessage(
-            QStringLiteral("clsFileController"), QStringLiteral("Msg101"),
-            QStringLiteral("The file ") + fileName + QStringLiteral(" already exists, do you want to replace it?"),
-            QStringList{fileName});
-        if (msgBox(question, vbYesNo + vbQuestion, QStringLiteral("Save File")) != vbYes)
-            return;
-    }
-    setMousePointer(vbHourglass);
-    QString error;
-    const bool written =
-        platform::writeFileAtomic(fileName, platform::cp1252::encode(text + QStringLiteral("\r\n")), &error);
-    restorePointer();
-    if (!written)
-        msgBox(error, vbExclamation, QStringLiteral("Save File"));
+    SaveTextFile(fileName, text, promptForReplace);
 }
 
 void clsFileController::openListFile(const QString& fileName, QListWidget* list) {

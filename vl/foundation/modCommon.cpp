@@ -1,6 +1,8 @@
 #include "vl/foundation/modCommon.h"
 
 #include "platform/Conversion.h"
+#include "platform/MousePointer.h"
+#include "platform/Shell.h"
 
 namespace vl {
 
@@ -57,6 +59,14 @@ bool IsValidFileName(const QString& name) {
     if (name == QLatin1String(".") || name == QLatin1String("..") || name.startsWith(u'['))
         return false;
     return true;
+}
+
+int ShellOpen(const QString& pathOrUrl, int showCommand) {
+    Q_UNUSED(showCommand);
+    platform::setMousePointer(platform::vbHourglass);
+    const bool ok = platform::openDocument(pathOrUrl);
+    platform::setMousePointer(platform::vbDefault);
+    return ok ? 1 : 0;
 }
 
 } // namespace vl

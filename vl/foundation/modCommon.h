@@ -25,4 +25,8 @@ QString AppendPath(const QString& folder, const QString& name);
 // leading "[" (which would end a section of the INI files that hold such names).
 bool IsValidFileName(const QString& name);
 
+// Opens a file or address with the desktop's handler, showing the hourglass meanwhile. Non-zero on
+// success. The show command of the original (1 normal, 10 default) has no meaning here.
+int ShellOpen(const QString& pathOrUrl, int showCommand = 1);
+
 } // namespace vl

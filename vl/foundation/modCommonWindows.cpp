@@ -1,7 +1,5 @@
 #include "vl/foundation/modCommonWindows.h"
 
-#include "platform/Shell.h"
-
 #include "platform/ui/Forms.h"
 #include "platform/ui/Help.h"
 #include "platform/ui/ListView.h"
@@ -107,14 +105,6 @@ bool CheckHelpFile() {
                                                                      "again.")),
                          platform::ui::vbExclamation);
     return false;
-}
-
-int ShellOpen(const QString& pathOrUrl, int showCommand) {
-    Q_UNUSED(showCommand);
-    platform::ui::setMousePointer(platform::ui::vbHourglass);
-    const bool ok = platform::openDocument(pathOrUrl);
-    platform::ui::setMousePointer(platform::ui::vbDefault);
-    return ok ? 1 : 0;
 }
 
 } // namespace vl

@@ -5,6 +5,7 @@
 #include "platform/Collection.h"
 #include "platform/RuntimeError.h"
 #include "platform/ui/Dialogs.h"
+#include "vl/foundation/modCommon.h"
 
 #include <QPointer>
 #include <QString>
@@ -74,10 +75,6 @@ template <typename T>
 bool CollectionHasKey(const std::optional<platform::Collection<T>>& collection, const QString& key) {
     return collection && !collection->isEmpty() && collection->contains(key);
 }
-
-// Opens a file or address with the desktop's handler, showing the hourglass meanwhile. Non-zero on
-// success. The show command of the original (1 normal, 10 default) has no meaning here.
-int ShellOpen(const QString& pathOrUrl, int showCommand = 1);
 
 // False when the combo box's list holds an entry equal to `text` without case.
 bool IsNewComboItem(const QComboBox* combo, const QString& text);

@@ -1,8 +1,8 @@
 #include "vl/net/frmSendMail.h"
 
 #include "platform/LogFile.h"
+#include "platform/MousePointer.h"
 #include "platform/SocketControl.h"
-#include "platform/ui/Forms.h"
 #include "vl/foundation/modBase64Encode.h"
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"

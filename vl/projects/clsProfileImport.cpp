@@ -1,8 +1,8 @@
 #include "platform/Conversion.h"
 #include "platform/Cp1252.h"
+#include "platform/MessageBox.h"
 #include "platform/RuntimeError.h"
 #include "platform/TextFile.h"
-#include "platform/ui/Dialogs.h"
 #include "vl/foundation/modIni.h"
 #include "vl/foundation/modLog.h"
 #include "vl/projects/clsProfile.h"
@@ -135,7 +135,7 @@ void clsProfile::SetWebFormProfile(const QString& path) {
         URL = urls ? std::move(urls) : std::optional<URLCollection>(URLCollection());
     } catch (const platform::RuntimeError& e) {
         const QString text = "SetWebFormProfile_Error: " + e.description();
-        platform::ui::msgBox(text, platform::ui::vbOKOnly | platform::ui::vbCritical, "Import Web Form Data");
+        platform::messageBox(text, platform::vbOKOnly | platform::vbCritical, "Import Web Form Data");
         WriteErrorLog(text);
     }
 }

@@ -6,11 +6,11 @@
 #include "platform/ProfileDocument.h"
 #include "platform/RuntimeError.h"
 #include "platform/TextFile.h"
-#include "vl/foundation/clsFileController.h"
 #include "vl/foundation/modCommon.h"
 #include "vl/foundation/modHTMLParse.h"
 #include "vl/foundation/modIni.h"
 #include "vl/foundation/modLog.h"
+#include "vl/foundation/modTextFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -165,7 +165,7 @@ void SaveSubmitResult(const QString& webSiteFolder, const clsURL& record, const 
         return;
     }
     // The whole-text writer adds the final CR LF, which leaves the file ending in an empty line.
-    clsFileController().saveTextFile(file, text, false);
+    SaveTextFile(file, text, false);
 }
 
 void GetSubmitResult(const QString& webSiteFolder, const QString& url, SubmitResultCollection& results) {

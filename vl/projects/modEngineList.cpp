@@ -1,10 +1,9 @@
 #include "vl/projects/modEngineList.h"
 
+#include "platform/MousePointer.h"
 #include "platform/TextFile.h"
-#include "platform/ui/Forms.h"
 #include "vl/foundation/clsRegister.h"
 #include "vl/foundation/modCommon.h"
-#include "vl/foundation/modCommonWindows.h"
 #include "vl/foundation/modGlobals.h"
 
 #include <array>

@@ -1,20 +1,20 @@
 #include "vl/submission/SubmitReport.h"
 
 #include "platform/DateTime.h"
+#include "platform/MousePointer.h"
 #include "platform/RuntimeError.h"
 #include "platform/TextFile.h"
-#include "vl/foundation/clsFileController.h"
 #include "vl/foundation/clsPreference.h"
 #include "vl/foundation/clsRegister.h"
 #include "vl/foundation/clsReporter.h"
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modHTMLParse.h"
 #include "vl/foundation/modLog.h"
+#include "vl/foundation/modTextFile.h"
 #include "vl/projects/clsProfile.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 
 #include <exception>
 #include <utility>
@@ -58,10 +58,13 @@ SiteLink siteLink(const QString& webSite) {
 // The screen pointer shows the hourglass while a report is made.
 class WaitCursor {
 public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor() : m_before(platform::mousePointer()) { platform::setMousePointer(platform::vbHourglass); }
+    ~WaitCursor() { platform::setMousePointer(m_before); }
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    int m_before;
 };
 
 QString detailRow(const QString& colour, const QString& labelCell, const QString& valueCell, const QString& value) {
@@ -138,8 +141,7 @@ QString SubmitReport::CreateReport(const clsURL& url, QString& reportText) {
 QString SubmitReport::CreateReportByTemplate(const clsURL& url, const QString& templatePath) {
     clsReporter reporter;
     reporter.GetSetting();
-    clsFileController files;
-    const QString text = files.openTextFile(templatePath);
+    const QString text = OpenTextFile(templatePath);
     GetEngineSubmitResult();
 
     const QString logo = showsLogo(reporter.LogoURL())

@@ -2,6 +2,7 @@
 // of each step.
 #include "vl/submission/frmSubmit.h"
 
+#include "platform/EventLoop.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/StatusBar.h"
@@ -38,7 +39,7 @@ void frmSubmit::connectRun() {
         prgPrepare->setValue(1);
         setStatus(text("Status109", QStringLiteral("Please wait while creating submission data ...")));
         showPrepare(true);
-        ui::doEvents();
+        platform::doEvents();
     });
     connect(run, &SubmitRun::preparedStep, this, [this] {
         if (prgPrepare->value() < prgPrepare->maximum())
@@ -48,12 +49,12 @@ void frmSubmit::connectRun() {
         tvwProject->setSelectedItem(m_siteNode);
         if (!m_bScheduler)
             tvwProject->setFocus();
-        ui::doEvents();
+        platform::doEvents();
         prgPrepare->setValue(0);
         showPrepare(false);
         setStatus(text("Status106", QStringLiteral("Please wait while submitting web site ...")));
         lblCompleted->setText(text("Cap102", QStringLiteral("Submitting...")));
-        ui::doEvents();
+        platform::doEvents();
     });
     connect(run, &SubmitRun::urlStarted, this, &frmSubmit::run_urlStarted);
     connect(run, &SubmitRun::engineConnected, this, &frmSubmit::run_engineConnected);

@@ -1,8 +1,8 @@
 #include "vl/net/modDSSockets.h"
 
 #include "platform/EventLoop.h"
+#include "platform/MousePointer.h"
 #include "platform/SocketControl.h"
-#include "platform/ui/Forms.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/OrvelTest.h"

@@ -2,7 +2,7 @@
 
 #include "platform/Cp1252.h"
 #include "platform/EventLoop.h"
-#include "platform/ui/Forms.h"
+#include "platform/MousePointer.h"
 #include "tests/support/OrvelTest.h"
 #include "vl/foundation/clsEngines.h"
 #include "vl/foundation/modLog.h"

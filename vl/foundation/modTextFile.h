@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// Whole text files as the main program reads and writes them: Windows-1252, one byte to a character,
+// with the hourglass meanwhile and a warning box when a file cannot be read or written.
+namespace vl {
+
+// The whole file, unchanged; "" without a message when no file has the name. A file that cannot be
+// read gives "" after a warning box titled "Open File".
+QString OpenTextFile(const QString& fileName);
+
+// Replaces the file by `text` followed by CR LF (nothing for an empty name). With `promptForReplace`
+// an existing file is replaced only when the user answers Yes. A failed write leaves the old file as
+// it was and shows a warning box titled "Save File".
+void SaveTextFile(const QString& fileName, const QString& text, bool promptForReplace = false);
+
+} // namespace vl
