@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/EngineBuilder.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/OrvelTest.h"
 #include "tests/support/ScriptedHttpServer.h"
@@ -17,15 +18,7 @@ namespace vl::test {
 // An engine record of the kind the submission tests send to: its form goes to `action` with `query`.
 inline clsEngines submitEngine(const QString& name, const QString& method, const QString& action, const QString& query,
                                const QString& period = {}) {
-    clsEngines e;
-    e.Name = name;
-    e.AddURL = QStringLiteral("http://add.example/") + name;
-    e.EngineType = QStringLiteral("Eng");
-    e.Method = method;
-    e.Action = action;
-    e.Query = query;
-    e.Resumitperiod = period;
-    return e;
+    return orvel::test::submitEngine(name, method, action, query).period(period).build();
 }
 
 // What a submission test starts from: fresh preferences (three connections, a direct line, a 30 s
