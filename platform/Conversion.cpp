@@ -321,6 +321,8 @@ QString RTrim(QStringView text) {
     return text.left(end).toString();
 }
 
-QString Trim(QStringView text) { return LTrim(RTrim(text)); }
+QString Trim(QStringView text) {
+    return LTrim(RTrim(text));
+}
 
 } // namespace platform

@@ -12,7 +12,9 @@ namespace platform {
 
 LogFile::LogFile(QString path) : m_path(std::move(path)) {}
 
-LogFile::~LogFile() { close(); }
+LogFile::~LogFile() {
+    close();
+}
 
 void LogFile::setPath(const QString& path) {
     if (path == m_path)
@@ -31,7 +33,8 @@ bool LogFile::ensureOpen() {
     const QByteArray name = QFile::encodeName(m_path);
     if (m_fd >= 0) {
         // Still the file that stands under the name? Another process may have removed an oversized log.
-        struct stat open {}, named {};
+        struct stat open {
+        }, named{};
         if (::fstat(m_fd, &open) == 0 && ::stat(name.constData(), &named) == 0 && open.st_dev == named.st_dev &&
             open.st_ino == named.st_ino)
             return true;

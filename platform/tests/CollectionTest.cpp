@@ -1,8 +1,8 @@
 #include "platform/Collection.h"
 
+#include "platform/tests/ErrorNumber.h"
 #include <QStringList>
 #include <functional>
-#include "platform/tests/ErrorNumber.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,6 @@ using namespace platform;
 using platform::test::errorOf;
 
 namespace {
-
 
 QStringList itemsOf(const Collection<QString>& c) {
     QStringList out;

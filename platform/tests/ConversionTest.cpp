@@ -1,10 +1,10 @@
 #include "platform/Conversion.h"
 #include "platform/RuntimeError.h"
 
+#include "platform/tests/ErrorNumber.h"
 #include <QString>
 #include <cmath>
 #include <functional>
-#include "platform/tests/ErrorNumber.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -12,10 +12,7 @@
 using namespace platform;
 using platform::test::errorOf;
 
-namespace {
-
-
-} // namespace
+namespace {} // namespace
 
 TEST(Conversion, CIntRoundsHalvesToEven) {
     struct Case {

@@ -19,13 +19,10 @@ TEST(Cp1252, KnownCharacters) {
         QByteArray bytes;
     };
     const Case cases[] = {
-        {QString::fromUtf8("€"), QByteArray("\x80")},
-        {QString::fromUtf8("é"), QByteArray("\xE9")},
-        {QString::fromUtf8("…"), QByteArray("\x85")},
-        {QString::fromUtf8("Ÿ"), QByteArray("\x9F")},
-        {QString::fromUtf8("ÿ"), QByteArray("\xFF")},
-        {QString::fromUtf8("Ω"), QByteArray("?")},          // outside the table
-        {QString::fromUtf8("a😀b"), QByteArray("a?b")},     // a surrogate pair is one character
+        {QString::fromUtf8("€"), QByteArray("\x80")},  {QString::fromUtf8("é"), QByteArray("\xE9")},
+        {QString::fromUtf8("…"), QByteArray("\x85")},  {QString::fromUtf8("Ÿ"), QByteArray("\x9F")},
+        {QString::fromUtf8("ÿ"), QByteArray("\xFF")},  {QString::fromUtf8("Ω"), QByteArray("?")}, // outside the table
+        {QString::fromUtf8("a😀b"), QByteArray("a?b")}, // a surrogate pair is one character
     };
     for (const auto& c : cases)
         EXPECT_EQ(cp1252::encode(c.text), c.bytes) << c.text.toStdString();

@@ -1,12 +1,12 @@
 #include "platform/DateTime.h"
 #include "platform/RuntimeError.h"
 
+#include "platform/tests/ErrorNumber.h"
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
 #include <QtGlobal>
 #include <functional>
-#include "platform/tests/ErrorNumber.h"
 
 #include <gtest/gtest.h>
 #include <time.h>
@@ -15,7 +15,6 @@ using namespace platform;
 using platform::test::errorOf;
 
 namespace {
-
 
 QDateTime at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s));

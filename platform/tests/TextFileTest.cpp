@@ -1,5 +1,5 @@
-#include "platform/LogFile.h"
 #include "platform/TextFile.h"
+#include "platform/LogFile.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/OrvelTest.h"
 
@@ -19,7 +19,8 @@ class TextFileTest : public OrvelTest {};
 TEST_F(TextFileTest, WritesLinesWithCrLfInWindows1252AndReadsBothEndings) {
     const QString path = tempPath("out.txt");
     ASSERT_TRUE(writeTextLines(path, {QString::fromUtf8("Grüße"), "", QString::fromUtf8("5 €")}));
-    EXPECT_EQ(readFile(path), QByteArray("Gr\xFC\xDF" "e\r\n\r\n5 \x80\r\n"));
+    EXPECT_EQ(readFile(path), QByteArray("Gr\xFC\xDF"
+                                         "e\r\n\r\n5 \x80\r\n"));
 
     const QString mixed = writeFile("mixed.txt", "one\r\ntwo\nthree");
     EXPECT_EQ(readTextLines(mixed), (QStringList{"one", "two", "three"}));

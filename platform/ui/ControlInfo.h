@@ -14,7 +14,9 @@ namespace platform::ui {
 inline constexpr const char* kControlIndexProperty = "controlIndex";
 inline constexpr const char* kControlKindProperty = "controlKind";
 
-inline void setControlIndex(QObject* control, int index) { control->setProperty(kControlIndexProperty, index); }
+inline void setControlIndex(QObject* control, int index) {
+    control->setProperty(kControlIndexProperty, index);
+}
 
 // -1 when the control is not part of a control array.
 inline int controlIndex(const QObject* control) {
@@ -22,7 +24,9 @@ inline int controlIndex(const QObject* control) {
     return v.isValid() ? v.toInt() : -1;
 }
 
-inline void setControlKind(QObject* control, const QString& kind) { control->setProperty(kControlKindProperty, kind); }
+inline void setControlKind(QObject* control, const QString& kind) {
+    control->setProperty(kControlKindProperty, kind);
+}
 
 inline QString declaredControlKind(const QObject* control) {
     return control->property(kControlKindProperty).toString();

@@ -31,7 +31,7 @@ ChildResult runChild(const QString& name, const QStringList& args = {}, int time
 } // namespace orvel::test
 
 // ORVEL_TEST_CHILD(name) { ... return 0; }   -- `args` holds the arguments given to startChild/runChild.
-#define ORVEL_TEST_CHILD(name)                                                                                   \
-    static int orvelChild_##name(const QStringList& args);                                                       \
-    static const bool orvelChildRegistered_##name = orvel::test::registerChild(#name, orvelChild_##name);        \
+#define ORVEL_TEST_CHILD(name)                                                                                         \
+    static int orvelChild_##name(const QStringList& args);                                                             \
+    static const bool orvelChildRegistered_##name = orvel::test::registerChild(#name, orvelChild_##name);              \
     static int orvelChild_##name([[maybe_unused]] const QStringList& args)

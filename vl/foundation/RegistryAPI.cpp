@@ -90,7 +90,7 @@ void SetRegistryValue(RegistryRoot root, const QString& keyPath, const QString& 
             break;
         case REG_DWORD: {
             const qint32 number = value.typeId() == QMetaType::QString ? platform::CLng(value.toString())
-                                                                        : platform::CLng(value.toDouble());
+                                                                       : platform::CLng(value.toDouble());
             ok = registry::setDWord(root, keyPath, valueName, quint32(number), &error);
             break;
         }

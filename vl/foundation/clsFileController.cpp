@@ -35,7 +35,6 @@ void setProgressMaximum(QProgressBar* bar, qsizetype maximum) {
     bar->setValue(0);
 }
 
-
 void restorePointer() {
     setMousePointer(vbDefault);
 }

@@ -25,5 +25,4 @@ void clsReporter::GetSetting() {
     }
 }
 
-
 } // namespace vl

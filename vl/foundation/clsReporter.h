@@ -34,5 +34,4 @@ private:
     QString m_logoPosition;
 };
 
-
 } // namespace vl

@@ -18,7 +18,6 @@ QString FlattenLineBreaks(const QString& text) {
     return s;
 }
 
-
 QString StripWWW(const QString& text) {
     const QString trimmed = platform::Trim(text);
     if (trimmed.startsWith(QLatin1String("www."), Qt::CaseInsensitive))

@@ -16,6 +16,8 @@ QString ProgramFolder() {
     return folder.endsWith(u'/') ? folder : folder + u'/';
 }
 
-QString WindowsFolder() { return platform::windowsFolder(); }
+QString WindowsFolder() {
+    return platform::windowsFolder();
+}
 
 } // namespace vl

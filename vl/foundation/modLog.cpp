@@ -20,8 +20,12 @@ platform::LogFile& eventLog() {
 }
 } // namespace
 
-QString ErrorLogPath() { return ProgramFolder() + kErrorLogName; }
-QString EventLogPath() { return ProgramFolder() + kEventLogName; }
+QString ErrorLogPath() {
+    return ProgramFolder() + kErrorLogName;
+}
+QString EventLogPath() {
+    return ProgramFolder() + kEventLogName;
+}
 
 void WriteErrorLog(const QString& text) {
     // The folder follows ORVEL_ROOT, which tests change between runs of the same process.
@@ -32,8 +36,8 @@ void WriteErrorLog(const QString& text) {
 void WriteEventLog(const QString& text) {
     eventLog().setPath(EventLogPath());
     if (!eventLog().append(text))
-        WriteErrorLog("WriteEventLog_Error: " + QString::number(kEventLogFileNumber) + " - " + EventLogPath() +
-                      "\r\n" + text);
+        WriteErrorLog("WriteEventLog_Error: " + QString::number(kEventLogFileNumber) + " - " + EventLogPath() + "\r\n" +
+                      text);
 }
 
 void CloseLogs() {

@@ -11,7 +11,6 @@
 
 namespace vl {
 
-
 QString ReadLanguageFile(const QString& file) {
     const QFileInfo info(file);
     if (!info.exists())

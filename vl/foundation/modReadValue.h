@@ -21,5 +21,4 @@ QString ReadLanguageFile(const QString& file);
 // case, anywhere) up to and including the next "[", or to the end. std::nullopt without that header.
 std::optional<QString> LanguageSectionText(const QString& fileText, const QString& section);
 
-
 } // namespace vl

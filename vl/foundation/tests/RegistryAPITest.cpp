@@ -1,6 +1,6 @@
 #include "vl/foundation/RegistryAPI.h"
-#include "vl/foundation/modLog.h"
 #include "tests/support/OrvelTest.h"
+#include "vl/foundation/modLog.h"
 
 #include <QFile>
 
@@ -21,10 +21,10 @@ TEST_F(RegistryAPITest, StringsReadThroughTheBufferLimit) {
         QString stored;
         QString expected;
     } cases[] = {
-        {"", ""},                               // an empty value is not a missing one
+        {"", ""}, // an empty value is not a missing one
         {"proxy.local", "proxy.local"},
         {QString(1023, 'a'), QString(1023, 'a')}, // 1,023 bytes and the NUL fill the buffer exactly
-        {QString(1024, 'a'), "DEFAULT"},        // one more does not fit: treated as missing
+        {QString(1024, 'a'), "DEFAULT"},          // one more does not fit: treated as missing
         {QString(1100, 'a'), "DEFAULT"},
     };
     for (const auto& c : cases) {
@@ -40,7 +40,8 @@ TEST_F(RegistryAPITest, NumbersAndBytes) {
     SetRegistryValue(HKEY_CURRENT_USER, key, "Count", REG_DWORD, QString("42"));
     EXPECT_EQ(GetRegistryValue(HKEY_CURRENT_USER, key, "Count", REG_DWORD, 0).toUInt(), 42u);
     SetRegistryValue(HKEY_CURRENT_USER, key, "Blob", REG_BINARY, QByteArray("\x01\x00\x02", 3));
-    EXPECT_EQ(GetRegistryValue(HKEY_CURRENT_USER, key, "Blob", REG_BINARY, {}).toByteArray(), QByteArray("\x01\x00\x02", 3));
+    EXPECT_EQ(GetRegistryValue(HKEY_CURRENT_USER, key, "Blob", REG_BINARY, {}).toByteArray(),
+              QByteArray("\x01\x00\x02", 3));
     EXPECT_FALSE(CreateRegistryKey(HKEY_CURRENT_USER, "Software\\New\\Key"));
     EXPECT_TRUE(CreateRegistryKey(HKEY_CURRENT_USER, "Software\\New\\Key"));
     DeleteRegistryValue(HKEY_CURRENT_USER, key, "Count");

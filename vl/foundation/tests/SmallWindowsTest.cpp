@@ -102,8 +102,8 @@ TEST_F(SmallWindowsTest, SplashTimerRestoresThePointerAndUnloadsTheWindow) {
 
 TEST_F(SmallWindowsTest, AboutShowsVersionAndDealer) {
     g_oRegister().setDealername("Dealer Co");
-        g_oRegister().setDealerEmail("sales@dealer.example");
-        g_oRegister().setDealerURL("http://www.dealer.example/");
+    g_oRegister().setDealerEmail("sales@dealer.example");
+    g_oRegister().setDealerURL("http://www.dealer.example/");
     frmAbout about;
     EXPECT_EQ(about.windowTitle(), "About Orvel Submission");
     ASSERT_EQ(vl::kVersionRevision, 5);
@@ -130,8 +130,8 @@ TEST_F(SmallWindowsTest, WindowsTakeTheirTextsFromTheLanguageFile) {
     }
     g_oLanguage().setLanguage("German");
     g_oRegister().setDealername("Dealer Co");
-        g_oRegister().setDealerEmail("sales@dealer.example");
-        g_oRegister().setDealerURL("http://www.dealer.example/");
+    g_oRegister().setDealerEmail("sales@dealer.example");
+    g_oRegister().setDealerURL("http://www.dealer.example/");
 
     frmAbout about;
     EXPECT_EQ(about.windowTitle(), "Über Orvel");

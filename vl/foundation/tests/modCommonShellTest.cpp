@@ -1,7 +1,7 @@
 #include "platform/Collection.h"
 #include "platform/ui/Forms.h"
-#include "vl/foundation/modCommonWindows.h"
 #include "tests/support/OrvelTest.h"
+#include "vl/foundation/modCommonWindows.h"
 
 #include <QFile>
 

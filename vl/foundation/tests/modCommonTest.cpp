@@ -47,10 +47,9 @@ TEST(modCommon, PathsAndNames) {
     const struct {
         QString name;
         bool valid;
-    } names[] = {{"", true},      {"My Site", true}, {"a|b", false}, {"a/b", false}, {"a\\b", false},
-                 {"a:b", false},  {"a*b", false},    {"a?b", false}, {"a\"b", false}, {"a<b", false},
-                 {"a>b", false},  {".", false},      {"..", false},  {"[x]", false},  {"x[1]", true},
-                 {"...", true}};
+    } names[] = {{"", true},     {"My Site", true}, {"a|b", false},  {"a/b", false}, {"a\\b", false}, {"a:b", false},
+                 {"a*b", false}, {"a?b", false},    {"a\"b", false}, {"a<b", false}, {"a>b", false},  {".", false},
+                 {"..", false},  {"[x]", false},    {"x[1]", true},  {"...", true}};
     for (const auto& n : names)
         EXPECT_EQ(IsValidFileName(n.name), n.valid) << n.name.toStdString();
 }
