@@ -170,7 +170,7 @@ void BM_MemoryPerSlot(benchmark::State& state) {
     const auto slotCount = static_cast<qint16>(state.range(0));
     double perSlotKiB = 0;
     for (auto _ : state) {
-        platform::ui::doEvents();
+        platform::doEvents();
         const long before = residentKiB();
         auto pool = std::make_unique<frmHTTP>();
         pool->setConnections(slotCount);
@@ -178,13 +178,13 @@ void BM_MemoryPerSlot(benchmark::State& state) {
         QObject::connect(pool.get(), &frmHTTP::Completed, [&](qint16, qint32, const QString&) { ++done; });
         for (qint16 i = 1; i <= slotCount; ++i)
             pool->Connect(i, requestUrl(i), QStringLiteral("GET"));
-        if (!platform::ui::waitUntil([&] { return done == slotCount; }, 120000)) {
+        if (!platform::waitUntil([&] { return done == slotCount; }, 120000)) {
             state.SkipWithError("the requests did not finish");
             return;
         }
         perSlotKiB = double(residentKiB() - before) / slotCount;
         pool.reset();
-        platform::ui::doEvents();
+        platform::doEvents();
     }
     state.counters["KiB_per_slot"] = perSlotKiB;
 }

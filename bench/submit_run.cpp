@@ -81,7 +81,7 @@ bool runSubmission(const std::shared_ptr<vl::clsProfile>& profile) {
     run.setProfile(profile);
     run.setURLs(QStringList{kSite});
     run.Initialise();
-    const bool finished = platform::ui::waitUntil([&] { return completed != 0; }, 300000);
+    const bool finished = platform::waitUntil([&] { return completed != 0; }, 300000);
     return finished && completed == vl::clsSubmit::kAllDone && answered == kEngines && allOk;
 }
 

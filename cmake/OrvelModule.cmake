@@ -77,7 +77,13 @@ endfunction()
 # "unit", each with `extra_labels` too.
 function(_orvel_discover_tests exe)
     cmake_parse_arguments(D "" "" "EXTRA_LABELS;SERVER_SUITES" ${ARGN})
-    set(_common DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+    # The sanitizer build runs several times slower.
+    if(ORVEL_SANITIZE)
+        set(_timeout 600)
+    else()
+        set(_timeout 120)
+    endif()
+    set(_common DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${_timeout})
     # PRE_TEST: listing the tests runs the binary, which must not happen at build time.
     if(D_SERVER_SUITES)
         list(REMOVE_DUPLICATES D_SERVER_SUITES)

@@ -39,10 +39,3 @@ private:
 };
 
 } // namespace platform
-
-// The window layer has always reached these through its own namespace; the names stay valid there.
-namespace platform::ui {
-using platform::doEvents;
-using platform::ReentrancyGuard;
-using platform::waitUntil;
-} // namespace platform::ui

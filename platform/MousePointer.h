@@ -34,11 +34,3 @@ using MousePointerDisplay = std::function<void(int pointer)>;
 void setMousePointerDisplay(MousePointerDisplay display);
 
 } // namespace platform
-
-// The window layer has always reached these through its own namespace; the names stay valid there.
-namespace platform::ui {
-using enum platform::MousePointer;
-using platform::MousePointer;
-using platform::mousePointer;
-using platform::setMousePointer;
-} // namespace platform::ui

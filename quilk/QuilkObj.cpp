@@ -226,7 +226,7 @@ void runClick() {
         const int filled = FillPasswordFields(browser.get(), site, result, ignored);
         if (filled == 0 && dialog->cbAutoFill->isChecked() && shown) {
             beep();
-            platform::ui::msgBox(QLatin1String(kNoFieldsMessage), platform::ui::vbOKOnly | platform::ui::vbExclamation,
+            platform::ui::msgBox(QLatin1String(kNoFieldsMessage), platform::vbOKOnly | platform::vbExclamation,
                                  QStringLiteral("Quillock"));
         }
     }

@@ -153,8 +153,8 @@ int TFelMessage::answerFromSeam(const QString& text) {
     shown.title = windowTitle();
     shown.text = text;
     shown.icon = platform::ui::MsgBoxIcon::Question;
-    shown.buttons = {platform::ui::vbYes, platform::ui::vbNo, platform::ui::vbCancel};
-    shown.defaultButton = platform::ui::vbYes;
+    shown.buttons = {platform::vbYes, platform::vbNo, platform::vbCancel};
+    shown.defaultButton = platform::vbYes;
     const int index = DialogSeam::record(shown);
 
     DialogAnswer reply;
@@ -162,13 +162,13 @@ int TFelMessage::answerFromSeam(const QString& text) {
     QWidget* target = nullptr;
     if (taken && reply.accepted) {
         switch (reply.button) {
-        case platform::ui::vbYes:
+        case platform::vbYes:
             target = YesBut;
             break;
-        case platform::ui::vbNo:
+        case platform::vbNo:
             target = NoBut;
             break;
-        case platform::ui::vbCancel:
+        case platform::vbCancel:
             target = CancelBut;
             break;
         default:

@@ -74,7 +74,7 @@ bool TPlayerWave::Play() {
     const auto settled = [&] {
         return !watched || watched->status() == QSoundEffect::Ready || watched->status() == QSoundEffect::Error;
     };
-    platform::ui::waitUntil(settled, 3000);
+    platform::waitUntil(settled, 3000);
     if (!watched || watched->status() != QSoundEffect::Ready)
         return false;
     if (m_async || m_loop)
@@ -83,7 +83,7 @@ bool TPlayerWave::Play() {
     // Waits for the end; the longest a wave of this size can last (8000 bytes a second is the
     // slowest rate a wave file uses) bounds the wait.
     const int limitMs = int(qMin<qint64>(QFileInfo(path).size() / 8 + 2000, 10 * 60 * 1000));
-    platform::ui::waitUntil([&] { return !watched || !watched->isPlaying(); }, limitMs);
+    platform::waitUntil([&] { return !watched || !watched->isPlaying(); }, limitMs);
     return true;
 }
 

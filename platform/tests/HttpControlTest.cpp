@@ -40,7 +40,7 @@ protected:
         return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.port()).arg(path);
     }
     static bool waitIdle(const HttpControl& control) {
-        return platform::ui::waitUntil([&] { return control.state() == HttpControl::Idle; }, 20000);
+        return platform::waitUntil([&] { return control.state() == HttpControl::Idle; }, 20000);
     }
 
     LocalServer m_server;
@@ -112,8 +112,8 @@ TEST_F(HttpControlTest, AbortEndsThroughTheEventLoopWithWhatArrived) {
     Recorder recorder(control);
     control.setUrl(url("/partial?body=first+part"));
     control.get();
-    ASSERT_TRUE(platform::ui::waitUntil([&] { return control.state() == HttpControl::Receiving; }, 20000));
-    platform::ui::waitUntil([] { return false; }, 300); // let the delivered bytes reach the control
+    ASSERT_TRUE(platform::waitUntil([&] { return control.state() == HttpControl::Receiving; }, 20000));
+    platform::waitUntil([] { return false; }, 300); // let the delivered bytes reach the control
     control.abort();
     EXPECT_EQ(control.state(), HttpControl::Stopping);
     EXPECT_EQ(recorder.idleCount(), 0) << "the end is never reported inside abort()";
@@ -126,7 +126,7 @@ TEST_F(HttpControlTest, AbortEndsThroughTheEventLoopWithWhatArrived) {
     // A request without any reply yet ends with nothing.
     control.setUrl(url("/hang"));
     control.get();
-    platform::ui::waitUntil([] { return false; }, 100);
+    platform::waitUntil([] { return false; }, 100);
     control.abort();
     control.abort(); // a second abort while stopping changes nothing
     ASSERT_TRUE(waitIdle(control));
@@ -135,7 +135,7 @@ TEST_F(HttpControlTest, AbortEndsThroughTheEventLoopWithWhatArrived) {
     EXPECT_EQ(control.result(), QString());
 
     control.abort(); // idle: nothing happens
-    platform::ui::doEvents();
+    platform::doEvents();
     EXPECT_EQ(recorder.idleCount(), 2);
 }
 

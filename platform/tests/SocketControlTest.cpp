@@ -33,7 +33,7 @@ struct Peer {
 
     // Runs events meanwhile: a host-name look-up needs them before the connection even starts.
     bool accept() {
-        if (!platform::ui::waitUntil([&] { return server.hasPendingConnections(); }, kWaitMs))
+        if (!platform::waitUntil([&] { return server.hasPendingConnections(); }, kWaitMs))
             return false;
         conn = server.nextPendingConnection();
         return conn;
@@ -44,7 +44,7 @@ struct Peer {
         QByteArray got;
         // The caller compares what came; a short read shows there. This wait wakes for each event,
         // unlike QTest::qWaitFor's fixed naps, which would make megabytes crawl.
-        platform::ui::waitUntil(
+        platform::waitUntil(
             [&] {
                 got += conn->readAll();
                 return got.size() >= count;
@@ -72,7 +72,7 @@ struct EventLog {
                          [this](int n, const QString&) { events << "Exception " + QString::number(n); });
     }
     bool waitFor(qsizetype count) {
-        return platform::ui::waitUntil([&] { return events.size() >= count; }, kWaitMs);
+        return platform::waitUntil([&] { return events.size() >= count; }, kWaitMs);
     }
 };
 
@@ -185,14 +185,14 @@ TEST(SocketControl, APeerThatNeverStopsLeavesTheEventLoopRunningAndPiecesBounded
         socket.setRemoteDotAddr("127.0.0.1");
         socket.setRemotePort(server.port());
         ASSERT_FALSE(socket.connectToRemote());
-        ASSERT_TRUE(platform::ui::waitUntil([&] { return pieces > 0; }, kWaitMs));
+        ASSERT_TRUE(platform::waitUntil([&] { return pieces > 0; }, kWaitMs));
 
         int ticks = 0;
         QTimer timer;
         timer.setInterval(20);
         QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
         timer.start();
-        platform::ui::waitUntil([] { return false; }, 1000);
+        platform::waitUntil([] { return false; }, 1000);
         timer.stop();
         EXPECT_GE(ticks, 10) << "the timer starved while data kept coming";
         EXPECT_GT(bytes, 1000000) << "the data kept flowing";
@@ -215,7 +215,7 @@ TEST(SocketControl, BinaryModeCarriesEveryByteBothWays) {
     QObject::connect(&socket, &SocketControl::Receive,
                      [&](const QString& d) { received += platform::cp1252::encode(d); });
     peer.write(all);
-    ASSERT_TRUE(platform::ui::waitUntil([&] { return received.size() >= all.size(); }, kWaitMs));
+    ASSERT_TRUE(platform::waitUntil([&] { return received.size() >= all.size(); }, kWaitMs));
     EXPECT_EQ(received, all);
 
     EXPECT_FALSE(socket.send(platform::cp1252::decode(all)));
@@ -248,8 +248,7 @@ TEST(SocketControl, OwnCloseSendsWhatIsQueuedAndRaisesNoEvent) {
     socket.setAction(SocketControl::ActionClose);
     EXPECT_EQ(socket.state(), SocketControl::StateClosed);
     EXPECT_EQ(peer.read(block.size()).size(), block.size());
-    EXPECT_TRUE(
-        platform::ui::waitUntil([&] { return peer.conn->state() == QAbstractSocket::UnconnectedState; }, kWaitMs));
+    EXPECT_TRUE(platform::waitUntil([&] { return peer.conn->state() == QAbstractSocket::UnconnectedState; }, kWaitMs));
     QTest::qWait(50);
     EXPECT_TRUE(log.events.isEmpty()) << log.events.join('|').toStdString();
 }
@@ -354,7 +353,7 @@ TEST(SocketControl, ListeningControlAcceptsAndAnotherTakesTheConnectionOver) {
 
     EXPECT_FALSE(data.send("226\r\n"));
     QByteArray got;
-    ASSERT_TRUE(platform::ui::waitUntil(
+    ASSERT_TRUE(platform::waitUntil(
         [&] {
             got += client.readAll();
             return got.size() >= 5;

@@ -166,7 +166,7 @@ QVariant WebEngineBrowser::runBridge(int document, const QString& text) {
         answer->first = true;
         answer->second = result;
     });
-    if (!platform::ui::waitUntil([answer] { return answer->first; }, kBridgeTimeoutMs)) {
+    if (!platform::waitUntil([answer] { return answer->first; }, kBridgeTimeoutMs)) {
         qCWarning(lcWebEngine) << "The page did not answer the bridge in time";
         return {};
     }

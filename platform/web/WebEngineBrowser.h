@@ -23,7 +23,7 @@ public:
     QString LocationURL() const override;
     void DocumentHTML(std::function<void(const QString&)> done) override;
     // The bridge runs a script in an isolated world of the page and waits for its answer with a local
-    // event loop (platform::ui::waitUntil) of at most kBridgeTimeoutMs: events, the caller's included, run
+    // event loop (platform::waitUntil) of at most kBridgeTimeoutMs: events, the caller's included, run
     // meanwhile. No answer in time gives an empty answer.
     QList<PageDocument> pageDocuments() override;
     int setPasswordFields(int document, const QString& text) override;

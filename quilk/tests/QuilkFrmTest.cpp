@@ -171,7 +171,7 @@ TEST_F(QuilkFrmTest, HelpAndTheWebSiteOpenTheMakersPages) {
     form.btnAbout->click();
     EXPECT_FALSE(form.isVisible()) << "visiting the web site closes the dialog too";
 
-    ASSERT_TRUE(platform::ui::waitUntil(
+    ASSERT_TRUE(platform::waitUntil(
         [&] { return QString::fromUtf8(readFile(opened)).split('\n', Qt::SkipEmptyParts).size() == 2; }, 10000));
     EXPECT_EQ(QString::fromUtf8(readFile(opened)), "https://www.tresswick.com/quillet/?help&ver=1284\n"
                                                    "https://www.tresswick.com/quillet/?about&ver=1284\n");

@@ -169,7 +169,7 @@ TEST_F(QuilkObjTest, ClipboardFollowsTheOptionAndUnloadTakesOnlyTheToolsText) {
 }
 
 TEST_F(QuilkObjTest, NoFieldsOnTheDialogRoadBeepsAndTellsButTheSilentRoadStaysSilent) {
-    DialogSeam::queueButton(platform::ui::vbOK);
+    DialogSeam::queueButton(platform::vbOK);
     m_browser.setPageDocuments({{"http://shop.example.org/", {}}});
     click(typeMaster("secret"));
     EXPECT_EQ(m_beeps, 1);

@@ -22,7 +22,7 @@
 #include <dlfcn.h>
 #include <functional>
 
-using platform::ui::waitUntil;
+using platform::waitUntil;
 using platform::web::WebEngineBrowser;
 
 namespace {

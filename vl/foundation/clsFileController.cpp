@@ -20,6 +20,7 @@
 
 namespace vl {
 
+using namespace platform;
 using namespace platform::ui;
 
 namespace {

@@ -402,7 +402,7 @@ void frmPreference::cmdHelp_Click() {
 }
 
 void frmPreference::rejectInput(const QString& text, int tab, QWidget* focusTo) {
-    msgBox(text, platform::ui::vbOKOnly | platform::ui::vbCritical, m_sMsgTitle, 0, this);
+    msgBox(text, platform::vbOKOnly | platform::vbCritical, m_sMsgTitle, 0, this);
     sstPreference->setTab(tab);
     focusTo->setFocus();
 }
@@ -474,8 +474,7 @@ void frmPreference::cmdOK_Click() {
                     QStringLiteral("Are you sure you want to open ") + count +
                     QStringLiteral(" connections at a time?"),
                 QStringList{count});
-            if (msgBox(question, platform::ui::vbYesNo | platform::ui::vbQuestion, m_sMsgTitle, 0, this) !=
-                platform::ui::vbYes) {
+            if (msgBox(question, platform::vbYesNo | platform::vbQuestion, m_sMsgTitle, 0, this) != platform::vbYes) {
                 sstPreference->setTab(kTabOption);
                 txtConnections->setFocus();
                 return;

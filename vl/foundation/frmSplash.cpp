@@ -66,13 +66,13 @@ void frmSplash::setVisible(bool visible) {
     // Let the first showing be drawn at once: start-up keeps the event loop busy for a while after it.
     if (visible && !m_drawn) {
         m_drawn = true;
-        platform::ui::doEvents();
+        platform::doEvents();
     }
 }
 
 void frmSplash::Timer1_Timer() {
     // A start-up that outlasts the timer loses its splash window early.
-    platform::ui::setMousePointer(platform::ui::vbDefault);
+    platform::setMousePointer(platform::vbDefault);
     close();
 }
 

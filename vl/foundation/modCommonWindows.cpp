@@ -52,6 +52,7 @@ void AddComboMRU(QComboBox* combo, const QString& text) {
 }
 
 void DeleteSelectedURLs(platform::ui::ListView* list) {
+    using namespace platform;
     using namespace platform::ui;
     if (!list)
         return;
@@ -103,7 +104,7 @@ bool CheckHelpFile() {
                                                       QStringLiteral("The help file 'vl.hlp' is missing or does not "
                                                                      "exist. Please re-install the program and try "
                                                                      "again.")),
-                         platform::ui::vbExclamation);
+                         platform::vbExclamation);
     return false;
 }
 

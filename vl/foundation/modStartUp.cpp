@@ -245,18 +245,18 @@ QString GetAppSetting(const QString& app, const QString& section, const QString&
 void AutoConvertPreviousProject(StartUpServices& services) {
     try {
         WriteErrorLog(QStringLiteral("AutoConvertPreviousProject ..."));
-        ui::setMousePointer(ui::vbHourglass);
+        platform::setMousePointer(platform::vbHourglass);
 
         const QString location = GetAppSetting(QString::fromLatin1(kPreviousVersionApp), QStringLiteral("Setting"),
                                                QStringLiteral("Location"));
         if (location.isEmpty()) {
-            ui::setMousePointer(ui::vbDefault);
+            platform::setMousePointer(platform::vbDefault);
             return;
         }
 
         const QString question = g_oLanguage().LoadResMessage(kSection, "Msg101", kMsg101);
-        if (ui::msgBox(question, ui::vbYesNo + ui::vbQuestion, appTitle()) == ui::vbNo) {
-            ui::setMousePointer(ui::vbDefault);
+        if (ui::msgBox(question, platform::vbYesNo + platform::vbQuestion, appTitle()) == platform::vbNo) {
+            platform::setMousePointer(platform::vbDefault);
             return;
         }
 
@@ -316,12 +316,12 @@ void AutoConvertPreviousProject(StartUpServices& services) {
             if (!platform::writeFileAtomic(g_sProjectFile, list, &error))
                 throw RuntimeError(platform::errors::PathFileAccessError, error, "AutoConvertPreviousProject");
         }
-        ui::setMousePointer(ui::vbDefault);
+        platform::setMousePointer(platform::vbDefault);
     } catch (const RuntimeError& e) {
-        ui::setMousePointer(ui::vbDefault);
+        platform::setMousePointer(platform::vbDefault);
         WriteErrorLog("modstartUp_AutoConvertPreviousProject error: " + e.description());
     } catch (const std::exception& e) {
-        ui::setMousePointer(ui::vbDefault);
+        platform::setMousePointer(platform::vbDefault);
         WriteErrorLog("modstartUp_AutoConvertPreviousProject error: " + QString::fromUtf8(e.what()));
     }
 }
@@ -380,8 +380,8 @@ StartUpResult Main(StartUpServices& services, const QStringList& arguments) {
         unloadSplash();
         g_splash = new frmSplash;
         g_splash->show();
-        ui::setMousePointer(ui::vbHourglass);
-        ui::doEvents();
+        platform::setMousePointer(platform::vbHourglass);
+        platform::doEvents();
 
         clsPreference& preferences = g_oPreference();
         preferences.GetSettings();
@@ -397,8 +397,8 @@ StartUpResult Main(StartUpServices& services, const QStringList& arguments) {
                 throw RuntimeError(kStartUpError, text, "Main");
             WriteErrorLog(QStringLiteral("Main: ") + text);
             unloadSplash();
-            ui::setMousePointer(ui::vbDefault);
-            ui::msgBox(text, ui::vbExclamation, appTitle());
+            platform::setMousePointer(platform::vbDefault);
+            ui::msgBox(text, platform::vbExclamation, appTitle());
         }
 
         if (IsFirstRun()) {
@@ -407,13 +407,13 @@ StartUpResult Main(StartUpServices& services, const QStringList& arguments) {
                                    "The first start asks for the preferences; a scheduled run cannot answer. "
                                    "Start the program once by itself.",
                                    "Main");
-            ui::setMousePointer(ui::vbDefault);
+            platform::setMousePointer(platform::vbDefault);
             {
                 frmPreference dialog;
                 dialog.showModal();
             }
             services.showUpdateEngines(language.LoadResMessage(kSection, "Cap101", kCap101));
-            ui::doEvents();
+            platform::doEvents();
             AutoConvertPreviousProject(services);
             markFirstRunDone();
         }
@@ -426,7 +426,7 @@ StartUpResult Main(StartUpServices& services, const QStringList& arguments) {
             ui::serveActivation(window, instance);
 
         unloadSplash();
-        ui::setMousePointer(ui::vbDefault);
+        platform::setMousePointer(platform::vbDefault);
         g_handedRuns.startUpDone = true;
         scheduleHandedRuns();
         return StartUpResult::Running;
@@ -435,10 +435,10 @@ StartUpResult Main(StartUpServices& services, const QStringList& arguments) {
         const QString text =
             QStringLiteral("Main_Error: ") + (runtime ? runtime->description() : QString::fromUtf8(e.what()));
         unloadSplash();
-        ui::setMousePointer(ui::vbDefault);
+        platform::setMousePointer(platform::vbDefault);
         // Nobody could close the box of a start nobody watches; the log says why it ended.
         if (!g_unattended)
-            ui::msgBox(text, ui::vbCritical, appTitle());
+            ui::msgBox(text, platform::vbCritical, appTitle());
         WriteErrorLog(text);
         QApplication::closeAllWindows();
         return StartUpResult::Failed;

@@ -59,7 +59,7 @@ void closeSplash() {
 
 void ShowStartUpError(const QString& prompt, int style, const QString& title) {
     closeSplash();
-    ui::setMousePointer(ui::vbDefault);
+    platform::setMousePointer(platform::vbDefault);
     if (UnattendedStart()) {
         WriteErrorLog(QStringLiteral("ShowStartUpError: ") + prompt);
         return;
@@ -72,7 +72,7 @@ void CreateEngineCol(const std::function<void(const QString&)>& showUpdateEngine
         clsLanguage& language = g_oLanguage();
         if (!engineFilesExist()) {
             closeSplash();
-            ui::setMousePointer(ui::vbDefault);
+            platform::setMousePointer(platform::vbDefault);
             // The download window waits for its user; a start nobody watches goes on without it.
             if (showUpdateEngines && !UnattendedStart())
                 showUpdateEngines(language.LoadResMessage(kSection, "Cap102", kCap102));
@@ -90,7 +90,7 @@ void CreateEngineCol(const std::function<void(const QString&)>& showUpdateEngine
             else
                 return;
         }
-        ShowStartUpError(message, ui::vbCritical + ui::vbOKOnly, QGuiApplication::applicationDisplayName());
+        ShowStartUpError(message, platform::vbCritical + platform::vbOKOnly, QGuiApplication::applicationDisplayName());
     } catch (const RuntimeError& e) {
         WriteErrorLog("modStartUp_CreateEngineCol error: " + e.description());
     } catch (const std::exception& e) {

@@ -23,6 +23,7 @@
 
 namespace vl {
 
+using namespace platform;
 using namespace platform::ui;
 
 namespace {

@@ -259,7 +259,7 @@ void frmMain::MDIForm_Load() {
         closeSplash();
     } catch (const std::exception& e) {
         closeSplash();
-        platform::ui::setMousePointer(platform::ui::vbDefault);
+        platform::setMousePointer(platform::vbDefault);
         WriteErrorLog("frmMain_Form_Load error: " + describe(e));
     }
 }
@@ -355,7 +355,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     } else if ((watched == picBotton && event->type() == QEvent::MouseButtonPress) ||
                (watched == ToolbarMain && event->type() == QEvent::MouseButtonPress)) {
         // A way to clear an hourglass that a tool left behind.
-        platform::ui::setMousePointer(platform::ui::vbDefault);
+        platform::setMousePointer(platform::vbDefault);
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -407,6 +407,7 @@ void frmMain::closeEvent(QCloseEvent* event) {
 
 bool frmMain::MDIForm_QueryUnload() {
     const QString question = message(QStringLiteral("Msg106"), QStringLiteral("Are you sure you want to exit?"));
+    using namespace platform;
     using namespace platform::ui;
     return msgBox(question, vbYesNo + vbInformation, appTitle(), 0, this) == vbYes;
 }

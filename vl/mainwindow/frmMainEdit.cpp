@@ -19,6 +19,7 @@
 
 namespace vl {
 
+using namespace platform;
 using namespace platform::ui;
 
 namespace {

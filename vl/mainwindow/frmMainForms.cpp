@@ -247,7 +247,7 @@ void frmMain::ManualSubmit() {
                 QStringLiteral("frmMain"), QStringLiteral("Msg110"),
                 QStringLiteral(
                     "Please select a web site Profile you want to submit to from the project list and try again."));
-            platform::ui::msgBox(text, platform::ui::vbInformation, windowTitle(), 0, this);
+            platform::ui::msgBox(text, platform::vbInformation, windowTitle(), 0, this);
             return;
         }
         const QString name = m_tree->rowName(row);

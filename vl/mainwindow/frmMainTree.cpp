@@ -191,7 +191,7 @@ void ProjectTreeController::SaveProjects() {
         // Written atomically: a failed write leaves the previous list whole (and says so).
         QString error;
         if (!list.save(g_sProjectFile, &error))
-            platform::ui::msgBox(error, platform::ui::vbExclamation, QStringLiteral("Save File"));
+            platform::ui::msgBox(error, platform::vbExclamation, QStringLiteral("Save File"));
     } catch (const std::exception& e) {
         WriteErrorLog("frmMain_SaveProjects error:  " + describe(e));
     }

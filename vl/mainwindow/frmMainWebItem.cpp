@@ -18,6 +18,7 @@
 
 namespace vl {
 
+using namespace platform;
 using namespace platform::ui;
 
 // Runs the name dialog modally on this tree; true when it was left with an accepted OK.

@@ -12,7 +12,6 @@
 #include <sys/socket.h>
 
 using platform::SocketControl;
-namespace ui = platform::ui;
 
 namespace vl {
 
@@ -178,7 +177,7 @@ FTPClient::~FTPClient() {
 
 bool FTPClient::FTPLogon(const QString& szHostAddress, const QString& szUserName, const QString& szPassword,
                          qint16 nTimeout, int port) {
-    ui::setMousePointer(ui::vbHourglass);
+    platform::setMousePointer(platform::vbHourglass);
     m_control.setLineMode(true);
     m_control.setEolChar(10);
     m_userName = szUserName;
@@ -188,8 +187,8 @@ bool FTPClient::FTPLogon(const QString& szHostAddress, const QString& szUserName
     bool result = false;
     if (SocketConnect(m_control, port, szHostAddress, nTimeout) == kSocketConnected) {
         // A control connection that is gone can bring no 230 any more.
-        ui::waitUntil([this] { return m_loggedOn || m_control.state() != SocketControl::StateConnected; },
-                      nTimeout * 1000);
+        platform::waitUntil([this] { return m_loggedOn || m_control.state() != SocketControl::StateConnected; },
+                            nTimeout * 1000);
         if (m_loggedOn) {
             result = true;
             if (!gszRemotePath.isEmpty()) {
@@ -202,19 +201,19 @@ bool FTPClient::FTPLogon(const QString& szHostAddress, const QString& szUserName
             SocketDisconnect(m_control);
         }
     }
-    ui::setMousePointer(ui::vbDefault);
+    platform::setMousePointer(platform::vbDefault);
     return result;
 }
 
 void FTPClient::DisconnectSite() {
     if (m_connected) {
-        ui::setMousePointer(ui::vbHourglass);
+        platform::setMousePointer(platform::vbHourglass);
         SendFTPCommand(QStringLiteral("QUIT"), m_currentBinary);
         WaitForFileResponse();
         SocketDisconnect(m_control);
     }
     emit connectButtonEnabled(true);
-    ui::setMousePointer(ui::vbDefault);
+    platform::setMousePointer(platform::vbDefault);
 }
 
 void FTPClient::CloseConnections() {
@@ -257,7 +256,7 @@ void FTPClient::SendFTPCommand(const QString& szCommand, bool nBinaryMode, const
 }
 
 qint16 FTPClient::WaitForFileResponse() {
-    if (!ui::waitUntil([this] { return m_reply != 0; }, kReplyTimeoutSeconds * 1000)) {
+    if (!platform::waitUntil([this] { return m_reply != 0; }, kReplyTimeoutSeconds * 1000)) {
         m_reply = kReplyTimedOut;
         emit rawMessage(QStringLiteral("Time out !"));
     }
@@ -280,16 +279,16 @@ void FTPClient::CloseDataConnection() {
 }
 
 void FTPClient::ChangeRemotePath(const QString& sPath) {
-    ui::setMousePointer(ui::vbHourglass);
+    platform::setMousePointer(platform::vbHourglass);
     const QString folder = sPath.isEmpty() ? QStringLiteral("/") : sPath;
     emit message(QStringLiteral("CWD ") + folder);
     SendFTPCommand(QStringLiteral("CWD ") + folder, false);
     WaitForFileResponse();
-    ui::setMousePointer(ui::vbDefault);
+    platform::setMousePointer(platform::vbDefault);
 }
 
 void FTPClient::ListFile(const QString& szParams) {
-    ui::setMousePointer(ui::vbHourglass);
+    platform::setMousePointer(platform::vbHourglass);
     FTPRemoteEntry up;
     up.key = GetUpDir(szParams);
     up.tag = up.key;
@@ -300,7 +299,7 @@ void FTPClient::ListFile(const QString& szParams) {
     SendFTPCommand(QStringLiteral("LIST ") + folder, false);
     WaitForFileResponse();
     emit remoteListDone();
-    ui::setMousePointer(ui::vbDefault);
+    platform::setMousePointer(platform::vbDefault);
 }
 
 void FTPClient::onNavigationTick() {
@@ -373,7 +372,7 @@ void FTPClient::handleReply(const QString& line, int code) {
         // delivered everything and closed.
         if (m_pendingCommand.startsWith(QLatin1String("RETR"), Qt::CaseInsensitive) ||
             m_pendingCommand.startsWith(QLatin1String("LIST"), Qt::CaseInsensitive))
-            ui::waitUntil([this] { return m_dataCount == -1; }, kReplyTimeoutSeconds * 1000);
+            platform::waitUntil([this] { return m_dataCount == -1; }, kReplyTimeoutSeconds * 1000);
         m_dataCount = 0;
         m_reply = 226;
         break;
@@ -411,7 +410,7 @@ void FTPClient::handleReply(const QString& line, int code) {
         break;
     }
     if (code >= 300 && code <= 599) {
-        ui::setMousePointer(ui::vbDefault);
+        platform::setMousePointer(platform::vbDefault);
         emit sendButtonEnabled(true);
         m_reply = qint16(code);
     }
@@ -519,7 +518,7 @@ void FTPClient::SendFile(int index) {
         endUploadRun(false);
         return;
     }
-    ui::setMousePointer(ui::vbHourglass);
+    platform::setMousePointer(platform::vbHourglass);
     emit message(QStringLiteral("STOR ") + path);
     emit sendButtonEnabled(false);
     m_transferAborted = false;
@@ -530,7 +529,7 @@ void FTPClient::SendFile(int index) {
             m_uploadTimer.start();
             return;
         }
-        ui::setMousePointer(ui::vbDefault);
+        platform::setMousePointer(platform::vbDefault);
         emit sendButtonEnabled(true);
         ListFile(gszRemotePath);
         endUploadRun(true);
@@ -540,7 +539,7 @@ void FTPClient::SendFile(int index) {
 }
 
 void FTPClient::endUploadRun(bool completed) {
-    ui::setMousePointer(ui::vbDefault);
+    platform::setMousePointer(platform::vbDefault);
     emit sendButtonEnabled(true);
     m_uploading = false;
     m_run.clear();
@@ -551,7 +550,7 @@ void FTPClient::endUploadRun(bool completed) {
 // ---- Socket events ----------------------------------------------------------------------------------
 
 void FTPClient::onControlConnect() {
-    ui::setMousePointer(ui::vbHourglass);
+    platform::setMousePointer(platform::vbHourglass);
     m_connected = true;
     SetSocketConnectedFlag(true);
 }
@@ -564,7 +563,7 @@ void FTPClient::onControlClose(int, const QString&) {
     WriteDebugLog(QStringLiteral("dsSocket1_Close"));
     m_connected = false;
     SetSocketConnectedFlag(false);
-    ui::setMousePointer(ui::vbDefault);
+    platform::setMousePointer(platform::vbDefault);
 }
 
 void FTPClient::onControlException(int code, const QString& description) {
@@ -574,7 +573,7 @@ void FTPClient::onControlException(int code, const QString& description) {
 }
 
 void FTPClient::onDataConnect() {
-    ui::setMousePointer(ui::vbHourglass);
+    platform::setMousePointer(platform::vbHourglass);
     SetSocketConnectedFlag(true);
     emit message(QStringLiteral("Data connection established: ") + QString::number(m_data.socketHandle()));
 }

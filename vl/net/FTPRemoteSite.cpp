@@ -117,7 +117,7 @@ void FTPRemoteSite::addEntry(const FTPRemoteEntry& entry) {
 
 void FTPRemoteSite::PromptRemotePath() {
     if (!m_client.isConnected()) {
-        ui::msgBox(notConnectedText(), ui::vbInformation, QStringLiteral("FTP Client"), 0, this);
+        ui::msgBox(notConnectedText(), platform::vbInformation, QStringLiteral("FTP Client"), 0, this);
         return;
     }
     if (m_client.gszRemotePath.isEmpty())
@@ -131,7 +131,7 @@ void FTPRemoteSite::PromptRemotePath() {
 
 void FTPRemoteSite::RefreshRemoteList() {
     if (!m_client.isConnected()) {
-        ui::msgBox(notConnectedText(), ui::vbInformation, caption(), 0, this);
+        ui::msgBox(notConnectedText(), platform::vbInformation, caption(), 0, this);
         return;
     }
     if (!m_client.gszRemotePath.isEmpty())

@@ -203,7 +203,7 @@ void frmFTPLogin::cmdDelete_Click() {
             text(QStringLiteral("Msg103"),
                  QStringLiteral("Are you sure you want to delete the FTP site '") + name + QStringLiteral("'?"),
                  QStringList{name});
-        if (ui::msgBox(prompt, ui::vbYesNo | ui::vbExclamation, windowTitle(), 0, this) != ui::vbYes)
+        if (ui::msgBox(prompt, platform::vbYesNo | platform::vbExclamation, windowTitle(), 0, this) != platform::vbYes)
             return;
         if (WriteIniValue(AccountFile(), name, std::nullopt, std::nullopt) != QLatin1String("1"))
             throw std::runtime_error("cannot write " + AccountFile().toStdString());
@@ -231,12 +231,12 @@ void frmFTPLogin::cmdConnect_Click() {
     const int port = txtPort->text().trimmed().toInt(&ok);
     m_client.m_nFTPPort = ok && port > 0 && port < 65536 ? port : FTPClient::kDefaultPort;
     hideWithOk();
-    ui::doEvents();
+    platform::doEvents();
 }
 
 void frmFTPLogin::cmdCancel_Click() {
     m_client.m_sLogin = QStringLiteral("Cancel");
-    ui::doEvents();
+    platform::doEvents();
     hideWithCancel();
 }
 

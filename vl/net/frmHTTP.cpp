@@ -293,7 +293,7 @@ void frmHTTP::Disconnect() {
                 continue;
             s.state = Cancelling;
             s.control->abort();
-            platform::ui::doEvents();
+            platform::doEvents();
         }
         if (m_loaded)
             m_cancelTimer->start();

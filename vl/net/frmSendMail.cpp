@@ -171,7 +171,7 @@ void frmSendMail::SendMail(const QString& toList, const QString& subject, const 
 }
 
 void frmSendMail::SendCancel() {
-    platform::ui::setMousePointer(platform::ui::vbDefault);
+    platform::setMousePointer(platform::vbDefault);
     m_SendStatus = 0;
     m_ErrorMsg = QStringLiteral("Cancel send email report by user.");
     m_replyLines.clear();
@@ -273,7 +273,7 @@ void frmSendMail::finish(const QString& error) {
     m_step = StepEhlo;
     m_replyLines.clear();
     m_inactivityTimer->stop();
-    platform::ui::setMousePointer(platform::ui::vbDefault);
+    platform::setMousePointer(platform::vbDefault);
     m_dsSocket->close();
 }
 
@@ -415,7 +415,7 @@ void frmSendMail::dsSocket_Close(int number, const QString& description) {
     if (m_SendStatus == 1)
         finish(errorText(number, description, m_serverHost));
     else
-        platform::ui::setMousePointer(platform::ui::vbDefault);
+        platform::setMousePointer(platform::vbDefault);
 }
 
 void frmSendMail::dsSocket_Exception(int number, const QString& description) {

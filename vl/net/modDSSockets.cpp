@@ -116,9 +116,8 @@ void SendData(SocketControl& socket, const QString& text) {
     // connection is gone (no SendReady would come) or the socket is deleted by a handler. A refusal
     // after SendReady (another socket may have set the shared flag) waits again rather than losing text.
     while (error.number == SocketControl::kErrWouldBlock) {
-        platform::ui::waitUntil(
-            [&] { return g_sendReady || !guard || guard->state() != SocketControl::StateConnected; },
-            std::numeric_limits<int>::max());
+        platform::waitUntil([&] { return g_sendReady || !guard || guard->state() != SocketControl::StateConnected; },
+                            std::numeric_limits<int>::max());
         if (!guard)
             return;
         g_sendReady = false;
@@ -152,7 +151,7 @@ int SocketConnect(SocketControl& socket, qint32 port, const QString& host, qint1
             guard->setLinger(true);
             guard->setAction(SocketControl::ActionClose);
         }
-        platform::ui::setMousePointer(platform::ui::vbDefault);
+        platform::setMousePointer(platform::vbDefault);
         return result;
     };
     if (socket.setAction(SocketControl::ActionConnect))
@@ -163,8 +162,8 @@ int SocketConnect(SocketControl& socket, qint32 port, const QString& host, qint1
     const auto failed = [&guard] { return !guard || guard->state() == SocketControl::StateClosed; };
     for (;;) {
         const qint64 msLeft = deadline * 1000 - QDateTime::currentMSecsSinceEpoch();
-        platform::ui::waitUntil([&] { return g_connected || failed() || wholeSecondsNow() >= deadline; },
-                                int(std::clamp<qint64>(msLeft, 0, 1000)));
+        platform::waitUntil([&] { return g_connected || failed() || wholeSecondsNow() >= deadline; },
+                            int(std::clamp<qint64>(msLeft, 0, 1000)));
         // A late Connect after the deadline must not turn the time-out into a success: the attempt is
         // abandoned.
         if (wholeSecondsNow() >= deadline)

@@ -51,7 +51,7 @@ int SelectAllAutoEngines(ListView* list, bool bSelect) {
             return 0;
         for (int i = 1; i <= list->listItems().count(); ++i)
             change += setRow(list->listItems().item(i), bSelect);
-        platform::ui::doEvents();
+        platform::doEvents();
     } catch (const std::exception& e) {
         WriteErrorLog("SelectAllAutoEngines_Error: " + errorText(e));
     }
@@ -68,7 +68,7 @@ int SelectAutoEnginebyCountry(ListView* list, const QStringList& codes, bool bSe
             if (countryChosen(row->subItem(kAutoEngineCountryColumn), codes))
                 change += setRow(row, bSelect);
         }
-        platform::ui::doEvents();
+        platform::doEvents();
     } catch (const std::exception& e) {
         WriteErrorLog("frmProfile_SelectAutoEnginebyCountry error: " + errorText(e));
     }

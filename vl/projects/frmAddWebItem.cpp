@@ -30,6 +30,7 @@
 
 namespace vl {
 
+using namespace platform;
 using namespace platform::ui;
 using platform::describe;
 

@@ -24,6 +24,7 @@
 
 namespace vl {
 
+using namespace platform;
 using namespace platform::ui;
 
 namespace {

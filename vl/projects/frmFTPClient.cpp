@@ -82,15 +82,15 @@ protected:
         m_owner->m_dragStartX = int(event->position().x());
     }
     void mouseMoveEvent(QMouseEvent* event) override {
-        ui::setMousePointer(ui::vbSizeWE);
+        platform::setMousePointer(platform::vbSizeWE);
         if (m_owner->m_splitterDragged && (event->buttons() & Qt::LeftButton))
             move(x() + int(event->position().x()) - m_owner->m_dragStartX, y());
     }
     void mouseReleaseEvent(QMouseEvent*) override {
         m_owner->Resize();
-        ui::setMousePointer(ui::vbDefault);
+        platform::setMousePointer(platform::vbDefault);
     }
-    void focusOutEvent(QFocusEvent*) override { ui::setMousePointer(ui::vbDefault); }
+    void focusOutEvent(QFocusEvent*) override { platform::setMousePointer(platform::vbDefault); }
 
 private:
     frmFTPClient* m_owner;
@@ -98,7 +98,7 @@ private:
 
 frmFTPClient::frmFTPClient(const ui::OutlineGrid* grdTree, QWidget* parent)
     : QWidget(parent, Qt::Window), m_grdTree(grdTree), m_client(std::make_unique<FTPClient>()) {
-    ui::setMousePointer(ui::vbHourglass);
+    platform::setMousePointer(platform::vbHourglass);
     setObjectName(kSection);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setWindowTitle(QStringLiteral("FTP Upload Client"));
@@ -118,7 +118,7 @@ frmFTPClient::frmFTPClient(const ui::OutlineGrid* grdTree, QWidget* parent)
     }
     resize(ui::twipsToPixels(QSize(8850, 7485)));
     ui::centerForm(this);
-    ui::setMousePointer(ui::vbDefault);
+    platform::setMousePointer(platform::vbDefault);
 }
 
 frmFTPClient::~frmFTPClient() {
@@ -523,7 +523,7 @@ void frmFTPClient::addDirs(const QString& StartingDir) {
     const auto notAccessible = [&] {
         ui::msgBox(messageText("Msg104", folder + QStringLiteral(" is not accessible.\r\n\r\nThe device is not ready."),
                                {folder}),
-                   ui::vbCritical, QStringLiteral("Error"), 0, this);
+                   platform::vbCritical, QStringLiteral("Error"), 0, this);
     };
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
         notAccessible();
@@ -566,7 +566,7 @@ void frmFTPClient::addDirs(const QString& StartingDir) {
         }
     } catch (const std::exception& e) {
         const QString text = QStringLiteral("addDirs_Error: ") + QString::fromLocal8Bit(e.what());
-        ui::msgBox(text, ui::vbCritical, QStringLiteral("Error"), 0, this);
+        ui::msgBox(text, platform::vbCritical, QStringLiteral("Error"), 0, this);
         WriteErrorLog(text);
     }
     lsvDirs->setRedraw(true);
@@ -603,13 +603,13 @@ void frmFTPClient::cmdSendFile_Click() {
     if (!m_client->isConnected()) {
         ui::msgBox(
             messageText("Msg101", QStringLiteral("FTP Connection seems closed, Please re-connect and try again !")),
-            ui::vbInformation, QStringLiteral("FTP Client"), 0, this);
+            platform::vbInformation, QStringLiteral("FTP Client"), 0, this);
         return;
     }
     if (m_client->gszRemotePath.isEmpty()) {
         ui::msgBox(
             messageText("Msg103", QStringLiteral("Invalid remote path, please change the remote path and try again.")),
-            ui::vbInformation, QStringLiteral("FTP Client"), 0, this);
+            platform::vbInformation, QStringLiteral("FTP Client"), 0, this);
         return;
     }
     ui::ListView* source = tabStrip->selectedIndex() == 2 ? lsvDirs : lvwUploadFiles;

@@ -100,7 +100,7 @@ void selectByText(QComboBox* combo, const QString& text) {
 
 // Restores the normal pointer however the procedure ends.
 struct PointerRestore {
-    ~PointerRestore() { platform::ui::setMousePointer(platform::ui::vbDefault); }
+    ~PointerRestore() { platform::setMousePointer(platform::vbDefault); }
 };
 
 } // namespace
@@ -247,7 +247,7 @@ void frmProfile::buildControls() {
 void frmProfile::Form_Load() {
     PointerRestore restore;
     try {
-        platform::ui::setMousePointer(platform::ui::vbHourglass);
+        platform::setMousePointer(platform::vbHourglass);
         m_bResizePending = true;
         setWindowTitle(message("Caption", QStringLiteral("Web Site Profile")));
         // Read before the lists: the country list's warning already carries it.
@@ -326,7 +326,7 @@ void frmProfile::loadCountry() {
                                              "download a new EXE file only, please be sure to save it "
                                              "into the SAME directory of your original installation "
                                              "folder.")),
-            platform::ui::vbCritical, m_sTitle, 0, this);
+            platform::vbCritical, m_sTitle, 0, this);
         return;
     }
     try {
@@ -362,7 +362,7 @@ void frmProfile::Prepare() {
         return;
     PointerRestore restore;
     try {
-        platform::ui::setMousePointer(platform::ui::vbHourglass);
+        platform::setMousePointer(platform::vbHourglass);
         if (m_bResizePending)
             resizeControl();
         sstProfile->setVisible(true);
@@ -527,8 +527,8 @@ bool frmProfile::validateForm() {
     const int answer = platform::ui::msgBox(
         message("Msg112", QStringLiteral("You did not enter any URL for this profile, you can not submit a web site "
                                          "without an URL.\r\n\r\nAre you sure you want to save it ?")),
-        platform::ui::vbInformation + platform::ui::vbYesNo, m_sTitle, 0, this);
-    if (answer != platform::ui::vbYes)
+        platform::vbInformation + platform::vbYesNo, m_sTitle, 0, this);
+    if (answer != platform::vbYes)
         return false;
     sstProfile->setTab(0);
     return true;
@@ -578,7 +578,7 @@ void frmProfile::CheckForSMTPServer() {
             return;
         platform::ui::msgBox(message("Msg114", QStringLiteral("By choosing this option, you need to set up your SMTP "
                                                               "mail server under the 'Configuration' setting.")),
-                             platform::ui::vbInformation, QString(), 0, this);
+                             platform::vbInformation, QString(), 0, this);
         frmPreference dialog(this);
         dialog.showModal();
     } catch (...) {

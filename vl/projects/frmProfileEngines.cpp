@@ -276,7 +276,7 @@ void ProfileEnginePage::ShowSelectedCount() {
 
 bool ProfileEnginePage::AskFFAWarning(int style) {
     m_bFFAWarning = false;
-    return platform::ui::msgBox(ffaWarning(), style, m_editor.m_sTitle, 0, &m_editor) == platform::ui::vbYes;
+    return platform::ui::msgBox(ffaWarning(), style, m_editor.m_sTitle, 0, &m_editor) == platform::vbYes;
 }
 
 void ProfileEnginePage::AutoEngineItemCheck(ListItem* row, bool byUser) {
@@ -287,7 +287,7 @@ void ProfileEnginePage::AutoEngineItemCheck(ListItem* row, bool byUser) {
     m_editor.setDirty(true);
     const bool ticked = row->checked();
     if (list == lvwAutoEngineFFA && ticked && m_bFFAWarning &&
-        !AskFFAWarning(platform::ui::vbYesNo + platform::ui::vbInformation)) {
+        !AskFFAWarning(platform::vbYesNo + platform::vbInformation)) {
         row->setChecked(false);
         row->setSubItem(kAutoEngineSelectColumn, text(kNotTicked));
         return;
@@ -454,6 +454,7 @@ void ProfileEnginePage::CollectMenuEngines() {
 // ---- Engine menu and selection commands ---------------------------------------------------------
 
 bool ProfileEnginePage::EngineMenuItemClick(int index) {
+    using namespace platform;
     using namespace platform::ui;
     try {
         m_editor.setDirty(true);
@@ -563,14 +564,14 @@ void ProfileEnginePage::CheckEngine(const clsEngines* engine) {
 }
 
 void ProfileEnginePage::LoadMajorEngines() {
-    platform::ui::setMousePointer(platform::ui::vbHourglass);
+    platform::setMousePointer(platform::vbHourglass);
     if (colEngines())
         for (const clsEngines& engine : *colEngines())
             if (engine.SiteLevel == 1)
                 CheckEngine(&engine);
     m_editor.setDirty(true);
     ShowSelectedCount();
-    platform::ui::setMousePointer(platform::ui::vbDefault);
+    platform::setMousePointer(platform::vbDefault);
 }
 
 void ProfileEnginePage::SelectHighlightEngines(bool bSelect) {
@@ -579,7 +580,7 @@ void ProfileEnginePage::SelectHighlightEngines(bool bSelect) {
         const int tab = sstAutoEngine->tab();
         ListView* list = tab == 0 ? lvwAutoEngineGen : tab == 1 ? lvwAutoEngineDir : lvwAutoEngineFFA;
         if (tab == 2 && bSelect && m_bFFAWarning &&
-            !AskFFAWarning(platform::ui::vbYesNo + platform::ui::vbInformation + platform::ui::vbDefaultButton2))
+            !AskFFAWarning(platform::vbYesNo + platform::vbInformation + platform::vbDefaultButton2))
             return;
         for (int i = 1; i <= list->listItems().count(); ++i) {
             ListItem* row = list->listItems().item(i);

@@ -68,6 +68,7 @@ ListItem* findURLRow(const ListItems& rows, const QString& url) {
 } // namespace
 
 void ProfileUrlPage::ResizeList(int widthTwips) {
+    using namespace platform;
     using namespace platform::ui;
     setTwWidth(lvwURL, std::max(0, widthTwips));
     const int buttonHeight = cmdMetaTag ? twHeight(cmdMetaTag) : 0;
@@ -252,6 +253,7 @@ void ProfileUrlPage::AddURLFromLocalFolder() {
 }
 
 void ProfileUrlPage::cmdDeleteURL_Click() {
+    using namespace platform;
     using namespace platform::ui;
     if (m_bBusy || lvwURL->listItems().count() == 0)
         return;
@@ -328,6 +330,7 @@ void ProfileUrlPage::cmdViewReport_Click() {
 }
 
 void ProfileUrlPage::ViewReport() {
+    using namespace platform;
     using namespace platform::ui;
     try {
         const QString project = m_editor.Profile() ? m_editor.Profile()->Project : QString();
@@ -386,12 +389,12 @@ void ProfileUrlPage::beginRequest(const QString& url, int progressMax) {
         main->showProgress(0, progressMax, 1);
     }
     m_iProgressValue = 1;
-    platform::ui::setMousePointer(platform::ui::vbHourglass);
+    platform::setMousePointer(platform::vbHourglass);
     m_bBusy = true;
 }
 
 void ProfileUrlPage::endRequest() {
-    platform::ui::setMousePointer(platform::ui::vbDefault);
+    platform::setMousePointer(platform::vbDefault);
     m_bBusy = false;
     m_iProgressValue = 0;
     if (ProfileEditorHost* main = m_editor.host()) {
@@ -476,7 +479,7 @@ bool ProfileUrlPage::pageArrived(qint32 status, const QString& data) {
         main->setProgressValue(2);
     if (data.isEmpty() || status != 200)
         return false;
-    platform::ui::setMousePointer(platform::ui::vbHourglass);
+    platform::setMousePointer(platform::vbHourglass);
     if (ProfileEditorHost* main = m_editor.host())
         main->setStatusText(waitText());
     return true;
@@ -495,6 +498,7 @@ void ProfileUrlPage::cmdMetaTag_Click() {
 }
 
 void ProfileUrlPage::getMetaTag(qint32 status, const QString& data) {
+    using namespace platform;
     using namespace platform::ui;
     try {
         if (pageArrived(status, data)) {
@@ -521,6 +525,7 @@ void ProfileUrlPage::getMetaTag(qint32 status, const QString& data) {
 }
 
 void ProfileUrlPage::cmdFillMetaTag_Click() {
+    using namespace platform;
     using namespace platform::ui;
     try {
         const ListItem* current = lvwURL->selectedItem();
@@ -539,6 +544,7 @@ void ProfileUrlPage::cmdFillMetaTag_Click() {
 }
 
 void ProfileUrlPage::FillMetaTag(qint32 status, const QString& data) {
+    using namespace platform;
     using namespace platform::ui;
     try {
         if (pageArrived(status, data)) {

@@ -157,15 +157,15 @@ QStringList frmSelectAutoEngine::tickedCountries() const {
 void frmSelectAutoEngine::chkFFA_Click(bool checked) {
     if (!checked)
         return;
-    const int answer =
-        ui::msgBox(text("Msg101", kMsg101), ui::vbInformation + ui::vbYesNo, QStringLiteral("Select Engines"), 0, this);
-    if (answer == ui::vbNo)
+    const int answer = ui::msgBox(text("Msg101", kMsg101), platform::vbInformation + platform::vbYesNo,
+                                  QStringLiteral("Select Engines"), 0, this);
+    if (answer == platform::vbNo)
         chkFFA->setChecked(false);
 }
 
 void frmSelectAutoEngine::cmdOK_Click() {
     if (!chkGeneral->isChecked() && !chkDirectory->isChecked() && !chkFFA->isChecked()) {
-        ui::msgBox(text("Msg102", kMsg102), ui::vbExclamation + ui::vbOKOnly, windowTitle(), 0, this);
+        ui::msgBox(text("Msg102", kMsg102), platform::vbExclamation + platform::vbOKOnly, windowTitle(), 0, this);
         chkGeneral->setFocus();
         return;
     }

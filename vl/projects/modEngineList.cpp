@@ -77,7 +77,7 @@ QString BuildEngineListPage(const std::optional<EngineCollection>& engines) {
 }
 
 void ExportEngineList() {
-    platform::ui::setMousePointer(platform::ui::vbHourglass);
+    platform::setMousePointer(platform::vbHourglass);
     const QString path = EngineListPath();
     // Each step goes on when the one before failed: an old page is still worth opening.
     try {
@@ -85,7 +85,7 @@ void ExportEngineList() {
     } catch (const std::exception&) {
     }
     ShellOpen(path, 10);
-    platform::ui::setMousePointer(platform::ui::vbDefault);
+    platform::setMousePointer(platform::vbDefault);
 }
 
 } // namespace vl

@@ -97,7 +97,7 @@ void clsSubmit::Initialise() {
             result.setEngine(name);
             m_colSubmitResult.add(result, name);
             emit Progress();
-            platform::ui::doEvents();
+            platform::doEvents();
             if (m_bStop)
                 return;
         }
@@ -110,7 +110,7 @@ void clsSubmit::Initialise() {
             engine = name;
             m_requests.AddQuery(*m_oProfile, name);
             emit Progress();
-            platform::ui::doEvents();
+            platform::doEvents();
             if (m_bStop)
                 return;
         }

@@ -37,6 +37,7 @@
 
 namespace vl {
 
+using namespace platform;
 using namespace platform::ui;
 
 namespace {

@@ -26,6 +26,7 @@
 
 namespace vl {
 
+using namespace platform;
 using namespace platform::ui;
 
 void frmEngineBuilder::releasePool() {

@@ -589,7 +589,7 @@ void frmSubmitManual::ResizeBrowser() {
 // ---- Mouse, splitters, closing ----------------------------------------------------------------------------
 
 void frmSubmitManual::mouseMoveEvent(QMouseEvent* event) {
-    platform::ui::setMousePointer(platform::ui::vbDefault);
+    platform::setMousePointer(platform::vbDefault);
     QWidget::mouseMoveEvent(event);
 }
 
@@ -599,7 +599,7 @@ bool frmSubmitManual::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     if (watched == TabEngine && event->type() == QEvent::MouseMove)
-        platform::ui::setMousePointer(platform::ui::vbDefault);
+        platform::setMousePointer(platform::vbDefault);
     auto* splitter = qobject_cast<QFrame*>(watched);
     if (splitter && (splitter == picSpliterVertical || splitter == picSpliterHorizon)) {
         auto* mouse = static_cast<QMouseEvent*>(event);

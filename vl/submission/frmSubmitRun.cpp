@@ -144,7 +144,7 @@ std::optional<SubmitSite> frmSubmit::nextSiteOfTree() {
 void frmSubmit::StopRun() {
     if (m_run->canDisconnect()) {
         Toolbar1->setButtonEnabled(QStringLiteral("Stop"), false);
-        ui::setMousePointer(ui::vbHourglass);
+        platform::setMousePointer(platform::vbHourglass);
         setStatus(text("Status108", QStringLiteral("Please wait while disconnecting from internet ...")));
         m_run->Disconnect();
         return;
@@ -221,7 +221,7 @@ void frmSubmit::run_ended(SubmitRun::End how) {
         SSTab1->setTab(1);
         lblCompleted->setText(text("Cap103", QStringLiteral("Submission Completed !")));
     } else {
-        ui::setMousePointer(ui::vbDefault);
+        platform::setMousePointer(platform::vbDefault);
         UpdateUI();
         setStatus(text("Status104", QStringLiteral("Stop")));
     }

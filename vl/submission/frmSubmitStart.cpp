@@ -32,7 +32,7 @@ bool frmSubmit::CalculateTimeURL(bool selectAll) {
         prgPrepare->setValue(0);
         setStatus(text("Status110", QStringLiteral("Prepare...")));
         showPrepare(true);
-        ui::doEvents();
+        platform::doEvents();
 
         QString withoutEngines;
         for (int i = 1; i <= nodes.count(); ++i) {
@@ -50,7 +50,7 @@ bool frmSubmit::CalculateTimeURL(bool selectAll) {
             }
             if (ticked == 0)
                 continue;
-            ui::doEvents();
+            platform::doEvents();
             if (!estimate.addSite(node->parent() ? node->parent()->text() : QString(), node->text(), ticked))
                 withoutEngines += node->text() + QStringLiteral("\r\n");
             m_lTotalURLs = estimate.totalURLs;
@@ -69,8 +69,10 @@ bool frmSubmit::CalculateTimeURL(bool selectAll) {
                          QStringLiteral("Orvel Submission will not submit above web site(s).\r\n\r\nDo you want to "
                                         "continue?"),
                      {withoutEngines});
-            if (ui::msgBox(message, ui::vbYesNo | ui::vbDefaultButton2 | ui::vbInformation | ui::vbMsgBoxHelpButton,
-                           title, 220, this) != ui::vbYes) {
+            if (ui::msgBox(message,
+                           platform::vbYesNo | platform::vbDefaultButton2 | platform::vbInformation |
+                               platform::vbMsgBoxHelpButton,
+                           title, 220, this) != platform::vbYes) {
                 m_bMsg101Declined = true;
                 return false;
             }
@@ -82,8 +84,10 @@ bool frmSubmit::CalculateTimeURL(bool selectAll) {
         const QString ask = text("Msg102", QStringLiteral("No URL has been selected. Please select(or check) the URLs "
                                                           "you want to submit from the 'Project' list box above then "
                                                           "try again.\r\n\r\nDo you want to select all?"));
-        if (ui::msgBox(ask, ui::vbYesNo | ui::vbDefaultButton1 | ui::vbInformation | ui::vbMsgBoxHelpButton,
-                       windowTitle(), 420, this) != ui::vbYes)
+        if (ui::msgBox(ask,
+                       platform::vbYesNo | platform::vbDefaultButton1 | platform::vbInformation |
+                           platform::vbMsgBoxHelpButton,
+                       windowTitle(), 420, this) != platform::vbYes)
             return false;
         if (CalculateTimeURL(true))
             return true;
@@ -94,8 +98,9 @@ bool frmSubmit::CalculateTimeURL(bool selectAll) {
                                                      "site Profile. Please close this submitting window, go back to "
                                                      "the main screen and be sure to enter your web site URL under "
                                                      "the 'Profile' window and try again.\r\n")),
-                       ui::vbOKOnly | ui::vbDefaultButton2 | ui::vbInformation | ui::vbMsgBoxHelpButton, title, 160,
-                       this);
+                       platform::vbOKOnly | platform::vbDefaultButton2 | platform::vbInformation |
+                           platform::vbMsgBoxHelpButton,
+                       title, 160, this);
             return false;
         }
         return true;

@@ -86,7 +86,7 @@ void frmSubmit::ViewReport() {
         if (!node->key().contains(QLatin1String("URL/"), Qt::CaseInsensitive)) {
             ui::msgBox(
                 text("Msg105", QStringLiteral("Please select the URL which you want to view the submission report.")),
-                ui::vbOKOnly | ui::vbExclamation, windowTitle(), 0, this);
+                platform::vbOKOnly | platform::vbExclamation, windowTitle(), 0, this);
             return;
         }
         ui::Node* profile = node->parent();
@@ -100,7 +100,7 @@ void frmSubmit::ViewReport() {
             ui::msgBox(
                 text("Msg104", QStringLiteral("The submission report does not exist or is missing. Please submit "
                                               "this URL before viewing the submission report.")),
-                ui::vbOKOnly | ui::vbExclamation, windowTitle(), 0, this);
+                platform::vbOKOnly | platform::vbExclamation, windowTitle(), 0, this);
     } catch (const std::exception& e) {
         WriteErrorLog(QStringLiteral("frmSubmit_ViewReport error: ") + describe(e));
     }

@@ -72,10 +72,10 @@ TEST_F(FelMessageTest, AnswersComeThroughTheDialogSeam) {
         int button;
         int expected;
     } cases[] = {
-        {false, platform::ui::vbYes, TFelMessage::Yes},
-        {false, platform::ui::vbNo, TFelMessage::No},
-        {false, platform::ui::vbCancel, TFelMessage::Cancel},
-        {false, platform::ui::vbYes, TFelMessage::Yes},
+        {false, platform::vbYes, TFelMessage::Yes},
+        {false, platform::vbNo, TFelMessage::No},
+        {false, platform::vbCancel, TFelMessage::Cancel},
+        {false, platform::vbYes, TFelMessage::Yes},
         {true, 0, TFelMessage::Cancel}, // closed without a button after a Yes: Cancel
     };
     for (const auto& c : cases) {
@@ -86,19 +86,18 @@ TEST_F(FelMessageTest, AnswersComeThroughTheDialogSeam) {
         EXPECT_EQ(box.Execute(400, 300, "Save the project?"), c.expected);
     }
     EXPECT_EQ(DialogSeam::lastShown().text, "Save the project?");
-    EXPECT_EQ(DialogSeam::lastShown().buttons,
-              (QList<int>{platform::ui::vbYes, platform::ui::vbNo, platform::ui::vbCancel}));
+    EXPECT_EQ(DialogSeam::lastShown().buttons, (QList<int>{platform::vbYes, platform::vbNo, platform::vbCancel}));
 }
 
 TEST_F(FelMessageTest, TheRealWindowIsCentredOnThePointAndAnsweredByItsButtons) {
     DialogSeam::setMode(DialogSeam::Mode::DriveWidgets);
     TFelMessage box;
-    DialogSeam::queueButton(platform::ui::vbNo);
+    DialogSeam::queueButton(platform::vbNo);
     EXPECT_EQ(box.Execute(300, 250, "Save?"), TFelMessage::No);
     EXPECT_EQ(box.pos(), QPoint(300 - 175 / 2, 250 - 199 / 2));
     EXPECT_FALSE(box.isVisible());
 
-    DialogSeam::queueButton(platform::ui::vbYes);
+    DialogSeam::queueButton(platform::vbYes);
     EXPECT_EQ(box.Execute(0, 0, "Save?"), TFelMessage::Yes);
     EXPECT_EQ(box.pos(), QPoint(-87, -99)) << "no clamping to the screen";
 

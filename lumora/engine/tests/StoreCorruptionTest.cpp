@@ -6,6 +6,7 @@
 #include "lumora/engine/StandardReplies.h"
 #include "lumora/engine/StoreIO.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/Sanitizer.h"
 
 #include <QDir>
 #include <QFile>
@@ -132,6 +133,8 @@ const StoreKind* storeKind(const QString& kind) {
 // Caps the address space a little above what the process already uses, so that an allocation sized
 // from an unchecked count fails at once instead of going unnoticed.
 void capAddressSpace() {
+    if (orvel::test::kUnderSanitizer)
+        return;
     QFile status("/proc/self/status");
     qint64 vmKb = 0;
     if (status.open(QIODevice::ReadOnly))
@@ -230,7 +233,7 @@ class StoreCorruptionTest : public AccountStoreTest {};
 class DamagedAccountStoreTest : public AccountStoreTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(DamagedAccountStoreTest, DamagedFilesAreRefusedWithoutACrashAndLeftOnDisk) {
-    const auto result = orvel::test::runChild("loadDamagedStores", {GetParam()}, 60000);
+    const auto result = orvel::test::runChild("loadDamagedStores", {GetParam()}, 60000 * orvel::test::kSlowdown);
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0) << result.output.toStdString();
     EXPECT_TRUE(result.output.contains("all cases ran")) << result.output.toStdString();
@@ -241,6 +244,8 @@ INSTANTIATE_TEST_SUITE_P(EveryAccountStore, DamagedAccountStoreTest,
                          [](const auto& info) { return std::string(info.param); });
 
 TEST_F(StoreCorruptionTest, TheLimitCatchesAnAllocationFromAnUncheckedCount) {
+    if (orvel::test::kUnderSanitizer)
+        GTEST_SKIP() << "no address-space cap under the sanitizer";
     // The child's cap is what makes a huge allocation visible: without the stores' bounds, a count of
     // 0x10000000 people would be reserved and fail here.
     const auto result = orvel::test::runChild("allocateFromCount", {}, 60000);

@@ -18,6 +18,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+using namespace platform;
 using namespace platform::ui;
 
 namespace {

@@ -15,6 +15,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+using namespace platform;
 using namespace platform::ui;
 
 namespace {

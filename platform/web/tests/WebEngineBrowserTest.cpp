@@ -10,7 +10,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
-using platform::ui::waitUntil;
+using platform::waitUntil;
 using platform::web::CSC_NAVIGATEBACK;
 using platform::web::CSC_NAVIGATEFORWARD;
 using platform::web::WebEngineBrowser;
@@ -138,7 +138,7 @@ TEST_F(WebEngineBrowserTest, GuardsNavigationsAndHandsOutTheDocument) {
     browser.view()->page()->runJavaScript("document.getElementById('next').click();");
     ASSERT_TRUE(waitUntil([&] { return !before.isEmpty(); }, kLoadTimeoutMs));
     EXPECT_EQ(before.first(), page("home"));
-    platform::ui::waitUntil([] { return false; }, 500);
+    platform::waitUntil([] { return false; }, 500);
     EXPECT_EQ(browser.LocationURL(), page("login"));
     EXPECT_EQ(browser.view()->title(), "login");
 }

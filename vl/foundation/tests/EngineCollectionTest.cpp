@@ -135,7 +135,7 @@ protected:
     }
     void TearDown() override {
         colEngines().reset();
-        platform::ui::setMousePointer(platform::ui::vbDefault);
+        platform::setMousePointer(platform::vbDefault);
         CloseLogs();
         OrvelTest::TearDown();
     }
@@ -153,7 +153,7 @@ protected:
 
     // Runs CreateEngineCol answering one message box with OK; gives the download window's title texts.
     QStringList createExpectingMessage() {
-        DialogSeam::queueButton(platform::ui::vbOK);
+        DialogSeam::queueButton(platform::vbOK);
         QStringList downloads;
         CreateEngineCol([&](const QString& title) { downloads << title; });
         return downloads;
@@ -225,16 +225,16 @@ TEST_F(EngineCollectionTest, MissingFileAsksForTheDownloadThenReportsMsg104) {
     writeWindowsFile(kCategoryFileName, kCategories);
     QPointer<frmSplash> splash = new frmSplash;
     splash->show();
-    platform::ui::setMousePointer(platform::ui::vbHourglass);
+    platform::setMousePointer(platform::vbHourglass);
 
     bool splashShownDuringDownload = true;
     int pointerDuringDownload = -1;
-    DialogSeam::queueButton(platform::ui::vbOK);
+    DialogSeam::queueButton(platform::vbOK);
     QStringList downloads;
     CreateEngineCol([&](const QString& title) {
         downloads << title;
         splashShownDuringDownload = splash && splash->isVisible();
-        pointerDuringDownload = platform::ui::mousePointer();
+        pointerDuringDownload = platform::mousePointer();
     });
 
     ASSERT_EQ(downloads.size(), 1);
@@ -242,14 +242,14 @@ TEST_F(EngineCollectionTest, MissingFileAsksForTheDownloadThenReportsMsg104) {
                                         "the program, you need to download the engine data file from our web site "
                                         "before you can use it. \r\n\r\nPlease ensure"));
     EXPECT_FALSE(splashShownDuringDownload);
-    EXPECT_EQ(pointerDuringDownload, platform::ui::vbDefault);
+    EXPECT_EQ(pointerDuringDownload, platform::vbDefault);
 
     ASSERT_EQ(DialogSeam::shown().size(), 1);
     const platform::ui::ShownDialog box = DialogSeam::lastShown();
     EXPECT_TRUE(box.text.startsWith(kMsg104Start));
     EXPECT_TRUE(box.text.endsWith("Please re-start the program once the engine data file has been updated."));
     EXPECT_EQ(box.icon, MsgBoxIcon::Critical);
-    EXPECT_EQ(box.buttons, QList<int>({platform::ui::vbOK}));
+    EXPECT_EQ(box.buttons, QList<int>({platform::vbOK}));
     EXPECT_EQ(box.title, QGuiApplication::applicationDisplayName());
     EXPECT_FALSE(colEngines());
 }

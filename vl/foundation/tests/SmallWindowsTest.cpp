@@ -35,7 +35,7 @@ protected:
     void TearDown() override {
         g_oLanguage().setLanguage("English");
         g_oRegister() = clsRegister();
-        platform::ui::setMousePointer(platform::ui::vbDefault);
+        platform::setMousePointer(platform::vbDefault);
         OrvelTest::TearDown();
     }
 };
@@ -85,17 +85,17 @@ TEST_F(SmallWindowsTest, SplashIsAFramelessWindowWithItsTimerRunning) {
 
     // Closed by start-up before the timer: gone, timer and all.
     splash->close();
-    EXPECT_TRUE(platform::ui::waitUntil([&] { return splash.isNull(); }, 2000));
+    EXPECT_TRUE(platform::waitUntil([&] { return splash.isNull(); }, 2000));
 }
 
 TEST_F(SmallWindowsTest, SplashTimerRestoresThePointerAndUnloadsTheWindow) {
     QPointer<frmSplash> splash = new frmSplash;
     splash->show();
-    platform::ui::setMousePointer(platform::ui::vbHourglass);
+    platform::setMousePointer(platform::vbHourglass);
     auto* timer = splash->findChild<QTimer*>("Timer1");
     timer->start(20); // the same timer, sooner
-    EXPECT_TRUE(platform::ui::waitUntil([&] { return splash.isNull(); }, 3000));
-    EXPECT_EQ(platform::ui::mousePointer(), platform::ui::vbDefault);
+    EXPECT_TRUE(platform::waitUntil([&] { return splash.isNull(); }, 3000));
+    EXPECT_EQ(platform::mousePointer(), platform::vbDefault);
 }
 
 // ---- About -------------------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include <QTimer>
 
 using namespace vl;
+using namespace platform;
 using namespace platform::ui;
 
 namespace {

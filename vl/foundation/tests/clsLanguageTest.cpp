@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+using namespace platform;
 using namespace platform::ui;
 
 namespace {

@@ -98,7 +98,7 @@ protected:
         EXPECT_EQ(box.title, "Configuration");
         EXPECT_EQ(box.text, text);
         EXPECT_EQ(box.icon, MsgBoxIcon::Critical);
-        EXPECT_EQ(box.buttons, QList<int>{platform::ui::vbOK});
+        EXPECT_EQ(box.buttons, QList<int>{platform::vbOK});
         expectStillOpenOn(tab, focusName);
     }
     void expectStillOpenOn(int tab, const QString& focusName) const {
@@ -348,7 +348,7 @@ TEST_F(frmPreferenceTest, ProxyAddressAndPort) {
         type(edit("txtPort"), c.port);
         tabs()->setTab(2);
         if (!c.message.isEmpty())
-            DialogSeam::queueButton(platform::ui::vbOK);
+            DialogSeam::queueButton(platform::vbOK);
         pressOK();
         if (c.message.isEmpty()) {
             expectClosedWithOk();
@@ -398,9 +398,9 @@ TEST_F(frmPreferenceTest, ConnectionCount) {
         {"2.5", 0, "2", false},
         {"3.5", 0, "4", false},
         {" 7 ", 0, "7", false},
-        {"100", platform::ui::vbYes, "100", false},
-        {"100", platform::ui::vbNo, {}, false},
-        {"250", platform::ui::vbYes, "250", false},
+        {"100", platform::vbYes, "100", false},
+        {"100", platform::vbNo, {}, false},
+        {"250", platform::vbYes, "250", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
@@ -409,7 +409,7 @@ TEST_F(frmPreferenceTest, ConnectionCount) {
         open();
         type(edit("txtConnections"), c.typed);
         if (c.refused || c.answer)
-            DialogSeam::queueButton(c.refused ? platform::ui::vbOK : c.answer);
+            DialogSeam::queueButton(c.refused ? platform::vbOK : c.answer);
         pressOK();
         if (c.refused) {
             expectCriticalMessage("Invalid connection number. Please specify a digit number greater than 0.", 3,
@@ -419,7 +419,7 @@ TEST_F(frmPreferenceTest, ConnectionCount) {
             EXPECT_EQ(box.title, "Configuration");
             EXPECT_EQ(box.text, question.arg(c.storedText.isEmpty() ? "100" : c.storedText));
             EXPECT_EQ(box.icon, MsgBoxIcon::Question);
-            EXPECT_EQ(box.buttons, (QList<int>{platform::ui::vbYes, platform::ui::vbNo}));
+            EXPECT_EQ(box.buttons, (QList<int>{platform::vbYes, platform::vbNo}));
         }
         if (c.storedText.isEmpty()) {
             EXPECT_EQ(stored("Connections"), "<missing>");
@@ -456,7 +456,7 @@ TEST_F(frmPreferenceTest, TimeOutMustBeANumber) {
         open();
         type(edit("txtTimeOut"), c.typed);
         if (!c.taken)
-            DialogSeam::queueButton(platform::ui::vbOK);
+            DialogSeam::queueButton(platform::vbOK);
         pressOK();
         if (c.taken) {
             expectClosedWithOk();
@@ -494,7 +494,7 @@ TEST_F(frmPreferenceTest, WebAddressesGetHttpInFront) {
     open();
     type(edit("txtReporterWeb"), "ann.example");
     type(edit("txtTimeOut"), "soon");
-    DialogSeam::queueButton(platform::ui::vbOK);
+    DialogSeam::queueButton(platform::vbOK);
     pressOK();
     EXPECT_EQ(edit("txtReporterWeb")->text(), "http://ann.example");
     EXPECT_EQ(stored("WebSite"), "<missing>");
@@ -539,7 +539,7 @@ TEST_F(frmPreferenceTest, HelpOpensItsTopicWhenTheHelpIsThere) {
     });
     platform::ui::Help::setFolder(tempPath("help"));
     open();
-    DialogSeam::queueButton(platform::ui::vbOK);
+    DialogSeam::queueButton(platform::vbOK);
     QTest::mouseClick(find<QPushButton>("cmdHelp"), Qt::LeftButton);
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_TRUE(onlyMessage().text.startsWith("The help file 'vl.hlp' is missing")) << onlyMessage().text.toStdString();
@@ -568,11 +568,11 @@ TEST_F(frmPreferenceTest, MessagesComeFromTheLanguageFileUnderTheirKeys) {
         int answer;
         QString text;
     } cases[] = {
-        {"", "80", "10", "30", platform::ui::vbOK, "Proxy?"},
-        {"proxy", "x", "10", "30", platform::ui::vbOK, "Port?"},
-        {"proxy", "80", "0", "30", platform::ui::vbOK, "Anzahl?"},
-        {"proxy", "80", "120", "30", platform::ui::vbNo, "120 Verbindungen?"},
-        {"proxy", "80", "10", "x", platform::ui::vbOK, "Zeit?"},
+        {"", "80", "10", "30", platform::vbOK, "Proxy?"},
+        {"proxy", "x", "10", "30", platform::vbOK, "Port?"},
+        {"proxy", "80", "0", "30", platform::vbOK, "Anzahl?"},
+        {"proxy", "80", "120", "30", platform::vbNo, "120 Verbindungen?"},
+        {"proxy", "80", "10", "x", platform::vbOK, "Zeit?"},
     };
     for (const auto& c : cases) {
         DialogSeam::reset();

@@ -68,10 +68,10 @@ TEST_F(modBase64EncodeTest, CharacterOutsideTheCodePageDropsOnlyItsPiece) {
     ASSERT_EQ(second.size(), 54);
 
     using platform::ui::DialogSeam;
-    DialogSeam::queueButton(platform::ui::vbOK);
+    DialogSeam::queueButton(platform::vbOK);
     EXPECT_EQ(Base64EncodeChunk(second), "");
     // The failed piece contributes nothing; the pieces around it are encoded as usual.
-    DialogSeam::queueButton(platform::ui::vbOK);
+    DialogSeam::queueButton(platform::vbOK);
     EXPECT_EQ(Base64Encode(first + second + third),
               QString::fromLatin1((first + third).toLatin1().toBase64()).left(72) + "eHl6");
 

@@ -25,11 +25,11 @@ TEST_F(modCommonShellTest, ShellOpenReportsTheOutcomeAndRestoresThePointer) {
     QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("PATH", tempPath("bin").toLocal8Bit());
     EXPECT_EQ(ShellOpen(tempPath("report.htm"), 1), 1);
-    EXPECT_EQ(platform::ui::mousePointer(), platform::ui::vbDefault);
+    EXPECT_EQ(platform::mousePointer(), platform::vbDefault);
 
     QFile::remove(tool); // no desktop handler at all
     EXPECT_EQ(ShellOpen("http://www.example.com/", 10), 0);
-    EXPECT_EQ(platform::ui::mousePointer(), platform::ui::vbDefault);
+    EXPECT_EQ(platform::mousePointer(), platform::vbDefault);
 }
 
 TEST(modCommon, CollectionHasKey) {

@@ -17,6 +17,7 @@
 #include <QWidget>
 
 using namespace vl;
+using namespace platform;
 using namespace platform::ui;
 
 namespace {

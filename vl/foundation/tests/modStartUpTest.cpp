@@ -112,7 +112,7 @@ protected:
     }
     void TearDown() override {
         platform::registry::setWritesRefused(platform::RegistryRoot::LocalMachine, false);
-        platform::ui::setMousePointer(platform::ui::vbDefault);
+        platform::setMousePointer(platform::vbDefault);
         SetPreferenceInstance(nullptr);
         CloseLogs();
         OrvelTest::TearDown();
@@ -161,7 +161,7 @@ TEST_F(modStartUpTest, StartBlockAndPreferencesLine) {
     EXPECT_EQ(services.calls, QStringList({"createEngineCol", "showMainWindow"}));
     EXPECT_TRUE(services.splashDuringEngineData);
     EXPECT_FALSE(RecordingServices::splashVisible());
-    EXPECT_EQ(platform::ui::mousePointer(), platform::ui::vbDefault);
+    EXPECT_EQ(platform::mousePointer(), platform::vbDefault);
 }
 
 TEST_F(modStartUpTest, ErrorLogOverTheLimitIsDeletedFirst) {
@@ -201,7 +201,7 @@ TEST_F(modStartUpTest, FirstRunAsksPreferencesThenDownloadThenImportOnce) {
     const QString previous = tempPath("previous");
     QDir().mkpath(previous);
     setPreviousLocation(previous);
-    DialogSeam::queueButton(platform::ui::vbNo);
+    DialogSeam::queueButton(platform::vbNo);
 
     ASSERT_EQ(Main(services, {}), StartUpResult::Running);
     // The import question (dialog 1) comes after the download window and before the engine data.
@@ -216,7 +216,7 @@ TEST_F(modStartUpTest, FirstRunAsksPreferencesThenDownloadThenImportOnce) {
                              "Do you want to convert the old Project files to the new version?");
     EXPECT_EQ(question.title, "Orvel Submission");
     EXPECT_EQ(question.icon, platform::ui::MsgBoxIcon::Question);
-    EXPECT_EQ(question.buttons, QList<int>({platform::ui::vbYes, platform::ui::vbNo}));
+    EXPECT_EQ(question.buttons, QList<int>({platform::vbYes, platform::vbNo}));
     EXPECT_FALSE(IsFirstRun());
 
     // Not a first run any more: straight to the engine data.
@@ -246,7 +246,7 @@ TEST_F(modStartUpTest, LanguageOtherThanEnglishRetitlesAfterTheStartBlock) {
         SCOPED_TRACE(c.language);
         platform::registry::deleteValue(platform::RegistryRoot::CurrentUser, g_sVersionKey, kFirstRunValue);
         g_oLanguage().setLanguage(c.language);
-        DialogSeam::queueButton(platform::ui::vbNo);
+        DialogSeam::queueButton(platform::vbNo);
         const bool started = Main(services, {}) == StartUpResult::Running;
         g_oLanguage().setLanguage("English");
         ASSERT_TRUE(started);
@@ -282,8 +282,8 @@ TEST_F(modStartUpTest, ImportAppendsProjectsAndConvertsEachProfileLine) {
     g_sProjectFile = ProgramFolder() + "project.ovj";
     writeFile("root/vl/project.ovj", "[Existing]\r\nsite\r\n");
 
-    DialogSeam::queueButton(platform::ui::vbYes);
-    DialogSeam::queueButton(platform::ui::vbYes);
+    DialogSeam::queueButton(platform::vbYes);
+    DialogSeam::queueButton(platform::vbYes);
     AutoConvertPreviousProject(services);
     AutoConvertPreviousProject(services);
 
@@ -302,7 +302,7 @@ TEST_F(modStartUpTest, ImportAppendsProjectsAndConvertsEachProfileLine) {
         EXPECT_EQ(services.conversions[i].file, expected[i].file) << i;
     }
     EXPECT_EQ(errorLog(), "AutoConvertPreviousProject ...\r\nAutoConvertPreviousProject ...\r\n");
-    EXPECT_EQ(platform::ui::mousePointer(), platform::ui::vbDefault);
+    EXPECT_EQ(platform::mousePointer(), platform::vbDefault);
 }
 
 TEST_F(modStartUpTest, ImportDeclinedOrWithoutListChangesNothing) {
@@ -312,10 +312,10 @@ TEST_F(modStartUpTest, ImportDeclinedOrWithoutListChangesNothing) {
     g_sProjectFile = ProgramFolder() + "project.ovj";
     writeFile("root/vl/project.ovj", "[Existing]\r\n");
 
-    DialogSeam::queueButton(platform::ui::vbYes); // no list in the folder
+    DialogSeam::queueButton(platform::vbYes); // no list in the folder
     AutoConvertPreviousProject(services);
     writeFile("previous/Project.ovj", "[Shop]\r\n1=Main|main.ovs\r\n");
-    DialogSeam::queueButton(platform::ui::vbNo);
+    DialogSeam::queueButton(platform::vbNo);
     AutoConvertPreviousProject(services);
 
     EXPECT_EQ(readFile(g_sProjectFile), "[Existing]\r\n");
@@ -330,7 +330,7 @@ TEST_F(modStartUpTest, ImportFailureKeepsConvertedProfilesButNotTheList) {
     writeFile("root/vl/project.ovj", "[Existing]\r\n");
     services.failConversionAt = 1;
 
-    DialogSeam::queueButton(platform::ui::vbYes);
+    DialogSeam::queueButton(platform::vbYes);
     AutoConvertPreviousProject(services);
 
     ASSERT_EQ(services.conversions.size(), 1);
@@ -338,7 +338,7 @@ TEST_F(modStartUpTest, ImportFailureKeepsConvertedProfilesButNotTheList) {
     EXPECT_EQ(readFile(g_sProjectFile), "[Existing]\r\n");
     EXPECT_EQ(errorLog(),
               "AutoConvertPreviousProject ...\r\nmodstartUp_AutoConvertPreviousProject error: File not found\r\n");
-    EXPECT_EQ(platform::ui::mousePointer(), platform::ui::vbDefault);
+    EXPECT_EQ(platform::mousePointer(), platform::vbDefault);
 }
 
 TEST_F(modStartUpTest, SchedulerLogOnStartWritesTheSwitchTheSchedulerReads) {
@@ -384,7 +384,7 @@ TEST_F(modStartUpTest, FailureToReachTheRunningCopyIsShownLoggedAndEnds) {
     ASSERT_TRUE(mute.listen(platform::SingleInstance::socketPath(kAppTitle)));
     auto other = std::make_unique<QWidget>();
     other->show();
-    DialogSeam::queueButton(platform::ui::vbOK);
+    DialogSeam::queueButton(platform::vbOK);
 
     EXPECT_EQ(Main(services, {}), StartUpResult::Failed);
 
@@ -422,7 +422,7 @@ TEST_F(modStartUpTest, UnreadableSettingsStoreIsReportedAndIsNoFirstRun) {
 
         services.calls.clear();
         QFile::remove(ErrorLogPath());
-        DialogSeam::queueButton(platform::ui::vbOK);
+        DialogSeam::queueButton(platform::vbOK);
         ASSERT_EQ(Main(services, {}), StartUpResult::Running);
         EXPECT_EQ(services.calls, QStringList({"createEngineCol@1", "showMainWindow@1"}));
         const platform::ui::ShownDialog box = DialogSeam::lastShown();
@@ -504,7 +504,7 @@ protected:
     }
     QString marker() const { return tempPath("started"); }
     bool waitForMarker() const {
-        return platform::ui::waitUntil([this] { return QFileInfo(marker()).size() > 0; }, 20000);
+        return platform::waitUntil([this] { return QFileInfo(marker()).size() > 0; }, 20000);
     }
     static QString errorLog() { return QString::fromLatin1(readFile(ErrorLogPath())); }
 
@@ -560,10 +560,9 @@ TEST_F(vlProgramTest, HiddenScheduledRunWithAnUnreadableStoreEndsAndSaysWhy) {
 TEST_F(vlProgramTest, StartWaitsOnARealBoxOnTheOffscreenPlatform) {
     spoilSettingsStore(false);
     QProcess* run = start({});
-    ASSERT_TRUE(
-        platform::ui::waitUntil([] { return errorLog().contains("Main: The settings cannot be read: "); }, 20000))
+    ASSERT_TRUE(platform::waitUntil([] { return errorLog().contains("Main: The settings cannot be read: "); }, 20000))
         << run->readAll().toStdString();
-    platform::ui::waitUntil([] { return false; }, 1500);
+    platform::waitUntil([] { return false; }, 1500);
     EXPECT_EQ(run->state(), QProcess::Running);
     EXPECT_FALSE(QFileInfo::exists(marker())) << "the box was answered without a user";
 }

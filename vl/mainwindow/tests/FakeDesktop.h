@@ -34,7 +34,7 @@ public:
     }
     // Waits until `count` targets were opened (the handler runs detached).
     QStringList waitForOpened(int count, int timeoutMs = 5000) const {
-        platform::ui::waitUntil([&] { return opened().size() >= count; }, timeoutMs);
+        platform::waitUntil([&] { return opened().size() >= count; }, timeoutMs);
         return opened();
     }
 

@@ -133,7 +133,7 @@ TEST_F(frmAddInsTest, InstalledScriptShowsItsEntryAndSeparatorAndChoosingItStart
 
     m_items[2]->trigger();
     const QString started = QFileInfo(program).absolutePath() + "/started.txt";
-    ASSERT_TRUE(platform::ui::waitUntil([&] { return QFileInfo(started).size() > 0; }, 10000));
+    ASSERT_TRUE(platform::waitUntil([&] { return QFileInfo(started).size() > 0; }, 10000));
     EXPECT_EQ(readFile(started).trimmed(), QFileInfo(program).absolutePath().toUtf8()) << "run in its own folder";
     EXPECT_TRUE(DialogSeam::shown().isEmpty());
 }
@@ -198,14 +198,14 @@ TEST_F(frmAddInsTest, MissingProgramGivesMsg107AndStartsNothing) {
     } cases[] = {{4, missing}, {6, ""}, {3, ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.index);
-        DialogSeam::queueButton(platform::ui::vbOK);
+        DialogSeam::queueButton(platform::vbOK);
         menu.mnuAddInsItems_Click(c.index);
         const platform::ui::ShownDialog box = DialogSeam::lastShown();
         EXPECT_EQ(box.text, "File not found for '" + c.location + "'. Please re-install the program and try again");
         EXPECT_EQ(box.title, "Run Add Ins");
         EXPECT_EQ(box.icon, platform::ui::MsgBoxIcon::Information);
     }
-    platform::ui::doEvents();
+    platform::doEvents();
     EXPECT_FALSE(QFileInfo::exists(tempPath("addins/OLP/started.txt")));
 }
 
@@ -248,7 +248,7 @@ TEST_F(frmAddInsTest, OkListsMissingAddInsAndOffersTheDealerSite) {
     FakeDesktop desktop(tempPath("bin"));
     install("OTMOT");
     g_oRegister().setDealerURL("https://dealer.example/addins");
-    for (const int answer : {platform::ui::vbNo, platform::ui::vbYes}) {
+    for (const int answer : {platform::vbNo, platform::vbYes}) {
         SCOPED_TRACE(answer);
         frmAddIns dialog(m_window.get());
         dialog.show();
@@ -265,7 +265,7 @@ TEST_F(frmAddInsTest, OkListsMissingAddInsAndOffersTheDealerSite) {
                             "Do you want to download and install these software(s) on your PC?");
         EXPECT_EQ(box.title, "Add In Manager");
         EXPECT_EQ(box.icon, platform::ui::MsgBoxIcon::Information);
-        EXPECT_EQ(box.buttons, QList<int>({platform::ui::vbYes, platform::ui::vbNo}));
+        EXPECT_EQ(box.buttons, QList<int>({platform::vbYes, platform::vbNo}));
     }
     EXPECT_EQ(desktop.waitForOpened(1), QStringList{"https://dealer.example/addins"}) << "only after Yes";
 }

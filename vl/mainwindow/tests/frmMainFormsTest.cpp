@@ -11,6 +11,7 @@
 
 using namespace vl;
 using namespace vl::test;
+using namespace platform;
 using namespace platform::ui;
 
 namespace {

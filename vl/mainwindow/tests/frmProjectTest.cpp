@@ -77,7 +77,7 @@ TEST_F(frmProjectTest, FirstShowingIsTheTutorialViewWithTheBlinkingStep) {
     ASSERT_NE(step, nullptr);
     page->Timer1->setInterval(10); // the same ticks, sooner
     for (const bool state : {true, false, true}) {
-        ASSERT_TRUE(platform::ui::waitUntil([&] { return page->BlinkState() == state; }, 5000));
+        ASSERT_TRUE(platform::waitUntil([&] { return page->BlinkState() == state; }, 5000));
         EXPECT_EQ(step->isVisible(), state);
     }
 }
@@ -205,8 +205,8 @@ TEST_F(frmProjectTest, HelpButtonPressedByMouseOpensTheBeginning) {
 TEST_F(frmProjectTest, MissingHelpOnlyWarns) {
     platform::ui::Help::setFolder(tempPath("nohelp"));
     frmProject* page = showPage();
-    DialogSeam::queueButton(platform::ui::vbOK);
-    DialogSeam::queueButton(platform::ui::vbOK);
+    DialogSeam::queueButton(platform::vbOK);
+    DialogSeam::queueButton(platform::vbOK);
     click(page->lblSubmit[2]);
     click(page->cmdHelp);
     EXPECT_TRUE(m_opened.isEmpty());

@@ -18,7 +18,6 @@
 
 using namespace vl;
 using orvel::test::LocalServer;
-namespace ui = platform::ui;
 
 namespace {
 
@@ -155,7 +154,7 @@ TEST_F(FTPClientScriptedTest, UserWaitsForTheGreetingAndDataGoesToTheControlPeer
             peer.say(QStringLiteral("227 Entering Passive Mode (10,0,0,5,%1,%2)").arg(p / 256).arg(p % 256).toLatin1());
         else if (line.startsWith("LIST")) {
             peer.say("150 Here it comes");
-            ui::waitUntil([&] { return data != nullptr; }, 5000);
+            platform::waitUntil([&] { return data != nullptr; }, 5000);
             if (data) {
                 data->write("-rw-r--r-- 1 u g 2048 Jan 10 12:00 page.htm\r\n");
                 data->flush();
@@ -188,7 +187,7 @@ TEST_F(FTPClientScriptedTest, UserWaitsForTheGreetingAndDataGoesToTheControlPeer
     EXPECT_EQ(peer.received[1], "PASS pw");
     EXPECT_TRUE(log.contains("220-Welcome"));
 
-    ui::waitUntil([&] { return log.contains("550 Not now"); }, 5000);
+    platform::waitUntil([&] { return log.contains("550 Not now"); }, 5000);
     client.WaitForFileResponse(); // takes the 550
     client.ListFile("/");
     EXPECT_NE(data, nullptr) << "no data connection reached the control peer";
@@ -202,7 +201,7 @@ TEST_F(FTPClientScriptedTest, UserWaitsForTheGreetingAndDataGoesToTheControlPeer
     QSignalSpy connectButton(&client, &FTPClient::connectButtonEnabled);
     QSignalSpy disconnectButton(&client, &FTPClient::disconnectButtonEnabled);
     peer.say("421 Service not available, closing control connection");
-    ASSERT_TRUE(ui::waitUntil([&] { return !client.isConnected(); }, 5000));
+    ASSERT_TRUE(platform::waitUntil([&] { return !client.isConnected(); }, 5000));
     ASSERT_EQ(connectButton.size(), 1);
     EXPECT_TRUE(connectButton[0][0].toBool());
     ASSERT_EQ(disconnectButton.size(), 1);
@@ -235,7 +234,7 @@ TEST_F(FTPClientScriptedTest, UnreadablePassiveReplyAndSilentRefusedReply) {
     EXPECT_FALSE(log.join('\n').contains("503")) << "a 503 reply is not shown";
 
     client.SendFTPCommand("LIST /", false);
-    ui::waitUntil([&] { return log.contains("Could not understand format - Data connection not made."); }, 5000);
+    platform::waitUntil([&] { return log.contains("Could not understand format - Data connection not made."); }, 5000);
     EXPECT_TRUE(log.contains("Could not understand format - Data connection not made."));
 }
 
@@ -264,7 +263,7 @@ protected:
         QSignalSpy listed(&client, &FTPClient::remoteListDone);
         client.gszRemotePath = remotePath;
         ASSERT_TRUE(client.FTPLogon("127.0.0.1", "user", "secret", 10, server.port())) << log.join('\n').toStdString();
-        ASSERT_TRUE(ui::waitUntil([&] { return listed.size() > 0; }, 15000)) << log.join('\n').toStdString();
+        ASSERT_TRUE(platform::waitUntil([&] { return listed.size() > 0; }, 15000)) << log.join('\n').toStdString();
     }
 
     static QByteArray md5(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Md5); }
@@ -295,7 +294,7 @@ TEST_F(FTPClientServerTest, PwdCwdListAndTheUpEntry) {
     client.setPendingRemotePath("/docs");
     client.ChangeRemotePath("/docs");
     EXPECT_EQ(client.gszRemotePath, "/docs");
-    ASSERT_TRUE(ui::waitUntil([&] { return listed.size() > 0; }, 5000));
+    ASSERT_TRUE(platform::waitUntil([&] { return listed.size() > 0; }, 5000));
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries[0].key, "/");
 
@@ -307,7 +306,7 @@ TEST_F(FTPClientServerTest, PwdCwdListAndTheUpEntry) {
     // The up entry at "/" leads to "/" again.
     client.setPendingRemotePath("/");
     client.ChangeRemotePath("/");
-    ASSERT_TRUE(ui::waitUntil([&] { return listed.size() > 1; }, 5000));
+    ASSERT_TRUE(platform::waitUntil([&] { return listed.size() > 1; }, 5000));
     EXPECT_EQ(client.gszRemotePath, "/");
     EXPECT_EQ(entries[0].key, "/");
     EXPECT_EQ(entries.size(), 3);
@@ -326,7 +325,7 @@ TEST_F(FTPClientServerTest, UploadRunSendsBinaryAndEmptyFilesIdentically) {
                                writeFile("local/empty.txt", {})};
     QSignalSpy finished(&client, &FTPClient::uploadFinished);
     client.StartUpload(files);
-    ASSERT_TRUE(ui::waitUntil([&] { return finished.size() > 0; }, 30000)) << log.join('\n').toStdString();
+    ASSERT_TRUE(platform::waitUntil([&] { return finished.size() > 0; }, 30000)) << log.join('\n').toStdString();
     EXPECT_TRUE(finished[0][0].toBool()) << log.join('\n').toStdString();
     for (const QString& local : files) {
         const QString remote = home + "/docs/" + QFileInfo(local).fileName();
@@ -343,7 +342,7 @@ TEST_F(FTPClientServerTest, RefusedStorStopsTheRun) {
                                writeFile("local/refuse.txt", "c"), writeFile("local/d.txt", "d")};
     QSignalSpy finished(&client, &FTPClient::uploadFinished);
     client.StartUpload(files);
-    ASSERT_TRUE(ui::waitUntil([&] { return finished.size() > 0; }, 30000)) << log.join('\n').toStdString();
+    ASSERT_TRUE(platform::waitUntil([&] { return finished.size() > 0; }, 30000)) << log.join('\n').toStdString();
     EXPECT_FALSE(finished[0][0].toBool());
     EXPECT_TRUE(QFile::exists(home + "/docs/a.txt"));
     EXPECT_TRUE(QFile::exists(home + "/docs/b.txt"));
@@ -356,7 +355,7 @@ TEST_F(FTPClientServerTest, NameWithLineBreakIsRefused) {
     const QString bad = writeFile("local/evil\r\nDELE index.html", "x");
     QSignalSpy finished(&client, &FTPClient::uploadFinished);
     client.StartUpload({bad});
-    ASSERT_TRUE(ui::waitUntil([&] { return finished.size() > 0; }, 10000));
+    ASSERT_TRUE(platform::waitUntil([&] { return finished.size() > 0; }, 10000));
     EXPECT_FALSE(finished[0][0].toBool());
     EXPECT_TRUE(log.contains("Bad File Name. Transfer Aborted"));
     EXPECT_TRUE(QFile::exists(home + "/index.html"));

@@ -104,7 +104,7 @@ TEST_F(FTPLoginTest, DeletingTheOnlyAccountEmptiesTheDialog) {
     WriteIniValue(file(), "Only", "Host", "h");
     WriteIniValue(file(), "Only", "Port", "2100");
     frmFTPLogin dialog(client);
-    ui::DialogSeam::queueButton(ui::vbYes);
+    ui::DialogSeam::queueButton(platform::vbYes);
     dialog.cmdDelete_Click();
     EXPECT_EQ(ui::DialogSeam::lastShown().text, "Are you sure you want to delete the FTP site 'Only'?");
     EXPECT_EQ(dialog.cboName->count(), 0);

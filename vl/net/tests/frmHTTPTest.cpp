@@ -71,11 +71,11 @@ Echo parseEcho(const QString& text) {
 }
 
 bool wait(const std::function<bool()>& condition, int timeoutMs = 20000) {
-    return platform::ui::waitUntil(condition, timeoutMs);
+    return platform::waitUntil(condition, timeoutMs);
 }
 
 void pause(int ms) {
-    platform::ui::waitUntil([] { return false; }, ms);
+    platform::waitUntil([] { return false; }, ms);
 }
 
 // The peak resident size of this process in KiB, from the kernel's own count; -1 when unreadable.
@@ -108,7 +108,7 @@ ORVEL_TEST_CHILD(pool_fetches_huge_replies) {
                      [&](qint16 index, qint32 status, const QString&) { statuses[index] = status; });
     for (int i = 0; i < paths.size(); ++i)
         pool.Connect(qint16(i + 1), base + paths[i], QStringLiteral("GET"));
-    if (!platform::ui::waitUntil([&] { return statuses.size() == size_t(paths.size()); }, 60000))
+    if (!platform::waitUntil([&] { return statuses.size() == size_t(paths.size()); }, 60000))
         return 2;
     for (const auto& [index, status] : statuses)
         std::printf("%d=%d ", index, status);

@@ -33,7 +33,7 @@ const QString kCrLf = QStringLiteral("\r\n");
 const QString kDashes = QString(60, u'-');
 
 bool wait(const std::function<bool()>& condition, int timeoutMs = 20000) {
-    return platform::ui::waitUntil(condition, timeoutMs);
+    return platform::waitUntil(condition, timeoutMs);
 }
 
 struct Message {
@@ -468,10 +468,10 @@ TEST_F(frmSendMailTest, MultiLineReplyInPiecesCountsOnce) {
         if (line.startsWith(QStringLiteral("EHLO"))) {
             peer.write("250-scripted\r\n25");
             peer.flush();
-            platform::ui::waitUntil([] { return false; }, 50);
+            platform::waitUntil([] { return false; }, 50);
             peer.write("0-AUTH LOGIN\r\n");
             peer.flush();
-            platform::ui::waitUntil([] { return false; }, 50);
+            platform::waitUntil([] { return false; }, 50);
             peer.write("250 HELP\r\n");
         } else if (line == QStringLiteral("AUTH LOGIN")) {
             peer.write("454 4.7.0 Temporary authentication failure\r\n");

@@ -83,7 +83,7 @@ void throttle(SocketControl& control, QTcpSocket* peer) {
 
 // The connection `server` has accepted (SocketConnect has already run the events that accepted it).
 QTcpSocket* acceptOne(QTcpServer& server) {
-    platform::ui::waitUntil([&] { return server.hasPendingConnections(); }, kWaitMs);
+    platform::waitUntil([&] { return server.hasPendingConnections(); }, kWaitMs);
     return server.nextPendingConnection();
 }
 
@@ -93,11 +93,11 @@ protected:
         OrvelTest::SetUp();
         SetSocketConnectedFlag(false);
         SetSendReadyFlag(false);
-        platform::ui::setMousePointer(platform::ui::vbDefault);
+        platform::setMousePointer(platform::vbDefault);
     }
     void TearDown() override {
         CloseLogs();
-        platform::ui::setMousePointer(platform::ui::vbDefault);
+        platform::setMousePointer(platform::vbDefault);
         OrvelTest::TearDown();
     }
 };
@@ -126,12 +126,12 @@ TEST_F(modDSSocketsTest, SocketConnectResults) {
     for (const auto& c : cases) {
         OwnedSocket owned;
         owned.socket.setRemoteHost("untouched");
-        platform::ui::setMousePointer(platform::ui::vbHourglass);
+        platform::setMousePointer(platform::vbHourglass);
         EXPECT_EQ(SocketConnect(owned.socket, c.port, c.host, 15), c.result) << c.host.toStdString() << c.port;
         EXPECT_EQ(owned.socket.state(), c.state) << c.host.toStdString();
         // The pointer comes back after a failure only; an empty host touches nothing at all.
         const bool restored = c.result == kSocketConnectError;
-        EXPECT_EQ(platform::ui::mousePointer(), restored ? platform::ui::vbDefault : platform::ui::vbHourglass);
+        EXPECT_EQ(platform::mousePointer(), restored ? platform::vbDefault : platform::vbHourglass);
         if (c.result == kSocketEmptyHost) {
             EXPECT_EQ(owned.socket.remoteHost(), "untouched");
         }
@@ -143,14 +143,14 @@ TEST_F(modDSSocketsTest, SocketConnectTimesOutOnASilentPort) {
     ASSERT_NE(silent.port(), 0);
     OwnedSocket owned;
     QTimer::singleShot(4000, &owned.socket, [] { ADD_FAILURE() << "no time-out after 4 s"; });
-    platform::ui::setMousePointer(platform::ui::vbHourglass);
+    platform::setMousePointer(platform::vbHourglass);
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(SocketConnect(owned.socket, silent.port(), "127.0.0.1", 2), kSocketTimedOut);
     // Whole seconds: a time-out of 2 ends after 1 to 2 seconds.
     EXPECT_GE(clock.elapsed(), 900);
     EXPECT_LT(clock.elapsed(), 3000);
-    EXPECT_EQ(platform::ui::mousePointer(), platform::ui::vbDefault);
+    EXPECT_EQ(platform::mousePointer(), platform::vbDefault);
     EXPECT_EQ(owned.socket.state(), SocketControl::StateClosed); // the attempt is abandoned
 }
 
@@ -165,7 +165,7 @@ TEST_F(modDSSocketsTest, SocketConnectClosesAConnectedSocketFirst) {
 
     EXPECT_EQ(SocketConnect(owned.socket, second.serverPort(), "127.0.0.1", 5), kSocketConnected);
     EXPECT_TRUE(acceptOne(second));
-    EXPECT_TRUE(platform::ui::waitUntil([&] { return old->state() == QAbstractSocket::UnconnectedState; }, kWaitMs));
+    EXPECT_TRUE(platform::waitUntil([&] { return old->state() == QAbstractSocket::UnconnectedState; }, kWaitMs));
 
     SocketDisconnect(owned.socket);
     EXPECT_EQ(owned.socket.state(), SocketControl::StateClosed);
@@ -194,7 +194,7 @@ TEST_F(modDSSocketsTest, SendDataWaitsWhileTheSocketIsFullAndLosesNothing) {
     SendData(owned.socket, "end\r\n");
     EXPECT_TRUE(reading); // the waits did happen
     QByteArray got;
-    ASSERT_TRUE(platform::ui::waitUntil(
+    ASSERT_TRUE(platform::waitUntil(
         [&] {
             got += peer->readAll();
             return got.size() >= big + 11;
@@ -287,7 +287,7 @@ ORVEL_TEST_CHILD(traceSend) {
         SendData(owned.socket, text);
     QByteArray got;
     const QByteArray all = sent.join(QString()).toLatin1();
-    platform::ui::waitUntil(
+    platform::waitUntil(
         [&] {
             got += peer->readAll();
             return got.size() >= all.size();

@@ -81,7 +81,7 @@ TEST_F(ProfileStartUpServicesTest, PreviousProjectsAreImportedAndBadNamesRefused
     g_sProjectFile = ProgramFolder() + "project.ovj";
     writeFile("root/vl/project.ovj", "[Existing]\r\nsite\r\n");
 
-    DialogSeam::queueButton(platform::ui::vbYes);
+    DialogSeam::queueButton(platform::vbYes);
     AutoConvertPreviousProject(services);
 
     EXPECT_EQ(readFile(g_sProjectFile),

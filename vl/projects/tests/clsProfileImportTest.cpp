@@ -152,13 +152,13 @@ TEST_F(clsProfileImportTest, WebFormFailuresAreShownAndLogged) {
             writeFile(c.file, c.bytes);
         clsProfile p;
         p.URL->add(urlRecord("http://kept.example/"), "http://kept.example/");
-        DialogSeam::queueButton(platform::ui::vbOK);
+        DialogSeam::queueButton(platform::vbOK);
         p.SetWebFormProfile(tempPath(c.file));
         const auto shown = DialogSeam::lastShown();
         EXPECT_EQ(shown.text, c.message);
         EXPECT_EQ(shown.title, "Import Web Form Data");
         EXPECT_EQ(shown.icon, platform::ui::MsgBoxIcon::Critical);
-        EXPECT_EQ(shown.buttons, QList<int>{platform::ui::vbOK});
+        EXPECT_EQ(shown.buttons, QList<int>{platform::vbOK});
         EXPECT_TRUE(errorLog().endsWith(c.message + "\r\n"));
         EXPECT_EQ(urls(p), QStringList{"http://kept.example/"}); // list not replaced
         EXPECT_EQ(p.Email, "");

@@ -30,6 +30,7 @@
 #include <unistd.h>
 
 using namespace vl;
+using namespace platform;
 using namespace platform::ui;
 using orvel::test::LocalServer;
 

@@ -237,7 +237,7 @@ TEST_F(frmAddWebItemTest, RefusedNamesShowTheirMessageAndKeepTheDialogOpen) {
     const QStringList before = host.rows();
     for (const Case& c : cases) {
         open(c.action, c.row, c.col);
-        DialogSeam::queueButton(platform::ui::vbOK);
+        DialogSeam::queueButton(platform::vbOK);
         submit(QString::fromUtf8(c.name));
         const auto shown = DialogSeam::lastShown();
         EXPECT_EQ(shown.text, c.message) << c.name;
@@ -253,7 +253,7 @@ TEST_F(frmAddWebItemTest, RefusedNamesShowTheirMessageAndKeepTheDialogOpen) {
 TEST_F(frmAddWebItemTest, NewWebSiteInAnEmptyTreeAsksForAProjectFirst) {
     host.grid.setRows(0);
     open(2);
-    DialogSeam::queueButton(platform::ui::vbOK);
+    DialogSeam::queueButton(platform::vbOK);
     submit("Site");
     EXPECT_EQ(DialogSeam::lastShown().text, "Please create a Project folder first before adding a web site profile.");
     EXPECT_EQ(DialogSeam::lastShown().icon, MsgBoxIcon::Exclamation);
@@ -456,7 +456,7 @@ TEST_F(frmAddWebItemTest, DeniedFolderRenameIsShownAndChangesNothing) {
             if (!denied.denied())
                 GTEST_SKIP() << "this file system cannot deny a rename to this user";
             open(3, c.row, c.col);
-            DialogSeam::queueButton(platform::ui::vbOK);
+            DialogSeam::queueButton(platform::vbOK);
             submit("Renamed");
         }
         const auto shown = DialogSeam::lastShown();

@@ -189,7 +189,7 @@ protected:
         window.tlbFTP->clickByKey("Connect");
         ASSERT_TRUE(window.client().isConnected());
         EXPECT_FALSE(window.tlbFTP->isButtonEnabled("Connect"));
-        ASSERT_TRUE(ui::waitUntil([&] { return window.lsvRemote->listItems().count() >= 2; }, 15000));
+        ASSERT_TRUE(platform::waitUntil([&] { return window.lsvRemote->listItems().count() >= 2; }, 15000));
     }
 
     static QByteArray md5(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Md5); }
@@ -219,7 +219,7 @@ TEST_F(frmFTPClientUploadTest, UploadsTheProfilesQueuedFiles) {
         window.lvwUploadFiles->listItems().item(i)->setSelected(true);
     window.cmdSendFile_Click();
     EXPECT_FALSE(window.picCombo->isEnabled());
-    ASSERT_TRUE(ui::waitUntil([&] { return window.picCombo->isEnabled(); }, 30000));
+    ASSERT_TRUE(platform::waitUntil([&] { return window.picCombo->isEnabled(); }, 30000));
     for (const QString& p : paths)
         EXPECT_EQ(md5(readFile(home + "/" + QFileInfo(p).fileName())), md5(readFile(p))) << p.toStdString();
     EXPECT_EQ(window.lvwUploadFiles->listItems().count(), 0);
@@ -244,7 +244,7 @@ TEST_F(frmFTPClientUploadTest, ARefusedFileStopsTheRunAndTheListStays) {
     for (int i = 1; i <= window.lvwUploadFiles->listItems().count(); ++i)
         window.lvwUploadFiles->listItems().item(i)->setSelected(true);
     window.cmdSendFile_Click();
-    ASSERT_TRUE(ui::waitUntil([&] { return window.picCombo->isEnabled(); }, 30000));
+    ASSERT_TRUE(platform::waitUntil([&] { return window.picCombo->isEnabled(); }, 30000));
     EXPECT_TRUE(QFile::exists(home + "/a.htm"));
     EXPECT_TRUE(QFile::exists(home + "/b.htm"));
     EXPECT_FALSE(QFile::exists(home + "/refuse.htm"));
@@ -256,7 +256,7 @@ TEST_F(frmFTPClientUploadTest, ARefusedFileStopsTheRunAndTheListStays) {
 
 TEST_F(frmFTPClientUploadTest, SendingWhileNotConnectedExplains) {
     frmFTPClient window(&grid);
-    ui::DialogSeam::queueButton(ui::vbOK);
+    ui::DialogSeam::queueButton(platform::vbOK);
     window.cmdSendFile_Click();
     EXPECT_EQ(ui::DialogSeam::lastShown().text, "FTP Connection seems closed, Please re-connect and try again !");
     EXPECT_EQ(ui::DialogSeam::lastShown().title, "FTP Client");

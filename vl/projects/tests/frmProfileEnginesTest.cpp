@@ -102,7 +102,7 @@ protected:
     void TearDown() override {
         m_host.reset();
         colEngines().reset();
-        platform::ui::setMousePointer(platform::ui::vbDefault);
+        platform::setMousePointer(platform::vbDefault);
         CloseLogs();
         OrvelTest::TearDown();
     }
@@ -196,7 +196,7 @@ TEST_F(frmProfileEnginesTest, PrepareTickAndSaveWriteExactlyTheTickedNames) {
     EXPECT_EQ(editor->engines().lblStartus->text(), counts(1, 0, 1)) << "the unknown engine is not counted";
     EXPECT_FALSE(editor->Dirty());
 
-    DialogSeam::queueButton(platform::ui::vbYes);
+    DialogSeam::queueButton(platform::vbYes);
     userTick(editor->engines().lvwAutoEngineFFA, "India");
     userTick(editor->engines().lvwAutoEngineDir, "Golf");
     userTick(editor->engines().lvwAutoEngineGen, "Alpha");
@@ -332,7 +332,7 @@ TEST_F(frmProfileEnginesTest, FFAQuestionComesOncePerProfileHandedOver) {
     show(profile("One"));
 
     // No: the tick is taken back and the count stays; the next FFA tick asks nothing.
-    DialogSeam::queueButton(platform::ui::vbNo);
+    DialogSeam::queueButton(platform::vbNo);
     userTick(editor->engines().lvwAutoEngineFFA, "India");
     EXPECT_EQ(rows(editor->engines().lvwAutoEngineFFA), QStringList({"Kilo", "India", "Juliet"}));
     EXPECT_EQ(editor->engines().lvwAutoEngineFFA->listItems().item("India")->subItem(7), "0");
@@ -354,10 +354,10 @@ TEST_F(frmProfileEnginesTest, FFAQuestionComesOncePerProfileHandedOver) {
     EXPECT_EQ(editor->engines().lblStartus->text(), counts(0, 0, 0));
     editor->engines().sstAutoEngine->setTab(2);
     editor->engines().lvwAutoEngineFFA->listItems().item("Kilo")->setSelected(true);
-    DialogSeam::queueButton(platform::ui::vbNo);
+    DialogSeam::queueButton(platform::vbNo);
     editor->EngineMenuItemClick(7);
     EXPECT_EQ(DialogSeam::shown().size(), 2);
-    EXPECT_EQ(DialogSeam::lastShown().defaultButton, platform::ui::vbNo);
+    EXPECT_EQ(DialogSeam::lastShown().defaultButton, platform::vbNo);
     EXPECT_EQ(rows(editor->engines().lvwAutoEngineFFA), QStringList({"Kilo", "India", "Juliet"}));
     editor->EngineMenuItemClick(7);
     EXPECT_EQ(DialogSeam::shown().size(), 2);
@@ -398,7 +398,7 @@ TEST_F(frmProfileEnginesTest, EngineFilesRoundTrip) {
     const QString engines = ProgramFolder() + "Engines";
 
     // Nothing ticked: the save says so, writes nothing and turns to "Auto Engines".
-    DialogSeam::queueButton(platform::ui::vbOK);
+    DialogSeam::queueButton(platform::vbOK);
     editor->EngineMenuItemClick(1);
     EXPECT_TRUE(DialogSeam::lastShown().text.startsWith("There are no engine(s) selected."));
     EXPECT_EQ(editor->sstProfile->tab(), 3);
@@ -560,14 +560,14 @@ TEST_F(frmProfileEnginesTest, EngineListExportAsksFirst) {
     qputenv("PATH", tempPath("bin").toLocal8Bit());
     frmProfile* editor = openEditor();
 
-    DialogSeam::queueButton(platform::ui::vbNo);
+    DialogSeam::queueButton(platform::vbNo);
     editor->EngineMenuItemClick(10);
     EXPECT_TRUE(DialogSeam::lastShown().text.startsWith("This will export all the search engines to a HTML file."));
     EXPECT_FALSE(QFile::exists(EngineListPath()));
 
-    DialogSeam::queueButton(platform::ui::vbYes);
+    DialogSeam::queueButton(platform::vbYes);
     editor->EngineMenuItemClick(10);
-    platform::ui::waitUntil([&] { return QFileInfo(tempPath("opened.txt")).size() > 0; }, 5000);
+    platform::waitUntil([&] { return QFileInfo(tempPath("opened.txt")).size() > 0; }, 5000);
     qputenv("PATH", path);
     EXPECT_TRUE(readFile(EngineListPath()).contains("<li>Alpha</li>"));
     EXPECT_EQ(readFile(tempPath("opened.txt")), EngineListPath().toUtf8() + "\n");

@@ -33,6 +33,7 @@
 #include <memory>
 
 using namespace vl;
+using namespace platform;
 using namespace platform::ui;
 
 namespace {

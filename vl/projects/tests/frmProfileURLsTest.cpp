@@ -36,6 +36,7 @@
 #include <memory>
 
 using namespace vl;
+using namespace platform;
 using namespace platform::ui;
 using orvel::test::LocalServer;
 

@@ -21,6 +21,7 @@
 #include <memory>
 
 using namespace vl;
+using namespace platform;
 using namespace platform::ui;
 
 namespace {

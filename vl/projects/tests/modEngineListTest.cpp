@@ -72,7 +72,7 @@ protected:
 
     // The handler runs detached: wait for its record.
     QByteArray openedTargets() {
-        platform::ui::waitUntil([&] { return QFileInfo(tempPath("opened.txt")).size() > 0; }, 5000);
+        platform::waitUntil([&] { return QFileInfo(tempPath("opened.txt")).size() > 0; }, 5000);
         return readFile(tempPath("opened.txt"));
     }
 
@@ -108,7 +108,7 @@ TEST_F(modEngineListTest, ExportWritesThePageReplacingTheOldOneAndOpensIt) {
 
     EXPECT_EQ(readFile(path), fixture("untyped.htm"));
     EXPECT_EQ(openedTargets(), path.toUtf8() + "\n");
-    EXPECT_EQ(platform::ui::mousePointer(), platform::ui::vbDefault);
+    EXPECT_EQ(platform::mousePointer(), platform::vbDefault);
     EXPECT_FALSE(QFileInfo::exists(ErrorLogPath()));
 }
 
@@ -121,6 +121,6 @@ TEST_F(modEngineListTest, UnwritablePageStillOpensAndLogsNothing) {
 
     EXPECT_TRUE(QFileInfo(path).isDir());
     EXPECT_EQ(openedTargets(), path.toUtf8() + "\n");
-    EXPECT_EQ(platform::ui::mousePointer(), platform::ui::vbDefault);
+    EXPECT_EQ(platform::mousePointer(), platform::vbDefault);
     EXPECT_FALSE(QFileInfo::exists(ErrorLogPath()));
 }

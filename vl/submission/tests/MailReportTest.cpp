@@ -88,7 +88,7 @@ protected:
 
     QList<Message> messages(qsizetype count) const {
         QList<Message> found;
-        platform::ui::waitUntil(
+        platform::waitUntil(
             [&] {
                 found = readMessages(m_recordPath);
                 return found.size() >= count;
@@ -110,7 +110,7 @@ TEST_F(MailReportTest, ReportReachesTheServerAsHtmlBody) {
     mail.SentEmail(kReport, m_profile);
     ASSERT_TRUE(mail.Sender(1));
     EXPECT_FALSE(mail.Sender(2));
-    ASSERT_TRUE(platform::ui::waitUntil([&] { return mail.IsIdle(); }, 20000));
+    ASSERT_TRUE(platform::waitUntil([&] { return mail.IsIdle(); }, 20000));
     EXPECT_EQ(mail.Sender(1)->ErrorMsg(), QString());
 
     const QList<Message> seen = messages(1);
@@ -142,7 +142,7 @@ TEST_F(MailReportTest, ThirdMailWaitsForAFreeSender) {
     EXPECT_EQ(mail.Sender(1)->SendStatus(), 1);
     EXPECT_EQ(mail.Sender(2)->SendStatus(), 1);
     EXPECT_EQ(mail.WaitingCount(), 1);
-    ASSERT_TRUE(platform::ui::waitUntil([&] { return mail.IsIdle(); }, 30000));
+    ASSERT_TRUE(platform::waitUntil([&] { return mail.IsIdle(); }, 30000));
 
     const QList<Message> seen = messages(3);
     ASSERT_EQ(seen.size(), 3);

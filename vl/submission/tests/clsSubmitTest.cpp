@@ -97,7 +97,7 @@ struct Driver {
         events << line;
     }
     bool waitDone(int ms = 30000) {
-        return platform::ui::waitUntil([this] { return completed != 0; }, ms);
+        return platform::waitUntil([this] { return completed != 0; }, ms);
     }
 
     clsSubmit& run;
@@ -350,10 +350,10 @@ TEST_F(clsSubmitTest, DisconnectWhileThreeRequestsHang) {
     clsSubmit run;
     Driver driver(run);
     start(run, {u});
-    ASSERT_TRUE(platform::ui::waitUntil([&] { return serverRequests(m_server.port()).size() == 3; }, 20000));
+    ASSERT_TRUE(platform::waitUntil([&] { return serverRequests(m_server.port()).size() == 3; }, 20000));
     const qsizetype before = driver.events.size();
     run.Disconnect();
-    ASSERT_TRUE(platform::ui::waitUntil([&] { return driver.cancelled; }, 20000));
+    ASSERT_TRUE(platform::waitUntil([&] { return driver.cancelled; }, 20000));
     const QStringList afterStop = driver.events.mid(before);
     ASSERT_EQ(afterStop.size(), 4) << afterStop.join('\n').toStdString();
     QStringList engines;
@@ -373,7 +373,7 @@ TEST_F(clsSubmitTest, DisconnectWhileThreeRequestsHang) {
     run.SubmitNextEngineOn(1);
     run.NextURL();
     run.Disconnect();
-    platform::ui::waitUntil([] { return false; }, 1500);
+    platform::waitUntil([] { return false; }, 1500);
     EXPECT_EQ(serverRequests(m_server.port()).size(), 3u);
     EXPECT_TRUE(driver.afterCancel.isEmpty()) << driver.afterCancel.join('\n').toStdString();
     EXPECT_EQ(driver.completed, 0);
@@ -397,8 +397,8 @@ TEST_F(clsSubmitTest, StopFromAHandlerOfTheSendingLoop) {
             run.Disconnect();
     });
     start(run, {u});
-    ASSERT_TRUE(platform::ui::waitUntil([&] { return driver.cancelled; }, 20000));
-    platform::ui::waitUntil([] { return false; }, 800);
+    ASSERT_TRUE(platform::waitUntil([&] { return driver.cancelled; }, 20000));
+    platform::waitUntil([] { return false; }, 800);
     // The first request was cancelled, perhaps before it reached the server; the second was announced
     // and never sent.
     const std::vector<Request> seen = serverRequests(m_server.port());

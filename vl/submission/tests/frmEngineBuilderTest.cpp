@@ -35,6 +35,7 @@
 #include <memory>
 
 using namespace vl;
+using namespace platform;
 using namespace platform::ui;
 using orvel::test::LocalServer;
 

@@ -129,7 +129,7 @@ protected:
         bool ended = false;
         auto connection = QObject::connect(m_window.data(), &frmSubmit::runEnded, [&] { ended = true; });
         m_window->Toolbar1->clickByKey(QStringLiteral("Submit"));
-        const bool done = platform::ui::waitUntil([&] { return ended; }, timeoutMs);
+        const bool done = platform::waitUntil([&] { return ended; }, timeoutMs);
         QObject::disconnect(connection);
         return done;
     }
@@ -336,7 +336,7 @@ TEST_F(frmSubmitTest, TheRunWithoutAWindowCountsStoresAndSaysEachStep) {
         ended = true;
     });
     run.start(2, 40);
-    ASSERT_TRUE(platform::ui::waitUntil([&] { return ended; }, 30000));
+    ASSERT_TRUE(platform::waitUntil([&] { return ended; }, 30000));
 
     EXPECT_EQ(steps, (QStringList{"start " + u1, "done " + u1, "site 1000 Shop/Bakery", "start " + u2, "done " + u2,
                                   "site 1000 Shop/Dairy", "ended 0"}));
@@ -395,7 +395,7 @@ TEST_F(frmSubmitTest, StopMidRunCancelsAndTheRunningURLKeepsItsStoredResult) {
     bool ended = false;
     QObject::connect(&w, &frmSubmit::runEnded, [&] { ended = true; });
     w.Toolbar1->clickByKey("Submit");
-    ASSERT_TRUE(platform::ui::waitUntil(
+    ASSERT_TRUE(platform::waitUntil(
         [&] {
             platform::ui::ListItem* row = w.lvwEngines->listItems().find("Alpha");
             return row && row->subItem(1) == "Success" && w.lvwEngines->listItems().find("Hang");
@@ -406,7 +406,7 @@ TEST_F(frmSubmitTest, StopMidRunCancelsAndTheRunningURLKeepsItsStoredResult) {
     EXPECT_FALSE(w.Toolbar1->isButtonEnabled("Close"));
     w.Toolbar1->clickByKey("Stop");
     EXPECT_FALSE(w.Toolbar1->isButtonEnabled("Stop"));
-    ASSERT_TRUE(platform::ui::waitUntil([&] { return ended; }, 20000));
+    ASSERT_TRUE(platform::waitUntil([&] { return ended; }, 20000));
 
     EXPECT_EQ(status(), "Stop");
     EXPECT_FALSE(w.isSubmitting());
@@ -435,7 +435,7 @@ TEST_F(frmSubmitTest, StopInThePauseBetweenTwoSitesEndsTheRun) {
     QObject::connect(&w, &frmSubmit::runEnded, [&] { ended = true; });
     w.Toolbar1->clickByKey("Submit");
     // The first site is done and the next one waits for its second.
-    ASSERT_TRUE(platform::ui::waitUntil(
+    ASSERT_TRUE(platform::waitUntil(
         [&] { return QFileInfo::exists(webFile("Shop", "Bakery", u1)) && !w.isSubmitting(); }, 20000));
     w.Toolbar1->clickByKey("Stop");
     EXPECT_TRUE(ended);
@@ -461,10 +461,10 @@ TEST_F(frmSubmitTest, ClosingWhileASiteRunsStopsItAndKeepsTheWindow) {
     bool ended = false;
     QObject::connect(&w, &frmSubmit::runEnded, [&] { ended = true; });
     w.Toolbar1->clickByKey("Submit");
-    ASSERT_TRUE(platform::ui::waitUntil([&] { return w.lvwEngines->listItems().find("Hang") != nullptr; }, 20000));
+    ASSERT_TRUE(platform::waitUntil([&] { return w.lvwEngines->listItems().find("Hang") != nullptr; }, 20000));
     EXPECT_FALSE(w.close());
     EXPECT_TRUE(w.isVisible());
-    ASSERT_TRUE(platform::ui::waitUntil([&] { return ended; }, 20000));
+    ASSERT_TRUE(platform::waitUntil([&] { return ended; }, 20000));
     EXPECT_EQ(status(), "Stop");
     EXPECT_TRUE(w.close());
 }
@@ -512,7 +512,7 @@ TEST_F(frmSubmitTest, EachFinishedURLsReportIsMailed) {
     ASSERT_TRUE(submit());
 
     QStringList bodies;
-    ASSERT_TRUE(platform::ui::waitUntil(
+    ASSERT_TRUE(platform::waitUntil(
         [&] {
             bodies.clear();
             QFile file(record);
@@ -581,8 +581,8 @@ TEST_F(frmSubmitTest, StartCheckNamesProfilesWithoutEnginesAndOffersToTickAll) {
 
     // Only the profile without engines is ticked: named in Msg101; Yes leads to Msg102; No ends it.
     tick("WebSite/Shop/NoEngines");
-    DialogSeam::queueButton(platform::ui::vbYes);
-    DialogSeam::queueButton(platform::ui::vbNo);
+    DialogSeam::queueButton(platform::vbYes);
+    DialogSeam::queueButton(platform::vbNo);
     EXPECT_FALSE(w.CalculateTimeURL(false));
     ASSERT_EQ(DialogSeam::shown().size(), 2);
     EXPECT_EQ(DialogSeam::shown()[0].text,
@@ -593,9 +593,9 @@ TEST_F(frmSubmitTest, StartCheckNamesProfilesWithoutEnginesAndOffersToTickAll) {
 
     // Yes to select all: the recount asks Msg101 again; Yes there starts with Bakery's two URLs.
     DialogSeam::reset();
-    DialogSeam::queueButton(platform::ui::vbYes);
-    DialogSeam::queueButton(platform::ui::vbYes);
-    DialogSeam::queueButton(platform::ui::vbYes);
+    DialogSeam::queueButton(platform::vbYes);
+    DialogSeam::queueButton(platform::vbYes);
+    DialogSeam::queueButton(platform::vbYes);
     EXPECT_TRUE(w.CalculateTimeURL(false));
     EXPECT_EQ(DialogSeam::shown().size(), 3);
     EXPECT_EQ(w.TotalURLs(), 2);
@@ -613,8 +613,8 @@ TEST_F(frmSubmitTest, SelectAllInATreeWithoutURLsSaysSoOnce) {
     writeProjects("[Shop]\r\nEmpty\r\n");
     saveProfile("Shop", "Empty", {}, QStringList{"Alpha"});
     frmSubmit& w = openWindow();
-    DialogSeam::queueButton(platform::ui::vbYes);
-    DialogSeam::queueButton(platform::ui::vbOK);
+    DialogSeam::queueButton(platform::vbYes);
+    DialogSeam::queueButton(platform::vbOK);
     EXPECT_FALSE(w.CalculateTimeURL(false));
     ASSERT_EQ(DialogSeam::shown().size(), 2);
     EXPECT_TRUE(DialogSeam::shown()[1].text.startsWith("It seems that you did not enter any web site URL"));
@@ -674,11 +674,11 @@ TEST_F(frmSubmitTest, ReportKeyWantsAURLWithAReport) {
     writeProjects("[Shop]\r\nBakery\r\n");
     frmSubmit& w = openWindow();
     w.tvwProject->setSelectedItem(w.tvwProject->nodes().item("WebSite/Shop/Bakery"));
-    DialogSeam::queueButton(platform::ui::vbOK);
+    DialogSeam::queueButton(platform::vbOK);
     w.Toolbar1->clickByKey("Report");
     EXPECT_EQ(DialogSeam::lastShown().text, "Please select the URL which you want to view the submission report.");
     w.tvwProject->setSelectedItem(w.tvwProject->nodes().item("URL/Bakery/http://a.example/"));
-    DialogSeam::queueButton(platform::ui::vbOK);
+    DialogSeam::queueButton(platform::vbOK);
     w.Toolbar1->clickByKey("Report");
     EXPECT_TRUE(DialogSeam::lastShown().text.startsWith("The submission report does not exist or is missing."));
 }
@@ -710,7 +710,7 @@ TEST_F(frmSubmitScheduledTest, EventsTickTheirURLsAndTheRunEndsWithoutAWindow) {
     bool finished = false;
     QObject::connect(&run, &ScheduledSubmission::finished, [&] { finished = true; });
     run.start();
-    ASSERT_TRUE(platform::ui::waitUntil([&] { return finished; }, 30000));
+    ASSERT_TRUE(platform::waitUntil([&] { return finished; }, 30000));
     for (QWidget* widget : QApplication::topLevelWidgets())
         EXPECT_EQ(qobject_cast<frmSubmit*>(widget), nullptr);
 
@@ -737,7 +737,7 @@ TEST_F(frmSubmitScheduledTest, NothingTickedEndsWithoutAWord) {
     bool finished = false;
     QObject::connect(&run, &ScheduledSubmission::finished, [&] { finished = true; });
     run.start();
-    ASSERT_TRUE(platform::ui::waitUntil([&] { return finished; }, 5000));
+    ASSERT_TRUE(platform::waitUntil([&] { return finished; }, 5000));
     EXPECT_TRUE(DialogSeam::shown().isEmpty());
     EXPECT_TRUE(eventsLog().isEmpty());
 }
@@ -784,7 +784,7 @@ TEST_F(frmSubmitTest, UnattendedRunHoldsAndTicksWhatTheTreeWould) {
         QObject::connect(&run, &ScheduledSubmission::finished, [&] { finished = true; });
         run.start();
         EXPECT_EQ(run.urlKeys(false), all);
-        ASSERT_TRUE(platform::ui::waitUntil([&] { return finished; }, 5000));
+        ASSERT_TRUE(platform::waitUntil([&] { return finished; }, 5000));
         EXPECT_EQ(run.urlKeys(true), c.ticked);
         EXPECT_EQ(errorLog().count("GetSchedulerEventSetting_Error1: Element not found"), c.notFound);
     }
@@ -792,7 +792,7 @@ TEST_F(frmSubmitTest, UnattendedRunHoldsAndTicksWhatTheTreeWould) {
 
 TEST_F(frmSubmitScheduledTest, ShowOneShowsTheWindow) {
     frmSubmit& w = openWindow(true, "Nothing/SHOW=1");
-    ASSERT_TRUE(platform::ui::waitUntil([&] { return w.isVisible(); }, 5000));
+    ASSERT_TRUE(platform::waitUntil([&] { return w.isVisible(); }, 5000));
 }
 
 // ---- The vl program, run by the scheduler ------------------------------------------------------
@@ -866,7 +866,7 @@ TEST_F(frmSubmitProgramTest, ScheduledCommandLineWithNothingTickedEndsWithinSeco
 // waits for the first.
 TEST_F(frmSubmitProgramTest, RunsHandedToTheRunningCopyLeaveItRunning) {
     QProcess* first = start({});
-    ASSERT_TRUE(platform::ui::waitUntil([this] { return QFileInfo(tempPath("started")).size() > 0; }, 20000))
+    ASSERT_TRUE(platform::waitUntil([this] { return QFileInfo(tempPath("started")).size() > 0; }, 20000))
         << first->readAll().toStdString();
     QProcess* second = start({"Ev1/show=0"});
     QProcess* third = start({"Ev2/show=1"});
@@ -874,8 +874,8 @@ TEST_F(frmSubmitProgramTest, RunsHandedToTheRunningCopyLeaveItRunning) {
     ASSERT_TRUE(third->waitForFinished(20000));
     EXPECT_EQ(second->exitCode(), 0);
     EXPECT_EQ(third->exitCode(), 0);
-    ASSERT_TRUE(platform::ui::waitUntil([this] { return eventLines() == 2; }, 30000)) << eventsLog().toStdString();
-    platform::ui::waitUntil([] { return false; }, 2500);
+    ASSERT_TRUE(platform::waitUntil([this] { return eventLines() == 2; }, 30000)) << eventsLog().toStdString();
+    platform::waitUntil([] { return false; }, 2500);
     EXPECT_EQ(first->state(), QProcess::Running) << "the main window's copy goes on";
     EXPECT_TRUE(QFileInfo::exists(webFile("Shop", "Dairy", m_u3)));
 }

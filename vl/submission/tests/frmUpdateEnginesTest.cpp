@@ -33,7 +33,7 @@ using orvel::test::LocalServer;
 namespace {
 
 bool wait(const std::function<bool()>& condition, int timeoutMs = 20000) {
-    return platform::ui::waitUntil(condition, timeoutMs);
+    return platform::waitUntil(condition, timeoutMs);
 }
 
 const QString kFailureStart = QStringLiteral("An Error occur while updating the engine data.");
@@ -256,11 +256,11 @@ TEST_F(frmUpdateEnginesTest, CancelStopsTheDownloadAndKeepsTheOldData) {
     QPushButton* start = button(dialog, 1);
     QTest::mouseClick(start, Qt::LeftButton);
     ASSERT_EQ(start->property("Tag").toString(), "&Cancel");
-    platform::ui::waitUntil([] { return false; }, 300);
+    platform::waitUntil([] { return false; }, 300);
 
     QTest::mouseClick(start, Qt::LeftButton);
     EXPECT_TRUE(failureShown(dialog));
-    platform::ui::waitUntil([] { return false; }, 300);
+    platform::waitUntil([] { return false; }, 300);
     EXPECT_TRUE(failureShown(dialog));
     EXPECT_EQ(dialog.state(), 0);
     for (int i = 0; i < frmUpdateEngines::kFileCount; ++i)
@@ -271,7 +271,7 @@ TEST_F(frmUpdateEnginesTest, CancelStopsTheDownloadAndKeepsTheOldData) {
     QTest::mouseClick(start, Qt::LeftButton);
     ASSERT_EQ(start->property("Tag").toString(), "&Cancel");
     dialog.close();
-    platform::ui::waitUntil([] { return false; }, 300);
+    platform::waitUntil([] { return false; }, 300);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(errorLog(), "Update Engine Data file ...\r\nUpdate Engine Data file ...\r\n");
 }

@@ -1,0 +1,16 @@
+#pragma once
+
+// The sanitizer build: an address-space cap cannot work under AddressSanitizer (its shadow memory
+// alone passes any such cap), and everything runs several times slower.
+namespace orvel::test {
+
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kUnderSanitizer = true;
+#else
+inline constexpr bool kUnderSanitizer = false;
+#endif
+
+// What a test's own time limits are multiplied by.
+inline constexpr int kSlowdown = kUnderSanitizer ? 5 : 1;
+
+} // namespace orvel::test
