@@ -79,7 +79,7 @@ function(_orvel_discover_tests exe)
     cmake_parse_arguments(D "" "" "EXTRA_LABELS;SERVER_SUITES" ${ARGN})
     # The sanitizer build runs several times slower.
     if(ORVEL_SANITIZE)
-        set(_timeout 600)
+        set(_timeout 900)
     else()
         set(_timeout 120)
     endif()

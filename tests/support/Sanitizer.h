@@ -11,6 +11,6 @@ inline constexpr bool kUnderSanitizer = false;
 #endif
 
 // What a test's own time limits are multiplied by.
-inline constexpr int kSlowdown = kUnderSanitizer ? 5 : 1;
+inline constexpr int kSlowdown = kUnderSanitizer ? 8 : 1;
 
 } // namespace orvel::test
