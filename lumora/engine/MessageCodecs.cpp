@@ -1,0 +1,226 @@
+#include "lumora/engine/MessageCodecs.h"
+
+#include "lumora/engine/Email.h"
+
+#include "platform/Cp1252.h"
+
+#include <array>
+
+namespace lumora {
+
+namespace {
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+constexpr std::array<std::uint8_t, 256> makeDecodeTable() {
+    std::array<std::uint8_t, 256> table{};
+    for (int i = 0; i < 64; ++i)
+        table[std::uint8_t(kAlphabet[i])] = std::uint8_t(i);
+    return table;
+}
+
+constexpr std::array<std::uint8_t, 256> kDecodeTable = makeDecodeTable();
+
+// -1 for a character that is not a hexadecimal digit.
+int hexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// "=" and the two characters after it as one byte: a first character that is no digit counts 0, a second
+// one adds nothing.
+char quotedByte(char high, char low) {
+    const int h = hexValue(high);
+    const int l = hexValue(low);
+    return char(((h < 0 ? 0 : h) << 4) | (l < 0 ? 0 : l));
+}
+
+char lowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+
+// Where `pattern` (lower case) occurs in `text` from `from` on, letters compared without case; -1 when not.
+qsizetype findNoCase(QByteArrayView text, QByteArrayView pattern, qsizetype from) {
+    const qsizetype last = text.size() - pattern.size();
+    for (qsizetype i = from < 0 ? 0 : from; i <= last; ++i) {
+        qsizetype j = 0;
+        while (j < pattern.size() && lowerAscii(text[i + j]) == pattern[j])
+            ++j;
+        if (j == pattern.size())
+            return i;
+    }
+    return -1;
+}
+
+bool startsWithNoCase(QByteArrayView text, QByteArrayView prefix) {
+    if (text.size() < prefix.size())
+        return false;
+    for (qsizetype i = 0; i < prefix.size(); ++i)
+        if (lowerAscii(text[i]) != lowerAscii(prefix[i]))
+            return false;
+    return true;
+}
+
+[[maybe_unused]] bool equalsNoCase(QByteArrayView text, QByteArrayView other) {
+    return text.size() == other.size() && startsWithNoCase(text, other);
+}
+
+// The decoded text of the quoted-printable form of an encoded word.
+QByteArray decodeQWord(QByteArrayView text) {
+    QByteArray out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '=') {
+            const char high = i + 1 < text.size() ? text[i + 1] : '\0';
+            const char low = i + 2 < text.size() ? text[i + 2] : '\0';
+            out.append(quotedByte(high, low));
+            i += 2;
+        } else if (c == '_') {
+            out.append(' ');
+        } else {
+            out.append(c);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+QByteArray Base64_Encode(QByteArrayView bytes) {
+    QByteArray out;
+    if (bytes.isEmpty())
+        return out;
+    out.resize((bytes.size() + 2) / 3 * 4);
+    char* o = out.data();
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    qsizetype i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+        const std::uint32_t v = (std::uint32_t(in[i]) << 16) | (std::uint32_t(in[i + 1]) << 8) | in[i + 2];
+        *o++ = kAlphabet[(v >> 18) & 63];
+        *o++ = kAlphabet[(v >> 12) & 63];
+        *o++ = kAlphabet[(v >> 6) & 63];
+        *o++ = kAlphabet[v & 63];
+    }
+    const qsizetype rest = bytes.size() - i;
+    if (rest > 0) {
+        const std::uint32_t v = (std::uint32_t(in[i]) << 16) | (rest == 2 ? std::uint32_t(in[i + 1]) << 8 : 0);
+        *o++ = kAlphabet[(v >> 18) & 63];
+        *o++ = kAlphabet[(v >> 12) & 63];
+        *o++ = rest == 2 ? kAlphabet[(v >> 6) & 63] : '=';
+        *o++ = '=';
+    }
+    return out;
+}
+
+std::int32_t Base64_DecodeAppend(QByteArray& out, QByteArrayView text) {
+    const qsizetype start = out.size();
+    const qsizetype groups = (text.size() + 3) / 4;
+    out.resize(start + groups * 3);
+    char* o = out.data() + start;
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    for (qsizetype g = 0; g < groups; ++g) {
+        std::uint32_t v = 0;
+        int pads = 0;
+        for (int k = 0; k < 4; ++k) {
+            const qsizetype i = g * 4 + k;
+            std::uint32_t d = 0;
+            if (i < text.size()) {
+                if (in[i] == '=')
+                    ++pads;
+                d = kDecodeTable[in[i]];
+            }
+            v = (v << 6) | d;
+        }
+        const int n = pads == 0 ? 3 : pads == 1 ? 2 : pads == 2 ? 1 : 0;
+        const char b[3] = {char(v >> 16), char(v >> 8), char(v)};
+        for (int k = 0; k < n; ++k)
+            *o++ = b[k];
+    }
+    out.resize(o - out.constData());
+    return std::int32_t(out.size() - start);
+}
+
+QByteArray Base64_Decode(QByteArrayView text) {
+    QByteArray out;
+    Base64_DecodeAppend(out, text);
+    return out;
+}
+
+std::int32_t Message_DecodeQuotedPrintableLine(QByteArray& out, QByteArrayView line) {
+    const qsizetype start = out.size();
+    const qsizetype n = line.size();
+    if (n == 0) {
+        out.append("\r\n", 2);
+        return 2;
+    }
+    qsizetype i = 0;
+    while (i < n - 1) {
+        const char c = line[i];
+        if (c == '=') {
+            out.append(quotedByte(line[i + 1], i + 2 < n ? line[i + 2] : '\0'));
+            i += 3;
+        } else {
+            out.append(c);
+            ++i;
+        }
+    }
+    if (i == n - 1) {
+        if (line[i] == '=')
+            return std::int32_t(out.size() - start);
+        out.append(line[i]);
+    }
+    out.append("\r\n", 2);
+    return std::int32_t(out.size() - start);
+}
+
+void Header_DecodeWords(QByteArray& text) {
+    static constexpr QByteArrayView kMarker("=?iso-8859-");
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype p = findNoCase(text, kMarker, from);
+        if (p < 0)
+            return;
+        const qsizetype end = text.indexOf("?=", p + 16);
+        if (end < 0)
+            return;
+        const char letter = text[p + 13];
+        // The encoded text is read from a fixed position, as for a one-digit part number.
+        const QByteArrayView encoded = QByteArrayView(text).sliced(p + 15, end - (p + 15));
+        const QByteArray decoded = (letter == 'B' || letter == 'b') ? Base64_Decode(encoded) : decodeQWord(encoded);
+        text.replace(p, end + 2 - p, decoded);
+        // A word made of the decoded bytes and what stood before them is found again, as when the search
+        // starts over; nothing before that can hold a word.
+        from = p - (kMarker.size() - 1);
+    }
+}
+
+QString Header_DecodeWords(const QString& text) {
+    if (!text.contains(u"=?"))
+        return text;
+    QByteArray bytes = platform::cp1252::encode(text);
+    Header_DecodeWords(bytes);
+    return platform::cp1252::decode(bytes);
+}
+
+QString Header_CleanText(const QString& text) {
+    QString out = text;
+    out.removeIf([](QChar c) { return c == u'\r' || c == u'\n' || c == u'\0'; });
+    return out;
+}
+
+bool Address_IsAcceptable(const QString& address) {
+    for (const QChar c : address) {
+        const char16_t u = c.unicode();
+        if (u == u'<' || u == u'>' || u < 32 || (u >= 127 && u <= 159))
+            return false;
+    }
+    return true;
+}
+
+} // namespace lumora
