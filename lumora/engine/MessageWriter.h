@@ -9,24 +9,47 @@ namespace platform {
 class Random;
 }
 
-// An Email as an Internet message written to a file: the header block, then a quoted-printable text
-// body, or a "multipart/mixed" body with the text first and one Base64 part per attached file. Texts
-// are written through the Windows-1252 table; every line ends with CR LF.
+// An Email as an Internet message: the header block, then a quoted-printable text body, or a
+// "multipart/mixed" body with the text first and one Base64 part per attached file. Texts are written
+// through the Windows-1252 table; every line ends with CR LF. The same writer makes the message the SMTP
+// session sends after DATA and the text file the user saves; they differ in the sender, the date, the
+// signature and the hidden recipients (see MessageTarget).
 namespace lumora {
 
 struct Email;
 struct EmailAttachment;
 struct UserSettings;
 
-// The header block as a message saved to a file has it: the Email's own sender and time.
-void Message_WriteHeaders(QIODevice& out, const Email& email, const QString& boundary, platform::Random& random);
-// The body; an attachment whose file cannot be read gets an empty part after the "Couldn't find the
-// file:" box.
-void Message_WriteBody(QIODevice& out, const Email& email, const UserSettings& user, const QString& boundary);
+enum class MessageTarget {
+    // A message saved to a file: the Email's own sender and time, no signature, and hidden recipients
+    // listed in a "Bcc: " field.
+    File = 0,
+    // The message as sent: the user as sender, the current time, the signature, and hidden recipients in
+    // no field at all (they travel as RCPT TO only).
+    Send = 1,
+};
+
+// The header block and, for a multipart message, the preamble. Names, addresses, the subject and file
+// names lose their CR, LF and NUL characters, so that none can end a header line early.
+void Message_WriteHeaders(QIODevice& out, MessageTarget target, const Email& email, const UserSettings& user,
+                          const QString& boundary, platform::Random& random);
+// The body. An attachment whose file cannot be read gets an empty part; the "Couldn't find the file:"
+// box is shown when `origin` allows boxes (0 or odd).
+void Message_WriteBody(QIODevice& out, MessageTarget target, const Email& email, const UserSettings& user,
+                       const QString& boundary, int origin);
 // Quoted-printable with soft line breaks after 73 characters and dots doubled at a line's start.
 void Message_WriteQuotedPrintable(QIODevice& out, const QByteArray& text);
 // The file in Base64 lines of 60 characters; false when it cannot be opened.
 bool Message_WriteAttachmentBase64(QIODevice& out, const EmailAttachment& attachment);
+
+// The first address that may not be sent: the user's own address or a recipient's holding "<", ">" or a
+// control character. Empty when every address may be sent. The SMTP session asks before MAIL FROM.
+QString Message_RefusedAddress(const Email& email, const UserSettings& user);
+// The message the SMTP session sends after DATA, with a boundary of its own, up to (not including) the
+// final "." line. Every line is safe to send as it stands: dots at a line's start are doubled. False, and
+// nothing written, when an address is refused.
+bool Message_WriteForSending(QIODevice& out, const Email& email, const UserSettings& user, platform::Random& random,
+                             int origin);
 
 // Writes the message into the file at `path` (replacing it as a whole, or leaving it as it was when the
 // file cannot be written). False when nothing was written.

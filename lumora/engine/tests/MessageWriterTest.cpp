@@ -5,11 +5,16 @@
 #include "lumora/engine/MessageWriter.h"
 #include "lumora/engine/Settings.h"
 
+#include "platform/Cp1252.h"
 #include "platform/Random.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -31,6 +36,57 @@ protected:
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         return f.readAll();
+    }
+
+    // What Python's email package reads from the message: its headers and its leaf parts.
+    QJsonObject parseWithPython(const QByteArray& message) {
+        const QString path = tempPath("parsed.eml");
+        writeBytes(path, message);
+        QProcess p;
+        p.start(QFile::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3",
+                {ORVEL_TEST_DATA_DIR "/parse_message.py", path});
+        p.waitForFinished(60000);
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    }
+
+    // The message as the receiving server stores it: the line "." ends it, and one dot is taken from
+    // every line that begins with two.
+    static QByteArray received(const QByteArray& sent) {
+        QByteArray out;
+        for (const QByteArray& line : sent.split('\n')) {
+            if (line == ".\r")
+                break;
+            out += (line.startsWith("..") ? line.mid(1) : line) + '\n';
+        }
+        out.chop(1);
+        return out;
+    }
+
+    static QByteArray sent(const Email& e, const UserSettings& user, int origin = 0) {
+        platform::Random random(7);
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(Message_WriteForSending(buffer, e, user, random, origin));
+        return buffer.data();
+    }
+
+    static Email letter() {
+        Email e;
+        Email_Clear(e);
+        Email_SetSenderName(e, "Stored Sender");
+        Email_SetSenderAddress(e, "stored@x.example");
+        e.recipients = {{"", "a@x.example"}, {"b@x.example", "b@x.example"}, {"Cy Dee", "cy@x.example"}};
+        Email_SetSubject(e, "Re: Q3 plans!", 0);
+        Email_SetMailer(e, "Lumora Email");
+        return e;
+    }
+
+    static UserSettings me() {
+        UserSettings user;
+        user.fullName = "Me Myself";
+        user.emailAddress = "me@home.example";
+        return user;
     }
 };
 
@@ -176,4 +232,153 @@ TEST_F(MessageWriterTest, HiddenRecipientsAndAPlainMessage) {
     // A file that cannot be written leaves nothing behind.
     EXPECT_FALSE(Email_SaveAsTextFile(e, user, program + "/no/such/folder/x.txt", random));
     EXPECT_FALSE(QFile::exists(program + "/no/such/folder/x.txt"));
+}
+
+TEST_F(MessageWriterTest, SentMessageParsesBackWithPython) {
+    const QString files = program + "/files";
+    ASSERT_TRUE(QDir().mkpath(files));
+    QByteArray binary;
+    for (int i = 0; i < 1000; ++i)
+        binary += char(i * 7 % 256);
+    writeBytes(files + "/report.pdf", binary);
+    writeBytes(files + "/photo.JPG", QByteArray("\xff\xd8\xff\xe0 tiny", 9));
+
+    Email e = letter();
+    const QString body =
+        QString("Hi\r\n.start of a line\r\n") + QString(100, 'a') + QString::fromUtf8("\r\ncafé = tab\t");
+    Email_SetText(e, body);
+    const QString folder = QString(files).replace('/', '\\') + "\\";
+    e.attachments = {{"report.pdf", folder, 1000}, {"photo.JPG", folder, 9}};
+    UserSettings user = me();
+    user.signature = "Me\r\nhome.example";
+
+    SystemTime st;
+    st.year = 2004;
+    st.month = 1;
+    st.day = 5;
+    st.hour = 9;
+    st.minute = 5;
+    st.second = 7;
+    Dates_SetFixedClock(Dates_FromSystemTime(st), -60);
+    const QByteArray message = sent(e, user);
+    Dates_SetFixedClock(std::nullopt, std::nullopt);
+
+    // The wire form: the date's one-digit hour, doubled dots, quoted-printable lines of at most 76.
+    EXPECT_TRUE(message.contains("\r\nDate: Mon, 5 Jan 2004 9:05:07 +0100\r\n"));
+    EXPECT_TRUE(message.contains("\r\n..start of a line\r\n"));
+    EXPECT_TRUE(message.contains("\r\n" + QByteArray(73, 'a') + "=\r\n" + QByteArray(27, 'a') + "\r\n"));
+    EXPECT_TRUE(QRegularExpression("\r\nMessage-ID: <\\d{3}\\.\\d{3}\\.\\d{3}\\.\\d{3}\\.\\d{3}@Lumora>\r\n")
+                    .match(QString::fromLatin1(message))
+                    .hasMatch());
+    for (const QByteArray& line : message.split('\n'))
+        EXPECT_LE(line.size(), 77) << line.toStdString();
+
+    const QJsonObject parsed = parseWithPython(received(message));
+    EXPECT_EQ(parsed["defects"].toInt(), 0);
+    EXPECT_EQ(parsed["from"].toArray(), QJsonArray({QJsonArray({"Me Myself", "me@home.example"})}));
+    EXPECT_EQ(parsed["to"].toArray(), QJsonArray({QJsonArray({"", "a@x.example"}), QJsonArray({"", "b@x.example"}),
+                                                  QJsonArray({"Cy Dee", "cy@x.example"})}));
+    EXPECT_EQ(parsed["subject"].toString(), "Re: Q3 plans!");
+    EXPECT_EQ(parsed["date"].toString(), "2004-01-05 09:05:07+01:00");
+    EXPECT_EQ(parsed["mime_version"].toString(), "1.0");
+    EXPECT_EQ(parsed["mailer"].toString(), "Lumora Email");
+    const QJsonArray parts = parsed["parts"].toArray();
+    ASSERT_EQ(parts.size(), 3);
+    const auto bytesOf = [&](int i) { return parts[i].toObject()["bytes"].toString().toLatin1(); };
+    EXPECT_EQ(parts[0].toObject()["type"].toString(), "text/plain");
+    // The signature follows the text after one more line break.
+    EXPECT_EQ(bytesOf(0), platform::cp1252::encode(body + "\r\n\r\nMe\r\nhome.example\r\n"));
+    EXPECT_EQ(parts[1].toObject()["type"].toString(), "application/octet-stream");
+    EXPECT_EQ(parts[1].toObject()["filename"].toString(), "report.pdf");
+    EXPECT_EQ(bytesOf(1), binary);
+    EXPECT_EQ(parts[2].toObject()["type"].toString(), "image/jpeg");
+    EXPECT_EQ(parts[2].toObject()["filename"].toString(), "photo.JPG");
+    EXPECT_EQ(bytesOf(2), QByteArray("\xff\xd8\xff\xe0 tiny", 9));
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST_F(MessageWriterTest, HiddenRecipientsAreNotInTheSentMessage) {
+    Email e = letter();
+    e.hideRecipients = 1;
+    Email_SetText(e, "plain");
+    const QByteArray message = sent(e, me());
+    EXPECT_TRUE(message.contains("\r\nTo: <Undisclosed Recipients>\r\nSubject: Re: Q3 plans!\r\n"));
+    for (const char* hidden : {"Bcc", "a@x.example", "b@x.example", "cy@x.example"})
+        EXPECT_FALSE(message.contains(hidden)) << hidden;
+    const QJsonObject parsed = parseWithPython(received(message));
+    EXPECT_TRUE(parsed["bcc"].isNull());
+    EXPECT_EQ(parsed["parts"].toArray()[0].toObject()["bytes"].toString(), "plain\r\n");
+}
+
+TEST_F(MessageWriterTest, NoTextEndsAHeaderLineEarly) {
+    Email e = letter();
+    Email_SetSenderName(e, "Eve\r\nX-Injected: from");
+    e.recipients = {{"Ann\nX-Injected: name", "ann@x.example"}};
+    Email_SetSubject(e, "Hi\r\nBcc: evil@x.example\r\n\r\nbody", 0);
+    Email_SetMailer(e, QString::fromLatin1("Mailer\0\r\nX-Injected: mailer", 28));
+    Email_SetText(e, "text");
+    UserSettings user = me();
+    user.fullName = "Me\rX-Injected: user";
+
+    const auto checkHeaders = [&](const QByteArray& message) {
+        EXPECT_FALSE(message.contains("\nX-Injected")) << message.toStdString();
+        EXPECT_FALSE(message.contains("\nBcc")) << message.toStdString();
+        EXPECT_FALSE(message.contains('\0'));
+        const QJsonObject parsed = parseWithPython(message);
+        EXPECT_EQ(parsed["subject"].toString(), "HiBcc: evil@x.example"
+                                                "body");
+        EXPECT_FALSE(parsed["header_names"].toArray().contains("X-Injected"));
+        return parsed;
+    };
+    QJsonObject parsed = checkHeaders(sent(e, user));
+    EXPECT_EQ(parsed["from"].toArray()[0].toArray()[0].toString(), "MeX-Injected: user");
+    EXPECT_EQ(parsed["mailer"].toString(), "MailerX-Injected: mailer");
+
+    const QString path = program + "/saved.txt";
+    platform::Random random(2);
+    ASSERT_TRUE(Email_SaveAsTextFile(e, user, path, random));
+    parsed = checkHeaders(readAll(path));
+    EXPECT_EQ(parsed["from"].toArray()[0].toArray()[0].toString(), "EveX-Injected: from");
+    EXPECT_EQ(parsed["to"].toArray()[0].toArray()[0].toString(), "AnnX-Injected: name");
+}
+
+TEST_F(MessageWriterTest, AddressesThatCouldBreakACommandAreRefused) {
+    const QString good = "b@x.example";
+    struct Case {
+        QString user, recipient;
+        QString refused;
+    } cases[] = {
+        {"me@home.example", good, ""},
+        {"me@home.example>\r\nRCPT TO:<evil@x.example", good, "me@home.example>\r\nRCPT TO:<evil@x.example"},
+        {"me@home.example", "b@x.example> NOTIFY=NEVER", "b@x.example> NOTIFY=NEVER"},
+        {"me@home.example", "<b@x.example", "<b@x.example"},
+        {"me@home.example", QString::fromLatin1("b@x.example\0", 12), QString::fromLatin1("b@x.example\0", 12)},
+        {"me@home.example", "b@x.\texample", "b@x.\texample"},
+        {"me@home.example", QString::fromUtf8("b@x.example\u0085"), QString::fromUtf8("b@x.example\u0085")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.recipient.toStdString());
+        Email e = letter();
+        e.recipients.append({"Bo", c.recipient});
+        UserSettings user = me();
+        user.emailAddress = c.user;
+        EXPECT_EQ(Message_RefusedAddress(e, user), c.refused);
+        platform::Random random(1);
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        EXPECT_EQ(Message_WriteForSending(buffer, e, user, random, 0), c.refused.isEmpty());
+        EXPECT_EQ(buffer.data().isEmpty(), !c.refused.isEmpty());
+    }
+}
+
+TEST_F(MessageWriterTest, MissingAttachmentBoxOnlyWhereTheOriginAllowsBoxes) {
+    Email e = letter();
+    e.attachments = {{"gone.txt", "/nowhere/", 3}};
+    for (const auto& [origin, box] : {std::pair{0, true}, {1, true}, {2, false}, {3, true}, {4, false}}) {
+        SCOPED_TRACE(origin);
+        const QByteArray message = sent(e, me(), origin);
+        EXPECT_TRUE(message.contains(" filename=\"gone.txt\"\r\n\r\n\r\n--"));
+        EXPECT_EQ(boxes.size(), box ? 1 : 0);
+        boxes.clear();
+    }
 }
