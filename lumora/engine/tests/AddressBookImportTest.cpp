@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <random>
+
 #include <gtest/gtest.h>
 
 using namespace lumora;
@@ -105,7 +107,7 @@ TEST_F(AddressBookImportTest, NicknameFileAddsAPersonAtTheNoteAfterTheAlias) {
     EXPECT_EQ(book.count(), 3);
 }
 
-TEST_F(AddressBookImportTest, NoteLineOfManyItemsIsReadInOnePass) {
+TEST_F(AddressBookImportTest, NoteItemsWithoutTheirOwnEndShareTheNextOne) {
     AddressBook book;
     AddressBookImport import(book);
     EXPECT_EQ(AddressBook_ImportEudoraLine(import, "alias \"Max\" max@x.example"), 0);
@@ -116,6 +118,7 @@ TEST_F(AddressBookImportTest, NoteLineOfManyItemsIsReadInOnePass) {
     note += "<phone:1><fax:2>";
     EXPECT_EQ(AddressBook_ImportEudoraLine(import, note), 1);
     ASSERT_EQ(book.count(), 1);
+    EXPECT_EQ(book.people[0].phone, "1");
     EXPECT_EQ(book.people[0].fax, "2");
 }
 
@@ -166,4 +169,41 @@ TEST_F(AddressBookImportTest, BadFilesShowWhyAndAddNobody) {
     ASSERT_EQ(book.count(), 1);
     EXPECT_EQ(book.people[0].website, QString(127, 'w'));
     EXPECT_TRUE(boxes.isEmpty());
+}
+
+// Damaged copies of both fixtures, made with a fixed seed: every import ends, and reports the people it
+// really added.
+TEST_F(AddressBookImportTest, DamagedFilesNeverBreakTheImport) {
+    const QByteArray fixtures[] = {readFile(ORVEL_TEST_DATA_DIR "/contacts.csv"),
+                                   readFile(ORVEL_TEST_DATA_DIR "/NNdbase.txt")};
+    const QByteArray specials = "\"<>:,@\r\n.\x01\xff ";
+    std::mt19937 random(20261215);
+    const QString path = tempPath("fuzz.txt");
+    for (int round = 0; round < 200; ++round) {
+        QByteArray bytes = fixtures[round % 2];
+        const int edits = 1 + int(random() % 12);
+        for (int i = 0; i < edits; ++i) {
+            const qsizetype at = qsizetype(random() % std::uint32_t(bytes.size() + 1));
+            switch (random() % 4) {
+            case 0:
+                bytes.insert(at, specials[qsizetype(random() % std::uint32_t(specials.size()))]);
+                break;
+            case 1:
+                bytes.remove(at, qsizetype(random() % 20));
+                break;
+            case 2:
+                bytes.insert(at, bytes.mid(qsizetype(random() % std::uint32_t(bytes.size())), 40));
+                break;
+            default:
+                if (at < bytes.size())
+                    bytes[at] = char(random() % 256);
+            }
+        }
+        writeBytes(path, bytes);
+        AddressBook book = bookWith("Kim", "kim@x.example");
+        const int added = round % 2 == 0 ? AddressBook_ImportOutlook(book, path) : AddressBook_ImportEudora(book, path);
+        ASSERT_EQ(book.count(), 1 + added) << round;
+        ASSERT_EQ(book.nextId, 21 + added) << round;
+        boxes.clear();
+    }
 }
