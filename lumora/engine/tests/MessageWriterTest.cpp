@@ -23,6 +23,18 @@ using namespace lumora;
 
 namespace {
 
+// Monday 5 January 2004, 9:05:07: an hour of one digit.
+std::int64_t morning() {
+    SystemTime st;
+    st.year = 2004;
+    st.month = 1;
+    st.day = 5;
+    st.hour = 9;
+    st.minute = 5;
+    st.second = 7;
+    return Dates_FromSystemTime(st);
+}
+
 QByteArray quoted(const QByteArray& text) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -120,14 +132,7 @@ TEST_F(MessageWriterTest, SavedTextFileHasTheHeadersTextAndAttachments) {
     Email e;
     Email_Clear(e);
     e.received = 0;
-    SystemTime st;
-    st.year = 2004;
-    st.month = 1;
-    st.day = 5;
-    st.hour = 9;
-    st.minute = 5;
-    st.second = 7;
-    e.createdTime = Dates_FromSystemTime(st);
+    e.createdTime = morning();
     e.date = 1;
     Email_SetSenderName(e, "Me");
     Email_SetSenderAddress(e, "me@home.example");
@@ -254,14 +259,7 @@ TEST_F(MessageWriterTest, SentMessageParsesBackWithPython) {
     UserSettings user = me();
     user.signature = "Me\r\nhome.example";
 
-    SystemTime st;
-    st.year = 2004;
-    st.month = 1;
-    st.day = 5;
-    st.hour = 9;
-    st.minute = 5;
-    st.second = 7;
-    Dates_SetFixedClock(Dates_FromSystemTime(st), -60);
+    Dates_SetFixedClock(morning(), -60);
     const QByteArray message = sent(e, user);
     Dates_SetFixedClock(std::nullopt, std::nullopt);
 
