@@ -269,10 +269,10 @@ int AddressBook_ImportEudoraLine(AddressBookImport& import, const QString& line)
             close = line.indexOf(u'>', colon + 1);
         if (close < 0)
             return 0;
-        const QString key = line.mid(open + 1, colon - open - 1).left(255);
+        const QString key = line.mid(open + 1, colon - open - 1);
         bool onlyWhenEmpty = false;
         if (QString* field = noteField(t, key, onlyWhenEmpty); field && (!onlyWhenEmpty || field->isEmpty()))
-            *field = line.mid(colon + 1, std::min<qsizetype>(close - colon - 1, 255)).left(kImportMaxField);
+            *field = line.mid(colon + 1, close - colon - 1).left(kImportMaxField);
         open = line.indexOf(u'<', colon + 1);
         if (open < 0)
             break;

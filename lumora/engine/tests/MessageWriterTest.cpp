@@ -62,15 +62,12 @@ protected:
         return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
     }
 
-    // The message as the receiving server stores it: the line "." ends it, and one dot is taken from
-    // every line that begins with two.
+    // The message as the receiving server stores it: one dot is taken from every line that begins with
+    // two.
     static QByteArray received(const QByteArray& sent) {
         QByteArray out;
-        for (const QByteArray& line : sent.split('\n')) {
-            if (line == ".\r")
-                break;
+        for (const QByteArray& line : sent.split('\n'))
             out += (line.startsWith("..") ? line.mid(1) : line) + '\n';
-        }
         out.chop(1);
         return out;
     }
