@@ -182,7 +182,7 @@ bool SchedulerCore::ProcessEvent(const QString& arguments) {
     const QString program = MainProgramPath();
     QString error;
     // The command line travels as one argument, never through a shell.
-    if (platform::startDetached(program, {arguments}, QFileInfo(program).path(), nullptr, &error))
+    if (platform::startDetached(program, {arguments}, QFileInfo(program).path(), &m_lastProcess, &error))
         return true;
     const QString now = nowText(Now());
     vl::WriteEventLog(QStringLiteral("Error: Event '") + arguments + QStringLiteral("' can not start at: ") + now);

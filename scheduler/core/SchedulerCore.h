@@ -49,6 +49,9 @@ public:
     static QString MainProgramPath();
     static void setMainProgramPath(const QString& path);
 
+    // The process id of the main program this scheduler started last; 0 before the first start.
+    qint64 lastStartedProcess() const { return m_lastProcess; }
+
     static void CleanLogFile();
     static QString EventLogPath();
 
@@ -65,6 +68,7 @@ private:
     QDateTime m_dCheckDate;
     EventFileState m_fileState;
     bool m_badTimeLogged = false;
+    qint64 m_lastProcess = 0;
 };
 
 } // namespace scheduler

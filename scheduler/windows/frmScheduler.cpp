@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPainter>
@@ -186,12 +187,28 @@ void frmScheduler::FillEventList() {
     }
     if (rows.count() > 0)
         setEditEnabled(true);
+    fitDateColumns();
+}
+
+// The date columns' share of the width may be too narrow for a date and a time: they grow to fit.
+void frmScheduler::fitDateColumns() {
+    const QFontMetrics metrics(lvwEvents->font());
+    for (int column = 3; column <= 4; ++column) {
+        platform::ui::ColumnHeader* header = lvwEvents->columnHeaders().item(column);
+        int needed = metrics.horizontalAdvance(header->text());
+        for (int i = 1; i <= lvwEvents->listItems().count(); ++i)
+            needed = std::max(needed, metrics.horizontalAdvance(lvwEvents->listItems().item(i)->subItem(column - 1)));
+        const int twips = platform::ui::pixelsToTwips(needed + 24);
+        if (header->width() < twips)
+            header->setWidth(twips);
+    }
 }
 
 void frmScheduler::showRow(const QString& name, const QString& nextRun, const QString& lastRun) {
     if (platform::ui::ListItem* row = lvwEvents->listItems().find(QStringLiteral("Key=") + name)) {
         row->setSubItem(2, nextRun);
         row->setSubItem(3, lastRun);
+        fitDateColumns();
     }
 }
 

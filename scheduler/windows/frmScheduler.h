@@ -79,7 +79,7 @@ private:
     void tmrTrayIcon_Timer();
     void setEditEnabled(bool enabled);
     void showRow(const QString& name, const QString& nextRun, const QString& lastRun);
-    void saveEvents();
+    void fitDateColumns();
 
     SchedulerCore m_core;
     platform::SingleInstance* m_instance;
