@@ -7,7 +7,6 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("scheduler"));
-    QGuiApplication::setApplicationDisplayName(QString::fromLatin1(scheduler::kSchedulerTitle));
     // The program lives in the notification area; closing the window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -54,7 +54,7 @@ frmAbout::frmAbout(QWidget* parent)
     layout->addSpacing(12);
     layout->addLayout(buttons);
 
-    setFixedSize(sizeHint().expandedTo(QSize(380, 150)));
+    setFixedSize(sizeHint().expandedTo(QSize(380, 0)));
     platform::ui::centerForm(this);
 }
 

@@ -19,8 +19,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFontMetrics>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -103,7 +103,7 @@ frmScheduler::frmScheduler(const QStringList& arguments, platform::SingleInstanc
     layout->setSpacing(2);
     layout->addWidget(tbrScheduler);
     layout->addWidget(lvwEvents, 1);
-    resize(640, 360);
+    resize(720, 380);
 
     tmrScheduler.setInterval(10000);
     connect(&tmrScheduler, &QTimer::timeout, &m_core, &SchedulerCore::Tick);
@@ -202,6 +202,12 @@ void frmScheduler::fitDateColumns() {
         if (header->width() < twips)
             header->setWidth(twips);
     }
+    // The schedule gives up what the dates took, as far as it can, so that no column leaves the list.
+    auto& headers = lvwEvents->columnHeaders();
+    const int list = platform::ui::pixelsToTwips(std::max(lvwEvents->viewport()->width(), width() - 12) - 4);
+    const int rest = list - headers.item(1)->width() - headers.item(3)->width() - headers.item(4)->width();
+    if (rest < headers.item(2)->width())
+        headers.item(2)->setWidth(std::max(rest, platform::ui::pixelsToTwips(160)));
 }
 
 void frmScheduler::showRow(const QString& name, const QString& nextRun, const QString& lastRun) {

@@ -17,8 +17,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QDateEdit>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -70,9 +70,10 @@ protected:
     std::unique_ptr<frmScheduler> m_window;
 };
 
-const QByteArray kEv1 = "[Events]\r\n1=Ev1\r\nNumEvent=1\r\n[Ev1]\r\nLastLookup=01/Jan/1900\r\nStartDate=10/Dec/2026\r\n"
-                        "Frequency=Weekly-Monday\r\nAction=Auto Submit\r\nNumURL=2\r\n1=URL/Bakery/http://a.example/\r\n"
-                        "2=URL/Dairy/http://c.example/\r\n";
+const QByteArray kEv1 =
+    "[Events]\r\n1=Ev1\r\nNumEvent=1\r\n[Ev1]\r\nLastLookup=01/Jan/1900\r\nStartDate=10/Dec/2026\r\n"
+    "Frequency=Weekly-Monday\r\nAction=Auto Submit\r\nNumURL=2\r\n1=URL/Bakery/http://a.example/\r\n"
+    "2=URL/Dairy/http://c.example/\r\n";
 
 TEST_F(SchedulerWindowTest, ANewWeeklyEventIsSavedWholeAndListedAgainAfterARestart) {
     frmScheduler& window = openScheduler();
@@ -137,7 +138,8 @@ TEST_F(SchedulerWindowTest, TheTreeHoldsProjectsSitesAndURLsAndTicksFollowTheRul
     // A web site without URLs cannot stay ticked.
     tick(*dialog, "WebSite/Garden");
     EXPECT_TRUE(dialog->tvwProject->nodes().item("WebSite/Garden")->checked());
-    EXPECT_TRUE(platform::waitUntil([&] { return !dialog->tvwProject->nodes().item("WebSite/Garden")->checked(); }, 5000));
+    EXPECT_TRUE(
+        platform::waitUntil([&] { return !dialog->tvwProject->nodes().item("WebSite/Garden")->checked(); }, 5000));
 }
 
 TEST_F(SchedulerWindowTest, NamesAndURLsAreCheckedBeforeAnythingIsSaved) {
@@ -184,7 +186,8 @@ TEST_F(SchedulerWindowTest, AReplacedEventGoesOnlyWhenTheSaveSucceeds) {
         if (fails)
             DialogSeam::queueButton(platform::vbIgnore);
         dialog->cmdOK->click();
-        EXPECT_EQ(DialogSeam::shown().at(0).text, "The event " + name + " already existing, do you want to replace it?");
+        EXPECT_EQ(DialogSeam::shown().at(0).text,
+                  "The event " + name + " already existing, do you want to replace it?");
         return dialog;
     };
     // The save fails (a folder now stands where the file was): the old event stays.
