@@ -14,16 +14,16 @@ bool has(const QString& frequency, const char* word) {
     return frequency.contains(QLatin1String(word), Qt::CaseInsensitive);
 }
 
-QString afterDash(const QString& frequency) {
-    const qsizetype dash = frequency.indexOf(u'-');
-    return dash < 0 ? QString() : frequency.mid(dash + 1);
-}
-
 QDate add(const char* interval, double number, const QDate& date) {
     return platform::DateAdd(QString::fromLatin1(interval), number, QDateTime(date, QTime(0, 0))).date();
 }
 
 } // namespace
+
+QString FrequencyArgument(const QString& frequency) {
+    const qsizetype dash = frequency.indexOf(u'-');
+    return dash < 0 ? QString() : frequency.mid(dash + 1);
+}
 
 int WeekdayNumber(const QString& name) {
     for (int day = 1; day <= 7; ++day)
@@ -37,9 +37,9 @@ QDate NextRunDate(const clsEvent& event) {
         return event.StartDate;
     const QString& frequency = event.Frequency;
     if (has(frequency, "Daily"))
-        return add("d", platform::Val(afterDash(frequency)), event.LastLookup);
+        return add("d", platform::Val(FrequencyArgument(frequency)), event.LastLookup);
     if (has(frequency, "Weekly")) {
-        int days = WeekdayNumber(afterDash(frequency)) - platform::Weekday(event.LastLookup);
+        int days = WeekdayNumber(FrequencyArgument(frequency)) - platform::Weekday(event.LastLookup);
         if (days <= 0)
             days += 7;
         return add("d", days, event.LastLookup);
@@ -67,11 +67,11 @@ QString GetDisplaySchedle(const clsEvent& event) {
         const QString& frequency = event.Frequency;
         QString text;
         if (has(frequency, "Daily")) {
-            const QString count = afterDash(frequency);
+            const QString count = FrequencyArgument(frequency);
             text = platform::CInt(count) == 1 ? QStringLiteral("Every day")
                                               : QStringLiteral("Every ") + count + QStringLiteral(" days");
         } else if (has(frequency, "Weekly")) {
-            text = QStringLiteral("every ") + afterDash(frequency);
+            text = QStringLiteral("every ") + FrequencyArgument(frequency);
         } else {
             text = frequency;
         }

@@ -11,6 +11,9 @@
 // weekday of "Daily" and "Weekly" is the text after the first "-".
 namespace scheduler {
 
+// The day count or weekday of a frequency: the text after its first "-", "" without one.
+QString FrequencyArgument(const QString& frequency);
+
 // Sunday 1 .. Saturday 7 for an English weekday name (any case); 0 for anything else.
 int WeekdayNumber(const QString& name);
 

@@ -8,6 +8,7 @@
 #include "platform/ui/TreeView.h"
 #include "scheduler/core/Clock.h"
 #include "scheduler/core/EventFile.h"
+#include "scheduler/core/Schedule.h"
 #include "scheduler/core/SchedulerCore.h"
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modIni.h"
@@ -48,11 +49,6 @@ void CheckAllChildNode(Node* node) {
         child->setChecked(node->checked());
         CheckAllChildNode(child);
     }
-}
-
-QString afterDash(const QString& text) {
-    const qsizetype dash = text.indexOf(u'-');
-    return dash < 0 ? QString() : text.mid(dash + 1);
 }
 
 } // namespace
@@ -188,10 +184,10 @@ void frmEvent::Form_Load() {
         int option = 0;
         if (has("Daily")) {
             option = 1;
-            updDaily->setValue(int(platform::Val(afterDash(frequency))));
+            updDaily->setValue(int(platform::Val(FrequencyArgument(frequency))));
         } else if (has("Weekly")) {
             option = 2;
-            const int day = cboWeekday->findText(afterDash(frequency), Qt::MatchFixedString);
+            const int day = cboWeekday->findText(FrequencyArgument(frequency), Qt::MatchFixedString);
             if (day >= 0)
                 cboWeekday->setCurrentIndex(day);
         } else if (has("Forthnight")) {

@@ -111,13 +111,15 @@ frmScheduler::frmScheduler(const QStringList& arguments, platform::SingleInstanc
     connect(&tmrTrayIcon, &QTimer::timeout, this, &frmScheduler::tmrTrayIcon_Timer);
     connect(&m_core, &SchedulerCore::rowChanged, this, &frmScheduler::showRow);
 
+    // Another start of the program (the main program's Scheduler command) brings this window forward.
     if (m_instance)
         connect(m_instance, &platform::SingleInstance::messageReceived, this, [this](const QString& message) {
-            if (message == QLatin1String(platform::SingleInstance::kActivate)) {
-                WindowStateX = WindowStateX ? WindowStateX : (isVisible() ? 0 : 1);
-                m_inTray = m_inTray || !isVisible();
+            if (message != QLatin1String(platform::SingleInstance::kActivate))
+                return;
+            if (isVisible())
+                platform::ui::activateWindow(this);
+            else
                 OpenScheduler();
-            }
         });
 }
 
