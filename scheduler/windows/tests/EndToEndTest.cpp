@@ -86,5 +86,13 @@ TEST_F(EndToEndTest, ADueEventHasTheMainProgramSubmitItsURLs) {
     EXPECT_TRUE(fileOf("Events.log").contains("RunEvent: 'Ev1' start at: 14/12/2026 12:00:05 PM\r\n"));
 }
 
+// Each program starts the other from its own folder: the main program's Scheduler command and log-on
+// start name "scheduler" beside it, the scheduler names "vl" beside itself.
+TEST(ProgramPlacesTest, TheSchedulerSitsBesideTheMainProgram) {
+    EXPECT_EQ(QFileInfo(QStringLiteral(ORVEL_SCHEDULER_PROGRAM)).absolutePath(),
+              QFileInfo(QStringLiteral(ORVEL_VL_PROGRAM)).absolutePath());
+    EXPECT_EQ(QFileInfo(QStringLiteral(ORVEL_SCHEDULER_PROGRAM)).fileName(), "scheduler");
+}
+
 } // namespace
 } // namespace scheduler::test
