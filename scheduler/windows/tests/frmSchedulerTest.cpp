@@ -269,6 +269,25 @@ TEST_F(SchedulerWindowTest, ADueCheckUpdatesTheRowsOfTheEventsThatRan) {
               (QStringList{"Ev1", "every Monday Start at: 10/Dec/2026", "21/Dec/2026", "14/Dec/2026 12:00:05"}));
 }
 
+// An edit that moves the start past the last run makes the event count as never run; one that leaves it
+// keeps the last run.
+TEST_F(SchedulerWindowTest, MovingTheStartPastTheLastRunMakesTheEventNew) {
+    writeProgramFile("Event.dat", "[Events]\r\n1=Ev\r\nNumEvent=1\r\n[Ev]\r\nLastLookup=07/Dec/2026\r\n"
+                                  "StartDate=01/Dec/2026\r\nFrequency=Monthly\r\nAction=Auto Submit\r\nNumURL=1\r\n"
+                                  "1=URL/Dairy/http://c.example/\r\n");
+    frmScheduler& window = openScheduler();
+    for (const auto& [start, last] :
+         {std::pair{QDate(2026, 12, 7), QDate(2026, 12, 7)}, std::pair{QDate(2026, 12, 8), kNeverRun}}) {
+        auto dialog = newEvent(window, "Ev");
+        dialog->dtStartDate->setDate(start);
+        dialog->cmdOK->click();
+        ASSERT_FALSE(dialog->isVisible());
+        EXPECT_EQ(window.core().events().item("Ev")->LastLookup, last);
+        EXPECT_TRUE(fileOf("Event.dat").contains("LastLookup=" + FormatEventDate(last).toLatin1()));
+        EXPECT_EQ(window.core().events().item("Ev")->URL, QStringList{"URL/Dairy/http://c.example/"});
+    }
+}
+
 TEST_F(SchedulerWindowTest, TheOptionDialogStoresTheBoxesAndThePickersTime) {
     writeProgramFile("Event.dat", kEv1);
     frmScheduler& window = openScheduler();
