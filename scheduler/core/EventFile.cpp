@@ -1,0 +1,154 @@
+#include "scheduler/core/EventFile.h"
+
+#include "platform/Conversion.h"
+#include "platform/Cp1252.h"
+#include "platform/DateTime.h"
+#include "platform/ProfileDocument.h"
+#include "platform/RuntimeError.h"
+#include "platform/TextFile.h"
+#include "vl/foundation/modGlobals.h"
+#include "vl/foundation/modIni.h"
+#include "vl/foundation/modLog.h"
+
+#include <QFileInfo>
+#include <QLocale>
+
+namespace scheduler {
+
+namespace {
+
+constexpr auto kIndex = "Events";
+
+QDate dateOr(const QString& text, const QDate& fallback) {
+    const std::optional<QDate> date = ReadDate(text);
+    return date ? *date : fallback;
+}
+
+} // namespace
+
+QString EventFilePath() {
+    return vl::ProgramFolder() + QStringLiteral("Event.dat");
+}
+
+QString FormatEventDate(const QDate& date) {
+    return platform::formatDate(QDateTime(date, QTime(0, 0)), u"dd/mmm/yyyy");
+}
+
+std::optional<QDate> ReadDate(const QString& text) {
+    if (const std::optional<QDateTime> value = platform::CDate(text))
+        return value->date();
+    // Written by an older copy in the user's own month names.
+    for (const QString& format : {QStringLiteral("dd/MMM/yyyy"), QStringLiteral("dd/MMMM/yyyy")}) {
+        const QDate date = QLocale::system().toDate(text.trimmed(), format);
+        if (date.isValid())
+            return date;
+    }
+    return std::nullopt;
+}
+
+EventFileState LoadEvent(EventCollection& events, const QString& path, const QDate& today) {
+    EventFileState state;
+    const QFileInfo info(path);
+    if (!info.exists())
+        return state;
+    const auto damaged = [&](const QString& problem) {
+        state.readWhole = false;
+        state.problem = problem;
+        vl::WriteErrorLog(QStringLiteral("frmScheduler_LoadEvent error: ") + problem);
+        return state;
+    };
+    if (info.size() > kMaxEventFileBytes)
+        return damaged(QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(kMaxEventFileBytes));
+    QString error;
+    const std::optional<QByteArray> bytes = platform::readFileBytes(path, &error);
+    if (!bytes)
+        return damaged(path + QStringLiteral(" cannot be read: ") + error);
+    if (bytes->contains('\0'))
+        return damaged(path + QStringLiteral(" holds binary data"));
+
+    platform::ProfileDocument file;
+    if (!file.load(path, &error))
+        return damaged(path + QStringLiteral(" cannot be read: ") + error);
+    const QStringList sections = file.sectionNames(std::numeric_limits<int>::max());
+    const auto hasSection = [&](const QString& name) {
+        return std::any_of(sections.begin(), sections.end(), [&](const QString& s) {
+            return s.trimmed().compare(name.trimmed(), Qt::CaseInsensitive) == 0;
+        });
+    };
+    if (!hasSection(QString::fromLatin1(kIndex))) {
+        if (bytes->trimmed().isEmpty())
+            return state;
+        return damaged(path + QStringLiteral(" has no [Events] section"));
+    }
+
+    int count = 0;
+    try {
+        count = platform::CInt(platform::Val(vl::ReadIniValue(file, kIndex, QStringLiteral("NumEvent"))));
+    } catch (const std::exception& e) {
+        return damaged(path + QStringLiteral(": NumEvent: ") + platform::describe(e));
+    }
+    for (int i = 1; i <= count; ++i) {
+        const QString name = vl::ReadIniValue(file, kIndex, QString::number(i));
+        if (name.isEmpty())
+            continue;
+        if (!hasSection(name)) {
+            damaged(path + QStringLiteral(" has no section for the event ") + name);
+            continue;
+        }
+        auto event = std::make_shared<clsEvent>();
+        event->Name = name;
+        event->LastLookup = dateOr(vl::ReadIniValue(file, name, QStringLiteral("LastLookUp")), today);
+        event->StartDate = dateOr(vl::ReadIniValue(file, name, QStringLiteral("StartDate")), today);
+        event->Frequency = vl::ReadIniValue(file, name, QStringLiteral("Frequency"));
+        event->Action = vl::ReadIniValue(file, name, QStringLiteral("Action"));
+        try {
+            const int urls = platform::CInt(platform::Val(vl::ReadIniValue(file, name, QStringLiteral("NumURL"))));
+            for (int j = 1; j <= urls; ++j) {
+                const QString key = vl::ReadIniValue(file, name, QString::number(j));
+                // The URL keys form a collection keyed by themselves: a repeat is dropped.
+                if (!key.isEmpty() && !event->URL.contains(key, Qt::CaseInsensitive))
+                    event->URL << key;
+            }
+        } catch (const std::exception& e) {
+            vl::WriteErrorLog(QStringLiteral("clsEvent_getSetting error: ") + platform::describe(e));
+            state.readWhole = false;
+            state.problem = path + QStringLiteral(": NumURL of ") + name + QStringLiteral(": ") + platform::describe(e);
+        }
+        // Two names that differ only in case: the first one stays.
+        if (!events.contains(name))
+            events.add(event, name);
+    }
+    return state;
+}
+
+QByteArray EventFileBytes(const EventCollection& events) {
+    QString text = QStringLiteral("[Events]\r\n");
+    int i = 0;
+    for (const EventPtr& event : events)
+        text += QString::number(++i) + u'=' + event->Name + QStringLiteral("\r\n");
+    text += QStringLiteral("NumEvent=") + QString::number(events.count()) + QStringLiteral("\r\n");
+    for (const EventPtr& event : events) {
+        text += u'[' + event->Name + QStringLiteral("]\r\n");
+        text += QStringLiteral("LastLookup=") + FormatEventDate(event->LastLookup) + QStringLiteral("\r\n");
+        text += QStringLiteral("StartDate=") + FormatEventDate(event->StartDate) + QStringLiteral("\r\n");
+        text += QStringLiteral("Frequency=") + event->Frequency + QStringLiteral("\r\n");
+        text += QStringLiteral("Action=") + event->Action + QStringLiteral("\r\n");
+        text += QStringLiteral("NumURL=") + QString::number(event->URL.size()) + QStringLiteral("\r\n");
+        for (int j = 0; j < event->URL.size(); ++j)
+            text += QString::number(j + 1) + u'=' + event->URL[j] + QStringLiteral("\r\n");
+    }
+    return platform::cp1252::encode(text);
+}
+
+bool SaveEvents(const EventCollection& events, const QString& path, const EventFileState& state, QString* error) {
+    if (!state.readWhole) {
+        if (error)
+            *error =
+                state.problem + QStringLiteral(".\r\nThe events are not saved over it, so that none of them is lost. "
+                                               "Mend or remove the file and start the scheduler again.");
+        return false;
+    }
+    return platform::writeFileAtomic(path, EventFileBytes(events), error);
+}
+
+} // namespace scheduler

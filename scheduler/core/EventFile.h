@@ -1,0 +1,55 @@
+#pragma once
+
+#include "scheduler/core/clsEvent.h"
+
+#include <QDate>
+#include <QString>
+#include <optional>
+
+// The event file "Event.dat" in the program folder, the only store of the events. The main program
+// reads it too (the URL keys of the events named on its command line), so its grammar binds both:
+//
+//     [Events]
+//     1=<name>            one line per event, in list order
+//     NumEvent=<n>
+//     [<name>]            one section per event, in the same order
+//     LastLookup=dd/mmm/yyyy
+//     StartDate=dd/mmm/yyyy
+//     Frequency=<frequency>
+//     Action=<action>
+//     NumURL=<m>
+//     1=<URL key>         one line per URL key
+//
+// Windows-1252 text, lines ending in CR LF, dates in the fixed English form ("01/Jan/1900").
+namespace scheduler {
+
+// A larger event file is not read (a real one stays far below it) and not saved over.
+inline constexpr qint64 kMaxEventFileBytes = 4 * 1024 * 1024;
+
+QString EventFilePath();
+
+// "01/Jan/1900", and its reader: the fixed English form, else the user's locale.
+QString FormatEventDate(const QDate& date);
+std::optional<QDate> ReadDate(const QString& text);
+
+// How the last load went: a file that could not be read whole is never saved over, so that what the
+// scheduler did not understand is not lost.
+struct EventFileState {
+    bool readWhole = true;
+    QString problem; // why not, for the user and the error log
+};
+
+// Reads `path` into the empty `events`. Dates that do not read as dates become `today`. A damaged
+// file (too large, unreadable, binary, without its index section, a count out of range, an event named
+// in the index without its section) loads what it can, is logged, and comes back as not read whole.
+EventFileState LoadEvent(EventCollection& events, const QString& path, const QDate& today);
+
+// The whole file text for `events`.
+QByteArray EventFileBytes(const EventCollection& events);
+
+// Writes the whole file in one atomic replacement: a reader sees the old file or the new one. Refused
+// (nothing written) when `state` says the file on disk was not read whole. `error` says why.
+bool SaveEvents(const EventCollection& events, const QString& path, const EventFileState& state,
+                QString* error = nullptr);
+
+} // namespace scheduler

@@ -1,0 +1,142 @@
+#include "scheduler/core/EventFile.h"
+
+#include "scheduler/core/tests/SchedulerTestSupport.h"
+
+#include <QFile>
+
+namespace scheduler::test {
+namespace {
+
+using EventFileTest = SchedulerTest;
+
+EventPtr event(const QString& name, const QString& frequency, QDate start, QDate last, const QStringList& urls) {
+    auto e = std::make_shared<clsEvent>();
+    e->Name = name;
+    e->Action = QStringLiteral("Auto Submit");
+    e->Frequency = frequency;
+    e->StartDate = start;
+    e->LastLookup = last;
+    e->URL = urls;
+    return e;
+}
+
+const QByteArray kTwoEvents = "[Events]\r\n1=Ev1\r\n2=Ev2\r\nNumEvent=2\r\n"
+                              "[Ev1]\r\nLastLookup=01/Jan/1900\r\nStartDate=14/Dec/2026\r\nFrequency=Weekly-Monday\r\n"
+                              "Action=Auto Submit\r\nNumURL=2\r\n1=URL/Bakery/http://a.example/\r\n"
+                              "2=URL/Bakery/http://b.example/\r\n"
+                              "[Ev2]\r\nLastLookup=31/Jan/2026\r\nStartDate=05/Jan/2026\r\nFrequency=Monthly\r\n"
+                              "Action=Auto Submit\r\nNumURL=0\r\n";
+
+TEST_F(EventFileTest, WritesTheWholeFileAndReadsItBack) {
+    EventCollection events;
+    events.add(event("Ev1", "Weekly-Monday", QDate(2026, 12, 14), kNeverRun,
+                     {"URL/Bakery/http://a.example/", "URL/Bakery/http://b.example/"}),
+               "Ev1");
+    events.add(event("Ev2", "Monthly", QDate(2026, 1, 5), QDate(2026, 1, 31), {}), "Ev2");
+    ASSERT_TRUE(SaveEvents(events, EventFilePath(), {}));
+    EXPECT_EQ(fileOf("Event.dat"), kTwoEvents);
+
+    EventCollection back;
+    EXPECT_TRUE(LoadEvent(back, EventFilePath(), QDate(2026, 12, 14)).readWhole);
+    ASSERT_EQ(back.count(), 2);
+    EXPECT_EQ(EventFileBytes(back), kTwoEvents);
+
+    EventCollection none;
+    ASSERT_TRUE(SaveEvents(none, EventFilePath(), {}));
+    EXPECT_EQ(fileOf("Event.dat"), "[Events]\r\nNumEvent=0\r\n");
+}
+
+TEST_F(EventFileTest, LoadsWhatTheFileSaysAndPassesOverTheRest) {
+    const QDate today(2026, 12, 14);
+    struct Case {
+        const char* name;
+        QByteArray file;
+        QStringList events;
+        QString lastOfFirst; // the first event's last run, "dd/mmm/yyyy"
+        QStringList urlsOfFirst;
+    };
+    const Case cases[] = {
+        {"a count of 2 with names for keys 1 and 3",
+         "[Events]\r\n1=A\r\n3=C\r\nNumEvent=2\r\n[A]\r\n[C]\r\n",
+         {"A"},
+         "14/Dec/2026",
+         {}},
+        {"names that differ in case",
+         "[Events]\r\n1=A\r\n2=a\r\nNumEvent=2\r\n[A]\r\nNumURL=1\r\n1=x\r\n",
+         {"A"},
+         "14/Dec/2026",
+         {"x"}},
+        {"never run", "[Events]\r\n1=A\r\nNumEvent=1\r\n[A]\r\nLastLookup=01/Jan/1900\r\n", {"A"}, "01/Jan/1900", {}},
+        {"a URL listed twice",
+         "[Events]\r\n1=A\r\nNumEvent=1\r\n[A]\r\nNumURL=3\r\n1=u\r\n2=v\r\n3=u\r\n",
+         {"A"},
+         "14/Dec/2026",
+         {"u", "v"}},
+        {"blanks around a name", "[Events]\r\n1=  A  \r\nNumEvent=1\r\n[A]\r\n", {"A"}, "14/Dec/2026", {}},
+        {"an empty file", "", {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeProgramFile("Event.dat", c.file);
+        EventCollection events;
+        EXPECT_TRUE(LoadEvent(events, EventFilePath(), today).readWhole);
+        QStringList names;
+        for (const EventPtr& e : events)
+            names << e->Name;
+        EXPECT_EQ(names, c.events);
+        if (!names.isEmpty()) {
+            EXPECT_EQ(FormatEventDate(events.item(1)->LastLookup), c.lastOfFirst);
+            EXPECT_EQ(events.item(1)->URL, c.urlsOfFirst);
+        }
+    }
+}
+
+// A damaged file is read as far as it goes, never crashes the load and is never saved over.
+TEST_F(EventFileTest, ADamagedFileIsNeverSavedOver) {
+    QByteArray binary(3000, '\0');
+    for (int i = 0; i < binary.size(); ++i)
+        binary[i] = char((i * 7919) % 256);
+    QByteArray huge = kTwoEvents;
+    huge += QByteArray(10 * 1024 * 1024, 'x');
+    struct Case {
+        const char* name;
+        QByteArray file;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"binary", binary, "holds binary data"},
+        {"no index section", "1=Ev1\r\nNumEvent=1\r\n[Ev1]\r\nNumURL=0\r\n", "has no [Events] section"},
+        {"an event without its section", "[Events]\r\n1=Ev1\r\n2=Ev2\r\nNumEvent=2\r\n[Ev1]\r\n",
+         "has no section for the event Ev2"},
+        {"a count beyond 16 bits", "[Events]\r\n1=Ev1\r\nNumEvent=40000\r\n[Ev1]\r\n", "NumEvent: Overflow"},
+        {"10 MB", huge, "is larger than 4194304 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(vl::ErrorLogPath());
+        writeProgramFile("Event.dat", c.file);
+        EventCollection events;
+        const EventFileState state = LoadEvent(events, EventFilePath(), QDate(2026, 12, 14));
+        EXPECT_FALSE(state.readWhole);
+        EXPECT_TRUE(state.problem.contains(QLatin1String(c.problem))) << state.problem.toStdString();
+        EXPECT_TRUE(fileOf("error.log").startsWith("frmScheduler_LoadEvent error: ")) << fileOf("error.log").data();
+
+        events.add(event("New", "Monthly", QDate(2026, 12, 14), kNeverRun, {"URL/a/b"}), "New");
+        QString error;
+        EXPECT_FALSE(SaveEvents(events, EventFilePath(), state, &error));
+        EXPECT_TRUE(error.contains(QLatin1String("not saved over"))) << error.toStdString();
+        EXPECT_EQ(fileOf("Event.dat"), c.file);
+    }
+}
+
+TEST_F(EventFileTest, DatesReadInTheFixedFormAndInTheUsersLocale) {
+    EXPECT_EQ(ReadDate("01/Jan/1900"), QDate(1900, 1, 1));
+    EXPECT_EQ(ReadDate("29/Feb/2028"), QDate(2028, 2, 29));
+    EXPECT_EQ(ReadDate(QLocale::system().toString(QDate(2026, 3, 5), "dd/MMM/yyyy")), QDate(2026, 3, 5));
+    EXPECT_EQ(ReadDate("31/Feb/2026"), std::nullopt);
+    EXPECT_EQ(ReadDate("garbage"), std::nullopt);
+    EXPECT_EQ(FormatEventDate(QDate(2026, 3, 5)), "05/Mar/2026");
+}
+
+} // namespace
+} // namespace scheduler::test

@@ -1,0 +1,386 @@
+#include "scheduler/windows/frmScheduler.h"
+
+#include "platform/MessageBox.h"
+#include "platform/Registry.h"
+#include "platform/SingleInstance.h"
+#include "platform/ui/DialogSeam.h"
+#include "platform/ui/ListView.h"
+#include "platform/ui/Toolbar.h"
+#include "platform/ui/TrayIcon.h"
+#include "platform/ui/TreeView.h"
+#include "scheduler/core/tests/SchedulerTestSupport.h"
+#include "scheduler/windows/frmAbout.h"
+#include "scheduler/windows/frmEvent.h"
+#include "scheduler/windows/frmOption.h"
+#include "scheduler/windows/frmTrayIcon.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimeEdit>
+
+namespace scheduler::test {
+namespace {
+
+using platform::ui::DialogSeam;
+using platform::ui::Node;
+
+// A program folder with two projects, three web sites (one without a profile) and their URLs.
+class SchedulerWindowTest : public SchedulerTest {
+protected:
+    void SetUp() override {
+        SchedulerTest::SetUp();
+        m_clock.set(at(2026, 12, 10, 9, 30)); // a Thursday
+        writeProgramFile("project.ovj", "[Shop]\r\nBakery\r\nDairy\r\n[Home]\r\nGarden\r\n");
+        profile("Shop", "Bakery", "[URL]\r\nNumURL=3\r\n1=http://a.example/\r\n2=\r\n3=http://b.example/\r\n");
+        profile("Shop", "Dairy", "[URL]\r\nNumURL=1\r\n1=http://c.example/\r\n");
+    }
+    void profile(const QString& project, const QString& site, const QByteArray& bytes) {
+        writeFile("root/vl/Projects/" + project + "/" + site + "/Profile.dat", bytes);
+    }
+    frmScheduler& openScheduler(const QStringList& arguments = {}) {
+        m_window = std::make_unique<frmScheduler>(arguments);
+        m_window->Form_Load();
+        return *m_window;
+    }
+    static QStringList row(const platform::ui::ListItem* item) {
+        return {item->text(), item->subItem(1), item->subItem(2), item->subItem(3)};
+    }
+    // A tick as the user gives it.
+    static void tick(frmEvent& dialog, const QString& key, bool on = true) {
+        Node* node = dialog.tvwProject->nodes().item(key);
+        node->setChecked(on);
+        emit dialog.tvwProject->nodeCheck(node, true);
+    }
+    static std::unique_ptr<frmEvent> newEvent(frmScheduler& window, const QString& name = {}) {
+        auto dialog = std::make_unique<frmEvent>(window.core(), &window);
+        dialog->EventName = name;
+        dialog->Form_Load();
+        dialog->show();
+        return dialog;
+    }
+
+    std::unique_ptr<frmScheduler> m_window;
+};
+
+const QByteArray kEv1 =
+    "[Events]\r\n1=Ev1\r\nNumEvent=1\r\n[Ev1]\r\nLastLookup=01/Jan/1900\r\nStartDate=10/Dec/2026\r\n"
+    "Frequency=Weekly-Monday\r\nAction=Auto Submit\r\nNumURL=2\r\n1=URL/Bakery/http://a.example/\r\n"
+    "2=URL/Dairy/http://c.example/\r\n";
+
+TEST_F(SchedulerWindowTest, ANewWeeklyEventIsSavedWholeAndListedAgainAfterARestart) {
+    frmScheduler& window = openScheduler();
+    EXPECT_TRUE(window.isVisible()) << "no tray here: the window shows";
+    EXPECT_FALSE(window.tbrScheduler->isButtonEnabled("Edit"));
+    auto dialog = newEvent(window);
+    EXPECT_EQ(dialog->windowTitle(), "Schedule Event");
+    EXPECT_EQ(dialog->dtStartDate->date(), QDate(2026, 12, 10));
+    EXPECT_TRUE(dialog->optDate[4]->isChecked());
+    EXPECT_FALSE(dialog->optDate[1]->isVisible());
+
+    tick(*dialog, "URL/Bakery/http://a.example/");
+    tick(*dialog, "URL/Dairy/http://c.example/");
+    dialog->txtName->setText("  Ev1 ");
+    dialog->SSTab1->setCurrentIndex(1);
+    DialogSeam::queueButton(platform::vbOK);
+    dialog->optDate[2]->click();
+    EXPECT_EQ(DialogSeam::lastShown().title, "Schduler");
+    EXPECT_TRUE(dialog->cboWeekday->isEnabled());
+    EXPECT_EQ(dialog->cboWeekday->currentText(), "Monday");
+    dialog->cmdOK->click();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_FALSE(dialog->Cancelled());
+    EXPECT_EQ(fileOf("Event.dat"), kEv1);
+    window.FillEventList();
+    const QStringList expected{"Ev1", "every Monday Start at: 10/Dec/2026", "10/Dec/2026", ""};
+    EXPECT_EQ(row(window.lvwEvents->listItems().item(1)), expected);
+    EXPECT_TRUE(window.tbrScheduler->isButtonEnabled("Edit"));
+
+    dialog.reset();
+    m_window.reset();
+    vl::CloseLogs();
+    frmScheduler& again = openScheduler();
+    ASSERT_EQ(again.lvwEvents->listItems().count(), 1);
+    EXPECT_EQ(row(again.lvwEvents->listItems().item("Key=Ev1")), expected);
+
+    // Opened again for editing: the warning first, the ticks and the schedule as saved.
+    DialogSeam::queueButton(platform::vbOK);
+    auto edit = newEvent(again, "Ev1");
+    EXPECT_EQ(DialogSeam::lastShown().title, "Schduler");
+    EXPECT_FALSE(edit->txtName->isEnabled());
+    EXPECT_TRUE(edit->optDate[2]->isChecked());
+    EXPECT_TRUE(edit->tvwProject->nodes().item("URL/Dairy/http://c.example/")->checked());
+    EXPECT_FALSE(edit->tvwProject->nodes().item("URL/Bakery/http://b.example/")->checked());
+}
+
+TEST_F(SchedulerWindowTest, TheTreeHoldsProjectsSitesAndURLsAndTicksFollowTheRules) {
+    frmScheduler& window = openScheduler();
+    auto dialog = newEvent(window);
+    QStringList keys;
+    for (int i = 1; i <= dialog->tvwProject->nodes().count(); ++i)
+        keys << dialog->tvwProject->nodes().item(i)->key();
+    EXPECT_EQ(keys, (QStringList{"Project/Shop", "WebSite/Bakery", "URL/Bakery/http://a.example/",
+                                 "URL/Bakery/http://b.example/", "WebSite/Dairy", "URL/Dairy/http://c.example/",
+                                 "Project/Home", "WebSite/Garden"}));
+    tick(*dialog, "Project/Shop");
+    for (const char* key : {"WebSite/Bakery", "URL/Bakery/http://b.example/", "URL/Dairy/http://c.example/"})
+        EXPECT_TRUE(dialog->tvwProject->nodes().item(key)->checked()) << key;
+    tick(*dialog, "Project/Shop", false);
+    EXPECT_FALSE(dialog->tvwProject->nodes().item("URL/Dairy/http://c.example/")->checked());
+
+    // A web site without URLs cannot stay ticked.
+    tick(*dialog, "WebSite/Garden");
+    EXPECT_TRUE(dialog->tvwProject->nodes().item("WebSite/Garden")->checked());
+    EXPECT_TRUE(
+        platform::waitUntil([&] { return !dialog->tvwProject->nodes().item("WebSite/Garden")->checked(); }, 5000));
+}
+
+TEST_F(SchedulerWindowTest, NamesAndURLsAreCheckedBeforeAnythingIsSaved) {
+    frmScheduler& window = openScheduler();
+    struct Case {
+        const char* name;
+        bool url;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"", true, "Please enter a name for the event."},
+        {"   ", true, "Please enter a name for the event."},
+        {"Ev;2", true, "An event name cannot contain any of the characters ; / [ ] and =."},
+        {"Ev/2", true, "An event name cannot contain any of the characters ; / [ ] and =."},
+        {"[Ev]", true, "An event name cannot contain any of the characters ; / [ ] and =."},
+        {"Ev=2", true, "An event name cannot contain any of the characters ; / [ ] and =."},
+        {"Ev2", false,
+         "No URL has been selected. Please select at least one URL from the Project list above and try again."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dialog = newEvent(window);
+        if (c.url)
+            tick(*dialog, "URL/Dairy/http://c.example/");
+        dialog->txtName->setText(c.name);
+        DialogSeam::queueButton(platform::vbOK);
+        dialog->cmdOK->click();
+        EXPECT_EQ(DialogSeam::lastShown().text, c.message);
+        EXPECT_EQ(DialogSeam::lastShown().title, "Schedule Event");
+        EXPECT_EQ(DialogSeam::lastShown().icon, platform::ui::MsgBoxIcon::Exclamation);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_FALSE(QFileInfo::exists(EventFilePath()));
+    }
+}
+
+TEST_F(SchedulerWindowTest, AReplacedEventGoesOnlyWhenTheSaveSucceeds) {
+    writeProgramFile("Event.dat", kEv1);
+    frmScheduler& window = openScheduler();
+    const auto replace = [&](const QString& name, bool fails) {
+        auto dialog = newEvent(window);
+        tick(*dialog, "URL/Bakery/http://b.example/");
+        dialog->txtName->setText(name);
+        DialogSeam::queueButton(platform::vbYes);
+        if (fails)
+            DialogSeam::queueButton(platform::vbIgnore);
+        dialog->cmdOK->click();
+        EXPECT_EQ(DialogSeam::shown().at(0).text,
+                  "The event " + name + " already existing, do you want to replace it?");
+        return dialog;
+    };
+    // The save fails (a folder now stands where the file was): the old event stays.
+    QFile::remove(EventFilePath());
+    ASSERT_TRUE(QDir().mkdir(EventFilePath()));
+    auto failed = replace("ev1", true);
+    QDir().rmdir(EventFilePath());
+    writeProgramFile("Event.dat", kEv1);
+    EXPECT_EQ(DialogSeam::lastShown().title, "Create task\"");
+    EXPECT_TRUE(failed->isVisible());
+    ASSERT_EQ(window.core().events().count(), 1);
+    EXPECT_EQ(window.core().events().item(1)->URL.size(), 2);
+    EXPECT_TRUE(fileOf("error.log").contains("frmEvent_Saveobject error: ")) << fileOf("error.log").data();
+    EXPECT_EQ(fileOf("Event.dat"), kEv1);
+
+    DialogSeam::reset();
+    DialogSeam::setArmed(true);
+    auto done = replace("ev1", false);
+    EXPECT_FALSE(done->isVisible());
+    ASSERT_EQ(window.core().events().count(), 1);
+    EXPECT_EQ(window.core().events().item(1)->Name, "ev1");
+    EXPECT_EQ(window.core().events().item(1)->URL, QStringList{"URL/Bakery/http://b.example/"});
+}
+
+TEST_F(SchedulerWindowTest, ADamagedEventFileIsNotSavedOverAndTheUserIsTold) {
+    const QByteArray damaged = "[Events]\r\n1=Ev1\r\n2=Ev2\r\nNumEvent=2\r\n[Ev1]\r\nNumURL=0\r\n";
+    writeProgramFile("Event.dat", damaged);
+    frmScheduler& window = openScheduler();
+    auto dialog = newEvent(window);
+    tick(*dialog, "URL/Bakery/http://b.example/");
+    dialog->txtName->setText("New");
+    DialogSeam::queueButton(platform::vbAbort);
+    dialog->cmdOK->click();
+    EXPECT_TRUE(DialogSeam::lastShown().text.contains("not saved over")) << DialogSeam::lastShown().text.toStdString();
+    window.lvwEvents->setSelectedItem(window.lvwEvents->listItems().item(1));
+    DialogSeam::queueButton(platform::vbYes);
+    DialogSeam::queueButton(platform::vbOK);
+    window.tbrScheduler->clickByKey("Delete");
+    EXPECT_EQ(DialogSeam::lastShown().title, "Save File");
+    EXPECT_EQ(window.lvwEvents->listItems().count(), 1);
+    EXPECT_EQ(fileOf("Event.dat"), damaged);
+}
+
+TEST_F(SchedulerWindowTest, DeletingAsksRewritesTheFileAndDisablesEditAtTheEnd) {
+    writeProgramFile("Event.dat", kEv1);
+    frmScheduler& window = openScheduler();
+    EXPECT_TRUE(window.tbrScheduler->isButtonEnabled("Delete"));
+    window.lvwEvents->setSelectedItem(window.lvwEvents->listItems().item(1));
+    DialogSeam::queueButton(platform::vbNo);
+    QFile::remove(EventFilePath());
+    window.tbrScheduler->clickByKey("Delete");
+    EXPECT_EQ(DialogSeam::lastShown().text, "Do you want to delete the event Ev1?");
+    EXPECT_EQ(fileOf("Event.dat"), kEv1) << "No still rewrites the file";
+    DialogSeam::queueButton(platform::vbYes);
+    window.tbrScheduler->clickByKey("Delete");
+    EXPECT_EQ(fileOf("Event.dat"), "[Events]\r\nNumEvent=0\r\n");
+    EXPECT_EQ(window.lvwEvents->listItems().count(), 0);
+    EXPECT_FALSE(window.tbrScheduler->isButtonEnabled("Edit"));
+    EXPECT_FALSE(window.tbrScheduler->isButtonEnabled("Delete"));
+
+    DialogSeam::queueButton(platform::vbOK);
+    window.tbrScheduler->clickByKey("Edit");
+    EXPECT_EQ(DialogSeam::lastShown().text, "Please select a event to be edited.");
+    QFile::remove(vl::EventLogPath());
+    DialogSeam::queueButton(platform::vbOK);
+    window.tbrScheduler->clickByKey("ViewLog");
+    EXPECT_EQ(DialogSeam::lastShown().title, "Scheduler");
+    EXPECT_EQ(DialogSeam::lastShown().text, "Event log file is empty. It indicates that there is no task has been run "
+                                            "or event log file has been deleted.");
+}
+
+TEST_F(SchedulerWindowTest, ADueCheckUpdatesTheRowsOfTheEventsThatRan) {
+    writeProgramFile("Event.dat", kEv1);
+    frmScheduler& window = openScheduler();
+    m_clock.set(at(2026, 12, 14, 12, 0, 5));
+    window.core().DueDateCheck();
+    EXPECT_EQ(standInArguments(), QStringList{"Ev1/show=0"});
+    EXPECT_EQ(row(window.lvwEvents->listItems().item(1)),
+              (QStringList{"Ev1", "every Monday Start at: 10/Dec/2026", "21/Dec/2026", "14/Dec/2026 12:00:05"}));
+}
+
+// An edit that moves the start past the last run makes the event count as never run; one that leaves it
+// keeps the last run.
+TEST_F(SchedulerWindowTest, MovingTheStartPastTheLastRunMakesTheEventNew) {
+    writeProgramFile("Event.dat", "[Events]\r\n1=Ev\r\nNumEvent=1\r\n[Ev]\r\nLastLookup=07/Dec/2026\r\n"
+                                  "StartDate=01/Dec/2026\r\nFrequency=Monthly\r\nAction=Auto Submit\r\nNumURL=1\r\n"
+                                  "1=URL/Dairy/http://c.example/\r\n");
+    frmScheduler& window = openScheduler();
+    for (const auto& [start, last] :
+         {std::pair{QDate(2026, 12, 7), QDate(2026, 12, 7)}, std::pair{QDate(2026, 12, 8), kNeverRun}}) {
+        auto dialog = newEvent(window, "Ev");
+        dialog->dtStartDate->setDate(start);
+        dialog->cmdOK->click();
+        ASSERT_FALSE(dialog->isVisible());
+        EXPECT_EQ(window.core().events().item("Ev")->LastLookup, last);
+        EXPECT_TRUE(fileOf("Event.dat").contains("LastLookup=" + FormatEventDate(last).toLatin1()));
+        EXPECT_EQ(window.core().events().item("Ev")->URL, QStringList{"URL/Dairy/http://c.example/"});
+    }
+}
+
+TEST_F(SchedulerWindowTest, TheOptionDialogStoresTheBoxesAndThePickersTime) {
+    writeProgramFile("Event.dat", kEv1);
+    frmScheduler& window = openScheduler();
+    frmOption dialog(&window);
+    dialog.setObject(&window.core().option());
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle(), "Option");
+    EXPECT_FALSE(dialog.chkStartTime->isChecked());
+    EXPECT_FALSE(dialog.DTPickerScheduler->isEnabled());
+    EXPECT_EQ(dialog.cmdCancel->text(), "Cacel");
+    dialog.cmdOK->click();
+    const auto stored = [](const char* name) {
+        return platform::registry::readString(platform::RegistryRoot::CurrentUser, kSchedulerKey, name, "<none>");
+    };
+    EXPECT_EQ(stored("SpecifySchedulerTime"), "0");
+    EXPECT_EQ(stored("SchedulerTime"), "12:00:00 AM");
+    EXPECT_EQ(stored("ShowSubmitScreen"), "0");
+
+    frmOption again(&window);
+    window.core().option().SpecifySchedulerTime = 1;
+    window.core().option().SchedulerTime = "02:30:00 PM";
+    again.setObject(&window.core().option());
+    again.show();
+    EXPECT_TRUE(again.DTPickerScheduler->isEnabled());
+    EXPECT_EQ(again.DTPickerScheduler->time(), QTime(14, 30));
+    again.chkShowSubmit->setChecked(true);
+    again.cmdOK->click();
+    EXPECT_EQ(stored("SchedulerTime"), "02:30:00 PM");
+    EXPECT_EQ(stored("ShowSubmitScreen"), "1");
+    EXPECT_EQ(window.core().option().ScreenShow, 1);
+}
+
+TEST_F(SchedulerWindowTest, TheTrayMenuOffersAboutFirstAndExitAsks) {
+    frmScheduler& window = openScheduler({"/1"});
+    EXPECT_TRUE(window.isVisible()) << "without a notification area \"/1\" leaves the window visible";
+    frmTrayIcon* tray = window.trayIcon();
+    ASSERT_NE(tray, nullptr);
+    QStringList captions;
+    for (QAction* action : tray->mnuPopup->actions())
+        captions << (action->isSeparator() ? "-" : action->text());
+    EXPECT_EQ(captions, (QStringList{"&Open Scheduler", "&About Orvel Submission Scheduler", "-",
+                                     "&Run Orvel Submission", "-", "&Exit"}));
+    EXPECT_EQ(tray->mnuPopup->defaultAction(), tray->mnuPopupItem[2]);
+    EXPECT_EQ(tray->cTray->ToolTipText(), "Orvel Submission Scheduler");
+
+    DialogSeam::queueButton(platform::vbNo);
+    tray->mnuPopupItem[6]->trigger();
+    EXPECT_EQ(DialogSeam::lastShown().text, "Are you sure you want to exit Orvel Submission Scheduler?");
+    EXPECT_EQ(DialogSeam::lastShown().title, "Exit Scheduler");
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.bExit);
+    DialogSeam::queueButton(platform::vbYes);
+    tray->mnuPopupItem[6]->trigger();
+    EXPECT_TRUE(window.bExit);
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(SchedulerWindowTest, TheAboutBoxNamesTheProgramAndItsVersion) {
+    frmAbout about;
+    EXPECT_EQ(about.windowTitle(), "About Orvel Submission Scheduler");
+    EXPECT_EQ(about.lblVersion->text(), "Orvel Submission Scheduler Version 7.0.5");
+    EXPECT_EQ(about.cmdOK->text(), "&OK");
+}
+
+TEST_F(SchedulerWindowTest, ASecondCopySaysTheFirstRunsAndEnds) {
+    platform::SingleInstance first(QString::fromLatin1(kSchedulerTitle));
+    ASSERT_TRUE(first.acquire());
+    platform::SingleInstance second(QString::fromLatin1(kSchedulerTitle));
+    frmScheduler window({}, &second);
+    DialogSeam::queueButton(platform::vbYes);
+    EXPECT_FALSE(window.Form_Load());
+    EXPECT_EQ(DialogSeam::lastShown().text,
+              "Orvel Submission Scheduler is already running in the TrayIcon. Please double click the Scheduler icon "
+              "in the TrayIcon task bar to open the Scheduler.");
+    EXPECT_EQ(DialogSeam::lastShown().title, "Scheduler");
+    EXPECT_TRUE(window.m_bPrevInstance);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(QFileInfo::exists(vl::EventLogPath())) << "it ends before its start block";
+}
+
+// Without a notification area the Close command would leave nothing to open the window with: it asks
+// whether to end the program instead.
+TEST_F(SchedulerWindowTest, WithoutATrayCloseAsksBeforeEnding) {
+    frmScheduler& window = openScheduler();
+    DialogSeam::queueButton(platform::vbNo);
+    window.tbrScheduler->clickByKey("Close");
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.tmrScheduler.isActive());
+    DialogSeam::queueButton(platform::vbYes);
+    window.tbrScheduler->clickByKey("Close");
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(window.tmrScheduler.isActive());
+}
+
+} // namespace
+} // namespace scheduler::test
