@@ -9,6 +9,7 @@
 #include "vl/projects/clsProfile.h"
 #include "vl/ranking/clsRanking.h"
 #include "vl/ranking/clsRankingResultProcesser.h"
+#include "vl/ranking/tests/FakeEngine.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -30,27 +31,6 @@ quint16 g_port = 0;
 
 QString base() {
     return QStringLiteral("http://127.0.0.1:%1").arg(g_port);
-}
-
-vl::RankingEnginePtr engine(const QString& name, const QString& url) {
-    auto e = std::make_shared<vl::clsRankingEngine>();
-    e->EngineName = name;
-    e->URL = url;
-    e->QueryKeyword1 = QStringLiteral("q=");
-    e->ResultStartString = QStringLiteral("<!--results-->");
-    e->ResultEndString = QStringLiteral("<!--/results-->");
-    e->SectionStart = QStringLiteral("<div class=r>");
-    e->SectionEnd = QStringLiteral("</div>");
-    e->beginTitle = QStringLiteral("<b>");
-    e->endTitle = QStringLiteral("</b>");
-    e->beginURL = QStringLiteral("<i>");
-    e->endURL = QStringLiteral("</i>");
-    e->beginMatches = QStringLiteral("<div class=count>");
-    e->endMatches = QStringLiteral("</div>");
-    e->EngineKey = QStringLiteral("fake-engine.example");
-    e->NextPage1 = QStringLiteral(">Next</a>");
-    e->Selected = 1;
-    return e;
 }
 
 std::shared_ptr<vl::clsProfile> profile() {
@@ -80,7 +60,8 @@ void BM_RankingCheck(benchmark::State& state) {
     g_oPreference().setConnections(kConnections);
     vl::RankingEngineCollection engines;
     for (int n = 1; n <= kEngines; ++n) {
-        auto e = engine(QStringLiteral("Engine %1").arg(n), base() + QStringLiteral("/pages/search.html?e=%1&").arg(n));
+        auto e =
+            fakeEngine(QStringLiteral("Engine %1").arg(n), base() + QStringLiteral("/pages/search.html?e=%1&").arg(n));
         engines.add(e, e->EngineName);
     }
     const auto site = profile();
@@ -160,7 +141,7 @@ QString bigPage(bool dense) {
 void BM_ParseResultPage(benchmark::State& state) {
     const bool dense = state.range(0) == 1;
     const QString page = bigPage(dense);
-    auto e = engine(QStringLiteral("Big Engine"), base() + QStringLiteral("/pages/search.html?"));
+    auto e = fakeEngine(QStringLiteral("Big Engine"), base() + QStringLiteral("/pages/search.html?"));
     const auto site = profile();
     for (auto _ : state) {
         vl::clsRankingResultProcesser p;

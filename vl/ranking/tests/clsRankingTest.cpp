@@ -11,6 +11,7 @@
 #include "vl/foundation/modLog.h"
 #include "vl/net/frmHTTP.h"
 #include "vl/projects/clsProfile.h"
+#include "vl/ranking/tests/FakeEngine.h"
 
 #include <QDate>
 #include <QFile>
@@ -42,28 +43,6 @@ QByteArray fileBytes(const QString& path) {
 
 QString today() {
     return platform::formatShortDate(QDate::currentDate());
-}
-
-// The record of the engine the fake engine's pages were written for.
-RankingEnginePtr fakeEngine(const QString& name, const QString& url) {
-    auto e = std::make_shared<clsRankingEngine>();
-    e->EngineName = name;
-    e->URL = url;
-    e->QueryKeyword1 = QStringLiteral("q=");
-    e->ResultStartString = QStringLiteral("<!--results-->");
-    e->ResultEndString = QStringLiteral("<!--/results-->");
-    e->SectionStart = QStringLiteral("<div class=r>");
-    e->SectionEnd = QStringLiteral("</div>");
-    e->beginTitle = QStringLiteral("<b>");
-    e->endTitle = QStringLiteral("</b>");
-    e->beginURL = QStringLiteral("<i>");
-    e->endURL = QStringLiteral("</i>");
-    e->beginMatches = QStringLiteral("<div class=count>");
-    e->endMatches = QStringLiteral("</div>");
-    e->EngineKey = QStringLiteral("fake-engine.example");
-    e->NextPage1 = QStringLiteral(">Next</a>");
-    e->Selected = 1;
-    return e;
 }
 
 class RankingCheckTest : public orvel::test::OrvelTest {
@@ -235,19 +214,20 @@ TEST_F(RankingCheckTest, HostileRepliesEndTheirEngine) {
     EXPECT_EQ(selfRequests, 1);
 }
 
-// Stop while engines wait: nothing more is requested, Cancelled follows and Completed does not.
+// Stop while engines wait: the engines not yet started never start, Cancelled follows and Completed
+// does not.
 TEST_F(RankingCheckTest, StopStartsNothingMore) {
     g_oPreference().setConnections(2);
     RankingEngineCollection engines;
     auto fast = fakeEngine(QStringLiteral("Fast"), base() + QStringLiteral("/pages/search.html?"));
     engines.add(fast, fast->EngineName);
     for (int i = 1; i <= 4; ++i) {
-        auto e =
-            fakeEngine(QStringLiteral("Slow %1").arg(i), base() + QStringLiteral("/pages/search.html?delay=3000&"));
+        auto e = fakeEngine(QStringLiteral("Slow %1").arg(i),
+                            base() + QStringLiteral("/pages/search.html?delay=3000&slow=%1&").arg(i));
         engines.add(e, e->EngineName);
     }
     clsRanking ranking;
-    // The fast engine's first page ends... it would ask for page 2: stop as soon as its page arrives.
+    // Stop when the fast engine has ended and its slot would take the next engine.
     QObject::connect(&ranking, &clsRanking::Progress, &ranking, [&] {
         if (progress == 1 && !ranking.isCancelled())
             ranking.Disconnect();
@@ -257,7 +237,14 @@ TEST_F(RankingCheckTest, StopStartsNothingMore) {
     platform::waitUntil([] { return false; }, 500);
     EXPECT_EQ(cancelled, 1);
     EXPECT_EQ(completed, 0);
-    EXPECT_EQ(serverRequests(m_server.port()).size(), 2u);
+    EXPECT_EQ(fast->Status, today());
+    // Slow 1 was under way (it may not have reached the server before it was aborted).
+    EXPECT_EQ(engines.item(QStringLiteral("Slow 1"))->Status, "Failed");
+    for (const auto& r : serverRequests(m_server.port()))
+        EXPECT_FALSE(r.target.contains("slow=2") || r.target.contains("slow=3") || r.target.contains("slow=4"))
+            << r.target.toStdString();
+    for (int i = 2; i <= 4; ++i)
+        EXPECT_EQ(engines.item(QStringLiteral("Slow %1").arg(i))->Status, "");
 }
 
 // A page that arrives after Stop is still read, but the next page it links to is not asked for. (The
