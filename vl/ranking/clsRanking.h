@@ -26,7 +26,12 @@ class clsProfile;
 // sets up its progress bar (minimum 0, maximum ProcessorCount() + 1) and calls Connect from the message
 // loop (not inside a handler of its own). Progress is raised once at the start and once per engine that
 // ends; Completed when every engine has ended; Disconnect stops the check: no request starts after it,
-// and Cancelled follows once the pool has stopped (Completed is then not raised).
+// and Cancelled follows once the pool has stopped (Completed is then not raised). The driver lets go of
+// the object with deleteLater, never from inside one of its signals.
+//
+// Bounds on what the engines send: a reply body is capped by the HTTP pool (16 MB; a longer one ends as
+// frmHTTP::kTooLarge and the engine is "Failed"), an engine reads at most NumLinks pages (every further
+// page must add a counted entry), and a next link back to the page just read ends the engine.
 class clsRanking : public QObject {
     Q_OBJECT
 public:

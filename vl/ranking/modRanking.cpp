@@ -1,5 +1,6 @@
 #include "vl/ranking/modRanking.h"
 
+#include "platform/Conversion.h"
 #include "platform/MessageBox.h"
 #include "platform/ProfileDocument.h"
 #include "platform/RuntimeError.h"
@@ -28,8 +29,10 @@ void showCorruptEngineFile() {
 
 RankingEnginePtr readEngine(const platform::ProfileDocument& file, const QString& listedName) {
     auto e = std::make_shared<clsRankingEngine>();
-    e->EngineName = listedName.trimmed();
-    const auto value = [&](const char* key) { return ReadIniValue(file, listedName, QLatin1String(key)).trimmed(); };
+    e->EngineName = platform::Trim(listedName);
+    const auto value = [&](const char* key) {
+        return platform::Trim(ReadIniValue(file, listedName, QLatin1String(key)));
+    };
     e->EngineKey = value("EngineKey");
     e->URL = value("EngineURL");
     e->PostData = value("PostString");
