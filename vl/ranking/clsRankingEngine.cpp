@@ -1,0 +1,1 @@
+#include "vl/ranking/clsRankingEngine.h"

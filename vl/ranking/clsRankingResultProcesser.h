@@ -1,0 +1,57 @@
+#pragma once
+
+#include "vl/ranking/clsRankingEngine.h"
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <memory>
+
+namespace vl {
+
+class clsProfile;
+
+// One engine's share of a ranking search: the query request, the parsing of each result page (the
+// profile's positions, the engine's result count, the report files) and the address of the next page.
+// It sends nothing itself: its driver passes URL, SubmitMethod and PostData to the HTTP pool and hands
+// every page back to GetResult and getNextURL.
+class clsRankingResultProcesser {
+public:
+    RankingEnginePtr RankingEngine() const { return m_RankingEngine; }
+    // Stores the engine, moves its CurPos to LastPosition, gives it an empty MatchURLs and empties the
+    // positions found so far.
+    void setRankingEngine(RankingEnginePtr engine);
+    // Stores the profile and rebuilds the list of its URLs' hosts.
+    void setProfile(std::shared_ptr<const clsProfile> profile);
+
+    QString Keyword;
+    qint16 Pages = 0;          // result pages parsed in this search
+    qint16 LinksCount = 0;     // entries with a link counted over all pages: the last one's position
+    qint16 LastLinksCount = 0; // LinksCount when the last next page was asked for
+    QString URL;               // address of the next request
+    QString PostData;          // body of the next request
+    QString SubmitMethod;      // method of the next request
+    bool DomainOnlineCheck = false;
+
+    // URL, PostData and SubmitMethod of the first request of a ranking search.
+    void InitializeConnectPara();
+    // Parses one result page of a ranking search: positions, count, the page file and the summary.
+    void GetResult(const QString& sResult);
+    // The address of the page that follows `sResult`, or "" when there is none.
+    QString getNextURL(const QString& sResult);
+
+    // The host names of the profile's URLs, in order, without repeats.
+    const QStringList& Hosts() const { return m_colHosts; }
+
+private:
+    static QString DecodeHTMLString(const QString& text);
+    void AddMatchURL(const QString& item, const QString& key);
+
+    RankingEnginePtr m_RankingEngine;
+    std::shared_ptr<const clsProfile> m_Profile;
+    QStringList m_colHosts;
+    QString m_sPositions;
+};
+
+} // namespace vl
