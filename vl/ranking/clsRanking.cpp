@@ -131,7 +131,8 @@ void clsRanking::m_frmRanking_Completed(qint16 Index, qint32 Status, const QStri
             }
             e.Status = today();
         } else {
-            if (Status != 200)
+            // The pool reports a 200 without a body as kDataEmpty: an empty answer, not a failed look-up.
+            if (Status != 200 && Status != frmHTTP::kDataEmpty)
                 WriteErrorLog(QStringLiteral("Look up '") + e.EngineName + QStringLiteral("' Fail. errorcode=") +
                               QString::number(Status));
             e.Status = QStringLiteral("Failed");
