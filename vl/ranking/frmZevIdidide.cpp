@@ -208,6 +208,7 @@ void frmZevIdidide::Form_Load() {
         if (!g_oLanguage().isEnglish())
             g_oLanguage().LoadRes(this);
         m_sTitle = message(QStringLiteral("Msg101"), QStringLiteral("Web Ranking"));
+        setWindowTitle(m_sTitle);
         m_bLoaded = true;
     } catch (const std::exception& e) {
         WriteErrorLog(QStringLiteral("frmZevIdidide_Form_Load error: ") + describe(e));
