@@ -209,11 +209,9 @@ void frmZevIdidide::Form_Load() {
             g_oLanguage().LoadRes(this);
         m_sTitle = message(QStringLiteral("Msg101"), QStringLiteral("Web Ranking"));
         setWindowTitle(m_sTitle);
-        m_bLoaded = true;
     } catch (const std::exception& e) {
         WriteErrorLog(QStringLiteral("frmZevIdidide_Form_Load error: ") + describe(e));
     }
-    UpdateUI();
 }
 
 void frmZevIdidide::InitRankingList() {
@@ -568,9 +566,14 @@ void frmZevIdidide::CreateHTMLReport() {
     report.CreateHTMLReport(m_mail);
 }
 
+std::function<QString(bool, const QString&)> frmZevIdidide::mailOutcomeText() const {
+    const QString mailed = message(QStringLiteral("Cap105"), QStringLiteral("The ranking report was mailed."));
+    const QString failed = message(QStringLiteral("Cap106"), QStringLiteral("The ranking report was not mailed: "));
+    return [mailed, failed](bool sent, const QString& error) { return sent ? mailed : failed + error; };
+}
+
 void frmZevIdidide::reportMailFinished(bool sent, const QString& error) {
-    setStatus(sent ? message(QStringLiteral("Cap105"), QStringLiteral("The ranking report was mailed."))
-                   : message(QStringLiteral("Cap106"), QStringLiteral("The ranking report was not mailed: ")) + error);
+    setStatus(mailOutcomeText()(sent, error));
 }
 
 void frmZevIdidide::cmdReport_Click() {
@@ -617,17 +620,25 @@ void frmZevIdidide::closeEvent(QCloseEvent* event) {
         SaveRankingResult();
         SaveSelectedEngine(*m_Profile, m_colRankingEngines);
     }
-    // A report mail still on its way finishes after the window: its sender goes with the main window.
+    // A report mail still on its way finishes after the window: its sender goes with the main window,
+    // which shows the outcome.
     if (m_mail->isBusy()) {
-        QObject* keeper = host() ? host()->hostWindow() : nullptr;
-        m_mail->setParent(keeper);
-        connect(m_mail, &RankingReportMail::mailFinished, m_mail, [mail = m_mail] {
-            if (!mail->isBusy())
-                mail->deleteLater();
-        });
-        if (!keeper)
+        ProfileEditorHost* main = host();
+        QPointer<QWidget> keeper = main ? main->hostWindow() : nullptr;
+        if (keeper) {
+            m_mail->disconnect(this);
+            m_mail->setParent(keeper);
+            connect(m_mail, &RankingReportMail::mailFinished, keeper,
+                    [mail = m_mail, main, keeper, text = mailOutcomeText()](bool sent, const QString& error) {
+                        if (keeper)
+                            main->setStatusText(text(sent, error));
+                        if (!mail->isBusy())
+                            mail->deleteLater();
+                    });
+            m_mail = new RankingReportMail(this);
+        } else {
             m_mail->Cancel();
-        m_mail = new RankingReportMail(this);
+        }
     }
     m_colRankingEngines = RankingEngineCollection();
     m_Profile.reset();

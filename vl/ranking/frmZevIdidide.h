@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -119,6 +120,8 @@ private:
     void m_oRanking_Completed();
     void m_oRanking_Cancelled();
     void reportMailFinished(bool sent, const QString& error);
+    // The status text of a mail's outcome.
+    std::function<QString(bool sent, const QString& error)> mailOutcomeText() const;
 
     // The results of the keyword and the selection, kept where the Part's procedures keep them.
     void LoadRankingResult();
@@ -132,9 +135,7 @@ private:
     bool m_bShowAll = true;
     bool m_bRunning = false;
     bool m_bPreparing = false;
-    bool m_bLoaded = false;
     bool m_bReloadPending = false;
-    bool m_bResizing = false;
     int m_progressValue = 0;
     int m_progressMax = 0;
     RankingReportMail* m_mail;
