@@ -18,6 +18,7 @@
 #include "vl/ranking/RankingReportMail.h"
 #include "vl/ranking/clsRanking.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
@@ -411,4 +412,44 @@ TEST_F(frmZevIdideTest, ClosingOrAnotherProfileStopsTheCheck) {
         delete m_host;
         m_host = nullptr;
     }
+}
+
+// "Show all" unticked lists the selected engines only; ticked again, all of them with the selected ones first.
+// "Select all" ticks every listed row and selects its engine.
+TEST_F(frmZevIdideTest, ShowAllAndSelectAll) {
+    frmZevIdidide* w = open();
+    tick(w, "Idle Engine");
+    QTest::mouseClick(w->chkShowAll, Qt::LeftButton);
+    EXPECT_EQ(rowTexts(w), QStringList({"Idle Engine"}));
+    QTest::mouseClick(w->chkShowAll, Qt::LeftButton);
+    EXPECT_EQ(rowTexts(w), QStringList({"Idle Engine", "Fake One", "Fake Two", "Spare"}));
+    QTest::mouseClick(w->chkSelectAll, Qt::LeftButton);
+    for (const RankingEnginePtr& e : w->engines())
+        EXPECT_EQ(e->Selected, 1) << e->EngineName.toStdString();
+    QTest::mouseClick(w->chkSelectAll, Qt::LeftButton);
+    for (const RankingEnginePtr& e : w->engines())
+        EXPECT_EQ(e->Selected, 0) << e->EngineName.toStdString();
+}
+
+// After an engine data update the new records keep the selection and results of the engines still listed, so
+// that the next save does not replace them with empty values; an engine that is new starts empty.
+TEST_F(frmZevIdideTest, EngineDataUpdateKeepsSelectionAndResults) {
+    frmZevIdidide* w = open();
+    tick(w, "Fake One");
+    ASSERT_TRUE(runCheck(w));
+    QByteArray file = engineFile(m_server.port());
+    file.replace("4=Spare\r\n", "4=Spare\r\n5=Newcomer\r\n");
+    writeEngines(file);
+    const RankingEnginePtr before = w->engines().item(QStringLiteral("Fake One"));
+    w->ReloadEngineData();
+    ASSERT_EQ(w->engines().count(), 5);
+    const RankingEnginePtr after = w->engines().item(QStringLiteral("Fake One"));
+    EXPECT_NE(before, after);
+    EXPECT_EQ(after->Selected, -1);
+    EXPECT_EQ(after->CurPos, QStringLiteral("3,17"));
+    EXPECT_EQ(after->Count, QStringLiteral("1,234"));
+    EXPECT_EQ(w->engines().item(QStringLiteral("Newcomer"))->Selected, 0);
+    w->close();
+    EXPECT_TRUE(fileBytes(folder() + QStringLiteral("blue widgets.wrk")).startsWith("Fake One#;1,234#;3,17#;#;"));
+    EXPECT_TRUE(fileBytes(m_profile->ProfileFile()).contains("Fake One=-1\r\n"));
 }
