@@ -32,15 +32,18 @@ char encodeChar(QChar c) {
 }
 
 QByteArray encode(QStringView text) {
-    QByteArray out;
-    out.reserve(text.size());
+    // Written in place: pages of megabytes pass through here, and an append per byte is slow.
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char* d = out.data();
+    qsizetype n = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         // A surrogate pair is one character outside the table: one '?', not two.
         if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
             ++i;
-        out.append(encodeChar(c));
+        d[n++] = encodeChar(c);
     }
+    out.truncate(n);
     return out;
 }
 

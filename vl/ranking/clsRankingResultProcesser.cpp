@@ -3,7 +3,6 @@
 #include "platform/Conversion.h"
 #include "platform/Cp1252.h"
 #include "platform/RuntimeError.h"
-#include "platform/TextFile.h"
 #include "vl/foundation/clsConnect.h"
 #include "vl/foundation/modDSSock.h"
 #include "vl/foundation/modLog.h"
@@ -26,7 +25,7 @@ const QString kCrLf = QStringLiteral("\r\n");
 // moves forward through a page asks again and again, and each part of the page is searched once.
 class MarkerFinder {
 public:
-    MarkerFinder(const QString& text, const QString& marker) : m_text(text), m_marker(marker) {}
+    MarkerFinder(QStringView text, const QString& marker) : m_text(text), m_marker(marker) {}
 
     // Position of the first occurrence at or after `from`; -1 when there is none.
     qsizetype at(qsizetype from) {
@@ -42,15 +41,39 @@ public:
     }
 
 private:
-    const QString& m_text;
+    QStringView m_text;
     const QString& m_marker;
     qsizetype m_searchedFrom = -1;
     qsizetype m_found = -1;
 };
 
+// The section clsConnect::FindSection gives, as a view of the page: a result page may be megabytes
+// long, and its section is read twice without being copied.
+QStringView sectionOf(QStringView page, const QString& startMarker, const QString& endMarker) {
+    const auto trimmed = [](QStringView text) {
+        while (!text.isEmpty() && text.front() == u' ')
+            text = text.mid(1);
+        while (!text.isEmpty() && text.back() == u' ')
+            text.chop(1);
+        return text;
+    };
+    const qsizetype start = page.indexOf(startMarker, 0, CI);
+    if (start >= 0) {
+        const qsizetype end = page.indexOf(endMarker, start + startMarker.size(), CI);
+        return trimmed(end >= 0 ? page.mid(start, end - start) : page.mid(start));
+    }
+    const qsizetype end = page.indexOf(endMarker, 0, CI);
+    return end >= 0 ? page.left(end + 1) : page;
+}
+
 // Outside text for an unquoted attribute value or element text of the summary page: nothing in it can
 // end the attribute or open markup.
 QString escapeHtml(const QString& text) {
+    bool plain = true;
+    for (const QChar c : text)
+        plain = plain && c != u'<' && c != u'>' && c != u'&' && c != u'"' && c != u'\'' && c != u'`' && c != u' ';
+    if (plain)
+        return text;
     QString s = text.toHtmlEscaped();
     s.replace(u'\'', QLatin1String("&#39;"));
     s.replace(u'`', QLatin1String("&#96;"));
@@ -59,7 +82,39 @@ QString escapeHtml(const QString& text) {
 }
 
 QString escapeText(const QString& text) {
-    return text.toHtmlEscaped();
+    for (const QChar c : text) {
+        if (c == u'<' || c == u'>' || c == u'&' || c == u'"')
+            return text.toHtmlEscaped();
+    }
+    return text;
+}
+
+// Writes a copy of a received page. The old copy is removed before the new one takes its name: a
+// rename or a truncation over an existing file makes the file system flush it at once, and that,
+// for every page of every check, would cost more than the request. A crash may lose the copy.
+void replaceFile(const QString& path, const QByteArray& bytes) {
+    const auto fail = [&](const QString& why) {
+        throw platform::RuntimeError(platform::errors::PathFileAccessError,
+                                     QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + why, {});
+    };
+    const QString part = path + QStringLiteral(".part");
+    QFile::remove(part);
+    QFile file(part);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
+        const QString why = file.errorString();
+        file.remove();
+        fail(why);
+    }
+    file.close();
+    if (QFileInfo::exists(path) && !QFile::remove(path)) {
+        file.remove();
+        fail(QStringLiteral("the old file cannot be removed"));
+    }
+    if (!file.rename(path)) {
+        const QString why = file.errorString();
+        file.remove();
+        fail(why);
+    }
 }
 
 void appendToFile(const QString& path, const QString& text) {
@@ -144,9 +199,7 @@ void clsRankingResultProcesser::GetResult(const QString& sResult) {
         const QString pageName = stem + QStringLiteral("_p") + QString::number(Pages + 1) + QStringLiteral(".html");
         summaryPath = folder + stem + QStringLiteral(".html");
 
-        QString error;
-        if (!platform::writeFileAtomic(folder + pageName, platform::cp1252::encode(sResult + kCrLf), &error))
-            throw platform::RuntimeError(platform::errors::PathFileAccessError, error, {});
+        replaceFile(folder + pageName, platform::cp1252::encode(sResult + kCrLf));
         if (Pages == 0 && QFileInfo::exists(summaryPath) && !QFile::remove(summaryPath))
             throw platform::RuntimeError(platform::errors::PermissionDenied,
                                          QStringLiteral("Cannot delete ") + summaryPath, {});
@@ -162,9 +215,7 @@ void clsRankingResultProcesser::GetResult(const QString& sResult) {
                    escapeHtml(pageName) + QStringLiteral(">View full search results for this page</a><br><br>") +
                    kCrLf + kCrLf;
 
-        QString page = sResult;
-        const QString area = cut.FindSection(page, e.ResultStartString, e.ResultEndString);
-        page.clear();
+        const QStringView area = sectionOf(sResult, e.ResultStartString, e.ResultEndString);
         if (e.SectionStart.isEmpty() && e.SectionEnd.isEmpty()) {
             appendToFile(summaryPath, summary);
             return;
@@ -182,12 +233,12 @@ void clsRankingResultProcesser::GetResult(const QString& sResult) {
             const qsizetype end = ends.at(start + e.SectionStart.size());
             QString entry;
             if (end >= 0) {
-                entry = platform::Trim(QStringView(area).mid(start, end - start));
+                entry = platform::Trim(area.mid(start, end - start));
                 // The old reader also dropped the character that follows the end marker.
                 rest = end + e.SectionEnd.size() + 1;
             } else {
                 // No end behind this start: the entry runs to the end of the area and is the last.
-                entry = platform::Trim(QStringView(area).mid(start));
+                entry = platform::Trim(area.mid(start));
                 last = true;
             }
             if (sprinks)
@@ -215,12 +266,12 @@ void clsRankingResultProcesser::GetResult(const QString& sResult) {
             if (lookSmart && link.contains(QLatin1String("&url="), CI))
                 link = cut.GetRankingElement(link, QStringLiteral("&url="), QStringLiteral("&"));
 
-            QString lines;
+            bool matched = false;
+            qint16 n = 0;
             if (!link.isEmpty()) {
                 if (LinksCount == std::numeric_limits<qint16>::max())
                     throw platform::RuntimeError::overflow();
-                const qint16 n = ++LinksCount;
-                bool matched = false;
+                n = ++LinksCount;
                 for (const QString& host : m_colHosts) {
                     if (host.isEmpty())
                         continue;
@@ -233,15 +284,22 @@ void clsRankingResultProcesser::GetResult(const QString& sResult) {
                     if (!m_sPositions.isEmpty())
                         m_sPositions += u',';
                     m_sPositions += QString::number(n);
-                    lines = QStringLiteral("<font color=#c12457><b>Position: ") + QString::number(n) +
-                            QStringLiteral("</b></font><br>") + kCrLf;
                     AddMatchURL(link + QStringLiteral(" (Pos: ") + QString::number(n) + u')', link);
                 }
                 e.CurPos = m_sPositions;
             }
-            summary += lines + QStringLiteral("<li><a href=") + escapeHtml(link) + u'>' + escapeText(title) +
-                       QStringLiteral("</b></a> <font color=#999999>(") + escapeText(link) +
-                       QStringLiteral(")</font><br>") + kCrLf + kCrLf;
+            if (matched) {
+                summary += QLatin1String("<font color=#c12457><b>Position: ");
+                summary += QString::number(n);
+                summary += QLatin1String("</b></font><br>\r\n");
+            }
+            summary += QLatin1String("<li><a href=");
+            summary += escapeHtml(link);
+            summary += u'>';
+            summary += escapeText(title);
+            summary += QLatin1String("</b></a> <font color=#999999>(");
+            summary += escapeText(link);
+            summary += QLatin1String(")</font><br>\r\n\r\n");
         }
         appendToFile(summaryPath, summary);
     } catch (const std::exception& ex) {
@@ -265,10 +323,7 @@ QString clsRankingResultProcesser::getNextURL(const QString& sResult) {
         clsRankingEngine& e = *m_RankingEngine;
         if (e.LinkType.compare(QLatin1String("Button"), CI) == 0)
             return QString();
-        const clsConnect cut;
-        QString page = sResult;
-        const QString area = cut.FindSection(page, e.ResultStartString, QStringLiteral("EndOfSetting"));
-        page.clear();
+        const QStringView area = sectionOf(sResult, e.ResultStartString, QStringLiteral("EndOfSetting"));
 
         // The first marker is searched from the position of its own length: a start position of 0
         // (an empty marker) is invalid, as it was for the old search function.
