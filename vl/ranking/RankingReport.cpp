@@ -1,6 +1,7 @@
 #include "vl/ranking/RankingReport.h"
 
 #include "platform/DateTime.h"
+#include "platform/Folders.h"
 #include "platform/RuntimeError.h"
 #include "platform/TextFile.h"
 #include "vl/foundation/clsReporter.h"
@@ -91,7 +92,7 @@ QString RankingReport::ReportFilePath(const clsProfile& profile, const QString& 
     const QString name = KeywordFilePart(keyword);
     if (profile.WebSiteFolder().isEmpty() || name.isEmpty())
         return {};
-    return reportFolder(profile) + name + QStringLiteral(".html");
+    return platform::resolveCaseInsensitive(reportFolder(profile).chopped(1), name + QStringLiteral(".html"));
 }
 
 QString RankingReport::SummaryFileName(const QString& engineName, const QString& keyword) {
@@ -207,7 +208,8 @@ QString RankingReport::rankingDetails() const {
         rows += QStringLiteral("<tr bgcolor=#c12457><td><b><font color=#FFFFFF  face=arial size=2>") +
                 html(engine->EngineName) + QStringLiteral("</font></b></td></tr>");
         rows += QStringLiteral("<tr><td><font face=arial size=2>");
-        const QString path = folder + SummaryFileName(engine->EngineName, m_keyword);
+        const QString path =
+            platform::resolveCaseInsensitive(folder.chopped(1), SummaryFileName(engine->EngineName, m_keyword));
         if (QFileInfo(path).isFile())
             rows += QStringLiteral("<ol>") + readSummary(path) + QStringLiteral("</ol>");
         rows += QStringLiteral("</font></td></tr>");

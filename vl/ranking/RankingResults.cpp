@@ -2,6 +2,7 @@
 
 #include "platform/Conversion.h"
 #include "platform/Cp1252.h"
+#include "platform/Folders.h"
 #include "platform/ProfileDocument.h"
 #include "platform/RuntimeError.h"
 #include "platform/TextFile.h"
@@ -49,7 +50,8 @@ QString RankingResultFile(const clsProfile& profile, const QString& keyword) {
     const QString name = KeywordFilePart(keyword);
     if (folder.isEmpty() || name.isEmpty())
         return {};
-    return folder + name + QStringLiteral(".wrk");
+    // Keywords that differ only in case share a file, as they did where file names ignore case.
+    return platform::resolveCaseInsensitive(folder.chopped(1), name + QStringLiteral(".wrk"));
 }
 
 void ClearRankingResult(RankingEngineCollection& engines) {

@@ -16,8 +16,9 @@ class clsProfile;
 // Cap of a results file: larger files are not read (logged; the engines are left cleared).
 inline constexpr qint64 kMaxResultFileBytes = 4 * 1024 * 1024;
 
-// "<profile folder>/<first 50 characters of the keyword, path-safe>.wrk"; "" when the profile has no
-// valid project and web-site names or the keyword is empty.
+// "<profile folder>/<first 50 characters of the keyword, path-safe>.wrk", or the file there whose name
+// differs from that only in case; "" when the profile has no valid project and web-site names or the
+// keyword is empty.
 QString RankingResultFile(const clsProfile& profile, const QString& keyword);
 
 // Count, CurPos, LastPosition and Status of every engine become "".

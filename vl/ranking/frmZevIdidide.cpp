@@ -283,12 +283,9 @@ void frmZevIdidide::KeywordChanged() {
 
 void frmZevIdidide::keywordTyped() {
     const QString text = cboKeywords->currentText();
-    const int index = cboKeywords->currentIndex();
-    if (index >= 0 && cboKeywords->itemText(index) == text)
-        return; // an entry is selected: its click has run already
-    if (text == m_sKeyword && index < 0)
-        return;
-    if (IsNewComboItem(cboKeywords, text))
+    if (text == m_sKeyword)
+        return; // an entry's click has run already, or nothing was typed
+    if (!text.isEmpty() && IsNewComboItem(cboKeywords, text))
         cboKeywords->addItem(text);
     cboKeywords->setCurrentIndex(cboKeywords->findText(text, Qt::MatchFixedString));
     cboKeywords->setEditText(text);

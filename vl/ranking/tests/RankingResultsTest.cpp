@@ -83,8 +83,8 @@ TEST_F(RankingResultsTest, LoadClearsFirstAndSkipsUnknownEngines) {
     EXPECT_FALSE(QFileInfo::exists(ErrorLogPath()) && !errorLog().isEmpty()) << errorLog().toStdString();
 }
 
-// A keyword of 60 characters is kept under its first 50; another keyword with the same first 50 reads
-// the same results. A keyword with no file clears the values, and the next save writes names only.
+// A keyword of 60 characters is kept under its first 50; another keyword with the same first 50 (in any case)
+// reads the same results. A keyword with no file clears the values, and the next save writes names only.
 TEST_F(RankingResultsTest, LongKeywordsShareTheFileOfTheirFirst50Characters) {
     const QString head = QStringLiteral("organic sourdough bread delivered to your door in ");
     ASSERT_EQ(head.size(), 50);
@@ -98,6 +98,9 @@ TEST_F(RankingResultsTest, LongKeywordsShareTheFileOfTheirFirst50Characters) {
 
     ClearRankingResult(m_engines);
     LoadRankingResult(m_profile, second, m_engines);
+    EXPECT_EQ(values(*m_engines.item(2)), QStringList({"12", "4", "", "15/12/2026"}));
+    // Keywords that differ only in case share the file too.
+    LoadRankingResult(m_profile, second.toUpper(), m_engines);
     EXPECT_EQ(values(*m_engines.item(2)), QStringList({"12", "4", "", "15/12/2026"}));
 
     LoadRankingResult(m_profile, QStringLiteral("no such keyword"), m_engines);
