@@ -131,14 +131,25 @@ void BM_Curl(benchmark::State& state) {
 }
 BENCHMARK(BM_Curl)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// One result page of about 1 MB: the fixture's entries repeated, then its next link.
-QString bigPage() {
+// A result page of about 1 MB. Dense: the fixture's entries repeated (some 15,000 entries, the most
+// work a megabyte can ask for). Typical: the fixture's page with its ten entries, behind 1 MB of the
+// scripts and markup that fill a real result page.
+QString bigPage(bool dense) {
     QFile file(kTestData + QStringLiteral("/engine/search.html"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QString page = QString::fromLatin1(file.readAll());
     const qsizetype from = page.indexOf(QLatin1String("<!--results-->")) + 14;
     const qsizetype to = page.indexOf(QLatin1String("<!--/results-->"));
+    if (!dense) {
+        const QString filler =
+            QStringLiteral("<script>var a = [1, 2, 3]; function f(x) { return x < 2 && x > 0; }</script>"
+                           "<div style=\"color: #333\"><span>menu</span></div>\n");
+        QString padding;
+        while (padding.size() < 1024 * 1024)
+            padding += filler;
+        return page.left(from - 14) + padding + page.mid(from - 14);
+    }
     const QString entries = page.mid(from, to - from);
     QString big = page.left(from);
     while (big.size() < 1024 * 1024)
@@ -147,7 +158,8 @@ QString bigPage() {
 }
 
 void BM_ParseResultPage(benchmark::State& state) {
-    const QString page = bigPage();
+    const bool dense = state.range(0) == 1;
+    const QString page = bigPage(dense);
     auto e = engine(QStringLiteral("Big Engine"), base() + QStringLiteral("/pages/search.html?"));
     const auto site = profile();
     for (auto _ : state) {
@@ -158,14 +170,15 @@ void BM_ParseResultPage(benchmark::State& state) {
         p.InitializeConnectPara();
         p.GetResult(page);
         benchmark::DoNotOptimize(p.getNextURL(page));
-        if (p.LinksCount < 1000) {
+        if (p.LinksCount < (dense ? 1000 : 10)) {
             state.SkipWithError("the page was not parsed");
             return;
         }
     }
     state.SetBytesProcessed(state.iterations() * page.size());
 }
-BENCHMARK(BM_ParseResultPage)->Unit(benchmark::kMillisecond);
+// 0: typical, 1: dense.
+BENCHMARK(BM_ParseResultPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 bool startFakeEngine(QProcess& server) {
     g_port = bench::freePort();

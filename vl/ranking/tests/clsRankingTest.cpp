@@ -9,6 +9,7 @@
 #include "vl/foundation/clsPreference.h"
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"
+#include "vl/net/frmHTTP.h"
 #include "vl/projects/clsProfile.h"
 
 #include <QDate>
@@ -257,6 +258,36 @@ TEST_F(RankingCheckTest, StopStartsNothingMore) {
     EXPECT_EQ(cancelled, 1);
     EXPECT_EQ(completed, 0);
     EXPECT_EQ(serverRequests(m_server.port()).size(), 2u);
+}
+
+// A page that arrives after Stop is still read, but the next page it links to is not asked for. (The
+// late page is handed to the check as its pool would hand it: that moment cannot be timed from here.)
+TEST_F(RankingCheckTest, LatePageAfterStopAsksForNothing) {
+    m_profile->NumLinks = 30;
+    RankingEngineCollection engines;
+    auto e = fakeEngine(QStringLiteral("Late"), base() + QStringLiteral("/hang?"));
+    engines.add(e, e->EngineName);
+    clsRanking ranking;
+    ranking.setEngineRankingResult(engines);
+    ranking.setKeyword(QStringLiteral("blue widgets"));
+    ranking.setProfile(m_profile);
+    QObject::connect(&ranking, &clsRanking::Completed, [this] { ++completed; });
+    QObject::connect(&ranking, &clsRanking::Cancelled, [this] { ++cancelled; });
+    ASSERT_TRUE(ranking.Initialize());
+    ranking.Connect();
+    ASSERT_TRUE(platform::waitUntil([&] { return serverRequests(m_server.port()).size() == 1; }, 20000));
+
+    auto* pool = ranking.findChild<frmHTTP*>();
+    ASSERT_NE(pool, nullptr);
+    ranking.Disconnect();
+    QByteArray page = fileBytes(kPages + "search.html");
+    emit pool->Completed(1, 200, QString::fromLatin1(page));
+    ASSERT_TRUE(platform::waitUntil([this] { return cancelled > 0; }, 20000));
+    platform::waitUntil([] { return false; }, 300);
+    EXPECT_EQ(serverRequests(m_server.port()).size(), 1u);
+    EXPECT_NE(pool->SlotState(1), frmHTTP::Busy);
+    EXPECT_EQ(e->CurPos, "3");
+    EXPECT_EQ(completed, 0);
 }
 
 TEST_F(RankingCheckTest, NoSelectedEngineOrNoConnections) {
