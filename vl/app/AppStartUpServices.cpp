@@ -2,6 +2,7 @@
 
 #include "vl/mainwindow/frmMain.h"
 #include "vl/projects/frmProfile.h"
+#include "vl/ranking/frmZevIdidide.h"
 #include "vl/submission/ScheduledSubmission.h"
 #include "vl/submission/frmEngineBuilder.h"
 #include "vl/submission/frmSubmit.h"
@@ -101,6 +102,8 @@ void RegisterAppForms() {
         window->setAttribute(Qt::WA_DeleteOnClose);
         return window;
     });
+    // The web ranking tool: a child of the main window's document area, made anew by each opening.
+    RegisterFormFactory(QStringLiteral("frmZevIdidide"), [](QWidget* parent) { return new frmZevIdidide(parent); });
     // One interactive window at a time; it is unloaded when closed.
     RegisterFormFactory(QStringLiteral("frmSubmit"), [](QWidget* parent) {
         auto* window = new frmSubmit(parent);

@@ -1,0 +1,455 @@
+#include "vl/ranking/frmZevIdidide.h"
+
+#include "platform/DateTime.h"
+#include "platform/EventLoop.h"
+#include "platform/MessageBox.h"
+#include "platform/ui/DialogSeam.h"
+#include "platform/ui/ListView.h"
+#include "platform/web/LocalPageViewer.h"
+#include "tests/support/LocalServer.h"
+#include "tests/support/OrvelTest.h"
+#include "tests/support/ScriptedHttpServer.h"
+#include "vl/foundation/clsPreference.h"
+#include "vl/foundation/modGlobals.h"
+#include "vl/foundation/modLog.h"
+#include "vl/projects/clsProfile.h"
+#include "vl/projects/frmProfile.h"
+#include "vl/ranking/RankingReport.h"
+#include "vl/ranking/RankingReportMail.h"
+#include "vl/ranking/clsRanking.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace vl;
+using orvel::test::LocalServer;
+using orvel::test::serverGet;
+using platform::ui::DialogSeam;
+
+namespace {
+
+// A stand-in for the main window: its status text and progress bar, recorded.
+class TestHost : public QWidget, public ProfileEditorHost {
+public:
+    QStringList statuses;
+    int maximum = 0;
+    int value = 0;
+    int highest = 0;
+    bool visible = false;
+    void setStatusText(const QString& text) override { statuses << text; }
+    void showProgress(int, int max, int v) override {
+        maximum = max;
+        value = v;
+        visible = true;
+    }
+    void setProgressValue(int v) override {
+        value = v;
+        highest = std::max(highest, v);
+    }
+    void hideProgress() override {
+        value = 0;
+        visible = false;
+    }
+    void popupEngineMenu(const QPoint&) override {}
+    void openSubmission() override {}
+    QWidget* hostWindow() override { return this; }
+};
+
+// The engine file: two engines of the fake engine (the second asks for a page it does not have), and two that stay out
+// of the check.
+QByteArray engineFile(quint16 port, const char* firstQuery = "") {
+    const QByteArray markers = "QueryKeyword1=q=\r\n"
+                               "ResultStartString=<!--results-->\r\nResultEndString=<!--/results-->\r\n"
+                               "Sectionstart=<div class=r>\r\nSectionEnd=</div>\r\n"
+                               "beginTitle=<b>\r\nendTitle=</b>\r\nbeginURL=<i>\r\nendURL=</i>\r\n"
+                               "beginMatches=<div class=count>\r\nendMatches=</div>\r\n"
+                               "EngineKey=fake-engine.example\r\nNextPage1=>Next</a>\r\n";
+    const QByteArray base = "http://127.0.0.1:" + QByteArray::number(port) + "/pages/";
+    return "[Markets]\r\n1=Main\r\n[Main]\r\n1=Fake One\r\n2=Fake Two\r\n3=Idle Engine\r\n4=Spare\r\n"
+           "[Fake One]\r\nEngineURL=" +
+           base + "search.html?" + firstQuery + "\r\n" + markers + "[Fake Two]\r\nEngineURL=" + base +
+           "missing.html?\r\n" + markers + "[Idle Engine]\r\nEngineURL=" + base + "search.html?\r\n" + markers +
+           "[Spare]\r\nEngineURL=" + base + "search.html?\r\n" + markers;
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString today() {
+    return platform::formatShortDate(QDate::currentDate());
+}
+
+} // namespace
+
+class frmZevIdideTest : public orvel::test::OrvelTest {
+protected:
+    void SetUp() override {
+        OrvelTest::SetUp();
+        DialogSeam::reset();
+        const QString support =
+            QFileInfo(orvel::test::supportFile(QStringLiteral("http_test_server.py"))).absolutePath();
+        ASSERT_TRUE(m_server.start(orvel::test::python(),
+                                   {QStringLiteral(ORVEL_TEST_DATA_DIR "/fake_engine.py"), QStringLiteral("{port}"),
+                                    support, QStringLiteral(ORVEL_TEST_DATA_DIR "/engine/")},
+                                   0, 60000))
+            << m_server.errorString().toStdString();
+        SetPreferenceInstance(std::make_shared<clsPreference>());
+        g_oPreference().setConnections(10);
+        g_sRankingEngineFile = WindowsFolder() + QStringLiteral("ovreng4.dat");
+        writeEngines(engineFile(m_server.port()));
+
+        m_profile = std::make_shared<clsProfile>();
+        m_profile->Project = QStringLiteral("Widgets");
+        m_profile->WebSite = QStringLiteral("Blue Site");
+        m_profile->Keywords = QStringLiteral("blue widgets, red gadgets,");
+        m_profile->NumLinks = 30;
+        m_profile->URL.emplace();
+        for (const char* address : {"http://www.bluewidgets.example/", "http://www.bluewidgets.example/shop.html",
+                                    "http://shop.bluewidgets.example/"}) {
+            clsURL url;
+            url.setURL(QString::fromLatin1(address));
+            m_profile->URL->add(url, url.URL());
+        }
+        m_profile->SaveSettings();
+        platform::web::setLocalPageOpener([this](const QString& path) { m_opened << path; });
+    }
+    void TearDown() override {
+        delete m_host;
+        platform::web::setLocalPageOpener({});
+        EXPECT_TRUE(DialogSeam::unexpected().isEmpty()) << DialogSeam::unexpected().join("; ").toStdString();
+        EXPECT_EQ(DialogSeam::pendingAnswers(), 0);
+        DialogSeam::reset();
+        m_server.stop();
+        CloseLogs();
+        OrvelTest::TearDown();
+    }
+
+    void writeEngines(const QByteArray& bytes) {
+        QDir().mkpath(WindowsFolder());
+        QFile file(g_sRankingEngineFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    // A window on the profile, inside a host, shown.
+    frmZevIdidide* open() {
+        m_host = new TestHost;
+        m_host->resize(900, 600);
+        auto* window = new frmZevIdidide(m_host);
+        window->setProfile(m_profile);
+        window->Prepare();
+        window->resize(900, 600);
+        m_host->show();
+        window->show();
+        return window;
+    }
+    static platform::ui::ListItem* row(frmZevIdidide* w, const char* name) {
+        return w->lvwRanking->listItems().find(QString::fromLatin1(name));
+    }
+    // A tick as the user gives it: through the view's check box.
+    static void tick(frmZevIdidide* w, const char* name, bool on = true) {
+        row(w, name)->setData(0, Qt::CheckStateRole, on ? Qt::Checked : Qt::Unchecked);
+    }
+    static QStringList rowTexts(frmZevIdidide* w) {
+        QStringList texts;
+        for (int i = 1; i <= w->lvwRanking->listItems().count(); ++i)
+            texts << w->lvwRanking->listItems().item(i)->text();
+        return texts;
+    }
+    bool runCheck(frmZevIdidide* w) {
+        const qsizetype before = m_host->statuses.count(QStringLiteral("Look up completed"));
+        QTest::mouseClick(w->cmdStart, Qt::LeftButton);
+        return platform::waitUntil([&] { return m_host->statuses.count(QStringLiteral("Look up completed")) > before; },
+                                   60000);
+    }
+    QString folder() const { return m_profile->WebSiteFolder(); }
+    QString reportFolder() const { return ProgramFolder() + QStringLiteral("Reports/Widgets/Blue Site/ZevIdidide/"); }
+
+    LocalServer m_server;
+    std::shared_ptr<clsProfile> m_profile;
+    TestHost* m_host = nullptr;
+    QStringList m_opened;
+};
+
+// The window on the profile: its keywords, one URL row per host, every engine listed and none ticked.
+TEST_F(frmZevIdideTest, PreparesFromTheProfile) {
+    frmZevIdidide* w = open();
+    EXPECT_EQ(w->lblFormTitle->text(), QStringLiteral("Web Ranking - Blue Site"));
+    ASSERT_EQ(w->cboKeywords->count(), 2);
+    EXPECT_EQ(w->cboKeywords->itemText(0), QStringLiteral("blue widgets"));
+    EXPECT_EQ(w->cboKeywords->itemText(1), QStringLiteral("red gadgets"));
+    EXPECT_EQ(w->Keyword(), QStringLiteral("blue widgets"));
+    ASSERT_EQ(w->lvwURLs->listItems().count(), 2);
+    EXPECT_EQ(w->lvwURLs->listItems().item(1)->text(), QStringLiteral("www.bluewidgets.example"));
+    EXPECT_EQ(w->lvwURLs->listItems().item(2)->text(), QStringLiteral("shop.bluewidgets.example"));
+    EXPECT_EQ(rowTexts(w), QStringList({"Fake One", "Fake Two", "Idle Engine", "Spare"}));
+    EXPECT_EQ(w->lvwRanking->columnHeaders().item(6)->width(), 0);
+    EXPECT_EQ(w->cmdStart->text(), QStringLiteral("Start"));
+}
+
+// Start with ticked engines: the progress bar reaches its maximum, the keyword's results file, the selection in
+// "Profile.dat" and the report are written, and the report equals the golden file.
+TEST_F(frmZevIdideTest, CompletedCheckStoresResultsSelectionAndReport) {
+    frmZevIdidide* w = open();
+    tick(w, "Fake One");
+    tick(w, "Fake Two");
+    EXPECT_EQ(rowTexts(w), QStringList({"Fake One", "Fake Two", "Idle Engine", "Spare"}));
+    ASSERT_TRUE(runCheck(w));
+    EXPECT_EQ(m_host->maximum, 3);
+    EXPECT_EQ(m_host->highest, 3);
+    EXPECT_FALSE(m_host->visible);
+    EXPECT_FALSE(w->isRunning());
+    EXPECT_TRUE(w->cboKeywords->isEnabled());
+    EXPECT_EQ(w->cmdStart->text(), QStringLiteral("Start"));
+
+    EXPECT_EQ(fileBytes(folder() + QStringLiteral("blue widgets.wrk")),
+              QByteArray("Fake One#;1,234#;3,17#;#;") + today().toLatin1() +
+                  "#;\r\nFake Two#;#;#;#;Failed#;\r\nIdle Engine#;#;#;#;#;\r\nSpare#;#;#;#;#;");
+    platform::ui::ListItem* first = row(w, "Fake One");
+    EXPECT_EQ(first->subItem(1), QStringLiteral("1,234"));
+    EXPECT_EQ(first->subItem(2), QStringLiteral("3,17"));
+    EXPECT_EQ(row(w, "Fake Two")->subItem(4), QStringLiteral("Failed"));
+
+    QByteArray golden = fileBytes(QStringLiteral(ORVEL_TEST_DATA_DIR "/report/window.html"));
+    QByteArray report = fileBytes(reportFolder() + QStringLiteral("blue widgets.html"));
+    if (qEnvironmentVariableIsSet("ORVEL_UPDATE_GOLDEN")) {
+        QFile out(QStringLiteral(ORVEL_TEST_DATA_DIR "/report/window.html"));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray(report).replace(today().toLatin1(), "{DATE}"));
+    }
+    EXPECT_EQ(report, golden.replace("{DATE}", today().toLatin1()));
+
+    // A tick after the check stores 1; the start stored -1 for the ticked rows.
+    tick(w, "Idle Engine");
+    w->close();
+    const QByteArray profileText = fileBytes(m_profile->ProfileFile());
+    EXPECT_TRUE(profileText.contains("[Web Ranking]\r\nFake One=-1\r\nFake Two=-1\r\nIdle Engine=1\r\nSpare=0\r\n"))
+        << profileText.constData();
+}
+
+// The report mail: sent with AUTH LOGIN to the profile's recipients and copies, under its subject, as an HTML body made
+// from the user's template; its outcome is shown, also when the window was closed meanwhile.
+TEST_F(frmZevIdideTest, ReportIsMailedFromTheUserTemplate) {
+    LocalServer smtp;
+    const QString record = tempPath(QStringLiteral("smtp.jsonl"));
+    ASSERT_TRUE(smtp.start(orvel::test::python(),
+                           {QStringLiteral(ORVEL_TEST_DATA_DIR "/../../../net/tests/data/smtp_test_server.py"),
+                            QStringLiteral("{port}"), record, QStringLiteral("robot"), QStringLiteral("pw")},
+                           0, 60000))
+        << smtp.errorString().toStdString();
+    clsPreference& preference = g_oPreference();
+    preference.setReporterName(QStringLiteral("Rank Robot"));
+    preference.setCompanyName(QStringLiteral("Widgets & Co"));
+    preference.setEmail(QStringLiteral("robot@widgets.example"));
+    preference.setWebSite(QStringLiteral("http://www.widgets.example"));
+    preference.setSMTPServer(QStringLiteral("127.0.0.1"));
+    preference.setSMTPPort(QString::number(smtp.port()));
+    preference.setSMTPAuthentication(1);
+    preference.setSMTPUsername(QStringLiteral("robot"));
+    preference.setSMTPPassword(QStringLiteral("pw"));
+    m_profile->RankingReport = 1;
+    m_profile->SentTo = QStringLiteral("owner@widgets.example, boss@widgets.example");
+    m_profile->CC = QStringLiteral("agency@promo.example");
+    m_profile->Subject = QStringLiteral("Weekly ranking");
+    QDir().mkpath(ProgramFolder() + QStringLiteral("templates"));
+    QFile templ(RankingReport::TemplatePath());
+    ASSERT_TRUE(templ.open(QIODevice::WriteOnly));
+    templ.write("<HTML><body>[ReporterCompany] ranks [keyword]: [RankingSummary]</body></HTML>");
+    templ.close();
+
+    frmZevIdidide* w = open();
+    tick(w, "Fake One");
+    ASSERT_TRUE(runCheck(w));
+    // Closing the window at once does not cut the mail off: it goes on, and its outcome is shown.
+    ASSERT_TRUE(w->reportMail()->isBusy());
+    w->close();
+    ASSERT_TRUE(platform::waitUntil(
+        [&] { return m_host->statuses.contains(QStringLiteral("The ranking report was mailed.")); }, 30000))
+        << m_host->statuses.join(" | ").toStdString();
+
+    QJsonObject connection;
+    ASSERT_TRUE(platform::waitUntil(
+        [&] {
+            const QByteArray text = fileBytes(record).trimmed();
+            if (text.isEmpty())
+                return false;
+            connection = QJsonDocument::fromJson(text.split('\n').last()).object();
+            return true;
+        },
+        20000));
+    EXPECT_TRUE(connection[QStringLiteral("client")].toString().contains(QStringLiteral("AUTH LOGIN\r\n")));
+    const QJsonArray messages = connection[QStringLiteral("messages")].toArray();
+    ASSERT_EQ(messages.size(), 1);
+    const QJsonObject message = messages[0].toObject();
+    QStringList to;
+    for (const QJsonValue v : message[QStringLiteral("to")].toArray())
+        to << v.toString();
+    EXPECT_EQ(to, QStringList({"owner@widgets.example", "boss@widgets.example", "agency@promo.example"}));
+    const QString content = message[QStringLiteral("content")].toString();
+    EXPECT_TRUE(content.contains(QStringLiteral("To: owner@widgets.example, boss@widgets.example\r\n")));
+    EXPECT_TRUE(content.contains(QStringLiteral("Cc: agency@promo.example\r\n")));
+    EXPECT_TRUE(content.contains(QStringLiteral("Subject: Weekly ranking\r\n")));
+    EXPECT_TRUE(content.contains(QStringLiteral("Content-Type: text/html; Charset=iso-8859-1\r\n")));
+    const QByteArray report = fileBytes(reportFolder() + QStringLiteral("blue widgets.html"));
+    EXPECT_TRUE(report.startsWith("<HTML><body>Widgets &amp; Co ranks blue widgets: <tr bgcolor=#FFFFFF"));
+    EXPECT_TRUE(content.endsWith(QStringLiteral("\r\n\r\n") + QString::fromLatin1(report) + QStringLiteral("\r\n")));
+    smtp.stop();
+}
+
+// The Start button's warnings come in order, and none of them starts anything.
+TEST_F(frmZevIdideTest, StartWarnsAboutWhatIsMissing) {
+    frmZevIdidide* w = open();
+    const char* expected[] = {
+        "There are no engine(s) selected. Please select the engines you want to rank and try again.",
+        "No URL to be ranked. Please enter the web site URLs in the profile and try again.",
+        "Please enter a keyword you want to search.",
+    };
+    for (int step = 0; step < 3; ++step) {
+        if (step == 1) {
+            tick(w, "Spare");
+            w->lvwURLs->listItems().clear();
+        }
+        if (step == 2)
+            w->cboKeywords->setEditText(QString());
+        DialogSeam::queueButton(platform::vbOK);
+        QTest::mouseClick(w->cmdStart, Qt::LeftButton);
+        ASSERT_EQ(DialogSeam::shown().size(), step + 1);
+        EXPECT_EQ(DialogSeam::shown().last().text, QString::fromLatin1(expected[step]));
+        EXPECT_EQ(DialogSeam::shown().last().title, QStringLiteral("Web Ranking"));
+        EXPECT_EQ(DialogSeam::shown().last().icon, platform::ui::MsgBoxIcon::Exclamation);
+    }
+    QTest::qWait(400);
+    EXPECT_FALSE(w->ranking());
+    EXPECT_TRUE(orvel::test::serverRequests(m_server.port()).empty());
+}
+
+// A typed keyword joins the list when Enter is pressed and becomes the current keyword; the old keyword's values are
+// saved first, and a keyword without a file shows cleared values.
+TEST_F(frmZevIdideTest, TypedKeywordBecomesCurrent) {
+    frmZevIdidide* w = open();
+    tick(w, "Fake One");
+    ASSERT_TRUE(runCheck(w));
+    w->cboKeywords->setFocus();
+    w->cboKeywords->setEditText(QStringLiteral("green gizmos"));
+    QTest::keyClick(w->cboKeywords->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(w->Keyword(), QStringLiteral("green gizmos"));
+    EXPECT_EQ(w->cboKeywords->count(), 3);
+    EXPECT_EQ(row(w, "Fake One")->subItem(2), QString());
+    EXPECT_TRUE(QFileInfo(folder() + QStringLiteral("blue widgets.wrk")).isFile());
+
+    w->cboKeywords->setCurrentIndex(0);
+    emit w->cboKeywords->activated(0);
+    EXPECT_EQ(w->Keyword(), QStringLiteral("blue widgets"));
+    EXPECT_EQ(row(w, "Fake One")->subItem(2), QStringLiteral("3,17"));
+    EXPECT_EQ(fileBytes(folder() + QStringLiteral("green gizmos.wrk")),
+              QByteArray("Fake One#;#;#;#;#;\r\nFake Two#;#;#;#;#;\r\nIdle Engine#;#;#;#;#;\r\nSpare#;#;#;#;#;"));
+
+    // The report opens inside the program.
+    QTest::mouseClick(w->cmdReport, Qt::LeftButton);
+    EXPECT_EQ(m_opened, QStringList({reportFolder() + QStringLiteral("blue widgets.html")}));
+}
+
+// Stop: the button is disabled until the check reports that it stopped; nothing is saved; the keyword box is locked
+// while the check runs.
+TEST_F(frmZevIdideTest, StopEndsTheCheckWithoutSaving) {
+    writeEngines(engineFile(m_server.port(), "delay=2000&"));
+    frmZevIdidide* w = open();
+    w->LoadRankingEngine();
+    tick(w, "Fake One");
+    QTest::mouseClick(w->cmdStart, Qt::LeftButton);
+    ASSERT_TRUE(platform::waitUntil([&] { return w->isRunning(); }, 5000));
+    EXPECT_FALSE(w->cboKeywords->isEnabled());
+    EXPECT_EQ(w->cmdStart->text(), QStringLiteral("Stop"));
+    QTest::mouseClick(w->cmdStart, Qt::LeftButton);
+    EXPECT_FALSE(w->cmdStart->isEnabled());
+    ASSERT_TRUE(platform::waitUntil([&] { return !w->isRunning(); }, 10000));
+    EXPECT_EQ(m_host->statuses.last(), QStringLiteral("stop"));
+    EXPECT_TRUE(w->cmdStart->isEnabled());
+    EXPECT_TRUE(w->cboKeywords->isEnabled());
+    EXPECT_FALSE(QFileInfo::exists(folder() + QStringLiteral("blue widgets.wrk")));
+    EXPECT_FALSE(QFileInfo::exists(reportFolder() + QStringLiteral("blue widgets.html")));
+}
+
+// Closing the window or handing it another profile while a check runs stops the check first: the engine waiting for a
+// slot is never asked.
+TEST_F(frmZevIdideTest, ClosingOrAnotherProfileStopsTheCheck) {
+    g_oPreference().setConnections(1);
+    writeEngines(engineFile(m_server.port(), "delay=1500&"));
+    for (int variant = 0; variant < 2; ++variant) {
+        SCOPED_TRACE(variant);
+        serverGet(m_server.port(), "/reset");
+        frmZevIdidide* w = open();
+        tick(w, "Fake One");
+        tick(w, "Idle Engine");
+        QTest::mouseClick(w->cmdStart, Qt::LeftButton);
+        ASSERT_TRUE(platform::waitUntil([&] { return w->isRunning(); }, 5000));
+        ASSERT_TRUE(
+            platform::waitUntil([&] { return orvel::test::serverRequests(m_server.port()).size() == 1; }, 5000));
+        if (variant == 0) {
+            w->close();
+        } else {
+            auto other = std::make_shared<clsProfile>();
+            other->Project = QStringLiteral("Widgets");
+            other->WebSite = QStringLiteral("Other Site");
+            w->setProfile(other);
+            EXPECT_FALSE(w->isRunning());
+            EXPECT_TRUE(w->cboKeywords->isEnabled());
+        }
+        QTest::qWait(2500);
+        EXPECT_EQ(orvel::test::serverRequests(m_server.port()).size(), 1u);
+        delete m_host;
+        m_host = nullptr;
+    }
+}
+
+// "Show all" unticked lists the selected engines only; ticked again, all of them with the selected ones first.
+// "Select all" ticks every listed row and selects its engine.
+TEST_F(frmZevIdideTest, ShowAllAndSelectAll) {
+    frmZevIdidide* w = open();
+    tick(w, "Idle Engine");
+    QTest::mouseClick(w->chkShowAll, Qt::LeftButton);
+    EXPECT_EQ(rowTexts(w), QStringList({"Idle Engine"}));
+    QTest::mouseClick(w->chkShowAll, Qt::LeftButton);
+    EXPECT_EQ(rowTexts(w), QStringList({"Idle Engine", "Fake One", "Fake Two", "Spare"}));
+    QTest::mouseClick(w->chkSelectAll, Qt::LeftButton);
+    for (const RankingEnginePtr& e : w->engines())
+        EXPECT_EQ(e->Selected, 1) << e->EngineName.toStdString();
+    QTest::mouseClick(w->chkSelectAll, Qt::LeftButton);
+    for (const RankingEnginePtr& e : w->engines())
+        EXPECT_EQ(e->Selected, 0) << e->EngineName.toStdString();
+}
+
+// After an engine data update the new records keep the selection and results of the engines still listed, so
+// that the next save does not replace them with empty values; an engine that is new starts empty.
+TEST_F(frmZevIdideTest, EngineDataUpdateKeepsSelectionAndResults) {
+    frmZevIdidide* w = open();
+    tick(w, "Fake One");
+    ASSERT_TRUE(runCheck(w));
+    QByteArray file = engineFile(m_server.port());
+    file.replace("4=Spare\r\n", "4=Spare\r\n5=Newcomer\r\n");
+    writeEngines(file);
+    const RankingEnginePtr before = w->engines().item(QStringLiteral("Fake One"));
+    w->ReloadEngineData();
+    ASSERT_EQ(w->engines().count(), 5);
+    const RankingEnginePtr after = w->engines().item(QStringLiteral("Fake One"));
+    EXPECT_NE(before, after);
+    EXPECT_EQ(after->Selected, -1);
+    EXPECT_EQ(after->CurPos, QStringLiteral("3,17"));
+    EXPECT_EQ(after->Count, QStringLiteral("1,234"));
+    EXPECT_EQ(w->engines().item(QStringLiteral("Newcomer"))->Selected, 0);
+    w->close();
+    EXPECT_TRUE(fileBytes(folder() + QStringLiteral("blue widgets.wrk")).startsWith("Fake One#;1,234#;3,17#;#;"));
+    EXPECT_TRUE(fileBytes(m_profile->ProfileFile()).contains("Fake One=-1\r\n"));
+}
