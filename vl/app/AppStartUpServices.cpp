@@ -7,6 +7,7 @@
 #include "vl/submission/frmSubmit.h"
 #include "vl/submission/frmSubmitManual.h"
 #include "vl/submission/frmUpdateEngines.h"
+#include "vl/tools/frmMetatag.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -101,6 +102,8 @@ void RegisterAppForms() {
         window->setAttribute(Qt::WA_DeleteOnClose);
         return window;
     });
+    // A tool window of the main window's document area; the main window unloads it.
+    RegisterFormFactory(QStringLiteral("frmMetatag"), [](QWidget* parent) { return new frmMetatag(parent); });
     // One interactive window at a time; it is unloaded when closed.
     RegisterFormFactory(QStringLiteral("frmSubmit"), [](QWidget* parent) {
         auto* window = new frmSubmit(parent);
