@@ -93,7 +93,9 @@ QString EscapeText(const QString& value) {
 }
 
 QString EscapeAttribute(const QString& value) {
+    // ">" too: a reader of these heads ends a tag at its first ">", quoted or not.
     QString out = EscapeText(value);
+    out.replace(u'>', QLatin1String("&gt;"));
     out.replace(u'"', QLatin1String("&quot;"));
     return out;
 }
@@ -213,7 +215,14 @@ std::optional<QString> StripHeadMetaTags(const QString& head) {
         const qsizetype close = search.indexOf(u'>', meta);
         if (close < 0)
             break; // a tag without its end stays: cutting it would take the rest of the head
-        if (IsReadMetaTag(search.mid(meta, close - meta).trimmed()))
+        const QString tag = search.mid(meta, close - meta);
+        if (tag.indexOf(u'<', 1) >= 0) {
+            // Another tag begins before this one ends ("</head>", say): cutting to its ">" would take
+            // that tag too, so the broken one stays.
+            pos = meta + 5;
+            continue;
+        }
+        if (IsReadMetaTag(tag.trimmed()))
             cuts.append({meta, close + 1});
         pos = close + 1;
     }

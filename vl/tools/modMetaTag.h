@@ -11,7 +11,7 @@
 // an edit does not touch stays byte for byte. Record names and contents are readable text: read from a
 // page they are decoded from the 8-bit code page and from the entities "&amp;", "&lt;", "&gt;",
 // "&quot;", "&#39;" and "&apos;"; written into a head they are escaped again ("&", "<" and, in
-// attribute values, the double quote). Every search ignores case and runs once through the text.
+// attribute values, ">" and the double quote). Every search ignores case and runs once through the text.
 namespace vl::modMetaTag {
 
 // What the editor's six fields hold.

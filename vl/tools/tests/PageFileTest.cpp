@@ -47,8 +47,9 @@ TEST_F(PageFileTest, RefusesWhatCannotBeEditedWithoutLoss) {
 
     const QString locked = writeFile("locked.html", "<html></html>");
     QFile::setPermissions(locked, QFileDevice::WriteOwner);
-    if (!QFileInfo(locked).isReadable()) // root reads everything
+    if (!QFileInfo(locked).isReadable()) { // root reads everything
         EXPECT_EQ(ReadPageFile(locked).error, PageReadError::Unreadable);
+    }
 }
 
 TEST_F(PageFileTest, WriteReplacesTheBytesExactlyAndKeepsTheOldFileOnFailure) {
@@ -77,8 +78,9 @@ TEST(PageFile, LocalPaths) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(IsLocalPagePath(c.text), c.local) << c.text;
-        if (c.local)
+        if (c.local) {
             EXPECT_EQ(LocalPagePath(c.text), c.path) << c.text;
+        }
     }
 }
 

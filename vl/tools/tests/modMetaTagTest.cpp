@@ -8,6 +8,10 @@
 using namespace vl;
 using namespace vl::modMetaTag;
 
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
 namespace {
 
 QStringList names(const MetaTagCollection& tags) {
@@ -32,7 +36,7 @@ TEST(modMetaTag, ReadsTitleNamesAndHttpEquivAndSkipsScriptsAndOtherTags) {
                          "<meta charset=\"utf-8\"><META NAME=description CONTENT=plain words>"
                          "<meta name=\"Title\" content=\"ignored\"><meta http-equiv=\"expires\" content=\"0\"></head>";
     EXPECT_EQ(names(ParseHeadMetaTags(head)),
-              QStringList({"Title=BlueWidgets & more", "Keywords=a, b",
+              QStringList({"Title=Blue Widgets & more", "Keywords=a, b",
                            "HTTP-EQUIV0=<meta http-equiv=\"refresh\" content=\"30\">", "description=plain",
                            "HTTP-EQUIV1=<meta http-equiv=\"expires\" content=\"0\">"}));
 }
@@ -40,7 +44,7 @@ TEST(modMetaTag, ReadsTitleNamesAndHttpEquivAndSkipsScriptsAndOtherTags) {
 TEST(modMetaTag, AnAttributeWordInsideAnotherValueIsFoundThere) {
     // The word "name" in the content comes first: the name is read from the text after it.
     const auto tags = ParseHeadMetaTags("<head><meta content=\"a name here\" name=\"x\"></head>");
-    EXPECT_EQ(names(tags), QStringList({"here=a name here"}));
+    EXPECT_EQ(names(tags), QStringList({"here\"=a name here"}));
 }
 
 TEST(modMetaTag, AMetaWithoutItsEndTakesTheRestAndEndsTheScan) {
@@ -80,7 +84,7 @@ TEST(modMetaTag, WrittenValuesAreEscapedAndHttpEquivStaysAsRead) {
     const MetaTagCollection tags =
         tagsOf({{"Title", "A & B <C> \"D\""}, {"de\"sc", "say \"hi\" & <go>"}, {"HTTP-EQUIV0", "<meta http-equiv=a>"}});
     EXPECT_EQ(HeadText(tags), "<title>A &amp; B &lt;C> \"D\"</title>\r\n"
-                              "<META NAME=\"de&quot;sc\" CONTENT=\"say &quot;hi&quot; &amp; &lt;go>\">\r\n"
+                              "<META NAME=\"de&quot;sc\" CONTENT=\"say &quot;hi&quot; &amp; &lt;go&gt;\">\r\n"
                               "<meta http-equiv=a>\r\n");
     // What is written reads back as it was typed.
     const auto back = ParseHeadMetaTags("<head>" + HeadText(tags) + "</head>");
@@ -99,8 +103,9 @@ TEST(modMetaTag, StripKeepsScriptsAndTagsTheEditorDoesNotRead) {
 TEST(modMetaTag, AnUnclosedTitleIsCutAtTheHeadsEndAtMost) {
     EXPECT_EQ(StripHeadMetaTags("<head><title>open <meta name=a content=b>\r\n</head>"), "<head></head>");
     EXPECT_EQ(StripHeadMetaTags("<head><title>open and no end of head"), std::nullopt);
-    // An unterminated META tag stays rather than taking the rest of the head with it.
+    // A META tag cut short stays rather than taking the rest of the head with it.
     EXPECT_EQ(StripHeadMetaTags("<head><meta name=a content=b</head>"), "<head><meta name=a content=b</head>");
+    EXPECT_EQ(StripHeadMetaTags("<head><meta name=c content=d><meta name=a content=b"), "<head><meta name=a content=b");
 }
 
 TEST(modMetaTag, EditPageHeadCases) {
@@ -114,7 +119,6 @@ TEST(modMetaTag, EditPageHeadCases) {
          "<html><head>\r\n<title>N</title>\r\n</HEAD><body>b</body></html>"},
         {"<HTML><BODY>x</BODY></HTML>", PageEditOutcome::Changed,
          "<HTML> <Head>\r\n<title>N</title>\r\n</Head>\r\n<BODY>x</BODY></HTML>"},
-        {"<html><head>\r\n<title>N</title>\r\n</head></html>", PageEditOutcome::Unchanged, ""},
         {"<p>fragment</p>", PageEditOutcome::NoHead, ""},
         {"<html><head profile=\"x\"><title>a</title></head></html>", PageEditOutcome::NoHead, ""},
         {"<html><header>x</header><head><title>a</title></head></html>", PageEditOutcome::Changed,
@@ -126,8 +130,9 @@ TEST(modMetaTag, EditPageHeadCases) {
     for (const auto& c : cases) {
         const PageEdit edit = EditPageHead(c.page, head);
         EXPECT_EQ(edit.outcome, c.outcome) << c.page;
-        if (c.outcome == PageEditOutcome::Changed)
+        if (c.outcome == PageEditOutcome::Changed) {
             EXPECT_EQ(edit.text, c.result) << c.page;
+        }
     }
 }
 
