@@ -257,6 +257,9 @@ void frmMetatag::connectHandlers() {
 
 void frmMetatag::Form_Load() {
     try {
+        // Two fifths of the width until the user drags the bar (m_splitLeft < 0): the main window gives
+        // the window its size only after loading it.
+        m_splitLeft = -1;
         setTwLeft(picSpliter, twWidth(this) * 2 / 5);
         place(picSpliterViewer, -kViewerWidth * 2, 0, kViewerWidth, twHeight(this));
         lvwDirs->columnHeaders().add(QStringLiteral("Name"), QStringLiteral("Name"), twWidth(lvwDirs));
@@ -351,7 +354,13 @@ void frmMetatag::Resize() {
         place(cmdHelp, 0, 0, 0, 0);
         imgHelp->raise();
     });
-    const int split = qBound(1500, twLeft(picSpliter), qMax(1500, width - 3000));
+    // The bar keeps the place it was given; a window too narrow for it only lays out around a nearer one.
+    if (m_bMoving)
+        m_splitLeft = twLeft(picSpliter);
+    // The tabs keep the width their widest row needs; the list gives way first.
+    const int tabsWidth = chkReorder->sizeHint().width() * 15 + 900;
+    const int wanted = m_splitLeft < 0 ? width * 2 / 5 : m_splitLeft;
+    const int split = qBound(1500, wanted, qMax(1500, width - tabsWidth));
     step([&] { place(picSpliter, split, kTop, kSplitterWidth, qMax(0, height - kTitleHeight - 320)); });
     step([&] {
         const int buttonWidth = 375;
@@ -359,6 +368,10 @@ void frmMetatag::Resize() {
         place(cmdOpenFolder, twRight(txtFolder) + kGap, kTop - 15, buttonWidth, kBoxHeight + 30);
         const int listTop = kTop + kBoxHeight + kGap;
         place(lvwDirs, kGap, listTop, qMax(300, split - kGap * 2), qMax(300, height - listTop - kGap));
+        // "Name" takes the list's width beside "Type".
+        const int nameWidth = twWidth(lvwDirs) - lvwDirs->columnHeaders().item(2)->width() - 330;
+        if (nameWidth > 600)
+            lvwDirs->columnHeaders().item(1)->setWidth(nameWidth);
     });
     step([&] {
         const int left = split + kSplitterWidth + kGap;

@@ -145,6 +145,7 @@ private:
     bool m_bMoving = false;
     bool m_bUnloaded = false;
     int m_pressX = 0;
+    int m_splitLeft = 0; // where the splitter bar stands, in twips
     QString m_sURL;
     QString m_sCaption;
     QString m_sCharacters;
