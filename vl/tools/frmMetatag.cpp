@@ -641,6 +641,14 @@ QString readFailure(const LanguageSection& text, PageReadError error) {
 
 } // namespace
 
+void frmMetatag::showOpenFailure(const QString& path, PageReadError error) const {
+    const QString reason = readFailure(LanguageSection(kSection), error);
+    showMessage(message(QStringLiteral("Msg111"),
+                        QStringLiteral("The page '") + path + QStringLiteral("' cannot be opened: ") + reason + u'.',
+                        {path, reason}),
+                platform::vbExclamation);
+}
+
 void frmMetatag::RetrieveFileMetaTag() {
     try {
         ListItem* item = lvwDirs->selectedItem();
@@ -655,12 +663,7 @@ void frmMetatag::RetrieveFileMetaTag() {
         const PageRead read = ReadPageFile(path);
         if (read.error != PageReadError::None && read.error != PageReadError::NotFound) {
             // Nothing is cleared: the fields keep what they hold.
-            const QString reason = readFailure(LanguageSection(kSection), read.error);
-            showMessage(
-                message(QStringLiteral("Msg111"),
-                        QStringLiteral("The page '") + path + QStringLiteral("' cannot be opened: ") + reason + u'.',
-                        {path, reason}),
-                platform::vbExclamation);
+            showOpenFailure(path, read.error);
             return;
         }
         ClearControls();
@@ -896,12 +899,7 @@ void frmMetatag::GetMetaTagFromWeb(const QString& entered) {
         const QString path = LocalPagePath(entered);
         const PageRead read = ReadPageFile(path);
         if (read.error != PageReadError::None) {
-            const QString reason = readFailure(LanguageSection(kSection), read.error);
-            showMessage(
-                message(QStringLiteral("Msg111"),
-                        QStringLiteral("The page '") + path + QStringLiteral("' cannot be opened: ") + reason + u'.',
-                        {path, reason}),
-                platform::vbExclamation);
+            showOpenFailure(path, read.error);
             return;
         }
         fillImported(FromPageText(PageText(read.bytes)));

@@ -2,6 +2,7 @@
 
 #include "vl/projects/ProfileForm.h"
 #include "vl/projects/clsProfile.h"
+#include "vl/tools/PageFile.h"
 #include "vl/tools/clsMetaTag.h"
 
 #include <QPointer>
@@ -136,6 +137,8 @@ private:
 
     QString message(const QString& key, const QString& english, const QStringList& values = {}) const;
     int showMessage(const QString& prompt, int style) const;
+    // Why a page could not be read (Msg111).
+    void showOpenFailure(const QString& path, PageReadError error) const;
     ProfileEditorHost* host() const;
     QString currentFolder() const;
 

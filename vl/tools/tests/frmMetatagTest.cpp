@@ -180,6 +180,8 @@ TEST_F(frmMetatagTest, FoldersUpAndDownAndTheRootHasNoParentEntry) {
 
 TEST_F(frmMetatagTest, OpeningAPageFillsTheFieldsAndTheSourceTab) {
     open(m_site);
+    EXPECT_EQ(m_window->lblNumCharTitle->text(), ""); // blank until a box changes
+    EXPECT_FALSE(m_window->changed());
     openPage("duplicates.html");
     EXPECT_EQ(m_window->txtTitle->text(), "Blue & Green Widgets");
     EXPECT_EQ(m_window->txtKeyword->toPlainText(), "widgets, blue");
@@ -190,6 +192,13 @@ TEST_F(frmMetatagTest, OpeningAPageFillsTheFieldsAndTheSourceTab) {
     EXPECT_EQ(m_window->txtMetaTagSource->toPlainText(),
               QString::fromUtf8("<title>Blue &amp; Green Widgets</title>\n<META NAME=\"Keywords\" CONTENT=\"widgets, "
                                 "blue\">\n<META NAME=\"Description\" CONTENT=\"Café widgets &quot;best&quot;\">\n"));
+
+    m_window->sstMetaTag->setTab(0);
+    m_window->txtKeyword->selectAll();
+    QTest::keyClick(m_window->txtKeyword, Qt::Key_Delete);
+    EXPECT_EQ(m_window->lblNumCharKeyword->text(), "(0 characters)");
+    m_window->txtKeyword->setPlainText(QString(1200, 'k'));
+    EXPECT_EQ(m_window->txtKeyword->toPlainText().size(), 1000);
 
     openPage("unquoted.html");
     EXPECT_EQ(m_window->txtTitle->text(), "Plain page");
