@@ -8,6 +8,7 @@
 #include "vl/submission/frmSubmit.h"
 #include "vl/submission/frmSubmitManual.h"
 #include "vl/submission/frmUpdateEngines.h"
+#include "vl/tools/frmMetatag.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -104,6 +105,8 @@ void RegisterAppForms() {
     });
     // The web ranking tool: a child of the main window's document area, made anew by each opening.
     RegisterFormFactory(QStringLiteral("frmZevIdidide"), [](QWidget* parent) { return new frmZevIdidide(parent); });
+    // A tool window of the main window's document area; the main window unloads it.
+    RegisterFormFactory(QStringLiteral("frmMetatag"), [](QWidget* parent) { return new frmMetatag(parent); });
     // One interactive window at a time; it is unloaded when closed.
     RegisterFormFactory(QStringLiteral("frmSubmit"), [](QWidget* parent) {
         auto* window = new frmSubmit(parent);

@@ -1,0 +1,173 @@
+#include "vl/tools/PageFile.h"
+
+#include "platform/Cp1252.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QUrl>
+
+namespace vl {
+
+namespace {
+
+// The charsets that mean the 8-bit Western code page (browsers read the first two as the third too).
+bool isWesternCharset(const QString& charset) {
+    static const QStringList names{"iso-8859-1", "iso8859-1", "latin1",   "l1",   "windows-1252",
+                                   "cp1252",     "x-cp1252",  "us-ascii", "ascii"};
+    return names.contains(charset);
+}
+
+// The value after "charset" and "=" in a tag's lower-case text, "" when there is none.
+QString charsetValue(const QString& tag) {
+    qsizetype at = 0;
+    while ((at = tag.indexOf(QLatin1String("charset"), at)) >= 0) {
+        qsizetype i = at + 7;
+        while (i < tag.size() && tag.at(i).isSpace())
+            ++i;
+        if (i < tag.size() && tag.at(i) == u'=') {
+            ++i;
+            while (i < tag.size() && (tag.at(i).isSpace() || tag.at(i) == u'"' || tag.at(i) == u'\''))
+                ++i;
+            const qsizetype begin = i;
+            while (i < tag.size() && !tag.at(i).isSpace() && tag.at(i) != u'"' && tag.at(i) != u'\'' &&
+                   tag.at(i) != u';' && tag.at(i) != u'/')
+                ++i;
+            return tag.mid(begin, i - begin);
+        }
+        at = i;
+    }
+    return {};
+}
+
+// The editor's own field: NAME="charset" (quoted or not).
+bool isCharsetField(const QString& tag) {
+    qsizetype at = 0;
+    while ((at = tag.indexOf(QLatin1String("name"), at)) >= 0) {
+        qsizetype i = at + 4;
+        while (i < tag.size() && (tag.at(i).isSpace() || tag.at(i) == u'=' || tag.at(i) == u'"' || tag.at(i) == u'\''))
+            ++i;
+        if (i > at + 4 && tag.mid(i, 7) == QLatin1String("charset"))
+            return true;
+        at = i;
+    }
+    return false;
+}
+
+} // namespace
+
+PageRead ReadPageFile(const QString& path) {
+    PageRead result;
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        result.error = PageReadError::NotFound;
+        return result;
+    }
+    if (!info.isFile()) {
+        result.error = PageReadError::Unreadable;
+        return result;
+    }
+    if (info.size() > kMaxPageBytes) {
+        result.error = PageReadError::TooLarge;
+        return result;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.error = PageReadError::Unreadable;
+        return result;
+    }
+    // One byte past the cap tells a file that grew since it was measured.
+    QByteArray bytes = file.read(kMaxPageBytes + 1);
+    if (file.error() != QFileDevice::NoError) {
+        result.error = PageReadError::Unreadable;
+        return result;
+    }
+    if (bytes.size() > kMaxPageBytes) {
+        result.error = PageReadError::TooLarge;
+        return result;
+    }
+    if (bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        result.error = PageReadError::OtherEncoding;
+        return result;
+    }
+    if (bytes.contains('\0')) {
+        result.error = PageReadError::Binary;
+        return result;
+    }
+    const QString charset = DeclaredCharset(bytes);
+    if (!charset.isEmpty() && !isWesternCharset(charset)) {
+        result.error = PageReadError::OtherEncoding;
+        return result;
+    }
+    result.bytes = std::move(bytes);
+    return result;
+}
+
+bool WritePageFile(const QString& path, const QByteArray& bytes, QString* error) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+QString DeclaredCharset(const QByteArray& page) {
+    // Declarations count in the head only: up to the first "</head>", or the whole page without one.
+    const QString text = PageText(page);
+    qsizetype end = text.indexOf(QLatin1String("</head>"), 0, Qt::CaseInsensitive);
+    if (end < 0)
+        end = text.size();
+    qsizetype pos = 0;
+    while (pos < end) {
+        const qsizetype meta = text.indexOf(QLatin1String("<meta"), pos, Qt::CaseInsensitive);
+        if (meta < 0 || meta >= end)
+            break;
+        qsizetype close = text.indexOf(u'>', meta);
+        if (close < 0)
+            close = text.size();
+        const QString tag = text.mid(meta, close - meta).toLower();
+        if (!isCharsetField(tag)) {
+            const QString charset = charsetValue(tag);
+            if (!charset.isEmpty())
+                return charset;
+        }
+        pos = close + 1;
+    }
+    return {};
+}
+
+QString PageText(const QByteArray& bytes) {
+    return QString::fromLatin1(bytes);
+}
+
+QByteArray PageBytes(const QString& pageText) {
+    return pageText.toLatin1();
+}
+
+QString ToPageText(const QString& text) {
+    return QString::fromLatin1(platform::cp1252::encode(text));
+}
+
+QString FromPageText(const QString& pageText) {
+    return platform::cp1252::decode(pageText.toLatin1());
+}
+
+bool IsLocalPagePath(const QString& text) {
+    const QString trimmed = text.trimmed();
+    return trimmed.startsWith(u'/') || trimmed.startsWith(QLatin1String("file:"), Qt::CaseInsensitive) ||
+           trimmed.startsWith(QLatin1String("\\\\")) || trimmed.contains(QLatin1String(":\\"));
+}
+
+QString LocalPagePath(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
+        return QUrl(trimmed).toLocalFile();
+    QString path = trimmed;
+    path.replace(u'\\', u'/');
+    return path;
+}
+
+} // namespace vl

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+// Local web pages as the page tools read and edit them: whole files, bounded, in the 8-bit code page,
+// written back byte for byte.
+namespace vl {
+
+// The largest page the tools read; a bigger file is refused, never read in part.
+inline constexpr qint64 kMaxPageBytes = 16 * 1024 * 1024;
+
+enum class PageReadError {
+    None,
+    NotFound,      // no file of that path
+    Unreadable,    // it cannot be opened or read
+    TooLarge,      // more than kMaxPageBytes
+    Binary,        // it holds NUL bytes: not a text page
+    OtherEncoding, // a byte-order mark, or a declared charset other than the Western 8-bit ones
+};
+
+struct PageRead {
+    PageReadError error = PageReadError::None;
+    QByteArray bytes;
+};
+
+// Reads a whole page file and checks that it is a text page the tools can edit without loss.
+PageRead ReadPageFile(const QString& path);
+// Replaces the file by exactly `bytes` through a temporary file and a rename: the old file stays
+// whole when anything fails. False with the reason in `error`.
+bool WritePageFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+// The charset a page declares in a META tag ("charset=..." as an attribute or in a Content-Type
+// content), lower case; "" when none. A META NAME="charset" tag is the editor's own field, not a
+// declaration.
+QString DeclaredCharset(const QByteArray& page);
+
+// A page's bytes one character per byte, and back: what the head editing works on.
+QString PageText(const QByteArray& bytes);
+QByteArray PageBytes(const QString& pageText);
+// Readable text in that form (the 8-bit code page; a character outside it becomes "?"), and back.
+QString ToPageText(const QString& text);
+QString FromPageText(const QString& pageText);
+
+// True for a text that names a local file rather than a web address: an absolute path, a "file:" URL,
+// a UNC path ("\\") or a drive path (":\"). Such a text is never fetched over HTTP.
+bool IsLocalPagePath(const QString& text);
+// The file-system path of such a text ("file:" URLs decoded, "\" made "/").
+QString LocalPagePath(const QString& text);
+
+} // namespace vl

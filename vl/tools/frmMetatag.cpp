@@ -1,0 +1,980 @@
+#include "vl/tools/frmMetatag.h"
+
+#include "platform/MessageBox.h"
+#include "platform/MousePointer.h"
+#include "platform/RuntimeError.h"
+#include "platform/ui/Build.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Help.h"
+#include "platform/ui/ImageList.h"
+#include "platform/ui/ListView.h"
+#include "platform/ui/TabbedDialog.h"
+#include "vl/foundation/clsFileController.h"
+#include "vl/foundation/clsLanguage.h"
+#include "vl/foundation/frmInput.h"
+#include "vl/foundation/modCommon.h"
+#include "vl/foundation/modCommonWindows.h"
+#include "vl/foundation/modHTMLParse.h"
+#include "vl/foundation/modLog.h"
+#include "vl/net/frmHTTP.h"
+#include "vl/projects/frmProfile.h"
+#include "vl/tools/FolderList.h"
+#include "vl/tools/PageFile.h"
+#include "vl/tools/modMetaTag.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QStyle>
+#include <QTextCursor>
+
+#include <functional>
+
+namespace vl {
+
+using namespace platform::ui;
+using platform::describe;
+
+namespace {
+
+const QString kSection = QStringLiteral("frmMetatag");
+constexpr int kHelpTopic = 310;
+constexpr int kMaxFieldLength = 1000;
+
+// Design measures in twips.
+constexpr int kTitleHeight = 330;
+constexpr int kTop = 390;
+constexpr int kGap = 60;
+constexpr int kBoxHeight = 315;
+constexpr int kButtonHeight = 375;
+constexpr int kSplitterWidth = 60;
+constexpr int kViewerWidth = 45;
+constexpr int kLabelColumn = 1080;
+constexpr int kOptionHeight = 1500;
+
+const QStringList& robotsEntries() {
+    static const QStringList entries{"INDEX, FOLLOW", "INDEX, NOFOLLOW"};
+    return entries;
+}
+
+const QStringList& charsetEntries() {
+    static const QStringList entries{"ISO-8859-1",    "ISO-8859-2",  "ISO-8859-3", "ISO-8859-4", "ISO-8859-5",
+                                     "ISO-8859-6",    "ISO-8859-7",  "ISO-8859-8", "ISO-8859-9", "ISO-2022-JP",
+                                     "ISO-2022-JP-2", "ISO-2022-KR", "BIG5",       "GB2312",     "KHZ-GB-2312",
+                                     "EUC-KR",        "KOI8-R",      "KSC_5601",   "JIS_X0208",  "SHIFT_JIS",
+                                     "US-ASCII",      "UTF-8"};
+    return entries;
+}
+
+QPlainTextEdit* multiLineBox(QWidget* parent, const QString& name, const QString& toolTip) {
+    auto* box = make<QPlainTextEdit>(parent, name);
+    box->setToolTip(toolTip);
+    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    box->setTabChangesFocus(true);
+    return box;
+}
+
+// A plain-text box holds at most kMaxFieldLength characters, as a one-line box does by itself.
+void limitLength(QPlainTextEdit* box) {
+    QObject::connect(box, &QPlainTextEdit::textChanged, box, [box] {
+        const QString text = box->toPlainText();
+        if (text.size() <= kMaxFieldLength)
+            return;
+        QTextCursor cursor = box->textCursor();
+        const int position = qMin(cursor.position(), kMaxFieldLength);
+        box->setPlainText(text.left(kMaxFieldLength));
+        cursor = box->textCursor();
+        cursor.setPosition(position);
+        box->setTextCursor(cursor);
+    });
+}
+
+QComboBox* listBox(QWidget* parent, const QString& name, const QStringList& entries) {
+    auto* box = make<QComboBox>(parent, name);
+    box->setEditable(false);
+    box->addItems(entries);
+    box->setCurrentIndex(-1);
+    return box;
+}
+
+// The list's entry equal to `text` without case, or no choice.
+void chooseEntry(QComboBox* box, const QString& text) {
+    box->setCurrentIndex(text.isEmpty() ? -1 : box->findText(text, Qt::MatchFixedString));
+}
+
+QIcon standardIcon(QStyle::StandardPixmap picture) {
+    return QApplication::style()->standardIcon(picture);
+}
+
+// Restores the normal pointer however the procedure ends.
+struct PointerRestore {
+    ~PointerRestore() { platform::setMousePointer(platform::vbDefault); }
+};
+
+} // namespace
+
+frmMetatag::frmMetatag(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("frmMetatag"));
+    buildControls();
+    connectHandlers();
+    resize(twipsToPixels(QSize(11400, 7800)));
+    Form_Load();
+}
+
+frmMetatag::~frmMetatag() {
+    Form_Unload();
+}
+
+void frmMetatag::buildControls() {
+    Image1 = make<QLabel>(this, QStringLiteral("Image1"));
+    Image1->setAutoFillBackground(true);
+    Image1->setBackgroundRole(QPalette::Highlight);
+    imgTitleBar = make<QLabel>(this, QStringLiteral("imgTitleBar"));
+    imgTitleBar->setAutoFillBackground(true);
+    imgTitleBar->setBackgroundRole(QPalette::Highlight);
+    lblFormTitle = make<QLabel>(this, QStringLiteral("lblFormTitle"), QStringLiteral("Meta Tag Editor"));
+    lblFormTitle->setForegroundRole(QPalette::HighlightedText);
+    lblFormTitle->setTextFormat(Qt::PlainText);
+    imgHelp = make<QLabel>(this, QStringLiteral("imgHelp"), QStringLiteral("?"));
+    imgHelp->setAlignment(Qt::AlignCenter);
+    imgHelp->setForegroundRole(QPalette::HighlightedText);
+    imgHelp->setCursor(Qt::PointingHandCursor);
+    imgHelp->installEventFilter(this);
+    // Present to carry the help topic; the help picture clicks it.
+    cmdHelp = make<QPushButton>(this, QStringLiteral("cmdHelp"), QStringLiteral("Help"));
+    cmdHelp->setFocusPolicy(Qt::NoFocus);
+    picSpliterViewer = make<QFrame>(this, QStringLiteral("picSpliterViewer"));
+    picSpliterViewer->setAutoFillBackground(true);
+    picSpliterViewer->setBackgroundRole(QPalette::Shadow);
+    picSpliter = make<QFrame>(this, QStringLiteral("picSpliter"));
+    picSpliter->setAutoFillBackground(true);
+    picSpliter->setBackgroundRole(QPalette::Button);
+    picSpliter->setCursor(Qt::SplitHCursor);
+    picSpliter->installEventFilter(this);
+
+    txtFolder = make<QLineEdit>(this, QStringLiteral("txtFolder"));
+    cmdOpenFolder = pictureButton(this, QStringLiteral("cmdOpenFolder"), QStyle::SP_DirOpenIcon,
+                                  QStringLiteral("Open a local HTML file"));
+    ImageList1 = new ImageList(this);
+    ImageList1->add(QStringLiteral("Up"), standardIcon(QStyle::SP_FileDialogToParent));
+    ImageList1->add(QStringLiteral("FolderClose"), standardIcon(QStyle::SP_DirClosedIcon));
+    ImageList1->add(QStringLiteral("WebFile"), standardIcon(QStyle::SP_FileLinkIcon));
+    ImageList1->add(QStringLiteral("WinFile"), standardIcon(QStyle::SP_FileIcon));
+    lvwDirs = make<ListView>(this, QStringLiteral("lvwDirs"));
+    lvwDirs->setSmallIcons(ImageList1);
+    lvwDirs->setMultiSelect(true);
+
+    sstMetaTag = make<TabbedDialog>(this, QStringLiteral("sstMetaTag"));
+    auto* page0 = new QWidget;
+    page0->setObjectName(QStringLiteral("sstMetaTagPage0"));
+    auto* page1 = new QWidget;
+    page1->setObjectName(QStringLiteral("sstMetaTagPage1"));
+    sstMetaTag->addTab(page0, QStringLiteral("Meta Tag Editor"));
+    sstMetaTag->addTab(page1, QStringLiteral("HTML Source"));
+    page0->installEventFilter(this);
+    page1->installEventFilter(this);
+
+    fraMetaTag = captionedFrame(page0, QStringLiteral("fraMetaTag"), QStringLiteral("Meta Tag"));
+    lblTitle = make<QLabel>(fraMetaTag, QStringLiteral("lblTitle"), QStringLiteral("Title:"));
+    txtTitle = make<QLineEdit>(fraMetaTag, QStringLiteral("txtTitle"));
+    txtTitle->setMaxLength(kMaxFieldLength);
+    txtTitle->setToolTip(QStringLiteral("Title of the HTML file"));
+    lblNumCharTitle = make<QLabel>(fraMetaTag, QStringLiteral("lblNumCharTitle"));
+    lblKeywords = make<QLabel>(fraMetaTag, QStringLiteral("lblKeywords"), QStringLiteral("Keywords:"));
+    txtKeyword =
+        multiLineBox(fraMetaTag, QStringLiteral("txtKeyword"), QStringLiteral("Meta Tag Keyowrds of your HTML file"));
+    lblNumCharKeyword = make<QLabel>(fraMetaTag, QStringLiteral("lblNumCharKeyword"));
+    lblDescription = make<QLabel>(fraMetaTag, QStringLiteral("lblDescription"), QStringLiteral("Description:"));
+    txtDescription = multiLineBox(fraMetaTag, QStringLiteral("txtDescription"),
+                                  QStringLiteral("Meta Tag Description of your HTML file"));
+    lblNumCharDescription = make<QLabel>(fraMetaTag, QStringLiteral("lblNumCharDescription"));
+    limitLength(txtKeyword);
+    limitLength(txtDescription);
+    chkReorder = make<QCheckBox>(fraMetaTag, QStringLiteral("chkReorder"),
+                                 QStringLiteral("Make sure above Meta Tags stay on the top of the page"));
+    cmdGetMetaTag = button(fraMetaTag, QStringLiteral("cmdGetMetaTag"), QStringLiteral("&Import Meta Tag"),
+                           QStringLiteral("Import Meta Tags from a web site"));
+
+    fraOption = captionedFrame(page0, QStringLiteral("fraOption"), QStringLiteral("Option"));
+    lblRobots = make<QLabel>(fraOption, QStringLiteral("lblRobots"), QStringLiteral("Robots"));
+    cboRobots = listBox(fraOption, QStringLiteral("cboRobots"), {});
+    lblAuthor = make<QLabel>(fraOption, QStringLiteral("lblAuthor"), QStringLiteral("Author:"));
+    txtAuthor = make<QLineEdit>(fraOption, QStringLiteral("txtAuthor"));
+    lblCharset = make<QLabel>(fraOption, QStringLiteral("lblCharset"), QStringLiteral("Charset:"));
+    cboCharset = listBox(fraOption, QStringLiteral("cboCharset"), {});
+
+    chkddFTP = make<QCheckBox>(page0, QStringLiteral("chkddFTP"), QStringLiteral("Add to FTP Upload Manager"));
+    cmdUpdate =
+        button(page0, QStringLiteral("cmdUpdate"), QStringLiteral("&Update"), QStringLiteral("Update your meta tags"));
+
+    lblMetaTagSource = make<QLabel>(page1, QStringLiteral("lblMetaTagSource"), QStringLiteral("Meta Tag Source Code:"));
+    txtMetaTagSource = make<QPlainTextEdit>(page1, QStringLiteral("txtMetaTagSource"));
+    txtMetaTagSource->setReadOnly(true);
+    txtMetaTagSource->setLineWrapMode(QPlainTextEdit::NoWrap);
+
+    for (QLabel* counter : {lblNumCharTitle, lblNumCharKeyword, lblNumCharDescription})
+        counter->setTextFormat(Qt::PlainText);
+}
+
+void frmMetatag::connectHandlers() {
+    connect(txtFolder, &QLineEdit::returnPressed, this, [this] { PopulateListView(); });
+    connect(cmdOpenFolder, &QPushButton::clicked, this, [this] { cmdOpenFolder_Click(); });
+    connect(lvwDirs, &QTreeWidget::itemDoubleClicked, this, [this] { lvwDirs_DblClick(); });
+    connect(lvwDirs, &ListView::columnClick, this, [this](ColumnHeader* column) {
+        // An unsorted list sorts ascending; a sorted one turns its direction, whichever column is clicked.
+        const auto order = !lvwDirs->sorted()                                       ? ListView::SortOrder::Ascending
+                           : lvwDirs->sortOrder() == ListView::SortOrder::Ascending ? ListView::SortOrder::Descending
+                                                                                    : ListView::SortOrder::Ascending;
+        lvwDirs->setSortKey(column->subItemIndex());
+        lvwDirs->setSortOrder(order);
+        lvwDirs->setSorted(true);
+    });
+    connect(txtTitle, &QLineEdit::textChanged, this,
+            [this] { fieldChanged(lblNumCharTitle, int(txtTitle->text().size())); });
+    connect(txtKeyword, &QPlainTextEdit::textChanged, this,
+            [this] { fieldChanged(lblNumCharKeyword, int(txtKeyword->toPlainText().size())); });
+    connect(txtDescription, &QPlainTextEdit::textChanged, this,
+            [this] { fieldChanged(lblNumCharDescription, int(txtDescription->toPlainText().size())); });
+    connect(txtAuthor, &QLineEdit::textChanged, this, [this] { m_bChanged = true; });
+    for (QComboBox* box : {cboRobots, cboCharset}) {
+        connect(box, &QComboBox::currentIndexChanged, this, [this] { m_bChanged = true; });
+        connect(box, &QComboBox::activated, this, [this] { m_bChanged = true; });
+    }
+    connect(sstMetaTag, &TabbedDialog::clicked, this, [this] { sstMetaTag_Click(); });
+    connect(cmdGetMetaTag, &QPushButton::clicked, this, [this] { cmdGetMetaTag_Click(); });
+    connect(cmdUpdate, &QPushButton::clicked, this, [this] { EditFileMetaTag(); });
+    connect(cmdHelp, &QPushButton::clicked, this, [this] { cmdHelp_Click(); });
+}
+
+void frmMetatag::Form_Load() {
+    try {
+        // Two fifths of the width until the user drags the bar (m_splitLeft < 0): the main window gives
+        // the window its size only after loading it.
+        m_splitLeft = -1;
+        setTwLeft(picSpliter, twWidth(this) * 2 / 5);
+        place(picSpliterViewer, -kViewerWidth * 2, 0, kViewerWidth, twHeight(this));
+        lvwDirs->columnHeaders().add(QStringLiteral("Name"), QStringLiteral("Name"), twWidth(lvwDirs));
+        lvwDirs->columnHeaders().add(QStringLiteral("Type"), QStringLiteral("Type"), 800);
+        lvwDirs->setSortKey(0);
+        lvwDirs->setSortOrder(ListView::SortOrder::Ascending);
+        lvwDirs->setSorted(true);
+        cboRobots->addItems(robotsEntries());
+        cboRobots->setCurrentIndex(-1);
+        cboCharset->addItems(charsetEntries());
+        cboCharset->setCurrentIndex(-1);
+        for (QLabel* counter : {lblNumCharTitle, lblNumCharKeyword, lblNumCharDescription})
+            counter->clear();
+        m_sCaption = message(QStringLiteral("Cap101"), QStringLiteral("Meta Tag Editor"));
+        m_sCharacters = message(QStringLiteral("Cap102"), QStringLiteral("characters"));
+        if (!g_oLanguage().isEnglish())
+            g_oLanguage().LoadRes(this);
+        m_bChanged = false;
+    } catch (const std::exception& e) {
+        WriteErrorLog(QStringLiteral("frmMetaTag_FormLoad_Error: ") + describe(e));
+    }
+    Resize();
+}
+
+void frmMetatag::Form_Unload() {
+    if (m_bUnloaded)
+        return;
+    m_bUnloaded = true;
+    try {
+        if (m_oProfile)
+            m_oProfile->SaveMetatag(currentFolder());
+    } catch (const std::exception& e) {
+        WriteErrorLog(QStringLiteral("frmMetaTag_FormUnload error: ") + describe(e));
+    }
+    releaseHttp();
+    m_oProfile.reset();
+    m_colMetaTag.reset();
+}
+
+void frmMetatag::closeEvent(QCloseEvent* event) {
+    Form_Unload();
+    QWidget::closeEvent(event);
+}
+
+void frmMetatag::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    Resize();
+}
+
+// ---- Profile ------------------------------------------------------------------------------------------
+
+void frmMetatag::setProfile(std::shared_ptr<clsProfile> profile) {
+    try {
+        if (m_oProfile)
+            m_oProfile->SaveMetatag(currentFolder());
+    } catch (const std::exception& e) {
+        WriteErrorLog(QStringLiteral("frmMetaTag_Profile error: ") + describe(e));
+    }
+    m_oProfile = std::move(profile);
+}
+
+void frmMetatag::Prepare() {
+    if (!m_oProfile)
+        return;
+    txtFolder->setText(m_oProfile->LoadMetatag());
+    lblFormTitle->setText(m_sCaption + QStringLiteral(" - ") + m_oProfile->WebSite);
+    PopulateListView();
+}
+
+void frmMetatag::MoveSpliter(int x) {
+    setTwLeft(picSpliterViewer, x - 2 * twWidth(picSpliterViewer));
+}
+
+// ---- Layout -------------------------------------------------------------------------------------------
+
+void frmMetatag::Resize() {
+    // A step whose measure would not come out positive leaves its control as it was.
+    auto step = [](const std::function<void()>& action) {
+        try {
+            action();
+        } catch (const std::exception&) {
+        }
+    };
+    const int width = twWidth(this);
+    const int height = twHeight(this);
+    step([&] { setTwHeight(picSpliterViewer, height); });
+    step([&] {
+        place(Image1, 0, 0, 600, kTitleHeight);
+        place(imgTitleBar, 600, 0, qMax(0, width - 600), kTitleHeight);
+        place(lblFormTitle, 720, 40, qMax(0, width - 720 - 600), kTitleHeight - 80);
+        place(imgHelp, width - 300 - 270, 30, 270, 270);
+        place(cmdHelp, 0, 0, 0, 0);
+        imgHelp->raise();
+    });
+    // The bar keeps the place it was given; a window too narrow for it only lays out around a nearer one.
+    if (m_bMoving)
+        m_splitLeft = twLeft(picSpliter);
+    // The tabs keep the width their widest row needs; the list gives way first.
+    const int tabsWidth = chkReorder->sizeHint().width() * 15 + 900;
+    const int wanted = m_splitLeft < 0 ? width * 2 / 5 : m_splitLeft;
+    const int split = qBound(1500, wanted, qMax(1500, width - tabsWidth));
+    step([&] { place(picSpliter, split, kTop, kSplitterWidth, qMax(0, height - kTitleHeight - 320)); });
+    step([&] {
+        const int buttonWidth = 375;
+        place(txtFolder, kGap, kTop, qMax(300, split - kGap * 3 - buttonWidth), kBoxHeight);
+        place(cmdOpenFolder, twRight(txtFolder) + kGap, kTop - 15, buttonWidth, kBoxHeight + 30);
+        const int listTop = kTop + kBoxHeight + kGap;
+        place(lvwDirs, kGap, listTop, qMax(300, split - kGap * 2), qMax(300, height - listTop - kGap));
+        // "Name" takes the list's width beside "Type".
+        const int nameWidth = twWidth(lvwDirs) - lvwDirs->columnHeaders().item(2)->width() - 330;
+        if (nameWidth > 600)
+            lvwDirs->columnHeaders().item(1)->setWidth(nameWidth);
+    });
+    step([&] {
+        const int left = split + kSplitterWidth + kGap;
+        place(sstMetaTag, left, kTop, qMax(3000, width - left - kGap), qMax(3000, height - kTop - kGap));
+    });
+    layoutMetaTagPage();
+    layoutSourcePage();
+    m_bMoving = false;
+    picSpliter->setBackgroundRole(QPalette::Button);
+}
+
+void frmMetatag::layoutMetaTagPage() {
+    QWidget* page = sstMetaTag->widget(0);
+    const int width = twWidth(page);
+    const int height = twHeight(page);
+    if (width <= 600 || height <= 600)
+        return;
+    const int inner = width - 2 * kGap;
+    const int bottomRow = height - kButtonHeight - kGap;
+    placeAt(chkddFTP, kGap * 2, bottomRow + (kButtonHeight - chkddFTP->sizeHint().height() * 15) / 2);
+    place(cmdUpdate, width - kGap - 1215, bottomRow, 1215, kButtonHeight);
+    const int optionTop = bottomRow - kGap - kOptionHeight;
+    place(fraOption, kGap, optionTop, inner, kOptionHeight);
+    const int boxWidth = qMax(600, inner - kLabelColumn - 120);
+    const int rows[] = {300, 700, 1100};
+    placeAt(lblRobots, 120, rows[0] + 30);
+    place(cboRobots, kLabelColumn, rows[0], qMin(boxWidth, 3000), kBoxHeight);
+    placeAt(lblAuthor, 120, rows[1] + 30);
+    place(txtAuthor, kLabelColumn, rows[1], boxWidth, kBoxHeight);
+    placeAt(lblCharset, 120, rows[2] + 30);
+    place(cboCharset, kLabelColumn, rows[2], qMin(boxWidth, 3000), kBoxHeight);
+
+    const int frameHeight = optionTop - kGap - kGap;
+    place(fraMetaTag, kGap, kGap, inner, qMax(2400, frameHeight));
+    const int boxLeft = 120;
+    const int fullWidth = qMax(600, inner - 240);
+    placeAt(lblTitle, boxLeft, 300);
+    placeAt(lblNumCharTitle, twRight(lblTitle) + 120, 300);
+    place(txtTitle, boxLeft, 540, fullWidth, kBoxHeight);
+    // The bottom rows: the stay-on-top box, then the import button on the right.
+    const int importTop = twHeight(fraMetaTag) - kButtonHeight - 90;
+    place(cmdGetMetaTag, twWidth(fraMetaTag) - 120 - 1695, importTop, 1695, kButtonHeight);
+    placeAt(chkReorder, boxLeft, importTop - 360);
+    // The keywords and description boxes share what is left between the title and those rows.
+    const int labelsHeight = 2 * 300;
+    const int shared = qMax(2 * 330, importTop - 360 - 90 - (540 + kBoxHeight + 90) - labelsHeight);
+    int y = 540 + kBoxHeight + 90;
+    placeAt(lblKeywords, boxLeft, y);
+    placeAt(lblNumCharKeyword, twRight(lblKeywords) + 120, y);
+    place(txtKeyword, boxLeft, y + 240, fullWidth, shared / 2);
+    y = twBottom(txtKeyword) + 90;
+    placeAt(lblDescription, boxLeft, y);
+    placeAt(lblNumCharDescription, twRight(lblDescription) + 120, y);
+    place(txtDescription, boxLeft, y + 240, fullWidth, shared - shared / 2);
+    for (QLabel* counter : {lblNumCharTitle, lblNumCharKeyword, lblNumCharDescription})
+        counter->adjustSize();
+}
+
+void frmMetatag::layoutSourcePage() {
+    QWidget* page = sstMetaTag->widget(1);
+    const int width = twWidth(page);
+    const int height = twHeight(page);
+    if (width <= 600 || height <= 900)
+        return;
+    placeAt(lblMetaTagSource, 120, 120);
+    place(txtMetaTagSource, 120, 420, width - 240, height - 540);
+}
+
+bool frmMetatag::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == sstMetaTag->widget(0) && event->type() == QEvent::Resize) {
+        layoutMetaTagPage();
+    } else if (watched == sstMetaTag->widget(1) && event->type() == QEvent::Resize) {
+        layoutSourcePage();
+    } else if (watched == imgHelp && event->type() == QEvent::MouseButtonRelease) {
+        cmdHelp->setFocus();
+        cmdHelp_Click();
+        return true;
+    } else if (watched == picSpliter) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            picSpliter->setBackgroundRole(QPalette::Dark);
+            m_bMoving = true;
+            m_pressX = int(static_cast<QMouseEvent*>(event)->position().x());
+            return true;
+        case QEvent::MouseMove:
+            if (m_bMoving)
+                picSpliter->move(picSpliter->x() + int(static_cast<QMouseEvent*>(event)->position().x()) - m_pressX,
+                                 picSpliter->y());
+            return true;
+        case QEvent::MouseButtonRelease:
+            Resize();
+            return true;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- Texts --------------------------------------------------------------------------------------------
+
+QString frmMetatag::message(const QString& key, const QString& english, const QStringList& values) const {
+    return g_oLanguage().LoadResMessage(kSection, key, english, values);
+}
+
+int frmMetatag::showMessage(const QString& prompt, int style) const {
+    return platform::ui::msgBox(prompt, style, m_sCaption);
+}
+
+ProfileEditorHost* frmMetatag::host() const {
+    for (QWidget* widget = parentWidget(); widget; widget = widget->parentWidget())
+        if (auto* found = dynamic_cast<ProfileEditorHost*>(widget))
+            return found;
+    return nullptr;
+}
+
+QString frmMetatag::currentFolder() const {
+    return lvwDirs->property("folder").toString();
+}
+
+void frmMetatag::fieldChanged(QLabel* counter, int length) {
+    counter->setText(QStringLiteral("(") + QString::number(length) + u' ' + m_sCharacters + u')');
+    counter->adjustSize();
+    m_bChanged = true;
+}
+
+void frmMetatag::cmdHelp_Click() {
+    if (CheckHelpFile())
+        Help::showTopic(kHelpTopic);
+}
+
+// ---- The folder list ----------------------------------------------------------------------------------
+
+void frmMetatag::PopulateListView() {
+    try {
+        const QString folder = txtFolder->text();
+        if (folder.isEmpty()) {
+            showMessage(message(QStringLiteral("Msg102"),
+                                QStringLiteral("Path: '") + folder + QStringLiteral("' not found."), {folder}),
+                        platform::vbInformation);
+            txtFolder->setFocus();
+            WriteErrorLog(QStringLiteral("frmMataTag_PopulateListView: Path ") + folder +
+                          QStringLiteral(" not found."));
+            return;
+        }
+        // The typed text is the current folder even when it turns out not to exist.
+        lvwDirs->setProperty("folder", folder);
+        const FolderListing listing = ListFolder(folder);
+        if (!listing.exists) {
+            showMessage(message(QStringLiteral("Msg102"), QStringLiteral("Path not found: ") + folder, {folder}),
+                        platform::vbCritical);
+            return;
+        }
+        lvwDirs->setRedraw(false);
+        lvwDirs->listItems().clear();
+        QString failure = listing.error;
+        for (const FolderEntry& entry : listing.entries) {
+            ListItem* item = lvwDirs->listItems().tryAdd(entry.key, entry.text, entry.icon);
+            if (!item) {
+                failure = QStringLiteral("Key is not unique in collection");
+                continue;
+            }
+            item->setSubItem(1, entry.type);
+            item->setTag(entry.kind);
+        }
+        lvwDirs->setRedraw(true);
+        if (!failure.isEmpty()) {
+            showMessage(message(QStringLiteral("Msg103"),
+                                QStringLiteral("An error occurred while populating folder list: ") + failure,
+                                {failure}),
+                        platform::vbCritical);
+            WriteErrorLog(QStringLiteral("frmMataTag_PopulateListView: Error occur while populate folder list - 0 - ") +
+                          failure + QStringLiteral("\r\n") + listing.trace);
+        }
+    } catch (const std::exception& e) {
+        lvwDirs->setRedraw(true);
+        WriteErrorLog(QStringLiteral("PopulateListView_Error: ") + describe(e));
+    }
+}
+
+void frmMetatag::cmdOpenFolder_Click() {
+    clsFileController files;
+    const QString folder = files.SelectFold(this, QStringLiteral("Select Folder"));
+    if (folder.isEmpty())
+        return;
+    txtFolder->setText(folder);
+    PopulateListView();
+}
+
+void frmMetatag::lvwDirs_DblClick() {
+    try {
+        if (lvwDirs->listItems().count() == 0)
+            return;
+        ListItem* item = lvwDirs->selectedItem();
+        if (!item)
+            return;
+        const QString kind = item->tag();
+        if (kind == QLatin1String("File") || kind == QLatin1String("HTML File"))
+            RetrieveFileMetaTag();
+        else if (kind == QLatin1String("Folder"))
+            DownOneLevel();
+        else if (kind == QLatin1String("Up"))
+            UpOneLevel();
+    } catch (const std::exception& e) {
+        showMessage(describe(e), platform::vbCritical);
+    }
+}
+
+void frmMetatag::DownOneLevel() {
+    try {
+        ListItem* item = lvwDirs->selectedItem();
+        if (!item)
+            return;
+        const QString path = AppendPath(currentFolder(), item->key());
+        if (FolderExists(path)) {
+            txtFolder->setText(path);
+            PopulateListView();
+            return;
+        }
+        showMessage(message(QStringLiteral("Msg101"), QStringLiteral("Invalid folder name: ") + currentFolder(),
+                            {currentFolder()}),
+                    platform::vbCritical);
+        WriteErrorLog(QStringLiteral("frmMetaTag_DownOneLevel: Invalid folder name - ") + path +
+                      QStringLiteral(", Tag:") + currentFolder() + QStringLiteral(", Key:") + item->key());
+    } catch (const std::exception& e) {
+        WriteErrorLog(QStringLiteral("frmMetaTag_DownOneLevel error: ") + describe(e));
+    }
+}
+
+void frmMetatag::UpOneLevel() {
+    try {
+        const QString folder = currentFolder();
+        if (folder.isEmpty() || !FolderExists(folder) || IsRootFolder(folder))
+            return;
+        txtFolder->setText(ParentFolder(folder));
+        PopulateListView();
+    } catch (const std::exception& e) {
+        WriteErrorLog(QStringLiteral("frmMetaTag_UpOneLevel error: ") + describe(e));
+    }
+}
+
+// ---- Reading a page -----------------------------------------------------------------------------------
+
+namespace {
+
+// Why a page was not read, for the messages.
+QString readFailure(const LanguageSection& text, PageReadError error) {
+    switch (error) {
+    case PageReadError::None:
+        return {};
+    case PageReadError::NotFound:
+        return text(QStringLiteral("Msg113"), QStringLiteral("the file does not exist"));
+    case PageReadError::Unreadable:
+        return text(QStringLiteral("Msg114"), QStringLiteral("the file cannot be read"));
+    case PageReadError::TooLarge:
+        return text(QStringLiteral("Msg115"), QStringLiteral("the file is larger than %1 MB"),
+                    {QString::number(kMaxPageBytes / (1024 * 1024))})
+            .replace(QLatin1String("%1"), QString::number(kMaxPageBytes / (1024 * 1024)));
+    case PageReadError::Binary:
+        return text(QStringLiteral("Msg116"), QStringLiteral("the file is not a text file"));
+    case PageReadError::OtherEncoding:
+        return text(QStringLiteral("Msg117"),
+                    QStringLiteral("the page is not written in a Western (ISO-8859-1) character set"));
+    }
+    return {};
+}
+
+} // namespace
+
+void frmMetatag::showOpenFailure(const QString& path, PageReadError error) const {
+    const QString reason = readFailure(LanguageSection(kSection), error);
+    showMessage(message(QStringLiteral("Msg111"),
+                        QStringLiteral("The page '") + path + QStringLiteral("' cannot be opened: ") + reason + u'.',
+                        {path, reason}),
+                platform::vbExclamation);
+}
+
+void frmMetatag::RetrieveFileMetaTag() {
+    try {
+        ListItem* item = lvwDirs->selectedItem();
+        if (!item || item->tag() == QLatin1String("Folder"))
+            return;
+        if (item->tag() != QLatin1String("HTML File") &&
+            showMessage(message(QStringLiteral("Msg107"),
+                                QStringLiteral("This is not a valid web page file, do you want to continue?")),
+                        platform::vbYesNo | platform::vbInformation) == platform::vbNo)
+            return;
+        const QString path = AppendPath(currentFolder(), item->key());
+        const PageRead read = ReadPageFile(path);
+        if (read.error != PageReadError::None && read.error != PageReadError::NotFound) {
+            // Nothing is cleared: the fields keep what they hold.
+            showOpenFailure(path, read.error);
+            return;
+        }
+        ClearControls();
+        m_colMetaTag = MetaTagCollection();
+        if (read.error == PageReadError::None) {
+            const QString text = PageText(read.bytes);
+            if (text.isEmpty())
+                return;
+            const QString head = modMetaTag::HeadSection(text);
+            if (head.isEmpty())
+                return;
+            ParseAndShow(head);
+        }
+        sstMetaTag->setTab(0);
+    } catch (const std::exception& e) {
+        WriteErrorLog(QStringLiteral("Module: RetrieveFileMetaTag\r\n") + describe(e));
+    }
+}
+
+void frmMetatag::ParseAndShow(const QString& head) {
+    m_colMetaTag = modMetaTag::ParseHeadMetaTags(head);
+    ShowMetaTags();
+}
+
+void frmMetatag::ShowMetaTags() {
+    auto content = [this](const QString& key) {
+        return m_colMetaTag && m_colMetaTag->contains(key) ? m_colMetaTag->item(key).Content : QString();
+    };
+    txtTitle->setText(content(QStringLiteral("Title")));
+    txtKeyword->setPlainText(content(QStringLiteral("Keywords")));
+    txtDescription->setPlainText(content(QStringLiteral("Description")));
+    txtAuthor->setText(content(QStringLiteral("Author")));
+    chooseEntry(cboRobots, content(QStringLiteral("Robots")));
+    chooseEntry(cboCharset, content(QStringLiteral("charset")));
+    fieldChanged(lblNumCharTitle, int(txtTitle->text().size()));
+    fieldChanged(lblNumCharKeyword, int(txtKeyword->toPlainText().size()));
+    fieldChanged(lblNumCharDescription, int(txtDescription->toPlainText().size()));
+}
+
+void frmMetatag::ClearControls() {
+    for (QLineEdit* box : {txtTitle, txtAuthor})
+        box->clear();
+    for (QPlainTextEdit* box : {txtKeyword, txtDescription, txtMetaTagSource})
+        box->clear();
+    cboRobots->setCurrentIndex(-1);
+    cboCharset->setCurrentIndex(-1);
+}
+
+// ---- The head text ------------------------------------------------------------------------------------
+
+void frmMetatag::UpdateMetaTagCol() {
+    try {
+        if (!m_colMetaTag)
+            m_colMetaTag = MetaTagCollection();
+        if (!m_bChanged)
+            return;
+        modMetaTag::MetaTagFields fields;
+        fields.charset = cboCharset->currentIndex() < 0 ? QString() : cboCharset->currentText();
+        fields.author = txtAuthor->text();
+        fields.robots = cboRobots->currentIndex() < 0 ? QString() : cboRobots->currentText();
+        fields.description = txtDescription->toPlainText();
+        fields.keywords = txtKeyword->toPlainText();
+        fields.title = txtTitle->text();
+        modMetaTag::UpdateMetaTagCol(*m_colMetaTag, fields);
+        m_bChanged = false;
+    } catch (const std::exception& e) {
+        WriteErrorLog(QStringLiteral("frmMetatag_UpdateMetaTagCol error: ") + describe(e));
+    }
+}
+
+QString frmMetatag::CreateHTMLText() {
+    try {
+        UpdateMetaTagCol();
+        try {
+            if (chkReorder->isChecked() && m_colMetaTag)
+                modMetaTag::ReorderMetaTagCol(*m_colMetaTag);
+        } catch (const std::exception& e) {
+            WriteErrorLog(QStringLiteral("frmMetatag_ReorderMetaTagCol error: ") + describe(e));
+        }
+        if (!m_colMetaTag || m_colMetaTag->isEmpty())
+            return {};
+        return modMetaTag::HeadText(*m_colMetaTag);
+    } catch (const std::exception& e) {
+        WriteErrorLog(QStringLiteral("frmMetatag_CreateHTMLText error: ") + describe(e));
+        return {};
+    }
+}
+
+void frmMetatag::sstMetaTag_Click() {
+    if (sstMetaTag->tab() == 1)
+        txtMetaTagSource->setPlainText(CreateHTMLText());
+}
+
+// ---- Writing pages ------------------------------------------------------------------------------------
+
+bool frmMetatag::ConfirmWebPageFile(ListItem* item) {
+    const QString kind = item->tag();
+    if (kind == QLatin1String("HTML File"))
+        return true;
+    if (kind != QLatin1String("File"))
+        return false;
+    return showMessage(message(QStringLiteral("Msg108"),
+                               QStringLiteral("File '") + item->text() +
+                                   QStringLiteral("' is not a valid web page file. Do you want to continue?"),
+                               {item->text()}),
+                       platform::vbYesNo | platform::vbInformation) == platform::vbYes;
+}
+
+void frmMetatag::EditFileMetaTag() {
+    const LanguageSection text(kSection);
+    try {
+        if (txtTitle->text().isEmpty() && txtKeyword->toPlainText().isEmpty() &&
+            txtDescription->toPlainText().isEmpty() &&
+            showMessage(message(QStringLiteral("Msg104"),
+                                QStringLiteral(
+                                    "The title, keywords and description are empty. Are you sure you want to update?")),
+                        platform::vbYesNo | platform::vbExclamation) == platform::vbNo)
+            return;
+        QStringList skipped;
+        int written = 0;
+        {
+            PointerRestore restore;
+            platform::setMousePointer(platform::vbHourglass);
+            // A list that cannot be read is not written back: the saved list would lose its entries.
+            std::optional<NameCollection> upload;
+            try {
+                upload = m_oProfile ? m_oProfile->LoadFTPupLoad() : NameCollection();
+            } catch (const std::exception& e) {
+                WriteErrorLog(QStringLiteral("frmMetatag_EditFileMetaTag error: ") + describe(e));
+            }
+            bool uploadChanged = false;
+            const QString headText = CreateHTMLText();
+            const QString folder = currentFolder();
+            ListItems& items = lvwDirs->listItems();
+            for (int i = 1; i <= items.count(); ++i) {
+                ListItem* item = items.item(i);
+                if (!item->selected() || !ConfirmWebPageFile(item))
+                    continue;
+                const QString path = AppendPath(folder, item->key());
+                const PageRead read = ReadPageFile(path);
+                if (read.error == PageReadError::NotFound)
+                    continue;
+                if (read.error != PageReadError::None) {
+                    skipped << item->key() + QStringLiteral(": ") + readFailure(text, read.error);
+                    continue;
+                }
+                if (read.bytes.isEmpty())
+                    continue;
+                const modMetaTag::PageEdit edit = modMetaTag::EditPageHead(PageText(read.bytes), headText);
+                switch (edit.outcome) {
+                case modMetaTag::PageEditOutcome::Unchanged:
+                    continue;
+                case modMetaTag::PageEditOutcome::NoHead:
+                    skipped << item->key() + QStringLiteral(": ") +
+                                   text(QStringLiteral("Msg118"),
+                                        QStringLiteral("the page has neither a <head> nor an <HTML> tag"));
+                    continue;
+                case modMetaTag::PageEditOutcome::UnclosedTitle:
+                    skipped << item->key() + QStringLiteral(": ") +
+                                   text(QStringLiteral("Msg119"),
+                                        QStringLiteral("the title has no </title> and the head no </head>"));
+                    continue;
+                case modMetaTag::PageEditOutcome::Changed:
+                    break;
+                }
+                QString error;
+                if (!WritePageFile(path, PageBytes(edit.text), &error)) {
+                    skipped << item->key() + QStringLiteral(": ") +
+                                   text(QStringLiteral("Msg120"), QStringLiteral("the file cannot be written (%1)"),
+                                        {error})
+                                       .replace(QLatin1String("%1"), error);
+                    continue;
+                }
+                ++written;
+                if (chkddFTP->isChecked() && upload && !upload->contains(path)) {
+                    AddToCollection(*upload, path, path);
+                    uploadChanged = true;
+                }
+            }
+            if (uploadChanged && m_oProfile)
+                m_oProfile->SaveFTPupLoad(*upload);
+        }
+        if (!skipped.isEmpty()) {
+            const QString list = skipped.join(QStringLiteral("\r\n"));
+            showMessage(
+                message(QStringLiteral("Msg110"), QStringLiteral("These pages were not changed:\r\n") + list, {list}),
+                platform::vbExclamation);
+        }
+        if (written > 0)
+            showMessage(message(QStringLiteral("Msg105"), QStringLiteral("Update Completed.")),
+                        platform::vbExclamation);
+    } catch (const std::exception& e) {
+        platform::setMousePointer(platform::vbDefault);
+        WriteErrorLog(QStringLiteral("frmMetatag_EditFileMetaTag error: ") + describe(e));
+    }
+}
+
+// ---- Import -------------------------------------------------------------------------------------------
+
+void frmMetatag::cmdGetMetaTag_Click() {
+    try {
+        std::optional<NameCollection> urls;
+        if (m_oProfile && m_oProfile->URL) {
+            urls.emplace();
+            for (const clsURL& url : *m_oProfile->URL)
+                urls->add(url.URL());
+        }
+        auto* input = new frmInput(this);
+        input->setCombOItems(urls);
+        input->setTitle(message(QStringLiteral("Msg109"), QStringLiteral("Please enter a Web site URL:")));
+        input->showModal();
+        m_sURL = input->Value();
+        delete input;
+        if (!m_sURL.isEmpty())
+            GetMetaTagFromWeb(m_sURL);
+    } catch (const std::exception& e) {
+        WriteErrorLog(QStringLiteral("frmMetatag_cmdGetMetaTag_Click error: ") + describe(e));
+    }
+}
+
+void frmMetatag::releaseHttp() {
+    if (!m_frmHttp)
+        return;
+    frmHTTP* pool = m_frmHttp;
+    m_frmHttp.clear();
+    ReleasePool(pool, this);
+}
+
+void frmMetatag::GetMetaTagFromWeb(const QString& entered) {
+    m_sURL = entered;
+    if (IsLocalPagePath(entered)) {
+        // A local page is read, never fetched.
+        const QString path = LocalPagePath(entered);
+        const PageRead read = ReadPageFile(path);
+        if (read.error != PageReadError::None) {
+            showOpenFailure(path, read.error);
+            return;
+        }
+        fillImported(FromPageText(PageText(read.bytes)));
+        return;
+    }
+    ProfileEditorHost* main = host();
+    try {
+        const QString url = AddHTTPToURL(entered);
+        if (url.isEmpty())
+            return;
+        releaseHttp();
+        auto* pool = new frmHTTP(this);
+        m_frmHttp = pool;
+        connect(pool, &frmHTTP::Completed, this,
+                [this](qint16 index, qint32 status, const QString& data) { m_frmHttp_Completed(index, status, data); });
+        pool->setConnections(1);
+        pool->Load();
+        if (main) {
+            main->setStatusText(QStringLiteral("Connecting to ") + url + QStringLiteral(" ..."));
+            main->showProgress(0, 2, 1);
+        }
+        platform::setMousePointer(platform::vbHourglass);
+        cmdGetMetaTag->setEnabled(false);
+        pool->Connect(1, url, QStringLiteral("Get"), {});
+    } catch (const std::exception& e) {
+        if (main) {
+            main->setStatusText({});
+            main->setProgressValue(0);
+            main->hideProgress();
+        }
+        platform::setMousePointer(platform::vbDefault);
+        cmdGetMetaTag->setEnabled(true);
+        WriteErrorLog(QStringLiteral("frmMetatag_GetMetaTagFromWeb error: ") + describe(e));
+    }
+}
+
+void frmMetatag::fillImported(const QString& page) {
+    QString keywords, description, title, body;
+    retrieveMetaTag(page, keywords, description, title, body);
+    txtTitle->setText(modMetaTag::DecodeEntities(FlattenLineBreaks(title)).left(kMaxFieldLength));
+    txtKeyword->setPlainText(modMetaTag::DecodeEntities(keywords));
+    txtDescription->setPlainText(modMetaTag::DecodeEntities(description));
+}
+
+void frmMetatag::m_frmHttp_Completed(qint16, qint32 status, const QString& data) {
+    ProfileEditorHost* main = host();
+    try {
+        if (main)
+            main->setProgressValue(2);
+        if (!data.isEmpty() && status == 200) {
+            platform::setMousePointer(platform::vbHourglass);
+            fillImported(data);
+        } else {
+            showMessage(message(QStringLiteral("Msg106"),
+                                QStringLiteral("Unable to connect to web site '") + m_sURL +
+                                    QStringLiteral(
+                                        "'. Please verify your web site and make sure it is correct then try again."),
+                                {m_sURL}),
+                        platform::vbInformation);
+            WriteErrorLog(QStringLiteral("frmMetaTag_Http_Completed_InvalidURL: ") + m_sURL);
+        }
+    } catch (const std::exception& e) {
+        WriteErrorLog(QStringLiteral("frmMetaTag_Http_Completed error: ") + describe(e));
+    }
+    endImport();
+}
+
+void frmMetatag::endImport() {
+    if (ProfileEditorHost* main = host()) {
+        main->setProgressValue(0);
+        main->hideProgress();
+        main->setStatusText({});
+    }
+    platform::setMousePointer(platform::vbDefault);
+    cmdGetMetaTag->setEnabled(true);
+}
+
+} // namespace vl

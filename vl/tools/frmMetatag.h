@@ -1,0 +1,158 @@
+#pragma once
+
+#include "vl/projects/ProfileForm.h"
+#include "vl/projects/clsProfile.h"
+#include "vl/tools/PageFile.h"
+#include "vl/tools/clsMetaTag.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+class QCheckBox;
+class QCloseEvent;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QResizeEvent;
+class frmHTTP;
+
+namespace platform::ui {
+class ImageList;
+class ListItem;
+class ListView;
+class TabbedDialog;
+} // namespace platform::ui
+
+namespace vl {
+
+class ProfileEditorHost;
+
+// "Meta Tag Editor": a child window of the main window bound to the current web-site profile. The user
+// lists a local folder, opens a page (double-click) to read its title and META tags into the fields,
+// sees the head they make on the second tab, writes that head into every selected page ("Update") and
+// imports title, keywords and description from a web address or a local page. The records and the
+// page editing are modMetaTag's; the window holds the record set of the page opened last.
+class frmMetatag : public QWidget, public ProfileForm {
+    Q_OBJECT
+public:
+    explicit frmMetatag(QWidget* parent = nullptr);
+    ~frmMetatag() override;
+
+    // ProfileForm
+    QWidget* form() override { return this; }
+    std::shared_ptr<clsProfile> Profile() const override { return m_oProfile; }
+    // The folder listed now is kept as the meta-tag folder of the profile held so far.
+    void setProfile(std::shared_ptr<clsProfile> profile) override;
+    // Lists the profile's meta-tag folder and captions the title line; nothing without a profile.
+    void Prepare() override;
+    void MoveSpliter(int x) override;
+    void Resize();
+
+    // ---- The window's operations; its controls call them ----
+    void PopulateListView();
+    void RetrieveFileMetaTag();
+    void EditFileMetaTag();
+    // Starts the import of `entered` (as the user typed it): fetched over HTTP, or read when it names
+    // a local file.
+    void GetMetaTagFromWeb(const QString& entered);
+    QString CreateHTMLText();
+    // The record set of the page opened last (none before the first opening or update).
+    const std::optional<MetaTagCollection>& metaTags() const { return m_colMetaTag; }
+    bool changed() const { return m_bChanged; }
+
+    // ---- Controls ----
+    QLabel* Image1;
+    QLabel* imgTitleBar;
+    QLabel* lblFormTitle;
+    QLabel* imgHelp;
+    QPushButton* cmdHelp;
+    QFrame* picSpliterViewer;
+    QFrame* picSpliter;
+    QLineEdit* txtFolder;
+    QPushButton* cmdOpenFolder;
+    platform::ui::ListView* lvwDirs;
+    platform::ui::ImageList* ImageList1;
+    platform::ui::TabbedDialog* sstMetaTag;
+    QFrame* fraMetaTag;
+    QLabel* lblTitle;
+    QLineEdit* txtTitle;
+    QLabel* lblNumCharTitle;
+    QLabel* lblKeywords;
+    QPlainTextEdit* txtKeyword;
+    QLabel* lblNumCharKeyword;
+    QLabel* lblDescription;
+    QPlainTextEdit* txtDescription;
+    QLabel* lblNumCharDescription;
+    QCheckBox* chkReorder;
+    QPushButton* cmdGetMetaTag;
+    QFrame* fraOption;
+    QLabel* lblRobots;
+    QComboBox* cboRobots;
+    QLabel* lblAuthor;
+    QLineEdit* txtAuthor;
+    QLabel* lblCharset;
+    QComboBox* cboCharset;
+    QCheckBox* chkddFTP;
+    QPushButton* cmdUpdate;
+    QLabel* lblMetaTagSource;
+    QPlainTextEdit* txtMetaTagSource;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void connectHandlers();
+    void Form_Load();
+    void Form_Unload();
+    void layoutMetaTagPage();
+    void layoutSourcePage();
+
+    void cmdOpenFolder_Click();
+    void lvwDirs_DblClick();
+    void cmdGetMetaTag_Click();
+    void cmdHelp_Click();
+    void fieldChanged(QLabel* counter, int length);
+    void sstMetaTag_Click();
+    void DownOneLevel();
+    void UpOneLevel();
+
+    void ParseAndShow(const QString& head);
+    void ShowMetaTags();
+    void ClearControls();
+    void UpdateMetaTagCol();
+    bool ConfirmWebPageFile(platform::ui::ListItem* item);
+    void m_frmHttp_Completed(qint16 index, qint32 status, const QString& data);
+    void fillImported(const QString& page);
+    void endImport();
+    void releaseHttp();
+
+    QString message(const QString& key, const QString& english, const QStringList& values = {}) const;
+    int showMessage(const QString& prompt, int style) const;
+    // Why a page could not be read (Msg111).
+    void showOpenFailure(const QString& path, PageReadError error) const;
+    ProfileEditorHost* host() const;
+    QString currentFolder() const;
+
+    std::shared_ptr<clsProfile> m_oProfile;
+    std::optional<MetaTagCollection> m_colMetaTag;
+    bool m_bChanged = false;
+    bool m_bMoving = false;
+    bool m_bUnloaded = false;
+    int m_pressX = 0;
+    int m_splitLeft = 0; // where the splitter bar stands, in twips
+    QString m_sURL;
+    QString m_sCaption;
+    QString m_sCharacters;
+    QPointer<frmHTTP> m_frmHttp;
+};
+
+} // namespace vl

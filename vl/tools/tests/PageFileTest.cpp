@@ -1,0 +1,87 @@
+// Page files: what is read, what is refused, and the byte-exact atomic write.
+#include "vl/tools/PageFile.h"
+
+#include "tests/support/OrvelTest.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+using namespace vl;
+
+namespace {
+
+class PageFileTest : public orvel::test::OrvelTest {};
+
+TEST_F(PageFileTest, RefusesWhatCannotBeEditedWithoutLoss) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        PageReadError error;
+    } cases[] = {
+        {"plain.html", "<html><head></head></html>", PageReadError::None},
+        {"latin.html", "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=ISO-8859-1\">\xe9",
+         PageReadError::None},
+        {"field.html", "<META NAME=\"charset\" CONTENT=\"UTF-8\">", PageReadError::None},
+        {"binary.html", QByteArray("GIF89a\0\0\x01", 9), PageReadError::Binary},
+        {"utf16.html", QByteArray("\xff\xfe<\0h\0", 6), PageReadError::OtherEncoding},
+        {"bom.html", "\xef\xbb\xbf<html></html>", PageReadError::OtherEncoding},
+        {"utf8.html", "<head><meta charset=\"utf-8\"></head>", PageReadError::OtherEncoding},
+        {"sjis.html", "<head><META http-equiv=Content-Type content=\"text/html; charset=Shift_JIS\"></head>",
+         PageReadError::OtherEncoding},
+        {"body.html", "<head></head><body><meta charset=\"utf-8\"></body>", PageReadError::None},
+    };
+    for (const auto& c : cases) {
+        const PageRead read = ReadPageFile(writeFile(c.name, c.bytes));
+        EXPECT_EQ(read.error, c.error) << c.name;
+        EXPECT_EQ(read.bytes, c.error == PageReadError::None ? c.bytes : QByteArray()) << c.name;
+    }
+    EXPECT_EQ(ReadPageFile(tempPath("missing.html")).error, PageReadError::NotFound);
+    EXPECT_EQ(ReadPageFile(tempPath()).error, PageReadError::Unreadable); // a folder
+
+    const QString large = tempPath("large.html");
+    QFile file(large);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(50 * 1024 * 1024));
+    file.close();
+    EXPECT_EQ(ReadPageFile(large).error, PageReadError::TooLarge);
+
+    const QString locked = writeFile("locked.html", "<html></html>");
+    QFile::setPermissions(locked, QFileDevice::WriteOwner);
+    if (!QFileInfo(locked).isReadable()) { // root reads everything
+        EXPECT_EQ(ReadPageFile(locked).error, PageReadError::Unreadable);
+    }
+}
+
+TEST_F(PageFileTest, WriteReplacesTheBytesExactlyAndKeepsTheOldFileOnFailure) {
+    const QString path = writeFile("page.html", "old\n");
+    EXPECT_TRUE(WritePageFile(path, "new\nbytes\xe9"));
+    EXPECT_EQ(readFile(path), QByteArray("new\nbytes\xe9"));
+
+    QString error;
+    EXPECT_FALSE(WritePageFile(tempPath("no/such/folder/page.html"), "x", &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(PageFile, LocalPaths) {
+    const struct {
+        const char* text;
+        bool local;
+        const char* path;
+    } cases[] = {
+        {"/srv/site/index.htm", true, "/srv/site/index.htm"},
+        {" file:///srv/my%20site/a.html ", true, "/srv/my site/a.html"},
+        {"FILE:/srv/a.html", true, "/srv/a.html"},
+        {"\\\\server\\share\\a.htm", true, "//server/share/a.htm"},
+        {"C:\\site\\a.htm", true, "C:/site/a.htm"},
+        {"www.example.com/a.html", false, ""},
+        {"http://127.0.0.1/a.html", false, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsLocalPagePath(c.text), c.local) << c.text;
+        if (c.local) {
+            EXPECT_EQ(LocalPagePath(c.text), c.path) << c.text;
+        }
+    }
+}
+
+} // namespace

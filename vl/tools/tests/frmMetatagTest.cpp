@@ -1,0 +1,367 @@
+// The meta-tag editor window, driven on the offscreen platform: folder list, opening pages, writing
+// heads into page files byte for byte, the FTP upload list and the import (local pages and the scripted
+// HTTP server on loopback).
+#include "vl/tools/frmMetatag.h"
+
+#include "platform/MessageBox.h"
+#include "platform/ui/DialogSeam.h"
+#include "platform/ui/ListView.h"
+#include "platform/ui/TabbedDialog.h"
+#include "tests/support/LocalServer.h"
+#include "tests/support/OrvelTest.h"
+#include "tests/support/ScriptedHttpServer.h"
+#include "vl/foundation/frmInput.h"
+#include "vl/foundation/modGlobals.h"
+#include "vl/foundation/modLog.h"
+#include "vl/projects/frmProfile.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+using namespace vl;
+using namespace platform;
+using namespace platform::ui;
+
+namespace {
+
+// The main window's part: status text and progress bar, recorded.
+class TestHost : public QWidget, public ProfileEditorHost {
+public:
+    void setStatusText(const QString& text) override { statusTexts << text; }
+    void showProgress(int minimum, int maximum, int value) override {
+        progress << QStringLiteral("show %1 %2 %3").arg(minimum).arg(maximum).arg(value);
+    }
+    void setProgressValue(int value) override { progress << QStringLiteral("value %1").arg(value); }
+    void hideProgress() override { progress << QStringLiteral("hide"); }
+    void popupEngineMenu(const QPoint&) override {}
+    void openSubmission() override {}
+    QWidget* hostWindow() override { return this; }
+    QStringList statusTexts;
+    QStringList progress;
+};
+
+QString fixture(const QString& name) {
+    return QStringLiteral(ORVEL_TEST_DATA_DIR "/pages/") + name;
+}
+
+QByteArray fixtureBytes(const QString& name) {
+    QFile file(fixture(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class frmMetatagTest : public orvel::test::OrvelTest {
+protected:
+    void SetUp() override {
+        OrvelTest::SetUp();
+        DialogSeam::reset();
+        m_host = std::make_unique<TestHost>();
+        m_window = new frmMetatag(m_host.get());
+        m_host->resize(m_window->size());
+        m_host->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_host.get()));
+        m_site = tempPath("site");
+        QDir().mkpath(m_site);
+        for (const char* name : {"duplicates.html", "unquoted.html", "equiv.htm", "nohead.html", "fragment.html"})
+            QFile::copy(fixture(name), m_site + '/' + name);
+        for (const QFileInfo& info : QDir(m_site).entryInfoList(QDir::Files))
+            QFile::setPermissions(info.filePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    void TearDown() override {
+        m_host.reset();
+        EXPECT_TRUE(DialogSeam::unexpected().isEmpty()) << DialogSeam::unexpected().join("; ").toStdString();
+        EXPECT_EQ(DialogSeam::pendingAnswers(), 0);
+        DialogSeam::reset();
+        CloseLogs();
+        OrvelTest::TearDown();
+    }
+
+    // A profile of project "Proj", web site "Site" whose meta-tag folder is `folder`.
+    std::shared_ptr<clsProfile> open(const QString& folder) {
+        auto profile = std::make_shared<clsProfile>();
+        profile->Project = "Proj";
+        profile->WebSite = "Site";
+        profile->SaveMetatag(folder);
+        m_window->setProfile(profile);
+        m_window->Prepare();
+        return profile;
+    }
+
+    ListItems& rows() { return m_window->lvwDirs->listItems(); }
+    QStringList rowTexts() {
+        QStringList out;
+        for (int i = 1; i <= rows().count(); ++i)
+            out << rows().item(i)->text() + '|' + rows().item(i)->subItem(1);
+        return out;
+    }
+    void select(const QStringList& keys) {
+        m_window->lvwDirs->clearSelection();
+        for (const QString& key : keys)
+            rows().item(key)->setSelected(true);
+    }
+    void openPage(const QString& key) {
+        select({key});
+        m_window->lvwDirs->setCurrentItem(rows().item(key));
+        m_window->RetrieveFileMetaTag();
+    }
+    QString errorLog() const {
+        return QFileInfo::exists(ErrorLogPath()) ? QString::fromLatin1(readFile(ErrorLogPath())) : QString();
+    }
+    QStringList shownTexts() const {
+        QStringList out;
+        for (const ShownDialog& shown : DialogSeam::shown())
+            out << shown.text;
+        return out;
+    }
+
+    std::unique_ptr<TestHost> m_host;
+    frmMetatag* m_window = nullptr; // owned by the host
+    QString m_site;
+};
+
+TEST_F(frmMetatagTest, ListsTheProfilesFolderWithKindsAndSortsByName) {
+    for (const char* name : {"a.shtml", "b.aspx", "c.php"})
+        writeFile(QStringLiteral("site/") + name, "x");
+    QDir().mkpath(m_site + "/images");
+    open(m_site);
+    EXPECT_EQ(m_window->txtFolder->text(), m_site);
+    EXPECT_EQ(m_window->lblFormTitle->text(), "Meta Tag Editor - Site");
+    EXPECT_EQ(rowTexts(), QStringList({" ..| Up", " images|Folder", "a.shtml|HTML File", "b.aspx|HTML File",
+                                       "c.php|File", "duplicates.html|HTML File", "equiv.htm|HTML File",
+                                       "fragment.html|HTML File", "nohead.html|HTML File", "unquoted.html|HTML File"}));
+
+    // The first click on "Name" sorts it descending, the next one ascending again.
+    QHeaderView* header = m_window->lvwDirs->header();
+    const QPoint name(header->sectionViewportPosition(0) + 5, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, name);
+    EXPECT_EQ(rows().item(1)->text(), "unquoted.html");
+    EXPECT_EQ(rows().item(rows().count())->text(), " ..");
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, name);
+    EXPECT_EQ(rows().item(1)->text(), " ..");
+}
+
+TEST_F(frmMetatagTest, FoldersUpAndDownAndTheRootHasNoParentEntry) {
+    QDir().mkpath(m_site + "/sub");
+    open(m_site);
+    select({"sub"});
+    m_window->lvwDirs->setCurrentItem(rows().item("sub"));
+    emit m_window->lvwDirs->itemDoubleClicked(rows().item("sub"), 0);
+    EXPECT_EQ(m_window->txtFolder->text(), m_site + "/sub");
+    EXPECT_EQ(rowTexts(), QStringList({" ..| Up"}));
+    m_window->lvwDirs->setCurrentItem(rows().item(".."));
+    emit m_window->lvwDirs->itemDoubleClicked(rows().item(".."), 0);
+    EXPECT_EQ(m_window->txtFolder->text(), QDir(m_site).absolutePath());
+
+    m_window->txtFolder->setText("/");
+    QTest::keyClick(m_window->txtFolder, Qt::Key_Return);
+    EXPECT_FALSE(rows().contains(".."));
+
+    // A folder that does not exist keeps the old entries and is the folder the profile keeps.
+    const int before = rows().count();
+    DialogSeam::queueButton(vbOK);
+    m_window->txtFolder->setText(m_site + "/gone");
+    QTest::keyClick(m_window->txtFolder, Qt::Key_Return);
+    EXPECT_EQ(DialogSeam::lastShown().text, "Path not found: " + m_site + "/gone");
+    EXPECT_EQ(rows().count(), before);
+    auto profile = m_window->Profile();
+    m_window->setProfile(nullptr);
+    EXPECT_EQ(profile->LoadMetatag(), ProgramFolder()); // stored, but no such folder: the program folder
+}
+
+TEST_F(frmMetatagTest, OpeningAPageFillsTheFieldsAndTheSourceTab) {
+    open(m_site);
+    EXPECT_EQ(m_window->lblNumCharTitle->text(), ""); // blank until a box changes
+    EXPECT_FALSE(m_window->changed());
+    openPage("duplicates.html");
+    EXPECT_EQ(m_window->txtTitle->text(), "Blue & Green Widgets");
+    EXPECT_EQ(m_window->txtKeyword->toPlainText(), "widgets, blue");
+    EXPECT_EQ(m_window->txtDescription->toPlainText(), QString::fromUtf8("Café widgets \"best\""));
+    EXPECT_EQ(m_window->cboRobots->currentIndex(), -1);
+    EXPECT_EQ(m_window->lblNumCharTitle->text(), "(20 characters)");
+    m_window->sstMetaTag->setTab(1);
+    EXPECT_EQ(m_window->txtMetaTagSource->toPlainText(),
+              QString::fromUtf8("<title>Blue &amp; Green Widgets</title>\n<META NAME=\"Keywords\" CONTENT=\"widgets, "
+                                "blue\">\n<META NAME=\"Description\" CONTENT=\"Café widgets &quot;best&quot;\">\n"));
+
+    m_window->sstMetaTag->setTab(0);
+    m_window->txtKeyword->selectAll();
+    QTest::keyClick(m_window->txtKeyword, Qt::Key_Delete);
+    EXPECT_EQ(m_window->lblNumCharKeyword->text(), "(0 characters)");
+    m_window->txtKeyword->setPlainText(QString(1200, 'k'));
+    EXPECT_EQ(m_window->txtKeyword->toPlainText().size(), 1000);
+
+    openPage("unquoted.html");
+    EXPECT_EQ(m_window->txtTitle->text(), "Plain page");
+    EXPECT_EQ(m_window->txtDescription->toPlainText(), "plain");
+    EXPECT_EQ(m_window->txtAuthor->text(), "Ann");
+    EXPECT_EQ(m_window->cboRobots->currentIndex(), -1); // "noindex" is not one of the entries
+    EXPECT_EQ(m_window->sstMetaTag->tab(), 0);
+}
+
+// Each fixture page, opened, its description edited and written back, with and without the stay-on-top
+// box; the parent entry is selected too and passed over. The results are compared byte for byte.
+TEST_F(frmMetatagTest, UpdateWritesFixturePagesByteForByte) {
+    const bool regenerate = qEnvironmentVariableIsSet("ORVEL_WRITE_GOLDEN");
+    for (const char* page : {"duplicates.html", "unquoted.html", "equiv.htm", "nohead.html"}) {
+        for (const bool top : {false, true}) {
+            const QString name = QString::fromLatin1(page);
+            QFile::remove(m_site + '/' + name);
+            QFile::copy(fixture(name), m_site + '/' + name);
+            QFile::setPermissions(m_site + '/' + name, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            open(m_site);
+            openPage(name);
+            m_window->txtDescription->setPlainText("Edited <description> & more");
+            m_window->chkReorder->setChecked(top);
+            m_window->chkddFTP->setChecked(true);
+            select({name, ".."});
+            DialogSeam::queueButton(vbOK);
+            m_window->cmdUpdate->click();
+            EXPECT_EQ(DialogSeam::lastShown().text, "Update Completed.") << page;
+            EXPECT_EQ(DialogSeam::lastShown().icon, MsgBoxIcon::Exclamation);
+            const QString golden = fixture(QStringLiteral("expected/") + name + (top ? ".top" : ".plain"));
+            if (regenerate) {
+                QFile::remove(golden);
+                QFile::copy(m_site + '/' + name, golden);
+            }
+            EXPECT_EQ(readFile(m_site + '/' + name), readFile(golden)) << page << (top ? " top" : " plain");
+        }
+    }
+    // Every page once in the upload list, however often it was written.
+    const auto profile = m_window->Profile();
+    const QString ini = QString::fromLatin1(readFile(profile->ProfileFile()));
+    EXPECT_TRUE(ini.contains("[FTP UpLoad]\r\nLast=4\r\n")) << ini.toStdString();
+    for (const char* page : {"duplicates.html", "unquoted.html", "equiv.htm", "nohead.html"})
+        EXPECT_EQ(ini.count(m_site + '/' + page), 1) << page;
+}
+
+TEST_F(frmMetatagTest, PagesThatCannotBeWrittenAreReportedAndNotCounted) {
+    writeFile("site/binary.html", QByteArray("<html>\0\0", 8));
+    writeFile("site/utf8.html", "<html><head><meta charset=\"utf-8\"><title>x</title></head></html>");
+    writeFile("site/open-title.html", "<html><head><title>never closed<body>text</body></html>");
+    QFile big(m_site + "/big.html");
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.write("<html><head></head>");
+    ASSERT_TRUE(big.resize(50 * 1024 * 1024));
+    big.close();
+    const QStringList names{"binary.html", "utf8.html", "open-title.html", "big.html", "fragment.html"};
+    QMap<QString, QByteArray> before;
+    for (const QString& name : names)
+        before[name] = readFile(m_site + '/' + name);
+    open(m_site);
+    m_window->txtTitle->setText("New");
+    m_window->chkddFTP->setChecked(true);
+    select(names);
+    DialogSeam::queueButton(vbOK);
+    m_window->cmdUpdate->click();
+    ASSERT_EQ(DialogSeam::shown().size(), 1); // no "Update Completed."
+    EXPECT_EQ(DialogSeam::lastShown().text,
+              "These pages were not changed:\r\n"
+              "big.html: the file is larger than 16 MB\r\n"
+              "binary.html: the file is not a text file\r\n"
+              "fragment.html: the page has neither a <head> nor an <HTML> tag\r\n"
+              "open-title.html: the title has no </title> and the head no </head>\r\n"
+              "utf8.html: the page is not written in a Western (ISO-8859-1) character set");
+    for (const QString& name : names)
+        EXPECT_EQ(readFile(m_site + '/' + name), before[name]) << name.toStdString();
+    EXPECT_FALSE(QString::fromLatin1(readFile(m_window->Profile()->ProfileFile())).contains("FTP UpLoad"));
+
+    // Opening one shows why and leaves the fields alone.
+    DialogSeam::queueButton(vbOK);
+    openPage("binary.html");
+    EXPECT_EQ(DialogSeam::lastShown().text,
+              "The page '" + m_site + "/binary.html' cannot be opened: the file is not a text file.");
+    EXPECT_EQ(m_window->txtTitle->text(), "New");
+}
+
+TEST_F(frmMetatagTest, AFileThatIsNotAWebPageIsAskedFor) {
+    writeFile("site/notes.txt", "<html><head><title>t</title></head></html>");
+    open(m_site);
+    m_window->txtTitle->setText("Asked");
+    select({"notes.txt"});
+    DialogSeam::queueButton(vbNo);
+    m_window->cmdUpdate->click();
+    EXPECT_EQ(DialogSeam::lastShown().text, "File 'notes.txt' is not a valid web page file. Do you want to continue?");
+    EXPECT_EQ(readFile(m_site + "/notes.txt"), QByteArray("<html><head><title>t</title></head></html>"));
+    DialogSeam::queueButton(vbYes);
+    DialogSeam::queueButton(vbOK);
+    m_window->cmdUpdate->click();
+    EXPECT_EQ(readFile(m_site + "/notes.txt"), QByteArray("<html><head>\r\n<title>Asked</title>\r\n</head></html>"));
+}
+
+TEST_F(frmMetatagTest, ImportFromALocalPageFillsTheThreeFields) {
+    open(m_site);
+    m_window->GetMetaTagFromWeb(m_site + "/duplicates.html");
+    EXPECT_EQ(m_window->txtTitle->text(), "Blue & Green Widgets");
+    EXPECT_EQ(m_window->txtKeyword->toPlainText(), "second, dropped"); // the import takes a page's last one
+    EXPECT_EQ(m_window->txtDescription->toPlainText(), QString::fromUtf8("Café widgets \"best\""));
+
+    // Through the dialog, as a "file:" address.
+    QTimer::singleShot(0, [this] {
+        auto* input = qobject_cast<frmInput*>(QApplication::activeModalWidget());
+        ASSERT_NE(input, nullptr);
+        auto* combo = input->findChild<QComboBox*>();
+        combo->setEditText("file://" + m_site + "/unquoted.html");
+        input->findChild<QPushButton*>("cmdOK")->click();
+    });
+    m_window->cmdGetMetaTag->click();
+    EXPECT_EQ(m_window->txtTitle->text(), "Plain page");
+    EXPECT_EQ(m_window->txtDescription->toPlainText(), "plain");
+    EXPECT_TRUE(m_host->progress.isEmpty()); // nothing was fetched
+}
+
+TEST_F(frmMetatagTest, ImportOverHttpFillsTheFieldsOrReportsTheAddress) {
+    orvel::test::LocalServer server;
+    ASSERT_TRUE(orvel::test::startScriptedHttpServer(server)) << server.errorString().toStdString();
+    open(m_site);
+    const QString base = QStringLiteral("127.0.0.1:%1").arg(server.port());
+    const QByteArray page = "<html><head><title>Fetched</title><meta name=\"keywords\" content=\"k1, k2\">"
+                            "<meta name=\"description\" content=\"Far away\"></head><body></body></html>";
+    m_window->GetMetaTagFromWeb(base + "/reply?status=200&body=" + QString::fromLatin1(page.toPercentEncoding()));
+    EXPECT_FALSE(m_window->cmdGetMetaTag->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_window->cmdGetMetaTag->isEnabled(); }, 20000));
+    EXPECT_EQ(m_window->txtTitle->text(), "Fetched");
+    EXPECT_EQ(m_window->txtKeyword->toPlainText(), "k1, k2");
+    EXPECT_EQ(m_window->txtDescription->toPlainText(), "Far away");
+    EXPECT_EQ(m_host->statusTexts.first(), "Connecting to http://" + base + "/reply?status=200&body=" +
+                                               QString::fromLatin1(page.toPercentEncoding()) + " ...");
+    EXPECT_EQ(m_host->progress, QStringList({"show 0 2 1", "value 2", "value 0", "hide"}));
+
+    DialogSeam::queueButton(vbOK);
+    const QString missing = base + "/reply?status=404&body=gone";
+    m_window->GetMetaTagFromWeb(missing);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_window->cmdGetMetaTag->isEnabled(); }, 20000));
+    EXPECT_EQ(DialogSeam::lastShown().text,
+              "Unable to connect to web site '" + missing +
+                  "'. Please verify your web site and make sure it is correct then try again.");
+    EXPECT_EQ(DialogSeam::lastShown().title, "Meta Tag Editor");
+    EXPECT_TRUE(errorLog().contains("frmMetaTag_Http_Completed_InvalidURL: " + missing)) << errorLog().toStdString();
+    EXPECT_EQ(m_window->txtTitle->text(), "Fetched");
+}
+
+TEST_F(frmMetatagTest, EmptyFieldsAskBeforeUpdating) {
+    open(m_site);
+    select({"unquoted.html"});
+    DialogSeam::queueButton(vbNo);
+    m_window->cmdUpdate->click();
+    EXPECT_EQ(DialogSeam::lastShown().text,
+              "The title, keywords and description are empty. Are you sure you want to update?");
+    EXPECT_EQ(readFile(m_site + "/unquoted.html"), fixtureBytes("unquoted.html"));
+    // Yes: every title and META tag the editor reads goes; the others stay.
+    DialogSeam::queueButton(vbYes);
+    DialogSeam::queueButton(vbOK);
+    m_window->cmdUpdate->click();
+    EXPECT_EQ(readFile(m_site + "/unquoted.html"),
+              QByteArray("<html>\n<head>\r\n\n\n\n\n</head>\n<body>unquoted</body>\n</html>\n"));
+}
+
+} // namespace
