@@ -66,7 +66,7 @@ bool startsWithNoCase(QByteArrayView text, QByteArrayView prefix) {
     return true;
 }
 
-[[maybe_unused]] bool equalsNoCase(QByteArrayView text, QByteArrayView other) {
+bool equalsNoCase(QByteArrayView text, QByteArrayView other) {
     return text.size() == other.size() && startsWithNoCase(text, other);
 }
 
@@ -221,6 +221,187 @@ bool Address_IsAcceptable(const QString& address) {
             return false;
     }
     return true;
+}
+
+namespace {
+
+constexpr qsizetype kMaxTagText = 255;
+constexpr qsizetype kMaxEntityText = 47;
+constexpr std::int32_t kBodyGrowth = 200;
+
+// Decodes a line by its transfer encoding; a line taken unchanged gets CR LF when `lineEnd` says so.
+void decodeLine(QByteArray& out, QByteArrayView line, std::int32_t encoding, bool lineEnd) {
+    if (encoding == kEncodingQuotedPrintable) {
+        Message_DecodeQuotedPrintableLine(out, line);
+    } else if (encoding == kEncodingBase64) {
+        Base64_DecodeAppend(out, line);
+    } else {
+        out.append(line);
+        if (lineEnd)
+            out.append("\r\n", 2);
+    }
+}
+
+void growBody(Email& email, qsizetype adding) {
+    const qsizetype needed = email.body.size() + adding + 1;
+    if (needed > email.bodyCapacity) {
+        const qsizetype grown = qsizetype(email.bodyCapacity) + kBodyGrowth;
+        email.bodyCapacity = std::int32_t(needed > grown ? needed : grown);
+    }
+}
+
+class HtmlToText {
+public:
+    HtmlToText(QString& body, HtmlState& state) : m_body(body), m_state(state) {}
+
+    void add(char c) {
+        if (m_state.inTag)
+            tagChar(c);
+        else if (m_state.inEntity)
+            entityChar(c);
+        else
+            textChar(c);
+    }
+
+private:
+    void append(char c) { m_body.append(platform::cp1252::decodeByte(std::uint8_t(c))); }
+    void appendBytes(QByteArrayView bytes) {
+        for (const char c : bytes)
+            append(c);
+    }
+    bool endsWith(char16_t c) const { return !m_body.isEmpty() && m_body.back() == QChar(c); }
+
+    void lineBreak() {
+        const qsizetype n = m_body.size();
+        const bool emptyLineAtEnd = n >= 3 && m_body[n - 1] == u'\n' && m_body[n - 3] == u'\n';
+        if (n > 0 && !emptyLineAtEnd)
+            m_body.append(QStringLiteral("\r\n"));
+    }
+
+    void tagChar(char c) {
+        QByteArray& tag = m_state.tagText;
+        if (c == '>') {
+            endTag(tag);
+            m_state.inTag = false;
+            tag.clear();
+            return;
+        }
+        if (c == '\r' || c == '\n')
+            return;
+        if (c == ' ' && !tag.isEmpty() && tag.back() == ' ')
+            return;
+        if (tag.size() < kMaxTagText)
+            tag.append(c);
+    }
+
+    void endTag(QByteArrayView tag) {
+        if (equalsNoCase(tag, "BR") || equalsNoCase(tag, "DIV") || equalsNoCase(tag, "P") || equalsNoCase(tag, "/P") ||
+            startsWithNoCase(tag, "BR ") || startsWithNoCase(tag, "DIV ") || startsWithNoCase(tag, "P ")) {
+            lineBreak();
+        } else if (equalsNoCase(tag, "HR") || startsWithNoCase(tag, "HR ")) {
+            if (!m_body.isEmpty() && !endsWith(u'\n'))
+                m_body.append(QStringLiteral("\r\n"));
+            m_body.append(QString(40, u'-'));
+            m_body.append(QStringLiteral("\r\n"));
+        } else if (startsWithNoCase(tag, "a href=")) {
+            QByteArrayView target = tag.sliced(7);
+            if (!target.isEmpty() && (target[0] == '"' || target[0] == '\'')) {
+                target = target.sliced(1);
+                target.chop(target.isEmpty() ? 0 : 1);
+            }
+            appendBytes(target);
+            m_body.append(u' ');
+        }
+    }
+
+    void entityChar(char c) {
+        QByteArray& entity = m_state.entityText;
+        if (c == ';') {
+            endEntity(entity);
+            m_state.inEntity = false;
+            entity.clear();
+            return;
+        }
+        if (entity.size() < kMaxEntityText)
+            entity.append(c);
+    }
+
+    void endEntity(QByteArrayView entity) {
+        if (equalsNoCase(entity, "gt")) {
+            append('>');
+        } else if (equalsNoCase(entity, "lt")) {
+            append('<');
+        } else if (equalsNoCase(entity, "nbsp")) {
+            if (!m_body.isEmpty())
+                append(' ');
+        } else if (equalsNoCase(entity, "quot")) {
+            append('"');
+        } else if (equalsNoCase(entity, "amp")) {
+            append('&');
+        } else if (equalsNoCase(entity, "pound")) {
+            append(char(163));
+        } else if (!entity.isEmpty() && entity[0] == '#') {
+            std::uint32_t number = 0;
+            for (qsizetype i = 1; i < entity.size() && entity[i] >= '0' && entity[i] <= '9'; ++i)
+                number = number * 10 + std::uint32_t(entity[i] - '0');
+            if (number > 31)
+                append(char(number & 0xFF));
+        }
+    }
+
+    void textChar(char c) {
+        if (c == '<') {
+            m_state.inTag = true;
+        } else if (c == '&') {
+            m_state.inEntity = true;
+        } else if (c == '\n') {
+        } else if (c == '\r' || c == ' ') {
+            if (!m_body.isEmpty() && !endsWith(u' ') && !endsWith(u'\n'))
+                m_body.append(u' ');
+        } else {
+            append(c);
+        }
+    }
+
+    QString& m_body;
+    HtmlState& m_state;
+};
+
+} // namespace
+
+HtmlState& Html_State() {
+    static HtmlState state;
+    return state;
+}
+
+void Html_Reset(HtmlState& state) {
+    state = HtmlState{};
+}
+
+void Message_AddBodyLine(Email& email, QByteArrayView line, std::int32_t encoding, std::int32_t kind) {
+    Message_AddBodyLine(email, line, encoding, kind, Html_State());
+}
+
+void Message_AddBodyLine(Email& email, QByteArrayView line, std::int32_t encoding, std::int32_t kind,
+                         HtmlState& state) {
+    if (email.body.size() >= kMaxBodyTextChars)
+        return;
+    QByteArray decoded;
+    decodeLine(decoded, line, encoding, kind == kBodyPlain);
+    growBody(email, decoded.size());
+    if (kind == kBodyPlain) {
+        email.body.append(platform::cp1252::decode(decoded));
+    } else if (kind == kBodyHtml) {
+        HtmlToText html(email.body, state);
+        for (const char c : decoded)
+            html.add(c);
+    }
+}
+
+std::int32_t Message_DecodePartLine(QByteArray& out, QByteArrayView line, std::int32_t encoding) {
+    const qsizetype start = out.size();
+    decodeLine(out, line, encoding, true);
+    return std::int32_t(out.size() - start);
 }
 
 } // namespace lumora

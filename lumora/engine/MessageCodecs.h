@@ -66,8 +66,14 @@ struct HtmlState {
 HtmlState& Html_State();
 void Html_Reset(HtmlState& state);
 
+// A received text stops growing here (a line past it is dropped): a layout entry per character makes a
+// longer text cost more memory than a message is worth.
+inline constexpr qsizetype kMaxBodyTextChars = 8 * 1024 * 1024;
+
 // Decodes one line by its transfer encoding and appends it to the Email's body: plain text as it is,
-// HTML converted to text. A line taken unchanged gets CR LF when plain, nothing when HTML.
+// HTML converted to text. A line taken unchanged gets CR LF when plain, nothing when HTML. The text's room
+// (bodyCapacity) grows by at least 200 characters at a time; the layout is sized once the text is complete
+// (the parser's end does it), not line by line.
 void Message_AddBodyLine(Email& email, QByteArrayView line, std::int32_t encoding, std::int32_t kind);
 void Message_AddBodyLine(Email& email, QByteArrayView line, std::int32_t encoding, std::int32_t kind, HtmlState& state);
 
