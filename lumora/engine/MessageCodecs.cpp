@@ -5,6 +5,7 @@
 #include "platform/Cp1252.h"
 
 #include <array>
+#include <utility>
 
 namespace lumora {
 
@@ -155,27 +156,39 @@ QByteArray Base64_Decode(QByteArrayView text) {
 std::int32_t Message_DecodeQuotedPrintableLine(QByteArray& out, QByteArrayView line) {
     const qsizetype start = out.size();
     const qsizetype n = line.size();
+    // Decoding never lengthens a line: room for it and the line end, cut to size at the end.
+    out.resize(start + n + 2);
+    char* o = out.data() + start;
     if (n == 0) {
-        out.append("\r\n", 2);
+        *o++ = '\r';
+        *o++ = '\n';
+        out.resize(o - out.constData());
         return 2;
     }
+    const char* in = line.data();
     qsizetype i = 0;
     while (i < n - 1) {
-        const char c = line[i];
+        const char c = in[i];
         if (c == '=') {
-            out.append(quotedByte(line[i + 1], i + 2 < n ? line[i + 2] : '\0'));
+            *o++ = quotedByte(in[i + 1], i + 2 < n ? in[i + 2] : '\0');
             i += 3;
         } else {
-            out.append(c);
+            *o++ = c;
             ++i;
         }
     }
+    bool softBreak = false;
     if (i == n - 1) {
-        if (line[i] == '=')
-            return std::int32_t(out.size() - start);
-        out.append(line[i]);
+        if (in[i] == '=')
+            softBreak = true;
+        else
+            *o++ = in[i];
     }
-    out.append("\r\n", 2);
+    if (!softBreak) {
+        *o++ = '\r';
+        *o++ = '\n';
+    }
+    out.resize(o - out.constData());
     return std::int32_t(out.size() - start);
 }
 
@@ -386,14 +399,20 @@ void Message_AddBodyLine(Email& email, QByteArrayView line, std::int32_t encodin
                          HtmlState& state) {
     if (email.body.size() >= kMaxBodyTextChars)
         return;
-    QByteArray decoded;
+    // One buffer for every line: a message has many.
+    static QByteArray decoded;
+    decoded.resize(0);
     decodeLine(decoded, line, encoding, kind == kBodyPlain);
     growBody(email, decoded.size());
     if (kind == kBodyPlain) {
-        email.body.append(platform::cp1252::decode(decoded));
+        const qsizetype old = email.body.size();
+        email.body.resize(old + decoded.size());
+        QChar* d = email.body.data() + old;
+        for (const char c : std::as_const(decoded))
+            *d++ = platform::cp1252::decodeByte(std::uint8_t(c));
     } else if (kind == kBodyHtml) {
         HtmlToText html(email.body, state);
-        for (const char c : decoded)
+        for (const char c : std::as_const(decoded))
             html.add(c);
     }
 }

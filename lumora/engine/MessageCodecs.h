@@ -72,8 +72,8 @@ inline constexpr qsizetype kMaxBodyTextChars = 8 * 1024 * 1024;
 
 // Decodes one line by its transfer encoding and appends it to the Email's body: plain text as it is,
 // HTML converted to text. A line taken unchanged gets CR LF when plain, nothing when HTML. The text's room
-// (bodyCapacity) grows by at least 200 characters at a time; the layout is sized once the text is complete
-// (the parser's end does it), not line by line.
+// (bodyCapacity) grows by at least 200 characters at a time; the layout is not touched (Email_SetText
+// sizes it for a text that is shown).
 void Message_AddBodyLine(Email& email, QByteArrayView line, std::int32_t encoding, std::int32_t kind);
 void Message_AddBodyLine(Email& email, QByteArrayView line, std::int32_t encoding, std::int32_t kind, HtmlState& state);
 

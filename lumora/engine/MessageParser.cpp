@@ -672,7 +672,6 @@ std::unique_ptr<MimePart> Message_End(Email& email) {
         Email_SetHeaderText(email, text(p.headerText));
     if (p.current != p.root.get() && !p.ignoringRest)
         email.suspicions |= kSuspicionMultipartsUnmatched;
-    email.bodyLayout.assign(std::size_t(email.bodyCapacity), CharLayout{});
     p.current = nullptr;
     p.headerText.clear();
     p.pendingValue.clear();

@@ -141,8 +141,9 @@ MessageParser& Message_Parser();
 void Message_Begin(Email& email);
 // One line of the message without its CR LF (a doubled leading dot already undone).
 void Message_ParseLine(Email& email, QByteArrayView line, const QString& programFolder);
-// The end of a message: the open file closed, suspicion 1 when the parts did not close back to the root,
-// the text's layout sized. Hands over the part tree; the problems stay readable until the next Begin.
+// The end of a message: the open file closed, suspicion 1 when the parts did not close back to the root.
+// The text's layout is left empty: the filing sets the text it keeps, and a shown Email is read back. Hands over the
+// part tree; the problems stay readable until the next Begin.
 std::unique_ptr<MimePart> Message_End(Email& email);
 
 void Message_ApplyHeaderField(Email& email, MimePart& root, std::int32_t code, QByteArray& value);

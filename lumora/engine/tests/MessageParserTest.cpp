@@ -243,7 +243,7 @@ TEST_F(MessageParserTest, SinglePartKinds) {
     EXPECT_EQ(email.body, "line one\r\n\r\n");
     parse("Content-Transfer-Encoding: base64\r\n\r\nSGVsbG8=\r\n");
     EXPECT_EQ(email.body, "Hello");
-    EXPECT_EQ(email.bodyLayout.size(), std::size_t(email.bodyCapacity));
+    EXPECT_GE(email.bodyCapacity, email.body.size() + 1);
 }
 
 TEST_F(MessageParserTest, UtfEightMailShowsItsBytes) {
