@@ -263,9 +263,47 @@ void growBody(Email& email, qsizetype adding) {
     }
 }
 
+// Windows-1252 as a table: a body is decoded a byte at a time.
+const std::array<char16_t, 256>& charTable() {
+    static const std::array<char16_t, 256> table = [] {
+        std::array<char16_t, 256> t{};
+        for (int b = 0; b < 256; ++b)
+            t[std::size_t(b)] = platform::cp1252::decodeByte(std::uint8_t(b)).unicode();
+        return t;
+    }();
+    return table;
+}
+
+void appendDecoded(QString& body, QByteArrayView bytes) {
+    const auto& table = charTable();
+    const qsizetype old = body.size();
+    body.resize(old + bytes.size());
+    QChar* d = body.data() + old;
+    for (const char c : bytes)
+        *d++ = QChar(table[std::uint8_t(c)]);
+}
+
 class HtmlToText {
 public:
     HtmlToText(QString& body, HtmlState& state) : m_body(body), m_state(state) {}
+
+    // Runs of plain characters outside tags and entities go in at once.
+    void addAll(QByteArrayView bytes) {
+        qsizetype i = 0;
+        while (i < bytes.size()) {
+            if (!m_state.inTag && !m_state.inEntity) {
+                qsizetype j = i;
+                while (j < bytes.size() && !isSpecial(bytes[j]))
+                    ++j;
+                if (j > i) {
+                    appendDecoded(m_body, bytes.sliced(i, j - i));
+                    i = j;
+                    continue;
+                }
+            }
+            add(bytes[i++]);
+        }
+    }
 
     void add(char c) {
         if (m_state.inTag)
@@ -277,7 +315,8 @@ public:
     }
 
 private:
-    void append(char c) { m_body.append(platform::cp1252::decodeByte(std::uint8_t(c))); }
+    static bool isSpecial(char c) { return c == '<' || c == '&' || c == '\n' || c == '\r' || c == ' '; }
+    void append(char c) { m_body.append(QChar(charTable()[std::uint8_t(c)])); }
     void appendBytes(QByteArrayView bytes) {
         for (const char c : bytes)
             append(c);
@@ -405,15 +444,9 @@ void Message_AddBodyLine(Email& email, QByteArrayView line, std::int32_t encodin
     decodeLine(decoded, line, encoding, kind == kBodyPlain);
     growBody(email, decoded.size());
     if (kind == kBodyPlain) {
-        const qsizetype old = email.body.size();
-        email.body.resize(old + decoded.size());
-        QChar* d = email.body.data() + old;
-        for (const char c : std::as_const(decoded))
-            *d++ = platform::cp1252::decodeByte(std::uint8_t(c));
+        appendDecoded(email.body, decoded);
     } else if (kind == kBodyHtml) {
-        HtmlToText html(email.body, state);
-        for (const char c : std::as_const(decoded))
-            html.add(c);
+        HtmlToText(email.body, state).addAll(decoded);
     }
 }
 

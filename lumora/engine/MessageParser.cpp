@@ -28,6 +28,7 @@ constexpr qint64 kMaxAttachmentBytes = 256 * 1024 * 1024;
 constexpr qsizetype kMaxNameChars = 80;
 constexpr qsizetype kMaxExtensionChars = 16;
 constexpr int kMaxNameTries = 1000;
+constexpr qsizetype kWriteBlock = 64 * 1024;
 
 constexpr std::int64_t kEightHours = 288000000000LL;
 constexpr std::int64_t kYear = 315360000000000LL;
@@ -381,11 +382,23 @@ void applyMailer(Email& email, std::int32_t code, QByteArrayView value) {
         Email_SetMailer(email, QString::fromLatin1(name));
 }
 
+// Writes what the open file's buffer holds; false, with the file closed, when it cannot.
+bool flushFile(MessageParser& p) {
+    const bool ok = p.lineBuffer.isEmpty() || p.file->write(p.lineBuffer) == p.lineBuffer.size();
+    p.lineBuffer.resize(0);
+    if (!ok) {
+        p.file.reset();
+        p.filePart = nullptr;
+    }
+    return ok;
+}
+
 void closeFile(MessageParser& p) {
-    if (p.file) {
+    if (p.file && flushFile(p)) {
         p.file->close();
         p.file.reset();
     }
+    p.lineBuffer.resize(0);
     p.filePart = nullptr;
 }
 
@@ -642,6 +655,7 @@ void Message_Begin(Email& email) {
     p.attachmentBytes = 0;
     p.ignoringRest = false;
     p.textCut = false;
+    p.madeFolder.clear();
     p.problems.clear();
     p.root = MimePart_CreateRoot(kMimeNone, kEncodingOther);
     p.current = nullptr;
@@ -792,12 +806,15 @@ void MimePart_OpenAttachmentFile(MimePart& part, QByteArrayView name, const QStr
         }
     }
     const QString folder = programFolder + QStringLiteral("/Attachments/");
-    QDir().mkpath(folder);
+    if (p.madeFolder != folder) {
+        QDir().mkpath(folder);
+        p.madeFolder = folder;
+    }
     for (int i = 0; i < kMaxNameTries; ++i) {
         const QString fileName = Attachments_MakeFileName(wanted, i > 0);
         auto file = std::make_unique<QFile>(folder + fileName);
         // Created only when no file of that name exists, so that nothing already there is overwritten.
-        if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
             part.fileName = fileName;
             part.folder = QString(folder).replace(u'/', u'\\');
             p.file = std::move(file);
@@ -814,20 +831,19 @@ std::int32_t Message_WritePartLine(QByteArrayView line, std::int32_t encoding) {
     MessageParser& p = Message_Parser();
     if (!p.file)
         return 0;
-    p.lineBuffer.clear();
+    const qsizetype before = p.lineBuffer.size();
     const std::int32_t n = Message_DecodePartLine(p.lineBuffer, line, encoding);
     if (p.attachmentBytes + n > kMaxAttachmentBytes) {
         note(p, QStringLiteral("Attachments past 256 MB were cut."));
+        p.lineBuffer.resize(before);
         closeFile(p);
         return 0;
     }
-    const qint64 written = p.file->write(p.lineBuffer);
-    if (written < 0) {
-        closeFile(p);
+    // Lines are gathered and written in blocks.
+    if (p.lineBuffer.size() >= kWriteBlock && !flushFile(p))
         return 0;
-    }
-    p.attachmentBytes += written;
-    return std::int32_t(written);
+    p.attachmentBytes += n;
+    return n;
 }
 
 } // namespace lumora

@@ -120,7 +120,8 @@ struct MessageParser {
     std::unique_ptr<QFile> file; // the open attachment file
     MimePart* filePart = nullptr;
     QByteArray headerText;
-    QByteArray lineBuffer; // reused for decoded part lines
+    QByteArray lineBuffer; // decoded part lines not yet written to the open file
+    QString madeFolder;    // the Attachments folder once made in this message
 
     // The limits' counters and what was dropped, for the log.
     std::int32_t partCount = 0;
