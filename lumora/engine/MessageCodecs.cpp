@@ -45,26 +45,8 @@ char lowerAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
 }
 
-// Where `pattern` (lower case) occurs in `text` from `from` on, letters compared without case; -1 when not.
-qsizetype findNoCase(QByteArrayView text, QByteArrayView pattern, qsizetype from) {
-    const qsizetype last = text.size() - pattern.size();
-    for (qsizetype i = from < 0 ? 0 : from; i <= last; ++i) {
-        qsizetype j = 0;
-        while (j < pattern.size() && lowerAscii(text[i + j]) == pattern[j])
-            ++j;
-        if (j == pattern.size())
-            return i;
-    }
-    return -1;
-}
-
 bool startsWithNoCase(QByteArrayView text, QByteArrayView prefix) {
-    if (text.size() < prefix.size())
-        return false;
-    for (qsizetype i = 0; i < prefix.size(); ++i)
-        if (lowerAscii(text[i]) != lowerAscii(prefix[i]))
-            return false;
-    return true;
+    return Bytes_StartsWithNoCase(text, prefix);
 }
 
 bool equalsNoCase(QByteArrayView text, QByteArrayView other) {
@@ -92,6 +74,23 @@ QByteArray decodeQWord(QByteArrayView text) {
 }
 
 } // namespace
+
+bool Bytes_StartsWithNoCase(QByteArrayView text, QByteArrayView prefix) {
+    if (text.size() < prefix.size())
+        return false;
+    for (qsizetype i = 0; i < prefix.size(); ++i)
+        if (lowerAscii(text[i]) != lowerAscii(prefix[i]))
+            return false;
+    return true;
+}
+
+qsizetype Bytes_FindNoCase(QByteArrayView text, QByteArrayView pattern, qsizetype from) {
+    const qsizetype last = text.size() - pattern.size();
+    for (qsizetype i = from < 0 ? 0 : from; i <= last; ++i)
+        if (Bytes_StartsWithNoCase(text.sliced(i), pattern))
+            return i;
+    return -1;
+}
 
 QByteArray Base64_Encode(QByteArrayView bytes) {
     QByteArray out;
@@ -196,7 +195,7 @@ void Header_DecodeWords(QByteArray& text) {
     static constexpr QByteArrayView kMarker("=?iso-8859-");
     qsizetype from = 0;
     for (;;) {
-        const qsizetype p = findNoCase(text, kMarker, from);
+        const qsizetype p = Bytes_FindNoCase(text, kMarker, from);
         if (p < 0)
             return;
         const qsizetype end = text.indexOf("?=", p + 16);

@@ -28,6 +28,11 @@ enum BodyLineKind : std::int32_t {
     kBodyHtml = 21,
 };
 
+// Letters of the ASCII range compared without case.
+bool Bytes_StartsWithNoCase(QByteArrayView text, QByteArrayView prefix);
+// Where `pattern` first occurs in `text` from `from` on; -1 when it does not.
+qsizetype Bytes_FindNoCase(QByteArrayView text, QByteArrayView pattern, qsizetype from = 0);
+
 // Base64 (standard alphabet, "=" padding, no line breaks). The encoding of n bytes is 4 * ((n + 2) / 3)
 // characters; empty for no bytes.
 QByteArray Base64_Encode(QByteArrayView bytes);

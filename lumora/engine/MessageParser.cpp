@@ -33,25 +33,8 @@ constexpr qsizetype kWriteBlock = 64 * 1024;
 constexpr std::int64_t kEightHours = 288000000000LL;
 constexpr std::int64_t kYear = 315360000000000LL;
 
-char lowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
 bool startsWithNoCase(QByteArrayView text, QByteArrayView prefix) {
-    if (text.size() < prefix.size())
-        return false;
-    for (qsizetype i = 0; i < prefix.size(); ++i)
-        if (lowerAscii(text[i]) != lowerAscii(prefix[i]))
-            return false;
-    return true;
-}
-
-qsizetype findNoCase(QByteArrayView text, QByteArrayView pattern) {
-    const qsizetype last = text.size() - pattern.size();
-    for (qsizetype i = 0; i <= last; ++i)
-        if (startsWithNoCase(text.sliced(i), pattern))
-            return i;
-    return -1;
+    return Bytes_StartsWithNoCase(text, prefix);
 }
 
 struct FieldPrefix {
@@ -308,7 +291,7 @@ void setKind(MimePart& part, std::int32_t kind) {
 }
 
 QByteArrayView boundaryOf(QByteArrayView value, bool topHeader) {
-    const qsizetype at = findNoCase(value, "boundary=");
+    const qsizetype at = Bytes_FindNoCase(value, "boundary=");
     if (at < 0)
         return {};
     qsizetype i = at + 9;
@@ -327,7 +310,7 @@ QByteArrayView boundaryOf(QByteArrayView value, bool topHeader) {
 
 // The value of "name=" or "filename="; empty when the parameter is missing.
 QByteArrayView nameOf(QByteArrayView value, QByteArrayView parameter) {
-    const qsizetype at = findNoCase(value, parameter);
+    const qsizetype at = Bytes_FindNoCase(value, parameter);
     if (at < 0)
         return {};
     qsizetype i = at + parameter.size();
@@ -435,6 +418,26 @@ void endHeaderBlock(Email& email, MessageParser& p) {
     p.inTopHeaders = false;
 }
 
+// A header line that is not empty: a continuation adds to the pending value; a line of the pending field's
+// kind is dropped; any other applies the pending field and starts the next.
+template <std::size_t N, class Apply>
+void fieldLine(MessageParser& p, QByteArrayView line, const FieldPrefix (&table)[N], std::int32_t& pending,
+               Apply apply) {
+    const std::int32_t code = fieldCode(line, table);
+    if (code == kFieldOther && (line[0] == ' ' || line[0] == '\t')) {
+        Message_AppendHeaderValue(p.pendingValue, line);
+        return;
+    }
+    if (code == pending)
+        return;
+    if (pending != kFieldOther)
+        apply(pending);
+    p.pendingValue.clear();
+    if (code != kFieldOther)
+        Message_AppendHeaderValue(p.pendingValue, line.sliced(line.indexOf(':') + 1));
+    pending = code;
+}
+
 void topHeaderLine(Email& email, MessageParser& p, QByteArrayView line) {
     if (line.isEmpty()) {
         Email_SetHeaderText(email, text(p.headerText));
@@ -447,19 +450,8 @@ void topHeaderLine(Email& email, MessageParser& p, QByteArrayView line) {
     } else {
         note(p, QStringLiteral("The header was longer than 1 MB; its text was cut."));
     }
-    const std::int32_t code = fieldCode(line, kTopFields);
-    if (code == kFieldOther && (line[0] == ' ' || line[0] == '\t')) {
-        Message_AppendHeaderValue(p.pendingValue, line);
-        return;
-    }
-    if (code == p.pendingField)
-        return;
-    if (p.pendingField != kFieldOther)
-        Message_ApplyHeaderField(email, *p.root, p.pendingField, p.pendingValue);
-    p.pendingValue.clear();
-    if (code != kFieldOther)
-        Message_AppendHeaderValue(p.pendingValue, line.sliced(line.indexOf(':') + 1));
-    p.pendingField = code;
+    fieldLine(p, line, kTopFields, p.pendingField,
+              [&](std::int32_t code) { Message_ApplyHeaderField(email, *p.root, code, p.pendingValue); });
 }
 
 void partHeaderLine(Email& email, MessageParser& p, MimePart& part, QByteArrayView line, const QString& programFolder) {
@@ -472,19 +464,9 @@ void partHeaderLine(Email& email, MessageParser& p, MimePart& part, QByteArrayVi
         p.inPartHeaders = false;
         return;
     }
-    const std::int32_t code = fieldCode(line, kPartFields);
-    if (code == kFieldOther && (line[0] == ' ' || line[0] == '\t')) {
-        Message_AppendHeaderValue(p.pendingValue, line);
-        return;
-    }
-    if (code == p.pendingPartField)
-        return;
-    if (p.pendingPartField != kFieldOther)
-        Message_ApplyPartHeaderField(email, part, p.pendingPartField, p.pendingValue, programFolder);
-    p.pendingValue.clear();
-    if (code != kFieldOther)
-        Message_AppendHeaderValue(p.pendingValue, line.sliced(line.indexOf(':') + 1));
-    p.pendingPartField = code;
+    fieldLine(p, line, kPartFields, p.pendingPartField, [&](std::int32_t code) {
+        Message_ApplyPartHeaderField(email, part, code, p.pendingValue, programFolder);
+    });
 }
 
 void bodyLine(Email& email, MessageParser& p, QByteArrayView line, const QString& programFolder) {
