@@ -308,6 +308,19 @@ QByteArrayView boundaryOf(QByteArrayView value, bool topHeader) {
     return value.sliced(i);
 }
 
+void applyContentType(MimePart& part, QByteArrayView value, bool topHeader) {
+    setKind(part, kindOf(value, topHeader));
+    if (part.encoding == kEncodingOther)
+        part.encoding = kEncoding7bit;
+    MimePart_SetBoundary(part, boundaryOf(value, topHeader));
+}
+
+void applyTransferEncoding(MimePart& part, QByteArrayView value) {
+    part.encoding = encodingOf(value);
+    if (part.kind == kMimeNone)
+        setKind(part, kMimeText);
+}
+
 // The value of "name=" or "filename="; empty when the parameter is missing.
 QByteArrayView nameOf(QByteArrayView value, QByteArrayView parameter) {
     const qsizetype at = Bytes_FindNoCase(value, parameter);
@@ -705,15 +718,10 @@ void Message_ApplyHeaderField(Email& email, MimePart& root, std::int32_t code, Q
         break;
     }
     case kFieldContentType:
-        setKind(root, kindOf(value, true));
-        if (root.encoding == kEncodingOther)
-            root.encoding = kEncoding7bit;
-        MimePart_SetBoundary(root, boundaryOf(value, true));
+        applyContentType(root, value, true);
         break;
     case kFieldTransferEncoding:
-        root.encoding = encodingOf(value);
-        if (root.kind == kMimeNone)
-            setKind(root, kMimeText);
+        applyTransferEncoding(root, value);
         break;
     case kFieldMimeVersion:
         email.mimeVersion = leadingNumber(value);
@@ -735,10 +743,7 @@ void Message_ApplyPartHeaderField(Email&, MimePart& part, std::int32_t code, QBy
     MessageParser& p = Message_Parser();
     switch (code) {
     case kFieldContentType:
-        setKind(part, kindOf(value, false));
-        if (part.encoding == kEncodingOther)
-            part.encoding = kEncoding7bit;
-        MimePart_SetBoundary(part, boundaryOf(value, false));
+        applyContentType(part, value, false);
         if (!part.isMultipart && part.fileName.isEmpty() && !p.file) {
             const QByteArrayView name = nameOf(value, "name=");
             if (!name.isEmpty())
@@ -746,9 +751,7 @@ void Message_ApplyPartHeaderField(Email&, MimePart& part, std::int32_t code, QBy
         }
         break;
     case kFieldTransferEncoding:
-        part.encoding = encodingOf(value);
-        if (part.kind == kMimeNone)
-            setKind(part, kMimeText);
+        applyTransferEncoding(part, value);
         break;
     case kFieldDisposition:
         if (!part.isMultipart && part.fileName.isEmpty() && !p.file) {
