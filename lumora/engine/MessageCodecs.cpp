@@ -4,8 +4,10 @@
 
 #include "platform/Cp1252.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
+#include <vector>
 
 namespace lumora {
 
@@ -73,6 +75,75 @@ QByteArray decodeQWord(QByteArrayView text) {
     return out;
 }
 
+// Base64 into `o`, which has room for 3 bytes per started group of 4 characters; returns the end.
+char* decodeBase64(char* o, QByteArrayView text) {
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const std::uint32_t v = (std::uint32_t(kDecodeTable[in[i]]) << 18) |
+                                (std::uint32_t(kDecodeTable[in[i + 1]]) << 12) |
+                                (std::uint32_t(kDecodeTable[in[i + 2]]) << 6) | kDecodeTable[in[i + 3]];
+        const int pads = (in[i] == '=') + (in[i + 1] == '=') + (in[i + 2] == '=') + (in[i + 3] == '=');
+        if (pads == 0) {
+            *o++ = char(v >> 16);
+            *o++ = char(v >> 8);
+            *o++ = char(v);
+            continue;
+        }
+        const char b[3] = {char(v >> 16), char(v >> 8), char(v)};
+        for (int k = 0; k < 3 - pads; ++k)
+            *o++ = b[k];
+    }
+    if (i < n) {
+        // A short last group is completed with characters worth 0.
+        std::uint32_t v = 0;
+        int pads = 0;
+        for (int k = 0; k < 4; ++k) {
+            std::uint32_t d = 0;
+            if (i + k < n) {
+                pads += in[i + k] == '=';
+                d = kDecodeTable[in[i + k]];
+            }
+            v = (v << 6) | d;
+        }
+        const char b[3] = {char(v >> 16), char(v >> 8), char(v)};
+        for (int k = 0; k < 3 - pads; ++k)
+            *o++ = b[k];
+    }
+    return o;
+}
+
+// One quoted-printable line into `o`, which has room for the line and CR LF; returns the end.
+char* decodeQuotedPrintable(char* o, QByteArrayView line) {
+    const qsizetype n = line.size();
+    if (n == 0) {
+        *o++ = '\r';
+        *o++ = '\n';
+        return o;
+    }
+    const char* in = line.data();
+    qsizetype i = 0;
+    while (i < n - 1) {
+        const char c = in[i];
+        if (c == '=') {
+            *o++ = quotedByte(in[i + 1], i + 2 < n ? in[i + 2] : '\0');
+            i += 3;
+        } else {
+            *o++ = c;
+            ++i;
+        }
+    }
+    if (i == n - 1) {
+        if (in[i] == '=')
+            return o; // a soft line break
+        *o++ = in[i];
+    }
+    *o++ = '\r';
+    *o++ = '\n';
+    return o;
+}
+
 } // namespace
 
 bool Bytes_StartsWithNoCase(QByteArrayView text, QByteArrayView prefix) {
@@ -120,29 +191,9 @@ QByteArray Base64_Encode(QByteArrayView bytes) {
 
 std::int32_t Base64_DecodeAppend(QByteArray& out, QByteArrayView text) {
     const qsizetype start = out.size();
-    const qsizetype groups = (text.size() + 3) / 4;
-    out.resize(start + groups * 3);
-    char* o = out.data() + start;
-    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
-    for (qsizetype g = 0; g < groups; ++g) {
-        std::uint32_t v = 0;
-        int pads = 0;
-        for (int k = 0; k < 4; ++k) {
-            const qsizetype i = g * 4 + k;
-            std::uint32_t d = 0;
-            if (i < text.size()) {
-                if (in[i] == '=')
-                    ++pads;
-                d = kDecodeTable[in[i]];
-            }
-            v = (v << 6) | d;
-        }
-        const int n = pads == 0 ? 3 : pads == 1 ? 2 : pads == 2 ? 1 : 0;
-        const char b[3] = {char(v >> 16), char(v >> 8), char(v)};
-        for (int k = 0; k < n; ++k)
-            *o++ = b[k];
-    }
-    out.resize(o - out.constData());
+    out.resize(start + (text.size() + 3) / 4 * 3);
+    const char* end = decodeBase64(out.data() + start, text);
+    out.resize(end - out.constData());
     return std::int32_t(out.size() - start);
 }
 
@@ -154,40 +205,10 @@ QByteArray Base64_Decode(QByteArrayView text) {
 
 std::int32_t Message_DecodeQuotedPrintableLine(QByteArray& out, QByteArrayView line) {
     const qsizetype start = out.size();
-    const qsizetype n = line.size();
     // Decoding never lengthens a line: room for it and the line end, cut to size at the end.
-    out.resize(start + n + 2);
-    char* o = out.data() + start;
-    if (n == 0) {
-        *o++ = '\r';
-        *o++ = '\n';
-        out.resize(o - out.constData());
-        return 2;
-    }
-    const char* in = line.data();
-    qsizetype i = 0;
-    while (i < n - 1) {
-        const char c = in[i];
-        if (c == '=') {
-            *o++ = quotedByte(in[i + 1], i + 2 < n ? in[i + 2] : '\0');
-            i += 3;
-        } else {
-            *o++ = c;
-            ++i;
-        }
-    }
-    bool softBreak = false;
-    if (i == n - 1) {
-        if (in[i] == '=')
-            softBreak = true;
-        else
-            *o++ = in[i];
-    }
-    if (!softBreak) {
-        *o++ = '\r';
-        *o++ = '\n';
-    }
-    out.resize(o - out.constData());
+    out.resize(start + line.size() + 2);
+    const char* end = decodeQuotedPrintable(out.data() + start, line);
+    out.resize(end - out.constData());
     return std::int32_t(out.size() - start);
 }
 
@@ -241,17 +262,28 @@ constexpr qsizetype kMaxTagText = 255;
 constexpr qsizetype kMaxEntityText = 47;
 constexpr std::int32_t kBodyGrowth = 200;
 
-// Decodes a line by its transfer encoding; a line taken unchanged gets CR LF when `lineEnd` says so.
-void decodeLine(QByteArray& out, QByteArrayView line, std::int32_t encoding, bool lineEnd) {
+// Decodes a line by its transfer encoding; a line taken unchanged gets CR LF when `lineEnd` says so. The
+// bytes stay valid until the next call.
+QByteArrayView decodeLine(QByteArrayView line, std::int32_t encoding, bool lineEnd) {
+    if (encoding != kEncodingQuotedPrintable && encoding != kEncodingBase64 && !lineEnd)
+        return line;
+    // One buffer for every line: a message has many.
+    static std::vector<char> scratch;
+    const std::size_t room = std::size_t(line.size()) + 2;
+    if (scratch.size() < room)
+        scratch.resize(std::max(room, scratch.size() * 2));
+    char* o = scratch.data();
+    char* end = o;
     if (encoding == kEncodingQuotedPrintable) {
-        Message_DecodeQuotedPrintableLine(out, line);
+        end = decodeQuotedPrintable(o, line);
     } else if (encoding == kEncodingBase64) {
-        Base64_DecodeAppend(out, line);
+        end = decodeBase64(o, line);
     } else {
-        out.append(line);
-        if (lineEnd)
-            out.append("\r\n", 2);
+        end = std::copy(line.begin(), line.end(), o);
+        *end++ = '\r';
+        *end++ = '\n';
     }
+    return QByteArrayView(o, end - o);
 }
 
 void growBody(Email& email, qsizetype adding) {
@@ -437,10 +469,7 @@ void Message_AddBodyLine(Email& email, QByteArrayView line, std::int32_t encodin
                          HtmlState& state) {
     if (email.body.size() >= kMaxBodyTextChars)
         return;
-    // One buffer for every line: a message has many.
-    static QByteArray decoded;
-    decoded.resize(0);
-    decodeLine(decoded, line, encoding, kind == kBodyPlain);
+    const QByteArrayView decoded = decodeLine(line, encoding, kind == kBodyPlain);
     growBody(email, decoded.size());
     if (kind == kBodyPlain) {
         appendDecoded(email.body, decoded);
@@ -450,9 +479,9 @@ void Message_AddBodyLine(Email& email, QByteArrayView line, std::int32_t encodin
 }
 
 std::int32_t Message_DecodePartLine(QByteArray& out, QByteArrayView line, std::int32_t encoding) {
-    const qsizetype start = out.size();
-    decodeLine(out, line, encoding, true);
-    return std::int32_t(out.size() - start);
+    const QByteArrayView decoded = decodeLine(line, encoding, true);
+    out.append(decoded);
+    return std::int32_t(decoded.size());
 }
 
 } // namespace lumora
