@@ -93,9 +93,10 @@ def generate(folder, count):
 
 
 def timed(run):
-    start = time.perf_counter()
+    """Processor time, as the C++ benchmark's rate counts it."""
+    start = time.process_time()
     run()
-    return time.perf_counter() - start
+    return time.process_time() - start
 
 
 def parse(folder):
@@ -119,8 +120,8 @@ def parse(folder):
     parsed = min(timed(parse_only) for _ in range(3))
     decoded = min(timed(parse_and_decode) for _ in range(3))
     print("python email: %d messages, %.1f MB" % (len(blobs), total / 1e6))
-    print("  parse only:         %8.1f messages/s (%.2f s)" % (len(blobs) / parsed, parsed))
-    print("  parse and decode:   %8.1f messages/s (%.2f s)" % (len(blobs) / decoded, decoded))
+    print("  parse only:         %8.1f messages/s (%.2f s processor time)" % (len(blobs) / parsed, parsed))
+    print("  parse and decode:   %8.1f messages/s (%.2f s processor time)" % (len(blobs) / decoded, decoded))
 
 
 if __name__ == "__main__":
