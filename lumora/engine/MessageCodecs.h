@@ -28,6 +28,11 @@ enum BodyLineKind : std::int32_t {
     kBodyHtml = 21,
 };
 
+// Letters of the ASCII range compared without case.
+bool Bytes_StartsWithNoCase(QByteArrayView text, QByteArrayView prefix);
+// Where `pattern` first occurs in `text` from `from` on; -1 when it does not.
+qsizetype Bytes_FindNoCase(QByteArrayView text, QByteArrayView pattern, qsizetype from = 0);
+
 // Base64 (standard alphabet, "=" padding, no line breaks). The encoding of n bytes is 4 * ((n + 2) / 3)
 // characters; empty for no bytes.
 QByteArray Base64_Encode(QByteArrayView bytes);
@@ -66,8 +71,14 @@ struct HtmlState {
 HtmlState& Html_State();
 void Html_Reset(HtmlState& state);
 
+// A received text stops growing here (a line past it is dropped): a layout entry per character makes a
+// longer text cost more memory than a message is worth.
+inline constexpr qsizetype kMaxBodyTextChars = 8 * 1024 * 1024;
+
 // Decodes one line by its transfer encoding and appends it to the Email's body: plain text as it is,
-// HTML converted to text. A line taken unchanged gets CR LF when plain, nothing when HTML.
+// HTML converted to text. A line taken unchanged gets CR LF when plain, nothing when HTML. The text's room
+// (bodyCapacity) grows by at least 200 characters at a time; the layout is not touched (Email_SetText
+// sizes it for a text that is shown).
 void Message_AddBodyLine(Email& email, QByteArrayView line, std::int32_t encoding, std::int32_t kind);
 void Message_AddBodyLine(Email& email, QByteArrayView line, std::int32_t encoding, std::int32_t kind, HtmlState& state);
 

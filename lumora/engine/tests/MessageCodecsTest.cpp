@@ -1,5 +1,7 @@
 #include "lumora/engine/MessageCodecs.h"
 
+#include "lumora/engine/Email.h"
+
 #include <gtest/gtest.h>
 
 using namespace lumora;
@@ -108,4 +110,84 @@ TEST(MessageCodecs, CleanTextAndAddressCheck) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(Address_IsAcceptable(c.address), c.ok) << c.address.toStdString();
+}
+
+namespace {
+
+// The text that a run of lines of one encoding and kind gives, from an empty Email and a fresh state.
+QString bodyOf(const QList<QByteArray>& lines, std::int32_t encoding, std::int32_t kind) {
+    Email email;
+    HtmlState state;
+    for (const QByteArray& line : lines)
+        Message_AddBodyLine(email, line, encoding, kind, state);
+    EXPECT_GE(email.bodyCapacity, email.body.size() + 1);
+    return email.body;
+}
+
+} // namespace
+
+TEST(MessageCodecs, PlainBodyLinesByEncoding) {
+    EXPECT_EQ(bodyOf({"caf=E9 soft=", "end", ""}, kEncodingQuotedPrintable, kBodyPlain),
+              QStringLiteral("caf\u00e9 softend\r\n\r\n"));
+    EXPECT_EQ(bodyOf({"SGVsbG8N", "Cg=="}, kEncodingBase64, kBodyPlain), QStringLiteral("Hello\r\n"));
+    EXPECT_EQ(bodyOf({"one", "", "two"}, kEncoding7bit, kBodyPlain), QStringLiteral("one\r\n\r\ntwo\r\n"));
+    // Bytes reach the text through Windows-1252: UTF-8 shows as its two bytes.
+    EXPECT_EQ(bodyOf({"\xc3\xa9 \x80"}, kEncodingOther, kBodyPlain), QStringLiteral("\u00c3\u00a9 \u20ac\r\n"));
+}
+
+TEST(MessageCodecs, HtmlBecomesText) {
+    struct Case {
+        QList<QByteArray> lines;
+        QString text;
+    } cases[] = {
+        {{"one<br>two"}, "one\r\ntwo"},
+        {{"<p>first</p><P>second</p>"}, "first\r\n\r\nsecond\r\n"},
+        {{"<p>a</p>", "<p></p><p></p><div>b</div>"}, "a\r\n\r\nb"},
+        {{"&lt;&gt;&amp;&#65;&quot;&pound;&nbsp;x&bogus;&#31;"}, "<>&A\"\u00a3 x"},
+        {{"&nbsp;x"}, "x"},
+        {{"a<hr>b<HR size=2>"},
+         "a\r\n----------------------------------------\r\nb\r\n"
+         "----------------------------------------\r\n"},
+        {{"<a href=\"http://x.example/p\">the site</a>"}, "http://x.example/p the site"},
+        {{"<a href='http://x.example/'>s</a>"}, "http://x.example/ s"},
+        {{"<A HREF=http://x.example/>s</a>"}, "http://x.example/ s"},
+        // Lines of a 7bit HTML body get no line end: a broken sentence joins its words.
+        {{"a long", "sentence"}, "a longsentence"},
+        {{"  lead  and \r\n  more"}, "lead and more"},
+        // A tag and an entity reach over a line's end.
+        {{"x<b", "r>y&a", "mp;z"}, "x\r\ny&z"},
+        {{"<a href=\"http://x.", "example/\">"}, "http://x.example/ "},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(bodyOf(c.lines, kEncoding7bit, kBodyHtml), c.text) << c.lines.join('|').toStdString();
+    EXPECT_EQ(bodyOf({"PGI+Ym9sZDwvYj4mYW1wOw=="}, kEncodingBase64, kBodyHtml), QStringLiteral("bold&"));
+}
+
+TEST(MessageCodecs, PartLinesAlwaysEndWhenTakenUnchanged) {
+    struct Case {
+        QByteArray line;
+        std::int32_t encoding;
+        QByteArray out;
+    } cases[] = {
+        {"abc", kEncoding7bit, "abc\r\n"},
+        {"abc", kEncodingOther, "abc\r\n"},
+        {"a=3D=", kEncodingQuotedPrintable, "a="},
+        {"YWJj", kEncodingBase64, "abc"},
+    };
+    for (const auto& c : cases) {
+        QByteArray out;
+        const std::int32_t n = Message_DecodePartLine(out, c.line, c.encoding);
+        EXPECT_EQ(n, out.size());
+        EXPECT_EQ(out, c.out);
+    }
+}
+
+TEST(MessageCodecs, BodyStopsGrowingAtItsCap) {
+    Email email;
+    HtmlState state;
+    const QByteArray line(1024 * 1024, 'x');
+    for (int i = 0; i < 12; ++i)
+        Message_AddBodyLine(email, line, kEncoding7bit, kBodyPlain, state);
+    EXPECT_GE(email.body.size(), kMaxBodyTextChars);
+    EXPECT_LT(email.body.size(), kMaxBodyTextChars + line.size() + 3);
 }
