@@ -67,6 +67,10 @@ public:
         Q_UNUSED(text);
         return 0;
     }
+    // The user agent the browser sends from its next request on ("" keeps the engine's own).
+    virtual void SetUserAgent(const QString& userAgent) { Q_UNUSED(userAgent); }
+    // Whether pages show scroll bars (on at start).
+    virtual void SetScrollBars(bool on) { Q_UNUSED(on); }
 
 signals:
     // Before the browser leaves for `url` (typed, a link, a form, back or forward); a handler sets
@@ -82,6 +86,17 @@ signals:
     void CommandStateChange(int command, bool enable);
     void DownloadBegin();
     void DownloadComplete();
+    // The page's title, and the status text (the address under the pointer, "" when it leaves a link).
+    void TitleChange(const QString& text);
+    void StatusTextChange(const QString& text);
+    // A page asks for a new window. A handler sets *cancel to refuse it, or sets *browser to the browser
+    // that shows it; when the request is left untouched the page opens in the desktop's own browser.
+    // Nothing connected: the window opens nowhere.
+    void NewWindow2(bool* cancel, platform::web::WebBrowser** browser);
+    // A page's script asked to close the window (window.close()).
+    void WindowClosing();
+    // A page asked for full screen (true) or to leave it.
+    void FullScreen(bool on);
 
 protected:
     // Opens an address that passed the check.
