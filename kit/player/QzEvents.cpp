@@ -1,7 +1,9 @@
 #include "kit/player/QzEvents.h"
 
+#include "kit/player/QzActions.h"
 #include "kit/player/QzObjects.h"
 #include "kit/player/XFBuilder.h"
+#include "platform/web/WebBrowser.h"
 
 namespace kit {
 
@@ -11,27 +13,32 @@ QString ExpandDesignMacros(TQzFel* object, const QString& text) {
 }
 
 void RunTitleHooks(TQzHooks* hooks, const QString& title) {
-    Q_UNUSED(hooks);
-    Q_UNUSED(title);
+    if (hooks)
+        hooks->Run(HookSource::Title, title);
 }
 
 bool RunStatusHooks(TQzHooks* hooks, const QString& status) {
-    Q_UNUSED(hooks);
-    Q_UNUSED(status);
-    return false;
+    return hooks && hooks->Run(HookSource::Status, status).silent;
 }
 
 void RunUrlHooks(TQzHooks* hooks, const QString& url, bool* cancel) {
-    Q_UNUSED(hooks);
-    Q_UNUSED(url);
-    Q_UNUSED(cancel);
+    if (hooks)
+        *cancel = hooks->Run(HookSource::Url, url, *cancel).cancel;
 }
 
 void EnableHistoryButtons(TXFBuilder* window, const QString& target, int command, bool enable) {
-    Q_UNUSED(window);
-    Q_UNUSED(target);
-    Q_UNUSED(command);
-    Q_UNUSED(enable);
+    QString wanted;
+    if (command == platform::web::CSC_NAVIGATEFORWARD)
+        wanted = QStringLiteral("Forward");
+    else if (command == platform::web::CSC_NAVIGATEBACK)
+        wanted = QStringLiteral("Back");
+    else
+        return;
+    for (TQzButton* button : window->Buttons()) {
+        const TQzAction* action = button->Action();
+        if (action && action->Target == target && action->Command == wanted && button->Button())
+            button->Button()->setEnabled(enable);
+    }
 }
 
 } // namespace kit
