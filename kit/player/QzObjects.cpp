@@ -277,6 +277,7 @@ void TQzButton::ReadProperty(const QString& line, int mode) {
     } else if (key == QLatin1String("Sound")) {
         Sound = value;
         m_wave->SetWaveName(window->ResolveDesignPath(value));
+        window->CheckDesignFile(m_wave->WaveName(), QStringLiteral("button sound"));
     } else if (key == QLatin1String("Hint")) {
         m_button->setToolTip(value);
     }
@@ -552,6 +553,7 @@ void TQzPanel::ReadProperty(const QString& line, int mode) {
     } else if (key == QLatin1String("Bitmap")) {
         Bitmap = value;
         const QString file = window->ResolveDesignPath(value);
+        window->CheckDesignFile(file, QStringLiteral("panel picture"));
         m_panel->Skin()->SetFileName(file);
         const QImage picture = MediaCache().GetBitmap(file);
         m_panel->resize(picture.size());

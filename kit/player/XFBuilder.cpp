@@ -175,6 +175,11 @@ QString TXFBuilder::ResolveDesignPath(const QString& stored) const {
     return platform::resolvePathCaseInsensitive(path);
 }
 
+void TXFBuilder::CheckDesignFile(const QString& file, const QString& what) const {
+    if (!file.isEmpty() && file != kNoSound && !QFileInfo(file).isFile())
+        qCWarning(lcPlayer).noquote() << "The design's" << what << "\"" + file + "\" is missing";
+}
+
 void TXFBuilder::LoadDesign(const QString& fileName) {
     const QString path = QFileInfo(fileName).isRelative() ? platform::resolveCaseInsensitive(m_currentFolder, fileName)
                                                           : platform::resolvePathCaseInsensitive(fileName);
@@ -194,8 +199,7 @@ void TXFBuilder::LoadDesign(const QString& fileName) {
                     break;
                 const QString file = ResolveDesignPath(GetValue(lines.at(i)));
                 // The cache shows a picture it cannot read as its placeholder; the design plays on.
-                if (!QFileInfo(file).isFile())
-                    qCWarning(lcPlayer) << "The design's picture" << file << "is missing";
+                CheckDesignFile(file, QStringLiteral("picture"));
                 MediaCache().GetBitmap(file);
             }
         } else if (kind == QLatin1String("MainDialog")) {
@@ -227,7 +231,8 @@ void TXFBuilder::LoadDesign(const QString& fileName) {
         } else if (kind != QLatin1String("Sounds") && kind != QLatin1String("Additional") &&
                    kind != QLatin1String("Setup")) {
             // Lines of blocks the player does not know are passed over one by one.
-            qCWarning(lcPlayer) << "The design holds an object of unknown kind" << kind << "at line" << i + 1;
+            qCWarning(lcPlayer).noquote()
+                << "The design holds an object of the unknown kind \"" + kind + "\" at line" << i + 1;
         }
     }
 }
@@ -332,8 +337,7 @@ void TXFBuilder::ApplyState(TQzState* state) {
             SetShape(fsAlpha);
             Skin()->SetInsets({d.ILeft, d.ITop, d.IRight, d.IBottom});
             const QString bitmap = ResolveDesignPath(d.Bitmap);
-            if (!bitmap.isEmpty() && !QFileInfo(bitmap).isFile())
-                qCWarning(lcPlayer) << "The window's skin" << bitmap << "is missing";
+            CheckDesignFile(bitmap, QStringLiteral("window picture"));
             Skin()->SetFileName(bitmap);
             const QImage picture = MediaCache().GetBitmap(bitmap);
             setMinimumSize(std::max(0, picture.width() + d.ILeft - d.IRight + 2),
@@ -378,6 +382,8 @@ void TXFBuilder::FormShow() {
 
     m_startSound->SetWaveName(ResolveDesignPath(m_mainDialog->StartSound));
     m_endSound->SetWaveName(ResolveDesignPath(m_mainDialog->ExitSound));
+    CheckDesignFile(m_startSound->WaveName(), QStringLiteral("start sound"));
+    CheckDesignFile(m_endSound->WaveName(), QStringLiteral("exit sound"));
     if (m_mainDialog->StartSound != kNoSound)
         m_startSound->Play();
 

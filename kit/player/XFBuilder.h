@@ -123,6 +123,9 @@ public:
     // A path of the design as a file on disk: a path relative to the player's current folder (the
     // folder of "Config.FEL"), a stored kit path ("\" first), or a full path; backslashes are separators.
     QString ResolveDesignPath(const QString& stored) const;
+    // Logs a file the design names that is not there (the player plays on without it); `what` says
+    // what the file is for. "" and "<NoSound>" name no file.
+    void CheckDesignFile(const QString& file, const QString& what) const;
 
     // Events of the main view.
     void WebTitleChange(const QString& text);
