@@ -4,7 +4,6 @@
 #include "kit/player/QzMacros.h"
 #include "kit/player/QzObjects.h"
 #include "kit/player/QzPrograms.h"
-#include "kit/player/QzRegistry.h"
 #include "kit/player/XFBuilder.h"
 #include "kit/skin/KitUtils.h"
 #include "platform/Shell.h"
@@ -395,19 +394,6 @@ void TQzAction::ExecuteObject(TQzFel* object) {
             edit->SetText(Expanded());
         }
     }
-}
-
-// ---- registry-buffered edits -----------------------------------------------------------------------
-
-void TQzEdit::LoadFromRegistry() {
-    if (const std::optional<QString> text = LoadEditText(Name()))
-        SetText(*text);
-}
-
-void TQzEdit::SaveToRegistry() {
-    QString error;
-    if (!SaveEditText(Name(), Text(), &error))
-        qCWarning(lcPlayerActions) << "The text of" << Name() << "was not kept:" << error;
 }
 
 } // namespace kit

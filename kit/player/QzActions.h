@@ -19,7 +19,8 @@ namespace kit {
 class TQzAction : public TQzFel {
     Q_OBJECT
 public:
-    using TQzFel::TQzFel;
+    // `window` is the player window the action works on; `owner`, when given, frees it.
+    explicit TQzAction(TXFBuilder* window, QObject* owner = nullptr) : TQzFel(window, owner) {}
 
     QString Target;
     QString Command;
@@ -78,7 +79,7 @@ struct HookRun {
 class TQzHooks : public TQzFel {
     Q_OBJECT
 public:
-    using TQzFel::TQzFel;
+    explicit TQzHooks(TXFBuilder* window, QObject* owner = nullptr) : TQzFel(window, owner) {}
 
     struct Entry {
         QString Text; // the match text

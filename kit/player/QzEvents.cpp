@@ -4,6 +4,7 @@
 #include "kit/player/QzMacros.h"
 #include "kit/player/QzObjects.h"
 #include "kit/player/XFBuilder.h"
+#include "platform/web/WebBrowser.h"
 
 namespace kit {
 
@@ -26,12 +27,16 @@ void RunUrlHooks(TQzHooks* hooks, const QString& url, bool* cancel) {
 }
 
 void EnableHistoryButtons(TXFBuilder* window, const QString& target, int command, bool enable) {
-    const QString name = command == 1 ? QStringLiteral("Forward") : command == 2 ? QStringLiteral("Back") : QString();
-    if (name.isEmpty())
+    QString wanted;
+    if (command == platform::web::CSC_NAVIGATEFORWARD)
+        wanted = QStringLiteral("Forward");
+    else if (command == platform::web::CSC_NAVIGATEBACK)
+        wanted = QStringLiteral("Back");
+    else
         return;
     for (TQzButton* button : window->Buttons()) {
         const TQzAction* action = button->Action();
-        if (action && button->Button() && action->Target == target && action->Command == name)
+        if (action && action->Target == target && action->Command == wanted && button->Button())
             button->Button()->setEnabled(enable);
     }
 }

@@ -1,5 +1,7 @@
 #include "kit/player/QzObjects.h"
 
+#include "kit/player/QzEvents.h"
+#include "kit/player/QzRegistry.h"
 #include "kit/player/XFBuilder.h"
 #include "kit/skin/KGraphic.h"
 #include "kit/skin/KitUtils.h"
@@ -156,7 +158,10 @@ void TQzMainDialog::ReadProperty(const QString& line, int mode) {
 
 // ---- TQzMainWeb ----------------------------------------------------------------------------------
 
-TQzMainWeb::TQzMainWeb(TXFBuilder* window, QObject* owner) : TQzFel(window, owner) {}
+TQzMainWeb::TQzMainWeb(TXFBuilder* window, QObject* owner)
+    : TQzFel(window, owner), m_hooks(std::make_unique<TQzHooks>(window)) {}
+
+TQzMainWeb::~TQzMainWeb() = default;
 
 platform::web::WebBrowser* TQzMainWeb::View() const {
     return Window()->Web();
@@ -171,7 +176,7 @@ void TQzMainWeb::ReadObject(const QStringList& lines, qsizetype& index, int mode
         if (line == QLatin1String("end"))
             return;
         if (line == QLatin1String("Object=Hooks"))
-            QzSkipBlock(lines, index);
+            m_hooks->ReadObject(lines, index, mode);
         else
             ReadProperty(line, mode);
     }
@@ -244,11 +249,16 @@ void TQzButton::ReadObject(const QStringList& lines, qsizetype& index, int mode)
         const QString& line = lines.at(index);
         if (line == QLatin1String("end"))
             break;
-        if (line == QLatin1String("Object=Action"))
-            QzSkipBlock(lines, index);
-        else
+        if (line == QLatin1String("Object=Action")) {
+            m_action = std::make_unique<TQzAction>(Window());
+            m_action->ReadObject(lines, index, mode);
+        } else {
             ReadProperty(line, mode);
+        }
     }
+    // Moving and sizing start on the press, as the window system's loops need; the rest on the click.
+    m_onMouseDown =
+        m_action && (m_action->Command == QLatin1String("Resize") || m_action->Command == QLatin1String("Move"));
 }
 
 void TQzButton::ReadProperty(const QString& line, int mode) {
@@ -284,13 +294,19 @@ void TQzButton::ReadProperty(const QString& line, int mode) {
 }
 
 void TQzButton::Click() {
-    if (Sound != kNoSound)
+    // The action may close the window, which frees this button: keep what the sound needs first.
+    QPointer<TQzButton> alive(this);
+    if (m_action)
+        m_action->Execute();
+    if (alive && Sound != kNoSound)
         m_wave->Play();
 }
 
 void TQzButton::MouseDown() {
     if (Sound != kNoSound)
         m_wave->Play();
+    if (m_action)
+        m_action->Execute();
 }
 
 void TQzButton::Finish() {
@@ -422,6 +438,12 @@ void TQzEdit::makeControl(const QString& style) {
         m_lineEdit = new QLineEdit;
         m_lineEdit->hide();
         m_lineEdit->setFrame(false);
+        if (style == QLatin1String("Registry Buffered")) {
+            LoadFromRegistry();
+            connect(m_lineEdit, &QLineEdit::editingFinished, this, &TQzEdit::SaveToRegistry);
+            connect(m_lineEdit, &QLineEdit::textChanged, this, &TQzEdit::SaveToRegistry);
+            connect(m_lineEdit, &QLineEdit::returnPressed, this, &TQzEdit::SaveToRegistry);
+        }
     } else if (style.contains(QLatin1String("Addressbar"))) {
         m_comboBox = new QComboBox;
         m_comboBox->hide();
@@ -433,6 +455,21 @@ void TQzEdit::makeControl(const QString& style) {
                 [this](int index) { navigateTarget(m_comboBox->itemText(index)); });
         connect(m_comboBox->lineEdit(), &QLineEdit::returnPressed, this, [this] { navigateTarget(Text()); });
     }
+}
+
+void TQzEdit::LoadFromRegistry() {
+    if (!m_lineEdit)
+        return;
+    if (const std::optional<QString> text = LoadEditText(Name()))
+        m_lineEdit->setText(*text);
+}
+
+void TQzEdit::SaveToRegistry() {
+    if (!m_lineEdit)
+        return;
+    QString error;
+    if (!SaveEditText(Name(), m_lineEdit->text(), &error))
+        qWarning().noquote() << "The text of" << Name() << "was not kept:" << error;
 }
 
 void TQzEdit::navigateTarget(const QString& url) {
@@ -627,7 +664,8 @@ void TQzPanel::MovePanelLayer(Qt::MouseButton button) {
 // ---- TQzToolWeb ----------------------------------------------------------------------------------
 
 TQzToolWeb::TQzToolWeb(TXFBuilder* window, QObject* owner)
-    : TQzControlFel(window, owner), m_view(TXFBuilder::CreateBrowser(nullptr)), m_reload(new QTimer(this)) {
+    : TQzControlFel(window, owner), m_view(TXFBuilder::CreateBrowser(nullptr)),
+      m_hooks(std::make_unique<TQzHooks>(window)), m_reload(new QTimer(this)) {
     m_view->hide();
     connect(m_reload, &QTimer::timeout, m_view, [this] {
         if (m_view)
@@ -659,7 +697,7 @@ void TQzToolWeb::ReadObject(const QStringList& lines, qsizetype& index, int mode
         if (line == QLatin1String("end"))
             return;
         if (line == QLatin1String("Object=Hooks"))
-            QzSkipBlock(lines, index);
+            m_hooks->ReadObject(lines, index, mode);
         else
             ReadProperty(line, mode);
     }
@@ -717,7 +755,9 @@ void TQzToolWeb::NavigateStartpage(const QString& url) {
 }
 
 void TQzToolWeb::WebBeforeNavigate2(const QString& url, bool* cancel) {
-    if (*cancel)
+    QPointer<TQzToolWeb> alive(this);
+    RunUrlHooks(m_hooks.get(), url, cancel);
+    if (!alive || *cancel)
         return;
     if (Forward && !m_firstNavigation) {
         Window()->Web()->Navigate(url);
@@ -735,19 +775,24 @@ void TQzToolWeb::WebTitleChange(const QString& text) {
     if (text == LastTitle)
         return;
     LastTitle = text;
-    Window()->ShowTitle(text);
+    QPointer<TQzToolWeb> alive(this);
+    RunTitleHooks(m_hooks.get(), text);
+    if (alive)
+        Window()->ShowTitle(text);
 }
 
 void TQzToolWeb::WebStatusTextChange(const QString& text) {
     if (text == LastStatus)
         return;
     LastStatus = text;
-    Window()->ShowStatus(text);
+    QPointer<TQzToolWeb> alive(this);
+    const bool silent = RunStatusHooks(m_hooks.get(), text);
+    if (alive && !silent)
+        Window()->ShowStatus(text);
 }
 
 void TQzToolWeb::WebCommandStateChange(int command, bool enable) {
-    Q_UNUSED(command);
-    Q_UNUSED(enable);
+    EnableHistoryButtons(Window(), Name(), command, enable);
 }
 
 } // namespace kit

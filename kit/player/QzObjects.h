@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/designer/XFFel.h"
+#include "kit/player/QzActions.h"
 #include "kit/player/QzFel.h"
 #include "kit/player/QzPlacement.h"
 #include "kit/skin/FelForm.h"
@@ -12,6 +13,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 class QTimer;
 
@@ -20,8 +22,6 @@ class QTimer;
 namespace kit {
 
 class TPlayerWave;
-class TQzAction;
-class TQzHooks;
 
 // Keys every object with a control shares: "Alignment" (anchors), "ZOrder", "Visible".
 class TQzControlFel : public TQzFel {
@@ -71,13 +71,14 @@ class TQzMainWeb : public TQzFel {
     Q_OBJECT
 public:
     TQzMainWeb(TXFBuilder* window, QObject* owner);
+    ~TQzMainWeb() override;
     // A line exactly "Object=Hooks" hands the lines after it to the hooks up to their own "end".
     void ReadObject(const QStringList& lines, qsizetype& index, int mode) override;
     void ReadProperty(const QString& line, int mode) override;
     // Places the web panel (after a state's block).
     void Place();
 
-    TQzHooks* Hooks() const { return m_hooks; }
+    TQzHooks* Hooks() const { return m_hooks.get(); }
     platform::web::WebBrowser* View() const;
 
     QString Startpage, UserAgent, NewWindow;
@@ -87,7 +88,7 @@ public:
     int Top = 0, Left = 0, Width = 0, Height = 0;
 
 private:
-    TQzHooks* m_hooks = nullptr;
+    std::unique_ptr<TQzHooks> m_hooks;
 };
 
 // A skinned picture button with its action.
@@ -102,7 +103,8 @@ public:
     void ReadProperty(const QString& line, int mode) override;
     QWidget* Control() const override;
     TFelButton* Button() const { return m_button; }
-    TQzAction* Action() const { return m_action; }
+    // The action of the last block read; null before one.
+    TQzAction* Action() const { return m_action.get(); }
 
     // Runs the action, then plays the sound.
     void Click();
@@ -116,7 +118,7 @@ public:
 
 private:
     QPointer<TFelButton> m_button;
-    TQzAction* m_action = nullptr;
+    std::unique_ptr<TQzAction> m_action;
     TPlayerWave* m_wave;
     bool m_onMouseDown = false;
 };
@@ -161,7 +163,7 @@ public:
     // An address bar shows `url` unless it already does.
     void ShowAddress(const QString& url);
 
-    // The value named after the edit in the program's registry key.
+    // The text kept for a "Registry Buffered" edit in the program's registry key, under the edit's name.
     void LoadFromRegistry();
     void SaveToRegistry();
 
@@ -218,7 +220,7 @@ public:
     void ReadProperty(const QString& line, int mode) override;
     QWidget* Control() const override;
     platform::web::WebBrowser* View() const { return m_view; }
-    TQzHooks* Hooks() const { return m_hooks; }
+    TQzHooks* Hooks() const { return m_hooks.get(); }
     void Place();
     // Navigates the start page at show (marks the first navigation).
     void NavigateStartpage(const QString& url);
@@ -235,7 +237,7 @@ private:
     void WebStatusTextChange(const QString& text);
     void WebCommandStateChange(int command, bool enable);
     QPointer<platform::web::WebBrowser> m_view;
-    TQzHooks* m_hooks = nullptr;
+    std::unique_ptr<TQzHooks> m_hooks;
     QTimer* m_reload;
     bool m_firstNavigation = false;
 };

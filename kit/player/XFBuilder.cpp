@@ -421,6 +421,9 @@ void TXFBuilder::closeEvent(QCloseEvent* event) {
 }
 
 void TXFBuilder::FormClose() {
+    for (TQzEdit* edit : Edits())
+        if (edit->Style == QLatin1String("Registry Buffered"))
+            edit->SaveToRegistry();
     if (m_mainDialog->ExitSound != kNoSound)
         m_endSound->Play();
 }
