@@ -69,9 +69,11 @@ void TXFBuilder::SetBrowserFactory(BrowserFactory factory) {
 }
 
 platform::web::WebBrowser* TXFBuilder::CreateBrowser(QWidget* parent) {
-    if (g_browserFactory)
-        return g_browserFactory(parent);
-    return new platform::web::WebEngineBrowser(parent);
+    platform::web::WebBrowser* browser =
+        g_browserFactory ? g_browserFactory(parent) : new platform::web::WebEngineBrowser(parent);
+    // A design ships its own pages ("Navigate Local", start pages beside the program): local files open.
+    browser->SetLocalFiles(true);
+    return browser;
 }
 
 TXFBuilder::TXFBuilder(bool inProcess, QWidget* owner)
