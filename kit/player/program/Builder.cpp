@@ -10,6 +10,7 @@
 int main(int argc, char** argv) {
     // The engine's environment must be set before the application object exists.
     platform::web::WebEngineBrowser::prepareEnvironment();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     kit::TXFBuilder::SetCommandLine(app.arguments().mid(1));
     kit::TXFBuilder* window = nullptr;

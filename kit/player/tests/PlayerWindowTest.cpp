@@ -163,17 +163,24 @@ TEST_F(PlayerTest, MenuPanelsHideOnceThePointerIsOutside) {
     QString design = kFixtureDesign;
     design.replace("Style=Relative", "Style=Menu");
     writeDesign(design, false);
+    const QPoint outside(700, 400); // the window covers 0..400 x 0..300, the panel 420..540 x 10..90
+    QCursor::setPos(outside);
+    if (QCursor::pos() != outside)
+        GTEST_SKIP() << "this platform cannot place the pointer";
     TXFBuilder* player = play();
     auto* panel = qobject_cast<TQzPanel*>(player->FindObject("Panel1"));
     ASSERT_TRUE(panel);
-    QCursor::setPos(panel->PanelWindow()->geometry().center());
-    if (QCursor::pos() != panel->PanelWindow()->geometry().center())
-        GTEST_SKIP() << "this platform cannot place the pointer";
-    EXPECT_TRUE(panel->PanelWindow()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    QTest::qWait(100);
-    EXPECT_TRUE(panel->PanelWindow()->isVisible());
-    QCursor::setPos(panel->PanelWindow()->geometry().bottomRight() + QPoint(50, 50));
-    EXPECT_TRUE(platform::waitUntil([&] { return !panel->PanelWindow()->isVisible(); }, 1000));
+    TFelForm* menu = panel->PanelWindow();
+    EXPECT_TRUE(menu->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    // Shown with the pointer outside: it hides at once.
+    EXPECT_TRUE(platform::waitUntil([&] { return !menu->isVisible(); }, 1000));
+    // Shown with the pointer on it: it stays until the pointer leaves.
+    QCursor::setPos(QPoint(480, 50));
+    menu->show();
+    QTest::qWait(150);
+    EXPECT_TRUE(menu->isVisible());
+    QCursor::setPos(outside);
+    EXPECT_TRUE(platform::waitUntil([&] { return !menu->isVisible(); }, 1000));
 }
 
 TEST_F(PlayerTest, PageRequestsForNewWindowsFollowTheDesignsChoice) {
