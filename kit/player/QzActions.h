@@ -1,38 +1,45 @@
 #pragma once
 
+#include "kit/player/QzFel.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+namespace platform::web {
+class WebBrowser;
+}
 
 // What a played design does on its own: a button's action, and the hooks of a web view, each an action
 // that fires when the view's title, status text or next address matches a text.
 namespace kit {
 
-class TXFBuilder;
-class TQzFel;
-
 // An action: a target ("Main Dialog", "Main Web", or the name of a tool web, panel or edit), a command
 // and a parameter. It reads "Target", "Command" and "Parameter" from its "Object=Action" block.
-class TQzAction {
+class TQzAction : public TQzFel {
+    Q_OBJECT
 public:
-    explicit TQzAction(TXFBuilder* owner) : m_owner(owner) {}
-    virtual ~TQzAction() = default;
+    // `window` is the player window the action works on; `owner`, when given, frees it.
+    explicit TQzAction(TXFBuilder* window, QObject* owner = nullptr) : TQzFel(window, owner) {}
 
     QString Target;
     QString Command;
     QString Parameter;
 
-    virtual void ReadProperty(const QString& line, int mode);
-    // Reads the block's lines after `index` up to the first "end", and leaves `index` there.
-    void ReadObject(const QStringList& lines, qsizetype& index, int mode);
+    void ReadProperty(const QString& line, int mode) override;
 
-    // Runs the action on its owner window. Nothing a design or a page can do makes it fail: every error
-    // inside is swallowed, and an empty target, an unknown target or a command the target lacks does
-    // nothing.
+    // Runs the action on its window. Nothing a design or a page can do makes it fail: every error inside
+    // is swallowed, and an empty target, an unknown target or a command the target lacks does nothing.
     void Execute();
 
-protected:
-    TXFBuilder* m_owner;
+private:
+    // Each gives false for a command not in its table.
+    bool ExecuteMainDialog();
+    bool ExecuteMainWeb();
+    bool ExecuteView(platform::web::WebBrowser* view);
+    void ExecuteObject(TQzFel* object);
+    // The parameter with its macros replaced.
+    QString Expanded() const;
 };
 
 // The source kinds a hook watches, decided from its "Source" text with case.
@@ -50,6 +57,7 @@ bool HookMatches(const QString& match, bool fuzzy, const QString& text);
 
 // An action of a hook: "Fuzzy", "Cancel" (flags, on for "1") and "Source" besides the action's keys.
 class TQzHookAction : public TQzAction {
+    Q_OBJECT
 public:
     using TQzAction::TQzAction;
 
@@ -67,13 +75,11 @@ struct HookRun {
     bool cancel = false; // the navigation's cancel flag after the URL hooks
 };
 
-// The hooks of one web view, in reading order.
-class TQzHooks {
+// The hooks of one web view, in reading order. The hook actions belong to the list.
+class TQzHooks : public TQzFel {
+    Q_OBJECT
 public:
-    explicit TQzHooks(TXFBuilder* owner) : m_owner(owner) {}
-    ~TQzHooks();
-    TQzHooks(const TQzHooks&) = delete;
-    TQzHooks& operator=(const TQzHooks&) = delete;
+    explicit TQzHooks(TXFBuilder* window, QObject* owner = nullptr) : TQzFel(window, owner) {}
 
     struct Entry {
         QString Text; // the match text
@@ -84,7 +90,7 @@ public:
     // Reads an "Object=Hooks" block (entered on that line) up to its "end", and leaves `index` there.
     // Each "Hook=" line adds a hook under its value; the line after it is the hook action's
     // "Object=Action" line, and the hook action reads on to its own "end". Hooks read before stay.
-    void ReadObject(const QStringList& lines, qsizetype& index, int mode);
+    void ReadObject(const QStringList& lines, qsizetype& index, int mode) override;
 
     // Runs the hooks of `kind` against `text` (the new title, the new status text, the address about to
     // be navigated): every hook that matches fires, in order. For URL events `cancel` is the
@@ -93,7 +99,6 @@ public:
     HookRun Run(HookSource kind, const QString& text, bool cancel = false);
 
 private:
-    TXFBuilder* m_owner;
     QList<Entry> m_hooks;
 };
 

@@ -1,6 +1,7 @@
 #include "kit/player/QzEvents.h"
 
 #include "kit/player/QzActions.h"
+#include "kit/player/QzMacros.h"
 #include "kit/player/QzObjects.h"
 #include "kit/player/XFBuilder.h"
 #include "platform/web/WebBrowser.h"
@@ -8,8 +9,7 @@
 namespace kit {
 
 QString ExpandDesignMacros(TQzFel* object, const QString& text) {
-    Q_UNUSED(object);
-    return text;
+    return ExpandMacros(object, text);
 }
 
 void RunTitleHooks(TQzHooks* hooks, const QString& title) {

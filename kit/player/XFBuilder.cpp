@@ -69,14 +69,16 @@ void TXFBuilder::SetBrowserFactory(BrowserFactory factory) {
 }
 
 platform::web::WebBrowser* TXFBuilder::CreateBrowser(QWidget* parent) {
-    if (g_browserFactory)
-        return g_browserFactory(parent);
-    return new platform::web::WebEngineBrowser(parent);
+    platform::web::WebBrowser* browser =
+        g_browserFactory ? g_browserFactory(parent) : new platform::web::WebEngineBrowser(parent);
+    // A design ships its own pages ("Navigate Local", start pages beside the program): local files open.
+    browser->SetLocalFiles(true);
+    return browser;
 }
 
 TXFBuilder::TXFBuilder(bool inProcess, QWidget* owner)
     : TFelForm(owner, owner ? Qt::Window | Qt::FramelessWindowHint : Qt::FramelessWindowHint), m_inProcess(inProcess),
-      m_currentFolder(QDir::currentPath()) {
+      m_designFolder(QDir::currentPath()), m_currentFolder(m_designFolder) {
     setObjectName(QStringLiteral("XFBuilder"));
     setWindowTitle(QStringLiteral("XFBuilder"));
     QFont font(QStringLiteral("MS Sans Serif"));
@@ -112,7 +114,7 @@ TXFBuilder::TXFBuilder(bool inProcess, QWidget* owner)
     // The first player window of a process sends the design's user agent from its first page on.
     if (!inProcess && g_playerCount == 0) {
         try {
-            const QStringList lines = ReadPlayerDesign(platform::resolveCaseInsensitive(m_currentFolder, kDesignFile));
+            const QStringList lines = ReadPlayerDesign(platform::resolveCaseInsensitive(m_designFolder, kDesignFile));
             QString userAgent;
             for (const QString& line : lines)
                 if (GetKey(line) == QLatin1String("UserAgent"))
@@ -171,7 +173,7 @@ QString TXFBuilder::ResolveDesignPath(const QString& stored) const {
     if (drive.match(path).hasMatch())
         return path;
     if (!path.startsWith(QLatin1Char('/')))
-        path = m_currentFolder + QLatin1Char('/') + path;
+        path = m_designFolder + QLatin1Char('/') + path;
     return platform::resolvePathCaseInsensitive(path);
 }
 
@@ -181,7 +183,7 @@ void TXFBuilder::CheckDesignFile(const QString& file, const QString& what) const
 }
 
 void TXFBuilder::LoadDesign(const QString& fileName) {
-    const QString path = QFileInfo(fileName).isRelative() ? platform::resolveCaseInsensitive(m_currentFolder, fileName)
+    const QString path = QFileInfo(fileName).isRelative() ? platform::resolveCaseInsensitive(m_designFolder, fileName)
                                                           : platform::resolvePathCaseInsensitive(fileName);
     const QStringList lines = ReadPlayerDesign(path);
     if (lines.isEmpty())

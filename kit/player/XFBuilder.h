@@ -89,7 +89,8 @@ public:
     QzSizes PlacementSizes() const;
 
     // The player's logical current folder: the process's current folder at construction; actions may
-    // change it without touching the process's own.
+    // change it without touching the process's own. The design and its files are always taken from the
+    // folder the window started in, whatever this folder becomes.
     QString CurrentFolder() const { return m_currentFolder; }
     void SetCurrentFolder(const QString& folder) { m_currentFolder = folder; }
 
@@ -120,7 +121,7 @@ public:
     // Tests only: as if no player window had been made in this process.
     static void ResetPlayerCount();
 
-    // A path of the design as a file on disk: a path relative to the player's current folder (the
+    // A path of the design as a file on disk: a path relative to the folder the window started in (the
     // folder of "Config.FEL"), a stored kit path ("\" first), or a full path; backslashes are separators.
     QString ResolveDesignPath(const QString& stored) const;
     // Logs a file the design names that is not there (the player plays on without it); `what` says
@@ -170,6 +171,7 @@ private:
     bool m_applyFreePanelTop = false;
     QList<QPair<QString, TQzFel*>> m_objects;
     QList<QPair<QString, TQzState*>> m_states;
+    const QString m_designFolder;
     QString m_currentFolder;
     QSize m_lastSize;
 };

@@ -71,6 +71,11 @@ public:
     virtual void SetUserAgent(const QString& userAgent) { Q_UNUSED(userAgent); }
     // Whether pages show scroll bars (on at start).
     virtual void SetScrollBars(bool on) { Q_UNUSED(on); }
+    // Whether the browser also opens local files ("file:" addresses); off at start. A browser that plays
+    // a design shipped with its pages turns it on.
+    void SetLocalFiles(bool allowed) { m_localFiles = allowed; }
+    // Whether the browser opens `url`: isAllowedAddress, or a local file where those are allowed.
+    bool opens(const QUrl& url) const;
 
 signals:
     // Before the browser leaves for `url` (typed, a link, a form, back or forward); a handler sets
@@ -110,6 +115,7 @@ protected:
 private:
     bool m_canGoBack = false;
     bool m_canGoForward = false;
+    bool m_localFiles = false;
 };
 
 } // namespace platform::web

@@ -113,7 +113,7 @@ WebEngineBrowser::WebEngineBrowser(QWidget* parent) : WebBrowser(parent) {
 }
 
 bool WebEngineBrowser::acceptNavigation(const QUrl& url) {
-    if (!isAllowedAddress(url)) {
+    if (!opens(url)) {
         qCWarning(lcWebEngine) << "A page tried to open an address with scheme" << url.scheme();
         return false;
     }

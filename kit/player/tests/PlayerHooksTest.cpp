@@ -74,7 +74,7 @@ TEST(PlayerHooksTest, ReadsEveryHookInOrderAndLeavesTheIndexOnTheEnd) {
     QStringList lines = hooksBlock({{"a=b=c", "URL and Cancel", "1", "1"}, {"Title", "Title Change", "0", "0"}});
     lines.insert(1, "Stray=line");
     lines << "after";
-    TQzHooks hooks(nullptr);
+    TQzHooks hooks(nullptr, nullptr);
     qsizetype index = 0;
     hooks.ReadObject(lines, index, 0);
     EXPECT_EQ(lines.at(index), "end");
@@ -100,14 +100,14 @@ TEST(PlayerHooksTest, ReadsEveryHookInOrderAndLeavesTheIndexOnTheEnd) {
 TEST(PlayerHooksTest, ABlockWithoutItsEndIsAnError) {
     for (const QStringList& lines : {QStringList{"Object=Hooks", "Hook=x", "Object=Action", "Target=a"},
                                      QStringList{"Object=Hooks", "Hook=x"}, QStringList{"Object=Hooks"}}) {
-        TQzHooks hooks(nullptr);
+        TQzHooks hooks(nullptr, nullptr);
         qsizetype index = 0;
         EXPECT_THROW(hooks.ReadObject(lines, index, 0), kit::KitError) << lines.join('|').toStdString();
     }
 }
 
 TEST(PlayerHooksTest, HooksOfTheEventsKindFireAndTheLastUrlHookDecidesTheCancel) {
-    TQzHooks hooks(nullptr);
+    TQzHooks hooks(nullptr, nullptr);
     qsizetype index = 0;
     hooks.ReadObject(hooksBlock({
                          {"blocked", "URL and Cancel", "1", "1"},
