@@ -55,7 +55,8 @@ TEST_F(PlayerCommandsEngineTest, AUrlAndCancelHookLeavesNoRequestForItsPage) {
     auto* edit = qobject_cast<TQzEdit*>(player->FindObject("Edit1"));
     ASSERT_TRUE(edit);
     // The page's own attempt fired the hook while the view still showed the page.
-    ASSERT_TRUE(waitUntil([&] { return edit->Text() == "from " + page("go.html"); }, kLoadTimeoutMs)) << edit->Text().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return edit->Text() == "from " + page("go.html"); }, kLoadTimeoutMs))
+        << edit->Text().toStdString();
 
     // A navigation the design asks for is held back the same way; the next one goes.
     TQzAction action(player);
