@@ -234,7 +234,7 @@ public:
     QString Startpage;
     bool Forward = false;
     bool ScrollBars = true;
-    int Top = 0, Left = 0, Width = 0, Height = 0;
+    int Height = 0;
     QString LastTitle, LastStatus;
 
 protected:

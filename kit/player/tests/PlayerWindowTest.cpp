@@ -371,3 +371,58 @@ TEST_F(PlayerTest, BrokenDesignsRaiseTheErrorOutOfTheConstruction) {
     QFile::remove(folder() + "/Config.FEL");
     EXPECT_THROW(TXFBuilder(false), KitError);
 }
+
+TEST_F(PlayerTest, AForwardingToolWebShowsItsStartPageAndHandsLaterAddressesToTheMainView) {
+    QString design = kFixtureDesign;
+    design.replace("Object=State\nName=Main State\n",
+                   "Object=Toolweb\nName=Web1\nParent=Main Dialog\nStartpage=http://127.0.0.1:9/tool.html\n"
+                   "Forward=1\nend\n"
+                   "Object=State\nName=Main State\n"
+                   "Object=Toolweb\nName=Web1\nTop=250\nLeft=300\nWidth=80\nHeight=40\nAlignment=\nVisible=1\nend\n");
+    design.replace("Style=Addressbar Main Web", "Style=Addressbar Web1");
+    design.replace("Target=Main Dialog\nCommand=Set State\nParameter=Night,640,480",
+                   "Target=Web1\nCommand=Back\nParameter=");
+    writeDesign(design, false);
+    TXFBuilder* player = play();
+    auto* tool = qobject_cast<TQzToolWeb*>(player->FindObject("web1"));
+    auto* address = qobject_cast<TQzEdit*>(player->FindObject("Address"));
+    auto* back = qobject_cast<TQzButton*>(player->FindObject("Button1"));
+    ASSERT_TRUE(tool && address && back);
+    EXPECT_EQ(tool->View()->parentWidget(), player);
+    EXPECT_TRUE(tool->View()->isVisible());
+    EXPECT_EQ(tool->View()->geometry(), QRect(300, 250, 80, 40));
+    EXPECT_EQ(player->ToolWebs(), QList<TQzToolWeb*>({tool}));
+
+    EXPECT_EQ(fake(tool->View())->navigations(), QStringList({"http://127.0.0.1:9/tool.html"}));
+    EXPECT_EQ(address->TargetView(), tool->View());
+    EXPECT_EQ(address->Text(), "http://127.0.0.1:9/tool.html");
+    // A followed link goes to the main view; the tool web keeps its page.
+    tool->View()->Navigate("http://127.0.0.1:9/link.html");
+    EXPECT_EQ(fake(tool->View())->navigations(), QStringList({"http://127.0.0.1:9/tool.html"}));
+    EXPECT_EQ(fake(player->Web())->navigations().last(), "http://127.0.0.1:9/link.html");
+
+    // Buttons whose action goes "Back" on the tool web follow its history.
+    emit tool->View()->CommandStateChange(platform::web::CSC_NAVIGATEBACK, false);
+    EXPECT_FALSE(back->Button()->isEnabled());
+    emit tool->View()->CommandStateChange(platform::web::CSC_NAVIGATEBACK, true);
+    EXPECT_TRUE(back->Button()->isEnabled());
+    emit player->Web()->CommandStateChange(platform::web::CSC_NAVIGATEBACK, false);
+    EXPECT_TRUE(back->Button()->isEnabled());
+    // A tool web opens no windows.
+    bool cancel = false;
+    platform::web::WebBrowser* browser = nullptr;
+    emit tool->View()->NewWindow2(&cancel, &browser);
+    EXPECT_TRUE(cancel);
+}
+
+TEST_F(PlayerTest, ButtonsRunTheirActionOnTheClickNotOnThePress) {
+    writeDesign(kFixtureDesign, false);
+    TXFBuilder* player = play();
+    auto* night = qobject_cast<TQzButton*>(player->FindObject("Button1"));
+    ASSERT_TRUE(night && night->Action());
+    QTest::mousePress(night->Button(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(player->CurrentState(), "Main State");
+    QTest::mouseRelease(night->Button(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(player->CurrentState(), "Night");
+    EXPECT_EQ(player->size(), QSize(640, 480));
+}
