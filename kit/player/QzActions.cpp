@@ -43,9 +43,18 @@ void triggerPageAction(platform::web::WebBrowser* browser, QWebEnginePage::WebAc
 
 // The printer of every print of the program: page set-up and print dialog settings carry over to the
 // next print, as the desktop that made these designs kept them.
+QPrinter* g_printer = nullptr;
+
 QPrinter& sharedPrinter() {
-    static QPrinter printer(QPrinter::HighResolution);
-    return printer;
+    if (!g_printer) {
+        g_printer = new QPrinter(QPrinter::HighResolution);
+        // Gone with the application object, while the printing system it uses is still there.
+        qAddPostRoutine([] {
+            delete g_printer;
+            g_printer = nullptr;
+        });
+    }
+    return *g_printer;
 }
 
 void printPage(platform::web::WebBrowser* browser, bool prompt) {
