@@ -45,9 +45,14 @@ TEST_F(PlayerProgramsTest, ExecProgramStartsTheProgramInItsOwnFolderAndKeepsOurs
     EXPECT_EQ(current, tempPath("tools"));
     EXPECT_EQ(QDir::currentPath(), before);
 
-    // A bare name is found in the player's current folder, which now is "tools".
+    // A bare name is found in the player's current folder, which now is "tools"; names ignore case.
     QFile::remove(report);
-    ASSERT_TRUE(kit::ExecProgram("prog", current));
+    ASSERT_TRUE(kit::ExecProgram("PROG", current));
+    EXPECT_EQ(waitForReport(report), QStringList{tempPath("tools")});
+    QFile::remove(report);
+    current = tempPath();
+    ASSERT_TRUE(kit::ExecProgram("Tools\\Prog", current));
+    EXPECT_EQ(current, tempPath("tools"));
     EXPECT_EQ(waitForReport(report), QStringList{tempPath("tools")});
     EXPECT_EQ(QDir::currentPath(), before);
 }
