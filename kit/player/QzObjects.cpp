@@ -483,6 +483,8 @@ void TQzEdit::ShowAddress(const QString& url) {
     if (m_comboBox->findText(url) < 0)
         m_comboBox->insertItem(0, url);
     SetText(url);
+    // The beginning of an address says more than its end.
+    LineEdit()->setCursorPosition(0);
 }
 
 void TQzEdit::ReadProperty(const QString& line, int mode) {
@@ -490,7 +492,10 @@ void TQzEdit::ReadProperty(const QString& line, int mode) {
     const QString value = GetValue(line);
     if (key == QLatin1String("Style")) {
         Style = value;
+        const bool made = !Control();
         makeControl(value);
+        if (made && Control())
+            setParentControl(m_holder);
         ApplyFont(Control(), Font);
         return;
     }
@@ -501,8 +506,10 @@ void TQzEdit::ReadProperty(const QString& line, int mode) {
         return;
     }
     if (key == QLatin1String("Parent")) {
-        if (mode == kQzStructure)
-            setParentControl(ButtonHolder(Window(), value));
+        if (mode == kQzStructure) {
+            m_holder = ButtonHolder(Window(), value);
+            setParentControl(m_holder);
+        }
     } else if (key == QLatin1String("Top")) {
         Top = XFStrToInt(value);
     } else if (key == QLatin1String("Left")) {

@@ -178,6 +178,8 @@ private:
     void navigateTarget(const QString& url);
     QPointer<QLineEdit> m_lineEdit;
     QPointer<QComboBox> m_comboBox;
+    // The holder "Parent" named, kept for a control that "Style" makes later.
+    QPointer<QWidget> m_holder;
     QString m_targetName;
 };
 

@@ -65,6 +65,14 @@ TEST_P(PlayerWindowDesignTest, PlaysTheDesignOfItsFolderAtTheDesignSize) {
     EXPECT_EQ(button->Button()->parentWidget(), player);
     EXPECT_EQ(button->Button()->geometry(), QRect(20, 250, 40, 20));
     EXPECT_EQ(button->Button()->toolTip(), "Night");
+    // The edits' "Parent" comes before their "Style", which makes the control.
+    for (const char* name : {"Edit1", "Address"}) {
+        auto* edit = qobject_cast<TQzEdit*>(player->FindObject(name));
+        ASSERT_TRUE(edit && edit->Control()) << name;
+        EXPECT_EQ(edit->Control()->parentWidget(), player) << name;
+        EXPECT_TRUE(edit->Control()->isVisible()) << name;
+    }
+    EXPECT_EQ(qobject_cast<TQzEdit*>(player->FindObject("Edit1"))->Control()->geometry(), QRect(100, 250, 100, 20));
     auto* onPanel = qobject_cast<TQzButton*>(player->FindObject("Button2"));
     auto* panel = qobject_cast<TQzPanel*>(player->FindObject("Panel1"));
     ASSERT_TRUE(onPanel && panel);
