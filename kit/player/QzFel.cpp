@@ -8,20 +8,6 @@ void QzIndexError(qsizetype index) {
     throw KitError(QStringLiteral("List index out of bounds (%1)").arg(index));
 }
 
-void QzSkipBlock(const QStringList& lines, qsizetype& index) {
-    int depth = 0;
-    for (;;) {
-        if (index >= lines.size())
-            QzIndexError(index);
-        const QString& line = lines.at(index);
-        if (line.startsWith(QLatin1String("Object=")))
-            ++depth;
-        else if (line == QLatin1String("end") && --depth == 0)
-            return;
-        ++index;
-    }
-}
-
 TQzFel::TQzFel(TXFBuilder* window, QObject* owner) : QObject(owner), m_window(window) {}
 
 void TQzFel::ReadObject(const QStringList& lines, qsizetype& index, int mode) {
@@ -32,8 +18,16 @@ void TQzFel::ReadObject(const QStringList& lines, qsizetype& index, int mode) {
         const QString& line = lines.at(index);
         if (line == QLatin1String("end"))
             return;
-        ReadProperty(line, mode);
+        if (!ReadNestedBlock(lines, index, mode))
+            ReadProperty(line, mode);
     }
+}
+
+bool TQzFel::ReadNestedBlock(const QStringList& lines, qsizetype& index, int mode) {
+    Q_UNUSED(lines);
+    Q_UNUSED(index);
+    Q_UNUSED(mode);
+    return false;
 }
 
 void TQzFel::ReadProperty(const QString& line, int mode) {

@@ -30,6 +30,11 @@ public:
     virtual void ReadObject(const QStringList& lines, qsizetype& index, int mode);
     virtual void ReadProperty(const QString& line, int mode);
 
+protected:
+    // A block nested in the object's block (hooks, an action) whose first line stands at `index`: read
+    // it, leave `index` on its own "end" and give true. False (the base) for a line of the object itself.
+    virtual bool ReadNestedBlock(const QStringList& lines, qsizetype& index, int mode);
+
 private:
     TXFBuilder* m_window;
     QString m_name;
@@ -46,9 +51,6 @@ public:
 
     QStringList Lines;
 };
-
-// `index` stands on an "Object=" line; moves it to that block's own "end", past nested blocks.
-void QzSkipBlock(const QStringList& lines, qsizetype& index);
 
 // The list index error of a block that runs past the last line.
 [[noreturn]] void QzIndexError(qsizetype index);

@@ -167,19 +167,11 @@ platform::web::WebBrowser* TQzMainWeb::View() const {
     return Window()->Web();
 }
 
-void TQzMainWeb::ReadObject(const QStringList& lines, qsizetype& index, int mode) {
-    for (;;) {
-        ++index;
-        if (index >= lines.size())
-            QzIndexError(index);
-        const QString& line = lines.at(index);
-        if (line == QLatin1String("end"))
-            return;
-        if (line == QLatin1String("Object=Hooks"))
-            m_hooks->ReadObject(lines, index, mode);
-        else
-            ReadProperty(line, mode);
-    }
+bool TQzMainWeb::ReadNestedBlock(const QStringList& lines, qsizetype& index, int mode) {
+    if (lines.at(index) != QLatin1String("Object=Hooks"))
+        return false;
+    m_hooks->ReadObject(lines, index, mode);
+    return true;
 }
 
 void TQzMainWeb::ReadProperty(const QString& line, int mode) {
@@ -242,23 +234,18 @@ QWidget* TQzButton::Control() const {
 }
 
 void TQzButton::ReadObject(const QStringList& lines, qsizetype& index, int mode) {
-    for (;;) {
-        ++index;
-        if (index >= lines.size())
-            QzIndexError(index);
-        const QString& line = lines.at(index);
-        if (line == QLatin1String("end"))
-            break;
-        if (line == QLatin1String("Object=Action")) {
-            m_action = std::make_unique<TQzAction>(Window());
-            m_action->ReadObject(lines, index, mode);
-        } else {
-            ReadProperty(line, mode);
-        }
-    }
+    TQzControlFel::ReadObject(lines, index, mode);
     // Moving and sizing start on the press, as the window system's loops need; the rest on the click.
     m_onMouseDown =
         m_action && (m_action->Command == QLatin1String("Resize") || m_action->Command == QLatin1String("Move"));
+}
+
+bool TQzButton::ReadNestedBlock(const QStringList& lines, qsizetype& index, int mode) {
+    if (lines.at(index) != QLatin1String("Object=Action"))
+        return false;
+    m_action = std::make_unique<TQzAction>(Window());
+    m_action->ReadObject(lines, index, mode);
+    return true;
 }
 
 void TQzButton::ReadProperty(const QString& line, int mode) {
@@ -695,19 +682,11 @@ QWidget* TQzToolWeb::Control() const {
     return m_view;
 }
 
-void TQzToolWeb::ReadObject(const QStringList& lines, qsizetype& index, int mode) {
-    for (;;) {
-        ++index;
-        if (index >= lines.size())
-            QzIndexError(index);
-        const QString& line = lines.at(index);
-        if (line == QLatin1String("end"))
-            return;
-        if (line == QLatin1String("Object=Hooks"))
-            m_hooks->ReadObject(lines, index, mode);
-        else
-            ReadProperty(line, mode);
-    }
+bool TQzToolWeb::ReadNestedBlock(const QStringList& lines, qsizetype& index, int mode) {
+    if (lines.at(index) != QLatin1String("Object=Hooks"))
+        return false;
+    m_hooks->ReadObject(lines, index, mode);
+    return true;
 }
 
 void TQzToolWeb::ReadProperty(const QString& line, int mode) {

@@ -72,8 +72,6 @@ class TQzMainWeb : public TQzFel {
 public:
     TQzMainWeb(TXFBuilder* window, QObject* owner);
     ~TQzMainWeb() override;
-    // A line exactly "Object=Hooks" hands the lines after it to the hooks up to their own "end".
-    void ReadObject(const QStringList& lines, qsizetype& index, int mode) override;
     void ReadProperty(const QString& line, int mode) override;
     // Places the web panel (after a state's block).
     void Place();
@@ -87,6 +85,10 @@ public:
     QString LastTitle, LastStatus;
     int Top = 0, Left = 0, Width = 0, Height = 0;
 
+protected:
+    // A line exactly "Object=Hooks" hands the lines after it to the hooks up to their own "end".
+    bool ReadNestedBlock(const QStringList& lines, qsizetype& index, int mode) override;
+
 private:
     std::unique_ptr<TQzHooks> m_hooks;
 };
@@ -97,8 +99,7 @@ class TQzButton : public TQzControlFel {
 public:
     TQzButton(TXFBuilder* window, QObject* owner);
     ~TQzButton() override;
-    // A line exactly "Object=Action" hands the lines after it to the button's action up to its "end";
-    // after the block the button is wired to its action.
+    // After the block the button is wired to its action.
     void ReadObject(const QStringList& lines, qsizetype& index, int mode) override;
     void ReadProperty(const QString& line, int mode) override;
     QWidget* Control() const override;
@@ -115,6 +116,10 @@ public:
 
     QString Sound = kNoSound;
     int Top = 0, Left = 0;
+
+protected:
+    // A line exactly "Object=Action" hands the lines after it to the button's action up to its "end".
+    bool ReadNestedBlock(const QStringList& lines, qsizetype& index, int mode) override;
 
 private:
     QPointer<TFelButton> m_button;
@@ -218,7 +223,6 @@ class TQzToolWeb : public TQzControlFel {
 public:
     TQzToolWeb(TXFBuilder* window, QObject* owner);
     ~TQzToolWeb() override;
-    void ReadObject(const QStringList& lines, qsizetype& index, int mode) override;
     void ReadProperty(const QString& line, int mode) override;
     QWidget* Control() const override;
     platform::web::WebBrowser* View() const { return m_view; }
@@ -232,6 +236,10 @@ public:
     bool ScrollBars = true;
     int Top = 0, Left = 0, Width = 0, Height = 0;
     QString LastTitle, LastStatus;
+
+protected:
+    // Hooks as for the main web.
+    bool ReadNestedBlock(const QStringList& lines, qsizetype& index, int mode) override;
 
 private:
     void WebBeforeNavigate2(const QString& url, bool* cancel);

@@ -145,6 +145,7 @@ TXFBuilder::TXFBuilder(bool inProcess, QWidget* owner)
     connect(m_web, &WebBrowser::NewWindow2, this, &TXFBuilder::WebNewWindow2);
     connect(m_web, &WebBrowser::WindowClosing, this, &TXFBuilder::WebCloseQuery);
     connect(m_web, &WebBrowser::FullScreen, this, &TXFBuilder::WebFullScreen);
+    connect(m_web, &WebBrowser::WindowSetGeometry, this, &TXFBuilder::WebWindowSetGeometry);
 
     if (!inProcess) {
         LoadDesign(kDesignFile);
@@ -596,6 +597,11 @@ void TXFBuilder::WebFullScreen(bool on) {
         showMaximized();
     else
         showNormal();
+}
+
+void TXFBuilder::WebWindowSetGeometry(const QRect& geometry) {
+    move(geometry.topLeft());
+    resize(width() + geometry.width() - m_web->width(), height() + geometry.height() - m_web->height());
 }
 
 void TXFBuilder::WebToolBar(bool visible) {

@@ -137,6 +137,8 @@ public:
     void WebCloseQuery();
     void WebFullScreen(bool on);
     void WebToolBar(bool visible);
+    // The window goes where the page asked and changes its size by what the view lacks of the asked size.
+    void WebWindowSetGeometry(const QRect& geometry);
 
     // Every "Relative" and "Menu" panel is placed again relative to the window.
     void PlaceFollowingPanels();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -102,6 +103,9 @@ signals:
     void WindowClosing();
     // A page asked for full screen (true) or to leave it.
     void FullScreen(bool on);
+    // A page's script asked to move or size its window (window.moveTo, window.resizeTo): `geometry` is
+    // where the page wants its view, in screen coordinates.
+    void WindowSetGeometry(const QRect& geometry);
 
 protected:
     // Opens an address that passed the check.

@@ -104,6 +104,7 @@ WebEngineBrowser::WebEngineBrowser(QWidget* parent) : WebBrowser(parent) {
         request.accept();
         emit FullScreen(request.toggleOn());
     });
+    connect(page, &QWebEnginePage::geometryChangeRequested, this, &WebBrowser::WindowSetGeometry);
     connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
         refreshCommandState();
         emit ProgressChange(-1, 100);

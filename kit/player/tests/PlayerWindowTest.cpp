@@ -254,6 +254,21 @@ TEST_F(PlayerTest, APageThatClosesItsWindowClosesThePlayer) {
     EXPECT_FALSE(panel->PanelWindow()->isVisible());
 }
 
+TEST_F(PlayerTest, PagesMoveAndSizeThePlayerSoThatTheViewGetsTheAskedSize) {
+    writeDesign(kFixtureDesign, false);
+    TXFBuilder* player = play();
+    ASSERT_EQ(player->Web()->size(), QSize(360, 200));
+    emit player->Web()->WindowSetGeometry(QRect(50, 60, 460, 250));
+    EXPECT_EQ(player->pos(), QPoint(50, 60));
+    EXPECT_EQ(player->size(), QSize(500, 350));
+    EXPECT_EQ(player->Web()->size(), QSize(460, 250));
+    // Full screen and back.
+    emit player->Web()->FullScreen(true);
+    EXPECT_TRUE(player->isMaximized());
+    emit player->Web()->FullScreen(false);
+    EXPECT_FALSE(player->isMaximized());
+}
+
 TEST_F(PlayerTest, TheStartPageComesFromTheCommandLineOrTheDesignOrIsBlank) {
     struct Case {
         QStringList arguments;
