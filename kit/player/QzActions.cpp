@@ -140,23 +140,17 @@ void TQzHookAction::ReadProperty(const QString& line, int mode) {
         Source = GetValue(line);
 }
 
-void TQzHooks::ReadObject(const QStringList& lines, qsizetype& index, int mode) {
-    for (;;) {
-        ++index;
-        if (index >= lines.size())
-            QzIndexError(index);
-        const QString& line = lines.at(index);
-        if (line == QLatin1String("end"))
-            return;
-        if (GetKey(line) != QLatin1String("Hook"))
-            continue;
-        auto* action = new TQzHookAction(Window(), this);
-        m_hooks.append({GetValue(line), action});
-        ++index; // the hook action's "Object=Action" line
-        if (index >= lines.size())
-            QzIndexError(index);
-        action->ReadObject(lines, index, mode);
-    }
+bool TQzHooks::ReadNestedBlock(const QStringList& lines, qsizetype& index, int mode) {
+    const QString& line = lines.at(index);
+    if (GetKey(line) != QLatin1String("Hook"))
+        return false;
+    auto* action = new TQzHookAction(Window(), this);
+    m_hooks.append({GetValue(line), action});
+    ++index; // the hook action's "Object=Action" line
+    if (index >= lines.size())
+        QzIndexError(index);
+    action->ReadObject(lines, index, mode);
+    return true;
 }
 
 // ---- hooks -----------------------------------------------------------------------------------------
