@@ -61,6 +61,12 @@ bool TQzControlFel::ReadSharedProperty(const QString& key, const QString& value,
             SetName(value);
             Window()->RegisterObject(value, this);
         }
+    } else if (key == QLatin1String("Top")) {
+        Top = XFStrToInt(value);
+    } else if (key == QLatin1String("Left")) {
+        Left = XFStrToInt(value);
+    } else if (key == QLatin1String("Width")) {
+        Width = XFStrToInt(value);
     } else if (key == QLatin1String("Alignment")) {
         m_alignment = value;
         m_anchors = AnchorsFromAlignment(value);
@@ -257,10 +263,6 @@ void TQzButton::ReadProperty(const QString& line, int mode) {
     if (key == QLatin1String("Parent")) {
         if (mode == kQzStructure)
             setParentControl(ButtonHolder(window, value));
-    } else if (key == QLatin1String("Top")) {
-        Top = XFStrToInt(value);
-    } else if (key == QLatin1String("Left")) {
-        Left = XFStrToInt(value);
     } else if (key == QLatin1String("Mask")) {
         m_button->SetImageNormal(window->ResolveDesignPath(value));
     } else if (key == QLatin1String("Touched")) {
@@ -338,12 +340,6 @@ void TQzLabel::ReadProperty(const QString& line, int mode) {
             QWidget* parent = Window()->FindParentControl(value);
             setParentControl(parent == m_label ? nullptr : parent);
         }
-    } else if (key == QLatin1String("Top")) {
-        Top = XFStrToInt(value);
-    } else if (key == QLatin1String("Left")) {
-        Left = XFStrToInt(value);
-    } else if (key == QLatin1String("Width")) {
-        Width = XFStrToInt(value);
     } else if (key == QLatin1String("Height")) {
         m_label->resize(m_label->width(), XFStrToInt(value));
     } else if (key == QLatin1String("Color")) {
@@ -497,12 +493,6 @@ void TQzEdit::ReadProperty(const QString& line, int mode) {
             m_holder = ButtonHolder(Window(), value);
             setParentControl(m_holder);
         }
-    } else if (key == QLatin1String("Top")) {
-        Top = XFStrToInt(value);
-    } else if (key == QLatin1String("Left")) {
-        Left = XFStrToInt(value);
-    } else if (key == QLatin1String("Width")) {
-        Width = XFStrToInt(value);
     } else if (key == QLatin1String("Height")) {
         Height = XFStrToInt(value);
     } else if (key == QLatin1String("Color")) {
@@ -568,19 +558,19 @@ void TQzPanel::ReadProperty(const QString& line, int mode) {
         ApplyVisible();
         return;
     }
-    if (ReadSharedProperty(key, value, mode))
-        return;
+    // "Top" and "Left" are kept as for every control, and place the panel by its style.
+    const bool shared = ReadSharedProperty(key, value, mode);
     TXFBuilder* window = Window();
     const TQzMainDialog* dialog = window->MainDialog();
     if (key == QLatin1String("Top")) {
-        Top = XFStrToInt(value);
         if (FollowsWindow())
             m_panel->move(m_panel->x(), Top + window->y() - dialog->OTop);
         else if (window->ApplyFreePanelTop())
             m_panel->move(m_panel->x(), Top);
     } else if (key == QLatin1String("Left")) {
-        Left = XFStrToInt(value);
         m_panel->move(FollowsWindow() ? Left + window->x() - dialog->OLeft : Left, m_panel->y());
+    } else if (shared) {
+        return;
     } else if (key == QLatin1String("Bitmap")) {
         Bitmap = value;
         const QString file = window->ResolveDesignPath(value);
@@ -699,12 +689,6 @@ void TQzToolWeb::ReadProperty(const QString& line, int mode) {
             QWidget* parent = Window()->FindParentControl(value);
             setParentControl(parent == m_view ? nullptr : parent);
         }
-    } else if (key == QLatin1String("Top")) {
-        Top = XFStrToInt(value);
-    } else if (key == QLatin1String("Left")) {
-        Left = XFStrToInt(value);
-    } else if (key == QLatin1String("Width")) {
-        Width = XFStrToInt(value);
     } else if (key == QLatin1String("Height")) {
         Height = XFStrToInt(value);
     } else if (key == QLatin1String("Reload")) {

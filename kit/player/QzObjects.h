@@ -34,9 +34,12 @@ public:
     QString Alignment() const { return m_alignment; }
     QzAnchors Anchors() const { return m_anchors; }
 
+    // The designed place ("Top", "Left", "Width"; the kinds that have a height keep it themselves).
+    int Top = 0, Left = 0, Width = 0;
+
 protected:
-    // "Name" (structure mode): keep and register; "Alignment", "ZOrder", "Visible". True when the line
-    // was one of them.
+    // "Name" (structure mode): keep and register; "Top", "Left", "Width", "Alignment", "ZOrder",
+    // "Visible". True when the line was one of them.
     bool ReadSharedProperty(const QString& key, const QString& value, int mode);
 
     // Shows the control as "Visible" said once it has a parent; a control without one stays hidden.
@@ -115,7 +118,6 @@ public:
     void Finish();
 
     QString Sound = kNoSound;
-    int Top = 0, Left = 0;
 
 protected:
     // A line exactly "Object=Action" hands the lines after it to the button's action up to its "end".
@@ -140,7 +142,6 @@ public:
     void Place();
 
     QString Style, Text;
-    int Top = 0, Left = 0, Width = 0;
     XFFont Font;
 
 private:
@@ -173,7 +174,7 @@ public:
     void SaveToRegistry();
 
     QString Style;
-    int Top = 0, Left = 0, Width = 0, Height = 0, Color = 0;
+    int Height = 0, Color = 0;
     bool ThreeD = false;
     XFFont Font;
 
@@ -205,7 +206,6 @@ public:
     void ApplyVisible();
 
     QString Bitmap, Style;
-    int Top = 0, Left = 0;
 
 private:
     void PanelShow();
