@@ -43,9 +43,18 @@ void triggerPageAction(platform::web::WebBrowser* browser, QWebEnginePage::WebAc
 
 // The printer of every print of the program: page set-up and print dialog settings carry over to the
 // next print, as the desktop that made these designs kept them.
+QPrinter* g_printer = nullptr;
+
 QPrinter& sharedPrinter() {
-    static QPrinter printer(QPrinter::HighResolution);
-    return printer;
+    if (!g_printer) {
+        g_printer = new QPrinter(QPrinter::HighResolution);
+        // Gone with the application object, while the printing system it uses is still there.
+        qAddPostRoutine([] {
+            delete g_printer;
+            g_printer = nullptr;
+        });
+    }
+    return *g_printer;
 }
 
 void printPage(platform::web::WebBrowser* browser, bool prompt) {
@@ -131,23 +140,17 @@ void TQzHookAction::ReadProperty(const QString& line, int mode) {
         Source = GetValue(line);
 }
 
-void TQzHooks::ReadObject(const QStringList& lines, qsizetype& index, int mode) {
-    for (;;) {
-        ++index;
-        if (index >= lines.size())
-            QzIndexError(index);
-        const QString& line = lines.at(index);
-        if (line == QLatin1String("end"))
-            return;
-        if (GetKey(line) != QLatin1String("Hook"))
-            continue;
-        auto* action = new TQzHookAction(Window(), this);
-        m_hooks.append({GetValue(line), action});
-        ++index; // the hook action's "Object=Action" line
-        if (index >= lines.size())
-            QzIndexError(index);
-        action->ReadObject(lines, index, mode);
-    }
+bool TQzHooks::ReadNestedBlock(const QStringList& lines, qsizetype& index, int mode) {
+    const QString& line = lines.at(index);
+    if (GetKey(line) != QLatin1String("Hook"))
+        return false;
+    auto* action = new TQzHookAction(Window(), this);
+    m_hooks.append({GetValue(line), action});
+    ++index; // the hook action's "Object=Action" line
+    if (index >= lines.size())
+        QzIndexError(index);
+    action->ReadObject(lines, index, mode);
+    return true;
 }
 
 // ---- hooks -----------------------------------------------------------------------------------------

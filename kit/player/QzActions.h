@@ -87,16 +87,17 @@ public:
     };
     const QList<Entry>& HookList() const { return m_hooks; }
 
-    // Reads an "Object=Hooks" block (entered on that line) up to its "end", and leaves `index` there.
-    // Each "Hook=" line adds a hook under its value; the line after it is the hook action's
-    // "Object=Action" line, and the hook action reads on to its own "end". Hooks read before stay.
-    void ReadObject(const QStringList& lines, qsizetype& index, int mode) override;
-
     // Runs the hooks of `kind` against `text` (the new title, the new status text, the address about to
     // be navigated): every hook that matches fires, in order. For URL events `cancel` is the
     // navigation's flag as it comes in; each firing URL hook sets it to its own "Cancel", so the last
     // one decides.
     HookRun Run(HookSource kind, const QString& text, bool cancel = false);
+
+protected:
+    // An "Object=Hooks" block is read up to its "end" (lines of other keys are passed over). Each "Hook="
+    // line adds a hook under its value; the line after it is the hook action's "Object=Action" line, and
+    // the hook action reads on to its own "end". Hooks read before stay.
+    bool ReadNestedBlock(const QStringList& lines, qsizetype& index, int mode) override;
 
 private:
     QList<Entry> m_hooks;

@@ -1,6 +1,7 @@
 #include "kit/player/QzPrograms.h"
 
 #include "kit/skin/KitUtils.h"
+#include "platform/Folders.h"
 #include "platform/Registry.h"
 #include "platform/Shell.h"
 
@@ -46,20 +47,22 @@ bool ExecProgram(const QString& text, QString& currentFolder, QString* error) {
     const qsizetype slash = path.lastIndexOf('/');
     if (slash < 0) {
         // A bare name: a file of the current folder, else a program on PATH.
-        const QString local = QDir(currentFolder).filePath(path);
+        const QString local = platform::resolveCaseInsensitive(currentFolder, path);
         if (QFileInfo::exists(local))
             return openTarget(local, currentFolder, error);
         return platform::startDetached(path, {}, currentFolder, nullptr, error);
     }
     const QString folderPart = slash == 0 ? QStringLiteral("/") : path.left(slash);
-    const QString folder = QDir::cleanPath(QDir(currentFolder).absoluteFilePath(folderPart));
+    // Designs come from a desktop whose file names ignore case.
+    const QString folder =
+        platform::resolvePathCaseInsensitive(QDir::cleanPath(QDir(currentFolder).absoluteFilePath(folderPart)));
     if (!QFileInfo(folder).isDir()) {
         setError(error, QStringLiteral("cannot start \"%1\": the folder \"%2\" does not exist").arg(text, folder));
         return false;
     }
     currentFolder = folder;
     const QString name = path.mid(slash + 1);
-    const QString target = name.isEmpty() ? folder : QDir(folder).filePath(name);
+    const QString target = name.isEmpty() ? folder : platform::resolveCaseInsensitive(folder, name);
     if (!QFileInfo::exists(target)) {
         setError(error, QStringLiteral("cannot start \"%1\": no such file").arg(text));
         return false;

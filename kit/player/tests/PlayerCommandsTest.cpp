@@ -227,6 +227,39 @@ TEST_F(PlayerCommandsTest, TheMainViewsCommands) {
     EXPECT_EQ(player->FavoritesWidth(), 0);
 }
 
+TEST_F(PlayerCommandsTest, AToolWebRunsItsOwnCommandsOnItsView) {
+    QString design = kFixtureDesign;
+    design.replace("Object=State\nName=Main State",
+                   "Object=Toolweb\nName=Tool1\nParent=Main Dialog\nObject=Hooks\nend\n"
+                   "end\nObject=State\nName=Main State");
+    writeDesign(design, false);
+    TXFBuilder* player = play();
+    auto* tool = qobject_cast<TQzToolWeb*>(player->FindObject("Tool1"));
+    ASSERT_TRUE(tool && tool->View());
+    platform::web::FakeWebBrowser* view = fake(tool->View());
+    platform::web::FakeWebBrowser* web = fake(player->Web());
+    view->clearRecords();
+    web->clearRecords();
+    run(player, "tool1", "Navigate to Target", "http://127.0.0.1:9/tool.html");
+    EXPECT_EQ(ExpandMacros(player->MainWeb(), "<_TOOL1.url_>"), "http://127.0.0.1:9/tool.html");
+    run(player, "Tool1", "Back");
+    run(player, "Tool1", "Refresh");
+    // Not a tool web's command: nothing.
+    run(player, "Tool1", "Favorites");
+    run(player, "Tool1", "Navigate Silent", "http://127.0.0.1:9/silent.html");
+    const QString page = writeFile("local/page.html", "<html></html>");
+    DialogSeam::queue(platform::ui::DialogAnswer::openFile(page));
+    run(player, "Tool1", "Open");
+    EXPECT_EQ(DialogSeam::lastShown().title, "Open");
+    EXPECT_EQ(view->calls().join('\n').toStdString(),
+              QStringList({"Navigate http://127.0.0.1:9/tool.html", "GoBack", "Refresh",
+                           "Navigate " + QUrl::fromLocalFile(page).toString()})
+                  .join('\n')
+                  .toStdString());
+    EXPECT_TRUE(web->calls().isEmpty());
+    EXPECT_EQ(player->FavoritesWidth(), 0);
+}
+
 TEST_F(PlayerCommandsTest, AddToFavoritesAsksForTheNameAndKeepsTheAddress) {
     TXFBuilder* player = playWith();
     player->Web()->Navigate("http://127.0.0.1:9/fav.html");

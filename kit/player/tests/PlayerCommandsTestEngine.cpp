@@ -4,7 +4,11 @@
 #include "kit/player/XFBuilder.h"
 #include "kit/player/tests/PlayerWindowTestSupport.h"
 #include "platform/EventLoop.h"
+#include "platform/web/WebEngineBrowser.h"
 #include "tests/support/LocalServer.h"
+
+#include <QWebEngineView>
+#include <utility>
 
 using namespace kit;
 using namespace playertest;
@@ -70,6 +74,15 @@ TEST_F(PlayerCommandsEngineTest, AUrlAndCancelHookLeavesNoRequestForItsPage) {
     EXPECT_TRUE(waitUntil([&] { return player->Web()->LocationURL() == page("after.html"); }, kLoadTimeoutMs));
     EXPECT_EQ(requestedPaths().filter("blocked").size(), 0) << requestedPaths().join(' ').toStdString();
     EXPECT_EQ(requestedPaths().filter("/go.html").size(), 1);
+
+    // The zoom levels of the classic range, a number outside it taken to its nearest end.
+    QWebEngineView* view = qobject_cast<platform::web::WebEngineBrowser*>(player->Web())->view();
+    action.Command = "Zoom";
+    for (const auto& [level, factor] : {std::pair{"4", 1.5}, {"-3", 0.75}, {"not a number", 0.75}, {"2", 1.0}}) {
+        action.Parameter = level;
+        action.Execute();
+        EXPECT_DOUBLE_EQ(view->zoomFactor(), factor) << level;
+    }
 }
 
 } // namespace

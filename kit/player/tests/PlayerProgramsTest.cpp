@@ -1,3 +1,4 @@
+#include "kit/player/QzFavorites.h"
 #include "kit/player/QzPrograms.h"
 #include "kit/player/QzRegistry.h"
 
@@ -45,9 +46,14 @@ TEST_F(PlayerProgramsTest, ExecProgramStartsTheProgramInItsOwnFolderAndKeepsOurs
     EXPECT_EQ(current, tempPath("tools"));
     EXPECT_EQ(QDir::currentPath(), before);
 
-    // A bare name is found in the player's current folder, which now is "tools".
+    // A bare name is found in the player's current folder, which now is "tools"; names ignore case.
     QFile::remove(report);
-    ASSERT_TRUE(kit::ExecProgram("prog", current));
+    ASSERT_TRUE(kit::ExecProgram("PROG", current));
+    EXPECT_EQ(waitForReport(report), QStringList{tempPath("tools")});
+    QFile::remove(report);
+    current = tempPath();
+    ASSERT_TRUE(kit::ExecProgram("Tools\\Prog", current));
+    EXPECT_EQ(current, tempPath("tools"));
     EXPECT_EQ(waitForReport(report), QStringList{tempPath("tools")});
     EXPECT_EQ(QDir::currentPath(), before);
 }
@@ -120,6 +126,28 @@ TEST_F(PlayerProgramsTest, ContactsKeepTheProgramFilesMarkerAndUnregisteredKinds
     // With the substitution the same command finds the program.
     EXPECT_TRUE(kit::OpenClientProgram("Contacts", true));
     EXPECT_FALSE(waitForReport(report).isEmpty());
+}
+
+TEST_F(PlayerProgramsTest, FavouriteNamesBecomeSafeFileNames) {
+    struct Case {
+        QString name;
+        QString file;
+    };
+    const Case cases[] = {
+        {"Home page", "Home page.url"}, {"  a/b\\c:d*e?f\"g<h>i|j\tk  ", "a_b_c_d_e_f_g_h_i_j_k.url"},
+        {"", "Untitled.url"},           {"   ", "Untitled.url"},
+        {"..", "Untitled.url"},         {"../../etc/x", "_.._etc_x.url"},
+        {".hidden", "hidden.url"},      {QString(300, 'x'), QString(kit::kMaxFavoriteName, 'x') + ".url"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kit::FavoriteFileName(c.name), c.file) << c.name.toStdString();
+
+    EXPECT_TRUE(kit::AddFavorite(tempPath("fav"), "../up", "http://127.0.0.1/"));
+    EXPECT_EQ(QDir(tempPath("fav")).entryList(QDir::Files), QStringList{"_up.url"});
+    QString error;
+    EXPECT_FALSE(kit::AddFavorite(tempPath("fav"), "x", "http://127.0.0.1/\r\n[Other]", &error));
+    EXPECT_FALSE(kit::AddFavorite(tempPath("fav"), "x", "", &error));
+    EXPECT_FALSE(error.isEmpty());
 }
 
 TEST_F(PlayerProgramsTest, EditTextsAreKeptUnderTheProgramsKey) {
