@@ -7,6 +7,7 @@
 #include "platform/EventLoop.h"
 #include "tests/support/LocalServer.h"
 
+#include <QDir>
 #include <QSignalBlocker>
 #include <QSignalSpy>
 
@@ -103,4 +104,30 @@ TEST_F(PlayerWindowEngineTest, NewWindowAllowOpensASecondPlayerWindowOnThePagesA
     // The second window shows the page's address, not the design's start page again.
     EXPECT_EQ(requests().filter("GET\t/popup.html\t").size(), 1);
     EXPECT_EQ(player->Web()->LocationURL(), page("popup.html"));
+}
+
+TEST_F(PlayerWindowEngineTest, OtherNewWindowChoicesOpenThePagesAddressInTheDesktopsBrowser) {
+    // The desktop's handler is a script here that notes what it was given.
+    const QString bin = tempPath("bin");
+    QDir().mkpath(bin);
+    const QString handler =
+        writeFile("bin/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$(dirname \"$0\")/opened\"\n");
+    QFile::setPermissions(handler, QFile::permissions(handler) | QFileDevice::ExeOwner);
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", bin.toLocal8Bit() + ":" + oldPath);
+
+    m_startPage = page("popup.html");
+    QString design = kFixtureDesign;
+    design.replace("NewWindow=Allow", "NewWindow=New Process");
+    writeDesign(design, false);
+    TXFBuilder* player = play();
+    QSignalSpy opened(player, &TXFBuilder::NewPlayerWindow);
+    const bool handed = waitUntil([&] { return QFile::exists(bin + "/opened"); }, kLoadTimeoutMs);
+    qputenv("PATH", oldPath);
+    ASSERT_TRUE(handed);
+    EXPECT_TRUE(waitUntil([&] { return readFile(bin + "/opened") == page("second.html").toUtf8() + "\n"; }, 5000))
+        << readFile(bin + "/opened").toStdString();
+    EXPECT_TRUE(opened.isEmpty());
+    // The page itself was not fetched by the player.
+    EXPECT_TRUE(requests().filter("GET\t/second.html\t").isEmpty());
 }
