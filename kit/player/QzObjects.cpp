@@ -150,8 +150,10 @@ void TQzMainDialog::ReadProperty(const QString& line, int mode) {
         } else if (value == QLatin1String("Screencenter")) {
             const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
             if (screen) {
+                // Centred at the size the window will show with: the design's, once it is known.
+                const QSize size = Width > 0 && Height > 0 ? QSize(Width, Height) : window->size();
                 const QRect area = screen->availableGeometry();
-                window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+                window->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
             }
         } else if (value == QLatin1String("Upper Left")) {
             window->move(0, 0);

@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QtGlobal>
 
@@ -425,4 +426,29 @@ TEST_F(PlayerTest, ButtonsRunTheirActionOnTheClickNotOnThePress) {
     QTest::mouseRelease(night->Button(), Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(player->CurrentState(), "Night");
     EXPECT_EQ(player->size(), QSize(640, 480));
+}
+
+TEST_F(PlayerTest, TheDesignsPositionAndStayOnTopPlaceTheWindow) {
+    struct Case {
+        const char* position;
+        bool onTop;
+        QPoint expected; // (-1, -1): centred on the screen
+    } cases[] = {{"Upper Left", false, {0, 0}}, {"Like Designed", true, {70, 40}}, {"Screencenter", false, {-1, -1}}};
+    for (const Case& c : cases) {
+        QString design = kFixtureDesign;
+        design.replace("Position=Upper Left", QString("Position=") + c.position);
+        design.replace("Top=0\nLeft=0\nHeight=300", "Top=40\nLeft=70\nHeight=300");
+        design.replace("AlwaysOnTop=0", c.onTop ? "AlwaysOnTop=1" : "AlwaysOnTop=0");
+        writeDesign(design, false);
+        TXFBuilder::ResetPlayerCount();
+        TXFBuilder* player = play();
+        EXPECT_EQ(player->windowFlags().testFlag(Qt::WindowStaysOnTopHint), c.onTop) << c.position;
+        QPoint expected = c.expected;
+        if (expected == QPoint(-1, -1)) {
+            const QRect area = player->screen()->availableGeometry();
+            expected = area.center() - QPoint(400 / 2, 300 / 2);
+        }
+        EXPECT_EQ(player->pos(), expected) << c.position;
+        m_players.clear();
+    }
 }
