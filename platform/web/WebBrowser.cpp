@@ -28,9 +28,13 @@ bool isAllowedAddress(const QString& url) {
 
 WebBrowser::WebBrowser(QWidget* parent) : QWidget(parent) {}
 
+bool WebBrowser::opens(const QUrl& url) const {
+    return isAllowedAddress(url) || (m_localFiles && url.isLocalFile());
+}
+
 bool WebBrowser::Navigate(const QString& url) {
     const QString address = url.trimmed();
-    if (!isAllowedAddress(address)) {
+    if (!isAllowedAddress(address) && !(m_localFiles && QUrl(address).isLocalFile())) {
         // Only the scheme: the rest of a refused address may carry anything.
         qCWarning(lcWebBrowser) << "Refused to open an address with scheme" << QUrl(address).scheme();
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -67,6 +68,15 @@ public:
         Q_UNUSED(text);
         return 0;
     }
+    // The user agent the browser sends from its next request on ("" keeps the engine's own).
+    virtual void SetUserAgent(const QString& userAgent) { Q_UNUSED(userAgent); }
+    // Whether pages show scroll bars (on at start).
+    virtual void SetScrollBars(bool on) { Q_UNUSED(on); }
+    // Whether the browser also opens local files ("file:" addresses); off at start. A browser that plays
+    // a design shipped with its pages turns it on.
+    void SetLocalFiles(bool allowed) { m_localFiles = allowed; }
+    // Whether the browser opens `url`: isAllowedAddress, or a local file where those are allowed.
+    bool opens(const QUrl& url) const;
 
 signals:
     // Before the browser leaves for `url` (typed, a link, a form, back or forward); a handler sets
@@ -82,6 +92,20 @@ signals:
     void CommandStateChange(int command, bool enable);
     void DownloadBegin();
     void DownloadComplete();
+    // The page's title, and the status text (the address under the pointer, "" when it leaves a link).
+    void TitleChange(const QString& text);
+    void StatusTextChange(const QString& text);
+    // A page asks for a new window. A handler sets *cancel to refuse it, or sets *browser to the browser
+    // that shows it; when the request is left untouched the page opens in the desktop's own browser.
+    // Nothing connected: the window opens nowhere.
+    void NewWindow2(bool* cancel, platform::web::WebBrowser** browser);
+    // A page's script asked to close the window (window.close()).
+    void WindowClosing();
+    // A page asked for full screen (true) or to leave it.
+    void FullScreen(bool on);
+    // A page's script asked to move or size its window (window.moveTo, window.resizeTo): `geometry` is
+    // where the page wants its view, in screen coordinates.
+    void WindowSetGeometry(const QRect& geometry);
 
 protected:
     // Opens an address that passed the check.
@@ -95,6 +119,7 @@ protected:
 private:
     bool m_canGoBack = false;
     bool m_canGoForward = false;
+    bool m_localFiles = false;
 };
 
 } // namespace platform::web

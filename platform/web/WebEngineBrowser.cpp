@@ -1,18 +1,22 @@
 #include "platform/web/WebEngineBrowser.h"
 
 #include "platform/EventLoop.h"
+#include "platform/Shell.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
+#include <QMetaMethod>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QVariantList>
 #include <QVariantMap>
+#include <QWebEngineFullScreenRequest>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <memory>
 #include <unistd.h>
@@ -32,9 +36,34 @@ protected:
             return true;
         return m_owner->acceptNavigation(url);
     }
+    QWebEnginePage* createWindow(WebWindowType) override { return m_owner->createWindow(); }
 
 private:
     WebEngineBrowser* m_owner;
+};
+
+// The page of a new window that goes to the desktop's browser: it hands the first address it is sent to
+// over to the desktop and goes away without loading anything.
+class WebEngineBrowser::DesktopPage : public QWebEnginePage {
+public:
+    explicit DesktopPage(QObject* parent) : QWebEnginePage(parent) {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
+        if (!isMainFrame || m_done)
+            return false;
+        m_done = true;
+        if (isAllowedAddress(url)) {
+            QString error;
+            if (!platform::openDocument(url.toString(), &error))
+                qCWarning(lcWebEngine) << "The desktop's browser did not start:" << error;
+        }
+        deleteLater();
+        return false;
+    }
+
+private:
+    bool m_done = false;
 };
 
 void WebEngineBrowser::prepareEnvironment() {
@@ -67,6 +96,15 @@ WebEngineBrowser::WebEngineBrowser(QWidget* parent) : WebBrowser(parent) {
         emit NavigateComplete2(url.toString());
         refreshCommandState();
     });
+    connect(page, &QWebEnginePage::titleChanged, this, &WebBrowser::TitleChange);
+    connect(page, &QWebEnginePage::linkHovered, this, [this](const QString& url) { emit StatusTextChange(url); });
+    connect(page, &QWebEnginePage::windowCloseRequested, this, &WebBrowser::WindowClosing);
+    page->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
+    connect(page, &QWebEnginePage::fullScreenRequested, this, [this](QWebEngineFullScreenRequest request) {
+        request.accept();
+        emit FullScreen(request.toggleOn());
+    });
+    connect(page, &QWebEnginePage::geometryChangeRequested, this, &WebBrowser::WindowSetGeometry);
     connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
         refreshCommandState();
         emit ProgressChange(-1, 100);
@@ -76,11 +114,37 @@ WebEngineBrowser::WebEngineBrowser(QWidget* parent) : WebBrowser(parent) {
 }
 
 bool WebEngineBrowser::acceptNavigation(const QUrl& url) {
-    if (!isAllowedAddress(url)) {
+    if (!opens(url)) {
         qCWarning(lcWebEngine) << "A page tried to open an address with scheme" << url.scheme();
         return false;
     }
     return beforeNavigate(url.toString());
+}
+
+QWebEnginePage* WebEngineBrowser::createWindow() {
+    // Without a handler a page's new window opens nowhere, as before the event existed.
+    if (!isSignalConnected(QMetaMethod::fromSignal(&WebBrowser::NewWindow2)))
+        return nullptr;
+    bool cancel = false;
+    WebBrowser* target = nullptr;
+    emit NewWindow2(&cancel, &target);
+    if (cancel)
+        return nullptr;
+    if (target) {
+        auto* browser = qobject_cast<WebEngineBrowser*>(target);
+        return browser ? browser->m_view->page() : nullptr;
+    }
+    return new DesktopPage(this);
+}
+
+void WebEngineBrowser::SetUserAgent(const QString& userAgent) {
+    // The engine keeps one user agent per profile; every view of the program shares the default one.
+    if (!userAgent.isEmpty())
+        m_view->page()->profile()->setHttpUserAgent(userAgent);
+}
+
+void WebEngineBrowser::SetScrollBars(bool on) {
+    m_view->page()->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, on);
 }
 
 void WebEngineBrowser::navigateTo(const QUrl& url) {

@@ -4,13 +4,15 @@
 
 #include <QVariant>
 
+class QWebEnginePage;
 class QWebEngineView;
 
 namespace platform::web {
 
 // The browser on Qt WebEngine. Navigations of the main frame, typed or from the page, pass the address
-// check and BeforeNavigate2; pages from the other schemes are not opened. Pop-up windows of a page open
-// nowhere.
+// check and BeforeNavigate2; pages from the other schemes are not opened. A page's request for a new
+// window raises NewWindow2: refused, shown in the browser the handler gives, or, left alone, opened in the
+// desktop's browser. Without a handler such windows open nowhere.
 class WebEngineBrowser : public WebBrowser {
     Q_OBJECT
 public:
@@ -27,6 +29,8 @@ public:
     // meanwhile. No answer in time gives an empty answer.
     QList<PageDocument> pageDocuments() override;
     int setPasswordFields(int document, const QString& text) override;
+    void SetUserAgent(const QString& userAgent) override;
+    void SetScrollBars(bool on) override;
     static constexpr int kBridgeTimeoutMs = 5000;
 
     QWebEngineView* view() const { return m_view; }
@@ -41,7 +45,9 @@ protected:
 
 private:
     class Page;
+    class DesktopPage;
     friend class Page;
+    QWebEnginePage* createWindow();
     bool acceptNavigation(const QUrl& url);
     void refreshCommandState();
     QVariant runBridge(int document, const QString& text);

@@ -1,0 +1,770 @@
+#include "kit/player/QzObjects.h"
+
+#include "kit/player/QzEvents.h"
+#include "kit/player/QzRegistry.h"
+#include "kit/player/XFBuilder.h"
+#include "kit/skin/KGraphic.h"
+#include "kit/skin/KitUtils.h"
+#include "kit/skin/PlayerWave.h"
+#include "platform/web/WebBrowser.h"
+
+#include <QComboBox>
+#include <QCursor>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+namespace kit {
+
+namespace {
+
+// The window a button or an edit stands on: the player window for the main window object, a panel's
+// window for a panel; anything else gives none.
+QWidget* ButtonHolder(TXFBuilder* window, const QString& name) {
+    TQzFel* object = window->FindObject(name);
+    if (object && object == window->MainDialog())
+        return window;
+    if (auto* panel = qobject_cast<TQzPanel*>(object))
+        return panel->PanelWindow();
+    return nullptr;
+}
+
+void ApplyFont(QWidget* control, const XFFont& font) {
+    if (!control)
+        return;
+    QFont f(font.Name);
+    if (font.Height != 0)
+        f.setPixelSize(std::abs(font.Height));
+    f.setBold(font.Bold);
+    f.setItalic(font.Italic);
+    f.setUnderline(font.Underline);
+    f.setStrikeOut(font.StrikeOut);
+    control->setFont(f);
+    QPalette palette = control->palette();
+    const QColor colour = QColor::fromRgb(ColorToRGB(KColor(font.Color)));
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::Text, colour);
+    control->setPalette(palette);
+}
+
+} // namespace
+
+// ---- shared keys ---------------------------------------------------------------------------------
+
+bool TQzControlFel::ReadSharedProperty(const QString& key, const QString& value, int mode) {
+    if (key == QLatin1String("Name")) {
+        if (mode == kQzStructure) {
+            SetName(value);
+            Window()->RegisterObject(value, this);
+        }
+    } else if (key == QLatin1String("Top")) {
+        Top = XFStrToInt(value);
+    } else if (key == QLatin1String("Left")) {
+        Left = XFStrToInt(value);
+    } else if (key == QLatin1String("Width")) {
+        Width = XFStrToInt(value);
+    } else if (key == QLatin1String("Alignment")) {
+        m_alignment = value;
+        m_anchors = AnchorsFromAlignment(value);
+    } else if (key == QLatin1String("ZOrder")) {
+        const int number = XFStrToInt(value);
+        if (QWidget* control = Control())
+            Window()->ZOrderer().Add(control, number);
+    } else if (key == QLatin1String("Visible")) {
+        m_visible = XFIsSet(value);
+        applyVisible();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void TQzControlFel::applyVisible() {
+    QWidget* control = Control();
+    if (!control)
+        return;
+    // A control without a parent would be a window of its own.
+    control->setVisible(m_visible && control->parentWidget());
+}
+
+void TQzControlFel::setParentControl(QWidget* parent) {
+    QWidget* control = Control();
+    if (!control)
+        return;
+    control->setParent(parent);
+    applyVisible();
+}
+
+// ---- TQzMainDialog -------------------------------------------------------------------------------
+
+TQzMainDialog::TQzMainDialog(TXFBuilder* window, QObject* owner) : TQzFel(window, owner) {}
+
+void TQzMainDialog::ReadProperty(const QString& line, int mode) {
+    Q_UNUSED(mode);
+    const QString key = GetKey(line);
+    const QString value = GetValue(line);
+    TXFBuilder* window = Window();
+    if (key == QLatin1String("Top"))
+        Top = XFStrToInt(value);
+    else if (key == QLatin1String("Left"))
+        Left = XFStrToInt(value);
+    else if (key == QLatin1String("OTop"))
+        OTop = XFStrToInt(value);
+    else if (key == QLatin1String("OLeft"))
+        OLeft = XFStrToInt(value);
+    else if (key == QLatin1String("Width"))
+        Width = XFStrToInt(value);
+    else if (key == QLatin1String("Height"))
+        Height = XFStrToInt(value);
+    else if (key == QLatin1String("ILeft"))
+        ILeft = XFStrToInt(value);
+    else if (key == QLatin1String("ITop"))
+        ITop = XFStrToInt(value);
+    else if (key == QLatin1String("IRight"))
+        IRight = XFStrToInt(value);
+    else if (key == QLatin1String("IBottom"))
+        IBottom = XFStrToInt(value);
+    else if (key == QLatin1String("AlwaysOnTop"))
+        AlwaysOnTop = XFIsSet(value);
+    else if (key == QLatin1String("Bitmap"))
+        Bitmap = value;
+    else if (key == QLatin1String("InvisibleColor")) {
+        InvisibleColor = XFStrToInt(value);
+        window->Skin()->SetInvisibleColor(KColor(InvisibleColor));
+    } else if (key == QLatin1String("StartSound"))
+        StartSound = value;
+    else if (key == QLatin1String("ExitSound"))
+        ExitSound = value;
+    else if (key == QLatin1String("NormalState"))
+        NormalState = value;
+    else if (key == QLatin1String("PoppedState"))
+        PoppedState = value;
+    else if (key == QLatin1String("Position")) {
+        Position = value;
+        if (value == QLatin1String("Like Designed")) {
+            window->move(Left, Top);
+        } else if (value == QLatin1String("Screencenter")) {
+            const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+            if (screen) {
+                // Centred at the size the window will show with: the design's, once it is known.
+                const QSize size = Width > 0 && Height > 0 ? QSize(Width, Height) : window->size();
+                const QRect area = screen->availableGeometry();
+                window->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+            }
+        } else if (value == QLatin1String("Upper Left")) {
+            window->move(0, 0);
+        } else if (value == QLatin1String("Maximized")) {
+            window->move(0, 0);
+            window->setWindowState(window->windowState() | Qt::WindowMaximized);
+        }
+    }
+}
+
+// ---- TQzMainWeb ----------------------------------------------------------------------------------
+
+TQzMainWeb::TQzMainWeb(TXFBuilder* window, QObject* owner)
+    : TQzFel(window, owner), m_hooks(std::make_unique<TQzHooks>(window)) {}
+
+TQzMainWeb::~TQzMainWeb() = default;
+
+platform::web::WebBrowser* TQzMainWeb::View() const {
+    return Window()->Web();
+}
+
+bool TQzMainWeb::ReadNestedBlock(const QStringList& lines, qsizetype& index, int mode) {
+    if (lines.at(index) != QLatin1String("Object=Hooks"))
+        return false;
+    m_hooks->ReadObject(lines, index, mode);
+    return true;
+}
+
+void TQzMainWeb::ReadProperty(const QString& line, int mode) {
+    Q_UNUSED(mode);
+    const QString key = GetKey(line);
+    const QString value = GetValue(line);
+    TXFBuilder* window = Window();
+    if (key == QLatin1String("Top"))
+        Top = XFStrToInt(value);
+    else if (key == QLatin1String("Left"))
+        Left = XFStrToInt(value);
+    else if (key == QLatin1String("Width"))
+        Width = XFStrToInt(value);
+    else if (key == QLatin1String("Height"))
+        Height = XFStrToInt(value);
+    else if (key == QLatin1String("Startpage"))
+        Startpage = value;
+    else if (key == QLatin1String("UserAgent"))
+        UserAgent = value;
+    else if (key == QLatin1String("ZOrder"))
+        window->ZOrderer().Add(window->WebPanel(), XFStrToInt(value));
+    else if (key == QLatin1String("Visible")) {
+        Visible = XFIsSet(value);
+        window->WebPanel()->setVisible(Visible);
+    } else if (key == QLatin1String("ScrollBars")) {
+        ScrollBars = XFIsSet(value);
+        window->Web()->SetScrollBars(ScrollBars);
+    } else if (key == QLatin1String("NewWindow"))
+        NewWindow = value;
+}
+
+void TQzMainWeb::Place() {
+    const QzSizes s = Window()->PlacementSizes();
+    Window()->WebPanel()->setGeometry(Left, Top, std::max(0, Width + s.W - s.SW), std::max(0, Height + s.H - s.SH));
+}
+
+// ---- TQzButton -----------------------------------------------------------------------------------
+
+TQzButton::TQzButton(TXFBuilder* window, QObject* owner)
+    : TQzControlFel(window, owner), m_button(new TFelButton(nullptr)), m_wave(new TPlayerWave(this)) {
+    m_button->hide();
+    m_button->Skin()->SetUseInsets(false);
+    m_wave->SetAsync(true);
+    connect(m_button, &TZLayered::OnClick, this, [this] {
+        if (!m_onMouseDown)
+            Click();
+    });
+    connect(m_button, &TZLayered::OnMouseDown, this, [this](Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+        if (m_onMouseDown)
+            MouseDown();
+    });
+}
+
+TQzButton::~TQzButton() {
+    delete m_button.data();
+}
+
+QWidget* TQzButton::Control() const {
+    return m_button;
+}
+
+void TQzButton::ReadObject(const QStringList& lines, qsizetype& index, int mode) {
+    TQzControlFel::ReadObject(lines, index, mode);
+    // Moving and sizing start on the press, as the window system's loops need; the rest on the click.
+    m_onMouseDown =
+        m_action && (m_action->Command == QLatin1String("Resize") || m_action->Command == QLatin1String("Move"));
+}
+
+bool TQzButton::ReadNestedBlock(const QStringList& lines, qsizetype& index, int mode) {
+    if (lines.at(index) != QLatin1String("Object=Action"))
+        return false;
+    m_action = std::make_unique<TQzAction>(Window());
+    m_action->ReadObject(lines, index, mode);
+    return true;
+}
+
+void TQzButton::ReadProperty(const QString& line, int mode) {
+    const QString key = GetKey(line);
+    const QString value = GetValue(line);
+    if (ReadSharedProperty(key, value, mode))
+        return;
+    TXFBuilder* window = Window();
+    if (key == QLatin1String("Parent")) {
+        if (mode == kQzStructure)
+            setParentControl(ButtonHolder(window, value));
+    } else if (key == QLatin1String("Mask")) {
+        m_button->SetImageNormal(window->ResolveDesignPath(value));
+    } else if (key == QLatin1String("Touched")) {
+        m_button->SetImageOver(window->ResolveDesignPath(value));
+    } else if (key == QLatin1String("Pressed")) {
+        m_button->SetImagePressed(window->ResolveDesignPath(value));
+    } else if (key == QLatin1String("Disabled")) {
+        m_button->SetImageDisabled(window->ResolveDesignPath(value));
+    } else if (key == QLatin1String("InvisibleColor")) {
+        m_button->Skin()->SetInvisibleColor(KColor(XFStrToInt(value)));
+    } else if (key == QLatin1String("Sound")) {
+        Sound = value;
+        m_wave->SetWaveName(window->ResolveDesignPath(value));
+        window->CheckDesignFile(m_wave->WaveName(), QStringLiteral("button sound"));
+    } else if (key == QLatin1String("Hint")) {
+        m_button->setToolTip(value);
+    }
+}
+
+void TQzButton::Click() {
+    // The action may close the window, which frees this button: keep what the sound needs first.
+    QPointer<TQzButton> alive(this);
+    if (m_action)
+        m_action->Execute();
+    if (alive && Sound != kNoSound)
+        m_wave->Play();
+}
+
+void TQzButton::MouseDown() {
+    if (Sound != kNoSound)
+        m_wave->Play();
+    if (m_action)
+        m_action->Execute();
+}
+
+void TQzButton::Finish() {
+    m_button->Skin()->SetKind(4);
+    m_button->SetAlphaThreshold(100);
+    m_button->SetShape(fsAlpha);
+    m_button->setEnabled(true);
+    m_button->ShowState(0);
+    m_button->update();
+    const QzSizes s = Window()->PlacementSizes();
+    const bool onWindow = m_button->parentWidget() == Window();
+    const int dx = onWindow ? s.W - s.SW : 0;
+    const int dy = onWindow ? s.H - s.SH : 0;
+    m_button->move(m_anchors.Left ? Left : Left + dx, m_anchors.Top ? Top : Top + dy);
+}
+
+// ---- TQzLabel ------------------------------------------------------------------------------------
+
+TQzLabel::TQzLabel(TXFBuilder* window, QObject* owner) : TQzControlFel(window, owner), m_label(new QLabel) {
+    m_label->hide();
+}
+
+TQzLabel::~TQzLabel() {
+    delete m_label.data();
+}
+
+QWidget* TQzLabel::Control() const {
+    return m_label;
+}
+
+void TQzLabel::ReadProperty(const QString& line, int mode) {
+    const QString key = GetKey(line);
+    const QString value = GetValue(line);
+    if (ReadSharedProperty(key, value, mode))
+        return;
+    if (Font.Read(key, value, true)) {
+        ApplyFont(m_label, Font);
+        return;
+    }
+    if (key == QLatin1String("Parent")) {
+        if (mode == kQzStructure) {
+            QWidget* parent = Window()->FindParentControl(value);
+            setParentControl(parent == m_label ? nullptr : parent);
+        }
+    } else if (key == QLatin1String("Height")) {
+        m_label->resize(m_label->width(), XFStrToInt(value));
+    } else if (key == QLatin1String("Color")) {
+        QPalette palette = m_label->palette();
+        palette.setColor(QPalette::Window, QColor::fromRgb(ColorToRGB(KColor(XFStrToInt(value)))));
+        m_label->setPalette(palette);
+    } else if (key == QLatin1String("Transparent")) {
+        m_label->setAutoFillBackground(!XFIsSet(value));
+    } else if (key == QLatin1String("Style")) {
+        Style = value;
+        if (Style != QLatin1String("Custom Text"))
+            m_label->setText(Style);
+    } else if (key == QLatin1String("Text")) {
+        Text = value;
+        if (Style == QLatin1String("Custom Text"))
+            m_label->setText(Text);
+    }
+}
+
+void TQzLabel::Place() {
+    if (m_label->parentWidget() == Window()) {
+        const QzSizes s = Window()->PlacementSizes();
+        const QzSpan h = PlaceSpan(Left, Width, m_anchors.Left, m_anchors.Right, s.W, s.SW, s.DW);
+        const int top = m_anchors.Top ? Top : Top + s.H - s.SH;
+        m_label->setGeometry(h.Pos, top, std::max(0, h.Extent), m_label->height());
+    } else {
+        m_label->setGeometry(Left, Top, std::max(0, Width), m_label->height());
+    }
+}
+
+// ---- TQzEdit -------------------------------------------------------------------------------------
+
+TQzEdit::TQzEdit(TXFBuilder* window, QObject* owner) : TQzControlFel(window, owner) {}
+
+TQzEdit::~TQzEdit() {
+    delete m_comboBox.data();
+    delete m_lineEdit.data();
+}
+
+QWidget* TQzEdit::Control() const {
+    if (m_comboBox)
+        return m_comboBox;
+    return m_lineEdit;
+}
+
+QLineEdit* TQzEdit::LineEdit() const {
+    if (m_comboBox)
+        return m_comboBox->lineEdit();
+    return m_lineEdit;
+}
+
+QString TQzEdit::Text() const {
+    QLineEdit* line = LineEdit();
+    return line ? line->text() : QString();
+}
+
+void TQzEdit::SetText(const QString& text) {
+    if (QLineEdit* line = LineEdit())
+        line->setText(text);
+}
+
+platform::web::WebBrowser* TQzEdit::TargetView() const {
+    if (!m_comboBox)
+        return nullptr;
+    TQzFel* object = Window()->FindObject(m_targetName);
+    if (!object)
+        return nullptr;
+    if (object == Window()->MainWeb())
+        return Window()->Web();
+    if (auto* toolWeb = qobject_cast<TQzToolWeb*>(object))
+        return toolWeb->View();
+    return nullptr;
+}
+
+void TQzEdit::makeControl(const QString& style) {
+    if (Control())
+        return;
+    if (style == QLatin1String("Simple") || style == QLatin1String("Registry Buffered")) {
+        m_lineEdit = new QLineEdit;
+        m_lineEdit->hide();
+        m_lineEdit->setFrame(false);
+        if (style == QLatin1String("Registry Buffered")) {
+            LoadFromRegistry();
+            connect(m_lineEdit, &QLineEdit::editingFinished, this, &TQzEdit::SaveToRegistry);
+            connect(m_lineEdit, &QLineEdit::textChanged, this, &TQzEdit::SaveToRegistry);
+            connect(m_lineEdit, &QLineEdit::returnPressed, this, &TQzEdit::SaveToRegistry);
+        }
+    } else if (style.contains(QLatin1String("Addressbar"))) {
+        m_comboBox = new QComboBox;
+        m_comboBox->hide();
+        m_comboBox->setEditable(true);
+        m_comboBox->setInsertPolicy(QComboBox::NoInsert);
+        m_comboBox->setMaxCount(25);
+        m_targetName = style.mid(11);
+        connect(m_comboBox, &QComboBox::activated, this,
+                [this](int index) { navigateTarget(m_comboBox->itemText(index)); });
+        connect(m_comboBox->lineEdit(), &QLineEdit::returnPressed, this, [this] { navigateTarget(Text()); });
+    }
+}
+
+void TQzEdit::LoadFromRegistry() {
+    if (!m_lineEdit)
+        return;
+    if (const std::optional<QString> text = LoadEditText(Name()))
+        m_lineEdit->setText(*text);
+}
+
+void TQzEdit::SaveToRegistry() {
+    if (!m_lineEdit)
+        return;
+    QString error;
+    if (!SaveEditText(Name(), m_lineEdit->text(), &error))
+        qWarning().noquote() << "The text of" << Name() << "was not kept:" << error;
+}
+
+void TQzEdit::navigateTarget(const QString& url) {
+    if (platform::web::WebBrowser* view = TargetView())
+        view->Navigate(url);
+}
+
+void TQzEdit::ShowAddress(const QString& url) {
+    if (!m_comboBox || Text() == url)
+        return;
+    if (m_comboBox->findText(url) < 0)
+        m_comboBox->insertItem(0, url);
+    SetText(url);
+    // The beginning of an address says more than its end.
+    LineEdit()->setCursorPosition(0);
+}
+
+void TQzEdit::ReadProperty(const QString& line, int mode) {
+    const QString key = GetKey(line);
+    const QString value = GetValue(line);
+    if (key == QLatin1String("Style")) {
+        Style = value;
+        const bool made = !Control();
+        makeControl(value);
+        if (made && Control())
+            setParentControl(m_holder);
+        ApplyFont(Control(), Font);
+        return;
+    }
+    if (ReadSharedProperty(key, value, mode))
+        return;
+    if (Font.Read(key, value, true)) {
+        ApplyFont(Control(), Font);
+        return;
+    }
+    if (key == QLatin1String("Parent")) {
+        if (mode == kQzStructure) {
+            m_holder = ButtonHolder(Window(), value);
+            setParentControl(m_holder);
+        }
+    } else if (key == QLatin1String("Height")) {
+        Height = XFStrToInt(value);
+    } else if (key == QLatin1String("Color")) {
+        Color = XFStrToInt(value);
+    } else if (key == QLatin1String("ThreeD")) {
+        ThreeD = XFIsSet(value);
+        if (m_comboBox)
+            m_comboBox->setFrame(ThreeD);
+        else if (m_lineEdit)
+            m_lineEdit->setFrame(ThreeD);
+    }
+}
+
+void TQzEdit::Place() {
+    QWidget* control = Control();
+    if (!control)
+        return;
+    const QzSizes s = Window()->PlacementSizes();
+    const QzSpan h = PlaceSpan(Left, Width, m_anchors.Left, m_anchors.Right, s.W, s.SW, s.DW);
+    const int top = m_anchors.Top ? Top : Top + s.H - s.SH;
+    if (m_comboBox && !ThreeD)
+        control->setGeometry(h.Pos - 3, top - 3, std::max(0, h.Extent + 22), std::max(0, Height + 6));
+    else
+        control->setGeometry(h.Pos, top, std::max(0, h.Extent), std::max(0, Height));
+}
+
+// ---- TQzPanel ------------------------------------------------------------------------------------
+
+TQzPanel::TQzPanel(TXFBuilder* window, QObject* owner)
+    : TQzControlFel(window, owner), m_panel(new TFelForm(nullptr)), m_timer(new QTimer(this)) {
+    m_panel->setObjectName(NewUniqueName());
+    m_panel->Skin()->SetUseInsets(false);
+    m_panel->installEventFilter(this);
+    m_timer->setInterval(30);
+    connect(m_timer, &QTimer::timeout, this, &TQzPanel::TimerTimer);
+    connect(m_panel, &TZLayered::OnMouseDown, this,
+            [this](Qt::MouseButton button, Qt::KeyboardModifiers, int, int) { MovePanelLayer(button); });
+}
+
+TQzPanel::~TQzPanel() {
+    delete m_panel.data();
+}
+
+QWidget* TQzPanel::Control() const {
+    return m_panel;
+}
+
+bool TQzPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_panel && event->type() == QEvent::Show)
+        PanelShow();
+    return TQzControlFel::eventFilter(watched, event);
+}
+
+bool TQzPanel::FollowsWindow() const {
+    return Style == QLatin1String("Relative") || Style == QLatin1String("Menu");
+}
+
+void TQzPanel::ReadProperty(const QString& line, int mode) {
+    const QString key = GetKey(line);
+    const QString value = GetValue(line);
+    if (key == QLatin1String("Visible")) {
+        m_visible = XFIsSet(value);
+        ApplyVisible();
+        return;
+    }
+    // "Top" and "Left" are kept as for every control, and place the panel by its style.
+    const bool shared = ReadSharedProperty(key, value, mode);
+    TXFBuilder* window = Window();
+    const TQzMainDialog* dialog = window->MainDialog();
+    if (key == QLatin1String("Top")) {
+        if (FollowsWindow())
+            m_panel->move(m_panel->x(), Top + window->y() - dialog->OTop);
+        else if (window->ApplyFreePanelTop())
+            m_panel->move(m_panel->x(), Top);
+    } else if (key == QLatin1String("Left")) {
+        m_panel->move(FollowsWindow() ? Left + window->x() - dialog->OLeft : Left, m_panel->y());
+    } else if (shared) {
+        return;
+    } else if (key == QLatin1String("Bitmap")) {
+        Bitmap = value;
+        const QString file = window->ResolveDesignPath(value);
+        window->CheckDesignFile(file, QStringLiteral("panel picture"));
+        m_panel->Skin()->SetFileName(file);
+        const QImage picture = MediaCache().GetBitmap(file);
+        m_panel->resize(picture.size());
+    } else if (key == QLatin1String("Style")) {
+        Style = value;
+        applyStyle();
+    } else if (key == QLatin1String("InvisibleColor")) {
+        m_panel->Skin()->SetInvisibleColor(KColor(XFStrToInt(value)));
+    }
+}
+
+void TQzPanel::applyStyle() {
+    // Every style but plain "Free" (and those without a special role) keeps the panel above other windows.
+    const bool onTop = (Style.contains(QLatin1String("Free")) && Style != QLatin1String("Free")) ||
+                       Style == QLatin1String("Relative") || Style == QLatin1String("Menu");
+    if (m_panel->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop)
+        return;
+    const bool shown = m_panel->isVisible();
+    m_panel->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    if (shown)
+        m_panel->show();
+}
+
+void TQzPanel::ApplyVisible() {
+    // Panels are windows of their own: they show with the player window, not before.
+    m_panel->setVisible(m_visible && Window()->isVisible());
+}
+
+void TQzPanel::Finish() {
+    m_panel->Skin()->SetKind(4);
+    m_panel->SetAlphaThreshold(100);
+    m_panel->SetShape(fsAlpha);
+    const QImage picture = MediaCache().GetBitmap(Window()->ResolveDesignPath(Bitmap));
+    m_panel->resize(picture.size());
+    if (FollowsWindow())
+        Place();
+}
+
+void TQzPanel::Place() {
+    const TXFBuilder* window = Window();
+    const TQzMainDialog* dialog = window->MainDialog();
+    const QzSizes s = window->PlacementSizes();
+    const int left = window->x() + Left + (m_anchors.Left ? 0 : s.W - s.SW) - dialog->OLeft;
+    const int top = window->y() + Top + (m_anchors.Top ? 0 : s.H - s.SH) - dialog->OTop;
+    m_panel->move(left, top);
+}
+
+void TQzPanel::PanelShow() {
+    if (Style == QLatin1String("Menu"))
+        m_timer->start();
+}
+
+void TQzPanel::TimerTimer() {
+    if (!m_panel->frameGeometry().contains(QCursor::pos())) {
+        m_timer->stop();
+        m_panel->hide();
+    }
+}
+
+void TQzPanel::MovePanelLayer(Qt::MouseButton button) {
+    if (button != Qt::LeftButton)
+        return;
+    if (Style.contains(QLatin1String("Free"))) {
+        if (QWindow* handle = m_panel->windowHandle())
+            handle->startSystemMove();
+    } else if (Style == QLatin1String("Relative")) {
+        Window()->StartWindowMove();
+    }
+}
+
+// ---- TQzToolWeb ----------------------------------------------------------------------------------
+
+TQzToolWeb::TQzToolWeb(TXFBuilder* window, QObject* owner)
+    : TQzControlFel(window, owner), m_view(TXFBuilder::CreateBrowser(nullptr)),
+      m_hooks(std::make_unique<TQzHooks>(window)), m_reload(new QTimer(this)) {
+    m_view->hide();
+    connect(m_reload, &QTimer::timeout, m_view, [this] {
+        if (m_view)
+            m_view->Refresh();
+    });
+    using platform::web::WebBrowser;
+    connect(m_view, &WebBrowser::BeforeNavigate2, this, &TQzToolWeb::WebBeforeNavigate2);
+    connect(m_view, &WebBrowser::TitleChange, this, &TQzToolWeb::WebTitleChange);
+    connect(m_view, &WebBrowser::StatusTextChange, this, &TQzToolWeb::WebStatusTextChange);
+    connect(m_view, &WebBrowser::CommandStateChange, this, &TQzToolWeb::WebCommandStateChange);
+    // A tool web opens no other windows.
+    connect(m_view, &WebBrowser::NewWindow2, this, [](bool* cancel, WebBrowser**) { *cancel = true; });
+}
+
+TQzToolWeb::~TQzToolWeb() {
+    delete m_view.data();
+}
+
+QWidget* TQzToolWeb::Control() const {
+    return m_view;
+}
+
+bool TQzToolWeb::ReadNestedBlock(const QStringList& lines, qsizetype& index, int mode) {
+    if (lines.at(index) != QLatin1String("Object=Hooks"))
+        return false;
+    m_hooks->ReadObject(lines, index, mode);
+    return true;
+}
+
+void TQzToolWeb::ReadProperty(const QString& line, int mode) {
+    const QString key = GetKey(line);
+    const QString value = GetValue(line);
+    if (ReadSharedProperty(key, value, mode))
+        return;
+    if (key == QLatin1String("Parent")) {
+        if (mode == kQzStructure) {
+            QWidget* parent = Window()->FindParentControl(value);
+            setParentControl(parent == m_view ? nullptr : parent);
+        }
+    } else if (key == QLatin1String("Height")) {
+        Height = XFStrToInt(value);
+    } else if (key == QLatin1String("Reload")) {
+        const int seconds = XFStrToInt(value);
+        if (seconds > 0) {
+            m_reload->start(seconds * 1000);
+        } else {
+            m_reload->stop();
+        }
+    } else if (key == QLatin1String("Startpage")) {
+        Startpage = value;
+    } else if (key == QLatin1String("Forward")) {
+        Forward = XFIsSet(value);
+    } else if (key == QLatin1String("ScrollBars")) {
+        ScrollBars = XFIsSet(value);
+        m_view->SetScrollBars(ScrollBars);
+    }
+}
+
+void TQzToolWeb::Place() {
+    if (m_view->parentWidget() == Window()) {
+        const QzSizes s = Window()->PlacementSizes();
+        const QzSpan h = PlaceSpan(Left, Width, m_anchors.Left, m_anchors.Right, s.W, s.SW, s.DW);
+        const QzSpan v = PlaceSpan(Top, Height, m_anchors.Top, m_anchors.Bottom, s.H, s.SH, s.DH);
+        m_view->setGeometry(h.Pos, v.Pos, std::max(0, h.Extent), std::max(0, v.Extent));
+    } else {
+        m_view->setGeometry(Left, Top, std::max(0, Width), std::max(0, Height));
+    }
+}
+
+void TQzToolWeb::NavigateStartpage(const QString& url) {
+    m_firstNavigation = true;
+    m_view->Navigate(url);
+}
+
+void TQzToolWeb::WebBeforeNavigate2(const QString& url, bool* cancel) {
+    QPointer<TQzToolWeb> alive(this);
+    RunUrlHooks(m_hooks.get(), url, cancel);
+    if (!alive || *cancel)
+        return;
+    if (Forward && !m_firstNavigation) {
+        Window()->Web()->Navigate(url);
+        *cancel = true;
+    }
+    m_firstNavigation = false;
+    if (*cancel)
+        return;
+    for (TQzEdit* edit : Window()->Edits())
+        if (edit->IsAddressBar() && edit->TargetView() == m_view)
+            edit->ShowAddress(url);
+}
+
+void TQzToolWeb::WebTitleChange(const QString& text) {
+    if (text == LastTitle)
+        return;
+    LastTitle = text;
+    QPointer<TQzToolWeb> alive(this);
+    RunTitleHooks(m_hooks.get(), text);
+    if (alive)
+        Window()->ShowTitle(text);
+}
+
+void TQzToolWeb::WebStatusTextChange(const QString& text) {
+    if (text == LastStatus)
+        return;
+    LastStatus = text;
+    QPointer<TQzToolWeb> alive(this);
+    const bool silent = RunStatusHooks(m_hooks.get(), text);
+    if (alive && !silent)
+        Window()->ShowStatus(text);
+}
+
+void TQzToolWeb::WebCommandStateChange(int command, bool enable) {
+    EnableHistoryButtons(Window(), Name(), command, enable);
+}
+
+} // namespace kit

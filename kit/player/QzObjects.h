@@ -1,0 +1,255 @@
+#pragma once
+
+#include "kit/designer/XFFel.h"
+#include "kit/player/QzActions.h"
+#include "kit/player/QzFel.h"
+#include "kit/player/QzPlacement.h"
+#include "kit/skin/FelForm.h"
+#include "platform/web/WebBrowser.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QTimer;
+
+// The player's run-time objects: each turns its block of the design text into a live control of the
+// player window and places it when a state is applied.
+namespace kit {
+
+class TPlayerWave;
+
+// Keys every object with a control shares: "Alignment" (anchors), "ZOrder", "Visible".
+class TQzControlFel : public TQzFel {
+    Q_OBJECT
+public:
+    using TQzFel::TQzFel;
+
+    // The control the shared keys act on (null while there is none).
+    virtual QWidget* Control() const = 0;
+    QString Alignment() const { return m_alignment; }
+    QzAnchors Anchors() const { return m_anchors; }
+
+    // The designed place ("Top", "Left", "Width"; the kinds that have a height keep it themselves).
+    int Top = 0, Left = 0, Width = 0;
+
+protected:
+    // "Name" (structure mode): keep and register; "Top", "Left", "Width", "Alignment", "ZOrder",
+    // "Visible". True when the line was one of them.
+    bool ReadSharedProperty(const QString& key, const QString& value, int mode);
+
+    // Shows the control as "Visible" said once it has a parent; a control without one stays hidden.
+    void applyVisible();
+    // `parent` becomes the control's parent (null: none, hidden).
+    void setParentControl(QWidget* parent);
+
+    QString m_alignment;
+    QzAnchors m_anchors;
+    bool m_visible = false;
+};
+
+// Stands for the player window itself ("Main Dialog").
+class TQzMainDialog : public TQzFel {
+    Q_OBJECT
+public:
+    TQzMainDialog(TXFBuilder* window, QObject* owner);
+    void ReadProperty(const QString& line, int mode) override;
+
+    int Top = 0, Left = 0, OTop = 0, OLeft = 0, Width = 0, Height = 0;
+    int ILeft = 0, ITop = 0, IRight = 0, IBottom = 0;
+    bool AlwaysOnTop = false;
+    QString Bitmap;
+    int InvisibleColor = 0;
+    QString StartSound = kNoSound;
+    QString ExitSound = kNoSound;
+    QString NormalState, PoppedState, Position;
+};
+
+// Stands for the main view ("Main Web") inside the window's web panel.
+class TQzMainWeb : public TQzFel {
+    Q_OBJECT
+public:
+    TQzMainWeb(TXFBuilder* window, QObject* owner);
+    ~TQzMainWeb() override;
+    void ReadProperty(const QString& line, int mode) override;
+    // Places the web panel (after a state's block).
+    void Place();
+
+    TQzHooks* Hooks() const { return m_hooks.get(); }
+    platform::web::WebBrowser* View() const;
+
+    QString Startpage, UserAgent, NewWindow;
+    bool Visible = true;
+    bool ScrollBars = true;
+    QString LastTitle, LastStatus;
+    int Top = 0, Left = 0, Width = 0, Height = 0;
+
+protected:
+    // A line exactly "Object=Hooks" hands the lines after it to the hooks up to their own "end".
+    bool ReadNestedBlock(const QStringList& lines, qsizetype& index, int mode) override;
+
+private:
+    std::unique_ptr<TQzHooks> m_hooks;
+};
+
+// A skinned picture button with its action.
+class TQzButton : public TQzControlFel {
+    Q_OBJECT
+public:
+    TQzButton(TXFBuilder* window, QObject* owner);
+    ~TQzButton() override;
+    // After the block the button is wired to its action.
+    void ReadObject(const QStringList& lines, qsizetype& index, int mode) override;
+    void ReadProperty(const QString& line, int mode) override;
+    QWidget* Control() const override;
+    TFelButton* Button() const { return m_button; }
+    // The action of the last block read; null before one.
+    TQzAction* Action() const { return m_action.get(); }
+
+    // Runs the action, then plays the sound.
+    void Click();
+    // Plays the sound, then runs the action (the "Move" and "Resize" commands).
+    void MouseDown();
+    // Skin settings, enabling and placement after a state's block.
+    void Finish();
+
+    QString Sound = kNoSound;
+
+protected:
+    // A line exactly "Object=Action" hands the lines after it to the button's action up to its "end".
+    bool ReadNestedBlock(const QStringList& lines, qsizetype& index, int mode) override;
+
+private:
+    QPointer<TFelButton> m_button;
+    std::unique_ptr<TQzAction> m_action;
+    TPlayerWave* m_wave;
+    bool m_onMouseDown = false;
+};
+
+// A label: custom text, or the page title or status of the views.
+class TQzLabel : public TQzControlFel {
+    Q_OBJECT
+public:
+    TQzLabel(TXFBuilder* window, QObject* owner);
+    ~TQzLabel() override;
+    void ReadProperty(const QString& line, int mode) override;
+    QWidget* Control() const override;
+    QLabel* Label() const { return m_label; }
+    void Place();
+
+    QString Style, Text;
+    XFFont Font;
+
+private:
+    void applyFont();
+    QPointer<QLabel> m_label;
+};
+
+// An edit: a plain line ("Simple", "Registry Buffered") or an address bar ("Addressbar <view>").
+class TQzEdit : public TQzControlFel {
+    Q_OBJECT
+public:
+    TQzEdit(TXFBuilder* window, QObject* owner);
+    ~TQzEdit() override;
+    void ReadProperty(const QString& line, int mode) override;
+    QWidget* Control() const override;
+    void Place();
+
+    // The edit's line (an address bar's own line); null before "Style" made a control.
+    QLineEdit* LineEdit() const;
+    bool IsAddressBar() const { return m_comboBox != nullptr; }
+    QString Text() const;
+    void SetText(const QString& text);
+    // The view an address bar navigates; null for plain edits and unknown targets.
+    platform::web::WebBrowser* TargetView() const;
+    // An address bar shows `url` unless it already does.
+    void ShowAddress(const QString& url);
+
+    // The text kept for a "Registry Buffered" edit in the program's registry key, under the edit's name.
+    void LoadFromRegistry();
+    void SaveToRegistry();
+
+    QString Style;
+    int Height = 0, Color = 0;
+    bool ThreeD = false;
+    XFFont Font;
+
+private:
+    void makeControl(const QString& style);
+    void applyFont();
+    void navigateTarget(const QString& url);
+    QPointer<QLineEdit> m_lineEdit;
+    QPointer<QComboBox> m_comboBox;
+    // The holder "Parent" named, kept for a control that "Style" makes later.
+    QPointer<QWidget> m_holder;
+    QString m_targetName;
+};
+
+// A skinned panel: a window of its own that may float free, follow the player window or act as a menu.
+class TQzPanel : public TQzControlFel {
+    Q_OBJECT
+public:
+    TQzPanel(TXFBuilder* window, QObject* owner);
+    ~TQzPanel() override;
+    void ReadProperty(const QString& line, int mode) override;
+    QWidget* Control() const override;
+    TFelForm* PanelWindow() const { return m_panel; }
+    void Finish();
+    // Relative to the player window ("Relative" and "Menu" only).
+    void Place();
+    bool FollowsWindow() const;
+    // Shows or hides the panel window as "Visible" says, once the player window is shown.
+    void ApplyVisible();
+
+    QString Bitmap, Style;
+
+private:
+    void PanelShow();
+    void TimerTimer();
+    void MovePanelLayer(Qt::MouseButton button);
+    void applyStyle();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    QPointer<TFelForm> m_panel;
+    QTimer* m_timer;
+};
+
+// A browser view of its own with its hooks.
+class TQzToolWeb : public TQzControlFel {
+    Q_OBJECT
+public:
+    TQzToolWeb(TXFBuilder* window, QObject* owner);
+    ~TQzToolWeb() override;
+    void ReadProperty(const QString& line, int mode) override;
+    QWidget* Control() const override;
+    platform::web::WebBrowser* View() const { return m_view; }
+    TQzHooks* Hooks() const { return m_hooks.get(); }
+    void Place();
+    // Navigates the start page at show (marks the first navigation).
+    void NavigateStartpage(const QString& url);
+
+    QString Startpage;
+    bool Forward = false;
+    bool ScrollBars = true;
+    int Height = 0;
+    QString LastTitle, LastStatus;
+
+protected:
+    // Hooks as for the main web.
+    bool ReadNestedBlock(const QStringList& lines, qsizetype& index, int mode) override;
+
+private:
+    void WebBeforeNavigate2(const QString& url, bool* cancel);
+    void WebTitleChange(const QString& text);
+    void WebStatusTextChange(const QString& text);
+    void WebCommandStateChange(int command, bool enable);
+    QPointer<platform::web::WebBrowser> m_view;
+    std::unique_ptr<TQzHooks> m_hooks;
+    QTimer* m_reload;
+    bool m_firstNavigation = false;
+};
+
+} // namespace kit

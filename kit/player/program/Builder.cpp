@@ -1,0 +1,29 @@
+// The player program: plays the design "Config.FEL" of the current folder as a browser.
+#include "kit/player/XFBuilder.h"
+#include "kit/skin/KitUtils.h"
+#include "platform/MessageBox.h"
+#include "platform/web/WebEngineBrowser.h"
+
+#include <QApplication>
+#include <QDir>
+
+int main(int argc, char** argv) {
+    // The engine's environment must be set before the application object exists.
+    platform::web::WebEngineBrowser::prepareEnvironment();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    kit::TXFBuilder::SetCommandLine(app.arguments().mid(1));
+    kit::TXFBuilder* window = nullptr;
+    try {
+        window = new kit::TXFBuilder(false);
+    } catch (const kit::KitError& error) {
+        platform::messageBox(error.message() + QStringLiteral("\n") + QDir::current().filePath("Config.FEL"),
+                             platform::vbCritical, QStringLiteral("Builder"));
+        return 1;
+    }
+    // Closing the first window ends the program, also while windows that pages opened are still there.
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(window, &QObject::destroyed, &app, &QCoreApplication::quit);
+    window->show();
+    return app.exec();
+}
