@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 
 #include <algorithm>
 #include <exception>
@@ -207,7 +208,16 @@ void frmProfile::ResizeSiteInfoTab() {
         setTwTop(fraURL, twBottom(fraSiteInfo));
         setTwLeft(fraURL, twLeft(fraSiteInfo));
         fitTwWidth(fraURL, twWidth(fraSiteInfo));
+        // A window too low for the URL list's first rows gets a scrolling page instead of a list that
+        // shows hardly a row.
+        if (m_urls) {
+            const int needed = twTop(fraURL) + m_urls->MinimumFrameHeight() + 150;
+            if (twHeight(fraTabSiteInfo) < needed)
+                setTwHeight(fraTabSiteInfo, needed);
+        }
         fitTwHeight(fraURL, std::max(0, twHeight(fraTabSiteInfo) - twTop(fraURL) - 150));
+        if (QWidget* page = scrSiteInfo->widget())
+            page->resize(scrSiteInfo->viewport()->width(), fraTabSiteInfo->geometry().bottom() + 1 + twipsToPixels(60));
 
         if (m_urls)
             m_urls->ResizeList(twWidth(txtSiteTitle));
