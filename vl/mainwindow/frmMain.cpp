@@ -306,7 +306,8 @@ void frmMain::SetFormPosition() {
 
 void frmMain::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowTitleChange)
+    // A change of the modified mark also writes the title anew.
+    if (event->type() == QEvent::WindowTitleChange || event->type() == QEvent::ModifiedChange)
         showNativeTitle();
 }
 

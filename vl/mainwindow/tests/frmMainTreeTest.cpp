@@ -232,14 +232,14 @@ protected:
 };
 
 TEST_F(GeometryDisplayTest, PositionAndSizeSurviveRestarts) {
-    writePreference("MainFormPos", "1500,1200,9000,7500");
+    writePreference("MainFormPos", "1500,1200,12000,9000");
     open();
     showFramed();
     ASSERT_NE(window()->frameGeometry(), window()->geometry()) << "the manager framed the window";
     const QRect frame = window()->frameGeometry();
     const QRect inside = window()->geometry();
     const QString stored = closeAndRead();
-    EXPECT_EQ(stored, "1500,1200,9000,7500");
+    EXPECT_EQ(stored, "1500,1200,12000,9000");
 
     for (int start = 0; start < 2; ++start) {
         open();
