@@ -26,16 +26,70 @@ QString findProgram(const QString& program, const QString& workingFolder) {
 
 } // namespace
 
-bool openDocument(const QString& pathOrUrl, QString* error) {
+namespace {
+
+// The target as xdg-open's one argument; empty when there is nothing to open.
+QString openTarget(const QString& pathOrUrl, QString* error) {
     if (pathOrUrl.trimmed().isEmpty()) {
         setError(error, QStringLiteral("nothing to open"));
+        return {};
+    }
+    // A relative file name beginning with "-" would be read as an option.
+    return pathOrUrl.startsWith('-') ? QStringLiteral("./") + pathOrUrl : pathOrUrl;
+}
+
+// xdg-open's exit codes, as its manual gives them.
+QString openerFailure(int exitCode) {
+    switch (exitCode) {
+    case 2:
+        return QStringLiteral("the file does not exist");
+    case 3:
+        return QStringLiteral("no program to open it is installed");
+    case 4:
+        return QStringLiteral("the program to open it failed");
+    default:
+        return QStringLiteral("the desktop's opener failed (exit code %1)").arg(exitCode);
+    }
+}
+
+} // namespace
+
+bool openDocument(const QString& pathOrUrl, QString* error) {
+    const QString target = openTarget(pathOrUrl, error);
+    return !target.isEmpty() && startDetached(QStringLiteral("xdg-open"), {target}, {}, nullptr, error);
+}
+
+bool openDocument(const QString& pathOrUrl, QString* error, OpenFailure onFailure) {
+    const QString target = openTarget(pathOrUrl, error);
+    if (target.isEmpty())
+        return false;
+    const QString opener = findProgram(QStringLiteral("xdg-open"), {});
+    if (opener.isEmpty()) {
+        setError(error, QStringLiteral("no desktop opener (xdg-open) is installed"));
         return false;
     }
-    QString target = pathOrUrl;
-    // A relative file name beginning with "-" would be read as an option.
-    if (target.startsWith('-'))
-        target.prepend(QStringLiteral("./"));
-    return startDetached(QStringLiteral("xdg-open"), {target}, {}, nullptr, error);
+    // Not parented and never destroyed while it runs: destroying a QProcess kills it, and the opener
+    // may run the browser in the foreground.
+    auto* process = new QProcess;
+    process->setProgram(opener);
+    process->setArguments({target});
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, onFailure](int exitCode, QProcess::ExitStatus status) {
+                         process->deleteLater();
+                         if (onFailure && (status != QProcess::NormalExit || exitCode != 0))
+                             onFailure(status == QProcess::NormalExit ? openerFailure(exitCode)
+                                                                      : QStringLiteral("the desktop's opener crashed"));
+                     });
+    process->start();
+    if (!process->waitForStarted()) {
+        setError(error, QStringLiteral("cannot start \"xdg-open\": %1").arg(process->errorString()));
+        delete process;
+        return false;
+    }
+    return true;
 }
 
 bool startDetached(const QString& program, const QStringList& args, const QString& workingFolder, qint64* pid,

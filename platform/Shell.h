@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // Handing things to the desktop and starting programs. Arguments always travel as separate argv
 // elements; nothing is ever run through a shell.
@@ -11,6 +12,12 @@ namespace platform {
 // the handler was started; whether it then finds a program for the target is the desktop's business.
 // An empty target, or no xdg-open on PATH, gives false and `error`.
 bool openDocument(const QString& pathOrUrl, QString* error = nullptr);
+
+// The same, but the handler is watched: when it ends unsuccessfully (no program for the target, no
+// browser) `onFailure` receives its reason later, from the event loop. The handler's output goes
+// nowhere and it outlives this process, so a browser that it runs in the foreground stays open.
+using OpenFailure = std::function<void(const QString& reason)>;
+bool openDocument(const QString& pathOrUrl, QString* error, OpenFailure onFailure);
 
 // Starts `program` (a path, or a name looked up on PATH) detached from this process, with `args` as its
 // argv elements and `workingFolder` (when not empty) as its current folder. `pid` receives the new

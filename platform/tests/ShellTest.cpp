@@ -2,6 +2,7 @@
 
 #include "tests/support/OrvelTest.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -74,6 +75,38 @@ TEST_F(ShellTest, OpenDocumentErrors) {
     qputenv("PATH", tempPath("bin").toLocal8Bit()); // no xdg-open anywhere
     error.clear();
     EXPECT_FALSE(platform::openDocument("/etc/hosts", &error));
+    EXPECT_TRUE(error.contains("xdg-open")) << error.toStdString();
+}
+
+TEST_F(ShellTest, AWatchedOpenReportsTheOpenersFailureLater) {
+    const struct {
+        QByteArray script;
+        QString reason; // empty: no failure reported
+    } cases[] = {
+        {"#!/bin/sh\nexit 0\n", {}},
+        {"#!/bin/sh\nexit 3\n", "no program to open it is installed"},
+        {"#!/bin/sh\nexit 4\n", "the program to open it failed"},
+    };
+    for (const auto& c : cases) {
+        const QString path = writeFile("bin/xdg-open", c.script);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        bool finished = false;
+        QString reported;
+        QString error;
+        ASSERT_TRUE(platform::openDocument("http://127.0.0.1/page.html?x=1", &error, [&](const QString& reason) {
+            reported = reason;
+            finished = true;
+        })) << error.toStdString();
+        // Success is silent, so wait a moment for a report that does not come.
+        const QDeadlineTimer deadline(c.reason.isEmpty() ? 500 : 10000);
+        while (!finished && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_EQ(reported, c.reason) << c.script.constData();
+    }
+
+    qputenv("PATH", tempPath("nothing").toLocal8Bit());
+    QString error;
+    EXPECT_FALSE(platform::openDocument("/etc/hosts", &error, [](const QString&) {}));
     EXPECT_TRUE(error.contains("xdg-open")) << error.toStdString();
 }
 

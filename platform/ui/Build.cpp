@@ -1,8 +1,11 @@
 #include "platform/ui/Build.h"
 
+#include <QAbstractScrollArea>
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 
 namespace platform::ui {
 
@@ -10,6 +13,54 @@ QLabel* wrappedLabel(QWidget* parent, const QString& name, const QString& captio
     auto* label = make<QLabel>(parent, name, caption, index);
     label->setWordWrap(true);
     return label;
+}
+
+namespace {
+
+// Keeps a notice across the middle of a scroll area's viewport.
+class NoticePlacer : public QObject {
+public:
+    NoticePlacer(QWidget* viewport, QLabel* notice) : QObject(notice), m_viewport(viewport), m_notice(notice) {
+        viewport->installEventFilter(this);
+        place();
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_viewport && event->type() == QEvent::Resize)
+            place();
+        return false;
+    }
+
+private:
+    void place() {
+        const int margin = 12;
+        const int width = std::max(0, m_viewport->width() - 2 * margin);
+        const int height = m_notice->heightForWidth(width);
+        m_notice->setGeometry(margin, std::max(margin, (m_viewport->height() - height) / 2), width,
+                              std::max(height, 0));
+    }
+    QWidget* m_viewport;
+    QLabel* m_notice;
+};
+
+} // namespace
+
+QLabel* emptyNotice(QAbstractScrollArea* list, const QString& name, const QString& text) {
+    auto* notice = wrappedLabel(list->viewport(), name, text);
+    notice->setAlignment(Qt::AlignCenter);
+    notice->setForegroundRole(QPalette::PlaceholderText);
+    new NoticePlacer(list->viewport(), notice);
+    return notice;
+}
+
+void showEmptyNotice(QAbstractScrollArea* list, const QString& text, bool show) {
+    const QString name = QStringLiteral("lblEmptyNotice");
+    QLabel* notice = list->viewport()->findChild<QLabel*>(name, Qt::FindDirectChildrenOnly);
+    if (!notice && !show)
+        return;
+    if (!notice)
+        notice = emptyNotice(list, name, text);
+    notice->setText(text);
+    notice->setVisible(show);
 }
 
 QPushButton* button(QWidget* parent, const QString& name, const QString& caption, const QString& toolTip, int index) {

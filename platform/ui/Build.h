@@ -18,6 +18,8 @@ class QPushButton;
 
 // The one kit every window of the suite is built with: controls created with their name, caption and
 // control-array index in one call, captioned frames and rules, and placement in twips.
+class QAbstractScrollArea;
+
 namespace platform::ui {
 
 using platform::describe;
@@ -60,6 +62,12 @@ QPushButton* pictureButton(QWidget* parent, const QString& name, QStyle::Standar
 // A frame with a panel border and, when `caption` is not empty, the caption in a label named
 // "<name>Caption" at its top edge.
 QFrame* captionedFrame(QWidget* parent, const QString& name, const QString& caption = {});
+
+// A notice across the middle of `list`'s visible area, for saying why the list is empty. It follows
+// the area's size; its owner shows or hides it after filling the list.
+QLabel* emptyNotice(QAbstractScrollArea* list, const QString& name, const QString& text);
+// Shows (making it the first time) or hides the notice "lblEmptyNotice" of `list`.
+void showEmptyNotice(QAbstractScrollArea* list, const QString& text, bool show);
 
 // A sunken horizontal line.
 QFrame* rule(QWidget* parent, const QString& name = {});

@@ -1,6 +1,9 @@
 #include "platform/ui/Help.h"
 
-#include <QDesktopServices>
+#include "platform/MessageBox.h"
+#include "platform/Shell.h"
+#include "platform/ui/Dialogs.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -18,6 +21,11 @@ struct HelpState {
 HelpState& state() {
     static HelpState s;
     return s;
+}
+
+void reportHelpNotOpened(const QString& page, const QString& reason) {
+    msgBox(QStringLiteral("Help page '%1' could not be opened: %2.").arg(page, reason), vbInformation,
+           QStringLiteral("Help"));
 }
 
 } // namespace
@@ -48,13 +56,23 @@ QString Help::topicPath(int context) {
 bool Help::showTopic(int context) {
     if (!exists())
         return false;
-    QString page = topicPath(context);
-    if (!QFileInfo(page).isFile())
-        page = topicPath(0);
+    const QString page = topicPath(context);
+    if (!QFileInfo(page).isFile()) {
+        msgBox(QStringLiteral("Help page '%1' is missing or could not be found. Please re-install the full "
+                              "installation file and try again.")
+                   .arg(page),
+               vbInformation, QStringLiteral("Help"));
+        return false;
+    }
     const QUrl url = QUrl::fromLocalFile(page);
-    if (state().opener)
-        return state().opener(url);
-    return QDesktopServices::openUrl(url);
+    QString error;
+    const bool opened =
+        state().opener
+            ? state().opener(url)
+            : openDocument(page, &error, [page](const QString& reason) { reportHelpNotOpened(page, reason); });
+    if (!opened)
+        reportHelpNotOpened(page, error.isEmpty() ? QStringLiteral("no program to show it is installed") : error);
+    return opened;
 }
 
 void Help::setOpener(Opener opener) {

@@ -24,8 +24,9 @@ public:
     // The page of `context`; context 0 (no topic) is the contents page.
     static QString topicPath(int context);
 
-    // Opens the page of `context`; a topic without a page of its own opens the contents page.
-    // False, opening nothing, when the help does not exist or the opener fails.
+    // Opens the page of `context`; context 0 opens the contents page. False, opening nothing, when the
+    // help does not exist (the caller has said so), and with a box naming the page when the topic has
+    // no page or no program can show it.
     static bool showTopic(int context);
     static bool showContents() { return showTopic(0); }
 

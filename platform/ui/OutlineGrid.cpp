@@ -766,18 +766,21 @@ int OutlineGrid::overflowRight(int row, int col, const QRect& cell) const {
     return right;
 }
 
-void OutlineGrid::paintText(QPainter* painter, int row, int col, const QRect& textRect, const QRect& clip,
+void OutlineGrid::paintText(QPainter* painter, int row, int col, const QRect& textRect, int right, const QRect& clip,
                             const QColor& color) const {
     const GridCell& cell = m_model->rows[row].cells[col];
     if (cell.text.isEmpty())
         return;
     QFont f = font();
     f.setBold(cell.bold);
+    // A text longer than the room it may run over ends with an ellipsis instead of being cut off.
+    const QString text =
+        QFontMetrics(f).elidedText(cell.text, Qt::ElideRight, std::max(0, right - textRect.left() + 1));
     painter->save();
     painter->setClipRect(clip);
     painter->setFont(f);
     painter->setPen(color);
-    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, cell.text);
+    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, text);
     painter->restore();
 }
 
@@ -823,8 +826,9 @@ void OutlineGrid::paintCell(QPainter* painter, const QStyleOptionViewItem& optio
         painter->drawPixmap(parts.picture.topLeft(), c.picture);
 
     if (!c.text.isEmpty()) {
-        const QRect clip(parts.text.topLeft(), QPoint(overflowRight(row, col, cell), cell.bottom()));
-        paintText(painter, row, col, parts.text, clip, textColor);
+        const int right = overflowRight(row, col, cell);
+        const QRect clip(parts.text.topLeft(), QPoint(right, cell.bottom()));
+        paintText(painter, row, col, parts.text, right, clip, textColor);
     } else if (filled && c.check == CellCheck::None && c.picture.isNull()) {
         // This cell's background covered the text running on from a cell to the left: draw that part again.
         for (int left = col - 1; left >= 0; --left) {
@@ -832,7 +836,8 @@ void OutlineGrid::paintCell(QPainter* painter, const QStyleOptionViewItem& optio
             if (other.text.isEmpty() && other.check == CellCheck::None && other.picture.isNull())
                 continue;
             const QRect leftCell = visualRect(m_model->index(row, left));
-            paintText(painter, row, left, cellParts(row, left, leftCell).text, cell, textColor);
+            paintText(painter, row, left, cellParts(row, left, leftCell).text, overflowRight(row, left, leftCell), cell,
+                      textColor);
             break;
         }
     }

@@ -165,7 +165,7 @@ private:
     int contentWidth(int row, int col) const;
     int overflowRight(int row, int col, const QRect& cell) const;
     void paintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
-    void paintText(QPainter* painter, int row, int col, const QRect& textRect, const QRect& clip,
+    void paintText(QPainter* painter, int row, int col, const QRect& textRect, int right, const QRect& clip,
                    const QColor& color) const;
 
     OutlineGridModel* m_model;

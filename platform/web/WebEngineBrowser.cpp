@@ -73,8 +73,13 @@ void WebEngineBrowser::prepareEnvironment() {
     done = true;
     if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // The engine's start-up report and its own log lines mean nothing to a user; ORVEL_WEB_DEBUG=1
+    // (or flags and rules of one's own) brings them back.
+    const bool debug = qEnvironmentVariableIntValue("ORVEL_WEB_DEBUG") != 0;
     if (!qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", debug ? "--disable-gpu" : "--disable-gpu --log-level=3");
+    if (!debug)
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false\njs=false"));
 }
 
 WebEngineBrowser::WebEngineBrowser(QWidget* parent) : WebBrowser(parent) {

@@ -1,4 +1,5 @@
 #include "vl/app/AppStartUpServices.h"
+#include "vl/foundation/modCommonWindows.h"
 #include "vl/foundation/modStartUp.h"
 
 #include <QApplication>
@@ -38,6 +39,7 @@ bool anyWindowVisible() {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vl"));
+    QApplication::setWindowIcon(vl::ProgramIcon());
 
     vl::RegisterAppForms();
     vl::AppStartUpServices services;

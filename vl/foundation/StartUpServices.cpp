@@ -9,8 +9,15 @@ namespace vl {
 
 StartUpServices::~StartUpServices() = default;
 
+void StartUpServices::showUpdateEnginesOnce(const QString& titleText) {
+    if (m_updateEnginesShown)
+        return;
+    m_updateEnginesShown = true;
+    showUpdateEngines(titleText);
+}
+
 void DefaultStartUpServices::createEngineCol() {
-    CreateEngineCol([this](const QString& titleText) { showUpdateEngines(titleText); });
+    CreateEngineCol([this](const QString& titleText) { showUpdateEnginesOnce(titleText); });
 }
 
 QWidget* DefaultStartUpServices::showMainWindow() {

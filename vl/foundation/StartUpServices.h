@@ -36,6 +36,15 @@ public:
     // `project` and saves it. May throw platform::RuntimeError.
     virtual void convertPreviousProfile(const QString& project, const QString& webSite,
                                         const QString& previousFile) = 0;
+
+    // showUpdateEngines, once per start: the user who has just closed the download window (after a
+    // failed or skipped download) is not shown the same window again.
+    void showUpdateEnginesOnce(const QString& titleText);
+    // A new start: the download window may be shown again.
+    void beginStart() { m_updateEnginesShown = false; }
+
+private:
+    bool m_updateEnginesShown = false;
 };
 
 // The stand-ins used until the windows above the foundation exist: the main window is an empty window

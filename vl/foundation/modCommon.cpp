@@ -1,8 +1,10 @@
 #include "vl/foundation/modCommon.h"
 
 #include "platform/Conversion.h"
+#include "platform/MessageBox.h"
 #include "platform/MousePointer.h"
 #include "platform/Shell.h"
+#include "vl/foundation/modGlobals.h"
 
 namespace vl {
 
@@ -60,11 +62,22 @@ bool IsValidFileName(const QString& name) {
     return true;
 }
 
+void ReportNotOpened(const QString& pathOrUrl, const QString& reason) {
+    platform::messageBox(QStringLiteral("'%1' could not be opened: %2.\r\n\r\nOpen it yourself, or install a web "
+                                        "browser or a program for this kind of file.")
+                             .arg(pathOrUrl, reason),
+                         platform::vbExclamation, QString::fromLatin1(kAppTitle));
+}
+
 int ShellOpen(const QString& pathOrUrl, int showCommand) {
     Q_UNUSED(showCommand);
     platform::setMousePointer(platform::vbHourglass);
-    const bool ok = platform::openDocument(pathOrUrl);
+    QString error;
+    const bool ok = platform::openDocument(pathOrUrl, &error,
+                                           [pathOrUrl](const QString& reason) { ReportNotOpened(pathOrUrl, reason); });
     platform::setMousePointer(platform::vbDefault);
+    if (!ok)
+        ReportNotOpened(pathOrUrl, error);
     return ok ? 1 : 0;
 }
 

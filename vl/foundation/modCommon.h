@@ -25,8 +25,12 @@ QString AppendPath(const QString& folder, const QString& name);
 // leading "[" (which would end a section of the INI files that hold such names).
 bool IsValidFileName(const QString& name);
 
-// Opens a file or address with the desktop's handler, showing the hourglass meanwhile. Non-zero on
-// success. The show command of the original (1 normal, 10 default) has no meaning here.
+// Opens a file or address with the desktop's handler, showing the hourglass meanwhile. Non-zero when
+// the handler started. When it cannot start, or later finds no program for the target, a box names
+// the address and the reason. The show command of the original (1 normal, 10 default) has no meaning
+// here.
 int ShellOpen(const QString& pathOrUrl, int showCommand = 1);
+// The box that tells the user `pathOrUrl` could not be opened, and why.
+void ReportNotOpened(const QString& pathOrUrl, const QString& reason);
 
 } // namespace vl

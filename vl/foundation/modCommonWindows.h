@@ -12,6 +12,7 @@
 #include <utility>
 
 class QComboBox;
+class QIcon;
 class QWidget;
 
 namespace platform::ui {
@@ -85,5 +86,9 @@ int ShowMessage(bool quiet, const QString& prompt, int buttons, const QString& t
 // True when the program's help is present. When no help location is set yet, it becomes the help of
 // the program folder. A missing help is reported in a warning box (Msg103).
 bool CheckHelpFile();
+
+// The program's icon (a globe with a rising arrow), drawn at the usual sizes; the application sets it
+// for all its windows.
+QIcon ProgramIcon();
 
 } // namespace vl

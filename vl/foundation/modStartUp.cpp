@@ -327,6 +327,7 @@ void AutoConvertPreviousProject(StartUpServices& services) {
 }
 
 StartUpResult Main(StartUpServices& services, const QStringList& arguments) {
+    services.beginStart();
     // The project's own title; a language file may replace it below.
     QGuiApplication::setApplicationDisplayName(QString::fromLatin1(kAppTitle));
     const QString windowTitle = QString::fromLatin1(kAppTitle);
@@ -412,7 +413,7 @@ StartUpResult Main(StartUpServices& services, const QStringList& arguments) {
                 frmPreference dialog;
                 dialog.showModal();
             }
-            services.showUpdateEngines(language.LoadResMessage(kSection, "Cap101", kCap101));
+            services.showUpdateEnginesOnce(language.LoadResMessage(kSection, "Cap101", kCap101));
             platform::doEvents();
             AutoConvertPreviousProject(services);
             markFirstRunDone();

@@ -175,8 +175,9 @@ frmAddIns::frmAddIns(QWidget* parent)
 
 void frmAddIns::Form_Load() {
     lvwAddIns->columnHeaders().clear();
+    // As wide as the list: its inner area has no size of its own before the window is first shown.
     lvwAddIns->columnHeaders().add(QString(), QStringLiteral("Applications"),
-                                   pixelsToTwips(lvwAddIns->viewport()->width()));
+                                   pixelsToTwips(lvwAddIns->width() - 2 * lvwAddIns->frameWidth()));
     for (const AddIn& addIn : kAddIns)
         lvwAddIns->listItems().add(QLatin1String(addIn.code), QLatin1String(addIn.caption));
     ShowDescription(lvwAddIns->listItems().item(1));

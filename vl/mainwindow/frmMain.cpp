@@ -34,6 +34,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <cstdlib>
 #include <exception>
 
@@ -112,6 +113,7 @@ frmMain::~frmMain() {
     // The controllers go before the child controls: no event of those reaches them any more.
     grdTree->disconnect(this);
     ToolbarMain->disconnect(this);
+    mdiArea->disconnect(this);
     // Windows without a parent that the main window made and still holds.
     for (const QPointer<QWidget>& form : std::as_const(m_forms))
         if (form && !form->parentWidget())
@@ -235,6 +237,12 @@ void frmMain::MDIForm_Load() {
         picSpliterViewer->resize(picSpliterViewer->width(), picLeft->height());
     });
     step([this] { m_menus->UpdateUI(); });
+    // The commands follow whichever child comes to the front (the tutorial page, a tool, none at all),
+    // not only the tree's selection.
+    connect(mdiArea, &QMdiArea::subWindowActivated, this, [this] {
+        if (m_menus)
+            m_menus->UpdateUI();
+    });
     step([this, &failed] {
         const QString last = g_oPreference().LastUpdate();
         if (const auto date = platform::CDate(last)) {
@@ -284,16 +292,43 @@ void frmMain::SetFormPosition() {
             numbers[i] = platform::CDbl(parts[i]);
         const double left = std::max(0.0, numbers[0]);
         const double top = std::max(0.0, numbers[1]);
-        // The stored size is the outer size, as it was taken at closing.
-        const QSize frameExtra = frameGeometry().size() - size();
+        // The value holds what closing stored: the frame's corner and the size inside the frame. The
+        // frame's own size is not known before the window manager has framed the window, so the
+        // size inside it is the one that comes back unchanged.
         move(twipsToPixels(left), twipsToPixels(top));
-        resize(twipsToPixels(numbers[2]) - frameExtra.width(), twipsToPixels(numbers[3]) - frameExtra.height());
+        resize(twipsToPixels(numbers[2]), twipsToPixels(numbers[3]));
     } catch (const std::exception& e) {
         WriteErrorLog("SetFormPosition_Error: " + describe(e));
     }
 }
 
 // ---- Layout ----------------------------------------------------------------------------------------
+
+void frmMain::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    // A change of the modified mark also writes the title anew.
+    if (event->type() == QEvent::WindowTitleChange || event->type() == QEvent::ModifiedChange)
+        showNativeTitle();
+}
+
+void frmMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    showNativeTitle();
+}
+
+// A maximised child makes the title "<program> - [<child>]", and the desktop adds the program's name
+// to every title that does not end with it; the title bar would name the program twice. It shows
+// "<child> - <program>" instead, which the desktop leaves alone.
+void frmMain::showNativeTitle() {
+    QWindow* native = windowHandle();
+    if (!native)
+        return;
+    const QString title = windowTitle();
+    const QString program = appTitle();
+    const QString head = program + QStringLiteral(" - [");
+    if (title.startsWith(head) && title.endsWith(u']'))
+        native->setTitle(title.mid(head.size(), title.size() - head.size() - 1) + QStringLiteral(" - ") + program);
+}
 
 void frmMain::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
@@ -431,12 +466,13 @@ void frmMain::MDIForm_Unload() {
         };
         set("LastProject", project);
         set("LastWebSite", webSite);
-        const QRect frame = frameGeometry();
+        // The frame's corner (what move() takes) and the size inside the frame (what resize() takes),
+        // so that the next start restores exactly this window.
         set("MainFormPos", QStringLiteral("%1,%2,%3,%4")
-                               .arg(toTwips(frame.x()))
-                               .arg(toTwips(frame.y()))
-                               .arg(toTwips(frame.width()))
-                               .arg(toTwips(frame.height())));
+                               .arg(toTwips(pos().x()))
+                               .arg(toTwips(pos().y()))
+                               .arg(toTwips(width()))
+                               .arg(toTwips(height())));
         colEngines().reset();
         if (m_frmProfile && !m_frmProfile->parentWidget())
             delete m_frmProfile.data();

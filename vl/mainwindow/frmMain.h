@@ -116,6 +116,10 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    // The title as the window manager shows it (see frmMain.cpp).
+    void showNativeTitle();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -302,15 +302,19 @@ void MainMenuController::mnuFileImportItem_Click(int index) {
 }
 
 void MainMenuController::mnuEngineItems_Click(int index) {
-    // Only the editor that is the active child and holds a profile is asked.
+    // The file and selection-dialog commands need the editor in front; the list commands (7 to 11, which
+    // stay enabled) act on the editor's lists wherever it is, as long as it holds a profile.
     ProfileEditorForm* editor = m_window.ProfileEditor();
-    if (index >= 1 && index <= 11 && editor && m_window.isProfileEditorActive() && editor->Profile())
-        editor->EngineMenuItemClick(index);
+    if (index < 1 || index > 11 || !editor || !editor->Profile())
+        return;
+    if (index <= 6 && !m_window.isProfileEditorActive())
+        return;
+    editor->EngineMenuItemClick(index);
 }
 
 void MainMenuController::mnuEngineItemsSorting_Click(int index) {
     ProfileEditorForm* editor = m_window.ProfileEditor();
-    if (editor && m_window.isProfileEditorActive() && editor->Profile())
+    if (editor && editor->Profile())
         editor->EngineItemsSortingClick(index);
 }
 
@@ -513,12 +517,11 @@ void MainMenuController::UpdateUI() {
 
 void MainMenuController::UpdateEngineItemsMenuUI() {
     try {
-        // Every Engine command acts on the editor, so all of them (the Sorting submenu too) follow it:
-        // with no editor active there is no profile to act on.
+        // The file and selection-dialog commands follow the editor; the list commands and the Sorting
+        // submenu stay enabled.
         const bool editorActive = m_window.isProfileEditorActive();
-        for (QAction* item : std::as_const(mnuEngineItems))
-            if (!item->isSeparator())
-                item->setEnabled(editorActive);
+        for (int index : {1, 2, 4, 5})
+            mnuEngineItems[index]->setEnabled(editorActive);
         m_window.ToolbarMain->setButtonEnabled(QStringLiteral("Save"), editorActive);
     } catch (const std::exception& e) {
         WriteErrorLog("frmMain_UpdateEngineItemsMenuUI: Error" + describe(e));

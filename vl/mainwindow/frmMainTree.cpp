@@ -16,6 +16,7 @@
 
 #include <QCollator>
 #include <QCursor>
+#include <QHeaderView>
 #include <QLocale>
 #include <QStyle>
 #include <algorithm>
@@ -52,6 +53,9 @@ void ProjectTreeController::InitGridControls() {
         m_grid->setFixedCols(0);
         m_grid->setRows(0);
         m_grid->setColWidth(0, 300);
+        // The names column takes the rest of the pane, so that a new project's name (which runs on
+        // from the narrow first column) shows at once and long names end with an ellipsis.
+        m_grid->horizontalHeader()->setStretchLastSection(true);
         m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
 
         QObject::connect(m_grid, &OutlineGrid::rowColChange, &m_window, [this] { ResetChildForm(); });

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -217,11 +218,24 @@ frmProject::frmProject(QWidget* parent) : QWidget(parent) {
     auto* columns = new QHBoxLayout;
     columns->addLayout(left, 1);
     columns->addLayout(right, 1);
-    auto* view = new QVBoxLayout(this);
+    // The links keep their places; a window too small for them scrolls instead of cutting them off.
+    auto* tutorial = new QWidget;
+    tutorial->setObjectName(QStringLiteral("picTutorial"));
+    tutorial->setAutoFillBackground(true);
+    tutorial->setPalette(page);
+    auto* view = new QVBoxLayout(tutorial);
     view->setContentsMargins(twipsToPixels(360), twipsToPixels(240), twipsToPixels(360), twipsToPixels(240));
     view->addLayout(header);
     view->addSpacing(twipsToPixels(240));
     view->addLayout(columns, 1);
+    scrTutorial = new QScrollArea(this);
+    scrTutorial->setObjectName(QStringLiteral("scrTutorial"));
+    scrTutorial->setFrameShape(QFrame::NoFrame);
+    scrTutorial->setWidgetResizable(true);
+    scrTutorial->setWidget(tutorial);
+    auto* fill = new QVBoxLayout(this);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(scrTutorial);
 
     // ---- The quick-start panel, over the whole window ----
     Picture1 = new QWidget(this);

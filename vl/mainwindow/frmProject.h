@@ -8,6 +8,7 @@
 class QFrame;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QTimer;
 
 namespace platform::ui {
@@ -40,6 +41,7 @@ public:
 
     // The quick-start panel and its parts.
     QWidget* Picture1;
+    QScrollArea* scrTutorial = nullptr;
     QLabel* lblQuickStartTitle;
     QList<platform::ui::LinkLabel*> lblQuickStart; // 0 to 5
     QList<QLabel*> imgQuickStart;                  // 0 to 5

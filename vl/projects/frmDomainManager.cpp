@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QUrl>
+#include <algorithm>
 
 namespace vl {
 
@@ -133,17 +134,35 @@ void frmDomainManager::SetAddMode() {
     lblAddDomain->setVisible(true);
     txtDomain->setVisible(true);
     cmdTextAdd->setVisible(true);
-    setFixedSize(twipsToPixels(QSize(kClientWidthTwips, kOuterHeightTwips - kNonClientHeightTwips)));
+    setFixedSize(twipsToPixels(QSize(kClientWidthTwips, kOuterHeightTwips - kNonClientHeightTwips + m_iIntroShift)));
     CenterForm(this);
+}
+
+// The intro wraps into more lines than the original font needed, and would run under the help button:
+// it keeps clear of the button, and everything below it moves down by the height it needs more.
+void frmDomainManager::FitIntro() {
+    const int width = cmdHelp->x() - twipsToPixels(60) - lblTitle->x();
+    const int height = std::max(twipsToPixels(435), lblTitle->heightForWidth(width));
+    lblTitle->resize(width, height);
+    const int bottom = std::max(lblTitle->geometry().bottom(), cmdHelp->geometry().bottom());
+    const int shift = std::max(0, pixelsToTwips(bottom + twipsToPixels(90)) - 600);
+    const int move = twipsToPixels(shift) - twipsToPixels(m_iIntroShift);
+    if (move != 0)
+        for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (child != lblTitle && child != cmdHelp)
+                child->move(child->x(), child->y() + move);
+    m_iIntroShift = shift;
+    setFixedSize(twipsToPixels(QSize(kClientWidthTwips, kOuterHeightTwips - kNonClientHeightTwips + m_iIntroShift)));
 }
 
 void frmDomainManager::Form_Load() {
     try {
         g_oLanguage().LoadRes(this);
+        FitIntro();
         // Labels may have new texts now: the rules follow them.
-        placeAt(lblDomainsInUsed, 120, 600);
-        placeAt(lblADD, 120, 4080);
-        placeAt(lblAddDomain, 420, 4320);
+        placeAt(lblDomainsInUsed, 120, 600 + m_iIntroShift);
+        placeAt(lblADD, 120, 4080 + m_iIntroShift);
+        placeAt(lblAddDomain, 420, 4320 + m_iIntroShift);
         placeRule(m_ruleUsed, lblDomainsInUsed);
         placeRule(m_ruleAdd, lblADD);
 

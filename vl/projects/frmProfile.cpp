@@ -31,7 +31,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTextCursor>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <exception>
@@ -144,8 +146,19 @@ void frmProfile::buildControls() {
         sstProfile->addTab(pages[i], QString::fromLatin1(captions[i]));
     }
 
-    // Tab 0: the site's fields; fraURL is filled by the URL list's code.
-    fraTabSiteInfo = captionedFrame(pages[0], QStringLiteral("fraTabSiteInfo"));
+    // Tab 0: the site's fields; fraURL is filled by the URL list's code. The page scrolls when the
+    // window is too low for the fields and the first rows of the URL list.
+    scrSiteInfo = make<QScrollArea>(pages[0], QStringLiteral("scrSiteInfo"));
+    scrSiteInfo->setFrameShape(QFrame::NoFrame);
+    scrSiteInfo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrSiteInfo->setWidget(new QWidget);
+    scrSiteInfo->widget()->setObjectName(QStringLiteral("picSiteInfo"));
+    {
+        auto* fill = new QVBoxLayout(pages[0]);
+        fill->setContentsMargins(0, 0, 0, 0);
+        fill->addWidget(scrSiteInfo);
+    }
+    fraTabSiteInfo = captionedFrame(scrSiteInfo->widget(), QStringLiteral("fraTabSiteInfo"));
     fraSiteInfo = captionedFrame(fraTabSiteInfo, QStringLiteral("fraSiteInfo"));
     lblTitle = make<QLabel>(fraSiteInfo, QStringLiteral("lblTitle"), QStringLiteral("Title:"));
     txtSiteTitle = make<QLineEdit>(fraSiteInfo, QStringLiteral("txtSiteTitle"));

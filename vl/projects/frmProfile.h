@@ -13,6 +13,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QScrollArea;
 class QPushButton;
 
 namespace platform::ui {
@@ -92,6 +93,7 @@ public:
     QPushButton* cmdSelectEngines = nullptr;
     QPushButton* cmdHelp = nullptr;
     // Tab 0
+    QScrollArea* scrSiteInfo = nullptr;
     QFrame* fraTabSiteInfo = nullptr;
     QFrame* fraSiteInfo = nullptr;
     QLineEdit* txtSiteTitle = nullptr;

@@ -11,6 +11,7 @@
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"
 #include "vl/projects/clsProfile.h"
+#include "vl/projects/frmProfileEngines.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -75,6 +76,7 @@ void ProfileCategoryPage::LoadCategoryTree() {
                                                           QString::fromLatin1(kCategoryFile));
     bool exists = false;
     const QStringList lines = platform::readTextLines(path, &exists);
+    platform::ui::showEmptyNotice(fgTree, NoEngineDataNotice(), !exists);
     if (!exists)
         return;
     try {

@@ -230,12 +230,20 @@ void ProfileEnginePage::PopulateAutoEngine() {
             list->setSortOrder(ListView::SortOrder::Ascending);
             list->setSorted(true);
         }
+        const bool noEngineData = !colEngines() || colEngines()->count() == 0;
+        for (ListView* list : {lvwAutoEngineGen, lvwAutoEngineDir, lvwAutoEngineFFA})
+            platform::ui::showEmptyNotice(list, NoEngineDataNotice(), noEngineData);
         sstAutoEngine->setTabCaption(0, QStringLiteral("General (%1)").arg(lvwAutoEngineGen->listItems().count()));
         sstAutoEngine->setTabCaption(1, QStringLiteral("Directory (%1)").arg(lvwAutoEngineDir->listItems().count()));
         sstAutoEngine->setTabCaption(2, QStringLiteral("FFA / Others (%1)").arg(lvwAutoEngineFFA->listItems().count()));
     } catch (const std::exception& e) {
         WriteErrorLog("frmProfile_PopulateAutoEngine error: " + QString::fromUtf8(e.what()));
     }
+}
+
+QString NoEngineDataNotice() {
+    return QStringLiteral("No engine data is loaded. Choose \"Update Engine Data\" in the File menu to download it, "
+                          "then open this profile again.");
 }
 
 void ProfileEnginePage::PopulateMenuEngine() {
@@ -260,6 +268,11 @@ void ProfileEnginePage::PopulateMenuEngine() {
             row->setTag(engine.Description);
         }
     }
+    const bool noEngineData =
+        lvwFreeEngine->listItems().count() + lvwPayInclusion->listItems().count() + lvwPayClick->listItems().count() ==
+        0;
+    for (ListView* list : {lvwFreeEngine, lvwPayInclusion, lvwPayClick})
+        platform::ui::showEmptyNotice(list, NoEngineDataNotice(), noEngineData);
 }
 
 void ProfileEnginePage::ShowSelectedCount() {

@@ -24,6 +24,9 @@ class frmProfile;
 // The profile editor's engine tabs: the automatic engines by type with their counts, the manual
 // engines by cost with the description of the last one clicked, the Engine menu's commands and the
 // selected-engine files. It works on the editor's current profile and marks the editor changed.
+// What an engine list or the category tree says while no engine data is loaded.
+QString NoEngineDataNotice();
+
 class ProfileEnginePage : public QObject {
     Q_OBJECT
 public:

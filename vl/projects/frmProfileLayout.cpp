@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
 
 #include <algorithm>
 #include <exception>
@@ -180,14 +182,20 @@ void frmProfile::resizeControl() {
 
 void frmProfile::ResizeSiteInfoTab() {
     try {
-        const int tabWidth = twWidth(sstProfile);
         const int tabHeight = twHeight(sstProfile);
-        fitTwWidth(fraTabSiteInfo, tabWidth - 100);
+        // The widths follow the tab control, less the page's scroll bar when the page has to scroll.
+        const auto applyWidths = [this](int tabWidth) {
+            fitTwWidth(fraTabSiteInfo, tabWidth - 100);
+            fitTwWidth(fraSiteInfo, tabWidth - 240);
+            fitTwWidth(txtSiteTitle, twWidth(fraSiteInfo) - 240);
+            fitTwWidth(txtKeywords, twWidth(txtSiteTitle));
+            fitTwWidth(txtDescription, twWidth(txtSiteTitle));
+            const int fillLeft = twWidth(fraTabSiteInfo) - twWidth(cmdFillMetaTag) - 250;
+            setTwLeft(cmdFillMetaTag, fillLeft > twRight(cboLanguage) ? fillLeft : twRight(cboLanguage));
+            setTwLeft(fraURL, twLeft(fraSiteInfo));
+            fitTwWidth(fraURL, twWidth(fraSiteInfo));
+        };
         fitTwHeight(fraTabSiteInfo, tabHeight - 450);
-        fitTwWidth(fraSiteInfo, tabWidth - 240);
-        fitTwWidth(txtSiteTitle, twWidth(fraSiteInfo) - 240);
-        fitTwWidth(txtKeywords, twWidth(txtSiteTitle));
-        fitTwWidth(txtDescription, twWidth(txtSiteTitle));
 
         const int boxHeight = tabHeight < 5445 ? 450 : tabHeight < 6915 ? 600 : 900;
         fitTwHeight(txtKeywords, boxHeight);
@@ -200,14 +208,27 @@ void frmProfile::ResizeSiteInfoTab() {
         setTwTop(cboWebType, twBottom(lblWebType));
         setTwTop(cboLanguage, twBottom(lblLanguage));
         setTwTop(cmdFillMetaTag, twTop(cboLanguage));
-        const int fillLeft = twWidth(fraTabSiteInfo) - twWidth(cmdFillMetaTag) - 250;
-        setTwLeft(cmdFillMetaTag, fillLeft > twRight(cboLanguage) ? fillLeft : twRight(cboLanguage));
 
         fitTwHeight(fraSiteInfo, twBottom(cboWebType) + 180);
         setTwTop(fraURL, twBottom(fraSiteInfo));
-        setTwLeft(fraURL, twLeft(fraSiteInfo));
-        fitTwWidth(fraURL, twWidth(fraSiteInfo));
+        // A window too low for the URL list's first rows gets a scrolling page instead of a list that
+        // shows hardly a row.
+        bool scrolls = false;
+        if (m_urls) {
+            const int needed = twTop(fraURL) + m_urls->MinimumFrameHeight() + 150;
+            if (twHeight(fraTabSiteInfo) < needed) {
+                setTwHeight(fraTabSiteInfo, needed);
+                scrolls = true;
+            }
+        }
         fitTwHeight(fraURL, std::max(0, twHeight(fraTabSiteInfo) - twTop(fraURL) - 150));
+        const int scrollBar = scrolls ? scrSiteInfo->style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
+        applyWidths(twWidth(sstProfile) - pixelsToTwips(scrollBar));
+        // The page holds the frame as the tab would; only a page grown for the URL list scrolls.
+        scrSiteInfo->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        if (QWidget* page = scrSiteInfo->widget())
+            page->resize(fraTabSiteInfo->geometry().right() + 1 + twipsToPixels(50),
+                         fraTabSiteInfo->geometry().bottom() + 1 + twipsToPixels(60));
 
         if (m_urls)
             m_urls->ResizeList(twWidth(txtSiteTitle));

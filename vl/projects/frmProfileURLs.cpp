@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -40,6 +41,9 @@ using platform::ui::button;
 using platform::ui::ListItem;
 using platform::ui::ListItems;
 using platform::ui::make;
+
+// The columns share the list's width less the frame, so that no horizontal scroll bar appears.
+constexpr int kColumnSlackTwips = 90;
 
 const QString kNormal = QStringLiteral("Normal");
 const QString kValidURL = QStringLiteral("ValidURL");
@@ -80,10 +84,19 @@ void ProfileUrlPage::ResizeList(int widthTwips) {
     } columns[] = {{"URLs", 2}, {"LastSubmit", 6}, {"SucessEngines", 6}, {"UnSucessEngines", 6}};
     for (const auto& column : columns)
         if (ColumnHeader* header = lvwURL->columnHeaders().find(QString::fromLatin1(column.key)))
-            header->setWidth(listWidth / column.share);
+            header->setWidth((listWidth - kColumnSlackTwips) / column.share);
     for (QPushButton* each : {cmdAddURL, cmdVerify, cmdDeleteURL, cmdMetaTag, cmdViewReport})
         if (each)
             setTwTop(each, twBottom(lvwURL) + 180);
+}
+
+int ProfileUrlPage::MinimumFrameHeight() const {
+    using namespace platform::ui;
+    const int row =
+        std::max(lvwURL->fontMetrics().height() + 4, lvwURL->topLevelItemCount() > 0 ? lvwURL->sizeHintForRow(0) : 0);
+    const int list = lvwURL->header()->sizeHint().height() + 4 * row + 2 * lvwURL->frameWidth();
+    const int buttonHeight = cmdMetaTag ? twHeight(cmdMetaTag) : 0;
+    return twTop(lvwURL) + pixelsToTwips(list) + 180 + buttonHeight + 120;
 }
 
 // ---- The list ------------------------------------------------------------------------------------

@@ -40,6 +40,8 @@ public:
     void UnloadHttp();
     // Sizes the list to `widthTwips` inside its frame and puts the buttons under it.
     void ResizeList(int widthTwips);
+    // The height in twips the URL frame needs to show the list's header, four rows and the buttons.
+    int MinimumFrameHeight() const;
     // True while an online command runs.
     bool Busy() const { return m_bBusy; }
 

@@ -165,7 +165,8 @@ private:
     int m_splitterGrab = 0;
     qint32 m_lTotalURLs = 0;
     double m_dRemainTime = 0;
-    bool m_bMsg101Declined = false; // the last start check ended on "No" to the profiles without engines
+    bool m_bMsg101Declined = false;       // the last start check ended on "No" to the profiles without engines
+    bool m_bTickedWithoutEngines = false; // the last count met ticked URLs of profiles without engines
     platform::ui::ImageList* m_images = nullptr;
 
     QTimer* tmrScheduler = nullptr;

@@ -205,6 +205,14 @@ void frmSubmitManual::buildTabs() {
     addRow(fraTab[0], lblCost, "lblCost", "Cost:", txtCost, "txtCost");
     txtPassword->setEchoMode(QLineEdit::Password);
     txtPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // "*"
+    // The captions keep their column, as wide as the longest of them needs in the screen's font.
+    int captionWidth = twipsToPixels(1200);
+    for (QLabel* label : {lblLoginName, lblPassword, lblLastUpdate, lblExpireDate, lblRenewal, lblCost})
+        captionWidth = std::max(captionWidth, label->sizeHint().width());
+    for (QLabel* label : {lblLoginName, lblPassword, lblLastUpdate, lblExpireDate, lblRenewal, lblCost})
+        label->resize(captionWidth, label->height());
+    for (QLineEdit* box : {txtLoginName, txtPassword, txtLastUpdate, txtEpireDate, txtRenewwal, txtCost})
+        box->move(twipsToPixels(120) + captionWidth, box->y());
 
     row = 0;
     addRow(fraTab[1], lblCategory, "lblCategory", "Category:", txtCategory, "txtCategory");
@@ -522,6 +530,9 @@ void frmSubmitManual::ReszieForm() {
 
         const int top = tlbManu->height() + twipsToPixels(90);
         fraLeft->move(0, top);
+        // The help button only takes the focus; it lies behind the left pane, not over the toolbar.
+        cmdHelp->move(0, top);
+        cmdHelp->stackUnder(fraLeft);
         const int paneHeight = std::max(0, height() - top - statusHeight - twipsToPixels(40));
         picSpliterVertical->setGeometry(picSpliterVertical->x(), top, picSpliterVertical->width(), paneHeight);
         fraLeft->resize(fraLeft->width(), paneHeight);

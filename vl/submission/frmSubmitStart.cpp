@@ -27,6 +27,7 @@ bool frmSubmit::CalculateTimeURL(bool selectAll) {
         m_lTotalURLs = 0;
         m_dRemainTime = 0;
         m_bMsg101Declined = false;
+        m_bTickedWithoutEngines = false;
         ui::Nodes& nodes = tvwProject->nodes();
         prgPrepare->setRange(0, std::max(1, nodes.count()));
         prgPrepare->setValue(0);
@@ -58,6 +59,7 @@ bool frmSubmit::CalculateTimeURL(bool selectAll) {
         }
         showPrepare(false);
         setStatus({});
+        m_bTickedWithoutEngines = !withoutEngines.isEmpty();
 
         const QString title = QStringLiteral("Auto Submit");
         if (!withoutEngines.isEmpty() && !m_bScheduler) {
@@ -81,9 +83,17 @@ bool frmSubmit::CalculateTimeURL(bool selectAll) {
             return true;
         if (m_bScheduler || selectAll)
             return false;
-        const QString ask = text("Msg102", QStringLiteral("No URL has been selected. Please select(or check) the URLs "
-                                                          "you want to submit from the 'Project' list box above then "
-                                                          "try again.\r\n\r\nDo you want to select all?"));
+        // URLs were ticked, but only of web sites without engines: saying that no URL was selected
+        // would send the user looking for the wrong thing.
+        const QString ask =
+            m_bTickedWithoutEngines
+                ? text("Msg107", QStringLiteral("The selected web sites have no engines chosen, so there is nothing "
+                                                "to submit. Please choose their engines in the web site Profile "
+                                                "window, or select other web sites from the 'Project' list box "
+                                                "above.\r\n\r\nDo you want to select all?"))
+                : text("Msg102", QStringLiteral("No URL has been selected. Please select(or check) the URLs "
+                                                "you want to submit from the 'Project' list box above then "
+                                                "try again.\r\n\r\nDo you want to select all?"));
         if (ui::msgBox(ask,
                        platform::vbYesNo | platform::vbDefaultButton1 | platform::vbInformation |
                            platform::vbMsgBoxHelpButton,
@@ -93,6 +103,16 @@ bool frmSubmit::CalculateTimeURL(bool selectAll) {
             return true;
         if (m_bMsg101Declined)
             return false;
+        if (m_lTotalURLs == 0 && m_bTickedWithoutEngines) {
+            ui::msgBox(text("Msg108", QStringLiteral("None of your web site Profiles with URLs has an engine chosen, "
+                                                     "so there is nothing to submit. Please choose the engines under "
+                                                     "'Auto Engines' in the web site Profile window and try "
+                                                     "again.\r\n")),
+                       platform::vbOKOnly | platform::vbDefaultButton2 | platform::vbInformation |
+                           platform::vbMsgBoxHelpButton,
+                       title, 220, this);
+            return false;
+        }
         if (m_lTotalURLs == 0) {
             ui::msgBox(text("Msg103", QStringLiteral("It seems that you did not enter any web site URL for your web "
                                                      "site Profile. Please close this submitting window, go back to "

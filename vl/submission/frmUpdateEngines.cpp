@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <climits>
@@ -144,6 +145,7 @@ frmUpdateEngines::frmUpdateEngines(QWidget* parent)
         }
         connect(m_Http1, &platform::HttpControl::stateChanged, this, &frmUpdateEngines::Http1_StateChanged);
         connect(m_Http1, &platform::HttpControl::progress, this, &frmUpdateEngines::Http1_Progress);
+        connect(m_Http1, &platform::HttpControl::error, this, &frmUpdateEngines::Http1_Error);
         g_oLanguage().LoadRes(this);
     } catch (const std::exception& e) {
         WriteErrorLog("frmUpdateEngines_Load_Error: " + describe(e));
@@ -218,6 +220,7 @@ void frmUpdateEngines::GetFile() {
             m_Http1->setUrl(ServerAddress() + "/enginedata/" +
                             QString::fromLatin1(kEngineFiles[static_cast<size_t>(m_iState)].name));
             m_sData.clear();
+            m_sHttpError.clear();
             m_Http1->get();
             return;
         }
@@ -256,6 +259,12 @@ void frmUpdateEngines::Http1_StateChanged(int state) {
             return;
         m_sData = m_Http1->result();
         if (m_Http1->statusCode() != 200) {
+            // The window shows one text for every failure; the log keeps what went wrong.
+            const QUrl address(m_Http1->url());
+            WriteErrorLog("frmUpdateEngines: " + address.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo) + ": " +
+                          (!m_sHttpError.isEmpty()      ? m_sHttpError
+                           : m_Http1->statusCode() != 0 ? "HTTP status " + QString::number(m_Http1->statusCode())
+                                                        : QStringLiteral("no answer")));
             discardEngineData();
             failed();
             return;
@@ -385,6 +394,10 @@ void frmUpdateEngines::setErrorMsg() {
         const QString email = RegistryAPI::GetRegistryString(
             RegistryAPI::HKEY_CURRENT_USER, clsPreference::PreferenceKey(), QString::fromLatin1(kSupportEmailValueName),
             QString::fromLatin1(kDefaultSupportEmail));
+        // The step and the bar of a download that stopped would only say that it still runs.
+        m_lblProgress->clear();
+        m_lblProgress->hide();
+        m_ProgressBar1->hide();
         platform::ui::setColour(m_lblTitle, QPalette::WindowText, Qt::red);
         m_lblTitle->setText(res("Cap103", "An Error occur while updating the engine data. If you are connected to the "
                                           "internet through a proxy server, please enter your correct 'Proxy Server' "
@@ -436,6 +449,12 @@ void frmUpdateEngines::retireHttp() {
     m_iHttpState = platform::HttpControl::Idle;
     connect(m_Http1, &platform::HttpControl::stateChanged, this, &frmUpdateEngines::Http1_StateChanged);
     connect(m_Http1, &platform::HttpControl::progress, this, &frmUpdateEngines::Http1_Progress);
+    connect(m_Http1, &platform::HttpControl::error, this, &frmUpdateEngines::Http1_Error);
+}
+
+void frmUpdateEngines::Http1_Error(qint32 number, const QString& text) {
+    Q_UNUSED(number);
+    m_sHttpError = text;
 }
 
 void frmUpdateEngines::done(int result) {

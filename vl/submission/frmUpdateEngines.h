@@ -63,6 +63,7 @@ public:
 
     // Byte progress of the current file (the HTTP control's progress notice).
     void Http1_Progress(qint64 done, qint64 total);
+    void Http1_Error(qint32 number, const QString& text);
 
     int state() const { return m_iState; }
 
@@ -96,6 +97,7 @@ private:
     qint16 m_iState = 0;
     bool m_bAutoUpdate = false;
     QString m_sData;
+    QString m_sHttpError; // the transfer failure of the current request, for the error log
     int m_iHttpState = 0;
     // The downloaded files, written but not yet renamed into place.
     std::array<std::unique_ptr<QSaveFile>, kFileCount> m_staged;

@@ -1,4 +1,6 @@
 #include "platform/ui/Help.h"
+#include "platform/MessageBox.h"
+#include "platform/ui/DialogSeam.h"
 #include "tests/support/OrvelTest.h"
 
 #include <QDir>
@@ -54,9 +56,7 @@ TEST_F(HelpTest, TopicsOpenTheirPages) {
         int context;
         QString page;
     } cases[] = {
-        {170, "170.html"},
-        {0, "index.html"},   // no topic: the contents
-        {999, "index.html"}, // a topic without a page of its own
+        {170, "170.html"}, {0, "index.html"}, // no topic: the contents
     };
     for (const auto& c : cases) {
         m_opened.clear();
@@ -64,10 +64,30 @@ TEST_F(HelpTest, TopicsOpenTheirPages) {
         ASSERT_EQ(m_opened.size(), 1) << c.context;
         EXPECT_EQ(m_opened.first(), QUrl::fromLocalFile(folder + "/" + c.page)) << c.context;
     }
-    EXPECT_EQ(Help::topicPath(999), folder + "/999.html");
+    EXPECT_TRUE(DialogSeam::shown().isEmpty());
+}
+
+TEST_F(HelpTest, AMissingPageOrAMissingBrowserIsOneBoxNamingThePage) {
+    writeFile("root/vl/help/index.html", "<html></html>");
+    Help::setProgramFolder(tempPath("root/vl"));
+    const QString folder = tempPath("root/vl/help");
+
+    // A topic without a page of its own: the user is told which page is missing; nothing opens.
+    DialogSeam::queueButton(platform::vbOK);
+    EXPECT_FALSE(Help::showTopic(999));
+    EXPECT_TRUE(m_opened.isEmpty());
+    ASSERT_EQ(DialogSeam::shown().size(), 1);
+    EXPECT_EQ(DialogSeam::lastShown().text, "Help page '" + folder +
+                                                "/999.html' is missing or could not be found. Please re-install "
+                                                "the full installation file and try again.");
+    EXPECT_EQ(DialogSeam::lastShown().title, "Help");
 
     m_openerSucceeds = false; // no handler for HTML files on this desktop
+    DialogSeam::queueButton(platform::vbOK);
     EXPECT_FALSE(Help::showContents());
+    ASSERT_EQ(DialogSeam::shown().size(), 2);
+    EXPECT_TRUE(DialogSeam::lastShown().text.startsWith("Help page '" + folder + "/index.html' could not be opened"))
+        << DialogSeam::lastShown().text.toStdString();
 }
 
 } // namespace

@@ -389,6 +389,26 @@ TEST_F(EngineCollectionTest, NoAcceptedRecordLeavesNoCollection) {
     EXPECT_FALSE(colEngines());
 }
 
+TEST_F(EngineCollectionTest, TheDownloadWindowIsShownOncePerStart) {
+    struct Services : DefaultStartUpServices {
+        QStringList shown;
+        void showUpdateEngines(const QString& titleText) override { shown << titleText.left(20); }
+    } services;
+    // The first run's download window was closed without engine data: loading them does not show
+    // the same window again, but says where to get them.
+    services.showUpdateEnginesOnce("If this is the first time");
+    platform::ui::DialogSeam::queueButton(platform::vbOK);
+    services.createEngineCol();
+    EXPECT_EQ(services.shown, QStringList{"If this is the first"});
+    EXPECT_TRUE(platform::ui::DialogSeam::lastShown().text.startsWith("Engine Data file was not found"));
+
+    // A start without the first run's window shows it when the files are missing.
+    Services later;
+    platform::ui::DialogSeam::queueButton(platform::vbOK);
+    later.createEngineCol();
+    EXPECT_EQ(later.shown, QStringList{"Engine Data file was"});
+}
+
 TEST_F(EngineCollectionTest, DefaultServicesLoadTheEngines) {
     writeBoth(kCategories, "Name=A,Category=G\r\n");
     DefaultStartUpServices services;

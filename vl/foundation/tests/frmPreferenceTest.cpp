@@ -542,7 +542,9 @@ TEST_F(frmPreferenceTest, HelpOpensItsTopicWhenTheHelpIsThere) {
     DialogSeam::queueButton(platform::vbOK);
     QTest::mouseClick(find<QPushButton>("cmdHelp"), Qt::LeftButton);
     EXPECT_TRUE(opened.isEmpty());
-    EXPECT_TRUE(onlyMessage().text.startsWith("The help file 'vl.hlp' is missing")) << onlyMessage().text.toStdString();
+    EXPECT_EQ(onlyMessage().text, "The help file '" + tempPath("help") +
+                                      "/index.html' is missing or does not exist. Please re-install the program and "
+                                      "try again.");
     DialogSeam::reset();
 
     writeFile("help/index.html", "<html></html>");

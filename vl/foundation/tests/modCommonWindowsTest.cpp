@@ -273,16 +273,19 @@ TEST_F(modCommonWindowsTest, ShowMessageCanBeSilenced) {
 }
 
 TEST_F(modCommonWindowsTest, CheckHelpFile) {
-    const QString msg103 =
-        "The help file 'vl.hlp' is missing or does not exist. Please re-install the program and try again.";
+    const auto msg103 = [](const QString& folder) {
+        return "The help file '" + folder +
+               "/index.html' is missing or does not exist. Please re-install the program and try again.";
+    };
     const QString programHelp = QDir::cleanPath(ProgramFolder() + "help");
 
-    // No help location yet and no help in the program folder.
+    // No help location yet and no help in the program folder (the installed pages taken away).
+    ASSERT_TRUE(QDir(programHelp).removeRecursively());
     DialogSeam::queueButton(vbOK);
     EXPECT_FALSE(CheckHelpFile());
     EXPECT_EQ(Help::folder(), programHelp);
     ASSERT_EQ(DialogSeam::shown().size(), 1);
-    EXPECT_EQ(DialogSeam::lastShown().text, msg103);
+    EXPECT_EQ(DialogSeam::lastShown().text, msg103(programHelp));
     EXPECT_EQ(DialogSeam::lastShown().icon, MsgBoxIcon::Exclamation);
     EXPECT_EQ(DialogSeam::lastShown().title, QGuiApplication::applicationDisplayName());
     EXPECT_EQ(DialogSeam::lastShown().buttons, QList<int>({vbOK}));
@@ -300,7 +303,7 @@ TEST_F(modCommonWindowsTest, CheckHelpFile) {
     EXPECT_FALSE(CheckHelpFile());
     EXPECT_EQ(Help::folder(), tempPath("elsewhere"));
     EXPECT_EQ(DialogSeam::shown().size(), 2);
-    EXPECT_EQ(DialogSeam::lastShown().text, msg103);
+    EXPECT_EQ(DialogSeam::lastShown().text, msg103(tempPath("elsewhere")));
 }
 
 } // namespace

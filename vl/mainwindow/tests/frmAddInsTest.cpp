@@ -224,6 +224,7 @@ TEST_F(frmAddInsTest, DialogListsTheFourAddInsUntickedWithTheFirstDescription) {
     }
     EXPECT_EQ(list->columnHeaders().count(), 1);
     EXPECT_EQ(list->columnHeaders().item(1)->text(), "Applications");
+    EXPECT_EQ(list->columnWidth(0), list->width() - 2 * list->frameWidth()) << "the column is as wide as the list";
     EXPECT_EQ(dialog.windowTitle(), "Add In Manager");
     EXPECT_EQ(dialog.cmdHelp->toolTip(), "Help for Add-In Manager");
     EXPECT_TRUE(dialog.txtDescription->isReadOnly());

@@ -221,6 +221,19 @@ TEST_F(EditTest, ScriptedAddRenameAndRemoveWriteTheListByteForByte) {
     EXPECT_EQ(projectFile(), "[Alpha]\r\nHome\r\nShop\r\n[Beta]\r\n\r\n");
 }
 
+TEST_F(EditTest, ANewProjectInAnEmptyTreeShowsItsNameAtOnce) {
+    open();
+    window()->show();
+    NameDialogAnswers answers({"Alpha"});
+    window()->menus().mnuFileItem[1]->trigger();
+    platform::ui::OutlineGrid* tree = window()->grdTree;
+    ASSERT_EQ(tree->rows(), 1);
+    // The name runs on from the narrow outline column over the empty names column, which fills the pane.
+    const int room = tree->columnWidth(0) + tree->columnWidth(1);
+    EXPECT_GE(room, tree->viewport()->width() - 1);
+    EXPECT_GT(room, tree->fontMetrics().horizontalAdvance("Alpha") + 40);
+}
+
 TEST_F(EditTest, RenamingTheCurrentProfilesRowsCarriesTheCurrentProfile) {
     writeProjectFile("[Alpha]\r\nHome\r\n");
     for (const char* folder : {"Projects/Alpha/Home", "Reports/Alpha/Home"})

@@ -5,9 +5,11 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QWindow>
 
 using namespace vl;
 using namespace vl::test;
@@ -151,6 +153,7 @@ TEST_F(FormsTest, SplitterMovesTheActiveChildsDragLine) {
 
 struct UiState {
     bool deleteProject, showProfile, newProfile, deleteProfile, importProfile, domain, autoSubmit, tools, engine, save;
+    bool engineLists = true; // Engine 7, 8, 10 and Sorting: never switched off
 };
 
 UiState uiState(frmMain* w) {
@@ -163,9 +166,11 @@ UiState uiState(frmMain* w) {
             w->ToolbarMain->isButtonEnabled("AutoSubmit"),
             w->menus().mnuToolsItems[1]->isEnabled() && w->ToolbarMain->isButtonEnabled("Optimizer") &&
                 w->ToolbarMain->isButtonEnabled("ManualSubmit"),
-            w->menus().mnuEngineItems[1]->isEnabled() && w->menus().mnuEngineItems[7]->isEnabled() &&
-                w->menus().mnuEngineItems[12]->isEnabled(),
-            w->ToolbarMain->isButtonEnabled("Save")};
+            w->menus().mnuEngineItems[1]->isEnabled() && w->menus().mnuEngineItems[2]->isEnabled() &&
+                w->menus().mnuEngineItems[4]->isEnabled() && w->menus().mnuEngineItems[5]->isEnabled(),
+            w->ToolbarMain->isButtonEnabled("Save"),
+            w->menus().mnuEngineItems[7]->isEnabled() && w->menus().mnuEngineItems[8]->isEnabled() &&
+                w->menus().mnuEngineItems[10]->isEnabled() && w->menus().mnuEngineItems[12]->isEnabled()};
 }
 
 void expectState(frmMain* w, const UiState& want, const char* label) {
@@ -181,6 +186,7 @@ void expectState(frmMain* w, const UiState& want, const char* label) {
     EXPECT_EQ(got.tools, want.tools);
     EXPECT_EQ(got.engine, want.engine);
     EXPECT_EQ(got.save, want.save);
+    EXPECT_EQ(got.engineLists, want.engineLists);
     EXPECT_TRUE(w->menus().mnuFileItem[8]->isEnabled() && w->menus().mnuFileItem[9]->isEnabled());
 }
 
@@ -204,12 +210,37 @@ TEST_F(FormsTest, UpdateUIEnablingTable) {
     calls().clear();
     window()->menus().mnuEngineItems[1]->trigger();
     window()->menus().mnuEngineItemsSorting[1]->trigger();
-    EXPECT_TRUE(calls().isEmpty()) << "the editor is not asked while a tool is active";
+    EXPECT_EQ(calls(), QStringList{"frmProfile.EngineItemsSortingClick:1"})
+        << "the file commands wait for the editor; the list commands reach it behind the tool";
+
+    // Only the activation of the page changes the states here (no selection in the tree).
+    window()->ToolbarMain->clickByKey("Tutorial");
+    EXPECT_EQ(activeName(), "frmProject");
+    expectState(window(), {false, false, true, true, true, true, false, true, false, false}, "tutorial page active");
 
     window()->grdTree->select(3, 0);
-    window()->ToolbarMain->clickByKey("Tutorial");
-    window()->menus().UpdateUI();
-    expectState(window(), {true, false, true, false, true, true, false, false, false, false}, "start page active");
+    expectState(window(), {true, false, true, false, true, true, false, false, false, false},
+                "tutorial page active, project row");
+
+    window()->mdiArea->closeAllSubWindows();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(activeName(), "");
+    expectState(window(), {true, true, true, false, true, true, true, false, false, false}, "no child window");
+}
+
+TEST_F(FormsTest, TheTitleBarNamesTheProgramOnce) {
+    writeProjectFile(kTwoProjects);
+    open();
+    window()->show();
+    window()->ActiveChild()->setWindowTitle("Web Site Profile"); // the editor, maximised
+    QCoreApplication::processEvents();
+    const QString program = QGuiApplication::applicationDisplayName();
+    ASSERT_EQ(window()->windowTitle(), program + " - [Web Site Profile]");
+    EXPECT_EQ(window()->windowHandle()->title(), "Web Site Profile - " + program);
+
+    window()->mdiArea->closeAllSubWindows();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window()->windowHandle()->title(), window()->windowTitle());
 }
 
 TEST_F(FormsTest, EngineMenuReachesTheActiveEditor) {

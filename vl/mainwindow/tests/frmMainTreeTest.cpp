@@ -6,8 +6,12 @@
 #include "vl/foundation/clsPreference.h"
 
 #include <QAction>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
+#include <QThread>
 
 using namespace vl;
 using namespace vl::test;
@@ -182,6 +186,68 @@ TEST_F(TreeTest, ExitStoresTheCurrentProfileAndThePosition) {
     EXPECT_EQ(readPreference("LastWebSite"), "Home");
     EXPECT_EQ(readPreference("MainFormPos"), "150,300,9000,7800");
     EXPECT_TRUE(calls().contains("frmProfile.SaveProfile")); // the editor closed first, saving
+}
+
+// Under a real window manager the frame is added around the window after it is shown; the stored
+// position and size must not grow by it from one start to the next.
+class GeometryDisplayTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server (run under xvfb-run)";
+        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+        if (openbox.isEmpty())
+            GTEST_SKIP() << "needs the openbox window manager";
+        m_wm.start(openbox, {});
+        ASSERT_TRUE(m_wm.waitForStarted());
+        QThread::msleep(500); // the manager takes over the screen
+    }
+    void TearDown() override {
+        if (m_wm.state() != QProcess::NotRunning) {
+            m_wm.kill();
+            m_wm.waitForFinished();
+        }
+        MainWindowTest::TearDown();
+    }
+
+    // Shows the window and waits until the manager has framed and placed it.
+    void showFramed() {
+        window()->show();
+        const QDeadlineTimer deadline(5000);
+        while (window()->frameGeometry() == window()->geometry() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        const QDeadlineTimer settle(300);
+        while (!settle.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    QString closeAndRead() {
+        DialogSeam::queueButton(vbYes);
+        EXPECT_TRUE(window()->close());
+        m_window.reset();
+        return readPreference("MainFormPos");
+    }
+
+    QProcess m_wm;
+};
+
+TEST_F(GeometryDisplayTest, PositionAndSizeSurviveRestarts) {
+    writePreference("MainFormPos", "1500,1200,12000,9000");
+    open();
+    showFramed();
+    ASSERT_NE(window()->frameGeometry(), window()->geometry()) << "the manager framed the window";
+    const QRect frame = window()->frameGeometry();
+    const QRect inside = window()->geometry();
+    const QString stored = closeAndRead();
+    EXPECT_EQ(stored, "1500,1200,12000,9000");
+
+    for (int start = 0; start < 2; ++start) {
+        open();
+        showFramed();
+        EXPECT_EQ(window()->frameGeometry(), frame) << "start " << start;
+        EXPECT_EQ(window()->geometry(), inside) << "start " << start;
+        EXPECT_EQ(closeAndRead(), stored) << "start " << start;
+    }
 }
 
 TEST_F(TreeTest, ExitWithoutProfileStoresEmptyNames) {

@@ -212,8 +212,9 @@ TEST_F(frmProjectTest, MissingHelpOnlyWarns) {
     EXPECT_TRUE(m_opened.isEmpty());
     ASSERT_EQ(DialogSeam::shown().size(), 2);
     for (const platform::ui::ShownDialog& box : DialogSeam::shown())
-        EXPECT_EQ(box.text, "The help file 'vl.hlp' is missing or does not exist. Please re-install the program "
-                            "and try again.");
+        EXPECT_EQ(box.text, "The help file '" + tempPath("nohelp") +
+                                "/index.html' is missing or does not exist. Please re-install the program and try "
+                                "again.");
 
     // Once help is there, the next link opens its topic: the mouse press was ended with its click.
     writeHelp({480});

@@ -18,6 +18,7 @@
 #include "vl/projects/frmSelectAutoEngine.h"
 #include "vl/projects/modEngineList.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -325,6 +326,35 @@ TEST_F(frmProfileEnginesTest, WithoutCategoryFileTheTreeIsEmptyAndSavingClearsTh
     editor->SaveProfile();
     EXPECT_EQ(p->Category, "");
     EXPECT_EQ(p->MainCategory, "");
+}
+
+TEST_F(frmProfileEnginesTest, WithoutEngineDataTheEmptyListsSayWhereToGetIt) {
+    const auto notice = [](QAbstractScrollArea* list) {
+        const auto* label = list->viewport()->findChild<QLabel*>("lblEmptyNotice");
+        return label && label->isVisibleTo(list) ? label->text() : QString();
+    };
+    // With the engine data the lists carry no notice.
+    {
+        frmProfile* editor = openEditor();
+        show(profile("One"));
+        EXPECT_EQ(notice(editor->category().fgTree), "");
+        EXPECT_EQ(notice(editor->engines().lvwAutoEngineGen), "");
+        EXPECT_EQ(notice(editor->engines().lvwFreeEngine), "");
+        m_host.reset();
+    }
+    // A first run without network: no engine file, no category file.
+    colEngines().reset();
+    for (const char* name : {"vl2eng5.dat", "catovs.dat", "vl2engm.dat"})
+        QFile::remove(WindowsFolder() + QString::fromLatin1(name));
+    QFile::remove(ProgramFolder() + "cat.ovs");
+    DialogSeam::queueButton(platform::vbOK); // the start's message that the engine data is missing
+    frmProfile* editor = openEditor();
+    show(profile("Bare"));
+    for (QAbstractScrollArea* list : std::initializer_list<QAbstractScrollArea*>{
+             editor->category().fgTree, editor->engines().lvwAutoEngineGen, editor->engines().lvwAutoEngineDir,
+             editor->engines().lvwAutoEngineFFA, editor->engines().lvwFreeEngine, editor->engines().lvwPayClick})
+        EXPECT_TRUE(notice(list).startsWith("No engine data is loaded. Choose \"Update Engine Data\" in the File menu"))
+            << list->objectName().toStdString();
 }
 
 TEST_F(frmProfileEnginesTest, FFAQuestionComesOncePerProfileHandedOver) {

@@ -22,10 +22,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -651,13 +654,14 @@ TEST_F(frmProfileTest, KeywordBoxesGrowInStepsWithTheTabControl) {
 TEST_F(frmProfileTest, SmallWindowsKeepTheTabHeightAndShrinkTheURLFrameToNothing) {
     frmProfile* e = open(QSize(800, 600));
     show(profile());
-    // A tab control 1100 twips high leaves the URL frame no room: it and its list get height 0.
+    // A tab control 1100 twips high has no room for the URL frame: the frame keeps what its list's first
+    // four rows need, and the page scrolls to it.
     e->resize(300, 130);
     EXPECT_EQ(tw(e->sstProfile->height()), 1095);
-    EXPECT_EQ(e->fraURL->height(), 0);
-    if (e->urls().lvwURL) {
-        EXPECT_EQ(e->urls().lvwURL->height(), 0);
-    }
+    ASSERT_TRUE(e->urls().lvwURL);
+    const int row = e->urls().lvwURL->fontMetrics().height() + 4;
+    EXPECT_GE(e->urls().lvwURL->height(), e->urls().lvwURL->header()->sizeHint().height() + 4 * row);
+    EXPECT_GT(e->scrSiteInfo->verticalScrollBar()->maximum(), 0);
     // Lower still, the tab control would get no height at all and keeps the one it has.
     e->resize(300, 50);
     EXPECT_EQ(tw(e->sstProfile->height()), 1095);

@@ -579,7 +579,8 @@ TEST_F(frmSubmitTest, StartCheckNamesProfilesWithoutEnginesAndOffersToTickAll) {
     writeProjects("[Shop]\r\nNoEngines\r\nBakery\r\n");
     frmSubmit& w = openWindow();
 
-    // Only the profile without engines is ticked: named in Msg101; Yes leads to Msg102; No ends it.
+    // Only the profile without engines is ticked: named in Msg101; Yes leads to the offer to select all,
+    // which names the real cause (no engines), not a missing URL; No ends it.
     tick("WebSite/Shop/NoEngines");
     DialogSeam::queueButton(platform::vbYes);
     DialogSeam::queueButton(platform::vbNo);
@@ -589,7 +590,9 @@ TEST_F(frmSubmitTest, StartCheckNamesProfilesWithoutEnginesAndOffersToTickAll) {
               "You did not select any engine in the web site Profile window for following web sites: \r\n"
               "NoEngines\r\nOrvel Submission will not submit above web site(s).\r\n\r\nDo you want to continue?");
     EXPECT_EQ(DialogSeam::shown()[0].title, "Auto Submit");
-    EXPECT_TRUE(DialogSeam::shown()[1].text.startsWith("No URL has been selected."));
+    EXPECT_TRUE(DialogSeam::shown()[1].text.startsWith("The selected web sites have no engines chosen"))
+        << DialogSeam::shown()[1].text.toStdString();
+    EXPECT_TRUE(DialogSeam::shown()[1].text.endsWith("Do you want to select all?"));
 
     // Yes to select all: the recount asks Msg101 again; Yes there starts with Bakery's two URLs.
     DialogSeam::reset();
@@ -607,6 +610,24 @@ TEST_F(frmSubmitTest, StartCheckNamesProfilesWithoutEnginesAndOffersToTickAll) {
     frmSubmit& scheduled = openWindow(true);
     EXPECT_FALSE(scheduled.CalculateTimeURL(false));
     EXPECT_TRUE(DialogSeam::shown().isEmpty());
+}
+
+TEST_F(frmSubmitTest, WhenNoProfileHasEnginesTheCheckSaysSoAndNotThatURLsAreMissing) {
+    saveProfile("Shop", "NoEngines", {"http://a.example/"}, std::nullopt);
+    writeProjects("[Shop]\r\nNoEngines\r\n");
+    frmSubmit& w = openWindow();
+    // Nothing ticked: the usual offer; select all finds only the profile without engines (Msg101 again).
+    DialogSeam::queueButton(platform::vbYes);
+    DialogSeam::queueButton(platform::vbYes);
+    DialogSeam::queueButton(platform::vbOK);
+    EXPECT_FALSE(w.CalculateTimeURL(false));
+    ASSERT_EQ(DialogSeam::shown().size(), 3);
+    EXPECT_TRUE(DialogSeam::shown()[0].text.startsWith("No URL has been selected."));
+    EXPECT_TRUE(DialogSeam::shown()[1].text.startsWith("You did not select any engine"));
+    EXPECT_EQ(DialogSeam::shown()[2].text,
+              "None of your web site Profiles with URLs has an engine chosen, so there is nothing to submit. Please "
+              "choose the engines under 'Auto Engines' in the web site Profile window and try again.\r\n");
+    EXPECT_EQ(DialogSeam::shown()[2].title, "Auto Submit");
 }
 
 TEST_F(frmSubmitTest, SelectAllInATreeWithoutURLsSaysSoOnce) {

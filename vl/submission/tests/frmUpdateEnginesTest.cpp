@@ -191,12 +191,13 @@ TEST_F(frmUpdateEnginesTest, AFailedDownloadReplacesNothing) {
         int empty;
         bool serverDown;
         const char* logged;
+        const char* cause; // the last line names the file and what went wrong; the window does not
     } cases[] = {
-        {"third file missing (404)", 2, -1, false, "EngineFileSaved: 2\r\n"},
+        {"third file missing (404)", 2, -1, false, "EngineFileSaved: 2\r\n", "top.ovs: HTTP status 404"},
         {"fourth file empty", -1, 3, false,
-         "EngineFileSaved: 3\r\nsaveEngineData: data empty\r\nSaveEngineFileError:\r\n"},
-        {"last file missing", 5, -1, false, "EngineFileSaved: 5\r\n"},
-        {"server unreachable", -1, -1, true, "Update Engine Data file ...\r\n"},
+         "EngineFileSaved: 3\r\nsaveEngineData: data empty\r\nSaveEngineFileError:\r\n", nullptr},
+        {"last file missing", 5, -1, false, "EngineFileSaved: 5\r\n", "vl2engm.dat: HTTP status 404"},
+        {"server unreachable", -1, -1, true, "Update Engine Data file ...\r\n", "vl2eng5.dat: Connection refused"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -216,11 +217,23 @@ TEST_F(frmUpdateEnginesTest, AFailedDownloadReplacesNothing) {
         EXPECT_TRUE(title(dialog).endsWith("please contact 'support@korrindale.example' for help."));
         EXPECT_EQ(dialog.lblTitle()->palette().color(QPalette::WindowText), QColor(Qt::red));
         EXPECT_TRUE(button(dialog, 0)->isEnabled());
+        // Nothing says it still runs: the step's text and the bar are gone.
+        EXPECT_FALSE(dialog.findChild<QLabel*>("lblProgress")->isVisible());
+        EXPECT_FALSE(dialog.findChild<QProgressBar*>("ProgressBar1")->isVisible());
 
         for (int i = 0; i < frmUpdateEngines::kFileCount; ++i)
             EXPECT_EQ(readFile(frmUpdateEngines::EngineFilePath(i)), "old " + QByteArray::number(i) + "\r\n") << i;
         EXPECT_EQ(strayFiles(), QStringList());
-        EXPECT_TRUE(errorLog().endsWith(QString::fromLatin1(c.logged))) << errorLog().toStdString();
+        const QString log = errorLog();
+        if (!c.cause) {
+            EXPECT_TRUE(log.endsWith(QString::fromLatin1(c.logged))) << log.toStdString();
+        } else {
+            const QString lastLine = log.section(QStringLiteral("\r\n"), -2, -2);
+            EXPECT_TRUE(log.endsWith(QString::fromLatin1(c.logged) + lastLine + "\r\n")) << log.toStdString();
+            EXPECT_TRUE(lastLine.startsWith("frmUpdateEngines: http://127.0.0.1:")) << lastLine.toStdString();
+            EXPECT_TRUE(lastLine.contains("/enginedata/" + QString::fromLatin1(c.cause), Qt::CaseInsensitive))
+                << lastLine.toStdString();
+        }
         EXPECT_FALSE(errorLog().contains("EngineFileSaved: 6"));
         setServer(QStringLiteral("http://127.0.0.1:%1").arg(m_server.port()));
     }
