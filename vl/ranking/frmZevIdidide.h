@@ -123,7 +123,7 @@ private:
     // The status text of a mail's outcome.
     std::function<QString(bool sent, const QString& error)> mailOutcomeText() const;
 
-    // The results of the keyword and the selection, kept where the Part's procedures keep them.
+    // The keyword's results (its ".wrk" file) and the report made from them.
     void LoadRankingResult();
     void SaveRankingResult();
     void CreateHTMLReport();
