@@ -30,6 +30,7 @@
 #include <QMouseEvent>
 #include <QPalette>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -289,7 +290,12 @@ void frmSubmit::buildTips(QWidget* page) {
         tips->addWidget(link);
     }
     tips->addStretch();
-    layout->addWidget(fraTips);
+    // The tips keep their lines' heights; a tab too low for all of them scrolls.
+    scrTips = ui::make<QScrollArea>(page, "scrTips");
+    scrTips->setFrameShape(QFrame::NoFrame);
+    scrTips->setWidgetResizable(true);
+    scrTips->setWidget(fraTips);
+    layout->addWidget(scrTips);
 }
 
 QString frmSubmit::describe(const std::exception& e) {
@@ -347,7 +353,7 @@ void frmSubmit::Resize() {
         if (tabHeight > 0)
             SSTab1->resize(SSTab1->width(), ui::twipsToPixels(tabHeight));
         if (tabHeight > 200)
-            fraTips->setFixedHeight(ui::twipsToPixels(tabHeight - 380));
+            scrTips->setFixedHeight(ui::twipsToPixels(tabHeight - 380));
     } catch (const std::exception& e) {
         WriteErrorLog(QStringLiteral("Resize_Error: ") + describe(e));
     }

@@ -16,6 +16,7 @@ class QCheckBox;
 class QCloseEvent;
 class QFrame;
 class QLabel;
+class QScrollArea;
 class QProgressBar;
 class QTimer;
 
@@ -110,6 +111,7 @@ public:
     QLabel* lblURL = nullptr;
     platform::ui::ListView* lvwEngines = nullptr;
     QWidget* fraTips = nullptr;
+    QScrollArea* scrTips = nullptr;
     QLabel* lblCompleted = nullptr;
     platform::ui::StatusBar* stbStatus = nullptr;
     QProgressBar* prgPrepare = nullptr;
