@@ -378,9 +378,24 @@ TEST_F(MessageParserTest, FuzzedInput) {
         "Content-Type: text/html\r\n\r\n<p>x &amp; <a href=\"u\">y</a>\r\n--IN--\r\n--OUT\r\n"
         "Content-Type: image/gif; name=\"=?iso-8859-1?Q?p=2F..?=\"\r\nContent-Transfer-Encoding: base64\r\n\r\n"
         "R0lGODlhAQABAAAAACw=\r\n--OUT--\r\n";
-    const QByteArray pieces[] = {"\r\n", "--OUT", "--IN", "=?iso-8859-1?Q?", "?=",      "=",  "<",
-                                 ">",    "&",     ";",    "boundary=",       "name=\"", "\t", " ",
-                                 "\0",   "..",    "/",    "multipart/mixed"};
+    const QByteArray pieces[] = {"\r\n",
+                                 "--OUT",
+                                 "--IN",
+                                 "=?iso-8859-1?Q?",
+                                 "?=",
+                                 "=",
+                                 "<",
+                                 ">",
+                                 "&",
+                                 ";",
+                                 "boundary=",
+                                 "name=\"",
+                                 "\t",
+                                 " ",
+                                 QByteArray("\0", 1),
+                                 "..",
+                                 "/",
+                                 "multipart/mixed"};
     platform::Random random(12345);
     const int rounds = orvel::test::kUnderSanitizer ? 300 : 2000;
     for (int round = 0; round < rounds; ++round) {
