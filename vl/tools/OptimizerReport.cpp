@@ -49,7 +49,7 @@ QString metaTagSection(const QString& heading, const QString& namePiece, const Q
     return sectionOpening(heading) +
            QStringLiteral("<font FACE=Arial SIZE=2 COLOR=#ff0000>&lt;META NAME=&quot;</font>") + namePiece +
            QStringLiteral("<font FACE=Arial SIZE=2 COLOR=#ff0000>&quot;") +
-           QStringLiteral(" CONTENT=&quot;</font><font FACE=Arial SIZE=2 COLOR=#0000ff>") + HtmlText(content) +
+           QStringLiteral(" CONTENT=&quot;</font><font FACE=Arial SIZE=2 COLOR=#0000ff>") + PageHtml(content) +
            QStringLiteral("</font><font FACE=Arial SIZE=2 COLOR=#ff0000>&quot;&gt;</font><br><br>") + kCrLf +
            QStringLiteral("<font FACE=Arial SIZE=2 COLOR=#000000>") + advice + QStringLiteral("</font>") + kCrLf +
            kSectionEnd;
@@ -143,7 +143,7 @@ QString ComposeReport(const PageAnalysis& a, const QString& reportAddress, const
     step(4);
 
     // Search engine simulation.
-    const QString title = HtmlText((a.Title.isEmpty() ? QStringLiteral("NO TITLE") : a.Title).left(200));
+    const QString title = PageHtml((a.Title.isEmpty() ? QStringLiteral("NO TITLE") : a.Title).left(200));
     const QString size = kiloSize(a.Page.size());
     const QDateTime now(today, QTime(0, 0));
     r +=
@@ -156,12 +156,12 @@ QString ComposeReport(const PageAnalysis& a, const QString& reportAddress, const
         QStringLiteral("</font><br><br>") + kCrLf +
         QStringLiteral("<font face=\"Times New Roman, Times, serif\" SIZE=3><ul>");
     r += QStringLiteral("<li><a href=") + address + QStringLiteral("><b>") + title + QStringLiteral("</b></a><br>") +
-         kCrLf + HtmlText((a.Description.isEmpty() ? a.BodyText : a.Description).left(200)) + QStringLiteral("<br>") +
+         kCrLf + PageHtml((a.Description.isEmpty() ? a.BodyText : a.Description).left(200)) + QStringLiteral("<br>") +
          QStringLiteral("<font SIZE=2 COLOR=#999999>98% Date: ") + platform::formatDate(now, u"d mmm yyyy") +
          QStringLiteral(", Size ") + size + QStringLiteral("K, ") + address + QStringLiteral("</font><br><br></li>") +
          kCrLf;
     r += QStringLiteral("<li><a href=") + address + QStringLiteral("><b>") + title + QStringLiteral("</b></a><br>") +
-         kCrLf + HtmlText(a.BodyText.left(200)) + QStringLiteral("<br>") +
+         kCrLf + PageHtml(a.BodyText.left(200)) + QStringLiteral("<br>") +
          QStringLiteral("<font SIZE=2 COLOR=#999999>Last Modified ") + platform::formatDate(now, u"d-mmm-yyyy") +
          QStringLiteral(" -page size ") + size + QStringLiteral("K - URL: ") + address +
          QStringLiteral("</font><br><br></li></ul>") + kCrLf;
@@ -185,7 +185,7 @@ QString ComposeReport(const PageAnalysis& a, const QString& reportAddress, const
     r += sectionOpening(QStringLiteral("<font FACE=Arial SIZE=2 COLOR=#000000><b>Choose the Right <a href=") + kb +
                         QStringLiteral("/knowledgebase/kb/submission/metatag.html#title>Title</a></b></font>")) +
          QStringLiteral("<font FACE=Arial SIZE=2 COLOR=#ff0000>&lt;TITLE&gt;</font>") +
-         QStringLiteral("<font FACE=Arial SIZE=2 COLOR=#0000ff>") + HtmlText(a.Title) + QStringLiteral("</font>") +
+         QStringLiteral("<font FACE=Arial SIZE=2 COLOR=#0000ff>") + PageHtml(a.Title) + QStringLiteral("</font>") +
          QStringLiteral("<font FACE=Arial SIZE=2 COLOR=#ff0000>&lt;/TITLE&gt;</font><br><br>") + kCrLf +
          QStringLiteral("<font FACE=Arial SIZE=2 COLOR=#000000>") + a.titleAdvice() + QStringLiteral("</font>") +
          kCrLf + kSectionEnd;
@@ -194,7 +194,7 @@ QString ComposeReport(const PageAnalysis& a, const QString& reportAddress, const
     r += sectionOpening(QStringLiteral(
              "<font FACE=Arial SIZE=2 COLOR=#000000><b>Web Site Contents</b>(first 250 characters)</font>")) +
          QStringLiteral("<font FACE=Arial SIZE=2 COLOR=#0000ff>") +
-         HtmlText(FlattenLineBreaks(a.BodyText.left(250)).trimmed()) + QStringLiteral(" ...</font>") +
+         PageHtml(FlattenLineBreaks(a.BodyText.left(250)).trimmed()) + QStringLiteral(" ...</font>") +
          a.frameWarning() + QStringLiteral("<br><br>") + kCrLf +
          QStringLiteral("<font FACE=Arial SIZE=2 COLOR=#000000>") + a.contentAdvice() + QStringLiteral("</font>") +
          kCrLf + kSectionEnd;

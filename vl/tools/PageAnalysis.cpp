@@ -6,6 +6,7 @@
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modHTMLParse.h"
 #include "vl/foundation/modIni.h"
+#include "vl/tools/modMetaTag.h"
 
 #include <QStringMatcher>
 
@@ -144,6 +145,10 @@ QString HtmlText(const QString& text) {
         }
     }
     return out;
+}
+
+QString PageHtml(const QString& text) {
+    return HtmlText(modMetaTag::DecodeEntities(text));
 }
 
 PageAnalysis::PageAnalysis(const QString& page, const QString& address, const QString& keyword,
@@ -343,7 +348,7 @@ void PageAnalysis::makeRows() {
             continue;
         const QString phrase = FlattenLineBreaks(trimBlanks(item));
         const QString lead = QStringLiteral("<tr bgcolor=#FFFFFF>") +
-                             QStringLiteral("<td><font FACE=Arial SIZE=2 COLOR=#000000>") + HtmlText(item) +
+                             QStringLiteral("<td><font FACE=Arial SIZE=2 COLOR=#000000>") + PageHtml(item) +
                              QStringLiteral("</font></td>") +
                              QStringLiteral("<td align=center><font FACE=Arial SIZE=2 COLOR=#000000>");
         const auto row = [&](qint32 matches, qint64 divisor, DensityBand band) {

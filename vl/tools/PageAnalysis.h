@@ -50,8 +50,11 @@ DensityBand DescriptionBandFor(qint64 characters);
 // Pieces when split at every single blank; 0 for an empty text.
 qint32 BlankPieces(const QString& text);
 
-// Text from a page (or typed by the user) made safe inside the HTML written: & < > and " escaped.
+// Text typed by the user made safe inside the HTML written: & < > and " escaped.
 QString HtmlText(const QString& text);
+// Text taken from a page's source: its common entities read, then escaped as HtmlText does, so that
+// "&amp;" shows as "&" and a tag shows as text.
+QString PageHtml(const QString& text);
 
 // What one run works out of a page. Throws platform::RuntimeError (Overflow) when the keywords tag,
 // the description or the title is longer than 32767 characters: their lengths have always been 16-bit.
