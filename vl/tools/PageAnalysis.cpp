@@ -73,17 +73,41 @@ OptimizerSettings OptimizerSettings::load() {
     return settings;
 }
 
-qint32 CountPhrase(const QString& text, const QString& phrase) {
-    if (text.isEmpty() || phrase.isEmpty())
+namespace {
+
+// Letters folded for comparing without case, one character for one; plain ASCII takes the quick way.
+QString fold(const QString& text) {
+    QString out(text.size(), Qt::Uninitialized);
+    QChar* to = out.data();
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80)
+            *to++ = QChar(u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u);
+        else
+            *to++ = c.toCaseFolded();
+    }
+    return out;
+}
+
+// Occurrences in a text whose letters were already folded; the phrase is folded here.
+qint32 countFolded(const QString& foldedText, const QString& phrase) {
+    if (foldedText.isEmpty() || phrase.isEmpty())
         return 0;
-    const QStringMatcher matcher(phrase, CI);
+    const QString folded = fold(phrase);
+    const QStringMatcher matcher(folded, Qt::CaseSensitive);
     qint32 count = 0;
-    qsizetype at = matcher.indexIn(text, 0);
+    qsizetype at = matcher.indexIn(foldedText, 0);
     while (at >= 0) {
         ++count;
-        at = matcher.indexIn(text, at + phrase.size());
+        at = matcher.indexIn(foldedText, at + folded.size());
     }
     return count;
+}
+
+} // namespace
+
+qint32 CountPhrase(const QString& text, const QString& phrase) {
+    return countFolded(fold(text), phrase);
 }
 
 int DensityPercent(qint64 occurrences, qint64 divisor) {
@@ -164,7 +188,13 @@ PageAnalysis::PageAnalysis(const QString& page, const QString& address, const QS
     DescriptionBand = DescriptionBandFor(Description.size());
     if (!KeywordsTag.isEmpty())
         KeywordItems = KeywordsTag.split(u',');
+    m_foldedPage = fold(Page);
+    m_foldedBody = fold(BodyText);
     makeRows();
+}
+
+bool PageAnalysis::has(const QString& folded, const QString& needle) {
+    return folded.contains(fold(needle));
 }
 
 QString PageAnalysis::keywordItems() const {
@@ -172,6 +202,7 @@ QString PageAnalysis::keywordItems() const {
         return {};
     const QString k = HtmlText(Keyword);
     const auto found = [this](const QString& text) { return text.contains(Keyword, CI); };
+    const auto inBody = [this](const QString& foldedPart) { return has(foldedPart, Keyword); };
     QString r;
     r += kbLink(m_settings, "/knowledgebase/kb/submission/metatag.html#title", "Title:") + k +
          (found(Title) ? QStringLiteral("' is included in the title, which is fine.")
@@ -189,14 +220,14 @@ QString PageAnalysis::keywordItems() const {
                                               "to add this keyword to the Description meta tag.")) +
          QStringLiteral("<br><br>");
     r += kbLink(m_settings, "/knowledgebase/kb/submission/metatag.html", "Beginning of Body Text:") + k +
-         (found(BodyText.left(500))
+         (inBody(m_foldedBody.left(500))
               ? QStringLiteral("' is found at the beginning of Body Text, which is fine. ")
               : QStringLiteral("' is <b>NOT</b> found at the Beginning of Body Text, you might consider to add this "
                                "keyword to the first paragraph of the Body text, normally within first 100 words of "
                                "the Body text.")) +
          QStringLiteral("<br><br>");
     r += kbLink(m_settings, "/knowledgebase/kb/submission/metatag.html", "End of Body Text:") + k +
-         (found(BodyText.right(500))
+         (inBody(m_foldedBody.right(500))
               ? QStringLiteral("' is found at the end of Body Text, which is fine. ")
               : QStringLiteral("' is <b>NOT</b> found at the End of Body Text, you might consider to add this keyword "
                                "to the last paragraph of the Body text, normally within last 100 words of the Body "
@@ -208,7 +239,7 @@ QString PageAnalysis::keywordItems() const {
 QString PageAnalysis::densityVerdict() const {
     if (Keyword.isEmpty())
         return {};
-    const int d = DensityPercent(CountPhrase(BodyText, Keyword), WordCount);
+    const int d = DensityPercent(countFolded(m_foldedBody, Keyword), WordCount);
     QString r = QStringLiteral("<li><b><font FACE=Arial SIZE=2 COLOR=#0000ff>Keyword density in Body Text:</font></b> "
                                "Keyword density of '") +
                 HtmlText(Keyword) + QStringLiteral("' for Body Text is ") + densityText(d) + u'.';
@@ -301,7 +332,7 @@ QString PageAnalysis::titleAdvice() const {
 }
 
 bool PageAnalysis::isFrameset() const {
-    return Page.contains(QLatin1String("<frameset"), CI);
+    return has(m_foldedPage, QStringLiteral("<frameset"));
 }
 
 QString PageAnalysis::frameWarning() const {
@@ -343,6 +374,9 @@ QString PageAnalysis::contentAdvice() const {
 }
 
 void PageAnalysis::makeRows() {
+    // Letters folded once for all the items: a large page is searched ten times or more.
+    const QString& body = m_foldedBody;
+    const QString description = fold(Description);
     for (const QString& item : std::as_const(KeywordItems)) {
         if (item.isEmpty())
             continue;
@@ -357,14 +391,14 @@ void PageAnalysis::makeRows() {
                    QStringLiteral("<td align=center>") + densityText(d) + QStringLiteral("</td>") + kCrLf +
                    QStringLiteral("<td align=center>") + mark(Judge(d, band)) + QStringLiteral("</td></tr>") + kCrLf;
         };
-        m_bodyRows += row(CountPhrase(BodyText, phrase), WordCount, BodyBand);
-        m_descriptionRows += row(CountPhrase(Description, phrase), DescriptionWords, DescriptionBand);
+        m_bodyRows += row(countFolded(body, phrase), WordCount, BodyBand);
+        m_descriptionRows += row(countFolded(description, phrase), DescriptionWords, DescriptionBand);
     }
 }
 
 QString PageAnalysis::problemItems() const {
     QString r;
-    if (Page.contains(QLatin1String("<javascript>"), CI))
+    if (has(m_foldedPage, QStringLiteral("<javascript>")))
         r += QStringLiteral(
             "<li><b><font face=arial COLOR=#ff0000>JavaScript has been used in your web page.</font></b> If your web "
             "site URLs are embedded in JavaScript, "
@@ -383,7 +417,7 @@ QString PageAnalysis::problemItems() const {
             "your web pages will be ignored by the search engines because search engines will index the web sites, "
             "which contain valuable information. Please put any real useful information in text format to your web "
             "pages.</li>");
-    if (!(Page.contains(QLatin1String("<a "), CI) && Page.contains(QLatin1String("http"), CI)))
+    if (!(has(m_foldedPage, QStringLiteral("<a ")) && has(m_foldedPage, QStringLiteral("http"))))
         r += QStringLiteral(
             "<li><b><font face=arial COLOR=#ff0000>Your page is not Cross-Linked or there is no TEXT-LINK in your "
             "page.</font></b> "
@@ -405,7 +439,7 @@ QString PageAnalysis::problemItems() const {
                             "as .cgi, .asp etc rather than a normal .html (or .htm) file, you are taking the risk "
                             "that your web sites may be ignored by the search engines, because search engines want "
                             "to index the web pages where they knew what the information is.</li>");
-    if (Page.contains(QLatin1String("http-equiv=\"Refresh\""), CI))
+    if (has(m_foldedPage, QStringLiteral("http-equiv=\"Refresh\"")))
         r += QStringLiteral("<li><b><font face=arial COLOR=#ff0000>Your web page RE-DIRECTS to other web "
                             "site.</font></b> "
                             "Check your codes for the following tags between the <head> and </head>.") +

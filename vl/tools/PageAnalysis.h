@@ -92,8 +92,13 @@ public:
 
 private:
     void makeRows();
+    // Whether `needle` occurs in a folded text, letters compared without case.
+    static bool has(const QString& folded, const QString& needle);
 
     OptimizerSettings m_settings;
+    // The texts with their letters folded once: a large page is searched many times.
+    QString m_foldedPage;
+    QString m_foldedBody;
     QString m_bodyRows;
     QString m_descriptionRows;
 };
