@@ -58,6 +58,17 @@ bool isCharsetField(const QString& tag) {
 
 } // namespace
 
+PageReadError CheckPageBytes(const QByteArray& bytes) {
+    if (bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return PageReadError::OtherEncoding;
+    if (bytes.contains('\0'))
+        return PageReadError::Binary;
+    const QString charset = DeclaredCharset(bytes);
+    if (!charset.isEmpty() && !isWesternCharset(charset))
+        return PageReadError::OtherEncoding;
+    return PageReadError::None;
+}
+
 PageRead ReadPageFile(const QString& path) {
     PageRead result;
     const QFileInfo info(path);
@@ -88,19 +99,9 @@ PageRead ReadPageFile(const QString& path) {
         result.error = PageReadError::TooLarge;
         return result;
     }
-    if (bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
-        result.error = PageReadError::OtherEncoding;
+    result.error = CheckPageBytes(bytes);
+    if (result.error != PageReadError::None)
         return result;
-    }
-    if (bytes.contains('\0')) {
-        result.error = PageReadError::Binary;
-        return result;
-    }
-    const QString charset = DeclaredCharset(bytes);
-    if (!charset.isEmpty() && !isWesternCharset(charset)) {
-        result.error = PageReadError::OtherEncoding;
-        return result;
-    }
     result.bytes = std::move(bytes);
     return result;
 }

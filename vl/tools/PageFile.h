@@ -27,6 +27,9 @@ struct PageRead {
     QByteArray bytes;
 };
 
+// Whether a page's bytes are a text page the tools can work on without loss: None, Binary or
+// OtherEncoding.
+PageReadError CheckPageBytes(const QByteArray& bytes);
 // Reads a whole page file and checks that it is a text page the tools can edit without loss.
 PageRead ReadPageFile(const QString& path);
 // Why a page was not read, for a window's messages (keys Msg113 to Msg117 of the window's section).

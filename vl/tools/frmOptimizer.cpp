@@ -1,5 +1,6 @@
 #include "vl/tools/frmOptimizer.h"
 
+#include "platform/Cp1252.h"
 #include "platform/EventLoop.h"
 #include "platform/MessageBox.h"
 #include "platform/MousePointer.h"
@@ -309,17 +310,20 @@ void frmOptimizer::m_frmHttp_Completed(qint16, qint32 status, const QString& dat
         if (ProfileEditorHost* main = host())
             main->setStatusText({});
         if (status == 200 && !data.isEmpty()) {
-            if (data.contains(QChar(0))) {
-                // Not a text page: nothing to judge.
-                showMessage(message(
-                    QStringLiteral("Msg111"),
-                    QStringLiteral("The page '") + cboURL->currentText() + QStringLiteral("' cannot be opened: ") +
-                        ReadFailureText(LanguageSection(kSection), PageReadError::Binary) + u'.',
-                    {cboURL->currentText(), ReadFailureText(LanguageSection(kSection), PageReadError::Binary)}));
-            } else {
+            // A binary reply or a page in another character set is not judged.
+            const PageReadError problem = CheckPageBytes(platform::cp1252::encode(data));
+            if (problem == PageReadError::None) {
                 OptimizePage(data);
                 return;
             }
+            const QString entered = cboURL->currentText();
+            const QString reason = ReadFailureText(LanguageSection(kSection), problem);
+            showMessage(
+                message(QStringLiteral("Msg111"),
+                        QStringLiteral("The page '") + entered + QStringLiteral("' cannot be opened: ") + reason + u'.',
+                        {entered, reason}));
+        } else if (status == frmHTTP::kCancelEmpty) {
+            // The user cancelled: nothing failed that a message should tell.
         } else if (status >= 300 && status <= 399) {
             showMessage(message(QStringLiteral("Msg105"), QStringLiteral("Your web site is re-directed to another "
                                                                          "location. Please enter the direct URL to "

@@ -176,6 +176,12 @@ TEST_F(frmOptimizerTest, RedirectsAndFailedFetchesShowTheirMessagesAndWriteNoRep
         EXPECT_EQ(DialogSeam::lastShown().text, c.message);
         EXPECT_EQ(DialogSeam::lastShown().title, "Web Site Optimizer");
     }
+    // A fetched page in another character set is refused as well.
+    DialogSeam::queueButton(vbOK);
+    const QString utf8 = base + "/reply?status=200&body=" +
+                         QString::fromLatin1(QByteArray("<meta charset=\"utf-8\"><body>x</body>").toPercentEncoding());
+    run(utf8);
+    EXPECT_TRUE(DialogSeam::lastShown().text.contains("not written in a Western"));
     EXPECT_FALSE(QDir(reportFolder()).exists());
     EXPECT_TRUE(m_window->reportFile().isEmpty());
 }
@@ -227,6 +233,26 @@ TEST_F(frmOptimizerTest, AnOverflowEndsTheRunWithTheModuleMessage) {
         << DialogSeam::lastShown().text.toStdString();
     EXPECT_TRUE(errorLog().contains("Module: Optimizer Overflow")) << errorLog().toStdString();
     EXPECT_FALSE(QFileInfo::exists(reportFolder() + "long.htm.html"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(frmOptimizerTest, PressingAgainWhileFetchingCancels) {
+    orvel::test::LocalServer server;
+    ASSERT_TRUE(orvel::test::startScriptedHttpServer(server)) << server.errorString().toStdString();
+    m_window->cboURL->setCurrentText(
+        QStringLiteral("http://127.0.0.1:%1/reply?delay=10000&body=late").arg(server.port()));
+    m_window->cmdOptimize->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_window->optimizing(); }, 5000));
+    EXPECT_EQ(m_window->cmdOptimize->text(), "&Cancel");
+    m_window->cmdOptimize->click();
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return !m_window->optimizing() && m_window->cmdOptimize->isEnabled(); }, 8000));
+    EXPECT_EQ(m_window->cmdOptimize->text(), "&Optimize");
+    EXPECT_TRUE(DialogSeam::shown().isEmpty());
+    EXPECT_FALSE(QDir(reportFolder()).exists());
 }
 
 } // namespace
