@@ -15,6 +15,7 @@
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"
 #include "vl/projects/frmProfile.h"
+#include "vl/tools/tests/ToolsTestHost.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -32,18 +33,7 @@ using namespace platform::ui;
 
 namespace {
 
-class TestHost : public QWidget, public ProfileEditorHost {
-public:
-    void setStatusText(const QString& text) override { statusTexts << text; }
-    void showProgress(int, int maximum, int) override { maxima << maximum; }
-    void setProgressValue(int) override {}
-    void hideProgress() override {}
-    void popupEngineMenu(const QPoint&) override {}
-    void openSubmission() override {}
-    QWidget* hostWindow() override { return this; }
-    QStringList statusTexts;
-    QList<int> maxima;
-};
+using TestHost = vl::test::ToolsTestHost;
 
 QByteArray fixtureBytes(const QString& name) {
     QFile file(QStringLiteral(ORVEL_TEST_DATA_DIR "/optimizer/") + name);
@@ -147,7 +137,7 @@ TEST_F(frmOptimizerTest, AFetchedPageGivesTheGoldenReportAndTheHighlightPage) {
     EXPECT_TRUE(hilight.contains("</head>\r\n<BASE HREF=\"" + address.toLatin1() + "\">"));
     EXPECT_TRUE(hilight.contains("<B style=\"color:black;background-color:#ffff00\">blue</B>"));
     EXPECT_TRUE(hilight.contains("<B style=\"color:black;background-color:#ff0000\">widget</B>"));
-    EXPECT_EQ(m_host->maxima.first(), 16);
+    EXPECT_EQ(m_host->progress.first(), "show 0 16 0");
     EXPECT_EQ(m_window->cmdOptimize->text(), "&Optimize");
     m_window->tbsOptimizer->setSelectedIndex(2);
     EXPECT_EQ(m_browser->calls().last(), "Navigate " + QUrl::fromLocalFile(m_window->hilightFile()).toString());
