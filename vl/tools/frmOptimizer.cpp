@@ -26,8 +26,6 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
-#include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTimer>
@@ -378,9 +376,11 @@ void frmOptimizer::OptimizePage(const QString& page) {
         if (!WriteReportText(reportPath, report + QStringLiteral("\r\n"), &error))
             throw platform::RuntimeError(platform::errors::PathFileAccessError, error, QStringLiteral("OptimizePage"));
         m_sReportFile = reportPath;
+        // Selecting the first tab shows the report; when it is selected already the report is shown here.
         if (tbsOptimizer->selectedIndex() != 1)
             tbsOptimizer->setSelectedIndex(1);
-        showFile(m_sReportFile);
+        else
+            showFile(m_sReportFile);
         progress(16);
         HighlightPage(page);
     } catch (const std::exception& e) {
