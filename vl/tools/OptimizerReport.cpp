@@ -7,7 +7,6 @@
 #include "vl/foundation/modDSSock.h"
 #include "vl/tools/PageFile.h"
 
-
 namespace vl {
 
 namespace {
