@@ -9,6 +9,7 @@
 #include "vl/submission/frmSubmitManual.h"
 #include "vl/submission/frmUpdateEngines.h"
 #include "vl/tools/frmMetatag.h"
+#include "vl/tools/frmOptimizer.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -107,6 +108,8 @@ void RegisterAppForms() {
     RegisterFormFactory(QStringLiteral("frmZevIdidide"), [](QWidget* parent) { return new frmZevIdidide(parent); });
     // A tool window of the main window's document area; the main window unloads it.
     RegisterFormFactory(QStringLiteral("frmMetatag"), [](QWidget* parent) { return new frmMetatag(parent); });
+    RegisterFormFactory(QStringLiteral("frmOptimizer"),
+                        [](QWidget* parent) { return new frmOptimizer(nullptr, parent); });
     // One interactive window at a time; it is unloaded when closed.
     RegisterFormFactory(QStringLiteral("frmSubmit"), [](QWidget* parent) {
         auto* window = new frmSubmit(parent);

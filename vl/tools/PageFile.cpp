@@ -1,5 +1,7 @@
 #include "vl/tools/PageFile.h"
 
+#include "vl/foundation/clsLanguage.h"
+
 #include "platform/Cp1252.h"
 
 #include <QFile>
@@ -56,6 +58,17 @@ bool isCharsetField(const QString& tag) {
 
 } // namespace
 
+PageReadError CheckPageBytes(const QByteArray& bytes) {
+    if (bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return PageReadError::OtherEncoding;
+    if (bytes.contains('\0'))
+        return PageReadError::Binary;
+    const QString charset = DeclaredCharset(bytes);
+    if (!charset.isEmpty() && !isWesternCharset(charset))
+        return PageReadError::OtherEncoding;
+    return PageReadError::None;
+}
+
 PageRead ReadPageFile(const QString& path) {
     PageRead result;
     const QFileInfo info(path);
@@ -86,21 +99,32 @@ PageRead ReadPageFile(const QString& path) {
         result.error = PageReadError::TooLarge;
         return result;
     }
-    if (bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
-        result.error = PageReadError::OtherEncoding;
+    result.error = CheckPageBytes(bytes);
+    if (result.error != PageReadError::None)
         return result;
-    }
-    if (bytes.contains('\0')) {
-        result.error = PageReadError::Binary;
-        return result;
-    }
-    const QString charset = DeclaredCharset(bytes);
-    if (!charset.isEmpty() && !isWesternCharset(charset)) {
-        result.error = PageReadError::OtherEncoding;
-        return result;
-    }
     result.bytes = std::move(bytes);
     return result;
+}
+
+QString ReadFailureText(const LanguageSection& text, PageReadError error) {
+    switch (error) {
+    case PageReadError::None:
+        return {};
+    case PageReadError::NotFound:
+        return text(QStringLiteral("Msg113"), QStringLiteral("the file does not exist"));
+    case PageReadError::Unreadable:
+        return text(QStringLiteral("Msg114"), QStringLiteral("the file cannot be read"));
+    case PageReadError::TooLarge:
+        return text(QStringLiteral("Msg115"), QStringLiteral("the file is larger than %1 MB"),
+                    {QString::number(kMaxPageBytes / (1024 * 1024))})
+            .replace(QLatin1String("%1"), QString::number(kMaxPageBytes / (1024 * 1024)));
+    case PageReadError::Binary:
+        return text(QStringLiteral("Msg116"), QStringLiteral("the file is not a text file"));
+    case PageReadError::OtherEncoding:
+        return text(QStringLiteral("Msg117"),
+                    QStringLiteral("the page is not written in a Western (ISO-8859-1) character set"));
+    }
+    return {};
 }
 
 bool WritePageFile(const QString& path, const QByteArray& bytes, QString* error) {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtGlobal>
 
+class LanguageSection;
+
 // Local web pages as the page tools read and edit them: whole files, bounded, in the 8-bit code page,
 // written back byte for byte.
 namespace vl {
@@ -25,8 +27,13 @@ struct PageRead {
     QByteArray bytes;
 };
 
+// Whether a page's bytes are a text page the tools can work on without loss: None, Binary or
+// OtherEncoding.
+PageReadError CheckPageBytes(const QByteArray& bytes);
 // Reads a whole page file and checks that it is a text page the tools can edit without loss.
 PageRead ReadPageFile(const QString& path);
+// Why a page was not read, for a window's messages (keys Msg113 to Msg117 of the window's section).
+QString ReadFailureText(const LanguageSection& text, PageReadError error);
 // Replaces the file by exactly `bytes` through a temporary file and a rename: the old file stays
 // whole when anything fails. False with the reason in `error`.
 bool WritePageFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);

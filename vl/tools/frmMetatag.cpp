@@ -615,34 +615,8 @@ void frmMetatag::UpOneLevel() {
 
 // ---- Reading a page -----------------------------------------------------------------------------------
 
-namespace {
-
-// Why a page was not read, for the messages.
-QString readFailure(const LanguageSection& text, PageReadError error) {
-    switch (error) {
-    case PageReadError::None:
-        return {};
-    case PageReadError::NotFound:
-        return text(QStringLiteral("Msg113"), QStringLiteral("the file does not exist"));
-    case PageReadError::Unreadable:
-        return text(QStringLiteral("Msg114"), QStringLiteral("the file cannot be read"));
-    case PageReadError::TooLarge:
-        return text(QStringLiteral("Msg115"), QStringLiteral("the file is larger than %1 MB"),
-                    {QString::number(kMaxPageBytes / (1024 * 1024))})
-            .replace(QLatin1String("%1"), QString::number(kMaxPageBytes / (1024 * 1024)));
-    case PageReadError::Binary:
-        return text(QStringLiteral("Msg116"), QStringLiteral("the file is not a text file"));
-    case PageReadError::OtherEncoding:
-        return text(QStringLiteral("Msg117"),
-                    QStringLiteral("the page is not written in a Western (ISO-8859-1) character set"));
-    }
-    return {};
-}
-
-} // namespace
-
 void frmMetatag::showOpenFailure(const QString& path, PageReadError error) const {
-    const QString reason = readFailure(LanguageSection(kSection), error);
+    const QString reason = ReadFailureText(LanguageSection(kSection), error);
     showMessage(message(QStringLiteral("Msg111"),
                         QStringLiteral("The page '") + path + QStringLiteral("' cannot be opened: ") + reason + u'.',
                         {path, reason}),
@@ -807,7 +781,7 @@ void frmMetatag::EditFileMetaTag() {
                 if (read.error == PageReadError::NotFound)
                     continue;
                 if (read.error != PageReadError::None) {
-                    skipped << item->key() + QStringLiteral(": ") + readFailure(text, read.error);
+                    skipped << item->key() + QStringLiteral(": ") + ReadFailureText(text, read.error);
                     continue;
                 }
                 if (read.bytes.isEmpty())

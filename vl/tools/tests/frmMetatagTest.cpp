@@ -14,6 +14,7 @@
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"
 #include "vl/projects/frmProfile.h"
+#include "vl/tools/tests/ToolsTestHost.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -35,21 +36,7 @@ using namespace platform::ui;
 
 namespace {
 
-// The main window's part: status text and progress bar, recorded.
-class TestHost : public QWidget, public ProfileEditorHost {
-public:
-    void setStatusText(const QString& text) override { statusTexts << text; }
-    void showProgress(int minimum, int maximum, int value) override {
-        progress << QStringLiteral("show %1 %2 %3").arg(minimum).arg(maximum).arg(value);
-    }
-    void setProgressValue(int value) override { progress << QStringLiteral("value %1").arg(value); }
-    void hideProgress() override { progress << QStringLiteral("hide"); }
-    void popupEngineMenu(const QPoint&) override {}
-    void openSubmission() override {}
-    QWidget* hostWindow() override { return this; }
-    QStringList statusTexts;
-    QStringList progress;
-};
+using TestHost = vl::test::ToolsTestHost;
 
 QString fixture(const QString& name) {
     return QStringLiteral(ORVEL_TEST_DATA_DIR "/pages/") + name;

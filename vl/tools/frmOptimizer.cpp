@@ -1,0 +1,539 @@
+#include "vl/tools/frmOptimizer.h"
+
+#include "platform/Cp1252.h"
+#include "platform/EventLoop.h"
+#include "platform/MessageBox.h"
+#include "platform/MousePointer.h"
+#include "platform/RuntimeError.h"
+#include "platform/ui/Build.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Help.h"
+#include "platform/ui/TabStrip.h"
+#include "platform/web/WebEngineBrowser.h"
+#include "vl/foundation/clsLanguage.h"
+#include "vl/foundation/clsPreference.h"
+#include "vl/foundation/clsRegister.h"
+#include "vl/foundation/modGlobals.h"
+#include "vl/foundation/modLog.h"
+#include "vl/net/frmHTTP.h"
+#include "vl/projects/frmProfile.h"
+#include "vl/tools/OptimizerReport.h"
+#include "vl/tools/PageFile.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QTimer>
+#include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+namespace vl {
+
+using namespace platform::ui;
+using platform::describe;
+
+namespace {
+
+const QString kSection = QStringLiteral("frmOptimizer");
+constexpr int kHelpTopic = 300;
+constexpr int kProgressMax = 16;
+
+// Design measures in twips.
+constexpr int kTitleHeight = 330;
+constexpr int kCornerWidth = 450;
+constexpr int kSplitterWidth = 45;
+constexpr int kRow1 = 450;
+constexpr int kRow2 = 870;
+constexpr int kTabTop = 1320;
+constexpr int kPictureWidth = 330;
+
+QLabel* picture(QWidget* parent, const QString& name, const QString& text, const QString& toolTip) {
+    auto* label = make<QLabel>(parent, name, text);
+    label->setAlignment(Qt::AlignCenter);
+    label->setToolTip(toolTip);
+    label->setCursor(Qt::PointingHandCursor);
+    label->installEventFilter(parent);
+    return label;
+}
+
+// The two pictures of a browser button: enabled and disabled.
+void setButtonLook(QLabel* button, bool enabled) {
+    button->setEnabled(enabled);
+}
+
+} // namespace
+
+frmOptimizer::frmOptimizer(platform::web::WebBrowser* browser, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("frmOptimizer"));
+    wbsOptimizer = browser ? browser : new platform::web::WebEngineBrowser;
+    buildControls();
+    resize(twipsToPixels(QSize(11400, 7800)));
+    Form_Load();
+}
+
+frmOptimizer::~frmOptimizer() {
+    Form_Unload();
+}
+
+void frmOptimizer::buildControls() {
+    imgCorner = make<QLabel>(this, QStringLiteral("imgCorner"));
+    imgCorner->setAutoFillBackground(true);
+    imgCorner->setBackgroundRole(QPalette::Highlight);
+    imgTitleBar = make<QLabel>(this, QStringLiteral("imgTitleBar"));
+    imgTitleBar->setAutoFillBackground(true);
+    imgTitleBar->setBackgroundRole(QPalette::Highlight);
+    lblFormTitle = make<QLabel>(this, QStringLiteral("lblFormTitle"));
+    lblFormTitle->setForegroundRole(QPalette::HighlightedText);
+    lblFormTitle->setTextFormat(Qt::PlainText);
+    imgHelp = picture(this, QStringLiteral("imgHelp"), QStringLiteral("?"), {});
+    imgHelp->setForegroundRole(QPalette::HighlightedText);
+    cmdHelp = make<QPushButton>(this, QStringLiteral("cmdHelp"), QStringLiteral("Help"));
+    cmdHelp->setFocusPolicy(Qt::NoFocus);
+    picSpliterViewer = make<QFrame>(this, QStringLiteral("picSpliterViewer"));
+    picSpliterViewer->setAutoFillBackground(true);
+    picSpliterViewer->setBackgroundRole(QPalette::Shadow);
+
+    lblURL = make<QLabel>(this, QStringLiteral("lblURL"), QStringLiteral("URL:"));
+    cboURL = make<QComboBox>(this, QStringLiteral("cboURL"));
+    cboURL->setEditable(true);
+    cmdFileLocation = pictureButton(this, QStringLiteral("cmdFileLocation"), QStyle::SP_DirOpenIcon,
+                                    QStringLiteral("Open a local HTML file on your PC for renovation"));
+    cmdOptimize = make<QPushButton>(this, QStringLiteral("cmdOptimize"), QStringLiteral("&Optimize"));
+    cmdOptimize->setToolTip(QStringLiteral("Optimize your web site"));
+    lblKeywords = make<QLabel>(this, QStringLiteral("lblKeywords"), QStringLiteral("Keyword:"));
+    cboKeywords = make<QComboBox>(this, QStringLiteral("cboKeywords"));
+    cboKeywords->setEditable(true);
+    imgBack = picture(this, QStringLiteral("imgBack"), QStringLiteral("<"), QStringLiteral("Back to previous page"));
+    imgForward =
+        picture(this, QStringLiteral("imgForward"), QStringLiteral(">"), QStringLiteral("Forward to next page"));
+    setButtonLook(imgBack, false);
+    setButtonLook(imgForward, false);
+
+    tbsOptimizer = make<TabStrip>(this, QStringLiteral("tbsOptimizer"));
+    tbsOptimizer->addTab({}, QStringLiteral("Optimizer"));
+    tbsOptimizer->addTab({}, QStringLiteral("Highlight"));
+    tbsOptimizer->addTab({}, QStringLiteral("Tips"));
+    wbsOptimizer->setParent(this);
+    wbsOptimizer->setObjectName(QStringLiteral("wbsOptimizer"));
+    // The report and the highlight page are local files; the highlight page is a copy of someone's page:
+    // shown without its scripts and without reach into other local files.
+    wbsOptimizer->SetLocalFiles(true);
+    if (auto* engine = qobject_cast<platform::web::WebEngineBrowser*>(wbsOptimizer)) {
+        QWebEngineSettings* settings = engine->view()->page()->settings();
+        settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+        settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+        settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+        settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    }
+
+    tmrResume = new QTimer(this);
+    tmrResume->setObjectName(QStringLiteral("tmrResume"));
+    tmrResume->setInterval(300);
+    tmrResume->setSingleShot(true);
+
+    connect(cmdOptimize, &QPushButton::clicked, this, [this] { cmdOptimize_Click(); });
+    connect(tmrResume, &QTimer::timeout, this, [this] { Optimize(); });
+    connect(cmdFileLocation, &QPushButton::clicked, this, [this] { cmdFileLocation_Click(); });
+    connect(cmdHelp, &QPushButton::clicked, this, [this] { cmdHelp_Click(); });
+    connect(tbsOptimizer, &TabStrip::clicked, this, [this] { tbsOptimizer_Click(); });
+    connect(wbsOptimizer, &platform::web::WebBrowser::CommandStateChange, this, [this](int command, bool enable) {
+        if (command == platform::web::CSC_NAVIGATEFORWARD) {
+            m_bCanGoForward = enable;
+            setButtonLook(imgForward, enable);
+        } else if (command == platform::web::CSC_NAVIGATEBACK) {
+            m_bCanGoBack = enable;
+            setButtonLook(imgBack, enable);
+        }
+    });
+}
+
+void frmOptimizer::Form_Load() {
+    try {
+        lblFormTitle->setText(QStringLiteral(" Web Site Optimizer"));
+        wbsOptimizer->Navigate(QStringLiteral("about:blank"));
+        m_asColor = HighlightColours();
+        if (!g_oLanguage().isEnglish())
+            g_oLanguage().LoadRes(this);
+        m_sFormTitle = message(QStringLiteral("Msg101"), QStringLiteral("Web Site Optimizer"));
+    } catch (const std::exception& e) {
+        WriteErrorLog(QStringLiteral("frmOptimizer_Load_Error: ") + describe(e));
+        msgBox(QStringLiteral("frmOptimizer_Load_Error: ") + describe(e), platform::vbOKOnly);
+    }
+}
+
+void frmOptimizer::Form_Unload() {
+    releaseHttp();
+    m_oProfile.reset();
+}
+
+void frmOptimizer::releaseHttp() {
+    if (!m_frmHttp)
+        return;
+    frmHTTP* pool = m_frmHttp;
+    m_frmHttp.clear();
+    ReleasePool(pool, this);
+}
+
+void frmOptimizer::Prepare() {
+    if (!m_oProfile || m_oProfile->WebSite.isEmpty() || m_oProfile->Project.isEmpty())
+        return;
+    cboKeywords->clear();
+    cboURL->clear();
+    if (!m_oProfile->Keywords.isEmpty()) {
+        for (const QString& keyword : m_oProfile->Keywords.split(u','))
+            cboKeywords->addItem(keyword.trimmed());
+        cboKeywords->setCurrentIndex(0);
+    }
+    if (const auto& urls = m_oProfile->URL)
+        for (const clsURL& url : *urls)
+            cboURL->addItem(url.URL());
+    cboURL->setCurrentIndex(-1);
+    lblFormTitle->setText(m_sFormTitle + QStringLiteral(" - ") + m_oProfile->WebSite);
+}
+
+void frmOptimizer::MoveSpliter(int x) {
+    m_splitLeft = x - 2 * kSplitterWidth;
+    picSpliterViewer->move(twipsToPixels(m_splitLeft), picSpliterViewer->y());
+}
+
+// ---- Texts and the main window ------------------------------------------------------------------------
+
+QString frmOptimizer::message(const QString& key, const QString& english, const QStringList& values) const {
+    return g_oLanguage().LoadResMessage(kSection, key, english, values);
+}
+
+void frmOptimizer::showMessage(const QString& prompt) const {
+    msgBox(prompt, platform::vbInformation, m_sFormTitle);
+}
+
+ProfileEditorHost* frmOptimizer::host() const {
+    for (QWidget* widget = parentWidget(); widget; widget = widget->parentWidget())
+        if (auto* found = dynamic_cast<ProfileEditorHost*>(widget))
+            return found;
+    return nullptr;
+}
+
+void frmOptimizer::progress(int value) const {
+    if (ProfileEditorHost* main = host())
+        main->showProgress(0, kProgressMax, value);
+    platform::doEvents();
+}
+
+// ---- The run ------------------------------------------------------------------------------------------
+
+void frmOptimizer::cmdOptimize_Click() {
+    try {
+        tmrResume->start();
+    } catch (const std::exception& e) {
+        WriteErrorLog(QStringLiteral("cmdOptimize_Error: ") + describe(e));
+    }
+}
+
+void frmOptimizer::Optimize() {
+    const QString entered = cboURL->currentText();
+    try {
+        if (m_bOptimizing) {
+            cmdOptimize->setEnabled(false);
+            if (m_frmHttp)
+                m_frmHttp->Disconnect();
+            return;
+        }
+        if (entered.isEmpty()) {
+            showMessage(
+                message(QStringLiteral("Msg102"), QStringLiteral("Please enter a web site URL or a valid local "
+                                                                 "HTML file you want to optimize and try again.")));
+            return;
+        }
+        ProfileEditorHost* main = host();
+        if (main)
+            main->showProgress(0, kProgressMax, 0);
+        if (!IsLocalPagePath(entered)) {
+            if (main)
+                main->setStatusText(message(QStringLiteral("Cap103"),
+                                            QStringLiteral("Connecting to : ") + entered + QStringLiteral(" ...."),
+                                            {entered}));
+            cmdOptimize->setText(message(QStringLiteral("Cap106"), QStringLiteral("&Cancel")));
+            m_bOptimizing = true;
+            platform::setMousePointer(platform::vbHourglass);
+            releaseHttp();
+            auto* pool = new frmHTTP(this);
+            m_frmHttp = pool;
+            connect(pool, &frmHTTP::Completed, this, [this](qint16 index, qint32 status, const QString& data) {
+                m_frmHttp_Completed(index, status, data);
+            });
+            connect(pool, &frmHTTP::Cancelled, this, [this] { EndOptimize(); });
+            pool->setConnections(1);
+            pool->Load();
+            pool->Connect(1, entered, QStringLiteral("Get"), {});
+            return;
+        }
+        // A local page is read, never fetched.
+        const QString path = LocalPagePath(entered);
+        const PageRead read = ReadPageFile(path);
+        if (read.error == PageReadError::NotFound) {
+            showMessage(message(QStringLiteral("Msg103"),
+                                QStringLiteral("Invalid path or file name for your local HTML file, please specify a "
+                                               "valid HTML file and try again.")));
+            EndOptimize();
+            return;
+        }
+        if (read.error != PageReadError::None) {
+            const QString reason = ReadFailureText(LanguageSection(kSection), read.error);
+            showMessage(
+                message(QStringLiteral("Msg111"),
+                        QStringLiteral("The page '") + path + QStringLiteral("' cannot be opened: ") + reason + u'.',
+                        {path, reason}));
+            EndOptimize();
+            return;
+        }
+        platform::setMousePointer(platform::vbHourglass);
+        cmdOptimize->setEnabled(false);
+        OptimizePage(FromPageText(PageText(read.bytes)));
+    } catch (const std::exception& e) {
+        platform::setMousePointer(platform::vbDefault);
+        WriteErrorLog(QStringLiteral("Optimizer_Error: ") + describe(e) + QStringLiteral(" - ") + entered);
+        EndOptimize();
+    }
+}
+
+void frmOptimizer::m_frmHttp_Completed(qint16, qint32 status, const QString& data) {
+    try {
+        if (ProfileEditorHost* main = host())
+            main->setStatusText({});
+        if (status == 200 && !data.isEmpty()) {
+            // A binary reply or a page in another character set is not judged.
+            const PageReadError problem = CheckPageBytes(platform::cp1252::encode(data));
+            if (problem == PageReadError::None) {
+                OptimizePage(data);
+                return;
+            }
+            const QString entered = cboURL->currentText();
+            const QString reason = ReadFailureText(LanguageSection(kSection), problem);
+            showMessage(
+                message(QStringLiteral("Msg111"),
+                        QStringLiteral("The page '") + entered + QStringLiteral("' cannot be opened: ") + reason + u'.',
+                        {entered, reason}));
+        } else if (status == frmHTTP::kCancelEmpty) {
+            // The user cancelled: nothing failed that a message should tell.
+        } else if (status >= 300 && status <= 399) {
+            showMessage(message(QStringLiteral("Msg105"), QStringLiteral("Your web site is re-directed to another "
+                                                                         "location. Please enter the direct URL to "
+                                                                         "optimize your web page.")));
+        } else {
+            showMessage(message(QStringLiteral("Msg104"), QStringLiteral("Unable to connect to your web site. Please "
+                                                                         "verify your web site URL or Internet "
+                                                                         "connection then try again.")));
+        }
+    } catch (const std::exception& e) {
+        WriteErrorLog(QStringLiteral("Module: Optimizer m_frmHttp_Completed error ") + describe(e));
+    }
+    EndOptimize();
+}
+
+void frmOptimizer::OptimizePage(const QString& page) {
+    QString reportPath;
+    try {
+        platform::setMousePointer(platform::vbHourglass);
+        progress(2);
+        clsPreference preference;
+        preference.GetSettings();
+        const QString urlBox = cboURL->currentText();
+        const QString keyword = cboKeywords->currentText();
+        const QString address = ReportAddress(urlBox);
+        ReportIdentity identity;
+        identity.LogoURL = preference.LogoURL();
+        identity.LogoPosition = preference.LogoPosition();
+        identity.WebSite = preference.WebSite();
+        identity.CompanyName = preference.CompanyName();
+        identity.Email = preference.Email();
+        identity.ReporterName = preference.ReporterName();
+        identity.DealerURL = g_oRegister().DealerURL();
+        identity.DealerEmail = g_oRegister().DealerEmail();
+        if (ProfileEditorHost* main = host())
+            main->setStatusText(
+                message(QStringLiteral("Cap104"), QStringLiteral("Please wait while optimizing your web page ...")));
+        const OptimizerSettings settings = OptimizerSettings::load();
+        const PageAnalysis analysis(page, urlBox, keyword, settings);
+        const QString report = ComposeReport(analysis, address, identity, QDate::currentDate(), settings,
+                                             [this](int value) { progress(value); });
+
+        const QString folder = ReportFolder(ProgramFolder(), m_oProfile ? m_oProfile->Project : QString(),
+                                            m_oProfile ? m_oProfile->WebSite : QString());
+        if (!QDir().mkpath(folder))
+            throw platform::RuntimeError(platform::errors::PathNotFound);
+        progress(15);
+        const ReportFileNames names = ReportFileNamesFor(address);
+        reportPath = folder + names.report;
+        m_sHilightFile = folder + names.hilight;
+        QString error;
+        if (!WriteReportText(reportPath, report + QStringLiteral("\r\n"), &error))
+            throw platform::RuntimeError(platform::errors::PathFileAccessError, error, QStringLiteral("OptimizePage"));
+        m_sReportFile = reportPath;
+        // Selecting the first tab shows the report; when it is selected already the report is shown here.
+        if (tbsOptimizer->selectedIndex() != 1)
+            tbsOptimizer->setSelectedIndex(1);
+        else
+            showFile(m_sReportFile);
+        progress(16);
+        HighlightPage(page);
+    } catch (const std::exception& e) {
+        msgBox(QStringLiteral("Module: OptimizePage\r\n") + describe(e) + QStringLiteral("\r\n") + reportPath,
+               platform::vbInformation, m_sFormTitle);
+        WriteErrorLog(QStringLiteral("Module: Optimizer ") + describe(e) + QStringLiteral("\r\nFile: ") + reportPath);
+    }
+    EndOptimize();
+}
+
+void frmOptimizer::HighlightPage(const QString& page) {
+    ProfileEditorHost* main = host();
+    const QString urlBox = cboURL->currentText();
+    try {
+        if (main)
+            main->setStatusText(message(QStringLiteral("Cap101"),
+                                        QStringLiteral("Please wait while highlighting web site: ") + urlBox,
+                                        {urlBox}));
+        platform::setMousePointer(platform::vbHourglass);
+        int shown = -1;
+        const QString marked = vl::HighlightPage(page, urlBox, cboKeywords->currentText(), [&](int value, int maximum) {
+            // Pending events run at each hundredth of the way, not at every tag of a large page.
+            const int step = maximum >= 100 ? value / (maximum / 100) : value;
+            if (step == shown)
+                return;
+            shown = step;
+            if (main)
+                main->showProgress(0, maximum, value);
+            platform::doEvents();
+        });
+        QString error;
+        if (!WriteReportText(m_sHilightFile, marked, &error))
+            throw platform::RuntimeError(platform::errors::PathFileAccessError, error, QStringLiteral("HighlightPage"));
+    } catch (const std::exception& e) {
+        WriteErrorLog(QStringLiteral("HighlightPage_Error: ") + describe(e));
+    }
+    if (main)
+        main->setProgressValue(0);
+    platform::setMousePointer(platform::vbDefault);
+}
+
+void frmOptimizer::EndOptimize() {
+    platform::setMousePointer(platform::vbDefault);
+    if (ProfileEditorHost* main = host()) {
+        main->setStatusText({});
+        main->setProgressValue(0);
+        main->hideProgress();
+    }
+    cmdOptimize->setText(message(QStringLiteral("Cap105"), QStringLiteral("&Optimize")));
+    m_bOptimizing = false;
+    cmdOptimize->setEnabled(true);
+}
+
+// ---- Tabs, browser buttons, file dialog, help ---------------------------------------------------------
+
+void frmOptimizer::showFile(const QString& path) {
+    if (!path.isEmpty() && QFileInfo(path).isFile())
+        wbsOptimizer->Navigate(QUrl::fromLocalFile(path).toString());
+    else
+        wbsOptimizer->Navigate(QStringLiteral("About:blank"));
+}
+
+void frmOptimizer::tbsOptimizer_Click() {
+    try {
+        switch (tbsOptimizer->selectedIndex()) {
+        case 1:
+            showFile(m_sReportFile);
+            break;
+        case 2:
+            showFile(m_sHilightFile);
+            break;
+        case 3:
+            wbsOptimizer->Navigate(g_oRegister().TipsURL());
+            break;
+        default:
+            break;
+        }
+    } catch (const std::exception&) {
+        // A tab that cannot be shown leaves the browser as it is.
+    }
+    platform::doEvents();
+}
+
+void frmOptimizer::cmdFileLocation_Click() {
+    setEnabled(false);
+    int filterIndex = 1;
+    const QString chosen = ShowFileDialog(
+        CommonDialog1, false,
+        QStringLiteral("HTML Files (*.html;*.htm)|*.htm;*.html|Text Files (*.txt)|*.txt|All Files (*.*)|*.*"), {},
+        filterIndex);
+    if (!chosen.isEmpty())
+        cboURL->setCurrentText(chosen);
+    setEnabled(true);
+}
+
+void frmOptimizer::cmdHelp_Click() {
+    if (CheckHelpFile())
+        Help::showTopic(kHelpTopic);
+}
+
+bool frmOptimizer::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease) {
+        if (watched == imgHelp) {
+            cmdHelp->setFocus();
+            cmdHelp_Click();
+            return true;
+        }
+        if (watched == imgBack) {
+            if (m_bCanGoBack)
+                wbsOptimizer->GoBack();
+            else
+                showFile(m_sReportFile);
+            return true;
+        }
+        if (watched == imgForward) {
+            if (m_bCanGoForward)
+                wbsOptimizer->GoForward();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- Layout -------------------------------------------------------------------------------------------
+
+void frmOptimizer::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const int width = pixelsToTwips(this->width());
+    const int height = pixelsToTwips(this->height());
+    place(picSpliterViewer, qMax(0, m_splitLeft), 0, kSplitterWidth, height);
+    place(imgCorner, 0, 0, kCornerWidth, kTitleHeight);
+    if (width > kCornerWidth)
+        place(imgTitleBar, kCornerWidth, 0, width - kCornerWidth, kTitleHeight);
+    place(lblFormTitle, kCornerWidth, 45, qMax(0, width - kCornerWidth - 900), kTitleHeight - 90);
+    place(imgHelp, width - kPictureWidth - 300, 0, kPictureWidth, kTitleHeight);
+    place(cmdHelp, width - kPictureWidth - 300, 0, 0, 0);
+    place(lblURL, 120, kRow1 + 45, 900, 255);
+    place(cboURL, 1080, kRow1, qMax(1500, width - 3900), 315);
+    place(cmdFileLocation, qMax(1500, width - 3900) + 1140, kRow1, 375, 315);
+    place(cmdOptimize, qMax(1500, width - 3900) + 1620, kRow1, 1215, 375);
+    place(lblKeywords, 120, kRow2 + 45, 900, 255);
+    place(cboKeywords, 1080, kRow2, qMax(1500, width - 3900), 315);
+    const int stripWidth = width > 200 ? width - 200 : pixelsToTwips(tbsOptimizer->width());
+    const int keywordsRight = 1080 + qMax(1500, width - 3900);
+    const int backLeft =
+        keywordsRight >= stripWidth - 2 * kPictureWidth ? stripWidth - 3 * kPictureWidth : keywordsRight + 50;
+    place(imgBack, backLeft, kRow2, kPictureWidth, 315);
+    place(imgForward, backLeft + kPictureWidth + 150, kRow2, kPictureWidth, 315);
+    const int stripHeight = height - kTabTop - 150;
+    place(tbsOptimizer, 100, kTabTop, stripWidth, 360);
+    const int browserHeight = height - (kTabTop + 360) - 550;
+    if (stripHeight > 0 && browserHeight > 0)
+        place(wbsOptimizer, 100, kTabTop + 360, width > 300 ? width - 300 : stripWidth, browserHeight);
+}
+
+} // namespace vl

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "vl/foundation/modCommonWindows.h"
+#include "vl/projects/ProfileForm.h"
+#include "vl/projects/clsProfile.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <memory>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QResizeEvent;
+class QTimer;
+class frmHTTP;
+
+namespace platform::ui {
+class TabStrip;
+}
+namespace platform::web {
+class WebBrowser;
+}
+
+namespace vl {
+
+class ProfileEditorHost;
+
+// "Web Site Optimizer": a child window of the main window bound to the current web-site profile. The
+// user picks or types an address (or a local HTML file) and a keyword phrase, presses Optimize and reads
+// the report, the highlight page and the tips in the embedded browser. The judging, the report and the
+// highlight page are the widget-free PageAnalysis and OptimizerReport; this window fetches the page,
+// writes the two files and shows them.
+class frmOptimizer : public QWidget, public ProfileForm {
+    Q_OBJECT
+public:
+    // The browser becomes the window's; without one the window makes a WebEngineBrowser.
+    explicit frmOptimizer(platform::web::WebBrowser* browser = nullptr, QWidget* parent = nullptr);
+    ~frmOptimizer() override;
+
+    // ProfileForm
+    QWidget* form() override { return this; }
+    std::shared_ptr<clsProfile> Profile() const override { return m_oProfile; }
+    void setProfile(std::shared_ptr<clsProfile> profile) override { m_oProfile = std::move(profile); }
+    void Prepare() override;
+    void MoveSpliter(int x) override;
+
+    // The click on Optimize (the run starts from the timer's first tick).
+    void cmdOptimize_Click();
+    QString reportFile() const { return m_sReportFile; }
+    QString hilightFile() const { return m_sHilightFile; }
+    bool optimizing() const { return m_bOptimizing; }
+
+    // ---- Controls ----
+    QLabel* imgCorner;
+    QLabel* imgTitleBar;
+    QLabel* lblFormTitle;
+    QLabel* lblURL;
+    QComboBox* cboURL;
+    QPushButton* cmdFileLocation;
+    QPushButton* cmdOptimize;
+    QLabel* lblKeywords;
+    QComboBox* cboKeywords;
+    QLabel* imgBack;
+    QLabel* imgForward;
+    platform::ui::TabStrip* tbsOptimizer;
+    platform::web::WebBrowser* wbsOptimizer;
+    QLabel* imgHelp;
+    QPushButton* cmdHelp;
+    QFrame* picSpliterViewer;
+    QTimer* tmrResume;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void Form_Load();
+    void Form_Unload();
+    void Optimize();
+    void OptimizePage(const QString& page);
+    void HighlightPage(const QString& page);
+    void EndOptimize();
+    void m_frmHttp_Completed(qint16 index, qint32 status, const QString& data);
+    void tbsOptimizer_Click();
+    void cmdFileLocation_Click();
+    void cmdHelp_Click();
+    void showFile(const QString& path);
+    void releaseHttp();
+
+    QString message(const QString& key, const QString& english, const QStringList& values = {}) const;
+    void showMessage(const QString& prompt) const;
+    ProfileEditorHost* host() const;
+    void progress(int value) const;
+
+    std::shared_ptr<clsProfile> m_oProfile;
+    QPointer<frmHTTP> m_frmHttp;
+    QStringList m_asColor;
+    QString m_sReportFile;
+    QString m_sHilightFile;
+    bool m_bOptimizing = false;
+    QString m_sFormTitle;
+    bool m_bCanGoBack = false;
+    bool m_bCanGoForward = false;
+    int m_splitLeft = 0;
+    CommonDialog CommonDialog1;
+};
+
+} // namespace vl

@@ -1,0 +1,248 @@
+// The optimizer window on the offscreen platform with a scripted browser: full runs against pages
+// fetched from HTTP servers on loopback and read from local files, the report and highlight files, the
+// messages of failed fetches and refused pages.
+#include "vl/tools/frmOptimizer.h"
+
+#include "platform/DateTime.h"
+#include "platform/MessageBox.h"
+#include "platform/ui/DialogSeam.h"
+#include "platform/ui/TabStrip.h"
+#include "platform/web/FakeWebBrowser.h"
+#include "tests/support/LocalServer.h"
+#include "tests/support/OrvelTest.h"
+#include "tests/support/ScriptedHttpServer.h"
+#include "vl/foundation/clsPreference.h"
+#include "vl/foundation/modGlobals.h"
+#include "vl/foundation/modLog.h"
+#include "vl/projects/frmProfile.h"
+#include "vl/tools/tests/ToolsTestHost.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+using namespace vl;
+using namespace platform;
+using namespace platform::ui;
+
+namespace {
+
+using TestHost = vl::test::ToolsTestHost;
+
+QByteArray fixtureBytes(const QString& name) {
+    QFile file(QStringLiteral(ORVEL_TEST_DATA_DIR "/optimizer/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class frmOptimizerTest : public orvel::test::OrvelTest {
+protected:
+    void SetUp() override {
+        OrvelTest::SetUp();
+        DialogSeam::reset();
+        m_host = std::make_unique<TestHost>();
+        m_browser = new web::FakeWebBrowser;
+        m_window = new frmOptimizer(m_browser, m_host.get());
+        m_host->resize(m_window->size());
+        m_host->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_host.get()));
+        auto profile = std::make_shared<clsProfile>();
+        profile->Project = "Proj";
+        profile->WebSite = "Site";
+        profile->Keywords = "blue widget, gadgets";
+        m_window->setProfile(profile);
+        m_window->Prepare();
+    }
+    void TearDown() override {
+        m_host.reset();
+        EXPECT_TRUE(DialogSeam::unexpected().isEmpty()) << DialogSeam::unexpected().join("; ").toStdString();
+        EXPECT_EQ(DialogSeam::pendingAnswers(), 0);
+        DialogSeam::reset();
+        CloseLogs();
+        OrvelTest::TearDown();
+    }
+
+    QString reportFolder() const { return ProgramFolder() + "Reports/Proj/Site/"; }
+    // Presses Optimize for `address` and waits until the run has ended.
+    void run(const QString& address) {
+        m_window->cboURL->setCurrentText(address);
+        m_window->cmdOptimize->click();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] {
+                return !m_window->tmrResume->isActive() && !m_window->optimizing() &&
+                       m_window->cmdOptimize->isEnabled();
+            },
+            30000));
+    }
+    QString errorLog() const {
+        return QFileInfo::exists(ErrorLogPath()) ? QString::fromLatin1(readFile(ErrorLogPath())) : QString();
+    }
+
+    std::unique_ptr<TestHost> m_host;
+    web::FakeWebBrowser* m_browser = nullptr; // owned by the window
+    frmOptimizer* m_window = nullptr;         // owned by the host
+};
+
+TEST_F(frmOptimizerTest, PrepareFillsTheListsAndTheTitle) {
+    EXPECT_EQ(m_window->lblFormTitle->text(), "Web Site Optimizer - Site");
+    EXPECT_EQ(m_window->cboKeywords->count(), 2);
+    EXPECT_EQ(m_window->cboKeywords->currentText(), "blue widget");
+    EXPECT_EQ(m_window->cboKeywords->itemText(1), "gadgets");
+    EXPECT_EQ(m_window->cmdOptimize->text(), "&Optimize");
+    // The Highlight tab before any run.
+    m_window->tbsOptimizer->setSelectedIndex(2);
+    EXPECT_EQ(m_browser->calls().last().toLower(), "navigate about:blank");
+}
+
+TEST_F(frmOptimizerTest, AFetchedPageGivesTheGoldenReportAndTheHighlightPage) {
+    clsPreference preference;
+    preference.GetSettings();
+    preference.setLogoURL("http://www.logo.example/l.gif");
+    preference.setLogoPosition("Top");
+    preference.setWebSite("https://www.reporter.example");
+    preference.setCompanyName("Reporter & Co");
+    preference.setEmail("me@reporter.example");
+    preference.setReporterName("Me");
+    preference.SaveSettings();
+
+    const QString served = tempPath("served");
+    QDir().mkpath(served + "/dir");
+    QFile::copy(QStringLiteral(ORVEL_TEST_DATA_DIR "/optimizer/page.html"), served + "/dir/page.html");
+    orvel::test::LocalServer server;
+    ASSERT_TRUE(orvel::test::startStaticHttpServer(server, served)) << server.errorString().toStdString();
+    const QString address = QStringLiteral("http://127.0.0.1:%1/dir/page.html?id=7").arg(server.port());
+
+    run(address);
+    const QString report = reportFolder() + QStringLiteral("127.0.0.1:%1_dir_page.html_id_7.html").arg(server.port());
+    ASSERT_TRUE(QFileInfo::exists(report)) << errorLog().toStdString();
+    const QDate today = QDate::currentDate();
+    const QDateTime at(today, QTime(0, 0));
+    QByteArray expected = fixtureBytes("report.golden.html");
+    expected.replace("{ADDRESS}", address.toLatin1());
+    expected.replace("{LONGDATE}", platform::formatLongDate(today).toLatin1());
+    expected.replace("{DATE1}", platform::formatDate(at, u"d mmm yyyy").toLatin1());
+    expected.replace("{DATE2}", platform::formatDate(at, u"d-mmm-yyyy").toLatin1());
+    EXPECT_EQ(readFile(report), expected);
+    EXPECT_EQ(m_window->reportFile(), report);
+    EXPECT_TRUE(m_browser->navigations().contains(QUrl::fromLocalFile(report).toString()));
+
+    const QByteArray hilight = readFile(m_window->hilightFile());
+    EXPECT_EQ(m_window->hilightFile(),
+              reportFolder() + QStringLiteral("127.0.0.1:%1_dir_page.html_id_7hilight.html").arg(server.port()));
+    EXPECT_TRUE(hilight.contains("</head>\r\n<BASE HREF=\"" + address.toLatin1() + "\">"));
+    EXPECT_TRUE(hilight.contains("<B style=\"color:black;background-color:#ffff00\">blue</B>"));
+    EXPECT_TRUE(hilight.contains("<B style=\"color:black;background-color:#ff0000\">widget</B>"));
+    EXPECT_EQ(m_host->progress.first(), "show 0 16 0");
+    EXPECT_EQ(m_window->cmdOptimize->text(), "&Optimize");
+    m_window->tbsOptimizer->setSelectedIndex(2);
+    EXPECT_EQ(m_browser->calls().last(), "Navigate " + QUrl::fromLocalFile(m_window->hilightFile()).toString());
+}
+
+TEST_F(frmOptimizerTest, RedirectsAndFailedFetchesShowTheirMessagesAndWriteNoReport) {
+    orvel::test::LocalServer server;
+    ASSERT_TRUE(orvel::test::startScriptedHttpServer(server)) << server.errorString().toStdString();
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(server.port());
+    struct Case {
+        QString path;
+        QString message;
+    };
+    const Case cases[] = {
+        {"/reply?status=301&body=Moved&location=http://127.0.0.1/x",
+         "Your web site is re-directed to another location. Please enter the direct URL to optimize your web page."},
+        {"/reply?status=404&body=gone",
+         "Unable to connect to your web site. Please verify your web site URL or Internet connection then try again."},
+        {"/reply?status=200",
+         "Unable to connect to your web site. Please verify your web site URL or Internet connection then try again."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        DialogSeam::queueButton(vbOK);
+        run(base + c.path);
+        EXPECT_EQ(DialogSeam::lastShown().text, c.message);
+        EXPECT_EQ(DialogSeam::lastShown().title, "Web Site Optimizer");
+    }
+    // A fetched page in another character set is refused as well.
+    DialogSeam::queueButton(vbOK);
+    const QString utf8 = base + "/reply?status=200&body=" +
+                         QString::fromLatin1(QByteArray("<meta charset=\"utf-8\"><body>x</body>").toPercentEncoding());
+    run(utf8);
+    EXPECT_TRUE(DialogSeam::lastShown().text.contains("not written in a Western"));
+    EXPECT_FALSE(QDir(reportFolder()).exists());
+    EXPECT_TRUE(m_window->reportFile().isEmpty());
+}
+
+TEST_F(frmOptimizerTest, ALocalPageIsReadNotFetched) {
+    const QString page = writeFile("site/index.htm", fixtureBytes("page.html"));
+    m_window->cboKeywords->setCurrentText("");
+    run(page);
+    EXPECT_TRUE(QFileInfo::exists(reportFolder() + "index.htm.html")) << errorLog().toStdString();
+    const QByteArray hilight = readFile(reportFolder() + "index.htmhilight.html");
+    EXPECT_FALSE(hilight.contains("<BASE"));
+    EXPECT_TRUE(readFile(reportFolder() + "index.htm.html").contains("<a href=" + page.toLatin1() + ">"));
+    EXPECT_TRUE(m_host->statusTexts.filter("Connecting").isEmpty());
+    // A "file:" address is local too.
+    QFile::remove(reportFolder() + "index.htm.html");
+    run(QUrl::fromLocalFile(page).toString());
+    EXPECT_TRUE(QFileInfo::exists(reportFolder() + "index.htm.html"));
+}
+
+TEST_F(frmOptimizerTest, RefusedPagesGiveAMessageAndChangeNothing) {
+    DialogSeam::queueButton(vbOK);
+    run("");
+    EXPECT_EQ(DialogSeam::lastShown().text,
+              "Please enter a web site URL or a valid local HTML file you want to optimize and try again.");
+
+    DialogSeam::queueButton(vbOK);
+    run(tempPath("missing.htm"));
+    EXPECT_EQ(DialogSeam::lastShown().text, "Invalid path or file name for your local HTML file, please specify a "
+                                            "valid HTML file and try again.");
+
+    const QString binary = writeFile("site/binary.htm", QByteArray("<html>\0\1\2</html>", 17));
+    DialogSeam::queueButton(vbOK);
+    run(binary);
+    EXPECT_EQ(DialogSeam::lastShown().text, "The page '" + binary + "' cannot be opened: the file is not a text file.");
+
+    const QString other = writeFile("site/utf.htm", "<html><head><meta charset=\"utf-8\"></head><body>x</body></html>");
+    DialogSeam::queueButton(vbOK);
+    run(other);
+    EXPECT_TRUE(DialogSeam::lastShown().text.contains("not written in a Western"));
+    EXPECT_FALSE(QDir(reportFolder()).exists());
+}
+
+TEST_F(frmOptimizerTest, AnOverflowEndsTheRunWithTheModuleMessage) {
+    const QString page = writeFile("site/long.htm", "<html><head><title>" + QByteArray(40000, 't') +
+                                                        "</title></head><body>x</body></html>");
+    DialogSeam::queueButton(vbOK);
+    run(page);
+    EXPECT_TRUE(DialogSeam::lastShown().text.startsWith("Module: OptimizePage\r\nOverflow"))
+        << DialogSeam::lastShown().text.toStdString();
+    EXPECT_TRUE(errorLog().contains("Module: Optimizer Overflow")) << errorLog().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(reportFolder() + "long.htm.html"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(frmOptimizerTest, PressingAgainWhileFetchingCancels) {
+    orvel::test::LocalServer server;
+    ASSERT_TRUE(orvel::test::startScriptedHttpServer(server)) << server.errorString().toStdString();
+    m_window->cboURL->setCurrentText(
+        QStringLiteral("http://127.0.0.1:%1/reply?delay=10000&body=late").arg(server.port()));
+    m_window->cmdOptimize->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_window->optimizing(); }, 5000));
+    EXPECT_EQ(m_window->cmdOptimize->text(), "&Cancel");
+    m_window->cmdOptimize->click();
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return !m_window->optimizing() && m_window->cmdOptimize->isEnabled(); }, 8000));
+    EXPECT_EQ(m_window->cmdOptimize->text(), "&Optimize");
+    EXPECT_TRUE(DialogSeam::shown().isEmpty());
+    EXPECT_FALSE(QDir(reportFolder()).exists());
+}
+
+} // namespace
