@@ -524,7 +524,9 @@ TEST_F(frmSubmitTest, EachFinishedURLsReportIsMailed) {
                     }
             return bodies.size() >= 2;
         },
-        20000));
+        20000))
+        << errorLog().toStdString() << "\nRECORD:\n"
+        << readFile(record).toStdString();
     ASSERT_EQ(bodies.size(), 2);
     for (const QString& u : {u1, u2})
         EXPECT_TRUE(bodies.contains(QString::fromLatin1(readFile(SubmitReport::ReportFilePath("Shop", "Bakery", u)))))
