@@ -1,0 +1,526 @@
+#include "lumora/engine/Brain.h"
+
+#include "lumora/engine/Email.h"
+#include "lumora/engine/EmailText.h"
+#include "lumora/engine/Mailbox.h"
+#include "lumora/engine/MessageSink.h"
+#include "lumora/engine/Settings.h"
+#include "lumora/engine/StoreIO.h"
+
+#include <QByteArray>
+#include <QLoggingCategory>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+Q_LOGGING_CATEGORY(lcBrain, "lumora.brain")
+
+namespace lumora {
+
+namespace {
+
+const QString kBrainFile = QStringLiteral("Brain.dat");
+constexpr qsizetype kSuspicionGoodAt = 12;
+constexpr qsizetype kSuspicionJunkAt = kSuspicionGoodAt + 4 * kBrainSuspicionPairs;
+constexpr qsizetype kStoreUsedAt = kSuspicionJunkAt + 4 * kBrainSuspicionPairs;
+static_assert(kStoreUsedAt + 4 == kBrainHeaderBytes);
+// An entry: next link, good count, junk count, then the tail and its zero byte.
+constexpr std::int32_t kEntryFixedBytes = 9;
+constexpr int kMaxTailBytes = kBrainMaxWordLength - 3;
+
+std::int32_t get24(const std::uint8_t* p) {
+    return std::int32_t(p[0]) | std::int32_t(p[1]) << 8 | std::int32_t(p[2]) << 16;
+}
+
+void put24(std::uint8_t* p, std::int32_t v) {
+    p[0] = std::uint8_t(v);
+    p[1] = std::uint8_t(v >> 8);
+    p[2] = std::uint8_t(v >> 16);
+}
+
+int charClass(char c) {
+    if (c >= 'a' && c <= 'z')
+        return c - 'a';
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A';
+    return c == '\'' ? 26 : 27;
+}
+
+std::int32_t bucketOf(const char* word) {
+    return charClass(word[0]) + 28 * charClass(word[1]) + 784 * charClass(word[2]);
+}
+
+bool isWordChar(char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'\'';
+}
+
+char lower(char c) {
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+// The empty word store: the bucket table alone.
+void makeEmptyStore(Brain& brain) {
+    brain.store.assign(std::size_t(kBrainNewCapacity), 0);
+    brain.storeCapacity = kBrainNewCapacity;
+    brain.storeUsed = kBrainTableBytes;
+    brain.storeFull = false;
+}
+
+struct Found {
+    std::int32_t entry = 0;   // 0: not found
+    std::int32_t linkPos = 0; // where the search met a zero link
+};
+
+// Follows the word's bucket chain. Every link in the store points forward to an entry inside the used
+// bytes (checked when the file is read, kept by every write), so the walk ends and stays inside.
+Found findWord(const Brain& brain, const char* word, int length) {
+    Found f;
+    if (length < 3 || length > kBrainMaxWordLength || brain.storeUsed < kBrainTableBytes)
+        return f;
+    const std::uint8_t* s = brain.store.data();
+    std::int32_t linkPos = 3 * bucketOf(word);
+    const char* tail = word + 3;
+    const int tailLength = length - 3;
+    for (;;) {
+        const std::int32_t e = get24(s + linkPos);
+        if (e == 0) {
+            f.linkPos = linkPos;
+            return f;
+        }
+        // Compared up to the first difference: the stored zero byte ends it at the latest, so the
+        // comparison never reads past the entry.
+        const char* stored = reinterpret_cast<const char*>(s + e + kEntryFixedBytes);
+        int i = 0;
+        while (i < tailLength && stored[i] == tail[i])
+            ++i;
+        if (i == tailLength && stored[i] == 0) {
+            f.entry = e;
+            return f;
+        }
+        linkPos = e;
+    }
+}
+
+// The lower-cased bytes of a word given as text; false when it cannot be a stored word.
+bool wordBytes(const QString& word, char* out, int& length) {
+    length = int(word.size());
+    if (length > kBrainMaxWordLength)
+        return false;
+    for (int i = 0; i < length; ++i) {
+        const char16_t c = word[i].unicode();
+        out[i] = c < 256 && c != 0 ? char(c) : '?';
+    }
+    return true;
+}
+
+template <class F> void forEachWord(const QString& text, F&& onWord) {
+    char word[kBrainMaxWordLength + 1];
+    int length = 0;
+    bool tooLong = false;
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i <= n; ++i) {
+        if (i < n && isWordChar(p[i])) {
+            if (length < kBrainMaxWordLength)
+                word[length++] = lower(char(p[i]));
+            else
+                tooLong = true;
+            continue;
+        }
+        if (length > 0 && !tooLong)
+            onWord(word, length);
+        length = 0;
+        tooLong = false;
+    }
+}
+
+int pairOfBit(int bit) {
+    if (bit >= 0 && bit < kNotASuspicionBit)
+        return bit;
+    if (bit > kNotASuspicionBit && bit <= kLastSuspicionBit)
+        return bit - 1;
+    return -1;
+}
+
+std::int32_t adjustCount(std::int32_t count, std::int32_t delta, std::int32_t max) {
+    if (delta == 1)
+        return count < max ? count + 1 : max;
+    if (delta == -1)
+        return count > 0 ? count - 1 : 0;
+    return count;
+}
+
+std::int32_t addClamped(std::int32_t counter, std::int32_t delta) {
+    const std::int64_t v = std::int64_t(counter) + delta;
+    return std::int32_t(std::clamp<std::int64_t>(v, 0, std::numeric_limits<std::int32_t>::max()));
+}
+
+// Checks a store read from a file: entries back to back up to the used size, each with its zero byte
+// within the longest tail, and every link 0 or the start of a later entry.
+bool storeIsSound(const std::uint8_t* s, std::int32_t used) {
+    std::vector<bool> isEntry(std::size_t(used), false);
+    std::int32_t e = kBrainTableBytes;
+    while (e < used) {
+        if (used - e < kEntryFixedBytes + 1)
+            return false;
+        const std::uint8_t* tail = s + e + kEntryFixedBytes;
+        const std::int32_t room = std::min<std::int32_t>(used - e - kEntryFixedBytes, kMaxTailBytes + 1);
+        const void* zero = std::memchr(tail, 0, std::size_t(room));
+        if (!zero)
+            return false;
+        isEntry[std::size_t(e)] = true;
+        e += kEntryFixedBytes + std::int32_t(static_cast<const std::uint8_t*>(zero) - tail) + 1;
+    }
+    for (std::int32_t b = 0; b < kBrainBucketCount; ++b) {
+        const std::int32_t link = get24(s + 3 * b);
+        if (link != 0 && (link >= used || !isEntry[std::size_t(link)]))
+            return false;
+    }
+    for (std::int32_t at = kBrainTableBytes; at < used; ++at) {
+        if (!isEntry[std::size_t(at)])
+            continue;
+        const std::int32_t next = get24(s + at);
+        if (next != 0 && (next <= at || next >= used || !isEntry[std::size_t(next)]))
+            return false;
+    }
+    return true;
+}
+
+std::int32_t readInt(const QByteArray& bytes, qsizetype at) {
+    return qFromLittleEndian<std::int32_t>(bytes.constData() + at);
+}
+
+} // namespace
+
+std::unique_ptr<Brain> Brain_Create() {
+    return std::make_unique<Brain>();
+}
+
+void Brain_Destroy(std::unique_ptr<Brain>& holder) {
+    holder.reset();
+}
+
+BrainLoad Brain_LoadFile(std::unique_ptr<Brain>& holder, const QString& programFolder) {
+    holder = Brain_Create();
+    Brain& brain = *holder;
+    const QString path = programFolder + u'/' + kBrainFile;
+    QByteArray bytes;
+    const StoreLoad read = loadStoreBounded(path, bytes, kBrainHeaderBytes + kBrainMaxOffset + 1);
+    if (read == StoreLoad::Missing) {
+        makeEmptyStore(brain);
+        return BrainLoad::Missing;
+    }
+    bool sound = read == StoreLoad::Read && bytes.size() >= kBrainHeaderBytes;
+    std::int32_t used = 0;
+    if (sound) {
+        used = readInt(bytes, kStoreUsedAt);
+        sound = used >= kBrainTableBytes && used <= kBrainMaxOffset + 1 && bytes.size() == kBrainHeaderBytes + used &&
+                storeIsSound(reinterpret_cast<const std::uint8_t*>(bytes.constData()) + kBrainHeaderBytes, used);
+    }
+    if (!sound) {
+        qCWarning(lcBrain).noquote() << "The junk predictor's store" << path
+                                     << "is damaged; an empty one takes its place until the next save.";
+        showOutOfDateOrCorrupt(kBrainFile);
+        makeEmptyStore(brain);
+        return BrainLoad::Damaged;
+    }
+    // Counters written by older versions could go below 0; they count as 0 here.
+    brain.goodEmails = std::max(0, readInt(bytes, 4));
+    brain.junkEmails = std::max(0, readInt(bytes, 8));
+    for (int k = 0; k < kBrainSuspicionPairs; ++k) {
+        brain.suspicionGood[std::size_t(k)] = std::max(0, readInt(bytes, kSuspicionGoodAt + 4 * k));
+        brain.suspicionJunk[std::size_t(k)] = std::max(0, readInt(bytes, kSuspicionJunkAt + 4 * k));
+    }
+    brain.storeUsed = used;
+    brain.storeCapacity = used + 1000;
+    brain.store.assign(std::size_t(brain.storeCapacity), 0);
+    std::memcpy(brain.store.data(), bytes.constData() + kBrainHeaderBytes, std::size_t(used));
+    return BrainLoad::Read;
+}
+
+bool Brain_Load(std::unique_ptr<Brain>& holder, const QString& programFolder) {
+    return Brain_LoadFile(holder, programFolder) == BrainLoad::Read;
+}
+
+QByteArray Brain_Serialize(const Brain& brain) {
+    const std::int32_t used = brain.storeUsed >= kBrainTableBytes ? brain.storeUsed : 0;
+    QByteArray out(kBrainHeaderBytes, 0);
+    char* p = out.data();
+    qToLittleEndian<std::int32_t>(kBrainVersion, p);
+    qToLittleEndian<std::int32_t>(brain.goodEmails, p + 4);
+    qToLittleEndian<std::int32_t>(brain.junkEmails, p + 8);
+    for (int k = 0; k < kBrainSuspicionPairs; ++k) {
+        qToLittleEndian<std::int32_t>(brain.suspicionGood[std::size_t(k)], p + kSuspicionGoodAt + 4 * k);
+        qToLittleEndian<std::int32_t>(brain.suspicionJunk[std::size_t(k)], p + kSuspicionJunkAt + 4 * k);
+    }
+    qToLittleEndian<std::int32_t>(used, p + kStoreUsedAt);
+    out.append(reinterpret_cast<const char*>(brain.store.data()), used);
+    return out;
+}
+
+bool Brain_Save(const Brain& brain, const QString& programFolder) {
+    return saveStore(programFolder + u'/' + kBrainFile, Brain_Serialize(brain));
+}
+
+double Brain_RateWord(const Brain& brain, std::int32_t entryOffset, std::int32_t& goodCount, std::int32_t& junkCount) {
+    goodCount = get24(brain.store.data() + entryOffset + 3);
+    junkCount = get24(brain.store.data() + entryOffset + 6);
+    const double G = brain.goodEmails;
+    const double J = brain.junkEmails;
+    const std::int32_t n = goodCount + junkCount;
+    if (G == 0 || J == 0 || n == 0)
+        return 0;
+    const double d = 1.0 - double(0.8f) / std::sqrt(double(n));
+    if (goodCount == 0)
+        return 55.0 * d;
+    if (junkCount == 0)
+        return 0;
+    const double e = (goodCount / G * 13.0) / (junkCount / J);
+    return e > 1.0 ? 0.0 : 55.0 * d * (1.0 - e);
+}
+
+namespace {
+
+std::int32_t scoreWordBytes(const Brain& brain, const char* word, int length) {
+    const Found f = findWord(brain, word, length);
+    if (f.entry == 0)
+        return 0;
+    std::int32_t g = 0;
+    std::int32_t j = 0;
+    return std::int32_t(Brain_RateWord(brain, f.entry, g, j));
+}
+
+void learnWordBytes(Brain& brain, const char* word, int length, std::int32_t goodDelta, std::int32_t junkDelta) {
+    if (length < 3 || length > kBrainMaxWordLength)
+        return;
+    if (brain.storeUsed < kBrainTableBytes)
+        makeEmptyStore(brain);
+    const Found f = findWord(brain, word, length);
+    if (f.entry != 0) {
+        Brain_AdjustWordCounts(brain, f.entry + 3, goodDelta, junkDelta);
+        return;
+    }
+    if (length + brain.storeUsed + 109 >= brain.storeCapacity) {
+        brain.storeCapacity += kBrainGrowBytes;
+        brain.store.resize(std::size_t(brain.storeCapacity), 0);
+    }
+    // Nothing is made for a word being unlearnt.
+    if (goodDelta < 0 || junkDelta < 0)
+        return;
+    const std::int32_t entryBytes = length + 7;
+    if (std::int64_t(brain.storeUsed) + entryBytes - 1 > kBrainMaxOffset) {
+        if (!brain.storeFull)
+            qCWarning(lcBrain) << "The junk predictor's word store is full (its links reach 16 MB): new words are "
+                                  "no longer learnt.";
+        brain.storeFull = true;
+        return;
+    }
+    std::uint8_t* s = brain.store.data();
+    const std::int32_t e = brain.storeUsed;
+    put24(s + f.linkPos, e);
+    put24(s + e, 0);
+    put24(s + e + 3, goodDelta > 0 ? 1 : 0);
+    put24(s + e + 6, junkDelta > 0 ? 1 : 0);
+    for (int i = 3; i < length; ++i)
+        s[e + kEntryFixedBytes + i - 3] = std::uint8_t(lower(word[i]));
+    s[e + kEntryFixedBytes + length - 3] = 0;
+    brain.storeUsed += entryBytes;
+}
+
+} // namespace
+
+std::int32_t Brain_ScoreWord(const Brain& brain, const QString& word) {
+    char bytes[kBrainMaxWordLength + 1];
+    int length = 0;
+    if (!wordBytes(word, bytes, length))
+        return 0;
+    return scoreWordBytes(brain, bytes, length);
+}
+
+std::int32_t Brain_ScoreText(const Brain& brain, const QString& text) {
+    std::int32_t s = 0;
+    std::int64_t words = 0;
+    forEachWord(text, [&](const char* word, int length) {
+        ++words;
+        const std::int32_t w = scoreWordBytes(brain, word, length);
+        if (w > 0)
+            Brain_AddToScore(s, w);
+    });
+    if (words > 0) {
+        s += std::int32_t(-15.0 * std::log10(double(words)));
+        if (s < 0)
+            s = 0;
+    }
+    return s;
+}
+
+std::int32_t Brain_ScoreSubjectAndBody(const Brain& brain, const QString& subject, const QString& body) {
+    const std::int32_t a = Brain_ScoreText(brain, subject);
+    const std::int32_t b = Brain_ScoreText(brain, body);
+    return a + (b * (100 - a) + 50) / 100;
+}
+
+std::int32_t Brain_ScoreSuspicions(const Brain& brain, int bit) {
+    const int pair = pairOfBit(bit);
+    if (pair < 0) {
+        showMessage(QStringLiteral("Brain_ScoreSuspicions()"), QStringLiteral("Unknown suspicion"),
+                    MessageIcon::Information);
+        return 0;
+    }
+    const double g = brain.suspicionGood[std::size_t(pair)];
+    const double j = brain.suspicionJunk[std::size_t(pair)];
+    const double t = g + j;
+    if (t <= 0)
+        return 0;
+    const double w = 100.0 - 90.0 / t;
+    double r = j / t;
+    if (g > 0)
+        r -= 0.1;
+    const double score = std::pow(r, 6) * 0.99 * w;
+    return std::min<std::int32_t>(std::int32_t(score), 99);
+}
+
+void Brain_AddToScore(std::int32_t& score, std::int32_t partial) {
+    score += ((100 - score) * partial + 50) / 100;
+    if (score > 100)
+        score = 100;
+}
+
+std::int32_t Brain_ScoreEmail(const Brain& brain, std::int32_t suspicions, const QString& subject,
+                              const QString& body) {
+    std::int32_t s = Brain_ScoreSubjectAndBody(brain, subject, body);
+    for (int bit = 0; bit <= kLastSuspicionBit; ++bit) {
+        if (bit != kNotASuspicionBit && (suspicions & (1 << bit)))
+            Brain_AddToScore(s, Brain_ScoreSuspicions(brain, bit));
+    }
+    return s;
+}
+
+void Brain_Learn(Brain& brain, std::int32_t suspicions, int side, std::int32_t delta) {
+    auto& counters = side == 0 ? brain.suspicionGood : brain.suspicionJunk;
+    for (int bit = 0; bit <= kLastSuspicionBit; ++bit) {
+        const int pair = pairOfBit(bit);
+        if (pair >= 0 && (suspicions & (1 << bit)))
+            counters[std::size_t(pair)] = addClamped(counters[std::size_t(pair)], delta);
+    }
+}
+
+void Brain_LearnText(Brain& brain, const QString& text, std::int32_t goodDelta, std::int32_t junkDelta) {
+    forEachWord(text, [&](const char* word, int length) { learnWordBytes(brain, word, length, goodDelta, junkDelta); });
+}
+
+void Brain_LearnWord(Brain& brain, const QString& lowerWord, std::int32_t goodDelta, std::int32_t junkDelta) {
+    char bytes[kBrainMaxWordLength + 1];
+    int length = 0;
+    if (wordBytes(lowerWord, bytes, length))
+        learnWordBytes(brain, bytes, length, goodDelta, junkDelta);
+}
+
+void Brain_AdjustWordCounts(Brain& brain, std::int32_t countsOffset, std::int32_t goodDelta, std::int32_t junkDelta) {
+    std::uint8_t* p = brain.store.data() + countsOffset;
+    put24(p, adjustCount(get24(p), goodDelta, kBrainMaxCount));
+    put24(p + 3, adjustCount(get24(p + 3), junkDelta, kBrainMaxCount));
+}
+
+void Brain_LearnEmail(Brain& brain, const Email& email, bool junk) {
+    const std::int32_t good = junk ? 0 : 1;
+    Brain_Learn(brain, email.suspicions, junk ? 1 : 0, 1);
+    Brain_LearnText(brain, email.subject, good, 1 - good);
+    Brain_LearnText(brain, email.body, good, 1 - good);
+}
+
+void Brain_LearnMove(Brain& brain, const Email& email, bool intoJunk) {
+    const std::int32_t toJunk = intoJunk ? 1 : -1;
+    Brain_Learn(brain, email.suspicions, 1, toJunk);
+    Brain_Learn(brain, email.suspicions, 0, -toJunk);
+    Brain_LearnText(brain, email.subject, -toJunk, toJunk);
+    Brain_LearnText(brain, email.body, -toJunk, toJunk);
+}
+
+void Brain_InsertTopJunkWord(const QString& word, double rating, std::vector<TopJunkWord>& list, std::int32_t goodCount,
+                             std::int32_t junkCount) {
+    if (list.size() != std::size_t(kTopJunkWordCount))
+        list.resize(std::size_t(kTopJunkWordCount));
+    if (!(rating > list.back().rating))
+        return;
+    std::size_t place = list.size() - 1;
+    while (place > 0 && list[place - 1].rating < rating)
+        --place;
+    for (std::size_t i = list.size() - 1; i > place; --i)
+        list[i] = std::move(list[i - 1]);
+    list[place] = TopJunkWord{word, rating, goodCount, junkCount};
+}
+
+std::vector<TopJunkWord> Brain_GetTopJunkWords(const Brain& brain, const SpellingLookup* dictionary) {
+    std::vector<TopJunkWord> list(static_cast<std::size_t>(kTopJunkWordCount));
+    if (brain.storeUsed < kBrainTableBytes)
+        return list;
+    const std::uint8_t* s = brain.store.data();
+    for (int c0 = 0; c0 < 28; ++c0) {
+        for (int c1 = 0; c1 < 28; ++c1) {
+            for (int c2 = 0; c2 < 28; ++c2) {
+                const int classes[3] = {c0, c1, c2};
+                QByteArray prefix;
+                for (int c : classes) {
+                    if (c == 27)
+                        break;
+                    prefix.append(c == 26 ? '\'' : char('a' + c));
+                }
+                for (std::int32_t e = get24(s + 3 * (c0 + 28 * c1 + 784 * c2)); e != 0; e = get24(s + e)) {
+                    const QByteArray word = prefix + reinterpret_cast<const char*>(s + e + kEntryFixedBytes);
+                    if (dictionary && !dictionary->holdsWord(word))
+                        continue;
+                    std::int32_t g = 0;
+                    std::int32_t j = 0;
+                    const double r = Brain_RateWord(brain, e, g, j);
+                    if (r > 0)
+                        Brain_InsertTopJunkWord(QString::fromLatin1(word), r, list, g, j);
+                }
+            }
+        }
+    }
+    return list;
+}
+
+namespace {
+
+int learnFolder(Brain& brain, const QString& programFolder, const UserSettings& user, const QString& stem, bool junk) {
+    Mailbox index;
+    const QString path = Emails_BoxPath(programFolder, user.accountFolder, stem);
+    if (path.isEmpty() || Mailbox_ReadIndex(index, path, user.ownerId) != IndexRead::Read)
+        return 0;
+    int learnt = 0;
+    Email email;
+    for (const MailboxIcon& icon : index.icons) {
+        if (icon.deleted)
+            continue;
+        if (!Emails_Load(email, programFolder, user.accountFolder, stem, icon.recordOffset))
+            continue;
+        Brain_LearnEmail(brain, email, junk);
+        ++learnt;
+    }
+    return learnt;
+}
+
+} // namespace
+
+bool Brain_Rebuild(Brain& brain, const QString& programFolder, const UserSettings& user) {
+    const QString text = QStringLiteral("Couldn't find the Brain file:\n\n    ") + programFolder +
+                         QStringLiteral("/brain.dat\n\nThis file is used to predict whether an email is junk or "
+                                        "not.\n\nI will create a new one, but would you like it to be based on "
+                                        "the\nemails currently contained in your In and Junk folders?");
+    if (showMessage(QStringLiteral("Lumora Email"), text, MessageIcon::Question, 4) != 6)
+        return false;
+    if (brain.storeUsed < kBrainTableBytes)
+        makeEmptyStore(brain);
+    brain.goodEmails = 0;
+    brain.goodEmails = learnFolder(brain, programFolder, user, QStringLiteral("In"), false);
+    brain.junkEmails = 0;
+    brain.junkEmails = learnFolder(brain, programFolder, user, QStringLiteral("Junk"), true);
+    return true;
+}
+
+} // namespace lumora

@@ -1,0 +1,499 @@
+#include "lumora/engine/Filing.h"
+
+#include "lumora/engine/Accounts.h"
+#include "lumora/engine/AddressBook.h"
+#include "lumora/engine/Arrangement.h"
+#include "lumora/engine/Brain.h"
+#include "lumora/engine/Countries.h"
+#include "lumora/engine/Email.h"
+#include "lumora/engine/EmailText.h"
+#include "lumora/engine/Folders.h"
+#include "lumora/engine/Mailbox.h"
+#include "lumora/engine/MailboxOps.h"
+#include "lumora/engine/MailboxView.h"
+#include "lumora/engine/MessageCodecs.h"
+#include "lumora/engine/MessageParser.h"
+#include "lumora/engine/MessageSink.h"
+#include "lumora/engine/Servers.h"
+#include "lumora/engine/Settings.h"
+#include "lumora/engine/Strings.h"
+
+#include "platform/Cp1252.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+
+#include <array>
+
+namespace lumora {
+
+namespace {
+
+const QString kInStem = QStringLiteral("In");
+const QString kJunkStem = QStringLiteral("Junk");
+
+// Words of free-mail providers that follow the at sign of a sender address.
+const std::array<QString, 9> kFreeMailWords = {
+    QStringLiteral("hotmail"), QStringLiteral("lycos"),     QStringLiteral("excite"),
+    QStringLiteral("yahoo"),   QStringLiteral("earthlink"), QStringLiteral("bigfoot"),
+    QStringLiteral("aol"),     QStringLiteral("microsoft"), QStringLiteral("msn"),
+};
+
+// Senders known to mail nothing but programs: a message from one of them whose first attachment is a
+// program is junk whatever it says.
+const std::array<QString, 2> kProgramSenders = {
+    QStringLiteral("virus-sender@mailer.invalid"),
+    QStringLiteral("worm-sender@mailer.invalid"),
+};
+
+const QString kFeedbackFormText = QStringLiteral("Below is the result of your feedback form");
+
+bool isContainer(const MimePart* part) {
+    return part && (part->kind == kMimeMixed || part->kind == kMimeAlternative);
+}
+
+// A received part's file: only a plain name in the program's Attachments folder, so that nothing a message
+// names can reach a file elsewhere.
+QString partFilePath(const QString& folder, const QString& fileName) {
+    if (fileName.isEmpty() || fileName == u"." || fileName == u".." || fileName.contains(u'/') ||
+        fileName.contains(u'\\') || fileName.contains(QChar(0)))
+        return {};
+    QString dir = QString(folder).replace(u'\\', u'/');
+    if (!dir.endsWith(u'/'))
+        dir += u'/';
+    return QDir::cleanPath(dir + fileName);
+}
+
+QString attachmentsFile(const QString& programFolder, const QString& fileName) {
+    return partFilePath(programFolder + QStringLiteral("/Attachments"), fileName);
+}
+
+void deletePartFile(const MimePart& part) {
+    const QString path = partFilePath(part.folder, part.fileName);
+    if (!path.isEmpty())
+        QFile::remove(path);
+}
+
+bool hasAtSign(const QString& s) {
+    return s.contains(u'@');
+}
+
+// Reads an HTML part line by line into the body through the HTML conversion. Lines are taken in pieces
+// of at most kPiece bytes, so that a file without line ends costs no more memory than one piece; the
+// conversion keeps its state from one piece to the next.
+void readHtmlBody(Email& email, QFile& file) {
+    constexpr qint64 kPiece = 64 * 1024;
+    HtmlState state;
+    while (!file.atEnd() && email.body.size() < kMaxBodyTextChars) {
+        QByteArray line = file.readLine(kPiece + 1);
+        if (line.isEmpty())
+            break;
+        if (line.endsWith('\n')) {
+            line.chop(line.endsWith("\r\n") ? 2 : 1);
+            if (line == ".")
+                break;
+        }
+        Message_AddBodyLine(email, line, kEncoding7bit, kBodyHtml, state);
+    }
+}
+
+void setSuspicion(Email& email, std::int32_t bit, bool on) {
+    if (on)
+        email.suspicions |= bit;
+    else
+        email.suspicions &= ~bit;
+}
+
+// Steps of the sender address: at sign, digits and runs of consonants before the first at sign.
+void testSenderAddress(Email& email) {
+    const QString& address = email.senderAddress;
+    const qsizetype at = address.indexOf(u'@');
+    if (at < 0) {
+        email.suspicions |= kSuspectInvalidSender;
+        return;
+    }
+    int run = 0;
+    int longest = 0;
+    for (qsizetype i = 0; i < at; ++i) {
+        const QChar c = address[i];
+        if (c >= u'0' && c <= u'9')
+            email.suspicions |= kSuspectNumbers;
+        if (Util_IsConsonant(c)) {
+            longest = std::max(longest, ++run);
+        } else {
+            run = 0;
+        }
+    }
+    if (longest >= 4)
+        email.suspicions |= kSuspectFewVowels;
+}
+
+void testRecipients(Email& email) {
+    bool anyAddress = false;
+    for (const EmailRecipient& r : email.recipients)
+        anyAddress = anyAddress || hasAtSign(r.address);
+    setSuspicion(email, kSuspectNoRecipients, !anyAddress);
+    const qsizetype n = email.recipients.size();
+    if (n >= 5) {
+        auto first = [](const QString& s) { return s.isEmpty() ? QChar() : s[0]; };
+        const QChar c = first(email.recipients[0].address);
+        bool same = true;
+        for (qsizetype i = 1; i < n && same; ++i)
+            same = first(email.recipients[i].address) == c;
+        setSuspicion(email, kSuspectList, same);
+    }
+    if (n >= 30)
+        email.suspicions |= kSuspectDozens;
+}
+
+bool isFreeMail(const QString& address) {
+    for (const QString& word : kFreeMailWords) {
+        if (address.contains(u'@' + word, Qt::CaseSensitive))
+            return true;
+    }
+    return false;
+}
+
+void testSubjectAndBody(Email& email) {
+    const QString& subject = email.subject;
+    for (QChar c : subject) {
+        if (c == u'$' || c == u'#' || c == u'!' || c == u'?') {
+            email.suspicions |= kSuspectSubjectPunctuation;
+            break;
+        }
+    }
+    if (subject.contains(QStringLiteral("   ")))
+        email.suspicions |= kSuspectSubjectBlanks;
+    bool onlyBlank = true;
+    for (QChar c : email.body) {
+        if (c != u' ' && c != u'\r' && c != u'\n') {
+            onlyBlank = false;
+            break;
+        }
+    }
+    setSuspicion(email, kSuspectNoText, onlyBlank);
+    if (email.body.contains(kFeedbackFormText, Qt::CaseSensitive))
+        email.suspicions |= kSuspectFormmail;
+}
+
+bool isProgramSender(const QString& address) {
+    for (const QString& s : kProgramSenders) {
+        if (address.compare(s, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The sender's sound: the person's sound name as a file of the program's Sounds folder.
+QString soundPath(const QString& programFolder, const QString& sound) {
+    if (sound.isEmpty() || sound.contains(u'/') || sound.contains(u'\\') || sound.contains(QChar(0)))
+        return {};
+    return programFolder + QStringLiteral("/Sounds/") + sound + QStringLiteral(".wav");
+}
+
+void refreshView(FilingStores& stores, const QString& stem) {
+    MailboxView* view = stores.view;
+    if (!view || !view->current || !view->folders || !view->user || view->currentStem() != stem)
+        return;
+    Mailbox& current = *view->current;
+    Mailbox_LoadIndex(current, view->programFolder, *view->user, stem);
+    current.hasUnreadOrDrafts = 1;
+    Mailbox_ArrangeIcons(view->iconScroll, current, view->clientWidth, view->clientHeight, view->user->iconSortOrder,
+                         view->user->newestOnRight);
+    if (view->hooks)
+        view->hooks->repaint(kRepaintIconField, 3);
+}
+
+} // namespace
+
+QString Filing_SuspicionText(int bit) {
+    static const std::array<const char*, 26> kTexts = {
+        "Multiparts didn't match",
+        "No date was given",
+        "A date in the future was used",
+        "A very old date was used",
+        "Subject contained punctuation",
+        "There was no plain text alternative",
+        "No MIME version number was specified",
+        "There were allegedly no recipients",
+        "The sender's email address was invalid",
+        "Some of the attachments were executable",
+        "There was no message text",
+        "The sender had only a single name",
+        "The timezone specified was invalid",
+        "The email was sent to a list of people",
+        "The sender had no name specified",
+        "The recipient wasn't you",
+        "",
+        "There were dozens of recipients",
+        "An unknown email client was used",
+        "The sender used Formmail",
+        "Numbers in the email address",
+        "Not many vowels in the email address",
+        "Contains a URL",
+        "Subject had whitespace",
+        "Lots of spelling mistakes",
+        "Free email address",
+    };
+    return bit >= 0 && bit < int(kTexts.size()) ? QString::fromLatin1(kTexts[std::size_t(bit)]) : QString();
+}
+
+int Util_IsConsonant(QChar c) {
+    static const QString kConsonants = QStringLiteral("BCDFGHJKLMNPQRSTVWXZ");
+    return kConsonants.contains(c.toUpper(), Qt::CaseSensitive) && c.unicode() < 128 ? 1 : 0;
+}
+
+MimePart* MakeAttachmentIntoEmailsText(Email& email, MimePart* part, std::int32_t kind, bool quiet) {
+    if (!part || !email.body.isEmpty())
+        return nullptr;
+    if (isContainer(part)) {
+        for (const auto& child : part->children) {
+            MimePart* used = MakeAttachmentIntoEmailsText(email, child.get(), kind, quiet);
+            if (used || !email.body.isEmpty())
+                return used;
+        }
+        return nullptr;
+    }
+    if (part->kind != kind)
+        return nullptr;
+    const QString path = partFilePath(part->folder, part->fileName);
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        if (!quiet)
+            showMessage(QStringLiteral("MakeAttachmentIntoEmailsText()"), QStringLiteral("Couldn't find file"),
+                        MessageIcon::Warning);
+        return nullptr;
+    }
+    email.body.clear();
+    if (kind == kMimeText) {
+        const QByteArray bytes = file.read(std::min<qint64>(file.size(), kMaxBodyTextChars));
+        email.body = platform::cp1252::decode(bytes);
+        email.bodyCapacity = std::int32_t(email.body.size() + 1);
+        return part;
+    }
+    readHtmlBody(email, file);
+    email.bodyCapacity = std::int32_t(email.body.size() + 1);
+    return nullptr;
+}
+
+void Filing_KeepAttachments(Email& email, MimePart* container, const MimePart* partUsed) {
+    if (!container)
+        return;
+    int kept = -1;
+    if (container->kind == kMimeAlternative) {
+        for (std::size_t i = 0; i < container->children.size(); ++i) {
+            if (container->children[i]->kind == kMimeText) {
+                kept = int(i);
+                break;
+            }
+        }
+    }
+    for (std::size_t i = 0; i < container->children.size(); ++i) {
+        MimePart* child = container->children[i].get();
+        if (isContainer(child)) {
+            Filing_KeepAttachments(email, child, partUsed);
+        } else if (child == partUsed) {
+            deletePartFile(*child);
+        } else if (kept >= 0 && int(i) != kept) {
+            deletePartFile(*child);
+        } else if (child->kind != kMimeNoFile) {
+            Email_AddAttachment(email, child->folder, child->fileName, child->bytesWritten);
+        }
+    }
+}
+
+FilingResult Filing_FileDownloadedEmail(FilingStores& stores, const ServerPair& pair, Email& email, MimePart* root) {
+    AccountList& accounts = *stores.accounts;
+    QStringList recipients;
+    for (const EmailRecipient& r : email.recipients)
+        recipients.append(r.address);
+    int firstUser = -1;
+    for (int i = 0; i < accounts.count(); ++i) {
+        UserSettings u;
+        UserSettings_Load(u, stores.programFolder, accounts.accounts[i].folder);
+        if (u.serverPairId != pair.id)
+            continue;
+        if (Accounts_IsAddressedTo(accounts, i, recipients))
+            return Filing_ProcessNewEmail(stores, i, 0, email, root);
+        if (firstUser < 0)
+            firstUser = i;
+    }
+    if (firstUser >= 0)
+        return Filing_ProcessNewEmail(stores, firstUser, 1, email, root);
+    // A damaged list may name no account as the main one: the first then takes the mail.
+    const int main = accounts.mainAccount >= 0 && accounts.mainAccount < accounts.count() ? accounts.mainAccount : 0;
+    if (accounts.count() == 0)
+        return {};
+    return Filing_ProcessNewEmail(stores, main, 1, email, root);
+}
+
+FilingResult Filing_ProcessNewEmail(FilingStores& stores, int accountIndex, int notYou, Email& email, MimePart* root) {
+    FilingResult result;
+    AccountList& accounts = *stores.accounts;
+    if (accountIndex < 0 || accountIndex >= accounts.count())
+        return result;
+    result.accountIndex = accountIndex;
+    const QString& program = stores.programFolder;
+    const QString accountFolder = accounts.accounts[accountIndex].folder;
+    const bool currentAccount = accountIndex == accounts.current;
+
+    // 1-3: the new id, the account's book, the new state.
+    UserSettings u;
+    UserSettings_Load(u, program, accountFolder);
+    ++u.lastEmailId;
+    UserSettings_Save(u, program, accountFolder);
+    result.id = u.lastEmailId;
+    std::unique_ptr<AddressBook> book;
+    AddressBook_Load(book, program, accountFolder);
+    email.state = kStateUnread;
+    email.received = 1;
+    email.modified = 1;
+
+    // 4: the text of a multipart message and its attachments.
+    if (isContainer(root)) {
+        if (email.mimeVersion == 0)
+            email.suspicions |= kSuspectNoMimeVersion;
+        const bool quiet = stores.origin != 0 && stores.origin % 2 == 0;
+        const MimePart* plain = MakeAttachmentIntoEmailsText(email, root, kMimeText, quiet);
+        if (!plain) {
+            MakeAttachmentIntoEmailsText(email, root, kMimeHtml, quiet);
+            email.suspicions |= kSuspectNoPlainText;
+        }
+        Filing_KeepAttachments(email, root, plain);
+    }
+
+    // 5-10: the suspicions of the addresses.
+    if (notYou == 1)
+        email.suspicions |= kSuspectNotYou;
+    testRecipients(email);
+    testSenderAddress(email);
+    if (email.senderName == email.senderAddress)
+        email.suspicions |= kSuspectNoName;
+    else if (!email.senderName.contains(u' '))
+        email.suspicions |= kSuspectSingleName;
+    if (isFreeMail(email.senderAddress))
+        email.suspicions |= kSuspectFreeMail;
+
+    // 11-17: links, spelling, mailer, programs, subject and body.
+    LayoutOptions layout;
+    layout.dictionary = stores.dictionary;
+    layout.checkSpelling = stores.dictionary != nullptr;
+    layout.programFolder = program;
+    Email_LayoutText(email, layout);
+    if (!email.bodyLinks.isEmpty() || !email.subjectLinks.isEmpty())
+        email.suspicions |= kSuspectUrl;
+    if (stores.general && stores.general->underlineSpelling && email.wordCount >= 10 &&
+        double(email.misspeltWords.size()) / email.wordCount > 0.15)
+        email.suspicions |= kSuspectSpelling;
+    if (email.mailer.isEmpty())
+        email.suspicions |= kSuspectUnknownMailer;
+    for (const EmailAttachment& a : email.attachments) {
+        if (Util_IsExecutable(a.fileName))
+            email.suspicions |= kSuspectExecutable;
+    }
+    testSubjectAndBody(email);
+
+    // 18-19: the icon, and the sender and recipients in the book.
+    MailboxIcon icon;
+    icon.id = u.lastEmailId;
+    icon.received = email.received;
+    icon.state = email.state;
+    icon.recipientCount = std::int32_t(email.recipients.size());
+    icon.attachmentCount = std::int32_t(email.attachments.size());
+    icon.date = email.date;
+    icon.receivedTime = email.receivedTime;
+    icon.createdTime = email.createdTime;
+    icon.setName(email.senderName);
+    icon.setAddress(email.senderAddress);
+    icon.setSubject(email.subject);
+    icon.dismissTarget = -1;
+    int recipientsInBook = 0;
+    for (const EmailRecipient& r : email.recipients) {
+        if (AddressBook_FindByAddress(book.get(), r.address) >= 0)
+            ++recipientsInBook;
+    }
+    const QString iconAddress = icon.address();
+    const int sender = AddressBook_FindByAddress(book.get(), iconAddress);
+    QString sound;
+    if (sender >= 0) {
+        const Person& person = book->people[std::size_t(sender)];
+        sound = soundPath(program, person.sound);
+        icon.pictureColumn = person.pictureColumn;
+        icon.pictureRow = person.pictureRow;
+        icon.setName(person.name);
+    } else if (stores.general && stores.general->flagIcons) {
+        const FlagPicture flag = Geo_GetFlagPicture(email.senderAddress);
+        icon.pictureColumn = flag.column;
+        icon.pictureRow = flag.row;
+    }
+
+    // 20-22: the score and the decision.
+    std::int32_t score =
+        stores.brain ? Brain_ScoreEmail(*stores.brain, email.suspicions, email.subject, email.body) : 0;
+    if (!email.attachments.isEmpty() && Util_IsExecutable(email.attachments[0].fileName) &&
+        isProgramSender(email.senderAddress))
+        score = 99;
+    bool junk = false;
+    bool test = true;
+    if (sender >= 0 || recipientsInBook >= 2) {
+        score = 0;
+        if (sender >= 0 && email.senderAddress.compare(u.emailAddress, Qt::CaseInsensitive) != 0)
+            test = false;
+    }
+    if (test && score >= u.junkThreshold) {
+        junk = true;
+        if (u.deleteJunkExecutables) {
+            for (const EmailAttachment& a : email.attachments) {
+                if (!Util_IsExecutable(a.fileName))
+                    continue;
+                const QString path = attachmentsFile(program, a.fileName);
+                if (!path.isEmpty())
+                    QFile::remove(path);
+            }
+        }
+    }
+    icon.junkScore = score;
+    result.score = score;
+    result.junk = junk;
+
+    // 23: what the Brain learns.
+    if (stores.brain)
+        Brain_LearnEmail(*stores.brain, email, junk);
+
+    // 24: a child's account keeps no junk.
+    if (junk && u.childAccount == 1)
+        return result;
+
+    // 25: into the folder.
+    const QString& stem = junk ? kJunkStem : kInStem;
+    result.stored = Mailbox_StoreEmail(program, u, email, icon, stem, 1);
+
+    // 26: the screen, the sound and the sender's count.
+    if (currentAccount) {
+        if (!junk) {
+            if (stores.window) {
+                stores.window->setClassIcon(kNewMailIcon);
+                if (stores.general && stores.general->minimizeToTray)
+                    stores.window->postMessage(kTrayIconMessage, 1, 1);
+            }
+        }
+        if (result.stored)
+            refreshView(stores, stem);
+        if (stores.window && stores.general && stores.general->playSounds && !junk && !sound.isEmpty())
+            stores.window->playSoundAndWait(sound);
+        if (stores.user)
+            UserSettings_Load(*stores.user, program, accountFolder);
+        if (sender >= 0 && stores.addressBook) {
+            const int shown = AddressBook_FindByAddress(stores.addressBook, iconAddress);
+            if (shown >= 0)
+                ++stores.addressBook->people[std::size_t(shown)].emailsReceived;
+        }
+    } else if (sender >= 0) {
+        ++book->people[std::size_t(sender)].emailsReceived;
+        AddressBook_Save(*book, program, accountFolder);
+    }
+    return result;
+}
+
+} // namespace lumora

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// Filing of a downloaded message: the account that receives it, the part that becomes its text, the
+// suspicions, the junk score and the choice between the folders "In" and "Junk", what the junk predictor
+// learns, and for the account on screen the refreshed view and the sender's sound.
+namespace lumora {
+
+struct AccountList;
+struct AddressBook;
+struct Brain;
+struct Email;
+struct GeneralSettings;
+struct MailboxView;
+struct MimePart;
+struct ServerPair;
+struct UserSettings;
+class SpellingLookup;
+
+// The suspicions (bits of Email::suspicions). The parser and the POP3 session set bits 0 to 3, 5 and 12;
+// filing sets the others. Bit 16 is no suspicion.
+enum Suspicion : std::int32_t {
+    kSuspectMultiparts = 1 << 0,
+    kSuspectNoDate = 1 << 1,
+    kSuspectFutureDate = 1 << 2,
+    kSuspectOldDate = 1 << 3,
+    kSuspectSubjectPunctuation = 1 << 4,
+    kSuspectNoPlainText = 1 << 5,
+    kSuspectNoMimeVersion = 1 << 6,
+    kSuspectNoRecipients = 1 << 7,
+    kSuspectInvalidSender = 1 << 8,
+    kSuspectExecutable = 1 << 9,
+    kSuspectNoText = 1 << 10,
+    kSuspectSingleName = 1 << 11,
+    kSuspectBadTimeZone = 1 << 12,
+    kSuspectList = 1 << 13,
+    kSuspectNoName = 1 << 14,
+    kSuspectNotYou = 1 << 15,
+    kSuspectDozens = 1 << 17,
+    kSuspectUnknownMailer = 1 << 18,
+    kSuspectFormmail = 1 << 19,
+    kSuspectNumbers = 1 << 20,
+    kSuspectFewVowels = 1 << 21,
+    kSuspectUrl = 1 << 22,
+    kSuspectSubjectBlanks = 1 << 23,
+    kSuspectSpelling = 1 << 24,
+    kSuspectFreeMail = 1 << 25,
+};
+
+// The display text of a suspicion bit; "" for bit 16 and bits past 25.
+QString Filing_SuspicionText(int bit);
+
+// What filing needs of the main window beyond the shown folder's hooks.
+class FilingWindow {
+public:
+    virtual ~FilingWindow() = default;
+    // The window's class icon (resource 107: new mail).
+    virtual void setClassIcon(int resource) = 0;
+    // A private message posted to the main window (33777 with 1, 1: the tray icon shows new mail).
+    virtual void postMessage(int message, int wParam, int lParam) = 0;
+    // Plays the sound file and returns when it has ended.
+    virtual void playSoundAndWait(const QString& path) = 0;
+};
+
+inline constexpr int kNewMailIcon = 107;
+inline constexpr int kTrayIconMessage = 33777;
+
+// The program's stores that filing reads and changes. None is owned. The view (shown folder, shown email,
+// folders list, icon scroll bar, repaint hooks) and the window may be nullptr when nothing is on screen.
+struct FilingStores {
+    QString programFolder;
+    AccountList* accounts = nullptr;
+    Brain* brain = nullptr;
+    const SpellingLookup* dictionary = nullptr; // nullptr: no spelling check, so bit 24 is never set
+    const GeneralSettings* general = nullptr;
+    UserSettings* user = nullptr;       // the current account's
+    AddressBook* addressBook = nullptr; // the current account's, as shown
+    MailboxView* view = nullptr;
+    FilingWindow* window = nullptr;
+    // The receive pass's origin code: an even one other than 0 (start-up check, timer) shows no box.
+    int origin = 0;
+};
+
+struct FilingResult {
+    bool stored = false; // false: a child's junk was dropped, there is no account, or the store failed
+    bool junk = false;
+    int accountIndex = -1;
+    std::int32_t score = 0;
+    std::int32_t id = 0;
+};
+
+// The entry point of the POP3 session after a message's final line, once its received time is set: picks
+// the account that receives the message (by the fetched pair and the recipients) and files it. The Email
+// and the part tree stay the caller's.
+FilingResult Filing_FileDownloadedEmail(FilingStores& stores, const ServerPair& pair, Email& email, MimePart* root);
+
+// Files the message into the account at `accountIndex`; notYou 1 sets the suspicion "The recipient wasn't
+// you".
+FilingResult Filing_ProcessNewEmail(FilingStores& stores, int accountIndex, int notYou, Email& email, MimePart* root);
+
+// Makes the first part of `kind` (20 plain, 21 HTML) in the tree the Email's text, unless it already has
+// one. Returns the plain part used, nullptr otherwise. A part file that cannot be opened gives the
+// "Couldn't find file" box unless `quiet`. The text is cut at the received text's cap.
+MimePart* MakeAttachmentIntoEmailsText(Email& email, MimePart* part, std::int32_t kind, bool quiet);
+
+// Deletes the part files no longer needed (the part used as text, the alternatives not kept) and lists
+// the other parts as the Email's attachments.
+void Filing_KeepAttachments(Email& email, MimePart* container, const MimePart* partUsed);
+
+int Util_IsConsonant(QChar c);
+
+} // namespace lumora
