@@ -1,0 +1,620 @@
+#include "EngineTest.h"
+
+#include "lumora/engine/Accounts.h"
+#include "lumora/engine/AddressBook.h"
+#include "lumora/engine/Arrangement.h"
+#include "lumora/engine/Brain.h"
+#include "lumora/engine/Countries.h"
+#include "lumora/engine/Email.h"
+#include "lumora/engine/EmailText.h"
+#include "lumora/engine/Filing.h"
+#include "lumora/engine/Folders.h"
+#include "lumora/engine/Mailbox.h"
+#include "lumora/engine/MailboxView.h"
+#include "lumora/engine/MessageParser.h"
+#include "lumora/engine/Servers.h"
+#include "lumora/engine/Settings.h"
+
+#include <QFile>
+#include <QSet>
+
+#include <functional>
+
+using namespace lumora;
+
+namespace {
+
+class WordSet : public SpellingLookup {
+public:
+    explicit WordSet(QSet<QByteArray> words) : m_words(std::move(words)) {}
+    bool holdsWord(const QByteArray& word) const override { return m_words.contains(word); }
+
+private:
+    QSet<QByteArray> m_words;
+};
+
+class RecordingWindow : public FilingWindow {
+public:
+    void setClassIcon(int resource) override { calls << QString("icon %1").arg(resource); }
+    void postMessage(int message, int wParam, int lParam) override {
+        calls << QString("post %1 %2 %3").arg(message).arg(wParam).arg(lParam);
+    }
+    void playSoundAndWait(const QString& path) override { calls << "sound " + path; }
+    QStringList calls;
+};
+
+class RecordingHooks : public MailboxHooks {
+public:
+    void repaint(int message, int wParam) override { repaints << QString("%1/%2").arg(message).arg(wParam); }
+    void pushUndo(const IconUndo&) override {}
+    void learnJunk(const Email&, bool) override {}
+    void emailShown(Email&, bool) override {}
+    void newMailSeen() override {}
+    QStringList repaints;
+};
+
+constexpr std::int32_t kPair = 1;
+
+} // namespace
+
+// Two accounts on server pair 1: "Main" (the current one, me@home.example) and "Kid"
+// (kid@home.example). Main's book holds Alice (with a sound and a picture), Bob, Carol and the user.
+class FilingTest : public EngineStoreTest {
+protected:
+    void SetUp() override {
+        EngineStoreTest::SetUp();
+        program = platform::programFolder(QStringLiteral("lumora"));
+        for (const char* folder : {"Main", "Kid"})
+            ASSERT_TRUE(QDir().mkpath(program + "/Accounts/" + folder));
+        Accounts_Add(accounts, "Main", "Main", "", {"me@home.example"});
+        Accounts_Add(accounts, "Kid", "Kid", "", {"kid@home.example"});
+        accounts.current = 0;
+        writeUser("Main", [](UserSettings& u) { u.emailAddress = "me@home.example"; });
+        writeUser("Kid", [](UserSettings&) {});
+        UserSettings_Load(user, program, "Main");
+
+        AddressBook book;
+        AddressBook_AddPerson(book, person("Alice Smith", "alice@friends.example"), 3, 4, "Chime", 0);
+        AddressBook_AddPerson(book, person("Bob", "bob@friends.example"), 0, 0, "", 0);
+        AddressBook_AddPerson(book, person("Carol", "carol@friends.example"), 0, 0, "", 0);
+        AddressBook_AddPerson(book, person("Me", "me@home.example"), 0, 0, "", 0);
+        ASSERT_TRUE(AddressBook_Save(book, program, "Main"));
+        AddressBook_Load(shownBook, program, "Main");
+
+        GeneralSettings_SetDefaults(general, 1024);
+        Brain_LoadFile(brain, program);
+        stores.programFolder = program;
+        stores.accounts = &accounts;
+        stores.brain = brain.get();
+        stores.general = &general;
+        stores.user = &user;
+        stores.addressBook = shownBook.get();
+        stores.window = &window;
+    }
+
+    static PersonTexts person(const QString& name, const QString& address) {
+        PersonTexts t;
+        t.name = name;
+        t.emailAddress = address;
+        return t;
+    }
+
+    template <class F> void writeUser(const QString& folder, F&& change) {
+        UserSettings u;
+        UserSettings_SetDefaults(u, folder);
+        u.serverPairId = kPair;
+        change(u);
+        ASSERT_TRUE(UserSettings_Save(u, program, folder));
+    }
+
+    // A message that raises no suspicion at all.
+    static Email plainEmail() {
+        Email e;
+        Email_Clear(e);
+        e.senderName = "Ann Other";
+        e.senderAddress = "ann@example.org";
+        e.recipients = {{"Me", "me@home.example"}};
+        Email_SetSubject(e, "Plans", 0);
+        e.body = "Hello there, see you soon.";
+        e.mailer = "Mailer 1.0";
+        e.date = 133000000000000000LL;
+        e.receivedTime = e.date;
+        return e;
+    }
+
+    // The icons and first record of an account's folder.
+    QList<MailboxIcon> icons(const QString& account, const QString& stem) {
+        Mailbox index;
+        UserSettings u;
+        UserSettings_Load(u, program, account);
+        Mailbox_ReadIndex(index, Emails_BoxPath(program, account, stem), u.ownerId);
+        return QList<MailboxIcon>(index.icons.begin(), index.icons.end());
+    }
+
+    QString attachment(const QString& name, const QByteArray& content) {
+        QDir().mkpath(program + "/Attachments");
+        QFile f(program + "/Attachments/" + name);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        return program + "/Attachments/" + name;
+    }
+    QString attachmentsFolder() const { return QString(program + "/Attachments/").replace('/', '\\'); }
+
+    // A leaf part whose file lies in the Attachments folder.
+    MimePart* leaf(MimePart* parent, std::int32_t kind, const QString& name, const QByteArray& content) {
+        MimePart* p = MimePart_Create(parent, kind, 2);
+        p->fileName = name;
+        p->folder = attachmentsFolder();
+        p->bytesWritten = std::int32_t(content.size());
+        attachment(name, content);
+        return p;
+    }
+
+    QString program;
+    AccountList accounts;
+    UserSettings user;
+    GeneralSettings general;
+    std::unique_ptr<AddressBook> shownBook;
+    std::unique_ptr<Brain> brain;
+    RecordingWindow window;
+    FilingStores stores;
+};
+
+TEST_F(FilingTest, DecisionTable) {
+    // The subject's punctuation scores 98 and its three blanks 98 more (together 100): the words and
+    // the other suspicions score nothing in this Brain.
+    const QString junky = "Win!", certain = "Win!   now", plain = "Plans";
+    const QString stranger = "ann@example.org";
+    const struct Row {
+        const char* what;
+        QString sender;
+        QStringList to;
+        QString subject;
+        int threshold;
+        const char* stem; // "" when nothing is stored
+        int score;
+    } rows[] = {
+        {"stranger, junk score", stranger, {"me@home.example"}, junky, 75, "Junk", 98},
+        {"stranger, clean", stranger, {"me@home.example"}, plain, 75, "In", 0},
+        {"stranger at threshold 0", stranger, {"me@home.example"}, plain, 0, "Junk", 0},
+        {"stranger at threshold 100, 98", stranger, {"me@home.example"}, junky, 100, "In", 98},
+        {"stranger at threshold 100, 100", stranger, {"me@home.example"}, certain, 100, "Junk", 100},
+        {"sender in the book", "Alice@Friends.example", {"me@home.example"}, junky, 0, "In", 0},
+        {"own address in the book, threshold 0", "me@home.example", {"me@home.example"}, junky, 0, "Junk", 0},
+        {"own address in the book, threshold 75", "me@home.example", {"me@home.example"}, junky, 75, "In", 0},
+        {"two recipients in the book", stranger, {"bob@friends.example", "carol@friends.example"}, junky, 75, "In", 0},
+        {"two recipients in the book, threshold 0",
+         stranger,
+         {"bob@friends.example", "carol@friends.example"},
+         junky,
+         0,
+         "Junk",
+         0},
+        {"one recipient in the book", stranger, {"bob@friends.example", "x@y.example"}, junky, 75, "Junk", 98},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QDir(program + "/Accounts/Main").removeRecursively();
+        QDir().mkpath(program + "/Accounts/Main");
+        writeUser("Main", [&](UserSettings& u) {
+            u.emailAddress = "me@home.example";
+            u.junkThreshold = row.threshold;
+        });
+        AddressBook book;
+        for (const Person& p : shownBook->people)
+            AddressBook_AddPerson(book, p, p.pictureColumn, p.pictureRow, p.sound, 0);
+        AddressBook_Save(book, program, "Main");
+        Brain_LoadFile(brain, program);
+        stores.brain = brain.get();
+        brain->suspicionJunk[4] = 100;
+        brain->suspicionJunk[23 - 1] = 100;
+
+        Email e = plainEmail();
+        e.senderAddress = row.sender;
+        e.recipients.clear();
+        for (const QString& to : row.to)
+            e.recipients.append({"", to});
+        Email_SetSubject(e, row.subject, 0);
+        const FilingResult r = Filing_ProcessNewEmail(stores, 0, 0, e, nullptr);
+        EXPECT_TRUE(r.stored);
+        EXPECT_EQ(r.score, row.score);
+        EXPECT_EQ(r.junk, QString(row.stem) == "Junk");
+        const QList<MailboxIcon> in = icons("Main", "In"), junk = icons("Main", "Junk");
+        const QList<MailboxIcon>& there = r.junk ? junk : in;
+        ASSERT_EQ(there.size(), 1);
+        EXPECT_EQ((r.junk ? in : junk).size(), 0);
+        EXPECT_EQ(there[0].junkScore, row.score);
+        EXPECT_EQ(there[0].id, 1);
+        EXPECT_EQ(there[0].state, kStateUnread);
+        // What the Brain learnt: the subject's suspicion on the side decided.
+        EXPECT_EQ((r.junk ? brain->suspicionJunk : brain->suspicionGood)[4],
+                  (r.junk ? 100 : 0) + (row.subject.contains('!') ? 1 : 0));
+    }
+}
+
+TEST_F(FilingTest, AChildsJunkIsDroppedButLearnt) {
+    writeUser("Kid", [](UserSettings& u) {
+        u.childAccount = 1;
+        u.junkThreshold = 10;
+    });
+    brain->suspicionJunk[4] = 100;
+    Email junk = plainEmail();
+    Email_SetSubject(junk, "Win!", 0);
+    const FilingResult r = Filing_ProcessNewEmail(stores, 1, 0, junk, nullptr);
+    EXPECT_TRUE(r.junk);
+    EXPECT_FALSE(r.stored);
+    EXPECT_TRUE(icons("Kid", "Junk").isEmpty());
+    EXPECT_TRUE(icons("Kid", "In").isEmpty());
+    EXPECT_EQ(brain->suspicionJunk[4], 101);
+    EXPECT_TRUE(window.calls.isEmpty());
+
+    Email good = plainEmail();
+    EXPECT_TRUE(Filing_ProcessNewEmail(stores, 1, 0, good, nullptr).stored);
+    EXPECT_EQ(icons("Kid", "In").size(), 1);
+    UserSettings kid;
+    UserSettings_Load(kid, program, "Kid");
+    EXPECT_EQ(kid.lastEmailId, 2) << "the dropped email used an id too";
+}
+
+TEST_F(FilingTest, ExecutableAttachmentsOfJunk) {
+    brain->suspicionJunk[4] = 100;
+    const struct {
+        const char* what;
+        QString subject;
+        int deleteExecutables;
+        bool junk, kept;
+    } rows[] = {
+        {"junk, deletion on", "Win!", 1, true, false},
+        {"junk, deletion off", "Win!", 0, true, true},
+        {"not junk", "Plans", 1, false, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        writeUser("Main", [&](UserSettings& u) { u.deleteJunkExecutables = row.deleteExecutables; });
+        const QString exe = attachment("setup.exe", "MZ");
+        const QString photo = attachment("photo.jpg", "JPEG");
+        Email e = plainEmail();
+        Email_SetSubject(e, row.subject, 0);
+        Email_AddAttachment(e, attachmentsFolder(), "photo.jpg", 4);
+        Email_AddAttachment(e, attachmentsFolder(), "setup.exe", 2);
+        const FilingResult r = Filing_ProcessNewEmail(stores, 0, 0, e, nullptr);
+        EXPECT_EQ(r.junk, row.junk);
+        EXPECT_TRUE(e.suspicions & kSuspectExecutable);
+        EXPECT_EQ(QFile::exists(exe), row.kept);
+        EXPECT_TRUE(QFile::exists(photo));
+        EXPECT_EQ(e.attachments.size(), 2) << "a deleted file stays listed";
+    }
+
+    // A known sender of programs whose first attachment is one scores 99, whatever the words say.
+    Email e = plainEmail();
+    e.senderAddress = "Virus-Sender@mailer.invalid";
+    Email_AddAttachment(e, attachmentsFolder(), "run.exe", 2);
+    FilingResult r = Filing_ProcessNewEmail(stores, 0, 0, e, nullptr);
+    EXPECT_EQ(r.score, 99);
+    EXPECT_TRUE(r.junk);
+    // ...but not when the program is not the first attachment.
+    e = plainEmail();
+    e.senderAddress = "virus-sender@mailer.invalid";
+    Email_AddAttachment(e, attachmentsFolder(), "photo.jpg", 4);
+    Email_AddAttachment(e, attachmentsFolder(), "run.exe", 2);
+    r = Filing_ProcessNewEmail(stores, 0, 0, e, nullptr);
+    EXPECT_LT(r.score, 75);
+    EXPECT_FALSE(r.junk);
+}
+
+TEST_F(FilingTest, SuspicionBits) {
+    const WordSet dictionary({"the"});
+    const struct Row {
+        int bit; // -1: no bit
+        const char* what;
+        std::function<void(Email&)> change;
+        int notYou = 0;
+        bool spelling = false;
+    } rows[] = {
+        {-1, "a plain email", [](Email&) {}},
+        {0, "parts did not match (session)", [](Email& e) { e.suspicions |= 1 << 0; }},
+        {1, "no date (parser)", [](Email& e) { e.suspicions |= 1 << 1; }},
+        {2, "future date (parser)", [](Email& e) { e.suspicions |= 1 << 2; }},
+        {3, "old date (parser)", [](Email& e) { e.suspicions |= 1 << 3; }},
+        {4, "subject with $", [](Email& e) { Email_SetSubject(e, "Only $5", 0); }},
+        {4, "subject with #", [](Email& e) { Email_SetSubject(e, "No #1", 0); }},
+        {4, "subject with ?", [](Email& e) { Email_SetSubject(e, "Lunch?", 0); }},
+        {5, "single-part HTML (parser)", [](Email& e) { e.suspicions |= 1 << 5; }},
+        {7, "no recipients", [](Email& e) { e.recipients.clear(); }},
+        {7, "no recipient with an at sign",
+         [](Email& e) {
+             e.recipients = {{"All", "undisclosed-recipients"}};
+         }},
+        {8, "sender without an at sign", [](Email& e) { e.senderAddress = "ann4567xkcd"; }},
+        {9, "a program attached", [](Email& e) { Email_AddAttachment(e, "C:\\", "game.scr", 1); }},
+        {10, "only line breaks and blanks", [](Email& e) { e.body = "\r\n  \r\n"; }},
+        {10, "no body", [](Email& e) { e.body.clear(); }},
+        {11, "a single name", [](Email& e) { e.senderName = "Ann"; }},
+        {12, "bad time zone (parser)", [](Email& e) { e.suspicions |= 1 << 12; }},
+        {13, "five recipients beginning alike",
+         [](Email& e) {
+             e.recipients = {
+                 {"", "amy@x.org"}, {"", "al@x.org"}, {"", "ann@x.org"}, {"", "abe@x.org"}, {"", "ad@x.org"}};
+         }},
+        {-1, "four recipients beginning alike",
+         [](Email& e) {
+             e.recipients = {{"", "amy@x.org"}, {"", "al@x.org"}, {"", "ann@x.org"}, {"", "abe@x.org"}};
+         }},
+        {-1, "five recipients, one different",
+         [](Email& e) {
+             e.recipients = {
+                 {"", "amy@x.org"}, {"", "al@x.org"}, {"", "ann@x.org"}, {"", "abe@x.org"}, {"", "bo@x.org"}};
+         }},
+        {14, "no name", [](Email& e) { e.senderName = e.senderAddress; }},
+        {15, "not you", [](Email&) {}, 1},
+        {17, "thirty recipients",
+         [](Email& e) {
+             e.recipients.clear();
+             for (int i = 0; i < 30; ++i)
+                 e.recipients.append({"", QString(QChar('a' + i % 26)) + "@x.org"});
+         }},
+        {18, "unknown mailer", [](Email& e) { e.mailer.clear(); }},
+        {19, "feedback form", [](Email& e) { e.body = "Dear owner,\r\nBelow is the result of your feedback form."; }},
+        {20, "digits in the address", [](Email& e) { e.senderAddress = "ann2@example.org"; }},
+        {21, "four consonants in a row", [](Email& e) { e.senderAddress = "bcdf@example.org"; }},
+        {-1, "y is no consonant", [](Email& e) { e.senderAddress = "bcyd@example.org"; }},
+        {-1, "consonants after the at sign", [](Email& e) { e.senderAddress = "an@xkcdq.org"; }},
+        {22, "a link in the body", [](Email& e) { e.body = "See http://example.org/page today."; }},
+        {22, "a link in the subject", [](Email& e) { Email_SetSubject(e, "www.example.org", 0); }},
+        {23, "three blanks in the subject", [](Email& e) { Email_SetSubject(e, "Plans   ahead", 0); }},
+        {-1, "two blanks in the subject", [](Email& e) { Email_SetSubject(e, "Plans  ahead", 0); }},
+        {24, "many spelling mistakes",
+         [](Email& e) { e.body = "blorp fnarg zzyzx quux the the the the the the the the"; }, 0, true},
+        {-1, "few spelling mistakes", [](Email& e) { e.body = "blorp the the the the the the the the the the the"; }, 0,
+         true},
+        {25, "free-mail provider", [](Email& e) { e.senderAddress = "ann@yahoo.co.uk"; }},
+        {-1, "a provider word in another case", [](Email& e) { e.senderAddress = "ann@Yahoo.co.uk"; }},
+        {-1, "a provider word not after the at sign", [](Email& e) { e.senderAddress = "msn@example.org"; }},
+    };
+    QSet<int> covered;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Brain_LoadFile(brain, program);
+        stores.brain = brain.get();
+        stores.dictionary = row.spelling ? &dictionary : nullptr;
+        Email e = plainEmail();
+        row.change(e);
+        Filing_ProcessNewEmail(stores, 0, row.notYou, e, nullptr);
+        const std::int32_t expected = row.bit < 0 ? 0 : 1 << row.bit;
+        EXPECT_EQ(e.suspicions, expected) << std::hex << e.suspicions;
+        // Learnt as good on the suspicion's own pair; bit 16 has none.
+        if (row.bit >= 0) {
+            const int pair = row.bit < 16 ? row.bit : row.bit - 1;
+            EXPECT_EQ(brain->suspicionGood[std::size_t(pair)], 1);
+            covered.insert(row.bit);
+        }
+    }
+    // Bit 6, and bit 5 as filing sets it, are in MultipartText.
+    EXPECT_EQ(covered.size(), 24);
+
+    // The spelling suspicion needs the option.
+    general.underlineSpelling = 0;
+    stores.dictionary = &dictionary;
+    Email e = plainEmail();
+    e.body = "blorp fnarg zzyzx quux the the the the the the the the";
+    Filing_ProcessNewEmail(stores, 0, 0, e, nullptr);
+    EXPECT_EQ(e.suspicions, 0);
+}
+
+TEST_F(FilingTest, MultipartText) {
+    struct Result {
+        QString body;
+        QStringList attachments;
+        QStringList filesLeft;
+        std::int32_t suspicions;
+    };
+    auto file = [&](std::unique_ptr<MimePart> root, float mimeVersion, int origin = 1) {
+        Email e = plainEmail();
+        e.body.clear();
+        e.mimeVersion = mimeVersion;
+        stores.origin = origin;
+        Filing_ProcessNewEmail(stores, 0, 0, e, root.get());
+        Result r;
+        r.body = e.body;
+        for (const EmailAttachment& a : e.attachments)
+            r.attachments << a.fileName + ":" + QString::number(a.size);
+        r.filesLeft = QDir(program + "/Attachments").entryList(QDir::Files, QDir::Name);
+        QDir(program + "/Attachments").removeRecursively();
+        r.suspicions = e.suspicions;
+        return r;
+    };
+
+    auto root = MimePart_CreateRoot(kMimeAlternative, -1);
+    leaf(root.get(), kMimeText, "Unnamed.txt", "Hello plain\r\n");
+    leaf(root.get(), kMimeHtml, "Unnamed.html", "<p>Hello html</p>\r\n");
+    Result r = file(std::move(root), 1.0f);
+    EXPECT_EQ(r.body, "Hello plain\r\n");
+    EXPECT_TRUE(r.attachments.isEmpty());
+    EXPECT_TRUE(r.filesLeft.isEmpty());
+    EXPECT_EQ(r.suspicions, 0);
+
+    root = MimePart_CreateRoot(kMimeMixed, -1);
+    leaf(root.get(), kMimeText, "Unnamed.txt", "See the picture.");
+    leaf(root.get(), kMimeJpeg, "cat.jpg", "JPEGDATA");
+    MimePart_Create(root.get(), kMimeNoFile, 2);
+    r = file(std::move(root), 0.0f);
+    EXPECT_EQ(r.body, "See the picture.");
+    EXPECT_EQ(r.attachments, QStringList{"cat.jpg:8"});
+    EXPECT_EQ(r.filesLeft, QStringList{"cat.jpg"});
+    EXPECT_EQ(r.suspicions, kSuspectNoMimeVersion);
+
+    // Only HTML: its text through the HTML conversion, and it stays an attachment of a mixed message.
+    root = MimePart_CreateRoot(kMimeMixed, -1);
+    const QByteArray page = "<p>Hello <b>there</b></p>\r\n.\r\n<p>not read</p>\r\n";
+    leaf(root.get(), kMimeHtml, "page.html", page);
+    r = file(std::move(root), 1.0f);
+    EXPECT_TRUE(r.body.contains("Hello") && r.body.contains("there")) << r.body.toStdString();
+    EXPECT_FALSE(r.body.contains("<b>") || r.body.contains("not read")) << r.body.toStdString();
+    EXPECT_EQ(r.attachments, QStringList{"page.html:" + QString::number(page.size())});
+    EXPECT_EQ(r.suspicions, kSuspectNoPlainText);
+
+    // Nested: a mixed message whose first part is an alternative.
+    root = MimePart_CreateRoot(kMimeMixed, -1);
+    MimePart* alt = MimePart_Create(root.get(), kMimeAlternative, -1);
+    leaf(alt, kMimeText, "a.txt", "Plain first");
+    leaf(alt, kMimeHtml, "a.html", "<p>Html</p>");
+    leaf(root.get(), kMimeOther, "report.pdf", "%PDF");
+    r = file(std::move(root), 1.0f);
+    EXPECT_EQ(r.body, "Plain first");
+    EXPECT_EQ(r.attachments, QStringList{"report.pdf:4"});
+    EXPECT_EQ(r.filesLeft, QStringList{"report.pdf"});
+
+    // A missing part file: the box (not during the start-up check or the timer), then the HTML part.
+    for (int origin : {1, 2}) {
+        root = MimePart_CreateRoot(kMimeMixed, -1);
+        MimePart* gone = leaf(root.get(), kMimeText, "gone.txt", "x");
+        leaf(root.get(), kMimeHtml, "b.html", "<i>Fallback</i>");
+        QFile::remove(program + "/Attachments/" + gone->fileName);
+        boxes.clear();
+        r = file(std::move(root), 1.0f, origin);
+        EXPECT_EQ(r.body.trimmed(), "Fallback");
+        EXPECT_TRUE(r.suspicions & kSuspectNoPlainText);
+        if (origin == 1) {
+            ASSERT_EQ(boxes.size(), 1);
+            EXPECT_EQ(boxes[0].title, "MakeAttachmentIntoEmailsText()");
+            EXPECT_EQ(boxes[0].text, "Couldn't find file");
+            EXPECT_EQ(boxes[0].icon, MessageIcon::Warning);
+        } else {
+            EXPECT_TRUE(boxes.isEmpty());
+        }
+    }
+
+    // A part file that names something outside the Attachments folder is neither read nor deleted.
+    const QString outside = program + "/secret.txt";
+    {
+        QFile f(outside);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("secret");
+    }
+    root = MimePart_CreateRoot(kMimeAlternative, -1);
+    MimePart* bad = MimePart_Create(root.get(), kMimeText, 2);
+    bad->folder = attachmentsFolder();
+    bad->fileName = "..\\secret.txt";
+    boxes.clear();
+    r = file(std::move(root), 1.0f);
+    EXPECT_FALSE(r.body.contains("secret"));
+    EXPECT_TRUE(QFile::exists(outside));
+}
+
+TEST_F(FilingTest, TheReceivingAccount) {
+    ServerPair pair;
+    pair.id = kPair;
+    const struct {
+        const char* what;
+        std::int32_t pair;
+        QString to;
+        int account;
+        bool notYou;
+    } rows[] = {
+        {"addressed to the second account", kPair, "kid@home.example", 1, false},
+        {"addresses compared without case", kPair, "KID@Home.Example", 1, false},
+        {"addressed to nobody of the pair", kPair, "other@x.example", 0, true},
+        {"a pair no account uses", 7, "kid@home.example", 1, true},
+    };
+    accounts.mainAccount = 1;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        pair.id = row.pair;
+        Email e = plainEmail();
+        e.recipients = {{"", row.to}};
+        const FilingResult r = Filing_FileDownloadedEmail(stores, pair, e, nullptr);
+        EXPECT_EQ(r.accountIndex, row.account);
+        EXPECT_EQ(bool(e.suspicions & kSuspectNotYou), row.notYou);
+        EXPECT_TRUE(r.stored);
+    }
+    EXPECT_EQ(icons("Kid", "In").size(), 3);
+    EXPECT_EQ(icons("Main", "In").size(), 1);
+
+    AccountList none;
+    Email e = plainEmail();
+    stores.accounts = &none;
+    EXPECT_FALSE(Filing_FileDownloadedEmail(stores, pair, e, nullptr).stored);
+}
+
+TEST_F(FilingTest, TheCurrentAccountsWindowSoundAndBook) {
+    FolderList folders;
+    Folders_Load(folders, program, "Main");
+    folders.current = kInFolder;
+    Mailbox shown;
+    Mailbox_LoadIndex(shown, program, user, "In");
+    IconScroll scroll;
+    RecordingHooks hooks;
+    MailboxView view;
+    view.programFolder = program;
+    view.user = &user;
+    view.general = &general;
+    view.folders = &folders;
+    view.current = &shown;
+    view.iconScroll = &scroll;
+    view.clientWidth = 800;
+    view.clientHeight = 600;
+    view.hooks = &hooks;
+    stores.view = &view;
+    general.minimizeToTray = 1;
+
+    Email e = plainEmail();
+    e.senderName = "alice";
+    e.senderAddress = "alice@friends.example";
+    FilingResult r = Filing_ProcessNewEmail(stores, 0, 0, e, nullptr);
+    ASSERT_TRUE(r.stored);
+    EXPECT_EQ(window.calls, (QStringList{"icon 107", "post 33777 1 1", "sound " + program + "/Sounds/Chime.wav"}));
+    EXPECT_EQ(hooks.repaints, QStringList{"33772/3"});
+    ASSERT_EQ(shown.count(), 1) << "the shown In folder is read anew";
+    EXPECT_EQ(shown.icons[0].name(), "Alice Smith");
+    EXPECT_EQ(shown.icons[0].pictureColumn, 3);
+    EXPECT_EQ(shown.icons[0].pictureRow, 4);
+    EXPECT_EQ(shown.hasUnreadOrDrafts, 1);
+    EXPECT_EQ(user.lastEmailId, 1) << "the current settings are read back";
+    EXPECT_EQ(shownBook->people[0].emailsReceived, 1);
+
+    // Junk goes quietly past the In folder on screen.
+    window.calls.clear();
+    hooks.repaints.clear();
+    brain->suspicionJunk[4] = 100;
+    e = plainEmail();
+    e.senderAddress = "ann@example.de";
+    Email_SetSubject(e, "Win!", 0);
+    r = Filing_ProcessNewEmail(stores, 0, 0, e, nullptr);
+    EXPECT_TRUE(r.junk);
+    EXPECT_TRUE(window.calls.isEmpty());
+    EXPECT_TRUE(hooks.repaints.isEmpty());
+    EXPECT_EQ(shown.count(), 1);
+    const QList<MailboxIcon> junk = icons("Main", "Junk");
+    ASSERT_EQ(junk.size(), 1);
+    const FlagPicture flag = Geo_GetFlagPicture("ann@example.de");
+    EXPECT_EQ(junk[0].pictureColumn, flag.column);
+    EXPECT_EQ(junk[0].pictureRow, flag.row);
+
+    // No sound when sounds are off; the Junk folder on screen is refreshed for junk.
+    general.playSounds = 0;
+    folders.current = kJunkFolder;
+    Mailbox_LoadIndex(shown, program, user, "Junk");
+    r = Filing_ProcessNewEmail(stores, 0, 0, e, nullptr);
+    EXPECT_TRUE(r.junk);
+    EXPECT_EQ(hooks.repaints, QStringList{"33772/3"});
+    EXPECT_EQ(shown.count(), 2);
+    e = plainEmail();
+    e.senderAddress = "alice@friends.example";
+    window.calls.clear();
+    Filing_ProcessNewEmail(stores, 0, 0, e, nullptr);
+    EXPECT_EQ(window.calls, (QStringList{"icon 107", "post 33777 1 1"}));
+
+    // Another account's book counts the email in its file.
+    AddressBook kidBook;
+    AddressBook_AddPerson(kidBook, person("Grandma", "gran@family.example"), 0, 0, "Bell", 0);
+    ASSERT_TRUE(AddressBook_Save(kidBook, program, "Kid"));
+    window.calls.clear();
+    e = plainEmail();
+    e.senderAddress = "gran@family.example";
+    r = Filing_ProcessNewEmail(stores, 1, 0, e, nullptr);
+    EXPECT_TRUE(window.calls.isEmpty());
+    std::unique_ptr<AddressBook> read;
+    AddressBook_Load(read, program, "Kid");
+    EXPECT_EQ(read->people[0].emailsReceived, 1);
+    EXPECT_EQ(icons("Kid", "In")[0].name(), "Grandma");
+}
