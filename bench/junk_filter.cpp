@@ -1,0 +1,248 @@
+// The junk predictor against bogofilter, both trained on the same 2,000 generated emails (1,000 good,
+// 1,000 junk) and both judging the same 10,000 held-out ones. Goal: at least bogofilter's messages per
+// second (floor 0.5x). Counters: "msgs_per_s", and "error_rate" (the share of held-out emails put on
+// the wrong side: junk not called junk, good called junk), with "missed_junk" and "false_junk".
+// bogofilter runs in bulk mode (-B) on one file per email; its time includes starting the program and
+// opening its word list once, as a user's run would. The predictor scores the emails held in memory.
+// bogofilter's "unsure" verdicts ("unsure" counter) count as not junk, as a mail client files them.
+//
+// Bad input: a body of 100 MB and a body of a million distinct words are scored; "peak_rss_growth_mb"
+// shows that scoring holds nothing beyond the text itself.
+#include "lumora/engine/Brain.h"
+#include "lumora/engine/Email.h"
+#include "lumora/engine/Settings.h"
+#include "lumora/engine/tests/JunkCorpus.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+namespace {
+
+constexpr int kTraining = 2000;
+constexpr int kHeldOut = 10000;
+
+struct Mail {
+    QString subject;
+    QString body;
+    std::int32_t suspicions = 0;
+    bool junk = false;
+    QString fromHeader;
+    bool hasMailer = false;
+};
+
+// The generated suspicions become the headers and text that bogofilter reads, so that both see the
+// same evidence: no name, an unknown mailer, a free-mail sender, a link.
+Mail toMail(const junkcorpus::Message& m, int n) {
+    Mail mail;
+    mail.junk = m.junk;
+    mail.subject = m.subject;
+    mail.suspicions = m.suspicions;
+    const QString domain = (m.suspicions & (1 << 25)) ? "yahoo.com" : "example.org";
+    const QString address = QString("sender%1@%2").arg(n % 500).arg(domain);
+    mail.fromHeader = (m.suspicions & (1 << 14)) ? address : "Pat Sender <" + address + ">";
+    mail.hasMailer = !(m.suspicions & (1 << 18));
+    mail.body = m.body;
+    if (m.suspicions & (1 << 22))
+        mail.body += "\r\nhttp://www.example.com/page\r\n";
+    return mail;
+}
+
+QByteArray messageText(const Mail& m) {
+    QByteArray out =
+        "From: " + m.fromHeader.toLatin1() + "\nTo: you@example.net\nSubject: " + m.subject.toLatin1() + "\n";
+    if (m.hasMailer)
+        out += "X-Mailer: Mailer 1.0\n";
+    out += "\n" + QString(m.body).replace("\r\n", "\n").toLatin1() + "\n";
+    return out;
+}
+
+long peakRssKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+struct Corpus {
+    std::vector<Mail> training;
+    std::vector<Mail> heldOut;
+    std::unique_ptr<lumora::Brain> brain;
+    QTemporaryDir dir;
+    QStringList files;
+    bool bogofilterReady = false;
+    QString bogofilterError;
+
+    Corpus() {
+        junkcorpus::Generator generator(424242);
+        int n = 0;
+        for (const junkcorpus::Message& m : generator.corpus(kTraining))
+            training.push_back(toMail(m, n++));
+        for (const junkcorpus::Message& m : generator.corpus(kHeldOut))
+            heldOut.push_back(toMail(m, n++));
+
+        brain = lumora::Brain_Create();
+        for (const Mail& m : training) {
+            lumora::Email e;
+            e.subject = m.subject;
+            e.body = m.body;
+            e.suspicions = m.suspicions;
+            lumora::Brain_LearnEmail(*brain, e, m.junk);
+            (m.junk ? brain->junkEmails : brain->goodEmails) += 1;
+        }
+
+        QByteArray good, junk;
+        for (const Mail& m : training)
+            (m.junk ? junk : good) += "From sender@example.org Mon Jan  1 00:00:00 2024\n" + messageText(m) + "\n";
+        QDir(dir.path()).mkpath("db");
+        QDir(dir.path()).mkpath("mail");
+        for (std::size_t i = 0; i < heldOut.size(); ++i) {
+            const QString path = dir.path() + QString("/mail/%1").arg(i);
+            QFile f(path);
+            f.open(QIODevice::WriteOnly);
+            f.write(messageText(heldOut[i]));
+            files << path;
+        }
+        bogofilterReady = train("-n", good) && train("-s", junk);
+    }
+
+    bool train(const char* side, const QByteArray& mbox) {
+        QProcess p;
+        p.start("bogofilter", {"-C", "-d", dir.path() + "/db", "-M", side});
+        if (!p.waitForStarted()) {
+            bogofilterError = "bogofilter is not installed";
+            return false;
+        }
+        p.write(mbox);
+        p.closeWriteChannel();
+        p.waitForFinished(-1);
+        if (p.exitCode() != 0)
+            bogofilterError = QString::fromLocal8Bit(p.readAllStandardError());
+        return p.exitCode() == 0;
+    }
+};
+
+Corpus& corpus() {
+    static Corpus c;
+    return c;
+}
+
+void reportErrors(benchmark::State& state, int missedJunk, int falseJunk) {
+    state.counters["missed_junk"] = missedJunk;
+    state.counters["false_junk"] = falseJunk;
+    state.counters["error_rate"] = double(missedJunk + falseJunk) / kHeldOut;
+}
+
+void BM_BrainScore(benchmark::State& state) {
+    Corpus& c = corpus();
+    const std::int32_t threshold = lumora::UserSettings().junkThreshold;
+    int missed = 0, falseJunk = 0;
+    for (auto _ : state) {
+        missed = falseJunk = 0;
+        for (const Mail& m : c.heldOut) {
+            const std::int32_t score = lumora::Brain_ScoreEmail(*c.brain, m.suspicions, m.subject, m.body);
+            const bool junk = score >= threshold;
+            missed += m.junk && !junk;
+            falseJunk += !m.junk && junk;
+        }
+        benchmark::DoNotOptimize(missed);
+    }
+    state.counters["msgs_per_s"] = benchmark::Counter(kHeldOut, benchmark::Counter::kIsIterationInvariantRate);
+    reportErrors(state, missed, falseJunk);
+}
+BENCHMARK(BM_BrainScore)->Unit(benchmark::kMillisecond);
+
+void BM_BogofilterBulk(benchmark::State& state) {
+    Corpus& c = corpus();
+    if (!c.bogofilterReady) {
+        state.SkipWithError(qPrintable("bogofilter could not be trained: " + c.bogofilterError));
+        return;
+    }
+    int missed = 0, falseJunk = 0, unsure = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        QProcess p;
+        QElapsedTimer timer;
+        timer.start();
+        p.start("bogofilter", QStringList{"-C", "-d", c.dir.path() + "/db", "-T", "-B"} + c.files);
+        p.waitForFinished(-1);
+        const double elapsed = double(timer.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(elapsed);
+        seconds += elapsed;
+        const QList<QByteArray> lines = p.readAllStandardOutput().split('\n');
+        missed = falseJunk = unsure = 0;
+        int judged = 0;
+        for (const QByteArray& line : lines) {
+            const QList<QByteArray> f = line.split(' ');
+            if (f.size() < 3)
+                continue;
+            const std::size_t i = f[0].mid(f[0].lastIndexOf('/') + 1).toULong();
+            if (i >= c.heldOut.size())
+                continue;
+            ++judged;
+            // "U" (unsure) is not filed as junk.
+            const bool junk = f[1] == "S";
+            unsure += f[1] == "U";
+            missed += c.heldOut[i].junk && !junk;
+            falseJunk += !c.heldOut[i].junk && junk;
+        }
+        if (judged != kHeldOut) {
+            state.SkipWithError("bogofilter did not judge every email");
+            return;
+        }
+    }
+    state.counters["msgs_per_s"] = double(kHeldOut) * double(state.iterations()) / seconds;
+    state.counters["unsure"] = unsure;
+    reportErrors(state, missed, falseJunk);
+}
+BENCHMARK(BM_BogofilterBulk)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// A body of 100 MB: many words, each looked up once; nothing is held but the text.
+void BM_ScoreHugeBody(benchmark::State& state) {
+    Corpus& c = corpus();
+    QString body;
+    body.reserve(100 * 1024 * 1024);
+    while (body.size() < 100 * 1024 * 1024)
+        body += c.heldOut[std::size_t(body.size() % 997)].body;
+    const long before = peakRssKb();
+    std::int32_t score = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(score = lumora::Brain_ScoreEmail(*c.brain, 0, "Hello", body));
+    state.counters["score"] = score;
+    state.counters["MB_per_s"] =
+        benchmark::Counter(double(body.size()) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["peak_rss_growth_mb"] = double(peakRssKb() - before) / 1024.0;
+}
+BENCHMARK(BM_ScoreHugeBody)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// A million distinct words, none of them known.
+void BM_ScoreMillionDistinctWords(benchmark::State& state) {
+    Corpus& c = corpus();
+    QString body;
+    body.reserve(12 * 1000000);
+    for (int i = 0; i < 1000000; ++i) {
+        QString word(8, 'q');
+        for (int k = 0, v = i; k < 6; ++k, v /= 26)
+            word[k] = QChar('a' + v % 26);
+        body += word;
+        body += u' ';
+    }
+    const long before = peakRssKb();
+    std::int32_t score = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(score = lumora::Brain_ScoreEmail(*c.brain, 0, "Hello", body));
+    state.counters["score"] = score;
+    state.counters["peak_rss_growth_mb"] = double(peakRssKb() - before) / 1024.0;
+}
+BENCHMARK(BM_ScoreMillionDistinctWords)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
