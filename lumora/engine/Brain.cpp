@@ -246,7 +246,9 @@ bool Brain_Load(std::unique_ptr<Brain>& holder, const QString& programFolder) {
 }
 
 QByteArray Brain_Serialize(const Brain& brain) {
-    const std::int32_t used = brain.storeUsed >= kBrainTableBytes ? brain.storeUsed : 0;
+    // A Brain that never had a store is written with an empty one, so that the file reads back.
+    const bool hasStore = brain.storeUsed >= kBrainTableBytes;
+    const std::int32_t used = hasStore ? brain.storeUsed : kBrainTableBytes;
     QByteArray out(kBrainHeaderBytes, 0);
     char* p = out.data();
     qToLittleEndian<std::int32_t>(kBrainVersion, p);
@@ -257,7 +259,10 @@ QByteArray Brain_Serialize(const Brain& brain) {
         qToLittleEndian<std::int32_t>(brain.suspicionJunk[std::size_t(k)], p + kSuspicionJunkAt + 4 * k);
     }
     qToLittleEndian<std::int32_t>(used, p + kStoreUsedAt);
-    out.append(reinterpret_cast<const char*>(brain.store.data()), used);
+    if (hasStore)
+        out.append(reinterpret_cast<const char*>(brain.store.data()), used);
+    else
+        out.append(QByteArray(used, 0));
     return out;
 }
 

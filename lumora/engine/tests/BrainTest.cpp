@@ -346,8 +346,12 @@ TEST_F(BrainFileTest, AMissingFileGivesAnEmptyStore) {
     EXPECT_TRUE(boxes.isEmpty());
     EXPECT_EQ(Brain_ScoreEmail(*brain, 0, "Free", "cash"), 0);
 
-    // A new Brain has no store at all until it learns.
+    // A new Brain has no store at all until it learns; saved as it is, it reads back.
     auto fresh = Brain_Create();
+    ASSERT_TRUE(Brain_Save(*fresh, program));
+    std::unique_ptr<Brain> reread;
+    EXPECT_TRUE(Brain_Load(reread, program));
+    EXPECT_EQ(reread->storeUsed, kBrainTableBytes);
     EXPECT_EQ(Brain_ScoreText(*fresh, "free cash"), 0);
     EXPECT_EQ(Brain_GetTopJunkWords(*fresh, nullptr).size(), 100u);
     Brain_LearnText(*fresh, "free cash", 0, 1);

@@ -11,6 +11,7 @@
 #include "lumora/engine/Folders.h"
 #include "lumora/engine/Mailbox.h"
 #include "lumora/engine/MailboxView.h"
+#include "lumora/engine/MessageCodecs.h"
 #include "lumora/engine/MessageParser.h"
 #include "lumora/engine/Servers.h"
 #include "lumora/engine/Settings.h"
@@ -617,4 +618,20 @@ TEST_F(FilingTest, TheCurrentAccountsWindowSoundAndBook) {
     AddressBook_Load(read, program, "Kid");
     EXPECT_EQ(read->people[0].emailsReceived, 1);
     EXPECT_EQ(icons("Kid", "In")[0].name(), "Grandma");
+}
+
+TEST_F(FilingTest, APartPastTheTextCapIsCut) {
+    // A plain part and an HTML part without a single line end, both longer than a received text may be.
+    for (std::int32_t kind : {kMimeText, kMimeHtml}) {
+        SCOPED_TRACE(kind);
+        auto root = MimePart_CreateRoot(kMimeMixed, -1);
+        leaf(root.get(), kind, kind == kMimeText ? "big.txt" : "big.html",
+             QByteArray("word ").repeated(int(kMaxBodyTextChars / 5 + 1000)));
+        Email e = plainEmail();
+        e.body.clear();
+        Filing_ProcessNewEmail(stores, 0, 0, e, root.get());
+        EXPECT_GE(e.body.size(), kMaxBodyTextChars - 64 * 1024);
+        EXPECT_LE(e.body.size(), kMaxBodyTextChars + 64 * 1024);
+        QDir(program + "/Attachments").removeRecursively();
+    }
 }
