@@ -462,8 +462,10 @@ FilingResult Filing_ProcessNewEmail(FilingStores& stores, int accountIndex, int 
         Brain_LearnEmail(*stores.brain, email, junk);
 
     // 24: a child's account keeps no junk.
-    if (junk && u.childAccount == 1)
+    if (junk && u.childAccount == 1) {
+        result.dropped = true;
         return result;
+    }
 
     // 25: into the folder.
     const QString& stem = junk ? kJunkStem : kInStem;

@@ -85,11 +85,16 @@ struct FilingStores {
 };
 
 struct FilingResult {
-    bool stored = false; // false: a child's junk was dropped, there is no account, or the store failed
+    bool stored = false;  // stored into In or Junk
+    bool dropped = false; // junk of a child's account, discarded on purpose after the Brain learnt it
     bool junk = false;
     int accountIndex = -1;
     std::int32_t score = 0;
     std::int32_t id = 0;
+
+    // The message is dealt with: the session may record it as downloaded and delete it on the server.
+    // False only when there is no account or the folder could not be written.
+    bool handled() const { return stored || dropped; }
 };
 
 // The entry point of the POP3 session after a message's final line, once its received time is set: picks

@@ -244,6 +244,8 @@ TEST_F(FilingTest, AChildsJunkIsDroppedButLearnt) {
     const FilingResult r = Filing_ProcessNewEmail(stores, 1, 0, junk, nullptr);
     EXPECT_TRUE(r.junk);
     EXPECT_FALSE(r.stored);
+    EXPECT_TRUE(r.dropped);
+    EXPECT_TRUE(r.handled()) << "the session must not fetch it again";
     EXPECT_TRUE(icons("Kid", "Junk").isEmpty());
     EXPECT_TRUE(icons("Kid", "In").isEmpty());
     EXPECT_EQ(brain->suspicionJunk[4], 101);
@@ -534,7 +536,7 @@ TEST_F(FilingTest, TheReceivingAccount) {
     AccountList none;
     Email e = plainEmail();
     stores.accounts = &none;
-    EXPECT_FALSE(Filing_FileDownloadedEmail(stores, pair, e, nullptr).stored);
+    EXPECT_FALSE(Filing_FileDownloadedEmail(stores, pair, e, nullptr).handled());
 }
 
 TEST_F(FilingTest, TheCurrentAccountsWindowSoundAndBook) {
