@@ -1,5 +1,6 @@
 #include "EngineTest.h"
 #include "JunkCorpus.h"
+#include "SpellingWords.h"
 
 #include "lumora/engine/Brain.h"
 #include "lumora/engine/Email.h"
@@ -66,15 +67,6 @@ Counts countsOf(const Brain& brain, const QString& word) {
     Brain_RateWord(brain, e, c.good, c.junk);
     return c;
 }
-
-class WordSet : public SpellingLookup {
-public:
-    explicit WordSet(QSet<QByteArray> words) : m_words(std::move(words)) {}
-    bool holdsWord(const QByteArray& word) const override { return m_words.contains(word); }
-
-private:
-    QSet<QByteArray> m_words;
-};
 
 } // namespace
 
@@ -310,7 +302,7 @@ TEST(BrainTopWords, TheBestRatedJunkWordsFirst) {
     EXPECT_EQ(list[3].text, "o'clock");
     EXPECT_TRUE(list[4].text.isEmpty());
 
-    const WordSet dictionary({"zebra", "kitten"});
+    const SpellingWords dictionary({"zebra", "kitten"});
     list = Brain_GetTopJunkWords(*brain, &dictionary);
     EXPECT_EQ(list[0].text, "zebra");
     EXPECT_TRUE(list[1].text.isEmpty());

@@ -1,4 +1,5 @@
 #include "EngineTest.h"
+#include "SpellingWords.h"
 
 #include "lumora/engine/Accounts.h"
 #include "lumora/engine/AddressBook.h"
@@ -24,15 +25,6 @@
 using namespace lumora;
 
 namespace {
-
-class WordSet : public SpellingLookup {
-public:
-    explicit WordSet(QSet<QByteArray> words) : m_words(std::move(words)) {}
-    bool holdsWord(const QByteArray& word) const override { return m_words.contains(word); }
-
-private:
-    QSet<QByteArray> m_words;
-};
 
 class RecordingWindow : public FilingWindow {
 public:
@@ -306,7 +298,7 @@ TEST_F(FilingTest, ExecutableAttachmentsOfJunk) {
 }
 
 TEST_F(FilingTest, SuspicionBits) {
-    const WordSet dictionary({"the"});
+    const SpellingWords dictionary({"the"});
     const struct Row {
         int bit; // -1: no bit
         const char* what;
