@@ -53,8 +53,8 @@ bool isContainer(const MimePart* part) {
     return part && (part->kind == kMimeMixed || part->kind == kMimeAlternative);
 }
 
-// A received part's file: only a plain name in the program's Attachments folder, so that nothing a message
-// names can reach a file elsewhere.
+// A received part's file: the folder the parser gave it and a plain file name, so that no name a message
+// gives can reach outside that folder.
 QString partFilePath(const QString& folder, const QString& fileName) {
     if (fileName.isEmpty() || fileName == u"." || fileName == u".." || fileName.contains(u'/') ||
         fileName.contains(u'\\') || fileName.contains(QChar(0)))
@@ -457,19 +457,21 @@ FilingResult Filing_ProcessNewEmail(FilingStores& stores, int accountIndex, int 
     result.score = score;
     result.junk = junk;
 
-    // 23: what the Brain learns.
+    // 23-25: the message is stored (a child's junk is dropped instead), and the Brain learns it. A message
+    // that could not be stored is not learnt: the session leaves it on the server and fetches it again.
+    const QString& stem = junk ? kJunkStem : kInStem;
+    const bool childsJunk = junk && u.childAccount == 1;
+    if (!childsJunk) {
+        result.stored = Mailbox_StoreEmail(program, u, email, icon, stem, 1);
+        if (!result.stored)
+            return result;
+    }
     if (stores.brain)
         Brain_LearnEmail(*stores.brain, email, junk);
-
-    // 24: a child's account keeps no junk.
-    if (junk && u.childAccount == 1) {
+    if (childsJunk) {
         result.dropped = true;
         return result;
     }
-
-    // 25: into the folder.
-    const QString& stem = junk ? kJunkStem : kInStem;
-    result.stored = Mailbox_StoreEmail(program, u, email, icon, stem, 1);
 
     // 26: the screen, the sound and the sender's count.
     if (currentAccount) {
@@ -480,8 +482,7 @@ FilingResult Filing_ProcessNewEmail(FilingStores& stores, int accountIndex, int 
                     stores.window->postMessage(kTrayIconMessage, 1, 1);
             }
         }
-        if (result.stored)
-            refreshView(stores, stem);
+        refreshView(stores, stem);
         if (stores.window && stores.general && stores.general->playSounds && !junk && !sound.isEmpty())
             stores.window->playSoundAndWait(sound);
         if (stores.user)

@@ -103,7 +103,7 @@ struct FilingResult {
 FilingResult Filing_FileDownloadedEmail(FilingStores& stores, const ServerPair& pair, Email& email, MimePart* root);
 
 // Files the message into the account at `accountIndex`; notYou 1 sets the suspicion "The recipient wasn't
-// you".
+// you". A message that cannot be stored is not learnt and changes nothing on screen.
 FilingResult Filing_ProcessNewEmail(FilingStores& stores, int accountIndex, int notYou, Email& email, MimePart* root);
 
 // Makes the first part of `kind` (20 plain, 21 HTML) in the tree the Email's text, unless it already has

@@ -11,6 +11,7 @@
 #include "lumora/engine/Filing.h"
 #include "lumora/engine/Folders.h"
 #include "lumora/engine/Mailbox.h"
+#include "lumora/engine/MailboxOps.h"
 #include "lumora/engine/MailboxView.h"
 #include "lumora/engine/MessageCodecs.h"
 #include "lumora/engine/MessageParser.h"
@@ -628,4 +629,28 @@ TEST_F(FilingTest, APartPastTheTextCapIsCut) {
         EXPECT_LE(e.body.size(), kMaxBodyTextChars + 64 * 1024);
         QDir(program + "/Attachments").removeRecursively();
     }
+}
+
+TEST_F(FilingTest, AFolderThatCannotBeWrittenLeavesTheMessageUnhandled) {
+    // The In folder's file belongs to another owner: nothing is stored into it.
+    UserSettings stranger;
+    UserSettings_SetDefaults(stranger, "Main");
+    stranger.ownerId = user.ownerId + 1;
+    Email first = plainEmail();
+    ASSERT_TRUE(Mailbox_StoreEmail(program, stranger, first, MailboxIcon(), "In", 1));
+    const QByteArray before = [&] {
+        QFile f(Emails_BoxPath(program, "Main", "In"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+
+    Email e = plainEmail();
+    const FilingResult r = Filing_ProcessNewEmail(stores, 0, 0, e, nullptr);
+    EXPECT_FALSE(r.stored);
+    EXPECT_FALSE(r.handled()) << "the session leaves it on the server";
+    QFile f(Emails_BoxPath(program, "Main", "In"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_TRUE(window.calls.isEmpty()) << "no new-mail signs for what was not stored";
+    EXPECT_EQ(brain->suspicionGood, (std::array<std::int32_t, kBrainSuspicionPairs>{})) << "nor is it learnt";
+    EXPECT_EQ(brain->storeUsed, kBrainTableBytes);
 }
