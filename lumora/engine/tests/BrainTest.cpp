@@ -1,6 +1,6 @@
 #include "EngineTest.h"
 #include "JunkCorpus.h"
-#include "SpellingWords.h"
+#include "TextMarkHelpers.h"
 
 #include "lumora/engine/Brain.h"
 #include "lumora/engine/Email.h"
@@ -302,7 +302,7 @@ TEST(BrainTopWords, TheBestRatedJunkWordsFirst) {
     EXPECT_EQ(list[3].text, "o'clock");
     EXPECT_TRUE(list[4].text.isEmpty());
 
-    const SpellingWords dictionary({"zebra", "kitten"});
+    const WordSet dictionary({"zebra", "kitten"});
     list = Brain_GetTopJunkWords(*brain, &dictionary);
     EXPECT_EQ(list[0].text, "zebra");
     EXPECT_TRUE(list[1].text.isEmpty());

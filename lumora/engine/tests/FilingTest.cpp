@@ -1,5 +1,5 @@
 #include "EngineTest.h"
-#include "SpellingWords.h"
+#include "TextMarkHelpers.h"
 
 #include "lumora/engine/Accounts.h"
 #include "lumora/engine/AddressBook.h"
@@ -299,7 +299,7 @@ TEST_F(FilingTest, ExecutableAttachmentsOfJunk) {
 }
 
 TEST_F(FilingTest, SuspicionBits) {
-    const SpellingWords dictionary({"the"});
+    const WordSet dictionary({"the"});
     const struct Row {
         int bit; // -1: no bit
         const char* what;
