@@ -1,5 +1,7 @@
 #include "kit/designer/XFBrowser.h"
 
+#include "kit/designer/CoolBrowser.h"
+
 #include "kit/skin/KitDir.h"
 #include "kit/skin/KitUtils.h"
 #include "platform/Cp1252.h"
@@ -48,6 +50,7 @@ TXFBrowser::TXFBrowser() : KitDir(kit::KitDir()) {
 }
 
 TXFBrowser::~TXFBrowser() {
+    m_surface.reset();
     m_states.clear();
     // Children before holders, so that no holder outlives the objects placed on it unnoticed.
     while (!m_components.empty())
@@ -55,9 +58,69 @@ TXFBrowser::~TXFBrowser() {
 }
 
 void TXFBrowser::SelectObject(TXFFel* object) {
+    if (m_surface) {
+        if (QWidget* control = m_surface->ControlOf(object)) {
+            m_surface->SelectControl(control); // comes back through ControlSelected
+            return;
+        }
+    }
     m_selected = object;
     if (OnSelect)
         OnSelect(object);
+}
+
+TCoolBrowser* TXFBrowser::Surface() {
+    if (!m_surface) {
+        m_surface = std::make_unique<TCoolBrowser>(this);
+        m_surface->SyncControls();
+    }
+    return m_surface.get();
+}
+
+void TXFBrowser::syncSurface() {
+    if (m_surface)
+        m_surface->SyncControls();
+}
+
+void TXFBrowser::Visible(bool flag) {
+    TCoolBrowser* surface = Surface();
+    if (!flag) {
+        surface->hide();
+        return;
+    }
+    surface->show();
+    const QList<TXFFel*>& controls = m_mainDialog->Children();
+    surface->SelectControl(controls.isEmpty() ? surface : surface->ControlOf(controls.last()));
+}
+
+void TXFBrowser::HidePanels() {
+    if (m_surface)
+        m_surface->HidePanels();
+}
+
+void TXFBrowser::ShowPanels() {
+    if (m_surface)
+        m_surface->ShowPanels();
+}
+
+void TXFBrowser::RefreshSelection() {
+    if (m_surface)
+        m_surface->FrameControl(m_surface->Selected);
+}
+
+TXFFel* TXFBrowser::FindObjectOfControl(const QWidget* control) const {
+    return m_surface ? m_surface->ObjectOf(control) : nullptr;
+}
+
+void TXFBrowser::ControlSelected(QWidget* control) {
+    m_selected = FindObjectOfControl(control);
+    if (OnSelect)
+        OnSelect(m_selected);
+}
+
+void TXFBrowser::Changed(QWidget* control) {
+    if (OnChange)
+        OnChange(control);
 }
 
 TXFFel* TXFBrowser::FindObject(const QString& name) const {
