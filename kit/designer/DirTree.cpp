@@ -245,18 +245,28 @@ void TDirTree::AddPath(const QString& path) {
         QTreeWidgetItem* parent = FindNode(prefix);
         if (!parent || FindNode(prefix + name))
             continue;
+        // The node takes the name as the file system spells it.
+        const QString parentPath = NodePath(parent);
+        QString spelled = name;
+        if (!QFileInfo::exists(parentPath + name)) {
+            const QStringList entries = QDir(parentPath).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+            for (const QString& entry : entries) {
+                if (entry.compare(name, Qt::CaseInsensitive) == 0) {
+                    spelled = entry;
+                    break;
+                }
+            }
+        }
         // A placeholder goes: the parent now has a real child.
         for (int i = parent->childCount() - 1; i >= 0; --i) {
             if (NodePath(parent->child(i)).isEmpty())
                 delete parent->takeChild(i);
         }
-        QTreeWidgetItem* child = addFolderNode(parent, NodePath(parent) + name + QLatin1Char('/'), name);
-        markExpandable(child);
-        QList<QTreeWidgetItem*> children = parent->takeChildren();
-        std::stable_sort(children.begin(), children.end(), [](QTreeWidgetItem* a, QTreeWidgetItem* b) {
-            return QString::compare(a->text(0), b->text(0), Qt::CaseInsensitive) < 0;
-        });
-        parent->addChildren(children);
+        int index = 0;
+        while (index < parent->childCount() &&
+               QString::compare(parent->child(index)->text(0), spelled, Qt::CaseInsensitive) <= 0)
+            ++index;
+        markExpandable(addFolderNode(parent, parentPath + spelled + QLatin1Char('/'), spelled, index));
     }
 }
 
