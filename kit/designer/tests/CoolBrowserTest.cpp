@@ -5,14 +5,20 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -398,6 +404,77 @@ TEST_F(CoolBrowserTest, LoadedDesignsGetTheirControlsAndStateChangesMoveThem) {
     ASSERT_NE(other->ControlOf(copy), nullptr);
     EXPECT_EQ(other->ControlOf(copy)->parentWidget(), other);
     EXPECT_EQ(other->ControlOf(copy)->pos(), QPoint(50, 50));
+}
+
+} // namespace
+
+namespace {
+
+// Under a real window manager windows are placed and moved asynchronously: the frame and the panels
+// that follow the surface must still end where the controls really are.
+class CoolBrowserDisplayTest : public CoolBrowserTest {
+protected:
+    void SetUp() override {
+        CoolBrowserTest::SetUp();
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server (run under xvfb-run)";
+        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+        if (openbox.isEmpty())
+            GTEST_SKIP() << "needs the openbox window manager";
+        m_wm.start(openbox, {});
+        ASSERT_TRUE(m_wm.waitForStarted());
+        QThread::msleep(500); // the manager takes over the screen
+    }
+    void TearDown() override {
+        if (m_wm.state() != QProcess::NotRunning) {
+            m_wm.kill();
+            m_wm.waitForFinished();
+        }
+        CoolBrowserTest::TearDown();
+    }
+    static void settle(const std::function<bool()>& done) {
+        const QDeadlineTimer deadline(3000);
+        while (!done() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+
+    QProcess m_wm;
+};
+
+TEST_F(CoolBrowserDisplayTest, TheFrameRingsTheControlWhereTheScreenShowsIt) {
+    TCoolBrowser* surface = newSurface(200, 100);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(surface));
+    QWidget* label = place(1, 230, 140);
+    ASSERT_NE(label, nullptr);
+    surface->SelectControl(label);
+    TNewShape* frame = TNewShape::Instance();
+    const QRect expected = QRect(label->mapToGlobal(QPoint(0, 0)), label->size()).adjusted(-8, -8, 8, 8);
+    settle([&] { return frame->isVisible() && frame->geometry() == expected; });
+    EXPECT_EQ(frame->geometry(), expected);
+    EXPECT_TRUE(frame->StayOnTop());
+
+    // Dragging by the mouse: the frame stays 8 pixels around the moved control.
+    press(label, {2, 2});
+    drag(label, {7, 5});
+    const QRect moved = QRect(label->mapToGlobal(QPoint(0, 0)), label->size()).adjusted(-8, -8, 8, 8);
+    settle([&] { return frame->geometry() == moved; });
+    EXPECT_EQ(frame->geometry(), moved);
+    EXPECT_EQ(label->pos(), QPoint(35, 43));
+}
+
+TEST_F(CoolBrowserDisplayTest, RelativePanelsFollowTheSurfaceAcrossTheScreen) {
+    TCoolBrowser* surface = newSurface(200, 100);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(surface));
+    QWidget* panel = place(5, 760, 140);
+    auto* object = static_cast<kit::TXFPanel*>(surface->ObjectOf(panel));
+    object->SetStyle(QStringLiteral("Relative"));
+    surface->SelectControl(surface);
+    object->RememberOffset();
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(surface, Qt::Key_Down);
+    settle([&] { return surface->pos() == QPoint(200, 103) && panel->pos() == QPoint(760, 143); });
+    EXPECT_EQ(surface->pos(), QPoint(200, 103));
+    EXPECT_EQ(panel->pos(), QPoint(760, 143));
 }
 
 } // namespace
