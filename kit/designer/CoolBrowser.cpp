@@ -540,45 +540,33 @@ void TCoolBrowser::UpdateControl(TXFFel* object) {
     QWidget* control = ControlOf(object);
     if (!control)
         return;
+    // Controls whose object keeps a position, a size and the design-time visibility.
+    auto place = [control](const auto* o) {
+        control->setGeometry(o->Left, o->Top, o->Width, o->Height);
+        control->setVisible(o->DesignVis);
+        control->update();
+    };
     switch (object->Kind()) {
-    case XFKind::MainWeb: {
-        const auto* web = static_cast<const TXFMainWeb*>(object);
-        control->setGeometry(web->Left, web->Top, web->Width, web->Height);
-        control->setVisible(web->DesignVis);
+    case XFKind::MainWeb:
+        place(static_cast<const TXFMainWeb*>(object));
         break;
-    }
-    case XFKind::Button: {
-        const auto* button = static_cast<const TXFButton*>(object);
-        control->setGeometry(button->Left, button->Top, button->Width, button->Height);
-        control->setVisible(button->DesignVis);
+    case XFKind::Button:
+        place(static_cast<const TXFButton*>(object));
         static_cast<TDesignControl*>(control)->Refresh();
         break;
-    }
-    case XFKind::Label: {
-        const auto* label = static_cast<const TXFLabel*>(object);
-        control->setGeometry(label->Left, label->Top, label->Width, label->Height);
-        control->setVisible(label->DesignVis);
-        control->update();
+    case XFKind::Label:
+        place(static_cast<const TXFLabel*>(object));
         break;
-    }
-    case XFKind::Edit: {
-        const auto* edit = static_cast<const TXFEdit*>(object);
-        control->setGeometry(edit->Left, edit->Top, edit->Width, edit->Height);
-        control->setVisible(edit->DesignVis);
-        control->update();
+    case XFKind::Edit:
+        place(static_cast<const TXFEdit*>(object));
         break;
-    }
+    case XFKind::ToolWeb:
+        place(static_cast<const TXFToolWeb*>(object));
+        break;
     case XFKind::Image: {
         const auto* image = static_cast<const TXFImage*>(object);
         control->setGeometry(image->Left, image->Top, image->Width, image->Height);
         static_cast<TDesignControl*>(control)->Refresh();
-        break;
-    }
-    case XFKind::ToolWeb: {
-        const auto* web = static_cast<const TXFToolWeb*>(object);
-        control->setGeometry(web->Left, web->Top, web->Width, web->Height);
-        control->setVisible(web->DesignVis);
-        control->update();
         break;
     }
     case XFKind::Panel: {
@@ -605,63 +593,40 @@ void TCoolBrowser::writeBack(QWidget* control) {
     if (!object)
         return;
     const QRect bounds = control->geometry();
+    auto position = [&bounds](auto* o) {
+        o->Left = bounds.x();
+        o->Top = bounds.y();
+    };
+    auto all = [&](auto* o) {
+        position(o);
+        o->Width = bounds.width();
+        o->Height = bounds.height();
+    };
     switch (object->Kind()) {
-    case XFKind::MainDialog: {
-        auto* main = static_cast<TXFMainDialog*>(object);
-        main->Left = bounds.x();
-        main->Top = bounds.y();
+    case XFKind::MainDialog:
+        position(static_cast<TXFMainDialog*>(object));
         break;
-    }
-    case XFKind::MainWeb: {
-        auto* web = static_cast<TXFMainWeb*>(object);
-        web->Left = bounds.x();
-        web->Top = bounds.y();
-        web->Width = bounds.width();
-        web->Height = bounds.height();
+    case XFKind::Panel:
+        position(static_cast<TXFPanel*>(object));
         break;
-    }
-    case XFKind::Button:
-        static_cast<TXFPlaced*>(object)->Left = bounds.x();
-        static_cast<TXFPlaced*>(object)->Top = bounds.y();
+    case XFKind::Button: // its size follows its picture
+        position(static_cast<TXFButton*>(object));
         break;
-    case XFKind::Label: {
-        auto* label = static_cast<TXFLabel*>(object);
-        label->Left = bounds.x();
-        label->Top = bounds.y();
-        label->Width = bounds.width();
-        label->Height = bounds.height();
+    case XFKind::MainWeb:
+        all(static_cast<TXFMainWeb*>(object));
         break;
-    }
-    case XFKind::Edit: {
-        auto* edit = static_cast<TXFEdit*>(object);
-        edit->Left = bounds.x();
-        edit->Top = bounds.y();
-        edit->Width = bounds.width();
-        edit->Height = bounds.height();
+    case XFKind::Label:
+        all(static_cast<TXFLabel*>(object));
         break;
-    }
-    case XFKind::Image: {
-        auto* image = static_cast<TXFImage*>(object);
-        image->Left = bounds.x();
-        image->Top = bounds.y();
-        image->Width = bounds.width();
-        image->Height = bounds.height();
+    case XFKind::Edit:
+        all(static_cast<TXFEdit*>(object));
         break;
-    }
-    case XFKind::ToolWeb: {
-        auto* web = static_cast<TXFToolWeb*>(object);
-        web->Left = bounds.x();
-        web->Top = bounds.y();
-        web->Width = bounds.width();
-        web->Height = bounds.height();
+    case XFKind::Image:
+        all(static_cast<TXFImage*>(object));
         break;
-    }
-    case XFKind::Panel: {
-        auto* panel = static_cast<TXFPanel*>(object);
-        panel->Left = bounds.x();
-        panel->Top = bounds.y();
+    case XFKind::ToolWeb:
+        all(static_cast<TXFToolWeb*>(object));
         break;
-    }
     default:
         break;
     }
@@ -1002,7 +967,8 @@ bool TCoolBrowser::eventFilter(QObject* watched, QEvent* event) {
     if (!handle && !m_objects.contains(widget))
         return false;
     switch (event->type()) {
-    case QEvent::MouseButtonPress: {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: { // a double click must not reach the surface's own skin
         auto* mouse = static_cast<QMouseEvent*>(event);
         const QPoint at = mouse->position().toPoint();
         if (handle)

@@ -104,7 +104,8 @@ void TXFBrowser::ShowPanels() {
 }
 
 void TXFBrowser::RefreshSelection() {
-    if (m_surface)
+    // A hidden surface (during a preview) shows no frame.
+    if (m_surface && m_surface->isVisible())
         m_surface->FrameControl(m_surface->Selected);
 }
 

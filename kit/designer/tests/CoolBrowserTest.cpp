@@ -153,6 +153,11 @@ TEST_F(CoolBrowserTest, DraggingAControlMovesItAndItsObjectAndKeepsTheFrameAroun
     drag(other, {20, 20});
     mouse(label, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, {30, 30});
     EXPECT_EQ(label->pos(), QPoint(55, 52));
+
+    // A double click on a control stays with the control (the surface's skin below would select the
+    // surface and start moving the window).
+    mouse(label, QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, {2, 2});
+    EXPECT_EQ(surface->Selected, label);
 }
 
 TEST_F(CoolBrowserTest, DragPlacedButtonNudgedCopiedAndPasted) {
