@@ -34,14 +34,16 @@ bool isLayeredKind(XFKind kind) {
 }
 
 // A picture with the pixels of one colour made transparent; shared by every control showing the same
-// file with the same key, so that a design with hundreds of buttons decodes and keys each file once.
+// picture with the same key, so that a design with hundreds of buttons keys each picture once.
 QImage keyedPicture(const QString& file, int key) {
-    static QHash<QString, QImage> cache;
-    const QString id = file.toCaseFolded() + QLatin1Char('|') + QString::number(key);
+    static QHash<QPair<qint64, int>, QImage> cache;
+    const QImage source = MediaCache().GetBitmap(file);
+    // Keyed by the decoded picture, so that a picture read again from disk is keyed again.
+    const QPair<qint64, int> id(source.cacheKey(), key);
     auto it = cache.constFind(id);
     if (it != cache.constEnd())
         return *it;
-    QImage picture = MediaCache().GetBitmap(file).convertToFormat(QImage::Format_ARGB32);
+    QImage picture = source.convertToFormat(QImage::Format_ARGB32);
     const QRgb transparent = ColorToRGB(KColor(key)) & 0xFFFFFFu;
     for (int y = 0; y < picture.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));

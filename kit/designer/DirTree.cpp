@@ -1,6 +1,7 @@
 #include "kit/designer/DirTree.h"
 
 #include "kit/skin/KitUtils.h"
+#include "platform/MousePointer.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -23,6 +24,18 @@ bool inside(const QString& path, qsizetype at) {
     return end >= 0 && end + 1 < path.size();
 }
 
+// The hourglass while the file system is read; the pointer before it comes back.
+class Hourglass {
+public:
+    Hourglass() : m_old(platform::mousePointer()) { platform::setMousePointer(platform::vbHourglass); }
+    ~Hourglass() { platform::setMousePointer(m_old); }
+    Hourglass(const Hourglass&) = delete;
+    Hourglass& operator=(const Hourglass&) = delete;
+
+private:
+    int m_old;
+};
+
 QString trashFolder() {
     return withSlash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)) + QStringLiteral("Trash/");
 }
@@ -33,7 +46,10 @@ TDirTree::TDirTree(QWidget* parent) : QTreeWidget(parent) {
     setHeaderHidden(true);
     setColumnCount(1);
     setSortingEnabled(false);
-    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* node) { loadChildren(node); });
+    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* node) {
+        const Hourglass busy;
+        loadChildren(node);
+    });
 }
 
 void TDirTree::SetDirTypes(TDirTypes types) {
@@ -144,6 +160,7 @@ void TDirTree::loadChildren(QTreeWidgetItem* node) {
 }
 
 void TDirTree::ReadDrives() {
+    const Hourglass busy;
     m_read = true;
     clear();
     for (const QString& root : RootPaths()) {
@@ -211,6 +228,7 @@ void TDirTree::SetDirectory(const QString& path) {
         return;
     if (!m_read)
         ReadDrives();
+    const Hourglass busy;
     QString target = QDir::cleanPath(path);
     if (!QFileInfo(target).isDir())
         target = QStringLiteral("/");
