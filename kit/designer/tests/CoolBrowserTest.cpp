@@ -233,6 +233,39 @@ TEST_F(CoolBrowserTest, DeleteInAPanelWindowDeletesThroughAPostedKey) {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+TEST_F(CoolBrowserTest, DeleteOnTheSurfaceSelectsANeighbour) {
+    TCoolBrowser* surface = newSurface();
+    place(1, 250, 150);
+    QWidget* second = place(3, 260, 200);
+    QWidget* third = place(1, 270, 250);
+    surface->SelectControl(second);
+    int commands = 0;
+    project->OnChange = [&](QWidget* control) { commands += control == nullptr; };
+    QTest::keyClick(surface, Qt::Key_Delete);
+    EXPECT_EQ(project->FindObject(QStringLiteral("Edit1")), nullptr);
+    EXPECT_EQ(surface->Selected, third); // the object now at the deleted one's place in the list
+    EXPECT_EQ(project->Selected(), surface->ObjectOf(third));
+    EXPECT_EQ(commands, 1);
+    EXPECT_FALSE(second->isVisible());
+}
+
+TEST_F(CoolBrowserTest, PanelWindowsHideAndShowWithTheDesign) {
+    TCoolBrowser* surface = newSurface();
+    QWidget* panel = place(5, 700, 120);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    QWidget* button = place(0, 710, 130); // lands on the panel window
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->parentWidget(), panel);
+    EXPECT_EQ(button->pos(), QPoint(10, 10));
+    project->HidePanels();
+    EXPECT_FALSE(panel->isVisible());
+    project->ShowPanels();
+    EXPECT_TRUE(panel->isVisible());
+    project->Visible(false);
+    EXPECT_FALSE(surface->isVisible());
+}
+
 TEST_F(CoolBrowserTest, SizingZonesFollowTheKindOfControl) {
     TCoolBrowser* surface = newSurface();
     QWidget* label = place(1, 250, 150);
