@@ -463,25 +463,17 @@ void TCoolBrowser::SyncControls() {
     SetInsets({main->ILeft, main->ITop, main->IRight, main->IBottom});
     UpdateControl(m_project->MainWeb());
 
-    // Drop the controls of objects that are gone (their widgets may be handling an event: later).
+    // Controls of objects no longer listed (unregistered without being deleted) go too.
     QSet<const TXFFel*> alive;
     for (const auto& entry : m_project->Objects())
         alive.insert(entry.second);
-    for (auto it = m_controls.begin(); it != m_controls.end();) {
-        if (alive.contains(it.key())) {
-            ++it;
-            continue;
-        }
-        QWidget* control = it.value();
-        m_objects.remove(control);
-        if (Selected == control)
-            Selected = nullptr;
-        if (DraggedHandle == control)
-            DraggedHandle = nullptr;
-        control->hide();
-        control->deleteLater();
-        it = m_controls.erase(it);
+    QList<const TXFFel*> gone;
+    for (auto it = m_controls.cbegin(); it != m_controls.cend(); ++it) {
+        if (!alive.contains(it.key()))
+            gone << it.key();
     }
+    for (const TXFFel* object : std::as_const(gone))
+        DropControl(object);
 
     // Panels first: their windows hold controls.
     for (const auto& entry : m_project->Objects()) {
@@ -536,6 +528,18 @@ void TCoolBrowser::SyncControls() {
             stack(entry.second);
     }
     m_syncing = false;
+}
+
+void TCoolBrowser::DropControl(const TXFFel* object) {
+    QWidget* control = m_controls.take(object);
+    if (!control || control == this || control == WebSpace)
+        return;
+    m_objects.remove(control);
+    if (Selected == control)
+        Selected = nullptr;
+    // Its own event (a key in a panel window that is being cut) may still be running: delete later.
+    control->hide();
+    control->deleteLater();
 }
 
 void TCoolBrowser::UpdateControl(TXFFel* object) {

@@ -120,6 +120,8 @@ public:
     // Makes the controls match the project: creates the missing ones, drops those of deleted objects,
     // and places, sizes, stacks and paints every one from its object.
     void SyncControls();
+    // Drops the control of an object that is being deleted.
+    void DropControl(const TXFFel* object);
     // Re-reads one object's position, size and look.
     void UpdateControl(TXFFel* object);
     // The panel windows (shown while the surface is).

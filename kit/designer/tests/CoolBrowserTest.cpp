@@ -247,6 +247,13 @@ TEST_F(CoolBrowserTest, DeleteOnTheSurfaceSelectsANeighbour) {
     EXPECT_EQ(project->Selected(), surface->ObjectOf(third));
     EXPECT_EQ(commands, 1);
     EXPECT_FALSE(second->isVisible());
+
+    // An object deleted by the project itself takes its control along at once.
+    kit::TXFFel* label = surface->ObjectOf(third);
+    project->DeleteObject(label);
+    EXPECT_EQ(surface->ObjectOf(third), nullptr);
+    EXPECT_EQ(surface->Selected, nullptr);
+    EXPECT_FALSE(third->isVisible());
 }
 
 TEST_F(CoolBrowserTest, PanelWindowsHideAndShowWithTheDesign) {
