@@ -1,6 +1,9 @@
 #include "kit/designer/CoolBrowser.h"
 
 #include "kit/designer/XFBrowser.h"
+#include "kit/skin/KitUtils.h"
+#include "platform/MessageBox.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -715,7 +718,17 @@ void TCoolBrowser::FormKeyDown(QWidget* sender, int key, Qt::KeyboardModifiers s
 }
 
 void TCoolBrowser::keyPressEvent(QKeyEvent* event) {
-    FormKeyDown(this, event->key(), event->modifiers());
+    keyDown(this, event);
+}
+
+void TCoolBrowser::keyDown(QWidget* sender, QKeyEvent* event) {
+    // A delete, cut or paste that the design refuses (a damaged state block) is shown, not thrown
+    // through the event loop.
+    try {
+        FormKeyDown(sender, event->key(), event->modifiers());
+    } catch (const KitError& error) {
+        platform::ui::msgBox(error.message(), platform::vbCritical);
+    }
 }
 
 // ---- mouse on controls --------------------------------------------------------------------------------
@@ -1002,8 +1015,7 @@ bool TCoolBrowser::eventFilter(QObject* watched, QEvent* event) {
         return true;
     case QEvent::KeyPress:
         if (widget->isWindow() && widget != this) { // a panel window
-            auto* key = static_cast<QKeyEvent*>(event);
-            FormKeyDown(widget, key->key(), key->modifiers());
+            keyDown(widget, static_cast<QKeyEvent*>(event));
             return true;
         }
         return false;

@@ -164,6 +164,7 @@ private:
     bool isPanelControl(const QWidget* control) const;
     // Stores a control's position (and size where the object keeps one) into its object.
     void writeBack(QWidget* control);
+    void keyDown(QWidget* sender, QKeyEvent* event);
     void pickColor(QWidget* control, int x, int y);
     void pressControl(QWidget* sender, Qt::MouseButtons held, int x, int y, bool layered);
     bool sizeable() const;

@@ -1,6 +1,8 @@
 #include "kit/designer/CoolBrowser.h"
 
 #include "kit/designer/XFBrowser.h"
+#include "platform/MessageBox.h"
+#include "platform/ui/DialogSeam.h"
 #include "tests/support/OrvelTest.h"
 
 #include <QApplication>
@@ -254,6 +256,20 @@ TEST_F(CoolBrowserTest, DeleteOnTheSurfaceSelectsANeighbour) {
     EXPECT_EQ(surface->ObjectOf(third), nullptr);
     EXPECT_EQ(surface->Selected, nullptr);
     EXPECT_FALSE(third->isVisible());
+}
+
+TEST_F(CoolBrowserTest, ADeleteTheDesignRefusesIsShownAndKeepsTheObject) {
+    using platform::ui::DialogSeam;
+    TCoolBrowser* surface = newSurface();
+    QWidget* label = place(1, 250, 150);
+    // A state whose block of the label has no end: removing the label from it fails.
+    kit::TXFState* broken = project->AddState();
+    broken->Snapshot << QStringLiteral("Object=Label") << QStringLiteral("Name=Label1");
+    DialogSeam::queueButton(platform::vbOK);
+    QTest::keyClick(surface, Qt::Key_Delete);
+    EXPECT_EQ(DialogSeam::lastShown().kind, platform::ui::DialogKind::MessageBox);
+    EXPECT_FALSE(DialogSeam::lastShown().text.isEmpty());
+    EXPECT_EQ(surface->ObjectOf(label), project->FindObject(QStringLiteral("Label1")));
 }
 
 TEST_F(CoolBrowserTest, PanelWindowsHideAndShowWithTheDesign) {
