@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -92,9 +93,11 @@ bool TDirTree::MayAdd(const QString& path) const {
         if (lower.startsWith(trash) && lower.size() > trash.size())
             return false;
         // A volume's own trash folder (".Trash" or ".Trash-<uid>").
+        static const QRegularExpression volumeTrash(QStringLiteral("^\\.trash(-[0-9]+)?$"));
         for (qsizetype at = lower.indexOf(QLatin1String("/.trash")); at >= 0;
              at = lower.indexOf(QLatin1String("/.trash"), at + 1)) {
-            if (inside(lower, at))
+            const qsizetype end = lower.indexOf(QLatin1Char('/'), at + 1);
+            if (end > 0 && volumeTrash.match(lower.mid(at + 1, end - at - 1)).hasMatch() && inside(lower, at))
                 return false;
         }
     }
