@@ -67,7 +67,7 @@ public:
 
     QTimer* Timer;
 
-    // Moves the window so that the mouse stands at its centre (3 pixels right of it).
+    // Centres the window on the mouse, shifted 3 pixels to the right.
     void TimerTimer();
     // Places the window once under the mouse and shows it modally; true when a button was released.
     bool Execute();
