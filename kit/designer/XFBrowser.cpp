@@ -1,5 +1,7 @@
 #include "kit/designer/XFBrowser.h"
 
+#include "kit/designer/CoolBrowser.h"
+
 #include "kit/skin/KitDir.h"
 #include "kit/skin/KitUtils.h"
 #include "platform/Cp1252.h"
@@ -48,6 +50,7 @@ TXFBrowser::TXFBrowser() : KitDir(kit::KitDir()) {
 }
 
 TXFBrowser::~TXFBrowser() {
+    m_surface.reset();
     m_states.clear();
     // Children before holders, so that no holder outlives the objects placed on it unnoticed.
     while (!m_components.empty())
@@ -55,9 +58,70 @@ TXFBrowser::~TXFBrowser() {
 }
 
 void TXFBrowser::SelectObject(TXFFel* object) {
+    if (m_surface) {
+        if (QWidget* control = m_surface->ControlOf(object)) {
+            m_surface->SelectControl(control); // comes back through ControlSelected
+            return;
+        }
+    }
     m_selected = object;
     if (OnSelect)
         OnSelect(object);
+}
+
+TCoolBrowser* TXFBrowser::Surface() {
+    if (!m_surface) {
+        m_surface = std::make_unique<TCoolBrowser>(this);
+        m_surface->SyncControls();
+    }
+    return m_surface.get();
+}
+
+void TXFBrowser::syncSurface() {
+    if (m_surface)
+        m_surface->SyncControls();
+}
+
+void TXFBrowser::Visible(bool flag) {
+    TCoolBrowser* surface = Surface();
+    if (!flag) {
+        surface->hide();
+        return;
+    }
+    surface->show();
+    const QList<TXFFel*>& controls = m_mainDialog->Children();
+    surface->SelectControl(controls.isEmpty() ? surface : surface->ControlOf(controls.last()));
+}
+
+void TXFBrowser::HidePanels() {
+    if (m_surface)
+        m_surface->HidePanels();
+}
+
+void TXFBrowser::ShowPanels() {
+    if (m_surface)
+        m_surface->ShowPanels();
+}
+
+void TXFBrowser::RefreshSelection() {
+    // A hidden surface (during a preview) shows no frame.
+    if (m_surface && m_surface->isVisible())
+        m_surface->FrameControl(m_surface->Selected);
+}
+
+TXFFel* TXFBrowser::FindObjectOfControl(const QWidget* control) const {
+    return m_surface ? m_surface->ObjectOf(control) : nullptr;
+}
+
+void TXFBrowser::ControlSelected(QWidget* control) {
+    m_selected = FindObjectOfControl(control);
+    if (OnSelect)
+        OnSelect(m_selected);
+}
+
+void TXFBrowser::Changed(QWidget* control) {
+    if (OnChange)
+        OnChange(control);
 }
 
 TXFFel* TXFBrowser::FindObject(const QString& name) const {
@@ -289,6 +353,7 @@ TXFFel* TXFBrowser::CreateObjectAt(int x, int y) {
     const QString name = UniqueObjectName(base);
     made->SetName(name);
     RegisterObject(name, made);
+    syncSurface();
     SelectObject(made);
     return made;
 }
@@ -296,6 +361,8 @@ TXFFel* TXFBrowser::CreateObjectAt(int x, int y) {
 void TXFBrowser::destroy(TXFFel* object) {
     if (m_selected == object)
         m_selected = nullptr;
+    if (m_surface)
+        m_surface->DropControl(object);
     auto it =
         std::find_if(m_components.begin(), m_components.end(), [object](const auto& c) { return c.get() == object; });
     if (it != m_components.end())
@@ -325,6 +392,7 @@ void TXFBrowser::DeleteSelectedObject() {
             position = i;
     }
     DeleteObject(m_selected);
+    syncSurface();
     position = std::min(position, m_objects.size() - 1);
     SelectObject(position >= 0 ? m_objects[position].second : nullptr);
     SetCurrentState(CurrentState);
@@ -501,6 +569,10 @@ void TXFBrowser::ApplyState(TXFState* state) {
     for (const auto& entry : std::as_const(m_zorder))
         entry.first->BringToFront();
     m_zorder.clear();
+    if (m_surface) {
+        m_surface->SyncControls();
+        RefreshSelection();
+    }
 }
 
 void TXFBrowser::SetCurrentState(const QString& name) {

@@ -6,10 +6,15 @@
 #include <QHash>
 
 #include <functional>
+#include <memory>
+
+class QWidget;
 
 // The open design of the designer: its objects, states, file lists and build settings, the project
 // text (".XF"), the design file "Config.FEL", "Setup.ini", and object texts for copy and paste.
 namespace kit {
+
+class TCoolBrowser;
 
 class TXFBrowser {
 public:
@@ -37,9 +42,31 @@ public:
     const TXFSetup& Setup() const { return *m_setup; }
 
     TXFFel* Selected() const { return m_selected; }
+    // Selects the object; with a surface, the surface selects its control (and frames it).
     void SelectObject(TXFFel* object);
     std::function<void(TXFFel*)> OnSelect;
     std::function<void()> OnObjectsChanged;
+
+    // The design surface, made on first use (the model alone needs no window) and owned here.
+    TCoolBrowser* Surface();
+    bool HasSurface() const { return m_surface != nullptr; }
+    // Shows the surface and selects its top-most control, or hides it.
+    void Visible(bool flag);
+    void HidePanels();
+    void ShowPanels();
+    // The surface frames its selected control again.
+    void RefreshSelection();
+    // The object a control of the surface stands for.
+    TXFFel* FindObjectOfControl(const QWidget* control) const;
+    // The surface's selection and change events.
+    void ControlSelected(QWidget* control);
+    void Changed(QWidget* control);
+    // Fired with the control that changed, or nullptr after a command (create, paste, delete).
+    std::function<void(QWidget*)> OnChange;
+    // While set, the next left press on a control or on the surface picks that pixel's colour.
+    bool ColorPicking = false;
+    // The control and the colour picked (0x00BBGGRR).
+    std::function<void(QWidget*, quint32)> OnColorPicked;
 
     // The object list: "Main Web", "Main Dialog", then every object in registration order.
     const QList<std::pair<QString, TXFFel*>>& Objects() const { return m_objects; }
@@ -135,6 +162,9 @@ private:
     TXFFel* createOfType(const QString& type);
     QStringList designText() const;
 
+    void syncSurface();
+
+    std::unique_ptr<TCoolBrowser> m_surface;
     std::vector<std::unique_ptr<TXFFel>> m_components; // creation order
     QList<std::pair<QString, TXFFel*>> m_objects;
     QHash<QString, TXFFel*> m_byName; // case-folded name
