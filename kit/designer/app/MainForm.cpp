@@ -102,7 +102,7 @@ TMainForm::TMainForm(QWidget* parent) : TFelForm(parent, Qt::Window | Qt::Framel
     // "Loading" and "Saving" stand in the free strip left of the Web button, where the window shows them.
     Actionlabel = new QLabel(this);
     Actionlabel->setObjectName(QStringLiteral("Actionlabel"));
-    Actionlabel->setGeometry(23, 117, 160, 23);
+    Actionlabel->setGeometry(28, 117, 155, 23);
     QFont font(QStringLiteral("Comic Sans MS"));
     font.setPixelSize(16);
     font.setItalic(true);
