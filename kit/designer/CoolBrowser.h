@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QEventLoop;
 class QLabel;
 class QTimer;
 
@@ -76,7 +77,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    class QEventLoop* m_loop = nullptr;
+    QEventLoop* m_loop = nullptr;
     bool m_result = false;
 };
 
@@ -148,9 +149,25 @@ protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    TNewShape* frame() const;
+    QRect screenRect(const QWidget* control) const;
+    KRect skinSize() const;
+    void placeHandles();
+    bool isLayered(const QWidget* control) const;
+    bool isPanelControl(const QWidget* control) const;
+    // Stores a control's position (and size where the object keeps one) into its object.
+    void writeBack(QWidget* control);
+    void pickColor(QWidget* control, int x, int y);
+    void pressControl(QWidget* sender, Qt::MouseButtons held, int x, int y, bool layered);
+    bool sizeable() const;
+    quint8 zoneAt(int x, int y) const;
+
+    bool m_syncing = false;
     TXFBrowser* m_project;
     QHash<const TXFFel*, QWidget*> m_controls;
     QHash<const QWidget*, TXFFel*> m_objects;

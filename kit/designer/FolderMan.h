@@ -40,7 +40,11 @@ public:
     void PathEditChange();
     void NewButClick();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    QWidget* m_panel = nullptr;
     QString m_folder;
 };
 

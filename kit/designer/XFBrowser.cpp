@@ -352,6 +352,7 @@ TXFFel* TXFBrowser::CreateObjectAt(int x, int y) {
     const QString name = UniqueObjectName(base);
     made->SetName(name);
     RegisterObject(name, made);
+    syncSurface();
     SelectObject(made);
     return made;
 }
@@ -388,6 +389,7 @@ void TXFBrowser::DeleteSelectedObject() {
             position = i;
     }
     DeleteObject(m_selected);
+    syncSurface();
     position = std::min(position, m_objects.size() - 1);
     SelectObject(position >= 0 ? m_objects[position].second : nullptr);
     SetCurrentState(CurrentState);
@@ -564,6 +566,10 @@ void TXFBrowser::ApplyState(TXFState* state) {
     for (const auto& entry : std::as_const(m_zorder))
         entry.first->BringToFront();
     m_zorder.clear();
+    if (m_surface) {
+        m_surface->SyncControls();
+        RefreshSelection();
+    }
 }
 
 void TXFBrowser::SetCurrentState(const QString& name) {

@@ -112,6 +112,7 @@ void TXFBrowser::PasteObject(QStringList& lines) {
             qsizetype i = 1;
             made->ReadObject(lines, i, kReadText);
             made->PlaceOn(target);
+            syncSurface();
             SelectObject(made);
         }
     } else {
