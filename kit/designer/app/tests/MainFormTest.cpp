@@ -10,7 +10,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QCursor>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QTimer>
 
 using namespace kit;
 using namespace designertest;
@@ -393,6 +396,63 @@ TEST_F(MainFormTest, TheMainWebViewAndMainWindowAreNeverDeleted) {
         m->KillButClick();
         EXPECT_EQ(p->Objects().size(), 2);
     }
+}
+
+} // namespace
+
+namespace {
+
+class PlacingTest : public MainFormTest {};
+
+// Releases the mouse over the drag window once it follows the mouse.
+void dropSoon(TAddCursor* cursor) {
+    QTimer::singleShot(60, cursor, [cursor] {
+        const QPointF at(cursor->width() / 2.0, cursor->height() / 2.0);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, cursor->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(cursor, &release);
+    });
+}
+
+TEST_F(PlacingTest, DragPlacingAButtonCreatesButton1AtTheDropPointThenKeysNudgeCopyAndPasteIt) {
+    TMainForm* m = start();
+    m->NewButClick();
+    TCoolBrowser* surface = m->Surface();
+    const QPoint mouse = surface->mapToGlobal(QPoint(200, 150));
+    QCursor::setPos(mouse);
+    dropSoon(m->AddCursor());
+    emit m->ButtonBut->OnMouseDown(Qt::LeftButton, Qt::NoModifier, 5, 5);
+
+    TXFBrowser* p = m->Project();
+    auto* button = static_cast<TXFButton*>(p->FindObject("Button1"));
+    ASSERT_TRUE(button);
+    const QPoint drop = m->AddCursor()->pos();
+    EXPECT_EQ(drop, QPoint(mouse.x() - m->AddCursor()->width() / 2 + 3, mouse.y() - m->AddCursor()->height() / 2));
+    EXPECT_EQ(QPoint(button->Left, button->Top), drop - surface->pos());
+    EXPECT_EQ(p->Selected(), button);
+    EXPECT_EQ(p->NewObjectKind, 4);
+    EXPECT_TRUE(m->IsModified());
+    QWidget* control = surface->ControlOf(button);
+    ASSERT_TRUE(control);
+    EXPECT_EQ(control->pos(), QPoint(button->Left, button->Top));
+
+    surface->FormKeyDown(surface, Qt::Key_Right, Qt::NoModifier);
+    surface->FormKeyDown(surface, Qt::Key_Down, Qt::NoModifier);
+    EXPECT_EQ(control->pos(), drop - surface->pos() + QPoint(1, 1));
+    EXPECT_EQ(QPoint(button->Left, button->Top), control->pos());
+
+    surface->FormKeyDown(surface, Qt::Key_C, Qt::ControlModifier);
+    surface->FormKeyDown(surface, Qt::Key_V, Qt::ControlModifier);
+    auto* copy = static_cast<TXFButton*>(p->FindObject("Button2"));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(QPoint(copy->Left, copy->Top), QPoint(button->Left + 4, button->Top + 4));
+}
+
+TEST_F(PlacingTest, ObjectButtonsDoNothingWithoutAProject) {
+    TMainForm* m = start();
+    emit m->ButtonBut->OnMouseDown(Qt::LeftButton, Qt::NoModifier, 5, 5);
+    EXPECT_FALSE(m->AddCursor()->isVisible());
+    EXPECT_FALSE(m->Project());
 }
 
 } // namespace
