@@ -8,9 +8,9 @@
 #include "platform/Registry.h"
 #include "platform/ui/DialogSeam.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QFileInfo>
-#include <QCursor>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTimer>
