@@ -5,8 +5,10 @@
 #include "platform/web/WebBrowser.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QUrl>
 #include <QWindow>
 
@@ -84,6 +86,8 @@ TInfoForm::TInfoForm(QWidget* parent)
     SetAlphaThreshold(100);
     SetShape(fsAlpha);
     resize(kWidth, kHeight);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    move(screen.x() + (screen.width() - kWidth) / 2, screen.y() + (screen.height() - kHeight) / 2);
     placeControls();
     if (testAttribute(Qt::WA_PendingResizeEvent))
         Resized();

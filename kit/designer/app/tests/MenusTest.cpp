@@ -129,6 +129,8 @@ TEST_F(MenusTest, HelpAndHomepageShowPagesInTheInfoWindow) {
     const QString tutorial = QUrl::fromLocalFile(KitDir() + "/Tutorial/start_tutorial.html").toString();
     EXPECT_EQ(web(info)->navigations(), QStringList{tutorial});
     EXPECT_EQ(info->size(), QSize(800, 560));
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE((info->geometry().center() - available.center()).manhattanLength(), 2);
     EXPECT_EQ(info->ExitBut->pos(), QPoint(773, 3));
     EXPECT_EQ(info->WB()->geometry(), QRect(10, 27, 777, 502));
     EXPECT_EQ(info->StatusLabel->geometry(), QRect(16, 533, 742, 13));
