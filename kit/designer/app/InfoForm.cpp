@@ -1,5 +1,6 @@
 #include "kit/designer/app/InfoForm.h"
 
+#include "kit/designer/app/DesignerSkins.h"
 #include "kit/player/XFBuilder.h"
 #include "kit/skin/KitDir.h"
 #include "platform/web/WebBrowser.h"
@@ -16,23 +17,11 @@ namespace kit {
 
 namespace {
 
+const QString kButtons = QStringLiteral("data\\buttons\\");
+
 // The size the controls were laid out for; they keep their distances to the edges they are anchored to.
 constexpr int kDesignWidth = 160;
 constexpr int kDesignHeight = 200;
-
-TFelButton* makeButton(TInfoForm* form, const char* name, int left, int top, const QString& normal, const QString& over,
-                       const QString& pressed, const QString& disabled) {
-    auto* button = new TFelButton(form);
-    button->setObjectName(QLatin1String(name));
-    button->move(left, top);
-    const QString folder = QStringLiteral("data\\buttons\\");
-    button->SetImageNormal(folder + normal);
-    button->SetImageOver(folder + over);
-    button->SetImagePressed(folder + pressed);
-    button->SetImageDisabled(folder + disabled);
-    button->ShowState(0);
-    return button;
-}
 
 QLabel* makeLabel(TInfoForm* form, const char* name, bool bold) {
     auto* label = new QLabel(form);
@@ -53,13 +42,15 @@ TInfoForm::TInfoForm(QWidget* parent)
     : TFelForm(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("InfoForm"));
     setMinimumSize(100, 100);
-    BackBut = makeButton(this, "BackBut", 6, 4, QStringLiteral("back.bmp"), QStringLiteral("back_over.bmp"),
-                         QStringLiteral("back_press.bmp"), QStringLiteral("back_dis.bmp"));
-    ForwardBut =
-        makeButton(this, "ForwardBut", 25, 4, QStringLiteral("Forward.bmp"), QStringLiteral("Forward_over.bmp"),
-                   QStringLiteral("Forward_press.bmp"), QStringLiteral("Forward_dis.bmp"));
-    ExitBut = makeButton(this, "ExitBut", 133, 3, QStringLiteral("miniexit.bmp"), QStringLiteral("miniexitOver.bmp"),
-                         QStringLiteral("miniexitPress.bmp"), QStringLiteral("miniexit.bmp"));
+    BackBut =
+        MakePictureButton(this, "BackBut", 6, 4, kButtons, QStringLiteral("back.bmp"), QStringLiteral("back_over.bmp"),
+                          QStringLiteral("back_press.bmp"), QStringLiteral("back_dis.bmp"));
+    ForwardBut = MakePictureButton(this, "ForwardBut", 25, 4, kButtons, QStringLiteral("Forward.bmp"),
+                                   QStringLiteral("Forward_over.bmp"), QStringLiteral("Forward_press.bmp"),
+                                   QStringLiteral("Forward_dis.bmp"));
+    ExitBut = MakePictureButton(this, "ExitBut", 133, 3, kButtons, QStringLiteral("miniexit.bmp"),
+                                QStringLiteral("miniexitOver.bmp"), QStringLiteral("miniexitPress.bmp"),
+                                QStringLiteral("miniexit.bmp"));
     ExitBut->setToolTip(QStringLiteral("Exit"));
     BackBut->setEnabled(false);
     ForwardBut->setEnabled(false);

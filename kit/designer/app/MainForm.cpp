@@ -3,6 +3,7 @@
 #include "kit/designer/CoolBrowser.h"
 #include "kit/designer/FolderMan.h"
 #include "kit/designer/XFBrowser.h"
+#include "kit/designer/app/DesignerSkins.h"
 #include "kit/designer/app/FileMenuForm.h"
 #include "kit/designer/app/InfoForm.h"
 #include "kit/designer/app/KitFolders.h"
@@ -33,19 +34,6 @@ namespace {
 const QString kButtons = QStringLiteral("data\\interface\\buttons\\");
 const QString kFrameButtons = QStringLiteral("data\\interface\\buttons\\maindialogbuttons\\");
 
-TFelButton* makeButton(TMainForm* form, const char* name, int left, int top, const QString& folder,
-                       const QString& normal, const QString& over, const QString& pressed, const QString& disabled) {
-    auto* button = new TFelButton(form);
-    button->setObjectName(QLatin1String(name));
-    button->move(left, top);
-    button->SetImageNormal(folder + normal);
-    button->SetImageOver(folder + over);
-    button->SetImagePressed(folder + pressed);
-    button->SetImageDisabled(folder + disabled);
-    button->ShowState(0);
-    return button;
-}
-
 TPlayerWave* makeSound(TMainForm* form, const char* name, const char* file, bool async) {
     auto* sound = new TPlayerWave(form);
     sound->setObjectName(QLatin1String(name));
@@ -64,40 +52,43 @@ TMainForm::TMainForm(QWidget* parent) : TFelForm(parent, Qt::Window | Qt::Framel
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Ostrafel's Construction Kit"));
 
-    CheckBut =
-        makeButton(this, "CheckBut", 205, 38, kButtons, QStringLiteral("Check.bmp"), QStringLiteral("Check_o.bmp"),
-                   QStringLiteral("Check_p.bmp"), QStringLiteral("Check_dis.bmp"));
-    ButtonBut = makeButton(this, "ButtonBut", 23, 83, kButtons, QStringLiteral("Button1.bmp"),
-                           QStringLiteral("Button1Over.bmp"), QStringLiteral("Button1Over.bmp"),
-                           QStringLiteral("Button1dis.bmp"));
-    LabelBut =
-        makeButton(this, "LabelBut", 73, 83, kButtons, QStringLiteral("Label2.bmp"), QStringLiteral("Label2Over.bmp"),
-                   QStringLiteral("Label2Over.bmp"), QStringLiteral("Label2dis.bmp"));
-    PanelBut =
-        makeButton(this, "PanelBut", 133, 83, kButtons, QStringLiteral("Panel.bmp"), QStringLiteral("PanelOver.bmp"),
-                   QStringLiteral("PanelOver.bmp"), QStringLiteral("Paneldis.bmp"));
-    EditBut =
-        makeButton(this, "EditBut", 187, 84, kButtons, QStringLiteral("Edit1.bmp"), QStringLiteral("Edit1Over.bmp"),
-                   QStringLiteral("Edit1Over.bmp"), QStringLiteral("Edit1dis.bmp"));
-    WebBut = makeButton(this, "WebBut", 195, 117, kButtons, QStringLiteral("Web.bmp"), QStringLiteral("WebOver.bmp"),
-                        QStringLiteral("WebOver.bmp"), QStringLiteral("Webdis.bmp"));
-    LinkBut =
-        makeButton(this, "LinkBut", 187, 7, kFrameButtons, QStringLiteral("lock_n.bmp"), QStringLiteral("lock_sel.bmp"),
-                   QStringLiteral("lock_press.bmp"), QStringLiteral("lock_dis.bmp"));
+    CheckBut = MakePictureButton(this, "CheckBut", 205, 38, kButtons, QStringLiteral("Check.bmp"),
+                                 QStringLiteral("Check_o.bmp"), QStringLiteral("Check_p.bmp"),
+                                 QStringLiteral("Check_dis.bmp"));
+    ButtonBut = MakePictureButton(this, "ButtonBut", 23, 83, kButtons, QStringLiteral("Button1.bmp"),
+                                  QStringLiteral("Button1Over.bmp"), QStringLiteral("Button1Over.bmp"),
+                                  QStringLiteral("Button1dis.bmp"));
+    LabelBut = MakePictureButton(this, "LabelBut", 73, 83, kButtons, QStringLiteral("Label2.bmp"),
+                                 QStringLiteral("Label2Over.bmp"), QStringLiteral("Label2Over.bmp"),
+                                 QStringLiteral("Label2dis.bmp"));
+    PanelBut = MakePictureButton(this, "PanelBut", 133, 83, kButtons, QStringLiteral("Panel.bmp"),
+                                 QStringLiteral("PanelOver.bmp"), QStringLiteral("PanelOver.bmp"),
+                                 QStringLiteral("Paneldis.bmp"));
+    EditBut = MakePictureButton(this, "EditBut", 187, 84, kButtons, QStringLiteral("Edit1.bmp"),
+                                QStringLiteral("Edit1Over.bmp"), QStringLiteral("Edit1Over.bmp"),
+                                QStringLiteral("Edit1dis.bmp"));
+    WebBut =
+        MakePictureButton(this, "WebBut", 195, 117, kButtons, QStringLiteral("Web.bmp"), QStringLiteral("WebOver.bmp"),
+                          QStringLiteral("WebOver.bmp"), QStringLiteral("Webdis.bmp"));
+    LinkBut = MakePictureButton(this, "LinkBut", 187, 7, kFrameButtons, QStringLiteral("lock_n.bmp"),
+                                QStringLiteral("lock_sel.bmp"), QStringLiteral("lock_press.bmp"),
+                                QStringLiteral("lock_dis.bmp"));
     LinkBut->setToolTip(QStringLiteral("Link"));
-    MinBut = makeButton(this, "MinBut", 211, 7, kFrameButtons, QStringLiteral("min_n.bmp"),
-                        QStringLiteral("min_sel.bmp"), QStringLiteral("min_press.bmp"), QStringLiteral("min_dis.bmp"));
+    MinBut = MakePictureButton(this, "MinBut", 211, 7, kFrameButtons, QStringLiteral("min_n.bmp"),
+                               QStringLiteral("min_sel.bmp"), QStringLiteral("min_press.bmp"),
+                               QStringLiteral("min_dis.bmp"));
     MinBut->setToolTip(QStringLiteral("Minimize"));
-    ExitBut =
-        makeButton(this, "ExitBut", 235, 7, kFrameButtons, QStringLiteral("exit_n.bmp"), QStringLiteral("exit_sel.bmp"),
-                   QStringLiteral("exit_press.bmp"), QStringLiteral("exit_dis.bmp"));
+    ExitBut = MakePictureButton(this, "ExitBut", 235, 7, kFrameButtons, QStringLiteral("exit_n.bmp"),
+                                QStringLiteral("exit_sel.bmp"), QStringLiteral("exit_press.bmp"),
+                                QStringLiteral("exit_dis.bmp"));
     ExitBut->setToolTip(QStringLiteral("Exit"));
-    FileBut = makeButton(this, "FileBut", 14, 51, kButtons, QStringLiteral("File.bmp"), QStringLiteral("File.bmp"),
-                         QStringLiteral("File.bmp"), QStringLiteral("File.bmp"));
-    ObjectBut = makeButton(this, "ObjectBut", 75, 51, kButtons, QStringLiteral("Object.bmp"),
-                           QStringLiteral("Object.bmp"), QStringLiteral("Object.bmp"), QStringLiteral("Object.bmp"));
-    ViewBut = makeButton(this, "ViewBut", 136, 51, kButtons, QStringLiteral("View.bmp"), QStringLiteral("View.bmp"),
-                         QStringLiteral("View.bmp"), QStringLiteral("View.bmp"));
+    FileBut = MakePictureButton(this, "FileBut", 14, 51, kButtons, QStringLiteral("File.bmp"),
+                                QStringLiteral("File.bmp"), QStringLiteral("File.bmp"), QStringLiteral("File.bmp"));
+    ObjectBut =
+        MakePictureButton(this, "ObjectBut", 75, 51, kButtons, QStringLiteral("Object.bmp"),
+                          QStringLiteral("Object.bmp"), QStringLiteral("Object.bmp"), QStringLiteral("Object.bmp"));
+    ViewBut = MakePictureButton(this, "ViewBut", 136, 51, kButtons, QStringLiteral("View.bmp"),
+                                QStringLiteral("View.bmp"), QStringLiteral("View.bmp"), QStringLiteral("View.bmp"));
 
     // "Loading" and "Saving" stand in the free strip left of the Web button, where the window shows them.
     Actionlabel = new QLabel(this);
@@ -181,14 +172,7 @@ void TMainForm::FormCreate() {
 
     move(primaryScreen().width() - kFirstRunRightOffset, 10);
 
-    Skin()->SetFileName(KitFile(QStringLiteral("\\Data\\Interface\\MainDialog.BMP")));
-    Skin()->SetKind(3);
-    SetAlphaThreshold(100);
-    SetShape(fsAlpha);
-    const QImage& skin = Skin()->GetBitmap();
-    resize(skin.size());
-    if (testAttribute(Qt::WA_PendingResizeEvent))
-        Resized();
+    TakeSkin(this, KitFile(QStringLiteral("\\Data\\Interface\\MainDialog.BMP")), 3, 0, 100);
 
     // A press on the skin itself (not on a control) drags the window.
     connect(this, &TZLayered::OnMouseDown, this, [this](Qt::MouseButton button, Qt::KeyboardModifiers, int, int) {

@@ -1,5 +1,6 @@
 #include "kit/designer/app/PopOutMenu.h"
 
+#include "kit/designer/app/DesignerSkins.h"
 #include "kit/designer/app/MainForm.h"
 
 #include <QCursor>
@@ -15,29 +16,12 @@ TPopOutMenu::TPopOutMenu(TMainForm* main, Qt::WindowFlags flags)
 }
 
 TFelButton* TPopOutMenu::addItem(const char* name, const QString& folder, const QString& base, int left, int top) {
-    auto* item = new TFelButton(this);
-    item->setObjectName(QLatin1String(name));
-    item->move(left, top);
-    const QString stem = folder + base;
-    item->SetImageNormal(stem + QStringLiteral(".bmp"));
-    item->SetImageOver(stem + QStringLiteral("_g.bmp"));
-    item->SetImagePressed(stem + QStringLiteral("_h.bmp"));
-    item->SetImageDisabled(stem + QStringLiteral("_d.bmp"));
-    item->ShowState(0);
-    return item;
+    return MakePictureButton(this, name, left, top, folder + base, QStringLiteral(".bmp"), QStringLiteral("_g.bmp"),
+                             QStringLiteral("_h.bmp"), QStringLiteral("_d.bmp"));
 }
 
 void TPopOutMenu::setSkin(const QString& file, int kind, KColor invisible) {
-    Skin()->SetFileName(file);
-    Skin()->SetKind(kind);
-    Skin()->SetInvisibleColor(invisible);
-    SetAlphaThreshold(100);
-    SetShape(fsAlpha);
-    const QImage& skin = Skin()->GetBitmap();
-    resize(skin.size());
-    // A window not shown yet gets its resize event only when shown; its shape must fit now.
-    if (testAttribute(Qt::WA_PendingResizeEvent))
-        Resized();
+    TakeSkin(this, file, kind, invisible, 100);
 }
 
 void TPopOutMenu::showEvent(QShowEvent* event) {
