@@ -16,8 +16,9 @@ TViewMenuForm::TViewMenuForm(TMainForm* main) : TPopOutMenu(main, {}) {
     OptionsBut = addItem("OptionsBut", folder, QStringLiteral("Options"), 3, 71);
     HelpBut = addItem("HelpBut", folder, QStringLiteral("Help"), 3, 82);
 
-    // The selector and the hook editor are separate windows of their own; these items only bring
-    // them up, and do nothing while the designer has none.
+    connect(SelectBut, &TZLayered::OnClick, this, [this] { m_main->ShowSelector(false); });
+    connect(VStatesBut, &TZLayered::OnClick, this, [this] { m_main->ShowSelector(true); });
+    connect(ScanningBut, &TZLayered::OnClick, this, [this] { m_main->ShowHookEditor(); });
     connect(HomepageBut, &TZLayered::OnClick, this, [this] { m_main->Info()->ShowPage(m_main->HomepageAddress()); });
     connect(OptionsBut, &TZLayered::OnClick, this, [this] { m_main->OptionsButClick(); });
     connect(HelpBut, &TZLayered::OnClick, this,
