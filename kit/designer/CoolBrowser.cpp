@@ -1,6 +1,9 @@
 #include "kit/designer/CoolBrowser.h"
 
 #include "kit/designer/XFBrowser.h"
+#include "kit/skin/KitUtils.h"
+#include "platform/MessageBox.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -34,14 +37,16 @@ bool isLayeredKind(XFKind kind) {
 }
 
 // A picture with the pixels of one colour made transparent; shared by every control showing the same
-// file with the same key, so that a design with hundreds of buttons decodes and keys each file once.
+// picture with the same key, so that a design with hundreds of buttons keys each picture once.
 QImage keyedPicture(const QString& file, int key) {
-    static QHash<QString, QImage> cache;
-    const QString id = file.toCaseFolded() + QLatin1Char('|') + QString::number(key);
+    static QHash<QPair<qint64, int>, QImage> cache;
+    const QImage source = MediaCache().GetBitmap(file);
+    // Keyed by the decoded picture, so that a picture read again from disk is keyed again.
+    const QPair<qint64, int> id(source.cacheKey(), key);
     auto it = cache.constFind(id);
     if (it != cache.constEnd())
         return *it;
-    QImage picture = MediaCache().GetBitmap(file).convertToFormat(QImage::Format_ARGB32);
+    QImage picture = source.convertToFormat(QImage::Format_ARGB32);
     const QRgb transparent = ColorToRGB(KColor(key)) & 0xFFFFFFu;
     for (int y = 0; y < picture.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
@@ -461,25 +466,17 @@ void TCoolBrowser::SyncControls() {
     SetInsets({main->ILeft, main->ITop, main->IRight, main->IBottom});
     UpdateControl(m_project->MainWeb());
 
-    // Drop the controls of objects that are gone (their widgets may be handling an event: later).
+    // Controls of objects no longer listed (unregistered without being deleted) go too.
     QSet<const TXFFel*> alive;
     for (const auto& entry : m_project->Objects())
         alive.insert(entry.second);
-    for (auto it = m_controls.begin(); it != m_controls.end();) {
-        if (alive.contains(it.key())) {
-            ++it;
-            continue;
-        }
-        QWidget* control = it.value();
-        m_objects.remove(control);
-        if (Selected == control)
-            Selected = nullptr;
-        if (DraggedHandle == control)
-            DraggedHandle = nullptr;
-        control->hide();
-        control->deleteLater();
-        it = m_controls.erase(it);
+    QList<const TXFFel*> gone;
+    for (auto it = m_controls.cbegin(); it != m_controls.cend(); ++it) {
+        if (!alive.contains(it.key()))
+            gone << it.key();
     }
+    for (const TXFFel* object : std::as_const(gone))
+        DropControl(object);
 
     // Panels first: their windows hold controls.
     for (const auto& entry : m_project->Objects()) {
@@ -536,49 +533,49 @@ void TCoolBrowser::SyncControls() {
     m_syncing = false;
 }
 
+void TCoolBrowser::DropControl(const TXFFel* object) {
+    QWidget* control = m_controls.take(object);
+    if (!control || control == this || control == WebSpace)
+        return;
+    m_objects.remove(control);
+    if (Selected == control)
+        Selected = nullptr;
+    // Its own event (a key in a panel window that is being cut) may still be running: delete later.
+    control->hide();
+    control->deleteLater();
+}
+
 void TCoolBrowser::UpdateControl(TXFFel* object) {
     QWidget* control = ControlOf(object);
     if (!control)
         return;
+    // Controls whose object keeps a position, a size and the design-time visibility.
+    auto place = [control](const auto* o) {
+        control->setGeometry(o->Left, o->Top, o->Width, o->Height);
+        control->setVisible(o->DesignVis);
+        control->update();
+    };
     switch (object->Kind()) {
-    case XFKind::MainWeb: {
-        const auto* web = static_cast<const TXFMainWeb*>(object);
-        control->setGeometry(web->Left, web->Top, web->Width, web->Height);
-        control->setVisible(web->DesignVis);
+    case XFKind::MainWeb:
+        place(static_cast<const TXFMainWeb*>(object));
         break;
-    }
-    case XFKind::Button: {
-        const auto* button = static_cast<const TXFButton*>(object);
-        control->setGeometry(button->Left, button->Top, button->Width, button->Height);
-        control->setVisible(button->DesignVis);
+    case XFKind::Button:
+        place(static_cast<const TXFButton*>(object));
         static_cast<TDesignControl*>(control)->Refresh();
         break;
-    }
-    case XFKind::Label: {
-        const auto* label = static_cast<const TXFLabel*>(object);
-        control->setGeometry(label->Left, label->Top, label->Width, label->Height);
-        control->setVisible(label->DesignVis);
-        control->update();
+    case XFKind::Label:
+        place(static_cast<const TXFLabel*>(object));
         break;
-    }
-    case XFKind::Edit: {
-        const auto* edit = static_cast<const TXFEdit*>(object);
-        control->setGeometry(edit->Left, edit->Top, edit->Width, edit->Height);
-        control->setVisible(edit->DesignVis);
-        control->update();
+    case XFKind::Edit:
+        place(static_cast<const TXFEdit*>(object));
         break;
-    }
+    case XFKind::ToolWeb:
+        place(static_cast<const TXFToolWeb*>(object));
+        break;
     case XFKind::Image: {
         const auto* image = static_cast<const TXFImage*>(object);
         control->setGeometry(image->Left, image->Top, image->Width, image->Height);
         static_cast<TDesignControl*>(control)->Refresh();
-        break;
-    }
-    case XFKind::ToolWeb: {
-        const auto* web = static_cast<const TXFToolWeb*>(object);
-        control->setGeometry(web->Left, web->Top, web->Width, web->Height);
-        control->setVisible(web->DesignVis);
-        control->update();
         break;
     }
     case XFKind::Panel: {
@@ -605,63 +602,40 @@ void TCoolBrowser::writeBack(QWidget* control) {
     if (!object)
         return;
     const QRect bounds = control->geometry();
+    auto position = [&bounds](auto* o) {
+        o->Left = bounds.x();
+        o->Top = bounds.y();
+    };
+    auto all = [&](auto* o) {
+        position(o);
+        o->Width = bounds.width();
+        o->Height = bounds.height();
+    };
     switch (object->Kind()) {
-    case XFKind::MainDialog: {
-        auto* main = static_cast<TXFMainDialog*>(object);
-        main->Left = bounds.x();
-        main->Top = bounds.y();
+    case XFKind::MainDialog:
+        position(static_cast<TXFMainDialog*>(object));
         break;
-    }
-    case XFKind::MainWeb: {
-        auto* web = static_cast<TXFMainWeb*>(object);
-        web->Left = bounds.x();
-        web->Top = bounds.y();
-        web->Width = bounds.width();
-        web->Height = bounds.height();
+    case XFKind::Panel:
+        position(static_cast<TXFPanel*>(object));
         break;
-    }
-    case XFKind::Button:
-        static_cast<TXFPlaced*>(object)->Left = bounds.x();
-        static_cast<TXFPlaced*>(object)->Top = bounds.y();
+    case XFKind::Button: // its size follows its picture
+        position(static_cast<TXFButton*>(object));
         break;
-    case XFKind::Label: {
-        auto* label = static_cast<TXFLabel*>(object);
-        label->Left = bounds.x();
-        label->Top = bounds.y();
-        label->Width = bounds.width();
-        label->Height = bounds.height();
+    case XFKind::MainWeb:
+        all(static_cast<TXFMainWeb*>(object));
         break;
-    }
-    case XFKind::Edit: {
-        auto* edit = static_cast<TXFEdit*>(object);
-        edit->Left = bounds.x();
-        edit->Top = bounds.y();
-        edit->Width = bounds.width();
-        edit->Height = bounds.height();
+    case XFKind::Label:
+        all(static_cast<TXFLabel*>(object));
         break;
-    }
-    case XFKind::Image: {
-        auto* image = static_cast<TXFImage*>(object);
-        image->Left = bounds.x();
-        image->Top = bounds.y();
-        image->Width = bounds.width();
-        image->Height = bounds.height();
+    case XFKind::Edit:
+        all(static_cast<TXFEdit*>(object));
         break;
-    }
-    case XFKind::ToolWeb: {
-        auto* web = static_cast<TXFToolWeb*>(object);
-        web->Left = bounds.x();
-        web->Top = bounds.y();
-        web->Width = bounds.width();
-        web->Height = bounds.height();
+    case XFKind::Image:
+        all(static_cast<TXFImage*>(object));
         break;
-    }
-    case XFKind::Panel: {
-        auto* panel = static_cast<TXFPanel*>(object);
-        panel->Left = bounds.x();
-        panel->Top = bounds.y();
+    case XFKind::ToolWeb:
+        all(static_cast<TXFToolWeb*>(object));
         break;
-    }
     default:
         break;
     }
@@ -744,7 +718,17 @@ void TCoolBrowser::FormKeyDown(QWidget* sender, int key, Qt::KeyboardModifiers s
 }
 
 void TCoolBrowser::keyPressEvent(QKeyEvent* event) {
-    FormKeyDown(this, event->key(), event->modifiers());
+    keyDown(this, event);
+}
+
+void TCoolBrowser::keyDown(QWidget* sender, QKeyEvent* event) {
+    // A delete, cut or paste that the design refuses (a damaged state block) is shown, not thrown
+    // through the event loop.
+    try {
+        FormKeyDown(sender, event->key(), event->modifiers());
+    } catch (const KitError& error) {
+        platform::ui::msgBox(error.message(), platform::vbCritical);
+    }
 }
 
 // ---- mouse on controls --------------------------------------------------------------------------------
@@ -1002,7 +986,8 @@ bool TCoolBrowser::eventFilter(QObject* watched, QEvent* event) {
     if (!handle && !m_objects.contains(widget))
         return false;
     switch (event->type()) {
-    case QEvent::MouseButtonPress: {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: { // a double click must not reach the surface's own skin
         auto* mouse = static_cast<QMouseEvent*>(event);
         const QPoint at = mouse->position().toPoint();
         if (handle)
@@ -1030,8 +1015,7 @@ bool TCoolBrowser::eventFilter(QObject* watched, QEvent* event) {
         return true;
     case QEvent::KeyPress:
         if (widget->isWindow() && widget != this) { // a panel window
-            auto* key = static_cast<QKeyEvent*>(event);
-            FormKeyDown(widget, key->key(), key->modifiers());
+            keyDown(widget, static_cast<QKeyEvent*>(event));
             return true;
         }
         return false;

@@ -67,7 +67,7 @@ public:
 
     QTimer* Timer;
 
-    // Moves the window so that the mouse stands at its centre (3 pixels right of it).
+    // Centres the window on the mouse, shifted 3 pixels to the right.
     void TimerTimer();
     // Places the window once under the mouse and shows it modally; true when a button was released.
     bool Execute();
@@ -120,6 +120,8 @@ public:
     // Makes the controls match the project: creates the missing ones, drops those of deleted objects,
     // and places, sizes, stacks and paints every one from its object.
     void SyncControls();
+    // Drops the control of an object that is being deleted.
+    void DropControl(const TXFFel* object);
     // Re-reads one object's position, size and look.
     void UpdateControl(TXFFel* object);
     // The panel windows (shown while the surface is).
@@ -162,6 +164,7 @@ private:
     bool isPanelControl(const QWidget* control) const;
     // Stores a control's position (and size where the object keeps one) into its object.
     void writeBack(QWidget* control);
+    void keyDown(QWidget* sender, QKeyEvent* event);
     void pickColor(QWidget* control, int x, int y);
     void pressControl(QWidget* sender, Qt::MouseButtons held, int x, int y, bool layered);
     bool sizeable() const;

@@ -1,10 +1,12 @@
 #include "kit/designer/DirTree.h"
 
 #include "kit/skin/KitUtils.h"
+#include "platform/MousePointer.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -23,6 +25,18 @@ bool inside(const QString& path, qsizetype at) {
     return end >= 0 && end + 1 < path.size();
 }
 
+// The hourglass while the file system is read; the pointer before it comes back.
+class Hourglass {
+public:
+    Hourglass() : m_old(platform::mousePointer()) { platform::setMousePointer(platform::vbHourglass); }
+    ~Hourglass() { platform::setMousePointer(m_old); }
+    Hourglass(const Hourglass&) = delete;
+    Hourglass& operator=(const Hourglass&) = delete;
+
+private:
+    int m_old;
+};
+
 QString trashFolder() {
     return withSlash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)) + QStringLiteral("Trash/");
 }
@@ -33,7 +47,10 @@ TDirTree::TDirTree(QWidget* parent) : QTreeWidget(parent) {
     setHeaderHidden(true);
     setColumnCount(1);
     setSortingEnabled(false);
-    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* node) { loadChildren(node); });
+    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* node) {
+        const Hourglass busy;
+        loadChildren(node);
+    });
 }
 
 void TDirTree::SetDirTypes(TDirTypes types) {
@@ -76,9 +93,11 @@ bool TDirTree::MayAdd(const QString& path) const {
         if (lower.startsWith(trash) && lower.size() > trash.size())
             return false;
         // A volume's own trash folder (".Trash" or ".Trash-<uid>").
+        static const QRegularExpression volumeTrash(QStringLiteral("^\\.trash(-[0-9]+)?$"));
         for (qsizetype at = lower.indexOf(QLatin1String("/.trash")); at >= 0;
              at = lower.indexOf(QLatin1String("/.trash"), at + 1)) {
-            if (inside(lower, at))
+            const qsizetype end = lower.indexOf(QLatin1Char('/'), at + 1);
+            if (end > 0 && volumeTrash.match(lower.mid(at + 1, end - at - 1)).hasMatch() && inside(lower, at))
                 return false;
         }
     }
@@ -144,6 +163,7 @@ void TDirTree::loadChildren(QTreeWidgetItem* node) {
 }
 
 void TDirTree::ReadDrives() {
+    const Hourglass busy;
     m_read = true;
     clear();
     for (const QString& root : RootPaths()) {
@@ -211,6 +231,7 @@ void TDirTree::SetDirectory(const QString& path) {
         return;
     if (!m_read)
         ReadDrives();
+    const Hourglass busy;
     QString target = QDir::cleanPath(path);
     if (!QFileInfo(target).isDir())
         target = QStringLiteral("/");

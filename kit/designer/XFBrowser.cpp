@@ -104,7 +104,8 @@ void TXFBrowser::ShowPanels() {
 }
 
 void TXFBrowser::RefreshSelection() {
-    if (m_surface)
+    // A hidden surface (during a preview) shows no frame.
+    if (m_surface && m_surface->isVisible())
         m_surface->FrameControl(m_surface->Selected);
 }
 
@@ -360,6 +361,8 @@ TXFFel* TXFBrowser::CreateObjectAt(int x, int y) {
 void TXFBrowser::destroy(TXFFel* object) {
     if (m_selected == object)
         m_selected = nullptr;
+    if (m_surface)
+        m_surface->DropControl(object);
     auto it =
         std::find_if(m_components.begin(), m_components.end(), [object](const auto& c) { return c.get() == object; });
     if (it != m_components.end())

@@ -1,6 +1,8 @@
 #include "kit/designer/CoolBrowser.h"
 
 #include "kit/designer/XFBrowser.h"
+#include "platform/MessageBox.h"
+#include "platform/ui/DialogSeam.h"
 #include "tests/support/OrvelTest.h"
 
 #include <QApplication>
@@ -153,6 +155,11 @@ TEST_F(CoolBrowserTest, DraggingAControlMovesItAndItsObjectAndKeepsTheFrameAroun
     drag(other, {20, 20});
     mouse(label, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, {30, 30});
     EXPECT_EQ(label->pos(), QPoint(55, 52));
+
+    // A double click on a control stays with the control (the surface's skin below would select the
+    // surface and start moving the window).
+    mouse(label, QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, {2, 2});
+    EXPECT_EQ(surface->Selected, label);
 }
 
 TEST_F(CoolBrowserTest, DragPlacedButtonNudgedCopiedAndPasted) {
@@ -226,6 +233,60 @@ TEST_F(CoolBrowserTest, DeleteInAPanelWindowDeletesThroughAPostedKey) {
     QApplication::processEvents();
     EXPECT_EQ(project->FindObject(QStringLiteral("Panel1")), nullptr);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(CoolBrowserTest, DeleteOnTheSurfaceSelectsANeighbour) {
+    TCoolBrowser* surface = newSurface();
+    place(1, 250, 150);
+    QWidget* second = place(3, 260, 200);
+    QWidget* third = place(1, 270, 250);
+    surface->SelectControl(second);
+    int commands = 0;
+    project->OnChange = [&](QWidget* control) { commands += control == nullptr; };
+    QTest::keyClick(surface, Qt::Key_Delete);
+    EXPECT_EQ(project->FindObject(QStringLiteral("Edit1")), nullptr);
+    EXPECT_EQ(surface->Selected, third); // the object now at the deleted one's place in the list
+    EXPECT_EQ(project->Selected(), surface->ObjectOf(third));
+    EXPECT_EQ(commands, 1);
+    EXPECT_FALSE(second->isVisible());
+
+    // An object deleted by the project itself takes its control along at once.
+    kit::TXFFel* label = surface->ObjectOf(third);
+    project->DeleteObject(label);
+    EXPECT_EQ(surface->ObjectOf(third), nullptr);
+    EXPECT_EQ(surface->Selected, nullptr);
+    EXPECT_FALSE(third->isVisible());
+}
+
+TEST_F(CoolBrowserTest, ADeleteTheDesignRefusesIsShownAndKeepsTheObject) {
+    using platform::ui::DialogSeam;
+    TCoolBrowser* surface = newSurface();
+    QWidget* label = place(1, 250, 150);
+    // A state whose block of the label has no end: removing the label from it fails.
+    kit::TXFState* broken = project->AddState();
+    broken->Snapshot << QStringLiteral("Object=Label") << QStringLiteral("Name=Label1");
+    DialogSeam::queueButton(platform::vbOK);
+    QTest::keyClick(surface, Qt::Key_Delete);
+    EXPECT_EQ(DialogSeam::lastShown().kind, platform::ui::DialogKind::MessageBox);
+    EXPECT_FALSE(DialogSeam::lastShown().text.isEmpty());
+    EXPECT_EQ(surface->ObjectOf(label), project->FindObject(QStringLiteral("Label1")));
+}
+
+TEST_F(CoolBrowserTest, PanelWindowsHideAndShowWithTheDesign) {
+    TCoolBrowser* surface = newSurface();
+    QWidget* panel = place(5, 700, 120);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    QWidget* button = place(0, 710, 130); // lands on the panel window
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->parentWidget(), panel);
+    EXPECT_EQ(button->pos(), QPoint(10, 10));
+    project->HidePanels();
+    EXPECT_FALSE(panel->isVisible());
+    project->ShowPanels();
+    EXPECT_TRUE(panel->isVisible());
+    project->Visible(false);
+    EXPECT_FALSE(surface->isVisible());
 }
 
 TEST_F(CoolBrowserTest, SizingZonesFollowTheKindOfControl) {

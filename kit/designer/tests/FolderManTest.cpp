@@ -105,6 +105,15 @@ TEST_F(FolderManTest, TheTrashIsListedButNotWhatLiesInIt) {
     tree.SetGoBelowRecycleBin(true);
     tree.SetDirectory(trash);
     EXPECT_EQ(captions(tree.currentItem()), QStringList{"files"});
+
+    // A volume's trash likewise; a folder whose name merely begins alike is an ordinary folder.
+    folder(QStringLiteral("volume/.Trash-1000/files"));
+    folder(QStringLiteral("volume/.trashy/keep"));
+    tree.SetGoBelowRecycleBin(false);
+    tree.SetDirectory(home() + QStringLiteral("volume/.Trash-1000"));
+    EXPECT_TRUE(captions(tree.currentItem()).isEmpty());
+    tree.SetDirectory(home() + QStringLiteral("volume/.trashy"));
+    EXPECT_EQ(captions(tree.currentItem()), QStringList{"keep"});
 }
 
 TEST_F(FolderManTest, PathsAreFoundWhateverTheirLetterCase) {
