@@ -241,6 +241,40 @@ TEST_F(MainFormTest, TheUnsavedChangeQuestionBeforeNew) {
     }
 }
 
+TEST_F(MainFormTest, ClosingWithUnsavedChangesAsksAndCancelKeepsTheWindow) {
+    TMainForm* m = startModified();
+    DialogSeam::queueButton(platform::vbCancel);
+    EXPECT_FALSE(m->close());
+    EXPECT_TRUE(m->isVisible());
+    EXPECT_EQ(m->State(), TMainForm::ProjectOpen);
+    DialogSeam::queueButton(platform::vbNo);
+    EXPECT_TRUE(m->close());
+    EXPECT_FALSE(m->Project());
+}
+
+TEST_F(MainFormTest, ASaveThatFailsShowsTheErrorAndKeepsTheChanges) {
+    TMainForm* m = startModified();
+    // A folder stands where the file should go: it cannot be written.
+    const QString file = tempPath("Taken.XF");
+    ASSERT_TRUE(QDir().mkpath(file));
+    DialogSeam::queue(DialogAnswer::saveFile(file));
+    DialogSeam::queueButton(platform::vbOK);
+    m->SaveButClick();
+    EXPECT_EQ(DialogSeam::lastShown().icon, platform::ui::MsgBoxIcon::Critical);
+    EXPECT_TRUE(QFileInfo(file).isDir());
+    EXPECT_TRUE(m->IsModified());
+    EXPECT_TRUE(m->Actionlabel->text().isEmpty());
+    // The question before New then stops when its save fails too.
+    DialogSeam::queueButton(platform::vbYes);
+    DialogSeam::queueButton(platform::vbOK);
+    TXFBrowser* p = m->Project();
+    TXFLabel* label = p->CreateLabel(5, 5);
+    label->SetName("Kept");
+    p->RegisterObject("Kept", label);
+    m->NewButClick();
+    EXPECT_TRUE(m->Project()->FindObject("Kept"));
+}
+
 TEST_F(MainFormTest, NoQuestionWithoutUnsavedChanges) {
     TMainForm* m = start();
     m->NewButClick();
