@@ -4,6 +4,7 @@
 #include "kit/player/QzActions.h"
 #include "kit/skin/FelMessage.h"
 #include "platform/EventLoop.h"
+#include "platform/Folders.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 #include "platform/ui/DialogSeam.h"
@@ -480,6 +481,19 @@ TEST_F(PlacingTest, DragPlacingAButtonCreatesButton1AtTheDropPointThenKeysNudgeC
     auto* copy = static_cast<TXFButton*>(p->FindObject("Button2"));
     ASSERT_TRUE(copy);
     EXPECT_EQ(QPoint(copy->Left, copy->Top), QPoint(button->Left + 4, button->Top + 4));
+}
+
+TEST_F(PlacingTest, APanelDroppedAnywhereBecomesAWindowOfItsOwnWithAShippedSkin) {
+    TMainForm* m = start();
+    m->NewButClick();
+    QCursor::setPos(QPoint(60, 60)); // off the surface: a panel is a window anywhere on the screen
+    dropSoon(m->AddCursor());
+    emit m->PanelBut->OnMouseDown(Qt::LeftButton, Qt::NoModifier, 5, 5);
+    auto* panel = static_cast<TXFPanel*>(m->Project()->FindObject("Panel1"));
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(QPoint(panel->Left, panel->Top), m->AddCursor()->pos());
+    EXPECT_TRUE(QFile::exists(platform::resolvePathCaseInsensitive(panel->Bitmap))) << panel->Bitmap.toStdString();
+    EXPECT_EQ(MediaCache().GetBitmap(m->AddCursor()->Skin()->FileName()).size(), QSize(120, 90));
 }
 
 TEST_F(PlacingTest, ObjectButtonsDoNothingWithoutAProject) {

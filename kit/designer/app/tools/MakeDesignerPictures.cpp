@@ -342,5 +342,7 @@ int main(int argc, char** argv) {
     save(dragPicture(92, 21, "Edit"), buttons + "BEdit.BMP");
     save(dragPicture(120, 90, "Panel"), buttons + "BPanel.BMP");
     save(dragPicture(120, 90, "Web"), buttons + "BWeb.BMP");
+    // The skin a placed panel starts with.
+    save(panel(160, 120, kRed, 12, QColor(96, 120, 160), QColor(40, 56, 88)), buttons + "BPanel1.BMP");
     return g_ok ? 0 : 1;
 }
