@@ -115,6 +115,14 @@ void savePage(platform::web::WebBrowser* browser) {
         view->page()->save(result.path, QWebEngineDownloadRequest::CompleteHtmlSaveFormat);
 }
 
+// Asks whether the program a previewed design names may run; No is the default answer.
+bool ConfirmExecProgram(const QString& program, QWidget* window) {
+    const QString question =
+        QStringLiteral("The design wants to start a program:\n") + program + QStringLiteral("\n\nStart it?");
+    return platform::ui::msgBox(question, platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2,
+                                QStringLiteral("Check"), 0, window) == platform::vbYes;
+}
+
 } // namespace
 
 // ---- reading ---------------------------------------------------------------------------------------
@@ -263,6 +271,10 @@ bool TQzAction::ExecuteMainDialog() {
     } else if (c == QLatin1String("Set State")) {
         window->SetState(Expanded());
     } else if (c == QLatin1String("Exec Program")) {
+        // A design previewed inside the designer may be someone else's (an imported design ships its
+        // own programs): there the user decides whether the program runs. Built browsers run it.
+        if (window->IsInProcess() && !ConfirmExecProgram(Expanded(), window))
+            return true;
         QString folder = window->CurrentFolder();
         QString error;
         if (!ExecProgram(Expanded(), folder, &error))

@@ -1,0 +1,348 @@
+// Draws the designer's interface pictures that ship in data/kit/: the main window, its buttons, the
+// File and View menus, the info window, the about picture, the pictures that follow the mouse while a
+// new object is placed and the skin of a new design. Run it after changing a drawing and commit what
+// it writes:
+//   cmake --build build --target kit_make_designer_pictures
+//   QT_QPA_PLATFORM=offscreen build/kit/designer/app/kit_make_designer_pictures data/kit
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <cstdio>
+
+namespace {
+
+// The transparent colour of skins whose bottom-left pixel is the key.
+const QColor kKey(255, 0, 255);
+// The key colour 255 (0x00BBGGRR) of the skins that name it: pure red.
+const QColor kRed(255, 0, 0);
+
+const QColor kNavy(20, 34, 70);
+const QColor kBody(52, 82, 140);
+const QColor kLight(150, 186, 240);
+const QColor kInk(240, 246, 255);
+// The face of the menus, which their items share.
+const QColor kBar(62, 96, 154);
+
+bool g_ok = true;
+
+void save(const QImage& image, const QString& path) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (!image.convertToFormat(QImage::Format_RGB888).save(path, "BMP")) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        g_ok = false;
+    }
+}
+
+QFont font(int pixels, bool bold = true) {
+    QFont f(QStringLiteral("Liberation Sans"));
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    return f;
+}
+
+// A rounded panel with a soft vertical gradient, on `key`, without antialiasing at the outline so that
+// every pixel is either the key or part of the window.
+QImage panel(int w, int h, const QColor& key, int radius, const QColor& top, const QColor& bottom) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(key);
+    QPainter p(&image);
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(0, 0, w, h), radius, radius);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kNavy);
+    p.drawPath(outline);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient fill(0, 0, 0, h);
+    fill.setColorAt(0, top);
+    fill.setColorAt(1, bottom);
+    p.setBrush(fill);
+    p.drawRoundedRect(QRectF(2, 2, w - 4, h - 4), radius - 2, radius - 2);
+    return image;
+}
+
+enum class Look { Normal, Over, Pressed, Disabled };
+
+// A labelled button of w x h; `face` is the strip it stands on.
+QImage button(int w, int h, const QString& text, Look look, const QColor& face, int pixels = 11) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(face);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor top(112, 146, 204), bottom(56, 86, 142), rim(150, 180, 230), ink = kInk;
+    switch (look) {
+    case Look::Normal:
+        break;
+    case Look::Over:
+        top = QColor(150, 196, 255), bottom = QColor(78, 124, 200), rim = QColor(230, 240, 255);
+        break;
+    case Look::Pressed:
+        top = QColor(40, 64, 110), bottom = QColor(70, 104, 164);
+        break;
+    case Look::Disabled:
+        top = QColor(96, 104, 120), bottom = QColor(70, 76, 90), rim = QColor(120, 126, 140),
+        ink = QColor(160, 164, 172);
+        break;
+    }
+    QLinearGradient fill(0, 0, 0, h);
+    fill.setColorAt(0, top);
+    fill.setColorAt(1, bottom);
+    p.setPen(QPen(rim, 1));
+    p.setBrush(fill);
+    p.drawRoundedRect(QRectF(0.5, 0.5, w - 1, h - 1), 5, 5);
+    p.setFont(font(pixels));
+    p.setPen(ink);
+    const int shift = look == Look::Pressed ? 1 : 0;
+    p.drawText(QRect(shift, shift, w, h), Qt::AlignCenter, text);
+    return image;
+}
+
+// A menu item: text on the menu's face, highlighted under the pointer.
+QImage menuItem(const QString& text, Look look, const QColor& face) {
+    const int w = 75, h = 11;
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(face);
+    QPainter p(&image);
+    QColor ink = kInk;
+    if (look == Look::Over || look == Look::Pressed) {
+        p.fillRect(QRect(0, 0, w, h), look == Look::Over ? QColor(92, 132, 204) : QColor(30, 50, 96));
+    } else if (look == Look::Disabled) {
+        ink = QColor(140, 150, 170);
+    }
+    p.setFont(font(9, look != Look::Disabled));
+    p.setPen(ink);
+    p.drawText(QRect(6, -1, w - 6, h + 1), Qt::AlignLeft | Qt::AlignVCenter, text);
+    return image;
+}
+
+// A small glyph button of the window frames (23 x 21).
+enum class Glyph { Lock, Min, Exit, Back, Forward };
+QImage glyphButton(Glyph glyph, Look look, const QColor& face) {
+    QImage image = button(23, 21, QString(), look, face);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink = look == Look::Disabled ? QColor(160, 164, 172) : kInk;
+    p.setPen(QPen(ink, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    switch (glyph) {
+    case Glyph::Lock:
+        p.drawRect(QRectF(7, 10, 9, 6));
+        p.drawArc(QRectF(8.5, 4, 6, 9), 0, 180 * 16);
+        break;
+    case Glyph::Min:
+        p.drawLine(QPointF(7, 14), QPointF(16, 14));
+        break;
+    case Glyph::Exit:
+        p.drawLine(QPointF(7.5, 6.5), QPointF(15.5, 14.5));
+        p.drawLine(QPointF(15.5, 6.5), QPointF(7.5, 14.5));
+        break;
+    case Glyph::Back:
+        p.drawPolyline(QPolygonF({QPointF(13, 6), QPointF(8, 10.5), QPointF(13, 15)}));
+        break;
+    case Glyph::Forward:
+        p.drawPolyline(QPolygonF({QPointF(10, 6), QPointF(15, 10.5), QPointF(10, 15)}));
+        break;
+    }
+    return image;
+}
+
+void title(QPainter& p, const QRect& where, const QString& text, int pixels) {
+    p.setFont(font(pixels));
+    p.setPen(kInk);
+    p.drawText(where, Qt::AlignLeft | Qt::AlignVCenter, text);
+}
+
+// The main window: 276 x 150 (it stands 278 pixels from the screen's right edge at first), its controls' places drawn
+// as recesses.
+QImage mainDialog() {
+    QImage image = panel(276, 150, kKey, 16, QColor(74, 110, 170), QColor(30, 48, 86));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    title(p, QRect(16, 3, 160, 20), QStringLiteral("Ostrafel"), 15);
+    p.setFont(font(9, false));
+    p.setPen(QColor(190, 210, 240));
+    p.drawText(QRect(16, 21, 160, 12), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Construction Kit"));
+    p.setPen(QPen(kLight, 1));
+    p.drawLine(QPointF(12, 35.5), QPointF(264, 35.5));
+    // The strip of the object buttons, and the light display where "Loading" and "Saving" show.
+    p.setPen(QColor(96, 134, 196));
+    p.setBrush(QColor(28, 44, 78));
+    p.drawRoundedRect(QRectF(18.5, 79.5, 222, 31), 7, 7);
+    p.setBrush(QColor(214, 224, 242));
+    p.drawRoundedRect(QRectF(20.5, 115.5, 166, 26), 5, 5);
+    return image;
+}
+
+QImage fileOver() {
+    QImage image = panel(82, 134, kKey, 8, kBar, kBar);
+    QPainter p(&image);
+    title(p, QRect(8, 4, 70, 20), QStringLiteral("File"), 13);
+    p.fillRect(QRect(4, 107, 74, 1), kLight);
+    return image;
+}
+
+QImage viewOver() {
+    QImage image = panel(82, 100, kRed, 8, kBar, kBar);
+    QPainter p(&image);
+    title(p, QRect(8, 4, 70, 20), QStringLiteral("View"), 13);
+    return image;
+}
+
+// The info window's skin, stretched by nine slices (46, 50, 128, 164) to the window's size.
+QImage info() {
+    QImage image = panel(160, 200, kKey, 12, QColor(60, 92, 150), QColor(30, 48, 86));
+    QPainter p(&image);
+    p.fillRect(QRect(8, 25, 144, 146), QColor(12, 20, 38));
+    return image;
+}
+
+QImage about() {
+    QImage image(320, 200, QImage::Format_RGB32);
+    image.fill(kRed);
+    QPainter p(&image);
+    QPainterPath outline;
+    outline.addEllipse(QRectF(0, 0, 320, 200));
+    p.setPen(Qt::NoPen);
+    p.setBrush(kNavy);
+    p.drawPath(outline);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient fill(0, 0, 0, 200);
+    fill.setColorAt(0, QColor(90, 130, 200));
+    fill.setColorAt(1, QColor(30, 48, 86));
+    p.setBrush(fill);
+    p.drawEllipse(QRectF(3, 3, 314, 194));
+    p.setFont(font(30));
+    p.setPen(kInk);
+    p.drawText(QRect(0, 50, 320, 44), Qt::AlignCenter, QStringLiteral("Ostrafel 2"));
+    p.setFont(font(13, false));
+    p.drawText(QRect(0, 98, 320, 20), Qt::AlignCenter, QStringLiteral("Construction Kit"));
+    p.setFont(font(10, false));
+    p.setPen(QColor(190, 210, 240));
+    p.drawText(QRect(0, 130, 320, 16), Qt::AlignCenter, QStringLiteral("Move the mouse to File to begin"));
+    return image;
+}
+
+// The skin of a new design: 480 x 360, its corners in the key colour red.
+QImage newDesign() {
+    QImage image = panel(480, 360, kRed, 24, QColor(96, 120, 160), QColor(40, 56, 88));
+    QPainter p(&image);
+    title(p, QRect(30, 16, 300, 30), QStringLiteral("My Vistrel"), 18);
+    return image;
+}
+
+// A picture that follows the mouse while an object of its kind is placed.
+QImage dragPicture(int w, int h, const QString& text) {
+    return button(w, h, text, Look::Over, kRed);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <data/kit folder>\n", argv[0]);
+        return 2;
+    }
+    const QString root = QString::fromLocal8Bit(argv[1]);
+    const QString interface = root + "/data/interface/";
+    const QString buttons = interface + "buttons/";
+    const QColor strip(28, 44, 78);
+    const QColor bar = kBar;
+
+    save(mainDialog(), interface + "MainDialog.BMP");
+    const struct {
+        const char* stem;
+        const char* text;
+        int width;
+    } objects[] = {{"Button1", "Button", 46},
+                   {"Label2", "Label", 46},
+                   {"Panel", "Panel", 46},
+                   {"Edit1", "Edit", 46},
+                   {"Web", "Web", 46}};
+    for (const auto& o : objects) {
+        save(button(o.width, 22, o.text, Look::Normal, strip), buttons + o.stem + ".bmp");
+        save(button(o.width, 22, o.text, Look::Over, strip), buttons + o.stem + "Over.bmp");
+        save(button(o.width, 22, o.text, Look::Disabled, strip), buttons + o.stem + "dis.bmp");
+    }
+    const QColor face(58, 88, 144);
+    save(button(66, 24, "Check", Look::Normal, face, 12), buttons + "Check.bmp");
+    save(button(66, 24, "Check", Look::Over, face, 12), buttons + "Check_o.bmp");
+    save(button(66, 24, "Check", Look::Pressed, face, 12), buttons + "Check_p.bmp");
+    save(button(66, 24, "Check", Look::Disabled, face, 12), buttons + "Check_dis.bmp");
+    for (const char* menu : {"File", "Object", "View"})
+        save(button(56, 26, menu, Look::Normal, face, 12), buttons + menu + ".bmp");
+    const QString frame = buttons + "maindialogbuttons/";
+    const struct {
+        Glyph glyph;
+        const char* stem;
+    } glyphs[] = {{Glyph::Lock, "lock"}, {Glyph::Min, "min"}, {Glyph::Exit, "exit"}};
+    const QColor top(80, 116, 176);
+    for (const auto& g : glyphs) {
+        save(glyphButton(g.glyph, Look::Normal, top), frame + g.stem + "_n.bmp");
+        save(glyphButton(g.glyph, Look::Over, top), frame + g.stem + "_sel.bmp");
+        save(glyphButton(g.glyph, Look::Pressed, top), frame + g.stem + "_press.bmp");
+        save(glyphButton(g.glyph, Look::Disabled, top), frame + g.stem + "_dis.bmp");
+    }
+
+    save(fileOver(), interface + "FileOver.BMP");
+    const struct {
+        const char* stem;
+        const char* text;
+    } fileItems[] = {{"new", "New"},          {"Open", "Open..."},     {"Save", "Save"},      {"SaveAs", "Save as..."},
+                     {"Import", "Import..."}, {"Export", "Export..."}, {"Build", "Build..."}, {"Exit", "Exit"}};
+    for (const auto& item : fileItems) {
+        const QString stem = interface + "filemenu/" + item.stem;
+        save(menuItem(item.text, Look::Normal, bar), stem + ".bmp");
+        save(menuItem(item.text, Look::Over, bar), stem + "_g.bmp");
+        save(menuItem(item.text, Look::Pressed, bar), stem + "_h.bmp");
+        save(menuItem(item.text, Look::Disabled, bar), stem + "_d.bmp");
+    }
+    save(viewOver(), interface + "ViewOver.BMP");
+    const struct {
+        const char* stem;
+        const char* text;
+    } viewItems[] = {{"Objects", "Objects"}, {"States", "States"},   {"Scanning", "Hooks"},
+                     {"Fel", "Homepage"},    {"Options", "Options"}, {"Help", "Help"}};
+    for (const auto& item : viewItems) {
+        const QString stem = interface + "ViewMenu/" + item.stem;
+        save(menuItem(item.text, Look::Normal, bar), stem + ".bmp");
+        save(menuItem(item.text, Look::Over, bar), stem + "_g.bmp");
+        save(menuItem(item.text, Look::Pressed, bar), stem + "_h.bmp");
+        save(menuItem(item.text, Look::Disabled, bar), stem + "_d.bmp");
+    }
+
+    save(info(), interface + "Info.BMP");
+    const QString small = root + "/data/buttons/";
+    const QColor infoTop(62, 95, 154);
+    save(glyphButton(Glyph::Back, Look::Normal, infoTop), small + "back.bmp");
+    save(glyphButton(Glyph::Back, Look::Over, infoTop), small + "back_over.bmp");
+    save(glyphButton(Glyph::Back, Look::Pressed, infoTop), small + "back_press.bmp");
+    save(glyphButton(Glyph::Back, Look::Disabled, infoTop), small + "back_dis.bmp");
+    save(glyphButton(Glyph::Forward, Look::Normal, infoTop), small + "Forward.bmp");
+    save(glyphButton(Glyph::Forward, Look::Over, infoTop), small + "Forward_over.bmp");
+    save(glyphButton(Glyph::Forward, Look::Pressed, infoTop), small + "Forward_press.bmp");
+    save(glyphButton(Glyph::Forward, Look::Disabled, infoTop), small + "Forward_dis.bmp");
+    save(glyphButton(Glyph::Exit, Look::Normal, infoTop), small + "miniexit.bmp");
+    save(glyphButton(Glyph::Exit, Look::Over, infoTop), small + "miniexitOver.bmp");
+    save(glyphButton(Glyph::Exit, Look::Pressed, infoTop), small + "miniexitPress.bmp");
+
+    save(about(), interface + "MainAbout.BMP");
+    save(newDesign(), interface + "MainDing.Bmp");
+
+    save(dragPicture(64, 24, "Button"), root + "/Library/Button.BMP");
+    save(button(64, 24, "Button", Look::Over, kRed), root + "/Library/ButtonOver.BMP");
+    save(button(64, 24, "Button", Look::Pressed, kRed), root + "/Library/ButtonPress.BMP");
+    save(button(64, 24, "Button", Look::Disabled, kRed), root + "/Library/ButtonDis.BMP");
+    save(dragPicture(65, 16, "Label"), buttons + "BLabel.BMP");
+    save(dragPicture(92, 21, "Edit"), buttons + "BEdit.BMP");
+    save(dragPicture(120, 90, "Panel"), buttons + "BPanel.BMP");
+    save(dragPicture(120, 90, "Web"), buttons + "BWeb.BMP");
+    // The skin a placed panel starts with.
+    save(panel(160, 120, kRed, 12, QColor(96, 120, 160), QColor(40, 56, 88)), buttons + "BPanel1.BMP");
+    return g_ok ? 0 : 1;
+}
