@@ -31,13 +31,14 @@ public:
     void setLinkPopularity(LinkPopularityPtr record) { m_LinkPopularity = std::move(record); }
 
     QString Keyword;
-    qint16 Pages = 0;               // result pages parsed in this search
-    qint16 LinksCount = 0;          // entries with a link counted over all pages: the last one's position
-    qint16 LastLinksCount = 0;      // LinksCount when the last next page was asked for
-    QString URL;                    // address of the next request
-    QString PostData;               // body of the next request
-    QString SubmitMethod;           // method of the next request
-    bool DomainOnlineCheck = false; // the link-popularity window's online test of the domain
+    qint16 Pages = 0;          // result pages parsed in this search
+    qint16 LinksCount = 0;     // entries with a link counted over all pages: the last one's position
+    qint16 LastLinksCount = 0; // LinksCount when the last next page was asked for
+    QString URL;               // address of the next request
+    QString PostData;          // body of the next request
+    QString SubmitMethod;      // method of the next request
+    // The link-popularity check's online test of the domain.
+    bool DomainOnlineCheck = false;
 
     // URL, PostData and SubmitMethod of the first request of a ranking search.
     void InitializeConnectPara();

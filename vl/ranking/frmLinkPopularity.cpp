@@ -28,6 +28,8 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QProgressBar>
 #include <QResizeEvent>
 #include <QStyle>
@@ -216,6 +218,7 @@ void frmLinkPopularity::PopulataLinkPopularity() {
     } catch (const std::exception& e) {
         WriteErrorLog(QStringLiteral("frmLinkPopularity_PopulataLinkPopularity error:") + describe(e));
     }
+    fitColumns();
 }
 
 void frmLinkPopularity::rowTicked(ui::ListItem* item) {
@@ -484,15 +487,34 @@ void frmLinkPopularity::resizeEvent(QResizeEvent* event) {
         ui::setTwWidth(lvwLinkPopularity, width);
         if (listHeight > 0)
             ui::setTwHeight(lvwLinkPopularity, listHeight);
-        lvwLinkPopularity->setRedraw(false);
-        ui::ColumnHeaders& columns = lvwLinkPopularity->columnHeaders();
-        const int listWidth = ui::twWidth(lvwLinkPopularity);
-        for (int i = 1; i <= columns.count(); ++i)
-            columns.item(i)->setWidth(i == 1 ? listWidth / 4 : qRound(listWidth / 15.0));
-        lvwLinkPopularity->setRedraw(true);
+        fitColumns();
     } catch (const std::exception& e) {
         WriteErrorLog(QStringLiteral("Form_Resize_Error: ") + describe(e));
     }
+}
+
+void frmLinkPopularity::fitColumns() {
+    lvwLinkPopularity->setRedraw(false);
+    ui::ColumnHeaders& columns = lvwLinkPopularity->columnHeaders();
+    const ui::ListItems& rows = lvwLinkPopularity->listItems();
+    const QFontMetrics metrics = lvwLinkPopularity->fontMetrics();
+    const int padding = 12;
+    // The first column also holds the tick box and the icon.
+    const int lead = lvwLinkPopularity->style()->pixelMetric(QStyle::PM_IndicatorWidth) +
+                     std::max(lvwLinkPopularity->iconSize().width(), 16) + 3 * padding;
+    const int listWidth = ui::twWidth(lvwLinkPopularity);
+    for (int i = 1; i <= columns.count(); ++i) {
+        // A domain or a count is never cut: a column is at least as wide as what it shows.
+        int needed = lvwLinkPopularity->header()->sectionSizeHint(i - 1);
+        for (int r = 1; r <= rows.count(); ++r) {
+            const ui::ListItem* row = rows.item(r);
+            needed = std::max(needed, i == 1 ? metrics.horizontalAdvance(row->text()) + lead
+                                             : metrics.horizontalAdvance(row->subItem(i - 1)) + padding);
+        }
+        const int share = i == 1 ? listWidth / 4 : qRound(listWidth / 15.0);
+        columns.item(i)->setWidth(std::max(share, ui::pixelsToTwips(needed)));
+    }
+    lvwLinkPopularity->setRedraw(true);
 }
 
 } // namespace vl

@@ -64,6 +64,8 @@ private:
 
     void LoadEngineData();
     void PopulataLinkPopularity();
+    // The columns' shares of the list's width, each widened to what it shows.
+    void fitColumns();
     void rowTicked(platform::ui::ListItem* item);
     void tlbLinkPopularity_ButtonClick(const QString& key);
     void showAll(bool all);
