@@ -153,6 +153,16 @@ TEST_F(LinkPopularityFileTest, AnEmptyListSavesAnEmptyFileAndAFailedSaveKeepsThe
     EXPECT_TRUE(errorLog().startsWith("frmLinkPopularity_SaveLinkPopularity error: ")) << errorLog().toStdString();
 }
 
+// A file past the cap is not one the window wrote: it is passed over, and the records keep their defaults.
+TEST_F(LinkPopularityFileTest, AnOversizedFileIsPassedOver) {
+    LinkPopularityCollection d = domains(engines());
+    const QString path = writeFile("vl/LinkPopularity.dat", "Domain=shop.example\r\nSelected=-1\r\n");
+    QFile file(path);
+    ASSERT_TRUE(file.resize(kMaxLinkPopularityFileBytes + 1));
+    LoadLinkPopularity(d, path);
+    EXPECT_EQ(d.item(2)->Selected, 0);
+}
+
 TEST_F(LinkPopularityFileTest, UpdateSetsOnlyAFieldTheRecordHolds) {
     LinkPopularityCollection d = domains(engines());
     clsLinkPopularity& record = *d.item(1);

@@ -334,7 +334,18 @@ TEST_F(frmLinkPopularityTest, MessagesForMissingEnginesSelectionAndTemplate) {
                                             "check for link popularity and try again.");
     EXPECT_FALSE(w->isRunning());
 
-    QFile::remove(ProgramFolder() + QStringLiteral("templates/linkpopularity.html"));
+    // A template past the cap is refused with the error box and a log entry naming it.
+    const QString templatePath = ProgramFolder() + QStringLiteral("templates/linkpopularity.html");
+    QDir().mkpath(ProgramFolder() + QStringLiteral("templates"));
+    QFile big(templatePath);
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(5 * 1024 * 1024));
+    big.close();
+    DialogSeam::queueButton(platform::vbOK);
+    click("Report");
+    EXPECT_EQ(DialogSeam::lastShown().text, "CreateLinkPopularityReport_Error: The template is larger than 4 MB");
+    EXPECT_TRUE(QString::fromLatin1(readFile(ErrorLogPath())).contains("-" + templatePath));
+
+    QFile::remove(templatePath);
     DialogSeam::queueButton(platform::vbOK);
     click("Report");
     EXPECT_EQ(DialogSeam::lastShown().text, "Link Popularity template file is missing. Please run the installation "
