@@ -196,6 +196,18 @@ QList<ItemText> Toolbar::itemTexts() const {
     return items;
 }
 
+bool Toolbar::isButtonPressed(const QString& key) const {
+    const auto* button = qobject_cast<const QToolButton*>(buttonByKey(key).widget);
+    return button && button->isChecked();
+}
+
+void Toolbar::setButtonPressed(const QString& key, bool pressed) {
+    if (auto* button = qobject_cast<QToolButton*>(buttonByKey(key).widget)) {
+        button->setCheckable(true);
+        button->setChecked(pressed);
+    }
+}
+
 void Toolbar::setItemCaption(int index, const QString& caption) {
     Button& b = buttonAt(index);
     b.caption = caption;

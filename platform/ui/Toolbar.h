@@ -75,6 +75,9 @@ public:
     void setButtonEnabled(const QString& key, bool enabled);
     bool isButtonVisible(const QString& key) const;
     void setButtonVisible(const QString& key, bool visible);
+    // A button of a group shows pressed (down) or not; the window keeps one of its group pressed.
+    bool isButtonPressed(const QString& key) const;
+    void setButtonPressed(const QString& key, bool pressed);
 
     // Raises buttonClick exactly as a user's click would, whatever the button's enabled state: the
     // windows use it to run a button's command from elsewhere. Throws std::out_of_range for an

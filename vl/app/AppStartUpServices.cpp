@@ -2,6 +2,7 @@
 
 #include "vl/mainwindow/frmMain.h"
 #include "vl/projects/frmProfile.h"
+#include "vl/ranking/frmLinkPopularity.h"
 #include "vl/ranking/frmZevIdidide.h"
 #include "vl/submission/ScheduledSubmission.h"
 #include "vl/submission/frmEngineBuilder.h"
@@ -106,6 +107,12 @@ void RegisterAppForms() {
     });
     // The web ranking tool: a child of the main window's document area, made anew by each opening.
     RegisterFormFactory(QStringLiteral("frmZevIdidide"), [](QWidget* parent) { return new frmZevIdidide(parent); });
+    // Top-level and one for the program, without a profile; closing writes its state and unloads it.
+    RegisterFormFactory(QStringLiteral("frmLinkPopularity"), [](QWidget* parent) {
+        auto* window = new frmLinkPopularity(parent);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        return window;
+    });
     // A tool window of the main window's document area; the main window unloads it.
     RegisterFormFactory(QStringLiteral("frmMetatag"), [](QWidget* parent) { return new frmMetatag(parent); });
     RegisterFormFactory(QStringLiteral("frmOptimizer"),

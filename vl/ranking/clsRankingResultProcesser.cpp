@@ -158,26 +158,58 @@ void clsRankingResultProcesser::setProfile(std::shared_ptr<const clsProfile> pro
     }
 }
 
+void clsRankingResultProcesser::setConnectPara(const QString& query) {
+    if (!m_RankingEngine)
+        throw platform::RuntimeError(platform::errors::ObjectNotSet, QStringLiteral("Object variable not set"), {});
+    const clsRankingEngine& e = *m_RankingEngine;
+    if (e.SubmitMethod.compare(QLatin1String("POST"), CI) == 0) {
+        URL = e.URL + e.QueryKeyword1;
+    } else {
+        QString words = query;
+        words.replace(u' ', u'+');
+        URL = e.URL + e.QueryKeyword1 + words + e.QueryKeyword2;
+    }
+    QString body = e.PostData;
+    body.replace(QLatin1String("[KEYWORD]"), query, CI);
+    body.replace(u' ', QLatin1String("%20"));
+    PostData = body;
+    SubmitMethod = e.SubmitMethod;
+}
+
 void clsRankingResultProcesser::InitializeConnectPara() {
     try {
-        if (!m_RankingEngine)
-            throw platform::RuntimeError(platform::errors::ObjectNotSet, QStringLiteral("Object variable not set"), {});
-        const clsRankingEngine& e = *m_RankingEngine;
-        if (e.SubmitMethod.compare(QLatin1String("POST"), CI) == 0) {
-            URL = e.URL + e.QueryKeyword1;
-        } else {
-            QString query = Keyword;
-            query.replace(u' ', u'+');
-            URL = e.URL + e.QueryKeyword1 + query + e.QueryKeyword2;
-        }
-        QString body = e.PostData;
-        body.replace(QLatin1String("[KEYWORD]"), Keyword, CI);
-        body.replace(u' ', QLatin1String("%20"));
-        PostData = body;
-        SubmitMethod = e.SubmitMethod;
+        setConnectPara(Keyword);
     } catch (const std::exception& ex) {
         WriteErrorLog(QStringLiteral("clsRankingResultProcesser_InitializeConnectPara error: ") +
                       platform::describe(ex));
+    }
+}
+
+void clsRankingResultProcesser::GetLinkPopularityConnectPara() {
+    try {
+        if (!m_RankingEngine || !m_LinkPopularity)
+            throw platform::RuntimeError(platform::errors::ObjectNotSet, QStringLiteral("Object variable not set"), {});
+        QString domain = m_LinkPopularity->Domain;
+        if (domain.startsWith(QLatin1String("www."), CI))
+            domain.remove(0, 4);
+        setConnectPara(m_RankingEngine->LinkPopularity + domain);
+    } catch (const std::exception& ex) {
+        WriteErrorLog(QStringLiteral("clsRankingResultProcesser_GetLinkPopularityConnectPara error: ") +
+                      platform::describe(ex));
+    }
+}
+
+void clsRankingResultProcesser::GetLinkPopularity(const QString& sResult) {
+    try {
+        if (!m_RankingEngine || !m_LinkPopularity)
+            throw platform::RuntimeError(platform::errors::ObjectNotSet, QStringLiteral("Object variable not set"), {});
+        const clsRankingEngine& e = *m_RankingEngine;
+        QString count = clsConnect().GetMatchesCounts(sResult, e.beginMatches, e.endMatches);
+        if (!platform::IsNumeric(count))
+            count.clear();
+        m_LinkPopularity->UpdateLinkPopularity(e.EngineName, count);
+    } catch (const std::exception& ex) {
+        WriteErrorLog(QStringLiteral("GetLinkPopularity error: ") + platform::describe(ex));
     }
 }
 
