@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QDateTime>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -22,6 +23,7 @@ namespace lumora {
 
 struct AccountList;
 struct Email;
+struct Mailbox;
 struct MimePart;
 struct UserSettings;
 class MailSocket;
@@ -33,17 +35,25 @@ public:
     virtual ~DownloadedMailFiler() = default;
     // True when the message is stored.
     virtual bool fileDownloadedEmail(Email& email, MimePart& root) = 0;
+    // The session ended: what the filing keeps for the whole session is written now.
+    virtual void sessionEnded() {}
 };
 
 // The plain filing: every message goes into the account's In folder as an unread received email.
 class InBoxFiler : public DownloadedMailFiler {
 public:
-    InBoxFiler(const QString& programFolder, UserSettings& user) : m_programFolder(programFolder), m_user(user) {}
+    InBoxFiler(const QString& programFolder, UserSettings& user);
+    ~InBoxFiler() override;
     bool fileDownloadedEmail(Email& email, MimePart& root) override;
+    void sessionEnded() override;
 
 private:
     QString m_programFolder;
+    bool m_idsChanged = false;
     UserSettings& m_user;
+    std::unique_ptr<Mailbox> m_box; // In's index as last written, with the file's size and time then
+    qint64 m_boxSize = -1;
+    QDateTime m_boxTime;
 };
 
 // Command 9080: posted (as Pop3Session::finished) when a session ends other than by a stop.
