@@ -40,10 +40,11 @@ int main(int argc, char** argv) {
         int* count;
         bool fileDownloadedEmail(lumora::Email& email, lumora::MimePart& root) override {
             ++*count;
-            return inner->fileDownloadedEmail(email, root);
+            return inner ? inner->fileDownloadedEmail(email, root) : true;
         }
     } counting;
-    counting.inner = &filer;
+    // ORVEL_BENCH_NO_FILING=1: the session alone, messages parsed but not stored.
+    counting.inner = qEnvironmentVariableIsSet("ORVEL_BENCH_NO_FILING") ? nullptr : &filer;
     counting.count = &fetched;
     QObject::connect(&session, &lumora::Pop3Session::finished, &app, &QCoreApplication::quit);
     QElapsedTimer timer;
