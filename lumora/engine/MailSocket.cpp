@@ -349,11 +349,12 @@ void MailSocket::onWriteReady() {
 }
 
 void MailSocket::onPeerClosed() {
-    // What arrived before the close is still handed on first.
-    if (m_transport && m_transport->hasPendingData())
+    // What arrived before the close is still handed on first, all of it.
+    const quint64 generation = m_generation;
+    while (m_transport && generation == m_generation && m_transport->hasPendingData())
         readSome();
-    if (!m_transport)
-        return;
+    if (!m_transport || generation != m_generation)
+        return; // the lines read ended or replaced the connection
     dropTransport();
     emit peerClosed();
 }
