@@ -447,6 +447,7 @@ void Pop3Session::onSuccess(const QByteArray& line) {
         m_state = StateLines;
         m_commandMode = false;
         m_midLine = false;
+        m_messageBytes = 0;
         break;
     case StateDele:
         requestNextMessage();
@@ -534,6 +535,12 @@ void Pop3Session::requestNextMessage() {
 
 void Pop3Session::onMessageLine(const QByteArray& line, bool complete) {
     m_socket.restartTimeout();
+    m_messageBytes += line.size() + (complete ? 2 : 0);
+    if (m_messageBytes > kMaxMessageBytes) {
+        // A server that never ends the message: it stays there, unrecorded, and nothing of it is kept.
+        problem(QStringLiteral("(a message longer than 2 GB)"), false);
+        return;
+    }
     const bool continued = m_midLine;
     m_midLine = !complete;
     if (!continued && complete && line == ".") {

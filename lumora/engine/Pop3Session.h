@@ -83,6 +83,10 @@ std::int32_t Pop3_ParseStatCount(QByteArrayView line);
 // divided by 1,024; 0 when no blank follows.
 std::int32_t Pop3_ParseListSizeK(QByteArrayView line);
 
+// The most of one message a session takes (a folder's file cannot hold more); past it the session ends and
+// the message stays on the server.
+inline constexpr qint64 kMaxMessageBytes = qint64(2) * 1024 * 1024 * 1024;
+
 // Adds 1 to the accounts' download counter and stores Accounts.dat.
 void Pop3_CountRetrieval(AccountList& accounts, const QString& programFolder);
 
@@ -167,6 +171,7 @@ private:
     bool m_capabilitiesKnown = false;
     QList<QByteArray> m_capabilities;
     bool m_midLine = false; // the last message line handed on was a piece of a longer line
+    qint64 m_messageBytes = 0;
 };
 
 // A receive pass over the server pairs: pair 0 first, then (on each command 9080) the next pair some
