@@ -1,0 +1,618 @@
+#include "lumora/engine/Pop3Session.h"
+
+#include "lumora/engine/Accounts.h"
+#include "lumora/engine/DateTimes.h"
+#include "lumora/engine/Email.h"
+#include "lumora/engine/MailSocket.h"
+#include "lumora/engine/Mailbox.h"
+#include "lumora/engine/MailboxOps.h"
+#include "lumora/engine/MessageParser.h"
+#include "lumora/engine/MessageSink.h"
+#include "lumora/engine/Settings.h"
+#include "lumora/engine/StoreIO.h"
+
+#include "platform/Cp1252.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QtEndian>
+
+#include <limits>
+#include <vector>
+
+namespace lumora {
+
+namespace {
+
+const QString kTitle = QStringLiteral("Lumora Email");
+
+QString text(QByteArrayView bytes) {
+    return platform::cp1252::decode(bytes);
+}
+
+QByteArray recordBytes(QByteArrayView id) {
+    QByteArray record(kDownloadedRecordBytes, '\0');
+    std::memcpy(record.data(), id.data(), size_t(id.size()));
+    return record;
+}
+
+QByteArray countBytes(std::int32_t n) {
+    QByteArray bytes(4, '\0');
+    qToLittleEndian<std::int32_t>(n, bytes.data());
+    return bytes;
+}
+
+// The leading decimal digits of `text`, saturated at the int32 maximum; -1 when there are none.
+std::int32_t leadingNumber(QByteArrayView text) {
+    qint64 value = -1;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            break;
+        value = qMin<qint64>((value < 0 ? 0 : value) * 10 + (c - '0'), std::numeric_limits<std::int32_t>::max());
+    }
+    return std::int32_t(value);
+}
+
+// What a session's command may carry: no line ends or zero bytes, which would end the command early.
+bool fitsCommand(const QByteArray& bytes) {
+    return !bytes.contains('\r') && !bytes.contains('\n') && !bytes.contains('\0');
+}
+
+} // namespace
+
+QString Pop3_DownloadedFilePath(const QString& programFolder, std::int32_t pairId) {
+    if (pairId == 0)
+        return programFolder + QStringLiteral("/AlreadyDownloaded.dat");
+    return programFolder + QStringLiteral("/AlreadyDownloaded%1.dat").arg(pairId);
+}
+
+QSet<QByteArray> Pop3_LoadDownloaded(const QString& programFolder, std::int32_t pairId) {
+    QSet<QByteArray> ids;
+    QFile file(Pop3_DownloadedFilePath(programFolder, pairId));
+    if (!file.open(QIODevice::ReadOnly))
+        return ids;
+    const QByteArray head = file.read(4);
+    if (head.size() < 4)
+        return ids;
+    std::int32_t n = qFromLittleEndian<std::int32_t>(head.constData());
+    n = std::int32_t(
+        qBound<qint64>(0, qint64(n), qMin<qint64>(kMaxDownloadedRecords, (file.size() - 4) / kDownloadedRecordBytes)));
+    const QByteArray records = file.read(qint64(n) * kDownloadedRecordBytes);
+    for (qsizetype at = 0; at + kDownloadedRecordBytes <= records.size(); at += kDownloadedRecordBytes) {
+        const QByteArrayView record(records.constData() + at, kMaxUniqueIdChars + 1);
+        const qsizetype end = record.indexOf('\0');
+        const QByteArrayView id = record.first(end < 0 ? kMaxUniqueIdChars : end);
+        if (!id.isEmpty())
+            ids.insert(id.toByteArray());
+    }
+    return ids;
+}
+
+bool Pop3_RecordDownloaded(const QString& programFolder, std::int32_t pairId, QByteArrayView uniqueId) {
+    if (uniqueId.isEmpty() || uniqueId.size() > kMaxUniqueIdChars || uniqueId.contains('\0'))
+        return false;
+    const QString path = Pop3_DownloadedFilePath(programFolder, pairId);
+    QFile file(path);
+    if (file.open(QIODevice::ReadWrite)) {
+        const QByteArray head = file.read(4);
+        const std::int32_t n = head.size() == 4 ? qFromLittleEndian<std::int32_t>(head.constData()) : -1;
+        if (n >= 0 && n < kMaxDownloadedRecords && file.size() >= 4 + qint64(n) * kDownloadedRecordBytes) {
+            // The record first, the count last: cut short, the file still holds every id it held.
+            const bool ok = file.seek(4 + qint64(n) * kDownloadedRecordBytes) &&
+                            file.write(recordBytes(uniqueId)) == kDownloadedRecordBytes && file.flush() &&
+                            file.seek(0) && file.write(countBytes(n + 1)) == 4 && file.flush();
+            return ok;
+        }
+        if (n >= kMaxDownloadedRecords)
+            return false;
+        file.close();
+    }
+    // Missing or damaged: written anew with the ids that can be read and the new one.
+    QSet<QByteArray> ids = Pop3_LoadDownloaded(programFolder, pairId);
+    QByteArray bytes = countBytes(std::int32_t(ids.size() + 1));
+    for (const QByteArray& id : std::as_const(ids))
+        bytes += recordBytes(id);
+    bytes += recordBytes(uniqueId);
+    return saveStore(path, bytes);
+}
+
+QByteArray Pop3_UniqueIdFromReply(QByteArrayView line) {
+    const qsizetype first = line.indexOf(' ');
+    if (first < 0)
+        return {};
+    const qsizetype second = line.indexOf(' ', first + 1);
+    if (second < 0)
+        return {};
+    const QByteArrayView id = line.sliced(second + 1);
+    if (id.isEmpty() || id.size() > kMaxUniqueIdChars || id.contains('\0'))
+        return {};
+    return id.toByteArray();
+}
+
+std::int32_t Pop3_ParseStatCount(QByteArrayView line) {
+    if (line.size() < 5)
+        return -1;
+    return leadingNumber(line.sliced(4));
+}
+
+std::int32_t Pop3_ParseListSizeK(QByteArrayView line) {
+    if (line.size() < 5)
+        return 0;
+    const qsizetype blank = line.indexOf(' ', 4);
+    if (blank < 0)
+        return 0;
+    const std::int32_t bytes = leadingNumber(line.sliced(blank + 1));
+    return bytes < 0 ? 0 : bytes / 1024;
+}
+
+void Pop3_CountRetrieval(AccountList& accounts, const QString& programFolder) {
+    ++accounts.downloadCount;
+    Accounts_Save(accounts, programFolder);
+}
+
+InBoxFiler::InBoxFiler(const QString& programFolder, UserSettings& user)
+    : m_programFolder(programFolder), m_user(user) {}
+
+InBoxFiler::~InBoxFiler() {
+    sessionEnded();
+}
+
+void InBoxFiler::sessionEnded() {
+    // The last id is written once a session, not once a message: every write of the settings waits for the disk.
+    if (m_idsChanged)
+        UserSettings_Save(m_user, m_programFolder, m_user.accountFolder);
+    m_idsChanged = false;
+}
+
+bool InBoxFiler::fileDownloadedEmail(Email& email, MimePart&) {
+    email.received = 1;
+    email.state = kStateUnread;
+    MailboxIcon icon;
+    icon.id = m_user.lastEmailId + 1;
+    icon.received = 1;
+    icon.state = kStateUnread;
+    icon.recipientCount = std::int32_t(email.recipients.size());
+    icon.attachmentCount = std::int32_t(email.attachments.size());
+    icon.setName(email.senderName);
+    icon.setAddress(email.senderAddress);
+    icon.setSubject(email.subject);
+    icon.date = email.date;
+    icon.receivedTime = email.receivedTime;
+    icon.dismissTarget = -1;
+    // The index stays in memory from one message to the next while nothing else changed the file.
+    const QString stem = QStringLiteral("In");
+    const QFileInfo info(Emails_BoxPath(m_programFolder, m_user.accountFolder, stem));
+    if (!m_box || !info.exists() || info.size() != m_boxSize || info.lastModified() != m_boxTime) {
+        m_box = std::make_unique<Mailbox>();
+        Mailbox_LoadIndex(*m_box, m_programFolder, m_user, stem);
+        // Ids of a session cut short before its settings were written are not given out twice.
+        for (const MailboxIcon& i : m_box->icons)
+            m_user.lastEmailId = qMax(m_user.lastEmailId, i.id);
+        icon.id = m_user.lastEmailId + 1;
+    }
+    const bool stored = Mailbox_AppendEmail(*m_box, m_programFolder, m_user, email, icon, stem, 1);
+    const QFileInfo after(Emails_BoxPath(m_programFolder, m_user.accountFolder, stem));
+    m_boxSize = after.size();
+    m_boxTime = after.lastModified();
+    if (!stored) {
+        m_box.reset();
+        return false;
+    }
+    ++m_user.lastEmailId;
+    m_idsChanged = true;
+    return true;
+}
+
+Pop3Session::Pop3Session(MailSocket& socket, QObject* parent) : QObject(parent), m_socket(socket) {
+    connect(&m_socket, &MailSocket::lineReceived, this, &Pop3Session::onLine);
+    connect(&m_socket, &MailSocket::connectFailed, this, [this] {
+        if (m_active)
+            close(true);
+    });
+    connect(&m_socket, &MailSocket::tlsStarted, this, [this] {
+        if (m_active && m_state == StateTls)
+            sendLogin();
+    });
+    connect(&m_socket, &MailSocket::tlsFailed, this, [this](const QString& description) {
+        if (m_active)
+            problem(description, false);
+    });
+    connect(&m_socket, &MailSocket::peerClosed, this, [this] {
+        if (!m_active)
+            return;
+        if (m_state == StateIdle) {
+            close(true); // after QUIT: the usual end
+            return;
+        }
+        problem(QStringLiteral("(the connection was closed)"), false);
+    });
+    connect(&m_socket, &MailSocket::timedOut, this, [this] {
+        if (!m_active)
+            return;
+        const bool quitSent = m_state == StateIdle;
+        m_state = StateIdle;
+        if (!quitSent && m_socket.isOpen())
+            send("QUIT");
+        close(true);
+        if (!quitSent && boxesAllowed())
+            showMessage(kTitle,
+                        QStringLiteral("Got tired of waiting for the POP3 server to respond:\n\n       %1\n\nIt may be "
+                                       "busy so please try again later.")
+                            .arg(m_pair.pop3Server),
+                        MessageIcon::Information);
+    });
+}
+
+Pop3Session::~Pop3Session() {
+    if (m_active)
+        close(false);
+}
+
+bool Pop3Session::boxesAllowed() const {
+    return m_origin == 0 || (m_origin & 1) != 0;
+}
+
+bool Pop3Session::isLoggingIn() const {
+    return m_active && ((m_state >= StateGreeting && m_state <= StateStat) || m_state >= StateCapa);
+}
+
+int Pop3Session::remainingCount() const {
+    if (m_messageCount < 0 || m_current < 0)
+        return 0;
+    return qMax(0, m_messageCount - m_current + 1);
+}
+
+bool Pop3Session::start(const ServerPair& pair, int origin, const QString& programFolder, DownloadedMailFiler& filer,
+                        AccountList* accounts) {
+    if (m_active)
+        return false;
+    m_origin = origin;
+    m_pair = pair;
+    m_programFolder = programFolder;
+    m_filer = &filer;
+    m_accounts = accounts;
+    m_downloaded = Pop3_LoadDownloaded(programFolder, pair.id);
+    m_state = StateGreeting;
+    m_messageCount = -1;
+    m_current = -1;
+    m_commandMode = true;
+    m_inCapabilities = false;
+    m_capabilities.clear();
+    m_capabilitiesKnown = false;
+    m_midLine = false;
+    m_currentId.clear();
+    m_email = Email_Create();
+    m_active = true;
+    m_socket.setTimeout(pair.timeoutSeconds);
+    m_socket.openConnection(pair.pop3Server, kPop3Port, boxesAllowed());
+    emit indicatorsChanged();
+    return true;
+}
+
+void Pop3Session::stop() {
+    if (!m_active)
+        return;
+    if (m_socket.isOpen() && m_state != StateIdle)
+        send("QUIT");
+    close(false);
+}
+
+void Pop3Session::send(const QByteArray& command) {
+    m_socket.sendLine(command);
+}
+
+void Pop3Session::quit() {
+    send("QUIT");
+    m_state = StateIdle;
+}
+
+void Pop3Session::close(bool notify) {
+    if (!m_commandMode)
+        abandonMessage();
+    m_state = StateIdle;
+    m_active = false;
+    m_commandMode = true;
+    m_socket.stopTimeout();
+    m_socket.closeConnection();
+    m_email.reset();
+    if (m_filer)
+        m_filer->sessionEnded();
+    emit indicatorsChanged();
+    if (notify) {
+        const int origin = m_origin;
+        // Posted: the next pair starts after whatever caused this end has run to its end.
+        QMetaObject::invokeMethod(
+            this, [this, origin] { emit finished(origin); }, Qt::QueuedConnection);
+    }
+}
+
+void Pop3Session::abandonMessage() {
+    // The files the parser wrote for a message that is not stored belong to nothing: remove them.
+    std::unique_ptr<MimePart> root = Message_End(*m_email);
+    std::vector<MimePart*> stack;
+    if (root)
+        stack.push_back(root.get());
+    while (!stack.empty()) {
+        MimePart* part = stack.back();
+        stack.pop_back();
+        if (!part->fileName.isEmpty() && !part->folder.isEmpty())
+            QFile::remove(QString(part->folder).replace(u'\\', u'/') + part->fileName);
+        for (const auto& child : part->children)
+            stack.push_back(child.get());
+    }
+    MimePart_Destroy(root);
+}
+
+void Pop3Session::problem(const QString& said, bool quitFirst) {
+    if (quitFirst && m_socket.isOpen()) {
+        quit();
+    } else {
+        close(true);
+    }
+    if (boxesAllowed())
+        showMessage(kTitle,
+                    QStringLiteral("Your POP3 server had a problem.\n%1 said:\n\n    %2").arg(m_pair.pop3Server, said),
+                    MessageIcon::Warning);
+}
+
+void Pop3Session::onLine(const QByteArray& line, bool complete) {
+    if (!m_active)
+        return; // a late reply, after a stop
+    if (!m_commandMode) {
+        onMessageLine(line, complete);
+        return;
+    }
+    const bool piece = m_midLine || !complete;
+    m_midLine = !complete;
+    if (piece)
+        return; // a status line this long is no reply of a POP3 server
+    if (m_inCapabilities) {
+        onCapabilityLine(line);
+        return;
+    }
+    if (line.startsWith("+OK")) {
+        m_socket.restartTimeout();
+        onSuccess(line);
+    } else if (line.startsWith("-ERR")) {
+        m_socket.restartTimeout();
+        onFailure(line);
+    }
+    // Anything else is ignored; a server that sends only that meets the time-out.
+}
+
+void Pop3Session::onSuccess(const QByteArray& line) {
+    switch (m_state) {
+    case StateGreeting:
+        send("CAPA");
+        m_state = StateCapa;
+        break;
+    case StateCapa:
+        m_inCapabilities = true;
+        break;
+    case StateStls:
+        m_state = StateTls;
+        m_socket.startTls(m_pair.pop3Server);
+        break;
+    case StateUser:
+        send("PASS " + platform::cp1252::encode(m_pair.password));
+        m_state = StatePass;
+        break;
+    case StatePass:
+        send("STAT");
+        m_state = StateStat;
+        break;
+    case StateStat:
+        m_messageCount = Pop3_ParseStatCount(line);
+        if (m_messageCount < 0) {
+            // Not a count: nothing is concluded from it, least of all that the mailbox is empty.
+            problem(text(line), true);
+            return;
+        }
+        if (m_messageCount == 0) {
+            QFile::remove(Pop3_DownloadedFilePath(m_programFolder, m_pair.id));
+            m_downloaded.clear();
+            quit();
+            return;
+        }
+        m_current = 1;
+        requestCurrentMessage();
+        break;
+    case StateList:
+        if (Pop3_ParseListSizeK(line) < m_pair.sizeLimitK) {
+            send("UIDL " + QByteArray::number(m_current));
+            m_state = StateUidl;
+        } else {
+            requestNextMessage(); // stays on the server, neither fetched nor recorded
+        }
+        break;
+    case StateUidl:
+        m_currentId = Pop3_UniqueIdFromReply(line);
+        if (!m_currentId.isEmpty() && m_downloaded.contains(m_currentId)) {
+            if (m_pair.leaveOnServer) {
+                requestNextMessage();
+            } else {
+                send("DELE " + QByteArray::number(m_current));
+                m_state = StateDele;
+            }
+            return;
+        }
+        send("RETR " + QByteArray::number(m_current));
+        m_state = StateRetr;
+        break;
+    case StateRetr:
+        if (m_accounts)
+            Pop3_CountRetrieval(*m_accounts, m_programFolder);
+        Message_Begin(*m_email);
+        m_state = StateLines;
+        m_commandMode = false;
+        m_midLine = false;
+        m_messageBytes = 0;
+        break;
+    case StateDele:
+        requestNextMessage();
+        break;
+    case StateIdle:
+        close(true);
+        break;
+    default:
+        break;
+    }
+}
+
+void Pop3Session::onFailure(const QByteArray& line) {
+    switch (m_state) {
+    case StateGreeting:
+        problem(text(line), false);
+        break;
+    case StateCapa:
+        afterCapabilities(); // a server without CAPA: plain log-in as ever
+        break;
+    case StateIdle:
+        close(true);
+        break;
+    default:
+        problem(text(line), true);
+        break;
+    }
+}
+
+void Pop3Session::onCapabilityLine(const QByteArray& line) {
+    if (line == ".") {
+        m_inCapabilities = false;
+        m_capabilitiesKnown = true;
+        afterCapabilities();
+        return;
+    }
+    // Only the first word matters; a server listing endless capabilities meets the time-out.
+    if (m_capabilities.size() < 100)
+        m_capabilities.append(line.first(line.contains(' ') ? line.indexOf(' ') : line.size()).toUpper());
+}
+
+void Pop3Session::afterCapabilities() {
+    if (!m_socket.isEncrypted() && m_capabilities.contains("STLS")) {
+        send("STLS");
+        m_state = StateStls;
+        return;
+    }
+    if (!m_socket.isEncrypted() && m_capabilitiesKnown && !m_capabilities.contains("USER")) {
+        problem(QStringLiteral("(it takes the user name and password only over a secure connection, which it does "
+                               "not offer)"),
+                true);
+        return;
+    }
+    sendLogin();
+}
+
+void Pop3Session::sendLogin() {
+    const QByteArray user = platform::cp1252::encode(m_pair.userName);
+    if (!fitsCommand(user) || !fitsCommand(platform::cp1252::encode(m_pair.password))) {
+        problem(QStringLiteral("(the user name or password holds a line break)"), true);
+        return;
+    }
+    send("USER " + user);
+    m_state = StateUser;
+}
+
+void Pop3Session::requestCurrentMessage() {
+    if (m_pair.sizeLimitK > 0) {
+        send("LIST " + QByteArray::number(m_current));
+        m_state = StateList;
+    } else {
+        send("UIDL " + QByteArray::number(m_current));
+        m_state = StateUidl;
+    }
+}
+
+void Pop3Session::requestNextMessage() {
+    ++m_current;
+    if (m_current > m_messageCount) {
+        quit();
+        return;
+    }
+    requestCurrentMessage();
+}
+
+void Pop3Session::onMessageLine(const QByteArray& line, bool complete) {
+    m_socket.restartTimeout();
+    m_messageBytes += line.size() + (complete ? 2 : 0);
+    if (m_messageBytes > kMaxMessageBytes) {
+        // A server that never ends the message: it stays there, unrecorded, and nothing of it is kept.
+        problem(QStringLiteral("(a message longer than 2 GB)"), false);
+        return;
+    }
+    const bool continued = m_midLine;
+    m_midLine = !complete;
+    if (!continued && complete && line == ".") {
+        endOfMessage();
+        return;
+    }
+    QByteArrayView view(line);
+    if (!continued && view.startsWith('.'))
+        view = view.sliced(1); // the server doubles a leading dot
+    Message_ParseLine(*m_email, view, m_programFolder);
+}
+
+void Pop3Session::endOfMessage() {
+    std::unique_ptr<MimePart> root = Message_End(*m_email);
+    m_commandMode = true;
+    m_email->receivedTime = Dates_Now();
+    bool stored = false;
+    if (root)
+        stored = m_filer->fileDownloadedEmail(*m_email, *root);
+    MimePart_Destroy(root);
+    if (!m_active)
+        return; // the filing stopped the session
+    if (!stored) {
+        // Not stored: it stays on the server, unrecorded, and comes again next time.
+        requestNextMessage();
+        return;
+    }
+    // Recorded only now that it is stored, so that a message whose retrieval failed is fetched again.
+    if (!m_currentId.isEmpty() && Pop3_RecordDownloaded(m_programFolder, m_pair.id, m_currentId))
+        m_downloaded.insert(m_currentId);
+    if (m_pair.leaveOnServer) {
+        requestNextMessage();
+    } else {
+        send("DELE " + QByteArray::number(m_current));
+        m_state = StateDele;
+    }
+}
+
+Pop3ReceivePass::Pop3ReceivePass(Pop3Session& session, const ServerPairList& pairs, const AccountList& accounts,
+                                 const QString& programFolder, FilerForPair filer, AccountList* counter,
+                                 QObject* parent)
+    : QObject(parent), m_session(session), m_pairs(pairs), m_accounts(accounts), m_programFolder(programFolder),
+      m_filer(std::move(filer)), m_counter(counter) {
+    connect(&m_session, &Pop3Session::finished, this, &Pop3ReceivePass::onNextPair);
+}
+
+void Pop3ReceivePass::start(int origin) {
+    m_index = 0;
+    if (!m_session.isIdle())
+        return; // the running session's end goes on from pair 1
+    startPair(origin);
+}
+
+void Pop3ReceivePass::startPair(int origin) {
+    if (m_index >= m_pairs.count()) {
+        emit passEnded();
+        return;
+    }
+    const ServerPair& pair = m_pairs.pairs[m_index];
+    if (!m_session.start(pair, origin, m_programFolder, m_filer(pair), m_counter))
+        onNextPair(origin);
+}
+
+void Pop3ReceivePass::onNextPair(int origin) {
+    while (m_index < m_pairs.count() - 1) {
+        ++m_index;
+        if (Accounts_IsServerPairUsed(m_accounts, m_pairs.pairs[m_index].id, m_programFolder)) {
+            startPair(origin);
+            return;
+        }
+    }
+    emit passEnded();
+}
+
+} // namespace lumora

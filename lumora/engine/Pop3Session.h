@@ -1,0 +1,210 @@
+#pragma once
+
+#include "lumora/engine/Servers.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QDateTime>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+// The POP3 session: downloads the mail of one server pair. It greets the server, switches to TLS when the
+// server offers it, logs in, asks how many messages wait, skips those downloaded before (by their unique
+// ids) and those over the pair's size limit, retrieves the others line by line through the message parser,
+// hands each finished message to the filing, deletes it on the server unless it is to stay there, and
+// quits. It runs on the UI thread, driven by the reply lines of its socket.
+namespace lumora {
+
+struct AccountList;
+struct Email;
+struct Mailbox;
+struct MimePart;
+struct UserSettings;
+class MailSocket;
+
+// Where the session hands each complete downloaded message. Only a message the filing stored has its
+// unique id recorded and is deleted on the server; any other stays there and is fetched again next time.
+class DownloadedMailFiler {
+public:
+    virtual ~DownloadedMailFiler() = default;
+    // True when the message is stored.
+    virtual bool fileDownloadedEmail(Email& email, MimePart& root) = 0;
+    // The session ended: what the filing keeps for the whole session is written now.
+    virtual void sessionEnded() {}
+};
+
+// The plain filing: every message goes into the account's In folder as an unread received email.
+class InBoxFiler : public DownloadedMailFiler {
+public:
+    InBoxFiler(const QString& programFolder, UserSettings& user);
+    ~InBoxFiler() override;
+    bool fileDownloadedEmail(Email& email, MimePart& root) override;
+    void sessionEnded() override;
+
+private:
+    QString m_programFolder;
+    bool m_idsChanged = false;
+    UserSettings& m_user;
+    std::unique_ptr<Mailbox> m_box; // In's index as last written, with the file's size and time then
+    qint64 m_boxSize = -1;
+    QDateTime m_boxTime;
+};
+
+// Command 9080: posted (as Pop3Session::finished) when a session ends other than by a stop.
+inline constexpr int kNextServerPairCommand = 9080;
+
+// The unique ids of the messages downloaded from one server pair: "AlreadyDownloaded%d.dat" with the
+// pair's id, or "AlreadyDownloaded.dat" for id 0, in the program folder. Little-endian: int32 count, then
+// records of 77 bytes, each an id of at most 75 characters, a zero byte and bytes of no meaning.
+inline constexpr qsizetype kDownloadedRecordBytes = 77;
+inline constexpr qsizetype kMaxUniqueIdChars = 75;
+// A file claiming more records than this is damage; it is read as far as this.
+inline constexpr std::int32_t kMaxDownloadedRecords = 1000000;
+
+QString Pop3_DownloadedFilePath(const QString& programFolder, std::int32_t pairId);
+// The ids in the pair's file (a missing or unreadable file: none).
+QSet<QByteArray> Pop3_LoadDownloaded(const QString& programFolder, std::int32_t pairId);
+// Adds an id to the pair's file: the record appended, the count written last, so that an interrupted
+// write never loses the ids already there. False when the file cannot be written.
+bool Pop3_RecordDownloaded(const QString& programFolder, std::int32_t pairId, QByteArrayView uniqueId);
+// The id of a UIDL reply ("+OK", number, id): the text after the second blank; empty when the reply has
+// fewer than two blanks or the id is empty or longer than kMaxUniqueIdChars.
+QByteArray Pop3_UniqueIdFromReply(QByteArrayView line);
+
+// The count of a STAT reply: the decimal digits from the fifth character on; -1 when there are none.
+std::int32_t Pop3_ParseStatCount(QByteArrayView line);
+// The size of a LIST reply in K: from the fifth character, the digits after the next blank, in bytes,
+// divided by 1,024; 0 when no blank follows.
+std::int32_t Pop3_ParseListSizeK(QByteArrayView line);
+
+// The most of one message a session takes (a folder's file cannot hold more); past it the session ends and
+// the message stays on the server.
+inline constexpr qint64 kMaxMessageBytes = qint64(2) * 1024 * 1024 * 1024;
+
+// Adds 1 to the accounts' download counter and stores Accounts.dat.
+void Pop3_CountRetrieval(AccountList& accounts, const QString& programFolder);
+
+class Pop3Session : public QObject {
+    Q_OBJECT
+public:
+    enum State : int {
+        StateGreeting = 0,
+        StateUser = 1,
+        StatePass = 2,
+        StateStat = 3,
+        StateList = 4,
+        StateUidl = 5,
+        StateRetr = 6,
+        StateLines = 7,
+        StateDele = 8,
+        StateIdle = 9, // also: QUIT sent
+        StateCapa = 10,
+        StateStls = 11,
+        StateTls = 12,
+    };
+
+    // The session talks through `socket` (not owned), whose reply lines it takes.
+    explicit Pop3Session(MailSocket& socket, QObject* parent = nullptr);
+    ~Pop3Session() override;
+
+    // Begins a session on `pair`. Messages go to `filer` (not owned); `accounts` (may be null) counts the
+    // retrievals. `origin` is the code of the command that started it: boxes are shown only when it is 0
+    // or odd. False when the session could not start (it is idle then).
+    bool start(const ServerPair& pair, int origin, const QString& programFolder, DownloadedMailFiler& filer,
+               AccountList* accounts = nullptr);
+    // A stop (command 9070, program exit): QUIT when connected, then closed without command 9080.
+    void stop();
+
+    int state() const { return m_state; }
+    bool isIdle() const { return m_state == StateIdle; }
+    bool isLoggingIn() const;
+    // Messages still to work on, for the progress text; 0 before the mailbox size is known.
+    int remainingCount() const;
+    int origin() const { return m_origin; }
+
+signals:
+    // Command 9080 with the origin code: the session ended other than by a stop.
+    void finished(int origin);
+    // The email pane's send/receive indicators should be redrawn.
+    void indicatorsChanged();
+
+private:
+    void onLine(const QByteArray& line, bool complete);
+    void onCommandReply(const QByteArray& line);
+    void onSuccess(const QByteArray& line);
+    void onFailure(const QByteArray& line);
+    void onMessageLine(const QByteArray& line, bool complete);
+    void onCapabilityLine(const QByteArray& line);
+    void afterCapabilities();
+    void sendLogin();
+    void endOfMessage();
+    void requestNextMessage();
+    void requestCurrentMessage();
+    void send(const QByteArray& command);
+    void quit();
+    void close(bool notify);
+    void abandonMessage();
+    void problem(const QString& text, bool quitFirst);
+    bool boxesAllowed() const;
+
+    MailSocket& m_socket;
+    int m_state = StateIdle;
+    std::int32_t m_messageCount = -1;
+    std::int32_t m_current = -1;
+    int m_origin = 0;
+    bool m_commandMode = true;
+    std::unique_ptr<Email> m_email;
+    ServerPair m_pair;
+    QString m_programFolder;
+    DownloadedMailFiler* m_filer = nullptr;
+    AccountList* m_accounts = nullptr;
+    QSet<QByteArray> m_downloaded;
+    QByteArray m_currentId;
+    bool m_active = false; // from start() until the session is closed (also while QUIT awaits its reply)
+    bool m_inCapabilities = false;
+    bool m_capabilitiesKnown = false;
+    QList<QByteArray> m_capabilities;
+    bool m_midLine = false; // the last message line handed on was a piece of a longer line
+    qint64 m_messageBytes = 0;
+};
+
+// A receive pass over the server pairs: pair 0 first, then (on each command 9080) the next pair some
+// account uses, until the last pair.
+class Pop3ReceivePass : public QObject {
+    Q_OBJECT
+public:
+    // Chooses the filer for a pair's messages.
+    using FilerForPair = std::function<DownloadedMailFiler&(const ServerPair&)>;
+
+    Pop3ReceivePass(Pop3Session& session, const ServerPairList& pairs, const AccountList& accounts,
+                    const QString& programFolder, FilerForPair filer, AccountList* counter = nullptr,
+                    QObject* parent = nullptr);
+
+    // Command 32771's receiving: starts pair 0 (the pass restarts from pair 0 while one runs).
+    void start(int origin);
+    int pairIndex() const { return m_index; }
+
+signals:
+    // The last pair's session ended.
+    void passEnded();
+
+private:
+    void onNextPair(int origin);
+    void startPair(int origin);
+
+    Pop3Session& m_session;
+    const ServerPairList& m_pairs;
+    const AccountList& m_accounts;
+    QString m_programFolder;
+    FilerForPair m_filer;
+    AccountList* m_counter = nullptr;
+    int m_index = 0;
+};
+
+} // namespace lumora

@@ -1,0 +1,169 @@
+#include "lumora/engine/MailSocket.h"
+
+#include "BoxRecorder.h"
+#include "FakeMailTransport.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+using namespace lumora;
+
+namespace {
+
+class MailSocketTest : public EngineStoreTest {
+protected:
+    void SetUp() override {
+        EngineStoreTest::SetUp();
+        useFakeTransport(socket, fake);
+        QObject::connect(&socket, &MailSocket::lineReceived, [this](const QByteArray& line, bool complete) {
+            received.append(line);
+            completes.append(complete);
+        });
+    }
+
+    // Runs the event loop until `done` holds (or 5 s passed).
+    template <typename F> bool runUntil(F done) {
+        QDeadlineTimer deadline(5000);
+        while (!done() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    }
+
+    void connectFake() {
+        bool up = false;
+        QObject::connect(&socket, &MailSocket::connected, [&up] { up = true; });
+        socket.openConnection(QStringLiteral("127.0.0.1"), kPop3Port, false);
+        ASSERT_TRUE(runUntil([&] { return up; }));
+    }
+
+    MailSocket socket{MailSocket::Kind::Pop3};
+    QPointer<FakeMailTransport> fake;
+    QList<QByteArray> received;
+    QList<bool> completes;
+};
+
+TEST_F(MailSocketTest, SendsInPiecesAndQueuesWhatWouldBlockInOrder) {
+    connectFake();
+    QByteArray block(4000, 'a');
+    for (int i = 0; i < block.size(); ++i)
+        block[i] = char('a' + i % 26);
+
+    struct Case {
+        int writesBeforeBlock;
+        qint64 taken;
+        QList<qsizetype> pieces;
+        qint64 queued;
+    };
+    const Case cases[] = {
+        {-1, 4000, {1460, 1460, 1080}, 0},
+        {1, 1460, {1460}, 2540},
+        {0, 0, {}, 4000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.writesBeforeBlock);
+        connectFake();
+        fake->writesBeforeBlock = c.writesBeforeBlock;
+        EXPECT_EQ(socket.send(block), c.taken);
+        EXPECT_EQ(fake->pieces, c.pieces);
+        EXPECT_EQ(socket.queuedBytes(), c.queued);
+        // A later send waits behind the queue, even when the connection could take it.
+        EXPECT_EQ(socket.send("QUIT\r\n"), c.queued > 0 ? 0 : 6);
+        fake->allowWrites();
+        ASSERT_TRUE(runUntil([&] { return socket.queuedBytes() == 0; }));
+        EXPECT_EQ(fake->written, block + "QUIT\r\n");
+    }
+}
+
+TEST_F(MailSocketTest, HandsOnLinesOnceTheirLineEndArrived) {
+    connectFake();
+    fake->reply("+OK hel");
+    ASSERT_TRUE(runUntil([&] { return !fake->hasPendingData(); }));
+    EXPECT_TRUE(received.isEmpty());
+    fake->reply("lo\r");
+    fake->reply("\n+OK two\r\n+OK th");
+    fake->reply("ree\r\na\rb\r\n");
+    ASSERT_TRUE(runUntil([&] { return received.size() == 4; }));
+    EXPECT_EQ(received, (QList<QByteArray>{"+OK hello", "+OK two", "+OK three", "a\rb"}));
+    EXPECT_EQ(completes, (QList<bool>{true, true, true, true}));
+}
+
+TEST_F(MailSocketTest, HandsOnOverlongLinesInPieces) {
+    connectFake();
+    const QByteArray longLine(kMaxReplyLineChars * 2 + 100, 'x');
+    fake->reply(longLine + "\r\n+OK\r\n");
+    ASSERT_TRUE(runUntil([&] { return received.size() == 4; }));
+    EXPECT_EQ(received[0].size(), kMaxReplyLineChars);
+    EXPECT_EQ(received[1].size(), kMaxReplyLineChars);
+    EXPECT_EQ(received[2].size(), 100);
+    EXPECT_EQ(received[3], "+OK");
+    EXPECT_EQ(completes, (QList<bool>{false, false, true, true}));
+}
+
+TEST_F(MailSocketTest, ReportsThePeersCloseAfterWhatItSent) {
+    connectFake();
+    bool closed = false;
+    QObject::connect(&socket, &MailSocket::peerClosed, [&] { closed = true; });
+    fake->reply("+OK bye\r\n");
+    fake->closeFromPeer();
+    ASSERT_TRUE(runUntil([&] { return closed; }));
+    EXPECT_EQ(received, QList<QByteArray>{"+OK bye"});
+    EXPECT_FALSE(socket.isOpen());
+}
+
+TEST_F(MailSocketTest, FailedConnectsShowTheirBox) {
+    struct Case {
+        const char* name;
+        std::function<void(FakeMailTransport&)> setUp;
+        bool showErrors;
+        QString box;
+    };
+    const QString lookup =
+        QStringLiteral("Tried to look up your POP3 server:\n\n       pop.example.org\n\nbut it doesn't "
+                       "seem to exist. Please check that it is your correct\nPOP3 server and that "
+                       "your Internet connection is working.");
+    const QString refused =
+        QStringLiteral("Your POP3 server said:\n\n       \"Connection Refused\"\n\nThe server may be "
+                       "temporarily down so\nplease try again later");
+    const QString unable = QStringLiteral("Your POP3 server said:\n\n       \"Unable to connect\"\n\nPlease check your "
+                                          "settings and try again");
+    const Case cases[] = {
+        {"unknown host", [](FakeMailTransport& f) { f.unknownHost = true; }, false, lookup},
+        {"refused", [](FakeMailTransport& f) { f.refuseConnect = true; }, true, refused},
+        {"refused, no boxes", [](FakeMailTransport& f) { f.refuseConnect = true; }, false, {}},
+        {"unreachable", [](FakeMailTransport& f) { f.failConnect = true; }, true, unable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        useFakeTransport(socket, fake, c.setUp);
+        bool failed = false;
+        auto connection = QObject::connect(&socket, &MailSocket::connectFailed, [&] { failed = true; });
+        socket.openConnection(QStringLiteral("pop.example.org"), kPop3Port, c.showErrors);
+        ASSERT_TRUE(runUntil([&] { return failed; }));
+        QObject::disconnect(connection);
+        EXPECT_FALSE(socket.isOpen());
+        if (c.box.isEmpty()) {
+            EXPECT_TRUE(boxes.isEmpty());
+        } else {
+            ASSERT_EQ(boxes.size(), 1);
+            EXPECT_EQ(boxes[0].text, c.box);
+            EXPECT_EQ(boxes[0].title, "Lumora Email");
+        }
+    }
+}
+
+TEST_F(MailSocketTest, TimesOutWithoutActivity) {
+    socket.setTimeout(1);
+    connectFake();
+    bool timedOut = false;
+    QObject::connect(&socket, &MailSocket::timedOut, [&] { timedOut = true; });
+    QDeadlineTimer deadline(3000);
+    while (!timedOut && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(timedOut);
+}
+
+} // namespace
