@@ -1,4 +1,6 @@
 #include "EngineTest.h"
+#include "FakeMailTransport.h"
+#include "ScriptedPop3.h"
 #include "TextMarkHelpers.h"
 
 #include "lumora/engine/Accounts.h"
@@ -6,6 +8,7 @@
 #include "lumora/engine/Arrangement.h"
 #include "lumora/engine/Brain.h"
 #include "lumora/engine/Countries.h"
+#include "lumora/engine/DownloadFiling.h"
 #include "lumora/engine/Email.h"
 #include "lumora/engine/EmailText.h"
 #include "lumora/engine/Filing.h"
@@ -15,9 +18,12 @@
 #include "lumora/engine/MailboxView.h"
 #include "lumora/engine/MessageCodecs.h"
 #include "lumora/engine/MessageParser.h"
+#include "lumora/engine/Pop3Session.h"
 #include "lumora/engine/Servers.h"
 #include "lumora/engine/Settings.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QSet>
 
@@ -653,4 +659,43 @@ TEST_F(FilingTest, AFolderThatCannotBeWrittenLeavesTheMessageUnhandled) {
     EXPECT_TRUE(window.calls.isEmpty()) << "no new-mail signs for what was not stored";
     EXPECT_EQ(brain->suspicionGood, (std::array<std::int32_t, kBrainSuspicionPairs>{})) << "nor is it learnt";
     EXPECT_EQ(brain->storeUsed, kBrainTableBytes);
+}
+
+// The session hands each retrieved message to filing: a friend's mail lands in In, a stranger's in Junk
+// (threshold 0), and both are recorded as downloaded and deleted on the server.
+TEST_F(FilingTest, TheSessionFilesWhatItRetrieves) {
+    writeUser("Main", [](UserSettings& u) {
+        u.emailAddress = "me@home.example";
+        u.junkThreshold = 0;
+    });
+    UserSettings_Load(user, program, "Main");
+    ScriptedPop3 server;
+    server.messages = {"From: Alice Smith <alice@friends.example>\nTo: me@home.example\nSubject: Plans\n\nSee you.\n",
+                       "From: Ann Other <ann@example.org>\nTo: me@home.example\nSubject: Win!\n\nNow.\n"};
+    server.ids = {"id-1", "id-2"};
+    MailSocket socket{MailSocket::Kind::Pop3};
+    QPointer<FakeMailTransport> fake;
+    useFakeTransport(socket, fake, [&server](FakeMailTransport& f) { server.attach(f); });
+    Pop3Session session{socket};
+    bool finished = false;
+    QObject::connect(&session, &Pop3Session::finished, [&finished] { finished = true; });
+    ServerPair pair;
+    ServerPair_SetDefaults(pair);
+    pair.id = kPair;
+    pair.pop3Server = QStringLiteral("pop.example.org");
+    pair.userName = QStringLiteral("me");
+    pair.password = QStringLiteral("secret");
+    pair.timeoutSeconds = 1;
+
+    FilingMailFiler filer(stores, pair, 0);
+    ASSERT_TRUE(session.start(pair, 0, program, filer));
+    QDeadlineTimer deadline(10000);
+    while (!finished && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(finished);
+
+    EXPECT_EQ(icons("Main", "In").size(), 1);
+    EXPECT_EQ(icons("Main", "Junk").size(), 1);
+    EXPECT_EQ(Pop3_LoadDownloaded(program, kPair), (QSet<QByteArray>{"id-1", "id-2"}));
+    EXPECT_EQ(server.deleted, (QList<int>{1, 2}));
 }
