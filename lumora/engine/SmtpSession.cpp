@@ -129,7 +129,7 @@ void SmtpSession::close() {
 void SmtpSession::stop() {
     if (!m_running)
         return;
-    if (m_socket.isOpen())
+    if (m_state != kIdle && m_socket.isOpen())
         send("QUIT");
     close();
 }
@@ -516,6 +516,16 @@ int SmtpSession::findNextToSend() const {
 
 void SmtpSession::nextEmail() {
     m_currentId = -1;
+    // A sender address that cannot be sent is no fault of the emails: they stay queued.
+    const QString sender = Message_RefusedAddress(Email(), *m_view->user);
+    if (!sender.isEmpty() || m_view->user->emailAddress.isEmpty()) {
+        fail();
+        box(QStringLiteral("Your own email address:\n\n       %1\n\nisn't one that emails can be sent from. Please "
+                           "correct it in the account settings.")
+                .arg(m_view->user->emailAddress),
+            kTitle);
+        return;
+    }
     for (;;) {
         loadOutIndex();
         m_queuedCount = Mailbox_CountQueued(*m_outIndex);
@@ -589,9 +599,10 @@ void SmtpSession::onTlsFailed(const QString& description) {
 void SmtpSession::onPeerClosed() {
     if (!m_running)
         return;
-    const bool quitting = m_state == kIdle;
+    // After QUIT, or once the session failed (and said so), a close is no news.
+    const bool expected = m_state == kIdle || m_state == kFailed;
     close();
-    if (!quitting)
+    if (!expected)
         box(QStringLiteral("Your SMTP server closed the connection:\n\n       %1\n\nThe emails that weren't sent "
                            "stay in the Out folder.")
                 .arg(m_pair.smtpServer),

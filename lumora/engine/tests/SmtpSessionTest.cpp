@@ -320,6 +320,17 @@ TEST_F(SmtpSessionTest, UnsendableEmailLeavesTheQueueBeforeItsTransaction) {
     EXPECT_EQ(boxes.size(), 2);
 }
 
+// A sender address that may not be sent is no fault of the emails: they all stay queued.
+TEST_F(SmtpSessionTest, UnsendableSenderKeepsTheQueue) {
+    pair.smtpAuthentication = 0;
+    user.emailAddress = "ann@example.test>";
+    const std::int32_t id = queue("One", {"bob@example.test"});
+    converse(kGreeting, {{"EHLO 127.0.0.1", {"250 mail.test"}}, {"NOOP", {"250 OK"}}, {"QUIT", {"221 Bye"}}});
+    EXPECT_EQ(stored(id), qMakePair(int(kStateQueued), int(kStateQueued)));
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].text.startsWith("Your own email address:"));
+}
+
 TEST_F(SmtpSessionTest, StartTlsWhenOffered) {
     const std::int32_t id = queue("One", {"bob@example.test"});
     converse(kGreeting, concat({{{"EHLO 127.0.0.1", {"250-mail.test", "250 STARTTLS"}},
