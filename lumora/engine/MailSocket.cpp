@@ -245,6 +245,9 @@ void MailSocket::startTls(const QString& peerName) {
     if (!m_transport)
         return;
     m_tlsPending = true;
+    // Whatever the reading under way still holds is dropped with the buffer; it stops at once.
+    ++m_generation;
+    m_readScheduled = false;
     m_lineCount = 0;
     m_transport->startTls(peerName);
 }

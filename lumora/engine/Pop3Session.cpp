@@ -451,7 +451,7 @@ void Pop3Session::onCapabilityLine(const QByteArray& line) {
     }
     // Only the first word matters; a server listing endless capabilities meets the time-out.
     if (m_capabilities.size() < 100)
-        m_capabilities.append(line.left(line.indexOf(' ')).toUpper());
+        m_capabilities.append(line.first(line.contains(' ') ? line.indexOf(' ') : line.size()).toUpper());
 }
 
 void Pop3Session::afterCapabilities() {

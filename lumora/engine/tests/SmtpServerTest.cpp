@@ -1,5 +1,5 @@
 // The SMTP session against a real SMTP server (aiosmtpd) on the session's fixed port 25. These tests need
-// root and run one at a time under the CTest entry that holds the port's lock.
+// root; under CTest they hold the port's lock.
 #include "SmtpFixture.h"
 
 #include "lumora/engine/MailSocket.h"
@@ -16,21 +16,16 @@
 #include <QSslCertificate>
 #include <QString>
 
+#include <unistd.h>
+
 using namespace lumora;
-
-namespace {
-
-constexpr char kPortVariable[] = "ORVEL_MAIL_PORT_TESTS";
-
-} // namespace
 
 class SmtpServerTest : public SmtpTestBase {
 protected:
     void SetUp() override {
         SmtpTestBase::SetUp();
-        if (qEnvironmentVariableIsEmpty(kPortVariable))
-            GTEST_SKIP() << "needs port 25: runs as the CTest entry lumora_engine_smtp_server (or set " << kPortVariable
-                         << "=1)";
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "needs root for port 25";
         m_record = tempPath("delivered.jsonl");
     }
     void TearDown() override {
