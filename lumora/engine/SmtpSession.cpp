@@ -183,8 +183,7 @@ bool SmtpSession::afterEhlo() {
     if (!m_offersStartTls || m_triedTls || m_socket.isEncrypted())
         return false;
     m_triedTls = true;
-    send("STARTTLS");
-    m_state = kStartTls;
+    sendNext("STARTTLS", kStartTls);
     return true;
 }
 
@@ -217,9 +216,34 @@ void SmtpSession::serverBox(QByteArrayView reply) const {
     box(platform::cp1252::decode(reply), m_pair.smtpServer);
 }
 
+void SmtpSession::sendNext(const QByteArray& command, State next) {
+    send(command);
+    m_state = next;
+}
+
 void SmtpSession::fail() {
-    send("NOOP");
-    m_state = kFailed;
+    sendNext("NOOP", kFailed);
+}
+
+void SmtpSession::giveUp(QByteArrayView reply) {
+    if (m_currentId != -1)
+        showState(kStateQueued);
+    m_currentId = -1;
+    fail();
+    serverBox(reply);
+}
+
+bool SmtpSession::methodRefused(QByteArrayView reply, State nextMethod) {
+    if (startsWith(reply, "504") || startsWith(reply, "503")) {
+        sendNext("NOOP", nextMethod);
+        return true;
+    }
+    if (startsWith(reply, "502")) {
+        // The server has no authentication at all: the emails go without.
+        sendNext("NOOP", kNextEmail);
+        return true;
+    }
+    return false;
 }
 
 void SmtpSession::react(char code, QByteArrayView line) {
@@ -262,32 +286,24 @@ void SmtpSession::react(char code, QByteArrayView line) {
         return;
     case kAuthWanted:
         if (code == '2') {
-            send("AUTH CRAM-MD5");
-            m_state = kCramMd5;
+            sendNext("AUTH CRAM-MD5", kCramMd5);
         } else {
             fail();
         }
         return;
     case kCramMd5:
         if (code == '3') {
-            send(Smtp_CramMd5Answer(platform::cp1252::encode(m_pair.userName),
-                                    platform::cp1252::encode(m_pair.password),
-                                    line.sliced(qMin<qsizetype>(4, line.size()))));
-            m_state = kCramMd5Answer;
-        } else if (startsWith(line, "504") || startsWith(line, "503")) {
-            send("NOOP");
-            m_state = kLoginNext;
-        } else if (startsWith(line, "502")) {
-            send("NOOP");
-            m_state = kNextEmail;
-        } else {
+            sendNext(Smtp_CramMd5Answer(platform::cp1252::encode(m_pair.userName),
+                                        platform::cp1252::encode(m_pair.password),
+                                        line.sliced(qMin<qsizetype>(4, line.size()))),
+                     kCramMd5Answer);
+        } else if (!methodRefused(line, kLoginNext)) {
             close();
         }
         return;
     case kCramMd5Answer:
         if (code == '2') {
-            send("NOOP");
-            m_state = kNextEmail;
+            sendNext("NOOP", kNextEmail);
         } else {
             fail();
             afterAuthBox("CRAM-MD5");
@@ -297,32 +313,22 @@ void SmtpSession::react(char code, QByteArrayView line) {
         if (code != '2') {
             fail();
         } else if (mayUse(Method::Login)) {
-            send("AUTH LOGIN");
-            m_state = kLogin;
+            sendNext("AUTH LOGIN", kLogin);
         } else {
             // The server did not offer LOGIN and the line is not encrypted: the password stays here.
-            send("NOOP");
-            m_state = kPlainNext;
+            sendNext("NOOP", kPlainNext);
         }
         return;
     case kLogin:
         if (code == '3') {
-            send(Base64_Encode(platform::cp1252::encode(m_pair.userName)));
-            m_state = kLoginUser;
-        } else if (startsWith(line, "504") || startsWith(line, "503")) {
-            send("NOOP");
-            m_state = kPlainNext;
-        } else if (startsWith(line, "502")) {
-            send("NOOP");
-            m_state = kNextEmail;
-        } else {
+            sendNext(Base64_Encode(platform::cp1252::encode(m_pair.userName)), kLoginUser);
+        } else if (!methodRefused(line, kPlainNext)) {
             fail();
         }
         return;
     case kLoginUser:
         if (code == '3') {
-            send(Base64_Encode(platform::cp1252::encode(m_pair.password)));
-            m_state = kNextEmail;
+            sendNext(Base64_Encode(platform::cp1252::encode(m_pair.password)), kNextEmail);
         } else {
             fail();
             afterAuthBox("LOGIN");
@@ -337,8 +343,7 @@ void SmtpSession::react(char code, QByteArrayView line) {
             plain += platform::cp1252::encode(m_pair.userName);
             plain += '\0';
             plain += platform::cp1252::encode(m_pair.password);
-            send("AUTH PLAIN " + Base64_Encode(plain));
-            m_state = kPlain;
+            sendNext("AUTH PLAIN " + Base64_Encode(plain), kPlain);
         } else {
             fail();
             box(QStringLiteral("Your SMTP server:\n\n       %1\n\ndoesn't offer a way to log in that keeps your "
@@ -349,8 +354,7 @@ void SmtpSession::react(char code, QByteArrayView line) {
         return;
     case kPlain:
         if (code == '2') {
-            send("NOOP");
-            m_state = kNextEmail;
+            sendNext("NOOP", kNextEmail);
         } else {
             fail();
             afterAuthBox("PLAIN");
@@ -364,11 +368,7 @@ void SmtpSession::react(char code, QByteArrayView line) {
         } else if (code == '5' && m_currentId != -1) {
             refuseCurrent(line); // the message itself was refused
         } else if (code == '5' || code == '4') {
-            if (m_currentId != -1)
-                showState(kStateQueued);
-            m_currentId = -1;
-            fail();
-            serverBox(line);
+            giveUp(line);
         }
         return;
     case kRecipient:
@@ -381,27 +381,20 @@ void SmtpSession::react(char code, QByteArrayView line) {
             refuseCurrent(line); // a recipient was refused
         } else if (code == '5' || code == '4') {
             // The sender was refused, or the server cannot take mail now: the queue waits for later.
-            showState(kStateQueued);
-            m_currentId = -1;
-            fail();
-            serverBox(line);
+            giveUp(line);
         }
         return;
     case kLastRecipient:
     case kData:
         if (m_state == kLastRecipient && code == '2') {
-            send("DATA");
-            m_state = kData;
+            sendNext("DATA", kData);
         } else if (m_state == kData && code == '3') {
             sendMessage();
             m_state = kNextEmail;
         } else if (code == '5') {
             refuseCurrent(line);
         } else if (code == '4') {
-            showState(kStateQueued);
-            m_currentId = -1;
-            fail();
-            serverBox(line);
+            giveUp(line);
         }
         return;
     case kReset:
@@ -413,8 +406,7 @@ void SmtpSession::react(char code, QByteArrayView line) {
     case kFailed:
         m_outIndex.reset();
         m_email.reset();
-        send("QUIT");
-        m_state = kIdle;
+        sendNext("QUIT", kIdle);
         return;
     case kIdle:
         close();
@@ -493,8 +485,7 @@ void SmtpSession::refuseCurrent(QByteArrayView reply) {
     leaveQueue();
     serverBox(reply);
     // The refused transaction is dropped before the next one.
-    send("RSET");
-    m_state = kReset;
+    sendNext("RSET", kReset);
 }
 
 void SmtpSession::leaveQueue() {
@@ -531,8 +522,7 @@ void SmtpSession::nextEmail() {
         m_queuedCount = Mailbox_CountQueued(*m_outIndex);
         m_currentIndex = findNextToSend();
         if (m_currentIndex < 0) {
-            send("QUIT");
-            m_state = kIdle;
+            sendNext("QUIT", kIdle);
             return;
         }
         MailboxIcon& icon = m_outIndex->icons[std::size_t(m_currentIndex)];

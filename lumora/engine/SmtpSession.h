@@ -107,8 +107,15 @@ private:
     // The reply `code` (its first character) in the current state.
     void react(char code, QByteArrayView line);
     bool mayUse(Method method) const;
+    void sendNext(const QByteArray& command, State next);
     // NOOP, then QUIT.
     void fail();
+    // The session ends for a reply that is not the current email's fault: it stays queued; the box shows
+    // the reply.
+    void giveUp(QByteArrayView reply);
+    // An AUTH refused as unknown (504, 503: NOOP, then `nextMethod`) or as not implemented (502: NOOP,
+    // then the emails without authentication). False for any other reply.
+    bool methodRefused(QByteArrayView reply, State nextMethod);
     void box(const QString& text, const QString& title) const;
     // The server's reply as the box's text, the server's name as its title.
     void serverBox(QByteArrayView reply) const;
