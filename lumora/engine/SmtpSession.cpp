@@ -197,8 +197,6 @@ bool SmtpSession::mayUse(Method method) const {
     if (m_socket.isEncrypted())
         return true;
     switch (method) {
-    case Method::CramMd5:
-        return true; // the password never crosses the wire
     case Method::Login:
         return m_offersLogin;
     case Method::Plain:
@@ -364,7 +362,8 @@ void SmtpSession::react(char code, QByteArrayView line) {
         if (code == '2') {
             if (m_currentId != -1)
                 emailAccepted();
-            nextEmail();
+            if (m_running)
+                nextEmail();
         } else if (code == '5' && m_currentId != -1) {
             refuseCurrent(line); // the message itself was refused
         } else if (code == '5' || code == '4') {
@@ -389,8 +388,9 @@ void SmtpSession::react(char code, QByteArrayView line) {
         if (m_state == kLastRecipient && code == '2') {
             sendNext("DATA", kData);
         } else if (m_state == kData && code == '3') {
-            sendMessage();
+            // The state first: a box about a missing attachment may let the session end meanwhile.
             m_state = kNextEmail;
+            sendMessage();
         } else if (code == '5') {
             refuseCurrent(line);
         } else if (code == '4') {
@@ -466,6 +466,8 @@ bool SmtpSession::storeCurrentState(std::int32_t state) {
 void SmtpSession::emailAccepted() {
     m_handled.insert(m_currentId);
     storeCurrentState(kStateSent);
+    if (!m_running)
+        return; // ended while a store's box was up
     showState(kStateSent);
     if (!m_addressBook)
         return;
@@ -483,9 +485,11 @@ void SmtpSession::emailAccepted() {
 
 void SmtpSession::refuseCurrent(QByteArrayView reply) {
     leaveQueue();
-    serverBox(reply);
+    if (!m_running)
+        return;
     // The refused transaction is dropped before the next one.
     sendNext("RSET", kReset);
+    serverBox(reply);
 }
 
 void SmtpSession::leaveQueue() {
@@ -517,13 +521,17 @@ void SmtpSession::nextEmail() {
             kTitle);
         return;
     }
+    // Boxes wait until the session is in its next state: while one is up, the session may end.
+    QStringList notes;
     for (;;) {
         loadOutIndex();
+        if (!m_running)
+            return;
         m_queuedCount = Mailbox_CountQueued(*m_outIndex);
         m_currentIndex = findNextToSend();
         if (m_currentIndex < 0) {
             sendNext("QUIT", kIdle);
-            return;
+            break;
         }
         MailboxIcon& icon = m_outIndex->icons[std::size_t(m_currentIndex)];
         m_currentId = icon.id;
@@ -531,27 +539,32 @@ void SmtpSession::nextEmail() {
             // An unreadable record (its box was shown) is left as it is and skipped.
             m_handled.insert(m_currentId);
             m_currentId = -1;
+            if (!m_running)
+                return;
             continue;
         }
         const QString refused = Message_RefusedAddress(*m_email, *m_view->user);
         if (!refused.isEmpty() || m_email->recipients.isEmpty()) {
+            notes.append(refused.isEmpty()
+                             ? QStringLiteral("This email has no recipients, so it can't be sent:\n\n       %1")
+                                   .arg(m_email->subject)
+                             : QStringLiteral("This email can't be sent to the address:\n\n       %1\n\nPlease check "
+                                              "the address and send the email again.")
+                                   .arg(refused));
             leaveQueue();
-            box(refused.isEmpty() ? QStringLiteral("This email has no recipients, so it can't be sent:\n\n       %1")
-                                        .arg(m_email->subject)
-                                  : QStringLiteral("This email can't be sent to the address:\n\n       %1\n\nPlease "
-                                                   "check the address and send the email again.")
-                                        .arg(refused),
-                kTitle);
+            if (!m_running)
+                return;
             continue;
         }
         icon.state = kStateSending;
         m_email->state = kStateSending;
         showState(kStateSending);
-        send("MAIL FROM:<" + commandText(m_view->user->emailAddress) + '>');
         m_recipientCounter = 0;
-        m_state = kRecipient;
-        return;
+        sendNext("MAIL FROM:<" + commandText(m_view->user->emailAddress) + '>', kRecipient);
+        break;
     }
+    for (const QString& note : notes)
+        box(note, kTitle);
 }
 
 void SmtpSession::sendMessage() {

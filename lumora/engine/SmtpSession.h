@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -90,7 +91,7 @@ signals:
     void finished();
 
 private:
-    enum class Method { CramMd5, Login, Plain };
+    enum class Method { Login, Plain };
 
     void send(const QByteArray& command);
     void onLine(const QByteArray& line, bool complete);
@@ -106,6 +107,7 @@ private:
     bool afterEhlo();
     // The reply `code` (its first character) in the current state.
     void react(char code, QByteArrayView line);
+    // LOGIN and PLAIN carry the password as it is: only over TLS, or when the server offers them.
     bool mayUse(Method method) const;
     void sendNext(const QByteArray& command, State next);
     // NOOP, then QUIT.

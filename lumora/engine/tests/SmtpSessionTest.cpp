@@ -135,6 +135,15 @@ protected:
         return all;
     }
 
+    // A box the user leaves open for a while: its nested event loop runs meanwhile.
+    int show(const QString& title, const QString& text, MessageIcon icon, int buttons) override {
+        const int answer = SmtpTestBase::show(title, text, icon, buttons);
+        if (holdBoxesMs > 0)
+            platform::waitUntil([] { return false; }, holdBoxesMs);
+        return answer;
+    }
+
+    int holdBoxesMs = 0;
     MailSocket socket{MailSocket::Kind::Smtp};
     SmtpSession session{socket};
     QPointer<FakeMailTransport> fake;
@@ -318,6 +327,30 @@ TEST_F(SmtpSessionTest, UnsendableEmailLeavesTheQueueBeforeItsTransaction) {
     EXPECT_EQ(stored(none).first, kStateWriting);
     EXPECT_EQ(stored(good).first, kStateSent);
     EXPECT_EQ(boxes.size(), 2);
+}
+
+// The time-out strikes while a box is up: the session ends for good and does not go on after the box.
+TEST_F(SmtpSessionTest, TimeOutWhileABoxIsUp) {
+    pair.smtpAuthentication = 0;
+    pair.timeoutSeconds = 1;
+    holdBoxesMs = 1800;
+    const std::int32_t bad = queue("Bad", {"bob@example.test>"});
+    const std::int32_t kept = queue("Kept", {"bob@example.test"});
+    setUpFake = [](FakeMailTransport& f) {
+        f.onConnected = [](FakeMailTransport& t) { t.replyLine("220 hello"); };
+        f.onLine = [](FakeMailTransport& t, const QByteArray& line) {
+            if (line.startsWith("EHLO"))
+                t.replyLine("250 mail.test"); // and then silence
+        };
+    };
+    ASSERT_TRUE(session.start(pair, view, book.get(), 0));
+    ASSERT_TRUE(waitIdle(session));
+    EXPECT_EQ(session.state(), SmtpSession::kIdle);
+    EXPECT_EQ(stored(bad).first, kStateWriting);
+    EXPECT_EQ(stored(kept).first, kStateQueued);
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_TRUE(boxes[1].text.startsWith("Got tired of waiting")) << boxes[1].text.toStdString();
+    EXPECT_EQ(fake->lines.last(), "QUIT");
 }
 
 // A sender address that may not be sent is no fault of the emails: they all stay queued.
