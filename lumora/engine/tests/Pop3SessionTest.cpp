@@ -1,0 +1,290 @@
+#include "lumora/engine/Pop3Session.h"
+#include "lumora/engine/Email.h"
+#include "lumora/engine/MailSocket.h"
+#include "lumora/engine/MessageParser.h"
+
+#include "BoxRecorder.h"
+#include "FakeMailTransport.h"
+
+#include "platform/Folders.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace lumora;
+
+namespace {
+
+// Keeps the filed messages in memory; told to, it refuses them.
+class RecordingFiler : public DownloadedMailFiler {
+public:
+    bool fileDownloadedEmail(Email& email, MimePart&) override {
+        subjects << email.subject;
+        bodies << email.body;
+        return accept;
+    }
+    QStringList subjects;
+    QStringList bodies;
+    bool accept = true;
+};
+
+// A POP3 server over the fake connection: the messages, their ids, and a hook to misbehave.
+struct ScriptedPop3 {
+    QList<QByteArray> messages;
+    QList<QByteArray> ids;
+    QByteArray capabilities = "USER\r\nUIDL\r\n";
+    QByteArray statReply; // instead of the real count
+    // Returns true when it answered the command itself.
+    std::function<bool(FakeMailTransport&, const QByteArray&)> special;
+    QList<int> deleted;
+    QList<QByteArray> log; // every command received
+    QString tlsPeerName;
+
+    void attach(FakeMailTransport& f) {
+        f.onConnected = [](FakeMailTransport& t) { t.replyLine("+OK ready"); };
+        f.onLine = [this](FakeMailTransport& t, const QByteArray& line) {
+            log << line;
+            answer(t, line);
+        };
+        f.onStartTls = [this](FakeMailTransport& t) {
+            tlsPeerName = t.tlsPeerName;
+            t.encryptedNow = true;
+            emit t.encrypted();
+        };
+    }
+
+    void answer(FakeMailTransport& t, const QByteArray& line) {
+        if (special && special(t, line))
+            return;
+        const QList<QByteArray> words = line.split(' ');
+        const QByteArray command = words[0];
+        const int n = words.size() > 1 ? words[1].toInt() : 0;
+        if (command == "CAPA")
+            t.reply("+OK\r\n" + capabilities + ".\r\n");
+        else if (command == "USER" || command == "PASS" || command == "STLS")
+            t.replyLine("+OK");
+        else if (command == "STAT")
+            t.replyLine(statReply.isEmpty() ? "+OK " + QByteArray::number(messages.size()) + " 100" : statReply);
+        else if (command == "LIST")
+            t.replyLine("+OK " + QByteArray::number(n) + " " + QByteArray::number(messages.value(n - 1).size()));
+        else if (command == "UIDL")
+            t.replyLine("+OK " + QByteArray::number(n) + " " + ids.value(n - 1));
+        else if (command == "RETR") {
+            QByteArray body;
+            for (const QByteArray& l : messages.value(n - 1).split('\n'))
+                body += (l.startsWith('.') ? "." + l : l) + "\r\n";
+            t.reply("+OK\r\n" + body + ".\r\n");
+        } else if (command == "DELE") {
+            deleted << n;
+            t.replyLine("+OK");
+        } else if (command == "QUIT") {
+            t.replyLine("+OK bye");
+            t.closeFromPeer();
+        } else
+            t.replyLine("-ERR unknown");
+    }
+};
+
+class Pop3SessionTest : public EngineStoreTest {
+protected:
+    void SetUp() override {
+        EngineStoreTest::SetUp();
+        program = platform::programFolder(QStringLiteral("lumora"));
+        useFakeTransport(socket, fake, [this](FakeMailTransport& f) { server.attach(f); });
+        QObject::connect(&session, &Pop3Session::finished, [this] { finished = true; });
+        ServerPair_SetDefaults(pair);
+        pair.pop3Server = QStringLiteral("pop.example.org");
+        pair.userName = QStringLiteral("alice");
+        pair.password = QStringLiteral("secret");
+        pair.timeoutSeconds = 1;
+    }
+
+    // Runs a session to its end; false when it did not end within `ms`.
+    bool run(int ms = 10000) {
+        finished = false;
+        server.log.clear();
+        session.start(pair, 0, program, filer);
+        QDeadlineTimer deadline(ms);
+        while (!finished && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return finished;
+    }
+
+    QList<QByteArray> commands() const { return server.log; }
+    bool sent(const QByteArray& prefix) const {
+        for (const QByteArray& l : commands())
+            if (l.startsWith(prefix))
+                return true;
+        return false;
+    }
+
+    QString program;
+    ScriptedPop3 server;
+    MailSocket socket{MailSocket::Kind::Pop3};
+    QPointer<FakeMailTransport> fake;
+    Pop3Session session{socket};
+    RecordingFiler filer;
+    ServerPair pair;
+    bool finished = false;
+};
+
+TEST_F(Pop3SessionTest, RecordsAndDeletesOnlyWhatWasFiled) {
+    server.messages = {"Subject: one\n\nfirst\n.dot\n", "Subject: two\n\nsecond\n"};
+    server.ids = {QByteArray(75, 'a'), QByteArray(76, 'b')};
+    filer.accept = true;
+    ASSERT_TRUE(run());
+    EXPECT_EQ(filer.subjects, (QStringList{"one", "two"}));
+    // The doubled leading dot is undone.
+    EXPECT_TRUE(filer.bodies.value(0).contains(QStringLiteral("\n.dot")));
+    EXPECT_FALSE(filer.bodies.value(0).contains(QStringLiteral("..dot")));
+    EXPECT_EQ(server.deleted, (QList<int>{1, 2}));
+    // A 76-character id is never recorded.
+    EXPECT_EQ(Pop3_LoadDownloaded(program, 0), QSet<QByteArray>{QByteArray(75, 'a')});
+
+    // Refused by the filing: neither recorded nor deleted.
+    QFile::remove(Pop3_DownloadedFilePath(program, 0));
+    server.deleted.clear();
+    filer.accept = false;
+    ASSERT_TRUE(run());
+    EXPECT_TRUE(server.deleted.isEmpty());
+    EXPECT_TRUE(Pop3_LoadDownloaded(program, 0).isEmpty());
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST_F(Pop3SessionTest, StatReplies) {
+    struct Case {
+        QByteArray reply;
+        bool fileKept;
+        bool box;
+    };
+    const Case cases[] = {{"+OK 0 0", false, false}, {"+OK", true, true}, {"+OK lots", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply.constData());
+        ASSERT_TRUE(Pop3_RecordDownloaded(program, 0, "kept-id"));
+        boxes.clear();
+        server.statReply = c.reply;
+        ASSERT_TRUE(run());
+        EXPECT_EQ(QFileInfo::exists(Pop3_DownloadedFilePath(program, 0)), c.fileKept);
+        EXPECT_EQ(boxes.size(), c.box ? 1 : 0);
+        EXPECT_EQ(commands().last(), "QUIT");
+    }
+}
+
+TEST_F(Pop3SessionTest, NoPasswordInTheClearWhereTheServerRefusesIt) {
+    server.capabilities = "UIDL\r\nSASL PLAIN\r\n";
+    ASSERT_TRUE(run());
+    EXPECT_FALSE(sent("USER"));
+    EXPECT_FALSE(sent("PASS"));
+    ASSERT_EQ(boxes.size(), 1);
+
+    // Offered TLS is used before the log-in; a server without CAPA gets the plain log-in.
+    server.capabilities = "STLS\r\nUSER\r\n";
+    ASSERT_TRUE(run());
+    EXPECT_EQ(commands().mid(0, 3), (QList<QByteArray>{"CAPA", "STLS", "USER alice"}));
+    EXPECT_EQ(server.tlsPeerName, "pop.example.org");
+
+    server.special = [](FakeMailTransport& t, const QByteArray& line) {
+        if (line != "CAPA")
+            return false;
+        t.replyLine("-ERR what?");
+        return true;
+    };
+    ASSERT_TRUE(run());
+    EXPECT_EQ(commands().mid(0, 3), (QList<QByteArray>{"CAPA", "USER alice", "PASS secret"}));
+}
+
+TEST_F(Pop3SessionTest, GarbageAndEndlessLinesEndByTheTimeOut) {
+    struct Case {
+        const char* name;
+        std::function<bool(FakeMailTransport&, const QByteArray&)> special;
+    };
+    const Case cases[] = {
+        {"garbage replies",
+         [](FakeMailTransport& t, const QByteArray&) {
+             t.replyLine("HELLO? \x01\x02 garbage");
+             return true;
+         }},
+        {"an endless line",
+         [](FakeMailTransport& t, const QByteArray& line) {
+             if (line != "STAT")
+                 return false;
+             t.onDrained = [](FakeMailTransport& f) { f.reply(QByteArray(64 * 1024, 'z')); };
+             t.reply(QByteArray(64 * 1024, 'z'));
+             return true;
+         }},
+        {"endless lines",
+         [](FakeMailTransport& t, const QByteArray& line) {
+             if (line != "STAT")
+                 return false;
+             t.onDrained = [](FakeMailTransport& f) { f.reply(QByteArray(100, 'z') + "\r\n"); };
+             t.reply("\r\n");
+             return true;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        server.special = c.special;
+        QDeadlineTimer within(5000);
+        ASSERT_TRUE(run(5000));
+        EXPECT_FALSE(within.hasExpired());
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_TRUE(boxes[0].text.startsWith("Got tired of waiting for the POP3 server to respond:"))
+            << boxes[0].text.toStdString();
+        EXPECT_TRUE(filer.subjects.isEmpty());
+        EXPECT_TRUE(session.isIdle());
+    }
+}
+
+// Resident memory in KB.
+long residentKb() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    f.open(QIODevice::ReadOnly);
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ')[0].toLong();
+    return 0;
+}
+
+TEST_F(Pop3SessionTest, AGigabyteMessageIsStreamedNotHeld) {
+    pair.timeoutSeconds = 5;
+    server.messages = {"x"};
+    server.ids = {"big"};
+    constexpr qint64 kTotal = qint64(1) << 30;
+    const QByteArray chunk = [] {
+        QByteArray c;
+        while (c.size() < 1024 * 1024 - 80)
+            c += QByteArray(76, 'q') + "\r\n";
+        return c;
+    }();
+    qint64 sentBytes = 0;
+    server.special = [&](FakeMailTransport& t, const QByteArray& line) {
+        if (line != "RETR 1")
+            return false;
+        t.onDrained = [&](FakeMailTransport& f) {
+            if (sentBytes >= kTotal) {
+                if (sentBytes != -1)
+                    f.reply(".\r\n");
+                sentBytes = -1;
+                f.onDrained = {};
+                return;
+            }
+            f.reply(chunk);
+            sentBytes += chunk.size();
+        };
+        t.reply("+OK\r\nSubject: big\r\n\r\n");
+        return true;
+    };
+    const long before = residentKb();
+    ASSERT_TRUE(run(300000));
+    EXPECT_LT(residentKb() - before, 200 * 1024);
+    EXPECT_EQ(filer.subjects, QStringList{"big"});
+    EXPECT_EQ(server.deleted, QList<int>{1});
+}
+
+} // namespace
