@@ -251,6 +251,15 @@ void SmtpSession::react(char code, QByteArrayView line) {
                 .arg(QLatin1String(method)),
             kTitle);
     };
+    // The server's answer to a method's last step.
+    const auto authAnswered = [&](const char* method) {
+        if (code == '2') {
+            sendNext("NOOP", kNextEmail);
+        } else {
+            fail();
+            afterAuthBox(method);
+        }
+    };
     switch (m_state) {
     case kGreeting:
         if (code != '2') {
@@ -300,12 +309,7 @@ void SmtpSession::react(char code, QByteArrayView line) {
         }
         return;
     case kCramMd5Answer:
-        if (code == '2') {
-            sendNext("NOOP", kNextEmail);
-        } else {
-            fail();
-            afterAuthBox("CRAM-MD5");
-        }
+        authAnswered("CRAM-MD5");
         return;
     case kLoginNext:
         if (code != '2') {
@@ -351,12 +355,7 @@ void SmtpSession::react(char code, QByteArrayView line) {
         }
         return;
     case kPlain:
-        if (code == '2') {
-            sendNext("NOOP", kNextEmail);
-        } else {
-            fail();
-            afterAuthBox("PLAIN");
-        }
+        authAnswered("PLAIN");
         return;
     case kNextEmail:
         if (code == '2') {

@@ -227,6 +227,41 @@ TEST_F(SmtpSessionTest, WrongLoginPassword) {
     EXPECT_EQ(boxes[0].text, "535 5.7.8 Authentication credentials invalid");
 }
 
+// A method's last step refused: NOOP, QUIT, the method's box, the queue as it was.
+TEST_F(SmtpSessionTest, RefusedAuthenticationShowsTheMethodsBox) {
+    const QList<QPair<const char*, QList<Step>>> cases{
+        {"CRAM-MD5", {{"AUTH CRAM-MD5", {"334 PDEyMzQ1QG1haWwudGVzdD4="}}, {"*", {"535 5.7.8 Bad"}}}},
+        {"LOGIN",
+         {{"AUTH CRAM-MD5", {"504 no"}},
+          {"NOOP", {"250 OK"}},
+          {"AUTH LOGIN", {"334 VXNlcm5hbWU6"}},
+          {"YW5u", {"535 5.7.8 Bad"}}}},
+        {"PLAIN",
+         {{"AUTH CRAM-MD5", {"504 no"}},
+          {"NOOP", {"250 OK"}},
+          {"AUTH LOGIN", {"504 no"}},
+          {"NOOP", {"250 OK"}},
+          {"AUTH PLAIN " + kPlainAnswer, {"535 5.7.8 Bad"}}}},
+    };
+    const std::int32_t id = queue("Kept", {"bob@example.test"});
+    for (const auto& [method, steps] : cases) {
+        SCOPED_TRACE(method);
+        boxes.clear();
+        QList<Step> all{{"EHLO 127.0.0.1", {"250-mail.test", "250 AUTH CRAM-MD5 LOGIN PLAIN"}}};
+        all += steps;
+        if (all.last().client == "*") // the CRAM-MD5 answer, whatever it is
+            all.last().client = Smtp_CramMd5Answer("ann", "s3cret pass", "PDEyMzQ1QG1haWwudGVzdD4=");
+        all += QList<Step>{{"NOOP", {"250 OK"}}, {"QUIT", {"221 Bye"}}};
+        converse(kGreeting, all);
+        EXPECT_EQ(stored(id).first, kStateQueued);
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes[0].text, QStringLiteral("Tried to authenticate with the %1 method but failed.\nCheck that your "
+                                                "username and password are entered correctly!")
+                                     .arg(method));
+        EXPECT_EQ(boxes[0].title, "Lumora Email");
+    }
+}
+
 // Without authentication; three recipients, each RCPT TO after the reply to the one before; hidden
 // recipients still get their RCPT TO.
 TEST_F(SmtpSessionTest, ThreeRecipientsWithoutAuthentication) {
