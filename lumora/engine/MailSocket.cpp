@@ -54,6 +54,10 @@ public:
             if (m_failed)
                 return;
             m_failed = true;
+            if (error == QAbstractSocket::HostNotFoundError) {
+                emit hostNotFound();
+                return;
+            }
             emit failed(m_socket->errorString(), error == QAbstractSocket::ConnectionRefusedError);
         });
     }
@@ -161,8 +165,16 @@ QString MailSocket::connectErrorText(Kind kind, bool refused) {
     return text;
 }
 
+QString MailSocket::lookupErrorText(Kind kind, const QString& hostName) {
+    const QString protocol = kind == Kind::Smtp ? QStringLiteral("SMTP") : QStringLiteral("POP3");
+    return QStringLiteral("Tried to look up your %1 server:\n\n       %2\n\nbut it doesn't seem to exist. Please check "
+                          "that it is your correct\n%1 server and that your Internet connection is working.")
+        .arg(protocol, hostName);
+}
+
 void MailSocket::openConnection(const QString& hostName, quint16 port, bool showErrors) {
     dropTransport();
+    m_hostName = hostName;
     m_queue.clear();
     m_lineCount = 0;
     m_showErrors = showErrors;
@@ -175,6 +187,7 @@ void MailSocket::openConnection(const QString& hostName, quint16 port, bool show
     connect(t, &MailTransport::encrypted, this, &MailSocket::onEncrypted);
     connect(t, &MailTransport::peerClosed, this, &MailSocket::onPeerClosed);
     connect(t, &MailTransport::failed, this, &MailSocket::onFailed);
+    connect(t, &MailTransport::hostNotFound, this, &MailSocket::onHostNotFound);
     if (m_timeoutSeconds > 0)
         m_timer->start(m_timeoutSeconds * 1000);
     t->connectToHost(hostName, port);
@@ -310,6 +323,18 @@ void MailSocket::onFailed(const QString& description, bool refused) {
     emit connectFailed(description);
 }
 
+void MailSocket::onHostNotFound() {
+    dropTransport();
+    // Sessions of further server pairs go on while the box is open; they show no second one.
+    static bool boxOpen = false;
+    if (!boxOpen) {
+        boxOpen = true;
+        showMessage(QStringLiteral("Lumora Email"), lookupErrorText(m_kind, m_hostName), MessageIcon::Warning);
+        boxOpen = false;
+    }
+    emit connectFailed(QStringLiteral("Host not found"));
+}
+
 void MailSocket::onEncrypted() {
     m_tlsPending = false;
     restartTimeout();
@@ -324,11 +349,12 @@ void MailSocket::onWriteReady() {
 }
 
 void MailSocket::onPeerClosed() {
-    // What arrived before the close is still handed on first.
-    if (m_transport && m_transport->hasPendingData())
+    // What arrived before the close is still handed on first, all of it.
+    const quint64 generation = m_generation;
+    while (m_transport && generation == m_generation && m_transport->hasPendingData())
         readSome();
-    if (!m_transport)
-        return;
+    if (!m_transport || generation != m_generation)
+        return; // the lines read ended or replaced the connection
     dropTransport();
     emit peerClosed();
 }

@@ -66,6 +66,8 @@ signals:
     void peerClosed();
     // Connecting, TLS or the connection failed. `refused` tells a refused connect apart.
     void failed(const QString& description, bool refused);
+    // The server's name could not be looked up (instead of failed()).
+    void hostNotFound();
 };
 
 // The layer for one session.
@@ -84,7 +86,9 @@ public:
     void setTransportFactory(TransportFactory factory);
 
     // Empties the send queue and the line buffer and starts connecting to host:port. connected() or
-    // connectFailed() follows; with `showErrors` a failed connect also shows the box telling why.
+    // connectFailed() follows; with `showErrors` a failed connect also shows the box telling why. A name that
+    // cannot be looked up shows the look-up box whatever `showErrors` says (one at a time), then
+    // connectFailed() follows.
     void openConnection(const QString& hostName, quint16 port, bool showErrors);
     // True from openConnection() until closeConnection() or the end of the connection.
     bool isOpen() const { return m_transport != nullptr; }
@@ -119,6 +123,8 @@ public:
 
     // The text of the box for a connect that failed ("Your POP3 server said: ...").
     static QString connectErrorText(Kind kind, bool refused);
+    // The text of the box for a server name that could not be looked up ("Tried to look up your ...").
+    static QString lookupErrorText(Kind kind, const QString& hostName);
 
 signals:
     void connected();
@@ -139,6 +145,7 @@ private:
     void onEncrypted();
     void onPeerClosed();
     void onFailed(const QString& description, bool refused);
+    void onHostNotFound();
     void readSome();
     // Writes from `data`; the count taken, stopping at the first would-block (or error: -1).
     qint64 writePieces(const char* data, qint64 length);
@@ -148,6 +155,7 @@ private:
     TransportFactory m_factory;
     std::unique_ptr<MailTransport> m_transport;
     bool m_showErrors = false;
+    QString m_hostName;
     bool m_tlsPending = false;
     bool m_readScheduled = false;
     quint64 m_generation = 0; // changes whenever the connection is dropped or replaced

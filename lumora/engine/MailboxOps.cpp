@@ -86,6 +86,11 @@ bool Mailbox_StoreEmail(const QString& programFolder, const UserSettings& user, 
                         const QString& stem, int keepSelection) {
     Mailbox box;
     Mailbox_LoadIndex(box, programFolder, user, stem);
+    return Mailbox_AppendEmail(box, programFolder, user, email, icon, stem, keepSelection);
+}
+
+bool Mailbox_AppendEmail(Mailbox& box, const QString& programFolder, const UserSettings& user, Email& email,
+                         const MailboxIcon& icon, const QString& stem, int keepSelection) {
     if (box.readOnly)
         return false;
     const std::int32_t oldOffset = box.indexOffset;

@@ -28,6 +28,11 @@ struct UserSettings;
 bool Mailbox_StoreEmail(const QString& programFolder, const UserSettings& user, Email& email, const MailboxIcon& icon,
                         const QString& stem, int keepSelection);
 
+// The same with the folder's index already in memory (as read by Mailbox_LoadIndex), which then holds the
+// new icon; on failure it is as it was.
+bool Mailbox_AppendEmail(Mailbox& box, const QString& programFolder, const UserSettings& user, Email& email,
+                         const MailboxIcon& icon, const QString& stem, int keepSelection);
+
 // Stores the shown Email anew when it was modified: its old icon is marked deleted, the new one selected.
 void Mailbox_SaveCurrentEmail(MailboxView& view);
 int Mailbox_SaveCurrentIndex(MailboxView& view);

@@ -14,6 +14,7 @@
 #include "platform/Cp1252.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QtEndian>
 
@@ -150,6 +151,20 @@ void Pop3_CountRetrieval(AccountList& accounts, const QString& programFolder) {
     Accounts_Save(accounts, programFolder);
 }
 
+InBoxFiler::InBoxFiler(const QString& programFolder, UserSettings& user)
+    : m_programFolder(programFolder), m_user(user) {}
+
+InBoxFiler::~InBoxFiler() {
+    sessionEnded();
+}
+
+void InBoxFiler::sessionEnded() {
+    // The last id is written once a session, not once a message: every write of the settings waits for the disk.
+    if (m_idsChanged)
+        UserSettings_Save(m_user, m_programFolder, m_user.accountFolder);
+    m_idsChanged = false;
+}
+
 bool InBoxFiler::fileDownloadedEmail(Email& email, MimePart&) {
     email.received = 1;
     email.state = kStateUnread;
@@ -165,10 +180,27 @@ bool InBoxFiler::fileDownloadedEmail(Email& email, MimePart&) {
     icon.date = email.date;
     icon.receivedTime = email.receivedTime;
     icon.dismissTarget = -1;
-    if (!Mailbox_StoreEmail(m_programFolder, m_user, email, icon, QStringLiteral("In"), 1))
+    // The index stays in memory from one message to the next while nothing else changed the file.
+    const QString stem = QStringLiteral("In");
+    const QFileInfo info(Emails_BoxPath(m_programFolder, m_user.accountFolder, stem));
+    if (!m_box || !info.exists() || info.size() != m_boxSize || info.lastModified() != m_boxTime) {
+        m_box = std::make_unique<Mailbox>();
+        Mailbox_LoadIndex(*m_box, m_programFolder, m_user, stem);
+        // Ids of a session cut short before its settings were written are not given out twice.
+        for (const MailboxIcon& i : m_box->icons)
+            m_user.lastEmailId = qMax(m_user.lastEmailId, i.id);
+        icon.id = m_user.lastEmailId + 1;
+    }
+    const bool stored = Mailbox_AppendEmail(*m_box, m_programFolder, m_user, email, icon, stem, 1);
+    const QFileInfo after(Emails_BoxPath(m_programFolder, m_user.accountFolder, stem));
+    m_boxSize = after.size();
+    m_boxTime = after.lastModified();
+    if (!stored) {
+        m_box.reset();
         return false;
+    }
     ++m_user.lastEmailId;
-    UserSettings_Save(m_user, m_programFolder, m_user.accountFolder);
+    m_idsChanged = true;
     return true;
 }
 
@@ -284,6 +316,8 @@ void Pop3Session::close(bool notify) {
     m_socket.stopTimeout();
     m_socket.closeConnection();
     m_email.reset();
+    if (m_filer)
+        m_filer->sessionEnded();
     emit indicatorsChanged();
     if (notify) {
         const int origin = m_origin;
@@ -413,6 +447,7 @@ void Pop3Session::onSuccess(const QByteArray& line) {
         m_state = StateLines;
         m_commandMode = false;
         m_midLine = false;
+        m_messageBytes = 0;
         break;
     case StateDele:
         requestNextMessage();
@@ -500,6 +535,12 @@ void Pop3Session::requestNextMessage() {
 
 void Pop3Session::onMessageLine(const QByteArray& line, bool complete) {
     m_socket.restartTimeout();
+    m_messageBytes += line.size() + (complete ? 2 : 0);
+    if (m_messageBytes > kMaxMessageBytes) {
+        // A server that never ends the message: it stays there, unrecorded, and nothing of it is kept.
+        problem(QStringLiteral("(a message longer than 2 GB)"), false);
+        return;
+    }
     const bool continued = m_midLine;
     m_midLine = !complete;
     if (!continued && complete && line == ".") {

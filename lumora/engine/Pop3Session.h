@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QDateTime>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -22,6 +23,7 @@ namespace lumora {
 
 struct AccountList;
 struct Email;
+struct Mailbox;
 struct MimePart;
 struct UserSettings;
 class MailSocket;
@@ -33,17 +35,25 @@ public:
     virtual ~DownloadedMailFiler() = default;
     // True when the message is stored.
     virtual bool fileDownloadedEmail(Email& email, MimePart& root) = 0;
+    // The session ended: what the filing keeps for the whole session is written now.
+    virtual void sessionEnded() {}
 };
 
 // The plain filing: every message goes into the account's In folder as an unread received email.
 class InBoxFiler : public DownloadedMailFiler {
 public:
-    InBoxFiler(const QString& programFolder, UserSettings& user) : m_programFolder(programFolder), m_user(user) {}
+    InBoxFiler(const QString& programFolder, UserSettings& user);
+    ~InBoxFiler() override;
     bool fileDownloadedEmail(Email& email, MimePart& root) override;
+    void sessionEnded() override;
 
 private:
     QString m_programFolder;
+    bool m_idsChanged = false;
     UserSettings& m_user;
+    std::unique_ptr<Mailbox> m_box; // In's index as last written, with the file's size and time then
+    qint64 m_boxSize = -1;
+    QDateTime m_boxTime;
 };
 
 // Command 9080: posted (as Pop3Session::finished) when a session ends other than by a stop.
@@ -72,6 +82,10 @@ std::int32_t Pop3_ParseStatCount(QByteArrayView line);
 // The size of a LIST reply in K: from the fifth character, the digits after the next blank, in bytes,
 // divided by 1,024; 0 when no blank follows.
 std::int32_t Pop3_ParseListSizeK(QByteArrayView line);
+
+// The most of one message a session takes (a folder's file cannot hold more); past it the session ends and
+// the message stays on the server.
+inline constexpr qint64 kMaxMessageBytes = qint64(2) * 1024 * 1024 * 1024;
 
 // Adds 1 to the accounts' download counter and stores Accounts.dat.
 void Pop3_CountRetrieval(AccountList& accounts, const QString& programFolder);
@@ -157,6 +171,7 @@ private:
     bool m_capabilitiesKnown = false;
     QList<QByteArray> m_capabilities;
     bool m_midLine = false; // the last message line handed on was a piece of a longer line
+    qint64 m_messageBytes = 0;
 };
 
 // A receive pass over the server pairs: pair 0 first, then (on each command 9080) the next pair some

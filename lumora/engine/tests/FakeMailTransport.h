@@ -30,6 +30,7 @@ public:
     // Set before connecting.
     bool refuseConnect = false;
     bool failConnect = false;
+    bool unknownHost = false;
     // Writes taken before the next would-block (-1: no limit). allowWrites() lifts a block.
     int writesBeforeBlock = -1;
 
@@ -47,6 +48,10 @@ public:
         host = h;
         port = p;
         later([this] {
+            if (unknownHost) {
+                emit hostNotFound();
+                return;
+            }
             if (refuseConnect || failConnect) {
                 emit failed(refuseConnect ? QStringLiteral("Connection refused") : QStringLiteral("Unable to connect"),
                             refuseConnect);

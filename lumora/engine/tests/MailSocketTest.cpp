@@ -113,6 +113,48 @@ TEST_F(MailSocketTest, ReportsThePeersCloseAfterWhatItSent) {
     EXPECT_FALSE(socket.isOpen());
 }
 
+TEST_F(MailSocketTest, FailedConnectsShowTheirBox) {
+    struct Case {
+        const char* name;
+        std::function<void(FakeMailTransport&)> setUp;
+        bool showErrors;
+        QString box;
+    };
+    const QString lookup =
+        QStringLiteral("Tried to look up your POP3 server:\n\n       pop.example.org\n\nbut it doesn't "
+                       "seem to exist. Please check that it is your correct\nPOP3 server and that "
+                       "your Internet connection is working.");
+    const QString refused =
+        QStringLiteral("Your POP3 server said:\n\n       \"Connection Refused\"\n\nThe server may be "
+                       "temporarily down so\nplease try again later");
+    const QString unable = QStringLiteral("Your POP3 server said:\n\n       \"Unable to connect\"\n\nPlease check your "
+                                          "settings and try again");
+    const Case cases[] = {
+        {"unknown host", [](FakeMailTransport& f) { f.unknownHost = true; }, false, lookup},
+        {"refused", [](FakeMailTransport& f) { f.refuseConnect = true; }, true, refused},
+        {"refused, no boxes", [](FakeMailTransport& f) { f.refuseConnect = true; }, false, {}},
+        {"unreachable", [](FakeMailTransport& f) { f.failConnect = true; }, true, unable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        useFakeTransport(socket, fake, c.setUp);
+        bool failed = false;
+        auto connection = QObject::connect(&socket, &MailSocket::connectFailed, [&] { failed = true; });
+        socket.openConnection(QStringLiteral("pop.example.org"), kPop3Port, c.showErrors);
+        ASSERT_TRUE(runUntil([&] { return failed; }));
+        QObject::disconnect(connection);
+        EXPECT_FALSE(socket.isOpen());
+        if (c.box.isEmpty()) {
+            EXPECT_TRUE(boxes.isEmpty());
+        } else {
+            ASSERT_EQ(boxes.size(), 1);
+            EXPECT_EQ(boxes[0].text, c.box);
+            EXPECT_EQ(boxes[0].title, "Lumora Email");
+        }
+    }
+}
+
 TEST_F(MailSocketTest, TimesOutWithoutActivity) {
     socket.setTimeout(1);
     connectFake();

@@ -251,26 +251,20 @@ long residentKb() {
     return 0;
 }
 
-TEST_F(Pop3SessionTest, AGigabyteMessageIsStreamedNotHeld) {
-    pair.timeoutSeconds = 5;
-    server.messages = {"x"};
-    server.ids = {"big"};
-    constexpr qint64 kTotal = qint64(1) << 30;
-    const QByteArray chunk = [] {
+// Streams a message of `total` bytes of lines (-1: endless) in answer to RETR 1.
+void streamMessage(ScriptedPop3& server, qint64 total, qint64& sentBytes) {
+    static const QByteArray chunk = [] {
         QByteArray c;
         while (c.size() < 1024 * 1024 - 80)
             c += QByteArray(76, 'q') + "\r\n";
         return c;
     }();
-    qint64 sentBytes = 0;
-    server.special = [&](FakeMailTransport& t, const QByteArray& line) {
+    server.special = [&sentBytes, total](FakeMailTransport& t, const QByteArray& line) {
         if (line != "RETR 1")
             return false;
-        t.onDrained = [&](FakeMailTransport& f) {
-            if (sentBytes >= kTotal) {
-                if (sentBytes != -1)
-                    f.reply(".\r\n");
-                sentBytes = -1;
+        t.onDrained = [&sentBytes, total](FakeMailTransport& f) {
+            if (total >= 0 && sentBytes >= total) {
+                f.reply(".\r\n");
                 f.onDrained = {};
                 return;
             }
@@ -280,11 +274,37 @@ TEST_F(Pop3SessionTest, AGigabyteMessageIsStreamedNotHeld) {
         t.reply("+OK\r\nSubject: big\r\n\r\n");
         return true;
     };
+}
+
+TEST_F(Pop3SessionTest, AGigabyteMessageIsStreamedNotHeld) {
+    pair.timeoutSeconds = 5;
+    server.messages = {"x"};
+    server.ids = {"big"};
+    qint64 sentBytes = 0;
+    streamMessage(server, qint64(1) << 30, sentBytes);
     const long before = residentKb();
     ASSERT_TRUE(run(300000));
     EXPECT_LT(residentKb() - before, 200 * 1024);
     EXPECT_EQ(filer.subjects, QStringList{"big"});
     EXPECT_EQ(server.deleted, QList<int>{1});
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST_F(Pop3SessionTest, AMessageWithoutEndIsGivenUp) {
+    pair.timeoutSeconds = 5;
+    server.messages = {"x"};
+    server.ids = {"endless"};
+    qint64 sentBytes = 0;
+    streamMessage(server, -1, sentBytes);
+    const long before = residentKb();
+    ASSERT_TRUE(run(300000));
+    EXPECT_LT(residentKb() - before, 200 * 1024);
+    EXPECT_GT(sentBytes, kMaxMessageBytes);
+    EXPECT_TRUE(filer.subjects.isEmpty());
+    EXPECT_TRUE(server.deleted.isEmpty());
+    EXPECT_TRUE(Pop3_LoadDownloaded(program, 0).isEmpty());
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].text.contains("2 GB"));
 }
 
 } // namespace
