@@ -1,0 +1,643 @@
+#include "lumora/engine/SmtpSession.h"
+
+#include "lumora/engine/AddressBook.h"
+#include "lumora/engine/Email.h"
+#include "lumora/engine/Folders.h"
+#include "lumora/engine/MailSocket.h"
+#include "lumora/engine/Mailbox.h"
+#include "lumora/engine/MailboxOps.h"
+#include "lumora/engine/MailboxView.h"
+#include "lumora/engine/MessageCodecs.h"
+#include "lumora/engine/MessageSink.h"
+#include "lumora/engine/MessageWriter.h"
+#include "lumora/engine/Settings.h"
+
+#include "platform/Cp1252.h"
+#include "platform/Random.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+
+namespace lumora {
+
+namespace {
+
+const QString kTitle = QStringLiteral("Lumora Email");
+
+QByteArray md5(QByteArrayView bytes) {
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Md5);
+}
+
+bool startsWith(QByteArrayView line, const char* code) {
+    return line.startsWith(QByteArrayView(code));
+}
+
+// The words of a capability line of an EHLO reply, upper-case, after its code ("250-AUTH=LOGIN PLAIN").
+QList<QByteArray> capabilityWords(QByteArrayView line) {
+    QList<QByteArray> words;
+    if (line.size() < 4)
+        return words;
+    QByteArray text = line.sliced(4).toByteArray().toUpper();
+    text.replace('=', ' ');
+    for (const QByteArray& word : text.split(' '))
+        if (!word.isEmpty())
+            words.append(word);
+    return words;
+}
+
+// A name that goes into a command line loses what could end the line early.
+QByteArray commandText(const QString& text) {
+    QByteArray bytes = platform::cp1252::encode(text);
+    bytes.removeIf([](char c) { return c == '\r' || c == '\n' || c == '\0'; });
+    return bytes;
+}
+
+} // namespace
+
+QByteArray Hmac_Md5Pass(const std::array<char, 64>& keyBlock, QByteArrayView text) {
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    hash.addData(QByteArrayView(keyBlock.data(), qsizetype(keyBlock.size())));
+    hash.addData(text);
+    return hash.result();
+}
+
+QByteArray Smtp_CramMd5Answer(const QByteArray& userName, const QByteArray& password, QByteArrayView challenge64) {
+    const QByteArray challenge = Base64_Decode(challenge64);
+    const QByteArray key = password.size() > 64 ? md5(password) : password;
+    std::array<char, 64> inner{};
+    std::array<char, 64> outer{};
+    for (std::size_t i = 0; i < 64; ++i) {
+        const char k = i < std::size_t(key.size()) ? key[qsizetype(i)] : '\0';
+        inner[i] = char(k ^ 0x36);
+        outer[i] = char(k ^ 0x5C);
+    }
+    const QByteArray digest = Hmac_Md5Pass(outer, Hmac_Md5Pass(inner, challenge));
+    return Base64_Encode(userName + ' ' + digest.toHex());
+}
+
+SmtpSession::SmtpSession(MailSocket& socket, QObject* parent) : QObject(parent), m_socket(socket) {
+    connect(&m_socket, &MailSocket::lineReceived, this, &SmtpSession::onLine);
+    connect(&m_socket, &MailSocket::connectFailed, this, &SmtpSession::onConnectFailed);
+    connect(&m_socket, &MailSocket::tlsStarted, this, &SmtpSession::onTlsStarted);
+    connect(&m_socket, &MailSocket::tlsFailed, this, &SmtpSession::onTlsFailed);
+    connect(&m_socket, &MailSocket::peerClosed, this, &SmtpSession::onPeerClosed);
+    connect(&m_socket, &MailSocket::timedOut, this, &SmtpSession::onTimedOut);
+}
+
+SmtpSession::~SmtpSession() = default;
+
+bool SmtpSession::start(const ServerPair& pair, MailboxView& view, AddressBook* addressBook, int origin) {
+    if (m_running || !view.user || !view.folders || view.folders->count() <= kOutFolder)
+        return false;
+    m_pair = pair;
+    m_view = &view;
+    m_addressBook = addressBook;
+    m_origin = origin;
+    m_queuedCount = -1;
+    m_currentId = -1;
+    m_currentIndex = -1;
+    m_recipientCounter = 0;
+    m_handled.clear();
+    m_ehloPending = false;
+    m_offersStartTls = m_offersLogin = m_offersPlain = false;
+    m_triedTls = false;
+    m_inLongLine = false;
+    m_running = true;
+    m_state = kGreeting;
+    m_socket.openConnection(pair.smtpServer, kSmtpPort, boxesAllowed());
+    m_socket.setTimeout(pair.timeoutSeconds);
+    return true;
+}
+
+void SmtpSession::close() {
+    m_state = kIdle;
+    m_socket.closeConnection();
+    if (!m_running)
+        return;
+    m_running = false;
+    // An email still on its way goes back to the queue; its record never left it.
+    if (m_currentId != -1)
+        showState(kStateQueued);
+    m_currentId = -1;
+    m_outIndex.reset();
+    m_email.reset();
+    if (m_view && m_view->hooks)
+        m_view->hooks->repaint(kRepaintEmailPane, 10);
+    emit finished();
+}
+
+void SmtpSession::stop() {
+    if (!m_running)
+        return;
+    if (m_state != kIdle && m_socket.isOpen())
+        send("QUIT");
+    close();
+}
+
+void SmtpSession::send(const QByteArray& command) {
+    m_socket.sendLine(command);
+}
+
+void SmtpSession::onLine(const QByteArray& line, bool complete) {
+    // Only the start of an over-long line is read as a reply; its further pieces carry no code.
+    const bool piece = m_inLongLine;
+    m_inLongLine = !complete;
+    if (!piece)
+        onReply(line);
+}
+
+void SmtpSession::noteCapability(QByteArrayView line) {
+    const QList<QByteArray> words = capabilityWords(line);
+    if (words.isEmpty())
+        return;
+    if (words.first() == "STARTTLS")
+        m_offersStartTls = true;
+    if (words.first() == "AUTH") {
+        m_offersLogin = m_offersLogin || words.contains("LOGIN");
+        m_offersPlain = m_offersPlain || words.contains("PLAIN");
+    }
+}
+
+void SmtpSession::onReply(QByteArrayView line) {
+    if (!m_running || line.isEmpty())
+        return;
+    const char code = line[0];
+    // Anything else is no reply at all; a server that sends only such lines ends by the time-out.
+    if (code < '2' || code > '5')
+        return;
+    if (m_ehloPending && code == '2')
+        noteCapability(line);
+    // "NNN-": more lines of the same reply follow; the last one ("NNN ") is the reply.
+    if (line.size() >= 4 && line[3] == '-')
+        return;
+    m_socket.restartTimeout();
+    if (m_ehloPending) {
+        m_ehloPending = false;
+        if (code == '2' && afterEhlo())
+            return;
+    }
+    react(code, line);
+}
+
+bool SmtpSession::afterEhlo() {
+    if (!m_offersStartTls || m_triedTls || m_socket.isEncrypted())
+        return false;
+    m_triedTls = true;
+    sendNext("STARTTLS", kStartTls);
+    return true;
+}
+
+void SmtpSession::sendEhlo() {
+    m_ehloPending = true;
+    m_offersStartTls = m_offersLogin = m_offersPlain = false;
+    send("EHLO " + commandText(m_pair.smtpServer));
+}
+
+bool SmtpSession::mayUse(Method method) const {
+    if (m_socket.isEncrypted())
+        return true;
+    switch (method) {
+    case Method::Login:
+        return m_offersLogin;
+    case Method::Plain:
+        return m_offersPlain;
+    }
+    return false;
+}
+
+void SmtpSession::box(const QString& text, const QString& title) const {
+    if (boxesAllowed())
+        showMessage(title, text, MessageIcon::Information);
+}
+
+void SmtpSession::serverBox(QByteArrayView reply) const {
+    box(platform::cp1252::decode(reply), m_pair.smtpServer);
+}
+
+void SmtpSession::sendNext(const QByteArray& command, State next) {
+    send(command);
+    m_state = next;
+}
+
+void SmtpSession::fail() {
+    sendNext("NOOP", kFailed);
+}
+
+void SmtpSession::giveUp(QByteArrayView reply) {
+    if (m_currentId != -1)
+        showState(kStateQueued);
+    m_currentId = -1;
+    fail();
+    serverBox(reply);
+}
+
+bool SmtpSession::methodRefused(QByteArrayView reply, State nextMethod) {
+    if (startsWith(reply, "504") || startsWith(reply, "503")) {
+        sendNext("NOOP", nextMethod);
+        return true;
+    }
+    if (startsWith(reply, "502")) {
+        // The server has no authentication at all: the emails go without.
+        sendNext("NOOP", kNextEmail);
+        return true;
+    }
+    return false;
+}
+
+void SmtpSession::react(char code, QByteArrayView line) {
+    const auto afterAuthBox = [this](const char* method) {
+        box(QStringLiteral("Tried to authenticate with the %1 method but failed.\nCheck that your username and "
+                           "password are entered correctly!")
+                .arg(QLatin1String(method)),
+            kTitle);
+    };
+    // The server's answer to a method's last step.
+    const auto authAnswered = [&](const char* method) {
+        if (code == '2') {
+            sendNext("NOOP", kNextEmail);
+        } else {
+            fail();
+            afterAuthBox(method);
+        }
+    };
+    switch (m_state) {
+    case kGreeting:
+        if (code != '2') {
+            close();
+            return;
+        }
+        m_currentId = -1;
+        m_currentIndex = -1;
+        m_email = Email_Create();
+        sendEhlo();
+        m_state = m_pair.smtpAuthentication == 1 ? kAuthWanted : kNextEmail;
+        return;
+    case kStartTls:
+        if (code == '2') {
+            m_state = kTlsHandshake;
+            // After this reply's handling: the switch empties the line buffer this line came from.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (m_running && m_state == kTlsHandshake)
+                        m_socket.startTls(m_pair.smtpServer);
+                },
+                Qt::QueuedConnection);
+            return;
+        }
+        // Refused: on as a server without it.
+        m_state = m_pair.smtpAuthentication == 1 ? kAuthWanted : kNextEmail;
+        react('2', line);
+        return;
+    case kTlsHandshake:
+        return;
+    case kAuthWanted:
+        if (code == '2') {
+            sendNext("AUTH CRAM-MD5", kCramMd5);
+        } else {
+            fail();
+        }
+        return;
+    case kCramMd5:
+        if (code == '3') {
+            sendNext(Smtp_CramMd5Answer(platform::cp1252::encode(m_pair.userName),
+                                        platform::cp1252::encode(m_pair.password),
+                                        line.sliced(qMin<qsizetype>(4, line.size()))),
+                     kCramMd5Answer);
+        } else if (!methodRefused(line, kLoginNext)) {
+            close();
+        }
+        return;
+    case kCramMd5Answer:
+        authAnswered("CRAM-MD5");
+        return;
+    case kLoginNext:
+        if (code != '2') {
+            fail();
+        } else if (mayUse(Method::Login)) {
+            sendNext("AUTH LOGIN", kLogin);
+        } else {
+            // The server did not offer LOGIN and the line is not encrypted: the password stays here.
+            sendNext("NOOP", kPlainNext);
+        }
+        return;
+    case kLogin:
+        if (code == '3') {
+            sendNext(Base64_Encode(platform::cp1252::encode(m_pair.userName)), kLoginUser);
+        } else if (!methodRefused(line, kPlainNext)) {
+            fail();
+        }
+        return;
+    case kLoginUser:
+        if (code == '3') {
+            sendNext(Base64_Encode(platform::cp1252::encode(m_pair.password)), kNextEmail);
+        } else {
+            fail();
+            afterAuthBox("LOGIN");
+        }
+        return;
+    case kPlainNext:
+        if (code != '2') {
+            fail();
+        } else if (mayUse(Method::Plain)) {
+            QByteArray plain;
+            plain += '\0';
+            plain += platform::cp1252::encode(m_pair.userName);
+            plain += '\0';
+            plain += platform::cp1252::encode(m_pair.password);
+            sendNext("AUTH PLAIN " + Base64_Encode(plain), kPlain);
+        } else {
+            fail();
+            box(QStringLiteral("Your SMTP server:\n\n       %1\n\ndoesn't offer a way to log in that keeps your "
+                               "password safe, so your emails have not been sent.")
+                    .arg(m_pair.smtpServer),
+                kTitle);
+        }
+        return;
+    case kPlain:
+        authAnswered("PLAIN");
+        return;
+    case kNextEmail:
+        if (code == '2') {
+            if (m_currentId != -1)
+                emailAccepted();
+            if (m_running)
+                nextEmail();
+        } else if (code == '5' && m_currentId != -1) {
+            refuseCurrent(line); // the message itself was refused
+        } else if (code == '5' || code == '4') {
+            giveUp(line);
+        }
+        return;
+    case kRecipient:
+        if (code == '2') {
+            send("RCPT TO:<" + commandText(m_email->recipients[m_recipientCounter].address) + '>');
+            ++m_recipientCounter;
+            if (m_recipientCounter >= m_email->recipients.size())
+                m_state = kLastRecipient;
+        } else if (code == '5' && m_recipientCounter > 0) {
+            refuseCurrent(line); // a recipient was refused
+        } else if (code == '5' || code == '4') {
+            // The sender was refused, or the server cannot take mail now: the queue waits for later.
+            giveUp(line);
+        }
+        return;
+    case kLastRecipient:
+    case kData:
+        if (m_state == kLastRecipient && code == '2') {
+            sendNext("DATA", kData);
+        } else if (m_state == kData && code == '3') {
+            // The state first: a box about a missing attachment may let the session end meanwhile.
+            m_state = kNextEmail;
+            sendMessage();
+        } else if (code == '5') {
+            refuseCurrent(line);
+        } else if (code == '4') {
+            giveUp(line);
+        }
+        return;
+    case kReset:
+        if (code == '2')
+            nextEmail();
+        else
+            fail();
+        return;
+    case kFailed:
+        m_outIndex.reset();
+        m_email.reset();
+        sendNext("QUIT", kIdle);
+        return;
+    case kIdle:
+        close();
+        return;
+    }
+}
+
+bool SmtpSession::outIsShown() const {
+    return m_view && m_view->current && m_view->folders && m_view->folders->current == kOutFolder;
+}
+
+QString SmtpSession::outStem() const {
+    return m_view->folders->folders[std::size_t(kOutFolder)].stem;
+}
+
+bool SmtpSession::loadOutIndex() {
+    m_outIndex = Mailbox_Create(m_view->user->ownerId);
+    return Mailbox_LoadIndex(*m_outIndex, m_view->programFolder, *m_view->user, outStem()) >= 0 &&
+           !m_outIndex->readOnly;
+}
+
+void SmtpSession::showState(std::int32_t state) {
+    if (!outIsShown())
+        return;
+    Mailbox& shown = *m_view->current;
+    const int index = Mailbox_FindById(shown, m_currentId);
+    if (index < 0)
+        return;
+    shown.icons[std::size_t(index)].state = state;
+    shown.sending = Mailbox_IsSending(shown);
+    if (index == shown.selected && m_view->shown) {
+        m_view->shown->state = state;
+        if (m_view->hooks)
+            m_view->hooks->repaint(kRepaintEmailPane, 10);
+    }
+    if (m_view->hooks)
+        m_view->hooks->repaint(kRepaintIconField, 3);
+}
+
+bool SmtpSession::storeCurrentState(std::int32_t state) {
+    if (!loadOutIndex())
+        return false;
+    const int index = Mailbox_FindById(*m_outIndex, m_currentId);
+    if (index < 0)
+        return false;
+    MailboxIcon& icon = m_outIndex->icons[std::size_t(index)];
+    m_email->state = state;
+    // The record is written over itself: only its state changes, so it keeps its size. One that would
+    // not (it changed on disk meanwhile) is left alone rather than written over its neighbour.
+    if (Email_Serialize(*m_email).size() == icon.recordSize &&
+        Emails_Save(*m_email, m_view->programFolder, m_view->user->accountFolder, outStem(), icon.recordOffset) == 0)
+        return false;
+    icon.state = state;
+    return Mailbox_SaveIndex(*m_outIndex, m_view->programFolder, *m_view->user, outStem()) == 1;
+}
+
+void SmtpSession::emailAccepted() {
+    m_handled.insert(m_currentId);
+    storeCurrentState(kStateSent);
+    if (!m_running)
+        return; // ended while a store's box was up
+    showState(kStateSent);
+    if (!m_addressBook)
+        return;
+    bool counted = false;
+    for (const EmailRecipient& recipient : m_email->recipients) {
+        const int person = AddressBook_FindByAddress(m_addressBook, recipient.address);
+        if (person >= 0) {
+            ++m_addressBook->people[std::size_t(person)].emailsSent;
+            counted = true;
+        }
+    }
+    if (counted)
+        AddressBook_Save(*m_addressBook, m_view->programFolder, m_view->user->accountFolder);
+}
+
+void SmtpSession::refuseCurrent(QByteArrayView reply) {
+    leaveQueue();
+    if (!m_running)
+        return;
+    // The refused transaction is dropped before the next one.
+    sendNext("RSET", kReset);
+    serverBox(reply);
+}
+
+void SmtpSession::leaveQueue() {
+    m_handled.insert(m_currentId);
+    storeCurrentState(kStateWriting);
+    showState(kStateWriting);
+    m_currentId = -1;
+}
+
+int SmtpSession::findNextToSend() const {
+    for (int i = 0; i < m_outIndex->count(); ++i) {
+        const MailboxIcon& icon = m_outIndex->icons[std::size_t(i)];
+        if (!icon.deleted && (icon.state == kStateQueued || icon.state == kStateSending) &&
+            !m_handled.contains(icon.id))
+            return i;
+    }
+    return -1;
+}
+
+void SmtpSession::nextEmail() {
+    m_currentId = -1;
+    // A sender address that cannot be sent is no fault of the emails: they stay queued.
+    const QString sender = Message_RefusedAddress(Email(), *m_view->user);
+    if (!sender.isEmpty() || m_view->user->emailAddress.isEmpty()) {
+        fail();
+        box(QStringLiteral("Your own email address:\n\n       %1\n\nisn't one that emails can be sent from. Please "
+                           "correct it in the account settings.")
+                .arg(m_view->user->emailAddress),
+            kTitle);
+        return;
+    }
+    // Boxes wait until the session is in its next state: while one is up, the session may end.
+    QStringList notes;
+    for (;;) {
+        loadOutIndex();
+        if (!m_running)
+            return;
+        m_queuedCount = Mailbox_CountQueued(*m_outIndex);
+        m_currentIndex = findNextToSend();
+        if (m_currentIndex < 0) {
+            sendNext("QUIT", kIdle);
+            break;
+        }
+        MailboxIcon& icon = m_outIndex->icons[std::size_t(m_currentIndex)];
+        m_currentId = icon.id;
+        if (!Emails_Load(*m_email, m_view->programFolder, m_view->user->accountFolder, outStem(), icon.recordOffset)) {
+            // An unreadable record (its box was shown) is left as it is and skipped.
+            m_handled.insert(m_currentId);
+            m_currentId = -1;
+            if (!m_running)
+                return;
+            continue;
+        }
+        const QString refused = Message_RefusedAddress(*m_email, *m_view->user);
+        if (!refused.isEmpty() || m_email->recipients.isEmpty()) {
+            notes.append(refused.isEmpty()
+                             ? QStringLiteral("This email has no recipients, so it can't be sent:\n\n       %1")
+                                   .arg(m_email->subject)
+                             : QStringLiteral("This email can't be sent to the address:\n\n       %1\n\nPlease check "
+                                              "the address and send the email again.")
+                                   .arg(refused));
+            leaveQueue();
+            if (!m_running)
+                return;
+            continue;
+        }
+        icon.state = kStateSending;
+        m_email->state = kStateSending;
+        showState(kStateSending);
+        m_recipientCounter = 0;
+        sendNext("MAIL FROM:<" + commandText(m_view->user->emailAddress) + '>', kRecipient);
+        break;
+    }
+    for (const QString& note : notes)
+        box(note, kTitle);
+}
+
+void SmtpSession::sendMessage() {
+    QByteArray message;
+    QBuffer out(&message);
+    out.open(QIODevice::WriteOnly);
+    Message_WriteForSending(out, *m_email, *m_view->user, platform::programRandom(), m_origin);
+    out.close();
+    m_socket.send(message);
+    send(".");
+}
+
+void SmtpSession::onConnectFailed() {
+    close();
+}
+
+void SmtpSession::onTlsStarted() {
+    if (m_state != kTlsHandshake)
+        return;
+    m_socket.restartTimeout();
+    sendEhlo();
+    m_state = m_pair.smtpAuthentication == 1 ? kAuthWanted : kNextEmail;
+}
+
+void SmtpSession::onTlsFailed(const QString& description) {
+    if (!m_running)
+        return;
+    // Nothing more goes over a line whose server could not be trusted, not even QUIT.
+    close();
+    box(QStringLiteral("Couldn't make a secure connection with your SMTP server:\n\n       %1\n\n%2")
+            .arg(m_pair.smtpServer, description),
+        kTitle);
+}
+
+void SmtpSession::onPeerClosed() {
+    if (!m_running)
+        return;
+    // After QUIT, or once the session failed (and said so), a close is no news.
+    const bool expected = m_state == kIdle || m_state == kFailed;
+    close();
+    if (!expected)
+        box(QStringLiteral("Your SMTP server closed the connection:\n\n       %1\n\nThe emails that weren't sent "
+                           "stay in the Out folder.")
+                .arg(m_pair.smtpServer),
+            kTitle);
+}
+
+void SmtpSession::onTimedOut() {
+    if (!m_running)
+        return;
+    if (m_socket.isOpen())
+        send("QUIT");
+    close();
+    box(QStringLiteral("Got tired of waiting for the SMTP server to respond:\n\n       %1\n\nIt may be busy so please "
+                       "try again later.")
+            .arg(m_pair.smtpServer),
+        kTitle);
+}
+
+bool Smtp_StartSending(SmtpSession& session, const ServerPairList& pairs, MailboxView& view, AddressBook* addressBook,
+                       int origin) {
+    if ((origin != 0 && (origin & 2) == 0) || !session.isIdle() || session.isRunning() || pairs.count() == 0 ||
+        !view.user || !view.folders || view.folders->count() <= kOutFolder)
+        return false;
+    Mailbox_SaveCurrentEmail(view);
+    Mailbox out;
+    Mailbox_ReadIndex(out,
+                      Emails_BoxPath(view.programFolder, view.user->accountFolder,
+                                     view.folders->folders[std::size_t(kOutFolder)].stem),
+                      view.user->ownerId);
+    if (Mailbox_FindNextToSend(out) < 0)
+        return false;
+    const ServerPair& pair = pairs.pairs[Servers_IndexOfId(pairs, view.user->serverPairId)];
+    return session.start(pair, view, addressBook, origin);
+}
+
+} // namespace lumora
