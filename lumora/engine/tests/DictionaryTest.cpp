@@ -6,9 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStringList>
 
 #include <cstring>
+#include <random>
 
 using namespace lumora;
 
@@ -583,4 +585,75 @@ TEST_F(DictionaryTest, BuildingAStoreKeepsEachWordOnceInListOrder) {
     UserDictionary_FillList(list, d);
     EXPECT_EQ(list, (QStringList{"then", "the", "thee"}));
     EXPECT_EQ(store.size(), 8748 + 6 + 5 + 6);
+}
+
+TEST_F(DictionaryTest, RandomDamageNeverMakesAnOperationReadOutsideTheStore) {
+    QList<QByteArray> words;
+    for (const char* w :
+         {"the",     "then", "there", "thee",     "Thea",    "a",         "I",       "at",  "cat",  "scat",
+          "O'Neill", "tea",  "ten",   "Tennyson", "caf\xe9", "\xe9t\xe9", "o'clock", "zoo", "zoom", "zoology"})
+        words.append(w);
+    const QByteArray good = Dictionary_BuildStore(words);
+    LogCapture log;
+    std::mt19937 random(1234);
+    for (int round = 0; round < 150; ++round) {
+        QByteArray damaged = good;
+        const int changes = 1 + int(random() % 4);
+        for (int i = 0; i < changes; ++i) {
+            // Mostly the links that are in use: the buckets of these words and the entries.
+            const qsizetype at = random() % 2 ? Dictionary_Bucket(words[random() % words.size()]) + random() % 3
+                                              : 8748 + qsizetype(random() % (good.size() - 8748));
+            damaged[at] = char(random() % 2 ? random() % 256 : (random() % 2 ? 0 : 0x22));
+        }
+        if (round % 7 == 0)
+            damaged.truncate(8748 + qsizetype(random() % (good.size() - 8748)));
+        SCOPED_TRACE(round);
+        writeBytes(program + "/Dictionary.dat", damaged);
+        writeBytes(userFile(), damaged);
+        std::unique_ptr<Dictionary> d;
+        Dictionary_Load(d, program);
+        UserDictionary_Load(*d, program, "Main");
+        boxes.clear();
+        EXPECT_EQ(d->mainStore.has_value(), Dictionary_CheckStore(damaged).isEmpty());
+        EXPECT_EQ(Dictionary_CheckStore(d->userStore), "");
+        for (const QByteArray& w : words)
+            Spelling_IsWordKnown(d.get(), w);
+        Suggestions s;
+        Spelling_GetSuggestions(d.get(), "teh", s);
+        Spelling_GetSuggestions(d.get(), "Zooo", s);
+        QStringList list;
+        UserDictionary_FillList(list, *d);
+        UserDictionary_RemoveWord(*d, "then");
+        UserDictionary_AddWord(*d, "then");
+        EXPECT_EQ(Spelling_IsWordKnown(d.get(), "then"), 1);
+        boxes.clear();
+    }
+}
+
+TEST_F(DictionaryTest, TheBuildToolKeepsTheWordsTheCheckCanLookUp) {
+    // CR LF lines, words the code page cannot hold, possessives (checked as their stem), apostrophes at
+    // either end and characters that never belong to a word.
+    const QString list =
+        writeFile("words.txt", QString("Hello\r\ncaf\u00e9\r\nna\u00efve\n\u0395\u03bb\u03bb\u03ac\u03b4\u03b1\n"
+                                       "John\nJohn's\n'tis\nrock'n'roll\nx-ray\n\n  spaced  \nHello\n")
+                                   .toUtf8());
+    const QString out = program + "/Dictionary.dat";
+    QProcess tool;
+    tool.start(LUMORA_MAKE_DICTIONARY, {list, out});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    EXPECT_EQ(tool.readAllStandardOutput(),
+              out.toUtf8() + ": 7 words, 4 left out, " + QByteArray::number(readFile(out).size()) + " bytes\n");
+
+    Dictionary d;
+    d.userStore = readFile(out);
+    QStringList words;
+    UserDictionary_FillList(words, d);
+    EXPECT_EQ(words, (QStringList{"Hello", "John", "caf\u00e9", "na\u00efve", "rock'n'roll", "spaced"}));
+
+    QProcess missing;
+    missing.start(LUMORA_MAKE_DICTIONARY, {tempPath("none.txt"), out});
+    ASSERT_TRUE(missing.waitForFinished(60000));
+    EXPECT_NE(missing.exitCode(), 0);
+    EXPECT_TRUE(QFileInfo::exists(out)); // the old file stays
 }
