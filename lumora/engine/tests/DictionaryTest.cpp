@@ -286,8 +286,8 @@ TEST_F(DictionaryTest, SuggestionsKeepTheBestSixInOrderOfScore) {
 }
 
 TEST_F(DictionaryTest, SuggestionCases) {
-    const QList<QByteArray> words = {"the", "cat", "then", "bat", "hat",  "at",
-                                     "tea", "ten", "The",  "a",   "thee", "Ethel"};
+    const QList<QByteArray> words = {"the", "cat", "then", "bat",  "hat",   "at",     "tea",
+                                     "ten", "The", "a",    "thee", "Ethel", "caf\xe9"};
     const struct {
         QByteArray word;
         QList<QByteArray> first; // the leading suggestions, in order
@@ -298,6 +298,7 @@ TEST_F(DictionaryTest, SuggestionCases) {
         {"thecat", {"the cat"}},        // two known words joined by a blank
         {"xat", {"bat", "cat", "hat"}}, // the first letter replaced, in letter order
         {"aht", {"hat", "at", "a"}},    // the swap, then the scan: "at" (-1) and "a" alone (-2)
+        {"CAEF", {"CAF\xc9"}},          // capitals of the code page's accented letters too
     };
     const auto d = withMain(words);
     for (const auto& c : cases) {
@@ -585,6 +586,14 @@ TEST_F(DictionaryTest, BuildingAStoreKeepsEachWordOnceInListOrder) {
     UserDictionary_FillList(list, d);
     EXPECT_EQ(list, (QStringList{"then", "the", "thee"}));
     EXPECT_EQ(store.size(), 8748 + 6 + 5 + 6);
+
+    // Words whose entries would start past the largest link make no store at all.
+    QList<QByteArray> many;
+    for (int i = 0; i < 70000; ++i)
+        many.append(QByteArray::number(i).rightJustified(255, 'w'));
+    EXPECT_EQ(Dictionary_BuildStore(many), QByteArray());
+    many.resize(60000);
+    EXPECT_EQ(Dictionary_BuildStore(many).size(), 8748 + 60000 * 257);
 }
 
 TEST_F(DictionaryTest, RandomDamageNeverMakesAnOperationReadOutsideTheStore) {
