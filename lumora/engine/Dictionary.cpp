@@ -29,6 +29,8 @@ constexpr qsizetype kUserSpare = 1000;
 constexpr qsizetype kUserGrowth = 10000;
 // The smallest entry: its link and its zero byte.
 constexpr qsizetype kMinEntryBytes = 4;
+// The longest stored text of an entry with its zero byte: the word's characters from the third on.
+constexpr qsizetype kMaxStoredBytes = kDictionaryMaxWord - 2 + 1;
 
 bool isUpper(unsigned char c) {
     return c >= 'A' && c <= 'Z';
@@ -82,9 +84,9 @@ enum class Walk { Ended, Stopped, Damaged };
 
 // Follows the chain of the bucket whose link lies at `bucketOffset`, handing each entry to `visit`
 // until it returns false. Every link and every entry's text is checked against the store: a link into
-// the bucket table or past the end, an entry without its zero byte, or more entries than the store can
-// hold (a loop) ends the walk as Damaged, so a damaged store never makes a lookup read outside it or
-// run for ever.
+// the bucket table or past the end, an entry without its zero byte within the longest word, or more
+// entries than the store can hold (a loop) ends the walk as Damaged, so a damaged store never makes a
+// lookup read outside it or take longer than one pass over it.
 template <class Visit> Walk walkChain(const QByteArray& store, qsizetype bucketOffset, Visit&& visit) {
     const qsizetype size = store.size();
     if (bucketOffset < 0 || bucketOffset + 3 > size)
@@ -98,7 +100,7 @@ template <class Visit> Walk walkChain(const QByteArray& store, qsizetype bucketO
         if (offset < kDictionaryBucketTableBytes || offset + kMinEntryBytes > size || budget-- <= 0)
             return Walk::Damaged;
         const char* text = store.constData() + offset + 3;
-        const void* zero = std::memchr(text, 0, std::size_t(size - offset - 3));
+        const void* zero = std::memchr(text, 0, std::size_t(std::min(size - offset - 3, kMaxStoredBytes)));
         if (!zero)
             return Walk::Damaged;
         if (!visit(Entry{offset, linkOffset, QByteArrayView(text, static_cast<const char*>(zero) - text)}))
@@ -339,7 +341,7 @@ int UserDictionary_Save(Dictionary& d, const QString& programFolder, const QStri
 }
 
 int UserDictionary_AddWord(Dictionary& d, const QByteArray& word) {
-    if (word.isEmpty())
+    if (word.isEmpty() || word.size() > kDictionaryMaxWord)
         return 0;
     if (d.userStore.isEmpty())
         d.userStore = emptyStore();

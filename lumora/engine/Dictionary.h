@@ -77,7 +77,7 @@ int UserDictionary_Save(Dictionary& dictionary, const QString& programFolder, co
 // Adds the word, its case unchanged, to the end of its bucket's chain in the user store: 1 when added.
 // A word the user store already holds shows the box "But that word was already in the dictionary!?"
 // and is not added; nor is a word whose entry would start past a link's largest offset (said in the
-// log).
+// log), nor an empty word or one of more than 255 characters (the check accepts those unlooked).
 int UserDictionary_AddWord(Dictionary& dictionary, const QByteArray& word);
 // Unlinks the word from the user store; its bytes stay. A word that is not there changes nothing.
 void UserDictionary_RemoveWord(Dictionary& dictionary, const QByteArray& word);
@@ -104,7 +104,7 @@ void Dictionary_UnlinkEntry(Dictionary& dictionary, qsizetype entryOffset, qsize
 // repeats are left out. Empty when the store would not fit the 24-bit links.
 QByteArray Dictionary_BuildStore(const QList<QByteArray>& words);
 // Why the store cannot be walked safely (a link outside it or into the bucket table, an entry without
-// its zero byte, two links to one entry); "" for a sound store.
+// its zero byte within 254 bytes, two links to one entry); "" for a sound store.
 QString Dictionary_CheckStore(const QByteArray& store);
 
 } // namespace lumora

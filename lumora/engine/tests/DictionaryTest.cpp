@@ -463,7 +463,7 @@ TEST_F(DictionaryTest, DamagedUserDictionariesAreReportedAndRebuilt) {
         UserDictionary_AddWord(sound, w);
     const QByteArray good = sound.userStore;
     const qsizetype al = bucketOf('a', 'l');
-    const qsizetype alpha = 8748, alps = 8748 + 7;
+    const qsizetype alpha = 8748, alps = 8748 + 7, beta = 8748 + 13;
 
     const auto patched = [&](qsizetype at, const QByteArray& bytes) {
         QByteArray b = good;
@@ -484,6 +484,10 @@ TEST_F(DictionaryTest, DamagedUserDictionariesAreReportedAndRebuilt) {
         // The bucket of "be" comes first and takes the entry: its bytes then read as "beps".
         {"two buckets lead to one entry", patched(bucketOf('b', 'e'), link(alps)), {"alpha", "beps"}},
         {"a link to the last bytes", patched(alps, link(good.size() - 2)), {"alpha", "alps", "beta"}},
+        // No stored text is longer than the longest word: a lookup never reads far for its zero byte.
+        {"an entry longer than any word",
+         patched(beta, link(good.size())) + link(0) + QByteArray(254, 'x') + '\0',
+         {"alpha", "alps", "beta"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -586,6 +590,10 @@ TEST_F(DictionaryTest, BuildingAStoreKeepsEachWordOnceInListOrder) {
     UserDictionary_FillList(list, d);
     EXPECT_EQ(list, (QStringList{"then", "the", "thee"}));
     EXPECT_EQ(store.size(), 8748 + 6 + 5 + 6);
+    const QByteArray longest(255, 'y');
+    const QByteArray withLongest = Dictionary_BuildStore({longest});
+    EXPECT_EQ(Dictionary_CheckStore(withLongest), "");
+    EXPECT_EQ(Dictionary_FindWord(&withLongest, longest, Dictionary_Bucket(longest)), 1);
 
     // Words whose entries would start past the largest link make no store at all.
     QList<QByteArray> many;
