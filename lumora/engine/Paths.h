@@ -6,8 +6,13 @@
 // start mode; each account keeps its files in a folder of its own under "Accounts".
 namespace lumora {
 
-// $ORVEL_ROOT/lumora (created and seeded on first use).
+// $ORVEL_ROOT/lumora (created and seeded on first use, also with the files the build makes).
 QString programFolder();
+
+// A read-only file that the build makes rather than takes from data/lumora ("Dictionary.dat", made from
+// the packaged word list): the installed data folder's copy, else the build tree's; "" when neither
+// exists.
+QString builtDataFile(const QString& name);
 
 // <program folder>/Accounts
 QString accountsFolder(const QString& programFolder);
