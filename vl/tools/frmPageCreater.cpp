@@ -65,7 +65,6 @@ constexpr int kGap = 60;
 constexpr int kBoxHeight = 315;
 constexpr int kButtonHeight = 375;
 constexpr int kButtonWidth = 1095;
-constexpr int kLabelWidth = 1400;
 constexpr int kTipsWidth = 3000;
 
 const char* const kPageNameTag =
@@ -1020,6 +1019,12 @@ void frmPageCreater::ResizeControls() {
     });
     if (width < 7800)
         return;
+    // The labels' column and the Load buttons take what their captions need, in any language.
+    int labelWidth = 1200;
+    for (const QLabel* label : {lblName, lblFileLocation, lblLinkedURL, lblTitle, lblHeader, lblDescription, lblBody})
+        labelWidth = qMax(labelWidth, label->sizeHint().width() * 15 + 120);
+    const int loadWidth =
+        qMax(1700, qMax(cmdFromProfile->sizeHint().width(), cmdFromWebSite->sizeHint().width()) * 15 + 120);
     const int rowName = kTitleHeight + kGap + 30;
     const int rowFolder = rowName + kButtonHeight + kGap;
     step([&] {
@@ -1029,10 +1034,10 @@ void frmPageCreater::ResizeControls() {
             right = twLeft(command) - 45;
         }
         placeAt(lblName, 120, rowName + 60);
-        place(cboName, 120 + kLabelWidth, rowName + 30, qMax(0, right - 120 - kLabelWidth), kBoxHeight);
+        place(cboName, 120 + labelWidth, rowName + 30, qMax(0, right - 120 - labelWidth), kBoxHeight);
         placeAt(lblFileLocation, 120, rowFolder + 30);
         place(cmdOpenFolder, width - 120 - 375, rowFolder - 15, 375, kBoxHeight + 30);
-        place(txtFileLocation, 120 + kLabelWidth, rowFolder, qMax(0, twLeft(cmdOpenFolder) - 45 - 120 - kLabelWidth),
+        place(txtFileLocation, 120 + labelWidth, rowFolder, qMax(0, twLeft(cmdOpenFolder) - 45 - 120 - labelWidth),
               kBoxHeight);
     });
     const int tabTop = rowFolder + kBoxHeight + kGap * 2;
@@ -1046,8 +1051,8 @@ void frmPageCreater::ResizeControls() {
     step([&] {
         // The bottom rows: the two check boxes on the left, the Load buttons on the right.
         const int loadTop = frameHeight - kButtonHeight - 120;
-        place(cmdFromWebSite, frameWidth - 100 - 1700, loadTop, 1700, kButtonHeight);
-        place(cmdFromProfile, twLeft(cmdFromWebSite) - 45 - 1700, loadTop, 1700, kButtonHeight);
+        place(cmdFromWebSite, frameWidth - 100 - loadWidth, loadTop, loadWidth, kButtonHeight);
+        place(cmdFromProfile, twLeft(cmdFromWebSite) - 45 - loadWidth, loadTop, loadWidth, kButtonHeight);
         const int checkHeight = chkClearAll->sizeHint().height() * 15;
         placeAt(chkClearAll, 120, frameHeight - checkHeight - 120);
         placeAt(chkAddToFTP, 120, twTop(chkClearAll) - checkHeight - 90);
@@ -1055,7 +1060,7 @@ void frmPageCreater::ResizeControls() {
         place(fraTips, tipsLeft, 240, kTipsWidth, qMax(0, loadTop - 240 - 240));
         place(lblTipsTitle, 90, 90, kTipsWidth - 180, 600);
         place(lblTips, 90, 720, kTipsWidth - 180, qMax(0, twHeight(fraTips) - 810));
-        const int fieldLeft = 120 + kLabelWidth;
+        const int fieldLeft = 120 + labelWidth;
         const int fieldWidth = qMax(0, tipsLeft - 60 - fieldLeft);
         int top = 240;
         for (const auto& [label, field] : std::initializer_list<std::pair<QLabel*, QWidget*>>{
