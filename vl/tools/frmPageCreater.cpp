@@ -378,9 +378,9 @@ void frmPageCreater::MoveSpliter(int x) {
 void frmPageCreater::FillLinkedURLs() {
     const QSignalBlocker blocker(cboLinkedURL);
     cboLinkedURL->clear();
-    if (!hasNames() && m_oProfile && m_oProfile->Project.isEmpty() && m_oProfile->WebSite.isEmpty())
+    if (!m_oProfile || (m_oProfile->Project.isEmpty() && m_oProfile->WebSite.isEmpty()))
         return;
-    if (m_oProfile && m_oProfile->URL)
+    if (m_oProfile->URL)
         for (const clsURL& url : *m_oProfile->URL)
             cboLinkedURL->addItem(url.URL());
     if (cboLinkedURL->count() > 0)
