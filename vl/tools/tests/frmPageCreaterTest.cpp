@@ -172,6 +172,27 @@ TEST_F(frmPageCreaterTest, NewSaveAndReopenKeepTheRecord) {
     EXPECT_FALSE(m_window->cmdSave->isEnabled());
 }
 
+TEST_F(frmPageCreaterTest, SwitchingPagesKeepsRecordsInMemoryUntilTheWindowCloses) {
+    open();
+    newPage("first");
+    fill();
+    m_window->chkClearAll->setChecked(false);
+    newPage("second"); // starts with the fields of the page shown before
+    EXPECT_EQ(m_window->txtHeader->text(), "Head");
+    m_window->txtHeader->setText("Second head");
+    EXPECT_FALSE(QFileInfo::exists(pageFile()));
+    m_window->cboName->setCurrentIndex(m_window->cboName->findText("first"));
+    emit m_window->cboName->activated(m_window->cboName->currentIndex());
+    EXPECT_EQ(m_window->txtHeader->text(), "Head");
+    EXPECT_FALSE(QFileInfo::exists(pageFile()));
+    closeWindow();
+    const QString text = QString::fromLatin1(readFile(pageFile()));
+    // File order is the order the records were made, whatever the list shows on top.
+    EXPECT_TRUE(text.startsWith("Name=first\r\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\r\n\r\nName=second\r\n"));
+    EXPECT_TRUE(text.contains("Header=Second head\r\n"));
+}
+
 TEST_F(frmPageCreaterTest, NewRefusesBadAndExistingNames) {
     open();
     newPage("first");
