@@ -341,6 +341,10 @@ void frmPageCreater::setProfile(std::shared_ptr<clsProfile> profile) {
     SaveFile();
     m_oProfile = std::move(profile);
     m_sPageFile.clear();
+    // Nothing of the profile held so far may reach the new one's file; Prepare reads it.
+    m_colPages = PageCollection();
+    m_sCurrentPage.clear();
+    m_bFileLoaded = false;
     m_bFileIncomplete = false;
     if (!m_oProfile)
         return;
@@ -390,6 +394,7 @@ void frmPageCreater::FillLinkedURLs() {
 void frmPageCreater::LoadPageCreaterFile() {
     m_colPages = PageCollection();
     m_bFileIncomplete = false;
+    m_bFileLoaded = true;
     if (!hasNames() || m_sPageFile.isEmpty())
         return;
     PageCreatorLoad load = vl::LoadPageCreaterFile(m_sPageFile);
@@ -494,7 +499,7 @@ void frmPageCreater::SaveObject() {
 }
 
 void frmPageCreater::SaveFile() {
-    if (m_sPageFile.isEmpty())
+    if (m_sPageFile.isEmpty() || !m_bFileLoaded)
         return;
     try {
         if (m_bFileIncomplete) {

@@ -150,6 +150,8 @@ private:
     bool m_bNewPage = false;
     bool m_bLoading = false;
     bool m_bPreparing = false;
+    // The page file of this profile has been read (Prepare); before that nothing is written to it.
+    bool m_bFileLoaded = false;
     // The page file could not be read whole: writing it back would lose the pages it holds.
     bool m_bFileIncomplete = false;
     bool m_bUnloaded = false;

@@ -193,6 +193,20 @@ TEST_F(frmPageCreaterTest, SwitchingPagesKeepsRecordsInMemoryUntilTheWindowClose
     EXPECT_TRUE(text.contains("Header=Second head\r\n"));
 }
 
+TEST_F(frmPageCreaterTest, AnotherProfileWritesThePreviousFileAndNothingOfItIntoTheNext) {
+    open();
+    newPage("mine");
+    fill();
+    auto other = std::make_shared<clsProfile>();
+    other->Project = "Proj";
+    other->WebSite = "Other";
+    m_window->setProfile(other);
+    EXPECT_TRUE(QString::fromLatin1(readFile(pageFile())).startsWith("Name=mine\r\n"));
+    // Closed before Prepare: the other profile's file is not touched.
+    closeWindow();
+    EXPECT_FALSE(QFileInfo::exists(ProgramFolder() + "Projects/Proj/Other/PageCreator.dat"));
+}
+
 TEST_F(frmPageCreaterTest, NewRefusesBadAndExistingNames) {
     open();
     newPage("first");
