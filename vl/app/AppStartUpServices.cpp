@@ -11,6 +11,7 @@
 #include "vl/submission/frmUpdateEngines.h"
 #include "vl/tools/frmMetatag.h"
 #include "vl/tools/frmOptimizer.h"
+#include "vl/tools/frmPageCreater.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -117,6 +118,8 @@ void RegisterAppForms() {
     RegisterFormFactory(QStringLiteral("frmMetatag"), [](QWidget* parent) { return new frmMetatag(parent); });
     RegisterFormFactory(QStringLiteral("frmOptimizer"),
                         [](QWidget* parent) { return new frmOptimizer(nullptr, parent); });
+    RegisterFormFactory(QStringLiteral("frmPageCreater"),
+                        [](QWidget* parent) { return new frmPageCreater(nullptr, parent); });
     // One interactive window at a time; it is unloaded when closed.
     RegisterFormFactory(QStringLiteral("frmSubmit"), [](QWidget* parent) {
         auto* window = new frmSubmit(parent);

@@ -1,0 +1,88 @@
+#include "vl/tools/DoorwayPage.h"
+
+#include "platform/Conversion.h"
+#include "platform/TextFile.h"
+#include "vl/foundation/clsReporter.h"
+#include "vl/foundation/modGlobals.h"
+#include "vl/foundation/modHTMLParse.h"
+
+#include <QStringList>
+
+namespace vl {
+
+QString BuiltInPageTemplate() {
+    static const QStringList lines{
+        QStringLiteral("<HTML>"),
+        QStringLiteral("<HEAD>"),
+        QStringLiteral("<TITLE>[Title]</TITLE>"),
+        QStringLiteral("<META NAME=\"Keywords\" Content=\"[Keywords]\">"),
+        QStringLiteral("<META NAME=\"Description\" Content=\"[Description]\">"),
+        QStringLiteral("</HEAD>"),
+        QStringLiteral("<BODY bgcolor=#ebf1f7>"),
+        QStringLiteral("<p> <A href=\"[URL]\"><IMG alt=[Title] src=[Logo] border=0></A>"),
+        QStringLiteral("<hr size=1>"),
+        QStringLiteral("<center>"),
+        QStringLiteral("<h4><A href=\"[URL]\"> [Title]</A></h4>"),
+        QStringLiteral("</center>"),
+        QStringLiteral("[Body] <br>"),
+        QStringLiteral("<br>"),
+        QStringLiteral("For more information about <A href=\"[URL]\" >[Keyword1]</A> please click on the"),
+        QStringLiteral("link title below:<br>"),
+        QStringLiteral("<h5><A href=\"[URL]\">[Header]</A></h5>"),
+        QStringLiteral("<P> If you need more information about <A href=\"[URL]\">[Keyword2]</A> you will"),
+        QStringLiteral(" find a very informative website at <A href=\"[URL]\">[Company]</A>.</P>"),
+        QStringLiteral("<P align=center>[KeywordLinks] </P>"),
+        QStringLiteral("</font>"),
+        QStringLiteral("<hr size=1>"),
+        QStringLiteral("<P align=center><font face=arial size=2>"),
+        QStringLiteral("This Page is created by "),
+        QStringLiteral("<a href=\"[ReporterURL]\">[ReporterCompany]</A><br>"),
+        QStringLiteral("Email: <a href=\"mailto:[ReporterEmail]\">[ReporterEmail]</a>"),
+        QStringLiteral("Web: <a href=\"[ReporterURL]\">[ReporterURL]</a>"),
+        QStringLiteral("</font></p>"),
+        QStringLiteral("</BODY>"),
+        QStringLiteral("</HTML>"),
+    };
+    return platform::joinLines(lines);
+}
+
+QString PageTemplatePath() {
+    return ProgramFolder() + QLatin1String(kPageTemplateFolder) + u'/' + QLatin1String(kPageTemplateFileName);
+}
+
+QString FillDoorwayPage(const QString& templateText, const DoorwayFields& fields, const clsReporter& reporter) {
+    QString page = templateText;
+    auto put = [&page](const char* placeholder, const QString& value) {
+        page.replace(QLatin1String(placeholder), value, Qt::CaseInsensitive);
+    };
+    const QString url = AddHTTPToURL(fields.linkedURL);
+    const QString keywords = platform::Trim(fields.keywords);
+    // An empty keyword text still gives one (empty) item.
+    const QStringList items = keywords.split(u',');
+
+    put("[Title]", fields.title);
+    put("[Keywords]", keywords);
+    put("[Description]", fields.description);
+    put("[Logo]", reporter.LogoURL());
+    put("[URL]", url);
+    QString links;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const QString item = platform::Trim(items[i]);
+        links += QStringLiteral("<a href=") + url + u'>' + item + QStringLiteral("</a> | ");
+        if (i == 0)
+            put("[Keyword1]", item);
+        else if (i == 1)
+            put("[Keyword2]", item);
+    }
+    put("[KeywordLinks]", links);
+    put("[Header]", fields.header);
+    put("[Company]", fields.company);
+    put("[Body]", fields.body);
+    put("[ReporterURL]", reporter.ReporterURL());
+    put("[ReporterCompany]", reporter.ReporterCompany());
+    put("[ReporterEmail]", reporter.ReporterEmail());
+    put("[ReporterName]", reporter.ReporterName());
+    return page;
+}
+
+} // namespace vl

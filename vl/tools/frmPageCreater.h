@@ -1,0 +1,164 @@
+#pragma once
+
+#include "vl/projects/ProfileForm.h"
+#include "vl/projects/clsProfile.h"
+#include "vl/tools/clsPageCreater.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+class QCheckBox;
+class QCloseEvent;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QResizeEvent;
+class frmHTTP;
+
+namespace platform::ui {
+class TabbedDialog;
+}
+namespace platform::web {
+class WebBrowser;
+}
+
+namespace vl {
+
+class ProfileEditorHost;
+
+// "Page Creator": a child window of the main window that keeps the doorway pages of the current web-site
+// profile in "PageCreator.dat", lets the user edit them, fills them from the profile or the live site,
+// writes each as an HTML page from the template, previews it and keeps the written pages that are
+// marked for upload on the profile's FTP upload list.
+class frmPageCreater : public QWidget, public ProfileForm {
+    Q_OBJECT
+public:
+    // The browser becomes the window's; without one the window makes a WebEngineBrowser.
+    explicit frmPageCreater(platform::web::WebBrowser* browser = nullptr, QWidget* parent = nullptr);
+    ~frmPageCreater() override;
+
+    // ProfileForm
+    QWidget* form() override { return this; }
+    std::shared_ptr<clsProfile> Profile() const override { return m_oProfile; }
+    // Stores the fields and writes the page file of the profile held so far, then takes the new one.
+    void setProfile(std::shared_ptr<clsProfile> profile) override;
+    void Prepare() override;
+    void MoveSpliter(int x) override;
+
+    // ---- Operations the controls call ----
+    void cmdNew_Click();
+    void cmdSave_Click();
+    void cmdDelete_Click();
+    void cmdCreate_Click();
+    void cmdFromProfile_Click();
+    void cmdFromWebSite_Click();
+    void cmdOpenFolder_Click();
+    QString GetPageHTML();
+    QString GetPageLocation();
+    void CreatePage();
+    QString CreateTemplateFile();
+
+    const PageCollection& pages() const { return m_colPages; }
+    QString pageFile() const { return m_sPageFile; }
+    bool dirty() const { return m_bDirty; }
+
+    // ---- Controls ----
+    QLabel* imgCorner;
+    QLabel* imgTitleBar;
+    QLabel* lblFormTitle;
+    QLabel* imgHelp;
+    QPushButton* cmdHelp;
+    QPushButton* cmdTipsHelp;
+    QFrame* picSpliterViewer;
+    QLabel* lblName;
+    QComboBox* cboName;
+    QPushButton* cmdNew;
+    QPushButton* cmdSave;
+    QPushButton* cmdDelete;
+    QPushButton* cmdCreate;
+    QLabel* lblFileLocation;
+    QLineEdit* txtFileLocation;
+    QPushButton* cmdOpenFolder;
+    platform::ui::TabbedDialog* sstPageCreater;
+    QFrame* fraDetails;
+    QLabel* lblLinkedURL;
+    QComboBox* cboLinkedURL;
+    QLabel* lblTitle;
+    QLineEdit* txtTitle;
+    QLabel* lblHeader;
+    QLineEdit* txtHeader;
+    QLabel* lblKeyword;
+    QLineEdit* txtKeyword;
+    QLabel* lblDescription;
+    QPlainTextEdit* txtDescription;
+    QLabel* lblBody;
+    QPlainTextEdit* txtBody;
+    QCheckBox* chkAddToFTP;
+    QCheckBox* chkClearAll;
+    QPushButton* cmdFromProfile;
+    QPushButton* cmdFromWebSite;
+    QFrame* fraTips;
+    QLabel* lblTipsTitle;
+    QLabel* lblTips;
+    QPlainTextEdit* txtHTML;
+    platform::web::WebBrowser* wbsPage;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void connectHandlers();
+    void Form_Load();
+    void Form_Unload();
+    void ResizeControls();
+
+    void cboName_Click();
+    void sstPageCreater_Click();
+    void LoadPageCreaterFile();
+    void SaveFile();
+    void SaveObject();
+    void ShowPageFields();
+    void FillLinkedURLs();
+    void FillPageNames();
+    void EnablePageControls();
+    void UpdateFTPUploadList();
+    bool ValidForm();
+    void UpdateSaveButton();
+    void fieldChanged();
+    void showTips(QWidget* field);
+    void m_frmHttp_Completed(qint16 index, qint32 status, const QString& data);
+    void releaseHttp();
+
+    QString message(const QString& key, const QString& english, const QStringList& values = {}) const;
+    ProfileEditorHost* host() const;
+    bool hasNames() const;
+
+    std::shared_ptr<clsProfile> m_oProfile;
+    PageCollection m_colPages;
+    QString m_sPageFile;
+    QString m_sCurrentPage;
+    QString m_sNewName; // the name asked for the last time in New
+    bool m_bDirty = false;
+    bool m_bNewPage = false;
+    bool m_bLoading = false;
+    bool m_bPreparing = false;
+    // The page file of this profile has been read (Prepare); before that nothing is written to it.
+    bool m_bFileLoaded = false;
+    // The page file could not be read whole: writing it back would lose the pages it holds.
+    bool m_bFileIncomplete = false;
+    bool m_bUnloaded = false;
+    QString m_sTitle;
+    QString m_sTips;
+    QString m_sIntro;
+    QPointer<frmHTTP> m_frmHttp;
+};
+
+} // namespace vl

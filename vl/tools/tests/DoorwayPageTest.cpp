@@ -1,0 +1,77 @@
+// Doorway pages: the built-in template and the filling of its placeholders, against a golden page.
+#include "vl/tools/DoorwayPage.h"
+
+#include "tests/support/OrvelTest.h"
+#include "vl/foundation/clsReporter.h"
+
+#include <QFile>
+
+using namespace vl;
+
+namespace {
+
+class DoorwayPageTest : public orvel::test::OrvelTest {};
+
+QByteArray golden(const char* name) {
+    QFile file(QStringLiteral(ORVEL_TEST_DATA_DIR "/pagecreator/") + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+clsReporter reporter() {
+    clsReporter r;
+    r.setLogoURL(QStringLiteral("http://r.example.test/logo.gif"));
+    r.setReporterURL(QStringLiteral("http://r.example.test"));
+    r.setReporterCompany(QStringLiteral("Reporter Co"));
+    r.setReporterEmail(QStringLiteral("rep@r.example.test"));
+    r.setReporterName(QStringLiteral("Rep"));
+    return r;
+}
+
+DoorwayFields fields() {
+    DoorwayFields f;
+    f.title = QStringLiteral("Blue [Body] Widgets");
+    f.keywords = QStringLiteral("  widgets ");
+    f.description = QStringLiteral("Cheap widgets");
+    f.linkedURL = QStringLiteral(" www.example.test/shop ");
+    f.header = QStringLiteral("Widget header");
+    f.body = QStringLiteral("Line one\r\nLine two");
+    f.company = QStringLiteral("Acme Ltd");
+    return f;
+}
+
+TEST_F(DoorwayPageTest, BuiltInTemplateHasThirtyLines) {
+    const QString text = BuiltInPageTemplate();
+    EXPECT_EQ(text.count(QStringLiteral("\r\n")), 30);
+    EXPECT_TRUE(text.endsWith(QStringLiteral("</HTML>\r\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\r\nThis Page is created by \r\n")));
+}
+
+TEST_F(DoorwayPageTest, FillsTheBuiltInTemplateAsTheGoldenPage) {
+    const QByteArray expected = golden("doorway.html");
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_EQ(FillDoorwayPage(BuiltInPageTemplate(), fields(), reporter()).toLatin1(), expected);
+}
+
+TEST_F(DoorwayPageTest, PlaceholdersInAnyCaseAndKeywordItems) {
+    const QString templ = QStringLiteral("[keyword1]|[KEYWORD2]|[keywordlinks]|[url]|[reportername]|[logo]");
+    const struct {
+        const char* keywords;
+        const char* url;
+        const char* page;
+    } cases[] = {
+        {"", "example.test",
+         "|[KEYWORD2]|<a href=http://example.test></a> | |http://example.test|Rep|"
+         "http://r.example.test/logo.gif"},
+        {" one , two words ,three", "  HTTPS://example.test  ",
+         "one|two words|<a href=HTTPS://example.test>one</a> | <a href=HTTPS://example.test>two words</a> | "
+         "<a href=HTTPS://example.test>three</a> | |HTTPS://example.test|Rep|http://r.example.test/logo.gif"},
+    };
+    for (const auto& c : cases) {
+        DoorwayFields f;
+        f.keywords = QString::fromUtf8(c.keywords);
+        f.linkedURL = QString::fromUtf8(c.url);
+        EXPECT_EQ(FillDoorwayPage(templ, f, reporter()), QString::fromUtf8(c.page)) << c.keywords;
+    }
+}
+
+} // namespace

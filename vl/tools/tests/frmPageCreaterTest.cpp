@@ -1,0 +1,416 @@
+// The page creator window on the offscreen platform with a scripted browser: page records and their
+// file byte for byte, the doorway page from the template, loading fields from a local HTTP server and the
+// profile's FTP upload list, which the FTP window then uploads to a real FTP server on loopback.
+#include "vl/tools/frmPageCreater.h"
+
+#include "platform/EventLoop.h"
+#include "platform/MessageBox.h"
+#include "platform/ui/DialogSeam.h"
+#include "platform/ui/ListView.h"
+#include "platform/ui/OutlineGrid.h"
+#include "platform/ui/TabbedDialog.h"
+#include "platform/ui/Toolbar.h"
+#include "platform/web/FakeWebBrowser.h"
+#include "tests/support/LocalServer.h"
+#include "tests/support/OrvelTest.h"
+#include "tests/support/ScriptedHttpServer.h"
+#include "vl/foundation/clsPreference.h"
+#include "vl/foundation/modGlobals.h"
+#include "vl/foundation/modIni.h"
+#include "vl/foundation/modLog.h"
+#include "vl/net/frmFTPLogin.h"
+#include "vl/projects/frmFTPClient.h"
+#include "vl/tools/DoorwayPage.h"
+#include "vl/tools/PageCreatorFile.h"
+#include "vl/tools/tests/ToolsTestHost.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+using namespace vl;
+using namespace platform;
+using namespace platform::ui;
+
+namespace {
+
+using TestHost = vl::test::ToolsTestHost;
+
+QByteArray golden(const char* name) {
+    QFile file(QStringLiteral(ORVEL_TEST_DATA_DIR "/pagecreator/") + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class frmPageCreaterTest : public orvel::test::OrvelTest {
+protected:
+    void SetUp() override {
+        OrvelTest::SetUp();
+        DialogSeam::reset();
+        QDir().mkpath(ProgramFolder() + "Projects");
+        m_out = tempPath("out");
+        QDir().mkpath(m_out);
+        m_host = std::make_unique<TestHost>();
+        openWindow();
+    }
+    void TearDown() override {
+        m_host.reset();
+        EXPECT_TRUE(DialogSeam::unexpected().isEmpty()) << DialogSeam::unexpected().join("; ").toStdString();
+        EXPECT_EQ(DialogSeam::pendingAnswers(), 0);
+        DialogSeam::reset();
+        CloseLogs();
+        OrvelTest::TearDown();
+    }
+
+    void openWindow() {
+        m_browser = new web::FakeWebBrowser;
+        m_window = new frmPageCreater(m_browser, m_host.get());
+        m_host->resize(m_window->size());
+        m_host->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_host.get()));
+    }
+    // Closing the window writes what it holds, as the main window's unloading does.
+    void closeWindow() {
+        m_window->close();
+        delete m_window;
+        m_window = nullptr;
+    }
+
+    std::shared_ptr<clsProfile> open(const QString& project = "Proj", const QString& site = "Site") {
+        auto profile = std::make_shared<clsProfile>();
+        profile->Project = project;
+        profile->WebSite = site;
+        profile->Company = "Acme Ltd";
+        profile->Title = "Profile title";
+        profile->Keywords = "p1, p2";
+        profile->Description = "Profile description";
+        m_window->setProfile(profile);
+        m_window->Prepare();
+        return profile;
+    }
+    QString pageFile() const { return ProgramFolder() + "Projects/Proj/Site/PageCreator.dat"; }
+    QString errorLog() const {
+        return QFileInfo::exists(ErrorLogPath()) ? QString::fromLatin1(readFile(ErrorLogPath())) : QString();
+    }
+    QStringList shownTexts() const {
+        QStringList out;
+        for (const ShownDialog& shown : DialogSeam::shown())
+            out << shown.text;
+        return out;
+    }
+
+    // New with `name` answered Yes to the offered name when it holds a blank.
+    void newPage(const QString& name) {
+        DialogSeam::queueInput(name);
+        if (name.contains(' '))
+            DialogSeam::queueButton(vbYes);
+        m_window->cmdNew->click();
+    }
+    void fill(const QString& keywords = "one, two, three, four, five") {
+        m_window->txtFileLocation->setText(m_out);
+        m_window->cboLinkedURL->setEditText("www.example.test/shop");
+        m_window->txtTitle->setText("  My title ");
+        m_window->txtHeader->setText("Head");
+        m_window->txtKeyword->setText(keywords);
+        m_window->txtDescription->setPlainText("Short");
+        m_window->txtBody->setPlainText("Line one\nLine two");
+    }
+    void setReporter() {
+        clsPreference& preference = g_oPreference();
+        preference.setWebSite("http://r.example.test");
+        preference.setCompanyName("Reporter Co");
+        preference.setReporterName("Rep");
+        preference.setEmail("rep@r.example.test");
+        preference.setLogoURL("http://r.example.test/logo.gif");
+    }
+
+    std::unique_ptr<TestHost> m_host;
+    frmPageCreater* m_window = nullptr;       // owned by the host
+    web::FakeWebBrowser* m_browser = nullptr; // owned by the window
+    QString m_out;
+};
+
+TEST_F(frmPageCreaterTest, NewSaveAndReopenKeepTheRecord) {
+    open();
+    EXPECT_TRUE(m_window->cmdNew->isEnabled());
+    EXPECT_FALSE(m_window->txtTitle->isEnabled());
+    newPage("page one");
+    ASSERT_EQ(DialogSeam::shown().size(), 2);
+    EXPECT_EQ(DialogSeam::shown()[0].title, "Page Creator");
+    EXPECT_EQ(DialogSeam::shown()[1].text, "A page name can not contain any spaces. Do you want to use the following "
+                                           "name instead: \r\npage_one");
+    EXPECT_EQ(m_window->cboName->currentText(), "page_one");
+    EXPECT_TRUE(m_window->txtTitle->isEnabled());
+    fill();
+    EXPECT_TRUE(m_window->cmdSave->isEnabled());
+    m_window->cmdSave->click();
+    EXPECT_FALSE(m_window->cmdSave->isEnabled());
+    const QByteArray expected = "Name=page_one\r\nAddToFTP=0\r\nBody=Line one<br>Line two\r\nDescription=Short\r\n"
+                                "FileLocation=" +
+                                m_out.toUtf8() +
+                                "\r\nHeader=Head\r\nKeyword=one, two, three, four, five\r\n"
+                                "LinkedURL=www.example.test/shop\r\nTitle=  My title \r\n\r\n";
+    EXPECT_EQ(readFile(pageFile()), expected);
+
+    closeWindow();
+    EXPECT_EQ(readFile(pageFile()), expected);
+    openWindow();
+    open();
+    EXPECT_EQ(m_window->cboName->currentText(), "page_one");
+    EXPECT_EQ(m_window->txtBody->toPlainText(), "Line one\nLine two");
+    EXPECT_EQ(m_window->txtTitle->text(), "My title");
+    EXPECT_EQ(m_window->cboLinkedURL->currentText(), "www.example.test/shop");
+    EXPECT_FALSE(m_window->cmdSave->isEnabled());
+}
+
+TEST_F(frmPageCreaterTest, SwitchingPagesKeepsRecordsInMemoryUntilTheWindowCloses) {
+    open();
+    newPage("first");
+    fill();
+    m_window->chkClearAll->setChecked(false);
+    newPage("second"); // starts with the fields of the page shown before
+    EXPECT_EQ(m_window->txtHeader->text(), "Head");
+    m_window->txtHeader->setText("Second head");
+    EXPECT_FALSE(QFileInfo::exists(pageFile()));
+    m_window->cboName->setCurrentIndex(m_window->cboName->findText("first"));
+    emit m_window->cboName->activated(m_window->cboName->currentIndex());
+    EXPECT_EQ(m_window->txtHeader->text(), "Head");
+    EXPECT_FALSE(QFileInfo::exists(pageFile()));
+    closeWindow();
+    const QString text = QString::fromLatin1(readFile(pageFile()));
+    // File order is the order the records were made, whatever the list shows on top.
+    EXPECT_TRUE(text.startsWith("Name=first\r\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\r\n\r\nName=second\r\n"));
+    EXPECT_TRUE(text.contains("Header=Second head\r\n"));
+}
+
+TEST_F(frmPageCreaterTest, AnotherProfileWritesThePreviousFileAndNothingOfItIntoTheNext) {
+    open();
+    newPage("mine");
+    fill();
+    auto other = std::make_shared<clsProfile>();
+    other->Project = "Proj";
+    other->WebSite = "Other";
+    m_window->setProfile(other);
+    EXPECT_TRUE(QString::fromLatin1(readFile(pageFile())).startsWith("Name=mine\r\n"));
+    // Closed before Prepare: the other profile's file is not touched.
+    closeWindow();
+    EXPECT_FALSE(QFileInfo::exists(ProgramFolder() + "Projects/Proj/Other/PageCreator.dat"));
+}
+
+TEST_F(frmPageCreaterTest, NewRefusesBadAndExistingNames) {
+    open();
+    newPage("first");
+    DialogSeam::queueInput("two words");
+    DialogSeam::queueButton(vbNo); // asked again, with the two words as the default
+    DialogSeam::queueInput("a/b");
+    DialogSeam::queueButton(vbOK);
+    DialogSeam::queueInput("x..y");
+    DialogSeam::queueButton(vbOK);
+    DialogSeam::queueInput("FIRST");
+    DialogSeam::queueButton(vbOK);
+    DialogSeam::queueCancel(DialogKind::InputBox);
+    m_window->cmdNew->click();
+    const QList<ShownDialog>& shown = DialogSeam::shown();
+    ASSERT_EQ(shown.size(), 10);
+    EXPECT_EQ(shown[3].defaultText, "two words");
+    EXPECT_EQ(shown[4].text, "A filename cannot contain any of the following characters:\r\n\\ / : * ? \" < > |");
+    EXPECT_EQ(shown[6].text, shown[4].text);
+    EXPECT_EQ(shown[8].text,
+              "A doorway page filename 'FIRST' already exists, please specify a different name and try again.");
+    EXPECT_EQ(m_window->cboName->count(), 1);
+}
+
+TEST_F(frmPageCreaterTest, CreateWritesTemplatePageAndUploadList) {
+    auto profile = open();
+    newPage("door");
+    fill();
+    m_window->chkAddToFTP->setChecked(true);
+    ASSERT_FALSE(QFileInfo::exists(PageTemplatePath()));
+    m_window->cmdCreate->click();
+    EXPECT_EQ(readFile(PageTemplatePath()), BuiltInPageTemplate().toLatin1());
+    const QString page = m_out + "/door.html";
+    ASSERT_TRUE(QFileInfo::exists(page));
+    EXPECT_EQ(m_window->sstPageCreater->tab(), 2);
+    EXPECT_EQ(m_browser->navigations().last(), QUrl::fromLocalFile(page).toString());
+    const QString profileFile = ProgramFolder() + "Projects/Proj/Site/Profile.dat";
+    EXPECT_EQ(ReadIniValue(profileFile, "FTP UpLoad", "Last"), "1");
+    EXPECT_EQ(ReadIniValue(profileFile, "FTP UpLoad", "1"), page);
+
+    m_window->sstPageCreater->setTab(0);
+    m_window->chkAddToFTP->setChecked(false);
+    m_window->cmdSave->click();
+    EXPECT_EQ(profile->LoadFTPupLoad().count(), 0);
+}
+
+TEST_F(frmPageCreaterTest, ThePageEqualsTheGoldenPage) {
+    setReporter();
+    open();
+    newPage("golden");
+    m_window->txtFileLocation->setText(m_out + "/");
+    m_window->cboLinkedURL->setEditText(" www.example.test/shop ");
+    m_window->txtTitle->setText("Blue [Body] Widgets");
+    m_window->txtKeyword->setText("  widgets ");
+    m_window->txtDescription->setPlainText("Cheap widgets");
+    m_window->txtHeader->setText("Widget header");
+    m_window->txtBody->setPlainText("Line one\nLine two");
+    // One keyword fails the form's check, so the page is written directly.
+    m_window->CreatePage();
+    EXPECT_EQ(readFile(m_out + "/golden.html"), golden("doorway.html"));
+    // The HTML tab shows the same text.
+    m_window->sstPageCreater->setTab(1);
+    EXPECT_EQ(m_window->txtHTML->toPlainText().toLatin1(), golden("doorway.html").replace("\r\n", "\n"));
+}
+
+TEST_F(frmPageCreaterTest, ValidFormAndPreviewOfAMissingFolder) {
+    open();
+    newPage("check");
+    fill("one, two, three, four");
+    DialogSeam::queueButton(vbOK);
+    m_window->cmdCreate->click();
+    EXPECT_EQ(shownTexts().last(),
+              "Please provide at least 5 keywords or keyword phrases that best describe your website.");
+    EXPECT_FALSE(QFileInfo::exists(m_out + "/check.html"));
+
+    m_window->txtFileLocation->setText(tempPath("nowhere"));
+    DialogSeam::queueButton(vbOK);
+    m_window->sstPageCreater->setTab(2);
+    EXPECT_EQ(shownTexts().last(), "Invalid file path location. Please specify a valid file location and try again.");
+    const QString preview = ProgramFolder() + "Temp.html";
+    EXPECT_EQ(m_browser->navigations().last(), QUrl::fromLocalFile(preview).toString());
+    EXPECT_TRUE(QString::fromLatin1(readFile(preview)).contains("<TITLE>  My title </TITLE>"));
+}
+
+TEST_F(frmPageCreaterTest, DuplicateRecordsAreSkippedAndAFileNotReadWholeIsNotWritten) {
+    QDir().mkpath(QFileInfo(pageFile()).path());
+    QFile file(pageFile());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Name=a\r\nTitle=first\r\n\r\nName=A\r\nTitle=again\r\n\r\nName=b\r\nTitle=bee\r\n");
+    file.close();
+    open();
+    EXPECT_EQ(m_window->pages().count(), 2);
+    EXPECT_TRUE(errorLog().contains("frmPageCreater_LoadPageCreaterFile error: a second page named 'A'"));
+    closeWindow();
+
+    QFile big(pageFile());
+    ASSERT_TRUE(big.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(big.resize(kMaxPageCreatorFileBytes + 10));
+    big.close();
+    openWindow();
+    open();
+    EXPECT_EQ(m_window->pages().count(), 0);
+    newPage("c");
+    m_window->cmdSave->click();
+    EXPECT_EQ(QFileInfo(pageFile()).size(), kMaxPageCreatorFileBytes + 10);
+}
+
+TEST_F(frmPageCreaterTest, DeletingTheLastPageDisablesTheFields) {
+    open();
+    newPage("only");
+    fill();
+    DialogSeam::queueButton(vbYes);
+    m_window->cmdDelete->click();
+    EXPECT_EQ(m_window->cboName->count(), 0);
+    EXPECT_FALSE(m_window->txtTitle->isEnabled());
+    EXPECT_TRUE(m_window->txtTitle->text().isEmpty());
+    EXPECT_FALSE(m_window->cmdCreate->isEnabled());
+    EXPECT_TRUE(m_window->cmdNew->isEnabled());
+    EXPECT_EQ(readFile(pageFile()), QByteArray());
+}
+
+TEST_F(frmPageCreaterTest, LoadFromProfileAndFromWebSite) {
+    const QString site = tempPath("www");
+    QDir().mkpath(site);
+    writeFile("www/index.html", "<html><head><title>Fetched\r\ntitle</title>"
+                                "<meta name=\"keywords\" content=\"k1, k2\">"
+                                "<meta name=\"description\" content=\"Tom &amp; Jerry <3\"></head>"
+                                "<body><p>Hello <b>world</b></p></body></html>");
+    orvel::test::LocalServer server;
+    ASSERT_TRUE(orvel::test::startStaticHttpServer(server, site)) << server.errorString().toStdString();
+    open();
+    newPage("web");
+    m_window->cmdFromProfile->click();
+    EXPECT_EQ(m_window->txtKeyword->text(), "p1, p2");
+    EXPECT_EQ(m_window->txtTitle->text(), "Profile title");
+
+    const QString base = QStringLiteral("http://127.0.0.1:%1/").arg(server.port());
+    m_window->cboLinkedURL->setEditText(base + "index.html");
+    m_window->cmdFromWebSite->click();
+    ASSERT_TRUE(waitUntil([&] { return m_window->txtTitle->text() != "Profile title"; }, 15000));
+    EXPECT_EQ(m_window->txtTitle->text(), "Fetched title");
+    EXPECT_EQ(m_window->txtKeyword->text(), "k1, k2");
+    EXPECT_EQ(m_window->txtDescription->toPlainText(), "Tom &amp; Jerry &lt;3");
+    EXPECT_EQ(m_window->txtBody->toPlainText(), "Hello world");
+    EXPECT_EQ(m_host->statusTexts.first(), "Connecting to " + base + "index.html ...");
+
+    DialogSeam::queueButton(vbOK);
+    m_window->cboLinkedURL->setEditText(base + "missing.html");
+    m_window->cmdFromWebSite->click();
+    ASSERT_TRUE(waitUntil([&] { return DialogSeam::shown().size() >= 2; }, 15000));
+    EXPECT_EQ(shownTexts().last(), "Unable to connect to web site '" + base +
+                                       "missing.html. Please verify your web site URL and Internet connection "
+                                       "then try again.");
+    EXPECT_TRUE(errorLog().contains("frmPageCreater_Http_compelte: URL - " + base + "missing.html"));
+
+    DialogSeam::queueButton(vbOK);
+    m_window->cboLinkedURL->setEditText("www.example.test");
+    m_window->cmdFromWebSite->click();
+    EXPECT_EQ(shownTexts().last(),
+              "Invalid Linked URL. Please specify a valid web site URL in the 'Linked URL' box and try again.");
+}
+
+TEST_F(frmPageCreaterTest, TheFTPWindowUploadsACreatedPage) {
+    open("Shop", "Main");
+    newPage("upload");
+    fill();
+    m_window->chkAddToFTP->setChecked(true);
+    m_window->cmdCreate->click();
+    const QString page = m_out + "/upload.html";
+    ASSERT_TRUE(QFileInfo::exists(page));
+
+    const QString home = tempPath("ftphome");
+    QDir().mkpath(home);
+    orvel::test::LocalServer server;
+    ASSERT_TRUE(
+        server.start("/usr/bin/python3",
+                     {QStringLiteral(ORVEL_TEST_DATA_DIR "/../../../net/tests/data/ftp_server.py"), "{port}", home}))
+        << server.errorString().toStdString();
+    const QString dat = frmFTPLogin::AccountFile();
+    WriteIniValue(dat, "Test", "Host", "127.0.0.1");
+    WriteIniValue(dat, "Test", "Port", QString::number(server.port()));
+    WriteIniValue(dat, "Test", "RemotePath", "");
+    WriteIniValue(dat, "Test", "Username", "user");
+    WriteIniValue(dat, "Test", "Password", "secret");
+
+    OutlineGrid grid;
+    grid.setCols(2);
+    grid.addItem("Shop\t");
+    grid.setRowData(0, "Root");
+    grid.addItem("\tMain");
+    grid.setRowData(1, "Shop");
+    frmFTPClient window(&grid);
+    window.show();
+    QTimer::singleShot(100, [] {
+        if (auto* dialog = qobject_cast<frmFTPLogin*>(QApplication::activeModalWidget()))
+            dialog->cmdConnect->click();
+    });
+    window.tlbFTP->clickByKey("Connect");
+    ASSERT_TRUE(window.client().isConnected());
+    ASSERT_TRUE(waitUntil([&] { return window.lsvRemote->listItems().count() >= 1; }, 15000));
+    ASSERT_EQ(window.lvwUploadFiles->listItems().count(), 1);
+    window.lvwUploadFiles->listItems().item(1)->setSelected(true);
+    window.cmdSendFile_Click();
+    ASSERT_TRUE(waitUntil([&] { return window.picCombo->isEnabled(); }, 30000));
+    EXPECT_EQ(readFile(home + "/upload.html"), readFile(page));
+}
+
+} // namespace
