@@ -6,6 +6,7 @@
 #include "vl/foundation/modDSSock.h"
 #include "vl/ranking/ServiceSettings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
@@ -76,6 +77,54 @@ QString FileSizeText(qint64 bytes) {
     // The default rounding mode sends halves to the even neighbour in both steps.
     const double tenths = std::nearbyint(static_cast<double>(bytes) / 1024.0 * 10.0) / 10.0;
     return QString::number(static_cast<qint64>(std::nearbyint(tenths))) + QStringLiteral(" KB");
+}
+
+QList<LocalDrive> LocalDrives() {
+    QList<LocalDrive> drives;
+    const QString home = QDir::homePath();
+    if (!home.isEmpty() && home != QDir::rootPath())
+        drives.append({QStringLiteral("Home (") + home + u')', home});
+    drives.append({QDir::rootPath(), QDir::rootPath()});
+    return drives;
+}
+
+namespace {
+
+QFileInfoList folderEntries(const QString& folder, QDir::Filters filters, bool* ok) {
+    const QDir dir(folder);
+    const bool readable = dir.exists() && dir.isReadable();
+    if (ok)
+        *ok = readable;
+    if (!readable)
+        return {};
+    QFileInfoList entries = dir.entryInfoList(filters | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    if (entries.size() > kMaxFolderEntries)
+        entries.resize(kMaxFolderEntries);
+    return entries;
+}
+
+QString childPath(const QString& folder, const QString& name) {
+    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+}
+
+} // namespace
+
+QStringList SubFolders(const QString& folder, bool* ok) {
+    QStringList names;
+    for (const QFileInfo& entry : folderEntries(folder, QDir::Dirs, ok))
+        names.append(entry.fileName());
+    return names;
+}
+
+bool HasSubFolders(const QString& folder) {
+    return !QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty();
+}
+
+QList<FolderFile> FolderFiles(const QString& folder, bool* ok) {
+    QList<FolderFile> files;
+    for (const QFileInfo& entry : folderEntries(folder, QDir::Files, ok))
+        files.append({childPath(folder, entry.fileName()), entry.fileName(), entry.size(), entry.lastModified()});
+    return files;
 }
 
 QString BuildTrackingCode(const QString& webSite, const QString& siteNumber) {

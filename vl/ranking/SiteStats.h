@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 // The widget-free side of the site statistics window: the service's login address, the file list's size
@@ -16,6 +19,27 @@ QString SiteStatsLoginAddress(const QString& userName, const QString& password);
 // A file length as the file list shows it: kilobytes rounded to one decimal, then to a whole number
 // (halves to even), followed by " KB".
 QString FileSizeText(qint64 bytes);
+
+// The "drives" of the folder tree: the home folder and the file system's root.
+struct LocalDrive {
+    QString text;
+    QString path;
+};
+QList<LocalDrive> LocalDrives();
+
+// Folder and file lists of the tree and the file list: names in alphabetical order, hidden entries left
+// out, at most kMaxFolderEntries of each (the rest is not shown). `ok` is false when the folder cannot be
+// listed.
+inline constexpr int kMaxFolderEntries = 10000;
+QStringList SubFolders(const QString& folder, bool* ok = nullptr);
+bool HasSubFolders(const QString& folder);
+struct FolderFile {
+    QString path; // the folder, "/" and the name
+    QString name;
+    qint64 size = 0;
+    QDateTime modified;
+};
+QList<FolderFile> FolderFiles(const QString& folder, bool* ok = nullptr);
 
 // The tracking-code block built from the Web Site and Site Number boxes; every line ends with CR LF.
 QString BuildTrackingCode(const QString& webSite, const QString& siteNumber);
