@@ -18,8 +18,10 @@
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+#include <algorithm>
 #include <memory>
 #include <unistd.h>
+#include <utility>
 
 namespace platform::web {
 
@@ -93,6 +95,7 @@ WebEngineBrowser::WebEngineBrowser(QWidget* parent) : WebBrowser(parent) {
 
     QWebEnginePage* page = m_view->page();
     connect(page, &QWebEnginePage::loadStarted, this, [this] {
+        m_idle = false;
         emit DownloadBegin();
         refreshCommandState();
     });
@@ -111,6 +114,11 @@ WebEngineBrowser::WebEngineBrowser(QWidget* parent) : WebBrowser(parent) {
     });
     connect(page, &QWebEnginePage::geometryChangeRequested, this, &WebBrowser::WindowSetGeometry);
     connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        m_idle = true;
+        if (!m_exactAddress.isEmpty()) {
+            assignLocation(std::exchange(m_exactAddress, QString()));
+            return;
+        }
         refreshCommandState();
         emit ProgressChange(-1, 100);
         emit DownloadComplete();
@@ -153,7 +161,31 @@ void WebEngineBrowser::SetScrollBars(bool on) {
 }
 
 void WebEngineBrowser::navigateTo(const QUrl& url) {
+    // QUrl writes escapes of letters and digits as the characters themselves; an address written with
+    // them goes to the engine as written, through a document's location.
+    const QString exact = requestedAddress();
+    const bool ascii =
+        std::all_of(exact.cbegin(), exact.cend(), [](QChar c) { return c.unicode() > 0x20 && c.unicode() < 0x7F; });
+    m_exactAddress.clear();
+    if (ascii && !exact.isEmpty() && url.toEncoded() != exact.toLatin1() &&
+        QUrl::fromEncoded(exact.toLatin1()) == url) {
+        if (m_idle) {
+            assignLocation(exact);
+            return;
+        }
+        // No document to take it yet: a blank one first, which the address then replaces.
+        m_exactAddress = exact;
+        m_view->load(QUrl(QStringLiteral("about:blank")));
+        return;
+    }
     m_view->load(url);
+}
+
+void WebEngineBrowser::assignLocation(const QString& address) {
+    const QString quoted = QString::fromUtf8(QJsonDocument(QJsonArray{address}).toJson(QJsonDocument::Compact));
+    m_view->page()->runJavaScript(QStringLiteral("window.location.replace(") + quoted.mid(1, quoted.size() - 2) +
+                                      QStringLiteral(");"),
+                                  QWebEngineScript::ApplicationWorld);
 }
 
 void WebEngineBrowser::GoBack() {
