@@ -50,7 +50,7 @@ constexpr int kPictureWidth = 330;
 constexpr int kTabTop = 450;
 constexpr int kTabBarHeight = 360;
 constexpr int kSplitterBarWidth = 50;
-constexpr int kTrackingHeight = 1800;
+constexpr int kTrackingHeight = 1950;
 
 const char* const kDescription[] = {
     "To run a successful web site, you need to know... ",
@@ -655,18 +655,18 @@ void frmSiteStats::Resize() {
         place(tabTracking, 100, pageTop, tabWidth, pageHeight);
 
         // My Account: the login rows, then the description frame over the browser.
-        place(lblUserName, 140, 165, 1000, 255);
-        place(txtUsername, 1160, 120, 2000, 315);
-        place(lblPassword, 3300, 165, 950, 255);
-        place(txtPassword, 4260, 120, 1800, 315);
-        place(cmdLogin, 1160, 540, 1300, 375);
-        place(cmdSignup, 2560, 540, 1300, 375);
-        place(chkAutoLogin, 4260, 580, 2700, 300);
+        place(lblUserName, 140, 165, 1150, 255);
+        place(txtUsername, 1320, 120, 2000, 315);
+        place(lblPassword, 3480, 165, 1000, 255);
+        place(txtPassword, 4500, 120, 1800, 315);
+        place(cmdLogin, 1320, 540, 1300, 375);
+        place(cmdSignup, 2720, 540, 1300, 375);
+        place(chkAutoLogin, 4500, 580, 2700, 300);
         const int frameWidth = tabWidth - 280;
         const int frameTop = 1050;
         const int frameHeight = qMax(0, pageHeight - 150 - frameTop);
         int backLeft = 140 + frameWidth - 4 * kPictureWidth;
-        backLeft = qMax(backLeft, 4260 + 1800 + 50 + 2700);
+        backLeft = qMax(backLeft, 4500 + 1800 + 50);
         place(imgBack, backLeft, 120, kPictureWidth, 315);
         place(imgHome, backLeft + kPictureWidth + 150, 120, kPictureWidth, 315);
         place(imgForward, backLeft + 2 * (kPictureWidth + 150), 120, kPictureWidth, 315);
@@ -677,13 +677,13 @@ void frmSiteStats::Resize() {
 
         // Add Tracking Code: the code frame, then the folder frame below it.
         place(fraAddTracking, 140, 120, frameWidth, kTrackingHeight);
-        place(lblCodeInstallerTitle, 100, 90, qMax(0, frameWidth - 200), 900);
-        place(lblSiteNumber, 100, 1060, 1100, 255);
-        place(txtSiteNumber, 1250, 1020, 1500, 315);
-        place(Label1, 2950, 1060, 900, 255);
-        place(txtDomain, 3900, 1020, qMax(1500, frameWidth - 4000), 315);
-        place(cmdInsert, 1250, 1400, 1500, 345);
-        place(cmdRemove, 2900, 1400, 1500, 345);
+        place(lblCodeInstallerTitle, 100, 90, qMax(0, frameWidth - 200), 960);
+        place(lblSiteNumber, 100, 1160, 1250, 255);
+        place(txtSiteNumber, 1400, 1120, 1500, 315);
+        place(Label1, 3100, 1160, 900, 255);
+        place(txtDomain, 4050, 1120, qMax(1500, frameWidth - 4150), 315);
+        place(cmdInsert, 1400, 1500, 1500, 345);
+        place(cmdRemove, 3050, 1500, 1500, 345);
         const int folderTop = 120 + kTrackingHeight + 50;
         const int folderHeight = pageHeight - 150 - folderTop;
         if (folderHeight > 0)
@@ -701,9 +701,10 @@ void frmSiteStats::Resize() {
         place(lvwFiles, listLeft, 100 + 285 + 50, listWidth, qMax(0, folderBottom - 100 - 435));
         const int nameWidth = qMax(0, listWidth - 350);
         if (lvwFiles->columnHeaders().count() == 3) {
-            lvwFiles->columnHeaders().item(1)->setWidth(nameWidth * 2 / 3);
-            lvwFiles->columnHeaders().item(2)->setWidth(nameWidth / 3);
-            lvwFiles->columnHeaders().item(3)->setWidth(nameWidth / 3);
+            // Half, a quarter and a quarter: all three columns fit the list.
+            lvwFiles->columnHeaders().item(1)->setWidth(nameWidth / 2);
+            lvwFiles->columnHeaders().item(2)->setWidth(nameWidth / 4);
+            lvwFiles->columnHeaders().item(3)->setWidth(nameWidth / 4);
         }
         fgTree->setColWidth(0, qMax(0, splitLeft - 200));
     } catch (const std::exception& e) {
