@@ -167,7 +167,9 @@ void WebEngineBrowser::navigateTo(const QUrl& url) {
     const bool ascii =
         std::all_of(exact.cbegin(), exact.cend(), [](QChar c) { return c.unicode() > 0x20 && c.unicode() < 0x7F; });
     m_exactAddress.clear();
-    if (ascii && !exact.isEmpty() && url.toEncoded() != exact.toLatin1() &&
+    // A page without scripts cannot take it: the address goes as QUrl writes it.
+    const bool scripts = m_view->page()->settings()->testAttribute(QWebEngineSettings::JavascriptEnabled);
+    if (scripts && ascii && !exact.isEmpty() && url.toEncoded() != exact.toLatin1() &&
         QUrl::fromEncoded(exact.toLatin1()) == url) {
         if (m_idle) {
             assignLocation(exact);
