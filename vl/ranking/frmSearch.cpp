@@ -15,6 +15,7 @@
 #include "vl/foundation/modLog.h"
 #include "vl/projects/frmProfile.h"
 #include "vl/ranking/WebSearch.h"
+#include "vl/ranking/frmToolTitleBar.h"
 #include "vl/ranking/modRanking.h"
 
 #include <QComboBox>
@@ -35,24 +36,12 @@ const QString kSection = QStringLiteral("frmSearch");
 constexpr int kHelpTopic = 1590;
 
 // Design measures in twips.
-constexpr int kTitleHeight = 330;
-constexpr int kCornerWidth = 450;
 constexpr int kSplitterWidth = 15;
-constexpr int kPictureWidth = 330;
 constexpr int kRow1 = 450;
 constexpr int kRow2 = 870;
 constexpr int kBoxLeft = 1320;
 constexpr int kToolbarTop = 1260;
 constexpr int kBrowserTop = 1650;
-
-QLabel* picture(QWidget* parent, const QString& name, const QString& text, const QString& toolTip) {
-    auto* label = make<QLabel>(parent, name, text);
-    label->setAlignment(Qt::AlignCenter);
-    label->setToolTip(toolTip);
-    label->setCursor(Qt::PointingHandCursor);
-    label->installEventFilter(parent);
-    return label;
-}
 
 } // namespace
 
@@ -71,19 +60,13 @@ frmSearch::~frmSearch() {
 void frmSearch::buildControls() {
     fraSearch = make<QFrame>(this, QStringLiteral("fraSearch"));
     fraSearch->setFrameShape(QFrame::NoFrame);
-    imgCorner = make<QLabel>(this, QStringLiteral("imgCorner"));
-    imgCorner->setAutoFillBackground(true);
-    imgCorner->setBackgroundRole(QPalette::Highlight);
-    imgTitleBar = make<QLabel>(this, QStringLiteral("imgTitleBar"));
-    imgTitleBar->setAutoFillBackground(true);
-    imgTitleBar->setBackgroundRole(QPalette::Highlight);
-    lblFormTitle = make<QLabel>(this, QStringLiteral("lblFormTitle"), QStringLiteral("Web Search"));
-    lblFormTitle->setForegroundRole(QPalette::HighlightedText);
-    lblFormTitle->setTextFormat(Qt::PlainText);
-    imgHelp = picture(this, QStringLiteral("imgHelp"), QStringLiteral("?"), {});
-    imgHelp->setForegroundRole(QPalette::HighlightedText);
-    cmdHelp = make<QPushButton>(this, QStringLiteral("cmdHelp"), QStringLiteral("Help"));
-    cmdHelp->setFocusPolicy(Qt::NoFocus);
+    m_titleBar = BuildToolTitleBar(this, QStringLiteral("Web Search"));
+    imgCorner = m_titleBar.imgCorner;
+    imgTitleBar = m_titleBar.imgTitleBar;
+    lblFormTitle = m_titleBar.lblFormTitle;
+    imgHelp = m_titleBar.imgHelp;
+    cmdHelp = m_titleBar.cmdHelp;
+    picSpliterViewer = m_titleBar.picSpliterViewer;
 
     lblEngine = make<QLabel>(this, QStringLiteral("lblEngine"), QStringLiteral("Engine:"));
     cboEngine = make<QComboBox>(this, QStringLiteral("cboEngine"));
@@ -108,9 +91,6 @@ void frmSearch::buildControls() {
     wbsSearch->setParent(fraSearch);
     wbsSearch->setObjectName(QStringLiteral("wbsSearch"));
 
-    picSpliterViewer = make<QFrame>(this, QStringLiteral("picSpliterViewer"));
-    picSpliterViewer->setAutoFillBackground(true);
-    picSpliterViewer->setBackgroundRole(QPalette::Shadow);
     fraSearch->lower();
 
     using platform::web::WebBrowser;
@@ -311,21 +291,14 @@ void frmSearch::showMessage(const QString& prompt) const {
 }
 
 ProfileEditorHost* frmSearch::host() const {
-    for (QWidget* widget = parentWidget(); widget; widget = widget->parentWidget())
-        if (auto* found = dynamic_cast<ProfileEditorHost*>(widget))
-            return found;
-    return nullptr;
+    return ToolHost(this);
 }
 
 void frmSearch::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const int width = pixelsToTwips(this->width());
     const int height = pixelsToTwips(this->height());
-    place(imgCorner, 0, 0, kCornerWidth, kTitleHeight);
-    place(imgTitleBar, kCornerWidth, 0, qMax(0, width - kCornerWidth), kTitleHeight);
-    place(lblFormTitle, kCornerWidth, 45, qMax(0, width - kCornerWidth - 900), kTitleHeight - 90);
-    place(imgHelp, qMax(0, width - kPictureWidth - 300), 0, kPictureWidth, kTitleHeight);
-    place(cmdHelp, qMax(0, width - kPictureWidth - 300), 0, 0, 0);
+    PlaceToolTitleBar(m_titleBar, width, height, m_splitLeft, kSplitterWidth);
 
     place(lblEngine, 120, kRow1 + 45, 1150, 255);
     place(cboEngine, kBoxLeft, kRow1, 2600, 315);
@@ -344,7 +317,6 @@ void frmSearch::resizeEvent(QResizeEvent* event) {
     place(tlbManu, 0, kToolbarTop, width, kBrowserTop - kToolbarTop - 30);
     if (width - 100 > 0 && height - 1700 > 0)
         place(wbsSearch, 50, kBrowserTop, width - 100, height - 1700);
-    place(picSpliterViewer, m_splitLeft, 0, kSplitterWidth, height);
 }
 
 } // namespace vl

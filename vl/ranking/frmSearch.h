@@ -3,6 +3,7 @@
 #include "vl/projects/ProfileForm.h"
 #include "vl/projects/clsProfile.h"
 #include "vl/ranking/clsRankingEngine.h"
+#include "vl/ranking/frmToolTitleBar.h"
 
 #include <QString>
 #include <QStringList>
@@ -89,6 +90,7 @@ private:
     ProfileEditorHost* host() const;
 
     std::shared_ptr<clsProfile> m_oProfile;
+    ToolTitleBar m_titleBar;
     RankingEngineCollection m_colRankingEngines;
     bool m_bCanGoBack = false;
     bool m_bCanGoForward = false;

@@ -18,6 +18,7 @@
 #include "vl/foundation/modHTMLParse.h"
 #include "vl/foundation/modLog.h"
 #include "vl/ranking/ServiceSettings.h"
+#include "vl/ranking/frmToolTitleBar.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -43,8 +44,6 @@ const QString kSection = QStringLiteral("frmSiteStats");
 constexpr int kHelpTopic = 520;
 
 // Design measures in twips.
-constexpr int kTitleHeight = 330;
-constexpr int kCornerWidth = 450;
 constexpr int kViewerWidth = 15;
 constexpr int kPictureWidth = 330;
 constexpr int kTabTop = 450;
@@ -101,22 +100,13 @@ frmSiteStats::~frmSiteStats() {
 }
 
 void frmSiteStats::buildControls() {
-    imgCorner = make<QLabel>(this, QStringLiteral("imgCorner"));
-    imgCorner->setAutoFillBackground(true);
-    imgCorner->setBackgroundRole(QPalette::Highlight);
-    imgTitleBar = make<QLabel>(this, QStringLiteral("imgTitleBar"));
-    imgTitleBar->setAutoFillBackground(true);
-    imgTitleBar->setBackgroundRole(QPalette::Highlight);
-    lblFormTitle = make<QLabel>(this, QStringLiteral("lblFormTitle"), QStringLiteral("Site Stats"));
-    lblFormTitle->setForegroundRole(QPalette::HighlightedText);
-    lblFormTitle->setTextFormat(Qt::PlainText);
-    imgHelp = make<QLabel>(this, QStringLiteral("imgHelp"), QStringLiteral("?"));
-    imgHelp->setAlignment(Qt::AlignCenter);
-    imgHelp->setForegroundRole(QPalette::HighlightedText);
-    imgHelp->setCursor(Qt::PointingHandCursor);
-    imgHelp->installEventFilter(this);
-    cmdHelp = make<QPushButton>(this, QStringLiteral("cmdHelp"), QStringLiteral("Help"));
-    cmdHelp->setFocusPolicy(Qt::NoFocus);
+    m_titleBar = BuildToolTitleBar(this, QStringLiteral("Site Stats"));
+    imgCorner = m_titleBar.imgCorner;
+    imgTitleBar = m_titleBar.imgTitleBar;
+    lblFormTitle = m_titleBar.lblFormTitle;
+    imgHelp = m_titleBar.imgHelp;
+    cmdHelp = m_titleBar.cmdHelp;
+    picSpliterViewer = m_titleBar.picSpliterViewer;
 
     sstSiteStats = make<TabStrip>(this, QStringLiteral("sstSiteStats"));
     sstSiteStats->addTab(QStringLiteral("Account"), QStringLiteral("My Account"));
@@ -187,10 +177,6 @@ void frmSiteStats::buildControls() {
     m_fileIcons->add(QStringLiteral("WinFile"), QApplication::style()->standardIcon(QStyle::SP_FileIcon));
     lvwFiles->setSmallIcons(m_fileIcons);
     lvwFiles->setCheckboxes(true);
-
-    picSpliterViewer = make<QFrame>(this, QStringLiteral("picSpliterViewer"));
-    picSpliterViewer->setAutoFillBackground(true);
-    picSpliterViewer->setBackgroundRole(QPalette::Shadow);
 
     using platform::web::WebBrowser;
     connect(sstSiteStats, &TabStrip::clicked, this, [this] { sstSiteStats_Click(); });
@@ -637,12 +623,7 @@ void frmSiteStats::Resize() {
     try {
         int width = pixelsToTwips(this->width());
         int height = pixelsToTwips(this->height());
-        place(picSpliterViewer, m_splitLeft, 0, kViewerWidth, height);
-        place(imgCorner, 0, 0, kCornerWidth, kTitleHeight);
-        place(imgTitleBar, kCornerWidth, 0, qMax(0, width - kCornerWidth), kTitleHeight);
-        place(lblFormTitle, kCornerWidth, 45, qMax(0, width - kCornerWidth - 900), kTitleHeight - 90);
-        place(imgHelp, qMax(0, width - kPictureWidth - 300), 0, kPictureWidth, kTitleHeight);
-        place(cmdHelp, qMax(0, width - kPictureWidth - 300), 0, 0, 0);
+        PlaceToolTitleBar(m_titleBar, width, height, m_splitLeft, kViewerWidth);
         // Below the smallest size the rest keeps the places it had there.
         width = qMax(width, 8115 + 200);
         height = qMax(height, 4500);

@@ -3,6 +3,7 @@
 #include "vl/projects/ProfileForm.h"
 #include "vl/projects/clsProfile.h"
 #include "vl/ranking/SiteStats.h"
+#include "vl/ranking/frmToolTitleBar.h"
 
 #include <QPixmap>
 #include <QString>
@@ -124,6 +125,7 @@ private:
     void showMessage(const QString& prompt) const;
 
     std::shared_ptr<clsProfile> m_oProfile;
+    ToolTitleBar m_titleBar;
     QString m_sTitle;
     bool m_bCanGoBack = false;
     bool m_bCanGoForward = false;
