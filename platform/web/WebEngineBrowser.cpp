@@ -95,7 +95,6 @@ WebEngineBrowser::WebEngineBrowser(QWidget* parent) : WebBrowser(parent) {
 
     QWebEnginePage* page = m_view->page();
     connect(page, &QWebEnginePage::loadStarted, this, [this] {
-        m_idle = false;
         emit DownloadBegin();
         refreshCommandState();
     });
@@ -114,15 +113,13 @@ WebEngineBrowser::WebEngineBrowser(QWidget* parent) : WebBrowser(parent) {
     });
     connect(page, &QWebEnginePage::geometryChangeRequested, this, &WebBrowser::WindowSetGeometry);
     connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
-        m_idle = true;
-        if (!m_exactAddress.isEmpty()) {
-            assignLocation(std::exchange(m_exactAddress, QString()));
-            return;
-        }
         refreshCommandState();
         emit ProgressChange(-1, 100);
         emit DownloadComplete();
         emit DocumentComplete(LocationURL(), ok);
+        // The blank page made for an address that waited: the address takes its place in the history.
+        if (!m_exactAddress.isEmpty())
+            replaceLocation(std::exchange(m_exactAddress, QString()));
     });
 }
 
@@ -171,11 +168,8 @@ void WebEngineBrowser::navigateTo(const QUrl& url) {
     const bool scripts = m_view->page()->settings()->testAttribute(QWebEngineSettings::JavascriptEnabled);
     if (scripts && ascii && !exact.isEmpty() && url.toEncoded() != exact.toLatin1() &&
         QUrl::fromEncoded(exact.toLatin1()) == url) {
-        if (m_idle) {
-            assignLocation(exact);
-            return;
-        }
-        // No document to take it yet: a blank one first, which the address then replaces.
+        // A blank page first, loaded as any other, which the address then replaces: a page's own
+        // navigation would not count as the user's, and the engine's Back would pass over it.
         m_exactAddress = exact;
         m_view->load(QUrl(QStringLiteral("about:blank")));
         return;
@@ -183,7 +177,7 @@ void WebEngineBrowser::navigateTo(const QUrl& url) {
     m_view->load(url);
 }
 
-void WebEngineBrowser::assignLocation(const QString& address) {
+void WebEngineBrowser::replaceLocation(const QString& address) {
     const QString quoted = QString::fromUtf8(QJsonDocument(QJsonArray{address}).toJson(QJsonDocument::Compact));
     m_view->page()->runJavaScript(QStringLiteral("window.location.replace(") + quoted.mid(1, quoted.size() - 2) +
                                       QStringLiteral(");"),

@@ -51,11 +51,10 @@ private:
     bool acceptNavigation(const QUrl& url);
     void refreshCommandState();
     QVariant runBridge(int document, const QString& text);
-    void assignLocation(const QString& address);
+    void replaceLocation(const QString& address);
 
     QWebEngineView* m_view = nullptr;
-    // A document is shown and nothing loads; an address waiting for the blank page to take it.
-    bool m_idle = false;
+    // An address waiting for the blank page that takes it.
     QString m_exactAddress;
 };
 
