@@ -39,7 +39,9 @@ bool WebBrowser::Navigate(const QString& url) {
         qCWarning(lcWebBrowser) << "Refused to open an address with scheme" << QUrl(address).scheme();
         return false;
     }
+    m_requestedAddress = address;
     navigateTo(QUrl(address));
+    m_requestedAddress.clear();
     return true;
 }
 

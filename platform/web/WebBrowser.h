@@ -110,6 +110,9 @@ signals:
 protected:
     // Opens an address that passed the check.
     virtual void navigateTo(const QUrl& url) = 0;
+    // The address as the caller gave it to Navigate (trimmed), for the navigation that navigateTo starts:
+    // QUrl writes escapes of letters and digits as the characters themselves, which some servers tell apart.
+    QString requestedAddress() const { return m_requestedAddress; }
     // Raises BeforeNavigate2 and gives whether the navigation may go on.
     bool beforeNavigate(const QString& url);
     // Raises CommandStateChange for each command whose state differs from the last one raised (both
@@ -120,6 +123,7 @@ private:
     bool m_canGoBack = false;
     bool m_canGoForward = false;
     bool m_localFiles = false;
+    QString m_requestedAddress;
 };
 
 } // namespace platform::web

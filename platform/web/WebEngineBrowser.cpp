@@ -18,8 +18,10 @@
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+#include <algorithm>
 #include <memory>
 #include <unistd.h>
+#include <utility>
 
 namespace platform::web {
 
@@ -115,6 +117,9 @@ WebEngineBrowser::WebEngineBrowser(QWidget* parent) : WebBrowser(parent) {
         emit ProgressChange(-1, 100);
         emit DownloadComplete();
         emit DocumentComplete(LocationURL(), ok);
+        // The blank page made for an address that waited: the address takes its place in the history.
+        if (!m_exactAddress.isEmpty())
+            replaceLocation(std::exchange(m_exactAddress, QString()));
     });
 }
 
@@ -153,7 +158,30 @@ void WebEngineBrowser::SetScrollBars(bool on) {
 }
 
 void WebEngineBrowser::navigateTo(const QUrl& url) {
+    // QUrl writes escapes of letters and digits as the characters themselves; an address written with
+    // them goes to the engine as written, through a document's location.
+    const QString exact = requestedAddress();
+    const bool ascii =
+        std::all_of(exact.cbegin(), exact.cend(), [](QChar c) { return c.unicode() > 0x20 && c.unicode() < 0x7F; });
+    m_exactAddress.clear();
+    // A page without scripts cannot take it: the address goes as QUrl writes it.
+    const bool scripts = m_view->page()->settings()->testAttribute(QWebEngineSettings::JavascriptEnabled);
+    if (scripts && ascii && !exact.isEmpty() && url.toEncoded() != exact.toLatin1() &&
+        QUrl::fromEncoded(exact.toLatin1()) == url) {
+        // A blank page first, loaded as any other, which the address then replaces: a page's own
+        // navigation would not count as the user's, and the engine's Back would pass over it.
+        m_exactAddress = exact;
+        m_view->load(QUrl(QStringLiteral("about:blank")));
+        return;
+    }
     m_view->load(url);
+}
+
+void WebEngineBrowser::replaceLocation(const QString& address) {
+    const QString quoted = QString::fromUtf8(QJsonDocument(QJsonArray{address}).toJson(QJsonDocument::Compact));
+    m_view->page()->runJavaScript(QStringLiteral("window.location.replace(") + quoted.mid(1, quoted.size() - 2) +
+                                      QStringLiteral(");"),
+                                  QWebEngineScript::ApplicationWorld);
 }
 
 void WebEngineBrowser::GoBack() {

@@ -51,8 +51,11 @@ private:
     bool acceptNavigation(const QUrl& url);
     void refreshCommandState();
     QVariant runBridge(int document, const QString& text);
+    void replaceLocation(const QString& address);
 
     QWebEngineView* m_view = nullptr;
+    // An address waiting for the blank page that takes it.
+    QString m_exactAddress;
 };
 
 } // namespace platform::web

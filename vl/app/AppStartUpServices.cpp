@@ -3,6 +3,8 @@
 #include "vl/mainwindow/frmMain.h"
 #include "vl/projects/frmProfile.h"
 #include "vl/ranking/frmLinkPopularity.h"
+#include "vl/ranking/frmSearch.h"
+#include "vl/ranking/frmSiteStats.h"
 #include "vl/ranking/frmZevIdidide.h"
 #include "vl/submission/ScheduledSubmission.h"
 #include "vl/submission/frmEngineBuilder.h"
@@ -114,6 +116,9 @@ void RegisterAppForms() {
         window->setAttribute(Qt::WA_DeleteOnClose);
         return window;
     });
+    RegisterFormFactory(QStringLiteral("frmSearch"), [](QWidget* parent) { return new frmSearch(nullptr, parent); });
+    RegisterFormFactory(QStringLiteral("frmSiteStats"),
+                        [](QWidget* parent) { return new frmSiteStats(nullptr, parent); });
     // A tool window of the main window's document area; the main window unloads it.
     RegisterFormFactory(QStringLiteral("frmMetatag"), [](QWidget* parent) { return new frmMetatag(parent); });
     RegisterFormFactory(QStringLiteral("frmOptimizer"),

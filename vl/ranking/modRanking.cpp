@@ -27,7 +27,7 @@ void showCorruptEngineFile() {
                          platform::vbInformation, QStringLiteral("Error"));
 }
 
-RankingEnginePtr readEngine(const platform::ProfileDocument& file, const QString& listedName) {
+RankingEnginePtr readEngine(const platform::ProfileDocument& file, const QString& listedName, bool searchPrefixes) {
     auto e = std::make_shared<clsRankingEngine>();
     e->EngineName = platform::Trim(listedName);
     const auto value = [&](const char* key) {
@@ -54,17 +54,19 @@ RankingEnginePtr readEngine(const platform::ProfileDocument& file, const QString
     e->endMatches = value("endMatches");
     e->QueryKeyword1 = value("QueryKeyword1");
     e->QueryKeyword2 = value("QueryKeyword2");
+    if (searchPrefixes) {
+        e->URLVisibility = value("URLVisibility");
+        e->LinkPopularity = value("LinkPopularity");
+    }
     return e;
 }
 
 } // namespace
 
-bool LoadRankingEngine(RankingEngineCollection& engines, const QString& engineFile) {
+EngineFileResult ReadRankingEngines(RankingEngineCollection& engines, const QString& engineFile, bool searchPrefixes) {
     const QString path = engineFile.isEmpty() ? g_sRankingEngineFile : engineFile;
-    if (path.isEmpty() || !QFileInfo(path).isFile()) {
-        showCorruptEngineFile();
-        return false;
-    }
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return EngineFileResult::Missing;
     engines = RankingEngineCollection();
     try {
         QString error;
@@ -75,20 +77,26 @@ bool LoadRankingEngine(RankingEngineCollection& engines, const QString& engineFi
         for (int a = 1;; ++a) {
             const QString market = ReadIniValue(file, QStringLiteral("Markets"), QString::number(a));
             if (market.isEmpty())
-                return true;
+                return EngineFileResult::Complete;
             for (int b = 1;; ++b) {
                 const QString name = ReadIniValue(file, market, QString::number(b));
                 if (name.isEmpty())
                     break;
-                RankingEnginePtr engine = readEngine(file, name);
+                RankingEnginePtr engine = readEngine(file, name, searchPrefixes);
                 const QString key = engine->EngineName;
                 engines.add(std::move(engine), key); // a name met twice throws: the file is corrupt
             }
         }
     } catch (const std::exception&) {
-        showCorruptEngineFile();
-        return false;
+        return EngineFileResult::Broken;
     }
+}
+
+bool LoadRankingEngine(RankingEngineCollection& engines, const QString& engineFile) {
+    if (ReadRankingEngines(engines, engineFile) == EngineFileResult::Complete)
+        return true;
+    showCorruptEngineFile();
+    return false;
 }
 
 QString SafePathComponent(const QString& name) {

@@ -15,6 +15,12 @@ class clsProfile;
 // `engineFile` defaults to the program-wide g_sRankingEngineFile.
 bool LoadRankingEngine(RankingEngineCollection& engines, const QString& engineFile = QString());
 
+// The same reading without any message: Missing leaves `engines` as it was; Broken keeps the engines read
+// before the failure. `searchPrefixes` also reads the web search's URLVisibility and LinkPopularity.
+enum class EngineFileResult { Complete, Missing, Broken };
+EngineFileResult ReadRankingEngines(RankingEngineCollection& engines, const QString& engineFile = QString(),
+                                    bool searchPrefixes = false);
+
 // A name made from outside text (an engine name, a keyword) that is safe as one component of a path:
 // "/", "\" and control characters become "_", and a name of dots only ("." or "..") has its dots
 // replaced too. Anything else stays as it is, so ordinary names keep their stored spelling.
