@@ -274,7 +274,7 @@ void FillKeywordList(const QStringList& pageKeywords, KeywordRows& rows) {
 
 // ---- Files ----------------------------------------------------------------------------------------------
 
-bool IsValidFileName(const QString& name) {
+bool IsKeywordFileName(const QString& name) {
     if (name.isEmpty() || name.contains(QStringLiteral("..")))
         return false;
     static const QString forbidden = QStringLiteral("\\/:*?\"<>|");
@@ -309,7 +309,7 @@ QString KeywordListFileText(const std::vector<KeywordRow>& rows) {
     for (const KeywordRow& row : rows)
         if (!row.keyword.isEmpty())
             text += row.keyword + QLatin1Char(';') + row.count + kCrLf;
-    return text + kCrLf;
+    return text;
 }
 
 KeywordRows ParseKeywordListFile(const QString& text) {
@@ -331,10 +331,6 @@ QString ReadLibraryKeywords(const QString& path) {
         if (!line.isEmpty())
             text += line + kCrLf;
     return text;
-}
-
-bool SaveLibraryKeywords(const QString& path, const QString& text, QString* error) {
-    return platform::writeTextFile(path, ChangeSeparator(text, 0) + kCrLf, error);
 }
 
 bool AppendLibraryKeywords(const QString& path, const QStringList& keywords, QString* error) {

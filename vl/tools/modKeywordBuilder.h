@@ -84,7 +84,7 @@ void FillKeywordList(const QStringList& pageKeywords, KeywordRows& rows);
 
 // A name that may become one file or folder name: not empty, none of \ / : * ? " < > |, no "..", not
 // dots only.
-bool IsValidFileName(const QString& name);
+bool IsKeywordFileName(const QString& name);
 
 // "<program folder>KeywordLibrary/" and "<program folder>KeywordBuilder/".
 QString LibraryFolder();
@@ -94,8 +94,8 @@ QString BuilderFolder();
 // their first character, cut before it, sorted without case. None when the folder is missing.
 QStringList MasterKeywords(const QString& folder);
 
-// The saved list of an engine and keyword: "<keyword>;<count>" lines, CR LF, and one more CR LF at
-// the end. Rows with an empty keyword are left out.
+// The saved list of an engine and keyword: "<keyword>;<count>" lines, each ended by CR LF; the file
+// holds this text followed by one more CR LF. Rows with an empty keyword are left out.
 QString KeywordListFileText(const std::vector<KeywordRow>& rows);
 // The rows of a saved list's text: empty lines, lines without ";" and lines with an empty keyword are
 // skipped; fields after the second are ignored.
@@ -103,9 +103,6 @@ KeywordRows ParseKeywordListFile(const QString& text);
 
 // A library file's keywords for the text box: every non-empty line followed by CR LF.
 QString ReadLibraryKeywords(const QString& path);
-// The text box as saved: commas become line breaks, then one CR LF follows. Atomic write; false (with
-// `error`) when it failed.
-bool SaveLibraryKeywords(const QString& path, const QString& text, QString* error = nullptr);
 // Appends one line per keyword to a library file, making it when missing. Atomic write.
 bool AppendLibraryKeywords(const QString& path, const QStringList& keywords, QString* error = nullptr);
 // Index 1 joins the lines with commas, index 0 puts each comma's part on its own line.

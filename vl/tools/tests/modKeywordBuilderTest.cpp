@@ -177,17 +177,17 @@ TEST_F(KeywordBuilderTest, SavedListTextRoundTrips) {
     rows.AddListItem(QStringLiteral("blue"), QStringLiteral("12"));
     rows.AddListItem(QStringLiteral("semi;colon"), QString());
     const QString text = KeywordListFileText(rows.rows());
-    EXPECT_EQ(text, "blue;12\r\nsemi;colon;\r\n\r\n");
-    EXPECT_EQ(KeywordListFileText({}), "\r\n");
+    EXPECT_EQ(text, "blue;12\r\nsemi;colon;\r\n");
+    EXPECT_EQ(KeywordListFileText({}), "");
     const KeywordRows back = ParseKeywordListFile(text + "\r\nnosemicolon\r\n;empty\nlf;1;extra\n");
     EXPECT_EQ(keywords(back), QStringList({"blue|12", "semi|colon", "lf|1"}));
 }
 
 TEST_F(KeywordBuilderTest, FileNamesWithPathPartsAreRefused) {
     for (const char* bad : {"", "a/b", "a\\b", "..", "...", ".", "x..y", "a:b", "a*b", "a?b", "a\"b", "a<b", "a|b"})
-        EXPECT_FALSE(IsValidFileName(QString::fromLatin1(bad))) << bad;
+        EXPECT_FALSE(IsKeywordFileName(QString::fromLatin1(bad))) << bad;
     for (const char* good : {"blue widgets", ".hidden", "a.b", "semi;colon"})
-        EXPECT_TRUE(IsValidFileName(QString::fromLatin1(good))) << good;
+        EXPECT_TRUE(IsKeywordFileName(QString::fromLatin1(good))) << good;
 }
 
 TEST_F(KeywordBuilderTest, LibraryFilesListReadSaveAndAppend) {
@@ -203,14 +203,11 @@ TEST_F(KeywordBuilderTest, LibraryFilesListReadSaveAndAppend) {
     EXPECT_EQ(ReadLibraryKeywords(path), "one\r\ntwo\r\n");
     const QString joined = ChangeSeparator(ReadLibraryKeywords(path), 1);
     EXPECT_EQ(joined, "one,two,");
-    ASSERT_TRUE(SaveLibraryKeywords(path, joined));
-    EXPECT_EQ(bytes(path), "one\r\ntwo\r\n\r\n");
-    ASSERT_TRUE(SaveLibraryKeywords(folder + "new.dat", QString()));
-    EXPECT_EQ(bytes(folder + "new.dat"), "\r\n");
+    EXPECT_EQ(ChangeSeparator(joined, 0), "one\r\ntwo\r\n");
 
     ASSERT_TRUE(AppendLibraryKeywords(folder + "made.dat", {"a", "b"}));
     ASSERT_TRUE(AppendLibraryKeywords(folder + "made.dat", {"c"}));
     EXPECT_EQ(bytes(folder + "made.dat"), "a\r\nb\r\nc\r\n");
     // Written through a temporary file: nothing else is left in the folder.
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 8);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 7);
 }
