@@ -212,6 +212,29 @@ TEST_F(frmKeywordBuilderTest, HugeResultPagesAreBounded) {
     EXPECT_TRUE(m_window->stbStatus->panelText(1).startsWith("The search engine query failed"));
 }
 
+// Stop during the harvest: no fetch follows, the run ends and the shown list is the saved one.
+TEST_F(frmKeywordBuilderTest, StopEndsTheHarvestWithoutFurtherFetches) {
+    const QString engines = QString::fromLatin1(fileBytes(g_sRankingEngineFile));
+    ASSERT_TRUE(platform::writeTextFile(g_sRankingEngineFile, QString(engines).replace("&n=25", "&n=25&hang=1")));
+    const QString path = ProgramFolder() + "KeywordBuilder/Finder/slow.dat";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    ASSERT_TRUE(platform::writeTextFile(path, u"kept;\r\n\r\n"));
+    open();
+    choose(QStringLiteral("Finder"), QStringLiteral("slow"));
+    QTest::mouseClick(m_window->cmdGet, Qt::LeftButton);
+    ASSERT_TRUE(platform::waitUntil([this] { return serverRequests(m_server.port()).size() >= 11; }, 30000));
+    EXPECT_EQ(m_window->cmdGet->text(), "S&top");
+    EXPECT_FALSE(m_window->cmdClose->isEnabled());
+    QTest::mouseClick(m_window->cmdGet, Qt::LeftButton);
+    ASSERT_TRUE(platform::waitUntil([this] { return !m_window->isRunning(); }, 30000));
+    platform::waitUntil([] { return false; }, 500);
+    EXPECT_EQ(serverRequests(m_server.port()).size(), 11u);
+    EXPECT_EQ(rows(), QStringList({"kept|"}));
+    EXPECT_EQ(m_window->cmdGet->text(), "&Get...");
+    m_window->done(0);
+    EXPECT_EQ(fileBytes(path), "kept;\r\n\r\n");
+}
+
 // A failed query says so and keeps the saved list as it is.
 TEST_F(frmKeywordBuilderTest, AFailedQueryKeepsTheSavedList) {
     const QString path = ProgramFolder() + "KeywordBuilder/Overture/blue.dat";

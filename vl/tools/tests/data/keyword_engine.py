@@ -2,8 +2,10 @@
 """A suggestion service and a result-page engine played on loopback for the keyword builder tests: the
 scripted test server of tests/support (its /reply, /requests and counts), plus
   /suggest?term=K            two suggestions with counts ("<list>" of "<item>"s)
-  /search?q=K&n=N&pad=B      a result page of N links to /kw/1 .. /kw/N of this server, one "<li>" a
-                             line, followed by B bytes of filler
+  /search?q=K&n=N&pad=B&hang=1
+                             a result page of N links to /kw/1 .. /kw/N of this server (with hang=1
+                             to /hang?1 .. /hang?N, which never answer), one "<li>" a line, followed
+                             by B bytes of filler
   /kw/I                      a page whose keywords meta tag holds "page I, common"
 Usage: keyword_engine.py PORT SUPPORT_DIR
 """
@@ -25,8 +27,9 @@ class Handler(base.Handler):
         elif path == "/search":
             n = int(query.get("n", ["25"])[0])
             pad = int(query.get("pad", ["0"])[0])
+            link = "/hang?%d" if query.get("hang") else "/kw/%d"
             lines = ["<html><body><ol>"]
-            lines += ['<li><a href="http://127.0.0.1:%d/kw/%d">Page %d</a></li>' % (PORT, i, i)
+            lines += ['<li><a href="http://127.0.0.1:%d%s">Page %d</a></li>' % (PORT, link % i, i)
                       for i in range(1, n + 1)]
             lines.append("</ol>")
             body = "\n".join(lines).encode() + b"x" * pad + b"</body></html>"
