@@ -100,15 +100,15 @@ frmKeywordBuilder::frmKeywordBuilder(QWidget* parent) : QDialog(parent) {
     tmrSearchMetaTag->setInterval(300);
     tmrSearchMetaTag->setSingleShot(true);
 
-    place(lblKeywordBuilder, 120, 120, 1500, 255);
-    place(lblTitle, 120, 480, 6585, 660);
-    place(lblKeyword, 120, 1290, 1700, 255);
-    place(cboKeyword, 1860, 1230, 3240, 330);
-    place(lblEngine, 120, 1740, 1700, 255);
-    place(cboEngine, 1860, 1680, 3240, 330);
-    place(cmdGet, 5280, 1230, 1425, 375);
-    place(lblRelaventKeywords, 120, 2220, 2100, 255);
-    place(lvwKeywords, 120, 2580, 6585, 3720);
+    place(lblKeywordBuilder, 120, 120, 1900, 255);
+    place(lblTitle, 120, 450, 6585, 900);
+    place(lblKeyword, 120, 1530, 1700, 255);
+    place(cboKeyword, 1860, 1470, 3240, 330);
+    place(lblEngine, 120, 1980, 1700, 255);
+    place(cboEngine, 1860, 1920, 3240, 330);
+    place(cmdGet, 5280, 1470, 1425, 375);
+    place(lblRelaventKeywords, 120, 2460, 2900, 255);
+    place(lvwKeywords, 120, 2820, 6585, 3480);
     place(cmdHelp, 120, 6420, 420, 375);
     place(cmdAddToList, 3360, 6420, 1800, 375);
     place(cmdClose, 5280, 6420, 1425, 375);

@@ -379,7 +379,7 @@ void frmKeywordLibrary::Resize() {
             column->setWidth(twWidth(lvwMasterKeyword) - 100);
         place(lblKeywordCollection, split + 70, top - 300, width - split - 180, 255);
         place(txtKeywords, split + 70, top, width - split - 180, bottom - top);
-        placeAt(optSeparete[0], twLeft(lblKeywordCollection), bottom + 50);
+        placeAt(optSeparete[0], twLeft(lblMastKeyword), bottom + 50);
         placeAt(optSeparete[1], twRight(optSeparete[0]) + 100, bottom + 50);
     } catch (const std::exception& e) {
         WriteErrorLog(QStringLiteral("frmKeywordLibrary_Resize_Error: ") + describe(e));
