@@ -207,16 +207,12 @@ bool frmKeywordBuilder::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void frmKeywordBuilder::AddListItem(const QString& keyword, const QString& count) {
-    const QString key = platform::Trim(keyword);
-    if (key.isEmpty())
-        return;
-    // Keywords that differ only in case are one row.
-    for (int i = 1; i <= lvwKeywords->listItems().count(); ++i)
-        if (platform::textEquals(lvwKeywords->listItems().item(i)->text(), key))
-            return;
-    if (ListItem* row = lvwKeywords->listItems().tryAdd(key, key))
-        row->setSubItem(1, platform::Trim(count));
+void frmKeywordBuilder::ShowRows(const KeywordRows& rows) {
+    // The rows come unique (without case) from KeywordRows.
+    lvwKeywords->listItems().clear();
+    for (const KeywordRow& row : rows.rows())
+        if (ListItem* item = lvwKeywords->listItems().tryAdd(row.keyword, row.keyword))
+            item->setSubItem(1, row.count);
 }
 
 void frmKeywordBuilder::LoadRelaventKeywordsFile() {
@@ -225,9 +221,7 @@ void frmKeywordBuilder::LoadRelaventKeywordsFile() {
         const QString path =
             listFilePath(platform::Trim(cboEngine->currentText()), platform::Trim(cboKeyword->currentText()));
         if (!path.isEmpty() && QFileInfo::exists(path)) {
-            const KeywordRows rows = ParseKeywordListFile(clsFileController().openTextFile(path));
-            for (const KeywordRow& row : rows.rows())
-                AddListItem(row.keyword, row.count);
+            ShowRows(ParseKeywordListFile(clsFileController().openTextFile(path)));
         }
         if (lvwKeywords->listItems().count() > 0)
             lvwKeywords->setSelectedItem(lvwKeywords->listItems().item(1));
@@ -349,13 +343,6 @@ void frmKeywordBuilder::ConnectSearchEngine() {
     }
 }
 
-void frmKeywordBuilder::ShowRows(const KeywordRows& rows) {
-    lvwKeywords->listItems().clear();
-    for (const KeywordRow& row : rows.rows())
-        AddListItem(row.keyword, row.count);
-    m_bListChanged = true;
-}
-
 void frmKeywordBuilder::m_frmSearchEngine_Completed(qint16, qint32 status, const QString& page) {
     try {
         if (m_bStop)
@@ -377,8 +364,10 @@ void frmKeywordBuilder::m_frmSearchEngine_Completed(qint16, qint32 status, const
         if (IsSuggestionService(engine)) {
             KeywordRows rows;
             GetResultOverture(page, m_markers, rows);
-            if (rows.count() > 0)
+            if (rows.count() > 0) {
                 ShowRows(rows);
+                m_bListChanged = true;
+            }
             EndRun();
             return;
         }
@@ -437,8 +426,10 @@ void frmKeywordBuilder::m_frmMetatag_Completed(qint16 slot, qint32 status, const
         if (m_iDone == links) {
             KeywordRows rows;
             FillKeywordList(m_asPageKeywords, rows);
-            if (rows.count() > 0)
+            if (rows.count() > 0) {
                 ShowRows(rows);
+                m_bListChanged = true;
+            }
             EndRun();
             return;
         }

@@ -81,8 +81,8 @@ private:
     void SaveListView();
     void UpdateControls();
     void EndRun();
+    // Replaces the list's rows.
     void ShowRows(const modKeywordBuilder::KeywordRows& rows);
-    void AddListItem(const QString& keyword, const QString& count);
     void GetMetaTagKeywords();
     void StepProgress();
     void ReleasePools();

@@ -96,14 +96,14 @@ bool IsSuggestionService(const QString& engine) {
 // ---- KeywordRows ------------------------------------------------------------------------------------
 
 bool KeywordRows::contains(const QString& keyword) const {
-    return std::any_of(m_rows.begin(), m_rows.end(),
-                       [&](const KeywordRow& row) { return platform::textEquals(row.keyword, keyword); });
+    return m_keys.contains(platform::Trim(keyword).toCaseFolded());
 }
 
 bool KeywordRows::AddListItem(const QString& keyword, const QString& count) {
     const QString key = platform::Trim(keyword);
-    if (key.isEmpty() || contains(key))
+    if (key.isEmpty() || m_keys.contains(key.toCaseFolded()))
         return false;
+    m_keys.insert(key.toCaseFolded());
     m_rows.push_back({key, platform::Trim(count)});
     return true;
 }

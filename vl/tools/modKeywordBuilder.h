@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -53,6 +54,7 @@ public:
 
 private:
     std::vector<KeywordRow> m_rows;
+    QSet<QString> m_keys; // case-folded keywords, so that a long keywords text is taken in linear time
 };
 
 // The engines of the list section in key order 1, 2, 3, ... up to the first empty value, as read (not
