@@ -11,6 +11,8 @@
 #include "vl/submission/frmSubmit.h"
 #include "vl/submission/frmSubmitManual.h"
 #include "vl/submission/frmUpdateEngines.h"
+#include "vl/tools/frmKeywordBuilder.h"
+#include "vl/tools/frmKeywordLibrary.h"
 #include "vl/tools/frmMetatag.h"
 #include "vl/tools/frmOptimizer.h"
 #include "vl/tools/frmPageCreater.h"
@@ -125,6 +127,18 @@ void RegisterAppForms() {
                         [](QWidget* parent) { return new frmOptimizer(nullptr, parent); });
     RegisterFormFactory(QStringLiteral("frmPageCreater"),
                         [](QWidget* parent) { return new frmPageCreater(nullptr, parent); });
+    // The keyword library is modeless and the builder modal; each opening makes them anew and closing
+    // unloads them.
+    RegisterFormFactory(QStringLiteral("frmKeywordLibrary"), [](QWidget* parent) {
+        auto* window = new frmKeywordLibrary(parent);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        return window;
+    });
+    RegisterFormFactory(QStringLiteral("frmKeywordBuilder"), [](QWidget* parent) {
+        auto* dialog = new frmKeywordBuilder(parent);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        return dialog;
+    });
     // One interactive window at a time; it is unloaded when closed.
     RegisterFormFactory(QStringLiteral("frmSubmit"), [](QWidget* parent) {
         auto* window = new frmSubmit(parent);

@@ -44,4 +44,12 @@ QString SupportAddress() {
     return setting(kSupportAddressValue, kDefaultSupportAddress);
 }
 
+QString SuggestionServiceAddress() {
+    QString address = setting(kSuggestionServiceValue, kDefaultSuggestionService);
+    // The engine data's path follows the address: a slash of its own would double it.
+    while (address.endsWith(QLatin1Char('/')))
+        address.chop(1);
+    return address.isEmpty() ? QString::fromLatin1(kDefaultSuggestionService) : address;
+}
+
 } // namespace ServiceSettings

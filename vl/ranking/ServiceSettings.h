@@ -2,8 +2,9 @@
 
 #include <QString>
 
-// The outside statistics service and the support address: settings under the preference key of the registry.
-// The defaults below are reserved example names; a deployment sets the real values in the registry.
+// The outside statistics service, the support address and the keyword suggestion service: settings under the preference
+// key of the registry. The defaults below are reserved example names; a deployment sets the real values in the
+// registry.
 namespace ServiceSettings {
 
 // Registry value names under the preference key.
@@ -12,6 +13,7 @@ inline constexpr const char* kStatsHomePageValue = "SiteStatsHomePage";
 inline constexpr const char* kResellerNumberValue = "SiteStatsResellerNumber";
 inline constexpr const char* kLoginSchemeValue = "SiteStatsLoginScheme";
 inline constexpr const char* kSupportAddressValue = "SupportEmail";
+inline constexpr const char* kSuggestionServiceValue = "SuggestionServiceAddress";
 
 // The one place of the defaults.
 inline constexpr const char* kDefaultStatsHost = "stats.korrindale.example";
@@ -19,6 +21,7 @@ inline constexpr const char* kDefaultStatsHomePage = "https://stats.korrindale.e
 inline constexpr const char* kDefaultResellerNumber = "0";
 inline constexpr const char* kDefaultLoginScheme = "https";
 inline constexpr const char* kDefaultSupportAddress = "support@korrindale.example";
+inline constexpr const char* kDefaultSuggestionService = "http://suggest.korrindale.example";
 
 // The service's host (may carry ":port"), used by the login address and the tracking image.
 QString StatsHost();
@@ -30,5 +33,7 @@ QString ResellerNumber();
 QString LoginScheme();
 // The e-mail address users are asked to report errors to.
 QString SupportAddress();
+// The scheme and host (may carry ":port") of the keyword builder's suggestion service, without a final "/".
+QString SuggestionServiceAddress();
 
 } // namespace ServiceSettings
