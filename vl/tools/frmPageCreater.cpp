@@ -20,6 +20,7 @@
 #include "vl/foundation/modLog.h"
 #include "vl/net/frmHTTP.h"
 #include "vl/projects/frmProfile.h"
+#include "vl/ranking/frmToolTitleBar.h"
 #include "vl/tools/DoorwayPage.h"
 #include "vl/tools/PageCreatorFile.h"
 #include "vl/tools/modMetaTag.h"
@@ -127,28 +128,16 @@ frmPageCreater::~frmPageCreater() {
 }
 
 void frmPageCreater::buildControls() {
-    imgCorner = make<QLabel>(this, QStringLiteral("imgCorner"));
-    imgCorner->setAutoFillBackground(true);
-    imgCorner->setBackgroundRole(QPalette::Highlight);
-    imgTitleBar = make<QLabel>(this, QStringLiteral("imgTitleBar"));
-    imgTitleBar->setAutoFillBackground(true);
-    imgTitleBar->setBackgroundRole(QPalette::Highlight);
-    lblFormTitle = make<QLabel>(this, QStringLiteral("lblFormTitle"), QStringLiteral("Page Creator"));
-    lblFormTitle->setForegroundRole(QPalette::HighlightedText);
-    lblFormTitle->setTextFormat(Qt::PlainText);
-    imgHelp = make<QLabel>(this, QStringLiteral("imgHelp"), QStringLiteral("?"));
-    imgHelp->setAlignment(Qt::AlignCenter);
-    imgHelp->setForegroundRole(QPalette::HighlightedText);
-    imgHelp->setCursor(Qt::PointingHandCursor);
-    imgHelp->installEventFilter(this);
+    const ToolTitleBar bar = BuildToolTitleBar(this, QStringLiteral("Page Creator"));
+    imgCorner = bar.imgCorner;
+    imgTitleBar = bar.imgTitleBar;
+    lblFormTitle = bar.lblFormTitle;
+    imgHelp = bar.imgHelp;
     // Outside the visible area; the help picture and the tips title press them.
-    cmdHelp = make<QPushButton>(this, QStringLiteral("cmdHelp"), QStringLiteral("Help"));
-    cmdHelp->setFocusPolicy(Qt::NoFocus);
+    cmdHelp = bar.cmdHelp;
     cmdTipsHelp = make<QPushButton>(this, QStringLiteral("cmdTipsHelp"), QStringLiteral("Help"));
     cmdTipsHelp->setFocusPolicy(Qt::NoFocus);
-    picSpliterViewer = make<QFrame>(this, QStringLiteral("picSpliterViewer"));
-    picSpliterViewer->setAutoFillBackground(true);
-    picSpliterViewer->setBackgroundRole(QPalette::Shadow);
+    picSpliterViewer = bar.picSpliterViewer;
 
     lblName = make<QLabel>(this, QStringLiteral("lblName"), QStringLiteral("Page Name:"));
     cboName = make<QComboBox>(this, QStringLiteral("cboName"));
@@ -712,10 +701,7 @@ void frmPageCreater::cmdOpenFolder_Click() {
 // ---- Load from the web site ---------------------------------------------------------------------------
 
 ProfileEditorHost* frmPageCreater::host() const {
-    for (QWidget* widget = parentWidget(); widget; widget = widget->parentWidget())
-        if (auto* found = dynamic_cast<ProfileEditorHost*>(widget))
-            return found;
-    return nullptr;
+    return ToolHost(this);
 }
 
 void frmPageCreater::releaseHttp() {
