@@ -4,20 +4,17 @@
 #include "platform/MessageBox.h"
 #include "platform/ui/DialogSeam.h"
 #include "tests/support/OrvelTest.h"
+#include "tests/support/WindowManager.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 
 #include <functional>
@@ -477,20 +474,11 @@ class CoolBrowserDisplayTest : public CoolBrowserTest {
 protected:
     void SetUp() override {
         CoolBrowserTest::SetUp();
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            GTEST_SKIP() << "needs an X server (run under xvfb-run)";
-        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-        if (openbox.isEmpty())
-            GTEST_SKIP() << "needs the openbox window manager";
-        m_wm.start(openbox, {});
-        ASSERT_TRUE(m_wm.waitForStarted());
-        QThread::msleep(500); // the manager takes over the screen
+        if (const QString why = m_wm.start(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
     }
     void TearDown() override {
-        if (m_wm.state() != QProcess::NotRunning) {
-            m_wm.kill();
-            m_wm.waitForFinished();
-        }
+        m_wm.stop();
         CoolBrowserTest::TearDown();
     }
     static void settle(const std::function<bool()>& done) {
@@ -499,7 +487,7 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
 
-    QProcess m_wm;
+    orvel::test::WindowManager m_wm;
 };
 
 TEST_F(CoolBrowserDisplayTest, TheFrameRingsTheControlWhereTheScreenShowsIt) {

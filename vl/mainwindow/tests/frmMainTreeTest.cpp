@@ -3,15 +3,13 @@
 #include "platform/Registry.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
+#include "tests/support/WindowManager.h"
 #include "vl/foundation/clsPreference.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QGuiApplication>
-#include <QProcess>
 #include <QScreen>
-#include <QStandardPaths>
-#include <QThread>
 
 using namespace vl;
 using namespace vl::test;
@@ -194,20 +192,11 @@ class GeometryDisplayTest : public MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            GTEST_SKIP() << "needs an X server (run under xvfb-run)";
-        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-        if (openbox.isEmpty())
-            GTEST_SKIP() << "needs the openbox window manager";
-        m_wm.start(openbox, {});
-        ASSERT_TRUE(m_wm.waitForStarted());
-        QThread::msleep(500); // the manager takes over the screen
+        if (const QString why = m_wm.start(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
     }
     void TearDown() override {
-        if (m_wm.state() != QProcess::NotRunning) {
-            m_wm.kill();
-            m_wm.waitForFinished();
-        }
+        m_wm.stop();
         MainWindowTest::TearDown();
     }
 
@@ -228,7 +217,7 @@ protected:
         return readPreference("MainFormPos");
     }
 
-    QProcess m_wm;
+    orvel::test::WindowManager m_wm;
 };
 
 TEST_F(GeometryDisplayTest, PositionAndSizeSurviveRestarts) {

@@ -4,11 +4,9 @@
 #include "platform/EventLoop.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/DialogSeam.h"
+#include "tests/support/WindowManager.h"
 
 #include <QDeadlineTimer>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QThread>
 #include <QWindow>
 
 using namespace kit;
@@ -21,21 +19,12 @@ class DesignerDisplayTest : public DesignerTest {
 protected:
     void SetUp() override {
         DesignerTest::SetUp();
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            GTEST_SKIP() << "needs an X server (run by the kit_designer_app_display test under xvfb-run)";
-        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-        if (openbox.isEmpty())
-            GTEST_SKIP() << "needs the openbox window manager";
-        m_wm.start(openbox, {});
-        ASSERT_TRUE(m_wm.waitForStarted());
-        QThread::msleep(500); // the manager takes over the screen
+        if (const QString why = m_wm.start(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
     }
     void TearDown() override {
         m_main.reset();
-        if (m_wm.state() != QProcess::NotRunning) {
-            m_wm.kill();
-            m_wm.waitForFinished();
-        }
+        m_wm.stop();
         DesignerTest::TearDown();
     }
     // Starts the designer and waits until the server shows its window.
@@ -51,7 +40,7 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
 
-    QProcess m_wm;
+    orvel::test::WindowManager m_wm;
 };
 
 TEST_F(DesignerDisplayTest, TheFirstRunStandsAtTheRightEdgeAndTheNextStartWhereTheUserLeftIt) {
