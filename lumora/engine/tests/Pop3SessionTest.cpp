@@ -6,6 +6,7 @@
 #include "BoxRecorder.h"
 #include "FakeMailTransport.h"
 #include "ScriptedPop3.h"
+#include "tests/support/Sanitizer.h"
 
 #include "platform/Folders.h"
 
@@ -195,6 +196,10 @@ long residentKb() {
     return 0;
 }
 
+// How much a streamed message may add to resident memory, in KB. AddressSanitizer keeps freed blocks in
+// its quarantine (256 MB) and adds its shadow, whatever the size of the message.
+constexpr long kStreamGrowthKb = (orvel::test::kUnderSanitizer ? 600 : 200) * 1024;
+
 // Streams a message of `total` bytes of lines (-1: endless) in answer to RETR 1.
 void streamMessage(ScriptedPop3& server, qint64 total, qint64& sentBytes) {
     static const QByteArray chunk = [] {
@@ -228,7 +233,7 @@ TEST_F(Pop3SessionTest, AGigabyteMessageIsStreamedNotHeld) {
     streamMessage(server, qint64(1) << 30, sentBytes);
     const long before = residentKb();
     ASSERT_TRUE(run(300000));
-    EXPECT_LT(residentKb() - before, 200 * 1024);
+    EXPECT_LT(residentKb() - before, kStreamGrowthKb);
     EXPECT_EQ(filer.subjects, QStringList{"big"});
     EXPECT_EQ(server.deleted, QList<int>{1});
     EXPECT_TRUE(boxes.isEmpty());
@@ -242,7 +247,7 @@ TEST_F(Pop3SessionTest, AMessageWithoutEndIsGivenUp) {
     streamMessage(server, -1, sentBytes);
     const long before = residentKb();
     ASSERT_TRUE(run(300000));
-    EXPECT_LT(residentKb() - before, 200 * 1024);
+    EXPECT_LT(residentKb() - before, kStreamGrowthKb);
     EXPECT_GT(sentBytes, kMaxMessageBytes);
     EXPECT_TRUE(filer.subjects.isEmpty());
     EXPECT_TRUE(server.deleted.isEmpty());
