@@ -129,6 +129,17 @@ QString StripHTML(const QString& text) {
     return platform::RTrim(lines.join(QStringLiteral("\r\n")));
 }
 
+QString EscapeUnquotedAttribute(const QString& text) {
+    QString s = text.toHtmlEscaped();
+    s.replace(u'\'', QLatin1String("&#39;"));
+    s.replace(u'`', QLatin1String("&#96;"));
+    s.replace(u' ', QLatin1String("&#32;"));
+    s.replace(u'\t', QLatin1String("&#9;"));
+    s.replace(u'\r', QLatin1String("&#13;"));
+    s.replace(u'\n', QLatin1String("&#10;"));
+    return s;
+}
+
 bool IsWebPageFile(const QString& name) {
     const QString tail = name.right(6);
     for (const char* ext : {".asp", ".cfm", ".shtm", ".htm"})

@@ -14,6 +14,10 @@ void retrieveMetaTag(const QString& page, QString& keywords, QString& descriptio
 // "<hr>" fifty dashes on their own line; lines end in CR LF and lose their leading blanks after the first.
 QString StripHTML(const QString& text);
 
+// Outside text as an unquoted attribute value (or element text) of a page we write: nothing in it can end
+// the value or open markup. Plain text such as an ordinary domain comes out unchanged.
+QString EscapeUnquotedAttribute(const QString& text);
+
 // True when the last six characters hold ".asp", ".cfm", ".shtm" or ".htm" (so ".html" counts too).
 bool IsWebPageFile(const QString& name);
 

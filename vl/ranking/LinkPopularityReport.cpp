@@ -3,6 +3,7 @@
 #include "platform/Folders.h"
 #include "vl/foundation/clsReporter.h"
 #include "vl/foundation/modGlobals.h"
+#include "vl/foundation/modHTMLParse.h"
 
 namespace vl {
 
@@ -12,19 +13,6 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 QString html(const QString& text) {
     return text.toHtmlEscaped();
-}
-
-// Outside text as an unquoted attribute value: nothing in it can end the value or open markup. An
-// ordinary domain comes out unchanged.
-QString attribute(const QString& text) {
-    QString s = text.toHtmlEscaped();
-    s.replace(u'\'', QLatin1String("&#39;"));
-    s.replace(u'`', QLatin1String("&#96;"));
-    s.replace(u' ', QLatin1String("&#32;"));
-    s.replace(u'\t', QLatin1String("&#9;"));
-    s.replace(u'\r', QLatin1String("&#13;"));
-    s.replace(u'\n', QLatin1String("&#10;"));
-    return s;
 }
 
 } // namespace
@@ -45,8 +33,8 @@ QString LinkPopularityReport::ResultTable(const QStringList& captions, const QLi
     table += QStringLiteral("</tr>");
     for (const QStringList& row : rows) {
         const QString domain = row.value(0);
-        table +=
-            QStringLiteral("<tr><td><a href=") + attribute(domain) + u'>' + html(domain) + QStringLiteral("</a></td>");
+        table += QStringLiteral("<tr><td><a href=") + EscapeUnquotedAttribute(domain) + u'>' + html(domain) +
+                 QStringLiteral("</a></td>");
         for (qsizetype i = 1; i < captions.size(); ++i)
             table += QStringLiteral("<td align=center>") + html(row.value(i)) + QStringLiteral("&nbsp;</td>");
         table += QStringLiteral("</td></tr>") + kCrLf;

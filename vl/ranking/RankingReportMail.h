@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vl/net/ReportMailMessage.h"
+
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -43,25 +45,11 @@ signals:
     void mailFinished(bool sent, const QString& error);
 
 private:
-    struct Mail {
-        QString fromName;
-        QString fromAddress;
-        bool auth = false;
-        QString username;
-        QString password;
-        QString server;
-        int port = 0;
-        QString to;
-        QString subject;
-        QString body;
-        QString cc;
-    };
-
     void poll();
     void startNext();
 
     std::unique_ptr<frmSendMail> m_frmSendMail;
-    std::deque<Mail> m_waiting;
+    std::deque<ReportMailMessage> m_waiting;
     bool m_sending = false;
     QTimer m_poll; // the sender announces nothing: its state is polled while a mail runs
 };

@@ -5,6 +5,7 @@
 #include "platform/RuntimeError.h"
 #include "vl/foundation/clsConnect.h"
 #include "vl/foundation/modDSSock.h"
+#include "vl/foundation/modHTMLParse.h"
 #include "vl/foundation/modLog.h"
 #include "vl/projects/clsProfile.h"
 #include "vl/ranking/modRanking.h"
@@ -64,21 +65,6 @@ QStringView sectionOf(QStringView page, const QString& startMarker, const QStrin
     }
     const qsizetype end = page.indexOf(endMarker, 0, CI);
     return end >= 0 ? page.left(end + 1) : page;
-}
-
-// Outside text for an unquoted attribute value or element text of the summary page: nothing in it can
-// end the attribute or open markup.
-QString escapeHtml(const QString& text) {
-    bool plain = true;
-    for (const QChar c : text)
-        plain = plain && c != u'<' && c != u'>' && c != u'&' && c != u'"' && c != u'\'' && c != u'`' && c != u' ';
-    if (plain)
-        return text;
-    QString s = text.toHtmlEscaped();
-    s.replace(u'\'', QLatin1String("&#39;"));
-    s.replace(u'`', QLatin1String("&#96;"));
-    s.replace(u' ', QLatin1String("&#32;"));
-    return s;
 }
 
 QString escapeText(const QString& text) {
@@ -244,8 +230,8 @@ void clsRankingResultProcesser::GetResult(const QString& sResult) {
             e.Count = platform::IsNumeric(count) ? count : QString();
         }
         summary += QStringLiteral("<br><b>Page ") + QString::number(Pages) + QStringLiteral(": </b><a href=") +
-                   escapeHtml(pageName) + QStringLiteral(">View full search results for this page</a><br><br>") +
-                   kCrLf + kCrLf;
+                   EscapeUnquotedAttribute(pageName) +
+                   QStringLiteral(">View full search results for this page</a><br><br>") + kCrLf + kCrLf;
 
         const QStringView area = sectionOf(sResult, e.ResultStartString, e.ResultEndString);
         if (e.SectionStart.isEmpty() && e.SectionEnd.isEmpty()) {
@@ -326,7 +312,7 @@ void clsRankingResultProcesser::GetResult(const QString& sResult) {
                 summary += QLatin1String("</b></font><br>\r\n");
             }
             summary += QLatin1String("<li><a href=");
-            summary += escapeHtml(link);
+            summary += EscapeUnquotedAttribute(link);
             summary += u'>';
             summary += escapeText(title);
             summary += QLatin1String("</b></a> <font color=#999999>(");

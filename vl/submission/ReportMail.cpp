@@ -2,7 +2,6 @@
 
 #include "platform/Conversion.h"
 #include "platform/RuntimeError.h"
-#include "vl/foundation/clsPreference.h"
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modIni.h"
 #include "vl/foundation/modLog.h"
@@ -18,11 +17,6 @@ namespace vl {
 namespace {
 
 constexpr int kPollMs = 100;
-
-QString describe(const std::exception& e) {
-    const auto* runtime = dynamic_cast<const platform::RuntimeError*>(&e);
-    return runtime ? runtime->description() : QString::fromUtf8(e.what());
-}
 
 } // namespace
 
@@ -53,26 +47,9 @@ void ReportMail::SentEmail(const QString& report, const clsProfile& profile) {
         return;
     }
     try {
-        const clsPreference& preference = g_oPreference();
-        Mail mail;
-        mail.fromName = preference.ReporterName();
-        mail.fromAddress = preference.Email();
-        mail.auth = preference.SMTPAuthentication() != 0;
-        mail.username = preference.SMTPUsername();
-        mail.password = preference.SMTPPassword();
-        mail.server = preference.SMTPServer();
-        // Every TCP port is accepted, also those beyond a signed 16-bit number.
-        const qint32 port = platform::CLng(preference.SMTPPort());
-        if (port < 0 || port > 65535)
-            throw platform::RuntimeError::overflow();
-        mail.port = port;
-        mail.to = profile.SentTo;
-        mail.subject = profile.Subject;
-        mail.body = report;
-        mail.cc = profile.CC;
-        m_waiting.push_back(std::move(mail));
+        m_waiting.push_back(ReportMailMessage::FromPreferences(profile.SentTo, profile.Subject, report, profile.CC));
     } catch (const std::exception& e) {
-        WriteErrorLog(QStringLiteral("frmSubmit_SentEmail error: ") + describe(e));
+        WriteErrorLog(QStringLiteral("frmSubmit_SentEmail error: ") + platform::describe(e));
         return;
     }
     dispatch();
@@ -93,23 +70,14 @@ void ReportMail::dispatch() {
         }
         if (!sender)
             break;
-        const Mail mail = std::move(m_waiting.front());
+        const ReportMailMessage mail = std::move(m_waiting.front());
         m_waiting.pop_front();
-        send(*sender, mail);
+        mail.SendWith(*sender);
     }
     if (m_waiting.empty())
         m_poll.stop();
     else if (!m_poll.isActive())
         m_poll.start();
-}
-
-void ReportMail::send(frmSendMail& sender, const Mail& mail) {
-    sender.From(mail.fromName, mail.fromAddress);
-    sender.setSMTPAuth(mail.auth);
-    sender.setSMTPPassword(mail.password);
-    sender.setSMTPUsername(mail.username);
-    sender.MailServer(mail.server, mail.port);
-    sender.SendMail(mail.to, mail.subject, mail.body, mail.cc, QString());
 }
 
 void ReportMail::Cancel() {
@@ -142,7 +110,7 @@ bool GetSchedulerEventSetting(const QString& commandLine, const std::function<vo
                 // A count that is no number counts 0; one beyond 16 bits is an error of this event.
                 count = platform::CInt(platform::Val(ReadIniValue(events, event, QStringLiteral("NumURL"))));
             } catch (const std::exception& e) {
-                lastError = describe(e);
+                lastError = platform::describe(e);
                 continue;
             }
             for (int i = 1; i <= count; ++i) {
@@ -152,14 +120,14 @@ bool GetSchedulerEventSetting(const QString& commandLine, const std::function<vo
                 try {
                     tickNode(key);
                 } catch (const std::exception& e) {
-                    lastError = describe(e);
+                    lastError = platform::describe(e);
                 }
             }
         }
         if (!lastError.isEmpty())
             WriteErrorLog(QStringLiteral("GetSchedulerEventSetting_Error1: ") + lastError);
     } catch (const std::exception& e) {
-        WriteErrorLog(QStringLiteral("GetSchedulerEventSetting_Error2: ") + describe(e));
+        WriteErrorLog(QStringLiteral("GetSchedulerEventSetting_Error2: ") + platform::describe(e));
     }
     return show;
 }

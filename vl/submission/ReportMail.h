@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vl/net/ReportMailMessage.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -40,28 +42,13 @@ public:
     void Cancel();
 
 private:
-    struct Mail {
-        QString fromName;
-        QString fromAddress;
-        bool auth = false;
-        QString username;
-        QString password;
-        QString server;
-        int port = 0;
-        QString to;
-        QString subject;
-        QString body;
-        QString cc;
-    };
-
     static bool busy(const frmSendMail* sender);
     // Hands waiting mails to idle senders, in order; keeps polling while mails wait.
     void dispatch();
-    static void send(frmSendMail& sender, const Mail& mail);
 
     std::unique_ptr<frmSendMail> m_frmSendMail;
     std::unique_ptr<frmSendMail> m_frmSendMail2;
-    std::deque<Mail> m_waiting;
+    std::deque<ReportMailMessage> m_waiting;
     QTimer m_poll; // the senders announce nothing: their state is polled while mails wait
 };
 

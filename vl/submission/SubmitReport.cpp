@@ -21,15 +21,12 @@
 
 namespace vl {
 
+using platform::describe;
+
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 constexpr Qt::CaseSensitivity CI = Qt::CaseInsensitive;
-
-QString describe(const std::exception& e) {
-    const auto* runtime = dynamic_cast<const platform::RuntimeError*>(&e);
-    return runtime ? runtime->description() : QString::fromUtf8(e.what());
-}
 
 // Outside text as HTML text or as the value of an attribute (quotes are escaped too).
 QString html(const QString& text) {

@@ -12,15 +12,11 @@
 
 namespace vl {
 
+using platform::describe;
+
 namespace {
 
 constexpr int kFreeForAllTitle = 60;
-
-QString describe(const std::exception& e) {
-    if (const auto* runtime = dynamic_cast<const platform::RuntimeError*>(&e))
-        return runtime->description();
-    return QString::fromUtf8(e.what());
-}
 
 bool sameText(const QString& a, const char* b) {
     return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;

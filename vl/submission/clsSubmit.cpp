@@ -19,15 +19,11 @@
 
 namespace vl {
 
+using platform::describe;
+
 namespace {
 
 constexpr qint16 kDefaultConnections = 10;
-
-QString describe(const std::exception& e) {
-    if (const auto* runtime = dynamic_cast<const platform::RuntimeError*>(&e))
-        return runtime->description();
-    return QString::fromUtf8(e.what());
-}
 
 platform::RuntimeError objectNotSet() {
     return platform::RuntimeError(platform::errors::ObjectNotSet);

@@ -220,3 +220,21 @@ TEST(modHTMLParse, UnclosedScriptsAreReadInOnePass) {
     EXPECT_EQ(read("<body>A<p>B" + scripts).body, "AB");
     EXPECT_EQ(read("<body>A<script>x</script>B<p>C" + scripts + "</script>D<p>E</p>").body, "ACE");
 }
+
+// Whatever the outside text holds, it stays one unquoted attribute value: no blank, line break, quote or
+// markup character survives to end it.
+TEST(modHTMLParse, EscapeUnquotedAttribute) {
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"www.example.org", "www.example.org"},
+        {"a b", "a&#32;b"},
+        {"a\tb\r\nc", "a&#9;b&#13;&#10;c"},
+        {"x'y`z", "x&#39;y&#96;z"},
+        {"\"><script>", "&quot;&gt;&lt;script&gt;"},
+        {"a&b", "a&amp;b"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EscapeUnquotedAttribute(QString::fromLatin1(c.in)), QString::fromLatin1(c.out)) << c.in;
+}
