@@ -228,12 +228,9 @@ TEST(modHTMLParse, EscapeUnquotedAttribute) {
         const char* in;
         const char* out;
     } cases[] = {
-        {"www.example.org", "www.example.org"},
-        {"a b", "a&#32;b"},
-        {"a\tb\r\nc", "a&#9;b&#13;&#10;c"},
-        {"x'y`z", "x&#39;y&#96;z"},
-        {"\"><script>", "&quot;&gt;&lt;script&gt;"},
-        {"a&b", "a&amp;b"},
+        {"www.example.org", "www.example.org"},      {"a b", "a&#32;b"},
+        {"a\tb\r\nc", "a&#9;b&#13;&#10;c"},          {"x'y`z", "x&#39;y&#96;z"},
+        {"\"><script>", "&quot;&gt;&lt;script&gt;"}, {"a&b", "a&amp;b"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(EscapeUnquotedAttribute(QString::fromLatin1(c.in)), QString::fromLatin1(c.out)) << c.in;
