@@ -1551,13 +1551,13 @@ QImage tabSheet() {
     QImage sheet = transparentImage(120, 49);
     const QImage selected = tabPicture(57, true), normal = tabPicture(57, false);
     // Each tab is cut into its left end, the middle that is stretched, and its right end.
-    auto cut = [&](const QImage& tab, int left) {
+    auto cut = [&](const QImage& tab, int left, int middle, int right) {
         blitMasked(sheet, left, 1, 25, tab.copy(0, 0, 6, 23));
-        blitMasked(sheet, left + 6, 1, 25, tab.copy(6, 0, 45, 23));
-        blitMasked(sheet, left + 54, 1, 25, tab.copy(51, 0, 6, 23));
+        blitMasked(sheet, middle, 1, 25, tab.copy(6, 0, 45, 23));
+        blitMasked(sheet, right, 1, 25, tab.copy(51, 0, 6, 23));
     };
-    cut(selected, 1);
-    cut(normal, 62);
+    cut(selected, 1, 7, 55);
+    cut(normal, 62, 68, 113);
     return sheet;
 }
 
