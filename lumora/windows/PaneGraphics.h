@@ -88,11 +88,11 @@ struct PaneGraphics {
     std::vector<QRgb> palette; // 256 entries; empty when it could not be made
 
     // The pane buffers, made anew on every resize.
-    QImage tabLayer;   // Wc x S
-    QImage iconLayer;  // Wc x S
-    QImage composite;  // Wc x S
-    QImage emailPane;  // 240 x (Hc - S)
-    QImage textPane;   // (Wc - 240) x (Hc - S)
+    QImage tabLayer;  // Wc x S
+    QImage iconLayer; // Wc x S
+    QImage composite; // Wc x S
+    QImage emailPane; // 240 x (Hc - S)
+    QImage textPane;  // (Wc - 240) x (Hc - S)
 
     // The sheets.
     QImage pictures;

@@ -10,9 +10,15 @@
 
 namespace lumora {
 
-PaneLayout Panes_ComputeLayout(int, int, int) { return {}; }
-int Panes_TabTextWidth(const std::array<int, 256>&, const QString&, int) { return 0; }
-TabFit Panes_FitTabs(const std::array<int, 256>&, const FolderList&, int) { return {}; }
+PaneLayout Panes_ComputeLayout(int, int, int) {
+    return {};
+}
+int Panes_TabTextWidth(const std::array<int, 256>&, const QString&, int) {
+    return 0;
+}
+TabFit Panes_FitTabs(const std::array<int, 256>&, const FolderList&, int) {
+    return {};
+}
 void Panes_PlaceTabs(FolderList&, const TabFit&, const PaneRect&) {}
 void Panes_DrawIconArea(QWidget*, const Mailbox&, FolderList&, ScrollBar&, const PaneFonts&, PaneGraphics&,
                         const UserSettings&, int, int, int) {}
@@ -21,8 +27,10 @@ void Panes_DrawIconField(QImage&, const PaneRect&, const Mailbox&, const FolderL
                          const PaneGraphics&, const UserSettings&, int, bool) {}
 void Panes_ComposeIconArea(QImage&, const QImage&, const QImage&, const PaneRect&, const Mailbox&, const FolderList&,
                            const ScrollBar&, const PaneFonts&, const PaneGraphics&, const UserSettings&, int) {}
-void Panes_DrawIcon(QPainter&, int, int, const MailboxIcon&, const UserSettings&, const PaneFonts&,
-                    const PaneGraphics&, int, int, int) {}
-int Panes_TurnWidth(int) { return 0; }
+void Panes_DrawIcon(QPainter&, int, int, const MailboxIcon&, const UserSettings&, const PaneFonts&, const PaneGraphics&,
+                    int, int, int) {}
+int Panes_TurnWidth(int) {
+    return 0;
+}
 
 } // namespace lumora

@@ -33,22 +33,24 @@ inline constexpr int kTabHeight = 23;
 struct PaneLayout {
     int clientWidth = 0;
     int clientHeight = 0;
-    int rows = 0;        // icon rows per column
-    int split = 0;       // S, the y of the split line
-    PaneRect topArea;    // (0, 0) to (Wc, S)
-    PaneRect iconFrame;  // (6, 28) to (Wc - 6, S - 12)
-    PaneRect iconBar;    // (6, S - 28) to (Wc - 6, S - 12)
-    PaneRect iconView;   // (0, 0) to (Wc, S - 1)
-    PaneRect emailPane;  // (0, S + 1) to (240, Hc)
-    PaneRect textPane;   // (240, S + 1) to (Wc, Hc)
-    PaneRect textBar;    // (Wc - 16, S + 36) to (Wc, Hc)
-    PaneRect textView;   // (240, S + 36) to (Wc, Hc)
-    int textPage = 0;    // Hc - S - 72
-    int wrapWidth = 0;   // Wc - 272
+    int rows = 0;       // icon rows per column
+    int split = 0;      // S, the y of the split line
+    PaneRect topArea;   // (0, 0) to (Wc, S)
+    PaneRect iconFrame; // (6, 28) to (Wc - 6, S - 12)
+    PaneRect iconBar;   // (6, S - 28) to (Wc - 6, S - 12)
+    PaneRect iconView;  // (0, 0) to (Wc, S - 1)
+    PaneRect emailPane; // (0, S + 1) to (240, Hc)
+    PaneRect textPane;  // (240, S + 1) to (Wc, Hc)
+    PaneRect textBar;   // (Wc - 16, S + 36) to (Wc, Hc)
+    PaneRect textView;  // (240, S + 36) to (Wc, Hc)
+    int textPage = 0;   // Hc - S - 72
+    int wrapWidth = 0;  // Wc - 272
 };
 
 // The split line's y for `rows` icon rows per column.
-inline int Panes_SplitY(int rows) { return rows * 64 + 84; }
+inline int Panes_SplitY(int rows) {
+    return rows * 64 + 84;
+}
 PaneLayout Panes_ComputeLayout(int clientWidth, int clientHeight, int rows);
 
 // How the tabs share the strip: names cut to `limit` characters, no tab narrower than `minWidth`.
