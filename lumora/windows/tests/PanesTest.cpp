@@ -528,6 +528,11 @@ TEST_F(PanesTest, KindsRedrawOnlyTheirLayers) {
     Panes_DrawIconArea(nullptr, mailbox, folders, *bar, fonts, graphics, user, 0, 276, kPaintIconField);
     EXPECT_EQ(graphics.composite.pixel(6 + 290, 28 + 60), kWhite);
     EXPECT_EQ(graphics.composite.pixel(6 + 490, 28 + 60), pictureColour(6, 0, 0, false));
+
+    // Before the first resize there is nothing to draw into, and nothing happens.
+    PaneGraphics unsized;
+    Panes_DrawIconArea(nullptr, mailbox, folders, *bar, fonts, unsized, user, 0, 276, kPaintEverything);
+    EXPECT_TRUE(unsized.composite.isNull());
 }
 
 } // namespace
