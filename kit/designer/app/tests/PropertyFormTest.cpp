@@ -276,6 +276,8 @@ TEST_F(PropertyFormTest, ThePictureDialogReadsTheSameFileAgainAndMarksTheProject
     DialogSeam::queue(DialogAnswer::openFile(file));
     select(d);
     editor->FormImageClick();
+    // No picture chosen before: the dialog starts in the kit's library.
+    EXPECT_EQ(DialogSeam::lastShown().folder, kit::KitDir() + "/Library/");
     EXPECT_EQ(d->Bitmap, file);
     EXPECT_EQ(main()->Graphicname(), file);
     EXPECT_GE(project()->Bitmaps.IndexOf(file), 0);
@@ -447,6 +449,13 @@ TEST_F(PropertyFormTest, TheEditorDocksBelowTheMainWindowAndFollowsIt) {
     editor->sffddfsfDblClick();
     EXPECT_TRUE(editor->Docked);
     EXPECT_EQ(editor->pos(), QPoint(220, 270));
+
+    // The context menu's item keeps the editor above other windows while checked.
+    editor->Stayontop1->trigger();
+    EXPECT_TRUE(editor->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(editor->isVisible());
+    editor->Stayontop1->trigger();
+    EXPECT_FALSE(editor->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
 } // namespace
