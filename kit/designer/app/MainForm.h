@@ -21,6 +21,7 @@ class TFolderMan;
 class TInfoForm;
 class TMainAbout;
 class TNewShape;
+class TPropertyForm;
 class TViewMenuForm;
 class TXFBrowser;
 class TXFBuilder;
@@ -103,6 +104,7 @@ public:
     TPlayerWave* OptionsSound;
 
     // The designer's other windows, made at start in this order after the main window.
+    TPropertyForm* PropertyEditor() const { return m_property; }
     TFelMessage* Message() const { return m_message; }
     TFileMenuForm* FileMenu() const { return m_fileMenu; }
     TNewShape* Shape() const { return m_shape; }
@@ -201,18 +203,15 @@ private:
     void showError(const QString& text);
 
     // Later windows' hooks: the property editor, the selector, the hook editor and the Object menu.
-    void showPropertyEditor() {}
-    void hidePropertyEditor() {}
-    void setEditorsProject(TXFBrowser*) {}
+    void showPropertyEditor();
+    void hidePropertyEditor();
+    void setEditorsProject(TXFBrowser* project);
     void hideEditorsForCheck() {}
     void showEditorsAfterCheck() {}
-    void showObjectPage(TXFFel*) {}
+    void showObjectPage(TXFFel* object);
     void setObjectMenuState(int) {}
     void showBuildDialog() {}
-    void setEditorLists(const QStringList& editStyles, const QStringList& targets) {
-        Q_UNUSED(editStyles);
-        Q_UNUSED(targets);
-    }
+    void setEditorLists(const QStringList& editStyles, const QStringList& targets);
 
     QString m_kitDir;
     QString m_filename;
@@ -224,6 +223,7 @@ private:
     TCoolBrowser* m_surface = nullptr; // the project's
     TXFBuilder* m_player = nullptr;
 
+    TPropertyForm* m_property = nullptr;
     TMainAbout* m_about = nullptr;
     TAddCursor* m_addCursor = nullptr;
     TFelMessage* m_message = nullptr;

@@ -1,7 +1,5 @@
 #include "kit/designer/app/PropertyControls.h"
 
-#include "kit/skin/KitUtils.h"
-
 #include <QApplication>
 #include <QColor>
 #include <QFocusEvent>
@@ -40,42 +38,40 @@ void setBackground(QWidget* widget, KColor color) {
 
 TPropertyEdit::TPropertyEdit(QWidget* parent) : QLineEdit(parent) {
     setFrame(false);
-    connect(this, &QLineEdit::textChanged, this, &TPropertyEdit::textWasChanged);
     connect(this, &QLineEdit::textEdited, this, [this] {
         if (OnChange)
             OnChange();
     });
 }
 
-void TPropertyEdit::SetValue(const QString& text) {
-    m_setting = true;
-    setText(text);
-    m_setting = false;
-    m_current = text;
-    m_previous = text;
+bool TPropertyEdit::IsValidInteger(const QString& text) const {
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok, 10);
+    return ok && value >= m_minimum && value <= m_maximum;
 }
 
-void TPropertyEdit::textWasChanged(const QString& text) {
-    if (m_setting)
-        return;
-    m_previous = m_current;
-    m_current = text;
+void TPropertyEdit::SetValue(const QString& text) {
+    setText(text);
+    m_entered = text;
 }
 
 void TPropertyEdit::UndoLastChange() {
-    SetValue(m_previous);
+    SetValue(m_entered);
 }
 
 int TPropertyEdit::IntValue() const {
-    bool ok = false;
-    const int value = text().trimmed().toInt(&ok, 10);
-    if (!ok)
-        throw KitError(QStringLiteral("'%1' is not a valid integer value").arg(text()));
-    return value;
+    return text().trimmed().toInt();
 }
 
 void TPropertyEdit::SetBackColor(KColor color) {
     setBackground(this, color);
+}
+
+void TPropertyEdit::focusInEvent(QFocusEvent* event) {
+    QLineEdit::focusInEvent(event);
+    // A text left broken while another window had the focus is not worth returning to.
+    if (!m_integer || IsValidInteger(text()))
+        m_entered = text();
 }
 
 void TPropertyEdit::focusOutEvent(QFocusEvent* event) {

@@ -21,8 +21,9 @@ class QPaintEvent;
 namespace kit {
 
 // A single-line value field. Its leave routine runs when the keyboard focus moves to another control
-// of the same window, and when Enter is pressed (the key is swallowed). An integer field also knows
-// the text it had before its last change, so that a typed letter can be taken back.
+// of the same window, and when Enter is pressed (the key is swallowed). An integer field accepts
+// decimal integers within its range; it remembers the text it had when it was entered (or last set),
+// so that a text that is no such integer can be taken back.
 class TPropertyEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -31,12 +32,20 @@ public:
     // Integer fields (top, left, width, height, inset and reload fields) are checked before an apply.
     bool IsInteger() const { return m_integer; }
     void SetInteger(bool integer) { m_integer = integer; }
+    // The values an integer field accepts (positions by default; sizes are never negative).
+    void SetRange(int minimum, int maximum) {
+        m_minimum = minimum;
+        m_maximum = maximum;
+    }
+    static constexpr int kPositionLimit = 32767;
+    // True when `text` is a decimal integer within the range.
+    bool IsValidInteger(const QString& text) const;
 
     // Shows `text` as the field's value; the undo step then returns to it.
     void SetValue(const QString& text);
-    // Returns the text to what it was before its last change.
+    // Returns the text to what it was when the field was entered or last set.
     void UndoLastChange();
-    // The field's text as a decimal integer; raises the conversion error (KitError) when it is none.
+    // The field's text as a decimal integer (0 when it is none).
     int IntValue() const;
     // The background: a colour as the design stores it (0x00BBGGRR).
     void SetBackColor(KColor color);
@@ -46,16 +55,15 @@ public:
     std::function<void()> OnChange;
 
 protected:
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void textWasChanged(const QString& text);
-
     bool m_integer = false;
-    bool m_setting = false;
-    QString m_current;
-    QString m_previous;
+    int m_minimum = -kPositionLimit - 1;
+    int m_maximum = kPositionLimit;
+    QString m_entered;
 };
 
 // A drop-down list that allows only its own entries. Its value is the text of the selected entry, the

@@ -63,6 +63,8 @@ public:
     QWidget* VisiblePage() const { return m_visiblePage; }
     // The surface moved or sized a control or a margin handle.
     void ControlChanged(QWidget* control);
+    // Applies the field being edited (the main window calls it before it saves, checks or builds).
+    void CommitEditing();
     // A colour picked from the surface for the selected object.
     void ColorPicked(QWidget* control, quint32 color);
 
@@ -352,6 +354,10 @@ private:
     void buildEditPage();
     void buildPanelPage();
     void moveToDock();
+    // The main window's new skin picture, from the list or through the picture dialog.
+    void changeSkin(const QString& file, bool fromDialog);
+    // The open buttons of the start and exit sounds.
+    void chooseMainSound(bool start, Qt::MouseButton button);
 
 public:
     // The control kit of the pages. Every control is made on `page` at (left, top) with its object name.
@@ -396,8 +402,16 @@ public:
     void fillPictureList(TPropertyCombo* list, const QString& file);
     // Fills a sound list with the project's sound names and selects `file`.
     void fillSoundList(TPropertyCombo* list, const QString& file);
-    // The sound file of a sound list's selected entry; raises the list index error when none is selected.
+    // The sound file of a sound list's selected entry; empty when none is selected (the object's
+    // sound is not in the project's list), so that the caller keeps the present sound.
     QString selectedSoundFile(TPropertyCombo* list) const;
+    // The value of an integer field after checking it (IntegerEditsCheck): never a broken number.
+    int IntegerValue(TPropertyEdit* field);
+    // A size field: 0 up to the largest position.
+    TPropertyEdit* makeSizeEdit(QWidget* page, const char* name, int left, int top, int width,
+                                std::function<void()> onExit);
+    // The surface shows the object's present values again and frames the selection.
+    void refreshObject(TXFFel* object);
     // Plays the sound file `file` once (nothing for "<NoSound>").
     void playSound(const QString& file);
     // The cached picture of a stored picture path.
