@@ -22,28 +22,31 @@ namespace kit {
 namespace {
 
 // Where the controls of a page stand: captions in the left column, values in the right one.
-constexpr int kCaptionLeft = 10;
-constexpr int kValueLeft = 78;
-constexpr int kValueWidth = 160;
-constexpr int kRow = 22;
-constexpr int kFirstRow = 10;
+constexpr int kCaptionLeft = 14;
+constexpr int kValueLeft = 90;
+constexpr int kValueWidth = 176;
+constexpr int kRow = 24;
+constexpr int kFirstRow = 44;
 
 int rowTop(int row) {
     return kFirstRow + row * kRow;
 }
 
-// The selected object when it is of `kind`.
-template <class T> T* selectedOf(const TXFBrowser* project, XFKind kind) {
-    if (!project || !project->Selected() || project->Selected()->Kind() != kind)
+// While a page is filled, a field that loses the focus because it is disabled writes nothing: the page
+// holds values of two objects until it is filled.
+int g_filling = 0;
+struct Filling {
+    Filling() { ++g_filling; }
+    ~Filling() { --g_filling; }
+    Filling(const Filling&) = delete;
+    Filling& operator=(const Filling&) = delete;
+};
+
+// The selected object when it is of `kind`; none while a page is being filled, unless `evenWhileFilling`.
+template <class T> T* selectedOf(const TXFBrowser* project, XFKind kind, bool evenWhileFilling = false) {
+    if ((g_filling && !evenWhileFilling) || !project || !project->Selected() || project->Selected()->Kind() != kind)
         return nullptr;
     return static_cast<T*>(project->Selected());
-}
-
-// The surface shows the object's new values and frames it again.
-void refreshObject(TXFBrowser* project, TXFFel* object) {
-    if (project->HasSurface())
-        project->Surface()->UpdateControl(object);
-    project->RefreshSelection();
 }
 
 // A design font as the screen shows it, and back: the design keeps the character height in pixels as a
@@ -96,20 +99,6 @@ const QString& lookFile(const TXFButton* button, int look) {
     }
 }
 
-// Runs an apply routine. A field that still holds no number stops the apply where it is read: what was
-// copied before stays, the rest is left as it was.
-template <class F> void applying(F&& apply) {
-    try {
-        apply();
-    } catch (const KitError&) {
-    }
-}
-
-// Sizes are never negative: a negative width typed into a field is taken as 0.
-int sizeValue(const TPropertyEdit* field) {
-    return std::max(0, field->IntValue());
-}
-
 // Reports left clicks on the widgets it watches (the font previews and their scroll areas).
 class ClickFilter : public QObject {
 public:
@@ -159,33 +148,33 @@ void TPropertyForm::buildButtonPage() {
     ButtonViewShape = makeColorBox(page, "ButtonViewShape", 0, 0, 0, 0, QString(), {});
     ButtonViewShape->SetColor(0x804000);
     ButtonViewShape->SetOutline(false);
-    const int lookTop = rowTop(5) + 4;
-    ButtonMaskImage = makePreview(page, "ButtonMaskImage", 16, lookTop, 48, 48, QStringLiteral("Open mask image"),
+    const int lookTop = rowTop(5) + 2;
+    ButtonMaskImage = makePreview(page, "ButtonMaskImage", 20, lookTop, 48, 48, QStringLiteral("Open mask image"),
                                   [this] { ButtonMaskImageClick(); });
-    ButtonTouchedImage = makePreview(page, "ButtonTouchedImage", 74, lookTop, 48, 48,
+    ButtonTouchedImage = makePreview(page, "ButtonTouchedImage", 84, lookTop, 48, 48,
                                      QStringLiteral("Open touched image"), [this] { ButtonTouchedImageClick(); });
-    ButtonPressedImage = makePreview(page, "ButtonPressedImage", 132, lookTop, 48, 48,
+    ButtonPressedImage = makePreview(page, "ButtonPressedImage", 148, lookTop, 48, 48,
                                      QStringLiteral("Open pressed image"), [this] { ButtonPressedImageClick(); });
-    ButtonDisabledImage = makePreview(page, "ButtonDisabledImage", 190, lookTop, 48, 48,
+    ButtonDisabledImage = makePreview(page, "ButtonDisabledImage", 212, lookTop, 48, 48,
                                       QStringLiteral("Open disabled image"), [this] { ButtonDisabledImageClick(); });
     // The sizes of the other three looks under their previews; the list's size text stands beside it.
-    const int sizeTop = lookTop + 52;
-    ButtonTouchedLabel = makeText(page, "ButtonTouchedLabel", 70, sizeTop, 56, QString());
-    ButtonPressedLabel = makeText(page, "ButtonPressedLabel", 128, sizeTop, 56, QString());
-    ButtonDisabledLabel = makeText(page, "ButtonDisabledLabel", 186, sizeTop, 56, QString());
+    const int sizeTop = lookTop + 50;
+    ButtonTouchedLabel = makeText(page, "ButtonTouchedLabel", 80, sizeTop, 56, QString());
+    ButtonPressedLabel = makeText(page, "ButtonPressedLabel", 144, sizeTop, 56, QString());
+    ButtonDisabledLabel = makeText(page, "ButtonDisabledLabel", 208, sizeTop, 56, QString());
     for (QLabel* text : {ButtonTouchedLabel, ButtonPressedLabel, ButtonDisabledLabel})
         text->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
 
     makeText(page, "ButtonPictureCaption", kCaptionLeft, rowTop(8), 64, QStringLiteral("Picture"));
     ButtonMaskCombo =
-        makeCombo(page, "ButtonMaskCombo", kValueLeft, rowTop(8), 100, false, {}, [this] { ButtonMaskComboChange(); });
-    ButtonMaskLabel = makeText(page, "ButtonMaskLabel", kValueLeft + 106, rowTop(8) + 2, 60, QString());
+        makeCombo(page, "ButtonMaskCombo", kValueLeft, rowTop(8), 110, false, {}, [this] { ButtonMaskComboChange(); });
+    ButtonMaskLabel = makeText(page, "ButtonMaskLabel", kValueLeft + 116, rowTop(8) + 2, 60, QString());
 
     makeText(page, "ButtonTopCaption", kCaptionLeft, rowTop(9), 64, QStringLiteral("Top"));
     ButtonTopedit = makeIntegerEdit(page, "ButtonTopedit", kValueLeft, rowTop(9), 50, [this] { ButtonEditExit(); });
-    makeText(page, "ButtonLeftCaption", kValueLeft + 60, rowTop(9), 40, QStringLiteral("Left"));
+    makeText(page, "ButtonLeftCaption", kValueLeft + 70, rowTop(9), 40, QStringLiteral("Left"));
     ButtonLeftEdit =
-        makeIntegerEdit(page, "ButtonLeftEdit", kValueLeft + 100, rowTop(9), 50, [this] { ButtonEditExit(); });
+        makeIntegerEdit(page, "ButtonLeftEdit", kValueLeft + 126, rowTop(9), 50, [this] { ButtonEditExit(); });
 
     makeText(page, "ButtonIColorCaption", kCaptionLeft, rowTop(10), 64, QStringLiteral("Invisible"));
     ButtonIColorShape = makeColorBox(page, "ButtonIColorShape", kValueLeft, rowTop(10) + 1, 40, 16,
@@ -196,32 +185,32 @@ void TPropertyForm::buildButtonPage() {
 
     makeText(page, "ButtonSoundCaption", kCaptionLeft, rowTop(11), 64, QStringLiteral("Sound"));
     ButtonSoundCombo =
-        makeCombo(page, "ButtonSoundCombo", kValueLeft, rowTop(11), 100, false, {}, [this] { ButtonEditExit(); });
-    ButtonSoundPlayBut = makePushButton(page, "ButtonSoundPlayBut", kValueLeft + 104, rowTop(11),
+        makeCombo(page, "ButtonSoundCombo", kValueLeft, rowTop(11), 110, false, {}, [this] { ButtonEditExit(); });
+    ButtonSoundPlayBut = makePushButton(page, "ButtonSoundPlayBut", kValueLeft + 114, rowTop(11),
                                         QStringLiteral("play"), QString(), [this] { ButtonSoundPlayButClick(); });
-    ButtonSoundStopBut = makePushButton(page, "ButtonSoundStopBut", kValueLeft + 124, rowTop(11),
+    ButtonSoundStopBut = makePushButton(page, "ButtonSoundStopBut", kValueLeft + 135, rowTop(11),
                                         QStringLiteral("stop"), QString(), [this] { SoundStopButClick(); });
-    ButtonSoundOpenBut = makePushButton(page, "ButtonSoundOpenBut", kValueLeft + 144, rowTop(11),
+    ButtonSoundOpenBut = makePushButton(page, "ButtonSoundOpenBut", kValueLeft + 156, rowTop(11),
                                         QStringLiteral("open"), QString(), [this] { SoundButClick(); });
 
     makeText(page, "ButtonAlignCaption", kCaptionLeft, rowTop(12), 64, QStringLiteral("Alignment"));
-    makeText(page, "ButtonTopAlignCaption", kValueLeft + 18, rowTop(12), 24, QStringLiteral("top"));
+    makeText(page, "ButtonTopAlignCaption", kValueLeft + 20, rowTop(12), 24, QStringLiteral("top"));
     ButtonTopAlign =
         makeTrigger(page, "ButtonTopAlign", kValueLeft, rowTop(12), [this] { ButtonAlignClick(ButtonTopAlign); });
-    makeText(page, "ButtonRightAlignCaption", kValueLeft + 58, rowTop(12), 30, QStringLiteral("right"));
-    ButtonRightAlign = makeTrigger(page, "ButtonRightAlign", kValueLeft + 40, rowTop(12),
+    makeText(page, "ButtonRightAlignCaption", kValueLeft + 90, rowTop(12), 30, QStringLiteral("right"));
+    ButtonRightAlign = makeTrigger(page, "ButtonRightAlign", kValueLeft + 70, rowTop(12),
                                    [this] { ButtonAlignClick(ButtonRightAlign); });
-    makeText(page, "ButtonLeftAlignCaption", kValueLeft + 18, rowTop(13), 24, QStringLiteral("left"));
+    makeText(page, "ButtonLeftAlignCaption", kValueLeft + 20, rowTop(13), 24, QStringLiteral("left"));
     ButtonLeftAlign =
         makeTrigger(page, "ButtonLeftAlign", kValueLeft, rowTop(13), [this] { ButtonAlignClick(ButtonLeftAlign); });
-    makeText(page, "ButtonBottomAlignCaption", kValueLeft + 58, rowTop(13), 40, QStringLiteral("bottom"));
-    ButtonBottomAlign = makeTrigger(page, "ButtonBottomAlign", kValueLeft + 40, rowTop(13),
+    makeText(page, "ButtonBottomAlignCaption", kValueLeft + 90, rowTop(13), 40, QStringLiteral("bottom"));
+    ButtonBottomAlign = makeTrigger(page, "ButtonBottomAlign", kValueLeft + 70, rowTop(13),
                                     [this] { ButtonAlignClick(ButtonBottomAlign); });
 
-    makeText(page, "ButtonVisibleCaption", kCaptionLeft + 18, rowTop(14), 50, QStringLiteral("Visible"));
+    makeText(page, "ButtonVisibleCaption", kCaptionLeft + 20, rowTop(14), 50, QStringLiteral("Visible"));
     ButtonVisibleTrigger = makeTrigger(page, "ButtonVisibleTrigger", kCaptionLeft, rowTop(14),
                                        [this] { ButtonTriggerClick(ButtonVisibleTrigger); });
-    makeText(page, "ButtonVisibleDesignCaption", kValueLeft + 18, rowTop(14), 120, QStringLiteral("Visible in design"));
+    makeText(page, "ButtonVisibleDesignCaption", kValueLeft + 20, rowTop(14), 120, QStringLiteral("Visible in design"));
     ButtonVisibleDesignTrigger = makeTrigger(page, "ButtonVisibleDesignTrigger", kValueLeft, rowTop(14),
                                              [this] { ButtonTriggerClick(ButtonVisibleDesignTrigger); });
 }
@@ -241,11 +230,11 @@ void TPropertyForm::buildLabelPage() {
 
     makeText(page, "LabelTopCaption", kCaptionLeft, rowTop(3), 64, QStringLiteral("Top"));
     LabelTopEdit = makeIntegerEdit(page, "LabelTopEdit", kValueLeft, rowTop(3), 50, [this] { LabelEditExit(); });
-    makeText(page, "LabelLeftCaption", kValueLeft + 60, rowTop(3), 40, QStringLiteral("Left"));
+    makeText(page, "LabelLeftCaption", kValueLeft + 70, rowTop(3), 40, QStringLiteral("Left"));
     LabelLeftEdit =
-        makeIntegerEdit(page, "LabelLeftEdit", kValueLeft + 100, rowTop(3), 50, [this] { LabelEditExit(); });
+        makeIntegerEdit(page, "LabelLeftEdit", kValueLeft + 126, rowTop(3), 50, [this] { LabelEditExit(); });
     makeText(page, "LabelWidthCaption", kCaptionLeft, rowTop(4), 64, QStringLiteral("Width"));
-    LabelWidthEdit = makeIntegerEdit(page, "LabelWidthEdit", kValueLeft, rowTop(4), 50, [this] { LabelEditExit(); });
+    LabelWidthEdit = makeSizeEdit(page, "LabelWidthEdit", kValueLeft, rowTop(4), 50, [this] { LabelEditExit(); });
 
     makeText(page, "LabelColorCaption", kCaptionLeft, rowTop(5), 64, QStringLiteral("Color"));
     LabelColorShape = makeColorBox(page, "LabelColorShape", kValueLeft, rowTop(5) + 1, 40, 16,
@@ -269,26 +258,26 @@ void TPropertyForm::buildLabelPage() {
     ScrollBox2->setWidgetResizable(false);
 
     makeText(page, "LabelAlignCaption", kCaptionLeft, rowTop(8), 64, QStringLiteral("Alignment"));
-    makeText(page, "LabelTopAlignCaption", kValueLeft + 18, rowTop(8), 24, QStringLiteral("top"));
+    makeText(page, "LabelTopAlignCaption", kValueLeft + 20, rowTop(8), 24, QStringLiteral("top"));
     LabelTopAlign =
         makeTrigger(page, "LabelTopAlign", kValueLeft, rowTop(8), [this] { LabelAlignClick(LabelTopAlign); });
-    makeText(page, "LabelRightAlignCaption", kValueLeft + 58, rowTop(8), 30, QStringLiteral("right"));
+    makeText(page, "LabelRightAlignCaption", kValueLeft + 90, rowTop(8), 30, QStringLiteral("right"));
     LabelRightAlign =
-        makeTrigger(page, "LabelRightAlign", kValueLeft + 40, rowTop(8), [this] { LabelAlignClick(LabelRightAlign); });
-    makeText(page, "LabelLeftAlignCaption", kValueLeft + 18, rowTop(9), 24, QStringLiteral("left"));
+        makeTrigger(page, "LabelRightAlign", kValueLeft + 70, rowTop(8), [this] { LabelAlignClick(LabelRightAlign); });
+    makeText(page, "LabelLeftAlignCaption", kValueLeft + 20, rowTop(9), 24, QStringLiteral("left"));
     LabelLeftAlign =
         makeTrigger(page, "LabelLeftAlign", kValueLeft, rowTop(9), [this] { LabelAlignClick(LabelLeftAlign); });
-    makeText(page, "LabelBottomAlignCaption", kValueLeft + 58, rowTop(9), 40, QStringLiteral("bottom"));
-    LabelBottomAlign = makeTrigger(page, "LabelBottomAlign", kValueLeft + 40, rowTop(9),
+    makeText(page, "LabelBottomAlignCaption", kValueLeft + 90, rowTop(9), 40, QStringLiteral("bottom"));
+    LabelBottomAlign = makeTrigger(page, "LabelBottomAlign", kValueLeft + 70, rowTop(9),
                                    [this] { LabelAlignClick(LabelBottomAlign); });
 
-    makeText(page, "LabelTransparentCaption", kCaptionLeft + 18, rowTop(10), 100, QStringLiteral("Transparent"));
+    makeText(page, "LabelTransparentCaption", kCaptionLeft + 20, rowTop(10), 100, QStringLiteral("Transparent"));
     LabelTransparentTrigger = makeTrigger(page, "LabelTransparentTrigger", kCaptionLeft, rowTop(10),
                                           [this] { LabelTriggerClick(LabelTransparentTrigger); });
-    makeText(page, "LabelVisibleCaption", kCaptionLeft + 18, rowTop(11), 50, QStringLiteral("Visible"));
+    makeText(page, "LabelVisibleCaption", kCaptionLeft + 20, rowTop(11), 50, QStringLiteral("Visible"));
     LabelVisibleTrigger = makeTrigger(page, "LabelVisibleTrigger", kCaptionLeft, rowTop(11),
                                       [this] { LabelTriggerClick(LabelVisibleTrigger); });
-    makeText(page, "LabelVisibleDesignCaption", kValueLeft + 18, rowTop(11), 120, QStringLiteral("Visible in design"));
+    makeText(page, "LabelVisibleDesignCaption", kValueLeft + 20, rowTop(11), 120, QStringLiteral("Visible in design"));
     LabelVisibleDesignTrigger = makeTrigger(page, "LabelVisibleDesignTrigger", kValueLeft, rowTop(11),
                                             [this] { LabelTriggerClick(LabelVisibleDesignTrigger); });
 }
@@ -306,10 +295,10 @@ void TPropertyForm::buildEditPage() {
 
     makeText(page, "EditTopCaption", kCaptionLeft, rowTop(2), 64, QStringLiteral("Top"));
     EditTopEdit = makeIntegerEdit(page, "EditTopEdit", kValueLeft, rowTop(2), 50, [this] { EditEditExit(); });
-    makeText(page, "EditLeftCaption", kValueLeft + 60, rowTop(2), 40, QStringLiteral("Left"));
-    EditLeftEdit = makeIntegerEdit(page, "EditLeftEdit", kValueLeft + 100, rowTop(2), 50, [this] { EditEditExit(); });
+    makeText(page, "EditLeftCaption", kValueLeft + 70, rowTop(2), 40, QStringLiteral("Left"));
+    EditLeftEdit = makeIntegerEdit(page, "EditLeftEdit", kValueLeft + 126, rowTop(2), 50, [this] { EditEditExit(); });
     makeText(page, "EditWidthCaption", kCaptionLeft, rowTop(3), 64, QStringLiteral("Width"));
-    EditWidthEdit = makeIntegerEdit(page, "EditWidthEdit", kValueLeft, rowTop(3), 50, [this] { EditEditExit(); });
+    EditWidthEdit = makeSizeEdit(page, "EditWidthEdit", kValueLeft, rowTop(3), 50, [this] { EditEditExit(); });
 
     makeText(page, "EditColorCaption", kCaptionLeft, rowTop(4), 64, QStringLiteral("Color"));
     EditColorShape = makeColorBox(page, "EditColorShape", kValueLeft, rowTop(4) + 1, 40, 16,
@@ -333,25 +322,25 @@ void TPropertyForm::buildEditPage() {
     ScrollBox3->setWidgetResizable(false);
 
     makeText(page, "EditAlignCaption", kCaptionLeft, rowTop(7), 64, QStringLiteral("Alignment"));
-    makeText(page, "EditTopAlignCaption", kValueLeft + 18, rowTop(7), 24, QStringLiteral("top"));
+    makeText(page, "EditTopAlignCaption", kValueLeft + 20, rowTop(7), 24, QStringLiteral("top"));
     EditTopAlign = makeTrigger(page, "EditTopAlign", kValueLeft, rowTop(7), [this] { EditAlignClick(EditTopAlign); });
-    makeText(page, "EditRightAlignCaption", kValueLeft + 58, rowTop(7), 30, QStringLiteral("right"));
+    makeText(page, "EditRightAlignCaption", kValueLeft + 90, rowTop(7), 30, QStringLiteral("right"));
     EditRightAlign =
-        makeTrigger(page, "EditRightAlign", kValueLeft + 40, rowTop(7), [this] { EditAlignClick(EditRightAlign); });
-    makeText(page, "EditLeftAlignCaption", kValueLeft + 18, rowTop(8), 24, QStringLiteral("left"));
+        makeTrigger(page, "EditRightAlign", kValueLeft + 70, rowTop(7), [this] { EditAlignClick(EditRightAlign); });
+    makeText(page, "EditLeftAlignCaption", kValueLeft + 20, rowTop(8), 24, QStringLiteral("left"));
     EditLeftAlign =
         makeTrigger(page, "EditLeftAlign", kValueLeft, rowTop(8), [this] { EditAlignClick(EditLeftAlign); });
-    makeText(page, "EditBottomAlignCaption", kValueLeft + 58, rowTop(8), 40, QStringLiteral("bottom"));
+    makeText(page, "EditBottomAlignCaption", kValueLeft + 90, rowTop(8), 40, QStringLiteral("bottom"));
     EditBottomAlign =
-        makeTrigger(page, "EditBottomAlign", kValueLeft + 40, rowTop(8), [this] { EditAlignClick(EditBottomAlign); });
+        makeTrigger(page, "EditBottomAlign", kValueLeft + 70, rowTop(8), [this] { EditAlignClick(EditBottomAlign); });
 
-    makeText(page, "EditThreeDCaption", kCaptionLeft + 18, rowTop(9), 100, QStringLiteral("3D border"));
+    makeText(page, "EditThreeDCaption", kCaptionLeft + 20, rowTop(9), 100, QStringLiteral("3D border"));
     EditThreeDTrigger = makeTrigger(page, "EditThreeDTrigger", kCaptionLeft, rowTop(9),
                                     [this] { EditVisibleTriggerClick(EditThreeDTrigger); });
-    makeText(page, "EditVisibleCaption", kCaptionLeft + 18, rowTop(10), 50, QStringLiteral("Visible"));
+    makeText(page, "EditVisibleCaption", kCaptionLeft + 20, rowTop(10), 50, QStringLiteral("Visible"));
     EditVisibleTrigger = makeTrigger(page, "EditVisibleTrigger", kCaptionLeft, rowTop(10),
                                      [this] { EditVisibleTriggerClick(EditVisibleTrigger); });
-    makeText(page, "EditVisibleDesignCaption", kValueLeft + 18, rowTop(10), 120, QStringLiteral("Visible in design"));
+    makeText(page, "EditVisibleDesignCaption", kValueLeft + 20, rowTop(10), 120, QStringLiteral("Visible in design"));
     EditVisibleDesignTrigger = makeTrigger(page, "EditVisibleDesignTrigger", kValueLeft, rowTop(10),
                                            [this] { EditVisibleTriggerClick(EditVisibleDesignTrigger); });
 }
@@ -382,27 +371,27 @@ void TPropertyForm::buildPanelPage() {
 
     makeText(page, "PanelLeftCaption", kCaptionLeft, rowTop(7), 64, QStringLiteral("Left"));
     PanelLeftEdit = makeIntegerEdit(page, "PanelLeftEdit", kValueLeft, rowTop(7), 50, [this] { PanelEditExit(); });
-    makeText(page, "PanelTopCaption", kValueLeft + 60, rowTop(7), 40, QStringLiteral("Top"));
-    PanelTopEdit = makeIntegerEdit(page, "PanelTopEdit", kValueLeft + 100, rowTop(7), 50, [this] { PanelEditExit(); });
+    makeText(page, "PanelTopCaption", kValueLeft + 70, rowTop(7), 40, QStringLiteral("Top"));
+    PanelTopEdit = makeIntegerEdit(page, "PanelTopEdit", kValueLeft + 126, rowTop(7), 50, [this] { PanelEditExit(); });
 
     makeText(page, "PanelAlignCaption", kCaptionLeft, rowTop(8), 64, QStringLiteral("Alignment"));
-    makeText(page, "PanelTopAlignCaption", kValueLeft + 18, rowTop(8), 24, QStringLiteral("top"));
+    makeText(page, "PanelTopAlignCaption", kValueLeft + 20, rowTop(8), 24, QStringLiteral("top"));
     PanelTopAlign =
         makeTrigger(page, "PanelTopAlign", kValueLeft, rowTop(8), [this] { PanelAlignClick(PanelTopAlign); });
-    makeText(page, "PanelRightAlignCaption", kValueLeft + 58, rowTop(8), 30, QStringLiteral("right"));
+    makeText(page, "PanelRightAlignCaption", kValueLeft + 90, rowTop(8), 30, QStringLiteral("right"));
     PanelRightAlign =
-        makeTrigger(page, "PanelRightAlign", kValueLeft + 40, rowTop(8), [this] { PanelAlignClick(PanelRightAlign); });
-    makeText(page, "PanelLeftAlignCaption", kValueLeft + 18, rowTop(9), 24, QStringLiteral("left"));
+        makeTrigger(page, "PanelRightAlign", kValueLeft + 70, rowTop(8), [this] { PanelAlignClick(PanelRightAlign); });
+    makeText(page, "PanelLeftAlignCaption", kValueLeft + 20, rowTop(9), 24, QStringLiteral("left"));
     PanelLeftAlign =
         makeTrigger(page, "PanelLeftAlign", kValueLeft, rowTop(9), [this] { PanelAlignClick(PanelLeftAlign); });
-    makeText(page, "PanelBottomAlignCaption", kValueLeft + 58, rowTop(9), 40, QStringLiteral("bottom"));
-    PanelBottomAlign = makeTrigger(page, "PanelBottomAlign", kValueLeft + 40, rowTop(9),
+    makeText(page, "PanelBottomAlignCaption", kValueLeft + 90, rowTop(9), 40, QStringLiteral("bottom"));
+    PanelBottomAlign = makeTrigger(page, "PanelBottomAlign", kValueLeft + 70, rowTop(9),
                                    [this] { PanelAlignClick(PanelBottomAlign); });
 
-    makeText(page, "PanelVisibleCaption", kCaptionLeft + 18, rowTop(10), 50, QStringLiteral("Visible"));
+    makeText(page, "PanelVisibleCaption", kCaptionLeft + 20, rowTop(10), 50, QStringLiteral("Visible"));
     PanelVisibleTrigger =
         makeTrigger(page, "PanelVisibleTrigger", kCaptionLeft, rowTop(10), [this] { PanelVisibleTriggerClick(); });
-    makeText(page, "PanelVisibleDesignCaption", kValueLeft + 18, rowTop(10), 120, QStringLiteral("Visible in design"));
+    makeText(page, "PanelVisibleDesignCaption", kValueLeft + 20, rowTop(10), 120, QStringLiteral("Visible in design"));
     PanelVisibleDesignTrigger = makeTrigger(page, "PanelVisibleDesignTrigger", kValueLeft, rowTop(10),
                                             [this] { PanelVisibleDesignTriggerClick(); });
 }
@@ -421,6 +410,7 @@ void TPropertyForm::ShowButton() {
     auto* button = selectedOf<TXFButton>(Project, XFKind::Button);
     if (!button)
         return;
+    const Filling filling;
     ButtonNameEdit->SetValue(button->Name);
     TPicturePreview* previews[] = {ButtonMaskImage, ButtonTouchedImage, ButtonPressedImage, ButtonDisabledImage};
     for (int look = 0; look < 4; ++look)
@@ -451,7 +441,7 @@ void TPropertyForm::ShowButton() {
 }
 
 void TPropertyForm::SelectLook(int look) {
-    auto* button = selectedOf<TXFButton>(Project, XFKind::Button);
+    auto* button = selectedOf<TXFButton>(Project, XFKind::Button, true);
     if (!button || look < 0 || look > 3)
         return;
     button->SetView(look);
@@ -473,21 +463,19 @@ void TPropertyForm::ButtonEditExit() {
     if (!button)
         return;
     checkLeftField();
-    applying([&] {
-        button->Top = ButtonTopedit->IntValue();
-        button->Left = ButtonLeftEdit->IntValue();
-        button->Action->Command = ButtonActionCombo->Value();
-        button->Action->Target = ButtonTargetCombo->Value();
-        button->Action->Parameter = ButtonParamEdit->text();
-        // A sound that is not in the project's list shows no entry; it stays the button's sound.
-        if (ButtonSoundCombo->currentIndex() >= 0)
-            button->Sound = selectedSoundFile(ButtonSoundCombo);
-        button->Hint = ButtonHintEdit->text();
-        button->Alignment = AlignmentText({ButtonTopAlign, ButtonRightAlign, ButtonLeftAlign, ButtonBottomAlign});
-        button->Visible = ButtonVisibleTrigger->Checked();
-        button->DesignVis = ButtonVisibleDesignTrigger->Checked();
-    });
-    refreshObject(Project, button);
+    button->Top = IntegerValue(ButtonTopedit);
+    button->Left = IntegerValue(ButtonLeftEdit);
+    button->Action->Command = ButtonActionCombo->Value();
+    button->Action->Target = ButtonTargetCombo->Value();
+    button->Action->Parameter = ButtonParamEdit->text();
+    // A sound that is not in the project's list shows no entry; it stays the button's sound.
+    if (ButtonSoundCombo->currentIndex() >= 0)
+        button->Sound = selectedSoundFile(ButtonSoundCombo);
+    button->Hint = ButtonHintEdit->text();
+    button->Alignment = AlignmentText({ButtonTopAlign, ButtonRightAlign, ButtonLeftAlign, ButtonBottomAlign});
+    button->Visible = ButtonVisibleTrigger->Checked();
+    button->DesignVis = ButtonVisibleDesignTrigger->Checked();
+    refreshObject(button);
     notifyModified();
 }
 
@@ -582,7 +570,7 @@ void TPropertyForm::ButtonMaskComboChange() {
     QLabel* sizes[] = {nullptr, ButtonTouchedLabel, ButtonPressedLabel, ButtonDisabledLabel};
     if (sizes[look])
         sizes[look]->setText(ButtonMaskLabel->text());
-    refreshObject(Project, button);
+    refreshObject(button);
     notifyModified();
 }
 
@@ -591,7 +579,7 @@ void TPropertyForm::ButtonIColorShapeMouseDown(Qt::MouseButton mouse) {
     if (mouse != Qt::LeftButton || !button || !chooseBoxColor(ButtonIColorShape))
         return;
     button->InvisibleColor = int(ButtonIColorShape->Color());
-    refreshObject(Project, button);
+    refreshObject(button);
     notifyModified();
 }
 
@@ -633,6 +621,7 @@ void TPropertyForm::ShowLabel() {
     auto* label = selectedOf<TXFLabel>(Project, XFKind::Label);
     if (!label)
         return;
+    const Filling filling;
     LabelNameEdit->SetValue(label->Name);
     LabelStyleCombo->SelectValue(label->Style);
     LabelTextEdit->setEnabled(label->Style == QLatin1String("Custom Text"));
@@ -653,19 +642,17 @@ void TPropertyForm::LabelEditExit() {
     if (!label)
         return;
     checkLeftField();
-    applying([&] {
-        label->Top = LabelTopEdit->IntValue();
-        label->Left = LabelLeftEdit->IntValue();
-        label->Width = sizeValue(LabelWidthEdit);
-        label->Transparent = LabelTransparentTrigger->Checked();
-        label->Alignment = AlignmentText({LabelTopAlign, LabelRightAlign, LabelLeftAlign, LabelBottomAlign});
-        label->Style = LabelStyleCombo->Value();
-        label->Text = LabelTextEdit->text();
-        LabelTextEdit->setEnabled(label->Style == QLatin1String("Custom Text"));
-        label->Visible = LabelVisibleTrigger->Checked();
-        label->DesignVis = LabelVisibleDesignTrigger->Checked();
-    });
-    refreshObject(Project, label);
+    label->Top = IntegerValue(LabelTopEdit);
+    label->Left = IntegerValue(LabelLeftEdit);
+    label->Width = IntegerValue(LabelWidthEdit);
+    label->Transparent = LabelTransparentTrigger->Checked();
+    label->Alignment = AlignmentText({LabelTopAlign, LabelRightAlign, LabelLeftAlign, LabelBottomAlign});
+    label->Style = LabelStyleCombo->Value();
+    label->Text = LabelTextEdit->text();
+    LabelTextEdit->setEnabled(label->Style == QLatin1String("Custom Text"));
+    label->Visible = LabelVisibleTrigger->Checked();
+    label->DesignVis = LabelVisibleDesignTrigger->Checked();
+    refreshObject(label);
     notifyModified();
 }
 
@@ -674,7 +661,7 @@ void TPropertyForm::LabelTextEditChange() {
     if (!label || !LabelTextEdit->hasFocus())
         return;
     label->Text = LabelTextEdit->text();
-    refreshObject(Project, label);
+    refreshObject(label);
     notifyModified();
 }
 
@@ -684,7 +671,7 @@ void TPropertyForm::LabelColorShapeMouseUp(Qt::MouseButton mouse) {
         return;
     label->Color = int(LabelColorShape->Color());
     showFontPreview(LabelFontLabel, label->Font, label->Color);
-    refreshObject(Project, label);
+    refreshObject(label);
     notifyModified();
 }
 
@@ -699,7 +686,7 @@ void TPropertyForm::LabelFontLabelClick() {
     label->Font = fromQFont(chosen.font, label->Font);
     label->Height = QFontMetrics(toQFont(label->Font)).height();
     ShowLabel();
-    refreshObject(Project, label);
+    refreshObject(label);
     notifyModified();
 }
 
@@ -719,6 +706,7 @@ void TPropertyForm::ShowEdit() {
     auto* edit = selectedOf<TXFEdit>(Project, XFKind::Edit);
     if (!edit)
         return;
+    const Filling filling;
     EditNameEdit->SetValue(edit->Name);
     EditStyleCombo->SelectValue(edit->Style);
     EditTopEdit->SetValue(QString::number(edit->Top));
@@ -737,17 +725,15 @@ void TPropertyForm::EditEditExit() {
     if (!edit)
         return;
     checkLeftField();
-    applying([&] {
-        edit->Top = EditTopEdit->IntValue();
-        edit->Left = EditLeftEdit->IntValue();
-        edit->Width = sizeValue(EditWidthEdit);
-        edit->Alignment = AlignmentText({EditTopAlign, EditRightAlign, EditLeftAlign, EditBottomAlign});
-        edit->Style = EditStyleCombo->Value();
-        edit->Visible = EditVisibleTrigger->Checked();
-        edit->SetThreeD(EditThreeDTrigger->Checked()); // also fits the height to the style
-        edit->DesignVis = EditVisibleDesignTrigger->Checked();
-    });
-    refreshObject(Project, edit);
+    edit->Top = IntegerValue(EditTopEdit);
+    edit->Left = IntegerValue(EditLeftEdit);
+    edit->Width = IntegerValue(EditWidthEdit);
+    edit->Alignment = AlignmentText({EditTopAlign, EditRightAlign, EditLeftAlign, EditBottomAlign});
+    edit->Style = EditStyleCombo->Value();
+    edit->Visible = EditVisibleTrigger->Checked();
+    edit->SetThreeD(EditThreeDTrigger->Checked()); // also fits the height to the style
+    edit->DesignVis = EditVisibleDesignTrigger->Checked();
+    refreshObject(edit);
     notifyModified();
 }
 
@@ -761,7 +747,7 @@ void TPropertyForm::EditColorShapeMouseDown(Qt::MouseButton mouse) {
         return;
     edit->Color = int(EditColorShape->Color());
     showFontPreview(EditFontLabel, edit->Font, edit->Color);
-    refreshObject(Project, edit);
+    refreshObject(edit);
     notifyModified();
 }
 
@@ -774,7 +760,7 @@ void TPropertyForm::EditFontLabelClick() {
         return;
     edit->SetFont(fromQFont(chosen.font, edit->Font));
     ShowEdit();
-    refreshObject(Project, edit);
+    refreshObject(edit);
     notifyModified();
 }
 
@@ -794,6 +780,7 @@ void TPropertyForm::ShowPanel() {
     auto* panel = selectedOf<TXFPanel>(Project, XFKind::Panel);
     if (!panel)
         return;
+    const Filling filling;
     PanelNameEdit->SetValue(panel->Name);
     PanelStyleCombo->SelectValue(panel->Style);
     PanelImage->SetPicture(picture(panel->Bitmap));
@@ -812,17 +799,15 @@ void TPropertyForm::PanelEditExit() {
     if (!panel)
         return;
     checkLeftField();
-    applying([&] {
-        panel->Top = PanelTopEdit->IntValue();
-        panel->Left = PanelLeftEdit->IntValue();
-        // A panel that follows the main window keeps its new distance to it.
-        panel->RememberOffset();
-        panel->Alignment = AlignmentText({PanelTopAlign, PanelRightAlign, PanelLeftAlign, PanelBottomAlign});
-        panel->VisibleFlag = PanelVisibleTrigger->Checked();
-        panel->DesignVis = PanelVisibleDesignTrigger->Checked();
-        panel->SetStyle(PanelStyleCombo->Value());
-    });
-    refreshObject(Project, panel);
+    panel->Top = IntegerValue(PanelTopEdit);
+    panel->Left = IntegerValue(PanelLeftEdit);
+    // A panel that follows the main window keeps its new distance to it.
+    panel->RememberOffset();
+    panel->Alignment = AlignmentText({PanelTopAlign, PanelRightAlign, PanelLeftAlign, PanelBottomAlign});
+    panel->VisibleFlag = PanelVisibleTrigger->Checked();
+    panel->DesignVis = PanelVisibleDesignTrigger->Checked();
+    panel->SetStyle(PanelStyleCombo->Value());
+    refreshObject(panel);
     notifyModified();
 }
 
@@ -834,7 +819,7 @@ void TPropertyForm::PanelFilenameComboChange() {
     const QString file = Project->Bitmaps.GetFileName(entry);
     PanelImage->SetPicture(picture(file));
     panel->SetBitmap(file);
-    refreshObject(Project, panel);
+    refreshObject(panel);
     notifyModified();
 }
 
@@ -856,7 +841,7 @@ void TPropertyForm::PanelImageClick() {
         if (auto* window = qobject_cast<TFelForm*>(Project->Surface()->ControlOf(panel)))
             window->Skin()->Reload();
     }
-    refreshObject(Project, panel);
+    refreshObject(panel);
     notifyModified();
 }
 
@@ -865,7 +850,7 @@ void TPropertyForm::PanelIColorShapeMouseDown(Qt::MouseButton mouse) {
     if (mouse != Qt::LeftButton || !panel || !chooseBoxColor(PanelIColorShape))
         return;
     panel->InvisibleColor = int(PanelIColorShape->Color());
-    refreshObject(Project, panel);
+    refreshObject(panel);
     notifyModified();
 }
 

@@ -58,19 +58,36 @@ protected:
         return path;
     }
 
-    // Selects the object as the surface does and lets the editor show it.
+    // Selects the object as a press on the surface does (the editor's field loses the focus without
+    // being applied) and lets the editor show it.
     void select(TXFFel* object) {
+        if (QWidget* focus = QApplication::focusWidget())
+            focus->clearFocus();
         project->SelectObject(object);
         form->ShowObject(object);
         modified = 0;
     }
-    // Types `text` over the field's text, then presses Enter.
+    // Enters the field, types `text` over its text, presses Enter and lets the focus go.
     static void type(TPropertyEdit* field, const QString& text) {
         field->setFocus();
         field->selectAll();
         QTest::keyClick(field, Qt::Key_Delete);
         QTest::keyClicks(field, text);
         QTest::keyClick(field, Qt::Key_Return);
+        field->clearFocus();
+    }
+    // Enters the field and types `text` after what it holds, then presses Enter.
+    static void append(TPropertyEdit* field, const QString& text) {
+        field->setFocus();
+        field->end(false);
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+        field->clearFocus();
+    }
+    // Gives the object a name in the project.
+    void name(TXFFel* object, const QString& text) {
+        object->SetName(text);
+        project->RegisterObject(text, object);
     }
     static void click(QWidget* control) { QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(1, 1)); }
     static void choose(TPropertyCombo* list, const QString& text) {
@@ -165,13 +182,11 @@ TEST_F(PropertyPagesTest, IntegerFieldsTakeEmptyAsZeroAndRevertWhatIsNoNumber) {
         EXPECT_EQ(c.field->text(), "0");
         EXPECT_EQ(c.value(), 0);
         type(c.field, "12");
-        QTest::keyClick(c.field, Qt::Key_A);
-        QTest::keyClick(c.field, Qt::Key_Return);
+        append(c.field, "a");
         EXPECT_EQ(c.field->text(), "12");
         EXPECT_EQ(c.value(), 12);
-        // Twelve digits do not make a 32-bit number.
-        QTest::keyClicks(c.field, "9999999999");
-        QTest::keyClick(c.field, Qt::Key_Return);
+        // Twelve digits make no number a field takes.
+        append(c.field, "9999999999");
         EXPECT_EQ(c.field->text(), "12");
         EXPECT_EQ(c.value(), 12);
     }
@@ -197,7 +212,8 @@ TEST_F(PropertyPagesTest, AlignmentMarksFollowTheExclusionRulesOfEachPage) {
     struct Marks {
         TFelTrigger *top, *right, *left, *bottom;
     };
-    const Marks buttonMarks{form->ButtonTopAlign, form->ButtonRightAlign, form->ButtonLeftAlign, form->ButtonBottomAlign};
+    const Marks buttonMarks{form->ButtonTopAlign, form->ButtonRightAlign, form->ButtonLeftAlign,
+                            form->ButtonBottomAlign};
     const Marks labelMarks{form->LabelTopAlign, form->LabelRightAlign, form->LabelLeftAlign, form->LabelBottomAlign};
     const Marks editMarks{form->EditTopAlign, form->EditRightAlign, form->EditLeftAlign, form->EditBottomAlign};
     const Marks panelMarks{form->PanelTopAlign, form->PanelRightAlign, form->PanelLeftAlign, form->PanelBottomAlign};
@@ -341,6 +357,7 @@ TEST_F(PropertyPagesTest, ThePictureListChangesThePictureOfTheShownLook) {
 
 TEST_F(PropertyPagesTest, TheCommandListFollowsTheTargetAndTheParameterFieldTheCommand) {
     TXFPanel* panel = project->CreatePanel(0, 0);
+    name(panel, "Panel1");
     form->ButtonTargetCombo->SetItems({"Main Web", "Main Dialog", panel->Name});
     EXPECT_EQ(form->ButtonTargetCombo->Items(), (QStringList{"Main Dialog", "Main Web", panel->Name}));
 
@@ -400,6 +417,7 @@ TEST_F(PropertyPagesTest, TheLabelTextFieldIsEnabledExactlyForCustomText) {
 
     label->Style = "custom text"; // selected ignoring case, but the field wants the exact style
     select(label);
+    EXPECT_EQ(label->Style, "custom text") << "showing writes nothing";
     EXPECT_EQ(form->LabelStyleCombo->Value(), "Custom Text");
     EXPECT_FALSE(form->LabelTextEdit->isEnabled());
 }
