@@ -113,7 +113,8 @@ TEST_F(PropertyFormTest, IntegerFieldsApplyWhenLeftAndRepairWhatIsNoNumber) {
         const char* shown;
         int top;
     } cases[] = {
-        {"77", "77", 77}, {"", "0", 0}, {"12", "12", 12}, {"12a", "12", 12}, {"9999999999", "12", 12}, {"-40", "-40", -40},
+        {"77", "77", 77},         {"", "0", 0},        {"12", "12", 12}, {"12a", "12", 12},
+        {"9999999999", "12", 12}, {"-40", "-40", -40},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -202,10 +203,10 @@ TEST_F(PropertyFormTest, StructureControlsAreGatedOutsideTheMainState) {
     auto check = [&](bool main) {
         const QColor back = main ? kMainStateBack : kOtherStateBack;
         select(project()->MainDialog());
-        for (QWidget* w : std::initializer_list<QWidget*>{editor->BrowserStartWidthEdit, editor->BrowserStartHeightEdit,
-                                                          editor->PositionCombo, editor->StartSoundCombo,
-                                                          editor->ExitSoundCombo, editor->BrowserNormalCombo,
-                                                          editor->BrowserPoppedCombo}) {
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{editor->BrowserStartWidthEdit, editor->BrowserStartHeightEdit,
+                                             editor->PositionCombo, editor->StartSoundCombo, editor->ExitSoundCombo,
+                                             editor->BrowserNormalCombo, editor->BrowserPoppedCombo}) {
             SCOPED_TRACE(w->objectName().toStdString());
             EXPECT_EQ(w->isEnabled(), main);
             EXPECT_EQ(w->palette().color(QPalette::Base), back);
