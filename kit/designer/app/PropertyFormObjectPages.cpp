@@ -82,7 +82,10 @@ void showFontPreview(QLabel* preview, const XFFont& font, int color) {
     palette.setColor(QPalette::WindowText, KColorToQColor(KColor(font.Color)));
     preview->setPalette(palette);
     preview->setAutoFillBackground(true);
-    preview->adjustSize();
+    preview->setAlignment(Qt::AlignCenter);
+    // The preview fills its scroll area, and grows past it (scrolling) for a large font.
+    const QSize area = preview->parentWidget() ? preview->parentWidget()->size() : QSize();
+    preview->resize(preview->sizeHint().expandedTo(area));
 }
 
 // The picture of a button's look (0 Mask, 1 Touched, 2 Pressed, 3 Disabled).
@@ -149,16 +152,16 @@ void TPropertyForm::buildButtonPage() {
     ButtonViewShape->SetColor(0x804000);
     ButtonViewShape->SetOutline(false);
     const int lookTop = rowTop(5) + 2;
-    ButtonMaskImage = makePreview(page, "ButtonMaskImage", 20, lookTop, 48, 48, QStringLiteral("Open mask image"),
+    ButtonMaskImage = makePreview(page, "ButtonMaskImage", 16, lookTop, 56, 40, QStringLiteral("Open mask image"),
                                   [this] { ButtonMaskImageClick(); });
-    ButtonTouchedImage = makePreview(page, "ButtonTouchedImage", 84, lookTop, 48, 48,
+    ButtonTouchedImage = makePreview(page, "ButtonTouchedImage", 80, lookTop, 56, 40,
                                      QStringLiteral("Open touched image"), [this] { ButtonTouchedImageClick(); });
-    ButtonPressedImage = makePreview(page, "ButtonPressedImage", 148, lookTop, 48, 48,
+    ButtonPressedImage = makePreview(page, "ButtonPressedImage", 144, lookTop, 56, 40,
                                      QStringLiteral("Open pressed image"), [this] { ButtonPressedImageClick(); });
-    ButtonDisabledImage = makePreview(page, "ButtonDisabledImage", 212, lookTop, 48, 48,
+    ButtonDisabledImage = makePreview(page, "ButtonDisabledImage", 208, lookTop, 56, 40,
                                       QStringLiteral("Open disabled image"), [this] { ButtonDisabledImageClick(); });
     // The sizes of the other three looks under their previews; the list's size text stands beside it.
-    const int sizeTop = lookTop + 50;
+    const int sizeTop = lookTop + 44;
     ButtonTouchedLabel = makeText(page, "ButtonTouchedLabel", 80, sizeTop, 56, QString());
     ButtonPressedLabel = makeText(page, "ButtonPressedLabel", 144, sizeTop, 56, QString());
     ButtonDisabledLabel = makeText(page, "ButtonDisabledLabel", 208, sizeTop, 56, QString());
@@ -203,7 +206,7 @@ void TPropertyForm::buildButtonPage() {
     makeText(page, "ButtonLeftAlignCaption", kValueLeft + 20, rowTop(13), 24, QStringLiteral("left"));
     ButtonLeftAlign =
         makeTrigger(page, "ButtonLeftAlign", kValueLeft, rowTop(13), [this] { ButtonAlignClick(ButtonLeftAlign); });
-    makeText(page, "ButtonBottomAlignCaption", kValueLeft + 90, rowTop(13), 40, QStringLiteral("bottom"));
+    makeText(page, "ButtonBottomAlignCaption", kValueLeft + 90, rowTop(13), 60, QStringLiteral("bottom"));
     ButtonBottomAlign = makeTrigger(page, "ButtonBottomAlign", kValueLeft + 70, rowTop(13),
                                     [this] { ButtonAlignClick(ButtonBottomAlign); });
 
@@ -267,7 +270,7 @@ void TPropertyForm::buildLabelPage() {
     makeText(page, "LabelLeftAlignCaption", kValueLeft + 20, rowTop(9), 24, QStringLiteral("left"));
     LabelLeftAlign =
         makeTrigger(page, "LabelLeftAlign", kValueLeft, rowTop(9), [this] { LabelAlignClick(LabelLeftAlign); });
-    makeText(page, "LabelBottomAlignCaption", kValueLeft + 90, rowTop(9), 40, QStringLiteral("bottom"));
+    makeText(page, "LabelBottomAlignCaption", kValueLeft + 90, rowTop(9), 60, QStringLiteral("bottom"));
     LabelBottomAlign = makeTrigger(page, "LabelBottomAlign", kValueLeft + 70, rowTop(9),
                                    [this] { LabelAlignClick(LabelBottomAlign); });
 
@@ -330,7 +333,7 @@ void TPropertyForm::buildEditPage() {
     makeText(page, "EditLeftAlignCaption", kValueLeft + 20, rowTop(8), 24, QStringLiteral("left"));
     EditLeftAlign =
         makeTrigger(page, "EditLeftAlign", kValueLeft, rowTop(8), [this] { EditAlignClick(EditLeftAlign); });
-    makeText(page, "EditBottomAlignCaption", kValueLeft + 90, rowTop(8), 40, QStringLiteral("bottom"));
+    makeText(page, "EditBottomAlignCaption", kValueLeft + 90, rowTop(8), 60, QStringLiteral("bottom"));
     EditBottomAlign =
         makeTrigger(page, "EditBottomAlign", kValueLeft + 70, rowTop(8), [this] { EditAlignClick(EditBottomAlign); });
 
@@ -384,7 +387,7 @@ void TPropertyForm::buildPanelPage() {
     makeText(page, "PanelLeftAlignCaption", kValueLeft + 20, rowTop(9), 24, QStringLiteral("left"));
     PanelLeftAlign =
         makeTrigger(page, "PanelLeftAlign", kValueLeft, rowTop(9), [this] { PanelAlignClick(PanelLeftAlign); });
-    makeText(page, "PanelBottomAlignCaption", kValueLeft + 90, rowTop(9), 40, QStringLiteral("bottom"));
+    makeText(page, "PanelBottomAlignCaption", kValueLeft + 90, rowTop(9), 60, QStringLiteral("bottom"));
     PanelBottomAlign = makeTrigger(page, "PanelBottomAlign", kValueLeft + 70, rowTop(9),
                                    [this] { PanelAlignClick(PanelBottomAlign); });
 
