@@ -15,6 +15,8 @@
 #include <QTest>
 
 #include <memory>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 using namespace kit;
@@ -554,6 +556,65 @@ TEST_F(PropertyPagesTest, AnApplyAfterTheSelectionMovedOnWritesNothing) {
     form->LabelEditExit();
     EXPECT_EQ(label->Top, 4);
     EXPECT_EQ(modified, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PropertyPagesTest, TheStyleListsAreGatedOutsideTheMainState) {
+    TXFLabel* label = project->CreateLabel(0, 0);
+    TXFEdit* edit = project->CreateEdit(0, 0);
+    TXFPanel* panel = project->CreatePanel(0, 0);
+    TXFButton* button = project->CreateButton(0, 0);
+    const std::vector<std::pair<TXFFel*, TPropertyCombo*>> gated = {
+        {label, form->LabelStyleCombo}, {edit, form->EditStyleCombo}, {panel, form->PanelStyleCombo}};
+    const QString night = project->AddState()->Name;
+    for (const auto& [state, enabled, back] :
+         {std::tuple{night, false, QColor(0xE3, 0xE3, 0xE3)},
+          std::tuple{QStringLiteral("Main State"), true, QColor(0x00, 0x40, 0x80)}}) {
+        project->SetCurrentState(state);
+        for (const auto& [object, list] : gated) {
+            SCOPED_TRACE((state + " " + list->objectName()).toStdString());
+            select(object);
+            EXPECT_EQ(list->isEnabled(), enabled);
+            EXPECT_EQ(list->palette().color(QPalette::Base), back);
+        }
+        // Nothing of the button page is gated.
+        select(button);
+        for (QWidget* control : form->ButtonPanel->findChildren<QWidget*>())
+            EXPECT_TRUE(control->isEnabled() || control == form->ButtonParamEdit)
+                << control->objectName().toStdString();
+    }
+}
+
+TEST_F(PropertyPagesTest, TheNameFieldsRenameAndRefuseANameTakenInAnotherCase) {
+    TXFButton* button = project->CreateButton(0, 0);
+    TXFLabel* label = project->CreateLabel(0, 0);
+    TXFEdit* edit = project->CreateEdit(0, 0);
+    TXFPanel* panel = project->CreatePanel(0, 0);
+    name(button, "Button1");
+    name(label, "Label1");
+    name(edit, "Edit1");
+    name(panel, "Panel1");
+    TXFButton* user = project->CreateButton(0, 0);
+    name(user, "Button2");
+    user->Action->Target = "Panel1";
+    for (const auto& [object, field] : std::vector<std::pair<TXFFel*, TPropertyEdit*>>{{button, form->ButtonNameEdit},
+                                                                                       {label, form->LabelNameEdit},
+                                                                                       {edit, form->EditNameEdit},
+                                                                                       {panel, form->PanelNameEdit}}) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        const QString old = object->Name;
+        select(object);
+        type(field, "button2");
+        EXPECT_EQ(object->Name, old);
+        EXPECT_EQ(field->text(), old);
+        type(field, "New" + old);
+        EXPECT_EQ(object->Name, "New" + old);
+        EXPECT_EQ(project->FindObject("New" + old), object);
+    }
+    EXPECT_EQ(user->Action->Target, "NewPanel1") << "references follow the rename";
 }
 
 } // namespace
