@@ -191,6 +191,11 @@ TEST_F(PropertyPagesTest, IntegerFieldsTakeEmptyAsZeroAndRevertWhatIsNoNumber) {
         append(c.field, "9999999999");
         EXPECT_EQ(c.field->text(), "12");
         EXPECT_EQ(c.value(), 12);
+        // Positions may be negative, sizes may not.
+        type(c.field, "-5");
+        const bool size = c.field->objectName().contains("Width");
+        EXPECT_EQ(c.value(), size ? 12 : -5);
+        EXPECT_EQ(c.field->text(), size ? "12" : "-5");
     }
 }
 
