@@ -804,8 +804,6 @@ void TPropertyForm::PanelEditExit() {
     checkLeftField();
     panel->Top = IntegerValue(PanelTopEdit);
     panel->Left = IntegerValue(PanelLeftEdit);
-    // A panel that follows the main window keeps its new distance to it.
-    panel->RememberOffset();
     panel->Alignment = AlignmentText({PanelTopAlign, PanelRightAlign, PanelLeftAlign, PanelBottomAlign});
     panel->VisibleFlag = PanelVisibleTrigger->Checked();
     panel->DesignVis = PanelVisibleDesignTrigger->Checked();
