@@ -134,6 +134,13 @@ TEST_F(PropertyFormTest, IntegerFieldsApplyWhenLeftAndRepairWhatIsNoNumber) {
     EXPECT_EQ(editor->BrowserTopEdit->text(), "30");
     EXPECT_EQ(web->Top, 30);
 
+    // A check mark applies the page too: the field with the focus is repaired first.
+    type(editor->BrowserTopEdit, "8b");
+    editor->MainWebTriggerClick(editor->MainWebScrollbarsTrigger);
+    EXPECT_EQ(editor->BrowserTopEdit->text(), "30");
+    EXPECT_EQ(web->Top, 30);
+    EXPECT_FALSE(web->ScrollBars);
+
     // Enter applies and keeps the focus; a size is never negative.
     web->Width = 420;
     select(web);
