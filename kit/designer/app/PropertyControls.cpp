@@ -29,6 +29,10 @@ void setBackground(QWidget* widget, KColor color) {
     const QColor text = back.lightness() < 128 ? QColor(Qt::white) : QColor(Qt::black);
     palette.setColor(QPalette::Text, text);
     palette.setColor(QPalette::ButtonText, text);
+    // A disabled field keeps its background but must still read as disabled.
+    const QColor disabledText = back.lightness() < 128 ? QColor(150, 150, 170) : QColor(128, 128, 128);
+    palette.setColor(QPalette::Disabled, QPalette::Text, disabledText);
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, disabledText);
     widget->setPalette(palette);
 }
 
