@@ -72,7 +72,7 @@ THookingForm::THookingForm(TMainForm* main)
     ParamEdit->setObjectName(QStringLiteral("ParamEdit"));
     for (QWidget* field : {static_cast<QWidget*>(HookEdit), static_cast<QWidget*>(ParamEdit)})
         field->installEventFilter(this);
-    for (const char* text : {"Text", "Source", "Target", "Command", "Param", "Fuzzy"})
+    for (const char* text : {"Text", "Source", "Target", "Action", "Param", "Fuzzy"})
         m_labels << makeLabel(this, QLatin1String(text));
 
     FuzzyTrigger = new TFelTrigger(this);

@@ -264,6 +264,22 @@ QImage toolWindow(int w, int h, const QString& text, bool grip) {
     return image;
 }
 
+// A check mark of the editors (16 x 16): a box, with a tick when checked, lit under the pointer.
+QImage checkMark(bool checked, bool over, const QColor& face) {
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(face);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(over ? QColor(230, 240, 255) : kLight, 1));
+    p.setBrush(over ? QColor(250, 252, 255) : QColor(236, 242, 250));
+    p.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 3, 3);
+    if (checked) {
+        p.setPen(QPen(kNavy, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF({QPointF(4.5, 8), QPointF(7, 11), QPointF(11.5, 4.5)}));
+    }
+    return image;
+}
+
 // The Object menu: docked under the Object button like the other menus, or free at the cursor.
 QImage objectMenu(bool free) {
     QImage image = panel(82, 124, kKey, 8, free ? kToolTitle : kBar, kBar);
@@ -398,6 +414,10 @@ int main(int argc, char** argv) {
         save(glyphButton(glyph, Look::Pressed, kToolFace), stem + "_Press.bmp");
         save(glyphButton(glyph, Look::Disabled, kToolFace), stem + "_Dis.bmp");
     }
+    save(checkMark(false, false, kToolFace), small + "Blank.bmp");
+    save(checkMark(false, true, kToolFace), small + "Blank_Over.bmp");
+    save(checkMark(true, false, kToolFace), small + "Haken.bmp");
+    save(checkMark(true, true, kToolFace), small + "Haken_Over.bmp");
     save(button(60, 18, "Objects", Look::Normal, kToolTitle, 10), buttons + "Select/Objects1.bmp");
     save(button(60, 18, "States", Look::Normal, kToolTitle, 10), buttons + "Select/States1.bmp");
     save(objectMenu(false), interface + "ObjectOver.BMP");
