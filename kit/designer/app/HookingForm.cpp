@@ -140,17 +140,17 @@ void THookingForm::resizeEvent(QResizeEvent* event) {
 
 void THookingForm::layoutControls() {
     const int w = width(), h = height();
-    const int fieldLeft = 54, fieldWidth = w - fieldLeft - 8, row = 21;
+    const int fieldLeft = 50, fieldWidth = w - fieldLeft - 8, row = 21;
     ExitBut->move(w - 27, 1);
     const int valuesTop = h - 140;
     HookBox->setGeometry(8, 26, w - 16, valuesTop - 30);
     QWidget* fields[] = {HookEdit, SourceBox, TargetCombo, ActionCombo, ParamEdit};
     for (int i = 0; i < 5; ++i) {
         fields[i]->setGeometry(fieldLeft, valuesTop + i * row, fieldWidth, row - 2);
-        m_labels[i]->setGeometry(8, valuesTop + i * row, fieldLeft - 10, row - 2);
+        m_labels[i]->setGeometry(8, valuesTop + i * row, fieldLeft - 8, row - 2);
     }
     const int bottomRow = h - 34;
-    m_labels[5]->setGeometry(8, bottomRow, fieldLeft - 10, 21);
+    m_labels[5]->setGeometry(8, bottomRow, fieldLeft - 8, 21);
     FuzzyTrigger->move(fieldLeft, bottomRow + 2);
     PlusButton->move(w - 82, bottomRow);
     MinusButton->move(w - 57, bottomRow);

@@ -355,8 +355,9 @@ TEST_F(ObjectMenuTest, ARightPressPopsItUpAtTheCursorAndLeavingItDocksItAgain) {
 
     o->TimerTimer();
     EXPECT_TRUE(o->isVisible()) << "the mouse is over it";
+    // The menu's own timer hides it once the mouse has left.
     QCursor::setPos(QPoint(490 + size.width() + 5, 400));
-    o->TimerTimer();
+    QTest::qWait(150);
     EXPECT_FALSE(o->isVisible());
     EXPECT_FALSE(o->Timer->isActive());
     EXPECT_EQ(o->pos(), QPoint(375, 91));
