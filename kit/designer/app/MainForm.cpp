@@ -10,6 +10,7 @@
 #include "kit/designer/app/KitFolders.h"
 #include "kit/designer/app/MainAbout.h"
 #include "kit/designer/app/ObjectMenuForm.h"
+#include "kit/designer/app/PropertyForm.h"
 #include "kit/designer/app/SelectForm.h"
 #include "kit/designer/app/ViewMenuForm.h"
 #include "kit/player/QzObjects.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -187,6 +189,12 @@ void TMainForm::FormCreate() {
 }
 
 void TMainForm::createWindows() {
+    m_property = new TPropertyForm(this);
+    m_property->MainWindowRect = [this] { return geometry(); };
+    m_property->Graphicname = [this] { return m_graphicname; };
+    m_property->SetGraphicname = [this](const QString& name) { m_graphicname = name; };
+    m_property->Soundname = [this] { return m_soundname; };
+    m_property->SetSoundname = [this](const QString& name) { m_soundname = name; };
     m_message = new TFelMessage(this);
     m_fileMenu = new TFileMenuForm(this);
     m_shape = new TNewShape();
@@ -199,6 +207,11 @@ void TMainForm::createWindows() {
         SelectPlace = QRect(place.topLeft(), QSize(SelectPlace.width(), place.height()));
     };
     m_hooking->OnPlaceChanged = [this](const QRect& place) { HookingPlace = place; };
+    // The property editor's state lists follow the states.
+    m_select->OnStatesChanged = [this] {
+        if (m_property && m_project)
+            m_property->ShowObject(m_project->Selected());
+    };
     m_viewMenu = new TViewMenuForm(this);
     m_info = new TInfoForm(this);
     m_folderMan = new TFolderMan(this);
@@ -277,6 +290,8 @@ void TMainForm::ReadOptions() {
 }
 
 void TMainForm::WriteOptions() {
+    if (m_property && m_property->isVisible())
+        PropertyPlace.moveTo(m_property->pos());
     // A failed write leaves the options of the last run; nothing is worth stopping the exit for.
     WriteDesignerOptions(CurrentOptions());
 }
@@ -290,12 +305,24 @@ QString TMainForm::HomepageAddress() const {
 }
 
 void TMainForm::OptionsChanged() {
+    if (m_property) {
+        ShapeColor = m_property->ShapeColor->Color();
+        HelperColor = m_property->HelperColor->Color();
+        SoundsOn = m_property->SoundsOn->Checked();
+        MessageSoundsOn = m_property->MessageSoundsOn->isChecked();
+    }
     if (m_message)
         m_message->SetSoundOn(MessageSoundsOn);
     ApplyOptions();
 }
 
 void TMainForm::ApplyOptions() {
+    if (m_property) {
+        m_property->ShapeColor->SetColor(ShapeColor);
+        m_property->HelperColor->SetColor(HelperColor);
+        m_property->SoundsOn->SetChecked(SoundsOn);
+        m_property->MessageSoundsOn->setChecked(MessageSoundsOn);
+    }
     if (m_shape)
         m_shape->SetColor(ShapeColor);
     if (m_surface)
@@ -306,7 +333,10 @@ void TMainForm::ApplyOptions() {
 
 void TMainForm::OptionsButClick() {
     play(OptionsSound);
-    // The options page belongs to the property editor, which is a window of its own.
+    if (!m_property)
+        return;
+    m_property->OptionsBG->SetPicture(MediaCache().GetBitmap(QStringLiteral("\\Data\\Interface\\OptionsDesign.BMP")));
+    m_property->ShowPage(m_property->OptionsPanel);
 }
 
 // ---- command states -------------------------------------------------------------------------------
@@ -377,6 +407,8 @@ void TMainForm::freeProject() {
         m_project->HidePanels();
     if (m_shape)
         m_shape->hide();
+    if (m_property)
+        m_property->SetProject(nullptr);
     // The project owns its surface.
     m_surface = nullptr;
     m_project.reset();
@@ -518,6 +550,8 @@ void TMainForm::storeCurrentState() {
 
 void TMainForm::commitEditing() {
     // A property field being edited commits its value when it loses the focus.
+    if (m_property)
+        m_property->CommitEditing();
     if (QWidget* focus = QApplication::focusWidget())
         focus->clearFocus();
 }
@@ -794,6 +828,10 @@ void TMainForm::RefreshLists() {
 void TMainForm::LinkButClick() {
     PropertyDocked = true;
     PropertyPlace.moveTo(x(), y() + 150);
+    if (m_property) {
+        m_property->Docked = true;
+        m_property->move(PropertyPlace.topLeft());
+    }
 }
 
 void TMainForm::SelectButClick() {
@@ -806,6 +844,65 @@ void TMainForm::moveEvent(QMoveEvent* event) {
     TFelForm::moveEvent(event);
     if (PropertyDocked)
         PropertyPlace.moveTo(x(), y() + 150);
+    if (m_property && m_property->isVisible() && m_property->Docked)
+        m_property->move(x(), y() + TPropertyForm::kDockedOffset);
+}
+
+// ---- the property editor -------------------------------------------------------------------------
+
+void TMainForm::showPropertyEditor() {
+    if (!m_property || !m_project)
+        return;
+    if (!m_property->isVisible() && !m_property->Docked)
+        m_property->move(PropertyPlace.topLeft());
+    m_property->show();
+}
+
+void TMainForm::hidePropertyEditor() {
+    if (!m_property || !m_property->isVisible())
+        return;
+    PropertyPlace.moveTo(m_property->pos());
+    m_property->hide();
+}
+
+void TMainForm::setEditorsProject(TXFBrowser* project) {
+    if (m_property) {
+        m_property->SetProject(project);
+        m_property->OnOptionsChanged = [this](QWidget*) { OptionsChanged(); };
+        m_property->OnModified = [this] { MarkModified(); };
+        project->OnColorPicked = [this](QWidget* control, quint32 color) { m_property->ColorPicked(control, color); };
+        project->OnChange = [this](QWidget* control) { m_property->ControlChanged(control); };
+        m_property->OnSetHooks = [this](TXFHooks* hooks) { m_hooking->SetHooks(hooks); };
+    }
+    m_hooking->SetProject(project);
+    m_objectMenu->UpdatePaste();
+}
+
+void TMainForm::showObjectPage(TXFFel* object) {
+    if (m_property)
+        m_property->ShowObject(object);
+}
+
+void TMainForm::setEditorLists(const QStringList& editStyles, const QStringList& targets) {
+    if (m_property) {
+        // The entry shown stays selected.
+        for (auto [list, items] :
+             {std::pair{m_property->EditStyleCombo, &editStyles}, std::pair{m_property->ButtonTargetCombo, &targets}}) {
+            if (!list)
+                continue;
+            const QString shown = list->Value();
+            list->SetItems(*items);
+            list->SelectValue(shown);
+        }
+    }
+    QStringList names;
+    if (m_project) {
+        for (const auto& entry : m_project->Objects())
+            names << entry.first;
+    }
+    m_select->SetObjects(names);
+    m_select->StatesChanged();
+    m_hooking->SetTargets(targets);
 }
 
 void TMainForm::FileButMouseEnter() {
@@ -888,23 +985,6 @@ void TMainForm::releaseSelectorAndHooks() {
     m_hooking->SetProject(nullptr);
     m_select->SetObjects({});
     m_select->StatesChanged();
-}
-
-void TMainForm::setEditorsProject(TXFBrowser* project) {
-    m_hooking->SetProject(project);
-    m_objectMenu->UpdatePaste();
-}
-
-void TMainForm::setEditorLists(const QStringList& editStyles, const QStringList& targets) {
-    Q_UNUSED(editStyles);
-    QStringList names;
-    if (m_project) {
-        for (const auto& entry : m_project->Objects())
-            names << entry.first;
-    }
-    m_select->SetObjects(names);
-    m_select->StatesChanged();
-    m_hooking->SetTargets(targets);
 }
 
 void TMainForm::hideEditorsForCheck() {

@@ -23,6 +23,7 @@ class TInfoForm;
 class TMainAbout;
 class TNewShape;
 class TObjectMenuForm;
+class TPropertyForm;
 class TSelectForm;
 class TViewMenuForm;
 class TXFBrowser;
@@ -106,6 +107,7 @@ public:
     TPlayerWave* OptionsSound;
 
     // The designer's other windows, made at start in this order after the main window.
+    TPropertyForm* PropertyEditor() const { return m_property; }
     TFelMessage* Message() const { return m_message; }
     TFileMenuForm* FileMenu() const { return m_fileMenu; }
     TNewShape* Shape() const { return m_shape; }
@@ -207,12 +209,12 @@ private:
     void showError(const QString& text);
 
     // Later windows' hooks: the property editor, the selector, the hook editor and the Object menu.
-    void showPropertyEditor() {}
-    void hidePropertyEditor() {}
+    void showPropertyEditor();
+    void hidePropertyEditor();
     void setEditorsProject(TXFBrowser* project);
     void hideEditorsForCheck();
     void showEditorsAfterCheck();
-    void showObjectPage(TXFFel*) {}
+    void showObjectPage(TXFFel* object);
     void setObjectMenuState(int state);
     void showBuildDialog() {}
     void setEditorLists(const QStringList& editStyles, const QStringList& targets);
@@ -231,6 +233,7 @@ private:
     TCoolBrowser* m_surface = nullptr; // the project's
     TXFBuilder* m_player = nullptr;
 
+    TPropertyForm* m_property = nullptr;
     TMainAbout* m_about = nullptr;
     TAddCursor* m_addCursor = nullptr;
     TFelMessage* m_message = nullptr;

@@ -1,6 +1,8 @@
 #include "kit/designer/app/SelectForm.h"
 #include "kit/designer/app/HookingForm.h"
 #include "kit/designer/app/ObjectMenuForm.h"
+#include "kit/designer/app/PropertyControls.h"
+#include "kit/designer/app/PropertyForm.h"
 #include "kit/designer/app/ViewMenuForm.h"
 #include "kit/designer/app/tests/DesignerTestSupport.h"
 #include "platform/Folders.h"
@@ -120,8 +122,20 @@ TEST_F(SelectFormTest, StatesAreAddedRenamedAndRemovedWithTheMainLookBack) {
     EXPECT_FALSE(s->StateEdit->isReadOnly());
     EXPECT_EQ(QPoint(button->Left, button->Top), QPoint(40, 40)) << "a new state keeps the look";
     EXPECT_TRUE(m->IsModified());
-    // Outside the main state the state-gated property controls take the grey.
-    EXPECT_EQ(p->StateColor(), 0xE3E3E3);
+
+    // Outside the main state the property editor's state-gated controls are disabled and grey.
+    TPropertyForm* editor = m->PropertyEditor();
+    p->SelectObject(p->MainDialog());
+    ASSERT_EQ(editor->VisiblePage(), editor->FormPanel);
+    auto gatedLook = [&] {
+        const QColor back = editor->BrowserStartWidthEdit->palette().color(QPalette::Base);
+        return QString("%1 %2 %3")
+            .arg(editor->BrowserStartWidthEdit->isEnabled())
+            .arg(editor->BrowserNormalCombo->isEnabled())
+            .arg(back.name());
+    };
+    EXPECT_EQ(gatedLook(), "0 0 #e3e3e3");
+    EXPECT_TRUE(editor->BrowserNormalCombo->Items().contains("State2"));
 
     // The button stands elsewhere in State2.
     button->Left = 200;
@@ -139,6 +153,7 @@ TEST_F(SelectFormTest, StatesAreAddedRenamedAndRemovedWithTheMainLookBack) {
     EXPECT_EQ(entries(s->StatesBox), (QStringList{"Main State", "State1", "Night"}));
     EXPECT_EQ(s->StatesBox->currentItem()->text(), "Night");
     EXPECT_TRUE(m->IsModified());
+    EXPECT_EQ(editor->BrowserNormalCombo->Items(), (QStringList{"Main State", "State1", "Night"}));
 
     // Minus with the main state current does nothing.
     clickEntry(s->StatesBox, "Main State");
@@ -158,6 +173,7 @@ TEST_F(SelectFormTest, StatesAreAddedRenamedAndRemovedWithTheMainLookBack) {
     EXPECT_EQ(s->StatesBox->currentRow(), 0);
     EXPECT_EQ(s->StateEdit->text(), "Main State");
     EXPECT_TRUE(s->StateEdit->isReadOnly());
+    EXPECT_EQ(gatedLook(), "1 1 #004080") << "the main state's colour 0x804000 (blue, green, red)";
 
     // The saved design holds the states that are left.
     const QString file = tempPath("states.XF");

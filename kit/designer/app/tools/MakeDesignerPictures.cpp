@@ -1,7 +1,8 @@
 // Draws the designer's interface pictures that ship in data/kit/: the main window, its buttons, the
 // File and View menus, the info window, the about picture, the pictures that follow the mouse while a
-// new object is placed, the skin of a new design, and the hook editor, the selector and the Object
-// menu. Run it after changing a drawing and commit what it writes:
+// new object is placed, the skin of a new design, the property editor's pages, check marks and push
+// buttons, and the hook editor, the selector and the Object menu. Run it after changing a drawing and
+// commit what it writes:
 //   cmake --build build --target kit_make_designer_pictures
 //   QT_QPA_PLATFORM=offscreen build/kit/designer/app/kit_make_designer_pictures data/kit
 #include <QDir>
@@ -234,6 +235,62 @@ QImage about() {
     return image;
 }
 
+// A page of the property editor: 280 x 420, its corners in the key colour; the main window page's is
+// also the editor's skin.
+QImage propertyPage(const QString& text) {
+    QImage image = panel(280, 420, kKey, 16, QColor(62, 96, 154), QColor(26, 42, 76));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    title(p, QRect(16, 6, 250, 24), text, 15);
+    p.setPen(QPen(kLight, 1));
+    p.drawLine(QPointF(12, 34.5), QPointF(268, 34.5));
+    return image;
+}
+
+// A check mark of the property pages (16 x 16) on the key colour.
+QImage checkMark(bool checked, bool over) {
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(kKey);
+    QPainter p(&image);
+    p.setPen(over ? kLight : QColor(20, 34, 70));
+    p.setBrush(over ? QColor(226, 236, 252) : QColor(240, 244, 250));
+    p.drawRect(QRect(1, 1, 13, 13));
+    if (checked) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(0, 64, 128), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF({QPointF(4, 8), QPointF(7, 11), QPointF(12, 4)}));
+    }
+    return image;
+}
+
+// The small push buttons of the property pages (20 x 20): play, stop, open and pick colour.
+enum class Tool { Play, Stop, Open, Pick };
+QImage toolButton(Tool tool, Look look) {
+    QImage image = button(20, 20, QString(), look, kKey);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(kInk, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(kInk);
+    switch (tool) {
+    case Tool::Play:
+        p.drawPolygon(QPolygonF({QPointF(7, 5), QPointF(14, 10), QPointF(7, 15)}));
+        break;
+    case Tool::Stop:
+        p.drawRect(QRectF(6, 6, 8, 8));
+        break;
+    case Tool::Open:
+        p.setBrush(Qt::NoBrush);
+        p.drawPolygon(
+            QPolygonF({QPointF(4, 6), QPointF(8, 6), QPointF(9, 8), QPointF(16, 8), QPointF(16, 15), QPointF(4, 15)}));
+        break;
+    case Tool::Pick:
+        p.drawLine(QPointF(5, 15), QPointF(12, 8));
+        p.drawEllipse(QRectF(11, 4, 5, 5));
+        break;
+    }
+    return image;
+}
+
 // The skin of a new design: 480 x 360, its corners in the key colour red.
 QImage newDesign() {
     QImage image = panel(480, 360, kRed, 24, QColor(96, 120, 160), QColor(40, 56, 88));
@@ -260,22 +317,6 @@ QImage toolWindow(int w, int h, const QString& text, bool grip) {
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j <= i; ++j)
                 p.drawRect(w - 14 - 4 * j, h - 22 + 4 * i, 2, 2);
-    }
-    return image;
-}
-
-// A check mark of the editors (16 x 16): a box, with a tick when checked, lit under the pointer.
-QImage checkMark(bool checked, bool over, const QColor& face) {
-    QImage image(16, 16, QImage::Format_RGB32);
-    image.fill(face);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(over ? QColor(230, 240, 255) : kLight, 1));
-    p.setBrush(over ? QColor(250, 252, 255) : QColor(236, 242, 250));
-    p.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 3, 3);
-    if (checked) {
-        p.setPen(QPen(kNavy, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawPolyline(QPolygonF({QPointF(4.5, 8), QPointF(7, 11), QPointF(11.5, 4.5)}));
     }
     return image;
 }
@@ -389,6 +430,40 @@ int main(int argc, char** argv) {
     save(glyphButton(Glyph::Exit, Look::Over, infoTop), small + "miniexitOver.bmp");
     save(glyphButton(Glyph::Exit, Look::Pressed, infoTop), small + "miniexitPress.bmp");
 
+    const struct {
+        const char* file;
+        const char* text;
+    } pages[] = {{"BrowserDesign.BMP", "Main Window"}, {"MainWebDesign.BMP", "Main Web"},
+                 {"WebDesign.BMP", "Tool Web"},        {"ButtonDesign.BMP", "Button"},
+                 {"LabelDesign.BMP", "Label"},         {"AddressbarDesign.BMP", "Edit"},
+                 {"PanelDesign.BMP", "Panel"},         {"OptionsDesign.BMP", "Options"}};
+    for (const auto& page : pages)
+        save(propertyPage(page.text), interface + page.file);
+    save(checkMark(false, false), small + "Blank.bmp");
+    save(checkMark(false, true), small + "Blank_Over.bmp");
+    save(checkMark(true, false), small + "Haken.bmp");
+    save(checkMark(true, true), small + "Haken_Over.bmp");
+    const struct {
+        Tool tool;
+        const char* stem;
+    } tools[] = {{Tool::Play, "play"}, {Tool::Stop, "stop"}, {Tool::Open, "open"}, {Tool::Pick, "pick"}};
+    for (const auto& t : tools) {
+        const QString stem = buttons + "property/" + t.stem;
+        save(toolButton(t.tool, Look::Normal), stem + "_n.bmp");
+        save(toolButton(t.tool, Look::Over), stem + "_o.bmp");
+        save(toolButton(t.tool, Look::Pressed), stem + "_p.bmp");
+    }
+    const struct {
+        const char* stem;
+        const char* text;
+    } purges[] = {{"bitmaps", "Purge pictures"}, {"sounds", "Purge sounds"}};
+    for (const auto& purge : purges) {
+        save(button(130, 24, purge.text, Look::Normal, kKey), buttons + purge.stem + "_n.bmp");
+        save(button(130, 24, purge.text, Look::Over, kKey), buttons + purge.stem + "_sel.bmp");
+        save(button(130, 24, purge.text, Look::Pressed, kKey), buttons + purge.stem + "_press.bmp");
+        save(button(130, 24, purge.text, Look::Disabled, kKey), buttons + purge.stem + "_dis.bmp");
+    }
+
     save(about(), interface + "MainAbout.BMP");
     save(newDesign(), interface + "MainDing.Bmp");
 
@@ -414,10 +489,6 @@ int main(int argc, char** argv) {
         save(glyphButton(glyph, Look::Pressed, kToolFace), stem + "_Press.bmp");
         save(glyphButton(glyph, Look::Disabled, kToolFace), stem + "_Dis.bmp");
     }
-    save(checkMark(false, false, kToolFace), small + "Blank.bmp");
-    save(checkMark(false, true, kToolFace), small + "Blank_Over.bmp");
-    save(checkMark(true, false, kToolFace), small + "Haken.bmp");
-    save(checkMark(true, true, kToolFace), small + "Haken_Over.bmp");
     save(button(60, 18, "Objects", Look::Normal, kToolTitle, 10), buttons + "Select/Objects1.bmp");
     save(button(60, 18, "States", Look::Normal, kToolTitle, 10), buttons + "Select/States1.bmp");
     save(objectMenu(false), interface + "ObjectOver.BMP");
