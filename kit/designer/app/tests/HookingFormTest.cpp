@@ -1,5 +1,6 @@
 #include "kit/designer/app/HookingForm.h"
 #include "kit/designer/app/tests/DesignerTestSupport.h"
+#include "platform/ui/DialogSeam.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -20,7 +21,7 @@ protected:
         m->NewButClick();
         m->ShowHookEditor();
         THookingForm* h = m->HookingForm();
-        h->SetHooks(m->Project()->MainWeb()->Hooks.get());
+        m->Project()->SelectObject(m->Project()->MainWeb());
         return h;
     }
     TXFHooks* mainHooks() const { return main()->Project()->MainWeb()->Hooks.get(); }
@@ -98,8 +99,11 @@ TEST_F(HookingFormTest, AHookToGoBackInTheMainWebOnAUrlIsSavedWithCancel) {
     EXPECT_EQ(hook->Source, "URL and Cancel");
     EXPECT_TRUE(hook->Cancel);
 
+    // Saved as the user saves.
     const QString file = tempPath("hooks.XF");
-    m->Project()->SaveToFile(file);
+    platform::ui::DialogSeam::queue(platform::ui::DialogAnswer::saveFile(file));
+    m->SaveButClick();
+    EXPECT_FALSE(m->IsModified());
     const QStringList saved = QString::fromLatin1(readFile(file)).split("\r\n");
     EXPECT_EQ(hookBlock(saved),
               (QStringList{"Object=Hooks", "Hook=Hook", "Object=Action", "Target=Main Web", "Command=Back",
@@ -118,7 +122,7 @@ TEST_F(HookingFormTest, AHookToGoBackInTheMainWebOnAUrlIsSavedWithCancel) {
     EXPECT_EQ(hook->Target, "Panel1");
     EXPECT_EQ(hook->Command, "");
     EXPECT_TRUE(m->IsModified());
-    m->Project()->SaveToFile(file);
+    m->SaveButClick();
     EXPECT_TRUE(QString::fromLatin1(readFile(file)).split("\r\n").contains("Command="));
 }
 
@@ -275,6 +279,31 @@ TEST_F(HookingFormTest, WithoutHooksEverythingIsEmptyAndDisabled) {
     main()->Close1Click();
     EXPECT_EQ(h->Hooks, nullptr);
     EXPECT_FALSE(h->isVisible());
+}
+
+TEST_F(HookingFormTest, TheSelectionDecidesWhichHooksAreShown) {
+    THookingForm* h = startWithMainWeb();
+    EXPECT_EQ(h->Hooks, mainHooks()) << "New selects the main web view";
+    TXFBrowser* p = main()->Project();
+    TXFToolWeb* web = addToolWeb("Web1");
+    web->PlaceOn(p->MainDialog());
+    web->Hooks->AddHook()->Command = "Back";
+    TXFButton* button = p->CreateButton(5, 5);
+    button->SetName("Button1");
+    p->RegisterObject("Button1", button);
+    button->PlaceOn(p->MainDialog());
+    main()->Surface()->SyncControls();
+
+    p->SelectObject(web);
+    EXPECT_EQ(h->Hooks, web->Hooks.get());
+    EXPECT_EQ(h->HookIndex, 0) << "the first hook is shown";
+    p->SelectObject(button);
+    EXPECT_EQ(h->Hooks, nullptr);
+    EXPECT_FALSE(h->HookBox->isEnabled());
+    EXPECT_FALSE(h->PlusButton->isEnabled());
+    p->SelectObject(p->MainWeb());
+    EXPECT_EQ(h->Hooks, mainHooks());
+    EXPECT_TRUE(h->PlusButton->isEnabled());
 }
 
 TEST_F(HookingFormTest, RemovingTheToolWebWhoseHooksAreShownLetsThemGo) {
