@@ -409,10 +409,11 @@ void TMainForm::freeProject() {
         m_shape->hide();
     if (m_property)
         m_property->SetProject(nullptr);
+    // Before the project goes: a field left while its windows close must find nothing to write into.
+    releaseSelectorAndHooks();
     // The project owns its surface.
     m_surface = nullptr;
     m_project.reset();
-    releaseSelectorAndHooks();
 }
 
 void TMainForm::freePlayer() {
@@ -983,8 +984,7 @@ void TMainForm::hideSelectorAndHooks() {
 
 void TMainForm::releaseSelectorAndHooks() {
     m_hooking->SetProject(nullptr);
-    m_select->SetObjects({});
-    m_select->StatesChanged();
+    m_select->Clear();
 }
 
 void TMainForm::hideEditorsForCheck() {

@@ -226,6 +226,13 @@ void TSelectForm::StatesChanged() {
     MarkCurrentState();
 }
 
+void TSelectForm::Clear() {
+    ListBox->clear();
+    StatesBox->clear();
+    StateEdit->clear();
+    StateEdit->setReadOnly(true);
+}
+
 void TSelectForm::MarkCurrentState() {
     TXFBrowser* p = project();
     const QString current = p ? p->CurrentState : QString();

@@ -52,6 +52,8 @@ public:
     void MarkObject(const TXFFel* object);
     // Fills the state list from the project and marks the current state.
     void StatesChanged();
+    // Empties both lists and the name field (the project is closing).
+    void Clear();
     // Marks the current state in the list and shows it in the name field, which is read-only while
     // "Main State" is current.
     void MarkCurrentState();
