@@ -118,6 +118,11 @@ void TPropertyForm::FormCreate() {
         page->setGeometry(QRect(QPoint(0, 0), size()));
         page->hide();
     }
+    // Each page shows its background picture at its own size: the window's.
+    for (TPicturePreview* background : m_backgrounds) {
+        background->setGeometry(QRect(QPoint(0, 0), size()));
+        background->lower();
+    }
     for (QWidget* widget : std::initializer_list<QWidget*>{ScrollBox1, holder}) {
         widget->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(widget, &QWidget::customContextMenuRequested, this,
@@ -148,7 +153,6 @@ QWidget* TPropertyForm::makePage(const char* name, TPicturePreview*& background,
             [this, page](const QPoint& at) { PopupMenu->popup(page->mapToGlobal(at)); });
     background = new TPicturePreview(page);
     background->setObjectName(QLatin1String(backgroundName));
-    background->setGeometry(0, 0, 2000, 2000);
     background->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(background, &QWidget::customContextMenuRequested, this,
             [this, background](const QPoint& at) { PopupMenu->popup(background->mapToGlobal(at)); });
@@ -981,9 +985,9 @@ void TPropertyForm::buildFormPage() {
             [this](Qt::MouseButton button, Qt::KeyboardModifiers, int, int) { EndSoundButMouseDown(button); });
 
     makeText(p, "NormalStateCaption", 14, 294, 76, QStringLiteral("Normal state"));
-    BrowserNormalCombo = makeCombo(p, "BrowserNormalCombo", 90, 292, 176, false, {}, exit);
+    BrowserNormalCombo = makeCombo(p, "BrowserNormalCombo", 100, 292, 166, false, {}, exit);
     makeText(p, "PoppedStateCaption", 14, 320, 76, QStringLiteral("Popped state"));
-    BrowserPoppedCombo = makeCombo(p, "BrowserPoppedCombo", 90, 318, 176, false, {}, exit);
+    BrowserPoppedCombo = makeCombo(p, "BrowserPoppedCombo", 100, 318, 166, false, {}, exit);
     BrowserStayOnTopTrigger =
         makeTrigger(p, "BrowserStayOnTopTrigger", 14, 350, [this] { BrowserStayOnTopTriggerClick(); });
     makeText(p, "StayOnTopCaption", 34, 350, 90, QStringLiteral("Stay on top"));
@@ -1010,7 +1014,7 @@ void TPropertyForm::buildMainWebPage() {
     BrowserHeightEdit = makeSizeEdit(p, "BrowserHeightEdit", 216, 124, 50, exit);
     makeText(p, "NewWindowCaption", 14, 154, 76, QStringLiteral("New window"));
     BrowserNewWindowCombo =
-        makeCombo(p, "BrowserNewWindowCombo", 90, 152, 120, true,
+        makeCombo(p, "BrowserNewWindowCombo", 100, 152, 120, true,
                   {QStringLiteral("Allow"), QStringLiteral("Cancel"), QStringLiteral("Explorer")}, exit);
     MainWebVisibleTrigger = makeTrigger(p, "MainWebVisibleTrigger", 14, 184, nullptr);
     makeText(p, "VisibleCaption", 34, 184, 150, QStringLiteral("Visible"));

@@ -263,10 +263,13 @@ QImage checkMark(bool checked, bool over) {
     return image;
 }
 
+// The face the property pages' buttons stand on: their corners show the page through it.
+const QColor kPage(44, 70, 120);
+
 // The small push buttons of the property pages (20 x 20): play, stop, open and pick colour.
 enum class Tool { Play, Stop, Open, Pick };
 QImage toolButton(Tool tool, Look look) {
-    QImage image = button(20, 20, QString(), look, kKey);
+    QImage image = button(20, 20, QString(), look, kPage);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(kInk, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -458,10 +461,10 @@ int main(int argc, char** argv) {
         const char* text;
     } purges[] = {{"bitmaps", "Purge pictures"}, {"sounds", "Purge sounds"}};
     for (const auto& purge : purges) {
-        save(button(130, 24, purge.text, Look::Normal, kKey), buttons + purge.stem + "_n.bmp");
-        save(button(130, 24, purge.text, Look::Over, kKey), buttons + purge.stem + "_sel.bmp");
-        save(button(130, 24, purge.text, Look::Pressed, kKey), buttons + purge.stem + "_press.bmp");
-        save(button(130, 24, purge.text, Look::Disabled, kKey), buttons + purge.stem + "_dis.bmp");
+        save(button(130, 24, purge.text, Look::Normal, kPage), buttons + purge.stem + "_n.bmp");
+        save(button(130, 24, purge.text, Look::Over, kPage), buttons + purge.stem + "_sel.bmp");
+        save(button(130, 24, purge.text, Look::Pressed, kPage), buttons + purge.stem + "_press.bmp");
+        save(button(130, 24, purge.text, Look::Disabled, kPage), buttons + purge.stem + "_dis.bmp");
     }
 
     save(about(), interface + "MainAbout.BMP");
