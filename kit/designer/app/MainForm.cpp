@@ -5,10 +5,13 @@
 #include "kit/designer/XFBrowser.h"
 #include "kit/designer/app/DesignerSkins.h"
 #include "kit/designer/app/FileMenuForm.h"
+#include "kit/designer/app/HookingForm.h"
 #include "kit/designer/app/InfoForm.h"
 #include "kit/designer/app/KitFolders.h"
 #include "kit/designer/app/MainAbout.h"
+#include "kit/designer/app/ObjectMenuForm.h"
 #include "kit/designer/app/PropertyForm.h"
+#include "kit/designer/app/SelectForm.h"
 #include "kit/designer/app/ViewMenuForm.h"
 #include "kit/player/QzObjects.h"
 #include "kit/player/XFBuilder.h"
@@ -28,6 +31,8 @@
 #include <QLabel>
 #include <QScreen>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace kit {
 
@@ -193,6 +198,20 @@ void TMainForm::createWindows() {
     m_message = new TFelMessage(this);
     m_fileMenu = new TFileMenuForm(this);
     m_shape = new TNewShape();
+    m_select = new TSelectForm(this);
+    m_hooking = new THookingForm(this);
+    m_objectMenu = new TObjectMenuForm(this);
+    m_select->OnModified = [this] { MarkModified(); };
+    m_hooking->OnModified = [this] { MarkModified(); };
+    m_select->OnPlaceChanged = [this](const QRect& place) {
+        SelectPlace = QRect(place.topLeft(), QSize(SelectPlace.width(), place.height()));
+    };
+    m_hooking->OnPlaceChanged = [this](const QRect& place) { HookingPlace = place; };
+    // The property editor's state lists follow the states.
+    m_select->OnStatesChanged = [this] {
+        if (m_property && m_project)
+            m_property->ShowObject(m_project->Selected());
+    };
     m_viewMenu = new TViewMenuForm(this);
     m_info = new TInfoForm(this);
     m_folderMan = new TFolderMan(this);
@@ -221,6 +240,7 @@ void TMainForm::FormShow() {
     HookingPlace = QRect(20, y(), 168, 210);
 
     ReadOptions();
+    placeSelectorAndHooks();
     play(StartSound);
     SetCommandState(NoProject);
 }
@@ -389,6 +409,8 @@ void TMainForm::freeProject() {
         m_shape->hide();
     if (m_property)
         m_property->SetProject(nullptr);
+    // Before the project goes: a field left while its windows close must find nothing to write into.
+    releaseSelectorAndHooks();
     // The project owns its surface.
     m_surface = nullptr;
     m_project.reset();
@@ -405,6 +427,7 @@ void TMainForm::freePlayer() {
 void TMainForm::Close1Click() {
     freeProject();
     hidePropertyEditor();
+    hideSelectorAndHooks();
     SetCommandState(NoProject);
 }
 
@@ -415,6 +438,7 @@ void TMainForm::hookUpProject() {
     m_project->OnObjectsChanged = [this] { RefreshLists(); };
     setEditorsProject(m_project.get());
     m_project->OnSelect = [this](TXFFel* object) { ObjectSelected(object); };
+    m_surface->OnObjectMenu = [this](QWidget*) { m_objectMenu->Popup(); };
     ApplyOptions();
 }
 
@@ -738,6 +762,8 @@ void TMainForm::ObjectSelected(TXFFel* object) {
             LabelBut->update();
         m_project->NewObjectKind = 4;
     }
+    m_objectMenu->ObjectSelected();
+    m_select->MarkObject(object);
     showObjectPage(object);
 }
 
@@ -760,6 +786,7 @@ void TMainForm::KillButClick() {
 void TMainForm::CopySelected() {
     if (CanDeleteSelected())
         m_project->CopyObject(m_project->CopyBuffer);
+    m_objectMenu->UpdatePaste();
 }
 
 void TMainForm::PasteClipboard() {
@@ -809,7 +836,9 @@ void TMainForm::LinkButClick() {
 }
 
 void TMainForm::SelectButClick() {
-    ShowSelector(false);
+    m_select->setVisible(!m_select->isVisible());
+    if (m_select->isVisible())
+        m_select->raise();
 }
 
 void TMainForm::moveEvent(QMoveEvent* event) {
@@ -844,7 +873,10 @@ void TMainForm::setEditorsProject(TXFBrowser* project) {
         m_property->OnModified = [this] { MarkModified(); };
         project->OnColorPicked = [this](QWidget* control, quint32 color) { m_property->ColorPicked(control, color); };
         project->OnChange = [this](QWidget* control) { m_property->ControlChanged(control); };
+        m_property->OnSetHooks = [this](TXFHooks* hooks) { m_hooking->SetHooks(hooks); };
     }
+    m_hooking->SetProject(project);
+    m_objectMenu->UpdatePaste();
 }
 
 void TMainForm::showObjectPage(TXFFel* object) {
@@ -864,6 +896,14 @@ void TMainForm::setEditorLists(const QStringList& editStyles, const QStringList&
             list->SelectValue(shown);
         }
     }
+    QStringList names;
+    if (m_project) {
+        for (const auto& entry : m_project->Objects())
+            names << entry.first;
+    }
+    m_select->SetObjects(names);
+    m_select->StatesChanged();
+    m_hooking->SetTargets(targets);
 }
 
 void TMainForm::FileButMouseEnter() {
@@ -875,7 +915,10 @@ void TMainForm::FileButMouseEnter() {
 }
 
 void TMainForm::ObjectButMouseEnter() {
-    // The Object menu is a window of its own.
+    m_objectMenu->move(m_objectMenu->DockedPlace());
+    m_objectMenu->UpdatePaste();
+    m_objectMenu->show();
+    m_objectMenu->raise();
 }
 
 void TMainForm::ViewButMouseEnter() {
@@ -900,11 +943,69 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     hidePropertyEditor();
     m_fileMenu->hide();
     m_viewMenu->hide();
+    m_objectMenu->hide();
+    hideSelectorAndHooks();
     m_info->hide();
     m_about->hide();
     EndSound->Play();
     TFelForm::closeEvent(event);
     emit Closed();
+}
+
+// ---- the selector, the hook editor and the Object menu ------------------------------------------------
+
+void TMainForm::ShowSelector(bool states) {
+    m_select->show();
+    if (states)
+        m_select->StatesButClick();
+    else
+        m_select->ObjectsButClick();
+    m_select->raise();
+}
+
+void TMainForm::ShowHookEditor() {
+    m_hooking->show();
+    m_hooking->raise();
+}
+
+void TMainForm::placeSelectorAndHooks() {
+    // The selector's width is its skin's; the options keep its left, top and height.
+    m_select->setGeometry(SelectPlace.x(), SelectPlace.y(), m_select->width(),
+                          std::max(SelectPlace.height(), int(TSelectForm::kMinHeight)));
+    m_hooking->setGeometry(HookingPlace.x(), HookingPlace.y(),
+                           std::max(HookingPlace.width(), int(THookingForm::kMinWidth)),
+                           std::max(HookingPlace.height(), int(THookingForm::kMinHeight)));
+}
+
+void TMainForm::hideSelectorAndHooks() {
+    m_select->hide();
+    m_hooking->hide();
+}
+
+void TMainForm::releaseSelectorAndHooks() {
+    m_hooking->SetProject(nullptr);
+    m_select->Clear();
+}
+
+void TMainForm::hideEditorsForCheck() {
+    m_selectHidden = m_select->isVisible();
+    m_hookingHidden = m_hooking->isVisible();
+    if (m_selectHidden)
+        m_select->hide();
+    if (m_hookingHidden)
+        m_hooking->hide();
+}
+
+void TMainForm::showEditorsAfterCheck() {
+    if (m_selectHidden)
+        m_select->show();
+    if (m_hookingHidden)
+        m_hooking->show();
+    m_selectHidden = m_hookingHidden = false;
+}
+
+void TMainForm::setObjectMenuState(int state) {
+    m_objectMenu->SetCommandState(state);
 }
 
 } // namespace kit

@@ -18,10 +18,13 @@ class TCoolBrowser;
 class TFelMessage;
 class TFileMenuForm;
 class TFolderMan;
+class THookingForm;
 class TInfoForm;
 class TMainAbout;
 class TNewShape;
+class TObjectMenuForm;
 class TPropertyForm;
+class TSelectForm;
 class TViewMenuForm;
 class TXFBrowser;
 class TXFBuilder;
@@ -111,6 +114,9 @@ public:
     TViewMenuForm* ViewMenu() const { return m_viewMenu; }
     TInfoForm* Info() const { return m_info; }
     TFolderMan* FolderMan() const { return m_folderMan; }
+    TSelectForm* SelectForm() const { return m_select; }
+    THookingForm* HookingForm() const { return m_hooking; }
+    TObjectMenuForm* ObjectMenu() const { return m_objectMenu; }
     TMainAbout* About() const { return m_about; }
     TAddCursor* AddCursor() const { return m_addCursor; }
 
@@ -151,8 +157,8 @@ public:
     // the main window.
     bool CanDeleteSelected() const;
     // The selector (its object list, or its state list) and the hook editor brought up by the View menu.
-    void ShowSelector(bool states) { Q_UNUSED(states); }
-    void ShowHookEditor() {}
+    void ShowSelector(bool states);
+    void ShowHookEditor();
     void ApplyOptions();
     void ObjectSelected(TXFFel* object);
 
@@ -206,12 +212,16 @@ private:
     void showPropertyEditor();
     void hidePropertyEditor();
     void setEditorsProject(TXFBrowser* project);
-    void hideEditorsForCheck() {}
-    void showEditorsAfterCheck() {}
+    void hideEditorsForCheck();
+    void showEditorsAfterCheck();
     void showObjectPage(TXFFel* object);
-    void setObjectMenuState(int) {}
+    void setObjectMenuState(int state);
     void showBuildDialog() {}
     void setEditorLists(const QStringList& editStyles, const QStringList& targets);
+    // The selector and the hook editor: their stored places, and how they follow the project.
+    void placeSelectorAndHooks();
+    void hideSelectorAndHooks();
+    void releaseSelectorAndHooks();
 
     QString m_kitDir;
     QString m_filename;
@@ -232,6 +242,12 @@ private:
     TViewMenuForm* m_viewMenu = nullptr;
     TInfoForm* m_info = nullptr;
     TFolderMan* m_folderMan = nullptr;
+    TSelectForm* m_select = nullptr;
+    THookingForm* m_hooking = nullptr;
+    TObjectMenuForm* m_objectMenu = nullptr;
+    // The selector and the hook editor were visible when the check hid them.
+    bool m_selectHidden = false;
+    bool m_hookingHidden = false;
 };
 
 } // namespace kit

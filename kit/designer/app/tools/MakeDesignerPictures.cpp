@@ -1,8 +1,8 @@
 // Draws the designer's interface pictures that ship in data/kit/: the main window, its buttons, the
 // File and View menus, the info window, the about picture, the pictures that follow the mouse while a
-// new object is placed, the skin of a new design, and the property editor's pages, check marks and
-// push buttons. Run it after changing a drawing and commit what
-// it writes:
+// new object is placed, the skin of a new design, the property editor's pages, check marks and push
+// buttons, and the hook editor, the selector and the Object menu. Run it after changing a drawing and
+// commit what it writes:
 //   cmake --build build --target kit_make_designer_pictures
 //   QT_QPA_PLATFORM=offscreen build/kit/designer/app/kit_make_designer_pictures data/kit
 #include <QDir>
@@ -122,7 +122,7 @@ QImage menuItem(const QString& text, Look look, const QColor& face) {
 }
 
 // A small glyph button of the window frames (23 x 21).
-enum class Glyph { Lock, Min, Exit, Back, Forward };
+enum class Glyph { Lock, Min, Exit, Back, Forward, Plus, Minus };
 QImage glyphButton(Glyph glyph, Look look, const QColor& face) {
     QImage image = button(23, 21, QString(), look, face);
     QPainter p(&image);
@@ -147,6 +147,13 @@ QImage glyphButton(Glyph glyph, Look look, const QColor& face) {
         break;
     case Glyph::Forward:
         p.drawPolyline(QPolygonF({QPointF(10, 6), QPointF(15, 10.5), QPointF(10, 15)}));
+        break;
+    case Glyph::Plus:
+        p.drawLine(QPointF(11.5, 6), QPointF(11.5, 15));
+        p.drawLine(QPointF(7, 10.5), QPointF(16, 10.5));
+        break;
+    case Glyph::Minus:
+        p.drawLine(QPointF(7, 10.5), QPointF(16, 10.5));
         break;
     }
     return image;
@@ -295,6 +302,41 @@ QImage newDesign() {
     return image;
 }
 
+// The face of the editors' tool windows (hook editor, selector, Object menu) under their title bars.
+const QColor kToolFace(44, 68, 116);
+const QColor kToolTitle(62, 95, 154);
+
+// A tool window's skin: a title bar over a plain face, so that stretching the middle keeps the look,
+// and a grip of dots at the bottom right where a press sizes the window.
+QImage toolWindow(int w, int h, const QString& text, bool grip) {
+    QImage image = panel(w, h, kKey, 10, kToolTitle, kToolFace);
+    QPainter p(&image);
+    p.fillRect(QRect(3, 22, w - 6, h - 25), kToolFace);
+    p.fillRect(QRect(4, 21, w - 8, 1), kLight);
+    title(p, QRect(10, 1, w - 40, 20), text, 12);
+    if (grip) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(kLight);
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j <= i; ++j)
+                p.drawRect(w - 14 - 4 * j, h - 22 + 4 * i, 2, 2);
+    }
+    return image;
+}
+
+// The Object menu: docked under the Object button like the other menus, or free at the cursor.
+QImage objectMenu(bool free) {
+    QImage image = panel(82, 124, kKey, 8, free ? kToolTitle : kBar, kBar);
+    QPainter p(&image);
+    title(p, QRect(8, 4, 70, 20), QStringLiteral("Object"), 13);
+    if (free) {
+        p.setPen(QPen(kLight, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(2.5, 2.5, 77, 119), 6, 6);
+    }
+    return image;
+}
+
 // A picture that follows the mouse while an object of its kind is placed.
 QImage dragPicture(int w, int h, const QString& text) {
     return button(w, h, text, Look::Over, kRed);
@@ -438,5 +480,33 @@ int main(int argc, char** argv) {
     save(dragPicture(120, 90, "Web"), buttons + "BWeb.BMP");
     // The skin a placed panel starts with.
     save(panel(160, 120, kRed, 12, QColor(96, 120, 160), QColor(40, 56, 88)), buttons + "BPanel1.BMP");
+
+    // The hook editor, the selector and the Object menu.
+    save(toolWindow(168, 210, "Hooks", true), interface + "Hooking.BMP");
+    save(toolWindow(160, 180, "Objects", true), interface + "Selectordesigner1.BMP");
+    save(toolWindow(160, 180, "States", true), interface + "Selectordesigner.BMP");
+    for (Glyph glyph : {Glyph::Plus, Glyph::Minus}) {
+        const QString stem = small + (glyph == Glyph::Plus ? "Plus" : "Minus");
+        save(glyphButton(glyph, Look::Normal, kToolFace), stem + ".bmp");
+        save(glyphButton(glyph, Look::Over, kToolFace), stem + "_Over.bmp");
+        save(glyphButton(glyph, Look::Pressed, kToolFace), stem + "_Press.bmp");
+        save(glyphButton(glyph, Look::Disabled, kToolFace), stem + "_Dis.bmp");
+    }
+    save(button(60, 18, "Objects", Look::Normal, kToolTitle, 10), buttons + "Select/Objects1.bmp");
+    save(button(60, 18, "States", Look::Normal, kToolTitle, 10), buttons + "Select/States1.bmp");
+    save(objectMenu(false), interface + "ObjectOver.BMP");
+    save(objectMenu(true), interface + "ObjectMenuFree.BMP");
+    const struct {
+        const char* stem;
+        const char* text;
+    } objectItems[] = {{"Cut", "Cut"},      {"Copy", "Copy"},   {"Paste", "Paste"},  {"Delete", "Delete"},
+                       {"BTF", "To front"}, {"STB", "To back"}, {"Load", "Load..."}, {"Save", "Save..."}};
+    for (const auto& item : objectItems) {
+        const QString stem = interface + "ObjectMenu/" + item.stem;
+        save(menuItem(item.text, Look::Normal, bar), stem + ".bmp");
+        save(menuItem(item.text, Look::Over, bar), stem + "_g.bmp");
+        save(menuItem(item.text, Look::Pressed, bar), stem + "_h.bmp");
+        save(menuItem(item.text, Look::Disabled, bar), stem + "_d.bmp");
+    }
     return g_ok ? 0 : 1;
 }
