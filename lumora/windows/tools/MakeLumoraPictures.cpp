@@ -2341,7 +2341,8 @@ QImage checkBoxSheet() {
 }
 
 // The palette source, 48 x 48 with 8 bits a pixel: its colour table's entries 10 to 245 are the
-// program's colours; 0 to 9 and 246 to 255 hold the static colours. Each entry fills a 3 x 3 block.
+// program's colours; 0 to 9 and 246 to 255 hold the static colours. Pixel n (row by row) is entry
+// n mod 256, so a reader that lost the colour table finds the same palette in the first 256 pixels.
 QImage paletteSheet() {
     QVector<QRgb> table(256);
     const QRgb statics[20] = {qRgb(0, 0, 0),       qRgb(128, 0, 0),     qRgb(0, 128, 0),     qRgb(128, 128, 0),
@@ -2370,7 +2371,7 @@ QImage paletteSheet() {
     image.setColorTable(table);
     for (int y = 0; y < 48; ++y)
         for (int x = 0; x < 48; ++x)
-            image.setPixel(x, y, uint((y / 3) * 16 + x / 3));
+            image.setPixel(x, y, uint((y * 48 + x) % 256));
     return image;
 }
 
