@@ -1,0 +1,307 @@
+#pragma once
+
+#include "lumora/engine/Accounts.h"
+#include "lumora/engine/AddressBook.h"
+#include "lumora/engine/Arrangement.h"
+#include "lumora/engine/Brain.h"
+#include "lumora/engine/Dictionary.h"
+#include "lumora/engine/Email.h"
+#include "lumora/engine/Filing.h"
+#include "lumora/engine/Folders.h"
+#include "lumora/engine/Groups.h"
+#include "lumora/engine/Mailbox.h"
+#include "lumora/engine/MailboxView.h"
+#include "lumora/engine/Search.h"
+#include "lumora/engine/Servers.h"
+#include "lumora/engine/Settings.h"
+#include "lumora/engine/StandardReplies.h"
+#include "lumora/engine/Strings.h"
+#include "lumora/windows/PaneGraphics.h"
+#include "lumora/windows/Panes.h"
+#include "lumora/windows/ScrollBar.h"
+#include "lumora/windows/WindowMessages.h"
+
+#include <QCursor>
+#include <QList>
+#include <QMainWindow>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class QAction;
+class QMenu;
+class QPainter;
+class QTimer;
+
+namespace platform {
+class SingleInstance;
+}
+
+namespace platform::ui {
+class TrayIcon;
+}
+
+namespace lumora {
+
+class MailSocket;
+class Pop3Session;
+class SmtpSession;
+class MainClientArea;
+class WindowAccountHost;
+class WindowFilingHost;
+class WindowMailboxHooks;
+
+// What WM_PAINT hands its handler (through wParam): the painter on the client area and the part to paint.
+struct PaintContext {
+    QPainter* painter = nullptr;
+    QRect update;
+};
+
+// The mail client's main window (class "LUMORAEMAIL"): the whole program-wide state, and the dispatcher
+// MainWndProc that every menu command, timer tick, session event and input event passes through. The
+// window has no child controls: its client area is painted from the panes' back buffers.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr char kClassName[] = "LUMORAEMAIL";
+    static constexpr char kCaption[] = "Lumora Email";
+    static constexpr int kMinTrackWidth = 600;
+    static constexpr int kMinTrackHeight = 530;
+    static constexpr int kHotAreaCount = 64;
+
+    explicit MainWindow(const QString& programFolder, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The dispatcher: every message the window takes.
+    LRESULT MainWndProc(unsigned message, WPARAM wParam, LPARAM lParam);
+    // Queued behind what the UI thread is doing (PostMessage).
+    void postMessage(unsigned message, WPARAM wParam, LPARAM lParam);
+    // Carried out at once (SendMessage).
+    LRESULT sendMessage(unsigned message, WPARAM wParam, LPARAM lParam);
+    // WM_COMMAND with a command and its parameter.
+    void postCommand(int command, LPARAM lParam = 0) { postMessage(WM_COMMAND, WPARAM(command), lParam); }
+    LRESULT sendCommand(int command, LPARAM lParam = 0) { return sendMessage(WM_COMMAND, WPARAM(command), lParam); }
+    // UpdateWindow: paints what waits to be painted now.
+    void updateWindow();
+    // The client area's size.
+    int clientWidth() const;
+    int clientHeight() const;
+    QWidget* clientArea() const;
+
+    // ---- start-up and end (shell) ----
+    // Everything before the message loop, from the session idles to the start-up check. False when the
+    // program ends before its loop (account choice or first account cancelled); `exitCode` then holds 0.
+    bool startUp(const QString& commandLine, int showCommand);
+    // After the message loop: the sessions told to quit, the state freed.
+    void afterMessageLoop();
+    const QString& programFolder() const { return m_programFolder; }
+    // The text a "mailto:" command line carries for a new email: the address and its subject decoded,
+    // with CR, LF and NUL removed (they would end a header line).
+    static QString decodeMailtoText(const QString& afterScheme);
+    // The default-client check of the start.
+    void checkDefaultClient();
+    // Whether the window hides into the notification area (the option is on and a tray exists).
+    bool minimizesToTray() const;
+
+    // The channel on which later copies reach this one.
+    void takeSingleInstance(std::unique_ptr<platform::SingleInstance> instance);
+    // A message of a later copy: "activate", or "9060 <length>" after it wrote the hand-over file.
+    void onInstanceMessage(const QString& message);
+
+    // ---- the stores, for the dialogs and the tests ----
+    AccountList& accounts() { return m_accounts; }
+    ServerPairList& serverPairs() { return m_serverPairs; }
+    GeneralSettings& generalSettings() { return m_general; }
+    UserSettings& userSettings() { return m_user; }
+    FolderList* folders() { return m_folders.get(); }
+    Mailbox* mailbox() { return m_mailbox.get(); }
+    Email* shownEmail() { return m_shown.get(); }
+    MailboxView& mailboxView() { return m_view; }
+    Brain* brain() { return m_brain.get(); }
+    bool pop3Idle() const;
+    bool smtpIdle() const;
+
+    // ---- what the engine asks of the window (WindowHosts.h adapts these) ----
+    void setWaitCursor(bool wait);
+    void setAccountMenuItemChecked(int submenuPosition, bool checked);
+    void saveAccountStore(AccountStore store, const QString& accountFolder);
+    void loadAccountStore(AccountStore store, const QString& accountFolder);
+    void openInFolder();
+    // Resource 107 (new mail) or 108, as the window's and the class's icon.
+    void setWindowIconResource(int resource);
+    // Told only while the program minimises to a tray icon.
+    void setTrayIconUnread(bool unread);
+    void setCaptionText(const QString& caption);
+    // The folder tabs, the icon field and the email pane drawn anew.
+    void redrawPanes();
+    // A pane's repaint message (33772 to 33774) with its kind, carried out at once.
+    void repaintPane(int message, int wParam);
+    void pushIconUndo(const IconUndo& record);
+    void learnJunkMove(const Email& email, bool junk);
+    void onEmailShown(Email& email, bool inSearchFolder);
+    void onNewMailSeen();
+    void playSoundAndWait(const QString& path);
+    AccountSwitchHost& accountSwitchHost();
+    FilingWindow& filingWindow();
+    MailboxHooks& mailboxHooks();
+
+    // ---- window life (shell) ----
+    LRESULT onCreate();
+    // False when closing was refused.
+    bool onClose();
+    void onDestroy();
+    LRESULT onSysCommand(WPARAM wParam, LPARAM lParam);
+    LRESULT onTrayNotify(WPARAM wParam, LPARAM lParam);
+    LRESULT onTrayIcon(WPARAM wParam, LPARAM lParam);
+    LRESULT onCommand(WPARAM wParam, LPARAM lParam);
+    void cmdMailtoHandover(LPARAM length);
+    void cmdMakeDefaultClient();
+    void cmdNewEmail(const QString& addressText);
+    void switchAccount(int index);
+    // The accounts part of the menu, built anew from the list.
+    void buildAccountsMenu();
+    // 107 or 108 and the tray picture, from the open folder and its unread mail or drafts.
+    void updateWindowIcon();
+
+    // ---- sessions and timers (session driver) ----
+    void cmdSendReceive(int origin);
+    void cmdStopSessions();
+    void cmdNextServerPair(int origin);
+    LRESULT onTimer(WPARAM timerId);
+    void onTimer1();
+    void onTimer2();
+    // One tick of the flight of dismissed icons; true when anything moved.
+    bool dismissalFlight();
+    LRESULT onSocketEvent(WPARAM socket, LPARAM event);
+    LRESULT onPop3HostFound(LPARAM answer);
+    LRESULT onSmtpHostFound(LPARAM answer);
+    LRESULT onUndoIcons(WPARAM kind, LPARAM value);
+    void onStartReceive();
+
+    // ---- layout, painting and input (window input) ----
+    LRESULT onSize();
+    LRESULT onPaint(const PaintContext& context);
+    LRESULT onPaintIconField(int kind);
+    LRESULT onPaintTextPane();
+    LRESULT onPaintEmailPane(int kind);
+    LRESULT onKeyDown(int virtualKey);
+    LRESULT onKeyUp(int virtualKey);
+    LRESULT onChar(int character);
+    LRESULT onMouseMove(LPARAM point);
+    LRESULT onLButtonDown(LPARAM point);
+    LRESULT onLButtonUp(LPARAM point);
+    LRESULT onLButtonDblClk(LPARAM point);
+    LRESULT onRButtonDown(LPARAM point);
+    LRESULT onRButtonUp(LPARAM point);
+    LRESULT onMouseWheel(int delta);
+    LRESULT onDropFiles(const QStringList& files);
+    int Folders_CanDropEmail(int folderIndex) const;
+
+signals:
+    // The window is destroyed: the message loop ends with this code.
+    void quitRequested(int code);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void buildMenus();
+    QAction* menuAction(int command) const;
+    void freeState();
+    void showWindowAtStart(int showCommand);
+
+    std::unique_ptr<WindowAccountHost> m_accountHost;
+    std::unique_ptr<WindowFilingHost> m_filingHost;
+    std::unique_ptr<WindowMailboxHooks> m_mailboxHooks;
+
+    // ---- program-wide state ----
+    QString m_programFolder;
+    QString m_commandLine;
+    QString m_lineEnd = QStringLiteral("\r\n");
+
+    ServerPairList m_serverPairs;
+    AccountList m_accounts;
+    GeneralSettings m_general;
+    UserSettings m_user;
+    std::unique_ptr<AddressBook> m_addressBook;
+    std::unique_ptr<GroupList> m_groups;
+    std::unique_ptr<StandardReplyList> m_standardReplies;
+    std::unique_ptr<FolderList> m_folders;
+    std::unique_ptr<Dictionary> m_dictionary;
+    std::unique_ptr<Brain> m_brain;
+    std::unique_ptr<Mailbox> m_mailbox;
+    std::unique_ptr<Email> m_shown;
+    IconScroll m_iconScroll;
+    MailboxView m_view;
+    FilingStores m_filingStores;
+    SearchMemory m_search;
+    // The mailbox side of undo; the editor's steps join them later.
+    std::vector<IconUndo> m_undos;
+    std::vector<IconUndo> m_redos;
+
+    // The sessions (the session driver wires them).
+    std::unique_ptr<MailSocket> m_pop3Socket;
+    std::unique_ptr<MailSocket> m_smtpSocket;
+    std::unique_ptr<Pop3Session> m_pop3;
+    std::unique_ptr<SmtpSession> m_smtp;
+    int m_pop3PairIndex = 0;
+    int m_smtpPairIndex = 0;
+
+    // Timers and their state.
+    QTimer* m_timer1 = nullptr;
+    QTimer* m_timer2 = nullptr;
+    bool m_timerGuard = false;
+    int m_blinkCounter = 0;
+    int m_autoCheckCounter = 0; // milliseconds
+    bool m_lookupBoxGuard = false;
+
+    // Input state.
+    bool m_ctrlHeld = false;
+    bool m_shiftHeld = false;
+    bool m_selecting = false;
+    bool m_textDragging = false;
+    bool m_iconDragArmed = false;
+    QPoint m_lastDragPoint{-999, 0};
+    int m_hoveredHotArea = -1;
+    int m_pressedHotArea = -1;
+    QPoint m_hoverPoint;
+    QList<HotArea> m_hotAreas;
+    int m_hotAreaCount = 0;
+
+    // Scroll bars, fonts and drawing resources.
+    std::unique_ptr<ScrollBar> m_textScrollBar; // vertical, 15-pixel steps
+    std::unique_ptr<ScrollBar> m_iconScrollBar; // horizontal, 85-pixel steps
+    PaneFonts m_fonts;
+    std::unique_ptr<PaneGraphics> m_graphics;
+    QCursor m_handCursor;
+    QCursor m_textDragCursor;
+
+    // Layout.
+    int m_topHeight = 84; // H
+    int m_iconRows = 0;
+    int m_subjectRightWidth = 0;
+
+    // Window, menus, tray.
+    MainClientArea* m_client = nullptr;
+    QMenu* m_fileMenu = nullptr;
+    QMenu* m_editMenu = nullptr;
+    QMenu* m_emailMenu = nullptr;
+    QMenu* m_optionsMenu = nullptr;
+    QMenu* m_helpMenu = nullptr;
+    QMenu* m_accountsMenu = nullptr;
+    QAction* m_makeDefaultAction = nullptr;
+    std::unique_ptr<platform::SingleInstance> m_instance;
+    platform::ui::TrayIcon* m_tray = nullptr;
+    QMenu* m_trayMenu = nullptr;
+    int m_windowIcon = ICON_NORMAL;
+    bool m_destroyed = false;
+    bool m_exitRequested = false;
+    bool m_started = false;
+};
+
+} // namespace lumora

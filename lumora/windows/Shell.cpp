@@ -1,0 +1,901 @@
+#include "lumora/engine/Mailbox.h"
+#include "lumora/engine/MailboxOps.h"
+#include "lumora/engine/MailboxSource.h"
+#include "lumora/engine/MailSocket.h"
+#include "lumora/engine/MessageSink.h"
+#include "lumora/engine/NewEmail.h"
+#include "lumora/engine/Paths.h"
+#include "lumora/engine/Pop3Session.h"
+#include "lumora/engine/SmtpSession.h"
+#include "lumora/windows/AccountDialogs.h"
+#include "lumora/windows/Application.h"
+#include "lumora/windows/DefaultClient.h"
+#include "lumora/windows/MainWindow.h"
+#include "lumora/windows/WindowHosts.h"
+
+#include "platform/Folders.h"
+#include "platform/Random.h"
+#include "platform/SingleInstance.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/TrayIcon.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTimer>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QWindowStateChangeEvent>
+
+// The program's life: start-up in its fixed order, the hand-over from a second copy, the default-client
+// question, the notification-area icon, closing and what is saved when the window goes.
+namespace lumora {
+
+namespace {
+
+const QString kTitle = QStringLiteral("Lumora Email");
+
+int screenWidth() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().width() : 1024;
+}
+
+int screenHeight() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().height() : 768;
+}
+
+// The engine's boxes, shown as the program's message boxes.
+class WindowMessageSink : public MessageSink {
+public:
+    int show(const QString& title, const QString& text, MessageIcon icon, int buttons) override {
+        int style = buttons;
+        switch (icon) {
+        case MessageIcon::Information:
+            style |= platform::vbInformation;
+            break;
+        case MessageIcon::Warning:
+            style |= platform::vbExclamation;
+            break;
+        case MessageIcon::Error:
+            style |= platform::vbCritical;
+            break;
+        case MessageIcon::Question:
+            style |= platform::vbQuestion;
+            break;
+        case MessageIcon::None:
+            break;
+        }
+        return platform::ui::msgBox(text, style, title);
+    }
+};
+
+WindowMessageSink& messageSink() {
+    static WindowMessageSink sink;
+    return sink;
+}
+
+// One menu item of the menu bar: its command, its text and whether its command works yet.
+struct MenuItemSpec {
+    int command; // 0: separator
+    const char* text;
+};
+
+// The menu bar as the program has it; items whose commands do not work yet stay hidden in their places.
+const QList<int>& workingCommands() {
+    static const QList<int> commands{CMD_SEND_RECEIVE, CMD_EXIT, CMD_NEW_EMAIL};
+    return commands;
+}
+
+QString iconFile(int resource) {
+    const QString folder = platform::dataFolder(QStringLiteral("lumora")) + QStringLiteral("/bitmaps/");
+    switch (resource) {
+    case ICON_NEW_MAIL:
+    case TRAY_PICTURE_NEW_MAIL:
+        return folder + QStringLiteral("newmail.png");
+    default:
+        return folder + QStringLiteral("normal.png");
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// Menus
+
+void MainWindow::buildMenus() {
+    static const MenuItemSpec file[] = {{32771, "Send and receive e&mails\tCtrl+M"},
+                                        {0, nullptr},
+                                        {32777, "&Folders...\tCtrl+F"},
+                                        {32787, "&Address book...\tCtrl+B"},
+                                        {32795, "&Groups...\tCtrl+G"},
+                                        {0, nullptr},
+                                        {32789, "Print &setup..."},
+                                        {32788, "&Print...\tCtrl+P"},
+                                        {0, nullptr},
+                                        {105, "E&xit"}};
+    static const MenuItemSpec edit[] = {{32790, "&Undo\tCtrl+Z"},
+                                        {32803, "&Redo\tCtrl+Y"},
+                                        {0, nullptr},
+                                        {32791, "Cu&t\tCtrl+X"},
+                                        {32792, "&Copy\tCtrl+C"},
+                                        {32793, "&Paste\tCtrl+V"},
+                                        {32810, "Paste as &quotation\tCtrl+'"},
+                                        {32794, "&Delete\tDel"},
+                                        {32804, "Insert &standard reply...\tCtrl+Ins"},
+                                        {0, nullptr},
+                                        {32801, "Select &all text\tCtrl+A"}};
+    static const MenuItemSpec email[] = {{32779, "&New...\tCtrl+N"},
+                                         {32786, "&Search...\tCtrl+S"},
+                                         {32812, "Goto next &unread email\tCtrl+U"},
+                                         {0, nullptr},
+                                         {32780, "&Reply...\tCtrl+R"},
+                                         {32781, "Reply to &all..."},
+                                         {32782, "&Forward..."},
+                                         {32799, "S&end again..."},
+                                         {32805, "&Queue email for sending\tCtrl+Q"},
+                                         {0, nullptr},
+                                         {32785, "&Dismiss to\tDel"},
+                                         {32783, "Dismiss to folder '&Junk'\tCtrl+J"},
+                                         {32807, "Delete emai&l\tShift+Del"},
+                                         {32816, "Save email as &text file...\tCtrl+T"},
+                                         {0, nullptr},
+                                         {32796, "Add sender to Address &Book...\tAlt+Ins"},
+                                         {32797, "Make &people into a Group..."},
+                                         {0, nullptr},
+                                         {32800, "&View properties\tAlt+Enter"}};
+    static const MenuItemSpec optionsBefore[] = {
+        {32818, "&General settings..."}, {32806, "Examine &brain..."}, {0, nullptr}};
+    static const MenuItemSpec optionsAfter[] = {{32772, "&Connection settings..."}, {32773, "&Account settings..."}};
+    static const MenuItemSpec help[] = {{32802, "&Contents"}, {0, nullptr}, {32815, "Website"}, {104, "&About"}};
+
+    auto fill = [this](QMenu* menu, const MenuItemSpec* items, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            QAction* action = items[i].command ? menu->addAction(QString::fromLatin1(items[i].text))
+                                               : menu->addSeparator();
+            if (!items[i].command)
+                continue;
+            const int command = items[i].command;
+            action->setData(command);
+            action->setObjectName(QStringLiteral("menu%1").arg(command));
+            action->setVisible(workingCommands().contains(command));
+            connect(action, &QAction::triggered, this, [this, command] { sendCommand(command, 0); });
+        }
+    };
+    m_fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
+    fill(m_fileMenu, file, std::size(file));
+    m_editMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
+    fill(m_editMenu, edit, std::size(edit));
+    m_emailMenu = menuBar()->addMenu(QStringLiteral("E&mail"));
+    fill(m_emailMenu, email, std::size(email));
+    m_optionsMenu = menuBar()->addMenu(QStringLiteral("&Options"));
+    fill(m_optionsMenu, optionsBefore, std::size(optionsBefore));
+    m_accountsMenu = m_optionsMenu->addMenu(QString::fromLatin1(kAccountsMenuText).prepend(u'&'));
+    fill(m_optionsMenu, optionsAfter, std::size(optionsAfter));
+    m_helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
+    fill(m_helpMenu, help, std::size(help));
+    // Separators next to hidden items only would stand alone.
+    for (QMenu* menu : {m_fileMenu, m_editMenu, m_emailMenu, m_optionsMenu, m_helpMenu}) {
+        menu->setSeparatorsCollapsible(true);
+        bool any = false;
+        for (QAction* action : menu->actions())
+            any = any || (action->isVisible() && !action->isSeparator());
+        menu->menuAction()->setVisible(any || menu == m_optionsMenu);
+    }
+
+    // Accelerators of the working commands (Ctrl+M, Ctrl+N) and of the accounts.
+    auto accelerator = [this](const QKeySequence& keys, int command) {
+        auto* action = new QAction(this);
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, [this, command] { sendCommand(command, 0); });
+        addAction(action);
+    };
+    accelerator(QKeySequence(Qt::CTRL | Qt::Key_M), CMD_SEND_RECEIVE);
+    accelerator(QKeySequence(Qt::CTRL | Qt::Key_N), CMD_NEW_EMAIL);
+    for (int i = 0; i < 10; ++i)
+        accelerator(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_0 + (i + 1) % 10)), CMD_ACCOUNT_FIRST + i);
+}
+
+QAction* MainWindow::menuAction(int command) const {
+    for (QMenu* menu : {m_fileMenu, m_editMenu, m_emailMenu, m_optionsMenu, m_helpMenu, m_accountsMenu})
+        for (QAction* action : menu->actions())
+            if (action->data().toInt() == command && !action->isSeparator())
+                return action;
+    return nullptr;
+}
+
+void MainWindow::buildAccountsMenu() {
+    m_accountsMenu->clear();
+    for (const MenuItem& item : Accounts_BuildMenu(m_accounts)) {
+        if (item.separator) {
+            m_accountsMenu->addSeparator();
+            continue;
+        }
+        QAction* action = m_accountsMenu->addAction(item.text);
+        action->setData(item.command);
+        action->setCheckable(true);
+        action->setChecked(item.checked);
+        // Managing servers and accounts comes with their dialogs.
+        action->setVisible(item.command >= CMD_ACCOUNT_FIRST && item.command < CMD_ACCOUNT_END);
+        const int command = item.command;
+        connect(action, &QAction::triggered, this, [this, command] { sendCommand(command, 0); });
+    }
+}
+
+void MainWindow::setAccountMenuItemChecked(int submenuPosition, bool checked) {
+    const QList<QAction*> actions = m_accountsMenu->actions();
+    if (submenuPosition >= 0 && submenuPosition < actions.size())
+        actions[submenuPosition]->setChecked(checked);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Start-up
+
+void MainWindow::takeSingleInstance(std::unique_ptr<platform::SingleInstance> instance) {
+    m_instance = std::move(instance);
+    if (m_instance)
+        connect(m_instance.get(), &platform::SingleInstance::messageReceived, this,
+                &MainWindow::onInstanceMessage);
+}
+
+void MainWindow::onInstanceMessage(const QString& message) {
+    // Restored and brought to the foreground, whatever else the later copy wants.
+    if (isHidden() || isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+    if (message.startsWith(QLatin1StringView(kHandoverPrefix))) {
+        bool ok = false;
+        const qlonglong length = message.mid(qsizetype(std::strlen(kHandoverPrefix))).toLongLong(&ok);
+        if (ok)
+            sendCommand(CMD_MAILTO_HANDOVER, LPARAM(length));
+    }
+}
+
+bool MainWindow::startUp(const QString& commandLine, int showCommand) {
+    m_commandLine = commandLine;
+    setMessageSink(&messageSink());
+    platform::programRandom().seedFromClock();
+
+    m_textScrollBar = ScrollBar_Create(kTextScrollStep, 0);
+    m_iconScrollBar = ScrollBar_Create(kIconScrollStep, 1);
+    m_pop3Socket = std::make_unique<MailSocket>(MailSocket::Kind::Pop3);
+    m_smtpSocket = std::make_unique<MailSocket>(MailSocket::Kind::Smtp);
+    m_pop3 = std::make_unique<Pop3Session>(*m_pop3Socket);
+    m_smtp = std::make_unique<SmtpSession>(*m_smtpSocket);
+    m_hotAreas.fill(HotArea());
+    m_search.caseInsensitive = true;
+    m_search.skipJunk = true;
+
+    Accounts_Clear(m_accounts);
+    m_serverPairs = ServerPairList();
+    ConnectionSettings old;
+    if (ConnectionSettings_Load(old, m_programFolder, screenWidth(), screenHeight()) == 1) {
+        Servers_ConvertConnectionSettings(m_serverPairs, old);
+        GeneralSettings_ConvertConnectionSettings(m_general, old, m_programFolder, screenWidth());
+        if (Accounts_Load(m_accounts, m_programFolder) == 1)
+            Accounts_ConvertConnectionSettings(m_accounts, old.downloadCount, m_programFolder);
+        Servers_Save(m_serverPairs, m_programFolder);
+        GeneralSettings_Save(m_general, m_programFolder);
+        ConnectionSettings_Delete(m_programFolder);
+        Accounts_Clear(m_accounts);
+    } else {
+        Servers_Load(m_serverPairs, m_programFolder);
+    }
+    GeneralSettings_Load(m_general, m_programFolder, screenWidth());
+
+    // The window at the stored rectangle, not shown yet.
+    move(m_general.windowLeft, m_general.windowTop);
+    resize(qMax(kMinTrackWidth, m_general.windowRight - m_general.windowLeft),
+           qMax(kMinTrackHeight, m_general.windowBottom - m_general.windowTop));
+    MainWndProc(WM_CREATE, 0, 0);
+    Fonts_CreateFixed(m_fonts);
+    m_handCursor = QCursor(QPixmap(platform::dataFolder(QStringLiteral("lumora")) + QStringLiteral("/bitmaps/hand.png")));
+    m_textDragCursor =
+        QCursor(QPixmap(platform::dataFolder(QStringLiteral("lumora")) + QStringLiteral("/bitmaps/textdrag.png")));
+
+    if (Accounts_Load(m_accounts, m_programFolder) == 1 && m_accounts.count() > 0) {
+        m_accounts.current = 0;
+        if (m_general.chooseAccountOnStartup && m_accounts.count() > 1) {
+            const int chosen = AccountsDialog::runChoosing(m_accounts, m_serverPairs, m_programFolder, this);
+            if (chosen < 0) {
+                freeState();
+                return false;
+            }
+            m_accounts.current = chosen;
+        }
+    } else {
+        // The first run, or an accounts list that could not be read: the first account is made now.
+        Accounts_Clear(m_accounts);
+        if (!NewAccountDialog::run(m_accounts, m_serverPairs, 0, m_programFolder, true, this)) {
+            freeState();
+            return false;
+        }
+        m_accounts.current = 0;
+        m_accounts.mainAccount = 0;
+    }
+    const Account& account = m_accounts.accounts[m_accounts.current];
+
+    UserSettings_Load(m_user, m_programFolder, account.folder);
+    if (m_user.iconSortOrder == 1)
+        m_user.iconSortOrder = 0;
+    Fonts_Create(m_fonts, m_general.fontSize);
+
+    Dictionary_Load(m_dictionary, m_programFolder);
+    UserDictionary_Load(*m_dictionary, m_programFolder, m_user.accountFolder);
+
+    if (AddressBook_Load(m_addressBook, m_programFolder, m_user.accountFolder) < kAddressBookVersion &&
+        m_addressBook && !m_addressBook->refusedFile) {
+        const int answer = platform::ui::msgBox(
+            QStringLiteral("Would you like me to count the number of people you have sent emails\nto and received "
+                           "from for the new version of the Address Book? It may\ntake a few seconds, but if not "
+                           "I'll just start the counters from zero"),
+            platform::vbYesNo | platform::vbQuestion, QStringLiteral("Upgrading your Address Book"));
+        MailboxFileSource source;
+        AddressBook_CountEmailsPerPerson(answer == platform::vbYes ? 1 : 0, m_accounts, m_programFolder, source);
+        AddressBook_Load(m_addressBook, m_programFolder, m_user.accountFolder);
+    }
+    Groups_Load(m_groups, m_programFolder, m_user.accountFolder);
+    StandardReplies_Load(m_standardReplies, m_programFolder, m_user.accountFolder);
+
+    m_folders = Folders_Create();
+    Folders_Load(*m_folders, m_programFolder, m_user.accountFolder);
+    m_folders->current = kInFolder;
+    m_shown = Email_Create();
+    if (!Brain_Load(m_brain, m_programFolder) && m_brain)
+        Brain_Rebuild(*m_brain, m_programFolder, m_user);
+
+    buildAccountsMenu();
+
+    m_view.programFolder = m_programFolder;
+    m_view.user = &m_user;
+    m_view.general = &m_general;
+    m_view.folders = m_folders.get();
+    m_view.addressBook = m_addressBook.get();
+    m_view.dictionary = m_dictionary.get();
+    m_view.search = &m_search;
+    m_view.shown = m_shown.get();
+    m_view.iconScroll = &m_iconScroll;
+    m_view.hooks = m_mailboxHooks.get();
+
+    m_mailbox = Mailbox_Create(m_user.ownerId);
+    m_view.current = m_mailbox.get();
+    const QString openStem = m_folders->folders[std::size_t(m_folders->current)].stem;
+    if (Mailbox_LoadIndex(*m_mailbox, m_programFolder, m_user, openStem) == 0) {
+        // A new account (or a lost In): its first email is the Welcome.
+        Mailbox_StoreWelcomeEmail(m_programFolder, m_user);
+        m_folders->current = kInFolder;
+        Mailbox_Clear(*m_mailbox);
+        Mailbox_LoadIndex(*m_mailbox, m_programFolder, m_user, m_folders->folders[kInFolder].stem);
+        m_user.lastEmailId = 1;
+    }
+    Mailbox_UpdateFlags(*m_mailbox);
+
+    m_graphics = PaneGraphics_Create(this);
+
+    m_filingStores.programFolder = m_programFolder;
+    m_filingStores.accounts = &m_accounts;
+    m_filingStores.brain = m_brain.get();
+    m_filingStores.dictionary = m_dictionary.get();
+    m_filingStores.general = &m_general;
+    m_filingStores.user = &m_user;
+    m_filingStores.addressBook = m_addressBook.get();
+    m_filingStores.view = &m_view;
+    m_filingStores.window = m_filingHost.get();
+
+    m_timer1->start();
+    m_timer2->start();
+
+    const int selected = m_mailbox->count() > 0 ? m_mailbox->selected : -1;
+    m_mailbox->selected = -1;
+    m_view.clientWidth = qMax(0, width());
+    m_view.clientHeight = qMax(0, height());
+    Mailbox_ShowSelectedEmail(m_view, selected);
+
+    updateWindowIcon();
+    setCaptionText(m_user.fullName.isEmpty() ? kTitle : kTitle + QStringLiteral(" - ") + account.name);
+    showWindowAtStart(showCommand);
+    m_started = true;
+
+    if (commandLine.startsWith(QLatin1StringView("mailto:"))) {
+        const QString text = decodeMailtoText(commandLine.mid(7));
+        QMetaObject::invokeMethod(this, [this, text] { cmdNewEmail(text); }, Qt::QueuedConnection);
+    }
+    checkDefaultClient();
+    if (!m_general.noStartupCheck) {
+        const int pair = Servers_IndexOfId(m_serverPairs, m_user.serverPairId);
+        if (pair >= 0 && pair < m_serverPairs.count()) {
+            const ServerPair& p = m_serverPairs.pairs[pair];
+            if (!p.pop3Server.isEmpty() && !p.smtpServer.isEmpty() && !p.userName.isEmpty() &&
+                !p.password.isEmpty())
+                postCommand(CMD_SEND_RECEIVE, ORIGIN_STARTUP);
+        }
+    }
+    return true;
+}
+
+void MainWindow::showWindowAtStart(int showCommand) {
+    if (minimizesToTray()) {
+        if (showCommand != SW_SHOWMINIMIZED && showCommand != SW_SHOWMINNOACTIVE)
+            show();
+        updateWindow();
+        sendMessage(MSG_TRAY_ICON, TRAY_ADD, m_mailbox && m_mailbox->hasUnreadOrDrafts ? 1 : 0);
+        // Without a notification area the window stays where the user can reach it.
+        if (isHidden() && !(m_tray && m_tray->isAdded()))
+            show();
+        return;
+    }
+    if (showCommand == SW_SHOWMINIMIZED || showCommand == SW_SHOWMINNOACTIVE)
+        showMinimized();
+    else
+        show();
+    updateWindow();
+}
+
+bool MainWindow::minimizesToTray() const {
+    return m_general.minimizeToTray != 0;
+}
+
+QString MainWindow::decodeMailtoText(const QString& afterScheme) {
+    auto clean = [](QString text) {
+        text.remove(u'\r');
+        text.remove(u'\n');
+        text.remove(QChar(0));
+        return text;
+    };
+    const qsizetype question = afterScheme.indexOf(u'?');
+    const QString rawAddress = question < 0 ? afterScheme : afterScheme.left(question);
+    // A "?" decoded inside the address would start a query of its own.
+    QString address = clean(QUrl::fromPercentEncoding(rawAddress.toUtf8())).remove(u'?').trimmed();
+    if (question < 0)
+        return address;
+    const QString query = afterScheme.mid(question + 1);
+    QString subject;
+    bool found = false;
+    const QUrlQuery fields(query);
+    for (const auto& [key, value] : fields.queryItems(QUrl::FullyDecoded))
+        if (key.compare(QLatin1StringView("subject"), Qt::CaseInsensitive) == 0) {
+            subject = value;
+            found = true;
+            break;
+        }
+    if (!found)
+        subject = QUrl::fromPercentEncoding(query.toUtf8());
+    subject = clean(subject);
+    // Handed on as a query again; only what the query's own syntax would take is escaped.
+    subject.replace(u'%', QStringLiteral("%25")).replace(u'&', QStringLiteral("%26")).replace(u'#', QStringLiteral("%23"));
+    return address + QStringLiteral("?subject=") + subject;
+}
+
+void MainWindow::checkDefaultClient() {
+    if (DefaultClient_IsDefault())
+        return;
+    if (m_general.defaultClientDeclined ||
+        platform::ui::msgBox(QStringLiteral("Lumora Email is not currently set as your default email client.\nWould "
+                                            "you like to make it your default email client?"),
+                             platform::vbYesNo | platform::vbQuestion, kTitle) != platform::vbYes) {
+        m_general.defaultClientDeclined = 1;
+        if (!m_makeDefaultAction) {
+            m_makeDefaultAction = new QAction(QStringLiteral("Make default email client..."), this);
+            m_makeDefaultAction->setData(CMD_MAKE_DEFAULT_CLIENT);
+            m_makeDefaultAction->setObjectName(QStringLiteral("menu%1").arg(CMD_MAKE_DEFAULT_CLIENT));
+            connect(m_makeDefaultAction, &QAction::triggered, this,
+                    [this] { sendCommand(CMD_MAKE_DEFAULT_CLIENT, 0); });
+            const QList<QAction*> actions = m_optionsMenu->actions();
+            m_optionsMenu->insertAction(actions.isEmpty() ? nullptr : actions.first(), m_makeDefaultAction);
+        }
+        return;
+    }
+    QString error;
+    if (!DefaultClient_Write(QCoreApplication::applicationFilePath(), &error)) {
+        platform::ui::msgBox(QStringLiteral("Cannot read values"), platform::vbOKOnly, QStringLiteral(" "));
+        return;
+    }
+    m_general.defaultClientDeclined = 0;
+}
+
+void MainWindow::cmdMakeDefaultClient() {
+    if (platform::ui::msgBox(QStringLiteral("Making Lumora Email your default email client will mean that when\nyou "
+                                            "click on an email link on a web page Lumora will open.\n\nShall I go "
+                                            "ahead and do this?"),
+                             platform::vbYesNo | platform::vbQuestion, kTitle) != platform::vbYes)
+        return;
+    QString error;
+    if (!DefaultClient_Write(QCoreApplication::applicationFilePath(), &error)) {
+        platform::ui::msgBox(QStringLiteral("Cannot read values from Registry"), platform::vbOKOnly, kTitle);
+        return;
+    }
+    m_general.defaultClientDeclined = 0;
+    if (m_makeDefaultAction) {
+        m_optionsMenu->removeAction(m_makeDefaultAction);
+        m_makeDefaultAction->deleteLater();
+        m_makeDefaultAction = nullptr;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Commands of the shell
+
+LRESULT MainWindow::onCommand(WPARAM wParam, LPARAM lParam) {
+    const int command = int(wParam & 0xFFFF);
+    if (command >= CMD_ACCOUNT_FIRST && command < CMD_ACCOUNT_END) {
+        if (command - CMD_ACCOUNT_FIRST < m_accounts.count())
+            switchAccount(command - CMD_ACCOUNT_FIRST);
+        return 0;
+    }
+    switch (command) {
+    case CMD_EXIT:
+        m_exitRequested = true;
+        close();
+        return 0;
+    case CMD_MAILTO_HANDOVER:
+        cmdMailtoHandover(lParam);
+        return 0;
+    case CMD_MAKE_DEFAULT_CLIENT:
+        cmdMakeDefaultClient();
+        return 0;
+    case CMD_NEW_EMAIL:
+        cmdNewEmail(QString());
+        return 0;
+    case CMD_SEND_RECEIVE:
+        cmdSendReceive(int(lParam));
+        return 0;
+    case CMD_STOP_SESSIONS:
+        cmdStopSessions();
+        return 0;
+    case CMD_NEXT_SERVER_PAIR:
+        cmdNextServerPair(int(lParam));
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+void MainWindow::cmdMailtoHandover(LPARAM length) {
+    if (length < 1)
+        return;
+    const QString path = m_programFolder + u'/' + QString::fromLatin1(kHandoverFile);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        platform::ui::msgBox(path, platform::vbOKOnly | platform::vbExclamation, QStringLiteral("Couldn't read file"));
+        return;
+    }
+    // Never more than the hand-over may hold, whatever length the later copy claims.
+    const QByteArray bytes = file.read(qMin<qint64>(qint64(length), kMaxHandoverBytes));
+    file.close();
+    QFile::remove(path);
+    cmdNewEmail(decodeMailtoText(QString::fromUtf8(bytes)));
+}
+
+void MainWindow::cmdNewEmail(const QString& addressText) {
+    if (!m_shown || !m_mailbox)
+        return;
+    if (!smtpIdle()) {
+        platform::ui::msgBox(QStringLiteral("Please wait for all the emails to be sent before creating a new one"),
+                             platform::vbOKOnly | platform::vbInformation, kTitle);
+        return;
+    }
+    m_undos.clear();
+    m_redos.clear();
+    m_view.clientWidth = clientWidth();
+    m_view.clientHeight = clientHeight();
+    Mailbox_ComposeEmail(m_view, m_groups.get(), kComposeNew, 0, addressText);
+    updateWindow();
+}
+
+void MainWindow::switchAccount(int index) {
+    Accounts_Switch(m_accounts, index, m_user, m_general, m_programFolder, *m_accountHost);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The window's life
+
+LRESULT MainWindow::onCreate() {
+    setAcceptDrops(true);
+    m_lookupBoxGuard = false;
+    return 0;
+}
+
+bool MainWindow::onClose() {
+    if (!smtpIdle() &&
+        platform::ui::msgBox(QStringLiteral("You are sending out emails. Are you sure you\nwant to quit Lumora Email?"),
+                             platform::vbYesNo | platform::vbQuestion, QString()) != platform::vbYes)
+        return false;
+    return true;
+}
+
+void MainWindow::onDestroy() {
+    if (m_destroyed || !m_started)
+        return;
+    m_destroyed = true;
+    if (minimizesToTray())
+        sendMessage(MSG_TRAY_ICON, TRAY_REMOVE, 0);
+    if (!isMinimized() && isVisible()) {
+        const QRect frame = geometry();
+        m_general.windowLeft = pos().x();
+        m_general.windowTop = pos().y();
+        m_general.windowRight = pos().x() + frame.width();
+        m_general.windowBottom = pos().y() + frame.height();
+    }
+    GeneralSettings_Save(m_general, m_programFolder);
+    UserSettings_Save(m_user, m_programFolder, m_user.accountFolder);
+    Folders_Save(*m_folders, m_programFolder, m_user.accountFolder);
+    Mailbox_SaveCurrentEmail(m_view);
+    Mailbox_SaveCurrentIndex(m_view);
+    if (m_brain)
+        Brain_Save(*m_brain, m_programFolder);
+    if (m_dictionary)
+        UserDictionary_Save(*m_dictionary, m_programFolder, m_user.accountFolder);
+    Servers_Save(m_serverPairs, m_programFolder);
+    if (m_addressBook)
+        AddressBook_Save(*m_addressBook, m_programFolder, m_user.accountFolder);
+    platform::Random& random = platform::programRandom();
+    if (random.next() % 3 == 0)
+        Mailbox_CompactRandomFolder(m_programFolder, m_user, *m_folders, random);
+    Mailbox_DeleteOldJunk(m_programFolder, m_user, *m_folders);
+    m_timer1->stop();
+    m_timer2->stop();
+    emit quitRequested(0);
+}
+
+void MainWindow::afterMessageLoop() {
+    if (m_pop3 && !m_pop3->isIdle())
+        m_pop3->stop();
+    if (m_smtp && !m_smtp->isIdle())
+        m_smtp->stop();
+    freeState();
+}
+
+void MainWindow::freeState() {
+    m_shown.reset();
+    m_view.shown = nullptr;
+    m_mailbox.reset();
+    m_view.current = nullptr;
+    m_dictionary.reset();
+    m_textScrollBar.reset();
+    m_iconScrollBar.reset();
+    m_groups.reset();
+    m_addressBook.reset();
+    m_folders.reset();
+    m_standardReplies.reset();
+    m_undos.clear();
+    m_redos.clear();
+    m_brain.reset();
+    Accounts_Clear(m_accounts);
+    m_serverPairs = ServerPairList();
+    m_view = MailboxView();
+    m_filingStores = FilingStores();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (m_destroyed) {
+        event->accept();
+        return;
+    }
+    if (!m_exitRequested) {
+        if (sendMessage(WM_SYSCOMMAND, SC_CLOSE, 0)) {
+            event->ignore();
+            return;
+        }
+        if (!onClose()) {
+            event->ignore();
+            return;
+        }
+    }
+    m_exitRequested = false;
+    onDestroy();
+    event->accept();
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && m_started && !m_destroyed)
+        sendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+}
+
+LRESULT MainWindow::onSysCommand(WPARAM wParam, LPARAM) {
+    if ((wParam & 0xFFFF) == WPARAM(CMD_SEND_RECEIVE)) {
+        postCommand(CMD_SEND_RECEIVE, ORIGIN_USER_BOTH);
+        return 1;
+    }
+    // Into the notification area only where there is one; otherwise minimising and closing work normally.
+    if (minimizesToTray() && m_tray && m_tray->isAdded() && (wParam == SC_MINIMIZE || wParam == SC_CLOSE)) {
+        if (wParam == SC_MINIMIZE)
+            QTimer::singleShot(0, this, [this] {
+                showNormal();
+                hide();
+            });
+        else
+            hide();
+        return 1;
+    }
+    return 0;
+}
+
+LRESULT MainWindow::onTrayIcon(WPARAM operation, LPARAM newMail) {
+    if (operation == TRAY_REMOVE) {
+        if (m_tray)
+            m_tray->Delete();
+        return 0;
+    }
+    if (!m_tray) {
+        m_tray = new platform::ui::TrayIcon(this);
+        connect(m_tray, &platform::ui::TrayIcon::OnIcon, this, [this](int code) {
+            if (code == platform::ui::TrayIcon::kLeftDoubleClick)
+                sendMessage(MSG_TRAY_NOTIFY, TRAY_ICON_ID, WM_LBUTTONDBLCLK);
+            else if (code == platform::ui::TrayIcon::kRightButtonUp)
+                sendMessage(MSG_TRAY_NOTIFY, TRAY_ICON_ID, WM_RBUTTONDOWN);
+        });
+    }
+    m_tray->setIcon(QIcon(iconFile(newMail ? TRAY_PICTURE_NEW_MAIL : TRAY_PICTURE_NORMAL)));
+    m_tray->setToolTipText(kTitle);
+    if (operation == TRAY_ADD)
+        m_tray->Add();
+    else
+        m_tray->Modify();
+    return 0;
+}
+
+LRESULT MainWindow::onTrayNotify(WPARAM id, LPARAM mouse) {
+    if (id != WPARAM(TRAY_ICON_ID))
+        return 0;
+    if (mouse == WM_LBUTTONDBLCLK) {
+        showNormal();
+        raise();
+        activateWindow();
+    } else if (mouse == WM_RBUTTONDOWN && m_tray) {
+        if (!m_trayMenu) {
+            m_trayMenu = new QMenu(this);
+            QAction* receive = m_trayMenu->addAction(QStringLiteral("Send and receive emails"));
+            connect(receive, &QAction::triggered, this, [this] { sendCommand(CMD_SEND_RECEIVE, 0); });
+            QAction* exitAction = m_trayMenu->addAction(QStringLiteral("Exit"));
+            connect(exitAction, &QAction::triggered, this, [this] { sendCommand(CMD_EXIT, 0); });
+        }
+        m_tray->CallPopupMenu(m_trayMenu, nullptr);
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// What the engine asks of the window
+
+void MainWindow::updateWindowIcon() {
+    const bool unread = m_folders && m_folders->current == kInFolder && m_mailbox && m_mailbox->hasUnreadOrDrafts;
+    setWindowIconResource(unread ? ICON_NEW_MAIL : ICON_NORMAL);
+    if (minimizesToTray())
+        sendMessage(MSG_TRAY_ICON, TRAY_CHANGE, unread ? 1 : 0);
+}
+
+void MainWindow::setWindowIconResource(int resource) {
+    m_windowIcon = resource;
+    QMainWindow::setWindowIcon(QIcon(iconFile(resource)));
+}
+
+void MainWindow::setTrayIconUnread(bool unread) {
+    if (minimizesToTray())
+        sendMessage(MSG_TRAY_ICON, TRAY_CHANGE, unread ? 1 : 0);
+}
+
+void MainWindow::setCaptionText(const QString& caption) {
+    setWindowTitle(caption);
+}
+
+void MainWindow::setWaitCursor(bool wait) {
+    if (wait)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void MainWindow::saveAccountStore(AccountStore store, const QString& accountFolder) {
+    switch (store) {
+    case AccountStore::Folders:
+        Folders_Save(*m_folders, m_programFolder, accountFolder);
+        break;
+    case AccountStore::Groups:
+        if (m_groups)
+            Groups_Save(*m_groups, m_programFolder, accountFolder);
+        break;
+    case AccountStore::AddressBook:
+        if (m_addressBook)
+            AddressBook_Save(*m_addressBook, m_programFolder, accountFolder);
+        break;
+    case AccountStore::CurrentEmail:
+        Mailbox_SaveCurrentEmail(m_view);
+        break;
+    case AccountStore::CurrentIndex:
+        Mailbox_SaveCurrentIndex(m_view);
+        break;
+    case AccountStore::UserDictionary:
+        if (m_dictionary)
+            UserDictionary_Save(*m_dictionary, m_programFolder, accountFolder);
+        break;
+    case AccountStore::StandardReplies:
+        if (m_standardReplies)
+            StandardReplies_Save(*m_standardReplies, m_programFolder, accountFolder);
+        break;
+    }
+}
+
+void MainWindow::loadAccountStore(AccountStore store, const QString& accountFolder) {
+    switch (store) {
+    case AccountStore::Folders:
+        Folders_Load(*m_folders, m_programFolder, accountFolder);
+        break;
+    case AccountStore::Groups:
+        Groups_Load(m_groups, m_programFolder, accountFolder);
+        break;
+    case AccountStore::AddressBook:
+        AddressBook_Load(m_addressBook, m_programFolder, accountFolder);
+        m_view.addressBook = m_addressBook.get();
+        m_filingStores.addressBook = m_addressBook.get();
+        break;
+    case AccountStore::UserDictionary:
+        if (m_dictionary)
+            UserDictionary_Load(*m_dictionary, m_programFolder, accountFolder);
+        break;
+    case AccountStore::StandardReplies:
+        StandardReplies_Load(m_standardReplies, m_programFolder, accountFolder);
+        break;
+    case AccountStore::CurrentEmail:
+    case AccountStore::CurrentIndex:
+        break;
+    }
+}
+
+void MainWindow::openInFolder() {
+    m_view.clientWidth = clientWidth();
+    m_view.clientHeight = clientHeight();
+    m_mailbox->ownerId = m_user.ownerId;
+    Mailbox_OpenFolder(m_view, kInFolder);
+    sendMessage(WM_SIZE, 0, makePoint(clientWidth(), clientHeight()));
+}
+
+void MainWindow::redrawPanes() {
+    sendMessage(MSG_PAINT_ICON_FIELD, kPaintEverything, 0);
+    sendMessage(MSG_PAINT_EMAIL_PANE, 10, 0);
+    updateWindow();
+}
+
+void MainWindow::repaintPane(int message, int wParam) {
+    sendMessage(unsigned(message), WPARAM(wParam), 0);
+}
+
+void MainWindow::pushIconUndo(const IconUndo& record) {
+    // The stacks are bounded: the oldest steps go first.
+    constexpr std::size_t kMaxUndos = 1000;
+    if (m_undos.size() >= kMaxUndos)
+        m_undos.erase(m_undos.begin());
+    m_undos.push_back(record);
+    m_redos.clear();
+}
+
+void MainWindow::learnJunkMove(const Email& email, bool junk) {
+    if (m_brain)
+        Brain_LearnMove(*m_brain, email, junk);
+}
+
+void MainWindow::onEmailShown(Email&, bool) {
+    if (m_textScrollBar)
+        ScrollBar_SetPosition(*m_textScrollBar, 0);
+}
+
+void MainWindow::onNewMailSeen() {
+    if (m_folders && m_folders->current == kInFolder) {
+        setWindowIconResource(ICON_NORMAL);
+        if (minimizesToTray())
+            sendMessage(MSG_TRAY_ICON, TRAY_CHANGE, 0);
+    }
+}
+
+void MainWindow::playSoundAndWait(const QString&) {
+    // Sounds come with the address book's people; without an audio device playing fails quietly.
+}
+
+} // namespace lumora

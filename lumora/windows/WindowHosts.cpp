@@ -1,0 +1,84 @@
+#include "lumora/windows/WindowHosts.h"
+
+#include "lumora/engine/Mailbox.h"
+#include "lumora/windows/MainWindow.h"
+
+namespace lumora {
+
+bool WindowAccountHost::smtpIdle() {
+    return m_window.smtpIdle();
+}
+
+void WindowAccountHost::setWaitCursor(bool wait) {
+    m_window.setWaitCursor(wait);
+}
+
+void WindowAccountHost::setMenuItemChecked(int submenuPosition, bool checked) {
+    m_window.setAccountMenuItemChecked(submenuPosition, checked);
+}
+
+void WindowAccountHost::saveStore(AccountStore store, const QString& accountFolder) {
+    m_window.saveAccountStore(store, accountFolder);
+}
+
+void WindowAccountHost::loadStore(AccountStore store, const QString& accountFolder) {
+    m_window.loadAccountStore(store, accountFolder);
+}
+
+void WindowAccountHost::openInFolder() {
+    m_window.openInFolder();
+}
+
+bool WindowAccountHost::openMailboxHasUnreadOrDrafts() {
+    return m_window.mailbox() && m_window.mailbox()->hasUnreadOrDrafts != 0;
+}
+
+void WindowAccountHost::setWindowIcon(int resource) {
+    m_window.setWindowIconResource(resource);
+}
+
+void WindowAccountHost::setTrayIcon(bool unread) {
+    m_window.setTrayIconUnread(unread);
+}
+
+void WindowAccountHost::setCaption(const QString& caption) {
+    m_window.setCaptionText(caption);
+}
+
+void WindowAccountHost::redraw() {
+    m_window.redrawPanes();
+}
+
+void WindowFilingHost::setClassIcon(int resource) {
+    m_window.setWindowIconResource(resource);
+}
+
+void WindowFilingHost::postMessage(int message, int wParam, int lParam) {
+    m_window.postMessage(unsigned(message), WPARAM(wParam), LPARAM(lParam));
+}
+
+void WindowFilingHost::playSoundAndWait(const QString& path) {
+    m_window.playSoundAndWait(path);
+}
+
+void WindowMailboxHooks::repaint(int message, int wParam) {
+    m_window.repaintPane(message, wParam);
+}
+
+void WindowMailboxHooks::pushUndo(const IconUndo& record) {
+    m_window.pushIconUndo(record);
+}
+
+void WindowMailboxHooks::learnJunk(const Email& email, bool junk) {
+    m_window.learnJunkMove(email, junk);
+}
+
+void WindowMailboxHooks::emailShown(Email& email, bool inSearchFolder) {
+    m_window.onEmailShown(email, inSearchFolder);
+}
+
+void WindowMailboxHooks::newMailSeen() {
+    m_window.onNewMailSeen();
+}
+
+} // namespace lumora

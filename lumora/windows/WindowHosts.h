@@ -1,0 +1,55 @@
+#pragma once
+
+#include "lumora/engine/Accounts.h"
+#include "lumora/engine/Filing.h"
+#include "lumora/engine/MailboxView.h"
+
+// The engine's window interfaces, each handed on to the main window.
+namespace lumora {
+
+class MainWindow;
+
+class WindowAccountHost : public AccountSwitchHost {
+public:
+    explicit WindowAccountHost(MainWindow& window) : m_window(window) {}
+    bool smtpIdle() override;
+    void setWaitCursor(bool wait) override;
+    void setMenuItemChecked(int submenuPosition, bool checked) override;
+    void saveStore(AccountStore store, const QString& accountFolder) override;
+    void loadStore(AccountStore store, const QString& accountFolder) override;
+    void openInFolder() override;
+    bool openMailboxHasUnreadOrDrafts() override;
+    void setWindowIcon(int resource) override;
+    void setTrayIcon(bool unread) override;
+    void setCaption(const QString& caption) override;
+    void redraw() override;
+
+private:
+    MainWindow& m_window;
+};
+
+class WindowFilingHost : public FilingWindow {
+public:
+    explicit WindowFilingHost(MainWindow& window) : m_window(window) {}
+    void setClassIcon(int resource) override;
+    void postMessage(int message, int wParam, int lParam) override;
+    void playSoundAndWait(const QString& path) override;
+
+private:
+    MainWindow& m_window;
+};
+
+class WindowMailboxHooks : public MailboxHooks {
+public:
+    explicit WindowMailboxHooks(MainWindow& window) : m_window(window) {}
+    void repaint(int message, int wParam) override;
+    void pushUndo(const IconUndo& record) override;
+    void learnJunk(const Email& email, bool junk) override;
+    void emailShown(Email& email, bool inSearchFolder) override;
+    void newMailSeen() override;
+
+private:
+    MainWindow& m_window;
+};
+
+} // namespace lumora

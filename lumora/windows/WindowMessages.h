@@ -1,0 +1,134 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <cstdint>
+
+// The numbers of the main window's messages, commands and keys. The window has no native message loop:
+// MainWindow::MainWndProc takes these numbers, and postMessage queues them on the UI thread.
+namespace lumora {
+
+using WPARAM = quintptr;
+using LPARAM = qintptr;
+using LRESULT = qintptr;
+
+// Window messages.
+inline constexpr unsigned WM_CREATE = 0x0001;
+inline constexpr unsigned WM_DESTROY = 0x0002;
+inline constexpr unsigned WM_SIZE = 0x0005;
+inline constexpr unsigned WM_PAINT = 0x000F;
+inline constexpr unsigned WM_CLOSE = 0x0010;
+inline constexpr unsigned WM_QUIT = 0x0012;
+inline constexpr unsigned WM_GETMINMAXINFO = 0x0024;
+inline constexpr unsigned WM_KEYDOWN = 0x0100;
+inline constexpr unsigned WM_KEYUP = 0x0101;
+inline constexpr unsigned WM_CHAR = 0x0102;
+inline constexpr unsigned WM_COMMAND = 0x0111;
+inline constexpr unsigned WM_SYSCOMMAND = 0x0112;
+inline constexpr unsigned WM_TIMER = 0x0113;
+inline constexpr unsigned WM_INITMENUPOPUP = 0x0117;
+inline constexpr unsigned WM_MOUSEMOVE = 0x0200;
+inline constexpr unsigned WM_LBUTTONDOWN = 0x0201;
+inline constexpr unsigned WM_LBUTTONUP = 0x0202;
+inline constexpr unsigned WM_LBUTTONDBLCLK = 0x0203;
+inline constexpr unsigned WM_RBUTTONDOWN = 0x0204;
+inline constexpr unsigned WM_RBUTTONUP = 0x0205;
+inline constexpr unsigned WM_MOUSEWHEEL = 0x020A;
+inline constexpr unsigned WM_DROPFILES = 0x0233;
+inline constexpr unsigned WM_QUERYNEWPALETTE = 0x030F;
+inline constexpr unsigned WM_PALETTECHANGED = 0x0311;
+
+// The program's own messages (WM_APP + 1001 onward).
+inline constexpr unsigned MSG_SOCKET_EVENT = 33769;
+inline constexpr unsigned MSG_POP3_HOST_FOUND = 33770;
+inline constexpr unsigned MSG_SMTP_HOST_FOUND = 33771;
+inline constexpr unsigned MSG_PAINT_ICON_FIELD = 33772;
+inline constexpr unsigned MSG_PAINT_TEXT_PANE = 33773;
+inline constexpr unsigned MSG_PAINT_EMAIL_PANE = 33774;
+inline constexpr unsigned MSG_UNDO_ICONS = 33775;
+inline constexpr unsigned MSG_TRAY_NOTIFY = 33776;
+inline constexpr unsigned MSG_TRAY_ICON = 33777;
+inline constexpr unsigned MSG_START_RECEIVE = 33778;
+// To the hover text window.
+inline constexpr unsigned MSG_HOVER_SHOW = 32769;
+
+// System commands (WM_SYSCOMMAND).
+inline constexpr WPARAM SC_MINIMIZE = 0xF020;
+inline constexpr WPARAM SC_CLOSE = 0xF060;
+
+// Commands (WM_COMMAND, low 16 bits of wParam).
+inline constexpr int CMD_ABOUT = 104;
+inline constexpr int CMD_EXIT = 105;
+inline constexpr int CMD_MAKE_DEFAULT_CLIENT = 9050;
+inline constexpr int CMD_MAILTO_HANDOVER = 9060;
+inline constexpr int CMD_STOP_SESSIONS = 9070;
+inline constexpr int CMD_NEXT_SERVER_PAIR = 9080;
+inline constexpr int CMD_SEND_RECEIVE = 32771;
+inline constexpr int CMD_CONNECTION_SETTINGS = 32772;
+inline constexpr int CMD_ACCOUNT_SETTINGS = 32773;
+inline constexpr int CMD_NEW_EMAIL = 32779;
+inline constexpr int CMD_DISMISS_TO = 32785;
+inline constexpr int CMD_DELETE_EMAIL = 32807;
+inline constexpr int CMD_PROPERTIES = 32800;
+inline constexpr int CMD_MANAGE_ACCOUNTS = 32809;
+inline constexpr int CMD_MANAGE_SERVERS = 32817;
+inline constexpr int CMD_ACCOUNT_FIRST = 9600;
+inline constexpr int CMD_ACCOUNT_END = 9856;
+
+// Origin codes of command 32771.
+inline constexpr int ORIGIN_USER = 0;
+inline constexpr int ORIGIN_SEND_ONLY = 3;
+inline constexpr int ORIGIN_STARTUP = 4;
+inline constexpr int ORIGIN_RECEIVE_ONLY = 5;
+inline constexpr int ORIGIN_AUTOMATIC = 6;
+inline constexpr int ORIGIN_USER_BOTH = 7;
+
+// Timers.
+inline constexpr int TIMER_FAST = 1; // every 100 ms
+inline constexpr int TIMER_SLOW = 2; // every 500 ms
+
+// The notification-area icon.
+inline constexpr int TRAY_ICON_ID = 32517;
+inline constexpr WPARAM TRAY_ADD = 0;
+inline constexpr WPARAM TRAY_CHANGE = 1;
+inline constexpr WPARAM TRAY_REMOVE = 2;
+
+// Window and tray pictures, cursors.
+inline constexpr int ICON_NEW_MAIL = 107;
+inline constexpr int ICON_NORMAL = 108;
+inline constexpr int TRAY_PICTURE_NORMAL = 199;
+inline constexpr int TRAY_PICTURE_NEW_MAIL = 200;
+inline constexpr int CURSOR_HAND = 150;
+inline constexpr int CURSOR_TEXT_DRAG = 189;
+
+// Virtual keys (WM_KEYDOWN, WM_KEYUP).
+inline constexpr int VK_BACK = 0x08;
+inline constexpr int VK_TAB = 0x09;
+inline constexpr int VK_RETURN = 0x0D;
+inline constexpr int VK_SHIFT = 0x10;
+inline constexpr int VK_CONTROL = 0x11;
+inline constexpr int VK_MENU = 0x12;
+inline constexpr int VK_ESCAPE = 0x1B;
+inline constexpr int VK_PRIOR = 0x21;
+inline constexpr int VK_NEXT = 0x22;
+inline constexpr int VK_END = 0x23;
+inline constexpr int VK_HOME = 0x24;
+inline constexpr int VK_LEFT = 0x25;
+inline constexpr int VK_UP = 0x26;
+inline constexpr int VK_RIGHT = 0x27;
+inline constexpr int VK_DOWN = 0x28;
+inline constexpr int VK_INSERT = 0x2D;
+inline constexpr int VK_DELETE = 0x2E;
+
+// A mouse point as mouse messages carry it: x in the low, y in the high 16 bits, both signed.
+inline constexpr LPARAM makePoint(int x, int y) {
+    return LPARAM(std::uint32_t(std::uint16_t(std::int16_t(x))) | (std::uint32_t(std::uint16_t(std::int16_t(y))) << 16));
+}
+inline constexpr int pointX(LPARAM point) {
+    return std::int16_t(std::uint16_t(point & 0xFFFF));
+}
+inline constexpr int pointY(LPARAM point) {
+    return std::int16_t(std::uint16_t((point >> 16) & 0xFFFF));
+}
+
+} // namespace lumora

@@ -1,0 +1,14 @@
+#include "lumora/windows/Application.h"
+
+#include <QApplication>
+#include <QStringList>
+
+// The mail client. Its command line is "mailto:" and an address, as a desktop's link handler passes it.
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("lumora"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Lumora Email"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    const QString commandLine = QApplication::arguments().mid(1).join(u' ');
+    return lumora::WinMain(commandLine, lumora::SW_SHOWDEFAULT);
+}
