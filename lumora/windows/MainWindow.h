@@ -204,6 +204,8 @@ public:
 signals:
     // The window is destroyed: the message loop ends with this code.
     void quitRequested(int code);
+    // A command that a key or a click issued, as it goes to the dispatcher.
+    void inputCommand(int command, qintptr parameter);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -214,6 +216,24 @@ private:
     QAction* menuAction(int command) const;
     void freeState();
     void showWindowAtStart(int showCommand);
+
+    // ---- input helpers (window input) ----
+    bool isBeingWritten() const;
+    bool inSearchFolder() const;
+    // Sends a command of a key or a click at once, or posts it.
+    void issueCommand(int command, LPARAM parameter, bool post = false);
+    void relayoutText();
+    void remarkShownText();
+    void subjectToIcon();
+    void windowIconCheck();
+    void arrangeIcons();
+    void takeIconScroll();
+    void giveIconScroll();
+    void unmarkAllIcons();
+    void openLink(const QString& address);
+    void setPointer(int shape);
+    void updatePointer(QPoint point);
+    friend class WindowInputTest;
 
     std::unique_ptr<WindowAccountHost> m_accountHost;
     std::unique_ptr<WindowFilingHost> m_filingHost;
