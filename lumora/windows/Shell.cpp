@@ -1,7 +1,7 @@
-#include "lumora/engine/MailSocket.h"
 #include "lumora/engine/Mailbox.h"
 #include "lumora/engine/MailboxOps.h"
 #include "lumora/engine/MailboxSource.h"
+#include "lumora/engine/MailSocket.h"
 #include "lumora/engine/MessageSink.h"
 #include "lumora/engine/NewEmail.h"
 #include "lumora/engine/Paths.h"
@@ -156,8 +156,8 @@ void MainWindow::buildMenus() {
 
     auto fill = [this](QMenu* menu, const MenuItemSpec* items, std::size_t count) {
         for (std::size_t i = 0; i < count; ++i) {
-            QAction* action =
-                items[i].command ? menu->addAction(QString::fromLatin1(items[i].text)) : menu->addSeparator();
+            QAction* action = items[i].command ? menu->addAction(QString::fromLatin1(items[i].text))
+                                               : menu->addSeparator();
             if (!items[i].command)
                 continue;
             const int command = items[i].command;
@@ -240,7 +240,8 @@ void MainWindow::setAccountMenuItemChecked(int submenuPosition, bool checked) {
 void MainWindow::takeSingleInstance(std::unique_ptr<platform::SingleInstance> instance) {
     m_instance = std::move(instance);
     if (m_instance)
-        connect(m_instance.get(), &platform::SingleInstance::messageReceived, this, &MainWindow::onInstanceMessage);
+        connect(m_instance.get(), &platform::SingleInstance::messageReceived, this,
+                &MainWindow::onInstanceMessage);
 }
 
 void MainWindow::onInstanceMessage(const QString& message) {
@@ -295,8 +296,7 @@ bool MainWindow::startUp(const QString& commandLine, int showCommand) {
            qMax(kMinTrackHeight, m_general.windowBottom - m_general.windowTop));
     MainWndProc(WM_CREATE, 0, 0);
     Fonts_CreateFixed(m_fonts);
-    m_handCursor =
-        QCursor(QPixmap(platform::dataFolder(QStringLiteral("lumora")) + QStringLiteral("/bitmaps/hand.png")));
+    m_handCursor = QCursor(QPixmap(platform::dataFolder(QStringLiteral("lumora")) + QStringLiteral("/bitmaps/hand.png")));
     m_textDragCursor =
         QCursor(QPixmap(platform::dataFolder(QStringLiteral("lumora")) + QStringLiteral("/bitmaps/textdrag.png")));
 
@@ -330,8 +330,8 @@ bool MainWindow::startUp(const QString& commandLine, int showCommand) {
     Dictionary_Load(m_dictionary, m_programFolder);
     UserDictionary_Load(*m_dictionary, m_programFolder, m_user.accountFolder);
 
-    if (AddressBook_Load(m_addressBook, m_programFolder, m_user.accountFolder) < kAddressBookVersion && m_addressBook &&
-        !m_addressBook->refusedFile) {
+    if (AddressBook_Load(m_addressBook, m_programFolder, m_user.accountFolder) < kAddressBookVersion &&
+        m_addressBook && !m_addressBook->refusedFile) {
         const int answer = platform::ui::msgBox(
             QStringLiteral("Would you like me to count the number of people you have sent emails\nto and received "
                            "from for the new version of the Address Book? It may\ntake a few seconds, but if not "
@@ -405,15 +405,15 @@ bool MainWindow::startUp(const QString& commandLine, int showCommand) {
 
     if (commandLine.startsWith(QLatin1StringView("mailto:"))) {
         const QString text = decodeMailtoText(commandLine.mid(7));
-        QMetaObject::invokeMethod(
-            this, [this, text] { cmdNewEmail(text); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, text] { cmdNewEmail(text); }, Qt::QueuedConnection);
     }
     checkDefaultClient();
     if (!m_general.noStartupCheck) {
         const int pair = Servers_IndexOfId(m_serverPairs, m_user.serverPairId);
         if (pair >= 0 && pair < m_serverPairs.count()) {
             const ServerPair& p = m_serverPairs.pairs[pair];
-            if (!p.pop3Server.isEmpty() && !p.smtpServer.isEmpty() && !p.userName.isEmpty() && !p.password.isEmpty())
+            if (!p.pop3Server.isEmpty() && !p.smtpServer.isEmpty() && !p.userName.isEmpty() &&
+                !p.password.isEmpty())
                 postCommand(CMD_SEND_RECEIVE, ORIGIN_STARTUP);
         }
     }
@@ -469,9 +469,7 @@ QString MainWindow::decodeMailtoText(const QString& afterScheme) {
         subject = QUrl::fromPercentEncoding(query.toUtf8());
     subject = clean(subject);
     // Handed on as a query again; only what the query's own syntax would take is escaped.
-    subject.replace(u'%', QStringLiteral("%25"))
-        .replace(u'&', QStringLiteral("%26"))
-        .replace(u'#', QStringLiteral("%23"));
+    subject.replace(u'%', QStringLiteral("%25")).replace(u'&', QStringLiteral("%26")).replace(u'#', QStringLiteral("%23"));
     return address + QStringLiteral("?subject=") + subject;
 }
 
