@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFontMetrics>
+#include <QImageReader>
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QWidget>
@@ -136,16 +137,19 @@ int Graphics_LoadBitmap(int resourceId, QImage& bitmap) {
         platform::dataFolder(QStringLiteral("lumora")) + QStringLiteral("/bitmaps/") + QString::fromLatin1(entry->file);
     QImage image;
     QString fault;
+    // The size is read from the header first, so that a sheet of another size is never decoded.
+    QImageReader reader(path);
+    const QSize stored = reader.size();
     if (!QFile::exists(path))
         fault = QStringLiteral("is missing");
-    else if (!image.load(path))
-        fault = QStringLiteral("cannot be read as a picture");
-    else if (image.size() != size)
+    else if (stored.isValid() && stored != size)
         fault = QStringLiteral("is %1 x %2 pixels, not %3 x %4")
-                    .arg(image.width())
-                    .arg(image.height())
+                    .arg(stored.width())
+                    .arg(stored.height())
                     .arg(size.width())
                     .arg(size.height());
+    else if (!reader.read(&image) || image.size() != size)
+        fault = QStringLiteral("cannot be read as a picture of %1 x %2 pixels").arg(size.width()).arg(size.height());
     if (!fault.isEmpty()) {
         qCWarning(lcGraphics).noquote() << "The picture sheet" << path << fault << "- it is drawn blank";
         bitmap = QImage(size, QImage::Format_ARGB32_Premultiplied);

@@ -411,6 +411,9 @@ void Panes_ComposeIconArea(QImage& work, const QImage& tabLayer, const QImage& i
 void Panes_DrawIconArea(QWidget* window, const Mailbox& mailbox, FolderList& folders, ScrollBar& iconScrollBar,
                         const PaneFonts& fonts, PaneGraphics& graphics, const UserSettings& userSettings,
                         int animationCounter, int split, int kind) {
+    // Before the first resize there are no buffers to draw into.
+    if (graphics.composite.isNull() || graphics.tabLayer.isNull() || graphics.iconLayer.isNull())
+        return;
     const int wc = graphics.composite.width();
     const PaneRect rect{0, 0, wc, split};
     const bool tabs = kind == kPaintEverything || kind == kPaintFolderTabs;
