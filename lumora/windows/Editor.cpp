@@ -133,10 +133,9 @@ void Editor_Cut(Email&, const SpellingLookup*, const GeneralSettings&, const QSt
 void Editor_Paste(Email&, const SpellingLookup*, const GeneralSettings&, const QString&, Undos*, ScrollBar&,
                   const QString&, int) {}
 
-void Editor_PasteAsQuotation(Email&, const SpellingLookup*, const GeneralSettings&, const QString&, Undos*,
-                             ScrollBar&, const QString&, int) {}
+void Editor_PasteAsQuotation(Email&, const SpellingLookup*, const GeneralSettings&, const QString&, Undos*, ScrollBar&,
+                             const QString&, int) {}
 
-void Editor_DropSelection(Email&, const SpellingLookup*, const GeneralSettings&, const QString&, Undos*, ScrollBar&) {
-}
+void Editor_DropSelection(Email&, const SpellingLookup*, const GeneralSettings&, const QString&, Undos*, ScrollBar&) {}
 
 } // namespace lumora

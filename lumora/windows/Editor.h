@@ -96,8 +96,8 @@ void Editor_Paste(Email& email, const SpellingLookup* dictionary, const GeneralS
                   const QString& programFolder, Undos* undos, ScrollBar& textScrollBar, const QString& text,
                   int undoType);
 void Editor_PasteAsQuotation(Email& email, const SpellingLookup* dictionary, const GeneralSettings& general,
-                             const QString& programFolder, Undos* undos, ScrollBar& textScrollBar,
-                             const QString& text, int undoType);
+                             const QString& programFolder, Undos* undos, ScrollBar& textScrollBar, const QString& text,
+                             int undoType);
 void Editor_DropSelection(Email& email, const SpellingLookup* dictionary, const GeneralSettings& general,
                           const QString& programFolder, Undos* undos, ScrollBar& textScrollBar);
 

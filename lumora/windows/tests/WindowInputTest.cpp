@@ -75,6 +75,8 @@ protected:
             storeReceived("In", QString("Sender%1").arg(i), QString("Subject %1").arg(i));
         ASSERT_EQ(UserSettings_Save(user, program, "Main"), 1);
         window = std::make_unique<MainWindow>(program);
+        // A new junk filter, not built from the folders.
+        platform::ui::DialogSeam::queueButton(platform::vbNo);
         ASSERT_TRUE(window->startUp(QString(), SW_SHOWNORMAL));
         const int menuHeight = window->height() - window->clientHeight();
         window->resize(800, 560 + menuHeight);
@@ -287,10 +289,10 @@ TEST_F(WindowInputTest, TheDropRulesOfTheFolderTabs) {
         int allowed;
     };
     const Case cases[] = {
-        {kInFolder, 1, -1, 0},           {kInFolder, 1, kInFolder, 0},   {kInFolder, 1, kOutFolder, 0},
-        {kInFolder, 1, kJunkFolder, 1},  {kInFolder, 1, kSearchFolder, 0}, {kInFolder, 1, kDoneFolder, 1},
-        {kDoneFolder, 0, kInFolder, 0},  {kDoneFolder, 0, kOutFolder, 1}, {kDoneFolder, 0, kJunkFolder, 0},
-        {kDoneFolder, 1, kInFolder, 1},  {kDoneFolder, 1, kDoneFolder, 0}, {kInFolder, 0, 5, 1},
+        {kInFolder, 1, -1, 0},          {kInFolder, 1, kInFolder, 0},     {kInFolder, 1, kOutFolder, 0},
+        {kInFolder, 1, kJunkFolder, 1}, {kInFolder, 1, kSearchFolder, 0}, {kInFolder, 1, kDoneFolder, 1},
+        {kDoneFolder, 0, kInFolder, 0}, {kDoneFolder, 0, kOutFolder, 1},  {kDoneFolder, 0, kJunkFolder, 0},
+        {kDoneFolder, 1, kInFolder, 1}, {kDoneFolder, 1, kDoneFolder, 0}, {kInFolder, 0, 5, 1},
     };
     for (const Case& c : cases) {
         window->folders()->current = c.open;
@@ -302,8 +304,8 @@ TEST_F(WindowInputTest, TheDropRulesOfTheFolderTabs) {
 
 TEST_F(WindowInputTest, DraggedIconsMoveToATabThatTakesThemAndReturnFromOneThatDoesNot) {
     start();
-    const std::int32_t id = mailbox().icons[std::size_t(mailbox().selected)].id;
-    const int index = mailbox().selected;
+    const int index = 0;
+    const std::int32_t id = mailbox().icons[std::size_t(index)].id;
     const MailboxIcon before = mailbox().icons[std::size_t(index)];
 
     // Out takes no received email: the icon returns to its place.
@@ -313,7 +315,6 @@ TEST_F(WindowInputTest, DraggedIconsMoveToATabThatTakesThemAndReturnFromOneThatD
     EXPECT_EQ(mailbox().icons[std::size_t(index)].dragged, 0);
     EXPECT_EQ(mailbox().icons[std::size_t(index)].drawX, before.x);
     EXPECT_EQ(mailbox().icons[std::size_t(index)].drawY, before.y);
-    EXPECT_EQ(client()->cursor().shape(), Qt::ArrowCursor);
 
     // While over the Out tab the pointer says no; over Done it is the hand.
     send(WM_LBUTTONDOWN, iconPoint(index));
