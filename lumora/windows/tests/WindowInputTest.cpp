@@ -279,6 +279,28 @@ TEST_F(WindowInputTest, ShiftAndCtrlClicksMarkIcons) {
     EXPECT_EQ(box.selected, a);
 }
 
+TEST_F(WindowInputTest, ArrowKeysMoveTheIconSelectionThroughRowsAndColumns) {
+    start(6);
+    Mailbox& box = mailbox();
+    Mailbox_SelectIcon(window->mailboxView(), Mailbox_FindBySlot(box, 0));
+    auto at = [&] {
+        const MailboxIcon& icon = box.icons[std::size_t(box.selected)];
+        return QPoint(icon.column, icon.row);
+    };
+    ASSERT_EQ(at(), QPoint(0, 0));
+    QTest::keyClick(client(), Qt::Key_Down);
+    EXPECT_EQ(at(), QPoint(0, 1));
+    QTest::keyClick(client(), Qt::Key_Right);
+    EXPECT_EQ(at(), QPoint(1, 1));
+    QTest::keyClick(client(), Qt::Key_Up);
+    EXPECT_EQ(at(), QPoint(1, 0));
+    // Nothing to the left of the first column: the selection stays.
+    QTest::keyClick(client(), Qt::Key_Left);
+    QTest::keyClick(client(), Qt::Key_Left);
+    EXPECT_EQ(at(), QPoint(0, 0));
+    EXPECT_EQ(issued(), QList<int>{});
+}
+
 TEST_F(WindowInputTest, TheDropRulesOfTheFolderTabs) {
     start();
     Email& shown = *window->shownEmail();
