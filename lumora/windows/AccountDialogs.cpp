@@ -57,8 +57,7 @@ NewAccountDialog::NewAccountDialog(AccountList& accounts, const ServerPairList& 
     m_name = new QLineEdit;
     m_name->setObjectName(QStringLiteral("edit1000"));
     m_name->setMaxLength(kMaxInputChars);
-    auto* addressLabel =
-        new QLabel(firstRun ? QStringLiteral("Your email address") : QStringLiteral("Email address"));
+    auto* addressLabel = new QLabel(firstRun ? QStringLiteral("Your email address") : QStringLiteral("Email address"));
     addressLabel->setObjectName(QStringLiteral("label1091"));
     m_address = new QLineEdit;
     m_address->setObjectName(QStringLiteral("edit1001"));
@@ -148,8 +147,7 @@ void NewAccountDialog::cmdOK_Click() {
     settings.emailAddress = address;
     settings.accountFolder = folder;
     const int pairIndex = m_pairs->currentIndex();
-    settings.serverPairId =
-        pairIndex >= 0 && pairIndex < m_serverPairs.count() ? m_serverPairs.pairs[pairIndex].id : 0;
+    settings.serverPairId = pairIndex >= 0 && pairIndex < m_serverPairs.count() ? m_serverPairs.pairs[pairIndex].id : 0;
     settings.childAccount = 0;
     if (child) {
         settings.junkThreshold = 60;
@@ -164,8 +162,8 @@ void NewAccountDialog::cmdOK_Click() {
     accept();
 }
 
-AccountsDialog::AccountsDialog(const AccountList& accounts, const ServerPairList& pairs,
-                               const QString& programFolder, QWidget* parent)
+AccountsDialog::AccountsDialog(const AccountList& accounts, const ServerPairList& pairs, const QString& programFolder,
+                               QWidget* parent)
     : QDialog(parent), m_accounts(accounts), m_rows(countRows(accounts, pairs, programFolder)) {
     setObjectName(QStringLiteral("Accounts"));
     setWindowTitle(QStringLiteral("Lumora Email - Select an account"));
@@ -187,8 +185,8 @@ AccountsDialog::AccountsDialog(const AccountList& accounts, const ServerPairList
     centreOver(*this, parent);
 }
 
-int AccountsDialog::runChoosing(const AccountList& accounts, const ServerPairList& pairs,
-                                const QString& programFolder, QWidget* parent) {
+int AccountsDialog::runChoosing(const AccountList& accounts, const ServerPairList& pairs, const QString& programFolder,
+                                QWidget* parent) {
     AccountsDialog dialog(accounts, pairs, programFolder, parent);
     dialog.exec();
     return dialog.chosen();
@@ -212,12 +210,11 @@ QList<AccountsDialog::Row> AccountsDialog::countRows(const AccountList& accounts
         Row row;
         Util_AbbreviateText(row.name, account.name, 28);
         row.newText = unread ? QString::number(unread) : QStringLiteral("-");
-        row.queuedText = queued ? QString::number(queued)
-                                : (drafts >= 1 ? QStringLiteral("(%1)").arg(drafts) : QStringLiteral("-"));
+        row.queuedText =
+            queued ? QString::number(queued) : (drafts >= 1 ? QStringLiteral("(%1)").arg(drafts) : QStringLiteral("-"));
         Util_AbbreviateText(row.address, settings.emailAddress, 26);
         const int pair = Servers_IndexOfId(pairs, settings.serverPairId);
-        Util_AbbreviateText(row.pairName, pair >= 0 && pair < pairs.count() ? pairs.pairs[pair].name : QString(),
-                            26);
+        Util_AbbreviateText(row.pairName, pair >= 0 && pair < pairs.count() ? pairs.pairs[pair].name : QString(), 26);
         rows.append(row);
     }
     return rows;

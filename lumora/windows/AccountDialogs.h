@@ -66,8 +66,7 @@ public:
                            QWidget* parent);
 
     // The rows' texts, counted from the accounts' settings and folders.
-    static QList<Row> countRows(const AccountList& accounts, const ServerPairList& pairs,
-                                const QString& programFolder);
+    static QList<Row> countRows(const AccountList& accounts, const ServerPairList& pairs, const QString& programFolder);
     // The row under a client point, or -1.
     int rowAt(QPoint point) const;
     const QList<Row>& rows() const { return m_rows; }

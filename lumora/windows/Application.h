@@ -1,15 +1,13 @@
 #pragma once
 
+#include "platform/SingleInstance.h"
+
 #include <QString>
 
 #include <memory>
 
 // The program's entry: one running copy, the hand-over of a "mailto:" from a second start, the start-up
 // of the main window and the message loop.
-namespace platform {
-class SingleInstance;
-}
-
 namespace lumora {
 
 class MainWindow;

@@ -1,8 +1,8 @@
 #include "lumora/windows/MainWindow.h"
 
+#include "lumora/engine/MailSocket.h"
 #include "lumora/engine/Pop3Session.h"
 #include "lumora/engine/SmtpSession.h"
-#include "lumora/engine/MailSocket.h"
 #include "lumora/windows/MainClientArea.h"
 #include "lumora/windows/WindowHosts.h"
 

@@ -1,7 +1,7 @@
+#include "lumora/engine/MailSocket.h"
 #include "lumora/engine/Mailbox.h"
 #include "lumora/engine/MailboxOps.h"
 #include "lumora/engine/MailboxSource.h"
-#include "lumora/engine/MailSocket.h"
 #include "lumora/engine/MessageSink.h"
 #include "lumora/engine/NewEmail.h"
 #include "lumora/engine/Paths.h"
@@ -26,6 +26,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
@@ -156,8 +157,8 @@ void MainWindow::buildMenus() {
 
     auto fill = [this](QMenu* menu, const MenuItemSpec* items, std::size_t count) {
         for (std::size_t i = 0; i < count; ++i) {
-            QAction* action = items[i].command ? menu->addAction(QString::fromLatin1(items[i].text))
-                                               : menu->addSeparator();
+            QAction* action =
+                items[i].command ? menu->addAction(QString::fromLatin1(items[i].text)) : menu->addSeparator();
             if (!items[i].command)
                 continue;
             const int command = items[i].command;
@@ -240,8 +241,7 @@ void MainWindow::setAccountMenuItemChecked(int submenuPosition, bool checked) {
 void MainWindow::takeSingleInstance(std::unique_ptr<platform::SingleInstance> instance) {
     m_instance = std::move(instance);
     if (m_instance)
-        connect(m_instance.get(), &platform::SingleInstance::messageReceived, this,
-                &MainWindow::onInstanceMessage);
+        connect(m_instance.get(), &platform::SingleInstance::messageReceived, this, &MainWindow::onInstanceMessage);
 }
 
 void MainWindow::onInstanceMessage(const QString& message) {
@@ -293,11 +293,15 @@ bool MainWindow::startUp(const QString& commandLine, int showCommand) {
            qMax(kMinTrackHeight, m_general.windowBottom - m_general.windowTop));
     MainWndProc(WM_CREATE, 0, 0);
     Fonts_CreateFixed(m_fonts);
-    m_handCursor = QCursor(QPixmap(platform::dataFolder(QStringLiteral("lumora")) + QStringLiteral("/bitmaps/hand.png")));
-    m_textDragCursor =
-        QCursor(QPixmap(platform::dataFolder(QStringLiteral("lumora")) + QStringLiteral("/bitmaps/textdrag.png")));
+    // Cursors 150 (the hand) and 189 (dragging text); the platform's own where a picture is missing.
+    const QString bitmaps = platform::dataFolder(QStringLiteral("lumora")) + QStringLiteral("/bitmaps/");
+    const QPixmap hand(bitmaps + QStringLiteral("hand.png"));
+    m_handCursor = hand.isNull() ? QCursor(Qt::PointingHandCursor) : QCursor(hand);
+    const QPixmap textDrag(bitmaps + QStringLiteral("textdrag.png"));
+    m_textDragCursor = textDrag.isNull() ? QCursor(Qt::DragMoveCursor) : QCursor(textDrag);
 
-    if (Accounts_Load(m_accounts, m_programFolder) == 1 && m_accounts.count() > 0) {
+    const int accountsRead = Accounts_Load(m_accounts, m_programFolder);
+    if (accountsRead == 1 && m_accounts.count() > 0) {
         m_accounts.current = 0;
         if (m_general.chooseAccountOnStartup && m_accounts.count() > 1) {
             const int chosen = AccountsDialog::runChoosing(m_accounts, m_serverPairs, m_programFolder, this);
@@ -308,7 +312,13 @@ bool MainWindow::startUp(const QString& commandLine, int showCommand) {
             m_accounts.current = chosen;
         }
     } else {
-        // The first run, or an accounts list that could not be read: the first account is made now.
+        // The first run, or an accounts list that could not be read: the first account is made now. A
+        // damaged list is kept beside the new one, so that making the account loses nothing.
+        if (accountsRead < 0) {
+            const QString path = accountsFolder(m_programFolder) + QStringLiteral("/Accounts.dat");
+            QFile::remove(path + QStringLiteral(".damaged"));
+            QFile::copy(path, path + QStringLiteral(".damaged"));
+        }
         Accounts_Clear(m_accounts);
         if (!NewAccountDialog::run(m_accounts, m_serverPairs, 0, m_programFolder, true, this)) {
             freeState();
@@ -327,8 +337,8 @@ bool MainWindow::startUp(const QString& commandLine, int showCommand) {
     Dictionary_Load(m_dictionary, m_programFolder);
     UserDictionary_Load(*m_dictionary, m_programFolder, m_user.accountFolder);
 
-    if (AddressBook_Load(m_addressBook, m_programFolder, m_user.accountFolder) < kAddressBookVersion &&
-        m_addressBook && !m_addressBook->refusedFile) {
+    if (AddressBook_Load(m_addressBook, m_programFolder, m_user.accountFolder) < kAddressBookVersion && m_addressBook &&
+        !m_addressBook->refusedFile) {
         const int answer = platform::ui::msgBox(
             QStringLiteral("Would you like me to count the number of people you have sent emails\nto and received "
                            "from for the new version of the Address Book? It may\ntake a few seconds, but if not "
@@ -402,15 +412,15 @@ bool MainWindow::startUp(const QString& commandLine, int showCommand) {
 
     if (commandLine.startsWith(QLatin1StringView("mailto:"))) {
         const QString text = decodeMailtoText(commandLine.mid(7));
-        QMetaObject::invokeMethod(this, [this, text] { cmdNewEmail(text); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, text] { cmdNewEmail(text); }, Qt::QueuedConnection);
     }
     checkDefaultClient();
     if (!m_general.noStartupCheck) {
         const int pair = Servers_IndexOfId(m_serverPairs, m_user.serverPairId);
         if (pair >= 0 && pair < m_serverPairs.count()) {
             const ServerPair& p = m_serverPairs.pairs[pair];
-            if (!p.pop3Server.isEmpty() && !p.smtpServer.isEmpty() && !p.userName.isEmpty() &&
-                !p.password.isEmpty())
+            if (!p.pop3Server.isEmpty() && !p.smtpServer.isEmpty() && !p.userName.isEmpty() && !p.password.isEmpty())
                 postCommand(CMD_SEND_RECEIVE, ORIGIN_STARTUP);
         }
     }
@@ -466,7 +476,9 @@ QString MainWindow::decodeMailtoText(const QString& afterScheme) {
         subject = QUrl::fromPercentEncoding(query.toUtf8());
     subject = clean(subject);
     // Handed on as a query again; only what the query's own syntax would take is escaped.
-    subject.replace(u'%', QStringLiteral("%25")).replace(u'&', QStringLiteral("%26")).replace(u'#', QStringLiteral("%23"));
+    subject.replace(u'%', QStringLiteral("%25"))
+        .replace(u'&', QStringLiteral("%26"))
+        .replace(u'#', QStringLiteral("%23"));
     return address + QStringLiteral("?subject=") + subject;
 }
 

@@ -122,7 +122,8 @@ inline constexpr int VK_DELETE = 0x2E;
 
 // A mouse point as mouse messages carry it: x in the low, y in the high 16 bits, both signed.
 inline constexpr LPARAM makePoint(int x, int y) {
-    return LPARAM(std::uint32_t(std::uint16_t(std::int16_t(x))) | (std::uint32_t(std::uint16_t(std::int16_t(y))) << 16));
+    return LPARAM(std::uint32_t(std::uint16_t(std::int16_t(x))) |
+                  (std::uint32_t(std::uint16_t(std::int16_t(y))) << 16));
 }
 inline constexpr int pointX(LPARAM point) {
     return std::int16_t(std::uint16_t(point & 0xFFFF));

@@ -1,0 +1,438 @@
+#include "lumora/engine/Accounts.h"
+#include "lumora/engine/Email.h"
+#include "lumora/engine/Folders.h"
+#include "lumora/engine/Mailbox.h"
+#include "lumora/engine/Paths.h"
+#include "lumora/windows/AccountDialogs.h"
+#include "lumora/windows/Application.h"
+#include "lumora/windows/DefaultClient.h"
+#include "lumora/windows/MainWindow.h"
+
+#include "platform/MessageBox.h"
+#include "platform/ui/DialogSeam.h"
+#include "tests/support/OrvelTest.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace lumora {
+namespace {
+
+using platform::ui::DialogSeam;
+
+// Answers "New Account" when it opens: fills it in and presses OK (or closes it with Quit).
+class NewAccountAnswer : public QObject {
+public:
+    NewAccountAnswer(const QString& name, const QString& address, bool quit) {
+        auto* timer = new QTimer(this);
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, this, [this, timer, name, address, quit] {
+            auto* dialog = qobject_cast<NewAccountDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            timer->stop();
+            shown = true;
+            nameLabel = dialog->findChild<QWidget*>(QStringLiteral("label1090"))->property("text").toString();
+            quitText = dialog->findChild<QWidget*>(QStringLiteral("cmdCancel"))->property("text").toString();
+            if (quit) {
+                dialog->reject();
+                return;
+            }
+            dialog->nameEdit()->setText(name);
+            dialog->addressEdit()->setText(address);
+            dialog->cmdOK_Click();
+        });
+        timer->start();
+    }
+    bool shown = false;
+    QString nameLabel;
+    QString quitText;
+};
+
+class ShellTest : public orvel::test::OrvelTest {
+protected:
+    void TearDown() override {
+        m_window.reset();
+        OrvelTest::TearDown();
+    }
+
+    // A first start with no accounts: the new account "Ann Example"; the Brain and default-client questions
+    // answered No.
+    MainWindow* firstStart(const QString& commandLine = {}) {
+        DialogSeam::queueButton(platform::vbNo); // base a new Brain on the folders?
+        DialogSeam::queueButton(platform::vbNo); // the default e-mail client?
+        NewAccountAnswer answer(QStringLiteral("Ann Example"), QStringLiteral("ann@example.org"), false);
+        m_window = StartFirstCopy(commandLine, SW_SHOWDEFAULT);
+        EXPECT_TRUE(answer.shown);
+        return m_window.get();
+    }
+
+    // Ends the running copy as "Exit" does: the stores are written.
+    void exitProgram() {
+        if (m_window)
+            m_window->sendCommand(CMD_EXIT);
+        m_window.reset();
+    }
+
+    static QString inboxPath() {
+        return Folders_MailboxPath(programFolder(), QStringLiteral("Ann Example"), QStringLiteral("In"));
+    }
+
+    std::unique_ptr<MainWindow> m_window;
+};
+
+TEST_F(ShellTest, FirstStartMakesTheAccountTheWelcomeEmailAndThenDraftTwo) {
+    ASSERT_FALSE(QFileInfo::exists(programFolder() + QStringLiteral("/Accounts/Accounts.dat")));
+    MainWindow* window = firstStart();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Lumora Email - Ann Example"));
+
+    ASSERT_EQ(window->accounts().count(), 1);
+    EXPECT_EQ(window->accounts().accounts[0].name, QStringLiteral("Ann Example"));
+    EXPECT_TRUE(QFileInfo::exists(programFolder() + QStringLiteral("/Accounts/Accounts.dat")));
+    EXPECT_EQ(window->folders()->current, kInFolder);
+    ASSERT_EQ(window->mailbox()->count(), 1);
+    EXPECT_EQ(window->mailbox()->icons[0].id, 1);
+    EXPECT_EQ(window->mailbox()->icons[0].subject(), QStringLiteral("Welcome!"));
+    EXPECT_EQ(window->userSettings().lastEmailId, 1);
+
+    window->sendCommand(CMD_NEW_EMAIL);
+    EXPECT_EQ(window->folders()->current, kOutFolder);
+    const Mailbox& out = *window->mailbox();
+    ASSERT_GE(out.selected, 0);
+    EXPECT_EQ(out.icons[std::size_t(out.selected)].id, 2);
+    EXPECT_EQ(window->shownEmail()->state, kStateWriting);
+}
+
+TEST_F(ShellTest, FirstRunTextsAndQuitEndTheProgram) {
+    NewAccountAnswer answer(QString(), QString(), true);
+    m_window = StartFirstCopy(QString(), SW_SHOWDEFAULT);
+    EXPECT_TRUE(answer.shown);
+    EXPECT_EQ(answer.nameLabel, QStringLiteral("Your name"));
+    EXPECT_EQ(answer.quitText, QStringLiteral("Quit"));
+    EXPECT_EQ(m_window, nullptr);
+    EXPECT_FALSE(QFileInfo::exists(programFolder() + QStringLiteral("/Accounts/Accounts.dat")));
+}
+
+TEST_F(ShellTest, NewAccountRefusesMissingNameAndAddress) {
+    AccountList accounts;
+    ServerPairList pairs;
+    Servers_Load(pairs, programFolder());
+    NewAccountDialog dialog(accounts, pairs, 0, programFolder(), false, nullptr);
+    dialog.show();
+    DialogSeam::queueButton(platform::vbOK);
+    dialog.cmdOK_Click();
+    EXPECT_TRUE(DialogSeam::lastShown().text.startsWith(QStringLiteral("You must enter a name.")));
+    dialog.nameEdit()->setText(QStringLiteral("  Bob  "));
+    DialogSeam::queueButton(platform::vbOK);
+    dialog.cmdOK_Click();
+    EXPECT_TRUE(DialogSeam::lastShown().text.startsWith(QStringLiteral("You must enter an email address.")));
+    dialog.addressEdit()->setText(QStringLiteral("bob@example.org"));
+    dialog.childCheck()->setChecked(true);
+    dialog.cmdOK_Click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    ASSERT_EQ(accounts.count(), 1);
+    EXPECT_EQ(accounts.accounts[0].name, QStringLiteral("Bob"));
+    UserSettings settings;
+    UserSettings_Load(settings, programFolder(), QStringLiteral("Bob"));
+    EXPECT_EQ(settings.emailAddress, QStringLiteral("bob@example.org"));
+    EXPECT_EQ(settings.childAccount, 1);
+    EXPECT_EQ(settings.junkThreshold, 60);
+    EXPECT_EQ(settings.junkDeletion, 4);
+
+    // The same name again is refused.
+    DialogSeam::queueButton(platform::vbOK);
+    NewAccountDialog again(accounts, pairs, 0, programFolder(), false, nullptr);
+    again.nameEdit()->setText(QStringLiteral("Bob"));
+    again.addressEdit()->setText(QStringLiteral("b@example.org"));
+    again.cmdOK_Click();
+    EXPECT_EQ(DialogSeam::lastShown().text, QStringLiteral("An account with that name already exists!"));
+    EXPECT_EQ(accounts.count(), 1);
+}
+
+TEST_F(ShellTest, MailtoTextIsDecodedAndCannotCarryLineBreaks) {
+    struct Case {
+        const char* afterScheme;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"ann@example.org", "ann@example.org"},
+        {"ann@example.org?subject=Hi", "ann@example.org?subject=Hi"},
+        {"ann%40example.org?Subject=Hello%20there", "ann@example.org?subject=Hello there"},
+        {"ann@example.org?subject=Hi%0D%0ABcc:%20eve@example.org", "ann@example.org?subject=HiBcc: eve@example.org"},
+        {"ann@example.org%0D%0ABcc:eve@example.org", "ann@example.orgBcc:eve@example.org"},
+        {"ann@example.org?subject=a%00b", "ann@example.org?subject=ab"},
+        {"ann@example.org?subject=50%25%20%26%20more", "ann@example.org?subject=50%25 %26 more"},
+        {"ann@example.org?body=x", "ann@example.org?subject=body=x"},
+        {"ann%3Fx@example.org", "annx@example.org"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MainWindow::decodeMailtoText(QString::fromUtf8(c.afterScheme)), QString::fromUtf8(c.expected))
+            << c.afterScheme;
+}
+
+TEST_F(ShellTest, MailtoOnTheCommandLineStartsADraftAfterTheWindowShows) {
+    MainWindow* window = firstStart(QStringLiteral("mailto:ann@example.org?subject=Hi%0D%0AX-Evil:%201"));
+    ASSERT_NE(window, nullptr);
+    // Carried out by the running loop, after the window is shown.
+    EXPECT_EQ(window->folders()->current, kInFolder);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window->folders()->current, kOutFolder);
+    ASSERT_EQ(window->shownEmail()->recipients.size(), 1);
+    EXPECT_EQ(window->shownEmail()->recipients[0].address, QStringLiteral("ann@example.org"));
+    EXPECT_EQ(window->shownEmail()->subject, QStringLiteral("HiX-Evil: 1"));
+}
+
+TEST_F(ShellTest, SecondStartHandsItsMailtoToTheRunningCopy) {
+    MainWindow* window = firstStart();
+    ASSERT_NE(window, nullptr);
+    QProcess second;
+    second.start(QStringLiteral(LUMORA_PROGRAM), {QStringLiteral("mailto:ann@example.org?subject=Hi")});
+    ASSERT_TRUE(second.waitForStarted());
+    QDeadlineTimer deadline(30000);
+    while (second.state() != QProcess::NotRunning && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(second.state(), QProcess::NotRunning) << "the second copy did not end";
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+
+    EXPECT_EQ(window->folders()->current, kOutFolder);
+    const Mailbox& out = *window->mailbox();
+    ASSERT_GE(out.selected, 0);
+    EXPECT_EQ(out.icons[std::size_t(out.selected)].id, 2);
+    ASSERT_EQ(window->shownEmail()->recipients.size(), 1);
+    EXPECT_EQ(window->shownEmail()->recipients[0].address, QStringLiteral("ann@example.org"));
+    EXPECT_EQ(window->shownEmail()->subject, QStringLiteral("Hi"));
+    EXPECT_FALSE(QFileInfo::exists(programFolder() + QStringLiteral("/EmailAddress.txt")));
+}
+
+TEST_F(ShellTest, HandOverReadsNoMoreThanTheFileHoldsAndRefusesAMissingFile) {
+    MainWindow* window = firstStart();
+    ASSERT_NE(window, nullptr);
+    const QString path = programFolder() + QStringLiteral("/EmailAddress.txt");
+    // Missing file: the box with its path, no email.
+    DialogSeam::queueButton(platform::vbOK);
+    window->sendCommand(CMD_MAILTO_HANDOVER, 12);
+    EXPECT_EQ(DialogSeam::lastShown().title, QStringLiteral("Couldn't read file"));
+    EXPECT_EQ(DialogSeam::lastShown().text, path);
+    EXPECT_EQ(window->folders()->current, kInFolder);
+    // A length of 0 is ignored.
+    window->sendCommand(CMD_MAILTO_HANDOVER, 0);
+    EXPECT_EQ(window->folders()->current, kInFolder);
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("bob@example.org");
+    file.close();
+    window->sendCommand(CMD_MAILTO_HANDOVER, 1000000);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    ASSERT_EQ(window->shownEmail()->recipients.size(), 1);
+    EXPECT_EQ(window->shownEmail()->recipients[0].address, QStringLiteral("bob@example.org"));
+}
+
+TEST_F(ShellTest, ExitWritesTheStoresAndTheWindowRectangle) {
+    MainWindow* window = firstStart();
+    ASSERT_NE(window, nullptr);
+    window->move(40, 30);
+    window->resize(700, 560);
+    exitProgram();
+    GeneralSettings general;
+    GeneralSettings_Load(general, programFolder(), 1024);
+    EXPECT_EQ(general.defaultClientDeclined, 1);
+    EXPECT_EQ(general.windowRight - general.windowLeft, 700);
+    EXPECT_EQ(general.windowBottom - general.windowTop, 560);
+    EXPECT_TRUE(QFileInfo::exists(programFolder() + QStringLiteral("/Brain.dat")));
+
+    // The next start asks neither question and opens In with the Welcome email.
+    m_window = StartFirstCopy(QString(), SW_SHOWDEFAULT);
+    ASSERT_NE(m_window, nullptr);
+    EXPECT_EQ(m_window->mailbox()->count(), 1);
+    EXPECT_EQ(m_window->size(), QSize(700, 560));
+}
+
+TEST_F(ShellTest, ChoosingAnAccountAtStartOrQuitting) {
+    MainWindow* window = firstStart();
+    ASSERT_NE(window, nullptr);
+    window->generalSettings().chooseAccountOnStartup = 1;
+    Accounts_Add(window->accounts(), QStringLiteral("Bob"), QStringLiteral("Bob"), QString(),
+                 {QStringLiteral("bob@example.org")});
+    Accounts_Save(window->accounts(), programFolder());
+    exitProgram();
+
+    const QList<AccountsDialog::Row> rows = AccountsDialog::countRows(
+        [] {
+            AccountList list;
+            Accounts_Load(list, programFolder());
+            return list;
+        }(),
+        [] {
+            ServerPairList pairs;
+            Servers_Load(pairs, programFolder());
+            return pairs;
+        }(),
+        programFolder());
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].newText, QStringLiteral("1"));
+    EXPECT_EQ(rows[0].queuedText, QStringLiteral("-"));
+    EXPECT_EQ(rows[0].address, QStringLiteral("ann@example.org"));
+    EXPECT_EQ(rows[0].pairName, QStringLiteral("Main servers"));
+    EXPECT_EQ(rows[1].newText, QStringLiteral("-"));
+
+    // A click on the second row opens that account.
+    QTimer chooser;
+    int chosenRows = 0;
+    QObject::connect(&chooser, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<AccountsDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        chosenRows = int(dialog->rows().size());
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Lumora Email - Select an account"));
+        EXPECT_EQ(dialog->rowAt(QPoint(100, 28 + 32 + 20)), 1);
+        EXPECT_EQ(dialog->rowAt(QPoint(4, 28 + 32 + 20)), -1);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(100, 28 + 32 + 20), QPointF(), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(dialog, &press);
+    });
+    chooser.start(10);
+    m_window = StartFirstCopy(QString(), SW_SHOWDEFAULT);
+    chooser.stop();
+    EXPECT_EQ(chosenRows, 2);
+    ASSERT_NE(m_window, nullptr);
+    EXPECT_EQ(m_window->accounts().current, 1);
+    EXPECT_EQ(m_window->userSettings().accountFolder, QStringLiteral("Bob"));
+    exitProgram();
+
+    // "Quit" ends the program.
+    QObject::disconnect(&chooser, nullptr, nullptr, nullptr);
+    QObject::connect(&chooser, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<AccountsDialog*>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    chooser.start(10);
+    m_window = StartFirstCopy(QString(), SW_SHOWDEFAULT);
+    chooser.stop();
+    EXPECT_EQ(m_window, nullptr);
+}
+
+TEST_F(ShellTest, DefaultClientRegistrationInTheXdgFolders) {
+    EXPECT_FALSE(DefaultClient_IsDefault());
+    writeFile(QStringLiteral("config/mimeapps.list"),
+              "[Added Associations]\ntext/plain=editor.desktop;\n\n[Default Applications]\n"
+              "x-scheme-handler/mailto=other-mail.desktop;\ntext/html=browser.desktop;\n");
+    qputenv("XDG_CONFIG_HOME", tempPath(QStringLiteral("config")).toUtf8());
+    EXPECT_EQ(DefaultClient_CurrentHandler(), QStringLiteral("other-mail.desktop;"));
+    EXPECT_FALSE(DefaultClient_IsDefault());
+
+    ASSERT_TRUE(DefaultClient_Write(QStringLiteral("/opt/my apps/lumora")));
+    EXPECT_TRUE(DefaultClient_IsDefault());
+    const QByteArray list = readFile(DefaultClient_MimeAppsPath());
+    EXPECT_EQ(list, QByteArray("[Added Associations]\ntext/plain=editor.desktop;\n\n[Default Applications]\n"
+                               "x-scheme-handler/mailto=lumora-email.desktop;\ntext/html=browser.desktop;\n"));
+    const QByteArray entry = readFile(DefaultClient_DesktopEntryPath());
+    EXPECT_TRUE(entry.contains("Exec=\"/opt/my apps/lumora\" %u\n"));
+    EXPECT_TRUE(entry.contains("MimeType=x-scheme-handler/mailto;\n"));
+    EXPECT_TRUE(entry.contains("Name=Lumora Email\n"));
+}
+
+TEST_F(ShellTest, DecliningTheDefaultClientQuestionLeavesTheMenuItemAndYesRegisters) {
+    MainWindow* window = firstStart();
+    ASSERT_NE(window, nullptr);
+    auto* item = window->findChild<QAction*>(QStringLiteral("menu9050"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), QStringLiteral("Make default email client..."));
+
+    DialogSeam::queueButton(platform::vbYes);
+    window->sendCommand(CMD_MAKE_DEFAULT_CLIENT);
+    EXPECT_TRUE(DialogSeam::lastShown().text.startsWith(QStringLiteral("Making Lumora Email your default")));
+    EXPECT_TRUE(DefaultClient_IsDefault());
+    EXPECT_EQ(window->generalSettings().defaultClientDeclined, 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window->findChild<QAction*>(QStringLiteral("menu9050")), nullptr);
+}
+
+// Each store damaged at start: its box, and the program still starts.
+TEST_F(ShellTest, DamagedStoresAtStartGiveTheirBoxesAndTheProgramStarts) {
+    struct Case {
+        const char* file; // under the program folder
+        QList<int> answers;
+        const char* boxText;
+    };
+    const QList<Case> cases{
+        {"Accounts/Accounts.dat", {platform::vbOK}, "This file appears to be out of date or corrupt:"},
+        {"Accounts/Servers.dat", {platform::vbOK}, "This file appears to be out of date or corrupt:"},
+        {"GeneralSettings.dat", {platform::vbOK, platform::vbNo}, "This file appears to be out of date or corrupt:"},
+        {"Accounts/Ann Example/Folders.dat", {platform::vbOK}, "This file appears to be out of date or corrupt:"},
+        {"Accounts/Ann Example/AddressBook.dat", {platform::vbOK}, "This file appears to be out of date or corrupt:"},
+        {"Accounts/Ann Example/Groups.dat", {platform::vbOK}, "This file appears to be out of date or corrupt:"},
+        {"Accounts/Ann Example/StandardReplies.dat", {platform::vbOK}, "This file appears to be out of date or corrupt:"},
+        {"Brain.dat", {platform::vbOK, platform::vbNo}, "Couldn't find the Brain file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        // A clean program folder with one account, then the damage.
+        platform::ui::DialogSeam::reset();
+        QDir(programFolder() + QStringLiteral("/Accounts")).removeRecursively();
+        QFile::remove(programFolder() + QStringLiteral("/GeneralSettings.dat"));
+        QFile::remove(programFolder() + QStringLiteral("/Brain.dat"));
+        ASSERT_NE(firstStart(), nullptr);
+        // Every store on disk, so that the damaged one is the only difference.
+        Groups_Save(*std::make_unique<GroupList>(), programFolder(), QStringLiteral("Ann Example"));
+        StandardReplies_Save(*std::make_unique<StandardReplyList>(), programFolder(), QStringLiteral("Ann Example"));
+        exitProgram();
+        const QString path = programFolder() + u'/' + QString::fromLatin1(c.file);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("\x07\x00\x00\x00garbage", 11));
+        file.close();
+
+        for (int answer : c.answers)
+            DialogSeam::queueButton(answer);
+        std::unique_ptr<NewAccountAnswer> newAccount;
+        if (QString::fromLatin1(c.file).endsWith(QStringLiteral("Accounts.dat")))
+            newAccount = std::make_unique<NewAccountAnswer>(QStringLiteral("Ann Example"),
+                                                            QStringLiteral("ann@example.org"), false);
+        m_window = StartFirstCopy(QString(), SW_SHOWDEFAULT);
+        ASSERT_NE(m_window, nullptr);
+        bool boxShown = false;
+        for (const auto& shown : DialogSeam::shown())
+            boxShown = boxShown || shown.text.contains(QString::fromLatin1(c.boxText));
+        EXPECT_TRUE(boxShown);
+        EXPECT_TRUE(DialogSeam::unexpected().isEmpty()) << DialogSeam::unexpected().join(u'\n').toStdString();
+        EXPECT_GE(m_window->mailbox()->count(), 0);
+        m_window.reset();
+    }
+}
+
+TEST_F(ShellTest, ADamagedAccountsListIsKeptBesideTheNewOne) {
+    ASSERT_NE(firstStart(), nullptr);
+    exitProgram();
+    const QString path = programFolder() + QStringLiteral("/Accounts/Accounts.dat");
+    const QByteArray damaged("\x07\x00\x00\x00garbage", 11);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(damaged);
+    file.close();
+    DialogSeam::queueButton(platform::vbOK);
+    NewAccountAnswer answer(QStringLiteral("Ann Example"), QStringLiteral("ann@example.org"), false);
+    m_window = StartFirstCopy(QString(), SW_SHOWDEFAULT);
+    ASSERT_NE(m_window, nullptr);
+    EXPECT_TRUE(answer.shown);
+    EXPECT_EQ(readFile(path + QStringLiteral(".damaged")), damaged);
+    // The account's folder is used again: its mail is still there.
+    EXPECT_EQ(m_window->mailbox()->count(), 1);
+}
+
+} // namespace
+} // namespace lumora
