@@ -169,7 +169,11 @@ TEST(PicturesTest, ButtonsDifferByImageAndLook) {
 TEST(PicturesTest, PaletteHasAFullColourTable) {
     const QImage palette = sheet("palette.png");
     ASSERT_EQ(palette.format(), QImage::Format_Indexed8);
-    EXPECT_EQ(palette.colorCount(), 256);
+    ASSERT_EQ(palette.colorCount(), 256);
+    // Read without its colour table, the first 256 pixels row by row are the same palette.
+    const QImage plain = palette.convertToFormat(QImage::Format_RGB32);
+    for (int n = 0; n < 256; ++n)
+        EXPECT_EQ(plain.pixel(n % 48, n / 48), palette.color(n)) << "entry " << n;
 }
 
 TEST(PicturesTest, CursorsNameTheirHotSpot) {
