@@ -283,6 +283,27 @@ TEST_F(SessionDriverTest, AutomaticCheckFiresOnTheHundredAndTwentiethTickAndNeve
     window->sendCommand(CMD_STOP_SESSIONS);
 }
 
+TEST_F(SessionDriverTest, ATimeOutLetsGoOfEveryHeldScrollBarPart) {
+    pairs.pairs[0].timeoutSeconds = 1;
+    start();
+    window->sendCommand(CMD_SEND_RECEIVE, ORIGIN_USER);
+    ASSERT_TRUE(platform::waitUntil([&] { return pop3Hosts.size() == 1; }, 5000));
+    ScrollBar& icons = *window->iconScrollBar();
+    ScrollBar& text = *window->textScrollBar();
+    ScrollBar_SetSecondArrowHeld(icons, 1);
+    ScrollBar_SetDragging(text, 1);
+    ScrollBar_SetAutoScroll(text, 2);
+    DialogSeam::queueButton(platform::vbOK);
+    // The silent server: the session gives up after its second and says so.
+    ASSERT_TRUE(platform::waitUntil([&] { return DialogSeam::shown().size() == 1; }, 5000));
+    EXPECT_TRUE(DialogSeam::lastShown().text.startsWith(QStringLiteral("Got tired of waiting for the POP3 server")));
+    EXPECT_EQ(ScrollBar_SecondArrowHeld(icons), 0);
+    EXPECT_EQ(text.dragging, 0);
+    EXPECT_EQ(text.autoDirection, 0);
+    settle(100);
+    EXPECT_TRUE(window->pop3Idle());
+}
+
 TEST_F(SessionDriverTest, StartReceiveMessageReceivesOnly) {
     queueEmail();
     start();
