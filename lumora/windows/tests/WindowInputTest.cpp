@@ -359,6 +359,16 @@ TEST_F(WindowInputTest, DraggedIconsMoveToATabThatTakesThemAndReturnFromOneThatD
     EXPECT_EQ(window->folders()->current, kInFolder);
 }
 
+TEST_F(WindowInputTest, AClickOnAFolderTabOpensThatFolder) {
+    start();
+    click(tabPoint(kDoneFolder));
+    EXPECT_EQ(window->folders()->current, kDoneFolder);
+    EXPECT_EQ(mailbox().count(), 0);
+    click(tabPoint(kInFolder));
+    EXPECT_EQ(window->folders()->current, kInFolder);
+    EXPECT_EQ(mailbox().count(), 3);
+}
+
 TEST_F(WindowInputTest, AHotAreaCarriesOutItsCommandOnlyWhenReleasedOnIt) {
     start();
     HotArea area;
