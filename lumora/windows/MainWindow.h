@@ -219,6 +219,8 @@ public:
 signals:
     // The window is destroyed: the message loop ends with this code.
     void quitRequested(int code);
+    // A command that a key or a click issued, as it goes to the dispatcher.
+    void inputCommand(int command, qintptr parameter);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -231,6 +233,24 @@ private:
     void showWindowAtStart(int showCommand);
     // Starts the POP3 session on the pair at m_pop3PairIndex, filing into the program's stores.
     bool startPop3Session(int origin);
+
+    // ---- input helpers (window input) ----
+    bool isBeingWritten() const;
+    bool inSearchFolder() const;
+    // Sends a command of a key or a click at once, or posts it.
+    void issueCommand(int command, LPARAM parameter, bool post = false);
+    void relayoutText();
+    void remarkShownText();
+    void subjectToIcon();
+    void windowIconCheck();
+    void arrangeIcons();
+    void takeIconScroll();
+    void giveIconScroll();
+    void unmarkAllIcons();
+    void openLink(const QString& address);
+    void setPointer(int shape);
+    void updatePointer(QPoint point);
+    friend class WindowInputTest;
 
     std::unique_ptr<WindowAccountHost> m_accountHost;
     std::unique_ptr<WindowFilingHost> m_filingHost;
