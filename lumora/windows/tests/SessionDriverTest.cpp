@@ -15,6 +15,7 @@
 #include "platform/ui/DialogSeam.h"
 #include "tests/support/OrvelTest.h"
 
+#include <QPixmap>
 #include <QSet>
 #include <QTest>
 #include <QWidget>
@@ -364,10 +365,12 @@ protected:
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
         FolderList& folders = *window->folders();
+        // Done's tab as the window painted it (a tab of its own where nothing was painted yet).
         FolderTab& tab = folders.folders[kDoneFolder].tab;
-        tab = {400, 5, 60, 23};
-        targetX = window->iconScrollBar()->position + 400 + 30;
-        targetY = 5 + 11 - 26;
+        if (tab.width <= 0)
+            tab = {400, 5, 60, 23};
+        targetX = window->iconScrollBar()->position + tab.left + tab.width / 2;
+        targetY = tab.top + tab.height / 2 - 26;
         Mailbox& box = *window->mailbox();
         ASSERT_EQ(box.count(), 1);
         MailboxIcon& icon = box.icons[0];
@@ -376,6 +379,8 @@ protected:
         icon.drawX = targetX - 300;
         icon.drawY = targetY;
         box.hasPendingDismissals = 1;
+        // As a dismissal does: the icon leaves the field and flies over it.
+        window->sendMessage(MSG_PAINT_ICON_FIELD, kPaintIconField, 0);
     }
 
     int doneCount() {
@@ -399,8 +404,11 @@ TEST_F(DismissalFlightTest, FliesOneHundredThirtyPixelsATickLandsOnTheThirdAndMo
         int shrink;
     };
     const Step steps[] = {{targetX - 170, 0}, {targetX - 40, 0}, {targetX, 100}, {targetX, 200}};
+    const QString shot = qEnvironmentVariable("LUMORA_FLIGHT_SHOT");
     for (const Step& s : steps) {
         tick1();
+        if (!shot.isEmpty() && s.shrink == 0)
+            window->grab().save(shot.arg(s.x));
         EXPECT_EQ(icon.drawX, s.x);
         EXPECT_EQ(icon.drawY, targetY);
         EXPECT_EQ(icon.shrinkStep, s.shrink);
