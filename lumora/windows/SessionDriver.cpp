@@ -1,5 +1,7 @@
 #include "lumora/windows/MainWindow.h"
 
+#include "lumora/windows/Editor.h"
+
 #include "lumora/engine/DownloadFiling.h"
 #include "lumora/engine/MailSocket.h"
 #include "lumora/engine/MailboxOps.h"
@@ -207,8 +209,12 @@ void MainWindow::onTimer1() {
             sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
             updateWindow();
         }
-        // A selection dragged past the pane scrolls it a line a tick.
-        if (ScrollBar_AutoScroll(*m_textScrollBar, m_general.fontSize) != 0) {
+        // A selection dragged past the pane scrolls it a line a tick, the caret and the selection with it.
+        const int scrolled = ScrollBar_AutoScroll(*m_textScrollBar, m_general.fontSize);
+        if (scrolled != 0) {
+            if (m_shown)
+                Editor_MoveCaret(*m_shown, m_dictionary.get(), m_general, m_programFolder,
+                                 scrolled == 1 ? kCaretUp : kCaretDown, 1, 0, *m_textScrollBar);
             sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
             updateWindow();
         }
@@ -296,6 +302,11 @@ bool MainWindow::dismissalFlight() {
 }
 
 void MainWindow::onTimer2() {
+    if (m_shown && m_shown->state == kStateWriting) {
+        Editor_ToggleCaretBlink();
+        sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
+        updateWindow();
+    }
     // The counter stops short of overflowing when nothing ever resets it.
     if (m_autoCheckCounter <= INT_MAX - kTimer2Ms)
         m_autoCheckCounter += kTimer2Ms;

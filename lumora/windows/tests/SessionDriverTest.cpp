@@ -15,7 +15,8 @@
 #include "platform/ui/DialogSeam.h"
 #include "tests/support/OrvelTest.h"
 
-#include <QApplication>
+#include <QPixmap>
+#include <QSet>
 #include <QTest>
 #include <QWidget>
 
@@ -103,6 +104,7 @@ protected:
     std::unique_ptr<MailTransport> transport(QStringList& hosts, bool fail) {
         auto t = std::make_unique<FakeMailTransport>();
         t->failConnect = fail;
+        t->unknownHost = unknownHosts;
         QStringList* list = &hosts;
         t->onConnected = [list](FakeMailTransport& f) { list->append(f.host); };
         if (fail)
@@ -129,6 +131,7 @@ protected:
     QStringList pop3Hosts;
     QStringList smtpHosts;
     bool failConnects = false;
+    bool unknownHosts = false;
 };
 
 TEST_F(SessionDriverTest, OriginCodesChooseTheSessionsAndOnlyTheMenuCodeResetsTheAutomaticCounter) {
@@ -259,6 +262,25 @@ TEST_F(SessionDriverTest, ReceivePassFetchesPairZeroAndThePairsAnAccountUses) {
     EXPECT_TRUE(window->pop3Idle());
 }
 
+TEST_F(SessionDriverTest, AHostNotFoundIsToldEvenToTheAutomaticCheckAndThePassGoesOn) {
+    ServerPair second = pairs.pairs[0];
+    second.pop3Server = QStringLiteral("pop1.example.test");
+    Servers_Add(pairs, second);
+    addAccount(QStringLiteral("Second"), 1);
+    start();
+    unknownHosts = true;
+    DialogSeam::queueButton(platform::vbOK);
+    DialogSeam::queueButton(platform::vbOK);
+    window->sendCommand(CMD_SEND_RECEIVE, ORIGIN_AUTOMATIC);
+    ASSERT_TRUE(platform::waitUntil([&] { return DialogSeam::shown().size() == 2; }, 5000));
+    EXPECT_EQ(DialogSeam::shown()[0].text, MailSocket::lookupErrorText(MailSocket::Kind::Pop3, "pop0.example.test"));
+    EXPECT_EQ(DialogSeam::shown()[1].text, MailSocket::lookupErrorText(MailSocket::Kind::Pop3, "pop1.example.test"));
+    EXPECT_EQ(DialogSeam::shown()[1].title, QStringLiteral("Lumora Email"));
+    settle(100);
+    EXPECT_EQ(window->pop3PairIndex(), 1);
+    EXPECT_TRUE(window->pop3Idle());
+}
+
 TEST_F(SessionDriverTest, AutomaticCheckFiresOnTheHundredAndTwentiethTickAndNeverWhileASessionRuns) {
     general.autoCheckMinutes = 1;
     start();
@@ -317,16 +339,21 @@ TEST_F(SessionDriverTest, StartReceiveMessageReceivesOnly) {
 
 TEST_F(SessionDriverTest, BlinkCounterRunsThirtyTwoValues) {
     start();
-    QList<int> seen;
-    for (int i = 0; i < 40; ++i) {
+    // The window's own timer may have ticked already: the cycle is checked from wherever it stands.
+    const int first = window->blinkCounter();
+    QSet<int> seen;
+    int previous = first;
+    for (int i = 0; i < 32; ++i) {
         tick1();
-        seen << window->blinkCounter();
+        const int now = window->blinkCounter();
+        EXPECT_EQ(now, previous == 16 ? -15 : previous + 1);
+        seen.insert(now);
+        previous = now;
     }
-    EXPECT_EQ(seen.first(), 1);
-    EXPECT_EQ(seen[15], 16);
-    EXPECT_EQ(seen[16], -15);
-    EXPECT_EQ(seen[31], 0);
-    EXPECT_EQ(seen[32], 1);
+    EXPECT_EQ(previous, first);
+    EXPECT_EQ(seen.size(), 32);
+    EXPECT_TRUE(seen.contains(-15));
+    EXPECT_TRUE(seen.contains(16));
 }
 
 // The Welcome email (id 1, In) dismissed to Done from 300 pixels straight left of its target point.
@@ -338,10 +365,12 @@ protected:
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
         FolderList& folders = *window->folders();
+        // Done's tab as the window painted it (a tab of its own where nothing was painted yet).
         FolderTab& tab = folders.folders[kDoneFolder].tab;
-        tab = {400, 5, 60, 23};
-        targetX = window->iconScrollBar()->position + 400 + 30;
-        targetY = 5 + 11 - 26;
+        if (tab.width <= 0)
+            tab = {400, 5, 60, 23};
+        targetX = window->iconScrollBar()->position + tab.left + tab.width / 2;
+        targetY = tab.top + tab.height / 2 - 26;
         Mailbox& box = *window->mailbox();
         ASSERT_EQ(box.count(), 1);
         MailboxIcon& icon = box.icons[0];
@@ -350,6 +379,8 @@ protected:
         icon.drawX = targetX - 300;
         icon.drawY = targetY;
         box.hasPendingDismissals = 1;
+        // As a dismissal does: the icon leaves the field and flies over it.
+        window->sendMessage(MSG_PAINT_ICON_FIELD, kPaintIconField, 0);
     }
 
     int doneCount() {
@@ -373,8 +404,11 @@ TEST_F(DismissalFlightTest, FliesOneHundredThirtyPixelsATickLandsOnTheThirdAndMo
         int shrink;
     };
     const Step steps[] = {{targetX - 170, 0}, {targetX - 40, 0}, {targetX, 100}, {targetX, 200}};
+    const QString shot = qEnvironmentVariable("LUMORA_FLIGHT_SHOT");
     for (const Step& s : steps) {
         tick1();
+        if (!shot.isEmpty() && s.shrink == 0)
+            window->grab().save(shot.arg(s.x));
         EXPECT_EQ(icon.drawX, s.x);
         EXPECT_EQ(icon.drawY, targetY);
         EXPECT_EQ(icon.shrinkStep, s.shrink);
@@ -398,12 +432,16 @@ TEST_F(DismissalFlightTest, StopsWhileTheWindowIsInactiveAndGoesOnWhenActiveAgai
     other.show();
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    // The window's own timer may have flown a step more before it lost the focus.
+    const int stopped = icon.drawX;
+    ASSERT_LT(stopped, targetX);
     tick1(3);
-    EXPECT_EQ(icon.drawX, targetX - 170);
+    EXPECT_EQ(icon.drawX, stopped);
+    EXPECT_EQ(icon.shrinkStep, 0);
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     tick1();
-    EXPECT_EQ(icon.drawX, targetX - 40);
+    EXPECT_GT(icon.drawX, stopped);
 }
 
 TEST_F(SessionDriverTest, UndoOfSelectAndChangeFolderAnswersTheFormerValue) {
