@@ -105,7 +105,10 @@ void MainClientArea::resizeEvent(QResizeEvent* event) {
 void MainClientArea::keyPressEvent(QKeyEvent* event) {
     if (const int key = virtualKey(event->key()))
         m_window.sendMessage(WM_KEYDOWN, WPARAM(key), 0);
-    // The characters a key types follow its key-down, as the platform translates them.
+    // The characters a key types follow its key-down, as the platform translates them. Delete types
+    // nothing (some platforms give it the DEL character).
+    if (event->key() == Qt::Key_Delete)
+        return;
     for (const QChar c : event->text())
         if (c.unicode() != 0)
             m_window.sendMessage(WM_CHAR, WPARAM(c.unicode()), 0);

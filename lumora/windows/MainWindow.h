@@ -47,6 +47,7 @@ class TrayIcon;
 
 namespace lumora {
 
+class DownloadedMailFiler;
 class MailSocket;
 class Pop3Session;
 class SmtpSession;
@@ -181,6 +182,20 @@ public:
     LRESULT onSmtpHostFound(LPARAM answer);
     LRESULT onUndoIcons(WPARAM kind, LPARAM value);
     void onStartReceive();
+    // Makes the two sessions on their own connections and wires their reports to the window.
+    void createSessions();
+    // A session gave up waiting: nothing the user holds stays pressed under its box.
+    void releaseHeldParts();
+    MailSocket* pop3Socket() { return m_pop3Socket.get(); }
+    MailSocket* smtpSocket() { return m_smtpSocket.get(); }
+    Pop3Session* pop3Session() { return m_pop3.get(); }
+    SmtpSession* smtpSession() { return m_smtp.get(); }
+    int pop3PairIndex() const { return m_pop3PairIndex; }
+    int smtpPairIndex() const { return m_smtpPairIndex; }
+    int autoCheckCounter() const { return m_autoCheckCounter; }
+    int blinkCounter() const { return m_blinkCounter; }
+    ScrollBar* iconScrollBar() { return m_iconScrollBar.get(); }
+    ScrollBar* textScrollBar() { return m_textScrollBar.get(); }
 
     // ---- layout, painting and input (window input) ----
     LRESULT onSize();
@@ -204,6 +219,8 @@ public:
 signals:
     // The window is destroyed: the message loop ends with this code.
     void quitRequested(int code);
+    // A command that a key or a click issued, as it goes to the dispatcher.
+    void inputCommand(int command, qintptr parameter);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -214,6 +231,26 @@ private:
     QAction* menuAction(int command) const;
     void freeState();
     void showWindowAtStart(int showCommand);
+    // Starts the POP3 session on the pair at m_pop3PairIndex, filing into the program's stores.
+    bool startPop3Session(int origin);
+
+    // ---- input helpers (window input) ----
+    bool isBeingWritten() const;
+    bool inSearchFolder() const;
+    // Sends a command of a key or a click at once, or posts it.
+    void issueCommand(int command, LPARAM parameter, bool post = false);
+    void relayoutText();
+    void remarkShownText();
+    void subjectToIcon();
+    void windowIconCheck();
+    void arrangeIcons();
+    void takeIconScroll();
+    void giveIconScroll();
+    void unmarkAllIcons();
+    void openLink(const QString& address);
+    void setPointer(int shape);
+    void updatePointer(QPoint point);
+    friend class WindowInputTest;
 
     std::unique_ptr<WindowAccountHost> m_accountHost;
     std::unique_ptr<WindowFilingHost> m_filingHost;
@@ -244,11 +281,16 @@ private:
     std::vector<IconUndo> m_undos;
     std::vector<IconUndo> m_redos;
 
-    // The sessions (the session driver wires them).
+    // The sessions (the session driver wires them). The filing of the POP3 session's pair outlives the
+    // session, which tells it when it ends.
+    std::unique_ptr<DownloadedMailFiler> m_pop3Filer;
     std::unique_ptr<MailSocket> m_pop3Socket;
     std::unique_ptr<MailSocket> m_smtpSocket;
     std::unique_ptr<Pop3Session> m_pop3;
     std::unique_ptr<SmtpSession> m_smtp;
+    // The sessions' reports reach the window through this; it goes before the sessions do, so that a
+    // session ended while the window is torn down reports to nothing.
+    std::unique_ptr<QObject> m_sessionLink;
     int m_pop3PairIndex = 0;
     int m_smtpPairIndex = 0;
 

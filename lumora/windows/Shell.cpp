@@ -265,10 +265,7 @@ bool MainWindow::startUp(const QString& commandLine, int showCommand) {
 
     m_textScrollBar = ScrollBar_Create(kTextScrollStep, 0);
     m_iconScrollBar = ScrollBar_Create(kIconScrollStep, 1);
-    m_pop3Socket = std::make_unique<MailSocket>(MailSocket::Kind::Pop3);
-    m_smtpSocket = std::make_unique<MailSocket>(MailSocket::Kind::Smtp);
-    m_pop3 = std::make_unique<Pop3Session>(*m_pop3Socket);
-    m_smtp = std::make_unique<SmtpSession>(*m_smtpSocket);
+    createSessions();
     m_hotAreas.fill(HotArea());
     m_search.caseInsensitive = true;
     m_search.skipJunk = true;

@@ -1,89 +1,818 @@
+#include "lumora/engine/Attachments.h"
+#include "lumora/engine/EmailText.h"
+#include "lumora/engine/MailboxOps.h"
+#include "lumora/engine/NewEmail.h"
+#include "lumora/windows/Editor.h"
+#include "lumora/windows/EmailPane.h"
+#include "lumora/windows/MainClientArea.h"
 #include "lumora/windows/MainWindow.h"
+#include "lumora/windows/TextPane.h"
+
+#include "platform/Shell.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QPainter>
+#include <QUrl>
+
+#include <algorithm>
 
 // Resizing, painting from the back buffers, keys, mouse, wheel and dropped files.
 namespace lumora {
 
+namespace {
+
+const QString kTitle = QStringLiteral("Lumora Email");
+
+// How far the icon field scrolls to show the selected icon: step by step, keeping a 42-pixel margin.
+constexpr int kScrollStepwise = 1;
+
+// The text pane's scroll bar and the subject strip above the body.
+constexpr int kTextBarWidth = 16;
+
+// The pointer shapes the window sets itself.
+enum PointerShape { kPointerArrow, kPointerHand, kPointerIBeam, kPointerNo, kPointerTextDrag };
+
+// The hide-recipients box of an email being written, at the bottom of the email pane.
+bool onHideRecipientsBox(int x, int y, int clientBottom) {
+    return 6 < x && x < 19 && clientBottom - 20 < y && y < clientBottom - 7;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// Helpers
+
+bool MainWindow::isBeingWritten() const {
+    return m_shown && m_shown->state == kStateWriting;
+}
+
+bool MainWindow::inSearchFolder() const {
+    return m_folders && m_folders->current == kSearchFolder;
+}
+
+void MainWindow::issueCommand(int command, LPARAM parameter, bool post) {
+    emit inputCommand(command, parameter);
+    if (post)
+        postCommand(command, parameter);
+    else
+        sendCommand(command, parameter);
+}
+
+void MainWindow::relayoutText() {
+    Editor_RecalculateLayout(this, *m_shown, m_fonts, *m_textScrollBar, m_general.wrapColumn, m_topHeight,
+                             m_general.fontSize);
+}
+
+void MainWindow::remarkShownText() {
+    LayoutOptions options;
+    options.dictionary = m_dictionary.get();
+    options.checkSpelling = m_general.underlineSpelling != 0 && m_shown->received == 0;
+    options.programFolder = m_programFolder;
+    options.caretPosition = Editor_GetActiveField() == kFieldBody ? Editor_GetCaret() : -1;
+    options.warnBySound = m_general.spellingWarningSound != 0;
+    Email_LayoutText(*m_shown, options);
+}
+
+void MainWindow::subjectToIcon() {
+    if (Editor_GetActiveField() != kFieldSubject || m_mailbox->selected < 0 ||
+        m_mailbox->selected >= m_mailbox->count())
+        return;
+    m_mailbox->icons[std::size_t(m_mailbox->selected)].setSubject(m_shown->subject.left(127));
+    sendMessage(MSG_PAINT_ICON_FIELD, kPaintIconField, 0);
+}
+
+void MainWindow::windowIconCheck() {
+    if (m_mailbox->hasUnreadOrDrafts != 1)
+        return;
+    m_mailbox->hasUnreadOrDrafts = Mailbox_HasUnreadOrDrafts(*m_mailbox);
+    if (m_mailbox->hasUnreadOrDrafts == 0 && m_folders->current == kInFolder)
+        onNewMailSeen();
+}
+
+void MainWindow::arrangeIcons() {
+    m_iconRows = Mailbox_ArrangeIcons(&m_iconScroll, *m_mailbox, clientWidth(), clientHeight(), m_user.iconSortOrder,
+                                      m_user.newestOnRight);
+}
+
+// The engine arranges and scrolls the icon field through its IconScroll; the bar that draws it and takes
+// the mouse follows it, and hands its own moves back.
+void MainWindow::takeIconScroll() {
+    ScrollBar_TakeIconScroll(*m_iconScrollBar, m_iconScroll);
+}
+
+void MainWindow::giveIconScroll() {
+    ScrollBar_GiveIconScroll(*m_iconScrollBar, m_iconScroll);
+}
+
+void MainWindow::unmarkAllIcons() {
+    for (MailboxIcon& icon : m_mailbox->icons)
+        icon.marked = 0;
+    m_mailbox->markedCount = 0;
+}
+
+void MainWindow::openLink(const QString& address) {
+    if (m_folders->current == kJunkFolder) {
+        const int answer = platform::ui::msgBox(
+            QStringLiteral("You have clicked on a link from a junk email. There is a chance\nthat by doing this the "
+                           "junk emailer can record that you looked\nat their site and they can send you yet more "
+                           "junk.\n\nIf they promise to remove you from their email lists they are\nprobably lying "
+                           "and by clicking on the link you are just showing\nthem that you exist so they can send "
+                           "you more junk.\n\nAre you sure you want to do this?"),
+            platform::vbYesNo | platform::vbQuestion, kTitle, 0, this);
+        if (answer == platform::vbNo)
+            return;
+    }
+    // A link found as "www." has no scheme of its own; only web addresses leave the program.
+    const QUrl url = QUrl::fromUserInput(address);
+    if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
+        platform::openDocument(url.toString());
+}
+
+void MainWindow::setPointer(int shape) {
+    QCursor cursor;
+    switch (shape) {
+    case kPointerHand:
+        cursor = m_handCursor.pixmap().isNull() ? QCursor(Qt::PointingHandCursor) : m_handCursor;
+        break;
+    case kPointerTextDrag:
+        cursor = m_textDragCursor.pixmap().isNull() ? QCursor(Qt::DragMoveCursor) : m_textDragCursor;
+        break;
+    case kPointerIBeam:
+        cursor = QCursor(Qt::IBeamCursor);
+        break;
+    case kPointerNo:
+        cursor = QCursor(Qt::ForbiddenCursor);
+        break;
+    default:
+        cursor = QCursor(Qt::ArrowCursor);
+        break;
+    }
+    m_client->setCursor(cursor);
+}
+
+// The pointer over anything but a drag of icons.
+void MainWindow::updatePointer(QPoint point) {
+    const int x = point.x();
+    const int y = point.y();
+    const int right = clientWidth();
+    const int bottom = clientHeight();
+    const int h = m_topHeight;
+    const Email& email = *m_shown;
+    const bool shown = email.state != kStateNone;
+    const int tx = x - kTextLeft;
+    const int bodyY = m_textScrollBar->position + y - h - kTextHeaderHeight;
+    if (m_textScrollBar->dragging || m_iconScrollBar->dragging || !isActiveWindow()) {
+        setPointer(kPointerArrow);
+        return;
+    }
+    const bool inStrip = y - h <= kTextHeaderHeight;
+    const bool overLink =
+        shown && x >= kEmailPaneWidth && y >= h &&
+        (inStrip ? Editor_SubjectLinkAt(email, tx, y - h) >= 0
+                 : Editor_BodyLinkAt(email, tx, bodyY) >= 0 || Editor_AddressAt(email, tx, bodyY) >= 0);
+    if (Util_HitTest(m_hotAreas, m_hotAreaCount, int(makePoint(x, y))) >= 0 || overLink ||
+        Folders_HitTest(*m_folders, std::int32_t(makePoint(x, y))) >= 0) {
+        setPointer(kPointerHand);
+        return;
+    }
+    if (x < kEmailPaneWidth || y > bottom || y < h) {
+        setPointer(kPointerArrow);
+        return;
+    }
+    const int stripRight = right - m_subjectRightWidth;
+    if (shown && inStrip && x > stripRight) {
+        setPointer(kPointerHand);
+        return;
+    }
+    const bool inText = inStrip ? x <= stripRight : x <= right - kTextBarWidth;
+    if (!inText) {
+        setPointer(kPointerArrow);
+        return;
+    }
+    if (m_textDragging)
+        setPointer(kPointerTextDrag);
+    else if (m_selecting || Editor_GetActiveField() == kFieldSubject || !Editor_IsInSelection(email, tx, bodyY))
+        setPointer(kPointerIBeam);
+    else
+        setPointer(kPointerArrow);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Layout and painting
+
 LRESULT MainWindow::onSize() {
+    const int right = clientWidth();
+    const int bottom = clientHeight();
+    // Minimised or not yet started: nothing to lay out.
+    if (right <= 0 || bottom <= 0 || !m_mailbox || !m_shown || !m_textScrollBar || !m_iconScrollBar || !m_graphics)
+        return 0;
+    m_view.clientWidth = right;
+    m_view.clientHeight = bottom;
+    arrangeIcons();
+    m_topHeight = Panes_SplitY(m_iconRows);
+    const int h = m_topHeight;
+
+    ScrollBar& text = *m_textScrollBar;
+    ScrollBar_SetBarRect(text, right - kTextBarWidth, h + kTextHeaderHeight, right, bottom);
+    ScrollBar_SetViewRect(text, kEmailPaneWidth, h + kTextHeaderHeight, right, bottom);
+    text.page = bottom - (h + kTextHeaderHeight) - kTextHeaderHeight;
+    text.positionEnd = text.position + text.page;
+
+    ScrollBar_SetBarRect(*m_iconScrollBar, 6, h - 28, right - 6, h - 12);
+    ScrollBar_SetViewRect(*m_iconScrollBar, 0, 0, right, h - 1);
+
+    if (m_shown->state != kStateNone)
+        relayoutText();
+    Mailbox_ScrollToSelected(*m_mailbox, &m_iconScroll, kScrollStepwise);
+
+    PaneGraphics_CreateBuffers(*m_graphics, right, bottom, h);
+    sendMessage(MSG_PAINT_ICON_FIELD, kPaintEverything, 0);
+    sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
+    sendMessage(MSG_PAINT_EMAIL_PANE, kEmailPaneWhole, 0);
+    m_lastDragPoint.setX(-999);
     return 0;
 }
 
 LRESULT MainWindow::onPaint(const PaintContext& context) {
-    Q_UNUSED(context);
+    if (!context.painter)
+        return 0;
+    QPainter& painter = *context.painter;
+    const int right = clientWidth();
+    const int h = m_topHeight;
+    const QRect& update = context.update;
+    if (!m_graphics || m_graphics->composite.isNull()) {
+        // Before the first layout there is nothing of the panes to show.
+        painter.fillRect(update, QColor(220, 220, 255));
+        return 0;
+    }
+    painter.setPen(Qt::black);
+    painter.drawLine(0, h, right - 1, h);
+    if (update.top() < h)
+        painter.drawImage(QPoint(0, 0), m_graphics->composite);
+    if (update.bottom() > h) {
+        if (update.left() < kEmailPaneWidth)
+            painter.drawImage(QPoint(0, h + 1), m_graphics->emailPane);
+        if (update.right() > kEmailPaneWidth - 1)
+            painter.drawImage(QPoint(kEmailPaneWidth, h + 1), m_graphics->textPane);
+    }
     return 0;
 }
 
 LRESULT MainWindow::onPaintIconField(int kind) {
-    Q_UNUSED(kind);
+    if (!m_mailbox || !m_folders || !m_graphics || !m_iconScrollBar)
+        return 0;
+    takeIconScroll();
+    Panes_DrawIconArea(m_client, *m_mailbox, *m_folders, *m_iconScrollBar, m_fonts, *m_graphics, m_user, m_blinkCounter,
+                       m_topHeight, kind);
     return 0;
 }
 
 LRESULT MainWindow::onPaintTextPane() {
+    if (!m_shown || !m_graphics || !m_textScrollBar)
+        return 0;
+    m_subjectRightWidth =
+        Editor_DrawTextPane(m_client, *m_shown, *m_textScrollBar, m_fonts, *m_graphics, m_topHeight, m_general);
     return 0;
 }
 
 LRESULT MainWindow::onPaintEmailPane(int kind) {
-    Q_UNUSED(kind);
+    if (!m_shown || !m_graphics || !m_addressBook || !m_folders)
+        return 0;
+    // Drawn only while the account's server pair exists.
+    if (Servers_IndexOfId(m_serverPairs, m_user.serverPairId) < 0)
+        return 0;
+    Panes_DrawEmailPane(m_client, *m_shown, m_hotAreas, m_fonts, *m_graphics, *m_addressBook, m_general, m_user,
+                        *m_folders, m_hotAreaCount, m_topHeight, m_blinkCounter + 16, kind);
     return 0;
 }
 
+// ---------------------------------------------------------------------------------------------------------
+// Keys
+
 LRESULT MainWindow::onKeyDown(int virtualKey) {
-    Q_UNUSED(virtualKey);
+    if (!m_shown || !m_mailbox || !m_textScrollBar)
+        return 0;
+    Email& email = *m_shown;
+    const bool written = isBeingWritten();
+    const bool shown = email.state != kStateNone;
+    switch (virtualKey) {
+    case VK_SHIFT:
+        m_shiftHeld = true;
+        break;
+    case VK_CONTROL:
+        m_ctrlHeld = true;
+        break;
+    case VK_BACK:
+    case VK_DELETE:
+        if (written) {
+            Editor_Delete(email, m_dictionary.get(), m_general, m_programFolder, nullptr, *m_textScrollBar,
+                          virtualKey == VK_BACK ? kDeleteBackward : kDeleteForward);
+            relayoutText();
+            sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
+            subjectToIcon();
+            updateWindow();
+        } else if (!inSearchFolder()) {
+            issueCommand(virtualKey == VK_DELETE || m_shiftHeld ? CMD_DELETE_EMAIL : CMD_DISMISS_TO, 0);
+        }
+        break;
+    case VK_PRIOR:
+    case VK_NEXT:
+        if (!shown)
+            break;
+        if (written || m_shiftHeld) {
+            Editor_MoveCaret(email, m_dictionary.get(), m_general, m_programFolder,
+                             virtualKey == VK_PRIOR ? kCaretPageUp : kCaretPageDown, m_shiftHeld, m_ctrlHeld,
+                             *m_textScrollBar);
+        } else {
+            const int steps = m_textScrollBar->step > 0 ? m_textScrollBar->page / m_textScrollBar->step : 0;
+            ScrollBar_ScrollBy(*m_textScrollBar, virtualKey == VK_PRIOR ? -steps : steps);
+        }
+        sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
+        updateWindow();
+        break;
+    case VK_HOME:
+    case VK_END:
+        if (virtualKey == VK_HOME)
+            Editor_Home(email, *m_textScrollBar, m_shiftHeld, m_ctrlHeld, m_general.fontSize);
+        else
+            Editor_End(email, *m_textScrollBar, m_shiftHeld, m_ctrlHeld, m_general.fontSize);
+        sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
+        break;
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN: {
+        if (!shown)
+            break;
+        if (written || (m_shiftHeld && Editor_GetSelectionAnchor() != Editor_GetSelectionEnd())) {
+            const int kind = virtualKey == VK_LEFT    ? kCaretLeft
+                             : virtualKey == VK_RIGHT ? kCaretRight
+                             : virtualKey == VK_UP    ? kCaretUp
+                                                      : kCaretDown;
+            Editor_MoveCaret(email, m_dictionary.get(), m_general, m_programFolder, kind, m_shiftHeld, m_ctrlHeld,
+                             *m_textScrollBar);
+            sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
+            updateWindow();
+            break;
+        }
+        const int columnStep = virtualKey == VK_LEFT ? -1 : virtualKey == VK_RIGHT ? 1 : 0;
+        const int slotStep = virtualKey == VK_UP ? -1 : virtualKey == VK_DOWN ? 1 : 0;
+        const int found = Mailbox_MoveSelection(*m_mailbox, columnStep, slotStep, m_iconRows, m_shiftHeld ? 1 : 0);
+        if (found >= 0 && found != m_mailbox->selected) {
+            Mailbox_SelectIcon(m_view, found);
+            Mailbox_ScrollToSelected(*m_mailbox, &m_iconScroll, kScrollStepwise);
+            sendMessage(MSG_PAINT_ICON_FIELD, kPaintIconField, 0);
+        }
+        updateWindow();
+        break;
+    }
+    default:
+        break;
+    }
     return 0;
 }
 
 LRESULT MainWindow::onKeyUp(int virtualKey) {
-    Q_UNUSED(virtualKey);
+    if (virtualKey == VK_SHIFT) {
+        m_shiftHeld = false;
+        if (m_shown && m_shown->state != kStateNone && m_folders && m_folders->current != kOutFolder) {
+            sendMessage(MSG_PAINT_EMAIL_PANE, kEmailPaneWhole, 0);
+            updateWindow();
+        }
+    } else if (virtualKey == VK_CONTROL) {
+        m_ctrlHeld = false;
+    }
     return 0;
 }
 
 LRESULT MainWindow::onChar(int character) {
-    Q_UNUSED(character);
+    if (!m_shown || !m_mailbox || !m_textScrollBar)
+        return 0;
+    Email& email = *m_shown;
+    if (isBeingWritten()) {
+        if (character == VK_RETURN) {
+            Editor_Enter(email, m_dictionary.get(), m_general, m_programFolder, nullptr, *m_textScrollBar);
+        } else if (character == VK_TAB || character > 31) {
+            Editor_TypeChar(email, m_dictionary.get(), m_general, m_programFolder, nullptr, *m_textScrollBar,
+                            character);
+            subjectToIcon();
+        } else {
+            return 0;
+        }
+        relayoutText();
+        sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
+        updateWindow();
+    } else if (character == VK_RETURN && email.received == 1 && !inSearchFolder()) {
+        issueCommand(CMD_DISMISS_TO, 0);
+    }
     return 0;
 }
 
+// ---------------------------------------------------------------------------------------------------------
+// Mouse
+
 LRESULT MainWindow::onMouseMove(LPARAM point) {
-    Q_UNUSED(point);
+    if (!m_shown || !m_mailbox || !m_textScrollBar || !m_iconScrollBar)
+        return 0;
+    const int x = pointX(point);
+    const int y = pointY(point);
+    const QPoint p(x, y);
+    const int right = clientWidth();
+    const int bottom = clientHeight();
+    const int h = m_topHeight;
+    Email& email = *m_shown;
+
+    // 1. A dragged thumb.
+    const bool textMoved = ScrollBar_MouseMove(*m_textScrollBar, p) != 0;
+    const bool iconsMoved = ScrollBar_MouseMove(*m_iconScrollBar, p) != 0;
+    if (textMoved)
+        sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
+    if (iconsMoved) {
+        giveIconScroll();
+        sendMessage(MSG_PAINT_ICON_FIELD, kPaintEverything, 0);
+    }
+    if (textMoved || iconsMoved)
+        updateWindow();
+
+    // 2. The hover texts come with the hover window.
+
+    // 3. A selection follows the pointer; past the pane the text scrolls by itself.
+    if (m_selecting) {
+        if (x >= kEmailPaneWidth && x <= right && y >= h && y <= bottom) {
+            if (Editor_GetActiveField() == kFieldSubject)
+                Editor_DragInSubject(email, x - kTextLeft, y - h);
+            else
+                Editor_DragInBody(email, x - kTextLeft, m_textScrollBar->position + y - h - kTextHeaderHeight);
+            ScrollBar_SetAutoScroll(*m_textScrollBar, 0);
+            sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
+            updateWindow();
+        } else if (Editor_GetActiveField() == kFieldBody) {
+            if (y >= bottom)
+                ScrollBar_SetAutoScroll(*m_textScrollBar, 2);
+            else if (y < h)
+                ScrollBar_SetAutoScroll(*m_textScrollBar, 1);
+        }
+    }
+
+    // 4. Dragged text shows where it would land.
+    if (m_textDragging) {
+        Editor_PlaceDropCaret(email, x - kTextLeft, m_textScrollBar->position + y - h - kTextHeaderHeight);
+        sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
+        updateWindow();
+    }
+
+    // 5. Marked icons follow the pointer.
+    if (m_mailbox->markedCount > 0 && m_iconDragArmed && !inSearchFolder()) {
+        const int dx = x - m_lastDragPoint.x();
+        const int dy = y - m_lastDragPoint.y();
+        for (MailboxIcon& icon : m_mailbox->icons) {
+            if (!icon.marked)
+                continue;
+            icon.drawX += dx;
+            icon.drawY += dy;
+            icon.dragged = 1;
+        }
+        if (!m_mailbox->iconsDragged) {
+            sendMessage(MSG_PAINT_ICON_FIELD, kPaintIconField, 0);
+            m_mailbox->iconsDragged = 1;
+        }
+        m_lastDragPoint = p;
+        const int tab = Folders_HitTest(*m_folders, std::int32_t(point));
+        if (tab >= 0)
+            setPointer(Folders_CanDropEmail(tab) ? kPointerHand : kPointerNo);
+        else if (y > h || x < 6 || x > right - 6)
+            setPointer(kPointerNo);
+        else
+            setPointer(kPointerArrow);
+        sendMessage(MSG_PAINT_ICON_FIELD, kPaintComposeOnly, 0);
+        updateWindow();
+        return 0;
+    }
+
+    // 6. The pointer's shape.
+    updatePointer(p);
     return 0;
 }
 
 LRESULT MainWindow::onLButtonDown(LPARAM point) {
-    Q_UNUSED(point);
+    if (!m_shown || !m_mailbox || !m_textScrollBar || !m_iconScrollBar || !m_folders)
+        return 0;
+    const int x = pointX(point);
+    const int y = pointY(point);
+    const QPoint p(x, y);
+    const int right = clientWidth();
+    const int bottom = clientHeight();
+    const int h = m_topHeight;
+    Email& email = *m_shown;
+
+    // 1. A button or a line of the email pane.
+    const int hot = Util_HitTest(m_hotAreas, m_hotAreaCount, int(point));
+    if (hot >= 0) {
+        m_hotAreas[hot].raised = 0;
+        sendMessage(MSG_PAINT_EMAIL_PANE, kEmailPaneWhole, 0);
+        updateWindow();
+        m_pressedHotArea = hot;
+    }
+
+    // 2. The icon field's scroll bar.
+    if (ScrollBar_MouseDown(*m_iconScrollBar, p)) {
+        giveIconScroll();
+        sendMessage(MSG_PAINT_ICON_FIELD, kPaintIconField, 0);
+        updateWindow();
+    }
+
+    // 3. An icon: a drag may start from it.
+    const int icon = Mailbox_HitTestIcon(*m_mailbox, std::int32_t(point), m_iconScroll.position);
+    if (icon >= 0) {
+        m_lastDragPoint = p;
+        m_iconDragArmed = true;
+        if (!m_ctrlHeld && !m_shiftHeld && m_mailbox->markedCount <= 1) {
+            unmarkAllIcons();
+            m_mailbox->icons[std::size_t(icon)].marked = 1;
+            m_mailbox->markedCount = 1;
+            Mailbox_SelectIcon(m_view, icon);
+            updateWindow();
+        }
+    }
+
+    // 4. A folder tab.
+    const int tab = Folders_HitTest(*m_folders, std::int32_t(point));
+    if (tab >= 0) {
+        Mailbox_ChangeFolder(m_view, tab);
+        updateWindow();
+        return 0;
+    }
+
+    // 5.
+    m_textDragging = false;
+    m_selecting = false;
+
+    const bool onTextBar = m_textScrollBar->bar.contains(p);
+    if (x >= kEmailPaneWidth && y >= h && !onTextBar) {
+        // 6. The text pane.
+        const int tx = x - kTextLeft;
+        if (y - h > kTextHeaderHeight) {
+            const int ty = m_textScrollBar->position + y - h - kTextHeaderHeight;
+            if (isBeingWritten() && Editor_GetActiveField() == kFieldBody && Editor_IsInSelection(email, tx, ty)) {
+                m_textDragging = true;
+                Editor_PlaceDropCaret(email, tx, ty);
+            } else {
+                m_selecting = true;
+                const int link = Editor_BodyLinkAt(email, tx, ty);
+                if (link >= 0 && link < email.bodyLinks.size()) {
+                    openLink(email.bodyLinks[link].text);
+                    m_selecting = false;
+                }
+                const int address = Editor_AddressAt(email, tx, ty);
+                if (address >= 0 && address < email.bodyAddresses.size()) {
+                    if (smtpIdle()) {
+                        m_undos.clear();
+                        m_redos.clear();
+                        Mailbox_ComposeEmail(m_view, m_groups.get(), kComposeNew, -1,
+                                             email.bodyAddresses[address].text);
+                        return 0;
+                    }
+                    platform::ui::msgBox(
+                        QStringLiteral("Please wait for all the emails to be sent before creating a new one"),
+                        platform::vbOKOnly | platform::vbInformation, kTitle, 0, this);
+                }
+                Editor_PressInBody(email, tx, ty);
+                Editor_DragInBody(email, tx, ty);
+                if (isBeingWritten())
+                    remarkShownText();
+            }
+        } else {
+            if (email.state != kStateNone && x > right - m_subjectRightWidth) {
+                issueCommand(CMD_PROPERTIES, 0, true);
+                return 0;
+            }
+            const int link = Editor_SubjectLinkAt(email, tx, y - h);
+            if (link >= 0 && link < email.subjectLinks.size())
+                openLink(email.subjectLinks[link].text);
+            m_selecting = true;
+            Editor_PressInSubject(email, tx, y - h);
+            Editor_DragInSubject(email, tx, y - h);
+        }
+        sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
+        updateWindow();
+    } else if (onTextBar) {
+        // 7. The text pane's scroll bar.
+        if (ScrollBar_MouseDown(*m_textScrollBar, p))
+            sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
+        updateWindow();
+    } else if (x < kEmailPaneWidth && y >= h) {
+        // 8. The hide-recipients box of an email being written here.
+        if (isBeingWritten() && email.received == 0 && email.recipients.size() > 1 &&
+            onHideRecipientsBox(x, y, bottom)) {
+            email.hideRecipients = email.hideRecipients ? 0 : 1;
+            email.modified = 1;
+            sendMessage(MSG_PAINT_EMAIL_PANE, kEmailPaneWhole, 0);
+            updateWindow();
+        }
+    }
     return 0;
 }
 
 LRESULT MainWindow::onLButtonUp(LPARAM point) {
-    Q_UNUSED(point);
+    if (!m_shown || !m_mailbox || !m_textScrollBar || !m_iconScrollBar || !m_folders)
+        return 0;
+    const int x = pointX(point);
+    const int y = pointY(point);
+    const int h = m_topHeight;
+    Email& email = *m_shown;
+    Mailbox& mailbox = *m_mailbox;
+
+    // 1. Whatever the press held ends.
+    m_iconDragArmed = false;
+    m_selecting = false;
+    ScrollBar_SetAutoScroll(*m_textScrollBar, 0);
+    if (ScrollBar_MouseUp(*m_textScrollBar)) {
+        sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
+        updateWindow();
+    }
+    if (ScrollBar_MouseUp(*m_iconScrollBar)) {
+        giveIconScroll();
+        sendMessage(MSG_PAINT_ICON_FIELD, kPaintEverything, 0);
+        updateWindow();
+    }
+
+    // 2. Dragged icons land on a tab that takes them, or go back to their places.
+    if (mailbox.iconsDragged) {
+        const int tab = Folders_HitTest(*m_folders, std::int32_t(point));
+        if (tab >= 0 && Folders_CanDropEmail(tab)) {
+            Mailbox_SaveCurrentEmail(m_view);
+            const int slot = Mailbox_FindNextUnmarked(mailbox, m_user.newestOnRight);
+            const int next = slot >= 0 ? Mailbox_FindBySlot(mailbox, slot) : -1;
+            const std::int32_t nextId = next >= 0 ? mailbox.icons[std::size_t(next)].id : -1;
+            Mailbox_DismissMarked(m_view, tab);
+            mailbox.selected = -1;
+            Mailbox_ShowSelectedEmail(m_view, nextId >= 0 ? Mailbox_FindById(mailbox, nextId) : -1);
+            mailbox.markedCount = mailbox.selected >= 0 ? 1 : 0;
+            windowIconCheck();
+            arrangeIcons();
+            Mailbox_ScrollToSelected(mailbox, &m_iconScroll, kScrollStepwise);
+            sendMessage(MSG_PAINT_ICON_FIELD, kPaintEverything, 0);
+        } else {
+            for (MailboxIcon& icon : mailbox.icons) {
+                if (!icon.marked)
+                    continue;
+                icon.dragged = 0;
+                icon.drawX = icon.x;
+                icon.drawY = icon.y;
+            }
+            sendMessage(MSG_PAINT_ICON_FIELD, kPaintIconField, 0);
+        }
+        mailbox.iconsDragged = 0;
+        updateWindow();
+        return 0;
+    }
+
+    // 3. A click on an icon: Shift marks a rectangle of icons, Ctrl one more or one less.
+    const int icon = Mailbox_HitTestIcon(mailbox, std::int32_t(point), m_iconScroll.position);
+    if (icon >= 0) {
+        MailboxIcon& clicked = mailbox.icons[std::size_t(icon)];
+        if (m_shiftHeld) {
+            if (mailbox.selected < 0 || mailbox.selected >= mailbox.count()) {
+                mailbox.markedCount = 1;
+                Mailbox_SelectIcon(m_view, icon);
+            } else {
+                const MailboxIcon& selected = mailbox.icons[std::size_t(mailbox.selected)];
+                const int left = std::min(selected.x, clicked.x);
+                const int right = std::max(selected.x, clicked.x);
+                const int top = std::min(selected.y, clicked.y);
+                const int bottom = std::max(selected.y, clicked.y);
+                unmarkAllIcons();
+                for (MailboxIcon& each : mailbox.icons) {
+                    if (each.deleted || each.x < left || each.x > right || each.y < top || each.y > bottom)
+                        continue;
+                    each.marked = 1;
+                    ++mailbox.markedCount;
+                }
+                sendMessage(MSG_PAINT_ICON_FIELD, kPaintIconField, 0);
+            }
+        } else if (m_ctrlHeld) {
+            clicked.marked = clicked.marked ? 0 : 1;
+            mailbox.markedCount += clicked.marked ? 1 : -1;
+            Mailbox_SelectIcon(m_view, clicked.marked ? icon : -1);
+        } else if (mailbox.markedCount > 1) {
+            unmarkAllIcons();
+            clicked.marked = 1;
+            mailbox.markedCount = 1;
+            Mailbox_SelectIcon(m_view, icon);
+        }
+        updateWindow();
+    }
+
+    // 4. A pressed button or line: its command runs only when the release is on it too.
+    if (m_pressedHotArea >= 0) {
+        HotArea& pressed = m_hotAreas[m_pressedHotArea];
+        pressed.raised = 1;
+        if (Util_HitTest(m_hotAreas, m_hotAreaCount, int(point)) == m_pressedHotArea)
+            issueCommand(pressed.command, pressed.parameter, true);
+        m_pressedHotArea = -1;
+        sendMessage(MSG_PAINT_EMAIL_PANE, kEmailPaneWhole, 0);
+        updateWindow();
+    }
+
+    // 5. Dragged text lands at the drop caret.
+    if (m_textDragging) {
+        const int tx = x - kTextLeft;
+        const int ty = m_textScrollBar->position + y - h - kTextHeaderHeight;
+        if (Editor_GetActiveField() == kFieldSubject || Editor_IsInSelection(email, tx, ty)) {
+            Editor_PressInBody(email, tx, ty);
+            Editor_DragInBody(email, tx, ty);
+        } else {
+            Editor_DropSelection(email, m_dictionary.get(), m_general, m_programFolder, nullptr, *m_textScrollBar);
+            relayoutText();
+        }
+        sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
+        updateWindow();
+        m_textDragging = false;
+    }
     return 0;
 }
 
 LRESULT MainWindow::onLButtonDblClk(LPARAM point) {
-    Q_UNUSED(point);
+    onLButtonDown(point);
+    if (!m_shown || !m_textScrollBar)
+        return 0;
+    const int x = pointX(point);
+    const int y = pointY(point);
+    const int h = m_topHeight;
+    if (x >= kEmailPaneWidth && y >= h && !m_textScrollBar->bar.contains(QPoint(x, y))) {
+        Editor_SelectWord(*m_shown, x - kTextLeft, m_textScrollBar->position + y - h - kTextHeaderHeight);
+        sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
+        updateWindow();
+    }
     return 0;
 }
 
 LRESULT MainWindow::onRButtonDown(LPARAM point) {
-    Q_UNUSED(point);
+    if (!m_shown || !m_textScrollBar)
+        return 0;
+    const int x = pointX(point);
+    const int y = pointY(point);
+    const int h = m_topHeight;
+    // The pop-up menus of the icon field, the email pane and misspelt words come with the menus.
+    if (m_shown->state != kStateNone && x >= kEmailPaneWidth && y >= h + kTextHeaderHeight) {
+        const int tx = x - kTextLeft;
+        const int ty = m_textScrollBar->position + y - h - kTextHeaderHeight;
+        if (isBeingWritten() && !Editor_IsInSelection(*m_shown, tx, ty)) {
+            Editor_PressInBody(*m_shown, tx, ty);
+            Editor_DragInBody(*m_shown, tx, ty);
+            sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
+            updateWindow();
+        }
+    }
     return 0;
 }
 
 LRESULT MainWindow::onRButtonUp(LPARAM point) {
+    // The text pane's pop-up menu comes with the menus.
     Q_UNUSED(point);
     return 0;
 }
 
 LRESULT MainWindow::onMouseWheel(int delta) {
-    Q_UNUSED(delta);
+    if (!m_textScrollBar)
+        return 0;
+    // One notch toward the user (-120) is two steps down.
+    ScrollBar_ScrollBy(*m_textScrollBar, delta / -60);
+    sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
+    updateWindow();
     return 0;
 }
 
 LRESULT MainWindow::onDropFiles(const QStringList& files) {
-    Q_UNUSED(files);
+    // Files are attached only to an email being written here.
+    if (!m_shown || !m_mailbox || !isBeingWritten() || m_shown->received != 0)
+        return 0;
+    Email& email = *m_shown;
+    for (const QString& file : files)
+        if (!Attachments_Add(email, file))
+            break;
+    email.modified = 1;
+    if (m_mailbox->selected >= 0 && m_mailbox->selected < m_mailbox->count())
+        m_mailbox->icons[std::size_t(m_mailbox->selected)].attachmentCount = std::int32_t(email.attachments.size());
+    sendMessage(MSG_PAINT_EMAIL_PANE, kEmailPaneWhole, 0);
+    updateWindow();
     return 0;
 }
 
 int MainWindow::Folders_CanDropEmail(int folderIndex) const {
-    Q_UNUSED(folderIndex);
-    return 0;
+    if (!m_folders || !m_shown || folderIndex == -1 || folderIndex == m_folders->current)
+        return 0;
+    switch (folderIndex) {
+    case kInFolder:
+    case kJunkFolder:
+        return m_shown->received == 1 ? 1 : 0;
+    case kOutFolder:
+        return m_shown->received == 0 ? 1 : 0;
+    case kSearchFolder:
+        return 0;
+    default:
+        return 1;
+    }
 }
 
 } // namespace lumora

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The text editor of the main window's text pane: the caret and the selection of the shown email's subject
+// and body, the layout of both texts, the mapping of mouse points to characters, caret movement, and the
+// edits with their undo steps. The window turns keys and mouse events into these calls and repaints the
+// text pane after each.
+//
+// For now only the caret state is kept: the layout, the caret moves, the edits and the hit tests are
+// placeholders with these exact signatures (no move, no change, every hit test finds nothing), which the
+// editor proper fills in.
+namespace lumora {
+
+struct Email;
+struct GeneralSettings;
+struct PaneFonts;
+struct ScrollBar;
+class SpellingLookup;
+struct Undos;
+
+// Caret fields.
+inline constexpr int kFieldBody = 0;
+inline constexpr int kFieldSubject = 1;
+
+// Caret movement kinds.
+enum CaretMove : int {
+    kCaretLeft = 0,
+    kCaretRight = 1,
+    kCaretUp = 2,
+    kCaretDown = 3,
+    kCaretPageDown = 4,
+    kCaretPageUp = 5,
+};
+
+// Delete modes.
+inline constexpr int kDeleteForward = 1;
+inline constexpr int kDeleteBackward = 2;
+
+// Where the text starts across the window, and the body below the split line.
+inline constexpr int kTextLeft = 248;
+
+// State: the caret field, the caret position, the selection's moving end and fixed anchor, the blink phase.
+void Editor_ResetCaret();
+int Editor_GetActiveField();
+void Editor_SetActiveField(int field);
+int Editor_GetCaret();
+// The caret and the selection end.
+void Editor_SetCaret(int position);
+int Editor_GetSelectionAnchor();
+void Editor_SetSelectionAnchor(int position);
+int Editor_GetSelectionEnd();
+int Editor_GetCaretVisible();
+void Editor_SelectAllBody(Email& email);
+void Editor_ToggleCaretBlink();
+
+// Layout.
+void Editor_RecalculateLayout(QWidget* window, Email& email, const PaneFonts& fonts, ScrollBar& textScrollBar,
+                              int wrapColumn, int split, int lineHeight);
+void Editor_ScrollToCaret(Email& email, ScrollBar& textScrollBar, int step);
+
+// Keys.
+void Editor_MoveCaret(Email& email, const SpellingLookup* dictionary, const GeneralSettings& general,
+                      const QString& programFolder, int kind, int extend, int byWord, ScrollBar& textScrollBar);
+void Editor_Home(Email& email, ScrollBar& textScrollBar, int extend, int wholeText, int lineHeight);
+void Editor_End(Email& email, ScrollBar& textScrollBar, int extend, int wholeText, int lineHeight);
+
+// Points, in text coordinates (x from the text's left edge; y from the top of the subject strip or of the
+// scrolled body). The look-ups give an index or a mark index, -1 for none.
+int Editor_SubjectIndexAt(const Email& email, int x);
+int Editor_BodyIndexAt(const Email& email, int x, int y);
+void Editor_PressInSubject(Email& email, int x, int y);
+void Editor_DragInSubject(Email& email, int x, int y);
+void Editor_PressInBody(Email& email, int x, int y);
+void Editor_DragInBody(Email& email, int x, int y);
+void Editor_PlaceDropCaret(Email& email, int x, int y);
+void Editor_SelectWord(Email& email, int x, int y);
+int Editor_IsInSelection(const Email& email, int x, int y);
+int Editor_SubjectLinkAt(const Email& email, int x, int y);
+int Editor_BodyLinkAt(const Email& email, int x, int y);
+int Editor_AddressAt(const Email& email, int x, int y);
+int Editor_MisspellingAt(const Email& email, int x, int y);
+
+// Edits of the email being written, each with its undo step on `undos` (none recorded when null).
+void Editor_TypeChar(Email& email, const SpellingLookup* dictionary, const GeneralSettings& general,
+                     const QString& programFolder, Undos* undos, ScrollBar& textScrollBar, int character);
+void Editor_Enter(Email& email, const SpellingLookup* dictionary, const GeneralSettings& general,
+                  const QString& programFolder, Undos* undos, ScrollBar& textScrollBar);
+void Editor_Delete(Email& email, const SpellingLookup* dictionary, const GeneralSettings& general,
+                   const QString& programFolder, Undos* undos, ScrollBar& textScrollBar, int mode);
+void Editor_Cut(Email& email, const SpellingLookup* dictionary, const GeneralSettings& general,
+                const QString& programFolder, Undos* undos, ScrollBar& textScrollBar);
+void Editor_Paste(Email& email, const SpellingLookup* dictionary, const GeneralSettings& general,
+                  const QString& programFolder, Undos* undos, ScrollBar& textScrollBar, const QString& text,
+                  int undoType);
+void Editor_PasteAsQuotation(Email& email, const SpellingLookup* dictionary, const GeneralSettings& general,
+                             const QString& programFolder, Undos* undos, ScrollBar& textScrollBar, const QString& text,
+                             int undoType);
+void Editor_DropSelection(Email& email, const SpellingLookup* dictionary, const GeneralSettings& general,
+                          const QString& programFolder, Undos* undos, ScrollBar& textScrollBar);
+
+} // namespace lumora

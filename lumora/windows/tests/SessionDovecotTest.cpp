@@ -1,0 +1,119 @@
+#include "lumora/windows/Application.h"
+#include "lumora/windows/MainWindow.h"
+
+#include "lumora/engine/AddressBook.h"
+#include "lumora/engine/Brain.h"
+#include "lumora/engine/MailSocket.h"
+#include "lumora/engine/Paths.h"
+#include "lumora/engine/tests/DovecotServer.h"
+
+#include "platform/EventLoop.h"
+#include "tests/support/LocalServer.h"
+#include "tests/support/OrvelTest.h"
+
+#include <QPixmap>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace lumora {
+namespace {
+
+// The whole road of the automatic check: timer 2 posts the check, the POP3 session fetches from a real
+// dovecot on the POP3 port, the filing stores the mail into In, and the open In shows it.
+class SessionDovecotTest : public orvel::test::OrvelTest {
+protected:
+    void SetUp() override {
+        OrvelTest::SetUp();
+        if (!DovecotServer::available())
+            GTEST_SKIP() << "needs root and dovecot-pop3d";
+        program = lumora::programFolder();
+        server = std::make_unique<DovecotServer>();
+        server->addUser(QStringLiteral("ann"), QStringLiteral("secret"));
+    }
+    void TearDown() override {
+        window.reset();
+        server.reset();
+        OrvelTest::TearDown();
+    }
+
+    static QByteArray message(int number) {
+        return "From: Bob Sender <bob" + QByteArray::number(number) +
+               "@example.org>\r\nTo: ann@example.test\r\nSubject: Hello number " + QByteArray::number(number) +
+               "\r\nDate: Tue, 15 Dec 2026 06:00:00 +0000\r\nMessage-ID: <m" + QByteArray::number(number) +
+               "@example.org>\r\n\r\nA line of message " + QByteArray::number(number) + "\r\n";
+    }
+
+    QString program;
+    std::unique_ptr<DovecotServer> server;
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(SessionDovecotTest, AutomaticCheckFetchesTheNewMailIntoTheOpenInFolder) {
+    ASSERT_TRUE(server->start(kPop3Port)) << server->log().data();
+    server->addMessage(QStringLiteral("ann"), QStringLiteral("1001.ann.test"), message(1));
+    server->addMessage(QStringLiteral("ann"), QStringLiteral("1002.ann.test"), message(2));
+
+    GeneralSettings general;
+    GeneralSettings_SetDefaults(general, 1280);
+    general.noStartupCheck = 1;
+    general.defaultClientDeclined = 1;
+    general.autoCheckMinutes = 1;
+    GeneralSettings_Save(general, program);
+    ServerPairList pairs;
+    ServerPair pair;
+    ServerPair_SetDefaults(pair);
+    pair.pop3Server = QStringLiteral("127.0.0.1");
+    pair.smtpServer = QStringLiteral("127.0.0.1");
+    pair.userName = QStringLiteral("ann");
+    pair.password = QStringLiteral("secret");
+    pair.timeoutSeconds = 20;
+    Servers_Add(pairs, pair);
+    Servers_Save(pairs, program);
+    AccountList accounts;
+    Accounts_Add(accounts, QStringLiteral("Main"), QStringLiteral("Main"), QString(), {});
+    Accounts_Save(accounts, program);
+    UserSettings user;
+    UserSettings_Load(user, program, QStringLiteral("Main"));
+    user.fullName = QStringLiteral("Ann Example");
+    user.emailAddress = QStringLiteral("ann@example.test");
+    UserSettings_Save(user, program, QStringLiteral("Main"));
+    std::unique_ptr<AddressBook> book = AddressBook_Create();
+    AddressBook_Save(*book, program, QStringLiteral("Main"));
+    Brain_Save(*Brain_Create(), program);
+
+    window = std::make_unique<MainWindow>(program);
+    ASSERT_TRUE(window->startUp(QString(), SW_SHOWNORMAL));
+    ASSERT_EQ(window->mailbox()->count(), 1); // the Welcome email
+
+    // A minute of timer 2, tick by tick.
+    for (int i = 0; i < 120; ++i)
+        window->sendMessage(WM_TIMER, TIMER_SLOW, 0);
+    EXPECT_EQ(window->autoCheckCounter(), 0);
+    const auto subjects = [&] {
+        QStringList s;
+        for (const MailboxIcon& icon : window->mailbox()->icons)
+            if (!icon.deleted)
+                s << icon.subject();
+        return s;
+    };
+    ASSERT_TRUE(platform::waitUntil(
+        [&] { return subjects().size() == 3 && window->pop3Idle() && server->messageCount("ann") == 0; }, 30000))
+        << subjects().join(", ").toStdString() << "\n"
+        << server->log().data();
+    EXPECT_TRUE(subjects().contains(QStringLiteral("Hello number 1")));
+    EXPECT_TRUE(subjects().contains(QStringLiteral("Hello number 2")));
+    EXPECT_EQ(window->folders()->current, kInFolder);
+    EXPECT_EQ(window->mailbox()->hasUnreadOrDrafts, 1);
+
+    // What the user sees, for a look by eye.
+    const QString shot = qEnvironmentVariable("LUMORA_SESSION_SHOT");
+    if (!shot.isEmpty()) {
+        window->updateWindow();
+        window->grab().save(shot);
+    }
+}
+
+} // namespace
+} // namespace lumora

@@ -1,0 +1,469 @@
+#include "lumora/windows/Application.h"
+#include "lumora/windows/MainWindow.h"
+
+#include "lumora/engine/AddressBook.h"
+#include "lumora/engine/Brain.h"
+#include "lumora/engine/MailSocket.h"
+#include "lumora/engine/MailboxOps.h"
+#include "lumora/engine/Paths.h"
+#include "lumora/engine/Pop3Session.h"
+#include "lumora/engine/SmtpSession.h"
+#include "lumora/engine/tests/FakeMailTransport.h"
+
+#include "platform/EventLoop.h"
+#include "platform/MessageBox.h"
+#include "platform/ui/DialogSeam.h"
+#include "tests/support/OrvelTest.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace lumora {
+namespace {
+
+using platform::ui::DialogSeam;
+
+constexpr std::int64_t kWritten = 133000000000000000LL;
+
+// A program folder with one account "Main" (Ann) on pair 0, no start-up check and no default-client
+// question, and the main window made from it. The sessions talk to scripted connections that record where
+// they connect.
+class SessionDriverTest : public orvel::test::OrvelTest {
+protected:
+    void SetUp() override {
+        OrvelTest::SetUp();
+        program = lumora::programFolder();
+        GeneralSettings_SetDefaults(general, 1280);
+        general.noStartupCheck = 1;
+        general.defaultClientDeclined = 1;
+        ServerPair pair;
+        ServerPair_SetDefaults(pair);
+        pair.pop3Server = QStringLiteral("pop0.example.test");
+        pair.smtpServer = QStringLiteral("smtp0.example.test");
+        pair.userName = QStringLiteral("ann");
+        pair.password = QStringLiteral("secret");
+        Servers_Add(pairs, pair);
+        addAccount(QStringLiteral("Main"), 0);
+    }
+
+    void TearDown() override {
+        window.reset();
+        OrvelTest::TearDown();
+    }
+
+    void addAccount(const QString& name, std::int32_t pairId) {
+        Accounts_Add(accounts, name, name, QString(), {});
+        UserSettings user;
+        UserSettings_Load(user, program, name);
+        user.fullName = name + QStringLiteral(" Example");
+        user.emailAddress = name.toLower() + QStringLiteral("@example.test");
+        user.serverPairId = pairId;
+        UserSettings_Save(user, program, name);
+        std::unique_ptr<AddressBook> book = AddressBook_Create();
+        AddressBook_Save(*book, program, name);
+    }
+
+    // An email of Main queued for sending in Out.
+    void queueEmail() {
+        UserSettings user;
+        UserSettings_Load(user, program, QStringLiteral("Main"));
+        Email e;
+        Email_Clear(e);
+        Email_SetSubject(e, QStringLiteral("Queued"), 0);
+        Email_SetText(e, QStringLiteral("Body"));
+        e.recipients.append({QStringLiteral("Bob"), QStringLiteral("bob@example.test")});
+        e.state = kStateQueued;
+        e.date = kWritten;
+        e.createdTime = kWritten;
+        MailboxIcon icon;
+        icon.id = 50;
+        icon.state = e.state;
+        icon.setSubject(e.subject);
+        ASSERT_TRUE(Mailbox_StoreEmail(program, user, e, icon, QStringLiteral("Out"), 1));
+    }
+
+    void start() {
+        GeneralSettings_Save(general, program);
+        // A Brain of its own, so that none is offered to be built.
+        Brain_Save(*Brain_Create(), program);
+        Servers_Save(pairs, program);
+        Accounts_Save(accounts, program);
+        window = std::make_unique<MainWindow>(program);
+        ASSERT_TRUE(window->startUp(QString(), SW_SHOWNORMAL));
+        window->pop3Socket()->setTransportFactory([this] { return transport(pop3Hosts, failConnects); });
+        window->smtpSocket()->setTransportFactory([this] { return transport(smtpHosts, false); });
+    }
+
+    // A peer that accepts the connection and then says nothing (or refuses it), noting the host.
+    std::unique_ptr<MailTransport> transport(QStringList& hosts, bool fail) {
+        auto t = std::make_unique<FakeMailTransport>();
+        t->failConnect = fail;
+        QStringList* list = &hosts;
+        t->onConnected = [list](FakeMailTransport& f) { list->append(f.host); };
+        if (fail)
+            list->append(QStringLiteral("refused"));
+        return t;
+    }
+
+    void tick1(int n = 1) {
+        for (int i = 0; i < n; ++i)
+            window->sendMessage(WM_TIMER, TIMER_FAST, 0);
+    }
+    void tick2(int n = 1) {
+        for (int i = 0; i < n; ++i)
+            window->sendMessage(WM_TIMER, TIMER_SLOW, 0);
+    }
+    // Lets posted commands and the peers' answers run.
+    static void settle(int ms = 200) { QTest::qWait(ms); }
+
+    QString program;
+    GeneralSettings general;
+    ServerPairList pairs;
+    AccountList accounts;
+    std::unique_ptr<MainWindow> window;
+    QStringList pop3Hosts;
+    QStringList smtpHosts;
+    bool failConnects = false;
+};
+
+TEST_F(SessionDriverTest, OriginCodesChooseTheSessionsAndOnlyTheMenuCodeResetsTheAutomaticCounter) {
+    queueEmail();
+    start();
+    struct Case {
+        int origin;
+        bool sends;
+        bool receives;
+        bool resetsCounter;
+    };
+    const Case cases[] = {
+        {ORIGIN_USER, true, true, true},       {ORIGIN_SEND_ONLY, true, false, false},
+        {ORIGIN_STARTUP, false, true, false},  {ORIGIN_RECEIVE_ONLY, false, true, false},
+        {ORIGIN_AUTOMATIC, true, true, false}, {ORIGIN_USER_BOTH, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.origin);
+        pop3Hosts.clear();
+        smtpHosts.clear();
+        tick2(3);
+        const int counter = window->autoCheckCounter();
+        ASSERT_GE(counter, 1500);
+        window->sendCommand(CMD_SEND_RECEIVE, c.origin);
+        EXPECT_EQ(window->autoCheckCounter(), c.resetsCounter ? 0 : counter);
+        ASSERT_TRUE(platform::waitUntil(
+            [&] { return pop3Hosts.size() == (c.receives ? 1 : 0) && smtpHosts.size() == (c.sends ? 1 : 0); }, 5000));
+        EXPECT_EQ(pop3Hosts, c.receives ? QStringList{"pop0.example.test"} : QStringList{});
+        EXPECT_EQ(smtpHosts, c.sends ? QStringList{"smtp0.example.test"} : QStringList{});
+        EXPECT_EQ(window->pop3Idle(), !c.receives);
+        if (c.receives) {
+            EXPECT_EQ(window->pop3Session()->origin(), c.origin);
+        }
+        window->sendCommand(CMD_STOP_SESSIONS);
+        EXPECT_TRUE(window->pop3Idle());
+        EXPECT_TRUE(window->smtpIdle());
+        settle(50);
+        // A stopped session asks for no next pair.
+        EXPECT_EQ(pop3Hosts.size(), c.receives ? 1 : 0);
+        window->sendCommand(CMD_STOP_SESSIONS);
+    }
+}
+
+TEST_F(SessionDriverTest, NothingQueuedStartsNoSmtpSession) {
+    start();
+    window->sendCommand(CMD_SEND_RECEIVE, ORIGIN_USER);
+    ASSERT_TRUE(platform::waitUntil([&] { return pop3Hosts.size() == 1; }, 5000));
+    settle(50);
+    EXPECT_TRUE(smtpHosts.isEmpty());
+    EXPECT_TRUE(window->smtpIdle());
+}
+
+TEST_F(SessionDriverTest, MissingServerOrAccountDataStartsNoSession) {
+    queueEmail();
+    start();
+    struct Case {
+        const char* what;
+        std::function<void(ServerPair&, UserSettings&)> spoil;
+    };
+    const Case cases[] = {
+        {"no POP3 server", [](ServerPair& p, UserSettings&) { p.pop3Server.clear(); }},
+        {"no user name", [](ServerPair& p, UserSettings&) { p.userName.clear(); }},
+        {"no password", [](ServerPair& p, UserSettings&) { p.password.clear(); }},
+        {"no SMTP server", [](ServerPair& p, UserSettings&) { p.smtpServer.clear(); }},
+        {"no full name", [](ServerPair&, UserSettings& u) { u.fullName.clear(); }},
+        {"no own address", [](ServerPair&, UserSettings& u) { u.emailAddress.clear(); }},
+    };
+    const ServerPair good = window->serverPairs().pairs[0];
+    const UserSettings goodUser = window->userSettings();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        window->serverPairs().pairs[0] = good;
+        window->userSettings() = goodUser;
+        c.spoil(window->serverPairs().pairs[0], window->userSettings());
+        window->sendCommand(CMD_SEND_RECEIVE, ORIGIN_USER);
+        settle(50);
+        EXPECT_TRUE(pop3Hosts.isEmpty());
+        EXPECT_TRUE(smtpHosts.isEmpty());
+        EXPECT_TRUE(window->pop3Idle());
+        EXPECT_TRUE(window->smtpIdle());
+    }
+}
+
+TEST_F(SessionDriverTest, ReceivePassFetchesPairZeroAndThePairsAnAccountUses) {
+    // Four pairs: Main uses pair 0, Second pair 2; pairs 1 and 3 belong to nobody.
+    for (int i = 1; i <= 3; ++i) {
+        ServerPair p = pairs.pairs[0];
+        p.pop3Server = QStringLiteral("pop%1.example.test").arg(i);
+        Servers_Add(pairs, p);
+    }
+    addAccount(QStringLiteral("Second"), 2);
+    start();
+    failConnects = true; // each session ends at once, as a server that refuses does; origin 4 shows no box
+    window->sendCommand(CMD_SEND_RECEIVE, ORIGIN_STARTUP);
+    ASSERT_TRUE(platform::waitUntil([&] { return window->pop3PairIndex() == 3; }, 5000));
+    settle(100);
+    EXPECT_TRUE(window->pop3Idle());
+    // Refused connections: one for pair 0 and one for pair 2.
+    EXPECT_EQ(pop3Hosts, (QStringList{"refused", "refused"}));
+
+    // The same pass on pairs that connect: the hosts are those of pairs 0 and 2.
+    failConnects = false;
+    pop3Hosts.clear();
+    window->sendCommand(CMD_SEND_RECEIVE, ORIGIN_STARTUP);
+    ASSERT_TRUE(platform::waitUntil([&] { return pop3Hosts.size() == 1; }, 5000));
+    EXPECT_EQ(window->pop3PairIndex(), 0);
+    window->sendCommand(CMD_NEXT_SERVER_PAIR, ORIGIN_STARTUP); // as the session's end would
+    EXPECT_EQ(window->pop3PairIndex(), 1);
+    settle(100);
+    EXPECT_EQ(window->pop3PairIndex(), 2);
+    EXPECT_EQ(pop3Hosts, (QStringList{"pop0.example.test"}));
+    // Pair 0's session still runs: pair 2 waits for it.
+    window->sendCommand(CMD_STOP_SESSIONS);
+    window->sendCommand(CMD_SEND_RECEIVE, ORIGIN_STARTUP);
+    ASSERT_TRUE(platform::waitUntil([&] { return pop3Hosts.size() == 2; }, 5000));
+    window->sendCommand(CMD_STOP_SESSIONS);
+    window->sendCommand(CMD_NEXT_SERVER_PAIR, ORIGIN_STARTUP);
+    ASSERT_TRUE(platform::waitUntil([&] { return pop3Hosts.size() == 3; }, 5000));
+    EXPECT_EQ(pop3Hosts, (QStringList{"pop0.example.test", "pop0.example.test", "pop2.example.test"}));
+    window->sendCommand(CMD_STOP_SESSIONS);
+    // The last pair ends the pass: nothing more starts.
+    window->sendCommand(CMD_NEXT_SERVER_PAIR, ORIGIN_STARTUP);
+    settle(100);
+    EXPECT_EQ(window->pop3PairIndex(), 3);
+    window->sendCommand(CMD_NEXT_SERVER_PAIR, ORIGIN_STARTUP);
+    settle(50);
+    EXPECT_EQ(pop3Hosts.size(), 3);
+    EXPECT_TRUE(window->pop3Idle());
+}
+
+TEST_F(SessionDriverTest, AutomaticCheckFiresOnTheHundredAndTwentiethTickAndNeverWhileASessionRuns) {
+    general.autoCheckMinutes = 1;
+    start();
+    tick2(119);
+    EXPECT_EQ(window->autoCheckCounter(), 119 * 500);
+    tick2();
+    EXPECT_EQ(window->autoCheckCounter(), 0);
+    ASSERT_TRUE(platform::waitUntil([&] { return pop3Hosts.size() == 1; }, 5000));
+    EXPECT_EQ(window->pop3Session()->origin(), ORIGIN_AUTOMATIC);
+
+    // While the session runs the counter grows past the minute and nothing fires.
+    const int before = window->autoCheckCounter();
+    tick2(130);
+    EXPECT_EQ(window->autoCheckCounter(), before + 130 * 500);
+    settle(50);
+    EXPECT_EQ(pop3Hosts.size(), 1);
+    // Idle again: the next tick fires at once.
+    window->sendCommand(CMD_STOP_SESSIONS);
+    tick2();
+    EXPECT_EQ(window->autoCheckCounter(), 0);
+    ASSERT_TRUE(platform::waitUntil([&] { return pop3Hosts.size() == 2; }, 5000));
+    window->sendCommand(CMD_STOP_SESSIONS);
+}
+
+TEST_F(SessionDriverTest, ATimeOutLetsGoOfEveryHeldScrollBarPart) {
+    pairs.pairs[0].timeoutSeconds = 1;
+    start();
+    window->sendCommand(CMD_SEND_RECEIVE, ORIGIN_USER);
+    ASSERT_TRUE(platform::waitUntil([&] { return pop3Hosts.size() == 1; }, 5000));
+    ScrollBar& icons = *window->iconScrollBar();
+    ScrollBar& text = *window->textScrollBar();
+    ScrollBar_SetSecondArrowHeld(icons, 1);
+    ScrollBar_SetDragging(text, 1);
+    ScrollBar_SetAutoScroll(text, 2);
+    DialogSeam::queueButton(platform::vbOK);
+    // The silent server: the session gives up after its second and says so.
+    ASSERT_TRUE(platform::waitUntil([&] { return DialogSeam::shown().size() == 1; }, 5000));
+    EXPECT_TRUE(DialogSeam::lastShown().text.startsWith(QStringLiteral("Got tired of waiting for the POP3 server")));
+    EXPECT_EQ(ScrollBar_SecondArrowHeld(icons), 0);
+    EXPECT_EQ(text.dragging, 0);
+    EXPECT_EQ(text.autoDirection, 0);
+    settle(100);
+    EXPECT_TRUE(window->pop3Idle());
+}
+
+TEST_F(SessionDriverTest, StartReceiveMessageReceivesOnly) {
+    queueEmail();
+    start();
+    window->sendMessage(MSG_START_RECEIVE, 0, 0);
+    ASSERT_TRUE(platform::waitUntil([&] { return pop3Hosts.size() == 1; }, 5000));
+    EXPECT_EQ(window->pop3Session()->origin(), ORIGIN_RECEIVE_ONLY);
+    settle(50);
+    EXPECT_TRUE(smtpHosts.isEmpty());
+    window->sendCommand(CMD_STOP_SESSIONS);
+}
+
+TEST_F(SessionDriverTest, BlinkCounterRunsThirtyTwoValues) {
+    start();
+    QList<int> seen;
+    for (int i = 0; i < 40; ++i) {
+        tick1();
+        seen << window->blinkCounter();
+    }
+    EXPECT_EQ(seen.first(), 1);
+    EXPECT_EQ(seen[15], 16);
+    EXPECT_EQ(seen[16], -15);
+    EXPECT_EQ(seen[31], 0);
+    EXPECT_EQ(seen[32], 1);
+}
+
+// The Welcome email (id 1, In) dismissed to Done from 300 pixels straight left of its target point.
+class DismissalFlightTest : public SessionDriverTest {
+protected:
+    void SetUp() override {
+        SessionDriverTest::SetUp();
+        start();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        FolderList& folders = *window->folders();
+        FolderTab& tab = folders.folders[kDoneFolder].tab;
+        tab = {400, 5, 60, 23};
+        targetX = window->iconScrollBar()->position + 400 + 30;
+        targetY = 5 + 11 - 26;
+        Mailbox& box = *window->mailbox();
+        ASSERT_EQ(box.count(), 1);
+        MailboxIcon& icon = box.icons[0];
+        ASSERT_EQ(icon.id, 1);
+        icon.dismissTarget = folders.folders[kDoneFolder].id;
+        icon.drawX = targetX - 300;
+        icon.drawY = targetY;
+        box.hasPendingDismissals = 1;
+    }
+
+    int doneCount() {
+        Mailbox done;
+        Mailbox_LoadIndex(done, program, window->userSettings(), QStringLiteral("Done"));
+        int n = 0;
+        for (const MailboxIcon& icon : done.icons)
+            n += icon.deleted ? 0 : 1;
+        return n;
+    }
+
+    int targetX = 0;
+    int targetY = 0;
+};
+
+TEST_F(DismissalFlightTest, FliesOneHundredThirtyPixelsATickLandsOnTheThirdAndMovesOnTheFifth) {
+    Mailbox& box = *window->mailbox();
+    const MailboxIcon& icon = box.icons[0];
+    struct Step {
+        int x;
+        int shrink;
+    };
+    const Step steps[] = {{targetX - 170, 0}, {targetX - 40, 0}, {targetX, 100}, {targetX, 200}};
+    for (const Step& s : steps) {
+        tick1();
+        EXPECT_EQ(icon.drawX, s.x);
+        EXPECT_EQ(icon.drawY, targetY);
+        EXPECT_EQ(icon.shrinkStep, s.shrink);
+        EXPECT_EQ(icon.deleted, 0);
+        EXPECT_EQ(doneCount(), 0);
+    }
+    tick1();
+    EXPECT_EQ(box.icons[0].deleted, 1);
+    EXPECT_EQ(box.icons[0].dismissTarget, -1);
+    EXPECT_EQ(box.hasPendingDismissals, 0);
+    EXPECT_EQ(doneCount(), 1);
+    EXPECT_EQ(box.selected, -1);
+}
+
+TEST_F(DismissalFlightTest, StopsWhileTheWindowIsInactiveAndGoesOnWhenActiveAgain) {
+    const MailboxIcon& icon = window->mailbox()->icons[0];
+    tick1();
+    EXPECT_EQ(icon.drawX, targetX - 170);
+    QWidget other;
+    other.resize(200, 100);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    tick1(3);
+    EXPECT_EQ(icon.drawX, targetX - 170);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    tick1();
+    EXPECT_EQ(icon.drawX, targetX - 40);
+}
+
+TEST_F(SessionDriverTest, UndoOfSelectAndChangeFolderAnswersTheFormerValue) {
+    start();
+    Mailbox& box = *window->mailbox();
+    ASSERT_EQ(box.count(), 1);
+    box.selected = 0;
+    EXPECT_EQ(window->sendMessage(MSG_UNDO_ICONS, IconUndo::SelectIcon, 99), 1);
+    EXPECT_EQ(box.selected, -1);
+    EXPECT_EQ(box.markedCount, 0);
+    EXPECT_EQ(window->sendMessage(MSG_UNDO_ICONS, IconUndo::SelectIcon, 1), -1);
+    EXPECT_EQ(box.selected, 0);
+    EXPECT_EQ(box.icons[0].marked, 1);
+    EXPECT_EQ(box.markedCount, 1);
+
+    EXPECT_EQ(window->sendMessage(MSG_UNDO_ICONS, IconUndo::ChangeFolder, kDoneFolder), kInFolder);
+    EXPECT_EQ(window->folders()->current, kDoneFolder);
+    EXPECT_EQ(window->sendMessage(MSG_UNDO_ICONS, IconUndo::ChangeFolder, kInFolder), kDoneFolder);
+    EXPECT_EQ(window->folders()->current, kInFolder);
+    EXPECT_EQ(window->sendMessage(MSG_UNDO_ICONS, 41, 0), 0);
+}
+
+TEST_F(SessionDriverTest, UndoOfDeleteBringsBackWhatIsLeftAndNamesEachIdGone) {
+    start();
+    Mailbox& box = *window->mailbox();
+    ASSERT_EQ(box.count(), 1);
+    box.icons[0].deleted = 1;
+    IconUndo record;
+    record.type = IconUndo::DeleteIcons;
+    record.ids = {1, 77};
+    window->pushIconUndo(record);
+    DialogSeam::queueButton(platform::vbOK);
+    EXPECT_EQ(window->sendMessage(MSG_UNDO_ICONS, IconUndo::DeleteIcons, 0), 0);
+    ASSERT_EQ(DialogSeam::shown().size(), 1);
+    EXPECT_EQ(DialogSeam::lastShown().text, QStringLiteral("Couldn't find Icons ID to undelete"));
+    EXPECT_EQ(DialogSeam::lastShown().title, QStringLiteral("Lumora Email"));
+    EXPECT_EQ(DialogSeam::lastShown().icon, platform::ui::MsgBoxIcon::Exclamation);
+    EXPECT_EQ(box.icons[0].deleted, 0);
+    EXPECT_EQ(box.icons[0].marked, 1);
+    EXPECT_EQ(box.markedCount, 1);
+    // The last id was the one missing: nothing is selected.
+    EXPECT_EQ(box.selected, -1);
+}
+
+TEST_F(SessionDriverTest, UndoOfAMoveTakesTheEmailBackFromItsFolder) {
+    start();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    Mailbox& box = *window->mailbox();
+    // Dismissed to Done by hand: the move leaves its undo record.
+    Mailbox_DismissIcon(window->mailboxView(), 0, QStringLiteral("Done"));
+    ASSERT_EQ(box.icons[0].deleted, 1);
+    EXPECT_EQ(window->sendMessage(MSG_UNDO_ICONS, IconUndo::MoveIcons, 0), 0);
+    EXPECT_EQ(box.icons[0].deleted, 0);
+    EXPECT_EQ(box.selected, 0);
+    Mailbox done;
+    Mailbox_LoadIndex(done, program, window->userSettings(), QStringLiteral("Done"));
+    ASSERT_EQ(done.count(), 1);
+    EXPECT_EQ(done.icons[0].deleted, 1);
+}
+
+} // namespace
+} // namespace lumora
