@@ -103,6 +103,7 @@ protected:
     std::unique_ptr<MailTransport> transport(QStringList& hosts, bool fail) {
         auto t = std::make_unique<FakeMailTransport>();
         t->failConnect = fail;
+        t->unknownHost = unknownHosts;
         QStringList* list = &hosts;
         t->onConnected = [list](FakeMailTransport& f) { list->append(f.host); };
         if (fail)
@@ -129,6 +130,7 @@ protected:
     QStringList pop3Hosts;
     QStringList smtpHosts;
     bool failConnects = false;
+    bool unknownHosts = false;
 };
 
 TEST_F(SessionDriverTest, OriginCodesChooseTheSessionsAndOnlyTheMenuCodeResetsTheAutomaticCounter) {
@@ -256,6 +258,25 @@ TEST_F(SessionDriverTest, ReceivePassFetchesPairZeroAndThePairsAnAccountUses) {
     window->sendCommand(CMD_NEXT_SERVER_PAIR, ORIGIN_STARTUP);
     settle(50);
     EXPECT_EQ(pop3Hosts.size(), 3);
+    EXPECT_TRUE(window->pop3Idle());
+}
+
+TEST_F(SessionDriverTest, AHostNotFoundIsToldEvenToTheAutomaticCheckAndThePassGoesOn) {
+    ServerPair second = pairs.pairs[0];
+    second.pop3Server = QStringLiteral("pop1.example.test");
+    Servers_Add(pairs, second);
+    addAccount(QStringLiteral("Second"), 1);
+    start();
+    unknownHosts = true;
+    DialogSeam::queueButton(platform::vbOK);
+    DialogSeam::queueButton(platform::vbOK);
+    window->sendCommand(CMD_SEND_RECEIVE, ORIGIN_AUTOMATIC);
+    ASSERT_TRUE(platform::waitUntil([&] { return DialogSeam::shown().size() == 2; }, 5000));
+    EXPECT_EQ(DialogSeam::shown()[0].text, MailSocket::lookupErrorText(MailSocket::Kind::Pop3, "pop0.example.test"));
+    EXPECT_EQ(DialogSeam::shown()[1].text, MailSocket::lookupErrorText(MailSocket::Kind::Pop3, "pop1.example.test"));
+    EXPECT_EQ(DialogSeam::shown()[1].title, QStringLiteral("Lumora Email"));
+    settle(100);
+    EXPECT_EQ(window->pop3PairIndex(), 1);
     EXPECT_TRUE(window->pop3Idle());
 }
 
