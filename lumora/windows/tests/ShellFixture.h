@@ -19,7 +19,6 @@
 // A first start of the mail client in the test's own per-user root, with its questions answered.
 namespace lumora::test {
 
-
 using platform::ui::DialogSeam;
 
 // Answers "New Account" when it opens: fills it in and presses OK (or closes it with Quit).

@@ -22,6 +22,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QTimer>
@@ -309,6 +311,13 @@ TEST_F(ShellTest, DecliningTheDefaultClientQuestionLeavesTheMenuItemAndYesRegist
     auto* item = window->findChild<QAction*>(QStringLiteral("menu9050"));
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->text(), QStringLiteral("Make default email client..."));
+    // At the top of the fourth menu of the menu bar.
+    const QList<QAction*> bar = window->menuBar()->actions();
+    ASSERT_EQ(bar.size(), 5);
+    EXPECT_EQ(bar[3]->text(), QStringLiteral("&Options"));
+    ASSERT_FALSE(bar[3]->menu()->actions().isEmpty());
+    EXPECT_EQ(bar[3]->menu()->actions().first(), item);
+    EXPECT_TRUE(item->isVisible());
 
     DialogSeam::queueButton(platform::vbYes);
     window->sendCommand(CMD_MAKE_DEFAULT_CLIENT);
