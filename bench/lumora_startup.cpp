@@ -86,8 +86,8 @@ public:
         char head[4];
         qToLittleEndian<std::int32_t>(std::int32_t(4 + records.size()), head);
         QFile file(lumora::Emails_BoxPath(program, QStringLiteral("Main"), QStringLiteral("In")));
-        m_ok = file.open(QIODevice::WriteOnly) && file.write(head, 4) == 4 &&
-               file.write(records) == records.size() && file.write(lumora::Mailbox_SerializeIndex(index)) > 0;
+        m_ok = file.open(QIODevice::WriteOnly) && file.write(head, 4) == 4 && file.write(records) == records.size() &&
+               file.write(lumora::Mailbox_SerializeIndex(index)) > 0;
     }
     bool ok() const { return m_ok; }
 
