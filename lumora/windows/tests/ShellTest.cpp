@@ -161,6 +161,26 @@ TEST_F(ShellTest, SecondStartHandsItsMailtoToTheRunningCopy) {
     EXPECT_FALSE(QFileInfo::exists(programFolder() + QStringLiteral("/EmailAddress.txt")));
 }
 
+TEST_F(ShellTest, ASecondStartWithoutAnAddressOnlyBringsTheRunningCopyForward) {
+    MainWindow* window = firstStart();
+    ASSERT_NE(window, nullptr);
+    // Nothing after the scheme, the scheme in capitals, no command line: no hand-over.
+    for (const QString& commandLine :
+         {QStringLiteral("mailto:"), QStringLiteral("MAILTO:ann@example.org"), QString()}) {
+        SCOPED_TRACE(commandLine.toStdString());
+        QProcess second;
+        second.start(QStringLiteral(LUMORA_PROGRAM), commandLine.isEmpty() ? QStringList() : QStringList{commandLine});
+        ASSERT_TRUE(second.waitForStarted());
+        QDeadlineTimer deadline(30000);
+        while (second.state() != QProcess::NotRunning && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_EQ(second.state(), QProcess::NotRunning) << "the second copy did not end";
+        EXPECT_EQ(second.exitCode(), 0);
+        EXPECT_EQ(window->folders()->current, kInFolder);
+        EXPECT_FALSE(QFileInfo::exists(programFolder() + QStringLiteral("/EmailAddress.txt")));
+    }
+}
+
 TEST_F(ShellTest, HandOverReadsNoMoreThanTheFileHoldsAndRefusesAMissingFile) {
     MainWindow* window = firstStart();
     ASSERT_NE(window, nullptr);
@@ -346,6 +366,10 @@ TEST_F(ShellTest, DamagedStoresAtStartGiveTheirBoxesAndTheProgramStarts) {
          {platform::vbOK},
          "This file appears to be out of date or corrupt:"},
         {"Brain.dat", {platform::vbOK, platform::vbNo}, "Couldn't find the Brain file"},
+        {"Accounts/Ann Example/UserSettings.dat",
+         {platform::vbOK, platform::vbOK},
+         "This file appears to be out of date or corrupt:"},
+        {"Accounts/Ann Example/In.box", {platform::vbOK}, "the email database file has become corrupted"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -376,7 +400,8 @@ TEST_F(ShellTest, DamagedStoresAtStartGiveTheirBoxesAndTheProgramStarts) {
         bool boxShown = false;
         for (const auto& shown : DialogSeam::shown())
             boxShown = boxShown || shown.text.contains(QString::fromLatin1(c.boxText));
-        EXPECT_TRUE(boxShown);
+        EXPECT_TRUE(boxShown) << (DialogSeam::shown().isEmpty() ? std::string("no box")
+                                                                : DialogSeam::lastShown().text.toStdString());
         EXPECT_TRUE(DialogSeam::unexpected().isEmpty()) << DialogSeam::unexpected().join(u'\n').toStdString();
         EXPECT_GE(m_window->mailbox()->count(), 0);
         m_window.reset();
