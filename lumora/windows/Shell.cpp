@@ -78,11 +78,6 @@ public:
     }
 };
 
-WindowMessageSink& messageSink() {
-    static WindowMessageSink sink;
-    return sink;
-}
-
 // One menu item of the menu bar: its command, its text and whether its command works yet.
 struct MenuItemSpec {
     int command; // 0: separator
@@ -107,6 +102,11 @@ QString iconFile(int resource) {
 }
 
 } // namespace
+
+void installWindowMessageSink() {
+    static WindowMessageSink sink;
+    setMessageSink(&sink);
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // Menus
@@ -267,7 +267,7 @@ void MainWindow::onInstanceMessage(const QString& message) {
 
 bool MainWindow::startUp(const QString& commandLine, int showCommand) {
     m_commandLine = commandLine;
-    setMessageSink(&messageSink());
+    installWindowMessageSink();
     platform::programRandom().seedFromClock();
 
     m_textScrollBar = ScrollBar_Create(kTextScrollStep, 0);

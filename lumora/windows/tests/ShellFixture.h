@@ -52,6 +52,10 @@ public:
 
 class ShellTest : public orvel::test::OrvelTest {
 protected:
+    void SetUp() override {
+        OrvelTest::SetUp();
+        installWindowMessageSink();
+    }
     void TearDown() override {
         m_window.reset();
         OrvelTest::TearDown();
