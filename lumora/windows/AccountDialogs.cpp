@@ -254,11 +254,11 @@ void AccountsDialog::paintEvent(QPaintEvent*) {
         painter.drawText(centred ? x - width / 2 : x, y + metrics.ascent(), s);
     };
     painter.setFont(heading);
-    drawAt(32, 14 - 8, QStringLiteral("Account Name"), false);
-    drawAt(202, 14 - 8, QStringLiteral("New"), true);
-    drawAt(272, 14 - 8, QStringLiteral("Queued"), true);
-    drawAt(332, 14 - 8, QStringLiteral("Email Address"), false);
-    drawAt(522, 14 - 8, QStringLiteral("Server pair used"), false);
+    drawAt(32, 14, QStringLiteral("Account Name"), false);
+    drawAt(202, 14, QStringLiteral("New"), true);
+    drawAt(272, 14, QStringLiteral("Queued"), true);
+    drawAt(332, 14, QStringLiteral("Email Address"), false);
+    drawAt(522, 14, QStringLiteral("Server pair used"), false);
 
     QImage pointer;
     Graphics_LoadBitmap(kBitmapPointer, pointer);

@@ -28,6 +28,9 @@ inline constexpr qsizetype kMaxHandoverBytes = 4096;
 // How long a second copy waits for the running one to take the hand-over file.
 inline constexpr int kHandoverWaitMs = 10000;
 
+// The engine's boxes shown as the program's message boxes (done by the start; dialogs used alone call it).
+void installWindowMessageSink();
+
 // The whole program: returns the exit code. Needs the application object.
 int WinMain(const QString& commandLine, int showCommand);
 

@@ -70,8 +70,8 @@ LRESULT MainWindow::MainWndProc(unsigned message, WPARAM wParam, LPARAM lParam) 
     case WM_CREATE:
         return onCreate();
     case WM_CLOSE:
-        if (onClose())
-            close();
+        // The close event asks onClose and goes on to WM_DESTROY.
+        close();
         return 0;
     case WM_DESTROY:
         onDestroy();

@@ -338,6 +338,7 @@ private:
     QMenu* m_accountsMenu = nullptr;
     QAction* m_makeDefaultAction = nullptr;
     std::unique_ptr<platform::SingleInstance> m_instance;
+    QStringList m_pendingInstanceMessages;
     platform::ui::TrayIcon* m_tray = nullptr;
     QMenu* m_trayMenu = nullptr;
     int m_windowIcon = ICON_NORMAL;

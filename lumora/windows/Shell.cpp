@@ -33,6 +33,8 @@
 #include <QUrlQuery>
 #include <QWindowStateChangeEvent>
 
+#include <utility>
+
 // The program's life: start-up in its fixed order, the hand-over from a second copy, the default-client
 // question, the notification-area icon, closing and what is saved when the window goes.
 namespace lumora {
@@ -76,11 +78,6 @@ public:
     }
 };
 
-WindowMessageSink& messageSink() {
-    static WindowMessageSink sink;
-    return sink;
-}
-
 // One menu item of the menu bar: its command, its text and whether its command works yet.
 struct MenuItemSpec {
     int command; // 0: separator
@@ -105,6 +102,11 @@ QString iconFile(int resource) {
 }
 
 } // namespace
+
+void installWindowMessageSink() {
+    static WindowMessageSink sink;
+    setMessageSink(&sink);
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // Menus
@@ -245,6 +247,11 @@ void MainWindow::takeSingleInstance(std::unique_ptr<platform::SingleInstance> in
 }
 
 void MainWindow::onInstanceMessage(const QString& message) {
+    // A later copy that comes while this one still starts (New Account open) is served once it runs.
+    if (!m_started) {
+        m_pendingInstanceMessages.append(message);
+        return;
+    }
     // Restored and brought to the foreground, whatever else the later copy wants.
     if (isHidden() || isMinimized())
         showNormal();
@@ -260,7 +267,7 @@ void MainWindow::onInstanceMessage(const QString& message) {
 
 bool MainWindow::startUp(const QString& commandLine, int showCommand) {
     m_commandLine = commandLine;
-    setMessageSink(&messageSink());
+    installWindowMessageSink();
     platform::programRandom().seedFromClock();
 
     m_textScrollBar = ScrollBar_Create(kTextScrollStep, 0);
@@ -409,6 +416,9 @@ bool MainWindow::startUp(const QString& commandLine, int showCommand) {
     setCaptionText(m_user.fullName.isEmpty() ? kTitle : kTitle + QStringLiteral(" - ") + account.name);
     showWindowAtStart(showCommand);
     m_started = true;
+    for (const QString& message : std::exchange(m_pendingInstanceMessages, {}))
+        QMetaObject::invokeMethod(
+            this, [this, message] { onInstanceMessage(message); }, Qt::QueuedConnection);
 
     if (commandLine.startsWith(QLatin1StringView("mailto:"))) {
         const QString text = decodeMailtoText(commandLine.mid(7));
@@ -625,7 +635,7 @@ void MainWindow::onDestroy() {
     m_destroyed = true;
     if (minimizesToTray())
         sendMessage(MSG_TRAY_ICON, TRAY_REMOVE, 0);
-    if (!isMinimized() && isVisible()) {
+    if (!isMinimized()) {
         const QRect frame = geometry();
         m_general.windowLeft = pos().x();
         m_general.windowTop = pos().y();

@@ -7,7 +7,6 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("lumora"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Lumora Email"));
     QApplication::setQuitOnLastWindowClosed(false);
     const QString commandLine = QApplication::arguments().mid(1).join(u' ');
     return lumora::WinMain(commandLine, lumora::SW_SHOWDEFAULT);

@@ -7,6 +7,7 @@
 #include "lumora/windows/Application.h"
 #include "lumora/windows/DefaultClient.h"
 #include "lumora/windows/MainWindow.h"
+#include "lumora/windows/tests/ShellFixture.h"
 
 #include "platform/MessageBox.h"
 #include "platform/ui/DialogSeam.h"
@@ -21,6 +22,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QTimer>
@@ -30,68 +33,8 @@
 namespace lumora {
 namespace {
 
+using namespace lumora::test;
 using platform::ui::DialogSeam;
-
-// Answers "New Account" when it opens: fills it in and presses OK (or closes it with Quit).
-class NewAccountAnswer : public QObject {
-public:
-    NewAccountAnswer(const QString& name, const QString& address, bool quit) {
-        auto* timer = new QTimer(this);
-        timer->setInterval(10);
-        QObject::connect(timer, &QTimer::timeout, this, [this, timer, name, address, quit] {
-            auto* dialog = qobject_cast<NewAccountDialog*>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            timer->stop();
-            shown = true;
-            nameLabel = dialog->findChild<QWidget*>(QStringLiteral("label1090"))->property("text").toString();
-            quitText = dialog->findChild<QWidget*>(QStringLiteral("cmdCancel"))->property("text").toString();
-            if (quit) {
-                dialog->reject();
-                return;
-            }
-            dialog->nameEdit()->setText(name);
-            dialog->addressEdit()->setText(address);
-            dialog->cmdOK_Click();
-        });
-        timer->start();
-    }
-    bool shown = false;
-    QString nameLabel;
-    QString quitText;
-};
-
-class ShellTest : public orvel::test::OrvelTest {
-protected:
-    void TearDown() override {
-        m_window.reset();
-        OrvelTest::TearDown();
-    }
-
-    // A first start with no accounts: the new account "Ann Example"; the Brain and default-client questions
-    // answered No.
-    MainWindow* firstStart(const QString& commandLine = {}) {
-        DialogSeam::queueButton(platform::vbNo); // base a new Brain on the folders?
-        DialogSeam::queueButton(platform::vbNo); // the default e-mail client?
-        NewAccountAnswer answer(QStringLiteral("Ann Example"), QStringLiteral("ann@example.org"), false);
-        m_window = StartFirstCopy(commandLine, SW_SHOWDEFAULT);
-        EXPECT_TRUE(answer.shown);
-        return m_window.get();
-    }
-
-    // Ends the running copy as "Exit" does: the stores are written.
-    void exitProgram() {
-        if (m_window)
-            m_window->sendCommand(CMD_EXIT);
-        m_window.reset();
-    }
-
-    static QString inboxPath() {
-        return Folders_MailboxPath(programFolder(), QStringLiteral("Ann Example"), QStringLiteral("In"));
-    }
-
-    std::unique_ptr<MainWindow> m_window;
-};
 
 TEST_F(ShellTest, FirstStartMakesTheAccountTheWelcomeEmailAndThenDraftTwo) {
     ASSERT_FALSE(QFileInfo::exists(programFolder() + QStringLiteral("/Accounts/Accounts.dat")));
@@ -218,6 +161,26 @@ TEST_F(ShellTest, SecondStartHandsItsMailtoToTheRunningCopy) {
     EXPECT_FALSE(QFileInfo::exists(programFolder() + QStringLiteral("/EmailAddress.txt")));
 }
 
+TEST_F(ShellTest, ASecondStartWithoutAnAddressOnlyBringsTheRunningCopyForward) {
+    MainWindow* window = firstStart();
+    ASSERT_NE(window, nullptr);
+    // Nothing after the scheme, the scheme in capitals, no command line: no hand-over.
+    for (const QString& commandLine :
+         {QStringLiteral("mailto:"), QStringLiteral("MAILTO:ann@example.org"), QString()}) {
+        SCOPED_TRACE(commandLine.toStdString());
+        QProcess second;
+        second.start(QStringLiteral(LUMORA_PROGRAM), commandLine.isEmpty() ? QStringList() : QStringList{commandLine});
+        ASSERT_TRUE(second.waitForStarted());
+        QDeadlineTimer deadline(30000);
+        while (second.state() != QProcess::NotRunning && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_EQ(second.state(), QProcess::NotRunning) << "the second copy did not end";
+        EXPECT_EQ(second.exitCode(), 0);
+        EXPECT_EQ(window->folders()->current, kInFolder);
+        EXPECT_FALSE(QFileInfo::exists(programFolder() + QStringLiteral("/EmailAddress.txt")));
+    }
+}
+
 TEST_F(ShellTest, HandOverReadsNoMoreThanTheFileHoldsAndRefusesAMissingFile) {
     MainWindow* window = firstStart();
     ASSERT_NE(window, nullptr);
@@ -326,6 +289,22 @@ TEST_F(ShellTest, ChoosingAnAccountAtStartOrQuitting) {
     EXPECT_EQ(m_window, nullptr);
 }
 
+TEST_F(ShellTest, WithoutANotificationAreaTheWindowStaysAndTheCloseBoxEndsTheProgram) {
+    MainWindow* window = firstStart();
+    ASSERT_NE(window, nullptr);
+    window->generalSettings().minimizeToTray = 1;
+    exitProgram();
+
+    m_window = StartFirstCopy(QString(), SW_SHOWMINIMIZED);
+    ASSERT_NE(m_window, nullptr);
+    // No tray on this desktop: the window does not hide into one.
+    EXPECT_TRUE(m_window->isVisible());
+    bool ended = false;
+    QObject::connect(m_window.get(), &MainWindow::quitRequested, [&ended] { ended = true; });
+    m_window->close();
+    EXPECT_TRUE(ended);
+}
+
 TEST_F(ShellTest, DefaultClientRegistrationInTheXdgFolders) {
     EXPECT_FALSE(DefaultClient_IsDefault());
     writeFile(QStringLiteral("config/mimeapps.list"),
@@ -352,6 +331,13 @@ TEST_F(ShellTest, DecliningTheDefaultClientQuestionLeavesTheMenuItemAndYesRegist
     auto* item = window->findChild<QAction*>(QStringLiteral("menu9050"));
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->text(), QStringLiteral("Make default email client..."));
+    // At the top of the fourth menu of the menu bar.
+    const QList<QAction*> bar = window->menuBar()->actions();
+    ASSERT_EQ(bar.size(), 5);
+    EXPECT_EQ(bar[3]->text(), QStringLiteral("&Options"));
+    ASSERT_FALSE(bar[3]->menu()->actions().isEmpty());
+    EXPECT_EQ(bar[3]->menu()->actions().first(), item);
+    EXPECT_TRUE(item->isVisible());
 
     DialogSeam::queueButton(platform::vbYes);
     window->sendCommand(CMD_MAKE_DEFAULT_CLIENT);
@@ -376,8 +362,14 @@ TEST_F(ShellTest, DamagedStoresAtStartGiveTheirBoxesAndTheProgramStarts) {
         {"Accounts/Ann Example/Folders.dat", {platform::vbOK}, "This file appears to be out of date or corrupt:"},
         {"Accounts/Ann Example/AddressBook.dat", {platform::vbOK}, "This file appears to be out of date or corrupt:"},
         {"Accounts/Ann Example/Groups.dat", {platform::vbOK}, "This file appears to be out of date or corrupt:"},
-        {"Accounts/Ann Example/StandardReplies.dat", {platform::vbOK}, "This file appears to be out of date or corrupt:"},
+        {"Accounts/Ann Example/StandardReplies.dat",
+         {platform::vbOK},
+         "This file appears to be out of date or corrupt:"},
         {"Brain.dat", {platform::vbOK, platform::vbNo}, "Couldn't find the Brain file"},
+        {"Accounts/Ann Example/UserSettings.dat",
+         {platform::vbOK, platform::vbOK},
+         "This file appears to be out of date or corrupt:"},
+        {"Accounts/Ann Example/In.box", {platform::vbOK}, "the email database file has become corrupted"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -408,7 +400,8 @@ TEST_F(ShellTest, DamagedStoresAtStartGiveTheirBoxesAndTheProgramStarts) {
         bool boxShown = false;
         for (const auto& shown : DialogSeam::shown())
             boxShown = boxShown || shown.text.contains(QString::fromLatin1(c.boxText));
-        EXPECT_TRUE(boxShown);
+        EXPECT_TRUE(boxShown) << (DialogSeam::shown().isEmpty() ? std::string("no box")
+                                                                : DialogSeam::lastShown().text.toStdString());
         EXPECT_TRUE(DialogSeam::unexpected().isEmpty()) << DialogSeam::unexpected().join(u'\n').toStdString();
         EXPECT_GE(m_window->mailbox()->count(), 0);
         m_window.reset();

@@ -1,0 +1,138 @@
+// Start-up of the mail client: from the start (every store read in its order) to the main window shown and
+// painted, with an In folder of 100,000 emails. Goal under 1 s, floor 2 s. Runs on the offscreen platform
+// unless QT_QPA_PLATFORM says otherwise.
+#include "lumora/engine/Accounts.h"
+#include "lumora/engine/Brain.h"
+#include "lumora/engine/Email.h"
+#include "lumora/engine/Folders.h"
+#include "lumora/engine/Mailbox.h"
+#include "lumora/engine/Paths.h"
+#include "lumora/engine/Settings.h"
+#include "lumora/windows/Application.h"
+#include "lumora/windows/MainWindow.h"
+
+#include <QApplication>
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kEmails = 100000;
+constexpr std::int64_t kFirstDate = 133000000000000000LL;
+constexpr std::int64_t kHour = 36000000000LL;
+
+// A program folder past its first run: one account whose In folder holds kEmails received emails, the
+// questions of the start already answered (default client declined, a Brain on disk, no start-up check).
+class StartedBefore {
+public:
+    StartedBefore() {
+        qputenv("ORVEL_ROOT", m_dir.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (m_dir.path() + QStringLiteral("/config")).toUtf8());
+        qputenv("XDG_DATA_HOME", (m_dir.path() + QStringLiteral("/data")).toUtf8());
+        qputenv("XDG_RUNTIME_DIR", m_dir.path().toUtf8());
+        const QString program = lumora::programFolder();
+        lumora::GeneralSettings general;
+        lumora::GeneralSettings_SetDefaults(general, 1280);
+        general.defaultClientDeclined = 1;
+        general.noStartupCheck = 1;
+        lumora::GeneralSettings_Save(general, program);
+        lumora::AccountList accounts;
+        lumora::Accounts_Add(accounts, QStringLiteral("Main"), QStringLiteral("Main"), QString(),
+                             {QStringLiteral("me@example.org")});
+        lumora::Accounts_Save(accounts, program);
+        lumora::UserSettings user;
+        lumora::UserSettings_SetDefaults(user, QStringLiteral("Main"));
+        user.ownerId = 123456789;
+        user.fullName = QStringLiteral("Me");
+        user.emailAddress = QStringLiteral("me@example.org");
+        user.lastEmailId = kEmails;
+        lumora::UserSettings_Save(user, program, QStringLiteral("Main"));
+        auto brain = lumora::Brain_Create();
+        lumora::Brain_Save(*brain, program);
+
+        QByteArray records;
+        lumora::Mailbox index;
+        index.ownerId = user.ownerId;
+        for (int i = 0; i < kEmails; ++i) {
+            lumora::Email e;
+            e.received = 1;
+            e.state = i % 10 ? lumora::kStateRead : lumora::kStateUnread;
+            e.date = e.receivedTime = kFirstDate + i * kHour;
+            lumora::Email_SetSubject(e, QStringLiteral("Re: Quarterly report number %1").arg(i % 977), 0);
+            lumora::Email_SetText(e, QStringLiteral("Hello,\r\n\r\nthe figures for this quarter are attached. "));
+            e.senderName = QStringLiteral("Sender %1").arg(i % 500);
+            e.senderAddress = QStringLiteral("sender%1@example%2.org").arg(i % 500).arg(i % 7);
+            const QByteArray record = lumora::Email_Serialize(e);
+            lumora::MailboxIcon icon;
+            icon.id = i + 1;
+            icon.received = 1;
+            icon.state = e.state;
+            icon.date = e.date;
+            icon.recordOffset = std::int32_t(4 + records.size());
+            icon.recordSize = std::int32_t(record.size());
+            icon.setName(e.senderName);
+            icon.setAddress(e.senderAddress);
+            icon.setSubject(e.subject);
+            index.icons.push_back(icon);
+            records += record;
+        }
+        index.selected = kEmails - 1;
+        index.markedCount = 1;
+        index.icons.back().marked = 1;
+        char head[4];
+        qToLittleEndian<std::int32_t>(std::int32_t(4 + records.size()), head);
+        QFile file(lumora::Emails_BoxPath(program, QStringLiteral("Main"), QStringLiteral("In")));
+        m_ok = file.open(QIODevice::WriteOnly) && file.write(head, 4) == 4 && file.write(records) == records.size() &&
+               file.write(lumora::Mailbox_SerializeIndex(index)) > 0;
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_ok = false;
+};
+
+void BM_StartToMainWindowShown(benchmark::State& state) {
+    static StartedBefore folder;
+    if (!folder.ok()) {
+        state.SkipWithError("cannot write the program folder");
+        return;
+    }
+    int shown = 0;
+    for (auto _ : state) {
+        std::unique_ptr<lumora::MainWindow> window = lumora::StartFirstCopy(QString(), lumora::SW_SHOWDEFAULT);
+        if (!window) {
+            state.SkipWithError("the program ended at start");
+            return;
+        }
+        // Shown and painted once.
+        QCoreApplication::processEvents();
+        window->clientArea()->repaint();
+        shown = window->isVisible() && window->mailbox()->count() == kEmails;
+        state.PauseTiming();
+        // Ended without the closing saves, so that every run starts from the same files.
+        window.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    if (!shown)
+        state.SkipWithError("the window did not show the folder");
+    state.counters["emails"] = kEmails;
+}
+BENCHMARK(BM_StartToMainWindowShown)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
