@@ -24,6 +24,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
@@ -302,10 +303,16 @@ bool MainWindow::startUp(const QString& commandLine, int showCommand) {
     Fonts_CreateFixed(m_fonts);
     // Cursors 150 (the hand) and 189 (dragging text); the platform's own where a picture is missing.
     const QString bitmaps = platform::dataFolder(QStringLiteral("lumora")) + QStringLiteral("/bitmaps/");
-    const QPixmap hand(bitmaps + QStringLiteral("hand.png"));
-    m_handCursor = hand.isNull() ? QCursor(Qt::PointingHandCursor) : QCursor(hand);
-    const QPixmap textDrag(bitmaps + QStringLiteral("textdrag.png"));
-    m_textDragCursor = textDrag.isNull() ? QCursor(Qt::DragMoveCursor) : QCursor(textDrag);
+    // The pictures carry their hot spots as the texts "HotspotX" and "HotspotY".
+    const auto loadCursor = [&bitmaps](const QString& name, Qt::CursorShape fallback) {
+        const QImage image(bitmaps + name);
+        if (image.isNull())
+            return QCursor(fallback);
+        return QCursor(QPixmap::fromImage(image), image.text(QStringLiteral("HotspotX")).toInt(),
+                       image.text(QStringLiteral("HotspotY")).toInt());
+    };
+    m_handCursor = loadCursor(QStringLiteral("hand.png"), Qt::PointingHandCursor);
+    m_textDragCursor = loadCursor(QStringLiteral("textdrag.png"), Qt::DragMoveCursor);
 
     const int accountsRead = Accounts_Load(m_accounts, m_programFolder);
     if (accountsRead == 1 && m_accounts.count() > 0) {

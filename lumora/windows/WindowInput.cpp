@@ -357,7 +357,9 @@ LRESULT MainWindow::onKeyDown(int virtualKey) {
         }
         const int columnStep = virtualKey == VK_LEFT ? -1 : virtualKey == VK_RIGHT ? 1 : 0;
         const int slotStep = virtualKey == VK_UP ? -1 : virtualKey == VK_DOWN ? 1 : 0;
-        const int found = Mailbox_MoveSelection(*m_mailbox, columnStep, slotStep, m_iconRows, m_shiftHeld ? 1 : 0);
+        // A plain arrow moves the one marked icon; with Shift the marks stay, so that the marked group
+        // grows (passing Shift through as is would do the opposite and leave a trail of marks).
+        const int found = Mailbox_MoveSelection(*m_mailbox, columnStep, slotStep, m_iconRows, m_shiftHeld ? 0 : 1);
         if (found >= 0 && found != m_mailbox->selected) {
             Mailbox_SelectIcon(m_view, found);
             Mailbox_ScrollToSelected(*m_mailbox, &m_iconScroll, kScrollStepwise);

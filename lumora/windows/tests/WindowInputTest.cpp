@@ -299,6 +299,14 @@ TEST_F(WindowInputTest, ArrowKeysMoveTheIconSelectionThroughRowsAndColumns) {
     QTest::keyClick(client(), Qt::Key_Left);
     EXPECT_EQ(at(), QPoint(0, 0));
     EXPECT_EQ(issued(), QList<int>{});
+    // Plain arrows leave one marked icon behind them; Shift+arrows add to the marked group.
+    EXPECT_EQ(Mailbox_CountMarked(box), 1);
+    QTest::keyClick(client(), Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(client(), Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(at(), QPoint(0, 2));
+    EXPECT_EQ(Mailbox_CountMarked(box), 3);
+    QTest::keyClick(client(), Qt::Key_Right);
+    EXPECT_EQ(Mailbox_CountMarked(box), 1);
 }
 
 TEST_F(WindowInputTest, TheDropRulesOfTheFolderTabs) {
