@@ -248,10 +248,17 @@ void AccountsDialog::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::black);
 
     // Texts stand on their baseline-free top: draw each in a band from its y.
-    auto drawAt = [&painter](int x, int y, const QString& s, bool centred) {
+    // A text that would run into the next column is cut at `clipRight`.
+    auto drawAt = [&painter](int x, int y, const QString& s, bool centred, int clipRight = -1) {
         const QFontMetrics metrics(painter.font());
         const int width = metrics.horizontalAdvance(s);
+        if (clipRight >= 0) {
+            painter.save();
+            painter.setClipRect(QRect(x, y, clipRight - x, metrics.height()));
+        }
         painter.drawText(centred ? x - width / 2 : x, y + metrics.ascent(), s);
+        if (clipRight >= 0)
+            painter.restore();
     };
     painter.setFont(heading);
     drawAt(32, 14, QStringLiteral("Account Name"), false);
@@ -274,11 +281,11 @@ void AccountsDialog::paintEvent(QPaintEvent*) {
         painter.drawLine(band.left(), band.bottom(), band.right(), band.bottom());
         const Row& row = m_rows[i];
         const int y = top + 16;
-        drawAt(32, y, row.name, false);
+        drawAt(32, y, row.name, false, 184);
         drawAt(202, y, row.newText, true);
         drawAt(272, y, row.queuedText, true);
-        drawAt(332, y, row.address, false);
-        drawAt(522, y, row.pairName, false);
+        drawAt(332, y, row.address, false, 516);
+        drawAt(522, y, row.pairName, false, band.right() - 2);
         if (i == m_accounts.current)
             Graphics_DrawMasked(painter, QRect(8, top + 12, 12, 24), pointer, QRect(0, 0, 12, 24), 24);
     }
