@@ -12,18 +12,15 @@
 #include "lumora/windows/MainWindow.h"
 
 #include <QApplication>
-#include <QByteArray>
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
-#include <QtEndian>
 #include <benchmark/benchmark.h>
+
+#include "LargeInFolder.h"
 
 namespace {
 
 constexpr int kEmails = 100000;
-constexpr std::int64_t kFirstDate = 133000000000000000LL;
-constexpr std::int64_t kHour = 36000000000LL;
 
 // A program folder past its first run: one account whose In folder holds kEmails received emails, the
 // questions of the start already answered (default client declined, a Brain on disk, no start-up check).
@@ -54,40 +51,7 @@ public:
         auto brain = lumora::Brain_Create();
         lumora::Brain_Save(*brain, program);
 
-        QByteArray records;
-        lumora::Mailbox index;
-        index.ownerId = user.ownerId;
-        for (int i = 0; i < kEmails; ++i) {
-            lumora::Email e;
-            e.received = 1;
-            e.state = i % 10 ? lumora::kStateRead : lumora::kStateUnread;
-            e.date = e.receivedTime = kFirstDate + i * kHour;
-            lumora::Email_SetSubject(e, QStringLiteral("Re: Quarterly report number %1").arg(i % 977), 0);
-            lumora::Email_SetText(e, QStringLiteral("Hello,\r\n\r\nthe figures for this quarter are attached. "));
-            e.senderName = QStringLiteral("Sender %1").arg(i % 500);
-            e.senderAddress = QStringLiteral("sender%1@example%2.org").arg(i % 500).arg(i % 7);
-            const QByteArray record = lumora::Email_Serialize(e);
-            lumora::MailboxIcon icon;
-            icon.id = i + 1;
-            icon.received = 1;
-            icon.state = e.state;
-            icon.date = e.date;
-            icon.recordOffset = std::int32_t(4 + records.size());
-            icon.recordSize = std::int32_t(record.size());
-            icon.setName(e.senderName);
-            icon.setAddress(e.senderAddress);
-            icon.setSubject(e.subject);
-            index.icons.push_back(icon);
-            records += record;
-        }
-        index.selected = kEmails - 1;
-        index.markedCount = 1;
-        index.icons.back().marked = 1;
-        char head[4];
-        qToLittleEndian<std::int32_t>(std::int32_t(4 + records.size()), head);
-        QFile file(lumora::Emails_BoxPath(program, QStringLiteral("Main"), QStringLiteral("In")));
-        m_ok = file.open(QIODevice::WriteOnly) && file.write(head, 4) == 4 && file.write(records) == records.size() &&
-               file.write(lumora::Mailbox_SerializeIndex(index)) > 0;
+        m_ok = bench::WriteLargeInFolder(program, QStringLiteral("Main"), user.ownerId, kEmails, 1);
     }
     bool ok() const { return m_ok; }
 
