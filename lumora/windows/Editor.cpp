@@ -1,6 +1,8 @@
 #include "lumora/windows/Editor.h"
 
 #include "lumora/engine/Email.h"
+#include "lumora/engine/EmailText.h"
+#include "lumora/engine/Settings.h"
 #include "lumora/windows/ScrollBar.h"
 
 namespace lumora {
@@ -57,6 +59,24 @@ int Editor_GetSelectionEnd() {
 
 int Editor_GetCaretVisible() {
     return state().caretVisible;
+}
+
+void Editor_SetCaretVisible(int visible) {
+    state().caretVisible = visible;
+}
+
+void Editor_MarksAnew(Email& email, const SpellingLookup* dictionary, const GeneralSettings& general,
+                      const QString& programFolder) {
+    if (email.received != 0)
+        return;
+    LayoutOptions options;
+    options.dictionary = dictionary;
+    options.checkSpelling = general.underlineSpelling != 0;
+    options.programFolder = programFolder;
+    // The word being typed in the body is not checked until the caret leaves it.
+    options.caretPosition = state().field == kFieldBody ? state().caret : -1;
+    options.warnBySound = general.spellingWarningSound != 0;
+    Email_LayoutText(email, options);
 }
 
 void Editor_SelectAllBody(Email& email) {
@@ -121,21 +141,5 @@ int Editor_AddressAt(const Email&, int, int) {
 int Editor_MisspellingAt(const Email&, int, int) {
     return -1;
 }
-
-void Editor_TypeChar(Email&, const SpellingLookup*, const GeneralSettings&, const QString&, Undos*, ScrollBar&, int) {}
-
-void Editor_Enter(Email&, const SpellingLookup*, const GeneralSettings&, const QString&, Undos*, ScrollBar&) {}
-
-void Editor_Delete(Email&, const SpellingLookup*, const GeneralSettings&, const QString&, Undos*, ScrollBar&, int) {}
-
-void Editor_Cut(Email&, const SpellingLookup*, const GeneralSettings&, const QString&, Undos*, ScrollBar&) {}
-
-void Editor_Paste(Email&, const SpellingLookup*, const GeneralSettings&, const QString&, Undos*, ScrollBar&,
-                  const QString&, int) {}
-
-void Editor_PasteAsQuotation(Email&, const SpellingLookup*, const GeneralSettings&, const QString&, Undos*, ScrollBar&,
-                             const QString&, int) {}
-
-void Editor_DropSelection(Email&, const SpellingLookup*, const GeneralSettings&, const QString&, Undos*, ScrollBar&) {}
 
 } // namespace lumora

@@ -53,8 +53,15 @@ int Editor_GetSelectionAnchor();
 void Editor_SetSelectionAnchor(int position);
 int Editor_GetSelectionEnd();
 int Editor_GetCaretVisible();
+// Every caret movement shows the caret (1).
+void Editor_SetCaretVisible(int visible);
 void Editor_SelectAllBody(Email& email);
 void Editor_ToggleCaretBlink();
+
+// The marks of an email written here, computed anew after a caret move or an edit: spelling marks when
+// "Underline incorrect spelling" is on, the body word at the caret left unchecked, no search text.
+void Editor_MarksAnew(Email& email, const SpellingLookup* dictionary, const GeneralSettings& general,
+                      const QString& programFolder);
 
 // Layout.
 void Editor_RecalculateLayout(QWidget* window, Email& email, const PaneFonts& fonts, ScrollBar& textScrollBar,
@@ -100,5 +107,12 @@ void Editor_PasteAsQuotation(Email& email, const SpellingLookup* dictionary, con
                              int undoType);
 void Editor_DropSelection(Email& email, const SpellingLookup* dictionary, const GeneralSettings& general,
                           const QString& programFolder, Undos* undos, ScrollBar& textScrollBar);
+
+// The building blocks of the edits. Positions are character indexes in the field's text (kFieldBody or
+// kFieldSubject). The grow calls make room for `extra` more characters; false when the buffer cannot grow.
+void Editor_InsertText(Email& email, int field, int position, const QString& text);
+void Editor_DeleteRange(Email& email, int field, int from, int to);
+bool Editor_GrowSubject(Email& email, int extra);
+bool Editor_GrowBody(Email& email, int extra);
 
 } // namespace lumora
