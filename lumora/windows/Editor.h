@@ -90,6 +90,11 @@ int Editor_BodyLinkAt(const Email& email, int x, int y);
 int Editor_AddressAt(const Email& email, int x, int y);
 int Editor_MisspellingAt(const Email& email, int x, int y);
 
+// The longest texts that typing and pasting make: a paste past them is refused with a box (nothing
+// changes) and typing stops there, so that the layout of every keystroke stays quick.
+inline constexpr int kMaxEditedBodyLength = 8 * 1024 * 1024;
+inline constexpr int kMaxEditedSubjectLength = 64 * 1024;
+
 // Edits of the email being written, each with its undo step on `undos` (none recorded when null).
 void Editor_TypeChar(Email& email, const SpellingLookup* dictionary, const GeneralSettings& general,
                      const QString& programFolder, Undos* undos, ScrollBar& textScrollBar, int character);
@@ -110,7 +115,8 @@ void Editor_DropSelection(Email& email, const SpellingLookup* dictionary, const 
 
 // The building blocks of the edits. Positions are character indexes in the field's text (kFieldBody or
 // kFieldSubject). The grow calls make room for `extra` more characters; false when the buffer cannot grow.
-void Editor_InsertText(Email& email, int field, int position, const QString& text);
+// Editor_InsertText is false (nothing inserted) when there is no room.
+bool Editor_InsertText(Email& email, int field, int position, const QString& text);
 void Editor_DeleteRange(Email& email, int field, int from, int to);
 bool Editor_GrowSubject(Email& email, int extra);
 bool Editor_GrowBody(Email& email, int extra);
