@@ -301,7 +301,8 @@ void Editor_DeleteRange(Email& email, int field, int from, int to) {
     removeRange(email, field, from, to);
 }
 
-// The hard limit is what a stored record may hold; the edits keep to the lower limits above.
+// The hard limit is what a stored record may hold; the edits keep to the lower limits above. The layout
+// array grows with the text, so that it always has an entry for every position.
 bool Editor_GrowSubject(Email& email, int extra) {
     const qint64 needed = qint64(email.subject.size()) + std::max(extra, 0);
     const qint64 capacity = qint64(email.subjectLayout.size());
@@ -309,7 +310,7 @@ bool Editor_GrowSubject(Email& email, int extra) {
         return true;
     if (extra < 0 || needed > kMaxEmailTextBytes)
         return false;
-    const qint64 grown = std::max(capacity + std::max(extra, 64), needed + 2);
+    const qint64 grown = std::max({capacity + std::max(extra, 64), needed + 2, needed + needed / 2});
     email.subject.reserve(qsizetype(grown));
     email.subjectLayout.resize(std::size_t(grown));
     return true;
@@ -322,7 +323,8 @@ bool Editor_GrowBody(Email& email, int extra) {
         return true;
     if (extra < 0 || needed > kMaxEmailTextBytes)
         return false;
-    const qint64 grown = std::max(capacity + std::max(extra, 1024), needed + 2);
+    // Half as much again at least: a new buffer is costly for a long text, so it is made seldom.
+    const qint64 grown = std::max({capacity + std::max(extra, 1024), needed + 2, needed + needed / 2});
     email.body.reserve(qsizetype(grown));
     email.bodyLayout.resize(std::size_t(grown));
     email.bodyCapacity = std::int32_t(grown);
