@@ -405,13 +405,25 @@ void Editor_MoveCaret(Email& email, const SpellingLookup* dictionary, const Gene
         const int length = int(text.size());
         const qsizetype count = entryCount(email.bodyLayout, length);
         int caret = clampToField(email, kFieldBody, s.caret);
-        // One line up or down from the caret: false when there is no such line.
+        // One line up or down from the caret: false when there is no such line. Lines left empty before an
+        // overlong word (a long link) are passed over, so that the caret never sticks above them.
         auto lineStep = [&](int direction) {
             const CharLayout* entry = bodyEntry(email, caret);
             if (!entry)
                 return false;
-            const int found = nearestOnLine(email, direction < 0 ? std::min<qsizetype>(count, length) : count,
-                                            (*entry)[1] + direction * b, (*entry)[0]);
+            const int caretTop = (*entry)[1];
+            const qsizetype candidates = direction < 0 ? std::min<qsizetype>(count, length) : count;
+            qsizetype next = 0;
+            if (direction < 0) {
+                next = firstWithTopAtLeast(email, 0, candidates, caretTop) - 1;
+                if (next < 0)
+                    return false;
+            } else {
+                next = firstWithTopAtLeast(email, 0, candidates, caretTop + 1);
+                if (next >= candidates)
+                    return false;
+            }
+            const int found = nearestOnLine(email, candidates, email.bodyLayout[std::size_t(next)][1], (*entry)[0]);
             if (found < 0)
                 return false;
             caret = found;

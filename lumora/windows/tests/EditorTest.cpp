@@ -1,3 +1,4 @@
+#include "lumora/windows/Editor.h"
 #include "lumora/engine/Accounts.h"
 #include "lumora/engine/Email.h"
 #include "lumora/engine/Mailbox.h"
@@ -5,7 +6,6 @@
 #include "lumora/engine/Paths.h"
 #include "lumora/engine/Settings.h"
 #include "lumora/windows/Application.h"
-#include "lumora/windows/Editor.h"
 #include "lumora/windows/MainWindow.h"
 #include "lumora/windows/PaneGraphics.h"
 #include "lumora/windows/Panes.h"
@@ -273,6 +273,42 @@ TEST_F(EditorCaretTest, UpAndDownKeepTheNearestColumn) {
     EXPECT_EQ(Editor_GetCaret(), 0);
 }
 
+TEST_F(EditorCaretTest, UpAndDownPassOverTheEmptyLinesBeforeAnOverlongWord) {
+    const int height = layOut("ab " + QString(30, QLatin1Char('m')) + " x", 10 * w('m'));
+    ASSERT_GT(top(3), kLine);
+    ASSERT_EQ(top(34), height);
+    place(kFieldBody, 0, 0);
+    move(kCaretDown);
+    EXPECT_EQ(Editor_GetCaret(), 3);
+    move(kCaretDown);
+    EXPECT_EQ(Editor_GetCaret(), 34);
+    move(kCaretUp);
+    move(kCaretUp);
+    EXPECT_EQ(Editor_GetCaret(), 0);
+}
+
+TEST_F(EditorCaretTest, HugeLinesAndWordsStayWorkable) {
+    // A million blanks make one line; a million letters one overlong word after it.
+    const int n = 1024 * 1024;
+    const QString body = "a" + QString(n, QLatin1Char(' ')) + "\r\n" + QString(n, QLatin1Char('x')) + "\r\nz";
+    bar->range = layOut(body, 500);
+    bar->enabled = 1;
+    EXPECT_EQ(top(n), 0);
+    EXPECT_EQ(Editor_BodyIndexAt(email, 1 << 29, 1), n + 1);
+    place(kFieldBody, 0, 0);
+    Editor_End(email, *bar, 0, 0, kLine);
+    EXPECT_EQ(Editor_GetCaret(), n + 1);
+    move(kCaretPageDown);
+    EXPECT_GT(top(Editor_GetCaret()), 0);
+    Editor_End(email, *bar, 0, 1, kLine);
+    EXPECT_EQ(top(Editor_GetCaret()), bar->range);
+    EXPECT_LE(bar->range, bar->position + bar->page + kLine);
+    move(kCaretUp);
+    EXPECT_EQ(top(Editor_GetCaret()), top(2 * n + 3));
+    Editor_Home(email, *bar, 0, 1, kLine);
+    EXPECT_EQ(bar->position, 0);
+}
+
 TEST_F(EditorCaretTest, WordStepsStopAfterBlanksAndOnLineBreaks) {
     layOut("one two\r\nthree", 500);
     place(kFieldBody, 0, 0);
@@ -369,9 +405,9 @@ TEST_F(EditorCaretTest, DoubleClicksSelectWords) {
         int end;
     };
     const Case cases[] = {
-        {kFieldBody, 1, 0, 4},   // the apostrophe belongs to the word
-        {kFieldBody, 4, 0, 5},   // a blank: the word before it with the blank
-        {kFieldBody, 6, 5, 9},   // codes above 127 are word characters
+        {kFieldBody, 1, 0, 4},    // the apostrophe belongs to the word
+        {kFieldBody, 4, 0, 5},    // a blank: the word before it with the blank
+        {kFieldBody, 6, 5, 9},    // codes above 127 are word characters
         {kFieldBody, 10, 10, 12}, // digits too; the comma ends the word
         {kFieldBody, 12, 10, 13}, // a comma: the word before it with the comma
         {kFieldSubject, 4, 4, 8}, // the subject: forward over codes above 127 but not over digits
