@@ -2,21 +2,19 @@
 
 #include <QString>
 
+class QFont;
 class QWidget;
 
 // The text editor of the main window's text pane: the caret and the selection of the shown email's subject
 // and body, the layout of both texts, the mapping of mouse points to characters, caret movement, and the
 // edits with their undo steps. The window turns keys and mouse events into these calls and repaints the
 // text pane after each.
-//
-// For now only the caret state is kept: the layout, the caret moves, the edits and the hit tests are
-// placeholders with these exact signatures (no move, no change, every hit test finds nothing), which the
-// editor proper fills in.
 namespace lumora {
 
 struct Email;
 struct GeneralSettings;
 struct PaneFonts;
+struct PaneRect;
 struct ScrollBar;
 class SpellingLookup;
 struct Undos;
@@ -63,7 +61,16 @@ void Editor_ToggleCaretBlink();
 void Editor_MarksAnew(Email& email, const SpellingLookup* dictionary, const GeneralSettings& general,
                       const QString& programFolder);
 
-// Layout.
+// Layout. Every character of the subject and of the body, and the position after each text's end, gets its
+// box (left, top, right, bottom) in text coordinates: x from the text's left edge, y from the top of the
+// subject strip or of the body. The body wraps at the rectangle's width and, when `wrapColumn` is above 0,
+// before a word once a line holds more than that many characters; lines are `lineHeight` apart. A run of
+// more than 1024 word characters is placed in pieces of 1024, each of which may start a line. The result
+// is the height of the body above its last line; -1 without an email or a rectangle.
+int Email_CalculateCharacterPositions(Email* email, const QFont& subjectFont, const QFont& bodyFont,
+                                      const PaneRect* textRect, int wrapColumn, int lineHeight);
+// Lays the shown email out for the window's text pane (from x 248 to the client width - 24, the body
+// from y split + 36), sets the text scroll bar's range from it and scrolls the caret into view.
 void Editor_RecalculateLayout(QWidget* window, Email& email, const PaneFonts& fonts, ScrollBar& textScrollBar,
                               int wrapColumn, int split, int lineHeight);
 void Editor_ScrollToCaret(Email& email, ScrollBar& textScrollBar, int step);

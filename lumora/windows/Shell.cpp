@@ -10,6 +10,7 @@
 #include "lumora/windows/AccountDialogs.h"
 #include "lumora/windows/Application.h"
 #include "lumora/windows/DefaultClient.h"
+#include "lumora/windows/Editor.h"
 #include "lumora/windows/MainWindow.h"
 #include "lumora/windows/WindowHosts.h"
 
@@ -944,9 +945,18 @@ void MainWindow::learnJunkMove(const Email& email, bool junk) {
         Brain_LearnMove(*m_brain, email, junk);
 }
 
-void MainWindow::onEmailShown(Email&, bool) {
-    if (m_textScrollBar)
-        ScrollBar_SetPosition(*m_textScrollBar, 0);
+void MainWindow::onEmailShown(Email& email, bool) {
+    // Another message: the caret starts where the text does, in the body unless the subject is empty.
+    Editor_ResetCaret();
+    Editor_SetActiveField(email.subject.isEmpty() ? kFieldSubject : kFieldBody);
+    if (!m_textScrollBar)
+        return;
+    ScrollBar_Reset(*m_textScrollBar);
+    if (clientWidth() > 0)
+        Editor_RecalculateLayout(this, email, m_fonts, *m_textScrollBar, m_general.wrapColumn, m_topHeight,
+                                 m_general.fontSize);
+    m_textScrollBar->position = 0;
+    m_textScrollBar->positionEnd = m_textScrollBar->page;
 }
 
 void MainWindow::onNewMailSeen() {
