@@ -22,7 +22,7 @@
 namespace lumora {
 namespace {
 
-class EditorWindowTest : public orvel::test::OrvelTest {
+class UndoWindowTest : public orvel::test::OrvelTest {
 protected:
     void SetUp() override {
         OrvelTest::SetUp();
@@ -91,7 +91,7 @@ protected:
     std::unique_ptr<MainWindow> window;
 };
 
-TEST_F(EditorWindowTest, ThreeTypedLettersGoWithOneUndo) {
+TEST_F(UndoWindowTest, ThreeTypedLettersGoWithOneUndo) {
     Email& email = newEmail();
     const QString before = email.body;
     QTest::keyClicks(client(), "abc");
@@ -109,7 +109,7 @@ TEST_F(EditorWindowTest, ThreeTypedLettersGoWithOneUndo) {
     EXPECT_EQ(email.body, before + "abc");
 }
 
-TEST_F(EditorWindowTest, BackspaceOverCrLfAndANewEditAfterUndo) {
+TEST_F(UndoWindowTest, BackspaceOverCrLfAndANewEditAfterUndo) {
     Email& email = newEmail();
     const QString before = email.body;
     QTest::keyClicks(client(), "ab");
@@ -131,7 +131,7 @@ TEST_F(EditorWindowTest, BackspaceOverCrLfAndANewEditAfterUndo) {
     EXPECT_TRUE(window->undos().redo.empty());
 }
 
-TEST_F(EditorWindowTest, UndoOfAMoveThenRedoDoesNothing) {
+TEST_F(UndoWindowTest, UndoOfAMoveThenRedoDoesNothing) {
     Mailbox& box = *window->mailbox();
     ASSERT_EQ(box.count(), 1);
     Mailbox_DismissIcon(window->mailboxView(), 0, "Done");
