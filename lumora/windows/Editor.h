@@ -122,7 +122,8 @@ void Editor_DropSelection(Email& email, const SpellingLookup* dictionary, const 
 
 // The building blocks of the edits. Positions are character indexes in the field's text (kFieldBody or
 // kFieldSubject). The grow calls make room for `extra` more characters; false when the buffer cannot grow.
-// Editor_InsertText is false (nothing inserted) when there is no room.
+// Both change only an email being written (otherwise a box says so); Editor_InsertText is false when it
+// inserted nothing.
 bool Editor_InsertText(Email& email, int field, int position, const QString& text);
 void Editor_DeleteRange(Email& email, int field, int from, int to);
 bool Editor_GrowSubject(Email& email, int extra);

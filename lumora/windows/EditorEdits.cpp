@@ -287,17 +287,23 @@ void Editor_DropSelection(Email& email, const SpellingLookup* dictionary, const 
     Editor_MarksAnew(email, dictionary, general, programFolder);
 }
 
+// An email that is not being written (a step left over from another email) keeps its text: the box says
+// so and nothing changes.
 bool Editor_InsertText(Email& email, int field, int position, const QString& text) {
-    if (email.state != kStateWriting)
+    if (email.state != kStateWriting) {
         platform::ui::msgBox(QStringLiteral("Tried to Undo on an email that's not editable!"),
                              platform::vbOKOnly | platform::vbInformation, kTitle);
+        return false;
+    }
     return insertAt(email, field, position, text);
 }
 
 void Editor_DeleteRange(Email& email, int field, int from, int to) {
-    if (email.state != kStateWriting)
+    if (email.state != kStateWriting) {
         platform::ui::msgBox(QStringLiteral("Tried to Cut on an email that's not editable!"),
                              platform::vbOKOnly | platform::vbInformation, kTitle);
+        return;
+    }
     removeRange(email, field, from, to);
 }
 

@@ -113,6 +113,20 @@ UndoRecord changeFolder(int folderIndex) {
     return record;
 }
 
+bool isTextStep(const UndoRecord& record) {
+    return record.type >= kUndoDelete && record.type <= kUndoDragDrop;
+}
+
+// A text step of another email than the one shown (one not being written) is dropped, not carried out:
+// it would change a message that is not the user's to edit.
+bool editable(const Email& email, const char* refusal) {
+    if (email.state == kStateWriting)
+        return true;
+    platform::ui::msgBox(QString::fromLatin1(refusal), platform::vbOKOnly | platform::vbInformation,
+                         QStringLiteral("Lumora Email"));
+    return false;
+}
+
 void select(int field, int anchor, int end) {
     Editor_SetActiveField(field);
     Editor_SetSelectionAnchor(anchor);
@@ -230,6 +244,10 @@ void Undos_Undo(const UndoIconsSender& window, Undos& pair, Email& email) {
     // A copy: the window's side of an icon change may look at the stack while it works.
     const UndoRecord r = pair.undo.back();
     const int field = fieldOf(r);
+    if (isTextStep(r) && !editable(email, "Tried to Undo on an email that's not editable!")) {
+        pair.undo.pop_back();
+        return;
+    }
     switch (r.type) {
     case kUndoDelete:
     case kUndoBackspace:
@@ -295,6 +313,10 @@ void Redos_Redo(const UndoIconsSender& window, Undos& pair, Email& email) {
         return;
     const UndoRecord r = pair.redo.back();
     const int field = fieldOf(r);
+    if (isTextStep(r) && !editable(email, "Tried to Cut on an email that's not editable!")) {
+        pair.redo.pop_back();
+        return;
+    }
     switch (r.type) {
     case kUndoDelete:
     case kUndoBackspace:

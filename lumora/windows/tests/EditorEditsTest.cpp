@@ -358,11 +358,22 @@ TEST_F(EditorEditsTest, UnknownStepsAndUneditableEmailsSaySo) {
     body("abc", 3, 3);
     key(kDeleteBackward);
     email.state = kStateRead;
+    email.modified = 0;
     DialogSeam::queueButton(platform::vbOK);
     undo();
     EXPECT_EQ(DialogSeam::lastShown().text, "Tried to Undo on an email that's not editable!");
     EXPECT_EQ(DialogSeam::lastShown().title, "Lumora Email");
-    EXPECT_EQ(email.body, "abc");
+    // A step left over from another email changes nothing of this one, and goes.
+    EXPECT_EQ(email.body, "ab");
+    EXPECT_EQ(email.modified, 0);
+    EXPECT_TRUE(undos.undo.empty());
+    EXPECT_TRUE(undos.redo.empty());
+    Redos_AddRemoval(undos, kFieldBody, 0, 1, kUndoBackspace);
+    DialogSeam::queueButton(platform::vbOK);
+    redo();
+    EXPECT_EQ(DialogSeam::lastShown().text, "Tried to Cut on an email that's not editable!");
+    EXPECT_EQ(email.body, "ab");
+    EXPECT_TRUE(undos.redo.empty());
 }
 
 TEST_F(EditorEditsTest, BadInputNeverCutsNorOverflowsTheText) {
