@@ -212,8 +212,7 @@ TEST_F(EditorEditsTest, DragAndDropUndoesAndRedoesOnce) {
         return Editor_GetCaret() == index;
     };
     body("one two three", 4, 8);
-    if (!dropAt(13))
-        GTEST_SKIP() << "the drop caret needs the editor's point look-ups";
+    ASSERT_TRUE(dropAt(13));
     Editor_DropSelection(email, nullptr, general, QString(), &undos, bar);
     EXPECT_EQ(email.body, "one threetwo ");
     expectSelection(13, 13);
