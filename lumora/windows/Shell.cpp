@@ -952,7 +952,7 @@ void MainWindow::onEmailShown(Email& email, bool) {
     if (!m_textScrollBar)
         return;
     ScrollBar_Reset(*m_textScrollBar);
-    if (clientWidth() > 0)
+    if (m_client && clientWidth() > 0)
         Editor_RecalculateLayout(this, email, m_fonts, *m_textScrollBar, m_general.wrapColumn, m_topHeight,
                                  m_general.fontSize);
     m_textScrollBar->position = 0;

@@ -426,7 +426,7 @@ TEST_F(EditorCaretTest, DoubleClicksSelectWords) {
 }
 
 // The main window with an email being written, driven by its client area's key and mouse events.
-class EditorWindowTest : public orvel::test::OrvelTest {
+class EditorKeysWindowTest : public orvel::test::OrvelTest {
 protected:
     void SetUp() override {
         OrvelTest::SetUp();
@@ -484,7 +484,7 @@ protected:
     std::unique_ptr<MainWindow> window;
 };
 
-TEST_F(EditorWindowTest, LeftAtTheBodyStartGoesToTheSubjectEndAndRightComesBack) {
+TEST_F(EditorKeysWindowTest, LeftAtTheBodyStartGoesToTheSubjectEndAndRightComesBack) {
     startWriting("Hello", "Body text");
     Editor_SetActiveField(kFieldBody);
     Editor_SetCaret(0);
@@ -513,7 +513,7 @@ TEST_F(EditorWindowTest, LeftAtTheBodyStartGoesToTheSubjectEndAndRightComesBack)
     EXPECT_EQ(Editor_GetCaretVisible(), 1);
 }
 
-TEST_F(EditorWindowTest, PageDownWithFont24MovesPageOverFifteenLines) {
+TEST_F(EditorKeysWindowTest, PageDownWithFont24MovesPageOverFifteenLines) {
     general.fontSize = 24;
     QString body;
     for (int i = 0; i < 100; ++i)
@@ -537,7 +537,7 @@ TEST_F(EditorWindowTest, PageDownWithFont24MovesPageOverFifteenLines) {
     EXPECT_EQ(bar().position, 0);
 }
 
-TEST_F(EditorWindowTest, DoubleClickOnABlankSelectsTheWordBeforeItWithTheBlank) {
+TEST_F(EditorKeysWindowTest, DoubleClickOnABlankSelectsTheWordBeforeItWithTheBlank) {
     startWriting("Words", "alpha beta gamma");
     QTest::mouseDClick(client(), Qt::LeftButton, Qt::NoModifier, bodyPoint(10));
     EXPECT_EQ(Editor_GetActiveField(), kFieldBody);
@@ -545,7 +545,7 @@ TEST_F(EditorWindowTest, DoubleClickOnABlankSelectsTheWordBeforeItWithTheBlank) 
     EXPECT_EQ(Editor_GetSelectionEnd(), 11);
 }
 
-TEST_F(EditorWindowTest, AMouseDragSelectsInTheBody) {
+TEST_F(EditorKeysWindowTest, AMouseDragSelectsInTheBody) {
     startWriting("Words", "alpha beta gamma");
     QTest::mousePress(client(), Qt::LeftButton, Qt::NoModifier, bodyPoint(1));
     QTest::mouseMove(client(), bodyPoint(8));
@@ -555,7 +555,7 @@ TEST_F(EditorWindowTest, AMouseDragSelectsInTheBody) {
     EXPECT_EQ(Editor_GetCaret(), 8);
 }
 
-TEST_F(EditorWindowTest, ANewlyShownEmailStartsWithTheCaretAtItsTextsStart) {
+TEST_F(EditorKeysWindowTest, ANewlyShownEmailStartsWithTheCaretAtItsTextsStart) {
     startWriting("Hello", "Body text");
     Editor_SetActiveField(kFieldBody);
     Editor_SetCaret(7);
