@@ -430,7 +430,7 @@ void Panes_DrawEmailPane(QWidget* window, const Email& email, QList<HotArea>& ho
 void Panes_DrawEmailPane(QWidget* window, const Email& email, QList<HotArea>& hotAreas, const PaneFonts& fonts,
                          PaneGraphics& graphics, const AddressBook& addressBook, const GeneralSettings& general,
                          const UserSettings& user, const FolderList& folders, int& hotAreaCount, int split,
-                         int frameCounter, int what, const TransferState& transfers) {
+                         int frameCounter, int, const TransferState& transfers) {
     QImage& image = graphics.emailPane;
     if (image.isNull())
         return;
@@ -438,71 +438,70 @@ void Panes_DrawEmailPane(QWidget* window, const Email& email, QList<HotArea>& ho
     const int h = image.height() - 1; // Hc - S - 1
     const int paneTop = split + 1;
 
-    if (what == kEmailPaneWhole) {
-        pane.fillRect(image.rect(), graphics.paneBackgroundBrush);
-        // The pressed flags belong to the areas as they were; the new table starts from the top.
-        int count = 0;
-        drawButtons(pane, buttonsFor(email, addressBook, general, user, folders), hotAreas, count, graphics, paneTop);
+    // The arrows and their counts stand over the lines at the pane's foot. Drawn alone they would leave a
+    // finished session's arrow, or the digits of a longer count, behind; so the indicators' redraw draws
+    // the lines anew under them as well (the table comes out the same).
+    pane.fillRect(image.rect(), graphics.paneBackgroundBrush);
+    // The pressed flags belong to the areas as they were; the new table starts from the top.
+    int count = 0;
+    drawButtons(pane, buttonsFor(email, addressBook, general, user, folders), hotAreas, count, graphics, paneTop);
 
-        if (email.state != kStateNone) {
-            drawText(pane, fonts.paneLabels, 8, 46, QStringLiteral("From:"));
-            const PersonLine sender = personLine(email.senderName, email.senderAddress, user, addressBook);
-            QString name;
-            const int length = Util_AbbreviateText(name, sender.name, kNameUnits);
-            Panes_AddHotArea(pane, 8, 63, paneTop, hotAreas, count, graphics, sender.command, -1, sender.hover, length);
-            drawText(pane, fonts.paneText, 23, 62, name);
+    if (email.state != kStateNone) {
+        drawText(pane, fonts.paneLabels, 8, 46, QStringLiteral("From:"));
+        const PersonLine sender = personLine(email.senderName, email.senderAddress, user, addressBook);
+        QString name;
+        const int length = Util_AbbreviateText(name, sender.name, kNameUnits);
+        Panes_AddHotArea(pane, 8, 63, paneTop, hotAreas, count, graphics, sender.command, -1, sender.hover, length);
+        drawText(pane, fonts.paneText, 23, 62, name);
 
-            const EmailPaneLines lines = Panes_EmailPaneLines(email, h);
-            const int r = int(email.recipients.size());
-            const int a = int(email.attachments.size());
+        const EmailPaneLines lines = Panes_EmailPaneLines(email, h);
+        const int r = int(email.recipients.size());
+        const int a = int(email.attachments.size());
 
-            drawText(pane, fonts.paneLabels, 8, 92, QStringLiteral("To:"));
-            int y = 108;
-            if (r == 0 && writtenHere(email)) {
-                drawText(pane, fonts.paneText, 23, 108, QStringLiteral("[click a button above to add people]"));
-                y = 124;
-            }
-            if (r > 0) {
-                y = Panes_DrawRecipients(pane, email, lines.recipients, hotAreas, count, fonts, graphics, user,
-                                         addressBook, y, lines.recipients, paneTop);
-                if (lines.recipients < r) {
-                    drawText(pane, fonts.paneText, kMoreX, y,
-                             QStringLiteral("%1 more . . .").arg(r - lines.recipients));
-                    Panes_AddHotArea(pane, kMoreX, y + 1, paneTop, hotAreas, count, graphics, kCmdViewAllPeople, 0,
-                                     QStringLiteral("View all people"), kMoreNameLength);
-                    y += kRowHeight;
-                }
-            }
-
-            const bool beingWrittenHere = writtenHere(email) && isWriting(email);
-            if (a > 0 || beingWrittenHere) {
-                drawText(pane, fonts.paneLabels, 8, y + 14, QStringLiteral("Attachments:"));
-                y = Panes_DrawAttachments(pane, email, lines.attachments, hotAreas, count, fonts, graphics, y + 30,
-                                          lines.attachments, paneTop);
-                if (a == 0 && beingWrittenHere) {
-                    drawText(pane, fonts.paneText, 23, y, QStringLiteral("[drop files here to attach them]"));
-                    y += kRowHeight;
-                }
-                if (lines.attachments < a) {
-                    drawText(pane, fonts.paneText, kMoreX, y,
-                             QStringLiteral("%1 more . . .").arg(a - lines.attachments));
-                    Panes_AddHotArea(pane, kMoreX, y + 1, paneTop, hotAreas, count, graphics, kCmdViewAllFiles, 0,
-                                     QStringLiteral("View all attachments"), kMoreNameLength);
-                }
-            }
-
-            if (isWriting(email) && r >= 2) {
-                pane.drawImage(QPoint(6, h - 20), graphics.checkBoxes,
-                               QRect(0, email.hideRecipients == 1 ? kBoxCheckedY : 0, kBoxSize, kBoxSize));
-                drawText(pane, fonts.paneText, 23, h - 21, QStringLiteral("Hide recipients"));
-            } else if (writtenHere(email) && !isWriting(email) && email.hideRecipients == 1) {
-                pane.drawImage(QPoint(6, h - 20), graphics.checkBoxes, QRect(0, kBoxGreyedY, kBoxSize, kBoxSize));
-                drawText(pane, fonts.paneText, 24, h - 20, QStringLiteral("Recipients were hidden"), Qt::white);
-                drawText(pane, fonts.paneText, 23, h - 21, QStringLiteral("Recipients were hidden"), kGrey);
+        drawText(pane, fonts.paneLabels, 8, 92, QStringLiteral("To:"));
+        int y = 108;
+        if (r == 0 && writtenHere(email)) {
+            drawText(pane, fonts.paneText, 23, 108, QStringLiteral("[click a button above to add people]"));
+            y = 124;
+        }
+        if (r > 0) {
+            y = Panes_DrawRecipients(pane, email, lines.recipients, hotAreas, count, fonts, graphics, user, addressBook,
+                                     y, lines.recipients, paneTop);
+            if (lines.recipients < r) {
+                drawText(pane, fonts.paneText, kMoreX, y, QStringLiteral("%1 more . . .").arg(r - lines.recipients));
+                Panes_AddHotArea(pane, kMoreX, y + 1, paneTop, hotAreas, count, graphics, kCmdViewAllPeople, 0,
+                                 QStringLiteral("View all people"), kMoreNameLength);
+                y += kRowHeight;
             }
         }
-        hotAreaCount = count;
+
+        const bool beingWrittenHere = writtenHere(email) && isWriting(email);
+        if (a > 0 || beingWrittenHere) {
+            drawText(pane, fonts.paneLabels, 8, y + 14, QStringLiteral("Attachments:"));
+            y = Panes_DrawAttachments(pane, email, lines.attachments, hotAreas, count, fonts, graphics, y + 30,
+                                      lines.attachments, paneTop);
+            if (a == 0 && beingWrittenHere) {
+                drawText(pane, fonts.paneText, 23, y, QStringLiteral("[drop files here to attach them]"));
+                y += kRowHeight;
+            }
+            if (lines.attachments < a) {
+                drawText(pane, fonts.paneText, kMoreX, y, QStringLiteral("%1 more . . .").arg(a - lines.attachments));
+                Panes_AddHotArea(pane, kMoreX, y + 1, paneTop, hotAreas, count, graphics, kCmdViewAllFiles, 0,
+                                 QStringLiteral("View all attachments"), kMoreNameLength);
+            }
+        }
+
+        if (isWriting(email) && r >= 2) {
+            pane.drawImage(QPoint(6, h - 20), graphics.checkBoxes,
+                           QRect(0, email.hideRecipients == 1 ? kBoxCheckedY : 0, kBoxSize, kBoxSize));
+            drawText(pane, fonts.paneText, 23, h - 21, QStringLiteral("Hide recipients"));
+        } else if (writtenHere(email) && !isWriting(email) && email.hideRecipients == 1) {
+            pane.drawImage(QPoint(6, h - 20), graphics.checkBoxes, QRect(0, kBoxGreyedY, kBoxSize, kBoxSize));
+            drawText(pane, fonts.paneText, 24, h - 20, QStringLiteral("Recipients were hidden"), Qt::white);
+            drawText(pane, fonts.paneText, 23, h - 21, QStringLiteral("Recipients were hidden"), kGrey);
+        }
     }
+    hotAreaCount = count;
 
     Panes_DrawTransferIndicators(pane, fonts, graphics, QRect(0, 0, kEmailPaneWidth, h + 1), frameCounter, transfers);
     pane.end();

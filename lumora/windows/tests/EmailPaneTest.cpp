@@ -98,7 +98,7 @@ protected:
         UserSettings_SetDefaults(user, "Main");
         user.fullName = "Me Myself";
         user.emailAddress = "me@home.example";
-        folders.folders = {{"In", "In", {}, 0},      {"Out", "Out", {}, 1},   {"Junk", "Junk", {}, 2},
+        folders.folders = {{"In", "In", {}, 0},         {"Out", "Out", {}, 1},   {"Junk", "Junk", {}, 2},
                            {"Search", "Search", {}, 3}, {"Done", "Done", {}, 4}, {"Friends", "Friends", {}, 7}};
         folders.current = kInFolder;
         areas.resize(MainWindow::kHotAreaCount);
@@ -135,7 +135,8 @@ protected:
     QStringList lines() const {
         QStringList result;
         for (int i = kEmailPaneButtons; i < count; ++i)
-            result.append(QStringLiteral("%1 %2 %3").arg(areas[i].command).arg(areas[i].parameter).arg(areas[i].hoverText));
+            result.append(
+                QStringLiteral("%1 %2 %3").arg(areas[i].command).arg(areas[i].parameter).arg(areas[i].hoverText));
         return result;
     }
 
@@ -244,8 +245,7 @@ TEST_F(EmailPaneTest, TheButtonsOfEachSituation) {
          QList<ButtonRow>{newEmail, greyed, greyed, greyed, greyed, greyed, {"Goto this email", 9090, true}}},
         {"in Search without one", none, kSearchFolder, 0,
          QList<ButtonRow>{newEmail, greyed, greyed, greyed, greyed, greyed, {"Goto this email", 9090, false}}},
-        {"no email", none, kInFolder, 0,
-         QList<ButtonRow>{newEmail, greyed, greyed, greyed, greyed, greyed, greyed}},
+        {"no email", none, kInFolder, 0, QList<ButtonRow>{newEmail, greyed, greyed, greyed, greyed, greyed, greyed}},
         {"being written, queued later", writtenEmail(kStateWriting), kOutFolder, 0,
          written(writtenTail, {"Queue email for sending", 32805, true})},
         {"being written, sent at once", writtenEmail(kStateWriting), kOutFolder, 1,
@@ -253,8 +253,7 @@ TEST_F(EmailPaneTest, TheButtonsOfEachSituation) {
         {"queued", writtenEmail(kStateQueued), kOutFolder, 0, written(writtenTail, {"Edit this email", 32805, true})},
         {"being sent", writtenEmail(kStateSending), kOutFolder, 0,
          written(lockedTail, {"Edit this email", 32805, true})},
-        {"sent", writtenEmail(kStateSent), kOutFolder, 0,
-         written(lockedTail, {"Send this email again", 32799, true})},
+        {"sent", writtenEmail(kStateSent), kOutFolder, 0, written(lockedTail, {"Send this email again", 32799, true})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -361,8 +360,8 @@ TEST_F(EmailPaneTest, AttachmentsInNameOrderWithTheirSizes) {
     const struct {
         std::int32_t size;
         const char* text;
-    } sizes[] = {{0, "0 Bytes"},    {1023, "1023 Bytes"}, {1024, "1.0 KB"}, {1536, "1.5 KB"},   {10239, "9.9 KB"},
-                 {10240, "10 KB"}, {1048575, "1023 KB"},  {1048576, "1.0 MB"}, {20971520, "20 MB"}};
+    } sizes[] = {{0, "0 Bytes"},   {1023, "1023 Bytes"}, {1024, "1.0 KB"},    {1536, "1.5 KB"},   {10239, "9.9 KB"},
+                 {10240, "10 KB"}, {1048575, "1023 KB"}, {1048576, "1.0 MB"}, {20971520, "20 MB"}};
     for (const auto& s : sizes)
         EXPECT_EQ(Panes_AttachmentText({"f", "d\\", s.size}), QStringLiteral("d\\f  (%1)").arg(s.text));
 }
@@ -377,13 +376,12 @@ TEST_F(EmailPaneTest, TheLineBudget) {
         int listedR;
         int listedA;
     } cases[] = {
-        {true, kStateRead, 30, 0, 300, 11, 0},  // L 13: one line left for "19 more"
-        {true, kStateRead, 3, 2, 300, 3, 2},    // everything fits
-        {true, kStateRead, 10, 10, 300, 3, 5},  // L 13, q 7: Fa 7, Fr 5
-        {true, kStateRead, 10, 10, 91, 0, 0},   // L 0
-        {true, kStateRead, 10, 10, 108, 1, 1},  // L 1, q -1: Fa -1, Fr 1; each list keeps one line
-        {false, kStateWriting, 0, 0, 400, 0, 0},
-        {false, kStateWriting, 20, 0, 300, 6, 0}, // L 11, q 6: Fa 2, Fr 8
+        {true, kStateRead, 30, 0, 300, 11, 0}, // L 13: one line left for "19 more"
+        {true, kStateRead, 3, 2, 300, 3, 2},   // everything fits
+        {true, kStateRead, 10, 10, 300, 3, 5}, // L 13, q 7: Fa 7, Fr 5
+        {true, kStateRead, 10, 10, 91, 0, 0},  // L 0
+        {true, kStateRead, 10, 10, 108, 1, 1}, // L 1, q -1: Fa -1, Fr 1; each list keeps one line
+        {false, kStateWriting, 0, 0, 400, 0, 0},  {false, kStateWriting, 20, 0, 300, 6, 0}, // L 11, q 6: Fa 2, Fr 8
         {false, kStateWriting, 2, 20, 300, 2, 5}, // Fa 6, Fr 3, then Fa min(21, 7)
         {false, kStateQueued, 20, 0, 300, 9, 0},  // not being written: Fr = L
     };
@@ -524,8 +522,20 @@ TEST_F(EmailPaneTest, TransferIndicatorsAnimateWithTheirCounts) {
 
     draw(email, kEmailPaneIndicators, busy, -3);
     EXPECT_TRUE(shows(pane, 2, h - 34, graphics->indicators, QRect(1, 33 * 5 + 1, 32, 32)));
-    // Only the indicators were drawn: the table stays as the last whole redraw left it.
     EXPECT_EQ(count, 7);
+
+    // A finished session's arrow and count go with the next redraw of the indicators; the lines under them
+    // come back.
+    Email written = writtenEmail(kStateWriting);
+    Email_AddRecipient(written, "Ann", "ann@x.example");
+    Email_AddRecipient(written, "Bob", "bob@x.example");
+    draw(written, kEmailPaneIndicators, busy, 0);
+    EXPECT_FALSE(shows(pane, 6, h - 20, graphics->checkBoxes, QRect(0, 0, 13, 13)));
+    draw(written, kEmailPaneIndicators, {}, 1);
+    EXPECT_TRUE(shows(pane, 6, h - 20, graphics->checkBoxes, QRect(0, 0, 13, 13)));
+    EXPECT_EQ(inked(QRect(0, h - 54, 240, 20)), 0);
+    EXPECT_EQ(inked(QRect(36, h - 34, 32, 12)), 0); // above "Hide recipients"
+    EXPECT_EQ(count, 7 + 1 + 2);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -558,8 +568,10 @@ protected:
     void storeMultipartEmail() {
         const QString folder = tempPath("messages");
         const QString python = QFile::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
-        ASSERT_EQ(QProcess::execute(python, {QDir::cleanPath(ORVEL_TEST_DATA_DIR "/../../../engine/tests/data/mime_messages.py"), folder}),
-                  0);
+        ASSERT_EQ(
+            QProcess::execute(
+                python, {QDir::cleanPath(ORVEL_TEST_DATA_DIR "/../../../engine/tests/data/mime_messages.py"), folder}),
+            0);
         QFile file(folder + "/mixed.eml");
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QByteArray message = file.readAll();
