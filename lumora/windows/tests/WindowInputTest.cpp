@@ -379,16 +379,11 @@ TEST_F(WindowInputTest, AClickOnAFolderTabOpensThatFolder) {
 
 TEST_F(WindowInputTest, AHotAreaCarriesOutItsCommandOnlyWhenReleasedOnIt) {
     start();
-    HotArea area;
-    area.command = CMD_NEW_EMAIL;
-    area.parameter = 7;
-    area.left = 10;
-    area.top = topHeight() + 100;
-    area.right = 60;
-    area.bottom = topHeight() + 113;
-    hotAreas()[0] = area;
-    hotAreaCount() = 1;
-    const QPoint inside(30, topHeight() + 105);
+    // The email pane's first button, "New email"; its table is drawn anew on each press and release.
+    ASSERT_GE(hotAreaCount(), 1);
+    const HotArea area = hotAreas()[0];
+    ASSERT_EQ(area.command, CMD_NEW_EMAIL);
+    const QPoint inside((area.left + area.right) / 2, (area.top + area.bottom) / 2);
 
     send(WM_LBUTTONDOWN, inside);
     EXPECT_EQ(hotAreas()[0].raised, 0);
@@ -400,7 +395,7 @@ TEST_F(WindowInputTest, AHotAreaCarriesOutItsCommandOnlyWhenReleasedOnIt) {
     send(WM_LBUTTONDOWN, inside);
     send(WM_LBUTTONUP, inside);
     ASSERT_EQ(issued(), QList<int>{CMD_NEW_EMAIL});
-    EXPECT_EQ(commands->at(0).at(1).toLongLong(), 7);
+    EXPECT_EQ(commands->at(0).at(1).toLongLong(), 0);
     // Posted: it runs once the events run, and starts a new email.
     QCoreApplication::processEvents();
     EXPECT_EQ(window->shownEmail()->state, kStateWriting);
