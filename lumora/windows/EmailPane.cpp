@@ -2,12 +2,10 @@
 
 #include "lumora/engine/AddressBook.h"
 #include "lumora/engine/Email.h"
+#include "lumora/engine/EmailText.h"
 #include "lumora/engine/Folders.h"
-#include "lumora/engine/Pop3Session.h"
 #include "lumora/engine/Settings.h"
-#include "lumora/engine/SmtpSession.h"
 #include "lumora/engine/Strings.h"
-#include "lumora/windows/MainWindow.h"
 #include "lumora/windows/PaneGraphics.h"
 #include "lumora/windows/Panes.h"
 
@@ -243,22 +241,6 @@ void drawButtons(QPainter& painter, const std::array<Button, kEmailPaneButtons>&
 
 } // namespace
 
-TransferState Panes_TransferStateOf(QWidget* window) {
-    TransferState state;
-    auto* main = window ? qobject_cast<MainWindow*>(window->window()) : nullptr;
-    if (!main)
-        return state;
-    if (!main->pop3Idle()) {
-        state.receiving = true;
-        state.toFetch = main->pop3Session()->remainingCount();
-    }
-    if (!main->smtpIdle()) {
-        state.sending = true;
-        state.queued = main->smtpSession()->queuedCount();
-    }
-    return state;
-}
-
 EmailPaneLines Panes_EmailPaneLines(const Email& email, int contentHeight) {
     const int l = (contentHeight - (email.received == 1 ? 92 : 116)) / kRowHeight;
     if (l <= 0)
@@ -417,14 +399,6 @@ void Panes_DrawTransferIndicators(QPainter& pane, const PaneFonts& fonts, const 
         arrow(2, kReceiveSheetX, 18, transfers.toFetch);
     if (transfers.sending)
         arrow(36, kSendSheetX, 50, transfers.queued);
-}
-
-void Panes_DrawEmailPane(QWidget* window, const Email& email, QList<HotArea>& hotAreas, const PaneFonts& fonts,
-                         PaneGraphics& graphics, const AddressBook& addressBook, const GeneralSettings& general,
-                         const UserSettings& user, const FolderList& folders, int& hotAreaCount, int split,
-                         int frameCounter, int what) {
-    Panes_DrawEmailPane(window, email, hotAreas, fonts, graphics, addressBook, general, user, folders, hotAreaCount,
-                        split, frameCounter, what, Panes_TransferStateOf(window));
 }
 
 void Panes_DrawEmailPane(QWidget* window, const Email& email, QList<HotArea>& hotAreas, const PaneFonts& fonts,

@@ -58,18 +58,11 @@ struct TransferState {
     int queued = 0;         // emails still queued
 };
 
-// The state of the main window's sessions; idle for any other widget (or none).
-TransferState Panes_TransferStateOf(QWidget* window);
-
 // Draws the pane into the graphics' email pane buffer and invalidates the pane on `window` (may be null),
 // filling the hot area table from the start and setting its count. `split` is S; `frameCounter` picks the
 // indicators' frame. The indicators' redraw (`what` 11) draws the lines under them anew too: the arrows
-// overlap the foot of the lists, and an arrow drawn alone would stay once its session is idle.
-void Panes_DrawEmailPane(QWidget* window, const Email& email, QList<HotArea>& hotAreas, const PaneFonts& fonts,
-                         PaneGraphics& graphics, const AddressBook& addressBook, const GeneralSettings& general,
-                         const UserSettings& user, const FolderList& folders, int& hotAreaCount, int split,
-                         int frameCounter, int what);
-// The same with the sessions' state given.
+// overlap the foot of the lists, and an arrow drawn alone would stay once its session is idle. `transfers`
+// is the state of the window's two sessions.
 void Panes_DrawEmailPane(QWidget* window, const Email& email, QList<HotArea>& hotAreas, const PaneFonts& fonts,
                          PaneGraphics& graphics, const AddressBook& addressBook, const GeneralSettings& general,
                          const UserSettings& user, const FolderList& folders, int& hotAreaCount, int split,

@@ -56,6 +56,7 @@ class MainClientArea;
 class WindowAccountHost;
 class WindowFilingHost;
 class WindowMailboxHooks;
+struct TransferState;
 
 // What WM_PAINT hands its handler (through wParam): the painter on the client area and the part to paint.
 struct PaintContext {
@@ -126,6 +127,8 @@ public:
     Brain* brain() { return m_brain.get(); }
     bool pop3Idle() const;
     bool smtpIdle() const;
+    // What the email pane's send and receive indicators show.
+    TransferState transferState() const;
 
     // ---- what the engine asks of the window (WindowHosts.h adapts these) ----
     void setWaitCursor(bool wait);

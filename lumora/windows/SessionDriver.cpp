@@ -1,6 +1,7 @@
 #include "lumora/windows/MainWindow.h"
 
 #include "lumora/windows/Editor.h"
+#include "lumora/windows/EmailPane.h"
 
 #include "lumora/engine/DownloadFiling.h"
 #include "lumora/engine/MailSocket.h"
@@ -22,9 +23,6 @@ namespace {
 // The blink counter runs -15 .. 16: a cycle of 32 ticks of timer 1.
 constexpr int kBlinkHigh = 16;
 constexpr int kBlinkCycle = 32;
-// Repaint kinds of the email pane.
-constexpr int kEmailPaneWhole = 10;
-constexpr int kEmailPaneIndicator = 11;
 // A dismissed icon flies this many pixels a tick, and rests on its target for the rest of its steps.
 constexpr int kFlightStep = 130;
 constexpr int kShrinkStep = 100;
@@ -80,13 +78,13 @@ void MainWindow::createSessions() {
     connect(m_pop3.get(), &Pop3Session::finished, link,
             [this](int origin) { sendCommand(CMD_NEXT_SERVER_PAIR, LPARAM(origin)); });
     connect(m_pop3.get(), &Pop3Session::indicatorsChanged, link, [this] {
-        sendMessage(MSG_PAINT_EMAIL_PANE, kEmailPaneIndicator, 0);
+        sendMessage(MSG_PAINT_EMAIL_PANE, kEmailPaneIndicators, 0);
         updateWindow();
     });
     connect(m_smtp.get(), &SmtpSession::finished, link, [this] {
         if (m_mailbox)
             m_mailbox->sending = Mailbox_IsSending(*m_mailbox);
-        sendMessage(MSG_PAINT_EMAIL_PANE, kEmailPaneIndicator, 0);
+        sendMessage(MSG_PAINT_EMAIL_PANE, kEmailPaneIndicators, 0);
         updateWindow();
     });
 }
@@ -136,7 +134,7 @@ void MainWindow::cmdSendReceive(int origin) {
         startPop3Session(origin);
 
     m_mailbox->sending = Mailbox_IsSending(*m_mailbox);
-    sendMessage(MSG_PAINT_EMAIL_PANE, kEmailPaneIndicator, 0);
+    sendMessage(MSG_PAINT_EMAIL_PANE, kEmailPaneIndicators, 0);
     updateWindow();
     if (origin == ORIGIN_USER)
         m_autoCheckCounter = 0;
@@ -162,7 +160,7 @@ void MainWindow::cmdNextServerPair(int origin) {
     }
     // A session still running (its QUIT on the way) posts its own end, which goes on from here.
     startPop3Session(origin);
-    sendMessage(MSG_PAINT_EMAIL_PANE, kEmailPaneIndicator, 0);
+    sendMessage(MSG_PAINT_EMAIL_PANE, kEmailPaneIndicators, 0);
     updateWindow();
     m_autoCheckCounter = 0;
 }
@@ -184,7 +182,7 @@ void MainWindow::onTimer1() {
     if (++m_blinkCounter > kBlinkHigh)
         m_blinkCounter -= kBlinkCycle;
     if ((!pop3Idle() || !smtpIdle()) && m_blinkCounter % 2 == 0) {
-        sendMessage(MSG_PAINT_EMAIL_PANE, kEmailPaneIndicator, 0);
+        sendMessage(MSG_PAINT_EMAIL_PANE, kEmailPaneIndicators, 0);
         updateWindow();
     }
     if (!isActiveWindow() || !m_mailbox) {

@@ -2,6 +2,8 @@
 #include "lumora/engine/EmailText.h"
 #include "lumora/engine/MailboxOps.h"
 #include "lumora/engine/NewEmail.h"
+#include "lumora/engine/Pop3Session.h"
+#include "lumora/engine/SmtpSession.h"
 #include "lumora/windows/Editor.h"
 #include "lumora/windows/EmailPane.h"
 #include "lumora/windows/MainClientArea.h"
@@ -275,6 +277,19 @@ LRESULT MainWindow::onPaintTextPane() {
     return 0;
 }
 
+TransferState MainWindow::transferState() const {
+    TransferState state;
+    if (!pop3Idle()) {
+        state.receiving = true;
+        state.toFetch = m_pop3->remainingCount();
+    }
+    if (!smtpIdle()) {
+        state.sending = true;
+        state.queued = m_smtp->queuedCount();
+    }
+    return state;
+}
+
 LRESULT MainWindow::onPaintEmailPane(int kind) {
     if (!m_shown || !m_graphics || !m_addressBook || !m_folders)
         return 0;
@@ -282,7 +297,7 @@ LRESULT MainWindow::onPaintEmailPane(int kind) {
     if (Servers_IndexOfId(m_serverPairs, m_user.serverPairId) < 0)
         return 0;
     Panes_DrawEmailPane(m_client, *m_shown, m_hotAreas, m_fonts, *m_graphics, *m_addressBook, m_general, m_user,
-                        *m_folders, m_hotAreaCount, m_topHeight, m_blinkCounter + 16, kind);
+                        *m_folders, m_hotAreaCount, m_topHeight, m_blinkCounter + 16, kind, transferState());
     return 0;
 }
 
