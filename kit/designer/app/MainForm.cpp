@@ -623,12 +623,6 @@ void TMainForm::BuildButClick() {
         m_shape->hide();
 }
 
-void TMainForm::ExportDesign() {
-    // Export and import come with their own dialogs.
-}
-
-void TMainForm::ImportDesign() {}
-
 void TMainForm::setActionLabel(const QString& text) {
     Actionlabel->setText(text);
     Actionlabel->repaint();
