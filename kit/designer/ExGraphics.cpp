@@ -1,6 +1,6 @@
-#include "ExGraphics.h"
+#include "kit/designer/ExGraphics.h"
 
-#include "KitUtils.h"
+#include "kit/skin/KitUtils.h"
 
 #include <QBuffer>
 #include <QIODevice>
@@ -16,10 +16,16 @@ namespace {
 // made from numbers read out of a file.
 constexpr int kMaxSide = 1024;
 
-int rowBytes(int width, int bits) { return ((width * bits + 31) / 32) * 4; }
+int rowBytes(int width, int bits) {
+    return ((width * bits + 31) / 32) * 4;
+}
 
-quint16 u16(const QByteArray& raw, int at) { return qFromLittleEndian<quint16>(raw.constData() + at); }
-quint32 u32(const QByteArray& raw, int at) { return qFromLittleEndian<quint32>(raw.constData() + at); }
+quint16 u16(const QByteArray& raw, int at) {
+    return qFromLittleEndian<quint16>(raw.constData() + at);
+}
+quint32 u32(const QByteArray& raw, int at) {
+    return qFromLittleEndian<quint32>(raw.constData() + at);
+}
 
 void put16(QByteArray& out, quint16 value) {
     char bytes[2];
@@ -34,8 +40,8 @@ void put32(QByteArray& out, quint32 value) {
 }
 
 QList<QRgb> makePalette256() {
-    QList<QRgb> table = {qRgb(0, 0, 0),       qRgb(128, 0, 0),     qRgb(0, 128, 0),   qRgb(128, 128, 0),
-                         qRgb(0, 0, 128),     qRgb(128, 0, 128),   qRgb(0, 128, 128), qRgb(192, 192, 192),
+    QList<QRgb> table = {qRgb(0, 0, 0),       qRgb(128, 0, 0),    qRgb(0, 128, 0),   qRgb(128, 128, 0),
+                         qRgb(0, 0, 128),     qRgb(128, 0, 128),  qRgb(0, 128, 128), qRgb(192, 192, 192),
                          qRgb(192, 220, 192), qRgb(166, 202, 240)};
     // The cube without its eight corners and without silver, which the system colours hold already.
     static constexpr int levels[] = {0, 44, 86, 135, 192, 255};
@@ -56,9 +62,8 @@ QList<QRgb> makePalette256() {
                           qRgb(255, 192, 128), qRgb(128, 64, 0),    qRgb(64, 0, 128)};
     for (QRgb tone : tones)
         table.append(tone);
-    table << qRgb(255, 251, 240) << qRgb(160, 160, 164) << qRgb(128, 128, 128) << qRgb(255, 0, 0)
-          << qRgb(0, 255, 0) << qRgb(255, 255, 0) << qRgb(0, 0, 255) << qRgb(255, 0, 255) << qRgb(0, 255, 255)
-          << qRgb(255, 255, 255);
+    table << qRgb(255, 251, 240) << qRgb(160, 160, 164) << qRgb(128, 128, 128) << qRgb(255, 0, 0) << qRgb(0, 255, 0)
+          << qRgb(255, 255, 0) << qRgb(0, 0, 255) << qRgb(255, 0, 255) << qRgb(0, 255, 255) << qRgb(255, 255, 255);
     return table;
 }
 
@@ -79,8 +84,7 @@ Decoded readImageLayout(const QByteArray& raw, int offset, const QString& invali
     }
     const TRawIconHeader& h = d.header;
     const int height = h.Height / 2;
-    if (h.Width < 1 || h.Width > kMaxSide || height < 1 || height > kMaxSide || h.Planes != 1 ||
-        h.Compression != 0)
+    if (h.Width < 1 || h.Width > kMaxSide || height < 1 || height > kMaxSide || h.Planes != 1 || h.Compression != 0)
         throw KitError(invalid);
     if (h.BitCount != 1 && h.BitCount != 4 && h.BitCount != 8 && h.BitCount != 16 && h.BitCount != 24 &&
         h.BitCount != 32)
@@ -121,16 +125,26 @@ void decodePixels(const QByteArray& raw, int offset, Decoded& d) {
             int index = -1;
             QRgb rgb = qRgb(0, 0, 0);
             switch (bits) {
-            case 1: index = (colour[x / 8] >> (7 - x % 8)) & 1; break;
-            case 4: index = (x % 2 == 0) ? colour[x / 2] >> 4 : colour[x / 2] & 0x0F; break;
-            case 8: index = colour[x]; break;
+            case 1:
+                index = (colour[x / 8] >> (7 - x % 8)) & 1;
+                break;
+            case 4:
+                index = (x % 2 == 0) ? colour[x / 2] >> 4 : colour[x / 2] & 0x0F;
+                break;
+            case 8:
+                index = colour[x];
+                break;
             case 16: {
                 const int v = colour[2 * x] | (colour[2 * x + 1] << 8);
                 rgb = qRgb(((v >> 10) & 31) * 255 / 31, ((v >> 5) & 31) * 255 / 31, (v & 31) * 255 / 31);
                 break;
             }
-            case 24: rgb = qRgb(colour[3 * x + 2], colour[3 * x + 1], colour[3 * x]); break;
-            default: rgb = qRgb(colour[4 * x + 2], colour[4 * x + 1], colour[4 * x]); break;
+            case 24:
+                rgb = qRgb(colour[3 * x + 2], colour[3 * x + 1], colour[3 * x]);
+                break;
+            default:
+                rgb = qRgb(colour[4 * x + 2], colour[4 * x + 1], colour[4 * x]);
+                break;
             }
             if (index >= 0)
                 rgb = index < d.palette.size() ? d.palette[index] : qRgb(0, 0, 0);
@@ -237,9 +251,14 @@ void TExIcon::AssignFromBitmap(const QImage& bitmap, QRgb transparent) {
     int bits = 0;
     switch (bitmap.format()) {
     case QImage::Format_Mono:
-    case QImage::Format_MonoLSB: bits = 1; break;
-    case QImage::Format_Indexed8: bits = bitmap.colorCount() <= 16 ? 4 : 8; break;
-    default: throw KitError(QStringLiteral("Invalid pixel format"));
+    case QImage::Format_MonoLSB:
+        bits = 1;
+        break;
+    case QImage::Format_Indexed8:
+        bits = bitmap.colorCount() <= 16 ? 4 : 8;
+        break;
+    default:
+        throw KitError(QStringLiteral("Invalid pixel format"));
     }
     const int width = bitmap.width(), height = bitmap.height();
     if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide)
@@ -272,8 +291,12 @@ void TExIcon::AssignFromBitmap(const QImage& bitmap, QRgb transparent) {
                 if (index & 1)
                     c[x / 8] |= uchar(0x80 >> (x % 8));
                 break;
-            case 4: c[x / 2] |= uchar((index & 0x0F) << (x % 2 == 0 ? 4 : 0)); break;
-            default: c[x] = uchar(index); break;
+            case 4:
+                c[x / 2] |= uchar((index & 0x0F) << (x % 2 == 0 ? 4 : 0));
+                break;
+            default:
+                c[x] = uchar(index);
+                break;
             }
         }
     }
@@ -319,7 +342,7 @@ void TExIcon::handleNeeded() const {
         m_image->decoded = true;
     }
     const TRawIconHeader& h = m_image->picture.header;
-    m_pixelFormat = h.BitCount == 1 ? TPixelFormat::pf1bit
+    m_pixelFormat = h.BitCount == 1   ? TPixelFormat::pf1bit
                     : h.BitCount == 4 ? TPixelFormat::pf4bit
                                       : TPixelFormat::pf8bit;
     m_width = h.Width;
@@ -332,7 +355,9 @@ void TExIcon::Draw(QPainter& painter, const QRect& rect) const {
         painter.drawImage(rect, picture);
 }
 
-bool TExIcon::GetEmpty() const { return !m_image; }
+bool TExIcon::GetEmpty() const {
+    return !m_image;
+}
 
 int TExIcon::GetWidth() const {
     handleNeeded();
@@ -388,9 +413,13 @@ void TExIcon::SaveToFile(const QString& fileName) const {
         throw KitError(QStringLiteral("Unable to create file (%1)").arg(fileName));
 }
 
-void TExIcon::LoadFromStream(QIODevice& stream) { LoadFromBytes(readRest(stream, QStringLiteral("Invalid Icon"))); }
+void TExIcon::LoadFromStream(QIODevice& stream) {
+    LoadFromBytes(readRest(stream, QStringLiteral("Invalid Icon")));
+}
 
-void TExIcon::SaveToStream(QIODevice& stream) const { writeAll(stream, SaveToBytes()); }
+void TExIcon::SaveToStream(QIODevice& stream) const {
+    writeAll(stream, SaveToBytes());
+}
 
 void TExIcon::LoadFromBytes(const QByteArray& raw) {
     if (raw.size() > kMaxRawImageSize)
@@ -410,7 +439,9 @@ QByteArray TExIcon::SaveToBytes() const {
     return m_image->raw;
 }
 
-void TExIcon::LoadFromClipboardFormat() { throw KitError(QStringLiteral("Clipboard not supported for icons")); }
+void TExIcon::LoadFromClipboardFormat() {
+    throw KitError(QStringLiteral("Clipboard not supported for icons"));
+}
 
 void TExIcon::SaveToClipboardFormat() const {
     throw KitError(QStringLiteral("Clipboard not supported for icons"));
@@ -428,14 +459,20 @@ TPixelFormat TExIcon::PixelFormat() const {
 
 int TExIcon::BitsPerPixel() const {
     switch (PixelFormat()) {
-    case TPixelFormat::pf1bit: return 1;
-    case TPixelFormat::pf4bit: return 4;
-    case TPixelFormat::pf8bit: return 8;
-    default: throw KitError(QStringLiteral("Invalid pixel format in TExIcon"));
+    case TPixelFormat::pf1bit:
+        return 1;
+    case TPixelFormat::pf4bit:
+        return 4;
+    case TPixelFormat::pf8bit:
+        return 8;
+    default:
+        throw KitError(QStringLiteral("Invalid pixel format in TExIcon"));
     }
 }
 
-int TExIcon::ColorCount() const { return 1 << BitsPerPixel(); }
+int TExIcon::ColorCount() const {
+    return 1 << BitsPerPixel();
+}
 
 // ---- TExCursor ----
 
@@ -461,15 +498,25 @@ void TExCursor::Draw(QPainter& painter, const QRect& rect) const {
         painter.drawImage(rect.topLeft(), picture);
 }
 
-bool TExCursor::GetEmpty() const { return !m_image; }
+bool TExCursor::GetEmpty() const {
+    return !m_image;
+}
 
-void TExCursor::SetWidth(int) { throw KitError(QStringLiteral("Can't set cursor size")); }
+void TExCursor::SetWidth(int) {
+    throw KitError(QStringLiteral("Can't set cursor size"));
+}
 
-void TExCursor::SetHeight(int) { throw KitError(QStringLiteral("Can't set cursor size")); }
+void TExCursor::SetHeight(int) {
+    throw KitError(QStringLiteral("Can't set cursor size"));
+}
 
-void TExCursor::LoadFromStream(QIODevice& stream) { LoadFromBytes(readRest(stream, QStringLiteral("Invalid cursor"))); }
+void TExCursor::LoadFromStream(QIODevice& stream) {
+    LoadFromBytes(readRest(stream, QStringLiteral("Invalid cursor")));
+}
 
-void TExCursor::SaveToStream(QIODevice& stream) const { writeAll(stream, SaveToBytes()); }
+void TExCursor::SaveToStream(QIODevice& stream) const {
+    writeAll(stream, SaveToBytes());
+}
 
 void TExCursor::LoadFromBytes(const QByteArray& raw) {
     if (raw.size() > kMaxRawImageSize)
@@ -490,9 +537,13 @@ QByteArray TExCursor::SaveToBytes() const {
     return m_image->raw;
 }
 
-void TExCursor::LoadFromClipboardFormat() { throw KitError(QStringLiteral("Can't get cursor on clipboard")); }
+void TExCursor::LoadFromClipboardFormat() {
+    throw KitError(QStringLiteral("Can't get cursor on clipboard"));
+}
 
-void TExCursor::SaveToClipboardFormat() const { throw KitError(QStringLiteral("Can't put cursor on clipboard")); }
+void TExCursor::SaveToClipboardFormat() const {
+    throw KitError(QStringLiteral("Can't put cursor on clipboard"));
+}
 
 QImage TExCursor::Handle() const {
     if (!m_image)
