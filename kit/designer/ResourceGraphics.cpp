@@ -6,8 +6,6 @@
 
 namespace kit {
 
-QList<QRgb> SystemPalette256();
-
 namespace {
 
 quint16 u16At(const QByteArray& b, qint64 pos) {
@@ -37,8 +35,6 @@ void write(QIODevice& stream, const QByteArray& bytes) {
 constexpr int kHeaderSize = 40;
 constexpr int kGroupHeaderSize = 6;
 constexpr int kGroupEntrySize = 14;
-// The system's cursor size.
-constexpr int kSystemCursorSize = 32;
 
 // The 40-byte bitmap information header of an image `height` rows high (an icon passes twice its height).
 QByteArray infoHeader(int width, int height, int bitCount) {
@@ -102,31 +98,42 @@ int TIconResource::Height() const {
     return m_data.isEmpty() ? m_height : iconHeader(m_data).height;
 }
 
-TIconResource::TPixelFormat TIconResource::PixelFormat() const {
+TPixelFormat TIconResource::PixelFormat() const {
     if (m_data.isEmpty())
         return m_pixelFormat;
     const IconHeader h = iconHeader(m_data);
     switch (h.bitCount) {
-    case 1: return TPixelFormat::pf1bit;
-    case 4: return TPixelFormat::pf4bit;
-    case 8: return TPixelFormat::pf8bit;
+    case 1:
+        return TPixelFormat::pf1bit;
+    case 4:
+        return TPixelFormat::pf4bit;
+    case 8:
+        return TPixelFormat::pf8bit;
     case 16:
         if (h.compression == 0)
             return TPixelFormat::pf15bit;
         return h.compression == 3 ? TPixelFormat::pf16bit : TPixelFormat::pfCustom;
-    case 24: return TPixelFormat::pf24bit;
-    case 32: return h.compression == 0 ? TPixelFormat::pf32bit : TPixelFormat::pfCustom;
-    default: return TPixelFormat::pfCustom;
+    case 24:
+        return TPixelFormat::pf24bit;
+    case 32:
+        return h.compression == 0 ? TPixelFormat::pf32bit : TPixelFormat::pfCustom;
+    default:
+        return TPixelFormat::pfCustom;
     }
 }
 
 int TIconResource::BitsPerPixel() const {
     switch (PixelFormat()) {
-    case TPixelFormat::pf1bit: return 1;
-    case TPixelFormat::pf4bit: return 4;
-    case TPixelFormat::pf8bit: return 8;
-    case TPixelFormat::pf16bit: return 16;
-    default: throw KitError(QStringLiteral("Invalid pixel format in TIconResource"));
+    case TPixelFormat::pf1bit:
+        return 1;
+    case TPixelFormat::pf4bit:
+        return 4;
+    case TPixelFormat::pf8bit:
+        return 8;
+    case TPixelFormat::pf16bit:
+        return 16;
+    default:
+        throw KitError(QStringLiteral("Invalid pixel format in TIconResource"));
     }
 }
 
@@ -155,13 +162,13 @@ void TIconResource::InitNew() {
         throw KitError(QStringLiteral("Invalid icon size"));
     QByteArray data = infoHeader(m_width, m_height * 2, bits);
     if (bits == 1) {
-        putColour(data, qRgb(0, 0, 0));
-        putColour(data, qRgb(255, 255, 255));
+        for (QRgb c : ExPalette2())
+            putColour(data, c);
     } else if (bits == 4) {
         for (QRgb c : kSystem16)
             putColour(data, c);
     } else if (bits == 8) {
-        for (QRgb c : SystemPalette256())
+        for (QRgb c : ExPalette256())
             putColour(data, c);
     }
     data.append(QByteArray(qsizetype(rowBytes(m_width, bits)) * m_height, '\0'));
@@ -311,7 +318,8 @@ void TIconGroupResource::InitNew() {
     TGroupResource::InitNew();
 
     TResourceModule* module = Module();
-    auto* icon = new TIconResource(module, TResourceId(), QByteArray(), TResourceId(quint16(module->GetUniqueResourceId())));
+    auto* icon =
+        new TIconResource(module, TResourceId(), QByteArray(), TResourceId(quint16(module->GetUniqueResourceId())));
     try {
         icon->SetPixelFormat(PixelFormat);
         icon->SetWidth(Width);
@@ -365,26 +373,32 @@ void TCursorGroupResource::InitNew() {
         module->OnChangeResource(module, this);
 }
 
-// ---- pictures (filled in with the icon and cursor pictures) ----
+// ---- pictures ----
 
-QList<QRgb> SystemPalette256() {
-    return QList<QRgb>(256, qRgb(0, 0, 0));
+void TIconResource::GetPicture(TExIcon& picture) const {
+    if (m_data.isEmpty()) {
+        picture.Assign(nullptr);
+        return;
+    }
+    picture.LoadFromBytes(m_data);
 }
 
-void TIconResource::GetPicture(TExIcon&) const {
-    throw KitError(QStringLiteral("Not yet implemented"));
+void TIconResource::SetPicture(const TExIcon& picture) {
+    m_data = picture.SaveToBytes();
+    Modified = true;
 }
 
-void TIconResource::SetPicture(const TExIcon&) {
-    throw KitError(QStringLiteral("Not yet implemented"));
+void TCursorResource::GetPicture(TExCursor& picture) const {
+    if (m_data.isEmpty()) {
+        picture.Assign(nullptr);
+        return;
+    }
+    picture.LoadFromBytes(m_data);
 }
 
-void TCursorResource::GetPicture(TExCursor&) const {
-    throw KitError(QStringLiteral("Not yet implemented"));
-}
-
-void TCursorResource::SetPicture(const TExCursor&) {
-    throw KitError(QStringLiteral("Not yet implemented"));
+void TCursorResource::SetPicture(const TExCursor& picture) {
+    m_data = picture.SaveToBytes();
+    Modified = true;
 }
 
 } // namespace kit

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/designer/ExGraphics.h"
 #include "kit/designer/ResourceModule.h"
 
 #include <QImage>
@@ -7,9 +8,6 @@
 // The picture resources of a module: icons, cursors, bitmaps and the groups (directories) that list
 // icon and cursor images.
 namespace kit {
-
-class TExIcon;
-class TExCursor;
 
 // A resource holding a picture; its export is an image file: a file header, then the data.
 class TGraphicsResource : public TWriteableResource {
@@ -27,8 +25,6 @@ public:
 class TIconResource : public TGraphicsResource {
 public:
     static constexpr quint16 kResourceType = 3;
-    enum class TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom };
-
     using TGraphicsResource::TGraphicsResource;
 
     QString TypeName() const override { return QStringLiteral("Icon"); }
@@ -60,8 +56,8 @@ public:
 
 private:
     TPixelFormat m_pixelFormat = TPixelFormat::pf4bit;
-    int m_width = 32;
-    int m_height = 32;
+    int m_width = kSystemIconSize;
+    int m_height = kSystemIconSize;
 };
 
 // One cursor image: a 4-byte hot spot, then an image laid out as an icon's.
@@ -89,7 +85,9 @@ public:
 
     QString TypeName() const override { return QStringLiteral("Bitmap"); }
     quint16 ResourceType() const override { return kResourceType; }
-    QString FileFilter() const override { return QStringLiteral("Bitmap Files (*.bmp)|*.bmp|JPEG Files (*.jpg)|*.jpg|"); }
+    QString FileFilter() const override {
+        return QStringLiteral("Bitmap Files (*.bmp)|*.bmp|JPEG Files (*.jpg)|*.jpg|");
+    }
     void InitNew() override {}
     // The 14-byte bitmap-file header, so that the export is a bitmap file.
     void WriteFileHeader(QIODevice& stream, qint64 dataSize) const override;
@@ -133,9 +131,9 @@ public:
     // raises OnChangeResource.
     void InitNew() override;
 
-    TIconResource::TPixelFormat PixelFormat = TIconResource::TPixelFormat::pf4bit;
-    int Width = 32;
-    int Height = 32;
+    TPixelFormat PixelFormat = TPixelFormat::pf4bit;
+    int Width = kSystemIconSize;
+    int Height = kSystemIconSize;
 };
 
 } // namespace kit

@@ -178,8 +178,8 @@ QList<TResEntry> ReadResFile(const QByteArray& bytes, const QString& source, boo
         e.Language = u16At(bytes, p + 6);
         e.Version = u32At(bytes, p + 8);
         e.Characteristics = u32At(bytes, p + 12);
-        const bool empty = dataSize == 0 && e.Type.IsNumber && e.Type.Number == 0 && e.Name.IsNumber &&
-                           e.Name.Number == 0;
+        const bool empty =
+            dataSize == 0 && e.Type.IsNumber && e.Type.Number == 0 && e.Name.IsNumber && e.Name.Number == 0;
         if (empty) {
             if (is32Bit)
                 *is32Bit = true;
@@ -252,8 +252,8 @@ void WriteProgramResourceBlock(const QString& path, const QByteArray& block) {
         const QByteArray chunk = source.read(std::min<qint64>(left, 1 << 20));
         if (chunk.isEmpty() || out.write(chunk) != chunk.size()) {
             out.cancelWriting();
-            throw KitError(QStringLiteral("%1: %2").arg(path, chunk.isEmpty() ? source.errorString()
-                                                                               : out.errorString()));
+            throw KitError(
+                QStringLiteral("%1: %2").arg(path, chunk.isEmpty() ? source.errorString() : out.errorString()));
         }
         left -= chunk.size();
     }
@@ -264,15 +264,14 @@ void WriteProgramResourceBlock(const QString& path, const QByteArray& block) {
             throw KitError(QStringLiteral("%1: %2").arg(path, out.errorString()));
         }
     }
-    // The temporary file starts with the default permissions; the program must stay executable.
+    // The program must stay executable: its permissions are set on the new file, not left to chance.
     if (!out.setPermissions(permissions) || !out.commit())
         throw KitError(QStringLiteral("%1: %2").arg(path, out.errorString()));
 }
 
 // ---- TResource ----
 
-TResource::TResource(TResourceModule* module, const TResourceId& type, const QByteArray& data,
-                     const TResourceId& name)
+TResource::TResource(TResourceModule* module, const TResourceId& type, const QByteArray& data, const TResourceId& name)
     : m_data(data), m_module(module), m_type(type), m_name(name) {}
 
 TResource::~TResource() {
@@ -513,13 +512,27 @@ TResource* TResourceModule::CreateResource(const TResourceId& type, const TResou
     TResource* r = nullptr;
     const TResourceId none;
     switch (type.IsNumber ? type.Number : 0xFFFF) {
-    case TCursorResource::kResourceType: r = new TCursorResource(this, none, data, name); break;
-    case TBitmapResource::kResourceType: r = new TBitmapResource(this, none, data, name); break;
-    case TIconResource::kResourceType: r = new TIconResource(this, none, data, name); break;
-    case TMenuResource::kResourceType: r = new TMenuResource(this, none, data, name); break;
-    case TDialogResource::kResourceType: r = new TDialogResource(this, none, data, name); break;
-    case TStringsResource::kResourceType: r = new TStringsResource(this, none, data, name); break;
-    case TAcceleratorResource::kResourceType: r = new TAcceleratorResource(this, none, data, name); break;
+    case TCursorResource::kResourceType:
+        r = new TCursorResource(this, none, data, name);
+        break;
+    case TBitmapResource::kResourceType:
+        r = new TBitmapResource(this, none, data, name);
+        break;
+    case TIconResource::kResourceType:
+        r = new TIconResource(this, none, data, name);
+        break;
+    case TMenuResource::kResourceType:
+        r = new TMenuResource(this, none, data, name);
+        break;
+    case TDialogResource::kResourceType:
+        r = new TDialogResource(this, none, data, name);
+        break;
+    case TStringsResource::kResourceType:
+        r = new TStringsResource(this, none, data, name);
+        break;
+    case TAcceleratorResource::kResourceType:
+        r = new TAcceleratorResource(this, none, data, name);
+        break;
     case TRCDataResource::kResourceType:
         if (!name.IsNumber && name.Text.compare(QLatin1String("PACKAGEINFO"), Qt::CaseInsensitive) == 0)
             r = new TPackageResource(this, none, data, name);
@@ -530,12 +543,24 @@ TResource* TResourceModule::CreateResource(const TResourceId& type, const TResou
         else
             r = new TRCDataResource(this, none, data, name);
         break;
-    case TMessagesResource::kResourceType: r = new TMessagesResource(this, none, data, name); break;
-    case TCursorGroupResource::kResourceType: r = new TCursorGroupResource(this, none, data, name); break;
-    case TIconGroupResource::kResourceType: r = new TIconGroupResource(this, none, data, name); break;
-    case TVersionInfoResource::kResourceType: r = new TVersionInfoResource(this, none, data, name); break;
-    case TToolbarResource::kResourceType: r = new TToolbarResource(this, none, data, name); break;
-    default: r = new TResource(this, type, data, name); break;
+    case TMessagesResource::kResourceType:
+        r = new TMessagesResource(this, none, data, name);
+        break;
+    case TCursorGroupResource::kResourceType:
+        r = new TCursorGroupResource(this, none, data, name);
+        break;
+    case TIconGroupResource::kResourceType:
+        r = new TIconGroupResource(this, none, data, name);
+        break;
+    case TVersionInfoResource::kResourceType:
+        r = new TVersionInfoResource(this, none, data, name);
+        break;
+    case TToolbarResource::kResourceType:
+        r = new TToolbarResource(this, none, data, name);
+        break;
+    default:
+        r = new TResource(this, type, data, name);
+        break;
     }
     r->Language = language;
     AddResource(r);

@@ -162,8 +162,7 @@ public:
     };
 
     // Parses the data; damaged data raise KitError.
-    TPackageResource(TResourceModule* module, const TResourceId& type, const QByteArray& data,
-                     const TResourceId& name);
+    TPackageResource(TResourceModule* module, const TResourceId& type, const QByteArray& data, const TResourceId& name);
 
     quint32 Flags() const { return m_flags; }
     const QStringList& Requires() const { return m_requires; }
