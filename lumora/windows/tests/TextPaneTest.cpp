@@ -185,16 +185,16 @@ TEST_F(TextPaneTest, TheSendersZoneSelectsItsMapCell) {
         QRgb colour;
     };
     const Case cases[] = {
-        {-300, 0, mapColour(3, 1)},          // UTC -05:00: hour 19
-        {0, 0, mapColour(0, 0)},             //
-        {60, 0, mapColour(0, 1)},            //
-        {330, 0, mapColour(0, 5)},           // +05:30 counts as 5
-        {-30, 0, mapColour(0, 0)},           // toward zero: 0
-        {720, 0, mapColour(2, 0)},           //
-        {-720, 0, mapColour(2, 0)},          //
-        {-3000, 0, mapColour(3, 4)},         // past a day: still on the dial (-50 h is hour 22)
+        {-300, 0, mapColour(3, 1)},           // UTC -05:00: hour 19
+        {0, 0, mapColour(0, 0)},              //
+        {60, 0, mapColour(0, 1)},             //
+        {330, 0, mapColour(0, 5)},            // +05:30 counts as 5
+        {-30, 0, mapColour(0, 0)},            // toward zero: 0
+        {720, 0, mapColour(2, 0)},            //
+        {-720, 0, mapColour(2, 0)},           //
+        {-3000, 0, mapColour(3, 4)},          // past a day: still on the dial (-50 h is hour 22)
         {60, kSuspectBadTimeZone, kPlainMap}, //
-        {60, kSuspectNoDate, kPlainMap},     //
+        {60, kSuspectNoDate, kPlainMap},      //
     };
     for (const Case& c : cases) {
         email.utcOffset = c.offset;
