@@ -2,21 +2,19 @@
 
 #include <QString>
 
+class QFont;
 class QWidget;
 
 // The text editor of the main window's text pane: the caret and the selection of the shown email's subject
 // and body, the layout of both texts, the mapping of mouse points to characters, caret movement, and the
 // edits with their undo steps. The window turns keys and mouse events into these calls and repaints the
 // text pane after each.
-//
-// For now only the caret state is kept: the layout, the caret moves, the edits and the hit tests are
-// placeholders with these exact signatures (no move, no change, every hit test finds nothing), which the
-// editor proper fills in.
 namespace lumora {
 
 struct Email;
 struct GeneralSettings;
 struct PaneFonts;
+struct PaneRect;
 struct ScrollBar;
 class SpellingLookup;
 struct Undos;
@@ -63,7 +61,16 @@ void Editor_ToggleCaretBlink();
 void Editor_MarksAnew(Email& email, const SpellingLookup* dictionary, const GeneralSettings& general,
                       const QString& programFolder);
 
-// Layout.
+// Layout. Every character of the subject and of the body, and the position after each text's end, gets its
+// box (left, top, right, bottom) in text coordinates: x from the text's left edge, y from the top of the
+// subject strip or of the body. The body wraps at the rectangle's width and, when `wrapColumn` is above 0,
+// before a word once a line holds more than that many characters; lines are `lineHeight` apart. A run of
+// more than 1024 word characters is placed in pieces of 1024, each of which may start a line. The result
+// is the height of the body above its last line; -1 without an email or a rectangle.
+int Email_CalculateCharacterPositions(Email* email, const QFont& subjectFont, const QFont& bodyFont,
+                                      const PaneRect* textRect, int wrapColumn, int lineHeight);
+// Lays the shown email out for the window's text pane (from x 248 to the client width - 24, the body
+// from y split + 36), sets the text scroll bar's range from it and scrolls the caret into view.
 void Editor_RecalculateLayout(QWidget* window, Email& email, const PaneFonts& fonts, ScrollBar& textScrollBar,
                               int wrapColumn, int split, int lineHeight);
 void Editor_ScrollToCaret(Email& email, ScrollBar& textScrollBar, int step);
@@ -90,6 +97,11 @@ int Editor_BodyLinkAt(const Email& email, int x, int y);
 int Editor_AddressAt(const Email& email, int x, int y);
 int Editor_MisspellingAt(const Email& email, int x, int y);
 
+// The longest texts that typing and pasting make: a paste past them is refused with a box (nothing
+// changes) and typing stops there, so that the layout of every keystroke stays quick.
+inline constexpr int kMaxEditedBodyLength = 8 * 1024 * 1024;
+inline constexpr int kMaxEditedSubjectLength = 64 * 1024;
+
 // Edits of the email being written, each with its undo step on `undos` (none recorded when null).
 void Editor_TypeChar(Email& email, const SpellingLookup* dictionary, const GeneralSettings& general,
                      const QString& programFolder, Undos* undos, ScrollBar& textScrollBar, int character);
@@ -110,7 +122,9 @@ void Editor_DropSelection(Email& email, const SpellingLookup* dictionary, const 
 
 // The building blocks of the edits. Positions are character indexes in the field's text (kFieldBody or
 // kFieldSubject). The grow calls make room for `extra` more characters; false when the buffer cannot grow.
-void Editor_InsertText(Email& email, int field, int position, const QString& text);
+// Both change only an email being written (otherwise a box says so); Editor_InsertText is false when it
+// inserted nothing.
+bool Editor_InsertText(Email& email, int field, int position, const QString& text);
 void Editor_DeleteRange(Email& email, int field, int from, int to);
 bool Editor_GrowSubject(Email& email, int extra);
 bool Editor_GrowBody(Email& email, int extra);

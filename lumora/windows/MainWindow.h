@@ -19,6 +19,7 @@
 #include "lumora/windows/PaneGraphics.h"
 #include "lumora/windows/Panes.h"
 #include "lumora/windows/ScrollBar.h"
+#include "lumora/windows/Undos.h"
 #include "lumora/windows/WindowMessages.h"
 
 #include <QCursor>
@@ -142,6 +143,7 @@ public:
     // A pane's repaint message (33772 to 33774) with its kind, carried out at once.
     void repaintPane(int message, int wParam);
     void pushIconUndo(const IconUndo& record);
+    Undos& undos() { return m_undos; }
     void learnJunkMove(const Email& email, bool junk);
     void onEmailShown(Email& email, bool inSearchFolder);
     void onNewMailSeen();
@@ -162,6 +164,8 @@ public:
     void cmdMailtoHandover(LPARAM length);
     void cmdMakeDefaultClient();
     void cmdNewEmail(const QString& addressText);
+    // Edit > Undo (redo false) and Edit > Redo: the step taken back or again, the text laid out anew.
+    void cmdUndo(bool redo);
     void switchAccount(int index);
     // The accounts part of the menu, built anew from the list.
     void buildAccountsMenu();
@@ -277,9 +281,8 @@ private:
     MailboxView m_view;
     FilingStores m_filingStores;
     SearchMemory m_search;
-    // The mailbox side of undo; the editor's steps join them later.
-    std::vector<IconUndo> m_undos;
-    std::vector<IconUndo> m_redos;
+    // The one pair of undo and redo stacks: the editor's steps and the icon changes.
+    Undos m_undos;
 
     // The sessions (the session driver wires them). The filing of the POP3 session's pair outlives the
     // session, which tells it when it ends.

@@ -126,8 +126,7 @@ void MainWindow::cmdSendReceive(int origin) {
         return;
     }
 
-    m_undos.clear();
-    m_redos.clear();
+    Undos_Clear(m_undos);
     m_view.clientWidth = clientWidth();
     m_view.clientHeight = clientHeight();
     if (originSends(origin) && m_smtp->isIdle())
@@ -406,8 +405,8 @@ LRESULT MainWindow::onUndoIcons(WPARAM kind, LPARAM value) {
     case IconUndo::MoveIcons: {
         unmarkAll(box);
         Mailbox_SaveCurrentEmail(m_view);
-        if (!m_undos.empty()) {
-            const IconUndo record = m_undos.back();
+        if (!m_undos.undo.empty()) {
+            const UndoRecord record = m_undos.undo.back();
             for (const std::int32_t id : record.ids)
                 Mailbox_MoveIconBack(m_view, id, record.targetStem, record.sourceStem);
             if (!record.ids.isEmpty())
@@ -422,8 +421,8 @@ LRESULT MainWindow::onUndoIcons(WPARAM kind, LPARAM value) {
         unmarkAll(box);
         box.markedCount = 0;
         int found = -1;
-        if (!m_undos.empty()) {
-            const IconUndo record = m_undos.back();
+        if (!m_undos.undo.empty()) {
+            const UndoRecord record = m_undos.undo.back();
             for (const std::int32_t id : record.ids) {
                 found = Mailbox_FindLastById(box, id);
                 if (found < 0) {

@@ -10,6 +10,7 @@
 #include "lumora/windows/AccountDialogs.h"
 #include "lumora/windows/Application.h"
 #include "lumora/windows/DefaultClient.h"
+#include "lumora/windows/Editor.h"
 #include "lumora/windows/MainWindow.h"
 #include "lumora/windows/WindowHosts.h"
 
@@ -202,6 +203,8 @@ void MainWindow::buildMenus() {
     };
     accelerator(QKeySequence(Qt::CTRL | Qt::Key_M), CMD_SEND_RECEIVE);
     accelerator(QKeySequence(Qt::CTRL | Qt::Key_N), CMD_NEW_EMAIL);
+    accelerator(QKeySequence(Qt::CTRL | Qt::Key_Z), CMD_UNDO);
+    accelerator(QKeySequence(Qt::CTRL | Qt::Key_Y), CMD_REDO);
     for (int i = 0; i < 10; ++i)
         accelerator(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_0 + (i + 1) % 10)), CMD_ACCOUNT_FIRST + i);
 }
@@ -569,6 +572,10 @@ LRESULT MainWindow::onCommand(WPARAM wParam, LPARAM lParam) {
     case CMD_NEW_EMAIL:
         cmdNewEmail(QString());
         return 0;
+    case CMD_UNDO:
+    case CMD_REDO:
+        cmdUndo(command == CMD_REDO);
+        return 0;
     case CMD_SEND_RECEIVE:
         cmdSendReceive(int(lParam));
         return 0;
@@ -607,8 +614,7 @@ void MainWindow::cmdNewEmail(const QString& addressText) {
                              platform::vbOKOnly | platform::vbInformation, kTitle);
         return;
     }
-    m_undos.clear();
-    m_redos.clear();
+    Undos_Clear(m_undos);
     m_view.clientWidth = clientWidth();
     m_view.clientHeight = clientHeight();
     Mailbox_ComposeEmail(m_view, m_groups.get(), kComposeNew, 0, addressText);
@@ -690,8 +696,7 @@ void MainWindow::freeState() {
     m_addressBook.reset();
     m_folders.reset();
     m_standardReplies.reset();
-    m_undos.clear();
-    m_redos.clear();
+    Undos_Clear(m_undos);
     m_brain.reset();
     Accounts_Clear(m_accounts);
     m_serverPairs = ServerPairList();
@@ -894,12 +899,45 @@ void MainWindow::repaintPane(int message, int wParam) {
 }
 
 void MainWindow::pushIconUndo(const IconUndo& record) {
-    // The stacks are bounded: the oldest steps go first.
-    constexpr std::size_t kMaxUndos = 1000;
-    if (m_undos.size() >= kMaxUndos)
-        m_undos.erase(m_undos.begin());
-    m_undos.push_back(record);
-    m_redos.clear();
+    switch (record.type) {
+    case IconUndo::ChangeFolder:
+        Undos_AddChangeFolder(m_undos, record.folderIndex);
+        break;
+    case IconUndo::SelectIcon:
+        Undos_AddSelectIcon(m_undos, record.emailId);
+        break;
+    case IconUndo::MoveIcons:
+        Undos_AddMoveIcons(m_undos, record.ids, int(record.ids.size()), record.sourceStem, record.targetStem);
+        break;
+    case IconUndo::DeleteIcons:
+        Undos_AddDeleteIcons(m_undos, record.ids, int(record.ids.size()));
+        break;
+    default:
+        break;
+    }
+}
+
+void MainWindow::cmdUndo(bool redo) {
+    if (!m_shown || !m_textScrollBar)
+        return;
+    const std::vector<UndoRecord>& stack = redo ? m_undos.redo : m_undos.undo;
+    if (stack.empty())
+        return;
+    const bool textChange = stack.back().type < kUndoChangeFolder;
+    const UndoIconsSender window = [this](int kind, std::intptr_t value) {
+        return std::intptr_t(sendMessage(MSG_UNDO_ICONS, WPARAM(kind), LPARAM(value)));
+    };
+    if (redo)
+        Redos_Redo(window, m_undos, *m_shown);
+    else
+        Undos_Undo(window, m_undos, *m_shown);
+    if (textChange && m_shown->state != kStateNone) {
+        remarkShownText();
+        relayoutText();
+        subjectToIcon();
+    }
+    sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
+    updateWindow();
 }
 
 void MainWindow::learnJunkMove(const Email& email, bool junk) {
@@ -907,9 +945,18 @@ void MainWindow::learnJunkMove(const Email& email, bool junk) {
         Brain_LearnMove(*m_brain, email, junk);
 }
 
-void MainWindow::onEmailShown(Email&, bool) {
-    if (m_textScrollBar)
-        ScrollBar_SetPosition(*m_textScrollBar, 0);
+void MainWindow::onEmailShown(Email& email, bool) {
+    // Another message: the caret starts where the text does, in the body unless the subject is empty.
+    Editor_ResetCaret();
+    Editor_SetActiveField(email.subject.isEmpty() ? kFieldSubject : kFieldBody);
+    if (!m_textScrollBar)
+        return;
+    ScrollBar_Reset(*m_textScrollBar);
+    if (m_client && clientWidth() > 0)
+        Editor_RecalculateLayout(this, email, m_fonts, *m_textScrollBar, m_general.wrapColumn, m_topHeight,
+                                 m_general.fontSize);
+    m_textScrollBar->position = 0;
+    m_textScrollBar->positionEnd = m_textScrollBar->page;
 }
 
 void MainWindow::onNewMailSeen() {

@@ -305,7 +305,7 @@ LRESULT MainWindow::onKeyDown(int virtualKey) {
     case VK_BACK:
     case VK_DELETE:
         if (written) {
-            Editor_Delete(email, m_dictionary.get(), m_general, m_programFolder, nullptr, *m_textScrollBar,
+            Editor_Delete(email, m_dictionary.get(), m_general, m_programFolder, &m_undos, *m_textScrollBar,
                           virtualKey == VK_BACK ? kDeleteBackward : kDeleteForward);
             relayoutText();
             sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
@@ -393,9 +393,9 @@ LRESULT MainWindow::onChar(int character) {
     Email& email = *m_shown;
     if (isBeingWritten()) {
         if (character == VK_RETURN) {
-            Editor_Enter(email, m_dictionary.get(), m_general, m_programFolder, nullptr, *m_textScrollBar);
+            Editor_Enter(email, m_dictionary.get(), m_general, m_programFolder, &m_undos, *m_textScrollBar);
         } else if (character == VK_TAB || character > 31) {
-            Editor_TypeChar(email, m_dictionary.get(), m_general, m_programFolder, nullptr, *m_textScrollBar,
+            Editor_TypeChar(email, m_dictionary.get(), m_general, m_programFolder, &m_undos, *m_textScrollBar,
                             character);
             subjectToIcon();
         } else {
@@ -568,8 +568,7 @@ LRESULT MainWindow::onLButtonDown(LPARAM point) {
                 const int address = Editor_AddressAt(email, tx, ty);
                 if (address >= 0 && address < email.bodyAddresses.size()) {
                     if (smtpIdle()) {
-                        m_undos.clear();
-                        m_redos.clear();
+                        Undos_Clear(m_undos);
                         Mailbox_ComposeEmail(m_view, m_groups.get(), kComposeNew, -1,
                                              email.bodyAddresses[address].text);
                         return 0;
@@ -724,7 +723,7 @@ LRESULT MainWindow::onLButtonUp(LPARAM point) {
             Editor_PressInBody(email, tx, ty);
             Editor_DragInBody(email, tx, ty);
         } else {
-            Editor_DropSelection(email, m_dictionary.get(), m_general, m_programFolder, nullptr, *m_textScrollBar);
+            Editor_DropSelection(email, m_dictionary.get(), m_general, m_programFolder, &m_undos, *m_textScrollBar);
             relayoutText();
         }
         sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
