@@ -12,11 +12,13 @@
 #include "lumora/windows/Panes.h"
 #include "lumora/windows/ScrollBar.h"
 #include "lumora/windows/TextPane.h"
+#include "lumora/windows/Undos.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -76,14 +78,17 @@ struct TextPane {
         ScrollBar_SetBarRect(*bar, layout.textBar.left, layout.textBar.top, layout.textBar.right,
                              layout.textBar.bottom);
         bar->page = layout.textPage;
+        // The layout takes the text's width from the window's client area.
+        client.resize(kClientWidth, kClientHeight);
     }
     void relayout(Email& email) {
-        Editor_RecalculateLayout(nullptr, email, fonts, *bar, general.wrapColumn, layout.split, general.fontSize);
+        Editor_RecalculateLayout(&client, email, fonts, *bar, general.wrapColumn, layout.split, general.fontSize);
     }
     void paint(const Email& email) {
         Editor_DrawTextPane(nullptr, email, *bar, fonts, *graphics, layout.split, general);
     }
 
+    QWidget client;
     PaneFonts fonts;
     std::unique_ptr<PaneGraphics> graphics;
     PaneLayout layout;
@@ -108,12 +113,13 @@ struct LargeDraft {
     }
     TextPane pane;
     Email email;
+    std::unique_ptr<Undos> undos = Undos_Create();
 };
 
 void BM_TypeCharIntoLargeDraft(benchmark::State& state) {
     LargeDraft draft;
     for (auto _ : state) {
-        Editor_TypeChar(draft.email, nullptr, draft.pane.general, QString(), nullptr, *draft.pane.bar, 'a');
+        Editor_TypeChar(draft.email, nullptr, draft.pane.general, QString(), draft.undos.get(), *draft.pane.bar, 'a');
         draft.pane.relayout(draft.email);
         draft.pane.paint(draft.email);
     }
@@ -127,6 +133,21 @@ void BM_PaintLargeDraft(benchmark::State& state) {
         draft.pane.paint(draft.email);
 }
 BENCHMARK(BM_PaintLargeDraft)->Unit(benchmark::kMillisecond);
+
+// The pieces of a keystroke's cost besides the repaint: the layout anew, and the marks anew.
+void BM_RelayoutLargeDraft(benchmark::State& state) {
+    LargeDraft draft;
+    for (auto _ : state)
+        draft.pane.relayout(draft.email);
+}
+BENCHMARK(BM_RelayoutLargeDraft)->Unit(benchmark::kMillisecond);
+
+void BM_MarksAnewLargeDraft(benchmark::State& state) {
+    LargeDraft draft;
+    for (auto _ : state)
+        Editor_MarksAnew(draft.email, nullptr, draft.pane.general, QString());
+}
+BENCHMARK(BM_MarksAnewLargeDraft)->Unit(benchmark::kMillisecond);
 
 // One received email of 5 MB in the In folder's file of a program folder.
 struct LargeEmailFile {
