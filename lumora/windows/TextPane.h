@@ -4,9 +4,7 @@ class QWidget;
 
 // The painting of the text pane: the header strip with the subject, the date, the clock and the sender's
 // time-zone map, and below it the body with its marks, the selection and the caret, and the text scroll bar.
-//
-// For now the pane is filled with its backgrounds (the body white, the header strip lavender) and the scroll
-// bar is drawn; the header texts, the body and the caret come with the editor proper.
+// Only the body lines within the pane are walked, so a long body paints as fast as a short one.
 namespace lumora {
 
 struct Email;

@@ -436,6 +436,8 @@ TEST_F(WindowInputTest, FilesDroppedOnAnEmailBeingWrittenBecomeItsAttachments) {
 
 TEST_F(WindowInputTest, TheWheelScrollsTheTextTwoStepsANotch) {
     start();
+    // A message is shown: the text pane's repaint keeps the bar enabled only then.
+    window->shownEmail()->state = kStateRead;
     ScrollBar& bar = textBar();
     bar.enabled = 1;
     bar.range = 2000;
