@@ -15,14 +15,29 @@ bool isAsciiAlnum(QChar c) {
     return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9');
 }
 
+// Whether c is one of the ASCII characters of `set`. The marks are recomputed over the whole text on every
+// keystroke, so these tests are table look-ups rather than string searches.
+struct AsciiSet {
+    bool in[128] = {};
+    constexpr explicit AsciiSet(const char* set) {
+        for (; *set; ++set)
+            in[static_cast<unsigned char>(*set)] = true;
+    }
+    constexpr bool contains(QChar c) const { return c.unicode() < 128 && in[c.unicode()]; }
+};
+
+constexpr AsciiSet kLinkPunctuation("#%&'()+,-./:=?@_~");
+constexpr AsciiSet kLinkTrailers("!\"'),.:;?");
+constexpr AsciiSet kWordJoiners("'-.?@_");
+
 // The characters a link runs on over.
 bool isLinkChar(QChar c) {
-    return isAsciiAlnum(c) || QLatin1StringView("#%&'()+,-./:=?@_~").contains(c);
+    return isAsciiAlnum(c) || kLinkPunctuation.contains(c);
 }
 
 // Dropped from the end of a link: a sentence's punctuation rather than the address's.
 bool isLinkTrailer(QChar c) {
-    return QLatin1StringView("!\"'),.:;?").contains(c);
+    return kLinkTrailers.contains(c);
 }
 
 bool startsAtNoCase(const QString& text, qsizetype pos, QLatin1StringView prefix) {
@@ -31,7 +46,7 @@ bool startsAtNoCase(const QString& text, qsizetype pos, QLatin1StringView prefix
 
 // Ends a token of the address and word count.
 bool isWordSeparator(QChar c) {
-    return !isAsciiAlnum(c) && !QLatin1StringView("'-.?@_").contains(c);
+    return !isAsciiAlnum(c) && !kWordJoiners.contains(c);
 }
 
 // Ends a word of the spelling check: letters above 191 of the code page belong to words.
@@ -117,6 +132,10 @@ QList<TextMark> Text_FindLinks(const QString& text) {
         qsizetype start = pos;
         qsizetype prefix = 0;
         for (; start < n; ++start) {
+            // Every prefix begins with an H or a W.
+            const char16_t first = text[start].unicode() | 0x20;
+            if (first != u'h' && first != u'w')
+                continue;
             if (startsAtNoCase(text, start, kHttps))
                 prefix = kHttps.size();
             else if (startsAtNoCase(text, start, kHttp))
