@@ -101,7 +101,7 @@ def run_once(command, cwd, env):
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 10
-    player = os.path.join(build, "kit/player/Builder")
+    player = os.path.join(build, "kit/designer/app/Builder")
     bare = os.path.join(build, "bench/bench_player_bare_webview")
     for program in (player, bare):
         if not os.access(program, os.X_OK):

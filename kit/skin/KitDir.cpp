@@ -2,7 +2,16 @@
 
 #include "platform/Folders.h"
 
+#include <QCoreApplication>
+
 namespace kit {
+
+namespace {
+QString& programFolderOverride() {
+    static QString folder;
+    return folder;
+}
+} // namespace
 
 QString KitDir() {
     return platform::programFolder(QStringLiteral("kit"));
@@ -14,6 +23,15 @@ QString KitPath(const QString& stored) {
     if (stored.startsWith(QLatin1Char('\\')))
         return KitDir() + path;
     return path;
+}
+
+QString KitProgram(const QString& name) {
+    const QString& folder = programFolderOverride();
+    return (folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder) + QLatin1Char('/') + name;
+}
+
+void SetKitProgramFolder(const QString& path) {
+    programFolderOverride() = path;
 }
 
 } // namespace kit

@@ -13,4 +13,11 @@ QString KitDir();
 // kit folder; backslashes become "/". Any other path is returned with its separators converted.
 QString KitPath(const QString& stored);
 
+// One of the kit's installed programs (the player "Builder", the setup programs): <folder>/<name>, the
+// folder being the running program's own unless SetKitProgramFolder chose another.
+QString KitProgram(const QString& name);
+
+// Sets the folder KitProgram looks in; an empty path returns to the running program's folder.
+void SetKitProgramFolder(const QString& path);
+
 } // namespace kit

@@ -1,0 +1,285 @@
+#pragma once
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+#include <functional>
+
+// The resources of a program file or of a compiled resource file (".RES", ".DCR") as a list of typed
+// resource objects that can be changed and written back.
+//
+// Compiled resource format (all numbers little-endian): entries one after another, each starting on a
+// 4-byte boundary: data size (32-bit), header size (32-bit), type, name (each either 0xFFFF followed by
+// a 16-bit number, or a zero-terminated UTF-16 text), padding to 4 bytes, data version (32-bit), memory
+// flags (16-bit), language (16-bit), version (32-bit), characteristics (32-bit); the data follow the
+// header. A 32-bit file opens with an empty entry (no data, type and name 0).
+//
+// A program file keeps its resources in a block appended to its bytes: the block in the compiled
+// resource format, then a 16-byte trailer: "ORVLRSRC", the block size (32-bit), 4 zero bytes. A file
+// without the trailer has no resources.
+//
+// Every failure raises kit::KitError.
+namespace kit {
+
+class TResourceModule;
+
+// A resource type or name: a 16-bit number or a text.
+struct TResourceId {
+    bool IsNumber = true;
+    quint16 Number = 0;
+    QString Text;
+
+    TResourceId() = default;
+    TResourceId(quint16 number) : Number(number) {} // implicit: numbers are the common case
+    static TResourceId fromText(const QString& text);
+    bool operator==(const TResourceId& other) const;
+};
+
+// One entry of a compiled resource file.
+struct TResEntry {
+    TResourceId Type;
+    TResourceId Name;
+    QByteArray Data;
+    quint16 Language = 0;
+    quint16 MemoryFlags = 0;
+    quint32 DataVersion = 0;
+    quint32 Version = 0;
+    quint32 Characteristics = 0;
+};
+
+// Bounds for bytes from outside: a compiled resource file or an appended block larger than this is
+// refused, and so is one holding more resources.
+inline constexpr qint64 kMaxResourceBlockSize = 64 * 1024 * 1024;
+inline constexpr int kMaxResourceCount = 65536;
+inline constexpr int kResourceTrailerSize = 16;
+inline constexpr char kResourceTrailerMagic[] = "ORVLRSRC"; // 8 bytes, without the terminating zero
+
+// Reads compiled resource bytes: the entries in file order, without the empty opening entry (`is32Bit`
+// tells whether the bytes had one). `source` names the bytes in error texts. A damaged or oversized
+// block raises KitError; nothing is allocated from a size before it is checked against the bytes.
+QList<TResEntry> ReadResFile(const QByteArray& bytes, const QString& source, bool* is32Bit = nullptr);
+// Writes the entries as a 32-bit compiled resource file (the empty entry first).
+QByteArray WriteResFile(const QList<TResEntry>& entries);
+
+// The resource block appended to the program file `path` ("" when the file has no trailer). A trailer
+// with a block size beyond the bound or the file raises KitError; so does a file that cannot be read.
+QByteArray ReadProgramResourceBlock(const QString& path);
+// Replaces the block appended to the program file `path` (an empty block removes it): the file's own
+// bytes stay, the old block goes, the new one and its trailer follow. Written atomically; the file keeps
+// its permissions (an executable stays executable).
+void WriteProgramResourceBlock(const QString& path, const QByteArray& block);
+
+// One resource of a module, owned by the module's list: deleting it removes it from the list.
+class TResource {
+public:
+    static constexpr quint16 kResourceType = 0;
+
+    TResource(TResourceModule* module, const TResourceId& type, const QByteArray& data, const TResourceId& name);
+    TResource(const TResource&) = delete;
+    TResource& operator=(const TResource&) = delete;
+    virtual ~TResource();
+
+    // "Unknown resource type - %8.8x" with the type number.
+    virtual QString TypeName() const;
+    // A numeric name as at least three digits ("007"), a text name as it is.
+    virtual QString ResourceName() const;
+    // The class's type number; 0 for a resource of a type the module does not know.
+    virtual quint16 ResourceType() const { return kResourceType; }
+
+    TResourceModule* Module() const { return m_module; }
+    const TResourceId& Name() const { return m_name; }
+    // The type as found for a resource of an unknown type; empty (number 0) for the typed classes.
+    const TResourceId& Type() const { return m_type; }
+    // The type under which the resource is stored: Type() when it has one, else ResourceType().
+    TResourceId StoredType() const;
+
+    const QByteArray& Data() const { return m_data; }
+    void SetData(const QByteArray& data) { m_data = data; }
+
+    quint16 Language = 0;
+    quint16 MemoryFlags = 0;
+    quint32 DataVersion = 0;
+    quint32 Version = 0;
+    quint32 Characteristics = 0;
+    bool Modified = false; // the data were replaced by a new picture and not saved yet
+
+protected:
+    QByteArray m_data;
+
+private:
+    TResourceModule* m_module;
+    TResourceId m_type;
+    TResourceId m_name;
+};
+
+// A resource that can be made new and exported.
+class TWriteableResource : public TResource {
+public:
+    using TResource::TResource;
+
+    virtual void ExportToStream(QIODevice& stream) const = 0;
+    // The file dialog filter for an export ("" when there is none).
+    virtual QString FileFilter() const { return {}; }
+    // Gives a new resource its default data, then adds it to the module.
+    virtual void InitNew();
+};
+
+class TMenuResource : public TWriteableResource {
+public:
+    static constexpr quint16 kResourceType = 4;
+    using TWriteableResource::TWriteableResource;
+    QString TypeName() const override { return QStringLiteral("Menu"); }
+    quint16 ResourceType() const override { return kResourceType; }
+    void ExportToStream(QIODevice& stream) const override; // "Not yet implemented"
+};
+
+class TAcceleratorResource : public TWriteableResource {
+public:
+    static constexpr quint16 kResourceType = 9;
+    using TWriteableResource::TWriteableResource;
+    QString TypeName() const override { return QStringLiteral("Accelerator"); }
+    quint16 ResourceType() const override { return kResourceType; }
+    void ExportToStream(QIODevice& stream) const override; // "Not yet implemented"
+};
+
+class TRCDataResource : public TResource {
+public:
+    static constexpr quint16 kResourceType = 10;
+    using TResource::TResource;
+    QString TypeName() const override { return QStringLiteral("RC Data"); }
+    quint16 ResourceType() const override { return kResourceType; }
+};
+
+// RC data named "PACKAGEINFO": flags, the required packages and the contained units.
+class TPackageResource : public TRCDataResource {
+public:
+    struct TUnit {
+        QString Name;
+        quint8 Flags = 0;
+    };
+
+    // Parses the data; damaged data raise KitError.
+    TPackageResource(TResourceModule* module, const TResourceId& type, const QByteArray& data, const TResourceId& name);
+
+    quint32 Flags() const { return m_flags; }
+    const QStringList& Requires() const { return m_requires; }
+    const QList<TUnit>& Contains() const { return m_contains; }
+
+private:
+    quint32 m_flags = 0;
+    QStringList m_requires;
+    QList<TUnit> m_contains;
+};
+
+// RC data named "DESCRIPTION".
+class TDescriptionResource : public TRCDataResource {
+public:
+    using TRCDataResource::TRCDataResource;
+};
+
+// RC data holding a stored form ("TPF0..."); kept as its bytes.
+class TComponentResource : public TRCDataResource {
+public:
+    using TRCDataResource::TRCDataResource;
+};
+
+class TDialogResource : public TResource {
+public:
+    static constexpr quint16 kResourceType = 5;
+    using TResource::TResource;
+    QString TypeName() const override { return QStringLiteral("Dialog"); }
+    quint16 ResourceType() const override { return kResourceType; }
+};
+
+class TToolbarResource : public TResource {
+public:
+    static constexpr quint16 kResourceType = 241;
+    using TResource::TResource;
+    QString TypeName() const override { return QStringLiteral("Toolbar"); }
+    quint16 ResourceType() const override { return kResourceType; }
+};
+
+// A block of 16 strings, each a 16-bit length and that many UTF-16 characters. Block n holds the
+// strings (n - 1) * 16 to (n - 1) * 16 + 15.
+class TStringsResource : public TWriteableResource {
+public:
+    static constexpr quint16 kResourceType = 6;
+
+    struct TString {
+        int Id = 0;
+        QString Text;
+        bool operator==(const TString&) const = default;
+    };
+
+    using TWriteableResource::TWriteableResource;
+    // A new, empty block; a text name raises "String resources must have numeric IDs".
+    static TStringsResource* CreateNew(TResourceModule* module, const TResourceId& id);
+
+    QString TypeName() const override { return QStringLiteral("Strings"); }
+    quint16 ResourceType() const override { return kResourceType; }
+    // The ID of the block's first string.
+    QString ResourceName() const override;
+    void InitNew() override;
+
+    // The non-empty strings with their IDs, through the Windows-1252 table. A block shorter than its
+    // lengths say raises KitError.
+    QList<TString> GetStrings() const;
+    // "STRINGTABLE FIXED IMPURE", "BEGIN", four blanks + ID + tab + text per string, "END"; CR LF lines.
+    void ExportToStream(QIODevice& stream) const override;
+};
+
+// A non-visual component: the resources of one file, in load order.
+class TResourceModule {
+public:
+    using TResourceEvent = std::function<void(TResourceModule* sender, TResource* resource)>;
+
+    TResourceModule() = default;
+    TResourceModule(const TResourceModule&) = delete;
+    TResourceModule& operator=(const TResourceModule&) = delete;
+    ~TResourceModule();
+
+    TResourceEvent OnAddResource;
+    TResourceEvent OnChangeResource; // a group whose set of images changed
+    TResourceEvent OnDeleteResource;
+
+    const QString& FileName() const { return m_fileName; }
+    // Stores a different name and loads its resources at once; the same name again does nothing.
+    void SetFileName(const QString& fileName);
+
+    // Replaces the list by the resources of FileName: a ".RES"/".DCR" file (any case) is read as a
+    // compiled resource file, any other file as a program with its appended block.
+    void LoadResources();
+    // Writes every resource of the list back into FileName (a program: its appended block; a compiled
+    // resource file: the whole file), then clears the modified flags. A failure leaves the file as it was.
+    void SaveResources();
+
+    int ResourceCount() const { return int(m_resources.size()); }
+    TResource* Resources(int index) const { return m_resources.at(index); }
+    // True when FileName was read as a compiled resource file; Is32Bit when that opened with the empty entry.
+    bool IsResourceFile() const { return m_isResourceFile; }
+    bool Is32Bit() const { return m_is32Bit; }
+
+    // Makes the resource of the class the type asks for, adds it and returns it.
+    TResource* CreateResource(const TResourceId& type, const TResourceId& name, quint16 language,
+                              const QByteArray& data);
+    // Appends the resource (the module owns it from now) and raises OnAddResource.
+    void AddResource(TResource* resource);
+    // The smallest number from 0 up that no resource uses as its numeric name.
+    int GetUniqueResourceId() const;
+
+private:
+    friend class TResource;
+    void removeResource(TResource* resource);
+    void clear();
+
+    QString m_fileName;
+    QList<TResource*> m_resources;
+    bool m_isResourceFile = false;
+    bool m_is32Bit = false;
+    bool m_destroying = false;
+};
+
+} // namespace kit
