@@ -340,6 +340,7 @@ void TIconGroupResource::InitNew() {
     putU32(entry, quint32(icon->Data().size()));
     putU16(entry, icon->Name().Number);
     appendEntry(m_data, entry);
+    groupChanged();
     if (module->OnChangeResource)
         module->OnChangeResource(module, this);
 }
@@ -369,6 +370,7 @@ void TCursorGroupResource::InitNew() {
     putU32(entry, quint32(cursor->Data().size()));
     putU16(entry, cursor->Name().Number);
     appendEntry(m_data, entry);
+    groupChanged();
     if (module->OnChangeResource)
         module->OnChangeResource(module, this);
 }

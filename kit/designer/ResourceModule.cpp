@@ -287,6 +287,16 @@ QString TResource::ResourceName() const {
     return m_name.IsNumber ? QString::asprintf("%03d", int(m_name.Number)) : m_name.Text;
 }
 
+void TResource::SetData(const QByteArray& data) {
+    m_data = data;
+    groupChanged();
+}
+
+void TResource::groupChanged() {
+    if (m_module && dynamic_cast<const TGroupResource*>(this))
+        m_module->m_groupImagesValid = false;
+}
+
 TResourceId TResource::StoredType() const {
     if (m_type.IsNumber && m_type.Number == 0)
         return TResourceId(ResourceType());
@@ -431,6 +441,10 @@ void TResourceModule::removeResource(TResource* resource) {
     if (index < 0)
         return;
     m_resources.removeAt(index);
+    // Called from the resource's destructor, where its class is no longer known: any removal may
+    // have been a group's.
+    m_groupImagesValid = false;
+    m_groupImages.clear();
     if (!m_destroying && OnDeleteResource)
         OnDeleteResource(this, resource);
 }
@@ -570,18 +584,16 @@ TResource* TResourceModule::CreateResource(const TResourceId& type, const TResou
     if ((t == TCursorResource::kResourceType || t == TBitmapResource::kResourceType ||
          t == TIconResource::kResourceType) &&
         name.IsNumber && OnChangeResource) {
-        const QList<TResource*> snapshot = m_resources;
-        for (TResource* candidate : snapshot) {
-            auto* group = dynamic_cast<TGroupResource*>(candidate);
-            if (!group || group->ResourceType() - 11 != t)
-                continue;
-            for (int i = 0; i < group->EntryCount(); ++i) {
-                if (group->EntryImageId(i) == name.Number) {
-                    OnChangeResource(this, group);
-                    break;
-                }
-            }
+        if (!m_groupImagesValid) {
+            m_groupImages.clear();
+            m_groupImagesValid = true;
+            for (TResource* candidate : std::as_const(m_resources))
+                indexGroup(candidate);
         }
+        QList<TResource*> groups = m_groupImages.values(quint32(t) << 16 | name.Number);
+        std::reverse(groups.begin(), groups.end()); // the hash gives the latest first
+        for (TResource* group : groups)
+            OnChangeResource(this, group);
     }
     return r;
 }
@@ -592,8 +604,25 @@ void TResourceModule::AddResource(TResource* resource) {
         throw KitError(QStringLiteral("Too many resources in %1").arg(m_fileName));
     }
     m_resources.append(resource);
+    if (m_groupImagesValid)
+        indexGroup(resource);
     if (OnAddResource)
         OnAddResource(this, resource);
+}
+
+void TResourceModule::indexGroup(TResource* resource) {
+    auto* group = dynamic_cast<TGroupResource*>(resource);
+    if (!group)
+        return;
+    const quint32 imageType = quint32(group->ResourceType() - 11) << 16;
+    QSet<int> seen;
+    for (int i = 0; i < group->EntryCount(); ++i) {
+        const int id = group->EntryImageId(i);
+        if (!seen.contains(id)) {
+            seen.insert(id);
+            m_groupImages.insert(imageType | quint32(id), group);
+        }
+    }
 }
 
 int TResourceModule::GetUniqueResourceId() const {

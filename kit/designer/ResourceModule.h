@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QList>
+#include <QMultiHash>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -97,7 +98,7 @@ public:
     TResourceId StoredType() const;
 
     const QByteArray& Data() const { return m_data; }
-    void SetData(const QByteArray& data) { m_data = data; }
+    void SetData(const QByteArray& data);
 
     quint16 Language = 0;
     quint16 MemoryFlags = 0;
@@ -107,6 +108,9 @@ public:
     bool Modified = false; // the data were replaced by a new picture and not saved yet
 
 protected:
+    // Tells the module that a group's list of images may have changed.
+    void groupChanged();
+
     QByteArray m_data;
 
 private:
@@ -274,6 +278,13 @@ private:
     friend class TResource;
     void removeResource(TResource* resource);
     void clear();
+    void indexGroup(TResource* resource);
+
+    // Which groups list which image: (image type << 16 | image ID) -> group, in list order. Kept as
+    // groups are added, so that loading many images and groups stays linear; rebuilt after a group
+    // changed or left.
+    QMultiHash<quint32, TResource*> m_groupImages;
+    bool m_groupImagesValid = true;
 
     QString m_fileName;
     QList<TResource*> m_resources;

@@ -1,6 +1,6 @@
+#include "kit/designer/ResourceModule.h"
 #include "kit/designer/ResourceGraphics.h"
 #include "kit/designer/ResourceMessages.h"
-#include "kit/designer/ResourceModule.h"
 #include "kit/designer/ResourceVersion.h"
 
 #include "kit/skin/KitUtils.h"
@@ -89,7 +89,9 @@ QByteArray iconGroup(const QList<int>& imageIds) {
 QByteArray stringBlock() {
     Bytes b;
     for (int i = 0; i < 16; ++i) {
-        const QString s = i == 0 ? QStringLiteral("Hello") : i == 2 ? QStringLiteral("W\u00f6rld \u20ac\u4e2d") : QString();
+        const QString s = i == 0   ? QStringLiteral("Hello")
+                          : i == 2 ? QStringLiteral("W\u00f6rld \u20ac\u4e2d")
+                                   : QString();
         b.u16(int(s.size()));
         for (QChar c : s)
             b.u16(c.unicode());
@@ -165,8 +167,8 @@ TEST_F(ResourceModuleTest, CompiledResourceFileIsListedAndWrittenBackByteForByte
     EXPECT_TRUE(m.IsResourceFile());
     EXPECT_TRUE(m.Is32Bit());
     EXPECT_EQ(rows(m), QStringList({"Icons|MAINICON|0409|20|1030", "Icon|001|0409|2216|1010", "Strings|16|0407|58|1030",
-                                    "RC Data|DESCRIPTION|0000|8|1030", "Unknown resource type - 00000000|007|0409|3|0030",
-                                    "Version|001|0000|25|1030"}));
+                                    "RC Data|DESCRIPTION|0000|8|1030",
+                                    "Unknown resource type - 00000000|007|0409|3|0030", "Version|001|0000|25|1030"}));
     EXPECT_EQ(added, QStringList({"MAINICON", "001", "16", "DESCRIPTION", "007", "001"}));
     EXPECT_NE(dynamic_cast<TIconGroupResource*>(m.Resources(0)), nullptr);
     EXPECT_NE(dynamic_cast<TDescriptionResource*>(m.Resources(3)), nullptr);
@@ -194,7 +196,8 @@ TEST_F(ResourceModuleTest, StringBlockListsItsStringsAndExportsResourceScript) {
     QBuffer out;
     out.open(QIODevice::WriteOnly);
     strings->ExportToStream(out);
-    EXPECT_EQ(out.data(), QByteArray("STRINGTABLE FIXED IMPURE\r\nBEGIN\r\n    16\tHello\r\n    18\tW\xf6rld \x80?\r\nEND\r\n"));
+    EXPECT_EQ(out.data(),
+              QByteArray("STRINGTABLE FIXED IMPURE\r\nBEGIN\r\n    16\tHello\r\n    18\tW\xf6rld \x80?\r\nEND\r\n"));
 
     EXPECT_THROW(TStringsResource::CreateNew(&m, TResourceId::fromText("S")), KitError);
     TStringsResource* fresh = TStringsResource::CreateNew(&m, 1);
@@ -317,6 +320,12 @@ TEST_F(ResourceModuleTest, FileNameLoadsOnceAndEventsFollowTheList) {
     m.OnChangeResource = [&](TResourceModule*, TResource* group) { changed << group; };
     m.CreateResource(TResourceId(3), TResourceId(1), 0, iconImage(1));
     EXPECT_EQ(changed, QList<TResource*>({m.Resources(0)}));
+    // A group given other data lists other images from then on.
+    m.Resources(0)->SetData(iconGroup({50}));
+    changed.clear();
+    m.CreateResource(TResourceId(3), TResourceId(1), 0, iconImage(1));
+    m.CreateResource(TResourceId(3), TResourceId(50), 0, iconImage(1));
+    EXPECT_EQ(changed, QList<TResource*>({m.Resources(0)}));
     {
         TResourceModule gone;
         gone.OnDeleteResource = [&](TResourceModule*, TResource*) { ++deleted; };
@@ -337,7 +346,8 @@ TEST_F(ResourceModuleTest, NewGroupsMakeTheirFirstImage) {
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(icon->ResourceName(), "001");
     // Header, black and white, 32 rows of 4 zero bytes, 32 rows of 4 mask bytes 255.
-    QByteArray expected = Bytes().u32(40).u32(32).u32(64).u16(1).u16(1).raw(QByteArray(24, '\0')).u32(0).u32(0xFFFFFF).b;
+    QByteArray expected =
+        Bytes().u32(40).u32(32).u32(64).u16(1).u16(1).raw(QByteArray(24, '\0')).u32(0).u32(0xFFFFFF).b;
     expected += QByteArray(128, '\0') + QByteArray(128, char(0xFF));
     EXPECT_EQ(icon->Data(), expected);
     EXPECT_EQ(icons->Data(), Bytes().u16(0).u16(1).u16(1).u8(32).u8(32).u8(2).u8(0).u16(1).u16(1).u32(304).u16(1).b);
@@ -367,6 +377,31 @@ TEST_F(ResourceModuleTest, NewGroupsMakeTheirFirstImage) {
     EXPECT_THROW(deep.BitsPerPixel(), KitError);
 }
 
+TEST_F(ResourceModuleTest, BitmapResourceIsABitmapWithoutItsFileHeader) {
+    // 2 x 2 at 24 bits: rows bottom-up, each padded to 4 bytes.
+    const QByteArray dib = Bytes()
+                               .u32(40)
+                               .u32(2)
+                               .u32(2)
+                               .u16(1)
+                               .u16(24)
+                               .raw(QByteArray(24, '\0'))
+                               .raw(QByteArray("\x00\x00\xff\x00\xff\x00\x00\x00", 8)) // red, green
+                               .raw(QByteArray("\xff\x00\x00\xff\xff\xff\x00\x00", 8)) // blue, white
+                               .b;
+    TResourceModule m;
+    auto* bitmap = static_cast<TBitmapResource*>(m.CreateResource(2, 1, 0, dib));
+    const QImage picture = bitmap->GetPicture();
+    ASSERT_EQ(picture.size(), QSize(2, 2));
+    EXPECT_EQ(picture.pixel(0, 0), qRgb(0, 0, 255));
+    EXPECT_EQ(picture.pixel(1, 1), qRgb(0, 255, 0));
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    bitmap->ExportToStream(out);
+    EXPECT_EQ(QImage::fromData(out.data(), "BMP"), picture);
+    EXPECT_TRUE(static_cast<TBitmapResource*>(m.CreateResource(2, 2, 0, "junk"))->GetPicture().isNull());
+}
+
 TEST_F(ResourceModuleTest, IconExportIsAnIconFile) {
     TResourceModule m;
     TIconResource* icon = static_cast<TIconResource*>(m.CreateResource(3, 4, 0, iconImage(5)));
@@ -386,7 +421,8 @@ TEST_F(ResourceModuleTest, DamagedBlocksAreRefused) {
     qToLittleEndian<quint32>(0xFFFFFFF0, hugeHeader.data() + 36);
     QByteArray tinyHeader = good;
     qToLittleEndian<quint32>(8, tinyHeader.data() + 36);
-    const QByteArray unterminated = entry(ids(0, 0), {}, 0) + Bytes().u32(0).u32(40).u16('A').u16('B').u16('C').raw(QByteArray(34, 'x')).b;
+    const QByteArray unterminated =
+        entry(ids(0, 0), {}, 0) + Bytes().u32(0).u32(40).u16('A').u16('B').u16('C').raw(QByteArray(34, 'x')).b;
     const struct {
         const char* what;
         QByteArray bytes;
@@ -416,7 +452,8 @@ TEST_F(ResourceModuleTest, DamagedBlocksAreRefused) {
         quint32 size;
     } trailers[] = {{"beyond the file", 1000}, {"beyond the bound", 0xFFFFFFFF}};
     for (const auto& t : trailers) {
-        const QString path = writeFile("prog", programBytes() + QByteArray(kResourceTrailerMagic, 8) + Bytes().u32(t.size).u32(0).b);
+        const QString path =
+            writeFile("prog", programBytes() + QByteArray(kResourceTrailerMagic, 8) + Bytes().u32(t.size).u32(0).b);
         EXPECT_THROW(ReadProgramResourceBlock(path), KitError) << t.what;
         EXPECT_THROW(WriteProgramResourceBlock(path, good), KitError) << t.what;
         EXPECT_EQ(readFile(path).left(programBytes().size()), programBytes());
@@ -457,8 +494,20 @@ TEST_F(ResourceModuleTest, SaveFailureLeavesTheProgramAsItWas) {
 
 TEST_F(ResourceModuleTest, PackageInformationIsParsed) {
     TResourceModule m;
-    const QByteArray data = Bytes().u32(0x11).u32(2).u8(1).raw(QByteArray("rtl\0", 4)).u8(2).raw(QByteArray("vcl\0", 4)).u32(1).u8(0x10).u8(3).raw(QByteArray("Unit\xe9\0", 6)).b;
-    auto* package = dynamic_cast<TPackageResource*>(m.CreateResource(10, TResourceId::fromText("PACKAGEINFO"), 0, data));
+    const QByteArray data = Bytes()
+                                .u32(0x11)
+                                .u32(2)
+                                .u8(1)
+                                .raw(QByteArray("rtl\0", 4))
+                                .u8(2)
+                                .raw(QByteArray("vcl\0", 4))
+                                .u32(1)
+                                .u8(0x10)
+                                .u8(3)
+                                .raw(QByteArray("Unit\xe9\0", 6))
+                                .b;
+    auto* package =
+        dynamic_cast<TPackageResource*>(m.CreateResource(10, TResourceId::fromText("PACKAGEINFO"), 0, data));
     ASSERT_NE(package, nullptr);
     EXPECT_EQ(package->Flags(), 0x11u);
     EXPECT_EQ(package->Requires(), QStringList({"rtl", "vcl"}));
