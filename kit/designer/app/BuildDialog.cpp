@@ -1,6 +1,7 @@
 #include "kit/designer/app/BuildDialog.h"
 
 #include "kit/designer/ExGraphics.h"
+#include "kit/designer/ResourceGraphics.h"
 #include "kit/designer/ResourceModule.h"
 #include "kit/designer/XFBrowser.h"
 #include "kit/designer/app/DesignerSkins.h"

@@ -11,6 +11,12 @@
 #include <QProgressBar>
 #include <QTimer>
 
+#include <ostream>
+
+static void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
 using namespace kit;
 using namespace designertest;
 using platform::ui::DialogAnswer;
@@ -42,7 +48,8 @@ protected:
     }
     TXFPanel* panel(const QString& name, const QString& style) {
         TXFPanel* made = m_project->CreatePanel(10, 10);
-        m_project->RenameObject(made->Name, name);
+        made->SetName(name);
+        m_project->RegisterObject(name, made);
         made->SetStyle(style);
         return made;
     }
@@ -74,6 +81,7 @@ protected:
 
 TEST_F(BuildDialogTest, TheFieldsShowTheSettingsAndEveryChangeIsStoredAtOnce) {
     const QString target = tempPath("out");
+    QDir().mkpath(target);
     setup().TargetFile = target + "/MyBrowser";
     setup().Method = "Setup";
     setup().AdditionalFiles = {"/a/one.txt", "/b/two.html"};
@@ -165,8 +173,10 @@ TEST_F(BuildDialogTest, ValidationStopsAtTheFirstMissingFieldAndFocusesIt) {
         const bool valid = d->Validate();
         EXPECT_EQ(valid, QString(c.message).isEmpty()) << c.message;
         EXPECT_EQ(d->MessageLabel->text(), c.message);
-        if (!valid)
+        if (!valid) {
+            ASSERT_TRUE(d->focusWidget());
             EXPECT_EQ(d->focusWidget()->objectName(), c.focus) << c.message;
+        }
     }
     // A target folder that does not exist is not made.
     EXPECT_FALSE(QFileInfo::exists(missing));
@@ -218,12 +228,14 @@ TEST_F(BuildDialogTest, PickingOnThePreviewReadsTheIconPixelAtHalfTheClickAndOth
     red.fill(qRgb(255, 0, 0));
     const QString file = tempPath("red.bmp");
     ASSERT_TRUE(red.save(file, "BMP"));
+    const QString before = setup().IconFile;
     DialogSeam::queue(DialogAnswer::openFile(file));
     d->IconImageMouseDown(10, 10);
     const auto dialog = DialogSeam::lastShown();
     EXPECT_EQ(dialog.kind, DialogKind::OpenFile);
-    EXPECT_TRUE(dialog.nameFilters.value(0).startsWith(
-        "All (*.gif;*.jpg;*.jpeg;*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf)"));
+    EXPECT_EQ(dialog.nameFilters.value(0), "All (*.gif *.jpg *.jpeg *.jpg *.jpeg *.bmp *.ico *.emf *.wmf)");
+    EXPECT_EQ(dialog.nameFilters.size(), 8);
+    EXPECT_EQ(dialog.defaultText, before);
     EXPECT_EQ(setup().IconFile, file);
     EXPECT_EQ(QColor(setup().IconPicture.pixel(5, 5)), QColor(255, 0, 0));
     EXPECT_EQ(d->IconImage->toolTip(), file);
@@ -234,7 +246,7 @@ TEST_F(BuildDialogTest, AnAdditionalFileChosenTwiceIsReportedAndTheListStays) {
     TBuildDialogForm* d = shown();
     DialogSeam::queue(DialogAnswer::openFile(file));
     d->PlusButClick();
-    EXPECT_EQ(DialogSeam::lastShown().nameFilters, QStringList({"All Files ( *.* ) (*)"}));
+    EXPECT_EQ(DialogSeam::lastShown().nameFilters, QStringList({"All Files (*)"}));
     EXPECT_EQ(setup().AdditionalFiles, QStringList({file}));
     EXPECT_EQ(d->MessageLabel->text(), "");
 
@@ -256,6 +268,7 @@ TEST_F(BuildDialogTest, AnAdditionalFileChosenTwiceIsReportedAndTheListStays) {
 
 TEST_F(BuildDialogTest, TheTargetFolderIsChosenKeepingTheFileName) {
     setup().TargetFile = tempPath() + "/old/Name";
+    QDir().mkpath(tempPath("new"));
     TBuildDialogForm* d = shown();
     DialogSeam::queue(DialogAnswer::folderChosen(tempPath("new")));
     d->FelButton4Click();
