@@ -141,6 +141,18 @@ public:
     // The lines of "Setup.ini" from the collection of the preceding "Setup" build, and their file.
     QStringList SetupIniText() const;
     void WriteSetupIni(const QString& folder) const;
+    // The kit's work folder of setup builds and exports: KitDir + "/temp".
+    QString WorkDir() const;
+    // The setup set, after a "Setup" build into WorkDir() + "/" + the bare name of TargetFile: the setup
+    // program named SetupName and "Data.Fel" beside TargetFile, the uninstaller, "Setup.ini" and the
+    // archives in the work folder.
+    void BuildSetup();
+    // The archives "gfx.x", "snd.x", "add.x" and "Data.Fel" of a setup set in `folder`.
+    void PackSetup(const QString& folder);
+    // The export file at `path`, after an "Export" build into WorkDir().
+    void Export(const QString& path);
+    // The archives "gfx.x", "snd.x", "add.x" and "Data.Fel" of an export in `folder`.
+    void PackExport(const QString& folder);
 
     // Object texts.
     void CopyObject(QStringList& lines) const;
@@ -182,5 +194,9 @@ private:
 QStringList ReadDesignLines(const QString& path);
 // Writes lines with CR LF ends in the kit's code page, atomically; KitError when it cannot.
 void WriteDesignLines(const QString& path, const QStringList& lines);
+
+// Refuses (KitError) a folder that a build or an import must never fill: the home folder, "/" and the
+// kit folder itself.
+void RefuseTargetFolder(const QString& folder, const QString& kitDir);
 
 } // namespace kit

@@ -3,33 +3,63 @@
 
 #include "kit/skin/KitDir.h"
 #include "kit/skin/KitUtils.h"
+#include "kit/skin/ZLBArchive.h"
 #include "platform/Folders.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace kit {
 
 namespace {
 
-// Copies a file over `to` through a temporary file beside it; a failed copy leaves `to` as it was.
-// Builds do not stop for a file that cannot be copied.
+// Copies a file over `to` through a temporary file beside it, with the source's permissions (a copied
+// program stays executable). A failed copy leaves `to` as it was and raises KitError naming the file:
+// a build stops at its first file that cannot be shipped.
 void copyReplacing(const QString& from, const QString& to) {
     const QString source = platform::resolvePathCaseInsensitive(KitPath(from));
-    if (!QFileInfo(source).isFile())
-        return;
+    if (from.isEmpty() || !QFileInfo(source).isFile())
+        throw KitError(QStringLiteral("Cannot copy \"%1\": the file does not exist.").arg(from));
     const QString part = to + QStringLiteral(".part");
     QFile::remove(part);
-    if (!QFile::copy(source, part))
-        return;
-    if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(to).constData()) != 0)
+    QFile in(source);
+    if (!in.copy(part)) {
         QFile::remove(part);
+        throw KitError(QStringLiteral("Cannot copy \"%1\" to \"%2\": %3").arg(source, to, in.errorString()));
+    }
+    if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(to).constData()) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(part);
+        throw KitError(QStringLiteral("Cannot copy \"%1\" to \"%2\": %3").arg(source, to, reason));
+    }
+}
+
+QString canonicalFolder(const QString& path) {
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+// The file `name` of `folder`, found whatever its letter case, or that path when there is none.
+QString fileIn(const QString& folder, const QString& name) {
+    return platform::resolveCaseInsensitive(folder, name);
 }
 
 } // namespace
+
+void RefuseTargetFolder(const QString& folder, const QString& kitDir) {
+    const QString target = canonicalFolder(folder);
+    if (target == QLatin1String("/") || target == canonicalFolder(QDir::homePath()) ||
+        (!kitDir.isEmpty() && target == canonicalFolder(kitDir)))
+        throw KitError(QStringLiteral("The folder \"%1\" cannot be used: choose a folder of its own (not the home "
+                                      "folder, \"/\" or the kit folder).")
+                           .arg(folder));
+}
 
 QString TXFBrowser::UniqueFileName(const QString& name) const {
     const qsizetype slash = std::max(name.lastIndexOf(QLatin1Char('\\')), name.lastIndexOf(QLatin1Char('/')));
@@ -116,7 +146,8 @@ QStringList TXFBrowser::DesignFileText(const QString& mode) {
         m_setup->WriteStructure(lines);
         CollectFiles(lines);
         const QString icon = m_setup->IconFile;
-        if (!CollectedPaths.contains(icon, Qt::CaseInsensitive)) {
+        // An export carries the icon too; a design without one has none to carry.
+        if (!icon.isEmpty() && !CollectedPaths.contains(icon, Qt::CaseInsensitive)) {
             QString name = QStringLiteral("Graphics\\") + XFBareName(icon);
             if (CollectedNames.contains(name, Qt::CaseInsensitive))
                 name = UniqueFileName(name);
@@ -148,9 +179,14 @@ QStringList TXFBrowser::DesignFileText(const QString& mode) {
 }
 
 void TXFBrowser::Build(const QString& target, const QString& mode) {
+    if (target.trimmed().isEmpty())
+        throw KitError(QStringLiteral("No file to build was chosen."));
     const QString program = KitPath(target);
     const QString folder = QFileInfo(program).absolutePath();
-    copyReplacing(KitDir + QStringLiteral("/Builder"), program);
+    RefuseTargetFolder(folder, KitDir);
+    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
+        throw KitError(QStringLiteral("Cannot create folder \"%1\".").arg(folder));
+    copyReplacing(KitProgram(QStringLiteral("Builder")), program);
     for (const char* sub : {"Graphics", "Additional", "Sounds"}) {
         const QString path = platform::resolveCaseInsensitive(folder, QLatin1String(sub));
         if (!QFileInfo(path).isDir() && !QDir().mkpath(path))
@@ -197,6 +233,119 @@ QStringList TXFBrowser::SetupIniText() const {
 
 void TXFBrowser::WriteSetupIni(const QString& folder) const {
     WriteDesignLines(platform::resolveCaseInsensitive(KitPath(folder), QStringLiteral("Setup.ini")), SetupIniText());
+}
+
+QString TXFBrowser::WorkDir() const {
+    return KitDir + QStringLiteral("/temp");
+}
+
+namespace {
+
+// An archive of the build at maximum compression.
+struct BuildArchive : TZLBArchive {
+    explicit BuildArchive(const QString& path) {
+        CompressionLevel = TFileCompressionLevel::fcMaximum;
+        CreateArchive(path);
+    }
+};
+
+// "gfx.x", "snd.x" and "add.x": the collected files of each kind that lie in `folder`, in collection order.
+void packCollected(const QString& folder, const QStringList& names) {
+    const struct {
+        const char* archive;
+        QChar kind;
+    } inner[] = {{"gfx.x", QLatin1Char('G')}, {"snd.x", QLatin1Char('S')}, {"add.x", QLatin1Char('A')}};
+    for (const auto& part : inner) {
+        BuildArchive archive(folder + QLatin1Char('/') + QLatin1String(part.archive));
+        for (QString relative : names) {
+            if (!relative.startsWith(part.kind))
+                continue;
+            relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
+            const QString path = platform::resolvePathCaseInsensitive(folder + QLatin1Char('/') + relative);
+            if (QFileInfo(path).isFile())
+                archive.AddFile(path);
+        }
+        archive.CloseArchive();
+    }
+}
+
+// "Data.Fel" in `folder`: the files `first` of the folder, "gfx.x", "snd.x" and "add.x" when they exist,
+// then the licence and the read-me from their own paths when they are set.
+void packData(const QString& folder, const QStringList& first, const TXFSetup& setup) {
+    const QString data = fileIn(folder, QStringLiteral("Data.Fel"));
+    if (QFileInfo::exists(data) && !QFile::remove(data))
+        throw KitError(QStringLiteral("Cannot delete \"%1\".").arg(data));
+    BuildArchive archive(folder + QStringLiteral("/Data.Fel"));
+    for (const QString& name : first)
+        archive.AddFile(fileIn(folder, name));
+    archive.AddFile(fileIn(folder, QStringLiteral("gfx.x")));
+    for (const char* name : {"snd.x", "add.x"}) {
+        const QString path = fileIn(folder, QLatin1String(name));
+        if (QFileInfo::exists(path))
+            archive.AddFile(path);
+    }
+    for (const QString& text : {setup.Licence, setup.ReadMe}) {
+        if (!text.trimmed().isEmpty())
+            archive.AddFile(platform::resolvePathCaseInsensitive(KitPath(text)));
+    }
+    archive.CloseArchive();
+}
+
+// The licence and the read-me, when they exist, copied into `folder` under their bare names.
+void copyTexts(const QString& folder, const TXFSetup& setup) {
+    for (const QString& text : {setup.Licence, setup.ReadMe}) {
+        if (text.trimmed().isEmpty())
+            continue;
+        const QString path = platform::resolvePathCaseInsensitive(KitPath(text));
+        if (QFileInfo(path).isFile())
+            copyReplacing(path, folder + QLatin1Char('/') + XFBareName(text));
+    }
+}
+
+} // namespace
+
+void TXFBrowser::PackSetup(const QString& folder) {
+    const QString path = KitPath(folder);
+    packCollected(path, CollectedNames);
+    packData(path,
+             {XFBareName(m_setup->TargetFile), QStringLiteral("Uninstall"), QStringLiteral("Config.FEL"),
+              QStringLiteral("Setup.ini")},
+             *m_setup);
+}
+
+void TXFBrowser::PackExport(const QString& folder) {
+    const QString path = KitPath(folder);
+    packCollected(path, CollectedNames);
+    packData(path, {QStringLiteral("Config.FEL")}, *m_setup);
+}
+
+void TXFBrowser::BuildSetup() {
+    const QString work = WorkDir();
+    const QString target = KitPath(m_setup->TargetFile);
+    if (m_setup->TargetFile.trimmed().isEmpty())
+        throw KitError(QStringLiteral("No file to build was chosen."));
+    const QString folder = QFileInfo(target).absolutePath();
+    RefuseTargetFolder(folder, KitDir);
+    // The setup program goes beside the target, never elsewhere.
+    const QString setupName = m_setup->SetupName;
+    if (setupName.isEmpty() || setupName == QLatin1String(".") || setupName == QLatin1String("..") ||
+        setupName.contains(QLatin1Char('/')) || setupName.contains(QLatin1Char('\\')))
+        throw KitError(QStringLiteral("The setup name \"%1\" is not a file name.").arg(setupName));
+    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
+        throw KitError(QStringLiteral("Cannot create folder \"%1\".").arg(folder));
+    copyReplacing(KitProgram(QStringLiteral("Setter")), folder + QLatin1Char('/') + setupName);
+    copyReplacing(KitProgram(QStringLiteral("Uninstall")), work + QStringLiteral("/Uninstall"));
+    copyTexts(work, *m_setup);
+    WriteSetupIni(work);
+    PackSetup(work);
+    copyReplacing(work + QStringLiteral("/Data.Fel"), folder + QStringLiteral("/Data.Fel"));
+}
+
+void TXFBrowser::Export(const QString& path) {
+    const QString work = WorkDir();
+    copyTexts(work, *m_setup);
+    PackExport(work);
+    copyReplacing(work + QStringLiteral("/Data.Fel"), KitPath(path));
 }
 
 } // namespace kit

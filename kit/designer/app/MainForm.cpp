@@ -631,12 +631,6 @@ void TMainForm::showBuildDialog() {
     m_build->Execute();
 }
 
-void TMainForm::ExportDesign() {
-    // Export and import come with their own dialogs.
-}
-
-void TMainForm::ImportDesign() {}
-
 void TMainForm::setActionLabel(const QString& text) {
     Actionlabel->setText(text);
     Actionlabel->repaint();

@@ -134,6 +134,13 @@ public:
     void BuildButClick();
     void ExportDesign();
     void ImportDesign();
+    // Unpacks an export file into `folder`: its files there, the pictures, sounds and additional files
+    // in "Graphics", "Sounds" and "Additional". A damaged or hostile file raises KitError and writes
+    // nothing outside a scratch folder inside `folder`, which goes again.
+    void ExtractImport(const QString& archive, const QString& folder);
+    // Turns the unpacked design file into the project file `project` with its paths into the project's
+    // folder; the design file is deleted.
+    void RelocateImportedDesign(const QString& design, const QString& project);
     void Exit1Click();
     void OptionsButClick();
     void KillButClick();
@@ -229,6 +236,8 @@ private:
     QString m_filename;
     QString m_graphicname;
     QString m_soundname;
+    // The folder the export dialog starts in, set before its first use.
+    QString m_exportFolder;
     int m_state = NoProject;
     bool m_optionsRead = false;
     std::unique_ptr<TXFBrowser> m_project;

@@ -10,6 +10,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 namespace {
 
@@ -24,7 +25,19 @@ protected:
         for (const char* file : {"a/logo.bmp", "b/logo.bmp", "setup/skin.bmp", "a/unused.bmp", "snd/click.wav",
                                  "add/start.html", "licence.txt", "a/app.ico"})
             writeFile(QStringLiteral("src/") + file, QByteArray("content of ") + file);
+        // The project was made before the test's own per-user world existed.
+        p.KitDir = kit::KitDir();
         designtest::BuildShippingDesign(p, dir());
+        // Stand-ins for the kit's installed programs.
+        for (const char* program : {"Builder", "Setter", "Uninstall"}) {
+            const QString path = writeFile(QStringLiteral("progs/") + program, QByteArray("content of ") + program);
+            QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner | QFile::ExeUser);
+        }
+        kit::SetKitProgramFolder(tempPath("progs"));
+    }
+    void TearDown() override {
+        kit::SetKitProgramFolder(QString());
+        OrvelTest::TearDown();
     }
     QString dir() const { return tempPath("src"); }
     QByteArray placeholders(QByteArray bytes) const {
@@ -75,8 +88,9 @@ TEST_F(BuildTest, RawLeavesOutTheIgnorePanelAndItsOwnPictures) {
     expectGolden(designFile(out, true), "raw.FEL");
     EXPECT_EQ(tree(out), QStringList({"Additional", "Additional/start.html <- add/start.html",
                                       "Config.FEL <- " + QString::fromUtf8(scrambled), "Graphics",
-                                      "Graphics/logo.bmp <- b/logo.bmp", "Graphics/logo1.bmp <- a/logo.bmp", "Sounds",
-                                      "Sounds/click.wav <- snd/click.wav"}));
+                                      "Graphics/logo.bmp <- b/logo.bmp", "Graphics/logo1.bmp <- a/logo.bmp",
+                                      "MyBrowser <- Builder", "Sounds", "Sounds/click.wav <- snd/click.wav"}));
+    EXPECT_TRUE(QFileInfo(out + "/MyBrowser").isExecutable());
 }
 
 TEST_F(BuildTest, SetupShipsTheIgnorePanelsPicturesAndWritesSetupIni) {
@@ -123,6 +137,147 @@ TEST_F(BuildTest, PurgeDropsPicturesNoObjectUses) {
     EXPECT_GE(p.Bitmaps.IndexOf(dir() + "/A/LOGO.bmp"), 0);
     p.PurgeSounds();
     EXPECT_EQ(p.Sounds.Count(), 1); // <NoSound> is never collected
+}
+
+// Runs the independent archive reader over archives and the files each must hold, in order.
+QString checkArchives(const QStringList& args) {
+    QProcess python;
+    python.setProcessChannelMode(QProcess::MergedChannels);
+    python.start("python3", QStringList{QStringLiteral(ORVEL_TEST_DATA_DIR "/../../../skin/tests/data/zlb_tool.py"),
+                                        QStringLiteral("check")} +
+                                args);
+    if (!python.waitForFinished(60000))
+        return "python3 did not finish";
+    return QString::fromUtf8(python.readAll()).trimmed();
+}
+
+QString errorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const kit::KitError& error) {
+        return error.message();
+    }
+    return {};
+}
+
+TEST_F(BuildTest, SetupSetPacksDataFelInItsOrderBesideTheSetupProgram) {
+    const QString work = p.WorkDir();
+    ASSERT_TRUE(QDir().mkpath(work));
+    p.Setup().SetupName = "Install Me";
+    p.Build(work + "/MyBrowser", "Setup");
+    p.BuildSetup();
+
+    const QString out = dir() + "/out";
+    EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList({"Data.Fel", "Install Me"}));
+    EXPECT_EQ(readFile(out + "/Install Me"), "content of Setter");
+    EXPECT_TRUE(QFileInfo(out + "/Install Me").isExecutable());
+    EXPECT_EQ(readFile(out + "/Data.Fel"), readFile(work + "/Data.Fel"));
+    EXPECT_EQ(readFile(work + "/licence.txt"), "content of licence.txt");
+    const QString g = work + "/Graphics/", level = "3", paths = "0";
+    EXPECT_EQ(checkArchives({out + "/Data.Fel",
+                             level,
+                             paths,
+                             work + "/MyBrowser",
+                             work + "/Uninstall",
+                             work + "/Config.FEL",
+                             work + "/Setup.ini",
+                             work + "/gfx.x",
+                             work + "/snd.x",
+                             work + "/add.x",
+                             dir() + "/licence.txt",
+                             "--",
+                             work + "/gfx.x",
+                             level,
+                             paths,
+                             g + "logo.bmp",
+                             g + "logo1.bmp",
+                             g + "skin.bmp",
+                             "--",
+                             work + "/snd.x",
+                             level,
+                             paths,
+                             work + "/Sounds/click.wav",
+                             "--",
+                             work + "/add.x",
+                             level,
+                             paths,
+                             work + "/Additional/start.html"}),
+              "OK");
+}
+
+TEST_F(BuildTest, ExportPacksTheDesignAndItsFilesIntoTheChosenFile) {
+    const QString work = p.WorkDir();
+    ASSERT_TRUE(QDir().mkpath(work));
+    p.Build(work + "/MyDesign", "Export");
+    const QString file = tempPath("MyDesign.QEX");
+    p.Export(file);
+    EXPECT_TRUE(QFileInfo(work + "/MyDesign").isFile());
+    const QString g = work + "/Graphics/", level = "3", paths = "0";
+    EXPECT_EQ(checkArchives({file, level, paths, work + "/Config.FEL", work + "/gfx.x", work + "/snd.x",
+                             work + "/add.x", dir() + "/licence.txt", "--", work + "/gfx.x", level, paths,
+                             g + "logo.bmp", g + "logo1.bmp", g + "skin.bmp", g + "app.ico"}),
+              "OK");
+}
+
+TEST_F(BuildTest, EveryFailedCopyEndsTheBuildNamingTheFile) {
+    const QString work = p.WorkDir();
+    ASSERT_TRUE(QDir().mkpath(work));
+    const struct {
+        const char* remove;
+        bool setup;
+        const char* named;
+    } cases[] = {{"progs/Builder", false, "Builder"},
+                 {"src/snd/click.wav", false, "click.wav"},
+                 {"progs/Setter", true, "Setter"},
+                 {"progs/Uninstall", true, "Uninstall"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.remove);
+        const QString removed = tempPath(QString::fromLatin1(c.remove));
+        const QByteArray kept = readFile(removed);
+        ASSERT_TRUE(QFile::remove(removed));
+        const QString out = tempPath("raw-") + QFileInfo(removed).fileName();
+        const QString message = errorOf([&] {
+            if (c.setup) {
+                p.Build(work + "/MyBrowser", "Setup");
+                p.BuildSetup();
+            } else {
+                p.Build(out + "/MyBrowser", "Raw");
+            }
+        });
+        EXPECT_TRUE(message.contains(c.named)) << message.toStdString();
+        if (!c.setup)
+            EXPECT_FALSE(QFileInfo::exists(out + "/Config.FEL"));
+        else
+            EXPECT_FALSE(QFileInfo::exists(dir() + "/out/Data.Fel"));
+        writeFile(QString::fromLatin1(c.remove), kept);
+    }
+}
+
+TEST_F(BuildTest, ASetupSetWithoutPicturesFailsWithTheArchiveError) {
+    kit::TXFBrowser empty;
+    empty.Setup().TargetFile = dir() + "/out/Plain";
+    const QString work = empty.WorkDir();
+    ASSERT_TRUE(QDir().mkpath(work));
+    empty.Build(work + "/Plain", "Setup");
+    EXPECT_EQ(errorOf([&] { empty.BuildSetup(); }), "Unable to open file (" + work + "/gfx.x)");
+}
+
+TEST_F(BuildTest, RefusesTheHomeTheRootAndTheKitFolderAsTargets) {
+    const QString kitDir = p.KitDir;
+    for (const QString& folder : {QDir::homePath(), QString("/"), kitDir, kitDir + "/temp/..", QString()}) {
+        SCOPED_TRACE(folder.toStdString());
+        const QString target = folder.isEmpty() ? QString() : folder + "/MyBrowser";
+        EXPECT_FALSE(errorOf([&] { p.Build(target, "Raw"); }).isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(folder + "/MyBrowser"));
+        EXPECT_FALSE(QFileInfo::exists(folder + "/Config.FEL"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(QDir::homePath() + "/Graphics"));
+    p.Setup().TargetFile = QDir::homePath() + "/MyBrowser";
+    EXPECT_TRUE(errorOf([&] { p.BuildSetup(); }).contains("cannot be used"));
+    p.Setup().TargetFile = dir() + "/out/MyBrowser";
+    p.Setup().SetupName = "../Setup";
+    EXPECT_TRUE(errorOf([&] { p.BuildSetup(); }).contains("not a file name"));
+    EXPECT_FALSE(QFileInfo::exists(dir() + "/Setup"));
 }
 
 } // namespace
