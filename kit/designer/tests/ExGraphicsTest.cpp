@@ -16,15 +16,18 @@ using kit::TExIcon;
 using kit::TPixelFormat;
 using orvel::test::OrvelTest;
 
-quint32 u32(const QByteArray& raw, int at) { return qFromLittleEndian<quint32>(raw.constData() + at); }
-quint16 u16(const QByteArray& raw, int at) { return qFromLittleEndian<quint16>(raw.constData() + at); }
+quint32 u32(const QByteArray& raw, int at) {
+    return qFromLittleEndian<quint32>(raw.constData() + at);
+}
+quint16 u16(const QByteArray& raw, int at) {
+    return qFromLittleEndian<quint16>(raw.constData() + at);
+}
 bool maskBit(const QByteArray& raw, int maskStart, int width, int height, int x, int y) {
     const int row = ((width + 31) / 32) * 4;
     return uchar(raw[maskStart + row * (height - 1 - y) + x / 8]) & (0x80 >> (x % 8));
 }
 
-template <typename F>
-QString errorOf(F&& call) {
+template <typename F> QString errorOf(F&& call) {
     try {
         call();
     } catch (const KitError& e) {

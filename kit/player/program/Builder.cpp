@@ -1,4 +1,5 @@
 // The player program: plays the design "Config.FEL" of the current folder as a browser.
+#include "kit/designer/ProgramIcon.h"
 #include "kit/player/XFBuilder.h"
 #include "kit/skin/KitUtils.h"
 #include "platform/MessageBox.h"
@@ -6,12 +7,18 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
+#include <QPixmap>
 
 int main(int argc, char** argv) {
     // The engine's environment must be set before the application object exists.
     platform::web::WebEngineBrowser::prepareEnvironment();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    // The icon a build gave this copy, kept in its own resource block; without one the desktop's default.
+    const QImage icon = kit::ProgramIconPicture(QCoreApplication::applicationFilePath());
+    if (!icon.isNull())
+        QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon)));
     kit::TXFBuilder::SetCommandLine(app.arguments().mid(1));
     kit::TXFBuilder* window = nullptr;
     try {
