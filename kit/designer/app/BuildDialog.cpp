@@ -467,11 +467,10 @@ void TBuildDialogForm::SetMode(const QString& name) {
     if (raw || name == QLatin1String("Setup")) {
         TakeSkin(this, kitFile(raw ? kRawSkin : kSetupSkin), 3, 0, 100);
         SetupTrigger->SetChecked(!raw);
-        for (QWidget* control :
-             std::initializer_list<QWidget*>{SetupNameEdit, PanelCombo, BoxColorShape, BoxFontBox, TitleEdit,
-                                             LanguageBox, LicenceFileEdit, LicenceBut, DestinationEdit,
-                                             ProgramFolderEdit, ReadMeFileEdit, ReadMeBut, LaunchTrigger,
-                                             DeskTopTrigger})
+        for (QWidget* control : std::initializer_list<QWidget*>{SetupNameEdit, PanelCombo, BoxColorShape, BoxFontBox,
+                                                                TitleEdit, LanguageBox, LicenceFileEdit, LicenceBut,
+                                                                DestinationEdit, ProgramFolderEdit, ReadMeFileEdit,
+                                                                ReadMeBut, LaunchTrigger, DeskTopTrigger})
             control->setEnabled(!raw);
         update();
     }
@@ -776,9 +775,9 @@ void TBuildDialogForm::writeDesktopEntry(const QString& program) {
 }
 
 QString TBuildDialogForm::DesktopEntryText(const QString& name, const QString& program, const QString& icon) {
-    return QStringLiteral("[Desktop Entry]\nType=Application\nName=") + desktopValue(name) +
-           QStringLiteral("\nExec=") + desktopValue(execArgument(program)) + QStringLiteral("\nIcon=") +
-           desktopValue(icon) + QStringLiteral("\nTerminal=false\n");
+    return QStringLiteral("[Desktop Entry]\nType=Application\nName=") + desktopValue(name) + QStringLiteral("\nExec=") +
+           desktopValue(execArgument(program)) + QStringLiteral("\nIcon=") + desktopValue(icon) +
+           QStringLiteral("\nTerminal=false\n");
 }
 
 } // namespace kit

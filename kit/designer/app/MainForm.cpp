@@ -217,7 +217,8 @@ void TMainForm::createWindows() {
     m_info = new TInfoForm(this);
     m_folderMan = new TFolderMan(this);
     // Made once and reused: its two resource components keep the file of their last stamping.
-    m_build = new TBuildDialogForm(m_kitDir, [this] { return m_project.get(); }, this);
+    m_build = new TBuildDialogForm(
+        m_kitDir, [this] { return m_project.get(); }, this);
     m_build->OnModified = [this] { MarkModified(); };
     // The menus' Save as item holds the unsaved-changes flag: it starts off.
     m_fileMenu->SaveAsBut->setEnabled(false);

@@ -1,6 +1,11 @@
 #include "kit/designer/app/BuildDialog.h"
+
+#include "kit/designer/ExGraphics.h"
+#include "kit/designer/ProgramIcon.h"
+#include "kit/designer/ResourceModule.h"
 #include "kit/designer/app/PropertyControls.h"
 #include "kit/designer/app/tests/DesignerTestSupport.h"
+#include "kit/designer/tests/DesignFixtures.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/DialogSeam.h"
 
@@ -35,6 +40,7 @@ protected:
         m_dialog->OnModified = [this] { ++m_modified; };
     }
     void TearDown() override {
+        SetKitProgramFolder(QString());
         m_dialog.reset();
         m_project.reset();
         MediaCache().Clear();
@@ -53,15 +59,34 @@ protected:
         made->SetStyle(style);
         return made;
     }
-    // The player every build copies: a small stand-in file.
-    QString putPlayer(const QByteArray& bytes = "player program") {
-        const QString path = KitDir() + "/Builder";
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        file.close();
-        file.setPermissions(file.permissions() | QFile::ExeOwner | QFile::ExeUser);
-        return path;
+    // The kit's programs every build copies: small stand-ins, the player and the setup program with the
+    // default resource block a linked kit program carries.
+    void putPrograms() {
+        const QString folder = tempPath("progs");
+        SetKitProgramFolder(folder);
+        for (const char* name : {"Builder", "Setter", "Uninstall"}) {
+            const QString path = writeFile(QStringLiteral("progs/") + name, QByteArray("program ") + name);
+            QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner | QFile::ExeUser);
+            if (QLatin1String(name) != QLatin1String("Uninstall"))
+                WriteProgramResourceBlock(path, DefaultProgramResources());
+        }
+    }
+    // The icon resources of a program's appended block, and its other entries.
+    static QList<TResEntry> resources(const QString& program) {
+        return ReadResFile(ReadProgramResourceBlock(program), program);
+    }
+    static QByteArray iconOf(const QString& program) {
+        for (const TResEntry& entry : resources(program)) {
+            if (entry.Type.IsNumber && entry.Type.Number == 3)
+                return entry.Data;
+        }
+        return {};
+    }
+    // The raw icon the settings ask for.
+    QByteArray chosenIcon() {
+        TExIcon icon;
+        icon.AssignFromBitmap(setup().IconPicture, ColorToRGB(KColor(setup().AlphaColor)));
+        return icon.SaveToBytes();
     }
     QList<int> progressOf(const std::function<void()>& run) {
         QList<int> seen;
@@ -282,7 +307,7 @@ TEST_F(BuildDialogTest, TheTargetFolderIsChosenKeepingTheFileName) {
 }
 
 TEST_F(BuildDialogTest, ARawBuildMakesTheProgramItsFoldersAndADesktopEntryAndSaysReady) {
-    putPlayer();
+    putPrograms();
     const QString out = tempPath("my out");
     QDir().mkpath(out);
     setup().Method = "Raw";
@@ -311,21 +336,20 @@ TEST_F(BuildDialogTest, DesktopEntriesQuoteTheProgramAsTheirFormatAsks) {
         const char* program;
         const char* exec;
     } cases[] = {
-        {"/opt/b/Browser", "/opt/b/Browser"},
-        {"/opt/my b/Browser", "\"/opt/my b/Browser\""},
-        {"/opt/$x/a\"b", "\"/opt/\\\\$x/a\\\\\"b\""},
-        {"/opt/100%/b", "/opt/100%%/b"},
+        {"/opt/b/Browser", "/opt/b/Browser"},         {"/opt/my b/Browser", "\"/opt/my b/Browser\""},
+        {"/opt/$x/a\"b", "\"/opt/\\\\$x/a\\\\\"b\""}, {"/opt/100%/b", "/opt/100%%/b"},
         {"/opt/a\\b", "\"/opt/a\\\\\\\\b\""},
     };
     for (const auto& c : cases) {
         const QString text = TBuildDialogForm::DesktopEntryText("N", c.program, "/i.png");
         EXPECT_TRUE(text.contains("\nExec=" + QString(c.exec) + "\n")) << text.toStdString();
     }
-    EXPECT_TRUE(TBuildDialogForm::DesktopEntryText("a\nb", "/p", "/i\\x.png").contains("Name=a\\nb\nExec=/p\nIcon=/i\\\\x.png\n"));
+    EXPECT_TRUE(TBuildDialogForm::DesktopEntryText("a\nb", "/p", "/i\\x.png")
+                    .contains("Name=a\\nb\nExec=/p\nIcon=/i\\\\x.png\n"));
 }
 
 TEST_F(BuildDialogTest, AFailedBuildShowsAnErrorBoxAndNeverReady) {
-    putPlayer();
+    putPrograms();
     const QString out = tempPath("out");
     // "Config.FEL" cannot be written where a folder of that name stands.
     QDir().mkpath(out + "/Config.FEL");
@@ -340,6 +364,88 @@ TEST_F(BuildDialogTest, AFailedBuildShowsAnErrorBoxAndNeverReady) {
     EXPECT_FALSE(box.text.isEmpty());
     EXPECT_EQ(d->MessageLabel->text(), "Compiling...");
     EXPECT_EQ(d->ProgressBar->value(), 5);
+    EXPECT_FALSE(QFileInfo::exists(out + "/Browser.desktop"));
+}
+
+TEST_F(BuildDialogTest, AMissingPlayerEndsTheBuildWithAnErrorBox) {
+    SetKitProgramFolder(tempPath("empty"));
+    const QString out = tempPath("out");
+    QDir().mkpath(out);
+    setup().Method = "Raw";
+    setup().TargetFile = out + "/Browser";
+    TBuildDialogForm* d = shown();
+    DialogSeam::queueButton(platform::vbOK);
+    d->CompileButClick();
+    EXPECT_EQ(DialogSeam::lastShown().icon, platform::ui::MsgBoxIcon::Critical);
+    EXPECT_TRUE(DialogSeam::lastShown().text.contains("Builder")) << DialogSeam::lastShown().text.toStdString();
+    EXPECT_NE(d->MessageLabel->text(), "Ready!");
+    EXPECT_EQ(d->ProgressBar->value(), 5);
+    EXPECT_FALSE(QFileInfo::exists(out + "/Browser"));
+}
+
+TEST_F(BuildDialogTest, TheFirstAndARepeatedBuildBothCarryTheChosenIcon) {
+    putPrograms();
+    const QString out = tempPath("out");
+    QDir().mkpath(out);
+    setup().Method = "Raw";
+    setup().TargetFile = out + "/Browser";
+    TBuildDialogForm* d = shown();
+    const QList<TResEntry> before = resources(KitProgram("Builder"));
+    ASSERT_EQ(before.size(), 2);
+
+    d->CompileButClick();
+    ASSERT_EQ(d->MessageLabel->text(), "Ready!");
+    const QString program = out + "/Browser";
+    const QByteArray first = chosenIcon();
+    EXPECT_EQ(iconOf(program), first);
+    EXPECT_NE(iconOf(program), before[0].Data);
+    EXPECT_TRUE(QFileInfo(program).isExecutable());
+    const QList<TResEntry> after = resources(program);
+    ASSERT_EQ(after.size(), 2);
+    EXPECT_EQ(after[1].Data, before[1].Data) << "the group stays as it was";
+    EXPECT_EQ(after[0].Language, 0);
+    EXPECT_TRUE(readFile(program).startsWith("program Builder"));
+
+    // Again to the same file, with another invisible colour: the module has that name already and
+    // reads the new copy all the same.
+    QImage picture = setup().IconPicture;
+    picture.fill(5);
+    setup().IconPicture = picture;
+    setup().AlphaColor = int(QColorToKColor(QColor(picture.color(5))));
+    d->LoadFields();
+    d->CompileButClick();
+    ASSERT_EQ(d->MessageLabel->text(), "Ready!");
+    EXPECT_EQ(iconOf(program), chosenIcon());
+    EXPECT_NE(chosenIcon(), first);
+}
+
+TEST_F(BuildDialogTest, ASetupBuildRunsItsStepsInOrderAndStampsBothPrograms) {
+    putPrograms();
+    for (const char* file :
+         {"a/logo.bmp", "b/logo.bmp", "setup/skin.bmp", "snd/click.wav", "add/start.html", "licence.txt"})
+        writeFile(QStringLiteral("src/") + file, QByteArray("content of ") + file);
+    designtest::BuildShippingDesign(*m_project, tempPath("src"));
+    const QString out = tempPath("src/out");
+    QDir().mkpath(out);
+    setup().TargetFile = out + "/Browser";
+    setup().SetupName = "Install";
+    // Whatever the work folder held goes.
+    QDir().mkpath(KitDir() + "/temp");
+    QFile left(KitDir() + "/temp/left.txt");
+    ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+    left.close();
+    TBuildDialogForm* d = shown();
+
+    const QList<int> steps = progressOf([d] { d->CompileButClick(); });
+    ASSERT_EQ(d->MessageLabel->text(), "Ready!") << DialogSeam::lastShown().text.toStdString();
+    EXPECT_EQ(steps, QList<int>({0, 5, 10, 50, 100}));
+    const QString work = KitDir() + "/temp";
+    EXPECT_FALSE(QFileInfo::exists(work + "/left.txt"));
+    EXPECT_EQ(iconOf(work + "/Browser"), chosenIcon());
+    EXPECT_EQ(iconOf(out + "/Install"), chosenIcon());
+    EXPECT_TRUE(QFileInfo(out + "/Install").isExecutable());
+    EXPECT_TRUE(QFileInfo(out + "/Data.Fel").isFile());
+    // A setup set is no browser program: no desktop entry beside it.
     EXPECT_FALSE(QFileInfo::exists(out + "/Browser.desktop"));
 }
 
