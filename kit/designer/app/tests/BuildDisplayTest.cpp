@@ -105,8 +105,8 @@ TEST_F(BuildDisplayTest, TheBuiltProgramShowsTheWindowOfTheCheck) {
     ASSERT_TRUE(built.save(tempPath("built.png")));
     QProcess compare;
     compare.setProcessChannelMode(QProcess::MergedChannels);
-    compare.start("compare",
-                  {"-metric", "AE", "-fuzz", "5%", tempPath("check.png"), tempPath("built.png"), tempPath("diff.png")});
+    compare.start("compare", {"-metric", "AE", "-fuzz", "5%", tempPath("check.png"), tempPath("built.png"),
+                              tempPath("diff.png")});
     ASSERT_TRUE(compare.waitForFinished(30000));
     const QString differing = QString::fromUtf8(compare.readAll()).trimmed();
     // A few pixels may differ (a caret, a hover), no more.
