@@ -231,6 +231,8 @@ TBuildDialogForm::TBuildDialogForm(const QString& kitDir, std::function<TXFBrows
     ProgressBar->setRange(0, 100);
     ProgressBar->setValue(0);
     ProgressBar->setTextVisible(false);
+    ProgressBar->setStyleSheet(QStringLiteral("QProgressBar { border: 1px solid rgb(96, 134, 196); background: rgb(20, "
+                                              "34, 70); } QProgressBar::chunk { background: rgb(150, 186, 240); }"));
     CompileBut = makeButton(this, "CompileBut", 326, 316, small, QStringLiteral("BuiBuild.bmp"),
                             QStringLiteral("BuiBuildOver.bmp"), QStringLiteral("BuiBuildPress.bmp"),
                             QStringLiteral("BuiBuildDis.bmp"));
@@ -276,8 +278,13 @@ TBuildDialogForm::TBuildDialogForm(const QString& kitDir, std::function<TXFBrows
         if (button == Qt::LeftButton && windowHandle())
             windowHandle()->startSystemMove();
     });
-    for (TFelButton* button : findChildren<TFelButton*>())
+    // Every button and trigger: enabled, its bottom-left colour transparent, cut to its opaque pixels.
+    for (TFelButton* button : findChildren<TFelButton*>()) {
         button->setEnabled(true);
+        button->Skin()->SetKind(3);
+        button->SetAlphaThreshold(100);
+        button->SetShape(fsAlpha);
+    }
     m_mode = QStringLiteral("Setup");
 }
 

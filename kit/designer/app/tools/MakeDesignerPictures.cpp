@@ -590,11 +590,20 @@ int main(int argc, char** argv) {
         const char* stem;
         const char* text;
     } buildButtons[] = {{"BuiBuild", "Build"}, {"BuiClose", "Close"}};
+    // The two buttons stand 69 pixels apart: each picture is 75 wide, its button 68 with the face colour
+    // (transparent) at the right.
+    auto buildButton = [](const char* text, Look look) {
+        QImage image(75, 30, QImage::Format_RGB32);
+        image.fill(kBuildFace);
+        QPainter p(&image);
+        p.drawImage(0, 0, button(68, 30, text, look, kBuildFace, 13));
+        return image;
+    };
     for (const auto& b : buildButtons) {
-        save(button(75, 30, b.text, Look::Normal, kBuildFace, 13), small + b.stem + ".bmp");
-        save(button(75, 30, b.text, Look::Over, kBuildFace, 13), small + b.stem + "Over.bmp");
-        save(button(75, 30, b.text, Look::Pressed, kBuildFace, 13), small + b.stem + "Press.bmp");
-        save(button(75, 30, b.text, Look::Disabled, kBuildFace, 13), small + b.stem + "Dis.bmp");
+        save(buildButton(b.text, Look::Normal), small + b.stem + ".bmp");
+        save(buildButton(b.text, Look::Over), small + b.stem + "Over.bmp");
+        save(buildButton(b.text, Look::Pressed), small + b.stem + "Press.bmp");
+        save(buildButton(b.text, Look::Disabled), small + b.stem + "Dis.bmp");
     }
     return g_ok ? 0 : 1;
 }
