@@ -1,9 +1,9 @@
 // The designer's export of a design into an export file and its import into a folder.
+#include "kit/designer/CoolBrowser.h"
 #include "kit/designer/FolderMan.h"
 #include "kit/designer/XFBrowser.h"
 #include "kit/designer/app/KitFolders.h"
 #include "kit/designer/app/MainForm.h"
-#include "kit/designer/CoolBrowser.h"
 #include "kit/skin/KitUtils.h"
 #include "kit/skin/ZLBArchive.h"
 #include "platform/Folders.h"
@@ -56,7 +56,8 @@ void moveFiles(const QString& from, const QString& to) {
     for (const QFileInfo& file : files) {
         const QString target = to + QLatin1Char('/') + file.fileName();
         if (::rename(QFile::encodeName(file.filePath()).constData(), QFile::encodeName(target).constData()) != 0)
-            throw KitError(QStringLiteral("Cannot write \"%1\": %2").arg(target, QString::fromLocal8Bit(std::strerror(errno))));
+            throw KitError(
+                QStringLiteral("Cannot write \"%1\": %2").arg(target, QString::fromLocal8Bit(std::strerror(errno))));
     }
 }
 

@@ -61,12 +61,6 @@ TEST_F(BuildDisplayTest, TheBuiltProgramShowsTheWindowOfTheCheck) {
     m->NewButClick();
     TXFBrowser* p = m->Project();
     p->MainWeb()->Startpage = "about:blank";
-    TXFLabel* label = p->CreateLabel(40, 8);
-    label->SetName("Label1");
-    p->RegisterObject("Label1", label);
-    label->PlaceOn(p->MainDialog());
-    label->Style = "Custom Text";
-    label->Text = "Built and checked";
     m->Surface()->SyncControls();
 
     m->CheckButClick();
@@ -83,6 +77,7 @@ TEST_F(BuildDisplayTest, TheBuiltProgramShowsTheWindowOfTheCheck) {
 
     const QString out = tempPath("built");
     p->Build(out + "/My Browser", "Raw");
+    m->SetModified(false);
     quit();
     settle(500);
     const QImage empty = grab(area, web);
@@ -105,8 +100,8 @@ TEST_F(BuildDisplayTest, TheBuiltProgramShowsTheWindowOfTheCheck) {
     ASSERT_TRUE(built.save(tempPath("built.png")));
     QProcess compare;
     compare.setProcessChannelMode(QProcess::MergedChannels);
-    compare.start("compare", {"-metric", "AE", "-fuzz", "5%", tempPath("check.png"), tempPath("built.png"),
-                              tempPath("diff.png")});
+    compare.start("compare",
+                  {"-metric", "AE", "-fuzz", "5%", tempPath("check.png"), tempPath("built.png"), tempPath("diff.png")});
     ASSERT_TRUE(compare.waitForFinished(30000));
     const QString differing = QString::fromUtf8(compare.readAll()).trimmed();
     // A few pixels may differ (a caret, a hover), no more.

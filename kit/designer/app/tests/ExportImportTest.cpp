@@ -114,10 +114,9 @@ TEST_F(ExportImportTest, AnImportedDesignIsTheExportedOneWithItsPathsInTheNewFol
     ASSERT_EQ(m->State(), TMainForm::ProjectOpen);
     EXPECT_EQ(m->Filename(), folder + "/MyDesign.xf");
     EXPECT_FALSE(m->IsModified());
-    EXPECT_EQ(entriesBelow(folder),
-              QStringList({"Additional", "Additional/start.html", "Graphics", "Graphics/app.ico", "Graphics/logo.bmp",
-                           "Graphics/logo1.bmp", "Graphics/skin.bmp", "MyDesign.xf", "Sounds", "Sounds/click.wav",
-                           "licence.txt"}));
+    EXPECT_EQ(entriesBelow(folder), QStringList({"Additional", "Additional/start.html", "Graphics", "Graphics/app.ico",
+                                                 "Graphics/logo.bmp", "Graphics/logo1.bmp", "Graphics/skin.bmp",
+                                                 "MyDesign.xf", "Sounds", "Sounds/click.wav", "licence.txt"}));
     EXPECT_EQ(readFile(folder + "/Graphics/logo1.bmp"), "content of a/logo.bmp");
 
     // The project text is the original's with every shipped file in the new folder, no build target and
@@ -214,8 +213,8 @@ TEST_F(ExportImportTest, RelocationPutsTheFolderBeforeEveryShippedNameWhateverIt
                                                      "Text=My Graphics\\kept\r\n");
     m->RelocateImportedDesign(design, tempPath("F/D.xf"));
     const QString f = tempPath("F/");
-    const QString expected = "Ostrafel=V2.0\r\nBitmap=" + f + "Graphics/Back.bmp\r\nSound=" + f + "Sounds/a.wav\r\nFile=" +
-                             f + "Additional/x.html\r\nText=My Graphics\\kept\r\n";
+    const QString expected = "Ostrafel=V2.0\r\nBitmap=" + f + "Graphics/Back.bmp\r\nSound=" + f +
+                             "Sounds/a.wav\r\nFile=" + f + "Additional/x.html\r\nText=My Graphics\\kept\r\n";
     EXPECT_EQ(QString::fromLatin1(readFile(tempPath("F/D.xf"))).toStdString(), expected.toStdString());
     EXPECT_FALSE(QFileInfo::exists(design));
 }

@@ -3,6 +3,7 @@
 #include "kit/designer/app/ViewMenuForm.h"
 #include "kit/designer/app/tests/DesignerTestSupport.h"
 #include "platform/Registry.h"
+#include "platform/ui/DialogSeam.h"
 #include "platform/web/FakeWebBrowser.h"
 
 #include "platform/Folders.h"
@@ -62,6 +63,9 @@ TEST_F(MenusTest, FileItemsHideTheMenuBeforeTheirCommandExceptImportAndExport) {
     EXPECT_FALSE(menu->isVisible());
     EXPECT_EQ(m->State(), TMainForm::ProjectOpen);
     m->FileButMouseEnter();
+    // Both ask for their file first; cancelled here.
+    platform::ui::DialogSeam::queueCancel(platform::ui::DialogKind::SaveFile);
+    platform::ui::DialogSeam::queueCancel(platform::ui::DialogKind::OpenFile);
     click(menu->ExportBut);
     click(menu->ImportBut);
     EXPECT_TRUE(menu->isVisible());
