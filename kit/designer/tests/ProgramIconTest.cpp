@@ -16,7 +16,9 @@ using orvel::test::OrvelTest;
 class ProgramIconTest : public OrvelTest {
 protected:
     QString program(const QByteArray& tail = {}) const {
-        const QString path = writeFile("prog/Builder", QByteArray("\x7f" "ELF program bytes") + tail);
+        const QString path = writeFile("prog/Builder", QByteArray("\x7f"
+                                                                  "ELF program bytes") +
+                                                           tail);
         QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
         return path;
     }
@@ -47,11 +49,11 @@ TEST_F(ProgramIconTest, DefaultBlockHoldsAGroupListingOneEightBitIcon) {
     EXPECT_EQ(group.Name, TResourceId::fromText("MAINICON"));
     ASSERT_EQ(group.Data.size(), 6 + 14);
     const char* g = group.Data.constData();
-    EXPECT_EQ(qFromLittleEndian<quint16>(g + 2), 1);             // icons
-    EXPECT_EQ(qFromLittleEndian<quint16>(g + 4), 1);             // one image
-    EXPECT_EQ(qFromLittleEndian<quint16>(g + 12), 8);            // bit count
+    EXPECT_EQ(qFromLittleEndian<quint16>(g + 2), 1);  // icons
+    EXPECT_EQ(qFromLittleEndian<quint16>(g + 4), 1);  // one image
+    EXPECT_EQ(qFromLittleEndian<quint16>(g + 12), 8); // bit count
     EXPECT_EQ(qFromLittleEndian<quint32>(g + 14), quint32(icon.Data.size()));
-    EXPECT_EQ(qFromLittleEndian<quint16>(g + 18), 1);            // image ID
+    EXPECT_EQ(qFromLittleEndian<quint16>(g + 18), 1); // image ID
 }
 
 TEST_F(ProgramIconTest, ProgramReadsTheFirstIconOfItsOwnBlock) {
@@ -79,8 +81,8 @@ TEST_F(ProgramIconTest, ProgramReadsTheFirstIconOfItsOwnBlock) {
 
 // Whatever is appended to the program, it starts with the default icon and never fails.
 TEST_F(ProgramIconTest, DamagedBlocksGiveNoIcon) {
-    const QByteArray garbageIcon =
-        kit::WriteResFile({entry(3, TResourceId(1), QByteArray("\x28\0\0\0\xff\xff\xff\x7f", 8) + QByteArray(40, 'x'))});
+    const QByteArray garbageIcon = kit::WriteResFile(
+        {entry(3, TResourceId(1), QByteArray("\x28\0\0\0\xff\xff\xff\x7f", 8) + QByteArray(40, 'x'))});
     const QByteArray noIcon = kit::WriteResFile({entry(6, TResourceId(1), QByteArray(32, '\0'))});
     const struct {
         const char* name;
