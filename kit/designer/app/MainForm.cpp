@@ -3,6 +3,7 @@
 #include "kit/designer/CoolBrowser.h"
 #include "kit/designer/FolderMan.h"
 #include "kit/designer/XFBrowser.h"
+#include "kit/designer/app/BuildDialog.h"
 #include "kit/designer/app/DesignerSkins.h"
 #include "kit/designer/app/FileMenuForm.h"
 #include "kit/designer/app/HookingForm.h"
@@ -215,6 +216,10 @@ void TMainForm::createWindows() {
     m_viewMenu = new TViewMenuForm(this);
     m_info = new TInfoForm(this);
     m_folderMan = new TFolderMan(this);
+    // Made once and reused: its two resource components keep the file of their last stamping.
+    m_build = new TBuildDialogForm(
+        m_kitDir, [this] { return m_project.get(); }, this);
+    m_build->OnModified = [this] { MarkModified(); };
     // The menus' Save as item holds the unsaved-changes flag: it starts off.
     m_fileMenu->SaveAsBut->setEnabled(false);
 }
@@ -621,6 +626,10 @@ void TMainForm::BuildButClick() {
     showBuildDialog();
     if (m_shape)
         m_shape->hide();
+}
+
+void TMainForm::showBuildDialog() {
+    m_build->Execute();
 }
 
 void TMainForm::setActionLabel(const QString& text) {

@@ -14,6 +14,7 @@ class QLabel;
 namespace kit {
 
 class TAddCursor;
+class TBuildDialogForm;
 class TCoolBrowser;
 class TFelMessage;
 class TFileMenuForm;
@@ -119,6 +120,7 @@ public:
     TObjectMenuForm* ObjectMenu() const { return m_objectMenu; }
     TMainAbout* About() const { return m_about; }
     TAddCursor* AddCursor() const { return m_addCursor; }
+    TBuildDialogForm* BuildDialog() const { return m_build; }
 
     // Commands.
     void NewButClick();
@@ -223,7 +225,7 @@ private:
     void showEditorsAfterCheck();
     void showObjectPage(TXFFel* object);
     void setObjectMenuState(int state);
-    void showBuildDialog() {}
+    void showBuildDialog();
     void setEditorLists(const QStringList& editStyles, const QStringList& targets);
     // The selector and the hook editor: their stored places, and how they follow the project.
     void placeSelectorAndHooks();
@@ -254,6 +256,7 @@ private:
     TSelectForm* m_select = nullptr;
     THookingForm* m_hooking = nullptr;
     TObjectMenuForm* m_objectMenu = nullptr;
+    TBuildDialogForm* m_build = nullptr;
     // The selector and the hook editor were visible when the check hid them.
     bool m_selectHidden = false;
     bool m_hookingHidden = false;

@@ -8,6 +8,9 @@
 #include <QPainter>
 #include <QPalette>
 
+#include <algorithm>
+#include <cmath>
+
 namespace kit {
 
 QColor KColorToQColor(KColor color) {
@@ -16,6 +19,29 @@ QColor KColorToQColor(KColor color) {
 
 KColor QColorToKColor(const QColor& color) {
     return KColor(color.red()) | (KColor(color.green()) << 8) | (KColor(color.blue()) << 16);
+}
+
+QFont toQFont(const XFFont& font) {
+    QFont made(font.Name);
+    made.setPixelSize(std::max(1, std::abs(font.Height)));
+    made.setBold(font.Bold);
+    made.setItalic(font.Italic);
+    made.setUnderline(font.Underline);
+    made.setStrikeOut(font.StrikeOut);
+    return made;
+}
+
+XFFont fromQFont(const QFont& chosen, const XFFont& present) {
+    XFFont font = present;
+    font.Name = chosen.family();
+    const int pixels =
+        chosen.pixelSize() > 0 ? chosen.pixelSize() : int(std::lround(chosen.pointSizeF() * 96.0 / 72.0));
+    font.Height = -std::max(1, pixels);
+    font.Bold = chosen.bold();
+    font.Italic = chosen.italic();
+    font.Underline = chosen.underline();
+    font.StrikeOut = chosen.strikeOut();
+    return font;
 }
 
 namespace {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "kit/designer/XFFel.h"
 #include "kit/skin/FelForm.h"
 
 #include <QComboBox>
+#include <QFont>
 #include <QImage>
 #include <QLineEdit>
 #include <QString>
@@ -143,5 +145,10 @@ private:
 // The colour a design colour (0x00BBGGRR, or a system colour) shows as.
 QColor KColorToQColor(KColor color);
 KColor QColorToKColor(const QColor& color);
+
+// A design font as the screen shows it, and back: the design keeps the character height in pixels as a
+// negative number; the colour stays the present one's (font dialogs do not choose it).
+QFont toQFont(const XFFont& font);
+XFFont fromQFont(const QFont& chosen, const XFFont& present);
 
 } // namespace kit

@@ -49,31 +49,6 @@ template <class T> T* selectedOf(const TXFBrowser* project, XFKind kind, bool ev
     return static_cast<T*>(project->Selected());
 }
 
-// A design font as the screen shows it, and back: the design keeps the character height in pixels as a
-// negative number.
-QFont toQFont(const XFFont& font) {
-    QFont made(font.Name);
-    made.setPixelSize(std::max(1, std::abs(font.Height)));
-    made.setBold(font.Bold);
-    made.setItalic(font.Italic);
-    made.setUnderline(font.Underline);
-    made.setStrikeOut(font.StrikeOut);
-    return made;
-}
-
-XFFont fromQFont(const QFont& chosen, const XFFont& present) {
-    XFFont font = present; // the colour is not the dialog's
-    font.Name = chosen.family();
-    const int pixels =
-        chosen.pixelSize() > 0 ? chosen.pixelSize() : int(std::lround(chosen.pointSizeF() * 96.0 / 72.0));
-    font.Height = -std::max(1, pixels);
-    font.Bold = chosen.bold();
-    font.Italic = chosen.italic();
-    font.Underline = chosen.underline();
-    font.StrikeOut = chosen.strikeOut();
-    return font;
-}
-
 // The "ABC" preview of a label's or an edit's font on its background colour.
 void showFontPreview(QLabel* preview, const XFFont& font, int color) {
     preview->setFont(toQFont(font));

@@ -1,7 +1,7 @@
 // Draws the designer's interface pictures that ship in data/kit/: the main window, its buttons, the
 // File and View menus, the info window, the about picture, the pictures that follow the mouse while a
 // new object is placed, the skin of a new design, the property editor's pages, check marks and push
-// buttons, and the hook editor, the selector and the Object menu. Run it after changing a drawing and
+// buttons, the hook editor, the selector and the Object menu, and the build dialog. Run it after changing a drawing and
 // commit what it writes:
 //   cmake --build build --target kit_make_designer_pictures
 //   QT_QPA_PLATFORM=offscreen build/kit/designer/app/kit_make_designer_pictures data/kit
@@ -342,6 +342,70 @@ QImage dragPicture(int w, int h, const QString& text) {
     return button(w, h, text, Look::Over, kRed);
 }
 
+// The build dialog: 490 x 360 with its captions painted in, the setup settings' area lit in the setup
+// mode's skin and dimmed in the raw mode's.
+const QColor kBuildFace(50, 78, 132);
+const QColor kSetupArea(40, 64, 112);
+const QColor kRawArea(36, 46, 66);
+
+QImage buildDialog(bool setup) {
+    QImage image = panel(490, 360, kKey, 16, kBuildFace, kBuildFace);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    title(p, QRect(18, 4, 300, 22), QStringLiteral("Build"), 15);
+    p.setPen(QPen(kLight, 1));
+    p.drawLine(QPointF(12, 27.5), QPointF(478, 27.5));
+    // The setup settings' area and the strip of the progress and the message.
+    p.setPen(QColor(96, 134, 196));
+    p.setBrush(setup ? kSetupArea : kRawArea);
+    p.drawRoundedRect(QRectF(229.5, 80.5, 242, 212), 7, 7);
+    p.setBrush(QColor(28, 44, 78));
+    p.drawRoundedRect(QRectF(36.5, 312.5, 278, 34), 5, 5);
+    auto caption = [&p](int left, int top, int width, const QString& text, bool lit) {
+        p.setFont(font(10, false));
+        p.setPen(lit ? QColor(200, 218, 246) : QColor(100, 110, 130));
+        p.drawText(QRect(left, top, width, 13), Qt::AlignLeft | Qt::AlignVCenter, text);
+    };
+    caption(31, 35, 68, QStringLiteral("Target folder"), true);
+    caption(100, 60, 95, QStringLiteral("File name"), true);
+    caption(31, 60, 64, QStringLiteral("Icon"), true);
+    caption(290, 69, 120, QStringLiteral("Build a setup set"), true);
+    caption(101, 98, 120, QStringLiteral("Invisible color"), true);
+    caption(31, 151, 70, QStringLiteral("Encrypt"), true);
+    caption(31, 175, 146, QStringLiteral("Additional files"), true);
+    caption(239, 83, 94, QStringLiteral("Setup name"), setup);
+    caption(347, 83, 94, QStringLiteral("Title"), setup);
+    caption(239, 119, 94, QStringLiteral("Control panel"), setup);
+    caption(347, 119, 94, QStringLiteral("Language"), setup);
+    caption(239, 155, 94, QStringLiteral("Text box color"), setup);
+    caption(347, 155, 94, QStringLiteral("Licence"), setup);
+    caption(239, 191, 94, QStringLiteral("Font"), setup);
+    caption(347, 191, 94, QStringLiteral("Destination"), setup);
+    caption(239, 227, 94, QStringLiteral("Read me"), setup);
+    caption(347, 227, 94, QStringLiteral("Program folder"), setup);
+    caption(239, 270, 80, QStringLiteral("Launch program"), setup);
+    caption(360, 270, 72, QStringLiteral("Desktop icon"), setup);
+    return image;
+}
+
+// The dialog's small open and pick buttons (23 x 21).
+QImage buildTool(Tool tool, Look look) {
+    QImage image = button(23, 21, QString(), look, kBuildFace);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(kInk, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(kInk);
+    if (tool == Tool::Open) {
+        p.setBrush(Qt::NoBrush);
+        p.drawPolygon(
+            QPolygonF({QPointF(5, 6), QPointF(9, 6), QPointF(10, 8), QPointF(18, 8), QPointF(18, 15), QPointF(5, 15)}));
+    } else {
+        p.drawLine(QPointF(6, 15), QPointF(13, 8));
+        p.drawEllipse(QRectF(12, 4, 5, 5));
+    }
+    return image;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -507,6 +571,39 @@ int main(int argc, char** argv) {
         save(menuItem(item.text, Look::Over, bar), stem + "_g.bmp");
         save(menuItem(item.text, Look::Pressed, bar), stem + "_h.bmp");
         save(menuItem(item.text, Look::Disabled, bar), stem + "_d.bmp");
+    }
+
+    // The build dialog's skins and buttons.
+    save(buildDialog(true), interface + "BuildDesign2.BMP");
+    save(buildDialog(false), interface + "BuildDesign3.BMP");
+    const struct {
+        Tool tool;
+        const char* stem;
+    } buildTools[] = {{Tool::Open, "Open"}, {Tool::Pick, "Pick"}};
+    for (const auto& t : buildTools) {
+        // Drawn on the dialog's face; the bottom-left pixel is the buttons' transparent colour.
+        save(buildTool(t.tool, Look::Normal), small + t.stem + ".bmp");
+        save(buildTool(t.tool, Look::Over), small + t.stem + "_Over.bmp");
+        save(buildTool(t.tool, Look::Pressed), small + t.stem + "_Press.bmp");
+    }
+    const struct {
+        const char* stem;
+        const char* text;
+    } buildButtons[] = {{"BuiBuild", "Build"}, {"BuiClose", "Close"}};
+    // The two buttons stand 69 pixels apart: each picture is 75 wide, its button 68 with the face colour
+    // (transparent) at the right.
+    auto buildButton = [](const char* text, Look look) {
+        QImage image(75, 30, QImage::Format_RGB32);
+        image.fill(kBuildFace);
+        QPainter p(&image);
+        p.drawImage(0, 0, button(68, 30, text, look, kBuildFace, 13));
+        return image;
+    };
+    for (const auto& b : buildButtons) {
+        save(buildButton(b.text, Look::Normal), small + b.stem + ".bmp");
+        save(buildButton(b.text, Look::Over), small + b.stem + "Over.bmp");
+        save(buildButton(b.text, Look::Pressed), small + b.stem + "Press.bmp");
+        save(buildButton(b.text, Look::Disabled), small + b.stem + "Dis.bmp");
     }
     return g_ok ? 0 : 1;
 }
