@@ -373,88 +373,59 @@ void Redos_Redo(const UndoIconsSender& window, Undos& pair, Email& email) {
         pair.redo.pop_back();
 }
 
+namespace {
+
+// The name of a step in the Edit menu, the same on both stacks for the text steps and a folder change;
+// null for the icon steps, which each stack names its own way.
+const char* stepName(int type) {
+    switch (type) {
+    case kUndoDelete:
+    case kUndoDeleteSelection:
+        return "delete";
+    case kUndoBackspace:
+        return "backspace";
+    case kUndoCut:
+        return "cut";
+    case kUndoTyping:
+        return "typing";
+    case kUndoPaste:
+        return "paste";
+    case kUndoSpelling:
+        return "spelling";
+    case kUndoDragDrop:
+        return "drag and drop";
+    case kUndoChangeFolder:
+        return "change folder";
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
 QString Undos_MenuText(const Undos& pair) {
     if (pair.undo.empty())
         return QStringLiteral("Undo\tCtrl+Z");
     const UndoRecord& top = pair.undo.back();
-    const char* what = nullptr;
-    switch (top.type) {
-    case kUndoDelete:
-    case kUndoDeleteSelection:
-        what = "delete";
-        break;
-    case kUndoBackspace:
-        what = "backspace";
-        break;
-    case kUndoCut:
-        what = "cut";
-        break;
-    case kUndoTyping:
-        what = "typing";
-        break;
-    case kUndoPaste:
-        what = "paste";
-        break;
-    case kUndoSpelling:
-        what = "spelling";
-        break;
-    case kUndoDragDrop:
-        what = "drag and drop";
-        break;
-    case kUndoChangeFolder:
-        what = "change folder";
-        break;
-    case kUndoSelectIcon:
+    const char* what = stepName(top.type);
+    if (top.type == kUndoSelectIcon)
         what = "select new icon";
-        break;
-    case kUndoMoveIcons:
+    else if (top.type == kUndoMoveIcons)
         what = top.count == 1 ? "move icon" : "move icons";
-        break;
-    case kUndoDeleteIcons:
+    else if (top.type == kUndoDeleteIcons)
         what = top.count == 1 ? "delete icon" : "delete icons";
-        break;
-    default:
+    if (!what)
         return QStringLiteral("&Undo\tCtrl+Z");
-    }
     return QStringLiteral("&Undo %1\tCtrl+Z").arg(QLatin1String(what));
 }
 
 QString Redos_MenuText(const Undos& pair) {
     if (pair.redo.empty())
         return QStringLiteral("Redo\tCtrl+Y");
-    const char* what = nullptr;
-    switch (pair.redo.back().type) {
-    case kUndoDelete:
-    case kUndoDeleteSelection:
-        what = "delete";
-        break;
-    case kUndoBackspace:
-        what = "backspace";
-        break;
-    case kUndoCut:
-        what = "cut";
-        break;
-    case kUndoTyping:
-        what = "typing";
-        break;
-    case kUndoPaste:
-        what = "paste";
-        break;
-    case kUndoSpelling:
-        what = "spelling";
-        break;
-    case kUndoDragDrop:
-        what = "drag and drop";
-        break;
-    case kUndoChangeFolder:
-        what = "change folder";
-        break;
-    case kUndoSelectIcon:
-        what = "select icon";
-        break;
-    default:
+    const int type = pair.redo.back().type;
+    const char* what = type == kUndoSelectIcon ? "select icon" : stepName(type);
+    if (!what)
         return QStringLiteral("&Redo\tCtrl+Y");
-    }
     return QStringLiteral("&Redo %1\tCtrl+Y").arg(QLatin1String(what));
 }
 

@@ -588,7 +588,7 @@ void TBuildDialogForm::BoxFontLabelClick() {
     LoadFields();
 }
 
-void TBuildDialogForm::LicenceButClick() {
+void TBuildDialogForm::chooseTextFile(TPropertyEdit* edit, QString TXFSetup::*setting) {
     StoreFields();
     TXFSetup* s = setup();
     if (!s)
@@ -597,33 +597,22 @@ void TBuildDialogForm::LicenceButClick() {
     options.filter = QStringLiteral("Text (*.txt)|*.txt");
     options.flags = platform::ui::fdFileMustExist;
     options.parent = this;
-    if (!LicenceFileEdit->text().isEmpty())
-        options.fileName = LicenceFileEdit->text();
+    if (!edit->text().isEmpty())
+        options.fileName = edit->text();
     const platform::ui::FileDialogResult chosen = platform::ui::showOpen(options);
     if (chosen.cancelled)
         return;
-    s->Licence = chosen.path;
+    s->*setting = chosen.path;
     changed();
     LoadFields();
 }
 
+void TBuildDialogForm::LicenceButClick() {
+    chooseTextFile(LicenceFileEdit, &TXFSetup::Licence);
+}
+
 void TBuildDialogForm::ReadMeButClick() {
-    StoreFields();
-    TXFSetup* s = setup();
-    if (!s)
-        return;
-    platform::ui::FileDialogOptions options;
-    options.filter = QStringLiteral("Text (*.txt)|*.txt");
-    options.flags = platform::ui::fdFileMustExist;
-    options.parent = this;
-    if (!ReadMeFileEdit->text().isEmpty())
-        options.fileName = ReadMeFileEdit->text();
-    const platform::ui::FileDialogResult chosen = platform::ui::showOpen(options);
-    if (chosen.cancelled)
-        return;
-    s->ReadMe = chosen.path;
-    changed();
-    LoadFields();
+    chooseTextFile(ReadMeFileEdit, &TXFSetup::ReadMe);
 }
 
 void TBuildDialogForm::IconImageMouseDown(int x, int y) {

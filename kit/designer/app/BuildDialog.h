@@ -127,6 +127,8 @@ private:
     void setProgress(int value);
     void changed();
     void fieldChanged();
+    // The text-file dialog for the licence or the read-me file, starting at the edit's text.
+    void chooseTextFile(TPropertyEdit* edit, QString TXFSetup::*setting);
     void buildRaw();
     void buildSetup();
     // The icon file and its desktop entry beside a browser program.

@@ -534,12 +534,13 @@ void TMainForm::OpenButClick() {
     try {
         m_project->LoadFromFile(KitFile(m_filename));
     } catch (const KitError& error) {
-        // Nothing of a damaged design stays open.
-        setActionLabel(QString());
-        Close1Click();
-        showError(error.message());
+        dropFailedLoad(error);
         return;
     }
+    showOpenedProject();
+}
+
+void TMainForm::showOpenedProject() {
     m_surface->SyncControls();
     m_project->Visible(true);
     m_project->ShowPanels();
@@ -547,6 +548,13 @@ void TMainForm::OpenButClick() {
     SetModified(false);
     setActionLabel(QString());
     RefreshLists();
+}
+
+void TMainForm::dropFailedLoad(const KitError& error) {
+    // Nothing of a design that does not load stays open.
+    setActionLabel(QString());
+    Close1Click();
+    showError(error.message());
 }
 
 void TMainForm::storeCurrentState() {

@@ -13,6 +13,7 @@ class QLabel;
 
 namespace kit {
 
+class KitError;
 class TAddCursor;
 class TBuildDialogForm;
 class TCoolBrowser;
@@ -205,6 +206,10 @@ private:
     void freePlayer();
     // Stores the values shown on the surface into the current state.
     void storeCurrentState();
+    // After a project was read: the surface, the panels and the property editor show it, unmodified.
+    void showOpenedProject();
+    // A project that failed to load is closed again and the error shown.
+    void dropFailedLoad(const KitError& error);
     // Moves the keyboard focus so that a property field being edited commits its value.
     void commitEditing();
     // Saves to `Filename`; false (after showing the error) when it failed.

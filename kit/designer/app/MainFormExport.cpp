@@ -147,19 +147,10 @@ void TMainForm::ImportDesign() {
             setup.ReadMe = folder + XFBareName(setup.ReadMe);
         m_project->SaveToFile(KitFile(m_filename));
     } catch (const KitError& error) {
-        // Nothing of a design that does not load stays open.
-        setActionLabel(QString());
-        Close1Click();
-        showError(error.message());
+        dropFailedLoad(error);
         return;
     }
-    m_surface->SyncControls();
-    m_project->Visible(true);
-    m_project->ShowPanels();
-    showPropertyEditor();
-    SetModified(false);
-    setActionLabel(QString());
-    RefreshLists();
+    showOpenedProject();
 }
 
 void TMainForm::ExtractImport(const QString& archive, const QString& folder) {

@@ -5,6 +5,12 @@
 // commit what it writes:
 //   cmake --build build --target kit_make_designer_pictures
 //   QT_QPA_PLATFORM=offscreen build/kit/designer/app/kit_make_designer_pictures data/kit
+#include "kit/designer/ExGraphics.h"
+#include "kit/designer/ProgramIcon.h"
+#include "kit/designer/ResourceGraphics.h"
+#include "kit/designer/ResourceModule.h"
+#include "kit/skin/KitUtils.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -604,6 +610,22 @@ int main(int argc, char** argv) {
         save(buildButton(b.text, Look::Over), small + b.stem + "Over.bmp");
         save(buildButton(b.text, Look::Pressed), small + b.stem + "Press.bmp");
         save(buildButton(b.text, Look::Disabled), small + b.stem + "Dis.bmp");
+    }
+
+    // The icon a new design's programs start with: the player's own default icon, as an icon file.
+    try {
+        for (const kit::TResEntry& entry : kit::ReadResFile(kit::DefaultProgramResources(), "default resources")) {
+            if (entry.Type.IsNumber && entry.Type.Number == kit::TIconResource::kResourceType) {
+                kit::TExIcon icon;
+                icon.LoadFromBytes(entry.Data);
+                QDir().mkpath(root + "/data/Graphics");
+                icon.SaveToFile(root + "/data/Graphics/Fel.ico");
+                break;
+            }
+        }
+    } catch (const kit::KitError& error) {
+        std::fprintf(stderr, "Fel.ico: %s\n", error.what());
+        g_ok = false;
     }
     return g_ok ? 0 : 1;
 }
