@@ -389,6 +389,11 @@ TEST_F(BuildDialogTest, TheFirstAndARepeatedBuildBothCarryTheChosenIcon) {
     QDir().mkpath(out);
     setup().Method = "Raw";
     setup().TargetFile = out + "/Browser";
+    // A picture of its own: the design's default icon is the player's default one.
+    QImage own = setup().IconPicture;
+    ASSERT_FALSE(own.isNull());
+    own.fill(3);
+    setup().IconPicture = own;
     TBuildDialogForm* d = shown();
     const QList<TResEntry> before = resources(KitProgram("Builder"));
     ASSERT_EQ(before.size(), 2);
