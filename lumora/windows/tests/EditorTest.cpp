@@ -10,6 +10,7 @@
 #include "lumora/windows/PaneGraphics.h"
 #include "lumora/windows/Panes.h"
 #include "lumora/windows/ScrollBar.h"
+#include "lumora/windows/tests/AccountFixture.h"
 
 #include "platform/MessageBox.h"
 #include "platform/ui/DialogSeam.h"
@@ -432,15 +433,7 @@ protected:
         OrvelTest::SetUp();
         Editor_ResetCaret();
         program = lumora::programFolder();
-        ASSERT_TRUE(QDir().mkpath(program + "/Accounts/Main"));
-        AccountList accounts;
-        Accounts_Add(accounts, "Main", "Main", "", {"me@home.example"});
-        ASSERT_EQ(Accounts_Save(accounts, program), 1);
-        UserSettings_SetDefaults(user, "Main");
-        user.fullName = "Me Myself";
-        user.emailAddress = "me@home.example";
-        GeneralSettings_SetDefaults(general, 1024);
-        general.defaultClientDeclined = 1;
+        ASSERT_NO_FATAL_FAILURE(test::SeedMainAccount(program, user, general, "Me Myself", "me@home.example"));
         general.underlineSpelling = 0;
     }
 

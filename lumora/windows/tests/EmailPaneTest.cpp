@@ -21,6 +21,7 @@
 #include "lumora/windows/MainWindow.h"
 #include "lumora/windows/PaneGraphics.h"
 #include "lumora/windows/Panes.h"
+#include "lumora/windows/tests/AccountFixture.h"
 
 #include "platform/MessageBox.h"
 #include "platform/ui/DialogSeam.h"
@@ -546,16 +547,8 @@ protected:
     void SetUp() override {
         OrvelTest::SetUp();
         program = lumora::programFolder();
-        ASSERT_TRUE(QDir().mkpath(program + "/Accounts/Main"));
-        AccountList accounts;
-        Accounts_Add(accounts, "Main", "Main", "", {"ann@example.com"});
-        ASSERT_EQ(Accounts_Save(accounts, program), 1);
-        UserSettings_SetDefaults(user, "Main");
-        user.fullName = "Ann Example";
-        user.emailAddress = "ann@example.com";
         GeneralSettings general;
-        GeneralSettings_SetDefaults(general, 1024);
-        general.defaultClientDeclined = 1;
+        ASSERT_NO_FATAL_FAILURE(test::SeedMainAccount(program, user, general, "Ann Example", "ann@example.com"));
         ASSERT_EQ(GeneralSettings_Save(general, program), 1);
     }
     void TearDown() override {

@@ -7,6 +7,7 @@
 #include "lumora/engine/Settings.h"
 #include "lumora/windows/Application.h"
 #include "lumora/windows/MainWindow.h"
+#include "lumora/windows/tests/AccountFixture.h"
 
 #include "platform/MessageBox.h"
 #include "platform/ui/DialogSeam.h"
@@ -29,17 +30,8 @@ protected:
     void SetUp() override {
         OrvelTest::SetUp();
         program = lumora::programFolder();
-        ASSERT_TRUE(QDir().mkpath(program + "/Accounts/Main"));
-        AccountList accounts;
-        Accounts_Add(accounts, "Main", "Main", "", {"me@home.example"});
-        ASSERT_EQ(Accounts_Save(accounts, program), 1);
-        UserSettings_SetDefaults(user, "Main");
-        user.fullName = "Me Myself";
-        user.emailAddress = "me@home.example";
         GeneralSettings general;
-        GeneralSettings_SetDefaults(general, 1024);
-        // No default-client question at start.
-        general.defaultClientDeclined = 1;
+        ASSERT_NO_FATAL_FAILURE(test::SeedMainAccount(program, user, general, "Me Myself", "me@home.example"));
         ASSERT_EQ(GeneralSettings_Save(general, program), 1);
     }
 
