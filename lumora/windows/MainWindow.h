@@ -125,6 +125,12 @@ public:
     Email* shownEmail() { return m_shown.get(); }
     MailboxView& mailboxView() { return m_view; }
     Brain* brain() { return m_brain.get(); }
+    AddressBook* addressBook() { return m_addressBook.get(); }
+    GroupList* groups() { return m_groups.get(); }
+    StandardReplyList* standardReplies() { return m_standardReplies.get(); }
+    Dictionary* dictionary() { return m_dictionary.get(); }
+    PaneFonts& fonts() { return m_fonts; }
+    PaneGraphics* graphics() { return m_graphics.get(); }
     bool pop3Idle() const;
     bool smtpIdle() const;
     // What the email pane's send and receive indicators show.

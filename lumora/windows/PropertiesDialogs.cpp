@@ -1,0 +1,8 @@
+#include "lumora/windows/Dialogs.h"
+#include "lumora/windows/MainWindow.h"
+
+namespace lumora {
+
+void runPropertiesDialog(MainWindow&) {}
+
+} // namespace lumora
