@@ -111,21 +111,26 @@ void SendData(SocketControl& socket, const QString& text) {
 
     const QPointer<SocketControl> guard(&socket);
     g_sendReady = false;
-    SocketControl::Error error = socket.send(text);
+    // The wait listens to this socket's own SendReady: with two connections waiting at once (one send
+    // inside the other's wait), a shared flag let one take the other's turn, which then waited forever.
+    bool ready = false;
+    const QMetaObject::Connection readiness =
+        QObject::connect(&socket, &SocketControl::SendReady, [&ready] { ready = true; });
+    const SocketControl::Error error = socket.send(text);
     // While the socket is full, wait for its SendReady and send again. The wait also ends when the
-    // connection is gone (no SendReady would come) or the socket is deleted by a handler. A refusal
-    // after SendReady (another socket may have set the shared flag) waits again rather than losing text.
-    while (error.number == SocketControl::kErrWouldBlock) {
-        platform::waitUntil([&] { return g_sendReady || !guard || guard->state() != SocketControl::StateConnected; },
+    // connection is gone (no SendReady would come) or the socket is deleted by a handler.
+    SocketControl::Error retry = error;
+    while (retry.number == SocketControl::kErrWouldBlock) {
+        platform::waitUntil([&] { return ready || !guard || guard->state() != SocketControl::StateConnected; },
                             std::numeric_limits<int>::max());
         if (!guard)
             return;
+        ready = false;
         g_sendReady = false;
-        error = guard->send(text);
-        if (error.number != SocketControl::kErrWouldBlock)
-            return; // the text went out, or the connection is gone: nothing more to do
+        retry = guard->send(text); // went out, or the connection is gone: nothing more to do either way
     }
-    if (error)
+    QObject::disconnect(readiness);
+    if (error && error.number != SocketControl::kErrWouldBlock)
         WriteDebugLog(QStringLiteral("SendData Error: ") + error.description);
 }
 

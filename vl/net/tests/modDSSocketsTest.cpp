@@ -204,6 +204,52 @@ TEST_F(modDSSocketsTest, SendDataWaitsWhileTheSocketIsFullAndLosesNothing) {
     EXPECT_TRUE(got.endsWith("atail\r\nend\r\n"));
 }
 
+// Two connections full at once, the second send made inside the first one's wait (two report mails
+// going out side by side): each wait ends on its own socket's readiness, so neither loses its turn.
+TEST_F(modDSSocketsTest, TwoWaitingSendsEachGoOnWhenTheirOwnSocketIsReady) {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    OwnedSocket first;
+    OwnedSocket second;
+    ASSERT_EQ(SocketConnect(first.socket, server.serverPort(), "127.0.0.1", 5), kSocketConnected);
+    QTcpSocket* firstPeer = acceptOne(server);
+    ASSERT_EQ(SocketConnect(second.socket, server.serverPort(), "127.0.0.1", 5), kSocketConnected);
+    QTcpSocket* secondPeer = acceptOne(server);
+    ASSERT_TRUE(firstPeer && secondPeer);
+    throttle(first.socket, firstPeer);
+    throttle(second.socket, secondPeer);
+
+    const qsizetype big = 1 << 20;
+    QObject scope;
+    bool secondDone = false;
+    QTimer::singleShot(100, &scope, [&] {
+        SendData(second.socket, QString(big, u'b'));
+        SendData(second.socket, "two\r\n");
+        secondDone = true;
+    });
+    // The first peer reads first: its socket's readiness comes while the second send still waits.
+    QTimer::singleShot(300, firstPeer, [&] { firstPeer->setReadBufferSize(0); });
+    QTimer::singleShot(600, secondPeer, [&] { secondPeer->setReadBufferSize(0); });
+    bool rescued = false;
+    QTimer::singleShot(8000, &scope, [&] {
+        rescued = true;
+        first.socket.close();
+    });
+    SendData(first.socket, QString(big, u'a'));
+    SendData(first.socket, "one\r\n");
+    EXPECT_TRUE(secondDone);
+    EXPECT_FALSE(rescued) << "the first send waited for a readiness the second one had taken";
+
+    QByteArray got;
+    ASSERT_TRUE(platform::waitUntil(
+        [&] {
+            got += firstPeer->readAll();
+            return got.size() >= big + 5;
+        },
+        kWaitMs));
+    EXPECT_TRUE(got.endsWith("aone\r\n"));
+}
+
 TEST_F(modDSSocketsTest, SendDataStopsWaitingWhenTheConnectionIsGone) {
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
