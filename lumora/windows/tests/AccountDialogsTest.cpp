@@ -1,7 +1,7 @@
+#include "lumora/windows/AccountDialogs.h"
 #include "lumora/engine/Accounts.h"
 #include "lumora/engine/Paths.h"
 #include "lumora/engine/Settings.h"
-#include "lumora/windows/AccountDialogs.h"
 #include "lumora/windows/Dialogs.h"
 #include "lumora/windows/MainWindow.h"
 #include "lumora/windows/tests/DialogDriver.h"

@@ -1,9 +1,10 @@
+#include "lumora/windows/SettingsDialogs.h"
 #include "lumora/engine/Paths.h"
 #include "lumora/engine/Servers.h"
 #include "lumora/engine/Settings.h"
 #include "lumora/windows/Dialogs.h"
 #include "lumora/windows/MainWindow.h"
-#include "lumora/windows/SettingsDialogs.h"
+#include "lumora/windows/PaneGraphics.h"
 #include "lumora/windows/tests/DialogDriver.h"
 #include "lumora/windows/tests/ShellFixture.h"
 
@@ -372,6 +373,10 @@ TEST_F(SettingsDialogsTest, GeneralSettingsShowsReadsBackAndAppliesAtOnce) {
         EXPECT_EQ(general.fontSize, c.storedFont);
         EXPECT_EQ(general.noStartupCheck, 0);
         EXPECT_EQ(general.clock24, 0);
+        // The editor's fonts follow at once.
+        PaneFonts fresh;
+        Fonts_Create(fresh, c.storedFont);
+        EXPECT_EQ(window->fonts().body, fresh.body);
         GeneralSettings read;
         ASSERT_EQ(GeneralSettings_Load(read, programFolder(), 1024), 1);
         EXPECT_EQ(read.wrapColumn, c.storedWrap);
