@@ -215,5 +215,34 @@ TEST_F(ServerDialogsTest, DeleteServerPairRefusesTheLastPairAndAPairInUseThenAsk
     EXPECT_EQ(readFile(passwordsPath()).size(), 8);
 }
 
+TEST_F(ServerDialogsTest, DeletingWhileMailIsReceivedIsRefusedBeforeAnyDialogOpens) {
+    MainWindow* window = firstStart();
+    ASSERT_NE(window, nullptr);
+    addWorkPair(*window);
+    Accounts_Add(window->accounts(), QStringLiteral("Bob"), QStringLiteral("Bob"), QString(), {});
+    // A receive on loopback: the session is busy from the command until it is stopped, which the test does
+    // before the event loop runs again.
+    ServerPair_SetFromInput(window->serverPairs().pairs[0], "Main servers", "127.0.0.1", "127.0.0.1", "ann", "pw");
+    window->sendCommand(CMD_SEND_RECEIVE, ORIGIN_RECEIVE_ONLY);
+    ASSERT_FALSE(window->pop3Idle());
+
+    WhenModal<DeleteServerPairDialog> pairDialog([](DeleteServerPairDialog* d) { d->reject(); });
+    WhenModal<DeleteAccountDialog> accountDialog([](DeleteAccountDialog* d) { d->reject(); });
+    ServersDialog servers(*window);
+    DialogSeam::queueButton(platform::vbOK);
+    servers.cmdDelete_Click();
+    EXPECT_EQ(DialogSeam::lastShown().text,
+              QStringLiteral("Please wait for the emails to be sent and received\nbefore deleting a server."));
+    EXPECT_EQ(DialogSeam::lastShown().title, QStringLiteral("Lumora Email"));
+    AccountsDialog accounts(*window);
+    DialogSeam::queueButton(platform::vbOK);
+    accounts.cmdDelete_Click();
+    EXPECT_EQ(DialogSeam::lastShown().text,
+              QStringLiteral("Please wait for the emails to be sent and received\nbefore deleting an account."));
+    window->sendCommand(CMD_STOP_SESSIONS);
+    QApplication::processEvents();
+    EXPECT_EQ(pairDialog.seen + accountDialog.seen, 0);
+}
+
 } // namespace
 } // namespace lumora
