@@ -6,6 +6,8 @@
 #include "lumora/engine/Paths.h"
 #include "lumora/engine/Settings.h"
 #include "lumora/engine/Strings.h"
+#include "lumora/windows/DialogInput.h"
+#include "lumora/windows/MainWindow.h"
 #include "lumora/windows/PaneGraphics.h"
 
 #include <QCheckBox>
@@ -26,20 +28,10 @@ namespace lumora {
 namespace {
 
 constexpr int kMaxInputChars = 63;
-
-// Centred over the owner: left = owner left + owner width / 2 - own width / 2, likewise the top.
-void centreOver(QWidget& dialog, QWidget* owner) {
-    if (!owner)
-        return;
-    const QRect frame = owner->frameGeometry();
-    dialog.move(frame.left() + frame.width() / 2 - dialog.width() / 2,
-                frame.top() + frame.height() / 2 - dialog.height() / 2);
-}
+constexpr int kAccountsWidth = 720;
 
 QString readTrimmed(const QLineEdit* edit) {
-    QString text = edit->text().left(kMaxInputChars);
-    Util_Trim(text);
-    return text;
+    return Dialog_ReadLine(edit, kMaxInputChars);
 }
 
 } // namespace
@@ -95,7 +87,7 @@ NewAccountDialog::NewAccountDialog(AccountList& accounts, const ServerPairList& 
     layout->addLayout(grid);
     layout->addLayout(buttons);
     adjustSize();
-    centreOver(*this, parent);
+    Dialog_CentreOver(*this, parent);
 }
 
 int NewAccountDialog::run(AccountList& accounts, const ServerPairList& pairs, std::int32_t activePairId,
@@ -162,27 +154,154 @@ void NewAccountDialog::cmdOK_Click() {
     accept();
 }
 
-AccountsDialog::AccountsDialog(const AccountList& accounts, const ServerPairList& pairs, const QString& programFolder,
-                               QWidget* parent)
-    : QDialog(parent), m_accounts(accounts), m_rows(countRows(accounts, pairs, programFolder)) {
-    setObjectName(QStringLiteral("Accounts"));
-    setWindowTitle(QStringLiteral("Lumora Email - Select an account"));
+// ---------------------------------------------------------------------------------------------------------
+// The self-drawn lists
+
+RowListDialog::RowListDialog(QList<Column> columns, int width, QWidget* owner)
+    : QDialog(owner), m_owner(owner), m_columns(std::move(columns)) {
     setModal(true);
     setMouseTracking(true);
-    m_ok = new QPushButton(QStringLiteral("Quit"), this);
+    setFixedWidth(width);
+    m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setObjectName(QStringLiteral("cmdOK"));
-    connect(m_ok, &QPushButton::clicked, this, &QDialog::reject);
-    // Adding and deleting belong to the managing mode: out of sight here.
+    m_ok->setDefault(true);
     m_add = new QPushButton(QStringLiteral("Add..."), this);
     m_add->setObjectName(QStringLiteral("cmdAdd"));
-    m_add->setGeometry(-200, -200, 10, 10);
-    m_add->hide();
     m_delete = new QPushButton(QStringLiteral("Delete..."), this);
     m_delete->setObjectName(QStringLiteral("cmdDelete"));
-    m_delete->setGeometry(-200, -200, 10, 10);
-    m_delete->hide();
+}
+
+void RowListDialog::setRows(QList<QStringList> texts, int marked) {
+    m_texts = std::move(texts);
+    m_marked = marked;
     layOut();
-    centreOver(*this, parent);
+    Dialog_CentreOver(*this, m_owner);
+    update();
+}
+
+void RowListDialog::layOut() {
+    const int w = width();
+    const int h = 28 + 32 * rowCount() + 76;
+    setFixedSize(w, h);
+    m_ok->setGeometry(w - 84, h - 32, 76, 24);
+    if (m_editing) {
+        m_add->setGeometry(w - 252, h - 32, 76, 24);
+        m_delete->setGeometry(w - 168, h - 32, 76, 24);
+        m_delete->setEnabled(rowCount() > 1);
+    } else {
+        m_add->setGeometry(-200, -200, 10, 10);
+        m_delete->setGeometry(-200, -200, 10, 10);
+        m_add->hide();
+        m_delete->hide();
+    }
+}
+
+int RowListDialog::rowAt(QPoint point) const {
+    for (int i = 0; i < rowCount(); ++i) {
+        const int top = 28 + 32 * i;
+        if (point.x() > 8 && point.x() < width() - 8 && point.y() > top + 8 && point.y() < top + 39)
+            return i;
+    }
+    return -1;
+}
+
+void RowListDialog::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().button());
+    QFont heading(QStringLiteral("Arial"));
+    heading.setPixelSize(15);
+    heading.setWeight(QFont::DemiBold);
+    QFont text(QStringLiteral("Arial"));
+    text.setPixelSize(15);
+    text.setWeight(QFont::Light);
+    painter.setPen(Qt::black);
+
+    // Texts stand on their top: each is drawn in a band from its y. A text that would run into the next
+    // column is cut at `clipRight`.
+    auto drawAt = [&painter](int x, int y, const QString& s, bool centred, int clipRight) {
+        const QFontMetrics metrics(painter.font());
+        const int textWidth = metrics.horizontalAdvance(s);
+        painter.save();
+        painter.setClipRect(QRect(x, y, qMax(0, clipRight - x), metrics.height()));
+        if (centred)
+            painter.setClipping(false);
+        painter.drawText(centred ? x - textWidth / 2 : x, y + metrics.ascent(), s);
+        painter.restore();
+    };
+    painter.setFont(heading);
+    for (const Column& column : m_columns)
+        drawAt(column.x, 14, column.heading, column.centred, width() - 8);
+
+    QImage pointer;
+    Graphics_LoadBitmap(kBitmapPointer, pointer);
+    painter.setFont(text);
+    for (int i = 0; i < rowCount(); ++i) {
+        const int top = 28 + 32 * i;
+        const QRect band(24, top + 8, width() - 8 - 24, 32);
+        painter.setPen(Qt::white);
+        painter.drawLine(band.left(), band.top(), band.right(), band.top());
+        painter.drawLine(band.left(), band.top(), band.left(), band.bottom());
+        painter.setPen(Qt::black);
+        painter.drawLine(band.right(), band.top(), band.right(), band.bottom());
+        painter.drawLine(band.left(), band.bottom(), band.right(), band.bottom());
+        const QStringList& texts = m_texts[i];
+        for (int c = 0; c < m_columns.size() && c < texts.size(); ++c) {
+            const Column& column = m_columns[c];
+            drawAt(column.x, top + 16, texts[c], column.centred,
+                   column.clipRight > 0 ? column.clipRight : band.right() - 2);
+        }
+        if (i == m_marked)
+            Graphics_DrawMasked(painter, QRect(8, top + 12, 12, 24), pointer, QRect(0, 0, 12, 24), 24);
+    }
+}
+
+void RowListDialog::mouseMoveEvent(QMouseEvent* event) {
+    setCursor(rowAt(event->position().toPoint()) >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void RowListDialog::mousePressEvent(QMouseEvent* event) {
+    const int row = rowAt(event->position().toPoint());
+    if (event->button() != Qt::LeftButton || row < 0)
+        return;
+    rowClicked(row);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Accounts
+
+namespace {
+
+QList<RowListDialog::Column> accountColumns() {
+    return {{QStringLiteral("Account Name"), 32, false, 184},
+            {QStringLiteral("New"), 202, true, 0},
+            {QStringLiteral("Queued"), 272, true, 0},
+            {QStringLiteral("Email Address"), 332, false, 516},
+            {QStringLiteral("Server pair used"), 522, false, 0}};
+}
+
+} // namespace
+
+AccountsDialog::AccountsDialog(const AccountList& accounts, const ServerPairList& pairs, const QString& programFolder,
+                               QWidget* parent)
+    : RowListDialog(accountColumns(), kAccountsWidth, parent), m_accounts(accounts), m_pairs(pairs),
+      m_programFolder(programFolder) {
+    setObjectName(QStringLiteral("Accounts"));
+    setWindowTitle(QStringLiteral("Lumora Email - Select an account"));
+    m_editing = false;
+    m_ok->setText(QStringLiteral("Quit"));
+    connect(m_ok, &QPushButton::clicked, this, &QDialog::reject);
+    refresh();
+}
+
+AccountsDialog::AccountsDialog(MainWindow& window)
+    : RowListDialog(accountColumns(), kAccountsWidth, &window), m_accounts(window.accounts()),
+      m_pairs(window.serverPairs()), m_programFolder(window.programFolder()), m_window(&window) {
+    setObjectName(QStringLiteral("Accounts"));
+    setWindowTitle(QStringLiteral("Accounts"));
+    connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_add, &QPushButton::clicked, this, &AccountsDialog::cmdAdd_Click);
+    connect(m_delete, &QPushButton::clicked, this, &AccountsDialog::cmdDelete_Click);
+    refresh();
 }
 
 int AccountsDialog::runChoosing(const AccountList& accounts, const ServerPairList& pairs, const QString& programFolder,
@@ -220,86 +339,100 @@ QList<AccountsDialog::Row> AccountsDialog::countRows(const AccountList& accounts
     return rows;
 }
 
-void AccountsDialog::layOut() {
-    const int w = 720;
-    const int h = 28 + 32 * int(m_rows.size()) + 76;
-    setFixedSize(w, h);
-    m_ok->setGeometry(w - 84, h - 32, 76, 24);
+void AccountsDialog::refresh() {
+    m_rows = countRows(m_accounts, m_pairs, m_programFolder);
+    QList<QStringList> texts;
+    for (const Row& row : m_rows)
+        texts.append({row.name, row.newText, row.queuedText, row.address, row.pairName});
+    setRows(texts, m_accounts.current);
 }
 
-int AccountsDialog::rowAt(QPoint point) const {
-    for (int i = 0; i < m_rows.size(); ++i) {
-        const int top = 28 + 32 * i;
-        if (point.x() > 8 && point.x() < width() - 8 && point.y() > top + 8 && point.y() < top + 39)
-            return i;
-    }
-    return -1;
-}
-
-void AccountsDialog::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), palette().button());
-    QFont heading(QStringLiteral("Arial"));
-    heading.setPixelSize(15);
-    heading.setWeight(QFont::DemiBold);
-    QFont text(QStringLiteral("Arial"));
-    text.setPixelSize(15);
-    text.setWeight(QFont::Light);
-    painter.setPen(Qt::black);
-
-    // Texts stand on their baseline-free top: draw each in a band from its y.
-    // A text that would run into the next column is cut at `clipRight`.
-    auto drawAt = [&painter](int x, int y, const QString& s, bool centred, int clipRight = -1) {
-        const QFontMetrics metrics(painter.font());
-        const int width = metrics.horizontalAdvance(s);
-        if (clipRight >= 0) {
-            painter.save();
-            painter.setClipRect(QRect(x, y, clipRight - x, metrics.height()));
-        }
-        painter.drawText(centred ? x - width / 2 : x, y + metrics.ascent(), s);
-        if (clipRight >= 0)
-            painter.restore();
-    };
-    painter.setFont(heading);
-    drawAt(32, 14, QStringLiteral("Account Name"), false);
-    drawAt(202, 14, QStringLiteral("New"), true);
-    drawAt(272, 14, QStringLiteral("Queued"), true);
-    drawAt(332, 14, QStringLiteral("Email Address"), false);
-    drawAt(522, 14, QStringLiteral("Server pair used"), false);
-
-    QImage pointer;
-    Graphics_LoadBitmap(kBitmapPointer, pointer);
-    painter.setFont(text);
-    for (int i = 0; i < m_rows.size(); ++i) {
-        const int top = 28 + 32 * i;
-        const QRect band(24, top + 8, width() - 8 - 24, 32);
-        painter.setPen(Qt::white);
-        painter.drawLine(band.left(), band.top(), band.right(), band.top());
-        painter.drawLine(band.left(), band.top(), band.left(), band.bottom());
-        painter.setPen(Qt::black);
-        painter.drawLine(band.right(), band.top(), band.right(), band.bottom());
-        painter.drawLine(band.left(), band.bottom(), band.right(), band.bottom());
-        const Row& row = m_rows[i];
-        const int y = top + 16;
-        drawAt(32, y, row.name, false, 184);
-        drawAt(202, y, row.newText, true);
-        drawAt(272, y, row.queuedText, true);
-        drawAt(332, y, row.address, false, 516);
-        drawAt(522, y, row.pairName, false, band.right() - 2);
-        if (i == m_accounts.current)
-            Graphics_DrawMasked(painter, QRect(8, top + 12, 12, 24), pointer, QRect(0, 0, 12, 24), 24);
-    }
-}
-
-void AccountsDialog::mouseMoveEvent(QMouseEvent* event) {
-    setCursor(rowAt(event->position().toPoint()) >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
-}
-
-void AccountsDialog::mousePressEvent(QMouseEvent* event) {
-    const int row = rowAt(event->position().toPoint());
-    if (event->button() != Qt::LeftButton || row < 0)
-        return;
+void AccountsDialog::rowClicked(int row) {
+    // The managing mode's caller switches to the account once the dialog has closed.
     m_chosen = row;
+    accept();
+}
+
+void AccountsDialog::cmdAdd_Click() {
+    if (!m_window)
+        return;
+    if (NewAccountDialog::run(m_window->accounts(), m_pairs, m_window->userSettings().serverPairId, m_programFolder,
+                              false, this)) {
+        m_window->buildAccountsMenu();
+        refresh();
+    }
+}
+
+void AccountsDialog::cmdDelete_Click() {
+    if (!m_window)
+        return;
+    if (!m_window->pop3Idle() || !m_window->smtpIdle()) {
+        showMessage(QStringLiteral("Lumora Email"),
+                    QStringLiteral("Please wait for the emails to be sent and received\nbefore deleting an account."),
+                    MessageIcon::Information);
+        return;
+    }
+    DeleteAccountDialog dialog(m_window->accounts(), m_programFolder, this);
+    if (dialog.exec() == QDialog::Accepted) {
+        m_window->buildAccountsMenu();
+        refresh();
+    }
+}
+
+DeleteAccountDialog::DeleteAccountDialog(AccountList& accounts, const QString& programFolder, QWidget* owner)
+    : QDialog(owner), m_accounts(accounts), m_programFolder(programFolder) {
+    setObjectName(QStringLiteral("DeleteAccount"));
+    setWindowTitle(QStringLiteral("Delete Account"));
+    setModal(true);
+    m_accountsCombo = new QComboBox;
+    m_accountsCombo->setObjectName(QStringLiteral("combo1089"));
+    for (const Account& account : accounts.accounts)
+        m_accountsCombo->addItem(account.name);
+    m_accountsCombo->setCurrentIndex(accounts.count() - 1);
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("Account name")));
+    row->addWidget(m_accountsCombo, 1);
+    auto* ok = new QPushButton(QStringLiteral("Delete"));
+    ok->setObjectName(QStringLiteral("cmdOK"));
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+    cancel->setObjectName(QStringLiteral("cmdCancel"));
+    connect(ok, &QPushButton::clicked, this, &DeleteAccountDialog::cmdOK_Click);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(row);
+    layout->addLayout(buttons);
+    setMinimumWidth(360);
+    adjustSize();
+    Dialog_CentreOver(*this, owner);
+}
+
+void DeleteAccountDialog::cmdOK_Click() {
+    const QString title = QStringLiteral("Delete Account");
+    const int index = m_accountsCombo->currentIndex();
+    if (index < 0 || index >= m_accounts.count())
+        return;
+    if (index == m_accounts.current) {
+        showMessage(title,
+                    QStringLiteral("You can't delete the currently active account. Please make a\ndifferent account "
+                                   "active and then delete this one."),
+                    MessageIcon::Information);
+        return;
+    }
+    const int answer =
+        showMessage(title,
+                    QStringLiteral("Are you absolutely sure that you want to delete the account:\n\n     %1")
+                        .arg(m_accounts.accounts[index].name),
+                    MessageIcon::Question, 4);
+    if (answer != 6)
+        return;
+    Accounts_Remove(m_accounts, index);
+    Accounts_Save(m_accounts, m_programFolder);
     accept();
 }
 

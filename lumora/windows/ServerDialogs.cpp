@@ -1,9 +1,193 @@
+#include "lumora/windows/ServerDialogs.h"
+
+#include "lumora/engine/MessageSink.h"
+#include "lumora/engine/Settings.h"
+#include "lumora/engine/Strings.h"
+#include "lumora/windows/DialogInput.h"
 #include "lumora/windows/Dialogs.h"
 #include "lumora/windows/MainWindow.h"
 
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
 namespace lumora {
 
-int runAccountsDialog(MainWindow&, int) { return 0; }
-int runServersDialog(MainWindow&) { return 0; }
+namespace {
+
+constexpr int kServersWidth = 760;
+
+QString abbreviated(const QString& text, int units) {
+    QString out;
+    Util_AbbreviateText(out, text, units);
+    return out;
+}
+
+bool sessionsIdle(MainWindow& window, const QString& text) {
+    if (window.pop3Idle() && window.smtpIdle())
+        return true;
+    showMessage(QStringLiteral("Lumora Email"), text, MessageIcon::Information);
+    return false;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// The entry points
+
+int runAccountsDialog(MainWindow& window, int) {
+    int chosen = -1;
+    {
+        AccountsDialog dialog(window);
+        dialog.exec();
+        chosen = dialog.chosen();
+    }
+    // The switch comes once the dialog has gone.
+    if (chosen >= 0)
+        window.sendCommand(kAccountCommandBase + chosen);
+    return 0;
+}
+
+int runServersDialog(MainWindow& window) {
+    ServersDialog dialog(window);
+    return dialog.exec() == QDialog::Accepted ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Servers
+
+ServersDialog::ServersDialog(MainWindow& window)
+    : RowListDialog({{QStringLiteral("Server pair name"), 32, false, 206},
+                     {QStringLiteral("POP3 Server"), 212, false, 376},
+                     {QStringLiteral("SMTP Server"), 382, false, 546},
+                     {QStringLiteral("Username"), 552, false, 0}},
+                    kServersWidth, &window),
+      m_window(window) {
+    setObjectName(QStringLiteral("Servers"));
+    setWindowTitle(QStringLiteral("Servers"));
+    connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_add, &QPushButton::clicked, this, &ServersDialog::cmdAdd_Click);
+    connect(m_delete, &QPushButton::clicked, this, &ServersDialog::cmdDelete_Click);
+    refresh();
+}
+
+void ServersDialog::refresh() {
+    const ServerPairList& pairs = m_window.serverPairs();
+    QList<QStringList> texts;
+    for (const ServerPair& pair : pairs.pairs)
+        texts.append({abbreviated(pair.name, 34), abbreviated(pair.pop3Server, 29), abbreviated(pair.smtpServer, 29),
+                      abbreviated(pair.userName, 23)});
+    setRows(texts, Servers_IndexOfId(pairs, m_window.userSettings().serverPairId));
+}
+
+void ServersDialog::rowClicked(int row) {
+    editPair(row);
+}
+
+void ServersDialog::editPair(int row) {
+    if (row < 0 || row >= m_window.serverPairs().count())
+        return;
+    if (runConnectionSettingsDialog(m_window, row) != 1)
+        return;
+    Servers_Save(m_window.serverPairs(), m_window.programFolder());
+    refresh();
+}
+
+void ServersDialog::cmdAdd_Click() {
+    ServerPairList& pairs = m_window.serverPairs();
+    ServerPair pair;
+    ServerPair_SetDefaults(pair);
+    Servers_Add(pairs, pair);
+    const int index = pairs.count() - 1;
+    if (runConnectionSettingsDialog(m_window, index) != 1) {
+        // Cancelled: the pair never came to be, and its id is free again.
+        pairs.pairs.removeAt(index);
+        --pairs.nextId;
+        return;
+    }
+    Servers_Save(pairs, m_window.programFolder());
+    refresh();
+}
+
+void ServersDialog::cmdDelete_Click() {
+    if (!sessionsIdle(m_window,
+                      QStringLiteral("Please wait for the emails to be sent and received\nbefore deleting a server.")))
+        return;
+    DeleteServerPairDialog dialog(m_window.serverPairs(), m_window.accounts(), m_window.programFolder(), this);
+    if (dialog.exec() == QDialog::Accepted)
+        refresh();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Delete Server Pair
+
+DeleteServerPairDialog::DeleteServerPairDialog(ServerPairList& pairs, const AccountList& accounts,
+                                               const QString& programFolder, QWidget* owner)
+    : QDialog(owner), m_pairs(pairs), m_accounts(accounts), m_programFolder(programFolder) {
+    setObjectName(QStringLiteral("DeleteServerPair"));
+    setWindowTitle(QStringLiteral("Delete Server Pair"));
+    setModal(true);
+    m_pairsCombo = new QComboBox;
+    m_pairsCombo->setObjectName(QStringLiteral("combo1105"));
+    for (const ServerPair& pair : pairs.pairs)
+        m_pairsCombo->addItem(pair.name);
+    m_pairsCombo->setCurrentIndex(pairs.count() > 0 ? 0 : -1);
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("Server pair name")));
+    row->addWidget(m_pairsCombo, 1);
+    auto* ok = new QPushButton(QStringLiteral("Delete"));
+    ok->setObjectName(QStringLiteral("cmdOK"));
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+    cancel->setObjectName(QStringLiteral("cmdCancel"));
+    connect(ok, &QPushButton::clicked, this, &DeleteServerPairDialog::cmdOK_Click);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(row);
+    layout->addLayout(buttons);
+    setMinimumWidth(360);
+    adjustSize();
+    Dialog_CentreOver(*this, owner);
+}
+
+void DeleteServerPairDialog::cmdOK_Click() {
+    const QString title = QStringLiteral("Delete Server Pair");
+    const int index = m_pairsCombo->currentIndex();
+    if (index < 0 || index >= m_pairs.count())
+        return;
+    if (m_pairs.count() == 1) {
+        showMessage(title, QStringLiteral("You must have at least one server pair!"), MessageIcon::Information);
+        return;
+    }
+    const ServerPair& pair = m_pairs.pairs[index];
+    for (const Account& account : m_accounts.accounts) {
+        UserSettings settings;
+        UserSettings_Load(settings, m_programFolder, account.folder);
+        if (settings.serverPairId == pair.id) {
+            showMessage(title,
+                        QStringLiteral("That server pair is being used by the account:\n\n    %1\n\nYou can't delete "
+                                       "a server pair that is in use!")
+                            .arg(account.name),
+                        MessageIcon::Information);
+            return;
+        }
+    }
+    const int answer = showMessage(
+        QStringLiteral("Delete Server"),
+        QStringLiteral("Are you absolutely sure that you want to delete the server pair:\n\n     %1").arg(pair.name),
+        MessageIcon::Question, 4);
+    if (answer != 6)
+        return;
+    Servers_Remove(m_pairs, index);
+    Servers_Save(m_pairs, m_programFolder);
+    accept();
+}
 
 } // namespace lumora

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+class QLineEdit;
+class QPlainTextEdit;
+class QWidget;
+
+// What the mail client's dialogs share: their place over the main window and the reading of what the user
+// typed into texts that end up in the fixed-width Windows-1252 fields of the stores.
+namespace lumora {
+
+// Centres `dialog` over `owner`: left = owner left + owner width / 2 - own width / 2, likewise the top.
+void Dialog_CentreOver(QWidget& dialog, const QWidget* owner);
+
+// A one-line text as a store keeps it: at most `maxChars` characters, characters outside Windows-1252 as
+// "?" (as the store writes them), control characters (a pasted tab or line break, which would break the
+// protocol lines the text goes into) removed, and blanks trimmed from both ends when `trim`.
+QString Dialog_ReadLine(const QLineEdit* edit, int maxChars, bool trim = true);
+
+// A text of several lines as a store keeps it: lines end with CR LF, at most `maxChars` characters (a line
+// end cut in half is dropped), characters outside Windows-1252 as "?", control characters other than tab
+// and the line ends removed.
+QString Dialog_ReadText(const QPlainTextEdit* edit, int maxChars);
+// Shows a stored text of several lines (CR LF line ends) in an edit.
+void Dialog_ShowText(QPlainTextEdit* edit, const QString& stored);
+
+// A decimal number as the classic conversion reads it: leading blanks, a sign, the digits up to the first
+// other character; no digits give 0. Beyond the 32-bit range the nearest limit. Only the first `maxChars`
+// characters are looked at.
+int Dialog_ReadNumber(const QLineEdit* edit, int maxChars);
+
+} // namespace lumora
