@@ -18,6 +18,7 @@
 #include "lumora/engine/Strings.h"
 #include "lumora/windows/PaneGraphics.h"
 #include "lumora/windows/Panes.h"
+#include "lumora/windows/PopupContext.h"
 #include "lumora/windows/ScrollBar.h"
 #include "lumora/windows/Undos.h"
 #include "lumora/windows/WindowMessages.h"
@@ -153,6 +154,8 @@ public:
     void repaintPane(int message, int wParam);
     void pushIconUndo(const IconUndo& record);
     Undos& undos() { return m_undos; }
+    // What the last pop-up menu was opened for (its item, kind, misspelling and suggestions).
+    PopupContext& popupContext() { return m_popupContext; }
     void learnJunkMove(const Email& email, bool junk);
     void onEmailShown(Email& email, bool inSearchFolder);
     void onNewMailSeen();
@@ -292,6 +295,7 @@ private:
     SearchMemory m_search;
     // The one pair of undo and redo stacks: the editor's steps and the icon changes.
     Undos m_undos;
+    PopupContext m_popupContext;
 
     // The sessions (the session driver wires them). The filing of the POP3 session's pair outlives the
     // session, which tells it when it ends.
