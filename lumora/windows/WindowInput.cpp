@@ -828,7 +828,7 @@ LRESULT MainWindow::onRButtonDown(LPARAM point) {
 LRESULT MainWindow::onRButtonUp(LPARAM point) {
     const int x = pointX(point);
     const int y = pointY(point);
-    if (m_shown && x >= kEmailPaneWidth && y >= m_topHeight + kTextHeaderHeight) {
+    if (m_shown && m_shown->state != kStateNone && x >= kEmailPaneWidth && y >= m_topHeight + kTextHeaderHeight) {
         hideHover();
         Menus_ShowEditMenu(*this, QPoint(x, y));
     }

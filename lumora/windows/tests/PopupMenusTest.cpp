@@ -274,6 +274,21 @@ TEST_F(PopupMenusTest, EditMenuFollowsTheSelectionTheClipboardAndWhetherTheEmail
     EXPECT_EQ(editMenu(), written);
 }
 
+TEST_F(PopupMenusTest, RightClickInTheBodyOpensTheEditMenuOnRelease) {
+    Email email = receivedEmail();
+    start(store(email));
+    Editor_ResetCaret();
+    const QPoint body(500, window->clientHeight() - 40);
+    QTest::mousePress(window->clientArea(), Qt::RightButton, Qt::NoModifier, body);
+    EXPECT_EQ(menusShown, 0);
+    choose = "Copy";
+    QTest::mouseRelease(window->clientArea(), Qt::RightButton, Qt::NoModifier, body);
+    ASSERT_EQ(menusShown, 1);
+    EXPECT_EQ(shownTexts(lastMenu), (QStringList{"Cut", "Copy", "Paste", "Paste as quotation", "-", "Insert..."}));
+    // Nothing is selected: the chosen "Copy" is greyed and sends nothing.
+    EXPECT_TRUE(issued().isEmpty());
+}
+
 TEST_F(PopupMenusTest, TrayMenuHasItsTwoCommands) {
     QMenu menu;
     Menus_FillTrayMenu(menu);
