@@ -7,6 +7,7 @@
 #include "platform/Shell.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QDialogButtonBox>
 #include <QFont>
 #include <QFontMetrics>
 #include <QLinearGradient>
@@ -279,6 +280,10 @@ void runPrintSetup(MainWindow& window) {
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
     dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, false);
+    // Nothing prints from here: the dialog's button takes the choice, it does not print.
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
+        if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
+            ok->setText(QStringLiteral("OK"));
     if (printAnswer())
         printAnswer()(dialog);
     else

@@ -2,6 +2,7 @@
 #include "lumora/windows/Dialogs.h"
 #include "lumora/windows/tests/PopupFixture.h"
 
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -96,6 +97,9 @@ TEST_F(AboutPrintTest, PrintSetupKeepsTheChoiceAndPrintingWritesTheShownEmail) {
         ++shown;
         EXPECT_EQ(dialog.printer(), &printer);
         EXPECT_FALSE(dialog.testOption(QAbstractPrintDialog::PrintPageRange));
+        EXPECT_EQ(dialog.windowTitle(), "Print Setup");
+        const auto* buttons = dialog.findChild<QDialogButtonBox*>();
+        EXPECT_TRUE(buttons && buttons->button(QDialogButtonBox::Ok)->text() == "OK");
         dialog.printer()->setOutputFormat(QPrinter::PdfFormat);
         dialog.printer()->setOutputFileName(pdf);
         dialog.printer()->setPageOrientation(QPageLayout::Landscape);
