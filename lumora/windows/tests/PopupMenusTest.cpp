@@ -1,8 +1,13 @@
 #include "lumora/windows/PopupMenus.h"
 #include "lumora/engine/AddressBook.h"
+#include "lumora/engine/MailSocket.h"
+#include "lumora/engine/Servers.h"
+#include "lumora/engine/tests/FakeMailTransport.h"
 #include "lumora/windows/Editor.h"
 #include "lumora/windows/EmailPane.h"
 #include "lumora/windows/tests/PopupFixture.h"
+
+#include "platform/EventLoop.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -60,6 +65,56 @@ TEST_F(PopupMenusTest, FieldMenuChecksTheAccountsArrangementAndGreysNextUnreadWi
     // An unread email makes "Goto next unread email" available.
     window->mailbox()->icons[0].state = kStateUnread;
     EXPECT_TRUE(fieldMenu(*window)[4].enabled);
+}
+
+// The sessions talk to peers that accept the connection and then say nothing, so they stay busy.
+TEST_F(PopupMenusTest, FieldMenusFirstItemStopsWhatRuns) {
+    ServerPair pair;
+    ServerPair_SetDefaults(pair);
+    pair.pop3Server = "pop.example.test";
+    pair.smtpServer = "smtp.example.test";
+    pair.userName = "me";
+    pair.password = "secret";
+    ServerPairList pairs;
+    Servers_Add(pairs, pair);
+    ASSERT_EQ(Servers_Save(pairs, program), 1);
+    user.serverPairId = pairs.pairs[0].id;
+    // No check at the start: only the test starts the sessions, on its own peers.
+    GeneralSettings general;
+    GeneralSettings_Load(general, program, 1024);
+    general.noStartupCheck = 1;
+    ASSERT_EQ(GeneralSettings_Save(general, program), 1);
+    Email queued = receivedEmail();
+    queued.received = 0;
+    queued.state = kStateQueued;
+    MailboxIcon icon;
+    icon.id = ++user.lastEmailId;
+    icon.state = queued.state;
+    ASSERT_TRUE(Mailbox_StoreEmail(program, user, queued, icon, "Out", 1));
+    Email email = receivedEmail();
+    start(store(email));
+    auto silent = [] { return std::make_unique<FakeMailTransport>(); };
+    window->pop3Socket()->setTransportFactory(silent);
+    window->smtpSocket()->setTransportFactory(silent);
+
+    const struct {
+        int origin;
+        const char* text;
+    } cases[] = {
+        {ORIGIN_SEND_ONLY, "Stop sending emails"},
+        {ORIGIN_RECEIVE_ONLY, "Stop receiving emails"},
+        {ORIGIN_USER, "Stop sending and receiving"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        window->sendCommand(CMD_SEND_RECEIVE, c.origin);
+        ASSERT_TRUE(platform::waitUntil([&] { return !window->smtpIdle() || !window->pop3Idle(); }, 5000));
+        QTest::qWait(50);
+        EXPECT_EQ(fieldMenu(*window).first(), (ShownItem{c.text, CMD_STOP_SESSIONS, true, false}));
+        window->sendCommand(CMD_STOP_SESSIONS);
+        ASSERT_TRUE(window->smtpIdle() && window->pop3Idle());
+    }
+    EXPECT_EQ(fieldMenu(*window).first().text, "Send and receive emails");
 }
 
 TEST_F(PopupMenusTest, RightClickAboveTheSplitLineOpensTheFieldMenuAndSendsTheChosenCommand) {
