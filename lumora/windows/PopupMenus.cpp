@@ -170,9 +170,11 @@ void Menus_FillSpellingMenu(QMenu& menu, MainWindow& window, int markIndex) {
         const QByteArray word = platform::cp1252::encode(QStringView(email->body).mid(start, end - start));
         Spelling_GetSuggestions(window.dictionary(), word, context.suggestions);
     }
-    for (int slot = 0; slot < kSuggestionSlots; ++slot)
-        addItem(menu, menuText(platform::cp1252::decode(context.suggestions.texts[std::size_t(slot)])),
-                CMD_SPELLING_SUGGESTION + slot);
+    // An empty slot stays in its place but is greyed: choosing it would replace the word by nothing.
+    for (int slot = 0; slot < kSuggestionSlots; ++slot) {
+        const QByteArray& text = context.suggestions.texts[std::size_t(slot)];
+        addItem(menu, menuText(platform::cp1252::decode(text)), CMD_SPELLING_SUGGESTION + slot, !text.isEmpty());
+    }
     menu.addSeparator();
     addItem(menu, QStringLiteral("Add"), CMD_ADD_TO_DICTIONARY + 65536 * std::max(markIndex, 0));
 }

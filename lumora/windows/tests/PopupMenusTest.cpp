@@ -1,5 +1,6 @@
 #include "lumora/windows/PopupMenus.h"
 #include "lumora/engine/AddressBook.h"
+#include "lumora/engine/Dictionary.h"
 #include "lumora/engine/MailSocket.h"
 #include "lumora/engine/Servers.h"
 #include "lumora/engine/tests/FakeMailTransport.h"
@@ -280,15 +281,20 @@ TEST_F(PopupMenusTest, SpellingMenuAlwaysHasSixSuggestionsAndAnAddCarryingTheMar
     shown.state = kStateWriting;
     Email_SetText(shown, "one twoo three four five");
     shown.misspeltWords = {{0, 3, {}}, {4, 8, {}}, {9, 14, {}}, {15, 19, {}}};
+    ASSERT_NE(window->dictionary(), nullptr);
+    UserDictionary_AddWord(*window->dictionary(), "pour");
 
     QMenu menu;
-    Menus_FillSpellingMenu(menu, *window, 3);
+    Menus_FillSpellingMenu(menu, *window, 3); // "four"
     const QList<ShownItem> items = shownItems(menu);
     ASSERT_EQ(items.size(), 8);
-    for (int slot = 0; slot < 6; ++slot)
+    for (int slot = 0; slot < 6; ++slot) {
         EXPECT_EQ(items[slot].command, 9200 + slot);
+        EXPECT_EQ(items[slot].enabled, !items[slot].text.isEmpty()) << slot;
+    }
     EXPECT_EQ(items[6], kSeparator);
     EXPECT_EQ(items[7], (ShownItem{"Add", 9210 + 65536 * 3, true, false}));
+    EXPECT_TRUE(shownTexts(items).contains("pour")) << shownTexts(items).join('|').toStdString();
     EXPECT_EQ(window->popupContext().markIndex, 3);
 }
 
