@@ -18,6 +18,7 @@
 #include "lumora/engine/Strings.h"
 #include "lumora/windows/PaneGraphics.h"
 #include "lumora/windows/Panes.h"
+#include "lumora/windows/PopupContext.h"
 #include "lumora/windows/ScrollBar.h"
 #include "lumora/windows/Undos.h"
 #include "lumora/windows/WindowMessages.h"
@@ -49,6 +50,7 @@ class TrayIcon;
 namespace lumora {
 
 class DownloadedMailFiler;
+class HoverText;
 class MailSocket;
 class Pop3Session;
 class SmtpSession;
@@ -153,6 +155,16 @@ public:
     void repaintPane(int message, int wParam);
     void pushIconUndo(const IconUndo& record);
     Undos& undos() { return m_undos; }
+    // What the last pop-up menu was opened for (its item, kind, misspelling and suggestions).
+    PopupContext& popupContext() { return m_popupContext; }
+    // The hover text window of the email pane's lines, made on first use; a view-all list hides it while
+    // it shows its own.
+    HoverText* hoverText();
+    void hideHover();
+    int hoveredHotArea() const { return m_hoveredHotArea; }
+    // The email pane's clickable lines as the last paint left them.
+    const QList<HotArea>& hotAreas() const { return m_hotAreas; }
+    int hotAreaCount() const { return m_hotAreaCount; }
     void learnJunkMove(const Email& email, bool junk);
     void onEmailShown(Email& email, bool inSearchFolder);
     void onNewMailSeen();
@@ -292,6 +304,7 @@ private:
     SearchMemory m_search;
     // The one pair of undo and redo stacks: the editor's steps and the icon changes.
     Undos m_undos;
+    PopupContext m_popupContext;
 
     // The sessions (the session driver wires them). The filing of the POP3 session's pair outlives the
     // session, which tells it when it ends.
@@ -324,6 +337,7 @@ private:
     int m_hoveredHotArea = -1;
     int m_pressedHotArea = -1;
     QPoint m_hoverPoint;
+    HoverText* m_hoverText = nullptr;
     QList<HotArea> m_hotAreas;
     int m_hotAreaCount = 0;
 
