@@ -59,7 +59,7 @@ public:
     static constexpr int kTemplateClientWidth = 380;
     static constexpr int kTemplateClientHeight = 280;
     static constexpr int kMaxOuterWidth = 795;
-    static constexpr int kButtonWidth = 80;
+    static constexpr int kButtonWidth = 90;
     static constexpr int kButtonHeight = 23;
 
     PropertiesDialog(const PropertiesSource& source, const PaneFonts& fonts, QWidget* centreOn, QWidget* parent);

@@ -34,8 +34,7 @@ namespace lumora {
 namespace {
 
 // Runs `answer` once on the first modal dialog of type T that opens.
-template <typename T>
-class OnModal : public QObject {
+template <typename T> class OnModal : public QObject {
 public:
     explicit OnModal(std::function<void(T*)> answer) {
         auto* timer = new QTimer(this);
@@ -100,7 +99,8 @@ TEST_F(BrainDialogsTest, AnEmptyBrainShowsNumbersOnlyAndZeroSuspicions) {
         EXPECT_EQ(rank.score, 0);
         bits.append(rank.bit);
     }
-    EXPECT_EQ(bits, (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 22, 23, 24, 25}));
+    EXPECT_EQ(bits,
+              (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 22, 23, 24, 25}));
     // No bit without a text, so no "Unknown suspicion" box either.
     for (int bit : bits)
         EXPECT_FALSE(Filing_SuspicionText(bit).isEmpty()) << bit;
@@ -171,7 +171,7 @@ TEST_F(BrainDialogsTest, TimeZonesTellTheLocalTimeUnderThePointer) {
         QPoint position;
         const char* time24;
     } cases[] = {
-        {0, "+0000", {20, 60}, "11:30"},   {1, "+0100", {20, 100}, "12:30"},  {11, "+1100", {180, 180}, "22:30"},
+        {0, "+0000", {20, 60}, "11:30"},    {1, "+0100", {20, 100}, "12:30"},   {11, "+1100", {180, 180}, "22:30"},
         {12, "-1200", {180, 220}, "23:30"}, {23, "-0100", {340, 340}, "10:30"}, {8, "+0800", {180, 60}, "19:30"},
     };
     for (const auto& c : cases) {
@@ -225,8 +225,8 @@ TEST_F(BrainDialogsTest, CountryCodesInColumnsOfFortyOne) {
     // The names of the last column stay inside the window.
     const QFontMetrics metrics(fonts.iconText);
     for (int i = 0; i < dialog.keys().size(); ++i) {
-        const int right =
-            CountryCodesDialog::keyPosition(i).x() + 30 + metrics.horizontalAdvance(CountryCodesDialog::shownName(dialog.keys()[i]));
+        const int right = CountryCodesDialog::keyPosition(i).x() + 30 +
+                          metrics.horizontalAdvance(CountryCodesDialog::shownName(dialog.keys()[i]));
         EXPECT_LT(right, dialog.width()) << i;
     }
     EXPECT_GE(dialog.width(), Brain_DialogUnits(628, 388).width());

@@ -29,8 +29,7 @@ namespace lumora {
 namespace {
 
 // Runs `answer` once on the first modal dialog of type T that opens.
-template <typename T>
-class OnModal : public QObject {
+template <typename T> class OnModal : public QObject {
 public:
     explicit OnModal(std::function<void(T*)> answer) {
         auto* timer = new QTimer(this);
@@ -115,12 +114,13 @@ TEST(RouteTest, StopsRunFromTheNearestRelayToTheSender) {
     EXPECT_EQ(boxes[0].rect, QRect(QPoint(10, 10), QPoint(w - 11, 37)));
     EXPECT_EQ(boxes[3].rect, QRect(QPoint(10, 154), QPoint(w - 11, 181)));
     EXPECT_EQ(boxes[4].rect, QRect(QPoint(10, 202), QPoint(w - 11, 229)));
-    EXPECT_EQ(dialog.arrows(), (QList<QPoint>{{w / 2 - 11, 38}, {w / 2 - 11, 86}, {w / 2 - 11, 134},
-                                              {w / 2 - 11, 182}}));
+    EXPECT_EQ(dialog.arrows(),
+              (QList<QPoint>{{w / 2 - 11, 38}, {w / 2 - 11, 86}, {w / 2 - 11, 134}, {w / 2 - 11, 182}}));
     // Outer height 48 x 4 + 128 less the frame and caption; outer width at least 200 + 48.
     EXPECT_EQ(dialog.height(), 48 * 4 + 128 - PropertiesDialog::kCaptionHeight - 2 * PropertiesDialog::kFrameWidth);
     EXPECT_GE(dialog.width(), 248 - 2 * PropertiesDialog::kFrameWidth);
-    EXPECT_EQ(dialog.okButton()->geometry().topLeft(), QPoint(w - dialog.okButton()->width() - 10, dialog.height() - 32));
+    EXPECT_EQ(dialog.okButton()->geometry().topLeft(),
+              QPoint(w - dialog.okButton()->width() - 10, dialog.height() - 32));
 }
 
 TEST(RouteTest, UnusableLinesGiveUnknown) {
