@@ -295,6 +295,12 @@ QString Geo_GetCountryName(const QString& key) {
     return {};
 }
 
+QString Geo_GetCountryKey(int index) {
+    if (index < 0 || index >= kCountryCount)
+        return {};
+    return QString::fromLatin1(kCountries[index].key);
+}
+
 QString Geo_GetRegion(int hours) {
     switch (hours) {
     case -11:

@@ -14,6 +14,8 @@ inline constexpr int kFlagCount = 72;
 
 // The country of a key (a dot and two letters, any case); "" when the key is not in the table.
 QString Geo_GetCountryName(const QString& key);
+// The key at `index` (0 to kCountryCount - 1) in the table's own order; "" outside it.
+QString Geo_GetCountryKey(int index);
 
 // A country name, "USA", "United Kingdom" for the Welcome email's sender, a region by the offset's whole
 // hours, or "Unknown".

@@ -77,4 +77,14 @@ TEST(Countries, CountryNamesByKey) {
         EXPECT_EQ(Geo_GetCountryName(QString::fromLatin1(c.key)), c.name) << c.key;
 }
 
+TEST(Countries, KeysInTheTablesOrder) {
+    EXPECT_EQ(Geo_GetCountryKey(0), ".ae");
+    EXPECT_EQ(Geo_GetCountryKey(kCountryCount - 1), ".zw");
+    EXPECT_EQ(Geo_GetCountryKey(-1), "");
+    EXPECT_EQ(Geo_GetCountryKey(kCountryCount), "");
+    // Every key names its country.
+    for (int i = 0; i < kCountryCount; ++i)
+        EXPECT_FALSE(Geo_GetCountryName(Geo_GetCountryKey(i)).isEmpty()) << i;
+}
+
 } // namespace
