@@ -24,7 +24,8 @@ constexpr int kShownNameMax = 63;
 
 class PeopleRowDelegate : public QStyledItemDelegate {
 public:
-    explicit PeopleRowDelegate(const PeopleList* list) : QStyledItemDelegate(const_cast<PeopleList*>(list)), m_list(list) {}
+    explicit PeopleRowDelegate(const PeopleList* list)
+        : QStyledItemDelegate(const_cast<PeopleList*>(list)), m_list(list) {}
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
         return QSize(option.rect.width(), PeopleList::kRowHeight);
@@ -37,8 +38,8 @@ public:
         painter->fillRect(row, selected ? QColor(0, 0, 128) : QColor(Qt::white));
         const QImage* sheet = m_list->pictures();
         if (sheet && !sheet->isNull()) {
-            const QRect source = PeopleList_PictureRect(index.data(kColumnRole).toInt(), index.data(kRowRole).toInt(),
-                                                        selected);
+            const QRect source =
+                PeopleList_PictureRect(index.data(kColumnRole).toInt(), index.data(kRowRole).toInt(), selected);
             painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
             painter->drawImage(QRect(row.left(), row.top() + 1, 14, 14), *sheet, source);
         }
@@ -100,6 +101,13 @@ QString PeopleList::prefixOf(int row) const {
 QString PeopleList::textOf(int row) const {
     const QListWidgetItem* it = item(row);
     return it ? it->text() : QString();
+}
+
+void PeopleList::setPicture(int row, int pictureColumn, int pictureRow) {
+    if (QListWidgetItem* it = item(row)) {
+        it->setData(kColumnRole, pictureColumn);
+        it->setData(kRowRole, pictureRow);
+    }
 }
 
 QString PeopleList_ShownName(const AddressBook& book, const Person& person) {
