@@ -199,11 +199,11 @@ void AddressBookDialog::buildControls() {
         const int y = i < 2 ? 24 + 26 * i : 184 + 25 * (i - 2);
         if (kEditLabels[i][0]) {
             auto* label = new QLabel(QString::fromLatin1(kEditLabels[i]), m_client);
-            label->setGeometry(253, y, 80, 20);
+            label->setGeometry(251, y, 92, 20);
         }
         auto* edit = new QLineEdit(m_client);
         edit->setObjectName(QStringLiteral("edit%1").arg(kEditIds[std::size_t(i)]));
-        edit->setGeometry(335, y, 142, 20);
+        edit->setGeometry(345, y, 132, 20);
         edit->setMaxLength(i == kEditCount - 1 ? kWebsiteWidth : kTextWidth);
         m_edits[std::size_t(i)] = edit;
     }
@@ -211,7 +211,8 @@ void AddressBookDialog::buildControls() {
     m_soundLabel = new QLabel(QStringLiteral("None"), m_client);
     m_soundLabel->setObjectName(QStringLiteral("label1029"));
     m_soundLabel->setAlignment(Qt::AlignCenter);
-    m_soundLabel->setGeometry(kSoundArea.left(), kSoundArea.top() + 8, kSoundArea.width(), 16);
+    // Wider than its click area so that a shortened name of capitals still fits.
+    m_soundLabel->setGeometry(kSoundArea.center().x() - 50, kSoundArea.top() + 8, 100, 16);
     // The label sits on the sound area: presses there reach the client area.
     m_soundLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
 
@@ -345,8 +346,10 @@ void AddressBookDialog::showSelection() {
     AddressBook* b = book();
     if (b && m_current >= 0 && m_current < b->count()) {
         const Person& person = b->people[std::size_t(m_current)];
-        for (int i = 0; i < kEditCount; ++i)
+        for (int i = 0; i < kEditCount; ++i) {
             m_edits[std::size_t(i)]->setText(PersonText(person, i));
+            m_edits[std::size_t(i)]->setCursorPosition(0); // a long text shows its beginning
+        }
         QString shortened;
         Util_AbbreviateText(shortened, person.sound, 13);
         m_soundLabel->setText(shortened);

@@ -485,6 +485,20 @@ TEST_F(AddressBookDialogTest, ShowPersonAddsTheSenderWhoStaysOnlyWhenTheBookIsWr
     EXPECT_FALSE(AddressBook_ShowPerson(*window, 9001, 5));
 }
 
+TEST_F(AddressBookDialogTest, ShowPersonStartsAnEmailWhenTheDialogEndsByEmail) {
+    ASSERT_NO_FATAL_FAILURE(start({{"Ann Lee", "ann@lee.example"}, {"Bob Roe", "bob@roe.example"}}));
+    Email* shown = window->shownEmail();
+    ASSERT_NE(shown, nullptr);
+    shown->senderName = "Bob Roe";
+    shown->senderAddress = "bob@roe.example";
+    whenShown<AddressBookDialog>([](AddressBookDialog* dialog) { dialog->cmdEmail_Click(); });
+    EXPECT_TRUE(AddressBook_ShowPerson(*window, 9001, -1));
+    ASSERT_NE(window->shownEmail(), nullptr);
+    EXPECT_EQ(window->shownEmail()->received, 0);
+    ASSERT_EQ(window->shownEmail()->recipients.size(), 1);
+    EXPECT_EQ(window->shownEmail()->recipients[0].address, "bob@roe.example");
+}
+
 TEST_F(AddressBookDialogTest, ThePictureSoundAndFolderAreasOpenTheirChoices) {
     ASSERT_NO_FATAL_FAILURE(start({{"Ann Lee", "ann@lee.example"}}));
     auto dialog = open();
