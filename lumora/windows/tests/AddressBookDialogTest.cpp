@@ -392,6 +392,36 @@ TEST_F(AddressBookDialogTest, CancelLeavesTheFileAsItWasAndDropsTheChanges) {
     EXPECT_EQ(names(), QStringList({"Ann Lee", "A new person"}));
 }
 
+TEST_F(AddressBookDialogTest, KeysTypeIntoTheFieldsReturnIsOkEscapeIsCancel) {
+    ASSERT_NO_FATAL_FAILURE(start({{"Ann Lee", "ann@lee.example"}, {"Bob Roe", "bob@roe.example"}}));
+    const QByteArray before = readFile(bookPath());
+    {
+        auto dialog = open();
+        dialog->edit(1024)->setFocus();
+        QTest::keyClicks(dialog->edit(1024), "0113 496 0000");
+        QTest::keyClick(dialog->edit(1024), Qt::Key_Escape);
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(dialog->resultValue(), -1);
+        EXPECT_EQ(readFile(bookPath()), before);
+    }
+    auto dialog = open();
+    dialog->edit(1024)->setFocus();
+    QTest::keyClicks(dialog->edit(1024), "0113 496 0000");
+    QTest::keyClick(dialog->edit(1024), Qt::Key_Return);
+    EXPECT_FALSE(dialog->isVisible());
+    std::unique_ptr<AddressBook> onDisk;
+    AddressBook_Load(onDisk, program, "Main");
+    EXPECT_EQ(onDisk->people[0].phone, "0113 496 0000");
+
+    // A double click on a row is "Email...".
+    auto again = open();
+    const QRect bob = again->peopleList()->visualItemRect(again->peopleList()->item(1));
+    QTest::mouseClick(again->peopleList()->viewport(), Qt::LeftButton, Qt::NoModifier, bob.center());
+    QTest::mouseDClick(again->peopleList()->viewport(), Qt::LeftButton, Qt::NoModifier, bob.center());
+    EXPECT_FALSE(again->isVisible());
+    EXPECT_EQ(again->resultValue(), 1);
+}
+
 TEST_F(AddressBookDialogTest, LongControlAndForeignTextIsCutAndReplacedBeforeItIsStored) {
     ASSERT_NO_FATAL_FAILURE(start({{"Ann Lee", "ann@lee.example"}}));
     auto dialog = open();
