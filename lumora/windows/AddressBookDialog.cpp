@@ -755,6 +755,17 @@ void AddressBookDialog::paintClient(QWidget* target) {
 
 // ---- entry points ----
 
+namespace {
+
+// The icons take the people's pictures and names anew (there are none before a folder is open).
+void refreshSenderIcons(MainWindow& window) {
+    MailboxView& view = window.mailboxView();
+    if (view.current && view.hooks)
+        Mailbox_RefreshSenderIcons(view);
+}
+
+} // namespace
+
 int runAddressBookDialog(MainWindow& window, int parameter) {
     int result = -1;
     {
@@ -766,7 +777,7 @@ int runAddressBookDialog(MainWindow& window, int parameter) {
     const QString account = window.userSettings().accountFolder;
     window.loadAccountStore(AccountStore::AddressBook, account);
     window.loadAccountStore(AccountStore::Groups, account);
-    Mailbox_RefreshSenderIcons(window.mailboxView());
+    refreshSenderIcons(window);
     return result;
 }
 
@@ -820,7 +831,7 @@ bool AddressBook_ShowPerson(MainWindow& window, int command, int index) {
         Undos_Clear(window.undos());
         Mailbox_ComposeEmail(view, window.groups(), kCommandAddressBook, result, QString());
     }
-    Mailbox_RefreshSenderIcons(window.mailboxView());
+    refreshSenderIcons(window);
     window.repaintPane(int(MSG_PAINT_ICON_FIELD), 0);
     window.repaintPane(int(MSG_PAINT_EMAIL_PANE), 10);
     return result >= 0;
