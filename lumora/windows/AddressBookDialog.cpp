@@ -350,11 +350,18 @@ void AddressBookDialog::showSelection() {
             m_edits[std::size_t(i)]->setText(PersonText(person, i));
             m_edits[std::size_t(i)]->setCursorPosition(0); // a long text shows its beginning
         }
-        QString shortened;
-        Util_AbbreviateText(shortened, person.sound, 13);
-        m_soundLabel->setText(shortened);
+        showSound();
     }
     m_client->update();
+}
+
+void AddressBookDialog::showSound() {
+    AddressBook* b = book();
+    if (!b || m_current < 0 || m_current >= b->count())
+        return;
+    QString shortened;
+    Util_AbbreviateText(shortened, b->people[std::size_t(m_current)].sound, 13);
+    m_soundLabel->setText(shortened);
 }
 
 void AddressBookDialog::storeFields() {
@@ -691,7 +698,9 @@ void AddressBookDialog::cmdSound_Click() {
     if (m_mode != Mode::AddressBook || m_current < 0)
         return;
     SoundPicker_Run(m_window, m_current, this);
-    showSelection();
+    // Only the sound changed: what is typed in the edits stays.
+    showSound();
+    m_client->update();
 }
 
 void AddressBookDialog::cmdDismissTo_Click() {

@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -551,14 +552,23 @@ TEST_F(AddressBookDialogTest, ThePictureSoundAndFolderAreasOpenTheirChoices) {
     QTest::mouseClick(dialog->clientArea(), Qt::LeftButton, Qt::NoModifier, {420, 100});
     EXPECT_TRUE(folderShown);
 
+    // The sound choice changes the label and leaves what is typed in the edits.
+    ASSERT_TRUE(QDir().mkpath(program + "/Sounds"));
+    QFile chime(program + "/Sounds/Chime.wav");
+    ASSERT_TRUE(chime.open(QIODevice::WriteOnly));
+    chime.close();
+    dialog->edit(1025)->setText("07700 900000");
     bool soundShown = false;
-    DialogSeam::queueButton(platform::vbOK); // no .wav files
     whenShown<SoundPickerDialog>([&soundShown](SoundPickerDialog* choice) {
         soundShown = true;
-        choice->cmdCancel_Click();
+        choice->pressAt({30, 30});
+        choice->cmdOK_Click();
     });
     QTest::mouseClick(dialog->clientArea(), Qt::LeftButton, Qt::NoModifier, {340, 105});
     EXPECT_TRUE(soundShown);
+    EXPECT_EQ(book().people[0].sound, "Chime");
+    EXPECT_EQ(dialog->soundLabel()->text(), "Chime");
+    EXPECT_EQ(dialog->edit(1025)->text(), "07700 900000");
 }
 
 } // namespace
