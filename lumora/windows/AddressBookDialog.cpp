@@ -25,6 +25,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace lumora {
@@ -91,8 +92,10 @@ void centreOver(QWidget& dialog, QWidget* owner) {
         return;
     dialog.adjustSize();
     const QRect frame = owner->frameGeometry();
-    dialog.move(frame.left() + frame.width() / 2 - dialog.width() / 2,
-                frame.top() + frame.height() / 2 - dialog.height() / 2);
+    // move() places the outer frame: centre the outer size.
+    const QSize own = dialog.frameGeometry().size();
+    dialog.move(frame.left() + frame.width() / 2 - own.width() / 2,
+                frame.top() + frame.height() / 2 - own.height() / 2);
 }
 
 // The client area under the menu: the dialog paints the person's picture, sound and folder tab on it.
@@ -150,7 +153,15 @@ AddressBookDialog::AddressBookDialog(MainWindow& window, Mode mode, int initialP
     if (m_mode == Mode::AddPeople)
         for (int command : {int(kMenuNew), int(kMenuCopy), int(kMenuDelete), int(kMenuImport)})
             menuAction(command)->setEnabled(false);
-    centreOver(*this, parent);
+}
+
+void AddressBookDialog::showEvent(QShowEvent* event) {
+    // Centred once its menu and layout have their final sizes.
+    if (!m_centred) {
+        m_centred = true;
+        centreOver(*this, parentWidget());
+    }
+    QDialog::showEvent(event);
 }
 
 void AddressBookDialog::buildControls() {

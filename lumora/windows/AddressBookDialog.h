@@ -93,6 +93,9 @@ public:
     void clientPressed(QPoint point);
     void paintClient(QWidget* target);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void buildControls();
     void buildMenu();
@@ -122,6 +125,7 @@ private:
     int m_result = -1;
     QList<int> m_chosen;
     bool m_updating = false;
+    bool m_centred = false;
 
     QMenuBar* m_menuBar = nullptr;
     QWidget* m_client = nullptr;

@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -48,9 +49,30 @@ QString nameOf(MainWindow& window, int index) {
 void centreOnWindow(QWidget& dialog, QWidget& window) {
     dialog.adjustSize();
     const QRect frame = window.frameGeometry();
-    dialog.move(frame.left() + frame.width() / 2 - dialog.width() / 2,
-                frame.top() + frame.height() / 2 - dialog.height() / 2);
+    // move() places the outer frame: centre the outer size.
+    const QSize own = dialog.frameGeometry().size();
+    dialog.move(frame.left() + frame.width() / 2 - own.width() / 2,
+                frame.top() + frame.height() / 2 - own.height() / 2);
 }
+
+// Centres the dialog when it first shows, once its frame is known.
+class CentreOnShow : public QObject {
+public:
+    CentreOnShow(QWidget& dialog, QWidget& window) : QObject(&dialog), m_dialog(dialog), m_window(window) {
+        dialog.installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &m_dialog && event->type() == QEvent::Show) {
+            m_dialog.removeEventFilter(this);
+            centreOnWindow(m_dialog, m_window);
+        }
+        return false;
+    }
+
+private:
+    QWidget& m_dialog;
+    QWidget& m_window;
+};
 
 // OK and Cancel at the bottom right: Cancel 16 pixels in from both edges, OK 8 pixels left of it.
 void placeButtons(QPushButton* ok, QPushButton* cancel, int clientWidth, int clientHeight) {
@@ -397,19 +419,19 @@ void SoundPickerDialog::mouseDoubleClickEvent(QMouseEvent* event) {
 
 int IconPicker_Run(MainWindow& window, int person, QWidget* owner) {
     IconPickerDialog dialog(window, person, owner);
-    centreOnWindow(dialog, window);
+    new CentreOnShow(dialog, window);
     return dialog.exec() == 1 ? 1 : 0;
 }
 
 int DismissTo_Run(MainWindow& window, int person, QWidget* owner) {
     DismissToDialog dialog(window, person, owner);
-    centreOnWindow(dialog, window);
+    new CentreOnShow(dialog, window);
     return dialog.exec() == 1 ? 1 : 0;
 }
 
 int SoundPicker_Run(MainWindow& window, int person, QWidget* owner) {
     SoundPickerDialog dialog(window, person, owner);
-    centreOnWindow(dialog, window);
+    new CentreOnShow(dialog, window);
     return dialog.exec() == 1 ? 1 : 0;
 }
 

@@ -368,7 +368,9 @@ TEST_F(AddressBookDialogTest, EmailChecksTheAddressAndWritesBothFiles) {
 TEST_F(AddressBookDialogTest, CancelLeavesTheFileAsItWasAndDropsTheChanges) {
     ASSERT_NO_FATAL_FAILURE(start({{"Ann Lee", "ann@lee.example"}}));
     const QByteArray before = readFile(bookPath());
-    whenShown<AddressBookDialog>([](AddressBookDialog* dialog) {
+    QPoint dialogCentre;
+    whenShown<AddressBookDialog>([&dialogCentre](AddressBookDialog* dialog) {
+        dialogCentre = dialog->frameGeometry().center();
         dialog->cmdNew_Click();
         dialog->nameEdit()->setText("Somebody Else");
         dialog->cmdCopy_Click();
@@ -377,6 +379,8 @@ TEST_F(AddressBookDialogTest, CancelLeavesTheFileAsItWasAndDropsTheChanges) {
     EXPECT_EQ(runAddressBookDialog(*window, -1), -1);
     EXPECT_EQ(readFile(bookPath()), before);
     EXPECT_EQ(names(), QStringList({"Ann Lee"}));
+    // Centred on the main window.
+    EXPECT_LE((dialogCentre - window->frameGeometry().center()).manhattanLength(), 2);
 
     // E&xit is Cancel; OK writes.
     whenShown<AddressBookDialog>([](AddressBookDialog* dialog) {
@@ -534,13 +538,17 @@ TEST_F(AddressBookDialogTest, ThePictureSoundAndFolderAreasOpenTheirChoices) {
     ASSERT_NO_FATAL_FAILURE(start({{"Ann Lee", "ann@lee.example"}}));
     auto dialog = open();
     bool iconShown = false;
-    whenShown<IconPickerDialog>([&iconShown](IconPickerDialog* picker) {
+    QPoint pickerCentre;
+    whenShown<IconPickerDialog>([&iconShown, &pickerCentre](IconPickerDialog* picker) {
         iconShown = true;
+        pickerCentre = picker->frameGeometry().center();
         picker->pressAt({20 + 40 * 5 + 10, 43 + 40 * 2 + 10});
         picker->cmdOK_Click();
     });
     QTest::mouseClick(dialog->clientArea(), Qt::LeftButton, Qt::NoModifier, {260, 100});
     EXPECT_TRUE(iconShown);
+    // Centred on the main window.
+    EXPECT_LE((pickerCentre - window->frameGeometry().center()).manhattanLength(), 2);
     EXPECT_EQ(book().people[0].pictureColumn, 5);
     EXPECT_EQ(book().people[0].pictureRow, 2);
 
