@@ -109,6 +109,7 @@ TEST_F(FoldersDialogTest, ClashingNamesAreRefusedAndTheEditFallsBack) {
     const struct { const char* name; } cases[] = {{"work"}, {"Work."}, {"W!ork"}, {"!!!"}, {""}};
     for (const auto& c : cases) {
         DialogSeam::reset();
+        DialogSeam::queueButton(platform::vbOK);
         dialog->nameEdit()->setText(c.name);
         dialog->cmdOK_Click();
         EXPECT_EQ(boxTexts(), QStringList{"There is already a folder with that name"}) << c.name;
@@ -118,6 +119,7 @@ TEST_F(FoldersDialogTest, ClashingNamesAreRefusedAndTheEditFallsBack) {
     }
     // A refused rename by a click keeps the folder current and selected.
     DialogSeam::reset();
+    DialogSeam::queueButton(platform::vbOK);
     dialog->nameEdit()->setText("WORK");
     clickRow(dialog->folderList(), "Work");
     EXPECT_EQ(boxTexts(), QStringList{"There is already a folder with that name"});
@@ -134,6 +136,7 @@ TEST_F(FoldersDialogTest, AMoveThatWouldOverwriteAFileIsReportedAndTheFolderKeep
         stray.write("someone else's");
     }
     const QByteArray box = readFile(accountFile("Friends.box"));
+    DialogSeam::queueButton(platform::vbOK);
     dialog->nameEdit()->setText("Pals");
     dialog->cmdOK_Click();
     ASSERT_EQ(boxTexts().size(), 1);
@@ -186,6 +189,7 @@ TEST_F(FoldersDialogTest, AMailboxFileThatCannotBeDeletedIsReportedAndTheFolderS
     QFile::remove(accountFile("Friends.box"));
     ASSERT_TRUE(QDir().mkpath(accountFile("Friends.box") + "/held"));
     DialogSeam::queueButton(platform::vbYes);
+    DialogSeam::queueButton(platform::vbOK);
     dialog->cmdDelete_Click();
     ASSERT_EQ(boxTexts().size(), 2);
     EXPECT_TRUE(boxTexts()[1].startsWith("Couldn't delete the mailbox file\n"));
@@ -228,6 +232,7 @@ TEST_F(FoldersDialogTest, NewTwiceAddsNumberedNamesAndSkipsANameWhoseFileIsTaken
     EXPECT_EQ(dialog->nameEdit()->text(), "A new folder (2)");
     // "A new folder [2]" shares the stem of "A new folder (2)": never two folders on one file.
     dialog->nameEdit()->setText("A new folder!");
+    DialogSeam::queueButton(platform::vbOK);
     clickRow(dialog->folderList(), "Work");
     ASSERT_EQ(boxTexts(), QStringList{"There is already a folder with that name"});
     DialogSeam::reset();

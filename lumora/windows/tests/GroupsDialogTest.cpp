@@ -132,6 +132,7 @@ TEST_F(GroupsDialogTest, ANameAnotherGroupHasInAnyCaseIsRefused) {
     GroupsDialog dialog(*window, 0);
     dialog.show();
     dialog.nameEdit()->setText("CHOIR");
+    DialogSeam::queueButton(platform::vbOK);
     dialog.cmdOK_Click();
     EXPECT_EQ(boxTexts(), QStringList{"There is already a group with that name"});
     EXPECT_EQ(DialogSeam::lastShown().title, window->windowTitle());

@@ -226,6 +226,8 @@ TEST_F(ImportDialogTest, OkReportsEachFilesCountAndWritesTheBook) {
         dialog.outlookEdit()->setText(writeFile("book.csv", c.outlook));
         if (!c.eudora.isNull())
             dialog.eudoraEdit()->setText(writeFile("NNdbase.txt", c.eudora));
+        for (qsizetype n = 0; n < c.boxes.size(); ++n)
+            DialogSeam::queueButton(platform::vbOK);
         dialog.cmdOK_Click();
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
         EXPECT_EQ(boxTexts(), c.boxes);
@@ -255,6 +257,8 @@ TEST_F(ImportDialogTest, BothPathsEmptyWriteTheBookAndReportNothingAndCancelWrit
 TEST_F(ImportDialogTest, AFileThatCannotBeOpenedIsReportedByTheReaderThenCounted) {
     ImportDialog dialog(*window, window.get());
     dialog.outlookEdit()->setText(tempPath("missing\x01.csv"));
+    DialogSeam::queueButton(platform::vbOK);
+    DialogSeam::queueButton(platform::vbOK);
     dialog.cmdOK_Click();
     const QStringList boxes = boxTexts();
     ASSERT_EQ(boxes.size(), 2);
