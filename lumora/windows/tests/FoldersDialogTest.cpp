@@ -1,5 +1,7 @@
 #include "lumora/windows/FoldersDialog.h"
 
+#include "lumora/windows/Dialogs.h"
+
 #include "lumora/engine/MailboxView.h"
 #include "lumora/windows/tests/ListDialogFixture.h"
 
@@ -9,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace lumora {
 namespace {
@@ -87,6 +90,20 @@ TEST_F(FoldersDialogTest, RenamingMovesTheMailboxFileAndKeepsItsMail) {
     Mailbox_OpenFolder(window->mailboxView(), 5);
     ASSERT_EQ(window->mailbox()->count(), 1);
     EXPECT_EQ(window->mailbox()->icons[0].subject(), "Hello friends");
+}
+
+TEST_F(FoldersDialogTest, TheCommandsEntryOpensItModallyAndEnterConfirms) {
+    dialog.reset();
+    whenShown<FoldersDialog>([](FoldersDialog* d) {
+        d->nameEdit()->selectAll();
+        QTest::keyClicks(d->nameEdit(), "Mates");
+        QTest::keyClick(d->nameEdit(), Qt::Key_Return);
+    });
+    EXPECT_EQ(runFoldersDialog(*window), 1);
+    EXPECT_TRUE(QFile::exists(accountFile("Mates.box")));
+    EXPECT_EQ(savedFolders().folders[5].name, "Mates");
+    whenShown<FoldersDialog>([](FoldersDialog* d) { QTest::keyClick(d, Qt::Key_Escape); });
+    EXPECT_EQ(runFoldersDialog(*window), 0);
 }
 
 TEST_F(FoldersDialogTest, ARenameByClickingAnotherFolderMovesTheFileAndWritesTheListAtOnce) {

@@ -1,10 +1,13 @@
 #include "lumora/windows/GroupsDialog.h"
 
+#include "lumora/windows/Dialogs.h"
+
 #include "lumora/windows/tests/ListDialogFixture.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace lumora {
 namespace {
@@ -126,6 +129,16 @@ TEST_F(GroupsDialogTest, TheChooserAddsAGroupAndCannotConfirmWithoutOne) {
     empty.cmdOK_Click();
     EXPECT_EQ(empty.result(), 0);
     EXPECT_EQ(savedGroups().items[0].name, "A new group");
+}
+
+TEST_F(GroupsDialogTest, TheCommandsEntryReturnsTheChosenGroupOrMinusOne) {
+    whenShown<GroupsDialog>([](GroupsDialog* d) {
+        QTest::keyClick(d->groupList(), Qt::Key_Down); // choir -> Walkers
+        QTest::keyClick(d->okButton(), Qt::Key_Space);
+    });
+    EXPECT_EQ(runGroupsDialog(*window, -2), 0);
+    whenShown<GroupsDialog>([](GroupsDialog* d) { QTest::keyClick(d, Qt::Key_Escape); });
+    EXPECT_EQ(runGroupsDialog(*window, -1), -1);
 }
 
 TEST_F(GroupsDialogTest, ANameAnotherGroupHasInAnyCaseIsRefused) {

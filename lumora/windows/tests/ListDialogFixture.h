@@ -17,11 +17,14 @@
 #include "platform/ui/DialogSeam.h"
 #include "tests/support/OrvelTest.h"
 
+#include <QApplication>
 #include <QListWidget>
 #include <QStringList>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 // The main window of the account "Main", started over stores a test writes first: for the dialogs that
@@ -138,6 +141,21 @@ protected:
             if (d.kind == platform::ui::DialogKind::MessageBox)
                 out << d.text;
         return out;
+    }
+
+    // Drives the dialog of type T when it opens modally (as a user would, by its keys), once.
+    template <class T> void whenShown(std::function<void(T*)> drive) {
+        auto* timer = new QTimer(window.get());
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, drive] {
+            auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            timer->stop();
+            timer->deleteLater();
+            drive(dialog);
+        });
+        timer->start();
     }
 
     QString program;

@@ -1,5 +1,7 @@
 #include "lumora/windows/StandardReplyDialogs.h"
 
+#include "lumora/windows/Dialogs.h"
+
 #include "lumora/windows/tests/ListDialogFixture.h"
 
 #include "platform/ui/Dialogs.h"
@@ -9,6 +11,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace lumora {
 namespace {
@@ -71,6 +74,18 @@ TEST_F(StandardReplyDialogTest, ShowsTheFirstReplyWithItsLinesAndCaptions) {
     for (const QLabel* label : dialog.findChildren<QLabel*>())
         labels << label->text();
     EXPECT_TRUE(labels.contains("Reply name"));
+}
+
+TEST_F(StandardReplyDialogTest, TheCommandsEntryReturnsTheReplyToInsert) {
+    ASSERT_NO_FATAL_FAILURE(writeReplies({{"Thanks", "Thank you."}, {"Later", "Later!"}}));
+    ASSERT_NO_FATAL_FAILURE(start());
+    whenShown<StandardReplyDialog>([](StandardReplyDialog* d) {
+        QTest::keyClick(d->replyList(), Qt::Key_Down);
+        QTest::keyClick(d->okButton(), Qt::Key_Space);
+    });
+    EXPECT_EQ(runStandardReplyDialog(*window, 1), 1);
+    whenShown<StandardReplyDialog>([](StandardReplyDialog* d) { QTest::keyClick(d, Qt::Key_Escape); });
+    EXPECT_EQ(runStandardReplyDialog(*window, 1), -1);
 }
 
 TEST_F(StandardReplyDialogTest, ARenameByAClickIsWrittenAtOnceAndATextChangeOnlyByOk) {
