@@ -48,7 +48,7 @@ bool moveMailboxFile(const QString& from, const QString& to) {
 } // namespace
 
 FoldersDialog::FoldersDialog(MainWindow& window)
-    : QDialog(&window), m_window(window), m_folders(*window.folders()), m_book(*window.addressBook()),
+    : CentredDialog(&window, &window), m_window(window), m_folders(*window.folders()), m_book(*window.addressBook()),
       m_programFolder(window.programFolder()), m_accountFolder(window.userSettings().accountFolder) {
     setObjectName(QStringLiteral("Folders"));
     setWindowTitle(QStringLiteral("Folders"));
@@ -145,7 +145,6 @@ FoldersDialog::FoldersDialog(MainWindow& window)
         enableDetails(false);
         fillDonePeople();
     }
-    dialogs::centreOn(*this, &window);
 }
 
 int FoldersDialog::run(MainWindow& window) {

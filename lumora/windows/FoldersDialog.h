@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lumora/windows/ListDialogHelpers.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -16,7 +18,7 @@ struct FolderList;
 
 // "Folders": the user's own folders after the five fixed ones, their names (each rename moves the folder's
 // mailbox file) and the people whose dismissed emails go to each of them rather than to "Done".
-class FoldersDialog : public QDialog {
+class FoldersDialog : public dialogs::CentredDialog {
     Q_OBJECT
 public:
     explicit FoldersDialog(MainWindow& window);

@@ -31,7 +31,7 @@ constexpr int kChooseGroup = -2;
 } // namespace
 
 GroupsDialog::GroupsDialog(MainWindow& window, int parameter)
-    : QDialog(&window), m_window(window), m_groups(*window.groups()), m_book(*window.addressBook()),
+    : CentredDialog(&window, &window), m_window(window), m_groups(*window.groups()), m_book(*window.addressBook()),
       m_programFolder(window.programFolder()), m_accountFolder(window.userSettings().accountFolder),
       m_choosing(parameter == kChooseGroup) {
     setObjectName(QStringLiteral("Groups"));
@@ -130,7 +130,6 @@ GroupsDialog::GroupsDialog(MainWindow& window, int parameter)
         showGroup();
     else
         fillEveryone();
-    dialogs::centreOn(*this, &window);
 }
 
 int GroupsDialog::run(MainWindow& window, int parameter) {

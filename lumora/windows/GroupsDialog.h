@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lumora/engine/Groups.h"
+#include "lumora/windows/ListDialogHelpers.h"
 
 #include <QDialog>
 #include <QString>
@@ -18,7 +19,7 @@ struct AddressBook;
 
 // "Groups": the account's groups, their names and members. Opened with -2 it chooses a group whose members
 // go onto the To: list ("Add group to the To: list").
-class GroupsDialog : public QDialog {
+class GroupsDialog : public dialogs::CentredDialog {
     Q_OBJECT
 public:
     // `parameter`: -1 the first group, -2 choosing, n >= 0 group n.

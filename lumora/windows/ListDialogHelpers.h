@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QShowEvent>
 #include <QString>
 #include <QVariant>
 
@@ -29,15 +30,35 @@ inline QString editText(const QLineEdit* edit, int maxChars) {
     return editText(edit->text(), maxChars);
 }
 
-// Centred over the main window, keeping its own size.
+// Centred over the main window, keeping its own size; move() places the outer frame, so the outer size is
+// centred.
 inline void centreOn(QDialog& dialog, const QWidget* window) {
     if (!window)
         return;
-    dialog.adjustSize();
     const QRect frame = window->frameGeometry();
-    dialog.move(frame.left() + frame.width() / 2 - dialog.width() / 2,
-                frame.top() + frame.height() / 2 - dialog.height() / 2);
+    const QSize own = dialog.frameGeometry().size();
+    dialog.move(frame.left() + frame.width() / 2 - own.width() / 2,
+                frame.top() + frame.height() / 2 - own.height() / 2);
 }
+
+// A dialog centred over the main window when it is first shown, once its layout has its final size.
+class CentredDialog : public QDialog {
+public:
+    CentredDialog(QWidget* parent, const QWidget* window) : QDialog(parent), m_window(window) {}
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        if (!m_centred) {
+            m_centred = true;
+            centreOn(*this, m_window);
+        }
+        QDialog::showEvent(event);
+    }
+
+private:
+    const QWidget* m_window = nullptr;
+    bool m_centred = false;
+};
 
 // The row whose item data is `data`, or -1.
 inline int rowOfData(const QListWidget* list, int data) {

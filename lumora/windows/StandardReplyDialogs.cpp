@@ -54,7 +54,7 @@ QString fromEditLines(const QString& text) {
 // Insert Standard Reply
 
 StandardReplyDialog::StandardReplyDialog(MainWindow& window, int insertMode)
-    : QDialog(&window), m_replies(*window.standardReplies()), m_programFolder(window.programFolder()),
+    : CentredDialog(&window, &window), m_replies(*window.standardReplies()), m_programFolder(window.programFolder()),
       m_accountFolder(window.userSettings().accountFolder), m_insert(insertMode == 1) {
     setObjectName(QStringLiteral("StandardReply"));
     setWindowTitle(QStringLiteral("Insert Standard Reply"));
@@ -122,7 +122,6 @@ StandardReplyDialog::StandardReplyDialog(MainWindow& window, int insertMode)
     enableDetails(any);
     if (any)
         showReply();
-    dialogs::centreOn(*this, &window);
 }
 
 int StandardReplyDialog::run(MainWindow& window, int insertMode) {
@@ -269,7 +268,7 @@ void StandardReplyDialog::lstReplies_Change() {
 // Import
 
 ImportDialog::ImportDialog(MainWindow& window, QWidget* owner)
-    : QDialog(owner ? owner : &window), m_window(window), m_book(*window.addressBook()) {
+    : CentredDialog(owner ? owner : &window, &window), m_window(window), m_book(*window.addressBook()) {
     setObjectName(QStringLiteral("Import"));
     setWindowTitle(QStringLiteral("Import"));
     setModal(true);
@@ -323,7 +322,6 @@ ImportDialog::ImportDialog(MainWindow& window, QWidget* owner)
     connect(browseEudora, &QPushButton::clicked, this, &ImportDialog::cmdBrowseEudora_Click);
     connect(m_ok, &QPushButton::clicked, this, &ImportDialog::cmdOK_Click);
     connect(m_cancel, &QPushButton::clicked, this, &ImportDialog::cmdCancel_Click);
-    dialogs::centreOn(*this, &window);
 }
 
 int ImportDialog::run(MainWindow& window, QWidget* owner) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lumora/engine/StandardReplies.h"
+#include "lumora/windows/ListDialogHelpers.h"
 
 #include <QDialog>
 #include <QString>
@@ -17,7 +18,7 @@ struct AddressBook;
 
 // "Insert Standard Reply": the account's named reply texts, edited here and, while an email is being
 // written, one of them chosen for inserting ("Insert").
-class StandardReplyDialog : public QDialog {
+class StandardReplyDialog : public dialogs::CentredDialog {
     Q_OBJECT
 public:
     // `insertMode` 1: choosing a reply to insert; 0: editing the replies.
@@ -70,7 +71,7 @@ private:
 };
 
 // "Import": people from a comma-separated address book export and from a nickname file.
-class ImportDialog : public QDialog {
+class ImportDialog : public dialogs::CentredDialog {
     Q_OBJECT
 public:
     ImportDialog(MainWindow& window, QWidget* owner);

@@ -57,6 +57,9 @@ protected:
 
 TEST_F(FoldersDialogTest, OpensOnTheFirstUserFolderWithItsPeople) {
     EXPECT_EQ(dialog->windowTitle(), "Folders");
+    // Centred on the main window.
+    const QPoint offset = dialog->frameGeometry().center() - window->frameGeometry().center();
+    EXPECT_LE(offset.manhattanLength(), 2) << offset.x() << "," << offset.y();
     EXPECT_EQ(rows(dialog->folderList()), (QStringList{"Friends", "Work"}));
     EXPECT_EQ(dialog->currentFolder(), 5);
     EXPECT_EQ(dialog->nameEdit()->text(), "Friends");
