@@ -7,6 +7,7 @@
 #include "platform/Conversion.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -144,13 +145,19 @@ int Folders_Rename(FolderList& list, int index, const QString& name) {
     return 1;
 }
 
-void Folders_Delete(FolderList& list, int index, const QString& programFolder, const QString& accountFolder) {
+int Folders_Delete(FolderList& list, int index, const QString& programFolder, const QString& accountFolder) {
     if (!validIndex(list, index))
-        return;
+        return 0;
     const QString box = Folders_MailboxPath(programFolder, accountFolder, list.folders[std::size_t(index)].stem);
-    if (!box.isEmpty())
-        QFile::remove(box);
+    // A folder that never held an email has no file; one whose file cannot be removed stays, so that its mail
+    // is not lost from sight.
+    if (!box.isEmpty()) {
+        const QFileInfo file(box);
+        if ((file.exists() || file.isSymLink()) && !QFile::remove(box))
+            return 0;
+    }
     list.folders.erase(list.folders.begin() + index);
+    return 1;
 }
 
 int Folders_NameClashes(const FolderList& list, const QString& name, int skipIndex) {

@@ -61,8 +61,9 @@ int Folders_Add(FolderList& list, const QString& name);
 // Gives the folder the name and its stem; 0 and nothing changed for an empty stem. The mailbox file
 // keeps its old name.
 int Folders_Rename(FolderList& list, int index, const QString& name);
-// Deletes the folder's mailbox file and removes the folder.
-void Folders_Delete(FolderList& list, int index, const QString& programFolder, const QString& accountFolder);
+// Deletes the folder's mailbox file and removes the folder: 1. When the file is there and cannot be
+// deleted, the folder stays in the list, still naming its file, and the result is 0.
+int Folders_Delete(FolderList& list, int index, const QString& programFolder, const QString& accountFolder);
 // 1 when the name has an empty stem or a stem that another folder than the one at `skipIndex` has.
 int Folders_NameClashes(const FolderList& list, const QString& name, int skipIndex);
 // From the first 63 characters: letters A-Z and a-z, digits, blank, "-" and "_". 1 when not empty.

@@ -1,8 +1,363 @@
+#include "lumora/windows/GroupsDialog.h"
+
+#include "lumora/engine/AddressBook.h"
+#include "lumora/engine/MessageSink.h"
 #include "lumora/windows/Dialogs.h"
+#include "lumora/windows/ListDialogHelpers.h"
 #include "lumora/windows/MainWindow.h"
+#include "lumora/windows/PaneGraphics.h"
+#include "lumora/windows/PeopleList.h"
+
+#include "platform/Conversion.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <vector>
 
 namespace lumora {
 
-int runGroupsDialog(MainWindow&, int) { return -1; }
+namespace {
+
+constexpr int kNameChars = 255;
+constexpr int kChooseGroup = -2;
+
+} // namespace
+
+GroupsDialog::GroupsDialog(MainWindow& window, int parameter)
+    : CentredDialog(&window, &window), m_window(window), m_groups(*window.groups()), m_book(*window.addressBook()),
+      m_programFolder(window.programFolder()), m_accountFolder(window.userSettings().accountFolder),
+      m_choosing(parameter == kChooseGroup) {
+    setObjectName(QStringLiteral("Groups"));
+    setWindowTitle(m_choosing ? QStringLiteral("Add group to the To: list") : QStringLiteral("Groups"));
+    setModal(true);
+
+    m_groupList = new QListWidget;
+    m_groupList->setObjectName(QStringLiteral("list1037"));
+    m_groupList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_name = new QLineEdit;
+    m_name->setObjectName(QStringLiteral("edit1038"));
+    m_name->setMaxLength(kNameChars);
+    const QImage* pictures = window.graphics() ? &window.graphics()->pictures : nullptr;
+    m_others = new PeopleList(pictures);
+    m_others->setObjectName(QStringLiteral("list1039"));
+    m_members = new PeopleList(pictures);
+    m_members->setObjectName(QStringLiteral("list1040"));
+    for (QListWidget* list : {m_others, m_members})
+        list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_add = new QPushButton(QStringLiteral(">>"));
+    m_add->setObjectName(QStringLiteral("cmdAdd"));
+    m_remove = new QPushButton(QStringLiteral("<<"));
+    m_remove->setObjectName(QStringLiteral("cmdRemove"));
+    m_new = new QPushButton(QStringLiteral("New..."));
+    m_new->setObjectName(QStringLiteral("cmdNew"));
+    m_delete = new QPushButton(QStringLiteral("Delete..."));
+    m_delete->setObjectName(QStringLiteral("cmdDelete"));
+    m_email = new QPushButton(QStringLiteral("Email..."));
+    m_email->setObjectName(QStringLiteral("cmdEmail"));
+    m_ok = new QPushButton(m_choosing ? QStringLiteral("Add") : QStringLiteral("OK"));
+    m_ok->setObjectName(QStringLiteral("cmdOK"));
+    m_ok->setDefault(true);
+    m_cancel = new QPushButton(QStringLiteral("Cancel"));
+    m_cancel->setObjectName(QStringLiteral("cmdCancel"));
+
+    auto* groupButtons = new QHBoxLayout;
+    groupButtons->addWidget(m_new);
+    groupButtons->addWidget(m_delete);
+    groupButtons->addWidget(m_email);
+    auto* left = new QVBoxLayout;
+    left->addWidget(m_groupList, 1);
+    left->addLayout(groupButtons);
+
+    auto* nameRow = new QHBoxLayout;
+    auto* nameLabel = new QLabel(QStringLiteral("Group name"));
+    nameLabel->setBuddy(m_name);
+    nameRow->addWidget(nameLabel);
+    nameRow->addWidget(m_name, 1);
+    auto* moveButtons = new QVBoxLayout;
+    moveButtons->addStretch();
+    moveButtons->addWidget(m_add);
+    moveButtons->addWidget(m_remove);
+    moveButtons->addStretch();
+    auto* people = new QGridLayout;
+    people->addWidget(new QLabel(QStringLiteral("People not in this group")), 0, 0);
+    people->addWidget(new QLabel(QStringLiteral("People in this group")), 0, 2);
+    people->addWidget(m_others, 1, 0);
+    people->addLayout(moveButtons, 1, 1);
+    people->addWidget(m_members, 1, 2);
+    people->setColumnStretch(0, 1);
+    people->setColumnStretch(2, 1);
+    auto* right = new QVBoxLayout;
+    right->addLayout(nameRow);
+    right->addLayout(people, 1);
+
+    auto* top = new QHBoxLayout;
+    top->addLayout(left, 2);
+    top->addLayout(right, 5);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(m_ok);
+    bottom->addWidget(m_cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top, 1);
+    layout->addLayout(bottom);
+    resize(660, 360);
+
+    connect(m_ok, &QPushButton::clicked, this, &GroupsDialog::cmdOK_Click);
+    connect(m_email, &QPushButton::clicked, this, &GroupsDialog::cmdEmail_Click);
+    connect(m_cancel, &QPushButton::clicked, this, &GroupsDialog::cmdCancel_Click);
+    connect(m_new, &QPushButton::clicked, this, &GroupsDialog::cmdNew_Click);
+    connect(m_delete, &QPushButton::clicked, this, &GroupsDialog::cmdDelete_Click);
+    connect(m_add, &QPushButton::clicked, this, &GroupsDialog::cmdAdd_Click);
+    connect(m_remove, &QPushButton::clicked, this, &GroupsDialog::cmdRemove_Click);
+    connect(m_groupList, &QListWidget::itemSelectionChanged, this, &GroupsDialog::lstGroups_Change);
+    connect(m_others, &QListWidget::itemSelectionChanged, this, &GroupsDialog::lstOthers_Change);
+    connect(m_members, &QListWidget::itemSelectionChanged, this, &GroupsDialog::lstMembers_Change);
+    connect(m_groupList, &QListWidget::itemDoubleClicked, this, &GroupsDialog::lstGroups_DblClick);
+
+    buildGroupList();
+    if (parameter >= 0)
+        selectGroupRow(parameter);
+    const bool any = m_groups.count() > 0;
+    enableDetails(any);
+    if (any)
+        showGroup();
+    else
+        fillEveryone();
+}
+
+int GroupsDialog::run(MainWindow& window, int parameter) {
+    if (!window.groups() || !window.addressBook())
+        return -1;
+    GroupsDialog dialog(window, parameter);
+    dialog.exec();
+    return dialog.result();
+}
+
+QString GroupsDialog::caption() const {
+    return m_window.windowTitle();
+}
+
+void GroupsDialog::buildGroupList() {
+    std::vector<int> order(std::size_t(m_groups.count()));
+    for (int i = 0; i < m_groups.count(); ++i)
+        order[std::size_t(i)] = i;
+    std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
+        return platform::textCompare(m_groups.items[std::size_t(a)].name, m_groups.items[std::size_t(b)].name) < 0;
+    });
+    ++m_quiet;
+    m_groupList->clear();
+    for (int i : order) {
+        auto* item = new QListWidgetItem(m_groups.items[std::size_t(i)].name, m_groupList);
+        item->setData(Qt::UserRole, i);
+    }
+    if (m_groupList->count() > 0)
+        m_groupList->setCurrentRow(0);
+    --m_quiet;
+}
+
+void GroupsDialog::selectGroupRow(int groupIndex) {
+    const int row = dialogs::rowOfData(m_groupList, groupIndex);
+    if (row < 0)
+        return;
+    ++m_quiet;
+    m_groupList->setCurrentRow(row);
+    --m_quiet;
+}
+
+void GroupsDialog::fillEveryone() {
+    ++m_quiet;
+    dialogs::fillPeopleList(
+        m_others, m_book, [](const Person&) { return true; }, true);
+    m_members->clear();
+    --m_quiet;
+}
+
+void GroupsDialog::showGroup() {
+    m_current = dialogs::dataOfRow(m_groupList, m_groupList->currentRow());
+    if (!m_groups.validIndex(m_current)) {
+        m_current = -1;
+        return;
+    }
+    const int group = m_current;
+    m_name->setText(m_groups.items[std::size_t(group)].name);
+    ++m_quiet;
+    dialogs::fillPeopleList(
+        m_others, m_book, [&](const Person& p) { return !Groups_HasMember(m_groups, group, p.id); }, true);
+    // Ids that name nobody in the book any more are left out.
+    dialogs::fillPeopleList(
+        m_members, m_book, [&](const Person& p) { return Groups_HasMember(m_groups, group, p.id) != 0; }, true);
+    --m_quiet;
+}
+
+void GroupsDialog::enableDetails(bool enable) {
+    for (QWidget* w : std::initializer_list<QWidget*>{m_name, m_others, m_members, m_add, m_remove, m_delete})
+        w->setEnabled(enable);
+    m_email->setEnabled(enable && !m_choosing);
+    m_ok->setEnabled(enable || !m_choosing);
+    if (!enable) {
+        m_current = -1;
+        m_name->clear();
+    }
+}
+
+GroupsDialog::Commit GroupsDialog::commitName() {
+    if (m_groupList->count() == 0 || !m_groups.validIndex(m_current))
+        return Commit::Done;
+    const QString stored = m_groups.items[std::size_t(m_current)].name;
+    const QString name = dialogs::editText(m_name, kNameChars);
+    // A name left as it is stands, even beside one that differs only in case.
+    if (name == stored)
+        return Commit::Done;
+    if (Groups_NameClashes(m_groups, name, m_current)) {
+        showMessage(caption(), QStringLiteral("There is already a group with that name"), MessageIcon::Information);
+        m_name->setText(stored);
+        return Commit::Refused;
+    }
+    Groups_Rename(m_groups, m_current, name);
+    return Commit::Done;
+}
+
+// The name committed for a selection change: a refusal selects and shows the current group again; a new
+// name moves the group's row, and the row the user clicked is selected again. False when refused.
+bool GroupsDialog::reselectAfterCommit() {
+    const int clicked = dialogs::dataOfRow(m_groupList, m_groupList->currentRow());
+    const QString before = m_groups.validIndex(m_current) ? m_groups.items[std::size_t(m_current)].name : QString();
+    if (commitName() == Commit::Refused) {
+        selectGroupRow(m_current);
+        showGroup();
+        return false;
+    }
+    if (m_groups.validIndex(m_current) && m_groups.items[std::size_t(m_current)].name != before) {
+        buildGroupList();
+        selectGroupRow(clicked >= 0 ? clicked : m_current);
+    }
+    return true;
+}
+
+void GroupsDialog::finish(int result) {
+    if (commitName() == Commit::Refused)
+        return;
+    const bool groups = Groups_Save(m_groups, m_programFolder, m_accountFolder) == 1;
+    const bool book = AddressBook_Save(m_book, m_programFolder, m_accountFolder) == 1;
+    // A store that could not be written keeps the dialog open: its box has said so.
+    if (!groups || !book)
+        return;
+    m_result = result;
+    done(QDialog::Accepted);
+}
+
+void GroupsDialog::cmdOK_Click() {
+    if (m_choosing && !m_groups.validIndex(m_current))
+        return;
+    finish(m_choosing ? m_current : -1);
+}
+
+void GroupsDialog::cmdEmail_Click() {
+    if (m_choosing || !m_groups.validIndex(m_current))
+        return;
+    finish(m_current);
+}
+
+void GroupsDialog::lstGroups_DblClick() {
+    if (!m_groups.validIndex(m_current))
+        return;
+    finish(m_current);
+}
+
+void GroupsDialog::cmdCancel_Click() {
+    m_result = -1;
+    done(QDialog::Rejected);
+}
+
+void GroupsDialog::cmdNew_Click() {
+    if (commitName() == Commit::Refused)
+        return;
+    if (m_groups.count() == 0)
+        enableDetails(true);
+    const int index = Groups_New(m_groups);
+    buildGroupList();
+    selectGroupRow(index);
+    showGroup();
+    ++m_quiet;
+    m_others->clearSelection();
+    --m_quiet;
+}
+
+void GroupsDialog::cmdDelete_Click() {
+    if (!m_groups.validIndex(m_current))
+        return;
+    const Group& group = m_groups.items[std::size_t(m_current)];
+    if (!group.members.empty() &&
+        showMessage(caption(), QStringLiteral("Are you sure you want to delete the group '%1' ?").arg(group.name),
+                    MessageIcon::Question, 4) != 6)
+        return;
+    const int row = m_groupList->currentRow();
+    Groups_Delete(m_groups, m_current);
+    buildGroupList();
+    if (m_groupList->count() == 0) {
+        enableDetails(false);
+        fillEveryone();
+        return;
+    }
+    ++m_quiet;
+    m_groupList->setCurrentRow(std::min(row, m_groupList->count() - 1));
+    --m_quiet;
+    showGroup();
+}
+
+void GroupsDialog::cmdAdd_Click() {
+    if (!m_groups.validIndex(m_current))
+        return;
+    for (int id : m_others->selectedItemData())
+        Groups_AddMember(m_groups, m_current, id);
+    showGroup();
+}
+
+void GroupsDialog::cmdRemove_Click() {
+    if (!m_groups.validIndex(m_current))
+        return;
+    for (int id : m_members->selectedItemData())
+        Groups_RemoveMember(m_groups, m_current, id);
+    showGroup();
+}
+
+void GroupsDialog::lstGroups_Change() {
+    if (m_quiet || m_groupList->count() == 0)
+        return;
+    if (!reselectAfterCommit())
+        return;
+    showGroup();
+    ++m_quiet;
+    m_others->clearSelection();
+    m_members->clearSelection();
+    --m_quiet;
+}
+
+void GroupsDialog::lstOthers_Change() {
+    if (m_quiet || m_groupList->count() == 0 || !reselectAfterCommit())
+        return;
+    ++m_quiet;
+    m_members->clearSelection();
+    --m_quiet;
+}
+
+void GroupsDialog::lstMembers_Change() {
+    if (m_quiet || m_groupList->count() == 0 || !reselectAfterCommit())
+        return;
+    ++m_quiet;
+    m_others->clearSelection();
+    --m_quiet;
+}
+
+int runGroupsDialog(MainWindow& window, int parameter) {
+    return GroupsDialog::run(window, parameter);
+}
 
 } // namespace lumora

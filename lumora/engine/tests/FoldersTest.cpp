@@ -3,7 +3,9 @@
 #include "lumora/engine/Folders.h"
 #include "lumora/engine/StoreIO.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 using namespace lumora;
 
@@ -115,7 +117,7 @@ TEST_F(FoldersTest, RenameDeleteAndLookupsById) {
     EXPECT_EQ(names(list).last(), "Kin & Co|Kin  Co|6");
     EXPECT_TRUE(QFile::exists(accountFile("Family.box"))); // the dialog moves the file, not the list
 
-    Folders_Delete(list, 5, program, "Main");
+    EXPECT_EQ(Folders_Delete(list, 5, program, "Main"), 1);
     EXPECT_FALSE(QFile::exists(accountFile("Friends.box")));
     EXPECT_TRUE(QFile::exists(accountFile("Family.box")));
     Folders_Add(list, "Friends");
@@ -133,6 +135,21 @@ TEST_F(FoldersTest, RenameDeleteAndLookupsById) {
     EXPECT_EQ(Folders_GetBoxNameById(list, 6), "Kin  Co");
     EXPECT_EQ(Folders_GetBoxNameById(list, 99), "Done");
     EXPECT_EQ(Folders_MailboxPath(program, "Main", "Kin  Co"), program + "/Accounts/Main/Kin  Co.box");
+}
+
+TEST_F(FoldersTest, AMailboxFileThatCannotBeDeletedKeepsItsFolder) {
+    FolderList list;
+    Folders_Load(list, program, "Main");
+    Folders_Add(list, "Friends");
+    Folders_Add(list, "Empty");
+    // A directory in the mailbox file's place cannot be removed as a file (whoever runs the test).
+    ASSERT_TRUE(QDir().mkpath(accountFile("Friends.box") + "/held"));
+    EXPECT_EQ(Folders_Delete(list, 5, program, "Main"), 0);
+    EXPECT_EQ(names(list).mid(5), (QStringList{"Friends|Friends|5", "Empty|Empty|6"}));
+    EXPECT_TRUE(QFileInfo(accountFile("Friends.box")).isDir());
+    // A folder without a file goes.
+    EXPECT_EQ(Folders_Delete(list, 6, program, "Main"), 1);
+    EXPECT_EQ(names(list).mid(5), QStringList{"Friends|Friends|5"});
 }
 
 TEST_F(FoldersTest, HitTestIncludesTheEdges) {

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "lumora/windows/ListDialogHelpers.h"
+
+#include <QDialog>
+#include <QString>
+
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace lumora {
+
+class MainWindow;
+class PeopleList;
+struct AddressBook;
+struct FolderList;
+
+// "Folders": the user's own folders after the five fixed ones, their names (each rename moves the folder's
+// mailbox file) and the people whose dismissed emails go to each of them rather than to "Done".
+class FoldersDialog : public dialogs::CentredDialog {
+    Q_OBJECT
+public:
+    explicit FoldersDialog(MainWindow& window);
+
+    // Opens it modally: 1 after OK, 0 after Cancel.
+    static int run(MainWindow& window);
+
+    QListWidget* folderList() const { return m_folderList; }    // 1044
+    QLineEdit* nameEdit() const { return m_name; }              // 1043
+    PeopleList* donePeopleList() const { return m_donePeople; } // 1039
+    PeopleList* folderPeopleList() const { return m_people; }   // 1040
+    QPushButton* addButton() const { return m_add; }            // ">>"
+    QPushButton* removeButton() const { return m_remove; }      // "<<"
+    QPushButton* newButton() const { return m_new; }
+    QPushButton* deleteButton() const { return m_delete; }
+    QPushButton* okButton() const { return m_ok; }
+    // The folder the details show: an index into the folder list, 5 or more; -1 without user folders.
+    int currentFolder() const { return m_current; }
+
+    void cmdOK_Click();
+    void cmdCancel_Click();
+    void cmdNew_Click();
+    void cmdDelete_Click();
+    void cmdAdd_Click();
+    void cmdRemove_Click();
+    // The selection changed in the folder list, the "Done" list or the folder's people list.
+    void lstFolders_Change();
+    void lstDone_Change();
+    void lstPeople_Change();
+
+private:
+    enum class Commit { Unchanged, Renamed, Refused };
+
+    void buildFolderList();
+    void selectFolderRow(int folderIndex);
+    void showFolder();
+    void enableDetails(bool enable);
+    void fillDonePeople();
+    Commit commitName();
+    bool saveStores();
+    void peopleSelectionChanged(QListWidget* other);
+    QString caption() const;
+
+    MainWindow& m_window;
+    FolderList& m_folders;
+    AddressBook& m_book;
+    QString m_programFolder;
+    QString m_accountFolder;
+    int m_current = -1;
+    int m_quiet = 0; // selections the dialog makes itself are no user's selection change
+
+    QListWidget* m_folderList = nullptr;
+    QLineEdit* m_name = nullptr;
+    PeopleList* m_donePeople = nullptr;
+    PeopleList* m_people = nullptr;
+    QPushButton* m_add = nullptr;
+    QPushButton* m_remove = nullptr;
+    QPushButton* m_new = nullptr;
+    QPushButton* m_delete = nullptr;
+    QPushButton* m_ok = nullptr;
+    QPushButton* m_cancel = nullptr;
+};
+
+} // namespace lumora
