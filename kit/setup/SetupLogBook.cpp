@@ -12,11 +12,17 @@ QString UninstallKeyPath(const QString& key) {
     return QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") + key;
 }
 
-void TSetupLogBook::LogDirectory(const QString& path) { m_entries.prepend(QStringLiteral("DIRECTORY=") + path); }
+void TSetupLogBook::LogDirectory(const QString& path) {
+    m_entries.prepend(QStringLiteral("DIRECTORY=") + path);
+}
 
-void TSetupLogBook::LogCopyFile(const QString& path) { m_entries.prepend(QStringLiteral("COPYFILE=") + path); }
+void TSetupLogBook::LogCopyFile(const QString& path) {
+    m_entries.prepend(QStringLiteral("COPYFILE=") + path);
+}
 
-void TSetupLogBook::LogLink(const QString& path) { m_entries.prepend(QStringLiteral("LINK=") + path); }
+void TSetupLogBook::LogLink(const QString& path) {
+    m_entries.prepend(QStringLiteral("LINK=") + path);
+}
 
 QStringList TSetupLogBook::LogLines() const {
     QStringList lines;

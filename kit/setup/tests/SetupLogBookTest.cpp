@@ -46,8 +46,8 @@ TEST_F(SetupLogBookTest, SaveLogWritesHeadLinesThenEntriesNewestFirstInCp1252Wit
 
     const QByteArray expected = "SetupLOG\r\nNAME=Surf \xE9t\xE9\r\nKEY=Surf\r\nLINK=/d/Surf.desktop\r\n"
                                 "LINK=/m/Surf/Surf.desktop\r\nDIRECTORY=/m/Surf\r\nCOPYFILE=" +
-                                dest.toUtf8() + "/Surfer\r\nDIRECTORY=" + dest.toUtf8() + "/Graphics\r\nDIRECTORY=" +
-                                dest.toUtf8() + "\r\n";
+                                dest.toUtf8() + "/Surfer\r\nDIRECTORY=" + dest.toUtf8() +
+                                "/Graphics\r\nDIRECTORY=" + dest.toUtf8() + "\r\n";
     EXPECT_EQ(readFile(dest + "/setup.log"), expected);
     // Saving does not change the entries: a second save writes the same file.
     EXPECT_EQ(book.Entries().size(), 6);
