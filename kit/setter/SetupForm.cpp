@@ -238,7 +238,8 @@ QString TSetupForm::MakeWorkFolder(const QString& base) {
             break;
         if (errno == EEXIST)
             continue;
-        throw KitError(QStringLiteral("Cannot create folder \"%1\": %2").arg(work, QString::fromLocal8Bit(strerror(errno))));
+        throw KitError(
+            QStringLiteral("Cannot create folder \"%1\": %2").arg(work, QString::fromLocal8Bit(strerror(errno))));
     }
     for (const char* sub : {"Graphics", "Sounds", "Additional"}) {
         const QString path = work + QLatin1Char('/') + QLatin1String(sub);
@@ -512,7 +513,8 @@ void TSetupForm::PreparePages() {
     FolderList->clear();
     const QString programs = GetProgramsFolder();
     if (!programs.isEmpty()) {
-        const QStringList folders = QDir(programs).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Unsorted);
+        const QStringList folders =
+            QDir(programs).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Unsorted);
         for (const QString& name : folders) {
             if (!name.startsWith(QLatin1Char('.')))
                 FolderList->addItem(name);
@@ -572,12 +574,14 @@ void TSetupForm::SetEnglishTexts() {
 
 void TSetupForm::SetGermanTexts() {
     WelcomeHead->setText(QStringLiteral("Willkommen zum Setup Assistenten für ") + Title);
-    WelcomeText->setText(QStringLiteral("Dieser Assistent installiert ") + Title + QStringLiteral(" auf Ihrem Computer."));
+    WelcomeText->setText(QStringLiteral("Dieser Assistent installiert ") + Title +
+                         QStringLiteral(" auf Ihrem Computer."));
     LicenceHead1->setText(QStringLiteral("Lizenzbestimmungen"));
     LicenceHead2->setText(QStringLiteral("Bitte lesen Sie sorgfältig folgende Lizenzbestimmungen."));
     LicenceCheck->setText(QStringLiteral("Ich stimme sämtlichen Bedingungen des vorstehenden Lizenzvertrages zu."));
     DestinationHead1->setText(QStringLiteral("Zielordner wählen"));
-    DestinationHead2->setText(QStringLiteral("Wählen Sie einen Zielordner, in den die Programmdateien installiert werden."));
+    DestinationHead2->setText(
+        QStringLiteral("Wählen Sie einen Zielordner, in den die Programmdateien installiert werden."));
     DestinationGroup->setTitle(QStringLiteral("Zielordner"));
     DestinationButton->setText(QStringLiteral("Durchsuchen..."));
     // The longer caption needs a wider button.
@@ -590,8 +594,8 @@ void TSetupForm::SetGermanTexts() {
     CopyHead1->setText(QStringLiteral("Setup Status"));
     CopyHead2->setText(Title + QStringLiteral("  wird jetzt auf Ihrem Computer installiert. Bitte warten."));
     FinishHead1->setText(QStringLiteral("Setup fertig"));
-    FinshHead2->setText(Title +
-                        QStringLiteral(" wurde erfolgreich installiert. Klicken Sie 'Weiter' um das Setup zu beenden."));
+    FinshHead2->setText(
+        Title + QStringLiteral(" wurde erfolgreich installiert. Klicken Sie 'Weiter' um das Setup zu beenden."));
     DesktopCheck->setText(QStringLiteral("Verküpfung auf dem Desktop erstellen."));
     LaunchProgCheck->setText(Title + QStringLiteral(" starten."));
     ReadMeCheck->setText(QStringLiteral("ReadMe-Datei anzeigen."));
@@ -772,7 +776,7 @@ void TSetupForm::copyFile(const QString& entry) {
         // The program and the uninstaller must run; the rest is data.
         const QString name = XFBareName(slashes(entry));
         const bool program = name.compare(XFBareName(TargetFile), Qt::CaseInsensitive) == 0 ||
-                             name.compare(QLatin1String("Uninstall"), Qt::CaseInsensitive) == 0;
+                             name.compare(QLatin1String(kUninstallProgramName), Qt::CaseInsensitive) == 0;
         QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
                                          QFile::ReadGroup | QFile::ReadOther;
         if (program)
@@ -832,7 +836,8 @@ bool TSetupForm::InstallFiles() {
     }
     const QString program = Destination + QLatin1Char('/') + TargetFile;
     makeShortcut(menu + QLatin1Char('/') + Title + QStringLiteral(".desktop"), program, {}, Title, Destination);
-    makeShortcut(menu + QStringLiteral("/Uninstall.desktop"), Destination + QStringLiteral("/Uninstall"), {},
+    makeShortcut(menu + QStringLiteral("/Uninstall.desktop"),
+                 Destination + QLatin1Char('/') + QLatin1String(kUninstallProgramName), {},
                  QStringLiteral("Uninstall ") + Title, Destination);
     if (!ReadMe.trimmed().isEmpty()) {
         const QString name = XFBareName(ReadMe);
@@ -861,7 +866,7 @@ void TSetupForm::FinishSetup() {
         makeShortcut(desktop + Title + QStringLiteral(".desktop"), Destination + QLatin1Char('/') + TargetFile, {},
                      Title, Destination);
     }
-    LogBook->SetLogFile(Destination + QStringLiteral("/setup.log"));
+    LogBook->SetLogFile(Destination + QLatin1Char('/') + QLatin1String(kSetupLogName));
     LogBook->SetKey(Title);
     LogBook->SetDisplayName(Title);
     // Without the right to write the entry the program is installed all the same.
@@ -876,7 +881,8 @@ void TSetupForm::FinishSetup() {
         platform::ui::msgBox(QStringLiteral("Setup could not install the following:\n") + late.join(QLatin1Char('\n')),
                              platform::vbOKOnly | platform::vbExclamation, QStringLiteral("Setup"));
     }
-    if (ReadMeCheck->isChecked() && !platform::openDocument(Destination + QLatin1Char('/') + XFBareName(ReadMe), &error))
+    if (ReadMeCheck->isChecked() &&
+        !platform::openDocument(Destination + QLatin1Char('/') + XFBareName(ReadMe), &error))
         showError(error);
     if (LaunchProgCheck->isChecked() &&
         !platform::startDetached(Destination + QLatin1Char('/') + TargetFile, {}, Destination, nullptr, &error))
