@@ -25,9 +25,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QTextCursor>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -59,6 +62,51 @@ bool leavesFolder(const QString& entry) {
 bool isTrue(const QString& value) {
     return value == QLatin1String("1");
 }
+
+// A check box whose caption wraps to the width it is given, as the long licence answer needs.
+class WrapCheckBox : public QCheckBox {
+public:
+    explicit WrapCheckBox(QWidget* parent) : QCheckBox(parent) {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        const QRect text = fontMetrics().boundingRect(QRect(0, 0, std::max(1, width - textLeft()), 1 << 20),
+                                                      Qt::TextWordWrap, this->text());
+        return std::max(indicator().height(), text.height()) + 4;
+    }
+    QSize sizeHint() const override {
+        const int width = std::min(fontMetrics().horizontalAdvance(text()) + textLeft() + 2, 400);
+        return {width, heightForWidth(width)};
+    }
+    QSize minimumSizeHint() const override { return {textLeft() + 40, indicator().height() + 4}; }
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.text.clear();
+        option.rect = indicator();
+        option.rect.moveTop(2);
+        painter.drawPrimitive(QStyle::PE_IndicatorCheckBox, option);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(QRect(textLeft(), 2, width() - textLeft(), height() - 2), Qt::TextWordWrap | Qt::AlignLeft,
+                         text());
+    }
+
+private:
+    QRect indicator() const {
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        return style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, this);
+    }
+    int textLeft() const { return indicator().right() + 1 + style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing); }
+};
 
 void showError(const QString& text) {
     platform::ui::msgBox(text, platform::vbOKOnly, QStringLiteral("Setup"));
@@ -99,7 +147,7 @@ TSetupForm::TSetupForm(const QString& programFolder, QWidget* parent)
     LicenceMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     LicenceMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     LicenceBox->layout()->addWidget(LicenceMemo);
-    LicenceCheck = new QCheckBox(LicenceBox);
+    LicenceCheck = new WrapCheckBox(LicenceBox);
     LicenceCheck->setObjectName(QStringLiteral("LicenceCheck"));
     LicenceBox->layout()->addWidget(LicenceCheck);
 
@@ -207,7 +255,7 @@ QCheckBox* TSetupForm::makeStrip(const char* panelName, const char* checkName, Q
     panel->setObjectName(QLatin1String(panelName));
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(0, 0, 0, 0);
-    auto* check = new QCheckBox(panel);
+    auto* check = new WrapCheckBox(panel);
     check->setObjectName(QLatin1String(checkName));
     row->addWidget(check);
     FinishBox->layout()->addWidget(panel);
@@ -859,7 +907,9 @@ void TSetupForm::reportFailures() {
 
 void TSetupForm::FinishSetup() {
     const qsizetype failedBefore = Failures.size();
-    if (DesktopCheck->isChecked()) {
+    // A second Next after a log that could not be written must not make and record the link again.
+    if (DesktopCheck->isChecked() && !m_desktopLinkMade) {
+        m_desktopLinkMade = true;
         QString desktop = GetShellFolder(0);
         if (!desktop.endsWith(QLatin1Char('/')))
             desktop += QLatin1Char('/');

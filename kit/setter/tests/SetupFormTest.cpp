@@ -515,6 +515,46 @@ TEST_F(SetupFormTest, ABlankProgramFolderMakesNoStartMenuEntries) {
     EXPECT_FALSE(log.join('\n').contains("LINK="));
 }
 
+TEST_F(SetupFormTest, AStartMenuFolderThatCannotBeMadeStopsTheInstall) {
+    setKey("Folder", "no/such");
+    TSetupForm* form = startWizard();
+    click(form->Forwardbutton);
+    click(form->LicenceCheck);
+    click(form->Forwardbutton);
+    click(form->Forwardbutton);
+    DialogSeam::queueButton(platform::vbOK);
+    click(form->Forwardbutton);
+    EXPECT_EQ(DialogSeam::lastShown().text, "Cannot create folder \"" + platform::programsFolder() + "/no/such\".");
+    EXPECT_FALSE(form->isVisible()) << "the wizard ends";
+    EXPECT_TRUE(QFileInfo::exists(destination() + "/Vistrel")) << "what was copied stays";
+    EXPECT_FALSE(QFileInfo::exists(destination() + "/setup.log"));
+    EXPECT_FALSE(platform::registry::keyExists(RegistryRoot::LocalMachine,
+                                               QString::fromLatin1(kUninstallKey) + "Vistrel Browser"));
+}
+
+TEST_F(SetupFormTest, ALogThatCannotBeWrittenKeepsTheFinishPage) {
+    setKey("LaunchProg", "0");
+    TSetupForm* form = startWizard();
+    click(form->Forwardbutton);
+    click(form->LicenceCheck);
+    click(form->Forwardbutton);
+    click(form->Forwardbutton);
+    click(form->Forwardbutton);
+    ASSERT_EQ(form->CurrentPage, TSetupForm::Finish);
+    click(form->ReadMeCheck);
+    // A folder where the log file should be.
+    QDir().mkpath(destination() + "/setup.log");
+    DialogSeam::queueButton(platform::vbOK);
+    click(form->Forwardbutton);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->CurrentPage, TSetupForm::Finish);
+    QDir().rmdir(destination() + "/setup.log");
+    click(form->Forwardbutton);
+    EXPECT_FALSE(form->isVisible());
+    const QStringList log = platform::readTextLines(destination() + "/setup.log");
+    EXPECT_EQ(log.filter("Vistrel Browser.desktop").size(), 2) << "the desktop link is logged once";
+}
+
 TEST_F(SetupFormTest, TheProgressBarStepsByTheWholePercentOfOneFile) {
     TSetupForm* form = startWizard();
     QList<int> shown;
