@@ -63,6 +63,11 @@ bool isTrue(const QString& value) {
     return value == QLatin1String("1");
 }
 
+// The file of a shortcut named after `name`: a "/" in the name must not put it into another folder.
+QString linkFileName(QString name) {
+    return name.replace(QLatin1Char('/'), QLatin1Char('_')) + QStringLiteral(".desktop");
+}
+
 // A check box whose caption wraps to the width it is given, as the long licence answer needs.
 class WrapCheckBox : public QCheckBox {
 public:
@@ -555,7 +560,7 @@ void TSetupForm::PreparePages() {
         LicenceCheck->setChecked(false);
     }
 
-    Destination = ExcludeTrailingBackslash(GetProgramFilesDir()) + QLatin1Char('/') + Destination;
+    Destination = ExcludeTrailingBackslash(GetProgramFilesDir()) + QLatin1Char('/') + slashes(Destination);
     DestinationText->setText(Destination);
 
     FolderList->clear();
@@ -874,7 +879,7 @@ bool TSetupForm::InstallFiles() {
     QString menu = GetProgramsFolder();
     if (!menu.endsWith(QLatin1Char('/')))
         menu += QLatin1Char('/');
-    menu += ProgramFolder;
+    menu += slashes(ProgramFolder);
     if (!FolderExists(menu)) {
         if (!QDir().mkdir(menu)) {
             showError(QStringLiteral("Cannot create folder \"%1\".").arg(menu));
@@ -883,13 +888,13 @@ bool TSetupForm::InstallFiles() {
         LogBook->LogDirectory(menu);
     }
     const QString program = Destination + QLatin1Char('/') + TargetFile;
-    makeShortcut(menu + QLatin1Char('/') + Title + QStringLiteral(".desktop"), program, {}, Title, Destination);
+    makeShortcut(menu + QLatin1Char('/') + linkFileName(Title), program, {}, Title, Destination);
     makeShortcut(menu + QStringLiteral("/Uninstall.desktop"),
                  Destination + QLatin1Char('/') + QLatin1String(kUninstallProgramName), {},
                  QStringLiteral("Uninstall ") + Title, Destination);
     if (!ReadMe.trimmed().isEmpty()) {
         const QString name = XFBareName(ReadMe);
-        makeShortcut(menu + QLatin1Char('/') + name + QStringLiteral(".desktop"), QStringLiteral("xdg-open"),
+        makeShortcut(menu + QLatin1Char('/') + linkFileName(name), QStringLiteral("xdg-open"),
                      {Destination + QLatin1Char('/') + name}, name, {});
     }
     return true;
@@ -913,8 +918,8 @@ void TSetupForm::FinishSetup() {
         QString desktop = GetShellFolder(0);
         if (!desktop.endsWith(QLatin1Char('/')))
             desktop += QLatin1Char('/');
-        makeShortcut(desktop + Title + QStringLiteral(".desktop"), Destination + QLatin1Char('/') + TargetFile, {},
-                     Title, Destination);
+        makeShortcut(desktop + linkFileName(Title), Destination + QLatin1Char('/') + TargetFile, {}, Title,
+                     Destination);
     }
     LogBook->SetLogFile(Destination + QLatin1Char('/') + QLatin1String(kSetupLogName));
     LogBook->SetKey(Title);

@@ -498,6 +498,7 @@ TEST_F(SetupFormTest, FailedCopiesAreReportedAndTheFinishPageSaysSo) {
 TEST_F(SetupFormTest, ABlankProgramFolderMakesNoStartMenuEntries) {
     setKey("Folder", "  ");
     setKey("ReadMe", "");
+    setKey("VistrelTitle", "Vistrel/Browser");
     setKey("LaunchProg", "0");
     TSetupForm* form = startWizard();
     EXPECT_TRUE(form->FinishReadMePanel->isHidden());
@@ -509,10 +510,12 @@ TEST_F(SetupFormTest, ABlankProgramFolderMakesNoStartMenuEntries) {
     click(form->Forwardbutton);
     ASSERT_EQ(form->CurrentPage, TSetupForm::Finish);
     EXPECT_EQ(QDir(platform::programsFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
-    click(form->DesktopCheck);
     click(form->Forwardbutton);
     const QStringList log = platform::readTextLines(destination() + "/setup.log");
-    EXPECT_FALSE(log.join('\n').contains("LINK="));
+    // A "/" in the title names no other folder.
+    const QString link = platform::desktopFolder() + "/Vistrel_Browser.desktop";
+    EXPECT_TRUE(QFileInfo::exists(link));
+    EXPECT_EQ(log.filter("LINK="), QStringList{"LINK=" + link});
 }
 
 TEST_F(SetupFormTest, AStartMenuFolderThatCannotBeMadeStopsTheInstall) {
