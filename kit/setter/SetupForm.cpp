@@ -113,6 +113,26 @@ private:
     int textLeft() const { return indicator().right() + 1 + style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing); }
 };
 
+// Creates the first free folder "temp", "tempx", "tempxx", ... in `folder`, for this process alone (the
+// setup set is unpacked there). "" with errno set when the folder refuses.
+QString makeFreeFolder(const QString& folder) {
+    if (::access(QFile::encodeName(folder).constData(), W_OK) != 0)
+        return {};
+    QString work = folder + QStringLiteral("/temp");
+    for (;;) {
+        struct stat st;
+        // A name taken by anything, a dangling link included, is passed over.
+        if (::lstat(QFile::encodeName(work).constData(), &st) == 0) {
+            work += QLatin1Char('x');
+            continue;
+        }
+        if (::mkdir(QFile::encodeName(work).constData(), 0700) == 0)
+            return work;
+        if (errno != EEXIST)
+            return {};
+    }
+}
+
 void showError(const QString& text) {
     platform::ui::msgBox(text, platform::vbOKOnly, QStringLiteral("Setup"));
 }
@@ -274,26 +294,13 @@ QString TSetupForm::workPath(const QString& relative) const {
 // ---- start-up ---------------------------------------------------------------------------------------
 
 QString TSetupForm::MakeWorkFolder(const QString& base) {
-    QString folder = base;
+    QString work = makeFreeFolder(base);
     // A setup set on read-only media unpacks into the user's temporary folder.
-    if (::access(QFile::encodeName(folder).constData(), W_OK) != 0)
-        folder = ExcludeTrailingBackslash(platform::tempFolder());
-    QString work = folder + QStringLiteral("/temp");
-    for (;;) {
-        struct stat st;
-        // A name taken by anything, a dangling link included, is passed over.
-        if (::lstat(QFile::encodeName(work).constData(), &st) == 0) {
-            work += QLatin1Char('x');
-            continue;
-        }
-        // Only this process may write where the setup set is unpacked.
-        if (::mkdir(QFile::encodeName(work).constData(), 0700) == 0)
-            break;
-        if (errno == EEXIST)
-            continue;
+    if (work.isEmpty() && (errno == EACCES || errno == EPERM || errno == EROFS))
+        work = makeFreeFolder(ExcludeTrailingBackslash(platform::tempFolder()));
+    if (work.isEmpty())
         throw KitError(
-            QStringLiteral("Cannot create folder \"%1\": %2").arg(work, QString::fromLocal8Bit(strerror(errno))));
-    }
+            QStringLiteral("Cannot create folder \"%1/temp\": %2").arg(base, QString::fromLocal8Bit(strerror(errno))));
     for (const char* sub : {"Graphics", "Sounds", "Additional"}) {
         const QString path = work + QLatin1Char('/') + QLatin1String(sub);
         if (!QDir().mkdir(path))

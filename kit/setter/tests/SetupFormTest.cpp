@@ -466,6 +466,19 @@ TEST_F(SetupFormTest, ALeftoverWorkFolderIsPassedOverAndKept) {
     EXPECT_EQ(readFile(set + "/tempx/keep.txt"), "earlier");
 }
 
+TEST_F(SetupFormTest, AFolderThatRefusesNewFoldersSendsTheWorkToTheTemporaryFolder) {
+    // The kernel's sysfs refuses every new folder, whoever asks: a setup set on read-only media.
+    if (!QFileInfo(QStringLiteral("/sys/kernel")).isDir())
+        GTEST_SKIP() << "no sysfs";
+    const QString work = TSetupForm::MakeWorkFolder(QStringLiteral("/sys/kernel"));
+    EXPECT_EQ(work, platform::tempFolder() + "temp/");
+    EXPECT_TRUE(QFileInfo(work + "Graphics").isDir());
+    EXPECT_EQ(TSetupForm::MakeWorkFolder(QStringLiteral("/sys/kernel")), platform::tempFolder() + "tempx/");
+    EXPECT_EQ(QFile::permissions(work) & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup),
+              QFile::Permissions())
+        << "only this user reads what is unpacked there";
+}
+
 TEST_F(SetupFormTest, FailedCopiesAreReportedAndTheFinishPageSaysSo) {
     // A file the list names but the set lacks, and a start menu that exists already.
     m_setup.insert(m_setup.indexOf("Addfile=Vistrel"), "Addfile=Additional\\missing.dat");
