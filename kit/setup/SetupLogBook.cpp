@@ -1,0 +1,118 @@
+#include "kit/setup/SetupLogBook.h"
+
+#include "platform/Folders.h"
+#include "platform/Registry.h"
+#include "platform/TextFile.h"
+
+#include <QFileInfo>
+
+namespace kit {
+
+QString UninstallKeyPath(const QString& key) {
+    return QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") + key;
+}
+
+void TSetupLogBook::LogDirectory(const QString& path) {
+    m_entries.prepend(QStringLiteral("DIRECTORY=") + path);
+}
+
+void TSetupLogBook::LogCopyFile(const QString& path) {
+    m_entries.prepend(QStringLiteral("COPYFILE=") + path);
+}
+
+void TSetupLogBook::LogLink(const QString& path) {
+    m_entries.prepend(QStringLiteral("LINK=") + path);
+}
+
+QStringList TSetupLogBook::LogLines() const {
+    QStringList lines;
+    lines.reserve(m_entries.size() + 3);
+    lines << QStringLiteral("SetupLOG") << QStringLiteral("NAME=") + m_displayName << QStringLiteral("KEY=") + m_key;
+    lines += m_entries;
+    return lines;
+}
+
+bool TSetupLogBook::WriteUninstallKey() const {
+    using platform::RegistryRoot;
+    namespace registry = platform::registry;
+    const QString path = UninstallKeyPath(m_key);
+    if (!registry::createKey(RegistryRoot::LocalMachine, path))
+        return false;
+    // The uninstaller lies beside the log.
+    const qsizetype slash = m_logFile.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash < 0 ? QString() : m_logFile.left(slash + 1);
+    const QString command = QLatin1Char('"') + folder + QLatin1String(kUninstallProgramName) + QLatin1Char('"');
+    using platform::RegistryType;
+    using platform::RegistryValue;
+    const QList<registry::RegistryWrite> writes{
+        {path, QStringLiteral("DisplayName"), RegistryValue{RegistryType::String, m_displayName, {}, 0}},
+        {path, QStringLiteral("UninstallString"), RegistryValue{RegistryType::String, command, {}, 0}},
+    };
+    return registry::setValues(RegistryRoot::LocalMachine, writes);
+}
+
+bool TSetupLogBook::SaveLog(QString* error) const {
+    if (m_logFile.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("No log file given");
+        return false;
+    }
+    return platform::writeTextLines(m_logFile, LogLines(), error);
+}
+
+QString SetupLogKey(const QString& line) {
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    return eq < 0 ? QString() : line.left(eq);
+}
+
+QString SetupLogValue(const QString& line) {
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    return eq < 0 ? line : line.mid(eq + 1);
+}
+
+std::optional<QString> FindSetupLog(const QString& folder) {
+    if (folder.isEmpty())
+        return std::nullopt;
+    const QString path = platform::resolveCaseInsensitive(folder, QLatin1String(kSetupLogName));
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return std::nullopt;
+    return path;
+}
+
+std::optional<SetupLog> ReadSetupLog(const QString& path, QString* error) {
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+        if (error)
+            *error = QStringLiteral("No setup log: ") + path;
+        return std::nullopt;
+    }
+    if (info.size() > kMaxSetupLogBytes) {
+        if (error)
+            *error = QStringLiteral("The setup log is too large: ") + path;
+        return std::nullopt;
+    }
+    bool exists = false;
+    SetupLog log;
+    log.lines = platform::readTextLines(path, &exists);
+    if (!exists) {
+        if (error)
+            *error = QStringLiteral("Unable to read ") + path;
+        return std::nullopt;
+    }
+    bool haveName = false;
+    bool haveKey = false;
+    for (const QString& line : std::as_const(log.lines)) {
+        const QString key = SetupLogKey(line);
+        if (!haveName && key == QLatin1String("NAME")) {
+            log.name = SetupLogValue(line);
+            haveName = true;
+        } else if (!haveKey && key == QLatin1String("KEY")) {
+            log.key = SetupLogValue(line);
+            haveKey = true;
+        }
+    }
+    return log;
+}
+
+} // namespace kit

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// The record of an install: every folder, file and shortcut the setter made, written into the install
+// folder as "setup.log", and the uninstall entry under HKEY_LOCAL_MACHINE that announces the program.
+//
+// "setup.log" is Windows-1252 text, every line ended by CR LF:
+//     SetupLOG
+//     NAME=<display name>
+//     KEY=<key>
+//     LINK=|COPYFILE=|DIRECTORY=<full path>     one per line, newest first
+namespace kit {
+
+// The file name the setter writes; readers find it whatever its case.
+inline constexpr char kSetupLogName[] = "setup.log";
+// The uninstaller's file name in the install folder.
+inline constexpr char kUninstallProgramName[] = "Uninstall";
+// Logs bigger than this are not read: an install logs a few hundred lines.
+inline constexpr qint64 kMaxSetupLogBytes = 4 * 1024 * 1024;
+
+// "SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\" followed by `key`: the uninstall entry's key
+// under HKEY_LOCAL_MACHINE. A key holding "\" names a nested key.
+QString UninstallKeyPath(const QString& key);
+
+class TSetupLogBook {
+public:
+    // Insert "DIRECTORY=", "COPYFILE=" or "LINK=" followed by the path at the top of the entries.
+    void LogDirectory(const QString& path);
+    void LogCopyFile(const QString& path);
+    void LogLink(const QString& path);
+
+    // The full path of the log file to write (the install folder followed by "/setup.log").
+    void SetLogFile(const QString& path) { m_logFile = path; }
+    const QString& LogFile() const { return m_logFile; }
+    void SetKey(const QString& key) { m_key = key; }
+    const QString& Key() const { return m_key; }
+    void SetDisplayName(const QString& name) { m_displayName = name; }
+    const QString& DisplayName() const { return m_displayName; }
+
+    // The logged entries, newest first, without the three head lines.
+    const QStringList& Entries() const { return m_entries; }
+
+    // The head lines followed by the entries: what SaveLog writes.
+    QStringList LogLines() const;
+
+    // Writes the uninstall entry: "DisplayName" = the display name, "UninstallString" = the uninstaller
+    // beside the log file, in double quotes. False when the key cannot be created or written (a user
+    // without the right to write under HKEY_LOCAL_MACHINE); callers stay silent about it.
+    bool WriteUninstallKey() const;
+
+    // Writes LogLines() to the log file in one atomic write, replacing any file of that name. False with
+    // `error` when it cannot be written (no log file set, a missing folder, no right to write).
+    bool SaveLog(QString* error = nullptr) const;
+
+private:
+    QStringList m_entries;
+    QString m_logFile;
+    QString m_key;
+    QString m_displayName;
+};
+
+// A log line's key: the text before the first "=", "" without one. Keys compare with case.
+QString SetupLogKey(const QString& line);
+// A log line's value: the text after the first "=", the whole line without one.
+QString SetupLogValue(const QString& line);
+
+// The path of `folder`'s setup log, the name compared without case; nullopt when there is none.
+std::optional<QString> FindSetupLog(const QString& folder);
+
+struct SetupLog {
+    QStringList lines; // every line of the file, the head lines included, in file order
+    QString name;      // value of the line "NAME=", "" without one
+    QString key;       // value of the line "KEY=", "" without one
+};
+
+// Reads a setup log. nullopt, with `error`, when it is missing, unreadable or bigger than
+// kMaxSetupLogBytes.
+std::optional<SetupLog> ReadSetupLog(const QString& path, QString* error = nullptr);
+
+} // namespace kit

@@ -1,0 +1,100 @@
+#include "kit/setup/UninstallScope.h"
+
+#include "tests/support/OrvelTest.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace kit;
+
+namespace {
+
+class UninstallScopeTest : public orvel::test::OrvelTest {};
+
+TEST_F(UninstallScopeTest, TheFolderArgumentIsWhatLiesBetweenTheQuotes) {
+    const struct {
+        const char* argument;
+        const char* folder;
+    } cases[] = {
+        {"\"/home/u/Program Files/Surf Board/\"", "/home/u/Program Files/Surf Board/"},
+        {"\"C:\\Surf\\\"", "C:\\Surf\\"}, // a backslash before the closing quote escapes nothing
+        {"\"/opt/surf/", "/opt/surf/"},
+        {"/opt/surf/", "/opt/surf/"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UninstallFolderFromArgument(c.argument), c.folder) << c.argument;
+}
+
+TEST_F(UninstallScopeTest, OnlyTheInstallFolderTheStartMenuFolderAndDesktopEntriesAreAllowed) {
+    const QStringList log{"SetupLOG",
+                          "NAME=Surf",
+                          "KEY=Surf",
+                          "LINK=/d/Surf.desktop",
+                          "LINK=/m/apps/Surf/Surf.desktop",
+                          "DIRECTORY=/m/apps/Surf",
+                          "COPYFILE=/p/Surf Board/Surfer",
+                          "DIRECTORY=/p/Surf Board"};
+    const TUninstallScope scope("/p/Surf Board/", log, "/m/apps", "/d");
+    EXPECT_EQ(scope.InstallFolder(), "/p/Surf Board");
+    EXPECT_EQ(scope.StartMenuFolder(), "/m/apps/Surf");
+    const struct {
+        const char* path;
+        bool allowed;
+    } cases[] = {
+        {"/p/Surf Board", true},
+        {"/p/Surf Board/", true},
+        {"/p/Surf Board/Graphics/a.png", true},
+        {"/p/Surf Board/../x", false},
+        {"/p/Surf Board/./x", false},
+        {"/p/Surf Boardx/file", false},
+        {"/p", false},
+        {"/m/apps/Surf", true},
+        {"/m/apps/Surf/Uninstall.desktop", true},
+        {"/m/apps/other.desktop", false},
+        {"/m/apps", false},
+        {"/d/Surf.desktop", true},
+        {"/d/sub/file", false},
+        {"/d", false},
+        {"/etc/passwd", false},
+        {"~/Documents/x", false},
+        {"Documents/x", false},
+        {"", false},
+        {"/", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(scope.Allows(c.path), c.allowed) << c.path;
+}
+
+TEST_F(UninstallScopeTest, AStartMenuFolderThatExistedBeforeIsTakenFromItsLinks) {
+    const QStringList log{"LINK=/d/Surf.desktop", "LINK=/m/apps/Games/Surf.desktop", "LINK=/m/apps/x.desktop",
+                          "DIRECTORY=/p/Surf"};
+    EXPECT_EQ(TUninstallScope("/p/Surf", log, "/m/apps", "/d").StartMenuFolder(), "/m/apps/Games");
+    // Links straight in the programs folder make no Start-menu folder.
+    EXPECT_EQ(TUninstallScope("/p/Surf", {"LINK=/m/apps/x.desktop"}, "/m/apps", "/d").StartMenuFolder(), "");
+    // A log that names the programs folder itself, or something above it, does not widen the scope.
+    EXPECT_EQ(TUninstallScope("/p/Surf", {"DIRECTORY=/m/apps", "DIRECTORY=/m"}, "/m/apps", "/d").StartMenuFolder(),
+              "");
+    // An install folder that is the root, or relative, allows nothing.
+    EXPECT_FALSE(TUninstallScope("/", {}, "/m/apps", "/d").Allows("/etc/passwd"));
+    EXPECT_FALSE(TUninstallScope("p/Surf", {}, "/m/apps", "/d").Allows("p/Surf/x"));
+}
+
+TEST_F(UninstallScopeTest, ALinkOnTheWayOutOfThePlaceIsRefusedOnDisk) {
+    const QString install = tempPath("Program Files/Surf");
+    QDir().mkpath(install + "/Graphics");
+    QDir().mkpath(tempPath("elsewhere"));
+    writeFile("elsewhere/precious", "keep");
+    ASSERT_TRUE(QFile::link(tempPath("elsewhere"), install + "/escape"));
+    const TUninstallScope scope(install + "/", {}, tempPath("apps"), tempPath("Desktop"));
+
+    EXPECT_TRUE(scope.Allows(install + "/escape/precious"));
+    EXPECT_FALSE(scope.AllowsOnDisk(install + "/escape/precious"));
+    EXPECT_TRUE(scope.AllowsOnDisk(install + "/escape")); // the link itself goes, not its target
+    EXPECT_TRUE(scope.AllowsOnDisk(install + "/Graphics/a.png"));
+    EXPECT_TRUE(scope.AllowsOnDisk(install + "/missing/a.png"));
+    EXPECT_TRUE(scope.AllowsOnDisk(install));
+    EXPECT_FALSE(scope.AllowsOnDisk(tempPath("elsewhere/precious")));
+}
+
+} // namespace
