@@ -62,9 +62,8 @@ void AddRecipientsDialog::cmdOK_Click() {
     Mailbox* box = m_window.mailbox();
     if (email && box) {
         MailboxIcon spare;
-        MailboxIcon& icon = box->selected >= 0 && box->selected < box->count()
-                                ? box->icons[std::size_t(box->selected)]
-                                : spare;
+        MailboxIcon& icon =
+            box->selected >= 0 && box->selected < box->count() ? box->icons[std::size_t(box->selected)] : spare;
         Email_AddRecipientsFromText(*email, icon, text, m_window.addressBook(), &m_window.generalSettings());
     }
     accept();

@@ -259,7 +259,8 @@ LRESULT MainWindow::onInitMenuPopup(int position) {
             set(CMD_COPY, selection);
             set(CMD_SELECT_ALL, true);
             if (isBeingWritten()) {
-                const QMimeData* data = QGuiApplication::clipboard() ? QGuiApplication::clipboard()->mimeData() : nullptr;
+                const QMimeData* data =
+                    QGuiApplication::clipboard() ? QGuiApplication::clipboard()->mimeData() : nullptr;
                 const bool clipboardText = data && data->hasText();
                 set(CMD_CUT, selection);
                 set(CMD_DELETE_TEXT, selection);
@@ -286,7 +287,7 @@ LRESULT MainWindow::onInitMenuPopup(int position) {
         break;
     }
     case 2: {
-        static const int emailCommands[] = {CMD_REPLY,      CMD_REPLY_ALL,       CMD_FORWARD,     CMD_SEND_AGAIN,
+        static const int emailCommands[] = {CMD_REPLY,      CMD_REPLY_ALL,       CMD_FORWARD,      CMD_SEND_AGAIN,
                                             CMD_DISMISS_TO, CMD_DISMISS_TO_JUNK, CMD_DELETE_EMAIL, CMD_SAVE_AS_TEXT,
                                             CMD_QUEUE,      CMD_ADD_SENDER,      CMD_MAKE_GROUP,   CMD_PROPERTIES};
         if (!shown) {
@@ -538,7 +539,7 @@ LRESULT MainWindow::onCommand(WPARAM wParam, LPARAM lParam) {
         if (!hasShownEmail())
             return 0;
         sendCommand(AddressBook_FindByAddress(m_addressBook.get(), m_shown->senderAddress) < 0 ? CMD_ADD_PERSON
-                                                                                                 : CMD_EDIT_PERSON,
+                                                                                               : CMD_EDIT_PERSON,
                     -1);
         sendMessage(MSG_PAINT_EMAIL_PANE, kEmailPaneWhole, 0);
         updateWindow();
@@ -723,8 +724,7 @@ void MainWindow::cmdOpenAttachmentLocation(int index) {
     if (!hasShownEmail() || index < 0 || index >= m_shown->attachments.size())
         return;
     // The folder goes to the desktop's file manager as a URL: no command line is ever made from it.
-    const QString folder =
-        QFileInfo(Attachments_FilePath(m_shown->attachments[index])).absolutePath();
+    const QString folder = QFileInfo(Attachments_FilePath(m_shown->attachments[index])).absolutePath();
     QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
@@ -852,16 +852,14 @@ void MainWindow::cmdMakeGroup() {
     const Email& email = *m_shown;
     const QString own = m_user.emailAddress;
     const bool senderIsUser = sameAddress(email.senderAddress, own);
-    const bool senderMissing =
-        !senderIsUser && AddressBook_FindByAddress(m_addressBook.get(), email.senderAddress) < 0;
+    const bool senderMissing = !senderIsUser && AddressBook_FindByAddress(m_addressBook.get(), email.senderAddress) < 0;
     // Each missing address counts once, however often the email lists it.
     QList<int> missingRecipients;
     QStringList seen;
     for (int i = 0; i < email.recipients.size(); ++i) {
         const QString& address = email.recipients[i].address;
         if (sameAddress(address, own) || sameAddress(address, email.senderAddress) ||
-            AddressBook_FindByAddress(m_addressBook.get(), address) >= 0 ||
-            seen.contains(address, Qt::CaseInsensitive))
+            AddressBook_FindByAddress(m_addressBook.get(), address) >= 0 || seen.contains(address, Qt::CaseInsensitive))
             continue;
         seen.append(address);
         missingRecipients.append(i);

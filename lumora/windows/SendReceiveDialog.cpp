@@ -34,13 +34,15 @@ SendReceiveDialog::SendReceiveDialog(MainWindow& window) : QDialog(&window), m_w
         layout->addWidget(group);
         return button;
     };
-    m_send = addGroup(QStringLiteral("Just send"),
-                      QStringLiteral("Send out all queued emails but don't bother to check for any new incoming emails"),
-                      QStringLiteral("Send"), QStringLiteral("cmdSend"));
-    m_receive = addGroup(
-        QStringLiteral("Just receive"),
-        QStringLiteral("Download all the emails waiting for me at my POP3 server, but don't send out any queued emails"),
-        QStringLiteral("Receive"), QStringLiteral("cmdReceive"));
+    m_send =
+        addGroup(QStringLiteral("Just send"),
+                 QStringLiteral("Send out all queued emails but don't bother to check for any new incoming emails"),
+                 QStringLiteral("Send"), QStringLiteral("cmdSend"));
+    m_receive =
+        addGroup(QStringLiteral("Just receive"),
+                 QStringLiteral(
+                     "Download all the emails waiting for me at my POP3 server, but don't send out any queued emails"),
+                 QStringLiteral("Receive"), QStringLiteral("cmdReceive"));
     m_sendReceive =
         addGroup(QStringLiteral("Send and receive"),
                  QStringLiteral("Send all queued emails and download all emails waiting for me at my POP3 server"),

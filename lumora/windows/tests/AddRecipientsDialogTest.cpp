@@ -1,6 +1,6 @@
+#include "lumora/windows/AddRecipientsDialog.h"
 #include "lumora/engine/Email.h"
 #include "lumora/engine/MailboxOps.h"
-#include "lumora/windows/AddRecipientsDialog.h"
 #include "lumora/windows/tests/CommandsFixture.h"
 
 #include <QLabel>
@@ -85,7 +85,8 @@ TEST_F(AddRecipientsDialogTest, LongControlAndForeignTextsStoreCleanly) {
     ASSERT_EQ(back.recipients.size(), 1);
     EXPECT_FALSE(back.recipients[0].name.contains(u'\r'));
     EXPECT_FALSE(back.recipients[0].name.contains(u'\n'));
-    EXPECT_TRUE(back.recipients[0].name.startsWith(QString::fromUtf8("Zoë ??"))) << back.recipients[0].name.toStdString();
+    EXPECT_TRUE(back.recipients[0].name.startsWith(QString::fromUtf8("Zoë ??")))
+        << back.recipients[0].name.toStdString();
     EXPECT_EQ(back.recipients[0].address, "zoe@example.org");
 }
 

@@ -145,9 +145,7 @@ protected:
         Mailbox_ShowSelectedEmail(view, index);
     }
 
-    QAction* item(int command) const {
-        return window->findChild<QAction*>(QStringLiteral("menu%1").arg(command));
-    }
+    QAction* item(int command) const { return window->findChild<QAction*>(QStringLiteral("menu%1").arg(command)); }
 
     Mailbox& mailbox() const { return *window->mailbox(); }
     // The icon of the id, deleted ones included (the lookups of the engine pass over those).

@@ -108,8 +108,8 @@ TEST_F(CommandsServerTest, ComposeQueueSendAndSendAgain) {
     QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
     ASSERT_EQ(window->shownEmail()->state, kStateQueued);
     QTest::keyClick(window.get(), Qt::Key_M, Qt::ControlModifier);
-    ASSERT_TRUE(platform::waitUntil(
-        [&] { return delivered().size() == 1 && window->smtpIdle() && window->pop3Idle(); }, 30000))
+    ASSERT_TRUE(
+        platform::waitUntil([&] { return delivered().size() == 1 && window->smtpIdle() && window->pop3Idle(); }, 30000))
         << dovecot->log().data();
     const QJsonObject mail = delivered().first();
     EXPECT_EQ(mail["to"].toArray().first().toString(), "bob@example.org");

@@ -1,8 +1,8 @@
+#include "lumora/windows/Commands.h"
 #include "lumora/engine/AddressBook.h"
 #include "lumora/engine/Folders.h"
 #include "lumora/engine/Groups.h"
 #include "lumora/engine/Settings.h"
-#include "lumora/windows/Commands.h"
 #include "lumora/windows/MainWindow.h"
 #include "lumora/windows/tests/CommandsFixture.h"
 
@@ -64,10 +64,10 @@ TEST_F(CommandsTest, EveryMenuItemIsThereAndVisible) {
         EXPECT_EQ(bar[i]->text(), titles[i]);
         EXPECT_TRUE(bar[i]->isVisible());
     }
-    for (int command : {32771, 32777, 32787, 32795, 32789, 32788, 105, 32790, 32803, 32791, 32792, 32793, 32810,
-                        32794, 32804, 32801, 32779, 32786, 32812, 32780, 32781, 32782, 32799, 32805, 32785, 32783,
-                        32807, 32816, 32796, 32797, 32800, 32818, 32806, 32817, 32809, 32772, 32773, 32802, 32815,
-                        104}) {
+    for (int command :
+         {32771, 32777, 32787, 32795, 32789, 32788, 105,   32790, 32803, 32791, 32792, 32793, 32810, 32794,
+          32804, 32801, 32779, 32786, 32812, 32780, 32781, 32782, 32799, 32805, 32785, 32783, 32807, 32816,
+          32796, 32797, 32800, 32818, 32806, 32817, 32809, 32772, 32773, 32802, 32815, 104}) {
         QAction* action = item(command);
         ASSERT_NE(action, nullptr) << command;
         EXPECT_TRUE(action->isVisible()) << command;
@@ -185,29 +185,17 @@ TEST_F(CommandsTest, MenuStatesBySituation) {
     open(0);
     open(1);
     open(2);
-    expectItems(*window, "no email",
-                {{32788, false, nullptr},
-                 {32791, false, nullptr},
-                 {32792, false, nullptr},
-                 {32793, false, nullptr},
-                 {32810, false, nullptr},
-                 {32794, false, nullptr},
-                 {32801, false, nullptr},
-                 {32804, true, "Edit &standard replies...\tCtrl+Ins"},
-                 {32780, false, nullptr},
-                 {32781, false, nullptr},
-                 {32782, false, nullptr},
-                 {32799, false, nullptr},
-                 {32783, false, nullptr},
-                 {32785, false, nullptr},
-                 {32807, false, nullptr},
-                 {32816, false, nullptr},
-                 {32805, false, nullptr},
-                 {32796, false, nullptr},
-                 {32797, false, nullptr},
-                 {32800, false, nullptr},
-                 {32779, true, nullptr},
-                 {32786, true, nullptr}});
+    expectItems(*window, "no email", {{32788, false, nullptr}, {32791, false, nullptr},
+                                      {32792, false, nullptr}, {32793, false, nullptr},
+                                      {32810, false, nullptr}, {32794, false, nullptr},
+                                      {32801, false, nullptr}, {32804, true, "Edit &standard replies...\tCtrl+Ins"},
+                                      {32780, false, nullptr}, {32781, false, nullptr},
+                                      {32782, false, nullptr}, {32799, false, nullptr},
+                                      {32783, false, nullptr}, {32785, false, nullptr},
+                                      {32807, false, nullptr}, {32816, false, nullptr},
+                                      {32805, false, nullptr}, {32796, false, nullptr},
+                                      {32797, false, nullptr}, {32800, false, nullptr},
+                                      {32779, true, nullptr},  {32786, true, nullptr}});
 }
 
 TEST_F(CommandsTest, UndoAndRedoItemsNameTheTopStep) {

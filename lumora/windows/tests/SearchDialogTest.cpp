@@ -1,5 +1,5 @@
-#include "lumora/engine/Search.h"
 #include "lumora/windows/SearchDialog.h"
+#include "lumora/engine/Search.h"
 #include "lumora/windows/tests/CommandsFixture.h"
 
 #include <QCheckBox>
@@ -80,7 +80,8 @@ TEST_F(SearchDialogTest, LongAndOddTextsAreCutAndKeptToOneLine) {
     SearchDialog dialog(*window);
     dialog.show();
     dialog.subjectEdit()->setText(QString(10000, u'x'));
-    dialog.addressEdit()->insert(QStringLiteral("a\tb\x01" "c中"));
+    dialog.addressEdit()->insert(QStringLiteral("a\tb\x01"
+                                                "c中"));
     dialog.cmdSearch_Click();
     EXPECT_EQ(window->searchMemory().subject, QString(255, u'x'));
     EXPECT_FALSE(window->searchMemory().address.contains(QChar(1)));
