@@ -282,7 +282,8 @@ EmailPaneLines Panes_EmailPaneLines(const Email& email, int contentHeight) {
 }
 
 void Panes_AddHotArea(QPainter& pane, int x, int y, int paneTop, QList<HotArea>& hotAreas, int& hotAreaCount,
-                      const PaneGraphics& graphics, int command, int parameter, const QString& text, int nameLength) {
+                      const PaneGraphics& graphics, int command, int parameter, const QString& text, int nameLength,
+                      int rightLimit) {
     int cell = -1;
     if (command == kCmdSenderUnknown)
         cell = kStripUnknownPerson;
@@ -291,14 +292,15 @@ void Panes_AddHotArea(QPainter& pane, int x, int y, int paneTop, QList<HotArea>&
     if (cell >= 0)
         Graphics_DrawMasked(pane, QRect(x, y, kStripCell, kStripCell), graphics.stripIcons,
                             QRect(cell, kStripY, kStripCell, kStripCell), kStripMaskOffset);
-    const int right = std::min(x + 7 * nameLength + 12, kEmailPaneWidth);
+    const int right = std::min(x + 7 * nameLength + 12, rightLimit);
     appendArea(hotAreas, hotAreaCount, true, command, parameter,
                QRect(QPoint(x, y + 1 + paneTop), QPoint(right, y + 13 + paneTop)), text);
 }
 
 int Panes_DrawRecipients(QPainter& pane, const Email& email, int count, QList<HotArea>& hotAreas, int& hotAreaCount,
                          const PaneFonts& fonts, const PaneGraphics& graphics, const UserSettings& user,
-                         const AddressBook& addressBook, int startY, int rowsPerColumn, int paneTop) {
+                         const AddressBook& addressBook, int startY, int rowsPerColumn, int paneTop,
+                         int firstColumnRight) {
     const int n = int(email.recipients.size());
     count = std::clamp(count, 0, n);
     std::vector<PersonLine> lines;
@@ -318,7 +320,8 @@ int Panes_DrawRecipients(QPainter& pane, const Email& email, int count, QList<Ho
         const int length =
             Util_AbbreviateText(name, line.name.isEmpty() ? QStringLiteral("(no name)") : line.name, kNameUnits);
         const QString hover = line.hover.isEmpty() ? QStringLiteral("(no email address)") : line.hover;
-        Panes_AddHotArea(pane, x, y + 1, paneTop, hotAreas, hotAreaCount, graphics, line.command, index, hover, length);
+        Panes_AddHotArea(pane, x, y + 1, paneTop, hotAreas, hotAreaCount, graphics, line.command, index, hover, length,
+                         firstColumnRight + x - 8);
         drawText(pane, fonts.paneText, x + 15, y, name);
         y += kRowHeight;
         greatest = std::max(greatest, y);
@@ -348,7 +351,7 @@ QString Panes_AttachmentText(const EmailAttachment& attachment) {
 
 int Panes_DrawAttachments(QPainter& pane, const Email& email, int count, QList<HotArea>& hotAreas, int& hotAreaCount,
                           const PaneFonts& fonts, const PaneGraphics& graphics, int startY, int rowsPerColumn,
-                          int paneTop) {
+                          int paneTop, int firstColumnRight) {
     const int n = int(email.attachments.size());
     count = std::clamp(count, 0, n);
     const std::vector<int> order =
@@ -366,7 +369,7 @@ int Panes_DrawAttachments(QPainter& pane, const Email& email, int count, QList<H
                             QRect(cell, kStripY, kStripCell, kStripCell), kStripMaskOffset);
         drawText(pane, fonts.paneText, x + 15, y, attachment.fileName);
         Panes_AddHotArea(pane, x, y + 1, paneTop, hotAreas, hotAreaCount, graphics, kCmdAttachment, index,
-                         Panes_AttachmentText(attachment), int(attachment.fileName.size()));
+                         Panes_AttachmentText(attachment), int(attachment.fileName.size()), firstColumnRight + x - 8);
         y += kRowHeight;
         greatest = std::max(greatest, y);
         if (++rows == rowsPerColumn + 1) {

@@ -77,20 +77,24 @@ EmailPaneLines Panes_EmailPaneLines(const Email& email, int contentHeight);
 
 // The first `count` recipients in the order of their display names (without regard to case, ties in the
 // email's order), from pane y `startY` on, 16 pixels a row; a new column 250 pixels to the right after
-// rowsPerColumn + 1 rows. Each row is a hot area; `paneTop` is the client y of the pane's row 0. Returns
-// the greatest y reached.
+// rowsPerColumn + 1 rows. Each row is a hot area; `paneTop` is the client y of the pane's row 0. A row's area
+// ends at most at `firstColumnRight` in the first column, and as far right of that in every later column
+// (the email pane's own width by default). Returns the greatest y reached.
 int Panes_DrawRecipients(QPainter& pane, const Email& email, int count, QList<HotArea>& hotAreas, int& hotAreaCount,
                          const PaneFonts& fonts, const PaneGraphics& graphics, const UserSettings& user,
-                         const AddressBook& addressBook, int startY, int rowsPerColumn, int paneTop);
+                         const AddressBook& addressBook, int startY, int rowsPerColumn, int paneTop,
+                         int firstColumnRight = 240);
 // The attachments likewise, ordered by file name; columns 160 pixels apart.
 int Panes_DrawAttachments(QPainter& pane, const Email& email, int count, QList<HotArea>& hotAreas, int& hotAreaCount,
                           const PaneFonts& fonts, const PaneGraphics& graphics, int startY, int rowsPerColumn,
-                          int paneTop);
+                          int paneTop, int firstColumnRight = 240);
 // Draws the person icon that the command calls for at pane point (x, y) and appends the area of a line of
-// `nameLength` characters. The table's size is its capacity (the main window's holds 64): an area past it is
-// not registered. An appended area keeps its raised flag.
+// `nameLength` characters, ending at most at `right` (the email pane's width by default). The table's size
+// is its capacity (the main window's holds 64): an area past it is not registered. An appended area keeps
+// its raised flag.
 void Panes_AddHotArea(QPainter& pane, int x, int y, int paneTop, QList<HotArea>& hotAreas, int& hotAreaCount,
-                      const PaneGraphics& graphics, int command, int parameter, const QString& text, int nameLength);
+                      const PaneGraphics& graphics, int command, int parameter, const QString& text, int nameLength,
+                      int right = 240);
 // The receiving and sending arrows with their counts at the foot of `paneRect` (pane coordinates).
 void Panes_DrawTransferIndicators(QPainter& pane, const PaneFonts& fonts, const PaneGraphics& graphics,
                                   const QRect& paneRect, int frameCounter, const TransferState& transfers);

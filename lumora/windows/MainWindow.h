@@ -50,6 +50,7 @@ class TrayIcon;
 namespace lumora {
 
 class DownloadedMailFiler;
+class HoverText;
 class MailSocket;
 class Pop3Session;
 class SmtpSession;
@@ -156,6 +157,14 @@ public:
     Undos& undos() { return m_undos; }
     // What the last pop-up menu was opened for (its item, kind, misspelling and suggestions).
     PopupContext& popupContext() { return m_popupContext; }
+    // The hover text window of the email pane's lines, made on first use; a view-all list hides it while
+    // it shows its own.
+    HoverText* hoverText();
+    void hideHover();
+    int hoveredHotArea() const { return m_hoveredHotArea; }
+    // The email pane's clickable lines as the last paint left them.
+    const QList<HotArea>& hotAreas() const { return m_hotAreas; }
+    int hotAreaCount() const { return m_hotAreaCount; }
     void learnJunkMove(const Email& email, bool junk);
     void onEmailShown(Email& email, bool inSearchFolder);
     void onNewMailSeen();
@@ -376,6 +385,7 @@ private:
     int m_hoveredHotArea = -1;
     int m_pressedHotArea = -1;
     QPoint m_hoverPoint;
+    HoverText* m_hoverText = nullptr;
     QList<HotArea> m_hotAreas;
     int m_hotAreaCount = 0;
 

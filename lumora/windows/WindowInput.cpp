@@ -6,8 +6,10 @@
 #include "lumora/engine/SmtpSession.h"
 #include "lumora/windows/Editor.h"
 #include "lumora/windows/EmailPane.h"
+#include "lumora/windows/HoverText.h"
 #include "lumora/windows/MainClientArea.h"
 #include "lumora/windows/MainWindow.h"
+#include "lumora/windows/PopupMenus.h"
 #include "lumora/windows/TextPane.h"
 
 #include "platform/Shell.h"
@@ -451,7 +453,20 @@ LRESULT MainWindow::onMouseMove(LPARAM point) {
     if (textMoved || iconsMoved)
         updateWindow();
 
-    // 2. The hover texts come with the hover window.
+    // 2. The hover text of the line under the pointer.
+    if (!m_textScrollBar->dragging && !m_iconScrollBar->dragging && isActiveWindow()) {
+        const int hot = Util_HitTest(m_hotAreas, m_hotAreaCount, int(point));
+        if (hot < 0) {
+            if (m_hoveredHotArea >= 0) {
+                hoverText()->hideText();
+                m_hoveredHotArea = -1;
+            }
+        } else if (hot != m_hoveredHotArea) {
+            m_hoverPoint = p;
+            m_hoveredHotArea = hot;
+            hoverText()->showArea(hot, m_hotAreas, m_client, m_hoverPoint);
+        }
+    }
 
     // 3. A selection follows the pointer; past the pane the text scrolls by itself.
     if (m_selecting) {
@@ -726,6 +741,7 @@ LRESULT MainWindow::onLButtonUp(LPARAM point) {
         if (Util_HitTest(m_hotAreas, m_hotAreaCount, int(point)) == m_pressedHotArea)
             issueCommand(pressed.command, pressed.parameter, true);
         m_pressedHotArea = -1;
+        hideHover();
         sendMessage(MSG_PAINT_EMAIL_PANE, kEmailPaneWhole, 0);
         updateWindow();
     }
@@ -769,7 +785,33 @@ LRESULT MainWindow::onRButtonDown(LPARAM point) {
     const int x = pointX(point);
     const int y = pointY(point);
     const int h = m_topHeight;
-    // The pop-up menus of the icon field, the email pane and misspelt words come with the menus.
+    // The icon field's menu above the split line; the line's menu in the email pane.
+    if (y < h) {
+        hideHover();
+        Menus_ShowFieldMenu(*this, QPoint(x, y));
+    } else if (x < kEmailPaneWidth) {
+        const int hot = Util_HitTest(m_hotAreas, m_hotAreaCount, int(point));
+        const int command = hot >= 0 ? m_hotAreas[hot].command : 0;
+        hideHover();
+        if (command == CMD_ADD_PERSON || command == CMD_EDIT_PERSON || command == CMD_OPEN_ATTACHMENT ||
+            command == CMD_ACCOUNT_SETTINGS)
+            Menus_ShowItemMenu(*this, QPoint(x, y), command, m_hotAreas[hot].parameter);
+        else
+            Menus_ShowItemMenu(*this, QPoint(x, y), kNoItemKind, -1);
+    }
+    if (!m_shown || !m_textScrollBar)
+        return 0;
+    // A misspelt word of an email being written offers its suggestions.
+    if (isBeingWritten() && x >= kEmailPaneWidth && y >= h + kTextHeaderHeight) {
+        const int mark =
+            Editor_MisspellingAt(*m_shown, x - kTextLeft, m_textScrollBar->position + y - h - kTextHeaderHeight);
+        if (mark >= 0) {
+            hideHover();
+            Menus_ShowSpellingMenu(*this, QPoint(x, y), mark);
+        }
+    }
+    if (!m_shown || !m_textScrollBar)
+        return 0;
     if (m_shown->state != kStateNone && x >= kEmailPaneWidth && y >= h + kTextHeaderHeight) {
         const int tx = x - kTextLeft;
         const int ty = m_textScrollBar->position + y - h - kTextHeaderHeight;
@@ -784,9 +826,25 @@ LRESULT MainWindow::onRButtonDown(LPARAM point) {
 }
 
 LRESULT MainWindow::onRButtonUp(LPARAM point) {
-    // The text pane's pop-up menu comes with the menus.
-    Q_UNUSED(point);
+    const int x = pointX(point);
+    const int y = pointY(point);
+    if (m_shown && m_shown->state != kStateNone && x >= kEmailPaneWidth && y >= m_topHeight + kTextHeaderHeight) {
+        hideHover();
+        Menus_ShowEditMenu(*this, QPoint(x, y));
+    }
     return 0;
+}
+
+HoverText* MainWindow::hoverText() {
+    if (!m_hoverText)
+        m_hoverText = new HoverText(this, m_fonts.hoverText);
+    return m_hoverText;
+}
+
+void MainWindow::hideHover() {
+    if (m_hoverText)
+        m_hoverText->hideText();
+    m_hoveredHotArea = -1;
 }
 
 LRESULT MainWindow::onMouseWheel(int delta) {

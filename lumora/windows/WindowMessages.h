@@ -137,6 +137,46 @@ inline constexpr int CMD_NEWEST_RIGHT = 9311;
 inline constexpr int CMD_ACCOUNT_FIRST = 9600;
 inline constexpr int CMD_ACCOUNT_END = 9856;
 
+// Commands of the pop-up menus and the view-all lists.
+inline constexpr int CMD_ADD_PERSON = 9000;
+inline constexpr int CMD_EDIT_PERSON = 9001;
+inline constexpr int CMD_OPEN_ATTACHMENT = 9002;
+inline constexpr int CMD_VIEW_ALL_RECIPIENTS = 9003;
+inline constexpr int CMD_VIEW_ALL_ATTACHMENTS = 9004;
+inline constexpr int CMD_REMOVE_RECIPIENT = 9100;
+inline constexpr int CMD_EDIT_CONTEXT_PERSON = 9110;
+inline constexpr int CMD_ADD_CONTEXT_PERSON = 9111;
+inline constexpr int CMD_EMAIL_CONTEXT_PERSON = 9112;
+inline constexpr int CMD_COPY_NAME = 9120;
+inline constexpr int CMD_COPY_ADDRESS = 9121;
+inline constexpr int CMD_SHOW_RELATED = 9130; // 9130 to 9134: the kind of relation is command - 9130
+inline constexpr int CMD_SHOW_CONVERSATION = 9132;
+inline constexpr int CMD_SHOW_SAME_ICON = 9133;
+inline constexpr int CMD_SHOW_ADDRESS_EMAILS = 9134;
+inline constexpr int CMD_OPEN_CONTEXT_ATTACHMENT = 9140;
+inline constexpr int CMD_OPEN_ATTACHMENT_LOCATION = 9141;
+inline constexpr int CMD_REMOVE_ATTACHMENT = 9142;
+inline constexpr int CMD_SAVE_ATTACHMENT = 9143;
+inline constexpr int CMD_SPELLING_SUGGESTION = 9200; // 9200 to 9205: the suggestion slot
+inline constexpr int CMD_ADD_TO_DICTIONARY = 9210;   // the misspelling's index in the high 16 bits
+inline constexpr int CMD_SORT_BY_DATE = 9300;
+inline constexpr int CMD_SORT_BY_SUBJECT = 9302;
+inline constexpr int CMD_SORT_BY_NAME = 9303;
+inline constexpr int CMD_SORT_BY_PICTURE = 9304;
+inline constexpr int CMD_SORT_BY_ADDRESS = 9305;
+inline constexpr int CMD_SORT_BY_STATUS = 9306;
+inline constexpr int CMD_SORT_BY_JUNK_SCORE = 9307;
+inline constexpr int CMD_SORT_BY_DOMAIN = 9308;
+inline constexpr int CMD_NEWEST_ON_LEFT = 9310;
+inline constexpr int CMD_NEWEST_ON_RIGHT = 9311;
+inline constexpr int CMD_SEARCH = 32786;
+inline constexpr int CMD_CUT = 32791;
+inline constexpr int CMD_COPY = 32792;
+inline constexpr int CMD_PASTE = 32793;
+inline constexpr int CMD_STANDARD_REPLY = 32804;
+inline constexpr int CMD_PASTE_AS_QUOTATION = 32810;
+inline constexpr int CMD_NEXT_UNREAD = 32812;
+
 // Origin codes of command 32771.
 inline constexpr int ORIGIN_USER = 0;
 inline constexpr int ORIGIN_SEND_ONLY = 3;
