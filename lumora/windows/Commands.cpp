@@ -605,18 +605,18 @@ LRESULT MainWindow::onCommand(WPARAM wParam, LPARAM lParam) {
     default:
         break;
     }
-    if (command >= CMD_SHOW_RELATED_FIRST && command <= CMD_SHOW_RELATED_LAST) {
-        const int person = command == CMD_SHOW_RELATED_FIRST + kRelatedConversation ? -1 : context;
+    if (command >= CMD_SHOW_RELATED && command <= CMD_SHOW_ADDRESS_EMAILS) {
+        const int person = command == CMD_SHOW_RELATED + kRelatedConversation ? -1 : context;
         if (hasShownEmail() && isPersonIndex(person))
-            Search_ShowRelatedEmails(m_view, command - CMD_SHOW_RELATED_FIRST, person);
+            Search_ShowRelatedEmails(m_view, command - CMD_SHOW_RELATED, person);
         return 0;
     }
-    if (command >= CMD_SPELLING_SUGGESTION_FIRST && command <= CMD_SPELLING_SUGGESTION_LAST) {
-        cmdSpellingSuggestion(command - CMD_SPELLING_SUGGESTION_FIRST);
+    if (command >= CMD_SPELLING_SUGGESTION && command <= CMD_SPELLING_SUGGESTION_LAST) {
+        cmdSpellingSuggestion(command - CMD_SPELLING_SUGGESTION);
         return 0;
     }
-    if ((command >= CMD_SORT_FIRST && command <= CMD_SORT_LAST) || command == CMD_NEWEST_LEFT ||
-        command == CMD_NEWEST_RIGHT) {
+    if ((command >= CMD_SORT_BY_DATE && command <= CMD_SORT_BY_DOMAIN) || command == CMD_NEWEST_ON_LEFT ||
+        command == CMD_NEWEST_ON_RIGHT) {
         cmdArrangeIcons(command);
         return 0;
     }
@@ -1087,10 +1087,10 @@ void MainWindow::cmdNextUnread() {
 void MainWindow::cmdArrangeIcons(int command) {
     if (!m_mailbox)
         return;
-    if (command >= CMD_SORT_FIRST && command <= CMD_SORT_LAST)
-        m_user.iconSortOrder = kSortOrders[command - CMD_SORT_FIRST];
+    if (command >= CMD_SORT_BY_DATE && command <= CMD_SORT_BY_DOMAIN)
+        m_user.iconSortOrder = kSortOrders[command - CMD_SORT_BY_DATE];
     else
-        m_user.newestOnRight = command == CMD_NEWEST_RIGHT ? 1 : 0;
+        m_user.newestOnRight = command == CMD_NEWEST_ON_RIGHT ? 1 : 0;
     UserSettings_Save(m_user, m_programFolder, m_user.accountFolder);
     giveIconScroll();
     arrangeIcons();
