@@ -3,6 +3,7 @@
 #include "lumora/engine/Folders.h"
 #include "lumora/engine/Groups.h"
 #include "lumora/engine/Settings.h"
+#include "lumora/windows/Editor.h"
 #include "lumora/windows/MainWindow.h"
 #include "lumora/windows/tests/CommandsFixture.h"
 
@@ -13,6 +14,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QTest>
 #include <QUrl>
 
@@ -514,6 +516,43 @@ TEST_F(CommandsTest, OpeningAFoundEmailShowsItInItsFolder) {
     window->sendCommand(CMD_OPEN_FOUND_EMAIL);
     EXPECT_EQ(DialogSeam::lastShown().text,
               "Couldn't find that email. Maybe it has been moved or\ndeleted since the search was carried out?");
+}
+
+TEST_F(CommandsTest, CutCopyAndPasteGoThroughTheClipboardAsText) {
+    const std::int32_t draft = storeWritten(kStateWriting, "Subject", "Hello world", {"x@example.org"});
+    const std::int32_t received = storeReceived("In", "Alice", "Read only");
+    start();
+    show(kOutFolder, draft);
+    window->activateWindow();
+    Editor_SetActiveField(kFieldBody);
+    Editor_SetSelectionAnchor(6);
+    Editor_SetCaret(11);
+    QTest::keyClick(window.get(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "world");
+    EXPECT_EQ(window->shownEmail()->body, "Hello world");
+    QTest::keyClick(window.get(), Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(window->shownEmail()->body, "Hello ");
+    QGuiApplication::clipboard()->setText(QString::fromUtf8("there Ωmega"));
+    QTest::keyClick(window.get(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(window->shownEmail()->body, "Hello there ?mega");
+
+    // A clipboard without text pastes nothing; the item is grayed and the key sends nothing.
+    auto* picture = new QMimeData;
+    picture->setData("image/png", QByteArray("\x89PNG", 4));
+    QGuiApplication::clipboard()->setMimeData(picture);
+    window->sendMessage(WM_INITMENUPOPUP, 0, 1);
+    EXPECT_FALSE(item(CMD_PASTE)->isEnabled());
+    window->sendCommand(CMD_PASTE);
+    EXPECT_EQ(window->shownEmail()->body, "Hello there ?mega");
+
+    // A received email is copied from, never cut.
+    show(kInFolder, received);
+    Editor_SetActiveField(kFieldSubject);
+    Editor_SetSelectionAnchor(0);
+    Editor_SetCaret(4);
+    window->sendCommand(CMD_CUT);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "Read");
+    EXPECT_EQ(window->shownEmail()->subject, "Read only");
 }
 
 TEST_F(CommandsTest, DialogCommandsOpenTheirDialogs) {
