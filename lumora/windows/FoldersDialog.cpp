@@ -3,8 +3,6 @@
 
 namespace lumora {
 
-int runFoldersDialog(MainWindow&) {
-    return 0;
-}
+int runFoldersDialog(MainWindow&) { return 0; }
 
 } // namespace lumora

@@ -3,8 +3,6 @@
 
 namespace lumora {
 
-int runGroupsDialog(MainWindow&, int) {
-    return -1;
-}
+int runGroupsDialog(MainWindow&, int) { return -1; }
 
 } // namespace lumora
