@@ -18,6 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -108,6 +109,11 @@ TEST_F(CommandsServerTest, ComposeQueueSendAndSendAgain) {
     QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
     ASSERT_EQ(window->shownEmail()->state, kStateQueued);
     QTest::keyClick(window.get(), Qt::Key_M, Qt::ControlModifier);
+    // While both sessions run, File's first item stops them.
+    window->sendMessage(WM_INITMENUPOPUP, 0, 0);
+    const QAction* first = window->menuAt(0)->actions().first();
+    EXPECT_EQ(first->text(), "&Stop sending and receiving\tCtrl+M");
+    EXPECT_EQ(first->data().toInt(), CMD_STOP_SESSIONS);
     ASSERT_TRUE(
         platform::waitUntil([&] { return delivered().size() == 1 && window->smtpIdle() && window->pop3Idle(); }, 30000))
         << dovecot->log().data();
@@ -115,6 +121,10 @@ TEST_F(CommandsServerTest, ComposeQueueSendAndSendAgain) {
     EXPECT_EQ(mail["to"].toArray().first().toString(), "bob@example.org");
     EXPECT_TRUE(mail["content"].toString().contains("Subject: Lunch on Friday"));
     EXPECT_TRUE(mail["content"].toString().contains("Shall we meet at noon?"));
+
+    window->sendMessage(WM_INITMENUPOPUP, 0, 0);
+    EXPECT_EQ(first->text(), "&Send and receive emails\tCtrl+M");
+    EXPECT_EQ(first->data().toInt(), CMD_SEND_RECEIVE);
 
     // The icon shows it sent, in the window and in the stored index.
     const int index = Mailbox_FindById(*window->mailbox(), id);
