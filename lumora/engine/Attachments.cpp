@@ -39,6 +39,17 @@ bool proposedNameChar(QChar c) {
            u == '-' || u == '_' || u == 127;
 }
 
+// A program type, or a file this desktop runs or launches when it is opened.
+bool launchable(const QString& fileName) {
+    static const char* const kDesktopTypes[] = {".desktop", ".sh", ".run", ".appimage", ".jar", ".py"};
+    if (Util_IsExecutable(fileName))
+        return true;
+    for (const char* ending : kDesktopTypes)
+        if (fileName.endsWith(QLatin1String(ending), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 } // namespace
 
 QString Attachments_FilePath(const EmailAttachment& attachment) {
@@ -61,7 +72,7 @@ bool Attachments_Open(const Email& email, int index, const AddressBook* book, co
                     MessageIcon::Information);
         return false;
     }
-    const bool program = Util_IsExecutable(attachment.fileName);
+    const bool program = launchable(attachment.fileName);
     const QString indented = QString(16, u' ') + attachment.fileName + QStringLiteral("\n\n");
     const bool known = AddressBook_FindByAddress(book, email.senderAddress) >= 0 ||
                        email.senderAddress.compare(ownAddress, Qt::CaseInsensitive) == 0;
@@ -108,7 +119,15 @@ bool Attachments_Save(const Email& email, int index, const QString& target) {
     while (!(chunk = source.read(1 << 20)).isEmpty())
         if (copy.write(chunk) != chunk.size())
             return false;
-    return source.error() == QFileDevice::NoError && copy.commit();
+    if (source.error() != QFileDevice::NoError || !copy.commit())
+        return false;
+    // A saved copy is never a program by itself, even where it replaced one.
+    const QFileDevice::Permissions executable =
+        QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    const QFileDevice::Permissions permissions = QFile::permissions(target);
+    if (permissions & executable)
+        QFile::setPermissions(target, permissions & ~executable);
+    return true;
 }
 
 bool Attachments_Add(Email& email, const QString& path) {

@@ -91,7 +91,7 @@ LRESULT MainWindow::MainWndProc(unsigned message, WPARAM wParam, LPARAM lParam) 
     case WM_COMMAND:
         return onCommand(wParam, lParam);
     case WM_INITMENUPOPUP:
-        return 0;
+        return onInitMenuPopup(int(lParam & 0xFFFF));
     // Sessions and timers.
     case WM_TIMER:
         return onTimer(wParam);

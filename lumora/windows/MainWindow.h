@@ -193,6 +193,17 @@ public:
     // 107 or 108 and the tray picture, from the open folder and its unread mail or drafts.
     void updateWindowIcon();
 
+    // ---- commands and menus (commands) ----
+    // WM_INITMENUPOPUP: the items of the menu bar's menu at `position` (0 File to 4 Help) enabled, grayed and
+    // titled for the situation, just before it opens.
+    LRESULT onInitMenuPopup(int position);
+    QMenu* menuAt(int position) const;
+    // An accelerator's command: the menu that holds its item is brought up to date first, and a grayed
+    // item sends nothing.
+    void acceleratorCommand(int command);
+    // What the Search dialog remembers for the program's run.
+    SearchMemory& searchMemory() { return m_search; }
+
     // ---- sessions and timers (session driver) ----
     void cmdSendReceive(int origin);
     void cmdStopSessions();
@@ -258,6 +269,43 @@ private:
     void showWindowAtStart(int showCommand);
     // Starts the POP3 session on the pair at m_pop3PairIndex, filing into the program's stores.
     bool startPop3Session(int origin);
+
+    // ---- commands (commands) ----
+    void buildAccelerators();
+    bool hasShownEmail() const;
+    MailboxIcon* selectedIcon();
+    // -1 (the sender) or a recipient of the shown email.
+    bool isPersonIndex(int index) const;
+    // A draft of the kind made from the shown email, shown in Out.
+    void compose(int kind, int index);
+    void cmdNewOrReply(int command);
+    void cmdConnectionSettings(LPARAM lParam);
+    void cmdFolders();
+    void cmdSaveAsText();
+    void cmdAddressBook();
+    void cmdGroups();
+    void cmdOpenAttachmentLocation(int index);
+    void cmdSaveAttachment(int index);
+    void cmdCopyPerson(bool address, int index);
+    void cmdAddRecipients(int command);
+    // The selected icon's recipient count, and its name, address and picture while it has no name yet.
+    void updateIconRecipients(const QString& firstAddress);
+    void cmdAddAttachment();
+    void cmdRemoveAttachment(int index);
+    void cmdMakeGroup();
+    void cmdOpenFoundEmail();
+    void cmdQueue();
+    // The icon nearest to the selected one that stays when the marked ones go; -1 for none.
+    int afterMoveSelection() const;
+    void cmdDismiss(int command);
+    void cmdDeleteEmail();
+    void cmdNextUnread();
+    void cmdArrangeIcons(int command);
+    void cmdCutCopy(bool cut);
+    void cmdPaste(bool quotation);
+    void cmdStandardReply();
+    void cmdSpellingSuggestion(int slot);
+    void cmdAddToDictionary(int mark);
 
     // ---- input helpers (window input) ----
     bool isBeingWritten() const;

@@ -86,12 +86,6 @@ struct MenuItemSpec {
     const char* text;
 };
 
-// The menu bar as the program has it; items whose commands do not work yet stay hidden in their places.
-const QList<int>& workingCommands() {
-    static const QList<int> commands{CMD_SEND_RECEIVE, CMD_EXIT, CMD_NEW_EMAIL};
-    return commands;
-}
-
 QString iconFile(int resource) {
     const QString folder = platform::dataFolder(QStringLiteral("lumora")) + QStringLiteral("/bitmaps/");
     switch (resource) {
@@ -168,8 +162,8 @@ void MainWindow::buildMenus() {
             const int command = items[i].command;
             action->setData(command);
             action->setObjectName(QStringLiteral("menu%1").arg(command));
-            action->setVisible(workingCommands().contains(command));
-            connect(action, &QAction::triggered, this, [this, command] { sendCommand(command, 0); });
+            // The item's command as the menu's state left it (File's first item changes with the sessions).
+            connect(action, &QAction::triggered, this, [this, action] { sendCommand(action->data().toInt(), 0); });
         }
     };
     m_fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
@@ -184,29 +178,12 @@ void MainWindow::buildMenus() {
     fill(m_optionsMenu, optionsAfter, std::size(optionsAfter));
     m_helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
     fill(m_helpMenu, help, std::size(help));
-    // Separators next to hidden items only would stand alone.
-    for (QMenu* menu : {m_fileMenu, m_editMenu, m_emailMenu, m_optionsMenu, m_helpMenu}) {
-        menu->setSeparatorsCollapsible(true);
-        bool any = false;
-        for (QAction* action : menu->actions())
-            any = any || (action->isVisible() && !action->isSeparator());
-        menu->menuAction()->setVisible(any || menu == m_optionsMenu);
-    }
-
-    // Accelerators of the working commands (Ctrl+M, Ctrl+N) and of the accounts.
-    auto accelerator = [this](const QKeySequence& keys, int command) {
-        auto* action = new QAction(this);
-        action->setShortcut(keys);
-        action->setShortcutContext(Qt::WindowShortcut);
-        connect(action, &QAction::triggered, this, [this, command] { sendCommand(command, 0); });
-        addAction(action);
-    };
-    accelerator(QKeySequence(Qt::CTRL | Qt::Key_M), CMD_SEND_RECEIVE);
-    accelerator(QKeySequence(Qt::CTRL | Qt::Key_N), CMD_NEW_EMAIL);
-    accelerator(QKeySequence(Qt::CTRL | Qt::Key_Z), CMD_UNDO);
-    accelerator(QKeySequence(Qt::CTRL | Qt::Key_Y), CMD_REDO);
-    for (int i = 0; i < 10; ++i)
-        accelerator(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_0 + (i + 1) % 10)), CMD_ACCOUNT_FIRST + i);
+    // Each menu is brought up to date as it opens.
+    const QList<QMenu*> bar{m_fileMenu, m_editMenu, m_emailMenu, m_optionsMenu, m_helpMenu};
+    for (int position = 0; position < bar.size(); ++position)
+        connect(bar[position], &QMenu::aboutToShow, this,
+                [this, position] { sendMessage(WM_INITMENUPOPUP, 0, LPARAM(position)); });
+    buildAccelerators();
 }
 
 QAction* MainWindow::menuAction(int command) const {
@@ -226,10 +203,9 @@ void MainWindow::buildAccountsMenu() {
         }
         QAction* action = m_accountsMenu->addAction(item.text);
         action->setData(item.command);
-        action->setCheckable(true);
+        action->setObjectName(QStringLiteral("menu%1").arg(item.command));
+        action->setCheckable(item.command >= CMD_ACCOUNT_FIRST && item.command < CMD_ACCOUNT_END);
         action->setChecked(item.checked);
-        // Managing servers and accounts comes with their dialogs.
-        action->setVisible(item.command >= CMD_ACCOUNT_FIRST && item.command < CMD_ACCOUNT_END);
         const int command = item.command;
         connect(action, &QAction::triggered, this, [this, command] { sendCommand(command, 0); });
     }
@@ -550,45 +526,6 @@ void MainWindow::cmdMakeDefaultClient() {
 
 // ---------------------------------------------------------------------------------------------------------
 // Commands of the shell
-
-LRESULT MainWindow::onCommand(WPARAM wParam, LPARAM lParam) {
-    const int command = int(wParam & 0xFFFF);
-    if (command >= CMD_ACCOUNT_FIRST && command < CMD_ACCOUNT_END) {
-        if (command - CMD_ACCOUNT_FIRST < m_accounts.count())
-            switchAccount(command - CMD_ACCOUNT_FIRST);
-        return 0;
-    }
-    switch (command) {
-    case CMD_EXIT:
-        m_exitRequested = true;
-        close();
-        return 0;
-    case CMD_MAILTO_HANDOVER:
-        cmdMailtoHandover(lParam);
-        return 0;
-    case CMD_MAKE_DEFAULT_CLIENT:
-        cmdMakeDefaultClient();
-        return 0;
-    case CMD_NEW_EMAIL:
-        cmdNewEmail(QString());
-        return 0;
-    case CMD_UNDO:
-    case CMD_REDO:
-        cmdUndo(command == CMD_REDO);
-        return 0;
-    case CMD_SEND_RECEIVE:
-        cmdSendReceive(int(lParam));
-        return 0;
-    case CMD_STOP_SESSIONS:
-        cmdStopSessions();
-        return 0;
-    case CMD_NEXT_SERVER_PAIR:
-        cmdNextServerPair(int(lParam));
-        return 0;
-    default:
-        return 0;
-    }
-}
 
 void MainWindow::cmdMailtoHandover(LPARAM length) {
     if (length < 1)

@@ -115,6 +115,17 @@ TEST_F(AttachmentsTest, OpeningAsksByProgramAndSender) {
         {"written program asks", 0, "me@home.example", "s.cmd", 6, true, MessageIcon::Question,
          "                s.cmd\n\nis an executable file. Are you absolutely sure you want\nto run it?"},
         {"written document opens", 0, "me@home.example", "d.txt", 6, true, MessageIcon::None, ""},
+        // What this desktop launches counts as a program too.
+        {"stranger's desktop entry never opens", 1, "stranger@x.example", "offer.desktop", 6, false,
+         MessageIcon::Warning, "                offer.desktop\n\nIs an executable file sent by someone not in your"},
+        {"friend's script, No", 1, "friend@x.example", "setup.SH", 7, false, MessageIcon::Question,
+         "                setup.SH\n\nis an executable file and although"},
+        {"friend's Python after Yes", 1, "friend@x.example", "tool.py", 6, true, MessageIcon::Question, ""},
+        {"written AppImage asks", 0, "me@home.example", "app.AppImage", 6, true, MessageIcon::Question, ""},
+        {"stranger's jar never opens", 1, "stranger@x.example", "game.jar", 6, false, MessageIcon::Warning, ""},
+        {"stranger's installer never opens", 1, "stranger@x.example", "get.run", 6, false, MessageIcon::Warning, ""},
+        {"a name merely holding a type is a document", 1, "friend@x.example", "notes.sh.txt", 6, true,
+         MessageIcon::None, ""},
     };
     for (const auto& c : cases) {
         email.attachments.clear();
@@ -160,6 +171,24 @@ TEST_F(AttachmentsTest, SavingACopyReplacesTheTarget) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("\x00\x01payload", 9));
     EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST_F(AttachmentsTest, ASavedCopyHasNoExecuteBits) {
+    attach("run.sh", "#!/bin/sh\n");
+    QFile::setPermissions(folder + "/run.sh", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString target = root() + "/run-copy.sh";
+    // Replacing a program keeps none of its execute bits.
+    writeBytes(target, "old");
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup |
+                                      QFile::ExeOther | QFile::ReadGroup);
+    ASSERT_TRUE(Attachments_Save(email, 0, target));
+    const QFileDevice::Permissions permissions = QFile::permissions(target);
+    EXPECT_FALSE(permissions & (QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther));
+    EXPECT_TRUE(permissions & QFile::ReadOwner);
+    // A new copy has none either.
+    const QString fresh = root() + "/fresh.sh";
+    ASSERT_TRUE(Attachments_Save(email, 0, fresh));
+    EXPECT_FALSE(QFile::permissions(fresh) & (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
 }
 
 TEST_F(AttachmentsTest, AddingTheSameFileTwiceAttachesItOnce) {

@@ -174,7 +174,7 @@ TEST_F(WindowInputTest, AnEmptyClientAreaLaysNothingOut) {
 }
 
 TEST_F(WindowInputTest, KeysOnAReceivedEmailDeleteOrDismissItButNotInSearch) {
-    start();
+    start(5);
     struct Case {
         int folder;
         Qt::Key key;
@@ -193,8 +193,13 @@ TEST_F(WindowInputTest, KeysOnAReceivedEmailDeleteOrDismissItButNotInSearch) {
     };
     for (const Case& c : cases) {
         Mailbox_OpenFolder(window->mailboxView(), c.folder);
+        // The commands really delete and dismiss: each key goes to an email still there.
         if (c.folder == kInFolder)
-            Mailbox_SelectIcon(window->mailboxView(), 0);
+            for (int i = 0; i < mailbox().count(); ++i)
+                if (!mailbox().icons[std::size_t(i)].deleted) {
+                    Mailbox_SelectIcon(window->mailboxView(), i);
+                    break;
+                }
         commands->clear();
         if (c.shift)
             QTest::keyPress(client(), Qt::Key_Shift);

@@ -1,0 +1,1187 @@
+#include "lumora/windows/Commands.h"
+
+#include "lumora/engine/Attachments.h"
+#include "lumora/engine/EmailText.h"
+#include "lumora/engine/MailboxOps.h"
+#include "lumora/engine/MessageWriter.h"
+#include "lumora/engine/NewEmail.h"
+#include "lumora/windows/AddRecipientsDialog.h"
+#include "lumora/windows/Dialogs.h"
+#include "lumora/windows/Editor.h"
+#include "lumora/windows/EmailPane.h"
+#include "lumora/windows/MainWindow.h"
+#include "lumora/windows/SearchDialog.h"
+#include "lumora/windows/SendReceiveDialog.h"
+
+#include "platform/Cp1252.h"
+#include "platform/Random.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMimeData>
+#include <QUrl>
+
+#include <algorithm>
+
+// What the menus, the accelerators, the email pane's clickable areas and the pop-up menus ask of the main
+// window, and the menus' states as they open.
+namespace lumora {
+
+namespace {
+
+const QString kTitle = QStringLiteral("Lumora Email");
+const QString kWaitToCompose = QStringLiteral("Please wait for all the emails to be sent before creating a new one");
+
+// The default folders' ids.
+constexpr std::int32_t kOutFolderId = 1;
+constexpr std::int32_t kJunkFolderId = 2;
+constexpr std::int32_t kDoneFolderId = 4;
+
+// Sort orders of the icon field's commands 9300 to 9308.
+constexpr std::int32_t kSortOrders[] = {0, 0, 2, 4, 6, 8, 10, 12, 14};
+
+void inform(QWidget* owner, const QString& text) {
+    platform::ui::msgBox(text, platform::vbOKOnly | platform::vbInformation, kTitle, 0, owner);
+}
+
+bool askYes(QWidget* owner, const QString& text) {
+    return platform::ui::msgBox(text, platform::vbYesNo | platform::vbQuestion, kTitle, 0, owner) == platform::vbYes;
+}
+
+// The commands that first let go of Ctrl and Shift, as a dialog or another window will take the keys.
+bool releasesModifiers(int command) {
+    switch (command) {
+    case CMD_ABOUT:
+    case CMD_SEND_RECEIVE:
+    case CMD_CONNECTION_SETTINGS:
+    case CMD_ACCOUNT_SETTINGS:
+    case CMD_SIGNATURE:
+    case CMD_FOLDERS:
+    case CMD_SEARCH:
+    case CMD_ADDRESS_BOOK:
+    case CMD_PRINT:
+    case CMD_PRINT_SETUP:
+    case CMD_GROUPS:
+    case CMD_MAKE_GROUP:
+    case CMD_PROPERTIES:
+    case CMD_HELP_CONTENTS:
+    case CMD_STANDARD_REPLY:
+    case CMD_EXAMINE_BRAIN:
+    case CMD_MANAGE_ACCOUNTS:
+    case CMD_WEBSITE:
+    case CMD_MANAGE_SERVERS:
+    case CMD_GENERAL_SETTINGS:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The program's web page: the maker's site that the Welcome email names.
+QUrl websiteUrl() {
+    return QUrl(QStringLiteral("http://") + QString::fromLatin1(kWebSiteAddress) + u'/');
+}
+
+bool sameAddress(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+struct AcceleratorSpec {
+    QKeyCombination keys;
+    int command;
+};
+
+} // namespace
+
+void Clipboard_SetText(QWidget*, const QString& text) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return;
+    clipboard->setText(platform::cp1252::decode(platform::cp1252::encode(text)));
+}
+
+void centreOnOwner(QWidget& dialog, const QWidget* owner) {
+    if (!owner)
+        return;
+    const QRect frame = owner->frameGeometry();
+    dialog.move(frame.left() + frame.width() / 2 - dialog.width() / 2,
+                frame.top() + frame.height() / 2 - dialog.height() / 2);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Accelerators and menu states
+
+void MainWindow::buildAccelerators() {
+    const auto ctrl = [](Qt::Key key) { return QKeyCombination(Qt::ControlModifier, key); };
+    const auto alt = [](Qt::Key key) { return QKeyCombination(Qt::AltModifier, key); };
+    QList<AcceleratorSpec> table{
+        {alt(Qt::Key_Slash), CMD_ABOUT},
+        {alt(Qt::Key_Question), CMD_ABOUT},
+        // The key that the code page's keyboards give code 192: "'" on some layouts, "`" on others.
+        {ctrl(Qt::Key_Apostrophe), CMD_PASTE_AS_QUOTATION},
+        {ctrl(Qt::Key_QuoteLeft), CMD_PASTE_AS_QUOTATION},
+        {ctrl(Qt::Key_A), CMD_SELECT_ALL},
+        {ctrl(Qt::Key_B), CMD_ADDRESS_BOOK},
+        {ctrl(Qt::Key_C), CMD_COPY},
+        {ctrl(Qt::Key_D), CMD_DELETE_EMAIL},
+        {ctrl(Qt::Key_E), CMD_MANAGE_SERVERS},
+        {ctrl(Qt::Key_F), CMD_FOLDERS},
+        {ctrl(Qt::Key_G), CMD_GROUPS},
+        {ctrl(Qt::Key_I), CMD_NO_ACTION},
+        {ctrl(Qt::Key_J), CMD_DISMISS_TO_JUNK},
+        {ctrl(Qt::Key_M), CMD_SEND_RECEIVE},
+        {QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_M), CMD_SEND_RECEIVE_DIALOG},
+        {ctrl(Qt::Key_N), CMD_NEW_EMAIL},
+        {ctrl(Qt::Key_O), CMD_MANAGE_ACCOUNTS},
+        {ctrl(Qt::Key_P), CMD_PRINT},
+        {ctrl(Qt::Key_Q), CMD_QUEUE},
+        {ctrl(Qt::Key_R), CMD_REPLY},
+        {ctrl(Qt::Key_S), CMD_SEARCH},
+        {ctrl(Qt::Key_T), CMD_SAVE_AS_TEXT},
+        {ctrl(Qt::Key_U), CMD_NEXT_UNREAD},
+        {ctrl(Qt::Key_V), CMD_PASTE},
+        {QKeyCombination(Qt::ShiftModifier, Qt::Key_Insert), CMD_PASTE},
+        {ctrl(Qt::Key_X), CMD_CUT},
+        {ctrl(Qt::Key_Y), CMD_REDO},
+        {ctrl(Qt::Key_Z), CMD_UNDO},
+        {alt(Qt::Key_Backspace), CMD_UNDO},
+        {ctrl(Qt::Key_Insert), CMD_STANDARD_REPLY},
+        {alt(Qt::Key_Insert), CMD_SEND_AGAIN},
+        {alt(Qt::Key_Return), CMD_PROPERTIES},
+        {alt(Qt::Key_Enter), CMD_PROPERTIES},
+    };
+    for (int i = 0; i < 10; ++i)
+        table.append({ctrl(Qt::Key(Qt::Key_0 + (i + 1) % 10)), CMD_ACCOUNT_FIRST + i});
+    for (const AcceleratorSpec& spec : table) {
+        auto* action = new QAction(this);
+        action->setObjectName(QStringLiteral("accelerator%1").arg(spec.command));
+        action->setShortcut(QKeySequence(spec.keys));
+        action->setShortcutContext(Qt::WindowShortcut);
+        const int command = spec.command;
+        connect(action, &QAction::triggered, this, [this, command] { acceleratorCommand(command); });
+        addAction(action);
+    }
+}
+
+QMenu* MainWindow::menuAt(int position) const {
+    switch (position) {
+    case 0:
+        return m_fileMenu;
+    case 1:
+        return m_editMenu;
+    case 2:
+        return m_emailMenu;
+    case 3:
+        return m_optionsMenu;
+    case 4:
+        return m_helpMenu;
+    default:
+        return nullptr;
+    }
+}
+
+void MainWindow::acceleratorCommand(int command) {
+    for (int position = 0; position < 5; ++position) {
+        QMenu* menu = menuAt(position);
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator() || action->menu() || action->data().toInt() != command)
+                continue;
+            // The menu is brought up to date as if it opened; a grayed item takes no key.
+            sendMessage(WM_INITMENUPOPUP, 0, LPARAM(position));
+            if (!action->isEnabled())
+                return;
+            sendCommand(command, 0);
+            return;
+        }
+    }
+    sendCommand(command, 0);
+}
+
+bool MainWindow::hasShownEmail() const {
+    return m_shown && m_mailbox && m_shown->state != kStateNone;
+}
+
+MailboxIcon* MainWindow::selectedIcon() {
+    if (!m_mailbox || m_mailbox->selected < 0 || m_mailbox->selected >= m_mailbox->count())
+        return nullptr;
+    return &m_mailbox->icons[std::size_t(m_mailbox->selected)];
+}
+
+LRESULT MainWindow::onInitMenuPopup(int position) {
+    const auto set = [this](int command, bool enabled, const QString& text = QString()) {
+        QAction* action = menuAction(command);
+        if (!action)
+            return;
+        action->setEnabled(enabled);
+        if (!text.isNull())
+            action->setText(text);
+    };
+    const bool shown = hasShownEmail();
+    switch (position) {
+    case 0: {
+        QAction* first = m_fileMenu->actions().value(0);
+        if (first) {
+            const bool receiving = !pop3Idle();
+            const bool sending = !smtpIdle();
+            int command = CMD_STOP_SESSIONS;
+            QString text;
+            if (!receiving && !sending) {
+                command = CMD_SEND_RECEIVE;
+                text = QStringLiteral("&Send and receive emails\tCtrl+M");
+            } else if (receiving && sending) {
+                text = QStringLiteral("&Stop sending and receiving\tCtrl+M");
+            } else if (receiving) {
+                text = QStringLiteral("&Stop receiving emails\tCtrl+M");
+            } else {
+                text = QStringLiteral("&Stop sending emails\tCtrl+M");
+            }
+            first->setData(command);
+            first->setText(text);
+            first->setEnabled(true);
+        }
+        set(CMD_PRINT, shown);
+        break;
+    }
+    case 1: {
+        const QString editReplies = QStringLiteral("Edit &standard replies...\tCtrl+Ins");
+        if (!shown) {
+            for (int command : {CMD_CUT, CMD_COPY, CMD_PASTE, CMD_PASTE_AS_QUOTATION, CMD_DELETE_TEXT, CMD_SELECT_ALL})
+                set(command, false);
+            set(CMD_STANDARD_REPLY, true, editReplies);
+        } else {
+            const bool selection = Editor_GetSelectionEnd() != Editor_GetSelectionAnchor();
+            set(CMD_COPY, selection);
+            set(CMD_SELECT_ALL, true);
+            if (isBeingWritten()) {
+                const QMimeData* data =
+                    QGuiApplication::clipboard() ? QGuiApplication::clipboard()->mimeData() : nullptr;
+                const bool clipboardText = data && data->hasText();
+                set(CMD_CUT, selection);
+                set(CMD_DELETE_TEXT, selection);
+                set(CMD_PASTE, clipboardText);
+                set(CMD_PASTE_AS_QUOTATION, clipboardText && Editor_GetActiveField() == kFieldBody);
+                set(CMD_STANDARD_REPLY, true, QStringLiteral("Insert &standard replies...\tCtrl+Ins"));
+            } else {
+                for (int command : {CMD_CUT, CMD_PASTE, CMD_PASTE_AS_QUOTATION, CMD_DELETE_TEXT})
+                    set(command, false);
+                set(CMD_STANDARD_REPLY, true, editReplies);
+            }
+        }
+        // A kind without a name of its own keeps the item's text.
+        const QString undoText = Undos_MenuText(m_undos);
+        if (m_undos.undo.empty())
+            set(CMD_UNDO, false, undoText);
+        else
+            set(CMD_UNDO, true, undoText == QLatin1String("&Undo\tCtrl+Z") ? QString() : undoText);
+        const QString redoText = Redos_MenuText(m_undos);
+        if (m_undos.redo.empty())
+            set(CMD_REDO, false, redoText);
+        else
+            set(CMD_REDO, true, redoText == QLatin1String("&Redo\tCtrl+Y") ? QString() : redoText);
+        break;
+    }
+    case 2: {
+        static const int emailCommands[] = {CMD_REPLY,      CMD_REPLY_ALL,       CMD_FORWARD,      CMD_SEND_AGAIN,
+                                            CMD_DISMISS_TO, CMD_DISMISS_TO_JUNK, CMD_DELETE_EMAIL, CMD_SAVE_AS_TEXT,
+                                            CMD_QUEUE,      CMD_ADD_SENDER,      CMD_MAKE_GROUP,   CMD_PROPERTIES};
+        if (!shown) {
+            for (int command : emailCommands)
+                set(command, false);
+        } else if (m_shown->received == 1) {
+            set(CMD_SAVE_AS_TEXT, true);
+            set(CMD_DELETE_EMAIL, true);
+            const int person = AddressBook_FindByAddress(m_addressBook.get(), m_shown->senderAddress);
+            set(CMD_DISMISS_TO, true,
+                person < 0 ? QStringLiteral("Dismiss to folder 'Done'\tDel")
+                           : QStringLiteral("Dismiss to folder '%1'\tDel")
+                                 .arg(Folders_GetNameById(*m_folders,
+                                                          m_addressBook->people[std::size_t(person)].dismissFolderId)));
+            set(CMD_REPLY, true);
+            set(CMD_REPLY_ALL, Email_CountOtherRecipients(*m_shown, m_user.emailAddress) > 0);
+            set(CMD_FORWARD, true);
+            set(CMD_SEND_AGAIN, false);
+            set(CMD_DISMISS_TO_JUNK, true);
+            set(CMD_ADD_SENDER, true,
+                person < 0 ? QStringLiteral("Add sender to Address Book...\tCtrl+Ins")
+                           : QStringLiteral("Edit sender's Address Book entry...\tCtrl+Ins"));
+            set(CMD_MAKE_GROUP, true);
+            set(CMD_PROPERTIES, true);
+            set(CMD_QUEUE, false);
+        } else {
+            set(CMD_SAVE_AS_TEXT, true);
+            set(CMD_DELETE_EMAIL, true);
+            set(CMD_DISMISS_TO, false, QStringLiteral("Dismiss to 'Done'\tDel"));
+            set(CMD_REPLY, false);
+            set(CMD_REPLY_ALL, false);
+            set(CMD_FORWARD, false);
+            set(CMD_SEND_AGAIN, m_shown->state == kStateSent);
+            set(CMD_DISMISS_TO_JUNK, false);
+            set(CMD_ADD_SENDER, false);
+            set(CMD_MAKE_GROUP, true);
+            set(CMD_PROPERTIES, true);
+            if (m_shown->state == kStateWriting)
+                set(CMD_QUEUE, true, QStringLiteral("Queue email for sending\tCtrl+Q"));
+            else if (m_shown->state == kStateQueued)
+                set(CMD_QUEUE, true, QStringLiteral("Un-queue email\tCtrl+Q"));
+            else
+                set(CMD_QUEUE, false, QStringLiteral("Queue email for sending\tCtrl+Q"));
+        }
+        if (shown && inSearchFolder()) {
+            for (int command : {CMD_DELETE_EMAIL, CMD_REPLY, CMD_REPLY_ALL, CMD_FORWARD, CMD_DISMISS_TO_JUNK})
+                set(command, false);
+            set(CMD_DISMISS_TO, false, QStringLiteral("Dismiss to 'Done'\tDel"));
+            set(CMD_QUEUE, false, QStringLiteral("Queue email for sending\tCtrl+Q"));
+        }
+        set(CMD_NEXT_UNREAD, m_mailbox && Mailbox_CountUnread(*m_mailbox) > 0);
+        break;
+    }
+    default:
+        break;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The dispatcher
+
+LRESULT MainWindow::onCommand(WPARAM wParam, LPARAM lParam) {
+    const int command = int(wParam & 0xFFFF);
+    if (command >= CMD_ACCOUNT_FIRST && command < CMD_ACCOUNT_END) {
+        if (command - CMD_ACCOUNT_FIRST < m_accounts.count())
+            switchAccount(command - CMD_ACCOUNT_FIRST);
+        return 0;
+    }
+    if (releasesModifiers(command)) {
+        m_ctrlHeld = false;
+        m_shiftHeld = false;
+    }
+    m_view.clientWidth = clientWidth();
+    m_view.clientHeight = clientHeight();
+    const int context = m_popupContext.item;
+    switch (command) {
+    // The shell and the sessions.
+    case CMD_EXIT:
+        m_exitRequested = true;
+        close();
+        return 0;
+    case CMD_MAILTO_HANDOVER:
+        cmdMailtoHandover(lParam);
+        return 0;
+    case CMD_MAKE_DEFAULT_CLIENT:
+        cmdMakeDefaultClient();
+        return 0;
+    case CMD_SEND_RECEIVE:
+        cmdSendReceive(int(lParam));
+        return 0;
+    case CMD_STOP_SESSIONS:
+        cmdStopSessions();
+        return 0;
+    case CMD_NEXT_SERVER_PAIR:
+        cmdNextServerPair(int(lParam));
+        return 0;
+    case CMD_SEND_RECEIVE_DIALOG:
+        if (!smtpIdle()) {
+            inform(this, QStringLiteral("Please wait for all the emails to be sent"));
+            return 0;
+        }
+        m_ctrlHeld = false;
+        m_shiftHeld = false;
+        SendReceiveDialog::run(*this);
+        return 0;
+
+    // Dialogs.
+    case CMD_ABOUT:
+        runAboutDialog(*this);
+        return 0;
+    case CMD_CONNECTION_SETTINGS:
+        cmdConnectionSettings(lParam);
+        return 0;
+    case CMD_ACCOUNT_SETTINGS:
+        runUserSettingsDialog(*this);
+        sendMessage(MSG_PAINT_EMAIL_PANE, kEmailPaneWhole, 0);
+        updateWindow();
+        return 0;
+    case CMD_SIGNATURE:
+        runSignatureDialog(*this);
+        return 0;
+    case CMD_FOLDERS:
+        cmdFolders();
+        return 0;
+    case CMD_SEARCH:
+        SearchDialog::run(*this);
+        return 0;
+    case CMD_PRINT:
+        if (hasShownEmail())
+            printShownEmail(*this);
+        return 0;
+    case CMD_PRINT_SETUP:
+        runPrintSetup(*this);
+        return 0;
+    case CMD_PROPERTIES:
+        if (hasShownEmail())
+            runPropertiesDialog(*this);
+        return 0;
+    case CMD_HELP_CONTENTS:
+        // The help file by its bare name: whatever the desktop makes of it.
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QStringLiteral("Lumora.hlp")));
+        return 0;
+    case CMD_EXAMINE_BRAIN:
+        runBrainDialog(*this);
+        if (hasShownEmail() && m_textScrollBar) {
+            remarkShownText();
+            sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
+            updateWindow();
+        }
+        return 0;
+    case CMD_MANAGE_ACCOUNTS:
+        Mailbox_SaveCurrentIndex(m_view);
+        runAccountsDialog(*this, 0);
+        return 0;
+    case CMD_WEBSITE:
+        QDesktopServices::openUrl(websiteUrl());
+        return 0;
+    case CMD_SAVE_AS_TEXT:
+        cmdSaveAsText();
+        return 0;
+    case CMD_MANAGE_SERVERS:
+        runServersDialog(*this);
+        return 0;
+    case CMD_GENERAL_SETTINGS:
+        runGeneralSettingsDialog(*this);
+        return 0;
+    case CMD_NO_ACTION:
+        return 0;
+
+    // New emails.
+    case CMD_NEW_EMAIL:
+    case CMD_REPLY:
+    case CMD_REPLY_ALL:
+    case CMD_FORWARD:
+        cmdNewOrReply(command);
+        return 0;
+    case CMD_SEND_AGAIN:
+        if (!hasShownEmail() || m_shown->state != kStateSent)
+            return 0;
+        if (!smtpIdle()) {
+            inform(this, kWaitToCompose);
+            return 0;
+        }
+        Undos_Clear(m_undos);
+        compose(kComposeSendAgain, 0);
+        return 0;
+    case CMD_ADDRESS_BOOK:
+        cmdAddressBook();
+        return 0;
+    case CMD_GROUPS:
+        cmdGroups();
+        return 0;
+    case CMD_EMAIL_CONTEXT_PERSON:
+        if (hasShownEmail() && isPersonIndex(context))
+            compose(kComposeToMessagePerson, context);
+        return 0;
+
+    // People and attachments of the shown email.
+    case CMD_ADD_PERSON:
+    case CMD_EDIT_PERSON:
+        if (hasShownEmail() && isPersonIndex(int(lParam)))
+            AddressBook_ShowPerson(*this, command, int(lParam));
+        return 0;
+    case CMD_OPEN_ATTACHMENT:
+        if (hasShownEmail() && lParam >= 0 && lParam < m_shown->attachments.size())
+            Attachments_Open(*m_shown, int(lParam), m_addressBook.get(), m_user.emailAddress);
+        return 0;
+    case CMD_VIEW_ALL_RECIPIENTS:
+    case CMD_VIEW_ALL_ATTACHMENTS:
+        if (hasShownEmail())
+            runViewAllDialog(*this, command);
+        return 0;
+    case CMD_EDIT_CONTEXT_PERSON:
+        sendCommand(CMD_EDIT_PERSON, context);
+        return 0;
+    case CMD_ADD_CONTEXT_PERSON:
+        sendCommand(CMD_ADD_PERSON, context);
+        return 0;
+    case CMD_OPEN_CONTEXT_ATTACHMENT:
+        sendCommand(CMD_OPEN_ATTACHMENT, context);
+        return 0;
+    case CMD_OPEN_ATTACHMENT_LOCATION:
+        cmdOpenAttachmentLocation(context);
+        return 0;
+    case CMD_SAVE_ATTACHMENT:
+        cmdSaveAttachment(context);
+        return 0;
+    case CMD_REMOVE_RECIPIENT:
+        if (isBeingWritten() && context >= 0 && context < m_shown->recipients.size())
+            Email_RemoveRecipientUpdateIcon(m_view, context);
+        return 0;
+    case CMD_COPY_NAME:
+    case CMD_COPY_ADDRESS:
+        cmdCopyPerson(command == CMD_COPY_ADDRESS, context);
+        return 0;
+    case CMD_ADD_ADDRESS:
+    case CMD_ADD_GROUP:
+    case CMD_ADD_PEOPLE:
+        cmdAddRecipients(command);
+        return 0;
+    case CMD_ADD_ATTACHMENT:
+        cmdAddAttachment();
+        return 0;
+    case CMD_REMOVE_ATTACHMENT:
+        cmdRemoveAttachment(context);
+        return 0;
+    case CMD_ADD_SENDER:
+        if (!hasShownEmail())
+            return 0;
+        sendCommand(AddressBook_FindByAddress(m_addressBook.get(), m_shown->senderAddress) < 0 ? CMD_ADD_PERSON
+                                                                                               : CMD_EDIT_PERSON,
+                    -1);
+        sendMessage(MSG_PAINT_EMAIL_PANE, kEmailPaneWhole, 0);
+        updateWindow();
+        return 0;
+    case CMD_MAKE_GROUP:
+        cmdMakeGroup();
+        return 0;
+
+    // Icons and folders.
+    case CMD_OPEN_FOUND_EMAIL:
+        cmdOpenFoundEmail();
+        return 0;
+    case CMD_QUEUE:
+        cmdQueue();
+        return 0;
+    case CMD_DISMISS_TO:
+    case CMD_DISMISS_TO_JUNK:
+        cmdDismiss(command);
+        return 0;
+    case CMD_DELETE_EMAIL:
+        cmdDeleteEmail();
+        return 0;
+    case CMD_NEXT_UNREAD:
+        cmdNextUnread();
+        return 0;
+
+    // Text.
+    case CMD_UNDO:
+    case CMD_REDO:
+        cmdUndo(command == CMD_REDO);
+        return 0;
+    case CMD_CUT:
+    case CMD_COPY:
+        cmdCutCopy(command == CMD_CUT);
+        return 0;
+    case CMD_PASTE:
+    case CMD_PASTE_AS_QUOTATION:
+        cmdPaste(command == CMD_PASTE_AS_QUOTATION);
+        return 0;
+    case CMD_DELETE_TEXT:
+        if (isBeingWritten() && m_textScrollBar && Editor_GetSelectionEnd() != Editor_GetSelectionAnchor()) {
+            Editor_Delete(*m_shown, m_dictionary.get(), m_general, m_programFolder, &m_undos, *m_textScrollBar,
+                          kDeleteForward);
+            relayoutText();
+            subjectToIcon();
+            sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
+            updateWindow();
+        }
+        return 0;
+    case CMD_SELECT_ALL:
+        if (hasShownEmail()) {
+            Editor_SelectAllBody(*m_shown);
+            sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
+            updateWindow();
+        }
+        return 0;
+    case CMD_STANDARD_REPLY:
+        cmdStandardReply();
+        return 0;
+    case CMD_ADD_TO_DICTIONARY:
+        cmdAddToDictionary(int((wParam >> 16) & 0xFFFF));
+        return 0;
+    default:
+        break;
+    }
+    if (command >= CMD_SHOW_RELATED && command <= CMD_SHOW_ADDRESS_EMAILS) {
+        const int person = command == CMD_SHOW_RELATED + kRelatedConversation ? -1 : context;
+        if (hasShownEmail() && isPersonIndex(person))
+            Search_ShowRelatedEmails(m_view, command - CMD_SHOW_RELATED, person);
+        return 0;
+    }
+    if (command >= CMD_SPELLING_SUGGESTION && command <= CMD_SPELLING_SUGGESTION_LAST) {
+        cmdSpellingSuggestion(command - CMD_SPELLING_SUGGESTION);
+        return 0;
+    }
+    if ((command >= CMD_SORT_BY_DATE && command <= CMD_SORT_BY_DOMAIN) || command == CMD_NEWEST_ON_LEFT ||
+        command == CMD_NEWEST_ON_RIGHT) {
+        cmdArrangeIcons(command);
+        return 0;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Commands
+
+bool MainWindow::isPersonIndex(int index) const {
+    return m_shown && index >= -1 && index < m_shown->recipients.size();
+}
+
+void MainWindow::compose(int kind, int index) {
+    if (!m_shown || !m_mailbox)
+        return;
+    m_view.clientWidth = clientWidth();
+    m_view.clientHeight = clientHeight();
+    Mailbox_ComposeEmail(m_view, m_groups.get(), kind, index, QString());
+    updateWindow();
+}
+
+void MainWindow::cmdNewOrReply(int command) {
+    if (command != CMD_NEW_EMAIL && !hasShownEmail())
+        return;
+    if (!smtpIdle()) {
+        inform(this, kWaitToCompose);
+        return;
+    }
+    if ((command == CMD_REPLY || command == CMD_REPLY_ALL) && m_folders && m_folders->current == kJunkFolder &&
+        !askYes(this, QStringLiteral("You are replying to an email that is in your Junk folder. If you\nreply to a "
+                                     "junk email it may just confirm that your email address\nis legitimate and the "
+                                     "junk emailer will know that they can send\nyou yet more junk.\n\nAre you sure "
+                                     "that you want to reply to this email?")))
+        return;
+    Undos_Clear(m_undos);
+    compose(command, 0);
+}
+
+void MainWindow::cmdConnectionSettings(LPARAM lParam) {
+    const int pair = lParam == 0 ? Servers_IndexOfId(m_serverPairs, m_user.serverPairId) : int(lParam) - 1;
+    if (pair < 0 || pair >= m_serverPairs.count())
+        return;
+    if (runConnectionSettingsDialog(*this, pair) == 1)
+        Servers_Save(m_serverPairs, m_programFolder);
+}
+
+void MainWindow::cmdFolders() {
+    if (!m_folders || !m_mailbox)
+        return;
+    Folders_Save(*m_folders, m_programFolder, m_user.accountFolder);
+    runFoldersDialog(*this);
+    if (m_folders->current >= std::int32_t(m_folders->folders.size())) {
+        // The open folder went: In is shown in its place.
+        m_folders->current = kInFolder;
+        Mailbox_Clear(*m_mailbox);
+        Mailbox_LoadIndex(*m_mailbox, m_programFolder, m_user, m_folders->folders[kInFolder].stem);
+        Mailbox_UpdateFlags(*m_mailbox);
+        const int selected = m_mailbox->selected;
+        m_mailbox->selected = -1;
+        Mailbox_ShowSelectedEmail(m_view, selected);
+        giveIconScroll();
+        arrangeIcons();
+    }
+    sendMessage(MSG_PAINT_ICON_FIELD, kPaintEverything, 0);
+    updateWindow();
+}
+
+void MainWindow::cmdSaveAsText() {
+    if (!hasShownEmail())
+        return;
+    platform::ui::FileDialogOptions options;
+    options.filter = QStringLiteral("Text file (*.TXT)|*.txt");
+    options.defaultExtension = QStringLiteral("TXT");
+    options.fileName = Email_ProposedTextFileName(m_shown->subject);
+    options.flags = platform::ui::fdOverwritePrompt | platform::ui::fdHideReadOnly;
+    options.parent = this;
+    const platform::ui::FileDialogResult chosen = platform::ui::showSave(options);
+    if (chosen.cancelled || chosen.path.isEmpty())
+        return;
+    Email_SaveAsTextFile(*m_shown, m_user, chosen.path, platform::programRandom());
+}
+
+void MainWindow::cmdAddressBook() {
+    if (!m_addressBook || !m_mailbox)
+        return;
+    const int person = runAddressBookDialog(*this, -1);
+    loadAccountStore(AccountStore::AddressBook, m_user.accountFolder);
+    loadAccountStore(AccountStore::Groups, m_user.accountFolder);
+    Mailbox_RefreshSenderIcons(m_view);
+    if (person != -1 && m_addressBook && person >= 0 && person < std::int32_t(m_addressBook->people.size()))
+        compose(kComposeToBookPerson, person);
+}
+
+void MainWindow::cmdGroups() {
+    if (!m_groups || !m_mailbox)
+        return;
+    const int group = runGroupsDialog(*this, -1);
+    loadAccountStore(AccountStore::Groups, m_user.accountFolder);
+    if (group >= 0 && m_groups && group < m_groups->count())
+        compose(kComposeToGroup, group);
+}
+
+void MainWindow::cmdOpenAttachmentLocation(int index) {
+    if (!hasShownEmail() || index < 0 || index >= m_shown->attachments.size())
+        return;
+    // The folder goes to the desktop's file manager as a URL: no command line is ever made from it.
+    const QString folder = QFileInfo(Attachments_FilePath(m_shown->attachments[index])).absolutePath();
+    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+void MainWindow::cmdSaveAttachment(int index) {
+    if (!hasShownEmail() || index < 0 || index >= m_shown->attachments.size())
+        return;
+    platform::ui::FileDialogOptions options;
+    options.title = QStringLiteral("Save attachment");
+    options.filter = QStringLiteral("All Files(*.*)|*.*");
+    options.fileName = m_shown->attachments[index].fileName;
+    options.flags = platform::ui::fdOverwritePrompt | platform::ui::fdHideReadOnly | platform::ui::fdPathMustExist;
+    options.parent = this;
+    const platform::ui::FileDialogResult chosen = platform::ui::showSave(options);
+    if (!chosen.cancelled && !chosen.path.isEmpty())
+        Attachments_Save(*m_shown, index, chosen.path);
+}
+
+void MainWindow::cmdCopyPerson(bool address, int index) {
+    if (!hasShownEmail() || !isPersonIndex(index))
+        return;
+    QString text;
+    if (index == -1)
+        text = address ? m_shown->senderAddress : m_shown->senderName;
+    else
+        text = address ? m_shown->recipients[index].address : m_shown->recipients[index].name;
+    Clipboard_SetText(this, text);
+}
+
+void MainWindow::cmdAddRecipients(int command) {
+    if (!isBeingWritten())
+        return;
+    Email& email = *m_shown;
+    if (command == CMD_ADD_ADDRESS) {
+        if (AddRecipientsDialog::run(*this) == 1)
+            email.modified = 1;
+    } else if (command == CMD_ADD_GROUP) {
+        const int group = runGroupsDialog(*this, -2);
+        loadAccountStore(AccountStore::AddressBook, m_user.accountFolder);
+        loadAccountStore(AccountStore::Groups, m_user.accountFolder);
+        if (group >= 0 && m_groups && group < m_groups->count()) {
+            email.modified = 1;
+            for (std::int32_t id : m_groups->items[std::size_t(group)].members) {
+                const int person = AddressBook_FindById(m_addressBook.get(), id);
+                if (person >= 0) {
+                    const Person& p = m_addressBook->people[std::size_t(person)];
+                    Email_AddRecipient(email, p.name, p.emailAddress);
+                }
+            }
+            updateIconRecipients(email.recipients.isEmpty() ? QString() : email.recipients.first().address);
+        }
+    } else {
+        const QList<int> chosen = runAddPeopleDialog(*this);
+        QList<int> people;
+        for (int person : chosen)
+            if (m_addressBook && person >= 0 && person < std::int32_t(m_addressBook->people.size()))
+                people.append(person);
+        if (!people.isEmpty()) {
+            email.modified = 1;
+            for (int person : people) {
+                const Person& p = m_addressBook->people[std::size_t(person)];
+                Email_AddRecipient(email, p.name, p.emailAddress);
+            }
+            updateIconRecipients(m_addressBook->people[std::size_t(people.first())].emailAddress);
+        }
+    }
+    sendMessage(MSG_PAINT_ICON_FIELD, kPaintIconField, 0);
+    sendMessage(MSG_PAINT_EMAIL_PANE, kEmailPaneWhole, 0);
+    updateWindow();
+}
+
+void MainWindow::updateIconRecipients(const QString& firstAddress) {
+    MailboxIcon* icon = selectedIcon();
+    if (!icon)
+        return;
+    icon->recipientCount = std::int32_t(m_shown->recipients.size());
+    if (!icon->name().isEmpty() || m_shown->recipients.isEmpty())
+        return;
+    const int person = AddressBook_FindByAddress(m_addressBook.get(), firstAddress);
+    if (person >= 0) {
+        const Person& p = m_addressBook->people[std::size_t(person)];
+        icon->setName(p.name);
+        icon->setAddress(p.emailAddress);
+        icon->pictureColumn = p.pictureColumn;
+        icon->pictureRow = p.pictureRow;
+    } else {
+        icon->setName(m_shown->recipients.first().name);
+        icon->setAddress(m_shown->recipients.first().address);
+    }
+}
+
+void MainWindow::cmdAddAttachment() {
+    if (!isBeingWritten())
+        return;
+    platform::ui::FileDialogOptions options;
+    options.title = QStringLiteral("Add attachment");
+    options.filter = QStringLiteral("All Files(*.*)|*.*");
+    options.flags = platform::ui::fdFileMustExist | platform::ui::fdPathMustExist | platform::ui::fdHideReadOnly;
+    options.parent = this;
+    const platform::ui::FileDialogResult chosen = platform::ui::showOpen(options);
+    if (chosen.cancelled || chosen.path.isEmpty())
+        return;
+    Attachments_Add(*m_shown, chosen.path);
+    if (MailboxIcon* icon = selectedIcon())
+        icon->attachmentCount = std::int32_t(m_shown->attachments.size());
+    m_shown->modified = 1;
+    sendMessage(MSG_PAINT_EMAIL_PANE, kEmailPaneWhole, 0);
+    updateWindow();
+}
+
+void MainWindow::cmdRemoveAttachment(int index) {
+    if (!hasShownEmail() || index < 0 || index >= m_shown->attachments.size())
+        return;
+    Email_RemoveAttachment(*m_shown, index);
+    if (MailboxIcon* icon = selectedIcon())
+        icon->attachmentCount = std::int32_t(m_shown->attachments.size());
+    m_shown->modified = 1;
+    sendMessage(MSG_PAINT_ICON_FIELD, kPaintIconField, 0);
+    sendMessage(MSG_PAINT_EMAIL_PANE, kEmailPaneWhole, 0);
+    updateWindow();
+}
+
+void MainWindow::cmdMakeGroup() {
+    if (!hasShownEmail() || !m_addressBook || !m_groups)
+        return;
+    const Email& email = *m_shown;
+    const QString own = m_user.emailAddress;
+    const bool senderIsUser = sameAddress(email.senderAddress, own);
+    const bool senderMissing = !senderIsUser && AddressBook_FindByAddress(m_addressBook.get(), email.senderAddress) < 0;
+    // Each missing address counts once, however often the email lists it.
+    QList<int> missingRecipients;
+    QStringList seen;
+    for (int i = 0; i < email.recipients.size(); ++i) {
+        const QString& address = email.recipients[i].address;
+        if (sameAddress(address, own) || sameAddress(address, email.senderAddress) ||
+            AddressBook_FindByAddress(m_addressBook.get(), address) >= 0 || seen.contains(address, Qt::CaseInsensitive))
+            continue;
+        seen.append(address);
+        missingRecipients.append(i);
+    }
+    const int missing = int(senderMissing) + int(missingRecipients.size());
+    if (missing == 1 &&
+        !askYes(this, QStringLiteral("There is one person in this group who is not in your\naddress book. In order to "
+                                     "create this group they will\nbe automatically added to your address book\n\nIs "
+                                     "it OK for me to do this?")))
+        return;
+    if (missing > 1 &&
+        !askYes(this, QStringLiteral("There are %1 people in this group who are not in your\naddress book. In order to "
+                                     "create this group they will\nall be automatically added to your address "
+                                     "book\n\nIs it OK for me to do this?")
+                          .arg(missing)))
+        return;
+
+    if (senderMissing) {
+        PersonTexts texts;
+        texts.name = email.senderName;
+        texts.emailAddress = email.senderAddress;
+        AddressBook_AddPerson(*m_addressBook, texts, 0, 0, QStringLiteral("Boing"), kDoneFolderId);
+    }
+    const int sender = AddressBook_FindByAddress(m_addressBook.get(), email.senderAddress);
+    for (int i : missingRecipients) {
+        PersonTexts texts;
+        texts.name = email.recipients[i].name;
+        texts.emailAddress = email.recipients[i].address;
+        if (sender >= 0 && !senderIsUser) {
+            const Person like = m_addressBook->people[std::size_t(sender)];
+            AddressBook_AddPerson(*m_addressBook, texts, like.pictureColumn, like.pictureRow, like.sound,
+                                  like.dismissFolderId);
+        } else {
+            AddressBook_AddPerson(*m_addressBook, texts, 0, 0, QStringLiteral("Boing"), kDoneFolderId);
+        }
+    }
+    const int group = Groups_New(*m_groups);
+    if (!senderIsUser)
+        Groups_AddMember(*m_groups, group, AddressBook_GetIdByAddress(m_addressBook.get(), email.senderAddress));
+    for (const EmailRecipient& recipient : email.recipients)
+        if (!sameAddress(recipient.address, own))
+            Groups_AddMember(*m_groups, group, AddressBook_GetIdByAddress(m_addressBook.get(), recipient.address));
+    // Written before the dialog, which works on the stores and is read back after it.
+    AddressBook_Save(*m_addressBook, m_programFolder, m_user.accountFolder);
+    Groups_Save(*m_groups, m_programFolder, m_user.accountFolder);
+    runGroupsDialog(*this, group);
+    loadAccountStore(AccountStore::Groups, m_user.accountFolder);
+    loadAccountStore(AccountStore::AddressBook, m_user.accountFolder);
+    Mailbox_RefreshSenderIcons(m_view);
+    sendMessage(MSG_PAINT_ICON_FIELD, kPaintIconField, 0);
+    sendMessage(MSG_PAINT_EMAIL_PANE, kEmailPaneWhole, 0);
+    updateWindow();
+}
+
+void MainWindow::cmdOpenFoundEmail() {
+    const MailboxIcon* found = selectedIcon();
+    if (!found || !m_folders)
+        return;
+    const std::int32_t id = found->id;
+    int folder = -1;
+    for (std::size_t i = 0; i < m_folders->folders.size(); ++i)
+        if (m_folders->folders[i].id == found->sourceFolderId)
+            folder = int(i);
+    if (folder < 0)
+        return;
+    Mailbox_ChangeFolder(m_view, folder);
+    int index = Mailbox_FindById(*m_mailbox, id);
+    if (index >= 0 && m_mailbox->icons[std::size_t(index)].deleted)
+        index = -1;
+    if (index < 0) {
+        inform(this, QStringLiteral("Couldn't find that email. Maybe it has been moved or\ndeleted since the search "
+                                    "was carried out?"));
+    } else {
+        unmarkAllIcons();
+        m_mailbox->icons[std::size_t(index)].marked = 1;
+        Mailbox_ShowSelectedEmail(m_view, index);
+        m_mailbox->markedCount = 1;
+        giveIconScroll();
+        Mailbox_ScrollToSelected(*m_mailbox, &m_iconScroll, 0);
+        Mailbox_SaveCurrentIndex(m_view);
+        sendMessage(MSG_PAINT_ICON_FIELD, kPaintEverything, 0);
+    }
+    updateWindow();
+}
+
+void MainWindow::cmdQueue() {
+    if (!m_folders || m_folders->current != kOutFolder || !hasShownEmail())
+        return;
+    Email& email = *m_shown;
+    MailboxIcon* icon = selectedIcon();
+    switch (email.state) {
+    case kStateWriting: {
+        if (email.recipients.isEmpty()) {
+            inform(this, QStringLiteral(
+                             "You haven't added any people to the To: field, so I don't know who to send\nthis email "
+                             "to!\n\nTo add people just click on one of the three buttons to either add a person\nby "
+                             "typing in their email address, add from your address book or add a whole\ngroup."));
+            return;
+        }
+        QString question;
+        if (email.subject.isEmpty())
+            question = email.body.isEmpty()
+                           ? QStringLiteral("You have left the Subject field empty and there is no message\n\nAre "
+                                            "you sure you want to send this email?")
+                           : QStringLiteral("You have left the Subject field empty.\n\nAre you sure you want to send "
+                                            "this email?");
+        else if (email.body.isEmpty())
+            question = QStringLiteral("You haven't typed in a message.\n\nAre you sure you want to send this email?");
+        if (!question.isEmpty() && !askYes(this, question))
+            return;
+        Undos_Clear(m_undos);
+        email.state = kStateQueued;
+        if (icon)
+            icon->state = kStateQueued;
+        email.modified = 1;
+        sendMessage(MSG_PAINT_ICON_FIELD, kPaintIconField, 0);
+        sendMessage(MSG_PAINT_EMAIL_PANE, kEmailPaneWhole, 0);
+        sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
+        updateWindow();
+        if (m_general.sendImmediately)
+            postCommand(CMD_SEND_RECEIVE, ORIGIN_SEND_ONLY);
+        return;
+    }
+    case kStateQueued:
+        email.state = kStateWriting;
+        if (icon)
+            icon->state = kStateWriting;
+        email.modified = 1;
+        m_mailbox->hasUnreadOrDrafts = Mailbox_HasUnreadOrDrafts(*m_mailbox);
+        sendMessage(MSG_PAINT_ICON_FIELD, kPaintIconField, 0);
+        sendMessage(MSG_PAINT_EMAIL_PANE, kEmailPaneWhole, 0);
+        updateWindow();
+        return;
+    case kStateSending:
+        inform(this, QStringLiteral("You can't unqueue this message because it is being sent right now!"));
+        return;
+    default:
+        return;
+    }
+}
+
+int MainWindow::afterMoveSelection() const {
+    const int slot = Mailbox_FindNextUnmarked(*m_mailbox, m_user.newestOnRight);
+    return slot < 0 ? -1 : Mailbox_FindBySlot(*m_mailbox, slot);
+}
+
+void MainWindow::cmdDismiss(int command) {
+    if (!m_mailbox || !m_folders || Mailbox_CountMarked(*m_mailbox) == 0)
+        return;
+    const std::int32_t openId = m_folders->folders[std::size_t(m_folders->current)].id;
+    if (openId == kOutFolderId || openId == kJunkFolderId)
+        return;
+    bool any = false;
+    for (MailboxIcon& icon : m_mailbox->icons) {
+        if (icon.deleted || !icon.marked)
+            continue;
+        std::int32_t target = -1;
+        if (command == CMD_DISMISS_TO_JUNK) {
+            target = kJunkFolderId;
+        } else {
+            const int person = AddressBook_FindByAddress(m_addressBook.get(), icon.address());
+            if (person >= 0) {
+                const std::int32_t folder = m_addressBook->people[std::size_t(person)].dismissFolderId;
+                if (folder != openId)
+                    target = folder;
+            } else if (openId != kDoneFolderId) {
+                target = kDoneFolderId;
+            }
+        }
+        icon.dismissTarget = target;
+        any = any || target != -1;
+    }
+    if (!any)
+        return;
+    m_mailbox->hasPendingDismissals = 1;
+    Mailbox_SelectIcon(m_view, afterMoveSelection());
+    m_mailbox->markedCount = m_mailbox->selected >= 0 ? 1 : 0;
+    windowIconCheck();
+}
+
+void MainWindow::cmdDeleteEmail() {
+    if (!selectedIcon() || !m_folders)
+        return;
+    if (m_folders->current == kOutFolder) {
+        if (m_shown->state == kStateSending) {
+            inform(this, QStringLiteral("You can't delete this message because it is being sent right now!"));
+            return;
+        }
+        if ((!m_shown->subject.isEmpty() || !m_shown->body.isEmpty()) &&
+            !askYes(this, Mailbox_CountMarked(*m_mailbox) == 1
+                              ? QStringLiteral("Are you sure you want to delete this message?")
+                              : QStringLiteral("Are you sure you want to delete these messages?")))
+            return;
+    }
+    // A change still unstored is stored first: storing it after the deletion would bring it back.
+    Mailbox_SaveCurrentEmail(m_view);
+    const int slot = Mailbox_FindNextUnmarked(*m_mailbox, m_user.newestOnRight);
+    Mailbox_DeleteMarked(m_view);
+    Mailbox_ShowSelectedEmail(m_view, slot < 0 ? -1 : Mailbox_FindBySlot(*m_mailbox, slot));
+    m_mailbox->markedCount = m_mailbox->selected >= 0 ? 1 : 0;
+    Mailbox_SaveCurrentIndex(m_view);
+    giveIconScroll();
+    arrangeIcons();
+    windowIconCheck();
+    sendMessage(MSG_PAINT_ICON_FIELD, kPaintIconField, 0);
+    updateWindow();
+}
+
+void MainWindow::cmdNextUnread() {
+    if (!hasShownEmail())
+        return;
+    const int selected = m_mailbox->selected;
+    const int found = Mailbox_FindAdjacentUnread(*m_mailbox, selected, m_user.newestOnRight);
+    if (found < 0 || found == selected)
+        return;
+    unmarkAllIcons();
+    Mailbox_SelectIcon(m_view, found);
+    giveIconScroll();
+    Mailbox_ScrollToSelected(*m_mailbox, &m_iconScroll, 1);
+    sendMessage(MSG_PAINT_ICON_FIELD, kPaintIconField, 0);
+    m_mailbox->markedCount = 1;
+    updateWindow();
+}
+
+void MainWindow::cmdArrangeIcons(int command) {
+    if (!m_mailbox)
+        return;
+    if (command >= CMD_SORT_BY_DATE && command <= CMD_SORT_BY_DOMAIN)
+        m_user.iconSortOrder = kSortOrders[command - CMD_SORT_BY_DATE];
+    else
+        m_user.newestOnRight = command == CMD_NEWEST_ON_RIGHT ? 1 : 0;
+    UserSettings_Save(m_user, m_programFolder, m_user.accountFolder);
+    giveIconScroll();
+    arrangeIcons();
+    Mailbox_ScrollToSelected(*m_mailbox, &m_iconScroll, 0);
+    sendMessage(MSG_PAINT_ICON_FIELD, kPaintEverything, 0);
+    updateWindow();
+}
+
+void MainWindow::cmdCutCopy(bool cut) {
+    if (!hasShownEmail())
+        return;
+    const int anchor = Editor_GetSelectionAnchor();
+    const int end = Editor_GetSelectionEnd();
+    if (anchor == end)
+        return;
+    const QString& text = Editor_GetActiveField() == kFieldSubject ? m_shown->subject : m_shown->body;
+    Clipboard_SetText(this, text.mid(std::min(anchor, end), std::abs(end - anchor)));
+    if (!cut || !isBeingWritten() || !m_textScrollBar)
+        return;
+    Editor_Cut(*m_shown, m_dictionary.get(), m_general, m_programFolder, &m_undos, *m_textScrollBar);
+    relayoutText();
+    subjectToIcon();
+    sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
+    updateWindow();
+}
+
+void MainWindow::cmdPaste(bool quotation) {
+    if (!isBeingWritten() || !m_textScrollBar)
+        return;
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
+    if (!data || !data->hasText())
+        return;
+    // The clipboard's text as the 8-bit text it would have been.
+    const QString text = platform::cp1252::decode(platform::cp1252::encode(data->text()));
+    if (quotation)
+        Editor_PasteAsQuotation(*m_shown, m_dictionary.get(), m_general, m_programFolder, &m_undos, *m_textScrollBar,
+                                text, kUndoPaste);
+    else
+        Editor_Paste(*m_shown, m_dictionary.get(), m_general, m_programFolder, &m_undos, *m_textScrollBar, text,
+                     kUndoPaste);
+    relayoutText();
+    subjectToIcon();
+    sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
+    updateWindow();
+}
+
+void MainWindow::cmdStandardReply() {
+    if (!isBeingWritten()) {
+        runStandardReplyDialog(*this, 0);
+        return;
+    }
+    const int reply = runStandardReplyDialog(*this, 1);
+    if (!m_standardReplies || !m_standardReplies->validIndex(reply) || !isBeingWritten() || !m_textScrollBar)
+        return;
+    Editor_Paste(*m_shown, m_dictionary.get(), m_general, m_programFolder, &m_undos, *m_textScrollBar,
+                 m_standardReplies->items[std::size_t(reply)].text, kUndoPaste);
+    relayoutText();
+    subjectToIcon();
+    sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
+    updateWindow();
+}
+
+void MainWindow::cmdSpellingSuggestion(int slot) {
+    const int mark = m_popupContext.markIndex;
+    if (!isBeingWritten() || !m_textScrollBar || mark < 0 || mark >= m_shown->misspeltWords.size())
+        return;
+    const QString suggestion = platform::cp1252::decode(m_popupContext.suggestions.texts[std::size_t(slot)]);
+    if (suggestion.isEmpty())
+        return;
+    const TextMark& word = m_shown->misspeltWords[mark];
+    Editor_SetActiveField(kFieldBody);
+    Editor_SetSelectionAnchor(word.start);
+    Editor_SetCaret(word.end);
+    Editor_Paste(*m_shown, m_dictionary.get(), m_general, m_programFolder, &m_undos, *m_textScrollBar, suggestion,
+                 kUndoSpelling);
+    relayoutText();
+    sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
+    updateWindow();
+}
+
+void MainWindow::cmdAddToDictionary(int mark) {
+    if (!hasShownEmail() || !m_dictionary || mark < 0 || mark >= m_shown->misspeltWords.size())
+        return;
+    const TextMark& word = m_shown->misspeltWords[mark];
+    const int start = std::clamp(int(word.start), 0, int(m_shown->body.size()));
+    const int end = std::clamp(int(word.end), start, int(m_shown->body.size()));
+    UserDictionary_AddWord(*m_dictionary, platform::cp1252::encode(QStringView(m_shown->body).mid(start, end - start)));
+    remarkShownText();
+    sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
+    updateWindow();
+}
+
+} // namespace lumora

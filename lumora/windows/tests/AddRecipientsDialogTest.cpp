@@ -1,0 +1,103 @@
+#include "lumora/windows/AddRecipientsDialog.h"
+#include "lumora/engine/Email.h"
+#include "lumora/engine/MailboxOps.h"
+#include "lumora/windows/tests/CommandsFixture.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace lumora {
+namespace {
+
+class AddRecipientsDialogTest : public test::CommandsTestBase {
+protected:
+    // A new email being written, shown in Out.
+    void startWriting() {
+        addPerson("Ann Lee", "ann@example.org");
+        start();
+        window->sendCommand(CMD_NEW_EMAIL);
+        ASSERT_EQ(window->shownEmail()->state, kStateWriting);
+    }
+    MailboxIcon& selected() { return mailbox().icons[std::size_t(mailbox().selected)]; }
+    // The shown email as it was stored (the command marks it changed after the dialog).
+    Email stored() {
+        window->shownEmail()->modified = 1;
+        Mailbox_SaveCurrentEmail(window->mailboxView());
+        Email email;
+        Emails_Load(email, program, "Main", "Out", selected().recordOffset);
+        return email;
+    }
+};
+
+TEST_F(AddRecipientsDialogTest, TextsAndLimits) {
+    startWriting();
+    AddRecipientsDialog dialog(*window);
+    EXPECT_EQ(dialog.windowTitle(), "Add an email address to the To: list");
+    EXPECT_EQ(dialog.findChild<QLabel*>("labelText")->text(),
+              "Enter email addresses of people you want to send this message to. Separate multiple email addresses "
+              "with commas.");
+    EXPECT_EQ(dialog.okButton()->text(), "OK");
+    EXPECT_EQ(dialog.cancelButton()->text(), "Cancel");
+    EXPECT_EQ(dialog.addressEdit()->maxLength(), 255);
+}
+
+TEST_F(AddRecipientsDialogTest, EachPieceWithAnAddressIsAddedOnce) {
+    startWriting();
+    AddRecipientsDialog dialog(*window);
+    dialog.show();
+    dialog.addressEdit()->setText("Ann Lee <ann@example.org>, bob@example.org, , ANN@example.org");
+    dialog.cmdOK_Click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    const Email& email = *window->shownEmail();
+    ASSERT_EQ(email.recipients.size(), 2);
+    EXPECT_EQ(email.recipients[0].address, "ann@example.org");
+    EXPECT_EQ(email.recipients[1].address, "bob@example.org");
+    // The icon takes the count and the first person, with the address book's picture.
+    EXPECT_EQ(selected().recipientCount, 2);
+    EXPECT_EQ(selected().name(), "Ann Lee");
+    EXPECT_EQ(selected().pictureColumn, 3);
+    EXPECT_EQ(selected().pictureRow, 2);
+}
+
+TEST_F(AddRecipientsDialogTest, CancelAddsNothing) {
+    startWriting();
+    AddRecipientsDialog dialog(*window);
+    dialog.show();
+    dialog.addressEdit()->setText("bob@example.org");
+    dialog.cancelButton()->click();
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_TRUE(window->shownEmail()->recipients.isEmpty());
+}
+
+TEST_F(AddRecipientsDialogTest, LongControlAndForeignTextsStoreCleanly) {
+    startWriting();
+    AddRecipientsDialog dialog(*window);
+    dialog.show();
+    dialog.addressEdit()->setText(QString(10000, u'a'));
+    EXPECT_EQ(dialog.addressEdit()->text().size(), 255);
+    dialog.addressEdit()->setText(QString::fromUtf8("Zoë 中文\r\nX <zoe@example.org>"));
+    dialog.cmdOK_Click();
+    ASSERT_EQ(window->shownEmail()->recipients.size(), 1);
+    const Email back = stored();
+    ASSERT_EQ(back.recipients.size(), 1);
+    EXPECT_FALSE(back.recipients[0].name.contains(u'\r'));
+    EXPECT_FALSE(back.recipients[0].name.contains(u'\n'));
+    EXPECT_TRUE(back.recipients[0].name.startsWith(QString::fromUtf8("Zoë ??")))
+        << back.recipients[0].name.toStdString();
+    EXPECT_EQ(back.recipients[0].address, "zoe@example.org");
+}
+
+TEST_F(AddRecipientsDialogTest, TheCommandMarksTheEmailModified) {
+    startWriting();
+    window->shownEmail()->modified = 0;
+    test::ModalCloser closer;
+    window->sendCommand(CMD_ADD_ADDRESS);
+    EXPECT_EQ(closer.titles, QStringList({"Add an email address to the To: list"}));
+    EXPECT_EQ(window->shownEmail()->modified, 0); // cancelled
+}
+
+} // namespace
+} // namespace lumora

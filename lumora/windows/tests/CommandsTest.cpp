@@ -1,0 +1,570 @@
+#include "lumora/windows/Commands.h"
+#include "lumora/engine/AddressBook.h"
+#include "lumora/engine/Folders.h"
+#include "lumora/engine/Groups.h"
+#include "lumora/engine/Settings.h"
+#include "lumora/windows/Editor.h"
+#include "lumora/windows/MainWindow.h"
+#include "lumora/windows/tests/CommandsFixture.h"
+
+#include "platform/ui/DialogSeam.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace lumora {
+namespace {
+
+using platform::ui::DialogSeam;
+
+// Receives the URLs handed to the desktop.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls.append(url); }
+};
+
+class CommandsTest : public test::CommandsTestBase {};
+
+// What one item of a menu shows.
+struct ItemState {
+    int command;
+    bool enabled;
+    const char* text; // nullptr: the text is not checked
+};
+
+void expectItems(const MainWindow& window, const char* situation, std::initializer_list<ItemState> items) {
+    for (const ItemState& expected : items) {
+        QAction* action = nullptr;
+        for (QAction* candidate : window.findChildren<QAction*>())
+            if (candidate->data().toInt() == expected.command && candidate->objectName().startsWith("menu"))
+                action = candidate;
+        ASSERT_NE(action, nullptr) << situation << ": " << expected.command;
+        EXPECT_EQ(action->isEnabled(), expected.enabled) << situation << ": " << expected.command;
+        if (expected.text) {
+            EXPECT_EQ(action->text(), QString::fromLatin1(expected.text)) << situation << ": " << expected.command;
+        }
+    }
+}
+
+TEST_F(CommandsTest, EveryMenuItemIsThereAndVisible) {
+    start();
+    const QList<QAction*> bar = window->menuBar()->actions();
+    ASSERT_EQ(bar.size(), 5);
+    const QStringList titles{"&File", "&Edit", "E&mail", "&Options", "&Help"};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(bar[i]->text(), titles[i]);
+        EXPECT_TRUE(bar[i]->isVisible());
+    }
+    for (int command :
+         {32771, 32777, 32787, 32795, 32789, 32788, 105,   32790, 32803, 32791, 32792, 32793, 32810, 32794,
+          32804, 32801, 32779, 32786, 32812, 32780, 32781, 32782, 32799, 32805, 32785, 32783, 32807, 32816,
+          32796, 32797, 32800, 32818, 32806, 32817, 32809, 32772, 32773, 32802, 32815, 104}) {
+        QAction* action = item(command);
+        ASSERT_NE(action, nullptr) << command;
+        EXPECT_TRUE(action->isVisible()) << command;
+    }
+    EXPECT_EQ(item(32817)->text(), "&Manage servers...\tCtrl+E");
+    EXPECT_EQ(item(32809)->text(), "&Manage accounts...\tCtrl+O");
+    EXPECT_FALSE(item(32817)->isCheckable());
+    ASSERT_NE(item(9600), nullptr);
+    EXPECT_TRUE(item(9600)->isChecked());
+}
+
+TEST_F(CommandsTest, MenuStatesBySituation) {
+    std::unique_ptr<FolderList> folders = Folders_Create();
+    Folders_Load(*folders, program, "Main");
+    Folders_Add(*folders, "Friends");
+    ASSERT_EQ(Folders_Save(*folders, program, "Main"), 1);
+    const std::int32_t friendsId = folders->folders.back().id;
+    addPerson("Bob", "bob@example.org", friendsId);
+    const std::int32_t unknown = storeReceived("In", "Alice", "From a stranger");
+    const std::int32_t known = storeReceived("In", "Bob", "From a friend", {"Carol"});
+    const std::int32_t draft = storeWritten(kStateWriting, "Draft", "text", {"x@example.org"});
+    const std::int32_t queued = storeWritten(kStateQueued, "Queued", "text", {"x@example.org"});
+    const std::int32_t sent = storeWritten(kStateSent, "Sent", "text", {"x@example.org"});
+    start();
+    const auto open = [this](int position) { window->sendMessage(WM_INITMENUPOPUP, 0, LPARAM(position)); };
+
+    // A received email from someone not in the address book, sent to the user alone.
+    show(kInFolder, unknown);
+    open(0);
+    open(1);
+    open(2);
+    expectItems(*window, "received, unknown",
+                {{32771, true, "&Send and receive emails\tCtrl+M"},
+                 {32788, true, nullptr},
+                 {32791, false, nullptr},
+                 {32792, false, nullptr},
+                 {32793, false, nullptr},
+                 {32810, false, nullptr},
+                 {32794, false, nullptr},
+                 {32801, true, nullptr},
+                 {32804, true, "Edit &standard replies...\tCtrl+Ins"},
+                 {32780, true, nullptr},
+                 {32781, false, nullptr},
+                 {32782, true, nullptr},
+                 {32799, false, nullptr},
+                 {32805, false, nullptr},
+                 {32785, true, "Dismiss to folder 'Done'\tDel"},
+                 {32783, true, nullptr},
+                 {32807, true, nullptr},
+                 {32816, true, nullptr},
+                 {32796, true, "Add sender to Address Book...\tCtrl+Ins"},
+                 {32797, true, nullptr},
+                 {32800, true, nullptr},
+                 {32812, false, nullptr}}); // every email here has been read
+
+    // From a person in the address book, sent to the user and Carol.
+    show(kInFolder, known);
+    iconOf(unknown).state = kStateUnread;
+    open(2);
+    expectItems(*window, "received, known",
+                {{32812, true, nullptr},
+                 {32781, true, nullptr},
+                 {32785, true, "Dismiss to folder 'Friends'\tDel"},
+                 {32796, true, "Edit sender's Address Book entry...\tCtrl+Ins"}});
+
+    // Written here: being written, queued, sent.
+    QGuiApplication::clipboard()->setText("pasted");
+    show(kOutFolder, draft);
+    open(1);
+    open(2);
+    expectItems(*window, "being written",
+                {{32791, false, nullptr},
+                 {32793, true, nullptr},
+                 {32804, true, "Insert &standard replies...\tCtrl+Ins"},
+                 {32780, false, nullptr},
+                 {32781, false, nullptr},
+                 {32782, false, nullptr},
+                 {32799, false, nullptr},
+                 {32785, false, "Dismiss to 'Done'\tDel"},
+                 {32783, false, nullptr},
+                 {32796, false, nullptr},
+                 {32797, true, nullptr},
+                 {32800, true, nullptr},
+                 {32807, true, nullptr},
+                 {32805, true, "Queue email for sending\tCtrl+Q"}});
+    show(kOutFolder, queued);
+    open(2);
+    expectItems(*window, "queued", {{32805, true, "Un-queue email\tCtrl+Q"}, {32799, false, nullptr}});
+    show(kOutFolder, sent);
+    open(2);
+    expectItems(*window, "sent", {{32805, false, "Queue email for sending\tCtrl+Q"}, {32799, true, nullptr}});
+
+    // The Search folder, showing a received email found there.
+    window->searchMemory().caseInsensitive = true;
+    MailboxView& view = window->mailboxView();
+    Search_FindEmails(view, "Bob", "", "", "", true, false);
+    ASSERT_EQ(window->folders()->current, kSearchFolder);
+    ASSERT_EQ(mailbox().count(), 1);
+    Mailbox_ShowSelectedEmail(view, 0);
+    open(2);
+    expectItems(*window, "search",
+                {{32807, false, nullptr},
+                 {32780, false, nullptr},
+                 {32781, false, nullptr},
+                 {32782, false, nullptr},
+                 {32785, false, "Dismiss to 'Done'\tDel"},
+                 {32783, false, nullptr},
+                 {32805, false, "Queue email for sending\tCtrl+Q"},
+                 {32816, true, nullptr},
+                 {32800, true, nullptr}});
+
+    // No email: an empty folder.
+    show(kDoneFolder);
+    ASSERT_EQ(window->shownEmail()->state, kStateNone);
+    open(0);
+    open(1);
+    open(2);
+    expectItems(*window, "no email", {{32788, false, nullptr}, {32791, false, nullptr},
+                                      {32792, false, nullptr}, {32793, false, nullptr},
+                                      {32810, false, nullptr}, {32794, false, nullptr},
+                                      {32801, false, nullptr}, {32804, true, "Edit &standard replies...\tCtrl+Ins"},
+                                      {32780, false, nullptr}, {32781, false, nullptr},
+                                      {32782, false, nullptr}, {32799, false, nullptr},
+                                      {32783, false, nullptr}, {32785, false, nullptr},
+                                      {32807, false, nullptr}, {32816, false, nullptr},
+                                      {32805, false, nullptr}, {32796, false, nullptr},
+                                      {32797, false, nullptr}, {32800, false, nullptr},
+                                      {32779, true, nullptr},  {32786, true, nullptr}});
+}
+
+TEST_F(CommandsTest, UndoAndRedoItemsNameTheTopStep) {
+    storeReceived("In", "Alice", "One");
+    const std::int32_t two = storeReceived("In", "Bob", "Two");
+    start();
+    window->undos() = Undos();
+    window->sendMessage(WM_INITMENUPOPUP, 0, 1);
+    expectItems(*window, "empty", {{32790, false, "Undo\tCtrl+Z"}, {32803, false, "Redo\tCtrl+Y"}});
+    Undos_AddSelectIcon(window->undos(), two);
+    Undos_AddDeleteIcons(window->undos(), {two}, 1);
+    window->sendMessage(WM_INITMENUPOPUP, 0, 1);
+    expectItems(*window, "delete one", {{32790, true, "&Undo delete icon\tCtrl+Z"}});
+    Redos_AddSelectIcon(window->undos(), two);
+    window->sendMessage(WM_INITMENUPOPUP, 0, 1);
+    expectItems(*window, "redo select", {{32803, true, "&Redo select icon\tCtrl+Y"}});
+}
+
+TEST_F(CommandsTest, AnAcceleratorOfAGrayedItemSendsNothing) {
+    storeReceived("In", "Alice", "One");
+    const std::int32_t two = storeReceived("In", "Bob", "Two");
+    start();
+    const int boxes = int(DialogSeam::shown().size());
+    window->activateWindow();
+    // In the Search folder "Delete email" is grayed: Ctrl+D deletes nothing there.
+    Search_FindEmails(window->mailboxView(), "Bob", "", "", "", true, false);
+    Mailbox_ShowSelectedEmail(window->mailboxView(), 0);
+    QTest::keyClick(window.get(), Qt::Key_D, Qt::ControlModifier);
+    ASSERT_EQ(mailbox().count(), 1);
+    EXPECT_EQ(mailbox().icons[0].deleted, 0);
+    // In In it is enabled, and the key deletes without a question.
+    show(kInFolder, two);
+    QTest::keyClick(window.get(), Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(iconOf(two).deleted, 1);
+    EXPECT_EQ(int(DialogSeam::shown().size()), boxes);
+}
+
+TEST_F(CommandsTest, QueueAsksItsQuestionsInTurn) {
+    const std::int32_t nobody = storeWritten(kStateWriting, "", "", {});
+    const std::int32_t blank = storeWritten(kStateWriting, "", "", {"x@example.org"});
+    const std::int32_t noBody = storeWritten(kStateWriting, "Subject", "", {"x@example.org"});
+    const std::int32_t ready = storeWritten(kStateWriting, "Subject", "Body", {"x@example.org"});
+    start();
+
+    // No recipients: told so, never asked about the subject.
+    show(kOutFolder, nobody);
+    DialogSeam::queueButton(platform::vbOK);
+    window->sendCommand(CMD_QUEUE);
+    EXPECT_TRUE(DialogSeam::lastShown().text.startsWith("You haven't added any people to the To: field"));
+    EXPECT_EQ(DialogSeam::lastShown().icon, platform::ui::MsgBoxIcon::Information);
+    EXPECT_EQ(DialogSeam::lastShown().title, "Lumora Email");
+    EXPECT_EQ(window->shownEmail()->state, kStateWriting);
+
+    const struct {
+        std::int32_t id;
+        const char* question;
+    } cases[] = {
+        {blank,
+         "You have left the Subject field empty and there is no message\n\nAre you sure you want to send this email?"},
+        {noBody, "You haven't typed in a message.\n\nAre you sure you want to send this email?"},
+    };
+    for (const auto& c : cases) {
+        show(kOutFolder, c.id);
+        DialogSeam::queueButton(platform::vbNo);
+        window->sendCommand(CMD_QUEUE);
+        EXPECT_EQ(DialogSeam::lastShown().text, QString::fromLatin1(c.question));
+        EXPECT_EQ(window->shownEmail()->state, kStateWriting);
+        EXPECT_EQ(iconOf(c.id).state, kStateWriting);
+        DialogSeam::queueButton(platform::vbYes);
+        window->sendCommand(CMD_QUEUE);
+        EXPECT_EQ(window->shownEmail()->state, kStateQueued);
+        EXPECT_EQ(iconOf(c.id).state, kStateQueued);
+    }
+
+    // A full email queues without a question, and Ctrl+Q takes it back.
+    show(kOutFolder, ready);
+    const int boxes = int(DialogSeam::shown().size());
+    window->activateWindow();
+    QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(window->shownEmail()->state, kStateQueued);
+    EXPECT_EQ(window->shownEmail()->modified, 1);
+    QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(window->shownEmail()->state, kStateWriting);
+    EXPECT_EQ(iconOf(ready).state, kStateWriting);
+    EXPECT_EQ(int(DialogSeam::shown().size()), boxes);
+    // Only the Out folder queues.
+    show(kInFolder);
+    window->sendCommand(CMD_QUEUE);
+    EXPECT_EQ(int(DialogSeam::shown().size()), boxes);
+}
+
+TEST_F(CommandsTest, DismissGivesEachMarkedIconItsTarget) {
+    std::unique_ptr<FolderList> folders = Folders_Create();
+    Folders_Load(*folders, program, "Main");
+    Folders_Add(*folders, "Friends");
+    ASSERT_EQ(Folders_Save(*folders, program, "Main"), 1);
+    const std::int32_t friendsId = folders->folders.back().id;
+    addPerson("Bob", "bob@example.org", friendsId);
+    addPerson("Dan", "dan@example.org", 0); // dismissed to In, the open folder
+    const std::int32_t alice = storeReceived("In", "Alice", "One");
+    const std::int32_t bob = storeReceived("In", "Bob", "Two");
+    const std::int32_t dan = storeReceived("In", "Dan", "Three");
+    const std::int32_t eve = storeReceived("In", "Eve", "Four");
+    start();
+    show(kInFolder, eve);
+    for (std::int32_t id : {alice, bob, dan})
+        iconOf(id).marked = 1;
+    iconOf(eve).marked = 0;
+    window->sendCommand(CMD_DISMISS_TO);
+    EXPECT_EQ(iconOf(alice).dismissTarget, 4);
+    EXPECT_EQ(iconOf(bob).dismissTarget, friendsId);
+    EXPECT_EQ(iconOf(dan).dismissTarget, -1);
+    EXPECT_EQ(iconOf(eve).dismissTarget, -1);
+    EXPECT_EQ(mailbox().hasPendingDismissals, 1);
+    EXPECT_EQ(mailbox().markedCount, 1);
+    EXPECT_EQ(mailbox().icons[std::size_t(mailbox().selected)].id, eve);
+
+    // To Junk: every marked icon.
+    for (MailboxIcon& icon : mailbox().icons)
+        icon.dismissTarget = -1;
+    iconOf(dan).marked = 1;
+    window->sendCommand(CMD_DISMISS_TO_JUNK);
+    EXPECT_EQ(iconOf(dan).dismissTarget, 2);
+}
+
+TEST_F(CommandsTest, DismissDoesNothingInOutAndJunk) {
+    const std::int32_t junk = storeReceived("Junk", "Spammer", "Buy");
+    start();
+    show(kJunkFolder, junk);
+    window->sendMessage(WM_INITMENUPOPUP, 0, 2);
+    EXPECT_TRUE(item(CMD_DISMISS_TO_JUNK)->isEnabled());
+    window->sendCommand(CMD_DISMISS_TO);
+    window->sendCommand(CMD_DISMISS_TO_JUNK);
+    EXPECT_EQ(iconOf(junk).dismissTarget, -1);
+    EXPECT_EQ(mailbox().hasPendingDismissals, 0);
+}
+
+TEST_F(CommandsTest, DeleteAsksOnlyInOutForAnEmailWithText) {
+    const std::int32_t draft = storeWritten(kStateWriting, "Subject", "", {});
+    const std::int32_t empty = storeWritten(kStateWriting, "", "", {});
+    const std::int32_t received = storeReceived("In", "Alice", "One");
+    start();
+    show(kOutFolder, draft);
+    DialogSeam::queueButton(platform::vbNo);
+    window->sendCommand(CMD_DELETE_EMAIL);
+    EXPECT_EQ(DialogSeam::lastShown().text, "Are you sure you want to delete this message?");
+    EXPECT_EQ(iconOf(draft).deleted, 0);
+    DialogSeam::queueButton(platform::vbYes);
+    window->sendCommand(CMD_DELETE_EMAIL);
+    EXPECT_EQ(iconOf(draft).deleted, 1);
+
+    const int boxes = int(DialogSeam::shown().size());
+    show(kOutFolder, empty);
+    window->sendCommand(CMD_DELETE_EMAIL);
+    EXPECT_EQ(iconOf(empty).deleted, 1);
+    show(kInFolder, received);
+    window->sendCommand(CMD_DELETE_EMAIL);
+    EXPECT_EQ(iconOf(received).deleted, 1);
+    EXPECT_EQ(int(DialogSeam::shown().size()), boxes);
+    // The deletion is in the stored index.
+    Mailbox stored;
+    Mailbox_LoadIndex(stored, program, window->userSettings(), "In");
+    bool found = false;
+    for (const MailboxIcon& icon : stored.icons)
+        if (icon.id == received) {
+            found = true;
+            EXPECT_EQ(icon.deleted, 1);
+        }
+    EXPECT_TRUE(found);
+}
+
+TEST_F(CommandsTest, ReplyInJunkAsksFirstAndForwardDoesNot) {
+    const std::int32_t junk = storeReceived("Junk", "Spammer", "Buy");
+    start();
+    show(kJunkFolder, junk);
+    DialogSeam::queueButton(platform::vbNo);
+    window->sendCommand(CMD_REPLY);
+    EXPECT_TRUE(DialogSeam::lastShown().text.startsWith("You are replying to an email that is in your Junk folder."));
+    EXPECT_EQ(window->folders()->current, kJunkFolder);
+
+    const int boxes = int(DialogSeam::shown().size());
+    window->sendCommand(CMD_FORWARD);
+    EXPECT_EQ(int(DialogSeam::shown().size()), boxes);
+    EXPECT_EQ(window->folders()->current, kOutFolder);
+    EXPECT_EQ(window->shownEmail()->state, kStateWriting);
+    EXPECT_EQ(window->shownEmail()->subject, "Fwd: Buy");
+}
+
+TEST_F(CommandsTest, MakePeopleIntoAGroupCountsThePeopleMissing) {
+    addPerson("Carol", "carol@example.org");
+    const std::int32_t mail = storeReceived("In", "Alice", "Party", {"Carol", "Dave", "Erin", "DAVE"});
+    start();
+    show(kInFolder, mail);
+
+    DialogSeam::queueButton(platform::vbNo);
+    window->sendCommand(CMD_MAKE_GROUP);
+    EXPECT_TRUE(DialogSeam::lastShown().text.startsWith("There are 3 people in this group who are not in your\n"));
+    EXPECT_EQ(window->addressBook()->people.size(), 1u);
+    EXPECT_EQ(window->groups()->count(), 0);
+
+    test::ModalCloser closer;
+    DialogSeam::queueButton(platform::vbYes);
+    window->sendCommand(CMD_MAKE_GROUP);
+    const AddressBook& saved = *window->addressBook();
+    ASSERT_EQ(saved.people.size(), 4u);
+    const int alice = AddressBook_FindByAddress(&saved, "alice@example.org");
+    ASSERT_GE(alice, 0);
+    EXPECT_EQ(saved.people[std::size_t(alice)].sound, "Boing");
+    EXPECT_EQ(saved.people[std::size_t(alice)].dismissFolderId, 4);
+    ASSERT_EQ(window->groups()->count(), 1);
+    EXPECT_EQ(Groups_GetName(*window->groups(), 0), "A new group");
+    // Alice, Carol, Dave and Erin; never the user.
+    EXPECT_EQ(Groups_GetMemberCount(*window->groups(), 0), 4);
+
+    // Everyone known now: no question.
+    const int boxes = int(DialogSeam::shown().size());
+    window->sendCommand(CMD_MAKE_GROUP);
+    EXPECT_EQ(int(DialogSeam::shown().size()), boxes);
+    EXPECT_EQ(window->groups()->count(), 2);
+    EXPECT_EQ(Groups_GetName(*window->groups(), 1), "A new group (2)");
+}
+
+TEST_F(CommandsTest, MakingAGroupWithOneMissingPersonAsksInTheSingular) {
+    addPerson("Alice", "alice@example.org");
+    const std::int32_t mail = storeReceived("In", "Alice", "Party", {"Dave"});
+    start();
+    show(kInFolder, mail);
+    DialogSeam::queueButton(platform::vbNo);
+    window->sendCommand(CMD_MAKE_GROUP);
+    EXPECT_TRUE(DialogSeam::lastShown().text.startsWith("There is one person in this group who is not in your\n"));
+}
+
+TEST_F(CommandsTest, SortCommandsWriteTheUserSettings) {
+    storeReceived("In", "Alice", "One");
+    start();
+    const struct {
+        int command;
+        int order;
+        int newestOnRight;
+    } cases[] = {{9303, 4, 0}, {9301, 0, 0}, {9302, 2, 0}, {9308, 14, 0}, {9311, 14, 1}, {9310, 14, 0}};
+    for (const auto& c : cases) {
+        window->sendCommand(c.command);
+        UserSettings stored;
+        ASSERT_EQ(UserSettings_Load(stored, program, "Main"), 1);
+        EXPECT_EQ(stored.iconSortOrder, c.order) << c.command;
+        EXPECT_EQ(stored.newestOnRight, c.newestOnRight) << c.command;
+    }
+}
+
+TEST_F(CommandsTest, CopyNameAndAddressOfTheContextPerson) {
+    const std::int32_t mail = storeReceived("In", "Alice", "Hello", {"Zoë Ωmega"});
+    start();
+    show(kInFolder, mail);
+    window->popupContext().item = -1;
+    window->sendCommand(CMD_COPY_NAME);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "Alice");
+    window->sendCommand(CMD_COPY_ADDRESS);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "alice@example.org");
+    // Recipient 1: its name goes as 8-bit text.
+    window->popupContext().item = 1;
+    window->sendCommand(CMD_COPY_NAME);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "Zoë ?mega");
+    // Whatever the code page has no byte for becomes "?".
+    Clipboard_SetText(window.get(), "Ωmega café");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "?mega café");
+    window->sendCommand(CMD_COPY_NAME);
+    // An index the email no longer has is ignored.
+    window->popupContext().item = 7;
+    window->sendCommand(CMD_COPY_ADDRESS);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "Zoë ?mega");
+}
+
+TEST_F(CommandsTest, AttachmentFolderAndWebsiteGoToTheDesktopAsUrls) {
+    const std::int32_t mail = storeReceived("In", "Alice", "Files");
+    start();
+    show(kInFolder, mail);
+    Email& email = *window->shownEmail();
+    email.attachments.append(EmailAttachment{"report; rm -rf.txt", "/tmp/some \"folder\"/", 10});
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler("file", &recorder, "open");
+    QDesktopServices::setUrlHandler("http", &recorder, "open");
+    window->popupContext().item = 0;
+    window->sendCommand(CMD_OPEN_ATTACHMENT_LOCATION);
+    window->sendCommand(CMD_WEBSITE);
+    QDesktopServices::unsetUrlHandler("file");
+    QDesktopServices::unsetUrlHandler("http");
+    ASSERT_EQ(recorder.urls.size(), 2);
+    EXPECT_EQ(recorder.urls[0], QUrl::fromLocalFile("/tmp/some \"folder\""));
+    EXPECT_EQ(recorder.urls[1].host(), "www.lumora-email.example");
+}
+
+TEST_F(CommandsTest, OpeningAFoundEmailShowsItInItsFolder) {
+    storeReceived("In", "Alice", "One");
+    const std::int32_t bob = storeReceived("In", "Bob", "Two");
+    storeReceived("In", "Carol", "Three");
+    start();
+    Search_FindEmails(window->mailboxView(), "Bob", "", "", "", true, false);
+    ASSERT_EQ(mailbox().count(), 1);
+    Mailbox_ShowSelectedEmail(window->mailboxView(), 0);
+    window->sendCommand(CMD_OPEN_FOUND_EMAIL);
+    EXPECT_EQ(window->folders()->current, kInFolder);
+    ASSERT_GE(mailbox().selected, 0);
+    EXPECT_EQ(mailbox().icons[std::size_t(mailbox().selected)].id, bob);
+    EXPECT_EQ(mailbox().markedCount, 1);
+    EXPECT_EQ(window->shownEmail()->subject, "Two");
+
+    // Gone from its folder since the search: told so.
+    Search_FindEmails(window->mailboxView(), "Bob", "", "", "", true, false);
+    Mailbox_ShowSelectedEmail(window->mailboxView(), 0);
+    show(kInFolder, bob);
+    window->sendCommand(CMD_DELETE_EMAIL);
+    Search_FindEmails(window->mailboxView(), "Carol", "", "", "", true, false);
+    Mailbox_ShowSelectedEmail(window->mailboxView(), 0);
+    mailbox().icons[0].id = bob; // a result that points at the deleted email
+    DialogSeam::queueButton(platform::vbOK);
+    window->sendCommand(CMD_OPEN_FOUND_EMAIL);
+    EXPECT_EQ(DialogSeam::lastShown().text,
+              "Couldn't find that email. Maybe it has been moved or\ndeleted since the search was carried out?");
+}
+
+TEST_F(CommandsTest, CutCopyAndPasteGoThroughTheClipboardAsText) {
+    const std::int32_t draft = storeWritten(kStateWriting, "Subject", "Hello world", {"x@example.org"});
+    const std::int32_t received = storeReceived("In", "Alice", "Read only");
+    start();
+    show(kOutFolder, draft);
+    window->activateWindow();
+    Editor_SetActiveField(kFieldBody);
+    Editor_SetSelectionAnchor(6);
+    Editor_SetCaret(11);
+    QTest::keyClick(window.get(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "world");
+    EXPECT_EQ(window->shownEmail()->body, "Hello world");
+    QTest::keyClick(window.get(), Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(window->shownEmail()->body, "Hello ");
+    QGuiApplication::clipboard()->setText(QString::fromUtf8("there Ωmega"));
+    QTest::keyClick(window.get(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(window->shownEmail()->body, "Hello there ?mega");
+
+    // A clipboard without text pastes nothing; the item is grayed and the key sends nothing.
+    auto* picture = new QMimeData;
+    picture->setData("image/png", QByteArray("\x89PNG", 4));
+    QGuiApplication::clipboard()->setMimeData(picture);
+    window->sendMessage(WM_INITMENUPOPUP, 0, 1);
+    EXPECT_FALSE(item(CMD_PASTE)->isEnabled());
+    window->sendCommand(CMD_PASTE);
+    EXPECT_EQ(window->shownEmail()->body, "Hello there ?mega");
+
+    // A received email is copied from, never cut.
+    show(kInFolder, received);
+    Editor_SetActiveField(kFieldSubject);
+    Editor_SetSelectionAnchor(0);
+    Editor_SetCaret(4);
+    window->sendCommand(CMD_CUT);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "Read");
+    EXPECT_EQ(window->shownEmail()->subject, "Read only");
+}
+
+TEST_F(CommandsTest, DialogCommandsOpenTheirDialogs) {
+    storeReceived("In", "Alice", "One");
+    start();
+    test::ModalCloser closer;
+    window->sendCommand(CMD_SEARCH);
+    window->sendCommand(CMD_SEND_RECEIVE_DIALOG);
+    EXPECT_EQ(closer.titles, QStringList({"Search", "Send and receive emails"}));
+}
+
+} // namespace
+} // namespace lumora
+
+#include "CommandsTest.moc"
