@@ -1,5 +1,6 @@
 #include "lumora/windows/Application.h"
 #include "lumora/windows/MainWindow.h"
+#include "lumora/windows/tests/DialogDriver.h"
 
 #include "lumora/engine/AddressBook.h"
 #include "lumora/engine/Brain.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/DialogSeam.h"
 #include "tests/support/OrvelTest.h"
 
+#include <QDialog>
 #include <QPixmap>
 #include <QSet>
 #include <QTest>
@@ -184,20 +186,22 @@ TEST_F(SessionDriverTest, NothingQueuedStartsNoSmtpSession) {
     EXPECT_TRUE(window->smtpIdle());
 }
 
+// What a session would need and does not have is asked for in the dialog that holds it; no session starts.
 TEST_F(SessionDriverTest, MissingServerOrAccountDataStartsNoSession) {
     queueEmail();
     start();
     struct Case {
         const char* what;
         std::function<void(ServerPair&, UserSettings&)> spoil;
+        const char* dialog;
     };
     const Case cases[] = {
-        {"no POP3 server", [](ServerPair& p, UserSettings&) { p.pop3Server.clear(); }},
-        {"no user name", [](ServerPair& p, UserSettings&) { p.userName.clear(); }},
-        {"no password", [](ServerPair& p, UserSettings&) { p.password.clear(); }},
-        {"no SMTP server", [](ServerPair& p, UserSettings&) { p.smtpServer.clear(); }},
-        {"no full name", [](ServerPair&, UserSettings& u) { u.fullName.clear(); }},
-        {"no own address", [](ServerPair&, UserSettings& u) { u.emailAddress.clear(); }},
+        {"no POP3 server", [](ServerPair& p, UserSettings&) { p.pop3Server.clear(); }, "ConnectionSettings"},
+        {"no user name", [](ServerPair& p, UserSettings&) { p.userName.clear(); }, "ConnectionSettings"},
+        {"no password", [](ServerPair& p, UserSettings&) { p.password.clear(); }, "ConnectionSettings"},
+        {"no SMTP server", [](ServerPair& p, UserSettings&) { p.smtpServer.clear(); }, "ConnectionSettings"},
+        {"no full name", [](ServerPair&, UserSettings& u) { u.fullName.clear(); }, "UserSettings"},
+        {"no own address", [](ServerPair&, UserSettings& u) { u.emailAddress.clear(); }, "UserSettings"},
     };
     const ServerPair good = window->serverPairs().pairs[0];
     const UserSettings goodUser = window->userSettings();
@@ -206,8 +210,14 @@ TEST_F(SessionDriverTest, MissingServerOrAccountDataStartsNoSession) {
         window->serverPairs().pairs[0] = good;
         window->userSettings() = goodUser;
         c.spoil(window->serverPairs().pairs[0], window->userSettings());
+        QString opened;
+        test::WhenModal<QDialog> cancel([&](QDialog* dialog) {
+            opened = dialog->objectName();
+            dialog->reject();
+        });
         window->sendCommand(CMD_SEND_RECEIVE, ORIGIN_USER);
         settle(50);
+        EXPECT_EQ(opened, QString::fromLatin1(c.dialog));
         EXPECT_TRUE(pop3Hosts.isEmpty());
         EXPECT_TRUE(smtpHosts.isEmpty());
         EXPECT_TRUE(window->pop3Idle());
