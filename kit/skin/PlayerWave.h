@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/WaveSound.h"
+
 #include <QObject>
 #include <QString>
 
@@ -14,7 +16,7 @@ class TPlayerWave : public QObject {
     Q_OBJECT
 public:
     // Wave files larger than this are refused (they may come from other people's designs).
-    static constexpr qint64 kMaxWaveBytes = 32 * 1024 * 1024;
+    static constexpr qint64 kMaxWaveBytes = platform::ui::kMaxWaveBytes;
 
     explicit TPlayerWave(QObject* owner = nullptr);
 

@@ -19,6 +19,7 @@
 #include "platform/SingleInstance.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TrayIcon.h"
+#include "platform/ui/WaveSound.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -248,6 +249,9 @@ void MainWindow::onInstanceMessage(const QString& message) {
 bool MainWindow::startUp(const QString& commandLine, int showCommand) {
     m_commandLine = commandLine;
     installWindowMessageSink();
+    // The engine's sounds (a spelling mistake, a person's sound chosen) play without waiting.
+    setSoundPlayer(
+        [](const QString& path) { platform::ui::playWave(platform::resolvePathCaseInsensitive(path), false, false); });
     platform::programRandom().seedFromClock();
 
     m_textScrollBar = ScrollBar_Create(kTextScrollStep, 0);
@@ -904,8 +908,9 @@ void MainWindow::onNewMailSeen() {
     }
 }
 
-void MainWindow::playSoundAndWait(const QString&) {
-    // Sounds come with the address book's people; without an audio device playing fails quietly.
+void MainWindow::playSoundAndWait(const QString& path) {
+    // Without an audio device, or with a missing file, nothing plays and nothing is said.
+    platform::ui::playWave(platform::resolvePathCaseInsensitive(path), false, true);
 }
 
 } // namespace lumora
