@@ -34,7 +34,9 @@ QString programFile() {
 
 } // namespace
 
-void TUninstallForm::SetProgramFile(const QString& path) { programFileOverride() = path; }
+void TUninstallForm::SetProgramFile(const QString& path) {
+    programFileOverride() = path;
+}
 
 TUninstallForm::TUninstallForm(const QStringList& arguments, QWidget* parent) : QWidget(parent) {
     using platform::ui::make;
@@ -62,8 +64,7 @@ TUninstallForm::TUninstallForm(const QStringList& arguments, QWidget* parent) : 
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    // Nothing shows before the question is answered.
-    setWindowState(Qt::WindowMinimized);
+    // Nothing shows before the question is answered: the program shows the window only when it stays.
 
     if (arguments.isEmpty())
         firstRun();
@@ -116,7 +117,6 @@ void TUninstallForm::secondRun(const QString& folder) {
     HeadLabel->setText(QStringLiteral("The Unistall Wizard will remove ") + m_displayName +
                        QStringLiteral(" from your computer. Please wait while each of the following components "
                                       "is removed..."));
-    setWindowState(Qt::WindowNoState);
     const int answer = platform::ui::msgBox(QStringLiteral("Are you sure to remove ") + m_displayName +
                                                 QStringLiteral(" from your computer?"),
                                             platform::ui::vbOKCancel | platform::ui::vbQuestion);
@@ -136,10 +136,9 @@ void TUninstallForm::RunUninstall() {
     CompLabel->setText(QStringLiteral("Uninstall completed."));
     if (m_skipped > 0) {
         MessageLabel->setGeometry(16, 72, 281, 13);
-        MessageLabel->setText(m_skipped == 1
-                                  ? QStringLiteral("1 logged item outside the install was left alone.")
-                                  : QStringLiteral("%1 logged items outside the install were left alone.")
-                                        .arg(m_skipped));
+        MessageLabel->setText(
+            m_skipped == 1 ? QStringLiteral("1 logged item outside the install was left alone.")
+                           : QStringLiteral("%1 logged items outside the install were left alone.").arg(m_skipped));
     }
     OKBut->setEnabled(true);
 }
@@ -180,6 +179,8 @@ void TUninstallForm::RemoveEntry(const QString& line) {
     }
 }
 
-void TUninstallForm::OKButClick() { close(); }
+void TUninstallForm::OKButClick() {
+    close();
+}
 
 } // namespace kit

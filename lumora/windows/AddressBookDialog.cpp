@@ -3,8 +3,14 @@
 
 namespace lumora {
 
-int runAddressBookDialog(MainWindow&, int) { return -1; }
-bool AddressBook_ShowPerson(MainWindow&, int, int) { return false; }
-QList<int> runAddPeopleDialog(MainWindow&) { return {}; }
+int runAddressBookDialog(MainWindow&, int) {
+    return -1;
+}
+bool AddressBook_ShowPerson(MainWindow&, int, int) {
+    return false;
+}
+QList<int> runAddPeopleDialog(MainWindow&) {
+    return {};
+}
 
 } // namespace lumora

@@ -3,6 +3,8 @@
 
 namespace lumora {
 
-int runFoldersDialog(MainWindow&) { return 0; }
+int runFoldersDialog(MainWindow&) {
+    return 0;
+}
 
 } // namespace lumora

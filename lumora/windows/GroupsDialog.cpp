@@ -3,6 +3,8 @@
 
 namespace lumora {
 
-int runGroupsDialog(MainWindow&, int) { return -1; }
+int runGroupsDialog(MainWindow&, int) {
+    return -1;
+}
 
 } // namespace lumora

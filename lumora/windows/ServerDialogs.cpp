@@ -3,7 +3,11 @@
 
 namespace lumora {
 
-int runAccountsDialog(MainWindow&, int) { return 0; }
-int runServersDialog(MainWindow&) { return 0; }
+int runAccountsDialog(MainWindow&, int) {
+    return 0;
+}
+int runServersDialog(MainWindow&) {
+    return 0;
+}
 
 } // namespace lumora

@@ -3,9 +3,17 @@
 
 namespace lumora {
 
-int runConnectionSettingsDialog(MainWindow&, int) { return 0; }
-int runUserSettingsDialog(MainWindow&) { return 0; }
-int runSignatureDialog(MainWindow&) { return 0; }
-int runGeneralSettingsDialog(MainWindow&) { return 0; }
+int runConnectionSettingsDialog(MainWindow&, int) {
+    return 0;
+}
+int runUserSettingsDialog(MainWindow&) {
+    return 0;
+}
+int runSignatureDialog(MainWindow&) {
+    return 0;
+}
+int runGeneralSettingsDialog(MainWindow&) {
+    return 0;
+}
 
 } // namespace lumora

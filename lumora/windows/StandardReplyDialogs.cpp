@@ -3,7 +3,11 @@
 
 namespace lumora {
 
-int runStandardReplyDialog(MainWindow&, int) { return -1; }
-int runImportDialog(MainWindow&, QWidget*) { return 0; }
+int runStandardReplyDialog(MainWindow&, int) {
+    return -1;
+}
+int runImportDialog(MainWindow&, QWidget*) {
+    return 0;
+}
 
 } // namespace lumora

@@ -85,8 +85,9 @@ TEST_F(UninstallFormTest, EveryLoggedItemGoesWhileWhatWasThereBeforeOrCameAfterS
     EXPECT_EQ(question.text, "Are you sure to remove Surf Board from your computer?");
     EXPECT_EQ(question.icon, platform::ui::MsgBoxIcon::Question);
     EXPECT_EQ(question.buttons, QList<int>({platform::ui::vbOK, platform::ui::vbCancel}));
-    EXPECT_EQ(form.HeadLabel->text(), "The Unistall Wizard will remove Surf Board from your computer. Please wait while "
-                                      "each of the following components is removed...");
+    EXPECT_EQ(form.HeadLabel->text(),
+              "The Unistall Wizard will remove Surf Board from your computer. Please wait while "
+              "each of the following components is removed...");
 
     for (const char* gone : {"Graphics/back.png", "Graphics", "Sounds/click.wav", "Sounds", "Surfer", "Config.FEL",
                              "Uninstall", "setup.log"})
