@@ -1,8 +1,12 @@
 #include "platform/Shell.h"
 
+#include "platform/TextFile.h"
+
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <algorithm>
 
 namespace platform {
 
@@ -115,6 +119,72 @@ bool startDetached(const QString& program, const QStringList& args, const QStrin
         process.setWorkingDirectory(workingFolder);
     if (!process.startDetached(pid)) {
         setError(error, QStringLiteral("cannot start \"%1\": %2").arg(program, process.errorString()));
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// A value of a desktop entry: backslashes and line ends escaped.
+QString desktopValue(const QString& text) {
+    QString out;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\'))
+            out += QStringLiteral("\\\\");
+        else if (c == QLatin1Char('\n'))
+            out += QStringLiteral("\\n");
+        else if (c == QLatin1Char('\r'))
+            out += QStringLiteral("\\r");
+        else if (c == QLatin1Char('\t'))
+            out += QStringLiteral("\\t");
+        else
+            out += c;
+    }
+    return out;
+}
+
+// One argument of an Exec line: quoted when it holds a reserved character, with the quoted form's
+// escapes, and "%" doubled so that it is no field code.
+QString execArgument(const QString& argument) {
+    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+    QString quoted = argument;
+    quoted.replace(QLatin1Char('%'), QStringLiteral("%%"));
+    const bool needsQuotes =
+        argument.isEmpty() || std::any_of(argument.begin(), argument.end(), [](QChar c) { return reserved.contains(c); });
+    if (!needsQuotes)
+        return quoted;
+    QString out = QStringLiteral("\"");
+    for (const QChar c : std::as_const(quoted)) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    return out + QLatin1Char('"');
+}
+
+} // namespace
+
+QString desktopEntryText(const DesktopEntry& entry) {
+    QString exec = execArgument(entry.program);
+    for (const QString& arg : entry.args)
+        exec += QLatin1Char(' ') + execArgument(arg);
+    QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=") + desktopValue(entry.name) +
+                   QStringLiteral("\nExec=") + desktopValue(exec);
+    if (!entry.workingFolder.isEmpty())
+        text += QStringLiteral("\nPath=") + desktopValue(entry.workingFolder);
+    if (!entry.comment.isEmpty())
+        text += QStringLiteral("\nComment=") + desktopValue(entry.comment);
+    if (!entry.icon.isEmpty())
+        text += QStringLiteral("\nIcon=") + desktopValue(entry.icon);
+    return text + QStringLiteral("\nTerminal=false\n");
+}
+
+bool writeDesktopEntry(const QString& path, const DesktopEntry& entry, QString* error) {
+    if (!writeFileAtomic(path, desktopEntryText(entry).toUtf8(), error))
+        return false;
+    if (!QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner | QFile::ExeUser)) {
+        setError(error, QStringLiteral("cannot make \"%1\" executable").arg(path));
         return false;
     }
     return true;

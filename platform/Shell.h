@@ -25,4 +25,23 @@ bool openDocument(const QString& pathOrUrl, QString* error, OpenFailure onFailur
 bool startDetached(const QString& program, const QStringList& args = {}, const QString& workingFolder = {},
                    qint64* pid = nullptr, QString* error = nullptr);
 
+// A desktop entry (the desktop's shortcut) that starts `program` with `args`, in `workingFolder` when
+// that is not empty. `comment` and `icon` are left out of the file when empty.
+struct DesktopEntry {
+    QString name;
+    QString program;
+    QStringList args;
+    QString workingFolder;
+    QString comment;
+    QString icon;
+};
+
+// The entry's text: values escaped as the format wants, each argument of the Exec line quoted where it
+// holds a reserved character and with "%" doubled, so that the launcher passes it on unchanged.
+QString desktopEntryText(const DesktopEntry& entry);
+
+// Writes the entry to `path` atomically (the folder must exist), executable for its owner as desktops
+// ask of a launcher they trust. False, with `error`, when it cannot be written.
+bool writeDesktopEntry(const QString& path, const DesktopEntry& entry, QString* error = nullptr);
+
 } // namespace platform

@@ -154,4 +154,29 @@ TEST_F(ShellTest, StartDetachedErrors) {
     EXPECT_FALSE(QFile::exists(tempPath("out")));
 }
 
+TEST_F(ShellTest, ADesktopEntryQuotesEachArgumentAndEscapesItsValues) {
+    platform::DesktopEntry entry;
+    entry.name = QStringLiteral("My \\ Browser");
+    entry.program = QStringLiteral("/opt/My Apps/browser");
+    entry.args = {QStringLiteral("100%"), QStringLiteral("a\"b$c"), QStringLiteral("plain"), QString()};
+    entry.workingFolder = QStringLiteral("/opt/My Apps");
+    entry.comment = QStringLiteral("two\nlines");
+    EXPECT_EQ(platform::desktopEntryText(entry),
+              QStringLiteral("[Desktop Entry]\nType=Application\nName=My \\\\ Browser\n"
+                             "Exec=\"/opt/My Apps/browser\" 100%% \"a\\\\\"b\\\\$c\" plain \"\"\n"
+                             "Path=/opt/My Apps\nComment=two\\nlines\nTerminal=false\n"));
+}
+
+TEST_F(ShellTest, AWrittenDesktopEntryIsExecutableAndAMissingFolderIsAnError) {
+    platform::DesktopEntry entry{QStringLiteral("B"), QStringLiteral("/bin/true"), {}, {}, {}, {}};
+    const QString path = tempPath("b.desktop");
+    QString error;
+    ASSERT_TRUE(platform::writeDesktopEntry(path, entry, &error)) << error.toStdString();
+    EXPECT_EQ(readFile(path), QByteArray("[Desktop Entry]\nType=Application\nName=B\nExec=/bin/true\nTerminal=false\n"));
+    EXPECT_TRUE(QFile::permissions(path) & QFile::ExeOwner);
+    EXPECT_FALSE(platform::writeDesktopEntry(tempPath("none/b.desktop"), entry, &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
 } // namespace
+

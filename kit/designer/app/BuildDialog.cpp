@@ -9,6 +9,7 @@
 #include "kit/designer/app/PropertyControls.h"
 #include "kit/skin/KitDir.h"
 #include "kit/skin/KitUtils.h"
+#include "platform/Shell.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QBuffer>
@@ -117,43 +118,6 @@ TColorBox* makeColorBox(QWidget* parent, const char* name, int left, int top, in
     box->setGeometry(left, top, width, height);
     box->setToolTip(QStringLiteral("Change invisible color"));
     return box;
-}
-
-// A value of a desktop entry: backslashes and line ends escaped.
-QString desktopValue(const QString& text) {
-    QString out;
-    for (const QChar c : text) {
-        if (c == QLatin1Char('\\'))
-            out += QStringLiteral("\\\\");
-        else if (c == QLatin1Char('\n'))
-            out += QStringLiteral("\\n");
-        else if (c == QLatin1Char('\r'))
-            out += QStringLiteral("\\r");
-        else if (c == QLatin1Char('\t'))
-            out += QStringLiteral("\\t");
-        else
-            out += c;
-    }
-    return out;
-}
-
-// One argument of an Exec line: quoted when it holds a reserved character, with the quoted form's
-// escapes, and "%" doubled so that it is no field code.
-QString execArgument(const QString& argument) {
-    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
-    QString quoted = argument;
-    quoted.replace(QLatin1Char('%'), QStringLiteral("%%"));
-    const bool needsQuotes =
-        std::any_of(argument.begin(), argument.end(), [](QChar c) { return reserved.contains(c); });
-    if (!needsQuotes)
-        return quoted;
-    QString out = QStringLiteral("\"");
-    for (const QChar c : std::as_const(quoted)) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
-            out += QLatin1Char('\\');
-        out += c;
-    }
-    return out + QLatin1Char('"');
 }
 
 } // namespace
@@ -771,9 +735,11 @@ void TBuildDialogForm::writeDesktopEntry(const QString& program) {
 }
 
 QString TBuildDialogForm::DesktopEntryText(const QString& name, const QString& program, const QString& icon) {
-    return QStringLiteral("[Desktop Entry]\nType=Application\nName=") + desktopValue(name) + QStringLiteral("\nExec=") +
-           desktopValue(execArgument(program)) + QStringLiteral("\nIcon=") + desktopValue(icon) +
-           QStringLiteral("\nTerminal=false\n");
+    platform::DesktopEntry entry;
+    entry.name = name;
+    entry.program = program;
+    entry.icon = icon;
+    return platform::desktopEntryText(entry);
 }
 
 } // namespace kit

@@ -1,0 +1,166 @@
+#pragma once
+
+#include "kit/skin/FelForm.h"
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+
+// The setup wizard: unpacks the setup set that lies beside the program, reads its description
+// "Setup.ini", skins itself with the pictures that came with it and leads the user through welcome,
+// licence, destination folder, start-menu folder, copying and finish.
+namespace kit {
+
+class TFolderMan;
+class TSetupLogBook;
+
+class TSetupForm : public TFelForm {
+    Q_OBJECT
+public:
+    enum Page : int { Welcome = 0, LicencePage = 1, DestinationPage = 2, FolderPage = 3, Copying = 4, Finish = 5 };
+
+    // `programFolder` holds the setup program and "Data.Fel" (the running program's folder when empty).
+    explicit TSetupForm(const QString& programFolder = {}, QWidget* parent = nullptr);
+    ~TSetupForm() override;
+
+    // The start-up: the work folder, the setup set unpacked, "Setup.ini" read, the pages prepared, the
+    // skin applied and the welcome page shown. On failure the error is shown and false returned; the
+    // program then ends (the work folder goes with the window).
+    bool Start();
+
+    QWidget* MainPanel;
+    QWidget* TextBox;
+    QWidget* WelcomeBox;
+    QWidget* LicenceBox;
+    QWidget* DestinationBox;
+    QWidget* FolderBox;
+    QWidget* CopyBox;
+    QWidget* FinishBox;
+    QLabel* WelcomeHead;
+    QLabel* WelcomeText;
+    QLabel* LicenceHead1;
+    QLabel* LicenceHead2;
+    QPlainTextEdit* LicenceMemo;
+    QCheckBox* LicenceCheck;
+    QLabel* DestinationHead1;
+    QLabel* DestinationHead2;
+    QGroupBox* DestinationGroup;
+    QLabel* DestinationText;
+    QPushButton* DestinationButton;
+    QLabel* FolderHead1;
+    QLabel* FolderHead2;
+    QLabel* FolderEditHead;
+    QLineEdit* FolderEdit;
+    QLabel* FolderListHead;
+    QListWidget* FolderList;
+    QLabel* CopyHead1;
+    QLabel* CopyHead2;
+    QLabel* Copymessage;
+    QProgressBar* CopyProgress;
+    QLabel* FinishHead1;
+    QLabel* FinshHead2;
+    QWidget* FinishDesktopPanel;
+    QCheckBox* DesktopCheck;
+    QWidget* FinishReadMePanel;
+    QCheckBox* ReadMeCheck;
+    QWidget* FinishLaunchProgPanel;
+    QCheckBox* LaunchProgCheck;
+    TFelButton* Backbutton;
+    TFelButton* Forwardbutton;
+    TFelButton* Cancelbutton;
+    TFolderMan* FolderMan;
+
+    // What "Setup.ini" and the user chose.
+    QStringList FilesToInstall; // the "Addfile" values, relative to the work folder
+    QString Destination;        // the install folder
+    QString ProgramFolder;      // the start-menu folder's name
+    QString Language;
+    bool LaunchProgram = false;
+    QString Licence;
+    QString ReadMe;
+    QString TargetFile;
+    KColor TextBoxColor = 0xFFFFFF;
+    QFont SetupFont;
+    QColor SetupFontColor = Qt::black;
+    QString Title;
+    int CurrentPage = Welcome;
+    std::unique_ptr<TSetupLogBook> LogBook;
+    QString WorkFolder; // ends in "/"
+    bool DesktopIcon = false;
+    // What could not be made during the install, one line each; the finish page says so.
+    QStringList Failures;
+
+    QString ProgramFolderPath() const { return m_programFolder; }
+
+    // The first free folder "temp", "tempx", "tempxx", ... in `base`, created for this process alone
+    // with the sub-folders "Graphics", "Sounds" and "Additional". When `base` cannot be written to, the
+    // user's temporary folder takes its place. Ends in "/".
+    static QString MakeWorkFolder(const QString& base);
+
+    void ExtractSetupData(const QString& workFolder);
+    void LoadSetupIni(const QString& file);
+    void ReadSetupBlock(const QStringList& lines, qsizetype& index);
+    void ReadToolwebBlock(const QStringList& lines, qsizetype& index);
+    void ReadPanelBlock(const QStringList& lines, qsizetype& index);
+    void ReadButtonBlock(const QStringList& lines, qsizetype& index, TFelButton* button);
+    void ApplySetupKey(const QString& key, const QString& value);
+    void ApplyToolwebKey(const QString& key, const QString& value);
+    void ApplyPanelKey(const QString& key, const QString& value);
+    void ApplyButtonKey(TFelButton* button, const QString& key, const QString& value);
+
+    void PreparePages();
+    void SetEnglishTexts();
+    void SetGermanTexts();
+    void ShowPage(int page);
+
+    void ForwardbuttonClick();
+    void BackbuttonClick();
+    void CancelButtonClick();
+    void LicenceCheckClick();
+    void DestinationButtonClick();
+    void FolderListClick(QListWidgetItem* item);
+    void FolderEditChange();
+
+    // Copies the files and makes the start-menu folder with its shortcuts. False when the start-menu
+    // folder could not be made: the error was shown and the install stopped.
+    bool InstallFiles();
+    // The desktop shortcut, the uninstall entry and the log, the read-me and the program; closes the
+    // wizard. Stays on the finish page when the log cannot be written.
+    void FinishSetup();
+
+    // The current user's start-menu programs folder.
+    static QString GetProgramsFolder();
+    static bool FolderExists(const QString& path);
+    static QString ExcludeTrailingBackslash(const QString& path);
+
+private:
+    QWidget* makePage(const char* name);
+    QLabel* makeLabel(QWidget* page, const char* name, bool wrap = true);
+    QCheckBox* makeStrip(const char* panelName, const char* checkName, QWidget*& panel);
+    QString workPath(const QString& relative) const;
+    void applySkin();
+    void reportFailures();
+    void finishTexts();
+    void copyFile(const QString& entry);
+    void makeShortcut(const QString& file, const QString& program, const QStringList& args,
+                      const QString& description, const QString& workingFolder);
+
+    QString m_programFolder;
+    QString m_panelBitmap;
+    KColor m_panelInvisibleColor = 0;
+    bool m_hasPanel = false;
+};
+
+} // namespace kit

@@ -1,0 +1,514 @@
+#include "kit/setter/SetupForm.h"
+
+#include "kit/skin/KitUtils.h"
+#include "kit/skin/ZLBArchive.h"
+#include "kit/skin/tests/SkinTestSupport.h"
+#include "platform/Folders.h"
+#include "platform/Registry.h"
+#include "platform/TextFile.h"
+#include "platform/ui/DialogSeam.h"
+
+#include <QCheckBox>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+namespace {
+
+using kit::TSetupForm;
+using platform::RegistryRoot;
+using platform::ui::DialogSeam;
+
+const QRgb kKey = qRgb(255, 0, 255);
+const char* const kUninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+
+void click(QWidget* widget) {
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+
+// A skin: grey with its four corners in the key colour, so that the window's shape is cut.
+QImage skinPicture(int w, int h, QRgb colour) {
+    QImage image = kit::test::filled(w, h, colour);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            image.setPixel(x, y, kKey);
+            image.setPixel(w - 1 - x, y, kKey);
+            image.setPixel(x, h - 1 - y, kKey);
+            image.setPixel(w - 1 - x, h - 1 - y, kKey);
+        }
+    return image;
+}
+
+class SetupFormTest : public kit::test::SkinTest {
+protected:
+    void SetUp() override {
+        SkinTest::SetUp();
+        resetSetup();
+    }
+
+    void resetSetup() {
+        m_dropLastEnd = false;
+        m_setup = {QStringLiteral("Object=Setup"),
+                   QStringLiteral("TargetFile=Vistrel"),
+                   QStringLiteral("Method=Setup"),
+                   QStringLiteral("Description=A browser"),
+                   QStringLiteral("Encrypted=0"),
+                   QStringLiteral("Icon=\\data\\icon.ico"),
+                   QStringLiteral("AlphaColor=0"),
+                   QStringLiteral("Addfile=Graphics\\skin.bmp"),
+                   QStringLiteral("Addfile=Additional\\notes.txt"),
+                   QStringLiteral("Addfile=Vistrel"),
+                   QStringLiteral("Addfile=Config.FEL"),
+                   QStringLiteral("Addfile=Uninstall"),
+                   QStringLiteral("Addfile=licence.txt"),
+                   QStringLiteral("Addfile=readme.txt"),
+                   QStringLiteral("SetupName=setup"),
+                   QStringLiteral("ControlPanel=Panel1"),
+                   QStringLiteral("TextBoxColor=16777215"),
+                   QStringLiteral("Fontname=DejaVu Sans"),
+                   QStringLiteral("Fontcolor=128"),
+                   QStringLiteral("Fontheight=-12"),
+                   QStringLiteral("VistrelTitle=Vistrel Browser"),
+                   QStringLiteral("Language=English"),
+                   QStringLiteral("Licence=C:\\texts\\licence.txt"),
+                   QStringLiteral("Destination=Vistrel"),
+                   QStringLiteral("Folder=Vistrel Group"),
+                   QStringLiteral("ReadMe=\\texts\\readme.txt"),
+                   QStringLiteral("LaunchProg=1"),
+                   QStringLiteral("DesktopIcon=1"),
+                   QStringLiteral("end")};
+    }
+
+    void TearDown() override {
+        m_form.reset();
+        SkinTest::TearDown();
+    }
+
+    // Replaces the value of `key` in the Setup block (the first line of that key).
+    void setKey(const QString& key, const QString& value) {
+        for (QString& line : m_setup) {
+            if (kit::GetKey(line) == key) {
+                line = key + '=' + value;
+                return;
+            }
+        }
+        ADD_FAILURE() << "no key " << key.toStdString();
+    }
+
+    QStringList iniLines() const {
+        QStringList lines{QStringLiteral("Ostrafel 2.0 Setup.ini")};
+        lines << m_setup;
+        lines << QStringList{"Object=Panel", "Name=Panel1", "Bitmap=Graphics\\skin.bmp", "InvisibleColor=16711935",
+                             "end"};
+        lines << QStringList{"Object=Toolweb", "Name=Web1", "Top=20",  "Left=20",
+                             "Height=220",     "Width=360", "ZOrder=1", "end"};
+        const char* const actions[] = {"Back", "Forward", "Cancel"};
+        for (int i = 0; i < 3; ++i) {
+            const QString name = QString::fromLatin1(actions[i]).toLower();
+            lines << QStringList{"Object=Button",
+                                 "Name=Button" + QString::number(i + 1),
+                                 QStringLiteral("Action=") + actions[i],
+                                 "Top=256",
+                                 "Left=" + QString::number(150 + 80 * i),
+                                 "Mask=Graphics\\" + name + ".bmp",
+                                 "Touched=Graphics\\" + name + "_over.bmp",
+                                 "Pressed=Graphics\\" + name + "_down.bmp",
+                                 "Disabled=Graphics\\" + name + "_off.bmp",
+                                 "InvisibleColor=16711935",
+                                 "Sound=",
+                                 "ZOrder=2",
+                                 "end"};
+        }
+        if (m_dropLastEnd)
+            lines.removeLast();
+        return lines;
+    }
+
+    // The setup set in "set/": "Data.Fel" with the program, the uninstaller, the design, "Setup.ini",
+    // "gfx.x", "add.x", the licence and the read-me, as the designer packs it.
+    QString makeSet(const QString& name = QStringLiteral("set")) {
+        const QString pack = tempPath(name + "-pack");
+        QDir().mkpath(pack + "/Graphics");
+        QDir().mkpath(pack + "/Additional");
+        savePicture(pack + "/Graphics/skin.bmp", skinPicture(400, 300, qRgb(200, 200, 210)));
+        QStringList pictures{"skin.bmp"};
+        for (const char* name : {"back", "forward", "cancel"}) {
+            for (const char* state : {"", "_over", "_down", "_off"}) {
+                const QString file = QString::fromLatin1(name) + QString::fromLatin1(state) + ".bmp";
+                savePicture(pack + "/Graphics/" + file, kit::test::filled(60, 24, qRgb(40, 90, 160)));
+                pictures << file;
+            }
+        }
+        const QString p = name + "-pack/";
+        writeFile(p + "Additional/notes.txt", "notes\r\n");
+        // The program records where it was started, so that the launch can be seen.
+        writeFile(p + "Vistrel", "#!/bin/sh\npwd > \"$HOME/launched.part\" && mv \"$HOME/launched.part\" "
+                                  "\"$HOME/launched\"\n");
+        writeFile(p + "Uninstall", "#!/bin/sh\nexit 0\n");
+        writeFile(p + "Config.FEL", "Ostrafel=V2.0\r\n");
+        writeFile(p + "licence.txt", "Use it kindly.\r\nSecond line.\r\n");
+        writeFile(p + "readme.txt", "Read me.\r\n");
+        EXPECT_TRUE(platform::writeTextLines(pack + "/Setup.ini", iniLines()));
+
+        auto archive = [&](const QString& name, const QStringList& files) {
+            kit::TZLBArchive zlb;
+            zlb.CreateArchive(name);
+            for (const QString& file : files)
+                zlb.AddFile(file);
+            zlb.CloseArchive();
+        };
+        QStringList graphics;
+        for (const QString& picture : pictures)
+            graphics << pack + "/Graphics/" + picture;
+        archive(pack + "/gfx.x", graphics);
+        archive(pack + "/add.x", {pack + "/Additional/notes.txt"});
+        const QString set = tempPath(name);
+        QDir().mkpath(set);
+        QStringList top;
+        for (const char* name :
+             {"Vistrel", "Uninstall", "Config.FEL", "Setup.ini", "gfx.x", "add.x", "licence.txt", "readme.txt"})
+            top << pack + '/' + QLatin1String(name);
+        archive(set + "/Data.Fel", top);
+        return set;
+    }
+
+    // A wizard started on the set; fails the test when the start-up fails.
+    TSetupForm* startWizard() {
+        m_form = std::make_unique<TSetupForm>(makeSet());
+        EXPECT_TRUE(m_form->Start());
+        m_form->show();
+        return m_form.get();
+    }
+
+    QString destination() const { return kit::GetProgramFilesDir() + m_destName; }
+    QString home() const { return QString::fromLocal8Bit(qgetenv("HOME")); }
+    QString menuFolder() const { return platform::programsFolder() + "/Vistrel Group"; }
+
+    QStringList m_setup;
+    bool m_dropLastEnd = false;
+    QString m_destName = QStringLiteral("Vistrel");
+    std::unique_ptr<TSetupForm> m_form;
+};
+
+TEST_F(SetupFormTest, StartUpReadsTheSetupAndSkinsTheWizard) {
+    TSetupForm* form = startWizard();
+    EXPECT_EQ(form->TargetFile, "Vistrel");
+    EXPECT_EQ(form->Title, "Vistrel Browser");
+    EXPECT_EQ(form->FilesToInstall.size(), 7);
+    EXPECT_EQ(form->FilesToInstall.first(), "Graphics\\skin.bmp");
+    EXPECT_TRUE(form->LaunchProgram);
+    EXPECT_TRUE(form->DesktopIcon);
+    EXPECT_EQ(form->SetupFont.family(), "DejaVu Sans");
+    EXPECT_EQ(form->SetupFont.pixelSize(), 12);
+    EXPECT_EQ(form->SetupFontColor, QColor(128, 0, 0));
+    EXPECT_EQ(form->MainPanel->geometry(), QRect(20, 20, 360, 220));
+    EXPECT_EQ(form->size(), QSize(400, 300));
+    EXPECT_FALSE(form->ShapeIsWhole());
+    EXPECT_FALSE(form->ShapeRegion().contains(QPoint(0, 0)));
+    EXPECT_TRUE(form->ShapeRegion().contains(QPoint(200, 150)));
+    EXPECT_EQ(form->Forwardbutton->pos(), QPoint(230, 256));
+    EXPECT_EQ(form->Forwardbutton->size(), QSize(60, 24));
+    EXPECT_TRUE(form->WorkFolder.endsWith("/set/temp/"));
+    EXPECT_TRUE(QFileInfo::exists(form->WorkFolder + "Graphics/skin.bmp"));
+    EXPECT_TRUE(QFileInfo::exists(form->WorkFolder + "Additional/notes.txt"));
+    EXPECT_EQ(form->LicenceMemo->toPlainText(), "Use it kindly.\nSecond line.\n");
+    EXPECT_EQ(form->Destination, destination());
+    EXPECT_EQ(form->DestinationText->text(), destination());
+    EXPECT_EQ(form->FolderEdit->text(), "Vistrel Group");
+    EXPECT_EQ(form->WelcomeHead->text(), "Welcome to the Setup Wizard for Vistrel Browser");
+    EXPECT_TRUE(form->WelcomeHead->font().bold());
+    EXPECT_FALSE(form->FinishLaunchProgPanel->isHidden());
+    EXPECT_TRUE(form->ReadMeCheck->isChecked());
+    EXPECT_EQ(form->CurrentPage, TSetupForm::Welcome);
+    EXPECT_FALSE(form->Backbutton->isEnabled());
+
+    const QString work = form->WorkFolder;
+    m_form.reset();
+    EXPECT_FALSE(QFileInfo::exists(work)) << "the work folder goes with the window";
+}
+
+TEST_F(SetupFormTest, TheWizardInstallsTheFilesTheMenuEntriesTheDesktopLinkAndTheLog) {
+    QDir().mkpath(platform::programsFolder() + "/Games");
+    QDir().mkpath(platform::programsFolder() + "/.hidden");
+    QFile loose(platform::programsFolder() + "/loose.desktop");
+    ASSERT_TRUE(loose.open(QIODevice::WriteOnly));
+    loose.close();
+    // A blank in the install folder: every shortcut must still name the program as one argument.
+    m_destName = "My Vistrel";
+    setKey("Destination", m_destName);
+    TSetupForm* form = startWizard();
+    ASSERT_EQ(form->FolderList->count(), 1) << "only folders, none hidden";
+
+    click(form->Forwardbutton);
+    ASSERT_EQ(form->CurrentPage, TSetupForm::LicencePage);
+    EXPECT_FALSE(form->Forwardbutton->isEnabled());
+    click(form->Forwardbutton);
+    EXPECT_EQ(form->CurrentPage, TSetupForm::LicencePage) << "Next waits for the licence to be accepted";
+    click(form->LicenceCheck);
+    ASSERT_TRUE(form->Forwardbutton->isEnabled());
+    click(form->Backbutton);
+    click(form->Forwardbutton);
+    EXPECT_FALSE(form->LicenceCheck->isChecked()) << "showing the licence again asks again";
+    click(form->LicenceCheck);
+    click(form->Forwardbutton);
+    ASSERT_EQ(form->CurrentPage, TSetupForm::DestinationPage);
+    click(form->Forwardbutton);
+    ASSERT_EQ(form->CurrentPage, TSetupForm::FolderPage);
+    QListWidgetItem* games = form->FolderList->item(0);
+    QTest::mouseClick(form->FolderList->viewport(), Qt::LeftButton, {},
+                      form->FolderList->visualItemRect(games).center());
+    EXPECT_EQ(form->ProgramFolder, "Games");
+    EXPECT_EQ(form->FolderEdit->text(), "Games");
+    form->FolderEdit->selectAll();
+    QTest::keyClicks(form->FolderEdit, "Vistrel Group");
+    EXPECT_EQ(form->ProgramFolder, "Vistrel Group");
+    click(form->Forwardbutton);
+    ASSERT_EQ(form->CurrentPage, TSetupForm::Finish);
+    EXPECT_TRUE(DialogSeam::shown().isEmpty()) << "nothing failed";
+    EXPECT_EQ(form->FinshHead2->text(), "Vistrel Browser has been installed successfully. Click Next to finish Setup.");
+    click(form->Cancelbutton);
+    EXPECT_TRUE(form->isVisible()) << "Cancel does nothing on the finish page";
+
+    const QString dest = destination();
+    for (const char* file : {"Graphics/skin.bmp", "Additional/notes.txt", "Vistrel", "Config.FEL", "Uninstall",
+                             "licence.txt", "readme.txt"})
+        EXPECT_TRUE(QFileInfo(dest + '/' + file).isFile()) << file;
+    EXPECT_TRUE(QDir(dest + "/Sounds").exists());
+    EXPECT_EQ(readFile(dest + "/Config.FEL"), "Ostrafel=V2.0\r\n");
+    EXPECT_TRUE(QFileInfo(dest + "/Vistrel").isExecutable());
+    EXPECT_TRUE(QFileInfo(dest + "/Uninstall").isExecutable());
+    EXPECT_FALSE(QFileInfo(dest + "/Config.FEL").isExecutable());
+
+    const QString menu = menuFolder();
+    EXPECT_EQ(readFile(menu + "/Vistrel Browser.desktop"),
+              "[Desktop Entry]\nType=Application\nName=Vistrel Browser\nExec=\"" + (dest + "/Vistrel").toUtf8() +
+                  "\"\nPath=" + dest.toUtf8() + "\nComment=Vistrel Browser\nTerminal=false\n");
+    EXPECT_EQ(readFile(menu + "/Uninstall.desktop"),
+              "[Desktop Entry]\nType=Application\nName=Uninstall Vistrel Browser\nExec=\"" +
+                  (dest + "/Uninstall").toUtf8() + "\"\nPath=" + dest.toUtf8() +
+                  "\nComment=Uninstall Vistrel Browser\nTerminal=false\n");
+    EXPECT_EQ(readFile(menu + "/readme.txt.desktop"), "[Desktop Entry]\nType=Application\nName=readme.txt\nExec=xdg-open \"" +
+                                                          (dest + "/readme.txt").toUtf8() +
+                                                          "\"\nComment=readme.txt\nTerminal=false\n");
+
+    // The read-me would open in the desktop's viewer: not here.
+    click(form->ReadMeCheck);
+    click(form->Forwardbutton);
+    EXPECT_FALSE(form->isVisible()) << "Next on the finish page ends the wizard";
+
+    const QString desktop = platform::desktopFolder() + "/Vistrel Browser.desktop";
+    EXPECT_EQ(readFile(desktop), readFile(menu + "/Vistrel Browser.desktop"));
+    const QString log = dest + "/setup.log";
+    QStringList expected{"SetupLOG", "NAME=Vistrel Browser", "KEY=Vistrel Browser", "LINK=" + desktop,
+                         "LINK=" + menu + "/readme.txt.desktop", "LINK=" + menu + "/Uninstall.desktop",
+                         "LINK=" + menu + "/Vistrel Browser.desktop", "DIRECTORY=" + menu};
+    for (const char* file : {"readme.txt", "licence.txt", "Uninstall", "Config.FEL", "Vistrel",
+                             "Additional\\notes.txt", "Graphics\\skin.bmp"})
+        expected << "COPYFILE=" + dest + '/' + QString::fromLatin1(file).replace('\\', '/');
+    expected << "DIRECTORY=" + dest + "/Additional" << "DIRECTORY=" + dest + "/Sounds"
+             << "DIRECTORY=" + dest + "/Graphics" << "DIRECTORY=" + dest;
+    EXPECT_EQ(readFile(log), platform::joinLines(expected).toUtf8());
+    const QString key = QString::fromLatin1(kUninstallKey) + "Vistrel Browser";
+    EXPECT_EQ(platform::registry::readString(RegistryRoot::LocalMachine, key, "DisplayName", {}), "Vistrel Browser");
+    EXPECT_EQ(platform::registry::readString(RegistryRoot::LocalMachine, key, "UninstallString", {}),
+              '"' + dest + "/Uninstall\"");
+
+    // The program was started in its own folder.
+    const QString launched = home() + "/launched";
+    const QDeadlineTimer deadline(10000);
+    while (!QFileInfo::exists(launched) && !deadline.hasExpired())
+        QTest::qWait(20);
+    EXPECT_EQ(readFile(launched), dest.toUtf8() + "\n");
+}
+
+TEST_F(SetupFormTest, PagesWithoutALicenceAndCancelAsksFirst) {
+    setKey("Licence", "   ");
+    TSetupForm* form = startWizard();
+    click(form->Forwardbutton);
+    EXPECT_EQ(form->CurrentPage, TSetupForm::DestinationPage) << "no licence page";
+    click(form->Backbutton);
+    EXPECT_EQ(form->CurrentPage, TSetupForm::Welcome);
+
+    DialogSeam::queueButton(platform::vbNo);
+    click(form->Cancelbutton);
+    EXPECT_EQ(DialogSeam::lastShown().text, "Do you want to cancel setup?");
+    EXPECT_TRUE(form->isVisible());
+    DialogSeam::queueButton(platform::vbYes);
+    click(form->Cancelbutton);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(QFileInfo::exists(destination())) << "nothing is installed before the copying page";
+}
+
+TEST_F(SetupFormTest, BrowseTakesTheChosenFolder) {
+    TSetupForm* form = startWizard();
+    click(form->Forwardbutton);
+    click(form->LicenceCheck);
+    click(form->Forwardbutton);
+    const QString chosen = tempPath("elsewhere");
+    QDir().mkpath(chosen);
+    QTimer::singleShot(0, form->FolderMan, [&] {
+        EXPECT_EQ(form->FolderMan->PathEdit->text(), destination());
+        form->FolderMan->PathEdit->setText(chosen);
+        emit form->FolderMan->PathEdit->textEdited(chosen);
+        form->FolderMan->OKBut->click();
+    });
+    click(form->DestinationButton);
+    EXPECT_EQ(form->Destination, chosen);
+    EXPECT_EQ(form->DestinationText->text(), chosen);
+}
+
+TEST_F(SetupFormTest, GermanTextsAndFontStylesAddUp) {
+    setKey("Language", "German");
+    m_setup.insert(m_setup.size() - 1, "Fontstyle=Bold");
+    m_setup.insert(m_setup.size() - 1, "Fontstyle=Italic");
+    TSetupForm* form = startWizard();
+    EXPECT_TRUE(form->SetupFont.bold());
+    EXPECT_TRUE(form->SetupFont.italic());
+    EXPECT_FALSE(form->SetupFont.underline());
+    EXPECT_EQ(form->WelcomeHead->text(), "Willkommen zum Setup Assistenten für Vistrel Browser");
+    EXPECT_EQ(form->CopyHead2->text(), "Vistrel Browser  wird jetzt auf Ihrem Computer installiert. Bitte warten.");
+    EXPECT_EQ(form->LaunchProgCheck->text(), "Vistrel Browser starten.");
+    DialogSeam::queueButton(platform::vbNo);
+    click(form->Cancelbutton);
+    EXPECT_EQ(DialogSeam::lastShown().text, "Wollen Sie das Setup abbrechen?");
+}
+
+// The start-up stops with the error's text; nothing stays behind.
+TEST_F(SetupFormTest, BadSetupSetsStopTheStartUp) {
+    struct Case {
+        const char* what;
+        std::function<void(SetupFormTest*)> before;    // changes "Setup.ini" before the set is made
+        std::function<void(const QString& set)> after; // damages the set once made
+        QString message;                               // the start of the error shown
+    };
+    const QList<Case> cases{
+        {"a byte flipped in Data.Fel", nullptr,
+         [](const QString& set) {
+             QFile data(set + "/Data.Fel");
+             ASSERT_TRUE(data.open(QIODevice::ReadWrite));
+             data.seek(100);
+             char byte = 0;
+             data.getChar(&byte);
+             data.seek(100);
+             data.putChar(char(byte ^ 0x5a));
+         },
+         "The archive file appears to be corrupted"},
+        {"no Data.Fel", nullptr, [](const QString& set) { QFile::remove(set + "/Data.Fel"); }, "Archive file not found"},
+        {"a number that is not one", [](SetupFormTest* t) { t->setKey("TextBoxColor", "12a"); }, nullptr,
+         "'12a' is not a valid integer value"},
+        {"an absolute Addfile", [](SetupFormTest* t) { t->setKey("Addfile", "/etc/passwd"); }, nullptr,
+         "The setup names a file outside its folder: \"/etc/passwd\""},
+        {"an Addfile leaving the folder", [](SetupFormTest* t) { t->setKey("Addfile", "Graphics\\..\\..\\x"); },
+         nullptr, "The setup names a file outside its folder: \"Graphics\\..\\..\\x\""},
+        {"a drive in Addfile", [](SetupFormTest* t) { t->setKey("Addfile", "C:\\x"); }, nullptr,
+         "The setup names a file outside its folder: \"C:\\x\""},
+        {"a block without its end", [](SetupFormTest* t) { t->m_dropLastEnd = true; }, nullptr,
+         "List index out of bounds"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetSetup();
+        if (c.before)
+            c.before(this);
+        const QString set = makeSet("set" + QString::number(++n));
+        if (c.after)
+            c.after(set);
+        DialogSeam::queueButton(platform::vbOK);
+        {
+            TSetupForm form(set);
+            EXPECT_FALSE(form.Start());
+            EXPECT_TRUE(DialogSeam::lastShown().text.startsWith(c.message))
+                << DialogSeam::lastShown().text.toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(set + "/temp"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(destination()));
+}
+
+TEST_F(SetupFormTest, ALeftoverWorkFolderIsPassedOverAndKept) {
+    const QString set = makeSet();
+    writeFile("set/temp/keep.txt", "earlier");
+    writeFile("set/tempx/keep.txt", "earlier");
+    {
+        TSetupForm form(set);
+        ASSERT_TRUE(form.Start());
+        EXPECT_EQ(form.WorkFolder, set + "/tempxx/");
+        EXPECT_TRUE(QFileInfo::exists(set + "/tempxx/Setup.ini"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(set + "/tempxx"));
+    EXPECT_EQ(readFile(set + "/temp/keep.txt"), "earlier");
+    EXPECT_EQ(readFile(set + "/tempx/keep.txt"), "earlier");
+}
+
+TEST_F(SetupFormTest, FailedCopiesAreReportedAndTheFinishPageSaysSo) {
+    // A file the list names but the set lacks, and a start menu that exists already.
+    m_setup.insert(m_setup.indexOf("Addfile=Vistrel"), "Addfile=Additional\\missing.dat");
+    QDir().mkpath(menuFolder());
+    setKey("LaunchProg", "0");
+    TSetupForm* form = startWizard();
+    click(form->Forwardbutton);
+    click(form->LicenceCheck);
+    click(form->Forwardbutton);
+    click(form->Forwardbutton);
+    DialogSeam::queueButton(platform::vbOK);
+    click(form->Forwardbutton);
+    ASSERT_EQ(form->CurrentPage, TSetupForm::Finish);
+    const QString missing = destination() + "/Additional/missing.dat";
+    EXPECT_TRUE(DialogSeam::lastShown().text.startsWith("Setup could not install the following:\n" + missing))
+        << DialogSeam::lastShown().text.toStdString();
+    EXPECT_EQ(form->FinishHead1->text(), "Setup Incomplete");
+    EXPECT_FALSE(form->FinshHead2->text().contains("successfully"));
+    EXPECT_TRUE(QFileInfo::exists(destination() + "/Vistrel")) << "the other files are installed";
+
+    click(form->ReadMeCheck);
+    click(form->DesktopCheck);
+    click(form->Forwardbutton);
+    const QStringList log = platform::readTextLines(destination() + "/setup.log");
+    EXPECT_TRUE(log.contains("COPYFILE=" + missing)) << "recorded all the same";
+    EXPECT_FALSE(log.contains("DIRECTORY=" + menuFolder())) << "a start menu that existed is not recorded";
+    EXPECT_FALSE(QFileInfo::exists(platform::desktopFolder() + "/Vistrel Browser.desktop"));
+}
+
+TEST_F(SetupFormTest, ABlankProgramFolderMakesNoStartMenuEntries) {
+    setKey("Folder", "  ");
+    setKey("ReadMe", "");
+    setKey("LaunchProg", "0");
+    TSetupForm* form = startWizard();
+    EXPECT_TRUE(form->FinishReadMePanel->isHidden());
+    EXPECT_FALSE(form->ReadMeCheck->isChecked());
+    click(form->Forwardbutton);
+    click(form->LicenceCheck);
+    click(form->Forwardbutton);
+    click(form->Forwardbutton);
+    click(form->Forwardbutton);
+    ASSERT_EQ(form->CurrentPage, TSetupForm::Finish);
+    EXPECT_EQ(QDir(platform::programsFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    click(form->DesktopCheck);
+    click(form->Forwardbutton);
+    const QStringList log = platform::readTextLines(destination() + "/setup.log");
+    EXPECT_FALSE(log.join('\n').contains("LINK="));
+}
+
+TEST_F(SetupFormTest, TheProgressBarStepsByTheWholePercentOfOneFile) {
+    TSetupForm* form = startWizard();
+    QList<int> shown;
+    form->FilesToInstall = {"Vistrel", "Config.FEL", "Uninstall"};
+    form->ProgramFolder.clear();
+    QObject::connect(form->CopyProgress, &QProgressBar::valueChanged, form, [&](int value) { shown << value; });
+    ASSERT_TRUE(form->InstallFiles());
+    EXPECT_EQ(shown, (QList<int>{33, 66}));
+}
+
+} // namespace
