@@ -238,7 +238,8 @@ QString TSetupForm::MakeWorkFolder(const QString& base) {
             break;
         if (errno == EEXIST)
             continue;
-        throw KitError(QStringLiteral("Cannot create folder \"%1\": %2").arg(work, QString::fromLocal8Bit(strerror(errno))));
+        throw KitError(
+            QStringLiteral("Cannot create folder \"%1\": %2").arg(work, QString::fromLocal8Bit(strerror(errno))));
     }
     for (const char* sub : {"Graphics", "Sounds", "Additional"}) {
         const QString path = work + QLatin1Char('/') + QLatin1String(sub);
@@ -512,7 +513,8 @@ void TSetupForm::PreparePages() {
     FolderList->clear();
     const QString programs = GetProgramsFolder();
     if (!programs.isEmpty()) {
-        const QStringList folders = QDir(programs).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Unsorted);
+        const QStringList folders =
+            QDir(programs).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Unsorted);
         for (const QString& name : folders) {
             if (!name.startsWith(QLatin1Char('.')))
                 FolderList->addItem(name);
@@ -572,12 +574,14 @@ void TSetupForm::SetEnglishTexts() {
 
 void TSetupForm::SetGermanTexts() {
     WelcomeHead->setText(QStringLiteral("Willkommen zum Setup Assistenten für ") + Title);
-    WelcomeText->setText(QStringLiteral("Dieser Assistent installiert ") + Title + QStringLiteral(" auf Ihrem Computer."));
+    WelcomeText->setText(QStringLiteral("Dieser Assistent installiert ") + Title +
+                         QStringLiteral(" auf Ihrem Computer."));
     LicenceHead1->setText(QStringLiteral("Lizenzbestimmungen"));
     LicenceHead2->setText(QStringLiteral("Bitte lesen Sie sorgfältig folgende Lizenzbestimmungen."));
     LicenceCheck->setText(QStringLiteral("Ich stimme sämtlichen Bedingungen des vorstehenden Lizenzvertrages zu."));
     DestinationHead1->setText(QStringLiteral("Zielordner wählen"));
-    DestinationHead2->setText(QStringLiteral("Wählen Sie einen Zielordner, in den die Programmdateien installiert werden."));
+    DestinationHead2->setText(
+        QStringLiteral("Wählen Sie einen Zielordner, in den die Programmdateien installiert werden."));
     DestinationGroup->setTitle(QStringLiteral("Zielordner"));
     DestinationButton->setText(QStringLiteral("Durchsuchen..."));
     // The longer caption needs a wider button.
@@ -590,8 +594,8 @@ void TSetupForm::SetGermanTexts() {
     CopyHead1->setText(QStringLiteral("Setup Status"));
     CopyHead2->setText(Title + QStringLiteral("  wird jetzt auf Ihrem Computer installiert. Bitte warten."));
     FinishHead1->setText(QStringLiteral("Setup fertig"));
-    FinshHead2->setText(Title +
-                        QStringLiteral(" wurde erfolgreich installiert. Klicken Sie 'Weiter' um das Setup zu beenden."));
+    FinshHead2->setText(
+        Title + QStringLiteral(" wurde erfolgreich installiert. Klicken Sie 'Weiter' um das Setup zu beenden."));
     DesktopCheck->setText(QStringLiteral("Verküpfung auf dem Desktop erstellen."));
     LaunchProgCheck->setText(Title + QStringLiteral(" starten."));
     ReadMeCheck->setText(QStringLiteral("ReadMe-Datei anzeigen."));
@@ -876,7 +880,8 @@ void TSetupForm::FinishSetup() {
         platform::ui::msgBox(QStringLiteral("Setup could not install the following:\n") + late.join(QLatin1Char('\n')),
                              platform::vbOKOnly | platform::vbExclamation, QStringLiteral("Setup"));
     }
-    if (ReadMeCheck->isChecked() && !platform::openDocument(Destination + QLatin1Char('/') + XFBareName(ReadMe), &error))
+    if (ReadMeCheck->isChecked() &&
+        !platform::openDocument(Destination + QLatin1Char('/') + XFBareName(ReadMe), &error))
         showError(error);
     if (LaunchProgCheck->isChecked() &&
         !platform::startDetached(Destination + QLatin1Char('/') + TargetFile, {}, Destination, nullptr, &error))

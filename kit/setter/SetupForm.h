@@ -154,8 +154,8 @@ private:
     void reportFailures();
     void finishTexts();
     void copyFile(const QString& entry);
-    void makeShortcut(const QString& file, const QString& program, const QStringList& args,
-                      const QString& description, const QString& workingFolder);
+    void makeShortcut(const QString& file, const QString& program, const QStringList& args, const QString& description,
+                      const QString& workingFolder);
 
     QString m_programFolder;
     QString m_panelBitmap;

@@ -172,11 +172,11 @@ TEST_F(ShellTest, AWrittenDesktopEntryIsExecutableAndAMissingFolderIsAnError) {
     const QString path = tempPath("b.desktop");
     QString error;
     ASSERT_TRUE(platform::writeDesktopEntry(path, entry, &error)) << error.toStdString();
-    EXPECT_EQ(readFile(path), QByteArray("[Desktop Entry]\nType=Application\nName=B\nExec=/bin/true\nTerminal=false\n"));
+    EXPECT_EQ(readFile(path),
+              QByteArray("[Desktop Entry]\nType=Application\nName=B\nExec=/bin/true\nTerminal=false\n"));
     EXPECT_TRUE(QFile::permissions(path) & QFile::ExeOwner);
     EXPECT_FALSE(platform::writeDesktopEntry(tempPath("none/b.desktop"), entry, &error));
     EXPECT_FALSE(error.isEmpty());
 }
 
 } // namespace
-

@@ -111,7 +111,7 @@ protected:
         lines << m_setup;
         lines << QStringList{"Object=Panel", "Name=Panel1", "Bitmap=Graphics\\skin.bmp", "InvisibleColor=16711935",
                              "end"};
-        lines << QStringList{"Object=Toolweb", "Name=Web1", "Top=20",  "Left=20",
+        lines << QStringList{"Object=Toolweb", "Name=Web1", "Top=20",   "Left=20",
                              "Height=220",     "Width=360", "ZOrder=1", "end"};
         const char* const actions[] = {"Back", "Forward", "Cancel"};
         for (int i = 0; i < 3; ++i) {
@@ -154,7 +154,7 @@ protected:
         writeFile(p + "Additional/notes.txt", "notes\r\n");
         // The program records where it was started, so that the launch can be seen.
         writeFile(p + "Vistrel", "#!/bin/sh\npwd > \"$HOME/launched.part\" && mv \"$HOME/launched.part\" "
-                                  "\"$HOME/launched\"\n");
+                                 "\"$HOME/launched\"\n");
         writeFile(p + "Uninstall", "#!/bin/sh\nexit 0\n");
         writeFile(p + "Config.FEL", "Ostrafel=V2.0\r\n");
         writeFile(p + "licence.txt", "Use it kindly.\r\nSecond line.\r\n");
@@ -298,9 +298,9 @@ TEST_F(SetupFormTest, TheWizardInstallsTheFilesTheMenuEntriesTheDesktopLinkAndTh
               "[Desktop Entry]\nType=Application\nName=Uninstall Vistrel Browser\nExec=\"" +
                   (dest + "/Uninstall").toUtf8() + "\"\nPath=" + dest.toUtf8() +
                   "\nComment=Uninstall Vistrel Browser\nTerminal=false\n");
-    EXPECT_EQ(readFile(menu + "/readme.txt.desktop"), "[Desktop Entry]\nType=Application\nName=readme.txt\nExec=xdg-open \"" +
-                                                          (dest + "/readme.txt").toUtf8() +
-                                                          "\"\nComment=readme.txt\nTerminal=false\n");
+    EXPECT_EQ(readFile(menu + "/readme.txt.desktop"),
+              "[Desktop Entry]\nType=Application\nName=readme.txt\nExec=xdg-open \"" + (dest + "/readme.txt").toUtf8() +
+                  "\"\nComment=readme.txt\nTerminal=false\n");
 
     // The read-me would open in the desktop's viewer: not here.
     click(form->ReadMeCheck);
@@ -310,14 +310,21 @@ TEST_F(SetupFormTest, TheWizardInstallsTheFilesTheMenuEntriesTheDesktopLinkAndTh
     const QString desktop = platform::desktopFolder() + "/Vistrel Browser.desktop";
     EXPECT_EQ(readFile(desktop), readFile(menu + "/Vistrel Browser.desktop"));
     const QString log = dest + "/setup.log";
-    QStringList expected{"SetupLOG", "NAME=Vistrel Browser", "KEY=Vistrel Browser", "LINK=" + desktop,
-                         "LINK=" + menu + "/readme.txt.desktop", "LINK=" + menu + "/Uninstall.desktop",
-                         "LINK=" + menu + "/Vistrel Browser.desktop", "DIRECTORY=" + menu};
-    for (const char* file : {"readme.txt", "licence.txt", "Uninstall", "Config.FEL", "Vistrel",
-                             "Additional\\notes.txt", "Graphics\\skin.bmp"})
+    QStringList expected{"SetupLOG",
+                         "NAME=Vistrel Browser",
+                         "KEY=Vistrel Browser",
+                         "LINK=" + desktop,
+                         "LINK=" + menu + "/readme.txt.desktop",
+                         "LINK=" + menu + "/Uninstall.desktop",
+                         "LINK=" + menu + "/Vistrel Browser.desktop",
+                         "DIRECTORY=" + menu};
+    for (const char* file : {"readme.txt", "licence.txt", "Uninstall", "Config.FEL", "Vistrel", "Additional\\notes.txt",
+                             "Graphics\\skin.bmp"})
         expected << "COPYFILE=" + dest + '/' + QString::fromLatin1(file).replace('\\', '/');
-    expected << "DIRECTORY=" + dest + "/Additional" << "DIRECTORY=" + dest + "/Sounds"
-             << "DIRECTORY=" + dest + "/Graphics" << "DIRECTORY=" + dest;
+    expected << "DIRECTORY=" + dest + "/Additional"
+             << "DIRECTORY=" + dest + "/Sounds"
+             << "DIRECTORY=" + dest + "/Graphics"
+             << "DIRECTORY=" + dest;
     EXPECT_EQ(readFile(log), platform::joinLines(expected).toUtf8());
     const QString key = QString::fromLatin1(kUninstallKey) + "Vistrel Browser";
     EXPECT_EQ(platform::registry::readString(RegistryRoot::LocalMachine, key, "DisplayName", {}), "Vistrel Browser");
@@ -404,7 +411,8 @@ TEST_F(SetupFormTest, BadSetupSetsStopTheStartUp) {
              data.putChar(char(byte ^ 0x5a));
          },
          "The archive file appears to be corrupted"},
-        {"no Data.Fel", nullptr, [](const QString& set) { QFile::remove(set + "/Data.Fel"); }, "Archive file not found"},
+        {"no Data.Fel", nullptr, [](const QString& set) { QFile::remove(set + "/Data.Fel"); },
+         "Archive file not found"},
         {"a number that is not one", [](SetupFormTest* t) { t->setKey("TextBoxColor", "12a"); }, nullptr,
          "'12a' is not a valid integer value"},
         {"an absolute Addfile", [](SetupFormTest* t) { t->setKey("Addfile", "/etc/passwd"); }, nullptr,

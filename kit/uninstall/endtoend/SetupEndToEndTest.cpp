@@ -184,17 +184,25 @@ protected:
         return entries;
     }
 
-    // Whether a top-level window titled exactly `title` appears on the display within `ms`.
-    static bool windowAppears(const QString& title, int ms) {
+    static QString xdotool(const QStringList& args) {
+        QProcess run;
+        run.start("xdotool", args);
+        if (!run.waitForFinished(10000) || run.exitCode() != 0)
+            return {};
+        return QString::fromUtf8(run.readAllStandardOutput()).trimmed();
+    }
+
+    // The id of a shown top-level window titled exactly `title` once one is there, waiting up to `ms`;
+    // "" when none came.
+    static QString windowWith(const QString& title, int ms) {
         const QDeadlineTimer deadline(ms);
-        while (!deadline.hasExpired()) {
-            QProcess search;
-            search.start("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"});
-            if (search.waitForFinished(5000) && search.exitCode() == 0 && !search.readAllStandardOutput().isEmpty())
-                return true;
+        do {
+            const QString ids = xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"});
+            if (!ids.isEmpty())
+                return ids.section('\n', 0, 0);
             QTest::qWait(250);
-        }
-        return false;
+        } while (!deadline.hasExpired());
+        return {};
     }
 };
 
@@ -315,7 +323,7 @@ TEST_F(SetupEndToEndTest, ABuiltSetupSetInstallsStartsAndUninstalls) {
         browser.setWorkingDirectory(dest);
         browser.start(dest + "/Surfer", {});
         ASSERT_TRUE(browser.waitForStarted(10000));
-        EXPECT_TRUE(windowAppears("XFBuilder", 30000)) << browser.readAll().toStdString();
+        EXPECT_FALSE(windowWith("XFBuilder", 30000).isEmpty()) << browser.readAll().toStdString();
         EXPECT_EQ(browser.state(), QProcess::Running);
         browser.terminate();
         if (!browser.waitForFinished(10000)) {
@@ -327,18 +335,24 @@ TEST_F(SetupEndToEndTest, ABuiltSetupSetInstallsStartsAndUninstalls) {
     // A file the browser made after the install keeps its folder.
     writeFileAt(dest + "/Additional/visited.txt", "made later");
 
-    // The uninstaller's second run, as the first one starts it: the folder quoted, with its separator.
-    DialogSeam::queueButton(platform::vbOK);
-    {
-        TUninstallForm uninstall({"\"" + dest + "/\""});
-        ASSERT_FALSE(uninstall.Ended());
-        EXPECT_EQ(uninstall.SkippedCount(), 0);
-        EXPECT_EQ(DialogSeam::lastShown().text, "Are you sure to remove Surf Board from your computer?");
-    }
+    // The installed uninstaller, as its Start-menu entry starts it: it copies itself away and ends; the
+    // copy, given the quoted folder, asks, and OK removes the install.
+    EXPECT_EQ(QProcess::execute(dest + "/Uninstall", {}), 0);
+    const QString question = windowWith("Uninstall", 30000);
+    ASSERT_FALSE(question.isEmpty()) << "no question from the uninstaller";
+    xdotool({"windowfocus", "--sync", question, "key", "Return"});
+    const QString done = windowWith("UninstallForm", 30000);
+    ASSERT_FALSE(done.isEmpty()) << "no window after the removal";
     EXPECT_EQ(tree(dest), QStringList({"Additional", "Additional/visited.txt"}));
     EXPECT_FALSE(QFileInfo::exists(menu));
     EXPECT_FALSE(QFileInfo::exists(desktop + "/Surf Board.desktop"));
     EXPECT_FALSE(registry::keyExists(RegistryRoot::LocalMachine, key));
+    // OK ends the uninstaller.
+    xdotool({"mousemove", "--window", done, "261", "140", "click", "1"});
+    const QDeadlineTimer closing(10000);
+    while (!windowWith("UninstallForm", 0).isEmpty() && !closing.hasExpired())
+        QTest::qWait(100);
+    EXPECT_TRUE(windowWith("UninstallForm", 0).isEmpty());
 
     // A second run finds no log and ends without a word.
     const auto shown = DialogSeam::shown().size();
