@@ -50,8 +50,11 @@ TUninstallForm::TUninstallForm(const QStringList& arguments, QWidget* parent) : 
     HeadLabel = platform::ui::wrappedLabel(this, QStringLiteral("HeadLabel"), {});
     HeadLabel->setGeometry(16, 16, 258, 39);
     HeadLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The name and the paths come from the log: shown as they are, never as markup.
+    HeadLabel->setTextFormat(Qt::PlainText);
     MessageLabel = make<QLabel>(this, QStringLiteral("MessageLabel"));
     MessageLabel->setGeometry(96, 72, 193, 13);
+    MessageLabel->setTextFormat(Qt::PlainText);
     ProgressBar = make<QProgressBar>(this, QStringLiteral("ProgressBar"));
     ProgressBar->setGeometry(16, 96, 281, 16);
     ProgressBar->setTextVisible(false);
