@@ -209,6 +209,8 @@ protected:
 TEST_F(SetupEndToEndTest, ABuiltSetupSetInstallsStartsAndUninstalls) {
     if (QGuiApplication::platformName() != "xcb")
         GTEST_SKIP() << "runs under a virtual X server (kit_setup_end_to_end)";
+    if (QStandardPaths::findExecutable("xdotool").isEmpty())
+        GTEST_SKIP() << "needs xdotool to find and answer the windows of other processes";
 
     // The designer's setup build.
     const QString dir = tempPath("my designs");
