@@ -25,9 +25,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QTextCursor>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -59,6 +62,51 @@ bool leavesFolder(const QString& entry) {
 bool isTrue(const QString& value) {
     return value == QLatin1String("1");
 }
+
+// A check box whose caption wraps to the width it is given, as the long licence answer needs.
+class WrapCheckBox : public QCheckBox {
+public:
+    explicit WrapCheckBox(QWidget* parent) : QCheckBox(parent) {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        const QRect text = fontMetrics().boundingRect(QRect(0, 0, std::max(1, width - textLeft()), 1 << 20),
+                                                      Qt::TextWordWrap, this->text());
+        return std::max(indicator().height(), text.height()) + 4;
+    }
+    QSize sizeHint() const override {
+        const int width = std::min(fontMetrics().horizontalAdvance(text()) + textLeft() + 2, 400);
+        return {width, heightForWidth(width)};
+    }
+    QSize minimumSizeHint() const override { return {textLeft() + 40, indicator().height() + 4}; }
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.text.clear();
+        option.rect = indicator();
+        option.rect.moveTop(2);
+        painter.drawPrimitive(QStyle::PE_IndicatorCheckBox, option);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(QRect(textLeft(), 2, width() - textLeft(), height() - 2), Qt::TextWordWrap | Qt::AlignLeft,
+                         text());
+    }
+
+private:
+    QRect indicator() const {
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        return style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, this);
+    }
+    int textLeft() const { return indicator().right() + 1 + style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing); }
+};
 
 void showError(const QString& text) {
     platform::ui::msgBox(text, platform::vbOKOnly, QStringLiteral("Setup"));
@@ -99,7 +147,7 @@ TSetupForm::TSetupForm(const QString& programFolder, QWidget* parent)
     LicenceMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     LicenceMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     LicenceBox->layout()->addWidget(LicenceMemo);
-    LicenceCheck = new QCheckBox(LicenceBox);
+    LicenceCheck = new WrapCheckBox(LicenceBox);
     LicenceCheck->setObjectName(QStringLiteral("LicenceCheck"));
     LicenceBox->layout()->addWidget(LicenceCheck);
 
@@ -207,7 +255,7 @@ QCheckBox* TSetupForm::makeStrip(const char* panelName, const char* checkName, Q
     panel->setObjectName(QLatin1String(panelName));
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(0, 0, 0, 0);
-    auto* check = new QCheckBox(panel);
+    auto* check = new WrapCheckBox(panel);
     check->setObjectName(QLatin1String(checkName));
     row->addWidget(check);
     FinishBox->layout()->addWidget(panel);
@@ -776,7 +824,7 @@ void TSetupForm::copyFile(const QString& entry) {
         // The program and the uninstaller must run; the rest is data.
         const QString name = XFBareName(slashes(entry));
         const bool program = name.compare(XFBareName(TargetFile), Qt::CaseInsensitive) == 0 ||
-                             name.compare(QLatin1String("Uninstall"), Qt::CaseInsensitive) == 0;
+                             name.compare(QLatin1String(kUninstallProgramName), Qt::CaseInsensitive) == 0;
         QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
                                          QFile::ReadGroup | QFile::ReadOther;
         if (program)
@@ -836,7 +884,8 @@ bool TSetupForm::InstallFiles() {
     }
     const QString program = Destination + QLatin1Char('/') + TargetFile;
     makeShortcut(menu + QLatin1Char('/') + Title + QStringLiteral(".desktop"), program, {}, Title, Destination);
-    makeShortcut(menu + QStringLiteral("/Uninstall.desktop"), Destination + QStringLiteral("/Uninstall"), {},
+    makeShortcut(menu + QStringLiteral("/Uninstall.desktop"),
+                 Destination + QLatin1Char('/') + QLatin1String(kUninstallProgramName), {},
                  QStringLiteral("Uninstall ") + Title, Destination);
     if (!ReadMe.trimmed().isEmpty()) {
         const QString name = XFBareName(ReadMe);
@@ -858,14 +907,16 @@ void TSetupForm::reportFailures() {
 
 void TSetupForm::FinishSetup() {
     const qsizetype failedBefore = Failures.size();
-    if (DesktopCheck->isChecked()) {
+    // A second Next after a log that could not be written must not make and record the link again.
+    if (DesktopCheck->isChecked() && !m_desktopLinkMade) {
+        m_desktopLinkMade = true;
         QString desktop = GetShellFolder(0);
         if (!desktop.endsWith(QLatin1Char('/')))
             desktop += QLatin1Char('/');
         makeShortcut(desktop + Title + QStringLiteral(".desktop"), Destination + QLatin1Char('/') + TargetFile, {},
                      Title, Destination);
     }
-    LogBook->SetLogFile(Destination + QStringLiteral("/setup.log"));
+    LogBook->SetLogFile(Destination + QLatin1Char('/') + QLatin1String(kSetupLogName));
     LogBook->SetKey(Title);
     LogBook->SetDisplayName(Title);
     // Without the right to write the entry the program is installed all the same.

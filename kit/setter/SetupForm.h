@@ -161,6 +161,7 @@ private:
     QString m_panelBitmap;
     KColor m_panelInvisibleColor = 0;
     bool m_hasPanel = false;
+    bool m_desktopLinkMade = false;
 };
 
 } // namespace kit

@@ -1,9 +1,11 @@
 #include "kit/setter/SetupForm.h"
 
+#include "kit/designer/FolderMan.h"
 #include "kit/skin/KitUtils.h"
 #include "kit/skin/ZLBArchive.h"
 #include "kit/skin/tests/SkinTestSupport.h"
 #include "platform/Folders.h"
+#include "platform/MessageBox.h"
 #include "platform/Registry.h"
 #include "platform/TextFile.h"
 #include "platform/ui/DialogSeam.h"
@@ -33,8 +35,10 @@ using platform::ui::DialogSeam;
 const QRgb kKey = qRgb(255, 0, 255);
 const char* const kUninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 
+// A click where a user aims: a check box on its box, anything else in its middle.
 void click(QWidget* widget) {
-    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    const QPoint at = qobject_cast<QCheckBox*>(widget) ? QPoint(8, widget->height() / 2) : widget->rect().center();
+    QTest::mouseClick(widget, Qt::LeftButton, {}, at);
 }
 
 // A skin: grey with its four corners in the key colour, so that the window's shape is cut.
@@ -57,6 +61,8 @@ protected:
         resetSetup();
     }
 
+public:
+    // The table tests change the set through these.
     void resetSetup() {
         m_dropLastEnd = false;
         m_setup = {QStringLiteral("Object=Setup"),
@@ -507,6 +513,46 @@ TEST_F(SetupFormTest, ABlankProgramFolderMakesNoStartMenuEntries) {
     click(form->Forwardbutton);
     const QStringList log = platform::readTextLines(destination() + "/setup.log");
     EXPECT_FALSE(log.join('\n').contains("LINK="));
+}
+
+TEST_F(SetupFormTest, AStartMenuFolderThatCannotBeMadeStopsTheInstall) {
+    setKey("Folder", "no/such");
+    TSetupForm* form = startWizard();
+    click(form->Forwardbutton);
+    click(form->LicenceCheck);
+    click(form->Forwardbutton);
+    click(form->Forwardbutton);
+    DialogSeam::queueButton(platform::vbOK);
+    click(form->Forwardbutton);
+    EXPECT_EQ(DialogSeam::lastShown().text, "Cannot create folder \"" + platform::programsFolder() + "/no/such\".");
+    EXPECT_FALSE(form->isVisible()) << "the wizard ends";
+    EXPECT_TRUE(QFileInfo::exists(destination() + "/Vistrel")) << "what was copied stays";
+    EXPECT_FALSE(QFileInfo::exists(destination() + "/setup.log"));
+    EXPECT_FALSE(platform::registry::keyExists(RegistryRoot::LocalMachine,
+                                               QString::fromLatin1(kUninstallKey) + "Vistrel Browser"));
+}
+
+TEST_F(SetupFormTest, ALogThatCannotBeWrittenKeepsTheFinishPage) {
+    setKey("LaunchProg", "0");
+    TSetupForm* form = startWizard();
+    click(form->Forwardbutton);
+    click(form->LicenceCheck);
+    click(form->Forwardbutton);
+    click(form->Forwardbutton);
+    click(form->Forwardbutton);
+    ASSERT_EQ(form->CurrentPage, TSetupForm::Finish);
+    click(form->ReadMeCheck);
+    // A folder where the log file should be.
+    QDir().mkpath(destination() + "/setup.log");
+    DialogSeam::queueButton(platform::vbOK);
+    click(form->Forwardbutton);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->CurrentPage, TSetupForm::Finish);
+    QDir().rmdir(destination() + "/setup.log");
+    click(form->Forwardbutton);
+    EXPECT_FALSE(form->isVisible());
+    const QStringList log = platform::readTextLines(destination() + "/setup.log");
+    EXPECT_EQ(log.filter("Vistrel Browser.desktop").size(), 2) << "the desktop link is logged once";
 }
 
 TEST_F(SetupFormTest, TheProgressBarStepsByTheWholePercentOfOneFile) {
