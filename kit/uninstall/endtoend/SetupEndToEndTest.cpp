@@ -168,6 +168,16 @@ protected:
         p.SetCurrentState("Main State");
     }
 
+    // The designer's setup build of makeDesign's design; gives the folder of the setup set.
+    QString buildSet(TXFBrowser& p) {
+        const QString dir = tempPath("my designs");
+        makeDesign(p, dir);
+        EXPECT_TRUE(QDir().mkpath(p.WorkDir()));
+        p.Build(p.WorkDir() + "/Surfer", "Setup");
+        p.BuildSetup();
+        return dir + "/out";
+    }
+
     static void writeFileAt(const QString& path, const QByteArray& bytes) {
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile file(path);
@@ -213,13 +223,8 @@ TEST_F(SetupEndToEndTest, ABuiltSetupSetInstallsStartsAndUninstalls) {
         GTEST_SKIP() << "needs xdotool to find and answer the windows of other processes";
 
     // The designer's setup build.
-    const QString dir = tempPath("my designs");
     TXFBrowser p;
-    makeDesign(p, dir);
-    ASSERT_TRUE(QDir().mkpath(p.WorkDir()));
-    p.Build(p.WorkDir() + "/Surfer", "Setup");
-    p.BuildSetup();
-    const QString set = dir + "/out";
+    const QString set = buildSet(p);
     ASSERT_EQ(QDir(set).entryList(QDir::Files), QStringList({"Data.Fel", "Install Surf"}));
     QStringList addfiles;
     for (const QString& line : p.SetupIniText())
@@ -361,6 +366,28 @@ TEST_F(SetupEndToEndTest, ABuiltSetupSetInstallsStartsAndUninstalls) {
     TUninstallForm again({"\"" + dest + "/\""});
     EXPECT_TRUE(again.Ended());
     EXPECT_EQ(DialogSeam::shown().size(), shown);
+}
+
+TEST_F(SetupEndToEndTest, ABuiltSetWithAFlippedByteStopsTheSetterWhichDeletesOnlyItsOwnWorkFolder) {
+    TXFBrowser p;
+    const QString set = buildSet(p);
+    QByteArray data = readFile(set + "/Data.Fel");
+    ASSERT_GT(data.size(), 100);
+    data[data.size() / 2] = char(data.at(data.size() / 2) ^ 0x01);
+    writeFileAt(set + "/Data.Fel", data);
+    // What an earlier setup run left.
+    writeFileAt(set + "/temp/left.txt", "earlier");
+
+    DialogSeam::queueButton(platform::vbOK);
+    {
+        TSetupForm form(set);
+        EXPECT_FALSE(form.Start());
+        EXPECT_EQ(form.WorkFolder, set + "/tempx/");
+        EXPECT_EQ(DialogSeam::lastShown().text, "The archive file appears to be corrupted");
+    }
+    EXPECT_FALSE(QFileInfo::exists(set + "/tempx"));
+    EXPECT_EQ(readFile(set + "/temp/left.txt"), "earlier");
+    EXPECT_FALSE(QFileInfo::exists(platform::programFilesFolder() + "Surf Board"));
 }
 
 } // namespace
