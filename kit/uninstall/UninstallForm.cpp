@@ -133,8 +133,8 @@ void TUninstallForm::RunUninstall() {
     // The log goes first, so that an interrupted removal is not started again on half a tree.
     QFile::remove(m_logFile);
     RemoveAll(m_lines);
-    // An empty key would name every program's entry.
-    if (!m_key.trimmed().isEmpty())
+    // A key of no name (empty, blanks, separators only) would name every program's entry.
+    if (!m_key.split(QLatin1Char('\\'), Qt::SkipEmptyParts).join(QString()).trimmed().isEmpty())
         platform::registry::deleteKey(platform::RegistryRoot::LocalMachine, UninstallKeyPath(m_key));
     CompLabel->setText(QStringLiteral("Uninstall completed."));
     if (m_skipped > 0) {

@@ -186,4 +186,17 @@ TEST_F(UninstallFormTest, TheFirstRunCopiesItselfToTheTemporaryFolderAndEnds) {
     EXPECT_FALSE(QFile::exists(copy + ".part"));
 }
 
+TEST_F(UninstallFormTest, ALogWithoutAKeyNameLeavesOtherProgramsEntriesAlone) {
+    const QString other = UninstallKeyPath("Other Program");
+    ASSERT_TRUE(registry::setString(RegistryRoot::LocalMachine, other, "DisplayName", "Other Program"));
+    for (const char* key : {"", "  ", "\\\\"}) {
+        QDir().mkpath(m_dest);
+        writeFile("Program Files/Surf Board/setup.log", QByteArray("SetupLOG\r\nNAME=Surf\r\nKEY=") + key + "\r\n");
+        DialogSeam::queueButton(platform::ui::vbOK);
+        TUninstallForm form({argument()});
+        EXPECT_FALSE(form.Ended());
+        EXPECT_TRUE(registry::keyExists(RegistryRoot::LocalMachine, other)) << key;
+    }
+}
+
 } // namespace
