@@ -63,6 +63,11 @@ bool isTrue(const QString& value) {
     return value == QLatin1String("1");
 }
 
+// The file of a shortcut named after `name`: a "/" in the name must not put it into another folder.
+QString linkFileName(QString name) {
+    return name.replace(QLatin1Char('/'), QLatin1Char('_')) + QStringLiteral(".desktop");
+}
+
 // A check box whose caption wraps to the width it is given, as the long licence answer needs.
 class WrapCheckBox : public QCheckBox {
 public:
@@ -107,6 +112,26 @@ private:
     }
     int textLeft() const { return indicator().right() + 1 + style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing); }
 };
+
+// Creates the first free folder "temp", "tempx", "tempxx", ... in `folder`, for this process alone (the
+// setup set is unpacked there). "" with errno set when the folder refuses.
+QString makeFreeFolder(const QString& folder) {
+    if (::access(QFile::encodeName(folder).constData(), W_OK) != 0)
+        return {};
+    QString work = folder + QStringLiteral("/temp");
+    for (;;) {
+        struct stat st;
+        // A name taken by anything, a dangling link included, is passed over.
+        if (::lstat(QFile::encodeName(work).constData(), &st) == 0) {
+            work += QLatin1Char('x');
+            continue;
+        }
+        if (::mkdir(QFile::encodeName(work).constData(), 0700) == 0)
+            return work;
+        if (errno != EEXIST)
+            return {};
+    }
+}
 
 void showError(const QString& text) {
     platform::ui::msgBox(text, platform::vbOKOnly, QStringLiteral("Setup"));
@@ -269,26 +294,13 @@ QString TSetupForm::workPath(const QString& relative) const {
 // ---- start-up ---------------------------------------------------------------------------------------
 
 QString TSetupForm::MakeWorkFolder(const QString& base) {
-    QString folder = base;
+    QString work = makeFreeFolder(base);
     // A setup set on read-only media unpacks into the user's temporary folder.
-    if (::access(QFile::encodeName(folder).constData(), W_OK) != 0)
-        folder = ExcludeTrailingBackslash(platform::tempFolder());
-    QString work = folder + QStringLiteral("/temp");
-    for (;;) {
-        struct stat st;
-        // A name taken by anything, a dangling link included, is passed over.
-        if (::lstat(QFile::encodeName(work).constData(), &st) == 0) {
-            work += QLatin1Char('x');
-            continue;
-        }
-        // Only this process may write where the setup set is unpacked.
-        if (::mkdir(QFile::encodeName(work).constData(), 0700) == 0)
-            break;
-        if (errno == EEXIST)
-            continue;
+    if (work.isEmpty() && (errno == EACCES || errno == EPERM || errno == EROFS))
+        work = makeFreeFolder(ExcludeTrailingBackslash(platform::tempFolder()));
+    if (work.isEmpty())
         throw KitError(
-            QStringLiteral("Cannot create folder \"%1\": %2").arg(work, QString::fromLocal8Bit(strerror(errno))));
-    }
+            QStringLiteral("Cannot create folder \"%1/temp\": %2").arg(base, QString::fromLocal8Bit(strerror(errno))));
     for (const char* sub : {"Graphics", "Sounds", "Additional"}) {
         const QString path = work + QLatin1Char('/') + QLatin1String(sub);
         if (!QDir().mkdir(path))
@@ -555,7 +567,7 @@ void TSetupForm::PreparePages() {
         LicenceCheck->setChecked(false);
     }
 
-    Destination = ExcludeTrailingBackslash(GetProgramFilesDir()) + QLatin1Char('/') + Destination;
+    Destination = ExcludeTrailingBackslash(GetProgramFilesDir()) + QLatin1Char('/') + slashes(Destination);
     DestinationText->setText(Destination);
 
     FolderList->clear();
@@ -874,7 +886,7 @@ bool TSetupForm::InstallFiles() {
     QString menu = GetProgramsFolder();
     if (!menu.endsWith(QLatin1Char('/')))
         menu += QLatin1Char('/');
-    menu += ProgramFolder;
+    menu += slashes(ProgramFolder);
     if (!FolderExists(menu)) {
         if (!QDir().mkdir(menu)) {
             showError(QStringLiteral("Cannot create folder \"%1\".").arg(menu));
@@ -883,13 +895,13 @@ bool TSetupForm::InstallFiles() {
         LogBook->LogDirectory(menu);
     }
     const QString program = Destination + QLatin1Char('/') + TargetFile;
-    makeShortcut(menu + QLatin1Char('/') + Title + QStringLiteral(".desktop"), program, {}, Title, Destination);
+    makeShortcut(menu + QLatin1Char('/') + linkFileName(Title), program, {}, Title, Destination);
     makeShortcut(menu + QStringLiteral("/Uninstall.desktop"),
                  Destination + QLatin1Char('/') + QLatin1String(kUninstallProgramName), {},
                  QStringLiteral("Uninstall ") + Title, Destination);
     if (!ReadMe.trimmed().isEmpty()) {
         const QString name = XFBareName(ReadMe);
-        makeShortcut(menu + QLatin1Char('/') + name + QStringLiteral(".desktop"), QStringLiteral("xdg-open"),
+        makeShortcut(menu + QLatin1Char('/') + linkFileName(name), QStringLiteral("xdg-open"),
                      {Destination + QLatin1Char('/') + name}, name, {});
     }
     return true;
@@ -913,8 +925,8 @@ void TSetupForm::FinishSetup() {
         QString desktop = GetShellFolder(0);
         if (!desktop.endsWith(QLatin1Char('/')))
             desktop += QLatin1Char('/');
-        makeShortcut(desktop + Title + QStringLiteral(".desktop"), Destination + QLatin1Char('/') + TargetFile, {},
-                     Title, Destination);
+        makeShortcut(desktop + linkFileName(Title), Destination + QLatin1Char('/') + TargetFile, {}, Title,
+                     Destination);
     }
     LogBook->SetLogFile(Destination + QLatin1Char('/') + QLatin1String(kSetupLogName));
     LogBook->SetKey(Title);

@@ -466,6 +466,19 @@ TEST_F(SetupFormTest, ALeftoverWorkFolderIsPassedOverAndKept) {
     EXPECT_EQ(readFile(set + "/tempx/keep.txt"), "earlier");
 }
 
+TEST_F(SetupFormTest, AFolderThatRefusesNewFoldersSendsTheWorkToTheTemporaryFolder) {
+    // The kernel's sysfs refuses every new folder, whoever asks: a setup set on read-only media.
+    if (!QFileInfo(QStringLiteral("/sys/kernel")).isDir())
+        GTEST_SKIP() << "no sysfs";
+    const QString work = TSetupForm::MakeWorkFolder(QStringLiteral("/sys/kernel"));
+    EXPECT_EQ(work, platform::tempFolder() + "temp/");
+    EXPECT_TRUE(QFileInfo(work + "Graphics").isDir());
+    EXPECT_EQ(TSetupForm::MakeWorkFolder(QStringLiteral("/sys/kernel")), platform::tempFolder() + "tempx/");
+    EXPECT_EQ(QFile::permissions(work) & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup),
+              QFile::Permissions())
+        << "only this user reads what is unpacked there";
+}
+
 TEST_F(SetupFormTest, FailedCopiesAreReportedAndTheFinishPageSaysSo) {
     // A file the list names but the set lacks, and a start menu that exists already.
     m_setup.insert(m_setup.indexOf("Addfile=Vistrel"), "Addfile=Additional\\missing.dat");
@@ -498,6 +511,7 @@ TEST_F(SetupFormTest, FailedCopiesAreReportedAndTheFinishPageSaysSo) {
 TEST_F(SetupFormTest, ABlankProgramFolderMakesNoStartMenuEntries) {
     setKey("Folder", "  ");
     setKey("ReadMe", "");
+    setKey("VistrelTitle", "Vistrel/Browser");
     setKey("LaunchProg", "0");
     TSetupForm* form = startWizard();
     EXPECT_TRUE(form->FinishReadMePanel->isHidden());
@@ -509,10 +523,12 @@ TEST_F(SetupFormTest, ABlankProgramFolderMakesNoStartMenuEntries) {
     click(form->Forwardbutton);
     ASSERT_EQ(form->CurrentPage, TSetupForm::Finish);
     EXPECT_EQ(QDir(platform::programsFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
-    click(form->DesktopCheck);
     click(form->Forwardbutton);
     const QStringList log = platform::readTextLines(destination() + "/setup.log");
-    EXPECT_FALSE(log.join('\n').contains("LINK="));
+    // A "/" in the title names no other folder.
+    const QString link = platform::desktopFolder() + "/Vistrel_Browser.desktop";
+    EXPECT_TRUE(QFileInfo::exists(link));
+    EXPECT_EQ(log.filter("LINK="), QStringList{"LINK=" + link});
 }
 
 TEST_F(SetupFormTest, AStartMenuFolderThatCannotBeMadeStopsTheInstall) {
