@@ -29,7 +29,9 @@ bool isBelow(const QString& path, const QString& folder) {
            path.at(folder.size()) == QLatin1Char('/');
 }
 
-QString parentOf(const QString& path) { return path.left(path.lastIndexOf(QLatin1Char('/'))); }
+QString parentOf(const QString& path) {
+    return path.left(path.lastIndexOf(QLatin1Char('/')));
+}
 
 } // namespace
 
@@ -76,7 +78,9 @@ TUninstallScope::Place TUninstallScope::placeOf(const QString& path) const {
     return Place::None;
 }
 
-bool TUninstallScope::Allows(const QString& path) const { return placeOf(path) != Place::None; }
+bool TUninstallScope::Allows(const QString& path) const {
+    return placeOf(path) != Place::None;
+}
 
 bool TUninstallScope::AllowsOnDisk(const QString& path) const {
     const Place place = placeOf(path);

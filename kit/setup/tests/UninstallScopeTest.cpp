@@ -73,8 +73,7 @@ TEST_F(UninstallScopeTest, AStartMenuFolderThatExistedBeforeIsTakenFromItsLinks)
     // Links straight in the programs folder make no Start-menu folder.
     EXPECT_EQ(TUninstallScope("/p/Surf", {"LINK=/m/apps/x.desktop"}, "/m/apps", "/d").StartMenuFolder(), "");
     // A log that names the programs folder itself, or something above it, does not widen the scope.
-    EXPECT_EQ(TUninstallScope("/p/Surf", {"DIRECTORY=/m/apps", "DIRECTORY=/m"}, "/m/apps", "/d").StartMenuFolder(),
-              "");
+    EXPECT_EQ(TUninstallScope("/p/Surf", {"DIRECTORY=/m/apps", "DIRECTORY=/m"}, "/m/apps", "/d").StartMenuFolder(), "");
     // An install folder that is the root, or relative, allows nothing.
     EXPECT_FALSE(TUninstallScope("/", {}, "/m/apps", "/d").Allows("/etc/passwd"));
     EXPECT_FALSE(TUninstallScope("p/Surf", {}, "/m/apps", "/d").Allows("p/Surf/x"));

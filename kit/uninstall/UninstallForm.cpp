@@ -1,0 +1,189 @@
+#include "kit/uninstall/UninstallForm.h"
+
+#include "kit/setup/SetupLogBook.h"
+#include "platform/Folders.h"
+#include "platform/Registry.h"
+#include "platform/Shell.h"
+#include "platform/ui/Build.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <cstdio>
+
+namespace kit {
+
+namespace {
+
+QString& programFileOverride() {
+    static QString path;
+    return path;
+}
+
+QString programFile() {
+    return programFileOverride().isEmpty() ? QCoreApplication::applicationFilePath() : programFileOverride();
+}
+
+} // namespace
+
+void TUninstallForm::SetProgramFile(const QString& path) {
+    programFileOverride() = path;
+}
+
+TUninstallForm::TUninstallForm(const QStringList& arguments, QWidget* parent) : QWidget(parent) {
+    using platform::ui::make;
+    setObjectName(QStringLiteral("UninstallForm"));
+    setWindowTitle(QStringLiteral("UninstallForm"));
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+    setFont(font);
+    setFixedSize(312, 186);
+
+    HeadLabel = platform::ui::wrappedLabel(this, QStringLiteral("HeadLabel"), {});
+    HeadLabel->setGeometry(16, 16, 258, 39);
+    HeadLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The name and the paths come from the log: shown as they are, never as markup.
+    HeadLabel->setTextFormat(Qt::PlainText);
+    MessageLabel = make<QLabel>(this, QStringLiteral("MessageLabel"));
+    MessageLabel->setGeometry(96, 72, 193, 13);
+    MessageLabel->setTextFormat(Qt::PlainText);
+    ProgressBar = make<QProgressBar>(this, QStringLiteral("ProgressBar"));
+    ProgressBar->setGeometry(16, 96, 281, 16);
+    ProgressBar->setTextVisible(false);
+    CompLabel = make<QLabel>(this, QStringLiteral("CompLabel"));
+    CompLabel->setGeometry(48, 128, 161, 13);
+    OKBut = platform::ui::button(this, QStringLiteral("OKBut"), QStringLiteral("OK"));
+    OKBut->setGeometry(224, 128, 75, 25);
+    OKBut->setEnabled(false);
+    connect(OKBut, &QPushButton::clicked, this, &TUninstallForm::OKButClick);
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    // Nothing shows before the question is answered: the program shows the window only when it stays.
+
+    if (arguments.isEmpty())
+        firstRun();
+    else
+        secondRun(UninstallFolderFromArgument(arguments.first()));
+}
+
+// The installed uninstaller cannot remove its own folder while it runs from it: a copy in the
+// temporary folder does the work.
+void TUninstallForm::firstRun() {
+    m_ended = true;
+    const QFileInfo self(programFile());
+    const QString copy = platform::tempFolder() + self.fileName();
+    const QString part = copy + QStringLiteral(".part");
+    QFile::remove(part);
+    QString error;
+    if (!QFile::copy(self.filePath(), part))
+        error = QStringLiteral("Unable to copy ") + self.filePath() + QStringLiteral(" to ") + copy;
+    else if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(copy).constData()) != 0)
+        error = QStringLiteral("Unable to replace ") + copy;
+    else {
+        const QString argument = QLatin1Char('"') + self.absolutePath() + QStringLiteral("/\"");
+        platform::startDetached(copy, {argument}, platform::tempFolder(), nullptr, &error);
+    }
+    if (!error.isEmpty()) {
+        QFile::remove(part);
+        platform::ui::msgBox(error, platform::ui::vbCritical, QStringLiteral("Uninstall"));
+        m_exitCode = 1;
+    }
+}
+
+void TUninstallForm::secondRun(const QString& folder) {
+    m_folder = folder;
+    const auto logFile = FindSetupLog(folder);
+    if (!logFile) {
+        m_ended = true;
+        return;
+    }
+    m_logFile = *logFile;
+    const auto log = ReadSetupLog(m_logFile);
+    if (!log) {
+        m_ended = true;
+        return;
+    }
+    m_lines = log->lines;
+    m_displayName = log->name;
+    m_key = log->key;
+    m_scope.emplace(folder, m_lines, platform::programsFolder(), platform::desktopFolder());
+
+    HeadLabel->setText(QStringLiteral("The Unistall Wizard will remove ") + m_displayName +
+                       QStringLiteral(" from your computer. Please wait while each of the following components "
+                                      "is removed..."));
+    const int answer = platform::ui::msgBox(QStringLiteral("Are you sure to remove ") + m_displayName +
+                                                QStringLiteral(" from your computer?"),
+                                            platform::ui::vbOKCancel | platform::ui::vbQuestion);
+    if (answer == platform::ui::vbOK)
+        RunUninstall();
+    else
+        m_ended = true;
+}
+
+void TUninstallForm::RunUninstall() {
+    // The log goes first, so that an interrupted removal is not started again on half a tree.
+    QFile::remove(m_logFile);
+    RemoveAll(m_lines);
+    // A key of no name (empty, blanks, separators only) would name every program's entry.
+    if (!m_key.split(QLatin1Char('\\'), Qt::SkipEmptyParts).join(QString()).trimmed().isEmpty())
+        platform::registry::deleteKey(platform::RegistryRoot::LocalMachine, UninstallKeyPath(m_key));
+    CompLabel->setText(QStringLiteral("Uninstall completed."));
+    if (m_skipped > 0) {
+        MessageLabel->setGeometry(16, 72, 281, 13);
+        MessageLabel->setText(
+            m_skipped == 1 ? QStringLiteral("1 logged item outside the install was left alone.")
+                           : QStringLiteral("%1 logged items outside the install were left alone.").arg(m_skipped));
+    }
+    OKBut->setEnabled(true);
+}
+
+void TUninstallForm::RemoveAll(const QStringList& lines) {
+    ProgressBar->setRange(0, std::max<qsizetype>(lines.size() - 1, 0));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        ProgressBar->setValue(int(i));
+        RemoveEntry(lines.at(i));
+        repaint();
+    }
+    MessageLabel->clear();
+}
+
+void TUninstallForm::RemoveEntry(const QString& line) {
+    const QString key = SetupLogKey(line);
+    const QString value = SetupLogValue(line);
+    const bool file = key == QLatin1String("COPYFILE") || key == QLatin1String("LINK");
+    const bool folder = key == QLatin1String("DIRECTORY");
+    if (key == QLatin1String("KEY"))
+        m_key = value;
+    else if (key == QLatin1String("NAME"))
+        m_displayName = value;
+    if (!file && !folder)
+        return;
+    if (!m_scope || !m_scope->AllowsOnDisk(value)) {
+        ++m_skipped;
+        return;
+    }
+    const QFileInfo info(value);
+    // A link is removed as a link; a folder only when empty (rmdir never follows a link).
+    if (file && (info.isSymLink() || (info.exists() && !info.isDir()))) {
+        MessageLabel->setText(QStringLiteral("deleting ") + value);
+        QFile::remove(value);
+    } else if (folder && info.isDir() && !info.isSymLink()) {
+        MessageLabel->setText(QStringLiteral("deleting ") + value);
+        QDir().rmdir(value);
+    }
+}
+
+void TUninstallForm::OKButClick() {
+    close();
+}
+
+} // namespace kit

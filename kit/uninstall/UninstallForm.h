@@ -1,0 +1,65 @@
+#pragma once
+
+#include "kit/setup/UninstallScope.h"
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <optional>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace kit {
+
+// The uninstaller's one window. Creating it runs the program: without an argument it copies its own
+// program file into the temporary folder, starts that copy with the quoted install folder and is done;
+// with the folder it reads the folder's setup log, asks, and removes what the log lists, newest first,
+// then the uninstall entry. Only paths where the setter puts things are removed (TUninstallScope); the
+// others are counted and left alone.
+class TUninstallForm : public QWidget {
+    Q_OBJECT
+public:
+    // `arguments`: the program's arguments after its own name.
+    explicit TUninstallForm(const QStringList& arguments, QWidget* parent = nullptr);
+
+    // True when creating the window already did all there was to do (first run, no log, Cancel): the
+    // program ends without showing it.
+    bool Ended() const { return m_ended; }
+    // The program's exit code when it ends that way: 0, or 1 when the first run failed.
+    int ExitCode() const { return m_exitCode; }
+
+    void RunUninstall();
+    virtual void RemoveAll(const QStringList& lines);
+    virtual void RemoveEntry(const QString& line);
+    void OKButClick();
+
+    // Logged paths left alone because they lie outside the places an install uses.
+    int SkippedCount() const { return m_skipped; }
+
+    // Where the first run takes the program file from; the running program's own file when empty.
+    static void SetProgramFile(const QString& path);
+
+    QLabel* HeadLabel;
+    QLabel* MessageLabel;
+    QProgressBar* ProgressBar;
+    QLabel* CompLabel;
+    QPushButton* OKBut;
+
+private:
+    void firstRun();
+    void secondRun(const QString& folder);
+
+    QString m_key;
+    QString m_displayName;
+    QStringList m_lines;
+    QString m_folder;
+    QString m_logFile;
+    std::optional<TUninstallScope> m_scope;
+    int m_skipped = 0;
+    bool m_ended = false;
+    int m_exitCode = 0;
+};
+
+} // namespace kit

@@ -1,0 +1,393 @@
+// A setup set as the designer builds it, installed by the setup wizard driven by clicks on a real
+// display, the installed browser started, and the install removed again by the uninstaller.
+#include "kit/designer/XFBrowser.h"
+#include "kit/setter/SetupForm.h"
+#include "kit/setup/SetupLogBook.h"
+#include "kit/skin/FelForm.h"
+#include "kit/skin/KitDir.h"
+#include "kit/skin/KitUtils.h"
+#include "kit/uninstall/UninstallForm.h"
+#include "platform/Folders.h"
+#include "platform/MessageBox.h"
+#include "platform/Registry.h"
+#include "platform/TextFile.h"
+#include "platform/ui/DialogSeam.h"
+#include "tests/support/OrvelTest.h"
+
+#include <QCheckBox>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+using namespace kit;
+using platform::RegistryRoot;
+using platform::ui::DialogSeam;
+namespace registry = platform::registry;
+
+namespace {
+
+void click(QWidget* widget) {
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+
+// A check box toggles only when its box or its text is hit: click the box.
+void tick(QCheckBox* box) {
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(7, box->height() / 2));
+}
+
+void savePicture(const QString& path, int width, int height, QColor colour) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    QPainter painter(&image);
+    painter.setPen(Qt::black);
+    painter.drawRect(0, 0, width - 1, height - 1);
+    painter.end();
+    ASSERT_TRUE(image.save(path, "BMP")) << path.toStdString();
+}
+
+// A short silent 8-bit mono WAV.
+QByteArray silentWave() {
+    const QByteArray samples(800, char(0x80));
+    QByteArray wave("RIFF");
+    auto le32 = [&wave](quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            wave.append(char((v >> (8 * i)) & 0xFF));
+    };
+    auto le16 = [&wave](quint16 v) {
+        wave.append(char(v & 0xFF));
+        wave.append(char(v >> 8));
+    };
+    le32(36 + samples.size());
+    wave += "WAVEfmt ";
+    le32(16);
+    le16(1);
+    le16(1);
+    le32(8000);
+    le32(8000);
+    le16(1);
+    le16(8);
+    wave += "data";
+    le32(samples.size());
+    return wave + samples;
+}
+
+class SetupEndToEndTest : public orvel::test::OrvelTest {
+protected:
+    void SetUp() override {
+        OrvelTest::SetUp();
+        kit::SetKitProgramFolder(QStringLiteral(KIT_PROGRAM_FOLDER));
+    }
+    void TearDown() override {
+        kit::SetKitProgramFolder(QString());
+        registry::setWritesRefused(RegistryRoot::LocalMachine, false);
+        OrvelTest::TearDown();
+    }
+
+    // A small design with a setup panel: three wizard buttons, a page area, a picture, a sound, an
+    // additional file, a licence and a read-me.
+    void makeDesign(TXFBrowser& p, const QString& dir) {
+        savePicture(dir + "/pics/main.bmp", 400, 300, QColor(200, 210, 230));
+        savePicture(dir + "/pics/go.bmp", 40, 20, QColor(90, 160, 90));
+        savePicture(dir + "/setup/skin.bmp", 440, 320, QColor(220, 220, 220));
+        savePicture(dir + "/setup/button.bmp", 70, 24, QColor(150, 150, 190));
+        savePicture(dir + "/setup/button_over.bmp", 70, 24, QColor(170, 170, 210));
+        writeFileAt(dir + "/snd/click.wav", silentWave());
+        writeFileAt(dir + "/add/start.html", "<html><body>start</body></html>");
+        writeFileAt(dir + "/texts/licence.txt", "Use it kindly.\r\n");
+        writeFileAt(dir + "/texts/readme.txt", "Read me.\r\n");
+
+        p.KitDir = kit::KitDir();
+        p.Bitmaps.Add(dir + "/pics/main.bmp");
+        p.Bitmaps.Add(dir + "/pics/go.bmp");
+        p.Bitmaps.Add(dir + "/setup/skin.bmp");
+        p.Bitmaps.Add(dir + "/setup/button.bmp");
+        p.Bitmaps.Add(dir + "/setup/button_over.bmp");
+        p.Sounds.Add(dir + "/snd/click.wav");
+        TXFMainDialog* main = p.MainDialog();
+        main->Bitmap = dir + "/pics/main.bmp";
+        auto add = [&p](TXFFel* object, const char* name, TXFFel* holder) {
+            object->SetName(QString::fromLatin1(name));
+            p.RegisterObject(object->Name, object);
+            object->PlaceOn(holder);
+        };
+        TXFButton* go = p.CreateButton(10, 10);
+        add(go, "Go", main);
+        go->Mask = dir + "/pics/go.bmp";
+        go->Sound = dir + "/snd/click.wav";
+        go->Action->Target = "Main Web";
+        go->Action->Command = "Navigate Local";
+        go->Action->Parameter = dir + "/add/start.html";
+
+        TXFPanel* panel = p.CreatePanel(0, 0);
+        add(panel, "SetupPanel", nullptr);
+        panel->SetStyle("Ignore");
+        panel->Bitmap = dir + "/setup/skin.bmp";
+        panel->InvisibleColor = 0xFF00FF;
+        TXFToolWeb* pages = p.CreateToolWeb(20, 20);
+        add(pages, "Pages", panel);
+        pages->Width = 400;
+        pages->Height = 240;
+        const char* commands[] = {"Back", "Forward", "Cancel"};
+        const char* names[] = {"BackButton", "NextButton", "CancelButton"};
+        for (int i = 0; i < 3; ++i) {
+            TXFButton* b = p.CreateButton(130 + 90 * i, 280);
+            add(b, names[i], panel);
+            b->Mask = dir + "/setup/button.bmp";
+            b->Touched = dir + "/setup/button_over.bmp";
+            b->Action->Target = "Pages";
+            b->Action->Command = QString::fromLatin1(commands[i]);
+        }
+        TXFSetup& setup = p.Setup();
+        setup.Encrypted = true;
+        setup.Method = "Setup";
+        setup.TargetFile = dir + "/out/Surfer";
+        setup.SetupName = "Install Surf";
+        setup.AdditionalFiles << dir + "/add/start.html";
+        setup.ControlPanel = "SetupPanel";
+        setup.VistrelTitle = "Surf Board";
+        setup.Destination = "Surf Board";
+        setup.Folder = "Surf Board";
+        setup.Licence = dir + "/texts/licence.txt";
+        setup.ReadMe = dir + "/texts/readme.txt";
+        setup.LaunchProg = true;
+        setup.DesktopIcon = true;
+        TXFState* first = p.AddState();
+        p.RenameState(first->Name, "Main State");
+        p.SetCurrentState("Main State");
+    }
+
+    // The designer's setup build of makeDesign's design; gives the folder of the setup set.
+    QString buildSet(TXFBrowser& p) {
+        const QString dir = tempPath("my designs");
+        makeDesign(p, dir);
+        EXPECT_TRUE(QDir().mkpath(p.WorkDir()));
+        p.Build(p.WorkDir() + "/Surfer", "Setup");
+        p.BuildSetup();
+        return dir + "/out";
+    }
+
+    static void writeFileAt(const QString& path, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+        file.write(bytes);
+    }
+
+    static QStringList tree(const QString& folder) {
+        QStringList entries;
+        QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            entries << QDir(folder).relativeFilePath(it.next());
+        entries.sort();
+        return entries;
+    }
+
+    static QString xdotool(const QStringList& args) {
+        QProcess run;
+        run.start("xdotool", args);
+        if (!run.waitForFinished(10000) || run.exitCode() != 0)
+            return {};
+        return QString::fromUtf8(run.readAllStandardOutput()).trimmed();
+    }
+
+    // The id of a shown top-level window titled exactly `title` once one is there, waiting up to `ms`;
+    // "" when none came.
+    static QString windowWith(const QString& title, int ms) {
+        const QDeadlineTimer deadline(ms);
+        do {
+            const QString ids = xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"});
+            if (!ids.isEmpty())
+                return ids.section('\n', 0, 0);
+            QTest::qWait(250);
+        } while (!deadline.hasExpired());
+        return {};
+    }
+};
+
+TEST_F(SetupEndToEndTest, ABuiltSetupSetInstallsStartsAndUninstalls) {
+    if (QGuiApplication::platformName() != "xcb")
+        GTEST_SKIP() << "runs under a virtual X server (kit_setup_end_to_end)";
+    if (QStandardPaths::findExecutable("xdotool").isEmpty())
+        GTEST_SKIP() << "needs xdotool to find and answer the windows of other processes";
+
+    // The designer's setup build.
+    TXFBrowser p;
+    const QString set = buildSet(p);
+    ASSERT_EQ(QDir(set).entryList(QDir::Files), QStringList({"Data.Fel", "Install Surf"}));
+    QStringList addfiles;
+    for (const QString& line : p.SetupIniText())
+        if (kit::GetKey(line) == "Addfile")
+            addfiles << kit::GetValue(line).replace('\\', '/');
+    ASSERT_FALSE(addfiles.isEmpty());
+
+    // The wizard, page by page.
+    const QString dest = platform::programFilesFolder() + "Surf Board";
+    const QString menu = platform::programsFolder() + "/Surf Board";
+    const QString desktop = platform::desktopFolder();
+    {
+        TSetupForm form(set);
+        ASSERT_TRUE(form.Start());
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        EXPECT_EQ(form.CurrentPage, TSetupForm::Welcome);
+        EXPECT_EQ(form.WelcomeHead->text(), "Welcome to the Setup Wizard for Surf Board");
+        click(form.Forwardbutton);
+        ASSERT_EQ(form.CurrentPage, TSetupForm::LicencePage);
+        EXPECT_EQ(form.LicenceMemo->toPlainText().trimmed(), "Use it kindly.");
+        click(form.Forwardbutton); // not before the licence is accepted
+        EXPECT_EQ(form.CurrentPage, TSetupForm::LicencePage);
+        tick(form.LicenceCheck);
+        ASSERT_TRUE(form.LicenceCheck->isChecked());
+        click(form.Forwardbutton);
+        ASSERT_EQ(form.CurrentPage, TSetupForm::DestinationPage);
+        EXPECT_EQ(form.DestinationText->text(), dest);
+        click(form.Forwardbutton);
+        ASSERT_EQ(form.CurrentPage, TSetupForm::FolderPage);
+        EXPECT_EQ(form.FolderEdit->text(), "Surf Board");
+        click(form.Forwardbutton);
+        ASSERT_EQ(form.CurrentPage, TSetupForm::Finish);
+        EXPECT_EQ(form.FinshHead2->text(), "Surf Board has been installed successfully. Click Next to finish Setup.");
+        // The read-me and the program are not opened by the test's desktop.
+        tick(form.ReadMeCheck);
+        tick(form.LaunchProgCheck);
+        EXPECT_FALSE(form.ReadMeCheck->isChecked());
+        EXPECT_FALSE(form.LaunchProgCheck->isChecked());
+        EXPECT_TRUE(form.DesktopCheck->isChecked());
+        click(form.Forwardbutton);
+        EXPECT_FALSE(form.isVisible());
+    }
+    EXPECT_TRUE(DialogSeam::unexpected().isEmpty()) << DialogSeam::unexpected().join('\n').toStdString();
+    // The work folder beside the setup program went with the wizard.
+    EXPECT_EQ(QDir(set).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"Data.Fel", "Install Surf"}));
+
+    // The installed tree: every "Addfile", the three folders and the log.
+    QStringList expectedTree{"Additional", "Graphics", "Sounds", "setup.log"};
+    for (const QString& file : addfiles)
+        expectedTree << file;
+    expectedTree.removeDuplicates();
+    expectedTree.sort();
+    EXPECT_EQ(tree(dest), expectedTree);
+    EXPECT_TRUE(QFileInfo(dest + "/Surfer").isExecutable());
+    EXPECT_TRUE(QFileInfo(dest + "/Uninstall").isExecutable());
+    EXPECT_FALSE(QFileInfo(dest + "/Config.FEL").isExecutable());
+    EXPECT_EQ(readFile(dest + "/Surfer"), readFile(QStringLiteral(KIT_PROGRAM_FOLDER "/Builder")));
+    EXPECT_EQ(readFile(dest + "/Uninstall"), readFile(QStringLiteral(KIT_PROGRAM_FOLDER "/Uninstall")));
+
+    // The desktop entries.
+    EXPECT_EQ(tree(menu), QStringList({"Surf Board.desktop", "Uninstall.desktop", "readme.txt.desktop"}));
+    const QString entry = QString::fromUtf8(readFile(desktop + "/Surf Board.desktop"));
+    EXPECT_TRUE(entry.startsWith("[Desktop Entry]\n")) << entry.toStdString();
+    EXPECT_TRUE(entry.contains("\nName=Surf Board\n")) << entry.toStdString();
+    EXPECT_TRUE(entry.contains("\nExec=\"" + dest + "/Surfer\"\n")) << entry.toStdString();
+    EXPECT_TRUE(entry.contains("\nPath=" + dest + "\n")) << entry.toStdString();
+    EXPECT_EQ(readFile(menu + "/Surf Board.desktop"), entry.toUtf8());
+    const QString uninstallEntry = QString::fromUtf8(readFile(menu + "/Uninstall.desktop"));
+    EXPECT_TRUE(uninstallEntry.contains("\nExec=\"" + dest + "/Uninstall\"\n")) << uninstallEntry.toStdString();
+
+    // The uninstall entry.
+    const QString key = UninstallKeyPath("Surf Board");
+    EXPECT_EQ(registry::readString(RegistryRoot::LocalMachine, key, "DisplayName", "-"), "Surf Board");
+    EXPECT_EQ(registry::readString(RegistryRoot::LocalMachine, key, "UninstallString", "-"),
+              "\"" + dest + "/Uninstall\"");
+
+    // The log, newest first.
+    QStringList expectedLog{"SetupLOG",
+                            "NAME=Surf Board",
+                            "KEY=Surf Board",
+                            "LINK=" + desktop + "/Surf Board.desktop",
+                            "LINK=" + menu + "/readme.txt.desktop",
+                            "LINK=" + menu + "/Uninstall.desktop",
+                            "LINK=" + menu + "/Surf Board.desktop",
+                            "DIRECTORY=" + menu};
+    for (auto it = addfiles.crbegin(); it != addfiles.crend(); ++it)
+        expectedLog << "COPYFILE=" + dest + "/" + *it;
+    expectedLog << "DIRECTORY=" + dest + "/Additional"
+                << "DIRECTORY=" + dest + "/Sounds"
+                << "DIRECTORY=" + dest + "/Graphics"
+                << "DIRECTORY=" + dest;
+    EXPECT_EQ(platform::readTextLines(dest + "/setup.log"), expectedLog);
+    EXPECT_TRUE(readFile(dest + "/setup.log").endsWith("DIRECTORY=" + dest.toUtf8() + "\r\n"));
+
+    // The installed browser starts from its folder and shows its window.
+    {
+        QProcess browser;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        env.insert("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+        browser.setProcessEnvironment(env);
+        browser.setWorkingDirectory(dest);
+        browser.start(dest + "/Surfer", {});
+        ASSERT_TRUE(browser.waitForStarted(10000));
+        EXPECT_FALSE(windowWith("XFBuilder", 30000).isEmpty()) << browser.readAll().toStdString();
+        EXPECT_EQ(browser.state(), QProcess::Running);
+        browser.terminate();
+        if (!browser.waitForFinished(10000)) {
+            browser.kill();
+            browser.waitForFinished(10000);
+        }
+    }
+
+    // A file the browser made after the install keeps its folder.
+    writeFileAt(dest + "/Additional/visited.txt", "made later");
+
+    // The installed uninstaller, as its Start-menu entry starts it: it copies itself away and ends; the
+    // copy, given the quoted folder, asks, and OK removes the install.
+    EXPECT_EQ(QProcess::execute(dest + "/Uninstall", {}), 0);
+    const QString question = windowWith("Uninstall", 30000);
+    ASSERT_FALSE(question.isEmpty()) << "no question from the uninstaller";
+    xdotool({"windowfocus", "--sync", question, "key", "Return"});
+    const QString done = windowWith("UninstallForm", 30000);
+    ASSERT_FALSE(done.isEmpty()) << "no window after the removal";
+    EXPECT_EQ(tree(dest), QStringList({"Additional", "Additional/visited.txt"}));
+    EXPECT_FALSE(QFileInfo::exists(menu));
+    EXPECT_FALSE(QFileInfo::exists(desktop + "/Surf Board.desktop"));
+    EXPECT_FALSE(registry::keyExists(RegistryRoot::LocalMachine, key));
+    // OK ends the uninstaller.
+    xdotool({"mousemove", "--window", done, "261", "140", "click", "1"});
+    const QDeadlineTimer closing(10000);
+    while (!windowWith("UninstallForm", 0).isEmpty() && !closing.hasExpired())
+        QTest::qWait(100);
+    EXPECT_TRUE(windowWith("UninstallForm", 0).isEmpty());
+
+    // A second run finds no log and ends without a word.
+    const auto shown = DialogSeam::shown().size();
+    TUninstallForm again({"\"" + dest + "/\""});
+    EXPECT_TRUE(again.Ended());
+    EXPECT_EQ(DialogSeam::shown().size(), shown);
+}
+
+TEST_F(SetupEndToEndTest, ABuiltSetWithAFlippedByteStopsTheSetterWhichDeletesOnlyItsOwnWorkFolder) {
+    TXFBrowser p;
+    const QString set = buildSet(p);
+    QByteArray data = readFile(set + "/Data.Fel");
+    ASSERT_GT(data.size(), 100);
+    data[data.size() / 2] = char(data.at(data.size() / 2) ^ 0x01);
+    writeFileAt(set + "/Data.Fel", data);
+    // What an earlier setup run left.
+    writeFileAt(set + "/temp/left.txt", "earlier");
+
+    DialogSeam::queueButton(platform::vbOK);
+    {
+        TSetupForm form(set);
+        EXPECT_FALSE(form.Start());
+        EXPECT_EQ(form.WorkFolder, set + "/tempx/");
+        EXPECT_EQ(DialogSeam::lastShown().text, "The archive file appears to be corrupted");
+    }
+    EXPECT_FALSE(QFileInfo::exists(set + "/tempx"));
+    EXPECT_EQ(readFile(set + "/temp/left.txt"), "earlier");
+    EXPECT_FALSE(QFileInfo::exists(platform::programFilesFolder() + "Surf Board"));
+}
+
+} // namespace

@@ -1,0 +1,202 @@
+#include "kit/uninstall/UninstallForm.h"
+
+#include "kit/setup/SetupLogBook.h"
+#include "platform/Folders.h"
+#include "platform/MessageBox.h"
+#include "platform/Registry.h"
+#include "platform/TextFile.h"
+#include "platform/ui/DialogSeam.h"
+#include "tests/support/OrvelTest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+
+using namespace kit;
+using platform::RegistryRoot;
+using platform::ui::DialogSeam;
+namespace registry = platform::registry;
+
+namespace {
+
+class UninstallFormTest : public orvel::test::OrvelTest {
+protected:
+    void SetUp() override {
+        OrvelTest::SetUp();
+        m_dest = tempPath("Program Files/Surf Board");
+        m_menu = platform::programsFolder() + "/Games";
+        m_desktop = platform::desktopFolder();
+    }
+
+    // What the setter leaves: the install tree, a Start-menu folder that already held another entry, a
+    // desktop link, the log and the uninstall entry.
+    void install() {
+        TSetupLogBook book;
+        book.LogDirectory(m_dest);
+        for (const char* sub : {"/Graphics", "/Sounds", "/Additional"}) {
+            QDir().mkpath(m_dest + sub);
+            book.LogDirectory(m_dest + sub);
+        }
+        for (const char* file : {"Graphics/back.png", "Sounds/click.wav", "Surfer", "Config.FEL", "Uninstall"}) {
+            writeFile(QString("Program Files/Surf Board/") + file, file);
+            book.LogCopyFile(m_dest + "/" + file);
+        }
+        QDir().mkpath(m_menu);
+        writeFileAt(m_menu + "/Other.desktop");
+        for (const char* link : {"/Surf Board.desktop", "/Uninstall.desktop"}) {
+            writeFileAt(m_menu + link);
+            book.LogLink(m_menu + link);
+        }
+        writeFileAt(m_desktop + "/Surf Board.desktop");
+        book.LogLink(m_desktop + "/Surf Board.desktop");
+        book.SetLogFile(m_dest + "/setup.log");
+        book.SetKey("Surf Board");
+        book.SetDisplayName("Surf Board");
+        ASSERT_TRUE(book.WriteUninstallKey());
+        ASSERT_TRUE(book.SaveLog());
+    }
+
+    static void writeFileAt(const QString& path) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+        file.write("x");
+    }
+
+    QString argument() const { return "\"" + m_dest + "/\""; }
+    bool keyExists() const { return registry::keyExists(RegistryRoot::LocalMachine, UninstallKeyPath("Surf Board")); }
+
+    QString m_dest;
+    QString m_menu;
+    QString m_desktop;
+};
+
+TEST_F(UninstallFormTest, EveryLoggedItemGoesWhileWhatWasThereBeforeOrCameAfterStays) {
+    install();
+    writeFile("Program Files/Surf Board/Additional/notes.txt", "made by the browser after the install");
+
+    DialogSeam::queueButton(platform::ui::vbOK);
+    TUninstallForm form({argument()});
+    ASSERT_FALSE(form.Ended());
+    const auto question = DialogSeam::lastShown();
+    EXPECT_EQ(question.text, "Are you sure to remove Surf Board from your computer?");
+    EXPECT_EQ(question.icon, platform::ui::MsgBoxIcon::Question);
+    EXPECT_EQ(question.buttons, QList<int>({platform::ui::vbOK, platform::ui::vbCancel}));
+    EXPECT_EQ(form.HeadLabel->text(),
+              "The Unistall Wizard will remove Surf Board from your computer. Please wait while "
+              "each of the following components is removed...");
+
+    for (const char* gone : {"Graphics/back.png", "Graphics", "Sounds/click.wav", "Sounds", "Surfer", "Config.FEL",
+                             "Uninstall", "setup.log"})
+        EXPECT_FALSE(QFile::exists(m_dest + "/" + gone)) << gone;
+    EXPECT_FALSE(QFile::exists(m_menu + "/Surf Board.desktop"));
+    EXPECT_FALSE(QFile::exists(m_menu + "/Uninstall.desktop"));
+    EXPECT_FALSE(QFile::exists(m_desktop + "/Surf Board.desktop"));
+    EXPECT_FALSE(keyExists());
+    // The late file keeps its folders; the Start-menu folder was not the setter's.
+    EXPECT_TRUE(QFile::exists(m_dest + "/Additional/notes.txt"));
+    EXPECT_TRUE(QFile::exists(m_menu + "/Other.desktop"));
+
+    EXPECT_EQ(form.CompLabel->text(), "Uninstall completed.");
+    EXPECT_EQ(form.MessageLabel->text(), "");
+    EXPECT_EQ(form.SkippedCount(), 0);
+    EXPECT_TRUE(form.OKBut->isEnabled());
+    EXPECT_EQ(form.ProgressBar->maximum(), 14);
+    EXPECT_EQ(form.ProgressBar->value(), 14);
+
+    // Nothing left to do: the second run asks nothing and ends.
+    const auto shownBefore = DialogSeam::shown().size();
+    TUninstallForm again({argument()});
+    EXPECT_TRUE(again.Ended());
+    EXPECT_EQ(again.ExitCode(), 0);
+    EXPECT_EQ(DialogSeam::shown().size(), shownBefore);
+}
+
+TEST_F(UninstallFormTest, TheLogIsFoundWhateverItsCaseAndAFolderWithoutTrailingSeparatorWorks) {
+    install();
+    ASSERT_TRUE(QFile::rename(m_dest + "/setup.log", m_dest + "/Setup.Log"));
+    DialogSeam::queueButton(platform::ui::vbOK);
+    TUninstallForm form({"\"" + m_dest + "\""});
+    ASSERT_FALSE(form.Ended());
+    EXPECT_FALSE(QFileInfo::exists(m_dest));
+    EXPECT_FALSE(QFile::exists(m_dest + "/Setup.Log"));
+}
+
+TEST_F(UninstallFormTest, CancelLeavesEverythingTheLogIncluded) {
+    install();
+    DialogSeam::queueButton(platform::ui::vbCancel);
+    TUninstallForm form({argument()});
+    EXPECT_TRUE(form.Ended());
+    EXPECT_TRUE(QFile::exists(m_dest + "/setup.log"));
+    EXPECT_TRUE(QFile::exists(m_dest + "/Surfer"));
+    EXPECT_TRUE(QFile::exists(m_desktop + "/Surf Board.desktop"));
+    EXPECT_TRUE(keyExists());
+}
+
+TEST_F(UninstallFormTest, ALogNamingPathsElsewhereLeavesThemAloneAndCountsThem) {
+    const QString documents = qEnvironmentVariable("HOME") + "/Documents";
+    QDir().mkpath(documents);
+    writeFileAt(documents + "/x");
+    writeFile("outside.txt", "keep");
+    QDir().mkpath(m_dest);
+    writeFile("Program Files/Surf Board/Surfer", "program");
+    const QStringList lines{"SetupLOG",
+                            "NAME=Surf Board",
+                            "KEY=Surf Board",
+                            "COPYFILE=/etc/passwd",
+                            "COPYFILE=~/Documents/x",
+                            "COPYFILE=" + documents + "/x",
+                            "LINK=" + m_dest + "/../../outside.txt",
+                            "DIRECTORY=" + documents,
+                            "COPYFILE=" + m_dest + "/Surfer",
+                            "DIRECTORY=" + m_dest};
+    // The real run below must never reach a system file: stop here should the scope let it through.
+    ASSERT_FALSE(TUninstallScope(m_dest + "/", lines, platform::programsFolder(), m_desktop).Allows("/etc/passwd"));
+    writeFile("Program Files/Surf Board/setup.log", platform::joinLines(lines).toUtf8());
+
+    DialogSeam::queueButton(platform::ui::vbOK);
+    TUninstallForm form({argument()});
+    EXPECT_TRUE(QFile::exists("/etc/passwd"));
+    EXPECT_TRUE(QFile::exists(documents + "/x"));
+    EXPECT_TRUE(QFile::exists(tempPath("outside.txt")));
+    EXPECT_FALSE(QFile::exists(m_dest + "/Surfer"));
+    EXPECT_FALSE(QFileInfo::exists(m_dest));
+    EXPECT_EQ(form.SkippedCount(), 5);
+    EXPECT_EQ(form.MessageLabel->text(), "5 logged items outside the install were left alone.");
+}
+
+TEST_F(UninstallFormTest, TheFirstRunCopiesItselfToTheTemporaryFolderAndEnds) {
+    // The installed program, with no log beside it: the copy it starts ends silently.
+    QDir().mkpath(m_dest);
+    const QString installed = m_dest + "/Uninstall";
+    ASSERT_TRUE(QFile::copy(KIT_UNINSTALL_PROGRAM, installed));
+    const QString copy = platform::tempFolder() + "Uninstall";
+    writeFile(copy.mid(tempPath().size() + 1), "an older copy");
+
+    QProcess process;
+    process.start(installed, {});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_EQ(readFile(copy), readFile(installed));
+    EXPECT_TRUE(QFileInfo(copy).isExecutable());
+    EXPECT_FALSE(QFile::exists(copy + ".part"));
+}
+
+TEST_F(UninstallFormTest, ALogWithoutAKeyNameLeavesOtherProgramsEntriesAlone) {
+    const QString other = UninstallKeyPath("Other Program");
+    ASSERT_TRUE(registry::setString(RegistryRoot::LocalMachine, other, "DisplayName", "Other Program"));
+    for (const char* key : {"", "  ", "\\\\"}) {
+        QDir().mkpath(m_dest);
+        writeFile("Program Files/Surf Board/setup.log", QByteArray("SetupLOG\r\nNAME=Surf\r\nKEY=") + key + "\r\n");
+        DialogSeam::queueButton(platform::ui::vbOK);
+        TUninstallForm form({argument()});
+        EXPECT_FALSE(form.Ended());
+        EXPECT_TRUE(registry::keyExists(RegistryRoot::LocalMachine, other)) << key;
+    }
+}
+
+} // namespace
