@@ -288,6 +288,9 @@ QCheckBox* TSetupForm::makeStrip(const char* panelName, const char* checkName, Q
 }
 
 QString TSetupForm::workPath(const QString& relative) const {
+    // No name is no file (an empty picture value keeps the button's normal picture), not the work folder.
+    if (relative.trimmed().isEmpty())
+        return {};
     return platform::resolvePathCaseInsensitive(WorkFolder + slashes(relative));
 }
 

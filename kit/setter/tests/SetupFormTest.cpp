@@ -130,7 +130,8 @@ public:
                                  "Mask=Graphics\\" + name + ".bmp",
                                  "Touched=Graphics\\" + name + "_over.bmp",
                                  "Pressed=Graphics\\" + name + "_down.bmp",
-                                 "Disabled=Graphics\\" + name + "_off.bmp",
+                                 m_noDisabledPictures ? QStringLiteral("Disabled=")
+                                                      : "Disabled=Graphics\\" + name + "_off.bmp",
                                  "InvisibleColor=16711935",
                                  "Sound=",
                                  "ZOrder=2",
@@ -203,6 +204,7 @@ public:
 
     QStringList m_setup;
     bool m_dropLastEnd = false;
+    bool m_noDisabledPictures = false;
     QString m_destName = QStringLiteral("Vistrel");
     std::unique_ptr<TSetupForm> m_form;
 };
@@ -242,6 +244,17 @@ TEST_F(SetupFormTest, StartUpReadsTheSetupAndSkinsTheWizard) {
     const QString work = form->WorkFolder;
     m_form.reset();
     EXPECT_FALSE(QFileInfo::exists(work)) << "the work folder goes with the window";
+}
+
+// The designer writes an empty value for a state without its own picture: the button keeps its normal one.
+TEST_F(SetupFormTest, AButtonWithoutADisabledPictureKeepsItsNormalOne) {
+    m_noDisabledPictures = true;
+    TSetupForm* form = startWizard();
+    ASSERT_FALSE(form->Backbutton->isEnabled());
+    EXPECT_TRUE(form->Backbutton->ImageDisabled().isEmpty());
+    EXPECT_TRUE(form->Backbutton->Skin()->FileName().endsWith("/Graphics/back.bmp"))
+        << form->Backbutton->Skin()->FileName().toStdString();
+    EXPECT_EQ(form->Backbutton->size(), QSize(60, 24));
 }
 
 TEST_F(SetupFormTest, TheWizardInstallsTheFilesTheMenuEntriesTheDesktopLinkAndTheLog) {
