@@ -68,6 +68,7 @@ protected:
         window = std::make_unique<MainWindow>(program);
         DialogSeam::queueButton(platform::vbNo); // a new junk filter, not built from the folders
         ASSERT_TRUE(window->startUp(QString(), SW_SHOWNORMAL));
+        setSoundPlayer(recordSound); // in place of the player the program installs at its start
     }
 
     Person& ann() const { return window->addressBook()->people[0]; }
