@@ -1,5 +1,6 @@
 #include "kit/setup/SetupLogBook.h"
 
+#include "kit/skin/KeyValue.h"
 #include "platform/Folders.h"
 #include "platform/Registry.h"
 #include "platform/TextFile.h"
@@ -60,16 +61,6 @@ bool TSetupLogBook::SaveLog(QString* error) const {
     return platform::writeTextLines(m_logFile, LogLines(), error);
 }
 
-QString SetupLogKey(const QString& line) {
-    const qsizetype eq = line.indexOf(QLatin1Char('='));
-    return eq < 0 ? QString() : line.left(eq);
-}
-
-QString SetupLogValue(const QString& line) {
-    const qsizetype eq = line.indexOf(QLatin1Char('='));
-    return eq < 0 ? line : line.mid(eq + 1);
-}
-
 std::optional<QString> FindSetupLog(const QString& folder) {
     if (folder.isEmpty())
         return std::nullopt;
@@ -103,12 +94,12 @@ std::optional<SetupLog> ReadSetupLog(const QString& path, QString* error) {
     bool haveName = false;
     bool haveKey = false;
     for (const QString& line : std::as_const(log.lines)) {
-        const QString key = SetupLogKey(line);
+        const QString key = GetKey(line);
         if (!haveName && key == QLatin1String("NAME")) {
-            log.name = SetupLogValue(line);
+            log.name = GetValue(line);
             haveName = true;
         } else if (!haveKey && key == QLatin1String("KEY")) {
-            log.key = SetupLogValue(line);
+            log.key = GetValue(line);
             haveKey = true;
         }
     }

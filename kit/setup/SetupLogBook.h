@@ -62,11 +62,6 @@ private:
     QString m_displayName;
 };
 
-// A log line's key: the text before the first "=", "" without one. Keys compare with case.
-QString SetupLogKey(const QString& line);
-// A log line's value: the text after the first "=", the whole line without one.
-QString SetupLogValue(const QString& line);
-
 // The path of `folder`'s setup log, the name compared without case; nullopt when there is none.
 std::optional<QString> FindSetupLog(const QString& folder);
 

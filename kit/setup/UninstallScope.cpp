@@ -1,6 +1,7 @@
 #include "kit/setup/UninstallScope.h"
 
 #include "kit/setup/SetupLogBook.h"
+#include "kit/skin/KeyValue.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -51,8 +52,8 @@ TUninstallScope::TUninstallScope(const QString& installFolder, const QStringList
         return;
     QString fromLink;
     for (const QString& line : logLines) {
-        const QString key = SetupLogKey(line);
-        const QString path = plainAbsolute(SetupLogValue(line));
+        const QString key = GetKey(line);
+        const QString path = plainAbsolute(GetValue(line));
         if (!isBelow(path, programs))
             continue;
         if (key == QLatin1String("DIRECTORY")) {

@@ -140,16 +140,6 @@ int& uniqueNameCounter() {
 
 } // namespace
 
-QString GetKey(const QString& line) {
-    const qsizetype equals = line.indexOf(QLatin1Char('='));
-    return equals < 0 ? QString() : line.left(equals);
-}
-
-QString GetValue(const QString& line) {
-    const qsizetype equals = line.indexOf(QLatin1Char('='));
-    return equals < 0 ? line : line.mid(equals + 1);
-}
-
 QString GetShellFolder(unsigned index) {
     if (index >= std::size(kShellFolders))
         return {};

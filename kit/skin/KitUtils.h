@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/skin/KeyValue.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -22,11 +24,6 @@ private:
     QString m_message;
     QByteArray m_what;
 };
-
-// The characters before the first "="; "" when the line has none.
-QString GetKey(const QString& line);
-// The characters after the first "=" to the end; the whole line when it has none.
-QString GetValue(const QString& line);
 
 // The shell folder named by `index` (0 "Desktop", 1 "Favorites", 2 "Fonts", 3 "NetHood", 4 "Programs",
 // 5 "Recent", 6 "SendTo", 7 "Start Menu", 8 "Startup", 9 "Templates"): the value of that name under

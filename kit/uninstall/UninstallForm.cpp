@@ -1,6 +1,7 @@
 #include "kit/uninstall/UninstallForm.h"
 
 #include "kit/setup/SetupLogBook.h"
+#include "kit/skin/KeyValue.h"
 #include "platform/Folders.h"
 #include "platform/Registry.h"
 #include "platform/Shell.h"
@@ -157,8 +158,8 @@ void TUninstallForm::RemoveAll(const QStringList& lines) {
 }
 
 void TUninstallForm::RemoveEntry(const QString& line) {
-    const QString key = SetupLogKey(line);
-    const QString value = SetupLogValue(line);
+    const QString key = GetKey(line);
+    const QString value = GetValue(line);
     const bool file = key == QLatin1String("COPYFILE") || key == QLatin1String("LINK");
     const bool folder = key == QLatin1String("DIRECTORY");
     if (key == QLatin1String("KEY"))

@@ -107,23 +107,6 @@ TEST_F(SetupLogBookTest, UninstallEntryRefusedWritesNothing) {
     EXPECT_FALSE(registry::keyExists(RegistryRoot::LocalMachine, UninstallKeyPath("Surf")));
 }
 
-TEST_F(SetupLogBookTest, LineKeysAndValuesSplitAtTheFirstEquals) {
-    const struct {
-        const char* line;
-        const char* key;
-        const char* value;
-    } cases[] = {
-        {"COPYFILE=/a/b=c", "COPYFILE", "/a/b=c"},
-        {"SetupLOG", "", "SetupLOG"},
-        {"=x", "", "x"},
-        {"NAME=", "NAME", ""},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(SetupLogKey(c.line), c.key) << c.line;
-        EXPECT_EQ(SetupLogValue(c.line), c.value) << c.line;
-    }
-}
-
 TEST_F(SetupLogBookTest, TheLogIsFoundWhateverItsCaseAndReadWithNameAndKey) {
     const QString dest = tempPath("Surf");
     writeFile("Surf/Setup.Log", "SetupLOG\r\nNAME=Surf Board\nKEY=Surf\r\nLINK=/d/Surf.desktop\r\n");
