@@ -73,16 +73,19 @@ function(_orvel_check_widget_free target)
     endforeach()
 endfunction()
 
+# A test's hang bound in seconds: under the sanitizers everything runs several times slower.
+function(orvel_hang_bound out seconds)
+    if(ORVEL_SANITIZE)
+        math(EXPR seconds "${seconds} * 5")
+    endif()
+    set(${out} ${seconds} PARENT_SCOPE)
+endfunction()
+
 # Registers the tests `exe` holds with CTest, labelled: those of `server_suites` "server", the others
 # "unit", each with `extra_labels` too.
 function(_orvel_discover_tests exe)
     cmake_parse_arguments(D "" "" "EXTRA_LABELS;SERVER_SUITES" ${ARGN})
-    # The sanitizer build runs several times slower.
-    if(ORVEL_SANITIZE)
-        set(_timeout 900)
-    else()
-        set(_timeout 120)
-    endif()
+    orvel_hang_bound(_timeout 180)
     set(_common DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${_timeout})
     # PRE_TEST: listing the tests runs the binary, which must not happen at build time.
     if(D_SERVER_SUITES)
@@ -129,8 +132,21 @@ function(_orvel_server_suites out)
     set(${out} ${_suites} PARENT_SCOPE)
 endfunction()
 
+include(${CMAKE_CURRENT_LIST_DIR}/UnityApart.cmake)
+
+# Keeps the sources of the unity build's exception list out of the batches.
+function(_orvel_unity_apart)
+    foreach(_file ${ARGN})
+        file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR} ${_file})
+        if(_rel IN_LIST ORVEL_UNITY_APART)
+            set_source_files_properties(${_file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        endif()
+    endforeach()
+endfunction()
+
 function(_orvel_test_executable exe)
     cmake_parse_arguments(T "" "" "SOURCES;LIBS;PCH;LABELS" ${ARGN})
+    _orvel_unity_apart(${T_SOURCES})
     add_executable(${exe} ${T_SOURCES})
     target_link_libraries(${exe} PRIVATE ${T_LIBS})
     target_compile_definitions(${exe} PRIVATE ORVEL_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
@@ -147,6 +163,7 @@ endfunction()
 
 function(_orvel_library target)
     cmake_parse_arguments(L "" "" "SOURCES;LIBS;PCH" ${ARGN})
+    _orvel_unity_apart(${L_SOURCES})
     add_library(${target} STATIC ${L_SOURCES})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${L_LIBS})

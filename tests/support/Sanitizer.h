@@ -1,7 +1,8 @@
 #pragma once
 
-// The sanitizer build: an address-space cap cannot work under AddressSanitizer (its shadow memory
-// alone passes any such cap), and everything runs several times slower.
+// The sanitizer build (scripts/test): an address-space cap cannot work under AddressSanitizer (its shadow
+// memory alone passes any such cap; scripts/test caps a single allocation instead), and everything runs
+// several times slower.
 namespace orvel::test {
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -131,7 +131,8 @@ const StoreKind* storeKind(const QString& kind) {
 }
 
 // Caps the address space a little above what the process already uses, so that an allocation sized
-// from an unchecked count fails at once instead of going unnoticed.
+// from an unchecked count fails at once instead of going unnoticed. The sanitizer's shadow memory alone
+// passes any such cap; there its largest-allocation option does the same.
 void capAddressSpace() {
     if (orvel::test::kUnderSanitizer)
         return;
@@ -244,13 +245,15 @@ INSTANTIATE_TEST_SUITE_P(EveryAccountStore, DamagedAccountStoreTest,
                          [](const auto& info) { return std::string(info.param); });
 
 TEST_F(StoreCorruptionTest, TheLimitCatchesAnAllocationFromAnUncheckedCount) {
-    if (orvel::test::kUnderSanitizer)
-        GTEST_SKIP() << "no address-space cap under the sanitizer";
     // The child's cap is what makes a huge allocation visible: without the stores' bounds, a count of
-    // 0x10000000 people would be reserved and fail here.
-    const auto result = orvel::test::runChild("allocateFromCount", {}, 60000);
+    // 0x10000000 people would be reserved and fail here. Under the sanitizer the cap is its largest
+    // allocation (scripts/test sets it), which ends the child with a report.
+    const auto result = orvel::test::runChild("allocateFromCount", {}, 60000 * orvel::test::kSlowdown);
     ASSERT_TRUE(result.finished);
-    EXPECT_EQ(result.exitCode, 3);
+    if (orvel::test::kUnderSanitizer)
+        EXPECT_TRUE(result.output.contains("allocation-size-too-big")) << result.output.toStdString();
+    else
+        EXPECT_EQ(result.exitCode, 3);
 }
 
 ORVEL_TEST_CHILD(allocateFromCount) {
