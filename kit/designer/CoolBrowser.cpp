@@ -36,16 +36,32 @@ bool isLayeredKind(XFKind kind) {
     return kind == XFKind::Button || kind == XFKind::Panel;
 }
 
+// The keyed pictures: one per file and key, each remembering the decoded picture it was made from.
+struct KeyedEntry {
+    qint64 source = 0;
+    QImage picture;
+};
+
+QHash<QPair<QString, int>, KeyedEntry>& keyedCache() {
+    static QHash<QPair<QString, int>, KeyedEntry> cache;
+    return cache;
+}
+
+// Distinct files and keys a run may key before the cache starts again; a design uses far fewer.
+constexpr qsizetype kMaxKeyedPictures = 1024;
+
+} // namespace
+
 // A picture with the pixels of one colour made transparent; shared by every control showing the same
 // picture with the same key, so that a design with hundreds of buttons keys each picture once.
-QImage keyedPicture(const QString& file, int key) {
-    static QHash<QPair<qint64, int>, QImage> cache;
+QImage KeyedPicture(const QString& file, int key) {
+    auto& cache = keyedCache();
     const QImage source = MediaCache().GetBitmap(file);
-    // Keyed by the decoded picture, so that a picture read again from disk is keyed again.
-    const QPair<qint64, int> id(source.cacheKey(), key);
-    auto it = cache.constFind(id);
-    if (it != cache.constEnd())
-        return *it;
+    // A picture read again from disk is keyed again, in the place of its older keying.
+    const QPair<QString, int> id(file.toCaseFolded(), key);
+    auto it = cache.find(id);
+    if (it != cache.end() && it->source == source.cacheKey())
+        return it->picture;
     QImage picture = source.convertToFormat(QImage::Format_ARGB32);
     const QRgb transparent = ColorToRGB(KColor(key)) & 0xFFFFFFu;
     for (int y = 0; y < picture.height(); ++y) {
@@ -55,8 +71,17 @@ QImage keyedPicture(const QString& file, int key) {
                 row[x] = 0;
         }
     }
-    return *cache.insert(id, picture);
+    if (it == cache.end() && cache.size() >= kMaxKeyedPictures)
+        cache.clear();
+    cache.insert(id, KeyedEntry{source.cacheKey(), picture});
+    return picture;
 }
+
+qsizetype KeyedPictureCount() {
+    return keyedCache().size();
+}
+
+namespace {
 
 QString buttonPicture(const TXFButton* button) {
     switch (button->View) {
@@ -95,7 +120,7 @@ public:
         switch (m_object->Kind()) {
         case XFKind::Button: {
             const auto* button = static_cast<const TXFButton*>(m_object);
-            m_picture = keyedPicture(buttonPicture(button), button->InvisibleColor);
+            m_picture = KeyedPicture(buttonPicture(button), button->InvisibleColor);
             break;
         }
         case XFKind::Image:

@@ -3,6 +3,7 @@
 #include "kit/skin/FelForm.h"
 
 #include <QHash>
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -20,6 +21,11 @@ namespace kit {
 class TXFBrowser;
 class TXFFel;
 class TCoolBrowser;
+
+// `file`'s picture with the pixels of colour `key` made transparent, made once per file and key and
+// made again when the file was read again. How many the surface keeps: tests see that it stays bounded.
+QImage KeyedPicture(const QString& file, int key);
+qsizetype KeyedPictureCount();
 
 // The selection frame: a borderless stay-on-top window of which only a 3-pixel ring shows. Its mouse
 // events size the selected control; its keys go to the surface of the open project.

@@ -71,7 +71,11 @@ void TFolderMan::Prepare() {
     if (!m_folder.isEmpty() && QFileInfo(m_folder).isDir()) {
         DirTree->SetDirectory(m_folder);
     } else {
-        DirTree->SetDirectory(GetProgramFilesDir());
+        // The programs folder, or the nearest folder above it while no install has made it yet.
+        QString start = QDir::cleanPath(GetProgramFilesDir());
+        while (!QFileInfo(start).isDir() && QFileInfo(start).absolutePath() != start)
+            start = QFileInfo(start).absolutePath();
+        DirTree->SetDirectory(start);
         if (QTreeWidgetItem* selected = DirTree->currentItem())
             selected->setExpanded(true);
     }

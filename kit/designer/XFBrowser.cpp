@@ -7,6 +7,7 @@
 #include "platform/Cp1252.h"
 #include "platform/TextFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -663,6 +664,9 @@ TXFFel* TXFBrowser::createOfType(const QString& type) {
 void TXFBrowser::LoadFromFile(const QString& path) {
     const QStringList lines = ReadDesignLines(path);
     m_loadFailed = true;
+    // Every design text begins with its header line; anything else is some other file.
+    if (lines.isEmpty() || !lines.first().startsWith(QLatin1String("Ostrafel=")))
+        throw KitError(QStringLiteral("Not a design: %1").arg(QDir::toNativeSeparators(path)));
     for (qsizetype i = 1; i < lines.size(); ++i) {
         if (GetKey(lines.at(i)) != QLatin1String("Object"))
             continue;

@@ -121,8 +121,9 @@ public:
     // Collects a control with its "ZOrder=" number while a state is applied.
     void AddZOrder(TXFFel* object, int number);
 
-    // The project text. Loading raises KitError and keeps what was read; a project whose load failed
-    // refuses to be saved, so that it never replaces the file it came from.
+    // The project text. Loading raises KitError and keeps what was read ("Not a design: " and the file
+    // for a text without the "Ostrafel=" header line); a project whose load failed refuses to be saved,
+    // so that it never replaces the file it came from.
     void SaveToFile(const QString& path) const;
     void LoadFromFile(const QString& path);
     bool LoadFailed() const { return m_loadFailed; }
@@ -198,5 +199,19 @@ void WriteDesignLines(const QString& path, const QStringList& lines);
 // Refuses (KitError) a folder that a build or an import must never fill: the home folder, "/" and the
 // kit folder itself.
 void RefuseTargetFolder(const QString& folder, const QString& kitDir);
+
+// The file a build or an import leaves in the folder it fills, one line a design: "Program=" and the
+// name of the program built there, or "Import=" and the name of the imported export.
+inline constexpr char kBuildMarkerName[] = ".ostrafel-build";
+inline constexpr qint64 kMaxBuildMarkerBytes = 64 * 1024;
+// The line of the marker that a build of `program` writes.
+QString BuildMark(const QString& program);
+// Refuses (KitError naming the folder) what RefuseTargetFolder refuses, and a folder that holds anything
+// while its marker lacks `mark`: those files are someone else's. A missing or empty folder is fine.
+void CheckTargetFolder(const QString& folder, const QString& kitDir, const QString& mark);
+// Makes the folder when missing and adds `mark` to its marker.
+void MarkTargetFolder(const QString& folder, const QString& mark);
+// CheckTargetFolder, then MarkTargetFolder: what a build does before it writes anything.
+void ClaimTargetFolder(const QString& folder, const QString& kitDir, const QString& mark);
 
 } // namespace kit

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <cerrno>
 #include <cstdio>
@@ -52,6 +53,10 @@ QString fileIn(const QString& folder, const QString& name) {
 
 } // namespace
 
+QString BuildMark(const QString& program) {
+    return QStringLiteral("Program=") + QFileInfo(program).fileName();
+}
+
 void RefuseTargetFolder(const QString& folder, const QString& kitDir) {
     const QString target = canonicalFolder(folder);
     if (target == QLatin1String("/") || target == canonicalFolder(QDir::homePath()) ||
@@ -59,6 +64,57 @@ void RefuseTargetFolder(const QString& folder, const QString& kitDir) {
         throw KitError(QStringLiteral("The folder \"%1\" cannot be used: choose a folder of its own (not the home "
                                       "folder, \"/\" or the kit folder).")
                            .arg(folder));
+}
+
+namespace {
+
+// The lines of the marker in `folder`; none when it has no readable marker of its own.
+QStringList buildMarks(const QString& folder) {
+    const QString marker = folder + QLatin1Char('/') + QLatin1String(kBuildMarkerName);
+    const QFileInfo info(marker);
+    if (!info.isFile() || info.isSymLink() || info.size() > kMaxBuildMarkerBytes)
+        return {};
+    QFile file(marker);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+void CheckTargetFolder(const QString& folder, const QString& kitDir, const QString& mark) {
+    RefuseTargetFolder(folder, kitDir);
+    const QFileInfo info(folder);
+    if (!info.exists())
+        return;
+    if (!info.isDir())
+        throw KitError(QStringLiteral("\"%1\" is not a folder.").arg(folder));
+    QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    entries.removeAll(QLatin1String(kBuildMarkerName));
+    // A folder with files of its own is the user's: a build there could replace any of them.
+    if (!entries.isEmpty() && !buildMarks(folder).contains(mark))
+        throw KitError(QStringLiteral("The folder \"%1\" holds files the kit did not make for this design: "
+                                      "choose an empty folder or a new one.")
+                           .arg(folder));
+}
+
+void MarkTargetFolder(const QString& folder, const QString& mark) {
+    QStringList marks = buildMarks(folder);
+    if (marks.contains(mark))
+        return;
+    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
+        throw KitError(QStringLiteral("Cannot create folder \"%1\".").arg(folder));
+    marks << mark;
+    const QString marker = folder + QLatin1Char('/') + QLatin1String(kBuildMarkerName);
+    QSaveFile file(marker);
+    const QByteArray bytes = marks.join(QLatin1Char('\n')).toUtf8() + '\n';
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw KitError(QStringLiteral("Unable to write file (%1)").arg(marker));
+}
+
+void ClaimTargetFolder(const QString& folder, const QString& kitDir, const QString& mark) {
+    CheckTargetFolder(folder, kitDir, mark);
+    MarkTargetFolder(folder, mark);
 }
 
 QString TXFBrowser::UniqueFileName(const QString& name) const {
@@ -183,9 +239,7 @@ void TXFBrowser::Build(const QString& target, const QString& mode) {
         throw KitError(QStringLiteral("No file to build was chosen."));
     const QString program = KitPath(target);
     const QString folder = QFileInfo(program).absolutePath();
-    RefuseTargetFolder(folder, KitDir);
-    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
-        throw KitError(QStringLiteral("Cannot create folder \"%1\".").arg(folder));
+    ClaimTargetFolder(folder, KitDir, BuildMark(program));
     copyReplacing(KitProgram(QStringLiteral("Builder")), program);
     for (const char* sub : {"Graphics", "Additional", "Sounds"}) {
         const QString path = platform::resolveCaseInsensitive(folder, QLatin1String(sub));
@@ -331,8 +385,7 @@ void TXFBrowser::BuildSetup() {
     if (setupName.isEmpty() || setupName == QLatin1String(".") || setupName == QLatin1String("..") ||
         setupName.contains(QLatin1Char('/')) || setupName.contains(QLatin1Char('\\')))
         throw KitError(QStringLiteral("The setup name \"%1\" is not a file name.").arg(setupName));
-    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
-        throw KitError(QStringLiteral("Cannot create folder \"%1\".").arg(folder));
+    ClaimTargetFolder(folder, KitDir, BuildMark(target));
     copyReplacing(KitProgram(QStringLiteral("Setter")), folder + QLatin1Char('/') + setupName);
     copyReplacing(KitProgram(QStringLiteral("Uninstall")), work + QStringLiteral("/Uninstall"));
     copyTexts(work, *m_setup);

@@ -535,7 +535,12 @@ TQzPanel::TQzPanel(TXFBuilder* window, QObject* owner)
 }
 
 TQzPanel::~TQzPanel() {
-    delete m_panel.data();
+    // The filter goes first: the window's own destructor still sends events, and the panel must not
+    // look at a window that is half gone.
+    if (TFelForm* panel = m_panel.data()) {
+        panel->removeEventFilter(this);
+        delete panel;
+    }
 }
 
 QWidget* TQzPanel::Control() const {
@@ -543,7 +548,8 @@ QWidget* TQzPanel::Control() const {
 }
 
 bool TQzPanel::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_panel && event->type() == QEvent::Show)
+    // The type first: a window being destroyed is never shown, and its pointer is read only then.
+    if (event->type() == QEvent::Show && watched == m_panel.data())
         PanelShow();
     return TQzControlFel::eventFilter(watched, event);
 }

@@ -21,6 +21,8 @@
 #include <QSplitter>
 #include <QWindow>
 
+#include <optional>
+
 namespace kit {
 
 Q_LOGGING_CATEGORY(lcPlayer, "orvel.kit.player")
@@ -111,19 +113,25 @@ TXFBuilder::TXFBuilder(bool inProcess, QWidget* owner)
     connect(m_favorites, &QListWidget::itemActivated, this,
             [this](QListWidgetItem* item) { m_web->Navigate(item->data(Qt::UserRole).toString()); });
 
-    // The first player window of a process sends the design's user agent from its first page on.
-    if (!inProcess && g_playerCount == 0) {
+    // The design is read once; the first player window of a process sends its user agent from its
+    // first page on. An error leaves the constructor where the design is loaded, below.
+    const QString designPath = platform::resolveCaseInsensitive(m_designFolder, kDesignFile);
+    QStringList designLines;
+    std::optional<KitError> designError;
+    if (!inProcess) {
         try {
-            const QStringList lines = ReadPlayerDesign(platform::resolveCaseInsensitive(m_designFolder, kDesignFile));
-            QString userAgent;
-            for (const QString& line : lines)
-                if (GetKey(line) == QLatin1String("UserAgent"))
-                    userAgent = GetValue(line);
-            if (!userAgent.isEmpty())
-                m_web->SetUserAgent(userAgent);
-        } catch (const KitError&) {
-            // LoadDesign below raises the same error.
+            designLines = ReadPlayerDesign(designPath);
+        } catch (const KitError& error) {
+            designError = error;
         }
+    }
+    if (!inProcess && g_playerCount == 0) {
+        QString userAgent;
+        for (const QString& line : std::as_const(designLines))
+            if (GetKey(line) == QLatin1String("UserAgent"))
+                userAgent = GetValue(line);
+        if (!userAgent.isEmpty())
+            m_web->SetUserAgent(userAgent);
     }
 
     ++g_playerCount;
@@ -148,7 +156,9 @@ TXFBuilder::TXFBuilder(bool inProcess, QWidget* owner)
     connect(m_web, &WebBrowser::WindowSetGeometry, this, &TXFBuilder::WebWindowSetGeometry);
 
     if (!inProcess) {
-        LoadDesign(kDesignFile);
+        if (designError)
+            throw *designError;
+        loadDesignLines(designPath, designLines);
         if (m_mainDialog->AlwaysOnTop)
             setWindowFlag(Qt::WindowStaysOnTopHint, true);
     }
@@ -186,9 +196,23 @@ void TXFBuilder::CheckDesignFile(const QString& file, const QString& what) const
 void TXFBuilder::LoadDesign(const QString& fileName) {
     const QString path = QFileInfo(fileName).isRelative() ? platform::resolveCaseInsensitive(m_designFolder, fileName)
                                                           : platform::resolvePathCaseInsensitive(fileName);
-    const QStringList lines = ReadPlayerDesign(path);
+    loadDesignLines(path, ReadPlayerDesign(path));
+}
+
+void TXFBuilder::loadDesignLines(const QString& path, const QStringList& lines) {
     if (lines.isEmpty())
         QzIndexError(0);
+    // The objects are counted before any is made: a huge design is refused without costing memory.
+    static const QStringList kControls{QStringLiteral("Object=Toolweb"), QStringLiteral("Object=Panel"),
+                                       QStringLiteral("Object=Label"), QStringLiteral("Object=Button"),
+                                       QStringLiteral("Object=Edit")};
+    int objects = 0;
+    for (const QString& line : lines) {
+        if (line.startsWith(QLatin1String("Object=")) && kControls.contains(line) && ++objects > kMaxDesignObjects)
+            throw KitError(QStringLiteral("The design \"%1\" makes more than %2 objects: it cannot be played.")
+                               .arg(QDir::toNativeSeparators(path))
+                               .arg(kMaxDesignObjects));
+    }
     for (qsizetype i = 1; i < lines.size(); ++i) {
         if (GetKey(lines.at(i)) != QLatin1String("Object"))
             continue;

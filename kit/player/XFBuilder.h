@@ -50,8 +50,13 @@ public:
     static int PlayerCount();
     bool IsInProcess() const { return m_inProcess; }
 
+    // Objects a design may make (each state's entry for an object counted too): every object costs the
+    // player a few kilobytes of windows and state, so a bigger design is refused before any is made.
+    static constexpr int kMaxDesignObjects = 20000;
+
     // Reads a design text (raises KitError: file cannot be opened, list index out of bounds, not a
-    // valid integer value). Nothing is placed until the window is shown.
+    // valid integer value, more objects than kMaxDesignObjects). Nothing is placed until the window is
+    // shown.
     void LoadDesign(const QString& fileName);
 
     // "Name" or "Name,width,height": make the state current (SetState also lets panels take their
@@ -158,6 +163,8 @@ private:
     void FormClose();
     void StartMoveItemLayer(Qt::MouseButton button);
     void applyStateRequest(const QString& text);
+    // LoadDesign on the lines read from `path`.
+    void loadDesignLines(const QString& path, const QStringList& lines);
 
     const bool m_inProcess;
     TPlayerWave* m_startSound;

@@ -3,6 +3,7 @@
 #include "kit/designer/FolderMan.h"
 #include "kit/designer/XFFel.h"
 #include "kit/setup/SetupLogBook.h"
+#include "kit/setup/UninstallScope.h"
 #include "kit/skin/KitUtils.h"
 #include "kit/skin/ZLBArchive.h"
 #include "platform/Folders.h"
@@ -59,13 +60,35 @@ bool leavesFolder(const QString& entry) {
     return parts.contains(QStringLiteral(".."));
 }
 
+// A start-menu folder name: one name, never a path that could lead to another folder. Blank means none.
+bool isPlainFolderName(const QString& name) {
+    const QString trimmed = name.trimmed();
+    return trimmed.isEmpty() || (trimmed != QLatin1String(".") && trimmed != QLatin1String("..") &&
+                                 !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')));
+}
+
+// The install folder a set proposes, relative to the programs folder: its plain parts alone, so that a
+// drive, a leading separator or a ".." cannot put it anywhere else. "" when no part is left.
+QString plainRelativeFolder(const QString& path) {
+    QStringList kept;
+    const QStringList parts = slashes(path).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString part = parts.at(i).trimmed();
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..") ||
+            (i == 0 && part.size() == 2 && part.at(1) == QLatin1Char(':')))
+            continue;
+        kept << parts.at(i);
+    }
+    return kept.join(QLatin1Char('/'));
+}
+
 bool isTrue(const QString& value) {
     return value == QLatin1String("1");
 }
 
-// The file of a shortcut named after `name`: a "/" in the name must not put it into another folder.
-QString linkFileName(QString name) {
-    return name.replace(QLatin1Char('/'), QLatin1Char('_')) + QStringLiteral(".desktop");
+// The file of a shortcut named after `name`, as the uninstaller looks for it.
+QString linkFileName(const QString& name) {
+    return ShortcutFileName(name);
 }
 
 // A check box whose caption wraps to the width it is given, as the long licence answer needs.
@@ -428,6 +451,8 @@ void TSetupForm::ApplySetupKey(const QString& key, const QString& value) {
     } else if (key == QLatin1String("Destination")) {
         Destination = value;
     } else if (key == QLatin1String("Folder")) {
+        if (!isPlainFolderName(value))
+            throw KitError(QStringLiteral("The setup names a program folder that is not one name: \"%1\"").arg(value));
         ProgramFolder = value;
     } else if (key == QLatin1String("ReadMe")) {
         ReadMe = value;
@@ -570,7 +595,12 @@ void TSetupForm::PreparePages() {
         LicenceCheck->setChecked(false);
     }
 
-    Destination = ExcludeTrailingBackslash(GetProgramFilesDir()) + QLatin1Char('/') + slashes(Destination);
+    QString relative = plainRelativeFolder(Destination);
+    if (relative.isEmpty())
+        relative = plainRelativeFolder(linkFileName(Title).chopped(8));
+    if (relative.isEmpty())
+        relative = QStringLiteral("Program");
+    Destination = ExcludeTrailingBackslash(GetProgramFilesDir()) + QLatin1Char('/') + relative;
     DestinationText->setText(Destination);
 
     FolderList->clear();
@@ -734,6 +764,14 @@ void TSetupForm::ForwardbuttonClick() {
         ShowPage(FolderPage);
         break;
     case FolderPage:
+        if (!isPlainFolderName(ProgramFolder)) {
+            showError(
+                Language == QLatin1String("German")
+                    ? QStringLiteral("Die Programmgruppe muss ein einfacher Name sein (ohne \"/\", \"\\\" und \"..\").")
+                    : QStringLiteral("The program folder must be one name (no \"/\", \"\\\" or \"..\")."));
+            FolderEdit->setFocus();
+            break;
+        }
         ShowPage(Copying);
         break;
     case Finish:
@@ -868,6 +906,18 @@ void TSetupForm::makeShortcut(const QString& file, const QString& program, const
 
 bool TSetupForm::InstallFiles() {
     Failures.clear();
+    // The folders made on the way to the install folder are logged too, the outermost first, so that
+    // the uninstaller removes them when they are left empty.
+    QStringList missing;
+    for (QString folder = QDir::cleanPath(Destination); folder.size() > 1 && !QFileInfo::exists(folder);
+         folder = QFileInfo(folder).absolutePath())
+        missing.prepend(folder);
+    // A folder that cannot be made shows in the failures of its subfolders below.
+    QDir().mkpath(Destination);
+    for (const QString& folder : std::as_const(missing)) {
+        if (folder != QDir::cleanPath(Destination) && QFileInfo(folder).isDir())
+            LogBook->LogDirectory(folder);
+    }
     LogBook->LogDirectory(Destination);
     for (const char* sub : {"/Graphics", "/Sounds", "/Additional"}) {
         const QString folder = Destination + QLatin1String(sub);
@@ -926,10 +976,15 @@ void TSetupForm::FinishSetup() {
     if (DesktopCheck->isChecked() && !m_desktopLinkMade) {
         m_desktopLinkMade = true;
         QString desktop = GetShellFolder(0);
+        // Without a desktop folder of its own the desktop is the home folder: no entry goes among the
+        // user's files there (the uninstaller would never remove it).
+        const bool homeIsDesktop =
+            QFileInfo(desktop).canonicalFilePath() == QFileInfo(QDir::homePath()).canonicalFilePath();
         if (!desktop.endsWith(QLatin1Char('/')))
             desktop += QLatin1Char('/');
-        makeShortcut(desktop + linkFileName(Title), Destination + QLatin1Char('/') + TargetFile, {}, Title,
-                     Destination);
+        if (!homeIsDesktop)
+            makeShortcut(desktop + linkFileName(Title), Destination + QLatin1Char('/') + TargetFile, {}, Title,
+                         Destination);
     }
     LogBook->SetLogFile(Destination + QLatin1Char('/') + QLatin1String(kSetupLogName));
     LogBook->SetKey(Title);

@@ -4,6 +4,7 @@
 #include "kit/skin/KeyValue.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace kit {
@@ -44,26 +45,50 @@ QString UninstallFolderFromArgument(const QString& argument) {
     return close < 0 ? argument.mid(open + 1) : argument.mid(open + 1, close - open - 1);
 }
 
+QString ShortcutFileName(const QString& name) {
+    return QString(name).replace(QLatin1Char('/'), QLatin1Char('_')) + QStringLiteral(".desktop");
+}
+
 TUninstallScope::TUninstallScope(const QString& installFolder, const QStringList& logLines,
                                  const QString& programsFolder, const QString& desktopFolder)
     : m_install(plainAbsolute(installFolder)), m_desktop(plainAbsolute(desktopFolder)) {
+    // Where the desktop is the home folder, an entry there is beside the user's own files: none goes.
+    const QString home = plainAbsolute(QDir::cleanPath(QDir::homePath()));
+    if (!m_desktop.isEmpty() &&
+        (m_desktop == home || QFileInfo(m_desktop).canonicalFilePath() == QFileInfo(home).canonicalFilePath()))
+        m_desktop.clear();
+    QStringList links;
+    QStringList made;
     const QString programs = plainAbsolute(programsFolder);
-    if (programs.isEmpty())
-        return;
-    QString fromLink;
     for (const QString& line : logLines) {
         const QString key = GetKey(line);
-        const QString path = plainAbsolute(GetValue(line));
-        if (!isBelow(path, programs))
+        if (key == QLatin1String("NAME") && m_name.isEmpty()) {
+            m_name = GetValue(line);
             continue;
-        if (key == QLatin1String("DIRECTORY")) {
-            m_startMenu = path;
-            return;
         }
-        if (key == QLatin1String("LINK") && fromLink.isEmpty() && isBelow(parentOf(path), programs))
-            fromLink = parentOf(path);
+        const QString path = plainAbsolute(GetValue(line));
+        if (programs.isEmpty() || !isBelow(path, programs))
+            continue;
+        // The setter's menu folder is one name right in the programs folder, its entries right in it.
+        if (key == QLatin1String("DIRECTORY") && parentOf(path) == programs)
+            made << path;
+        else if (key == QLatin1String("LINK") && parentOf(parentOf(path)) == programs)
+            links << path;
     }
-    m_startMenu = fromLink;
+    // The menu folder is the one holding the install's entries: a folder the log records as made comes
+    // first, and one whose entries really start the install beats one a log merely names.
+    for (const bool checked : {true, false}) {
+        for (const bool logged : {true, false}) {
+            for (const QString& link : std::as_const(links)) {
+                const QString folder = parentOf(link);
+                if (made.contains(folder) != logged || (checked && !namesInstallFolder(link)))
+                    continue;
+                m_startMenu = folder;
+                m_startMenuMade = logged;
+                return;
+            }
+        }
+    }
 }
 
 TUninstallScope::Place TUninstallScope::placeOf(const QString& path) const {
@@ -72,15 +97,34 @@ TUninstallScope::Place TUninstallScope::placeOf(const QString& path) const {
         return Place::None;
     if (!m_install.isEmpty() && (plain == m_install || isBelow(plain, m_install)))
         return Place::Install;
-    if (!m_startMenu.isEmpty() && (plain == m_startMenu || isBelow(plain, m_startMenu)))
+    if (!m_startMenu.isEmpty() && ((plain == m_startMenu && m_startMenuMade) || parentOf(plain) == m_startMenu))
         return Place::StartMenu;
-    if (!m_desktop.isEmpty() && parentOf(plain) == m_desktop)
+    if (!m_desktop.isEmpty() && !m_name.isEmpty() && plain == m_desktop + QLatin1Char('/') + ShortcutFileName(m_name))
         return Place::Desktop;
     return Place::None;
 }
 
 bool TUninstallScope::Allows(const QString& path) const {
     return placeOf(path) != Place::None;
+}
+
+bool TUninstallScope::namesInstallFolder(const QString& entry) const {
+    // The setter's entries are a few hundred bytes; a bigger file is not one of them.
+    constexpr qint64 kMaxEntryBytes = 64 * 1024;
+    const QFileInfo info(entry);
+    if (info.isSymLink() || !info.isFile() || info.size() > kMaxEntryBytes)
+        return false;
+    QFile file(entry);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QString text = QString::fromUtf8(file.readAll());
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        const QString trimmed = line.trimmed();
+        if (trimmed == QLatin1String("Path=") + m_install ||
+            (trimmed.startsWith(QLatin1String("Exec=")) && trimmed.contains(m_install + QLatin1Char('/'))))
+            return true;
+    }
+    return false;
 }
 
 bool TUninstallScope::AllowsOnDisk(const QString& path) const {
@@ -97,7 +141,20 @@ bool TUninstallScope::AllowsOnDisk(const QString& path) const {
         return true;
     const QString realFolder = QFileInfo(folder).canonicalFilePath();
     const QString realRoot = QFileInfo(root).canonicalFilePath();
-    return !realRoot.isEmpty() && (realFolder == realRoot || isBelow(realFolder, realRoot));
+    if (realRoot.isEmpty() || !(realFolder == realRoot || isBelow(realFolder, realRoot)))
+        return false;
+    // An entry outside the install folder is the setter's only when it starts something of the install.
+    if (place != Place::Install && (QFileInfo::exists(plain) || QFileInfo(plain).isSymLink()))
+        return namesInstallFolder(plain);
+    return true;
+}
+
+bool TUninstallScope::AllowsFolderAbove(const QString& path) const {
+    const QString plain = plainAbsolute(path);
+    const QString home = plainAbsolute(QDir::cleanPath(QDir::homePath()));
+    if (plain.isEmpty() || m_install.isEmpty() || home.isEmpty() || !isBelow(m_install, plain) || !isBelow(plain, home))
+        return false;
+    return !QFileInfo(plain).isSymLink();
 }
 
 } // namespace kit

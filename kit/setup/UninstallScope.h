@@ -5,8 +5,11 @@
 
 // Which paths of a setup log an uninstall may remove. A log is a plain file in the install folder, so
 // anyone who can write there can make it name any file; the uninstaller therefore removes only what
-// lies where the setter puts things: the install folder (itself and below), the Start-menu folder the
-// log records (itself and below) and, for the desktop link, the entries directly in the desktop folder.
+// the setter makes: everything in the install folder (itself and below); in the Start-menu folder the
+// entries the setter writes there and the folder itself when the log records its making; on the desktop
+// the one entry named after the program, never when the desktop is the home folder; and the empty
+// folders above the install folder that the install made. An entry outside the install folder goes only
+// when its text names the install folder.
 namespace kit {
 
 // The install folder handed to the uninstaller: everything between the first double quote and the next
@@ -14,33 +17,48 @@ namespace kit {
 // taken whole.
 QString UninstallFolderFromArgument(const QString& argument);
 
+// The file name of the menu or desktop entry the setter writes for `name`: a "/" in the name must not
+// put it into another folder.
+QString ShortcutFileName(const QString& name);
+
 class TUninstallScope {
 public:
-    // `logLines` are the setup log's lines; the Start-menu folder is taken from them: the first
-    // "DIRECTORY=" entry below `programsFolder`, else the folder of the first "LINK=" entry below it.
+    // `logLines` are the setup log's lines. The program's name is the "NAME=" line's. The Start-menu
+    // folder is a folder right in `programsFolder` that a "LINK=" entry lies in: one that a "DIRECTORY="
+    // entry records as made before one that was there before the install, and among those first one
+    // whose entry on disk starts the install.
     TUninstallScope(const QString& installFolder, const QStringList& logLines, const QString& programsFolder,
                     const QString& desktopFolder);
 
-    // True when `path` is absolute, holds no "." or ".." part and lies in one of the three places.
-    // Only the text is judged: see AllowsOnDisk for what the file system adds.
+    // True when `path` is absolute, holds no "." or ".." part and is the install folder or below it, the
+    // Start-menu folder (when the log records its making) or an entry right in it, or the desktop entry
+    // "<name>.desktop". Only the text is judged: see AllowsOnDisk for what the file system adds.
     bool Allows(const QString& path) const;
 
     // Allows(path), and the folder holding `path` really lies in that place: a symbolic link to
-    // elsewhere on the way (not as the last part, which is removed as a link) makes it false. A path
-    // whose folder does not exist is allowed (there is nothing to remove).
+    // elsewhere on the way (not as the last part, which is removed as a link) makes it false. A menu or
+    // desktop entry must be a plain file whose text names the install folder. A path that does not
+    // exist is allowed (there is nothing to remove).
     bool AllowsOnDisk(const QString& path) const;
+
+    // A folder above the install folder and below the home folder (never the home folder itself), not a
+    // link: one the install may have made on the way, removed only when empty.
+    bool AllowsFolderAbove(const QString& path) const;
 
     const QString& InstallFolder() const { return m_install; }
     const QString& StartMenuFolder() const { return m_startMenu; } // "" when the log records none
-    const QString& DesktopFolder() const { return m_desktop; }
+    const QString& DesktopFolder() const { return m_desktop; }     // "" when the desktop is the home folder
 
 private:
     enum class Place { None, Install, StartMenu, Desktop };
     Place placeOf(const QString& path) const;
+    bool namesInstallFolder(const QString& entry) const;
 
     QString m_install;   // cleaned, no trailing "/"; "" when unusable
     QString m_startMenu; // the same
     QString m_desktop;   // the same
+    QString m_name;      // the program's name from the log
+    bool m_startMenuMade = false;
 };
 
 } // namespace kit

@@ -160,7 +160,12 @@ QString GetProgramFilesDir() {
                      QStringLiteral("ProgramFilesDir"));
     if (stored && !stored->isEmpty())
         return stored->endsWith(QLatin1Char('/')) ? *stored : *stored + QLatin1Char('/');
-    return platform::programFilesFolder();
+    // The per-user folder is made by the install that puts a program there, not by asking for its name.
+    const QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    const QString base = !data.isEmpty() && QDir::isAbsolutePath(data)
+                             ? QDir::cleanPath(data)
+                             : QDir::cleanPath(QDir::homePath() + QStringLiteral("/.local/share"));
+    return base + QStringLiteral("/programs/");
 }
 
 void DeleteDirectory(const QString& path) {

@@ -34,7 +34,7 @@ QString GetShellFolder(unsigned index);
 
 // The folder under which programs are installed, ending in "/": the value "ProgramFilesDir" under
 // HKEY_LOCAL_MACHINE "SOFTWARE\Microsoft\Windows\CurrentVersion" when the store holds one, else the
-// per-user programs folder.
+// per-user programs folder ($XDG_DATA_HOME/programs/, not made here).
 QString GetProgramFilesDir();
 
 // Deletes the folder and everything below it; a missing folder is no error. A symbolic link (also one

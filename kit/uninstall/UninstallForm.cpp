@@ -168,7 +168,8 @@ void TUninstallForm::RemoveEntry(const QString& line) {
         m_displayName = value;
     if (!file && !folder)
         return;
-    if (!m_scope || !m_scope->AllowsOnDisk(value)) {
+    // A folder above the install folder goes only as a folder the install made and left empty.
+    if (!m_scope || !(m_scope->AllowsOnDisk(value) || (folder && m_scope->AllowsFolderAbove(value)))) {
         ++m_skipped;
         return;
     }

@@ -551,10 +551,16 @@ void TMainForm::showOpenedProject() {
 }
 
 void TMainForm::dropFailedLoad(const KitError& error) {
-    // Nothing of a design that does not load stays open.
+    // A file that reads but does not load is a damaged design; the reader's error says where.
+    const bool damaged =
+        m_project && m_project->LoadFailed() && !error.message().startsWith(QLatin1String("Not a design"));
+    const QString file = QDir::toNativeSeparators(KitFile(m_filename));
+    // Nothing of a design that does not load stays open, and its name is forgotten: nothing can save
+    // over the file, and the options do not offer it again.
     setActionLabel(QString());
     Close1Click();
-    showError(error.message());
+    SetFilename(QString());
+    showError(damaged ? QStringLiteral("Damaged design: %1\n%2").arg(file, error.message()) : error.message());
 }
 
 void TMainForm::storeCurrentState() {

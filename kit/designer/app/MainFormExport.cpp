@@ -155,7 +155,8 @@ void TMainForm::ImportDesign() {
 
 void TMainForm::ExtractImport(const QString& archive, const QString& folder) {
     const QString target = QDir::cleanPath(KitFile(folder));
-    RefuseTargetFolder(target, m_kitDir);
+    const QString mark = QStringLiteral("Import=") + QFileInfo(archive).fileName();
+    CheckTargetFolder(target, m_kitDir, mark);
     if (!QDir().mkpath(target))
         throw KitError(QStringLiteral("Cannot create folder \"%1\".").arg(target));
     const struct {
@@ -204,6 +205,8 @@ void TMainForm::ExtractImport(const QString& archive, const QString& folder) {
         if (!QFileInfo(files).isDir() && !QDir().mkpath(files))
             throw KitError(QStringLiteral("Cannot create folder \"%1\".").arg(files));
     }
+    // Checked whole: from here on the folder holds the import's files.
+    MarkTargetFolder(target, mark);
     moveFiles(work, target);
     for (const auto& part : inner) {
         const QString files = work + QLatin1Char('/') + QLatin1String(part.folder);

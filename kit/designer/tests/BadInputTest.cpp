@@ -74,12 +74,12 @@ TEST_F(BadInputTest, DamagedDesignsGiveTheReadersErrors) {
             ++runs;
         }
     }
-    // Binary noise.
+    // Binary noise is no design: refused, never read as an empty one.
     for (int round = 0; round < 30; ++round) {
         QByteArray bytes(int(random.bounded(70000)), Qt::Uninitialized);
         for (char& c : bytes)
             c = char(random.bounded(256));
-        load(bytes);
+        EXPECT_TRUE(load(bytes).startsWith("Not a design: ")) << round;
         ++runs;
     }
     EXPECT_GT(failures, 0);
@@ -91,15 +91,17 @@ TEST_F(BadInputTest, AbsurdValuesAndSizes) {
         QByteArray text;
         QString error;
     } cases[] = {
-        {"x\r\nObject=Button\r\nName=B\r\nLeft=99999999999\r\nend\r\n", "'99999999999' is not a valid integer value"},
-        {"x\r\nObject=Label\r\nName=L\r\nWidth=-2147483649\r\nend\r\n", "'-2147483649' is not a valid integer value"},
-        {"x\r\nObject=Edit\r\nName=E\r\nFontheight= 12\r\nend\r\n", "' 12' is not a valid integer value"},
-        {"x\r\nObject=Toolweb\r\nName=W\r\nReload=\r\nend\r\n", "'' is not a valid integer value"},
-        {"x\r\nObject=State\r\nName=Main State\r\nObject=Button\r\nName=B\r\nTop=1\r\nendState\r\n"
+        {"Ostrafel=V2.0\r\nObject=Button\r\nName=B\r\nLeft=99999999999\r\nend\r\n",
+         "'99999999999' is not a valid integer value"},
+        {"Ostrafel=V2.0\r\nObject=Label\r\nName=L\r\nWidth=-2147483649\r\nend\r\n",
+         "'-2147483649' is not a valid integer value"},
+        {"Ostrafel=V2.0\r\nObject=Edit\r\nName=E\r\nFontheight= 12\r\nend\r\n", "' 12' is not a valid integer value"},
+        {"Ostrafel=V2.0\r\nObject=Toolweb\r\nName=W\r\nReload=\r\nend\r\n", "'' is not a valid integer value"},
+        {"Ostrafel=V2.0\r\nObject=State\r\nName=Main State\r\nObject=Button\r\nName=B\r\nTop=1\r\nendState\r\n"
          "Object=Button\r\nName=B\r\nend\r\n",
          "List index out of bounds (3)"}, // in the snapshot, when the state is applied
-        {QByteArray(1000, '\0'), ""},
-        {"x\r\nObject=Panel\r\nName=P\r\n" + QByteArray(100000, '=') + "\r\nend\r\n", ""},
+        {QByteArray(1000, '\0'), "Not a design: " + tempPath("bad.XF")},
+        {"Ostrafel=V2.0\r\nObject=Panel\r\nName=P\r\n" + QByteArray(100000, '=') + "\r\nend\r\n", ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(load(c.text), c.error) << c.text.left(80).toStdString();

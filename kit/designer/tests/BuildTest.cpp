@@ -280,4 +280,36 @@ TEST_F(BuildTest, RefusesTheHomeTheRootAndTheKitFolderAsTargets) {
     EXPECT_FALSE(QFileInfo::exists(dir() + "/Setup"));
 }
 
+TEST_F(BuildTest, AFolderHoldingFilesNoBuildOfThisDesignMadeIsRefused) {
+    // The user's own folder: a thesis and a design file of the same name as the build's.
+    writeFile("Documents/thesis.odt", "three years of work");
+    writeFile("Documents/Config.FEL", "the user's own");
+    writeFile("Documents/Graphics/logo.bmp", "the user's picture");
+    const QString documents = tempPath("Documents");
+    const QStringList before = tree(documents);
+    const QString work = p.WorkDir();
+    ASSERT_TRUE(QDir().mkpath(work));
+    p.Setup().TargetFile = documents + "/MyBrowser";
+
+    const QString raw = errorOf([&] { p.Build(documents + "/MyBrowser", "Raw"); });
+    EXPECT_TRUE(raw.contains("did not make for this design")) << raw.toStdString();
+    p.Build(work + "/MyBrowser", "Setup");
+    const QString setup = errorOf([&] { p.BuildSetup(); });
+    EXPECT_TRUE(setup.contains("did not make for this design")) << setup.toStdString();
+    EXPECT_EQ(tree(documents), before);
+    EXPECT_FALSE(QFileInfo::exists(documents + "/" + kit::kBuildMarkerName));
+
+    // Another design's build folder is refused too; this design's own, and an empty folder, are not.
+    p.Build(tempPath("other/Other"), "Raw");
+    const QStringList other = tree(tempPath("other"));
+    EXPECT_FALSE(errorOf([&] { p.Build(tempPath("other/MyBrowser"), "Raw"); }).isEmpty());
+    EXPECT_EQ(tree(tempPath("other")), other);
+    ASSERT_TRUE(QDir().mkpath(tempPath("empty")));
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(errorOf([&] { p.Build(tempPath("empty/MyBrowser"), "Raw"); }), "");
+    p.Setup().TargetFile = tempPath("empty/MyBrowser");
+    EXPECT_EQ(errorOf([&] { p.BuildSetup(); }), "");
+    EXPECT_TRUE(QFileInfo::exists(tempPath("empty/Data.Fel")));
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "kit/designer/CoolBrowser.h"
 
 #include "kit/designer/XFBrowser.h"
+#include "kit/skin/KGraphic.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/DialogSeam.h"
 #include "tests/support/OrvelTest.h"
@@ -527,3 +528,25 @@ TEST_F(CoolBrowserDisplayTest, RelativePanelsFollowTheSurfaceAcrossTheScreen) {
 }
 
 } // namespace
+
+TEST_F(CoolBrowserTest, KeyedPicturesAreMadeAgainForAReadFileAndStayBounded) {
+    const QString path = picture(QStringLiteral("key.bmp"), 4, 4);
+    const int green = 0x1EC80A; // the picture's colour, 0x00BBGGRR
+    EXPECT_EQ(kit::KeyedPicture(path, green).pixel(0, 0), 0u);
+    const qsizetype before = kit::KeyedPictureCount();
+
+    // The file changes on disk and is read again, many times: the newest keying replaces the older.
+    for (int i = 0; i < 50; ++i) {
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(QColor(i, 0, 0));
+        ASSERT_TRUE(image.save(path, "BMP"));
+        kit::MediaCache().Reload(path);
+        EXPECT_EQ(qRed(kit::KeyedPicture(path, green).pixel(0, 0)), i);
+    }
+    EXPECT_EQ(kit::KeyedPictureCount(), before);
+
+    // Many files: the cache starts again rather than grow without end.
+    for (int i = 0; i < 1500; ++i)
+        kit::KeyedPicture(path, i);
+    EXPECT_LE(kit::KeyedPictureCount(), 1024);
+}

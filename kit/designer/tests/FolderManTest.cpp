@@ -37,6 +37,7 @@ TEST_F(FolderManTest, AProposalThatDoesNotExistShowsTheProgramsFolderAndComesBac
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Choose Folder"));
     EXPECT_TRUE(dialog.NewBut->isHidden());
     const QString proposal = home() + QStringLiteral("no/such/Vistrel");
+    QDir().mkpath(kit::GetProgramFilesDir());
     dialog.SetFolder(proposal);
     QString selected;
     bool expanded = false;

@@ -140,16 +140,21 @@ TEST_F(XFBrowserTest, LoadErrors) {
         const char* text;
         const char* error;
     } cases[] = {
-        {"x\r\nObject=Button\r\nName=B\r\nTop=1x\r\nend\r\n", "'1x' is not a valid integer value"},
-        {"x\r\nObject=Setup\r\nAlphaColor=99999999999\r\nend\r\n", "'99999999999' is not a valid integer value"},
-        {"x\r\nObject=State", "List index out of bounds (2)"},
-        {"x\r\nObject=Bitmaps\r\nFile=a", "List index out of bounds (3)"},
-        {"anything\r\nObject=Web\r\nObject=Hooks\r\nHook=h\r\n", "List index out of bounds (4)"},
-        {"anything at all\r\nObject=Panel\r\nName=P\r\nend\r\n", ""},
+        {"Ostrafel=V2.0\r\nObject=Button\r\nName=B\r\nTop=1x\r\nend\r\n", "'1x' is not a valid integer value"},
+        {"Ostrafel=V2.0\r\nObject=Setup\r\nAlphaColor=99999999999\r\nend\r\n",
+         "'99999999999' is not a valid integer value"},
+        {"Ostrafel=V2.0\r\nObject=State", "List index out of bounds (2)"},
+        {"Ostrafel=V2.0\r\nObject=Bitmaps\r\nFile=a", "List index out of bounds (3)"},
+        {"Ostrafel=\r\nObject=Web\r\nObject=Hooks\r\nHook=h\r\n", "List index out of bounds (4)"},
+        {"Ostrafel=V2.0\r\nObject=Panel\r\nName=P\r\nend\r\n", ""},
+        // Without the header line it is no design, whatever follows.
+        {"anything at all\r\nObject=Panel\r\nName=P\r\nend\r\n", "Not a design: @FILE@"},
+        {"", "Not a design: @FILE@"},
     };
     for (const Case& c : cases) {
         TXFBrowser p;
-        EXPECT_EQ(errorOf([&] { p.LoadFromFile(writeFile("bad.XF", c.text)); }), c.error) << c.text;
+        const QString file = writeFile("bad.XF", c.text);
+        EXPECT_EQ(errorOf([&] { p.LoadFromFile(file); }), QString(c.error).replace("@FILE@", file)) << c.text;
     }
     TXFBrowser p;
     EXPECT_TRUE(errorOf([&] { p.LoadFromFile(tempPath("missing.XF")); }).startsWith("Cannot open file"));

@@ -19,15 +19,18 @@ namespace reg = platform::registry;
 
 class PlayerProgramsTest : public OrvelTest {
 protected:
-    // A program that writes its working folder and its arguments, one a line, to `report`.
+    // A program that writes its working folder and its arguments, one a line, to `report`. The lines go
+    // to a scratch file that is renamed when whole, so that a reader never sees part of the report.
     QString writeProgram(const QString& relative, const QString& report) {
-        const QString path = writeFile(
-            relative,
-            QStringLiteral("#!/bin/sh\n{ pwd; for a in \"$@\"; do echo \"$a\"; done; } > '%1'\n").arg(report).toUtf8());
+        const QString path =
+            writeFile(relative, QStringLiteral("#!/bin/sh\n{ pwd; for a in \"$@\"; do echo \"$a\"; done; } > '%1.part' "
+                                               "&& mv -f '%1.part' '%1'\n")
+                                    .arg(report)
+                                    .toUtf8());
         QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
         return path;
     }
-    // The report's lines once the program wrote it.
+    // The report's lines once the program wrote all of it.
     QStringList waitForReport(const QString& report) {
         platform::waitUntil([&] { return QFileInfo(report).size() > 0; }, 10000);
         return QString::fromUtf8(readFile(report)).split('\n', Qt::SkipEmptyParts);

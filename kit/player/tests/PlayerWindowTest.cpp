@@ -4,6 +4,7 @@
 #include "kit/player/tests/PlayerWindowTestSupport.h"
 #include "platform/EventLoop.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
@@ -371,6 +372,30 @@ TEST_F(PlayerTest, BrokenDesignsRaiseTheErrorOutOfTheConstruction) {
     }
     QFile::remove(folder() + "/Config.FEL");
     EXPECT_THROW(TXFBuilder(false), KitError);
+}
+
+TEST_F(PlayerTest, ADesignOfAMillionObjectsIsRefusedBeforeAnyIsMade) {
+    // A design file within the size the player reads, naming far more objects than a browser has.
+    QByteArray text = "Ostrafel=V2.0\r\n";
+    const QByteArray button = "Object=Button\r\nend\r\n";
+    text.reserve(text.size() + button.size() * 1000000);
+    for (int i = 0; i < 1000000; ++i)
+        text += button;
+    QDir().mkpath(folder());
+    QFile file(folder() + "/Config.FEL");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(text), text.size());
+    file.close();
+    text.clear();
+    QDir::setCurrent(folder());
+    const int widgets = QApplication::allWidgets().size();
+    try {
+        TXFBuilder player(false);
+        ADD_FAILURE() << "the design was played";
+    } catch (const KitError& error) {
+        EXPECT_TRUE(error.message().contains("more than 20000 objects")) << error.message().toStdString();
+    }
+    EXPECT_EQ(QApplication::allWidgets().size(), widgets);
 }
 
 TEST_F(PlayerTest, AForwardingToolWebShowsItsStartPageAndHandsLaterAddressesToTheMainView) {

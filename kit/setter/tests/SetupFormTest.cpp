@@ -268,6 +268,8 @@ TEST_F(SetupFormTest, TheWizardInstallsTheFilesTheMenuEntriesTheDesktopLinkAndTh
     setKey("Destination", m_destName);
     TSetupForm* form = startWizard();
     ASSERT_EQ(form->FolderList->count(), 1) << "only folders, none hidden";
+    // The programs folder is made by the install alone, and logged so that the uninstall removes it.
+    EXPECT_FALSE(QFileInfo::exists(kit::GetProgramFilesDir()));
 
     click(form->Forwardbutton);
     ASSERT_EQ(form->CurrentPage, TSetupForm::LicencePage);
@@ -343,7 +345,7 @@ TEST_F(SetupFormTest, TheWizardInstallsTheFilesTheMenuEntriesTheDesktopLinkAndTh
     expected << "DIRECTORY=" + dest + "/Additional"
              << "DIRECTORY=" + dest + "/Sounds"
              << "DIRECTORY=" + dest + "/Graphics"
-             << "DIRECTORY=" + dest;
+             << "DIRECTORY=" + dest << "DIRECTORY=" + QDir::cleanPath(kit::GetProgramFilesDir());
     EXPECT_EQ(readFile(log), platform::joinLines(expected).toUtf8());
     const QString key = QString::fromLatin1(kUninstallKey) + "Vistrel Browser";
     EXPECT_EQ(platform::registry::readString(RegistryRoot::LocalMachine, key, "DisplayName", {}), "Vistrel Browser");
@@ -442,6 +444,13 @@ TEST_F(SetupFormTest, BadSetupSetsStopTheStartUp) {
          "The setup names a file outside its folder: \"C:\\x\""},
         {"a block without its end", [](SetupFormTest* t) { t->m_dropLastEnd = true; }, nullptr,
          "List index out of bounds"},
+        {"a program folder leaving the menu",
+         [](SetupFormTest* t) { t->setKey("Folder", "../../../.config/autostart"); }, nullptr,
+         "The setup names a program folder that is not one name: \"../../../.config/autostart\""},
+        {"a program folder with a backslash", [](SetupFormTest* t) { t->setKey("Folder", "..\\x"); }, nullptr,
+         "The setup names a program folder that is not one name: \"..\\x\""},
+        {"a program folder of dots", [](SetupFormTest* t) { t->setKey("Folder", ".."); }, nullptr,
+         "The setup names a program folder that is not one name: \"..\""},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -545,7 +554,11 @@ TEST_F(SetupFormTest, ABlankProgramFolderMakesNoStartMenuEntries) {
 }
 
 TEST_F(SetupFormTest, AStartMenuFolderThatCannotBeMadeStopsTheInstall) {
-    setKey("Folder", "no/such");
+    // A file stands where the folder should be made.
+    setKey("Folder", "Blocked");
+    QFile blocker(platform::programsFolder() + "/Blocked");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
     TSetupForm* form = startWizard();
     click(form->Forwardbutton);
     click(form->LicenceCheck);
@@ -553,7 +566,7 @@ TEST_F(SetupFormTest, AStartMenuFolderThatCannotBeMadeStopsTheInstall) {
     click(form->Forwardbutton);
     DialogSeam::queueButton(platform::vbOK);
     click(form->Forwardbutton);
-    EXPECT_EQ(DialogSeam::lastShown().text, "Cannot create folder \"" + platform::programsFolder() + "/no/such\".");
+    EXPECT_EQ(DialogSeam::lastShown().text, "Cannot create folder \"" + platform::programsFolder() + "/Blocked\".");
     EXPECT_FALSE(form->isVisible()) << "the wizard ends";
     EXPECT_TRUE(QFileInfo::exists(destination() + "/Vistrel")) << "what was copied stays";
     EXPECT_FALSE(QFileInfo::exists(destination() + "/setup.log"));
@@ -592,6 +605,72 @@ TEST_F(SetupFormTest, TheProgressBarStepsByTheWholePercentOfOneFile) {
     QObject::connect(form->CopyProgress, &QProgressBar::valueChanged, form, [&](int value) { shown << value; });
     ASSERT_TRUE(form->InstallFiles());
     EXPECT_EQ(shown, (QList<int>{33, 66}));
+}
+
+TEST_F(SetupFormTest, ACraftedDestinationStaysInTheProgramsFolder) {
+    const QString autostart = home() + "/.config/autostart";
+    const struct {
+        const char* destination;
+        const char* installed; // relative to the programs folder
+    } cases[] = {
+        {"../../../.config/autostart", ".config/autostart"},
+        {"/home/someone/.config/autostart", "home/someone/.config/autostart"},
+        {"C:\\..\\Vistrel", "Vistrel"},
+        {"..", "Vistrel Browser"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.destination);
+        resetSetup();
+        setKey("Destination", c.destination);
+        setKey("LaunchProg", "0");
+        setKey("ReadMe", "");
+        m_form = std::make_unique<TSetupForm>(makeSet("set" + QString::number(++n)));
+        ASSERT_TRUE(m_form->Start());
+        m_form->show();
+        TSetupForm* form = m_form.get();
+        const QString expected = kit::GetProgramFilesDir() + c.installed;
+        // The page shows the folder the files go to.
+        EXPECT_EQ(form->DestinationText->text(), expected);
+        click(form->Forwardbutton);
+        click(form->LicenceCheck);
+        click(form->Forwardbutton);
+        click(form->Forwardbutton);
+        ASSERT_EQ(form->CurrentPage, TSetupForm::FolderPage);
+        // A typed program folder that is a path is refused; the page stays.
+        form->FolderEdit->selectAll();
+        QTest::keyClicks(form->FolderEdit, "../../../.config/autostart");
+        DialogSeam::queueButton(platform::vbOK);
+        click(form->Forwardbutton);
+        EXPECT_EQ(form->CurrentPage, TSetupForm::FolderPage);
+        form->FolderEdit->selectAll();
+        QTest::keyClicks(form->FolderEdit, "Vistrel Group");
+        click(form->Forwardbutton);
+        ASSERT_EQ(form->CurrentPage, TSetupForm::Finish);
+        click(form->Forwardbutton);
+        EXPECT_TRUE(QFileInfo(expected + "/Vistrel").isFile());
+        EXPECT_FALSE(QFileInfo::exists(autostart) && !QDir(autostart).isEmpty());
+        EXPECT_FALSE(QFileInfo::exists("/home/someone"));
+        m_form.reset();
+    }
+}
+
+TEST_F(SetupFormTest, NoDesktopEntryGoesIntoTheHomeFolder) {
+    // What the user folder settings say when there is no desktop folder.
+    writeFile("home/.config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/\"\n");
+    setKey("LaunchProg", "0");
+    setKey("ReadMe", "");
+    TSetupForm* form = startWizard();
+    click(form->Forwardbutton);
+    click(form->LicenceCheck);
+    click(form->Forwardbutton);
+    click(form->Forwardbutton);
+    click(form->Forwardbutton);
+    ASSERT_EQ(form->CurrentPage, TSetupForm::Finish);
+    ASSERT_TRUE(form->DesktopCheck->isChecked());
+    click(form->Forwardbutton);
+    EXPECT_FALSE(QFileInfo::exists(home() + "/Vistrel Browser.desktop"));
+    EXPECT_TRUE(platform::readTextLines(destination() + "/setup.log").filter(home() + "/Vistrel").isEmpty());
 }
 
 } // namespace

@@ -51,9 +51,12 @@ TEST_F(UninstallScopeTest, OnlyTheInstallFolderTheStartMenuFolderAndDesktopEntri
         {"/p", false},
         {"/m/apps/Surf", true},
         {"/m/apps/Surf/Uninstall.desktop", true},
+        {"/m/apps/Surf/sub/x.desktop", false}, // the setter's entries lie right in its folder
         {"/m/apps/other.desktop", false},
         {"/m/apps", false},
         {"/d/Surf.desktop", true},
+        {"/d/thesis.odt", false}, // on the desktop only the entry named after the program
+        {"/d/Other.desktop", false},
         {"/d/sub/file", false},
         {"/d", false},
         {"/etc/passwd", false},
@@ -70,6 +73,15 @@ TEST_F(UninstallScopeTest, AStartMenuFolderThatExistedBeforeIsTakenFromItsLinks)
     const QStringList log{"LINK=/d/Surf.desktop", "LINK=/m/apps/Games/Surf.desktop", "LINK=/m/apps/x.desktop",
                           "DIRECTORY=/p/Surf"};
     EXPECT_EQ(TUninstallScope("/p/Surf", log, "/m/apps", "/d").StartMenuFolder(), "/m/apps/Games");
+    // Its entries go, the folder itself stays: the setter did not make it.
+    EXPECT_TRUE(TUninstallScope("/p/Surf", log, "/m/apps", "/d").Allows("/m/apps/Games/Surf.desktop"));
+    EXPECT_FALSE(TUninstallScope("/p/Surf", log, "/m/apps", "/d").Allows("/m/apps/Games"));
+    // A folder the log names without an entry of the install in it is another program's.
+    const QStringList foreign{"LINK=/m/apps/Games/Surf.desktop", "DIRECTORY=/m/apps/Other"};
+    const TUninstallScope other("/p/Surf", foreign, "/m/apps", "/d");
+    EXPECT_EQ(other.StartMenuFolder(), "/m/apps/Games");
+    EXPECT_FALSE(other.Allows("/m/apps/Other"));
+    EXPECT_FALSE(other.Allows("/m/apps/Other/Other.desktop"));
     // Links straight in the programs folder make no Start-menu folder.
     EXPECT_EQ(TUninstallScope("/p/Surf", {"LINK=/m/apps/x.desktop"}, "/m/apps", "/d").StartMenuFolder(), "");
     // A log that names the programs folder itself, or something above it, does not widen the scope.
@@ -94,6 +106,34 @@ TEST_F(UninstallScopeTest, ALinkOnTheWayOutOfThePlaceIsRefusedOnDisk) {
     EXPECT_TRUE(scope.AllowsOnDisk(install + "/missing/a.png"));
     EXPECT_TRUE(scope.AllowsOnDisk(install));
     EXPECT_FALSE(scope.AllowsOnDisk(tempPath("elsewhere/precious")));
+}
+
+TEST_F(UninstallScopeTest, MenuAndDesktopEntriesGoOnlyWhenTheyStartTheInstall) {
+    const QString install = tempPath("programs/Surf");
+    const QString menu = tempPath("apps/Surf");
+    QDir().mkpath(install);
+    QDir().mkpath(menu);
+    writeFile("apps/Surf/Surf.desktop",
+              ("[Desktop Entry]\nExec=\"" + install + "/Surf\"\nPath=" + install + "\n").toUtf8());
+    writeFile("apps/Surf/Other.desktop", "[Desktop Entry]\nExec=/usr/bin/other\n");
+    writeFile("Desktop/Surf.desktop", "[Desktop Entry]\nExec=/usr/bin/other\n");
+    const TUninstallScope scope(install, {"NAME=Surf", "LINK=" + menu + "/Surf.desktop", "DIRECTORY=" + menu},
+                                tempPath("apps"), tempPath("Desktop"));
+    EXPECT_TRUE(scope.AllowsOnDisk(menu + "/Surf.desktop"));
+    EXPECT_FALSE(scope.AllowsOnDisk(menu + "/Other.desktop"));
+    EXPECT_FALSE(scope.AllowsOnDisk(tempPath("Desktop/Surf.desktop")));
+    EXPECT_TRUE(scope.AllowsOnDisk(menu));
+    // A desktop that is the home folder allows nothing.
+    const QString home = QDir::homePath();
+    EXPECT_EQ(TUninstallScope(install, {"NAME=.bashrc"}, tempPath("apps"), home).DesktopFolder(), "");
+    EXPECT_FALSE(TUninstallScope(install, {"NAME=Surf"}, tempPath("apps"), home).Allows(home + "/Surf.desktop"));
+    // Folders above the install folder: below the home folder only.
+    const TUninstallScope below(home + "/.local/share/programs/Surf", {}, tempPath("apps"), tempPath("Desktop"));
+    EXPECT_TRUE(below.AllowsFolderAbove(home + "/.local/share/programs"));
+    EXPECT_FALSE(below.AllowsFolderAbove(home));
+    EXPECT_FALSE(below.AllowsFolderAbove("/"));
+    EXPECT_FALSE(below.AllowsFolderAbove(home + "/.config"));
+    EXPECT_FALSE(below.AllowsFolderAbove(home + "/.local/share/programs/Surf/x"));
 }
 
 } // namespace

@@ -120,7 +120,10 @@ TEST_F(KitUtilsTest, ShellFoldersComeFromTheStoreElseFromTheDesktop) {
 }
 
 TEST_F(KitUtilsTest, ProgramFilesFolderEndsInASeparator) {
-    EXPECT_EQ(kit::GetProgramFilesDir(), platform::programFilesFolder());
+    // Asking for the folder makes nothing: an install that uses it makes it.
+    const QString folder = kit::GetProgramFilesDir();
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_EQ(folder, platform::programFilesFolder());
     EXPECT_TRUE(kit::GetProgramFilesDir().endsWith('/'));
     const QString key = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
     ASSERT_TRUE(platform::registry::setString(RegistryRoot::LocalMachine, key, "ProgramFilesDir", "/opt/programs"));

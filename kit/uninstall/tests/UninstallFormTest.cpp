@@ -4,6 +4,7 @@
 #include "platform/Folders.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
+#include "platform/Shell.h"
 #include "platform/TextFile.h"
 #include "platform/ui/DialogSeam.h"
 #include "tests/support/OrvelTest.h"
@@ -12,9 +13,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMap>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+
+#include <functional>
 
 using namespace kit;
 using platform::RegistryRoot;
@@ -48,16 +52,37 @@ protected:
         QDir().mkpath(m_menu);
         writeFileAt(m_menu + "/Other.desktop");
         for (const char* link : {"/Surf Board.desktop", "/Uninstall.desktop"}) {
-            writeFileAt(m_menu + link);
+            writeEntry(m_menu + link);
             book.LogLink(m_menu + link);
         }
-        writeFileAt(m_desktop + "/Surf Board.desktop");
+        writeEntry(m_desktop + "/Surf Board.desktop");
         book.LogLink(m_desktop + "/Surf Board.desktop");
         book.SetLogFile(m_dest + "/setup.log");
         book.SetKey("Surf Board");
         book.SetDisplayName("Surf Board");
         ASSERT_TRUE(book.WriteUninstallKey());
         ASSERT_TRUE(book.SaveLog());
+    }
+
+    // A menu or desktop entry as the setter writes it: it starts the installed program.
+    void writeEntry(const QString& path) const {
+        platform::DesktopEntry entry;
+        entry.name = "Surf Board";
+        entry.program = m_dest + "/Surfer";
+        entry.workingFolder = m_dest;
+        ASSERT_TRUE(platform::writeDesktopEntry(path, entry)) << path.toStdString();
+    }
+
+    // Runs the uninstaller on `lines` as the install folder's log, answering its question with OK.
+    void uninstallWithLog(const QStringList& lines) {
+        QDir().mkpath(m_dest);
+        QFile log(m_dest + "/setup.log");
+        ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+        log.write(platform::joinLines(lines).toUtf8());
+        log.close();
+        DialogSeam::queueButton(platform::ui::vbOK);
+        TUninstallForm form({argument()});
+        EXPECT_FALSE(form.Ended());
     }
 
     static void writeFileAt(const QString& path) {
@@ -197,6 +222,86 @@ TEST_F(UninstallFormTest, ALogWithoutAKeyNameLeavesOtherProgramsEntriesAlone) {
         EXPECT_FALSE(form.Ended());
         EXPECT_TRUE(registry::keyExists(RegistryRoot::LocalMachine, other)) << key;
     }
+}
+
+TEST_F(UninstallFormTest, CraftedLogsRemoveNothingTheInstallDidNotMake) {
+    const QString home = qEnvironmentVariable("HOME");
+    const QString programs = platform::programsFolder();
+    struct Case {
+        const char* what;
+        std::function<QStringList()> prepare; // writes the user's files; gives the log's entries
+        QStringList kept;                     // files that must stay, byte for byte
+        QStringList gone;                     // what the install made, which goes
+    };
+    const QList<Case> cases{
+        {"a document on the desktop",
+         [&] {
+             writeFileAt(m_desktop + "/thesis.odt");
+             return QStringList{"LINK=" + m_desktop + "/thesis.odt", "COPYFILE=" + m_desktop + "/thesis.odt",
+                                "DIRECTORY=" + m_desktop};
+         },
+         {m_desktop + "/thesis.odt"},
+         {}},
+        {"a desktop entry of the same name that the setter did not write",
+         [&] {
+             writeFileAt(m_desktop + "/Surf Board.desktop");
+             return QStringList{"LINK=" + m_desktop + "/Surf Board.desktop"};
+         },
+         {m_desktop + "/Surf Board.desktop"},
+         {}},
+        {"the home folder as the desktop",
+         [&] {
+             writeFile("home/.config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/\"\n");
+             writeFileAt(home + "/.bashrc");
+             writeEntry(home + "/Surf Board.desktop");
+             return QStringList{"LINK=" + home + "/.bashrc", "COPYFILE=" + home + "/.bashrc",
+                                "LINK=" + home + "/Surf Board.desktop"};
+         },
+         {home + "/.bashrc", home + "/Surf Board.desktop"},
+         {}},
+        {"another program's menu folder",
+         [&] {
+             QDir().mkpath(programs + "/Other");
+             writeFileAt(programs + "/Other/Other.desktop");
+             QDir().mkpath(m_menu);
+             writeEntry(m_menu + "/Surf Board.desktop");
+             return QStringList{"LINK=" + m_menu + "/Surf Board.desktop", "LINK=" + programs + "/Other/Other.desktop",
+                                "DIRECTORY=" + programs + "/Other", "DIRECTORY=" + m_menu};
+         },
+         {programs + "/Other/Other.desktop"},
+         {m_menu + "/Surf Board.desktop", m_menu}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QStringList entries = c.prepare();
+        QMap<QString, QByteArray> before;
+        for (const QString& path : c.kept)
+            before.insert(path, readFile(path));
+        uninstallWithLog(QStringList{"SetupLOG", "NAME=Surf Board", "KEY=Surf Board"} + entries);
+        for (const QString& path : c.kept) {
+            EXPECT_TRUE(QFileInfo(path).isFile()) << path.toStdString();
+            EXPECT_EQ(readFile(path), before.value(path)) << path.toStdString();
+        }
+        for (const QString& path : c.gone)
+            EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+        QFile::remove(tempPath("home/.config/user-dirs.dirs"));
+    }
+    EXPECT_TRUE(QFileInfo(programs + "/Other").isDir());
+}
+
+TEST_F(UninstallFormTest, EmptyFoldersTheInstallMadeAboveItsFolderGo) {
+    const QString home = qEnvironmentVariable("HOME");
+    m_dest = home + "/.local/share/programs/Surf Board";
+    writeFileAt(home + "/.local/share/keep.txt");
+    QDir().mkpath(m_dest);
+    writeFile(m_dest.mid(tempPath().size() + 1) + "/Surfer", "program");
+    uninstallWithLog({"SetupLOG", "NAME=Surf Board", "KEY=Surf Board", "COPYFILE=" + m_dest + "/Surfer",
+                      "DIRECTORY=" + m_dest, "DIRECTORY=" + home + "/.local/share/programs",
+                      "DIRECTORY=" + home + "/.local/share", "DIRECTORY=" + home, "DIRECTORY=" + tempPath()});
+    EXPECT_FALSE(QFileInfo::exists(home + "/.local/share/programs"));
+    // A folder that holds something else stays, and so do the home folder and what lies above it.
+    EXPECT_TRUE(QFileInfo::exists(home + "/.local/share/keep.txt"));
+    EXPECT_TRUE(QFileInfo(home).isDir());
 }
 
 } // namespace

@@ -114,9 +114,10 @@ TEST_F(ExportImportTest, AnImportedDesignIsTheExportedOneWithItsPathsInTheNewFol
     ASSERT_EQ(m->State(), TMainForm::ProjectOpen);
     EXPECT_EQ(m->Filename(), folder + "/MyDesign.xf");
     EXPECT_FALSE(m->IsModified());
-    EXPECT_EQ(entriesBelow(folder), QStringList({"Additional", "Additional/start.html", "Graphics", "Graphics/app.ico",
-                                                 "Graphics/logo.bmp", "Graphics/logo1.bmp", "Graphics/skin.bmp",
-                                                 "MyDesign.xf", "Sounds", "Sounds/click.wav", "licence.txt"}));
+    EXPECT_EQ(entriesBelow(folder),
+              QStringList({".ostrafel-build", "Additional", "Additional/start.html", "Graphics", "Graphics/app.ico",
+                           "Graphics/logo.bmp", "Graphics/logo1.bmp", "Graphics/skin.bmp", "MyDesign.xf", "Sounds",
+                           "Sounds/click.wav", "licence.txt"}));
     EXPECT_EQ(readFile(folder + "/Graphics/logo1.bmp"), "content of a/logo.bmp");
 
     // The project text is the original's with every shipped file in the new folder, no build target and
@@ -204,6 +205,24 @@ TEST_F(ExportImportTest, TheHomeTheRootAndTheKitFolderAreNoImportFolders) {
         EXPECT_TRUE(errorOf([&] { m->ExtractImport(tempPath("none.QEX"), folder); }).contains("cannot be used"));
         EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
     }
+}
+
+TEST_F(ExportImportTest, AFolderOfTheUsersOwnFilesIsNoImportFolder) {
+    TMainForm* m = openShippingDesign();
+    const QString file = tempPath("MyDesign.QEX");
+    DialogSeam::queue(DialogAnswer::saveFile(file));
+    m->ExportDesign();
+    ASSERT_TRUE(QFileInfo(file).isFile());
+    writeFile("Documents/thesis.odt", "three years of work");
+    writeFile("Documents/Graphics/logo.bmp", "the user's picture");
+    const QStringList before = entriesBelow(tempPath("Documents"));
+    const QString message = errorOf([&] { m->ExtractImport(file, tempPath("Documents")); });
+    EXPECT_TRUE(message.contains("did not make for this design")) << message.toStdString();
+    EXPECT_EQ(entriesBelow(tempPath("Documents")), before);
+    EXPECT_EQ(readFile(tempPath("Documents/Graphics/logo.bmp")), "the user's picture");
+    // The folder of an earlier import of the same file takes it again.
+    EXPECT_EQ(errorOf([&] { m->ExtractImport(file, tempPath("imp/Mine")); }), "");
+    EXPECT_EQ(errorOf([&] { m->ExtractImport(file, tempPath("imp/Mine")); }), "");
 }
 
 TEST_F(ExportImportTest, RelocationPutsTheFolderBeforeEveryShippedNameWhateverItsCase) {

@@ -335,6 +335,39 @@ TEST_F(MainFormTest, OpeningADamagedDesignShowsTheErrorAndLeavesNothingOpen) {
     EXPECT_TRUE(m->FileMenu()->NewBut->isEnabled());
 }
 
+TEST_F(MainFormTest, AFileThatIsNoDesignIsRefusedLeftAsItIsAndForgotten) {
+    QByteArray noise(3000, Qt::Uninitialized);
+    quint32 seed = 2718;
+    for (char& c : noise) {
+        seed = seed * 1103515245u + 12345u;
+        c = char(seed >> 24);
+    }
+    const QString file = writeFile("Thesis.XF", noise);
+    const QString damaged = writeFile("Damaged.XF", "Ostrafel=V2.0\r\nObject=Button\r\nName=B\r\nTop=x\r\nend\r\n");
+    const struct {
+        QString file;
+        QString message;
+    } cases[] = {{file, "Not a design: " + file},
+                 {damaged, "Damaged design: " + damaged + "\n'x' is not a valid integer value"}};
+    TMainForm* m = start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        const QByteArray before = readFile(c.file);
+        DialogSeam::queue(DialogAnswer::openFile(c.file));
+        DialogSeam::queueButton(platform::vbOK);
+        m->OpenButClick();
+        EXPECT_EQ(DialogSeam::lastShown().text, c.message);
+        EXPECT_EQ(m->State(), TMainForm::NoProject);
+        EXPECT_FALSE(m->FileMenu()->SaveBut->isEnabled());
+        EXPECT_EQ(m->Filename(), "");
+        EXPECT_EQ(readFile(c.file), before);
+    }
+    // The options at the end do not offer the file again.
+    quit();
+    EXPECT_EQ(registry::readString(RegistryRoot::CurrentUser, kOptionsKey, "Filename", "?"), "");
+    EXPECT_EQ(readFile(file), noise);
+}
+
 TEST_F(MainFormTest, CheckHidesTheSurfaceAndPlaysTheDesignUntilThePlayerCloses) {
     // A "temp" folder where the designer was started is none of the designer's business.
     const QString foreign = writeFile("cwd/temp/keep.txt", "keep");
