@@ -28,7 +28,10 @@ frmTrayIcon::frmTrayIcon(frmScheduler& scheduler) : QWidget(nullptr), m_schedule
                             ? mnuPopup->addSeparator()
                             : mnuPopup->addAction(QString::fromLatin1(captions[i - 1]));
         item->setObjectName(QStringLiteral("mnuPopupItem%1").arg(i));
-        connect(item, &QAction::triggered, this, [this, i] { mnuPopupItem_Click(i); });
+        // Queued: a choice may end the program, which destroys this menu; the menu's own handling of the
+        // click must be over by then, and no box may open inside it.
+        connect(
+            item, &QAction::triggered, this, [this, i] { mnuPopupItem_Click(i); }, Qt::QueuedConnection);
         mnuPopupItem << item;
     }
     mnuPopup->setDefaultAction(mnuPopupItem[2]);
@@ -78,7 +81,8 @@ void frmTrayIcon::mnuPopupItem_Click(int index) {
         if (platform::ui::msgBox(QStringLiteral("Are you sure you want to exit Orvel Submission Scheduler?"),
                                  platform::vbInformation | platform::vbYesNo, QStringLiteral("Exit Scheduler"), 0,
                                  &m_scheduler) == platform::vbYes)
-            m_scheduler.ExitProgram();
+            // Closing destroys this window: it happens once this handler has returned.
+            QMetaObject::invokeMethod(&m_scheduler, &frmScheduler::ExitProgram, Qt::QueuedConnection);
         break;
     default:
         break;

@@ -4,8 +4,13 @@
 
 #include "vl/foundation/modCommon.h"
 
+#include <QList>
+#include <QPair>
 #include <QStringList>
 #include <QStringView>
+
+#include <cctype>
+#include <iterator>
 
 #include <optional>
 
@@ -138,6 +143,80 @@ QString EscapeUnquotedAttribute(const QString& text) {
     s.replace(u'\r', QLatin1String("&#13;"));
     s.replace(u'\n', QLatin1String("&#10;"));
     return s;
+}
+
+QString DecodeHtmlEntities(const QString& text) {
+    if (!text.contains(u'&'))
+        return text;
+    // HTML's Latin-1 names, in code order from U+00A0, then common punctuation and the basic four.
+    static const char* const latin1[] = {
+        "nbsp",   "iexcl",  "cent",   "pound",  "curren", "yen",    "brvbar", "sect",   "uml",    "copy",   "ordf",
+        "laquo",  "not",    "shy",    "reg",    "macr",   "deg",    "plusmn", "sup2",   "sup3",   "acute",  "micro",
+        "para",   "middot", "cedil",  "sup1",   "ordm",   "raquo",  "frac14", "frac12", "frac34", "iquest", "Agrave",
+        "Aacute", "Acirc",  "Atilde", "Auml",   "Aring",  "AElig",  "Ccedil", "Egrave", "Eacute", "Ecirc",  "Euml",
+        "Igrave", "Iacute", "Icirc",  "Iuml",   "ETH",    "Ntilde", "Ograve", "Oacute", "Ocirc",  "Otilde", "Ouml",
+        "times",  "Oslash", "Ugrave", "Uacute", "Ucirc",  "Uuml",   "Yacute", "THORN",  "szlig",  "agrave", "aacute",
+        "acirc",  "atilde", "auml",   "aring",  "aelig",  "ccedil", "egrave", "eacute", "ecirc",  "euml",   "igrave",
+        "iacute", "icirc",  "iuml",   "eth",    "ntilde", "ograve", "oacute", "ocirc",  "otilde", "ouml",   "divide",
+        "oslash", "ugrave", "uacute", "ucirc",  "uuml",   "yacute", "thorn",  "yuml"};
+    static const QList<QPair<QLatin1String, char16_t>> others{
+        {QLatin1String("amp"), u'&'},      {QLatin1String("lt"), u'<'},       {QLatin1String("gt"), u'>'},
+        {QLatin1String("quot"), u'"'},     {QLatin1String("apos"), u'\''},    {QLatin1String("ndash"), 0x2013},
+        {QLatin1String("mdash"), 0x2014},  {QLatin1String("lsquo"), 0x2018},  {QLatin1String("rsquo"), 0x2019},
+        {QLatin1String("sbquo"), 0x201A},  {QLatin1String("ldquo"), 0x201C},  {QLatin1String("rdquo"), 0x201D},
+        {QLatin1String("bdquo"), 0x201E},  {QLatin1String("bull"), 0x2022},   {QLatin1String("hellip"), 0x2026},
+        {QLatin1String("euro"), 0x20AC},   {QLatin1String("trade"), 0x2122},  {QLatin1String("dagger"), 0x2020},
+        {QLatin1String("Dagger"), 0x2021}, {QLatin1String("permil"), 0x2030}, {QLatin1String("lsaquo"), 0x2039},
+        {QLatin1String("rsaquo"), 0x203A}, {QLatin1String("OElig"), 0x0152},  {QLatin1String("oelig"), 0x0153},
+        {QLatin1String("Scaron"), 0x0160}, {QLatin1String("scaron"), 0x0161}, {QLatin1String("Yuml"), 0x0178},
+        {QLatin1String("fnof"), 0x0192},   {QLatin1String("circ"), 0x02C6},   {QLatin1String("tilde"), 0x02DC},
+    };
+    // Names are matched with their case, as HTML does ("&Eacute;" is not "&eacute;").
+    const auto named = [&](QStringView name) -> std::optional<char32_t> {
+        for (int i = 0; i < int(std::size(latin1)); ++i)
+            if (name == QLatin1String(latin1[i]))
+                return char32_t(0xA0 + i);
+        for (const auto& [entity, character] : others)
+            if (name == entity)
+                return char32_t(character);
+        return std::nullopt;
+    };
+    constexpr qsizetype kLongestReference = 10; // "&#x10FFFF;" and every name above fit
+    QString out;
+    out.reserve(text.size());
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const QChar c = text.at(i);
+        const qsizetype semicolon = c == u'&' ? text.indexOf(u';', i + 1) : -1;
+        if (semicolon < 0 || semicolon - i > kLongestReference) {
+            out.append(c);
+            ++i;
+            continue;
+        }
+        const QStringView body = QStringView(text).mid(i + 1, semicolon - i - 1);
+        std::optional<char32_t> character;
+        if (body.startsWith(u'#')) {
+            const bool hex = body.size() > 1 && (body.at(1) == u'x' || body.at(1) == u'X');
+            const QStringView digits = body.mid(hex ? 2 : 1);
+            bool ok = !digits.isEmpty();
+            for (const QChar d : digits)
+                ok = ok && (hex ? isxdigit(d.unicode()) != 0 : d.isDigit()) && d.unicode() < 128;
+            const uint value = ok ? digits.toUInt(&ok, hex ? 16 : 10) : 0;
+            // NUL, surrogates and values past Unicode stay as written.
+            if (ok && value > 0 && value <= 0x10FFFF && !(value >= 0xD800 && value <= 0xDFFF))
+                character = char32_t(value);
+        } else if (!body.isEmpty()) {
+            character = named(body);
+        }
+        if (!character) {
+            out.append(c);
+            ++i;
+            continue;
+        }
+        out.append(QString::fromUcs4(&*character, 1));
+        i = semicolon + 1;
+    }
+    return out;
 }
 
 bool IsWebPageFile(const QString& name) {

@@ -18,6 +18,11 @@ QString StripHTML(const QString& text);
 // the value or open markup. Plain text such as an ordinary domain comes out unchanged.
 QString EscapeUnquotedAttribute(const QString& text);
 
+// Page text as it reads: numeric character references ("&#38;", "&#x26;") and the named entities of
+// HTML's Latin-1 set and common punctuation become their characters; an unknown or malformed one stays
+// as written. Decoded once: "&amp;lt;" gives "&lt;".
+QString DecodeHtmlEntities(const QString& text);
+
 // True when the last six characters hold ".asp", ".cfm", ".shtm" or ".htm" (so ".html" counts too).
 bool IsWebPageFile(const QString& name);
 

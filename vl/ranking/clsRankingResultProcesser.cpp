@@ -67,12 +67,22 @@ QStringView sectionOf(QStringView page, const QString& startMarker, const QStrin
     return end >= 0 ? page.left(end + 1) : page;
 }
 
+// Text as element text of the summary, which is written in the 8-bit code page: a character the code
+// page lacks goes in as a character reference rather than as "?".
 QString escapeText(const QString& text) {
-    for (const QChar c : text) {
-        if (c == u'<' || c == u'>' || c == u'&' || c == u'"')
-            return text.toHtmlEscaped();
+    const QString escaped = text.toHtmlEscaped();
+    if (platform::cp1252::canEncode(escaped))
+        return escaped;
+    QString out;
+    out.reserve(escaped.size());
+    for (const char32_t c : escaped.toUcs4()) {
+        const QString character = QString::fromUcs4(&c, 1);
+        if (platform::cp1252::canEncode(character))
+            out += character;
+        else
+            out += QStringLiteral("&#") + QString::number(uint(c)) + u';';
     }
-    return text;
+    return out;
 }
 
 // Writes a copy of a received page. The old copy is removed before the new one takes its name: a
@@ -264,10 +274,11 @@ void clsRankingResultProcesser::GetResult(const QString& sResult) {
             if (entry.isEmpty())
                 break;
 
-            QString title = cut.GetRankingElement(entry, e.beginTitle, e.endTitle);
+            // Entry text is page HTML: its references are read here once, and escaped once when written.
+            QString title = DecodeHtmlEntities(cut.GetRankingElement(entry, e.beginTitle, e.endTitle));
             if (title.isEmpty())
                 continue;
-            QString link = cut.GetRankingElement(entry, e.beginURL, e.endURL);
+            QString link = DecodeHtmlEntities(cut.GetRankingElement(entry, e.beginURL, e.endURL));
             // An engine without a key of its own has no pages of its own to skip.
             if (!e.EngineKey.isEmpty() && link.contains(e.EngineKey, CI))
                 continue;

@@ -365,4 +365,10 @@ bool WriteReportText(const QString& path, const QString& text, QString* error) {
     return WritePageFile(path, platform::cp1252::encode(text), error);
 }
 
+bool WriteHighlightText(const QString& path, const QString& text, PageCharset charset, QString* error) {
+    if (charset == PageCharset::Western)
+        return WriteReportText(path, text, error);
+    return WritePageFile(path, QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8(), error);
+}
+
 } // namespace vl

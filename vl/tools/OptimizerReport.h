@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vl/tools/PageAnalysis.h"
+#include "vl/tools/PageFile.h"
 
 #include <QDate>
 #include <QString>
@@ -56,5 +57,8 @@ QString HighlightPage(const QString& page, const QString& urlBox, const QString&
 // Writes a report or highlight page whole, in the 8-bit code page, through a temporary file and a
 // rename. False with the reason in `error`.
 bool WriteReportText(const QString& path, const QString& text, QString* error = nullptr);
+// The highlighted copy of a page in the page's own character set, so that what the page declares
+// holds for the copy; a UTF-8 copy begins with a byte-order mark.
+bool WriteHighlightText(const QString& path, const QString& text, PageCharset charset, QString* error = nullptr);
 
 } // namespace vl

@@ -41,6 +41,10 @@ PageCreatorLoad LoadPageCreaterFile(const QString& path) {
         return load;
     if (!info.isFile() || info.size() > kMaxPageCreatorFileBytes) {
         load.complete = false;
+        load.failure =
+            info.isFile()
+                ? QStringLiteral("the file is larger than %1 MB").arg(kMaxPageCreatorFileBytes / (1024 * 1024))
+                : QStringLiteral("it is not a file");
         load.problems
             << kLogPrefix +
                    QStringLiteral("the file is larger than %1 bytes or not a file - ").arg(kMaxPageCreatorFileBytes) +
@@ -51,21 +55,39 @@ PageCreatorLoad LoadPageCreaterFile(const QString& path) {
     const std::optional<QByteArray> bytes = platform::readFileBytes(path, &error);
     if (!bytes) {
         load.complete = false;
+        load.failure = error;
         load.problems << kLogPrefix + error + QStringLiteral(" - ") + path;
         return load;
     }
     std::optional<clsPageCreater> record;
     bool skipping = false; // inside a record that was refused
+    bool named = false;    // past the first "Name=" line
+    // A kept record's lines without the empty lines that separated it from the next.
+    auto closeKept = [&] {
+        if (!skipping)
+            return;
+        QStringList& lines = load.kept.records.last();
+        while (!lines.isEmpty() && platform::Trim(lines.last()).isEmpty())
+            lines.removeLast();
+    };
     auto close = [&] {
         if (record)
             load.pages.add(*record, record->Name());
         record.reset();
+        closeKept();
     };
     int lineNumber = 0;
     for (const QString& raw : platform::splitLines(platform::cp1252::decode(*bytes))) {
         ++lineNumber;
         const QString line = platform::Trim(raw);
         const qsizetype equals = line.indexOf(u'=');
+        const bool nameLine = equals >= 0 && is(line.left(equals), "Name");
+        if (!nameLine) {
+            if (skipping)
+                load.kept.records.last() << raw;
+            else if (!named)
+                load.kept.leading << raw;
+        }
         if (line.isEmpty() || equals < 0)
             continue;
         const QString key = line.left(equals);
@@ -73,8 +95,14 @@ PageCreatorLoad LoadPageCreaterFile(const QString& path) {
         if (is(key, "Name")) {
             close();
             skipping = false;
+            if (!named) {
+                named = true;
+                while (!load.kept.leading.isEmpty() && platform::Trim(load.kept.leading.last()).isEmpty())
+                    load.kept.leading.removeLast();
+            }
             if (value.isEmpty() || load.pages.contains(value)) {
                 skipping = true;
+                load.kept.records.append(QStringList{raw});
                 load.problems << kLogPrefix +
                                      (value.isEmpty() ? QStringLiteral("a page without a name")
                                                       : QStringLiteral("a second page named '") + value + u'\'') +
@@ -116,11 +144,13 @@ PageCreatorLoad LoadPageCreaterFile(const QString& path) {
         }
     }
     close();
+    while (!load.kept.leading.isEmpty() && platform::Trim(load.kept.leading.last()).isEmpty())
+        load.kept.leading.removeLast();
     return load;
 }
 
-QString PageCreatorText(const PageCollection& pages) {
-    QStringList lines;
+QString PageCreatorText(const PageCollection& pages, const PageCreatorKeptLines& kept) {
+    QStringList lines = kept.leading;
     for (const clsPageCreater& page : pages) {
         lines << QStringLiteral("Name=") + page.Name() << QStringLiteral("AddToFTP=") + QString::number(page.AddToFTP())
               << QStringLiteral("Body=") + encodeBreaks(page.Body())
@@ -129,11 +159,14 @@ QString PageCreatorText(const PageCollection& pages) {
               << QStringLiteral("Keyword=") + page.Keyword() << QStringLiteral("LinkedURL=") + page.LinkedURL()
               << QStringLiteral("Title=") + page.Title() << QString();
     }
+    for (const QStringList& record : kept.records)
+        lines << record << QString();
     return platform::joinLines(lines);
 }
 
-bool SavePageCreaterFile(const QString& path, const PageCollection& pages, QString* error) {
-    return platform::writeTextFile(path, PageCreatorText(pages), error);
+bool SavePageCreaterFile(const QString& path, const PageCollection& pages, const PageCreatorKeptLines& kept,
+                         QString* error) {
+    return platform::writeTextFile(path, PageCreatorText(pages, kept), error);
 }
 
 bool IsValidPageName(const QString& name) {

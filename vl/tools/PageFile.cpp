@@ -20,6 +20,12 @@ bool isWesternCharset(const QString& charset) {
     return names.contains(charset);
 }
 
+bool isUtf8Charset(const QString& charset) {
+    return charset == QLatin1String("utf-8") || charset == QLatin1String("utf8");
+}
+
+const QByteArray kUtf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
+
 // The value after "charset" and "=" in a tag's lower-case text, "" when there is none.
 QString charsetValue(const QString& tag) {
     qsizetype at = 0;
@@ -58,14 +64,24 @@ bool isCharsetField(const QString& tag) {
 
 } // namespace
 
-PageReadError CheckPageBytes(const QByteArray& bytes) {
-    if (bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+PageReadError CheckPageBytes(const QByteArray& bytes, PageCharset* charset) {
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
         return PageReadError::OtherEncoding;
     if (bytes.contains('\0'))
         return PageReadError::Binary;
-    const QString charset = DeclaredCharset(bytes);
-    if (!charset.isEmpty() && !isWesternCharset(charset))
-        return PageReadError::OtherEncoding;
+    PageCharset found = PageCharset::Western;
+    // A byte-order mark outweighs what the page declares, as it does in browsers.
+    if (bytes.startsWith(kUtf8Bom)) {
+        found = PageCharset::Utf8;
+    } else {
+        const QString declared = DeclaredCharset(bytes);
+        if (isUtf8Charset(declared))
+            found = PageCharset::Utf8;
+        else if (!declared.isEmpty() && !isWesternCharset(declared))
+            return PageReadError::OtherEncoding;
+    }
+    if (charset)
+        *charset = found;
     return PageReadError::None;
 }
 
@@ -99,7 +115,7 @@ PageRead ReadPageFile(const QString& path) {
         result.error = PageReadError::TooLarge;
         return result;
     }
-    result.error = CheckPageBytes(bytes);
+    result.error = CheckPageBytes(bytes, &result.charset);
     if (result.error != PageReadError::None)
         return result;
     result.bytes = std::move(bytes);
@@ -122,7 +138,7 @@ QString ReadFailureText(const LanguageSection& text, PageReadError error) {
         return text(QStringLiteral("Msg116"), QStringLiteral("the file is not a text file"));
     case PageReadError::OtherEncoding:
         return text(QStringLiteral("Msg117"),
-                    QStringLiteral("the page is not written in a Western (ISO-8859-1) character set"));
+                    QStringLiteral("the page's character set is neither Western (ISO-8859-1) nor UTF-8"));
     }
     return {};
 }
@@ -171,12 +187,19 @@ QByteArray PageBytes(const QString& pageText) {
     return pageText.toLatin1();
 }
 
-QString ToPageText(const QString& text) {
-    return QString::fromLatin1(platform::cp1252::encode(text));
+QString ToPageText(const QString& text, PageCharset charset) {
+    return QString::fromLatin1(charset == PageCharset::Utf8 ? text.toUtf8() : platform::cp1252::encode(text));
 }
 
-QString FromPageText(const QString& pageText) {
-    return platform::cp1252::decode(pageText.toLatin1());
+QString FromPageText(const QString& pageText, PageCharset charset) {
+    const QByteArray bytes = pageText.toLatin1();
+    return charset == PageCharset::Utf8 ? QString::fromUtf8(bytes) : platform::cp1252::decode(bytes);
+}
+
+QString DecodePage(const QByteArray& bytes, PageCharset charset) {
+    if (charset == PageCharset::Western)
+        return platform::cp1252::decode(bytes);
+    return QString::fromUtf8(bytes.startsWith(kUtf8Bom) ? bytes.mid(kUtf8Bom.size()) : bytes);
 }
 
 bool IsLocalPagePath(const QString& text) {

@@ -19,17 +19,22 @@ enum class PageReadError {
     Unreadable,    // it cannot be opened or read
     TooLarge,      // more than kMaxPageBytes
     Binary,        // it holds NUL bytes: not a text page
-    OtherEncoding, // a byte-order mark, or a declared charset other than the Western 8-bit ones
+    OtherEncoding, // a UTF-16 byte-order mark, or a declared charset neither Western 8-bit nor UTF-8
 };
+
+// The character sets the tools read and write pages in: the Western 8-bit code page (also for a page
+// that declares none) and UTF-8 (declared, or a UTF-8 byte-order mark).
+enum class PageCharset { Western, Utf8 };
 
 struct PageRead {
     PageReadError error = PageReadError::None;
     QByteArray bytes;
+    PageCharset charset = PageCharset::Western;
 };
 
 // Whether a page's bytes are a text page the tools can work on without loss: None, Binary or
-// OtherEncoding.
-PageReadError CheckPageBytes(const QByteArray& bytes);
+// OtherEncoding; with None, `charset` (when given) gets the page's character set.
+PageReadError CheckPageBytes(const QByteArray& bytes, PageCharset* charset = nullptr);
 // Reads a whole page file and checks that it is a text page the tools can edit without loss.
 PageRead ReadPageFile(const QString& path);
 // Why a page was not read, for a window's messages (keys Msg113 to Msg117 of the window's section).
@@ -46,9 +51,12 @@ QString DeclaredCharset(const QByteArray& page);
 // A page's bytes one character per byte, and back: what the head editing works on.
 QString PageText(const QByteArray& bytes);
 QByteArray PageBytes(const QString& pageText);
-// Readable text in that form (the 8-bit code page; a character outside it becomes "?"), and back.
-QString ToPageText(const QString& text);
-QString FromPageText(const QString& pageText);
+// Readable text in that form, in the page's character set (in the 8-bit code page a character outside
+// it becomes "?"), and back.
+QString ToPageText(const QString& text, PageCharset charset = PageCharset::Western);
+QString FromPageText(const QString& pageText, PageCharset charset = PageCharset::Western);
+// A whole page as readable text (a UTF-8 byte-order mark dropped).
+QString DecodePage(const QByteArray& bytes, PageCharset charset);
 
 // True for a text that names a local file rather than a web address: an absolute path, a "file:" URL,
 // a UNC path ("\\") or a drive path (":\"). Such a text is never fetched over HTTP.

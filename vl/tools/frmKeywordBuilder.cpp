@@ -465,14 +465,27 @@ void frmKeywordBuilder::Cancelled() {
 }
 
 void frmKeywordBuilder::AddToLibrary() {
+    // What went wrong, in words for the user; nothing moves out of the list then.
+    QString failure;
     try {
         const QString master = platform::Trim(cboKeyword->currentText());
         if (master.isEmpty())
             return;
-        if (!IsKeywordFileName(master))
+        if (!IsKeywordFileName(master)) {
+            failure = message(QStringLiteral("Msg105"),
+                              QStringLiteral("the keyword '") + master +
+                                  QStringLiteral("' cannot name a library file (it may not contain .. or any of "
+                                                 "\\ / : * ? \" < > |)"),
+                              {master});
             throw platform::RuntimeError(52);
-        if (!QFileInfo(LibraryFolder()).isDir())
-            throw platform::RuntimeError(76);
+        }
+        // A fresh install has no library folder yet: the first keywords added make it.
+        if (!QDir().mkpath(LibraryFolder())) {
+            failure = message(QStringLiteral("Msg106"),
+                              QStringLiteral("the folder '") + LibraryFolder() + QStringLiteral("' cannot be created"),
+                              {LibraryFolder()});
+            throw platform::RuntimeError(76, QStringLiteral("Path not found: ") + LibraryFolder(), QString());
+        }
         ListItems& items = lvwKeywords->listItems();
         QStringList moved;
         QList<int> movedAt;
@@ -482,8 +495,14 @@ void frmKeywordBuilder::AddToLibrary() {
                 movedAt << i;
             }
         QString error;
-        if (!AppendLibraryKeywords(LibraryFolder() + master + QStringLiteral(".dat"), moved, &error))
+        const QString file = LibraryFolder() + master + QStringLiteral(".dat");
+        if (!AppendLibraryKeywords(file, moved, &error)) {
+            failure =
+                message(QStringLiteral("Msg107"),
+                        QStringLiteral("the file '") + file + QStringLiteral("' cannot be written (") + error + u')',
+                        {file, error});
             throw platform::RuntimeError(75, error, QString());
+        }
         for (int k = static_cast<int>(movedAt.size()) - 1; k >= 0; --k)
             items.remove(movedAt[k]);
         if (items.count() > 0) {
@@ -494,7 +513,14 @@ void frmKeywordBuilder::AddToLibrary() {
         m_bListChanged = true;
     } catch (const std::exception& e) {
         WriteErrorLog(QStringLiteral("frmKeywordBuilder_AddToLibrary error:  ") + describe(e));
+        if (failure.isEmpty())
+            failure = describe(e);
     }
+    if (!failure.isEmpty())
+        msgBox(message(QStringLiteral("Msg104"),
+                       QStringLiteral("The keywords were not added to the Keyword Library: ") + failure + u'.',
+                       {failure}),
+               vbExclamation, windowTitle(), 0, this);
 }
 
 void frmKeywordBuilder::done(int result) {

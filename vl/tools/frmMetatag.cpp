@@ -1,5 +1,6 @@
 #include "vl/tools/frmMetatag.h"
 
+#include "platform/Cp1252.h"
 #include "platform/MessageBox.h"
 #include "platform/MousePointer.h"
 #include "platform/RuntimeError.h"
@@ -649,7 +650,7 @@ void frmMetatag::RetrieveFileMetaTag() {
             const QString head = modMetaTag::HeadSection(text);
             if (head.isEmpty())
                 return;
-            ParseAndShow(head);
+            ParseAndShow(head, read.charset);
         }
         sstMetaTag->setTab(0);
     } catch (const std::exception& e) {
@@ -657,8 +658,8 @@ void frmMetatag::RetrieveFileMetaTag() {
     }
 }
 
-void frmMetatag::ParseAndShow(const QString& head) {
-    m_colMetaTag = modMetaTag::ParseHeadMetaTags(head);
+void frmMetatag::ParseAndShow(const QString& head, PageCharset charset) {
+    m_colMetaTag = modMetaTag::ParseHeadMetaTags(head, charset);
     ShowMetaTags();
 }
 
@@ -694,10 +695,16 @@ void frmMetatag::UpdateMetaTagCol() {
             m_colMetaTag = MetaTagCollection();
         if (!m_bChanged)
             return;
+        // A value the list does not offer was never shown, so it cannot have been changed: it stays.
+        const auto listValue = [this](const QComboBox* list, const QString& key) {
+            if (list->currentIndex() >= 0)
+                return list->currentText();
+            return m_colMetaTag->contains(key) ? m_colMetaTag->item(key).Content : QString();
+        };
         modMetaTag::MetaTagFields fields;
-        fields.charset = cboCharset->currentIndex() < 0 ? QString() : cboCharset->currentText();
+        fields.charset = listValue(cboCharset, QStringLiteral("charset"));
         fields.author = txtAuthor->text();
-        fields.robots = cboRobots->currentIndex() < 0 ? QString() : cboRobots->currentText();
+        fields.robots = listValue(cboRobots, QStringLiteral("Robots"));
         fields.description = txtDescription->toPlainText();
         fields.keywords = txtKeyword->toPlainText();
         fields.title = txtTitle->text();
@@ -769,7 +776,8 @@ void frmMetatag::EditFileMetaTag() {
                 WriteErrorLog(QStringLiteral("frmMetatag_EditFileMetaTag error: ") + describe(e));
             }
             bool uploadChanged = false;
-            const QString headText = CreateHTMLText();
+            CreateHTMLText();
+            const MetaTagCollection tags = m_colMetaTag ? *m_colMetaTag : MetaTagCollection();
             const QString folder = currentFolder();
             ListItems& items = lvwDirs->listItems();
             for (int i = 1; i <= items.count(); ++i) {
@@ -786,9 +794,11 @@ void frmMetatag::EditFileMetaTag() {
                 }
                 if (read.bytes.isEmpty())
                     continue;
-                const modMetaTag::PageEdit edit = modMetaTag::EditPageHead(PageText(read.bytes), headText);
+                const modMetaTag::PageEdit edit = modMetaTag::EditPageHead(PageText(read.bytes), tags, read.charset);
                 switch (edit.outcome) {
                 case modMetaTag::PageEditOutcome::Unchanged:
+                    // The page holds this head already: done, with nothing to write.
+                    ++written;
                     continue;
                 case modMetaTag::PageEditOutcome::NoHead:
                     skipped << item->key() + QStringLiteral(": ") +
@@ -876,7 +886,7 @@ void frmMetatag::GetMetaTagFromWeb(const QString& entered) {
             showOpenFailure(path, read.error);
             return;
         }
-        fillImported(FromPageText(PageText(read.bytes)));
+        fillImported(DecodePage(read.bytes, read.charset));
         return;
     }
     ProfileEditorHost* main = host();
@@ -925,7 +935,13 @@ void frmMetatag::m_frmHttp_Completed(qint16, qint32 status, const QString& data)
             main->setProgressValue(2);
         if (!data.isEmpty() && status == 200) {
             platform::setMousePointer(platform::vbHourglass);
-            fillImported(data);
+            // The reply came as 8-bit text; a page in UTF-8 is read as UTF-8.
+            const QByteArray bytes = platform::cp1252::encode(data);
+            PageCharset charset = PageCharset::Western;
+            if (CheckPageBytes(bytes, &charset) == PageReadError::None && charset == PageCharset::Utf8)
+                fillImported(DecodePage(bytes, charset));
+            else
+                fillImported(data);
         } else {
             showMessage(message(QStringLiteral("Msg106"),
                                 QStringLiteral("Unable to connect to web site '") + m_sURL +

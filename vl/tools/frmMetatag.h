@@ -125,7 +125,7 @@ private:
     void DownOneLevel();
     void UpOneLevel();
 
-    void ParseAndShow(const QString& head);
+    void ParseAndShow(const QString& head, PageCharset charset = PageCharset::Western);
     void ShowMetaTags();
     void ClearControls();
     void UpdateMetaTagCol();

@@ -295,7 +295,8 @@ void frmOptimizer::Optimize() {
         }
         platform::setMousePointer(platform::vbHourglass);
         cmdOptimize->setEnabled(false);
-        OptimizePage(FromPageText(PageText(read.bytes)));
+        m_pageCharset = read.charset;
+        OptimizePage(DecodePage(read.bytes, read.charset));
     } catch (const std::exception& e) {
         platform::setMousePointer(platform::vbDefault);
         WriteErrorLog(QStringLiteral("Optimizer_Error: ") + describe(e) + QStringLiteral(" - ") + entered);
@@ -308,10 +309,14 @@ void frmOptimizer::m_frmHttp_Completed(qint16, qint32 status, const QString& dat
         if (ProfileEditorHost* main = host())
             main->setStatusText({});
         if (status == 200 && !data.isEmpty()) {
-            // A binary reply or a page in another character set is not judged.
-            const PageReadError problem = CheckPageBytes(platform::cp1252::encode(data));
+            // The reply came as 8-bit text: the page is read in the character set it declares. A binary
+            // reply or a page in a character set not read here is not judged.
+            const QByteArray bytes = platform::cp1252::encode(data);
+            PageCharset charset = PageCharset::Western;
+            const PageReadError problem = CheckPageBytes(bytes, &charset);
             if (problem == PageReadError::None) {
-                OptimizePage(data);
+                m_pageCharset = charset;
+                OptimizePage(DecodePage(bytes, charset));
                 return;
             }
             const QString entered = cboURL->currentText();
@@ -412,7 +417,7 @@ void frmOptimizer::HighlightPage(const QString& page) {
             platform::doEvents();
         });
         QString error;
-        if (!WriteReportText(m_sHilightFile, marked, &error))
+        if (!WriteHighlightText(m_sHilightFile, marked, m_pageCharset, &error))
             throw platform::RuntimeError(platform::errors::PathFileAccessError, error, QStringLiteral("HighlightPage"));
     } catch (const std::exception& e) {
         WriteErrorLog(QStringLiteral("HighlightPage_Error: ") + describe(e));

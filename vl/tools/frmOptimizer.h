@@ -3,6 +3,7 @@
 #include "vl/foundation/modCommonWindows.h"
 #include "vl/projects/ProfileForm.h"
 #include "vl/projects/clsProfile.h"
+#include "vl/tools/PageFile.h"
 
 #include <QPointer>
 #include <QString>
@@ -102,6 +103,7 @@ private:
     QStringList m_asColor;
     QString m_sReportFile;
     QString m_sHilightFile;
+    PageCharset m_pageCharset = PageCharset::Western; // of the page being optimized
     bool m_bOptimizing = false;
     QString m_sFormTitle;
     bool m_bCanGoBack = false;

@@ -124,7 +124,7 @@ frmPageCreater::frmPageCreater(platform::web::WebBrowser* browser, QWidget* pare
 }
 
 frmPageCreater::~frmPageCreater() {
-    Form_Unload();
+    Form_Unload(false);
 }
 
 void frmPageCreater::buildControls() {
@@ -282,19 +282,19 @@ void frmPageCreater::Form_Load() {
     ResizeControls();
 }
 
-void frmPageCreater::Form_Unload() {
+void frmPageCreater::Form_Unload(bool tell) {
     if (m_bUnloaded)
         return;
     m_bUnloaded = true;
     SaveObject();
-    SaveFile();
+    SaveFile(tell ? SaveMode::Unasked : SaveMode::Quiet);
     releaseHttp();
     m_oProfile.reset();
     m_colPages = PageCollection();
 }
 
 void frmPageCreater::closeEvent(QCloseEvent* event) {
-    Form_Unload();
+    Form_Unload(true);
     QWidget::closeEvent(event);
 }
 
@@ -327,7 +327,7 @@ bool frmPageCreater::hasNames() const {
 
 void frmPageCreater::setProfile(std::shared_ptr<clsProfile> profile) {
     SaveObject();
-    SaveFile();
+    SaveFile(SaveMode::Unasked);
     m_oProfile = std::move(profile);
     m_sPageFile.clear();
     // Nothing of the profile held so far may reach the new one's file; Prepare reads it.
@@ -335,6 +335,9 @@ void frmPageCreater::setProfile(std::shared_ptr<clsProfile> profile) {
     m_sCurrentPage.clear();
     m_bFileLoaded = false;
     m_bFileIncomplete = false;
+    m_sFileFailure.clear();
+    m_kept = {};
+    m_bPagesChanged = false;
     if (!m_oProfile)
         return;
     // A name that cannot stand as a folder gives no page file at all.
@@ -383,6 +386,9 @@ void frmPageCreater::FillLinkedURLs() {
 void frmPageCreater::LoadPageCreaterFile() {
     m_colPages = PageCollection();
     m_bFileIncomplete = false;
+    m_sFileFailure.clear();
+    m_kept = {};
+    m_bPagesChanged = false;
     m_bFileLoaded = true;
     if (!hasNames() || m_sPageFile.isEmpty())
         return;
@@ -390,6 +396,8 @@ void frmPageCreater::LoadPageCreaterFile() {
     for (const QString& problem : load.problems)
         WriteErrorLog(problem);
     m_bFileIncomplete = !load.complete;
+    m_sFileFailure = load.failure;
+    m_kept = std::move(load.kept);
     m_colPages = std::move(load.pages);
 }
 
@@ -478,6 +486,7 @@ void frmPageCreater::SaveObject() {
             page.setTitle(txtTitle->text());
             if (!known)
                 m_colPages.add(added, m_sCurrentPage);
+            m_bPagesChanged = true;
         }
     } catch (const std::exception& e) {
         WriteErrorLog(QStringLiteral("frmPageCreator_SaveObject_Error: ") + describe(e) + QStringLiteral(" - ") +
@@ -487,18 +496,36 @@ void frmPageCreater::SaveObject() {
     UpdateSaveButton();
 }
 
-void frmPageCreater::SaveFile() {
+void frmPageCreater::SaveFile(SaveMode mode) {
     if (m_sPageFile.isEmpty() || !m_bFileLoaded)
         return;
+    const bool asked = mode == SaveMode::Asked;
+    const auto tell = [&](const QString& text) {
+        if (mode == SaveMode::Quiet)
+            WriteErrorLog(QStringLiteral("frmPageCreater_SaveFile error: ") + text);
+        else
+            msgBox(text, platform::vbExclamation, m_sTitle);
+    };
     try {
         if (m_bFileIncomplete) {
             WriteErrorLog(QStringLiteral("frmPageCreater_SaveFile error: the page file was not read whole and is "
                                          "not written - ") +
                           m_sPageFile);
-        } else {
+            if (asked || m_bPagesChanged)
+                tell(message(QStringLiteral("Msg115"),
+                             QStringLiteral("The pages cannot be saved: the page file '") + m_sPageFile +
+                                 QStringLiteral("' could not be read whole (") + m_sFileFailure +
+                                 QStringLiteral("), and writing it would lose the pages it holds."),
+                             {m_sPageFile, m_sFileFailure}));
+        } else if (asked || m_bPagesChanged) {
             QString error;
-            if (!SavePageCreaterFile(m_sPageFile, m_colPages, &error))
-                msgBox(error, platform::vbExclamation, QStringLiteral("Save File"));
+            if (SavePageCreaterFile(m_sPageFile, m_colPages, m_kept, &error))
+                m_bPagesChanged = false;
+            else
+                tell(message(QStringLiteral("Msg116"),
+                             QStringLiteral("The pages cannot be saved to '") + m_sPageFile + QStringLiteral("': ") +
+                                 error + u'.',
+                             {m_sPageFile, error}));
         }
     } catch (const std::exception& e) {
         WriteErrorLog(QStringLiteral("frmPageCreater_SaveFile error: ") + describe(e));
@@ -596,7 +623,7 @@ void frmPageCreater::cmdNew_Click() {
 
 void frmPageCreater::cmdSave_Click() {
     SaveObject();
-    SaveFile();
+    SaveFile(SaveMode::Asked);
 }
 
 void frmPageCreater::cmdDelete_Click() {
@@ -607,7 +634,8 @@ void frmPageCreater::cmdDelete_Click() {
     step([&] {
         if (m_colPages.contains(name)) {
             m_colPages.remove(name);
-            SaveFile();
+            m_bPagesChanged = true;
+            SaveFile(SaveMode::Asked);
         }
     });
     step([&] {
@@ -643,7 +671,7 @@ void frmPageCreater::cmdCreate_Click() {
             return;
         CreatePage();
         SaveObject();
-        SaveFile();
+        SaveFile(SaveMode::Asked);
         wbsPage->Refresh();
         sstPageCreater->setTab(2);
         sstPageCreater_Click();

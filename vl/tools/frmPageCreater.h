@@ -2,6 +2,7 @@
 
 #include "vl/projects/ProfileForm.h"
 #include "vl/projects/clsProfile.h"
+#include "vl/tools/PageCreatorFile.h"
 #include "vl/tools/clsPageCreater.h"
 
 #include <QPointer>
@@ -117,13 +118,18 @@ private:
     void buildControls();
     void connectHandlers();
     void Form_Load();
-    void Form_Unload();
+    // `tell`: the user closes the window, and may be told what could not be saved.
+    void Form_Unload(bool tell);
     void ResizeControls();
 
     void cboName_Click();
     void sstPageCreater_Click();
     void LoadPageCreaterFile();
-    void SaveFile();
+    // Asked: the user saves, and is told why the file cannot be written. Unasked (closing, another
+    // profile): only what changed is written, and the user is told only what would be lost. Quiet: as
+    // unasked, but while the window is destroyed, so the log alone hears of it.
+    enum class SaveMode { Asked, Unasked, Quiet };
+    void SaveFile(SaveMode mode);
     void SaveObject();
     void ShowPageFields();
     void FillLinkedURLs();
@@ -154,6 +160,12 @@ private:
     bool m_bFileLoaded = false;
     // The page file could not be read whole: writing it back would lose the pages it holds.
     bool m_bFileIncomplete = false;
+    QString m_sFileFailure; // why, for the user
+    // Lines of the page file that hold no page shown here (a second record of a name, say), written
+    // back as they were.
+    PageCreatorKeptLines m_kept;
+    // The pages differ from the page file.
+    bool m_bPagesChanged = false;
     bool m_bUnloaded = false;
     QString m_sTitle;
     QString m_sTips;

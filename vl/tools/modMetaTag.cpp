@@ -41,6 +41,56 @@ QString withoutScripts(const QString& text) {
     return search;
 }
 
+bool isLineBlank(QChar c) {
+    return c == u' ' || c == u'\t';
+}
+
+// Cuts sorted by their start, merged where only blanks lie between them; a cut that is all of its line
+// but blanks grows to the whole line and its line break, so that no empty line is left in its place.
+QList<Range> wholeLines(const QString& text, const QList<Range>& cuts) {
+    QList<Range> merged;
+    for (const Range& cut : cuts) {
+        if (!merged.isEmpty()) {
+            Range& last = merged.last();
+            if (cut.begin <= last.end) {
+                last.end = std::max(last.end, cut.end);
+                continue;
+            }
+            qsizetype between = last.end;
+            while (between < cut.begin && isLineBlank(text.at(between)))
+                ++between;
+            if (between == cut.begin) {
+                last.end = std::max(last.end, cut.end);
+                continue;
+            }
+        }
+        merged.append(cut);
+    }
+    for (Range& cut : merged) {
+        qsizetype begin = cut.begin;
+        while (begin > 0 && isLineBlank(text.at(begin - 1)))
+            --begin;
+        if (begin > 0 && text.at(begin - 1) != u'\n' && text.at(begin - 1) != u'\r')
+            continue;
+        qsizetype end = cut.end;
+        while (end < text.size() && isLineBlank(text.at(end)))
+            ++end;
+        if (end < text.size()) {
+            if (text.at(end) == u'\r') {
+                ++end;
+                if (end < text.size() && text.at(end) == u'\n')
+                    ++end;
+            } else if (text.at(end) == u'\n') {
+                ++end;
+            } else {
+                continue; // something else stands on the line after the cut
+            }
+        }
+        cut = {begin, end};
+    }
+    return merged;
+}
+
 void addRecord(MetaTagCollection& tags, const QString& name, const QString& content) {
     try {
         tags.add(clsMetaTag{name, content}, name);
@@ -81,8 +131,8 @@ QString DecodeEntities(const QString& text) {
     return out;
 }
 
-QString ReadableText(const QString& pageText) {
-    return DecodeEntities(FromPageText(pageText));
+QString ReadableText(const QString& pageText, PageCharset charset) {
+    return DecodeEntities(FromPageText(pageText, charset));
 }
 
 QString EscapeText(const QString& value) {
@@ -100,19 +150,65 @@ QString EscapeAttribute(const QString& value) {
     return out;
 }
 
-bool IsReadMetaTag(const QString& tagText) {
-    const clsConnect connect;
-    return !connect.FindValue(tagText, QStringLiteral("NAME")).isEmpty() ||
-           tagText.contains(QLatin1String("HTTP-EQUIV"), CI);
+std::optional<QString> AttributeValue(QStringView tag, QLatin1String name) {
+    const qsizetype n = tag.size();
+    const auto blank = [&](qsizetype i) { return tag.at(i).isSpace(); };
+    qsizetype i = tag.startsWith(u'<') ? 1 : 0;
+    while (i < n && !blank(i) && tag.at(i) != u'/') // the element's name
+        ++i;
+    while (i < n) {
+        while (i < n && (blank(i) || tag.at(i) == u'/'))
+            ++i;
+        const qsizetype nameStart = i;
+        while (i < n && !blank(i) && tag.at(i) != u'=' && tag.at(i) != u'/')
+            ++i;
+        if (i == nameStart) { // a stray "="
+            ++i;
+            continue;
+        }
+        const QStringView attribute = tag.mid(nameStart, i - nameStart);
+        qsizetype j = i;
+        while (j < n && blank(j))
+            ++j;
+        QString value;
+        if (j < n && tag.at(j) == u'=') {
+            ++j;
+            while (j < n && blank(j))
+                ++j;
+            if (j < n && (tag.at(j) == u'"' || tag.at(j) == u'\'')) {
+                const qsizetype close = tag.indexOf(tag.at(j), j + 1);
+                const qsizetype end = close < 0 ? n : close;
+                value = tag.mid(j + 1, end - j - 1).toString();
+                i = close < 0 ? n : close + 1;
+            } else {
+                qsizetype k = j;
+                while (k < n && !blank(k))
+                    ++k;
+                value = tag.mid(j, k - j).toString();
+                i = k;
+            }
+        }
+        if (attribute.compare(name, CI) == 0) {
+            value.remove(u'\r');
+            value.remove(u'\n');
+            return value;
+        }
+    }
+    return std::nullopt;
 }
 
-MetaTagCollection ParseHeadMetaTags(const QString& head) {
+bool IsReadMetaTag(const QString& tagText) {
+    return !AttributeValue(tagText, QLatin1String("name")).value_or(QString()).isEmpty() ||
+           AttributeValue(tagText, QLatin1String("http-equiv")).has_value();
+}
+
+MetaTagCollection ParseHeadMetaTags(const QString& head, PageCharset charset) {
     const clsConnect connect;
     const QString text = withoutScripts(head);
     MetaTagCollection tags;
     if (text.contains(QLatin1String("<title>"), CI)) {
-        const QString title =
-            ReadableText(connect.GetRankingElement(text, QStringLiteral("<title>"), QStringLiteral("</title>")));
+        const QString title = ReadableText(
+            connect.GetRankingElement(text, QStringLiteral("<title>"), QStringLiteral("</title>")), charset);
         if (!title.isEmpty())
             addRecord(tags, QStringLiteral("Title"), title);
     }
@@ -124,12 +220,13 @@ MetaTagCollection ParseHeadMetaTags(const QString& head) {
             break;
         const qsizetype close = text.indexOf(u'>', meta);
         const QString tag = (close < 0 ? text.mid(meta) : text.mid(meta, close - meta)).trimmed();
-        const QString name = connect.FindValue(tag, QStringLiteral("NAME"));
+        const QString name = AttributeValue(tag, QLatin1String("name")).value_or(QString());
         if (!name.isEmpty()) {
-            const QString readable = ReadableText(name);
-            addRecord(tags, readable, ReadableText(connect.FindValue(tag, QStringLiteral("Content"))));
-        } else if (tag.contains(QLatin1String("HTTP-EQUIV"), CI)) {
-            addRecord(tags, QStringLiteral("HTTP-EQUIV") + QString::number(httpEquiv++), FromPageText(tag + u'>'));
+            const QString content = AttributeValue(tag, QLatin1String("content")).value_or(QString());
+            addRecord(tags, ReadableText(name, charset), ReadableText(content, charset));
+        } else if (AttributeValue(tag, QLatin1String("http-equiv"))) {
+            addRecord(tags, QStringLiteral("HTTP-EQUIV") + QString::number(httpEquiv++),
+                      FromPageText(tag + u'>', charset));
         }
         if (close < 0)
             break;
@@ -175,7 +272,7 @@ void ReorderMetaTagCol(MetaTagCollection& tags) {
     MoveMetaTagToTop(tags, QStringLiteral("Title"));
 }
 
-QString HeadText(const MetaTagCollection& tags) {
+QString HeadText(const MetaTagCollection& tags, const QString& lineEnd) {
     QString out;
     for (const clsMetaTag& tag : tags) {
         if (tag.Content.isEmpty())
@@ -187,7 +284,7 @@ QString HeadText(const MetaTagCollection& tags) {
         else
             out += QStringLiteral("<META NAME=\"") + EscapeAttribute(tag.Name) + QStringLiteral("\" CONTENT=\"") +
                    EscapeAttribute(tag.Content) + QStringLiteral("\">");
-        out += kCrLf;
+        out += lineEnd;
     }
     return out;
 }
@@ -227,6 +324,7 @@ std::optional<QString> StripHeadMetaTags(const QString& head) {
         pos = close + 1;
     }
     std::sort(cuts.begin(), cuts.end(), [](const Range& a, const Range& b) { return a.begin < b.begin; });
+    cuts = wholeLines(head, cuts);
     QString kept;
     kept.reserve(head.size());
     qsizetype at = 0;
@@ -249,20 +347,67 @@ QString HeadSection(const QString& pageText) {
     return close < 0 ? pageText.mid(start) : pageText.mid(start, close + 7 - start);
 }
 
-PageEdit EditPageHead(const QString& pageText, const QString& headText) {
+QString PageLineEnd(const QString& pageText) {
+    const qsizetype at = pageText.indexOf(u'\n');
+    const qsizetype cr = pageText.indexOf(u'\r');
+    if (cr >= 0 && (at < 0 || cr < at))
+        return cr + 1 < pageText.size() && pageText.at(cr + 1) == u'\n' ? kCrLf : QStringLiteral("\r");
+    return at < 0 ? kCrLf : QStringLiteral("\n");
+}
+
+namespace {
+
+// The records with content, as they would be written.
+QList<clsMetaTag> writtenRecords(const MetaTagCollection& tags) {
+    QList<clsMetaTag> out;
+    for (const clsMetaTag& tag : tags)
+        if (!tag.Content.isEmpty())
+            out.append(tag);
+    return out;
+}
+
+bool sameRecords(const QList<clsMetaTag>& a, const QList<clsMetaTag>& b) {
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a[i].Name.compare(b[i].Name, CI) != 0 || a[i].Content != b[i].Content)
+            return false;
+    return true;
+}
+
+} // namespace
+
+PageEdit EditPageHead(const QString& pageText, const MetaTagCollection& tags, PageCharset charset) {
     PageEdit edit;
-    const QString lines = ToPageText(headText);
+    const QString lineEnd = PageLineEnd(pageText);
+    const QList<clsMetaTag> records = writtenRecords(tags);
     const qsizetype start = pageText.indexOf(QLatin1String("<head>"), 0, CI);
     if (start >= 0) {
         const qsizetype close = pageText.indexOf(QLatin1String("</head>"), start + 6, CI);
         const qsizetype end = close < 0 ? pageText.size() : close + 7;
-        const std::optional<QString> stripped = StripHeadMetaTags(pageText.mid(start, end - start));
+        const QString head = pageText.mid(start, end - start);
+        // Nothing to change: the page keeps its bytes, its own spelling of the tags included.
+        if (sameRecords(writtenRecords(ParseHeadMetaTags(head, charset)), records)) {
+            edit.text = pageText;
+            return edit;
+        }
+        const std::optional<QString> stripped = StripHeadMetaTags(head);
         if (!stripped) {
             edit.outcome = PageEditOutcome::UnclosedTitle;
             return edit;
         }
-        edit.text =
-            pageText.left(start) + QStringLiteral("<head>") + kCrLf + lines + stripped->mid(6) + pageText.mid(end);
+        const QString lines = ToPageText(HeadText(tags, lineEnd), charset);
+        // The new lines follow the head tag's own line break when it has one, else one of the page's.
+        QString rest = stripped->mid(6);
+        QString afterTag = lineEnd;
+        for (const QLatin1String lineBreak : {QLatin1String("\r\n"), QLatin1String("\n"), QLatin1String("\r")}) {
+            if (rest.startsWith(lineBreak)) {
+                afterTag = lineBreak;
+                rest.remove(0, lineBreak.size());
+                break;
+            }
+        }
+        edit.text = pageText.left(start) + stripped->left(6) + afterTag + lines + rest + pageText.mid(end);
     } else {
         // A head tag with attributes is not the head this editor writes into; adding a second head
         // after "<HTML>" would leave the page with two.
@@ -280,8 +425,13 @@ PageEdit EditPageHead(const QString& pageText, const QString& headText) {
             edit.outcome = PageEditOutcome::NoHead;
             return edit;
         }
-        edit.text = pageText.left(html + 6) + QStringLiteral(" <Head>") + kCrLf + lines + QStringLiteral("</Head>") +
-                    kCrLf + pageText.mid(html + 6);
+        if (records.isEmpty()) {
+            edit.text = pageText;
+            return edit;
+        }
+        const QString lines = ToPageText(HeadText(tags, lineEnd), charset);
+        edit.text = pageText.left(html + 6) + QStringLiteral(" <Head>") + lineEnd + lines + QStringLiteral("</Head>") +
+                    lineEnd + pageText.mid(html + 6);
     }
     edit.outcome = edit.text == pageText ? PageEditOutcome::Unchanged : PageEditOutcome::Changed;
     return edit;

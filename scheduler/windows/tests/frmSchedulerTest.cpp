@@ -22,8 +22,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimeEdit>
 
 namespace scheduler::test {
@@ -333,16 +335,46 @@ TEST_F(SchedulerWindowTest, TheTrayMenuOffersAboutFirstAndExitAsks) {
     EXPECT_EQ(tray->mnuPopup->defaultAction(), tray->mnuPopupItem[2]);
     EXPECT_EQ(tray->cTray->ToolTipText(), "Orvel Submission Scheduler");
 
+    // A choice is handled once the menu is done with it.
     DialogSeam::queueButton(platform::vbNo);
     tray->mnuPopupItem[6]->trigger();
+    ASSERT_TRUE(platform::waitUntil([] { return DialogSeam::shown().size() == 1; }, 5000));
     EXPECT_EQ(DialogSeam::lastShown().text, "Are you sure you want to exit Orvel Submission Scheduler?");
     EXPECT_EQ(DialogSeam::lastShown().title, "Exit Scheduler");
     EXPECT_TRUE(window.isVisible());
     EXPECT_FALSE(window.bExit);
     DialogSeam::queueButton(platform::vbYes);
     tray->mnuPopupItem[6]->trigger();
+    ASSERT_TRUE(platform::waitUntil([&] { return window.bExit; }, 5000));
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.trayIcon(), nullptr);
+}
+
+// Exit as a user chooses it: the tray's menu popped up and its item clicked. Ending the program destroys
+// the menu, which must not happen while the menu is still handling that click.
+TEST_F(SchedulerWindowTest, ExitClickedInThePoppedUpTrayMenuClosesAfterTheMenuIsDone) {
+    frmScheduler& window = openScheduler();
+    frmTrayIcon* tray = window.trayIcon();
+    ASSERT_NE(tray, nullptr);
+    const QPointer<QMenu> menu = tray->mnuPopup;
+    bool clicking = false;
+    bool destroyedWhileClicking = false;
+    QObject watcher;
+    QObject::connect(menu, &QObject::destroyed, &watcher, [&] { destroyedWhileClicking = clicking; });
+    tray->cTray->CallPopupMenu(menu, tray->mnuPopupItem[2], QPoint(40, 40));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu.data()));
+    const QPoint exitAt = menu->actionGeometry(tray->mnuPopupItem[6]).center();
+    DialogSeam::queueButton(platform::vbYes);
+    clicking = true;
+    QTest::mouseMove(menu, exitAt);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, exitAt);
+    clicking = false;
+    ASSERT_TRUE(platform::waitUntil([&] { return menu.isNull(); }, 5000)) << "Exit did not end the program";
+    EXPECT_FALSE(destroyedWhileClicking);
+    EXPECT_EQ(DialogSeam::lastShown().text, "Are you sure you want to exit Orvel Submission Scheduler?");
     EXPECT_TRUE(window.bExit);
     EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.trayIcon(), nullptr);
 }
 
 TEST_F(SchedulerWindowTest, TheAboutBoxNamesTheProgramAndItsVersion) {

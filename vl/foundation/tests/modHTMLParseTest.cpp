@@ -235,3 +235,24 @@ TEST(modHTMLParse, EscapeUnquotedAttribute) {
     for (const auto& c : cases)
         EXPECT_EQ(EscapeUnquotedAttribute(QString::fromLatin1(c.in)), QString::fromLatin1(c.out)) << c.in;
 }
+
+TEST(modHTMLParse, DecodeHtmlEntitiesOnce) {
+    const struct {
+        const char* in;
+        const char* out; // UTF-8
+    } cases[] = {
+        {"Smith &amp; co", "Smith & co"},
+        {"&amp;amp; &amp;lt;", "&amp; &lt;"}, // once, never twice
+        {"&lt;b&gt; &quot;q&quot; &apos;a&#39;", "<b> \"q\" 'a'"},
+        {"caf&eacute; &Eacute;t&eacute; &nbsp;&yuml;", "caf\xc3\xa9 \xc3\x89t\xc3\xa9 \xc2\xa0\xc3\xbf"},
+        {"&#38; &#x26; &#X41; &#8364; &euro; &hellip;", "& & A \xe2\x82\xac \xe2\x82\xac \xe2\x80\xa6"},
+        {"&#128512;", "\xf0\x9f\x98\x80"},
+        // Unknown, malformed or out of range: as written.
+        {"AT&T; a & b; &bogus; &#; &#x; &#xZZ; &#0; &#xD800; &#1114112;",
+         "AT&T; a & b; &bogus; &#; &#x; &#xZZ; &#0; &#xD800; &#1114112;"},
+        {"&EACUTE; &amp", "&EACUTE; &amp"},
+        {"&;&&amp;", "&;&&"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DecodeHtmlEntities(QString::fromLatin1(c.in)), QString::fromUtf8(c.out)) << c.in;
+}

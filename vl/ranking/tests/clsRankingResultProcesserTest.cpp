@@ -149,6 +149,26 @@ TEST_F(ResultProcesserTest, ResultPagePositionsAndSummary) {
     EXPECT_EQ(e->LastPosition, "2,4");
 }
 
+// Titles and links of a result page are HTML: the summary shows them as the page did, escaped once.
+TEST_F(ResultProcesserTest, SummaryTextIsDecodedOnceAndEscapedOnce) {
+    auto e = listEngine();
+    auto p = processor(e);
+    p.GetResult(QStringLiteral("<ol>") +
+                entry("Smith &amp; co &lt;b&gt; caf&eacute; &amp;amp;", "http://a.example/?x=1&amp;y=2") +
+                entry("Ours &#8211; home &#128512;", "http://www.bakery.example/?p=1&amp;q=2") +
+                QStringLiteral("</ol>"));
+    EXPECT_EQ(e->CurPos, "2");
+    ASSERT_EQ(e->MatchURLs->count(), 1);
+    EXPECT_EQ(e->MatchURLs->item(1), "http://www.bakery.example/?p=1&q=2 (Pos: 2)");
+    const QString summary = platform::cp1252::decode(readFile(reportFolder() + "List_Engine_cakes.html"));
+    EXPECT_TRUE(summary.contains(QString::fromUtf8("<li><a href=http://a.example/?x=1&amp;y=2>Smith &amp; co &lt;b&gt; "
+                                                   "caf\xc3\xa9 &amp;amp;</b></a> <font color=#999999>"
+                                                   "(http://a.example/?x=1&amp;y=2)</font>")))
+        << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QString::fromUtf8("Ours \xe2\x80\x93 home &#128512;</b></a>")))
+        << summary.toStdString();
+}
+
 TEST_F(ResultProcesserTest, EmptyEngineKeyCountsEveryLinkAndNamesAreSafe) {
     auto e = listEngine(QStringLiteral("../Up Engine"));
     e->EngineKey.clear();

@@ -90,6 +90,48 @@ TEST_F(PageCreatorFileTest, ReadsTolerantlyAndSkipsWhatItCannotPlace) {
     EXPECT_TRUE(load.problems[1].contains(QStringLiteral("'one' at line 8")));
 }
 
+// What the window does not show is written back as it was: lines before the first record, a second
+// record of a name and a record without one.
+TEST_F(PageCreatorFileTest, RecordsNotLoadedAreWrittenBackAsTheyWere) {
+    const QString path = writeFile(QStringLiteral("PageCreator.dat"), "Title=orphan\r\n"
+                                                                      "no equals sign\r\n"
+                                                                      "\r\n"
+                                                                      "Name=One\r\n"
+                                                                      "Title=first\r\n"
+                                                                      "\r\n"
+                                                                      "  NAME=one \r\n"
+                                                                      "Title= from the duplicate \r\n"
+                                                                      "Body=a<BR>b\r\n"
+                                                                      "\r\n"
+                                                                      "\r\n"
+                                                                      "Name=\r\n"
+                                                                      "Title=nameless\r\n"
+                                                                      "Name=Two\r\n"
+                                                                      "Title=second\r\n");
+    const PageCreatorLoad load = LoadPageCreaterFile(path);
+    ASSERT_EQ(load.pages.count(), 2);
+    EXPECT_EQ(load.problems.size(), 3);
+    EXPECT_EQ(load.kept.leading, QStringList({"Title=orphan", "no equals sign"}));
+    EXPECT_EQ(load.kept.records, QList<QStringList>({{"  NAME=one ", "Title= from the duplicate ", "Body=a<BR>b"},
+                                                     {"Name=", "Title=nameless"}}));
+    const QString empty = QStringLiteral("AddToFTP=0\r\nBody=\r\nDescription=\r\nFileLocation=\r\nHeader=\r\n"
+                                         "Keyword=\r\nLinkedURL=\r\n");
+    const QString text = "Title=orphan\r\nno equals sign\r\n"
+                         "Name=One\r\n" +
+                         empty +
+                         "Title=first\r\n\r\n"
+                         "Name=Two\r\n" +
+                         empty +
+                         "Title=second\r\n\r\n"
+                         "  NAME=one \r\nTitle= from the duplicate \r\nBody=a<BR>b\r\n\r\n"
+                         "Name=\r\nTitle=nameless\r\n\r\n";
+    EXPECT_EQ(PageCreatorText(load.pages, load.kept), text);
+    // Read again, the same records load and the same lines are kept.
+    ASSERT_TRUE(SavePageCreaterFile(path, load.pages, load.kept));
+    const PageCreatorLoad again = LoadPageCreaterFile(path);
+    EXPECT_EQ(PageCreatorText(again.pages, again.kept), text);
+}
+
 TEST_F(PageCreatorFileTest, AFileTooLargeIsNotLoadedAndMarkedIncomplete) {
     const QString path = tempPath(QStringLiteral("PageCreator.dat"));
     QFile file(path);
@@ -99,6 +141,7 @@ TEST_F(PageCreatorFileTest, AFileTooLargeIsNotLoadedAndMarkedIncomplete) {
     file.close();
     const PageCreatorLoad load = LoadPageCreaterFile(path);
     EXPECT_FALSE(load.complete);
+    EXPECT_EQ(load.failure, QStringLiteral("the file is larger than 8 MB"));
     EXPECT_EQ(load.pages.count(), 0);
     EXPECT_EQ(load.problems.size(), 1);
 

@@ -17,6 +17,7 @@ TEST_F(PageFileTest, RefusesWhatCannotBeEditedWithoutLoss) {
         const char* name;
         QByteArray bytes;
         PageReadError error;
+        PageCharset charset = PageCharset::Western;
     } cases[] = {
         {"plain.html", "<html><head></head></html>", PageReadError::None},
         {"latin.html", "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=ISO-8859-1\">\xe9",
@@ -24,8 +25,12 @@ TEST_F(PageFileTest, RefusesWhatCannotBeEditedWithoutLoss) {
         {"field.html", "<META NAME=\"charset\" CONTENT=\"UTF-8\">", PageReadError::None},
         {"binary.html", QByteArray("GIF89a\0\0\x01", 9), PageReadError::Binary},
         {"utf16.html", QByteArray("\xff\xfe<\0h\0", 6), PageReadError::OtherEncoding},
-        {"bom.html", "\xef\xbb\xbf<html></html>", PageReadError::OtherEncoding},
-        {"utf8.html", "<head><meta charset=\"utf-8\"></head>", PageReadError::OtherEncoding},
+        {"bom.html", "\xef\xbb\xbf<html></html>", PageReadError::None, PageCharset::Utf8},
+        {"bom-latin.html", "\xef\xbb\xbf<head><meta charset=iso-8859-1></head>", PageReadError::None,
+         PageCharset::Utf8},
+        {"utf8.html", "<head><meta charset=\"utf-8\"></head>", PageReadError::None, PageCharset::Utf8},
+        {"utf8-type.html", "<head><META http-equiv=Content-Type content='text/html; charset=UTF8'></head>\xc3\xa9",
+         PageReadError::None, PageCharset::Utf8},
         {"sjis.html", "<head><META http-equiv=Content-Type content=\"text/html; charset=Shift_JIS\"></head>",
          PageReadError::OtherEncoding},
         {"body.html", "<head></head><body><meta charset=\"utf-8\"></body>", PageReadError::None},
@@ -34,6 +39,9 @@ TEST_F(PageFileTest, RefusesWhatCannotBeEditedWithoutLoss) {
         const PageRead read = ReadPageFile(writeFile(c.name, c.bytes));
         EXPECT_EQ(read.error, c.error) << c.name;
         EXPECT_EQ(read.bytes, c.error == PageReadError::None ? c.bytes : QByteArray()) << c.name;
+        if (c.error == PageReadError::None) {
+            EXPECT_EQ(read.charset, c.charset) << c.name;
+        }
     }
     EXPECT_EQ(ReadPageFile(tempPath("missing.html")).error, PageReadError::NotFound);
     EXPECT_EQ(ReadPageFile(tempPath()).error, PageReadError::Unreadable); // a folder
@@ -85,3 +93,15 @@ TEST(PageFile, LocalPaths) {
 }
 
 } // namespace
+
+TEST(PageFile, PagesDecodeByTheirCharset) {
+    EXPECT_EQ(DecodePage("caf\xe9 \x80", PageCharset::Western), QString::fromUtf8("caf\xc3\xa9 \xe2\x82\xac"));
+    EXPECT_EQ(DecodePage("\xef\xbb\xbf"
+                         "caf\xc3\xa9",
+                         PageCharset::Utf8),
+              QString::fromUtf8("caf\xc3\xa9"));
+    EXPECT_EQ(ToPageText(QString::fromUtf8("\xc3\xa9\xe2\x82\xac"), PageCharset::Utf8),
+              QString::fromLatin1("\xc3\xa9\xe2\x82\xac"));
+    EXPECT_EQ(FromPageText(QString::fromLatin1("\xc3\xa9"), PageCharset::Utf8), QString::fromUtf8("\xc3\xa9"));
+    EXPECT_EQ(ToPageText(QString::fromUtf8("\xc3\xa9\xe2\x82\xac\xe2\x86\x92")), QString::fromLatin1("\xe9\x80?"));
+}

@@ -269,9 +269,41 @@ TEST_F(frmKeywordBuilderTest, NamesWithPathPartsWriteNothing) {
     ASSERT_TRUE(get());
     EXPECT_EQ(rows().size(), 2);
     m_window->lvwKeywords->selectAll();
+    DialogSeam::queueButton(platform::vbOK);
     m_window->AddToLibrary();
+    EXPECT_EQ(DialogSeam::lastShown().text,
+              "The keywords were not added to the Keyword Library: the keyword '../escape' cannot name a library "
+              "file (it may not contain .. or any of \\ / : * ? \" < > |).");
+    EXPECT_EQ(rows().size(), 2);
     m_window->done(0);
     EXPECT_FALSE(QFileInfo::exists(ProgramFolder() + "KeywordBuilder/escape.dat"));
     EXPECT_FALSE(QFileInfo::exists(ProgramFolder() + "escape.dat"));
     EXPECT_EQ(QDir(ProgramFolder() + "KeywordLibrary").entryList(QDir::Files), QStringList());
+}
+
+// A fresh install has no library folder: the first Add to Library makes it. Where it cannot be made, the
+// user is told why and the rows stay.
+TEST_F(frmKeywordBuilderTest, AddToLibraryMakesTheLibraryFolderOrSaysWhyNot) {
+    const QString library = ProgramFolder() + "KeywordLibrary";
+    ASSERT_TRUE(QDir(library).removeRecursively());
+    open();
+    choose(QStringLiteral("Overture"), QStringLiteral("widgets"));
+    ASSERT_TRUE(get());
+    ListItems& items = m_window->lvwKeywords->listItems();
+    m_window->lvwKeywords->clearSelection();
+    items.find("cheap widgets")->setSelected(true);
+    m_window->AddToLibrary();
+    EXPECT_TRUE(DialogSeam::shown().isEmpty());
+    EXPECT_EQ(fileBytes(library + "/widgets.dat"), "cheap widgets\r\n");
+    EXPECT_EQ(rows(), QStringList({"blue widgets|1,200"}));
+
+    ASSERT_TRUE(QDir(library).removeRecursively());
+    ASSERT_TRUE(platform::writeTextFile(library, u"a file where the folder belongs"));
+    m_window->lvwKeywords->selectAll();
+    DialogSeam::queueButton(platform::vbOK);
+    m_window->AddToLibrary();
+    EXPECT_EQ(DialogSeam::lastShown().text,
+              "The keywords were not added to the Keyword Library: the folder '" + library + "/' cannot be created.");
+    EXPECT_EQ(DialogSeam::lastShown().icon, MsgBoxIcon::Exclamation);
+    EXPECT_EQ(rows(), QStringList({"blue widgets|1,200"}));
 }

@@ -64,6 +64,13 @@ protected:
         for (const QFileInfo& info : QDir(m_site).entryInfoList(QDir::Files))
             QFile::setPermissions(info.filePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
+    // The pages in a character set other than the code page's and with tags the editor does not read.
+    void copyMorePages() {
+        for (const char* name : {"og.html", "utf8.html", "bom.html"}) {
+            QFile::copy(fixture(name), m_site + '/' + name);
+            QFile::setPermissions(m_site + '/' + name, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+    }
     void TearDown() override {
         m_host.reset();
         EXPECT_TRUE(DialogSeam::unexpected().isEmpty()) << DialogSeam::unexpected().join("; ").toStdString();
@@ -199,7 +206,7 @@ TEST_F(frmMetatagTest, OpeningAPageFillsTheFieldsAndTheSourceTab) {
 // box; the parent entry is selected too and passed over. The results are compared byte for byte.
 TEST_F(frmMetatagTest, UpdateWritesFixturePagesByteForByte) {
     const bool regenerate = qEnvironmentVariableIsSet("ORVEL_WRITE_GOLDEN");
-    for (const char* page : {"duplicates.html", "unquoted.html", "equiv.htm", "nohead.html"}) {
+    for (const char* page : {"duplicates.html", "unquoted.html", "equiv.htm", "nohead.html", "og.html", "utf8.html"}) {
         for (const bool top : {false, true}) {
             const QString name = QString::fromLatin1(page);
             QFile::remove(m_site + '/' + name);
@@ -226,21 +233,63 @@ TEST_F(frmMetatagTest, UpdateWritesFixturePagesByteForByte) {
     // Every page once in the upload list, however often it was written.
     const auto profile = m_window->Profile();
     const QString ini = QString::fromLatin1(readFile(profile->ProfileFile()));
-    EXPECT_TRUE(ini.contains("[FTP UpLoad]\r\nLast=4\r\n")) << ini.toStdString();
-    for (const char* page : {"duplicates.html", "unquoted.html", "equiv.htm", "nohead.html"})
+    EXPECT_TRUE(ini.contains("[FTP UpLoad]\r\nLast=6\r\n")) << ini.toStdString();
+    for (const char* page : {"duplicates.html", "unquoted.html", "equiv.htm", "nohead.html", "og.html", "utf8.html"})
         EXPECT_EQ(ini.count(m_site + '/' + page), 1) << page;
+}
+
+// Opened and updated with no value changed, every page stays byte for byte, whatever its spelling of
+// the tags, its line ends, its character set or the robots value the list does not offer.
+TEST_F(frmMetatagTest, AnUpdateOfUnchangedValuesLeavesEveryPageAsItWas) {
+    copyMorePages();
+    open(m_site);
+    for (const char* page : {"duplicates.html", "unquoted.html", "equiv.htm", "og.html", "utf8.html", "bom.html"}) {
+        const QString name = QString::fromLatin1(page);
+        const QByteArray before = readFile(m_site + '/' + name);
+        openPage(name);
+        m_window->chkddFTP->setChecked(true);
+        DialogSeam::queueButton(vbOK);
+        m_window->cmdUpdate->click();
+        EXPECT_EQ(DialogSeam::lastShown().text, "Update Completed.") << page;
+        EXPECT_EQ(readFile(m_site + '/' + name), before) << page;
+    }
+}
+
+// A UTF-8 page: its values read as UTF-8, and an edit writes them in UTF-8, every byte outside the
+// edited tags as it was (a byte that is no UTF-8 in its body included).
+TEST_F(frmMetatagTest, AUtf8PageIsEditedInUtf8) {
+    copyMorePages();
+    open(m_site);
+    openPage("utf8.html");
+    EXPECT_EQ(m_window->txtTitle->text(), QString::fromUtf8("Caf\xc3\xa9 \xe2\x98\x95 corner"));
+    EXPECT_EQ(m_window->txtDescription->toPlainText(), QString::fromUtf8("Cr\xc3\xa8me br\xc3\xbbl\xc3\xa9"
+                                                                         "e"));
+    m_window->txtKeyword->setPlainText(QString::fromUtf8("caf\xc3\xa9, \xe2\x82\xac, \xe2\x98\x95"));
+    DialogSeam::queueButton(vbOK);
+    m_window->cmdUpdate->click();
+    EXPECT_EQ(DialogSeam::lastShown().text, "Update Completed.");
+    EXPECT_EQ(readFile(m_site + "/utf8.html"), fixtureBytes("expected/utf8.html.keywords"));
+
+    openPage("bom.html");
+    EXPECT_EQ(m_window->txtTitle->text(), QString::fromUtf8("Na\xc3\xafve"));
+    m_window->txtTitle->setText(QString::fromUtf8("Na\xc3\xafve \xe2\x86\x92 wise"));
+    DialogSeam::queueButton(vbOK);
+    m_window->cmdUpdate->click();
+    EXPECT_EQ(readFile(m_site + "/bom.html"),
+              QByteArray("\xef\xbb\xbf<html>\n<head>\n<title>Na\xc3\xafve \xe2\x86\x92 wise</title>\n"
+                         "</head>\n<body>\xc3\xa9</body>\n</html>\n"));
 }
 
 TEST_F(frmMetatagTest, PagesThatCannotBeWrittenAreReportedAndNotCounted) {
     writeFile("site/binary.html", QByteArray("<html>\0\0", 8));
-    writeFile("site/utf8.html", "<html><head><meta charset=\"utf-8\"><title>x</title></head></html>");
+    writeFile("site/sjis.html", "<html><head><meta charset=\"shift_jis\"><title>x</title></head></html>");
     writeFile("site/open-title.html", "<html><head><title>never closed<body>text</body></html>");
     QFile big(m_site + "/big.html");
     ASSERT_TRUE(big.open(QIODevice::WriteOnly));
     big.write("<html><head></head>");
     ASSERT_TRUE(big.resize(50 * 1024 * 1024));
     big.close();
-    const QStringList names{"binary.html", "utf8.html", "open-title.html", "big.html", "fragment.html"};
+    const QStringList names{"binary.html", "sjis.html", "open-title.html", "big.html", "fragment.html"};
     QMap<QString, QByteArray> before;
     for (const QString& name : names)
         before[name] = readFile(m_site + '/' + name);
@@ -257,7 +306,7 @@ TEST_F(frmMetatagTest, PagesThatCannotBeWrittenAreReportedAndNotCounted) {
               "binary.html: the file is not a text file\r\n"
               "fragment.html: the page has neither a <head> nor an <HTML> tag\r\n"
               "open-title.html: the title has no </title> and the head no </head>\r\n"
-              "utf8.html: the page is not written in a Western (ISO-8859-1) character set");
+              "sjis.html: the page's character set is neither Western (ISO-8859-1) nor UTF-8");
     for (const QString& name : names)
         EXPECT_EQ(readFile(m_site + '/' + name), before[name]) << name.toStdString();
     EXPECT_FALSE(QString::fromLatin1(readFile(m_window->Profile()->ProfileFile())).contains("FTP UpLoad"));
@@ -348,7 +397,7 @@ TEST_F(frmMetatagTest, EmptyFieldsAskBeforeUpdating) {
     DialogSeam::queueButton(vbOK);
     m_window->cmdUpdate->click();
     EXPECT_EQ(readFile(m_site + "/unquoted.html"),
-              QByteArray("<html>\n<head>\r\n\n\n\n\n</head>\n<body>unquoted</body>\n</html>\n"));
+              QByteArray("<html>\n<head>\n</head>\n<body>unquoted</body>\n</html>\n"));
 }
 
 } // namespace

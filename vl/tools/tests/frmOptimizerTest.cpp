@@ -166,12 +166,14 @@ TEST_F(frmOptimizerTest, RedirectsAndFailedFetchesShowTheirMessagesAndWriteNoRep
         EXPECT_EQ(DialogSeam::lastShown().text, c.message);
         EXPECT_EQ(DialogSeam::lastShown().title, "Web Site Optimizer");
     }
-    // A fetched page in another character set is refused as well.
+    // A fetched page in a character set not read here is refused as well.
     DialogSeam::queueButton(vbOK);
-    const QString utf8 = base + "/reply?status=200&body=" +
-                         QString::fromLatin1(QByteArray("<meta charset=\"utf-8\"><body>x</body>").toPercentEncoding());
-    run(utf8);
-    EXPECT_TRUE(DialogSeam::lastShown().text.contains("not written in a Western"));
+    const QString sjis =
+        base + "/reply?status=200&body=" +
+        QString::fromLatin1(QByteArray("<meta charset=\"shift_jis\"><body>x</body>").toPercentEncoding());
+    run(sjis);
+    EXPECT_TRUE(DialogSeam::lastShown().text.endsWith("neither Western (ISO-8859-1) nor UTF-8."))
+        << DialogSeam::lastShown().text.toStdString();
     EXPECT_FALSE(QDir(reportFolder()).exists());
     EXPECT_TRUE(m_window->reportFile().isEmpty());
 }
@@ -207,11 +209,40 @@ TEST_F(frmOptimizerTest, RefusedPagesGiveAMessageAndChangeNothing) {
     run(binary);
     EXPECT_EQ(DialogSeam::lastShown().text, "The page '" + binary + "' cannot be opened: the file is not a text file.");
 
-    const QString other = writeFile("site/utf.htm", "<html><head><meta charset=\"utf-8\"></head><body>x</body></html>");
+    const QString other =
+        writeFile("site/sjis.htm", "<html><head><meta charset=\"Shift_JIS\"></head><body>x</body></html>");
     DialogSeam::queueButton(vbOK);
     run(other);
-    EXPECT_TRUE(DialogSeam::lastShown().text.contains("not written in a Western"));
+    EXPECT_EQ(DialogSeam::lastShown().text, "The page '" + other +
+                                                "' cannot be opened: the page's character set is neither Western "
+                                                "(ISO-8859-1) nor UTF-8.");
     EXPECT_FALSE(QDir(reportFolder()).exists());
+}
+
+// Pages in UTF-8, declared or with a byte-order mark, local or fetched, are read by their charset: the
+// report shows their text, and the highlighted copy stays in UTF-8.
+TEST_F(frmOptimizerTest, Utf8PagesAreReadAsUtf8) {
+    const QByteArray body = "<title>Caf\xc3\xa9 \xe2\x82\xac</title></head><body>blue widget</body></html>";
+    const QString declared = writeFile("site/declared.htm", "<html><head><meta charset=\"utf-8\">" + body);
+    const QString marked = writeFile("site/marked.htm", "\xef\xbb\xbf<html><head>" + body);
+    for (const QString& page : {declared, marked}) {
+        SCOPED_TRACE(page.toStdString());
+        run(page);
+        EXPECT_TRUE(DialogSeam::shown().isEmpty());
+        const QString name = QFileInfo(page).fileName();
+        EXPECT_TRUE(readFile(reportFolder() + name + ".html").contains("<b>Caf\xe9 \x80</b>"))
+            << errorLog().toStdString();
+        const QByteArray hilight = readFile(m_window->hilightFile());
+        EXPECT_TRUE(hilight.startsWith("\xef\xbb\xbf"));
+        EXPECT_TRUE(hilight.contains("<title>Caf\xc3\xa9 \xe2\x82\xac</title>"));
+    }
+
+    orvel::test::LocalServer server;
+    ASSERT_TRUE(orvel::test::startScriptedHttpServer(server)) << server.errorString().toStdString();
+    run(QStringLiteral("http://127.0.0.1:%1/reply?status=200&body=").arg(server.port()) +
+        QString::fromLatin1(("<html><head><meta charset=\"utf-8\">" + body).toPercentEncoding()));
+    EXPECT_TRUE(DialogSeam::shown().isEmpty());
+    EXPECT_TRUE(readFile(m_window->reportFile()).contains("<b>Caf\xe9 \x80</b>"));
 }
 
 TEST_F(frmOptimizerTest, AnOverflowEndsTheRunWithTheModuleMessage) {

@@ -290,27 +290,76 @@ TEST_F(frmPageCreaterTest, ValidFormAndPreviewOfAMissingFolder) {
     EXPECT_TRUE(QString::fromLatin1(readFile(preview)).contains("<TITLE>  My title </TITLE>"));
 }
 
-TEST_F(frmPageCreaterTest, DuplicateRecordsAreSkippedAndAFileNotReadWholeIsNotWritten) {
+TEST_F(frmPageCreaterTest, DuplicateRecordsStayInTheFileAfterClosing) {
     QDir().mkpath(QFileInfo(pageFile()).path());
+    const QByteArray original = "Name=a\r\nTitle=first\r\n\r\nName=A\r\nTitle=again\r\n\r\nName=b\r\nTitle=bee\r\n";
     QFile file(pageFile());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("Name=a\r\nTitle=first\r\n\r\nName=A\r\nTitle=again\r\n\r\nName=b\r\nTitle=bee\r\n");
+    file.write(original);
     file.close();
     open();
     EXPECT_EQ(m_window->pages().count(), 2);
     EXPECT_TRUE(errorLog().contains("frmPageCreater_LoadPageCreaterFile error: a second page named 'A'"));
     closeWindow();
+    EXPECT_EQ(readFile(pageFile()), original) << "nothing changed, so nothing is written";
 
+    // A change writes the file: the second "A" goes with it as it was.
+    openWindow();
+    open();
+    newPage("c");
+    closeWindow();
+    const QByteArray written = readFile(pageFile());
+    EXPECT_TRUE(written.startsWith("Name=a\r\nAddToFTP=0\r\n")) << written.toStdString();
+    EXPECT_TRUE(written.contains("\r\nTitle=bee\r\n\r\nName=c\r\n")) << written.toStdString();
+    EXPECT_TRUE(written.endsWith("\r\n\r\nName=A\r\nTitle=again\r\n\r\n")) << written.toStdString();
+    openWindow();
+    open();
+    EXPECT_EQ(m_window->pages().count(), 3);
+    EXPECT_EQ(m_window->pages().item("a").Title(), "first");
+}
+
+TEST_F(frmPageCreaterTest, AFileNotReadWholeIsNotWrittenAndSaveSaysWhy) {
+    QDir().mkpath(QFileInfo(pageFile()).path());
     QFile big(pageFile());
-    ASSERT_TRUE(big.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.write("Name=a\r\n");
     ASSERT_TRUE(big.resize(kMaxPageCreatorFileBytes + 10));
     big.close();
-    openWindow();
     open();
     EXPECT_EQ(m_window->pages().count(), 0);
     newPage("c");
+    fill();
+    DialogSeam::queueButton(vbOK);
     m_window->cmdSave->click();
+    const QString why = "The pages cannot be saved: the page file '" + pageFile() +
+                        "' could not be read whole (the file is larger than 8 MB), and writing it would lose the "
+                        "pages it holds.";
+    EXPECT_EQ(DialogSeam::lastShown().text, why);
+    EXPECT_EQ(DialogSeam::lastShown().icon, MsgBoxIcon::Exclamation);
     EXPECT_EQ(QFileInfo(pageFile()).size(), kMaxPageCreatorFileBytes + 10);
+    // Closing with the new page unsaved says so again rather than dropping it silently.
+    const int shown = int(DialogSeam::shown().size());
+    DialogSeam::queueButton(vbOK);
+    closeWindow();
+    ASSERT_EQ(int(DialogSeam::shown().size()), shown + 1);
+    EXPECT_EQ(DialogSeam::lastShown().text, why);
+    EXPECT_EQ(QFileInfo(pageFile()).size(), kMaxPageCreatorFileBytes + 10);
+}
+
+TEST_F(frmPageCreaterTest, ASaveThatCannotWriteSaysWhy) {
+    open();
+    newPage("c");
+    fill();
+    // A folder where the file belongs: the write cannot replace it.
+    ASSERT_TRUE(QDir().mkpath(pageFile()));
+    DialogSeam::queueButton(vbOK);
+    m_window->cmdSave->click();
+    EXPECT_TRUE(DialogSeam::lastShown().text.startsWith("The pages cannot be saved to '" + pageFile() + "': "))
+        << DialogSeam::lastShown().text.toStdString();
+    ASSERT_TRUE(QDir(pageFile()).removeRecursively());
+    m_window->txtHeader->setText("Again");
+    m_window->cmdSave->click();
+    EXPECT_TRUE(readFile(pageFile()).startsWith("Name=c\r\n"));
 }
 
 TEST_F(frmPageCreaterTest, DeletingTheLastPageDisablesTheFields) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace vl;
 using namespace vl::modMetaTag;
 
@@ -41,10 +43,37 @@ TEST(modMetaTag, ReadsTitleNamesAndHttpEquivAndSkipsScriptsAndOtherTags) {
                            "HTTP-EQUIV1=<meta http-equiv=\"expires\" content=\"0\">"}));
 }
 
-TEST(modMetaTag, AnAttributeWordInsideAnotherValueIsFoundThere) {
-    // The word "name" in the content comes first: the name is read from the text after it.
-    const auto tags = ParseHeadMetaTags("<head><meta content=\"a name here\" name=\"x\"></head>");
-    EXPECT_EQ(names(tags), QStringList({"here\"=a name here"}));
+// NAME and HTTP-EQUIV are attributes: the same letters inside another attribute's value are not.
+TEST(modMetaTag, NameAndHttpEquivAreAttributesNotTextInValues) {
+    const QString head = "<head><meta property=\"og:site_name\" content=\"Example Shop\">"
+                         "<meta itemprop=\"name\" content=\"Item\">"
+                         "<meta property=\"og:title\" content=\"My name is Bob\">"
+                         "<meta content=\"a name here\" name=\"x\"><meta name=\"content-language\" content=\"en\">"
+                         "<meta property=\"x\" content=\"see http-equiv\"><meta data-name=z content=no>"
+                         "<META\r\nNAME='y'\tCONTENT = 'v w'><meta name=\"\" content=\"nameless\">"
+                         "<meta http-equiv content=bare></head>";
+    EXPECT_EQ(names(ParseHeadMetaTags(head)), QStringList({"x=a name here", "content-language=en", "y=v w",
+                                                           "HTTP-EQUIV0=<meta http-equiv content=bare>"}));
+    for (const char* tag : {"<meta property=\"og:site_name\" content=\"Example Shop\"",
+                            "<meta itemprop=\"name\" content=\"Item\"", "<meta data-name=z content=no",
+                            "<meta property=\"x\" content=\"see http-equiv\"", "<meta name=\"\" content=\"x\""})
+        EXPECT_FALSE(IsReadMetaTag(QString::fromLatin1(tag))) << tag;
+    const struct {
+        const char* tag;
+        const char* attribute;
+        std::optional<QString> value;
+    } cases[] = {
+        {"<meta name=\"a\" content=\"b\"", "NAME", "a"},
+        {"<meta content=\"name=q\" name = 'it''s'", "name", "it"},
+        {"<meta name=\"two\r\nlines\" content=c", "name", "twolines"},
+        {"<meta content=\"open", "content", "open"},
+        {"<meta http-equiv content", "http-equiv", ""},
+        {"<meta/name=x/>", "name", "x/>"},
+        {"<meta name_x=1", "name", std::nullopt},
+        {"<metaname=1", "name", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AttributeValue(QString::fromLatin1(c.tag), QLatin1String(c.attribute)), c.value) << c.tag;
 }
 
 TEST(modMetaTag, AMetaWithoutItsEndTakesTheRestAndEndsTheScan) {
@@ -57,6 +86,16 @@ TEST(modMetaTag, ValuesReadDecodeTheCodePageAndTheEntities) {
         PageText("<head><meta name=\"d\" content=\"Caf\xe9 &lt;b&gt; &quot;x&quot; &#39;y&#39; \x80\"></head>");
     const auto tags = ParseHeadMetaTags(head);
     EXPECT_EQ(tags.item("d").Content, QString::fromUtf8("Café <b> \"x\" 'y' €"));
+}
+
+TEST(modMetaTag, ValuesOfAUtf8PageAreReadAsUtf8) {
+    const QString head =
+        PageText("<head><title>Caf\xc3\xa9</title><meta name=\"d\" content=\"\xe2\x82\xac &amp; \xc3\xa9\">"
+                 "<meta http-equiv=\"x\" content=\"\xc3\xa9\"></head>");
+    const auto tags = ParseHeadMetaTags(head, PageCharset::Utf8);
+    EXPECT_EQ(names(tags),
+              QStringList({QString::fromUtf8("Title=Caf\xc3\xa9"), QString::fromUtf8("d=\xe2\x82\xac & \xc3\xa9"),
+                           QString::fromUtf8("HTTP-EQUIV0=<meta http-equiv=\"x\" content=\"\xc3\xa9\">")}));
 }
 
 TEST(modMetaTag, FieldsGoInFrontInTheirOrderAndStayInPlaceWhenPresent) {
@@ -109,16 +148,18 @@ TEST(modMetaTag, AnUnclosedTitleIsCutAtTheHeadsEndAtMost) {
 }
 
 TEST(modMetaTag, EditPageHeadCases) {
-    const QString head = "<title>N</title>\r\n";
+    const MetaTagCollection title = tagsOf({{"Title", "N"}});
     const struct {
         const char* page;
         PageEditOutcome outcome;
         const char* result;
     } cases[] = {
         {"<html><HEAD><title>old</title></HEAD><body>b</body></html>", PageEditOutcome::Changed,
-         "<html><head>\r\n<title>N</title>\r\n</HEAD><body>b</body></html>"},
+         "<html><HEAD>\r\n<title>N</title>\r\n</HEAD><body>b</body></html>"},
         {"<HTML><BODY>x</BODY></HTML>", PageEditOutcome::Changed,
          "<HTML> <Head>\r\n<title>N</title>\r\n</Head>\r\n<BODY>x</BODY></HTML>"},
+        {"<HTML>\n<BODY>x</BODY></HTML>", PageEditOutcome::Changed,
+         "<HTML> <Head>\n<title>N</title>\n</Head>\n\n<BODY>x</BODY></HTML>"},
         {"<p>fragment</p>", PageEditOutcome::NoHead, ""},
         {"<html><head profile=\"x\"><title>a</title></head></html>", PageEditOutcome::NoHead, ""},
         {"<html><header>x</header><head><title>a</title></head></html>", PageEditOutcome::Changed,
@@ -126,22 +167,63 @@ TEST(modMetaTag, EditPageHeadCases) {
         {"<html><head><title>unclosed<body>text</body></html>", PageEditOutcome::UnclosedTitle, ""},
         {"<html><head><title>unclosed</head><body>text</body></html>", PageEditOutcome::Changed,
          "<html><head>\r\n<title>N</title>\r\n</head><body>text</body></html>"},
+        // The head holds these records already: the page keeps its own spelling.
+        {"<html><head><TITLE> N </TITLE><meta property=\"og:title\" content=\"P\"></head></html>",
+         PageEditOutcome::Unchanged, ""},
+        {"<html><head>\r\n<title>N</title>\r\n<meta name=\"robots\" content=\"noindex\">\r\n</head></html>",
+         PageEditOutcome::Changed, "<html><head>\r\n<title>N</title>\r\n</head></html>"},
     };
     for (const auto& c : cases) {
-        const PageEdit edit = EditPageHead(c.page, head);
+        const PageEdit edit = EditPageHead(c.page, title);
         EXPECT_EQ(edit.outcome, c.outcome) << c.page;
         if (c.outcome == PageEditOutcome::Changed) {
             EXPECT_EQ(edit.text, c.result) << c.page;
         }
     }
+    EXPECT_EQ(EditPageHead("<HTML><BODY>x</BODY></HTML>", tagsOf({{"Title", ""}})).outcome, PageEditOutcome::Unchanged);
 }
 
 TEST(modMetaTag, EditKeepsEveryOtherByte) {
     const QByteArray page = "<html>\n<head>\n<title>x</title>\n</head>\n<body>\xe9\x81\x8d\xff\n</body></html>";
-    const PageEdit edit = EditPageHead(PageText(page), QString::fromUtf8("<title>Ça €</title>\r\n"));
-    EXPECT_EQ(PageBytes(edit.text),
-              QByteArray("<html>\n<head>\r\n<title>\xc7"
-                         "a \x80</title>\r\n\n\n</head>\n<body>\xe9\x81\x8d\xff\n</body></html>"));
+    const MetaTagCollection tags = tagsOf({{"Title", "\xc3\x87"
+                                                     "a \xe2\x82\xac"}});
+    EXPECT_EQ(PageBytes(EditPageHead(PageText(page), tags).text),
+              QByteArray("<html>\n<head>\n<title>\xc7"
+                         "a \x80</title>\n</head>\n<body>\xe9\x81\x8d\xff\n</body></html>"));
+    // In a UTF-8 page the value goes in as UTF-8; every other byte, a byte-order mark and bytes that are
+    // not UTF-8 included, stays.
+    const QByteArray utf8 =
+        "\xef\xbb\xbf<html>\n<head>\n<title>x</title>\n</head>\n<body>\xe9\x81\xc3\xa9\n</body></html>";
+    EXPECT_EQ(PageBytes(EditPageHead(PageText(utf8), tags, PageCharset::Utf8).text),
+              QByteArray("\xef\xbb\xbf<html>\n<head>\n<title>\xc3\x87"
+                         "a \xe2\x82\xac</title>\n</head>\n<body>\xe9\x81\xc3\xa9\n</body></html>"));
+}
+
+// Edits one after another: the removed tags take their lines along, new lines end as the page's do,
+// and an edit that changes no value leaves the page as it is.
+TEST(modMetaTag, RepeatedEditsLeaveNoBlankLinesAndKeepThePagesLineEnd) {
+    const QString original =
+        "<html>\n<head>\n  <meta charset=\"utf-8\">\n  <title>Old</title>\n"
+        "  <meta name=\"description\" content=\"d0\">\n"
+        "  <meta property=\"og:site_name\" content=\"Example Shop\">\n</head>\n<body></body>\n</html>\n";
+    EXPECT_EQ(EditPageHead(original, ParseHeadMetaTags(HeadSection(original))).outcome, PageEditOutcome::Unchanged);
+    QString page = original;
+    for (int i = 1; i <= 4; ++i) {
+        MetaTagCollection tags = ParseHeadMetaTags(HeadSection(page));
+        SetMetaTagValue(tags, "Description", QString("d%1").arg(i));
+        const PageEdit edit = EditPageHead(page, tags);
+        ASSERT_EQ(edit.outcome, PageEditOutcome::Changed) << i;
+        page = edit.text;
+    }
+    EXPECT_EQ(page, "<html>\n<head>\n<title>Old</title>\n<META NAME=\"description\" CONTENT=\"d4\">\n"
+                    "  <meta charset=\"utf-8\">\n  <meta property=\"og:site_name\" content=\"Example Shop\">\n"
+                    "</head>\n<body></body>\n</html>\n");
+    EXPECT_EQ(EditPageHead(page, ParseHeadMetaTags(HeadSection(page))).outcome, PageEditOutcome::Unchanged);
+
+    EXPECT_EQ(PageLineEnd("a\r\nb\nc"), "\r\n");
+    EXPECT_EQ(PageLineEnd("a\nb\r\nc"), "\n");
+    EXPECT_EQ(PageLineEnd("a\rb"), "\r");
+    EXPECT_EQ(PageLineEnd("one line"), "\r\n");
 }
 
 TEST(modMetaTag, LongHeadsAreReadInOnePass) {
