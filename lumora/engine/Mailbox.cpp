@@ -177,6 +177,8 @@ void Mailbox_Clear(Mailbox& mailbox) {
     mailbox.ownerId = 0;
     mailbox.selected = 0;
     mailbox.markedCount = 0;
+    // Whatever is read or written next finds its file's live index anew.
+    mailbox.indexBytes = 0;
 }
 
 IndexRead Mailbox_ReadIndex(Mailbox& mailbox, const QString& path, std::int32_t ownerId) {
@@ -319,12 +321,10 @@ Placement placeIndex(const Mailbox& box, int recordIcon, qint64 fileSize, qint64
             r = std::max(r, end);
     }
     if (l <= 0) {
-        // No index of this mailbox was read from the file or written to it: a new file, or one whose live
-        // index is unknown here and so is left alone.
-        if (fileSize <= o)
-            return {r, std::max(r + recordBytes, o)};
-        const qint64 record = r + recordBytes <= o ? r : fileSize;
-        return {record, std::max(record + recordBytes, fileSize)};
+        // No index of this mailbox was read from the file or written to it: a new file, or one whose
+        // records and live index are unknown here and so are left alone.
+        const qint64 end = std::max<qint64>(fileSize, 4);
+        return {end, end + recordBytes};
     }
     const bool liveIsLast = fileSize <= o + l;
     if (liveIsLast && r + recordBytes + indexBytes <= o)
@@ -363,7 +363,8 @@ bool Mailbox_Commit(Mailbox& mailbox, const QString& path, const QByteArray& rec
     // A file whose offset names another index than the one this mailbox was read with was written by
     // someone else since: nothing in it is overwritten, all goes past its end.
     const bool stale = mailbox.indexBytes > 0 && (file.read(head, 4) != 4 || int32At(head, 0) != mailbox.indexOffset);
-    const Placement place = stale ? Placement{fileSize, fileSize + record.size()}
+    const qint64 end = std::max<qint64>(fileSize, 4);
+    const Placement place = stale ? Placement{end, end + record.size()}
                                   : placeIndex(mailbox, recordIcon, fileSize, record.size(), indexBytes);
     if (place.index + indexBytes > kMaxBoxBytes)
         return fail(EOVERFLOW);

@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -52,11 +53,14 @@ QByteArray message(int number, int attachmentBytes, int textBytes) {
 } // namespace
 
 // One receive pass of account Main's pair with the program's filer; with args[0] > 0 no file may grow past
-// that many bytes (a write past it fails as on a full disk). Prints the boxes shown.
+// that many bytes (a write past it fails as on a full disk, or with args[1] "kill" kills the process).
+// Prints the boxes shown.
 ORVEL_TEST_CHILD(receiveOnFullDisk) {
     const qint64 limit = args.value(0).toLongLong();
     if (limit > 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
+        // "kill": the kernel ends the process in the middle of the write that would pass the limit.
+        if (args.value(1) != u"kill")
+            std::signal(SIGXFSZ, SIG_IGN);
         const rlimit cap{rlim_t(limit), rlim_t(limit)};
         setrlimit(RLIMIT_FSIZE, &cap);
     }
@@ -176,4 +180,32 @@ TEST_F(Pop3FullDiskTest, WhatCouldNotBeWrittenWholeStaysOnTheServerAndOneBoxSays
     }
     // No file of a message that was not stored is left behind: one attachment file, message 2's.
     EXPECT_EQ(QDir(program + "/Attachments").entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(Pop3FullDiskTest, AReceiveKilledInsideItsWritesLosesNothingAndStoresNothingTwice) {
+    ASSERT_TRUE(server->start(kPop3Port)) << server->log().data();
+    constexpr int kMessages = 24;
+    for (int i = 1; i <= kMessages; ++i)
+        server->addMessage("alice", QStringLiteral("%1.a.test").arg(1000 + i), message(i, 0, 500 + (i * 731) % 6000));
+    for (qint64 over : {300, 2500, 7000, 16000, 30000, 60000}) {
+        SCOPED_TRACE(over);
+        const qint64 limit = QFileInfo(Emails_BoxPath(program, "Main", "In")).size() + over;
+        const auto run = orvel::test::runChild("receiveOnFullDisk", {QString::number(limit), "kill"}, 120000);
+        ASSERT_TRUE(run.finished) << run.output.data();
+        const QStringList stored = inSubjects();
+        EXPECT_EQ(QSet<QString>(stored.begin(), stored.end()).size(), stored.size()) << "a message stored twice";
+        // Deleting takes effect at QUIT, which a killed session never sent: every message is still there.
+        EXPECT_EQ(server->messageCount("alice"), kMessages);
+        EXPECT_LE(Pop3_LoadDownloaded(program, 0).size(), stored.size()) << "an id recorded but not stored";
+    }
+    const auto last = orvel::test::runChild("receiveOnFullDisk", {"0"}, 120000);
+    ASSERT_TRUE(last.finished && last.exitCode == 0) << last.output.data();
+    QStringList all;
+    for (int i = 1; i <= kMessages; ++i)
+        all << QStringLiteral("Message %1").arg(i);
+    QStringList stored = inSubjects();
+    stored.sort();
+    all.sort();
+    EXPECT_EQ(stored, all);
+    EXPECT_EQ(server->messageCount("alice"), 0);
 }
