@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 
 namespace lumora {
 
@@ -54,9 +55,10 @@ bool writeAccountStore(const QString& programFolder, const QString& accountFolde
 
 int saveAccountStore(const QString& programFolder, const QString& accountFolder, const QString& fileName,
                      const QByteArray& bytes, bool& keepRefused) {
+    errno = 0;
     if (writeAccountStore(programFolder, accountFolder, fileName, bytes, keepRefused))
         return 1;
-    showCouldntSave(accountFilePath(programFolder, accountFolder, fileName));
+    showCouldntSave(accountFilePath(programFolder, accountFolder, fileName), errno);
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include "lumora/engine/StoreIO.h"
 
 #include <QDir>
+#include <cerrno>
 
 namespace lumora {
 
@@ -81,9 +82,10 @@ int Accounts_Save(const AccountList& list, const QString& programFolder) {
     const QString folder = accountsFolder(programFolder);
     QDir().mkpath(folder);
     const QString path = folder + u'/' + kAccountsFile;
+    errno = 0;
     if (saveStore(path, out.data()))
         return 1;
-    showCouldntSave(path);
+    showCouldntSave(path, errno);
     return 0;
 }
 

@@ -12,6 +12,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -267,7 +268,12 @@ QByteArray Brain_Serialize(const Brain& brain) {
 }
 
 bool Brain_Save(const Brain& brain, const QString& programFolder) {
-    return saveStore(programFolder + u'/' + kBrainFile, Brain_Serialize(brain));
+    const QString path = programFolder + u'/' + kBrainFile;
+    errno = 0;
+    if (saveStore(path, Brain_Serialize(brain)))
+        return true;
+    showCouldntSave(path, errno);
+    return false;
 }
 
 double Brain_RateWord(const Brain& brain, std::int32_t entryOffset, std::int32_t& goodCount, std::int32_t& junkCount) {

@@ -71,7 +71,8 @@ enum class BrainLoad { Read, Missing, Damaged };
 BrainLoad Brain_LoadFile(std::unique_ptr<Brain>& holder, const QString& programFolder);
 // True when the file was read; false when it is missing or damaged (the rebuild question follows).
 bool Brain_Load(std::unique_ptr<Brain>& holder, const QString& programFolder);
-// Writes "Brain.dat" anew (atomically); false when it cannot be written, with no box.
+// Writes "Brain.dat" anew (atomically); false, with the "Couldn't save" box like every store's, when it cannot be
+// written.
 bool Brain_Save(const Brain& brain, const QString& programFolder);
 // The file's bytes.
 QByteArray Brain_Serialize(const Brain& brain);

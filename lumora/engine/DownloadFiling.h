@@ -13,11 +13,13 @@ public:
     // The stores stay the caller's and must outlive the session.
     FilingMailFiler(FilingStores& stores, const ServerPair& pair, int origin);
     bool fileDownloadedEmail(Email& email, MimePart& root) override;
+    QString storeFailure() const override { return m_failure; }
 
 private:
     FilingStores& m_stores;
     ServerPair m_pair;
     int m_origin = 0;
+    QString m_failure;
 };
 
 } // namespace lumora

@@ -342,7 +342,9 @@ FilingResult Filing_ProcessNewEmail(FilingStores& stores, int accountIndex, int 
     UserSettings u;
     UserSettings_Load(u, program, accountFolder);
     ++u.lastEmailId;
-    UserSettings_Save(u, program, accountFolder);
+    // The id is given out only once it is written, so that no two emails ever share one.
+    if (!UserSettings_Save(u, program, accountFolder))
+        return result;
     result.id = u.lastEmailId;
     std::unique_ptr<AddressBook> book;
     AddressBook_Load(book, program, accountFolder);

@@ -10,7 +10,10 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+
+#include <unistd.h>
 
 namespace lumora {
 
@@ -174,6 +177,8 @@ void Mailbox_Clear(Mailbox& mailbox) {
     mailbox.ownerId = 0;
     mailbox.selected = 0;
     mailbox.markedCount = 0;
+    // Whatever is read or written next finds its file's live index anew.
+    mailbox.indexBytes = 0;
 }
 
 IndexRead Mailbox_ReadIndex(Mailbox& mailbox, const QString& path, std::int32_t ownerId) {
@@ -183,6 +188,7 @@ IndexRead Mailbox_ReadIndex(Mailbox& mailbox, const QString& path, std::int32_t 
     mailbox.selected = -1;
     mailbox.markedCount = -1;
     mailbox.indexOffset = 4;
+    mailbox.indexBytes = 0;
     QFile file(path);
     if (path.isEmpty()) {
         refuse(mailbox);
@@ -230,6 +236,7 @@ IndexRead Mailbox_ReadIndex(Mailbox& mailbox, const QString& path, std::int32_t 
             MailboxIcon_Read(block.constData() + qsizetype(i) * MailboxIcon::kSize,
                              mailbox.icons[std::size_t(first + i)]);
     }
+    mailbox.indexBytes = std::int32_t(kIndexHeaderBytes + qint64(count) * MailboxIcon::kSize);
     const std::int32_t selected = int32At(head, 12);
     mailbox.selected = selected >= 0 && selected < count ? selected : -1;
     mailbox.markedCount = int32At(head, 16);
@@ -276,20 +283,114 @@ int Mailbox_SaveIndex(Mailbox& mailbox, const QString& programFolder, const User
     if (mailbox.readOnly)
         return 0;
     const QString path = Emails_BoxPath(programFolder, user.accountFolder, stem);
-    const QByteArray block = Mailbox_SerializeIndex(mailbox);
-    char head[4];
-    putInt32(head, 0, mailbox.indexOffset);
-    QFile file(path);
-    // The index first and its offset last: until the offset is written the file names the old index.
-    const bool written = !path.isEmpty() && qint64(mailbox.indexOffset) + block.size() <= kMaxBoxBytes &&
-                         file.open(QIODevice::ReadWrite) && file.seek(mailbox.indexOffset) &&
-                         file.write(block) == block.size() && file.flush() && file.seek(0) &&
-                         file.write(head, 4) == 4 && file.flush();
-    if (!written) {
-        showCouldntSave(path);
+    int error = 0;
+    if (!Mailbox_Commit(mailbox, path, {}, -1, &error)) {
+        showCouldntSave(path, error);
         return 0;
     }
     return 1;
+}
+
+namespace {
+
+struct Placement {
+    qint64 record = 0;
+    qint64 index = 0;
+};
+
+// Where a record of `recordBytes` and the new index of `indexBytes` go. Every record lies before the live
+// index [O, O + L); R is the end of the last one. The index takes turns on either side of one boundary, so
+// that the space of the index before the last is used again: when it is the last thing in the file it
+// goes just before it (ending at O), otherwise, or with no record to place, just after it (from O + L),
+// over the dead one there. When the records' gap before it runs out, the record goes past both and the
+// index past the record with a gap
+// of twice its size (at least 16 KiB) for the records that follow; the space left behind is reclaimed by
+// compaction.
+Placement placeIndex(const Mailbox& box, int recordIcon, qint64 fileSize, qint64 recordBytes, qint64 indexBytes) {
+    const qint64 o = box.indexOffset;
+    const qint64 l = box.indexBytes;
+    qint64 r = 4;
+    for (int i = 0; i < box.count(); ++i) {
+        if (i == recordIcon)
+            continue;
+        const MailboxIcon& icon = box.icons[std::size_t(i)];
+        // A record ending past the live index is none of this file's (a Search result points into
+        // another folder's file).
+        const qint64 end = qint64(icon.recordOffset) + std::max<std::int32_t>(icon.recordSize, 0);
+        if (icon.recordOffset >= 4 && end <= o)
+            r = std::max(r, end);
+    }
+    if (l <= 0) {
+        // No index of this mailbox was read from the file or written to it: a new file, or one whose
+        // records and live index are unknown here and so are left alone.
+        const qint64 end = std::max<qint64>(fileSize, 4);
+        return {end, end + recordBytes};
+    }
+    const bool liveIsLast = fileSize <= o + l;
+    if (liveIsLast && r + recordBytes + indexBytes <= o)
+        return {r, o - indexBytes};
+    if ((!liveIsLast && r + recordBytes <= o) || recordBytes == 0)
+        return {r, o + l};
+    const qint64 record = r + recordBytes <= o ? r : std::max(r, o + l);
+    return {record, record + recordBytes + std::max<qint64>(2 * indexBytes, 16 * 1024)};
+}
+
+bool writeAt(QFile& file, qint64 at, const char* data, qint64 size) {
+    return file.seek(at) && file.write(data, size) == size && file.flush();
+}
+
+bool syncFile(QFile& file) {
+    return ::fdatasync(file.handle()) == 0;
+}
+
+} // namespace
+
+bool Mailbox_Commit(Mailbox& mailbox, const QString& path, const QByteArray& record, int recordIcon, int* error) {
+    errno = 0;
+    const auto fail = [&](int e) {
+        if (error)
+            *error = e;
+        return false;
+    };
+    if (path.isEmpty())
+        return fail(ENOENT);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return fail(errno);
+    const qint64 indexBytes = kIndexHeaderBytes + qint64(mailbox.count()) * MailboxIcon::kSize;
+    char head[4];
+    const qint64 fileSize = file.size();
+    // A file whose offset names another index than the one this mailbox was read with was written by
+    // someone else since: nothing in it is overwritten, all goes past its end.
+    const bool stale = mailbox.indexBytes > 0 && (file.read(head, 4) != 4 || int32At(head, 0) != mailbox.indexOffset);
+    const qint64 end = std::max<qint64>(fileSize, 4);
+    const Placement place = stale ? Placement{end, end + record.size()}
+                                  : placeIndex(mailbox, recordIcon, fileSize, record.size(), indexBytes);
+    if (place.index + indexBytes > kMaxBoxBytes)
+        return fail(EOVERFLOW);
+    MailboxIcon* icon =
+        recordIcon >= 0 && recordIcon < mailbox.count() ? &mailbox.icons[std::size_t(recordIcon)] : nullptr;
+    if (icon) {
+        icon->recordOffset = std::int32_t(place.record);
+        icon->recordSize = std::int32_t(record.size());
+    }
+    const QByteArray block = Mailbox_SerializeIndex(mailbox);
+    putInt32(head, 0, std::int32_t(place.index));
+    // The record and the index are on the disk before the offset names them.
+    const bool written = (record.isEmpty() || writeAt(file, place.record, record.constData(), record.size())) &&
+                         writeAt(file, place.index, block.constData(), block.size()) && syncFile(file) &&
+                         writeAt(file, 0, head, 4) && syncFile(file);
+    if (!written) {
+        const int e = errno ? errno : EIO;
+        // The offset may have reached the file before the failure was seen: it is put back.
+        putInt32(head, 0, mailbox.indexOffset);
+        if (mailbox.indexBytes > 0)
+            writeAt(file, 0, head, 4);
+        return fail(e);
+    }
+    mailbox.indexOffset = std::int32_t(place.index);
+    mailbox.indexBytes = std::int32_t(indexBytes);
+    return true;
 }
 
 void Mailbox_AddIcon(Mailbox& mailbox, const MailboxIcon& icon, std::int32_t sourceFolderId) {

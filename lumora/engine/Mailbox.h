@@ -83,6 +83,9 @@ struct Mailbox {
     std::int32_t hasPendingDismissals = 0;
     std::int32_t iconsDragged = 0;
     std::int32_t indexOffset = 4;
+    // Bytes of the index block that the file's offset names now (0: the file holds none yet). Writing puts
+    // a new index where it touches neither that block nor any record.
+    std::int32_t indexBytes = 0;
     std::vector<MailboxLabel> labels;
     // The file is another owner's, damaged or cannot be opened: it is never written over, and nothing is
     // stored into it.
@@ -111,9 +114,18 @@ IndexRead Mailbox_ReadIndex(Mailbox& mailbox, const QString& path, std::int32_t 
 // offset or count does not fit in the file, shows its box. In these three cases the mailbox is empty
 // and read-only.
 int Mailbox_LoadIndex(Mailbox& mailbox, const QString& programFolder, const UserSettings& user, const QString& stem);
-// Writes the index offset at byte 0 and the index at its offset (the file is never shortened): 1.
-// 0 for a read-only mailbox, and 0 with the "Couldn't save" box when the file cannot be written.
+// Writes the index (see Mailbox_Commit) and turns the offset at byte 0 to it: 1. 0 for a read-only mailbox,
+// and 0 with the "Couldn't save" box when the file cannot be written (its index is then as it was).
 int Mailbox_SaveIndex(Mailbox& mailbox, const QString& programFolder, const UserSettings& user, const QString& stem);
+
+// Writes `record` (when not empty) and then the mailbox's index into the ".box" at `path`, each where it
+// touches neither the index the file names now nor any record, makes both durable, and only then turns the
+// offset at byte 0 to the new index and makes that durable: a kill or a failed write at any moment leaves
+// the file naming its old index or the new one, whole. Records always lie before the index. Icon
+// `recordIcon` (-1: none) is given the record's offset and size. False (with `error` the errno) when a
+// write failed: the file's index and the mailbox's offset are then as they were.
+bool Mailbox_Commit(Mailbox& mailbox, const QString& path, const QByteArray& record, int recordIcon,
+                    int* error = nullptr);
 // The index block as it is written.
 QByteArray Mailbox_SerializeIndex(const Mailbox& mailbox);
 

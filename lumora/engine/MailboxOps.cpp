@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
 #include <QtEndian>
@@ -80,6 +81,16 @@ bool copyBytes(QFile& source, qint64 from, qint64 size, QSaveFile& target) {
     return true;
 }
 
+// Stores a message moved into `targetStem`, unless a move of it that was cut short after the target gained
+// it and before the source gave it up already did: the target keeps one copy.
+bool storeMoved(const MailboxView& view, Email& email, const MailboxIcon& icon, const QString& targetStem) {
+    Mailbox target;
+    Mailbox_LoadIndex(target, view.programFolder, *view.user, targetStem);
+    if (!target.readOnly && Mailbox_FindById(target, icon.id) >= 0)
+        return true;
+    return Mailbox_AppendEmail(target, view.programFolder, *view.user, email, icon, targetStem, 1);
+}
+
 } // namespace
 
 bool Mailbox_StoreEmail(const QString& programFolder, const UserSettings& user, Email& email, const MailboxIcon& icon,
@@ -93,28 +104,26 @@ bool Mailbox_AppendEmail(Mailbox& box, const QString& programFolder, const UserS
                          const MailboxIcon& icon, const QString& stem, int keepSelection) {
     if (box.readOnly)
         return false;
-    const std::int32_t oldOffset = box.indexOffset;
-    const std::int32_t oldSelected = box.selected;
-    const std::int32_t n = Emails_Save(email, programFolder, user.accountFolder, stem, oldOffset);
-    if (n == 0) {
-        // Whatever part of the record was written lies over the index: put the index back.
-        Mailbox_SaveIndex(box, programFolder, user, stem);
+    const QString path = Emails_BoxPath(programFolder, user.accountFolder, stem);
+    const QByteArray record = Email_FitsRecord(email) ? Email_Serialize(email) : QByteArray();
+    if (record.isEmpty()) {
+        showMessage(QStringLiteral("Emails_Save() couldn't save:"), path, MessageIcon::Warning);
         return false;
     }
-    MailboxIcon copy = icon;
-    copy.recordOffset = oldOffset;
-    copy.recordSize = n;
-    box.icons.push_back(copy);
+    const std::int32_t oldSelected = box.selected;
+    box.icons.push_back(icon);
     if (keepSelection == 0)
         box.selected = box.count() - 1;
-    box.indexOffset = oldOffset + n;
-    if (!Mailbox_SaveIndex(box, programFolder, user, stem)) {
+    int error = 0;
+    // The record and the new index go where the file's index does not lie, which stays valid until the
+    // new one is whole.
+    if (!Mailbox_Commit(box, path, record, box.count() - 1, &error)) {
         box.icons.pop_back();
         box.selected = oldSelected;
-        box.indexOffset = oldOffset;
-        Mailbox_SaveIndex(box, programFolder, user, stem);
+        showCouldntSave(path, error);
         return false;
     }
+    email.modified = 0;
     return true;
 }
 
@@ -171,7 +180,7 @@ void Mailbox_DismissIcon(MailboxView& view, int iconIndex, const QString& target
     resetFlight(icon);
     MailboxIcon copy = icon;
     copy.sourceFolderId = 0;
-    if (!loaded || !Mailbox_StoreEmail(view.programFolder, *view.user, email, copy, targetStem, 1)) {
+    if (!loaded || !storeMoved(view, email, copy, targetStem)) {
         Mailbox_SaveCurrentIndex(view);
         return;
     }
@@ -214,7 +223,7 @@ void Mailbox_DismissMarked(MailboxView& view, int targetFolderIndex) {
         copy.sourceFolderId = 0;
         if (fromJunk)
             copy.junkScore = 0;
-        if (!Mailbox_StoreEmail(view.programFolder, *view.user, email, copy, targetStem, 1))
+        if (!storeMoved(view, email, copy, targetStem))
             continue;
         if (fromJunk) {
             view.hooks->learnJunk(email, false);
@@ -383,7 +392,13 @@ int Mailbox_CompactFolder(const QString& programFolder, const UserSettings& user
     Mailbox old;
     if (Mailbox_ReadIndex(old, path, user.ownerId) != IndexRead::Read)
         return 0;
-    if (std::none_of(old.icons.begin(), old.icons.end(), [](const MailboxIcon& i) { return i.deleted != 0; }))
+    // Stores leave the space of old indexes behind as well as deleted records: a file holding no more than
+    // its records and its index has nothing to give back.
+    qint64 needed = 4 + kIndexHeaderBytes + qint64(old.count()) * MailboxIcon::kSize;
+    for (const MailboxIcon& icon : old.icons)
+        needed += icon.deleted ? 0 : std::max<std::int32_t>(icon.recordSize, 0);
+    if (std::none_of(old.icons.begin(), old.icons.end(), [](const MailboxIcon& i) { return i.deleted != 0; }) &&
+        QFileInfo(path).size() <= needed)
         return 0;
     QFile source(path);
     if (!source.open(QIODevice::ReadOnly)) {

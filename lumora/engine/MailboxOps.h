@@ -22,9 +22,11 @@ struct MailboxIcon;
 struct MailboxView;
 struct UserSettings;
 
-// Appends the record and a copy of the icon (pointing at the record) to the folder, writing the record
-// over the old index and the new index after it, its offset last. keepSelection 0 selects the new icon.
-// False, with the file's index as it was, when the folder is read-only or a write fails.
+// Appends the record and a copy of the icon (pointing at the record) to the folder: both are written where
+// the file's index does not lie and made durable before the offset at byte 0 names the new index
+// (Mailbox_Commit). keepSelection 0 selects the new icon. False, with the file's index as it was, when the
+// folder is read-only or a write fails (the "Couldn't save" box, or the failure kept by a
+// StoreFailureScope).
 bool Mailbox_StoreEmail(const QString& programFolder, const UserSettings& user, Email& email, const MailboxIcon& icon,
                         const QString& stem, int keepSelection);
 
@@ -52,9 +54,10 @@ void Mailbox_DeleteMarked(MailboxView& view);
 // Ages out the Junk folder by the account's junk deletion setting.
 void Mailbox_DeleteOldJunk(const QString& programFolder, const UserSettings& user, const FolderList& folders);
 
-// Rewrites a folder's file without its deleted records (through a new file renamed over the old one) and
-// drops the Search icons that pointed into it. 1 when compacted; 0 when there was nothing to do, the
-// folder is Search, or the file could not be read or written (the file is then as it was).
+// Rewrites a folder's file without its deleted records and the space of its old indexes (through a new file
+// renamed over the old one) and drops the Search icons that pointed into it. 1 when compacted; 0 when there
+// was nothing to do (no deleted icon and no more than the records and the index), the folder is Search, or
+// the file could not be read or written (the file is then as it was).
 int Mailbox_CompactFolder(const QString& programFolder, const UserSettings& user, FolderList& folders, int folderIndex);
 // Compacts a folder drawn at random (never Search).
 int Mailbox_CompactRandomFolder(const QString& programFolder, const UserSettings& user, FolderList& folders,

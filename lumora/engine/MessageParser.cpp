@@ -13,6 +13,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <utility>
 
 namespace lumora {
@@ -378,11 +379,20 @@ void applyMailer(Email& email, std::int32_t code, QByteArrayView value) {
         Email_SetMailer(email, QString::fromLatin1(name));
 }
 
+void noteWriteFailure(MessageParser& p, const QString& file, int error) {
+    if (p.writeError != 0)
+        return;
+    p.writeError = error != 0 ? error : EIO;
+    p.failedFile = file;
+}
+
 // Writes what the open file's buffer holds; false, with the file closed, when it cannot.
 bool flushFile(MessageParser& p) {
+    errno = 0;
     const bool ok = p.lineBuffer.isEmpty() || p.file->write(p.lineBuffer) == p.lineBuffer.size();
     p.lineBuffer.resize(0);
     if (!ok) {
+        noteWriteFailure(p, p.file->fileName(), errno);
         p.file.reset();
         p.filePart = nullptr;
     }
@@ -652,6 +662,8 @@ void Message_Begin(Email& email) {
     p.textCut = false;
     p.madeFolder.clear();
     p.problems.clear();
+    p.writeError = 0;
+    p.failedFile.clear();
     p.root = MimePart_CreateRoot(kMimeNone, kEncodingOther);
     p.current = nullptr;
     p.inTopHeaders = true;
@@ -799,6 +811,7 @@ void MimePart_OpenAttachmentFile(MimePart& part, QByteArrayView name, const QStr
         const QString fileName = Attachments_MakeFileName(wanted, i > 0);
         auto file = std::make_unique<QFile>(folder + fileName);
         // Created only when no file of that name exists, so that nothing already there is overwritten.
+        errno = 0;
         if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
             part.fileName = fileName;
             part.folder = QString(folder).replace(u'/', u'\\');
@@ -807,9 +820,19 @@ void MimePart_OpenAttachmentFile(MimePart& part, QByteArrayView name, const QStr
             ++p.fileCount;
             return;
         }
-        if (!file->exists())
+        const int error = errno;
+        if (!file->exists()) {
+            noteWriteFailure(p, file->fileName(), error);
             return;
+        }
     }
+}
+
+int Message_WriteFailure(QString* file) {
+    const MessageParser& p = Message_Parser();
+    if (file)
+        *file = p.failedFile;
+    return p.writeError;
 }
 
 std::int32_t Message_WritePartLine(QByteArrayView line, std::int32_t encoding) {

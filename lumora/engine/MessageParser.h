@@ -130,6 +130,10 @@ struct MessageParser {
     bool ignoringRest = false;
     bool textCut = false;
     QStringList problems;
+    // A part file that could not be created or written whole (the errno and the file): the message is
+    // not whole and must not be stored.
+    int writeError = 0;
+    QString failedFile;
 
     MessageParser();
     ~MessageParser();
@@ -154,6 +158,10 @@ void Message_ApplyPartHeaderField(Email& email, MimePart& part, std::int32_t cod
 // Creates the part's file in the Attachments folder (an empty name gives "Unnamed" with an extension by
 // kind); it becomes the open attachment file. When none can be created the part's content is lost.
 void MimePart_OpenAttachmentFile(MimePart& part, QByteArrayView name, const QString& programFolder);
+
+// The errno of the first part file of the message being parsed that could not be created or written whole
+// (`file` its path); 0 when every part was written.
+int Message_WriteFailure(QString* file = nullptr);
 
 // Decodes one part line by its encoding and writes it to the open attachment file; the bytes written.
 std::int32_t Message_WritePartLine(QByteArrayView line, std::int32_t encoding);

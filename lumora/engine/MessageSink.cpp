@@ -1,11 +1,13 @@
 #include "lumora/engine/MessageSink.h"
 
+#include <cerrno>
 #include <cstdio>
 
 namespace lumora {
 
 namespace {
 MessageSink* g_sink = nullptr;
+StoreFailureScope* g_scope = nullptr;
 
 int defaultAnswer(int buttons) {
     switch (buttons) {
@@ -31,8 +33,32 @@ int showMessage(const QString& title, const QString& text, MessageIcon icon, int
     return defaultAnswer(buttons);
 }
 
-void showCouldntSave(const QString& path) {
+void showCouldntSave(const QString& path, int error) {
+    if (StoreFailureScope::collect(path, error))
+        return;
     showMessage(QStringLiteral("Couldn't save"), path, MessageIcon::Warning);
+}
+
+bool isNoRoomError(int error) {
+    return error == ENOSPC || error == EFBIG || error == EDQUOT;
+}
+
+StoreFailureScope::StoreFailureScope() : m_previous(g_scope) {
+    g_scope = this;
+}
+
+StoreFailureScope::~StoreFailureScope() {
+    g_scope = m_previous;
+}
+
+bool StoreFailureScope::collect(const QString& path, int error) {
+    if (!g_scope)
+        return false;
+    if (!g_scope->failed()) {
+        g_scope->m_path = path.isEmpty() ? QStringLiteral("?") : path;
+        g_scope->m_noRoom = isNoRoomError(error);
+    }
+    return true;
 }
 
 void showOutOfDateOrCorrupt(const QString& fileName) {

@@ -24,7 +24,35 @@ int showMessage(const QString& title, const QString& text, MessageIcon icon = Me
                 int buttons = 0);
 
 // The box every store shows when it cannot write its file: title "Couldn't save", the full path as text.
-void showCouldntSave(const QString& path);
+// `error` is the errno of the failed write (0 when unknown); while a StoreFailureScope lives the box is not
+// shown but kept by the scope.
+void showCouldntSave(const QString& path, int error = 0);
+
+// True for the errors of a write that found no room: the disk or the user's quota is full, or the file
+// would pass the process's file-size limit.
+bool isNoRoomError(int error);
+
+// Gathers the store failures of one step (the filing of a downloaded message) instead of showing a box for
+// each: the step's owner reports once, after the socket callback that ran it. Scopes do not nest.
+class StoreFailureScope {
+public:
+    StoreFailureScope();
+    ~StoreFailureScope();
+    StoreFailureScope(const StoreFailureScope&) = delete;
+    StoreFailureScope& operator=(const StoreFailureScope&) = delete;
+
+    bool failed() const { return !m_path.isEmpty(); }
+    // The file of the first failure and whether it found no room.
+    const QString& path() const { return m_path; }
+    bool noRoom() const { return m_noRoom; }
+    // Called by the stores: true when the scope took the failure (no box is to be shown).
+    static bool collect(const QString& path, int error);
+
+private:
+    StoreFailureScope* m_previous = nullptr;
+    QString m_path;
+    bool m_noRoom = false;
+};
 
 // The box of a store that cannot be read as what it should be: "This file appears to be out of date or
 // corrupt:" and the file's name (title "Lumora Email", warning icon).

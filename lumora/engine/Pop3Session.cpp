@@ -13,12 +13,16 @@
 
 #include "platform/Cp1252.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QStorageInfo>
 #include <QtEndian>
 
+#include <cerrno>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace lumora {
@@ -57,6 +61,21 @@ std::int32_t leadingNumber(QByteArrayView text) {
 // What a session's command may carry: no line ends or zero bytes, which would end the command early.
 bool fitsCommand(const QByteArray& bytes) {
     return !bytes.contains('\r') && !bytes.contains('\n') && !bytes.contains('\0');
+}
+
+// The files the parser wrote for a message that is not stored belong to nothing: they go.
+void removePartFiles(MimePart* root) {
+    std::vector<MimePart*> stack;
+    if (root)
+        stack.push_back(root);
+    while (!stack.empty()) {
+        MimePart* part = stack.back();
+        stack.pop_back();
+        if (!part->fileName.isEmpty() && !part->folder.isEmpty())
+            QFile::remove(QString(part->folder).replace(u'\\', u'/') + part->fileName);
+        for (const auto& child : part->children)
+            stack.push_back(child.get());
+    }
 }
 
 } // namespace
@@ -151,6 +170,22 @@ void Pop3_CountRetrieval(AccountList& accounts, const QString& programFolder) {
     Accounts_Save(accounts, programFolder);
 }
 
+QString Pop3_StoreFailureText(const QString& path, bool noRoom) {
+    const QFileInfo file(path);
+    if (!noRoom) {
+        // An error that names no cause: a volume with no room left still says why.
+        const QStorageInfo volume(file.absolutePath());
+        noRoom = volume.isValid() && volume.bytesAvailable() == 0;
+    }
+    if (!noRoom)
+        return QStringLiteral("Couldn't save:\n\n    %1").arg(QDir::toNativeSeparators(path));
+    const QString folder = file.suffix() == u"box" ? file.completeBaseName() : file.absoluteDir().dirName();
+    return QStringLiteral(
+               "The disk is full, so the email could not be written whole into the folder \"%1\":\n\n    %2\n\n"
+               "It stays on the server. Please make room on the disk and receive again.")
+        .arg(folder, QDir::toNativeSeparators(path));
+}
+
 InBoxFiler::InBoxFiler(const QString& programFolder, UserSettings& user)
     : m_programFolder(programFolder), m_user(user) {}
 
@@ -191,7 +226,9 @@ bool InBoxFiler::fileDownloadedEmail(Email& email, MimePart&) {
             m_user.lastEmailId = qMax(m_user.lastEmailId, i.id);
         icon.id = m_user.lastEmailId + 1;
     }
+    StoreFailureScope failures;
     const bool stored = Mailbox_AppendEmail(*m_box, m_programFolder, m_user, email, icon, stem, 1);
+    m_failure = failures.failed() ? Pop3_StoreFailureText(failures.path(), failures.noRoom()) : QString();
     const QFileInfo after(Emails_BoxPath(m_programFolder, m_user.accountFolder, stem));
     m_boxSize = after.size();
     m_boxTime = after.lastModified();
@@ -282,6 +319,8 @@ bool Pop3Session::start(const ServerPair& pair, int origin, const QString& progr
     m_capabilitiesKnown = false;
     m_midLine = false;
     m_currentId.clear();
+    m_storeFailure.clear();
+    m_endAfterDele.clear();
     m_email = Email_Create();
     m_active = true;
     m_socket.setTimeout(pair.timeoutSeconds);
@@ -328,20 +367,19 @@ void Pop3Session::close(bool notify) {
 }
 
 void Pop3Session::abandonMessage() {
-    // The files the parser wrote for a message that is not stored belong to nothing: remove them.
     std::unique_ptr<MimePart> root = Message_End(*m_email);
-    std::vector<MimePart*> stack;
-    if (root)
-        stack.push_back(root.get());
-    while (!stack.empty()) {
-        MimePart* part = stack.back();
-        stack.pop_back();
-        if (!part->fileName.isEmpty() && !part->folder.isEmpty())
-            QFile::remove(QString(part->folder).replace(u'\\', u'/') + part->fileName);
-        for (const auto& child : part->children)
-            stack.push_back(child.get());
-    }
+    removePartFiles(root.get());
     MimePart_Destroy(root);
+}
+
+void Pop3Session::endForStoreFailure(const QString& said) {
+    if (m_socket.isOpen() && m_state != StateIdle)
+        quit();
+    else
+        close(true);
+    // Shown whatever started the pass: mail waits on the server until there is room, and nothing else says so.
+    QMetaObject::invokeMethod(
+        this, [said] { showMessage(kTitle, said, MessageIcon::Warning); }, Qt::QueuedConnection);
 }
 
 void Pop3Session::problem(const QString& said, bool quitFirst) {
@@ -441,8 +479,12 @@ void Pop3Session::onSuccess(const QByteArray& line) {
         m_state = StateRetr;
         break;
     case StateRetr:
-        if (m_accounts)
+        if (m_accounts) {
+            StoreFailureScope failures;
             Pop3_CountRetrieval(*m_accounts, m_programFolder);
+            if (failures.failed())
+                m_storeFailure = Pop3_StoreFailureText(failures.path(), failures.noRoom());
+        }
         Message_Begin(*m_email);
         m_state = StateLines;
         m_commandMode = false;
@@ -450,6 +492,11 @@ void Pop3Session::onSuccess(const QByteArray& line) {
         m_messageBytes = 0;
         break;
     case StateDele:
+        if (!m_endAfterDele.isEmpty()) {
+            const QString said = std::exchange(m_endAfterDele, QString());
+            endForStoreFailure(said);
+            return;
+        }
         requestNextMessage();
         break;
     case StateIdle:
@@ -557,23 +604,51 @@ void Pop3Session::endOfMessage() {
     std::unique_ptr<MimePart> root = Message_End(*m_email);
     m_commandMode = true;
     m_email->receivedTime = Dates_Now();
+    QString failedFile;
+    const int partError = Message_WriteFailure(&failedFile);
+    if (partError != 0 || !m_storeFailure.isEmpty()) {
+        // A part that is not on the disk whole: the message is not stored, recorded or deleted.
+        removePartFiles(root.get());
+        MimePart_Destroy(root);
+        endForStoreFailure(m_storeFailure.isEmpty() ? Pop3_StoreFailureText(failedFile, isNoRoomError(partError))
+                                                    : m_storeFailure);
+        return;
+    }
     bool stored = false;
     if (root)
         stored = m_filer->fileDownloadedEmail(*m_email, *root);
+    const QString failure = m_filer->storeFailure();
+    if (!stored)
+        removePartFiles(root.get());
     MimePart_Destroy(root);
     if (!m_active)
         return; // the filing stopped the session
     if (!stored) {
         // Not stored: it stays on the server, unrecorded, and comes again next time.
-        requestNextMessage();
+        if (!failure.isEmpty())
+            endForStoreFailure(failure);
+        else
+            requestNextMessage();
         return;
     }
-    // Recorded only now that it is stored, so that a message whose retrieval failed is fetched again.
-    if (!m_currentId.isEmpty() && Pop3_RecordDownloaded(m_programFolder, m_pair.id, m_currentId))
-        m_downloaded.insert(m_currentId);
+    // Recorded only now that its folder's index names it on the disk, so that a message whose retrieval or
+    // store failed is fetched again.
+    QString end = failure;
+    if (!m_currentId.isEmpty()) {
+        errno = 0;
+        if (Pop3_RecordDownloaded(m_programFolder, m_pair.id, m_currentId))
+            m_downloaded.insert(m_currentId);
+        else if (end.isEmpty())
+            end = Pop3_StoreFailureText(Pop3_DownloadedFilePath(m_programFolder, m_pair.id), isNoRoomError(errno));
+    }
     if (m_pair.leaveOnServer) {
-        requestNextMessage();
+        if (!end.isEmpty())
+            endForStoreFailure(end);
+        else
+            requestNextMessage();
     } else {
+        // Stored whole, so it may go from the server even when something after the store failed.
+        m_endAfterDele = end;
         send("DELE " + QByteArray::number(m_current));
         m_state = StateDele;
     }

@@ -35,6 +35,10 @@ public:
     virtual ~DownloadedMailFiler() = default;
     // True when the message is stored.
     virtual bool fileDownloadedEmail(Email& email, MimePart& root) = 0;
+    // After the last message: the text of the box that ends the session because a store could not be
+    // written (the disk is full, say); empty when all went well. A message not stored is then left on the
+    // server; one stored is recorded and deleted there before the session ends.
+    virtual QString storeFailure() const { return {}; }
     // The session ended: what the filing keeps for the whole session is written now.
     virtual void sessionEnded() {}
 };
@@ -45,10 +49,12 @@ public:
     InBoxFiler(const QString& programFolder, UserSettings& user);
     ~InBoxFiler() override;
     bool fileDownloadedEmail(Email& email, MimePart& root) override;
+    QString storeFailure() const override { return m_failure; }
     void sessionEnded() override;
 
 private:
     QString m_programFolder;
+    QString m_failure;
     bool m_idsChanged = false;
     UserSettings& m_user;
     std::unique_ptr<Mailbox> m_box; // In's index as last written, with the file's size and time then
@@ -89,6 +95,10 @@ inline constexpr qint64 kMaxMessageBytes = qint64(2) * 1024 * 1024 * 1024;
 
 // Adds 1 to the accounts' download counter and stores Accounts.dat.
 void Pop3_CountRetrieval(AccountList& accounts, const QString& programFolder);
+
+// The text of the box that ends a receive when `path` could not be written: with `noRoom`, that the disk is
+// full, naming the folder the message was to go to; otherwise the file.
+QString Pop3_StoreFailureText(const QString& path, bool noRoom);
 
 class Pop3Session : public QObject {
     Q_OBJECT
@@ -151,6 +161,9 @@ private:
     void close(bool notify);
     void abandonMessage();
     void problem(const QString& text, bool quitFirst);
+    // A store could not be written: nothing more is fetched or deleted, the session quits, and the box is
+    // shown once the socket's callback has ended.
+    void endForStoreFailure(const QString& text);
     bool boxesAllowed() const;
 
     MailSocket& m_socket;
@@ -172,6 +185,8 @@ private:
     QList<QByteArray> m_capabilities;
     bool m_midLine = false; // the last message line handed on was a piece of a longer line
     qint64 m_messageBytes = 0;
+    QString m_storeFailure; // a store of this message already failed (the retrieval count)
+    QString m_endAfterDele; // the message was stored but its id not recorded: the session ends after DELE
 };
 
 // A receive pass over the server pairs: pair 0 first, then (on each command 9080) the next pair some

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 
 namespace lumora {
 
@@ -33,9 +34,10 @@ bool readRecord(const QString& path, const QString& name, qsizetype size, QByteA
 
 bool writeRecord(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
+    errno = 0;
     if (saveStore(path, bytes))
         return true;
-    showCouldntSave(path);
+    showCouldntSave(path, errno);
     return false;
 }
 

@@ -9,6 +9,7 @@
 #include "lumora/engine/MailboxOps.h"
 #include "lumora/engine/Settings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSet>
 #include <QtEndian>
@@ -350,6 +351,18 @@ TEST_F(BrainFileTest, AMissingFileGivesAnEmptyStore) {
     EXPECT_EQ(fresh->storeUsed, kBrainTableBytes + 11 + 11);
     Brain_Destroy(fresh);
     EXPECT_FALSE(fresh);
+}
+
+TEST_F(BrainFileTest, AFailedSaveShowsTheCouldntSaveBox) {
+    auto brain = Brain_Create();
+    Brain_LearnText(*brain, "free cash", 0, 1);
+    // A folder where the file should be: the save cannot put its file there.
+    ASSERT_TRUE(QDir().mkpath(brainFile()));
+    EXPECT_FALSE(Brain_Save(*brain, program));
+    EXPECT_TRUE(takeCouldntSaveBox(brainFile()));
+    ASSERT_TRUE(QDir().rmdir(brainFile()));
+    ASSERT_TRUE(Brain_Save(*brain, program));
+    EXPECT_TRUE(boxes.isEmpty());
 }
 
 TEST_F(BrainFileTest, TheFileLayout) {

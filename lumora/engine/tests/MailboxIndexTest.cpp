@@ -3,6 +3,7 @@
 #include "lumora/engine/MailboxOps.h"
 
 #include <QFileInfo>
+#include <QtEndian>
 
 using namespace lumora;
 
@@ -72,7 +73,12 @@ TEST_F(MailboxIndexTest, IconsReadEveryFieldAndAreWrittenBackWithAZeroTail) {
     QByteArray expected = file;
     for (int k = 0; k < 2; ++k)
         expected.replace(4 + 20 + k * 392 + 360, 32, QByteArray(32, '\0'));
-    EXPECT_EQ(readFile(box("In")), expected);
+    // The index read stays as it was; the one written lies elsewhere, and the offset names it.
+    const QByteArray written = readFile(box("In"));
+    const std::int32_t at = qFromLittleEndian<std::int32_t>(written.constData());
+    EXPECT_GE(at, file.size());
+    EXPECT_EQ(written.mid(4, file.size() - 4), file.mid(4));
+    EXPECT_EQ(written.mid(at), expected.mid(4));
 }
 
 TEST_F(MailboxIndexTest, IconTextsAreCutToTheirFields) {

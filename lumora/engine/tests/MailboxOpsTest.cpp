@@ -123,17 +123,21 @@ protected:
     bool started = false;
 };
 
-TEST_F(MailboxOpsTest, StoringIntoAMissingFolderPutsTheRecordAtByte4AndTheIndexAfterIt) {
+TEST_F(MailboxOpsTest, StoringIntoAMissingFolderKeepsItsNewEmptyIndexUntilTheRecordAndItsIndexAreWritten) {
     Email e = makeEmail("First", kNow);
     const QByteArray record = Email_Serialize(e);
     ASSERT_TRUE(Mailbox_StoreEmail(program, user, e, makeIcon(e, 7), "Done", 0));
     const QByteArray file = readFile(box("Done"));
-    ASSERT_EQ(file.size(), 4 + record.size() + 20 + 392);
-    EXPECT_EQ(qFromLittleEndian<std::int32_t>(file.constData()), 4 + record.size());
-    EXPECT_EQ(file.mid(4, record.size()), record);
+    // The new folder's 24 bytes, then the record; the index after a gap left for the records to come.
+    const std::int32_t at = qFromLittleEndian<std::int32_t>(file.constData());
+    EXPECT_EQ(file.mid(4, 20),
+              QByteArray::fromHex("e8030000") + file.mid(at + 4, 4) + QByteArray::fromHex("00000000ffffffffffffffff"));
+    EXPECT_EQ(file.mid(24, record.size()), record);
+    EXPECT_GE(at, 24 + record.size());
+    ASSERT_EQ(file.size(), at + 20 + 392);
     const Mailbox m = index("Done");
     ASSERT_EQ(m.count(), 1);
-    EXPECT_EQ(m.icons[0].recordOffset, 4);
+    EXPECT_EQ(m.icons[0].recordOffset, 24);
     EXPECT_EQ(m.icons[0].recordSize, record.size());
     EXPECT_EQ(m.selected, 0); // keepSelection 0
     store("Done", "Second");
@@ -159,10 +163,9 @@ TEST_F(MailboxOpsTest, FiftyEmailsStoredMovedDeletedAndCompactedKeepEveryRecordT
     for (int f : {kInFolder, kDoneFolder}) {
         const QString stem = folders.folders[std::size_t(f)].stem;
         const QStringList before = liveSubjects(stem);
-        const Mailbox old = index(stem);
-        const auto hadDeleted =
-            std::count_if(old.icons.begin(), old.icons.end(), [](const MailboxIcon& i) { return i.deleted != 0; });
-        EXPECT_EQ(Mailbox_CompactFolder(program, user, folders, f), hadDeleted > 0 ? 1 : 0) << f;
+        // Both hold the space of old indexes, In deleted records too.
+        EXPECT_EQ(Mailbox_CompactFolder(program, user, folders, f), 1) << f;
+        EXPECT_EQ(Mailbox_CompactFolder(program, user, folders, f), 0) << f;
         const Mailbox after = index(stem);
         qint64 records = 0;
         for (const MailboxIcon& i : after.icons) {

@@ -110,7 +110,8 @@ TEST_F(SearchTest, ResultsPointIntoTheirFoldersAndTheSearchFileHoldsOnlyAnIndex)
     Search_FindEmails(view, "", "", "Lunch", "", false, false);
     ASSERT_EQ(current.count(), 1);
     EXPECT_EQ(current.icons[0].sourceFolderId, folders.folders[std::size_t(kInFolder)].id);
-    EXPECT_EQ(QFileInfo(searchBox()).size(), 4 + 20 + 392);
+    // The new folder's empty index, then the results' index: no records.
+    EXPECT_EQ(QFileInfo(searchBox()).size(), 4 + 20 + 20 + 392);
     EXPECT_EQ(index("Search").count(), 1);
     EXPECT_EQ(repaints.mid(repaints.size() - 3), (QList<QPair<int, int>>{{33772, 0}, {33773, 0}, {33774, 10}}));
 

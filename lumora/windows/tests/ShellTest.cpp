@@ -305,6 +305,18 @@ TEST_F(ShellTest, WithoutANotificationAreaTheWindowStaysAndTheCloseBoxEndsThePro
     EXPECT_TRUE(ended);
 }
 
+TEST_F(ShellTest, ABrainThatCannotBeSavedAtExitIsReportedLikeTheOtherStores) {
+    ASSERT_NE(firstStart(), nullptr);
+    // A folder where Brain.dat should be written: the save at exit cannot put its file there.
+    const QString brain = programFolder() + QStringLiteral("/Brain.dat");
+    QFile::remove(brain);
+    ASSERT_TRUE(QDir().mkpath(brain));
+    DialogSeam::queueButton(platform::vbOK);
+    exitProgram();
+    EXPECT_EQ(DialogSeam::lastShown().title, QStringLiteral("Couldn't save"));
+    EXPECT_EQ(DialogSeam::lastShown().text, brain);
+}
+
 TEST_F(ShellTest, DefaultClientRegistrationInTheXdgFolders) {
     EXPECT_FALSE(DefaultClient_IsDefault());
     writeFile(QStringLiteral("config/mimeapps.list"),
