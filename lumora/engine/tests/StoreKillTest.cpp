@@ -30,7 +30,7 @@ namespace {
 
 const QString kAccount = QStringLiteral("Main");
 
-QString programFolder() {
+QString lumoraFolder() {
     return platform::programFolder(QStringLiteral("lumora"));
 }
 
@@ -65,7 +65,7 @@ ORVEL_TEST_CHILD(receiveAndMove) {
         const rlimit cap{rlim_t(limit), rlim_t(limit)};
         setrlimit(RLIMIT_FSIZE, &cap);
     }
-    const QString program = programFolder();
+    const QString program = lumoraFolder();
     UserSettings user;
     UserSettings_Load(user, program, kAccount);
     std::unique_ptr<FolderList> folders = Folders_Create();
@@ -117,7 +117,7 @@ class StoreKillTest : public EngineStoreTest {
 protected:
     void SetUp() override {
         EngineStoreTest::SetUp();
-        program = programFolder();
+        program = lumoraFolder();
         ASSERT_TRUE(QDir().mkpath(program + "/Accounts/Main"));
         UserSettings_Load(user, program, kAccount);
     }
