@@ -33,7 +33,7 @@ using vl::frmSubmitManual;
 
 namespace {
 
-QByteArray fixture(const QString& name) {
+QByteArray manualFixture(const QString& name) {
     QFile f(QStringLiteral(ORVEL_TEST_DATA_DIR "/manual/") + name);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
     return f.readAll();
@@ -55,8 +55,8 @@ class frmSubmitManualTest : public orvel::test::OrvelTest {
 protected:
     void SetUp() override {
         OrvelTest::SetUp();
-        writeEngines(fixture("vl2engm.dat"));
-        seedProfile(fixture("Profile.dat"));
+        writeEngines(manualFixture("vl2engm.dat"));
+        seedProfile(manualFixture("Profile.dat"));
     }
 
     void TearDown() override {
@@ -187,7 +187,7 @@ TEST_F(frmSubmitManualTest, EditedRenewalStatusIsKeptAndSavedWithAProtectedPassw
     EXPECT_EQ(alpha->Password, "n3w&secret");
     EXPECT_EQ(loginBoxes(), (QStringList{"", "", "", "", "", ""})) << "Zeta has no account details yet";
     EXPECT_EQ(m_browser->navigations().last(), "http://zeta.example/members");
-    EXPECT_EQ(readFile(profileFolder() + "Profile.dat"), fixture("Profile.dat")) << "nothing written before Save";
+    EXPECT_EQ(readFile(profileFolder() + "Profile.dat"), manualFixture("Profile.dat")) << "nothing written before Save";
 
     w.txtLoginName->setText("zeta-user");
     press("Save");
@@ -207,7 +207,7 @@ TEST_F(frmSubmitManualTest, EditedRenewalStatusIsKeptAndSavedWithAProtectedPassw
         passwords << platform::unprotectText(stored);
         line = "Password=<protected>\r";
     }
-    EXPECT_EQ(lines.join('\n').toStdString(), fixture("Profile.saved.dat").toStdString());
+    EXPECT_EQ(lines.join('\n').toStdString(), manualFixture("Profile.saved.dat").toStdString());
     EXPECT_EQ(passwords, (QStringList{"n3w&secret", "", "", "", ""}));
 
     // Read back through the profile.
@@ -383,7 +383,7 @@ TEST_F(frmSubmitManualTest, PrepareAgainDropsUnsavedEdits) {
     w.Prepare();
     EXPECT_EQ(w.accounts()->item("Alpha Search")->RenewalStatus, "Manual");
     EXPECT_EQ(w.txtRenewwal->text(), "Manual");
-    EXPECT_EQ(readFile(profileFolder() + "Profile.dat"), fixture("Profile.dat"));
+    EXPECT_EQ(readFile(profileFolder() + "Profile.dat"), manualFixture("Profile.dat"));
 }
 
 TEST_F(frmSubmitManualTest, ClosingSavesTheAccounts) {
