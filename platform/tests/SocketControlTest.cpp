@@ -179,6 +179,7 @@ TEST(SocketControl, APeerThatNeverStopsLeavesTheEventLoopRunningAndPiecesBounded
         // A timer of no interval fires on every turn of the event loop, however fast or slow the machine
         // is: the most data handed out between two of its ticks shows whether the loop kept turning.
         int ticks = 0;
+        bool stopped = false;
         qsizetype pieces = 0, bytes = 0, longest = 0, wrongPieces = 0, sinceTick = 0, mostBetweenTicks = 0;
         QTimer timer;
         timer.setInterval(0);
@@ -198,16 +199,19 @@ TEST(SocketControl, APeerThatNeverStopsLeavesTheEventLoopRunningAndPiecesBounded
                 (data.size() != c.expectedPiece || data.endsWith('\n') != c.endsWithEol || data.count('\n') > 1))
                 ++wrongPieces;
             // A control that never lets the loop turn would never return here: end the flood instead.
-            if (sinceTick > kStarved)
+            if (sinceTick > kStarved && !stopped) {
+                stopped = true;
                 socket.close();
+            }
         });
+        QObject::connect(&socket, &SocketControl::Close, [&] { stopped = true; });
+        QObject::connect(&socket, &SocketControl::Exception, [&] { stopped = true; });
         socket.setRemoteDotAddr("127.0.0.1");
         socket.setRemotePort(server.port());
         ASSERT_FALSE(socket.connectToRemote());
         timer.start();
         // Many times what the connection buffers, so the peer stays ahead of the receiver throughout.
-        EXPECT_TRUE(platform::waitUntil(
-            [&] { return bytes > 1000000 || socket.state() != SocketControl::StateConnected; }, kHangMs))
+        EXPECT_TRUE(platform::waitUntil([&] { return bytes > 1000000 || stopped; }, kHangMs))
             << "the data stopped flowing";
         timer.stop();
         EXPECT_GT(bytes, 1000000) << "the data kept flowing";
