@@ -46,7 +46,9 @@ protected:
         pair.pop3Server = QStringLiteral("pop.example.org");
         pair.userName = QStringLiteral("alice");
         pair.password = QStringLiteral("secret");
-        pair.timeoutSeconds = 1;
+        // Long enough that a busy machine never makes a scripted server look silent; the tests of the
+        // time-out shorten it.
+        pair.timeoutSeconds = 30;
     }
 
     // Runs a session to its end; false when it did not end within `ms`.
@@ -144,6 +146,7 @@ TEST_F(Pop3SessionTest, NoPasswordInTheClearWhereTheServerRefusesIt) {
 }
 
 TEST_F(Pop3SessionTest, GarbageAndEndlessLinesEndByTheTimeOut) {
+    pair.timeoutSeconds = 1;
     struct Case {
         const char* name;
         std::function<bool(FakeMailTransport&, const QByteArray&)> special;

@@ -111,7 +111,9 @@ class SmtpSessionTest : public SmtpTestBase {
 protected:
     void SetUp() override {
         SmtpTestBase::SetUp();
-        pair.timeoutSeconds = 2;
+        // Long enough that a busy machine never makes a scripted server look silent; the tests of the
+        // time-out shorten it.
+        pair.timeoutSeconds = 30;
         useFakeTransport(socket, fake, [this](FakeMailTransport& f) {
             if (peer)
                 peer->attach(f);
