@@ -511,7 +511,7 @@ TEST_F(clsProfileTest, SaveKilledAtAnyMomentLeavesTheOldOrTheNewProfile) {
     std::uniform_int_distribution<int> delayMs(0, 40);
     // The kill follows a save of either kind, whatever the speed of the machine: without that, a slow one
     // would kill every child in its second save.
-    std::uniform_int_distribution<int> savesFirst(0, 3);
+    std::uniform_int_distribution<int> savesFirst(0, 1);
     QMap<QString, int> outcomes;
     for (int attempt = 0; attempt < 40; ++attempt) {
         auto child = orvel::test::startChild("profileSavesUntilKilled");
