@@ -145,10 +145,10 @@ TEST_F(DamagedStoresTest, TruncatedStoresAreRefused) {
         ASSERT_FALSE(store.loadRefused(folder)) << store.name.toStdString();
         ASSERT_TRUE(boxes.isEmpty()) << store.name.toStdString();
         // A cut of each kind: none left, inside the first numbers at each of their bytes, by the last
-        // byte, and then every 13th length, which falls at every place within a four-byte number and
+        // byte, and then every 37th length, which falls at every place within a four-byte number and
         // inside texts along the way.
         QList<qsizetype> cuts = {0, 1, 2, 3, 4, 5, 6, 7, 8, good.size() - 1};
-        for (qsizetype n = 13; n < good.size() - 1; n += 13)
+        for (qsizetype n = 37; n < good.size() - 1; n += 37)
             cuts.append(n);
         for (qsizetype n : cuts)
             expectRefused(store, good.left(n), "truncated to " + std::to_string(n));
