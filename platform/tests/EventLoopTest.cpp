@@ -10,6 +10,9 @@ using namespace platform;
 
 namespace {
 
+// A bound only a hang reaches, however slow or busy the machine.
+constexpr int kHangMs = 30000;
+
 TEST(Events, DoEventsRunsWhatIsPending) {
     bool ran = false;
     QTimer::singleShot(0, [&] { ran = true; });
@@ -22,7 +25,7 @@ TEST(Events, WaitUntilConditionOrDeadline) {
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
     timer.start(5);
-    EXPECT_TRUE(waitUntil([&] { return ticks >= 3; }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return ticks >= 3; }, kHangMs));
     EXPECT_GE(ticks, 3);
     timer.stop();
 
@@ -51,7 +54,7 @@ TEST(Events, WaitUntilWithReenteringHandlers) {
         ++depth;
         maxDepth = std::max(maxDepth, depth);
         const int before = skipped;
-        if (waitUntil([&] { return skipped >= before + 2; }, 10000))
+        if (waitUntil([&] { return skipped >= before + 2; }, kHangMs))
             ++innerWaits;
         doEvents();
         --depth;
@@ -62,7 +65,7 @@ TEST(Events, WaitUntilWithReenteringHandlers) {
     QObject::connect(&second, &QTimer::timeout, tick);
     first.start(2);
     second.start(3);
-    EXPECT_TRUE(waitUntil([&] { return handled >= 3; }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return handled >= 3; }, 3 * kHangMs));
     first.stop();
     second.stop();
     EXPECT_EQ(maxDepth, 1);

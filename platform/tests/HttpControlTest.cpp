@@ -112,7 +112,7 @@ TEST_F(HttpControlTest, AbortEndsThroughTheEventLoopWithWhatArrived) {
     Recorder recorder(control);
     control.setUrl(url("/partial?body=first+part"));
     control.get();
-    ASSERT_TRUE(platform::waitUntil([&] { return control.state() == HttpControl::Receiving; }, 20000));
+    ASSERT_TRUE(platform::waitUntil([&] { return control.state() == HttpControl::Receiving; }, 30000));
     platform::waitUntil([] { return false; }, 300); // let the delivered bytes reach the control
     control.abort();
     EXPECT_EQ(control.state(), HttpControl::Stopping);

@@ -37,7 +37,7 @@ protected:
 
     // What the detached tool recorded, once it has finished.
     QByteArray waitForRecord() {
-        const QDeadlineTimer deadline(10000);
+        const QDeadlineTimer deadline(30000);
         while (!QFile::exists(tempPath("out")) && !deadline.hasExpired())
             QThread::msleep(10);
         return readFile(tempPath("out"));
@@ -83,9 +83,11 @@ TEST_F(ShellTest, AWatchedOpenReportsTheOpenersFailureLater) {
         QByteArray script;
         QString reason; // empty: no failure reported
     } cases[] = {
-        {"#!/bin/sh\nexit 0\n", {}},
         {"#!/bin/sh\nexit 3\n", "no program to open it is installed"},
         {"#!/bin/sh\nexit 4\n", "the program to open it failed"},
+        // Last: on a slow machine its opener may still be starting when the wait for it ends, and must not
+        // find the next case's script.
+        {"#!/bin/sh\nexit 0\n", {}},
     };
     for (const auto& c : cases) {
         const QString path = writeFile("bin/xdg-open", c.script);
@@ -98,7 +100,7 @@ TEST_F(ShellTest, AWatchedOpenReportsTheOpenersFailureLater) {
             finished = true;
         })) << error.toStdString();
         // Success is silent, so wait a moment for a report that does not come.
-        const QDeadlineTimer deadline(c.reason.isEmpty() ? 500 : 10000);
+        const QDeadlineTimer deadline(c.reason.isEmpty() ? 500 : 30000);
         while (!finished && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         EXPECT_EQ(reported, c.reason) << c.script.constData();

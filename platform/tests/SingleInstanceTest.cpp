@@ -26,7 +26,7 @@ ORVEL_TEST_CHILD(single_instance_sender) {
     if (instance.acquire())
         return 3;
     for (const QString& message : args) {
-        if (!instance.sendToRunning(message)) {
+        if (!instance.sendToRunning(message, 30000)) {
             std::fprintf(stderr, "%s\n", qPrintable(instance.errorString()));
             return 4;
         }
@@ -39,7 +39,7 @@ ORVEL_TEST_CHILD(single_instance_sender) {
 ORVEL_TEST_CHILD(single_instance_racer) {
     std::printf("ready\n");
     std::fflush(stdout);
-    const QDeadlineTimer start(20000);
+    const QDeadlineTimer start(60000);
     while (!QFile::exists(args.value(0)) && !start.hasExpired())
         QThread::usleep(200);
     platform::SingleInstance instance(kTitle);
@@ -48,7 +48,7 @@ ORVEL_TEST_CHILD(single_instance_racer) {
     bool quit = false;
     QObject::connect(&instance, &platform::SingleInstance::messageReceived,
                      [&](const QString& message) { quit = message == "quit"; });
-    const QDeadlineTimer deadline(30000);
+    const QDeadlineTimer deadline(120000);
     while (!quit && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     return quit ? 10 : 12;
@@ -66,7 +66,7 @@ protected:
     }
 
     // Waits for a child while this process keeps serving its own socket.
-    static bool waitServing(QProcess& process, int timeoutMs = 30000) {
+    static bool waitServing(QProcess& process, int timeoutMs = 60000) {
         const QDeadlineTimer deadline(timeoutMs);
         while (process.state() != QProcess::NotRunning && !deadline.hasExpired()) {
             process.waitForFinished(5);
@@ -107,7 +107,7 @@ TEST_F(SingleInstanceTest, OnlyOneOfSeveralCopiesStartingTogetherIsFirst) {
     for (int i = 0; i < 4; ++i)
         racers.push_back(orvel::test::startChild("single_instance_racer", {go}));
     for (auto& racer : racers) {
-        const QDeadlineTimer deadline(20000);
+        const QDeadlineTimer deadline(60000);
         while (!racer->canReadLine() && racer->waitForReadyRead(int(deadline.remainingTime()))) {
         }
         ASSERT_TRUE(racer->canReadLine());
@@ -121,18 +121,18 @@ TEST_F(SingleInstanceTest, OnlyOneOfSeveralCopiesStartingTogetherIsFirst) {
             count += racer->state() != QProcess::NotRunning;
         return count;
     };
-    const QDeadlineTimer deadline(15000);
+    const QDeadlineTimer deadline(60000);
     while (running() > 1 && !deadline.hasExpired()) {
         QCoreApplication::processEvents(); // QProcess learns of exits here
         QThread::msleep(5);
     }
     ASSERT_EQ(running(), 1);
     QString error;
-    EXPECT_TRUE(platform::SingleInstance::send(kTitle, "quit", 5000, &error)) << error.toStdString();
+    EXPECT_TRUE(platform::SingleInstance::send(kTitle, "quit", 30000, &error)) << error.toStdString();
 
     int first = 0, later = 0;
     for (auto& racer : racers) {
-        ASSERT_TRUE(racer->state() == QProcess::NotRunning || racer->waitForFinished(10000));
+        ASSERT_TRUE(racer->state() == QProcess::NotRunning || racer->waitForFinished(30000));
         first += racer->exitCode() == 10;
         later += racer->exitCode() == 11;
     }

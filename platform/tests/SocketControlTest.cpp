@@ -21,7 +21,9 @@ using platform::SocketControl;
 
 namespace {
 
-constexpr int kWaitMs = 5000;
+// Bounds only a hang reaches, however slow or busy the machine.
+constexpr int kWaitMs = 30000;
+constexpr int kHangMs = 60000;
 
 // The far end: a listening server on 127.0.0.1 and the one connection it accepts.
 struct Peer {
@@ -151,6 +153,9 @@ TEST(SocketControl, LineModeGivesOneReceivePerLine) {
 // A peer that sends without end to a slower receiver: the receiver gets the data in bounded pieces while
 // a timer keeps firing, and a line without an end never makes the control hold more than the longest line.
 TEST(SocketControl, APeerThatNeverStopsLeavesTheEventLoopRunningAndPiecesBounded) {
+    // Sixteen times what one turn hands out: the loop has turned many times over before this much
+    // arrives between two turns.
+    constexpr qsizetype kStarved = 1024 * 1024;
     const struct {
         const char* mode;
         bool lineMode;
@@ -171,31 +176,47 @@ TEST(SocketControl, APeerThatNeverStopsLeavesTheEventLoopRunningAndPiecesBounded
         SocketControl socket;
         socket.setLineMode(c.lineMode);
         socket.setMaxLineLength(c.maxLine);
-        qsizetype pieces = 0, bytes = 0, longest = 0, wrongPieces = 0;
+        // A timer of no interval fires on every turn of the event loop, however fast or slow the machine
+        // is: the most data handed out between two of its ticks shows whether the loop kept turning.
+        int ticks = 0;
+        bool stopped = false;
+        qsizetype pieces = 0, bytes = 0, longest = 0, wrongPieces = 0, sinceTick = 0, mostBetweenTicks = 0;
+        QTimer timer;
+        timer.setInterval(0);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            ++ticks;
+            sinceTick = 0;
+        });
         QObject::connect(&socket, &SocketControl::Receive, [&](const QString& data) {
             // A receiver somewhat slower than the peer, as a real one is: the data piles up.
             if (++pieces % 64 == 0)
                 QThread::usleep(500);
             bytes += data.size();
+            sinceTick += data.size();
+            mostBetweenTicks = std::max(mostBetweenTicks, sinceTick);
             longest = std::max(longest, data.size());
             if (c.lineMode &&
                 (data.size() != c.expectedPiece || data.endsWith('\n') != c.endsWithEol || data.count('\n') > 1))
                 ++wrongPieces;
+            // A control that never lets the loop turn would never return here: end the flood instead.
+            if (sinceTick > kStarved && !stopped) {
+                stopped = true;
+                socket.close();
+            }
         });
+        QObject::connect(&socket, &SocketControl::Close, [&] { stopped = true; });
+        QObject::connect(&socket, &SocketControl::Exception, [&] { stopped = true; });
         socket.setRemoteDotAddr("127.0.0.1");
         socket.setRemotePort(server.port());
         ASSERT_FALSE(socket.connectToRemote());
-        ASSERT_TRUE(platform::waitUntil([&] { return pieces > 0; }, kWaitMs));
-
-        int ticks = 0;
-        QTimer timer;
-        timer.setInterval(20);
-        QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
         timer.start();
-        platform::waitUntil([] { return false; }, 1000);
+        // Many times what the connection buffers, so the peer stays ahead of the receiver throughout.
+        EXPECT_TRUE(platform::waitUntil([&] { return bytes > 1000000 || stopped; }, kHangMs))
+            << "the data stopped flowing";
         timer.stop();
-        EXPECT_GE(ticks, 10) << "the timer starved while data kept coming";
         EXPECT_GT(bytes, 1000000) << "the data kept flowing";
+        EXPECT_LE(mostBetweenTicks, kStarved) << "the timer starved while data kept coming";
+        EXPECT_GE(ticks, bytes / kStarved);
         EXPECT_EQ(wrongPieces, 0);
         EXPECT_LE(longest, c.lineMode ? c.maxLine : 65536);
         EXPECT_EQ(socket.state(), SocketControl::StateConnected);

@@ -172,7 +172,7 @@ TEST_F(QuilkFrmTest, HelpAndTheWebSiteOpenTheMakersPages) {
     EXPECT_FALSE(form.isVisible()) << "visiting the web site closes the dialog too";
 
     ASSERT_TRUE(platform::waitUntil(
-        [&] { return QString::fromUtf8(readFile(opened)).split('\n', Qt::SkipEmptyParts).size() == 2; }, 10000));
+        [&] { return QString::fromUtf8(readFile(opened)).split('\n', Qt::SkipEmptyParts).size() == 2; }, 30000));
     EXPECT_EQ(QString::fromUtf8(readFile(opened)), "https://www.tresswick.com/quillet/?help&ver=1284\n"
                                                    "https://www.tresswick.com/quillet/?about&ver=1284\n");
 }

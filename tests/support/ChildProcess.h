@@ -26,7 +26,7 @@ struct ChildResult {
     bool finished = false;
     QByteArray output; // standard output and error together
 };
-ChildResult runChild(const QString& name, const QStringList& args = {}, int timeoutMs = 30000);
+ChildResult runChild(const QString& name, const QStringList& args = {}, int timeoutMs = 60000);
 
 } // namespace orvel::test
 

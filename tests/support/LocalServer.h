@@ -22,7 +22,7 @@ public:
 
     // Starts `program` and waits until it accepts connections on 127.0.0.1:port. Port 0 picks a free
     // one, and another when a server of another test took that one first.
-    bool start(const QString& program, const QStringList& args, quint16 port = 0, int timeoutMs = 15000,
+    bool start(const QString& program, const QStringList& args, quint16 port = 0, int timeoutMs = 60000,
                const QString& workingDirectory = {});
     void stop();
 

@@ -2,10 +2,11 @@
 """A small scripted HTTP/1.1 server for the network tests, run on loopback.
 
 Every answer is chosen by the request's path and query:
-  /reply?status=N&body=TEXT&delay=MS&location=URL
+  /reply?status=N&body=TEXT&delay=MS&location=URL&together=K
         answers with status N (default 200) and the body TEXT (percent-decoded; none when absent,
         so the reply is empty), after a delay of MS milliseconds; a location sets the Location
-        header (for redirects).
+        header (for redirects). With K, the answer waits until K requests have been in progress at
+        once since the last /reset (or half a minute passes), however slowly the client sends them.
   /big?size=N             N bytes of "x" with status 200.
   /stream?size=N&length=L N bytes of "x" with status 200, written in pieces as the client takes them;
                           with L=1 the length is announced, otherwise the body ends when the connection
@@ -148,6 +149,13 @@ class Handler(BaseHTTPRequestHandler):
             size = int(query.get("size", ["0"])[0])
             self.send(200, b"x" * size)
         else:
+            together = int(query.get("together", ["0"])[0])
+            deadline = time.monotonic() + 30
+            while together > 0 and time.monotonic() < deadline:
+                with lock:
+                    if counts["max"] >= together:
+                        break
+                time.sleep(0.01)
             delay = int(query.get("delay", ["0"])[0])
             if delay > 0:
                 time.sleep(delay / 1000.0)

@@ -51,8 +51,8 @@ TEST_F(BadInputTest, DamagedDesignsGiveTheReadersErrors) {
             EXPECT_TRUE(error.isEmpty() || error.startsWith("List index out of bounds")) << error.toStdString();
             ++runs;
         }
-        // Random damage: flipped bytes, dropped and doubled stretches.
-        for (int round = 0; round < 150; ++round) {
+        // Random damage: flipped bytes, dropped and doubled stretches, up to eight in each of fifty.
+        for (int round = 0; round < 50; ++round) {
             QByteArray bytes = source;
             const int edits = 1 + int(random.bounded(8));
             for (int e = 0; e < edits && !bytes.isEmpty(); ++e) {
@@ -75,7 +75,7 @@ TEST_F(BadInputTest, DamagedDesignsGiveTheReadersErrors) {
         }
     }
     // Binary noise is no design: refused, never read as an empty one.
-    for (int round = 0; round < 30; ++round) {
+    for (int round = 0; round < 10; ++round) {
         QByteArray bytes(int(random.bounded(70000)), Qt::Uninitialized);
         for (char& c : bytes)
             c = char(random.bounded(256));

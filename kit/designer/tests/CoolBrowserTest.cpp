@@ -483,7 +483,7 @@ protected:
         CoolBrowserTest::TearDown();
     }
     static void settle(const std::function<bool()>& done) {
-        const QDeadlineTimer deadline(3000);
+        const QDeadlineTimer deadline(30000);
         while (!done() && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }

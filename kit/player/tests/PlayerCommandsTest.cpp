@@ -307,7 +307,7 @@ TEST_F(PlayerCommandsTest, ExecProgramMovesOnlyThePlayersOwnFolder) {
     TXFBuilder* player = playWith();
     const QString started = QDir::currentPath();
     run(player, "Main Dialog", "Exec Program", "tools\\prog");
-    EXPECT_TRUE(platform::waitUntil([&] { return QFileInfo(report).size() > 0; }, 10000));
+    EXPECT_TRUE(platform::waitUntil([&] { return QFileInfo(report).size() > 0; }, 30000));
     EXPECT_EQ(readFile(report).trimmed(), folder() + "/tools");
     EXPECT_EQ(QDir::currentPath(), started);
     EXPECT_EQ(player->CurrentFolder(), folder() + "/tools");

@@ -183,14 +183,14 @@ TEST_F(PlayerTest, MenuPanelsHideOnceThePointerIsOutside) {
     TFelForm* menu = panel->PanelWindow();
     EXPECT_TRUE(menu->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     // Shown with the pointer outside: it hides at once.
-    EXPECT_TRUE(platform::waitUntil([&] { return !menu->isVisible(); }, 1000));
+    EXPECT_TRUE(platform::waitUntil([&] { return !menu->isVisible(); }, 30000));
     // Shown with the pointer on it: it stays until the pointer leaves.
     QCursor::setPos(QPoint(480, 50));
     menu->show();
     QTest::qWait(150);
     EXPECT_TRUE(menu->isVisible());
     QCursor::setPos(outside);
-    EXPECT_TRUE(platform::waitUntil([&] { return !menu->isVisible(); }, 1000));
+    EXPECT_TRUE(platform::waitUntil([&] { return !menu->isVisible(); }, 30000));
 }
 
 TEST_F(PlayerTest, PageRequestsForNewWindowsFollowTheDesignsChoice) {

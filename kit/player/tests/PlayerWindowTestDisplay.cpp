@@ -75,9 +75,9 @@ TEST_F(PlayerWindowDisplayTest, ARelativePanelFollowsTheWindowOnTheServer) {
     ASSERT_TRUE(panel);
     for (const QPoint to : {QPoint(150, 120), QPoint(30, 60)}) {
         player->move(to);
-        EXPECT_TRUE(platform::waitUntil([&] { return player->pos() == to; }, 2000));
+        EXPECT_TRUE(platform::waitUntil([&] { return player->pos() == to; }, 30000));
         EXPECT_TRUE(platform::waitUntil(
-            [&] { return panel->PanelWindow()->geometry().topLeft() == to + QPoint(420, 10); }, 2000))
+            [&] { return panel->PanelWindow()->geometry().topLeft() == to + QPoint(420, 10); }, 30000))
             << panel->PanelWindow()->x() << "," << panel->PanelWindow()->y();
     }
 }

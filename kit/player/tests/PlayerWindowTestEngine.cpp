@@ -125,7 +125,7 @@ TEST_F(PlayerWindowEngineTest, OtherNewWindowChoicesOpenThePagesAddressInTheDesk
     const bool handed = waitUntil([&] { return QFile::exists(bin + "/opened"); }, kLoadTimeoutMs);
     qputenv("PATH", oldPath);
     ASSERT_TRUE(handed);
-    EXPECT_TRUE(waitUntil([&] { return readFile(bin + "/opened") == page("second.html").toUtf8() + "\n"; }, 5000))
+    EXPECT_TRUE(waitUntil([&] { return readFile(bin + "/opened") == page("second.html").toUtf8() + "\n"; }, 30000))
         << readFile(bin + "/opened").toStdString();
     EXPECT_TRUE(opened.isEmpty());
     // The page itself was not fetched by the player.

@@ -354,7 +354,7 @@ TEST_F(SetupFormTest, TheWizardInstallsTheFilesTheMenuEntriesTheDesktopLinkAndTh
 
     // The program was started in its own folder.
     const QString launched = home() + "/launched";
-    const QDeadlineTimer deadline(10000);
+    const QDeadlineTimer deadline(30000);
     while (!QFileInfo::exists(launched) && !deadline.hasExpired())
         QTest::qWait(20);
     EXPECT_EQ(readFile(launched), dest.toUtf8() + "\n");

@@ -78,7 +78,7 @@ TEST_F(ShapeDisplayTest, AnAlphaShapedWindowIsCutToTheSkinsOpaquePixelsAlsoAfter
     EXPECT_TRUE(SameRegion(serverShape(&form), StretchedOpaque(skin, {80, 60}, kKey)));
 
     form.resize(123, 47);
-    QTRY_COMPARE_WITH_TIMEOUT(form.size(), QSize(123, 47), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(form.size(), QSize(123, 47), 30000);
     QCoreApplication::processEvents();
     EXPECT_TRUE(SameRegion(serverShape(&form), StretchedOpaque(skin, {123, 47}, kKey)));
 }

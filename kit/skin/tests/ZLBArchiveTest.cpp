@@ -3,10 +3,10 @@
 #include "kit/skin/KitUtils.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/OrvelTest.h"
+#include "tests/support/Sanitizer.h"
 
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -398,24 +398,28 @@ TEST_F(ZLBArchiveTest, ListFolderFollowsTheRecursionAndPathOptions) {
     }
 }
 
+// How many damaged archives the fuzzing child reads: the same ones on every machine, fast or slow.
+constexpr int kFuzzRuns = 500;
+
 // Mutates valid archives at random (fixed seed) and reads them back, under an address-space limit
-// that any allocation driven by the damaged numbers would hit. Prints the number of runs.
+// that any allocation driven by the damaged numbers would hit (the sanitizer's own checks stand in for
+// it there). Prints the number of runs.
 ORVEL_TEST_CHILD(fuzzArchives) {
     const QString folder = args.value(0);
     QStringList seeds;
     for (const QString& name : QDir(folder).entryList({"*.x"}, QDir::Files))
         seeds << folder + '/' + name;
-    rlimit limit{};
-    getrlimit(RLIMIT_AS, &limit);
-    limit.rlim_cur = rlim_t(3) << 30;
-    setrlimit(RLIMIT_AS, &limit);
+    if (!orvel::test::kUnderSanitizer) {
+        rlimit limit{};
+        getrlimit(RLIMIT_AS, &limit);
+        limit.rlim_cur = rlim_t(3) << 30;
+        setrlimit(RLIMIT_AS, &limit);
+    }
 
     QRandomGenerator random(20261214);
     const QString work = folder + "/work";
-    QElapsedTimer timer;
-    timer.start();
     int runs = 0;
-    for (; runs < 4000 && timer.elapsed() < 4000; ++runs) {
+    for (; runs < kFuzzRuns; ++runs) {
         QFile in(seeds[random.bounded(int(seeds.size()))]);
         in.open(QIODevice::ReadOnly);
         QByteArray bytes = in.readAll();
@@ -503,12 +507,13 @@ TEST_F(ZLBArchiveTest, DamagedArchivesNeverCrashHangOrAllocateWithoutBound) {
     ASSERT_EQ(runTool({"make", folder + "/stored.x", "stored-registry", "-"}), "OK");
     QDir().mkpath(folder + "/work");
     writeFile("fuzz/extra/added.txt", "added to a damaged archive");
-    const orvel::test::ChildResult result = orvel::test::runChild("fuzzArchives", {folder}, 60000);
+    const orvel::test::ChildResult result =
+        orvel::test::runChild("fuzzArchives", {folder}, 60000 * orvel::test::kSlowdown);
     ASSERT_TRUE(result.finished) << "hung";
     EXPECT_EQ(result.exitCode, 0) << result.output.toStdString();
     const qsizetype at = result.output.indexOf("runs ");
     ASSERT_GE(at, 0) << result.output.toStdString();
-    EXPECT_GE(result.output.mid(at + 5).trimmed().toInt(), 100) << "too few damaged archives read";
+    EXPECT_EQ(result.output.mid(at + 5).trimmed().toInt(), kFuzzRuns) << "not every damaged archive was read";
 }
 
 } // namespace

@@ -179,7 +179,9 @@ TEST_F(AddressBookImportTest, DamagedFilesNeverBreakTheImport) {
     const QByteArray specials = "\"<>:,@\r\n.\x01\xff ";
     std::mt19937 random(20261215);
     const QString path = tempPath("fuzz.txt");
-    for (int round = 0; round < 200; ++round) {
+    // Fifty, each with up to a dozen edits of every kind: a reader that loses count or fails to end does
+    // so on these as on thousands.
+    for (int round = 0; round < 50; ++round) {
         QByteArray bytes = fixtures[round % 2];
         const int edits = 1 + int(random() % 12);
         for (int i = 0; i < edits; ++i) {

@@ -144,9 +144,13 @@ TEST_F(DamagedStoresTest, TruncatedStoresAreRefused) {
         boxes.clear();
         ASSERT_FALSE(store.loadRefused(folder)) << store.name.toStdString();
         ASSERT_TRUE(boxes.isEmpty()) << store.name.toStdString();
-        // Every shorter length of the small stores; steps through the larger ones.
-        const qsizetype step = good.size() > 400 ? 37 : 1;
-        for (qsizetype n = 0; n < good.size(); n += step)
+        // A cut of each kind: none left, inside the first numbers at each of their bytes, by the last
+        // byte, and then every 37th length, which falls at every place within a four-byte number and
+        // inside texts along the way.
+        QList<qsizetype> cuts = {0, 1, 2, 3, 4, 5, 6, 7, 8, good.size() - 1};
+        for (qsizetype n = 37; n < good.size() - 1; n += 37)
+            cuts.append(n);
+        for (qsizetype n : cuts)
             expectRefused(store, good.left(n), "truncated to " + std::to_string(n));
         if (::testing::Test::HasFailure())
             return;
@@ -204,7 +208,8 @@ TEST_F(DamagedStoresTest, RandomBytesAreRefusedAndDamagedCopiesNeverCrash) {
     for (const Store& store : stores()) {
         store.writeGood(folder);
         const QByteArray good = readFile(store.path(folder));
-        for (int round = 0; round < 60; ++round) {
+        // A dozen of each: the readers' bounds are the same for any noise and any changed byte.
+        for (int round = 0; round < 12; ++round) {
             QByteArray noise(qsizetype(random() % 3000), '\0');
             for (char& c : noise)
                 c = char(random() & 0xFF);

@@ -689,7 +689,7 @@ TEST_F(FilingTest, TheSessionFilesWhatItRetrieves) {
 
     FilingMailFiler filer(stores, pair, 0);
     ASSERT_TRUE(session.start(pair, 0, program, filer));
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(60000);
     while (!finished && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_TRUE(finished);

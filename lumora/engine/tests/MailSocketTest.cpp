@@ -24,9 +24,9 @@ protected:
         });
     }
 
-    // Runs the event loop until `done` holds (or 5 s passed).
+    // Runs the event loop until `done` holds (or a hang's worth of time passed).
     template <typename F> bool runUntil(F done) {
-        QDeadlineTimer deadline(5000);
+        QDeadlineTimer deadline(60000);
         while (!done() && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return done();
@@ -160,10 +160,7 @@ TEST_F(MailSocketTest, TimesOutWithoutActivity) {
     connectFake();
     bool timedOut = false;
     QObject::connect(&socket, &MailSocket::timedOut, [&] { timedOut = true; });
-    QDeadlineTimer deadline(3000);
-    while (!timedOut && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    EXPECT_TRUE(timedOut);
+    EXPECT_TRUE(runUntil([&] { return timedOut; }));
 }
 
 } // namespace

@@ -305,8 +305,9 @@ TEST_F(MessageParserTest, SameNamesGetNumbersAndNothingIsOverwritten) {
 // recorded in the parser's problems.
 TEST_F(MessageParserTest, HugeMessagesStayWithinBounds) {
     const qsizetype mb = 1024 * 1024;
-    // 100 MB of text in a single-part message (less under the sanitizer, which is many times slower).
-    const qsizetype total = (orvel::test::kUnderSanitizer ? 12 : 100) * mb;
+    // Half as much again as the body may hold, in a single-part message: a body that grew without
+    // bound would pass the bound by megabytes.
+    const qsizetype total = kMaxBodyTextChars + kMaxBodyTextChars / 2;
     Message_Begin(email);
     Message_ParseLine(email, "Subject: big", program);
     Message_ParseLine(email, "", program);

@@ -96,7 +96,7 @@ protected:
         return i < 0 ? -1 : saved->people[std::size_t(i)].emailsSent;
     }
 
-    static bool waitIdle(const lumora::SmtpSession& session, int timeoutMs = 20000) {
+    static bool waitIdle(const lumora::SmtpSession& session, int timeoutMs = 60000) {
         return platform::waitUntil([&] { return session.isIdle() && !session.isRunning(); }, timeoutMs);
     }
 

@@ -40,6 +40,7 @@ struct StoreKind {
     const char* kind;
     QString file;
     QByteArray (*valid)();
+    bool (*parse)(const QByteArray& bytes); // the reader alone: true when it took the bytes
     LoadOutcome (*load)(const QString& program);
     int countWhenRefused;
     std::vector<int> countAndLengthOffsets; // where a count or a text length of the valid file stands
@@ -84,6 +85,10 @@ const StoreKind kStores[] = {
     {"AddressBook",
      kAddressBookFile,
      validAddressBook,
+     [](const QByteArray& bytes) {
+         AddressBook book;
+         return AddressBook_Parse(bytes, book, nullptr);
+     },
      [](const QString& program) {
          std::unique_ptr<AddressBook> book;
          const int r = AddressBook_Load(book, program, "Main");
@@ -94,6 +99,10 @@ const StoreKind kStores[] = {
     {"Folders",
      kFoldersFile,
      validFolders,
+     [](const QByteArray& bytes) {
+         FolderList list;
+         return Folders_Parse(bytes, list);
+     },
      [](const QString& program) {
          FolderList list;
          const int r = Folders_Load(list, program, "Main");
@@ -104,6 +113,10 @@ const StoreKind kStores[] = {
     {"Groups",
      kGroupsFile,
      validGroups,
+     [](const QByteArray& bytes) {
+         GroupList list;
+         return Groups_Parse(bytes, list);
+     },
      [](const QString& program) {
          std::unique_ptr<GroupList> list;
          const int r = Groups_Load(list, program, "Main");
@@ -114,6 +127,10 @@ const StoreKind kStores[] = {
     {"StandardReplies",
      kStandardRepliesFile,
      validReplies,
+     [](const QByteArray& bytes) {
+         StandardReplyList list;
+         return StandardReplies_Parse(bytes, list);
+     },
      [](const QString& program) {
          std::unique_ptr<StandardReplyList> list;
          const int r = StandardReplies_Load(list, program, "Main");
@@ -149,8 +166,8 @@ void capAddressSpace() {
 
 } // namespace
 
-// Loads every damaged form of one store's file; prints each case that went wrong and returns their
-// number. A crash or a failed allocation ends the process with another code.
+// Reads every damaged form of one store's file and loads one of each kind; prints each case that went
+// wrong and returns their number. A crash or a failed allocation ends the process with another code.
 ORVEL_TEST_CHILD(loadDamagedStores) {
     const StoreKind* store = storeKind(args.value(0));
     if (!store)
@@ -163,7 +180,10 @@ ORVEL_TEST_CHILD(loadDamagedStores) {
     capAddressSpace();
 
     int failures = 0;
-    const auto check = [&](const QByteArray& bytes, bool mustRefuse, const QString& what) {
+    // The whole load: refused with one box and a sound list in memory, or read without a box; the file
+    // on disk as it was either way. What the load adds to the reader is the same for any damage, so one
+    // file of each kind goes through it.
+    const auto load = [&](const QByteArray& bytes, bool mustRefuse, const QString& what) {
         {
             QFile f(path);
             if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
@@ -176,42 +196,69 @@ ORVEL_TEST_CHILD(loadDamagedStores) {
         const bool unchanged = f.open(QIODevice::ReadOnly) && f.readAll() == bytes;
         const bool consistent = refused ? outcome.count == store->countWhenRefused && sink.boxes == 1 : sink.boxes == 0;
         if ((mustRefuse && !refused) || !unchanged || !consistent) {
-            std::printf("%s: %s refused=%d unchanged=%d boxes=%d\n", store->kind, qPrintable(what), refused, unchanged,
-                        sink.boxes);
+            std::printf("%s: loading %s refused=%d unchanged=%d boxes=%d\n", store->kind, qPrintable(what), refused,
+                        unchanged, sink.boxes);
             ++failures;
         }
     };
+    // The reader alone, for every form of damage: refused where it must be, never a crash or an
+    // allocation sized from a damaged number.
+    const auto read = [&](const QByteArray& bytes, bool mustRefuse, const QString& what) {
+        if (store->parse(bytes) && mustRefuse) {
+            std::printf("%s: reading %s was not refused\n", store->kind, qPrintable(what));
+            ++failures;
+        }
+    };
+    const auto put = [](QByteArray bytes, qsizetype offset, quint32 value) {
+        for (int b = 0; b < 4; ++b)
+            bytes[offset + b] = char((value >> (8 * b)) & 0xFF);
+        return bytes;
+    };
 
     const QByteArray valid = store->valid();
-    check(valid, false, "the valid file");
-    for (qsizetype n = 0; n < valid.size(); ++n)
-        check(valid.left(n), true, QString("cut to %1 bytes").arg(n));
-    for (int offset : store->countAndLengthOffsets)
-        for (quint32 big : {0x7FFFFFFFu, 0x10000000u, 0x80000000u, 0xFFFFFFFFu}) {
-            QByteArray bytes = valid;
-            for (int b = 0; b < 4; ++b)
-                bytes[offset + b] = char((big >> (8 * b)) & 0xFF);
-            check(bytes, true, QString("0x%1 at %2").arg(big, 0, 16).arg(offset));
-        }
-    // A large value at every offset: read or refused, never a crash.
-    for (qsizetype offset = 0; offset + 4 <= valid.size(); ++offset) {
-        QByteArray bytes = valid;
-        bytes.replace(offset, 4, QByteArray("\xF0\xFF\xFF\x7F", 4));
-        check(bytes, false, QString("large value at %1").arg(offset));
+    load(valid, false, "the valid file");
+    if (!store->parse(valid)) {
+        std::printf("%s: the valid file was refused by the reader\n", store->kind);
+        ++failures;
     }
 
+    // One file of each kind through the whole load: cut inside the version, inside each count or length,
+    // in the middle and by the last byte; a huge and a negative value in each count or length; noise.
+    for (qsizetype n : {qsizetype(0), qsizetype(2), valid.size() / 2, valid.size() - 1})
+        load(valid.left(n), true, QString("cut to %1 bytes").arg(n));
+    for (int offset : store->countAndLengthOffsets) {
+        load(valid.left(offset + 2), true, QString("cut inside the number at %1").arg(offset));
+        for (quint32 big : {0x7FFFFFFFu, 0xFFFFFFFFu})
+            load(put(valid, offset, big), true, QString("0x%1 at %2").arg(big, 0, 16).arg(offset));
+    }
     std::mt19937 random(20261214);
+    {
+        QByteArray noise(399, '\0');
+        for (char& c : noise)
+            c = char(random());
+        load(noise, true, "random bytes");
+    }
+
+    // Every form through the reader.
+    for (qsizetype n = 0; n < valid.size(); ++n)
+        read(valid.left(n), true, QString("cut to %1 bytes").arg(n));
+    for (int offset : store->countAndLengthOffsets)
+        for (quint32 big : {0x7FFFFFFFu, 0x10000000u, 0x80000000u, 0xFFFFFFFFu})
+            read(put(valid, offset, big), true, QString("0x%1 at %2").arg(big, 0, 16).arg(offset));
+    // A large value at every offset: read or refused, never a crash.
+    for (qsizetype offset = 0; offset + 4 <= valid.size(); ++offset)
+        read(put(valid, offset, 0x7FFFFFF0u), false, QString("large value at %1").arg(offset));
     for (int i = 0; i < 200; ++i) {
         QByteArray bytes(qsizetype(random() % 400), '\0');
         for (char& c : bytes)
             c = char(random());
-        check(bytes, true, QString("random bytes %1").arg(i));
+        read(bytes, true, QString("random bytes %1").arg(i));
     }
     for (int i = 0; i < 200; ++i) {
         QByteArray bytes = valid;
         for (int k = 1 + int(random() % 4); k > 0; --k)
             bytes[qsizetype(random() % std::uint32_t(bytes.size()))] = char(random());
-        check(bytes, false, QString("changed bytes %1").arg(i));
+        read(bytes, false, QString("changed bytes %1").arg(i));
     }
 
     // A file larger than any store may be is refused.

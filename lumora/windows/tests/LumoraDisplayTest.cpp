@@ -40,7 +40,7 @@ protected:
 TEST_F(LumoraDisplayTest, TheWindowNeverGetsSmallerThanItsLeastTrackingSize) {
     MainWindow* window = firstStart();
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }, 30000));
     window->resize(300, 200);
     settle();
     EXPECT_GE(window->width(), MainWindow::kMinTrackWidth);
@@ -50,11 +50,11 @@ TEST_F(LumoraDisplayTest, TheWindowNeverGetsSmallerThanItsLeastTrackingSize) {
 TEST_F(LumoraDisplayTest, ALaterCopyBringsTheMinimisedWindowBack) {
     MainWindow* window = firstStart();
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }, 30000));
     window->showMinimized();
-    ASSERT_TRUE(waitUntil([&] { return window->isMinimized(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return window->isMinimized(); }, 30000));
     window->onInstanceMessage(QStringLiteral("activate"));
-    EXPECT_TRUE(waitUntil([&] { return !window->isMinimized() && window->isVisible(); }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return !window->isMinimized() && window->isVisible(); }, 30000));
 }
 
 } // namespace

@@ -109,7 +109,7 @@ TEST_F(PopupMenusTest, FieldMenusFirstItemStopsWhatRuns) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         window->sendCommand(CMD_SEND_RECEIVE, c.origin);
-        ASSERT_TRUE(platform::waitUntil([&] { return !window->smtpIdle() || !window->pop3Idle(); }, 5000));
+        ASSERT_TRUE(platform::waitUntil([&] { return !window->smtpIdle() || !window->pop3Idle(); }, 30000));
         QTest::qWait(50);
         EXPECT_EQ(fieldMenu(*window).first(), (ShownItem{c.text, CMD_STOP_SESSIONS, true, false}));
         window->sendCommand(CMD_STOP_SESSIONS);

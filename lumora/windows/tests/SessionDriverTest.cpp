@@ -160,7 +160,7 @@ TEST_F(SessionDriverTest, OriginCodesChooseTheSessionsAndOnlyTheMenuCodeResetsTh
         window->sendCommand(CMD_SEND_RECEIVE, c.origin);
         EXPECT_EQ(window->autoCheckCounter(), c.resetsCounter ? 0 : counter);
         ASSERT_TRUE(platform::waitUntil(
-            [&] { return pop3Hosts.size() == (c.receives ? 1 : 0) && smtpHosts.size() == (c.sends ? 1 : 0); }, 5000));
+            [&] { return pop3Hosts.size() == (c.receives ? 1 : 0) && smtpHosts.size() == (c.sends ? 1 : 0); }, 30000));
         EXPECT_EQ(pop3Hosts, c.receives ? QStringList{"pop0.example.test"} : QStringList{});
         EXPECT_EQ(smtpHosts, c.sends ? QStringList{"smtp0.example.test"} : QStringList{});
         EXPECT_EQ(window->pop3Idle(), !c.receives);
@@ -180,7 +180,7 @@ TEST_F(SessionDriverTest, OriginCodesChooseTheSessionsAndOnlyTheMenuCodeResetsTh
 TEST_F(SessionDriverTest, NothingQueuedStartsNoSmtpSession) {
     start();
     window->sendCommand(CMD_SEND_RECEIVE, ORIGIN_USER);
-    ASSERT_TRUE(platform::waitUntil([&] { return pop3Hosts.size() == 1; }, 5000));
+    ASSERT_TRUE(platform::waitUntil([&] { return pop3Hosts.size() == 1; }, 30000));
     settle(50);
     EXPECT_TRUE(smtpHosts.isEmpty());
     EXPECT_TRUE(window->smtpIdle());
@@ -236,7 +236,7 @@ TEST_F(SessionDriverTest, ReceivePassFetchesPairZeroAndThePairsAnAccountUses) {
     start();
     failConnects = true; // each session ends at once, as a server that refuses does; origin 4 shows no box
     window->sendCommand(CMD_SEND_RECEIVE, ORIGIN_STARTUP);
-    ASSERT_TRUE(platform::waitUntil([&] { return window->pop3PairIndex() == 3; }, 5000));
+    ASSERT_TRUE(platform::waitUntil([&] { return window->pop3PairIndex() == 3; }, 30000));
     settle(100);
     EXPECT_TRUE(window->pop3Idle());
     // Refused connections: one for pair 0 and one for pair 2.
@@ -246,7 +246,7 @@ TEST_F(SessionDriverTest, ReceivePassFetchesPairZeroAndThePairsAnAccountUses) {
     failConnects = false;
     pop3Hosts.clear();
     window->sendCommand(CMD_SEND_RECEIVE, ORIGIN_STARTUP);
-    ASSERT_TRUE(platform::waitUntil([&] { return pop3Hosts.size() == 1; }, 5000));
+    ASSERT_TRUE(platform::waitUntil([&] { return pop3Hosts.size() == 1; }, 30000));
     EXPECT_EQ(window->pop3PairIndex(), 0);
     window->sendCommand(CMD_NEXT_SERVER_PAIR, ORIGIN_STARTUP); // as the session's end would
     EXPECT_EQ(window->pop3PairIndex(), 1);
@@ -256,10 +256,10 @@ TEST_F(SessionDriverTest, ReceivePassFetchesPairZeroAndThePairsAnAccountUses) {
     // Pair 0's session still runs: pair 2 waits for it.
     window->sendCommand(CMD_STOP_SESSIONS);
     window->sendCommand(CMD_SEND_RECEIVE, ORIGIN_STARTUP);
-    ASSERT_TRUE(platform::waitUntil([&] { return pop3Hosts.size() == 2; }, 5000));
+    ASSERT_TRUE(platform::waitUntil([&] { return pop3Hosts.size() == 2; }, 30000));
     window->sendCommand(CMD_STOP_SESSIONS);
     window->sendCommand(CMD_NEXT_SERVER_PAIR, ORIGIN_STARTUP);
-    ASSERT_TRUE(platform::waitUntil([&] { return pop3Hosts.size() == 3; }, 5000));
+    ASSERT_TRUE(platform::waitUntil([&] { return pop3Hosts.size() == 3; }, 30000));
     EXPECT_EQ(pop3Hosts, (QStringList{"pop0.example.test", "pop0.example.test", "pop2.example.test"}));
     window->sendCommand(CMD_STOP_SESSIONS);
     // The last pair ends the pass: nothing more starts.
@@ -282,7 +282,7 @@ TEST_F(SessionDriverTest, AHostNotFoundIsToldEvenToTheAutomaticCheckAndThePassGo
     DialogSeam::queueButton(platform::vbOK);
     DialogSeam::queueButton(platform::vbOK);
     window->sendCommand(CMD_SEND_RECEIVE, ORIGIN_AUTOMATIC);
-    ASSERT_TRUE(platform::waitUntil([&] { return DialogSeam::shown().size() == 2; }, 5000));
+    ASSERT_TRUE(platform::waitUntil([&] { return DialogSeam::shown().size() == 2; }, 30000));
     EXPECT_EQ(DialogSeam::shown()[0].text, MailSocket::lookupErrorText(MailSocket::Kind::Pop3, "pop0.example.test"));
     EXPECT_EQ(DialogSeam::shown()[1].text, MailSocket::lookupErrorText(MailSocket::Kind::Pop3, "pop1.example.test"));
     EXPECT_EQ(DialogSeam::shown()[1].title, QStringLiteral("Lumora Email"));
@@ -298,7 +298,7 @@ TEST_F(SessionDriverTest, AutomaticCheckFiresOnTheHundredAndTwentiethTickAndNeve
     EXPECT_EQ(window->autoCheckCounter(), 119 * 500);
     tick2();
     EXPECT_EQ(window->autoCheckCounter(), 0);
-    ASSERT_TRUE(platform::waitUntil([&] { return pop3Hosts.size() == 1; }, 5000));
+    ASSERT_TRUE(platform::waitUntil([&] { return pop3Hosts.size() == 1; }, 30000));
     EXPECT_EQ(window->pop3Session()->origin(), ORIGIN_AUTOMATIC);
 
     // While the session runs the counter grows past the minute and nothing fires.
@@ -311,7 +311,7 @@ TEST_F(SessionDriverTest, AutomaticCheckFiresOnTheHundredAndTwentiethTickAndNeve
     window->sendCommand(CMD_STOP_SESSIONS);
     tick2();
     EXPECT_EQ(window->autoCheckCounter(), 0);
-    ASSERT_TRUE(platform::waitUntil([&] { return pop3Hosts.size() == 2; }, 5000));
+    ASSERT_TRUE(platform::waitUntil([&] { return pop3Hosts.size() == 2; }, 30000));
     window->sendCommand(CMD_STOP_SESSIONS);
 }
 
@@ -319,7 +319,7 @@ TEST_F(SessionDriverTest, ATimeOutLetsGoOfEveryHeldScrollBarPart) {
     pairs.pairs[0].timeoutSeconds = 1;
     start();
     window->sendCommand(CMD_SEND_RECEIVE, ORIGIN_USER);
-    ASSERT_TRUE(platform::waitUntil([&] { return pop3Hosts.size() == 1; }, 5000));
+    ASSERT_TRUE(platform::waitUntil([&] { return pop3Hosts.size() == 1; }, 30000));
     ScrollBar& icons = *window->iconScrollBar();
     ScrollBar& text = *window->textScrollBar();
     ScrollBar_SetSecondArrowHeld(icons, 1);
@@ -327,7 +327,7 @@ TEST_F(SessionDriverTest, ATimeOutLetsGoOfEveryHeldScrollBarPart) {
     ScrollBar_SetAutoScroll(text, 2);
     DialogSeam::queueButton(platform::vbOK);
     // The silent server: the session gives up after its second and says so.
-    ASSERT_TRUE(platform::waitUntil([&] { return DialogSeam::shown().size() == 1; }, 5000));
+    ASSERT_TRUE(platform::waitUntil([&] { return DialogSeam::shown().size() == 1; }, 30000));
     EXPECT_TRUE(DialogSeam::lastShown().text.startsWith(QStringLiteral("Got tired of waiting for the POP3 server")));
     EXPECT_EQ(ScrollBar_SecondArrowHeld(icons), 0);
     EXPECT_EQ(text.dragging, 0);
@@ -340,7 +340,7 @@ TEST_F(SessionDriverTest, StartReceiveMessageReceivesOnly) {
     queueEmail();
     start();
     window->sendMessage(MSG_START_RECEIVE, 0, 0);
-    ASSERT_TRUE(platform::waitUntil([&] { return pop3Hosts.size() == 1; }, 5000));
+    ASSERT_TRUE(platform::waitUntil([&] { return pop3Hosts.size() == 1; }, 30000));
     EXPECT_EQ(window->pop3Session()->origin(), ORIGIN_RECEIVE_ONLY);
     settle(50);
     EXPECT_TRUE(smtpHosts.isEmpty());

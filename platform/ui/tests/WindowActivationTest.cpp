@@ -17,12 +17,12 @@ using orvel::test::OrvelTest;
 const QString kTitle = QStringLiteral("Orvel Submission Scheduler");
 
 ORVEL_TEST_CHILD(activate_window_titled) {
-    return platform::ui::activateWindowTitled(args.value(0)) ? 0 : 1;
+    return platform::ui::activateWindowTitled(args.value(0), 30000) ? 0 : 1;
 }
 
 class WindowActivationTest : public OrvelTest {
 protected:
-    static bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
+    static bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 30000) {
         const QDeadlineTimer deadline(timeoutMs);
         while (!condition() && !deadline.hasExpired()) {
             QApplication::processEvents();
@@ -34,7 +34,7 @@ protected:
     // Runs a child while this process keeps handling its events; the child's exit code.
     static int runServing(const QString& child, const QStringList& args) {
         auto process = orvel::test::startChild(child, args);
-        waitUntil([&] { return process->state() == QProcess::NotRunning; }, 30000);
+        waitUntil([&] { return process->state() == QProcess::NotRunning; }, 60000);
         return process->state() == QProcess::NotRunning ? process->exitCode() : -1;
     }
 };

@@ -37,7 +37,7 @@ TEST_F(LocalPageViewerTest, ShowsSavedPagesWithoutScripts) {
     QPointer<LocalPageViewer> viewer = new LocalPageViewer(page);
     viewer->show();
     QSignalSpy loaded(viewer->view(), &QWebEngineView::loadFinished);
-    ASSERT_TRUE(waitUntil([&] { return !loaded.isEmpty(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return !loaded.isEmpty(); }, 30000));
     EXPECT_TRUE(loaded.first().at(0).toBool());
     EXPECT_EQ(viewer->view()->title(), QStringLiteral("Saved page"));
     const QWebEngineSettings* settings = viewer->view()->page()->settings();
@@ -54,5 +54,5 @@ TEST_F(LocalPageViewerTest, ShowsSavedPagesWithoutScripts) {
 
     // Closing deletes the window.
     viewer->close();
-    EXPECT_TRUE(waitUntil([&] { return viewer.isNull(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return viewer.isNull(); }, 30000));
 }

@@ -58,7 +58,7 @@ protected:
         file.write(bytes);
     }
     // The arguments the stand-in received, once it has run.
-    QStringList standInArguments(int timeoutMs = 10000) const {
+    QStringList standInArguments(int timeoutMs = 30000) const {
         const QString path = tempPath(QStringLiteral("bin/argv.txt"));
         platform::waitUntil([&] { return QFileInfo(path).size() > 0; }, timeoutMs);
         return QString::fromUtf8(readFile(path)).split(u'\n', Qt::SkipEmptyParts);

@@ -24,7 +24,7 @@ protected:
             GTEST_SKIP() << "no tray host (trayer) installed";
         m_trayHost.start(trayer, {"--edge", "top", "--align", "right", "--widthtype", "request"});
         ASSERT_TRUE(m_trayHost.waitForStarted(10000));
-        ASSERT_TRUE(platform::waitUntil([] { return platform::ui::TrayIcon::isAvailable(); }, 10000))
+        ASSERT_TRUE(platform::waitUntil([] { return platform::ui::TrayIcon::isAvailable(); }, 30000))
             << "the tray host did not come up";
     }
     void TearDown() override {
@@ -71,7 +71,7 @@ TEST_F(TrayDisplayTest, MinimisingHidesIntoTheTrayAndClosingStopsTheChecks) {
     window.Form_Load();
     ASSERT_TRUE(window.isVisible());
     window.showMinimized();
-    ASSERT_TRUE(platform::waitUntil([&] { return !window.isVisible(); }, 5000));
+    ASSERT_TRUE(platform::waitUntil([&] { return !window.isVisible(); }, 30000));
     EXPECT_TRUE(window.isInTray());
     EXPECT_TRUE(window.tmrScheduler.isActive());
     window.OpenScheduler();
@@ -91,7 +91,7 @@ TEST_F(TrayDisplayTest, MinimisingHidesIntoTheTrayAndClosingStopsTheChecks) {
 
 TEST_F(TrayDisplayTest, TheProgramStartsInTheTrayAndASecondCopyEnds) {
     startProgram(m_first, {"/1"});
-    ASSERT_TRUE(platform::waitUntil([] { return fileOf("Events.log").contains("Start at "); }, 20000))
+    ASSERT_TRUE(platform::waitUntil([] { return fileOf("Events.log").contains("Start at "); }, 30000))
         << m_first.readAll().toStdString();
     platform::waitUntil([] { return false; }, 1500);
     EXPECT_EQ(m_first.state(), QProcess::Running);
@@ -99,7 +99,7 @@ TEST_F(TrayDisplayTest, TheProgramStartsInTheTrayAndASecondCopyEnds) {
 
     startProgram(m_second, {});
     QStringList box;
-    ASSERT_TRUE(platform::waitUntil([&] { return !(box = visibleWindows("Scheduler")).isEmpty(); }, 20000))
+    ASSERT_TRUE(platform::waitUntil([&] { return !(box = visibleWindows("Scheduler")).isEmpty(); }, 30000))
         << "the second copy's message";
     QProcess::execute("xdotool", {"windowfocus", "--sync", box[0]});
     QProcess::execute("xdotool", {"key", "--window", box[0], "Return"});

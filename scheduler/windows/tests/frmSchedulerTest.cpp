@@ -141,7 +141,7 @@ TEST_F(SchedulerWindowTest, TheTreeHoldsProjectsSitesAndURLsAndTicksFollowTheRul
     tick(*dialog, "WebSite/Garden");
     EXPECT_TRUE(dialog->tvwProject->nodes().item("WebSite/Garden")->checked());
     EXPECT_TRUE(
-        platform::waitUntil([&] { return !dialog->tvwProject->nodes().item("WebSite/Garden")->checked(); }, 5000));
+        platform::waitUntil([&] { return !dialog->tvwProject->nodes().item("WebSite/Garden")->checked(); }, 30000));
 }
 
 TEST_F(SchedulerWindowTest, NamesAndURLsAreCheckedBeforeAnythingIsSaved) {

@@ -85,7 +85,7 @@ TEST_F(SmallWindowsTest, SplashIsAFramelessWindowWithItsTimerRunning) {
 
     // Closed by start-up before the timer: gone, timer and all.
     splash->close();
-    EXPECT_TRUE(platform::waitUntil([&] { return splash.isNull(); }, 2000));
+    EXPECT_TRUE(platform::waitUntil([&] { return splash.isNull(); }, 30000));
 }
 
 TEST_F(SmallWindowsTest, SplashTimerRestoresThePointerAndUnloadsTheWindow) {
@@ -94,7 +94,7 @@ TEST_F(SmallWindowsTest, SplashTimerRestoresThePointerAndUnloadsTheWindow) {
     platform::setMousePointer(platform::vbHourglass);
     auto* timer = splash->findChild<QTimer*>("Timer1");
     timer->start(20); // the same timer, sooner
-    EXPECT_TRUE(platform::waitUntil([&] { return splash.isNull(); }, 3000));
+    EXPECT_TRUE(platform::waitUntil([&] { return splash.isNull(); }, 30000));
     EXPECT_EQ(platform::mousePointer(), platform::vbDefault);
 }
 

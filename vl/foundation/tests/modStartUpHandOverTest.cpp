@@ -79,7 +79,7 @@ protected:
     static QString secondStart(const QStringList& arguments) {
         std::unique_ptr<QProcess> second = orvel::test::startChild("secondStart", arguments);
         EXPECT_TRUE(second->waitForStarted(10000));
-        EXPECT_TRUE(platform::waitUntil([&] { return second->state() == QProcess::NotRunning; }, 20000));
+        EXPECT_TRUE(platform::waitUntil([&] { return second->state() == QProcess::NotRunning; }, 30000));
         const QString output = QString::fromUtf8(second->readAll());
         EXPECT_EQ(second->exitCode(), 0) << output.toStdString();
         return output.trimmed();
@@ -108,7 +108,7 @@ TEST_F(modStartUpHandOverTest, ScheduledStartHandsItsCommandLineToTheRunningCopy
         if (!firstCommandLine.isEmpty())
             expected << firstCommandLine;
         expected << weekly << unusual;
-        ASSERT_TRUE(platform::waitUntil([&] { return services.runs.size() >= expected.size(); }, 5000));
+        ASSERT_TRUE(platform::waitUntil([&] { return services.runs.size() >= expected.size(); }, 30000));
         platform::doEvents();
         EXPECT_EQ(services.runs, expected) << "each run once, in the order the starts came";
         if (firstCommandLine.isEmpty()) {
@@ -124,7 +124,7 @@ TEST_F(modStartUpHandOverTest, StartWithoutCommandLineStillOnlyActivates) {
     services.mainWindow->showMinimized();
 
     EXPECT_EQ(secondStart({}), QString("result=%1 calls=").arg(int(StartUpResult::AlreadyRunning)));
-    EXPECT_TRUE(platform::waitUntil([&] { return !services.mainWindow->isMinimized(); }, 5000));
+    EXPECT_TRUE(platform::waitUntil([&] { return !services.mainWindow->isMinimized(); }, 30000));
     platform::doEvents();
     EXPECT_TRUE(services.runs.isEmpty());
 }
@@ -138,7 +138,7 @@ TEST_F(modStartUpHandOverTest, RunHandedOverDuringStartUpWaitsUntilStartUpIsDone
     EXPECT_EQ(secondOutput, QString("result=%1 calls=").arg(int(StartUpResult::AlreadyRunning)));
     EXPECT_TRUE(services.runs.isEmpty()) << "not inside start-up";
 
-    ASSERT_TRUE(platform::waitUntil([&] { return !services.runs.isEmpty(); }, 5000));
+    ASSERT_TRUE(platform::waitUntil([&] { return !services.runs.isEmpty(); }, 30000));
     EXPECT_EQ(services.calls, QStringList({"createEngineCol", "showMainWindow", "startScheduledSubmission"}));
     EXPECT_EQ(services.runs, QList<QStringList>({{"Early/show=1"}}));
 }

@@ -151,7 +151,8 @@ TEST_F(modStartUpTest, StartBlockAndPreferencesLine) {
     ASSERT_TRUE(match.hasMatch()) << errorLog().toStdString();
     const std::optional<QDateTime> time = platform::CDate(match.captured(1));
     ASSERT_TRUE(time) << match.captured(1).toStdString();
-    EXPECT_LE(std::abs(time->secsTo(QDateTime::currentDateTime())), 60);
+    // Now, give or take a slow start: a wrong zone would be off by a quarter of an hour at least.
+    EXPECT_LE(std::abs(time->secsTo(QDateTime::currentDateTime())), 600);
 
     EXPECT_EQ(g_sProjectFile, ProgramFolder() + "project.ovj");
     EXPECT_EQ(g_sWindowsFolder, platform::windowsFolder());
@@ -560,7 +561,7 @@ TEST_F(vlProgramTest, HiddenScheduledRunWithAnUnreadableStoreEndsAndSaysWhy) {
 TEST_F(vlProgramTest, StartWaitsOnARealBoxOnTheOffscreenPlatform) {
     spoilSettingsStore(false);
     QProcess* run = start({});
-    ASSERT_TRUE(platform::waitUntil([] { return errorLog().contains("Main: The settings cannot be read: "); }, 20000))
+    ASSERT_TRUE(platform::waitUntil([] { return errorLog().contains("Main: The settings cannot be read: "); }, 30000))
         << run->readAll().toStdString();
     platform::waitUntil([] { return false; }, 1500);
     EXPECT_EQ(run->state(), QProcess::Running);

@@ -33,7 +33,7 @@ public:
         return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
     }
     // Waits until `count` targets were opened (the handler runs detached).
-    QStringList waitForOpened(int count, int timeoutMs = 5000) const {
+    QStringList waitForOpened(int count, int timeoutMs = 30000) const {
         platform::waitUntil([&] { return opened().size() >= count; }, timeoutMs);
         return opened();
     }

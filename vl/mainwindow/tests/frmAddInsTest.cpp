@@ -133,7 +133,7 @@ TEST_F(frmAddInsTest, InstalledScriptShowsItsEntryAndSeparatorAndChoosingItStart
 
     m_items[2]->trigger();
     const QString started = QFileInfo(program).absolutePath() + "/started.txt";
-    ASSERT_TRUE(platform::waitUntil([&] { return QFileInfo(started).size() > 0; }, 10000));
+    ASSERT_TRUE(platform::waitUntil([&] { return QFileInfo(started).size() > 0; }, 30000));
     EXPECT_EQ(readFile(started).trimmed(), QFileInfo(program).absolutePath().toUtf8()) << "run in its own folder";
     EXPECT_TRUE(DialogSeam::shown().isEmpty());
 }

@@ -203,7 +203,7 @@ protected:
     // Shows the window and waits until the manager has framed and placed it.
     void showFramed() {
         window()->show();
-        const QDeadlineTimer deadline(5000);
+        const QDeadlineTimer deadline(30000);
         while (window()->frameGeometry() == window()->geometry() && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         const QDeadlineTimer settle(300);

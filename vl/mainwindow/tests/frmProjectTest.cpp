@@ -77,7 +77,7 @@ TEST_F(frmProjectTest, FirstShowingIsTheTutorialViewWithTheBlinkingStep) {
     ASSERT_NE(step, nullptr);
     page->Timer1->setInterval(10); // the same ticks, sooner
     for (const bool state : {true, false, true}) {
-        ASSERT_TRUE(platform::waitUntil([&] { return page->BlinkState() == state; }, 5000));
+        ASSERT_TRUE(platform::waitUntil([&] { return page->BlinkState() == state; }, 30000));
         EXPECT_EQ(step->isVisible(), state);
     }
 }

@@ -201,7 +201,7 @@ TEST_F(FTPClientScriptedTest, UserWaitsForTheGreetingAndDataGoesToTheControlPeer
     QSignalSpy connectButton(&client, &FTPClient::connectButtonEnabled);
     QSignalSpy disconnectButton(&client, &FTPClient::disconnectButtonEnabled);
     peer.say("421 Service not available, closing control connection");
-    ASSERT_TRUE(platform::waitUntil([&] { return !client.isConnected(); }, 5000));
+    ASSERT_TRUE(platform::waitUntil([&] { return !client.isConnected(); }, 30000));
     ASSERT_EQ(connectButton.size(), 1);
     EXPECT_TRUE(connectButton[0][0].toBool());
     ASSERT_EQ(disconnectButton.size(), 1);
@@ -263,7 +263,7 @@ protected:
         QSignalSpy listed(&client, &FTPClient::remoteListDone);
         client.gszRemotePath = remotePath;
         ASSERT_TRUE(client.FTPLogon("127.0.0.1", "user", "secret", 10, server.port())) << log.join('\n').toStdString();
-        ASSERT_TRUE(platform::waitUntil([&] { return listed.size() > 0; }, 15000)) << log.join('\n').toStdString();
+        ASSERT_TRUE(platform::waitUntil([&] { return listed.size() > 0; }, 30000)) << log.join('\n').toStdString();
     }
 
     static QByteArray md5(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Md5); }
@@ -294,7 +294,7 @@ TEST_F(FTPClientServerTest, PwdCwdListAndTheUpEntry) {
     client.setPendingRemotePath("/docs");
     client.ChangeRemotePath("/docs");
     EXPECT_EQ(client.gszRemotePath, "/docs");
-    ASSERT_TRUE(platform::waitUntil([&] { return listed.size() > 0; }, 5000));
+    ASSERT_TRUE(platform::waitUntil([&] { return listed.size() > 0; }, 30000));
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries[0].key, "/");
 
@@ -306,7 +306,7 @@ TEST_F(FTPClientServerTest, PwdCwdListAndTheUpEntry) {
     // The up entry at "/" leads to "/" again.
     client.setPendingRemotePath("/");
     client.ChangeRemotePath("/");
-    ASSERT_TRUE(platform::waitUntil([&] { return listed.size() > 1; }, 5000));
+    ASSERT_TRUE(platform::waitUntil([&] { return listed.size() > 1; }, 30000));
     EXPECT_EQ(client.gszRemotePath, "/");
     EXPECT_EQ(entries[0].key, "/");
     EXPECT_EQ(entries.size(), 3);
@@ -355,7 +355,7 @@ TEST_F(FTPClientServerTest, NameWithLineBreakIsRefused) {
     const QString bad = writeFile("local/evil\r\nDELE index.html", "x");
     QSignalSpy finished(&client, &FTPClient::uploadFinished);
     client.StartUpload({bad});
-    ASSERT_TRUE(platform::waitUntil([&] { return finished.size() > 0; }, 10000));
+    ASSERT_TRUE(platform::waitUntil([&] { return finished.size() > 0; }, 30000));
     EXPECT_FALSE(finished[0][0].toBool());
     EXPECT_TRUE(log.contains("Bad File Name. Transfer Aborted"));
     EXPECT_TRUE(QFile::exists(home + "/index.html"));

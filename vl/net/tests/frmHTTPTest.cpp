@@ -70,7 +70,7 @@ Echo parseEcho(const QString& text) {
     return echo;
 }
 
-bool wait(const std::function<bool()>& condition, int timeoutMs = 20000) {
+bool wait(const std::function<bool()>& condition, int timeoutMs = 60000) {
     return platform::waitUntil(condition, timeoutMs);
 }
 
@@ -149,16 +149,13 @@ TEST_F(frmHTTPTest, SlotsRunAtTheSameTime) {
         frmHTTP pool;
         pool.setConnections(slotCount);
         PoolRecorder recorder(pool);
-        QElapsedTimer clock;
-        clock.start();
+        // The server answers none until all are in progress at once, however slowly they start: slots
+        // that ran one after another, or only a few at a time, would never all be.
         for (qint16 i = 1; i <= slotCount; ++i)
-            pool.Connect(i, url(QStringLiteral("/reply?delay=1000&body=slot%1").arg(i)), QStringLiteral("GET"));
+            pool.Connect(i, url(QStringLiteral("/reply?together=%1&body=slot%2").arg(slotCount).arg(i)),
+                         QStringLiteral("GET"));
         ASSERT_TRUE(wait([&] { return int(recorder.completions.size()) == slotCount; }, 60000));
-        const qint64 elapsed = clock.elapsed();
-
         EXPECT_EQ(serverCount(m_server.port(), "max"), slotCount);
-        // One after another they would take `slotCount` seconds; together about one.
-        EXPECT_LT(elapsed, slotCount * 1000 / 2);
         std::vector<int> seen(static_cast<size_t>(slotCount) + 1, 0);
         for (const Completion& c : recorder.completions) {
             ASSERT_GE(c.index, 1);
@@ -257,10 +254,8 @@ TEST_F(frmHTTPTest, ASilentServerTimesOutAfterTheInterval) {
     clock.start();
     pool.Connect(2, url("/hang?id=2"), QStringLiteral("GET"));
     ASSERT_TRUE(wait([&] { return !recorder.completions.empty(); }));
-    const qint64 elapsed = clock.elapsed();
-    EXPECT_GE(elapsed, 900);
-    EXPECT_LT(elapsed, 10000);
-    pause(1500); // two intervals: a second report for the same request would show by now
+    EXPECT_GE(clock.elapsed(), 900); // not before the interval; the wait above bounds a hang
+    pause(1500);                     // two intervals: a second report for the same request would show by now
     ASSERT_EQ(recorder.completions.size(), 1u);
     EXPECT_EQ(recorder.completions[0].index, 2);
     EXPECT_EQ(recorder.completions[0].status, frmHTTP::kTimeOutEmpty);

@@ -32,7 +32,7 @@ const QString kPassword = QStringLiteral("S3cret pass");
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kDashes = QString(60, u'-');
 
-bool wait(const std::function<bool()>& condition, int timeoutMs = 20000) {
+bool wait(const std::function<bool()>& condition, int timeoutMs = 60000) {
     return platform::waitUntil(condition, timeoutMs);
 }
 
@@ -538,13 +538,16 @@ TEST_F(frmSendMailTest, AMisbehavingServerEndsTheDialogueWithAnError) {
         frmSendMail mail;
         mail.From(QStringLiteral("Robot"), QStringLiteral("robot@example.test"));
         mail.MailServer(QStringLiteral("127.0.0.1"), server.port());
-        mail.setInactivityTimeOut(500);
+        // Short only where the time-out is what ends the dialogue: a busy machine may take longer than
+        // that before a flood's first line arrives.
+        const bool silent = QByteArray(c.mode) == "silent";
+        mail.setInactivityTimeOut(silent ? 500 : 30000);
         QElapsedTimer clock;
         clock.start();
         sendAndWait(mail, QStringLiteral("a@x.test"), QStringLiteral("s"), QStringLiteral("b"));
         EXPECT_EQ(mail.ErrorMsg(), c.error);
         EXPECT_TRUE(errorLog().contains(c.error + kCrLf)) << errorLog().toStdString();
-        if (QByteArray(c.mode) == "silent") {
+        if (silent) {
             EXPECT_GE(clock.elapsed(), 450);
         }
     }

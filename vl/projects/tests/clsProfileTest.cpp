@@ -499,10 +499,8 @@ ORVEL_TEST_CHILD(profileSavesUntilKilled) {
     for (int round = 0;; ++round) {
         clsProfile p = taggedProfile(round % 2 ? "old" : "new");
         p.SaveSettings();
-        if (round == 0) {
-            std::fputs("saving\n", stdout);
-            std::fflush(stdout);
-        }
+        std::printf("saved %d\n", round);
+        std::fflush(stdout);
     }
 }
 
@@ -511,12 +509,19 @@ TEST_F(clsProfileTest, SaveKilledAtAnyMomentLeavesTheOldOrTheNewProfile) {
     taggedProfile("old").SaveSettings();
     std::mt19937 random(18);
     std::uniform_int_distribution<int> delayMs(0, 40);
+    // The kill follows a save of either kind, whatever the speed of the machine: without that, a slow one
+    // would kill every child in its second save.
+    std::uniform_int_distribution<int> savesFirst(0, 1);
     QMap<QString, int> outcomes;
     for (int attempt = 0; attempt < 40; ++attempt) {
         auto child = orvel::test::startChild("profileSavesUntilKilled");
         ASSERT_TRUE(child->waitForStarted());
-        while (!child->readAllStandardOutput().contains("saving"))
+        const QByteArray saved = "saved " + QByteArray::number(savesFirst(random)) + "\n";
+        QByteArray said;
+        while (!said.contains(saved)) {
             ASSERT_TRUE(child->waitForReadyRead(30000)) << "attempt " << attempt;
+            said += child->readAllStandardOutput();
+        }
         QThread::msleep(delayMs(random));
         child->kill();
         ASSERT_TRUE(child->waitForFinished(30000));

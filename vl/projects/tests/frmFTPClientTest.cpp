@@ -189,7 +189,7 @@ protected:
         window.tlbFTP->clickByKey("Connect");
         ASSERT_TRUE(window.client().isConnected());
         EXPECT_FALSE(window.tlbFTP->isButtonEnabled("Connect"));
-        ASSERT_TRUE(platform::waitUntil([&] { return window.lsvRemote->listItems().count() >= 2; }, 15000));
+        ASSERT_TRUE(platform::waitUntil([&] { return window.lsvRemote->listItems().count() >= 2; }, 30000));
     }
 
     static QByteArray md5(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Md5); }

@@ -90,7 +90,7 @@ TEST_F(RankingReportMailTest, SecondMailWaitsForTheFirst) {
     ASSERT_TRUE(platform::waitUntil([&] { return m_outcomes.size() == 2; }, 30000));
     EXPECT_TRUE(m_outcomes[0].sent && m_outcomes[1].sent);
     EXPECT_FALSE(m_mail.isBusy());
-    ASSERT_TRUE(platform::waitUntil([&] { return deliveredContents(m_record).size() == 2; }, 20000));
+    ASSERT_TRUE(platform::waitUntil([&] { return deliveredContents(m_record).size() == 2; }, 30000));
     const QStringList contents = deliveredContents(m_record);
     EXPECT_TRUE(contents[0].endsWith(QStringLiteral("\r\n\r\n<html>first</html>\r\n")));
     EXPECT_TRUE(contents[1].endsWith(QStringLiteral("\r\n\r\n<html>second</html>\r\n")));

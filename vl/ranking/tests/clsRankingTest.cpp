@@ -262,14 +262,14 @@ TEST_F(RankingCheckTest, LatePageAfterStopAsksForNothing) {
     QObject::connect(&ranking, &clsRanking::Cancelled, [this] { ++cancelled; });
     ASSERT_TRUE(ranking.Initialize());
     ranking.Connect();
-    ASSERT_TRUE(platform::waitUntil([&] { return serverRequests(m_server.port()).size() == 1; }, 20000));
+    ASSERT_TRUE(platform::waitUntil([&] { return serverRequests(m_server.port()).size() == 1; }, 30000));
 
     auto* pool = ranking.findChild<frmHTTP*>();
     ASSERT_NE(pool, nullptr);
     ranking.Disconnect();
     QByteArray page = fileBytes(kPages + "search.html");
     emit pool->Completed(1, 200, QString::fromLatin1(page));
-    ASSERT_TRUE(platform::waitUntil([this] { return cancelled > 0; }, 20000));
+    ASSERT_TRUE(platform::waitUntil([this] { return cancelled > 0; }, 30000));
     platform::waitUntil([] { return false; }, 300);
     EXPECT_EQ(serverRequests(m_server.port()).size(), 1u);
     EXPECT_NE(pool->SlotState(1), frmHTTP::Busy);

@@ -329,7 +329,7 @@ TEST_F(frmLinkPopularityTest, MessagesForMissingEnginesSelectionAndTemplate) {
 
     DialogSeam::queueButton(platform::vbOK);
     click("Start");
-    ASSERT_TRUE(platform::waitUntil([] { return DialogSeam::pendingAnswers() == 0; }, 5000));
+    ASSERT_TRUE(platform::waitUntil([] { return DialogSeam::pendingAnswers() == 0; }, 30000));
     EXPECT_EQ(DialogSeam::lastShown().text, "No web site has been selected. Please select the web site you want to "
                                             "check for link popularity and try again.");
     EXPECT_FALSE(w->isRunning());

@@ -67,7 +67,7 @@ TEST_F(MainWindowLinkPopularityTest, ToolsMenuShowsOneWindowThatTheMainWindowUnl
     first->lvwLinkPopularity->listItems().item(1)->setData(0, Qt::CheckStateRole, Qt::Checked);
     first->tlbLinkPopularity->clickByKey(QStringLiteral("Start"));
     // The online test has answered; the engine query is held.
-    ASSERT_TRUE(platform::waitUntil([&] { return first->isRunning() && first->prgProgress->value() >= 2; }, 10000));
+    ASSERT_TRUE(platform::waitUntil([&] { return first->isRunning() && first->prgProgress->value() >= 2; }, 30000));
     EXPECT_EQ(first->progressMaximum(), 3);
     first->tlbLinkPopularity->clickByKey(QStringLiteral("Close"));
     EXPECT_TRUE(first->isVisible()) << "Close is not taken during a check";

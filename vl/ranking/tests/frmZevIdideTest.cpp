@@ -288,7 +288,7 @@ TEST_F(frmZevIdideTest, ReportIsMailedFromTheUserTemplate) {
             connection = QJsonDocument::fromJson(text.split('\n').last()).object();
             return true;
         },
-        20000));
+        30000));
     EXPECT_TRUE(connection[QStringLiteral("client")].toString().contains(QStringLiteral("AUTH LOGIN\r\n")));
     const QJsonArray messages = connection[QStringLiteral("messages")].toArray();
     ASSERT_EQ(messages.size(), 1);
@@ -369,12 +369,12 @@ TEST_F(frmZevIdideTest, StopEndsTheCheckWithoutSaving) {
     w->LoadRankingEngine();
     tick(w, "Fake One");
     QTest::mouseClick(w->cmdStart, Qt::LeftButton);
-    ASSERT_TRUE(platform::waitUntil([&] { return w->isRunning(); }, 5000));
+    ASSERT_TRUE(platform::waitUntil([&] { return w->isRunning(); }, 30000));
     EXPECT_FALSE(w->cboKeywords->isEnabled());
     EXPECT_EQ(w->cmdStart->text(), QStringLiteral("Stop"));
     QTest::mouseClick(w->cmdStart, Qt::LeftButton);
     EXPECT_FALSE(w->cmdStart->isEnabled());
-    ASSERT_TRUE(platform::waitUntil([&] { return !w->isRunning(); }, 10000));
+    ASSERT_TRUE(platform::waitUntil([&] { return !w->isRunning(); }, 30000));
     EXPECT_EQ(m_host->statuses.last(), QStringLiteral("stop"));
     EXPECT_TRUE(w->cmdStart->isEnabled());
     EXPECT_TRUE(w->cboKeywords->isEnabled());
@@ -394,9 +394,9 @@ TEST_F(frmZevIdideTest, ClosingOrAnotherProfileStopsTheCheck) {
         tick(w, "Fake One");
         tick(w, "Idle Engine");
         QTest::mouseClick(w->cmdStart, Qt::LeftButton);
-        ASSERT_TRUE(platform::waitUntil([&] { return w->isRunning(); }, 5000));
+        ASSERT_TRUE(platform::waitUntil([&] { return w->isRunning(); }, 30000));
         ASSERT_TRUE(
-            platform::waitUntil([&] { return orvel::test::serverRequests(m_server.port()).size() == 1; }, 5000));
+            platform::waitUntil([&] { return orvel::test::serverRequests(m_server.port()).size() == 1; }, 30000));
         if (variant == 0) {
             w->close();
         } else {

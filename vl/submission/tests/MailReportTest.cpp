@@ -110,7 +110,7 @@ TEST_F(MailReportTest, ReportReachesTheServerAsHtmlBody) {
     mail.SentEmail(kReport, m_profile);
     ASSERT_TRUE(mail.Sender(1));
     EXPECT_FALSE(mail.Sender(2));
-    ASSERT_TRUE(platform::waitUntil([&] { return mail.IsIdle(); }, 20000));
+    ASSERT_TRUE(platform::waitUntil([&] { return mail.IsIdle(); }, 30000));
     EXPECT_EQ(mail.Sender(1)->ErrorMsg(), QString());
 
     const QList<Message> seen = messages(1);

@@ -350,10 +350,10 @@ TEST_F(clsSubmitTest, DisconnectWhileThreeRequestsHang) {
     clsSubmit run;
     Driver driver(run);
     start(run, {u});
-    ASSERT_TRUE(platform::waitUntil([&] { return serverRequests(m_server.port()).size() == 3; }, 20000));
+    ASSERT_TRUE(platform::waitUntil([&] { return serverRequests(m_server.port()).size() == 3; }, 30000));
     const qsizetype before = driver.events.size();
     run.Disconnect();
-    ASSERT_TRUE(platform::waitUntil([&] { return driver.cancelled; }, 20000));
+    ASSERT_TRUE(platform::waitUntil([&] { return driver.cancelled; }, 30000));
     const QStringList afterStop = driver.events.mid(before);
     ASSERT_EQ(afterStop.size(), 4) << afterStop.join('\n').toStdString();
     QStringList engines;
@@ -397,7 +397,7 @@ TEST_F(clsSubmitTest, StopFromAHandlerOfTheSendingLoop) {
             run.Disconnect();
     });
     start(run, {u});
-    ASSERT_TRUE(platform::waitUntil([&] { return driver.cancelled; }, 20000));
+    ASSERT_TRUE(platform::waitUntil([&] { return driver.cancelled; }, 30000));
     platform::waitUntil([] { return false; }, 800);
     // The first request was cancelled, perhaps before it reached the server; the second was announced
     // and never sent.

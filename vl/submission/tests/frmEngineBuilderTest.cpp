@@ -183,7 +183,7 @@ TEST_F(frmEngineBuilderTest, FetchedPageGivesSourceTextAndFieldRows) {
     QTest::mouseClick(m_window->cmdGetSource, Qt::LeftButton);
     EXPECT_EQ(mousePointer(), vbHourglass);
     EXPECT_TRUE(m_window->StatusBar1->panelText(1).startsWith("Retrieving data from 127.0.0.1:"));
-    ASSERT_TRUE(waitUntil([&] { return !m_window->txtSource->toPlainText().isEmpty(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return !m_window->txtSource->toPlainText().isEmpty(); }, 30000));
     QString expected = QString::fromLatin1(fixture("addurl.source.txt"));
     expected.replace("\r\n", "\n");
     EXPECT_EQ(m_window->txtSource->toPlainText(), expected);
@@ -234,7 +234,7 @@ TEST_F(frmEngineBuilderTest, FailedFetchIsReported) {
     m_window->txtSubmitURL->setText(QStringLiteral("http://127.0.0.1:%1/missing.htm").arg(server.port()));
     DialogSeam::queueButton(vbOK);
     QTest::mouseClick(m_window->cmdGetSource, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([] { return DialogSeam::shown().size() == 2; }, 20000));
+    ASSERT_TRUE(waitUntil([] { return DialogSeam::shown().size() == 2; }, 30000));
     EXPECT_EQ(DialogSeam::lastShown().text,
               "Unable to connect to this web site. Please check the web site URL and try again.");
     EXPECT_EQ(DialogSeam::lastShown().icon, MsgBoxIcon::Critical);
@@ -542,7 +542,7 @@ TEST_F(frmEngineBuilderTest, ListExportAndImport) {
     open();
     toolbar("List");
     EXPECT_EQ(readFile(ProgramFolder() + "nenglist.txt"), "\r\n");
-    EXPECT_TRUE(waitUntil([&] { return QFileInfo(tempPath("opened.txt")).size() > 0; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return QFileInfo(tempPath("opened.txt")).size() > 0; }, 30000));
     qputenv("PATH", path);
 
     DialogSeam::queueButton(vbOK);

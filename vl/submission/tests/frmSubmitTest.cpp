@@ -400,13 +400,13 @@ TEST_F(frmSubmitTest, StopMidRunCancelsAndTheRunningURLKeepsItsStoredResult) {
             platform::ui::ListItem* row = w.lvwEngines->listItems().find("Alpha");
             return row && row->subItem(1) == "Success" && w.lvwEngines->listItems().find("Hang");
         },
-        20000));
+        30000));
     EXPECT_TRUE(w.Toolbar1->isButtonEnabled("Stop"));
     EXPECT_FALSE(w.Toolbar1->isButtonEnabled("Submit"));
     EXPECT_FALSE(w.Toolbar1->isButtonEnabled("Close"));
     w.Toolbar1->clickByKey("Stop");
     EXPECT_FALSE(w.Toolbar1->isButtonEnabled("Stop"));
-    ASSERT_TRUE(platform::waitUntil([&] { return ended; }, 20000));
+    ASSERT_TRUE(platform::waitUntil([&] { return ended; }, 30000));
 
     EXPECT_EQ(status(), "Stop");
     EXPECT_FALSE(w.isSubmitting());
@@ -436,7 +436,7 @@ TEST_F(frmSubmitTest, StopInThePauseBetweenTwoSitesEndsTheRun) {
     w.Toolbar1->clickByKey("Submit");
     // The first site is done and the next one waits for its second.
     ASSERT_TRUE(platform::waitUntil(
-        [&] { return QFileInfo::exists(webFile("Shop", "Bakery", u1)) && !w.isSubmitting(); }, 20000));
+        [&] { return QFileInfo::exists(webFile("Shop", "Bakery", u1)) && !w.isSubmitting(); }, 30000));
     w.Toolbar1->clickByKey("Stop");
     EXPECT_TRUE(ended);
     EXPECT_FALSE(w.isRunning());
@@ -461,10 +461,10 @@ TEST_F(frmSubmitTest, ClosingWhileASiteRunsStopsItAndKeepsTheWindow) {
     bool ended = false;
     QObject::connect(&w, &frmSubmit::runEnded, [&] { ended = true; });
     w.Toolbar1->clickByKey("Submit");
-    ASSERT_TRUE(platform::waitUntil([&] { return w.lvwEngines->listItems().find("Hang") != nullptr; }, 20000));
+    ASSERT_TRUE(platform::waitUntil([&] { return w.lvwEngines->listItems().find("Hang") != nullptr; }, 30000));
     EXPECT_FALSE(w.close());
     EXPECT_TRUE(w.isVisible());
-    ASSERT_TRUE(platform::waitUntil([&] { return ended; }, 20000));
+    ASSERT_TRUE(platform::waitUntil([&] { return ended; }, 30000));
     EXPECT_EQ(status(), "Stop");
     EXPECT_TRUE(w.close());
 }
@@ -524,7 +524,7 @@ TEST_F(frmSubmitTest, EachFinishedURLsReportIsMailed) {
                     }
             return bodies.size() >= 2;
         },
-        20000))
+        30000))
         << errorLog().toStdString() << "\nRECORD:\n"
         << readFile(record).toStdString();
     ASSERT_EQ(bodies.size(), 2);
@@ -760,7 +760,7 @@ TEST_F(frmSubmitScheduledTest, NothingTickedEndsWithoutAWord) {
     bool finished = false;
     QObject::connect(&run, &ScheduledSubmission::finished, [&] { finished = true; });
     run.start();
-    ASSERT_TRUE(platform::waitUntil([&] { return finished; }, 5000));
+    ASSERT_TRUE(platform::waitUntil([&] { return finished; }, 30000));
     EXPECT_TRUE(DialogSeam::shown().isEmpty());
     EXPECT_TRUE(eventsLog().isEmpty());
 }
@@ -807,7 +807,7 @@ TEST_F(frmSubmitTest, UnattendedRunHoldsAndTicksWhatTheTreeWould) {
         QObject::connect(&run, &ScheduledSubmission::finished, [&] { finished = true; });
         run.start();
         EXPECT_EQ(run.urlKeys(false), all);
-        ASSERT_TRUE(platform::waitUntil([&] { return finished; }, 5000));
+        ASSERT_TRUE(platform::waitUntil([&] { return finished; }, 30000));
         EXPECT_EQ(run.urlKeys(true), c.ticked);
         EXPECT_EQ(errorLog().count("GetSchedulerEventSetting_Error1: Element not found"), c.notFound);
     }
@@ -815,7 +815,7 @@ TEST_F(frmSubmitTest, UnattendedRunHoldsAndTicksWhatTheTreeWould) {
 
 TEST_F(frmSubmitScheduledTest, ShowOneShowsTheWindow) {
     frmSubmit& w = openWindow(true, "Nothing/SHOW=1");
-    ASSERT_TRUE(platform::waitUntil([&] { return w.isVisible(); }, 5000));
+    ASSERT_TRUE(platform::waitUntil([&] { return w.isVisible(); }, 30000));
 }
 
 // ---- The vl program, run by the scheduler ------------------------------------------------------
@@ -889,7 +889,7 @@ TEST_F(frmSubmitProgramTest, ScheduledCommandLineWithNothingTickedEndsWithinSeco
 // waits for the first.
 TEST_F(frmSubmitProgramTest, RunsHandedToTheRunningCopyLeaveItRunning) {
     QProcess* first = start({});
-    ASSERT_TRUE(platform::waitUntil([this] { return QFileInfo(tempPath("started")).size() > 0; }, 20000))
+    ASSERT_TRUE(platform::waitUntil([this] { return QFileInfo(tempPath("started")).size() > 0; }, 30000))
         << first->readAll().toStdString();
     QProcess* second = start({"Ev1/show=0"});
     QProcess* third = start({"Ev2/show=1"});

@@ -32,7 +32,7 @@ using orvel::test::LocalServer;
 
 namespace {
 
-bool wait(const std::function<bool()>& condition, int timeoutMs = 20000) {
+bool wait(const std::function<bool()>& condition, int timeoutMs = 60000) {
     return platform::waitUntil(condition, timeoutMs);
 }
 

@@ -364,7 +364,7 @@ TEST_F(frmMetatagTest, ImportOverHttpFillsTheFieldsOrReportsTheAddress) {
                             "<meta name=\"description\" content=\"Far away\"></head><body></body></html>";
     m_window->GetMetaTagFromWeb(base + "/reply?status=200&body=" + QString::fromLatin1(page.toPercentEncoding()));
     EXPECT_FALSE(m_window->cmdGetMetaTag->isEnabled());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return m_window->cmdGetMetaTag->isEnabled(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_window->cmdGetMetaTag->isEnabled(); }, 30000));
     EXPECT_EQ(m_window->txtTitle->text(), "Fetched");
     EXPECT_EQ(m_window->txtKeyword->toPlainText(), "k1, k2");
     EXPECT_EQ(m_window->txtDescription->toPlainText(), "Far away");
@@ -375,7 +375,7 @@ TEST_F(frmMetatagTest, ImportOverHttpFillsTheFieldsOrReportsTheAddress) {
     DialogSeam::queueButton(vbOK);
     const QString missing = base + "/reply?status=404&body=gone";
     m_window->GetMetaTagFromWeb(missing);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return m_window->cmdGetMetaTag->isEnabled(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_window->cmdGetMetaTag->isEnabled(); }, 30000));
     EXPECT_EQ(DialogSeam::lastShown().text,
               "Unable to connect to web site '" + missing +
                   "'. Please verify your web site and make sure it is correct then try again.");

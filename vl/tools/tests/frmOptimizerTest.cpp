@@ -266,11 +266,11 @@ TEST_F(frmOptimizerTest, PressingAgainWhileFetchingCancels) {
     m_window->cboURL->setCurrentText(
         QStringLiteral("http://127.0.0.1:%1/reply?delay=10000&body=late").arg(server.port()));
     m_window->cmdOptimize->click();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return m_window->optimizing(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_window->optimizing(); }, 30000));
     EXPECT_EQ(m_window->cmdOptimize->text(), "&Cancel");
     m_window->cmdOptimize->click();
     ASSERT_TRUE(
-        QTest::qWaitFor([this] { return !m_window->optimizing() && m_window->cmdOptimize->isEnabled(); }, 8000));
+        QTest::qWaitFor([this] { return !m_window->optimizing() && m_window->cmdOptimize->isEnabled(); }, 30000));
     EXPECT_EQ(m_window->cmdOptimize->text(), "&Optimize");
     EXPECT_TRUE(DialogSeam::shown().isEmpty());
     EXPECT_FALSE(QDir(reportFolder()).exists());

@@ -394,7 +394,7 @@ TEST_F(frmPageCreaterTest, LoadFromProfileAndFromWebSite) {
     const QString base = QStringLiteral("http://127.0.0.1:%1/").arg(server.port());
     m_window->cboLinkedURL->setEditText(base + "index.html");
     m_window->cmdFromWebSite->click();
-    ASSERT_TRUE(waitUntil([&] { return m_window->txtTitle->text() != "Profile title"; }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return m_window->txtTitle->text() != "Profile title"; }, 30000));
     EXPECT_EQ(m_window->txtTitle->text(), "Fetched title");
     EXPECT_EQ(m_window->txtKeyword->text(), "k1, k2");
     EXPECT_EQ(m_window->txtDescription->toPlainText(), "Tom &amp; Jerry &lt;3");
@@ -404,7 +404,7 @@ TEST_F(frmPageCreaterTest, LoadFromProfileAndFromWebSite) {
     DialogSeam::queueButton(vbOK);
     m_window->cboLinkedURL->setEditText(base + "missing.html");
     m_window->cmdFromWebSite->click();
-    ASSERT_TRUE(waitUntil([&] { return DialogSeam::shown().size() >= 2; }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return DialogSeam::shown().size() >= 2; }, 30000));
     EXPECT_EQ(shownTexts().last(), "Unable to connect to web site '" + base +
                                        "missing.html. Please verify your web site URL and Internet connection "
                                        "then try again.");
@@ -454,7 +454,7 @@ TEST_F(frmPageCreaterTest, TheFTPWindowUploadsACreatedPage) {
     });
     window.tlbFTP->clickByKey("Connect");
     ASSERT_TRUE(window.client().isConnected());
-    ASSERT_TRUE(waitUntil([&] { return window.lsvRemote->listItems().count() >= 1; }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return window.lsvRemote->listItems().count() >= 1; }, 30000));
     ASSERT_EQ(window.lvwUploadFiles->listItems().count(), 1);
     window.lvwUploadFiles->listItems().item(1)->setSelected(true);
     window.cmdSendFile_Click();

@@ -66,26 +66,45 @@ TEST_F(BuildDisplayTest, TheBuiltProgramShowsTheWindowOfTheCheck) {
     m->CheckButClick();
     ASSERT_TRUE(m->Player());
     ASSERT_TRUE(
-        waitUntil([&] { return m->Player()->windowHandle() && m->Player()->windowHandle()->isExposed(); }, 10000));
+        waitUntil([&] { return m->Player()->windowHandle() && m->Player()->windowHandle()->isExposed(); }, 30000));
     settle(1500);
     const QRect area = m->Player()->frameGeometry();
     const QWidget* view = m->Player()->Web();
     const QRect web(view->mapTo(m->Player(), QPoint(0, 0)), view->size());
-    const QImage check = grab(area, web);
+    // Painted once the screen there has stopped changing: a busy machine paints late.
+    QImage check, previous;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            previous = check;
+            check = grab(area, web);
+            if (previous.isNull() || check != previous)
+                settle(300);
+            return !previous.isNull() && check == previous;
+        },
+        30000));
     m->Player()->close();
-    ASSERT_TRUE(waitUntil([&] { return m->State() == TMainForm::ProjectOpen; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return m->State() == TMainForm::ProjectOpen; }, 30000));
 
     const QString out = tempPath("built");
     p->Build(out + "/My Browser", "Raw");
     m->SetModified(false);
     quit();
     settle(500);
-    const QImage empty = grab(area, web);
+    // Gone from the screen before the empty screen is taken.
+    QImage empty = grab(area, web);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            empty = grab(area, web);
+            if (empty == check)
+                settle(300);
+            return empty != check;
+        },
+        30000));
 
     m_builder.setWorkingDirectory(out);
     m_builder.setProcessChannelMode(QProcess::ForwardedChannels);
     m_builder.start(out + "/My Browser", QStringList());
-    ASSERT_TRUE(m_builder.waitForStarted(10000));
+    ASSERT_TRUE(m_builder.waitForStarted(30000));
     // Shown once the screen there is no longer empty and has stopped changing.
     QImage built, last;
     ASSERT_TRUE(waitUntil(

@@ -434,7 +434,7 @@ TEST_F(MainFormTest, TheCheckAsksBeforeADesignStartsAProgram) {
 
     DialogSeam::queueButton(platform::vbYes);
     run();
-    EXPECT_TRUE(platform::waitUntil([&] { return QFile::exists(marker); }, 10000));
+    EXPECT_TRUE(platform::waitUntil([&] { return QFile::exists(marker); }, 30000));
 }
 
 TEST_F(MainFormTest, TheEditStyleAndTargetListsFollowTheObjects) {

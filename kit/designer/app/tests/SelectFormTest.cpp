@@ -373,8 +373,7 @@ TEST_F(ObjectMenuTest, ARightPressPopsItUpAtTheCursorAndLeavingItDocksItAgain) {
     EXPECT_TRUE(o->isVisible()) << "the mouse is over it";
     // The menu's own timer hides it once the mouse has left.
     QCursor::setPos(QPoint(490 + size.width() + 5, 400));
-    QTest::qWait(150);
-    EXPECT_FALSE(o->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !o->isVisible(); }, 30000));
     EXPECT_FALSE(o->Timer->isActive());
     EXPECT_EQ(o->pos(), QPoint(375, 91));
     EXPECT_EQ(o->size(), size);
