@@ -23,7 +23,15 @@ QStringList ReadDesignLines(const QString& path) {
         throw KitError(QStringLiteral("Cannot open file \"%1\". The file is larger than %2 MB.")
                            .arg(path)
                            .arg(TXFBrowser::kMaxDesignFileBytes / (1024 * 1024)));
-    const QByteArray bytes = file.read(TXFBrowser::kMaxDesignFileBytes + 1);
+    // What the file holds (and one byte more, to tell a file that grew while it was read): no buffer is sized by
+    // the cap itself.
+    QByteArray bytes = file.read(file.size() + 1);
+    while (bytes.size() <= TXFBrowser::kMaxDesignFileBytes && file.error() == QFileDevice::NoError) {
+        const QByteArray more = file.read(qMin<qint64>(64 * 1024, TXFBrowser::kMaxDesignFileBytes + 1 - bytes.size()));
+        if (more.isEmpty())
+            break;
+        bytes += more;
+    }
     if (bytes.size() > TXFBrowser::kMaxDesignFileBytes)
         throw KitError(QStringLiteral("Cannot open file \"%1\". The file is larger than %2 MB.")
                            .arg(path)

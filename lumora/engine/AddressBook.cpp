@@ -70,6 +70,15 @@ bool AddressBook_Parse(const QByteArray& bytes, AddressBook& book, int* version)
             p.emailsSent = r.int32();
             p.emailsReceived = r.int32();
         }
+        // A damaged file may hold anything here; what lies outside the picture sheet or below zero is read as
+        // the first picture and no emails, so that every use of them stays in range.
+        if (p.pictureColumn < 0 || p.pictureColumn >= kPictureColumns || p.pictureRow < 0 ||
+            p.pictureRow >= kPictureRows) {
+            p.pictureColumn = 0;
+            p.pictureRow = 0;
+        }
+        p.emailsSent = qMax(p.emailsSent, 0);
+        p.emailsReceived = qMax(p.emailsReceived, 0);
         read.people.push_back(std::move(p));
     }
     if (!r.ok())

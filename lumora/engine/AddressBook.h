@@ -34,6 +34,10 @@ struct PersonTexts {
     bool operator==(const PersonTexts&) const = default;
 };
 
+// The people picture sheet: twelve columns, and six pages of six rows.
+inline constexpr std::int32_t kPictureColumns = 12;
+inline constexpr std::int32_t kPictureRows = 36;
+
 struct Person : PersonTexts {
     std::int32_t id = 0;
     std::int32_t pictureColumn = 0; // 0..11

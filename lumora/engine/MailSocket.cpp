@@ -3,6 +3,7 @@
 #include "lumora/engine/MessageSink.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSslConfiguration>
 #include <QSslError>
 #include <QSslSocket>
@@ -181,13 +182,28 @@ void MailSocket::openConnection(const QString& hostName, quint16 port, bool show
     m_tlsPending = false;
     m_transport = m_factory();
     MailTransport* t = m_transport.get();
-    connect(t, &MailTransport::connected, this, &MailSocket::onConnected);
+    // What the connection reports is handled once its own signal has returned: a session may close the
+    // connection or show a box in answer, and neither may happen inside the connection's callback (the TLS
+    // layer goes on using its state after the signal, and a box's event loop could delete it under its feet).
+    const quint64 connection = m_connection;
+    const auto later = [this, connection](auto handler) {
+        return [this, connection, handler](auto... args) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, connection, handler, args...] {
+                    if (connection == m_connection)
+                        (this->*handler)(args...);
+                },
+                Qt::QueuedConnection);
+        };
+    };
+    connect(t, &MailTransport::connected, this, later(&MailSocket::onConnected));
     connect(t, &MailTransport::readyRead, this, &MailSocket::onReadyRead);
     connect(t, &MailTransport::writeReady, this, &MailSocket::onWriteReady);
-    connect(t, &MailTransport::encrypted, this, &MailSocket::onEncrypted);
-    connect(t, &MailTransport::peerClosed, this, &MailSocket::onPeerClosed);
-    connect(t, &MailTransport::failed, this, &MailSocket::onFailed);
-    connect(t, &MailTransport::hostNotFound, this, &MailSocket::onHostNotFound);
+    connect(t, &MailTransport::encrypted, this, later(&MailSocket::onEncrypted));
+    connect(t, &MailTransport::peerClosed, this, later(&MailSocket::onPeerClosed));
+    connect(t, &MailTransport::failed, this, later(&MailSocket::onFailed));
+    connect(t, &MailTransport::hostNotFound, this, later(&MailSocket::onHostNotFound));
     if (m_timeoutSeconds > 0)
         m_timer->start(m_timeoutSeconds * 1000);
     t->connectToHost(hostName, port);
@@ -277,6 +293,8 @@ void MailSocket::closeConnection() {
 
 void MailSocket::dropTransport() {
     ++m_generation;
+    ++m_connection;
+    m_closePending = false;
     m_timer->stop();
     m_readScheduled = false;
     m_tlsPending = false;
@@ -349,6 +367,10 @@ void MailSocket::onWriteReady() {
 }
 
 void MailSocket::onPeerClosed() {
+    if (m_reading) {
+        m_closePending = true; // handled when the reading under way has ended
+        return;
+    }
     // What arrived before the close is still handed on first, all of it.
     const quint64 generation = m_generation;
     while (m_transport && generation == m_generation && m_transport->hasPendingData())
@@ -360,11 +382,39 @@ void MailSocket::onPeerClosed() {
 }
 
 void MailSocket::onReadyRead() {
-    if (!m_readScheduled)
-        readSome();
+    // Read from the event loop, never inside the connection's signal (see openConnection()), nor inside a
+    // reading under way that a box's event loop interrupted.
+    if (m_readScheduled)
+        return;
+    m_readScheduled = true;
+    const quint64 generation = m_generation;
+    QTimer::singleShot(0, this, [this, generation] {
+        if (generation == m_generation && m_readScheduled)
+            readSome();
+    });
 }
 
 void MailSocket::readSome() {
+    if (m_reading) {
+        m_readScheduled = false;
+        onReadyRead();
+        return;
+    }
+    m_reading = true;
+    const quint64 connection = m_connection;
+    const auto done = qScopeGuard([this, connection] {
+        m_reading = false;
+        if (m_closePending && connection == m_connection) {
+            m_closePending = false;
+            QMetaObject::invokeMethod(
+                this,
+                [this, connection] {
+                    if (connection == m_connection)
+                        onPeerClosed();
+                },
+                Qt::QueuedConnection);
+        }
+    });
     m_readScheduled = false;
     const quint64 generation = m_generation;
     qint64 budget = kReadBytesPerTurn;
@@ -417,13 +467,8 @@ void MailSocket::readSome() {
             emit lineReceived(piece, false);
         }
     }
-    if (m_transport && generation == m_generation && m_transport->hasPendingData() && !m_readScheduled) {
-        m_readScheduled = true;
-        QTimer::singleShot(0, this, [this, generation] {
-            if (generation == m_generation && m_readScheduled)
-                readSome();
-        });
-    }
+    if (m_transport && generation == m_generation && m_transport->hasPendingData())
+        onReadyRead();
 }
 
 } // namespace lumora

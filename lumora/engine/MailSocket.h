@@ -159,6 +159,9 @@ private:
     bool m_tlsPending = false;
     bool m_readScheduled = false;
     quint64 m_generation = 0; // changes whenever the connection is dropped or replaced
+    quint64 m_connection = 0; // changes whenever the connection is dropped, not when it switches to TLS
+    bool m_reading = false;
+    bool m_closePending = false;
 
     // The send queue: blocks not yet taken by the connection, oldest first.
     struct Block {

@@ -60,6 +60,8 @@ constexpr qsizetype kDateOffset = 320;
 constexpr std::int32_t MailboxIcon::*kTrailingInts[] = {&MailboxIcon::sourceFolderId, &MailboxIcon::dismissTarget,
                                                         &MailboxIcon::shrinkStep, &MailboxIcon::flightDone};
 constexpr qsizetype kTrailingOffset = 344;
+// Far beyond any position or count a view can have, far enough below the int32 limits for its arithmetic.
+constexpr std::int32_t kMaxIconNumber = 1 << 24;
 constexpr qsizetype kReservedOffset = 360;
 
 void showSecurityWarning() {
@@ -139,6 +141,13 @@ void MailboxIcon_Read(const char* bytes, MailboxIcon& icon) {
         icon.*member = int32At(bytes, offset);
         offset += 4;
     }
+    // A damaged index may hold anything: positions, picture cells and counts are bounded here, once, so that the
+    // arithmetic of the view (hit tests, layout, drawing) never overflows.
+    for (auto member : {&MailboxIcon::x, &MailboxIcon::y, &MailboxIcon::drawX, &MailboxIcon::drawY,
+                        &MailboxIcon::column, &MailboxIcon::row, &MailboxIcon::slot, &MailboxIcon::pictureColumn,
+                        &MailboxIcon::pictureRow, &MailboxIcon::junkScore, &MailboxIcon::recipientCount,
+                        &MailboxIcon::attachmentCount, &MailboxIcon::shrinkStep, &MailboxIcon::flightDone})
+        icon.*member = std::clamp(icon.*member, -kMaxIconNumber, kMaxIconNumber);
 }
 
 void MailboxIcon_Write(const MailboxIcon& icon, char* bytes) {

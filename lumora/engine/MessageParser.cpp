@@ -785,7 +785,8 @@ void MimePart_OpenAttachmentFile(MimePart& part, QByteArrayView name, const QStr
         note(p, QStringLiteral("Attachments past the first 1000 were not saved."));
         return;
     }
-    QString wanted = text(name.first(std::min<qsizetype>(name.size(), 259)));
+    // The whole name goes to the naming rule, which keeps the extension; the path length cut comes after it.
+    QString wanted = text(name);
     if (wanted.isEmpty()) {
         switch (part.kind) {
         case kMimeHtml:
@@ -808,7 +809,7 @@ void MimePart_OpenAttachmentFile(MimePart& part, QByteArrayView name, const QStr
         p.madeFolder = folder;
     }
     for (int i = 0; i < kMaxNameTries; ++i) {
-        const QString fileName = Attachments_MakeFileName(wanted, i > 0);
+        const QString fileName = Attachments_MakeFileName(wanted, i > 0).left(259);
         auto file = std::make_unique<QFile>(folder + fileName);
         // Created only when no file of that name exists, so that nothing already there is overwritten.
         errno = 0;

@@ -317,7 +317,8 @@ bool Pop3Session::start(const ServerPair& pair, int origin, const QString& progr
     m_inCapabilities = false;
     m_capabilities.clear();
     m_capabilitiesKnown = false;
-    m_midLine = false;
+    m_longLine.clear();
+    m_replyLines = 0;
     m_currentId.clear();
     m_storeFailure.clear();
     m_endAfterDele.clear();
@@ -352,6 +353,7 @@ void Pop3Session::close(bool notify) {
     m_state = StateIdle;
     m_active = false;
     m_commandMode = true;
+    m_longLine.clear();
     m_socket.stopTimeout();
     m_socket.closeConnection();
     m_email.reset();
@@ -401,22 +403,34 @@ void Pop3Session::onLine(const QByteArray& line, bool complete) {
         onMessageLine(line, complete);
         return;
     }
-    const bool piece = m_midLine || !complete;
-    m_midLine = !complete;
-    if (piece)
-        return; // a status line this long is no reply of a POP3 server
+    if (!complete) {
+        // A status line this long is no reply of a POP3 server; one that never ends would be read for ever.
+        problem(QStringLiteral("(a reply line longer than %1 characters)").arg(kMaxReplyLineChars), false);
+        return;
+    }
     if (m_inCapabilities) {
-        onCapabilityLine(line);
+        if (countReplyLine())
+            onCapabilityLine(line);
         return;
     }
     if (line.startsWith("+OK")) {
+        m_replyLines = 0;
         m_socket.restartTimeout();
         onSuccess(line);
     } else if (line.startsWith("-ERR")) {
+        m_replyLines = 0;
         m_socket.restartTimeout();
         onFailure(line);
+    } else {
+        countReplyLine(); // anything else is ignored, up to a bound
     }
-    // Anything else is ignored; a server that sends only that meets the time-out.
+}
+
+bool Pop3Session::countReplyLine() {
+    if (++m_replyLines <= kMaxPop3ReplyLines)
+        return true;
+    problem(QStringLiteral("(a reply of more than %1 lines)").arg(kMaxPop3ReplyLines), false);
+    return false;
 }
 
 void Pop3Session::onSuccess(const QByteArray& line) {
@@ -488,7 +502,7 @@ void Pop3Session::onSuccess(const QByteArray& line) {
         Message_Begin(*m_email);
         m_state = StateLines;
         m_commandMode = false;
-        m_midLine = false;
+        m_longLine.clear();
         m_messageBytes = 0;
         break;
     case StateDele:
@@ -526,14 +540,14 @@ void Pop3Session::onFailure(const QByteArray& line) {
 
 void Pop3Session::onCapabilityLine(const QByteArray& line) {
     if (line == ".") {
+        m_replyLines = 0;
         m_inCapabilities = false;
         m_capabilitiesKnown = true;
         afterCapabilities();
         return;
     }
-    // Only the first word matters; a server listing endless capabilities meets the time-out.
-    if (m_capabilities.size() < 100)
-        m_capabilities.append(line.first(line.contains(' ') ? line.indexOf(' ') : line.size()).toUpper());
+    // Only the first word matters.
+    m_capabilities.append(line.first(line.contains(' ') ? line.indexOf(' ') : line.size()).toUpper());
 }
 
 void Pop3Session::afterCapabilities() {
@@ -588,14 +602,29 @@ void Pop3Session::onMessageLine(const QByteArray& line, bool complete) {
         problem(QStringLiteral("(a message longer than 2 GB)"), false);
         return;
     }
-    const bool continued = m_midLine;
-    m_midLine = !complete;
-    if (!continued && complete && line == ".") {
+    if (complete && m_longLine.isEmpty()) {
+        onWholeMessageLine(line);
+        return;
+    }
+    // A line longer than the socket's buffer comes in pieces: the parser sees it whole, as it was sent.
+    if (m_longLine.size() + line.size() > kMaxMessageLineBytes) {
+        problem(QStringLiteral("(a message line longer than %1 MB)").arg(kMaxMessageLineBytes / (1024 * 1024)), false);
+        return;
+    }
+    m_longLine += line;
+    if (!complete)
+        return;
+    const QByteArray whole = std::exchange(m_longLine, QByteArray());
+    onWholeMessageLine(whole);
+}
+
+void Pop3Session::onWholeMessageLine(const QByteArray& line) {
+    if (line == ".") {
         endOfMessage();
         return;
     }
     QByteArrayView view(line);
-    if (!continued && view.startsWith('.'))
+    if (view.startsWith('.'))
         view = view.sliced(1); // the server doubles a leading dot
     Message_ParseLine(*m_email, view, m_programFolder);
 }

@@ -92,6 +92,10 @@ std::int32_t Pop3_ParseListSizeK(QByteArrayView line);
 // The most of one message a session takes (a folder's file cannot hold more); past it the session ends and
 // the message stays on the server.
 inline constexpr qint64 kMaxMessageBytes = qint64(2) * 1024 * 1024 * 1024;
+// One line of a message, joined again from the socket's pieces, is at most this long.
+inline constexpr qint64 kMaxMessageLineBytes = qint64(64) * 1024 * 1024;
+// A reply (CAPA's list, or lines that are no reply at all) of more lines than this ends the session.
+inline constexpr int kMaxPop3ReplyLines = 100;
 
 // Adds 1 to the accounts' download counter and stores Accounts.dat.
 void Pop3_CountRetrieval(AccountList& accounts, const QString& programFolder);
@@ -150,6 +154,8 @@ private:
     void onSuccess(const QByteArray& line);
     void onFailure(const QByteArray& line);
     void onMessageLine(const QByteArray& line, bool complete);
+    void onWholeMessageLine(const QByteArray& line);
+    bool countReplyLine();
     void onCapabilityLine(const QByteArray& line);
     void afterCapabilities();
     void sendLogin();
@@ -183,7 +189,8 @@ private:
     bool m_inCapabilities = false;
     bool m_capabilitiesKnown = false;
     QList<QByteArray> m_capabilities;
-    bool m_midLine = false; // the last message line handed on was a piece of a longer line
+    QByteArray m_longLine; // the pieces so far of a message line longer than the socket's line buffer
+    int m_replyLines = 0;  // lines since the last status line
     qint64 m_messageBytes = 0;
     QString m_storeFailure; // a store of this message already failed (the retrieval count)
     QString m_endAfterDele; // the message was stored but its id not recorded: the session ends after DELE

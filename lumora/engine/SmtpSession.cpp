@@ -102,6 +102,7 @@ bool SmtpSession::start(const ServerPair& pair, MailboxView& view, AddressBook* 
     m_offersStartTls = m_offersLogin = m_offersPlain = false;
     m_triedTls = false;
     m_inLongLine = false;
+    m_extraLines = 0;
     m_running = true;
     m_state = kGreeting;
     m_socket.openConnection(pair.smtpServer, kSmtpPort, boxesAllowed());
@@ -142,8 +143,27 @@ void SmtpSession::onLine(const QByteArray& line, bool complete) {
     // Only the start of an over-long line is read as a reply; its further pieces carry no code.
     const bool piece = m_inLongLine;
     m_inLongLine = !complete;
+    // Everything but the last line of a reply counts, so that a flood ends the session at once.
+    const bool last = complete && !piece && line.size() >= 3 && line[0] >= '2' && line[0] <= '5' &&
+                      (line.size() == 3 || line[3] != '-');
+    if (last) {
+        m_extraLines = 0;
+    } else if (++m_extraLines > kMaxSmtpReplyLines) {
+        replyTooLong();
+        return;
+    }
     if (!piece)
         onReply(line);
+}
+
+void SmtpSession::replyTooLong() {
+    if (!m_running)
+        return;
+    close();
+    box(QStringLiteral("Your SMTP server sent a reply that was too long:\n\n       %1\n\nThe emails that weren't sent "
+                       "stay in the Out folder.")
+            .arg(m_pair.smtpServer),
+        kTitle);
 }
 
 void SmtpSession::noteCapability(QByteArrayView line) {

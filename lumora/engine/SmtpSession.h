@@ -33,6 +33,10 @@ QByteArray Hmac_Md5Pass(const std::array<char, 64>& keyBlock, QByteArrayView tex
 // name, a blank and the HMAC-MD5 of the challenge with the password, in lower-case hexadecimal.
 QByteArray Smtp_CramMd5Answer(const QByteArray& userName, const QByteArray& password, QByteArrayView challenge64);
 
+// A reply may have at most this many lines (continuation lines, lines that are no reply, and the pieces of an
+// over-long line); a server that floods more ends the session.
+inline constexpr int kMaxSmtpReplyLines = 100;
+
 class SmtpSession : public QObject {
     Q_OBJECT
 public:
@@ -95,6 +99,7 @@ private:
 
     void send(const QByteArray& command);
     void onLine(const QByteArray& line, bool complete);
+    void replyTooLong();
     void onConnectFailed();
     void onTlsStarted();
     void onTlsFailed(const QString& description);
@@ -163,6 +168,7 @@ private:
     bool m_offersPlain = false;
     bool m_triedTls = false;
     bool m_inLongLine = false; // the pieces after the first of an over-long line are skipped
+    int m_extraLines = 0;      // lines and pieces since the last reply's last line
     bool m_running = false;
     // Emails sent or refused in this session: never taken up again, even when their state could not be
     // stored.

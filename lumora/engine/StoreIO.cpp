@@ -135,8 +135,15 @@ StoreLoad loadStoreBounded(const QString& path, QByteArray& bytes, qint64 maxByt
         return StoreLoad::Unreadable;
     if (file.size() > maxBytes)
         return StoreLoad::TooLarge;
-    // One byte past the cap tells a file that grew while it was read.
-    bytes = file.read(maxBytes + 1);
+    // What the file holds, and one byte more to tell a file that grew while it was read; a grown file is read
+    // on in pieces up to one byte past the cap. No buffer is sized by the cap itself.
+    bytes = file.read(file.size() + 1);
+    while (bytes.size() <= maxBytes && file.error() == QFileDevice::NoError) {
+        const QByteArray more = file.read(qMin<qint64>(64 * 1024, maxBytes + 1 - bytes.size()));
+        if (more.isEmpty())
+            break;
+        bytes += more;
+    }
     if (bytes.size() > maxBytes) {
         bytes.clear();
         return StoreLoad::TooLarge;

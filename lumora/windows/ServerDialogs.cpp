@@ -102,9 +102,9 @@ void ServersDialog::cmdAdd_Click() {
     Servers_Add(pairs, pair);
     const int index = pairs.count() - 1;
     if (runConnectionSettingsDialog(m_window, index) != 1) {
-        // Cancelled: the pair never came to be, and its id is free again.
+        // Cancelled: the pair never came to be. Its id is not given out again (ids never go back), so that
+        // nothing that may have been named after it is ever taken for another pair's.
         pairs.pairs.removeAt(index);
-        --pairs.nextId;
         return;
     }
     Servers_Save(pairs, m_window.programFolder());

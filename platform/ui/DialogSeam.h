@@ -72,10 +72,14 @@ struct DialogAnswer {
 class DialogSeam {
 public:
     enum class Mode {
-        Answer,       // no widget is shown; the answer is returned at once
-        DriveWidgets, // message and input boxes are built as real widgets, shown modally and driven by
-                      // clicking their buttons; the other dialogs are answered as in Answer mode
+        Answer,           // no widget is shown; the answer is returned at once
+        DriveWidgets,     // message and input boxes are built as real widgets, shown modally and driven by
+                          // clicking their buttons; the other dialogs are answered as in Answer mode
+        DriveWidgetsLate, // as DriveWidgets, but a message box stays open for kLateAnswerMs before each press,
+                          // its event loop serving whatever else is under way (sockets, timers, deferred
+                          // deletes), as it does while a user reads the box
     };
+    static constexpr int kLateAnswerMs = 300;
 
     static bool isArmed();
     static void setArmed(bool armed);

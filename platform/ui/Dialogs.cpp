@@ -127,7 +127,7 @@ public:
         : m_box(box), m_layout(layout), m_buttons(buttons), m_shown(shown) {}
 
     void start() {
-        QTimer::singleShot(0, &m_box, [this] { play(); });
+        QTimer::singleShot(delayMs(), &m_box, [this] { play(); });
     }
     bool failed() const { return m_failed; }
 
@@ -155,7 +155,11 @@ private:
         }
         m_buttons.value(id)->click();
         if (id == kHelpButtonId)
-            QTimer::singleShot(0, &m_box, [this] { play(); });
+            QTimer::singleShot(delayMs(), &m_box, [this] { play(); });
+    }
+
+    static int delayMs() {
+        return DialogSeam::mode() == DialogSeam::Mode::DriveWidgetsLate ? DialogSeam::kLateAnswerMs : 0;
     }
 
     QMessageBox& m_box;
@@ -442,7 +446,7 @@ int msgBox(const QString& prompt, int style, const QString& title, int helpConte
     if (!DialogSeam::isArmed())
         return showMessageBox(prompt, shown.title, layout, helpContext, parent, shown, false);
     const int index = DialogSeam::record(shown);
-    const int result = DialogSeam::mode() == DialogSeam::Mode::DriveWidgets
+    const int result = DialogSeam::mode() != DialogSeam::Mode::Answer
                            ? showMessageBox(prompt, shown.title, layout, helpContext, parent, shown, true)
                            : answerMessageBox(layout, helpContext, shown);
     shown.answered = result != 0;
@@ -461,7 +465,7 @@ QString inputBox(const QString& prompt, const QString& title, const QString& def
 
     const int index = DialogSeam::record(shown);
     QString result;
-    if (DialogSeam::mode() == DialogSeam::Mode::DriveWidgets) {
+    if (DialogSeam::mode() != DialogSeam::Mode::Answer) {
         result = showInputDialog(prompt, shown.title, defaultText, parent, shown, true);
     } else {
         DialogAnswer answer;

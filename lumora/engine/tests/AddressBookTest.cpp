@@ -278,6 +278,37 @@ TEST_F(AddressBookTest, ADamagedFileIsRefusedAndKeptWhenTheBookIsWrittenAgain) {
     EXPECT_EQ(book->people[0].name, "Ann");
 }
 
+// A damaged book whose picture cell and counts are at the ends of int32: the list orders that use them stay in
+// range (the sanitizer run stops at any overflow) and the values read are the first picture and no emails.
+TEST_F(AddressBookTest, PicturesAndCountsOutOfRangeAreBoundedWhenRead) {
+    AddressBook damaged;
+    const struct {
+        std::int32_t column, row, sent, received;
+    } people[] = {{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN}, {INT32_MIN, 5, -1, INT32_MAX}, {11, 35, 7, 0}};
+    for (const auto& p : people) {
+        AddressBook_AddPerson(damaged, texts("P", "p@example.org"), p.column, p.row, "Boing", 4);
+        damaged.people.back().emailsSent = p.sent;
+        damaged.people.back().emailsReceived = p.received;
+    }
+    writeFile("root/lumora/Accounts/Main/AddressBook.dat", AddressBook_Serialize(damaged));
+    std::unique_ptr<AddressBook> book;
+    ASSERT_EQ(AddressBook_Load(book, program, "Main"), 3000);
+    ASSERT_EQ(book->count(), 3);
+    const auto cell = [&](int i) {
+        const Person& p = book->people[std::size_t(i)];
+        return std::vector<std::int32_t>{p.pictureColumn, p.pictureRow, p.emailsSent, p.emailsReceived};
+    };
+    EXPECT_EQ(cell(0), (std::vector<std::int32_t>{0, 0, 0, 0}));
+    EXPECT_EQ(cell(1), (std::vector<std::int32_t>{0, 0, 0, INT32_MAX}));
+    EXPECT_EQ(cell(2), (std::vector<std::int32_t>{11, 35, 7, 0}));
+    for (int order : {1, 3, 4}) {
+        SCOPED_TRACE(order);
+        book->sortOrder = order;
+        EXPECT_EQ(AddressBook_ListOrder(*book).size(), 3u);
+    }
+    EXPECT_EQ(AddressBook_IconNumber(book->people[2]), 5 * 72 + 11 * 6 + 5);
+}
+
 namespace {
 
 // What the mailboxes of the accounts hold, by account and folder stem.

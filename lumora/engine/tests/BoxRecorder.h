@@ -4,10 +4,12 @@
 #include "tests/support/OrvelTest.h"
 
 #include <QByteArray>
+#include <QEventLoop>
 #include <QFile>
 #include <QList>
 #include <QProcess>
 #include <QString>
+#include <QTimer>
 
 // A test with its own per-user root whose engine boxes are recorded instead of shown.
 class EngineStoreTest : public orvel::test::OrvelTest, public lumora::MessageSink {
@@ -27,6 +29,12 @@ protected:
     }
     int show(const QString& title, const QString& text, lumora::MessageIcon icon, int) override {
         boxes.append({title, text, icon});
+        if (boxesRunTheLoop) {
+            // As a real box does while it is read: the event loop serves sockets, timers and deferred deletes.
+            QEventLoop loop;
+            QTimer::singleShot(300, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
         return 1;
     }
 
@@ -78,6 +86,7 @@ public:
 
 protected:
     QList<Box> boxes;
+    bool boxesRunTheLoop = false; // each box runs a nested event loop before it is answered
 
 private:
     lumora::MessageSink* m_old = nullptr;

@@ -234,6 +234,29 @@ TEST_F(MailboxIndexTest, HitTestBoundsAreExclusive) {
     EXPECT_EQ(Mailbox_HitTestIcon(m, point(128, 66), 0), -1);
 }
 
+// A damaged index with positions at the ends of int32: they are bounded when read, and the hit test (whose
+// arithmetic the sanitizer run checks) finds nothing instead of overflowing.
+TEST_F(MailboxIndexTest, PositionsOutOfRangeAreBoundedWhenRead) {
+    writeBytes(box("In"),
+               pythonBytes(QString(kIconPy) +
+                           "emit(struct.pack('<i', 4) + index(123456789, [icon(7, x=-2**31 + 5, y=2**31 - 3, "
+                           "slot=2**31 - 1, column=-2**31), icon(8, x=122, y=38)], 0, 0))"));
+    Mailbox m;
+    ASSERT_EQ(Mailbox_LoadIndex(m, program, user, "In"), 1);
+    ASSERT_EQ(m.count(), 2);
+    const MailboxIcon& damaged = m.icons[0];
+    for (std::int32_t v : {damaged.x, damaged.y, damaged.drawX, damaged.drawY, damaged.slot, damaged.column})
+        EXPECT_LE(qAbs(qint64(v)), qint64(1) << 24) << v;
+    EXPECT_LT(damaged.x, 0);
+    EXPECT_GT(damaged.y, 0);
+    const auto point = [](int x, int y) {
+        return std::int32_t(std::uint32_t(std::uint16_t(x)) | std::uint32_t(y) << 16);
+    };
+    EXPECT_EQ(Mailbox_HitTestIcon(m, point(128, 66), 0), 1);
+    EXPECT_EQ(Mailbox_HitTestIcon(m, point(-32768, 32767), 0), -1);
+    EXPECT_GE(Mailbox_MoveSelection(m, 0, 1, 4, 0), -1);
+}
+
 TEST_F(MailboxIndexTest, MovingTheSelectionBySlotOrColumn) {
     Mailbox m;
     // Two columns of three rows.

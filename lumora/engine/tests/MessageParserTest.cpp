@@ -279,6 +279,18 @@ TEST_F(MessageParserTest, AttachmentFileNames) {
     EXPECT_NE(Attachments_MakeFileName("report.pdf", true), numbered);
 }
 
+// A name longer than a path's room keeps its extension: it is cut to 80 characters first, extension kept.
+TEST_F(MessageParserTest, ALongAttachmentNameKeepsItsExtension) {
+    const QByteArray name = QByteArray(300, 'n') + ".pdf";
+    const auto root = parse("Content-Type: multipart/mixed; boundary=\"B\"\r\n\r\n--B\r\n"
+                            "Content-Type: application/pdf\r\nContent-Disposition: attachment; filename=\"" +
+                            name + "\"\r\n\r\nbody\r\n--B--\r\n");
+    ASSERT_EQ(root->children.size(), 1u);
+    const QString fileName = root->children[0]->fileName;
+    EXPECT_EQ(fileName, QString(76, 'n') + ".pdf");
+    EXPECT_EQ(attachment(*root->children[0]), "body\r\n");
+}
+
 TEST_F(MessageParserTest, SameNamesGetNumbersAndNothingIsOverwritten) {
     QDir().mkpath(program + "/Attachments");
     QFile old(program + "/Attachments/a.txt");

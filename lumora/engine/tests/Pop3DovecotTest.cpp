@@ -7,11 +7,13 @@
 #include "BoxRecorder.h"
 #include "DovecotServer.h"
 
+#include "platform/EventLoop.h"
 #include "platform/Folders.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSslCertificate>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -225,6 +227,7 @@ TEST_F(Pop3DovecotTest, MessageCutOffDuringRetrievalStaysAndComesNextTime) {
 }
 
 TEST_F(Pop3DovecotTest, UntrustedCertificateEndsTheSessionBeforeTheLogIn) {
+    boxesRunTheLoop = true;
     const QString certs = tempPath("certs");
     ASSERT_TRUE(makeTestCertificates(certs));
     ASSERT_TRUE(server->start(kPop3Port, certs + "/server.pem", certs + "/server.key")) << server->log().data();
@@ -236,6 +239,69 @@ TEST_F(Pop3DovecotTest, UntrustedCertificateEndsTheSessionBeforeTheLogIn) {
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].text.startsWith("Your POP3 server had a problem.\n127.0.0.1 said:"))
         << boxes[0].text.toStdString();
+}
+
+// A self-signed certificate, a box that waits while its event loop runs, then the next fetch on the same socket.
+TEST_F(Pop3DovecotTest, SelfSignedCertificateBoxRunsTheLoopAndTheSocketServesAgain) {
+    boxesRunTheLoop = true;
+    const QString certs = tempPath("self");
+    QDir().mkpath(certs);
+    QProcess openssl;
+    openssl.setWorkingDirectory(certs);
+    openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "self.key", "-out",
+                              "self.pem", "-days", "2", "-subj", "/CN=127.0.0.1"});
+    ASSERT_TRUE(openssl.waitForFinished(60000) && openssl.exitCode() == 0);
+    ASSERT_TRUE(server->start(kPop3Port, certs + "/self.pem", certs + "/self.key")) << server->log().data();
+    addMessages(QStringLiteral("alice"), 2);
+
+    MailSocket socket(MailSocket::Kind::Pop3);
+    Pop3Session session(socket);
+    InBoxFiler filer(program, user);
+    int finished = 0;
+    QObject::connect(&session, &Pop3Session::finished, [&] { ++finished; });
+    const auto run = [&](const ServerPair& p) {
+        const int before = finished;
+        if (!session.start(p, 0, program, filer))
+            return false;
+        return platform::waitUntil([&] { return finished > before; }, 60000);
+    };
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(run(pair));
+        ASSERT_EQ(boxes.size(), round + 1);
+        EXPECT_TRUE(boxes.last().text.contains("self-signed")) << boxes.last().text.toStdString();
+    }
+    EXPECT_TRUE(inSubjects().isEmpty());
+    EXPECT_EQ(server->messageCount(QStringLiteral("alice")), 2);
+    EXPECT_FALSE(server->log().contains("Login:")) << server->log().data();
+}
+
+// A failed log-in, then changed settings, then the server gone: each end is told in a box whose event loop runs
+// while the socket of the session before is still being let go.
+TEST_F(Pop3DovecotTest, FailedLogInThenStoppedServerEndEachSessionWithABox) {
+    boxesRunTheLoop = true;
+    ASSERT_TRUE(server->start(kPop3Port)) << server->log().data();
+    addMessages(QStringLiteral("alice"), 1);
+    MailSocket socket(MailSocket::Kind::Pop3);
+    Pop3Session session(socket);
+    InBoxFiler filer(program, user);
+    int finished = 0;
+    QObject::connect(&session, &Pop3Session::finished, [&] { ++finished; });
+    const auto run = [&](const ServerPair& p) {
+        const int before = finished;
+        if (!session.start(p, 0, program, filer))
+            return false;
+        return platform::waitUntil([&] { return finished > before; }, 60000);
+    };
+    ServerPair wrong = pair;
+    wrong.password = QStringLiteral("not the password");
+    ASSERT_TRUE(run(wrong));
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].text.startsWith("Your POP3 server had a problem.")) << boxes[0].text.toStdString();
+    server->stop();
+    ASSERT_TRUE(run(pair));
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_EQ(boxes[1].text, MailSocket::connectErrorText(MailSocket::Kind::Pop3, true));
+    EXPECT_TRUE(inSubjects().isEmpty());
 }
 
 TEST_F(Pop3DovecotTest, ReceivePassFetchesTheUsedPairsOnly) {

@@ -25,13 +25,25 @@ namespace {
 // Keeps the filed messages in memory; told to, it refuses them.
 class RecordingFiler : public DownloadedMailFiler {
 public:
-    bool fileDownloadedEmail(Email& email, MimePart&) override {
+    bool fileDownloadedEmail(Email& email, MimePart& root) override {
         subjects << email.subject;
         bodies << email.body;
+        QList<MimePart*> parts{&root};
+        while (!parts.isEmpty()) {
+            MimePart* part = parts.takeFirst();
+            if (!part->fileName.isEmpty()) {
+                QFile f(QString(part->folder).replace(u'\\', u'/') + part->fileName);
+                f.open(QIODevice::ReadOnly);
+                files << f.readAll();
+            }
+            for (const auto& child : part->children)
+                parts << child.get();
+        }
         return accept;
     }
     QStringList subjects;
     QStringList bodies;
+    QList<QByteArray> files; // the contents of every part written to a file
     bool accept = true;
 };
 
@@ -103,6 +115,73 @@ TEST_F(Pop3SessionTest, RecordsAndDeletesOnlyWhatWasFiled) {
     EXPECT_TRUE(boxes.isEmpty());
 }
 
+// A line longer than the socket's line buffer reaches the parser whole, whatever its encoding.
+TEST_F(Pop3SessionTest, LinesLongerThanTheLineBufferAreStoredWhole) {
+    const QByteArray bytes = [] {
+        QByteArray b;
+        for (int i = 0; i < 16500; ++i)
+            b += char('A' + i % 26);
+        return b;
+    }();
+    const QByteArray base64 = bytes.toBase64(); // one line of 22,000 characters
+    ASSERT_EQ(base64.size(), 22000);
+    const QByteArray head = "From: a@example.org\r\nSubject: long\r\nMIME-Version: 1.0\r\n";
+    struct Case {
+        const char* name;
+        QByteArray message;
+        QString body;    // the text expected in the body, empty when none
+        QByteArray file; // the content expected in a part's file, empty when none
+    };
+    const QByteArray plain = bytes.left(22000 - 100) + QByteArray(100, 'z');
+    const Case cases[] = {
+        {"plain text",
+         head + "Content-Type: text/plain\r\n\r\n" + bytes + bytes.left(5500) + "\r\n",
+         QString::fromLatin1(bytes + bytes.left(5500)),
+         {}},
+        {"quoted-printable",
+         head + "Content-Type: text/plain\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n" +
+             QByteArray("=41").repeated(7333) + "\r\n",
+         QString(7333, u'A'),
+         {}},
+        {"base64 attachment",
+         head +
+             "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\nContent-Type: text/plain\r\n\r\n"
+             "hi\r\n--b\r\nContent-Type: application/octet-stream; name=\"d.bin\"\r\n"
+             "Content-Transfer-Encoding: base64\r\nContent-Disposition: attachment; filename=\"d.bin\"\r\n\r\n" +
+             base64 + "\r\n--b--\r\n",
+         {},
+         bytes},
+        {"HTML",
+         head +
+             "Content-Type: multipart/alternative; boundary=\"b\"\r\n\r\n--b\r\nContent-Type: text/plain\r\n\r\n"
+             "hi\r\n--b\r\nContent-Type: text/html\r\n\r\n<p>" +
+             plain + "</p>\r\n--b--\r\n",
+         {},
+         "<p>" + plain + "</p>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        filer.subjects.clear();
+        filer.bodies.clear();
+        filer.files.clear();
+        server.messages = {QByteArray(c.message).replace("\r\n", "\n")}; // the server sends each line with CR LF
+        server.ids = {"long"};
+        ASSERT_TRUE(run(20000));
+        ASSERT_EQ(filer.subjects, QStringList{"long"});
+        if (!c.body.isEmpty()) {
+            EXPECT_TRUE(filer.bodies[0].contains(c.body)) << filer.bodies[0].size();
+        }
+        if (!c.file.isEmpty()) {
+            bool found = false;
+            for (const QByteArray& f : filer.files)
+                found = found || f.contains(c.file);
+            EXPECT_TRUE(found) << filer.files.size();
+        }
+        EXPECT_TRUE(boxes.isEmpty());
+        QFile::remove(Pop3_DownloadedFilePath(program, 0));
+    }
+}
+
 TEST_F(Pop3SessionTest, StatReplies) {
     struct Case {
         QByteArray reply;
@@ -145,18 +224,21 @@ TEST_F(Pop3SessionTest, NoPasswordInTheClearWhereTheServerRefusesIt) {
     EXPECT_EQ(commands().mid(0, 3), (QList<QByteArray>{"CAPA", "USER alice", "PASS secret"}));
 }
 
-TEST_F(Pop3SessionTest, GarbageAndEndlessLinesEndByTheTimeOut) {
+// Garbage and silence end by the time-out; a flood ends at once, said to be too long.
+TEST_F(Pop3SessionTest, GarbageEndsByTheTimeOutAndFloodsAsTooLong) {
     pair.timeoutSeconds = 1;
     struct Case {
         const char* name;
         std::function<bool(FakeMailTransport&, const QByteArray&)> special;
+        const char* said; // the end of the box
     };
     const Case cases[] = {
         {"garbage replies",
          [](FakeMailTransport& t, const QByteArray&) {
              t.replyLine("HELLO? \x01\x02 garbage");
              return true;
-         }},
+         },
+         nullptr},
         {"an endless line",
          [](FakeMailTransport& t, const QByteArray& line) {
              if (line != "STAT")
@@ -164,7 +246,8 @@ TEST_F(Pop3SessionTest, GarbageAndEndlessLinesEndByTheTimeOut) {
              t.onDrained = [](FakeMailTransport& f) { f.reply(QByteArray(64 * 1024, 'z')); };
              t.reply(QByteArray(64 * 1024, 'z'));
              return true;
-         }},
+         },
+         "(a reply line longer than 9598 characters)"},
         {"endless lines",
          [](FakeMailTransport& t, const QByteArray& line) {
              if (line != "STAT")
@@ -172,7 +255,17 @@ TEST_F(Pop3SessionTest, GarbageAndEndlessLinesEndByTheTimeOut) {
              t.onDrained = [](FakeMailTransport& f) { f.reply(QByteArray(100, 'z') + "\r\n"); };
              t.reply("\r\n");
              return true;
-         }},
+         },
+         "(a reply of more than 100 lines)"},
+        {"endless capabilities",
+         [](FakeMailTransport& t, const QByteArray& line) {
+             if (line != "CAPA")
+                 return false;
+             t.onDrained = [](FakeMailTransport& f) { f.reply("X-MORE\r\n"); };
+             t.reply("+OK\r\n");
+             return true;
+         },
+         "(a reply of more than 100 lines)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -181,8 +274,12 @@ TEST_F(Pop3SessionTest, GarbageAndEndlessLinesEndByTheTimeOut) {
         // A time-out that what keeps coming puts off would never end the session.
         ASSERT_TRUE(run()) << "the time-out never ended the session";
         ASSERT_EQ(boxes.size(), 1);
-        EXPECT_TRUE(boxes[0].text.startsWith("Got tired of waiting for the POP3 server to respond:"))
-            << boxes[0].text.toStdString();
+        if (c.said)
+            EXPECT_EQ(boxes[0].text, QStringLiteral("Your POP3 server had a problem.\n%1 said:\n\n    %2")
+                                         .arg(pair.pop3Server, QString::fromLatin1(c.said)));
+        else
+            EXPECT_TRUE(boxes[0].text.startsWith("Got tired of waiting for the POP3 server to respond:"))
+                << boxes[0].text.toStdString();
         EXPECT_TRUE(filer.subjects.isEmpty());
         EXPECT_TRUE(session.isIdle());
     }

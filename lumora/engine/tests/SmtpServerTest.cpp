@@ -156,6 +156,7 @@ TEST_F(SmtpServerTest, StartTlsThenPlain) {
 }
 
 TEST_F(SmtpServerTest, UntrustedCertificateEndsTheSessionWithTheQueueIntact) {
+    boxesRunTheLoop = true;
     const QStringList certs = makeCertificates();
     startServer({"--tls", certs[1], certs[2]});
     const std::int32_t a = queue("Secure", {"bob@example.test"});

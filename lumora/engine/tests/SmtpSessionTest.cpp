@@ -450,9 +450,10 @@ TEST_F(SmtpSessionTest, ServerClosingMidSessionEndsItWithTheQueueIntact) {
     EXPECT_TRUE(boxes[0].text.startsWith("Your SMTP server closed the connection:"));
 }
 
-// Servers that never give a usable reply: silence, endless continuation lines, garbage, one endless line.
-// Each session ends by the time-out, with its box, the queue intact and the session's memory bounded.
-TEST_F(SmtpSessionTest, MisbehavingServersEndByTheTimeOut) {
+// Servers that never give a usable reply: silence ends by the time-out; endless continuation lines, garbage
+// and one endless line end at once as a reply too long. Each session ends with its box, the queue intact and the
+// session's memory bounded.
+TEST_F(SmtpSessionTest, MisbehavingServersEndByTheTimeOutOrAsTooLong) {
     pair.smtpAuthentication = 0;
     pair.timeoutSeconds = 1;
     struct Case {
@@ -466,6 +467,10 @@ TEST_F(SmtpSessionTest, MisbehavingServersEndByTheTimeOut) {
         {"garbage", [garbage](FakeMailTransport& f) { f.reply(garbage.repeated(200)); }},
         {"one endless line", [](FakeMailTransport& f) { f.reply(QByteArray(64 * 1024, 'x')); }},
     };
+    const QString tooLong = "Your SMTP server sent a reply that was too long:\n\n       127.0.0.1\n\nThe emails that "
+                            "weren't sent stay in the Out folder.";
+    const QString tired = "Got tired of waiting for the SMTP server to respond:\n\n       127.0.0.1\n\nIt may be "
+                          "busy so please try again later.";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         boxes.clear();
@@ -483,9 +488,7 @@ TEST_F(SmtpSessionTest, MisbehavingServersEndByTheTimeOut) {
         ASSERT_TRUE(waitIdle(session, 60000)) << "the time-out never ended the session";
         EXPECT_EQ(stored(id).first, kStateQueued);
         ASSERT_EQ(boxes.size(), 1);
-        EXPECT_EQ(boxes[0].text,
-                  "Got tired of waiting for the SMTP server to respond:\n\n       127.0.0.1\n\nIt may be "
-                  "busy so please try again later.");
+        EXPECT_EQ(boxes[0].text, c.feed ? tooLong : tired);
         EXPECT_EQ(socket.queuedBytes(), 0);
     }
 }

@@ -82,6 +82,7 @@ TEST_F(ServerDialogsTest, ListShowsEveryPairWithTheActivePairMarkedAndLaysOutByR
     EXPECT_EQ(two.rowAt(QPoint(100, 28 + 8)), -1);
 }
 
+// The cancelled pair's id stays used: the count of ids given out never goes back.
 TEST_F(ServerDialogsTest, AddThenCancelLeavesNoPairAndNoFileChange) {
     MainWindow* window = firstStart();
     ASSERT_NE(window, nullptr);
@@ -96,7 +97,7 @@ TEST_F(ServerDialogsTest, AddThenCancelLeavesNoPairAndNoFileChange) {
     dialog.cmdAdd_Click();
     EXPECT_EQ(cancel.seen, 1);
     EXPECT_EQ(window->serverPairs().count(), 1);
-    EXPECT_EQ(window->serverPairs().nextId, nextId);
+    EXPECT_EQ(window->serverPairs().nextId, nextId + 1);
     EXPECT_EQ(dialog.rowCount(), 1);
     EXPECT_EQ(readFile(serversPath()), servers);
 }

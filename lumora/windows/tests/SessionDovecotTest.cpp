@@ -8,6 +8,7 @@
 #include "lumora/engine/tests/DovecotServer.h"
 
 #include "platform/EventLoop.h"
+#include "platform/ui/DialogSeam.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/OrvelTest.h"
 
@@ -45,10 +46,85 @@ protected:
                "@example.org>\r\n\r\nA line of message " + QByteArray::number(number) + "\r\n";
     }
 
+    // The stores of a first start whose one pair fetches from the local server as ann.
+    void writeStores(const QString& password, int autoCheckMinutes) {
+        GeneralSettings general;
+        GeneralSettings_SetDefaults(general, 1280);
+        general.noStartupCheck = 1;
+        general.defaultClientDeclined = 1;
+        general.autoCheckMinutes = autoCheckMinutes;
+        GeneralSettings_Save(general, program);
+        ServerPairList pairs;
+        ServerPair pair;
+        ServerPair_SetDefaults(pair);
+        pair.pop3Server = QStringLiteral("127.0.0.1");
+        pair.smtpServer = QStringLiteral("127.0.0.1");
+        pair.userName = QStringLiteral("ann");
+        pair.password = password;
+        pair.timeoutSeconds = 20;
+        Servers_Add(pairs, pair);
+        Servers_Save(pairs, program);
+        AccountList accounts;
+        Accounts_Add(accounts, QStringLiteral("Main"), QStringLiteral("Main"), QString(), {});
+        Accounts_Save(accounts, program);
+        UserSettings user;
+        UserSettings_Load(user, program, QStringLiteral("Main"));
+        user.fullName = QStringLiteral("Ann Example");
+        user.emailAddress = QStringLiteral("ann@example.test");
+        UserSettings_Save(user, program, QStringLiteral("Main"));
+        std::unique_ptr<AddressBook> book = AddressBook_Create();
+        AddressBook_Save(*book, program, QStringLiteral("Main"));
+        Brain_Save(*Brain_Create(), program);
+    }
+
     QString program;
     std::unique_ptr<DovecotServer> server;
     std::unique_ptr<MainWindow> window;
 };
+
+// A failed log-in, a settings change, the server stopped, then Ctrl+M: each box is a real one whose event loop
+// runs while the session's socket is let go, and the program goes on.
+TEST_F(SessionDovecotTest, FailedLogInThenStoppedServerShowBoxesAndTheProgramGoesOn) {
+    ASSERT_TRUE(server->start(kPop3Port)) << server->log().data();
+    server->addMessage(QStringLiteral("ann"), QStringLiteral("1001.ann.test"), message(1));
+    writeStores(QStringLiteral("wrong"), 0);
+    window = std::make_unique<MainWindow>(program);
+    ASSERT_TRUE(window->startUp(QString(), SW_SHOWNORMAL));
+    platform::ui::DialogSeam::setMode(platform::ui::DialogSeam::Mode::DriveWidgetsLate);
+    const auto boxTexts = [] {
+        QStringList texts;
+        for (const platform::ui::ShownDialog& d : platform::ui::DialogSeam::shown())
+            texts << d.text;
+        return texts;
+    };
+
+    platform::ui::DialogSeam::queueButton(1);
+    window->postCommand(CMD_SEND_RECEIVE, 0);
+    ASSERT_TRUE(platform::waitUntil(
+        [&] { return !boxTexts().isEmpty() && window->pop3Idle() && platform::ui::DialogSeam::pendingAnswers() == 0; },
+        30000));
+    EXPECT_TRUE(boxTexts().value(0).startsWith("Your POP3 server had a problem."))
+        << boxTexts().join("|").toStdString();
+
+    window->serverPairs().pairs[0].password = QStringLiteral("secret");
+    Servers_Save(window->serverPairs(), program);
+    server->stop();
+    platform::ui::DialogSeam::queueButton(1);
+    window->postCommand(CMD_SEND_RECEIVE, 0);
+    ASSERT_TRUE(platform::waitUntil(
+        [&] { return boxTexts().size() == 2 && window->pop3Idle() && platform::ui::DialogSeam::pendingAnswers() == 0; },
+        30000))
+        << boxTexts().join("|").toStdString();
+    EXPECT_EQ(boxTexts().value(1), MailSocket::connectErrorText(MailSocket::Kind::Pop3, true));
+    EXPECT_TRUE(platform::ui::DialogSeam::unexpected().isEmpty())
+        << platform::ui::DialogSeam::unexpected().join("|").toStdString();
+    // Still serving: another pass runs to its end.
+    platform::ui::DialogSeam::queueButton(1);
+    window->postCommand(CMD_SEND_RECEIVE, 0);
+    ASSERT_TRUE(platform::waitUntil(
+        [&] { return boxTexts().size() == 3 && window->pop3Idle() && platform::ui::DialogSeam::pendingAnswers() == 0; },
+        30000));
+}
 
 TEST_F(SessionDovecotTest, AutomaticCheckFetchesTheNewMailIntoTheOpenInFolder) {
     ASSERT_TRUE(server->start(kPop3Port)) << server->log().data();
