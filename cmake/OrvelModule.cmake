@@ -3,6 +3,9 @@
 #
 #   orvel_module(<target> [LIBS <libs...>] [TEST_LIBS <libs...>] [PCH <headers...>])
 #
+# PCH headers are precompiled only when each file compiles on its own: in a unity build a batch parses
+# them once anyway, and making a precompiled header for every target cost more than it saved.
+#
 # Widget-free cores. Logic (records, file formats, protocols, run loops) builds without Qt Widgets:
 #
 #   orvel_module(<target> CORE_LIBS <libs...> [WINDOWS <files...>] [CORE <files...>]
@@ -150,7 +153,7 @@ function(_orvel_test_executable exe)
     add_executable(${exe} ${T_SOURCES})
     target_link_libraries(${exe} PRIVATE ${T_LIBS})
     target_compile_definitions(${exe} PRIVATE ORVEL_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
-    if(T_PCH)
+    if(T_PCH AND NOT CMAKE_UNITY_BUILD)
         target_precompile_headers(${exe} PRIVATE ${T_PCH} <gtest/gtest.h>)
     endif()
     if("core" IN_LIST T_LABELS)
@@ -167,7 +170,7 @@ function(_orvel_library target)
     add_library(${target} STATIC ${L_SOURCES})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${L_LIBS})
-    if(L_PCH)
+    if(L_PCH AND NOT CMAKE_UNITY_BUILD)
         target_precompile_headers(${target} PRIVATE ${L_PCH})
     endif()
 endfunction()
