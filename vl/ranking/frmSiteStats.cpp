@@ -576,7 +576,8 @@ void frmSiteStats::cmdHelp_Click() {
 
 bool frmSiteStats::eventFilter(QObject* watched, QEvent* event) {
     if (watched == picSpliterVertical) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
+        // The filter sees every event of the splitter; only the mouse events below use this.
+        auto* mouse = dynamic_cast<QMouseEvent*>(event);
         if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
             m_bMoving = true;
             picSpliterVertical->setBackgroundRole(QPalette::Dark);

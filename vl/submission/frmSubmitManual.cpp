@@ -613,7 +613,6 @@ bool frmSubmitManual::eventFilter(QObject* watched, QEvent* event) {
         platform::setMousePointer(platform::vbDefault);
     auto* splitter = qobject_cast<QFrame*>(watched);
     if (splitter && (splitter == picSpliterVertical || splitter == picSpliterHorizon)) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
         switch (event->type()) {
         case QEvent::MouseButtonPress:
             paintSplitter(splitter, QPalette::Dark);
@@ -621,6 +620,8 @@ bool frmSubmitManual::eventFilter(QObject* watched, QEvent* event) {
             return true;
         case QEvent::MouseMove:
             if (m_bDragging) {
+                // Only a mouse event is one: the filter sees every event of the splitter.
+                const auto* mouse = static_cast<QMouseEvent*>(event);
                 const QPoint at = splitter->mapToParent(mouse->position().toPoint());
                 if (splitter == picSpliterVertical)
                     splitter->move(at.x(), splitter->y());

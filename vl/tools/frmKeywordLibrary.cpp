@@ -334,7 +334,8 @@ void frmKeywordLibrary::closeEvent(QCloseEvent* event) {
 bool frmKeywordLibrary::eventFilter(QObject* watched, QEvent* event) {
     if (watched != picSpliter)
         return QWidget::eventFilter(watched, event);
-    auto* mouse = static_cast<QMouseEvent*>(event);
+    // The filter sees every event of the splitter; only the mouse events below use this.
+    auto* mouse = dynamic_cast<QMouseEvent*>(event);
     switch (event->type()) {
     case QEvent::MouseButtonPress:
         setColour(picSpliter, QPalette::Window, palette().color(QPalette::Dark));
