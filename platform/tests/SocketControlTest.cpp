@@ -23,7 +23,7 @@ namespace {
 
 // Bounds only a hang reaches, however slow or busy the machine.
 constexpr int kWaitMs = 30000;
-constexpr int kHangMs = 60000;
+constexpr int kFloodHangMs = 60000;
 
 // The far end: a listening server on 127.0.0.1 and the one connection it accepts.
 struct Peer {
@@ -211,7 +211,7 @@ TEST(SocketControl, APeerThatNeverStopsLeavesTheEventLoopRunningAndPiecesBounded
         ASSERT_FALSE(socket.connectToRemote());
         timer.start();
         // Many times what the connection buffers, so the peer stays ahead of the receiver throughout.
-        EXPECT_TRUE(platform::waitUntil([&] { return bytes > 1000000 || stopped; }, kHangMs))
+        EXPECT_TRUE(platform::waitUntil([&] { return bytes > 1000000 || stopped; }, kFloodHangMs))
             << "the data stopped flowing";
         timer.stop();
         EXPECT_GT(bytes, 1000000) << "the data kept flowing";
