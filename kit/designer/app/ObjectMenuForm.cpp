@@ -70,7 +70,8 @@ void TObjectMenuForm::TimerTimer() {
     if (frameGeometry().contains(QCursor::pos()))
         return;
     Timer->stop();
-    hide();
+    // Docked again before hiding: a move of a hidden window can be undone by the window system's late
+    // report of where it was shown, while a move of a shown one is reported after that report.
     const QString docked = m_main->KitFile(DockedSkin());
     if (Skin()->FileName() != docked) {
         const QSize size = this->size();
@@ -79,6 +80,7 @@ void TObjectMenuForm::TimerTimer() {
         Invalidate();
     }
     move(DockedPlace());
+    hide();
 }
 
 // ---- enabled states ----------------------------------------------------------------------------------

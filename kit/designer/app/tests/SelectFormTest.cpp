@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 using namespace kit;
@@ -373,6 +374,9 @@ TEST_F(ObjectMenuTest, ARightPressPopsItUpAtTheCursorAndLeavingItDocksItAgain) {
     EXPECT_TRUE(o->isVisible()) << "the mouse is over it";
     // The menu's own timer hides it once the mouse has left.
     QCursor::setPos(QPoint(490 + size.width() + 5, 400));
+    // On a busy machine the menu's timer comes due before the window system has reported where the
+    // menu was shown; that late report must not undo the docking.
+    QThread::msleep(TPopOutMenu::kWatchIntervalMs * 3);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !o->isVisible(); }, 30000));
     EXPECT_FALSE(o->Timer->isActive());
     EXPECT_EQ(o->pos(), QPoint(375, 91));
