@@ -1,5 +1,6 @@
 #include "platform/web/LocalPageViewer.h"
 
+#include "platform/ui/ScreenPlacement.h"
 #include "platform/web/WebEngineBrowser.h"
 
 #include <QDesktopServices>
@@ -76,6 +77,8 @@ LocalPageViewer::LocalPageViewer(const QString& path, QWidget* parent) : QWidget
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
     resize(800, 600);
+    // Left to the window manager, a window of this size may open partly below the screen's edge.
+    platform::ui::placeInsideScreen(this);
     m_view->load(QUrl::fromLocalFile(file.absoluteFilePath()));
 }
 

@@ -6,7 +6,9 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -14,6 +16,42 @@
 namespace scheduler {
 
 using platform::ui::make;
+
+namespace {
+
+// The time field as people type a time: "2:30 pm", "02:30:00 PM", "0230p". The field moves to the next
+// part by itself once a part is full, so the separator typed after it is already behind it and is
+// skipped rather than taken as one more step; "a" or "p" sets the half of the day from any part.
+class OptionTimeEdit : public QTimeEdit {
+public:
+    using QTimeEdit::QTimeEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const QString typed = event->text();
+        if (typed.size() == 1 && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            const QChar c = typed.at(0);
+            const QString text = lineEdit()->text();
+            const int at = lineEdit()->hasSelectedText() ? lineEdit()->selectionStart() : lineEdit()->cursorPosition();
+            if ((c == u':' || c == u' ' || c == u'.') && at > 0 && at <= text.size() && text.at(at - 1) == c) {
+                event->accept();
+                return;
+            }
+            const QChar letter = c.toLower();
+            if (currentSection() != AmPmSection && (letter == u'a' || letter == u'p' || letter == u'm')) {
+                if (letter != u'm') {
+                    const QTime shown = time();
+                    setTime(QTime(shown.hour() % 12 + (letter == u'p' ? 12 : 0), shown.minute(), shown.second()));
+                }
+                event->accept();
+                return;
+            }
+        }
+        QTimeEdit::keyPressEvent(event);
+    }
+};
+
+} // namespace
 
 frmOption::frmOption(QWidget* parent)
     : ResultDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -24,7 +62,7 @@ frmOption::frmOption(QWidget* parent)
     chkShowSubmit = make<QCheckBox>(this, QStringLiteral("chkShowSubmit"),
                                     QStringLiteral("Show Submit screen when submission starts"));
     chkStartTime = make<QCheckBox>(this, QStringLiteral("chkStartTime"), QStringLiteral("Start Scheduler at"));
-    DTPickerScheduler = make<QTimeEdit>(this, QStringLiteral("DTPickerScheduler"));
+    DTPickerScheduler = make<OptionTimeEdit>(this, QStringLiteral("DTPickerScheduler"));
     DTPickerScheduler->setDisplayFormat(QStringLiteral("hh:mm:ss AP"));
     DTPickerScheduler->setTime(QTime(0, 0));
     DTPickerScheduler->setEnabled(false);
@@ -71,6 +109,8 @@ void frmOption::setObject(clsOption* option) {
 void frmOption::cmdOK_Click() {
     if (!m_object)
         return;
+    // A part still being typed ("1" of an hour that could become 10) counts as typed.
+    DTPickerScheduler->interpretText();
     m_object->ScreenShow = chkShowSubmit->isChecked() ? 1 : 0;
     m_object->SpecifySchedulerTime = chkStartTime->isChecked() ? 1 : 0;
     m_object->SchedulerTime = FormatSchedulerTime(DTPickerScheduler->time());

@@ -35,6 +35,11 @@ namespace {
 
 constexpr int kHelpContext = 480;
 
+const QString kCloseStopsScheduling =
+    QStringLiteral("Closing the window stops the scheduled events: none of them runs until you open the Scheduler "
+                   "again from its icon in the notification area. To keep them running, minimise the window "
+                   "instead.\r\n\r\nClose the window anyway?");
+
 // The scheduler's picture: a clock face.
 QIcon schedulerIcon() {
     QPixmap picture(32, 32);
@@ -303,11 +308,24 @@ void frmScheduler::ViewLog() {
                platform::vbInformation, QStringLiteral("Scheduler"), 0, this);
         return;
     }
+    // The desktop's opener may start and then find no program for a text file: that answer comes later,
+    // from the event loop, and is shown once the loop is free.
+    const QPointer<frmScheduler> self(this);
     QString error;
-    if (!platform::openDocument(path, &error)) {
-        msgBox(error, platform::vbCritical, QStringLiteral("View Log"), 0, this);
-        vl::WriteErrorLog(QStringLiteral("ViewLog_Error: ") + error);
-    }
+    const bool started = platform::openDocument(path, &error, [self, path](const QString& reason) {
+        QTimer::singleShot(0, qApp, [self, path, reason] {
+            if (self)
+                self->reportLogNotOpened(path, reason);
+        });
+    });
+    if (!started)
+        reportLogNotOpened(path, error);
+}
+
+void frmScheduler::reportLogNotOpened(const QString& path, const QString& reason) {
+    const QString text = QStringLiteral("The event log %1 could not be opened: %2.").arg(path, reason);
+    msgBox(text, platform::vbCritical, QStringLiteral("View Log"), 0, this);
+    vl::WriteErrorLog(QStringLiteral("ViewLog_Error: ") + text);
 }
 
 void frmScheduler::EditOption() {
@@ -355,6 +373,12 @@ void frmScheduler::closeEvent(QCloseEvent* event) {
         }
         bExit = true;
     }
+    // Closed to the tray, no event runs until the window is opened again; minimised, they go on.
+    if (!bExit && msgBox(kCloseStopsScheduling, platform::vbQuestion | platform::vbYesNo, windowTitle(), 0, this) !=
+                      platform::vbYes) {
+        event->ignore();
+        return;
+    }
     tmrScheduler.stop();
     tmrTrayIcon.stop();
     m_loaded = false;
@@ -374,12 +398,14 @@ void frmScheduler::changeEvent(QEvent* event) {
         tmrTrayIcon.start();
 }
 
+// The window keeps its minimised state while hidden: asking the window system to restore a hidden
+// window maps it again behind the toolkit's back, which leaves an empty frame on the screen. Open
+// Scheduler restores it as it shows it.
 void frmScheduler::tmrTrayIcon_Timer() {
     if (!isMinimized())
         return;
     tmrTrayIcon.stop();
     hide();
-    setWindowState(windowState() & ~Qt::WindowMinimized);
     m_inTray = true;
 }
 

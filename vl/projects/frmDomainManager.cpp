@@ -66,6 +66,19 @@ bool IsValidDomainName(const QString& name) {
     return true;
 }
 
+// A host name, or a host name and a port ("example.com:8080"): a site served on a port of its own is
+// checked there.
+bool IsValidDomainEntry(const QString& entry) {
+    const qsizetype colon = entry.lastIndexOf(u':');
+    if (colon < 0)
+        return IsValidDomainName(entry);
+    const QString port = entry.mid(colon + 1);
+    bool number = false;
+    const int value = port.toInt(&number);
+    const bool digits = !port.isEmpty() && std::all_of(port.begin(), port.end(), [](QChar c) { return c.isDigit(); });
+    return digits && number && value >= 1 && value <= 65535 && IsValidDomainName(entry.left(colon));
+}
+
 } // namespace
 
 frmDomainManager::frmDomainManager(QWidget* parent)
@@ -241,7 +254,7 @@ void frmDomainManager::done(int result) {
 void frmDomainManager::cmdTextAdd_Click() {
     const QString domain = StripWWW(GetHostName(txtDomain->text()));
     const QString title = windowTitle();
-    if (!IsValidDomainName(domain)) {
+    if (!IsValidDomainEntry(domain)) {
         msgBox(text(QStringLiteral("Msg103"), QStringLiteral("Invalid domain name. Please check your domain name and "
                                                              "try again.")),
                vbExclamation, title, 0, this);

@@ -23,9 +23,23 @@ int LinkPopularityCheck::SelectedCount(const LinkPopularityCollection& domains) 
     return n;
 }
 
+namespace {
+
+// Domains and engine names compare without regard to case, as their collections do.
+QString failedQueryKey(const QString& domain, const QString& engine) {
+    return domain.toCaseFolded() + u'\n' + engine.toCaseFolded();
+}
+
+} // namespace
+
+bool LinkPopularityCheck::QueryFailed(const QString& domain, const QString& engine) const {
+    return m_failedQueries.contains(failedQueryKey(domain, engine));
+}
+
 void LinkPopularityCheck::Start() {
     if (m_bRunning)
         return;
+    m_failedQueries.clear();
     m_bCancel = false;
     m_bRunning = true;
     m_nDomain = 1;
@@ -132,6 +146,8 @@ void LinkPopularityCheck::m_frmRanking_Completed(qint16 Index, qint32 Status, co
             p.LinkPopularity()->Online = Data.isEmpty() || bad ? qint16(0) : qint16(-1);
         else if (!bad && !Data.isEmpty())
             p.GetLinkPopularity(Data);
+        else if (Status != frmHTTP::kCancelEmpty && p.RankingEngine())
+            m_failedQueries.insert(failedQueryKey(p.LinkPopularity()->Domain, p.RankingEngine()->EngineName));
         ++m_nCompleted;
         emit Progress();
         if (m_bCancel)

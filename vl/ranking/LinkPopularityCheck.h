@@ -5,6 +5,8 @@
 #include "vl/ranking/clsRankingResultProcesser.h"
 
 #include <QObject>
+#include <QSet>
+#include <QString>
 #include <QtGlobal>
 
 #include <memory>
@@ -45,6 +47,9 @@ public:
     bool isRunning() const { return m_bRunning; }
     // The pool, once the first check made it.
     frmHTTP* pool() const { return m_frmRanking; }
+    // Whether the last check asked `engine` about `domain` and got no page (an error status, no answer);
+    // the record then still holds the count from before. A query cut short by Stop did not fail.
+    bool QueryFailed(const QString& domain, const QString& engine) const;
 
 signals:
     void Progress();
@@ -70,6 +75,7 @@ private:
     bool m_bCancel = false;
     bool m_bRunning = false;
     frmHTTP* m_frmRanking = nullptr;
+    QSet<QString> m_failedQueries; // failedQueryKey of domain and engine
 };
 
 } // namespace vl

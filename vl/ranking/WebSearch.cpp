@@ -3,6 +3,8 @@
 #include "platform/Conversion.h"
 #include "vl/foundation/modDSSock.h"
 
+#include <QUrl>
+
 namespace vl {
 
 QString BareURL(const QString& urlBox) {
@@ -25,6 +27,14 @@ QString SearchQueryText(SearchType type, const clsRankingEngine& engine, const Q
 
 QString SearchAddress(const clsRankingEngine& engine, const QString& query) {
     return engine.URL + engine.QueryKeyword1 + EncodedString(query) + engine.QueryKeyword2;
+}
+
+QString EngineHomeAddress(const clsRankingEngine& engine) {
+    const QUrl url(engine.URL.trimmed());
+    if (!url.isValid() || url.host().isEmpty())
+        return {};
+    return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString() +
+           u'/';
 }
 
 } // namespace vl

@@ -20,4 +20,8 @@ QString SearchQueryText(SearchType type, const clsRankingEngine& engine, const Q
 // The engine's URL, QueryKeyword1, the query with every character percent-encoded, QueryKeyword2.
 QString SearchAddress(const clsRankingEngine& engine, const QString& query);
 
+// The engine's home page: the scheme, host and port of its URL with the path "/"; empty when the URL
+// names no host.
+QString EngineHomeAddress(const clsRankingEngine& engine);
+
 } // namespace vl

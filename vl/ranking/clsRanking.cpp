@@ -130,6 +130,9 @@ void clsRanking::m_frmRanking_Completed(qint16 Index, qint32 Status, const QStri
                 }
             }
             e.Status = today();
+        } else if (Status == frmHTTP::kCancelEmpty) {
+            // The user stopped the check: the engine did not fail, it was not asked to the end.
+            e.Status = QStringLiteral("Stopped");
         } else {
             // The pool reports a 200 without a body as kDataEmpty: an empty answer, not a failed look-up.
             if (Status != 200 && Status != frmHTTP::kDataEmpty)

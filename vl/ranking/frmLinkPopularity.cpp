@@ -211,8 +211,15 @@ void frmLinkPopularity::PopulataLinkPopularity() {
             row->setChecked(record->Selected != 0);
             if (record->LinkPopularity) {
                 const int columns = lvwLinkPopularity->columnHeaders().count();
-                for (int i = 1; i <= record->LinkPopularity->count() && i < columns; ++i)
-                    row->setSubItem(i, record->LinkPopularity->item(i).Value);
+                for (int i = 1; i <= record->LinkPopularity->count() && i < columns; ++i) {
+                    const clsField& field = record->LinkPopularity->item(i);
+                    // A count that the last check could not renew is the old one: said so.
+                    if (m_check->QueryFailed(record->Domain, field.Name))
+                        row->setSubItem(i, field.Value.isEmpty() ? QStringLiteral("failed")
+                                                                 : field.Value + QStringLiteral(" (failed)"));
+                    else
+                        row->setSubItem(i, field.Value);
+                }
             }
         }
     } catch (const std::exception& e) {

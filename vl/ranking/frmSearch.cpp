@@ -237,8 +237,14 @@ void frmSearch::tlbManu_ButtonClick(const QString& key) {
         } catch (const std::exception&) {
             // A reload that fails leaves the page as it is.
         }
+    } else if (key == QLatin1String("Home")) {
+        // The engine's own home: its search address without the path and query.
+        if (m_colRankingEngines.contains(cboEngine->currentText())) {
+            const QString home = EngineHomeAddress(*m_colRankingEngines.item(cboEngine->currentText()));
+            if (!home.isEmpty())
+                wbsSearch->Navigate(home);
+        }
     }
-    // "Home": the engine records hold no home page.
 }
 
 void frmSearch::wbsSearch_BeforeNavigate2(const QString& url) {

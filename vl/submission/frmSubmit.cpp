@@ -9,6 +9,7 @@
 #include "platform/ui/ImageList.h"
 #include "platform/ui/LinkLabel.h"
 #include "platform/ui/ListView.h"
+#include "platform/ui/ScreenPlacement.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/TabbedDialog.h"
 #include "platform/ui/Toolbar.h"
@@ -87,6 +88,8 @@ frmSubmit::frmSubmit(QWidget* parent) : QWidget(parent, Qt::Window), m_run(std::
     setWindowTitle(QStringLiteral("Auto Submit"));
     // A fixed window: the layout below the splitter changes only when the splitter is dragged.
     setFixedSize(ui::twipsToPixels(kWindowWidth), ui::twipsToPixels(kWindowHeight));
+    // Left to the window manager, the window may open partly below the screen's edge.
+    ui::placeInsideScreen(this);
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     try {
         buildControls();

@@ -6,6 +6,7 @@
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modHTMLParse.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace vl {
@@ -50,8 +51,22 @@ QString PageTemplatePath() {
     return ProgramFolder() + QLatin1String(kPageTemplateFolder) + u'/' + QLatin1String(kPageTemplateFileName);
 }
 
+namespace {
+
+// The preference keeps "http://" for "no logo": an address of a scheme alone names no picture.
+bool doorwayHasLogo(const QString& logo) {
+    static const QRegularExpression schemeAlone(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*:/*)?$"));
+    return !schemeAlone.match(logo.trimmed()).hasMatch();
+}
+
+} // namespace
+
 QString FillDoorwayPage(const QString& templateText, const DoorwayFields& fields, const clsReporter& reporter) {
     QString page = templateText;
+    // Without a logo its picture goes, rather than a picture of nothing.
+    if (!doorwayHasLogo(reporter.LogoURL()))
+        page.remove(QRegularExpression(QStringLiteral("<img\\b[^>]*\\[logo\\][^>]*>"),
+                                       QRegularExpression::CaseInsensitiveOption));
     auto put = [&page](const char* placeholder, const QString& value) {
         page.replace(QLatin1String(placeholder), value, Qt::CaseInsensitive);
     };

@@ -46,6 +46,25 @@ constexpr int kClientWidth = 6825; // twips
 constexpr int kClientHeight = 7140;
 const QString kSection = QStringLiteral("frmKeywordBuilder");
 
+// Why the engine's answer gave no list, in words: the pool's own codes and HTTP errors.
+QString keywordQueryFailure(qint32 status) {
+    switch (status) {
+    case frmHTTP::kConnectError:
+        return QStringLiteral("the engine could not be reached");
+    case frmHTTP::kTimeOut:
+    case frmHTTP::kTimeOutEmpty:
+        return QStringLiteral("the engine did not answer in time");
+    case frmHTTP::kCancelEmpty:
+        return QStringLiteral("the query was cancelled");
+    case frmHTTP::kDataEmpty:
+        return QStringLiteral("the engine's answer was empty");
+    case frmHTTP::kTooLarge:
+        return QStringLiteral("the engine's answer was too large");
+    default:
+        return QStringLiteral("the engine answered with HTTP error %1").arg(status);
+    }
+}
+
 } // namespace
 
 frmKeywordBuilder::frmKeywordBuilder(QWidget* parent) : QDialog(parent) {
@@ -257,6 +276,10 @@ void frmKeywordBuilder::UpdateControls() {
     cmdClose->setEnabled(!running);
     cboEngine->setEnabled(!running);
     cboKeyword->setEnabled(!running);
+    // While idle the status text has the whole bar: the progress bar has nothing to show then.
+    stbStatus->setPanelSpring(1, !running);
+    stbStatus->setPanelVisible(2, running);
+    pbrSearch->setVisible(running);
     if (running) {
         cmdAddToList->setEnabled(false);
         cmdGet->setText(message(QStringLiteral("Cap103"), QStringLiteral("S&top")));
@@ -351,9 +374,9 @@ void frmKeywordBuilder::m_frmSearchEngine_Completed(qint16, qint32 status, const
         if (status < 200 || status > 299) {
             EndRun();
             // The pool's own codes and HTTP errors: said so, and the saved list stays.
-            stbStatus->setPanelText(1, message(QStringLiteral("Status104"),
-                                               QStringLiteral("The search engine query failed (%1).").arg(status),
-                                               {QString::number(status)}));
+            const QString failure = keywordQueryFailure(status);
+            stbStatus->setPanelText(
+                1, message(QStringLiteral("Status104"), QStringLiteral("Query failed: ") + failure + u'.', {failure}));
             return;
         }
         if (page.isEmpty()) {
@@ -511,6 +534,9 @@ void frmKeywordBuilder::AddToLibrary() {
             lvwKeywords->setSelectedItem(items.item(place <= items.count() ? place : 1));
         }
         m_bListChanged = true;
+        // The count and Add to Library follow the rows that are left.
+        if (!m_bRunning)
+            UpdateControls();
     } catch (const std::exception& e) {
         WriteErrorLog(QStringLiteral("frmKeywordBuilder_AddToLibrary error:  ") + describe(e));
         if (failure.isEmpty())

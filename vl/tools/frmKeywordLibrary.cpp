@@ -249,9 +249,17 @@ void frmKeywordLibrary::NewMasterKeyword() {
                  QString(), this);
     if (name.isEmpty())
         return;
-    // The name becomes a file name: one that would leave the library folder is refused.
-    if (!modKeywordBuilder::IsKeywordFileName(name))
+    // The name becomes a file name: one that would leave the library folder is refused, and the user
+    // told why.
+    if (!modKeywordBuilder::IsKeywordFileName(name)) {
+        msgBox(message(QStringLiteral("Msg105"),
+                       QStringLiteral("'") + name +
+                           QStringLiteral("' cannot be a master keyword: its name becomes a file name, so it may not "
+                                          "contain .. or any of \\ / : * ? \" < > |, nor be dots only."),
+                       {name}),
+               vbExclamation, windowTitle(), 0, this);
         return;
+    }
     // An existing master keyword is selected rather than emptied.
     ListItem* row = lvwMasterKeyword->listItems().find(name);
     if (row) {

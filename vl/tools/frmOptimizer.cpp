@@ -143,6 +143,9 @@ void frmOptimizer::buildControls() {
     connect(cmdFileLocation, &QPushButton::clicked, this, [this] { cmdFileLocation_Click(); });
     connect(cmdHelp, &QPushButton::clicked, this, [this] { cmdHelp_Click(); });
     connect(tbsOptimizer, &TabStrip::clicked, this, [this] { tbsOptimizer_Click(); });
+    // Back and Forward move between local files and the tips as well: each page gets its own setting.
+    connect(wbsOptimizer, &platform::web::WebBrowser::BeforeNavigate2, this,
+            [this](const QString& url, bool*) { setPageScripts(!QUrl(url).isLocalFile()); });
     connect(wbsOptimizer, &platform::web::WebBrowser::CommandStateChange, this, [this](int command, bool enable) {
         if (command == platform::web::CSC_NAVIGATEFORWARD) {
             m_bCanGoForward = enable;
@@ -441,7 +444,16 @@ void frmOptimizer::EndOptimize() {
 
 // ---- Tabs, browser buttons, file dialog, help ---------------------------------------------------------
 
+// The report and the highlight page (a copy of someone's page) are shown without scripts. The tips are
+// a page of the web, like Web Search's pages, and so is the engine's page that says it cannot reach
+// them, which is blank without its scripts.
+void frmOptimizer::setPageScripts(bool enabled) {
+    if (auto* engine = qobject_cast<platform::web::WebEngineBrowser*>(wbsOptimizer))
+        engine->view()->page()->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, enabled);
+}
+
 void frmOptimizer::showFile(const QString& path) {
+    setPageScripts(false);
     if (!path.isEmpty() && QFileInfo(path).isFile())
         wbsOptimizer->Navigate(QUrl::fromLocalFile(path).toString());
     else
@@ -458,6 +470,7 @@ void frmOptimizer::tbsOptimizer_Click() {
             showFile(m_sHilightFile);
             break;
         case 3:
+            setPageScripts(true);
             wbsOptimizer->Navigate(g_oRegister().TipsURL());
             break;
         default:

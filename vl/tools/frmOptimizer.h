@@ -90,6 +90,7 @@ private:
     void tbsOptimizer_Click();
     void cmdFileLocation_Click();
     void cmdHelp_Click();
+    void setPageScripts(bool enabled);
     void showFile(const QString& path);
     void releaseHttp();
 

@@ -263,7 +263,7 @@ void frmPageCreater::Form_Load() {
         cboName->setProperty("tag", QString::fromLatin1(kPageNameTag));
         m_sIntro = QStringLiteral("Page Creator will help you to create doorway page(or information page) easily. "
                                   "Doorway page is specifically designed to rank high in Search Engines for a specific "
-                                  "keyword or keyword phrase.Please click the 'Help' button at the bottom of this "
+                                  "keyword or keyword phrase. Please click the '?' at the top right of this "
                                   "screen for more information.");
         lblTips->setText(m_sIntro);
         wbsPage->Navigate(QStringLiteral("about:blank"));

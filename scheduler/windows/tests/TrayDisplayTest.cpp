@@ -2,16 +2,23 @@
 // (offscreen) these tests skip; the display run registers them separately.
 #include "scheduler/windows/frmScheduler.h"
 
+#include "platform/MessageBox.h"
+#include "platform/ui/DialogSeam.h"
+#include "platform/ui/Toolbar.h"
 #include "platform/ui/TrayIcon.h"
 #include "scheduler/core/tests/SchedulerTestSupport.h"
 #include "scheduler/windows/frmTrayIcon.h"
+#include "tests/support/WindowManager.h"
 
 #include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTest>
 
 namespace scheduler::test {
 namespace {
+
+using platform::ui::DialogSeam;
 
 class TrayDisplayTest : public SchedulerTest {
 protected:
@@ -77,7 +84,18 @@ TEST_F(TrayDisplayTest, MinimisingHidesIntoTheTrayAndClosingStopsTheChecks) {
     window.OpenScheduler();
     EXPECT_TRUE(window.isVisible());
 
+    // Closing says that the checks stop; No keeps the window and its checks.
+    DialogSeam::queueButton(platform::vbNo);
+    window.tbrScheduler->clickByKey("Close");
+    EXPECT_TRUE(DialogSeam::lastShown().text.startsWith(
+        "Closing the window stops the scheduled events: none of them runs until you open the Scheduler again"))
+        << DialogSeam::lastShown().text.toStdString();
+    EXPECT_EQ(DialogSeam::lastShown().title, "Orvel Submission Scheduler");
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.tmrScheduler.isActive());
+
     // Closed: into the tray without checks; opening it again runs its start-up anew.
+    DialogSeam::queueButton(platform::vbYes);
     window.close();
     EXPECT_FALSE(window.isVisible());
     EXPECT_FALSE(window.tmrScheduler.isActive());
@@ -87,6 +105,30 @@ TEST_F(TrayDisplayTest, MinimisingHidesIntoTheTrayAndClosingStopsTheChecks) {
     EXPECT_TRUE(window.isVisible());
     EXPECT_TRUE(window.tmrScheduler.isActive());
     EXPECT_EQ(fileOf("Events.log").count("Orvel Submission Scheduler version "), 2);
+}
+
+// Under a window manager a minimised window goes to the tray whole: no empty frame stays on the screen,
+// and Open Scheduler brings it back in its normal state.
+TEST_F(TrayDisplayTest, MinimisedUnderAWindowManagerLeavesNoFrame) {
+    orvel::test::WindowManager manager;
+    if (const QString why = manager.start(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    frmScheduler window({});
+    window.Form_Load();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(platform::waitUntil([] { return !visibleWindows("Orvel Submission Scheduler").isEmpty(); }, 30000));
+    // Minimised as the user does it: through the window manager.
+    QProcess::execute("xdotool", {"windowminimize", QString::number(window.winId())});
+    ASSERT_TRUE(platform::waitUntil([&] { return window.isInTray(); }, 30000));
+    platform::waitUntil([] { return false; }, 1500); // what the window manager does with it comes later
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(visibleWindows("Orvel Submission Scheduler"), QStringList()) << "a frame of the hidden window";
+
+    window.trayIcon()->OnIcon(platform::ui::TrayIcon::kLeftDoubleClick);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.isMinimized());
+    EXPECT_TRUE(platform::waitUntil([] { return !visibleWindows("Orvel Submission Scheduler").isEmpty(); }, 30000));
+    EXPECT_FALSE(window.isInTray());
 }
 
 TEST_F(TrayDisplayTest, TheProgramStartsInTheTrayAndASecondCopyEnds) {

@@ -15,6 +15,7 @@
 #include "scheduler/windows/frmTrayIcon.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -261,6 +262,42 @@ TEST_F(SchedulerWindowTest, DeletingAsksRewritesTheFileAndDisablesEditAtTheEnd) 
                                             "or event log file has been deleted.");
 }
 
+// View Log where the desktop cannot open the log says so, also when its opener finds out only later.
+TEST_F(SchedulerWindowTest, ViewLogWithoutAnOpenerSaysSo) {
+    frmScheduler& window = openScheduler();
+    ASSERT_TRUE(QFileInfo::exists(vl::EventLogPath()));
+    const QByteArray path = qgetenv("PATH");
+    const struct {
+        const char* opener; // the desktop's opener on PATH; nullptr: none at all
+        const char* reason;
+    } cases[] = {
+        {nullptr, "no desktop opener (xdg-open) is installed"},
+        {"#!/bin/sh\nexit 3\n", "no program to open it is installed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        const QString bin = tempPath(QStringLiteral("opener%1").arg(c.opener ? 1 : 0));
+        QDir().mkpath(bin);
+        if (c.opener) {
+            writeFile(QFileInfo(bin).fileName() + "/xdg-open", c.opener);
+            QFile::setPermissions(bin + "/xdg-open", QFile::ReadOwner | QFile::ExeOwner);
+        }
+        qputenv("PATH", bin.toLocal8Bit());
+        DialogSeam::queueButton(platform::vbOK);
+        window.tbrScheduler->clickByKey("ViewLog");
+        const bool shown = platform::waitUntil([] { return DialogSeam::shown().size() > 0; }, 30000);
+        qputenv("PATH", path);
+        ASSERT_TRUE(shown);
+        const QString text = "The event log " + vl::EventLogPath() + " could not be opened: " + c.reason + ".";
+        EXPECT_EQ(DialogSeam::lastShown().text, text);
+        EXPECT_EQ(DialogSeam::lastShown().title, "View Log");
+        EXPECT_EQ(DialogSeam::lastShown().icon, platform::ui::MsgBoxIcon::Critical);
+        EXPECT_TRUE(fileOf("error.log").contains(("ViewLog_Error: " + text).toUtf8())) << fileOf("error.log").data();
+        DialogSeam::reset();
+        DialogSeam::setArmed(true);
+    }
+}
+
 TEST_F(SchedulerWindowTest, ADueCheckUpdatesTheRowsOfTheEventsThatRan) {
     writeProgramFile("Event.dat", kEv1);
     frmScheduler& window = openScheduler();
@@ -320,6 +357,37 @@ TEST_F(SchedulerWindowTest, TheOptionDialogStoresTheBoxesAndThePickersTime) {
     EXPECT_EQ(stored("SchedulerTime"), "02:30:00 PM");
     EXPECT_EQ(stored("ShowSubmitScreen"), "1");
     EXPECT_EQ(window.core().option().ScreenShow, 1);
+}
+
+// A time typed into the field, as people type one, is the time stored.
+TEST_F(SchedulerWindowTest, ATimeTypedIntoTheOptionDialogIsStored) {
+    frmScheduler& window = openScheduler();
+    const struct {
+        const char* typed;
+        const char* stored;
+    } cases[] = {
+        {"02:30:00 PM", "02:30:00 PM"}, {"2:30 pm", "02:30:00 PM"}, {"0230p", "02:30:00 PM"},
+        {"7:05 AM", "07:05:00 AM"},     {"11:5", "11:05:00 AM"},    {"1", "01:00:00 AM"},
+        {"12:00 PM", "12:00:00 PM"},    {"9.15 pm", "09:15:00 PM"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        window.core().option().SpecifySchedulerTime = 1;
+        window.core().option().SchedulerTime = "12:00:00 AM";
+        frmOption dialog(&window);
+        dialog.setObject(&window.core().option());
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        dialog.DTPickerScheduler->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(dialog.DTPickerScheduler, QString::fromLatin1(c.typed));
+        // Enter confirms, as the dialog's default button.
+        QTest::keyClick(dialog.DTPickerScheduler, Qt::Key_Return);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(window.core().option().SchedulerTime, c.stored);
+        EXPECT_EQ(platform::registry::readString(platform::RegistryRoot::CurrentUser, kSchedulerKey, "SchedulerTime",
+                                                 "<none>"),
+                  c.stored);
+    }
 }
 
 TEST_F(SchedulerWindowTest, TheTrayMenuOffersAboutFirstAndExitAsks) {

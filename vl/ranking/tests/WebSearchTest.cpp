@@ -38,3 +38,21 @@ TEST(WebSearchTest, TheQueryIsEncodedCharacterByCharacterBetweenTheQueryKeywords
                   engine, SearchQueryText(SearchType::LinkPopularity, engine, {}, QStringLiteral("http://e.example"))),
               "http://127.0.0.1:81/search?q=%6C%69%6E%6B%3A%65%2E%65%78%61%6D%70%6C%65&num=10");
 }
+
+TEST(WebSearchTest, TheHomePageIsTheEnginesSchemeHostAndPort) {
+    const struct {
+        const char* url;
+        const char* home;
+    } cases[] = {
+        {"http://127.0.0.1:81/search?", "http://127.0.0.1:81/"},
+        {"https://www.find.example/cgi-bin/query.pl?lang=en&", "https://www.find.example/"},
+        {"  http://user:secret@find.example/s#top", "http://find.example/"},
+        {"", ""},
+        {"search?q=", ""},
+    };
+    for (const auto& c : cases) {
+        clsRankingEngine engine;
+        engine.URL = QLatin1String(c.url);
+        EXPECT_EQ(EngineHomeAddress(engine), QLatin1String(c.home)) << c.url;
+    }
+}

@@ -238,8 +238,10 @@ TEST_F(RankingCheckTest, StopStartsNothingMore) {
     EXPECT_EQ(cancelled, 1);
     EXPECT_EQ(completed, 0);
     EXPECT_EQ(fast->Status, today());
-    // Slow 1 was under way (it may not have reached the server before it was aborted).
-    EXPECT_EQ(engines.item(QStringLiteral("Slow 1"))->Status, "Failed");
+    // Slow 1 was under way (it may not have reached the server before it was aborted): stopped, not
+    // failed, and no failure in the log.
+    EXPECT_EQ(engines.item(QStringLiteral("Slow 1"))->Status, "Stopped");
+    EXPECT_FALSE(errorLog().contains("Fail.")) << errorLog().toStdString();
     for (const auto& r : serverRequests(m_server.port()))
         EXPECT_FALSE(r.target.contains("slow=2") || r.target.contains("slow=3") || r.target.contains("slow=4"))
             << r.target.toStdString();

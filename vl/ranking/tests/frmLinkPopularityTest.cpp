@@ -182,13 +182,14 @@ TEST_F(frmLinkPopularityTest, ChecksTheTickedDomainsAndKeepsTheResults) {
     expected.sort();
     EXPECT_EQ(targets(m_engine), expected);
 
-    // The list is refilled: new counts; a missing page keeps the count from before.
+    // The list is refilled: new counts; a missing page keeps the count from before, marked as failed.
     EXPECT_EQ(row(1)->smallIcon(), "Offline");
     EXPECT_EQ(row(1)->subItem(1), "1,234");
     EXPECT_EQ(row(1)->subItem(2), "56");
-    EXPECT_EQ(row(1)->subItem(3), "");
+    EXPECT_EQ(row(1)->subItem(3), "failed");
     EXPECT_EQ(row(2)->smallIcon(), "Online");
-    EXPECT_EQ(row(2)->subItem(3), "55");
+    EXPECT_EQ(row(2)->subItem(3), "55 (failed)");
+    EXPECT_EQ(row(3)->subItem(1), "9") << "a domain not checked has no failures";
 
     // The report of the list as shown, from the template of the templates folder.
     g_oPreference().setWebSite(QStringLiteral("http://bakery.example/"));
@@ -209,11 +210,11 @@ TEST_F(frmLinkPopularityTest, ChecksTheTickedDomainsAndKeepsTheResults) {
                   "<tr><td><a href=" +
                   d1 + ">" + d1 +
                   "</a></td><td align=center>1,234&nbsp;</td><td align=center>56&nbsp;</td>"
-                  "<td align=center>&nbsp;</td></td></tr>\r\n"
+                  "<td align=center>failed&nbsp;</td></td></tr>\r\n"
                   "<tr><td><a href=" +
                   d2 + ">" + d2 +
                   "</a></td><td align=center>1,234&nbsp;</td><td align=center>56&nbsp;</td>"
-                  "<td align=center>55&nbsp;</td></td></tr>\r\n"
+                  "<td align=center>55 (failed)&nbsp;</td></td></tr>\r\n"
                   "</table>\r\n");
 
     // A tick changes the selection; the close writes every domain of the list, exactly.
@@ -267,6 +268,7 @@ TEST_F(frmLinkPopularityTest, StopMidCheckSendsNothingMore) {
     EXPECT_EQ(w->domains().item(1)->Online, 0);
     EXPECT_EQ(w->domains().item(2)->Online, -1);
     EXPECT_EQ(row(2)->subItem(2), "8");
+    EXPECT_EQ(row(1)->subItem(1), "") << "the query that Stop cut short did not fail";
 }
 
 // Verify changes only the row icons; Stop during a verification ends it after the row under way.

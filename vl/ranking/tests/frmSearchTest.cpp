@@ -243,7 +243,8 @@ TEST_F(frmSearchTest, BackAndForwardWaitForTheBrowsersWord) {
     w->tlbManu->clickByKey(QStringLiteral("Stop"));
     w->tlbManu->clickByKey(QStringLiteral("Refresh"));
     w->tlbManu->clickByKey(QStringLiteral("Home"));
-    EXPECT_EQ(m_browser->calls(), QStringList({"GoBack", "GoForward", "Stop", "Refresh"}));
+    EXPECT_EQ(m_browser->calls(),
+              QStringList({"GoBack", "GoForward", "Stop", "Refresh", "Navigate http://127.0.0.1:8/"}));
 
     // Progress goes to the main window's bar.
     emit m_browser->ProgressChange(40, 200);

@@ -7,6 +7,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/ListView.h"
+#include "platform/ui/ScreenPlacement.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/TabbedDialog.h"
 #include "platform/ui/Toolbar.h"
@@ -38,6 +39,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -690,6 +692,15 @@ TEST_F(frmSubmitTest, TreeFollowsTheProjectListAndTicksDownwards) {
     EXPECT_EQ(keys(), first + QStringList({"Project/New", "WebSite/New/P", "URL/P/http://f.example/"}));
     EXPECT_TRUE(w.tvwProject->nodes().item("URL/Bakery/http://b.example/")->checked());
     EXPECT_FALSE(errorLog().contains("frmSubmit_Loadwebsites_Error"));
+}
+
+// The window places itself in the middle of the screen's free area: left to the window manager it may
+// open partly below the screen's edge.
+TEST_F(frmSubmitTest, TheWindowOpensInsideTheScreen) {
+    frmSubmit& w = openWindow();
+    const QRect area = w.screen()->availableGeometry();
+    EXPECT_EQ(w.pos(), platform::ui::insideScreenPosition(area, w.size()));
+    EXPECT_TRUE(area.contains(w.geometry()));
 }
 
 TEST_F(frmSubmitTest, ReportKeyWantsAURLWithAReport) {

@@ -74,4 +74,31 @@ TEST_F(DoorwayPageTest, PlaceholdersInAnyCaseAndKeywordItems) {
     }
 }
 
+// No logo in the preferences (which keep "http://" for none): the page has no picture of nothing.
+TEST_F(DoorwayPageTest, WithoutALogoThePageHasNoLogoPicture) {
+    const QString line = QStringLiteral("<p> <A href=\"[URL]\"><IMG alt=[Title] src=[Logo] border=0></A>\r\n"
+                                        "<img src='[LOGO]'>|[Logo]|<IMG src=other.gif>");
+    const struct {
+        const char* logo;
+        const char* page;
+    } cases[] = {
+        {"", "<p> <A href=\"http://x.test\"></A>\r\n||<IMG src=other.gif>"},
+        {"http://", "<p> <A href=\"http://x.test\"></A>\r\n|http://|<IMG src=other.gif>"},
+        {" HTTPS:// ", "<p> <A href=\"http://x.test\"></A>\r\n| HTTPS:// |<IMG src=other.gif>"},
+        {"logo.gif", "<p> <A href=\"http://x.test\"><IMG alt=T src=logo.gif border=0></A>\r\n"
+                     "<img src='logo.gif'>|logo.gif|<IMG src=other.gif>"},
+    };
+    DoorwayFields f;
+    f.title = QStringLiteral("T");
+    f.linkedURL = QStringLiteral("x.test");
+    for (const auto& c : cases) {
+        clsReporter r = reporter();
+        r.setLogoURL(QString::fromLatin1(c.logo));
+        EXPECT_EQ(FillDoorwayPage(line, f, r), QString::fromLatin1(c.page)) << c.logo;
+    }
+    clsReporter none = reporter();
+    none.setLogoURL(QStringLiteral("http://"));
+    EXPECT_FALSE(FillDoorwayPage(BuiltInPageTemplate(), fields(), none).contains(QStringLiteral("<IMG")));
+}
+
 } // namespace

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QTest>
 
@@ -209,7 +210,7 @@ TEST_F(frmKeywordBuilderTest, HugeResultPagesAreBounded) {
     ASSERT_TRUE(get());
     EXPECT_EQ(serverRequests(m_server.port()).size(), 1u);
     EXPECT_EQ(rows(), QStringList());
-    EXPECT_TRUE(m_window->stbStatus->panelText(1).startsWith("The search engine query failed"));
+    EXPECT_EQ(m_window->stbStatus->panelText(1), "Query failed: the engine's answer was too large.");
 }
 
 // Stop during the harvest: no fetch follows, the run ends and the shown list is the saved one.
@@ -235,21 +236,46 @@ TEST_F(frmKeywordBuilderTest, StopEndsTheHarvestWithoutFurtherFetches) {
     EXPECT_EQ(fileBytes(path), "kept;\r\n\r\n");
 }
 
-// A failed query says so and keeps the saved list as it is.
+// A failed query says in words what failed, in a status text shown whole, and keeps the saved list as
+// it is.
 TEST_F(frmKeywordBuilderTest, AFailedQueryKeepsTheSavedList) {
-    const QString path = ProgramFolder() + "KeywordBuilder/Overture/blue.dat";
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
-    ASSERT_TRUE(platform::writeTextFile(path, u"kept;3\r\n\r\n"));
-    setSuggestionAddress(QStringLiteral("http://127.0.0.1:%1").arg(LocalServer::freePort()));
-    open();
-    choose(QStringLiteral("Overture"), QStringLiteral("blue"));
-    EXPECT_EQ(rows(), QStringList({"kept|3"}));
-    ASSERT_TRUE(get());
-    EXPECT_EQ(rows(), QStringList({"kept|3"}));
-    EXPECT_FALSE(m_window->listChanged());
-    EXPECT_TRUE(m_window->stbStatus->panelText(1).startsWith("The search engine query failed"));
-    m_window->done(0);
-    EXPECT_EQ(fileBytes(path), "kept;3\r\n\r\n");
+    const QString engines = QString::fromLatin1(fileBytes(g_sRankingEngineFile));
+    const struct {
+        const char* engine;
+        QString suggestionAddress; // empty: the working one
+        const char* query;         // the result-page engine's query, in place of its own
+        const char* status;
+    } cases[] = {
+        {"Overture", QStringLiteral("http://127.0.0.1:%1").arg(LocalServer::freePort()), nullptr,
+         "Query failed: the engine could not be reached."},
+        {"Finder", {}, "other?status=503&body=busy&q=", "Query failed: the engine answered with HTTP error 503."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        const QString path = ProgramFolder() + "KeywordBuilder/" + c.engine + "/blue.dat";
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        ASSERT_TRUE(platform::writeTextFile(path, u"kept;3\r\n\r\n"));
+        if (!c.suggestionAddress.isEmpty())
+            setSuggestionAddress(c.suggestionAddress);
+        if (c.query) {
+            ASSERT_TRUE(platform::writeTextFile(
+                g_sRankingEngineFile,
+                QString(engines).replace("QueryKeyword1=search?q=", "QueryKeyword1=" + QLatin1String(c.query))));
+        }
+        open();
+        choose(QString::fromLatin1(c.engine), QStringLiteral("blue"));
+        EXPECT_EQ(rows(), QStringList({"kept|3"}));
+        ASSERT_TRUE(get());
+        EXPECT_EQ(rows(), QStringList({"kept|3"}));
+        EXPECT_FALSE(m_window->listChanged());
+        const StatusBar* status = m_window->stbStatus;
+        EXPECT_EQ(status->panelText(1), c.status);
+        EXPECT_LE(QFontMetrics(status->font()).horizontalAdvance(status->panelText(1)), status->panelRect(1).width());
+        m_window->done(0);
+        delete m_window;
+        m_window = nullptr;
+        EXPECT_EQ(fileBytes(path), "kept;3\r\n\r\n");
+    }
 }
 
 TEST_F(frmKeywordBuilderTest, GetWithoutKeywordAsksForOne) {
@@ -296,6 +322,7 @@ TEST_F(frmKeywordBuilderTest, AddToLibraryMakesTheLibraryFolderOrSaysWhyNot) {
     EXPECT_TRUE(DialogSeam::shown().isEmpty());
     EXPECT_EQ(fileBytes(library + "/widgets.dat"), "cheap widgets\r\n");
     EXPECT_EQ(rows(), QStringList({"blue widgets|1,200"}));
+    EXPECT_EQ(m_window->stbStatus->panelText(1), "1 Relavent Keywords") << "the count follows the rows left";
 
     ASSERT_TRUE(QDir(library).removeRecursively());
     ASSERT_TRUE(platform::writeTextFile(library, u"a file where the folder belongs"));

@@ -109,9 +109,17 @@ TEST_F(frmKeywordLibraryTest, SeparatorToggleEditSaveNewAndDeleteHaveTheirFileEf
 
     // New: asks a name; the new master keyword's file holds one empty line. A name that would leave the
     // library folder is refused.
-    DialogSeam::queueInput(QStringLiteral("../outside"));
-    click("New");
-    EXPECT_EQ(masters(), QStringList({"Alpha", "blue"}));
+    for (const char* refused : {"../outside", "bad/name", "a:b", "..."}) {
+        SCOPED_TRACE(refused);
+        DialogSeam::queueInput(QString::fromLatin1(refused));
+        DialogSeam::queueButton(platform::vbOK);
+        click("New");
+        EXPECT_EQ(DialogSeam::lastShown().text,
+                  "'" + QString::fromLatin1(refused) +
+                      "' cannot be a master keyword: its name becomes a file name, so it may not contain .. or any "
+                      "of \\ / : * ? \" < > |, nor be dots only.");
+        EXPECT_EQ(masters(), QStringList({"Alpha", "blue"}));
+    }
     EXPECT_FALSE(QFileInfo::exists(ProgramFolder() + "outside.dat"));
     DialogSeam::queueInput(QStringLiteral("green"));
     click("New");

@@ -362,6 +362,29 @@ TEST_F(frmPageCreaterTest, ASaveThatCannotWriteSaysWhy) {
     EXPECT_TRUE(readFile(pageFile()).startsWith("Name=c\r\n"));
 }
 
+// The tips send the user to the help that the window has: the '?' picture of its title strip.
+TEST_F(frmPageCreaterTest, TheTipsPointToTheHelpPictureTheWindowHas) {
+    open();
+    QApplication::setActiveWindow(m_host.get());
+    EXPECT_TRUE(m_window->lblTips->text().contains("click the '" + m_window->imgHelp->text() + "'"))
+        << m_window->lblTips->text().toStdString();
+    EXPECT_TRUE(m_window->imgHelp->isVisible());
+    EXPECT_FALSE(m_window->imgHelp->text().isEmpty());
+    newPage("tips");
+    QStringList tips{m_window->lblTips->text()};
+    for (QWidget* field : m_window->findChildren<QWidget*>()) {
+        if (!field->isVisible() || !field->isEnabled() || field->focusPolicy() == Qt::NoFocus)
+            continue;
+        field->setFocus();
+        QApplication::processEvents();
+        tips << m_window->lblTips->text();
+    }
+    tips.removeDuplicates();
+    EXPECT_GT(tips.size(), 5);
+    for (const QString& tip : tips)
+        EXPECT_FALSE(tip.contains("'Help'")) << tip.toStdString();
+}
+
 TEST_F(frmPageCreaterTest, DeletingTheLastPageDisablesTheFields) {
     open();
     newPage("only");
