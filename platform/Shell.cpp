@@ -60,7 +60,13 @@ QString openerFailure(int exitCode) {
 
 bool openDocument(const QString& pathOrUrl, QString* error) {
     const QString target = openTarget(pathOrUrl, error);
-    return !target.isEmpty() && startDetached(QStringLiteral("xdg-open"), {target}, {}, nullptr, error);
+    if (target.isEmpty())
+        return false;
+    if (findProgram(QStringLiteral("xdg-open"), {}).isEmpty()) {
+        setError(error, QStringLiteral("no desktop opener (xdg-open) is installed"));
+        return false;
+    }
+    return startDetached(QStringLiteral("xdg-open"), {target}, {}, nullptr, error);
 }
 
 bool openDocument(const QString& pathOrUrl, QString* error, OpenFailure onFailure) {

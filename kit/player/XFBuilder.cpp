@@ -13,10 +13,12 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QLoggingCategory>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QWindow>
@@ -31,6 +33,7 @@ namespace {
 
 int g_playerCount = 0;
 QStringList g_commandLine;
+QString g_programFile;
 TXFBuilder::BrowserFactory g_browserFactory;
 
 // The favourites list shows at most this many entries of the favourites folder.
@@ -66,6 +69,25 @@ void TXFBuilder::SetCommandLine(const QStringList& arguments) {
     g_commandLine = arguments;
 }
 
+void TXFBuilder::SetProgramFile(const QString& path) {
+    g_programFile = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
+}
+
+QString TXFBuilder::ProgramFile() {
+    return g_programFile;
+}
+
+QString TXFBuilder::StandAloneDesignFolder() {
+    return g_programFile.isEmpty() ? QDir::currentPath() : QFileInfo(g_programFile).absolutePath();
+}
+
+QPoint TXFBuilder::NewWindowPosition(const QRect& opener, const QRect& area) {
+    const QPoint offset = opener.topLeft() + QPoint(kNewWindowOffset, kNewWindowOffset);
+    if (!area.isValid() || area.contains(QRect(offset, opener.size())))
+        return offset;
+    return area.topLeft();
+}
+
 void TXFBuilder::SetBrowserFactory(BrowserFactory factory) {
     g_browserFactory = std::move(factory);
 }
@@ -80,9 +102,11 @@ platform::web::WebBrowser* TXFBuilder::CreateBrowser(QWidget* parent) {
 
 TXFBuilder::TXFBuilder(bool inProcess, QWidget* owner)
     : TFelForm(owner, owner ? Qt::Window | Qt::FramelessWindowHint : Qt::FramelessWindowHint), m_inProcess(inProcess),
-      m_designFolder(QDir::currentPath()), m_currentFolder(m_designFolder) {
+      m_designFolder(inProcess ? QDir::currentPath() : StandAloneDesignFolder()), m_currentFolder(m_designFolder) {
     setObjectName(QStringLiteral("XFBuilder"));
-    setWindowTitle(QStringLiteral("XFBuilder"));
+    // A built browser is known by the name its build gave it, in the task bar as on its desktop entry.
+    setWindowTitle(inProcess || g_programFile.isEmpty() ? QStringLiteral("XFBuilder")
+                                                        : QFileInfo(g_programFile).fileName());
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);
     setFont(font);
@@ -118,7 +142,11 @@ TXFBuilder::TXFBuilder(bool inProcess, QWidget* owner)
     const QString designPath = platform::resolveCaseInsensitive(m_designFolder, kDesignFile);
     QStringList designLines;
     std::optional<KitError> designError;
-    if (!inProcess) {
+    if (!inProcess && !QFileInfo(designPath).isFile()) {
+        designError = KitError(QStringLiteral("This browser cannot start: its design file \"%1\" is missing.\n"
+                                              "A build writes it beside the program; build the browser again.")
+                                   .arg(QDir::toNativeSeparators(designPath)));
+    } else if (!inProcess) {
         try {
             designLines = ReadPlayerDesign(designPath);
         } catch (const KitError& error) {
@@ -605,6 +633,9 @@ void TXFBuilder::WebNewWindow2(bool* cancel, platform::web::WebBrowser** browser
             return;
         }
         window->setAttribute(Qt::WA_DeleteOnClose);
+        // Not on top of this window, where it would hide that a second one opened.
+        const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+        window->move(NewWindowPosition(frameGeometry(), shown ? shown->availableGeometry() : QRect()));
         window->show();
         *browser = window->Web();
         emit NewPlayerWindow(window);

@@ -31,13 +31,15 @@ class TQzEdit;
 class TQzButton;
 
 // The player window: plays a design. Stand-alone (the program Builder, every built browser) it reads
-// "Config.FEL" from the current folder while it is constructed; in-process (the designer's preview) it
-// stays empty until LoadDesign.
+// "Config.FEL" beside its program (or, with no program set, from the current folder) while it is
+// constructed; in-process (the designer's preview) it stays empty until LoadDesign.
 class TXFBuilder : public TFelForm {
     Q_OBJECT
 public:
-    // The design file of a stand-alone player, looked for in the current folder.
+    // The design file of a stand-alone player, looked for beside its program.
     static inline const QString kDesignFile = QStringLiteral("Config.FEL");
+    // How far a window that a page opens stands off the window it came from, right and down.
+    static constexpr int kNewWindowOffset = 32;
     // The header line of an obfuscated design file.
     static inline const QString kScrambledHeader = QStringLiteral("Ostrafel=V2.0E");
 
@@ -93,9 +95,9 @@ public:
     // The sizes placement works with (window now, skin picture, design).
     QzSizes PlacementSizes() const;
 
-    // The player's logical current folder: the process's current folder at construction; actions may
-    // change it without touching the process's own. The design and its files are always taken from the
-    // folder the window started in, whatever this folder becomes.
+    // The player's logical current folder: at construction the folder of the design (the process's current
+    // folder when no program file is set); actions may change it without touching the process's own. The
+    // design and its files are always taken from the design's folder, whatever this folder becomes.
     QString CurrentFolder() const { return m_currentFolder; }
     void SetCurrentFolder(const QString& folder) { m_currentFolder = folder; }
 
@@ -123,6 +125,16 @@ public:
     // The player program's command-line arguments (without the program): with two or more the first is
     // navigated instead of the start page. Empty unless the program sets them.
     static void SetCommandLine(const QStringList& arguments);
+    // The stand-alone player's own program file: its windows read the design beside it, whatever folder the
+    // program was started in, and bear its name as their title. Empty (the designer, tests that set none):
+    // the current folder's design and the title "XFBuilder".
+    static void SetProgramFile(const QString& path);
+    static QString ProgramFile();
+    // Where a stand-alone window looks for its design.
+    static QString StandAloneDesignFolder();
+    // Where a window that a page opens goes: offset from `opener`'s top-left, or back at the area's
+    // top-left when the offset window would leave `area`.
+    static QPoint NewWindowPosition(const QRect& opener, const QRect& area);
     // Tests only: as if no player window had been made in this process.
     static void ResetPlayerCount();
 

@@ -1,6 +1,7 @@
 #include "kit/setter/SetupForm.h"
 
 #include "kit/designer/FolderMan.h"
+#include "kit/designer/ProgramIcon.h"
 #include "kit/designer/XFFel.h"
 #include "kit/setup/SetupLogBook.h"
 #include "kit/setup/UninstallScope.h"
@@ -19,6 +20,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -891,17 +893,33 @@ void TSetupForm::copyFile(const QString& entry) {
 }
 
 void TSetupForm::makeShortcut(const QString& file, const QString& program, const QStringList& args,
-                              const QString& description, const QString& workingFolder) {
+                              const QString& description, const QString& workingFolder, const QString& icon) {
     platform::DesktopEntry entry;
     entry.name = description;
     entry.program = program;
     entry.args = args;
     entry.workingFolder = workingFolder;
     entry.comment = description;
+    entry.icon = icon;
     QString error;
     if (!platform::writeDesktopEntry(file, entry, &error))
         Failures << file + QStringLiteral(" (") + error + QLatin1Char(')');
     LogBook->LogLink(file);
+}
+
+QString TSetupForm::writeProgramIcon(const QString& program) {
+    // The desktop reads no icon from inside a program: the one the build stamped in goes beside it.
+    const QImage icon = ProgramIconPicture(program);
+    if (icon.isNull())
+        return {};
+    const QString file = program + QStringLiteral(".png");
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || !icon.save(&out, "PNG") || !out.commit()) {
+        Failures << file + QStringLiteral(" (") + out.errorString() + QLatin1Char(')');
+        return {};
+    }
+    LogBook->LogCopyFile(file);
+    return file;
 }
 
 bool TSetupForm::InstallFiles() {
@@ -933,6 +951,8 @@ bool TSetupForm::InstallFiles() {
         repaint();
         copyFile(entry);
     }
+    const QString program = Destination + QLatin1Char('/') + TargetFile;
+    m_programIcon = writeProgramIcon(program);
 
     if (ProgramFolder.trimmed().isEmpty())
         return true;
@@ -947,8 +967,7 @@ bool TSetupForm::InstallFiles() {
         }
         LogBook->LogDirectory(menu);
     }
-    const QString program = Destination + QLatin1Char('/') + TargetFile;
-    makeShortcut(menu + QLatin1Char('/') + linkFileName(Title), program, {}, Title, Destination);
+    makeShortcut(menu + QLatin1Char('/') + linkFileName(Title), program, {}, Title, Destination, m_programIcon);
     makeShortcut(menu + QStringLiteral("/Uninstall.desktop"),
                  Destination + QLatin1Char('/') + QLatin1String(kUninstallProgramName), {},
                  QStringLiteral("Uninstall ") + Title, Destination);
@@ -984,7 +1003,7 @@ void TSetupForm::FinishSetup() {
             desktop += QLatin1Char('/');
         if (!homeIsDesktop)
             makeShortcut(desktop + linkFileName(Title), Destination + QLatin1Char('/') + TargetFile, {}, Title,
-                         Destination);
+                         Destination, m_programIcon);
     }
     LogBook->SetLogFile(Destination + QLatin1Char('/') + QLatin1String(kSetupLogName));
     LogBook->SetKey(Title);
@@ -1001,9 +1020,10 @@ void TSetupForm::FinishSetup() {
         platform::ui::msgBox(QStringLiteral("Setup could not install the following:\n") + late.join(QLatin1Char('\n')),
                              platform::vbOKOnly | platform::vbExclamation, QStringLiteral("Setup"));
     }
-    if (ReadMeCheck->isChecked() &&
-        !platform::openDocument(Destination + QLatin1Char('/') + XFBareName(ReadMe), &error))
-        showError(error);
+    const QString readMe = Destination + QLatin1Char('/') + XFBareName(ReadMe);
+    if (ReadMeCheck->isChecked() && !platform::openDocument(readMe, &error))
+        showError(QStringLiteral("The read-me \"%1\" cannot be shown: %2.\nOpen it with a text editor.")
+                      .arg(QDir::toNativeSeparators(readMe), error));
     if (LaunchProgCheck->isChecked() &&
         !platform::startDetached(Destination + QLatin1Char('/') + TargetFile, {}, Destination, nullptr, &error))
         showError(error);

@@ -155,13 +155,16 @@ private:
     void finishTexts();
     void copyFile(const QString& entry);
     void makeShortcut(const QString& file, const QString& program, const QStringList& args, const QString& description,
-                      const QString& workingFolder);
+                      const QString& workingFolder, const QString& icon = {});
+    // The installed browser's icon as a picture file beside it, for its entries; "" when it carries none.
+    QString writeProgramIcon(const QString& program);
 
     QString m_programFolder;
     QString m_panelBitmap;
     KColor m_panelInvisibleColor = 0;
     bool m_hasPanel = false;
     bool m_desktopLinkMade = false;
+    QString m_programIcon;
 };
 
 } // namespace kit

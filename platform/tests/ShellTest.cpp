@@ -75,7 +75,8 @@ TEST_F(ShellTest, OpenDocumentErrors) {
     qputenv("PATH", tempPath("bin").toLocal8Bit()); // no xdg-open anywhere
     error.clear();
     EXPECT_FALSE(platform::openDocument("/etc/hosts", &error));
-    EXPECT_TRUE(error.contains("xdg-open")) << error.toStdString();
+    // In words a user can act on, as the watched form says it.
+    EXPECT_EQ(error, "no desktop opener (xdg-open) is installed");
 }
 
 TEST_F(ShellTest, AWatchedOpenReportsTheOpenersFailureLater) {

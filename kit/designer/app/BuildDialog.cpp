@@ -309,7 +309,20 @@ void TBuildDialogForm::CloseButClick() {
     close();
 }
 
+QString TBuildDialogForm::SetupPanelHowTo() {
+    return QStringLiteral(
+        "A setup set shows its pages in a control panel of the design: a panel whose Style is \"Ignore\" "
+        "(the built browser leaves it out).\n\n"
+        "1. Drag a Panel onto the design surface, give it a picture and set its Style to \"Ignore\".\n"
+        "2. Drag a Web onto that panel: the setup shows its pages in it.\n"
+        "3. Drag three Buttons onto the panel; give each the Web as its Target and the Command \"Back\", "
+        "\"Forward\" or \"Cancel\".\n"
+        "4. Choose the panel under \"Control panel\" here, fill in Title and Destination, and build.\n\n"
+        "The tutorial's page \"Building a browser and a setup set\" (Help) shows it step by step.");
+}
+
 void TBuildDialogForm::setMessage(const QString& text) {
+    MessageLabel->setToolTip(QString());
     MessageLabel->setText(text);
     MessageLabel->repaint();
 }
@@ -336,9 +349,22 @@ void TBuildDialogForm::fieldChanged() {
 // ---- showing the settings --------------------------------------------------------------------------
 
 void TBuildDialogForm::FormShow() {
+    MakeKitTargetFolder();
     FillPanelList();
     LoadFields();
     setMessage(QString());
+}
+
+void TBuildDialogForm::MakeKitTargetFolder() {
+    TXFSetup* s = setup();
+    if (!s || s->TargetFile.trimmed().isEmpty())
+        return;
+    const QString folder = QDir::cleanPath(kitFile(folderOf(s->TargetFile)));
+    const QString kit = QDir::cleanPath(m_kitDir);
+    if (!QFileInfo(folder).isAbsolute() || !folder.startsWith(kit + QLatin1Char('/')) || QFileInfo::exists(folder))
+        return;
+    // A folder that cannot be made shows as "Valid directory needed." on Build.
+    QDir().mkpath(folder);
 }
 
 void TBuildDialogForm::FillPanelList() {
@@ -633,8 +659,15 @@ bool TBuildDialogForm::Validate() {
         return fail(FileNameEdit, "Filename needed.");
     if (m_mode == QLatin1String("Raw"))
         return true;
-    if (PanelCombo->Value().trimmed().isEmpty())
-        return fail(PanelCombo, "Control panel needed.");
+    if (PanelCombo->Value().trimmed().isEmpty()) {
+        fail(PanelCombo, "Control panel needed.");
+        MessageLabel->setToolTip(SetupPanelHowTo());
+        // With no panel to choose the short message alone leaves the user nowhere to go.
+        if (PanelCombo->count() == 0)
+            platform::ui::msgBox(SetupPanelHowTo(), platform::vbInformation, QStringLiteral("Control panel needed."), 0,
+                                 this);
+        return false;
+    }
     if (TitleEdit->text().trimmed().isEmpty())
         return fail(TitleEdit, "Title needed.");
     if (DestinationEdit->text().trimmed().isEmpty())
@@ -738,6 +771,8 @@ QString TBuildDialogForm::DesktopEntryText(const QString& name, const QString& p
     platform::DesktopEntry entry;
     entry.name = name;
     entry.program = program;
+    // Started in its own folder, as the setup program starts an installed browser.
+    entry.workingFolder = QFileInfo(program).absolutePath();
     entry.icon = icon;
     return platform::desktopEntryText(entry);
 }

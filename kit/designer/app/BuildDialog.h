@@ -85,6 +85,9 @@ public:
     TResourceModule* SetupModule() const { return m_setupModule.get(); }
 
     void FormShow();
+    // The target folder proposed inside the kit's own folder (a new design's "Build") is made when it is
+    // missing, so that the first Build works as proposed; a folder anywhere else is the user's to make.
+    void MakeKitTargetFolder();
     void FillPanelList();
     void LoadFields();
     void StoreFields();
@@ -110,6 +113,9 @@ public:
 
     // Writes the icon shown into `file` through `module`; a file without an icon resource stays as it is.
     void StampIcon(TResourceModule* module, const QString& file);
+
+    // How a design gets the control panel a setup set needs, told with "Control panel needed.".
+    static QString SetupPanelHowTo();
 
     // The text of a desktop entry that starts `program` with the icon `icon` under the name `name`.
     static QString DesktopEntryText(const QString& name, const QString& program, const QString& icon);

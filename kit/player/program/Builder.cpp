@@ -1,4 +1,5 @@
-// The player program: plays the design "Config.FEL" of the current folder as a browser.
+// The player program: plays the design "Config.FEL" beside it as a browser, whatever folder it was
+// started in (a desktop entry, a terminal in the home folder).
 #include "kit/designer/ProgramIcon.h"
 #include "kit/player/XFBuilder.h"
 #include "kit/skin/KitUtils.h"
@@ -7,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QIcon>
 #include <QPixmap>
 
@@ -20,12 +22,18 @@ int main(int argc, char** argv) {
     if (!icon.isNull())
         QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon)));
     kit::TXFBuilder::SetCommandLine(app.arguments().mid(1));
+    kit::TXFBuilder::SetProgramFile(QCoreApplication::applicationFilePath());
     kit::TXFBuilder* window = nullptr;
     try {
         window = new kit::TXFBuilder(false);
     } catch (const kit::KitError& error) {
-        platform::messageBox(error.message() + QStringLiteral("\n") + QDir::current().filePath("Config.FEL"),
-                             platform::vbCritical, QStringLiteral("Builder"));
+        // Errors inside the design say where, but not in which file.
+        const QString design = QDir::toNativeSeparators(
+            QDir(kit::TXFBuilder::StandAloneDesignFolder()).filePath(kit::TXFBuilder::kDesignFile));
+        QString text = error.message();
+        if (!text.contains(design))
+            text += QStringLiteral("\n") + design;
+        platform::messageBox(text, platform::vbCritical, QFileInfo(kit::TXFBuilder::ProgramFile()).fileName());
         return 1;
     }
     // Closing the first window ends the program, also while windows that pages opened are still there.

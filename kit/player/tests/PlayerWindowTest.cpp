@@ -220,6 +220,9 @@ TEST_F(PlayerTest, PageRequestsForNewWindowsFollowTheDesignsChoice) {
             std::unique_ptr<TXFBuilder> second(opened.first().first().value<TXFBuilder*>());
             EXPECT_EQ(browser, second->Web());
             EXPECT_TRUE(second->isVisible());
+            // Standing off the first, not hiding behind or over it.
+            EXPECT_EQ(second->pos(),
+                      player->pos() + QPoint(TXFBuilder::kNewWindowOffset, TXFBuilder::kNewWindowOffset));
             EXPECT_EQ(second->size(), QSize(400, 300));
             EXPECT_EQ(TXFBuilder::PlayerCount(), 2);
             // The second window shows what the page opens, not the start page.
@@ -228,6 +231,55 @@ TEST_F(PlayerTest, PageRequestsForNewWindowsFollowTheDesignsChoice) {
         }
         m_players.clear();
     }
+}
+
+TEST(PlayerNewWindowPlacementTest, ANewWindowStandsOffItsOpenerAndWrapsToTheAreaBeforeLeavingIt) {
+    const QRect area(0, 0, 1000, 800);
+    const int d = TXFBuilder::kNewWindowOffset;
+    const struct {
+        QRect opener;
+        QPoint expected;
+    } cases[] = {
+        {{100, 50, 400, 300}, {100 + d, 50 + d}},
+        {{1000 - 400 - d, 800 - 300 - d, 400, 300}, {1000 - 400, 800 - 300}}, // ends exactly on the edges
+        {{700, 50, 400, 300}, {0, 0}},                                        // would pass the right edge
+        {{100, 600, 400, 300}, {0, 0}},                                       // would pass the bottom edge
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TXFBuilder::NewWindowPosition(c.opener, area), c.expected) << c.opener.x() << "," << c.opener.y();
+    const QRect shifted(-1280, 100, 1280, 900);
+    EXPECT_EQ(TXFBuilder::NewWindowPosition({-1200, 150, 400, 300}, shifted), QPoint(-1200 + d, 150 + d));
+}
+
+TEST_F(PlayerTest, AStandAlonePlayerPlaysTheDesignBesideItsProgramFromAnyFolderAndBearsItsName) {
+    writeDesign(kFixtureDesign, false);
+    // Started from elsewhere, as a desktop entry without a working folder or a terminal in the home folder do.
+    QDir().mkpath(tempPath("home"));
+    QDir::setCurrent(tempPath("home"));
+    TXFBuilder::SetProgramFile(folder() + "/Surf Board");
+    TXFBuilder* player = play();
+    EXPECT_EQ(player->CurrentState(), "Main State");
+    EXPECT_EQ(QFileInfo(player->Skin()->FileName()).fileName(), "skin.png");
+    EXPECT_EQ(player->CurrentFolder(), folder());
+    EXPECT_EQ(player->windowTitle(), "Surf Board");
+
+    // Its design gone, the player says so in words and where it looked.
+    m_players.clear();
+    QDir().mkpath(tempPath("bare"));
+    TXFBuilder::SetProgramFile(tempPath("bare") + "/Surf Board");
+    try {
+        TXFBuilder missing(false);
+        ADD_FAILURE() << "no error for a missing design";
+    } catch (const KitError& error) {
+        EXPECT_TRUE(error.message().contains("is missing")) << error.message().toStdString();
+        EXPECT_TRUE(error.message().contains(tempPath("bare") + "/Config.FEL")) << error.message().toStdString();
+        EXPECT_FALSE(error.message().contains("Unknown error")) << error.message().toStdString();
+    }
+
+    // Without a program file (the designer's own player) the window keeps its form's name.
+    TXFBuilder::SetProgramFile({});
+    QDir::setCurrent(folder());
+    EXPECT_EQ(play()->windowTitle(), "XFBuilder");
 }
 
 TEST_F(PlayerTest, AnInProcessPlayerRefusesNewWindowsAndAlwaysShowsItsStartPage) {

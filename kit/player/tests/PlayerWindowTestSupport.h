@@ -227,6 +227,7 @@ protected:
         m_players.clear();
         kit::TXFBuilder::SetBrowserFactory({});
         kit::TXFBuilder::SetCommandLine({});
+        kit::TXFBuilder::SetProgramFile({});
         kit::MediaCache().Clear();
         QDir::setCurrent(m_oldFolder);
         OrvelTest::TearDown();

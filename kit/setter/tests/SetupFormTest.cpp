@@ -1,6 +1,8 @@
 #include "kit/setter/SetupForm.h"
 
 #include "kit/designer/FolderMan.h"
+#include "kit/designer/ProgramIcon.h"
+#include "kit/designer/ResourceModule.h"
 #include "kit/skin/KitUtils.h"
 #include "kit/skin/ZLBArchive.h"
 #include "kit/skin/tests/SkinTestSupport.h"
@@ -16,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -162,6 +165,8 @@ public:
         // The program records where it was started, so that the launch can be seen.
         writeFile(p + "Vistrel", "#!/bin/sh\npwd > \"$HOME/launched.part\" && mv \"$HOME/launched.part\" "
                                  "\"$HOME/launched\"\n");
+        if (m_programIcon)
+            kit::WriteProgramResourceBlock(tempPath(p + "Vistrel"), kit::DefaultProgramResources());
         writeFile(p + "Uninstall", "#!/bin/sh\nexit 0\n");
         writeFile(p + "Config.FEL", "Ostrafel=V2.0\r\n");
         writeFile(p + "licence.txt", "Use it kindly.\r\nSecond line.\r\n");
@@ -205,6 +210,7 @@ public:
     QStringList m_setup;
     bool m_dropLastEnd = false;
     bool m_noDisabledPictures = false;
+    bool m_programIcon = false;
     QString m_destName = QStringLiteral("Vistrel");
     std::unique_ptr<TSetupForm> m_form;
 };
@@ -528,6 +534,58 @@ TEST_F(SetupFormTest, FailedCopiesAreReportedAndTheFinishPageSaysSo) {
     EXPECT_TRUE(log.contains("COPYFILE=" + missing)) << "recorded all the same";
     EXPECT_FALSE(log.contains("DIRECTORY=" + menuFolder())) << "a start menu that existed is not recorded";
     EXPECT_FALSE(QFileInfo::exists(platform::desktopFolder() + "/Vistrel Browser.desktop"));
+}
+
+TEST_F(SetupFormTest, TheBrowsersEntriesCarryTheIconItsBuildStampedIn) {
+    m_programIcon = true;
+    setKey("LaunchProg", "0");
+    TSetupForm* form = startWizard();
+    click(form->Forwardbutton);
+    click(form->LicenceCheck);
+    click(form->Forwardbutton);
+    click(form->Forwardbutton);
+    click(form->Forwardbutton);
+    ASSERT_EQ(form->CurrentPage, TSetupForm::Finish);
+    click(form->ReadMeCheck);
+    click(form->Forwardbutton);
+    ASSERT_FALSE(form->isVisible());
+
+    const QString dest = destination();
+    const QString icon = dest + "/Vistrel.png";
+    const QImage picture(icon);
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.convertToFormat(QImage::Format_ARGB32),
+              kit::ProgramIconPicture(dest + "/Vistrel").convertToFormat(QImage::Format_ARGB32));
+    for (const QString& entry :
+         {menuFolder() + "/Vistrel Browser.desktop", platform::desktopFolder() + "/Vistrel Browser.desktop"})
+        EXPECT_TRUE(readFile(entry).contains("\nIcon=" + icon.toUtf8() + "\n")) << entry.toStdString();
+    // The uninstaller's and the read-me's entries are not the browser.
+    for (const char* other : {"/Uninstall.desktop", "/readme.txt.desktop"})
+        EXPECT_FALSE(readFile(menuFolder() + other).contains("Icon=")) << other;
+    // Logged, so that the uninstall removes it with the program.
+    EXPECT_TRUE(platform::readTextLines(dest + "/setup.log").contains("COPYFILE=" + icon));
+}
+
+TEST_F(SetupFormTest, AReadMeWithNoDesktopOpenerSaysSoInWords) {
+    setKey("LaunchProg", "0");
+    TSetupForm* form = startWizard();
+    click(form->Forwardbutton);
+    click(form->LicenceCheck);
+    click(form->Forwardbutton);
+    click(form->Forwardbutton);
+    click(form->Forwardbutton);
+    ASSERT_EQ(form->CurrentPage, TSetupForm::Finish);
+    ASSERT_TRUE(form->ReadMeCheck->isChecked());
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", tempPath("no-programs").toLocal8Bit());
+    DialogSeam::queueButton(platform::vbOK);
+    click(form->Forwardbutton);
+    qputenv("PATH", path);
+    const QString text = DialogSeam::lastShown().text;
+    EXPECT_EQ(text, "The read-me \"" + destination() +
+                        "/readme.txt\" cannot be shown: no desktop opener (xdg-open) "
+                        "is installed.\nOpen it with a text editor.");
+    EXPECT_FALSE(form->isVisible()) << "the install is done all the same";
 }
 
 TEST_F(SetupFormTest, ABlankProgramFolderMakesNoStartMenuEntries) {

@@ -1,5 +1,6 @@
 // A setup set as the designer builds it, installed by the setup wizard driven by clicks on a real
 // display, the installed browser started, and the install removed again by the uninstaller.
+#include "kit/designer/ProgramIcon.h"
 #include "kit/designer/XFBrowser.h"
 #include "kit/setter/SetupForm.h"
 #include "kit/setup/SetupLogBook.h"
@@ -273,7 +274,8 @@ TEST_F(SetupEndToEndTest, ABuiltSetupSetInstallsStartsAndUninstalls) {
     EXPECT_EQ(QDir(set).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"Data.Fel", "Install Surf"}));
 
     // The installed tree: every "Addfile", the three folders and the log.
-    QStringList expectedTree{"Additional", "Graphics", "Sounds", "setup.log"};
+    // The icon the build stamped into the program, beside it for the desktop entries.
+    QStringList expectedTree{"Additional", "Graphics", "Sounds", "setup.log", "Surfer.png"};
     for (const QString& file : addfiles)
         expectedTree << file;
     expectedTree.removeDuplicates();
@@ -292,6 +294,9 @@ TEST_F(SetupEndToEndTest, ABuiltSetupSetInstallsStartsAndUninstalls) {
     EXPECT_TRUE(entry.contains("\nName=Surf Board\n")) << entry.toStdString();
     EXPECT_TRUE(entry.contains("\nExec=\"" + dest + "/Surfer\"\n")) << entry.toStdString();
     EXPECT_TRUE(entry.contains("\nPath=" + dest + "\n")) << entry.toStdString();
+    EXPECT_TRUE(entry.contains("\nIcon=" + dest + "/Surfer.png\n")) << entry.toStdString();
+    EXPECT_EQ(QImage(dest + "/Surfer.png").convertToFormat(QImage::Format_ARGB32),
+              kit::ProgramIconPicture(dest + "/Surfer").convertToFormat(QImage::Format_ARGB32));
     EXPECT_EQ(readFile(menu + "/Surf Board.desktop"), entry.toUtf8());
     const QString uninstallEntry = QString::fromUtf8(readFile(menu + "/Uninstall.desktop"));
     EXPECT_TRUE(uninstallEntry.contains("\nExec=\"" + dest + "/Uninstall\"\n")) << uninstallEntry.toStdString();
@@ -310,7 +315,8 @@ TEST_F(SetupEndToEndTest, ABuiltSetupSetInstallsStartsAndUninstalls) {
                             "LINK=" + menu + "/readme.txt.desktop",
                             "LINK=" + menu + "/Uninstall.desktop",
                             "LINK=" + menu + "/Surf Board.desktop",
-                            "DIRECTORY=" + menu};
+                            "DIRECTORY=" + menu,
+                            "COPYFILE=" + dest + "/Surfer.png"};
     for (auto it = addfiles.crbegin(); it != addfiles.crend(); ++it)
         expectedLog << "COPYFILE=" + dest + "/" + *it;
     expectedLog << "DIRECTORY=" + dest + "/Additional"
@@ -320,17 +326,19 @@ TEST_F(SetupEndToEndTest, ABuiltSetupSetInstallsStartsAndUninstalls) {
     EXPECT_EQ(platform::readTextLines(dest + "/setup.log"), expectedLog);
     EXPECT_TRUE(readFile(dest + "/setup.log").endsWith("DIRECTORY=" + dest.toUtf8() + "\r\n"));
 
-    // The installed browser starts from its folder and shows its window.
+    // The installed browser, started from the home folder (a launcher may ignore the entry's folder), finds
+    // its design beside itself and shows its window under its own name.
     {
         QProcess browser;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
         env.insert("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
         browser.setProcessEnvironment(env);
-        browser.setWorkingDirectory(dest);
+        QDir().mkpath(QDir::homePath());
+        browser.setWorkingDirectory(QDir::homePath());
         browser.start(dest + "/Surfer", {});
         ASSERT_TRUE(browser.waitForStarted(10000));
-        EXPECT_FALSE(windowWith("XFBuilder", 30000).isEmpty()) << browser.readAll().toStdString();
+        EXPECT_FALSE(windowWith("Surfer", 30000).isEmpty()) << browser.readAll().toStdString();
         EXPECT_EQ(browser.state(), QProcess::Running);
         browser.terminate();
         if (!browser.waitForFinished(10000)) {

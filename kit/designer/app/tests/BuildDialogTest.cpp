@@ -198,6 +198,9 @@ TEST_F(BuildDialogTest, ValidationStopsAtTheFirstMissingFieldAndFocusesIt) {
         const bool valid = d->Validate();
         EXPECT_EQ(valid, QString(c.message).isEmpty()) << c.message;
         EXPECT_EQ(d->MessageLabel->text(), c.message);
+        // The short message carries the way to a control panel; there is one to choose here, so no box.
+        EXPECT_EQ(d->MessageLabel->toolTip().contains("\"Ignore\""), QString(c.message) == "Control panel needed.")
+            << c.message;
         if (!valid) {
             ASSERT_TRUE(d->focusWidget());
             EXPECT_EQ(d->focusWidget()->objectName(), c.focus) << c.message;
@@ -224,9 +227,44 @@ TEST_F(BuildDialogTest, TheControlPanelListHoldsOnlyIgnorePanelsSorted) {
     shown();
     EXPECT_TRUE(d->PanelCombo->Items().isEmpty());
     EXPECT_EQ(d->PanelCombo->Value(), "");
+    DialogSeam::queueButton(platform::vbOK);
     d->CompileButClick();
     EXPECT_EQ(d->MessageLabel->text(), "Control panel needed.");
     EXPECT_EQ(setup().ControlPanel, "");
+    // With nothing to choose, a box tells how a design gets its control panel.
+    const auto box = DialogSeam::lastShown();
+    EXPECT_EQ(box.kind, DialogKind::MessageBox);
+    EXPECT_EQ(box.icon, platform::ui::MsgBoxIcon::Information);
+    for (const char* word : {"\"Ignore\"", "Web", "\"Back\"", "\"Forward\"", "\"Cancel\"", "Control panel"})
+        EXPECT_TRUE(box.text.contains(word)) << word << ": " << box.text.toStdString();
+}
+
+TEST_F(BuildDialogTest, TheProposedTargetFolderExistsOrIsMadeInsideTheKitFolderOnly) {
+    const struct {
+        QString target;
+        QString folder;
+        bool made;
+    } cases[] = {
+        {KitDir() + "/Build/Browser", KitDir() + "/Build", true},
+        {"\\Builds\\Mine\\Browser", KitDir() + "/Builds/Mine", true},
+        {tempPath("elsewhere") + "/Browser", tempPath("elsewhere"), false},
+        {KitDir() + "/../escaped/Browser", QDir::cleanPath(KitDir() + "/../escaped"), false},
+        {"C:\\Build\\Browser", QDir::currentPath() + "/C:/Build", false},
+    };
+    for (const auto& c : cases) {
+        setup().Method = "Raw";
+        setup().TargetFile = c.target;
+        TBuildDialogForm* d = shown();
+        EXPECT_EQ(QFileInfo(c.folder).isDir(), c.made) << c.target.toStdString();
+        EXPECT_EQ(d->Validate(), c.made) << c.target.toStdString();
+        EXPECT_EQ(d->MessageLabel->text(), c.made ? "" : "Valid directory needed.") << c.target.toStdString();
+    }
+    // A new design proposes the kit's folder, and a first Build goes there as proposed.
+    m_project = std::make_unique<TXFBrowser>();
+    QDir(KitDir() + "/Build").removeRecursively();
+    TBuildDialogForm* d = shown();
+    EXPECT_EQ(d->FileDirEdit->text(), KitDir() + "/Build/");
+    EXPECT_TRUE(QFileInfo(KitDir() + "/Build").isDir());
 }
 
 TEST_F(BuildDialogTest, PickingOnThePreviewReadsTheIconPixelAtHalfTheClickAndOtherwiseAPictureIsChosen) {
@@ -327,8 +365,8 @@ TEST_F(BuildDialogTest, ARawBuildMakesTheProgramItsFoldersAndADesktopEntryAndSay
     EXPECT_EQ(icon.size(), QSize(32, 32));
     EXPECT_EQ(icon.convertToFormat(QImage::Format_ARGB32), d->IconPreview());
     EXPECT_EQ(QString::fromUtf8(readFile(out + "/My Browser.desktop")),
-              "[Desktop Entry]\nType=Application\nName=My Browser\nExec=\"" + out + "/My Browser\"\nIcon=" + out +
-                  "/My Browser.png\nTerminal=false\n");
+              "[Desktop Entry]\nType=Application\nName=My Browser\nExec=\"" + out + "/My Browser\"\nPath=" + out +
+                  "\nIcon=" + out + "/My Browser.png\nTerminal=false\n");
 }
 
 TEST_F(BuildDialogTest, DesktopEntriesQuoteTheProgramAsTheirFormatAsks) {
@@ -345,7 +383,7 @@ TEST_F(BuildDialogTest, DesktopEntriesQuoteTheProgramAsTheirFormatAsks) {
         EXPECT_TRUE(text.contains("\nExec=" + QString(c.exec) + "\n")) << text.toStdString();
     }
     EXPECT_TRUE(TBuildDialogForm::DesktopEntryText("a\nb", "/p", "/i\\x.png")
-                    .contains("Name=a\\nb\nExec=/p\nIcon=/i\\\\x.png\n"));
+                    .contains("Name=a\\nb\nExec=/p\nPath=/\nIcon=/i\\\\x.png\n"));
 }
 
 TEST_F(BuildDialogTest, AFailedBuildShowsAnErrorBoxAndNeverReady) {

@@ -1,4 +1,4 @@
-// A built browser on a real X server: the program copy run from its folder shows the window that the
+// A built browser on a real X server: the program copy run from the home folder shows the window that the
 // designer's check showed. Runs under a virtual X server (the CTest entry kit_designer_app_build_display)
 // and skips on any other platform.
 #include "kit/designer/app/tests/DesignerTestSupport.h"
@@ -7,6 +7,7 @@
 #include "tests/support/WindowManager.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QPainter>
 #include <QProcess>
 #include <QWindow>
@@ -101,7 +102,10 @@ TEST_F(BuildDisplayTest, TheBuiltProgramShowsTheWindowOfTheCheck) {
         },
         30000));
 
-    m_builder.setWorkingDirectory(out);
+    // Started from the home folder, as a launcher that ignores the entry's folder starts it: the program
+    // finds its design beside itself.
+    ASSERT_TRUE(QDir().mkpath(QDir::homePath()));
+    m_builder.setWorkingDirectory(QDir::homePath());
     m_builder.setProcessChannelMode(QProcess::ForwardedChannels);
     m_builder.start(out + "/My Browser", QStringList());
     ASSERT_TRUE(m_builder.waitForStarted(30000));

@@ -10,6 +10,7 @@
 
 #include <QCursor>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QUrl>
 
@@ -121,6 +122,24 @@ TEST_F(MenusTest, EveryPictureTheWindowsShowIsShipped) {
     }
     EXPECT_EQ(m->CheckBut->pos(), QPoint(205, 38));
     EXPECT_EQ(m->WebBut->pos(), QPoint(195, 117));
+}
+
+// Help's pages are where a user looks for how to make a setup set: the start page leads to a page of the
+// seeded kit folder that tells what the setup's control panel holds.
+TEST_F(MenusTest, TheTutorialLeadsToHowASetupSetIsMade) {
+    start();
+    const QString folder = KitDir() + "/Tutorial/";
+    const QString startPage = QString::fromUtf8(readFile(folder + "start_tutorial.html"));
+    static const QRegularExpression link(QStringLiteral("href=\"([^\"]+)\""));
+    QStringList linked;
+    for (auto it = link.globalMatch(startPage); it.hasNext();)
+        linked << it.next().captured(1);
+    ASSERT_EQ(linked, QStringList{"build_tutorial.html"});
+    const QString page = QString::fromUtf8(readFile(folder + linked.first()));
+    for (const char* word : {"<b>Ignore</b>", "<b>Web</b>", "<b>Back</b>", "<b>Forward</b>", "<b>Cancel</b>",
+                             "<b>Control panel</b>", "Control panel needed."})
+        EXPECT_TRUE(page.contains(QLatin1String(word))) << word;
+    EXPECT_TRUE(page.contains("href=\"start_tutorial.html\"")) << "and back";
 }
 
 TEST_F(MenusTest, HelpAndHomepageShowPagesInTheInfoWindow) {
