@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -642,8 +643,44 @@ void OutlineGrid::clampCurrent() {
 }
 
 // The user's moves (arrow keys, clicks) arrive here; moves made by code arrive with m_syncing set.
+// A text runs on over the empty cells to its right, so a cell's change is redrawn along its whole row:
+// the view alone would redraw only the cell, leaving the rest of the text as it was (or missing).
+void OutlineGrid::updateRow(int row) {
+    if (row < 0 || row >= rows() || isRowHidden(row))
+        return;
+    viewport()->update(QRect(0, rowViewportPosition(row), viewport()->width(), rowHeight(row)));
+}
+
+void OutlineGrid::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
+    QTableView::dataChanged(topLeft, bottomRight, roles);
+    if (!topLeft.isValid() || !bottomRight.isValid())
+        return;
+    if (topLeft.row() == bottomRight.row())
+        updateRow(topLeft.row());
+    else
+        viewport()->update();
+}
+
+void OutlineGrid::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+    QTableView::selectionChanged(selected, deselected);
+    for (const QItemSelection* change : {&selected, &deselected})
+        for (const QModelIndex& index : change->indexes())
+            updateRow(index.row());
+}
+
+void OutlineGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    const QRect cell = visualRect(index);
+    const bool seen = index.isValid() && cell.right() >= 0 && cell.left() < viewport()->width();
+    const int across = horizontalScrollBar()->value();
+    QTableView::scrollTo(index, hint);
+    if (seen)
+        horizontalScrollBar()->setValue(across);
+}
+
 void OutlineGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
+    updateRow(previous.row());
+    updateRow(current.row());
     if (m_syncing || !current.isValid())
         return;
     if (current.row() == m_row && current.column() == m_col)
