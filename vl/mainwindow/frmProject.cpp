@@ -116,6 +116,8 @@ QLabel* makeIcon(QWidget* parent, const char* name, int index, QStyle::StandardP
 LinkLabel* makeLink(QWidget* parent, const char* name, int index, const QString& caption) {
     auto* link = new LinkLabel(caption, parent);
     link->setObjectName(QLatin1String(name));
+    // A narrow page wraps a long caption instead of cutting it off.
+    link->setWordWrap(true);
     if (index >= 0)
         platform::ui::setControlIndex(link, index);
     return link;
@@ -124,6 +126,7 @@ LinkLabel* makeLink(QWidget* parent, const char* name, int index, const QString&
 QLabel* makeHeading(QWidget* parent, const char* name, int index, const QString& caption, int growPoints) {
     auto* label = new QLabel(caption, parent);
     label->setObjectName(QLatin1String(name));
+    label->setWordWrap(true);
     if (index >= 0)
         platform::ui::setControlIndex(label, index);
     QFont font = label->font();
@@ -218,7 +221,8 @@ frmProject::frmProject(QWidget* parent) : QWidget(parent) {
     auto* columns = new QHBoxLayout;
     columns->addLayout(left, 1);
     columns->addLayout(right, 1);
-    // The links keep their places; a window too small for them scrolls instead of cutting them off.
+    // The columns share the page's width, their captions wrapping where it is narrow; a page too low
+    // for them scrolls up and down, never sideways.
     auto* tutorial = new QWidget;
     tutorial->setObjectName(QStringLiteral("picTutorial"));
     tutorial->setAutoFillBackground(true);
@@ -232,6 +236,7 @@ frmProject::frmProject(QWidget* parent) : QWidget(parent) {
     scrTutorial->setObjectName(QStringLiteral("scrTutorial"));
     scrTutorial->setFrameShape(QFrame::NoFrame);
     scrTutorial->setWidgetResizable(true);
+    scrTutorial->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scrTutorial->setWidget(tutorial);
     auto* fill = new QVBoxLayout(this);
     fill->setContentsMargins(0, 0, 0, 0);
