@@ -842,6 +842,20 @@ void OutlineGrid::paintCell(QPainter* painter, const QStyleOptionViewItem& optio
     const QColor textColor = fixed ? pal.buttonText().color() : (selected ? pal.highlightedText() : pal.text()).color();
 
     const CellParts parts = cellParts(row, col, cell);
+    if (filled && !c.text.isEmpty()) {
+        // The background goes along with a text that runs on over the empty cells to its right: a
+        // highlighted name in the selection's colour would vanish on the grid's own background.
+        const int right = overflowRight(row, col, cell);
+        QFont f = font();
+        f.setBold(c.bold);
+        const QFontMetrics metrics(f);
+        const QString shown =
+            metrics.elidedText(c.text, Qt::ElideRight, std::max(0, right - parts.text.left() + 1));
+        const int end = std::min(right, parts.text.left() + metrics.horizontalAdvance(shown) + kPadding);
+        if (end > cell.right())
+            painter->fillRect(QRect(QPoint(cell.right() + 1, cell.top()), QPoint(end, cell.bottom())),
+                              fixed ? pal.button() : pal.highlight());
+    }
     if (!parts.button.isNull()) {
         painter->save();
         painter->setPen(pal.text().color());

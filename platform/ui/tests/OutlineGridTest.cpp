@@ -534,7 +534,22 @@ TEST_F(OutlineGridTest, ANameRunsOnOverTheEmptyCellsToItsRight) {
     // Still readable when the empty cell is the highlighted current cell.
     grid.select(0, 1);
     EXPECT_GT(inkIn(beside, grid.palette().highlight().color()), 5);
+    // A highlighted name in the narrow column: its highlight runs on with it, or its text (in the
+    // highlight's text colour) would vanish on the grid's background.
+    grid.select(0, 0);
+    const QImage shown = grid.viewport()->grab().toImage();
+    int onHighlight = 0;
+    int text = 0;
+    for (int y = beside.top(); y <= beside.bottom(); ++y)
+        for (int x = beside.left(); x <= beside.right(); ++x) {
+            const QColor pixel(shown.pixel(x, y));
+            onHighlight += pixel == grid.palette().highlight().color();
+            text += std::abs(pixel.lightness() - grid.palette().highlight().color().lightness()) > 80;
+        }
+    EXPECT_GT(onHighlight, beside.width() * beside.height() / 2);
+    EXPECT_GT(text, 5);
     // A text in column 1 stops the run-on.
+    grid.select(0, 1);
     grid.setTextMatrix(0, 1, " ");
     EXPECT_EQ(inkIn(beside, grid.palette().highlight().color()), 0);
 }
