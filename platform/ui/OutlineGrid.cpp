@@ -849,8 +849,7 @@ void OutlineGrid::paintCell(QPainter* painter, const QStyleOptionViewItem& optio
         QFont f = font();
         f.setBold(c.bold);
         const QFontMetrics metrics(f);
-        const QString shown =
-            metrics.elidedText(c.text, Qt::ElideRight, std::max(0, right - parts.text.left() + 1));
+        const QString shown = metrics.elidedText(c.text, Qt::ElideRight, std::max(0, right - parts.text.left() + 1));
         const int end = std::min(right, parts.text.left() + metrics.horizontalAdvance(shown) + kPadding);
         if (end > cell.right())
             painter->fillRect(QRect(QPoint(cell.right() + 1, cell.top()), QPoint(end, cell.bottom())),
