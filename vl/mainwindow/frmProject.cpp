@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -113,8 +114,21 @@ QLabel* makeIcon(QWidget* parent, const char* name, int index, QStyle::StandardP
     return icon;
 }
 
+// A link whose caption wraps only where the page is narrower than the caption: a wrapping label
+// would otherwise ask for a fraction of its one-line width and wrap on a wide page too.
+class TutorialPageLink : public LinkLabel {
+public:
+    using LinkLabel::LinkLabel;
+    QSize sizeHint() const override {
+        const QSize wrapped = LinkLabel::sizeHint();
+        const QMargins around = contentsMargins();
+        const int oneLine = fontMetrics().horizontalAdvance(text()) + 2 * margin() + around.left() + around.right() + 1;
+        return {std::max(wrapped.width(), oneLine), heightForWidth(std::max(wrapped.width(), oneLine))};
+    }
+};
+
 LinkLabel* makeLink(QWidget* parent, const char* name, int index, const QString& caption) {
-    auto* link = new LinkLabel(caption, parent);
+    auto* link = new TutorialPageLink(caption, parent);
     link->setObjectName(QLatin1String(name));
     // A narrow page wraps a long caption instead of cutting it off.
     link->setWordWrap(true);

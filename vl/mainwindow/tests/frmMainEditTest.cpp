@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
 
 using namespace vl;
 using namespace vl::test;
@@ -239,6 +241,26 @@ bool treeScreenMatchesRedraw(OutlineGrid* tree) {
     return !shown.isNull() && shown == drawn;
 }
 
+// Pixels of `area` that stand out from the colour most of it has: the strokes of a readable text.
+int treeVisibleInk(const QImage& image, const QRect& area) {
+    QHash<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb background = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            background = it.key();
+        }
+    int ink = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ink += std::abs(QColor(image.pixel(x, y)).lightness() - QColor(background).lightness()) > 80;
+    return ink;
+}
+
 TEST_F(EditTest, NewProjectsShowTheirNamesAtOnceWithinThePane) {
     open();
     window()->show();
@@ -250,6 +272,12 @@ TEST_F(EditTest, NewProjectsShowTheirNamesAtOnceWithinThePane) {
     window()->menus().mnuFileItem[1]->trigger();
     ASSERT_EQ(tree->rows(), 2);
     EXPECT_TRUE(treeScreenMatchesRedraw(tree));
+    // Both names readable, the new current one too, where they run on from the outline column.
+    const QImage drawn = tree->viewport()->grab().toImage();
+    for (int row : {0, 1}) {
+        const QRect cell = tree->visualRect(tree->model()->index(row, 0));
+        EXPECT_GT(treeVisibleInk(drawn, QRect(cell.left() + 40, cell.top(), 30, cell.height())), 5) << "row " << row;
+    }
     // The names run on from the narrow outline column over the names column, which ends at the pane's
     // edge: a name too long ends there with an ellipsis, and nothing lies beyond to scroll to.
     EXPECT_EQ(tree->columnWidth(0) + tree->columnWidth(1), tree->viewport()->width());

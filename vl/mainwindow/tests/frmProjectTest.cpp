@@ -276,6 +276,10 @@ TEST_F(frmProjectTest, ANarrowPageShowsEveryTutorialLinkWholeWithoutScrollingSid
                     << width << ": " << label->text().toStdString();
             else
                 EXPECT_GE(label->width(), label->sizeHint().width()) << width << ": " << label->text().toStdString();
+            // A wide page has room for every caption on one line: none wraps there.
+            if (width == 800) {
+                EXPECT_LT(label->height(), 2 * label->fontMetrics().lineSpacing()) << label->text().toStdString();
+            }
         }
     }
 }
