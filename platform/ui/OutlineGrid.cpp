@@ -642,7 +642,6 @@ void OutlineGrid::clampCurrent() {
     syncCurrent();
 }
 
-// The user's moves (arrow keys, clicks) arrive here; moves made by code arrive with m_syncing set.
 // A text runs on over the empty cells to its right, so a cell's change is redrawn along its whole row:
 // the view alone would redraw only the cell, leaving the rest of the text as it was (or missing).
 void OutlineGrid::updateRow(int row) {
@@ -677,6 +676,7 @@ void OutlineGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
         horizontalScrollBar()->setValue(across);
 }
 
+// The user's moves (arrow keys, clicks) arrive here; moves made by code arrive with m_syncing set.
 void OutlineGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
     updateRow(previous.row());

@@ -59,7 +59,7 @@ void ProjectTreeController::InitGridControls() {
         QHeaderView* header = m_grid->horizontalHeader();
         header->setStretchLastSection(true);
         m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        QObject::connect(header, &QHeaderView::sectionResized, m_grid, [this](int col) {
+        QObject::connect(header, &QHeaderView::sectionResized, &m_window, [this](int col) {
             if (col != 1 || m_bFittingNames)
                 return;
             const int rest = std::max(0, m_grid->viewport()->width() - m_grid->columnWidth(0));
