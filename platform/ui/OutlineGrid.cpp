@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -641,9 +642,45 @@ void OutlineGrid::clampCurrent() {
     syncCurrent();
 }
 
+// A text runs on over the empty cells to its right, so a cell's change is redrawn along its whole row:
+// the view alone would redraw only the cell, leaving the rest of the text as it was (or missing).
+void OutlineGrid::updateRow(int row) {
+    if (row < 0 || row >= rows() || isRowHidden(row))
+        return;
+    viewport()->update(QRect(0, rowViewportPosition(row), viewport()->width(), rowHeight(row)));
+}
+
+void OutlineGrid::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
+    QTableView::dataChanged(topLeft, bottomRight, roles);
+    if (!topLeft.isValid() || !bottomRight.isValid())
+        return;
+    if (topLeft.row() == bottomRight.row())
+        updateRow(topLeft.row());
+    else
+        viewport()->update();
+}
+
+void OutlineGrid::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+    QTableView::selectionChanged(selected, deselected);
+    for (const QItemSelection* change : {&selected, &deselected})
+        for (const QModelIndex& index : change->indexes())
+            updateRow(index.row());
+}
+
+void OutlineGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    const QRect cell = visualRect(index);
+    const bool seen = index.isValid() && cell.right() >= 0 && cell.left() < viewport()->width();
+    const int across = horizontalScrollBar()->value();
+    QTableView::scrollTo(index, hint);
+    if (seen)
+        horizontalScrollBar()->setValue(across);
+}
+
 // The user's moves (arrow keys, clicks) arrive here; moves made by code arrive with m_syncing set.
 void OutlineGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
+    updateRow(previous.row());
+    updateRow(current.row());
     if (m_syncing || !current.isValid())
         return;
     if (current.row() == m_row && current.column() == m_col)
@@ -805,6 +842,19 @@ void OutlineGrid::paintCell(QPainter* painter, const QStyleOptionViewItem& optio
     const QColor textColor = fixed ? pal.buttonText().color() : (selected ? pal.highlightedText() : pal.text()).color();
 
     const CellParts parts = cellParts(row, col, cell);
+    if (filled && !c.text.isEmpty()) {
+        // The background goes along with a text that runs on over the empty cells to its right: a
+        // highlighted name in the selection's colour would vanish on the grid's own background.
+        const int right = overflowRight(row, col, cell);
+        QFont f = font();
+        f.setBold(c.bold);
+        const QFontMetrics metrics(f);
+        const QString shown = metrics.elidedText(c.text, Qt::ElideRight, std::max(0, right - parts.text.left() + 1));
+        const int end = std::min(right, parts.text.left() + metrics.horizontalAdvance(shown) + kPadding);
+        if (end > cell.right())
+            painter->fillRect(QRect(QPoint(cell.right() + 1, cell.top()), QPoint(end, cell.bottom())),
+                              fixed ? pal.button() : pal.highlight());
+    }
     if (!parts.button.isNull()) {
         painter->save();
         painter->setPen(pal.text().color());

@@ -103,6 +103,9 @@ public:
     int col() const { return m_col; }
     void setCol(int col);
     void select(int row, int col);
+    // A cell made current by a click or a key is in sight already, at least in part: the view does not
+    // scroll sideways to show the rest of it (a wide column would push the outline out of sight).
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
     // Drawing held off while false, so that a fill is drawn once.
     bool redraw() const { return m_redraw; }
@@ -139,6 +142,9 @@ protected:
     void keyboardSearch(const QString& search) override;
     void focusInEvent(QFocusEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
 private:
     friend class OutlineGridDelegate;
@@ -154,6 +160,7 @@ private:
     }
     void checkCurrentRow(int row) const;
     void checkCurrentCol(int col) const;
+    void updateRow(int row);
     void moveCurrent(int row, int col);
     void syncCurrent();
     void clampCurrent();

@@ -25,6 +25,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHash>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QMdiArea>
@@ -112,6 +113,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
 frmMain::~frmMain() {
     // The controllers go before the child controls: no event of those reaches them any more.
     grdTree->disconnect(this);
+    grdTree->horizontalHeader()->disconnect(this);
     ToolbarMain->disconnect(this);
     mdiArea->disconnect(this);
     // Windows without a parent that the main window made and still holds.

@@ -53,9 +53,22 @@ void ProjectTreeController::InitGridControls() {
         m_grid->setFixedCols(0);
         m_grid->setRows(0);
         m_grid->setColWidth(0, 300);
-        // The names column takes the rest of the pane, so that a new project's name (which runs on
-        // from the narrow first column) shows at once and long names end with an ellipsis.
-        m_grid->horizontalHeader()->setStretchLastSection(true);
+        // The names column takes exactly the rest of the pane, whatever fits a name to it: a project's
+        // name (which runs on from the narrow first column) and a profile's both end at the pane's edge,
+        // with an ellipsis when too long, and the tree has nothing to scroll sideways.
+        QHeaderView* header = m_grid->horizontalHeader();
+        header->setStretchLastSection(true);
+        m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        QObject::connect(header, &QHeaderView::sectionResized, &m_window, [this](int col) {
+            if (col != 1 || m_bFittingNames)
+                return;
+            const int rest = std::max(0, m_grid->viewport()->width() - m_grid->columnWidth(0));
+            if (m_grid->columnWidth(1) == rest)
+                return;
+            m_bFittingNames = true;
+            m_grid->setColumnWidth(1, rest);
+            m_bFittingNames = false;
+        });
         m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
 
         QObject::connect(m_grid, &OutlineGrid::rowColChange, &m_window, [this] { ResetChildForm(); });

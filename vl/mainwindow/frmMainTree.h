@@ -80,6 +80,7 @@ private:
     QPixmap m_imgProjectClose;
     QPixmap m_imgWebSite;
     bool m_bGrdRowColChange = false;
+    bool m_bFittingNames = false; // the names column is being fitted to the pane
     int m_iProfileRow = 0;
 };
 

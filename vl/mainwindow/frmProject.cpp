@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -113,9 +114,24 @@ QLabel* makeIcon(QWidget* parent, const char* name, int index, QStyle::StandardP
     return icon;
 }
 
+// A link whose caption wraps only where the page is narrower than the caption: a wrapping label
+// would otherwise ask for a fraction of its one-line width and wrap on a wide page too.
+class TutorialPageLink : public LinkLabel {
+public:
+    using LinkLabel::LinkLabel;
+    QSize sizeHint() const override {
+        const QSize wrapped = LinkLabel::sizeHint();
+        const QMargins around = contentsMargins();
+        const int oneLine = fontMetrics().horizontalAdvance(text()) + 2 * margin() + around.left() + around.right() + 1;
+        return {std::max(wrapped.width(), oneLine), heightForWidth(std::max(wrapped.width(), oneLine))};
+    }
+};
+
 LinkLabel* makeLink(QWidget* parent, const char* name, int index, const QString& caption) {
-    auto* link = new LinkLabel(caption, parent);
+    auto* link = new TutorialPageLink(caption, parent);
     link->setObjectName(QLatin1String(name));
+    // A narrow page wraps a long caption instead of cutting it off.
+    link->setWordWrap(true);
     if (index >= 0)
         platform::ui::setControlIndex(link, index);
     return link;
@@ -124,6 +140,7 @@ LinkLabel* makeLink(QWidget* parent, const char* name, int index, const QString&
 QLabel* makeHeading(QWidget* parent, const char* name, int index, const QString& caption, int growPoints) {
     auto* label = new QLabel(caption, parent);
     label->setObjectName(QLatin1String(name));
+    label->setWordWrap(true);
     if (index >= 0)
         platform::ui::setControlIndex(label, index);
     QFont font = label->font();
@@ -218,7 +235,8 @@ frmProject::frmProject(QWidget* parent) : QWidget(parent) {
     auto* columns = new QHBoxLayout;
     columns->addLayout(left, 1);
     columns->addLayout(right, 1);
-    // The links keep their places; a window too small for them scrolls instead of cutting them off.
+    // The columns share the page's width, their captions wrapping where it is narrow; a page too low
+    // for them scrolls up and down, never sideways.
     auto* tutorial = new QWidget;
     tutorial->setObjectName(QStringLiteral("picTutorial"));
     tutorial->setAutoFillBackground(true);
@@ -232,6 +250,7 @@ frmProject::frmProject(QWidget* parent) : QWidget(parent) {
     scrTutorial->setObjectName(QStringLiteral("scrTutorial"));
     scrTutorial->setFrameShape(QFrame::NoFrame);
     scrTutorial->setWidgetResizable(true);
+    scrTutorial->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scrTutorial->setWidget(tutorial);
     auto* fill = new QVBoxLayout(this);
     fill->setContentsMargins(0, 0, 0, 0);

@@ -242,8 +242,9 @@ void ProfileEnginePage::PopulateAutoEngine() {
 }
 
 QString NoEngineDataNotice() {
+    // The engine data is read as the program starts: a download takes effect from the next start.
     return QStringLiteral("No engine data is loaded. Choose \"Update Engine Data\" in the File menu to download it, "
-                          "then open this profile again.");
+                          "then restart the program to load it.");
 }
 
 void ProfileEnginePage::PopulateMenuEngine() {

@@ -215,7 +215,10 @@ void frmProfile::ResizeSiteInfoTab() {
         // shows hardly a row.
         bool scrolls = false;
         if (m_urls) {
-            const int needed = twTop(fraURL) + m_urls->MinimumFrameHeight() + 150;
+            // The list's width if the page has to scroll: its buttons may need more rows there.
+            const int narrowest = twWidth(sstProfile) - 480 -
+                                  pixelsToTwips(scrSiteInfo->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+            const int needed = twTop(fraURL) + m_urls->MinimumFrameHeight(narrowest) + 150;
             if (twHeight(fraTabSiteInfo) < needed) {
                 setTwHeight(fraTabSiteInfo, needed);
                 scrolls = true;

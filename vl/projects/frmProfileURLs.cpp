@@ -42,8 +42,38 @@ using platform::ui::ListItem;
 using platform::ui::ListItems;
 using platform::ui::make;
 
-// The columns share the list's width less the frame, so that no horizontal scroll bar appears.
-constexpr int kColumnSlackTwips = 90;
+// The buttons' design width and the room between them, in pixels.
+constexpr int kUrlButtonWidth = 100;
+constexpr int kUrlButtonGap = 8;
+
+// Lays the buttons out under the list from `top` (pixels): left to right as designed from `left`, each
+// narrower than designed where `width` is short, down to what its caption needs, and in further rows
+// when even that does not fit. Places them only when `place`; gives the rows' height in pixels.
+int layoutUrlButtons(const QList<QPushButton*>& buttons, int left, int width, int top, bool place) {
+    int narrowest = 0;
+    int height = 0;
+    for (const QPushButton* each : buttons) {
+        narrowest = std::max(narrowest, each->minimumSizeHint().width());
+        height = std::max(height, each->height());
+    }
+    const int count = int(buttons.size());
+    const int shared = count > 0 ? (width - (count - 1) * kUrlButtonGap) / count : 0;
+    const int buttonWidth = std::clamp(shared, narrowest, std::max(narrowest, kUrlButtonWidth));
+    int x = left;
+    int y = top;
+    int rows = count > 0 ? 1 : 0;
+    for (QPushButton* each : buttons) {
+        if (x > left && x + buttonWidth > left + width) {
+            x = left;
+            y += height + kUrlButtonGap;
+            ++rows;
+        }
+        if (place)
+            each->setGeometry(x, y, buttonWidth, height);
+        x += buttonWidth + kUrlButtonGap;
+    }
+    return rows * height + std::max(0, rows - 1) * kUrlButtonGap;
+}
 
 const QString kNormal = QStringLiteral("Normal");
 const QString kValidURL = QStringLiteral("ValidURL");
@@ -71,32 +101,43 @@ ListItem* findURLRow(const ListItems& rows, const QString& url) {
 
 } // namespace
 
+QList<QPushButton*> ProfileUrlPage::urlButtons() const {
+    QList<QPushButton*> buttons;
+    for (QPushButton* each : {cmdAddURL, cmdVerify, cmdDeleteURL, cmdMetaTag, cmdViewReport})
+        if (each)
+            buttons << each;
+    return buttons;
+}
+
 void ProfileUrlPage::ResizeList(int widthTwips) {
     using namespace platform;
     using namespace platform::ui;
     setTwWidth(lvwURL, std::max(0, widthTwips));
-    const int buttonHeight = cmdMetaTag ? twHeight(cmdMetaTag) : 0;
-    setTwHeight(lvwURL, std::max(0, twHeight(m_fraURL) - twTop(lvwURL) - 180 - buttonHeight - 120));
-    const int listWidth = twWidth(lvwURL);
+    const QList<QPushButton*> buttons = urlButtons();
+    const int buttonsHeight = pixelsToTwips(layoutUrlButtons(buttons, lvwURL->x(), lvwURL->width(), 0, false));
+    setTwHeight(lvwURL, std::max(0, twHeight(m_fraURL) - twTop(lvwURL) - 180 - buttonsHeight - 120));
+    // The columns share the width inside the frame less a vertical scroll bar, so that a list longer
+    // than its height shows no horizontal scroll bar either (it would cover a row).
+    const int inside = lvwURL->width() - 2 * lvwURL->frameWidth() -
+                       lvwURL->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, lvwURL);
+    const int listWidth = pixelsToTwips(std::max(0, inside));
     const struct {
         const char* key;
         int share;
     } columns[] = {{"URLs", 2}, {"LastSubmit", 6}, {"SucessEngines", 6}, {"UnSucessEngines", 6}};
     for (const auto& column : columns)
         if (ColumnHeader* header = lvwURL->columnHeaders().find(QString::fromLatin1(column.key)))
-            header->setWidth((listWidth - kColumnSlackTwips) / column.share);
-    for (QPushButton* each : {cmdAddURL, cmdVerify, cmdDeleteURL, cmdMetaTag, cmdViewReport})
-        if (each)
-            setTwTop(each, twBottom(lvwURL) + 180);
+            header->setWidth(listWidth / column.share);
+    layoutUrlButtons(buttons, lvwURL->x(), lvwURL->width(), lvwURL->geometry().bottom() + 1 + twipsToPixels(180), true);
 }
 
-int ProfileUrlPage::MinimumFrameHeight() const {
+int ProfileUrlPage::MinimumFrameHeight(int widthTwips) const {
     using namespace platform::ui;
     const int row =
         std::max(lvwURL->fontMetrics().height() + 4, lvwURL->topLevelItemCount() > 0 ? lvwURL->sizeHintForRow(0) : 0);
     const int list = lvwURL->header()->sizeHint().height() + 4 * row + 2 * lvwURL->frameWidth();
-    const int buttonHeight = cmdMetaTag ? twHeight(cmdMetaTag) : 0;
-    return twTop(lvwURL) + pixelsToTwips(list) + 180 + buttonHeight + 120;
+    const int buttonsHeight = layoutUrlButtons(urlButtons(), 0, twipsToPixels(widthTwips), 0, false);
+    return twTop(lvwURL) + pixelsToTwips(list) + 180 + pixelsToTwips(buttonsHeight) + 120;
 }
 
 // ---- The list ------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -40,8 +41,9 @@ public:
     void UnloadHttp();
     // Sizes the list to `widthTwips` inside its frame and puts the buttons under it.
     void ResizeList(int widthTwips);
-    // The height in twips the URL frame needs to show the list's header, four rows and the buttons.
-    int MinimumFrameHeight() const;
+    // The height in twips the URL frame needs to show the list's header, four rows and the buttons,
+    // with the list `widthTwips` wide.
+    int MinimumFrameHeight(int widthTwips) const;
     // True while an online command runs.
     bool Busy() const { return m_bBusy; }
 
@@ -65,6 +67,8 @@ public:
                 *cmdViewReport = nullptr;
 
 private:
+    // The five buttons under the list, in their row's order.
+    QList<QPushButton*> urlButtons() const;
     // What the pool of the running online command serves.
     enum HttpAction { VerifyAction = 0, MetaTagAction = 1, LoadSiteInfoAction = 2 };
 

@@ -234,7 +234,10 @@ void frmUpdateEngines::GetFile() {
             g_oPreference().SaveSettings();
             m_tmrAutoUnload->start();
         } else {
-            m_lblTitle->setText(res("Cap104", "Engine files have been successfully updated." + kCrLf + kCrLf +
+            // The running program keeps the engine data it read as it started.
+            m_lblTitle->setText(res("Cap104", "Engine files have been successfully updated. Restart the program to "
+                                              "load them." +
+                                                  kCrLf + kCrLf +
                                                   "We recommend that you update your Engine Data at least once per "
                                                   "month to keep the Engine Data fresh."));
             QApplication::beep();

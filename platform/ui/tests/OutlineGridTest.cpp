@@ -11,11 +11,14 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPointingDevice>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStringList>
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <utility>
 
 using platform::ui::OutlineGrid;
 using Check = OutlineGrid::CellCheck;
@@ -531,7 +534,76 @@ TEST_F(OutlineGridTest, ANameRunsOnOverTheEmptyCellsToItsRight) {
     // Still readable when the empty cell is the highlighted current cell.
     grid.select(0, 1);
     EXPECT_GT(inkIn(beside, grid.palette().highlight().color()), 5);
+    // A highlighted name in the narrow column: its highlight runs on with it, or its text (in the
+    // highlight's text colour) would vanish on the grid's background.
+    grid.select(0, 0);
+    const QImage shown = grid.viewport()->grab().toImage();
+    int onHighlight = 0;
+    int text = 0;
+    for (int y = beside.top(); y <= beside.bottom(); ++y)
+        for (int x = beside.left(); x <= beside.right(); ++x) {
+            const QColor pixel(shown.pixel(x, y));
+            onHighlight += pixel == grid.palette().highlight().color();
+            text += std::abs(pixel.lightness() - grid.palette().highlight().color().lightness()) > 80;
+        }
+    EXPECT_GT(onHighlight, beside.width() * beside.height() / 2);
+    EXPECT_GT(text, 5);
     // A text in column 1 stops the run-on.
+    grid.select(0, 1);
     grid.setTextMatrix(0, 1, " ");
     EXPECT_EQ(inkIn(beside, grid.palette().highlight().color()), 0);
+}
+
+namespace {
+
+// What the screen shows of the grid (the window's backing store) against a fresh drawing of it: they
+// differ where a change was drawn only in part.
+bool gridScreenMatchesRedraw(OutlineGrid& grid) {
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    const QPoint at = grid.viewport()->mapTo(grid.window(), QPoint(0, 0));
+    const QSize size = grid.viewport()->size();
+    const QImage shown = grid.screen()
+                             ->grabWindow(grid.window()->winId(), at.x(), at.y(), size.width(), size.height())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    const QImage drawn = grid.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return !shown.isNull() && shown == drawn;
+}
+
+} // namespace
+
+TEST_F(OutlineGridTest, EveryChangeOfARowIsOnScreenAtOnceAlongTheWholeRow) {
+    ASSERT_TRUE(gridScreenMatchesRedraw(grid));
+    const std::function<void()> steps[] = {
+        [&] { addProject("Gamma", {}); },
+        [&] { grid.setCellPicture(grid.rows() - 1, 0, picture(Qt::darkGreen)); },
+        [&] { grid.select(grid.rows() - 1, 0); }, // the name over the empty cell turns highlighted
+        [&] { grid.select(0, 0); },               // and back
+        [&] { grid.setTextMatrix(0, 0, QStringLiteral("Beta renamed")); },
+        [&] { click(grid, cellCenter(grid, 1, 1)); },
+        [&] { click(grid, cellCenter(grid, 4, 0)); },
+    };
+    int step = 0;
+    for (const auto& change : steps) {
+        change();
+        EXPECT_TRUE(gridScreenMatchesRedraw(grid)) << "after step " << step;
+        ++step;
+    }
+}
+
+TEST_F(OutlineGridTest, AClickNeverScrollsSideways) {
+    // A names column wider than the grid: the view may be scrolled by hand, but a click on a cell in
+    // sight keeps the outline where it is.
+    grid.setColumnWidth(1, grid.viewport()->width() * 3);
+    QApplication::processEvents();
+    ASSERT_GT(grid.horizontalScrollBar()->maximum(), 0);
+    for (const auto& [row, col] : {std::pair{1, 1}, std::pair{3, 0}, std::pair{2, 1}}) {
+        click(grid, cellCenter(grid, row, col));
+        EXPECT_EQ(grid.row(), row);
+        EXPECT_EQ(grid.col(), col);
+        EXPECT_EQ(grid.horizontalScrollBar()->value(), 0) << row << "," << col;
+    }
+    key(grid, Qt::Key_Down);
+    EXPECT_EQ(grid.horizontalScrollBar()->value(), 0);
 }

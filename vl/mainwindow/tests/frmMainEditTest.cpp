@@ -8,10 +8,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
 
 using namespace vl;
 using namespace vl::test;
@@ -221,17 +226,70 @@ TEST_F(EditTest, ScriptedAddRenameAndRemoveWriteTheListByteForByte) {
     EXPECT_EQ(projectFile(), "[Alpha]\r\nHome\r\nShop\r\n[Beta]\r\n\r\n");
 }
 
-TEST_F(EditTest, ANewProjectInAnEmptyTreeShowsItsNameAtOnce) {
+// The tree as the screen shows it (the window's backing store) against a fresh drawing of it: they
+// differ where a change was drawn only in part.
+bool treeScreenMatchesRedraw(OutlineGrid* tree) {
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    const QPoint at = tree->viewport()->mapTo(tree->window(), QPoint(0, 0));
+    const QSize size = tree->viewport()->size();
+    const QImage shown = tree->screen()
+                             ->grabWindow(tree->window()->winId(), at.x(), at.y(), size.width(), size.height())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    const QImage drawn = tree->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return !shown.isNull() && shown == drawn;
+}
+
+// Pixels of `area` that stand out from the colour most of it has: the strokes of a readable text.
+int treeVisibleInk(const QImage& image, const QRect& area) {
+    QHash<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb background = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            background = it.key();
+        }
+    int ink = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ink += std::abs(QColor(image.pixel(x, y)).lightness() - QColor(background).lightness()) > 80;
+    return ink;
+}
+
+TEST_F(EditTest, NewProjectsShowTheirNamesAtOnceWithinThePane) {
     open();
     window()->show();
-    NameDialogAnswers answers({"Alpha"});
+    OutlineGrid* tree = window()->grdTree;
+    const QString longName = QStringLiteral("A project whose name is far longer than the tree pane is wide");
+    NameDialogAnswers answers({"Alpha", longName});
     window()->menus().mnuFileItem[1]->trigger();
-    platform::ui::OutlineGrid* tree = window()->grdTree;
-    ASSERT_EQ(tree->rows(), 1);
-    // The name runs on from the narrow outline column over the empty names column, which fills the pane.
-    const int room = tree->columnWidth(0) + tree->columnWidth(1);
-    EXPECT_GE(room, tree->viewport()->width() - 1);
-    EXPECT_GT(room, tree->fontMetrics().horizontalAdvance("Alpha") + 40);
+    EXPECT_TRUE(treeScreenMatchesRedraw(tree));
+    window()->menus().mnuFileItem[1]->trigger();
+    ASSERT_EQ(tree->rows(), 2);
+    EXPECT_TRUE(treeScreenMatchesRedraw(tree));
+    // Both names readable, the new current one too, where they run on from the outline column.
+    const QImage drawn = tree->viewport()->grab().toImage();
+    for (int row : {0, 1}) {
+        const QRect cell = tree->visualRect(tree->model()->index(row, 0));
+        EXPECT_GT(treeVisibleInk(drawn, QRect(cell.left() + 40, cell.top(), 30, cell.height())), 5) << "row " << row;
+    }
+    // The names run on from the narrow outline column over the names column, which ends at the pane's
+    // edge: a name too long ends there with an ellipsis, and nothing lies beyond to scroll to.
+    EXPECT_EQ(tree->columnWidth(0) + tree->columnWidth(1), tree->viewport()->width());
+    EXPECT_GT(tree->viewport()->width(), tree->fontMetrics().horizontalAdvance("Alpha") + 40);
+    EXPECT_EQ(tree->horizontalScrollBar()->maximum(), 0);
+    for (int row : {0, 1}) {
+        const QRect name = tree->visualRect(tree->model()->index(row, 1));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, name.center());
+        EXPECT_EQ(tree->row(), row);
+        EXPECT_EQ(tree->horizontalScrollBar()->value(), 0);
+        EXPECT_TRUE(treeScreenMatchesRedraw(tree)) << "after a click on row " << row;
+    }
 }
 
 TEST_F(EditTest, RenamingTheCurrentProfilesRowsCarriesTheCurrentProfile) {

@@ -11,10 +11,13 @@
 #include "vl/foundation/modLog.h"
 #include "vl/mainwindow/tests/FakeDesktop.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -249,3 +252,36 @@ TEST_F(frmProjectTest, DragLineStaysOutOfSightAndFollowsTheSplitter) {
     page->MoveSpliter(3000); // twips: the line goes to 3000 - 2 x 30
     EXPECT_EQ(line->x(), platform::ui::twipsToPixels(2940));
 }
+
+namespace {
+
+TEST_F(frmProjectTest, ANarrowPageShowsEveryTutorialLinkWholeWithoutScrollingSideways) {
+    frmProject* page = showPage();
+    QScrollArea* area = page->scrTutorial;
+    // From the page the main window's first size gives it down to narrower still.
+    for (const int width : {800, 480, 360}) {
+        page->resize(width, 500);
+        QApplication::processEvents();
+        const QWidget* view = area->viewport();
+        EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0) << width;
+        EXPECT_LE(area->widget()->width(), view->width()) << width;
+        for (const QLabel* label : area->widget()->findChildren<QLabel*>()) {
+            if (label->text().isEmpty() || !label->isVisibleTo(page))
+                continue;
+            const QRect at(label->mapTo(view, QPoint(0, 0)), label->size());
+            EXPECT_LE(at.right(), view->width() - 1) << width << ": " << label->text().toStdString();
+            // Its whole text: the height the text needs at the label's width.
+            if (label->wordWrap())
+                EXPECT_GE(label->height(), label->heightForWidth(label->width()))
+                    << width << ": " << label->text().toStdString();
+            else
+                EXPECT_GE(label->width(), label->sizeHint().width()) << width << ": " << label->text().toStdString();
+            // A wide page has room for every caption on one line: none wraps there.
+            if (width == 800) {
+                EXPECT_LT(label->height(), 2 * label->fontMetrics().lineSpacing()) << label->text().toStdString();
+            }
+        }
+    }
+}
+
+} // namespace

@@ -353,7 +353,10 @@ TEST_F(frmProfileEnginesTest, WithoutEngineDataTheEmptyListsSayWhereToGetIt) {
     for (QAbstractScrollArea* list : std::initializer_list<QAbstractScrollArea*>{
              editor->category().fgTree, editor->engines().lvwAutoEngineGen, editor->engines().lvwAutoEngineDir,
              editor->engines().lvwAutoEngineFFA, editor->engines().lvwFreeEngine, editor->engines().lvwPayClick})
-        EXPECT_TRUE(notice(list).startsWith("No engine data is loaded. Choose \"Update Engine Data\" in the File menu"))
+        // The data is read as the program starts: the notice says so, or a user who downloaded it waits
+        // in vain.
+        EXPECT_EQ(notice(list), "No engine data is loaded. Choose \"Update Engine Data\" in the File menu to download "
+                                "it, then restart the program to load it.")
             << list->objectName().toStdString();
 }
 

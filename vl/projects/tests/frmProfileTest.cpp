@@ -697,3 +697,44 @@ TEST_F(frmProfileTest, SplitterGuideFollowsTheDrag) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(frmProfileTest, URLListShowsFourWholeRowsAndItsButtonsWhole) {
+    auto edited = profile();
+    URLCollection records;
+    for (const char* page : {"one", "two", "three", "four", "five", "six"}) {
+        clsURL record;
+        record.setURL(QStringLiteral("http://www.example.com/%1.html").arg(QLatin1String(page)));
+        records.add(record, record.URL());
+    }
+    edited->URL = records;
+    // The size the main window's first size gives the editor, and narrower.
+    for (const QSize size : {QSize(582, 444), QSize(400, 444), QSize(900, 700)}) {
+        frmProfile* e = open(size);
+        show(edited);
+        QApplication::processEvents();
+        platform::ui::ListView* list = e->urls().lvwURL;
+        ASSERT_EQ(list->topLevelItemCount(), 6);
+        EXPECT_FALSE(list->horizontalScrollBar()->isVisible()) << size.width();
+        for (int row = 0; row < 4; ++row)
+            EXPECT_LE(list->visualItemRect(list->topLevelItem(row)).bottom(), list->viewport()->height() - 1)
+                << size.width() << ": row " << row;
+        const QRect frame = e->fraURL->rect();
+        QList<QRect> taken;
+        for (QPushButton* b : {e->urls().cmdAddURL, e->urls().cmdVerify, e->urls().cmdDeleteURL, e->urls().cmdMetaTag,
+                               e->urls().cmdViewReport}) {
+            const QRect at = b->geometry();
+            EXPECT_TRUE(frame.contains(at)) << size.width() << ": " << b->text().toStdString();
+            EXPECT_GE(at.left(), list->x()) << size.width() << ": " << b->text().toStdString();
+            EXPECT_LE(at.right(), list->geometry().right()) << size.width() << ": " << b->text().toStdString();
+            EXPECT_GT(at.top(), list->geometry().bottom()) << size.width() << ": " << b->text().toStdString();
+            EXPECT_GE(at.width(), b->minimumSizeHint().width()) << size.width() << ": " << b->text().toStdString();
+            for (const QRect& other : taken)
+                EXPECT_FALSE(at.intersects(other)) << size.width() << ": " << b->text().toStdString();
+            taken << at;
+        }
+    }
+}
+
+} // namespace

@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -196,16 +197,18 @@ TEST_F(frmProfileURLsTest, ListShowsTheProfilesURLsAndTheButtonsFollowIt) {
         EXPECT_EQ(columns.item(i + 1)->key(), keys[i]);
         EXPECT_EQ(columns.item(i + 1)->text(), headers[i]);
     }
-    // The URL half of the list's width, the other three a sixth each, of the width inside the frame: no
-    // horizontal scroll bar.
-    const int listWidth = pixelsToTwips(m_editor->urls().lvwURL->width());
-    EXPECT_NEAR(columns.item(1)->width(), listWidth / 2, 60);
+    // The URL half of the width inside the frame less a vertical scroll bar, the other three a sixth
+    // each: no horizontal scroll bar, even when the rows need the vertical one.
+    platform::ui::ListView* list = m_editor->urls().lvwURL;
+    const int inside = pixelsToTwips(list->width() - 2 * list->frameWidth() -
+                                     list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list));
+    EXPECT_NEAR(columns.item(1)->width(), inside / 2, 15);
     int sum = 0;
     for (int i = 1; i <= 4; ++i)
         sum += columns.item(i)->width();
     for (int i = 2; i <= 4; ++i)
-        EXPECT_NEAR(columns.item(i)->width(), listWidth / 6, 30);
-    EXPECT_LE(sum, listWidth - pixelsToTwips(2 * m_editor->urls().lvwURL->frameWidth()));
+        EXPECT_NEAR(columns.item(i)->width(), inside / 6, 15);
+    EXPECT_LE(sum, inside);
     EXPECT_EQ(m_editor->cmdFillMetaTag->toolTip(), "Load web site details from your web site");
     EXPECT_EQ(m_editor->urls().cmdDeleteURL->text(), "&Delete URL");
 

@@ -37,7 +37,8 @@ bool wait(const std::function<bool()>& condition, int timeoutMs = 60000) {
 }
 
 const QString kFailureStart = QStringLiteral("An Error occur while updating the engine data.");
-const QString kSuccess = QStringLiteral("Engine files have been successfully updated.\r\n\r\n"
+const QString kSuccess = QStringLiteral("Engine files have been successfully updated. Restart the program to load "
+                                        "them.\r\n\r\n"
                                         "We recommend that you update your Engine Data at least once per month to keep "
                                         "the Engine Data fresh.");
 
