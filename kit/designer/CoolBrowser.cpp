@@ -613,8 +613,9 @@ void TCoolBrowser::UpdateControl(TXFFel* object) {
         window->Skin()->SetFileName(panel->Bitmap);
         window->SetShape(fsAlpha);
         window->setGeometry(panel->Left, panel->Top, panel->Width, panel->Height);
-        // A panel window shows while the surface does, when it is meant to be seen while designing.
-        window->setVisible(isVisible() && panel->DesignVis && panel->Style != QLatin1String("Ignore"));
+        // A panel window shows while the surface does, when it is meant to be seen while designing. An
+        // "Ignore" panel is designed like any other: only the built program leaves it out.
+        window->setVisible(isVisible() && panel->DesignVis);
         break;
     }
     default:
@@ -671,7 +672,7 @@ void TCoolBrowser::ShowPanels() {
         if (entry.second->Kind() == XFKind::Panel) {
             const auto* panel = static_cast<const TXFPanel*>(entry.second);
             if (QWidget* window = ControlOf(panel))
-                window->setVisible(panel->DesignVis && panel->Style != QLatin1String("Ignore"));
+                window->setVisible(panel->DesignVis);
         }
     }
 }
