@@ -460,6 +460,9 @@ void TMainForm::NewButClick() {
     project->Bitmaps.Add(skin);
     TXFMainDialog* main = project->MainDialog();
     main->SetBitmap(skin);
+    // The program built from a new design opens at the size of its skin, where the controls stand.
+    main->Width = main->SurfaceWidth;
+    main->Height = main->SurfaceHeight;
     main->InvisibleColor = 255;
 
     const QRect screen = primaryScreen();

@@ -380,6 +380,9 @@ TEST_F(MainFormTest, CheckHidesTheSurfaceAndPlaysTheDesignUntilThePlayerCloses) 
     ASSERT_EQ(m->State(), TMainForm::Checking);
     ASSERT_TRUE(m->Player());
     EXPECT_TRUE(m->Player()->isVisible());
+    // A new design plays at the size of its skin, its page where the surface shows it.
+    EXPECT_EQ(m->Player()->size(), QSize(480, 360));
+    EXPECT_EQ(m->Player()->WebPanel()->geometry(), QRect(30, 60, 420, 270));
     EXPECT_FALSE(m->Surface()->isVisible());
     EXPECT_FALSE(m->Shape()->isVisible());
     EXPECT_TRUE(QFile::exists(foreign));

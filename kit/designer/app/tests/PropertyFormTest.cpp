@@ -273,10 +273,12 @@ TEST_F(PropertyFormTest, StructureControlsAreGatedOutsideTheMainState) {
 TEST_F(PropertyFormTest, ASkinPictureOfTheStartSizeTakesTheStartSizeAlongAndSetsTheMarginsToTheMiddleThird) {
     TPropertyForm* editor = startWithProject();
     TXFMainDialog* d = project()->MainDialog();
-    d->Width = 480, d->Height = 360; // the new design's skin size
+    // A new design starts at the size of its skin, so a new skin takes the start size along.
+    EXPECT_EQ(QSize(d->Width, d->Height), QSize(480, 360));
     const QString big = pictureFile("big.bmp", 640, 480);
     project()->Bitmaps.Add(big);
     select(d);
+    EXPECT_EQ(editor->BrowserStartWidthEdit->text(), "480");
     main()->SetModified(false);
     editor->BitmapEdit->setCurrentIndex(int(project()->Bitmaps.IndexOf(big)));
     editor->BitmapEditChange();
