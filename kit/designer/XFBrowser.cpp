@@ -144,6 +144,9 @@ void TXFBrowser::RegisterObject(const QString& name, TXFFel* object) {
             m_byName.remove(entry.first.toCaseFolded());
             entry.first = name;
             m_byName.insert(name.toCaseFolded(), object);
+            // A rename: every list that names the objects shows the new name.
+            if (OnObjectsChanged)
+                OnObjectsChanged();
             return;
         }
     }

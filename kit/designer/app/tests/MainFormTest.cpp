@@ -1,7 +1,11 @@
+#include "kit/designer/app/HookingForm.h"
 #include "kit/designer/app/MainAbout.h"
+#include "kit/designer/app/PropertyForm.h"
+#include "kit/designer/app/SelectForm.h"
 #include "kit/designer/app/ViewMenuForm.h"
 #include "kit/designer/app/tests/DesignerTestSupport.h"
 #include "kit/player/QzActions.h"
+#include "kit/player/QzObjects.h"
 #include "kit/skin/FelMessage.h"
 #include "platform/EventLoop.h"
 #include "platform/Folders.h"
@@ -9,12 +13,17 @@
 #include "platform/Registry.h"
 #include "platform/ui/DialogSeam.h"
 
+#include <QComboBox>
 #include <QCursor>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QListWidget>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 using namespace kit;
 using namespace designertest;
@@ -455,6 +464,35 @@ TEST_F(MainFormTest, TheEditStyleAndTargetListsFollowTheObjects) {
     EXPECT_EQ(m->EditStyleList(), (QStringList{"Simple", "Registry Buffered", "Addressbar Main Web", "Addressbar Web1",
                                                "Addressbar Web2"}));
     EXPECT_EQ(m->TargetList(), (QStringList{"Main Dialog", "Main Web", "Web1", "Web2"}));
+}
+
+TEST_F(MainFormTest, ARenamedObjectIsRenamedInEveryListThatNamesObjects) {
+    TMainForm* m = start();
+    m->NewButClick();
+    TXFBrowser* p = m->Project();
+    p->NewObjectKind = 6;
+    TXFFel* web = p->CreateObjectAt(p->MainDialog()->Left + 40, p->MainDialog()->Top + 80);
+    ASSERT_TRUE(web);
+    ASSERT_EQ(web->Name, "Web1");
+    auto listed = [](const QListWidget* list) {
+        QStringList names;
+        for (int i = 0; i < list->count(); ++i)
+            names << list->item(i)->text();
+        return names;
+    };
+    auto offered = [](const QComboBox* combo) {
+        QStringList names;
+        for (int i = 0; i < combo->count(); ++i)
+            names << combo->itemText(i);
+        return names;
+    };
+
+    p->RenameObject("Web1", "Side");
+    EXPECT_EQ(listed(m->SelectForm()->ListBox), (QStringList{"Main Dialog", "Main Web", "Side"}));
+    EXPECT_EQ(m->PropertyEditor()->ButtonTargetCombo->Items(), (QStringList{"Main Dialog", "Main Web", "Side"}));
+    EXPECT_EQ(m->PropertyEditor()->EditStyleCombo->Items(),
+              (QStringList{"Simple", "Registry Buffered", "Addressbar Main Web", "Addressbar Side"}));
+    EXPECT_EQ(offered(m->HookingForm()->TargetCombo), (QStringList{"Main Dialog", "Main Web", "Side"}));
 }
 
 TEST_F(MainFormTest, TheMainWebViewAndMainWindowAreNeverDeleted) {
