@@ -557,6 +557,61 @@ TEST_F(PlacingTest, DragPlacingAButtonCreatesButton1AtTheDropPointThenKeysNudgeC
     EXPECT_EQ(QPoint(copy->Left, copy->Top), QPoint(button->Left + 4, button->Top + 4));
 }
 
+TEST_F(PlacingTest, AnObjectDraggedFromTheMainWindowIsPlacedWhereTheButtonIsLetGo) {
+    TMainForm* m = start();
+    m->NewButClick();
+    TCoolBrowser* surface = m->Surface();
+    TAddCursor* cursor = m->AddCursor();
+    QWindow* window = m->windowHandle();
+    ASSERT_TRUE(window);
+    // The size an object has on the surface; empty where its picture decides.
+    const struct {
+        TFelButton* button;
+        const char* name;
+        QSize size;
+    } cases[] = {{m->WebBut, "Web1", QSize(120, 90)}, {m->ButtonBut, "Button1", QSize()}};
+    for (const auto& c : cases) {
+        const QPoint mouse = surface->mapToGlobal(QPoint(150, 140));
+        QCursor::setPos(mouse);
+        // The hand lets go over the surface, but the main window's button holds the mouse since the press,
+        // so the window system hands the release to the main window.
+        QTimer letGo;
+        letGo.setSingleShot(true);
+        QObject::connect(&letGo, &QTimer::timeout, [&] {
+            QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, window->mapFromGlobal(mouse));
+        });
+        // Only a placement that never ends gets here: the drop is then made on the drag window itself.
+        bool hung = false;
+        QTimer bound;
+        bound.setSingleShot(true);
+        QObject::connect(&bound, &QTimer::timeout, [&] {
+            hung = true;
+            const QPointF at(cursor->width() / 2.0, cursor->height() / 2.0);
+            QMouseEvent release(QEvent::MouseButtonRelease, at, cursor->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                                Qt::NoModifier);
+            QCoreApplication::sendEvent(cursor, &release);
+        });
+        letGo.start(0);
+        bound.start(30000);
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, c.button->mapTo(m, c.button->rect().center()));
+        bound.stop();
+
+        EXPECT_FALSE(hung) << c.name << ": the release did not end the placement";
+        EXPECT_FALSE(cursor->isVisible()) << c.name;
+        auto* made = m->Project()->FindObject(c.name);
+        ASSERT_TRUE(made) << c.name;
+        QWidget* control = surface->ControlOf(made);
+        ASSERT_TRUE(control) << c.name;
+        EXPECT_EQ(surface->mapToGlobal(control->pos()),
+                  QPoint(mouse.x() - cursor->width() / 2 + 3, mouse.y() - cursor->height() / 2))
+            << c.name;
+        if (!c.size.isEmpty()) {
+            EXPECT_EQ(control->size(), c.size) << c.name;
+        }
+        EXPECT_EQ(m->Project()->Selected(), made) << c.name;
+    }
+}
+
 TEST_F(PlacingTest, APanelDroppedAnywhereBecomesAWindowOfItsOwnWithAShippedSkin) {
     TMainForm* m = start();
     m->NewButClick();
