@@ -422,6 +422,42 @@ TEST_F(MainFormTest, CheckHidesTheSurfaceAndPlaysTheDesignUntilThePlayerCloses) 
     EXPECT_EQ(DialogSeam::lastShown().text, TMainForm::SaveQuestion());
 }
 
+TEST_F(MainFormTest, ClosingAPlayedDesignWithAPanelClosesThePanelAndTheNextCheckLetsThePlayerGo) {
+    TMainForm* m = start();
+    m->NewButClick();
+    m->Project()->NewObjectKind = 5;
+    auto* panel = static_cast<TXFPanel*>(m->Project()->CreateObjectAt(40, 40));
+    ASSERT_TRUE(panel);
+    // The played panel's window, shown with the player.
+    auto playedPanel = [m]() -> QPointer<QWidget> {
+        const QList<TQzPanel*> played = m->Player() ? m->Player()->Panels() : QList<TQzPanel*>();
+        return played.size() == 1 ? played.first()->PanelWindow() : nullptr;
+    };
+
+    m->CheckButClick();
+    QPointer<TXFBuilder> first = m->Player();
+    QPointer<QWidget> firstPanel = playedPanel();
+    ASSERT_TRUE(first && firstPanel);
+    EXPECT_TRUE(firstPanel->isVisible());
+    // The user closes the played browser: its panel goes with it, the designer's comes back.
+    first->close();
+    EXPECT_EQ(m->State(), TMainForm::ProjectOpen);
+    EXPECT_FALSE(firstPanel->isVisible());
+    EXPECT_TRUE(m->Surface()->ControlOf(panel)->isVisible());
+
+    // The next check lets the closed player and its panel window go; the Check button ends it.
+    m->CheckButClick();
+    EXPECT_FALSE(first);
+    EXPECT_FALSE(firstPanel);
+    QPointer<QWidget> secondPanel = playedPanel();
+    ASSERT_TRUE(secondPanel);
+    EXPECT_TRUE(secondPanel->isVisible());
+    m->CheckButClick();
+    EXPECT_FALSE(m->Player());
+    EXPECT_FALSE(secondPanel);
+    EXPECT_TRUE(m->Surface()->ControlOf(panel)->isVisible());
+}
+
 TEST_F(MainFormTest, TheCheckAsksBeforeADesignStartsAProgram) {
     const QString marker = tempPath("started.txt");
     const QString program = writeFile("tools/prog", QString("#!/bin/sh\necho run > '%1'\n").arg(marker).toUtf8());
