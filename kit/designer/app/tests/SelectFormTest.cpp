@@ -289,9 +289,10 @@ TEST_F(SelectFormTest, EveryPictureOfTheEditorsIsShippedAndTheirControlsStandApa
                 }
         }
     }
-    // The menu's items stand inside its shape.
+    // The menu's items stand wholly inside its shape (QRegion::contains would take an overlap).
     for (TFelButton* item : m->ObjectMenu()->findChildren<TFelButton*>())
-        EXPECT_TRUE(m->ObjectMenu()->ShapeRegion().contains(item->geometry())) << item->objectName().toStdString();
+        EXPECT_TRUE((QRegion(item->geometry()) - m->ObjectMenu()->ShapeRegion()).isEmpty())
+            << item->objectName().toStdString();
 }
 
 // ---- the Object menu ------------------------------------------------------------------------------
