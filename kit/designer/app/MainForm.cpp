@@ -242,7 +242,7 @@ void TMainForm::FormShow() {
 
     PropertyPlace.moveTo(x(), y() + 150);
     SelectPlace = QRect(x() - 180, y(), 168, 100);
-    HookingPlace = QRect(20, y(), 168, 210);
+    HookingPlace = QRect(20, y(), THookingForm::kMinWidth, THookingForm::kMinHeight);
 
     ReadOptions();
     placeSelectorAndHooks();

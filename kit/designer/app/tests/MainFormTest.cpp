@@ -62,7 +62,7 @@ TEST_F(MainFormTest, TheFirstRunPlacesTheWindowAtTheRightEdgeAndOpenStartsInProj
     EXPECT_EQ(m->KitDir(), KitDir());
     EXPECT_EQ(m->PropertyPlace.topLeft(), QPoint(m->x(), m->y() + 150));
     EXPECT_EQ(m->SelectPlace, QRect(m->x() - 180, 10, 168, 100));
-    EXPECT_EQ(m->HookingPlace, QRect(20, 10, 168, 210));
+    EXPECT_EQ(m->HookingPlace, QRect(20, 10, THookingForm::kMinWidth, 210));
     EXPECT_TRUE(m->About()->isVisible());
 
     DialogSeam::queueCancel(DialogKind::OpenFile);
@@ -95,7 +95,7 @@ TEST_F(MainFormTest, ExitWritesTheEighteenValuesAndTheNextStartRestoresThem) {
     m->move(111, 222);
     m->PropertyPlace = QRect(300, 400, 250, 300);
     m->SelectPlace = QRect(10, 20, 168, 333);
-    m->HookingPlace = QRect(30, 40, 190, 280);
+    m->HookingPlace = QRect(30, 40, 230, 280);
     m->ShapeColor = 0x00FF00;
     m->HelperColor = 0x0000FF;
     m->SoundsOn = false;
@@ -116,7 +116,7 @@ TEST_F(MainFormTest, ExitWritesTheEighteenValuesAndTheNextStartRestoresThem) {
     EXPECT_EQ(m->PropertyPlace.topLeft(), QPoint(300, 400));
     EXPECT_EQ(m->SelectPlace.topLeft(), QPoint(10, 20));
     EXPECT_EQ(m->SelectPlace.height(), 333);
-    EXPECT_EQ(m->HookingPlace, QRect(30, 40, 190, 280));
+    EXPECT_EQ(m->HookingPlace, QRect(30, 40, 230, 280));
     EXPECT_EQ(m->ShapeColor, 0x00FF00u);
     EXPECT_EQ(m->HelperColor, 0x0000FFu);
     EXPECT_FALSE(m->SoundsOn);
