@@ -15,6 +15,7 @@
 
 #include <QComboBox>
 #include <QCursor>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -529,6 +530,34 @@ TEST_F(MainFormTest, ARenamedObjectIsRenamedInEveryListThatNamesObjects) {
     EXPECT_EQ(m->PropertyEditor()->EditStyleCombo->Items(),
               (QStringList{"Simple", "Registry Buffered", "Addressbar Main Web", "Addressbar Side"}));
     EXPECT_EQ(offered(m->HookingForm()->TargetCombo), (QStringList{"Main Dialog", "Main Web", "Side"}));
+}
+
+TEST_F(MainFormTest, StayOnTopWindowsStepAsideWhileAModalWindowIsUp) {
+    TMainForm* m = start();
+    m->NewButClick();
+    m->ShowSelector(false);
+    m->ShowHookEditor();
+    m->FileButMouseEnter();
+    QCursor::setPos(m->FileMenu()->frameGeometry().center());
+    const QList<QWidget*> helpers = {m->SelectForm(), m->HookingForm(), m->Shape(), m->FileMenu()};
+    for (QWidget* helper : helpers)
+        ASSERT_TRUE(helper->isVisible()) << helper->objectName().toStdString();
+
+    QDialog dialog(m);
+    QStringList shownOverIt;
+    QTimer::singleShot(0, &dialog, [&] {
+        for (QWidget* helper : helpers)
+            if (helper->isVisible())
+                shownOverIt << helper->objectName();
+        dialog.reject();
+    });
+    dialog.exec();
+    EXPECT_EQ(shownOverIt, QStringList());
+    // They are back once it closed; the menu waits for the pointer to enter its button again.
+    EXPECT_TRUE(m->SelectForm()->isVisible());
+    EXPECT_TRUE(m->HookingForm()->isVisible());
+    EXPECT_TRUE(m->Shape()->isVisible());
+    EXPECT_FALSE(m->FileMenu()->isVisible());
 }
 
 TEST_F(MainFormTest, TheMainWebViewAndMainWindowAreNeverDeleted) {
