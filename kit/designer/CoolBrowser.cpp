@@ -270,13 +270,17 @@ TAddCursor::TAddCursor(QWidget* parent)
     resize(198, 142);
     Timer->setInterval(50);
     connect(Timer, &QTimer::timeout, this, &TAddCursor::TimerTimer);
-    connect(this, &TZLayered::OnMouseUp, this, [this] {
-        Timer->stop();
-        m_result = true;
-        hide();
-        if (m_loop)
-            m_loop->quit();
-    });
+    connect(this, &TZLayered::OnMouseUp, this, &TAddCursor::drop);
+}
+
+void TAddCursor::drop() {
+    Timer->stop();
+    // The object goes where the pointer was let go, even when the window had not caught up with it yet.
+    TimerTimer();
+    m_result = true;
+    hide();
+    if (m_loop)
+        m_loop->quit();
 }
 
 void TAddCursor::TimerTimer() {
@@ -287,19 +291,39 @@ void TAddCursor::TimerTimer() {
 bool TAddCursor::Execute() {
     m_result = false;
     TimerTimer();
-    setWindowModality(Qt::ApplicationModal);
     show();
-    // The button that started the drag still holds the mouse; the release must come here.
-    grabMouse();
+    // The button that started the drag keeps the mouse until it is let go, so the release comes to the
+    // window of that button, not to this one: a release anywhere drops the object. Other input waits
+    // until then, as under a modal window (a modal window would block that very release).
+    QCoreApplication::instance()->installEventFilter(this);
     QEventLoop loop;
     m_loop = &loop;
     if (isVisible())
         loop.exec();
     m_loop = nullptr;
-    releaseMouse();
+    QCoreApplication::instance()->removeEventFilter(this);
     Timer->stop();
     hide();
     return m_result;
+}
+
+bool TAddCursor::eventFilter(QObject* watched, QEvent* event) {
+    if (!m_loop || !watched->isWidgetType() || watched == this)
+        return TFelForm::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonRelease:
+        drop();
+        return true;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+        return true;
+    default:
+        return TFelForm::eventFilter(watched, event);
+    }
 }
 
 void TAddCursor::showEvent(QShowEvent* event) {
@@ -613,8 +637,9 @@ void TCoolBrowser::UpdateControl(TXFFel* object) {
         window->Skin()->SetFileName(panel->Bitmap);
         window->SetShape(fsAlpha);
         window->setGeometry(panel->Left, panel->Top, panel->Width, panel->Height);
-        // A panel window shows while the surface does, when it is meant to be seen while designing.
-        window->setVisible(isVisible() && panel->DesignVis && panel->Style != QLatin1String("Ignore"));
+        // A panel window shows while the surface does, when it is meant to be seen while designing. An
+        // "Ignore" panel is designed like any other: only the built program leaves it out.
+        window->setVisible(isVisible() && panel->DesignVis);
         break;
     }
     default:
@@ -671,7 +696,7 @@ void TCoolBrowser::ShowPanels() {
         if (entry.second->Kind() == XFKind::Panel) {
             const auto* panel = static_cast<const TXFPanel*>(entry.second);
             if (QWidget* window = ControlOf(panel))
-                window->setVisible(panel->DesignVis && panel->Style != QLatin1String("Ignore"));
+                window->setVisible(panel->DesignVis);
         }
     }
 }

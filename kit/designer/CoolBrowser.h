@@ -81,8 +81,11 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Ends the placement with the result OK.
+    void drop();
     QEventLoop* m_loop = nullptr;
     bool m_result = false;
 };

@@ -144,6 +144,9 @@ void TXFBrowser::RegisterObject(const QString& name, TXFFel* object) {
             m_byName.remove(entry.first.toCaseFolded());
             entry.first = name;
             m_byName.insert(name.toCaseFolded(), object);
+            // A rename: every list that names the objects shows the new name.
+            if (OnObjectsChanged)
+                OnObjectsChanged();
             return;
         }
     }
@@ -349,11 +352,16 @@ TXFFel* TXFBrowser::CreateObjectAt(int x, int y) {
             static_cast<TXFEdit*>(made)->Alignment = QStringLiteral("topleft");
             base = QStringLiteral("Edit");
             break;
-        default:
-            made = CreateToolWeb(left, top);
-            static_cast<TXFToolWeb*>(made)->Alignment = QStringLiteral("topleft");
+        default: {
+            auto* web = CreateToolWeb(left, top);
+            web->Alignment = QStringLiteral("topleft");
+            // As large as the picture the user dragged onto the window, so that it can be seen and sized.
+            web->Width = kNewToolWebWidth;
+            web->Height = kNewToolWebHeight;
+            made = web;
             base = QStringLiteral("Web");
             break;
+        }
         }
         made->PlaceOn(form);
     } else {

@@ -20,6 +20,9 @@ class TXFBrowser {
 public:
     // Largest design text read (a project text, a design file or an object file).
     static constexpr qint64 kMaxDesignFileBytes = 32 * 1024 * 1024;
+    // The size of a tool web placed on a window: that of the picture that follows the mouse meanwhile.
+    static constexpr int kNewToolWebWidth = 120;
+    static constexpr int kNewToolWebHeight = 90;
 
     TXFBrowser();
     ~TXFBrowser();

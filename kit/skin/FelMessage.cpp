@@ -27,7 +27,7 @@ TFelButton* makeButton(TFelMessage* box, const char* name, int left, const QStri
                        const QString& over, const QString& pressed) {
     auto* button = new TFelButton(box);
     button->setObjectName(QLatin1String(name));
-    button->setGeometry(left, 123, 23, 21);
+    button->setGeometry(left, 123, 46, 21);
     button->setToolTip(hint);
     const QString folder = QLatin1String(kButtonFolder);
     button->SetImageNormal(folder + normal);
@@ -61,11 +61,11 @@ TFelMessage::TFelMessage(QWidget* parent)
     : TFelForm(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Dialog) {
     setObjectName(QStringLiteral("FelMessage"));
     resize(175, 199);
-    YesBut = makeButton(this, "YesBut", 60, QStringLiteral("Yes"), QStringLiteral("yes_n.bmp"),
+    YesBut = makeButton(this, "YesBut", 15, QStringLiteral("Yes"), QStringLiteral("yes_n.bmp"),
                         QStringLiteral("yes_sel.bmp"), QStringLiteral("yes_press.bmp"));
-    NoBut = makeButton(this, "NoBut", 84, QStringLiteral("No"), QStringLiteral("no_n.bmp"),
+    NoBut = makeButton(this, "NoBut", 65, QStringLiteral("No"), QStringLiteral("no_n.bmp"),
                        QStringLiteral("no_sel.bmp"), QStringLiteral("no_press.bmp"));
-    CancelBut = makeButton(this, "CancelBut", 108, QStringLiteral("Cancel"), QStringLiteral("Cancel_n.bmp"),
+    CancelBut = makeButton(this, "CancelBut", 115, QStringLiteral("Cancel"), QStringLiteral("Cancel_n.bmp"),
                            QStringLiteral("Cancel_sel.bmp"), QStringLiteral("Cancel_press.bmp"));
     MessageSound = makeSound(this, "MessageSound", "data\\sounds\\NewBoing.wav", true);
     YesSound = makeSound(this, "YesSound", "data\\sounds\\NewButton.wav", false);

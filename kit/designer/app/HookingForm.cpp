@@ -106,7 +106,7 @@ THookingForm::THookingForm(TMainForm* main)
     connect(ExitBut, &TZLayered::OnClick, this, &THookingForm::ExitButClick);
 
     setMinimumSize(kMinWidth, kMinHeight);
-    resize(168, kMinHeight);
+    resize(kMinWidth, kMinHeight);
     layoutControls();
     SetHooks(nullptr);
 }

@@ -25,7 +25,8 @@ class TXFHooks;
 class THookingForm : public TFelForm {
     Q_OBJECT
 public:
-    static constexpr int kMinWidth = 162;
+    // Wide enough for every source and command to read whole in its list.
+    static constexpr int kMinWidth = 200;
     static constexpr int kMinHeight = 210;
 
     explicit THookingForm(TMainForm* main);

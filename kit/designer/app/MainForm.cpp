@@ -34,6 +34,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 namespace kit {
 
@@ -148,6 +149,7 @@ TMainForm::TMainForm(QWidget* parent) : TFelForm(parent, Qt::Window | Qt::Framel
 }
 
 TMainForm::~TMainForm() {
+    QCoreApplication::instance()->removeEventFilter(this);
     WriteOptions();
     freePlayer();
     freeProject();
@@ -222,6 +224,8 @@ void TMainForm::createWindows() {
     m_build->OnModified = [this] { MarkModified(); };
     // The menus' Save as item holds the unsaved-changes flag: it starts off.
     m_fileMenu->SaveAsBut->setEnabled(false);
+    // Watches for modal windows (see modalShown).
+    QCoreApplication::instance()->installEventFilter(this);
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
@@ -242,7 +246,7 @@ void TMainForm::FormShow() {
 
     PropertyPlace.moveTo(x(), y() + 150);
     SelectPlace = QRect(x() - 180, y(), 168, 100);
-    HookingPlace = QRect(20, y(), 168, 210);
+    HookingPlace = QRect(20, y(), THookingForm::kMinWidth, THookingForm::kMinHeight);
 
     ReadOptions();
     placeSelectorAndHooks();
@@ -460,6 +464,9 @@ void TMainForm::NewButClick() {
     project->Bitmaps.Add(skin);
     TXFMainDialog* main = project->MainDialog();
     main->SetBitmap(skin);
+    // The program built from a new design opens at the size of its skin, where the controls stand.
+    main->Width = main->SurfaceWidth;
+    main->Height = main->SurfaceHeight;
     main->InvisibleColor = 255;
 
     const QRect screen = primaryScreen();
@@ -708,7 +715,50 @@ void TMainForm::CheckButClick() {
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_player && event->type() == QEvent::Close)
         EndCheck();
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && !event->spontaneous() &&
+        watched->isWidgetType()) {
+        auto* window = static_cast<QWidget*>(watched);
+        if (window->isWindow() && window->isModal()) {
+            if (event->type() == QEvent::Show)
+                modalShown(window);
+            else
+                modalHidden(window);
+        }
+    }
     return TFelForm::eventFilter(watched, event);
+}
+
+void TMainForm::modalShown(QWidget* window) {
+    m_modals.removeAll(nullptr);
+    if (m_modals.contains(window))
+        return;
+    m_modals.append(window);
+    if (m_modals.size() > 1)
+        return;
+    // Stay-on-top windows would stand over the dialog and hide its buttons and fields. The menus
+    // come back only when the pointer enters their buttons again.
+    const QList<QWidget*> helpers = {m_select, m_hooking, m_shape, m_fileMenu, m_objectMenu};
+    for (QWidget* helper : helpers) {
+        if (helper && helper != window && helper->isVisible()) {
+            helper->hide();
+            if (helper != m_fileMenu && helper != m_objectMenu)
+                m_hiddenForModal.append(helper);
+        }
+    }
+}
+
+void TMainForm::modalHidden(QWidget* window) {
+    m_modals.removeAll(nullptr);
+    if (!m_modals.removeAll(window) || !m_modals.isEmpty())
+        return;
+    const QList<QPointer<QWidget>> hidden = std::exchange(m_hiddenForModal, {});
+    // A command run meanwhile (Close, a check) may have put them away for good.
+    if (m_state != ProjectOpen)
+        return;
+    for (const QPointer<QWidget>& helper : hidden) {
+        if (helper)
+            helper->show();
+    }
 }
 
 void TMainForm::EndCheck() {

@@ -4,6 +4,8 @@
 #include "kit/skin/FelForm.h"
 #include "kit/skin/PlayerWave.h"
 
+#include <QList>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -265,6 +267,12 @@ private:
     // The selector and the hook editor were visible when the check hid them.
     bool m_selectHidden = false;
     bool m_hookingHidden = false;
+    // While a modal window (a file dialog, a question) is up, the designer's stay-on-top windows step
+    // aside: the modal windows shown, and the windows hidden for them, shown again after the last.
+    void modalShown(QWidget* window);
+    void modalHidden(QWidget* window);
+    QList<QPointer<QWidget>> m_modals;
+    QList<QPointer<QWidget>> m_hiddenForModal;
 };
 
 } // namespace kit

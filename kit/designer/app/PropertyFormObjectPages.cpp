@@ -782,7 +782,12 @@ void TPropertyForm::PanelEditExit() {
     panel->Alignment = AlignmentText({PanelTopAlign, PanelRightAlign, PanelLeftAlign, PanelBottomAlign});
     panel->VisibleFlag = PanelVisibleTrigger->Checked();
     panel->DesignVis = PanelVisibleDesignTrigger->Checked();
-    panel->SetStyle(PanelStyleCombo->Value());
+    const QString style = PanelStyleCombo->Value();
+    if (style != panel->Style) {
+        panel->SetStyle(style);
+        // A new style may hide the panel from the built program: the mark shows what it will do.
+        PanelVisibleTrigger->SetChecked(panel->Visible());
+    }
     refreshObject(panel);
     notifyModified();
 }

@@ -43,10 +43,11 @@ TEST_F(FelMessageTest, TheBoxTakesItsShippedSkinAndIsCutToItsOpaquePixels) {
     EXPECT_FALSE(box.mask().contains(QPoint(174, 0)));
     EXPECT_TRUE(box.mask().contains(QPoint(87, 100)));
     for (TFelButton* button : {box.YesBut, box.NoBut, box.CancelBut})
-        EXPECT_TRUE(box.mask().contains(button->geometry())) << button->objectName().toStdString();
-    EXPECT_EQ(box.YesBut->geometry(), QRect(60, 123, 23, 21));
-    EXPECT_EQ(box.NoBut->geometry(), QRect(84, 123, 23, 21));
-    EXPECT_EQ(box.CancelBut->geometry(), QRect(108, 123, 23, 21));
+        EXPECT_TRUE((QRegion(button->geometry()) - box.mask()).isEmpty()) << button->objectName().toStdString();
+    // Wide enough to say their answer in words.
+    EXPECT_EQ(box.YesBut->geometry(), QRect(15, 123, 46, 21));
+    EXPECT_EQ(box.NoBut->geometry(), QRect(65, 123, 46, 21));
+    EXPECT_EQ(box.CancelBut->geometry(), QRect(115, 123, 46, 21));
     EXPECT_EQ(box.CancelBut->toolTip(), "Cancel");
 }
 
@@ -56,7 +57,7 @@ TEST_F(FelMessageTest, EveryButtonPictureIsShipped) {
         for (const QString& name :
              {button->ImageNormal(), button->ImageOver(), button->ImagePressed(), button->ImageDisabled()}) {
             const QImage picture = MediaCache().GetBitmap(TFelButton::PictureFile(name));
-            EXPECT_EQ(picture.size(), QSize(23, 21)) << name.toStdString();
+            EXPECT_EQ(picture.size(), QSize(46, 21)) << name.toStdString();
         }
     }
     for (TPlayerWave* sound : {box.MessageSound, box.YesSound, box.NoSound, box.CancelSound})

@@ -80,10 +80,10 @@ QImage questionSkin() {
     p.drawText(QRectF(12, 70, w - 24, 46), Qt::AlignCenter | Qt::TextWordWrap,
                QStringLiteral("Do you want to save the changes to the current project?"));
 
-    // The strip the three buttons sit on (they stand at x 60 to 131, y 123 to 144).
+    // The strip the three buttons sit on (they stand at x 15 to 160, y 123 to 144).
     p.setPen(QColor(96, 134, 196));
     p.setBrush(kStrip);
-    p.drawRoundedRect(QRectF(52.5, 118.5, 87, 31), 7, 7);
+    p.drawRoundedRect(QRectF(10.5, 118.5, 154, 31), 7, 7);
 
     QFont small(QStringLiteral("Liberation Sans"));
     small.setPixelSize(10);
@@ -98,7 +98,7 @@ enum class Glyph { Yes, No, Cancel };
 enum class Look { Normal, Over, Pressed };
 
 QImage decisionButton(Glyph glyph, Look look) {
-    const int w = 23, h = 21;
+    const int w = 46, h = 21;
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(kStrip);
     QPainter p(&image);
@@ -122,38 +122,27 @@ QImage decisionButton(Glyph glyph, Look look) {
     p.setBrush(fill);
     p.drawRoundedRect(QRectF(0.5, 0.5, w - 1, h - 1), 5, 5);
 
-    const qreal shift = look == Look::Pressed ? 1 : 0;
+    // The answer in words, in the colour of its kind.
+    const int shift = look == Look::Pressed ? 1 : 0;
     QColor ink;
+    QString word;
     switch (glyph) {
     case Glyph::Yes:
-        ink = QColor(120, 255, 140);
+        ink = QColor(150, 255, 165), word = QStringLiteral("Yes");
         break;
     case Glyph::No:
-        ink = QColor(255, 120, 110);
+        ink = QColor(255, 160, 150), word = QStringLiteral("No");
         break;
     case Glyph::Cancel:
-        ink = QColor(255, 230, 120);
+        ink = QColor(255, 235, 150), word = QStringLiteral("Cancel");
         break;
     }
-    p.translate(shift, shift);
-    QPen pen(ink, 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
-    switch (glyph) {
-    case Glyph::Yes:
-        p.drawPolyline(QPolygonF({QPointF(6, 11), QPointF(10, 15), QPointF(17, 6)}));
-        break;
-    case Glyph::No:
-        p.drawLine(QPointF(7, 6), QPointF(16, 15));
-        p.drawLine(QPointF(16, 6), QPointF(7, 15));
-        break;
-    case Glyph::Cancel:
-        pen.setWidthF(2.2);
-        p.setPen(pen);
-        p.drawEllipse(QPointF(11.5, 10.5), 5.5, 5.5);
-        p.drawLine(QPointF(7.6, 14.4), QPointF(15.4, 6.6));
-        break;
-    }
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(12);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(ink);
+    p.drawText(QRect(shift, shift, w, h), Qt::AlignCenter, word);
     p.end();
     return image;
 }

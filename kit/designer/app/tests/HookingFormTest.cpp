@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 
 using namespace kit;
@@ -319,6 +321,32 @@ TEST_F(HookingFormTest, RemovingTheToolWebWhoseHooksAreShownLetsThemGo) {
     EXPECT_EQ(h->Hooks, nullptr);
     EXPECT_EQ(h->HookBox->count(), 0);
     EXPECT_FALSE(h->HookEdit->isEnabled());
+}
+
+TEST_F(HookingFormTest, EverySourceAndCommandReadsWholeInItsList) {
+    THookingForm* h = startWithMainWeb();
+    addToolWeb("Web1");
+    addPanel("Panel1");
+    emit h->PlusButton->OnClick();
+    ASSERT_GE(h->HookIndex, 0);
+    // The text a closed list shows of its choice: the edit field of the box at its present size.
+    auto fits = [](const QComboBox* box, const QString& text) {
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        const QRect field =
+            box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+        return box->fontMetrics().horizontalAdvance(text) <= field.width();
+    };
+    for (const QString& source : entries(h->SourceBox))
+        EXPECT_TRUE(fits(h->SourceBox, source)) << source.toStdString();
+    const QStringList targets = entries(h->TargetCombo);
+    ASSERT_TRUE(targets.contains("Web1") && targets.contains("Panel1") && targets.contains("Main Dialog"));
+    for (const QString& target : targets) {
+        choose(h->TargetCombo, target);
+        ASSERT_GT(h->ActionCombo->count(), 0) << target.toStdString();
+        for (const QString& command : entries(h->ActionCombo))
+            EXPECT_TRUE(fits(h->ActionCombo, command)) << target.toStdString() << ": " << command.toStdString();
+    }
 }
 
 TEST_F(HookingFormTest, TheWindowGrowsWithItsListAndKeepsItsFieldsAtTheBottom) {

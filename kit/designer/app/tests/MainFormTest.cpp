@@ -1,7 +1,11 @@
+#include "kit/designer/app/HookingForm.h"
 #include "kit/designer/app/MainAbout.h"
+#include "kit/designer/app/PropertyForm.h"
+#include "kit/designer/app/SelectForm.h"
 #include "kit/designer/app/ViewMenuForm.h"
 #include "kit/designer/app/tests/DesignerTestSupport.h"
 #include "kit/player/QzActions.h"
+#include "kit/player/QzObjects.h"
 #include "kit/skin/FelMessage.h"
 #include "platform/EventLoop.h"
 #include "platform/Folders.h"
@@ -9,12 +13,18 @@
 #include "platform/Registry.h"
 #include "platform/ui/DialogSeam.h"
 
+#include <QComboBox>
 #include <QCursor>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QListWidget>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 using namespace kit;
 using namespace designertest;
@@ -53,7 +63,7 @@ TEST_F(MainFormTest, TheFirstRunPlacesTheWindowAtTheRightEdgeAndOpenStartsInProj
     EXPECT_EQ(m->KitDir(), KitDir());
     EXPECT_EQ(m->PropertyPlace.topLeft(), QPoint(m->x(), m->y() + 150));
     EXPECT_EQ(m->SelectPlace, QRect(m->x() - 180, 10, 168, 100));
-    EXPECT_EQ(m->HookingPlace, QRect(20, 10, 168, 210));
+    EXPECT_EQ(m->HookingPlace, QRect(20, 10, THookingForm::kMinWidth, 210));
     EXPECT_TRUE(m->About()->isVisible());
 
     DialogSeam::queueCancel(DialogKind::OpenFile);
@@ -86,7 +96,7 @@ TEST_F(MainFormTest, ExitWritesTheEighteenValuesAndTheNextStartRestoresThem) {
     m->move(111, 222);
     m->PropertyPlace = QRect(300, 400, 250, 300);
     m->SelectPlace = QRect(10, 20, 168, 333);
-    m->HookingPlace = QRect(30, 40, 190, 280);
+    m->HookingPlace = QRect(30, 40, 230, 280);
     m->ShapeColor = 0x00FF00;
     m->HelperColor = 0x0000FF;
     m->SoundsOn = false;
@@ -107,7 +117,7 @@ TEST_F(MainFormTest, ExitWritesTheEighteenValuesAndTheNextStartRestoresThem) {
     EXPECT_EQ(m->PropertyPlace.topLeft(), QPoint(300, 400));
     EXPECT_EQ(m->SelectPlace.topLeft(), QPoint(10, 20));
     EXPECT_EQ(m->SelectPlace.height(), 333);
-    EXPECT_EQ(m->HookingPlace, QRect(30, 40, 190, 280));
+    EXPECT_EQ(m->HookingPlace, QRect(30, 40, 230, 280));
     EXPECT_EQ(m->ShapeColor, 0x00FF00u);
     EXPECT_EQ(m->HelperColor, 0x0000FFu);
     EXPECT_FALSE(m->SoundsOn);
@@ -380,6 +390,9 @@ TEST_F(MainFormTest, CheckHidesTheSurfaceAndPlaysTheDesignUntilThePlayerCloses) 
     ASSERT_EQ(m->State(), TMainForm::Checking);
     ASSERT_TRUE(m->Player());
     EXPECT_TRUE(m->Player()->isVisible());
+    // A new design plays at the size of its skin, its page where the surface shows it.
+    EXPECT_EQ(m->Player()->size(), QSize(480, 360));
+    EXPECT_EQ(m->Player()->WebPanel()->geometry(), QRect(30, 60, 420, 270));
     EXPECT_FALSE(m->Surface()->isVisible());
     EXPECT_FALSE(m->Shape()->isVisible());
     EXPECT_TRUE(QFile::exists(foreign));
@@ -408,6 +421,42 @@ TEST_F(MainFormTest, CheckHidesTheSurfaceAndPlaysTheDesignUntilThePlayerCloses) 
     DialogSeam::queueButton(platform::vbNo);
     EXPECT_TRUE(m->close());
     EXPECT_EQ(DialogSeam::lastShown().text, TMainForm::SaveQuestion());
+}
+
+TEST_F(MainFormTest, ClosingAPlayedDesignWithAPanelClosesThePanelAndTheNextCheckLetsThePlayerGo) {
+    TMainForm* m = start();
+    m->NewButClick();
+    m->Project()->NewObjectKind = 5;
+    auto* panel = static_cast<TXFPanel*>(m->Project()->CreateObjectAt(40, 40));
+    ASSERT_TRUE(panel);
+    // The played panel's window, shown with the player.
+    auto playedPanel = [m]() -> QPointer<QWidget> {
+        const QList<TQzPanel*> played = m->Player() ? m->Player()->Panels() : QList<TQzPanel*>();
+        return played.size() == 1 ? played.first()->PanelWindow() : nullptr;
+    };
+
+    m->CheckButClick();
+    QPointer<TXFBuilder> first = m->Player();
+    QPointer<QWidget> firstPanel = playedPanel();
+    ASSERT_TRUE(first && firstPanel);
+    EXPECT_TRUE(firstPanel->isVisible());
+    // The user closes the played browser: its panel goes with it, the designer's comes back.
+    first->close();
+    EXPECT_EQ(m->State(), TMainForm::ProjectOpen);
+    EXPECT_FALSE(firstPanel->isVisible());
+    EXPECT_TRUE(m->Surface()->ControlOf(panel)->isVisible());
+
+    // The next check lets the closed player and its panel window go; the Check button ends it.
+    m->CheckButClick();
+    EXPECT_FALSE(first);
+    EXPECT_FALSE(firstPanel);
+    QPointer<QWidget> secondPanel = playedPanel();
+    ASSERT_TRUE(secondPanel);
+    EXPECT_TRUE(secondPanel->isVisible());
+    m->CheckButClick();
+    EXPECT_FALSE(m->Player());
+    EXPECT_FALSE(secondPanel);
+    EXPECT_TRUE(m->Surface()->ControlOf(panel)->isVisible());
 }
 
 TEST_F(MainFormTest, TheCheckAsksBeforeADesignStartsAProgram) {
@@ -452,6 +501,63 @@ TEST_F(MainFormTest, TheEditStyleAndTargetListsFollowTheObjects) {
     EXPECT_EQ(m->EditStyleList(), (QStringList{"Simple", "Registry Buffered", "Addressbar Main Web", "Addressbar Web1",
                                                "Addressbar Web2"}));
     EXPECT_EQ(m->TargetList(), (QStringList{"Main Dialog", "Main Web", "Web1", "Web2"}));
+}
+
+TEST_F(MainFormTest, ARenamedObjectIsRenamedInEveryListThatNamesObjects) {
+    TMainForm* m = start();
+    m->NewButClick();
+    TXFBrowser* p = m->Project();
+    p->NewObjectKind = 6;
+    TXFFel* web = p->CreateObjectAt(p->MainDialog()->Left + 40, p->MainDialog()->Top + 80);
+    ASSERT_TRUE(web);
+    ASSERT_EQ(web->Name, "Web1");
+    auto listed = [](const QListWidget* list) {
+        QStringList names;
+        for (int i = 0; i < list->count(); ++i)
+            names << list->item(i)->text();
+        return names;
+    };
+    auto offered = [](const QComboBox* combo) {
+        QStringList names;
+        for (int i = 0; i < combo->count(); ++i)
+            names << combo->itemText(i);
+        return names;
+    };
+
+    p->RenameObject("Web1", "Side");
+    EXPECT_EQ(listed(m->SelectForm()->ListBox), (QStringList{"Main Dialog", "Main Web", "Side"}));
+    EXPECT_EQ(m->PropertyEditor()->ButtonTargetCombo->Items(), (QStringList{"Main Dialog", "Main Web", "Side"}));
+    EXPECT_EQ(m->PropertyEditor()->EditStyleCombo->Items(),
+              (QStringList{"Simple", "Registry Buffered", "Addressbar Main Web", "Addressbar Side"}));
+    EXPECT_EQ(offered(m->HookingForm()->TargetCombo), (QStringList{"Main Dialog", "Main Web", "Side"}));
+}
+
+TEST_F(MainFormTest, StayOnTopWindowsStepAsideWhileAModalWindowIsUp) {
+    TMainForm* m = start();
+    m->NewButClick();
+    m->ShowSelector(false);
+    m->ShowHookEditor();
+    m->FileButMouseEnter();
+    QCursor::setPos(m->FileMenu()->frameGeometry().center());
+    const QList<QWidget*> helpers = {m->SelectForm(), m->HookingForm(), m->Shape(), m->FileMenu()};
+    for (QWidget* helper : helpers)
+        ASSERT_TRUE(helper->isVisible()) << helper->objectName().toStdString();
+
+    QDialog dialog(m);
+    QStringList shownOverIt;
+    QTimer::singleShot(0, &dialog, [&] {
+        for (QWidget* helper : helpers)
+            if (helper->isVisible())
+                shownOverIt << helper->objectName();
+        dialog.reject();
+    });
+    dialog.exec();
+    EXPECT_EQ(shownOverIt, QStringList());
+    // They are back once it closed; the menu waits for the pointer to enter its button again.
+    EXPECT_TRUE(m->SelectForm()->isVisible());
+    EXPECT_TRUE(m->HookingForm()->isVisible());
+    EXPECT_TRUE(m->Shape()->isVisible());
+    EXPECT_FALSE(m->FileMenu()->isVisible());
 }
 
 TEST_F(MainFormTest, TheMainWebViewAndMainWindowAreNeverDeleted) {
@@ -514,6 +620,61 @@ TEST_F(PlacingTest, DragPlacingAButtonCreatesButton1AtTheDropPointThenKeysNudgeC
     auto* copy = static_cast<TXFButton*>(p->FindObject("Button2"));
     ASSERT_TRUE(copy);
     EXPECT_EQ(QPoint(copy->Left, copy->Top), QPoint(button->Left + 4, button->Top + 4));
+}
+
+TEST_F(PlacingTest, AnObjectDraggedFromTheMainWindowIsPlacedWhereTheButtonIsLetGo) {
+    TMainForm* m = start();
+    m->NewButClick();
+    TCoolBrowser* surface = m->Surface();
+    TAddCursor* cursor = m->AddCursor();
+    QWindow* window = m->windowHandle();
+    ASSERT_TRUE(window);
+    // The size an object has on the surface; empty where its picture decides.
+    const struct {
+        TFelButton* button;
+        const char* name;
+        QSize size;
+    } cases[] = {{m->WebBut, "Web1", QSize(120, 90)}, {m->ButtonBut, "Button1", QSize()}};
+    for (const auto& c : cases) {
+        const QPoint mouse = surface->mapToGlobal(QPoint(150, 140));
+        QCursor::setPos(mouse);
+        // The hand lets go over the surface, but the main window's button holds the mouse since the press,
+        // so the window system hands the release to the main window.
+        QTimer letGo;
+        letGo.setSingleShot(true);
+        QObject::connect(&letGo, &QTimer::timeout, [&] {
+            QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, window->mapFromGlobal(mouse));
+        });
+        // Only a placement that never ends gets here: the drop is then made on the drag window itself.
+        bool hung = false;
+        QTimer bound;
+        bound.setSingleShot(true);
+        QObject::connect(&bound, &QTimer::timeout, [&] {
+            hung = true;
+            const QPointF at(cursor->width() / 2.0, cursor->height() / 2.0);
+            QMouseEvent release(QEvent::MouseButtonRelease, at, cursor->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                                Qt::NoModifier);
+            QCoreApplication::sendEvent(cursor, &release);
+        });
+        letGo.start(0);
+        bound.start(30000);
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, c.button->mapTo(m, c.button->rect().center()));
+        bound.stop();
+
+        EXPECT_FALSE(hung) << c.name << ": the release did not end the placement";
+        EXPECT_FALSE(cursor->isVisible()) << c.name;
+        auto* made = m->Project()->FindObject(c.name);
+        ASSERT_TRUE(made) << c.name;
+        QWidget* control = surface->ControlOf(made);
+        ASSERT_TRUE(control) << c.name;
+        EXPECT_EQ(surface->mapToGlobal(control->pos()),
+                  QPoint(mouse.x() - cursor->width() / 2 + 3, mouse.y() - cursor->height() / 2))
+            << c.name;
+        if (!c.size.isEmpty()) {
+            EXPECT_EQ(control->size(), c.size) << c.name;
+        }
+        EXPECT_EQ(m->Project()->Selected(), made) << c.name;
+    }
 }
 
 TEST_F(PlacingTest, APanelDroppedAnywhereBecomesAWindowOfItsOwnWithAShippedSkin) {

@@ -1,5 +1,6 @@
 #include "kit/designer/app/InfoForm.h"
 #include "kit/designer/app/MainAbout.h"
+#include "kit/designer/app/ObjectMenuForm.h"
 #include "kit/designer/app/ViewMenuForm.h"
 #include "kit/designer/app/tests/DesignerTestSupport.h"
 #include "platform/Registry.h"
@@ -9,10 +10,13 @@
 #include "platform/Folders.h"
 
 #include <QCursor>
+#include <QImage>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QUrl>
+
+#include <algorithm>
 
 using namespace kit;
 using namespace designertest;
@@ -25,6 +29,8 @@ protected:
         return qobject_cast<platform::web::FakeWebBrowser*>(info->WB());
     }
     static void click(TFelButton* item) { emit item->OnClick(); }
+    // The whole rectangle lies in the region (QRegion::contains only asks for an overlap).
+    static bool within(const QRegion& region, const QRect& rect) { return (QRegion(rect) - region).isEmpty(); }
 };
 
 TEST_F(MenusTest, EnteringFileShowsItsMenuOverTheButtonAndHidesTheAboutPicture) {
@@ -80,7 +86,7 @@ TEST_F(MenusTest, TheItemsStandInTheirMenusWithoutOverlapping) {
         ASSERT_GE(items.size(), 6);
         for (TFelButton* item : items) {
             EXPECT_TRUE(menu->rect().contains(item->geometry())) << item->objectName().toStdString();
-            EXPECT_TRUE(menu->ShapeRegion().contains(item->geometry())) << item->objectName().toStdString();
+            EXPECT_TRUE(within(menu->ShapeRegion(), item->geometry())) << item->objectName().toStdString();
             for (TFelButton* other : items)
                 if (other != item) {
                     EXPECT_FALSE(item->geometry().intersects(other->geometry()))
@@ -90,6 +96,27 @@ TEST_F(MenusTest, TheItemsStandInTheirMenusWithoutOverlapping) {
     }
     EXPECT_EQ(m->FileMenu()->ExitBut->pos(), QPoint(3, 115));
     EXPECT_EQ(m->ViewMenu()->HelpBut->pos(), QPoint(3, 82));
+
+    // Every item's text fills its row: at least 8 lines of its picture carry ink.
+    for (QWidget* menu : {static_cast<QWidget*>(m->FileMenu()), static_cast<QWidget*>(m->ViewMenu()),
+                          static_cast<QWidget*>(m->ObjectMenu())}) {
+        for (TFelButton* item : menu->findChildren<TFelButton*>()) {
+            const QImage picture = MediaCache().GetBitmap(TFelButton::PictureFile(item->ImageNormal()));
+            ASSERT_FALSE(picture.isNull()) << item->objectName().toStdString();
+            const QRgb face = picture.pixel(picture.width() - 1, 0);
+            int first = picture.height(), last = -1;
+            for (int y = 0; y < picture.height(); ++y) {
+                for (int x = 0; x < picture.width(); ++x) {
+                    if (picture.pixel(x, y) != face) {
+                        first = std::min(first, y);
+                        last = y;
+                        break;
+                    }
+                }
+            }
+            EXPECT_GE(last - first + 1, 8) << item->objectName().toStdString();
+        }
+    }
 }
 
 TEST_F(MenusTest, EveryPictureTheWindowsShowIsShipped) {
@@ -108,12 +135,15 @@ TEST_F(MenusTest, EveryPictureTheWindowsShowIsShipped) {
         EXPECT_TRUE(QFile::exists(platform::resolvePathCaseInsensitive(skinned->Skin()->FileName())))
             << skinned->Skin()->FileName().toStdString();
     }
-    // The controls of the main window stand inside its shape, apart from each other.
+    // The controls of the main window stand inside its shape, clear of its rim, apart from each other.
     const QList<QWidget*> controls = {m->CheckBut,  m->ButtonBut, m->LabelBut,   m->PanelBut, m->EditBut,
                                       m->WebBut,    m->LinkBut,   m->MinBut,     m->ExitBut,  m->FileBut,
                                       m->ObjectBut, m->ViewBut,   m->Actionlabel};
+    const int rimClearance = 6;
     for (QWidget* control : controls) {
-        EXPECT_TRUE(m->ShapeRegion().contains(control->geometry())) << control->objectName().toStdString();
+        EXPECT_TRUE(within(m->ShapeRegion(),
+                           control->geometry().adjusted(-rimClearance, -rimClearance, rimClearance, rimClearance)))
+            << control->objectName().toStdString();
         for (QWidget* other : controls)
             if (other != control) {
                 EXPECT_FALSE(control->geometry().intersects(other->geometry()))

@@ -201,6 +201,38 @@ TEST_F(PropertyFormTest, RenamingThroughTheNameFieldRewritesReferencesAndRefuses
     EXPECT_EQ(second->Name, " Side");
 }
 
+TEST_F(PropertyFormTest, AnIgnoredPanelStaysOnTheScreenToBeBuiltUpAndItsVisibleMarkGoesOff) {
+    TPropertyForm* editor = startWithProject();
+    project()->NewObjectKind = 5;
+    auto* panel = static_cast<TXFPanel*>(project()->CreateObjectAt(60, 60));
+    ASSERT_TRUE(panel);
+    QWidget* window = main()->Surface()->ControlOf(panel);
+    ASSERT_TRUE(window && window->isVisible());
+    select(panel);
+    ASSERT_TRUE(editor->PanelVisibleTrigger->Checked());
+
+    const int ignore = editor->PanelStyleCombo->findText("Ignore");
+    ASSERT_GE(ignore, 0);
+    editor->PanelStyleCombo->setCurrentIndex(ignore);
+    emit editor->PanelStyleCombo->activated(ignore);
+    EXPECT_EQ(panel->Style, "Ignore");
+    EXPECT_TRUE(window->isVisible()) << "the panel is designed like any other";
+    EXPECT_FALSE(editor->PanelVisibleTrigger->Checked()) << "the built program leaves it out";
+    EXPECT_FALSE(panel->Visible());
+
+    // Objects go onto it after the style was chosen, and it is back after a check.
+    project()->NewObjectKind = 0;
+    TXFFel* button = project()->CreateObjectAt(panel->Left + 10, panel->Top + 10);
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->Holder(), panel);
+    main()->CheckButClick();
+    ASSERT_EQ(main()->State(), TMainForm::Checking);
+    EXPECT_FALSE(window->isVisible());
+    main()->CheckButClick();
+    EXPECT_EQ(main()->State(), TMainForm::ProjectOpen);
+    EXPECT_TRUE(window->isVisible());
+}
+
 TEST_F(PropertyFormTest, StructureControlsAreGatedOutsideTheMainState) {
     TPropertyForm* editor = startWithProject();
     TXFToolWeb* web = make<TXFToolWeb>(6, 10, 10);
@@ -241,10 +273,12 @@ TEST_F(PropertyFormTest, StructureControlsAreGatedOutsideTheMainState) {
 TEST_F(PropertyFormTest, ASkinPictureOfTheStartSizeTakesTheStartSizeAlongAndSetsTheMarginsToTheMiddleThird) {
     TPropertyForm* editor = startWithProject();
     TXFMainDialog* d = project()->MainDialog();
-    d->Width = 480, d->Height = 360; // the new design's skin size
+    // A new design starts at the size of its skin, so a new skin takes the start size along.
+    EXPECT_EQ(QSize(d->Width, d->Height), QSize(480, 360));
     const QString big = pictureFile("big.bmp", 640, 480);
     project()->Bitmaps.Add(big);
     select(d);
+    EXPECT_EQ(editor->BrowserStartWidthEdit->text(), "480");
     main()->SetModified(false);
     editor->BitmapEdit->setCurrentIndex(int(project()->Bitmaps.IndexOf(big)));
     editor->BitmapEditChange();

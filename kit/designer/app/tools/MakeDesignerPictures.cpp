@@ -121,9 +121,12 @@ QImage menuItem(const QString& text, Look look, const QColor& face) {
     } else if (look == Look::Disabled) {
         ink = QColor(140, 150, 170);
     }
-    p.setFont(font(9, look != Look::Disabled));
+    // As large as the 11-pixel rows of the menus allow: the capitals fill the row down to the baseline and
+    // the descenders reach its last line.
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setFont(font(11, look != Look::Disabled));
     p.setPen(ink);
-    p.drawText(QRect(6, -1, w - 6, h + 1), Qt::AlignLeft | Qt::AlignVCenter, text);
+    p.drawText(QPoint(6, 8), text);
     return image;
 }
 
@@ -442,10 +445,11 @@ int main(int argc, char** argv) {
         save(button(o.width, 22, o.text, Look::Disabled, strip), buttons + o.stem + "dis.bmp");
     }
     const QColor face(58, 88, 144);
-    save(button(66, 24, "Check", Look::Normal, face, 12), buttons + "Check.bmp");
-    save(button(66, 24, "Check", Look::Over, face, 12), buttons + "Check_o.bmp");
-    save(button(66, 24, "Check", Look::Pressed, face, 12), buttons + "Check_p.bmp");
-    save(button(66, 24, "Check", Look::Disabled, face, 12), buttons + "Check_dis.bmp");
+    // As wide as the menu buttons: it keeps clear of the window's rim like them.
+    save(button(56, 24, "Check", Look::Normal, face, 12), buttons + "Check.bmp");
+    save(button(56, 24, "Check", Look::Over, face, 12), buttons + "Check_o.bmp");
+    save(button(56, 24, "Check", Look::Pressed, face, 12), buttons + "Check_p.bmp");
+    save(button(56, 24, "Check", Look::Disabled, face, 12), buttons + "Check_dis.bmp");
     for (const char* menu : {"File", "Object", "View"})
         save(button(56, 26, menu, Look::Normal, face, 12), buttons + menu + ".bmp");
     const QString frame = buttons + "maindialogbuttons/";
