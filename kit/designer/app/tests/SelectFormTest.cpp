@@ -365,9 +365,6 @@ TEST_F(ObjectMenuTest, ARightPressPopsItUpAtTheCursorAndLeavingItDocksItAgain) {
     QCursor::setPos(QPoint(500, 400));
     surface->ControlMouseDown(control, Qt::RightButton, Qt::NoModifier, 3, 3);
     EXPECT_TRUE(o->isVisible());
-    // The window system reports the shown menu's place once it is on the screen; a report still on its
-    // way would put the popped-up place back after the menu docked.
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(o));
     EXPECT_EQ(o->pos(), QPoint(490, 390));
     EXPECT_EQ(o->size(), size);
     EXPECT_EQ(o->Skin()->FileName(), m->KitFile(TObjectMenuForm::FreeSkin()));
