@@ -4,17 +4,65 @@
 
 namespace lumora {
 
+namespace {
+
+// A batch's records stay in memory until it is stored: this many bytes of them at most.
+constexpr qint64 kMaxBatchBytes = 16 * 1024 * 1024;
+
+} // namespace
+
 FilingMailFiler::FilingMailFiler(FilingStores& stores, const ServerPair& pair, int origin)
     : m_stores(stores), m_pair(pair), m_origin(origin) {}
+
+FilingMailFiler::~FilingMailFiler() {
+    // Never stored, so never recorded: they come again next time.
+    Filing_DropBatch(m_batch);
+}
+
+void FilingMailFiler::setBatchLimits(int messages, int milliseconds) {
+    m_batchMessages = messages;
+    m_batchMilliseconds = milliseconds;
+}
 
 bool FilingMailFiler::fileDownloadedEmail(Email& email, MimePart& root) {
     m_stores.origin = m_origin;
     // The stores' failures are reported once, by the session, after its socket callback.
     StoreFailureScope failures;
+    const int before = m_batch.count();
+    m_stores.batch = &m_batch;
     // A child's junk that was dropped on purpose counts as dealt with, or it would come again next time.
     const bool handled = Filing_FileDownloadedEmail(m_stores, m_pair, email, &root).handled();
+    m_stores.batch = nullptr;
     m_failure = failures.failed() ? Pop3_StoreFailureText(failures.path(), failures.noRoom()) : QString();
+    if (handled) {
+        if (before == 0)
+            m_batchAge.start();
+        m_takenWaits.append(m_batch.count() > before);
+    }
     return handled;
+}
+
+bool FilingMailFiler::commitDue() const {
+    if (m_batch.count() == 0)
+        return true;
+    const qint64 wait = std::max<qint64>(m_batchMilliseconds, 4 * m_lastCommitMs);
+    return m_batch.count() >= m_batchMessages || m_batch.bytes() >= kMaxBatchBytes || m_batchAge.elapsed() >= wait;
+}
+
+QList<bool> FilingMailFiler::commitTaken(int taken) {
+    m_stores.origin = m_origin;
+    StoreFailureScope failures;
+    QElapsedTimer took;
+    took.start();
+    const QList<bool> stored = Filing_CommitBatch(m_stores, m_batch);
+    m_lastCommitMs = took.elapsed();
+    m_failure = failures.failed() ? Pop3_StoreFailureText(failures.path(), failures.noRoom()) : QString();
+    QList<bool> flags;
+    qsizetype next = 0;
+    for (bool waits : std::exchange(m_takenWaits, {}))
+        flags.append(waits ? stored.value(next++, false) : true);
+    flags.resize(taken, false);
+    return flags;
 }
 
 } // namespace lumora

@@ -20,11 +20,16 @@
 
 #include "platform/Cp1252.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
+#include <map>
+#include <vector>
 
 namespace lumora {
 
@@ -192,20 +197,60 @@ QString soundPath(const QString& programFolder, const QString& sound) {
     return programFolder + QStringLiteral("/Sounds/") + sound + QStringLiteral(".wav");
 }
 
-void refreshView(FilingStores& stores, const QString& stem) {
+// The folder a shown view holds when it is `stem` of the account in `accountFolder`, or nullptr.
+Mailbox* filingShownBox(FilingStores& stores, const QString& accountFolder, const QString& stem) {
     MailboxView* view = stores.view;
-    if (!view || !view->current || !view->folders || !view->user || view->currentStem() != stem)
-        return;
-    Mailbox& current = *view->current;
-    Mailbox_LoadIndex(current, view->programFolder, *view->user, stem);
-    current.hasUnreadOrDrafts = 1;
-    Mailbox_ArrangeIcons(view->iconScroll, current, view->clientWidth, view->clientHeight, view->user->iconSortOrder,
-                         view->user->newestOnRight);
-    if (view->hooks)
-        view->hooks->repaint(kRepaintIconField, 3);
+    const AccountList& accounts = *stores.accounts;
+    if (!view || !view->current || !view->folders || !view->user || accounts.current < 0 ||
+        accounts.current >= accounts.count() || accounts.accounts[accounts.current].folder != accountFolder ||
+        view->currentStem() != stem)
+        return nullptr;
+    return view->current;
 }
 
 } // namespace
+
+// A message filed and waiting for its folder's commit, with what filing does once it is stored.
+struct FilingWaiting {
+    QString accountFolder;
+    QString stem;
+    MailboxIcon icon;
+    QByteArray record;
+    bool junk = false;
+    Email learnt; // what the Brain learns of it: suspicions, subject and body
+    QString sound;
+    QString senderAddress; // the sender's address as the book has it; empty when the sender is not in it
+    QStringList files;     // its attachment files
+};
+
+// A folder's index kept from one commit to the next, with its file as it was written then: anyone else's
+// write shows in its size or time, and it is read anew (a commit also finds a changed index offset).
+struct FilingKeptBox {
+    std::unique_ptr<Mailbox> box;
+    qint64 size = -1;
+    QDateTime time;
+};
+
+struct FilingBatch::State {
+    std::vector<FilingWaiting> waiting;
+    qint64 bytes = 0;
+    // Per account folder: the last id given out, and whether it is on the disk yet.
+    std::map<QString, std::int32_t> lastIds;
+    std::map<QString, bool> idsSaved;
+    std::map<QString, FilingKeptBox> kept; // by path
+};
+
+FilingBatch::FilingBatch() : state(std::make_unique<State>()) {}
+
+FilingBatch::~FilingBatch() = default;
+
+int FilingBatch::count() const {
+    return int(state->waiting.size());
+}
+
+qint64 FilingBatch::bytes() const {
+    return state->bytes;
+}
 
 QString Filing_SuspicionText(int bit) {
     static const std::array<const char*, 26> kTexts = {
@@ -338,13 +383,20 @@ FilingResult Filing_ProcessNewEmail(FilingStores& stores, int accountIndex, int 
     const QString accountFolder = accounts.accounts[accountIndex].folder;
     const bool currentAccount = accountIndex == accounts.current;
 
+    // Without a batch of the caller's, the message is stored before this returns.
+    FilingBatch single;
+    FilingBatch::State& batch = *(stores.batch ? stores.batch : &single)->state;
+
     // 1-3: the new id, the account's book, the new state.
     UserSettings u;
     UserSettings_Load(u, program, accountFolder);
-    ++u.lastEmailId;
-    // The id is given out only once it is written, so that no two emails ever share one.
-    if (!UserSettings_Save(u, program, accountFolder))
-        return result;
+    // The id is written with the batch, before the index that names it: until then it is the batch's and
+    // the shown account's (whose settings the window writes with each id it gives out itself), so that
+    // nothing else gives it out.
+    std::int32_t& lastId = batch.lastIds[accountFolder];
+    lastId = std::max(lastId, u.lastEmailId);
+    u.lastEmailId = ++lastId;
+    batch.idsSaved[accountFolder] = false;
     result.id = u.lastEmailId;
     std::unique_ptr<AddressBook> book;
     AddressBook_Load(book, program, accountFolder);
@@ -462,43 +514,221 @@ FilingResult Filing_ProcessNewEmail(FilingStores& stores, int accountIndex, int 
     // 23-25: the message is stored (a child's junk is dropped instead), and the Brain learns it. A message
     // that could not be stored is not learnt: the session leaves it on the server and fetches it again.
     const QString& stem = junk ? kJunkStem : kInStem;
-    const bool childsJunk = junk && u.childAccount == 1;
-    if (!childsJunk) {
-        result.stored = Mailbox_StoreEmail(program, u, email, icon, stem, 1);
-        if (!result.stored)
+    if (junk && u.childAccount == 1) {
+        // A child's junk is dropped: learnt, never stored. Its id is used up all the same.
+        if (!stores.batch && !UserSettings_Save(u, program, accountFolder))
             return result;
-    }
-    if (stores.brain)
-        Brain_LearnEmail(*stores.brain, email, junk);
-    if (childsJunk) {
+        if (stores.brain)
+            Brain_LearnEmail(*stores.brain, email, junk);
         result.dropped = true;
         return result;
     }
+    if (currentAccount && stores.user)
+        stores.user->lastEmailId = std::max(stores.user->lastEmailId, u.lastEmailId);
 
-    // 26: the screen, the sound and the sender's count.
-    if (currentAccount) {
-        if (!junk) {
-            if (stores.window) {
+    // 23-26: the message is stored with its batch; once it is, the Brain learns it and the screen shows it. A
+    // message that could not be stored is not learnt: the session leaves it on the server and fetches it again.
+    const QByteArray record = Email_FitsRecord(email) ? Email_Serialize(email) : QByteArray();
+    if (record.isEmpty()) {
+        showMessage(QStringLiteral("Emails_Save() couldn't save:"), Emails_BoxPath(program, accountFolder, stem),
+                    MessageIcon::Warning);
+        return result;
+    }
+    email.modified = 0;
+    FilingWaiting waiting;
+    waiting.accountFolder = accountFolder;
+    waiting.stem = stem;
+    waiting.icon = icon;
+    waiting.icon.recordSize = std::int32_t(record.size());
+    waiting.record = record;
+    waiting.junk = junk;
+    if (stores.brain) {
+        waiting.learnt.suspicions = email.suspicions;
+        waiting.learnt.subject = email.subject;
+        waiting.learnt.body = email.body;
+    }
+    waiting.sound = sound;
+    if (sender >= 0)
+        waiting.senderAddress = iconAddress;
+    for (const EmailAttachment& a : email.attachments)
+        waiting.files << partFilePath(a.folder, a.fileName);
+    batch.bytes += record.size();
+    batch.waiting.push_back(std::move(waiting));
+    if (stores.batch) {
+        result.stored = true;
+        return result;
+    }
+    // Without a batch, the caller still holds the part files and deals with them when the store fails.
+    batch.waiting.back().files.clear();
+    result.stored = Filing_CommitBatch(stores, single).value(0, false);
+    return result;
+}
+
+namespace {
+
+// The index of a folder that is not on screen: the one kept since the batch's last commit when nothing else
+// wrote the file since, otherwise read anew.
+Mailbox* keptBox(FilingBatch::State& batch, const QString& program, const UserSettings& u, const QString& stem) {
+    const QString path = Emails_BoxPath(program, u.accountFolder, stem);
+    FilingKeptBox& kept = batch.kept[path];
+    const QFileInfo file(path);
+    if (!kept.box || !file.exists() || file.size() != kept.size || file.lastModified() != kept.time) {
+        kept.box = std::make_unique<Mailbox>();
+        Mailbox_LoadIndex(*kept.box, program, u, stem);
+    }
+    return kept.box.get();
+}
+
+void rememberKeptBox(FilingBatch::State& batch, const QString& path) {
+    auto it = batch.kept.find(path);
+    if (it == batch.kept.end())
+        return;
+    const QFileInfo file(path);
+    it->second.size = file.size();
+    it->second.time = file.lastModified();
+}
+
+} // namespace
+
+QList<bool> Filing_CommitBatch(FilingStores& stores, FilingBatch& batch) {
+    FilingBatch::State& state = *batch.state;
+    std::vector<FilingWaiting> waiting = std::exchange(state.waiting, {});
+    state.bytes = 0;
+    QList<bool> stored(qsizetype(waiting.size()), false);
+    const QString& program = stores.programFolder;
+    const AccountList& accounts = *stores.accounts;
+
+    // The ids first: an index never names an id the account's settings have not given out.
+    std::map<QString, bool> settingsWritten;
+    for (const FilingWaiting& w : waiting) {
+        if (settingsWritten.count(w.accountFolder))
+            continue;
+        bool& ok = settingsWritten[w.accountFolder];
+        ok = true;
+        if (state.idsSaved[w.accountFolder])
+            continue;
+        UserSettings u;
+        UserSettings_Load(u, program, w.accountFolder);
+        if (u.lastEmailId < state.lastIds[w.accountFolder]) {
+            u.lastEmailId = state.lastIds[w.accountFolder];
+            ok = UserSettings_Save(u, program, w.accountFolder) != 0;
+        }
+        state.idsSaved[w.accountFolder] = ok;
+    }
+
+    // Each folder's records with one index, in the order the folders were first filed into.
+    std::vector<std::pair<QString, QString>> folders;
+    for (const FilingWaiting& w : waiting) {
+        const std::pair<QString, QString> folder{w.accountFolder, w.stem};
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(folder);
+    }
+    for (const auto& [accountFolder, stem] : folders) {
+        if (!settingsWritten[accountFolder])
+            continue;
+        UserSettings u;
+        UserSettings_Load(u, program, accountFolder);
+        const QString path = Emails_BoxPath(program, accountFolder, stem);
+        Mailbox* shown = filingShownBox(stores, accountFolder, stem);
+        if (shown)
+            state.kept.erase(path); // the window's copy is the one that is up to date
+        Mailbox* box = shown ? shown : keptBox(state, program, u, stem);
+        if (box->readOnly)
+            continue;
+        std::vector<std::size_t> members;
+        QByteArray records;
+        for (std::size_t i = 0; i < waiting.size(); ++i) {
+            if (waiting[i].accountFolder == accountFolder && waiting[i].stem == stem) {
+                members.push_back(i);
+                records += waiting[i].record;
+            }
+        }
+        const int first = box->count();
+        for (std::size_t i : members)
+            box->icons.push_back(waiting[i].icon);
+        int error = 0;
+        bool all = Mailbox_CommitRecords(*box, path, records, first, &error);
+        if (!all) {
+            // As many as fit, one by one.
+            box->icons.resize(std::size_t(first));
+            for (std::size_t i : members) {
+                box->icons.push_back(waiting[i].icon);
+                if (!Mailbox_CommitRecords(*box, path, waiting[i].record, box->count() - 1, &error)) {
+                    box->icons.pop_back();
+                    showCouldntSave(path, error);
+                    break;
+                }
+                stored[qsizetype(i)] = true;
+            }
+        } else {
+            for (std::size_t i : members)
+                stored[qsizetype(i)] = true;
+        }
+        if (!shown) {
+            rememberKeptBox(state, path);
+            continue;
+        }
+        if (box->count() == first)
+            continue;
+        // The shown folder takes the new icons as they are, without being read anew.
+        MailboxView& view = *stores.view;
+        box->hasUnreadOrDrafts = 1;
+        Mailbox_ArrangeIcons(view.iconScroll, *box, view.clientWidth, view.clientHeight, view.user->iconSortOrder,
+                             view.user->newestOnRight);
+        if (view.hooks)
+            view.hooks->repaint(kRepaintIconField, 3);
+    }
+
+    // What filing does once a message is stored; a message that is not leaves no file behind.
+    const QString currentFolder = accounts.current >= 0 && accounts.current < accounts.count()
+                                      ? accounts.accounts[accounts.current].folder
+                                      : QString();
+    std::map<QString, std::unique_ptr<AddressBook>> books;
+    for (std::size_t i = 0; i < waiting.size(); ++i) {
+        FilingWaiting& w = waiting[i];
+        if (!stored[qsizetype(i)]) {
+            for (const QString& file : w.files)
+                if (!file.isEmpty())
+                    QFile::remove(file);
+            continue;
+        }
+        if (stores.brain)
+            Brain_LearnEmail(*stores.brain, w.learnt, w.junk);
+        if (w.accountFolder == currentFolder) {
+            if (!w.junk && stores.window) {
                 stores.window->setClassIcon(kNewMailIcon);
                 if (stores.general && stores.general->minimizeToTray)
                     stores.window->postMessage(kTrayIconMessage, 1, 1);
             }
+            if (stores.window && stores.general && stores.general->playSounds && !w.junk && !w.sound.isEmpty())
+                stores.window->playSoundAndWait(w.sound);
+            if (!w.senderAddress.isEmpty() && stores.addressBook) {
+                const int person = AddressBook_FindByAddress(stores.addressBook, w.senderAddress);
+                if (person >= 0)
+                    ++stores.addressBook->people[std::size_t(person)].emailsReceived;
+            }
+        } else if (!w.senderAddress.isEmpty()) {
+            std::unique_ptr<AddressBook>& book = books[w.accountFolder];
+            if (!book)
+                AddressBook_Load(book, program, w.accountFolder);
+            const int person = AddressBook_FindByAddress(book.get(), w.senderAddress);
+            if (person >= 0)
+                ++book->people[std::size_t(person)].emailsReceived;
         }
-        refreshView(stores, stem);
-        if (stores.window && stores.general && stores.general->playSounds && !junk && !sound.isEmpty())
-            stores.window->playSoundAndWait(sound);
-        if (stores.user)
-            UserSettings_Load(*stores.user, program, accountFolder);
-        if (sender >= 0 && stores.addressBook) {
-            const int shown = AddressBook_FindByAddress(stores.addressBook, iconAddress);
-            if (shown >= 0)
-                ++stores.addressBook->people[std::size_t(shown)].emailsReceived;
-        }
-    } else if (sender >= 0) {
-        ++book->people[std::size_t(sender)].emailsReceived;
-        AddressBook_Save(*book, program, accountFolder);
     }
-    return result;
+    for (auto& [folder, book] : books)
+        if (book)
+            AddressBook_Save(*book, program, folder);
+    return stored;
+}
+
+void Filing_DropBatch(FilingBatch& batch) {
+    for (const FilingWaiting& w : batch.state->waiting)
+        for (const QString& file : w.files)
+            if (!file.isEmpty())
+                QFile::remove(file);
+    batch.state->waiting.clear();
+    batch.state->bytes = 0;
 }
 
 } // namespace lumora

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
 // Filing of a downloaded message: the account that receives it, the part that becomes its text, the
 // suspicions, the junk score and the choice between the folders "In" and "Junk", what the junk predictor
@@ -68,6 +70,22 @@ public:
 inline constexpr int kNewMailIcon = 107;
 inline constexpr int kTrayIconMessage = 33777;
 
+// Messages filed during a receive whose records wait in memory, so that each folder's index is written once
+// for many of them (see Filing_CommitBatch).
+class FilingBatch {
+public:
+    FilingBatch();
+    ~FilingBatch();
+    FilingBatch(const FilingBatch&) = delete;
+    FilingBatch& operator=(const FilingBatch&) = delete;
+    // The messages waiting, and their records' bytes.
+    int count() const;
+    qint64 bytes() const;
+
+    struct State;
+    std::unique_ptr<State> state;
+};
+
 // The program's stores that filing reads and changes. None is owned. The view (shown folder, shown email,
 // folders list, icon scroll bar, repaint hooks) and the window may be nullptr when nothing is on screen.
 struct FilingStores {
@@ -82,6 +100,9 @@ struct FilingStores {
     FilingWindow* window = nullptr;
     // The receive pass's origin code: an even one other than 0 (start-up check, timer) shows no box.
     int origin = 0;
+    // When set, a message to store waits in it (FilingResult::stored then says it was taken) until
+    // Filing_CommitBatch; the account's new id is kept in memory until then.
+    FilingBatch* batch = nullptr;
 };
 
 struct FilingResult {
@@ -105,6 +126,16 @@ FilingResult Filing_FileDownloadedEmail(FilingStores& stores, const ServerPair& 
 // Files the message into the account at `accountIndex`; notYou 1 sets the suspicion "The recipient wasn't
 // you". A message that cannot be stored is not learnt and changes nothing on screen.
 FilingResult Filing_ProcessNewEmail(FilingStores& stores, int accountIndex, int notYou, Email& email, MimePart* root);
+
+// Stores the messages waiting in the batch: the settings of the accounts that gave them ids first, then for
+// each folder all its records with one new index (message by message when that fails, as far as they fit).
+// Then filing finishes for each one stored: the Brain learns it, the shown folder takes its icon without
+// being read anew, the window shows new mail, the sender's sound plays and the sender's count grows. A
+// message not stored has its attachment files removed. One flag per message, in the order they were filed:
+// true when it is stored. The batch is empty afterwards.
+QList<bool> Filing_CommitBatch(FilingStores& stores, FilingBatch& batch);
+// Gives up the waiting messages unstored (their attachment files removed).
+void Filing_DropBatch(FilingBatch& batch);
 
 // Makes the first part of `kind` (20 plain, 21 HTML) in the tree the Email's text, unless it already has
 // one. Returns the plain part used, nullptr otherwise. A part file that cannot be opened gives the

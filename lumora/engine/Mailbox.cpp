@@ -315,12 +315,13 @@ struct Placement {
 // index past the record with a gap
 // of twice its size (at least 16 KiB) for the records that follow; the space left behind is reclaimed by
 // compaction.
-Placement placeIndex(const Mailbox& box, int recordIcon, qint64 fileSize, qint64 recordBytes, qint64 indexBytes) {
+// Icons first .. first + count - 1 are those whose records are being placed.
+Placement placeIndex(const Mailbox& box, int first, int count, qint64 fileSize, qint64 recordBytes, qint64 indexBytes) {
     const qint64 o = box.indexOffset;
     const qint64 l = box.indexBytes;
     qint64 r = 4;
     for (int i = 0; i < box.count(); ++i) {
-        if (i == recordIcon)
+        if (i >= first && i < first + count)
             continue;
         const MailboxIcon& icon = box.icons[std::size_t(i)];
         // A record ending past the live index is none of this file's (a Search result points into
@@ -352,9 +353,9 @@ bool syncFile(QFile& file) {
     return ::fdatasync(file.handle()) == 0;
 }
 
-} // namespace
-
-bool Mailbox_Commit(Mailbox& mailbox, const QString& path, const QByteArray& record, int recordIcon, int* error) {
+// Writes `records` and the index as Mailbox_Commit does; icons first .. first + count - 1 (each with its
+// record size set) take their records' offsets, which lie end to end in icon order.
+bool commitRange(Mailbox& mailbox, const QString& path, const QByteArray& records, int first, int count, int* error) {
     errno = 0;
     const auto fail = [&](int e) {
         if (error)
@@ -363,6 +364,11 @@ bool Mailbox_Commit(Mailbox& mailbox, const QString& path, const QByteArray& rec
     };
     if (path.isEmpty())
         return fail(ENOENT);
+    qint64 named = 0;
+    for (int i = first; i < first + count; ++i)
+        named += std::max<std::int32_t>(mailbox.icons[std::size_t(i)].recordSize, 0);
+    if (count > 0 && named != records.size())
+        return fail(EINVAL);
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite))
         return fail(errno);
@@ -373,20 +379,22 @@ bool Mailbox_Commit(Mailbox& mailbox, const QString& path, const QByteArray& rec
     // someone else since: nothing in it is overwritten, all goes past its end.
     const bool stale = mailbox.indexBytes > 0 && (file.read(head, 4) != 4 || int32At(head, 0) != mailbox.indexOffset);
     const qint64 end = std::max<qint64>(fileSize, 4);
-    const Placement place = stale ? Placement{end, end + record.size()}
-                                  : placeIndex(mailbox, recordIcon, fileSize, record.size(), indexBytes);
+    const Placement place = stale ? Placement{end, end + records.size()}
+                                  : placeIndex(mailbox, first, count, fileSize, records.size(), indexBytes);
     if (place.index + indexBytes > kMaxBoxBytes)
         return fail(EOVERFLOW);
-    MailboxIcon* icon =
-        recordIcon >= 0 && recordIcon < mailbox.count() ? &mailbox.icons[std::size_t(recordIcon)] : nullptr;
-    if (icon) {
-        icon->recordOffset = std::int32_t(place.record);
-        icon->recordSize = std::int32_t(record.size());
+    std::vector<std::int32_t> oldOffsets;
+    qint64 at = place.record;
+    for (int i = first; i < first + count; ++i) {
+        MailboxIcon& icon = mailbox.icons[std::size_t(i)];
+        oldOffsets.push_back(icon.recordOffset);
+        icon.recordOffset = std::int32_t(at);
+        at += std::max<std::int32_t>(icon.recordSize, 0);
     }
     const QByteArray block = Mailbox_SerializeIndex(mailbox);
     putInt32(head, 0, std::int32_t(place.index));
-    // The record and the index are on the disk before the offset names them.
-    const bool written = (record.isEmpty() || writeAt(file, place.record, record.constData(), record.size())) &&
+    // The records and the index are on the disk before the offset names them.
+    const bool written = (records.isEmpty() || writeAt(file, place.record, records.constData(), records.size())) &&
                          writeAt(file, place.index, block.constData(), block.size()) && syncFile(file) &&
                          writeAt(file, 0, head, 4) && syncFile(file);
     if (!written) {
@@ -395,11 +403,116 @@ bool Mailbox_Commit(Mailbox& mailbox, const QString& path, const QByteArray& rec
         putInt32(head, 0, mailbox.indexOffset);
         if (mailbox.indexBytes > 0)
             writeAt(file, 0, head, 4);
+        for (std::size_t i = 0; i < oldOffsets.size(); ++i)
+            mailbox.icons[std::size_t(first) + i].recordOffset = oldOffsets[i];
         return fail(e);
     }
     mailbox.indexOffset = std::int32_t(place.index);
     mailbox.indexBytes = std::int32_t(indexBytes);
     return true;
+}
+
+} // namespace
+
+bool Mailbox_Commit(Mailbox& mailbox, const QString& path, const QByteArray& record, int recordIcon, int* error) {
+    if (recordIcon < 0 || recordIcon >= mailbox.count())
+        return commitRange(mailbox, path, record, mailbox.count(), 0, error);
+    MailboxIcon& icon = mailbox.icons[std::size_t(recordIcon)];
+    const std::int32_t oldSize = icon.recordSize;
+    icon.recordSize = std::int32_t(record.size());
+    if (commitRange(mailbox, path, record, recordIcon, 1, error))
+        return true;
+    mailbox.icons[std::size_t(recordIcon)].recordSize = oldSize;
+    return false;
+}
+
+namespace {
+
+enum class Appended { Done, Failed, NotHere };
+
+// New icons added to the live index where it lies, at a cost that does not grow with the index: the records
+// go into the gap before it, the icons just past its end (where nothing lives: records always lie before the
+// index), both are made durable, and only then is the count in its header turned to name them, and made
+// durable: a kill or a failed write leaves the file naming the old count's icons or all of them, whole.
+// NotHere when the file is not as this mailbox last read or wrote it, or the gap is too small.
+Appended appendInPlace(Mailbox& mailbox, const QString& path, const QByteArray& records, int first, int* error) {
+    const qint64 o = mailbox.indexOffset;
+    const qint64 l = mailbox.indexBytes;
+    const int count = mailbox.count() - first;
+    if (path.isEmpty() || count <= 0 || l != kIndexHeaderBytes + qint64(first) * MailboxIcon::kSize || o < 4)
+        return Appended::NotHere;
+    qint64 r = 4;
+    qint64 named = 0;
+    for (int i = 0; i < mailbox.count(); ++i) {
+        const MailboxIcon& icon = mailbox.icons[std::size_t(i)];
+        const qint64 size = std::max<std::int32_t>(icon.recordSize, 0);
+        if (i >= first) {
+            named += size;
+            continue;
+        }
+        const qint64 end = qint64(icon.recordOffset) + size;
+        if (icon.recordOffset >= 4 && end <= o)
+            r = std::max(r, end);
+    }
+    const qint64 newEnd = o + kIndexHeaderBytes + qint64(mailbox.count()) * MailboxIcon::kSize;
+    if (named != records.size() || r + records.size() > o || newEnd > kMaxBoxBytes)
+        return Appended::NotHere;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return Appended::NotHere;
+    char head[4];
+    char header[kIndexHeaderBytes];
+    // Only the index this mailbox knows, as it knows it, is added to.
+    if (file.read(head, 4) != 4 || int32At(head, 0) != o || !file.seek(o) ||
+        file.read(header, kIndexHeaderBytes) != kIndexHeaderBytes || int32At(header, 0) != kIndexVersion ||
+        int32At(header, 4) != mailbox.ownerId || int32At(header, 8) != first)
+        return Appended::NotHere;
+    errno = 0;
+    qint64 at = r;
+    for (int i = first; i < mailbox.count(); ++i) {
+        MailboxIcon& icon = mailbox.icons[std::size_t(i)];
+        icon.recordOffset = std::int32_t(at);
+        at += std::max<std::int32_t>(icon.recordSize, 0);
+    }
+    QByteArray icons(qsizetype(count) * MailboxIcon::kSize, Qt::Uninitialized);
+    for (int i = 0; i < count; ++i)
+        MailboxIcon_Write(mailbox.icons[std::size_t(first + i)], icons.data() + qsizetype(i) * MailboxIcon::kSize);
+    char newCount[4];
+    putInt32(newCount, 0, mailbox.count());
+    const bool written = (records.isEmpty() || writeAt(file, r, records.constData(), records.size())) &&
+                         writeAt(file, o + l, icons.constData(), icons.size()) && syncFile(file) &&
+                         writeAt(file, o + 8, newCount, 4) && syncFile(file);
+    if (!written) {
+        if (error)
+            *error = errno ? errno : EIO;
+        // The count may have reached the file before the failure was seen: it is put back.
+        putInt32(newCount, 0, first);
+        writeAt(file, o + 8, newCount, 4);
+        return Appended::Failed;
+    }
+    mailbox.indexBytes = std::int32_t(newEnd - o);
+    return Appended::Done;
+}
+
+} // namespace
+
+bool Mailbox_CommitRecords(Mailbox& mailbox, const QString& path, const QByteArray& records, int firstRecordIcon,
+                           int* error) {
+    const int first = std::clamp(firstRecordIcon, 0, mailbox.count());
+    std::vector<std::int32_t> offsets;
+    for (int i = first; i < mailbox.count(); ++i)
+        offsets.push_back(mailbox.icons[std::size_t(i)].recordOffset);
+    switch (appendInPlace(mailbox, path, records, first, error)) {
+    case Appended::Done:
+        return true;
+    case Appended::Failed:
+        for (std::size_t i = 0; i < offsets.size(); ++i)
+            mailbox.icons[std::size_t(first) + i].recordOffset = offsets[i];
+        return false;
+    case Appended::NotHere:
+        break;
+    }
+    return commitRange(mailbox, path, records, first, mailbox.count() - first, error);
 }
 
 void Mailbox_AddIcon(Mailbox& mailbox, const MailboxIcon& icon, std::int32_t sourceFolderId) {

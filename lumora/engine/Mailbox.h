@@ -126,6 +126,14 @@ int Mailbox_SaveIndex(Mailbox& mailbox, const QString& programFolder, const User
 // write failed: the file's index and the mailbox's offset are then as they were.
 bool Mailbox_Commit(Mailbox& mailbox, const QString& path, const QByteArray& record, int recordIcon,
                     int* error = nullptr);
+// The same for the records of icons `firstRecordIcon` to the last, each with its record size set, laid end to
+// end in `records`: all are written with one index. When the file's index is the one this mailbox last read
+// or wrote and the gap before it takes the records, the new icons are added to it where it lies instead,
+// their count in its header turned last: a cost that does not grow with the index. False (with `error` the
+// errno) when a write failed: the file's index, the mailbox's offset and the icons' record offsets are then
+// as they were.
+bool Mailbox_CommitRecords(Mailbox& mailbox, const QString& path, const QByteArray& records, int firstRecordIcon,
+                           int* error = nullptr);
 // The index block as it is written.
 QByteArray Mailbox_SerializeIndex(const Mailbox& mailbox);
 

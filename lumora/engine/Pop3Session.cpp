@@ -20,6 +20,7 @@
 #include <QStorageInfo>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cerrno>
 #include <limits>
 #include <utility>
@@ -322,6 +323,8 @@ bool Pop3Session::start(const ServerPair& pair, int origin, const QString& progr
     m_currentId.clear();
     m_storeFailure.clear();
     m_endAfterDele.clear();
+    m_taken.clear();
+    m_deleQueue.clear();
     m_email = Email_Create();
     m_active = true;
     m_socket.setTimeout(pair.timeoutSeconds);
@@ -357,6 +360,11 @@ void Pop3Session::close(bool notify) {
     m_socket.stopTimeout();
     m_socket.closeConnection();
     m_email.reset();
+    // What the filer took is stored and recorded now; a message recorded is deleted on the server next time.
+    QString unused;
+    if (m_filer && !m_taken.isEmpty())
+        storeTaken(unused);
+    m_deleQueue.clear();
     if (m_filer)
         m_filer->sessionEnded();
     emit indicatorsChanged();
@@ -480,6 +488,12 @@ void Pop3Session::onSuccess(const QByteArray& line) {
         break;
     case StateUidl:
         m_currentId = Pop3_UniqueIdFromReply(line);
+        // Taken this session already (a server that repeats an id): it waits for its commit like the first.
+        if (!m_currentId.isEmpty() && std::any_of(m_taken.cbegin(), m_taken.cend(),
+                                                  [this](const TakenMessage& t) { return t.id == m_currentId; })) {
+            requestNextMessage();
+            return;
+        }
         if (!m_currentId.isEmpty() && m_downloaded.contains(m_currentId)) {
             if (m_pair.leaveOnServer) {
                 requestNextMessage();
@@ -506,6 +520,10 @@ void Pop3Session::onSuccess(const QByteArray& line) {
         m_messageBytes = 0;
         break;
     case StateDele:
+        if (!m_deleQueue.isEmpty()) {
+            sendNextDele();
+            return;
+        }
         if (!m_endAfterDele.isEmpty()) {
             const QString said = std::exchange(m_endAfterDele, QString());
             endForStoreFailure(said);
@@ -586,6 +604,11 @@ void Pop3Session::requestCurrentMessage() {
 }
 
 void Pop3Session::requestNextMessage() {
+    if (m_current >= m_messageCount && !m_taken.isEmpty()) {
+        // The last message: what was taken is stored (and deleted) before QUIT.
+        commitTaken({});
+        return;
+    }
     ++m_current;
     if (m_current > m_messageCount) {
         quit();
@@ -639,48 +662,71 @@ void Pop3Session::endOfMessage() {
         // A part that is not on the disk whole: the message is not stored, recorded or deleted.
         removePartFiles(root.get());
         MimePart_Destroy(root);
-        endForStoreFailure(m_storeFailure.isEmpty() ? Pop3_StoreFailureText(failedFile, isNoRoomError(partError))
-                                                    : m_storeFailure);
+        commitTaken(m_storeFailure.isEmpty() ? Pop3_StoreFailureText(failedFile, isNoRoomError(partError))
+                                             : m_storeFailure);
         return;
     }
-    bool stored = false;
+    bool taken = false;
     if (root)
-        stored = m_filer->fileDownloadedEmail(*m_email, *root);
+        taken = m_filer->fileDownloadedEmail(*m_email, *root);
     const QString failure = m_filer->storeFailure();
-    if (!stored)
+    if (!taken)
         removePartFiles(root.get());
     MimePart_Destroy(root);
     if (!m_active)
         return; // the filing stopped the session
-    if (!stored) {
-        // Not stored: it stays on the server, unrecorded, and comes again next time.
-        if (!failure.isEmpty())
-            endForStoreFailure(failure);
-        else
-            requestNextMessage();
-        return;
+    if (taken)
+        m_taken.append({m_current, m_currentId});
+    // Not taken, it stays on the server, unrecorded, and comes again next time. A taken one is recorded only
+    // once its folder's index names it on the disk, so that a message whose retrieval or store failed is
+    // fetched again.
+    if (!failure.isEmpty() || (taken && m_filer->commitDue()))
+        commitTaken(failure);
+    else
+        requestNextMessage();
+}
+
+QList<std::int32_t> Pop3Session::storeTaken(QString& end) {
+    const QList<TakenMessage> taken = std::exchange(m_taken, {});
+    const QList<bool> stored = m_filer->commitTaken(int(taken.size()));
+    // The messages taken came before whatever ended the session now: their failure is the one to tell.
+    if (const QString failed = m_filer->storeFailure(); !failed.isEmpty())
+        end = failed;
+    QList<std::int32_t> toDelete;
+    for (qsizetype i = 0; i < taken.size(); ++i) {
+        if (!stored.value(i, false))
+            continue; // stays on the server, unrecorded
+        const TakenMessage& message = taken[i];
+        if (!message.id.isEmpty()) {
+            errno = 0;
+            if (Pop3_RecordDownloaded(m_programFolder, m_pair.id, message.id))
+                m_downloaded.insert(message.id);
+            else if (end.isEmpty())
+                end = Pop3_StoreFailureText(Pop3_DownloadedFilePath(m_programFolder, m_pair.id), isNoRoomError(errno));
+        }
+        toDelete.append(message.number);
     }
-    // Recorded only now that its folder's index names it on the disk, so that a message whose retrieval or
-    // store failed is fetched again.
-    QString end = failure;
-    if (!m_currentId.isEmpty()) {
-        errno = 0;
-        if (Pop3_RecordDownloaded(m_programFolder, m_pair.id, m_currentId))
-            m_downloaded.insert(m_currentId);
-        else if (end.isEmpty())
-            end = Pop3_StoreFailureText(Pop3_DownloadedFilePath(m_programFolder, m_pair.id), isNoRoomError(errno));
-    }
-    if (m_pair.leaveOnServer) {
+    return toDelete;
+}
+
+void Pop3Session::commitTaken(QString end) {
+    const QList<std::int32_t> toDelete = m_taken.isEmpty() ? QList<std::int32_t>() : storeTaken(end);
+    if (m_pair.leaveOnServer || toDelete.isEmpty()) {
         if (!end.isEmpty())
             endForStoreFailure(end);
         else
             requestNextMessage();
-    } else {
-        // Stored whole, so it may go from the server even when something after the store failed.
-        m_endAfterDele = end;
-        send("DELE " + QByteArray::number(m_current));
-        m_state = StateDele;
+        return;
     }
+    // Stored whole, so they may go from the server even when something after the store failed.
+    m_endAfterDele = end;
+    m_deleQueue = toDelete;
+    sendNextDele();
+}
+
+void Pop3Session::sendNextDele() {
+    send("DELE " + QByteArray::number(m_deleQueue.takeFirst()));
+    m_state = StateDele;
 }
 
 Pop3ReceivePass::Pop3ReceivePass(Pop3Session& session, const ServerPairList& pairs, const AccountList& accounts,

@@ -30,11 +30,18 @@ class MailSocket;
 
 // Where the session hands each complete downloaded message. Only a message the filing stored has its
 // unique id recorded and is deleted on the server; any other stays there and is fetched again next time.
+// A filer may take messages and store them later, several at once: the session then records and deletes
+// them only once commitTaken() says they are stored.
 class DownloadedMailFiler {
 public:
     virtual ~DownloadedMailFiler() = default;
-    // True when the message is stored.
+    // True when the message is taken: stored, or held until the next commitTaken().
     virtual bool fileDownloadedEmail(Email& email, MimePart& root) = 0;
+    // Whether the messages taken since the last commit are to be stored now rather than with later ones.
+    virtual bool commitDue() const { return true; }
+    // Stores the `taken` messages taken since the last commit: one flag per message in the order they were
+    // taken, true when it is stored. A failure is said by storeFailure().
+    virtual QList<bool> commitTaken(int taken) { return QList<bool>(taken, true); }
     // After the last message: the text of the box that ends the session because a store could not be
     // written (the disk is full, say); empty when all went well. A message not stored is then left on the
     // server; one stored is recorded and deleted there before the session ends.
@@ -170,6 +177,13 @@ private:
     // A store could not be written: nothing more is fetched or deleted, the session quits, and the box is
     // shown once the socket's callback has ended.
     void endForStoreFailure(const QString& text);
+    // Has the filer store the messages it took and records those stored; gives the ones to delete on the
+    // server, and in `end` the first failure (unless `end` already holds one).
+    QList<std::int32_t> storeTaken(QString& end);
+    // storeTaken(), then DELE for the stored ones unless they stay on the server; then the next message,
+    // or the end of the session when `end` is not empty.
+    void commitTaken(QString end);
+    void sendNextDele();
     bool boxesAllowed() const;
 
     MailSocket& m_socket;
@@ -194,6 +208,12 @@ private:
     qint64 m_messageBytes = 0;
     QString m_storeFailure; // a store of this message already failed (the retrieval count)
     QString m_endAfterDele; // the message was stored but its id not recorded: the session ends after DELE
+    struct TakenMessage {
+        std::int32_t number = 0;
+        QByteArray id;
+    };
+    QList<TakenMessage> m_taken;     // taken by the filer, not yet stored
+    QList<std::int32_t> m_deleQueue; // stored: DELE still to send
 };
 
 // A receive pass over the server pairs: pair 0 first, then (on each command 9080) the next pair some

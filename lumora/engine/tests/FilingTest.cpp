@@ -699,3 +699,145 @@ TEST_F(FilingTest, TheSessionFilesWhatItRetrieves) {
     EXPECT_EQ(Pop3_LoadDownloaded(program, kPair), (QSet<QByteArray>{"id-1", "id-2"}));
     EXPECT_EQ(server.deleted, (QList<int>{1, 2}));
 }
+
+// Filed in a batch, messages wait in memory: no file changes, no id is written and nothing shows until the
+// batch is stored; then In's file and the shown In take them all at once, the shown one as it stands in memory
+// (not read anew), with one repaint, and the settings hold the last id.
+TEST_F(FilingTest, ABatchIsStoredAtOnceAndTheShownFolderTakesItsIconsAsTheyAre) {
+    FolderList folders;
+    Folders_Load(folders, program, "Main");
+    folders.current = kInFolder;
+    Email first = plainEmail();
+    ASSERT_TRUE(Filing_ProcessNewEmail(stores, 0, 0, first, nullptr).stored);
+    Mailbox shown;
+    Mailbox_LoadIndex(shown, program, user, "In");
+    ASSERT_EQ(shown.count(), 1);
+    // Read on screen, not yet written.
+    shown.icons[0].state = kStateRead;
+    IconScroll scroll;
+    RecordingHooks hooks;
+    MailboxView view;
+    view.programFolder = program;
+    view.user = &user;
+    view.general = &general;
+    view.folders = &folders;
+    view.current = &shown;
+    view.iconScroll = &scroll;
+    view.clientWidth = 800;
+    view.clientHeight = 600;
+    view.hooks = &hooks;
+    stores.view = &view;
+    window.calls.clear();
+    const QByteArray boxBefore = [&] {
+        QFile f(Emails_BoxPath(program, "Main", "In"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    const std::int32_t brainBefore = brain->storeUsed;
+
+    FilingBatch batch;
+    stores.batch = &batch;
+    QList<std::int32_t> ids;
+    for (const char* subject : {"One", "Two", "Three"}) {
+        Email e = plainEmail();
+        Email_SetSubject(e, subject, 0);
+        const FilingResult r = Filing_ProcessNewEmail(stores, 0, 0, e, nullptr);
+        ASSERT_TRUE(r.stored);
+        ids << r.id;
+    }
+    stores.batch = nullptr;
+    EXPECT_EQ(ids, (QList<std::int32_t>{2, 3, 4}));
+    EXPECT_EQ(batch.count(), 3);
+    EXPECT_EQ(user.lastEmailId, 4) << "what the window gives out next must not take a waiting id";
+    UserSettings onDisk;
+    UserSettings_Load(onDisk, program, "Main");
+    EXPECT_EQ(onDisk.lastEmailId, 1) << "the settings are not written per message";
+    QFile box(Emails_BoxPath(program, "Main", "In"));
+    ASSERT_TRUE(box.open(QIODevice::ReadOnly));
+    EXPECT_EQ(box.readAll(), boxBefore);
+    box.close();
+    EXPECT_EQ(shown.count(), 1);
+    EXPECT_TRUE(hooks.repaints.isEmpty());
+    EXPECT_TRUE(window.calls.isEmpty());
+    EXPECT_EQ(brain->storeUsed, brainBefore) << "nothing is learnt before it is stored";
+
+    EXPECT_EQ(Filing_CommitBatch(stores, batch), (QList<bool>{true, true, true}));
+    EXPECT_EQ(batch.count(), 0);
+    UserSettings_Load(onDisk, program, "Main");
+    EXPECT_EQ(onDisk.lastEmailId, 4);
+    const QList<MailboxIcon> stored = icons("Main", "In");
+    ASSERT_EQ(stored.size(), 4);
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_EQ(stored[i].id, ids[i - 1]);
+        Email e;
+        ASSERT_TRUE(Emails_Load(e, program, "Main", "In", stored[i].recordOffset));
+        EXPECT_EQ(e.subject, stored[i].subject());
+    }
+    ASSERT_EQ(shown.count(), 4);
+    EXPECT_EQ(shown.icons[0].state, kStateRead) << "the shown folder was read anew";
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_EQ(shown.icons[std::size_t(i)].id, ids[i - 1]);
+        EXPECT_EQ(shown.icons[std::size_t(i)].recordOffset, stored[i].recordOffset);
+        EXPECT_GT(shown.icons[std::size_t(i)].x, 0) << "placed in the field";
+    }
+    EXPECT_EQ(shown.hasUnreadOrDrafts, 1);
+    EXPECT_EQ(hooks.repaints, QStringList{"33772/3"});
+    EXPECT_TRUE(window.calls.contains("icon 107"));
+    EXPECT_GT(brain->storeUsed, brainBefore);
+}
+
+// A session whose filer stores in batches of two: each batch is stored before any of its messages is
+// recorded as downloaded or deleted on the server, and the last one before QUIT.
+TEST_F(FilingTest, TheSessionRecordsAndDeletesABatchOnlyOnceItIsStored) {
+    ScriptedPop3 server;
+    for (int i = 1; i <= 5; ++i) {
+        server.messages << "From: Alice Smith <alice@friends.example>\nTo: me@home.example\nSubject: Note " +
+                               QByteArray::number(i) + "\n\nText.\n";
+        server.ids << "id-" + QByteArray::number(i);
+    }
+    MailSocket socket{MailSocket::Kind::Pop3};
+    QPointer<FakeMailTransport> fake;
+    useFakeTransport(socket, fake, [&server](FakeMailTransport& f) { server.attach(f); });
+    Pop3Session session{socket};
+    bool finished = false;
+    QObject::connect(&session, &Pop3Session::finished, [&finished] { finished = true; });
+    ServerPair pair;
+    ServerPair_SetDefaults(pair);
+    pair.id = kPair;
+    pair.pop3Server = QStringLiteral("pop.example.org");
+    pair.userName = QStringLiteral("me");
+    pair.password = QStringLiteral("secret");
+    pair.timeoutSeconds = 5;
+
+    // What the server and the disk hold as each commit begins and ends.
+    struct Seen {
+        qsizetype deleted, recorded, inFolder;
+        bool operator==(const Seen&) const = default;
+    };
+    struct WatchedFiler : FilingMailFiler {
+        using FilingMailFiler::FilingMailFiler;
+        std::function<Seen()> look;
+        QList<Seen> seen;
+        QList<bool> commitTaken(int taken) override {
+            seen << look();
+            const QList<bool> stored = FilingMailFiler::commitTaken(taken);
+            seen << look();
+            return stored;
+        }
+    } filer(stores, pair, 0);
+    filer.look = [&] {
+        return Seen{server.deleted.size(), Pop3_LoadDownloaded(program, kPair).size(), icons("Main", "In").size()};
+    };
+    filer.setBatchLimits(2, 60 * 60 * 1000);
+    ASSERT_TRUE(session.start(pair, 0, program, filer));
+    QDeadlineTimer deadline(60000);
+    while (!finished && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(finished);
+
+    EXPECT_EQ(filer.seen, (QList<Seen>{{0, 0, 0}, {0, 0, 2}, {2, 2, 2}, {2, 2, 4}, {4, 4, 4}, {4, 4, 5}}));
+    EXPECT_EQ(server.deleted, (QList<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(Pop3_LoadDownloaded(program, kPair).size(), 5);
+    EXPECT_EQ(server.log.last(), "QUIT");
+    const qsizetype lastDele = server.log.lastIndexOf("DELE 5");
+    EXPECT_EQ(lastDele, server.log.size() - 2) << "the last batch is deleted before QUIT";
+}

@@ -2,8 +2,13 @@
 
 #include "lumora/engine/MailboxOps.h"
 
+#include "tests/support/ChildProcess.h"
+
 #include <QFileInfo>
 #include <QtEndian>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace lumora;
 
@@ -25,7 +30,84 @@ def index(owner, icons, selected=-1, marked=0):
 
 } // namespace
 
-class MailboxIndexTest : public MailboxTestBase {};
+// Adds one email to the index of the ".box" at args[0] (owner args[1]) while no file may grow past its size:
+// exit 0 when the commit failed and left the mailbox's index offset and the icon's record offset as they were.
+ORVEL_TEST_CHILD(commitPastFileLimit) {
+    const QString path = args.value(0);
+    Mailbox box;
+    if (Mailbox_ReadIndex(box, path, args.value(1).toInt()) != IndexRead::Read)
+        return 2;
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit cap{rlim_t(QFileInfo(path).size()), rlim_t(QFileInfo(path).size())};
+    setrlimit(RLIMIT_FSIZE, &cap);
+    Email e;
+    Email_Clear(e);
+    Email_SetSubject(e, "Too late", 0);
+    const QByteArray record = Email_Serialize(e);
+    MailboxIcon icon;
+    icon.id = 99;
+    icon.recordSize = std::int32_t(record.size());
+    box.icons.push_back(icon);
+    const std::int32_t offset = box.indexOffset;
+    if (Mailbox_CommitRecords(box, path, record, box.count() - 1))
+        return 3;
+    return box.indexOffset == offset && box.icons.back().recordOffset == 0 ? 0 : 4;
+}
+
+class MailboxIndexTest : public MailboxTestBase {
+protected:
+    // Adds emails "Batch first" .. "Batch last" to `m` and their records, end to end, to `records`.
+    static void addEmails(Mailbox& m, QByteArray& records, int first, int last) {
+        for (int i = first; i <= last; ++i) {
+            const Email e = makeEmail(QStringLiteral("Batch %1").arg(i), 133000000000000000LL + i);
+            const QByteArray record = Email_Serialize(e);
+            MailboxIcon icon = makeIcon(e, i);
+            icon.recordSize = std::int32_t(record.size());
+            m.icons.push_back(icon);
+            records += record;
+        }
+    }
+
+    // Every icon of In's file names its own record, whole, before the index.
+    void expectWholeIn(int count) {
+        Mailbox read;
+        ASSERT_EQ(Mailbox_ReadIndex(read, box("In"), user.ownerId), IndexRead::Read);
+        ASSERT_EQ(read.count(), count);
+        for (int i = 0; i < count; ++i) {
+            const MailboxIcon& icon = read.icons[std::size_t(i)];
+            EXPECT_EQ(icon.id, i + 1);
+            EXPECT_LE(qint64(icon.recordOffset) + icon.recordSize, read.indexOffset);
+            Email e;
+            ASSERT_TRUE(Emails_Load(e, program, "Main", "In", icon.recordOffset));
+            EXPECT_EQ(e.subject, QStringLiteral("Batch %1").arg(i + 1));
+        }
+    }
+};
+
+// Records stored together go in with one index; later ones, when the gap before the index takes them, are
+// added to the index where it lies (it is not written anew); a failed addition leaves the index as it was.
+TEST_F(MailboxIndexTest, RecordsCommittedTogetherAndIconsAddedWhereTheIndexLies) {
+    Mailbox m;
+    Mailbox_LoadIndex(m, program, user, "In");
+    QByteArray records;
+    addEmails(m, records, 1, 3);
+    ASSERT_TRUE(Mailbox_CommitRecords(m, box("In"), records, 0));
+    expectWholeIn(3);
+    const std::int32_t offset = m.indexOffset;
+    const qint64 size = QFileInfo(box("In")).size();
+
+    records.clear();
+    addEmails(m, records, 4, 5);
+    ASSERT_TRUE(Mailbox_CommitRecords(m, box("In"), records, 3));
+    EXPECT_EQ(m.indexOffset, offset) << "the whole index was written anew";
+    EXPECT_EQ(QFileInfo(box("In")).size(), std::max<qint64>(size, offset + 20 + 5 * MailboxIcon::kSize));
+    expectWholeIn(5);
+
+    const auto run = orvel::test::runChild("commitPastFileLimit", {box("In"), QString::number(user.ownerId)});
+    ASSERT_TRUE(run.finished) << run.output.data();
+    EXPECT_EQ(run.exitCode, 0) << run.output.data();
+    expectWholeIn(5);
+}
 
 TEST_F(MailboxIndexTest, ANewFolderFileIs24Bytes) {
     Mailbox m;

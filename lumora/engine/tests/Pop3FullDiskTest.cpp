@@ -1,7 +1,8 @@
 // Receiving from a real POP3 server onto a disk that fills up: a message whose attachment or record could not
 // be written whole is not stored, not recorded and not deleted on the server; one box says the disk is full
 // and names the folder; the session ends. Once there is room again every message comes, each once, with ids
-// of its own.
+// of its own. Received in batches, a message is recorded as downloaded only once its batch is stored: a
+// process killed between a batch's store and its record fetches that batch again and loses nothing.
 
 #include "lumora/engine/Accounts.h"
 #include "lumora/engine/DownloadFiling.h"
@@ -20,6 +21,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
@@ -91,6 +93,52 @@ ORVEL_TEST_CHILD(receiveOnFullDisk) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     // The box is shown after the callback that saw the failure.
     QCoreApplication::processEvents();
+    return finished ? 0 : 3;
+}
+
+// One receive pass of account Main's pair with the program's filer storing batches of args[1] messages
+// (pair set to leave mail on the server unless args[2] is "delete"); with args[0] > 0 the process is
+// killed as soon as batch args[0] is stored, before the session has seen it stored.
+ORVEL_TEST_CHILD(receiveInBatches) {
+    const int killAfter = args.value(0).toInt();
+    const QString program = platform::programFolder(QStringLiteral("lumora"));
+    AccountList accounts;
+    accounts.accounts.append(Account{QStringLiteral("Main"), QStringLiteral("Main"), {}, {}});
+    UserSettings user;
+    UserSettings_Load(user, program, QStringLiteral("Main"));
+    ServerPair pair;
+    ServerPair_SetDefaults(pair);
+    pair.pop3Server = QStringLiteral("127.0.0.1");
+    pair.userName = QStringLiteral("alice");
+    pair.password = QStringLiteral("secret");
+    pair.timeoutSeconds = 20;
+    pair.leaveOnServer = args.value(2) == u"delete" ? 0 : 1;
+    FilingStores stores;
+    stores.programFolder = program;
+    stores.accounts = &accounts;
+    stores.user = &user;
+    struct KilledFiler : FilingMailFiler {
+        using FilingMailFiler::FilingMailFiler;
+        int killAfter = 0;
+        int commits = 0;
+        QList<bool> commitTaken(int taken) override {
+            const QList<bool> stored = FilingMailFiler::commitTaken(taken);
+            if (++commits == killAfter)
+                std::raise(SIGKILL);
+            return stored;
+        }
+    } filer(stores, pair, 0);
+    filer.killAfter = killAfter;
+    filer.setBatchLimits(args.value(1).toInt(), 60 * 60 * 1000);
+    MailSocket socket(MailSocket::Kind::Pop3);
+    Pop3Session session(socket);
+    bool finished = false;
+    QObject::connect(&session, &Pop3Session::finished, [&] { finished = true; });
+    if (!session.start(pair, 0, program, filer))
+        return 2;
+    QDeadlineTimer deadline(60000);
+    while (!finished && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     return finished ? 0 : 3;
 }
 
@@ -207,5 +255,41 @@ TEST_F(Pop3FullDiskTest, AReceiveKilledInsideItsWritesLosesNothingAndStoresNothi
     stored.sort();
     all.sort();
     EXPECT_EQ(stored, all);
+    EXPECT_EQ(server->messageCount("alice"), 0);
+}
+
+TEST_F(Pop3FullDiskTest, ABatchKilledAfterItsStoreIsFetchedAgainAndNoIdIsRecordedBeforeItsBatchIsStored) {
+    ASSERT_TRUE(server->start(kPop3Port)) << server->log().data();
+    constexpr int kMessages = 10;
+    for (int i = 1; i <= kMessages; ++i)
+        server->addMessage("alice", QStringLiteral("%1.a.test").arg(1000 + i), message(i, 0, 300 + 97 * i));
+    struct Case {
+        int killAfter;     // batches of 3: killed once this one is stored
+        int inFolder;      // messages in In afterwards
+        qsizetype records; // ids recorded: those of the batches before
+    };
+    const Case cases[] = {{1, 3, 0}, {2, 6, 3}, {4, 10, 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.killAfter);
+        QFile::remove(Emails_BoxPath(program, "Main", "In"));
+        QFile::remove(Pop3_DownloadedFilePath(program, 0));
+        const auto run = orvel::test::runChild("receiveInBatches", {QString::number(c.killAfter), "3"}, 120000);
+        ASSERT_TRUE(run.finished) << run.output.data();
+        const QStringList stored = inSubjects();
+        ASSERT_EQ(stored.size(), c.inFolder);
+        for (int i = 0; i < c.inFolder; ++i)
+            EXPECT_EQ(stored[i], QStringLiteral("Message %1").arg(i + 1));
+        EXPECT_EQ(Pop3_LoadDownloaded(program, 0).size(), c.records);
+        EXPECT_EQ(server->messageCount("alice"), kMessages);
+    }
+    // The last run's last batch was stored but not recorded: it comes again, and the rest goes from the server.
+    const auto last = orvel::test::runChild("receiveInBatches", {"0", "3", "delete"}, 120000);
+    ASSERT_TRUE(last.finished && last.exitCode == 0) << last.output.data();
+    QStringList expected;
+    for (int i = 1; i <= kMessages; ++i)
+        expected << QStringLiteral("Message %1").arg(i);
+    expected << QStringLiteral("Message 10");
+    EXPECT_EQ(inSubjects(), expected);
+    EXPECT_EQ(Pop3_LoadDownloaded(program, 0).size(), kMessages);
     EXPECT_EQ(server->messageCount("alice"), 0);
 }

@@ -1,0 +1,155 @@
+// Receives every message of a POP3 mailbox on 127.0.0.1:110 into In the way the running program does: the
+// program's filer (FilingMailFiler) with the account's stores, and In shown in the window's view, which
+// takes each new icon. In holds `prefill` emails before. Prints the time, the rate and the longest stall of
+// the event loop (what the window would have been frozen for).
+//
+// Driven by bench/pop3-filing.py, which starts dovecot with 1,000 messages of 10 KB, measures poplib
+// appending them to an mbox with an fsync per message, and runs this for In holding 0, 10,000 and 50,000
+// emails. Needs root (dovecot on port 110); take the mail ports' turn as the tests do:
+//
+//   cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release
+//   cmake --build build-release --target bench_pop3_filing
+//   sudo flock /tmp/orvel-mailports.lock bench/pop3-filing.py build-release
+//
+//   bench_pop3_filing <program folder> <user> <password> <prefill>
+#include "../LargeInFolder.h"
+
+#include "lumora/engine/Accounts.h"
+#include "lumora/engine/AddressBook.h"
+#include "lumora/engine/Arrangement.h"
+#include "lumora/engine/Brain.h"
+#include "lumora/engine/DownloadFiling.h"
+#include "lumora/engine/Email.h"
+#include "lumora/engine/Filing.h"
+#include "lumora/engine/Folders.h"
+#include "lumora/engine/MailSocket.h"
+#include "lumora/engine/Mailbox.h"
+#include "lumora/engine/MailboxView.h"
+#include "lumora/engine/Pop3Session.h"
+#include "lumora/engine/Settings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+class BenchViewHooks : public lumora::MailboxHooks {
+public:
+    void repaint(int, int) override { ++repaints; }
+    void pushUndo(const lumora::IconUndo&) override {}
+    void learnJunk(const lumora::Email&, bool) override {}
+    void emailShown(lumora::Email&, bool) override {}
+    void newMailSeen() override {}
+    int repaints = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: %s <program folder> <user> <password> <prefill>\n", argv[0]);
+        return 2;
+    }
+    using namespace lumora;
+    const QString program = QString::fromLocal8Bit(argv[1]);
+    const QString account = QStringLiteral("Main");
+    const int prefill = QByteArray(argv[4]).toInt();
+    QDir().mkpath(program + "/Accounts/" + account);
+
+    AccountList accounts;
+    Accounts_Add(accounts, account, account, QString(), {});
+    accounts.current = 0;
+    Accounts_Save(accounts, program);
+    UserSettings user;
+    UserSettings_Load(user, program, account);
+    user.fullName = QStringLiteral("Bench User");
+    user.emailAddress = QStringLiteral("bench@example.org");
+    if (prefill > 0 && !bench::WriteLargeInFolder(program, user.accountFolder, user.ownerId, prefill, 1)) {
+        std::fprintf(stderr, "cannot write In\n");
+        return 2;
+    }
+    user.lastEmailId = prefill;
+    UserSettings_Save(user, program, account);
+    GeneralSettings general;
+    GeneralSettings_SetDefaults(general, 1280);
+    std::unique_ptr<Brain> brain = Brain_Create();
+    std::unique_ptr<AddressBook> book = AddressBook_Create();
+    std::unique_ptr<FolderList> folders = Folders_Create();
+    Folders_Load(*folders, program, account);
+    folders->current = kInFolder;
+
+    // In, shown as the window shows it.
+    Mailbox in;
+    Mailbox_LoadIndex(in, program, user, QStringLiteral("In"));
+    Email shown;
+    IconScroll scroll;
+    BenchViewHooks hooks;
+    MailboxView view;
+    view.programFolder = program;
+    view.user = &user;
+    view.general = &general;
+    view.folders = folders.get();
+    view.addressBook = book.get();
+    view.current = &in;
+    view.shown = &shown;
+    view.iconScroll = &scroll;
+    view.clientWidth = 1200;
+    view.clientHeight = 800;
+    view.hooks = &hooks;
+    Mailbox_ArrangeIcons(&scroll, in, view.clientWidth, view.clientHeight, user.iconSortOrder, user.newestOnRight);
+
+    FilingStores stores;
+    stores.programFolder = program;
+    stores.accounts = &accounts;
+    stores.brain = brain.get();
+    stores.general = &general;
+    stores.user = &user;
+    stores.addressBook = book.get();
+    stores.view = &view;
+
+    ServerPair pair;
+    ServerPair_SetDefaults(pair);
+    pair.pop3Server = QStringLiteral("127.0.0.1");
+    pair.userName = QString::fromLocal8Bit(argv[2]);
+    pair.password = QString::fromLocal8Bit(argv[3]);
+    pair.leaveOnServer = 1; // the same messages serve the next run
+    pair.timeoutSeconds = 60;
+
+    MailSocket socket(MailSocket::Kind::Pop3);
+    Pop3Session session(socket);
+    FilingMailFiler filer(stores, pair, 0);
+
+    // The longest stall of the event loop: the longest gap between two ticks of a 5 ms timer (what the
+    // window would have been frozen for).
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer heartbeat;
+    heartbeat.setTimerType(Qt::PreciseTimer);
+    heartbeat.setInterval(5);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        if (sinceTick.isValid())
+            longestGap = std::max(longestGap, sinceTick.nsecsElapsed());
+        sinceTick.start();
+    });
+    heartbeat.start();
+
+    QObject::connect(&session, &Pop3Session::finished, &app, &QCoreApplication::quit);
+    QElapsedTimer timer;
+    timer.start();
+    session.start(pair, 0, program, filer);
+    app.exec();
+    const double seconds = timer.elapsed() / 1000.0;
+    int received = 0;
+    for (const MailboxIcon& icon : in.icons)
+        received += icon.deleted ? 0 : 1;
+    received -= prefill;
+    std::printf("%d messages into In of %d in %.2f s: %.0f messages/s, longest stall %.0f ms, %d repaints\n", received,
+                prefill, seconds, received / seconds, longestGap / 1e6, hooks.repaints);
+    return received > 0 ? 0 : 1;
+}
