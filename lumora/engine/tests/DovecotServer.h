@@ -35,6 +35,8 @@ public:
     ~DovecotServer() { stop(); }
 
     void addUser(const QString& name, const QString& password) { m_users.append({name, password}); }
+    // Settings added to the server's configuration; before start().
+    void addConfig(const QString& lines) { m_extraConfig += lines; }
 
     // With a certificate and key, the server offers STLS.
     bool start(quint16 port, const QString& certificate = {}, const QString& key = {}) {
@@ -63,7 +65,7 @@ public:
             "userdb {\n  driver = passwd-file\n  args = username_format=%u " + m_folder + "/passwd\n}\n" +
             "mail_location = maildir:~/Maildir\n" +
             "service pop3-login {\n  inet_listener pop3 {\n    address = 127.0.0.1\n    port = " +
-            QString::number(port) + "\n  }\n  inet_listener pop3s {\n    port = 0\n  }\n}\n";
+            QString::number(port) + "\n  }\n  inet_listener pop3s {\n    port = 0\n  }\n}\n" + m_extraConfig;
         writeFile("dovecot.conf", config.toUtf8());
         // Another test's server may still be letting the port go.
         QDeadlineTimer free(10000);
@@ -105,6 +107,15 @@ public:
         return n;
     }
 
+    // The names the user's messages were given in addMessage(), without what the server adds to them.
+    QStringList messageNames(const QString& user) const {
+        QStringList names;
+        for (const char* sub : {"new", "cur"})
+            for (const QString& name : QDir(m_folder + "/mail/" + user + "/Maildir/" + sub).entryList(QDir::Files))
+                names << name.section(u':', 0, 0);
+        return names;
+    }
+
     QByteArray log() {
         QFile f(m_folder + "/dovecot.log");
         f.open(QIODevice::ReadOnly);
@@ -131,6 +142,7 @@ private:
     QTemporaryDir m_dir;
     QString m_folder;
     QList<QPair<QString, QString>> m_users;
+    QString m_extraConfig;
     QProcess m_process;
     quint16 m_port = 0;
 };

@@ -7,18 +7,22 @@
 #include "lumora/engine/tests/DovecotServer.h"
 #include "lumora/windows/AddRecipientsDialog.h"
 #include "lumora/windows/Editor.h"
+#include "lumora/windows/SettingsDialogs.h"
 #include "lumora/windows/tests/CommandsFixture.h"
+#include "lumora/windows/tests/DialogDriver.h"
 
 #include "platform/EventLoop.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/ScriptedHttpServer.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -154,6 +158,117 @@ TEST_F(CommandsServerTest, ComposeQueueSendAndSendAgain) {
     ASSERT_EQ(copy.recipients.size(), 1);
     EXPECT_EQ(copy.recipients[0].address, "bob@example.org");
     EXPECT_TRUE(copy.body.startsWith("Shall we meet at noon?"));
+}
+
+// Both servers show a certificate the client does not trust. Ctrl+M, a log-in that cannot happen, the settings
+// changed in the client, the POP3 server stopped, Ctrl+M again: every end is told in a real box whose event loop
+// runs while the sessions' sockets are let go, nothing crashes, and the queued email waits in Out as it was.
+TEST_F(CommandsServerTest, UntrustedCertificatesThenNewSettingsThenStoppedServerKeepTheQueueAndShowBoxes) {
+    const QString certs = tempPath("self");
+    QDir().mkpath(certs);
+    QProcess openssl;
+    openssl.setWorkingDirectory(certs);
+    openssl.start("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                              "-keyout", "self.key", "-out", "self.pem", "-days", "2", "-subj", "/CN=127.0.0.1",
+                              "-addext", "subjectAltName=IP:127.0.0.1"});
+    ASSERT_TRUE(openssl.waitForFinished(60000) && openssl.exitCode() == 0) << openssl.readAllStandardError().data();
+    ASSERT_TRUE(dovecot->start(kPop3Port, certs + "/self.pem", certs + "/self.key")) << dovecot->log().data();
+    dovecot->addMessage("ann", "1001.ann.test", "From: Bob <bob@example.org>\r\nSubject: Waiting\r\n\r\nText\r\n");
+    ASSERT_TRUE(smtp.start(orvel::test::python(),
+                           {QStringLiteral(ORVEL_TEST_DATA_DIR "/../../../engine/tests/data/smtp_server.py"), "{port}",
+                            record, "ann", "secret", "--tls", certs + "/self.pem", certs + "/self.key"},
+                           kSmtpPort, 60000))
+        << smtp.errorString().toStdString();
+
+    general.noStartupCheck = 1;
+    ServerPairList pairs;
+    ServerPair pair;
+    ServerPair_SetDefaults(pair);
+    pair.name = "Main servers";
+    pair.pop3Server = "127.0.0.1";
+    pair.smtpServer = "127.0.0.1";
+    pair.userName = "ann";
+    pair.password = "wrong";
+    pair.smtpAuthentication = 1;
+    pair.timeoutSeconds = 20;
+    Servers_Add(pairs, pair);
+    ASSERT_EQ(Servers_Save(pairs, program), 1);
+    user.serverPairId = pairs.pairs[0].id;
+    Brain_Save(*Brain_Create(), program);
+    const QString body = QStringLiteral("The minutes of Monday, as promised.");
+    const std::int32_t queued = storeWritten(kStateQueued, "Minutes", body, {"bob@example.org"});
+    start(false);
+    platform::ui::DialogSeam::setMode(platform::ui::DialogSeam::Mode::DriveWidgetsLate);
+    const auto boxTexts = [] {
+        QStringList texts;
+        for (const platform::ui::ShownDialog& d : platform::ui::DialogSeam::shown())
+            texts << d.text;
+        return texts;
+    };
+    // Ctrl+M; true once both sessions ended and `boxes` boxes were shown and answered.
+    const auto ctrlM = [&](int boxes) {
+        for (int i = boxTexts().size(); i < boxes; ++i)
+            platform::ui::DialogSeam::queueButton(1);
+        // What Ctrl+M sends.
+        window->postCommand(CMD_SEND_RECEIVE, 0);
+        return platform::waitUntil(
+            [&] {
+                return boxTexts().size() >= boxes && window->pop3Idle() && window->smtpIdle() &&
+                       platform::ui::DialogSeam::pendingAnswers() == 0;
+            },
+            60000);
+    };
+    // The queued email as Out holds it on the disk.
+    const auto checkQueue = [&] {
+        Mailbox out;
+        Mailbox_LoadIndex(out, program, window->userSettings(), "Out");
+        const int index = Mailbox_FindById(out, queued);
+        ASSERT_GE(index, 0);
+        const MailboxIcon& icon = out.icons[std::size_t(index)];
+        EXPECT_EQ(icon.deleted, 0);
+        EXPECT_EQ(icon.state, kStateQueued);
+        Email email;
+        ASSERT_TRUE(Emails_Load(email, program, "Main", "Out", icon.recordOffset));
+        EXPECT_EQ(email.subject, "Minutes");
+        EXPECT_TRUE(email.body.startsWith(body));
+        EXPECT_EQ(email.state, kStateQueued);
+        EXPECT_TRUE(delivered().isEmpty());
+    };
+
+    // Neither session logs in: each refuses the certificate and says so.
+    ASSERT_TRUE(ctrlM(2)) << boxTexts().join("|").toStdString();
+    EXPECT_EQ(boxTexts().size(), 2) << boxTexts().join("|").toStdString();
+    EXPECT_EQ(boxTexts().filter("Your POP3 server had a problem.").size(), 1) << boxTexts().join("|").toStdString();
+    EXPECT_FALSE(dovecot->log().contains("Login:")) << dovecot->log().data();
+    checkQueue();
+
+    // The settings changed in the client: the right password.
+    test::WhenModal<ConnectionSettingsDialog> settings([](ConnectionSettingsDialog* dialog) {
+        dialog->passwordEdit()->setText("secret");
+        dialog->cmdOK_Click();
+    });
+    window->sendCommand(CMD_CONNECTION_SETTINGS, 0);
+    EXPECT_EQ(settings.seen, 1);
+    EXPECT_EQ(window->serverPairs().pairs[0].password, "secret");
+
+    // The POP3 server stopped, Ctrl+M: its connection is refused, the SMTP server's certificate still refused.
+    dovecot->stop();
+    ASSERT_TRUE(ctrlM(4)) << boxTexts().join("|").toStdString();
+    EXPECT_EQ(boxTexts().size(), 4) << boxTexts().join("|").toStdString();
+    EXPECT_TRUE(boxTexts().mid(2).contains(MailSocket::connectErrorText(MailSocket::Kind::Pop3, true)))
+        << boxTexts().join("|").toStdString();
+    EXPECT_TRUE(platform::ui::DialogSeam::unexpected().isEmpty())
+        << platform::ui::DialogSeam::unexpected().join("|").toStdString();
+    checkQueue();
+
+    // Still serving: the next Ctrl+M ends the same way.
+    ASSERT_TRUE(ctrlM(6)) << boxTexts().join("|").toStdString();
+    QStringList second = boxTexts().mid(2, 2);
+    QStringList third = boxTexts().mid(4);
+    second.sort();
+    third.sort();
+    EXPECT_EQ(third, second);
+    checkQueue();
 }
 
 } // namespace
