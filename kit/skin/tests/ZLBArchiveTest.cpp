@@ -189,10 +189,13 @@ TEST_F(ZLBArchiveTest, HostileArchivesAreRefusedAndNothingIsWrittenOutsideTheDes
         const char* openError;
         const char* extractError;
     };
+    // An absolute name of this test's own, outside the destination: whatever else lies on the machine
+    // cannot make it exist.
+    const QString outside = tempPath("outside-x");
     const Case cases[] = {
         {{"name", QByteArray("..\\x").toHex()}, false, "", "File (1) is corrupt"},
         {{"name", QByteArray("../x").toHex()}, false, "", "File (1) is corrupt"},
-        {{"name", QByteArray("/tmp/x").toHex()}, false, "", "File (1) is corrupt"},
+        {{"name", outside.toUtf8().toHex()}, false, "", "File (1) is corrupt"},
         {{"name", QByteArray("c:x").toHex()}, false, "", "File (1) is corrupt"},
         {{"name", QByteArray("..").toHex()}, false, "", "File (1) is corrupt"},
         {{"name", QByteArray(".").toHex()}, false, "", "File (1) is corrupt"},
@@ -232,7 +235,7 @@ TEST_F(ZLBArchiveTest, HostileArchivesAreRefusedAndNothingIsWrittenOutsideTheDes
         EXPECT_EQ(entriesBelow(sandbox), QStringList({"deep", "deep/dest", "hostile.x"}))
             << c.make.join(' ').toStdString();
     }
-    EXPECT_FALSE(QFileInfo::exists("/tmp/x"));
+    EXPECT_FALSE(QFileInfo::exists(outside));
 }
 
 TEST_F(ZLBArchiveTest, AStreamShorterThanItsEntryClaimsStopsTheExtraction) {
