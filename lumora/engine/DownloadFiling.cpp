@@ -49,6 +49,22 @@ bool FilingMailFiler::commitDue() const {
     return m_batch.count() >= m_batchMessages || m_batch.bytes() >= kMaxBatchBytes || m_batchAge.elapsed() >= wait;
 }
 
+QList<DownloadedMailFiler::StorePlace> FilingMailFiler::takenPlaces(int taken) const {
+    const QList<FilingPlace> waiting = Filing_BatchPlaces(m_stores, m_batch);
+    QList<StorePlace> places;
+    qsizetype next = 0;
+    for (bool waits : m_takenWaits) {
+        if (waits && next < waiting.size()) {
+            places.append(StorePlace{waiting[next].boxPath, waiting[next].emailId});
+            ++next;
+        } else {
+            places.append(StorePlace{});
+        }
+    }
+    places.resize(taken);
+    return places;
+}
+
 QList<bool> FilingMailFiler::commitTaken(int taken) {
     m_stores.origin = m_origin;
     StoreFailureScope failures;

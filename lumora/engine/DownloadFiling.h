@@ -20,6 +20,7 @@ public:
     bool fileDownloadedEmail(Email& email, MimePart& root) override;
     bool commitDue() const override;
     QList<bool> commitTaken(int taken) override;
+    QList<StorePlace> takenPlaces(int taken) const override;
     QString storeFailure() const override { return m_failure; }
 
     // A batch is stored once it holds `messages` messages or its first one waited `milliseconds` (or four

@@ -722,6 +722,13 @@ QList<bool> Filing_CommitBatch(FilingStores& stores, FilingBatch& batch) {
     return stored;
 }
 
+QList<FilingPlace> Filing_BatchPlaces(const FilingStores& stores, const FilingBatch& batch) {
+    QList<FilingPlace> places;
+    for (const FilingWaiting& w : batch.state->waiting)
+        places.append(FilingPlace{Emails_BoxPath(stores.programFolder, w.accountFolder, w.stem), w.icon.id});
+    return places;
+}
+
 void Filing_DropBatch(FilingBatch& batch) {
     for (const FilingWaiting& w : batch.state->waiting)
         for (const QString& file : w.files)

@@ -134,6 +134,12 @@ FilingResult Filing_ProcessNewEmail(FilingStores& stores, int accountIndex, int 
 // message not stored has its attachment files removed. One flag per message, in the order they were filed:
 // true when it is stored. The batch is empty afterwards.
 QList<bool> Filing_CommitBatch(FilingStores& stores, FilingBatch& batch);
+// Where each waiting message goes: its folder's file and the id its icon carries there, in order.
+struct FilingPlace {
+    QString boxPath;
+    std::int32_t emailId = 0;
+};
+QList<FilingPlace> Filing_BatchPlaces(const FilingStores& stores, const FilingBatch& batch);
 // Gives up the waiting messages unstored (their attachment files removed).
 void Filing_DropBatch(FilingBatch& batch);
 

@@ -137,6 +137,87 @@ bool Pop3_RecordDownloaded(const QString& programFolder, std::int32_t pairId, QB
     return saveStore(path, bytes);
 }
 
+QString Pop3_PendingFilePath(const QString& programFolder, std::int32_t pairId) {
+    QString path = Pop3_DownloadedFilePath(programFolder, pairId);
+    path.chop(4); // ".dat"
+    return path + QStringLiteral(".pending");
+}
+
+namespace {
+
+// Pending file: int32 count, then per message its unique id (as in the downloaded record), the email id
+// and the folder file's name (int32 length, UTF-8 bytes).
+constexpr std::int32_t kMaxPendingPathBytes = 4096;
+constexpr qint64 kMaxPendingBytes = 16 << 20;
+
+QByteArray pendingBytes(const QList<QByteArray>& ids, const QList<DownloadedMailFiler::StorePlace>& places) {
+    QByteArray bytes = countBytes(std::int32_t(ids.size()));
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        const QByteArray path = places[i].boxPath.toUtf8();
+        bytes += recordBytes(ids[i]);
+        bytes += countBytes(places[i].emailId);
+        bytes += countBytes(std::int32_t(path.size()));
+        bytes += path;
+    }
+    return bytes;
+}
+
+// Whether the folder file at `path` names an email with `emailId` in its index.
+bool pendingStoredIn(const QString& path, std::int32_t emailId) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(4);
+    if (head.size() != 4)
+        return false;
+    const qint64 indexOffset = qFromLittleEndian<std::int32_t>(head.constData());
+    if (indexOffset < 4 || !file.seek(indexOffset + 4))
+        return false;
+    const QByteArray owner = file.read(4);
+    file.close();
+    if (owner.size() != 4)
+        return false;
+    Mailbox box;
+    return Mailbox_ReadIndex(box, path, qFromLittleEndian<std::int32_t>(owner.constData())) == IndexRead::Read &&
+           Mailbox_FindById(box, emailId) >= 0;
+}
+
+} // namespace
+
+bool Pop3_SettlePending(const QString& programFolder, std::int32_t pairId) {
+    const QString pendingPath = Pop3_PendingFilePath(programFolder, pairId);
+    QFile file(pendingPath);
+    if (!file.exists())
+        return true;
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.read(kMaxPendingBytes) : QByteArray();
+    file.close();
+    // A damaged file names nothing for sure: its messages are fetched again, as before it existed.
+    QSet<QByteArray> recorded = Pop3_LoadDownloaded(programFolder, pairId);
+    qsizetype at = 4;
+    const std::int32_t n = bytes.size() >= 4 ? qFromLittleEndian<std::int32_t>(bytes.constData()) : 0;
+    for (std::int32_t i = 0; i < n && at + kDownloadedRecordBytes + 8 <= bytes.size(); ++i) {
+        const QByteArrayView record = QByteArrayView(bytes).sliced(at, kMaxUniqueIdChars + 1);
+        const std::int32_t emailId = qFromLittleEndian<std::int32_t>(bytes.constData() + at + kDownloadedRecordBytes);
+        const std::int32_t length =
+            qFromLittleEndian<std::int32_t>(bytes.constData() + at + kDownloadedRecordBytes + 4);
+        at += kDownloadedRecordBytes + 8;
+        if (length < 0 || length > kMaxPendingPathBytes || at + length > bytes.size())
+            break;
+        const QString boxPath = QString::fromUtf8(bytes.constData() + at, length);
+        at += length;
+        const qsizetype end = record.indexOf('\0');
+        const QByteArrayView id = record.first(end < 0 ? kMaxUniqueIdChars : end);
+        if (id.isEmpty() || boxPath.isEmpty() || !pendingStoredIn(boxPath, emailId))
+            continue;
+        if (recorded.contains(id.toByteArray()))
+            continue;
+        if (!Pop3_RecordDownloaded(programFolder, pairId, id))
+            return false;
+        recorded.insert(id.toByteArray());
+    }
+    return QFile::remove(pendingPath) || !QFile::exists(pendingPath);
+}
+
 QByteArray Pop3_UniqueIdFromReply(QByteArrayView line) {
     const qsizetype first = line.indexOf(' ');
     if (first < 0)
@@ -310,6 +391,9 @@ bool Pop3Session::start(const ServerPair& pair, int origin, const QString& progr
     m_programFolder = programFolder;
     m_filer = &filer;
     m_accounts = accounts;
+    // A session cut short between a store and the record of its ids: those stored are recorded now, so
+    // that they are not fetched and stored again.
+    Pop3_SettlePending(programFolder, pair.id);
     m_downloaded = Pop3_LoadDownloaded(programFolder, pair.id);
     m_state = StateGreeting;
     m_messageCount = -1;
@@ -688,6 +772,20 @@ void Pop3Session::endOfMessage() {
 
 QList<std::int32_t> Pop3Session::storeTaken(QString& end) {
     const QList<TakenMessage> taken = std::exchange(m_taken, {});
+    // Which ids are being stored where, on the disk before the store: a kill after the store and before
+    // the ids are recorded below must not make them new again.
+    const QList<DownloadedMailFiler::StorePlace> places = m_filer->takenPlaces(int(taken.size()));
+    QList<QByteArray> pendingIds;
+    QList<DownloadedMailFiler::StorePlace> pendingPlaces;
+    for (qsizetype i = 0; i < taken.size() && i < places.size(); ++i) {
+        if (!taken[i].id.isEmpty() && !places[i].boxPath.isEmpty()) {
+            pendingIds.append(taken[i].id);
+            pendingPlaces.append(places[i]);
+        }
+    }
+    const QString pendingPath = Pop3_PendingFilePath(m_programFolder, m_pair.id);
+    if (!pendingIds.isEmpty())
+        saveStore(pendingPath, pendingBytes(pendingIds, pendingPlaces)); // without it, only that safety is lost
     const QList<bool> stored = m_filer->commitTaken(int(taken.size()));
     // The messages taken came before whatever ended the session now: their failure is the one to tell.
     if (const QString failed = m_filer->storeFailure(); !failed.isEmpty())
@@ -706,6 +804,10 @@ QList<std::int32_t> Pop3Session::storeTaken(QString& end) {
         }
         toDelete.append(message.number);
     }
+    // Every stored id is recorded (or the session ends for the one that is not, and the file settles it
+    // next time).
+    if (end.isEmpty())
+        QFile::remove(pendingPath);
     return toDelete;
 }
 

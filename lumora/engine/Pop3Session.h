@@ -42,6 +42,15 @@ public:
     // Stores the `taken` messages taken since the last commit: one flag per message in the order they were
     // taken, true when it is stored. A failure is said by storeFailure().
     virtual QList<bool> commitTaken(int taken) { return QList<bool>(taken, true); }
+    // Where each of the `taken` messages taken since the last commit goes when it is stored: its folder's
+    // file and the id its icon carries there; an empty path for one that is dealt with without a store.
+    // A session cut short between the store and the record of the ids tells by it, next time, which of
+    // them were stored.
+    struct StorePlace {
+        QString boxPath;
+        std::int32_t emailId = 0;
+    };
+    virtual QList<StorePlace> takenPlaces(int taken) const { return QList<StorePlace>(taken); }
     // After the last message: the text of the box that ends the session because a store could not be
     // written (the disk is full, say); empty when all went well. A message not stored is then left on the
     // server; one stored is recorded and deleted there before the session ends.
@@ -86,6 +95,12 @@ QSet<QByteArray> Pop3_LoadDownloaded(const QString& programFolder, std::int32_t 
 // Adds an id to the pair's file: the record appended, the count written last, so that an interrupted
 // write never loses the ids already there. False when the file cannot be written.
 bool Pop3_RecordDownloaded(const QString& programFolder, std::int32_t pairId, QByteArrayView uniqueId);
+// The ids of messages being stored and where, written (and made durable) before their store and removed
+// once they are recorded: "AlreadyDownloaded%d.pending" beside the record of the downloaded ids.
+QString Pop3_PendingFilePath(const QString& programFolder, std::int32_t pairId);
+// Records the ids of the pending file whose messages are in their folders' indexes, then removes the file.
+// False when an id could not be recorded (the file is then kept for the next time).
+bool Pop3_SettlePending(const QString& programFolder, std::int32_t pairId);
 // The id of a UIDL reply ("+OK", number, id): the text after the second blank; empty when the reply has
 // fewer than two blanks or the id is empty or longer than kMaxUniqueIdChars.
 QByteArray Pop3_UniqueIdFromReply(QByteArrayView line);

@@ -1,6 +1,7 @@
 #include "MailboxFixtures.h"
 
 #include "lumora/engine/MailboxOps.h"
+#include "lumora/engine/Pop3Session.h"
 
 #include "tests/support/ChildProcess.h"
 
@@ -107,6 +108,40 @@ TEST_F(MailboxIndexTest, RecordsCommittedTogetherAndIconsAddedWhereTheIndexLies)
     ASSERT_TRUE(run.finished) << run.output.data();
     EXPECT_EQ(run.exitCode, 0) << run.output.data();
     expectWholeIn(5);
+}
+
+// A receive killed after its store and before the ids of the stored messages were recorded: the next
+// session records those whose emails are in their folders, so they are not fetched and stored again, and
+// leaves the others to be fetched. The file of ids being stored is written by the session as below.
+TEST_F(MailboxIndexTest, IdsBeingStoredWhenASessionWasCutShortAreRecordedWhenTheirEmailsAreInTheirFolders) {
+    Mailbox m;
+    Mailbox_LoadIndex(m, program, user, "In");
+    QByteArray records;
+    addEmails(m, records, 1, 2);
+    ASSERT_TRUE(Mailbox_CommitRecords(m, box("In"), records, 0));
+    const auto le = [](std::int32_t n) {
+        QByteArray b(4, '\0');
+        qToLittleEndian<std::int32_t>(n, b.data());
+        return b;
+    };
+    const auto entry = [&](const QByteArray& id, std::int32_t email, const QString& path) {
+        return id.leftJustified(kDownloadedRecordBytes, '\0') + le(email) + le(std::int32_t(path.toUtf8().size())) +
+               path.toUtf8();
+    };
+    // uid-a went into In as email 2; uid-b's email 7 never reached In; uid-c's folder file is missing;
+    // uid-d's entry is cut short.
+    const QByteArray pending = le(4) + entry("uid-a", 2, box("In")) + entry("uid-b", 7, box("In")) +
+                               entry("uid-c", 1, box("Gone")) + entry("uid-d", 1, box("In")).chopped(3);
+    ASSERT_TRUE(Pop3_RecordDownloaded(program, 0, "uid-old"));
+    QFile file(Pop3_PendingFilePath(program, 0));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(pending);
+    file.close();
+
+    ASSERT_TRUE(Pop3_SettlePending(program, 0));
+    EXPECT_EQ(Pop3_LoadDownloaded(program, 0), (QSet<QByteArray>{"uid-old", "uid-a"}));
+    EXPECT_FALSE(QFile::exists(Pop3_PendingFilePath(program, 0)));
+    EXPECT_TRUE(Pop3_SettlePending(program, 0)) << "nothing pending";
 }
 
 TEST_F(MailboxIndexTest, ANewFolderFileIs24Bytes) {
