@@ -258,7 +258,7 @@ TEST_F(Pop3FullDiskTest, AReceiveKilledInsideItsWritesLosesNothingAndStoresNothi
     EXPECT_EQ(server->messageCount("alice"), 0);
 }
 
-TEST_F(Pop3FullDiskTest, ABatchKilledAfterItsStoreIsFetchedAgainAndNoIdIsRecordedBeforeItsBatchIsStored) {
+TEST_F(Pop3FullDiskTest, ABatchKilledAfterItsStoreIsRecordedNextTimeAndNoIdIsRecordedBeforeItsBatchIsStored) {
     ASSERT_TRUE(server->start(kPop3Port)) << server->log().data();
     constexpr int kMessages = 10;
     for (int i = 1; i <= kMessages; ++i)
@@ -273,6 +273,7 @@ TEST_F(Pop3FullDiskTest, ABatchKilledAfterItsStoreIsFetchedAgainAndNoIdIsRecorde
         SCOPED_TRACE(c.killAfter);
         QFile::remove(Emails_BoxPath(program, "Main", "In"));
         QFile::remove(Pop3_DownloadedFilePath(program, 0));
+        QFile::remove(Pop3_PendingFilePath(program, 0));
         const auto run = orvel::test::runChild("receiveInBatches", {QString::number(c.killAfter), "3"}, 120000);
         ASSERT_TRUE(run.finished) << run.output.data();
         const QStringList stored = inSubjects();
@@ -280,16 +281,18 @@ TEST_F(Pop3FullDiskTest, ABatchKilledAfterItsStoreIsFetchedAgainAndNoIdIsRecorde
         for (int i = 0; i < c.inFolder; ++i)
             EXPECT_EQ(stored[i], QStringLiteral("Message %1").arg(i + 1));
         EXPECT_EQ(Pop3_LoadDownloaded(program, 0).size(), c.records);
+        EXPECT_TRUE(QFile::exists(Pop3_PendingFilePath(program, 0))) << "the stored batch's ids are written down";
         EXPECT_EQ(server->messageCount("alice"), kMessages);
     }
-    // The last run's last batch was stored but not recorded: it comes again, and the rest goes from the server.
+    // The last run's last batch was stored but not recorded: the next session records it instead of fetching
+    // it again, and everything goes from the server.
     const auto last = orvel::test::runChild("receiveInBatches", {"0", "3", "delete"}, 120000);
     ASSERT_TRUE(last.finished && last.exitCode == 0) << last.output.data();
     QStringList expected;
     for (int i = 1; i <= kMessages; ++i)
         expected << QStringLiteral("Message %1").arg(i);
-    expected << QStringLiteral("Message 10");
     EXPECT_EQ(inSubjects(), expected);
+    EXPECT_FALSE(QFile::exists(Pop3_PendingFilePath(program, 0)));
     EXPECT_EQ(Pop3_LoadDownloaded(program, 0).size(), kMessages);
     EXPECT_EQ(server->messageCount("alice"), 0);
 }
