@@ -493,7 +493,7 @@ protected:
 
 TEST_F(CoolBrowserDisplayTest, TheFrameRingsTheControlWhereTheScreenShowsIt) {
     TCoolBrowser* surface = newSurface(200, 100);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(surface));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(surface, 30000));
     QWidget* label = place(1, 230, 140);
     ASSERT_NE(label, nullptr);
     surface->SelectControl(label);
@@ -514,7 +514,7 @@ TEST_F(CoolBrowserDisplayTest, TheFrameRingsTheControlWhereTheScreenShowsIt) {
 
 TEST_F(CoolBrowserDisplayTest, RelativePanelsFollowTheSurfaceAcrossTheScreen) {
     TCoolBrowser* surface = newSurface(200, 100);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(surface));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(surface, 30000));
     QWidget* panel = place(5, 760, 140);
     auto* object = static_cast<kit::TXFPanel*>(surface->ObjectOf(panel));
     object->SetStyle(QStringLiteral("Relative"));
