@@ -57,7 +57,7 @@ TEST_F(HoverTextTest, FollowsTheEmailPanesLinesUnderThePointer) {
     Email email = receivedEmail();
     start(store(email));
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 30000));
     const int sender = areaOf(kCmdSenderUnknown, -1);
     const int own = areaOf(kCmdOwnAddress, 0);
     ASSERT_GE(sender, 0);

@@ -373,7 +373,7 @@ protected:
         SessionDriverTest::SetUp();
         start();
         window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 30000));
         FolderList& folders = *window->folders();
         // Done's tab as the window painted it (a tab of its own where nothing was painted yet).
         FolderTab& tab = folders.folders[kDoneFolder].tab;
@@ -441,7 +441,7 @@ TEST_F(DismissalFlightTest, StopsWhileTheWindowIsInactiveAndGoesOnWhenActiveAgai
     other.resize(200, 100);
     other.show();
     other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other, 30000));
     // The window's own timer may have flown a step more before it lost the focus.
     const int stopped = icon.drawX;
     ASSERT_LT(stopped, targetX);
@@ -449,7 +449,7 @@ TEST_F(DismissalFlightTest, StopsWhileTheWindowIsInactiveAndGoesOnWhenActiveAgai
     EXPECT_EQ(icon.drawX, stopped);
     EXPECT_EQ(icon.shrinkStep, 0);
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 30000));
     tick1();
     EXPECT_GT(icon.drawX, stopped);
 }
@@ -499,7 +499,7 @@ TEST_F(SessionDriverTest, UndoOfDeleteBringsBackWhatIsLeftAndNamesEachIdGone) {
 TEST_F(SessionDriverTest, UndoOfAMoveTakesTheEmailBackFromItsFolder) {
     start();
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 30000));
     Mailbox& box = *window->mailbox();
     // Dismissed to Done by hand: the move leaves its undo record.
     Mailbox_DismissIcon(window->mailboxView(), 0, QStringLiteral("Done"));

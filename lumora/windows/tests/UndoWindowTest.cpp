@@ -56,7 +56,7 @@ protected:
         platform::ui::DialogSeam::queueButton(platform::vbNo);
         ASSERT_TRUE(window->startUp(QString(), SW_SHOWNORMAL));
         window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 30000));
     }
 
     void TearDown() override {

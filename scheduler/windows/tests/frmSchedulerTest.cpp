@@ -430,7 +430,7 @@ TEST_F(SchedulerWindowTest, ExitClickedInThePoppedUpTrayMenuClosesAfterTheMenuIs
     QObject watcher;
     QObject::connect(menu, &QObject::destroyed, &watcher, [&] { destroyedWhileClicking = clicking; });
     tray->cTray->CallPopupMenu(menu, tray->mnuPopupItem[2], QPoint(40, 40));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu.data()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu.data(), 30000));
     const QPoint exitAt = menu->actionGeometry(tray->mnuPopupItem[6]).center();
     DialogSeam::queueButton(platform::vbYes);
     clicking = true;

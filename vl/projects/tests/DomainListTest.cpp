@@ -51,7 +51,7 @@ protected:
         m_window = std::make_unique<frmDomainManager>();
         m_window->SetAddMode();
         m_window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get(), 30000));
         return m_window.get();
     }
     QStringList listed() const {

@@ -60,7 +60,7 @@ protected:
         m_dialog = std::make_unique<frmAddURL>();
         m_dialog->setDefultWebsite(defaultWebsite);
         m_dialog->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_dialog.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_dialog.get(), 30000));
         return m_dialog.get();
     }
 

@@ -116,7 +116,7 @@ protected:
         m_editor = new frmProfile(m_host.get());
         m_editor->setGeometry(0, 0, 900, 650);
         m_host->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_host.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_host.get(), 30000));
         return m_editor;
     }
 

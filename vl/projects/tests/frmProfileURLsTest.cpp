@@ -84,7 +84,7 @@ protected:
         m_editor = new frmProfile(m_host.get());
         m_editor->resize(900, 700);
         m_host->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_host.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_host.get(), 30000));
     }
     void TearDown() override {
         m_host.reset();

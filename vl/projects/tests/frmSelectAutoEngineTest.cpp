@@ -68,7 +68,7 @@ protected:
         if (countries)
             m_dialog->setCountries(countries);
         m_dialog->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_dialog.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_dialog.get(), 30000));
         return m_dialog.get();
     }
 

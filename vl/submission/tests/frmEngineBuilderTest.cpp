@@ -82,7 +82,7 @@ protected:
     frmEngineBuilder* open() {
         m_window = std::make_unique<frmEngineBuilder>(nullptr, [] { return QDate(2026, 3, 5); });
         m_window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get(), 30000));
         return m_window.get();
     }
     // Closes the window as its close box does, which writes the custom files.

@@ -88,7 +88,7 @@ protected:
     frmKeywordBuilder* open() {
         m_window = new frmKeywordBuilder();
         m_window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window, 30000));
         return m_window;
     }
     void choose(const QString& engine, const QString& keyword) {

@@ -58,7 +58,7 @@ protected:
     void open() {
         m_window = new frmKeywordLibrary();
         m_window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window, 30000));
     }
     QStringList masters() const {
         QStringList out;

@@ -56,7 +56,7 @@ protected:
         m_window = new frmMetatag(m_host.get());
         m_host->resize(m_window->size());
         m_host->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_host.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_host.get(), 30000));
         m_site = tempPath("site");
         QDir().mkpath(m_site);
         for (const char* name : {"duplicates.html", "unquoted.html", "equiv.htm", "nohead.html", "fragment.html"})

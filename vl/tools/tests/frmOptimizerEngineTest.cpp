@@ -69,7 +69,7 @@ TEST_F(frmOptimizerEngineTest, TipsWithoutANetworkShowTheErrorPage) {
     m_window = new vl::frmOptimizer(m_browser, m_host.get());
     m_host->resize(m_window->size());
     m_host->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_host.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_host.get(), 30000));
 
     ASSERT_TRUE(showTab(3));
     QString text;

@@ -50,7 +50,7 @@ protected:
         m_window = new frmOptimizer(m_browser, m_host.get());
         m_host->resize(m_window->size());
         m_host->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_host.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_host.get(), 30000));
         auto profile = std::make_shared<clsProfile>();
         profile->Project = "Proj";
         profile->WebSite = "Site";

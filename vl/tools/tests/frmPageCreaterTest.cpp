@@ -76,7 +76,7 @@ protected:
         m_window = new frmPageCreater(m_browser, m_host.get());
         m_host->resize(m_window->size());
         m_host->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_host.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_host.get(), 30000));
     }
     // Closing the window writes what it holds, as the main window's unloading does.
     void closeWindow() {

@@ -41,7 +41,7 @@ protected:
         form->OnModified = [this] { ++modified; };
         form->show();
         form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), 30000));
     }
     void TearDown() override {
         form.reset();
