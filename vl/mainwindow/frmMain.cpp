@@ -104,8 +104,10 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     buildControls();
     m_tree = std::make_unique<ProjectTreeController>(*this, grdTree);
     m_menus = std::make_unique<MainMenuController>(*this);
-    // The design position: 9990 x 7965 twips, centred.
-    resize(twipsToPixels(9990), twipsToPixels(7965));
+    // The first position: 9990 x 8475 twips, centred. This is a little taller than the old design size,
+    // so that the profile editor shows its whole Site Info page, URL buttons included, with this
+    // platform's fonts.
+    resize(twipsToPixels(9990), twipsToPixels(8475));
     platform::ui::centerForm(this);
     MDIForm_Load();
 }

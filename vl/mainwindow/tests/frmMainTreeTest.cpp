@@ -139,10 +139,11 @@ TEST_P(PositionTest, MainFormPosIsRestoredOnlyWhenItHasFourParts) {
     if (QString::fromLatin1(GetParam().stored) != "<none>")
         writePreference("MainFormPos", QString::fromLatin1(GetParam().stored));
     open();
-    EXPECT_EQ(window()->size(), QSize(666, 531));
+    // A stored position keeps its own size; otherwise the first size.
+    EXPECT_EQ(window()->size(), GetParam().design ? QSize(666, 565) : QSize(666, 531));
     if (GetParam().design) {
         QWidget probe;
-        probe.resize(666, 531);
+        probe.resize(666, 565);
         centerForm(&probe);
         EXPECT_EQ(window()->pos(), probe.pos());
     } else {
@@ -158,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PositionTest,
 TEST_F(TreeTest, MainFormPosThatIsNoNumberKeepsTheDesignPositionAndIsLogged) {
     writePreference("MainFormPos", "a,b,9990,7965");
     open();
-    EXPECT_EQ(window()->size(), QSize(666, 531));
+    EXPECT_EQ(window()->size(), QSize(666, 565));
     EXPECT_TRUE(errorLog().startsWith("SetFormPosition_Error: ")) << errorLog().toStdString();
 }
 

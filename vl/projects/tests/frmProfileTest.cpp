@@ -709,11 +709,18 @@ TEST_F(frmProfileTest, URLListShowsFourWholeRowsAndItsButtonsWhole) {
         records.add(record, record.URL());
     }
     edited->URL = records;
-    // The size the main window's first size gives the editor, and narrower.
-    for (const QSize size : {QSize(582, 444), QSize(400, 444), QSize(900, 700)}) {
+    // The size the main window's first size gives the editor, narrower, and the old first size's.
+    for (const QSize size : {QSize(582, 478), QSize(400, 478), QSize(582, 444), QSize(900, 700)}) {
         frmProfile* e = open(size);
         show(edited);
         QApplication::processEvents();
+        // At the first size and above, the whole page is shown: the buttons need no scrolling.
+        if (size.width() >= 582 && size.height() >= 478) {
+            EXPECT_FALSE(e->scrSiteInfo->verticalScrollBar()->isVisible()) << size.width() << "x" << size.height();
+            EXPECT_LE(e->fraURL->mapTo(e->scrSiteInfo->viewport(), e->fraURL->rect().bottomLeft()).y(),
+                      e->scrSiteInfo->viewport()->height())
+                << size.width() << "x" << size.height();
+        }
         platform::ui::ListView* list = e->urls().lvwURL;
         ASSERT_EQ(list->topLevelItemCount(), 6);
         EXPECT_FALSE(list->horizontalScrollBar()->isVisible()) << size.width();
