@@ -6,8 +6,9 @@ namespace lumora {
 
 namespace {
 
-// A batch's records stay in memory until it is stored: this many bytes of them at most.
-constexpr qint64 kMaxBatchBytes = 16 * 1024 * 1024;
+// A batch is stored once its records reach this many bytes: writing them and making them durable is one
+// step of the window's thread, which stays short.
+constexpr qint64 kBatchBytes = 1024 * 1024;
 
 } // namespace
 
@@ -35,8 +36,11 @@ bool FilingMailFiler::fileDownloadedEmail(Email& email, MimePart& root) {
     m_stores.batch = nullptr;
     m_failure = failures.failed() ? Pop3_StoreFailureText(failures.path(), failures.noRoom()) : QString();
     if (handled) {
-        if (before == 0)
+        if (before == 0 && m_batch.count() > 0) {
             m_batchAge.start();
+            // A folder's index that must be moved aside for the batch starts moving now, while the batch fills.
+            Filing_BatchRoomReady(m_stores, m_batch, {});
+        }
         m_takenWaits.append(m_batch.count() > before);
     }
     return handled;
@@ -45,8 +49,13 @@ bool FilingMailFiler::fileDownloadedEmail(Email& email, MimePart& root) {
 bool FilingMailFiler::commitDue() const {
     if (m_batch.count() == 0)
         return true;
-    const qint64 wait = std::max<qint64>(m_batchMilliseconds, 4 * m_lastCommitMs);
-    return m_batch.count() >= m_batchMessages || m_batch.bytes() >= kMaxBatchBytes || m_batchAge.elapsed() >= wait;
+    const qint64 wait = std::max<qint64>(m_batchMilliseconds, 2 * m_lastCommitMs);
+    return m_batch.count() >= m_batchMessages || m_batch.bytes() >= kBatchBytes || m_batchAge.elapsed() >= wait;
+}
+
+bool FilingMailFiler::readyToStore(std::function<void()> ready) {
+    m_stores.origin = m_origin;
+    return Filing_BatchRoomReady(m_stores, m_batch, std::move(ready));
 }
 
 QList<DownloadedMailFiler::StorePlace> FilingMailFiler::takenPlaces(int taken) const {

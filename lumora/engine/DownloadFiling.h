@@ -19,12 +19,13 @@ public:
     ~FilingMailFiler() override;
     bool fileDownloadedEmail(Email& email, MimePart& root) override;
     bool commitDue() const override;
+    bool readyToStore(std::function<void()> ready) override;
     QList<bool> commitTaken(int taken) override;
     QList<StorePlace> takenPlaces(int taken) const override;
     QString storeFailure() const override { return m_failure; }
 
-    // A batch is stored once it holds `messages` messages or its first one waited `milliseconds` (or four
-    // times as long as the last commit took, when that is longer).
+    // A batch is stored once it holds `messages` messages or 1 MB of records, or its first one waited
+    // `milliseconds` (or twice as long as the last commit took, when that is longer).
     void setBatchLimits(int messages, int milliseconds);
 
 private:

@@ -722,6 +722,38 @@ QList<bool> Filing_CommitBatch(FilingStores& stores, FilingBatch& batch) {
     return stored;
 }
 
+bool Filing_BatchRoomReady(FilingStores& stores, FilingBatch& batch, std::function<void()> ready) {
+    // Smaller indexes are moved within a commit, as quickly as the move would be handed over.
+    constexpr qint64 kMovedAsideFrom = 64 * 1024;
+    FilingBatch::State& state = *batch.state;
+    std::map<std::pair<QString, QString>, qint64> folders; // the waiting records' bytes by folder
+    for (const FilingWaiting& w : state.waiting)
+        folders[{w.accountFolder, w.stem}] += w.record.size();
+    for (const auto& [folder, bytes] : folders) {
+        const auto& [accountFolder, stem] = folder;
+        const QString path = Emails_BoxPath(stores.programFolder, accountFolder, stem);
+        if (Mailbox_MakingRoom(path)) {
+            Mailbox_WhenRoomMade(path, std::move(ready));
+            return false;
+        }
+        Mailbox* box = filingShownBox(stores, accountFolder, stem);
+        if (!box) {
+            UserSettings u;
+            UserSettings_Load(u, stores.programFolder, accountFolder);
+            box = keptBox(state, stores.programFolder, u, stem);
+        }
+        // A move that has ended: the index's new place is taken over, and a kept index is not read anew for it.
+        if (Mailbox_FinishMakingRoom(path, box) && box != filingShownBox(stores, accountFolder, stem))
+            rememberKeptBox(state, path);
+        const qint64 room = Mailbox_RoomBeforeIndex(*box);
+        if (box->readOnly || room < 0 || room >= bytes || box->indexBytes < kMovedAsideFrom)
+            continue;
+        if (Mailbox_StartMakingRoom(*box, path, std::max<qint64>(2 * qint64(box->indexBytes), 4 * bytes), ready))
+            return false;
+    }
+    return true;
+}
+
 QList<FilingPlace> Filing_BatchPlaces(const FilingStores& stores, const FilingBatch& batch) {
     QList<FilingPlace> places;
     for (const FilingWaiting& w : batch.state->waiting)

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 #include <cstdint>
 #include <memory>
 
@@ -140,6 +142,10 @@ struct FilingPlace {
     std::int32_t emailId = 0;
 };
 QList<FilingPlace> Filing_BatchPlaces(const FilingStores& stores, const FilingBatch& batch);
+// Whether the batch can be stored now in a step of the window's thread. A large index without room before it
+// for its folder's waiting records is first moved aside with room by a worker thread: false then, and
+// `ready` is called once from the event loop when the move has ended.
+bool Filing_BatchRoomReady(FilingStores& stores, FilingBatch& batch, std::function<void()> ready);
 // Gives up the waiting messages unstored (their attachment files removed).
 void Filing_DropBatch(FilingBatch& batch);
 

@@ -6,12 +6,17 @@
 
 #include "platform/Cp1252.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QTimer>
 #include <QtEndian>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <thread>
 
 #include <unistd.h>
 
@@ -229,7 +234,9 @@ IndexRead Mailbox_ReadIndex(Mailbox& mailbox, const QString& path, std::int32_t 
         refuse(mailbox);
         return IndexRead::Damaged;
     }
-    mailbox.icons.reserve(std::size_t(count) + 1);
+    // Room for the icons of mail that comes in while the folder is open: growing the vector copies all of it
+    // into new memory, a long step in a receive.
+    mailbox.icons.reserve(std::size_t(count) + std::size_t(std::max(count / 4, 1024)));
     mailbox.icons.resize(std::size_t(count));
     // In blocks that stay in the cache while they are decoded, rather than one copy of the whole index.
     constexpr std::int32_t kIconsPerBlock = 1024;
@@ -353,9 +360,105 @@ bool syncFile(QFile& file) {
     return ::fdatasync(file.handle()) == 0;
 }
 
+// A move of one file's index to a place with room before it, run by a worker thread.
+struct RoomMove {
+    RoomMove() = default;
+    RoomMove(const RoomMove&) = delete;
+    RoomMove& operator=(const RoomMove&) = delete;
+    ~RoomMove() {
+        if (worker.joinable())
+            worker.join();
+    }
+    std::thread worker;
+    std::atomic<bool> ended{false};
+    std::vector<std::function<void()>> waiting; // called from the event loop when it ends
+    // Set by the worker before `ended`:
+    bool moved = false;
+    qint64 oldOffset = 0;
+    qint64 oldBytes = 0;
+    qint64 newOffset = 0;
+    qint64 newBytes = 0;
+};
+
+// The moves by file; used by the window's thread only (the worker touches only its own move).
+std::map<QString, std::shared_ptr<RoomMove>>& roomMoves() {
+    static std::map<QString, std::shared_ptr<RoomMove>> moves;
+    return moves;
+}
+
+// The worker: the index the file names (the one the mailbox last read or wrote) copied past the file's end and
+// made durable, then named at byte 0 and made durable. Anything unexpected leaves the file as it was.
+void moveIndex(RoomMove& move, const QString& path, qint64 room) {
+    QFile file(path);
+    char head[4];
+    if (!file.open(QIODevice::ReadWrite) || file.read(head, 4) != 4 || int32At(head, 0) != move.oldOffset)
+        return;
+    const qint64 at = std::max(file.size(), move.oldOffset + move.oldBytes) + room;
+    if (at + move.oldBytes > kMaxBoxBytes || !file.seek(move.oldOffset))
+        return;
+    const QByteArray block = file.read(move.oldBytes);
+    if (block.size() != move.oldBytes)
+        return;
+    putInt32(head, 0, std::int32_t(at));
+    if (!writeAt(file, at, block.constData(), block.size()) || !syncFile(file))
+        return;
+    if (!writeAt(file, 0, head, 4) || !syncFile(file)) {
+        // The offset may have reached the file before the failure was seen: it is put back.
+        putInt32(head, 0, std::int32_t(move.oldOffset));
+        writeAt(file, 0, head, 4);
+        return;
+    }
+    move.moved = true;
+    move.newOffset = at;
+    move.newBytes = block.size();
+}
+
+// Runs `done` from the event loop.
+void later(std::function<void()> done) {
+    if (done && QCoreApplication::instance())
+        QTimer::singleShot(0, QCoreApplication::instance(), std::move(done));
+}
+
+// No worker outlives the application: they are waited for as it goes.
+void joinAllMoves() {
+    for (auto& [path, move] : roomMoves())
+        if (move->worker.joinable())
+            move->worker.join();
+}
+
+// Waits for the move of `path` (if any) and forgets it, giving `mailbox` the new place when it still knows the
+// old one.
+bool finishMove(const QString& path, Mailbox* mailbox) {
+    auto& moves = roomMoves();
+    const auto it = moves.find(path);
+    if (it == moves.end())
+        return false;
+    const std::shared_ptr<RoomMove> move = it->second;
+    moves.erase(it);
+    if (move->worker.joinable())
+        move->worker.join();
+    const bool taken =
+        move->moved && mailbox && mailbox->indexOffset == move->oldOffset && mailbox->indexBytes == move->oldBytes;
+    if (taken) {
+        mailbox->indexOffset = std::int32_t(move->newOffset);
+        mailbox->indexBytes = std::int32_t(move->newBytes);
+    }
+    // Someone waiting still hears of the end.
+    for (auto& done : std::exchange(move->waiting, {}))
+        later(std::move(done));
+    return taken;
+}
+
+// A mailbox whose icons are all named by the index it last read or wrote.
+bool knowsItsIndex(const Mailbox& mailbox) {
+    return mailbox.indexOffset >= 4 &&
+           mailbox.indexBytes == kIndexHeaderBytes + qint64(mailbox.count()) * MailboxIcon::kSize;
+}
+
 // Writes `records` and the index as Mailbox_Commit does; icons first .. first + count - 1 (each with its
 // record size set) take their records' offsets, which lie end to end in icon order.
 bool commitRange(Mailbox& mailbox, const QString& path, const QByteArray& records, int first, int count, int* error) {
+    finishMove(path, &mailbox);
     errno = 0;
     const auto fail = [&](int e) {
         if (error)
@@ -436,6 +539,7 @@ enum class Appended { Done, Failed, NotHere };
 // durable: a kill or a failed write leaves the file naming the old count's icons or all of them, whole.
 // NotHere when the file is not as this mailbox last read or wrote it, or the gap is too small.
 Appended appendInPlace(Mailbox& mailbox, const QString& path, const QByteArray& records, int first, int* error) {
+    finishMove(path, &mailbox);
     const qint64 o = mailbox.indexOffset;
     const qint64 l = mailbox.indexBytes;
     const int count = mailbox.count() - first;
@@ -513,6 +617,71 @@ bool Mailbox_CommitRecords(Mailbox& mailbox, const QString& path, const QByteArr
         break;
     }
     return commitRange(mailbox, path, records, first, mailbox.count() - first, error);
+}
+
+qint64 Mailbox_RoomBeforeIndex(const Mailbox& mailbox) {
+    if (!knowsItsIndex(mailbox))
+        return -1;
+    qint64 r = 4;
+    for (const MailboxIcon& icon : mailbox.icons) {
+        const qint64 end = qint64(icon.recordOffset) + std::max<std::int32_t>(icon.recordSize, 0);
+        if (icon.recordOffset >= 4 && end <= mailbox.indexOffset)
+            r = std::max(r, end);
+    }
+    return mailbox.indexOffset - r;
+}
+
+bool Mailbox_StartMakingRoom(const Mailbox& mailbox, const QString& path, qint64 room, std::function<void()> done) {
+    if (path.isEmpty() || mailbox.readOnly || !knowsItsIndex(mailbox) || roomMoves().count(path))
+        return false;
+    auto move = std::make_shared<RoomMove>();
+    move->oldOffset = mailbox.indexOffset;
+    move->oldBytes = mailbox.indexBytes;
+    if (done)
+        move->waiting.push_back(std::move(done));
+    QObject* app = QCoreApplication::instance();
+    static const bool joinedAtExit = [] {
+        qAddPostRoutine(joinAllMoves);
+        return true;
+    }();
+    Q_UNUSED(joinedAtExit);
+    roomMoves()[path] = move;
+    // The move the worker works on lives until it is joined; the event loop hears of the end.
+    move->worker = std::thread([raw = move.get(), weak = std::weak_ptr<RoomMove>(move), path, room, app] {
+        moveIndex(*raw, path, room);
+        raw->ended = true;
+        if (app)
+            QMetaObject::invokeMethod(
+                app,
+                [weak] {
+                    if (const std::shared_ptr<RoomMove> ended = weak.lock())
+                        for (auto& waiter : std::exchange(ended->waiting, {}))
+                            if (waiter)
+                                waiter();
+                },
+                Qt::QueuedConnection);
+    });
+    return true;
+}
+
+bool Mailbox_MakingRoom(const QString& path) {
+    const auto it = roomMoves().find(path);
+    return it != roomMoves().end() && !it->second->ended;
+}
+
+void Mailbox_WhenRoomMade(const QString& path, std::function<void()> done) {
+    if (!done)
+        return;
+    const auto it = roomMoves().find(path);
+    if (it == roomMoves().end() || it->second->ended) {
+        later(std::move(done));
+        return;
+    }
+    it->second->waiting.push_back(std::move(done));
+}
+
+bool Mailbox_FinishMakingRoom(const QString& path, Mailbox* mailbox) {
+    return finishMove(path, mailbox);
 }
 
 void Mailbox_AddIcon(Mailbox& mailbox, const MailboxIcon& icon, std::int32_t sourceFolderId) {

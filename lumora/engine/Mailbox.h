@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -136,6 +137,25 @@ bool Mailbox_CommitRecords(Mailbox& mailbox, const QString& path, const QByteArr
                            int* error = nullptr);
 // The index block as it is written.
 QByteArray Mailbox_SerializeIndex(const Mailbox& mailbox);
+
+// Moving a large index out of the way of new records takes longer than a step of the window's thread may,
+// so it is done by a worker thread; meanwhile every write to that file waits for it first.
+// The bytes of records that fit before the index where the mailbox last read or wrote it; -1 when the
+// mailbox's icons are not those of that index (or it knows none).
+qint64 Mailbox_RoomBeforeIndex(const Mailbox& mailbox);
+// Starts copying the index that `path` names, the one the mailbox last read or wrote, past the file's end with
+// room before it for at least `room` bytes of records, durable before the offset at byte 0 names it (as a
+// commit does). `done` is called
+// once from the event loop when the move ends, however it ends. False (nothing started) when the mailbox's
+// icons are not those of the file's index or a move of `path` is running already.
+bool Mailbox_StartMakingRoom(const Mailbox& mailbox, const QString& path, qint64 room, std::function<void()> done);
+// Whether a move of `path`'s index is running.
+bool Mailbox_MakingRoom(const QString& path);
+// Calls `done` once from the event loop when the move of `path`'s index has ended (at once when none runs).
+void Mailbox_WhenRoomMade(const QString& path, std::function<void()> done);
+// Waits for a move of `path`'s index to end and, when `mailbox` (if given) still knows the index that was
+// moved, gives it the index's new place (true). Every write of a ".box" file does this first.
+bool Mailbox_FinishMakingRoom(const QString& path, Mailbox* mailbox);
 
 // Appends a copy with dragged 0, marked 0, dismissTarget -1 and the given source folder id.
 void Mailbox_AddIcon(Mailbox& mailbox, const MailboxIcon& icon, std::int32_t sourceFolderId);

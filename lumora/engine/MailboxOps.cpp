@@ -389,6 +389,7 @@ int Mailbox_CompactFolder(const QString& programFolder, const UserSettings& user
         return 0;
     const QString stem = stemAt(folders, folderIndex);
     const QString path = Emails_BoxPath(programFolder, user.accountFolder, stem);
+    Mailbox_FinishMakingRoom(path, nullptr); // the file is rewritten whole: no move may still be writing it
     Mailbox old;
     if (Mailbox_ReadIndex(old, path, user.ownerId) != IndexRead::Read)
         return 0;

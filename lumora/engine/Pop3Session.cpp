@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QPointer>
 #include <QStorageInfo>
 #include <QtEndian>
 
@@ -386,6 +387,7 @@ bool Pop3Session::start(const ServerPair& pair, int origin, const QString& progr
                         AccountList* accounts) {
     if (m_active)
         return false;
+    ++m_run;
     m_origin = origin;
     m_pair = pair;
     m_programFolder = programFolder;
@@ -812,6 +814,20 @@ QList<std::int32_t> Pop3Session::storeTaken(QString& end) {
 }
 
 void Pop3Session::commitTaken(QString end) {
+    // A store that first needs room made for it, off this thread, waits for that; nothing is sent meanwhile.
+    if (end.isEmpty() && !m_taken.isEmpty()) {
+        const quint64 run = m_run;
+        const QPointer<Pop3Session> self(this);
+        if (!m_filer->readyToStore([self, run] {
+                if (self && self->m_active && self->m_run == run && self->m_state == StateStoring) {
+                    self->m_socket.restartTimeout();
+                    self->commitTaken({});
+                }
+            })) {
+            m_state = StateStoring;
+            return;
+        }
+    }
     const QList<std::int32_t> toDelete = m_taken.isEmpty() ? QList<std::int32_t>() : storeTaken(end);
     if (m_pair.leaveOnServer || toDelete.isEmpty()) {
         if (!end.isEmpty())

@@ -42,6 +42,12 @@ public:
     // Stores the `taken` messages taken since the last commit: one flag per message in the order they were
     // taken, true when it is stored. A failure is said by storeFailure().
     virtual QList<bool> commitTaken(int taken) { return QList<bool>(taken, true); }
+    // Whether what was taken can be stored now in a short step; false while the filer first makes room for it
+    // elsewhere, and `ready` is then called once from the event loop when it can.
+    virtual bool readyToStore(std::function<void()> ready) {
+        Q_UNUSED(ready);
+        return true;
+    }
     // Where each of the `taken` messages taken since the last commit goes when it is stored: its folder's
     // file and the id its icon carries there; an empty path for one that is dealt with without a store.
     // A session cut short between the store and the record of the ids tells by it, next time, which of
@@ -143,6 +149,7 @@ public:
         StateCapa = 10,
         StateStls = 11,
         StateTls = 12,
+        StateStoring = 13, // nothing sent: the filer makes room for what it took before storing it
     };
 
     // The session talks through `socket` (not owned), whose reply lines it takes.
@@ -203,6 +210,7 @@ private:
 
     MailSocket& m_socket;
     int m_state = StateIdle;
+    quint64 m_run = 0; // counts the starts: a late call for an earlier session is told apart
     std::int32_t m_messageCount = -1;
     std::int32_t m_current = -1;
     int m_origin = 0;

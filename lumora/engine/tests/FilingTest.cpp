@@ -25,7 +25,10 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QPointer>
 #include <QSet>
+#include <QtEndian>
 
 #include <functional>
 
@@ -840,4 +843,114 @@ TEST_F(FilingTest, TheSessionRecordsAndDeletesABatchOnlyOnceItIsStored) {
     EXPECT_EQ(server.log.last(), "QUIT");
     const qsizetype lastDele = server.log.lastIndexOf("DELE 5");
     EXPECT_EQ(lastDele, server.log.size() - 2) << "the last batch is deleted before QUIT";
+}
+
+// A receive into a shown In whose large index has no room before it: the index is moved aside off the
+// window's thread while the session waits, sending nothing; then the batches go in where it now lies (it is
+// not written anew), every message whole, and each is recorded and deleted only once it is stored.
+TEST_F(FilingTest, ALargeIndexWithoutRoomIsMovedAsideAndTheBatchesGoInWhereItThenLies) {
+    // In: 200 emails, records end to end, the index the last thing in the file.
+    constexpr int kOld = 200;
+    Mailbox written;
+    written.ownerId = user.ownerId;
+    QByteArray records;
+    for (int i = 1; i <= kOld; ++i) {
+        Email e = plainEmail();
+        Email_SetSubject(e, QStringLiteral("Old %1").arg(i), 0);
+        const QByteArray record = Email_Serialize(e);
+        MailboxIcon icon;
+        icon.id = i;
+        icon.recordOffset = std::int32_t(4 + records.size());
+        icon.recordSize = std::int32_t(record.size());
+        icon.setSubject(e.subject);
+        written.icons.push_back(icon);
+        records += record;
+    }
+    QByteArray head(4, '\0');
+    qToLittleEndian<std::int32_t>(std::int32_t(4 + records.size()), head.data());
+    const QString path = Emails_BoxPath(program, "Main", "In");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(head + records + Mailbox_SerializeIndex(written));
+    }
+    const qint64 sizeBefore = QFileInfo(path).size();
+    user.lastEmailId = kOld;
+    ASSERT_TRUE(UserSettings_Save(user, program, "Main"));
+
+    FolderList folders;
+    Folders_Load(folders, program, "Main");
+    folders.current = kInFolder;
+    Mailbox shown;
+    ASSERT_EQ(Mailbox_LoadIndex(shown, program, user, "In"), 1);
+    ASSERT_EQ(shown.count(), kOld);
+    ASSERT_EQ(Mailbox_RoomBeforeIndex(shown), 0);
+    IconScroll scroll;
+    RecordingHooks hooks;
+    MailboxView view;
+    view.programFolder = program;
+    view.user = &user;
+    view.general = &general;
+    view.folders = &folders;
+    view.current = &shown;
+    view.iconScroll = &scroll;
+    view.clientWidth = 800;
+    view.clientHeight = 600;
+    view.hooks = &hooks;
+    stores.view = &view;
+
+    ScriptedPop3 server;
+    for (int i = 1; i <= 4; ++i) {
+        server.messages << "From: Alice Smith <alice@friends.example>\nTo: me@home.example\nSubject: New " +
+                               QByteArray::number(i) + "\n\nText.\n";
+        server.ids << "new-" + QByteArray::number(i);
+    }
+    MailSocket socket{MailSocket::Kind::Pop3};
+    QPointer<FakeMailTransport> fake;
+    useFakeTransport(socket, fake, [&server](FakeMailTransport& f) { server.attach(f); });
+    Pop3Session session{socket};
+    bool finished = false;
+    QObject::connect(&session, &Pop3Session::finished, [&finished] { finished = true; });
+    ServerPair pair;
+    ServerPair_SetDefaults(pair);
+    pair.id = kPair;
+    pair.pop3Server = QStringLiteral("pop.example.org");
+    pair.userName = QStringLiteral("me");
+    pair.password = QStringLiteral("secret");
+    pair.timeoutSeconds = 5;
+
+    // Where In's index lies as each commit begins.
+    struct WatchedFiler : FilingMailFiler {
+        using FilingMailFiler::FilingMailFiler;
+        Mailbox* box = nullptr;
+        QList<std::int32_t> offsets;
+        QList<bool> commitTaken(int taken) override {
+            offsets << box->indexOffset;
+            return FilingMailFiler::commitTaken(taken);
+        }
+    } filer(stores, pair, 0);
+    filer.box = &shown;
+    filer.setBatchLimits(2, 60 * 60 * 1000);
+    ASSERT_TRUE(session.start(pair, 0, program, filer));
+    QDeadlineTimer deadline(60000);
+    while (!finished && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(finished);
+
+    ASSERT_EQ(filer.offsets.size(), 2);
+    EXPECT_GT(filer.offsets[0], sizeBefore) << "the index was not moved aside before the first batch";
+    EXPECT_EQ(filer.offsets[1], filer.offsets[0]) << "the index was written anew for the second batch";
+    EXPECT_EQ(shown.indexOffset, filer.offsets[0]);
+    const QList<MailboxIcon> stored = icons("Main", "In");
+    ASSERT_EQ(stored.size(), kOld + 4);
+    for (int i = 0; i < kOld + 4; ++i) {
+        Email e;
+        ASSERT_TRUE(Emails_Load(e, program, "Main", "In", stored[i].recordOffset)) << i;
+        EXPECT_EQ(e.subject,
+                  i < kOld ? QStringLiteral("Old %1").arg(i + 1) : QStringLiteral("New %1").arg(i - kOld + 1));
+    }
+    EXPECT_EQ(shown.count(), kOld + 4);
+    EXPECT_EQ(server.deleted, (QList<int>{1, 2, 3, 4}));
+    EXPECT_EQ(Pop3_LoadDownloaded(program, kPair).size(), 4);
+    EXPECT_EQ(server.log.last(), "QUIT");
 }

@@ -5,6 +5,8 @@
 
 #include "tests/support/ChildProcess.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QtEndian>
 
@@ -108,6 +110,55 @@ TEST_F(MailboxIndexTest, RecordsCommittedTogetherAndIconsAddedWhereTheIndexLies)
     ASSERT_TRUE(run.finished) << run.output.data();
     EXPECT_EQ(run.exitCode, 0) << run.output.data();
     expectWholeIn(5);
+}
+
+// A large index is moved aside by a worker thread to make room for records. A write of the folder meanwhile
+// waits for the move and takes the index's new place over, so its records go in where the index now lies;
+// the file is whole at every step.
+TEST_F(MailboxIndexTest, AnIndexMovedAsideTakesTheNextRecordsWhereItLiesAndAWriteMeanwhileWaitsForIt) {
+    Mailbox m;
+    Mailbox_LoadIndex(m, program, user, "In");
+    QByteArray records;
+    addEmails(m, records, 1, 3);
+    ASSERT_TRUE(Mailbox_CommitRecords(m, box("In"), records, 0));
+    const qint64 sizeBefore = QFileInfo(box("In")).size();
+    const qint64 room = 4 * 1024 * 1024;
+
+    bool ended = false;
+    ASSERT_TRUE(Mailbox_StartMakingRoom(m, box("In"), room, [&] { ended = true; }));
+    EXPECT_FALSE(Mailbox_StartMakingRoom(m, box("In"), room, {})) << "one move of a file at a time";
+    records.clear();
+    addEmails(m, records, 4, 5);
+    ASSERT_TRUE(Mailbox_CommitRecords(m, box("In"), records, 3));
+    EXPECT_GE(m.indexOffset, sizeBefore + room) << "the write did not take the moved index's place over";
+    EXPECT_EQ(QFileInfo(box("In")).size(), m.indexOffset + 20 + 5 * MailboxIcon::kSize)
+        << "the records did not go into the room before the moved index";
+    EXPECT_FALSE(Mailbox_MakingRoom(box("In")));
+    EXPECT_GE(Mailbox_RoomBeforeIndex(m), room - records.size());
+    expectWholeIn(5);
+    // Only a hang runs into this bound.
+    const QDeadlineTimer bound(30000);
+    while (!ended && !bound.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(ended) << "the one who started the move was not told of its end";
+}
+
+// A mailbox whose file was written by another since it read it starts no move that changes the file.
+TEST_F(MailboxIndexTest, AMoveForAnIndexTheFileNoLongerNamesLeavesTheFileAsItWas) {
+    Mailbox stale;
+    Mailbox_LoadIndex(stale, program, user, "In");
+    Mailbox other;
+    Mailbox_LoadIndex(other, program, user, "In");
+    QByteArray records;
+    addEmails(other, records, 1, 2);
+    ASSERT_TRUE(Mailbox_CommitRecords(other, box("In"), records, 0));
+    const QByteArray before = readFile(box("In"));
+    const std::int32_t staleOffset = stale.indexOffset;
+
+    ASSERT_TRUE(Mailbox_StartMakingRoom(stale, box("In"), 1024 * 1024, {}));
+    EXPECT_FALSE(Mailbox_FinishMakingRoom(box("In"), &stale));
+    EXPECT_EQ(stale.indexOffset, staleOffset);
+    EXPECT_EQ(readFile(box("In")), before);
 }
 
 // A receive killed after its store and before the ids of the stored messages were recorded: the next
