@@ -134,6 +134,58 @@ protected:
         return QList<MailboxIcon>(index.icons.begin(), index.icons.end());
     }
 
+    // In open in the window: the shown folder of the stores' view, with hooks that record repaints.
+    struct ShownIn {
+        FolderList folders;
+        Mailbox box;
+        IconScroll scroll;
+        RecordingHooks hooks;
+        MailboxView view;
+    };
+    void showIn(ShownIn& in) {
+        Folders_Load(in.folders, program, "Main");
+        in.folders.current = kInFolder;
+        Mailbox_LoadIndex(in.box, program, user, "In");
+        in.view.programFolder = program;
+        in.view.user = &user;
+        in.view.general = &general;
+        in.view.folders = &in.folders;
+        in.view.current = &in.box;
+        in.view.iconScroll = &in.scroll;
+        in.view.clientWidth = 800;
+        in.view.clientHeight = 600;
+        in.view.hooks = &in.hooks;
+        stores.view = &in.view;
+    }
+
+    // The pair whose sessions talk to a scripted server.
+    static ServerPair scriptedPair(int timeoutSeconds) {
+        ServerPair pair;
+        ServerPair_SetDefaults(pair);
+        pair.id = kPair;
+        pair.pop3Server = QStringLiteral("pop.example.org");
+        pair.userName = QStringLiteral("me");
+        pair.password = QStringLiteral("secret");
+        pair.timeoutSeconds = timeoutSeconds;
+        return pair;
+    }
+
+    // One session of `pair` with the scripted server and `filer`, run until it ends; false when it never does.
+    bool receiveFrom(ScriptedPop3& server, const ServerPair& pair, DownloadedMailFiler& filer) {
+        MailSocket socket{MailSocket::Kind::Pop3};
+        QPointer<FakeMailTransport> fake;
+        useFakeTransport(socket, fake, [&server](FakeMailTransport& f) { server.attach(f); });
+        Pop3Session session{socket};
+        bool finished = false;
+        QObject::connect(&session, &Pop3Session::finished, [&finished] { finished = true; });
+        if (!session.start(pair, 0, program, filer))
+            return false;
+        QDeadlineTimer deadline(60000);
+        while (!finished && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return finished;
+    }
+
     QString attachment(const QString& name, const QByteArray& content) {
         QDir().mkpath(program + "/Attachments");
         QFile f(program + "/Attachments/" + name);
@@ -542,24 +594,10 @@ TEST_F(FilingTest, TheReceivingAccount) {
 }
 
 TEST_F(FilingTest, TheCurrentAccountsWindowSoundAndBook) {
-    FolderList folders;
-    Folders_Load(folders, program, "Main");
-    folders.current = kInFolder;
-    Mailbox shown;
-    Mailbox_LoadIndex(shown, program, user, "In");
-    IconScroll scroll;
-    RecordingHooks hooks;
-    MailboxView view;
-    view.programFolder = program;
-    view.user = &user;
-    view.general = &general;
-    view.folders = &folders;
-    view.current = &shown;
-    view.iconScroll = &scroll;
-    view.clientWidth = 800;
-    view.clientHeight = 600;
-    view.hooks = &hooks;
-    stores.view = &view;
+    ShownIn in;
+    showIn(in);
+    Mailbox& shown = in.box;
+    RecordingHooks& hooks = in.hooks;
     general.minimizeToTray = 1;
 
     Email e = plainEmail();
@@ -597,7 +635,7 @@ TEST_F(FilingTest, TheCurrentAccountsWindowSoundAndBook) {
 
     // No sound when sounds are off; the Junk folder on screen is refreshed for junk.
     general.playSounds = 0;
-    folders.current = kJunkFolder;
+    in.folders.current = kJunkFolder;
     Mailbox_LoadIndex(shown, program, user, "Junk");
     r = Filing_ProcessNewEmail(stores, 0, 0, e, nullptr);
     EXPECT_TRUE(r.junk);
@@ -676,26 +714,10 @@ TEST_F(FilingTest, TheSessionFilesWhatItRetrieves) {
     server.messages = {"From: Alice Smith <alice@friends.example>\nTo: me@home.example\nSubject: Plans\n\nSee you.\n",
                        "From: Ann Other <ann@example.org>\nTo: me@home.example\nSubject: Win!\n\nNow.\n"};
     server.ids = {"id-1", "id-2"};
-    MailSocket socket{MailSocket::Kind::Pop3};
-    QPointer<FakeMailTransport> fake;
-    useFakeTransport(socket, fake, [&server](FakeMailTransport& f) { server.attach(f); });
-    Pop3Session session{socket};
-    bool finished = false;
-    QObject::connect(&session, &Pop3Session::finished, [&finished] { finished = true; });
-    ServerPair pair;
-    ServerPair_SetDefaults(pair);
-    pair.id = kPair;
-    pair.pop3Server = QStringLiteral("pop.example.org");
-    pair.userName = QStringLiteral("me");
-    pair.password = QStringLiteral("secret");
-    pair.timeoutSeconds = 1;
+    const ServerPair pair = scriptedPair(1);
 
     FilingMailFiler filer(stores, pair, 0);
-    ASSERT_TRUE(session.start(pair, 0, program, filer));
-    QDeadlineTimer deadline(60000);
-    while (!finished && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_TRUE(finished);
+    ASSERT_TRUE(receiveFrom(server, pair, filer));
 
     EXPECT_EQ(icons("Main", "In").size(), 1);
     EXPECT_EQ(icons("Main", "Junk").size(), 1);
@@ -707,29 +729,15 @@ TEST_F(FilingTest, TheSessionFilesWhatItRetrieves) {
 // batch is stored; then In's file and the shown In take them all at once, the shown one as it stands in memory
 // (not read anew), with one repaint, and the settings hold the last id.
 TEST_F(FilingTest, ABatchIsStoredAtOnceAndTheShownFolderTakesItsIconsAsTheyAre) {
-    FolderList folders;
-    Folders_Load(folders, program, "Main");
-    folders.current = kInFolder;
     Email first = plainEmail();
     ASSERT_TRUE(Filing_ProcessNewEmail(stores, 0, 0, first, nullptr).stored);
-    Mailbox shown;
-    Mailbox_LoadIndex(shown, program, user, "In");
+    ShownIn in;
+    showIn(in);
+    Mailbox& shown = in.box;
+    RecordingHooks& hooks = in.hooks;
     ASSERT_EQ(shown.count(), 1);
     // Read on screen, not yet written.
     shown.icons[0].state = kStateRead;
-    IconScroll scroll;
-    RecordingHooks hooks;
-    MailboxView view;
-    view.programFolder = program;
-    view.user = &user;
-    view.general = &general;
-    view.folders = &folders;
-    view.current = &shown;
-    view.iconScroll = &scroll;
-    view.clientWidth = 800;
-    view.clientHeight = 600;
-    view.hooks = &hooks;
-    stores.view = &view;
     window.calls.clear();
     const QByteArray boxBefore = [&] {
         QFile f(Emails_BoxPath(program, "Main", "In"));
@@ -797,19 +805,7 @@ TEST_F(FilingTest, TheSessionRecordsAndDeletesABatchOnlyOnceItIsStored) {
                                QByteArray::number(i) + "\n\nText.\n";
         server.ids << "id-" + QByteArray::number(i);
     }
-    MailSocket socket{MailSocket::Kind::Pop3};
-    QPointer<FakeMailTransport> fake;
-    useFakeTransport(socket, fake, [&server](FakeMailTransport& f) { server.attach(f); });
-    Pop3Session session{socket};
-    bool finished = false;
-    QObject::connect(&session, &Pop3Session::finished, [&finished] { finished = true; });
-    ServerPair pair;
-    ServerPair_SetDefaults(pair);
-    pair.id = kPair;
-    pair.pop3Server = QStringLiteral("pop.example.org");
-    pair.userName = QStringLiteral("me");
-    pair.password = QStringLiteral("secret");
-    pair.timeoutSeconds = 5;
+    const ServerPair pair = scriptedPair(5);
 
     // What the server and the disk hold as each commit begins and ends.
     struct Seen {
@@ -831,11 +827,7 @@ TEST_F(FilingTest, TheSessionRecordsAndDeletesABatchOnlyOnceItIsStored) {
         return Seen{server.deleted.size(), Pop3_LoadDownloaded(program, kPair).size(), icons("Main", "In").size()};
     };
     filer.setBatchLimits(2, 60 * 60 * 1000);
-    ASSERT_TRUE(session.start(pair, 0, program, filer));
-    QDeadlineTimer deadline(60000);
-    while (!finished && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_TRUE(finished);
+    ASSERT_TRUE(receiveFrom(server, pair, filer));
 
     EXPECT_EQ(filer.seen, (QList<Seen>{{0, 0, 0}, {0, 0, 2}, {2, 2, 2}, {2, 2, 4}, {4, 4, 4}, {4, 4, 5}}));
     EXPECT_EQ(server.deleted, (QList<int>{1, 2, 3, 4, 5}));
@@ -878,26 +870,11 @@ TEST_F(FilingTest, ALargeIndexWithoutRoomIsMovedAsideAndTheBatchesGoInWhereItThe
     user.lastEmailId = kOld;
     ASSERT_TRUE(UserSettings_Save(user, program, "Main"));
 
-    FolderList folders;
-    Folders_Load(folders, program, "Main");
-    folders.current = kInFolder;
-    Mailbox shown;
-    ASSERT_EQ(Mailbox_LoadIndex(shown, program, user, "In"), 1);
+    ShownIn in;
+    showIn(in);
+    Mailbox& shown = in.box;
     ASSERT_EQ(shown.count(), kOld);
     ASSERT_EQ(Mailbox_RoomBeforeIndex(shown), 0);
-    IconScroll scroll;
-    RecordingHooks hooks;
-    MailboxView view;
-    view.programFolder = program;
-    view.user = &user;
-    view.general = &general;
-    view.folders = &folders;
-    view.current = &shown;
-    view.iconScroll = &scroll;
-    view.clientWidth = 800;
-    view.clientHeight = 600;
-    view.hooks = &hooks;
-    stores.view = &view;
 
     ScriptedPop3 server;
     for (int i = 1; i <= 4; ++i) {
@@ -905,19 +882,7 @@ TEST_F(FilingTest, ALargeIndexWithoutRoomIsMovedAsideAndTheBatchesGoInWhereItThe
                                QByteArray::number(i) + "\n\nText.\n";
         server.ids << "new-" + QByteArray::number(i);
     }
-    MailSocket socket{MailSocket::Kind::Pop3};
-    QPointer<FakeMailTransport> fake;
-    useFakeTransport(socket, fake, [&server](FakeMailTransport& f) { server.attach(f); });
-    Pop3Session session{socket};
-    bool finished = false;
-    QObject::connect(&session, &Pop3Session::finished, [&finished] { finished = true; });
-    ServerPair pair;
-    ServerPair_SetDefaults(pair);
-    pair.id = kPair;
-    pair.pop3Server = QStringLiteral("pop.example.org");
-    pair.userName = QStringLiteral("me");
-    pair.password = QStringLiteral("secret");
-    pair.timeoutSeconds = 5;
+    const ServerPair pair = scriptedPair(5);
 
     // Where In's index lies as each commit begins.
     struct WatchedFiler : FilingMailFiler {
@@ -931,11 +896,7 @@ TEST_F(FilingTest, ALargeIndexWithoutRoomIsMovedAsideAndTheBatchesGoInWhereItThe
     } filer(stores, pair, 0);
     filer.box = &shown;
     filer.setBatchLimits(2, 60 * 60 * 1000);
-    ASSERT_TRUE(session.start(pair, 0, program, filer));
-    QDeadlineTimer deadline(60000);
-    while (!finished && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_TRUE(finished);
+    ASSERT_TRUE(receiveFrom(server, pair, filer));
 
     ASSERT_EQ(filer.offsets.size(), 2);
     EXPECT_GT(filer.offsets[0], sizeBefore) << "the index was not moved aside before the first batch";
