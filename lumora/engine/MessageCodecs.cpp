@@ -464,10 +464,8 @@ private:
             tag.clear();
             return;
         }
-        if (c == '\n')
-            return;
         // A line end or a tab between a tag's words separates them like a blank.
-        if (c == '\r' || c == '\t')
+        if (c == '\r' || c == '\n' || c == '\t')
             c = ' ';
         if (c == ' ' && !tag.isEmpty() && tag.back() == ' ')
             return;
@@ -574,8 +572,7 @@ private:
             m_state.inTag = true;
         } else if (c == '&') {
             m_state.inEntity = true;
-        } else if (c == '\n') {
-        } else if (c == '\r' || c == ' ' || c == '\t') {
+        } else if (c == '\r' || c == '\n' || c == ' ' || c == '\t') {
             m_state.pendingBlank = true;
         } else {
             beforeText();

@@ -258,6 +258,9 @@ TEST(MessageCodecs, HtmlBecomesText) {
     for (const auto& c : cases)
         EXPECT_EQ(bodyOf(c.lines, kEncoding7bit, kBodyHtml), c.text) << c.lines.join('|').toStdString();
     EXPECT_EQ(bodyOf({"PGI+Ym9sZDwvYj4mYW1wOw=="}, kEncodingBase64, kBodyHtml), QStringLiteral("bold&"));
+    // A bare LF inside decoded HTML is a blank too.
+    EXPECT_EQ(bodyOf({QByteArray("in June.\nRead<a\nhref=x>").toBase64()}, kEncodingBase64, kBodyHtml),
+              QStringLiteral("in June. Readx "));
     // A tag and an entity reach over a soft line break, which is no blank.
     EXPECT_EQ(bodyOf({"x<b=", "r>y&a=", "mp;z"}, kEncodingQuotedPrintable, kBodyHtml), QStringLiteral("x\r\ny&z"));
     EXPECT_EQ(bodyOf({"<a href=3D\"http://x.=", "example/\">s</a>"}, kEncodingQuotedPrintable, kBodyHtml),

@@ -349,6 +349,35 @@ TEST_F(MessageParserTest, Rfc2231FileNames) {
     }
 }
 
+TEST_F(MessageParserTest, NewsletterHtmlBecomesReadableText) {
+    // A newsletter's shape: head with title and styles, layout tables, paragraphs broken over lines, a list,
+    // cells side by side, a script and a footer; in UTF-8, sent as it is and in base64 lines that cut
+    // characters.
+    const QByteArray html = readFile(ORVEL_TEST_DATA_DIR "/newsletter.html");
+    ASSERT_FALSE(html.isEmpty());
+    const QString wanted = QString::fromUtf8("Le Journal du Jardin\r\n\r\n"
+                                             "Bonjour Zoë,\r\n\r\n"
+                                             "Les roses sont en fleur en June. Read our guide to pruning them.\r\n"
+                                             "Arrosage : 2 fois par semaine\r\n"
+                                             "Engrais : 12 € le sac\r\n"
+                                             "Semis Récolte\r\n"
+                                             "© 2026 Jardin & Cie\r\n"
+                                             "Se désabonner\r\n");
+    QByteArray base64;
+    const QByteArray encoded = html.toBase64();
+    for (qsizetype i = 0; i < encoded.size(); i += 76)
+        base64 += encoded.mid(i, 76) + "\r\n";
+    const struct {
+        QByteArray encoding, body;
+    } sent[] = {{"8bit", QByteArray(html).replace("\n", "\r\n")}, {"base64", base64}};
+    for (const auto& s : sent) {
+        SCOPED_TRACE(s.encoding.toStdString());
+        parse("Content-Type: text/html; charset=\"UTF-8\"\r\nContent-Transfer-Encoding: " + s.encoding + "\r\n\r\n" +
+              s.body);
+        EXPECT_EQ(email.body, wanted) << email.body.toStdString();
+    }
+}
+
 TEST_F(MessageParserTest, AttachmentFileNames) {
     struct Case {
         QString name, file;
