@@ -117,7 +117,7 @@ struct ReceivedParameter {
 };
 
 // The parameters after the first ";" of a header value: name=value pairs, a quoted value without its quotes
-// and with its backslash escapes undone, an unquoted one up to the next ";" without blanks at its ends.
+// and with its backslash escapes undone, an unquoted one up to the next blank, ";" or double quote.
 QList<ReceivedParameter> receivedParameters(QByteArrayView value) {
     QList<ReceivedParameter> out;
     qsizetype i = value.indexOf(';');
@@ -147,9 +147,9 @@ QList<ReceivedParameter> receivedParameters(QByteArrayView value) {
                 ++i;
         } else {
             const qsizetype start = i;
-            while (i < n && value[i] != ';')
+            while (i < n && value[i] != ';' && value[i] != '"' && !receivedIsBlank(value[i]))
                 ++i;
-            text = receivedTrimmed(value.sliced(start, i - start)).toByteArray();
+            text = value.sliced(start, i - start).toByteArray();
         }
         if (!name.isEmpty())
             out.append({receivedLowered(name), text});

@@ -174,6 +174,7 @@ TEST(MessageCodecs, ParametersOfHeaderValues) {
     EXPECT_EQ(Received_ParameterText("attachment; filename=\"a \\\"b\\\".txt\"", "filename", &found), "a \"b\".txt");
     EXPECT_TRUE(found);
     EXPECT_EQ(Received_ParameterText("attachment; filename*=''%41%4g.txt", "filename"), "A%4g.txt");
+    EXPECT_EQ(Received_ParameterText("attachment; filename=report.pdf size=12", "filename"), "report.pdf");
     // A gap in the numbered sections ends the name.
     EXPECT_EQ(Received_ParameterText("attachment; filename*0=a; filename*2=c", "filename"), "a");
 }
