@@ -14,6 +14,7 @@
 #include "lumora/engine/MessageCodecs.h"
 #include "lumora/engine/MessageParser.h"
 #include "lumora/engine/MessageSink.h"
+#include "lumora/engine/ReceivedCharsets.h"
 #include "lumora/engine/Servers.h"
 #include "lumora/engine/Settings.h"
 #include "lumora/engine/Strings.h"
@@ -84,23 +85,21 @@ bool hasAtSign(const QString& s) {
     return s.contains(u'@');
 }
 
-// Reads an HTML part line by line into the body through the HTML conversion. Lines are taken in pieces
-// of at most kPiece bytes, so that a file without line ends costs no more memory than one piece; the
-// conversion keeps its state from one piece to the next.
-void readHtmlBody(Email& email, QFile& file) {
+// Reads an HTML part line by line into the body through the HTML conversion, in the part's character set.
+// Lines are taken in pieces of at most kPiece bytes, so that a file without line ends costs no more memory
+// than one piece; the conversion keeps its state from one piece to the next, and only a line's own end
+// separates its words from the next line's.
+void readHtmlBody(Email& email, QFile& file, const QByteArray& charset) {
     constexpr qint64 kPiece = 64 * 1024;
     HtmlState state;
+    state.text = ReceivedTextDecoder(charset);
     while (!file.atEnd() && email.body.size() < kMaxBodyTextChars) {
-        QByteArray line = file.readLine(kPiece + 1);
-        if (line.isEmpty())
+        const QByteArray line = file.readLine(kPiece + 1);
+        if (line.isEmpty() || line == ".\n" || line == ".\r\n")
             break;
-        if (line.endsWith('\n')) {
-            line.chop(line.endsWith("\r\n") ? 2 : 1);
-            if (line == ".")
-                break;
-        }
-        Message_AddBodyLine(email, line, kEncoding7bit, kBodyHtml, state);
+        Message_AddHtmlText(email, line, state);
     }
+    Message_EndBody(email, state);
 }
 
 void setSuspicion(Email& email, std::int32_t bit, bool on) {
@@ -313,11 +312,11 @@ MimePart* MakeAttachmentIntoEmailsText(Email& email, MimePart* part, std::int32_
     email.body.clear();
     if (kind == kMimeText) {
         const QByteArray bytes = file.read(std::min<qint64>(file.size(), kMaxBodyTextChars));
-        email.body = platform::cp1252::decode(bytes);
+        email.body = Received_DecodeText(bytes, part->charset);
         email.bodyCapacity = std::int32_t(email.body.size() + 1);
         return part;
     }
-    readHtmlBody(email, file);
+    readHtmlBody(email, file, part->charset);
     email.bodyCapacity = std::int32_t(email.body.size() + 1);
     return nullptr;
 }

@@ -212,33 +212,102 @@ std::int32_t Message_DecodeQuotedPrintableLine(QByteArray& out, QByteArrayView l
     return std::int32_t(out.size() - start);
 }
 
-void Header_DecodeWords(QByteArray& text) {
-    static constexpr QByteArrayView kMarker("=?iso-8859-");
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype p = Bytes_FindNoCase(text, kMarker, from);
-        if (p < 0)
-            return;
-        const qsizetype end = text.indexOf("?=", p + 16);
-        if (end < 0)
-            return;
-        const char letter = text[p + 13];
-        // The encoded text is read from a fixed position, as for a one-digit part number.
-        const QByteArrayView encoded = QByteArrayView(text).sliced(p + 15, end - (p + 15));
-        const QByteArray decoded = (letter == 'B' || letter == 'b') ? Base64_Decode(encoded) : decodeQWord(encoded);
-        text.replace(p, end + 2 - p, decoded);
-        // A word made of the decoded bytes and what stood before them is found again, as when the search
-        // starts over; nothing before that can hold a word.
-        from = p - (kMarker.size() - 1);
-    }
+namespace {
+
+// One encoded word "=?charset?E?text?=" at `at`: its character set (an RFC 2231 language after "*"
+// dropped), its decoded bytes and where it ends; false when the text there is no encoded word.
+struct HeaderWord {
+    QByteArray charset;
+    QByteArray bytes;
+    qsizetype end = 0;
+};
+
+bool headerWordAt(QStringView text, qsizetype at, HeaderWord& word) {
+    // Every part of a word is printable ASCII without blanks; the charset and encoding end at "?".
+    auto plainChar = [](QChar c) { return c.unicode() > 32 && c.unicode() < 127; };
+    qsizetype i = at + 2;
+    const qsizetype n = text.size();
+    const qsizetype charsetStart = i;
+    while (i < n && text[i] != u'?' && plainChar(text[i]))
+        ++i;
+    if (i >= n || text[i] != u'?' || i == charsetStart || i + 3 >= n || text[i + 2] != u'?')
+        return false;
+    const QChar letter = text[i + 1];
+    const bool base64 = letter == u'B' || letter == u'b';
+    if (!base64 && letter != u'Q' && letter != u'q')
+        return false;
+    const qsizetype textStart = i + 3;
+    qsizetype j = textStart;
+    while (j < n && text[j] != u'?' && plainChar(text[j]))
+        ++j;
+    if (j + 1 >= n || text[j] != u'?' || text[j + 1] != u'=')
+        return false;
+    QByteArray charset = text.mid(charsetStart, i - charsetStart).toLatin1();
+    const qsizetype star = charset.indexOf('*');
+    if (star >= 0)
+        charset.truncate(star);
+    const QByteArray encoded = text.mid(textStart, j - textStart).toLatin1();
+    word.charset = charset.toLower();
+    word.bytes = base64 ? QByteArray::fromBase64(encoded) : decodeQWord(encoded);
+    word.end = j + 2;
+    return true;
 }
+
+bool headerOnlyBlanks(QStringView text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; });
+}
+
+} // namespace
 
 QString Header_DecodeWords(const QString& text) {
     if (!text.contains(u"=?"))
         return text;
-    QByteArray bytes = platform::cp1252::encode(text);
-    Header_DecodeWords(bytes);
-    return platform::cp1252::decode(bytes);
+    QString out;
+    // Adjacent words of one character set are decoded together: a character may be cut between them.
+    QByteArray runCharset;
+    QByteArray runBytes;
+    bool inRun = false;
+    auto endRun = [&] {
+        if (inRun)
+            out += Received_DecodeText(runBytes, runCharset);
+        inRun = false;
+        runBytes.clear();
+    };
+    qsizetype copied = 0; // text before this is in `out` or is a blank between two words
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at = text.indexOf(u"=?", from);
+        if (at < 0)
+            break;
+        HeaderWord word;
+        if (!headerWordAt(text, at, word)) {
+            from = at + 1;
+            continue;
+        }
+        const QStringView between = QStringView(text).mid(copied, at - copied);
+        if (!(inRun && headerOnlyBlanks(between))) {
+            endRun();
+            out += between;
+        }
+        if (inRun && word.charset != runCharset)
+            endRun();
+        runCharset = word.charset;
+        runBytes += word.bytes;
+        inRun = true;
+        copied = from = word.end;
+    }
+    endRun();
+    out += QStringView(text).mid(copied);
+    return out;
+}
+
+void Header_DecodeWords(QByteArray& text) {
+    text = platform::cp1252::encode(Header_DecodeWords(platform::cp1252::decode(text)));
+}
+
+QString Header_ReadValue(QByteArrayView value) {
+    return Received_DecodeText(value, {});
 }
 
 QString Header_CleanText(const QString& text) {
@@ -262,11 +331,9 @@ constexpr qsizetype kMaxTagText = 255;
 constexpr qsizetype kMaxEntityText = 47;
 constexpr std::int32_t kBodyGrowth = 200;
 
-// Decodes a line by its transfer encoding; a line taken unchanged gets CR LF when `lineEnd` says so. The
-// bytes stay valid until the next call.
-QByteArrayView decodeLine(QByteArrayView line, std::int32_t encoding, bool lineEnd) {
-    if (encoding != kEncodingQuotedPrintable && encoding != kEncodingBase64 && !lineEnd)
-        return line;
+// Decodes a line by its transfer encoding; a line taken unchanged gets CR LF. The bytes stay valid until
+// the next call.
+QByteArrayView decodeLine(QByteArrayView line, std::int32_t encoding) {
     // One buffer for every line: a message has many.
     static std::vector<char> scratch;
     const std::size_t room = std::size_t(line.size()) + 2;
@@ -286,48 +353,38 @@ QByteArrayView decodeLine(QByteArrayView line, std::int32_t encoding, bool lineE
     return QByteArrayView(o, end - o);
 }
 
-void growBody(Email& email, qsizetype adding) {
-    const qsizetype needed = email.body.size() + adding + 1;
+// The text's room covers the text and one more character, growing by at least kBodyGrowth at a time.
+void fitBodyCapacity(Email& email) {
+    const qsizetype needed = email.body.size() + 1;
     if (needed > email.bodyCapacity) {
         const qsizetype grown = qsizetype(email.bodyCapacity) + kBodyGrowth;
         email.bodyCapacity = std::int32_t(needed > grown ? needed : grown);
     }
 }
 
-// Windows-1252 as a table: a body is decoded a byte at a time.
-const std::array<char16_t, 256>& charTable() {
-    static const std::array<char16_t, 256> table = [] {
-        std::array<char16_t, 256> t{};
-        for (int b = 0; b < 256; ++b)
-            t[std::size_t(b)] = platform::cp1252::decodeByte(std::uint8_t(b)).unicode();
-        return t;
-    }();
-    return table;
-}
-
-void appendDecoded(QString& body, QByteArrayView bytes) {
-    const auto& table = charTable();
-    const qsizetype old = body.size();
-    body.resize(old + bytes.size());
-    QChar* d = body.data() + old;
-    for (const char c : bytes)
-        *d++ = QChar(table[std::uint8_t(c)]);
+bool htmlIsAlnum(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
 class HtmlToText {
 public:
     HtmlToText(QString& body, HtmlState& state) : m_body(body), m_state(state) {}
 
-    // Runs of plain characters outside tags and entities go in at once.
+    // Runs of plain characters outside tags and entities go in at once, through the character set.
     void addAll(QByteArrayView bytes) {
         qsizetype i = 0;
         while (i < bytes.size()) {
+            if (!m_state.hiddenElement.isEmpty() && !m_state.inTag) {
+                i = skipHidden(bytes, i);
+                continue;
+            }
             if (!m_state.inTag && !m_state.inEntity) {
                 qsizetype j = i;
                 while (j < bytes.size() && !isSpecial(bytes[j]))
                     ++j;
                 if (j > i) {
-                    appendDecoded(m_body, bytes.sliced(i, j - i));
+                    beforeText();
+                    m_state.text.decode(m_body, bytes.sliced(i, j - i));
                     i = j;
                     continue;
                 }
@@ -335,6 +392,9 @@ public:
             add(bytes[i++]);
         }
     }
+
+private:
+    static bool isSpecial(char c) { return c == '<' || c == '&' || c == '\n' || c == '\r' || c == ' ' || c == '\t'; }
 
     void add(char c) {
         if (m_state.inTag)
@@ -345,20 +405,55 @@ public:
             textChar(c);
     }
 
-private:
-    static bool isSpecial(char c) { return c == '<' || c == '&' || c == '\n' || c == '\r' || c == ' '; }
-    void append(char c) { m_body.append(QChar(charTable()[std::uint8_t(c)])); }
+    // A blank seen before this text is written now, unless the line is still empty.
+    void beforeText() {
+        if (m_state.pendingBlank && !m_body.isEmpty() && !endsWith(u' ') && !endsWith(u'\n'))
+            m_body.append(u' ');
+        m_state.pendingBlank = false;
+    }
+    void appendText(const QString& text) {
+        beforeText();
+        m_body.append(Received_FitCodePage(text));
+    }
     void appendBytes(QByteArrayView bytes) {
-        for (const char c : bytes)
-            append(c);
+        beforeText();
+        m_body.append(platform::cp1252::decode(bytes));
     }
     bool endsWith(char16_t c) const { return !m_body.isEmpty() && m_body.back() == QChar(c); }
 
+    // A paragraph's break: CR LF unless the text is empty or already ends with an empty line.
     void lineBreak() {
+        m_state.pendingBlank = false;
         const qsizetype n = m_body.size();
         const bool emptyLineAtEnd = n >= 3 && m_body[n - 1] == u'\n' && m_body[n - 3] == u'\n';
         if (n > 0 && !emptyLineAtEnd)
             m_body.append(QStringLiteral("\r\n"));
+    }
+    // A block's end: the line ends unless it has just ended.
+    void endLine() {
+        m_state.pendingBlank = false;
+        if (!m_body.isEmpty() && !endsWith(u'\n'))
+            m_body.append(QStringLiteral("\r\n"));
+    }
+
+    // Inside a hidden element only its end tag counts: the text from `i` on is passed over until "</name"
+    // has been seen, which starts that tag. Returns where to go on.
+    qsizetype skipHidden(QByteArrayView bytes, qsizetype i) {
+        const QByteArray closing = "</" + m_state.hiddenElement;
+        for (; i < bytes.size(); ++i) {
+            const char c = lowerAscii(bytes[i]);
+            if (c == closing[m_state.hiddenMatched]) {
+                if (++m_state.hiddenMatched == closing.size()) {
+                    m_state.hiddenMatched = 0;
+                    m_state.inTag = true;
+                    m_state.tagText = closing.sliced(1);
+                    return i + 1;
+                }
+            } else {
+                m_state.hiddenMatched = c == '<' ? 1 : 0;
+            }
+        }
+        return i;
     }
 
     void tagChar(char c) {
@@ -369,8 +464,9 @@ private:
             tag.clear();
             return;
         }
-        if (c == '\r' || c == '\n')
-            return;
+        // A line end or a tab between a tag's words separates them like a blank.
+        if (c == '\r' || c == '\n' || c == '\t')
+            c = ' ';
         if (c == ' ' && !tag.isEmpty() && tag.back() == ' ')
             return;
         if (tag.size() < kMaxTagText)
@@ -378,12 +474,30 @@ private:
     }
 
     void endTag(QByteArrayView tag) {
-        if (equalsNoCase(tag, "BR") || equalsNoCase(tag, "DIV") || equalsNoCase(tag, "P") || equalsNoCase(tag, "/P") ||
-            startsWithNoCase(tag, "BR ") || startsWithNoCase(tag, "DIV ") || startsWithNoCase(tag, "P ")) {
+        const bool closing = tag.startsWith('/');
+        qsizetype nameEnd = closing ? 1 : 0;
+        while (nameEnd < tag.size() && htmlIsAlnum(tag[nameEnd]))
+            ++nameEnd;
+        const QByteArray name = tag.sliced(closing ? 1 : 0, nameEnd - (closing ? 1 : 0)).toByteArray().toLower();
+        if (!m_state.hiddenElement.isEmpty()) {
+            if (closing && name == m_state.hiddenElement)
+                m_state.hiddenElement.clear();
+            return;
+        }
+        if (!closing && !tag.endsWith('/') && (name == "title" || name == "style" || name == "script")) {
+            m_state.hiddenElement = name;
+            m_state.hiddenMatched = 0;
+            return;
+        }
+        const bool heading = name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6';
+        if (name == "br" || name == "p" || heading) {
             lineBreak();
-        } else if (equalsNoCase(tag, "HR") || startsWithNoCase(tag, "HR ")) {
-            if (!m_body.isEmpty() && !endsWith(u'\n'))
-                m_body.append(QStringLiteral("\r\n"));
+        } else if (name == "div" || name == "li" || name == "tr" || name == "table" || name == "ul" || name == "ol") {
+            endLine();
+        } else if (name == "td" || name == "th") {
+            m_state.pendingBlank = true;
+        } else if (name == "hr" && !closing) {
+            endLine();
             m_body.append(QString(40, u'-'));
             m_body.append(QStringLiteral("\r\n"));
         } else if (startsWithNoCase(tag, "a href=")) {
@@ -405,30 +519,51 @@ private:
             entity.clear();
             return;
         }
+        // An "&" that starts no entity (a name of letters and digits, or "#" and a number) is text.
+        if (!htmlIsAlnum(c) && !(c == '#' && entity.isEmpty())) {
+            QByteArray literal = "&" + entity;
+            m_state.inEntity = false;
+            entity.clear();
+            appendBytes(literal);
+            add(c);
+            return;
+        }
         if (entity.size() < kMaxEntityText)
             entity.append(c);
     }
 
     void endEntity(QByteArrayView entity) {
         if (equalsNoCase(entity, "gt")) {
-            append('>');
+            appendText(QStringLiteral(">"));
         } else if (equalsNoCase(entity, "lt")) {
-            append('<');
+            appendText(QStringLiteral("<"));
         } else if (equalsNoCase(entity, "nbsp")) {
+            beforeText();
             if (!m_body.isEmpty())
-                append(' ');
+                m_body.append(u' ');
         } else if (equalsNoCase(entity, "quot")) {
-            append('"');
+            appendText(QStringLiteral("\""));
         } else if (equalsNoCase(entity, "amp")) {
-            append('&');
+            appendText(QStringLiteral("&"));
         } else if (equalsNoCase(entity, "pound")) {
-            append(char(163));
+            appendText(QString(QChar(0xA3)));
         } else if (!entity.isEmpty() && entity[0] == '#') {
-            std::uint32_t number = 0;
-            for (qsizetype i = 1; i < entity.size() && entity[i] >= '0' && entity[i] <= '9'; ++i)
-                number = number * 10 + std::uint32_t(entity[i] - '0');
-            if (number > 31)
-                append(char(number & 0xFF));
+            const bool hex = entity.size() > 1 && (entity[1] == 'x' || entity[1] == 'X');
+            char32_t number = 0;
+            for (qsizetype i = hex ? 2 : 1; i < entity.size() && number <= 0x10FFFF; ++i) {
+                const int digit =
+                    hex ? hexValue(entity[i]) : (entity[i] >= '0' && entity[i] <= '9' ? entity[i] - '0' : -1);
+                if (digit < 0)
+                    break;
+                number = number * (hex ? 16 : 10) + char32_t(digit);
+            }
+            if (number > 31 && number <= 0x10FFFF && !(number >= 0xD800 && number <= 0xDFFF)) {
+                // Numbers 128 to 159 name the Windows-1252 characters of those bytes, as browsers read them.
+                if (number >= 0x80 && number <= 0x9F)
+                    appendText(QString(platform::cp1252::decodeByte(std::uint8_t(number))));
+                else
+                    appendText(QString::fromUcs4(&number, 1));
+            }
         }
     }
 
@@ -437,12 +572,11 @@ private:
             m_state.inTag = true;
         } else if (c == '&') {
             m_state.inEntity = true;
-        } else if (c == '\n') {
-        } else if (c == '\r' || c == ' ') {
-            if (!m_body.isEmpty() && !endsWith(u' ') && !endsWith(u'\n'))
-                m_body.append(u' ');
+        } else if (c == '\r' || c == '\n' || c == ' ' || c == '\t') {
+            m_state.pendingBlank = true;
         } else {
-            append(c);
+            beforeText();
+            m_state.text.decode(m_body, QByteArrayView(&c, 1));
         }
     }
 
@@ -469,17 +603,29 @@ void Message_AddBodyLine(Email& email, QByteArrayView line, std::int32_t encodin
                          HtmlState& state) {
     if (email.body.size() >= kMaxBodyTextChars)
         return;
-    const QByteArrayView decoded = decodeLine(line, encoding, kind == kBodyPlain);
-    growBody(email, decoded.size());
+    const QByteArrayView decoded = decodeLine(line, encoding);
     if (kind == kBodyPlain) {
-        appendDecoded(email.body, decoded);
+        state.text.decode(email.body, decoded);
     } else if (kind == kBodyHtml) {
         HtmlToText(email.body, state).addAll(decoded);
     }
+    fitBodyCapacity(email);
+}
+
+void Message_AddHtmlText(Email& email, QByteArrayView bytes, HtmlState& state) {
+    if (email.body.size() >= kMaxBodyTextChars)
+        return;
+    HtmlToText(email.body, state).addAll(bytes);
+    fitBodyCapacity(email);
+}
+
+void Message_EndBody(Email& email, HtmlState& state) {
+    state.text.finish(email.body);
+    fitBodyCapacity(email);
 }
 
 std::int32_t Message_DecodePartLine(QByteArray& out, QByteArrayView line, std::int32_t encoding) {
-    const QByteArrayView decoded = decodeLine(line, encoding, true);
+    const QByteArrayView decoded = decodeLine(line, encoding);
     out.append(decoded);
     return std::int32_t(decoded.size());
 }

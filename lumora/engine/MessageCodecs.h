@@ -4,12 +4,14 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include "lumora/engine/ReceivedCharsets.h"
+
 #include <cstdint>
 
-// The decoders and encoders applied to message text: encoded words of header values (ISO 8859 sets
-// only), Base64 both ways, quoted-printable lines, and the step that appends one decoded body line to an
-// Email's text, turning HTML into plain text on the way. Everything works on the message's bytes; no
-// character set is converted. A byte becomes a character of the Email's texts through Windows-1252.
+// The decoders and encoders applied to message text: encoded words of header values, Base64 both ways,
+// quoted-printable lines, and the step that appends one decoded body line to an Email's text, turning
+// HTML into plain text on the way. Text is read in the character set its message declares and kept in
+// the stores' code page (ReceivedCharsets.h).
 namespace lumora {
 
 struct Email;
@@ -46,10 +48,14 @@ std::int32_t Base64_DecodeAppend(QByteArray& out, QByteArrayView text);
 // line break (no line end), every other line gets CR LF. Returns the bytes appended.
 std::int32_t Message_DecodeQuotedPrintableLine(QByteArray& out, QByteArrayView line);
 
-// Decodes the encoded words ("=?iso-8859-N?Q?...?=" and "?B?") of a header value in place. Words in any
-// other character set stay as they are.
-void Header_DecodeWords(QByteArray& text);
+// Decodes the encoded words ("=?charset?Q?...?=" and "?B?") of a header value: each in its character set,
+// and adjacent words (only blanks between them) joined without those blanks. Text outside the words stays.
 QString Header_DecodeWords(const QString& text);
+// The same on the code page's bytes, in place.
+void Header_DecodeWords(QByteArray& text);
+// A received header value's bytes as text: undeclared 8-bit text as UTF-8 when it is valid UTF-8,
+// otherwise as Windows-1252; the encoded words are left for Header_DecodeWords.
+QString Header_ReadValue(QByteArrayView value);
 
 // A decoded name, address or subject without the CR, LF and NUL characters that could end a header line
 // or an SMTP command early.
@@ -59,12 +65,21 @@ QString Header_CleanText(const QString& text);
 // (below 32, 127 to 159). An empty address passes; whether one is needed is the caller's matter.
 bool Address_IsAcceptable(const QString& address);
 
-// The HTML-to-text state, kept from one line to the next within one message.
+// The body-text state, kept from one line to the next within one message: the HTML conversion's and the
+// character set's.
 struct HtmlState {
     bool inTag = false;
     QByteArray tagText; // at most 255
     bool inEntity = false;
     QByteArray entityText; // at most 47
+    // A blank seen and not yet written: it is written before the next text, never at the end of a line.
+    bool pendingBlank = false;
+    // The element whose content is not shown ("title", "style", "script"); empty when none. Only its end
+    // tag is looked for, of which `hiddenMatched` characters of "</name" have been seen.
+    QByteArray hiddenElement;
+    qsizetype hiddenMatched = 0;
+    // The body's declared character set.
+    ReceivedTextDecoder text;
 };
 
 // The program-wide HTML state, reset at the start of every received message.
@@ -76,11 +91,16 @@ void Html_Reset(HtmlState& state);
 inline constexpr qsizetype kMaxBodyTextChars = 8 * 1024 * 1024;
 
 // Decodes one line by its transfer encoding and appends it to the Email's body: plain text as it is,
-// HTML converted to text. A line taken unchanged gets CR LF when plain, nothing when HTML. The text's room
+// HTML converted to text, both in the state's character set. A line taken unchanged gets CR LF, which HTML
+// reads as a blank between the words of two lines. The text's room
 // (bodyCapacity) grows by at least 200 characters at a time; the layout is not touched (Email_SetText
 // sizes it for a text that is shown).
 void Message_AddBodyLine(Email& email, QByteArrayView line, std::int32_t encoding, std::int32_t kind);
 void Message_AddBodyLine(Email& email, QByteArrayView line, std::int32_t encoding, std::int32_t kind, HtmlState& state);
+// Converts HTML bytes as they are (no transfer encoding, no line end added) into the Email's body.
+void Message_AddHtmlText(Email& email, QByteArrayView bytes, HtmlState& state);
+// The end of a body: what the character set's decoder still holds is appended.
+void Message_EndBody(Email& email, HtmlState& state);
 
 // Decodes one line of a MIME part into `out` as a part line is written to its file: as the body line,
 // except that a line taken unchanged always gets CR LF. Returns the bytes appended.

@@ -4,6 +4,7 @@
 #include "lumora/engine/Email.h"
 #include "lumora/engine/EmailText.h"
 #include "lumora/engine/MessageCodecs.h"
+#include "lumora/engine/ReceivedCharsets.h"
 #include "lumora/engine/Strings.h"
 
 #include "platform/Cp1252.h"
@@ -241,14 +242,14 @@ void addRecipients(Email& email, QByteArrayView value) {
         if (c == '"') {
             quoted = !quoted;
         } else if ((c == ',' || c == ';') && !quoted) {
-            addRecipient(email, text(piece));
+            addRecipient(email, Header_ReadValue(piece));
             piece.clear();
         } else if (c != '\r' && c != '\n') {
             piece.append(c);
         }
     }
     if (!piece.isEmpty())
-        addRecipient(email, text(piece));
+        addRecipient(email, Header_ReadValue(piece));
 }
 
 std::int32_t encodingOf(QByteArrayView value) {
@@ -311,6 +312,7 @@ QByteArrayView boundaryOf(QByteArrayView value, bool topHeader) {
 
 void applyContentType(MimePart& part, QByteArrayView value, bool topHeader) {
     setKind(part, kindOf(value, topHeader));
+    part.charset = Received_CharsetOf(value);
     if (part.encoding == kEncodingOther)
         part.encoding = kEncoding7bit;
     MimePart_SetBoundary(part, boundaryOf(value, topHeader));
@@ -322,7 +324,7 @@ void applyTransferEncoding(MimePart& part, QByteArrayView value) {
         setKind(part, kMimeText);
 }
 
-// The value of "name=" or "filename="; empty when the parameter is missing.
+// The value of "name=" or "filename=" found anywhere in the value; empty when the parameter is missing.
 QByteArrayView nameOf(QByteArrayView value, QByteArrayView parameter) {
     const qsizetype at = Bytes_FindNoCase(value, parameter);
     if (at < 0)
@@ -339,6 +341,17 @@ QByteArrayView nameOf(QByteArrayView value, QByteArrayView parameter) {
     while (end < value.size() && value[end] != ' ' && value[end] != ';' && value[end] != '"')
         ++end;
     return value.sliced(i, end - i);
+}
+
+// An attachment's name from a parameter: its extended form (charset, percent-encoding, continuations)
+// when it has one, else its plain value; a parameter found nowhere by the parameter syntax (a missing ";"
+// before it) is still looked for by its "name=".
+QString attachmentName(QByteArrayView value, QByteArrayView parameter) {
+    bool found = false;
+    QString name = Received_ParameterText(value, parameter, &found);
+    if (!found)
+        name = Header_ReadValue(nameOf(value, parameter.toByteArray() + '='));
+    return name;
 }
 
 // Leading decimal number, as the header's "1.0 (comment)" needs.
@@ -439,6 +452,7 @@ void endHeaderBlock(Email& email, MessageParser& p) {
     }
     p.current = p.root.get();
     p.inTopHeaders = false;
+    Html_State().text = ReceivedTextDecoder(p.root->charset);
 }
 
 // A header line that is not empty: a continuation adds to the pending value; a line of the pending field's
@@ -691,6 +705,8 @@ std::unique_ptr<MimePart> Message_End(Email& email) {
     closeFile(p);
     if (p.inTopHeaders && !p.headerText.isEmpty())
         Email_SetHeaderText(email, text(p.headerText));
+    if (!p.inTopHeaders)
+        Message_EndBody(email, Html_State());
     if (p.current != p.root.get() && !p.ignoringRest)
         email.suspicions |= kSuspicionMultipartsUnmatched;
     p.current = nullptr;
@@ -704,12 +720,12 @@ void Message_ApplyHeaderField(Email& email, MimePart& root, std::int32_t code, Q
     QString address;
     switch (code) {
     case kFieldFrom:
-        splitAddress(name, address, text(value));
+        splitAddress(name, address, Header_ReadValue(value));
         Email_SetSenderName(email, name);
         Email_SetSenderAddress(email, address);
         break;
     case kFieldReplyTo:
-        splitAddress(name, address, text(value));
+        splitAddress(name, address, Header_ReadValue(value));
         Email_SetReplyToName(email, name);
         Email_SetReplyToAddress(email, address);
         break;
@@ -718,7 +734,7 @@ void Message_ApplyHeaderField(Email& email, MimePart& root, std::int32_t code, Q
         addRecipients(email, value);
         break;
     case kFieldSubject:
-        Email_SetSubject(email, decodedText(text(value)), kSubjectAsIs);
+        Email_SetSubject(email, decodedText(Header_ReadValue(value)), kSubjectAsIs);
         break;
     case kFieldDate: {
         std::int64_t time = 0;
@@ -757,9 +773,9 @@ void Message_ApplyPartHeaderField(Email&, MimePart& part, std::int32_t code, QBy
     case kFieldContentType:
         applyContentType(part, value, false);
         if (!part.isMultipart && part.fileName.isEmpty() && !p.file) {
-            const QByteArrayView name = nameOf(value, "name=");
+            const QString name = attachmentName(value, "name");
             if (!name.isEmpty())
-                MimePart_OpenAttachmentFile(part, name, programFolder);
+                MimePart_OpenNamedAttachmentFile(part, name, programFolder);
         }
         break;
     case kFieldTransferEncoding:
@@ -767,9 +783,9 @@ void Message_ApplyPartHeaderField(Email&, MimePart& part, std::int32_t code, QBy
         break;
     case kFieldDisposition:
         if (!part.isMultipart && part.fileName.isEmpty() && !p.file) {
-            const QByteArrayView name = nameOf(value, "filename=");
+            const QString name = attachmentName(value, "filename");
             if (!name.isEmpty())
-                MimePart_OpenAttachmentFile(part, name, programFolder);
+                MimePart_OpenNamedAttachmentFile(part, name, programFolder);
         }
         break;
     default:
@@ -779,6 +795,10 @@ void Message_ApplyPartHeaderField(Email&, MimePart& part, std::int32_t code, QBy
 }
 
 void MimePart_OpenAttachmentFile(MimePart& part, QByteArrayView name, const QString& programFolder) {
+    MimePart_OpenNamedAttachmentFile(part, Header_ReadValue(name), programFolder);
+}
+
+void MimePart_OpenNamedAttachmentFile(MimePart& part, const QString& name, const QString& programFolder) {
     MessageParser& p = Message_Parser();
     closeFile(p);
     if (p.fileCount >= kMaxFiles) {
@@ -786,7 +806,7 @@ void MimePart_OpenAttachmentFile(MimePart& part, QByteArrayView name, const QStr
         return;
     }
     // The whole name goes to the naming rule, which keeps the extension; the path length cut comes after it.
-    QString wanted = text(name);
+    QString wanted = name;
     if (wanted.isEmpty()) {
         switch (part.kind) {
         case kMimeHtml:

@@ -75,6 +75,7 @@ struct MimePart {
     std::int32_t kind = kMimeNone;
     std::int32_t encoding = -1;
     std::int32_t isMultipart = 0;
+    QByteArray charset; // of a text part, lower-cased; empty when undeclared
     QString fileName;
     QString folder; // ends in a backslash, as stored folders do
     std::int32_t bytesWritten = 0;
@@ -156,8 +157,10 @@ void Message_ApplyPartHeaderField(Email& email, MimePart& part, std::int32_t cod
                                   const QString& programFolder);
 
 // Creates the part's file in the Attachments folder (an empty name gives "Unnamed" with an extension by
-// kind); it becomes the open attachment file. When none can be created the part's content is lost.
+// kind); it becomes the open attachment file. When none can be created the part's content is lost. The
+// name's bytes are read as undeclared text (UTF-8 when valid, else Windows-1252).
 void MimePart_OpenAttachmentFile(MimePart& part, QByteArrayView name, const QString& programFolder);
+void MimePart_OpenNamedAttachmentFile(MimePart& part, const QString& name, const QString& programFolder);
 
 // The errno of the first part file of the message being parsed that could not be created or written whole
 // (`file` its path); 0 when every part was written.

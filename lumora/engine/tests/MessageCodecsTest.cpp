@@ -76,26 +76,107 @@ TEST(MessageCodecs, QuotedPrintableLine) {
 
 TEST(MessageCodecs, EncodedWords) {
     struct Case {
-        QByteArray in, out;
+        QString in, out;
     } cases[] = {
-        {"=?iso-8859-1?Q?caf=E9__au_lait?=", "caf\xe9  au lait"},
-        {"=?ISO-8859-1?q?caf=E9__au_lait?=", "caf\xe9  au lait"},
+        {"=?iso-8859-1?Q?caf=E9__au_lait?=", "caf\u00e9  au lait"},
+        {"=?ISO-8859-1?q?caf=E9__au_lait?=", "caf\u00e9  au lait"},
         {"=?iso-8859-1?B?SGVsbG8=?=", "Hello"},
-        {"Re: =?iso-8859-1?b?SGVsbG8=?= =?iso-8859-1?Q?W?= end", "Re: Hello W end"},
-        {"=?utf-8?Q?caf=C3=A9?=", "=?utf-8?Q?caf=C3=A9?="},
-        // A two-digit part number shifts the word: position 13 is "?", so it is quoted-printable and its
-        // text begins with the "?" after the encoding letter.
-        {"=?iso-8859-15?Q?a=E9?=", "?a\xe9"},
+        // Blanks between adjacent words go; blanks and text between a word and plain text stay.
+        {"Re: =?iso-8859-1?b?SGVsbG8=?= =?iso-8859-1?Q?W?= end", "Re: HelloW end"},
+        {"=?utf-8?Q?a?= and =?utf-8?Q?b?=", "a and b"},
+        {"=?utf-8?Q?caf=C3=A9?=", "caf\u00e9"},
+        {"=?UTF-8?B?w5FhbmTDug==?=", "\u00d1and\u00fa"},
+        {"=?UTF-8?B?w5FhbmTDug?=", "\u00d1and\u00fa"},
+        // A character cut between two words of one character set.
+        {"=?utf-8?B?w5FhbmTD?=\r\n =?utf-8?B?ug==?=", "\u00d1and\u00fa"},
+        {"=?iso-8859-15?Q?Prix_en_=A4?=", "Prix en \u20ac"},
+        {"=?windows-1252?Q?=93Hi=94?=", "\u201cHi\u201d"},
+        {"=?us-ascii?Q?plain?=", "plain"},
+        {"=?utf-8*en?Q?hi?=", "hi"},
+        // Characters the code page cannot hold become "?"; a zero-width one is dropped.
+        {"=?utf-8?Q?=E2=9C=93_done=E2=80=8B?=", "? done"},
+        {"=?utf-8?B?8J+YgA==?=", "?"},
+        // An unknown character set is read as undeclared text.
+        {"=?x-unknown?Q?caf=C3=A9?=", "caf\u00e9"},
+        // No word: unclosed, without an encoding letter, or with a blank inside.
         {"=?iso-8859-1?Q?unclosed", "=?iso-8859-1?Q?unclosed"},
+        {"=?iso-8859-1?X?x?=", "=?iso-8859-1?X?x?="},
+        {"=?utf-8?Q?a b?=", "=?utf-8?Q?a b?="},
+        {"a =? b ?= c", "a =? b ?= c"},
         {"plain", "plain"},
         {"", ""},
     };
-    for (const auto& c : cases) {
-        QByteArray text = c.in;
-        Header_DecodeWords(text);
-        EXPECT_EQ(text, c.out) << c.in.toStdString();
+    for (const auto& c : cases)
+        EXPECT_EQ(Header_DecodeWords(c.in), c.out) << c.in.toStdString();
+    QByteArray bytes = "=?utf-8?Q?caf=C3=A9_=E2=82=AC?=";
+    Header_DecodeWords(bytes);
+    EXPECT_EQ(bytes, "caf\xe9 \x80");
+}
+
+TEST(MessageCodecs, ReceivedTextByCharset) {
+    struct Case {
+        QByteArray bytes, charset;
+        QString text;
+    } cases[] = {
+        {"pr\xc3\xaate \xe2\x82\xac", "utf-8", "pr\u00eate \u20ac"},
+        {"pr\xc3\xaate \xe2\x82\xac", "UTF8", "pr\u00eate \u20ac"},
+        {"\xef\xbb\xbf\xe2\x9c\x93x", "utf-8", "?x"},
+        {"caf\xe9 \x80", "iso-8859-1", "caf\u00e9 \u20ac"},
+        {"\xa4\xbd\xa6", "ISO-8859-15", "\u20ac\u0153\u0160"},
+        {"\x93\x85\x94", "windows-1252", "\u201c\u2026\u201d"},
+        {"plain", "us-ascii", "plain"},
+        // Undeclared text (and 8-bit bytes under US-ASCII): UTF-8 when valid, else Windows-1252.
+        {"\xc3\x91"
+         "and\xc3\xba",
+         "", "\u00d1and\u00fa"},
+        {"\xc3\x91"
+         "and\xc3\xba",
+         "us-ascii", "\u00d1and\u00fa"},
+        {"caf\xe9", "", "caf\u00e9"},
+        {"\xc3\xa9 \x80", "", "\u00c3\u00a9 \u20ac"},
+        {"\xc0\xaf", "", "\u00c0\u00af"},           // an overlong form is no UTF-8
+        {"\xed\xa0\x80", "", "\u00ed\u00a0\u20ac"}, // nor is a surrogate
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Received_DecodeText(c.bytes, c.charset), c.text)
+            << c.bytes.toHex().toStdString() << " " << c.charset.toStdString();
+    if (QStringDecoder("koi8-r").isValid()) {
+        EXPECT_EQ(Received_DecodeText("\xf0\xd2\xc9", "koi8-r"), "???");
     }
-    EXPECT_EQ(Header_DecodeWords(QStringLiteral("=?iso-8859-1?Q?caf=E9?=")), QStringLiteral("caf\u00e9"));
+}
+
+TEST(MessageCodecs, ReceivedTextCutBetweenPieces) {
+    for (const QByteArray& charset : {QByteArray("utf-8"), QByteArray()}) {
+        ReceivedTextDecoder decoder(charset);
+        QString out;
+        for (const QByteArray& piece :
+             {QByteArray("a\xe2"), QByteArray("\x82"), QByteArray("\xac\xc3"), QByteArray("\xa9")})
+            decoder.decode(out, piece);
+        decoder.finish(out);
+        EXPECT_EQ(out, "a\u20ac\u00e9") << charset.toStdString();
+    }
+    // Undeclared text whose cut sequence is never completed falls back to Windows-1252.
+    ReceivedTextDecoder undeclared;
+    QString out;
+    undeclared.decode(out, "x\xc3");
+    undeclared.finish(out);
+    EXPECT_EQ(out, "x\u00c3");
+}
+
+TEST(MessageCodecs, ParametersOfHeaderValues) {
+    EXPECT_EQ(Received_CharsetOf("text/plain; charset=\"UTF-8\"; format=flowed"), "utf-8");
+    EXPECT_EQ(Received_CharsetOf("text/plain;\r\n\tCharset = iso-8859-15 "), "iso-8859-15");
+    EXPECT_EQ(Received_CharsetOf("text/plain; format=\"a;charset=x\""), "");
+    EXPECT_EQ(Received_CharsetOf("text/plain"), "");
+    bool found = true;
+    EXPECT_EQ(Received_ParameterText("attachment", "filename", &found), "");
+    EXPECT_FALSE(found);
+    EXPECT_EQ(Received_ParameterText("attachment; filename=\"a \\\"b\\\".txt\"", "filename", &found), "a \"b\".txt");
+    EXPECT_TRUE(found);
+    EXPECT_EQ(Received_ParameterText("attachment; filename*=''%41%4g.txt", "filename"), "A%4g.txt");
+    EXPECT_EQ(Received_ParameterText("attachment; filename=report.pdf size=12", "filename"), "report.pdf");
+    // A gap in the numbered sections ends the name.
+    EXPECT_EQ(Received_ParameterText("attachment; filename*0=a; filename*2=c", "filename"), "a");
 }
 
 TEST(MessageCodecs, CleanTextAndAddressCheck) {
@@ -131,8 +212,11 @@ TEST(MessageCodecs, PlainBodyLinesByEncoding) {
               QStringLiteral("caf\u00e9 softend\r\n\r\n"));
     EXPECT_EQ(bodyOf({"SGVsbG8N", "Cg=="}, kEncodingBase64, kBodyPlain), QStringLiteral("Hello\r\n"));
     EXPECT_EQ(bodyOf({"one", "", "two"}, kEncoding7bit, kBodyPlain), QStringLiteral("one\r\n\r\ntwo\r\n"));
-    // Bytes reach the text through Windows-1252: UTF-8 shows as its two bytes.
+    // Undeclared text is UTF-8 when the line is valid UTF-8, else Windows-1252.
     EXPECT_EQ(bodyOf({"\xc3\xa9 \x80"}, kEncodingOther, kBodyPlain), QStringLiteral("\u00c3\u00a9 \u20ac\r\n"));
+    EXPECT_EQ(bodyOf({"\xc3\xa9 \xe2\x82\xac"}, kEncodingOther, kBodyPlain), QStringLiteral("\u00e9 \u20ac\r\n"));
+    // A character cut between two base64 lines.
+    EXPECT_EQ(bodyOf({"wqnD", "qQ0K"}, kEncodingBase64, kBodyPlain), QStringLiteral("\u00a9\u00e9\r\n"));
 }
 
 TEST(MessageCodecs, HtmlBecomesText) {
@@ -142,7 +226,7 @@ TEST(MessageCodecs, HtmlBecomesText) {
     } cases[] = {
         {{"one<br>two"}, "one\r\ntwo"},
         {{"<p>first</p><P>second</p>"}, "first\r\n\r\nsecond\r\n"},
-        {{"<p>a</p>", "<p></p><p></p><div>b</div>"}, "a\r\n\r\nb"},
+        {{"<p>a</p>", "<p></p><p></p><div>b</div>"}, "a\r\n\r\nb\r\n"},
         {{"&lt;&gt;&amp;&#65;&quot;&pound;&nbsp;x&bogus;&#31;"}, "<>&A\"\u00a3 x"},
         {{"&nbsp;x"}, "x"},
         {{"a<hr>b<HR size=2>"},
@@ -151,16 +235,41 @@ TEST(MessageCodecs, HtmlBecomesText) {
         {{"<a href=\"http://x.example/p\">the site</a>"}, "http://x.example/p the site"},
         {{"<a href='http://x.example/'>s</a>"}, "http://x.example/ s"},
         {{"<A HREF=http://x.example/>s</a>"}, "http://x.example/ s"},
-        // Lines of a 7bit HTML body get no line end: a broken sentence joins its words.
-        {{"a long", "sentence"}, "a longsentence"},
-        {{"  lead  and \r\n  more"}, "lead and more"},
-        // A tag and an entity reach over a line's end.
-        {{"x<b", "r>y&a", "mp;z"}, "x\r\ny&z"},
-        {{"<a href=\"http://x.", "example/\">"}, "http://x.example/ "},
+        // A line's end separates the words of two lines, as a blank does.
+        {{"a long", "sentence"}, "a long sentence"},
+        {{"in June.", "Read more"}, "in June. Read more"},
+        {{"  lead  and \r\n  more\t"}, "lead and more"},
+        {{"<a", "href=\"http://x.example/\">x</a>"}, "http://x.example/ x"},
+        // Block elements end lines; cells of a row are apart.
+        {{"one<br/>two<BR />three"}, "one\r\ntwo\r\nthree"},
+        {{"<div>a</div><div>b</div>c"}, "a\r\nb\r\nc"},
+        {{"<h1>Title</h1>text<h2>Sub</h2>"}, "Title\r\ntext\r\nSub\r\n"},
+        {{"<ul><li>one</li><li>two</li></ul>after"}, "one\r\ntwo\r\nafter"},
+        {{"<table><tr><td>June</td><td>Read</td></tr><tr><th>x</th></tr></table>"}, "June Read\r\nx\r\n"},
+        // Head matter is not shown, whatever it holds.
+        {{"<head><title>News &amp; more</title>", "<style>p { color: red } a > b {}</style></head>", "<p>Hi</p>"},
+         "Hi\r\n"},
+        {{"a <script>x</script> b"}, "a b"},
+        {{"<STYLE>x</stylesheet>y</Style>z"}, "z"},
+        {{"<title/>shown"}, "shown"},
+        // An "&" that starts no entity is text; numbers name Unicode characters.
+        {{"AT&T rocks; Q&A. &copy"}, "AT&T rocks; Q&A. &copy"},
+        {{"&#8364;&#x20ac;&#150;&#8203;&#9731;"}, "\u20ac\u20ac\u2013?"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(bodyOf(c.lines, kEncoding7bit, kBodyHtml), c.text) << c.lines.join('|').toStdString();
     EXPECT_EQ(bodyOf({"PGI+Ym9sZDwvYj4mYW1wOw=="}, kEncodingBase64, kBodyHtml), QStringLiteral("bold&"));
+    // A bare LF inside decoded HTML is a blank too.
+    EXPECT_EQ(bodyOf({QByteArray("in June.\nRead<a\nhref=x>").toBase64()}, kEncodingBase64, kBodyHtml),
+              QStringLiteral("in June. Readx "));
+    // A tag and an entity reach over a soft line break, which is no blank.
+    EXPECT_EQ(bodyOf({"x<b=", "r>y&a=", "mp;z"}, kEncodingQuotedPrintable, kBodyHtml), QStringLiteral("x\r\ny&z"));
+    EXPECT_EQ(bodyOf({"<a href=3D\"http://x.=", "example/\">s</a>"}, kEncodingQuotedPrintable, kBodyHtml),
+              QStringLiteral("http://x.example/ s"));
+    // A script's "<" starts no tag, and its end tag is found across a soft line break.
+    EXPECT_EQ(bodyOf({"a<script type=3D\"x\">if (a<b && c) { s =3D '<p>'; }</scr=", "ipt>b"}, kEncodingQuotedPrintable,
+                     kBodyHtml),
+              QStringLiteral("ab"));
 }
 
 TEST(MessageCodecs, PartLinesAlwaysEndWhenTakenUnchanged) {

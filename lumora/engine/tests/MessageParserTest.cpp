@@ -2,6 +2,7 @@
 
 #include "lumora/engine/DateTimes.h"
 #include "lumora/engine/Email.h"
+#include "lumora/engine/Filing.h"
 #include "lumora/engine/MessageCodecs.h"
 
 #include "platform/Cp1252.h"
@@ -246,12 +247,135 @@ TEST_F(MessageParserTest, SinglePartKinds) {
     EXPECT_GE(email.bodyCapacity, email.body.size() + 1);
 }
 
-TEST_F(MessageParserTest, UtfEightMailShowsItsBytes) {
-    // Only ISO 8859 words are decoded; a UTF-8 text shows each of its bytes through Windows-1252.
-    parse("Subject: =?utf-8?Q?caf=C3=A9?=\r\nContent-Type: text/plain; charset=utf-8\r\n"
-          "Content-Transfer-Encoding: 8bit\r\n\r\ncaf\xc3\xa9 \xe2\x82\xac\r\n");
-    EXPECT_EQ(email.subject, "=?utf-8?Q?caf=C3=A9?=");
-    EXPECT_EQ(email.body, QString::fromUtf8("caf\u00c3\u00a9 \u00e2\u201a\u00ac\r\n"));
+TEST_F(MessageParserTest, MailInOtherCharsetsReadsRight) {
+    // Messages made by Python's email package: encoded words in B and Q, raw 8-bit UTF-8 headers, bodies in
+    // base64 and quoted-printable with characters cut between lines, an HTML part and RFC 2231 file names.
+    const QString folder = tempPath("charsets");
+    const QString python = QFile::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+    ASSERT_EQ(QProcess::execute(python, {ORVEL_TEST_DATA_DIR "/charset_messages.py", folder}), 0);
+    const QJsonObject expected = QJsonDocument::fromJson(readFile(folder + "/expected.json")).object();
+    ASSERT_EQ(expected.size(), 6);
+    for (const QString& name : expected.keys()) {
+        SCOPED_TRACE(name.toStdString());
+        const QJsonObject e = expected[name].toObject();
+        QDir(program + "/Attachments").removeRecursively();
+        const auto root = parse(readFile(folder + "/" + name + ".eml"));
+        EXPECT_EQ(email.subject, e["subject"].toString());
+        EXPECT_EQ(email.senderName, e["senderName"].toString());
+        QStringList files;
+        if (root->isMultipart) {
+            MakeAttachmentIntoEmailsText(email, root.get(), kMimeHtml, true);
+            for (const MimePart* p : leaves(*root))
+                if (p->kind == kMimeOther)
+                    files << p->fileName;
+        }
+        EXPECT_EQ(email.body, e["text"].toString()) << email.body.toStdString();
+        QStringList wanted;
+        for (const QJsonValue& f : e["files"].toArray())
+            wanted << f.toString();
+        EXPECT_EQ(files, wanted);
+        // The stores keep the text in the code page: nothing in it is lost on the way to the disk.
+        EXPECT_TRUE(platform::cp1252::canEncode(email.body));
+        EXPECT_TRUE(platform::cp1252::canEncode(email.subject));
+    }
+}
+
+TEST_F(MessageParserTest, CharsetsOfHeadersAndBodies) {
+    struct Case {
+        const char* name;
+        QByteArray message;
+        QString subject, sender, body;
+    } cases[] = {
+        {"adjacent UTF-8 words, a character cut between them",
+         "From: =?UTF-8?B?w5Fh?= =?UTF-8?B?bmTD?=\r\n =?UTF-8?B?ug==?= <n@x.example>\r\n"
+         "Subject: =?utf-8?q?caf=C3=A9?= =?utf-8?q?_cr=C3=A8me?= and =?ISO-8859-1?Q?th=E9?=\r\n\r\n",
+         "caf\u00e9 cr\u00e8me and th\u00e9", "\u00d1and\u00fa", ""},
+        {"ISO 8859-15 word and Latin-1 body",
+         "Subject: =?iso-8859-15?q?Prix_en_=A4?=\r\n"
+         "Content-Type: text/plain; charset=ISO-8859-1\r\n\r\ncaf\xe9 \x80\r\n",
+         "Prix en \u20ac", "", "caf\u00e9 \u20ac\r\n"},
+        {"raw 8-bit UTF-8 subject and undeclared UTF-8 body",
+         "Subject: \xc3\x91"
+         "and\xc3\xba\r\n\r\n\xc3\xa9t\xc3\xa9\r\n",
+         "\u00d1and\u00fa", "", "\u00e9t\u00e9\r\n"},
+        {"undeclared bytes that are no UTF-8 stay Windows-1252", "Subject: caf\xe9 \x93x\x94\r\n\r\ncaf\xe9\r\n",
+         "caf\u00e9 \u201cx\u201d", "", "caf\u00e9\r\n"},
+        {"UTF-8 HTML, a character cut by a soft line break",
+         "Content-Type: text/html; charset=\"utf-8\"\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
+         "<p>pr=C3=\r\n=AAte =E2=82=AC =E2=9C=93</p>\r\n",
+         "", "", "pr\u00eate \u20ac ?\r\n"},
+        {"a charset the code page only partly holds", "Subject: =?utf-8?B?8J+YgCDinJMgw6k=?=\r\n\r\n", "? ? \u00e9", "",
+         ""},
+        {"US-ASCII declared around UTF-8 bytes", "Content-Type: text/plain; charset=us-ascii\r\n\r\nZo\xc3\xab\r\n", "",
+         "", "Zo\u00eb\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        parse(c.message);
+        EXPECT_EQ(email.subject, c.subject);
+        EXPECT_EQ(email.senderName, c.sender);
+        EXPECT_EQ(email.body, c.body);
+    }
+}
+
+TEST_F(MessageParserTest, Rfc2231FileNames) {
+    struct Case {
+        QByteArray header;
+        QString file;
+    } cases[] = {
+        {"Content-Disposition: attachment; filename*=UTF-8''R%C3%A9sum%C3%A9%20Zo%C3%AB.pdf",
+         "R\u00e9sum\u00e9 Zo\u00eb.pdf"},
+        {"Content-Disposition: attachment;\r\n\tfilename*0*=UTF-8''R%C3%A9sum%C3%A9;\r\n\tfilename*1*=%20Zo%C3%AB;\r\n"
+         "\tfilename*2=\".pdf\"",
+         "R\u00e9sum\u00e9 Zo\u00eb.pdf"},
+        {"Content-Type: application/pdf; name*=iso-8859-1'fr'caf%E9.pdf", "caf\u00e9.pdf"},
+        // Sections out of order are put in order; the plain form is used only without the extended one.
+        {"Content-Disposition: attachment; filename=\"fallback.pdf\"; filename*1*=%C3%AB.pdf; "
+         "filename*0*=utf-8'en'Zo",
+         "Zo\u00eb.pdf"},
+        {"Content-Disposition: attachment; filename=\"=?UTF-8?B?WsO2ZS5wZGY=?=\"", "Z\u00f6e.pdf"},
+        {"Content-Disposition: attachment; filename=\"Zo\xc3\xab.pdf\"", "Zo\u00eb.pdf"},
+        {"Content-Disposition: attachment; filename=\"a;b.pdf\"", "a;b.pdf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header.toStdString());
+        QDir(program + "/Attachments").removeRecursively();
+        const auto root = parse("Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\n" + c.header +
+                                "\r\n\r\nJVBERi0=\r\n--b--\r\n");
+        const auto parts = leaves(*root);
+        ASSERT_EQ(parts.size(), 1u);
+        EXPECT_EQ(parts[0]->fileName, c.file);
+        EXPECT_EQ(attachmentFiles(), QStringList{c.file});
+    }
+}
+
+TEST_F(MessageParserTest, NewsletterHtmlBecomesReadableText) {
+    // A newsletter's shape: head with title and styles, layout tables, paragraphs broken over lines, a list,
+    // cells side by side, a script and a footer; in UTF-8, sent as it is and in base64 lines that cut
+    // characters.
+    const QByteArray html = readFile(ORVEL_TEST_DATA_DIR "/newsletter.html");
+    ASSERT_FALSE(html.isEmpty());
+    const QString wanted = QString::fromUtf8("Le Journal du Jardin\r\n\r\n"
+                                             "Bonjour Zoë,\r\n\r\n"
+                                             "Les roses sont en fleur en June. Read our guide to pruning them.\r\n"
+                                             "Arrosage : 2 fois par semaine\r\n"
+                                             "Engrais : 12 € le sac\r\n"
+                                             "Semis Récolte\r\n"
+                                             "© 2026 Jardin & Cie\r\n"
+                                             "Se désabonner\r\n");
+    QByteArray base64;
+    const QByteArray encoded = html.toBase64();
+    for (qsizetype i = 0; i < encoded.size(); i += 76)
+        base64 += encoded.mid(i, 76) + "\r\n";
+    const struct {
+        QByteArray encoding, body;
+    } sent[] = {{"8bit", QByteArray(html).replace("\n", "\r\n")}, {"base64", base64}};
+    for (const auto& s : sent) {
+        SCOPED_TRACE(s.encoding.toStdString());
+        parse("Content-Type: text/html; charset=\"UTF-8\"\r\nContent-Transfer-Encoding: " + s.encoding + "\r\n\r\n" +
+              s.body);
+        EXPECT_EQ(email.body, wanted) << email.body.toStdString();
+    }
 }
 
 TEST_F(MessageParserTest, AttachmentFileNames) {
