@@ -108,6 +108,37 @@ QString textContentType(MessageTarget target, const Email& email, const UserSett
                                             : QStringLiteral("Content-Type: text/plain; charset=utf-8");
 }
 
+// The line of a file name parameter. A plain ASCII name stands in quotes; any other goes, in the
+// disposition, as continued parameters of percent-encoded UTF-8 ("filename*0*=UTF-8''..."), and in the
+// type's name, which older readers take, as encoded words.
+void writeFileNameLine(QIODevice& out, const QByteArray& parameter, const QString& fileName, bool continued) {
+    if (!Header_NeedsEncodedWords(fileName)) {
+        out.write(parameter + (continued ? "=" : "") + quotedName(fileName) + "\r\n");
+        return;
+    }
+    if (!continued) {
+        out.write(parameter + '"' + Header_EncodeText(fileName, parameter.size() + 1, " ") + "\"\r\n");
+        return;
+    }
+    constexpr qsizetype kSegmentChars = 54;
+    const QByteArray encoded = fileName.toUtf8().toPercentEncoding();
+    QByteArray text;
+    int segment = 0;
+    for (qsizetype at = 0; at < encoded.size(); ++segment) {
+        qsizetype length = std::min(kSegmentChars, encoded.size() - at);
+        // A "%XY" stays whole.
+        const qsizetype percent = encoded.lastIndexOf('%', at + length - 1);
+        if (percent >= at && percent + 3 > at + length)
+            length = percent - at;
+        if (!text.isEmpty())
+            text += ";\r\n";
+        text += parameter + '*' + QByteArray::number(segment) + "*=" + (segment == 0 ? "UTF-8''" : "") +
+                encoded.mid(at, length);
+        at += length;
+    }
+    out.write(text + "\r\n");
+}
+
 QString contentTypeOf(const QString& fileName) {
     if (fileName.contains(QLatin1StringView(".gif"), Qt::CaseInsensitive))
         return QStringLiteral("Content-Type: image/gif;");
@@ -190,10 +221,10 @@ void Message_WriteBody(QIODevice& out, MessageTarget target, const Email& email,
         const QString fileName = Header_CleanText(a.fileName);
         writeLine(out, QStringLiteral("--") + boundary);
         writeLine(out, contentTypeOf(fileName));
-        writeLine(out, QStringLiteral(" name=\"") + fileName + u'"');
+        writeFileNameLine(out, " name=", fileName, false);
         writeLine(out, QStringLiteral("Content-Transfer-Encoding: base64"));
         writeLine(out, QStringLiteral("Content-Disposition: attachment;"));
-        writeLine(out, QStringLiteral(" filename=\"") + fileName + u'"');
+        writeFileNameLine(out, " filename", fileName, true);
         writeLine(out, QString());
         if (!Message_WriteAttachmentBase64(out, a) && boxesAllowed(origin))
             showMessage(QStringLiteral("Lumora Email"),

@@ -501,3 +501,27 @@ TEST_F(MessageWriterTest, ReplyCarriesItsThreadFields) {
     ASSERT_TRUE(Email_SaveAsTextFile(e, me(), path, random));
     EXPECT_FALSE(readAll(path).contains("In-Reply-To"));
 }
+
+// A file name in another language: the disposition's continued UTF-8 parameter gives it back whole.
+TEST_F(MessageWriterTest, ForeignFileNameReadsBackWhole) {
+    const QString files = program + "/files";
+    ASSERT_TRUE(QDir().mkpath(files));
+    const QString name = QString::fromUtf8("Résumé – Jané Doe – 東京 2026, final version (2) ünd mehr.txt");
+    writeBytes(files + "/" + name, "cv");
+    Email e = letter();
+    Email_SetText(e, "see attached");
+    e.attachments = {{name, QString(files).replace('/', '\\') + "\\", 2}, {"plain.txt", "/nowhere/", 1}};
+    const QByteArray message = sent(e, me(), 2);
+    for (const QByteArray& line : message.split('\n'))
+        EXPECT_LE(line.size(), 77) << line.toStdString();
+    EXPECT_TRUE(message.contains("\r\n filename*0*=UTF-8''R%C3%A9sum%C3%A9"));
+    EXPECT_TRUE(message.contains("\r\n name=\"plain.txt\"\r\n"));
+    EXPECT_TRUE(message.contains("\r\n filename=\"plain.txt\"\r\n"));
+    const QJsonObject parsed = parseWithPython(received(message));
+    EXPECT_EQ(parsed["defects"].toInt(), 0);
+    const QJsonArray parts = parsed["parts"].toArray();
+    ASSERT_EQ(parts.size(), 3);
+    EXPECT_EQ(parts[1].toObject()["filename"].toString(), name);
+    EXPECT_EQ(parts[1].toObject()["bytes"].toString(), "cv");
+    EXPECT_EQ(parts[2].toObject()["filename"].toString(), "plain.txt");
+}
