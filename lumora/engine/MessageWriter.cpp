@@ -1,5 +1,6 @@
 #include "lumora/engine/MessageWriter.h"
 
+#include "lumora/engine/AddressList.h"
 #include "lumora/engine/Attachments.h"
 #include "lumora/engine/DateTimes.h"
 #include "lumora/engine/Email.h"
@@ -14,6 +15,8 @@
 #include <QIODevice>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace lumora {
 
 namespace {
@@ -25,28 +28,115 @@ void writeLine(QIODevice& out, const QString& line) {
     out.write(platform::cp1252::encode(line) + "\r\n");
 }
 
-QString recipientText(const EmailRecipient& r) {
+constexpr qsizetype kEncodedLineWidth = 76;
+constexpr qsizetype kEncodedWordWidth = 75;
+constexpr QByteArrayView kEncodedWordStart = "=?UTF-8?B?";
+constexpr QByteArrayView kEncodedWordEnd = "?=";
+
+qsizetype lastLineLength(const QByteArray& text) {
+    return text.size() - (text.lastIndexOf('\n') + 1);
+}
+
+// A name in double quotes, its quotes and backslashes escaped.
+QByteArray quotedName(const QString& name) {
+    QByteArray out = "\"";
+    for (const char c : platform::cp1252::encode(name)) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out + '"';
+}
+
+// A display name, then the address in angle brackets; one whose encoded words fill the line has its
+// address on a continuation line.
+QByteArray nameAndAddress(const QString& name, const QString& address, qsizetype used, QByteArrayView indent) {
+    QByteArray out = Header_NeedsEncodedWords(name) ? Header_EncodeText(name, used, indent) : quotedName(name);
+    const QByteArray bracketed = '<' + platform::cp1252::encode(address) + '>';
+    if (Header_NeedsEncodedWords(name) &&
+        (out.contains('\n') ? 0 : used) + lastLineLength(out) + 2 + bracketed.size() > kEncodedLineWidth)
+        out += "\r\n" + indent.toByteArray();
+    else
+        out += ' ';
+    return out + bracketed;
+}
+
+QByteArray recipientText(const EmailRecipient& r, qsizetype used) {
     const QString name = Header_CleanText(r.name);
     const QString address = Header_CleanText(r.address);
     if (name == address)
-        return address;
-    return u'"' + name + QStringLiteral("\" <") + address + u'>';
+        return platform::cp1252::encode(address);
+    return nameAndAddress(name, address, used, "    ");
 }
 
 // One line per recipient, the first after the field's name, the others indented.
-void writeRecipientField(QIODevice& out, const QString& field, const Email& email) {
-    QString text = field;
+void writeRecipientField(QIODevice& out, const QByteArray& field, const Email& email) {
+    QByteArray text = field;
     for (qsizetype i = 0; i < email.recipients.size(); ++i) {
         if (i > 0)
-            text += QStringLiteral("    ");
-        text += recipientText(email.recipients[i]);
+            text += "    ";
+        text += recipientText(email.recipients[i], lastLineLength(text));
         if (i + 1 < email.recipients.size())
-            text += u',';
-        text += QStringLiteral("\r\n");
+            text += ',';
+        text += "\r\n";
     }
     if (email.recipients.isEmpty())
-        text += QStringLiteral("\r\n");
-    out.write(platform::cp1252::encode(text));
+        text += "\r\n";
+    out.write(text);
+}
+
+// An unstructured field: its text as it is when that is plain ASCII, else as encoded words.
+void writeTextField(QIODevice& out, const QByteArray& field, const QString& text) {
+    const QString clean = Header_CleanText(text);
+    if (Header_NeedsEncodedWords(clean))
+        out.write(field + Header_EncodeText(clean, field.size(), " ") + "\r\n");
+    else
+        out.write(field + platform::cp1252::encode(clean) + "\r\n");
+}
+
+// The text the body part carries: the body, and the signature when the message is sent.
+bool textIsAscii(MessageTarget target, const Email& email, const UserSettings& user) {
+    const auto ascii = [](const QString& text) {
+        return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 128; });
+    };
+    return ascii(email.body) && (target != MessageTarget::Send || ascii(user.signature));
+}
+
+// Plain ASCII text keeps the plain type line; anything else says it is UTF-8.
+QString textContentType(MessageTarget target, const Email& email, const UserSettings& user) {
+    return textIsAscii(target, email, user) ? QStringLiteral("Content-Type: text/plain")
+                                            : QStringLiteral("Content-Type: text/plain; charset=utf-8");
+}
+
+// The line of a file name parameter. A plain ASCII name stands in quotes; any other goes, in the
+// disposition, as continued parameters of percent-encoded UTF-8 ("filename*0*=UTF-8''..."), and in the
+// type's name, which older readers take, as encoded words.
+void writeFileNameLine(QIODevice& out, const QByteArray& parameter, const QString& fileName, bool continued) {
+    if (!Header_NeedsEncodedWords(fileName)) {
+        out.write(parameter + (continued ? "=" : "") + quotedName(fileName) + "\r\n");
+        return;
+    }
+    if (!continued) {
+        out.write(parameter + '"' + Header_EncodeText(fileName, parameter.size() + 1, " ") + "\"\r\n");
+        return;
+    }
+    constexpr qsizetype kSegmentChars = 54;
+    const QByteArray encoded = fileName.toUtf8().toPercentEncoding();
+    QByteArray text;
+    int segment = 0;
+    for (qsizetype at = 0; at < encoded.size(); ++segment) {
+        qsizetype length = std::min(kSegmentChars, encoded.size() - at);
+        // A "%XY" stays whole.
+        const qsizetype percent = encoded.lastIndexOf('%', at + length - 1);
+        if (percent >= at && percent + 3 > at + length)
+            length = percent - at;
+        if (!text.isEmpty())
+            text += ";\r\n";
+        text += parameter + '*' + QByteArray::number(segment) + "*=" + (segment == 0 ? "UTF-8''" : "") +
+                encoded.mid(at, length);
+        at += length;
+    }
+    out.write(text + "\r\n");
 }
 
 QString contentTypeOf(const QString& fileName) {
@@ -58,13 +148,13 @@ QString contentTypeOf(const QString& fileName) {
 }
 
 void writeText(QIODevice& out, MessageTarget target, const Email& email, const UserSettings& user) {
-    Message_WriteQuotedPrintable(out, platform::cp1252::encode(email.body));
+    Message_WriteQuotedPrintable(out, email.body.toUtf8());
     if (user.signature.isEmpty())
         return;
     // A file gets the line break that would come before the signature, not the signature itself.
     Message_WriteQuotedPrintable(out, QByteArrayLiteral("\r\n"));
     if (target == MessageTarget::Send)
-        Message_WriteQuotedPrintable(out, platform::cp1252::encode(user.signature));
+        Message_WriteQuotedPrintable(out, user.signature.toUtf8());
 }
 
 bool boxesAllowed(int origin) {
@@ -76,18 +166,19 @@ bool boxesAllowed(int origin) {
 void Message_WriteHeaders(QIODevice& out, MessageTarget target, const Email& email, const UserSettings& user,
                           const QString& boundary, platform::Random& random) {
     const bool send = target == MessageTarget::Send;
-    writeLine(out, QStringLiteral("From: \"") + Header_CleanText(send ? user.fullName : email.senderName) +
-                       QStringLiteral("\" <") + Header_CleanText(send ? user.emailAddress : email.senderAddress) +
-                       u'>');
+    out.write("From: " +
+              nameAndAddress(Header_CleanText(send ? user.fullName : email.senderName),
+                             Header_CleanText(send ? user.emailAddress : email.senderAddress), 6, " ") +
+              "\r\n");
     if (email.hideRecipients == 1) {
         writeLine(out, QStringLiteral("To: <Undisclosed Recipients>"));
         // What is sent names the hidden recipients nowhere: the server has them from RCPT TO.
         if (!send)
-            writeRecipientField(out, QStringLiteral("Bcc: "), email);
+            writeRecipientField(out, "Bcc: ", email);
     } else {
-        writeRecipientField(out, QStringLiteral("To: "), email);
+        writeRecipientField(out, "To: ", email);
     }
-    writeLine(out, QStringLiteral("Subject: ") + Header_CleanText(email.subject));
+    writeTextField(out, "Subject: ", email.subject);
     writeLine(out, QStringLiteral("Date: ") +
                        (send ? Dates_FormatRfc822Now()
                              : Dates_FormatRfc822FileTime(email.received == 1 ? email.date : email.createdTime)));
@@ -97,9 +188,12 @@ void Message_WriteHeaders(QIODevice& out, MessageTarget target, const Email& ema
         id = random.next() % 1000;
     writeLine(out, QString::asprintf("Message-ID: <%03d.%03d.%03d.%03d.%03d@Lumora>", ids[0], ids[1], ids[2], ids[3],
                                      ids[4]));
-    writeLine(out, QStringLiteral("X-Mailer: ") + Header_CleanText(email.mailer));
+    // A reply names the message it answers, so that it joins its thread at the other end.
+    if (email.received != 1)
+        out.write(Thread_OutgoingFields(email.headerText).toLatin1());
+    writeTextField(out, "X-Mailer: ", email.mailer);
     if (email.attachments.isEmpty()) {
-        writeLine(out, QStringLiteral("Content-Type: text/plain"));
+        writeLine(out, textContentType(target, email, user));
         writeLine(out, QStringLiteral("Content-Transfer-Encoding: quoted-printable"));
         writeLine(out, QString());
         return;
@@ -118,7 +212,7 @@ void Message_WriteBody(QIODevice& out, MessageTarget target, const Email& email,
         return;
     }
     writeLine(out, QStringLiteral("--") + boundary);
-    writeLine(out, QStringLiteral("Content-Type: text/plain"));
+    writeLine(out, textContentType(target, email, user));
     writeLine(out, QStringLiteral("Content-Transfer-Encoding: quoted-printable"));
     writeLine(out, QString());
     writeText(out, target, email, user);
@@ -127,10 +221,10 @@ void Message_WriteBody(QIODevice& out, MessageTarget target, const Email& email,
         const QString fileName = Header_CleanText(a.fileName);
         writeLine(out, QStringLiteral("--") + boundary);
         writeLine(out, contentTypeOf(fileName));
-        writeLine(out, QStringLiteral(" name=\"") + fileName + u'"');
+        writeFileNameLine(out, " name=", fileName, false);
         writeLine(out, QStringLiteral("Content-Transfer-Encoding: base64"));
         writeLine(out, QStringLiteral("Content-Disposition: attachment;"));
-        writeLine(out, QStringLiteral(" filename=\"") + fileName + u'"');
+        writeFileNameLine(out, " filename", fileName, true);
         writeLine(out, QString());
         if (!Message_WriteAttachmentBase64(out, a) && boxesAllowed(origin))
             showMessage(QStringLiteral("Lumora Email"),
@@ -140,6 +234,45 @@ void Message_WriteBody(QIODevice& out, MessageTarget target, const Email& email,
         writeLine(out, QString());
     }
     writeLine(out, QStringLiteral("--") + boundary + QStringLiteral("--"));
+}
+
+bool Header_NeedsEncodedWords(const QString& text) {
+    for (const QChar c : text)
+        if (c.unicode() >= 127)
+            return true;
+    // Plain text that reads as an encoded word would be changed by the receiver's decoder.
+    return text.contains(QLatin1StringView("=?"));
+}
+
+QByteArray Header_EncodeText(const QString& text, qsizetype used, QByteArrayView indent) {
+    const qsizetype overhead = kEncodedWordStart.size() + kEncodedWordEnd.size();
+    // The most UTF-8 bytes whose Base64 fits in `width` characters of a word.
+    const auto bytesFor = [&](qsizetype width) {
+        return std::max<qsizetype>(0, (std::min(width, kEncodedWordWidth) - overhead) / 4 * 3);
+    };
+    QByteArray out;
+    qsizetype room = bytesFor(kEncodedLineWidth - used);
+    QByteArray chunk;
+    const auto flush = [&] {
+        out += kEncodedWordStart.toByteArray() + chunk.toBase64() + kEncodedWordEnd.toByteArray();
+        chunk.clear();
+    };
+    const QList<uint> codePoints = text.toUcs4();
+    for (const uint codePoint : codePoints) {
+        // A word holds whole characters only.
+        const QByteArray bytes = QString::fromUcs4(reinterpret_cast<const char32_t*>(&codePoint), 1).toUtf8();
+        if (chunk.size() + bytes.size() > room) {
+            // The word is full (or the line had no room for one): the next starts a continuation line.
+            if (!chunk.isEmpty())
+                flush();
+            out += "\r\n" + indent.toByteArray();
+            room = bytesFor(kEncodedLineWidth - indent.size());
+        }
+        chunk += bytes;
+    }
+    if (!chunk.isEmpty())
+        flush();
+    return out;
 }
 
 void Message_WriteQuotedPrintable(QIODevice& out, const QByteArray& text) {
@@ -185,10 +318,10 @@ bool Message_WriteAttachmentBase64(QIODevice& out, const EmailAttachment& attach
 }
 
 QString Message_RefusedAddress(const Email& email, const UserSettings& user) {
-    if (!Address_IsAcceptable(user.emailAddress))
+    if (!Address_IsAcceptable(user.emailAddress) || !Address_IsSendable(user.emailAddress))
         return user.emailAddress;
     for (const EmailRecipient& r : email.recipients)
-        if (!Address_IsAcceptable(r.address))
+        if (!Address_IsAcceptable(r.address) || !Address_IsSendable(r.address))
             return r.address;
     return {};
 }

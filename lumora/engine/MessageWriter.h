@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 class QIODevice;
@@ -10,8 +11,10 @@ class Random;
 }
 
 // An Email as an Internet message: the header block, then a quoted-printable text body, or a
-// "multipart/mixed" body with the text first and one Base64 part per attached file. Texts are written
-// through the Windows-1252 table; every line ends with CR LF. The same writer makes the message the SMTP
+// "multipart/mixed" body with the text first and one Base64 part per attached file. Header texts outside
+// ASCII go as UTF-8 encoded words; a text body outside ASCII is sent as UTF-8 and says so in its type;
+// every line ends with CR LF. A draft's header text may hold the In-Reply-To and References fields of a
+// reply: they are sent with it. The same writer makes the message the SMTP
 // session sends after DATA and the text file the user saves; they differ in the sender, the date, the
 // signature and the hidden recipients (see MessageTarget).
 namespace lumora {
@@ -37,13 +40,21 @@ void Message_WriteHeaders(QIODevice& out, MessageTarget target, const Email& ema
 // box is shown when `origin` allows boxes (0 or odd).
 void Message_WriteBody(QIODevice& out, MessageTarget target, const Email& email, const UserSettings& user,
                        const QString& boundary, int origin);
+// True when a header text cannot go out as it stands: it has a character outside ASCII, or reads as an
+// encoded word.
+bool Header_NeedsEncodedWords(const QString& text);
+// The text as UTF-8 "B" encoded words of at most 75 characters, each holding whole characters: the first
+// fits after `used` characters of its line, the others follow on continuation lines that begin with
+// `indent`, so that no line passes 76 characters.
+QByteArray Header_EncodeText(const QString& text, qsizetype used, QByteArrayView indent);
 // Quoted-printable with soft line breaks after 73 characters and dots doubled at a line's start.
 void Message_WriteQuotedPrintable(QIODevice& out, const QByteArray& text);
 // The file in Base64 lines of 60 characters; false when it cannot be opened.
 bool Message_WriteAttachmentBase64(QIODevice& out, const EmailAttachment& attachment);
 
-// The first address that may not be sent: the user's own address or a recipient's holding "<", ">" or a
-// control character. Empty when every address may be sent. The SMTP session asks before MAIL FROM.
+// The first address that may not be sent: the user's own address or a recipient's holding "<", ">", a
+// blank or a control character, or lacking a local part, an "@" or a domain. Empty when every address may be sent. The
+// SMTP session asks before MAIL FROM.
 QString Message_RefusedAddress(const Email& email, const UserSettings& user);
 // The message the SMTP session sends after DATA, with a boundary of its own, up to (not including) the
 // final "." line. Every line is safe to send as it stands: dots at a line's start are doubled. False, and

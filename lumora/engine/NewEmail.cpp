@@ -1,6 +1,7 @@
 #include "lumora/engine/NewEmail.h"
 
 #include "lumora/engine/AddressBook.h"
+#include "lumora/engine/AddressList.h"
 #include "lumora/engine/Arrangement.h"
 #include "lumora/engine/Countries.h"
 #include "lumora/engine/DateTimes.h"
@@ -160,7 +161,14 @@ void Mailbox_ComposeEmail(MailboxView& view, const GroupList* groups, int comman
         break;
     case kComposeReply:
     case kComposeReplyToAll:
-        Email_AddRecipient(draft, shown.senderName, shown.senderAddress);
+        // A message that names a Reply-To (a mailing list's, say) wants its replies there.
+        if (Address_IsSendable(shown.replyToAddress))
+            Email_AddRecipient(draft, shown.replyToName.isEmpty() ? shown.replyToAddress : shown.replyToName,
+                               shown.replyToAddress);
+        else
+            Email_AddRecipient(draft, shown.senderName, shown.senderAddress);
+        // The reply carries what threads it under the message at the other end; it is sent from here.
+        Email_SetHeaderText(draft, Thread_ReplyFields(shown.headerText));
         if (command == kComposeReplyToAll) {
             for (const EmailRecipient& r : shown.recipients)
                 if (r.address.compare(user.emailAddress, Qt::CaseInsensitive) != 0)
@@ -293,12 +301,8 @@ bool Mailbox_StoreWelcomeEmail(const QString& programFolder, UserSettings& user)
 
 void Email_AddRecipientsFromText(Email& email, MailboxIcon& icon, const QString& text, const AddressBook* book,
                                  const GeneralSettings* general) {
-    for (const QString& piece : text.left(kMaxToListText).split(u',')) {
-        QString name, address;
-        Util_SplitNameAndAddress(name, address, piece);
-        if (!address.isEmpty())
-            Email_AddRecipient(email, name, address);
-    }
+    for (const MailAddress& a : AddressList_Parse(text.left(kMaxToListText)))
+        Email_AddRecipient(email, a.name, a.address);
     icon.recipientCount = std::int32_t(email.recipients.size());
     if (icon.name().isEmpty() && !email.recipients.isEmpty())
         showFirstRecipient(icon, email, book, general);

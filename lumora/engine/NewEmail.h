@@ -43,9 +43,9 @@ bool Mailbox_StoreWelcomeEmail(const QString& programFolder, UserSettings& user)
 // The Welcome email's text.
 QString Welcome_Body();
 
-// The To: dialog's "OK": every comma-separated piece of the text (up to 255 characters) with an address
-// becomes a recipient of the email; the icon takes the new count, and when it has no name yet the first
-// recipient's name, address and picture. The caller marks the Email modified.
+// The To: dialog's "OK": every entry of the address list in the text (up to 255 characters; see
+// AddressList_Parse) becomes a recipient of the email; the icon takes the new count, and when it has no name yet the
+// first recipient's name, address and picture. The caller marks the Email modified.
 void Email_AddRecipientsFromText(Email& email, MailboxIcon& icon, const QString& text, const AddressBook* book,
                                  const GeneralSettings* general);
 

@@ -1,9 +1,12 @@
 #include "lumora/windows/AddRecipientsDialog.h"
 
+#include "lumora/engine/AddressList.h"
 #include "lumora/engine/Mailbox.h"
 #include "lumora/engine/NewEmail.h"
 #include "lumora/windows/Commands.h"
 #include "lumora/windows/MainWindow.h"
+
+#include "platform/ui/Dialogs.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -58,6 +61,17 @@ void AddRecipientsDialog::cmdOK_Click() {
     for (QChar& c : text)
         if (c.unicode() < 32 || c.unicode() == 127)
             c = u' ';
+    // An entry that is no address is said at once, while the text can still be mended; nothing is added.
+    for (const MailAddress& entry : AddressList_Parse(text))
+        if (!Address_IsSendable(entry.address)) {
+            platform::ui::msgBox(QStringLiteral("This isn't an email address:\n\n       %1\n\nAn address looks like "
+                                                "name@example.org; a name goes before it, as in\n\"Doe, Jane\" "
+                                                "<jane@example.org>. Separate addresses with commas.")
+                                     .arg(entry.address),
+                                 platform::vbOKOnly | platform::vbExclamation, QStringLiteral("Lumora Email"), 0, this);
+            m_edit->setFocus();
+            return;
+        }
     Email* email = m_window.shownEmail();
     Mailbox* box = m_window.mailbox();
     if (email && box) {

@@ -9,8 +9,8 @@ namespace lumora {
 
 class MainWindow;
 
-// "Add an email address to the To: list": comma-separated addresses typed in become recipients of the
-// email being written.
+// "Add an email address to the To: list": an address list typed in (comma-separated, names quoted as
+// they need) becomes recipients of the email being written.
 class AddRecipientsDialog : public QDialog {
     Q_OBJECT
 public:
@@ -25,7 +25,8 @@ public:
     QPushButton* okButton() const { return m_ok; }
     QPushButton* cancelButton() const { return m_cancel; }
 
-    // "OK": every piece with an address is added (once) to the shown email; its selected icon follows.
+    // "OK": every entry of the address list is added (once) to the shown email; its selected icon follows.
+    // An entry that is no address gives a box, and the dialog stays open with nothing added.
     void cmdOK_Click();
 
 private:

@@ -1,8 +1,10 @@
 #include "lumora/windows/Commands.h"
 
+#include "lumora/engine/AddressList.h"
 #include "lumora/engine/Attachments.h"
 #include "lumora/engine/EmailText.h"
 #include "lumora/engine/MailboxOps.h"
+#include "lumora/engine/MessageCodecs.h"
 #include "lumora/engine/MessageWriter.h"
 #include "lumora/engine/NewEmail.h"
 #include "lumora/windows/AddRecipientsDialog.h"
@@ -959,6 +961,14 @@ void MainWindow::cmdQueue() {
                              "typing in their email address, add from your address book or add a whole\ngroup."));
             return;
         }
+        // An address that cannot be sent is said now, not once the server is on the line.
+        for (const EmailRecipient& r : email.recipients)
+            if (!Address_IsSendable(r.address) || !Address_IsAcceptable(r.address)) {
+                inform(this, QStringLiteral("This email can't be sent to the address:\n\n       %1\n\nPlease "
+                                            "correct the address and send the email again.")
+                                 .arg(r.address));
+                return;
+            }
         QString question;
         if (email.subject.isEmpty())
             question = email.body.isEmpty()

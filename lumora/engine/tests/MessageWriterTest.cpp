@@ -267,7 +267,9 @@ TEST_F(MessageWriterTest, SentMessageParsesBackWithPython) {
     EXPECT_TRUE(QRegularExpression("\r\nMessage-ID: <\\d{3}\\.\\d{3}\\.\\d{3}\\.\\d{3}\\.\\d{3}@Lumora>\r\n")
                     .match(QString::fromLatin1(message))
                     .hasMatch());
-    EXPECT_TRUE(message.contains("\r\n" + QByteArray(72, 'b') + "=E9c=\r\nc\r\n"));
+    // The text goes as UTF-8: "é" is two bytes, and a soft break may fall between them.
+    EXPECT_TRUE(message.contains("\r\n" + QByteArray(72, 'b') + "=C3=\r\n=A9cc\r\n"));
+    EXPECT_TRUE(message.contains("\r\nContent-Type: text/plain; charset=utf-8\r\n"));
     for (const QByteArray& line : message.split('\n'))
         EXPECT_LE(line.size(), 78) << line.toStdString(); // 76 characters, the "=" and the CR
 
@@ -285,7 +287,8 @@ TEST_F(MessageWriterTest, SentMessageParsesBackWithPython) {
     const auto bytesOf = [&](int i) { return parts[i].toObject()["bytes"].toString().toLatin1(); };
     EXPECT_EQ(parts[0].toObject()["type"].toString(), "text/plain");
     // The signature follows the text after one more line break.
-    EXPECT_EQ(bytesOf(0), platform::cp1252::encode(body + "\r\n\r\nMe\r\nhome.example\r\n"));
+    EXPECT_EQ(bytesOf(0), (body + "\r\n\r\nMe\r\nhome.example\r\n").toUtf8());
+    EXPECT_EQ(parts[0].toObject()["charset"].toString(), "utf-8");
     EXPECT_EQ(parts[1].toObject()["type"].toString(), "application/octet-stream");
     EXPECT_EQ(parts[1].toObject()["filename"].toString(), "report.pdf");
     EXPECT_EQ(bytesOf(1), binary);
@@ -353,6 +356,11 @@ TEST_F(MessageWriterTest, AddressesThatCouldBreakACommandAreRefused) {
         {"me@home.example", QString::fromLatin1("b@x.example\0", 12), QString::fromLatin1("b@x.example\0", 12)},
         {"me@home.example", "b@x.\texample", "b@x.\texample"},
         {"me@home.example", QString::fromUtf8("b@x.example\u0085"), QString::fromUtf8("b@x.example\u0085")},
+        // An entry that is no address: it never becomes an RCPT TO.
+        {"me@home.example", "plain", "plain"},
+        {"me@home.example", "\"Doe", "\"Doe"},
+        {"me@home.example", "@x.example", "@x.example"},
+        {"me", good, "me"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.recipient.toStdString());
@@ -379,4 +387,141 @@ TEST_F(MessageWriterTest, MissingAttachmentBoxOnlyWhereTheOriginAllowsBoxes) {
         EXPECT_EQ(boxes.size(), box ? 1 : 0);
         boxes.clear();
     }
+}
+
+// Names and subjects in other languages: encoded words of UTF-8 in lines of at most 76 characters, and a
+// body that says its charset. What a reader shows is the text as written.
+TEST_F(MessageWriterTest, OtherLanguagesGoAsEncodedWordsAndUtf8) {
+    Email e = letter();
+    const QString subject = QString::fromUtf8("Résumé: Grüße aus Köln, 東京 und 😀 — ") + QString(40, u'x') +
+                            QString::fromUtf8(" ünd ") + QString(30, u'é');
+    Email_SetSubject(e, subject, 0);
+    const QString jane = QString::fromUtf8("Doe, Jané");
+    const QString longName = QString::fromUtf8("Åsa-Märta ") + QString(50, u'ø') + " Lind";
+    e.recipients = {{jane, "jane@example.org"},
+                    {"Ann \"Q\" Lee\\", "ann@example.org"},
+                    {longName, "asa@example.org"},
+                    {"plain@example.org", "plain@example.org"}};
+    const QString body = QString::fromUtf8("Hej Jané,\r\nhär är mitt CV. 😀\r\n");
+    Email_SetText(e, body);
+    UserSettings user = me();
+    user.fullName = QString::fromUtf8("Zoë Ådahl");
+    user.signature = QString::fromUtf8("— Zoë");
+
+    const QByteArray message = sent(e, user);
+    const QByteArray header = message.left(message.indexOf("\r\n\r\n") + 2);
+    for (const char c : header)
+        ASSERT_LT(static_cast<unsigned char>(c), 128) << header.toStdString();
+    for (const QByteArray& line : header.split('\n')) {
+        EXPECT_LE(line.size(), 77) << line.toStdString(); // 76 characters and the CR
+        EXPECT_FALSE(line.startsWith("\r")) << "an empty line ends the header early";
+    }
+    static const QRegularExpression word("=\\?UTF-8\\?B\\?[A-Za-z0-9+/=]*\\?=");
+    for (QRegularExpressionMatchIterator it = word.globalMatch(QString::fromLatin1(header)); it.hasNext();)
+        EXPECT_LE(it.next().capturedLength(), 75);
+    EXPECT_TRUE(header.contains("\r\nSubject: =?UTF-8?B?"));
+    EXPECT_TRUE(header.contains("\r\n    plain@example.org\r\n"));
+
+    const QJsonObject parsed = parseWithPython(received(message));
+    EXPECT_EQ(parsed["defects"].toInt(), 0);
+    EXPECT_EQ(parsed["subject"].toString(), subject);
+    EXPECT_EQ(parsed["from"].toArray(), QJsonArray({QJsonArray({user.fullName, "me@home.example"})}));
+    const QJsonArray to = parsed["to"].toArray();
+    ASSERT_EQ(to.size(), 4);
+    EXPECT_EQ(to[0].toArray(), QJsonArray({jane, "jane@example.org"}));
+    EXPECT_EQ(to[1].toArray(), QJsonArray({"Ann \"Q\" Lee\\", "ann@example.org"}));
+    EXPECT_EQ(to[2].toArray()[1].toString(), "asa@example.org");
+    EXPECT_EQ(to[3].toArray(), QJsonArray({"", "plain@example.org"}));
+    // A name of several encoded words, read by a decoder that joins adjacent words as it should.
+    EXPECT_TRUE(parsed["to_decoded"].toString().contains(longName + " <asa@example.org>"))
+        << parsed["to_decoded"].toString().toStdString() << header.toStdString();
+    const QJsonObject text = parsed["parts"].toArray()[0].toObject();
+    EXPECT_EQ(text["charset"].toString(), "utf-8");
+    EXPECT_EQ(text["bytes"].toString().toLatin1(), (body + "\r\n" + user.signature + "\r\n").toUtf8());
+}
+
+TEST(MessageWriter, EncodedWordsHoldWholeCharactersAndFitTheirLines) {
+    struct Case {
+        QString text;
+        qsizetype used;
+    } cases[] = {
+        {QString(100, u'é'), 9},
+        {QString::fromUtf8("😀").repeated(40), 9},
+        {QString::fromUtf8("東京").repeated(30), 4},
+        {QString::fromUtf8("x😀"), 70}, // no room for a word: it starts on the next line
+        {QString::fromUtf8("é"), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const QByteArray encoded = Header_EncodeText(c.text, c.used, " ");
+        QString decoded;
+        const QList<QByteArray> lines = encoded.split('\n');
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            QByteArray line = lines[i];
+            if (line.endsWith('\r'))
+                line.chop(1);
+            EXPECT_LE((i == 0 ? c.used : 0) + line.size(), 76) << line.toStdString();
+            const QByteArray trimmed = line.trimmed();
+            if (trimmed.isEmpty())
+                continue;
+            ASSERT_TRUE(trimmed.startsWith("=?UTF-8?B?") && trimmed.endsWith("?=")) << line.toStdString();
+            const QByteArray bytes = QByteArray::fromBase64(trimmed.mid(10, trimmed.size() - 12));
+            // Each word decodes alone: no character is cut between two words.
+            const QString part = QString::fromUtf8(bytes);
+            EXPECT_EQ(part.toUtf8(), bytes);
+            EXPECT_FALSE(part.contains(QChar::ReplacementCharacter));
+            decoded += part;
+        }
+        EXPECT_EQ(decoded, c.text);
+    }
+    EXPECT_TRUE(Header_NeedsEncodedWords("a =?x?Q?y?= b"));
+    EXPECT_FALSE(Header_NeedsEncodedWords("Re: Q3 plans!"));
+}
+
+// A reply written here names the message it answers; a received message's own fields are not sent again.
+TEST_F(MessageWriterTest, ReplyCarriesItsThreadFields) {
+    Email e = letter();
+    Email_SetText(e, "ok");
+    Email_SetHeaderText(e, "In-Reply-To: <m1@x.example>\r\nReferences: <r0@x.example> <m1@x.example>\r\n");
+    const QByteArray message = sent(e, me());
+    EXPECT_TRUE(message.contains("@Lumora>\r\nIn-Reply-To: <m1@x.example>\r\n"
+                                 "References: <r0@x.example> <m1@x.example>\r\nX-Mailer: "))
+        << message.toStdString();
+    const QJsonObject parsed = parseWithPython(received(message));
+    EXPECT_EQ(parsed["defects"].toInt(), 0);
+    EXPECT_TRUE(parsed["header_names"].toArray().contains("In-Reply-To"));
+
+    Email_SetHeaderText(e, QString());
+    EXPECT_FALSE(sent(e, me()).contains("In-Reply-To"));
+
+    e.received = 1;
+    Email_SetHeaderText(e, "In-Reply-To: <m1@x.example>\r\n");
+    const QString path = program + "/received.txt";
+    platform::Random random(2);
+    ASSERT_TRUE(Email_SaveAsTextFile(e, me(), path, random));
+    EXPECT_FALSE(readAll(path).contains("In-Reply-To"));
+}
+
+// A file name in another language: the disposition's continued UTF-8 parameter gives it back whole.
+TEST_F(MessageWriterTest, ForeignFileNameReadsBackWhole) {
+    const QString files = program + "/files";
+    ASSERT_TRUE(QDir().mkpath(files));
+    const QString name = QString::fromUtf8("Résumé – Jané Doe – 東京 2026, final version (2) ünd mehr.txt");
+    writeBytes(files + "/" + name, "cv");
+    Email e = letter();
+    Email_SetText(e, "see attached");
+    e.attachments = {{name, QString(files).replace('/', '\\') + "\\", 2}, {"plain.txt", "/nowhere/", 1}};
+    const QByteArray message = sent(e, me(), 2);
+    for (const QByteArray& line : message.split('\n'))
+        EXPECT_LE(line.size(), 77) << line.toStdString();
+    EXPECT_TRUE(message.contains("\r\n filename*0*=UTF-8''R%C3%A9sum%C3%A9"));
+    EXPECT_TRUE(message.contains("\r\n name=\"plain.txt\"\r\n"));
+    EXPECT_TRUE(message.contains("\r\n filename=\"plain.txt\"\r\n"));
+    const QJsonObject parsed = parseWithPython(received(message));
+    EXPECT_EQ(parsed["defects"].toInt(), 0);
+    const QJsonArray parts = parsed["parts"].toArray();
+    ASSERT_EQ(parts.size(), 3);
+    EXPECT_EQ(parts[1].toObject()["filename"].toString(), name);
+    EXPECT_EQ(parts[1].toObject()["bytes"].toString(), "cv");
+    EXPECT_EQ(parts[2].toObject()["filename"].toString(), "plain.txt");
 }

@@ -353,3 +353,50 @@ TEST_F(NewEmailTest, ComposingFirstStoresTheMessagesOnTheirWayToAnotherFolder) {
     EXPECT_EQ(in.icons[0].deleted + in.icons[1].deleted, 2);
     EXPECT_EQ(in.icons[0].dismissTarget + in.icons[1].dismissTarget, -2);
 }
+
+// A reply goes where the message asks (a list's Reply-To), and names the message so that it threads.
+TEST_F(NewEmailTest, ReplyGoesToTheReplyToAndThreads) {
+    Email e = received();
+    Email_SetReplyToName(e, "The List");
+    Email_SetReplyToAddress(e, "list@lists.example");
+    Email_SetHeaderText(e, "From: Ann <ann@work.example>\r\nMessage-ID:\r\n <m2@work.example>\r\n"
+                           "References: <m0@work.example> <m1@work.example>\r\nSubject: Plans\r\n");
+    const std::int32_t id = store("In", e);
+    showEmail(kInFolder, id);
+    Mailbox_ComposeEmail(view, nullptr, kComposeReply, -1, QString());
+    Email d = draft();
+    EXPECT_EQ(addresses(d), QStringList{"list@lists.example"});
+    EXPECT_EQ(d.recipients[0].name, "The List");
+    EXPECT_EQ(d.headerText, "In-Reply-To: <m2@work.example>\r\n"
+                            "References: <m0@work.example> <m1@work.example> <m2@work.example>\r\n");
+
+    showEmail(kInFolder, id);
+    Mailbox_ComposeEmail(view, nullptr, kComposeReplyToAll, -1, QString());
+    d = draft();
+    EXPECT_EQ(addresses(d), (QStringList{"list@lists.example", "bob@work.example", "cy@x.de"}));
+    EXPECT_TRUE(d.headerText.startsWith("In-Reply-To: <m2@work.example>\r\n"));
+
+    // A Reply-To that is no address is passed over for the sender; a message without a Message-ID gives a
+    // reply without thread fields.
+    Email_SetReplyToAddress(e, "nobody");
+    Email_SetHeaderText(e, "Subject: Plans\r\n");
+    const std::int32_t other = store("In", e);
+    showEmail(kInFolder, other);
+    Mailbox_ComposeEmail(view, nullptr, kComposeReply, -1, QString());
+    d = draft();
+    EXPECT_EQ(addresses(d), QStringList{"ann@work.example"});
+    EXPECT_TRUE(d.headerText.isEmpty());
+}
+
+TEST_F(NewEmailTest, ToListReadsQuotedNamesWithCommas) {
+    Email e;
+    Email_Clear(e);
+    MailboxIcon icon;
+    Email_AddRecipientsFromText(e, icon, QString::fromUtf8("\"Doe, Jané\" <jane@example.org>, bob@example.org"), &book,
+                                &general);
+    ASSERT_EQ(e.recipients.size(), 2);
+    EXPECT_EQ(e.recipients[0].name, QString::fromUtf8("Doe, Jané"));
+    EXPECT_EQ(e.recipients[0].address, "jane@example.org");
+    EXPECT_EQ(e.recipients[1].address, "bob@example.org");
+    EXPECT_EQ(icon.name(), QString::fromUtf8("Doe, Jané"));
+}

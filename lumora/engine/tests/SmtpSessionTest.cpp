@@ -3,6 +3,7 @@
 #include "FakeMailTransport.h"
 #include "SmtpFixture.h"
 
+#include "lumora/engine/AddressList.h"
 #include "lumora/engine/MailSocket.h"
 #include "lumora/engine/MessageCodecs.h"
 
@@ -550,4 +551,34 @@ TEST_F(SmtpSessionTest, SendingUsesTheAccountsPair) {
     ASSERT_TRUE(Smtp_StartSending(session, pairs, view, book.get(), 3));
     ASSERT_TRUE(waitIdle(session));
     EXPECT_EQ(fake->host, "smtp0.example.test");
+}
+
+// A reply typed in another language, to a quoted name with a comma: one RCPT TO with the bare address, and a
+// message whose header is plain ASCII that names the thread.
+TEST_F(SmtpSessionTest, ForeignReplyToAQuotedNameGoesOutWhole) {
+    pair.smtpAuthentication = 0;
+    Email e = makeEmail(QString::fromUtf8("Re: Résumé"), kWritten, 0);
+    for (const MailAddress& a : AddressList_Parse(QString::fromUtf8("\"Doe, Jané\" <jane@example.test>")))
+        e.recipients.append({a.name, a.address});
+    Email_SetText(e, QString::fromUtf8("Merci, Jané!"));
+    Email_SetHeaderText(e, "In-Reply-To: <m1@example.test>\r\nReferences: <m1@example.test>\r\n");
+    e.state = kStateQueued;
+    ASSERT_TRUE(Mailbox_StoreEmail(program, user, e, makeIcon(e, 77), "Out", 1));
+    converse(
+        kGreeting,
+        concat({{{"EHLO 127.0.0.1", {"250 mail.test"}}}, deliverTo("jane@example.test"), {{"QUIT", {"221 Bye"}}}}));
+    EXPECT_EQ(stored(77).first, kStateSent);
+    ASSERT_EQ(peer->messages.size(), 1);
+    const QByteArray& message = peer->messages[0];
+    const QByteArray header = message.left(message.indexOf("\r\n\r\n"));
+    for (const char c : header)
+        ASSERT_LT(static_cast<unsigned char>(c), 128) << header.toStdString();
+    EXPECT_TRUE(header.contains("\r\nTo: =?UTF-8?B?" + QString::fromUtf8("Doe, Jané").toUtf8().toBase64() +
+                                "?= <jane@example.test>\r\n"))
+        << header.toStdString();
+    EXPECT_TRUE(
+        header.contains("\r\nSubject: =?UTF-8?B?" + QString::fromUtf8("Re: Résumé").toUtf8().toBase64() + "?="));
+    EXPECT_TRUE(header.contains("\r\nIn-Reply-To: <m1@example.test>\r\nReferences: <m1@example.test>\r\n"));
+    EXPECT_TRUE(message.contains("\r\nContent-Type: text/plain; charset=utf-8\r\n"));
+    EXPECT_TRUE(message.contains("\r\n\r\nMerci, Jan=C3=A9!\r\n"));
 }

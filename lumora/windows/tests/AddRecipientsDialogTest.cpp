@@ -3,6 +3,8 @@
 #include "lumora/engine/MailboxOps.h"
 #include "lumora/windows/tests/CommandsFixture.h"
 
+#include "platform/ui/DialogSeam.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -60,6 +62,44 @@ TEST_F(AddRecipientsDialogTest, EachPieceWithAnAddressIsAddedOnce) {
     EXPECT_EQ(selected().name(), "Ann Lee");
     EXPECT_EQ(selected().pictureColumn, 3);
     EXPECT_EQ(selected().pictureRow, 2);
+}
+
+// A quoted name may hold a comma: the entry stays one address.
+TEST_F(AddRecipientsDialogTest, QuotedNameWithACommaIsOneAddress) {
+    startWriting();
+    AddRecipientsDialog dialog(*window);
+    dialog.show();
+    dialog.addressEdit()->setText(QString::fromUtf8("\"Doe, Jané\" <jane@example.org>, bob@example.org"));
+    dialog.cmdOK_Click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    const Email back = stored();
+    ASSERT_EQ(back.recipients.size(), 2);
+    EXPECT_EQ(back.recipients[0].name, QString::fromUtf8("Doe, Jané"));
+    EXPECT_EQ(back.recipients[0].address, "jane@example.org");
+    EXPECT_EQ(back.recipients[1].address, "bob@example.org");
+}
+
+// An entry without "@" is refused with a box while the dialog is open; nothing is added, and the text
+// can be mended.
+TEST_F(AddRecipientsDialogTest, AnEntryThatIsNoAddressIsRefused) {
+    startWriting();
+    AddRecipientsDialog dialog(*window);
+    dialog.show();
+    for (const char* text : {"bob@example.org, plain", "Jane Doe", "bob@"}) {
+        SCOPED_TRACE(text);
+        const int boxes = int(platform::ui::DialogSeam::shown().size());
+        dialog.addressEdit()->setText(QString::fromLatin1(text));
+        platform::ui::DialogSeam::queueButton(platform::vbOK);
+        dialog.cmdOK_Click();
+        ASSERT_EQ(int(platform::ui::DialogSeam::shown().size()), boxes + 1);
+        EXPECT_TRUE(platform::ui::DialogSeam::lastShown().text.startsWith("This isn't an email address:"));
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_TRUE(window->shownEmail()->recipients.isEmpty());
+    }
+    dialog.addressEdit()->setText("bob@example.org");
+    dialog.cmdOK_Click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(window->shownEmail()->recipients.size(), 1);
 }
 
 TEST_F(AddRecipientsDialogTest, CancelAddsNothing) {

@@ -289,6 +289,20 @@ TEST_F(CommandsTest, QueueAsksItsQuestionsInTurn) {
     EXPECT_EQ(int(DialogSeam::shown().size()), boxes);
 }
 
+// A recipient that is no address is said when the email is queued, before any server is asked.
+TEST_F(CommandsTest, QueueRefusesARecipientThatIsNoAddress) {
+    const std::int32_t bad = storeWritten(kStateWriting, "Subject", "Body", {"x@example.org", "\"Doe"});
+    start();
+    show(kOutFolder, bad);
+    DialogSeam::queueButton(platform::vbOK);
+    window->sendCommand(CMD_QUEUE);
+    EXPECT_EQ(DialogSeam::lastShown().text,
+              "This email can't be sent to the address:\n\n       \"Doe\n\nPlease correct "
+              "the address and send the email again.");
+    EXPECT_EQ(window->shownEmail()->state, kStateWriting);
+    EXPECT_EQ(iconOf(bad).state, kStateWriting);
+}
+
 TEST_F(CommandsTest, DismissGivesEachMarkedIconItsTarget) {
     std::unique_ptr<FolderList> folders = Folders_Create();
     Folders_Load(*folders, program, "Main");

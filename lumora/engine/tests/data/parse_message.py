@@ -5,6 +5,7 @@ matter, and each leaf part with its decoded bytes (as Latin-1 text, one characte
 usage: parse_message.py FILE
 """
 import email
+import email.header
 import email.policy
 import json
 import sys
@@ -18,11 +19,16 @@ def addresses(header):
 
 def main():
     with open(sys.argv[1], "rb") as f:
-        msg = email.message_from_bytes(f.read(), policy=email.policy.default)
+        data = f.read()
+    msg = email.message_from_bytes(data, policy=email.policy.default)
+    # The address parser keeps the blank between two encoded words of a display name; the older decoder
+    # drops it, as encoded words want.
+    raw_to = email.message_from_bytes(data)["To"]
     out = {
         "from": addresses(msg["From"]),
         "to": addresses(msg["To"]) if "Undisclosed" not in str(msg["To"]) else str(msg["To"]),
         "bcc": addresses(msg["Bcc"]),
+        "to_decoded": str(email.header.make_header(email.header.decode_header(raw_to))) if raw_to else None,
         "subject": str(msg["Subject"]),
         "date": str(msg["Date"].datetime) if msg["Date"] is not None else None,
         "message_id": str(msg["Message-ID"]),
@@ -37,6 +43,7 @@ def main():
             continue
         out["parts"].append({
             "type": part.get_content_type(),
+            "charset": part.get_content_charset(),
             "filename": part.get_filename(),
             "bytes": (part.get_payload(decode=True) or b"").decode("latin-1"),
         })
