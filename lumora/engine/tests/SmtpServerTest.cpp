@@ -97,7 +97,10 @@ TEST_F(SmtpServerTest, ThreeEmailsArriveIntactInOneConnection) {
     EXPECT_EQ(mail[0]["user"].toString(), "ann");
     const QString content = mail[0]["content"].toString();
     EXPECT_TRUE(content.contains("\r\nSubject: First\r\n"));
-    EXPECT_TRUE(content.contains("\r\n\r\nHello Bob,\r\nline two =3D sign\r\n.starts with a dot\r\nGr=FC=DFe\r\n"))
+    // A text outside ASCII goes as UTF-8 and says so.
+    EXPECT_TRUE(content.contains("\r\nContent-Type: text/plain; charset=utf-8\r\n")) << content.toStdString();
+    EXPECT_TRUE(
+        content.contains("\r\n\r\nHello Bob,\r\nline two =3D sign\r\n.starts with a dot\r\nGr=C3=BC=C3=9Fe\r\n"))
         << content.toStdString();
     EXPECT_TRUE(mail[1]["content"].toString().contains("\r\nSubject: Second\r\n"));
     EXPECT_EQ(mail[2]["to"].toVariant().toStringList(), QStringList({"dave@example.test"}));
