@@ -329,7 +329,8 @@ LRESULT MainWindow::onKeyDown(int virtualKey) {
             subjectToIcon();
             updateWindow();
         } else if (!inSearchFolder()) {
-            issueCommand(virtualKey == VK_DELETE || m_shiftHeld ? CMD_DELETE_EMAIL : CMD_DISMISS_TO, 0);
+            // As the Email menu shows: Del dismisses, Shift+Del deletes.
+            issueCommand(m_shiftHeld ? CMD_DELETE_EMAIL : CMD_DISMISS_TO, 0);
         }
         break;
     case VK_PRIOR:

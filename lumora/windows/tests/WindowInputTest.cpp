@@ -182,11 +182,14 @@ TEST_F(WindowInputTest, KeysOnAReceivedEmailDeleteOrDismissItButNotInSearch) {
         QList<int> commands;
     };
     const Case cases[] = {
-        {kInFolder, Qt::Key_Delete, false, {CMD_DELETE_EMAIL}},
+        // As the Email menu shows them: "Dismiss to ... Del", "Delete email Shift+Del".
+        {kInFolder, Qt::Key_Delete, false, {CMD_DISMISS_TO}},
+        {kInFolder, Qt::Key_Delete, true, {CMD_DELETE_EMAIL}},
         {kInFolder, Qt::Key_Backspace, false, {CMD_DISMISS_TO}},
         {kInFolder, Qt::Key_Backspace, true, {CMD_DELETE_EMAIL}},
         {kInFolder, Qt::Key_Return, false, {CMD_DISMISS_TO}},
         {kSearchFolder, Qt::Key_Delete, false, {}},
+        {kSearchFolder, Qt::Key_Delete, true, {}},
         {kSearchFolder, Qt::Key_Backspace, false, {}},
         {kSearchFolder, Qt::Key_Backspace, true, {}},
         {kSearchFolder, Qt::Key_Return, false, {}},
