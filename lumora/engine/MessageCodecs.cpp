@@ -24,22 +24,11 @@ constexpr std::array<std::uint8_t, 256> makeDecodeTable() {
 
 constexpr std::array<std::uint8_t, 256> kDecodeTable = makeDecodeTable();
 
-// -1 for a character that is not a hexadecimal digit.
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // "=" and the two characters after it as one byte: a first character that is no digit counts 0, a second
 // one adds nothing.
 char quotedByte(char high, char low) {
-    const int h = hexValue(high);
-    const int l = hexValue(low);
+    const int h = Bytes_HexValue(high);
+    const int l = Bytes_HexValue(low);
     return char(((h < 0 ? 0 : h) << 4) | (l < 0 ? 0 : l));
 }
 
@@ -145,6 +134,16 @@ char* decodeQuotedPrintable(char* o, QByteArrayView line) {
 }
 
 } // namespace
+
+int Bytes_HexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
 
 bool Bytes_StartsWithNoCase(QByteArrayView text, QByteArrayView prefix) {
     if (text.size() < prefix.size())
@@ -552,7 +551,7 @@ private:
             char32_t number = 0;
             for (qsizetype i = hex ? 2 : 1; i < entity.size() && number <= 0x10FFFF; ++i) {
                 const int digit =
-                    hex ? hexValue(entity[i]) : (entity[i] >= '0' && entity[i] <= '9' ? entity[i] - '0' : -1);
+                    hex ? Bytes_HexValue(entity[i]) : (entity[i] >= '0' && entity[i] <= '9' ? entity[i] - '0' : -1);
                 if (digit < 0)
                     break;
                 number = number * (hex ? 16 : 10) + char32_t(digit);

@@ -31,6 +31,8 @@ enum BodyLineKind : std::int32_t {
 };
 
 // Letters of the ASCII range compared without case.
+// The value of a hexadecimal digit; -1 for any other character.
+int Bytes_HexValue(char c);
 bool Bytes_StartsWithNoCase(QByteArrayView text, QByteArrayView prefix);
 // Where `pattern` first occurs in `text` from `from` on; -1 when it does not.
 qsizetype Bytes_FindNoCase(QByteArrayView text, QByteArrayView pattern, qsizetype from = 0);

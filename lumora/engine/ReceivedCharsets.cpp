@@ -1,5 +1,7 @@
 #include "lumora/engine/ReceivedCharsets.h"
 
+#include "lumora/engine/MessageCodecs.h"
+
 #include "platform/Cp1252.h"
 
 #include <QList>
@@ -85,22 +87,12 @@ bool receivedIsNamed(const QByteArray& lowered, std::initializer_list<const char
     return false;
 }
 
-int receivedHexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 QByteArray receivedPercentDecoded(QByteArrayView text) {
     QByteArray out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const int high = text[i] == '%' && i + 2 < text.size() ? receivedHexValue(text[i + 1]) : -1;
-        const int low = high >= 0 ? receivedHexValue(text[i + 2]) : -1;
+        const int high = text[i] == '%' && i + 2 < text.size() ? Bytes_HexValue(text[i + 1]) : -1;
+        const int low = high >= 0 ? Bytes_HexValue(text[i + 2]) : -1;
         if (low >= 0) {
             out.append(char(high * 16 + low));
             i += 2;
