@@ -1,3 +1,4 @@
+#include "lumora/engine/Brain.h"
 #include "lumora/engine/MailSocket.h"
 #include "lumora/engine/Mailbox.h"
 #include "lumora/engine/MailboxOps.h"
@@ -10,6 +11,7 @@
 #include "lumora/windows/AccountDialogs.h"
 #include "lumora/windows/Application.h"
 #include "lumora/windows/DefaultClient.h"
+#include "lumora/windows/Dialogs.h"
 #include "lumora/windows/Editor.h"
 #include "lumora/windows/MainWindow.h"
 #include "lumora/windows/WindowHosts.h"
@@ -298,6 +300,9 @@ bool MainWindow::startUp(const QString& commandLine, int showCommand) {
     m_textDragCursor = loadCursor(QStringLiteral("textdrag.png"), Qt::DragMoveCursor);
 
     const int accountsRead = Accounts_Load(m_accounts, m_programFolder);
+    // No accounts list at all: a new install, whose first account is made now.
+    const bool newInstall = accountsRead == 0;
+    bool accountMadeNow = false;
     if (accountsRead == 1 && m_accounts.count() > 0) {
         m_accounts.current = 0;
         if (m_general.chooseAccountOnStartup && m_accounts.count() > 1) {
@@ -323,10 +328,20 @@ bool MainWindow::startUp(const QString& commandLine, int showCommand) {
         }
         m_accounts.current = 0;
         m_accounts.mainAccount = 0;
+        accountMadeNow = true;
     }
     const Account& account = m_accounts.accounts[m_accounts.current];
 
     UserSettings_Load(m_user, m_programFolder, account.folder);
+    if (accountMadeNow) {
+        // The account's mail goes through its server pair: when that names no servers yet, its settings
+        // open now, so the new user sees where the servers, user name and password go.
+        const int pair = Servers_IndexOfId(m_serverPairs, m_user.serverPairId);
+        if (pair >= 0 && pair < m_serverPairs.count() &&
+            (m_serverPairs.pairs[pair].pop3Server.isEmpty() || m_serverPairs.pairs[pair].smtpServer.isEmpty()) &&
+            runConnectionSettingsDialog(*this, pair) == 1)
+            Servers_Save(m_serverPairs, m_programFolder);
+    }
     if (m_user.iconSortOrder == 1)
         m_user.iconSortOrder = 0;
     Fonts_Create(m_fonts, m_general.fontSize);
@@ -352,7 +367,10 @@ bool MainWindow::startUp(const QString& commandLine, int showCommand) {
     Folders_Load(*m_folders, m_programFolder, m_user.accountFolder);
     m_folders->current = kInFolder;
     m_shown = Email_Create();
-    if (!Brain_Load(m_brain, m_programFolder) && m_brain)
+    // A new install has no Brain yet and nothing to base one on: it starts empty without a question. On
+    // an existing install a missing or damaged Brain is offered to be rebuilt from the folders.
+    const BrainLoad brainRead = Brain_LoadFile(m_brain, m_programFolder);
+    if (brainRead != BrainLoad::Read && !(brainRead == BrainLoad::Missing && newInstall) && m_brain)
         Brain_Rebuild(*m_brain, m_programFolder, m_user);
 
     buildAccountsMenu();

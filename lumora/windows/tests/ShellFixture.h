@@ -5,6 +5,7 @@
 #include "lumora/windows/AccountDialogs.h"
 #include "lumora/windows/Application.h"
 #include "lumora/windows/MainWindow.h"
+#include "lumora/windows/SettingsDialogs.h"
 
 #include "platform/MessageBox.h"
 #include "platform/ui/DialogSeam.h"
@@ -21,17 +22,25 @@ namespace lumora::test {
 
 using platform::ui::DialogSeam;
 
-// Answers "New Account" when it opens: fills it in and presses OK (or closes it with Quit).
+// Answers "New Account" when it opens: fills it in and presses OK (or closes it with Quit). The server
+// pair's settings that a new account without servers opens next are closed with Cancel, unless the test
+// answers them itself.
 class NewAccountAnswer : public QObject {
 public:
-    NewAccountAnswer(const QString& name, const QString& address, bool quit) {
+    NewAccountAnswer(const QString& name, const QString& address, bool quit, bool cancelServers = true) {
         auto* timer = new QTimer(this);
         timer->setInterval(10);
-        QObject::connect(timer, &QTimer::timeout, this, [this, timer, name, address, quit] {
-            auto* dialog = qobject_cast<NewAccountDialog*>(QApplication::activeModalWidget());
-            if (!dialog)
+        QObject::connect(timer, &QTimer::timeout, this, [this, timer, name, address, quit, cancelServers] {
+            if (auto* servers = qobject_cast<ConnectionSettingsDialog*>(QApplication::activeModalWidget());
+                servers && shown && cancelServers) {
+                timer->stop();
+                serversTitle = servers->windowTitle();
+                servers->reject();
                 return;
-            timer->stop();
+            }
+            auto* dialog = qobject_cast<NewAccountDialog*>(QApplication::activeModalWidget());
+            if (!dialog || shown)
+                return;
             shown = true;
             nameLabel = dialog->findChild<QWidget*>(QStringLiteral("label1090"))->property("text").toString();
             quitText = dialog->findChild<QWidget*>(QStringLiteral("cmdCancel"))->property("text").toString();
@@ -46,6 +55,7 @@ public:
         timer->start();
     }
     bool shown = false;
+    QString serversTitle; // the server pair's settings, when they opened after the account was made
     QString nameLabel;
     QString quitText;
 };
@@ -61,14 +71,14 @@ protected:
         OrvelTest::TearDown();
     }
 
-    // A first start with no accounts: the new account "Ann Example"; the Brain and default-client questions
-    // answered No.
-    MainWindow* firstStart(const QString& commandLine = {}) {
-        DialogSeam::queueButton(platform::vbNo); // base a new Brain on the folders?
+    // A first start with no accounts: the new account "Ann Example", its servers left for later; the
+    // default-client question answered No.
+    MainWindow* firstStart(const QString& commandLine = {}, bool cancelServers = true) {
         DialogSeam::queueButton(platform::vbNo); // the default e-mail client?
-        NewAccountAnswer answer(QStringLiteral("Ann Example"), QStringLiteral("ann@example.org"), false);
+        NewAccountAnswer answer(QStringLiteral("Ann Example"), QStringLiteral("ann@example.org"), false, cancelServers);
         m_window = StartFirstCopy(commandLine, SW_SHOWDEFAULT);
         EXPECT_TRUE(answer.shown);
+        m_serversTitle = answer.serversTitle;
         return m_window.get();
     }
 
@@ -84,6 +94,7 @@ protected:
     }
 
     std::unique_ptr<MainWindow> m_window;
+    QString m_serversTitle; // what the first start's server settings were captioned, "" when they did not open
 };
 
 } // namespace lumora::test

@@ -7,6 +7,7 @@
 #include "lumora/windows/Application.h"
 #include "lumora/windows/DefaultClient.h"
 #include "lumora/windows/MainWindow.h"
+#include "lumora/windows/tests/DialogDriver.h"
 #include "lumora/windows/tests/ShellFixture.h"
 
 #include "platform/MessageBox.h"
@@ -58,6 +59,48 @@ TEST_F(ShellTest, FirstStartMakesTheAccountTheWelcomeEmailAndThenDraftTwo) {
     ASSERT_GE(out.selected, 0);
     EXPECT_EQ(out.icons[std::size_t(out.selected)].id, 2);
     EXPECT_EQ(window->shownEmail()->state, kStateWriting);
+}
+
+// A new install asks for nothing it cannot know about: no Brain to rebuild, but its servers.
+TEST_F(ShellTest, FirstStartLeadsToTheServerSettingsAndAsksNothingAboutABrain) {
+    ASSERT_NE(firstStart(), nullptr);
+    EXPECT_EQ(m_serversTitle, QStringLiteral("Settings for server pair 'Main servers'"));
+    for (const auto& shown : DialogSeam::shown())
+        EXPECT_FALSE(shown.text.contains(QStringLiteral("Brain"))) << shown.text.toStdString();
+    EXPECT_TRUE(DialogSeam::unexpected().isEmpty()) << DialogSeam::unexpected().join(u'\n').toStdString();
+    // The empty Brain is kept from now on: a later start has one.
+    exitProgram();
+    EXPECT_TRUE(QFileInfo::exists(programFolder() + QStringLiteral("/Brain.dat")));
+}
+
+TEST_F(ShellTest, ServersTypedAtTheFirstStartAreStoredAndTheNextStartDoesNotAskAgain) {
+    // No check at start: the typed servers are not on this machine.
+    GeneralSettings general;
+    GeneralSettings_SetDefaults(general, 1024);
+    general.noStartupCheck = 1;
+    ASSERT_EQ(GeneralSettings_Save(general, programFolder()), 1);
+    int settingsShown = 0;
+    test::WhenModal<ConnectionSettingsDialog> fill([&settingsShown](ConnectionSettingsDialog* dialog) {
+        ++settingsShown;
+        dialog->pop3Edit()->setText(QStringLiteral("pop.home.example"));
+        dialog->smtpEdit()->setText(QStringLiteral("smtp.home.example"));
+        dialog->userNameEdit()->setText(QStringLiteral("ann"));
+        dialog->passwordEdit()->setText(QStringLiteral("secret"));
+        dialog->cmdOK_Click();
+    });
+    ASSERT_NE(firstStart({}, false), nullptr);
+    EXPECT_EQ(settingsShown, 1);
+    ServerPairList pairs;
+    Servers_Load(pairs, programFolder());
+    ASSERT_EQ(pairs.count(), 1);
+    EXPECT_EQ(pairs.pairs[0].pop3Server, QStringLiteral("pop.home.example"));
+    EXPECT_EQ(pairs.pairs[0].smtpServer, QStringLiteral("smtp.home.example"));
+    EXPECT_EQ(pairs.pairs[0].userName, QStringLiteral("ann"));
+    exitProgram();
+
+    m_window = StartFirstCopy(QString(), SW_SHOWDEFAULT);
+    ASSERT_NE(m_window, nullptr);
+    EXPECT_EQ(settingsShown, 1);
 }
 
 TEST_F(ShellTest, FirstRunTextsAndQuitEndTheProgram) {
