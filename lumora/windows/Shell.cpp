@@ -367,10 +367,13 @@ bool MainWindow::startUp(const QString& commandLine, int showCommand) {
     Folders_Load(*m_folders, m_programFolder, m_user.accountFolder);
     m_folders->current = kInFolder;
     m_shown = Email_Create();
-    // A new install has no Brain yet and nothing to base one on: it starts empty without a question. On
-    // an existing install a missing or damaged Brain is offered to be rebuilt from the folders.
+    // A new install has no Brain yet and nothing to base one on: it starts empty without a question, and is
+    // written at once, so that a later start never takes it for lost. On an existing install a missing or
+    // damaged Brain is offered to be rebuilt from the folders.
     const BrainLoad brainRead = Brain_LoadFile(m_brain, m_programFolder);
-    if (brainRead != BrainLoad::Read && !(brainRead == BrainLoad::Missing && newInstall) && m_brain)
+    if (brainRead == BrainLoad::Missing && newInstall && m_brain)
+        Brain_Save(*m_brain, m_programFolder);
+    else if (brainRead != BrainLoad::Read && m_brain)
         Brain_Rebuild(*m_brain, m_programFolder, m_user);
 
     buildAccountsMenu();

@@ -68,8 +68,7 @@ TEST_F(ShellTest, FirstStartLeadsToTheServerSettingsAndAsksNothingAboutABrain) {
     for (const auto& shown : DialogSeam::shown())
         EXPECT_FALSE(shown.text.contains(QStringLiteral("Brain"))) << shown.text.toStdString();
     EXPECT_TRUE(DialogSeam::unexpected().isEmpty()) << DialogSeam::unexpected().join(u'\n').toStdString();
-    // The empty Brain is kept from now on: a later start has one.
-    exitProgram();
+    // The empty Brain is written at once: a later start finds it even when this one never ends cleanly.
     EXPECT_TRUE(QFileInfo::exists(programFolder() + QStringLiteral("/Brain.dat")));
 }
 
