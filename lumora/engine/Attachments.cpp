@@ -1,6 +1,7 @@
 #include "lumora/engine/Attachments.h"
 
 #include "lumora/engine/AddressBook.h"
+#include "lumora/engine/DesktopOpen.h"
 #include "lumora/engine/Email.h"
 #include "lumora/engine/EmailText.h"
 #include "lumora/engine/MessageSink.h"
@@ -8,7 +9,6 @@
 #include "lumora/engine/Strings.h"
 
 #include "platform/Random.h"
-#include "platform/Shell.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -102,7 +102,7 @@ bool Attachments_Open(const Email& email, int index, const AddressBook* book, co
         if (!ask(indented + QStringLiteral("is an executable file. Are you absolutely sure you want\nto run it?")))
             return false;
     }
-    return platform::openDocument(path);
+    return Desktop_Open(path, attachment.fileName);
 }
 
 bool Attachments_Save(const Email& email, int index, const QString& target) {

@@ -21,7 +21,7 @@ struct EmailAttachment;
 QString Attachments_FilePath(const EmailAttachment& attachment);
 
 // Opens attachment `index` with the desktop's handler after the warnings and questions it calls for.
-// True when it was handed to the desktop.
+// True when it was handed to the desktop; when the desktop cannot open it, a box says so (Desktop_Open).
 bool Attachments_Open(const Email& email, int index, const AddressBook* book, const QString& ownAddress);
 
 // Copies the attachment's file to `target`, replacing a file there; a failure is silent (false).

@@ -1,10 +1,10 @@
 #include "lumora/windows/AboutPrint.h"
 
 #include "lumora/engine/DateTimes.h"
+#include "lumora/engine/DesktopOpen.h"
 #include "lumora/engine/Email.h"
 #include "lumora/windows/Dialogs.h"
 #include "lumora/windows/MainWindow.h"
-#include "platform/Shell.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QDialogButtonBox>
@@ -248,7 +248,7 @@ void AboutDialog::mouseMoveEvent(QMouseEvent* event) {
 
 void AboutDialog::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && inLink(event->position().toPoint()))
-        platform::openDocument(webSite());
+        Desktop_Open(webSite(), webSite());
     QDialog::mousePressEvent(event);
 }
 

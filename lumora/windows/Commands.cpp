@@ -2,6 +2,7 @@
 
 #include "lumora/engine/AddressList.h"
 #include "lumora/engine/Attachments.h"
+#include "lumora/engine/DesktopOpen.h"
 #include "lumora/engine/EmailText.h"
 #include "lumora/engine/MailboxOps.h"
 #include "lumora/engine/MessageCodecs.h"
@@ -446,7 +447,7 @@ LRESULT MainWindow::onCommand(WPARAM wParam, LPARAM lParam) {
         runAccountsDialog(*this, 0);
         return 0;
     case CMD_WEBSITE:
-        QDesktopServices::openUrl(websiteUrl());
+        Desktop_Open(websiteUrl().toString(), websiteUrl().toString());
         return 0;
     case CMD_SAVE_AS_TEXT:
         cmdSaveAsText();
@@ -725,9 +726,9 @@ void MainWindow::cmdGroups() {
 void MainWindow::cmdOpenAttachmentLocation(int index) {
     if (!hasShownEmail() || index < 0 || index >= m_shown->attachments.size())
         return;
-    // The folder goes to the desktop's file manager as a URL: no command line is ever made from it.
+    // The folder goes to the desktop's opener as its one argument: no command line is ever made from it.
     const QString folder = QFileInfo(Attachments_FilePath(m_shown->attachments[index])).absolutePath();
-    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    Desktop_Open(folder, folder);
 }
 
 void MainWindow::cmdSaveAttachment(int index) {

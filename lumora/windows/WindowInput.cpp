@@ -1,4 +1,5 @@
 #include "lumora/engine/Attachments.h"
+#include "lumora/engine/DesktopOpen.h"
 #include "lumora/engine/EmailText.h"
 #include "lumora/engine/MailboxOps.h"
 #include "lumora/engine/NewEmail.h"
@@ -12,7 +13,6 @@
 #include "lumora/windows/PopupMenus.h"
 #include "lumora/windows/TextPane.h"
 
-#include "platform/Shell.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QPainter>
@@ -129,7 +129,7 @@ void MainWindow::openLink(const QString& address) {
     // A link found as "www." has no scheme of its own; only web addresses leave the program.
     const QUrl url = QUrl::fromUserInput(address);
     if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
-        platform::openDocument(url.toString());
+        Desktop_Open(url.toString(), url.toString());
 }
 
 void MainWindow::setPointer(int shape) {

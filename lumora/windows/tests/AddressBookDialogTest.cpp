@@ -560,16 +560,13 @@ TEST_F(AddressBookDialogTest, ThePictureSoundAndFolderAreasOpenTheirChoices) {
     QTest::mouseClick(dialog->clientArea(), Qt::LeftButton, Qt::NoModifier, {420, 100});
     EXPECT_TRUE(folderShown);
 
-    // The sound choice changes the label and leaves what is typed in the edits.
-    ASSERT_TRUE(QDir().mkpath(program + "/Sounds"));
-    QFile chime(program + "/Sounds/Chime.wav");
-    ASSERT_TRUE(chime.open(QIODevice::WriteOnly));
-    chime.close();
+    // The sound choice (of the shipped sounds) changes the label and leaves what is typed in the edits.
     dialog->edit(1025)->setText("07700 900000");
     bool soundShown = false;
     whenShown<SoundPickerDialog>([&soundShown](SoundPickerDialog* choice) {
         soundShown = true;
-        choice->pressAt({30, 30});
+        const int chime = int(choice->sounds().indexOf("Chime"));
+        choice->pressAt({chime % 11 * 64 + 30, chime / 11 * 60 + 30});
         choice->cmdOK_Click();
     });
     QTest::mouseClick(dialog->clientArea(), Qt::LeftButton, Qt::NoModifier, {340, 105});

@@ -7,16 +7,17 @@
 #include "lumora/windows/MainWindow.h"
 #include "lumora/windows/tests/CommandsFixture.h"
 
+#include "platform/EventLoop.h"
 #include "platform/ui/DialogSeam.h"
 
 #include <QClipboard>
-#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QTest>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -24,15 +25,6 @@ namespace lumora {
 namespace {
 
 using platform::ui::DialogSeam;
-
-// Receives the URLs handed to the desktop.
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls.append(url); }
-};
 
 class CommandsTest : public test::CommandsTestBase {};
 
@@ -484,23 +476,78 @@ TEST_F(CommandsTest, CopyNameAndAddressOfTheContextPerson) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "Zoë ?mega");
 }
 
-TEST_F(CommandsTest, AttachmentFolderAndWebsiteGoToTheDesktopAsUrls) {
+TEST_F(CommandsTest, AttachmentFolderAndWebsiteGoToTheDesktopAsOneArgumentEach) {
     const std::int32_t mail = storeReceived("In", "Alice", "Files");
     start();
     show(kInFolder, mail);
     Email& email = *window->shownEmail();
     email.attachments.append(EmailAttachment{"report; rm -rf.txt", "/tmp/some \"folder\"/", 10});
-    UrlRecorder recorder;
-    QDesktopServices::setUrlHandler("file", &recorder, "open");
-    QDesktopServices::setUrlHandler("http", &recorder, "open");
+    // An opener that notes each argument it is given, one to a line.
+    const QString log = tempPath("opened");
+    writeFile("bin/xdg-open", "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" + QFile::encodeName(log) + "'\n");
+    QFile::setPermissions(tempPath("bin/xdg-open"), QFile::ReadOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(tempPath("bin")) + ':' + path);
+    const qsizetype boxes = DialogSeam::shown().size();
     window->popupContext().item = 0;
     window->sendCommand(CMD_OPEN_ATTACHMENT_LOCATION);
     window->sendCommand(CMD_WEBSITE);
-    QDesktopServices::unsetUrlHandler("file");
-    QDesktopServices::unsetUrlHandler("http");
-    ASSERT_EQ(recorder.urls.size(), 2);
-    EXPECT_EQ(recorder.urls[0], QUrl::fromLocalFile("/tmp/some \"folder\""));
-    EXPECT_EQ(recorder.urls[1].host(), "www.lumora-email.example");
+    const bool both = platform::waitUntil([&log] { return readFile(log).count('\n') == 2; }, 30000);
+    qputenv("PATH", path);
+    ASSERT_TRUE(both) << readFile(log).data();
+    QStringList lines = QString::fromUtf8(readFile(log)).split('\n', Qt::SkipEmptyParts);
+    lines.sort();
+    EXPECT_EQ(lines, QStringList({"1|/tmp/some \"folder\"", "1|http://www.lumora-email.example/"}));
+    EXPECT_EQ(DialogSeam::shown().size(), boxes) << DialogSeam::lastShown().text.toStdString();
+}
+
+// What the desktop cannot open is named in a box: when there is no opener at all (at once), and when the
+// opener ends saying that no program opens it (later, from the event loop). The attachment of the shown
+// email, its folder and the web site alike.
+TEST_F(CommandsTest, WhatTheDesktopCannotOpenIsNamedInABox) {
+    addPerson("Alice", "alice@example.org");
+    const std::int32_t mail = storeReceived("In", "Alice", "Files");
+    start();
+    show(kInFolder, mail);
+    const QString folder = tempPath("Attach");
+    writeFile("Attach/Résumé.pdf", "%PDF-1.4\n");
+    window->shownEmail()->attachments.append(EmailAttachment{"Résumé.pdf", folder + "/", 9});
+    const struct {
+        const char* opener; // the desktop's opener on PATH; nullptr: none at all
+        int command;
+        QString name;
+        const char* reason;
+    } cases[] = {
+        {nullptr, CMD_OPEN_ATTACHMENT, "Résumé.pdf", "no desktop opener (xdg-open) is installed"},
+        {"#!/bin/sh\nexit 3\n", CMD_OPEN_ATTACHMENT, "Résumé.pdf", "no program to open it is installed"},
+        {"#!/bin/sh\nexit 3\n", CMD_OPEN_ATTACHMENT_LOCATION, folder, "no program to open it is installed"},
+        {nullptr, CMD_WEBSITE, "http://www.lumora-email.example/", "no desktop opener (xdg-open) is installed"},
+    };
+    const QByteArray path = qgetenv("PATH");
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString() + ": " + c.reason);
+        const QString bin = QStringLiteral("opener%1").arg(++round);
+        QDir().mkpath(tempPath(bin));
+        if (c.opener) {
+            writeFile(bin + "/xdg-open", c.opener);
+            QFile::setPermissions(tempPath(bin + "/xdg-open"), QFile::ReadOwner | QFile::ExeOwner);
+        }
+        qputenv("PATH", QFile::encodeName(tempPath(bin)));
+        DialogSeam::reset();
+        DialogSeam::setArmed(true);
+        DialogSeam::queueButton(platform::vbOK);
+        window->popupContext().item = 0;
+        window->sendCommand(c.command, 0);
+        const bool shown = platform::waitUntil([] { return !DialogSeam::shown().isEmpty(); }, 30000);
+        qputenv("PATH", path);
+        ASSERT_TRUE(shown);
+        ASSERT_EQ(DialogSeam::shown().size(), 1);
+        EXPECT_EQ(DialogSeam::lastShown().text, "Couldn't open \"" + c.name + "\": " + c.reason +
+                                                    ".\n\nInstall a program that opens it, then try again.");
+        EXPECT_EQ(DialogSeam::lastShown().title, "Lumora Email");
+        EXPECT_EQ(DialogSeam::lastShown().icon, platform::ui::MsgBoxIcon::Exclamation);
+    }
 }
 
 TEST_F(CommandsTest, OpeningAFoundEmailShowsItInItsFolder) {
@@ -580,5 +627,3 @@ TEST_F(CommandsTest, DialogCommandsOpenTheirDialogs) {
 
 } // namespace
 } // namespace lumora
-
-#include "CommandsTest.moc"

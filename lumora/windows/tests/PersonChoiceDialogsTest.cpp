@@ -11,6 +11,7 @@
 
 #include "platform/MessageBox.h"
 #include "platform/ui/DialogSeam.h"
+#include "platform/ui/WaveSound.h"
 #include "tests/support/OrvelTest.h"
 
 #include <QComboBox>
@@ -18,7 +19,12 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include <memory>
 
@@ -73,7 +79,9 @@ protected:
 
     Person& ann() const { return window->addressBook()->people[0]; }
 
+    // The Sounds folder holding only empty files of these names, in place of the shipped sounds.
     void makeSounds(const QStringList& files) {
+        ASSERT_TRUE(QDir(program + "/Sounds").removeRecursively());
         ASSERT_TRUE(QDir().mkpath(program + "/Sounds"));
         for (const QString& file : files) {
             QFile f(program + "/Sounds/" + file);
@@ -215,6 +223,7 @@ TEST_F(PersonChoiceDialogsTest, SoundChoiceHighlightsPlaysAndWritesOnOkOnly) {
 }
 
 TEST_F(PersonChoiceDialogsTest, WithoutSoundFilesTheChoiceWarnsAndOkKeepsTheSound) {
+    ASSERT_TRUE(QDir(program + "/Sounds").removeRecursively()); // the user deleted the shipped sounds
     ASSERT_NO_FATAL_FAILURE(start());
     DialogSeam::queueButton(platform::vbOK);
     SoundPickerDialog choice(*window, 0, window.get());
@@ -223,6 +232,69 @@ TEST_F(PersonChoiceDialogsTest, WithoutSoundFilesTheChoiceWarnsAndOkKeepsTheSoun
     EXPECT_TRUE(choice.sounds().isEmpty());
     choice.cmdOK_Click();
     EXPECT_EQ(ann().sound, "Boing");
+}
+
+// A new user's program folder holds the shipped sounds: the choice lists them with no warning, a new person's
+// sound "Boing" is among them and highlighted, and pressing it plays a file that is there.
+TEST_F(PersonChoiceDialogsTest, AFreshProgramFolderListsTheShippedSoundsWithTheNewPersonsBoing) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_EQ(ann().sound, "Boing");
+    const qsizetype boxes = DialogSeam::shown().size();
+    SoundPickerDialog choice(*window, 0, window.get());
+    choice.show();
+    EXPECT_EQ(DialogSeam::shown().size(), boxes) << DialogSeam::lastShown().text.toStdString();
+    const QStringList sounds = choice.sounds();
+    EXPECT_GE(sounds.size(), 7) << sounds.join(' ').toStdString();
+    for (const char* name : {"Boing", "Bell", "Chime", "Ding", "Knock", "Pop", "Whistle"})
+        EXPECT_TRUE(sounds.contains(name)) << name;
+    const int boing = int(sounds.indexOf("Boing"));
+    ASSERT_GE(boing, 0);
+    EXPECT_EQ(choice.highlighted(), boing);
+    choice.pressAt({boing % 11 * 64 + 30, boing / 11 * 60 + 30});
+    ASSERT_EQ(g_played.size(), 1);
+    EXPECT_EQ(g_played[0], program + "/Sounds/Boing.wav");
+    EXPECT_TRUE(platform::ui::isWaveFile(g_played[0]));
+}
+
+// Every shipped sound, as a new user's program folder holds it: a whole mono 16-bit 22050 Hz PCM wave of at
+// most half a second that is not silent, and no two of them alike.
+TEST_F(PersonChoiceDialogsTest, EveryShippedSoundIsAShortAudibleMonoPcmWaveOfItsOwn) {
+    QStringList files;
+    for (const QString& name : QDir(program + "/Sounds").entryList({"*.wav"}, QDir::Files))
+        files.append(program + "/Sounds/" + name);
+    ASSERT_GE(files.size(), 7);
+    files.append(program + "/SpellingMistake.wav");
+    QSet<QByteArray> samples;
+    for (const QString& path : files) {
+        SCOPED_TRACE(path.toStdString());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        ASSERT_GE(bytes.size(), 44);
+        const auto u32 = [&bytes](int at) { return qFromLittleEndian<quint32>(bytes.constData() + at); };
+        const auto u16 = [&bytes](int at) { return qFromLittleEndian<quint16>(bytes.constData() + at); };
+        EXPECT_EQ(bytes.mid(0, 4), "RIFF");
+        EXPECT_EQ(u32(4), quint32(bytes.size() - 8));
+        EXPECT_EQ(bytes.mid(8, 8), "WAVEfmt ");
+        EXPECT_EQ(u32(16), 16u);
+        EXPECT_EQ(u16(20), 1u); // PCM
+        EXPECT_EQ(u16(22), 1u); // mono
+        EXPECT_EQ(u32(24), 22050u);
+        EXPECT_EQ(u32(28), 44100u);
+        EXPECT_EQ(u16(32), 2u);
+        EXPECT_EQ(u16(34), 16u);
+        EXPECT_EQ(bytes.mid(36, 4), "data");
+        const quint32 dataBytes = u32(40);
+        EXPECT_EQ(dataBytes, quint32(bytes.size() - 44));
+        EXPECT_LE(dataBytes, 22050u); // half a second
+        EXPECT_TRUE(platform::ui::isWaveFile(path));
+        int peak = 0;
+        for (int at = 44; at + 1 < bytes.size(); at += 2)
+            peak = std::max(peak, std::abs(int(qFromLittleEndian<qint16>(bytes.constData() + at))));
+        EXPECT_GT(peak, 4000);
+        EXPECT_FALSE(samples.contains(bytes.mid(44))) << "the same sound as another";
+        samples.insert(bytes.mid(44));
+    }
 }
 
 } // namespace

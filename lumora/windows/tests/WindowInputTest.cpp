@@ -6,9 +6,12 @@
 #include "lumora/engine/Paths.h"
 #include "lumora/engine/Settings.h"
 #include "lumora/windows/Application.h"
+#include "lumora/windows/Editor.h"
 #include "lumora/windows/MainWindow.h"
+#include "lumora/windows/Panes.h"
 #include "lumora/windows/tests/AccountFixture.h"
 
+#include "platform/EventLoop.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/DialogSeam.h"
 #include "tests/support/OrvelTest.h"
@@ -448,6 +451,37 @@ TEST_F(WindowInputTest, TheWheelScrollsTheTextTwoStepsANotch) {
     EXPECT_EQ(bar.position, 30);
     window->sendMessage(WM_MOUSEWHEEL, WPARAM(std::uint32_t(std::uint16_t(std::int16_t(60))) << 16), 0);
     EXPECT_EQ(bar.position, 15);
+}
+
+// A web link of the shown email that the desktop cannot open is named in a box.
+TEST_F(WindowInputTest, AWebLinkTheDesktopCannotOpenIsNamedInABox) {
+    storeReceived("In", "Ann", "Our new site: www.lumora-links.example");
+    start(0);
+    ASSERT_EQ(mailbox().count(), 1);
+    click(iconPoint(0));
+    ASSERT_NE(window->shownEmail(), nullptr);
+    const Email& email = *window->shownEmail();
+    ASSERT_EQ(email.subjectLinks.size(), 1);
+    // The link's place on the subject line.
+    QPoint link(-1, -1);
+    for (int y = topHeight(); y < topHeight() + kTextHeaderHeight && link.x() < 0; ++y)
+        for (int x = kTextLeft; x < window->clientWidth() && link.x() < 0; ++x)
+            if (Editor_SubjectLinkAt(email, x - kTextLeft, y - topHeight()) == 0)
+                link = {x, y};
+    ASSERT_GE(link.x(), 0);
+
+    const QByteArray path = qgetenv("PATH");
+    QDir().mkpath(tempPath("empty"));
+    qputenv("PATH", QFile::encodeName(tempPath("empty"))); // no desktop opener
+    const qsizetype boxes = platform::ui::DialogSeam::shown().size();
+    platform::ui::DialogSeam::queueButton(platform::vbOK);
+    click(link);
+    const bool shown = platform::waitUntil([boxes] { return platform::ui::DialogSeam::shown().size() > boxes; }, 30000);
+    qputenv("PATH", path);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(platform::ui::DialogSeam::lastShown().text,
+              "Couldn't open \"http://www.lumora-links.example\": no desktop opener (xdg-open) is installed.\n\n"
+              "Install a program that opens it, then try again.");
 }
 
 } // namespace
