@@ -2,14 +2,20 @@
 // 1,000 junk) and both judging the same 10,000 held-out ones. Goal: at least bogofilter's messages per
 // second (floor 0.5x). Counters: "msgs_per_s", and "error_rate" (the share of held-out emails put on
 // the wrong side: junk not called junk, good called junk), with "missed_junk" and "false_junk".
-// bogofilter runs in bulk mode (-B) on one file per email; its time includes starting the program and
-// opening its word list once, as a user's run would. The predictor scores the emails held in memory.
 // bogofilter's "unsure" verdicts ("unsure" counter) count as not junk, as a mail client files them.
+//
+// BM_WholeProcessAgainstBogofilter compares on equal terms: each side is a process started afresh that
+// loads its trained word store from disk, reads the same 10,000 files and prints a verdict per file
+// (bogofilter in bulk mode, -B; ours is this program run as "--judge", which parses each file with the
+// mail client's parser and scores what the file shows: subject, text and the sender, mailer and link
+// evidence the headers carry). The two run in turn within each iteration; "speedup" is bogofilter's time
+// over ours. BM_BrainScore scores the emails held in memory (the predictor alone).
 //
 // Bad input: a body of 100 MB and a body of a million distinct words are scored; "peak_rss_growth_mb"
 // shows that scoring holds nothing beyond the text itself.
 #include "lumora/engine/Brain.h"
 #include "lumora/engine/Email.h"
+#include "lumora/engine/MessageParser.h"
 #include "lumora/engine/Settings.h"
 #include "lumora/engine/tests/JunkCorpus.h"
 
@@ -22,6 +28,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
 
 #include <sys/resource.h>
 
@@ -71,6 +80,8 @@ long peakRssKb() {
     return usage.ru_maxrss;
 }
 
+QString g_self; // this program, run again as the whole-process judge
+
 struct Corpus {
     std::vector<Mail> training;
     std::vector<Mail> heldOut;
@@ -78,6 +89,7 @@ struct Corpus {
     QTemporaryDir dir;
     QStringList files;
     bool bogofilterReady = false;
+    bool brainSaved = false;
     QString bogofilterError;
 
     Corpus() {
@@ -111,6 +123,7 @@ struct Corpus {
             files << path;
         }
         bogofilterReady = train("-n", good) && train("-s", junk);
+        brainSaved = lumora::Brain_Save(*brain, dir.path());
     }
 
     bool train(const char* side, const QByteArray& mbox) {
@@ -159,50 +172,98 @@ void BM_BrainScore(benchmark::State& state) {
 }
 BENCHMARK(BM_BrainScore)->Unit(benchmark::kMillisecond);
 
+struct Verdicts {
+    int missed = 0, falseJunk = 0, unsure = 0, judged = 0;
+    double seconds = 0;
+};
+
+// Runs one whole judging process and reads its verdict lines: "<file or index> <S|H|U> ...".
+Verdicts runJudge(const Corpus& c, const QString& program, const QStringList& arguments) {
+    Verdicts v;
+    QProcess p;
+    QElapsedTimer timer;
+    timer.start();
+    p.start(program, arguments);
+    p.waitForFinished(-1);
+    v.seconds = double(timer.nsecsElapsed()) / 1e9;
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> f = line.split(' ');
+        if (f.size() < 2)
+            continue;
+        bool ok = false;
+        const std::size_t i = f[0].mid(f[0].lastIndexOf('/') + 1).toULong(&ok);
+        if (!ok || i >= c.heldOut.size())
+            continue;
+        ++v.judged;
+        // "U" (unsure) is not filed as junk.
+        const bool junk = f[1] == "S";
+        v.unsure += f[1] == "U";
+        v.missed += c.heldOut[i].junk && !junk;
+        v.falseJunk += !c.heldOut[i].junk && junk;
+    }
+    return v;
+}
+
+Verdicts runBogofilter(const Corpus& c) {
+    return runJudge(c, "bogofilter", QStringList{"-C", "-d", c.dir.path() + "/db", "-T", "-B"} + c.files);
+}
+
+Verdicts runOurJudge(const Corpus& c) {
+    return runJudge(c, g_self, {"--judge", c.dir.path(), c.dir.path() + "/mail", QString::number(c.files.size())});
+}
+
 void BM_BogofilterBulk(benchmark::State& state) {
     Corpus& c = corpus();
     if (!c.bogofilterReady) {
         state.SkipWithError(qPrintable("bogofilter could not be trained: " + c.bogofilterError));
         return;
     }
-    int missed = 0, falseJunk = 0, unsure = 0;
+    Verdicts v;
     double seconds = 0;
     for (auto _ : state) {
-        QProcess p;
-        QElapsedTimer timer;
-        timer.start();
-        p.start("bogofilter", QStringList{"-C", "-d", c.dir.path() + "/db", "-T", "-B"} + c.files);
-        p.waitForFinished(-1);
-        const double elapsed = double(timer.nsecsElapsed()) / 1e9;
-        state.SetIterationTime(elapsed);
-        seconds += elapsed;
-        const QList<QByteArray> lines = p.readAllStandardOutput().split('\n');
-        missed = falseJunk = unsure = 0;
-        int judged = 0;
-        for (const QByteArray& line : lines) {
-            const QList<QByteArray> f = line.split(' ');
-            if (f.size() < 3)
-                continue;
-            const std::size_t i = f[0].mid(f[0].lastIndexOf('/') + 1).toULong();
-            if (i >= c.heldOut.size())
-                continue;
-            ++judged;
-            // "U" (unsure) is not filed as junk.
-            const bool junk = f[1] == "S";
-            unsure += f[1] == "U";
-            missed += c.heldOut[i].junk && !junk;
-            falseJunk += !c.heldOut[i].junk && junk;
-        }
-        if (judged != kHeldOut) {
+        v = runBogofilter(c);
+        state.SetIterationTime(v.seconds);
+        seconds += v.seconds;
+        if (v.judged != kHeldOut) {
             state.SkipWithError("bogofilter did not judge every email");
             return;
         }
     }
     state.counters["msgs_per_s"] = double(kHeldOut) * double(state.iterations()) / seconds;
-    state.counters["unsure"] = unsure;
-    reportErrors(state, missed, falseJunk);
+    state.counters["unsure"] = v.unsure;
+    reportErrors(state, v.missed, v.falseJunk);
 }
 BENCHMARK(BM_BogofilterBulk)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Ours and bogofilter as whole processes on the same files, one after the other in every iteration.
+void BM_WholeProcessAgainstBogofilter(benchmark::State& state) {
+    Corpus& c = corpus();
+    if (!c.bogofilterReady || !c.brainSaved) {
+        state.SkipWithError(qPrintable("a word store could not be made: " + c.bogofilterError));
+        return;
+    }
+    Verdicts ours, theirs;
+    double ourSeconds = 0, theirSeconds = 0;
+    for (auto _ : state) {
+        ours = runOurJudge(c);
+        theirs = runBogofilter(c);
+        if (ours.judged != kHeldOut || theirs.judged != kHeldOut) {
+            state.SkipWithError("a judge did not judge every email");
+            return;
+        }
+        state.SetIterationTime(ours.seconds);
+        ourSeconds += ours.seconds;
+        theirSeconds += theirs.seconds;
+    }
+    const double n = double(state.iterations());
+    state.counters["ours_s"] = ourSeconds / n;
+    state.counters["bogofilter_s"] = theirSeconds / n;
+    state.counters["speedup"] = theirSeconds / ourSeconds;
+    state.counters["ours_error_rate"] = double(ours.missed + ours.falseJunk) / kHeldOut;
+    state.counters["bogofilter_error_rate"] = double(theirs.missed + theirs.falseJunk) / kHeldOut;
+    state.counters["bogofilter_unsure"] = theirs.unsure;
+}
+BENCHMARK(BM_WholeProcessAgainstBogofilter)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // A body of 100 MB: many words, each looked up once; nothing is held but the text.
 void BM_ScoreHugeBody(benchmark::State& state) {
@@ -243,6 +304,65 @@ void BM_ScoreMillionDistinctWords(benchmark::State& state) {
 }
 BENCHMARK(BM_ScoreMillionDistinctWords)->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// The whole-process judge: "--judge <store folder> <mail folder> <count>". Loads Brain.dat, parses the files
+// 0 .. count-1 with the mail client's parser and prints "<n> S" (junk) or "<n> H" per file.
+int judgeMain(int argc, char** argv) {
+    if (argc < 5)
+        return 2;
+    const QString store = QString::fromLocal8Bit(argv[2]);
+    const QString mail = QString::fromLocal8Bit(argv[3]);
+    const int count = std::atoi(argv[4]);
+    std::unique_ptr<lumora::Brain> brain;
+    if (lumora::Brain_LoadFile(brain, store) != lumora::BrainLoad::Read)
+        return 1;
+    const std::int32_t threshold = lumora::UserSettings().junkThreshold;
+    lumora::Email email;
+    QByteArray out;
+    for (int n = 0; n < count; ++n) {
+        QFile file(mail + u'/' + QString::number(n));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray message = file.readAll();
+        lumora::Message_Begin(email);
+        qsizetype start = 0;
+        while (start < message.size()) {
+            qsizetype end = message.indexOf('\n', start);
+            if (end < 0)
+                end = message.size();
+            QByteArrayView line = QByteArrayView(message).sliced(start, end - start);
+            if (line.endsWith('\r'))
+                line.chop(1);
+            lumora::Message_ParseLine(email, line, store);
+            start = end + 1;
+        }
+        lumora::Message_End(email);
+        // The evidence the files carry in their headers and text, as the filer tests it.
+        std::int32_t suspicions = 0;
+        if (email.senderName.isEmpty() || email.senderName == email.senderAddress)
+            suspicions |= 1 << 14;
+        if (email.mailer.isEmpty())
+            suspicions |= 1 << 18;
+        if (email.body.contains(QStringLiteral("http://")))
+            suspicions |= 1 << 22;
+        if (email.senderAddress.contains(QStringLiteral("@yahoo.")))
+            suspicions |= 1 << 25;
+        const bool junk = lumora::Brain_ScoreEmail(*brain, suspicions, email.subject, email.body) >= threshold;
+        out += QByteArray::number(n) + (junk ? " S\n" : " H\n");
+    }
+    std::fwrite(out.constData(), 1, std::size_t(out.size()), stdout);
+    return 0;
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "--judge") == 0)
+        return judgeMain(argc, argv);
+    g_self = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
