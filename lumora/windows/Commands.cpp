@@ -19,10 +19,10 @@
 #include "platform/Cp1252.h"
 #include "platform/Random.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Help.h"
 
 #include <QAction>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeySequence>
@@ -84,6 +84,20 @@ bool releasesModifiers(int command) {
     default:
         return false;
     }
+}
+
+// The help pages are seeded into the program folder with the program's data; the desktop shows them. A
+// folder that lost its pages says which page it misses rather than opening nothing.
+void showHelpContents(MainWindow& window) {
+    platform::ui::Help::setProgramFolder(window.programFolder());
+    if (platform::ui::Help::exists()) {
+        platform::ui::Help::showContents();
+        return;
+    }
+    platform::ui::msgBox(QStringLiteral("Help file '%1' is missing or could not be found. Please re-install the "
+                                        "program and try again.")
+                             .arg(platform::ui::Help::topicPath(0)),
+                         platform::vbOKOnly | platform::vbInformation, QStringLiteral("Help"), 0, &window);
 }
 
 // The program's web page: the maker's site that the Welcome email names.
@@ -431,8 +445,7 @@ LRESULT MainWindow::onCommand(WPARAM wParam, LPARAM lParam) {
             runPropertiesDialog(*this);
         return 0;
     case CMD_HELP_CONTENTS:
-        // The help file by its bare name: whatever the desktop makes of it.
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QStringLiteral("Lumora.hlp")));
+        showHelpContents(*this);
         return 0;
     case CMD_EXAMINE_BRAIN:
         runBrainDialog(*this);

@@ -8,15 +8,20 @@
 #include "lumora/windows/tests/CommandsFixture.h"
 
 #include "platform/EventLoop.h"
+#include "platform/Folders.h"
 #include "platform/ui/DialogSeam.h"
+#include "platform/ui/Help.h"
 
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -623,6 +628,52 @@ TEST_F(CommandsTest, DialogCommandsOpenTheirDialogs) {
     window->sendCommand(CMD_SEARCH);
     window->sendCommand(CMD_SEND_RECEIVE_DIALOG);
     EXPECT_EQ(closer.titles, QStringList({"Search", "Send and receive emails"}));
+}
+
+// Help > Contents opens the contents page that the program's data puts into its folder, and every page the
+// contents lead to is there too. A folder that lost its pages names the missing page and opens nothing.
+TEST_F(CommandsTest, HelpContentsOpensTheShippedPagesInTheProgramFolder) {
+    start();
+    QList<QUrl> opened;
+    platform::ui::Help::setOpener([&opened](const QUrl& url) {
+        opened.append(url);
+        return true;
+    });
+    item(CMD_HELP_CONTENTS)->trigger();
+    const QString help = program + "/help/";
+    ASSERT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(help + "index.html")});
+
+    // Each page reached from the contents is a page of its own that leads back; none is left unreached.
+    static const QRegularExpression link(QStringLiteral(R"re(href="([^"#]*)")re"));
+    QStringList toVisit{"index.html"};
+    QSet<QString> reached;
+    while (!toVisit.isEmpty()) {
+        const QString name = toVisit.takeFirst();
+        if (reached.contains(name))
+            continue;
+        reached.insert(name);
+        ASSERT_TRUE(QFileInfo(help + name).isFile()) << name.toStdString() << " is linked but missing";
+        const QString page = QString::fromUtf8(readFile(help + name));
+        EXPECT_TRUE(page.contains("<meta charset=\"utf-8\">")) << name.toStdString();
+        EXPECT_TRUE(page.contains("</html>")) << name.toStdString();
+        if (name != "index.html") {
+            EXPECT_TRUE(page.contains("href=\"index.html\"")) << name.toStdString();
+        }
+        for (const QRegularExpressionMatch& m : link.globalMatch(page))
+            toVisit << m.captured(1);
+    }
+    const QStringList shipped =
+        QDir(platform::dataFolder("lumora") + "/help").entryList({QStringLiteral("*.html")}, QDir::Files);
+    EXPECT_EQ(reached, QSet<QString>(shipped.begin(), shipped.end()));
+    EXPECT_GE(reached.size(), 6) << "the contents lead to the topics";
+
+    QDir(help).removeRecursively();
+    DialogSeam::queueButton(platform::vbOK);
+    item(CMD_HELP_CONTENTS)->trigger();
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(DialogSeam::lastShown().title, "Help");
+    EXPECT_TRUE(DialogSeam::lastShown().text.contains(help + "index.html"))
+        << DialogSeam::lastShown().text.toStdString();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/Registry.h"
 #include "platform/SingleInstance.h"
 #include "platform/ui/DialogSeam.h"
+#include "platform/ui/Help.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/TrayIcon.h"
@@ -28,6 +29,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimeEdit>
+#include <QUrl>
 
 namespace scheduler::test {
 namespace {
@@ -480,6 +482,25 @@ TEST_F(SchedulerWindowTest, WithoutATrayCloseAsksBeforeEnding) {
     window.tbrScheduler->clickByKey("Close");
     EXPECT_FALSE(window.isVisible());
     EXPECT_FALSE(window.tmrScheduler.isActive());
+}
+
+// The toolbar's Help opens the scheduler's page of the help that the main program's data puts into the
+// shared program folder, and that page tells what the toolbar does.
+TEST_F(SchedulerWindowTest, HelpOpensTheSchedulersShippedPage) {
+    frmScheduler& window = openScheduler();
+    QList<QUrl> opened;
+    platform::ui::Help::setOpener([&opened](const QUrl& url) {
+        opened.append(url);
+        return true;
+    });
+    window.tbrScheduler->clickByKey("Help");
+    const QString page = QDir::cleanPath(vl::ProgramFolder() + "/help/480.html");
+    ASSERT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(page)});
+    const QString text = QString::fromUtf8(readFile(page));
+    for (const char* words :
+         {"<b>New</b>", "<b>Edit</b>", "<b>Delete</b>", "<b>Run Now</b>", "<b>View Log</b>", "<b>Option</b>",
+          "<b>Weekly</b>", "<b>Forthnight</b>", "<b>Monthly</b>", "<b>Quarterly</b>", "href=\"index.html\""})
+        EXPECT_TRUE(text.contains(QLatin1String(words))) << words;
 }
 
 } // namespace
