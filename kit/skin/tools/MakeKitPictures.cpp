@@ -2,6 +2,8 @@
 // drawing and commit what it writes:
 //   cmake --build build --target kit_make_pictures
 //   QT_QPA_PLATFORM=offscreen build/kit/skin/kit_make_pictures data/kit
+#include "platform/WaveFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFont>
@@ -11,7 +13,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
-#include <QtEndian>
 #include <cmath>
 #include <cstdio>
 
@@ -149,34 +150,7 @@ QImage decisionButton(Glyph glyph, Look look) {
 
 // A mono 16-bit 22050 Hz wave of `samples`.
 QByteArray wave(const QList<qint16>& samples) {
-    const quint32 rate = 22050;
-    const quint32 dataBytes = quint32(samples.size() * 2);
-    QByteArray out;
-    auto u32 = [&](quint32 v) {
-        char b[4];
-        qToLittleEndian(v, b);
-        out.append(b, 4);
-    };
-    auto u16 = [&](quint16 v) {
-        char b[2];
-        qToLittleEndian(v, b);
-        out.append(b, 2);
-    };
-    out.append("RIFF");
-    u32(36 + dataBytes);
-    out.append("WAVEfmt ");
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(rate);
-    u32(rate * 2);
-    u16(2);
-    u16(16);
-    out.append("data");
-    u32(dataBytes);
-    for (qint16 s : samples)
-        u16(quint16(s));
-    return out;
+    return platform::monoPcm16Wave(samples, 22050);
 }
 
 QList<qint16> tone(double seconds, double startHz, double endHz, double decay) {

@@ -6,12 +6,13 @@
 //   build/lumora/windows/lumora_make_sounds data/lumora
 //
 // The output is the same on every run: the noise comes from a fixed sequence, not a random source.
+#include "platform/WaveFile.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QList>
 #include <QSaveFile>
 #include <QString>
-#include <QtEndian>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -47,33 +48,11 @@ QList<double> render(double seconds, const Signal& signal) {
 
 // A mono 16-bit PCM wave file of `samples`.
 QByteArray wave(const QList<double>& samples) {
-    const quint32 dataBytes = quint32(samples.size() * 2);
-    QByteArray out;
-    auto u32 = [&](quint32 v) {
-        char b[4];
-        qToLittleEndian(v, b);
-        out.append(b, 4);
-    };
-    auto u16 = [&](quint16 v) {
-        char b[2];
-        qToLittleEndian(v, b);
-        out.append(b, 2);
-    };
-    out.append("RIFF");
-    u32(36 + dataBytes);
-    out.append("WAVEfmt ");
-    u32(16);
-    u16(1); // PCM
-    u16(1); // one channel
-    u32(kRate);
-    u32(kRate * 2);
-    u16(2);
-    u16(16);
-    out.append("data");
-    u32(dataBytes);
+    QList<qint16> pcm;
+    pcm.reserve(samples.size());
     for (double s : samples)
-        u16(quint16(qint16(std::lround(std::clamp(s, -32767.0, 32767.0)))));
-    return out;
+        pcm.append(qint16(std::lround(std::clamp(s, -32767.0, 32767.0))));
+    return platform::monoPcm16Wave(pcm, kRate);
 }
 
 // Partials of a struck thing: each a frequency, a loudness and how fast it dies away.
