@@ -235,6 +235,29 @@ TEST_F(CommandsTest, AnAcceleratorOfAGrayedItemSendsNothing) {
     EXPECT_EQ(int(DialogSeam::shown().size()), boxes);
 }
 
+// The replies window says what it was opened for: inserting into the email being written, or editing.
+TEST_F(CommandsTest, TheStandardRepliesWindowIsCaptionedByWhatItOpensFor) {
+    const std::int32_t received = storeReceived("In", "Alice", "One");
+    const std::int32_t draft = storeWritten(kStateWriting, "Draft", "text", {"x@example.org"});
+    start();
+    const struct {
+        const char* situation;
+        int folder;
+        std::int32_t id;
+        const char* caption;
+    } cases[] = {
+        {"being written", kOutFolder, draft, "Insert Standard Reply"},
+        {"received", kInFolder, received, "Edit Standard Replies"},
+        {"no email", kDoneFolder, 0, "Edit Standard Replies"},
+    };
+    for (const auto& c : cases) {
+        show(c.folder, c.id);
+        test::ModalCloser closer;
+        window->sendCommand(CMD_STANDARD_REPLY);
+        EXPECT_EQ(closer.titles, QStringList{c.caption}) << c.situation;
+    }
+}
+
 TEST_F(CommandsTest, QueueAsksItsQuestionsInTurn) {
     const std::int32_t nobody = storeWritten(kStateWriting, "", "", {});
     const std::int32_t blank = storeWritten(kStateWriting, "", "", {"x@example.org"});
