@@ -145,7 +145,7 @@ void MainWindow::buildMenus() {
                                          {32807, "Delete emai&l\tShift+Del"},
                                          {32816, "Save email as &text file...\tCtrl+T"},
                                          {0, nullptr},
-                                         {32796, "Add sender to Address &Book...\tAlt+Ins"},
+                                         {32796, "Add sender to Address &Book..."},
                                          {32797, "Make &people into a Group..."},
                                          {0, nullptr},
                                          {32800, "&View properties\tAlt+Enter"}};
