@@ -887,7 +887,9 @@ void MainWindow::learnJunkMove(const Email& email, bool junk) {
 }
 
 void MainWindow::onEmailShown(Email& email, bool) {
-    // Another message: the caret starts where the text does, in the body unless the subject is empty.
+    // Another message: the hover text of the last one's line goes, and the caret starts where the text
+    // does, in the body unless the subject is empty.
+    hideHover();
     Editor_ResetCaret();
     Editor_SetActiveField(email.subject.isEmpty() ? kFieldSubject : kFieldBody);
     if (!m_textScrollBar)
