@@ -81,14 +81,19 @@ std::int64_t numberKey(const MailboxIcon& icon, int sortCode) {
     }
 }
 
+// The first 14 characters of a text key; a longer key says it was cut.
+QString arrangementKeyLabel(const QString& key) {
+    return key.size() > 14 ? key.left(14) + QStringLiteral("...") : key;
+}
+
 QString labelText(const SortEntry& e, int sortCode) {
     switch (sortCode) {
     case kSortBySubject:
-        return e.text.isEmpty() ? QStringLiteral("(no subject)") : e.text.left(14);
+        return e.text.isEmpty() ? QStringLiteral("(no subject)") : arrangementKeyLabel(e.text);
     case kSortByName:
     case kSortByAddress:
     case kSortByDomain:
-        return e.text.left(14);
+        return arrangementKeyLabel(e.text);
     case kSortByPicture:
         return Util_GetIconName(int(e.number));
     case kSortByStatus: {

@@ -83,7 +83,8 @@ bool Attachments_Open(const Email& email, int index, const AddressBook* book, co
                             QStringLiteral("Is an executable file sent by someone not in your address book. There "
                                            "is a\nhigh chance that it is a virus or other form of malicious code. "
                                            "Therefore\n%1, will not allow you to run this file. If you really want "
-                                           "to run it,\ngo to the Attach folder and double click on its icon there.")
+                                           "to run it,\ngo to the Attachments folder and double click on its "
+                                           "icon there.")
                                 .arg(kTitle),
                         MessageIcon::Warning);
             return false;

@@ -218,6 +218,9 @@ void AddressBookDialog::buildControls() {
         edit->setMaxLength(i == kEditCount - 1 ? kWebsiteWidth : kTextWidth);
         m_edits[std::size_t(i)] = edit;
     }
+    // The current person's row shows the name as it is typed; the row moves to its place in the order
+    // only when the person is left.
+    connect(nameEdit(), &QLineEdit::textChanged, this, [this] { showTypedName(); });
 
     m_soundLabel = new QLabel(QStringLiteral("None"), m_client);
     m_soundLabel->setObjectName(QStringLiteral("label1029"));
@@ -364,6 +367,18 @@ void AddressBookDialog::showSelection() {
         showSound();
     }
     m_client->update();
+}
+
+void AddressBookDialog::showTypedName() {
+    AddressBook* b = book();
+    if (m_mode != Mode::AddressBook || !b || m_current < 0 || m_current >= b->count())
+        return;
+    const int row = m_list->rowOfItemData(m_current);
+    if (row < 0)
+        return;
+    Person typed = b->people[std::size_t(m_current)];
+    typed.name = AddressBook_ReadEdit(nameEdit(), kTextWidth);
+    m_list->setTextOf(row, PeopleList_ShownName(*b, typed));
 }
 
 void AddressBookDialog::showSound() {

@@ -102,6 +102,7 @@ private:
     void rebuildList();          // the rows anew from the book
     void showSelection();        // the selected row's person becomes current and is shown
     void showSound();            // label 1029 from the current person's sound
+    void showTypedName();        // the current person's row from the name edit
     void storeFields();          // the edits into the current person
     void enableDetails(bool on); // the detail controls and the menu items that need a person
     // Tests the edits before the current person is left: true when they may be stored.

@@ -324,9 +324,10 @@ LRESULT MainWindow::onInitMenuPopup(int position) {
             set(CMD_FORWARD, true);
             set(CMD_SEND_AGAIN, false);
             set(CMD_DISMISS_TO_JUNK, true);
+            // No key of its own: Ctrl+Ins inserts a standard reply and Alt+Ins sends again.
             set(CMD_ADD_SENDER, true,
-                person < 0 ? QStringLiteral("Add sender to Address Book...\tCtrl+Ins")
-                           : QStringLiteral("Edit sender's Address Book entry...\tCtrl+Ins"));
+                person < 0 ? QStringLiteral("Add sender to Address Book...")
+                           : QStringLiteral("Edit sender's Address Book entry..."));
             set(CMD_MAKE_GROUP, true);
             set(CMD_PROPERTIES, true);
             set(CMD_QUEUE, false);

@@ -240,6 +240,32 @@ void Panes_DrawFolderTabs(QImage& work, const PaneRect& rect, FolderList& folder
     }
 }
 
+QString Panes_FitText(const QFontMetrics& metrics, const QString& text, int width, const QString& pad) {
+    const QString whole = pad + text + pad;
+    if (metrics.horizontalAdvance(whole) <= width)
+        return whole;
+    // Fewer characters, ending in "..." (a text that already ends so is cut before its dots).
+    const QString base = text.endsWith(QLatin1String("...")) ? text.chopped(3) : text;
+    for (qsizetype n = base.size() - 1; n > 0; --n) {
+        QString start = base.left(n);
+        while (start.endsWith(u' '))
+            start.chop(1);
+        const QString shorter = pad + start + QStringLiteral("...") + pad;
+        if (!start.isEmpty() && metrics.horizontalAdvance(shorter) <= width)
+            return shorter;
+    }
+    return pad + QStringLiteral("...") + pad;
+}
+
+QString Panes_IconText(const QFontMetrics& metrics, const QString& text, const QString& none, int units, int width) {
+    if (text.isEmpty())
+        return Panes_FitText(metrics, none, width, QStringLiteral(" "));
+    // The units suit narrower letters than most fonts have: the font's own widths cut it further.
+    QString cut;
+    Util_AbbreviateText(cut, text, units);
+    return Panes_FitText(metrics, cut, width, QStringLiteral(" "));
+}
+
 int Panes_TurnWidth(int animationCounter) {
     // The turning angle's factor is this exact constant, slightly less than a degree in radians.
     const double turned = std::cos(animationCounter * 11.25 * 0.017263405034008906) * 32 + 0.5;
@@ -318,12 +344,9 @@ void Panes_DrawIcon(QPainter& target, int x, int y, const MailboxIcon& icon, con
     const int units = marked ? 16 : 19;
     const QColor colour = marked ? QColor(Qt::white) : QColor(Qt::black);
     const QBrush* background = marked ? &graphics.navyBrush : nullptr;
+    const QFontMetrics metrics(font);
     auto line = [&](const QString& text, const QString& none) {
-        if (text.isEmpty())
-            return QStringLiteral(" %1 ").arg(none);
-        QString cut;
-        Util_AbbreviateText(cut, text, units);
-        return QStringLiteral(" %1 ").arg(cut);
+        return Panes_IconText(metrics, text, none, units, kIconTextWidth);
     };
     drawCentredText(target, font, x, y + 16, line(icon.name(), QStringLiteral("(no one)")), colour, background);
     drawCentredText(target, font, x, y + 28, line(icon.subject(), QStringLiteral("(no subject)")), colour, background);
@@ -357,6 +380,7 @@ void Panes_DrawIconField(QImage& work, const PaneRect& rect, const Mailbox& mail
     if (!animatedOnly) {
         // A rectangle without a pen leaves out its right and bottom edge: the label's box ends where its
         // column begins.
+        const QFontMetrics labelMetrics(fonts.iconTextBold);
         for (const MailboxLabel& label : mailbox.labels) {
             const int l = label.left - scroll;
             const int r = label.right - scroll;
@@ -365,7 +389,8 @@ void Panes_DrawIconField(QImage& work, const PaneRect& rect, const Mailbox& mail
                 continue;
             painter.fillRect(QRect(l, 3, 84, 13), graphics.labelBrush);
             painter.fillRect(QRect(l, 16, r - l - 1, (s - 58) - 16 - 1), graphics.labelBrush);
-            drawCentredText(painter, fonts.iconTextBold, l + 42, 6, label.text, Qt::black);
+            drawCentredText(painter, fonts.iconTextBold, l + 42, 6,
+                            Panes_FitText(labelMetrics, label.text, kGroupLabelWidth), Qt::black);
         }
     }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+class QFontMetrics;
 class QImage;
 class QPainter;
 class QWidget;
@@ -97,6 +98,24 @@ void Panes_ComposeIconArea(QImage& work, const QImage& tabLayer, const QImage& i
 void Panes_DrawIcon(QPainter& target, int x, int y, const MailboxIcon& icon, const UserSettings& userSettings,
                     const PaneFonts& fonts, const PaneGraphics& graphics, int animationCounter, int ownMark,
                     int inJunk);
+
+// The widest text under an icon, in pixels: the first column's icons stand 37 pixels from the field's left
+// edge, and the columns 85 apart, so a text this wide centred under its icon is never cut at that edge and
+// never meets its neighbour's.
+inline constexpr int kIconTextWidth = 74;
+
+// The widest group label text, in pixels: the width of the label's box, whose boxes stand at least 95
+// pixels apart and the first 2 pixels from the field's left edge.
+inline constexpr int kGroupLabelWidth = 84;
+
+// `text` with `pad` before and after when `metrics` measure it no wider than `width`; else as many of its
+// first characters as fit followed by "...", blanks before the dots left out.
+QString Panes_FitText(const QFontMetrics& metrics, const QString& text, int width, const QString& pad = QString());
+
+// The text written under an icon: `text` cut to `units` by the abbreviation rule (`none` when it is empty),
+// with one blank before and after; when `metrics` measure it wider than `width`, the text is cut further to
+// what fits and ends in "...".
+QString Panes_IconText(const QFontMetrics& metrics, const QString& text, const QString& none, int units, int width);
 
 // The width of a turning picture for the animation counter (negative: mirrored).
 int Panes_TurnWidth(int animationCounter);

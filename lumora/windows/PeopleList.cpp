@@ -103,6 +103,11 @@ QString PeopleList::textOf(int row) const {
     return it ? it->text() : QString();
 }
 
+void PeopleList::setTextOf(int row, const QString& text) {
+    if (QListWidgetItem* it = item(row))
+        it->setText(text);
+}
+
 void PeopleList::setPicture(int row, int pictureColumn, int pictureRow) {
     if (QListWidgetItem* it = item(row)) {
         it->setData(kColumnRole, pictureColumn);

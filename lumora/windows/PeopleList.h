@@ -34,6 +34,8 @@ public:
     QList<int> selectedItemData() const;
     QString prefixOf(int row) const;
     QString textOf(int row) const;
+    // Gives a row another text (no change for a row that does not exist).
+    void setTextOf(int row, const QString& text);
     // Gives a row another picture (no change for a row that does not exist).
     void setPicture(int row, int pictureColumn, int pictureRow);
 

@@ -147,7 +147,7 @@ void MainWindow::buildMenus() {
                                          {32807, "Delete emai&l\tShift+Del"},
                                          {32816, "Save email as &text file...\tCtrl+T"},
                                          {0, nullptr},
-                                         {32796, "Add sender to Address &Book...\tAlt+Ins"},
+                                         {32796, "Add sender to Address &Book..."},
                                          {32797, "Make &people into a Group..."},
                                          {0, nullptr},
                                          {32800, "&View properties\tAlt+Enter"}};
@@ -908,7 +908,9 @@ void MainWindow::learnJunkMove(const Email& email, bool junk) {
 }
 
 void MainWindow::onEmailShown(Email& email, bool) {
-    // Another message: the caret starts where the text does, in the body unless the subject is empty.
+    // Another message: the hover text of the last one's line goes, and the caret starts where the text
+    // does, in the body unless the subject is empty.
+    hideHover();
     Editor_ResetCaret();
     Editor_SetActiveField(email.subject.isEmpty() ? kFieldSubject : kFieldBody);
     if (!m_textScrollBar)

@@ -57,7 +57,8 @@ StandardReplyDialog::StandardReplyDialog(MainWindow& window, int insertMode)
     : CentredDialog(&window, &window), m_replies(*window.standardReplies()), m_programFolder(window.programFolder()),
       m_accountFolder(window.userSettings().accountFolder), m_insert(insertMode == 1) {
     setObjectName(QStringLiteral("StandardReply"));
-    setWindowTitle(QStringLiteral("Insert Standard Reply"));
+    // Opened without an email being written it only edits the replies, as the menu item says.
+    setWindowTitle(m_insert ? QStringLiteral("Insert Standard Reply") : QStringLiteral("Edit Standard Replies"));
     setModal(true);
 
     m_list = new QListWidget;

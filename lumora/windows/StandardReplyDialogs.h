@@ -16,8 +16,8 @@ namespace lumora {
 class MainWindow;
 struct AddressBook;
 
-// "Insert Standard Reply": the account's named reply texts, edited here and, while an email is being
-// written, one of them chosen for inserting ("Insert").
+// "Insert Standard Reply" ("Edit Standard Replies" when opened to edit): the account's named reply texts,
+// edited here and, while an email is being written, one of them chosen for inserting ("Insert").
 class StandardReplyDialog : public dialogs::CentredDialog {
     Q_OBJECT
 public:

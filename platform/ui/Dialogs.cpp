@@ -12,14 +12,19 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QGuiApplication>
 #include <QHash>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTimer>
 #include <QtGlobal>
+
+#include <algorithm>
 
 namespace platform::ui {
 
@@ -42,6 +47,32 @@ QString displayText(QString text) {
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return text;
+}
+
+// Lines that a text breaks by hand are meant to stand as written. The box wraps a long text at a width of
+// its own, narrower than many such lines in this desktop's font, which leaves a lone word on a line of its
+// own under each. So when every line of the text fits a sensible width (at most half the screen and 640
+// pixels, and within the widest box the screen takes), the label is made as wide as its widest line; a
+// text with a longer line, a paragraph written on one line, wraps as before.
+void fitHandBrokenLines(QMessageBox& box, const QWidget* parent) {
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (!label || !screen)
+        return;
+    const int screenWidth = screen->availableGeometry().width();
+    const int widestBox = screenWidth <= 1024 ? screenWidth : std::min(screenWidth - 480, 1000);
+    // The icon and the margins take the rest of the box.
+    const int limit = std::min({screenWidth / 2, 640, widestBox - 160});
+    const QFontMetrics metrics(label->font());
+    int widest = 0;
+    for (const QString& line : box.text().split(u'\n'))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    if (widest > limit)
+        return;
+    const QMargins margins = label->contentsMargins();
+    const int frame = margins.left() + margins.right() + 2 * label->margin() + std::max(label->indent(), 0);
+    // A pixel or two over the measured width, so that rounding never wraps a line that fits.
+    label->setMinimumWidth(widest + frame + 2);
 }
 
 QString resultName(int id) {
@@ -176,6 +207,7 @@ int showMessageBox(const QString& prompt, const QString& title, const MsgBoxLayo
     box.setTextFormat(Qt::PlainText);
     box.setText(displayText(prompt));
     box.setIcon(qtIcon(layout.icon));
+    fitHandBrokenLines(box, parentOrActive(parent));
     QHash<int, QAbstractButton*> buttons;
     for (int id : layout.buttons)
         buttons.insert(id, box.addButton(standardButton(id)));

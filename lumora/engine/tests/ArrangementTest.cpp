@@ -145,6 +145,30 @@ TEST_F(ArrangementTest, TextKeysRunFromAToZWithTiesByTheDirection) {
     EXPECT_EQ(m.labels[3].text, "beta");
 }
 
+// A group label holds the first 14 characters of its text key; a longer key shows it was cut.
+TEST_F(ArrangementTest, ATextKeyCutForItsLabelEndsInDots) {
+    const struct {
+        int sortCode;
+        const char* key; // subject and name alike; the address is built from it
+        const char* label;
+    } cases[] = {
+        {kSortBySubject, "Exactly 14 chr", "Exactly 14 chr"},
+        {kSortBySubject, "Re: A folded subject that goes on", "A folded subje..."},
+        {kSortByName, "Bartholomew Fitzwilliam", "Bartholomew Fi..."},
+        {kSortByAddress, "sh", "sh@x.example"},
+        {kSortByAddress, "a.much.longer.name", "a.much.longer...."},
+        {kSortByDomain, "d", "@x.example"},
+    };
+    for (const auto& c : cases) {
+        const QByteArray address = QByteArray(c.key) + "@x.example";
+        Mailbox m = mailboxOf({{c.key, at(12, 1), 101, 0, address.constData()}});
+        int width = 0;
+        Mailbox_LayoutIcons(m, 10, width, c.sortCode, 0);
+        ASSERT_EQ(m.labels.size(), 1u) << c.key;
+        EXPECT_EQ(m.labels[0].text, c.label) << c.key;
+    }
+}
+
 TEST_F(ArrangementTest, NumberKeysLabelStatusJunkAndDomain) {
     Mailbox m = mailboxOf({{"1", at(12, 1), 100, 80, "x@b.org"},
                            {"2", at(12, 2), 204, 20, "y@a.org"},

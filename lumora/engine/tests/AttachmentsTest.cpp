@@ -3,6 +3,8 @@
 #include "lumora/engine/AddressBook.h"
 #include "lumora/engine/Attachments.h"
 #include "lumora/engine/Email.h"
+#include "lumora/engine/Filing.h"
+#include "lumora/engine/MessageParser.h"
 
 #include "platform/Random.h"
 
@@ -144,6 +146,47 @@ TEST_F(AttachmentsTest, OpeningAsksByProgramAndSender) {
         EXPECT_EQ(boxes[0].title, "Lumora Email");
         EXPECT_TRUE(boxes[0].text.startsWith(c.boxStart)) << c.what << ": " << boxes[0].text.toStdString();
     }
+}
+
+// The refusal tells the user where to find the program: the folder the received parts really are saved in.
+TEST_F(AttachmentsTest, ARefusedProgramNamesTheFolderItWasSavedIn) {
+    const QByteArray message = "From: stranger@x.example\r\n"
+                               "Subject: a tool\r\n"
+                               "MIME-Version: 1.0\r\n"
+                               "Content-Type: multipart/mixed; boundary=\"b\"\r\n"
+                               "\r\n"
+                               "--b\r\n"
+                               "Content-Type: text/plain\r\n"
+                               "\r\n"
+                               "hello\r\n"
+                               "--b\r\n"
+                               "Content-Type: application/octet-stream; name=\"tool.exe\"\r\n"
+                               "Content-Disposition: attachment; filename=\"tool.exe\"\r\n"
+                               "Content-Transfer-Encoding: base64\r\n"
+                               "\r\n"
+                               "TVpQAA==\r\n"
+                               "--b--\r\n";
+    Email received;
+    Message_Begin(received);
+    for (const QByteArray& line : message.split('\n'))
+        Message_ParseLine(received, line.endsWith('\r') ? line.chopped(1) : line, program);
+    std::unique_ptr<MimePart> root = Message_End(received);
+    ASSERT_NE(root, nullptr);
+    Filing_KeepAttachments(received, root.get(), nullptr);
+    received.received = 1;
+    int tool = -1;
+    for (int i = 0; i < received.attachments.size(); ++i)
+        if (received.attachments[i].fileName == "tool.exe")
+            tool = i;
+    ASSERT_GE(tool, 0);
+    const QFileInfo saved(Attachments_FilePath(received.attachments[tool]));
+    ASSERT_TRUE(saved.exists()) << saved.filePath().toStdString();
+
+    EXPECT_FALSE(Attachments_Open(received, tool, &book, "me@home.example"));
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].icon, MessageIcon::Warning);
+    const QString named = QStringLiteral("go to the %1 folder").arg(saved.dir().dirName());
+    EXPECT_TRUE(boxes[0].text.contains(named)) << boxes[0].text.toStdString();
 }
 
 TEST_F(AttachmentsTest, AMissingFileIsReported) {

@@ -205,6 +205,46 @@ TEST_F(AddressBookDialogTest, NewAndCopyFindTheFirstFreeName) {
     EXPECT_EQ(dialog->currentPerson(), 4);
 }
 
+// A new person's row shows the name as the user types it (in the list's view of names), keeps its place
+// until the person is left, and after OK the book opens again with that name in its place.
+TEST_F(AddressBookDialogTest, ANewPersonsRowShowsTheNameAsItIsTyped) {
+    ASSERT_NO_FATAL_FAILURE(start({{"Ann Lee", "ann@lee.example"}}));
+    const struct {
+        int surnameFirst;
+        const char* typed;
+        const char* shown; // the row while typing
+        QStringList reopened;
+    } cases[] = {
+        {0, "Zoe Quinn", "Zoe Quinn", {"Ann Lee", "Zoe Quinn"}},
+        {1, "Yan Park", "Park, Yan", {"Lee, Ann", "Park, Yan", "Quinn, Zoe"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        book().surnameFirst = c.surnameFirst;
+        auto dialog = open();
+        QTest::mouseClick(dialog->newButton(), Qt::LeftButton);
+        const int person = book().count() - 1;
+        const int row = dialog->peopleList()->rowOfItemData(person);
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(dialog->peopleList()->textOf(row), "A new person");
+        dialog->nameEdit()->setFocus();
+        dialog->nameEdit()->selectAll();
+        QTest::keyClicks(dialog->nameEdit(), c.typed);
+        EXPECT_EQ(dialog->peopleList()->rowOfItemData(person), row);
+        EXPECT_EQ(dialog->peopleList()->textOf(row), c.shown);
+        EXPECT_EQ(dialog->peopleList()->currentRow(), row);
+
+        QTest::keyClicks(dialog->addressEdit(), QString(c.typed).remove(' ') + "@x.example");
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        EXPECT_FALSE(dialog->isVisible());
+        std::unique_ptr<AddressBook> onDisk;
+        AddressBook_Load(onDisk, program, "Main");
+        ASSERT_EQ(onDisk->count(), person + 1);
+        EXPECT_EQ(onDisk->people[std::size_t(person)].name, c.typed);
+        EXPECT_EQ(rows(*open()), c.reopened);
+    }
+}
+
 TEST_F(AddressBookDialogTest, LeavingAPersonRefusesADuplicateOrAQuoteAndRestoresTheEdits) {
     ASSERT_NO_FATAL_FAILURE(start({{"Ann Lee", "ann@lee.example"}, {"Bob Roe", "bob@roe.example"}}));
     auto dialog = open(AddressBookDialog::Mode::AddressBook, 1);

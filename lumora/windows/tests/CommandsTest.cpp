@@ -117,7 +117,7 @@ TEST_F(CommandsTest, MenuStatesBySituation) {
                  {32783, true, nullptr},
                  {32807, true, nullptr},
                  {32816, true, nullptr},
-                 {32796, true, "Add sender to Address Book...\tCtrl+Ins"},
+                 {32796, true, "Add sender to Address Book..."},
                  {32797, true, nullptr},
                  {32800, true, nullptr},
                  {32812, false, nullptr}}); // every email here has been read
@@ -130,7 +130,7 @@ TEST_F(CommandsTest, MenuStatesBySituation) {
                 {{32812, true, nullptr},
                  {32781, true, nullptr},
                  {32785, true, "Dismiss to folder 'Friends'\tDel"},
-                 {32796, true, "Edit sender's Address Book entry...\tCtrl+Ins"}});
+                 {32796, true, "Edit sender's Address Book entry..."}});
 
     // Written here: being written, queued, sent.
     QGuiApplication::clipboard()->setText("pasted");
@@ -230,6 +230,98 @@ TEST_F(CommandsTest, AnAcceleratorOfAGrayedItemSendsNothing) {
     QTest::keyClick(window.get(), Qt::Key_D, Qt::ControlModifier);
     EXPECT_EQ(iconOf(two).deleted, 1);
     EXPECT_EQ(int(DialogSeam::shown().size()), boxes);
+}
+
+// A key an enabled menu item shows belongs to that item alone, in every situation the menus are brought up
+// to date for; and any item's shown key runs that item's command, never another one.
+TEST_F(CommandsTest, NoTwoMenuItemsShowOneKeyAndEachShownKeyRunsItsItem) {
+    addPerson("Bob", "bob@example.org");
+    const std::int32_t unknown = storeReceived("In", "Alice", "From a stranger");
+    const std::int32_t known = storeReceived("In", "Bob", "From a friend");
+    const std::int32_t draft = storeWritten(kStateWriting, "Draft", "text", {"x@example.org"});
+    const std::int32_t sent = storeWritten(kStateSent, "Sent", "text", {"x@example.org"});
+    start();
+    // Del and Shift+Del the client area takes itself: Del deletes text in an email being written and
+    // dismisses any other one.
+    const QMultiHash<QKeySequence, int> clientKeys{
+        {QKeySequence(Qt::Key_Delete), CMD_DISMISS_TO},
+        {QKeySequence(Qt::Key_Delete), CMD_DELETE_TEXT},
+        {QKeySequence(Qt::ShiftModifier | Qt::Key_Delete), CMD_DELETE_EMAIL}};
+    QMultiHash<QKeySequence, int> accelerators;
+    for (const QAction* action : window->actions())
+        if (action->objectName().startsWith("accelerator"))
+            accelerators.insert(action->shortcut(), action->objectName().mid(11).toInt());
+
+    const struct {
+        const char* situation;
+        int folder;
+        std::int32_t id; // 0: no email shown
+    } cases[] = {
+        {"no email", kDoneFolder, 0},
+        {"received, unknown", kInFolder, unknown},
+        {"received, known", kInFolder, known},
+        {"being written", kOutFolder, draft},
+        {"sent", kOutFolder, sent},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.situation);
+        show(c.folder, c.id);
+        for (int position = 0; position < 5; ++position)
+            window->sendMessage(WM_INITMENUPOPUP, 0, LPARAM(position));
+        QHash<QKeySequence, QString> owners;
+        QList<QMenu*> menus;
+        for (QAction* top : window->menuBar()->actions())
+            menus.append(top->menu());
+        for (int m = 0; m < menus.size(); ++m) {
+            for (QAction* action : menus[m]->actions()) {
+                if (action->menu()) {
+                    menus.append(action->menu());
+                    continue;
+                }
+                const qsizetype tab = action->text().indexOf(u'\t');
+                if (action->isSeparator() || tab < 0)
+                    continue;
+                const std::string text = action->text().toStdString();
+                const QKeySequence key = QKeySequence::fromString(action->text().mid(tab + 1));
+                ASSERT_FALSE(key.isEmpty()) << text;
+                const int command = action->data().toInt();
+                if (clientKeys.contains(key)) {
+                    EXPECT_TRUE(clientKeys.values(key).contains(command)) << text;
+                    EXPECT_FALSE(accelerators.contains(key)) << text;
+                } else {
+                    EXPECT_EQ(accelerators.values(key), QList<int>{command}) << "the key shown on \"" << text << "\"";
+                }
+                if (!action->isEnabled())
+                    continue;
+                EXPECT_FALSE(owners.contains(key))
+                    << "\"" << text << "\" and \"" << owners.value(key).toStdString() << "\"";
+                owners.insert(key, action->text());
+            }
+        }
+    }
+}
+
+// The replies window says what it was opened for: inserting into the email being written, or editing.
+TEST_F(CommandsTest, TheStandardRepliesWindowIsCaptionedByWhatItOpensFor) {
+    const std::int32_t received = storeReceived("In", "Alice", "One");
+    const std::int32_t draft = storeWritten(kStateWriting, "Draft", "text", {"x@example.org"});
+    start();
+    const struct {
+        const char* situation;
+        int folder;
+        std::int32_t id;
+        const char* caption;
+    } cases[] = {
+        {"being written", kOutFolder, draft, "Insert Standard Reply"},
+        {"received", kInFolder, received, "Edit Standard Replies"},
+        {"no email", kDoneFolder, 0, "Edit Standard Replies"},
+    };
+    for (const auto& c : cases) {
+        show(c.folder, c.id);
+        test::ModalCloser closer;
+        window->sendCommand(CMD_STANDARD_REPLY);
+        EXPECT_EQ(closer.titles, QStringList{c.caption}) << c.situation;
+    }
 }
 
 TEST_F(CommandsTest, QueueAsksItsQuestionsInTurn) {

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QTest>
 #include <QWidget>
+#include <functional>
 
 namespace lumora::test {
 
@@ -82,6 +83,43 @@ TEST_F(HoverTextTest, FollowsTheEmailPanesLinesUnderThePointer) {
     EXPECT_TRUE(window->hoverText()->isVisible());
     QTest::mouseClick(window->clientArea(), Qt::RightButton, Qt::NoModifier, areaPoint(sender));
     EXPECT_FALSE(window->hoverText()->isVisible());
+}
+
+// The hover text belongs to a line of the email shown: when another email takes the pane (another icon
+// chosen, or a new draft) it goes, though the pointer has not moved.
+TEST_F(HoverTextTest, GoesWhenAnotherEmailTakesThePane) {
+    Email first = receivedEmail();
+    const std::int32_t bob = store(first);
+    Email second = receivedEmail();
+    second.senderName = "Cy Dee";
+    second.senderAddress = "cy@example.org";
+    const std::int32_t cy = store(second);
+    ASSERT_NO_FATAL_FAILURE(start(bob));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 30000));
+
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        std::function<bool()> shown; // the other email is in the pane
+    } cases[] = {
+        {"another icon", [&] { Mailbox_SelectIcon(window->mailboxView(), Mailbox_FindById(*window->mailbox(), cy)); },
+         [&] { return window->shownEmail()->senderAddress == "cy@example.org"; }},
+        {"Ctrl+N", [&] { QTest::keyClick(window.get(), Qt::Key_N, Qt::ControlModifier); },
+         [&] { return window->shownEmail()->state == kStateWriting; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int sender = areaOf(kCmdSenderUnknown, -1);
+        ASSERT_GE(sender, 0);
+        moveTo(areaPoint(sender));
+        ASSERT_TRUE(window->hoverText()->isVisible());
+        c.act();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(c.shown());
+        EXPECT_FALSE(window->hoverText()->isVisible());
+        EXPECT_EQ(window->hoveredHotArea(), -1);
+    }
 }
 
 } // namespace

@@ -352,6 +352,68 @@ TEST_F(PanesTest, StatusMarksAttachmentAndOwnArrow) {
         EXPECT_EQ(countColour(plain, plain.rect(), markColour(k)), 0) << k;
 }
 
+// The texts under an icon keep to their width in the font they are written in: cut by the units first, then
+// further where the font is wider than the units allow for, and a cut text ends in "...".
+TEST_F(PanesTest, IconTextsFitTheirWidthAndACutOneEndsInDots) {
+    const struct {
+        const char* what;
+        QString text;
+        int units;
+        bool whole;
+    } cases[] = {
+        {"short", "Ann", 19, true},
+        {"empty", "", 19, true},
+        {"long subject", "Photos from the holiday in the mountains last summer", 19, false},
+        {"capitals", "WWWWWWWWWWWWWWWWWWWWWWWWWW", 19, false},
+        {"within the units, wider than the width", "MMMMMMMMMMMM", 19, false},
+        {"marked width", "Bartholomew Fitzwilliam-Montgomery", 16, false},
+        {"a blank before the cut", "Lunch on Friday at the new place", 19, false},
+        {"foreign letters", QString::fromUtf8("Caf\u00e9 cr\u00e8me br\u00fbl\u00e9e for everyone tomorrow"), 19,
+         false},
+    };
+    for (const QFont& font : {fonts.iconText, fonts.iconTextBold}) {
+        const QFontMetrics metrics(font);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            const QString shown = Panes_IconText(metrics, c.text, "(no one)", c.units, kIconTextWidth);
+            EXPECT_LE(metrics.horizontalAdvance(shown), kIconTextWidth) << shown.toStdString();
+            ASSERT_TRUE(shown.startsWith(' ') && shown.endsWith(' ')) << shown.toStdString();
+            const QString inner = shown.mid(1, shown.size() - 2);
+            if (c.whole) {
+                EXPECT_EQ(inner, c.text.isEmpty() ? QString("(no one)") : c.text);
+                continue;
+            }
+            ASSERT_TRUE(inner.endsWith("...")) << shown.toStdString();
+            const QString start = inner.chopped(3);
+            EXPECT_FALSE(start.isEmpty());
+            EXPECT_FALSE(start.endsWith(' ')) << shown.toStdString();
+            EXPECT_TRUE(c.text.startsWith(start)) << shown.toStdString();
+            // Nothing longer would have fitted.
+            const QString longer = QStringLiteral(" %1... ").arg(c.text.left(start.size() + 1).trimmed());
+            if (longer.size() > shown.size()) {
+                EXPECT_GT(metrics.horizontalAdvance(longer), kIconTextWidth) << longer.toStdString();
+            }
+        }
+    }
+}
+
+// Both lines under an icon stay within 37 pixels either side of its centre, marked or not: the first column
+// keeps clear of the field's left edge and the columns 85 apart keep clear of each other.
+TEST_F(PanesTest, IconTextsStayWithinTheirColumn) {
+    MailboxIcon one = icon(0, 0, 0, "Bartholomew Fitzwilliam-Montgomery",
+                           "Re: The quarterly report for the board meeting next Wednesday afternoon");
+    for (int marked = 0; marked < 2; ++marked) {
+        one.marked = marked;
+        const QImage image = drawOne(one);
+        // The two lines: 16 and 28 pixels below the centre, as tall as the font.
+        const QRect lines(0, 116, 200, 12 + QFontMetrics(fonts.iconTextBold).height());
+        const auto ink = [](QRgb p) { return p != kWhite; };
+        EXPECT_GT(count(image, QRect(63, lines.top(), 74, lines.height()), ink), 0) << marked;
+        EXPECT_EQ(count(image, QRect(0, lines.top(), 63, lines.height()), ink), 0) << marked;
+        EXPECT_EQ(count(image, QRect(137, lines.top(), 63, lines.height()), ink), 0) << marked;
+    }
+}
+
 TEST_F(PanesTest, MarkedIconsAreWrittenWhiteOnNavy) {
     MailboxIcon one = icon(0, 0);
     EXPECT_EQ(countColour(drawOne(one), QRect(0, 110, 200, 40), kNavy), 0);
@@ -377,13 +439,14 @@ TEST_F(PanesTest, OwnArrowOutsideTheOutFolderForEmailsNotReceived) {
 }
 
 TEST_F(PanesTest, IconsJustOffTheLayerAreNotDrawn) {
-    // A long name, so that an icon drawn left of the layer still shows the end of its text.
+    // A long name; its text keeps within 37 pixels of the icon's centre, so an icon left of the layer
+    // leaves nothing on it.
     const QString name = QStringLiteral("abcdefghijklmnopqrstuvwxyz");
     struct Case {
         int layerX;
         bool drawn;
     };
-    const Case cases[] = {{-37, false}, {-36, false}, {-35, true}, {829, true}, {830, false}};
+    const Case cases[] = {{-37, false}, {-36, false}, {-35, false}, {829, true}, {830, false}};
     for (const Case& c : cases) {
         Mailbox mailbox;
         mailbox.icons.push_back(icon(c.layerX + 170, 60, 0, name, name));
@@ -455,6 +518,30 @@ TEST_F(PanesTest, GroupLabelsOnTheFieldWhenAnyPartIsInView) {
     EXPECT_EQ(layer.pixel(268, 216), kLabel);
     EXPECT_EQ(layer.pixel(269, 200), kWhite);
     EXPECT_EQ(layer.pixel(150, 217), kWhite);
+}
+
+// A group label's text keeps within its box, the first one clear of the field's left edge and each clear of
+// the next; a text too wide for the box is cut and ends in "...".
+TEST_F(PanesTest, GroupLabelTextsKeepWithinTheirBoxes) {
+    Mailbox mailbox;
+    mailbox.icons.push_back(icon(37, 38));
+    mailbox.labels = {MailboxLabel{QStringLiteral("MMMMMMMMMMMMMM..."), 2, 95},
+                      MailboxLabel{QStringLiteral("WWWWWWWWWWWWWW"), 97, 190},
+                      MailboxLabel{QStringLiteral("Today"), 192, 285}};
+    const QImage layer = drawField(mailbox);
+    const auto ink = [](QRgb p) { return p != kWhite && p != kLabel; };
+    const int height = QFontMetrics(fonts.iconTextBold).height();
+    for (const MailboxLabel& label : mailbox.labels)
+        EXPECT_GT(count(layer, QRect(label.left, 6, kGroupLabelWidth, height), ink), 0) << label.text.toStdString();
+    EXPECT_EQ(count(layer, QRect(0, 3, 2, height + 3), ink), 0);
+    EXPECT_EQ(count(layer, QRect(2 + kGroupLabelWidth, 3, 97 - 2 - kGroupLabelWidth, height + 3), ink), 0);
+    EXPECT_EQ(count(layer, QRect(97 + kGroupLabelWidth, 3, 192 - 97 - kGroupLabelWidth, height + 3), ink), 0);
+
+    const QFontMetrics metrics(fonts.iconTextBold);
+    const QString cut = Panes_FitText(metrics, "MMMMMMMMMMMMMM...", kGroupLabelWidth);
+    EXPECT_TRUE(cut.startsWith("MM") && cut.endsWith("...") && !cut.endsWith("....")) << cut.toStdString();
+    EXPECT_LE(metrics.horizontalAdvance(cut), kGroupLabelWidth);
+    EXPECT_EQ(Panes_FitText(metrics, "Today", kGroupLabelWidth), "Today");
 }
 
 TEST_F(PanesTest, AnEmptyFolderSaysSoAndDisablesTheBar) {

@@ -8,9 +8,11 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -278,6 +280,71 @@ TEST_F(DialogsTest, RealBoxShowsTheLayout) {
         EXPECT_EQ(icon, c.icon) << "style " << c.style;
         EXPECT_EQ(texts, c.buttonTexts) << "style " << c.style;
         EXPECT_EQ(defaultText, c.defaultText) << "style " << c.style;
+    }
+}
+
+// Lines a text breaks by hand keep whole on the real box when they all fit a sensible width (here half the
+// small offscreen screen), however near they come to it; a text with a longer line still wraps, and the box
+// stays within the screen.
+TEST_F(DialogsTest, RealBoxKeepsHandBrokenLinesWhole) {
+    DialogSeam::setMode(DialogSeam::Mode::DriveWidgets);
+    const QFontMetrics metrics(QApplication::font());
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const int limit = std::min(screen.width() / 2, 640);
+    // Words added until the line is at least `width` pixels wide, no wider than the limit.
+    const auto lineOf = [&](int width) {
+        QString line;
+        for (int i = 0; metrics.horizontalAdvance(line) < width; ++i) {
+            const QString next = line + (line.isEmpty() ? "" : " ") + (i % 3 ? "word" : "longer");
+            if (metrics.horizontalAdvance(next) > limit)
+                break;
+            line = next;
+        }
+        return line;
+    };
+    const QString nearlyFull = lineOf(limit * 9 / 10);
+    const QString wide = lineOf(limit * 3 / 4);
+    QString paragraph;
+    while (metrics.horizontalAdvance(paragraph) < 3 * limit)
+        paragraph += QStringLiteral("and so it goes on ");
+    const struct {
+        const char* what;
+        QString text;
+        bool wraps;
+    } cases[] = {
+        {"lines near the limit", nearlyFull + "\n" + wide + "\n\n" + nearlyFull, false},
+        {"a short line", QStringLiteral("Short"), false},
+        {"a paragraph beside a line", wide + "\n\n" + paragraph.trimmed(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int atWidth = -1, unbounded = -1, labelWidth = -1;
+        QRect frame;
+        bool wrapping = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            auto* label = box ? box->findChild<QLabel*>("qt_msgbox_label") : nullptr;
+            if (!label)
+                return;
+            wrapping = label->wordWrap();
+            labelWidth = label->contentsRect().width();
+            atWidth = label->heightForWidth(label->width());
+            unbounded = label->heightForWidth(100000);
+            frame = box->frameGeometry();
+        });
+        DialogSeam::queueCancel(DialogKind::MessageBox);
+        msgBox(c.text, vbYesNo + vbExclamation, QStringLiteral("Box title"));
+        ASSERT_GT(labelWidth, 0);
+        EXPECT_LE(frame.width(), screen.width());
+        if (!wrapping) {
+            // Nothing wraps, so nothing may be wider than the label.
+            EXPECT_FALSE(c.wraps);
+            for (const QString& line : c.text.split('\n'))
+                EXPECT_LE(metrics.horizontalAdvance(line), labelWidth);
+            continue;
+        }
+        // At its width the label needs more height than unbounded only when a line wraps again.
+        EXPECT_EQ(atWidth > unbounded, c.wraps) << atWidth << " " << unbounded << " at " << labelWidth;
     }
 }
 
