@@ -395,6 +395,9 @@ void Panes_DrawIconField(QImage& work, const PaneRect& rect, const Mailbox& mail
     }
 
     const int inJunk = folders.current == kJunkFolder ? 1 : 0;
+    // An animation frame draws over the last one: a turning icon's two lines of text are cleared to their
+    // column's colour first, or their smoothed edges would darken frame after frame.
+    const int textHeight = 12 + QFontMetrics(fonts.iconTextBold).height();
     for (const MailboxIcon& icon : mailbox.icons) {
         if (icon.deleted || icon.dragged || icon.dismissTarget != -1)
             continue;
@@ -403,6 +406,9 @@ void Panes_DrawIconField(QImage& work, const PaneRect& rect, const Mailbox& mail
         const int layerX = icon.x - scroll;
         if (!onLayer(layerX, wc))
             continue;
+        if (animatedOnly)
+            painter.fillRect(QRect(layerX - kIconTextWidth / 2, icon.y + 16, kIconTextWidth, textHeight),
+                             graphics.labelBrush);
         Panes_DrawIcon(painter, layerX, icon.y, icon, userSettings, fonts, graphics, animationCounter,
                        ownMarkFor(folders, icon), inJunk);
     }

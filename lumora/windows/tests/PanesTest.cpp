@@ -496,6 +496,20 @@ TEST_F(PanesTest, DeletedDraggedAndFlyingIconsStayOffTheFieldAndFlyInTheComposit
     EXPECT_EQ(composite.pixel(796, 100), qRgb(100, 100, 160));
 }
 
+// The turning of unread icons redraws only them, many times a second, over the last frame: their texts must
+// look as the whole field's drawing left them, not grow darker with each frame.
+TEST_F(PanesTest, AnimationFramesLeaveTheLabelsOfTurningIconsAsTheyWere) {
+    Mailbox mailbox;
+    mailbox.labels = {MailboxLabel{QStringLiteral("Today"), 0, 170}};
+    mailbox.icons.push_back(icon(42, 60, kStateUnread, QStringLiteral("Lumora Email"), QStringLiteral("Welcome!")));
+    const QImage whole = drawField(mailbox).copy();
+    for (int counter = 1; counter <= 8; ++counter)
+        Panes_DrawIconField(graphics.iconLayer, PaneRect{0, 0, 800, 276}, mailbox, folders, *bar, fonts, graphics, user,
+                            counter, true);
+    const QRect texts(0, 60 + 16, 170, 12 + QFontMetrics(fonts.iconTextBold).height());
+    EXPECT_EQ(graphics.iconLayer.copy(texts), whole.copy(texts));
+}
+
 TEST_F(PanesTest, GroupLabelsOnTheFieldWhenAnyPartIsInView) {
     Mailbox mailbox;
     mailbox.icons.push_back(icon(60, 60));
