@@ -4,6 +4,7 @@
 //                    computed beforehand (the folded text key and the time as a QString and an int64,
 //                    the number and the time, or the time alone);
 //   BM_ReadIndex     reading the folder's index against reading the index's bytes into a fresh buffer;
+//   BM_ReadIndexAgainstHugePages  the same with the fresh buffer in huge pages (the reader asks for them);
 //   BM_OpenFolder    opening the folder (index, shown email, arrangement) against the same byte read.
 // Counters: ours_ms and anchor_ms are the medians of the pairs, ratio the median of the pairs' ratios.
 // Goals: every sort and the index read within 4x their anchors, opening under 0.5 s.
@@ -26,6 +27,8 @@
 #include <chrono>
 #include <cstdio>
 #include <vector>
+
+#include <sys/mman.h>
 
 #include "LargeInFolder.h"
 
@@ -268,6 +271,48 @@ qsizetype readIndexBytes(const QString& path) {
     benchmark::DoNotOptimize(bytes.data());
     return got;
 }
+
+// The same into fresh memory given huge pages, as the reader asks for its icons: the anchor where mapping 4 KiB
+// pages is what costs.
+qsizetype readIndexBytesHuge(const QString& path) {
+    QFile file(path);
+    char head[4];
+    if (!file.open(QIODevice::ReadOnly) || file.read(head, 4) != 4)
+        return -1;
+    const qint64 offset = qFromLittleEndian<std::int32_t>(head);
+    const std::size_t size = std::size_t(file.size() - offset);
+    void* bytes = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (bytes == MAP_FAILED)
+        return -1;
+    constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
+    const auto begin = reinterpret_cast<std::uintptr_t>(bytes);
+    const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t last = (begin + size) & ~(kHuge - 1);
+    if (last > first)
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    const qint64 got = file.seek(offset) ? file.read(static_cast<char*>(bytes), qint64(size)) : -1;
+    benchmark::DoNotOptimize(bytes);
+    ::munmap(bytes, size);
+    return got;
+}
+
+void BM_ReadIndexAgainstHugePages(benchmark::State& state) {
+    LargeFolder& f = largeFolder();
+    if (!f.ok()) {
+        state.SkipWithError("cannot write the folder");
+        return;
+    }
+    const QString path = f.inPath();
+    std::unique_ptr<lumora::Mailbox> m;
+    bool read = true;
+    interleave(
+        state, "read index (anchor in huge pages)", [&] { m = std::make_unique<lumora::Mailbox>(); },
+        [&] { read = read && lumora::Mailbox_ReadIndex(*m, path, f.user.ownerId) == lumora::IndexRead::Read; },
+        [&] { benchmark::DoNotOptimize(readIndexBytesHuge(path)); });
+    if (!read || m->count() != kEmails)
+        state.SkipWithError("the index did not read");
+}
+BENCHMARK(BM_ReadIndexAgainstHugePages)->Iterations(kPairs)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_ReadIndex(benchmark::State& state) {
     LargeFolder& f = largeFolder();
