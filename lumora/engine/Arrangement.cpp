@@ -4,7 +4,13 @@
 #include "lumora/engine/Mailbox.h"
 #include "lumora/engine/Strings.h"
 
+#include "platform/Cp1252.h"
+
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace lumora {
@@ -44,15 +50,134 @@ int statusKey(std::int32_t state) {
     }
 }
 
-// One icon's sort key. `folded` is the text key without case, which both the sort and the grouping
-// compare.
-struct SortEntry {
-    int index = 0;
-    std::int64_t time = 0;
-    std::int64_t number = 0;
-    QString text;
-    QString folded;
+// The icons are sorted as small records that hold their keys (a text key lies in one shared buffer), with
+// std::sort and a comparator that decides as the one on the full texts did, so the order, ties included,
+// stays the same while a sort of a large folder allocates a few blocks instead of texts per icon.
+struct ArrangeTimeEntry {
+    std::int64_t time;
+    std::int32_t index;
 };
+
+// Every number key is an int.
+struct ArrangeNumberEntry {
+    std::int64_t time;
+    std::int32_t number;
+    std::int32_t index;
+};
+
+// A text key is the folded text as one byte per UTF-16 unit: each unit's rank among all the units that folded
+// 8-bit characters can give, from 1, so that comparing the bytes compares the folded texts. `head` holds the
+// first 8 of them (big-endian, zero-padded), `keyAt` the key in the buffer: its length (2 bytes, low first),
+// then the bytes.
+struct ArrangeTextEntry {
+    std::uint64_t head;
+    std::int64_t time;
+    std::int32_t index;
+    std::size_t keyAt;
+};
+
+// What an 8-bit character of a stored text becomes in a text key, and its lower case for the subject's prefix.
+struct ArrangeFoldTable {
+    std::array<std::array<std::uint8_t, 3>, 256> folded{}; // count, then up to two ranks
+    std::array<char16_t, 256> lower{};
+};
+
+const ArrangeFoldTable& arrangeFoldTable() {
+    static const ArrangeFoldTable table = [] {
+        ArrangeFoldTable t;
+        std::array<QString, 256> folds;
+        std::vector<char16_t> units;
+        for (int b = 1; b < 256; ++b) {
+            const QChar c = platform::cp1252::decodeByte(static_cast<unsigned char>(b));
+            t.lower[std::size_t(b)] = c.toLower().unicode();
+            folds[std::size_t(b)] = QString(c).toCaseFolded();
+            for (const QChar u : folds[std::size_t(b)])
+                units.push_back(u.unicode());
+        }
+        std::sort(units.begin(), units.end());
+        units.erase(std::unique(units.begin(), units.end()), units.end());
+        Q_ASSERT(units.size() < 256);
+        for (int b = 1; b < 256; ++b) {
+            const QString& f = folds[std::size_t(b)];
+            Q_ASSERT(f.size() <= 2);
+            auto& out = t.folded[std::size_t(b)];
+            out[0] = std::uint8_t(std::min<qsizetype>(f.size(), 2));
+            for (qsizetype i = 0; i < out[0]; ++i)
+                out[std::size_t(i) + 1] =
+                    std::uint8_t(1 + (std::lower_bound(units.begin(), units.end(), f[i].unicode()) - units.begin()));
+        }
+        return t;
+    }();
+    return table;
+}
+
+template <std::size_t N> std::string_view arrangeFieldBytes(const std::array<char, N>& field) {
+    const auto* end = static_cast<const char*>(std::memchr(field.data(), 0, N));
+    return {field.data(), end ? std::size_t(end - field.data()) : N};
+}
+
+// The stored bytes of the icon's text key, as Mailbox_SubjectSortKey and the domain's '@' cut them.
+std::string_view arrangeTextKeyBytes(const MailboxIcon& icon, int sortCode) {
+    switch (sortCode) {
+    case kSortBySubject: {
+        const std::string_view subject = arrangeFieldBytes(icon.subjectBytes);
+        const auto& lower = arrangeFoldTable().lower;
+        const auto is = [&](std::size_t i, char16_t c) { return lower[static_cast<unsigned char>(subject[i])] == c; };
+        std::size_t drop = 0;
+        if (subject.size() > 5 && is(0, u'f') && is(1, u'w') && is(2, u'd') && subject[3] == ':')
+            drop = 4;
+        else if (subject.size() >= 5 && subject[2] == ':' &&
+                 ((is(0, u'r') && is(1, u'e')) || (is(0, u'f') && is(1, u'w'))))
+            drop = 3;
+        if (drop > 0)
+            while (drop < subject.size() && subject[drop] == ' ')
+                ++drop;
+        return subject.substr(drop);
+    }
+    case kSortByName:
+        return arrangeFieldBytes(icon.nameBytes);
+    case kSortByAddress:
+        return arrangeFieldBytes(icon.addressBytes);
+    default: { // domain
+        const std::string_view address = arrangeFieldBytes(icon.addressBytes);
+        const std::size_t at = address.find('@');
+        return at == std::string_view::npos ? address : address.substr(at);
+    }
+    }
+}
+
+// Appends the key of `text` to `keys` and returns its entry's head.
+std::uint64_t arrangeAppendTextKey(std::string& keys, std::string_view text) {
+    const auto& folded = arrangeFoldTable().folded;
+    const std::size_t at = keys.size();
+    keys.append(2, '\0');
+    for (const char c : text) {
+        const auto& f = folded[static_cast<unsigned char>(c)];
+        for (std::size_t i = 0; i < f[0]; ++i)
+            keys.push_back(char(f[i + 1]));
+    }
+    const std::size_t length = keys.size() - at - 2;
+    keys[at] = char(length & 0xFF);
+    keys[at + 1] = char(length >> 8);
+    std::uint64_t head = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        head = head << 8 | (i < length ? std::uint8_t(keys[at + 2 + i]) : 0u);
+    return head;
+}
+
+// <0, 0 or >0 as the folded texts compare.
+int arrangeCompareTextKeys(const std::string& keys, const ArrangeTextEntry& a, const ArrangeTextEntry& b) {
+    if (a.head != b.head)
+        return a.head < b.head ? -1 : 1;
+    const auto* pa = reinterpret_cast<const unsigned char*>(keys.data()) + a.keyAt;
+    const auto* pb = reinterpret_cast<const unsigned char*>(keys.data()) + b.keyAt;
+    const std::size_t la = pa[0] | std::size_t(pa[1]) << 8, lb = pb[0] | std::size_t(pb[1]) << 8;
+    const std::size_t n = std::min(la, lb);
+    if (n > 8)
+        if (const int c = std::memcmp(pa + 10, pb + 10, n - 8))
+            return c;
+    return la == lb ? 0 : la < lb ? -1 : 1;
+}
 
 QString textKey(const MailboxIcon& icon, int sortCode) {
     switch (sortCode) {
@@ -86,26 +211,84 @@ QString arrangementKeyLabel(const QString& key) {
     return key.size() > 14 ? key.left(14) + QStringLiteral("...") : key;
 }
 
-QString labelText(const SortEntry& e, int sortCode) {
+std::int64_t arrangeSortTime(const MailboxIcon& icon) {
+    return icon.received == 1 ? icon.date : icon.createdTime;
+}
+
+// `now` is the clock read once for all the date labels of a layout.
+QString labelText(const MailboxIcon& icon, int sortCode, std::int64_t now) {
     switch (sortCode) {
-    case kSortBySubject:
-        return e.text.isEmpty() ? QStringLiteral("(no subject)") : arrangementKeyLabel(e.text);
+    case kSortBySubject: {
+        const QString text = textKey(icon, sortCode);
+        return text.isEmpty() ? QStringLiteral("(no subject)") : arrangementKeyLabel(text);
+    }
     case kSortByName:
     case kSortByAddress:
     case kSortByDomain:
-        return arrangementKeyLabel(e.text);
+        return arrangementKeyLabel(textKey(icon, sortCode));
     case kSortByPicture:
-        return Util_GetIconName(int(e.number));
+        return Util_GetIconName(int(numberKey(icon, sortCode)));
     case kSortByStatus: {
         static const char* const names[] = {"Unread", "Read", "Replied", "Forwarded"};
-        return QString::fromLatin1(names[std::clamp<std::int64_t>(e.number, 0, 3)]);
+        return QString::fromLatin1(names[std::clamp<std::int64_t>(numberKey(icon, sortCode), 0, 3)]);
     }
     case kSortByJunkScore:
-        return QString::number(e.number) + u'%';
+        return QString::number(numberKey(icon, sortCode)) + u'%';
     default:
-        return Dates_FormatListDate(e.time, 0);
+        return Dates_FormatListDate(arrangeSortTime(icon), 0, now);
     }
 }
+
+// Places the icons in the order `iconAt(0)`, `iconAt(1)`, ... (deleted ones skipped), a new group (and label)
+// wherever `opensGroup(k, previousK)` says. False, with what was placed so far left to be placed over, as soon
+// as `inOrder(k)` (asked for every k, deleted ones too) is false.
+template <class IconAt, class OpensGroup, class InOrder>
+bool arrangePlaceIcons(Mailbox& mailbox, int rows, int& fieldWidth, int sortCode, std::size_t n, const IconAt& iconAt,
+                       const OpensGroup& opensGroup, const InOrder& inOrder) {
+    constexpr std::size_t kNone = std::size_t(-1);
+    const std::int64_t now = sortCode == kSortByDate ? Dates_Now() : 0;
+    // One walk: a large folder's icons are read once.
+    std::size_t previous = kNone;
+    int c = 0, r = 0, g = 0, s = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (!inOrder(k))
+            return false;
+        MailboxIcon& icon = mailbox.icons[std::size_t(iconAt(k))];
+        if (icon.deleted)
+            continue;
+        if (g == 0) {
+            mailbox.labels.push_back({labelText(icon, sortCode, now), 2, 95});
+            g = 1;
+        } else if (opensGroup(k, previous)) {
+            if (r > 0) {
+                ++c;
+                r = 0;
+            }
+            mailbox.labels.push_back({labelText(icon, sortCode, now), 2 + 85 * c + 10 * g, 95 + 85 * c + 10 * g});
+            ++g;
+        } else if (r == 0) {
+            mailbox.labels[std::size_t(g - 1)].right = 95 + 85 * c + 10 * (g - 1);
+        }
+        icon.x = 37 + 85 * c + 10 * (g - 1);
+        icon.y = 38 + 64 * r;
+        if (icon.dismissTarget == -1) {
+            icon.drawX = icon.x;
+            icon.drawY = icon.y;
+        }
+        icon.column = c;
+        icon.row = r;
+        icon.slot = s++;
+        fieldWidth = std::max(fieldWidth, int(icon.x));
+        if (++r >= rows) {
+            ++c;
+            r = 0;
+        }
+        previous = k;
+    }
+    return true;
+}
+
+constexpr auto kArrangeSorted = [](std::size_t) { return true; };
 
 } // namespace
 
@@ -179,101 +362,94 @@ void Mailbox_LayoutIcons(Mailbox& mailbox, int rows, int& fieldWidth, int sortCo
     const KeyKind kind = keyKind(sortCode);
     if (kind == KeyKind::Time)
         sortCode = kSortByDate;
+    const std::size_t n = std::size_t(mailbox.count());
+    const std::vector<MailboxIcon>& icons = mailbox.icons;
 
-    std::vector<SortEntry> entries(std::size_t(mailbox.count()));
-    for (int i = 0; i < mailbox.count(); ++i) {
-        const MailboxIcon& icon = mailbox.icons[std::size_t(i)];
-        SortEntry& e = entries[std::size_t(i)];
-        e.index = i;
-        e.time = icon.received == 1 ? icon.date : icon.createdTime;
-        if (icon.deleted)
-            continue; // never placed: its key does not matter
-        if (kind == KeyKind::Text) {
-            e.text = textKey(icon, sortCode);
-            e.folded = e.text.toCaseFolded();
-        } else if (kind == KeyKind::Number) {
-            e.number = numberKey(icon, sortCode);
-        }
-    }
-
-    // The array is walked from its end, so keys sort descending and times the opposite way of the
-    // direction in which they are shown.
+    // Every icon, deleted ones too, is sorted (the keys of deleted ones do not matter). The array is walked from
+    // its end, so keys sort descending and times the opposite way of the direction in which they are shown.
     const bool timeAscending = direction == 0;
-    const auto byTime = [&](const SortEntry& a, const SortEntry& b) {
-        return timeAscending ? a.time < b.time : a.time > b.time;
-    };
+    const auto before = [timeAscending](std::int64_t a, std::int64_t b) { return timeAscending ? a < b : a > b; };
+
     if (kind == KeyKind::Time) {
-        std::sort(entries.begin(), entries.end(), byTime);
+        const auto opensGroup = [&](std::int64_t time, std::int64_t previous) {
+            const std::int32_t day = Dates_ToDays(time);
+            const std::int32_t earlier = Dates_ToDays(previous);
+            return direction == 1 ? day > earlier : day < earlier;
+        };
+        // Times that all differ have one order whatever sorts them. A folder in the order its mail came in is
+        // placed without a sort, its order checked as it is placed; only when the check fails is it sorted and
+        // placed again.
+        const std::int64_t first = n > 0 ? arrangeSortTime(icons.front()) : 0;
+        const std::int64_t last = n > 0 ? arrangeSortTime(icons.back()) : 0;
+        if (n <= 1 || first != last) {
+            const bool rising = first < last;
+            // Sorted, the array is the icons in their order, or reversed; it is walked from its end.
+            const bool asStored = timeAscending == rising;
+            const auto iconAt = [&](std::size_t k) { return asStored ? n - 1 - k : k; };
+            const auto inOrder = [&](std::size_t k) {
+                if (k == 0)
+                    return true;
+                const std::int64_t a = arrangeSortTime(icons[iconAt(k - 1)]), b = arrangeSortTime(icons[iconAt(k)]);
+                return rising == asStored ? a > b : a < b;
+            };
+            if (arrangePlaceIcons(
+                    mailbox, rows, fieldWidth, sortCode, n, iconAt,
+                    [&](std::size_t k, std::size_t previous) {
+                        return opensGroup(arrangeSortTime(icons[iconAt(k)]), arrangeSortTime(icons[iconAt(previous)]));
+                    },
+                    inOrder))
+                return;
+            fieldWidth = 0;
+            mailbox.labels.clear();
+        }
+        std::vector<ArrangeTimeEntry> entries(n);
+        for (std::size_t i = 0; i < n; ++i)
+            entries[i] = {arrangeSortTime(icons[i]), std::int32_t(i)};
+        std::sort(entries.begin(), entries.end(),
+                  [&](const ArrangeTimeEntry& a, const ArrangeTimeEntry& b) { return before(a.time, b.time); });
+        const auto entryAt = [&](std::size_t k) -> const ArrangeTimeEntry& { return entries[n - 1 - k]; };
+        arrangePlaceIcons(
+            mailbox, rows, fieldWidth, sortCode, n, [&](std::size_t k) { return entryAt(k).index; },
+            [&](std::size_t k, std::size_t previous) { return opensGroup(entryAt(k).time, entryAt(previous).time); },
+            kArrangeSorted);
     } else if (kind == KeyKind::Text) {
-        std::sort(entries.begin(), entries.end(), [&](const SortEntry& a, const SortEntry& b) {
-            const int c = a.folded.compare(b.folded);
-            return c != 0 ? c > 0 : byTime(a, b);
+        std::vector<ArrangeTextEntry> entries(n);
+        std::string keys;
+        keys.reserve(n * 32);
+        for (std::size_t i = 0; i < n; ++i) {
+            const MailboxIcon& icon = icons[i];
+            const std::size_t keyAt = keys.size();
+            // A deleted icon is never placed: its key is empty.
+            const std::uint64_t head =
+                arrangeAppendTextKey(keys, icon.deleted ? std::string_view() : arrangeTextKeyBytes(icon, sortCode));
+            entries[i] = {head, arrangeSortTime(icon), std::int32_t(i), keyAt};
+        }
+        std::sort(entries.begin(), entries.end(), [&](const ArrangeTextEntry& a, const ArrangeTextEntry& b) {
+            const int c = arrangeCompareTextKeys(keys, a, b);
+            return c != 0 ? c > 0 : before(a.time, b.time);
         });
+        const auto entryAt = [&](std::size_t k) -> const ArrangeTextEntry& { return entries[n - 1 - k]; };
+        arrangePlaceIcons(
+            mailbox, rows, fieldWidth, sortCode, n, [&](std::size_t k) { return entryAt(k).index; },
+            [&](std::size_t k, std::size_t previous) {
+                return arrangeCompareTextKeys(keys, entryAt(k), entryAt(previous)) > 0;
+            },
+            kArrangeSorted);
     } else {
-        std::sort(entries.begin(), entries.end(), [&](const SortEntry& a, const SortEntry& b) {
-            return a.number != b.number ? a.number > b.number : byTime(a, b);
+        std::vector<ArrangeNumberEntry> entries(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const MailboxIcon& icon = icons[i];
+            entries[i] = {arrangeSortTime(icon), icon.deleted ? 0 : std::int32_t(numberKey(icon, sortCode)),
+                          std::int32_t(i)};
+        }
+        std::sort(entries.begin(), entries.end(), [&](const ArrangeNumberEntry& a, const ArrangeNumberEntry& b) {
+            return a.number != b.number ? a.number > b.number : before(a.time, b.time);
         });
-    }
-
-    const auto opensGroup = [&](const SortEntry& e, const SortEntry& previous) {
-        switch (kind) {
-        case KeyKind::Time: {
-            const std::int32_t day = Dates_ToDays(e.time);
-            const std::int32_t before = Dates_ToDays(previous.time);
-            return direction == 1 ? day > before : day < before;
-        }
-        case KeyKind::Text:
-            return e.folded.compare(previous.folded) > 0;
-        default:
-            return e.number > previous.number;
-        }
-    };
-
-    const SortEntry* previous = nullptr;
-    int groups = 0;
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-        if (mailbox.icons[std::size_t(it->index)].deleted)
-            continue;
-        if (!previous || opensGroup(*it, *previous))
-            ++groups;
-        previous = &*it;
-    }
-    mailbox.labels.resize(std::size_t(groups));
-
-    int c = 0, r = 0, n = 0, s = 0;
-    previous = nullptr;
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-        MailboxIcon& icon = mailbox.icons[std::size_t(it->index)];
-        if (icon.deleted)
-            continue;
-        if (n == 0) {
-            Mailbox_SetLabel(mailbox, labelText(*it, sortCode), 2, 95, 0);
-            n = 1;
-        } else if (opensGroup(*it, *previous)) {
-            if (r > 0) {
-                ++c;
-                r = 0;
-            }
-            Mailbox_SetLabel(mailbox, labelText(*it, sortCode), 2 + 85 * c + 10 * n, 95 + 85 * c + 10 * n, n);
-            ++n;
-        } else if (r == 0) {
-            mailbox.labels[std::size_t(n - 1)].right = 95 + 85 * c + 10 * (n - 1);
-        }
-        icon.x = 37 + 85 * c + 10 * (n - 1);
-        icon.y = 38 + 64 * r;
-        if (icon.dismissTarget == -1) {
-            icon.drawX = icon.x;
-            icon.drawY = icon.y;
-        }
-        icon.column = c;
-        icon.row = r;
-        icon.slot = s++;
-        fieldWidth = std::max(fieldWidth, int(icon.x));
-        if (++r >= rows) {
-            ++c;
-            r = 0;
-        }
-        previous = &*it;
+        const auto entryAt = [&](std::size_t k) -> const ArrangeNumberEntry& { return entries[n - 1 - k]; };
+        arrangePlaceIcons(
+            mailbox, rows, fieldWidth, sortCode, n, [&](std::size_t k) { return entryAt(k).index; },
+            [&](std::size_t k, std::size_t previous) { return entryAt(k).number > entryAt(previous).number; },
+            kArrangeSorted);
     }
 }
 

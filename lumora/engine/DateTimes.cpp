@@ -264,11 +264,15 @@ bool Dates_ParseRfc822(const QString& value, std::int64_t& time, std::int32_t& o
 }
 
 QString Dates_FormatListDate(std::int64_t time, int style) {
+    // The clock is read only when the text depends on it.
+    return Dates_FormatListDate(time, style, time != 0 && style == 0 ? Dates_Now() : 0);
+}
+
+QString Dates_FormatListDate(std::int64_t time, int style, std::int64_t now) {
     if (time == 0)
         return QStringLiteral("(No date)");
     const SystemTime st = Dates_ToSystemTime(time);
     if (style == 0) {
-        const std::int64_t now = Dates_Now();
         const std::int64_t today = now / kTicksPerDay * kTicksPerDay;
         const int weekday = Dates_ToSystemTime(now).dayOfWeek;
         const std::int64_t weekStart = today - std::int64_t(weekday == 0 ? 6 : weekday - 1) * kTicksPerDay;

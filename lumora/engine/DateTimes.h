@@ -53,6 +53,8 @@ bool Dates_ParseRfc822(const QString& value, std::int64_t& time, std::int32_t& o
 // Date texts: style 0 relative to today ("Today", "Yesterday", a weekday of this week, else the full
 // form), 1 "Monday 5-Jan-2004", 2 "Mon 5-Jan-2004", 3 "5-Jan-2004", 4 "Monday 5th January 2004".
 QString Dates_FormatListDate(std::int64_t time, int style);
+// The same with today taken from `now` (a Dates_Now), for many dates formatted at once.
+QString Dates_FormatListDate(std::int64_t time, int style, std::int64_t now);
 // "13:05", or "1:05 pm" / "0:30 am" in the 12-hour form; "" for time 0.
 QString Dates_FormatClock(std::int64_t time, bool is24Hour);
 // "1 hour and 2 minutes", "Immediate", "Unknown".

@@ -18,6 +18,7 @@
 #include <map>
 #include <thread>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace lumora {
@@ -73,6 +74,17 @@ void showSecurityWarning() {
     showMessage(QStringLiteral("Lumora"),
                 QStringLiteral("Security warning:\n\n      This mailbox does not belong to this user!"),
                 MessageIcon::Warning);
+}
+
+// The icons of a large folder take hundreds of megabytes, and mapping them in 4 KiB pages can take longer than
+// reading the index: the system is asked for huge pages for them (it may refuse; nothing else changes).
+void askForHugePages(void* data, std::size_t bytes) {
+    constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
+    const auto begin = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t last = (begin + bytes) & ~(kHuge - 1);
+    if (last > first)
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
 // The mailbox stays empty and is never written: what is in the file is kept for the user to rescue.
@@ -237,8 +249,9 @@ IndexRead Mailbox_ReadIndex(Mailbox& mailbox, const QString& path, std::int32_t 
     // Room for the icons of mail that comes in while the folder is open: growing the vector copies all of it
     // into new memory, a long step in a receive.
     mailbox.icons.reserve(std::size_t(count) + std::size_t(std::max(count / 4, 1024)));
-    mailbox.icons.resize(std::size_t(count));
-    // In blocks that stay in the cache while they are decoded, rather than one copy of the whole index.
+    askForHugePages(mailbox.icons.data(), mailbox.icons.capacity() * sizeof(MailboxIcon));
+    // In blocks that stay in the cache while they are decoded, rather than one copy of the whole index; each
+    // icon is made where it is read, so that the icons' memory is written once.
     constexpr std::int32_t kIconsPerBlock = 1024;
     QByteArray block(qsizetype(kIconsPerBlock) * MailboxIcon::kSize, Qt::Uninitialized);
     for (std::int32_t first = 0; first < count; first += kIconsPerBlock) {
@@ -249,8 +262,7 @@ IndexRead Mailbox_ReadIndex(Mailbox& mailbox, const QString& path, std::int32_t 
             return IndexRead::Damaged;
         }
         for (std::int32_t i = 0; i < n; ++i)
-            MailboxIcon_Read(block.constData() + qsizetype(i) * MailboxIcon::kSize,
-                             mailbox.icons[std::size_t(first + i)]);
+            MailboxIcon_Read(block.constData() + qsizetype(i) * MailboxIcon::kSize, mailbox.icons.emplace_back());
     }
     mailbox.indexBytes = std::int32_t(kIndexHeaderBytes + qint64(count) * MailboxIcon::kSize);
     const std::int32_t selected = int32At(head, 12);

@@ -5,6 +5,9 @@
 #include "lumora/engine/Mailbox.h"
 #include "lumora/engine/Strings.h"
 
+#include <cstring>
+#include <iterator>
+
 using namespace lumora;
 
 namespace {
@@ -227,4 +230,245 @@ TEST_F(ArrangementTest, AWideFieldScrollsWithinItsRange) {
     EXPECT_EQ(scroll.page, 388);
     EXPECT_EQ(scroll.position, scroll.range - scroll.page);
     EXPECT_EQ(scroll.pageEnd, scroll.range);
+}
+
+namespace {
+
+// The arrangement as it was first written: every key a QString, folded per icon, and a std::sort of records
+// that hold them. The compact keys must give the very same order, ties included, and the same groups.
+struct ArrangeRefEntry {
+    int index = 0;
+    std::int64_t time = 0;
+    std::int64_t number = 0;
+    QString text;
+    QString folded;
+};
+
+QString arrangeRefText(const MailboxIcon& icon, int code) {
+    if (code == kSortBySubject)
+        return Mailbox_SubjectSortKey(icon.subject());
+    if (code == kSortByName)
+        return icon.name();
+    const QString address = icon.address();
+    if (code == kSortByAddress)
+        return address;
+    const qsizetype at = address.indexOf(u'@');
+    return at < 0 ? address : address.mid(at);
+}
+
+std::int64_t arrangeRefNumber(const MailboxIcon& icon, int code) {
+    if (code == kSortByPicture)
+        return Mailbox_PictureNumber(icon);
+    if (code == kSortByStatus)
+        return icon.state == 101                        ? 1
+               : icon.state == 102 || icon.state == 103 ? 2
+               : icon.state == 104 || icon.state == 105 ? 3
+                                                        : 0;
+    return icon.junkScore;
+}
+
+// Per slot: "id/group label", the group counted from 0, the label only on a group's first icon.
+QStringList arrangeRefPlacement(const Mailbox& m, int code, int direction) {
+    const bool text = code == kSortBySubject || code == kSortByName || code == kSortByAddress || code == kSortByDomain;
+    const bool number = code == kSortByPicture || code == kSortByStatus || code == kSortByJunkScore;
+    std::vector<ArrangeRefEntry> entries(m.icons.size());
+    for (int i = 0; i < m.count(); ++i) {
+        const MailboxIcon& icon = m.icons[std::size_t(i)];
+        ArrangeRefEntry& e = entries[std::size_t(i)];
+        e.index = i;
+        e.time = icon.received == 1 ? icon.date : icon.createdTime;
+        if (icon.deleted)
+            continue;
+        if (text) {
+            e.text = arrangeRefText(icon, code);
+            e.folded = e.text.toCaseFolded();
+        } else if (number) {
+            e.number = arrangeRefNumber(icon, code);
+        }
+    }
+    const auto byTime = [&](const ArrangeRefEntry& a, const ArrangeRefEntry& b) {
+        return direction == 0 ? a.time < b.time : a.time > b.time;
+    };
+    if (text)
+        std::sort(entries.begin(), entries.end(), [&](const ArrangeRefEntry& a, const ArrangeRefEntry& b) {
+            const int c = a.folded.compare(b.folded);
+            return c != 0 ? c > 0 : byTime(a, b);
+        });
+    else if (number)
+        std::sort(entries.begin(), entries.end(), [&](const ArrangeRefEntry& a, const ArrangeRefEntry& b) {
+            return a.number != b.number ? a.number > b.number : byTime(a, b);
+        });
+    else
+        std::sort(entries.begin(), entries.end(), byTime);
+    QStringList out;
+    const ArrangeRefEntry* previous = nullptr;
+    int group = -1;
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        if (m.icons[std::size_t(it->index)].deleted)
+            continue;
+        bool opens = !previous;
+        if (previous && text)
+            opens = it->folded.compare(previous->folded) > 0;
+        else if (previous && number)
+            opens = it->number > previous->number;
+        else if (previous) {
+            const std::int32_t day = Dates_ToDays(it->time), before = Dates_ToDays(previous->time);
+            opens = direction == 1 ? day > before : day < before;
+        }
+        QString label;
+        if (opens) {
+            ++group;
+            const auto cut = [](const QString& key) { return key.size() > 14 ? key.left(14) + "..." : key; };
+            if (code == kSortBySubject)
+                label = it->text.isEmpty() ? QStringLiteral("(no subject)") : cut(it->text);
+            else if (text)
+                label = cut(it->text);
+            else if (code == kSortByJunkScore)
+                label = QString::number(it->number) + u'%';
+            else if (code == kSortByPicture)
+                label = Util_GetIconName(int(it->number));
+            else if (number)
+                label = QStringList{"Unread", "Read", "Replied", "Forwarded"}[int(it->number)];
+            else
+                label = Dates_FormatListDate(it->time, 0);
+        }
+        out << QString("%1/%2 %3").arg(m.icons[std::size_t(it->index)].id).arg(group).arg(label);
+        previous = &*it;
+    }
+    return out;
+}
+
+// The same from the arrangement made: the group of an icon is told by the 10 pixels each group adds.
+QStringList arrangeActualPlacement(const Mailbox& m) {
+    QStringList out;
+    for (const MailboxIcon& icon : m.icons)
+        if (!icon.deleted)
+            out << QString();
+    for (const MailboxIcon& icon : m.icons) {
+        if (icon.deleted)
+            continue;
+        const int group = (icon.x - 37 - 85 * icon.column) / 10;
+        out[icon.slot] = QString("%1/%2 ").arg(icon.id).arg(group);
+    }
+    // Each group's label goes with its first icon.
+    QString previousGroup;
+    for (QString& line : out) {
+        const QString group = line.section(u'/', 1).section(u' ', 0, 0);
+        if (group != previousGroup)
+            line += m.labels[std::size_t(group.toInt())].text;
+        previousGroup = group;
+    }
+    return out;
+}
+
+// Icons whose keys cover every 8-bit character alone and in words, case pairs, the prefixes a subject key
+// drops, empty texts, equal keys at equal and at different times, deleted icons and unsent (created) times.
+Mailbox arrangeVariedMailbox(std::uint32_t seed, bool arrivalOrder) {
+    const char* const words[] = {"Re: Plans",
+                                 "RE:  plans",
+                                 "Fwd: Plans",
+                                 "fw:plans",
+                                 "Re:ab",
+                                 "",
+                                 "Plans",
+                                 "plans",
+                                 "\xC4rger",
+                                 "\xE4rger",
+                                 "\x8A"
+                                 "al",
+                                 "\x9A"
+                                 "al",
+                                 "\x8C"
+                                 "uvre",
+                                 "\x9C"
+                                 "uvre",
+                                 "stra\xDF"
+                                 "e",
+                                 "STRASSE",
+                                 "\xB5",
+                                 "\xCC",
+                                 "\x9F",
+                                 "\xFF",
+                                 "\x81\x8D",
+                                 "x@Example.ORG",
+                                 "y@example.org",
+                                 "nobody",
+                                 "@",
+                                 "Z"};
+    Mailbox m;
+    std::uint32_t state = seed;
+    const auto next = [&](std::uint32_t bound) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) % bound;
+    };
+    const auto bytes = [](const char* text) { return QByteArray(text); };
+    int id = 1;
+    const auto add = [&](const QByteArray& text, std::int64_t time) {
+        MailboxIcon icon;
+        icon.id = id++;
+        icon.received = next(5) ? 1 : 0;
+        (icon.received == 1 ? icon.date : icon.createdTime) = time;
+        icon.state = 100 + int(next(7));
+        icon.junkScore = int(next(4)) * 25;
+        icon.pictureColumn = int(next(3));
+        icon.pictureRow = int(next(8));
+        icon.deleted = next(11) == 0;
+        const auto put = [&](auto& field, const QByteArray& value) {
+            std::memcpy(field.data(), value.constData(),
+                        std::size_t(std::min<qsizetype>(value.size(), qsizetype(field.size()) - 1)));
+        };
+        put(icon.subjectBytes, text);
+        put(icon.nameBytes, text);
+        put(icon.addressBytes, next(2) ? text : QByteArray("someone@") + text);
+        m.icons.push_back(icon);
+    };
+    std::int64_t time = at(1, 0);
+    const auto nextTime = [&] {
+        // In arrival order every time differs; otherwise times repeat and go back.
+        time += arrivalOrder ? 1 + std::int64_t(next(3)) * kTicksPerDay / 2
+                             : (std::int64_t(next(5)) - 2) * kTicksPerDay / 3;
+        return time;
+    };
+    for (int b = 1; b < 256; ++b)
+        add(QByteArray(1, char(b)), nextTime());
+    for (int k = 0; k < 400; ++k) {
+        QByteArray text = bytes(words[next(std::size(words))]);
+        if (next(3) == 0)
+            text += QByteArray(1, char(1 + next(255)));
+        add(text, nextTime());
+    }
+    return m;
+}
+
+} // namespace
+
+TEST_F(ArrangementTest, EverySortGivesTheOrderTiesAndGroupsOfTheTextKeysItWasFirstWrittenWith) {
+    const int codes[] = {kSortByDate,    kSortBySubject, kSortByName,      kSortByPicture,
+                         kSortByAddress, kSortByStatus,  kSortByJunkScore, kSortByDomain};
+    const struct {
+        std::uint32_t seed;
+        bool arrivalOrder;
+        bool reversed;
+        bool oneOutOfOrder;
+    } folders[] = {{1, false, false, false}, {2, false, false, false}, {3, true, false, false},
+                   {4, true, true, false},   {5, true, false, true},   {6, true, true, true}};
+    for (const auto& f : folders) {
+        Mailbox m = arrangeVariedMailbox(f.seed, f.arrivalOrder);
+        if (f.reversed)
+            std::reverse(m.icons.begin(), m.icons.end());
+        if (f.oneOutOfOrder) { // found by the in-order check only at the far end of one walk
+            std::swap(m.icons[0].received, m.icons[1].received);
+            std::swap(m.icons[0].date, m.icons[1].date);
+            std::swap(m.icons[0].createdTime, m.icons[1].createdTime);
+            m.icons[0].deleted = m.icons[1].deleted = 0;
+        }
+        for (const int code : codes)
+            for (const int direction : {0, 1}) {
+                int width = 0;
+                Mailbox_LayoutIcons(m, 7, width, code, direction);
+                EXPECT_EQ(arrangeActualPlacement(m).join(u'\n').toStdString(),
+                          arrangeRefPlacement(m, code, direction).join(u'\n').toStdString())
+                    << "seed " << f.seed << " code " << code << " direction " << direction;
+            }
+    }
 }
