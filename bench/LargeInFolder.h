@@ -5,10 +5,16 @@
 #include "lumora/engine/Email.h"
 #include "lumora/engine/Folders.h"
 #include "lumora/engine/Mailbox.h"
+#include "lumora/engine/MailboxView.h"
+#include "lumora/engine/Settings.h"
+
+#include "platform/Folders.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 #include <cstdint>
@@ -57,5 +63,42 @@ inline bool WriteLargeInFolder(const QString& programFolder, const QString& acco
     return file.open(QIODevice::WriteOnly) && file.write(head, 4) == 4 && file.write(records) == records.size() &&
            file.write(lumora::Mailbox_SerializeIndex(index)) > 0;
 }
+
+// The main window's part in showing a folder, which the benchmarks leave out.
+class NoWindowHooks : public lumora::MailboxHooks {
+public:
+    void repaint(int, int) override {}
+    void pushUndo(const lumora::IconUndo&) override {}
+    void learnJunk(const lumora::Email&, bool) override {}
+    void emailShown(lumora::Email&, bool) override {}
+    void newMailSeen() override {}
+};
+
+// The account "Main" in a per-user root of its own, whose In folder holds `count` emails (WriteLargeInFolder).
+class LargeInAccount {
+public:
+    LargeInAccount(int count, int bodyRepeats) {
+        qputenv("ORVEL_ROOT", m_dir.path().toUtf8());
+        program = platform::programFolder(QStringLiteral("lumora"));
+        user.ownerId = 123456789;
+        user.accountFolder = QStringLiteral("Main");
+        QDir().mkpath(program + QStringLiteral("/Accounts/Main"));
+        lumora::Folders_Load(folders, program, user.accountFolder);
+        m_ok = WriteLargeInFolder(program, user.accountFolder, user.ownerId, count, bodyRepeats);
+    }
+    bool ok() const { return m_ok; }
+    QString inPath() const { return lumora::Emails_BoxPath(program, user.accountFolder, QStringLiteral("In")); }
+
+    QString program;
+    lumora::UserSettings user;
+    lumora::GeneralSettings general;
+    lumora::FolderList folders;
+
+protected:
+    bool m_ok = false;
+
+private:
+    QTemporaryDir m_dir;
+};
 
 } // namespace bench

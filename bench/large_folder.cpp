@@ -37,25 +37,11 @@ namespace {
 constexpr int kEmails = 1000000;
 constexpr int kPairs = 7;
 
-class LargeNoWindow : public lumora::MailboxHooks {
-public:
-    void repaint(int, int) override {}
-    void pushUndo(const lumora::IconUndo&) override {}
-    void learnJunk(const lumora::Email&, bool) override {}
-    void emailShown(lumora::Email&, bool) override {}
-    void newMailSeen() override {}
-};
+using LargeNoWindow = bench::NoWindowHooks;
 
-class LargeFolder {
+class LargeFolder : public bench::LargeInAccount {
 public:
-    LargeFolder() {
-        qputenv("ORVEL_ROOT", m_dir.path().toUtf8());
-        program = platform::programFolder(QStringLiteral("lumora"));
-        user.ownerId = 123456789;
-        user.accountFolder = QStringLiteral("Main");
-        QDir().mkpath(program + QStringLiteral("/Accounts/Main"));
-        lumora::Folders_Load(folders, program, user.accountFolder);
-        m_ok = bench::WriteLargeInFolder(program, user.accountFolder, user.ownerId, kEmails, 0);
+    LargeFolder() : LargeInAccount(kEmails, 0) {
         if (m_ok)
             m_ok = lumora::Mailbox_ReadIndex(loaded, inPath(), user.ownerId) == lumora::IndexRead::Read &&
                    loaded.count() == kEmails;
@@ -67,18 +53,8 @@ public:
             icon.junkScore = i * 37 % 101;
         }
     }
-    bool ok() const { return m_ok; }
-    QString inPath() const { return lumora::Emails_BoxPath(program, user.accountFolder, QStringLiteral("In")); }
 
-    QString program;
-    lumora::UserSettings user;
-    lumora::GeneralSettings general;
-    lumora::FolderList folders;
     lumora::Mailbox loaded; // the In folder, read once for the sorts
-
-private:
-    QTemporaryDir m_dir;
-    bool m_ok = false;
 };
 
 LargeFolder& largeFolder() {
@@ -296,7 +272,8 @@ qsizetype readIndexBytesHuge(const QString& path) {
     return got;
 }
 
-void BM_ReadIndexAgainstHugePages(benchmark::State& state) {
+// Reading the index against `anchor`, a read of its bytes.
+void readIndexAgainst(benchmark::State& state, const char* what, const auto& anchor) {
     LargeFolder& f = largeFolder();
     if (!f.ok()) {
         state.SkipWithError("cannot write the folder");
@@ -306,29 +283,20 @@ void BM_ReadIndexAgainstHugePages(benchmark::State& state) {
     std::unique_ptr<lumora::Mailbox> m;
     bool read = true;
     interleave(
-        state, "read index (anchor in huge pages)", [&] { m = std::make_unique<lumora::Mailbox>(); },
+        state, what, [&] { m = std::make_unique<lumora::Mailbox>(); },
         [&] { read = read && lumora::Mailbox_ReadIndex(*m, path, f.user.ownerId) == lumora::IndexRead::Read; },
-        [&] { benchmark::DoNotOptimize(readIndexBytesHuge(path)); });
+        [&] { benchmark::DoNotOptimize(anchor(path)); });
     if (!read || m->count() != kEmails)
         state.SkipWithError("the index did not read");
+}
+
+void BM_ReadIndexAgainstHugePages(benchmark::State& state) {
+    readIndexAgainst(state, "read index (anchor in huge pages)", readIndexBytesHuge);
 }
 BENCHMARK(BM_ReadIndexAgainstHugePages)->Iterations(kPairs)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_ReadIndex(benchmark::State& state) {
-    LargeFolder& f = largeFolder();
-    if (!f.ok()) {
-        state.SkipWithError("cannot write the folder");
-        return;
-    }
-    const QString path = f.inPath();
-    std::unique_ptr<lumora::Mailbox> m;
-    bool read = true;
-    interleave(
-        state, "read index", [&] { m = std::make_unique<lumora::Mailbox>(); },
-        [&] { read = read && lumora::Mailbox_ReadIndex(*m, path, f.user.ownerId) == lumora::IndexRead::Read; },
-        [&] { benchmark::DoNotOptimize(readIndexBytes(path)); });
-    if (!read || m->count() != kEmails)
-        state.SkipWithError("the index did not read");
+    readIndexAgainst(state, "read index", readIndexBytes);
 }
 BENCHMARK(BM_ReadIndex)->Iterations(kPairs)->UseManualTime()->Unit(benchmark::kMillisecond);
 

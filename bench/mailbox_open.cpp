@@ -21,30 +21,13 @@ namespace {
 
 constexpr int kEmails = 100000;
 
-class NoWindow : public lumora::MailboxHooks {
-public:
-    void repaint(int, int) override {}
-    void pushUndo(const lumora::IconUndo&) override {}
-    void learnJunk(const lumora::Email&, bool) override {}
-    void emailShown(lumora::Email&, bool) override {}
-    void newMailSeen() override {}
-};
+using NoWindow = bench::NoWindowHooks;
 
 // An account whose In folder holds kEmails received emails (a few hundred bytes each, one per hour)
 // and an empty Done folder, written straight into the files.
-class BigFolder {
+class BigFolder : public bench::LargeInAccount {
 public:
-    BigFolder() {
-        qputenv("ORVEL_ROOT", m_dir.path().toUtf8());
-        program = platform::programFolder(QStringLiteral("lumora"));
-        user.ownerId = 123456789;
-        user.accountFolder = QStringLiteral("Main");
-        QDir().mkpath(program + QStringLiteral("/Accounts/Main"));
-        lumora::Folders_Load(folders, program, user.accountFolder);
-
-        m_ok = bench::WriteLargeInFolder(program, user.accountFolder, user.ownerId, kEmails, 4);
-    }
-    bool ok() const { return m_ok; }
+    BigFolder() : LargeInAccount(kEmails, 4) {}
 
     // The Done folder is shown; In is about to be opened.
     void showDone(lumora::MailboxView& view) {
@@ -64,18 +47,10 @@ public:
         view.hooks = &hooks;
     }
 
-    QString program;
-    lumora::UserSettings user;
-    lumora::GeneralSettings general;
-    lumora::FolderList folders;
     lumora::Mailbox current;
     lumora::Email shown;
     lumora::IconScroll scroll;
     NoWindow hooks;
-
-private:
-    QTemporaryDir m_dir;
-    bool m_ok = false;
 };
 
 BigFolder& bigFolder() {
