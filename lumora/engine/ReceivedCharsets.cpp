@@ -56,6 +56,22 @@ qsizetype receivedUtf8CutTail(QByteArrayView bytes) {
     return 0;
 }
 
+// Appends the bytes read as Windows-1252, as platform::cp1252::decode reads them, without a text of their own:
+// the page is ISO 8859-1 but for 0x80 to 0x9F, so the bytes go in as Latin-1 at once and those few are mended.
+void receivedAppendCp1252(QString& out, QByteArrayView bytes) {
+    const qsizetype old = out.size();
+    out.append(QLatin1StringView(bytes.data(), bytes.size()));
+    const auto* s = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    QChar* d = nullptr;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (s[i] >= 0x80 && s[i] <= 0x9F) {
+            if (!d)
+                d = out.data() + old;
+            d[i] = platform::cp1252::decodeByte(s[i]);
+        }
+    }
+}
+
 // ISO 8859-15 differs from ISO 8859-1 in eight places; its C1 controls are no text.
 QChar receivedLatin9(std::uint8_t b) {
     switch (b) {
@@ -246,7 +262,7 @@ ReceivedTextDecoder::ReceivedTextDecoder(QByteArrayView charset) {
 void ReceivedTextDecoder::decode(QString& out, QByteArrayView bytes) {
     switch (m_kind) {
     case Kind::Windows1252:
-        out.append(platform::cp1252::decode(bytes));
+        receivedAppendCp1252(out, bytes);
         return;
     case Kind::Latin9: {
         const qsizetype old = out.size();
@@ -279,13 +295,13 @@ void ReceivedTextDecoder::decode(QString& out, QByteArrayView bytes) {
         out.append(Received_FitCodePage(QString::fromUtf8(head)));
         m_pending = bytes.last(tail).toByteArray();
     } else {
-        out.append(platform::cp1252::decode(bytes));
+        receivedAppendCp1252(out, bytes);
     }
 }
 
 void ReceivedTextDecoder::finish(QString& out) {
     if (!m_pending.isEmpty())
-        out.append(platform::cp1252::decode(m_pending));
+        receivedAppendCp1252(out, m_pending);
     m_pending.clear();
     if (m_kind == Kind::Converter) {
         // A sequence cut off at the very end is no character.
