@@ -1,6 +1,7 @@
 // The incoming message parser on 10,000 mixed messages (1 KB to 2 MB) made by bench/mime_parse.py: every
 // message fed line by line as the POP3 session does, texts decoded into the Email, attachments decoded
-// into their files. Compare with `python3 bench/mime_parse.py parse <folder>` on the same files.
+// into their files. Compare with `python3 bench/mime_parse.py parse <folder>` on the same files; the goal
+// is at least five times Python's rate.
 //
 // BM_OursThenGMime is the comparison that counts: GMime (libgmime-3.0) doing the same work on the same
 // messages, in turn with ours within one run. Each round parses the whole corpus with ours, then with GMime,

@@ -386,15 +386,12 @@ public:
                 // In a character set of one byte per character a single blank between two words is written
                 // as the pending blank would be (the text before it ends in neither blank nor line end), so
                 // the words go in as one run.
-                const bool wordsJoin = m_state.text.isSingleByte();
                 qsizetype j = i;
-                while (j < bytes.size()) {
-                    if (!isSpecial(bytes[j]))
+                if (m_state.text.isSingleByte()) {
+                    j = joinedRunEnd(bytes, i);
+                } else {
+                    while (j < bytes.size() && !isSpecial(bytes[j]))
                         ++j;
-                    else if (wordsJoin && bytes[j] == ' ' && j > i && j + 1 < bytes.size() && !isSpecial(bytes[j + 1]))
-                        j += 2;
-                    else
-                        break;
                 }
                 if (j > i) {
                     beforeText();
@@ -408,7 +405,34 @@ public:
     }
 
 private:
-    static bool isSpecial(char c) { return c == '<' || c == '&' || c == '\n' || c == '\r' || c == ' ' || c == '\t'; }
+    // A table: every byte of a text passes this test.
+    static bool isSpecial(char c) { return kHtmlSpecial[std::uint8_t(c)]; }
+    static constexpr std::array<bool, 256> kHtmlSpecial = [] {
+        std::array<bool, 256> table{};
+        for (const char c : {'<', '&', '\n', '\r', ' ', '\t'})
+            table[std::uint8_t(c)] = true;
+        return table;
+    }();
+
+    // Where the run of text from `i` ends when single blanks between words belong to it: at the first byte
+    // that is special but no blank, or before a blank that another blank, a special byte or the end follows.
+    static qsizetype joinedRunEnd(QByteArrayView bytes, qsizetype i) {
+        if (i >= bytes.size() || isSpecial(bytes[i]))
+            return i;
+        const char* p = bytes.data();
+        qsizetype end = i;
+        while (end < bytes.size() && !kHtmlBreak[std::uint8_t(p[end])])
+            ++end;
+        if (const void* blanks = memmem(p + i, std::size_t(end - i), "  ", 2))
+            return static_cast<const char*>(blanks) - p;
+        return p[end - 1] == ' ' ? end - 1 : end;
+    }
+    // The special bytes but the blank.
+    static constexpr std::array<bool, 256> kHtmlBreak = [] {
+        std::array<bool, 256> table = kHtmlSpecial;
+        table[std::uint8_t(' ')] = false;
+        return table;
+    }();
 
     void add(char c) {
         if (m_state.inTag)

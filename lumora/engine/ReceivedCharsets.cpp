@@ -62,14 +62,16 @@ void receivedAppendCp1252(QString& out, QByteArrayView bytes) {
     const qsizetype old = out.size();
     out.append(QLatin1StringView(bytes.data(), bytes.size()));
     const auto* s = reinterpret_cast<const std::uint8_t*>(bytes.data());
-    QChar* d = nullptr;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        if (s[i] >= 0x80 && s[i] <= 0x9F) {
-            if (!d)
-                d = out.data() + old;
+    // Looked for first in one pass without branches; most text has none of them.
+    bool any = false;
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        any |= std::uint8_t(s[i] - 0x80) < 0x20;
+    if (!any)
+        return;
+    QChar* d = out.data() + old;
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        if (std::uint8_t(s[i] - 0x80) < 0x20)
             d[i] = platform::cp1252::decodeByte(s[i]);
-        }
-    }
 }
 
 // ISO 8859-15 differs from ISO 8859-1 in eight places; its C1 controls are no text.
