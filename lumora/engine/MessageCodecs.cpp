@@ -417,22 +417,19 @@ private:
     // Where the run of text from `i` ends when single blanks between words belong to it: at the first byte
     // that is special but no blank, or before a blank that another blank, a special byte or the end follows.
     static qsizetype joinedRunEnd(QByteArrayView bytes, qsizetype i) {
-        if (i >= bytes.size() || isSpecial(bytes[i]))
-            return i;
         const char* p = bytes.data();
-        qsizetype end = i;
-        while (end < bytes.size() && !kHtmlBreak[std::uint8_t(p[end])])
-            ++end;
-        if (const void* blanks = memmem(p + i, std::size_t(end - i), "  ", 2))
-            return static_cast<const char*>(blanks) - p;
-        return p[end - 1] == ' ' ? end - 1 : end;
+        const qsizetype n = bytes.size();
+        qsizetype j = i;
+        while (j < n) {
+            if (!isSpecial(p[j]))
+                ++j;
+            else if (p[j] == ' ' && j > i && j + 1 < n && !isSpecial(p[j + 1]))
+                j += 2;
+            else
+                break;
+        }
+        return j;
     }
-    // The special bytes but the blank.
-    static constexpr std::array<bool, 256> kHtmlBreak = [] {
-        std::array<bool, 256> table = kHtmlSpecial;
-        table[std::uint8_t(' ')] = false;
-        return table;
-    }();
 
     void add(char c) {
         if (m_state.inTag)

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <map>
 
 namespace lumora {
@@ -62,10 +63,18 @@ void receivedAppendCp1252(QString& out, QByteArrayView bytes) {
     const qsizetype old = out.size();
     out.append(QLatin1StringView(bytes.data(), bytes.size()));
     const auto* s = reinterpret_cast<const std::uint8_t*>(bytes.data());
-    // Looked for first in one pass without branches; most text has none of them.
+    // Looked for first, eight bytes at a time: most text has none of them. A byte is one when its top bit
+    // is set and the two below are clear.
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
     bool any = false;
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        any |= std::uint8_t(s[i] - 0x80) < 0x20;
+    for (; i + 8 <= n && !any; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s + i, 8);
+        any = (w & ~(w << 1) & ~(w << 2) & 0x8080808080808080ULL) != 0;
+    }
+    for (; i < n && !any; ++i)
+        any = std::uint8_t(s[i] - 0x80) < 0x20;
     if (!any)
         return;
     QChar* d = out.data() + old;
