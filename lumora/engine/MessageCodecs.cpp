@@ -496,7 +496,7 @@ private:
         if (c == '>') {
             endTag(tag);
             m_state.inTag = false;
-            tag.clear();
+            tag.resize(0); // its room is kept for the next tag
             return;
         }
         // A line end or a tab between a tag's words separates them like a blank.
@@ -553,7 +553,7 @@ private:
         if (c == ';') {
             endEntity(entity);
             m_state.inEntity = false;
-            entity.clear();
+            entity.resize(0);
             return;
         }
         // An "&" that starts no entity (a name of letters and digits, or "#" and a number) is text.
