@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -113,14 +114,16 @@ char* decodeQuotedPrintable(char* o, QByteArrayView line) {
     }
     const char* in = line.data();
     qsizetype i = 0;
+    // The text between two "=" goes across at once; the last character is looked at on its own below.
     while (i < n - 1) {
-        const char c = in[i];
-        if (c == '=') {
+        const void* found = std::memchr(in + i, '=', std::size_t(n - 1 - i));
+        const qsizetype stop = found ? static_cast<const char*>(found) - in : n - 1;
+        std::memcpy(o, in + i, std::size_t(stop - i));
+        o += stop - i;
+        i = stop;
+        if (i < n - 1) {
             *o++ = quotedByte(in[i + 1], i + 2 < n ? in[i + 2] : '\0');
             i += 3;
-        } else {
-            *o++ = c;
-            ++i;
         }
     }
     if (i == n - 1) {
@@ -330,8 +333,20 @@ constexpr qsizetype kMaxTagText = 255;
 constexpr qsizetype kMaxEntityText = 47;
 constexpr std::int32_t kBodyGrowth = 200;
 
-// Decodes a line by its transfer encoding; a line taken unchanged gets CR LF. The bytes stay valid until
-// the next call.
+// Decodes a line by its transfer encoding into `o`, which has room for the line and CR LF (no decoding
+// lengthens a line more); a line taken unchanged gets CR LF. Returns the end.
+char* decodeLineInto(char* o, QByteArrayView line, std::int32_t encoding) {
+    if (encoding == kEncodingQuotedPrintable)
+        return decodeQuotedPrintable(o, line);
+    if (encoding == kEncodingBase64)
+        return decodeBase64(o, line);
+    char* end = std::copy(line.begin(), line.end(), o);
+    *end++ = '\r';
+    *end++ = '\n';
+    return end;
+}
+
+// The same into a buffer kept for every line; the bytes stay valid until the next call.
 QByteArrayView decodeLine(QByteArrayView line, std::int32_t encoding) {
     // One buffer for every line: a message has many.
     static std::vector<char> scratch;
@@ -339,17 +354,7 @@ QByteArrayView decodeLine(QByteArrayView line, std::int32_t encoding) {
     if (scratch.size() < room)
         scratch.resize(std::max(room, scratch.size() * 2));
     char* o = scratch.data();
-    char* end = o;
-    if (encoding == kEncodingQuotedPrintable) {
-        end = decodeQuotedPrintable(o, line);
-    } else if (encoding == kEncodingBase64) {
-        end = decodeBase64(o, line);
-    } else {
-        end = std::copy(line.begin(), line.end(), o);
-        *end++ = '\r';
-        *end++ = '\n';
-    }
-    return QByteArrayView(o, end - o);
+    return QByteArrayView(o, decodeLineInto(o, line, encoding) - o);
 }
 
 // The text's room covers the text and one more character, growing by at least kBodyGrowth at a time.
@@ -378,9 +383,16 @@ public:
                 continue;
             }
             if (!m_state.inTag && !m_state.inEntity) {
+                // In a character set of one byte per character a single blank between two words is written
+                // as the pending blank would be (the text before it ends in neither blank nor line end), so
+                // the words go in as one run.
                 qsizetype j = i;
-                while (j < bytes.size() && !isSpecial(bytes[j]))
-                    ++j;
+                if (m_state.text.isSingleByte()) {
+                    j = joinedRunEnd(bytes, i);
+                } else {
+                    while (j < bytes.size() && !isSpecial(bytes[j]))
+                        ++j;
+                }
                 if (j > i) {
                     beforeText();
                     m_state.text.decode(m_body, bytes.sliced(i, j - i));
@@ -393,7 +405,31 @@ public:
     }
 
 private:
-    static bool isSpecial(char c) { return c == '<' || c == '&' || c == '\n' || c == '\r' || c == ' ' || c == '\t'; }
+    // A table: every byte of a text passes this test.
+    static bool isSpecial(char c) { return kHtmlSpecial[std::uint8_t(c)]; }
+    static constexpr std::array<bool, 256> kHtmlSpecial = [] {
+        std::array<bool, 256> table{};
+        for (const char c : {'<', '&', '\n', '\r', ' ', '\t'})
+            table[std::uint8_t(c)] = true;
+        return table;
+    }();
+
+    // Where the run of text from `i` ends when single blanks between words belong to it: at the first byte
+    // that is special but no blank, or before a blank that another blank, a special byte or the end follows.
+    static qsizetype joinedRunEnd(QByteArrayView bytes, qsizetype i) {
+        const char* p = bytes.data();
+        const qsizetype n = bytes.size();
+        qsizetype j = i;
+        while (j < n) {
+            if (!isSpecial(p[j]))
+                ++j;
+            else if (p[j] == ' ' && j > i && j + 1 < n && !isSpecial(p[j + 1]))
+                j += 2;
+            else
+                break;
+        }
+        return j;
+    }
 
     void add(char c) {
         if (m_state.inTag)
@@ -460,7 +496,7 @@ private:
         if (c == '>') {
             endTag(tag);
             m_state.inTag = false;
-            tag.clear();
+            tag.resize(0); // its room is kept for the next tag
             return;
         }
         // A line end or a tab between a tag's words separates them like a blank.
@@ -477,25 +513,27 @@ private:
         qsizetype nameEnd = closing ? 1 : 0;
         while (nameEnd < tag.size() && htmlIsAlnum(tag[nameEnd]))
             ++nameEnd;
-        const QByteArray name = tag.sliced(closing ? 1 : 0, nameEnd - (closing ? 1 : 0)).toByteArray().toLower();
+        // The name is compared without case where it stands: a tag per line would otherwise cost a copy.
+        const QByteArrayView name = tag.sliced(closing ? 1 : 0, nameEnd - (closing ? 1 : 0));
+        auto is = [&name](QByteArrayView other) { return equalsNoCase(name, other); };
         if (!m_state.hiddenElement.isEmpty()) {
-            if (closing && name == m_state.hiddenElement)
+            if (closing && is(m_state.hiddenElement))
                 m_state.hiddenElement.clear();
             return;
         }
-        if (!closing && !tag.endsWith('/') && (name == "title" || name == "style" || name == "script")) {
-            m_state.hiddenElement = name;
+        if (!closing && !tag.endsWith('/') && (is("title") || is("style") || is("script"))) {
+            m_state.hiddenElement = name.toByteArray().toLower();
             m_state.hiddenMatched = 0;
             return;
         }
-        const bool heading = name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6';
-        if (name == "br" || name == "p" || heading) {
+        const bool heading = name.size() == 2 && lowerAscii(name[0]) == 'h' && name[1] >= '1' && name[1] <= '6';
+        if (is("br") || is("p") || heading) {
             lineBreak();
-        } else if (name == "div" || name == "li" || name == "tr" || name == "table" || name == "ul" || name == "ol") {
+        } else if (is("div") || is("li") || is("tr") || is("table") || is("ul") || is("ol")) {
             endLine();
-        } else if (name == "td" || name == "th") {
+        } else if (is("td") || is("th")) {
             m_state.pendingBlank = true;
-        } else if (name == "hr" && !closing) {
+        } else if (is("hr") && !closing) {
             endLine();
             m_body.append(QString(40, u'-'));
             m_body.append(QStringLiteral("\r\n"));
@@ -515,7 +553,7 @@ private:
         if (c == ';') {
             endEntity(entity);
             m_state.inEntity = false;
-            entity.clear();
+            entity.resize(0);
             return;
         }
         // An "&" that starts no entity (a name of letters and digits, or "#" and a number) is text.
@@ -624,9 +662,13 @@ void Message_EndBody(Email& email, HtmlState& state) {
 }
 
 std::int32_t Message_DecodePartLine(QByteArray& out, QByteArrayView line, std::int32_t encoding) {
-    const QByteArrayView decoded = decodeLine(line, encoding);
-    out.append(decoded);
-    return std::int32_t(decoded.size());
+    // Decoded straight into `out`: room for the line and CR LF, cut to what was written.
+    const qsizetype start = out.size();
+    out.resize(start + line.size() + 2);
+    char* o = out.data() + start;
+    const char* end = decodeLineInto(o, line, encoding);
+    out.resize(end - out.constData());
+    return std::int32_t(out.size() - start);
 }
 
 } // namespace lumora

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 namespace lumora {
@@ -189,10 +190,24 @@ constexpr MailerKey kMessageIds[] = {
     {"JavaMail", "Java Mail"},
 };
 
+// True when the key occurs in the value (case matters). A header value is short and the keys are many: a
+// plain scan for the key's first byte costs less than a general search per key.
+bool mailerContains(QByteArrayView value, QByteArrayView key) {
+    const qsizetype m = key.size();
+    if (m == 0)
+        return true;
+    const char* v = value.data();
+    const char first = key[0];
+    for (qsizetype i = 0; i + m <= value.size(); ++i)
+        if (v[i] == first && std::memcmp(v + i, key.data(), std::size_t(m)) == 0)
+            return true;
+    return false;
+}
+
 // The name of the first key the value contains (case matters); nullptr when none.
 template <std::size_t N> const char* findMailer(QByteArrayView value, const MailerKey (&table)[N]) {
     for (const MailerKey& k : table)
-        if (value.contains(QByteArrayView(k.key)))
+        if (mailerContains(value, QByteArrayView(k.key)))
             return k.name ? k.name : k.key;
     return nullptr;
 }
@@ -236,20 +251,23 @@ void addRecipient(Email& email, const QString& piece) {
 
 // The pieces between "," and ";" outside double quotes, without the quotes and line ends.
 void addRecipients(Email& email, QByteArrayView value) {
-    QByteArray piece;
+    // One buffer as long as the value holds every piece: no piece is longer.
+    QByteArray buffer(value.size(), Qt::Uninitialized);
+    char* piece = buffer.data();
+    qsizetype length = 0;
     bool quoted = false;
     for (const char c : value) {
         if (c == '"') {
             quoted = !quoted;
         } else if ((c == ',' || c == ';') && !quoted) {
-            addRecipient(email, Header_ReadValue(piece));
-            piece.clear();
+            addRecipient(email, Header_ReadValue(QByteArrayView(piece, length)));
+            length = 0;
         } else if (c != '\r' && c != '\n') {
-            piece.append(c);
+            piece[length++] = c;
         }
     }
-    if (!piece.isEmpty())
-        addRecipient(email, Header_ReadValue(piece));
+    if (length > 0)
+        addRecipient(email, Header_ReadValue(QByteArrayView(piece, length)));
 }
 
 std::int32_t encodingOf(QByteArrayView value) {

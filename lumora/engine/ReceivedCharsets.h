@@ -45,6 +45,8 @@ public:
     void decode(QString& out, QByteArrayView bytes);
     // Appends what a cut character left waiting (at the end of the text).
     void finish(QString& out);
+    // True when every byte is one character on its own, whatever comes before or after it.
+    bool isSingleByte() const { return m_kind == Kind::Windows1252 || m_kind == Kind::Latin9; }
 
 private:
     enum class Kind { Undeclared, Windows1252, Latin9, Converter };
