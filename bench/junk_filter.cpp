@@ -17,6 +17,7 @@
 #include "lumora/engine/Email.h"
 #include "lumora/engine/MessageParser.h"
 #include "lumora/engine/Settings.h"
+#include "lumora/engine/tests/FeedMessage.h"
 #include "lumora/engine/tests/JunkCorpus.h"
 
 #include <QByteArray>
@@ -323,19 +324,7 @@ int judgeMain(int argc, char** argv) {
         if (!file.open(QIODevice::ReadOnly))
             continue;
         const QByteArray message = file.readAll();
-        lumora::Message_Begin(email);
-        qsizetype start = 0;
-        while (start < message.size()) {
-            qsizetype end = message.indexOf('\n', start);
-            if (end < 0)
-                end = message.size();
-            QByteArrayView line = QByteArrayView(message).sliced(start, end - start);
-            if (line.endsWith('\r'))
-                line.chop(1);
-            lumora::Message_ParseLine(email, line, store);
-            start = end + 1;
-        }
-        lumora::Message_End(email);
+        lumora::test::FeedMessage(email, message, store);
         // The evidence the files carry in their headers and text, as the filer tests it.
         std::int32_t suspicions = 0;
         if (email.senderName.isEmpty() || email.senderName == email.senderAddress)

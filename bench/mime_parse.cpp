@@ -11,6 +11,7 @@
 // sets the rounds of the comparison (5).
 #include "lumora/engine/Email.h"
 #include "lumora/engine/MessageParser.h"
+#include "lumora/engine/tests/FeedMessage.h"
 
 #include "platform/Cp1252.h"
 
@@ -74,19 +75,7 @@ Corpus& corpus() {
 }
 
 void parseMessage(lumora::Email& email, const QByteArray& message, const QString& program) {
-    lumora::Message_Begin(email);
-    qsizetype start = 0;
-    while (start < message.size()) {
-        qsizetype end = message.indexOf('\n', start);
-        if (end < 0)
-            end = message.size();
-        QByteArrayView line = QByteArrayView(message).sliced(start, end - start);
-        if (line.endsWith('\r'))
-            line.chop(1);
-        lumora::Message_ParseLine(email, line, program);
-        start = end + 1;
-    }
-    auto root = lumora::Message_End(email);
+    auto root = lumora::test::FeedMessage(email, message, program);
     benchmark::DoNotOptimize(root.get());
 }
 

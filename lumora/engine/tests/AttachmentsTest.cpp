@@ -5,6 +5,7 @@
 #include "lumora/engine/Email.h"
 #include "lumora/engine/Filing.h"
 #include "lumora/engine/MessageParser.h"
+#include "lumora/engine/tests/FeedMessage.h"
 
 #include "platform/Random.h"
 
@@ -167,10 +168,7 @@ TEST_F(AttachmentsTest, ARefusedProgramNamesTheFolderItWasSavedIn) {
                                "TVpQAA==\r\n"
                                "--b--\r\n";
     Email received;
-    Message_Begin(received);
-    for (const QByteArray& line : message.split('\n'))
-        Message_ParseLine(received, line.endsWith('\r') ? line.chopped(1) : line, program);
-    std::unique_ptr<MimePart> root = Message_End(received);
+    std::unique_ptr<MimePart> root = test::FeedMessage(received, message, program);
     ASSERT_NE(root, nullptr);
     Filing_KeepAttachments(received, root.get(), nullptr);
     received.received = 1;

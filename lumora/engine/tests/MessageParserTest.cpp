@@ -4,6 +4,7 @@
 #include "lumora/engine/Email.h"
 #include "lumora/engine/Filing.h"
 #include "lumora/engine/MessageCodecs.h"
+#include "lumora/engine/tests/FeedMessage.h"
 
 #include "platform/Cp1252.h"
 #include "platform/Random.h"
@@ -41,22 +42,7 @@ protected:
     // undone.
     std::unique_ptr<MimePart> parse(const QByteArray& message) {
         email = Email{};
-        Message_Begin(email);
-        qsizetype start = 0;
-        while (start <= message.size()) {
-            qsizetype end = message.indexOf('\n', start);
-            if (end < 0)
-                end = message.size();
-            QByteArrayView line = QByteArrayView(message).sliced(start, end - start);
-            if (line.endsWith('\r'))
-                line.chop(1);
-            if (line.startsWith(".."))
-                line = line.sliced(1);
-            if (!(end == message.size() && line.isEmpty()))
-                Message_ParseLine(email, line, program);
-            start = end + 1;
-        }
-        return Message_End(email);
+        return test::FeedMessage(email, message, program, true);
     }
 
     static std::vector<const MimePart*> leaves(const MimePart& root) {
