@@ -1,6 +1,8 @@
 #include "platform/Cp1252.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace platform::cp1252 {
 
@@ -49,11 +51,33 @@ QByteArray encode(QStringView text) {
 
 QString decode(QByteArrayView bytes) {
     QString out;
-    out.resize(bytes.size());
-    QChar* d = out.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        d[i] = decodeByte(static_cast<unsigned char>(bytes[i]));
+    appendDecoded(out, bytes);
     return out;
+}
+
+void appendDecoded(QString& out, QByteArrayView bytes) {
+    // The page is ISO 8859-1 but for 0x80 to 0x9F: the bytes go in as Latin-1 at once and those few are
+    // mended. They are looked for first, eight bytes at a time, as most text has none: a byte is one when
+    // its top bit is set and the two below are clear.
+    const qsizetype old = out.size();
+    out.append(QLatin1StringView(bytes.data(), bytes.size()));
+    const auto* s = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    bool any = false;
+    for (; i + 8 <= n && !any; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s + i, 8);
+        any = (w & ~(w << 1) & ~(w << 2) & 0x8080808080808080ULL) != 0;
+    }
+    for (; i < n && !any; ++i)
+        any = std::uint8_t(s[i] - 0x80) < 0x20;
+    if (!any)
+        return;
+    QChar* d = out.data() + old;
+    for (qsizetype k = 0; k < n; ++k)
+        if (std::uint8_t(s[k] - 0x80) < 0x20)
+            d[k] = decodeByte(s[k]);
 }
 
 bool canEncode(QStringView text) {

@@ -16,6 +16,8 @@ QChar decodeByte(unsigned char b);
 
 QByteArray encode(QStringView text);
 QString decode(QByteArrayView bytes);
+// Appends the decoded bytes to `out`, without a text of their own in between.
+void appendDecoded(QString& out, QByteArrayView bytes);
 
 // True when every character of `text` has a byte in the table.
 bool canEncode(QStringView text);

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <map>
 
 namespace lumora {
@@ -55,32 +54,6 @@ qsizetype receivedUtf8CutTail(QByteArrayView bytes) {
         return needed > k ? k : 0;
     }
     return 0;
-}
-
-// Appends the bytes read as Windows-1252, as platform::cp1252::decode reads them, without a text of their own:
-// the page is ISO 8859-1 but for 0x80 to 0x9F, so the bytes go in as Latin-1 at once and those few are mended.
-void receivedAppendCp1252(QString& out, QByteArrayView bytes) {
-    const qsizetype old = out.size();
-    out.append(QLatin1StringView(bytes.data(), bytes.size()));
-    const auto* s = reinterpret_cast<const std::uint8_t*>(bytes.data());
-    // Looked for first, eight bytes at a time: most text has none of them. A byte is one when its top bit
-    // is set and the two below are clear.
-    const qsizetype n = bytes.size();
-    qsizetype i = 0;
-    bool any = false;
-    for (; i + 8 <= n && !any; i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, s + i, 8);
-        any = (w & ~(w << 1) & ~(w << 2) & 0x8080808080808080ULL) != 0;
-    }
-    for (; i < n && !any; ++i)
-        any = std::uint8_t(s[i] - 0x80) < 0x20;
-    if (!any)
-        return;
-    QChar* d = out.data() + old;
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        if (std::uint8_t(s[i] - 0x80) < 0x20)
-            d[i] = platform::cp1252::decodeByte(s[i]);
 }
 
 // ISO 8859-15 differs from ISO 8859-1 in eight places; its C1 controls are no text.
@@ -273,7 +246,7 @@ ReceivedTextDecoder::ReceivedTextDecoder(QByteArrayView charset) {
 void ReceivedTextDecoder::decode(QString& out, QByteArrayView bytes) {
     switch (m_kind) {
     case Kind::Windows1252:
-        receivedAppendCp1252(out, bytes);
+        platform::cp1252::appendDecoded(out, bytes);
         return;
     case Kind::Latin9: {
         const qsizetype old = out.size();
@@ -306,13 +279,13 @@ void ReceivedTextDecoder::decode(QString& out, QByteArrayView bytes) {
         out.append(Received_FitCodePage(QString::fromUtf8(head)));
         m_pending = bytes.last(tail).toByteArray();
     } else {
-        receivedAppendCp1252(out, bytes);
+        platform::cp1252::appendDecoded(out, bytes);
     }
 }
 
 void ReceivedTextDecoder::finish(QString& out) {
     if (!m_pending.isEmpty())
-        receivedAppendCp1252(out, m_pending);
+        platform::cp1252::appendDecoded(out, m_pending);
     m_pending.clear();
     if (m_kind == Kind::Converter) {
         // A sequence cut off at the very end is no character.

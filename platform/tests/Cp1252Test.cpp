@@ -29,3 +29,20 @@ TEST(Cp1252, KnownCharacters) {
     EXPECT_TRUE(cp1252::canEncode(QString::fromUtf8("Grüße €?")));
     EXPECT_FALSE(cp1252::canEncode(QString::fromUtf8("Ω")));
 }
+
+// The appending decoder checks eight bytes at a time for the page's own range: a byte of that range at any
+// place of a block, or in the tail after the last whole block, still becomes its character.
+TEST(Cp1252, AppendKeepsWhatWasThereAndDecodesEveryByteWhereverItStands) {
+    for (int b = 0; b < 256; ++b) {
+        for (int at = 0; at < 19; ++at) {
+            QByteArray bytes(19, 'a');
+            bytes[at] = char(b);
+            QString out = QStringLiteral("kept");
+            cp1252::appendDecoded(out, bytes);
+            QString expected = QStringLiteral("kept");
+            for (const char c : bytes)
+                expected.append(cp1252::decodeByte(static_cast<unsigned char>(c)));
+            ASSERT_EQ(out, expected) << "byte " << b << " at " << at;
+        }
+    }
+}
