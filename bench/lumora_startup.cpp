@@ -16,14 +16,42 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #include "LargeInFolder.h"
 
 namespace {
 
 constexpr int kEmails = 100000;
 
-// A program folder past its first run: one account whose In folder holds kEmails received emails, the
-// questions of the start already answered (default client declined, a Brain on disk, no start-up check).
+// A program folder past its first run, in the per-user root the environment names: one account whose In
+// folder holds kEmails received emails, the questions of the start already answered (default client
+// declined, a Brain on disk, no start-up check).
+bool WriteStartedBeforeFolder(int emails = kEmails) {
+    const QString program = lumora::programFolder();
+    lumora::GeneralSettings general;
+    lumora::GeneralSettings_SetDefaults(general, 1280);
+    general.defaultClientDeclined = 1;
+    general.noStartupCheck = 1;
+    lumora::GeneralSettings_Save(general, program);
+    lumora::AccountList accounts;
+    lumora::Accounts_Add(accounts, QStringLiteral("Main"), QStringLiteral("Main"), QString(),
+                         {QStringLiteral("me@example.org")});
+    lumora::Accounts_Save(accounts, program);
+    lumora::UserSettings user;
+    lumora::UserSettings_SetDefaults(user, QStringLiteral("Main"));
+    user.ownerId = 123456789;
+    user.fullName = QStringLiteral("Me");
+    user.emailAddress = QStringLiteral("me@example.org");
+    user.lastEmailId = emails;
+    lumora::UserSettings_Save(user, program, QStringLiteral("Main"));
+    auto brain = lumora::Brain_Create();
+    lumora::Brain_Save(*brain, program);
+    return bench::WriteLargeInFolder(program, QStringLiteral("Main"), user.ownerId, emails, 1);
+}
+
+// That folder in a root of its own for the benchmark below.
 class StartedBefore {
 public:
     StartedBefore() {
@@ -31,27 +59,7 @@ public:
         qputenv("XDG_CONFIG_HOME", (m_dir.path() + QStringLiteral("/config")).toUtf8());
         qputenv("XDG_DATA_HOME", (m_dir.path() + QStringLiteral("/data")).toUtf8());
         qputenv("XDG_RUNTIME_DIR", m_dir.path().toUtf8());
-        const QString program = lumora::programFolder();
-        lumora::GeneralSettings general;
-        lumora::GeneralSettings_SetDefaults(general, 1280);
-        general.defaultClientDeclined = 1;
-        general.noStartupCheck = 1;
-        lumora::GeneralSettings_Save(general, program);
-        lumora::AccountList accounts;
-        lumora::Accounts_Add(accounts, QStringLiteral("Main"), QStringLiteral("Main"), QString(),
-                             {QStringLiteral("me@example.org")});
-        lumora::Accounts_Save(accounts, program);
-        lumora::UserSettings user;
-        lumora::UserSettings_SetDefaults(user, QStringLiteral("Main"));
-        user.ownerId = 123456789;
-        user.fullName = QStringLiteral("Me");
-        user.emailAddress = QStringLiteral("me@example.org");
-        user.lastEmailId = kEmails;
-        lumora::UserSettings_Save(user, program, QStringLiteral("Main"));
-        auto brain = lumora::Brain_Create();
-        lumora::Brain_Save(*brain, program);
-
-        m_ok = bench::WriteLargeInFolder(program, QStringLiteral("Main"), user.ownerId, kEmails, 1);
+        m_ok = WriteStartedBeforeFolder();
     }
     bool ok() const { return m_ok; }
 
@@ -92,6 +100,13 @@ BENCHMARK(BM_StartToMainWindowShown)->Unit(benchmark::kMillisecond)->Iterations(
 } // namespace
 
 int main(int argc, char** argv) {
+    // "--write-folder [emails]": only writes the program folder into the root the environment names
+    // (ORVEL_ROOT and the XDG folders), for the whole-program start-up benchmark (bench/startup.py).
+    if ((argc == 2 || argc == 3) && std::strcmp(argv[1], "--write-folder") == 0) {
+        QCoreApplication app(argc, argv);
+        const int emails = argc == 3 ? std::atoi(argv[2]) : kEmails;
+        return emails >= 0 && WriteStartedBeforeFolder(emails) ? 0 : 1;
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

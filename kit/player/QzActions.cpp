@@ -8,7 +8,7 @@
 #include "kit/skin/KitUtils.h"
 #include "platform/Shell.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/web/WebEngineBrowser.h"
+#include "platform/webengine/WebEngineBrowser.h"
 
 #include <QCoreApplication>
 #include <QDir>

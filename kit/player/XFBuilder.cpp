@@ -7,7 +7,7 @@
 #include "kit/skin/KitUtils.h"
 #include "platform/Folders.h"
 #include "platform/web/WebBrowser.h"
-#include "platform/web/WebEngineBrowser.h"
+#include "platform/webengine/WebEngineBrowser.h"
 
 #include <QCloseEvent>
 #include <QDir>

@@ -6,6 +6,7 @@
 
 #include "platform/EventLoop.h"
 #include "platform/SingleInstance.h"
+#include "platform/StartUpMarker.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QThread>
+#include <QTimer>
 
 namespace lumora {
 
@@ -83,6 +85,7 @@ int WinMain(const QString& commandLine, int showCommand) {
         exitCode = code;
         QCoreApplication::exit(code);
     });
+    QTimer::singleShot(0, &platform::writeStartUpMarker);
     QApplication::exec();
     window->afterMessageLoop();
     return exitCode;

@@ -72,6 +72,18 @@ public:
     virtual void SetUserAgent(const QString& userAgent) { Q_UNUSED(userAgent); }
     // Whether pages show scroll bars (on at start).
     virtual void SetScrollBars(bool on) { Q_UNUSED(on); }
+    // What pages may do, each as the engine has it until set.
+    enum class PageSetting {
+        Scripts,
+        Plugins,
+        // Whether a page from a local file may read other local files, and reach addresses of the web.
+        LocalPagesReadFiles,
+        LocalPagesReachTheWeb,
+    };
+    virtual void SetPageSetting(PageSetting setting, bool on) {
+        Q_UNUSED(setting);
+        Q_UNUSED(on);
+    }
     // Whether the browser also opens local files ("file:" addresses); off at start. A browser that plays
     // a design shipped with its pages turns it on.
     void SetLocalFiles(bool allowed) { m_localFiles = allowed; }

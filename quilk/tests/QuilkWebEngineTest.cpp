@@ -4,7 +4,7 @@
 #include "platform/EventLoop.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/web/BrowserExtensions.h"
-#include "platform/web/WebEngineBrowser.h"
+#include "platform/webengine/WebEngineBrowser.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/OrvelTest.h"
 

@@ -11,7 +11,7 @@
 #include "platform/ui/ListView.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/Toolbar.h"
-#include "platform/web/LocalPageViewer.h"
+#include "platform/web/Browsers.h"
 #include "vl/foundation/clsFileController.h"
 #include "vl/foundation/clsLanguage.h"
 #include "vl/foundation/clsReporter.h"

@@ -8,8 +8,8 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/Help.h"
 #include "platform/ui/Toolbar.h"
+#include "platform/web/Browsers.h"
 #include "platform/web/WebBrowser.h"
-#include "platform/web/WebEngineBrowser.h"
 #include "vl/foundation/clsLanguage.h"
 #include "vl/foundation/modCommonWindows.h"
 #include "vl/foundation/modLog.h"
@@ -47,7 +47,7 @@ constexpr int kBrowserTop = 1650;
 
 frmSearch::frmSearch(platform::web::WebBrowser* browser, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmSearch"));
-    wbsSearch = browser ? browser : new platform::web::WebEngineBrowser;
+    wbsSearch = browser ? browser : platform::web::makeWebBrowser();
     buildControls();
     resize(twipsToPixels(QSize(8220, 7170)));
     Form_Load();

@@ -33,7 +33,7 @@ class ProfileEditorHost;
 class frmSearch : public QWidget, public ProfileForm {
     Q_OBJECT
 public:
-    // The browser becomes the window's; without one the window makes a WebEngineBrowser.
+    // The browser becomes the window's; without one the window makes one on the web engine.
     explicit frmSearch(platform::web::WebBrowser* browser = nullptr, QWidget* parent = nullptr);
     ~frmSearch() override;
 

@@ -11,8 +11,8 @@
 #include "platform/ui/ListView.h"
 #include "platform/ui/OutlineGrid.h"
 #include "platform/ui/TabStrip.h"
+#include "platform/web/Browsers.h"
 #include "platform/web/WebBrowser.h"
-#include "platform/web/WebEngineBrowser.h"
 #include "vl/foundation/clsLanguage.h"
 #include "vl/foundation/modCommonWindows.h"
 #include "vl/foundation/modHTMLParse.h"
@@ -84,7 +84,7 @@ QPixmap standardPicture(QStyle::StandardPixmap icon) {
 
 frmSiteStats::frmSiteStats(platform::web::WebBrowser* browser, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmSiteStats"));
-    wbsSiteStats = browser ? browser : new platform::web::WebEngineBrowser;
+    wbsSiteStats = browser ? browser : platform::web::makeWebBrowser();
     m_imgFolderOpen = standardPicture(QStyle::SP_DirOpenIcon);
     m_imgFolderClose = standardPicture(QStyle::SP_DirClosedIcon);
     m_imgComputer = standardPicture(QStyle::SP_ComputerIcon);

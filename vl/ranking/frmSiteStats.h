@@ -38,7 +38,7 @@ namespace vl {
 class frmSiteStats : public QWidget, public ProfileForm {
     Q_OBJECT
 public:
-    // The browser becomes the window's; without one the window makes a WebEngineBrowser.
+    // The browser becomes the window's; without one the window makes one on the web engine.
     explicit frmSiteStats(platform::web::WebBrowser* browser = nullptr, QWidget* parent = nullptr);
     ~frmSiteStats() override;
 

@@ -7,7 +7,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Help.h"
 #include "platform/ui/ListView.h"
-#include "platform/web/LocalPageViewer.h"
+#include "platform/web/Browsers.h"
 #include "vl/foundation/clsLanguage.h"
 #include "vl/foundation/modCommonWindows.h"
 #include "vl/foundation/modDSSock.h"

@@ -9,8 +9,8 @@
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/TreeView.h"
 #include "platform/web/BrowserExtensions.h"
+#include "platform/web/Browsers.h"
 #include "platform/web/WebBrowser.h"
-#include "platform/web/WebEngineBrowser.h"
 #include "vl/foundation/clsLanguage.h"
 #include "vl/foundation/modCommonWindows.h"
 #include "vl/foundation/modLog.h"
@@ -90,7 +90,7 @@ frmSubmitManual::frmSubmitManual(platform::web::WebBrowser* browser, QWidget* pa
     setObjectName(QStringLiteral("frmSubmitManual"));
     setWindowTitle(QStringLiteral("Manual Submit"));
     setMouseTracking(true);
-    wbsSubmit = browser ? browser : new platform::web::WebEngineBrowser;
+    wbsSubmit = browser ? browser : platform::web::makeWebBrowser();
     wbsSubmit->setParent(this);
     wbsSubmit->setObjectName(QStringLiteral("wbsSubmit"));
     buildControls();

@@ -43,7 +43,7 @@ class frmSubmitManual : public QWidget, public ProfileForm {
 public:
     enum class PageMode { Login, AddURL, Home };
 
-    // The browser becomes the window's; without one the window makes a WebEngineBrowser.
+    // The browser becomes the window's; without one the window makes one on the web engine.
     explicit frmSubmitManual(platform::web::WebBrowser* browser = nullptr, QWidget* parent = nullptr);
     ~frmSubmitManual() override;
 

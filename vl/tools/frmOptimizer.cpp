@@ -10,7 +10,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/Help.h"
 #include "platform/ui/TabStrip.h"
-#include "platform/web/WebEngineBrowser.h"
+#include "platform/web/Browsers.h"
 #include "vl/foundation/clsLanguage.h"
 #include "vl/foundation/clsPreference.h"
 #include "vl/foundation/clsRegister.h"
@@ -30,9 +30,6 @@
 #include <QResizeEvent>
 #include <QTimer>
 #include <QUrl>
-#include <QWebEnginePage>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
 
 namespace vl {
 
@@ -72,7 +69,7 @@ void setButtonLook(QLabel* button, bool enabled) {
 
 frmOptimizer::frmOptimizer(platform::web::WebBrowser* browser, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmOptimizer"));
-    wbsOptimizer = browser ? browser : new platform::web::WebEngineBrowser;
+    wbsOptimizer = browser ? browser : platform::web::makeWebBrowser();
     buildControls();
     resize(twipsToPixels(QSize(11400, 7800)));
     Form_Load();
@@ -125,13 +122,10 @@ void frmOptimizer::buildControls() {
     // The report and the highlight page are local files; the highlight page is a copy of someone's page:
     // shown without its scripts and without reach into other local files.
     wbsOptimizer->SetLocalFiles(true);
-    if (auto* engine = qobject_cast<platform::web::WebEngineBrowser*>(wbsOptimizer)) {
-        QWebEngineSettings* settings = engine->view()->page()->settings();
-        settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
-        settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
-        settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-        settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-    }
+    using Setting = platform::web::WebBrowser::PageSetting;
+    for (Setting setting :
+         {Setting::Scripts, Setting::LocalPagesReadFiles, Setting::LocalPagesReachTheWeb, Setting::Plugins})
+        wbsOptimizer->SetPageSetting(setting, false);
 
     tmrResume = new QTimer(this);
     tmrResume->setObjectName(QStringLiteral("tmrResume"));
@@ -448,8 +442,7 @@ void frmOptimizer::EndOptimize() {
 // a page of the web, like Web Search's pages, and so is the engine's page that says it cannot reach
 // them, which is blank without its scripts.
 void frmOptimizer::setPageScripts(bool enabled) {
-    if (auto* engine = qobject_cast<platform::web::WebEngineBrowser*>(wbsOptimizer))
-        engine->view()->page()->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, enabled);
+    wbsOptimizer->SetPageSetting(platform::web::WebBrowser::PageSetting::Scripts, enabled);
 }
 
 void frmOptimizer::showFile(const QString& path) {

@@ -38,7 +38,7 @@ class ProfileEditorHost;
 class frmOptimizer : public QWidget, public ProfileForm {
     Q_OBJECT
 public:
-    // The browser becomes the window's; without one the window makes a WebEngineBrowser.
+    // The browser becomes the window's; without one the window makes one on the web engine.
     explicit frmOptimizer(platform::web::WebBrowser* browser = nullptr, QWidget* parent = nullptr);
     ~frmOptimizer() override;
 

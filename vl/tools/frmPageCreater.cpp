@@ -9,7 +9,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/Help.h"
 #include "platform/ui/TabbedDialog.h"
-#include "platform/web/WebEngineBrowser.h"
+#include "platform/web/Browsers.h"
 #include "vl/foundation/clsFileController.h"
 #include "vl/foundation/clsLanguage.h"
 #include "vl/foundation/clsReporter.h"
@@ -41,9 +41,6 @@
 #include <QStyle>
 #include <QTextCursor>
 #include <QUrl>
-#include <QWebEnginePage>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
 
 #include <functional>
 
@@ -116,7 +113,7 @@ struct PointerRestore {
 
 frmPageCreater::frmPageCreater(platform::web::WebBrowser* browser, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmPageCreater"));
-    wbsPage = browser ? browser : new platform::web::WebEngineBrowser;
+    wbsPage = browser ? browser : platform::web::makeWebBrowser();
     buildControls();
     connectHandlers();
     resize(twipsToPixels(QSize(11400, 7800)));
@@ -217,10 +214,7 @@ void frmPageCreater::buildControls() {
     wbsPage->setObjectName(QStringLiteral("wbsPage"));
     // The preview shows the user's own page from a local file; it reaches no other local file.
     wbsPage->SetLocalFiles(true);
-    if (auto* engine = qobject_cast<platform::web::WebEngineBrowser*>(wbsPage)) {
-        QWebEngineSettings* settings = engine->view()->page()->settings();
-        settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
-    }
+    wbsPage->SetPageSetting(platform::web::WebBrowser::PageSetting::LocalPagesReadFiles, false);
 
     for (QWidget* field : std::initializer_list<QWidget*>{cboName, txtFileLocation, cboLinkedURL, txtTitle, txtHeader,
                                                           txtKeyword, txtDescription, txtBody, chkAddToFTP})

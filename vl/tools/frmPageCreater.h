@@ -39,7 +39,7 @@ class ProfileEditorHost;
 class frmPageCreater : public QWidget, public ProfileForm {
     Q_OBJECT
 public:
-    // The browser becomes the window's; without one the window makes a WebEngineBrowser.
+    // The browser becomes the window's; without one the window makes one on the web engine.
     explicit frmPageCreater(platform::web::WebBrowser* browser = nullptr, QWidget* parent = nullptr);
     ~frmPageCreater() override;
 

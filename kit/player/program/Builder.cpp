@@ -4,7 +4,7 @@
 #include "kit/player/XFBuilder.h"
 #include "kit/skin/KitUtils.h"
 #include "platform/MessageBox.h"
-#include "platform/web/WebEngineBrowser.h"
+#include "platform/webengine/WebEngineBrowser.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "kit/player/XFBuilder.h"
 #include "kit/player/tests/PlayerWindowTestSupport.h"
 #include "platform/EventLoop.h"
-#include "platform/web/WebEngineBrowser.h"
+#include "platform/webengine/WebEngineBrowser.h"
 #include "tests/support/LocalServer.h"
 
 #include <QWebEngineView>

@@ -7,7 +7,7 @@
 #include "platform/ui/ListView.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/Toolbar.h"
-#include "platform/web/LocalPageViewer.h"
+#include "platform/web/Browsers.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/OrvelTest.h"
 #include "tests/support/ScriptedHttpServer.h"

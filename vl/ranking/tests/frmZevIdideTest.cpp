@@ -5,7 +5,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ui/DialogSeam.h"
 #include "platform/ui/ListView.h"
-#include "platform/web/LocalPageViewer.h"
+#include "platform/web/Browsers.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/OrvelTest.h"
 #include "tests/support/ScriptedHttpServer.h"

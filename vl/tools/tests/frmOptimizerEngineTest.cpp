@@ -3,7 +3,7 @@
 
 #include "platform/EventLoop.h"
 #include "platform/ui/TabStrip.h"
-#include "platform/web/WebEngineBrowser.h"
+#include "platform/webengine/WebEngineBrowser.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/OrvelTest.h"
 #include "vl/foundation/clsRegister.h"

@@ -1,6 +1,6 @@
 // The designer program: lays out browser designs, previews them and builds them.
 #include "kit/designer/app/MainForm.h"
-#include "platform/web/WebEngineBrowser.h"
+#include "platform/webengine/WebEngineBrowser.h"
 
 #include <QApplication>
 

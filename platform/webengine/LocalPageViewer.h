@@ -3,15 +3,14 @@
 #include <QString>
 #include <QWidget>
 
-#include <functional>
-
 class QUrl;
 class QWebEngineView;
 
 // A window of the program that shows local HTML files the program wrote from outside text (reports,
 // saved search-result pages). Such a file may carry a page's scripts: it is shown with scripts,
 // plug-ins and local-file access switched off. Links to other files of the same folder open in the
-// window; web links go to the desktop's browser; anything else opens nowhere.
+// window; web links go to the desktop's browser; anything else opens nowhere. Opened through
+// platform::web::showLocalPage (platform/web/Browsers.h).
 namespace platform::web {
 
 class LocalPageViewer : public QWidget {
@@ -29,10 +28,5 @@ private:
     QWebEngineView* m_view = nullptr;
     QString m_folder;
 };
-
-// Opens `path` in a new LocalPageViewer (or hands it to the opener a test set).
-void showLocalPage(const QString& path, QWidget* parent = nullptr);
-// Tests: `opener` receives the paths instead; an empty function puts the window back.
-void setLocalPageOpener(std::function<void(const QString& path)> opener);
 
 } // namespace platform::web

@@ -1,4 +1,4 @@
-#include "platform/web/LocalPageViewer.h"
+#include "platform/webengine/LocalPageViewer.h"
 
 #include "platform/EventLoop.h"
 #include "tests/support/OrvelTest.h"
@@ -16,7 +16,7 @@ using platform::web::LocalPageViewer;
 
 namespace {
 
-const bool kShareContexts = [] {
+const bool kLocalPageShareContexts = [] {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     return true;
 }();

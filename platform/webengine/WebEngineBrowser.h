@@ -31,6 +31,7 @@ public:
     int setPasswordFields(int document, const QString& text) override;
     void SetUserAgent(const QString& userAgent) override;
     void SetScrollBars(bool on) override;
+    void SetPageSetting(PageSetting setting, bool on) override;
     static constexpr int kBridgeTimeoutMs = 5000;
 
     QWebEngineView* view() const { return m_view; }

@@ -1,4 +1,4 @@
-#include "platform/web/WebEngineBrowser.h"
+#include "platform/webengine/WebEngineBrowser.h"
 
 #include "platform/EventLoop.h"
 #include "platform/Shell.h"
@@ -155,6 +155,25 @@ void WebEngineBrowser::SetUserAgent(const QString& userAgent) {
 
 void WebEngineBrowser::SetScrollBars(bool on) {
     m_view->page()->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, on);
+}
+
+void WebEngineBrowser::SetPageSetting(PageSetting setting, bool on) {
+    QWebEngineSettings::WebAttribute attribute = QWebEngineSettings::JavascriptEnabled;
+    switch (setting) {
+    case PageSetting::Scripts:
+        attribute = QWebEngineSettings::JavascriptEnabled;
+        break;
+    case PageSetting::Plugins:
+        attribute = QWebEngineSettings::PluginsEnabled;
+        break;
+    case PageSetting::LocalPagesReadFiles:
+        attribute = QWebEngineSettings::LocalContentCanAccessFileUrls;
+        break;
+    case PageSetting::LocalPagesReachTheWeb:
+        attribute = QWebEngineSettings::LocalContentCanAccessRemoteUrls;
+        break;
+    }
+    m_view->page()->settings()->setAttribute(attribute, on);
 }
 
 void WebEngineBrowser::navigateTo(const QUrl& url) {

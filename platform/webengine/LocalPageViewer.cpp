@@ -1,7 +1,7 @@
-#include "platform/web/LocalPageViewer.h"
+#include "platform/webengine/LocalPageViewer.h"
 
 #include "platform/ui/ScreenPlacement.h"
-#include "platform/web/WebEngineBrowser.h"
+#include "platform/webengine/WebEngineBrowser.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -16,15 +16,6 @@
 namespace platform::web {
 
 Q_LOGGING_CATEGORY(lcLocalPage, "orvel.web.localpage")
-
-namespace {
-
-std::function<void(const QString&)>& opener() {
-    static std::function<void(const QString&)> function;
-    return function;
-}
-
-} // namespace
 
 class LocalPageViewer::Page : public QWebEnginePage {
 public:
@@ -80,20 +71,6 @@ LocalPageViewer::LocalPageViewer(const QString& path, QWidget* parent) : QWidget
     // Left to the window manager, a window of this size may open partly below the screen's edge.
     platform::ui::placeInsideScreen(this);
     m_view->load(QUrl::fromLocalFile(file.absoluteFilePath()));
-}
-
-void showLocalPage(const QString& path, QWidget* parent) {
-    if (opener()) {
-        opener()(path);
-        return;
-    }
-    auto* viewer = new LocalPageViewer(path, parent);
-    viewer->show();
-    viewer->raise();
-}
-
-void setLocalPageOpener(std::function<void(const QString&)> function) {
-    opener() = std::move(function);
 }
 
 } // namespace platform::web

@@ -1,4 +1,4 @@
-#include "platform/web/WebEngineBrowser.h"
+#include "platform/webengine/WebEngineBrowser.h"
 #include "platform/EventLoop.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/OrvelTest.h"
