@@ -2,8 +2,20 @@
 
 #include "kit/skin/KitDir.h"
 #include "platform/Folders.h"
+#include "platform/sound/SoundModule.h"
 
 namespace kit {
+
+namespace {
+
+// The kit's programs carry their sound output: a built browser's copy of the player travels without the
+// suite's module folder.
+void useKitSound() {
+    static const bool handedOver = (platform::ui::useLinkedSound(orvel_sound_entry()), true);
+    Q_UNUSED(handedOver);
+}
+
+} // namespace
 
 TPlayerWave::TPlayerWave(QObject* owner) : QObject(owner) {}
 
@@ -22,6 +34,7 @@ QString TPlayerWave::SoundFile() const {
 }
 
 bool TPlayerWave::HasAudioDevice() {
+    useKitSound();
     return platform::ui::hasAudioDevice();
 }
 
@@ -32,10 +45,12 @@ bool TPlayerWave::IsWaveFile(const QString& path) {
 bool TPlayerWave::Play() {
     if (m_whereWave == wwInRAM) // nothing in the kit hands a wave image over in memory
         return false;
+    useKitSound();
     return platform::ui::playWave(SoundFile(), m_loop, !m_async);
 }
 
 void TPlayerWave::Stop() {
+    useKitSound();
     platform::ui::stopWave();
 }
 

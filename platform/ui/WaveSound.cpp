@@ -1,29 +1,66 @@
 #include "platform/ui/WaveSound.h"
 
-#include "platform/EventLoop.h"
+#include "platform/Modules.h"
+#include "platform/sound/SoundModule.h"
 
-#include <QAudioDevice>
-#include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
-#include <QMediaDevices>
-#include <QPointer>
-#include <QSoundEffect>
-#include <QUrl>
+#include <QLoggingCategory>
 
 namespace platform::ui {
 
 namespace {
 
-QPointer<QSoundEffect>& currentSound() {
-    static QPointer<QSoundEffect> sound;
-    return sound;
+Q_LOGGING_CATEGORY(lcWaveSound, "orvel.ui.sound")
+
+struct LoadedSound {
+    bool tried = false;
+    const sound::SoundEntry* entry = nullptr;
+};
+
+LoadedSound& loadedSound() {
+    static LoadedSound loaded;
+    return loaded;
+}
+
+// The sound module, loaded the first time a sound is asked for; nullptr (said once in the log) when it
+// cannot be, and then no sound plays.
+const sound::SoundEntry* soundModule() {
+    LoadedSound& loaded = loadedSound();
+    if (loaded.tried)
+        return loaded.entry;
+    loaded.tried = true;
+    using Entry = const sound::SoundEntry* (*)();
+#ifdef ORVEL_SOUND_MODULE
+    const QString built = QStringLiteral(ORVEL_SOUND_MODULE);
+#else
+    const QString built;
+#endif
+    QString error;
+    const auto entryPoint = reinterpret_cast<Entry>(
+        platform::loadModuleEntry(QStringLiteral("orvel_sound.so"), "orvel_sound_entry", built, &error));
+    const sound::SoundEntry* entry = entryPoint ? entryPoint() : nullptr;
+    if (entry && entry->version == sound::kSoundEntryVersion)
+        loaded.entry = entry;
+    else
+        qCWarning(lcWaveSound).noquote() << "No sound can be played:"
+                                         << (entryPoint ? QStringLiteral("the sound module is of another version")
+                                                        : error);
+    return loaded.entry;
 }
 
 } // namespace
 
+void useLinkedSound(const sound::SoundEntry* entry) {
+    LoadedSound& loaded = loadedSound();
+    if (loaded.tried)
+        return;
+    loaded.tried = true;
+    loaded.entry = entry;
+}
+
 bool hasAudioDevice() {
-    return !QMediaDevices::defaultAudioOutput().isNull();
+    const sound::SoundEntry* module = soundModule();
+    return module && module->hasAudioDevice();
 }
 
 bool isWaveFile(const QString& path) {
@@ -37,40 +74,14 @@ bool isWaveFile(const QString& path) {
 bool playWave(const QString& path, bool loop, bool wait) {
     if (path.isEmpty() || !isWaveFile(path))
         return false;
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull())
-        return false;
-
-    stopWave();
-    auto* sound = new QSoundEffect(device, QCoreApplication::instance());
-    currentSound() = sound;
-    sound->setSource(path.startsWith(QLatin1Char(':')) ? QUrl(QStringLiteral("qrc") + path)
-                                                       : QUrl::fromLocalFile(path));
-    sound->setLoopCount(loop ? int(QSoundEffect::Infinite) : 1);
-    sound->play();
-    const QPointer<QSoundEffect> watched(sound);
-    const auto settled = [&] {
-        return !watched || watched->status() == QSoundEffect::Ready || watched->status() == QSoundEffect::Error;
-    };
-    waitUntil(settled, 3000);
-    if (!watched || watched->status() != QSoundEffect::Ready)
-        return false;
-    if (!wait || loop)
-        return true;
-
-    // Waits for the end; the longest a wave of this size can last (8000 bytes a second is the slowest rate
-    // a wave file uses) bounds the wait.
-    const int limitMs = int(qMin<qint64>(QFileInfo(path).size() / 8 + 2000, 10 * 60 * 1000));
-    waitUntil([&] { return !watched || !watched->isPlaying(); }, limitMs);
-    return true;
+    const sound::SoundEntry* module = soundModule();
+    return module && module->play(path, loop, wait);
 }
 
 void stopWave() {
-    if (QSoundEffect* sound = currentSound()) {
-        sound->stop();
-        sound->deleteLater();
-    }
-    currentSound() = nullptr;
+    // Before the module is loaded nothing can be playing.
+    if (const sound::SoundEntry* module = loadedSound().entry)
+        module->stop();
 }
 
 } // namespace platform::ui

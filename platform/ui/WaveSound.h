@@ -3,6 +3,10 @@
 #include <QString>
 #include <QtGlobal>
 
+namespace platform::sound {
+struct SoundEntry;
+}
+
 // Playing wave files: the one sound a program plays at a time. Without an audio device, or when the
 // file is missing or no wave, playing fails quietly and gives false.
 namespace platform::ui {
@@ -20,5 +24,9 @@ bool isWaveFile(const QString& path);
 bool playWave(const QString& path, bool loop, bool wait);
 // Stops whatever sound the program is playing.
 void stopWave();
+
+// The sound output is loaded as a module with the first sound; a program that links it (platform_sound)
+// hands it over here instead, before its first sound, and needs no module beside it.
+void useLinkedSound(const sound::SoundEntry* entry);
 
 } // namespace platform::ui

@@ -1,12 +1,10 @@
 #include "platform/web/Browsers.h"
 
 #include "platform/MessageBox.h"
+#include "platform/Modules.h"
 #include "platform/web/WebBrowser.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QLibrary>
 #include <QLoggingCategory>
 #include <QOpenGLContext>
 #include <QTimer>
@@ -25,18 +23,6 @@ Q_LOGGING_CATEGORY(lcBrowsers, "orvel.web.browsers")
 
 constexpr char kModuleName[] = "orvel_webengine.so";
 constexpr char kEntryName[] = "orvel_web_engine_entry";
-
-// Where the module may be: installed beside the programs (<prefix>/lib/orvel for <prefix>/bin), then
-// where the build put it.
-QStringList moduleCandidates() {
-    QStringList paths;
-    const QString programs = QCoreApplication::applicationDirPath();
-    paths << QDir::cleanPath(programs + QStringLiteral("/../lib/orvel/") + QLatin1String(kModuleName));
-#ifdef ORVEL_WEB_ENGINE_MODULE
-    paths << QStringLiteral(ORVEL_WEB_ENGINE_MODULE);
-#endif
-    return paths;
-}
 
 QOpenGLContext* g_shareContext = nullptr;
 
@@ -84,30 +70,23 @@ const WebEngineEntry* engine() {
     if (loaded.tried)
         return loaded.entry;
     loaded.tried = true;
-    QStringList reasons;
-    for (const QString& path : moduleCandidates()) {
-        if (!QFileInfo(path).isFile())
-            continue;
-        prepareOpenGL();
-        // Every symbol bound at once: a module that does not fit the program fails here, not later.
-        QLibrary library(path);
-        library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
-        using Entry = const WebEngineEntry* (*)();
-        const auto entryPoint = reinterpret_cast<Entry>(library.resolve(kEntryName));
-        if (!entryPoint) {
-            reasons << library.errorString();
-            continue;
-        }
+    prepareOpenGL();
+    using Entry = const WebEngineEntry* (*)();
+#ifdef ORVEL_WEB_ENGINE_MODULE
+    const QString built = QStringLiteral(ORVEL_WEB_ENGINE_MODULE);
+#else
+    const QString built;
+#endif
+    const auto entryPoint = reinterpret_cast<Entry>(
+        platform::loadModuleEntry(QLatin1String(kModuleName), kEntryName, built, &loaded.error));
+    if (entryPoint) {
         const WebEngineEntry* entry = entryPoint();
-        if (!entry || entry->version != kWebEngineEntryVersion) {
-            reasons << QStringLiteral("%1 is of another version of the program").arg(path);
-            continue;
+        if (entry && entry->version == kWebEngineEntryVersion) {
+            loaded.entry = entry;
+            return entry;
         }
-        loaded.entry = entry;
-        return entry;
+        loaded.error = QStringLiteral("%1 belongs to another version of the program").arg(QLatin1String(kModuleName));
     }
-    loaded.error =
-        reasons.isEmpty() ? QStringLiteral("%1 is not installed").arg(QLatin1String(kModuleName)) : reasons.join(u'\n');
     qCCritical(lcBrowsers) << "The web browser cannot be loaded:" << loaded.error;
     // Said from the event loop, once: the window that asked is still being made.
     QTimer::singleShot(0, [error = loaded.error] {

@@ -3,6 +3,7 @@
 #include "tests/support/OrvelTest.h"
 
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace kit;
@@ -59,6 +60,11 @@ TEST_F(PlayerWaveTest, AShippedSoundPlaysWhereThereIsAnAudioDeviceAndFailsQuietl
     wave.SetLoop(true);
     EXPECT_EQ(wave.Play(), device);
     TPlayerWave::Stop();
+    // The kit carries its sound output: no module from the suite's folders is loaded for it (a built
+    // browser's copy of the player has none beside it).
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(maps.readAll().contains("orvel_sound.so"));
 }
 
 } // namespace
