@@ -419,7 +419,7 @@ void frmEngineBuilder::getEngineData(int index) {
         chkCountry->setChecked(beginsWithY(e.CountryOnly));
         txtMaxTitle->setText(QString::number(e.MaxTitle));
         txtMaxKeywords->setText(QString::number(e.MaxKeywords));
-        txtMaxDescription->setText(QString::number(e.MaxDescription));
+        txtMaxDescription->setText(QString::number(e.MaxDescriptions));
         cboSiteLevel->setCurrentText(QString::number(e.SiteLevel));
     } catch (const std::exception& error) {
         WriteErrorLog(QStringLiteral("getEngineData_Error: ") + QString::fromUtf8(error.what()));
@@ -478,7 +478,7 @@ bool frmEngineBuilder::saveEngineData() {
         e.Language = txtLanguage->text();
         e.MaxTitle = LimitFromText(txtMaxTitle->text());
         e.MaxKeywords = LimitFromText(txtMaxKeywords->text());
-        e.MaxDescription = LimitFromText(txtMaxDescription->text());
+        e.MaxDescriptions = LimitFromText(txtMaxDescription->text());
         e.SiteLevel = *siteLevel;
 
         const int index = m_engines.storeEngine(e);
