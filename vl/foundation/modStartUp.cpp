@@ -1,5 +1,6 @@
 #include "vl/foundation/modStartUp.h"
 
+#include "platform/BusyPointer.h"
 #include "platform/Cp1252.h"
 #include "platform/DateTime.h"
 #include "platform/EventLoop.h"
@@ -245,20 +246,16 @@ QString GetAppSetting(const QString& app, const QString& section, const QString&
 void AutoConvertPreviousProject(StartUpServices& services) {
     try {
         WriteErrorLog(QStringLiteral("AutoConvertPreviousProject ..."));
-        platform::setMousePointer(platform::vbHourglass);
+        const platform::BusyPointer busy;
 
         const QString location = GetAppSetting(QString::fromLatin1(kPreviousVersionApp), QStringLiteral("Setting"),
                                                QStringLiteral("Location"));
-        if (location.isEmpty()) {
-            platform::setMousePointer(platform::vbDefault);
+        if (location.isEmpty())
             return;
-        }
 
         const QString question = g_oLanguage().LoadResMessage(kSection, "Msg101", kMsg101);
-        if (ui::msgBox(question, platform::vbYesNo + platform::vbQuestion, appTitle()) == platform::vbNo) {
-            platform::setMousePointer(platform::vbDefault);
+        if (ui::msgBox(question, platform::vbYesNo + platform::vbQuestion, appTitle()) == platform::vbNo)
             return;
-        }
 
         // The previous version ran on a case-blind file system and may have stored "\" separators.
         QString previousList = AppendPath(location, QStringLiteral("Project.ovj"));
@@ -316,12 +313,9 @@ void AutoConvertPreviousProject(StartUpServices& services) {
             if (!platform::writeFileAtomic(g_sProjectFile, list, &error))
                 throw RuntimeError(platform::errors::PathFileAccessError, error, "AutoConvertPreviousProject");
         }
-        platform::setMousePointer(platform::vbDefault);
     } catch (const RuntimeError& e) {
-        platform::setMousePointer(platform::vbDefault);
         WriteErrorLog("modstartUp_AutoConvertPreviousProject error: " + e.description());
     } catch (const std::exception& e) {
-        platform::setMousePointer(platform::vbDefault);
         WriteErrorLog("modstartUp_AutoConvertPreviousProject error: " + QString::fromUtf8(e.what()));
     }
 }

@@ -2,6 +2,7 @@
 
 #include "vl/submission/frmEngineBuilder.h"
 
+#include "platform/BusyPointer.h"
 #include "platform/Conversion.h"
 #include "platform/ui/Build.h"
 #include "platform/ui/Dialogs.h"
@@ -634,11 +635,13 @@ void frmEngineBuilder::deleteEngine() {
 }
 
 void frmEngineBuilder::mergeEngineFile() {
-    setMousePointer(vbHourglass);
-    setStatus(QStringLiteral("Merging engine data file ..."));
     QString error;
-    const bool merged = m_engines.mergeEngineFile(&error);
-    setMousePointer(vbDefault);
+    bool merged = false;
+    {
+        const platform::BusyPointer busy;
+        setStatus(QStringLiteral("Merging engine data file ..."));
+        merged = m_engines.mergeEngineFile(&error);
+    }
     if (!merged) {
         WriteErrorLog(QStringLiteral("mergeEngineFile_Error: ") + error);
         setStatus(QStringLiteral("Error: ") + error);
