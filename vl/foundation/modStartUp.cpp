@@ -13,6 +13,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/Help.h"
 #include "platform/ui/WindowActivation.h"
+#include "vl/foundation/ProjectList.h"
 #include "vl/foundation/RegistryAPI.h"
 #include "vl/foundation/StartUpServices.h"
 #include "vl/foundation/clsLanguage.h"
@@ -269,7 +270,7 @@ void AutoConvertPreviousProject(StartUpServices& services) {
 
             QString project;
             bool projectRefused = false;
-            QString collected;
+            QStringList collected;
             for (const QString& line : platform::splitLines(platform::cp1252::decode(*bytes))) {
                 if (line.startsWith(u'[')) {
                     project = line.mid(1, line.size() - 2);
@@ -286,7 +287,7 @@ void AutoConvertPreviousProject(StartUpServices& services) {
                         trimmed.remove(0, 1);
                     while (trimmed.endsWith(u' '))
                         trimmed.chop(1);
-                    collected += trimmed + QStringLiteral("\r\n");
+                    collected << trimmed;
                 } else if (!line.isEmpty() && line.front() >= u'0' && line.front() <= u'9') {
                     const qsizetype equals = line.indexOf(u'=');
                     const qsizetype bar = line.indexOf(u'|');
@@ -303,14 +304,12 @@ void AutoConvertPreviousProject(StartUpServices& services) {
                                       "\"");
                         continue;
                     }
-                    collected += webSite + QStringLiteral("\r\n");
+                    collected << webSite;
                     services.convertPreviousProfile(project, webSite, line.mid(bar + 1));
                 }
             }
 
-            QByteArray list = platform::readFileBytes(g_sProjectFile).value_or(QByteArray());
-            list += platform::cp1252::encode(collected + QStringLiteral("\r\n"));
-            if (!platform::writeFileAtomic(g_sProjectFile, list, &error))
+            if (!ProjectList::append(g_sProjectFile, collected, &error))
                 throw RuntimeError(platform::errors::PathFileAccessError, error, "AutoConvertPreviousProject");
         }
     } catch (const RuntimeError& e) {

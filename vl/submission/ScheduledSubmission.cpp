@@ -3,7 +3,7 @@
 #include "platform/RuntimeError.h"
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"
-#include "vl/projects/ProjectList.h"
+#include "vl/foundation/ProjectList.h"
 #include "vl/projects/clsProfile.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 #include "vl/foundation/modCommonWindows.h"
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"
-#include "vl/projects/ProjectList.h"
+#include "vl/foundation/ProjectList.h"
 #include "vl/projects/clsProfile.h"
 #include "vl/submission/SubmitReport.h"
 
