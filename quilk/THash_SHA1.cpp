@@ -1,5 +1,7 @@
 #include "quilk/THash_SHA1.h"
 
+#include "platform/Base64.h"
+
 #include <cstring>
 
 namespace quilk {
@@ -29,28 +31,6 @@ void wipe(void* p, size_t n) {
 }
 
 } // namespace
-
-QString mime64Encode(QByteArrayView bytes) {
-    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    QString text;
-    text.reserve((bytes.size() + 2) / 3 * 4);
-    const auto* p = reinterpret_cast<const quint8*>(bytes.data());
-    qsizetype i = 0;
-    for (; i + 3 <= bytes.size(); i += 3) {
-        const quint32 group = (quint32(p[i]) << 16) | (quint32(p[i + 1]) << 8) | p[i + 2];
-        for (int shift = 18; shift >= 0; shift -= 6)
-            text += QLatin1Char(kAlphabet[(group >> shift) & 63]);
-    }
-    const qsizetype rest = bytes.size() - i;
-    if (rest > 0) {
-        const quint32 group = (quint32(p[i]) << 16) | (rest == 2 ? quint32(p[i + 1]) << 8 : 0);
-        text += QLatin1Char(kAlphabet[(group >> 18) & 63]);
-        text += QLatin1Char(kAlphabet[(group >> 12) & 63]);
-        text += rest == 2 ? QLatin1Char(kAlphabet[(group >> 6) & 63]) : QLatin1Char('=');
-        text += QLatin1Char('=');
-    }
-    return text;
-}
 
 THash_SHA1::~THash_SHA1() {
     wipe(m_state, sizeof m_state);
@@ -114,8 +94,10 @@ QString THash_SHA1::DigestStr(int format) const {
     if (format != TStringFormat_MIME64)
         return {};
     QByteArray digest = Digest();
-    const QString text = mime64Encode(digest);
+    QByteArray encoded = platform::base64::encode(digest);
+    const QString text = QString::fromLatin1(encoded);
     wipe(digest.data(), size_t(digest.size()));
+    wipe(encoded.data(), size_t(encoded.size()));
     return text;
 }
 

@@ -8,10 +8,7 @@
 namespace quilk {
 
 // Text forms in which a digest can be asked for, by their numeric id.
-inline constexpr int TStringFormat_MIME64 = 0x1064; // Base64, RFC 2045 alphabet, no line breaks
-
-// The Base64 text of `bytes`: "=" fills the last group, no line breaks; "" for no bytes.
-QString mime64Encode(QByteArrayView bytes);
+inline constexpr int TStringFormat_MIME64 = 0x1064; // Base64 (platform/Base64.h): "=" padding, no line breaks
 
 // SHA-1 (FIPS 180-1). Create, Init, Calc as often as needed, Done, then read the digest. The byte count
 // is 32 bits wide and the length field is that count times 8 modulo 2^32: the standard digest for every

@@ -1,7 +1,7 @@
 #include "kit/designer/DirTree.h"
 
 #include "kit/skin/KitUtils.h"
-#include "platform/MousePointer.h"
+#include "platform/BusyPointer.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -25,18 +25,6 @@ bool inside(const QString& path, qsizetype at) {
     return end >= 0 && end + 1 < path.size();
 }
 
-// The hourglass while the file system is read; the pointer before it comes back.
-class Hourglass {
-public:
-    Hourglass() : m_old(platform::mousePointer()) { platform::setMousePointer(platform::vbHourglass); }
-    ~Hourglass() { platform::setMousePointer(m_old); }
-    Hourglass(const Hourglass&) = delete;
-    Hourglass& operator=(const Hourglass&) = delete;
-
-private:
-    int m_old;
-};
-
 QString trashFolder() {
     return withSlash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)) + QStringLiteral("Trash/");
 }
@@ -48,7 +36,7 @@ TDirTree::TDirTree(QWidget* parent) : QTreeWidget(parent) {
     setColumnCount(1);
     setSortingEnabled(false);
     connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* node) {
-        const Hourglass busy;
+        const platform::BusyPointer busy;
         loadChildren(node);
     });
 }
@@ -163,7 +151,7 @@ void TDirTree::loadChildren(QTreeWidgetItem* node) {
 }
 
 void TDirTree::ReadDrives() {
-    const Hourglass busy;
+    const platform::BusyPointer busy;
     m_read = true;
     clear();
     for (const QString& root : RootPaths()) {
@@ -231,7 +219,7 @@ void TDirTree::SetDirectory(const QString& path) {
         return;
     if (!m_read)
         ReadDrives();
-    const Hourglass busy;
+    const platform::BusyPointer busy;
     QString target = QDir::cleanPath(path);
     if (!QFileInfo(target).isDir())
         target = QStringLiteral("/");

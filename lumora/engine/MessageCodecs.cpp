@@ -2,6 +2,7 @@
 
 #include "lumora/engine/Email.h"
 
+#include "platform/Base64.h"
 #include "platform/Cp1252.h"
 
 #include <algorithm>
@@ -13,17 +14,6 @@
 namespace lumora {
 
 namespace {
-
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-constexpr std::array<std::uint8_t, 256> makeDecodeTable() {
-    std::array<std::uint8_t, 256> table{};
-    for (int i = 0; i < 64; ++i)
-        table[std::uint8_t(kAlphabet[i])] = std::uint8_t(i);
-    return table;
-}
-
-constexpr std::array<std::uint8_t, 256> kDecodeTable = makeDecodeTable();
 
 // "=" and the two characters after it as one byte: a first character that is no digit counts 0, a second
 // one adds nothing.
@@ -63,45 +53,6 @@ QByteArray decodeQWord(QByteArrayView text) {
         }
     }
     return out;
-}
-
-// Base64 into `o`, which has room for 3 bytes per started group of 4 characters; returns the end.
-char* decodeBase64(char* o, QByteArrayView text) {
-    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const std::uint32_t v = (std::uint32_t(kDecodeTable[in[i]]) << 18) |
-                                (std::uint32_t(kDecodeTable[in[i + 1]]) << 12) |
-                                (std::uint32_t(kDecodeTable[in[i + 2]]) << 6) | kDecodeTable[in[i + 3]];
-        const int pads = (in[i] == '=') + (in[i + 1] == '=') + (in[i + 2] == '=') + (in[i + 3] == '=');
-        if (pads == 0) {
-            *o++ = char(v >> 16);
-            *o++ = char(v >> 8);
-            *o++ = char(v);
-            continue;
-        }
-        const char b[3] = {char(v >> 16), char(v >> 8), char(v)};
-        for (int k = 0; k < 3 - pads; ++k)
-            *o++ = b[k];
-    }
-    if (i < n) {
-        // A short last group is completed with characters worth 0.
-        std::uint32_t v = 0;
-        int pads = 0;
-        for (int k = 0; k < 4; ++k) {
-            std::uint32_t d = 0;
-            if (i + k < n) {
-                pads += in[i + k] == '=';
-                d = kDecodeTable[in[i + k]];
-            }
-            v = (v << 6) | d;
-        }
-        const char b[3] = {char(v >> 16), char(v >> 8), char(v)};
-        for (int k = 0; k < 3 - pads; ++k)
-            *o++ = b[k];
-    }
-    return o;
 }
 
 // One quoted-printable line into `o`, which has room for the line and CR LF; returns the end.
@@ -163,46 +114,6 @@ qsizetype Bytes_FindNoCase(QByteArrayView text, QByteArrayView pattern, qsizetyp
         if (Bytes_StartsWithNoCase(text.sliced(i), pattern))
             return i;
     return -1;
-}
-
-QByteArray Base64_Encode(QByteArrayView bytes) {
-    QByteArray out;
-    if (bytes.isEmpty())
-        return out;
-    out.resize((bytes.size() + 2) / 3 * 4);
-    char* o = out.data();
-    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-    qsizetype i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
-        const std::uint32_t v = (std::uint32_t(in[i]) << 16) | (std::uint32_t(in[i + 1]) << 8) | in[i + 2];
-        *o++ = kAlphabet[(v >> 18) & 63];
-        *o++ = kAlphabet[(v >> 12) & 63];
-        *o++ = kAlphabet[(v >> 6) & 63];
-        *o++ = kAlphabet[v & 63];
-    }
-    const qsizetype rest = bytes.size() - i;
-    if (rest > 0) {
-        const std::uint32_t v = (std::uint32_t(in[i]) << 16) | (rest == 2 ? std::uint32_t(in[i + 1]) << 8 : 0);
-        *o++ = kAlphabet[(v >> 18) & 63];
-        *o++ = kAlphabet[(v >> 12) & 63];
-        *o++ = rest == 2 ? kAlphabet[(v >> 6) & 63] : '=';
-        *o++ = '=';
-    }
-    return out;
-}
-
-std::int32_t Base64_DecodeAppend(QByteArray& out, QByteArrayView text) {
-    const qsizetype start = out.size();
-    out.resize(start + (text.size() + 3) / 4 * 3);
-    const char* end = decodeBase64(out.data() + start, text);
-    out.resize(end - out.constData());
-    return std::int32_t(out.size() - start);
-}
-
-QByteArray Base64_Decode(QByteArrayView text) {
-    QByteArray out;
-    Base64_DecodeAppend(out, text);
-    return out;
 }
 
 std::int32_t Message_DecodeQuotedPrintableLine(QByteArray& out, QByteArrayView line) {
@@ -339,7 +250,7 @@ char* decodeLineInto(char* o, QByteArrayView line, std::int32_t encoding) {
     if (encoding == kEncodingQuotedPrintable)
         return decodeQuotedPrintable(o, line);
     if (encoding == kEncodingBase64)
-        return decodeBase64(o, line);
+        return platform::base64::decodeInto(o, line);
     char* end = std::copy(line.begin(), line.end(), o);
     *end++ = '\r';
     *end++ = '\n';

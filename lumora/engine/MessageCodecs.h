@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-// The decoders and encoders applied to message text: encoded words of header values, Base64 both ways,
-// quoted-printable lines, and the step that appends one decoded body line to an Email's text, turning
+// The decoders applied to message text: encoded words of header values, quoted-printable lines (Base64 is
+// platform/Base64.h), and the step that appends one decoded body line to an Email's text, turning
 // HTML into plain text on the way. Text is read in the character set its message declares and kept in
 // the stores' code page (ReceivedCharsets.h).
 namespace lumora {
@@ -36,15 +36,6 @@ int Bytes_HexValue(char c);
 bool Bytes_StartsWithNoCase(QByteArrayView text, QByteArrayView prefix);
 // Where `pattern` first occurs in `text` from `from` on; -1 when it does not.
 qsizetype Bytes_FindNoCase(QByteArrayView text, QByteArrayView pattern, qsizetype from = 0);
-
-// Base64 (standard alphabet, "=" padding, no line breaks). The encoding of n bytes is 4 * ((n + 2) / 3)
-// characters; empty for no bytes.
-QByteArray Base64_Encode(QByteArrayView bytes);
-// Reads groups of four characters; a short last group is completed with zero values, characters outside
-// the alphabet count 0 (no error), and each "=" of a group drops one byte from its end.
-QByteArray Base64_Decode(QByteArrayView text);
-// The same, appended to `out`; returns the bytes appended.
-std::int32_t Base64_DecodeAppend(QByteArray& out, QByteArrayView text);
 
 // One quoted-printable line appended to `out`: "=XY" becomes that byte, a "=" at the very end is a soft
 // line break (no line end), every other line gets CR LF. Returns the bytes appended.

@@ -12,6 +12,7 @@
 #include "lumora/engine/MessageWriter.h"
 #include "lumora/engine/Settings.h"
 
+#include "platform/Base64.h"
 #include "platform/Cp1252.h"
 #include "platform/Random.h"
 
@@ -62,7 +63,7 @@ QByteArray Hmac_Md5Pass(const std::array<char, 64>& keyBlock, QByteArrayView tex
 }
 
 QByteArray Smtp_CramMd5Answer(const QByteArray& userName, const QByteArray& password, QByteArrayView challenge64) {
-    const QByteArray challenge = Base64_Decode(challenge64);
+    const QByteArray challenge = platform::base64::decode(challenge64);
     const QByteArray key = password.size() > 64 ? md5(password) : password;
     std::array<char, 64> inner{};
     std::array<char, 64> outer{};
@@ -72,7 +73,7 @@ QByteArray Smtp_CramMd5Answer(const QByteArray& userName, const QByteArray& pass
         outer[i] = char(k ^ 0x5C);
     }
     const QByteArray digest = Hmac_Md5Pass(outer, Hmac_Md5Pass(inner, challenge));
-    return Base64_Encode(userName + ' ' + digest.toHex());
+    return platform::base64::encode(userName + ' ' + digest.toHex());
 }
 
 SmtpSession::SmtpSession(MailSocket& socket, QObject* parent) : QObject(parent), m_socket(socket) {
@@ -343,14 +344,14 @@ void SmtpSession::react(char code, QByteArrayView line) {
         return;
     case kLogin:
         if (code == '3') {
-            sendNext(Base64_Encode(platform::cp1252::encode(m_pair.userName)), kLoginUser);
+            sendNext(platform::base64::encode(platform::cp1252::encode(m_pair.userName)), kLoginUser);
         } else if (!methodRefused(line, kPlainNext)) {
             fail();
         }
         return;
     case kLoginUser:
         if (code == '3') {
-            sendNext(Base64_Encode(platform::cp1252::encode(m_pair.password)), kNextEmail);
+            sendNext(platform::base64::encode(platform::cp1252::encode(m_pair.password)), kNextEmail);
         } else {
             fail();
             afterAuthBox("LOGIN");
@@ -365,7 +366,7 @@ void SmtpSession::react(char code, QByteArrayView line) {
             plain += platform::cp1252::encode(m_pair.userName);
             plain += '\0';
             plain += platform::cp1252::encode(m_pair.password);
-            sendNext("AUTH PLAIN " + Base64_Encode(plain), kPlain);
+            sendNext("AUTH PLAIN " + platform::base64::encode(plain), kPlain);
         } else {
             fail();
             box(QStringLiteral("Your SMTP server:\n\n       %1\n\ndoesn't offer a way to log in that keeps your "

@@ -5,7 +5,6 @@
 #include <QList>
 #include <QPair>
 
-using quilk::mime64Encode;
 using quilk::THash_SHA1;
 using quilk::TStringFormat_MIME64;
 
@@ -81,10 +80,6 @@ TEST(THash_SHA1Test, PiecesCrossingBlockBordersGiveTheWholeDigest) {
 }
 
 TEST(THash_SHA1Test, Base64TextMatchesTheStandardForm) {
-    for (int size = 0; size <= 7; ++size) {
-        const QByteArray bytes = bytePattern(size);
-        EXPECT_EQ(mime64Encode(bytes), QString::fromLatin1(bytes.toBase64())) << size;
-    }
     THash_SHA1 hash;
     hash.Init();
     hash.Calc(QByteArray("abc"));

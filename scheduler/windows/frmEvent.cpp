@@ -10,10 +10,10 @@
 #include "scheduler/core/EventFile.h"
 #include "scheduler/core/Schedule.h"
 #include "scheduler/core/SchedulerCore.h"
+#include "vl/foundation/ProjectList.h"
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modIni.h"
 #include "vl/foundation/modLog.h"
-#include "vl/projects/ProjectList.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

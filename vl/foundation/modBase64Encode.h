@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// Base64 with the basic alphabet and "=" padding, as one line without line breaks. Encoding only.
-// The input's characters are taken as their Windows-1252 bytes.
+// Base64 (platform/Base64.h) of a text: its characters are taken as their Windows-1252 bytes, encoded a
+// piece at a time so that a character outside the code page costs only its piece.
 namespace vl {
 
 // The empty text for an empty input. The text is encoded in pieces of 54 characters (72 characters of

@@ -1,5 +1,6 @@
 #include "vl/foundation/modStartUp.h"
 
+#include "platform/BusyPointer.h"
 #include "platform/Cp1252.h"
 #include "platform/DateTime.h"
 #include "platform/EventLoop.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/Help.h"
 #include "platform/ui/WindowActivation.h"
+#include "vl/foundation/ProjectList.h"
 #include "vl/foundation/RegistryAPI.h"
 #include "vl/foundation/StartUpServices.h"
 #include "vl/foundation/clsLanguage.h"
@@ -245,20 +247,16 @@ QString GetAppSetting(const QString& app, const QString& section, const QString&
 void AutoConvertPreviousProject(StartUpServices& services) {
     try {
         WriteErrorLog(QStringLiteral("AutoConvertPreviousProject ..."));
-        platform::setMousePointer(platform::vbHourglass);
+        const platform::BusyPointer busy;
 
         const QString location = GetAppSetting(QString::fromLatin1(kPreviousVersionApp), QStringLiteral("Setting"),
                                                QStringLiteral("Location"));
-        if (location.isEmpty()) {
-            platform::setMousePointer(platform::vbDefault);
+        if (location.isEmpty())
             return;
-        }
 
         const QString question = g_oLanguage().LoadResMessage(kSection, "Msg101", kMsg101);
-        if (ui::msgBox(question, platform::vbYesNo + platform::vbQuestion, appTitle()) == platform::vbNo) {
-            platform::setMousePointer(platform::vbDefault);
+        if (ui::msgBox(question, platform::vbYesNo + platform::vbQuestion, appTitle()) == platform::vbNo)
             return;
-        }
 
         // The previous version ran on a case-blind file system and may have stored "\" separators.
         QString previousList = AppendPath(location, QStringLiteral("Project.ovj"));
@@ -272,7 +270,7 @@ void AutoConvertPreviousProject(StartUpServices& services) {
 
             QString project;
             bool projectRefused = false;
-            QString collected;
+            QStringList collected;
             for (const QString& line : platform::splitLines(platform::cp1252::decode(*bytes))) {
                 if (line.startsWith(u'[')) {
                     project = line.mid(1, line.size() - 2);
@@ -289,7 +287,7 @@ void AutoConvertPreviousProject(StartUpServices& services) {
                         trimmed.remove(0, 1);
                     while (trimmed.endsWith(u' '))
                         trimmed.chop(1);
-                    collected += trimmed + QStringLiteral("\r\n");
+                    collected << trimmed;
                 } else if (!line.isEmpty() && line.front() >= u'0' && line.front() <= u'9') {
                     const qsizetype equals = line.indexOf(u'=');
                     const qsizetype bar = line.indexOf(u'|');
@@ -306,22 +304,17 @@ void AutoConvertPreviousProject(StartUpServices& services) {
                                       "\"");
                         continue;
                     }
-                    collected += webSite + QStringLiteral("\r\n");
+                    collected << webSite;
                     services.convertPreviousProfile(project, webSite, line.mid(bar + 1));
                 }
             }
 
-            QByteArray list = platform::readFileBytes(g_sProjectFile).value_or(QByteArray());
-            list += platform::cp1252::encode(collected + QStringLiteral("\r\n"));
-            if (!platform::writeFileAtomic(g_sProjectFile, list, &error))
+            if (!ProjectList::append(g_sProjectFile, collected, &error))
                 throw RuntimeError(platform::errors::PathFileAccessError, error, "AutoConvertPreviousProject");
         }
-        platform::setMousePointer(platform::vbDefault);
     } catch (const RuntimeError& e) {
-        platform::setMousePointer(platform::vbDefault);
         WriteErrorLog("modstartUp_AutoConvertPreviousProject error: " + e.description());
     } catch (const std::exception& e) {
-        platform::setMousePointer(platform::vbDefault);
         WriteErrorLog("modstartUp_AutoConvertPreviousProject error: " + QString::fromUtf8(e.what()));
     }
 }

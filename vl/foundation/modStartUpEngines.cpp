@@ -5,12 +5,12 @@
 #include "platform/Folders.h"
 #include "platform/RuntimeError.h"
 #include "platform/TextFile.h"
+#include "vl/foundation/EngineRecordKeys.h"
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"
 #include "vl/foundation/modStartUp.h"
 
 #include <QFileInfo>
-#include <QHash>
 #include <QStringView>
 
 namespace vl {
@@ -41,66 +41,6 @@ QString firstLetter(const QString& value) {
     return value.left(1).toUpper();
 }
 
-// The fields of the engine file, by key in lower case, aliases included.
-enum class Field {
-    Name,
-    Home,
-    AddURL,
-    Country,
-    CountryOnly,
-    EngineType,
-    Category,
-    Method,
-    Action,
-    Query,
-    AdultOnlySites,
-    Adults,
-    Language,
-    MaxTitle,
-    MaxKeywords,
-    MaxDescriptions,
-    SiteLevel,
-    SubType,
-    Limidperday,
-    Resumitperiod,
-    SupportEngines,
-};
-
-const QHash<QString, Field>& fieldKeys() {
-    static const QHash<QString, Field> keys = {
-        {QStringLiteral("name"), Field::Name},
-        {QStringLiteral("home"), Field::Home},
-        {QStringLiteral("addurl"), Field::AddURL},
-        {QStringLiteral("country"), Field::Country},
-        {QStringLiteral("countryonly"), Field::CountryOnly},
-        {QStringLiteral("type"), Field::EngineType},
-        {QStringLiteral("enginetype"), Field::EngineType},
-        {QStringLiteral("category"), Field::Category},
-        {QStringLiteral("categorytype"), Field::Category},
-        {QStringLiteral("method"), Field::Method},
-        {QStringLiteral("action"), Field::Action},
-        {QStringLiteral("query"), Field::Query},
-        {QStringLiteral("adultonlysites"), Field::AdultOnlySites},
-        {QStringLiteral("adultonlysite"), Field::AdultOnlySites},
-        {QStringLiteral("adults"), Field::Adults},
-        {QStringLiteral("adult"), Field::Adults},
-        {QStringLiteral("adultsite"), Field::Adults},
-        {QStringLiteral("adultsites"), Field::Adults},
-        {QStringLiteral("language"), Field::Language},
-        {QStringLiteral("maxtitle"), Field::MaxTitle},
-        {QStringLiteral("maxkeywords"), Field::MaxKeywords},
-        {QStringLiteral("maxkeyword"), Field::MaxKeywords},
-        {QStringLiteral("maxdescription"), Field::MaxDescriptions},
-        {QStringLiteral("maxdescr"), Field::MaxDescriptions},
-        {QStringLiteral("sitelevel"), Field::SiteLevel},
-        {QStringLiteral("subtype"), Field::SubType},
-        {QStringLiteral("limitperday"), Field::Limidperday},
-        {QStringLiteral("resumitperiod"), Field::Resumitperiod},
-        {QStringLiteral("supportengines"), Field::SupportEngines},
-    };
-    return keys;
-}
-
 // The set a "Category" value names for `engine`; null when it names none.
 std::optional<QString> categorySetName(const QString& kind, const clsEngines& engine) {
     if (kind == u"F")
@@ -114,30 +54,21 @@ std::optional<QString> categorySetName(const QString& kind, const clsEngines& en
     return std::nullopt;
 }
 
-void setField(clsEngines& engine, Field field, const QString& value, const CategorySets* categories) {
-    switch (field) {
-    case Field::Name:
-        break; // starts a record; handled by the reader
-    case Field::Home:
-        engine.Home = value;
-        break;
-    case Field::AddURL:
-        engine.AddURL = value;
-        break;
-    case Field::Country: {
+void setField(clsEngines& engine, EngineKey key, const QString& value, const CategorySets* categories) {
+    if (SetCommonEngineField(engine, key, value))
+        return;
+    switch (key) {
+    case EngineKey::Country: {
         const QString country = platform::Trim(value).toUpper();
         engine.Country = country.isEmpty() || country == u"NN" || country == u"USA" ? QStringLiteral("US") : country;
         break;
     }
-    case Field::CountryOnly:
-        engine.CountryOnly = value;
-        break;
-    case Field::EngineType: {
+    case EngineKey::EngineType: {
         const QString type = value.toUpper();
         engine.EngineType = type == u"FFA" || type == u"DIR" ? type : QStringLiteral("Eng");
         break;
     }
-    case Field::Category: {
+    case EngineKey::Category: {
         engine.Category = value;
         const QString kind = value.toUpper();
         if (const std::optional<QString> set = categorySetName(kind, engine))
@@ -146,47 +77,10 @@ void setField(clsEngines& engine, Field field, const QString& value, const Categ
             WriteErrorLog("CategoryData missing. Engine: " + engine.Name);
         break;
     }
-    case Field::Method:
-        engine.Method = value;
-        break;
-    case Field::Action:
-        engine.Action = value;
-        break;
-    case Field::Query:
-        engine.Query = value;
-        break;
-    case Field::AdultOnlySites:
-        engine.AdultOnlySites = firstLetter(value);
-        break;
-    case Field::Adults:
-        engine.Adults = firstLetter(value);
-        break;
-    case Field::Language:
-        engine.Language = value;
-        break;
-    case Field::MaxTitle:
-        engine.MaxTitle = platform::CLng(platform::Val(value));
-        break;
-    case Field::MaxKeywords:
-        engine.MaxKeywords = platform::CLng(platform::Val(value));
-        break;
-    case Field::MaxDescriptions:
-        engine.MaxDescriptions = platform::CLng(platform::Val(value));
-        break;
-    case Field::SiteLevel:
-        engine.SiteLevel = platform::CInt(platform::Val(value));
-        break;
-    case Field::SubType:
-        engine.SubType = value;
-        break;
-    case Field::Limidperday:
-        engine.Limidperday = value;
-        break;
-    case Field::Resumitperiod:
-        engine.Resumitperiod = value;
-        break;
-    case Field::SupportEngines:
-        engine.SupportEngines = value;
+    default:
+        // Name starts a record and is handled by the reader.
+        if (QString* field = EngineTextField(engine, key, false))
+            *field = value;
         break;
     }
 }
@@ -282,7 +176,6 @@ bool LoadSubmitEngines(const CategorySets* categories) {
             return false;
         const QString text = platform::cp1252::decode(*bytes);
         const QStringView all(text);
-        const QHash<QString, Field>& keys = fieldKeys();
 
         // Comma-delimited items: an item ends at a comma or a line end; a quoted item runs to its
         // closing quote (or, when there is none, to the end of its line) and what follows the quote up
@@ -321,11 +214,11 @@ bool LoadSubmitEngines(const CategorySets* categories) {
             if (equals < 0)
                 continue;
             // A blank before "=" stays in the key: "Name =" is no known key.
-            const auto found = keys.constFind(item.left(equals).toLower());
-            if (found == keys.cend())
+            const std::optional<EngineKey> found = EngineRecordKey(item.left(equals), EngineFile::EngineData);
+            if (!found)
                 continue;
             const QString value = platform::Trim(QStringView(item).mid(equals + 1));
-            if (*found == Field::Name) {
+            if (*found == EngineKey::Name) {
                 completeRecord(record);
                 record.emplace();
                 record->Name = value;

@@ -3,6 +3,7 @@
 #include "vl/mainwindow/frmMainMenus.h"
 #include "vl/mainwindow/frmMainTree.h"
 
+#include "platform/BusyPointer.h"
 #include "platform/Conversion.h"
 #include "platform/EventLoop.h"
 #include "platform/RuntimeError.h"
@@ -26,19 +27,17 @@ namespace {
 
 using platform::describe;
 
-// Restores the default pointer and the tree's drawing however the import ends.
+// The busy pointer for the import; the tree's drawing and the pointer come back however the import ends.
 class ImportScope {
 public:
     explicit ImportScope(OutlineGrid* tree) : m_grid(tree) {}
-    ~ImportScope() {
-        m_grid->setRedraw(true);
-        setMousePointer(vbDefault);
-    }
+    ~ImportScope() { m_grid->setRedraw(true); }
     ImportScope(const ImportScope&) = delete;
     ImportScope& operator=(const ImportScope&) = delete;
 
 private:
     OutlineGrid* m_grid;
+    const platform::BusyPointer m_busy; // restored after the drawing
 };
 
 } // namespace
@@ -116,7 +115,6 @@ void ProjectTreeController::CovertPreviousProjects() {
             return;
         }
         ImportScope scope(m_grid);
-        setMousePointer(vbHourglass);
         bool exists = false;
         const QStringList lines = platform::readTextLines(path, &exists);
         if (!exists)

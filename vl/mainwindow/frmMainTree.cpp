@@ -9,10 +9,10 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/OutlineGrid.h"
+#include "vl/foundation/ProjectList.h"
 #include "vl/foundation/clsPreference.h"
 #include "vl/foundation/modLog.h"
 #include "vl/foundation/modStartUp.h"
-#include "vl/projects/ProjectList.h"
 
 #include <QCollator>
 #include <QCursor>

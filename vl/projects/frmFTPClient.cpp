@@ -1,5 +1,6 @@
 #include "vl/projects/frmFTPClient.h"
 
+#include "platform/BusyPointer.h"
 #include "platform/DateTime.h"
 #include "platform/RuntimeError.h"
 #include "platform/ui/Build.h"
@@ -98,7 +99,7 @@ private:
 
 frmFTPClient::frmFTPClient(const ui::OutlineGrid* grdTree, QWidget* parent)
     : QWidget(parent, Qt::Window), m_grdTree(grdTree), m_client(std::make_unique<FTPClient>()) {
-    platform::setMousePointer(platform::vbHourglass);
+    const platform::BusyPointer busy;
     setObjectName(kSection);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setWindowTitle(QStringLiteral("FTP Upload Client"));
@@ -118,7 +119,6 @@ frmFTPClient::frmFTPClient(const ui::OutlineGrid* grdTree, QWidget* parent)
     }
     resize(ui::twipsToPixels(QSize(8850, 7485)));
     ui::centerForm(this);
-    platform::setMousePointer(platform::vbDefault);
 }
 
 frmFTPClient::~frmFTPClient() {

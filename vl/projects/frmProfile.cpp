@@ -4,6 +4,7 @@
 #include "vl/projects/frmProfileEngines.h"
 #include "vl/projects/frmProfileURLs.h"
 
+#include "platform/BusyPointer.h"
 #include "platform/Conversion.h"
 #include "platform/RuntimeError.h"
 #include "platform/TextFile.h"
@@ -99,11 +100,6 @@ void selectByText(QComboBox* combo, const QString& text) {
             break;
         }
 }
-
-// Restores the normal pointer however the procedure ends.
-struct PointerRestore {
-    ~PointerRestore() { platform::setMousePointer(platform::vbDefault); }
-};
 
 } // namespace
 
@@ -258,9 +254,8 @@ void frmProfile::buildControls() {
 }
 
 void frmProfile::Form_Load() {
-    PointerRestore restore;
+    const platform::BusyPointer busy;
     try {
-        platform::setMousePointer(platform::vbHourglass);
         m_bResizePending = true;
         setWindowTitle(message("Caption", QStringLiteral("Web Site Profile")));
         // Read before the lists: the country list's warning already carries it.
@@ -373,9 +368,8 @@ void frmProfile::setProfile(std::shared_ptr<clsProfile> profile) {
 void frmProfile::Prepare() {
     if (!m_oProfile)
         return;
-    PointerRestore restore;
+    const platform::BusyPointer busy;
     try {
-        platform::setMousePointer(platform::vbHourglass);
         if (m_bResizePending)
             resizeControl();
         sstProfile->setVisible(true);

@@ -4,6 +4,7 @@
 #include "vl/projects/frmProfileEngines.h"
 #include "vl/projects/frmProfile.h"
 
+#include "platform/BusyPointer.h"
 #include "platform/Folders.h"
 #include "platform/TextFile.h"
 #include "platform/ui/Build.h"
@@ -578,14 +579,13 @@ void ProfileEnginePage::CheckEngine(const clsEngines* engine) {
 }
 
 void ProfileEnginePage::LoadMajorEngines() {
-    platform::setMousePointer(platform::vbHourglass);
+    const platform::BusyPointer busy;
     if (colEngines())
         for (const clsEngines& engine : *colEngines())
             if (engine.SiteLevel == 1)
                 CheckEngine(&engine);
     m_editor.setDirty(true);
     ShowSelectedCount();
-    platform::setMousePointer(platform::vbDefault);
 }
 
 void ProfileEnginePage::SelectHighlightEngines(bool bSelect) {

@@ -1,6 +1,6 @@
 #include "vl/projects/modEngineList.h"
 
-#include "platform/MousePointer.h"
+#include "platform/BusyPointer.h"
 #include "platform/TextFile.h"
 #include "vl/foundation/clsRegister.h"
 #include "vl/foundation/modCommon.h"
@@ -77,7 +77,7 @@ QString BuildEngineListPage(const std::optional<EngineCollection>& engines) {
 }
 
 void ExportEngineList() {
-    platform::setMousePointer(platform::vbHourglass);
+    const platform::BusyPointer busy;
     const QString path = EngineListPath();
     // Each step goes on when the one before failed: an old page is still worth opening.
     try {
@@ -85,7 +85,6 @@ void ExportEngineList() {
     } catch (const std::exception&) {
     }
     ShellOpen(path, 10);
-    platform::setMousePointer(platform::vbDefault);
 }
 
 } // namespace vl

@@ -3,6 +3,7 @@
 #include "platform/Conversion.h"
 #include "platform/Folders.h"
 #include "platform/TextFile.h"
+#include "vl/foundation/EngineRecordKeys.h"
 #include "vl/foundation/modIni.h"
 
 #include <QHash>
@@ -14,54 +15,10 @@ namespace vl {
 
 namespace {
 
-enum class Field { Name, EngineType, Home, AddURL, LoginURL, SubmitTips, Description, BasicCost, SupportEngines };
-
-// Keys in lower case. "Desciption" is the file's own spelling.
-const QHash<QString, Field>& fieldKeys() {
-    static const QHash<QString, Field> keys = {
-        {QStringLiteral("name"), Field::Name},
-        {QStringLiteral("type"), Field::EngineType},
-        {QStringLiteral("enginetype"), Field::EngineType},
-        {QStringLiteral("home"), Field::Home},
-        {QStringLiteral("addurl"), Field::AddURL},
-        {QStringLiteral("loginurl"), Field::LoginURL},
-        {QStringLiteral("submittips"), Field::SubmitTips},
-        {QStringLiteral("desciption"), Field::Description},
-        {QStringLiteral("basiccost"), Field::BasicCost},
-        {QStringLiteral("supportengines"), Field::SupportEngines},
-    };
-    return keys;
-}
-
-void setField(clsEngines& engine, Field field, const QString& value) {
-    switch (field) {
-    case Field::Name:
-        break; // opens a record; handled by the reader
-    case Field::EngineType:
-        engine.EngineType = value;
-        break;
-    case Field::Home:
-        engine.Home = value;
-        break;
-    case Field::AddURL:
-        engine.AddURL = value;
-        break;
-    case Field::LoginURL:
-        engine.LoginURL = value;
-        break;
-    case Field::SubmitTips:
-        engine.SubmitTips = value;
-        break;
-    case Field::Description:
-        engine.Description = value;
-        break;
-    case Field::BasicCost:
-        engine.BasicCost = value;
-        break;
-    case Field::SupportEngines:
-        engine.SupportEngines = value;
-        break;
-    }
+// Every key of the file but Name (which opens a record and is handled by the reader) fills a text as it stands.
+void setField(clsEngines& engine, EngineKey key, const QString& value) {
+    if (QString* field = EngineTextField(engine, key, true))
+        *field = value;
 }
 
 QString editorType(const QString& type) {
@@ -107,13 +64,13 @@ QList<clsEngines> ReadManualEngines(const QString& path, ManualEngineReader read
             if (equals < 0)
                 continue;
             const QStringView keyText = QStringView(line).left(equals);
-            const QString key = (editor ? platform::Trim(keyText) : keyText.toString()).toLower();
-            const auto found = fieldKeys().constFind(key);
-            if (found == fieldKeys().cend())
+            const std::optional<EngineKey> found =
+                EngineRecordKey(editor ? platform::Trim(keyText) : keyText.toString(), EngineFile::ManualEngines);
+            if (!found)
                 continue;
             const QString value = platform::Trim(QStringView(line).mid(equals + 1));
 
-            if (*found == Field::Name) {
+            if (*found == EngineKey::Name) {
                 finish();
                 // A record without a name could never be found again; its lines belong to none.
                 if (value.isEmpty())
@@ -138,7 +95,7 @@ QList<clsEngines> ReadManualEngines(const QString& path, ManualEngineReader read
                 continue;
             }
             if (editor && current) {
-                if (*found == Field::EngineType)
+                if (*found == EngineKey::EngineType)
                     typed = true;
                 setField(*current, *found, value);
             } else if (!editor && merged >= 0) {

@@ -1,8 +1,8 @@
 #include "vl/ranking/frmLinkPopularity.h"
 
+#include "platform/BusyPointer.h"
 #include "platform/DateTime.h"
 #include "platform/MessageBox.h"
-#include "platform/MousePointer.h"
 #include "platform/RuntimeError.h"
 #include "platform/ui/Build.h"
 #include "platform/ui/Dialogs.h"
@@ -159,7 +159,7 @@ void frmLinkPopularity::setStatus(const QString& text) {
 }
 
 void frmLinkPopularity::Form_Load() {
-    platform::setMousePointer(platform::vbHourglass);
+    const platform::BusyPointer busy;
     try {
         CenterForm(this);
         lvwLinkPopularity->columnHeaders().add(QStringLiteral("Domain"),
@@ -174,7 +174,6 @@ void frmLinkPopularity::Form_Load() {
     } catch (const std::exception& e) {
         WriteErrorLog(QStringLiteral("frmLinkPopularity_Form_Load: ") + describe(e));
     }
-    platform::setMousePointer(platform::vbDefault);
 }
 
 void frmLinkPopularity::LoadEngineData() {

@@ -1,7 +1,7 @@
 #include "vl/ranking/frmSiteStats.h"
 
+#include "platform/BusyPointer.h"
 #include "platform/DateTime.h"
-#include "platform/MousePointer.h"
 #include "platform/RuntimeError.h"
 #include "platform/ui/Build.h"
 #include "platform/ui/Dialogs.h"
@@ -408,33 +408,34 @@ void frmSiteStats::ShowFolders(int row) {
     if (!ok)
         return;
     fgTree->setRedraw(false);
-    platform::setMousePointer(platform::vbHourglass);
-    const int level = fgTree->rowOutlineLevel(row) + 1;
-    int at = row + 1;
-    QList<int> nodes;
-    for (const QString& name : folders) {
-        try {
-            const QString full = path.endsWith(u'/') ? path + name : path + u'/' + name;
-            fgTree->addItem(name, at);
-            fgTree->setIsSubtotal(at, true);
-            fgTree->setRowOutlineLevel(at, level);
-            fgTree->setCellPicture(at, 0, m_imgFolderClose);
-            fgTree->setRowData(at, full);
-            nodes << at;
-            ++at;
-            if (HasSubFolders(full)) {
-                fgTree->addItem(QString(), at);
+    {
+        const platform::BusyPointer busy;
+        const int level = fgTree->rowOutlineLevel(row) + 1;
+        int at = row + 1;
+        QList<int> nodes;
+        for (const QString& name : folders) {
+            try {
+                const QString full = path.endsWith(u'/') ? path + name : path + u'/' + name;
+                fgTree->addItem(name, at);
                 fgTree->setIsSubtotal(at, true);
-                fgTree->setRowOutlineLevel(at, level + 1);
+                fgTree->setRowOutlineLevel(at, level);
+                fgTree->setCellPicture(at, 0, m_imgFolderClose);
+                fgTree->setRowData(at, full);
+                nodes << at;
                 ++at;
+                if (HasSubFolders(full)) {
+                    fgTree->addItem(QString(), at);
+                    fgTree->setIsSubtotal(at, true);
+                    fgTree->setRowOutlineLevel(at, level + 1);
+                    ++at;
+                }
+            } catch (const std::exception&) {
+                // A folder that cannot be shown is left out; the others still are.
             }
-        } catch (const std::exception&) {
-            // A folder that cannot be shown is left out; the others still are.
         }
+        for (const int node : nodes)
+            fgTree->setIsCollapsed(node, CollapsedState::Collapsed);
     }
-    for (const int node : nodes)
-        fgTree->setIsCollapsed(node, CollapsedState::Collapsed);
-    platform::setMousePointer(platform::vbDefault);
     fgTree->setRedraw(true);
     fgTree->setRow(row);
 }
@@ -460,7 +461,7 @@ void frmSiteStats::ShowFiles() {
     const QList<FolderFile> files = FolderFiles(path, &ok);
     if (!ok)
         return;
-    platform::setMousePointer(platform::vbHourglass);
+    const platform::BusyPointer busy;
     for (const FolderFile& file : files) {
         try {
             const bool page = file.path.right(5).contains(QLatin1String(".htm"), Qt::CaseInsensitive);
@@ -472,7 +473,6 @@ void frmSiteStats::ShowFiles() {
             // A file that cannot be listed is left out.
         }
     }
-    platform::setMousePointer(platform::vbDefault);
 }
 
 // ---- Tracking code ------------------------------------------------------------------------------------
@@ -540,23 +540,21 @@ void frmSiteStats::RemoveCode(ListItem* row) {
 }
 
 void frmSiteStats::cmdInsert_Click() {
-    platform::setMousePointer(platform::vbHourglass);
+    const platform::BusyPointer busy;
     for (int i = 1; i <= lvwFiles->listItems().count(); ++i) {
         ListItem* row = lvwFiles->listItems().item(i);
         if (row->checked() && ConfirmWebPage(row->key()))
             InsertCode(row);
     }
-    platform::setMousePointer(platform::vbDefault);
 }
 
 void frmSiteStats::cmdRemove_Click() {
-    platform::setMousePointer(platform::vbHourglass);
+    const platform::BusyPointer busy;
     for (int i = 1; i <= lvwFiles->listItems().count(); ++i) {
         ListItem* row = lvwFiles->listItems().item(i);
         if (row->checked())
             RemoveCode(row);
     }
-    platform::setMousePointer(platform::vbDefault);
 }
 
 // ---- Texts, help, mouse -------------------------------------------------------------------------------

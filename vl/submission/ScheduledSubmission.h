@@ -1,9 +1,8 @@
 #pragma once
 
 #include "vl/submission/SubmitRun.h"
+#include "vl/submission/SubmitSelection.h"
 
-#include <QHash>
-#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -12,8 +11,8 @@
 namespace vl {
 
 // The unattended submission the scheduler starts, without a window: the profiles and URLs of the
-// project list (as the submission window's tree would hold them), the URLs of the events named on the
-// command line ticked, the start check, then the run; it finishes a pause after the run ends.
+// project list (the selection the submission window shows as its tree), the URLs of the events named on
+// the command line ticked, the start check, then the run; it finishes a pause after the run ends.
 //
 // The command line is one text: the due events' names joined by ";", then "/show=" and 0 or 1. A
 // command line asking for the window ("show=1") is run by the submission window instead.
@@ -37,16 +36,6 @@ signals:
     void finished();
 
 private:
-    struct Site {
-        QString project;
-        QString webSite;
-        QStringList urls;
-        QList<bool> ticked;
-    };
-
-    void Loadwebsites();
-    void AddURLs(Site& site);
-    void tick(const QString& key);
     void tmrScheduler_Timer();
     void tmrResume_Timer();
     bool CalculateTimeURL(qint32& totalURLs, double& remainSeconds) const;
@@ -54,12 +43,7 @@ private:
 
     QString m_sCommandLine;
     SubmitRun m_run;
-    QList<Site> m_sites;
-    struct Node {
-        int site = -1; // -1: a project
-        int url = -1;  // -1: a project or a site
-    };
-    QHash<QString, Node> m_keys; // every key the tree would hold: a project's, a site's, a URL's
+    SubmitSelection m_selection;
     int m_nextSite = 0;
     QTimer m_tmrScheduler;
     QTimer m_tmrResume;

@@ -1,7 +1,7 @@
 #include "vl/submission/SubmitReport.h"
 
+#include "platform/BusyPointer.h"
 #include "platform/DateTime.h"
-#include "platform/MousePointer.h"
 #include "platform/RuntimeError.h"
 #include "platform/TextFile.h"
 #include "vl/foundation/clsPreference.h"
@@ -52,18 +52,6 @@ SiteLink siteLink(const QString& webSite) {
     return {text, QStringLiteral("http://") + text};
 }
 
-// The screen pointer shows the hourglass while a report is made.
-class WaitCursor {
-public:
-    WaitCursor() : m_before(platform::mousePointer()) { platform::setMousePointer(platform::vbHourglass); }
-    ~WaitCursor() { platform::setMousePointer(m_before); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    int m_before;
-};
-
 QString detailRow(const QString& colour, const QString& labelCell, const QString& valueCell, const QString& value) {
     return QStringLiteral("<tr bgcolor=") + colour + u'>' + labelCell + valueCell + value +
            QStringLiteral("</font></td></tr>") + kCrLf;
@@ -104,7 +92,7 @@ QString SubmitReport::longDate() const {
 }
 
 QString SubmitReport::CreateReport(const clsURL& url, QString& reportText) {
-    WaitCursor wait;
+    const platform::BusyPointer busy; // while the report is made
     QString path;
     try {
         // A name that cannot be a folder would put the report somewhere else, or nowhere.

@@ -2,6 +2,7 @@
 
 #include "vl/submission/frmEngineBuilder.h"
 
+#include "platform/BusyPointer.h"
 #include "platform/Conversion.h"
 #include "platform/ui/Build.h"
 #include "platform/ui/Dialogs.h"
@@ -419,7 +420,7 @@ void frmEngineBuilder::getEngineData(int index) {
         chkCountry->setChecked(beginsWithY(e.CountryOnly));
         txtMaxTitle->setText(QString::number(e.MaxTitle));
         txtMaxKeywords->setText(QString::number(e.MaxKeywords));
-        txtMaxDescription->setText(QString::number(e.MaxDescription));
+        txtMaxDescription->setText(QString::number(e.MaxDescriptions));
         cboSiteLevel->setCurrentText(QString::number(e.SiteLevel));
     } catch (const std::exception& error) {
         WriteErrorLog(QStringLiteral("getEngineData_Error: ") + QString::fromUtf8(error.what()));
@@ -478,7 +479,7 @@ bool frmEngineBuilder::saveEngineData() {
         e.Language = txtLanguage->text();
         e.MaxTitle = LimitFromText(txtMaxTitle->text());
         e.MaxKeywords = LimitFromText(txtMaxKeywords->text());
-        e.MaxDescription = LimitFromText(txtMaxDescription->text());
+        e.MaxDescriptions = LimitFromText(txtMaxDescription->text());
         e.SiteLevel = *siteLevel;
 
         const int index = m_engines.storeEngine(e);
@@ -634,11 +635,13 @@ void frmEngineBuilder::deleteEngine() {
 }
 
 void frmEngineBuilder::mergeEngineFile() {
-    setMousePointer(vbHourglass);
-    setStatus(QStringLiteral("Merging engine data file ..."));
     QString error;
-    const bool merged = m_engines.mergeEngineFile(&error);
-    setMousePointer(vbDefault);
+    bool merged = false;
+    {
+        const platform::BusyPointer busy;
+        setStatus(QStringLiteral("Merging engine data file ..."));
+        merged = m_engines.mergeEngineFile(&error);
+    }
     if (!merged) {
         WriteErrorLog(QStringLiteral("mergeEngineFile_Error: ") + error);
         setStatus(QStringLiteral("Error: ") + error);

@@ -2,6 +2,7 @@
 
 #include "vl/projects/ProfileForm.h"
 #include "vl/submission/SubmitRun.h"
+#include "vl/submission/SubmitSelection.h"
 
 #include <QString>
 #include <QStringList>
@@ -66,7 +67,6 @@ public:
 
     // ---- Tree ----
     void Loadwebsites();
-    void AddURLNodes(const QString& sProject, const QString& sWebSite);
     void CheckAllChildNode(platform::ui::Node* oNode);
 
     // ---- Start check, progress, layout ----
@@ -159,6 +159,7 @@ private:
     bool m_bScheduler = false;
     QString m_sCommandLine;
     std::unique_ptr<SubmitRun> m_run;
+    SubmitSelection m_selection;              // what the tree shows; its ticks are the tree's
     platform::ui::Node* m_siteNode = nullptr; // the running site's node
     int m_iNodeIndex = 0;                     // the tree's walk to the next site
     bool m_bSubmitFailEngineOnly = false;

@@ -5,10 +5,7 @@
 #include "platform/ui/TreeView.h"
 #include "vl/foundation/clsLanguage.h"
 #include "vl/foundation/modCommonWindows.h"
-#include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"
-#include "vl/projects/ProjectList.h"
-#include "vl/projects/clsProfile.h"
 #include "vl/submission/SubmitReport.h"
 
 #include <QFileInfo>
@@ -17,52 +14,29 @@ namespace vl {
 
 namespace ui = platform::ui;
 
-// Node keys: "Project/<project>", "WebSite/<project>/<profile>", "URL/<profile>/<URL>" (the form the
-// scheduler stores in "Event.dat"). A node whose key is taken is not added, without a word: a second
-// Prepare adds only what is new, and a profile not added brings no URLs.
+// The nodes of what the selection adds (SubmitSelection: the keys, and why a taken key adds nothing): a
+// second Prepare adds only what is new.
 void frmSubmit::Loadwebsites() {
-    QString error;
     try {
-        const std::optional<ProjectList> list =
-            ProjectList::load(ProgramFolder() + QStringLiteral("project.ovj"), &error);
-        // A missing list leaves the tree as it is.
-        for (const ProjectListEntry& project : list ? list->projects : QList<ProjectListEntry>()) {
-            const QString projectKey = QStringLiteral("Project/") + project.name;
-            if (ui::Node* node = tvwProject->nodes().tryAdd(projectKey, project.name, QStringLiteral("Project")))
-                node->setExpanded(true);
-            for (const QString& profile : project.profiles) {
-                try {
-                    ui::Node* node = tvwProject->nodes().tryAddChild(
-                        projectKey, QStringLiteral("WebSite/") + project.name + u'/' + profile, profile,
-                        QStringLiteral("Profile"));
-                    if (!node)
-                        continue;
+        for (const SubmitSelection::Item& item : m_selection.load()) {
+            switch (item.kind) {
+            case SubmitSelection::Kind::Project:
+                if (ui::Node* node = tvwProject->nodes().tryAdd(item.key, item.text, QStringLiteral("Project")))
                     node->setExpanded(true);
-                    AddURLNodes(project.name, profile);
-                } catch (const std::exception& e) {
-                    error = describe(e);
-                }
+                break;
+            case SubmitSelection::Kind::Site:
+                if (ui::Node* node =
+                        tvwProject->nodes().tryAddChild(item.parentKey, item.key, item.text, QStringLiteral("Profile")))
+                    node->setExpanded(true);
+                break;
+            case SubmitSelection::Kind::URL:
+                tvwProject->nodes().tryAddChild(item.parentKey, item.key, item.text, QStringLiteral("URL"));
+                break;
             }
         }
     } catch (const std::exception& e) {
-        error = describe(e);
+        WriteErrorLog(QStringLiteral("frmSubmit_Loadwebsites_Error: ") + describe(e));
     }
-    if (!error.isEmpty())
-        WriteErrorLog(QStringLiteral("frmSubmit_Loadwebsites_Error: ") + error);
-}
-
-void frmSubmit::AddURLNodes(const QString& sProject, const QString& sWebSite) {
-    clsProfile profile;
-    profile.Project = sProject;
-    profile.WebSite = sWebSite;
-    const std::optional<URLCollection> urls = profile.loadURLs();
-    if (!urls)
-        return;
-    const QString parentKey = QStringLiteral("WebSite/") + sProject + u'/' + sWebSite;
-    // A URL already shown under another profile of the same name is not added.
-    for (const clsURL& url : *urls)
-        tvwProject->nodes().tryAddChild(parentKey, QStringLiteral("URL/") + sWebSite + u'/' + url.URL(), url.URL(),
-                                        QStringLiteral("URL"));
 }
 
 // Every node below takes the node's check state; parents are never updated from their children.

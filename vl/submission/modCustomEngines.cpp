@@ -8,13 +8,13 @@
 #include "platform/Folders.h"
 #include "platform/RuntimeError.h"
 #include "platform/TextFile.h"
+#include "vl/foundation/EngineRecordKeys.h"
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modStartUp.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QStringList>
 #include <QStringView>
 #include <algorithm>
@@ -50,113 +50,26 @@ bool hasCategorySet(const CustomEngine& engine) {
     return engine.Category.startsWith(u'Y', Qt::CaseInsensitive) && !engine.CategoryData.isEmpty();
 }
 
-// The keys of the custom engine file, synonyms included, by their lower-case spelling.
-enum class Key {
-    Name,
-    Home,
-    AddURL,
-    Country,
-    CountryOnly,
-    Type,
-    Category,
-    Method,
-    Action,
-    Query,
-    AdultOnly,
-    Adults,
-    Language,
-    MaxTitle,
-    MaxKeywords,
-    MaxDescription,
-    SiteLevel
-};
-
-const QHash<QString, Key>& keys() {
-    static const QHash<QString, Key> table = {
-        {QStringLiteral("name"), Key::Name},
-        {QStringLiteral("home"), Key::Home},
-        {QStringLiteral("addurl"), Key::AddURL},
-        {QStringLiteral("country"), Key::Country},
-        {QStringLiteral("countryonly"), Key::CountryOnly},
-        {QStringLiteral("type"), Key::Type},
-        {QStringLiteral("enginetype"), Key::Type},
-        {QStringLiteral("category"), Key::Category},
-        {QStringLiteral("categorytype"), Key::Category},
-        {QStringLiteral("method"), Key::Method},
-        {QStringLiteral("action"), Key::Action},
-        {QStringLiteral("query"), Key::Query},
-        {QStringLiteral("adultonlysites"), Key::AdultOnly},
-        {QStringLiteral("adultonlysite"), Key::AdultOnly},
-        {QStringLiteral("adults"), Key::Adults},
-        {QStringLiteral("adult"), Key::Adults},
-        {QStringLiteral("adultsite"), Key::Adults},
-        {QStringLiteral("adultsites"), Key::Adults},
-        {QStringLiteral("language"), Key::Language},
-        {QStringLiteral("maxtitle"), Key::MaxTitle},
-        {QStringLiteral("maxkeywords"), Key::MaxKeywords},
-        {QStringLiteral("maxkeyword"), Key::MaxKeywords},
-        {QStringLiteral("maxdescription"), Key::MaxDescription},
-        {QStringLiteral("maxdescr"), Key::MaxDescription},
-        {QStringLiteral("sitelevel"), Key::SiteLevel},
-    };
-    return table;
-}
-
-void setField(CustomEngine& engine, Key key, const QString& value, const QList<CategorySet>& sets) {
+void setField(CustomEngine& engine, EngineKey key, const QString& value, const QList<CategorySet>& sets) {
+    if (SetCommonEngineField(engine, key, value))
+        return;
     switch (key) {
-    case Key::Name:
+    case EngineKey::Name:
         engine.Name = value;
         break;
-    case Key::Home:
-        engine.Home = value;
-        break;
-    case Key::AddURL:
-        engine.AddURL = value;
-        break;
-    case Key::Country:
+    case EngineKey::Country:
         engine.Country = value.toUpper();
         break;
-    case Key::CountryOnly:
-        engine.CountryOnly = value;
-        break;
-    case Key::Type:
+    case EngineKey::EngineType:
         engine.Type = value.toUpper();
         break;
-    case Key::Category:
+    case EngineKey::Category:
         engine.Category = value;
         if (value.startsWith(u'Y', Qt::CaseInsensitive))
             engine.CategoryData = getEngineCategoryData(sets, engine.Name);
         break;
-    case Key::Method:
-        engine.Method = value;
-        break;
-    case Key::Action:
-        engine.Action = value;
-        break;
-    case Key::Query:
-        engine.Query = value;
-        break;
-    case Key::AdultOnly:
-        engine.AdultOnlySites = value.left(1).toUpper();
-        break;
-    case Key::Adults:
-        engine.Adults = value.left(1).toUpper();
-        break;
-    case Key::Language:
-        engine.Language = value;
-        break;
-    case Key::MaxTitle:
-        engine.MaxTitle = platform::CLng(platform::Val(value));
-        break;
-    case Key::MaxKeywords:
-        engine.MaxKeywords = platform::CLng(platform::Val(value));
-        break;
-    case Key::MaxDescription:
-        engine.MaxDescription = platform::CLng(platform::Val(value));
-        break;
-    case Key::SiteLevel:
-        engine.SiteLevel = platform::CInt(platform::Val(value));
-        break;
+    default:
+        break; // the file has no other keys
     }
 }
 
@@ -296,7 +209,7 @@ QString CustomEngineFileText(const QList<CustomEngine>& engines, QDate date) {
         line("Language", e.Language);
         line("MaxTitle", QString::number(e.MaxTitle));
         line("MaxKeywords", QString::number(e.MaxKeywords));
-        line("MaxDescription", QString::number(e.MaxDescription));
+        line("MaxDescription", QString::number(e.MaxDescriptions));
         line("SiteLevel", QString::number(e.SiteLevel));
         text += kCrLf + kCrLf;
     }
@@ -350,7 +263,6 @@ QString getEngineCategoryData(const QList<CategorySet>& sets, const QString& eng
 
 bool ParseCustomEngines(const QString& text, const QList<CategorySet>& sets, QList<CustomEngine>& engines,
                         QString* error) {
-    const QHash<QString, Key>& table = keys();
     std::optional<CustomEngine> record;
     const auto finish = [&] {
         if (record)
@@ -364,10 +276,10 @@ bool ParseCustomEngines(const QString& text, const QList<CategorySet>& sets, QLi
         const qsizetype equals = line.indexOf(u'=');
         if (line.isEmpty() || line.startsWith(u'#') || equals < 0)
             continue;
-        const auto key = table.constFind(line.left(equals).toLower());
-        if (key == table.cend())
+        const std::optional<EngineKey> key = EngineRecordKey(line.left(equals), EngineFile::CustomEngines);
+        if (!key)
             continue;
-        if (*key == Key::Name) {
+        if (*key == EngineKey::Name) {
             finish();
             record.emplace();
         } else if (!record) {

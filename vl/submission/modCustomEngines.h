@@ -39,7 +39,7 @@ struct CustomEngine {
     QString Language{};
     qint32 MaxTitle = 0;
     qint32 MaxKeywords = 0;
-    qint32 MaxDescription = 0;
+    qint32 MaxDescriptions = 0;
     qint16 SiteLevel = 0;
 
     bool operator==(const CustomEngine&) const = default;

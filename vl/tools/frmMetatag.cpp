@@ -1,5 +1,6 @@
 #include "vl/tools/frmMetatag.h"
 
+#include "platform/BusyPointer.h"
 #include "platform/Cp1252.h"
 #include "platform/MessageBox.h"
 #include "platform/MousePointer.h"
@@ -115,11 +116,6 @@ void chooseEntry(QComboBox* box, const QString& text) {
 QIcon standardIcon(QStyle::StandardPixmap picture) {
     return QApplication::style()->standardIcon(picture);
 }
-
-// Restores the normal pointer however the procedure ends.
-struct PointerRestore {
-    ~PointerRestore() { platform::setMousePointer(platform::vbDefault); }
-};
 
 } // namespace
 
@@ -766,8 +762,7 @@ void frmMetatag::EditFileMetaTag() {
         QStringList skipped;
         int written = 0;
         {
-            PointerRestore restore;
-            platform::setMousePointer(platform::vbHourglass);
+            const platform::BusyPointer busy;
             // A list that cannot be read is not written back: the saved list would lose its entries.
             std::optional<NameCollection> upload;
             try {

@@ -1,5 +1,6 @@
 #include "vl/tools/frmPageCreater.h"
 
+#include "platform/BusyPointer.h"
 #include "platform/MessageBox.h"
 #include "platform/MousePointer.h"
 #include "platform/RuntimeError.h"
@@ -103,11 +104,6 @@ void step(const std::function<void()>& action) {
     } catch (const std::exception&) {
     }
 }
-
-// Restores the normal pointer however the procedure ends.
-struct PointerRestore {
-    ~PointerRestore() { platform::setMousePointer(platform::vbDefault); }
-};
 
 } // namespace
 
@@ -893,8 +889,7 @@ void frmPageCreater::CreatePage() {
 
 void frmPageCreater::sstPageCreater_Click() {
     try {
-        PointerRestore restore;
-        platform::setMousePointer(platform::vbHourglass);
+        const platform::BusyPointer busy;
         const int tab = sstPageCreater->tab();
         const bool details = tab == 0;
         for (QWidget* field :

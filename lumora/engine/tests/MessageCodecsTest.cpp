@@ -6,51 +6,6 @@
 
 using namespace lumora;
 
-TEST(MessageCodecs, Base64EncodeGivesPaddedGroups) {
-    struct Case {
-        QByteArray in, out;
-    } cases[] = {
-        {"", ""},       {"abc", "YWJj"},       {QByteArray(1, char(255)), "/w=="},
-        {"ab", "YWI="}, {"Hello", "SGVsbG8="}, {QByteArray("\0\xfb\xff", 3), "APv/"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Base64_Encode(c.in), c.out) << c.in.toHex().toStdString();
-}
-
-TEST(MessageCodecs, Base64DecodeReadsGroupsOfFour) {
-    struct Case {
-        QByteArray in, out;
-    } cases[] = {
-        {"", ""},
-        {"YWJj", "abc"},
-        {"YQ==", "a"},
-        {"YWI=", "ab"},
-        {"SGVsbG8=", "Hello"},
-        // A short last group is completed with zero values; foreign characters count 0.
-        {"YQ", QByteArray("a\0\0", 3)},
-        {"Y!!!", QByteArray("`\0\0", 3)},
-        // Three or four "=" leave nothing of their group.
-        {"Y===YWJj", "abc"},
-        {"====", ""},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Base64_Decode(c.in), c.out) << c.in.toStdString();
-}
-
-TEST(MessageCodecs, Base64RoundTripsEveryByte) {
-    QByteArray all;
-    for (int i = 0; i < 256; ++i)
-        all.append(char(i));
-    for (qsizetype n = 0; n <= all.size(); n += 37) {
-        const QByteArray part = all.left(n);
-        EXPECT_EQ(Base64_Encode(part), part.toBase64());
-        EXPECT_EQ(Base64_Decode(Base64_Encode(part)), part);
-    }
-    QByteArray out = "x";
-    EXPECT_EQ(Base64_DecodeAppend(out, "YWJj"), 3);
-    EXPECT_EQ(out, "xabc");
-}
-
 TEST(MessageCodecs, QuotedPrintableLine) {
     struct Case {
         QByteArray in, out;

@@ -6,6 +6,7 @@
 #include "lumora/engine/MessageCodecs.h"
 #include "lumora/engine/tests/FeedMessage.h"
 
+#include "platform/Base64.h"
 #include "platform/Cp1252.h"
 #include "platform/Random.h"
 #include "tests/support/OrvelTest.h"
@@ -566,7 +567,7 @@ TEST_F(MessageParserTest, FuzzedInput) {
         QByteArray words = "=?iso-8859-1?" + bytes;
         Header_DecodeWords(words);
         EXPECT_LE(words.size(), bytes.size() + 13);
-        EXPECT_LE(Base64_Decode(bytes).size(), (bytes.size() + 3) / 4 * 3);
+        EXPECT_LE(platform::base64::decode(bytes).size(), (bytes.size() + 3) / 4 * 3);
         QByteArray out;
         EXPECT_LE(Message_DecodeQuotedPrintableLine(out, bytes), bytes.size() + 2);
         Email e;

@@ -7,6 +7,8 @@
 #include "lumora/engine/MailSocket.h"
 #include "lumora/engine/MessageCodecs.h"
 
+#include "platform/Base64.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMessageAuthenticationCode>
@@ -103,7 +105,8 @@ TEST(SmtpCramMd5Test, KeyBlockEdges) {
     for (int length : {0, 1, 63, 64, 65, 200}) {
         const QByteArray password(length, 'p');
         const QByteArray hex = QMessageAuthenticationCode::hash(challenge, password, QCryptographicHash::Md5).toHex();
-        EXPECT_EQ(Base64_Decode(Smtp_CramMd5Answer("user", password, Base64_Encode(challenge))), "user " + hex)
+        EXPECT_EQ(platform::base64::decode(Smtp_CramMd5Answer("user", password, platform::base64::encode(challenge))),
+                  "user " + hex)
             << length;
     }
 }

@@ -55,7 +55,7 @@ protected:
                 .AdultOnlySites = "No",
                 .Language = "German",
                 .MaxTitle = 60,
-                .MaxDescription = 250,
+                .MaxDescriptions = 250,
                 .SiteLevel = 2};
     }
     static CustomEngine alpha() {
@@ -173,7 +173,7 @@ TEST_F(CustomEngineFiles, ReaderAcceptsSynonymsAndLooseSpelling) {
     EXPECT_EQ(e.CategoryData, "B=2>C=3>");
     EXPECT_EQ(e.Adults, "Y");
     EXPECT_EQ(e.AdultOnlySites, "N");
-    EXPECT_EQ(e.MaxDescription, 12);
+    EXPECT_EQ(e.MaxDescriptions, 12);
     EXPECT_EQ(e.MaxKeywords, 0);
     EXPECT_EQ(e.SiteLevel, 3);
     EXPECT_EQ(e.Action, "http://e/a?x=1,2");

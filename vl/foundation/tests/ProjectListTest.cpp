@@ -1,4 +1,4 @@
-#include "vl/projects/ProjectList.h"
+#include "vl/foundation/ProjectList.h"
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/OrvelTest.h"
@@ -102,6 +102,25 @@ ORVEL_TEST_CHILD(saveProjectListBeyondFileSizeLimit) {
     QString error;
     const bool ok = ProjectList{{{"A long project name", {"and a profile"}}}}.save(args.value(0), &error);
     return ok ? 1 : (error.isEmpty() ? 2 : 0);
+}
+
+// The import appends its lines behind the file's bytes, whatever form they have, and writes its lines as
+// they come: a profile line before any project, a project line without its "]".
+TEST_F(ProjectListTest, AppendKeepsTheFileAndWritesTheLinesAsTheyCome) {
+    const QString path = writeFile("vl/project.ovj", "[Old]\nSite\n\n\nLast line without end");
+    const QStringList lines{"Orphan", "[Shop]", "Main Site", "[Caf\u00e9", ""};
+    ASSERT_TRUE(ProjectList::append(path, lines));
+    EXPECT_EQ(readFile(path), QByteArray("[Old]\nSite\n\n\nLast line without end") +
+                                  "Orphan\r\n[Shop]\r\nMain Site\r\n[Caf\xe9\r\n\r\n\r\n");
+
+    const QString fresh = tempPath("vl/new/project.ovj");
+    QDir().mkpath(tempPath("vl/new"));
+    ASSERT_TRUE(ProjectList::append(fresh, {}));
+    EXPECT_EQ(readFile(fresh), "\r\n");
+
+    QString error;
+    EXPECT_FALSE(ProjectList::append(tempPath("no/such/folder/project.ovj"), lines, &error));
+    EXPECT_FALSE(error.isEmpty());
 }
 
 TEST_F(ProjectListTest, FailedSaveLeavesTheOldListWhole) {

@@ -45,6 +45,12 @@ public:
     // Writes the whole list in one atomic write: on failure the old file is untouched and `error` says
     // why. The folder must exist.
     bool save(const QString& path, QString* error = nullptr) const;
+
+    // Appends `lines` to the list in `path` as it stands, each ended by CR LF, then one more CR LF: the
+    // import of an earlier version's list, whose project lines ("[" name "]") and profile lines are written
+    // as they come. The file's bytes stay as they were before them; a missing file is started. One atomic
+    // write, as save; a file that is there but cannot be read is left alone, and `error` says why.
+    static bool append(const QString& path, const QStringList& lines, QString* error = nullptr);
 };
 
 } // namespace vl

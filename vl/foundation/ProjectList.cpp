@@ -1,10 +1,11 @@
-#include "vl/projects/ProjectList.h"
+#include "vl/foundation/ProjectList.h"
 
 #include "platform/Cp1252.h"
 #include "platform/TextFile.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <utility>
 
 namespace vl {
 
@@ -64,6 +65,22 @@ QByteArray ProjectList::toBytes() const {
 
 bool ProjectList::save(const QString& path, QString* error) const {
     return platform::writeFileAtomic(path, toBytes(), error);
+}
+
+bool ProjectList::append(const QString& path, const QStringList& lines, QString* error) {
+    QByteArray bytes;
+    if (QFileInfo::exists(path)) {
+        std::optional<QByteArray> old = platform::readFileBytes(path, error);
+        if (!old)
+            return false;
+        bytes = std::move(*old);
+    }
+    QString text;
+    for (const QString& line : lines)
+        text += line + QStringLiteral("\r\n");
+    text += QStringLiteral("\r\n");
+    bytes += platform::cp1252::encode(text);
+    return platform::writeFileAtomic(path, bytes, error);
 }
 
 } // namespace vl
