@@ -5,7 +5,8 @@ Each round starts the bare window (bench_bare_window), vl and lumora once each, 
 from round to round, and measures for each: the time from starting the process to its start-up mark
 (the first pass of its event loop after the main window was shown; see platform/StartUpMarker.h), and
 its peak memory (VmHWM) at that moment. vl starts from a fresh per-user root past its first run; the
-mail client from a program folder whose In holds 100,000 emails (written once by bench_lumora_startup).
+mail client from a program folder whose In holds 100,000 emails, and from one whose In is empty (both
+written once by bench_lumora_startup).
 Every figure a round gives is divided by the bare window's of the same round; the medians of those
 ratios are the result.
 
@@ -22,7 +23,7 @@ import sys
 import tempfile
 import time
 
-PROGRAMS = ("bare window", "vl", "lumora")
+PROGRAMS = ("bare window", "vl", "lumora", "lumora, empty In")
 
 
 def start_display(offscreen):
@@ -116,6 +117,7 @@ def main():
         "vl": os.path.join(build, "vl/app/vl"),
         "lumora": os.path.join(build, "lumora/windows/lumora"),
     }
+    commands["lumora, empty In"] = commands["lumora"]
     writer = os.path.join(build, "bench/bench_lumora_startup")
     for program in list(commands.values()) + [writer]:
         if not os.access(program, os.X_OK):
@@ -127,6 +129,9 @@ def main():
     try:
         mail = user_env(os.path.join(work, "mail"), display)
         subprocess.run([writer, "--write-folder"], env=dict(mail, QT_QPA_PLATFORM="offscreen"), check=True)
+        empty_mail = user_env(os.path.join(work, "empty-mail"), display)
+        subprocess.run([writer, "--write-folder", "0"], env=dict(empty_mail, QT_QPA_PLATFORM="offscreen"),
+                       check=True)
         times = {name: [] for name in PROGRAMS}
         memory = {name: [] for name in PROGRAMS}
         for i in range(rounds):
@@ -135,10 +140,10 @@ def main():
                 run = os.path.join(work, "run%d-%s" % (i, name.replace(" ", "-")))
                 if name == "vl":
                     env = vl_root(run, display)
-                elif name == "lumora":
+                elif name.startswith("lumora"):
                     # The same program folder every time; a runtime folder of its own, so that no
                     # single-instance channel of an ended run is left over.
-                    env = dict(mail, XDG_RUNTIME_DIR=os.path.join(run, "runtime"))
+                    env = dict(mail if name == "lumora" else empty_mail, XDG_RUNTIME_DIR=os.path.join(run, "runtime"))
                     os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
                 else:
                     env = user_env(run, display)
@@ -149,7 +154,7 @@ def main():
         print("start to main window shown, %d interleaved rounds, %s:" % (rounds, "xcb on Xvfb" if xvfb
                                                                             else "offscreen"))
         for name in PROGRAMS:
-            print("  %-12s time median %6.1f ms (min %6.1f, max %6.1f)   peak memory median %6.1f MB" % (
+            print("  %-16s time median %6.1f ms (min %6.1f, max %6.1f)   peak memory median %6.1f MB" % (
                 name, statistics.median(times[name]) * 1000, min(times[name]) * 1000, max(times[name]) * 1000,
                 statistics.median(memory[name])))
         for name in PROGRAMS[1:]:

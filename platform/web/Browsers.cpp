@@ -42,7 +42,7 @@ void prepareOpenGL() {
     // warns that it comes late, which it does on purpose: the context it stands for is made here.
     static QtMessageHandler s_previous = nullptr;
     s_previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
-        if (!text.contains(QLatin1String("AA_ShareOpenGLContexts")))
+        if (s_previous && !text.contains(QLatin1String("AA_ShareOpenGLContexts")))
             s_previous(type, context, text);
     });
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
