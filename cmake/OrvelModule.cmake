@@ -83,8 +83,9 @@ function(_orvel_target_files target out)
 endfunction()
 
 # Stops the configuration when `item`, linked by the widget-free `target`, is not widget-free itself: a
-# target with the property (checked in its turn), Qt Core, Network or Test, OpenSSL, zlib, GoogleTest or
-# the dynamic loader.
+# target with the property (checked in its turn), or from outside, Qt Core, Network or Test, OpenSSL,
+# zlib, GoogleTest or the dynamic loader. An outside package's imported target is seen only in the folder
+# that found it, so those are known by their names.
 function(_orvel_check_widget_free_link target item)
     if(item MATCHES "^::@")
         return() # CMake's marker of a link added from another folder
@@ -103,10 +104,19 @@ function(_orvel_check_widget_free_link target item)
             return()
         endif()
         get_target_property(_imported ${_name} IMPORTED)
-        if(_imported AND _name MATCHES "^(Qt6::(Core|Network|Test)|OpenSSL::.*|ZLIB::ZLIB|GTest::.*)$")
-            return()
+    else()
+        # Not seen here: an imported target of another folder, or a plain library name.
+        string(FIND "${item}" "::" _at)
+        if(_at EQUAL -1)
+            set(_imported FALSE)
+        else()
+            set(_imported TRUE)
         endif()
-    elseif(CMAKE_DL_LIBS AND item STREQUAL CMAKE_DL_LIBS)
+    endif()
+    if(_imported AND _name MATCHES "^(Qt6::(Core|Network|Test)|OpenSSL::.*|ZLIB::ZLIB|GTest::.*)$")
+        return()
+    endif()
+    if(NOT TARGET ${item} AND CMAKE_DL_LIBS AND item STREQUAL CMAKE_DL_LIBS)
         return()
     endif()
     message(FATAL_ERROR "${target} is widget-free and cannot link ${item}: it links only Qt Core, Network and "

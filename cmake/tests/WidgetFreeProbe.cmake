@@ -14,7 +14,8 @@ set(_cases
     "include_window_layer|orvel_module(probe_core LIBS Qt6::Core)|orvel_module(other_core LIBS Qt6::Core)|#include \"platform/ui/Dialogs.h\"|cannot include <platform/ui/Dialogs.h>"
     "link_window_library_named_core|orvel_module(probe_core LIBS fake_core Qt6::Core)|add_library(fake_core STATIC Other.cpp)\ntarget_link_libraries(fake_core PUBLIC Qt6::Widgets)|#include <QString>|probe_core is widget-free and cannot link fake_core"
     "split_core_links_gui|orvel_module(probe CORE_LIBS Qt6::Gui LIBS Qt6::Widgets)|orvel_module(other_core LIBS Qt6::Core)|#include <QString>|probe_core is widget-free and cannot link Qt6::Gui"
-    "clean|orvel_module(probe CORE_LIBS other_core Qt6::Core LIBS Qt6::Widgets WINDOWS Window.cpp)|orvel_module(other_core LIBS Qt6::Network Qt6::Core)|#include <QString>|-")
+    "link_window_package_of_the_folder|find_package(Qt6 REQUIRED COMPONENTS PrintSupport)\norvel_module(probe_core LIBS Qt6::PrintSupport)|orvel_module(other_core LIBS Qt6::Core)|#include <QString>|probe_core is widget-free and cannot link Qt6::PrintSupport"
+    "clean|orvel_module(probe CORE_LIBS other_core Qt6::Core LIBS Qt6::Widgets WINDOWS Window.cpp)|find_package(ZLIB REQUIRED)\norvel_module(other_core LIBS ZLIB::ZLIB Qt6::Network Qt6::Core)|#include <QString>|-")
 
 set(_failures)
 foreach(_case ${_cases})
