@@ -15,10 +15,13 @@
 # original's invisible forms, which hold no window); it links LIBS and the core. Every other file builds
 # <target>_core, which links CORE_LIBS alone. A target whose own name ends in _core is all core.
 #
-# A core may link only Qt Core, Network and Test, OpenSSL, zlib and other cores; a core file may not
-# include a Qt Gui or Widgets header nor the window layer's (platform/ui, platform/web). Either stops
-# the configuration; and as no Gui or Widgets include folder reaches a core, the compiler refuses such
-# an include that slipped in since.
+# Widget-free is a target property, ORVEL_WIDGET_FREE, that orvel_module sets on the cores and their
+# test programs (orvel_widget_free(<targets...>) sets it on a target made otherwise); the check reads
+# the property, not the name. Such a target may link only Qt Core, Network and Test, OpenSSL, zlib,
+# GoogleTest and targets with the property; its files may not include a Qt Gui or Widgets header nor the
+# window layer's (platform/ui, platform/web). The check runs at the end of the configure step, when every
+# target exists, and a failure stops it; and as no Gui or Widgets include folder then reaches a core, the
+# compiler refuses such an include that slipped in since.
 #
 # Tests: tests/<Name>Test.cpp tests the core when <Name>.cpp is a core file, or when it is listed in
 # CORE_TESTS (unless listed in WINDOW_TESTS); those build <core>_tests, which runs on a QCoreApplication
@@ -26,6 +29,8 @@
 #
 # CTest labels: "server" for the tests of a file that starts a local server, "unit" for the others;
 # "core" as well for the tests of the widget-free cores (the sanitizer build runs these).
+
+include_guard(GLOBAL)
 
 # Include folders whose headers a widget-free core must not use.
 function(_orvel_window_header_dirs out)
@@ -43,16 +48,91 @@ function(_orvel_window_header_dirs out)
     set(${out} ${_dirs} PARENT_SCOPE)
 endfunction()
 
-# Stops the configuration when a widget-free target links or includes what belongs to windows.
-function(_orvel_check_widget_free target)
-    cmake_parse_arguments(C "" "" "SOURCES;LIBS" ${ARGN})
-    foreach(_lib ${C_LIBS})
-        if(NOT _lib MATCHES "^(Qt6::(Core|Network|Test)|OpenSSL::.*|ZLIB::ZLIB|GTest::.*|.*_core|orvel_core_test_main|vl_test_state|${CMAKE_DL_LIBS})$")
-            message(FATAL_ERROR "${target} is widget-free and cannot link ${_lib}")
+# Widget-freedom is a property of a target, ORVEL_WIDGET_FREE, never a name: orvel_module sets it on the
+# cores it makes and on their test programs, orvel_widget_free(<targets...>) on a target made otherwise.
+function(orvel_widget_free)
+    set_target_properties(${ARGN} PROPERTIES ORVEL_WIDGET_FREE TRUE)
+endfunction()
+
+# Every target of `dir` and the folders below it.
+function(_orvel_targets_below dir out)
+    get_property(_targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    get_property(_subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    foreach(_sub ${_subdirs})
+        _orvel_targets_below(${_sub} _more)
+        list(APPEND _targets ${_more})
+    endforeach()
+    set(${out} ${_targets} PARENT_SCOPE)
+endfunction()
+
+# The sources of `target` as absolute paths, the generated ones left out.
+function(_orvel_target_files target out)
+    get_target_property(_sources ${target} SOURCES)
+    get_target_property(_dir ${target} SOURCE_DIR)
+    set(_files)
+    foreach(_file ${_sources})
+        if(_file MATCHES "\\$<")
+            continue()
+        endif()
+        get_filename_component(_file ${_file} ABSOLUTE BASE_DIR ${_dir})
+        if(EXISTS ${_file})
+            list(APPEND _files ${_file})
         endif()
     endforeach()
-    _orvel_window_header_dirs(_dirs)
-    foreach(_file ${C_SOURCES})
+    set(${out} ${_files} PARENT_SCOPE)
+endfunction()
+
+# Stops the configuration when `item`, linked by the widget-free `target`, is not widget-free itself: a
+# target with the property (checked in its turn), or from outside, Qt Core, Network or Test, OpenSSL,
+# zlib, GoogleTest or the dynamic loader. An outside package's imported target is seen only in the folder
+# that found it, so those are known by their names.
+function(_orvel_check_widget_free_link target item)
+    if(item MATCHES "^::@")
+        return() # CMake's marker of a link added from another folder
+    endif()
+    if(item MATCHES "^\\$<LINK_ONLY:(.*)>$")
+        set(item ${CMAKE_MATCH_1})
+    endif()
+    set(_name ${item})
+    if(TARGET ${item})
+        get_target_property(_aliased ${item} ALIASED_TARGET)
+        if(_aliased)
+            set(_name ${_aliased})
+        endif()
+        get_target_property(_free ${_name} ORVEL_WIDGET_FREE)
+        if(_free)
+            return()
+        endif()
+        get_target_property(_imported ${_name} IMPORTED)
+    else()
+        # Not seen here: an imported target of another folder, or a plain library name.
+        string(FIND "${item}" "::" _at)
+        if(_at EQUAL -1)
+            set(_imported FALSE)
+        else()
+            set(_imported TRUE)
+        endif()
+    endif()
+    if(_imported AND _name MATCHES "^(Qt6::(Core|Network|Test)|OpenSSL::.*|ZLIB::ZLIB|GTest::.*)$")
+        return()
+    endif()
+    if(NOT TARGET ${item} AND CMAKE_DL_LIBS AND item STREQUAL CMAKE_DL_LIBS)
+        return()
+    endif()
+    message(FATAL_ERROR "${target} is widget-free and cannot link ${item}: it links only Qt Core, Network and "
+        "Test, OpenSSL, zlib and targets with the property ORVEL_WIDGET_FREE (the cores of orvel_module)")
+endfunction()
+
+# Stops the configuration when a source of the widget-free `target` includes a Qt Gui or Widgets header
+# or the window layer's (platform/ui, platform/web). `_orvel_shared_file_<path>` names the files of both
+# a widget-free target and another (set by the caller).
+function(_orvel_check_widget_free_includes target dirs)
+    _orvel_target_files(${target} _files)
+    foreach(_file ${_files})
+        # A header shared with a window target (the tests/ folder's) is the compiler's to judge.
+        if(NOT _file MATCHES "\\.(cpp|h)$" OR (_file MATCHES "\\.h$" AND DEFINED "_orvel_shared_file_${_file}"))
+            continue()
+        endif()
         file(STRINGS ${_file} _includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
         foreach(_line ${_includes})
             string(REGEX MATCH "[<\"]([^>\"]+)[>\"]" _match "${_line}")
@@ -61,7 +141,7 @@ function(_orvel_check_widget_free target)
             if(_header MATCHES "^(QtGui|QtWidgets|QtWebEngine[A-Za-z]*)/" OR _header MATCHES "^platform/(ui|web)/")
                 set(_bad TRUE)
             elseif(_header MATCHES "^Q[A-Za-z0-9]+$")
-                foreach(_dir ${_dirs})
+                foreach(_dir ${dirs})
                     if(EXISTS ${_dir}/${_header})
                         set(_bad TRUE)
                     endif()
@@ -75,6 +155,51 @@ function(_orvel_check_widget_free target)
         endforeach()
     endforeach()
 endfunction()
+
+# Checks every target with the property once the whole tree is configured, when every target it may link
+# exists. A failure stops the configuration; and as no Gui or Widgets include folder then reaches a core,
+# the compiler refuses such an include that slipped in since.
+function(_orvel_check_widget_free_targets)
+    _orvel_targets_below(${CMAKE_SOURCE_DIR} _targets)
+    set(_free)
+    foreach(_target ${_targets})
+        get_target_property(_is ${_target} ORVEL_WIDGET_FREE)
+        if(_is)
+            list(APPEND _free ${_target})
+        endif()
+    endforeach()
+    # The files of the targets without the property, and those of both kinds of target.
+    foreach(_target ${_targets})
+        if(NOT _target IN_LIST _free)
+            _orvel_target_files(${_target} _files)
+            foreach(_file ${_files})
+                set("_orvel_window_file_${_file}" TRUE)
+            endforeach()
+        endif()
+    endforeach()
+    foreach(_target ${_free})
+        _orvel_target_files(${_target} _files)
+        foreach(_file ${_files})
+            if(DEFINED "_orvel_window_file_${_file}")
+                set("_orvel_shared_file_${_file}" TRUE)
+            endif()
+            unset("_orvel_window_file_${_file}")
+        endforeach()
+    endforeach()
+    _orvel_window_header_dirs(_dirs)
+    foreach(_target ${_free})
+        get_target_property(_links ${_target} LINK_LIBRARIES)
+        get_target_property(_interface ${_target} INTERFACE_LINK_LIBRARIES)
+        foreach(_item ${_links} ${_interface})
+            if(NOT _item MATCHES "-NOTFOUND$")
+                _orvel_check_widget_free_link(${_target} ${_item})
+            endif()
+        endforeach()
+        _orvel_check_widget_free_includes(${_target} "${_dirs}")
+    endforeach()
+endfunction()
+
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _orvel_check_widget_free_targets)
 
 # A test's hang bound in seconds: under the sanitizers everything runs several times slower.
 function(orvel_hang_bound out seconds)
@@ -193,12 +318,12 @@ function(orvel_module target)
 
     if(target MATCHES "_core$")
         # All core: the library and its tests have no windows.
-        _orvel_check_widget_free(${target} SOURCES ${_src} LIBS ${M_LIBS})
         _orvel_library(${target} SOURCES ${_src} LIBS ${M_LIBS} PCH ${M_PCH})
+        orvel_widget_free(${target})
         if(_tests)
-            _orvel_check_widget_free(${target}_tests SOURCES ${_tests} LIBS ${M_TEST_LIBS})
             _orvel_test_executable(${target}_tests SOURCES ${_tests} PCH ${M_PCH} LABELS unit core
                 LIBS ${target} orvel_core_test_main ${M_TEST_LIBS})
+            orvel_widget_free(${target}_tests)
         endif()
         return()
     endif()
@@ -240,8 +365,8 @@ function(orvel_module target)
             list(APPEND _core_pch ${_h})
         endif()
     endforeach()
-    _orvel_check_widget_free(${target}_core SOURCES ${_core} LIBS ${M_CORE_LIBS})
     _orvel_library(${target}_core SOURCES ${_core} LIBS ${M_CORE_LIBS} PCH ${_core_pch})
+    orvel_widget_free(${target}_core)
 
     if(_window)
         _orvel_library(${target} SOURCES ${_window} LIBS ${target}_core ${M_LIBS} PCH ${M_PCH})
@@ -274,9 +399,9 @@ function(orvel_module target)
         endif()
     endforeach()
     if(_core_tests)
-        _orvel_check_widget_free(${target}_core_tests SOURCES ${_core_tests} LIBS ${M_CORE_TEST_LIBS})
         _orvel_test_executable(${target}_core_tests SOURCES ${_core_tests} ${_headers} PCH ${_core_pch}
             LABELS unit core LIBS ${target}_core orvel_core_test_main ${M_CORE_TEST_LIBS})
+        orvel_widget_free(${target}_core_tests)
     endif()
     if(_window_tests)
         _orvel_test_executable(${target}_tests SOURCES ${_window_tests} ${_headers} PCH ${M_PCH} LABELS unit
