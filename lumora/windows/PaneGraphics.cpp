@@ -4,6 +4,7 @@
 #include "platform/Cp1252.h"
 #include "platform/Folders.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFontMetrics>
 #include <QImageReader>
@@ -12,6 +13,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <future>
 
 namespace lumora {
 
@@ -125,6 +127,74 @@ QSize Graphics_BitmapSize(int resourceId) {
     return entry ? QSize(entry->width, entry->height) : QSize();
 }
 
+namespace {
+
+// A sheet read from its file, or why it could not be.
+struct DecodedSheet {
+    QImage image;
+    QString fault;
+};
+
+// Reads the sheet at `path`, which must be `size`. Touches nothing but the file and what it returns, so
+// that it may run on a thread of its own.
+DecodedSheet decodeSheet(const QString& path, QSize size) {
+    DecodedSheet sheet;
+    QImage image;
+    // The size is read from the header first, so that a sheet of another size is never decoded.
+    QImageReader reader(path);
+    const QSize stored = reader.size();
+    if (!QFile::exists(path))
+        sheet.fault = QStringLiteral("is missing");
+    else if (stored.isValid() && stored != size)
+        sheet.fault = QStringLiteral("is %1 x %2 pixels, not %3 x %4")
+                          .arg(stored.width())
+                          .arg(stored.height())
+                          .arg(size.width())
+                          .arg(size.height());
+    else if (!reader.read(&image) || image.size() != size)
+        sheet.fault =
+            QStringLiteral("cannot be read as a picture of %1 x %2 pixels").arg(size.width()).arg(size.height());
+    else
+        sheet.image =
+            image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    return sheet;
+}
+
+QString sheetPath(const BitmapFile& entry) {
+    return platform::dataFolder(QStringLiteral("lumora")) + QStringLiteral("/bitmaps/") +
+           QString::fromLatin1(entry.file);
+}
+
+// The pictures sheet being read ahead (Graphics_StartReadingPictures), and the path it is read from.
+struct PicturesAhead {
+    std::future<DecodedSheet> sheet;
+    QString path;
+};
+
+PicturesAhead& picturesAhead() {
+    static PicturesAhead ahead;
+    return ahead;
+}
+
+void waitForPicturesAhead() {
+    if (picturesAhead().sheet.valid())
+        picturesAhead().sheet.wait();
+}
+
+} // namespace
+
+void Graphics_StartReadingPictures() {
+    PicturesAhead& ahead = picturesAhead();
+    const BitmapFile* entry = findBitmap(kBitmapPictures);
+    if (ahead.sheet.valid() || !entry)
+        return;
+    ahead.path = sheetPath(*entry);
+    ahead.sheet = std::async(std::launch::async, decodeSheet, ahead.path, QSize(entry->width, entry->height));
+    // A start that ends before the sheet is taken still lets the reading end before the application does.
+    static const bool waitsAtExit = (qAddPostRoutine(&waitForPicturesAhead), true);
+    Q_UNUSED(waitsAtExit);
+}
+
 int Graphics_LoadBitmap(int resourceId, QImage& bitmap) {
     const BitmapFile* entry = findBitmap(resourceId);
     if (!entry) {
@@ -133,31 +203,18 @@ int Graphics_LoadBitmap(int resourceId, QImage& bitmap) {
         return 0;
     }
     const QSize size(entry->width, entry->height);
-    const QString path =
-        platform::dataFolder(QStringLiteral("lumora")) + QStringLiteral("/bitmaps/") + QString::fromLatin1(entry->file);
-    QImage image;
-    QString fault;
-    // The size is read from the header first, so that a sheet of another size is never decoded.
-    QImageReader reader(path);
-    const QSize stored = reader.size();
-    if (!QFile::exists(path))
-        fault = QStringLiteral("is missing");
-    else if (stored.isValid() && stored != size)
-        fault = QStringLiteral("is %1 x %2 pixels, not %3 x %4")
-                    .arg(stored.width())
-                    .arg(stored.height())
-                    .arg(size.width())
-                    .arg(size.height());
-    else if (!reader.read(&image) || image.size() != size)
-        fault = QStringLiteral("cannot be read as a picture of %1 x %2 pixels").arg(size.width()).arg(size.height());
-    if (!fault.isEmpty()) {
-        qCWarning(lcGraphics).noquote() << "The picture sheet" << path << fault << "- it is drawn blank";
+    const QString path = sheetPath(*entry);
+    PicturesAhead& ahead = picturesAhead();
+    DecodedSheet sheet = resourceId == kBitmapPictures && ahead.sheet.valid() && ahead.path == path
+                             ? ahead.sheet.get()
+                             : decodeSheet(path, size);
+    if (!sheet.fault.isEmpty()) {
+        qCWarning(lcGraphics).noquote() << "The picture sheet" << path << sheet.fault << "- it is drawn blank";
         bitmap = QImage(size, QImage::Format_ARGB32_Premultiplied);
         bitmap.fill(Qt::transparent);
         return 0;
     }
-    bitmap =
-        image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    bitmap = std::move(sheet.image);
     return 1;
 }
 

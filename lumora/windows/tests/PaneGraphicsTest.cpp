@@ -68,6 +68,21 @@ TEST_F(PaneGraphicsTest, EverySheetLoadsAtItsSize) {
     EXPECT_EQ(graphics, nullptr);
 }
 
+// The start reads the pictures sheet ahead on a thread of its own; what the set then holds is the sheet
+// as read in place, pixel for pixel, and a later read goes to the file again.
+TEST_F(PaneGraphicsTest, PicturesReadAheadAreTheSheetReadInPlace) {
+    QImage inPlace;
+    ASSERT_EQ(Graphics_LoadBitmap(kBitmapPictures, inPlace), 1);
+    Graphics_StartReadingPictures();
+    auto graphics = PaneGraphics_Create(nullptr);
+    EXPECT_EQ(graphics->pictures, inPlace);
+    EXPECT_EQ(graphics->pictures.format(), inPlace.format());
+    QImage again;
+    EXPECT_EQ(Graphics_LoadBitmap(kBitmapPictures, again), 1);
+    EXPECT_EQ(again, inPlace);
+    EXPECT_TRUE(sink.boxes.isEmpty()) << qPrintable(sink.boxes.join('\n'));
+}
+
 TEST_F(PaneGraphicsTest, AMissingOrWrongSheetIsBlankAtItsSize) {
     const QString data = tempPath(QStringLiteral("data"));
     QDir().mkpath(data + QStringLiteral("/lumora/bitmaps"));
