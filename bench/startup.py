@@ -103,6 +103,9 @@ def run_once(command, env, marker):
     memory = peak_memory_kb(process.pid) / 1024
     process.kill()
     process.communicate()
+    # The display server and the system tidy up after the killed program for a while: the next start
+    # would pay for it.
+    time.sleep(0.3)
     return (mark - begin) / 1e9, memory
 
 
