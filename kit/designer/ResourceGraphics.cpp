@@ -1,6 +1,6 @@
 #include "kit/designer/ResourceGraphics.h"
 
-#include "kit/skin/KitUtils.h"
+#include "kit/core/KitUtils.h"
 
 #include <QtEndian>
 

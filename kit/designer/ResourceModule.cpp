@@ -1,9 +1,9 @@
 #include "kit/designer/ResourceModule.h"
 
+#include "kit/core/KitUtils.h"
 #include "kit/designer/ResourceGraphics.h"
 #include "kit/designer/ResourceMessages.h"
 #include "kit/designer/ResourceVersion.h"
-#include "kit/skin/KitUtils.h"
 #include "platform/Cp1252.h"
 
 #include <QFile>

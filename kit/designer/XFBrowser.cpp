@@ -2,8 +2,8 @@
 
 #include "kit/designer/CoolBrowser.h"
 
-#include "kit/skin/KitDir.h"
-#include "kit/skin/KitUtils.h"
+#include "kit/core/KitDir.h"
+#include "kit/core/KitUtils.h"
 #include "platform/Cp1252.h"
 #include "platform/TextFile.h"
 

@@ -1,7 +1,7 @@
 #include "kit/designer/XFFel.h"
 
+#include "kit/core/KitUtils.h"
 #include "kit/skin/KGraphic.h"
-#include "kit/skin/KitUtils.h"
 
 namespace kit {
 

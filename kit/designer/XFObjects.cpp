@@ -1,8 +1,8 @@
 #include "kit/designer/XFObjects.h"
 
+#include "kit/core/KitUtils.h"
 #include "kit/designer/XFBrowser.h"
 #include "kit/skin/KGraphic.h"
-#include "kit/skin/KitUtils.h"
 
 namespace kit {
 

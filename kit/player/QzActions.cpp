@@ -1,11 +1,11 @@
 #include "kit/player/QzActions.h"
 
+#include "kit/core/KitUtils.h"
 #include "kit/player/QzFavorites.h"
 #include "kit/player/QzMacros.h"
 #include "kit/player/QzObjects.h"
 #include "kit/player/QzPrograms.h"
 #include "kit/player/XFBuilder.h"
-#include "kit/skin/KitUtils.h"
 #include "platform/Shell.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/web/WebEngineBrowser.h"

@@ -1,6 +1,6 @@
 #include "kit/player/QzFel.h"
 
-#include "kit/skin/KitUtils.h"
+#include "kit/core/KitUtils.h"
 
 namespace kit {
 

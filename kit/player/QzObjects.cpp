@@ -1,10 +1,10 @@
 #include "kit/player/QzObjects.h"
 
+#include "kit/core/KitUtils.h"
 #include "kit/player/QzEvents.h"
 #include "kit/player/QzRegistry.h"
 #include "kit/player/XFBuilder.h"
 #include "kit/skin/KGraphic.h"
-#include "kit/skin/KitUtils.h"
 #include "kit/skin/PlayerWave.h"
 #include "platform/web/WebBrowser.h"
 

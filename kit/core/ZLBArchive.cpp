@@ -1,6 +1,6 @@
-#include "kit/skin/ZLBArchive.h"
+#include "kit/core/ZLBArchive.h"
 
-#include "kit/skin/KitUtils.h"
+#include "kit/core/KitUtils.h"
 #include "platform/Cp1252.h"
 #include "platform/Folders.h"
 #include "platform/TextFile.h"
