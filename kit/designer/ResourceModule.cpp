@@ -4,35 +4,23 @@
 #include "kit/designer/ResourceGraphics.h"
 #include "kit/designer/ResourceMessages.h"
 #include "kit/designer/ResourceVersion.h"
+#include "platform/ByteReader.h"
 #include "platform/Cp1252.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
-#include <QtEndian>
 #include <algorithm>
 
 namespace kit {
 
 namespace {
 
-quint16 u16At(const QByteArray& b, qint64 pos) {
-    return qFromLittleEndian<quint16>(b.constData() + pos);
-}
-quint32 u32At(const QByteArray& b, qint64 pos) {
-    return qFromLittleEndian<quint32>(b.constData() + pos);
-}
-void putU16(QByteArray& b, quint16 v) {
-    char raw[2];
-    qToLittleEndian(v, raw);
-    b.append(raw, 2);
-}
-void putU32(QByteArray& b, quint32 v) {
-    char raw[4];
-    qToLittleEndian(v, raw);
-    b.append(raw, 4);
-}
+using platform::appendLe16;
+using platform::appendLe32;
+using platform::ByteReader;
+
 qint64 align4(qint64 n) {
     return (n + 3) & ~qint64(3);
 }
@@ -43,12 +31,13 @@ qint64 align4(qint64 n) {
 
 // A type or name at `pos`, ending before `end`: 0xFFFF and a number, or a zero-terminated UTF-16 text.
 TResourceId readId(const QByteArray& b, qint64& pos, qint64 end, const QString& source) {
+    ByteReader in(b);
     if (pos + 2 > end)
         damaged(source);
-    if (u16At(b, pos) == 0xFFFF) {
+    if (in.u16At(pos) == 0xFFFF) {
         if (pos + 4 > end)
             damaged(source);
-        const TResourceId id(u16At(b, pos + 2));
+        const TResourceId id(in.u16At(pos + 2));
         pos += 4;
         return id;
     }
@@ -56,7 +45,7 @@ TResourceId readId(const QByteArray& b, qint64& pos, qint64 end, const QString& 
     for (;;) {
         if (pos + 2 > end)
             damaged(source);
-        const quint16 c = u16At(b, pos);
+        const quint16 c = in.u16At(pos);
         pos += 2;
         if (c == 0)
             break;
@@ -67,19 +56,19 @@ TResourceId readId(const QByteArray& b, qint64& pos, qint64 end, const QString& 
 
 void writeId(QByteArray& b, const TResourceId& id) {
     if (id.IsNumber) {
-        putU16(b, 0xFFFF);
-        putU16(b, id.Number);
+        appendLe16(b, 0xFFFF);
+        appendLe16(b, id.Number);
         return;
     }
     for (const QChar c : id.Text)
-        putU16(b, c.unicode());
-    putU16(b, 0);
+        appendLe16(b, c.unicode());
+    appendLe16(b, 0);
 }
 
 QByteArray trailerFor(qint64 blockSize) {
     QByteArray t(kResourceTrailerMagic, 8);
-    putU32(t, quint32(blockSize));
-    putU32(t, 0);
+    appendLe32(t, quint32(blockSize));
+    appendLe32(t, 0);
     return t;
 }
 
@@ -102,7 +91,7 @@ BlockExtent blockExtent(QFile& file) {
         throw KitError(QStringLiteral("%1: %2").arg(file.fileName(), file.errorString()));
     if (!trailer.startsWith(QByteArray(kResourceTrailerMagic, 8)))
         return extent;
-    const qint64 size = u32At(trailer, 8);
+    const qint64 size = ByteReader(trailer).u32At(8);
     if (size > kMaxResourceBlockSize || size > fileSize - kResourceTrailerSize)
         damaged(file.fileName());
     extent.start = fileSize - kResourceTrailerSize - size;
@@ -157,11 +146,12 @@ QList<TResEntry> ReadResFile(const QByteArray& bytes, const QString& source, boo
     if (bytes.size() > kMaxResourceBlockSize)
         damaged(source);
     QList<TResEntry> entries;
+    ByteReader in(bytes);
     const qint64 size = bytes.size();
     qint64 pos = 0;
     while (size - pos > 8) {
-        const qint64 dataSize = u32At(bytes, pos);
-        const qint64 headerSize = u32At(bytes, pos + 4);
+        const qint64 dataSize = in.u32At(pos);
+        const qint64 headerSize = in.u32At(pos + 4);
         // The smallest header: two sizes, two empty texts, the fixed fields.
         if (headerSize < 28 || headerSize > size - pos || dataSize > size - pos - headerSize)
             damaged(source);
@@ -173,11 +163,11 @@ QList<TResEntry> ReadResFile(const QByteArray& bytes, const QString& source, boo
         p = align4(p);
         if (p + 16 > headerEnd)
             damaged(source);
-        e.DataVersion = u32At(bytes, p);
-        e.MemoryFlags = u16At(bytes, p + 4);
-        e.Language = u16At(bytes, p + 6);
-        e.Version = u32At(bytes, p + 8);
-        e.Characteristics = u32At(bytes, p + 12);
+        e.DataVersion = in.u32At(p);
+        e.MemoryFlags = in.u16At(p + 4);
+        e.Language = in.u16At(p + 6);
+        e.Version = in.u32At(p + 8);
+        e.Characteristics = in.u32At(p + 12);
         const bool empty =
             dataSize == 0 && e.Type.IsNumber && e.Type.Number == 0 && e.Name.IsNumber && e.Name.Number == 0;
         if (empty) {
@@ -202,13 +192,13 @@ QByteArray WriteResFile(const QList<TResEntry>& entries) {
         writeId(header, e.Name);
         while ((8 + header.size()) % 4 != 0)
             header.append('\0');
-        putU32(header, e.DataVersion);
-        putU16(header, e.MemoryFlags);
-        putU16(header, e.Language);
-        putU32(header, e.Version);
-        putU32(header, e.Characteristics);
-        putU32(out, quint32(e.Data.size()));
-        putU32(out, quint32(8 + header.size()));
+        appendLe32(header, e.DataVersion);
+        appendLe16(header, e.MemoryFlags);
+        appendLe16(header, e.Language);
+        appendLe32(header, e.Version);
+        appendLe32(header, e.Characteristics);
+        appendLe32(out, quint32(e.Data.size()));
+        appendLe32(out, quint32(8 + header.size()));
         out.append(header);
         out.append(e.Data);
         while (out.size() % 4 != 0)
@@ -326,7 +316,7 @@ TPackageResource::TPackageResource(TResourceModule* module, const TResourceId& t
     auto u32 = [&] {
         if (pos + 4 > size)
             fail();
-        const quint32 v = u32At(data, pos);
+        const quint32 v = ByteReader(data).u32At(pos);
         pos += 4;
         return v;
     };
@@ -385,7 +375,7 @@ QList<TStringsResource::TString> TStringsResource::GetStrings() const {
     for (int i = 0; i < 16 && pos < size; ++i) {
         if (pos + 2 > size)
             throw KitError(QStringLiteral("Invalid string resource %1").arg(ResourceName()));
-        const qint64 length = u16At(m_data, pos);
+        const qint64 length = ByteReader(m_data).u16At(pos);
         pos += 2;
         if (length * 2 > size - pos)
             throw KitError(QStringLiteral("Invalid string resource %1").arg(ResourceName()));
