@@ -1,6 +1,11 @@
 #include "kit/core/DesignText.h"
 
 #include "kit/core/KitError.h"
+#include "platform/Cp1252.h"
+#include "platform/TextFile.h"
+
+#include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -114,6 +119,36 @@ bool XFFont::Read(const QString& key, const QString& value, bool exactStyles) {
         return false;
     }
     return true;
+}
+
+QStringList ReadDesignLines(const QString& path) {
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        throw KitError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
+    if (file.size() > kMaxDesignFileBytes)
+        throw KitError(QStringLiteral("Cannot open file \"%1\". The file is larger than %2 MB.")
+                           .arg(path)
+                           .arg(kMaxDesignFileBytes / (1024 * 1024)));
+    // What the file holds (and one byte more, to tell a file that grew while it was read): no buffer is sized by
+    // the cap itself.
+    QByteArray bytes = file.read(file.size() + 1);
+    while (bytes.size() <= kMaxDesignFileBytes && file.error() == QFileDevice::NoError) {
+        const QByteArray more = file.read(qMin<qint64>(64 * 1024, kMaxDesignFileBytes + 1 - bytes.size()));
+        if (more.isEmpty())
+            break;
+        bytes += more;
+    }
+    if (bytes.size() > kMaxDesignFileBytes)
+        throw KitError(QStringLiteral("Cannot open file \"%1\". The file is larger than %2 MB.")
+                           .arg(path)
+                           .arg(kMaxDesignFileBytes / (1024 * 1024)));
+    return platform::splitLines(platform::cp1252::decode(bytes));
+}
+
+void WriteDesignLines(const QString& path, const QStringList& lines) {
+    QString error;
+    if (!platform::writeTextLines(path, lines, &error))
+        throw KitError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, error));
 }
 
 XFKey XFActionText::ReadActionKey(const QString& key, const QString& value) {

@@ -37,6 +37,14 @@ const QString& XFLineAt(const QStringList& lines, qsizetype index);
 // The file name after the last "\" or "/".
 QString XFBareName(const QString& path);
 
+// A design text file is read whole; one larger than this is refused.
+inline constexpr qint64 kMaxDesignFileBytes = 32 * 1024 * 1024;
+// Reads a design text file (a project text, a design file or an object file) into lines, with the
+// file-open error for a missing or unreadable file and a clear error past the size cap.
+QStringList ReadDesignLines(const QString& path);
+// Writes lines with CR LF ends in the kit's code page, atomically; KitError when it cannot.
+void WriteDesignLines(const QString& path, const QStringList& lines);
+
 // Walks a block: `index` stands on its first line; every line after it up to the first line that is
 // exactly `end` goes to `take`, which may read a nested block and leave `index` on that block's own end.
 // On return `index` stands on the block's end line; a block without one raises the list index error.

@@ -1,8 +1,8 @@
 #include "kit/player/XFBuilder.h"
 
+#include "kit/core/DesignText.h"
 #include "kit/core/KitDir.h"
 #include "kit/core/KitUtils.h"
-#include "kit/designer/XFBrowser.h"
 #include "kit/player/QzEvents.h"
 #include "kit/player/QzObjects.h"
 #include "platform/Folders.h"
