@@ -1,4 +1,4 @@
-#include "kit/skin/ZLBArchive.h"
+#include "kit/core/ZLBArchive.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "kit/designer/CoolBrowser.h"
 
+#include "kit/core/KitUtils.h"
 #include "kit/designer/XFBrowser.h"
-#include "kit/skin/KitUtils.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/Dialogs.h"
 

@@ -1,6 +1,6 @@
 #include "kit/designer/DirTree.h"
 
-#include "kit/skin/KitUtils.h"
+#include "kit/core/KitUtils.h"
 #include "platform/BusyPointer.h"
 
 #include <QDir>

@@ -1,12 +1,12 @@
 #include "kit/designer/ExGraphics.h"
 
-#include "kit/skin/KitUtils.h"
+#include "kit/core/KitUtils.h"
+#include "platform/ByteReader.h"
 
 #include <QBuffer>
 #include <QIODevice>
 #include <QPainter>
 #include <QSaveFile>
-#include <QtEndian>
 
 namespace kit {
 
@@ -20,24 +20,8 @@ int rowBytes(int width, int bits) {
     return ((width * bits + 31) / 32) * 4;
 }
 
-quint16 u16(const QByteArray& raw, int at) {
-    return qFromLittleEndian<quint16>(raw.constData() + at);
-}
-quint32 u32(const QByteArray& raw, int at) {
-    return qFromLittleEndian<quint32>(raw.constData() + at);
-}
-
-void put16(QByteArray& out, quint16 value) {
-    char bytes[2];
-    qToLittleEndian(value, bytes);
-    out.append(bytes, 2);
-}
-
-void put32(QByteArray& out, quint32 value) {
-    char bytes[4];
-    qToLittleEndian(value, bytes);
-    out.append(bytes, 4);
-}
+using platform::appendLe16;
+using platform::appendLe32;
 
 QList<QRgb> makePalette256() {
     QList<QRgb> table = {qRgb(0, 0, 0),       qRgb(128, 0, 0),    qRgb(0, 128, 0),   qRgb(128, 128, 0),
@@ -192,16 +176,17 @@ const QList<QRgb>& ExPalette256() {
 }
 
 TRawIconHeader TRawIconHeader::Read(const QByteArray& raw, int offset) {
-    if (offset < 0 || raw.size() - offset < kSize || u32(raw, offset) != quint32(kSize))
+    platform::ByteReader in(raw);
+    if (offset < 0 || !in.has(offset, kSize) || in.u32At(offset) != quint32(kSize))
         throw KitError(QStringLiteral("Invalid Icon"));
     TRawIconHeader h;
-    h.Width = qint32(u32(raw, offset + 4));
-    h.Height = qint32(u32(raw, offset + 8));
-    h.Planes = u16(raw, offset + 12);
-    h.BitCount = u16(raw, offset + 14);
-    h.Compression = u32(raw, offset + 16);
-    h.ImageSize = u32(raw, offset + 20);
-    h.ColorsUsed = u32(raw, offset + 32);
+    h.Width = qint32(in.u32At(offset + 4));
+    h.Height = qint32(in.u32At(offset + 8));
+    h.Planes = in.u16At(offset + 12);
+    h.BitCount = in.u16At(offset + 14);
+    h.Compression = in.u32At(offset + 16);
+    h.ImageSize = in.u32At(offset + 20);
+    h.ColorsUsed = in.u32At(offset + 32);
     return h;
 }
 
@@ -303,17 +288,17 @@ void TExIcon::AssignFromBitmap(const QImage& bitmap, QRgb transparent) {
 
     QByteArray raw;
     raw.reserve(TRawIconHeader::kSize + 4 * entries + colour.size() + mask.size());
-    put32(raw, TRawIconHeader::kSize);
-    put32(raw, quint32(width));
-    put32(raw, quint32(height * 2));
-    put16(raw, 1);
-    put16(raw, quint16(bits));
-    put32(raw, 0); // no compression
-    put32(raw, quint32(colour.size()));
-    put32(raw, 0); // resolutions
-    put32(raw, 0);
-    put32(raw, 0); // the whole table is used
-    put32(raw, 0);
+    appendLe32(raw, TRawIconHeader::kSize);
+    appendLe32(raw, quint32(width));
+    appendLe32(raw, quint32(height * 2));
+    appendLe16(raw, 1);
+    appendLe16(raw, quint16(bits));
+    appendLe32(raw, 0); // no compression
+    appendLe32(raw, quint32(colour.size()));
+    appendLe32(raw, 0); // resolutions
+    appendLe32(raw, 0);
+    appendLe32(raw, 0); // the whole table is used
+    appendLe32(raw, 0);
     for (QRgb rgb : table) {
         raw.append(char(qBlue(rgb)));
         raw.append(char(qGreen(rgb)));
@@ -395,17 +380,17 @@ void TExIcon::SaveToFile(const QString& fileName) const {
     const TRawIconHeader h = readImageLayout(image, 0, QStringLiteral("Invalid Icon")).header;
     const int entries = h.ColorTableEntries();
     QByteArray file;
-    put16(file, 0);
-    put16(file, 1);
-    put16(file, 1);
+    appendLe16(file, 0);
+    appendLe16(file, 1);
+    appendLe16(file, 1);
     file.append(char(h.Width >= 256 ? 0 : h.Width));
     file.append(char(h.Height / 2 >= 256 ? 0 : h.Height / 2));
     file.append(char(entries >= 256 ? 0 : entries));
     file.append('\0');
-    put16(file, 1);
-    put16(file, h.BitCount);
-    put32(file, quint32(image.size()));
-    put32(file, 22);
+    appendLe16(file, 1);
+    appendLe16(file, h.BitCount);
+    appendLe32(file, quint32(image.size()));
+    appendLe32(file, 22);
     file += image;
 
     QSaveFile out(fileName);
@@ -563,7 +548,8 @@ QImage TExCursor::Handle() const {
 QPoint TExCursor::HotSpot() const {
     if (!m_image || m_image->raw.size() < 4)
         return {};
-    return {u16(m_image->raw, 0), u16(m_image->raw, 2)};
+    platform::ByteReader in(m_image->raw);
+    return {in.u16At(0), in.u16At(2)};
 }
 
 } // namespace kit

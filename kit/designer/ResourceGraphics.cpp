@@ -1,6 +1,7 @@
 #include "kit/designer/ResourceGraphics.h"
 
-#include "kit/skin/KitUtils.h"
+#include "kit/core/KitUtils.h"
+#include "platform/ByteReader.h"
 
 #include <QtEndian>
 
@@ -8,24 +9,12 @@ namespace kit {
 
 namespace {
 
-quint16 u16At(const QByteArray& b, qint64 pos) {
-    return qFromLittleEndian<quint16>(b.constData() + pos);
-}
-quint32 u32At(const QByteArray& b, qint64 pos) {
-    return qFromLittleEndian<quint32>(b.constData() + pos);
-}
+using platform::appendLe16;
+using platform::appendLe32;
+using platform::ByteReader;
+
 void putU8(QByteArray& b, int v) {
     b.append(char(quint8(v)));
-}
-void putU16(QByteArray& b, quint16 v) {
-    char raw[2];
-    qToLittleEndian(v, raw);
-    b.append(raw, 2);
-}
-void putU32(QByteArray& b, quint32 v) {
-    char raw[4];
-    qToLittleEndian(v, raw);
-    b.append(raw, 4);
 }
 void write(QIODevice& stream, const QByteArray& bytes) {
     if (stream.write(bytes) != bytes.size())
@@ -39,11 +28,11 @@ constexpr int kGroupEntrySize = 14;
 // The 40-byte bitmap information header of an image `height` rows high (an icon passes twice its height).
 QByteArray infoHeader(int width, int height, int bitCount) {
     QByteArray h;
-    putU32(h, kHeaderSize);
-    putU32(h, quint32(width));
-    putU32(h, quint32(height));
-    putU16(h, 1);
-    putU16(h, quint16(bitCount));
+    appendLe32(h, kHeaderSize);
+    appendLe32(h, quint32(width));
+    appendLe32(h, quint32(height));
+    appendLe16(h, 1);
+    appendLe16(h, quint16(bitCount));
     h.append(QByteArray(24, '\0')); // no compression, size, resolution and colour counts 0
     return h;
 }
@@ -86,7 +75,8 @@ struct IconHeader {
 IconHeader iconHeader(const QByteArray& data) {
     if (data.size() < kHeaderSize)
         throw KitError(QStringLiteral("Invalid icon resource"));
-    return {qint32(u32At(data, 4)), qint32(u32At(data, 8)) / 2, u16At(data, 14), u32At(data, 16)};
+    ByteReader in(data);
+    return {qint32(in.u32At(4)), qint32(in.u32At(8)) / 2, in.u16At(14), in.u32At(16)};
 }
 } // namespace
 
@@ -180,17 +170,17 @@ void TIconResource::InitNew() {
 void TIconResource::WriteFileHeader(QIODevice& stream, qint64 dataSize) const {
     const IconHeader h = iconHeader(m_data);
     QByteArray b;
-    putU16(b, 0);
-    putU16(b, 1);
-    putU16(b, 1);
+    appendLe16(b, 0);
+    appendLe16(b, 1);
+    appendLe16(b, 1);
     putU8(b, h.width);
     putU8(b, h.height);
     putU8(b, h.bitCount < 8 ? 1 << h.bitCount : 0);
     putU8(b, 0);
-    putU16(b, 1);
-    putU16(b, quint16(h.bitCount));
-    putU32(b, quint32(dataSize));
-    putU32(b, 22);
+    appendLe16(b, 1);
+    appendLe16(b, quint16(h.bitCount));
+    appendLe32(b, quint32(dataSize));
+    appendLe32(b, 22);
     write(stream, b);
 }
 
@@ -198,8 +188,8 @@ void TIconResource::WriteFileHeader(QIODevice& stream, qint64 dataSize) const {
 
 void TCursorResource::InitNew() {
     QByteArray data;
-    putU16(data, 0); // hot spot
-    putU16(data, 0);
+    appendLe16(data, 0); // hot spot
+    appendLe16(data, 0);
     data.append(infoHeader(32, 64, 1));
     putColour(data, qRgb(0, 0, 0));
     putColour(data, qRgb(255, 255, 255));
@@ -211,17 +201,17 @@ void TCursorResource::InitNew() {
 
 void TCursorResource::WriteFileHeader(QIODevice& stream, qint64 dataSize) const {
     QByteArray b;
-    putU16(b, 0);
-    putU16(b, 2);
-    putU16(b, 1);
+    appendLe16(b, 0);
+    appendLe16(b, 2);
+    appendLe16(b, 1);
     putU8(b, kSystemCursorSize);
     putU8(b, kSystemCursorSize);
     putU8(b, 2);
     putU8(b, 0);
-    putU16(b, 1);
-    putU16(b, 1);
-    putU32(b, quint32(dataSize));
-    putU32(b, 22);
+    appendLe16(b, 1);
+    appendLe16(b, 1);
+    appendLe32(b, quint32(dataSize));
+    appendLe32(b, 22);
     write(stream, b);
 }
 
@@ -232,14 +222,15 @@ namespace {
 qint64 bitsOffset(const QByteArray& data) {
     if (data.size() < 16)
         return 0;
-    const qint64 headerSize = u32At(data, 0);
+    ByteReader in(data);
+    const qint64 headerSize = in.u32At(0);
     if (headerSize == 12) // the old core header: 3-byte colours
-        return 12 + (u16At(data, 10) <= 8 ? 3 * (1 << u16At(data, 10)) : 0);
+        return 12 + (in.u16At(10) <= 8 ? 3 * (1 << in.u16At(10)) : 0);
     if (headerSize < kHeaderSize || data.size() < kHeaderSize)
         return 0;
-    const int bitCount = u16At(data, 14);
-    const quint32 compression = u32At(data, 16);
-    qint64 colours = u32At(data, 32);
+    const int bitCount = in.u16At(14);
+    const quint32 compression = in.u32At(16);
+    qint64 colours = in.u32At(32);
     if (colours == 0 && bitCount <= 8)
         colours = qint64(1) << bitCount;
     qint64 offset = headerSize + 4 * colours;
@@ -251,9 +242,9 @@ qint64 bitsOffset(const QByteArray& data) {
 
 void TBitmapResource::WriteFileHeader(QIODevice& stream, qint64 dataSize) const {
     QByteArray b("BM");
-    putU32(b, quint32(14 + dataSize));
-    putU32(b, 0);
-    putU32(b, quint32(14 + bitsOffset(m_data)));
+    appendLe32(b, quint32(14 + dataSize));
+    appendLe32(b, 0);
+    appendLe32(b, quint32(14 + bitsOffset(m_data)));
     write(stream, b);
 }
 
@@ -262,9 +253,9 @@ QImage TBitmapResource::GetPicture() const {
     if (offset <= 0 || offset > m_data.size())
         return {};
     QByteArray file("BM");
-    putU32(file, quint32(14 + m_data.size()));
-    putU32(file, 0);
-    putU32(file, quint32(14 + offset));
+    appendLe32(file, quint32(14 + m_data.size()));
+    appendLe32(file, 0);
+    appendLe32(file, quint32(14 + offset));
     file.append(m_data);
     return QImage::fromData(file, "BMP");
 }
@@ -274,13 +265,13 @@ QImage TBitmapResource::GetPicture() const {
 int TGroupResource::EntryCount() const {
     if (m_data.size() < kGroupHeaderSize)
         return 0;
-    return std::min<int>(u16At(m_data, 4), int((m_data.size() - kGroupHeaderSize) / kGroupEntrySize));
+    return std::min<int>(ByteReader(m_data).u16At(4), int((m_data.size() - kGroupHeaderSize) / kGroupEntrySize));
 }
 
 int TGroupResource::EntryImageId(int index) const {
     if (index < 0 || index >= EntryCount())
         return -1;
-    return u16At(m_data, kGroupHeaderSize + qint64(index) * kGroupEntrySize + 12);
+    return ByteReader(m_data).u16At(kGroupHeaderSize + qint64(index) * kGroupEntrySize + 12);
 }
 
 TResource* TGroupResource::ImageResource(int index) const {
@@ -303,7 +294,7 @@ void TGroupResource::ExportToStream(QIODevice&) const {
 namespace {
 // Raises the count of a group's header by one and appends the entry.
 void appendEntry(QByteArray& data, const QByteArray& entry) {
-    const quint16 count = u16At(data, 4) + 1;
+    const quint16 count = ByteReader(data).u16At(4) + 1;
     qToLittleEndian(count, data.data() + 4);
     data.append(entry);
 }
@@ -311,9 +302,9 @@ void appendEntry(QByteArray& data, const QByteArray& entry) {
 
 void TIconGroupResource::InitNew() {
     QByteArray header;
-    putU16(header, 0);
-    putU16(header, 1);
-    putU16(header, 0);
+    appendLe16(header, 0);
+    appendLe16(header, 1);
+    appendLe16(header, 0);
     m_data = header;
     TGroupResource::InitNew();
 
@@ -335,10 +326,10 @@ void TIconGroupResource::InitNew() {
     putU8(entry, Height);
     putU8(entry, bits < 8 ? 1 << bits : 0);
     putU8(entry, 0);
-    putU16(entry, 1);
-    putU16(entry, quint16(bits));
-    putU32(entry, quint32(icon->Data().size()));
-    putU16(entry, icon->Name().Number);
+    appendLe16(entry, 1);
+    appendLe16(entry, quint16(bits));
+    appendLe32(entry, quint32(icon->Data().size()));
+    appendLe16(entry, icon->Name().Number);
     appendEntry(m_data, entry);
     groupChanged();
     if (module->OnChangeResource)
@@ -347,9 +338,9 @@ void TIconGroupResource::InitNew() {
 
 void TCursorGroupResource::InitNew() {
     QByteArray header;
-    putU16(header, 0);
-    putU16(header, 2);
-    putU16(header, 0);
+    appendLe16(header, 0);
+    appendLe16(header, 2);
+    appendLe16(header, 0);
     m_data = header;
     TGroupResource::InitNew();
 
@@ -363,12 +354,12 @@ void TCursorGroupResource::InitNew() {
         throw;
     }
     QByteArray entry;
-    putU16(entry, kSystemCursorSize);
-    putU16(entry, kSystemCursorSize * 2);
-    putU16(entry, 1);
-    putU16(entry, 1);
-    putU32(entry, quint32(cursor->Data().size()));
-    putU16(entry, cursor->Name().Number);
+    appendLe16(entry, kSystemCursorSize);
+    appendLe16(entry, kSystemCursorSize * 2);
+    appendLe16(entry, 1);
+    appendLe16(entry, 1);
+    appendLe32(entry, quint32(cursor->Data().size()));
+    appendLe16(entry, cursor->Name().Number);
     appendEntry(m_data, entry);
     groupChanged();
     if (module->OnChangeResource)

@@ -1,120 +1,23 @@
 #include "kit/designer/ResourceModule.h"
 
+#include "kit/core/KitUtils.h"
 #include "kit/designer/ResourceGraphics.h"
 #include "kit/designer/ResourceMessages.h"
 #include "kit/designer/ResourceVersion.h"
-#include "kit/skin/KitUtils.h"
+#include "platform/ByteReader.h"
 #include "platform/Cp1252.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
-#include <QtEndian>
 #include <algorithm>
 
 namespace kit {
 
 namespace {
 
-quint16 u16At(const QByteArray& b, qint64 pos) {
-    return qFromLittleEndian<quint16>(b.constData() + pos);
-}
-quint32 u32At(const QByteArray& b, qint64 pos) {
-    return qFromLittleEndian<quint32>(b.constData() + pos);
-}
-void putU16(QByteArray& b, quint16 v) {
-    char raw[2];
-    qToLittleEndian(v, raw);
-    b.append(raw, 2);
-}
-void putU32(QByteArray& b, quint32 v) {
-    char raw[4];
-    qToLittleEndian(v, raw);
-    b.append(raw, 4);
-}
-qint64 align4(qint64 n) {
-    return (n + 3) & ~qint64(3);
-}
-
-[[noreturn]] void damaged(const QString& source) {
-    throw KitError(QStringLiteral("Invalid resource data in %1").arg(source));
-}
-
-// A type or name at `pos`, ending before `end`: 0xFFFF and a number, or a zero-terminated UTF-16 text.
-TResourceId readId(const QByteArray& b, qint64& pos, qint64 end, const QString& source) {
-    if (pos + 2 > end)
-        damaged(source);
-    if (u16At(b, pos) == 0xFFFF) {
-        if (pos + 4 > end)
-            damaged(source);
-        const TResourceId id(u16At(b, pos + 2));
-        pos += 4;
-        return id;
-    }
-    QString text;
-    for (;;) {
-        if (pos + 2 > end)
-            damaged(source);
-        const quint16 c = u16At(b, pos);
-        pos += 2;
-        if (c == 0)
-            break;
-        text.append(QChar(c));
-    }
-    return TResourceId::fromText(text);
-}
-
-void writeId(QByteArray& b, const TResourceId& id) {
-    if (id.IsNumber) {
-        putU16(b, 0xFFFF);
-        putU16(b, id.Number);
-        return;
-    }
-    for (const QChar c : id.Text)
-        putU16(b, c.unicode());
-    putU16(b, 0);
-}
-
-QByteArray trailerFor(qint64 blockSize) {
-    QByteArray t(kResourceTrailerMagic, 8);
-    putU32(t, quint32(blockSize));
-    putU32(t, 0);
-    return t;
-}
-
-// Where the appended block of an open program file starts, and how long it is (0 when there is none).
-struct BlockExtent {
-    qint64 start = 0;
-    qint64 size = 0;
-    bool present = false;
-};
-
-BlockExtent blockExtent(QFile& file) {
-    const qint64 fileSize = file.size();
-    BlockExtent extent{fileSize, 0, false};
-    if (fileSize < kResourceTrailerSize)
-        return extent;
-    if (!file.seek(fileSize - kResourceTrailerSize))
-        throw KitError(QStringLiteral("%1: %2").arg(file.fileName(), file.errorString()));
-    const QByteArray trailer = file.read(kResourceTrailerSize);
-    if (trailer.size() != kResourceTrailerSize)
-        throw KitError(QStringLiteral("%1: %2").arg(file.fileName(), file.errorString()));
-    if (!trailer.startsWith(QByteArray(kResourceTrailerMagic, 8)))
-        return extent;
-    const qint64 size = u32At(trailer, 8);
-    if (size > kMaxResourceBlockSize || size > fileSize - kResourceTrailerSize)
-        damaged(file.fileName());
-    extent.start = fileSize - kResourceTrailerSize - size;
-    extent.size = size;
-    extent.present = true;
-    return extent;
-}
-
-void openForReading(QFile& file) {
-    if (!file.open(QIODevice::ReadOnly))
-        throw KitError(QStringLiteral("%1: %2").arg(file.fileName(), file.errorString()));
-}
+using platform::ByteReader;
 
 // The order in which the system lists the types and names of a program's resources: texts (without
 // case) before numbers, numbers ascending.
@@ -133,141 +36,6 @@ bool sameId(const TResourceId& a, const TResourceId& b) {
 }
 
 } // namespace
-
-// ---- TResourceId ----
-
-TResourceId TResourceId::fromText(const QString& text) {
-    TResourceId id;
-    id.IsNumber = false;
-    id.Text = text;
-    return id;
-}
-
-bool TResourceId::operator==(const TResourceId& other) const {
-    if (IsNumber != other.IsNumber)
-        return false;
-    return IsNumber ? Number == other.Number : Text == other.Text;
-}
-
-// ---- compiled resource files ----
-
-QList<TResEntry> ReadResFile(const QByteArray& bytes, const QString& source, bool* is32Bit) {
-    if (is32Bit)
-        *is32Bit = false;
-    if (bytes.size() > kMaxResourceBlockSize)
-        damaged(source);
-    QList<TResEntry> entries;
-    const qint64 size = bytes.size();
-    qint64 pos = 0;
-    while (size - pos > 8) {
-        const qint64 dataSize = u32At(bytes, pos);
-        const qint64 headerSize = u32At(bytes, pos + 4);
-        // The smallest header: two sizes, two empty texts, the fixed fields.
-        if (headerSize < 28 || headerSize > size - pos || dataSize > size - pos - headerSize)
-            damaged(source);
-        const qint64 headerEnd = pos + headerSize;
-        qint64 p = pos + 8;
-        TResEntry e;
-        e.Type = readId(bytes, p, headerEnd, source);
-        e.Name = readId(bytes, p, headerEnd, source);
-        p = align4(p);
-        if (p + 16 > headerEnd)
-            damaged(source);
-        e.DataVersion = u32At(bytes, p);
-        e.MemoryFlags = u16At(bytes, p + 4);
-        e.Language = u16At(bytes, p + 6);
-        e.Version = u32At(bytes, p + 8);
-        e.Characteristics = u32At(bytes, p + 12);
-        const bool empty =
-            dataSize == 0 && e.Type.IsNumber && e.Type.Number == 0 && e.Name.IsNumber && e.Name.Number == 0;
-        if (empty) {
-            if (is32Bit)
-                *is32Bit = true;
-        } else {
-            if (entries.size() >= kMaxResourceCount)
-                throw KitError(QStringLiteral("Too many resources in %1").arg(source));
-            e.Data = bytes.mid(headerEnd, dataSize);
-            entries.append(std::move(e));
-        }
-        pos = align4(headerEnd + dataSize);
-    }
-    return entries;
-}
-
-QByteArray WriteResFile(const QList<TResEntry>& entries) {
-    QByteArray out;
-    auto writeEntry = [&out](const TResEntry& e) {
-        QByteArray header;
-        writeId(header, e.Type);
-        writeId(header, e.Name);
-        while ((8 + header.size()) % 4 != 0)
-            header.append('\0');
-        putU32(header, e.DataVersion);
-        putU16(header, e.MemoryFlags);
-        putU16(header, e.Language);
-        putU32(header, e.Version);
-        putU32(header, e.Characteristics);
-        putU32(out, quint32(e.Data.size()));
-        putU32(out, quint32(8 + header.size()));
-        out.append(header);
-        out.append(e.Data);
-        while (out.size() % 4 != 0)
-            out.append('\0');
-    };
-    writeEntry(TResEntry{});
-    for (const TResEntry& e : entries)
-        writeEntry(e);
-    return out;
-}
-
-QByteArray ReadProgramResourceBlock(const QString& path) {
-    QFile file(path);
-    openForReading(file);
-    const BlockExtent extent = blockExtent(file);
-    if (!extent.present)
-        return {};
-    if (!file.seek(extent.start))
-        throw KitError(QStringLiteral("%1: %2").arg(path, file.errorString()));
-    const QByteArray block = file.read(extent.size);
-    if (block.size() != extent.size)
-        damaged(path);
-    return block;
-}
-
-void WriteProgramResourceBlock(const QString& path, const QByteArray& block) {
-    if (block.size() > kMaxResourceBlockSize)
-        throw KitError(QStringLiteral("Too many resources for %1").arg(path));
-    QFile source(path);
-    openForReading(source);
-    const BlockExtent extent = blockExtent(source);
-    const QFileDevice::Permissions permissions = source.permissions();
-    if (!source.seek(0))
-        throw KitError(QStringLiteral("%1: %2").arg(path, source.errorString()));
-
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        throw KitError(QStringLiteral("%1: %2").arg(path, out.errorString()));
-    qint64 left = extent.start;
-    while (left > 0) {
-        const QByteArray chunk = source.read(std::min<qint64>(left, 1 << 20));
-        if (chunk.isEmpty() || out.write(chunk) != chunk.size()) {
-            out.cancelWriting();
-            throw KitError(
-                QStringLiteral("%1: %2").arg(path, chunk.isEmpty() ? source.errorString() : out.errorString()));
-        }
-        left -= chunk.size();
-    }
-    if (!block.isEmpty()) {
-        const QByteArray tail = block + trailerFor(block.size());
-        if (out.write(tail) != tail.size()) {
-            out.cancelWriting();
-            throw KitError(QStringLiteral("%1: %2").arg(path, out.errorString()));
-        }
-    }
-    // The program must stay executable: its permissions are set on the new file, not left to chance.
-    if (!out.setPermissions(permissions) || !out.commit())
-        throw KitError(QStringLiteral("%1: %2").arg(path, out.errorString()));
-}
 
 // ---- TResource ----
 
@@ -326,7 +94,7 @@ TPackageResource::TPackageResource(TResourceModule* module, const TResourceId& t
     auto u32 = [&] {
         if (pos + 4 > size)
             fail();
-        const quint32 v = u32At(data, pos);
+        const quint32 v = ByteReader(data).u32At(pos);
         pos += 4;
         return v;
     };
@@ -385,7 +153,7 @@ QList<TStringsResource::TString> TStringsResource::GetStrings() const {
     for (int i = 0; i < 16 && pos < size; ++i) {
         if (pos + 2 > size)
             throw KitError(QStringLiteral("Invalid string resource %1").arg(ResourceName()));
-        const qint64 length = u16At(m_data, pos);
+        const qint64 length = ByteReader(m_data).u16At(pos);
         pos += 2;
         if (length * 2 > size - pos)
             throw KitError(QStringLiteral("Invalid string resource %1").arg(ResourceName()));
@@ -462,14 +230,7 @@ void TResourceModule::LoadResources() {
     m_isResourceFile = suffix == QLatin1String("RES") || suffix == QLatin1String("DCR");
     m_is32Bit = false;
     if (m_isResourceFile) {
-        QFile file(m_fileName);
-        openForReading(file);
-        if (file.size() > kMaxResourceBlockSize)
-            damaged(m_fileName);
-        const QByteArray bytes = file.readAll();
-        if (bytes.size() != file.size())
-            throw KitError(QStringLiteral("%1: %2").arg(m_fileName, file.errorString()));
-        for (const TResEntry& e : ReadResFile(bytes, m_fileName, &m_is32Bit)) {
+        for (const TResEntry& e : ReadResFile(ReadResourceFileBytes(m_fileName), m_fileName, &m_is32Bit)) {
             TResource* r = CreateResource(e.Type, e.Name, e.Language, e.Data);
             r->MemoryFlags = e.MemoryFlags;
             r->DataVersion = e.DataVersion;

@@ -2,8 +2,8 @@
 
 #include "kit/designer/CoolBrowser.h"
 
-#include "kit/skin/KitDir.h"
-#include "kit/skin/KitUtils.h"
+#include "kit/core/KitDir.h"
+#include "kit/core/KitUtils.h"
 #include "platform/Cp1252.h"
 #include "platform/TextFile.h"
 
@@ -14,36 +14,6 @@
 #include <algorithm>
 
 namespace kit {
-
-QStringList ReadDesignLines(const QString& path) {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        throw KitError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
-    if (file.size() > TXFBrowser::kMaxDesignFileBytes)
-        throw KitError(QStringLiteral("Cannot open file \"%1\". The file is larger than %2 MB.")
-                           .arg(path)
-                           .arg(TXFBrowser::kMaxDesignFileBytes / (1024 * 1024)));
-    // What the file holds (and one byte more, to tell a file that grew while it was read): no buffer is sized by
-    // the cap itself.
-    QByteArray bytes = file.read(file.size() + 1);
-    while (bytes.size() <= TXFBrowser::kMaxDesignFileBytes && file.error() == QFileDevice::NoError) {
-        const QByteArray more = file.read(qMin<qint64>(64 * 1024, TXFBrowser::kMaxDesignFileBytes + 1 - bytes.size()));
-        if (more.isEmpty())
-            break;
-        bytes += more;
-    }
-    if (bytes.size() > TXFBrowser::kMaxDesignFileBytes)
-        throw KitError(QStringLiteral("Cannot open file \"%1\". The file is larger than %2 MB.")
-                           .arg(path)
-                           .arg(TXFBrowser::kMaxDesignFileBytes / (1024 * 1024)));
-    return platform::splitLines(platform::cp1252::decode(bytes));
-}
-
-void WriteDesignLines(const QString& path, const QStringList& lines) {
-    QString error;
-    if (!platform::writeTextLines(path, lines, &error))
-        throw KitError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, error));
-}
 
 TXFBrowser::TXFBrowser() : KitDir(kit::KitDir()) {
     auto mainWeb = std::make_unique<TXFMainWeb>(this);

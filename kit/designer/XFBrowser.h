@@ -19,7 +19,7 @@ class TCoolBrowser;
 class TXFBrowser {
 public:
     // Largest design text read (a project text, a design file or an object file).
-    static constexpr qint64 kMaxDesignFileBytes = 32 * 1024 * 1024;
+    static constexpr qint64 kMaxDesignFileBytes = kit::kMaxDesignFileBytes;
     // The size of a tool web placed on a window: that of the picture that follows the mouse meanwhile.
     static constexpr int kNewToolWebWidth = 120;
     static constexpr int kNewToolWebHeight = 90;
@@ -192,12 +192,6 @@ private:
     TXFFel* m_selected = nullptr;
     bool m_loadFailed = false;
 };
-
-// Reads a design text file (a project text, a design file or an object file) into lines, with the
-// file-open error for a missing or unreadable file and a clear error past the size cap.
-QStringList ReadDesignLines(const QString& path);
-// Writes lines with CR LF ends in the kit's code page, atomically; KitError when it cannot.
-void WriteDesignLines(const QString& path, const QStringList& lines);
 
 // Refuses (KitError) a folder that a build or an import must never fill: the home folder, "/" and the
 // kit folder itself.

@@ -1,9 +1,9 @@
 // The design file "Config.FEL", the copying of a build's files and "Setup.ini".
 #include "kit/designer/XFBrowser.h"
 
-#include "kit/skin/KitDir.h"
-#include "kit/skin/KitUtils.h"
-#include "kit/skin/ZLBArchive.h"
+#include "kit/core/KitDir.h"
+#include "kit/core/KitUtils.h"
+#include "kit/core/ZLBArchive.h"
 #include "platform/Folders.h"
 
 #include <QDir>

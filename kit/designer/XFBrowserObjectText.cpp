@@ -1,7 +1,7 @@
 // Object texts: copy and paste, and object files.
 #include "kit/designer/XFBrowser.h"
 
-#include "kit/skin/KitUtils.h"
+#include "kit/core/KitUtils.h"
 
 namespace kit {
 

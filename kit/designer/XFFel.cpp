@@ -1,78 +1,9 @@
 #include "kit/designer/XFFel.h"
 
+#include "kit/core/KitUtils.h"
 #include "kit/skin/KGraphic.h"
-#include "kit/skin/KitUtils.h"
 
 namespace kit {
-
-int XFStrToInt(const QString& value) {
-    bool ok = false;
-    const int n = value.toInt(&ok, 10);
-    // toInt also takes blanks around the digits; the design text never has them.
-    if (!ok || value.isEmpty() || value.front().isSpace() || value.back().isSpace())
-        throw KitError(QStringLiteral("'%1' is not a valid integer value").arg(value));
-    return n;
-}
-
-int XFStrToIntDef(const QString& value, int fallback) {
-    bool ok = false;
-    const int n = value.toInt(&ok, 10);
-    if (!ok || value.isEmpty() || value.front().isSpace() || value.back().isSpace())
-        return fallback;
-    return n;
-}
-
-void XFIndexError(qsizetype index) {
-    throw KitError(QStringLiteral("List index out of bounds (%1)").arg(index));
-}
-
-const QString& XFLineAt(const QStringList& lines, qsizetype index) {
-    if (index < 0 || index >= lines.size())
-        XFIndexError(index);
-    return lines.at(index);
-}
-
-QString XFBareName(const QString& path) {
-    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
-    return path.mid(cut + 1);
-}
-
-void XFFont::Write(QStringList& lines) const {
-    lines << QStringLiteral("Fontname=") + Name << QStringLiteral("Fontcolor=") + QString::number(Color)
-          << QStringLiteral("Fontheight=") + QString::number(Height);
-    if (Bold)
-        lines << QStringLiteral("Fontstyle=Bold");
-    if (Italic)
-        lines << QStringLiteral("Fontstyle=Italic");
-    if (Underline)
-        lines << QStringLiteral("Fontstyle=Underline");
-    if (StrikeOut)
-        lines << QStringLiteral("Fontstyle=StrikeOut");
-}
-
-bool XFFont::Read(const QString& key, const QString& value, bool exactStyles) {
-    if (key == QLatin1String("Fontname")) {
-        Name = value;
-        if (exactStyles)
-            Bold = Italic = Underline = StrikeOut = false;
-    } else if (key == QLatin1String("Fontcolor")) {
-        Color = XFStrToInt(value);
-    } else if (key == QLatin1String("Fontheight")) {
-        Height = XFStrToInt(value);
-    } else if (key == QLatin1String("Fontstyle")) {
-        if (value == QLatin1String("Bold"))
-            Bold = true;
-        else if (value == QLatin1String("Italic"))
-            Italic = true;
-        else if (value == QLatin1String("Underline"))
-            Underline = true;
-        else if (value == QLatin1String("StrikeOut"))
-            StrikeOut = true;
-    } else {
-        return false;
-    }
-    return true;
-}
 
 TXFFel::~TXFFel() {
     PlaceOn(nullptr);
@@ -83,13 +14,14 @@ TXFFel::~TXFFel() {
 void TXFFel::WriteState(QStringList&, int) const {}
 
 void TXFFel::ReadObject(const QStringList& lines, qsizetype& index, int mode) {
-    for (;;) {
-        ++index;
-        const QString& line = XFLineAt(lines, index);
-        if (line == QLatin1String("end"))
-            return;
-        ReadProperty(line, mode);
-    }
+    XFReadBlock(lines, index, QLatin1StringView("end"), [&](const QString& line) {
+        if (!readNestedBlock(lines, index, mode))
+            ReadProperty(line, mode);
+    });
+}
+
+bool TXFFel::readNestedBlock(const QStringList&, qsizetype&, int) {
+    return false;
 }
 
 void TXFFel::ReadProperty(const QString&, int) {}
@@ -122,13 +54,7 @@ void TXFState::WriteState(QStringList& lines, int) const {
 }
 
 void TXFState::ReadObject(const QStringList& lines, qsizetype& index, int) {
-    for (;;) {
-        ++index;
-        const QString& line = XFLineAt(lines, index);
-        if (line == QLatin1String("endState"))
-            return;
-        Snapshot << line;
-    }
+    XFReadBlock(lines, index, QLatin1StringView("endState"), [this](const QString& line) { Snapshot << line; });
 }
 
 void TXFState::RemoveObject(const QString& name) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/core/DesignText.h"
+
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -26,45 +28,6 @@ enum class XFKind {
     Hooks,
     State,
     Setup
-};
-
-// Reading modes: 0 for a project or object text (names register, "Parent=" places), 2 when a state is
-// applied (names and parents are ignored). Writers get 3 for a state snapshot and 0 for object texts.
-inline constexpr int kReadText = 0;
-inline constexpr int kReadState = 2;
-inline constexpr int kWriteState = 3;
-
-// A decimal integer of the design text (optional sign, 32-bit); anything else raises KitError
-// "'<value>' is not a valid integer value".
-int XFStrToInt(const QString& value);
-// The same, but `fallback` instead of the error.
-int XFStrToIntDef(const QString& value, int fallback);
-// Flags are "1" and "0"; only "1" reads as true.
-inline QString XFFlag(bool flag) {
-    return flag ? QStringLiteral("1") : QStringLiteral("0");
-}
-inline bool XFIsSet(const QString& value) {
-    return value == QLatin1String("1");
-}
-// Raises the list index error the readers give when a block runs past the last line.
-[[noreturn]] void XFIndexError(qsizetype index);
-// The line at `index`, or the index error.
-const QString& XFLineAt(const QStringList& lines, qsizetype index);
-// The file name after the last "\" or "/".
-QString XFBareName(const QString& path);
-
-// A font as the design text holds it.
-struct XFFont {
-    QString Name = QStringLiteral("Arial");
-    int Color = -16777208; // the system's window-text colour
-    int Height = -11;
-    bool Bold = false, Italic = false, Underline = false, StrikeOut = false;
-
-    // "Fontname=", "Fontcolor=", "Fontheight=" and one "Fontstyle=" line per style held.
-    void Write(QStringList& lines) const;
-    // Applies one font line; false when the key is not a font key. `exactStyles`: a "Fontname=" line
-    // drops the styles, so the block's "Fontstyle=" lines leave exactly their styles.
-    bool Read(const QString& key, const QString& value, bool exactStyles);
 };
 
 class TXFFel {
@@ -99,6 +62,10 @@ public:
     TXFBrowser* Owner() const { return m_owner; }
 
 protected:
+    // A block nested in the object's block (an action, hooks) whose first line stands at `index`: read it,
+    // leave `index` on its own end and give true. False (the base) for a line of the object itself.
+    virtual bool readNestedBlock(const QStringList& lines, qsizetype& index, int mode);
+
     TXFBrowser* m_owner;
 
 private:
@@ -162,7 +129,5 @@ public:
     TXFSounds();
     void Add(const QString& path);
 };
-
-inline const QString kNoSound = QStringLiteral("<NoSound>");
 
 } // namespace kit

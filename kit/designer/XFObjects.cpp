@@ -1,8 +1,8 @@
 #include "kit/designer/XFObjects.h"
 
+#include "kit/core/KitUtils.h"
 #include "kit/designer/XFBrowser.h"
 #include "kit/skin/KGraphic.h"
-#include "kit/skin/KitUtils.h"
 
 namespace kit {
 
@@ -32,13 +32,7 @@ void TXFAction::WriteState(QStringList& lines, int) const {
 }
 
 void TXFAction::ReadProperty(const QString& text, int) {
-    const QString key = GetKey(text);
-    if (key == QLatin1String("Target"))
-        Target = GetValue(text);
-    else if (key == QLatin1String("Command"))
-        Command = GetValue(text);
-    else if (key == QLatin1String("Parameter"))
-        Parameter = GetValue(text);
+    ReadActionKey(GetKey(text), GetValue(text));
 }
 
 void TXFHookAction::WriteState(QStringList& lines, int) const {
@@ -49,13 +43,7 @@ void TXFHookAction::WriteState(QStringList& lines, int) const {
 
 void TXFHookAction::ReadProperty(const QString& text, int mode) {
     TXFAction::ReadProperty(text, mode);
-    const QString key = GetKey(text);
-    if (key == QLatin1String("Fuzzy"))
-        Fuzzy = XFIsSet(GetValue(text));
-    else if (key == QLatin1String("Cancel"))
-        Cancel = XFIsSet(GetValue(text));
-    else if (key == QLatin1String("Source"))
-        Source = GetValue(text);
+    ReadHookKey(GetKey(text), GetValue(text));
 }
 
 TXFHookAction* TXFHooks::AddHook() {
@@ -80,22 +68,18 @@ void TXFHooks::WriteState(QStringList& lines, int mode) const {
     lines << QStringLiteral("end");
 }
 
-void TXFHooks::ReadObject(const QStringList& lines, qsizetype& index, int mode) {
-    for (;;) {
-        ++index;
-        const QString& text = XFLineAt(lines, index);
-        if (text == QLatin1String("end"))
-            return;
-        if (GetKey(text) == QLatin1String("Hook")) {
-            auto hook = std::make_unique<TXFHookAction>(m_owner);
-            hook->Name = QStringLiteral("Hook");
-            TXFHookAction* added = hook.get();
-            HookList.emplace_back(GetValue(text), std::move(hook));
-            ++index; // the hook's "Object=Action" line, whatever it holds
-            XFLineAt(lines, index);
-            added->ReadObject(lines, index, mode);
-        }
-    }
+bool TXFHooks::readNestedBlock(const QStringList& lines, qsizetype& index, int mode) {
+    const QString& text = lines.at(index);
+    if (GetKey(text) != QLatin1String("Hook"))
+        return false;
+    auto hook = std::make_unique<TXFHookAction>(m_owner);
+    hook->Name = QStringLiteral("Hook");
+    TXFHookAction* added = hook.get();
+    HookList.emplace_back(GetValue(text), std::move(hook));
+    ++index; // the hook's "Object=Action" line, whatever it holds
+    XFLineAt(lines, index);
+    added->ReadObject(lines, index, mode);
+    return true;
 }
 
 void TXFHooks::ReadProperty(const QString&, int) {}
@@ -103,21 +87,29 @@ void TXFHooks::ReadProperty(const QString&, int) {}
 // Placed objects.
 
 bool TXFPlaced::readPlacement(const QString& key, const QString& value, int mode) {
-    if (key == QLatin1String("Name")) {
+    const XFRead read = ReadControlKey(key, value);
+    switch (read.Key) {
+    case XFKey::None:
+        return false;
+    case XFKey::Name:
         if (mode == kReadText) {
             SetName(value);
             m_owner->RegisterObject(value, this);
         }
-        return true;
-    }
-    if (key == QLatin1String("Parent")) {
+        break;
+    case XFKey::Parent:
         if (mode == kReadText) {
             if (TXFFel* holder = m_owner->FindParentControl(value))
                 PlaceOn(holder);
         }
-        return true;
+        break;
+    case XFKey::ZOrder:
+        m_owner->AddZOrder(this, read.Number);
+        break;
+    default:
+        break;
     }
-    return false;
+    return true;
 }
 
 QString TXFPlaced::parentName() const {
@@ -128,6 +120,7 @@ QString TXFPlaced::parentName() const {
 
 TXFButton::TXFButton(TXFBrowser* owner) : TXFPlaced(owner), Action(std::make_unique<TXFAction>(owner)) {
     Action->Command = QStringLiteral("Nothing");
+    m_readsWidth = false;
 }
 
 void TXFButton::SetView(int view) {
@@ -197,17 +190,8 @@ void TXFButton::WriteSetupBlock(QStringList& lines) const {
           << line("Sound", Sound) << line("ZOrder", ZOrder()) << QStringLiteral("end");
 }
 
-void TXFButton::ReadObject(const QStringList& lines, qsizetype& index, int mode) {
-    for (;;) {
-        ++index;
-        const QString& text = XFLineAt(lines, index);
-        if (text == QLatin1String("end"))
-            return;
-        if (text == QLatin1String("Object=Action"))
-            Action->ReadObject(lines, index, mode);
-        else
-            ReadProperty(text, mode);
-    }
+bool TXFButton::readNestedBlock(const QStringList& lines, qsizetype& index, int mode) {
+    return XFReadNestedBlock(lines, index, QLatin1StringView("Object=Action"), *Action, mode);
 }
 
 void TXFButton::ReadProperty(const QString& text, int mode) {
@@ -215,35 +199,33 @@ void TXFButton::ReadProperty(const QString& text, int mode) {
     const QString value = GetValue(text);
     if (readPlacement(key, value, mode))
         return;
-    if (key == QLatin1String("Top"))
-        Top = XFStrToInt(value);
-    else if (key == QLatin1String("Left"))
-        Left = XFStrToInt(value);
-    else if (key == QLatin1String("Mask"))
-        SetLook(0, value);
-    else if (key == QLatin1String("Touched"))
-        SetLook(1, value);
-    else if (key == QLatin1String("Pressed"))
-        SetLook(2, value);
-    else if (key == QLatin1String("Disabled"))
-        SetLook(3, value);
-    else if (key == QLatin1String("Alignment"))
-        Alignment = value;
-    else if (key == QLatin1String("InvisibleColor"))
-        InvisibleColor = XFStrToInt(value);
-    else if (key == QLatin1String("Sound"))
-        Sound = value;
-    else if (key == QLatin1String("Hint"))
-        Hint = value;
-    else if (key == QLatin1String("ZOrder"))
-        m_owner->AddZOrder(this, XFStrToInt(value));
-    else if (key == QLatin1String("Visible"))
-        Visible = XFIsSet(value);
-    else if (key == QLatin1String("DesignVis"))
-        DesignVis = XFIsSet(value);
+    switch (ReadButtonKey(key, value)) {
+    case XFKey::Mask:
+        SetLook(0, Mask);
+        break;
+    case XFKey::Touched:
+        SetLook(1, Touched);
+        break;
+    case XFKey::Pressed:
+        SetLook(2, Pressed);
+        break;
+    case XFKey::Disabled:
+        SetLook(3, Disabled);
+        break;
+    default:
+        break;
+    }
 }
 
 // Labels.
+
+TXFLabel::TXFLabel(TXFBrowser* owner) : TXFPlaced(owner) {
+    Style = QStringLiteral("Page Title");
+    Text = QStringLiteral("Hello");
+    Width = 65;
+    Height = 13;
+    Color = -16777201; // the system's button-face colour
+}
 
 void TXFLabel::writeStateKeys(QStringList& lines) const {
     lines << line("Top", Top) << line("Left", Left) << line("Width", Width) << line("Height", Height)
@@ -275,41 +257,19 @@ void TXFLabel::WriteObject(QStringList& lines, int, bool topLevel) const {
 void TXFLabel::ReadProperty(const QString& text, int mode) {
     const QString key = GetKey(text);
     const QString value = GetValue(text);
-    if (readPlacement(key, value, mode))
+    if (readPlacement(key, value, mode) || ReadLabelKey(key, value) != XFKey::None)
         return;
-    if (key == QLatin1String("Top"))
-        Top = XFStrToInt(value);
-    else if (key == QLatin1String("Left"))
-        Left = XFStrToInt(value);
-    else if (key == QLatin1String("Width"))
-        Width = XFStrToInt(value);
-    else if (key == QLatin1String("Height"))
-        Height = XFStrToInt(value);
-    else if (key == QLatin1String("Color"))
-        Color = XFStrToInt(value);
-    else if (key == QLatin1String("Style"))
-        Style = value;
-    else if (key == QLatin1String("Text"))
-        Text = value;
-    else if (key == QLatin1String("Transparent"))
-        Transparent = XFIsSet(value);
-    else if (key == QLatin1String("Alignment"))
-        Alignment = value;
-    else if (key == QLatin1String("Hint"))
+    if (key == QLatin1String("Hint"))
         Hint = value;
-    else if (Font.Read(key, value, true))
-        return;
-    else if (key == QLatin1String("ZOrder"))
-        m_owner->AddZOrder(this, XFStrToInt(value));
-    else if (key == QLatin1String("Visible"))
-        Visible = XFIsSet(value);
-    else if (key == QLatin1String("DesignVis"))
-        DesignVis = XFIsSet(value);
 }
 
 // Edits.
 
 TXFEdit::TXFEdit(TXFBrowser* owner) : TXFPlaced(owner) {
+    Style = QStringLiteral("Simple");
+    ThreeD = true;
+    Width = 92;
+    Color = 16777215;
     FitHeight();
 }
 
@@ -356,30 +316,8 @@ void TXFEdit::WriteObject(QStringList& lines, int, bool topLevel) const {
 void TXFEdit::ReadProperty(const QString& text, int mode) {
     const QString key = GetKey(text);
     const QString value = GetValue(text);
-    if (readPlacement(key, value, mode))
-        return;
-    if (key == QLatin1String("Top"))
-        Top = XFStrToInt(value);
-    else if (key == QLatin1String("Left"))
-        Left = XFStrToInt(value);
-    else if (key == QLatin1String("Width"))
-        Width = XFStrToInt(value);
-    else if (key == QLatin1String("Color"))
-        Color = XFStrToInt(value);
-    else if (key == QLatin1String("Style"))
-        Style = value;
-    else if (key == QLatin1String("Alignment"))
-        Alignment = value;
-    else if (Font.Read(key, value, true))
-        return;
-    else if (key == QLatin1String("ZOrder"))
-        m_owner->AddZOrder(this, XFStrToInt(value));
-    else if (key == QLatin1String("Visible"))
-        Visible = XFIsSet(value);
-    else if (key == QLatin1String("ThreeD"))
-        SetThreeD(XFIsSet(value));
-    else if (key == QLatin1String("DesignVis"))
-        DesignVis = XFIsSet(value);
+    if (!readPlacement(key, value, mode) && ReadEditKey(key, value) == XFKey::ThreeD)
+        SetThreeD(ThreeD);
 }
 
 // Images.
@@ -395,6 +333,7 @@ void TXFImage::SetPicture(const QString& file) {
 
 TXFMainDialog::TXFMainDialog(TXFBrowser* owner) : TXFFel(owner) {
     Name = QStringLiteral("Main Dialog");
+    Position = QStringLiteral("Screencenter");
 }
 
 void TXFMainDialog::SetBitmap(const QString& file) {
@@ -419,44 +358,8 @@ void TXFMainDialog::WriteStructure(QStringList& lines) const {
 }
 
 void TXFMainDialog::ReadProperty(const QString& text, int) {
-    const QString key = GetKey(text);
-    const QString value = GetValue(text);
-    if (key == QLatin1String("Top"))
-        Top = XFStrToInt(value);
-    else if (key == QLatin1String("Left"))
-        Left = XFStrToInt(value);
-    else if (key == QLatin1String("OTop"))
-        OTop = XFStrToInt(value);
-    else if (key == QLatin1String("OLeft"))
-        OLeft = XFStrToInt(value);
-    else if (key == QLatin1String("Width"))
-        Width = XFStrToInt(value);
-    else if (key == QLatin1String("Height"))
-        Height = XFStrToInt(value);
-    else if (key == QLatin1String("ILeft"))
-        ILeft = XFStrToInt(value);
-    else if (key == QLatin1String("ITop"))
-        ITop = XFStrToInt(value);
-    else if (key == QLatin1String("IRight"))
-        IRight = XFStrToInt(value);
-    else if (key == QLatin1String("IBottom"))
-        IBottom = XFStrToInt(value);
-    else if (key == QLatin1String("AlwaysOnTop"))
-        AlwaysOnTop = XFIsSet(value);
-    else if (key == QLatin1String("Bitmap"))
-        SetBitmap(value);
-    else if (key == QLatin1String("Position"))
-        Position = value;
-    else if (key == QLatin1String("InvisibleColor"))
-        InvisibleColor = XFStrToInt(value);
-    else if (key == QLatin1String("StartSound"))
-        StartSound = value;
-    else if (key == QLatin1String("ExitSound"))
-        ExitSound = value;
-    else if (key == QLatin1String("NormalState"))
-        NormalState = value;
-    else if (key == QLatin1String("PoppedState"))
-        PoppedState = value;
+    if (ReadMainDialogKey(GetKey(text), GetValue(text)) == XFKey::Bitmap)
+        SetBitmap(Bitmap);
 }
 
 // The main web view.
@@ -478,44 +381,14 @@ void TXFMainWeb::WriteStructure(QStringList& lines) const {
     lines << QStringLiteral("end");
 }
 
-void TXFMainWeb::ReadObject(const QStringList& lines, qsizetype& index, int mode) {
-    for (;;) {
-        ++index;
-        const QString& text = XFLineAt(lines, index);
-        if (text == QLatin1String("end"))
-            return;
-        if (text == QLatin1String("Object=Hooks"))
-            Hooks->ReadObject(lines, index, mode);
-        else
-            ReadProperty(text, mode);
-    }
+bool TXFMainWeb::readNestedBlock(const QStringList& lines, qsizetype& index, int mode) {
+    return XFReadNestedBlock(lines, index, QLatin1StringView("Object=Hooks"), *Hooks, mode);
 }
 
 void TXFMainWeb::ReadProperty(const QString& text, int) {
-    const QString key = GetKey(text);
-    const QString value = GetValue(text);
-    if (key == QLatin1String("Top"))
-        Top = XFStrToInt(value);
-    else if (key == QLatin1String("Left"))
-        Left = XFStrToInt(value);
-    else if (key == QLatin1String("Width"))
-        Width = XFStrToInt(value);
-    else if (key == QLatin1String("Height"))
-        Height = XFStrToInt(value);
-    else if (key == QLatin1String("Startpage"))
-        Startpage = value;
-    else if (key == QLatin1String("UserAgent"))
-        UserAgent = value;
-    else if (key == QLatin1String("ZOrder"))
-        m_owner->AddZOrder(this, XFStrToInt(value));
-    else if (key == QLatin1String("Visible"))
-        Visible = XFIsSet(value);
-    else if (key == QLatin1String("DesignVis"))
-        DesignVis = XFIsSet(value);
-    else if (key == QLatin1String("ScrollBars"))
-        ScrollBars = XFIsSet(value);
-    else if (key == QLatin1String("NewWindow"))
-        NewWindow = value;
+    const XFRead read = ReadMainWebKey(GetKey(text), GetValue(text));
+    if (read.Key == XFKey::ZOrder)
+        m_owner->AddZOrder(this, read.Number);
 }
 
 // Tool webs.
@@ -560,48 +433,15 @@ void TXFToolWeb::WriteSetupBlock(QStringList& lines) const {
     lines << line("ZOrder", ZOrder()) << QStringLiteral("end");
 }
 
-void TXFToolWeb::ReadObject(const QStringList& lines, qsizetype& index, int mode) {
-    for (;;) {
-        ++index;
-        const QString& text = XFLineAt(lines, index);
-        if (text == QLatin1String("end"))
-            return;
-        if (text == QLatin1String("Object=Hooks"))
-            Hooks->ReadObject(lines, index, mode);
-        else
-            ReadProperty(text, mode);
-    }
+bool TXFToolWeb::readNestedBlock(const QStringList& lines, qsizetype& index, int mode) {
+    return XFReadNestedBlock(lines, index, QLatin1StringView("Object=Hooks"), *Hooks, mode);
 }
 
 void TXFToolWeb::ReadProperty(const QString& text, int mode) {
     const QString key = GetKey(text);
     const QString value = GetValue(text);
-    if (readPlacement(key, value, mode))
-        return;
-    if (key == QLatin1String("Top"))
-        Top = XFStrToInt(value);
-    else if (key == QLatin1String("Left"))
-        Left = XFStrToInt(value);
-    else if (key == QLatin1String("Width"))
-        Width = XFStrToInt(value);
-    else if (key == QLatin1String("Height"))
-        Height = XFStrToInt(value);
-    else if (key == QLatin1String("Alignment"))
-        Alignment = value;
-    else if (key == QLatin1String("Reload"))
-        Reload = XFStrToInt(value);
-    else if (key == QLatin1String("Startpage"))
-        Startpage = value;
-    else if (key == QLatin1String("ZOrder"))
-        m_owner->AddZOrder(this, XFStrToInt(value));
-    else if (key == QLatin1String("Forward"))
-        Forward = XFIsSet(value);
-    else if (key == QLatin1String("Visible"))
-        Visible = XFIsSet(value);
-    else if (key == QLatin1String("ScrollBars"))
-        ScrollBars = XFIsSet(value);
-    else if (key == QLatin1String("DesignVis"))
-        DesignVis = XFIsSet(value);
+    if (!readPlacement(key, value, mode))
+        ReadToolWebKey(key, value);
 }
 
 // Panels.
@@ -664,6 +504,18 @@ void TXFPanel::WriteSetupBlock(QStringList& lines) const {
 void TXFPanel::ReadProperty(const QString& text, int mode) {
     const QString key = GetKey(text);
     const QString value = GetValue(text);
+    switch (ReadPanelKey(key, value)) {
+    case XFKey::Bitmap:
+        SetBitmap(Bitmap);
+        return;
+    case XFKey::Style:
+        SetStyle(Style);
+        return;
+    case XFKey::None:
+        break;
+    default:
+        return;
+    }
     const TXFMainDialog* main = m_owner->MainDialog();
     if (key == QLatin1String("Name")) {
         if (mode == kReadText) {
@@ -674,12 +526,6 @@ void TXFPanel::ReadProperty(const QString& text, int mode) {
         Top = XFStrToInt(value) + (FollowsMainWindow() ? main->Top - main->OTop : 0);
     } else if (key == QLatin1String("Left")) {
         Left = XFStrToInt(value) + (FollowsMainWindow() ? main->Left - main->OLeft : 0);
-    } else if (key == QLatin1String("Bitmap")) {
-        SetBitmap(value);
-    } else if (key == QLatin1String("Style")) {
-        SetStyle(value);
-    } else if (key == QLatin1String("InvisibleColor")) {
-        InvisibleColor = XFStrToInt(value);
     } else if (key == QLatin1String("Alignment")) {
         Alignment = value;
     } else if (key == QLatin1String("ZOrder")) {

@@ -1,7 +1,7 @@
 #include "kit/designer/XFSetup.h"
 
+#include "kit/core/KitUtils.h"
 #include "kit/designer/XFBrowser.h"
-#include "kit/skin/KitUtils.h"
 
 #include <QPainter>
 

@@ -1,11 +1,11 @@
 #include "kit/player/QzActions.h"
 
+#include "kit/core/KitUtils.h"
 #include "kit/player/QzFavorites.h"
 #include "kit/player/QzMacros.h"
 #include "kit/player/QzObjects.h"
 #include "kit/player/QzPrograms.h"
 #include "kit/player/XFBuilder.h"
-#include "kit/skin/KitUtils.h"
 #include "platform/Shell.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/webengine/WebEngineBrowser.h"
@@ -128,24 +128,12 @@ bool ConfirmExecProgram(const QString& program, QWidget* window) {
 // ---- reading ---------------------------------------------------------------------------------------
 
 void TQzAction::ReadProperty(const QString& line, int) {
-    const QString key = GetKey(line);
-    if (key == QLatin1String("Target"))
-        Target = GetValue(line);
-    else if (key == QLatin1String("Command"))
-        Command = GetValue(line);
-    else if (key == QLatin1String("Parameter"))
-        Parameter = GetValue(line);
+    ReadActionKey(GetKey(line), GetValue(line));
 }
 
 void TQzHookAction::ReadProperty(const QString& line, int mode) {
     TQzAction::ReadProperty(line, mode);
-    const QString key = GetKey(line);
-    if (key == QLatin1String("Fuzzy"))
-        Fuzzy = GetValue(line) == QLatin1String("1");
-    else if (key == QLatin1String("Cancel"))
-        Cancel = GetValue(line) == QLatin1String("1");
-    else if (key == QLatin1String("Source"))
-        Source = GetValue(line);
+    ReadHookKey(GetKey(line), GetValue(line));
 }
 
 bool TQzHooks::ReadNestedBlock(const QStringList& lines, qsizetype& index, int mode) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/core/DesignText.h"
 #include "kit/player/QzFel.h"
 
 #include <QList>
@@ -16,15 +17,11 @@ namespace kit {
 
 // An action: a target ("Main Dialog", "Main Web", or the name of a tool web, panel or edit), a command
 // and a parameter. It reads "Target", "Command" and "Parameter" from its "Object=Action" block.
-class TQzAction : public TQzFel {
+class TQzAction : public TQzFel, public XFActionText {
     Q_OBJECT
 public:
     // `window` is the player window the action works on; `owner`, when given, frees it.
     explicit TQzAction(TXFBuilder* window, QObject* owner = nullptr) : TQzFel(window, owner) {}
-
-    QString Target;
-    QString Command;
-    QString Parameter;
 
     void ReadProperty(const QString& line, int mode) override;
 
@@ -56,14 +53,10 @@ bool IsSilentHookSource(const QString& source);
 bool HookMatches(const QString& match, bool fuzzy, const QString& text);
 
 // An action of a hook: "Fuzzy", "Cancel" (flags, on for "1") and "Source" besides the action's keys.
-class TQzHookAction : public TQzAction {
+class TQzHookAction : public TQzAction, public XFHookText {
     Q_OBJECT
 public:
     using TQzAction::TQzAction;
-
-    bool Fuzzy = false;
-    bool Cancel = false;
-    QString Source;
 
     void ReadProperty(const QString& line, int mode) override;
 };

@@ -1,26 +1,20 @@
 #include "kit/player/QzFel.h"
 
-#include "kit/skin/KitUtils.h"
+#include "kit/core/DesignText.h"
 
 namespace kit {
 
 void QzIndexError(qsizetype index) {
-    throw KitError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    XFIndexError(index);
 }
 
 TQzFel::TQzFel(TXFBuilder* window, QObject* owner) : QObject(owner), m_window(window) {}
 
 void TQzFel::ReadObject(const QStringList& lines, qsizetype& index, int mode) {
-    for (;;) {
-        ++index;
-        if (index >= lines.size())
-            QzIndexError(index);
-        const QString& line = lines.at(index);
-        if (line == QLatin1String("end"))
-            return;
+    XFReadBlock(lines, index, QLatin1StringView("end"), [&](const QString& line) {
         if (!ReadNestedBlock(lines, index, mode))
             ReadProperty(line, mode);
-    }
+    });
 }
 
 bool TQzFel::ReadNestedBlock(const QStringList& lines, qsizetype& index, int mode) {
@@ -37,15 +31,7 @@ void TQzFel::ReadProperty(const QString& line, int mode) {
 
 void TQzState::ReadObject(const QStringList& lines, qsizetype& index, int mode) {
     Q_UNUSED(mode);
-    for (;;) {
-        ++index;
-        if (index >= lines.size())
-            QzIndexError(index);
-        const QString& line = lines.at(index);
-        if (line == QLatin1String("endState"))
-            return;
-        Lines << line;
-    }
+    XFReadBlock(lines, index, QLatin1StringView("endState"), [this](const QString& line) { Lines << line; });
 }
 
 } // namespace kit

@@ -1,10 +1,10 @@
 #include "kit/player/QzObjects.h"
 
+#include "kit/core/KitUtils.h"
 #include "kit/player/QzEvents.h"
 #include "kit/player/QzRegistry.h"
 #include "kit/player/XFBuilder.h"
 #include "kit/skin/KGraphic.h"
-#include "kit/skin/KitUtils.h"
 #include "kit/skin/PlayerWave.h"
 #include "platform/web/WebBrowser.h"
 
@@ -55,32 +55,36 @@ void ApplyFont(QWidget* control, const XFFont& font) {
 
 // ---- shared keys ---------------------------------------------------------------------------------
 
-bool TQzControlFel::ReadSharedProperty(const QString& key, const QString& value, int mode) {
-    if (key == QLatin1String("Name")) {
+TQzControlFel::TQzControlFel(TXFBuilder* window, QObject* owner) : TQzFel(window, owner) {
+    Visible = false;
+}
+
+XFKey TQzControlFel::ReadSharedProperty(const QString& key, const QString& value, int mode) {
+    const XFRead read = ReadControlKey(key, value);
+    switch (read.Key) {
+    case XFKey::Name:
         if (mode == kQzStructure) {
             SetName(value);
             Window()->RegisterObject(value, this);
         }
-    } else if (key == QLatin1String("Top")) {
-        Top = XFStrToInt(value);
-    } else if (key == QLatin1String("Left")) {
-        Left = XFStrToInt(value);
-    } else if (key == QLatin1String("Width")) {
-        Width = XFStrToInt(value);
-    } else if (key == QLatin1String("Alignment")) {
-        m_alignment = value;
-        m_anchors = AnchorsFromAlignment(value);
-    } else if (key == QLatin1String("ZOrder")) {
-        const int number = XFStrToInt(value);
+        break;
+    case XFKey::Parent:
+        // Where a control stands is its kind's own affair.
+        return XFKey::None;
+    case XFKey::Alignment:
+        m_anchors = AnchorsFromAlignment(Alignment);
+        break;
+    case XFKey::ZOrder:
         if (QWidget* control = Control())
-            Window()->ZOrderer().Add(control, number);
-    } else if (key == QLatin1String("Visible")) {
-        m_visible = XFIsSet(value);
+            Window()->ZOrderer().Add(control, read.Number);
+        break;
+    case XFKey::Visible:
         applyVisible();
-    } else {
-        return false;
+        break;
+    default:
+        break;
     }
-    return true;
+    return read.Key;
 }
 
 void TQzControlFel::applyVisible() {
@@ -88,7 +92,14 @@ void TQzControlFel::applyVisible() {
     if (!control)
         return;
     // A control without a parent would be a window of its own.
-    control->setVisible(m_visible && control->parentWidget());
+    control->setVisible(Visible && control->parentWidget());
+}
+
+void TQzControlFel::placeOnParent(const QString& name, int mode) {
+    if (mode != kQzStructure)
+        return;
+    QWidget* parent = Window()->FindParentControl(name);
+    setParentControl(parent == Control() ? nullptr : parent);
 }
 
 void TQzControlFel::setParentControl(QWidget* parent) {
@@ -105,49 +116,15 @@ TQzMainDialog::TQzMainDialog(TXFBuilder* window, QObject* owner) : TQzFel(window
 
 void TQzMainDialog::ReadProperty(const QString& line, int mode) {
     Q_UNUSED(mode);
-    const QString key = GetKey(line);
-    const QString value = GetValue(line);
     TXFBuilder* window = Window();
-    if (key == QLatin1String("Top"))
-        Top = XFStrToInt(value);
-    else if (key == QLatin1String("Left"))
-        Left = XFStrToInt(value);
-    else if (key == QLatin1String("OTop"))
-        OTop = XFStrToInt(value);
-    else if (key == QLatin1String("OLeft"))
-        OLeft = XFStrToInt(value);
-    else if (key == QLatin1String("Width"))
-        Width = XFStrToInt(value);
-    else if (key == QLatin1String("Height"))
-        Height = XFStrToInt(value);
-    else if (key == QLatin1String("ILeft"))
-        ILeft = XFStrToInt(value);
-    else if (key == QLatin1String("ITop"))
-        ITop = XFStrToInt(value);
-    else if (key == QLatin1String("IRight"))
-        IRight = XFStrToInt(value);
-    else if (key == QLatin1String("IBottom"))
-        IBottom = XFStrToInt(value);
-    else if (key == QLatin1String("AlwaysOnTop"))
-        AlwaysOnTop = XFIsSet(value);
-    else if (key == QLatin1String("Bitmap"))
-        Bitmap = value;
-    else if (key == QLatin1String("InvisibleColor")) {
-        InvisibleColor = XFStrToInt(value);
+    switch (ReadMainDialogKey(GetKey(line), GetValue(line))) {
+    case XFKey::InvisibleColor:
         window->Skin()->SetInvisibleColor(KColor(InvisibleColor));
-    } else if (key == QLatin1String("StartSound"))
-        StartSound = value;
-    else if (key == QLatin1String("ExitSound"))
-        ExitSound = value;
-    else if (key == QLatin1String("NormalState"))
-        NormalState = value;
-    else if (key == QLatin1String("PoppedState"))
-        PoppedState = value;
-    else if (key == QLatin1String("Position")) {
-        Position = value;
-        if (value == QLatin1String("Like Designed")) {
+        break;
+    case XFKey::Position:
+        if (Position == QLatin1String("Like Designed")) {
             window->move(Left, Top);
-        } else if (value == QLatin1String("Screencenter")) {
+        } else if (Position == QLatin1String("Screencenter")) {
             const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
             if (screen) {
                 // Centred at the size the window will show with: the design's, once it is known.
@@ -155,12 +132,15 @@ void TQzMainDialog::ReadProperty(const QString& line, int mode) {
                 const QRect area = screen->availableGeometry();
                 window->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
             }
-        } else if (value == QLatin1String("Upper Left")) {
+        } else if (Position == QLatin1String("Upper Left")) {
             window->move(0, 0);
-        } else if (value == QLatin1String("Maximized")) {
+        } else if (Position == QLatin1String("Maximized")) {
             window->move(0, 0);
             window->setWindowState(window->windowState() | Qt::WindowMaximized);
         }
+        break;
+    default:
+        break;
     }
 }
 
@@ -176,39 +156,26 @@ platform::web::WebBrowser* TQzMainWeb::View() const {
 }
 
 bool TQzMainWeb::ReadNestedBlock(const QStringList& lines, qsizetype& index, int mode) {
-    if (lines.at(index) != QLatin1String("Object=Hooks"))
-        return false;
-    m_hooks->ReadObject(lines, index, mode);
-    return true;
+    return XFReadNestedBlock(lines, index, QLatin1StringView("Object=Hooks"), *m_hooks, mode);
 }
 
 void TQzMainWeb::ReadProperty(const QString& line, int mode) {
     Q_UNUSED(mode);
-    const QString key = GetKey(line);
-    const QString value = GetValue(line);
     TXFBuilder* window = Window();
-    if (key == QLatin1String("Top"))
-        Top = XFStrToInt(value);
-    else if (key == QLatin1String("Left"))
-        Left = XFStrToInt(value);
-    else if (key == QLatin1String("Width"))
-        Width = XFStrToInt(value);
-    else if (key == QLatin1String("Height"))
-        Height = XFStrToInt(value);
-    else if (key == QLatin1String("Startpage"))
-        Startpage = value;
-    else if (key == QLatin1String("UserAgent"))
-        UserAgent = value;
-    else if (key == QLatin1String("ZOrder"))
-        window->ZOrderer().Add(window->WebPanel(), XFStrToInt(value));
-    else if (key == QLatin1String("Visible")) {
-        Visible = XFIsSet(value);
+    const XFRead read = ReadMainWebKey(GetKey(line), GetValue(line));
+    switch (read.Key) {
+    case XFKey::ZOrder:
+        window->ZOrderer().Add(window->WebPanel(), read.Number);
+        break;
+    case XFKey::Visible:
         window->WebPanel()->setVisible(Visible);
-    } else if (key == QLatin1String("ScrollBars")) {
-        ScrollBars = XFIsSet(value);
+        break;
+    case XFKey::ScrollBars:
         window->Web()->SetScrollBars(ScrollBars);
-    } else if (key == QLatin1String("NewWindow"))
-        NewWindow = value;
+        break;
+    default:
+        break;
+    }
 }
 
 void TQzMainWeb::Place() {
@@ -259,28 +226,39 @@ bool TQzButton::ReadNestedBlock(const QStringList& lines, qsizetype& index, int 
 void TQzButton::ReadProperty(const QString& line, int mode) {
     const QString key = GetKey(line);
     const QString value = GetValue(line);
-    if (ReadSharedProperty(key, value, mode))
+    if (ReadSharedProperty(key, value, mode) != XFKey::None)
         return;
     TXFBuilder* window = Window();
     if (key == QLatin1String("Parent")) {
         if (mode == kQzStructure)
             setParentControl(ButtonHolder(window, value));
-    } else if (key == QLatin1String("Mask")) {
-        m_button->SetImageNormal(window->ResolveDesignPath(value));
-    } else if (key == QLatin1String("Touched")) {
-        m_button->SetImageOver(window->ResolveDesignPath(value));
-    } else if (key == QLatin1String("Pressed")) {
-        m_button->SetImagePressed(window->ResolveDesignPath(value));
-    } else if (key == QLatin1String("Disabled")) {
-        m_button->SetImageDisabled(window->ResolveDesignPath(value));
-    } else if (key == QLatin1String("InvisibleColor")) {
-        m_button->Skin()->SetInvisibleColor(KColor(XFStrToInt(value)));
-    } else if (key == QLatin1String("Sound")) {
-        Sound = value;
-        m_wave->SetWaveName(window->ResolveDesignPath(value));
+        return;
+    }
+    switch (ReadButtonKey(key, value)) {
+    case XFKey::Mask:
+        m_button->SetImageNormal(window->ResolveDesignPath(Mask));
+        break;
+    case XFKey::Touched:
+        m_button->SetImageOver(window->ResolveDesignPath(Touched));
+        break;
+    case XFKey::Pressed:
+        m_button->SetImagePressed(window->ResolveDesignPath(Pressed));
+        break;
+    case XFKey::Disabled:
+        m_button->SetImageDisabled(window->ResolveDesignPath(Disabled));
+        break;
+    case XFKey::InvisibleColor:
+        m_button->Skin()->SetInvisibleColor(KColor(InvisibleColor));
+        break;
+    case XFKey::Sound:
+        m_wave->SetWaveName(window->ResolveDesignPath(Sound));
         window->CheckDesignFile(m_wave->WaveName(), QStringLiteral("button sound"));
-    } else if (key == QLatin1String("Hint")) {
-        m_button->setToolTip(value);
+        break;
+    case XFKey::Hint:
+        m_button->setToolTip(Hint);
+        break;
+    default:
+        break;
     }
 }
 
@@ -331,33 +309,38 @@ QWidget* TQzLabel::Control() const {
 void TQzLabel::ReadProperty(const QString& line, int mode) {
     const QString key = GetKey(line);
     const QString value = GetValue(line);
-    if (ReadSharedProperty(key, value, mode))
+    if (ReadSharedProperty(key, value, mode) != XFKey::None)
         return;
-    if (Font.Read(key, value, true)) {
-        ApplyFont(m_label, Font);
+    if (key == QLatin1String("Parent")) {
+        placeOnParent(value, mode);
         return;
     }
-    if (key == QLatin1String("Parent")) {
-        if (mode == kQzStructure) {
-            QWidget* parent = Window()->FindParentControl(value);
-            setParentControl(parent == m_label ? nullptr : parent);
-        }
-    } else if (key == QLatin1String("Height")) {
-        m_label->resize(m_label->width(), XFStrToInt(value));
-    } else if (key == QLatin1String("Color")) {
+    switch (ReadLabelKey(key, value)) {
+    case XFKey::Font:
+        ApplyFont(m_label, Font);
+        break;
+    case XFKey::Height:
+        m_label->resize(m_label->width(), Height);
+        break;
+    case XFKey::Color: {
         QPalette palette = m_label->palette();
-        palette.setColor(QPalette::Window, QColor::fromRgb(ColorToRGB(KColor(XFStrToInt(value)))));
+        palette.setColor(QPalette::Window, QColor::fromRgb(ColorToRGB(KColor(Color))));
         m_label->setPalette(palette);
-    } else if (key == QLatin1String("Transparent")) {
-        m_label->setAutoFillBackground(!XFIsSet(value));
-    } else if (key == QLatin1String("Style")) {
-        Style = value;
+        break;
+    }
+    case XFKey::Transparent:
+        m_label->setAutoFillBackground(!Transparent);
+        break;
+    case XFKey::Style:
         if (Style != QLatin1String("Custom Text"))
             m_label->setText(Style);
-    } else if (key == QLatin1String("Text")) {
-        Text = value;
+        break;
+    case XFKey::Text:
         if (Style == QLatin1String("Custom Text"))
             m_label->setText(Text);
+        break;
+    default:
+        break;
     }
 }
 
@@ -475,36 +458,39 @@ void TQzEdit::ShowAddress(const QString& url) {
 void TQzEdit::ReadProperty(const QString& line, int mode) {
     const QString key = GetKey(line);
     const QString value = GetValue(line);
-    if (key == QLatin1String("Style")) {
-        Style = value;
-        const bool made = !Control();
-        makeControl(value);
-        if (made && Control())
-            setParentControl(m_holder);
-        ApplyFont(Control(), Font);
+    if (ReadSharedProperty(key, value, mode) != XFKey::None)
         return;
-    }
-    if (ReadSharedProperty(key, value, mode))
-        return;
-    if (Font.Read(key, value, true)) {
-        ApplyFont(Control(), Font);
-        return;
-    }
     if (key == QLatin1String("Parent")) {
         if (mode == kQzStructure) {
             m_holder = ButtonHolder(Window(), value);
             setParentControl(m_holder);
         }
-    } else if (key == QLatin1String("Height")) {
+        return;
+    }
+    if (key == QLatin1String("Height")) {
         Height = XFStrToInt(value);
-    } else if (key == QLatin1String("Color")) {
-        Color = XFStrToInt(value);
-    } else if (key == QLatin1String("ThreeD")) {
-        ThreeD = XFIsSet(value);
+        return;
+    }
+    switch (ReadEditKey(key, value)) {
+    case XFKey::Style: {
+        const bool made = !Control();
+        makeControl(Style);
+        if (made && Control())
+            setParentControl(m_holder);
+        ApplyFont(Control(), Font);
+        break;
+    }
+    case XFKey::Font:
+        ApplyFont(Control(), Font);
+        break;
+    case XFKey::ThreeD:
         if (m_comboBox)
             m_comboBox->setFrame(ThreeD);
         else if (m_lineEdit)
             m_lineEdit->setFrame(ThreeD);
+        break;
+    default:
+        break;
     }
 }
 
@@ -561,36 +547,41 @@ bool TQzPanel::FollowsWindow() const {
 void TQzPanel::ReadProperty(const QString& line, int mode) {
     const QString key = GetKey(line);
     const QString value = GetValue(line);
-    if (key == QLatin1String("Visible")) {
-        m_visible = XFIsSet(value);
-        ApplyVisible();
-        return;
-    }
-    // "Top" and "Left" are kept as for every control, and place the panel by its style.
-    const bool shared = ReadSharedProperty(key, value, mode);
     TXFBuilder* window = Window();
     const TQzMainDialog* dialog = window->MainDialog();
-    if (key == QLatin1String("Top")) {
+    // "Top" and "Left" are kept as for every control, and place the panel by its style.
+    switch (ReadSharedProperty(key, value, mode)) {
+    case XFKey::Top:
         if (FollowsWindow())
             m_panel->move(m_panel->x(), Top + window->y() - dialog->OTop);
         else if (window->ApplyFreePanelTop())
             m_panel->move(m_panel->x(), Top);
-    } else if (key == QLatin1String("Left")) {
-        m_panel->move(FollowsWindow() ? Left + window->x() - dialog->OLeft : Left, m_panel->y());
-    } else if (shared) {
         return;
-    } else if (key == QLatin1String("Bitmap")) {
-        Bitmap = value;
-        const QString file = window->ResolveDesignPath(value);
+    case XFKey::Left:
+        m_panel->move(FollowsWindow() ? Left + window->x() - dialog->OLeft : Left, m_panel->y());
+        return;
+    case XFKey::None:
+        break;
+    default:
+        return;
+    }
+    switch (ReadPanelKey(key, value)) {
+    case XFKey::Bitmap: {
+        const QString file = window->ResolveDesignPath(Bitmap);
         window->CheckDesignFile(file, QStringLiteral("panel picture"));
         m_panel->Skin()->SetFileName(file);
         const QImage picture = MediaCache().GetBitmap(file);
         m_panel->resize(picture.size());
-    } else if (key == QLatin1String("Style")) {
-        Style = value;
+        break;
+    }
+    case XFKey::Style:
         applyStyle();
-    } else if (key == QLatin1String("InvisibleColor")) {
-        m_panel->Skin()->SetInvisibleColor(KColor(XFStrToInt(value)));
+        break;
+    case XFKey::InvisibleColor:
+        m_panel->Skin()->SetInvisibleColor(KColor(InvisibleColor));
+        break;
+    default:
+        break;
     }
 }
 
@@ -608,7 +599,7 @@ void TQzPanel::applyStyle() {
 
 void TQzPanel::ApplyVisible() {
     // Panels are windows of their own: they show with the player window, not before.
-    m_panel->setVisible(m_visible && Window()->isVisible());
+    m_panel->setVisible(Visible && Window()->isVisible());
 }
 
 void TQzPanel::Finish() {
@@ -681,38 +672,30 @@ QWidget* TQzToolWeb::Control() const {
 }
 
 bool TQzToolWeb::ReadNestedBlock(const QStringList& lines, qsizetype& index, int mode) {
-    if (lines.at(index) != QLatin1String("Object=Hooks"))
-        return false;
-    m_hooks->ReadObject(lines, index, mode);
-    return true;
+    return XFReadNestedBlock(lines, index, QLatin1StringView("Object=Hooks"), *m_hooks, mode);
 }
 
 void TQzToolWeb::ReadProperty(const QString& line, int mode) {
     const QString key = GetKey(line);
     const QString value = GetValue(line);
-    if (ReadSharedProperty(key, value, mode))
+    if (ReadSharedProperty(key, value, mode) != XFKey::None)
         return;
     if (key == QLatin1String("Parent")) {
-        if (mode == kQzStructure) {
-            QWidget* parent = Window()->FindParentControl(value);
-            setParentControl(parent == m_view ? nullptr : parent);
-        }
-    } else if (key == QLatin1String("Height")) {
-        Height = XFStrToInt(value);
-    } else if (key == QLatin1String("Reload")) {
-        const int seconds = XFStrToInt(value);
-        if (seconds > 0) {
-            m_reload->start(seconds * 1000);
-        } else {
+        placeOnParent(value, mode);
+        return;
+    }
+    switch (ReadToolWebKey(key, value)) {
+    case XFKey::Reload:
+        if (Reload > 0)
+            m_reload->start(Reload * 1000);
+        else
             m_reload->stop();
-        }
-    } else if (key == QLatin1String("Startpage")) {
-        Startpage = value;
-    } else if (key == QLatin1String("Forward")) {
-        Forward = XFIsSet(value);
-    } else if (key == QLatin1String("ScrollBars")) {
-        ScrollBars = XFIsSet(value);
+        break;
+    case XFKey::ScrollBars:
         m_view->SetScrollBars(ScrollBars);
+        break;
+    default:
+        break;
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/designer/XFFel.h"
+#include "kit/core/DesignText.h"
 #include "kit/player/QzActions.h"
 #include "kit/player/QzFel.h"
 #include "kit/player/QzPlacement.h"
@@ -23,54 +23,43 @@ namespace kit {
 
 class TPlayerWave;
 
-// Keys every object with a control shares: "Alignment" (anchors), "ZOrder", "Visible".
-class TQzControlFel : public TQzFel {
+// Keys every object with a control shares: "Alignment" (anchors), "ZOrder", "Visible". The designed place
+// is "Top", "Left" and "Width"; the kinds that have a height keep it themselves. A control stays hidden
+// until "Visible" shows it.
+class TQzControlFel : public TQzFel, public XFControlText {
     Q_OBJECT
 public:
-    using TQzFel::TQzFel;
+    TQzControlFel(TXFBuilder* window, QObject* owner);
 
     // The control the shared keys act on (null while there is none).
     virtual QWidget* Control() const = 0;
-    QString Alignment() const { return m_alignment; }
     QzAnchors Anchors() const { return m_anchors; }
-
-    // The designed place ("Top", "Left", "Width"; the kinds that have a height keep it themselves).
-    int Top = 0, Left = 0, Width = 0;
 
 protected:
     // "Name" (structure mode): keep and register; "Top", "Left", "Width", "Alignment", "ZOrder",
-    // "Visible". True when the line was one of them.
-    bool ReadSharedProperty(const QString& key, const QString& value, int mode);
+    // "Visible". Names the key when the line was one of them.
+    XFKey ReadSharedProperty(const QString& key, const QString& value, int mode);
 
     // Shows the control as "Visible" said once it has a parent; a control without one stays hidden.
-    void applyVisible();
+    virtual void applyVisible();
     // `parent` becomes the control's parent (null: none, hidden).
     void setParentControl(QWidget* parent);
+    // "Parent" (structure mode): the control stands on the control of the object named, never on itself.
+    void placeOnParent(const QString& name, int mode);
 
-    QString m_alignment;
     QzAnchors m_anchors;
-    bool m_visible = false;
 };
 
 // Stands for the player window itself ("Main Dialog").
-class TQzMainDialog : public TQzFel {
+class TQzMainDialog : public TQzFel, public XFMainDialogText {
     Q_OBJECT
 public:
     TQzMainDialog(TXFBuilder* window, QObject* owner);
     void ReadProperty(const QString& line, int mode) override;
-
-    int Top = 0, Left = 0, OTop = 0, OLeft = 0, Width = 0, Height = 0;
-    int ILeft = 0, ITop = 0, IRight = 0, IBottom = 0;
-    bool AlwaysOnTop = false;
-    QString Bitmap;
-    int InvisibleColor = 0;
-    QString StartSound = kNoSound;
-    QString ExitSound = kNoSound;
-    QString NormalState, PoppedState, Position;
 };
 
 // Stands for the main view ("Main Web") inside the window's web panel.
-class TQzMainWeb : public TQzFel {
+class TQzMainWeb : public TQzFel, public XFMainWebText {
     Q_OBJECT
 public:
     TQzMainWeb(TXFBuilder* window, QObject* owner);
@@ -82,11 +71,7 @@ public:
     TQzHooks* Hooks() const { return m_hooks.get(); }
     platform::web::WebBrowser* View() const;
 
-    QString Startpage, UserAgent, NewWindow;
-    bool Visible = true;
-    bool ScrollBars = true;
     QString LastTitle, LastStatus;
-    int Top = 0, Left = 0, Width = 0, Height = 0;
 
 protected:
     // A line exactly "Object=Hooks" hands the lines after it to the hooks up to their own "end".
@@ -97,7 +82,7 @@ private:
 };
 
 // A skinned picture button with its action.
-class TQzButton : public TQzControlFel {
+class TQzButton : public TQzControlFel, public XFButtonText {
     Q_OBJECT
 public:
     TQzButton(TXFBuilder* window, QObject* owner);
@@ -117,8 +102,6 @@ public:
     // Skin settings, enabling and placement after a state's block.
     void Finish();
 
-    QString Sound = kNoSound;
-
 protected:
     // A line exactly "Object=Action" hands the lines after it to the button's action up to its "end".
     bool ReadNestedBlock(const QStringList& lines, qsizetype& index, int mode) override;
@@ -131,7 +114,7 @@ private:
 };
 
 // A label: custom text, or the page title or status of the views.
-class TQzLabel : public TQzControlFel {
+class TQzLabel : public TQzControlFel, public XFLabelText {
     Q_OBJECT
 public:
     TQzLabel(TXFBuilder* window, QObject* owner);
@@ -141,16 +124,13 @@ public:
     QLabel* Label() const { return m_label; }
     void Place();
 
-    QString Style, Text;
-    XFFont Font;
-
 private:
     void applyFont();
     QPointer<QLabel> m_label;
 };
 
 // An edit: a plain line ("Simple", "Registry Buffered") or an address bar ("Addressbar <view>").
-class TQzEdit : public TQzControlFel {
+class TQzEdit : public TQzControlFel, public XFEditText {
     Q_OBJECT
 public:
     TQzEdit(TXFBuilder* window, QObject* owner);
@@ -173,10 +153,7 @@ public:
     void LoadFromRegistry();
     void SaveToRegistry();
 
-    QString Style;
-    int Height = 0, Color = 0;
-    bool ThreeD = false;
-    XFFont Font;
+    int Height = 0;
 
 private:
     void makeControl(const QString& style);
@@ -190,7 +167,7 @@ private:
 };
 
 // A skinned panel: a window of its own that may float free, follow the player window or act as a menu.
-class TQzPanel : public TQzControlFel {
+class TQzPanel : public TQzControlFel, public XFPanelText {
     Q_OBJECT
 public:
     TQzPanel(TXFBuilder* window, QObject* owner);
@@ -205,7 +182,9 @@ public:
     // Shows or hides the panel window as "Visible" says, once the player window is shown.
     void ApplyVisible();
 
-    QString Bitmap, Style;
+protected:
+    // A panel is a window of its own: "Visible" shows it with the player window.
+    void applyVisible() override { ApplyVisible(); }
 
 private:
     void PanelShow();
@@ -218,7 +197,7 @@ private:
 };
 
 // A browser view of its own with its hooks.
-class TQzToolWeb : public TQzControlFel {
+class TQzToolWeb : public TQzControlFel, public XFToolWebText {
     Q_OBJECT
 public:
     TQzToolWeb(TXFBuilder* window, QObject* owner);
@@ -231,10 +210,6 @@ public:
     // Navigates the start page at show (marks the first navigation).
     void NavigateStartpage(const QString& url);
 
-    QString Startpage;
-    bool Forward = false;
-    bool ScrollBars = true;
-    int Height = 0;
     QString LastTitle, LastStatus;
 
 protected:

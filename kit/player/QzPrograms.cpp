@@ -1,6 +1,6 @@
 #include "kit/player/QzPrograms.h"
 
-#include "kit/skin/KitUtils.h"
+#include "kit/core/KitUtils.h"
 #include "platform/Folders.h"
 #include "platform/Registry.h"
 #include "platform/Shell.h"

@@ -1,10 +1,10 @@
 #include "kit/player/XFBuilder.h"
 
-#include "kit/designer/XFBrowser.h"
+#include "kit/core/DesignText.h"
+#include "kit/core/KitDir.h"
+#include "kit/core/KitUtils.h"
 #include "kit/player/QzEvents.h"
 #include "kit/player/QzObjects.h"
-#include "kit/skin/KitDir.h"
-#include "kit/skin/KitUtils.h"
 #include "platform/Folders.h"
 #include "platform/web/WebBrowser.h"
 #include "platform/webengine/WebEngineBrowser.h"

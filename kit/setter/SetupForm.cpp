@@ -1,17 +1,14 @@
 #include "kit/setter/SetupForm.h"
 
+#include "kit/core/DesignText.h"
+#include "kit/core/KitUtils.h"
 #include "kit/designer/FolderMan.h"
 #include "kit/designer/ProgramIcon.h"
-#include "kit/designer/XFFel.h"
-#include "kit/setup/SetupLogBook.h"
-#include "kit/setup/UninstallScope.h"
-#include "kit/skin/KitUtils.h"
-#include "kit/skin/ZLBArchive.h"
-#include "platform/Folders.h"
 #include "platform/Shell.h"
 #include "platform/TextFile.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -27,71 +24,20 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <QTextCursor>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kit {
 
 namespace {
 
-// Files are copied in pieces of this size, so that a large program is never held whole.
-constexpr qint64 kCopyChunk = 1 << 20;
 // How many failed items the report lists by name.
 constexpr int kListedFailures = 20;
-
-QString slashes(QString path) {
-    return path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-}
-
-// An "Addfile" entry that could leave the folder it is taken from or written to.
-bool leavesFolder(const QString& entry) {
-    const QString path = slashes(entry);
-    if (path.startsWith(QLatin1Char('/')) || (path.size() >= 2 && path.at(1) == QLatin1Char(':')))
-        return true;
-    const QStringList parts = path.split(QLatin1Char('/'));
-    return parts.contains(QStringLiteral(".."));
-}
-
-// A start-menu folder name: one name, never a path that could lead to another folder. Blank means none.
-bool isPlainFolderName(const QString& name) {
-    const QString trimmed = name.trimmed();
-    return trimmed.isEmpty() || (trimmed != QLatin1String(".") && trimmed != QLatin1String("..") &&
-                                 !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')));
-}
-
-// The install folder a set proposes, relative to the programs folder: its plain parts alone, so that a
-// drive, a leading separator or a ".." cannot put it anywhere else. "" when no part is left.
-QString plainRelativeFolder(const QString& path) {
-    QStringList kept;
-    const QStringList parts = slashes(path).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        const QString part = parts.at(i).trimmed();
-        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..") ||
-            (i == 0 && part.size() == 2 && part.at(1) == QLatin1Char(':')))
-            continue;
-        kept << parts.at(i);
-    }
-    return kept.join(QLatin1Char('/'));
-}
-
-bool isTrue(const QString& value) {
-    return value == QLatin1String("1");
-}
-
-// The file of a shortcut named after `name`, as the uninstaller looks for it.
-QString linkFileName(const QString& name) {
-    return ShortcutFileName(name);
-}
 
 // A check box whose caption wraps to the width it is given, as the long licence answer needs.
 class WrapCheckBox : public QCheckBox {
@@ -138,26 +84,6 @@ private:
     int textLeft() const { return indicator().right() + 1 + style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing); }
 };
 
-// Creates the first free folder "temp", "tempx", "tempxx", ... in `folder`, for this process alone (the
-// setup set is unpacked there). "" with errno set when the folder refuses.
-QString makeFreeFolder(const QString& folder) {
-    if (::access(QFile::encodeName(folder).constData(), W_OK) != 0)
-        return {};
-    QString work = folder + QStringLiteral("/temp");
-    for (;;) {
-        struct stat st;
-        // A name taken by anything, a dangling link included, is passed over.
-        if (::lstat(QFile::encodeName(work).constData(), &st) == 0) {
-            work += QLatin1Char('x');
-            continue;
-        }
-        if (::mkdir(QFile::encodeName(work).constData(), 0700) == 0)
-            return work;
-        if (errno != EEXIST)
-            return {};
-    }
-}
-
 void showError(const QString& text) {
     platform::ui::msgBox(text, platform::vbOKOnly, QStringLiteral("Setup"));
 }
@@ -165,8 +91,7 @@ void showError(const QString& text) {
 } // namespace
 
 TSetupForm::TSetupForm(const QString& programFolder, QWidget* parent)
-    : TFelForm(parent), LogBook(std::make_unique<TSetupLogBook>()),
-      m_programFolder(programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder) {
+    : TFelForm(parent), Installer(programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder) {
     setObjectName(QStringLiteral("SetupForm"));
     setWindowTitle(QStringLiteral("Setup"));
     resize(500, 360);
@@ -268,12 +193,30 @@ TSetupForm::TSetupForm(const QString& programFolder, QWidget* parent)
     connect(FolderEdit, &QLineEdit::textEdited, this, &TSetupForm::FolderEditChange);
 
     FolderMan = new TFolderMan(this);
+
+    Installer.OnCopyProgress = [this](const QString& entry, int percent) {
+        Copymessage->setText(QStringLiteral("copying ") + entry);
+        CopyProgress->setValue(percent);
+        repaint();
+    };
+    Installer.ProgramIconPng = [](const QString& program) {
+        // The desktop reads no icon from inside a program: the one the build stamped in goes beside it.
+        const QImage icon = ProgramIconPicture(program);
+        QByteArray png;
+        if (!icon.isNull()) {
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            icon.save(&buffer, "PNG");
+        }
+        return png;
+    };
 }
 
 TSetupForm::~TSetupForm() {
-    if (!WorkFolder.isEmpty() && QFileInfo(ExcludeTrailingBackslash(WorkFolder)).isDir()) {
+    const QString work = TSetupInstaller::ExcludeTrailingBackslash(WorkFolder);
+    if (!WorkFolder.isEmpty() && QFileInfo(work).isDir()) {
         try {
-            DeleteDirectory(ExcludeTrailingBackslash(WorkFolder));
+            DeleteDirectory(work);
         } catch (const KitError& error) {
             showError(error.message());
         }
@@ -313,34 +256,15 @@ QCheckBox* TSetupForm::makeStrip(const char* panelName, const char* checkName, Q
 }
 
 QString TSetupForm::workPath(const QString& relative) const {
-    // No name is no file (an empty picture value keeps the button's normal picture), not the work folder.
-    if (relative.trimmed().isEmpty())
-        return {};
-    return platform::resolvePathCaseInsensitive(WorkFolder + slashes(relative));
+    return Installer.WorkPath(relative);
 }
 
 // ---- start-up ---------------------------------------------------------------------------------------
 
-QString TSetupForm::MakeWorkFolder(const QString& base) {
-    QString work = makeFreeFolder(base);
-    // A setup set on read-only media unpacks into the user's temporary folder.
-    if (work.isEmpty() && (errno == EACCES || errno == EPERM || errno == EROFS))
-        work = makeFreeFolder(ExcludeTrailingBackslash(platform::tempFolder()));
-    if (work.isEmpty())
-        throw KitError(
-            QStringLiteral("Cannot create folder \"%1/temp\": %2").arg(base, QString::fromLocal8Bit(strerror(errno))));
-    for (const char* sub : {"Graphics", "Sounds", "Additional"}) {
-        const QString path = work + QLatin1Char('/') + QLatin1String(sub);
-        if (!QDir().mkdir(path))
-            throw KitError(QStringLiteral("Cannot create folder \"%1\".").arg(path));
-    }
-    return work + QLatin1Char('/');
-}
-
 bool TSetupForm::Start() {
     try {
-        WorkFolder = MakeWorkFolder(m_programFolder);
-        ExtractSetupData(WorkFolder);
+        WorkFolder = TSetupInstaller::MakeWorkFolder(Installer.ProgramFolderPath());
+        Installer.ExtractSetupData(WorkFolder);
         LoadSetupIni(workPath(QStringLiteral("Setup.ini")));
         PreparePages();
         applySkin();
@@ -349,26 +273,6 @@ bool TSetupForm::Start() {
     } catch (const KitError& error) {
         showError(error.message());
         return false;
-    }
-}
-
-void TSetupForm::ExtractSetupData(const QString& workFolder) {
-    TZLBArchive archive;
-    archive.OpenArchive(platform::resolveCaseInsensitive(m_programFolder, QStringLiteral("Data.Fel")));
-    archive.ExtractFiles(workFolder);
-    archive.CloseArchive();
-    const struct {
-        const char* archive;
-        const char* folder;
-        bool required;
-    } inner[] = {{"gfx.x", "Graphics", true}, {"snd.x", "Sounds", false}, {"add.x", "Additional", false}};
-    for (const auto& part : inner) {
-        const QString path = platform::resolveCaseInsensitive(workFolder, QLatin1String(part.archive));
-        if (!part.required && !QFileInfo::exists(path))
-            continue;
-        archive.OpenArchive(path);
-        archive.ExtractFiles(workFolder + QLatin1String(part.folder));
-        archive.CloseArchive();
     }
 }
 
@@ -442,32 +346,9 @@ void TSetupForm::ReadButtonBlock(const QStringList& lines, qsizetype& index, TFe
 }
 
 void TSetupForm::ApplySetupKey(const QString& key, const QString& value) {
-    if (key == QLatin1String("TargetFile")) {
-        TargetFile = value;
-    } else if (key == QLatin1String("VistrelTitle")) {
-        Title = value;
-    } else if (key == QLatin1String("Language")) {
-        Language = value;
-    } else if (key == QLatin1String("Licence")) {
-        Licence = value;
-    } else if (key == QLatin1String("Destination")) {
-        Destination = value;
-    } else if (key == QLatin1String("Folder")) {
-        if (!isPlainFolderName(value))
-            throw KitError(QStringLiteral("The setup names a program folder that is not one name: \"%1\"").arg(value));
-        ProgramFolder = value;
-    } else if (key == QLatin1String("ReadMe")) {
-        ReadMe = value;
-    } else if (key == QLatin1String("Addfile")) {
-        // A file list naming paths outside the setup set is not one the designer wrote.
-        if (leavesFolder(value))
-            throw KitError(QStringLiteral("The setup names a file outside its folder: \"%1\"").arg(value));
-        FilesToInstall << value;
-    } else if (key == QLatin1String("LaunchProg")) {
-        LaunchProgram = isTrue(value);
-    } else if (key == QLatin1String("DesktopIcon")) {
-        DesktopIcon = isTrue(value);
-    } else if (key == QLatin1String("TextBoxColor")) {
+    if (Installer.ApplyInstallKey(key, value))
+        return;
+    if (key == QLatin1String("TextBoxColor")) {
         TextBoxColor = KColor(XFStrToInt(value));
     } else if (key == QLatin1String("Fontcolor")) {
         SetupFontColor = QColor::fromRgb(ColorToRGB(KColor(XFStrToInt(value))));
@@ -597,16 +478,11 @@ void TSetupForm::PreparePages() {
         LicenceCheck->setChecked(false);
     }
 
-    QString relative = plainRelativeFolder(Destination);
-    if (relative.isEmpty())
-        relative = plainRelativeFolder(linkFileName(Title).chopped(8));
-    if (relative.isEmpty())
-        relative = QStringLiteral("Program");
-    Destination = ExcludeTrailingBackslash(GetProgramFilesDir()) + QLatin1Char('/') + relative;
+    Installer.ProposeDestination();
     DestinationText->setText(Destination);
 
     FolderList->clear();
-    const QString programs = GetProgramsFolder();
+    const QString programs = TSetupInstaller::GetProgramsFolder();
     if (!programs.isEmpty()) {
         const QStringList folders =
             QDir(programs).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Unsorted);
@@ -766,7 +642,7 @@ void TSetupForm::ForwardbuttonClick() {
         ShowPage(FolderPage);
         break;
     case FolderPage:
-        if (!isPlainFolderName(ProgramFolder)) {
+        if (!TSetupInstaller::IsPlainFolderName(ProgramFolder)) {
             showError(
                 Language == QLatin1String("German")
                     ? QStringLiteral("Die Programmgruppe muss ein einfacher Name sein (ohne \"/\", \"\\\" und \"..\").")
@@ -835,148 +711,12 @@ void TSetupForm::FolderEditChange() {
 
 // ---- installing -------------------------------------------------------------------------------------
 
-QString TSetupForm::GetProgramsFolder() {
-    return GetShellFolder(4);
-}
-
-bool TSetupForm::FolderExists(const QString& path) {
-    const QString folder = ExcludeTrailingBackslash(path);
-    return !folder.isEmpty() && QFileInfo(folder).isDir();
-}
-
-QString TSetupForm::ExcludeTrailingBackslash(const QString& path) {
-    if (path.size() > 1 && (path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\'))))
-        return path.left(path.size() - 1);
-    return path;
-}
-
-void TSetupForm::copyFile(const QString& entry) {
-    const QString source = workPath(entry);
-    const QString target = Destination + QLatin1Char('/') + slashes(entry);
-    QString error;
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        error = in.errorString();
-    } else {
-        QSaveFile out(target);
-        if (!out.open(QIODevice::WriteOnly)) {
-            error = out.errorString();
-        } else {
-            while (!in.atEnd() && error.isEmpty()) {
-                const QByteArray chunk = in.read(kCopyChunk);
-                if (chunk.isEmpty() && in.error() != QFile::NoError)
-                    error = in.errorString();
-                else if (out.write(chunk) != chunk.size())
-                    error = out.errorString();
-            }
-            if (error.isEmpty() && !out.commit())
-                error = out.errorString();
-            if (!error.isEmpty())
-                out.cancelWriting();
-        }
-    }
-    if (error.isEmpty()) {
-        // The program and the uninstaller must run; the rest is data.
-        const QString name = XFBareName(slashes(entry));
-        const bool program = name.compare(XFBareName(TargetFile), Qt::CaseInsensitive) == 0 ||
-                             name.compare(QLatin1String(kUninstallProgramName), Qt::CaseInsensitive) == 0;
-        QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
-                                         QFile::ReadGroup | QFile::ReadOther;
-        if (program)
-            permissions |= QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther;
-        if (!QFile::setPermissions(target, permissions))
-            error = QStringLiteral("cannot set its permissions");
-    }
-    LogBook->LogCopyFile(target);
-    if (!error.isEmpty())
-        Failures << target + QStringLiteral(" (") + error + QLatin1Char(')');
-}
-
-void TSetupForm::makeShortcut(const QString& file, const QString& program, const QStringList& args,
-                              const QString& description, const QString& workingFolder, const QString& icon) {
-    platform::DesktopEntry entry;
-    entry.name = description;
-    entry.program = program;
-    entry.args = args;
-    entry.workingFolder = workingFolder;
-    entry.comment = description;
-    entry.icon = icon;
-    QString error;
-    if (!platform::writeDesktopEntry(file, entry, &error))
-        Failures << file + QStringLiteral(" (") + error + QLatin1Char(')');
-    LogBook->LogLink(file);
-}
-
-QString TSetupForm::writeProgramIcon(const QString& program) {
-    // The desktop reads no icon from inside a program: the one the build stamped in goes beside it.
-    const QImage icon = ProgramIconPicture(program);
-    if (icon.isNull())
-        return {};
-    const QString file = program + QStringLiteral(".png");
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || !icon.save(&out, "PNG") || !out.commit()) {
-        Failures << file + QStringLiteral(" (") + out.errorString() + QLatin1Char(')');
-        return {};
-    }
-    LogBook->LogCopyFile(file);
-    return file;
-}
-
 bool TSetupForm::InstallFiles() {
-    Failures.clear();
-    // The folders made on the way to the install folder are logged too, the outermost first, so that
-    // the uninstaller removes them when they are left empty.
-    QStringList missing;
-    for (QString folder = QDir::cleanPath(Destination); folder.size() > 1 && !QFileInfo::exists(folder);
-         folder = QFileInfo(folder).absolutePath())
-        missing.prepend(folder);
-    // A folder that cannot be made shows in the failures of its subfolders below.
-    QDir().mkpath(Destination);
-    for (const QString& folder : std::as_const(missing)) {
-        if (folder != QDir::cleanPath(Destination) && QFileInfo(folder).isDir())
-            LogBook->LogDirectory(folder);
-    }
-    LogBook->LogDirectory(Destination);
-    for (const char* sub : {"/Graphics", "/Sounds", "/Additional"}) {
-        const QString folder = Destination + QLatin1String(sub);
-        if (!QDir().mkpath(folder))
-            Failures << folder + QStringLiteral(" (the folder cannot be created)");
-        LogBook->LogDirectory(folder);
-    }
-    const qsizetype count = FilesToInstall.size();
-    for (qsizetype i = 0; i < count; ++i) {
-        const QString& entry = FilesToInstall.at(i);
-        Copymessage->setText(QStringLiteral("copying ") + entry);
-        CopyProgress->setValue(int(i * (100 / count)));
-        repaint();
-        copyFile(entry);
-    }
-    const QString program = Destination + QLatin1Char('/') + TargetFile;
-    m_programIcon = writeProgramIcon(program);
-
-    if (ProgramFolder.trimmed().isEmpty())
+    QString error;
+    if (Installer.InstallFiles(&error))
         return true;
-    QString menu = GetProgramsFolder();
-    if (!menu.endsWith(QLatin1Char('/')))
-        menu += QLatin1Char('/');
-    menu += slashes(ProgramFolder);
-    if (!FolderExists(menu)) {
-        if (!QDir().mkdir(menu)) {
-            showError(QStringLiteral("Cannot create folder \"%1\".").arg(menu));
-            return false;
-        }
-        LogBook->LogDirectory(menu);
-    }
-    makeShortcut(menu + QLatin1Char('/') + linkFileName(Title), program, {}, Title, Destination, m_programIcon);
-    makeShortcut(menu + QStringLiteral("/Uninstall.desktop"),
-                 Destination + QLatin1Char('/') + QLatin1String(kUninstallProgramName), {},
-                 QStringLiteral("Uninstall ") + Title, Destination);
-    if (!ReadMe.trimmed().isEmpty()) {
-        const QString name = XFBareName(ReadMe);
-        makeShortcut(menu + QLatin1Char('/') + linkFileName(name), QStringLiteral("xdg-open"),
-                     {Destination + QLatin1Char('/') + name}, name, {});
-    }
-    return true;
+    showError(error);
+    return false;
 }
 
 void TSetupForm::reportFailures() {
@@ -991,27 +731,8 @@ void TSetupForm::reportFailures() {
 
 void TSetupForm::FinishSetup() {
     const qsizetype failedBefore = Failures.size();
-    // A second Next after a log that could not be written must not make and record the link again.
-    if (DesktopCheck->isChecked() && !m_desktopLinkMade) {
-        m_desktopLinkMade = true;
-        QString desktop = GetShellFolder(0);
-        // Without a desktop folder of its own the desktop is the home folder: no entry goes among the
-        // user's files there (the uninstaller would never remove it).
-        const bool homeIsDesktop =
-            QFileInfo(desktop).canonicalFilePath() == QFileInfo(QDir::homePath()).canonicalFilePath();
-        if (!desktop.endsWith(QLatin1Char('/')))
-            desktop += QLatin1Char('/');
-        if (!homeIsDesktop)
-            makeShortcut(desktop + linkFileName(Title), Destination + QLatin1Char('/') + TargetFile, {}, Title,
-                         Destination, m_programIcon);
-    }
-    LogBook->SetLogFile(Destination + QLatin1Char('/') + QLatin1String(kSetupLogName));
-    LogBook->SetKey(Title);
-    LogBook->SetDisplayName(Title);
-    // Without the right to write the entry the program is installed all the same.
-    LogBook->WriteUninstallKey();
     QString error;
-    if (!LogBook->SaveLog(&error)) {
+    if (!Installer.FinishInstall(DesktopCheck->isChecked(), &error)) {
         showError(error);
         return;
     }

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "kit/setup/SetupInstaller.h"
 #include "kit/skin/FelForm.h"
 
 #include <QColor>
 #include <QFont>
 #include <QString>
 #include <QStringList>
-#include <memory>
 
 class QCheckBox;
 class QGroupBox;
@@ -20,11 +20,11 @@ class QPushButton;
 
 // The setup wizard: unpacks the setup set that lies beside the program, reads its description
 // "Setup.ini", skins itself with the pictures that came with it and leads the user through welcome,
-// licence, destination folder, start-menu folder, copying and finish.
+// licence, destination folder, start-menu folder, copying and finish. The install steps are its
+// installer's; the wizard drives them and shows what they report.
 namespace kit {
 
 class TFolderMan;
-class TSetupLogBook;
 
 class TSetupForm : public TFelForm {
     Q_OBJECT
@@ -82,34 +82,28 @@ public:
     TFelButton* Cancelbutton;
     TFolderMan* FolderMan;
 
-    // What "Setup.ini" and the user chose.
-    QStringList FilesToInstall; // the "Addfile" values, relative to the work folder
-    QString Destination;        // the install folder
-    QString ProgramFolder;      // the start-menu folder's name
-    QString Language;
-    bool LaunchProgram = false;
-    QString Licence;
-    QString ReadMe;
-    QString TargetFile;
+    TSetupInstaller Installer;
+    // What "Setup.ini" and the user chose, kept by the installer under the wizard's names.
+    QStringList& FilesToInstall = Installer.FilesToInstall;
+    QString& Destination = Installer.Destination;
+    QString& ProgramFolder = Installer.ProgramFolder;
+    QString& Language = Installer.Language;
+    bool& LaunchProgram = Installer.LaunchProgram;
+    QString& Licence = Installer.Licence;
+    QString& ReadMe = Installer.ReadMe;
+    QString& TargetFile = Installer.TargetFile;
+    QString& Title = Installer.Title;
+    bool& DesktopIcon = Installer.DesktopIcon;
+    QString& WorkFolder = Installer.WorkFolder;
+    // What could not be made during the install; the finish page says so.
+    QStringList& Failures = Installer.Failures;
     KColor TextBoxColor = 0xFFFFFF;
     QFont SetupFont;
     QColor SetupFontColor = Qt::black;
-    QString Title;
     int CurrentPage = Welcome;
-    std::unique_ptr<TSetupLogBook> LogBook;
-    QString WorkFolder; // ends in "/"
-    bool DesktopIcon = false;
-    // What could not be made during the install, one line each; the finish page says so.
-    QStringList Failures;
 
-    QString ProgramFolderPath() const { return m_programFolder; }
+    QString ProgramFolderPath() const { return Installer.ProgramFolderPath(); }
 
-    // The first free folder "temp", "tempx", "tempxx", ... in `base`, created for this process alone
-    // with the sub-folders "Graphics", "Sounds" and "Additional". When `base` cannot be written to, the
-    // user's temporary folder takes its place. Ends in "/".
-    static QString MakeWorkFolder(const QString& base);
-
-    void ExtractSetupData(const QString& workFolder);
     void LoadSetupIni(const QString& file);
     void ReadSetupBlock(const QStringList& lines, qsizetype& index);
     void ReadToolwebBlock(const QStringList& lines, qsizetype& index);
@@ -133,17 +127,13 @@ public:
     void FolderListClick(QListWidgetItem* item);
     void FolderEditChange();
 
-    // Copies the files and makes the start-menu folder with its shortcuts. False when the start-menu
-    // folder could not be made: the error was shown and the install stopped.
+    // The installer copies the files and makes the start-menu folder with its shortcuts, the copy page
+    // showing each file. False when the start-menu folder could not be made: the error was shown and the
+    // install stopped.
     bool InstallFiles();
     // The desktop shortcut, the uninstall entry and the log, the read-me and the program; closes the
     // wizard. Stays on the finish page when the log cannot be written.
     void FinishSetup();
-
-    // The current user's start-menu programs folder.
-    static QString GetProgramsFolder();
-    static bool FolderExists(const QString& path);
-    static QString ExcludeTrailingBackslash(const QString& path);
 
 private:
     QWidget* makePage(const char* name);
@@ -153,18 +143,10 @@ private:
     void applySkin();
     void reportFailures();
     void finishTexts();
-    void copyFile(const QString& entry);
-    void makeShortcut(const QString& file, const QString& program, const QStringList& args, const QString& description,
-                      const QString& workingFolder, const QString& icon = {});
-    // The installed browser's icon as a picture file beside it, for its entries; "" when it carries none.
-    QString writeProgramIcon(const QString& program);
 
-    QString m_programFolder;
     QString m_panelBitmap;
     KColor m_panelInvisibleColor = 0;
     bool m_hasPanel = false;
-    bool m_desktopLinkMade = false;
-    QString m_programIcon;
 };
 
 } // namespace kit

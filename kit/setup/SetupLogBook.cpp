@@ -1,6 +1,6 @@
 #include "kit/setup/SetupLogBook.h"
 
-#include "kit/skin/KeyValue.h"
+#include "kit/core/KeyValue.h"
 #include "platform/Folders.h"
 #include "platform/Registry.h"
 #include "platform/TextFile.h"

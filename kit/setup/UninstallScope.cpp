@@ -1,7 +1,7 @@
 #include "kit/setup/UninstallScope.h"
 
+#include "kit/core/KeyValue.h"
 #include "kit/setup/SetupLogBook.h"
-#include "kit/skin/KeyValue.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "kit/skin/FelForm.h"
-#include "kit/skin/KitUtils.h"
+#include "kit/core/KitUtils.h"
 
-#include "kit/skin/KitDir.h"
+#include "kit/core/KitDir.h"
 
 #include <QEvent>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #include "kit/skin/FelMessage.h"
 
-#include "kit/skin/KitDir.h"
+#include "kit/core/KitDir.h"
 #include "platform/ui/DialogSeam.h"
 #include "platform/ui/Dialogs.h"
 

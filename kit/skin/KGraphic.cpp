@@ -1,6 +1,6 @@
 #include "kit/skin/KGraphic.h"
 
-#include "kit/skin/KitDir.h"
+#include "kit/core/KitDir.h"
 #include "platform/Folders.h"
 
 #include <QFile>

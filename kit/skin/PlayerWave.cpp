@@ -1,6 +1,6 @@
 #include "kit/skin/PlayerWave.h"
 
-#include "kit/skin/KitDir.h"
+#include "kit/core/KitDir.h"
 #include "platform/Folders.h"
 #include "platform/sound/SoundModule.h"
 

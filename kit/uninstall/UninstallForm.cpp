@@ -1,7 +1,7 @@
 #include "kit/uninstall/UninstallForm.h"
 
+#include "kit/core/KeyValue.h"
 #include "kit/setup/SetupLogBook.h"
-#include "kit/skin/KeyValue.h"
 #include "platform/Folders.h"
 #include "platform/Registry.h"
 #include "platform/Shell.h"

@@ -7,57 +7,25 @@
 
 namespace lumora {
 
-bool StoreReader::take(qsizetype n) {
-    if (!m_ok || n < 0 || n > remaining()) {
-        m_ok = false;
-        return false;
-    }
-    return true;
-}
-
-std::int32_t StoreReader::int32() {
-    if (!take(4))
-        return 0;
-    const auto* p = reinterpret_cast<const unsigned char*>(m_data.constData() + m_pos);
-    m_pos += 4;
-    const std::uint32_t u =
-        std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-    return static_cast<std::int32_t>(u);
-}
-
-std::uint8_t StoreReader::byte() {
-    if (!take(1))
-        return 0;
-    return static_cast<std::uint8_t>(m_data[m_pos++]);
-}
-
 QString StoreReader::text(qsizetype maxBytes) {
     const std::int32_t n = int32();
-    if (!m_ok)
+    if (!ok())
         return {};
-    if (n < 0 || (maxBytes >= 0 && n > maxBytes) || !take(qsizetype(n) + 1)) {
-        m_ok = false;
+    if (n < 0 || (maxBytes >= 0 && n > maxBytes) || !has(position(), qsizetype(n) + 1)) {
+        fail();
         return {};
     }
-    const QByteArray raw = m_data.mid(m_pos, n);
-    m_pos += qsizetype(n) + 1; // the zero byte after the text
+    const QByteArray raw = ByteReader::bytes(n);
+    skip(1); // the zero byte after the text
     return platform::cp1252::decode(raw);
-}
-
-QByteArray StoreReader::bytes(qsizetype n) {
-    if (!take(n))
-        return {};
-    QByteArray b = m_data.mid(m_pos, n);
-    m_pos += n;
-    return b;
 }
 
 std::int32_t StoreReader::count(qsizetype minRecordBytes) {
     const std::int32_t n = int32();
-    if (!m_ok)
+    if (!ok())
         return 0;
     if (n < 0 || (minRecordBytes > 0 && qsizetype(n) > remaining() / minRecordBytes)) {
-        m_ok = false;
+        fail();
         return 0;
     }
     return n;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ByteReader.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -12,35 +14,23 @@
 // never as memory images.
 namespace lumora {
 
-// Reads fields from a store's bytes. Every read is checked against what is left of the data: a read
-// past the end, a negative length or a length larger than the rest of the file fails and leaves the
-// reader failed, so a damaged store never makes the program read beyond its data or allocate from an
-// unchecked count.
-class StoreReader {
+// Reads fields from a store's bytes through the platform's checked reader: a read past the end, a
+// negative length or a length larger than the rest of the file fails and leaves the reader failed, so a
+// damaged store never makes the program read beyond its data or allocate from an unchecked count. Once
+// failed, every further read gives nothing.
+class StoreReader : public platform::ByteReader {
 public:
-    explicit StoreReader(QByteArray data) : m_data(std::move(data)) {}
+    using ByteReader::ByteReader;
 
-    bool ok() const { return m_ok; }
-    bool atEnd() const { return m_pos >= m_data.size(); }
-    qsizetype position() const { return m_pos; }
-    qsizetype remaining() const { return m_data.size() - m_pos; }
-
-    std::int32_t int32();
-    std::uint8_t byte();
+    std::int32_t int32() { return ok() ? i32() : 0; }
+    std::uint8_t byte() { return ok() ? u8() : 0; }
     // A text field; `maxBytes` bounds it further where the format knows a smaller limit.
     QString text(qsizetype maxBytes = -1);
     // `n` raw bytes.
-    QByteArray bytes(qsizetype n);
+    QByteArray bytes(qsizetype n) { return ok() ? ByteReader::bytes(n) : QByteArray(); }
     // A count of records of at least `minRecordBytes` bytes each: fails when the rest of the data
     // cannot hold that many.
     std::int32_t count(qsizetype minRecordBytes);
-    void fail() { m_ok = false; }
-
-private:
-    bool take(qsizetype n);
-    QByteArray m_data;
-    qsizetype m_pos = 0;
-    bool m_ok = true;
 };
 
 class StoreWriter {

@@ -1,5 +1,7 @@
 #include "kit/designer/app/BuildDialog.h"
 
+#include "kit/core/KitDir.h"
+#include "kit/core/KitUtils.h"
 #include "kit/designer/ExGraphics.h"
 #include "kit/designer/ResourceGraphics.h"
 #include "kit/designer/ResourceModule.h"
@@ -7,8 +9,6 @@
 #include "kit/designer/app/DesignerSkins.h"
 #include "kit/designer/app/KitFolders.h"
 #include "kit/designer/app/PropertyControls.h"
-#include "kit/skin/KitDir.h"
-#include "kit/skin/KitUtils.h"
 #include "platform/Shell.h"
 #include "platform/ui/Dialogs.h"
 

@@ -1,8 +1,8 @@
 #include "kit/designer/app/InfoForm.h"
 
+#include "kit/core/KitDir.h"
 #include "kit/designer/app/DesignerSkins.h"
 #include "kit/player/XFBuilder.h"
-#include "kit/skin/KitDir.h"
 #include "platform/web/WebBrowser.h"
 
 #include <QFileInfo>

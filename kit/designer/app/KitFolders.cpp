@@ -1,6 +1,6 @@
 #include "kit/designer/app/KitFolders.h"
 
-#include "kit/skin/KitUtils.h"
+#include "kit/core/KitUtils.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "kit/designer/app/MainAbout.h"
 
+#include "kit/core/KitDir.h"
 #include "kit/designer/app/DesignerSkins.h"
-#include "kit/skin/KitDir.h"
 
 #include <QGuiApplication>
 #include <QScreen>

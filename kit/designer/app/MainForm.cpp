@@ -1,5 +1,7 @@
 #include "kit/designer/app/MainForm.h"
 
+#include "kit/core/KitDir.h"
+#include "kit/core/KitUtils.h"
 #include "kit/designer/CoolBrowser.h"
 #include "kit/designer/FolderMan.h"
 #include "kit/designer/XFBrowser.h"
@@ -17,8 +19,6 @@
 #include "kit/player/QzObjects.h"
 #include "kit/player/XFBuilder.h"
 #include "kit/skin/FelMessage.h"
-#include "kit/skin/KitDir.h"
-#include "kit/skin/KitUtils.h"
 #include "platform/Registry.h"
 #include "platform/ui/Dialogs.h"
 

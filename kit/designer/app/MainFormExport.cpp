@@ -1,11 +1,11 @@
 // The designer's export of a design into an export file and its import into a folder.
+#include "kit/core/KitUtils.h"
+#include "kit/core/ZLBArchive.h"
 #include "kit/designer/CoolBrowser.h"
 #include "kit/designer/FolderMan.h"
 #include "kit/designer/XFBrowser.h"
 #include "kit/designer/app/KitFolders.h"
 #include "kit/designer/app/MainForm.h"
-#include "kit/skin/KitUtils.h"
-#include "kit/skin/ZLBArchive.h"
 #include "platform/Folders.h"
 #include "platform/ui/Dialogs.h"
 

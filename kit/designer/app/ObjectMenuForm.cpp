@@ -1,9 +1,9 @@
 #include "kit/designer/app/ObjectMenuForm.h"
 
+#include "kit/core/KitUtils.h"
 #include "kit/designer/CoolBrowser.h"
 #include "kit/designer/XFBrowser.h"
 #include "kit/designer/app/MainForm.h"
-#include "kit/skin/KitUtils.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QCursor>

@@ -1,8 +1,8 @@
 #include "kit/designer/app/PropertyForm.h"
 
+#include "kit/core/KitDir.h"
 #include "kit/designer/CoolBrowser.h"
 #include "kit/designer/XFBrowser.h"
-#include "kit/skin/KitDir.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QAction>

@@ -1,8 +1,8 @@
+#include "kit/core/KitUtils.h"
 #include "kit/designer/CoolBrowser.h"
 #include "kit/designer/XFBrowser.h"
 #include "kit/designer/app/PropertyForm.h"
 #include "kit/skin/KGraphic.h"
-#include "kit/skin/KitUtils.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QEvent>

@@ -1,8 +1,8 @@
 #include "kit/designer/XFBrowser.h"
 
 #include "DesignFixtures.h"
-#include "kit/skin/KitDir.h"
-#include "kit/skin/KitUtils.h"
+#include "kit/core/KitDir.h"
+#include "kit/core/KitUtils.h"
 #include "platform/TextFile.h"
 #include "tests/support/OrvelTest.h"
 
@@ -143,7 +143,7 @@ TEST_F(BuildTest, PurgeDropsPicturesNoObjectUses) {
 QString checkArchives(const QStringList& args) {
     QProcess python;
     python.setProcessChannelMode(QProcess::MergedChannels);
-    python.start("python3", QStringList{QStringLiteral(ORVEL_TEST_DATA_DIR "/../../../skin/tests/data/zlb_tool.py"),
+    python.start("python3", QStringList{QStringLiteral(ORVEL_TEST_DATA_DIR "/../../../core/tests/data/zlb_tool.py"),
                                         QStringLiteral("check")} +
                                 args);
     if (!python.waitForFinished(60000))

@@ -1,6 +1,6 @@
 #include "kit/designer/ExGraphics.h"
 
-#include "kit/skin/KitUtils.h"
+#include "kit/core/KitUtils.h"
 #include "tests/support/OrvelTest.h"
 
 #include <QBuffer>

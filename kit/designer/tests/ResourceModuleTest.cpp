@@ -3,7 +3,7 @@
 #include "kit/designer/ResourceMessages.h"
 #include "kit/designer/ResourceVersion.h"
 
-#include "kit/skin/KitUtils.h"
+#include "kit/core/KitUtils.h"
 #include "tests/support/OrvelTest.h"
 
 #include <QBuffer>

@@ -1,8 +1,8 @@
 #include "kit/designer/XFBrowser.h"
 
 #include "DesignFixtures.h"
-#include "kit/skin/KitDir.h"
-#include "kit/skin/KitUtils.h"
+#include "kit/core/KitDir.h"
+#include "kit/core/KitUtils.h"
 #include "platform/Cp1252.h"
 #include "platform/TextFile.h"
 #include "tests/support/OrvelTest.h"

@@ -2,9 +2,9 @@
 //   kit_stamp_default_resources <program file>
 // Any block the file carried is replaced; the file keeps its permissions. With --check first it only
 // tells (exit status 0) whether the program's block gives a 32 x 32 icon.
+#include "kit/core/KitUtils.h"
 #include "kit/designer/ProgramIcon.h"
 #include "kit/designer/ResourceModule.h"
-#include "kit/skin/KitUtils.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -1,8 +1,8 @@
 // The player program: plays the design "Config.FEL" beside it as a browser, whatever folder it was
 // started in (a desktop entry, a terminal in the home folder).
+#include "kit/core/KitUtils.h"
 #include "kit/designer/ProgramIcon.h"
 #include "kit/player/XFBuilder.h"
-#include "kit/skin/KitUtils.h"
 #include "platform/MessageBox.h"
 #include "platform/webengine/WebEngineBrowser.h"
 

@@ -1,5 +1,5 @@
+#include "kit/core/KitUtils.h"
 #include "kit/player/QzActions.h"
-#include "kit/skin/KitUtils.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

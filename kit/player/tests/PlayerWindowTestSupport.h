@@ -1,8 +1,8 @@
 #pragma once
 
+#include "kit/core/KitUtils.h"
 #include "kit/player/XFBuilder.h"
 #include "kit/skin/KGraphic.h"
-#include "kit/skin/KitUtils.h"
 #include "platform/web/FakeWebBrowser.h"
 #include "tests/support/OrvelTest.h"
 

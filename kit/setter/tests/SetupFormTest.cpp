@@ -1,10 +1,10 @@
 #include "kit/setter/SetupForm.h"
 
+#include "kit/core/KitUtils.h"
+#include "kit/core/ZLBArchive.h"
 #include "kit/designer/FolderMan.h"
 #include "kit/designer/ProgramIcon.h"
 #include "kit/designer/ResourceModule.h"
-#include "kit/skin/KitUtils.h"
-#include "kit/skin/ZLBArchive.h"
 #include "kit/skin/tests/SkinTestSupport.h"
 #include "platform/Folders.h"
 #include "platform/MessageBox.h"
@@ -32,6 +32,7 @@
 namespace {
 
 using kit::TSetupForm;
+using kit::TSetupInstaller;
 using platform::RegistryRoot;
 using platform::ui::DialogSeam;
 
@@ -498,10 +499,10 @@ TEST_F(SetupFormTest, AFolderThatRefusesNewFoldersSendsTheWorkToTheTemporaryFold
     // The kernel's sysfs refuses every new folder, whoever asks: a setup set on read-only media.
     if (!QFileInfo(QStringLiteral("/sys/kernel")).isDir())
         GTEST_SKIP() << "no sysfs";
-    const QString work = TSetupForm::MakeWorkFolder(QStringLiteral("/sys/kernel"));
+    const QString work = TSetupInstaller::MakeWorkFolder(QStringLiteral("/sys/kernel"));
     EXPECT_EQ(work, platform::tempFolder() + "temp/");
     EXPECT_TRUE(QFileInfo(work + "Graphics").isDir());
-    EXPECT_EQ(TSetupForm::MakeWorkFolder(QStringLiteral("/sys/kernel")), platform::tempFolder() + "tempx/");
+    EXPECT_EQ(TSetupInstaller::MakeWorkFolder(QStringLiteral("/sys/kernel")), platform::tempFolder() + "tempx/");
     EXPECT_EQ(QFile::permissions(work) & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup),
               QFile::Permissions())
         << "only this user reads what is unpacked there";

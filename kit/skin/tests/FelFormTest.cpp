@@ -1,5 +1,5 @@
 #include "kit/skin/FelForm.h"
-#include "kit/skin/KitDir.h"
+#include "kit/core/KitDir.h"
 #include "kit/skin/tests/SkinTestSupport.h"
 #include "tests/support/OrvelTest.h"
 

@@ -1,5 +1,5 @@
 #include "kit/skin/FelMessage.h"
-#include "kit/skin/KitDir.h"
+#include "kit/core/KitDir.h"
 #include "kit/skin/tests/SkinTestSupport.h"
 #include "platform/ui/DialogSeam.h"
 #include "platform/ui/Dialogs.h"

@@ -1,5 +1,5 @@
 #include "kit/skin/PlayerWave.h"
-#include "kit/skin/KitDir.h"
+#include "kit/core/KitDir.h"
 #include "tests/support/OrvelTest.h"
 
 #include <QDir>

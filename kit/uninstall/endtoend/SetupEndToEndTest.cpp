@@ -1,12 +1,12 @@
 // A setup set as the designer builds it, installed by the setup wizard driven by clicks on a real
 // display, the installed browser started, and the install removed again by the uninstaller.
+#include "kit/core/KitDir.h"
+#include "kit/core/KitUtils.h"
 #include "kit/designer/ProgramIcon.h"
 #include "kit/designer/XFBrowser.h"
 #include "kit/setter/SetupForm.h"
 #include "kit/setup/SetupLogBook.h"
 #include "kit/skin/FelForm.h"
-#include "kit/skin/KitDir.h"
-#include "kit/skin/KitUtils.h"
 #include "kit/uninstall/UninstallForm.h"
 #include "platform/Folders.h"
 #include "platform/MessageBox.h"

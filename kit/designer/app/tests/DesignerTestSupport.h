@@ -1,12 +1,12 @@
 #pragma once
 
+#include "kit/core/KitDir.h"
 #include "kit/designer/CoolBrowser.h"
 #include "kit/designer/XFBrowser.h"
 #include "kit/designer/app/FileMenuForm.h"
 #include "kit/designer/app/MainForm.h"
 #include "kit/player/XFBuilder.h"
 #include "kit/skin/KGraphic.h"
-#include "kit/skin/KitDir.h"
 #include "platform/web/FakeWebBrowser.h"
 #include "tests/support/OrvelTest.h"
 

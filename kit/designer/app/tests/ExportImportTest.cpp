@@ -1,9 +1,9 @@
 // Export of the open design into an export file and its import into another folder.
+#include "kit/core/KitUtils.h"
+#include "kit/core/ZLBArchive.h"
 #include "kit/designer/FolderMan.h"
 #include "kit/designer/app/tests/DesignerTestSupport.h"
 #include "kit/designer/tests/DesignFixtures.h"
-#include "kit/skin/KitUtils.h"
-#include "kit/skin/ZLBArchive.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/DialogSeam.h"
 
@@ -137,7 +137,7 @@ TEST_F(ExportImportTest, AnImportedDesignIsTheExportedOneWithItsPathsInTheNewFol
 }
 
 TEST_F(ExportImportTest, HostileExportFilesAreRefusedWholeAndWriteNothing) {
-    const QString tool = QStringLiteral(ORVEL_TEST_DATA_DIR "/../../../../skin/tests/data/zlb_tool.py");
+    const QString tool = QStringLiteral(ORVEL_TEST_DATA_DIR "/../../../../core/tests/data/zlb_tool.py");
     auto make = [&](const QString& name, const QString& kind, const QString& arg) {
         const QString out = tempPath(name);
         const int code = QProcess::execute("python3", {tool, "make", out, kind, arg});

@@ -1,5 +1,5 @@
 #include "kit/designer/app/KitFolders.h"
-#include "kit/skin/KitUtils.h"
+#include "kit/core/KitUtils.h"
 #include "tests/support/OrvelTest.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 // The property editor's button, label, edit and panel pages, driven through their controls on real
 // widgets (offscreen), against a design model without a surface.
+#include "kit/core/KitDir.h"
 #include "kit/designer/XFBrowser.h"
 #include "kit/designer/app/PropertyForm.h"
 #include "kit/skin/KGraphic.h"
-#include "kit/skin/KitDir.h"
 #include "platform/ui/DialogSeam.h"
 #include "tests/support/OrvelTest.h"
 

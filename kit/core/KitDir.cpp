@@ -1,4 +1,4 @@
-#include "kit/skin/KitDir.h"
+#include "kit/core/KitDir.h"
 
 #include "platform/Folders.h"
 

@@ -1,4 +1,4 @@
-#include "kit/skin/KitUtils.h"
+#include "kit/core/KitUtils.h"
 
 #include "platform/Folders.h"
 #include "platform/Registry.h"

@@ -1,29 +1,15 @@
 #pragma once
 
-#include "kit/skin/KeyValue.h"
+#include "kit/core/KeyValue.h"
+#include "kit/core/KitError.h"
 
-#include <QByteArray>
 #include <QString>
 #include <QStringList>
-#include <exception>
 
 // Free routines shared by every program of the kit: splitting "key=value" lines, the user's shell
 // folders and the programs folder, deleting a folder tree, names for run-time buttons, and the
 // obfuscation of the lines of a built browser's design file.
 namespace kit {
-
-// The error the kit's routines and components raise: a message text and nothing else. Callers show
-// or log message().
-class KitError : public std::exception {
-public:
-    explicit KitError(QString message) : m_message(std::move(message)), m_what(m_message.toUtf8()) {}
-    const QString& message() const noexcept { return m_message; }
-    const char* what() const noexcept override { return m_what.constData(); }
-
-private:
-    QString m_message;
-    QByteArray m_what;
-};
 
 // The shell folder named by `index` (0 "Desktop", 1 "Favorites", 2 "Fonts", 3 "NetHood", 4 "Programs",
 // 5 "Recent", 6 "SendTo", 7 "Start Menu", 8 "Startup", 9 "Templates"): the value of that name under

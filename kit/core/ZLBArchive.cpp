@@ -1,6 +1,7 @@
-#include "kit/skin/ZLBArchive.h"
+#include "kit/core/ZLBArchive.h"
 
-#include "kit/skin/KitUtils.h"
+#include "kit/core/KitUtils.h"
+#include "platform/ByteReader.h"
 #include "platform/Cp1252.h"
 #include "platform/Folders.h"
 #include "platform/TextFile.h"
@@ -88,11 +89,6 @@ bool readAt(int fd, char* buffer, qint64 size, qint64 offset) {
 
 quint32 crcOf(quint32 crc, const char* data, qint64 size) {
     return quint32(::crc32_z(crc, reinterpret_cast<const Bytef*>(data), size_t(size)));
-}
-
-quint32 readLe32(const char* p) {
-    const auto* u = reinterpret_cast<const unsigned char*>(p);
-    return quint32(u[0]) | quint32(u[1]) << 8 | quint32(u[2]) << 16 | quint32(u[3]) << 24;
 }
 
 void writeLe32(char* p, quint32 value) {
@@ -218,12 +214,13 @@ TZLBEntry TZLBEntry::fromBytes(const char* record) {
     TZLBEntry entry;
     entry.FileName = readShortString(record);
     entry.Folder = readShortString(record + 256);
-    entry.FileSize = qint32(readLe32(record + 512));
-    entry.StoredSize = qint32(readLe32(record + 516));
-    entry.Offset = qint32(readLe32(record + 520));
-    entry.CRC = readLe32(record + 524);
-    entry.Stored = quint8(record[528]);
-    entry.Level = quint8(record[529]);
+    platform::ByteReader in(QByteArray::fromRawData(record, kSize));
+    entry.FileSize = in.i32At(512);
+    entry.StoredSize = in.i32At(516);
+    entry.Offset = in.i32At(520);
+    entry.CRC = in.u32At(524);
+    entry.Stored = in.u8At(528);
+    entry.Level = in.u8At(529);
     return entry;
 }
 
@@ -349,12 +346,13 @@ bool TZLBArchive::openArchive(const QString& name) {
         m_archiveName.clear();
         throw error("The archive file appears to be corrupted");
     }
+    platform::ByteReader in(QByteArray::fromRawData(trailer, kTrailerSize));
     Trailer t;
-    t.crc = readLe32(trailer);
-    t.count = qint32(readLe32(trailer + 4));
-    t.registrySize = qint32(readLe32(trailer + 12));
-    t.registryOffset = qint32(readLe32(trailer + 16));
-    t.registryFlag = quint8(trailer[20]);
+    t.crc = in.u32At(0);
+    t.count = in.i32At(4);
+    t.registrySize = in.i32At(12);
+    t.registryOffset = in.i32At(16);
+    t.registryFlag = in.u8At(20);
 
     quint32 crc = 0;
     quint32 dataCrc = 0;

@@ -1,6 +1,6 @@
-#include "kit/skin/ZLBArchive.h"
+#include "kit/core/ZLBArchive.h"
 
-#include "kit/skin/KitUtils.h"
+#include "kit/core/KitUtils.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/OrvelTest.h"
 #include "tests/support/Sanitizer.h"

@@ -1,0 +1,302 @@
+#include "kit/core/DesignText.h"
+
+#include "kit/core/KitError.h"
+#include "platform/Cp1252.h"
+#include "platform/TextFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace kit {
+
+namespace {
+
+// One key of a record: its text, the key the reader names, and the member it fills (a number, a text or
+// a flag; none for a key the reader only names).
+template <class R> struct DesignTextField {
+    const char* text;
+    XFKey key;
+    int R::*number = nullptr;
+    QString R::*string = nullptr;
+    bool R::*flag = nullptr;
+};
+
+template <class R> DesignTextField<R> designNumber(const char* text, XFKey key, int R::*member) {
+    return {text, key, member, nullptr, nullptr};
+}
+template <class R> DesignTextField<R> designString(const char* text, XFKey key, QString R::*member) {
+    return {text, key, nullptr, member, nullptr};
+}
+template <class R> DesignTextField<R> designFlag(const char* text, XFKey key, bool R::*member) {
+    return {text, key, nullptr, nullptr, member};
+}
+
+// Finds `key` in the table and fills its member from `value`; XFKey::None when the record lacks the key.
+template <class R, std::size_t N>
+XFKey readDesignField(R& record, const DesignTextField<R> (&table)[N], const QString& key, const QString& value) {
+    for (const DesignTextField<R>& field : table) {
+        if (key != QLatin1String(field.text))
+            continue;
+        if (field.number)
+            record.*field.number = XFStrToInt(value);
+        else if (field.string)
+            record.*field.string = value;
+        else if (field.flag)
+            record.*field.flag = XFIsSet(value);
+        return field.key;
+    }
+    return XFKey::None;
+}
+
+} // namespace
+
+int XFStrToInt(const QString& value) {
+    bool ok = false;
+    const int n = value.toInt(&ok, 10);
+    // toInt also takes blanks around the digits; the design text never has them.
+    if (!ok || value.isEmpty() || value.front().isSpace() || value.back().isSpace())
+        throw KitError(QStringLiteral("'%1' is not a valid integer value").arg(value));
+    return n;
+}
+
+int XFStrToIntDef(const QString& value, int fallback) {
+    bool ok = false;
+    const int n = value.toInt(&ok, 10);
+    if (!ok || value.isEmpty() || value.front().isSpace() || value.back().isSpace())
+        return fallback;
+    return n;
+}
+
+void XFIndexError(qsizetype index) {
+    throw KitError(QStringLiteral("List index out of bounds (%1)").arg(index));
+}
+
+const QString& XFLineAt(const QStringList& lines, qsizetype index) {
+    if (index < 0 || index >= lines.size())
+        XFIndexError(index);
+    return lines.at(index);
+}
+
+QString XFBareName(const QString& path) {
+    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
+    return path.mid(cut + 1);
+}
+
+void XFFont::Write(QStringList& lines) const {
+    lines << QStringLiteral("Fontname=") + Name << QStringLiteral("Fontcolor=") + QString::number(Color)
+          << QStringLiteral("Fontheight=") + QString::number(Height);
+    if (Bold)
+        lines << QStringLiteral("Fontstyle=Bold");
+    if (Italic)
+        lines << QStringLiteral("Fontstyle=Italic");
+    if (Underline)
+        lines << QStringLiteral("Fontstyle=Underline");
+    if (StrikeOut)
+        lines << QStringLiteral("Fontstyle=StrikeOut");
+}
+
+bool XFFont::Read(const QString& key, const QString& value, bool exactStyles) {
+    if (key == QLatin1String("Fontname")) {
+        Name = value;
+        if (exactStyles)
+            Bold = Italic = Underline = StrikeOut = false;
+    } else if (key == QLatin1String("Fontcolor")) {
+        Color = XFStrToInt(value);
+    } else if (key == QLatin1String("Fontheight")) {
+        Height = XFStrToInt(value);
+    } else if (key == QLatin1String("Fontstyle")) {
+        if (value == QLatin1String("Bold"))
+            Bold = true;
+        else if (value == QLatin1String("Italic"))
+            Italic = true;
+        else if (value == QLatin1String("Underline"))
+            Underline = true;
+        else if (value == QLatin1String("StrikeOut"))
+            StrikeOut = true;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+QStringList ReadDesignLines(const QString& path) {
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        throw KitError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
+    if (file.size() > kMaxDesignFileBytes)
+        throw KitError(QStringLiteral("Cannot open file \"%1\". The file is larger than %2 MB.")
+                           .arg(path)
+                           .arg(kMaxDesignFileBytes / (1024 * 1024)));
+    // What the file holds (and one byte more, to tell a file that grew while it was read): no buffer is sized by
+    // the cap itself.
+    QByteArray bytes = file.read(file.size() + 1);
+    while (bytes.size() <= kMaxDesignFileBytes && file.error() == QFileDevice::NoError) {
+        const QByteArray more = file.read(qMin<qint64>(64 * 1024, kMaxDesignFileBytes + 1 - bytes.size()));
+        if (more.isEmpty())
+            break;
+        bytes += more;
+    }
+    if (bytes.size() > kMaxDesignFileBytes)
+        throw KitError(QStringLiteral("Cannot open file \"%1\". The file is larger than %2 MB.")
+                           .arg(path)
+                           .arg(kMaxDesignFileBytes / (1024 * 1024)));
+    return platform::splitLines(platform::cp1252::decode(bytes));
+}
+
+void WriteDesignLines(const QString& path, const QStringList& lines) {
+    QString error;
+    if (!platform::writeTextLines(path, lines, &error))
+        throw KitError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, error));
+}
+
+XFKey XFActionText::ReadActionKey(const QString& key, const QString& value) {
+    using R = XFActionText;
+    static const DesignTextField<R> table[] = {
+        designString("Target", XFKey::Target, &R::Target),
+        designString("Command", XFKey::Command, &R::Command),
+        designString("Parameter", XFKey::Parameter, &R::Parameter),
+    };
+    return readDesignField(*this, table, key, value);
+}
+
+XFKey XFHookText::ReadHookKey(const QString& key, const QString& value) {
+    using R = XFHookText;
+    static const DesignTextField<R> table[] = {
+        designFlag("Fuzzy", XFKey::Fuzzy, &R::Fuzzy),
+        designFlag("Cancel", XFKey::Cancel, &R::Cancel),
+        designString("Source", XFKey::Source, &R::Source),
+    };
+    return readDesignField(*this, table, key, value);
+}
+
+XFKey XFMainDialogText::ReadMainDialogKey(const QString& key, const QString& value) {
+    using R = XFMainDialogText;
+    static const DesignTextField<R> table[] = {
+        designNumber("Top", XFKey::Top, &R::Top),
+        designNumber("Left", XFKey::Left, &R::Left),
+        designNumber("OTop", XFKey::OTop, &R::OTop),
+        designNumber("OLeft", XFKey::OLeft, &R::OLeft),
+        designNumber("Width", XFKey::Width, &R::Width),
+        designNumber("Height", XFKey::Height, &R::Height),
+        designNumber("ILeft", XFKey::ILeft, &R::ILeft),
+        designNumber("ITop", XFKey::ITop, &R::ITop),
+        designNumber("IRight", XFKey::IRight, &R::IRight),
+        designNumber("IBottom", XFKey::IBottom, &R::IBottom),
+        designFlag("AlwaysOnTop", XFKey::AlwaysOnTop, &R::AlwaysOnTop),
+        designString("Bitmap", XFKey::Bitmap, &R::Bitmap),
+        designString("Position", XFKey::Position, &R::Position),
+        designNumber("InvisibleColor", XFKey::InvisibleColor, &R::InvisibleColor),
+        designString("StartSound", XFKey::StartSound, &R::StartSound),
+        designString("ExitSound", XFKey::ExitSound, &R::ExitSound),
+        designString("NormalState", XFKey::NormalState, &R::NormalState),
+        designString("PoppedState", XFKey::PoppedState, &R::PoppedState),
+    };
+    return readDesignField(*this, table, key, value);
+}
+
+XFRead XFMainWebText::ReadMainWebKey(const QString& key, const QString& value) {
+    using R = XFMainWebText;
+    static const DesignTextField<R> table[] = {
+        designNumber("Top", XFKey::Top, &R::Top),
+        designNumber("Left", XFKey::Left, &R::Left),
+        designNumber("Width", XFKey::Width, &R::Width),
+        designNumber("Height", XFKey::Height, &R::Height),
+        designString("Startpage", XFKey::Startpage, &R::Startpage),
+        designString("UserAgent", XFKey::UserAgent, &R::UserAgent),
+        designFlag("Visible", XFKey::Visible, &R::Visible),
+        designFlag("DesignVis", XFKey::DesignVis, &R::DesignVis),
+        designFlag("ScrollBars", XFKey::ScrollBars, &R::ScrollBars),
+        designString("NewWindow", XFKey::NewWindow, &R::NewWindow),
+    };
+    if (key == QLatin1String("ZOrder"))
+        return {XFKey::ZOrder, XFStrToInt(value)};
+    return {readDesignField(*this, table, key, value)};
+}
+
+XFRead XFControlText::ReadControlKey(const QString& key, const QString& value) {
+    using R = XFControlText;
+    static const DesignTextField<R> table[] = {
+        designNumber("Top", XFKey::Top, &R::Top),
+        designNumber("Left", XFKey::Left, &R::Left),
+        designString("Alignment", XFKey::Alignment, &R::Alignment),
+        designFlag("Visible", XFKey::Visible, &R::Visible),
+        designFlag("DesignVis", XFKey::DesignVis, &R::DesignVis),
+    };
+    if (key == QLatin1String("Name"))
+        return {XFKey::Name};
+    if (key == QLatin1String("Parent"))
+        return {XFKey::Parent};
+    if (key == QLatin1String("ZOrder"))
+        return {XFKey::ZOrder, XFStrToInt(value)};
+    if (key == QLatin1String("Width")) {
+        if (!m_readsWidth)
+            return {};
+        Width = XFStrToInt(value);
+        return {XFKey::Width};
+    }
+    return {readDesignField(*this, table, key, value)};
+}
+
+XFKey XFButtonText::ReadButtonKey(const QString& key, const QString& value) {
+    using R = XFButtonText;
+    static const DesignTextField<R> table[] = {
+        designString("Mask", XFKey::Mask, &R::Mask),
+        designString("Touched", XFKey::Touched, &R::Touched),
+        designString("Pressed", XFKey::Pressed, &R::Pressed),
+        designString("Disabled", XFKey::Disabled, &R::Disabled),
+        designNumber("InvisibleColor", XFKey::InvisibleColor, &R::InvisibleColor),
+        designString("Sound", XFKey::Sound, &R::Sound),
+        designString("Hint", XFKey::Hint, &R::Hint),
+    };
+    return readDesignField(*this, table, key, value);
+}
+
+XFKey XFLabelText::ReadLabelKey(const QString& key, const QString& value) {
+    using R = XFLabelText;
+    static const DesignTextField<R> table[] = {
+        designNumber("Height", XFKey::Height, &R::Height),
+        designNumber("Color", XFKey::Color, &R::Color),
+        designString("Style", XFKey::Style, &R::Style),
+        designString("Text", XFKey::Text, &R::Text),
+        designFlag("Transparent", XFKey::Transparent, &R::Transparent),
+    };
+    if (Font.Read(key, value, true))
+        return XFKey::Font;
+    return readDesignField(*this, table, key, value);
+}
+
+XFKey XFEditText::ReadEditKey(const QString& key, const QString& value) {
+    using R = XFEditText;
+    static const DesignTextField<R> table[] = {
+        designString("Style", XFKey::Style, &R::Style),
+        designNumber("Color", XFKey::Color, &R::Color),
+        designFlag("ThreeD", XFKey::ThreeD, &R::ThreeD),
+    };
+    if (Font.Read(key, value, true))
+        return XFKey::Font;
+    return readDesignField(*this, table, key, value);
+}
+
+XFKey XFToolWebText::ReadToolWebKey(const QString& key, const QString& value) {
+    using R = XFToolWebText;
+    static const DesignTextField<R> table[] = {
+        designNumber("Height", XFKey::Height, &R::Height),           designNumber("Reload", XFKey::Reload, &R::Reload),
+        designString("Startpage", XFKey::Startpage, &R::Startpage),  designFlag("Forward", XFKey::Forward, &R::Forward),
+        designFlag("ScrollBars", XFKey::ScrollBars, &R::ScrollBars),
+    };
+    return readDesignField(*this, table, key, value);
+}
+
+XFKey XFPanelText::ReadPanelKey(const QString& key, const QString& value) {
+    using R = XFPanelText;
+    static const DesignTextField<R> table[] = {
+        designString("Bitmap", XFKey::Bitmap, &R::Bitmap),
+        designString("Style", XFKey::Style, &R::Style),
+        designNumber("InvisibleColor", XFKey::InvisibleColor, &R::InvisibleColor),
+    };
+    return readDesignField(*this, table, key, value);
+}
+
+} // namespace kit

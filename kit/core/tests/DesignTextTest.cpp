@@ -1,0 +1,160 @@
+#include "kit/core/DesignText.h"
+
+#include "kit/core/KeyValue.h"
+#include "kit/core/KitError.h"
+
+#include <gtest/gtest.h>
+
+using namespace kit;
+
+namespace {
+
+// A control kind whose width follows its picture, as the designer's buttons do.
+struct DesignTextPictureControl : XFControlText {
+    DesignTextPictureControl() { m_readsWidth = false; }
+};
+
+XFRead readControlLine(XFControlText& record, const QString& line) {
+    return record.ReadControlKey(GetKey(line), GetValue(line));
+}
+
+} // namespace
+
+// Every key the designer and the player both read lands in its record's field, and the reader names it.
+TEST(DesignTextTest, EachKindReadsItsKeysIntoItsRecord) {
+    XFMainDialogText dialog;
+    const QStringList dialogLines = {"Top=10",
+                                     "Left=-20",
+                                     "OTop=3",
+                                     "OLeft=4",
+                                     "Width=640",
+                                     "Height=480",
+                                     "ILeft=1",
+                                     "ITop=2",
+                                     "IRight=5",
+                                     "IBottom=6",
+                                     "AlwaysOnTop=1",
+                                     "Bitmap=\\gfx\\Main.bmp",
+                                     "Position=Maximized",
+                                     "InvisibleColor=16711935",
+                                     "StartSound=a.wav",
+                                     "ExitSound=b.wav",
+                                     "NormalState=Small",
+                                     "PoppedState=Big"};
+    for (const QString& line : dialogLines)
+        EXPECT_NE(dialog.ReadMainDialogKey(GetKey(line), GetValue(line)), XFKey::None) << line.toStdString();
+    EXPECT_EQ(dialog.Top, 10);
+    EXPECT_EQ(dialog.Left, -20);
+    EXPECT_EQ(dialog.OTop + dialog.OLeft + dialog.ILeft + dialog.ITop + dialog.IRight + dialog.IBottom, 21);
+    EXPECT_EQ(dialog.Width, 640);
+    EXPECT_EQ(dialog.Height, 480);
+    EXPECT_TRUE(dialog.AlwaysOnTop);
+    EXPECT_EQ(dialog.Bitmap, "\\gfx\\Main.bmp");
+    EXPECT_EQ(dialog.Position, "Maximized");
+    EXPECT_EQ(dialog.InvisibleColor, 16711935);
+    EXPECT_EQ(dialog.StartSound, "a.wav");
+    EXPECT_EQ(dialog.ExitSound, "b.wav");
+    EXPECT_EQ(dialog.NormalState, "Small");
+    EXPECT_EQ(dialog.PoppedState, "Big");
+
+    XFButtonText button;
+    EXPECT_EQ(button.ReadButtonKey("Mask", "m.bmp"), XFKey::Mask);
+    EXPECT_EQ(button.ReadButtonKey("Sound", "s.wav"), XFKey::Sound);
+    EXPECT_EQ(button.ReadButtonKey("InvisibleColor", "7"), XFKey::InvisibleColor);
+    EXPECT_EQ(button.Mask, "m.bmp");
+    EXPECT_EQ(button.Sound, "s.wav");
+    EXPECT_EQ(button.InvisibleColor, 7);
+
+    XFLabelText label;
+    EXPECT_EQ(label.ReadLabelKey("Fontname", "Tahoma"), XFKey::Font);
+    EXPECT_EQ(label.ReadLabelKey("Fontstyle", "Bold"), XFKey::Font);
+    EXPECT_EQ(label.ReadLabelKey("Transparent", "1"), XFKey::Transparent);
+    EXPECT_EQ(label.Font.Name, "Tahoma");
+    EXPECT_TRUE(label.Font.Bold);
+    EXPECT_TRUE(label.Transparent);
+
+    XFToolWebText toolWeb;
+    EXPECT_EQ(toolWeb.ReadToolWebKey("ScrollBars", "0"), XFKey::ScrollBars);
+    EXPECT_EQ(toolWeb.ReadToolWebKey("Reload", "30"), XFKey::Reload);
+    EXPECT_FALSE(toolWeb.ScrollBars);
+    EXPECT_EQ(toolWeb.Reload, 30);
+
+    XFHookText hook;
+    XFActionText action;
+    EXPECT_EQ(action.ReadActionKey("Command", "Navigate"), XFKey::Command);
+    EXPECT_EQ(hook.ReadHookKey("Fuzzy", "1"), XFKey::Fuzzy);
+    EXPECT_EQ(hook.ReadHookKey("Cancel", "yes"), XFKey::Cancel); // only "1" is set
+    EXPECT_EQ(action.Command, "Navigate");
+    EXPECT_TRUE(hook.Fuzzy);
+    EXPECT_FALSE(hook.Cancel);
+}
+
+// "Name", "Parent" and "ZOrder" are named but kept by no record: what they do is the reader's own.
+TEST(DesignTextTest, ControlKeysNameWhatTheRecordDoesNotKeep) {
+    XFControlText control;
+    EXPECT_EQ(readControlLine(control, "Name=Button3").Key, XFKey::Name);
+    EXPECT_EQ(readControlLine(control, "Parent=Panel1").Key, XFKey::Parent);
+    const XFRead order = readControlLine(control, "ZOrder=12");
+    EXPECT_EQ(order.Key, XFKey::ZOrder);
+    EXPECT_EQ(order.Number, 12);
+    EXPECT_EQ(readControlLine(control, "Width=90").Key, XFKey::Width);
+    EXPECT_EQ(control.Width, 90);
+
+    // A kind whose width follows its picture passes "Width" over, even a malformed one.
+    DesignTextPictureControl picture;
+    EXPECT_EQ(readControlLine(picture, "Width=abc").Key, XFKey::None);
+    EXPECT_EQ(picture.Width, 0);
+}
+
+// A key a record does not hold leaves it as it was (and is not parsed); a malformed number of a key it
+// holds raises the reader's error and changes nothing.
+TEST(DesignTextTest, UnknownKeysPassAndBadNumbersRaise) {
+    XFMainWebText web;
+    web.Top = 5;
+    EXPECT_EQ(web.ReadMainWebKey("Bitmap", "x").Key, XFKey::None);
+    EXPECT_EQ(web.ReadMainWebKey("Mask", "12x").Key, XFKey::None);
+    const struct {
+        const char* key;
+        const char* value;
+    } bad[] = {{"Top", "12x"}, {"Top", " 12"}, {"Width", ""}, {"ZOrder", "9999999999"}};
+    for (const auto& c : bad) {
+        try {
+            web.ReadMainWebKey(c.key, c.value);
+            ADD_FAILURE() << c.key << "=" << c.value << " was taken";
+        } catch (const KitError& error) {
+            EXPECT_EQ(error.message(), QStringLiteral("'%1' is not a valid integer value").arg(c.value));
+        }
+    }
+    EXPECT_EQ(web.Top, 5);
+    EXPECT_EQ(web.Width, 0);
+}
+
+// A block is read up to its end line, a nested block by the object it names; a block without its end
+// raises the list index error.
+TEST(DesignTextTest, BlocksEndAtTheirEndLineAndAMissingEndRaises) {
+    struct Nested {
+        QStringList seen;
+        void ReadObject(const QStringList& lines, qsizetype& index, int) {
+            XFReadBlock(lines, index, QLatin1StringView("end"), [this](const QString& line) { seen << line; });
+        }
+    } hooks;
+    const QStringList lines = {"Object=Web", "Top=1", "Object=Hooks", "Hook=a", "end", "Left=2", "end", "after"};
+    QStringList outer;
+    qsizetype index = 0;
+    XFReadBlock(lines, index, QLatin1StringView("end"), [&](const QString& line) {
+        if (!XFReadNestedBlock(lines, index, QLatin1StringView("Object=Hooks"), hooks, 0))
+            outer << line;
+    });
+    EXPECT_EQ(index, 6);
+    EXPECT_EQ(outer, QStringList({"Top=1", "Left=2"}));
+    EXPECT_EQ(hooks.seen, QStringList({"Hook=a"}));
+
+    const QStringList open = {"Object=State", "Top=1"};
+    qsizetype at = 0;
+    try {
+        XFReadBlock(open, at, QLatin1StringView("endState"), [](const QString&) {});
+        ADD_FAILURE() << "a block without its end was taken";
+    } catch (const KitError& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("List index out of bounds (2)"));
+    }
+}

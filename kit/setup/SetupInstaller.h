@@ -1,0 +1,88 @@
+#pragma once
+
+#include "kit/setup/SetupLogBook.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+// The setter's install steps without a window: the setup set unpacked into a work folder, the install
+// keys of "Setup.ini", the files copied, the start-menu folder and its entries, the desktop entry, the
+// setup log and the uninstall entry. The setup wizard drives it and shows what it reports.
+namespace kit {
+
+class TSetupInstaller {
+public:
+    // `programFolder` holds the setup program and "Data.Fel".
+    explicit TSetupInstaller(QString programFolder);
+    ~TSetupInstaller();
+    TSetupInstaller(const TSetupInstaller&) = delete;
+    TSetupInstaller& operator=(const TSetupInstaller&) = delete;
+
+    // What "Setup.ini" and the user chose.
+    QStringList FilesToInstall; // the "Addfile" values, relative to the work folder
+    QString Destination;        // the install folder
+    QString ProgramFolder;      // the start-menu folder's name
+    QString Language;
+    bool LaunchProgram = false;
+    QString Licence;
+    QString ReadMe;
+    QString TargetFile;
+    QString Title;
+    bool DesktopIcon = false;
+    std::unique_ptr<TSetupLogBook> LogBook;
+    QString WorkFolder; // ends in "/"
+    // What could not be made during the install, one line each.
+    QStringList Failures;
+
+    // Told before each file is copied: its entry and how far the copying is (0 to 100).
+    std::function<void(const QString& entry, int percent)> OnCopyProgress;
+    // The installed program's icon as PNG bytes (none when it carries no icon); asked once the files are
+    // copied, so that the desktop can show it beside the program's entries.
+    std::function<QByteArray(const QString& program)> ProgramIconPng;
+
+    const QString& ProgramFolderPath() const { return m_programFolder; }
+
+    // The first free folder "temp", "tempx", "tempxx", ... in `base`, created for this process alone
+    // with the sub-folders "Graphics", "Sounds" and "Additional". When `base` cannot be written to, the
+    // user's temporary folder takes its place. Ends in "/". Raises KitError when no folder can be made.
+    static QString MakeWorkFolder(const QString& base);
+    // Unpacks "Data.Fel" of the program folder and the pictures, sounds and additional files inside it.
+    void ExtractSetupData(const QString& workFolder);
+    // A path of the setup set made usable below the work folder; "" for no name.
+    QString WorkPath(const QString& relative) const;
+    // One key of the "Setup" block that concerns the install; false for a key that is not one of them.
+    // Raises KitError for a program folder that is not one name and for a file outside the set.
+    bool ApplyInstallKey(const QString& key, const QString& value);
+    // The install folder the set proposes, below the programs folder; the set's own folder names stay
+    // inside it.
+    void ProposeDestination();
+
+    // Copies the files and makes the start-menu folder with its entries. False (and `error`) when the
+    // start-menu folder could not be made: the install stops there.
+    bool InstallFiles(QString* error);
+    // The desktop entry (when `desktopEntry`), the setup log and the uninstall entry. False (and `error`)
+    // when the log cannot be written; a later call does not make the desktop entry again.
+    bool FinishInstall(bool desktopEntry, QString* error);
+
+    // A start-menu folder name: one name, never a path that could lead to another folder. Blank means none.
+    static bool IsPlainFolderName(const QString& name);
+    // The current user's start-menu programs folder.
+    static QString GetProgramsFolder();
+    static bool FolderExists(const QString& path);
+    static QString ExcludeTrailingBackslash(const QString& path);
+
+private:
+    void copyFile(const QString& entry);
+    void makeShortcut(const QString& file, const QString& program, const QStringList& args, const QString& description,
+                      const QString& workingFolder, const QString& icon = {});
+    QString writeProgramIcon(const QString& program);
+
+    QString m_programFolder;
+    QString m_programIcon;
+    bool m_desktopLinkMade = false;
+};
+
+} // namespace kit

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QByteArray>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <utility>
+
+// Little-endian fields of binary files and records: one checked reader for every format that reads them
+// (the kit's archive, resource blocks and icons, the mail client's stores).
+namespace platform {
+
+// Reads fields from bytes, in order from a position that moves on, or at a given position. Every read is
+// checked against the data: a read that would start before the data or end past it (or a negative
+// length) gives 0 (or no bytes), leaves the position where it was and marks the reader failed, so damaged
+// input never makes a reader look beyond its data. A caller may make a series of reads and ask ok() once.
+class ByteReader {
+public:
+    // The data are shared, not copied; raw memory can be read through QByteArray::fromRawData.
+    explicit ByteReader(QByteArray data) : m_data(std::move(data)) {}
+
+    bool ok() const { return m_ok; }
+    void fail() { m_ok = false; }
+    qsizetype size() const { return m_data.size(); }
+    qsizetype position() const { return m_pos; }
+    qsizetype remaining() const { return m_data.size() - m_pos; }
+    bool atEnd() const { return m_pos >= m_data.size(); }
+    // Whether `n` bytes at `pos` lie inside the data.
+    bool has(qsizetype pos, qsizetype n) const { return pos >= 0 && n >= 0 && pos <= m_data.size() - n; }
+
+    // Moves to `pos` (0 to size()); anything else fails.
+    void seek(qsizetype pos) {
+        if (has(pos, 0))
+            m_pos = pos;
+        else
+            m_ok = false;
+    }
+    void skip(qsizetype n) { seek(n < 0 ? -1 : m_pos + std::min(n, remaining() + 1)); }
+
+    quint8 u8() { return quint8(advance(1, u8At(m_pos))); }
+    quint16 u16() { return quint16(advance(2, u16At(m_pos))); }
+    quint32 u32() { return advance(4, u32At(m_pos)); }
+    qint32 i32() { return qint32(u32()); }
+    QByteArray bytes(qsizetype n) {
+        if (!has(m_pos, n)) {
+            m_ok = false;
+            return {};
+        }
+        QByteArray b = m_data.mid(m_pos, n);
+        m_pos += n;
+        return b;
+    }
+
+    // The field at `pos`; the position stays.
+    quint8 u8At(qsizetype pos) { return quint8(valueAt(pos, 1)); }
+    quint16 u16At(qsizetype pos) { return quint16(valueAt(pos, 2)); }
+    quint32 u32At(qsizetype pos) { return valueAt(pos, 4); }
+    qint32 i32At(qsizetype pos) { return qint32(valueAt(pos, 4)); }
+
+private:
+    quint32 valueAt(qsizetype pos, int width) {
+        if (!has(pos, width)) {
+            m_ok = false;
+            m_lastFailed = true;
+            return 0;
+        }
+        m_lastFailed = false;
+        const auto* p = reinterpret_cast<const uchar*>(m_data.constData() + pos);
+        quint32 value = 0;
+        for (int i = width - 1; i >= 0; --i)
+            value = value << 8 | p[i];
+        return value;
+    }
+    // Moves past a field read at the position, unless that read failed.
+    quint32 advance(qsizetype width, quint32 value) {
+        if (!m_lastFailed)
+            m_pos += width;
+        return value;
+    }
+
+    QByteArray m_data;
+    qsizetype m_pos = 0;
+    bool m_ok = true;
+    bool m_lastFailed = false;
+};
+
+// The writer's side of the same fields: appends `value` little-endian.
+inline void appendLe16(QByteArray& out, quint16 value) {
+    const char b[2] = {char(value & 0xFF), char(value >> 8)};
+    out.append(b, 2);
+}
+inline void appendLe32(QByteArray& out, quint32 value) {
+    const char b[4] = {char(value & 0xFF), char((value >> 8) & 0xFF), char((value >> 16) & 0xFF),
+                       char((value >> 24) & 0xFF)};
+    out.append(b, 4);
+}
+
+} // namespace platform
