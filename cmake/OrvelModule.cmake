@@ -18,8 +18,9 @@
 # Widget-free is a target property, ORVEL_WIDGET_FREE, that orvel_module sets on the cores and their
 # test programs (orvel_widget_free(<targets...>) sets it on a target made otherwise); the check reads
 # the property, not the name. Such a target may link only Qt Core, Network and Test, OpenSSL, zlib,
-# GoogleTest and targets with the property; its files may not include a Qt Gui or Widgets header nor the
-# window layer's (platform/ui, platform/web). The check runs at the end of the configure step, when every
+# GoogleTest and targets with the property; its files may not include a Qt Gui or Widgets header, the
+# window layer's (platform/ui, platform/web) nor a header of a target without the property (a widget-free
+# header that sits in a window library). The check runs at the end of the configure step, when every
 # target exists, and a failure stops it; and as no Gui or Widgets include folder then reaches a core, the
 # compiler refuses such an include that slipped in since.
 #
@@ -123,9 +124,10 @@ function(_orvel_check_widget_free_link target item)
         "Test, OpenSSL, zlib and targets with the property ORVEL_WIDGET_FREE (the cores of orvel_module)")
 endfunction()
 
-# Stops the configuration when a source of the widget-free `target` includes a Qt Gui or Widgets header
-# or the window layer's (platform/ui, platform/web). `_orvel_shared_file_<path>` names the files of both
-# a widget-free target and another (set by the caller).
+# Stops the configuration when a source of the widget-free `target` includes a Qt Gui or Widgets header,
+# the window layer's (platform/ui, platform/web) or a header that belongs to a target without the
+# property alone. `_orvel_window_file_<path>` names the latter, `_orvel_shared_file_<path>` the files of
+# both kinds of target (set by the caller).
 function(_orvel_check_widget_free_includes target dirs)
     _orvel_target_files(${target} _files)
     foreach(_file ${_files})
@@ -133,6 +135,7 @@ function(_orvel_check_widget_free_includes target dirs)
         if(NOT _file MATCHES "\\.(cpp|h)$" OR (_file MATCHES "\\.h$" AND DEFINED "_orvel_shared_file_${_file}"))
             continue()
         endif()
+        get_filename_component(_here ${_file} DIRECTORY)
         file(STRINGS ${_file} _includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
         foreach(_line ${_includes})
             string(REGEX MATCH "[<\"]([^>\"]+)[>\"]" _match "${_line}")
@@ -143,6 +146,14 @@ function(_orvel_check_widget_free_includes target dirs)
             elseif(_header MATCHES "^Q[A-Za-z0-9]+$")
                 foreach(_dir ${dirs})
                     if(EXISTS ${_dir}/${_header})
+                        set(_bad TRUE)
+                    endif()
+                endforeach()
+            else()
+                # A header of a target without the property, by the include path or beside the file.
+                foreach(_base ${PROJECT_SOURCE_DIR} ${_here})
+                    get_filename_component(_path ${_header} ABSOLUTE BASE_DIR ${_base})
+                    if(DEFINED "_orvel_window_file_${_path}")
                         set(_bad TRUE)
                     endif()
                 endforeach()

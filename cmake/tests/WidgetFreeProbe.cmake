@@ -13,9 +13,10 @@ set(_cases
     "include_widget|orvel_module(probe_core LIBS Qt6::Core)|orvel_module(other_core LIBS Qt6::Core)|#include <QWidget>|model/Model.cpp belongs to the widget-free probe_core and cannot include <QWidget>"
     "include_window_layer|orvel_module(probe_core LIBS Qt6::Core)|orvel_module(other_core LIBS Qt6::Core)|#include \"platform/ui/Dialogs.h\"|cannot include <platform/ui/Dialogs.h>"
     "link_window_library_named_core|orvel_module(probe_core LIBS fake_core Qt6::Core)|add_library(fake_core STATIC Other.cpp)\ntarget_link_libraries(fake_core PUBLIC Qt6::Widgets)|#include <QString>|probe_core is widget-free and cannot link fake_core"
+    "include_window_header|orvel_module(probe_core LIBS Qt6::Core)|orvel_module(other LIBS Qt6::Widgets)|#include \"other/Dialog.h\"|model/Model.cpp belongs to the widget-free probe_core and cannot include <other/Dialog.h>"
     "split_core_links_gui|orvel_module(probe CORE_LIBS Qt6::Gui LIBS Qt6::Widgets)|orvel_module(other_core LIBS Qt6::Core)|#include <QString>|probe_core is widget-free and cannot link Qt6::Gui"
     "link_window_package_of_the_folder|find_package(Qt6 REQUIRED COMPONENTS PrintSupport)\norvel_module(probe_core LIBS Qt6::PrintSupport)|orvel_module(other_core LIBS Qt6::Core)|#include <QString>|probe_core is widget-free and cannot link Qt6::PrintSupport"
-    "clean|orvel_module(probe CORE_LIBS other_core Qt6::Core LIBS Qt6::Widgets WINDOWS Window.cpp)|find_package(ZLIB REQUIRED)\norvel_module(other_core LIBS ZLIB::ZLIB Qt6::Network Qt6::Core)|#include <QString>|-")
+    "clean|orvel_module(probe CORE_LIBS other_core Qt6::Core LIBS Qt6::Widgets WINDOWS Window.cpp)|find_package(ZLIB REQUIRED)\norvel_module(other_core LIBS ZLIB::ZLIB Qt6::Network Qt6::Core)|#include \"other/Dialog.h\"|-")
 
 set(_failures)
 foreach(_case ${_cases})
@@ -38,6 +39,7 @@ foreach(_case ${_cases})
     file(WRITE ${_src}/model/Window.cpp "#include <QWidget>\nint probeWindow() { return 2; }\n")
     file(WRITE ${_src}/other/CMakeLists.txt "${_other}\n")
     file(WRITE ${_src}/other/Other.cpp "#include <QString>\nint probeOther() { return 3; }\n")
+    file(WRITE ${_src}/other/Dialog.h "int probeDialog();\n")
     if(NOT _name STREQUAL "clean")
         file(REMOVE ${_src}/model/Window.cpp)
     endif()
