@@ -867,8 +867,8 @@ bool AddressBook_ShowPerson(MainWindow& window, int command, int index) {
         Mailbox_ComposeEmail(view, window.groups(), kCommandAddressBook, result, QString());
     }
     refreshSenderIcons(window);
-    window.repaintPane(int(MSG_PAINT_ICON_FIELD), 0);
-    window.repaintPane(int(MSG_PAINT_EMAIL_PANE), 10);
+    window.onPaintIconField(0);
+    window.onPaintEmailPane(10);
     return result >= 0;
 }
 

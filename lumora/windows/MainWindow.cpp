@@ -13,7 +13,6 @@
 #include <QCloseEvent>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMetaObject>
 #include <QTimer>
 
 namespace lumora {
@@ -30,10 +29,10 @@ MainWindow::MainWindow(const QString& programFolder, QWidget* parent)
     m_hotAreas.resize(kHotAreaCount);
     m_timer1 = new QTimer(this);
     m_timer1->setInterval(100);
-    connect(m_timer1, &QTimer::timeout, this, [this] { sendMessage(WM_TIMER, TIMER_FAST, 0); });
+    connect(m_timer1, &QTimer::timeout, this, [this] { onTimer1(); });
     m_timer2 = new QTimer(this);
     m_timer2->setInterval(500);
-    connect(m_timer2, &QTimer::timeout, this, [this] { sendMessage(WM_TIMER, TIMER_SLOW, 0); });
+    connect(m_timer2, &QTimer::timeout, this, [this] { onTimer2(); });
     buildMenus();
 }
 
@@ -51,97 +50,8 @@ int MainWindow::clientHeight() const {
     return m_client->height();
 }
 
-void MainWindow::postMessage(unsigned message, WPARAM wParam, LPARAM lParam) {
-    QMetaObject::invokeMethod(
-        this, [this, message, wParam, lParam] { MainWndProc(message, wParam, lParam); }, Qt::QueuedConnection);
-}
-
-LRESULT MainWindow::sendMessage(unsigned message, WPARAM wParam, LPARAM lParam) {
-    return MainWndProc(message, wParam, lParam);
-}
-
 void MainWindow::updateWindow() {
     m_client->repaint();
-}
-
-LRESULT MainWindow::MainWndProc(unsigned message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    // The window's life.
-    case WM_CREATE:
-        return onCreate();
-    case WM_CLOSE:
-        // The close event asks onClose and goes on to WM_DESTROY.
-        close();
-        return 0;
-    case WM_DESTROY:
-        onDestroy();
-        return 0;
-    case WM_GETMINMAXINFO:
-        return 0; // the limits are the window's minimum size
-    case WM_SYSCOMMAND:
-        return onSysCommand(wParam, lParam);
-    case WM_QUERYNEWPALETTE:
-    case WM_PALETTECHANGED:
-        return 0; // true-colour displays have no palette to realise
-    case MSG_TRAY_NOTIFY:
-        return onTrayNotify(wParam, lParam);
-    case MSG_TRAY_ICON:
-        return onTrayIcon(wParam, lParam);
-    // Commands.
-    case WM_COMMAND:
-        return onCommand(wParam, lParam);
-    case WM_INITMENUPOPUP:
-        return onInitMenuPopup(int(lParam & 0xFFFF));
-    // Sessions and timers.
-    case WM_TIMER:
-        return onTimer(wParam);
-    case MSG_SOCKET_EVENT:
-        return onSocketEvent(wParam, lParam);
-    case MSG_POP3_HOST_FOUND:
-        return onPop3HostFound(lParam);
-    case MSG_SMTP_HOST_FOUND:
-        return onSmtpHostFound(lParam);
-    case MSG_UNDO_ICONS:
-        return onUndoIcons(wParam, lParam);
-    case MSG_START_RECEIVE:
-        onStartReceive();
-        return 0;
-    // Layout, painting and input.
-    case WM_SIZE:
-        return onSize();
-    case WM_PAINT:
-        return wParam ? onPaint(*reinterpret_cast<const PaintContext*>(wParam)) : 0;
-    case MSG_PAINT_ICON_FIELD:
-        return onPaintIconField(int(wParam));
-    case MSG_PAINT_TEXT_PANE:
-        return onPaintTextPane();
-    case MSG_PAINT_EMAIL_PANE:
-        return onPaintEmailPane(int(wParam));
-    case WM_KEYDOWN:
-        return onKeyDown(int(wParam));
-    case WM_KEYUP:
-        return onKeyUp(int(wParam));
-    case WM_CHAR:
-        return onChar(int(wParam));
-    case WM_MOUSEMOVE:
-        return onMouseMove(lParam);
-    case WM_LBUTTONDOWN:
-        return onLButtonDown(lParam);
-    case WM_LBUTTONUP:
-        return onLButtonUp(lParam);
-    case WM_LBUTTONDBLCLK:
-        return onLButtonDblClk(lParam);
-    case WM_RBUTTONDOWN:
-        return onRButtonDown(lParam);
-    case WM_RBUTTONUP:
-        return onRButtonUp(lParam);
-    case WM_MOUSEWHEEL:
-        return onMouseWheel(int(std::int16_t(std::uint16_t((wParam >> 16) & 0xFFFF))));
-    case WM_DROPFILES:
-        return wParam ? onDropFiles(*reinterpret_cast<const QStringList*>(wParam)) : 0;
-    default:
-        return 0;
-    }
 }
 
 AccountSwitchHost& MainWindow::accountSwitchHost() {

@@ -21,7 +21,7 @@
 #include "lumora/windows/PopupContext.h"
 #include "lumora/windows/ScrollBar.h"
 #include "lumora/windows/Undos.h"
-#include "lumora/windows/WindowMessages.h"
+#include "lumora/windows/WindowIds.h"
 
 #include <QCursor>
 #include <QList>
@@ -60,15 +60,15 @@ class WindowFilingHost;
 class WindowMailboxHooks;
 struct TransferState;
 
-// What WM_PAINT hands its handler (through wParam): the painter on the client area and the part to paint.
+// What a paint of the client area hands its handler: the painter on the client area and the part to paint.
 struct PaintContext {
     QPainter* painter = nullptr;
     QRect update;
 };
 
-// The mail client's main window (class "LUMORAEMAIL"): the whole program-wide state, and the dispatcher
-// MainWndProc that every menu command, timer tick, session event and input event passes through. The
-// window has no child controls: its client area is painted from the panes' back buffers.
+// The mail client's main window (class "LUMORAEMAIL"): the whole program-wide state. Every menu item,
+// accelerator, pop-up menu item and clickable line carries a command number that runCommand looks up in the
+// command table. The window has no child controls: its client area is painted from the panes' back buffers.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -81,15 +81,10 @@ public:
     explicit MainWindow(const QString& programFolder, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // The dispatcher: every message the window takes.
-    LRESULT MainWndProc(unsigned message, WPARAM wParam, LPARAM lParam);
-    // Queued behind what the UI thread is doing (PostMessage).
-    void postMessage(unsigned message, WPARAM wParam, LPARAM lParam);
-    // Carried out at once (SendMessage).
-    LRESULT sendMessage(unsigned message, WPARAM wParam, LPARAM lParam);
-    // WM_COMMAND with a command and its parameter.
-    void postCommand(int command, LPARAM lParam = 0) { postMessage(WM_COMMAND, WPARAM(command), lParam); }
-    LRESULT sendCommand(int command, LPARAM lParam = 0) { return sendMessage(WM_COMMAND, WPARAM(command), lParam); }
+    // A command and its parameter, carried out at once through the command table.
+    void runCommand(int command, qintptr parameter = 0);
+    // The same, queued behind what the UI thread is doing.
+    void postCommand(int command, qintptr parameter = 0);
     // UpdateWindow: paints what waits to be painted now.
     void updateWindow();
     // The client area's size.
@@ -151,8 +146,8 @@ public:
     void setCaptionText(const QString& caption);
     // The folder tabs, the icon field and the email pane drawn anew.
     void redrawPanes();
-    // A pane's repaint message (33772 to 33774) with its kind, carried out at once.
-    void repaintPane(int message, int wParam);
+    // A pane's repaint (the engine's kRepaintIconField to kRepaintEmailPane) with its kind, carried out at once.
+    void repaintPane(int pane, int kind);
     void pushIconUndo(const IconUndo& record);
     Undos& undos() { return m_undos; }
     // What the last pop-up menu was opened for (its item, kind, misspelling and suggestions).
@@ -174,15 +169,15 @@ public:
     MailboxHooks& mailboxHooks();
 
     // ---- window life (shell) ----
-    LRESULT onCreate();
+    void onCreate();
     // False when closing was refused.
     bool onClose();
     void onDestroy();
-    LRESULT onSysCommand(WPARAM wParam, LPARAM lParam);
-    LRESULT onTrayNotify(WPARAM wParam, LPARAM lParam);
-    LRESULT onTrayIcon(WPARAM wParam, LPARAM lParam);
-    LRESULT onCommand(WPARAM wParam, LPARAM lParam);
-    void cmdMailtoHandover(LPARAM length);
+    // Minimising (or closing) hides the window into the notification area where there is one: true when it did.
+    bool hideIntoTray(bool minimize);
+    // The notification-area icon added, changed or removed, with its new-mail picture or not.
+    void updateTrayIcon(TrayOperation operation, bool newMail);
+    void cmdMailtoHandover(qintptr length);
     void cmdMakeDefaultClient();
     void cmdNewEmail(const QString& addressText);
     // Edit > Undo (redo false) and Edit > Redo: the step taken back or again, the text laid out anew.
@@ -194,9 +189,9 @@ public:
     void updateWindowIcon();
 
     // ---- commands and menus (commands) ----
-    // WM_INITMENUPOPUP: the items of the menu bar's menu at `position` (0 File to 4 Help) enabled, grayed and
+    // The items of the menu bar's menu at `position` (0 File to 4 Help) enabled, grayed and
     // titled for the situation, just before it opens.
-    LRESULT onInitMenuPopup(int position);
+    void onInitMenuPopup(int position);
     QMenu* menuAt(int position) const;
     // An accelerator's command: the menu that holds its item is brought up to date first, and a grayed
     // item sends nothing.
@@ -208,15 +203,13 @@ public:
     void cmdSendReceive(int origin);
     void cmdStopSessions();
     void cmdNextServerPair(int origin);
-    LRESULT onTimer(WPARAM timerId);
     void onTimer1();
     void onTimer2();
     // One tick of the flight of dismissed icons; true when anything moved.
     bool dismissalFlight();
-    LRESULT onSocketEvent(WPARAM socket, LPARAM event);
-    LRESULT onPop3HostFound(LPARAM answer);
-    LRESULT onSmtpHostFound(LPARAM answer);
-    LRESULT onUndoIcons(WPARAM kind, LPARAM value);
+    // An icon step of the undo stacks taken back or again (kind 40, 50, 51, 52 and its value); what
+    // Undos_Undo and Redos_Redo get back.
+    qintptr onUndoIcons(int kind, qintptr value);
     void onStartReceive();
     // Makes the two sessions on their own connections and wires their reports to the window.
     void createSessions();
@@ -234,28 +227,28 @@ public:
     ScrollBar* textScrollBar() { return m_textScrollBar.get(); }
 
     // ---- layout, painting and input (window input) ----
-    LRESULT onSize();
-    LRESULT onPaint(const PaintContext& context);
-    LRESULT onPaintIconField(int kind);
-    LRESULT onPaintTextPane();
-    LRESULT onPaintEmailPane(int kind);
-    LRESULT onKeyDown(int virtualKey);
-    LRESULT onKeyUp(int virtualKey);
-    LRESULT onChar(int character);
-    LRESULT onMouseMove(LPARAM point);
-    LRESULT onLButtonDown(LPARAM point);
-    LRESULT onLButtonUp(LPARAM point);
-    LRESULT onLButtonDblClk(LPARAM point);
-    LRESULT onRButtonDown(LPARAM point);
-    LRESULT onRButtonUp(LPARAM point);
-    LRESULT onMouseWheel(int delta);
-    LRESULT onDropFiles(const QStringList& files);
+    void onSize();
+    void onPaint(const PaintContext& context);
+    void onPaintIconField(int kind);
+    void onPaintTextPane();
+    void onPaintEmailPane(int kind);
+    void onKeyDown(int virtualKey);
+    void onKeyUp(int virtualKey);
+    void onChar(int character);
+    void onMouseMove(QPoint point);
+    void onLButtonDown(QPoint point);
+    void onLButtonUp(QPoint point);
+    void onLButtonDblClk(QPoint point);
+    void onRButtonDown(QPoint point);
+    void onRButtonUp(QPoint point);
+    void onMouseWheel(int delta);
+    void onDropFiles(const QStringList& files);
     int Folders_CanDropEmail(int folderIndex) const;
 
 signals:
     // The window is destroyed: the message loop ends with this code.
     void quitRequested(int code);
-    // A command that a key or a click issued, as it goes to the dispatcher.
+    // A command that a key or a click issued, as it goes to the command table.
     void inputCommand(int command, qintptr parameter);
 
 protected:
@@ -271,6 +264,18 @@ private:
     bool startPop3Session(int origin);
 
     // ---- commands (commands) ----
+    // One row of the command table: the commands from `first` to `last` and what carries them out.
+    struct CommandEntry {
+        int first;
+        int last;
+        // Whether the command first lets go of Ctrl and Shift, as a dialog or another window will take the keys.
+        bool releasesModifiers;
+        void (*run)(MainWindow& window, int command, qintptr parameter);
+    };
+    static const std::vector<CommandEntry>& commandTable();
+    // The tray icon's clicks: a double click shows the window, a right click its menu.
+    void onTrayDoubleClick();
+    void onTrayRightClick();
     void buildAccelerators();
     bool hasShownEmail() const;
     MailboxIcon* selectedIcon();
@@ -279,7 +284,7 @@ private:
     // A draft of the kind made from the shown email, shown in Out.
     void compose(int kind, int index);
     void cmdNewOrReply(int command);
-    void cmdConnectionSettings(LPARAM lParam);
+    void cmdConnectionSettings(qintptr pairNumber);
     void cmdFolders();
     void cmdSaveAsText();
     void cmdAddressBook();
@@ -311,7 +316,7 @@ private:
     bool isBeingWritten() const;
     bool inSearchFolder() const;
     // Sends a command of a key or a click at once, or posts it.
-    void issueCommand(int command, LPARAM parameter, bool post = false);
+    void issueCommand(int command, qintptr parameter, bool post = false);
     void relayoutText();
     void remarkShownText();
     void subjectToIcon();

@@ -8,7 +8,7 @@
 #include "lumora/engine/Strings.h"
 #include "lumora/windows/Editor.h"
 #include "lumora/windows/MainWindow.h"
-#include "lumora/windows/WindowMessages.h"
+#include "lumora/windows/WindowIds.h"
 #include "platform/Cp1252.h"
 #include "platform/ui/DialogSeam.h"
 
@@ -62,12 +62,13 @@ QPoint toScreen(MainWindow& window, const QPoint& clientPoint) {
     return client ? client->mapToGlobal(clientPoint) : window.mapToGlobal(clientPoint);
 }
 
-// A chosen item goes to the main window as its click would.
+// A chosen item goes to the main window as its click would. An item's number may carry a parameter above
+// its command's 16 bits (the misspelling that "Add" puts into the dictionary).
 void sendChosen(MainWindow& window, int command) {
     if (command == 0)
         return;
     emit window.inputCommand(command, 0);
-    window.postCommand(command, 0);
+    window.postCommand(command & 0xFFFF, command >> 16);
 }
 
 } // namespace

@@ -46,7 +46,7 @@ int runAccountsDialog(MainWindow& window, int) {
     }
     // The switch comes once the dialog has gone.
     if (chosen >= 0)
-        window.sendCommand(kAccountCommandBase + chosen);
+        window.runCommand(kAccountCommandBase + chosen);
     return 0;
 }
 

@@ -76,15 +76,15 @@ void MainWindow::createSessions() {
     m_smtp = std::make_unique<SmtpSession>(*m_smtpSocket);
     // The session posts its end itself: command 9080 runs after whatever ended the session.
     connect(m_pop3.get(), &Pop3Session::finished, link,
-            [this](int origin) { sendCommand(CMD_NEXT_SERVER_PAIR, LPARAM(origin)); });
+            [this](int origin) { runCommand(CMD_NEXT_SERVER_PAIR, origin); });
     connect(m_pop3.get(), &Pop3Session::indicatorsChanged, link, [this] {
-        sendMessage(MSG_PAINT_EMAIL_PANE, kEmailPaneIndicators, 0);
+        onPaintEmailPane(kEmailPaneIndicators);
         updateWindow();
     });
     connect(m_smtp.get(), &SmtpSession::finished, link, [this] {
         if (m_mailbox)
             m_mailbox->sending = Mailbox_IsSending(*m_mailbox);
-        sendMessage(MSG_PAINT_EMAIL_PANE, kEmailPaneIndicators, 0);
+        onPaintEmailPane(kEmailPaneIndicators);
         updateWindow();
     });
 }
@@ -112,15 +112,15 @@ void MainWindow::cmdSendReceive(int origin) {
     // What a session would need and does not have is asked for instead.
     const ServerPair& first = m_serverPairs.pairs[0];
     if (first.pop3Server.isEmpty() || first.userName.isEmpty() || first.password.isEmpty()) {
-        sendCommand(CMD_CONNECTION_SETTINGS, 1);
+        runCommand(CMD_CONNECTION_SETTINGS, 1);
         return;
     }
     if (m_serverPairs.pairs[m_smtpPairIndex].smtpServer.isEmpty()) {
-        sendCommand(CMD_CONNECTION_SETTINGS, LPARAM(m_smtpPairIndex + 1));
+        runCommand(CMD_CONNECTION_SETTINGS, m_smtpPairIndex + 1);
         return;
     }
     if (m_user.fullName.isEmpty() || m_user.emailAddress.isEmpty()) {
-        sendCommand(CMD_ACCOUNT_SETTINGS, 0);
+        runCommand(CMD_ACCOUNT_SETTINGS, 0);
         return;
     }
 
@@ -134,7 +134,7 @@ void MainWindow::cmdSendReceive(int origin) {
         startPop3Session(origin);
 
     m_mailbox->sending = Mailbox_IsSending(*m_mailbox);
-    sendMessage(MSG_PAINT_EMAIL_PANE, kEmailPaneIndicators, 0);
+    onPaintEmailPane(kEmailPaneIndicators);
     updateWindow();
     if (origin == ORIGIN_USER)
         m_autoCheckCounter = 0;
@@ -155,22 +155,14 @@ void MainWindow::cmdNextServerPair(int origin) {
     const ServerPair& pair = m_serverPairs.pairs[m_pop3PairIndex];
     if (!Accounts_IsServerPairUsed(m_accounts, pair.id, m_programFolder)) {
         // Posted, so that each pair skipped is one turn of the loop.
-        postCommand(CMD_NEXT_SERVER_PAIR, LPARAM(origin));
+        postCommand(CMD_NEXT_SERVER_PAIR, origin);
         return;
     }
     // A session still running (its QUIT on the way) posts its own end, which goes on from here.
     startPop3Session(origin);
-    sendMessage(MSG_PAINT_EMAIL_PANE, kEmailPaneIndicators, 0);
+    onPaintEmailPane(kEmailPaneIndicators);
     updateWindow();
     m_autoCheckCounter = 0;
-}
-
-LRESULT MainWindow::onTimer(WPARAM timerId) {
-    if (timerId == WPARAM(TIMER_FAST))
-        onTimer1();
-    else if (timerId == WPARAM(TIMER_SLOW))
-        onTimer2();
-    return 0;
 }
 
 void MainWindow::onTimer1() {
@@ -182,7 +174,7 @@ void MainWindow::onTimer1() {
     if (++m_blinkCounter > kBlinkHigh)
         m_blinkCounter -= kBlinkCycle;
     if ((!pop3Idle() || !smtpIdle()) && m_blinkCounter % 2 == 0) {
-        sendMessage(MSG_PAINT_EMAIL_PANE, kEmailPaneIndicators, 0);
+        onPaintEmailPane(kEmailPaneIndicators);
         updateWindow();
     }
     if (!isActiveWindow() || !m_mailbox) {
@@ -194,16 +186,16 @@ void MainWindow::onTimer1() {
     if (m_mailbox->hasPendingDismissals == 1 && m_mailbox->count() > 0)
         flew = dismissalFlight();
     if (m_mailbox->hasUnreadOrDrafts || m_mailbox->sending) {
-        sendMessage(MSG_PAINT_ICON_FIELD, kPaintAnimatedIcons, 0);
+        onPaintIconField(kPaintAnimatedIcons);
         updateWindow();
     } else if (flew) {
-        sendMessage(MSG_PAINT_ICON_FIELD, kPaintComposeOnly, 0);
+        onPaintIconField(kPaintComposeOnly);
         updateWindow();
     }
 
     if (m_textScrollBar) {
         if (ScrollBar_Repeat(*m_textScrollBar)) {
-            sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
+            onPaintTextPane();
             updateWindow();
         }
         // A selection dragged past the pane scrolls it a line a tick, the caret and the selection with it.
@@ -212,13 +204,13 @@ void MainWindow::onTimer1() {
             if (m_shown)
                 Editor_MoveCaret(*m_shown, m_dictionary.get(), m_general, m_programFolder,
                                  scrolled == 1 ? kCaretUp : kCaretDown, 1, 0, *m_textScrollBar);
-            sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
+            onPaintTextPane();
             updateWindow();
         }
     }
     if (m_iconScrollBar && ScrollBar_Repeat(*m_iconScrollBar)) {
         ScrollBar_GiveIconScroll(*m_iconScrollBar, m_iconScroll);
-        sendMessage(MSG_PAINT_ICON_FIELD, kPaintIconField, 0);
+        onPaintIconField(kPaintIconField);
         updateWindow();
     }
     m_timerGuard = false;
@@ -293,7 +285,7 @@ bool MainWindow::dismissalFlight() {
         Mailbox_ScrollToSelected(box, &m_iconScroll, kScrollToSelectedStepwise);
         if (m_iconScrollBar)
             ScrollBar_TakeIconScroll(*m_iconScrollBar, m_iconScroll);
-        sendMessage(MSG_PAINT_ICON_FIELD, kPaintIconField, 0);
+        onPaintIconField(kPaintIconField);
     }
     return moved;
 }
@@ -301,7 +293,7 @@ bool MainWindow::dismissalFlight() {
 void MainWindow::onTimer2() {
     if (m_shown && m_shown->state == kStateWriting) {
         Editor_ToggleCaretBlink();
-        sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
+        onPaintTextPane();
         updateWindow();
     }
     // The counter stops short of overflowing when nothing ever resets it.
@@ -321,43 +313,19 @@ void MainWindow::releaseHeldParts() {
     if (m_textScrollBar) {
         ScrollBar_SetAutoScroll(*m_textScrollBar, 0);
         if (ScrollBar_MouseUp(*m_textScrollBar)) {
-            sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
+            onPaintTextPane();
             updateWindow();
         }
     }
     if (m_iconScrollBar && ScrollBar_MouseUp(*m_iconScrollBar)) {
-        sendMessage(MSG_PAINT_ICON_FIELD, kPaintEverything, 0);
+        onPaintIconField(kPaintEverything);
         updateWindow();
     }
-    sendMessage(MSG_PAINT_EMAIL_PANE, kEmailPaneWhole, 0);
+    onPaintEmailPane(kEmailPaneWhole);
     updateWindow();
 }
 
-LRESULT MainWindow::onSocketEvent(WPARAM socket, LPARAM event) {
-    // Each session's connection reads and cuts its reply lines itself; what is left for the window is to
-    // let a send queue go on when its connection can take more.
-    constexpr LPARAM kReadyToWrite = 2;
-    if ((event & 0xFFFF) != kReadyToWrite)
-        return 0;
-    if (m_pop3Socket && socket == WPARAM(m_pop3Socket.get()))
-        m_pop3Socket->flushQueue();
-    else if (m_smtpSocket && socket == WPARAM(m_smtpSocket.get()))
-        m_smtpSocket->flushQueue();
-    return 0;
-}
-
-LRESULT MainWindow::onPop3HostFound(LPARAM answer) {
-    // The connection looks its host up itself and reports a failure with its box, one at a time.
-    Q_UNUSED(answer);
-    return 0;
-}
-
-LRESULT MainWindow::onSmtpHostFound(LPARAM answer) {
-    Q_UNUSED(answer);
-    return 0;
-}
-
-LRESULT MainWindow::onUndoIcons(WPARAM kind, LPARAM value) {
+qintptr MainWindow::onUndoIcons(int kind, qintptr value) {
     if (!m_mailbox || !m_folders)
         return 0;
     Mailbox& box = *m_mailbox;
@@ -372,9 +340,9 @@ LRESULT MainWindow::onUndoIcons(WPARAM kind, LPARAM value) {
             ScrollBar_TakeIconScroll(*m_iconScrollBar, m_iconScroll);
     };
     const auto repaintAll = [this] {
-        sendMessage(MSG_PAINT_ICON_FIELD, kPaintEverything, 0);
-        sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
-        sendMessage(MSG_PAINT_EMAIL_PANE, kEmailPaneWhole, 0);
+        onPaintIconField(kPaintEverything);
+        onPaintTextPane();
+        onPaintEmailPane(kEmailPaneWhole);
         updateWindow();
     };
 

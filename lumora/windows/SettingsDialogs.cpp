@@ -436,8 +436,8 @@ void GeneralSettingsDialog::cmdOK_Click() {
     general.minimizeToTray = m_tray->isChecked() ? 1 : 0;
     // Sent on every OK, so that the tray icon matches the option whether or not it changed.
     const Mailbox* mailbox = m_window.mailbox();
-    m_window.sendMessage(MSG_TRAY_ICON, general.minimizeToTray ? TRAY_ADD : TRAY_REMOVE,
-                         mailbox && mailbox->hasUnreadOrDrafts ? 1 : 0);
+    m_window.updateTrayIcon(general.minimizeToTray ? TrayOperation::Add : TrayOperation::Remove,
+                            mailbox && mailbox->hasUnreadOrDrafts);
 
     general.sendImmediately = m_sendImmediately->isChecked() ? 1 : 0;
     general.playSounds = m_sounds->isChecked() ? 1 : 0;
@@ -462,7 +462,7 @@ void GeneralSettingsDialog::cmdOK_Click() {
     if (shown && shown->state != kStateNone && bar && m_window.clientWidth() > 0 && bar->view.bottom > 0)
         Editor_RecalculateLayout(&m_window, *shown, m_window.fonts(), *bar, general.wrapColumn,
                                  bar->view.top - kTextHeaderHeight, general.fontSize);
-    m_window.sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
+    m_window.onPaintTextPane();
     m_window.updateWindow();
 
     // The flag option may have changed the icons' pictures.

@@ -111,7 +111,7 @@ void ViewAllDialog::paintEvent(QPaintEvent*) {
 }
 
 int ViewAllDialog::hitTest(const QPoint& point) const {
-    return Util_HitTest(m_hotAreas, m_hotAreaCount, int(makePoint(point.x(), point.y())));
+    return Util_HitTest(m_hotAreas, m_hotAreaCount, packPoint(point.x(), point.y()));
 }
 
 void ViewAllDialog::hideHover() {
@@ -200,7 +200,7 @@ void ViewAllDialog::handleCommand(int command, int parameter) {
             // The rows are numbered anew by the next paint; until then none is clickable.
             m_hotAreaCount = 0;
             hideHover();
-            m_window.sendMessage(MSG_PAINT_EMAIL_PANE, kEmailPaneWhole, 0);
+            m_window.onPaintEmailPane(kEmailPaneWhole);
             m_window.updateWindow();
             update();
         }
@@ -231,7 +231,7 @@ void ViewAllDialog::handleCommand(int command, int parameter) {
         break;
     case CMD_ACCOUNT_SETTINGS:
     case CMD_PROPERTIES:
-        m_window.sendCommand(command, 0);
+        m_window.runCommand(command, 0);
         break;
     default:
         break;

@@ -3,6 +3,8 @@
 #include "lumora/engine/Mailbox.h"
 #include "lumora/windows/MainWindow.h"
 
+#include <QMetaObject>
+
 namespace lumora {
 
 bool WindowAccountHost::smtpIdle() {
@@ -53,16 +55,17 @@ void WindowFilingHost::setClassIcon(int resource) {
     m_window.setWindowIconResource(resource);
 }
 
-void WindowFilingHost::postMessage(int message, int wParam, int lParam) {
-    m_window.postMessage(unsigned(message), WPARAM(wParam), LPARAM(lParam));
+void WindowFilingHost::postTrayNewMail() {
+    QMetaObject::invokeMethod(
+        &m_window, [window = &m_window] { window->updateTrayIcon(TrayOperation::Change, true); }, Qt::QueuedConnection);
 }
 
 void WindowFilingHost::playSoundAndWait(const QString& path) {
     m_window.playSoundAndWait(path);
 }
 
-void WindowMailboxHooks::repaint(int message, int wParam) {
-    m_window.repaintPane(message, wParam);
+void WindowMailboxHooks::repaint(int pane, int kind) {
+    m_window.repaintPane(pane, kind);
 }
 
 void WindowMailboxHooks::pushUndo(const IconUndo& record) {

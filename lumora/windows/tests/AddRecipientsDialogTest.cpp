@@ -20,7 +20,7 @@ protected:
     void startWriting() {
         addPerson("Ann Lee", "ann@example.org");
         start();
-        window->sendCommand(CMD_NEW_EMAIL);
+        window->runCommand(CMD_NEW_EMAIL);
         ASSERT_EQ(window->shownEmail()->state, kStateWriting);
     }
     MailboxIcon& selected() { return mailbox().icons[std::size_t(mailbox().selected)]; }
@@ -134,7 +134,7 @@ TEST_F(AddRecipientsDialogTest, TheCommandMarksTheEmailModified) {
     startWriting();
     window->shownEmail()->modified = 0;
     test::ModalCloser closer;
-    window->sendCommand(CMD_ADD_ADDRESS);
+    window->runCommand(CMD_ADD_ADDRESS);
     EXPECT_EQ(closer.titles, QStringList({"Add an email address to the To: list"}));
     EXPECT_EQ(window->shownEmail()->modified, 0); // cancelled
 }

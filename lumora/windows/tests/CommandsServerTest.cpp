@@ -101,7 +101,7 @@ TEST_F(CommandsServerTest, ComposeQueueSendAndSendAgain) {
         dialog->addressEdit()->setText("Bob <bob@example.org>");
         dialog->cmdOK_Click();
     });
-    window->sendCommand(CMD_ADD_ADDRESS);
+    window->runCommand(CMD_ADD_ADDRESS);
     ASSERT_EQ(window->shownEmail()->recipients.size(), 1);
     EXPECT_EQ(window->shownEmail()->subject, "Lunch on Friday");
     const Mailbox& out = *window->mailbox();
@@ -114,7 +114,7 @@ TEST_F(CommandsServerTest, ComposeQueueSendAndSendAgain) {
     ASSERT_EQ(window->shownEmail()->state, kStateQueued);
     QTest::keyClick(window.get(), Qt::Key_M, Qt::ControlModifier);
     // While both sessions run, File's first item stops them.
-    window->sendMessage(WM_INITMENUPOPUP, 0, 0);
+    window->onInitMenuPopup(0);
     const QAction* first = window->menuAt(0)->actions().first();
     EXPECT_EQ(first->text(), "&Stop sending and receiving\tCtrl+M");
     EXPECT_EQ(first->data().toInt(), CMD_STOP_SESSIONS);
@@ -126,7 +126,7 @@ TEST_F(CommandsServerTest, ComposeQueueSendAndSendAgain) {
     EXPECT_TRUE(mail["content"].toString().contains("Subject: Lunch on Friday"));
     EXPECT_TRUE(mail["content"].toString().contains("Shall we meet at noon?"));
 
-    window->sendMessage(WM_INITMENUPOPUP, 0, 0);
+    window->onInitMenuPopup(0);
     EXPECT_EQ(first->text(), "&Send and receive emails\tCtrl+M");
     EXPECT_EQ(first->data().toInt(), CMD_SEND_RECEIVE);
 
@@ -143,7 +143,7 @@ TEST_F(CommandsServerTest, ComposeQueueSendAndSendAgain) {
     ASSERT_EQ(window->shownEmail()->state, kStateSent);
     const std::int64_t sentCreated = window->shownEmail()->createdTime;
     QTest::qWait(1100);
-    window->sendMessage(WM_INITMENUPOPUP, 0, 2);
+    window->onInitMenuPopup(2);
     EXPECT_TRUE(item(CMD_SEND_AGAIN)->isEnabled());
     item(CMD_SEND_AGAIN)->trigger();
     const Mailbox& again = *window->mailbox();
@@ -247,7 +247,7 @@ TEST_F(CommandsServerTest, UntrustedCertificatesThenNewSettingsThenStoppedServer
         dialog->passwordEdit()->setText("secret");
         dialog->cmdOK_Click();
     });
-    window->sendCommand(CMD_CONNECTION_SETTINGS, 0);
+    window->runCommand(CMD_CONNECTION_SETTINGS, 0);
     EXPECT_EQ(settings.seen, 1);
     EXPECT_EQ(window->serverPairs().pairs[0].password, "secret");
 

@@ -459,7 +459,7 @@ protected:
         email.subject = subject;
         Email_SetText(email, body);
         // Laid out anew as after a resize.
-        window->sendMessage(WM_SIZE, 0, 0);
+        window->onSize();
     }
 
     QWidget* client() const { return window->clientArea(); }

@@ -688,7 +688,7 @@ TEST_F(EmailPaneWindowTest, AClickOnTheHideRecipientsBoxTogglesIt) {
     Email_AddRecipient(draft, "Cid", "cid@x.example");
     ASSERT_EQ(draft.recipients.size(), 2);
     draft.modified = 0;
-    window->sendMessage(MSG_PAINT_EMAIL_PANE, kEmailPaneWhole, 0);
+    window->onPaintEmailPane(kEmailPaneWhole);
     auto graphics = PaneGraphics_Create(nullptr);
     const QRect clear(0, 0, 13, 13);
     const QRect checked(0, 13, 13, 13);

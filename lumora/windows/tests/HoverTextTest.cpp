@@ -14,7 +14,7 @@ namespace {
 
 class HoverTextTest : public PopupFixture {
 protected:
-    void moveTo(QPoint p) { window->sendMessage(WM_MOUSEMOVE, 0, makePoint(p.x(), p.y())); }
+    void moveTo(QPoint p) { window->onMouseMove(p); }
 };
 
 TEST_F(HoverTextTest, StandsRightOfAndBelowThePointerSizedToItsText) {

@@ -108,11 +108,11 @@ TEST_F(PopupMenusTest, FieldMenusFirstItemStopsWhatRuns) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        window->sendCommand(CMD_SEND_RECEIVE, c.origin);
+        window->runCommand(CMD_SEND_RECEIVE, c.origin);
         ASSERT_TRUE(platform::waitUntil([&] { return !window->smtpIdle() || !window->pop3Idle(); }, 30000));
         QTest::qWait(50);
         EXPECT_EQ(fieldMenu(*window).first(), (ShownItem{c.text, CMD_STOP_SESSIONS, true, false}));
-        window->sendCommand(CMD_STOP_SESSIONS);
+        window->runCommand(CMD_STOP_SESSIONS);
         ASSERT_TRUE(window->smtpIdle() && window->pop3Idle());
     }
     EXPECT_EQ(fieldMenu(*window).first().text, "Send and receive emails");
@@ -229,7 +229,7 @@ TEST_F(PopupMenusTest, RightClickOutsideEveryLineGivesTheFourEntryMenu) {
     // A point of the email pane on no line.
     QPoint free;
     for (int y = 559; y > 300 && free.isNull(); y -= 4)
-        if (Util_HitTest(window->hotAreas(), window->hotAreaCount(), int(makePoint(120, y))) < 0)
+        if (Util_HitTest(window->hotAreas(), window->hotAreaCount(), packPoint(120, y)) < 0)
             free = QPoint(120, y);
     ASSERT_FALSE(free.isNull());
     QTest::mouseClick(window->clientArea(), Qt::RightButton, Qt::NoModifier, free);

@@ -224,7 +224,7 @@ TEST_F(ServerDialogsTest, DeletingWhileMailIsReceivedIsRefusedBeforeAnyDialogOpe
     // A receive on loopback: the session is busy from the command until it is stopped, which the test does
     // before the event loop runs again.
     ServerPair_SetFromInput(window->serverPairs().pairs[0], "Main servers", "127.0.0.1", "127.0.0.1", "ann", "pw");
-    window->sendCommand(CMD_SEND_RECEIVE, ORIGIN_RECEIVE_ONLY);
+    window->runCommand(CMD_SEND_RECEIVE, ORIGIN_RECEIVE_ONLY);
     ASSERT_FALSE(window->pop3Idle());
 
     WhenModal<DeleteServerPairDialog> pairDialog([](DeleteServerPairDialog* d) { d->reject(); });
@@ -240,7 +240,7 @@ TEST_F(ServerDialogsTest, DeletingWhileMailIsReceivedIsRefusedBeforeAnyDialogOpe
     accounts.cmdDelete_Click();
     EXPECT_EQ(DialogSeam::lastShown().text,
               QStringLiteral("Please wait for the emails to be sent and received\nbefore deleting an account."));
-    window->sendCommand(CMD_STOP_SESSIONS);
+    window->runCommand(CMD_STOP_SESSIONS);
     QApplication::processEvents();
     EXPECT_EQ(pairDialog.seen + accountDialog.seen, 0);
 }

@@ -165,7 +165,7 @@ TEST_F(SessionDovecotTest, AutomaticCheckFetchesTheNewMailIntoTheOpenInFolder) {
 
     // A minute of timer 2, tick by tick.
     for (int i = 0; i < 120; ++i)
-        window->sendMessage(WM_TIMER, TIMER_SLOW, 0);
+        window->onTimer2();
     EXPECT_EQ(window->autoCheckCounter(), 0);
     const auto subjects = [&] {
         QStringList s;

@@ -116,11 +116,11 @@ protected:
 
     void tick1(int n = 1) {
         for (int i = 0; i < n; ++i)
-            window->sendMessage(WM_TIMER, TIMER_FAST, 0);
+            window->onTimer1();
     }
     void tick2(int n = 1) {
         for (int i = 0; i < n; ++i)
-            window->sendMessage(WM_TIMER, TIMER_SLOW, 0);
+            window->onTimer2();
     }
     // Lets posted commands and the peers' answers run.
     static void settle(int ms = 200) { QTest::qWait(ms); }
@@ -157,7 +157,7 @@ TEST_F(SessionDriverTest, OriginCodesChooseTheSessionsAndOnlyTheMenuCodeResetsTh
         tick2(3);
         const int counter = window->autoCheckCounter();
         ASSERT_GE(counter, 1500);
-        window->sendCommand(CMD_SEND_RECEIVE, c.origin);
+        window->runCommand(CMD_SEND_RECEIVE, c.origin);
         EXPECT_EQ(window->autoCheckCounter(), c.resetsCounter ? 0 : counter);
         ASSERT_TRUE(platform::waitUntil(
             [&] { return pop3Hosts.size() == (c.receives ? 1 : 0) && smtpHosts.size() == (c.sends ? 1 : 0); }, 30000));
@@ -167,19 +167,19 @@ TEST_F(SessionDriverTest, OriginCodesChooseTheSessionsAndOnlyTheMenuCodeResetsTh
         if (c.receives) {
             EXPECT_EQ(window->pop3Session()->origin(), c.origin);
         }
-        window->sendCommand(CMD_STOP_SESSIONS);
+        window->runCommand(CMD_STOP_SESSIONS);
         EXPECT_TRUE(window->pop3Idle());
         EXPECT_TRUE(window->smtpIdle());
         settle(50);
         // A stopped session asks for no next pair.
         EXPECT_EQ(pop3Hosts.size(), c.receives ? 1 : 0);
-        window->sendCommand(CMD_STOP_SESSIONS);
+        window->runCommand(CMD_STOP_SESSIONS);
     }
 }
 
 TEST_F(SessionDriverTest, NothingQueuedStartsNoSmtpSession) {
     start();
-    window->sendCommand(CMD_SEND_RECEIVE, ORIGIN_USER);
+    window->runCommand(CMD_SEND_RECEIVE, ORIGIN_USER);
     ASSERT_TRUE(platform::waitUntil([&] { return pop3Hosts.size() == 1; }, 30000));
     settle(50);
     EXPECT_TRUE(smtpHosts.isEmpty());
@@ -215,7 +215,7 @@ TEST_F(SessionDriverTest, MissingServerOrAccountDataStartsNoSession) {
             opened = dialog->objectName();
             dialog->reject();
         });
-        window->sendCommand(CMD_SEND_RECEIVE, ORIGIN_USER);
+        window->runCommand(CMD_SEND_RECEIVE, ORIGIN_USER);
         settle(50);
         EXPECT_EQ(opened, QString::fromLatin1(c.dialog));
         EXPECT_TRUE(pop3Hosts.isEmpty());
@@ -235,7 +235,7 @@ TEST_F(SessionDriverTest, ReceivePassFetchesPairZeroAndThePairsAnAccountUses) {
     addAccount(QStringLiteral("Second"), 2);
     start();
     failConnects = true; // each session ends at once, as a server that refuses does; origin 4 shows no box
-    window->sendCommand(CMD_SEND_RECEIVE, ORIGIN_STARTUP);
+    window->runCommand(CMD_SEND_RECEIVE, ORIGIN_STARTUP);
     ASSERT_TRUE(platform::waitUntil([&] { return window->pop3PairIndex() == 3; }, 30000));
     settle(100);
     EXPECT_TRUE(window->pop3Idle());
@@ -245,28 +245,28 @@ TEST_F(SessionDriverTest, ReceivePassFetchesPairZeroAndThePairsAnAccountUses) {
     // The same pass on pairs that connect: the hosts are those of pairs 0 and 2.
     failConnects = false;
     pop3Hosts.clear();
-    window->sendCommand(CMD_SEND_RECEIVE, ORIGIN_STARTUP);
+    window->runCommand(CMD_SEND_RECEIVE, ORIGIN_STARTUP);
     ASSERT_TRUE(platform::waitUntil([&] { return pop3Hosts.size() == 1; }, 30000));
     EXPECT_EQ(window->pop3PairIndex(), 0);
-    window->sendCommand(CMD_NEXT_SERVER_PAIR, ORIGIN_STARTUP); // as the session's end would
+    window->runCommand(CMD_NEXT_SERVER_PAIR, ORIGIN_STARTUP); // as the session's end would
     EXPECT_EQ(window->pop3PairIndex(), 1);
     settle(100);
     EXPECT_EQ(window->pop3PairIndex(), 2);
     EXPECT_EQ(pop3Hosts, (QStringList{"pop0.example.test"}));
     // Pair 0's session still runs: pair 2 waits for it.
-    window->sendCommand(CMD_STOP_SESSIONS);
-    window->sendCommand(CMD_SEND_RECEIVE, ORIGIN_STARTUP);
+    window->runCommand(CMD_STOP_SESSIONS);
+    window->runCommand(CMD_SEND_RECEIVE, ORIGIN_STARTUP);
     ASSERT_TRUE(platform::waitUntil([&] { return pop3Hosts.size() == 2; }, 30000));
-    window->sendCommand(CMD_STOP_SESSIONS);
-    window->sendCommand(CMD_NEXT_SERVER_PAIR, ORIGIN_STARTUP);
+    window->runCommand(CMD_STOP_SESSIONS);
+    window->runCommand(CMD_NEXT_SERVER_PAIR, ORIGIN_STARTUP);
     ASSERT_TRUE(platform::waitUntil([&] { return pop3Hosts.size() == 3; }, 30000));
     EXPECT_EQ(pop3Hosts, (QStringList{"pop0.example.test", "pop0.example.test", "pop2.example.test"}));
-    window->sendCommand(CMD_STOP_SESSIONS);
+    window->runCommand(CMD_STOP_SESSIONS);
     // The last pair ends the pass: nothing more starts.
-    window->sendCommand(CMD_NEXT_SERVER_PAIR, ORIGIN_STARTUP);
+    window->runCommand(CMD_NEXT_SERVER_PAIR, ORIGIN_STARTUP);
     settle(100);
     EXPECT_EQ(window->pop3PairIndex(), 3);
-    window->sendCommand(CMD_NEXT_SERVER_PAIR, ORIGIN_STARTUP);
+    window->runCommand(CMD_NEXT_SERVER_PAIR, ORIGIN_STARTUP);
     settle(50);
     EXPECT_EQ(pop3Hosts.size(), 3);
     EXPECT_TRUE(window->pop3Idle());
@@ -281,7 +281,7 @@ TEST_F(SessionDriverTest, AHostNotFoundIsToldEvenToTheAutomaticCheckAndThePassGo
     unknownHosts = true;
     DialogSeam::queueButton(platform::vbOK);
     DialogSeam::queueButton(platform::vbOK);
-    window->sendCommand(CMD_SEND_RECEIVE, ORIGIN_AUTOMATIC);
+    window->runCommand(CMD_SEND_RECEIVE, ORIGIN_AUTOMATIC);
     ASSERT_TRUE(platform::waitUntil([&] { return DialogSeam::shown().size() == 2; }, 30000));
     EXPECT_EQ(DialogSeam::shown()[0].text, MailSocket::lookupErrorText(MailSocket::Kind::Pop3, "pop0.example.test"));
     EXPECT_EQ(DialogSeam::shown()[1].text, MailSocket::lookupErrorText(MailSocket::Kind::Pop3, "pop1.example.test"));
@@ -308,17 +308,17 @@ TEST_F(SessionDriverTest, AutomaticCheckFiresOnTheHundredAndTwentiethTickAndNeve
     settle(50);
     EXPECT_EQ(pop3Hosts.size(), 1);
     // Idle again: the next tick fires at once.
-    window->sendCommand(CMD_STOP_SESSIONS);
+    window->runCommand(CMD_STOP_SESSIONS);
     tick2();
     EXPECT_EQ(window->autoCheckCounter(), 0);
     ASSERT_TRUE(platform::waitUntil([&] { return pop3Hosts.size() == 2; }, 30000));
-    window->sendCommand(CMD_STOP_SESSIONS);
+    window->runCommand(CMD_STOP_SESSIONS);
 }
 
 TEST_F(SessionDriverTest, ATimeOutLetsGoOfEveryHeldScrollBarPart) {
     pairs.pairs[0].timeoutSeconds = 1;
     start();
-    window->sendCommand(CMD_SEND_RECEIVE, ORIGIN_USER);
+    window->runCommand(CMD_SEND_RECEIVE, ORIGIN_USER);
     ASSERT_TRUE(platform::waitUntil([&] { return pop3Hosts.size() == 1; }, 30000));
     ScrollBar& icons = *window->iconScrollBar();
     ScrollBar& text = *window->textScrollBar();
@@ -339,12 +339,12 @@ TEST_F(SessionDriverTest, ATimeOutLetsGoOfEveryHeldScrollBarPart) {
 TEST_F(SessionDriverTest, StartReceiveMessageReceivesOnly) {
     queueEmail();
     start();
-    window->sendMessage(MSG_START_RECEIVE, 0, 0);
+    window->onStartReceive();
     ASSERT_TRUE(platform::waitUntil([&] { return pop3Hosts.size() == 1; }, 30000));
     EXPECT_EQ(window->pop3Session()->origin(), ORIGIN_RECEIVE_ONLY);
     settle(50);
     EXPECT_TRUE(smtpHosts.isEmpty());
-    window->sendCommand(CMD_STOP_SESSIONS);
+    window->runCommand(CMD_STOP_SESSIONS);
 }
 
 TEST_F(SessionDriverTest, BlinkCounterRunsThirtyTwoValues) {
@@ -390,7 +390,7 @@ protected:
         icon.drawY = targetY;
         box.hasPendingDismissals = 1;
         // As a dismissal does: the icon leaves the field and flies over it.
-        window->sendMessage(MSG_PAINT_ICON_FIELD, kPaintIconField, 0);
+        window->onPaintIconField(kPaintIconField);
     }
 
     int doneCount() {
@@ -459,19 +459,19 @@ TEST_F(SessionDriverTest, UndoOfSelectAndChangeFolderAnswersTheFormerValue) {
     Mailbox& box = *window->mailbox();
     ASSERT_EQ(box.count(), 1);
     box.selected = 0;
-    EXPECT_EQ(window->sendMessage(MSG_UNDO_ICONS, IconUndo::SelectIcon, 99), 1);
+    EXPECT_EQ(window->onUndoIcons(IconUndo::SelectIcon, 99), 1);
     EXPECT_EQ(box.selected, -1);
     EXPECT_EQ(box.markedCount, 0);
-    EXPECT_EQ(window->sendMessage(MSG_UNDO_ICONS, IconUndo::SelectIcon, 1), -1);
+    EXPECT_EQ(window->onUndoIcons(IconUndo::SelectIcon, 1), -1);
     EXPECT_EQ(box.selected, 0);
     EXPECT_EQ(box.icons[0].marked, 1);
     EXPECT_EQ(box.markedCount, 1);
 
-    EXPECT_EQ(window->sendMessage(MSG_UNDO_ICONS, IconUndo::ChangeFolder, kDoneFolder), kInFolder);
+    EXPECT_EQ(window->onUndoIcons(IconUndo::ChangeFolder, kDoneFolder), kInFolder);
     EXPECT_EQ(window->folders()->current, kDoneFolder);
-    EXPECT_EQ(window->sendMessage(MSG_UNDO_ICONS, IconUndo::ChangeFolder, kInFolder), kDoneFolder);
+    EXPECT_EQ(window->onUndoIcons(IconUndo::ChangeFolder, kInFolder), kDoneFolder);
     EXPECT_EQ(window->folders()->current, kInFolder);
-    EXPECT_EQ(window->sendMessage(MSG_UNDO_ICONS, 41, 0), 0);
+    EXPECT_EQ(window->onUndoIcons(41, 0), 0);
 }
 
 TEST_F(SessionDriverTest, UndoOfDeleteBringsBackWhatIsLeftAndNamesEachIdGone) {
@@ -484,7 +484,7 @@ TEST_F(SessionDriverTest, UndoOfDeleteBringsBackWhatIsLeftAndNamesEachIdGone) {
     record.ids = {1, 77};
     window->pushIconUndo(record);
     DialogSeam::queueButton(platform::vbOK);
-    EXPECT_EQ(window->sendMessage(MSG_UNDO_ICONS, IconUndo::DeleteIcons, 0), 0);
+    EXPECT_EQ(window->onUndoIcons(IconUndo::DeleteIcons, 0), 0);
     ASSERT_EQ(DialogSeam::shown().size(), 1);
     EXPECT_EQ(DialogSeam::lastShown().text, QStringLiteral("Couldn't find Icons ID to undelete"));
     EXPECT_EQ(DialogSeam::lastShown().title, QStringLiteral("Lumora Email"));
@@ -504,7 +504,7 @@ TEST_F(SessionDriverTest, UndoOfAMoveTakesTheEmailBackFromItsFolder) {
     // Dismissed to Done by hand: the move leaves its undo record.
     Mailbox_DismissIcon(window->mailboxView(), 0, QStringLiteral("Done"));
     ASSERT_EQ(box.icons[0].deleted, 1);
-    EXPECT_EQ(window->sendMessage(MSG_UNDO_ICONS, IconUndo::MoveIcons, 0), 0);
+    EXPECT_EQ(window->onUndoIcons(IconUndo::MoveIcons, 0), 0);
     EXPECT_EQ(box.icons[0].deleted, 0);
     EXPECT_EQ(box.selected, 0);
     Mailbox done;

@@ -53,7 +53,7 @@ TEST_F(ShellTest, FirstStartMakesTheAccountTheWelcomeEmailAndThenDraftTwo) {
     EXPECT_EQ(window->mailbox()->icons[0].subject(), QStringLiteral("Welcome!"));
     EXPECT_EQ(window->userSettings().lastEmailId, 1);
 
-    window->sendCommand(CMD_NEW_EMAIL);
+    window->runCommand(CMD_NEW_EMAIL);
     EXPECT_EQ(window->folders()->current, kOutFolder);
     const Mailbox& out = *window->mailbox();
     ASSERT_GE(out.selected, 0);
@@ -229,19 +229,19 @@ TEST_F(ShellTest, HandOverReadsNoMoreThanTheFileHoldsAndRefusesAMissingFile) {
     const QString path = programFolder() + QStringLiteral("/EmailAddress.txt");
     // Missing file: the box with its path, no email.
     DialogSeam::queueButton(platform::vbOK);
-    window->sendCommand(CMD_MAILTO_HANDOVER, 12);
+    window->runCommand(CMD_MAILTO_HANDOVER, 12);
     EXPECT_EQ(DialogSeam::lastShown().title, QStringLiteral("Couldn't read file"));
     EXPECT_EQ(DialogSeam::lastShown().text, path);
     EXPECT_EQ(window->folders()->current, kInFolder);
     // A length of 0 is ignored.
-    window->sendCommand(CMD_MAILTO_HANDOVER, 0);
+    window->runCommand(CMD_MAILTO_HANDOVER, 0);
     EXPECT_EQ(window->folders()->current, kInFolder);
 
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("bob@example.org");
     file.close();
-    window->sendCommand(CMD_MAILTO_HANDOVER, 1000000);
+    window->runCommand(CMD_MAILTO_HANDOVER, 1000000);
     EXPECT_FALSE(QFileInfo::exists(path));
     ASSERT_EQ(window->shownEmail()->recipients.size(), 1);
     EXPECT_EQ(window->shownEmail()->recipients[0].address, QStringLiteral("bob@example.org"));
@@ -394,7 +394,7 @@ TEST_F(ShellTest, DecliningTheDefaultClientQuestionLeavesTheMenuItemAndYesRegist
     EXPECT_TRUE(item->isVisible());
 
     DialogSeam::queueButton(platform::vbYes);
-    window->sendCommand(CMD_MAKE_DEFAULT_CLIENT);
+    window->runCommand(CMD_MAKE_DEFAULT_CLIENT);
     EXPECT_TRUE(DialogSeam::lastShown().text.startsWith(QStringLiteral("Making Lumora Email your default")));
     EXPECT_TRUE(DefaultClient_IsDefault());
     EXPECT_EQ(window->generalSettings().defaultClientDeclined, 0);

@@ -66,7 +66,7 @@ protected:
 
     // A new email, the caret at the end of its body.
     Email& newEmail() {
-        window->sendCommand(CMD_NEW_EMAIL);
+        window->runCommand(CMD_NEW_EMAIL);
         Email& email = *window->shownEmail();
         EXPECT_EQ(email.state, kStateWriting);
         Editor_SetActiveField(kFieldBody);
@@ -96,9 +96,9 @@ TEST_F(UndoWindowTest, ThreeTypedLettersGoWithOneUndo) {
     redoKey();
     EXPECT_EQ(email.body, before + "abc");
     // The menu's command does the same.
-    window->sendCommand(CMD_UNDO);
+    window->runCommand(CMD_UNDO);
     EXPECT_EQ(email.body, before);
-    window->sendCommand(CMD_REDO);
+    window->runCommand(CMD_REDO);
     EXPECT_EQ(email.body, before + "abc");
 }
 

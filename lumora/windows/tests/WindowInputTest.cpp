@@ -104,7 +104,6 @@ protected:
     }
     int indexOfId(std::int32_t id) const { return Mailbox_FindById(mailbox(), id); }
 
-    void send(unsigned message, QPoint p) { window->sendMessage(message, 0, makePoint(p.x(), p.y())); }
     void click(QPoint p, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         if (modifiers & Qt::ShiftModifier)
             QTest::keyPress(client(), Qt::Key_Shift);
@@ -118,10 +117,10 @@ protected:
     }
     // Presses on a point, moves in steps to another and releases there.
     void drag(QPoint from, QPoint to) {
-        send(WM_LBUTTONDOWN, from);
+        window->onLButtonDown(from);
         for (int i = 1; i <= 4; ++i)
-            send(WM_MOUSEMOVE, from + (to - from) * i / 4);
-        send(WM_LBUTTONUP, to);
+            window->onMouseMove(from + (to - from) * i / 4);
+        window->onLButtonUp(to);
     }
     QList<int> issued() const {
         QList<int> result;
@@ -171,7 +170,7 @@ TEST_F(WindowInputTest, AnEmptyClientAreaLaysNothingOut) {
     topHeight() = 1;
     lastDragPoint().setX(5);
     client()->resize(800, 0);
-    window->sendMessage(WM_SIZE, 0, makePoint(800, 0));
+    window->onSize();
     EXPECT_EQ(topHeight(), 1);
     EXPECT_EQ(lastDragPoint().x(), 5);
 }
@@ -350,15 +349,15 @@ TEST_F(WindowInputTest, DraggedIconsMoveToATabThatTakesThemAndReturnFromOneThatD
     EXPECT_EQ(mailbox().icons[std::size_t(index)].drawY, before.y);
 
     // While over the Out tab the pointer says no; over Done it is the hand.
-    send(WM_LBUTTONDOWN, iconPoint(index));
-    send(WM_MOUSEMOVE, tabPoint(kOutFolder));
+    window->onLButtonDown(iconPoint(index));
+    window->onMouseMove(tabPoint(kOutFolder));
     EXPECT_EQ(client()->cursor().shape(), Qt::ForbiddenCursor);
-    send(WM_MOUSEMOVE, tabPoint(kDoneFolder));
+    window->onMouseMove(tabPoint(kDoneFolder));
     EXPECT_NE(client()->cursor().shape(), Qt::ForbiddenCursor);
     EXPECT_EQ(mailbox().iconsDragged, 1);
 
     // Done takes it: the email is stored there and the next icon is shown.
-    send(WM_LBUTTONUP, tabPoint(kDoneFolder));
+    window->onLButtonUp(tabPoint(kDoneFolder));
     EXPECT_EQ(mailbox().iconsDragged, 0);
     EXPECT_EQ(Mailbox_FindById(mailbox(), id), -1);
     Mailbox done;
@@ -388,15 +387,15 @@ TEST_F(WindowInputTest, AHotAreaCarriesOutItsCommandOnlyWhenReleasedOnIt) {
     ASSERT_EQ(area.command, CMD_NEW_EMAIL);
     const QPoint inside((area.left + area.right) / 2, (area.top + area.bottom) / 2);
 
-    send(WM_LBUTTONDOWN, inside);
+    window->onLButtonDown(inside);
     EXPECT_EQ(hotAreas()[0].raised, 0);
-    send(WM_LBUTTONUP, QPoint(120, topHeight() + 105));
+    window->onLButtonUp(QPoint(120, topHeight() + 105));
     EXPECT_EQ(hotAreas()[0].raised, 1);
     EXPECT_EQ(pressedHotArea(), -1);
     EXPECT_EQ(issued(), QList<int>{});
 
-    send(WM_LBUTTONDOWN, inside);
-    send(WM_LBUTTONUP, inside);
+    window->onLButtonDown(inside);
+    window->onLButtonUp(inside);
     ASSERT_EQ(issued(), QList<int>{CMD_NEW_EMAIL});
     EXPECT_EQ(commands->at(0).at(1).toLongLong(), 0);
     // Posted: it runs once the events run, and starts a new email.
@@ -411,14 +410,14 @@ TEST_F(WindowInputTest, FilesDroppedOnAnEmailBeingWrittenBecomeItsAttachments) {
 
     // A received email takes no files.
     QStringList files{a};
-    window->sendMessage(WM_DROPFILES, WPARAM(&files), 0);
+    window->onDropFiles(files);
     EXPECT_TRUE(window->shownEmail()->attachments.isEmpty());
 
     window->cmdNewEmail("ann@example.org");
     Email& draft = *window->shownEmail();
     ASSERT_EQ(draft.state, kStateWriting);
     files = {a, b, a};
-    window->sendMessage(WM_DROPFILES, WPARAM(&files), 0);
+    window->onDropFiles(files);
     ASSERT_EQ(draft.attachments.size(), 2);
     EXPECT_EQ(draft.attachments[0].fileName, "a.txt");
     EXPECT_EQ(draft.attachments[1].fileName, "b.bin");
@@ -430,7 +429,7 @@ TEST_F(WindowInputTest, FilesDroppedOnAnEmailBeingWrittenBecomeItsAttachments) {
     const QString c = writeFile("files/c.txt", "gamma");
     platform::ui::DialogSeam::queueButton(platform::vbOK);
     files = {tempPath("files/missing.txt"), c};
-    window->sendMessage(WM_DROPFILES, WPARAM(&files), 0);
+    window->onDropFiles(files);
     EXPECT_EQ(platform::ui::DialogSeam::lastShown().text,
               "Couldn't attach that file. Is it open in another application?\nIf so, close it down there and try "
               "again.");
@@ -449,7 +448,7 @@ TEST_F(WindowInputTest, TheWheelScrollsTheTextTwoStepsANotch) {
                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(client(), &down);
     EXPECT_EQ(bar.position, 30);
-    window->sendMessage(WM_MOUSEWHEEL, WPARAM(std::uint32_t(std::uint16_t(std::int16_t(60))) << 16), 0);
+    window->onMouseWheel(60);
     EXPECT_EQ(bar.position, 15);
 }
 
