@@ -380,36 +380,14 @@ void AccountsDialog::cmdDelete_Click() {
 }
 
 DeleteAccountDialog::DeleteAccountDialog(AccountList& accounts, const QString& programFolder, QWidget* owner)
-    : QDialog(owner), m_accounts(accounts), m_programFolder(programFolder) {
-    setObjectName(QStringLiteral("DeleteAccount"));
-    setWindowTitle(QStringLiteral("Delete Account"));
-    setModal(true);
-    m_accountsCombo = new QComboBox;
-    m_accountsCombo->setObjectName(QStringLiteral("combo1089"));
+    : ListDialog(owner, nullptr, QStringLiteral("DeleteAccount"), QStringLiteral("Delete Account")),
+      m_accounts(accounts), m_programFolder(programFolder) {
+    QStringList names;
     for (const Account& account : accounts.accounts)
-        m_accountsCombo->addItem(account.name);
-    m_accountsCombo->setCurrentIndex(accounts.count() - 1);
-
-    auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("Account name")));
-    row->addWidget(m_accountsCombo, 1);
-    auto* ok = new QPushButton(QStringLiteral("Delete"));
-    ok->setObjectName(QStringLiteral("cmdOK"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
-    cancel->setObjectName(QStringLiteral("cmdCancel"));
-    connect(ok, &QPushButton::clicked, this, &DeleteAccountDialog::cmdOK_Click);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(row);
-    layout->addLayout(buttons);
-    setMinimumWidth(360);
-    adjustSize();
-    Dialog_CentreOver(*this, owner);
+        names.append(account.name);
+    m_accountsCombo =
+        layOutChooser(QStringLiteral("Account name"), QStringLiteral("combo1089"), names, accounts.count() - 1, owner);
+    connect(m_ok, &QPushButton::clicked, this, &DeleteAccountDialog::cmdOK_Click);
 }
 
 void DeleteAccountDialog::cmdOK_Click() {

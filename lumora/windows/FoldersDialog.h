@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lumora/windows/ListDialog.h"
 #include "lumora/windows/ListDialogHelpers.h"
 
 #include <QDialog>
@@ -18,7 +19,7 @@ struct FolderList;
 
 // "Folders": the user's own folders after the five fixed ones, their names (each rename moves the folder's
 // mailbox file) and the people whose dismissed emails go to each of them rather than to "Done".
-class FoldersDialog : public dialogs::CentredDialog {
+class FoldersDialog : public ListDialog {
     Q_OBJECT
 public:
     explicit FoldersDialog(MainWindow& window);
@@ -34,7 +35,6 @@ public:
     QPushButton* removeButton() const { return m_remove; }      // "<<"
     QPushButton* newButton() const { return m_new; }
     QPushButton* deleteButton() const { return m_delete; }
-    QPushButton* okButton() const { return m_ok; }
     // The folder the details show: an index into the folder list, 5 or more; -1 without user folders.
     int currentFolder() const { return m_current; }
 
@@ -78,8 +78,6 @@ private:
     QPushButton* m_remove = nullptr;
     QPushButton* m_new = nullptr;
     QPushButton* m_delete = nullptr;
-    QPushButton* m_ok = nullptr;
-    QPushButton* m_cancel = nullptr;
 };
 
 } // namespace lumora

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lumora/engine/Groups.h"
+#include "lumora/windows/ListDialog.h"
 #include "lumora/windows/ListDialogHelpers.h"
 
 #include <QDialog>
@@ -19,7 +20,7 @@ struct AddressBook;
 
 // "Groups": the account's groups, their names and members. Opened with -2 it chooses a group whose members
 // go onto the To: list ("Add group to the To: list").
-class GroupsDialog : public dialogs::CentredDialog {
+class GroupsDialog : public ListDialog {
     Q_OBJECT
 public:
     // `parameter`: -1 the first group, -2 choosing, n >= 0 group n.
@@ -37,7 +38,6 @@ public:
     QPushButton* newButton() const { return m_new; }
     QPushButton* deleteButton() const { return m_delete; }
     QPushButton* emailButton() const { return m_email; }
-    QPushButton* okButton() const { return m_ok; }
     int currentGroup() const { return m_current; }
     bool choosing() const { return m_choosing; }
     // What the dialog ended with.
@@ -88,8 +88,6 @@ private:
     QPushButton* m_new = nullptr;
     QPushButton* m_delete = nullptr;
     QPushButton* m_email = nullptr;
-    QPushButton* m_ok = nullptr;
-    QPushButton* m_cancel = nullptr;
 };
 
 } // namespace lumora

@@ -125,36 +125,14 @@ void ServersDialog::cmdDelete_Click() {
 
 DeleteServerPairDialog::DeleteServerPairDialog(ServerPairList& pairs, const AccountList& accounts,
                                                const QString& programFolder, QWidget* owner)
-    : QDialog(owner), m_pairs(pairs), m_accounts(accounts), m_programFolder(programFolder) {
-    setObjectName(QStringLiteral("DeleteServerPair"));
-    setWindowTitle(QStringLiteral("Delete Server Pair"));
-    setModal(true);
-    m_pairsCombo = new QComboBox;
-    m_pairsCombo->setObjectName(QStringLiteral("combo1105"));
+    : ListDialog(owner, nullptr, QStringLiteral("DeleteServerPair"), QStringLiteral("Delete Server Pair")),
+      m_pairs(pairs), m_accounts(accounts), m_programFolder(programFolder) {
+    QStringList names;
     for (const ServerPair& pair : pairs.pairs)
-        m_pairsCombo->addItem(pair.name);
-    m_pairsCombo->setCurrentIndex(pairs.count() > 0 ? 0 : -1);
-
-    auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("Server pair name")));
-    row->addWidget(m_pairsCombo, 1);
-    auto* ok = new QPushButton(QStringLiteral("Delete"));
-    ok->setObjectName(QStringLiteral("cmdOK"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
-    cancel->setObjectName(QStringLiteral("cmdCancel"));
-    connect(ok, &QPushButton::clicked, this, &DeleteServerPairDialog::cmdOK_Click);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(row);
-    layout->addLayout(buttons);
-    setMinimumWidth(360);
-    adjustSize();
-    Dialog_CentreOver(*this, owner);
+        names.append(pair.name);
+    m_pairsCombo = layOutChooser(QStringLiteral("Server pair name"), QStringLiteral("combo1105"), names,
+                                 pairs.count() > 0 ? 0 : -1, owner);
+    connect(m_ok, &QPushButton::clicked, this, &DeleteServerPairDialog::cmdOK_Click);
 }
 
 void DeleteServerPairDialog::cmdOK_Click() {
