@@ -380,11 +380,11 @@ const std::vector<MainWindow::CommandEntry>& MainWindow::commandTable() {
         one(CMD_MAILTO_HANDOVER, false, [](W& w, int, qintptr length) { w.cmdMailtoHandover(length); }),
         one(CMD_MAKE_DEFAULT_CLIENT, false, [](W& w, int, qintptr) { w.cmdMakeDefaultClient(); }),
         one(CMD_SEND_RECEIVE, true, [](W& w, int, qintptr origin) { w.cmdSendReceive(int(origin)); }),
-        one(CMD_STOP_SESSIONS, false, [](W& w, int, qintptr) { w.cmdStopSessions(); }),
-        one(CMD_NEXT_SERVER_PAIR, false, [](W& w, int, qintptr origin) { w.cmdNextServerPair(int(origin)); }),
+        one(CMD_STOP_SESSIONS, false, [](W& w, int, qintptr) { w.m_mail->stopSessions(); }),
+        one(CMD_NEXT_SERVER_PAIR, false, [](W& w, int, qintptr origin) { w.m_mail->nextServerPair(int(origin)); }),
         one(CMD_SEND_RECEIVE_DIALOG, false,
             [](W& w, int, qintptr) {
-                if (!w.smtpIdle()) {
+                if (!w.client().smtpIdle()) {
                     inform(&w, QStringLiteral("Please wait for all the emails to be sent"));
                     return;
                 }
@@ -447,7 +447,7 @@ const std::vector<MainWindow::CommandEntry>& MainWindow::commandTable() {
             [](W& w, int, qintptr) {
                 if (!w.hasShownEmail() || w.m_shown->state != kStateSent)
                     return;
-                if (!w.smtpIdle()) {
+                if (!w.client().smtpIdle()) {
                     inform(&w, kWaitToCompose);
                     return;
                 }
@@ -646,8 +646,8 @@ void MainWindow::cmdAddressBook() {
     if (!m_addressBook || !m_mailbox)
         return;
     const int person = runAddressBookDialog(*this, -1);
-    loadAccountStore(AccountStore::AddressBook, m_user.accountFolder);
-    loadAccountStore(AccountStore::Groups, m_user.accountFolder);
+    m_mail->loadStore(AccountStore::AddressBook, m_user.accountFolder);
+    m_mail->loadStore(AccountStore::Groups, m_user.accountFolder);
     Mailbox_RefreshSenderIcons(m_view);
     if (person != -1 && m_addressBook && person >= 0 && person < std::int32_t(m_addressBook->people.size()))
         compose(kComposeToBookPerson, person);
@@ -657,7 +657,7 @@ void MainWindow::cmdGroups() {
     if (!m_groups || !m_mailbox)
         return;
     const int group = runGroupsDialog(*this, -1);
-    loadAccountStore(AccountStore::Groups, m_user.accountFolder);
+    m_mail->loadStore(AccountStore::Groups, m_user.accountFolder);
     if (group >= 0 && m_groups && group < m_groups->count())
         compose(kComposeToGroup, group);
 }
@@ -704,8 +704,8 @@ void MainWindow::cmdAddRecipients(int command) {
             email.modified = 1;
     } else if (command == CMD_ADD_GROUP) {
         const int group = runGroupsDialog(*this, -2);
-        loadAccountStore(AccountStore::AddressBook, m_user.accountFolder);
-        loadAccountStore(AccountStore::Groups, m_user.accountFolder);
+        m_mail->loadStore(AccountStore::AddressBook, m_user.accountFolder);
+        m_mail->loadStore(AccountStore::Groups, m_user.accountFolder);
         if (group >= 0 && m_groups && group < m_groups->count()) {
             email.modified = 1;
             for (std::int32_t id : m_groups->items[std::size_t(group)].members) {
@@ -848,8 +848,8 @@ void MainWindow::cmdMakeGroup() {
     AddressBook_Save(*m_addressBook, m_programFolder, m_user.accountFolder);
     Groups_Save(*m_groups, m_programFolder, m_user.accountFolder);
     runGroupsDialog(*this, group);
-    loadAccountStore(AccountStore::Groups, m_user.accountFolder);
-    loadAccountStore(AccountStore::AddressBook, m_user.accountFolder);
+    m_mail->loadStore(AccountStore::Groups, m_user.accountFolder);
+    m_mail->loadStore(AccountStore::AddressBook, m_user.accountFolder);
     Mailbox_RefreshSenderIcons(m_view);
     onPaintIconField(kPaintIconField);
     onPaintEmailPane(kEmailPaneWhole);

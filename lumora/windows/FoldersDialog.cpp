@@ -53,8 +53,8 @@ bool moveMailboxFile(const QString& from, const QString& to) {
 
 FoldersDialog::FoldersDialog(MainWindow& window)
     : ListDialog(&window, &window, QStringLiteral("Folders"), QStringLiteral("Folders")), m_window(window),
-      m_folders(*window.folders()), m_book(*window.addressBook()), m_programFolder(window.programFolder()),
-      m_accountFolder(window.userSettings().accountFolder) {
+      m_folders(*window.client().folders()), m_book(*window.client().addressBook()),
+      m_programFolder(window.programFolder()), m_accountFolder(window.client().userSettings().accountFolder) {
     m_folderList = ui::make<QListWidget>(nullptr, QStringLiteral("list1044"));
     m_folderList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_new = makeButton(QStringLiteral("cmdNew"), QStringLiteral("New..."));
@@ -98,7 +98,7 @@ FoldersDialog::FoldersDialog(MainWindow& window)
 }
 
 int FoldersDialog::run(MainWindow& window) {
-    if (!window.folders() || !window.addressBook())
+    if (!window.client().folders() || !window.client().addressBook())
         return 0;
     FoldersDialog dialog(window);
     return dialog.exec() == QDialog::Accepted ? 1 : 0;
@@ -257,7 +257,7 @@ void FoldersDialog::cmdDelete_Click() {
         return;
 
     // The main window must not go on showing, and later save, the mailbox of a folder that is gone.
-    MailboxView& view = m_window.mailboxView();
+    MailboxView& view = m_window.client().mailboxView();
     if (m_folders.current == index && view.current && view.folders == &m_folders)
         Mailbox_OpenFolder(view, kInFolder);
 

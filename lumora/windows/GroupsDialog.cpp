@@ -36,8 +36,8 @@ constexpr int kChooseGroup = -2;
 GroupsDialog::GroupsDialog(MainWindow& window, int parameter)
     : ListDialog(&window, &window, QStringLiteral("Groups"),
                  parameter == kChooseGroup ? QStringLiteral("Add group to the To: list") : QStringLiteral("Groups")),
-      m_window(window), m_groups(*window.groups()), m_book(*window.addressBook()),
-      m_programFolder(window.programFolder()), m_accountFolder(window.userSettings().accountFolder),
+      m_window(window), m_groups(*window.client().groups()), m_book(*window.client().addressBook()),
+      m_programFolder(window.programFolder()), m_accountFolder(window.client().userSettings().accountFolder),
       m_choosing(parameter == kChooseGroup) {
 
     m_groupList = ui::make<QListWidget>(nullptr, QStringLiteral("list1037"));
@@ -86,7 +86,7 @@ GroupsDialog::GroupsDialog(MainWindow& window, int parameter)
 }
 
 int GroupsDialog::run(MainWindow& window, int parameter) {
-    if (!window.groups() || !window.addressBook())
+    if (!window.client().groups() || !window.client().addressBook())
         return -1;
     GroupsDialog dialog(window, parameter);
     dialog.exec();

@@ -636,10 +636,7 @@ void MainWindow::onDestroy() {
 }
 
 void MainWindow::afterMessageLoop() {
-    if (m_pop3 && !m_pop3->isIdle())
-        m_pop3->stop();
-    if (m_smtp && !m_smtp->isIdle())
-        m_smtp->stop();
+    m_mail->stopSessions();
     freeState();
 }
 
@@ -775,62 +772,6 @@ void MainWindow::setWaitCursor(bool wait) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
     else
         QApplication::restoreOverrideCursor();
-}
-
-void MainWindow::saveAccountStore(AccountStore store, const QString& accountFolder) {
-    switch (store) {
-    case AccountStore::Folders:
-        Folders_Save(*m_folders, m_programFolder, accountFolder);
-        break;
-    case AccountStore::Groups:
-        if (m_groups)
-            Groups_Save(*m_groups, m_programFolder, accountFolder);
-        break;
-    case AccountStore::AddressBook:
-        if (m_addressBook)
-            AddressBook_Save(*m_addressBook, m_programFolder, accountFolder);
-        break;
-    case AccountStore::CurrentEmail:
-        Mailbox_SaveCurrentEmail(m_view);
-        break;
-    case AccountStore::CurrentIndex:
-        Mailbox_SaveCurrentIndex(m_view);
-        break;
-    case AccountStore::UserDictionary:
-        if (m_dictionary)
-            UserDictionary_Save(*m_dictionary, m_programFolder, accountFolder);
-        break;
-    case AccountStore::StandardReplies:
-        if (m_standardReplies)
-            StandardReplies_Save(*m_standardReplies, m_programFolder, accountFolder);
-        break;
-    }
-}
-
-void MainWindow::loadAccountStore(AccountStore store, const QString& accountFolder) {
-    switch (store) {
-    case AccountStore::Folders:
-        Folders_Load(*m_folders, m_programFolder, accountFolder);
-        break;
-    case AccountStore::Groups:
-        Groups_Load(m_groups, m_programFolder, accountFolder);
-        break;
-    case AccountStore::AddressBook:
-        AddressBook_Load(m_addressBook, m_programFolder, accountFolder);
-        m_view.addressBook = m_addressBook.get();
-        m_filingStores.addressBook = m_addressBook.get();
-        break;
-    case AccountStore::UserDictionary:
-        if (m_dictionary)
-            UserDictionary_Load(*m_dictionary, m_programFolder, accountFolder);
-        break;
-    case AccountStore::StandardReplies:
-        StandardReplies_Load(m_standardReplies, m_programFolder, accountFolder);
-        break;
-    case AccountStore::CurrentEmail:
-    case AccountStore::CurrentIndex:
-        break;
-    }
 }
 
 void MainWindow::openInFolder() {

@@ -60,8 +60,8 @@ StandardReplyDialog::StandardReplyDialog(MainWindow& window, int insertMode)
     // Opened without an email being written it only edits the replies, as the menu item says.
     : ListDialog(&window, &window, QStringLiteral("StandardReply"),
                  insertMode == 1 ? QStringLiteral("Insert Standard Reply") : QStringLiteral("Edit Standard Replies")),
-      m_replies(*window.standardReplies()), m_programFolder(window.programFolder()),
-      m_accountFolder(window.userSettings().accountFolder), m_insert(insertMode == 1) {
+      m_replies(*window.client().standardReplies()), m_programFolder(window.programFolder()),
+      m_accountFolder(window.client().userSettings().accountFolder), m_insert(insertMode == 1) {
     m_list = ui::make<QListWidget>(nullptr, QStringLiteral("list1053"));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_name = ui::make<QLineEdit>(nullptr, QStringLiteral("edit1052"));
@@ -93,7 +93,7 @@ StandardReplyDialog::StandardReplyDialog(MainWindow& window, int insertMode)
 }
 
 int StandardReplyDialog::run(MainWindow& window, int insertMode) {
-    if (!window.standardReplies())
+    if (!window.client().standardReplies())
         return -1;
     StandardReplyDialog dialog(window, insertMode);
     dialog.exec();
@@ -236,7 +236,7 @@ void StandardReplyDialog::lstReplies_Change() {
 // Import
 
 ImportDialog::ImportDialog(MainWindow& window, QWidget* owner)
-    : CentredDialog(owner ? owner : &window, &window), m_window(window), m_book(*window.addressBook()) {
+    : CentredDialog(owner ? owner : &window, &window), m_window(window), m_book(*window.client().addressBook()) {
     setObjectName(QStringLiteral("Import"));
     setWindowTitle(QStringLiteral("Import"));
     setModal(true);
@@ -293,7 +293,7 @@ ImportDialog::ImportDialog(MainWindow& window, QWidget* owner)
 }
 
 int ImportDialog::run(MainWindow& window, QWidget* owner) {
-    if (!window.addressBook())
+    if (!window.client().addressBook())
         return 0;
     ImportDialog dialog(window, owner);
     return dialog.exec() == QDialog::Accepted ? 1 : 0;
@@ -335,7 +335,7 @@ void ImportDialog::cmdOK_Click() {
         report(AddressBook_ImportOutlook(m_book, outlook));
     if (!eudora.isEmpty())
         report(AddressBook_ImportEudora(m_book, eudora));
-    AddressBook_Save(m_book, m_window.programFolder(), m_window.userSettings().accountFolder);
+    AddressBook_Save(m_book, m_window.programFolder(), m_window.client().userSettings().accountFolder);
     done(QDialog::Accepted);
 }
 

@@ -8,7 +8,7 @@
 namespace lumora {
 
 bool WindowAccountHost::smtpIdle() {
-    return m_window.smtpIdle();
+    return m_window.client().smtpIdle();
 }
 
 void WindowAccountHost::setWaitCursor(bool wait) {
@@ -20,11 +20,11 @@ void WindowAccountHost::setMenuItemChecked(int submenuPosition, bool checked) {
 }
 
 void WindowAccountHost::saveStore(AccountStore store, const QString& accountFolder) {
-    m_window.saveAccountStore(store, accountFolder);
+    m_window.client().saveStore(store, accountFolder);
 }
 
 void WindowAccountHost::loadStore(AccountStore store, const QString& accountFolder) {
-    m_window.loadAccountStore(store, accountFolder);
+    m_window.client().loadStore(store, accountFolder);
 }
 
 void WindowAccountHost::openInFolder() {
@@ -32,7 +32,7 @@ void WindowAccountHost::openInFolder() {
 }
 
 bool WindowAccountHost::openMailboxHasUnreadOrDrafts() {
-    return m_window.mailbox() && m_window.mailbox()->hasUnreadOrDrafts != 0;
+    return m_window.client().mailbox() && m_window.client().mailbox()->hasUnreadOrDrafts != 0;
 }
 
 void WindowAccountHost::setWindowIcon(int resource) {

@@ -97,14 +97,6 @@ inline constexpr int CMD_STANDARD_REPLY = 32804;
 inline constexpr int CMD_PASTE_AS_QUOTATION = 32810;
 inline constexpr int CMD_NEXT_UNREAD = 32812;
 
-// Origin codes of the send-and-receive command (its parameter).
-inline constexpr int ORIGIN_USER = 0;
-inline constexpr int ORIGIN_SEND_ONLY = 3;
-inline constexpr int ORIGIN_STARTUP = 4;
-inline constexpr int ORIGIN_RECEIVE_ONLY = 5;
-inline constexpr int ORIGIN_AUTOMATIC = 6;
-inline constexpr int ORIGIN_USER_BOTH = 7;
-
 // What the notification-area icon is told.
 enum class TrayOperation { Add, Change, Remove };
 

@@ -279,11 +279,11 @@ TransferState MainWindow::transferState() const {
     TransferState state;
     if (!pop3Idle()) {
         state.receiving = true;
-        state.toFetch = m_pop3->remainingCount();
+        state.toFetch = m_mail->remainingToFetch();
     }
     if (!smtpIdle()) {
         state.sending = true;
-        state.queued = m_smtp->queuedCount();
+        state.queued = m_mail->queuedToSend();
     }
     return state;
 }

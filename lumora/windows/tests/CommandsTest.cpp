@@ -161,9 +161,9 @@ TEST_F(CommandsTest, MenuStatesBySituation) {
 
     // The Search folder, showing a received email found there.
     window->searchMemory().caseInsensitive = true;
-    MailboxView& view = window->mailboxView();
+    MailboxView& view = window->client().mailboxView();
     Search_FindEmails(view, "Bob", "", "", "", true, false);
-    ASSERT_EQ(window->folders()->current, kSearchFolder);
+    ASSERT_EQ(window->client().folders()->current, kSearchFolder);
     ASSERT_EQ(mailbox().count(), 1);
     Mailbox_ShowSelectedEmail(view, 0);
     open(2);
@@ -180,7 +180,7 @@ TEST_F(CommandsTest, MenuStatesBySituation) {
 
     // No email: an empty folder.
     show(kDoneFolder);
-    ASSERT_EQ(window->shownEmail()->state, kStateNone);
+    ASSERT_EQ(window->client().shownEmail()->state, kStateNone);
     open(0);
     open(1);
     open(2);
@@ -220,8 +220,8 @@ TEST_F(CommandsTest, AnAcceleratorOfAGrayedItemSendsNothing) {
     const int boxes = int(DialogSeam::shown().size());
     window->activateWindow();
     // In the Search folder "Delete email" is grayed: Ctrl+D deletes nothing there.
-    Search_FindEmails(window->mailboxView(), "Bob", "", "", "", true, false);
-    Mailbox_ShowSelectedEmail(window->mailboxView(), 0);
+    Search_FindEmails(window->client().mailboxView(), "Bob", "", "", "", true, false);
+    Mailbox_ShowSelectedEmail(window->client().mailboxView(), 0);
     QTest::keyClick(window.get(), Qt::Key_D, Qt::ControlModifier);
     ASSERT_EQ(mailbox().count(), 1);
     EXPECT_EQ(mailbox().icons[0].deleted, 0);
@@ -338,7 +338,7 @@ TEST_F(CommandsTest, QueueAsksItsQuestionsInTurn) {
     EXPECT_TRUE(DialogSeam::lastShown().text.startsWith("You haven't added any people to the To: field"));
     EXPECT_EQ(DialogSeam::lastShown().icon, platform::ui::MsgBoxIcon::Information);
     EXPECT_EQ(DialogSeam::lastShown().title, "Lumora Email");
-    EXPECT_EQ(window->shownEmail()->state, kStateWriting);
+    EXPECT_EQ(window->client().shownEmail()->state, kStateWriting);
 
     const struct {
         std::int32_t id;
@@ -353,11 +353,11 @@ TEST_F(CommandsTest, QueueAsksItsQuestionsInTurn) {
         DialogSeam::queueButton(platform::vbNo);
         window->runCommand(CMD_QUEUE);
         EXPECT_EQ(DialogSeam::lastShown().text, QString::fromLatin1(c.question));
-        EXPECT_EQ(window->shownEmail()->state, kStateWriting);
+        EXPECT_EQ(window->client().shownEmail()->state, kStateWriting);
         EXPECT_EQ(iconOf(c.id).state, kStateWriting);
         DialogSeam::queueButton(platform::vbYes);
         window->runCommand(CMD_QUEUE);
-        EXPECT_EQ(window->shownEmail()->state, kStateQueued);
+        EXPECT_EQ(window->client().shownEmail()->state, kStateQueued);
         EXPECT_EQ(iconOf(c.id).state, kStateQueued);
     }
 
@@ -366,10 +366,10 @@ TEST_F(CommandsTest, QueueAsksItsQuestionsInTurn) {
     const int boxes = int(DialogSeam::shown().size());
     window->activateWindow();
     QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
-    EXPECT_EQ(window->shownEmail()->state, kStateQueued);
-    EXPECT_EQ(window->shownEmail()->modified, 1);
+    EXPECT_EQ(window->client().shownEmail()->state, kStateQueued);
+    EXPECT_EQ(window->client().shownEmail()->modified, 1);
     QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
-    EXPECT_EQ(window->shownEmail()->state, kStateWriting);
+    EXPECT_EQ(window->client().shownEmail()->state, kStateWriting);
     EXPECT_EQ(iconOf(ready).state, kStateWriting);
     EXPECT_EQ(int(DialogSeam::shown().size()), boxes);
     // Only the Out folder queues.
@@ -388,7 +388,7 @@ TEST_F(CommandsTest, QueueRefusesARecipientThatIsNoAddress) {
     EXPECT_EQ(DialogSeam::lastShown().text,
               "This email can't be sent to the address:\n\n       \"Doe\n\nPlease correct "
               "the address and send the email again.");
-    EXPECT_EQ(window->shownEmail()->state, kStateWriting);
+    EXPECT_EQ(window->client().shownEmail()->state, kStateWriting);
     EXPECT_EQ(iconOf(bad).state, kStateWriting);
 }
 
@@ -462,7 +462,7 @@ TEST_F(CommandsTest, DeleteAsksOnlyInOutForAnEmailWithText) {
     EXPECT_EQ(int(DialogSeam::shown().size()), boxes);
     // The deletion is in the stored index.
     Mailbox stored;
-    Mailbox_LoadIndex(stored, program, window->userSettings(), "In");
+    Mailbox_LoadIndex(stored, program, window->client().userSettings(), "In");
     bool found = false;
     for (const MailboxIcon& icon : stored.icons)
         if (icon.id == received) {
@@ -479,14 +479,14 @@ TEST_F(CommandsTest, ReplyInJunkAsksFirstAndForwardDoesNot) {
     DialogSeam::queueButton(platform::vbNo);
     window->runCommand(CMD_REPLY);
     EXPECT_TRUE(DialogSeam::lastShown().text.startsWith("You are replying to an email that is in your Junk folder."));
-    EXPECT_EQ(window->folders()->current, kJunkFolder);
+    EXPECT_EQ(window->client().folders()->current, kJunkFolder);
 
     const int boxes = int(DialogSeam::shown().size());
     window->runCommand(CMD_FORWARD);
     EXPECT_EQ(int(DialogSeam::shown().size()), boxes);
-    EXPECT_EQ(window->folders()->current, kOutFolder);
-    EXPECT_EQ(window->shownEmail()->state, kStateWriting);
-    EXPECT_EQ(window->shownEmail()->subject, "Fwd: Buy");
+    EXPECT_EQ(window->client().folders()->current, kOutFolder);
+    EXPECT_EQ(window->client().shownEmail()->state, kStateWriting);
+    EXPECT_EQ(window->client().shownEmail()->subject, "Fwd: Buy");
 }
 
 TEST_F(CommandsTest, MakePeopleIntoAGroupCountsThePeopleMissing) {
@@ -498,29 +498,29 @@ TEST_F(CommandsTest, MakePeopleIntoAGroupCountsThePeopleMissing) {
     DialogSeam::queueButton(platform::vbNo);
     window->runCommand(CMD_MAKE_GROUP);
     EXPECT_TRUE(DialogSeam::lastShown().text.startsWith("There are 3 people in this group who are not in your\n"));
-    EXPECT_EQ(window->addressBook()->people.size(), 1u);
-    EXPECT_EQ(window->groups()->count(), 0);
+    EXPECT_EQ(window->client().addressBook()->people.size(), 1u);
+    EXPECT_EQ(window->client().groups()->count(), 0);
 
     test::ModalCloser closer;
     DialogSeam::queueButton(platform::vbYes);
     window->runCommand(CMD_MAKE_GROUP);
-    const AddressBook& saved = *window->addressBook();
+    const AddressBook& saved = *window->client().addressBook();
     ASSERT_EQ(saved.people.size(), 4u);
     const int alice = AddressBook_FindByAddress(&saved, "alice@example.org");
     ASSERT_GE(alice, 0);
     EXPECT_EQ(saved.people[std::size_t(alice)].sound, "Boing");
     EXPECT_EQ(saved.people[std::size_t(alice)].dismissFolderId, 4);
-    ASSERT_EQ(window->groups()->count(), 1);
-    EXPECT_EQ(Groups_GetName(*window->groups(), 0), "A new group");
+    ASSERT_EQ(window->client().groups()->count(), 1);
+    EXPECT_EQ(Groups_GetName(*window->client().groups(), 0), "A new group");
     // Alice, Carol, Dave and Erin; never the user.
-    EXPECT_EQ(Groups_GetMemberCount(*window->groups(), 0), 4);
+    EXPECT_EQ(Groups_GetMemberCount(*window->client().groups(), 0), 4);
 
     // Everyone known now: no question.
     const int boxes = int(DialogSeam::shown().size());
     window->runCommand(CMD_MAKE_GROUP);
     EXPECT_EQ(int(DialogSeam::shown().size()), boxes);
-    EXPECT_EQ(window->groups()->count(), 2);
-    EXPECT_EQ(Groups_GetName(*window->groups(), 1), "A new group (2)");
+    EXPECT_EQ(window->client().groups()->count(), 2);
+    EXPECT_EQ(Groups_GetName(*window->client().groups(), 1), "A new group (2)");
 }
 
 TEST_F(CommandsTest, MakingAGroupWithOneMissingPersonAsksInTheSingular) {
@@ -577,7 +577,7 @@ TEST_F(CommandsTest, AttachmentFolderAndWebsiteGoToTheDesktopAsOneArgumentEach) 
     const std::int32_t mail = storeReceived("In", "Alice", "Files");
     start();
     show(kInFolder, mail);
-    Email& email = *window->shownEmail();
+    Email& email = *window->client().shownEmail();
     email.attachments.append(EmailAttachment{"report; rm -rf.txt", "/tmp/some \"folder\"/", 10});
     // An opener that notes each argument it is given, one to a line.
     const QString log = tempPath("opened");
@@ -608,7 +608,7 @@ TEST_F(CommandsTest, WhatTheDesktopCannotOpenIsNamedInABox) {
     show(kInFolder, mail);
     const QString folder = tempPath("Attach");
     writeFile("Attach/Résumé.pdf", "%PDF-1.4\n");
-    window->shownEmail()->attachments.append(EmailAttachment{"Résumé.pdf", folder + "/", 9});
+    window->client().shownEmail()->attachments.append(EmailAttachment{"Résumé.pdf", folder + "/", 9});
     const struct {
         const char* opener; // the desktop's opener on PATH; nullptr: none at all
         int command;
@@ -652,23 +652,23 @@ TEST_F(CommandsTest, OpeningAFoundEmailShowsItInItsFolder) {
     const std::int32_t bob = storeReceived("In", "Bob", "Two");
     storeReceived("In", "Carol", "Three");
     start();
-    Search_FindEmails(window->mailboxView(), "Bob", "", "", "", true, false);
+    Search_FindEmails(window->client().mailboxView(), "Bob", "", "", "", true, false);
     ASSERT_EQ(mailbox().count(), 1);
-    Mailbox_ShowSelectedEmail(window->mailboxView(), 0);
+    Mailbox_ShowSelectedEmail(window->client().mailboxView(), 0);
     window->runCommand(CMD_OPEN_FOUND_EMAIL);
-    EXPECT_EQ(window->folders()->current, kInFolder);
+    EXPECT_EQ(window->client().folders()->current, kInFolder);
     ASSERT_GE(mailbox().selected, 0);
     EXPECT_EQ(mailbox().icons[std::size_t(mailbox().selected)].id, bob);
     EXPECT_EQ(mailbox().markedCount, 1);
-    EXPECT_EQ(window->shownEmail()->subject, "Two");
+    EXPECT_EQ(window->client().shownEmail()->subject, "Two");
 
     // Gone from its folder since the search: told so.
-    Search_FindEmails(window->mailboxView(), "Bob", "", "", "", true, false);
-    Mailbox_ShowSelectedEmail(window->mailboxView(), 0);
+    Search_FindEmails(window->client().mailboxView(), "Bob", "", "", "", true, false);
+    Mailbox_ShowSelectedEmail(window->client().mailboxView(), 0);
     show(kInFolder, bob);
     window->runCommand(CMD_DELETE_EMAIL);
-    Search_FindEmails(window->mailboxView(), "Carol", "", "", "", true, false);
-    Mailbox_ShowSelectedEmail(window->mailboxView(), 0);
+    Search_FindEmails(window->client().mailboxView(), "Carol", "", "", "", true, false);
+    Mailbox_ShowSelectedEmail(window->client().mailboxView(), 0);
     mailbox().icons[0].id = bob; // a result that points at the deleted email
     DialogSeam::queueButton(platform::vbOK);
     window->runCommand(CMD_OPEN_FOUND_EMAIL);
@@ -687,12 +687,12 @@ TEST_F(CommandsTest, CutCopyAndPasteGoThroughTheClipboardAsText) {
     Editor_SetCaret(11);
     QTest::keyClick(window.get(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "world");
-    EXPECT_EQ(window->shownEmail()->body, "Hello world");
+    EXPECT_EQ(window->client().shownEmail()->body, "Hello world");
     QTest::keyClick(window.get(), Qt::Key_X, Qt::ControlModifier);
-    EXPECT_EQ(window->shownEmail()->body, "Hello ");
+    EXPECT_EQ(window->client().shownEmail()->body, "Hello ");
     QGuiApplication::clipboard()->setText(QString::fromUtf8("there Ωmega"));
     QTest::keyClick(window.get(), Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(window->shownEmail()->body, "Hello there ?mega");
+    EXPECT_EQ(window->client().shownEmail()->body, "Hello there ?mega");
 
     // A clipboard without text pastes nothing; the item is grayed and the key sends nothing.
     auto* picture = new QMimeData;
@@ -701,7 +701,7 @@ TEST_F(CommandsTest, CutCopyAndPasteGoThroughTheClipboardAsText) {
     window->onInitMenuPopup(1);
     EXPECT_FALSE(item(CMD_PASTE)->isEnabled());
     window->runCommand(CMD_PASTE);
-    EXPECT_EQ(window->shownEmail()->body, "Hello there ?mega");
+    EXPECT_EQ(window->client().shownEmail()->body, "Hello there ?mega");
 
     // A received email is copied from, never cut.
     show(kInFolder, received);
@@ -710,7 +710,7 @@ TEST_F(CommandsTest, CutCopyAndPasteGoThroughTheClipboardAsText) {
     Editor_SetCaret(4);
     window->runCommand(CMD_CUT);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "Read");
-    EXPECT_EQ(window->shownEmail()->subject, "Read only");
+    EXPECT_EQ(window->client().shownEmail()->subject, "Read only");
 }
 
 TEST_F(CommandsTest, DialogCommandsOpenTheirDialogs) {

@@ -454,7 +454,7 @@ protected:
         QCoreApplication::processEvents();
         ASSERT_EQ(window->clientHeight(), 560);
         window->cmdNewEmail("ann@example.org");
-        Email& email = *window->shownEmail();
+        Email& email = *window->client().shownEmail();
         ASSERT_EQ(email.state, kStateWriting);
         email.subject = subject;
         Email_SetText(email, body);
@@ -463,7 +463,7 @@ protected:
     }
 
     QWidget* client() const { return window->clientArea(); }
-    Email& email() const { return *window->shownEmail(); }
+    Email& email() const { return *window->client().shownEmail(); }
     ScrollBar& bar() const { return *window->textScrollBar(); }
     // The client point over a body character.
     QPoint bodyPoint(int index) const {

@@ -35,7 +35,7 @@ protected:
     }
     QStringList groupNames() const {
         QStringList out;
-        for (const Group& g : window->groups()->items)
+        for (const Group& g : window->client().groups()->items)
             out << g.name;
         return out;
     }
@@ -72,7 +72,7 @@ TEST_F(GroupsDialogTest, MembersMoveInAndOutAndOkWritesBothStores) {
     selectRows(dialog.membersList(), {"Ann Lee", "Cy Doe", "Di Fox"});
     dialog.cmdRemove_Click();
     EXPECT_TRUE(rows(dialog.membersList()).isEmpty());
-    EXPECT_EQ(window->groups()->items[0].members, (std::vector<std::int32_t>{99}));
+    EXPECT_EQ(window->client().groups()->items[0].members, (std::vector<std::int32_t>{99}));
     selectRows(dialog.othersList(), {"Bo Ray", "Ed Kay"});
     dialog.cmdAdd_Click();
     EXPECT_EQ(rows(dialog.membersList()), (QStringList{"Bo Ray", "Ed Kay"}));
@@ -118,7 +118,7 @@ TEST_F(GroupsDialogTest, TheChooserAddsAGroupAndCannotConfirmWithoutOne) {
     emit dialog.groupList()->itemDoubleClicked(dialog.groupList()->currentItem());
     EXPECT_EQ(dialog.result(), 0);
 
-    window->groups()->items.clear();
+    window->client().groups()->items.clear();
     GroupsDialog empty(*window, -2);
     EXPECT_FALSE(empty.okButton()->isEnabled());
     EXPECT_FALSE(empty.emailButton()->isEnabled());

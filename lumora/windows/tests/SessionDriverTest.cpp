@@ -98,8 +98,8 @@ protected:
         Accounts_Save(accounts, program);
         window = std::make_unique<MainWindow>(program);
         ASSERT_TRUE(window->startUp(QString(), SW_SHOWNORMAL));
-        window->pop3Socket()->setTransportFactory([this] { return transport(pop3Hosts, failConnects); });
-        window->smtpSocket()->setTransportFactory([this] { return transport(smtpHosts, false); });
+        window->client().pop3Socket()->setTransportFactory([this] { return transport(pop3Hosts, failConnects); });
+        window->client().smtpSocket()->setTransportFactory([this] { return transport(smtpHosts, false); });
     }
 
     // A peer that accepts the connection and then says nothing (or refuses it), noting the host.
@@ -155,21 +155,21 @@ TEST_F(SessionDriverTest, OriginCodesChooseTheSessionsAndOnlyTheMenuCodeResetsTh
         pop3Hosts.clear();
         smtpHosts.clear();
         tick2(3);
-        const int counter = window->autoCheckCounter();
+        const int counter = window->client().autoCheckCounter();
         ASSERT_GE(counter, 1500);
         window->runCommand(CMD_SEND_RECEIVE, c.origin);
-        EXPECT_EQ(window->autoCheckCounter(), c.resetsCounter ? 0 : counter);
+        EXPECT_EQ(window->client().autoCheckCounter(), c.resetsCounter ? 0 : counter);
         ASSERT_TRUE(platform::waitUntil(
             [&] { return pop3Hosts.size() == (c.receives ? 1 : 0) && smtpHosts.size() == (c.sends ? 1 : 0); }, 30000));
         EXPECT_EQ(pop3Hosts, c.receives ? QStringList{"pop0.example.test"} : QStringList{});
         EXPECT_EQ(smtpHosts, c.sends ? QStringList{"smtp0.example.test"} : QStringList{});
-        EXPECT_EQ(window->pop3Idle(), !c.receives);
+        EXPECT_EQ(window->client().pop3Idle(), !c.receives);
         if (c.receives) {
-            EXPECT_EQ(window->pop3Session()->origin(), c.origin);
+            EXPECT_EQ(window->client().pop3Session()->origin(), c.origin);
         }
         window->runCommand(CMD_STOP_SESSIONS);
-        EXPECT_TRUE(window->pop3Idle());
-        EXPECT_TRUE(window->smtpIdle());
+        EXPECT_TRUE(window->client().pop3Idle());
+        EXPECT_TRUE(window->client().smtpIdle());
         settle(50);
         // A stopped session asks for no next pair.
         EXPECT_EQ(pop3Hosts.size(), c.receives ? 1 : 0);
@@ -183,7 +183,7 @@ TEST_F(SessionDriverTest, NothingQueuedStartsNoSmtpSession) {
     ASSERT_TRUE(platform::waitUntil([&] { return pop3Hosts.size() == 1; }, 30000));
     settle(50);
     EXPECT_TRUE(smtpHosts.isEmpty());
-    EXPECT_TRUE(window->smtpIdle());
+    EXPECT_TRUE(window->client().smtpIdle());
 }
 
 // What a session would need and does not have is asked for in the dialog that holds it; no session starts.
@@ -203,13 +203,13 @@ TEST_F(SessionDriverTest, MissingServerOrAccountDataStartsNoSession) {
         {"no full name", [](ServerPair&, UserSettings& u) { u.fullName.clear(); }, "UserSettings"},
         {"no own address", [](ServerPair&, UserSettings& u) { u.emailAddress.clear(); }, "UserSettings"},
     };
-    const ServerPair good = window->serverPairs().pairs[0];
-    const UserSettings goodUser = window->userSettings();
+    const ServerPair good = window->client().serverPairs().pairs[0];
+    const UserSettings goodUser = window->client().userSettings();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        window->serverPairs().pairs[0] = good;
-        window->userSettings() = goodUser;
-        c.spoil(window->serverPairs().pairs[0], window->userSettings());
+        window->client().serverPairs().pairs[0] = good;
+        window->client().userSettings() = goodUser;
+        c.spoil(window->client().serverPairs().pairs[0], window->client().userSettings());
         QString opened;
         test::WhenModal<QDialog> cancel([&](QDialog* dialog) {
             opened = dialog->objectName();
@@ -220,8 +220,8 @@ TEST_F(SessionDriverTest, MissingServerOrAccountDataStartsNoSession) {
         EXPECT_EQ(opened, QString::fromLatin1(c.dialog));
         EXPECT_TRUE(pop3Hosts.isEmpty());
         EXPECT_TRUE(smtpHosts.isEmpty());
-        EXPECT_TRUE(window->pop3Idle());
-        EXPECT_TRUE(window->smtpIdle());
+        EXPECT_TRUE(window->client().pop3Idle());
+        EXPECT_TRUE(window->client().smtpIdle());
     }
 }
 
@@ -236,9 +236,9 @@ TEST_F(SessionDriverTest, ReceivePassFetchesPairZeroAndThePairsAnAccountUses) {
     start();
     failConnects = true; // each session ends at once, as a server that refuses does; origin 4 shows no box
     window->runCommand(CMD_SEND_RECEIVE, ORIGIN_STARTUP);
-    ASSERT_TRUE(platform::waitUntil([&] { return window->pop3PairIndex() == 3; }, 30000));
+    ASSERT_TRUE(platform::waitUntil([&] { return window->client().pop3PairIndex() == 3; }, 30000));
     settle(100);
-    EXPECT_TRUE(window->pop3Idle());
+    EXPECT_TRUE(window->client().pop3Idle());
     // Refused connections: one for pair 0 and one for pair 2.
     EXPECT_EQ(pop3Hosts, (QStringList{"refused", "refused"}));
 
@@ -247,11 +247,11 @@ TEST_F(SessionDriverTest, ReceivePassFetchesPairZeroAndThePairsAnAccountUses) {
     pop3Hosts.clear();
     window->runCommand(CMD_SEND_RECEIVE, ORIGIN_STARTUP);
     ASSERT_TRUE(platform::waitUntil([&] { return pop3Hosts.size() == 1; }, 30000));
-    EXPECT_EQ(window->pop3PairIndex(), 0);
+    EXPECT_EQ(window->client().pop3PairIndex(), 0);
     window->runCommand(CMD_NEXT_SERVER_PAIR, ORIGIN_STARTUP); // as the session's end would
-    EXPECT_EQ(window->pop3PairIndex(), 1);
+    EXPECT_EQ(window->client().pop3PairIndex(), 1);
     settle(100);
-    EXPECT_EQ(window->pop3PairIndex(), 2);
+    EXPECT_EQ(window->client().pop3PairIndex(), 2);
     EXPECT_EQ(pop3Hosts, (QStringList{"pop0.example.test"}));
     // Pair 0's session still runs: pair 2 waits for it.
     window->runCommand(CMD_STOP_SESSIONS);
@@ -265,11 +265,11 @@ TEST_F(SessionDriverTest, ReceivePassFetchesPairZeroAndThePairsAnAccountUses) {
     // The last pair ends the pass: nothing more starts.
     window->runCommand(CMD_NEXT_SERVER_PAIR, ORIGIN_STARTUP);
     settle(100);
-    EXPECT_EQ(window->pop3PairIndex(), 3);
+    EXPECT_EQ(window->client().pop3PairIndex(), 3);
     window->runCommand(CMD_NEXT_SERVER_PAIR, ORIGIN_STARTUP);
     settle(50);
     EXPECT_EQ(pop3Hosts.size(), 3);
-    EXPECT_TRUE(window->pop3Idle());
+    EXPECT_TRUE(window->client().pop3Idle());
 }
 
 TEST_F(SessionDriverTest, AHostNotFoundIsToldEvenToTheAutomaticCheckAndThePassGoesOn) {
@@ -287,30 +287,30 @@ TEST_F(SessionDriverTest, AHostNotFoundIsToldEvenToTheAutomaticCheckAndThePassGo
     EXPECT_EQ(DialogSeam::shown()[1].text, MailSocket::lookupErrorText(MailSocket::Kind::Pop3, "pop1.example.test"));
     EXPECT_EQ(DialogSeam::shown()[1].title, QStringLiteral("Lumora Email"));
     settle(100);
-    EXPECT_EQ(window->pop3PairIndex(), 1);
-    EXPECT_TRUE(window->pop3Idle());
+    EXPECT_EQ(window->client().pop3PairIndex(), 1);
+    EXPECT_TRUE(window->client().pop3Idle());
 }
 
 TEST_F(SessionDriverTest, AutomaticCheckFiresOnTheHundredAndTwentiethTickAndNeverWhileASessionRuns) {
     general.autoCheckMinutes = 1;
     start();
     tick2(119);
-    EXPECT_EQ(window->autoCheckCounter(), 119 * 500);
+    EXPECT_EQ(window->client().autoCheckCounter(), 119 * 500);
     tick2();
-    EXPECT_EQ(window->autoCheckCounter(), 0);
+    EXPECT_EQ(window->client().autoCheckCounter(), 0);
     ASSERT_TRUE(platform::waitUntil([&] { return pop3Hosts.size() == 1; }, 30000));
-    EXPECT_EQ(window->pop3Session()->origin(), ORIGIN_AUTOMATIC);
+    EXPECT_EQ(window->client().pop3Session()->origin(), ORIGIN_AUTOMATIC);
 
     // While the session runs the counter grows past the minute and nothing fires.
-    const int before = window->autoCheckCounter();
+    const int before = window->client().autoCheckCounter();
     tick2(130);
-    EXPECT_EQ(window->autoCheckCounter(), before + 130 * 500);
+    EXPECT_EQ(window->client().autoCheckCounter(), before + 130 * 500);
     settle(50);
     EXPECT_EQ(pop3Hosts.size(), 1);
     // Idle again: the next tick fires at once.
     window->runCommand(CMD_STOP_SESSIONS);
     tick2();
-    EXPECT_EQ(window->autoCheckCounter(), 0);
+    EXPECT_EQ(window->client().autoCheckCounter(), 0);
     ASSERT_TRUE(platform::waitUntil([&] { return pop3Hosts.size() == 2; }, 30000));
     window->runCommand(CMD_STOP_SESSIONS);
 }
@@ -333,7 +333,7 @@ TEST_F(SessionDriverTest, ATimeOutLetsGoOfEveryHeldScrollBarPart) {
     EXPECT_EQ(text.dragging, 0);
     EXPECT_EQ(text.autoDirection, 0);
     settle(100);
-    EXPECT_TRUE(window->pop3Idle());
+    EXPECT_TRUE(window->client().pop3Idle());
 }
 
 TEST_F(SessionDriverTest, StartReceiveMessageReceivesOnly) {
@@ -341,7 +341,7 @@ TEST_F(SessionDriverTest, StartReceiveMessageReceivesOnly) {
     start();
     window->onStartReceive();
     ASSERT_TRUE(platform::waitUntil([&] { return pop3Hosts.size() == 1; }, 30000));
-    EXPECT_EQ(window->pop3Session()->origin(), ORIGIN_RECEIVE_ONLY);
+    EXPECT_EQ(window->client().pop3Session()->origin(), ORIGIN_RECEIVE_ONLY);
     settle(50);
     EXPECT_TRUE(smtpHosts.isEmpty());
     window->runCommand(CMD_STOP_SESSIONS);
@@ -374,14 +374,14 @@ protected:
         start();
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 30000));
-        FolderList& folders = *window->folders();
+        FolderList& folders = *window->client().folders();
         // Done's tab as the window painted it (a tab of its own where nothing was painted yet).
         FolderTab& tab = folders.folders[kDoneFolder].tab;
         if (tab.width <= 0)
             tab = {400, 5, 60, 23};
         targetX = window->iconScrollBar()->position + tab.left + tab.width / 2;
         targetY = tab.top + tab.height / 2 - 26;
-        Mailbox& box = *window->mailbox();
+        Mailbox& box = *window->client().mailbox();
         ASSERT_EQ(box.count(), 1);
         MailboxIcon& icon = box.icons[0];
         ASSERT_EQ(icon.id, 1);
@@ -395,7 +395,7 @@ protected:
 
     int doneCount() {
         Mailbox done;
-        Mailbox_LoadIndex(done, program, window->userSettings(), QStringLiteral("Done"));
+        Mailbox_LoadIndex(done, program, window->client().userSettings(), QStringLiteral("Done"));
         int n = 0;
         for (const MailboxIcon& icon : done.icons)
             n += icon.deleted ? 0 : 1;
@@ -407,7 +407,7 @@ protected:
 };
 
 TEST_F(DismissalFlightTest, FliesOneHundredThirtyPixelsATickLandsOnTheThirdAndMovesOnTheFifth) {
-    Mailbox& box = *window->mailbox();
+    Mailbox& box = *window->client().mailbox();
     const MailboxIcon& icon = box.icons[0];
     struct Step {
         int x;
@@ -434,7 +434,7 @@ TEST_F(DismissalFlightTest, FliesOneHundredThirtyPixelsATickLandsOnTheThirdAndMo
 }
 
 TEST_F(DismissalFlightTest, StopsWhileTheWindowIsInactiveAndGoesOnWhenActiveAgain) {
-    const MailboxIcon& icon = window->mailbox()->icons[0];
+    const MailboxIcon& icon = window->client().mailbox()->icons[0];
     tick1();
     EXPECT_EQ(icon.drawX, targetX - 170);
     QWidget other;
@@ -456,7 +456,7 @@ TEST_F(DismissalFlightTest, StopsWhileTheWindowIsInactiveAndGoesOnWhenActiveAgai
 
 TEST_F(SessionDriverTest, UndoOfSelectAndChangeFolderAnswersTheFormerValue) {
     start();
-    Mailbox& box = *window->mailbox();
+    Mailbox& box = *window->client().mailbox();
     ASSERT_EQ(box.count(), 1);
     box.selected = 0;
     EXPECT_EQ(window->onUndoIcons(IconUndo::SelectIcon, 99), 1);
@@ -468,15 +468,15 @@ TEST_F(SessionDriverTest, UndoOfSelectAndChangeFolderAnswersTheFormerValue) {
     EXPECT_EQ(box.markedCount, 1);
 
     EXPECT_EQ(window->onUndoIcons(IconUndo::ChangeFolder, kDoneFolder), kInFolder);
-    EXPECT_EQ(window->folders()->current, kDoneFolder);
+    EXPECT_EQ(window->client().folders()->current, kDoneFolder);
     EXPECT_EQ(window->onUndoIcons(IconUndo::ChangeFolder, kInFolder), kDoneFolder);
-    EXPECT_EQ(window->folders()->current, kInFolder);
+    EXPECT_EQ(window->client().folders()->current, kInFolder);
     EXPECT_EQ(window->onUndoIcons(41, 0), 0);
 }
 
 TEST_F(SessionDriverTest, UndoOfDeleteBringsBackWhatIsLeftAndNamesEachIdGone) {
     start();
-    Mailbox& box = *window->mailbox();
+    Mailbox& box = *window->client().mailbox();
     ASSERT_EQ(box.count(), 1);
     box.icons[0].deleted = 1;
     IconUndo record;
@@ -500,15 +500,15 @@ TEST_F(SessionDriverTest, UndoOfAMoveTakesTheEmailBackFromItsFolder) {
     start();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 30000));
-    Mailbox& box = *window->mailbox();
+    Mailbox& box = *window->client().mailbox();
     // Dismissed to Done by hand: the move leaves its undo record.
-    Mailbox_DismissIcon(window->mailboxView(), 0, QStringLiteral("Done"));
+    Mailbox_DismissIcon(window->client().mailboxView(), 0, QStringLiteral("Done"));
     ASSERT_EQ(box.icons[0].deleted, 1);
     EXPECT_EQ(window->onUndoIcons(IconUndo::MoveIcons, 0), 0);
     EXPECT_EQ(box.icons[0].deleted, 0);
     EXPECT_EQ(box.selected, 0);
     Mailbox done;
-    Mailbox_LoadIndex(done, program, window->userSettings(), QStringLiteral("Done"));
+    Mailbox_LoadIndex(done, program, window->client().userSettings(), QStringLiteral("Done"));
     ASSERT_EQ(done.count(), 1);
     EXPECT_EQ(done.icons[0].deleted, 1);
 }

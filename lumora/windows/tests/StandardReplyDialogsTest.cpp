@@ -33,7 +33,7 @@ protected:
     }
     QStringList replyNames() const {
         QStringList out;
-        for (const StandardReply& r : window->standardReplies()->items)
+        for (const StandardReply& r : window->client().standardReplies()->items)
             out << r.name;
         return out;
     }
@@ -96,7 +96,7 @@ TEST_F(StandardReplyDialogTest, ARenameByAClickIsWrittenAtOnceAndATextChangeOnly
     dialog.textEdit()->setPlainText("Many thanks.");
     clickRow(dialog.replyList(), "Later");
     EXPECT_EQ(readFile(accountFile(kStandardRepliesFile)), before);
-    EXPECT_EQ(window->standardReplies()->items[0].text, "Many thanks.");
+    EXPECT_EQ(window->client().standardReplies()->items[0].text, "Many thanks.");
     EXPECT_EQ(dialog.nameEdit()->text(), "Later");
 
     dialog.nameEdit()->setText("See you");
@@ -117,7 +117,7 @@ TEST_F(StandardReplyDialogTest, ARenameByAClickIsWrittenAtOnceAndATextChangeOnly
     dialog.cmdCancel_Click();
     EXPECT_EQ(dialog.result(), -1);
     EXPECT_EQ(readFile(accountFile(kStandardRepliesFile)), after);
-    EXPECT_EQ(window->standardReplies()->items[0].text, "Changed");
+    EXPECT_EQ(window->client().standardReplies()->items[0].text, "Changed");
 }
 
 TEST_F(StandardReplyDialogTest, NewTakesTheFirstFreeNameAndDeleteAsks) {
@@ -253,7 +253,7 @@ TEST_F(ImportDialogTest, OkReportsEachFilesCountAndWritesTheBook) {
 
 TEST_F(ImportDialogTest, BothPathsEmptyWriteTheBookAndReportNothingAndCancelWritesNothing) {
     {
-        window->addressBook()->sortOrder = 2;
+        window->client().addressBook()->sortOrder = 2;
         ImportDialog dialog(*window, window.get());
         dialog.cmdCancel_Click();
         EXPECT_EQ(dialog.result(), QDialog::Rejected);
