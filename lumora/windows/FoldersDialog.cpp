@@ -51,17 +51,16 @@ bool moveMailboxFile(const QString& from, const QString& to) {
 
 } // namespace
 
-FoldersDialog::FoldersDialog(MainWindow& window)
-    : ListDialog(&window, &window, QStringLiteral("Folders"), QStringLiteral("Folders")), m_window(window),
-      m_folders(*window.client().folders()), m_book(*window.client().addressBook()),
-      m_programFolder(window.programFolder()), m_accountFolder(window.client().userSettings().accountFolder) {
+FoldersDialog::FoldersDialog(QWidget* owner, FolderList& folders, AddressBook& book, MailboxView& view,
+                             const QString& programFolder, const QString& accountFolder, const QImage* pictures)
+    : ListDialog(owner, owner, QStringLiteral("Folders"), QStringLiteral("Folders")), m_owner(owner), m_view(view),
+      m_folders(folders), m_book(book), m_programFolder(programFolder), m_accountFolder(accountFolder) {
     m_folderList = ui::make<QListWidget>(nullptr, QStringLiteral("list1044"));
     m_folderList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_new = makeButton(QStringLiteral("cmdNew"), QStringLiteral("New..."));
     m_delete = makeButton(QStringLiteral("cmdDelete"), QStringLiteral("Delete..."));
     m_name = ui::make<QLineEdit>(nullptr, QStringLiteral("edit1043"));
     m_name->setMaxLength(kNameChars);
-    const QImage* pictures = window.graphics() ? &window.graphics()->pictures : nullptr;
     m_donePeople = new PeopleList(pictures);
     m_donePeople->setObjectName(QStringLiteral("list1039"));
     m_people = new PeopleList(pictures);
@@ -98,14 +97,16 @@ FoldersDialog::FoldersDialog(MainWindow& window)
 }
 
 int FoldersDialog::run(MainWindow& window) {
-    if (!window.client().folders() || !window.client().addressBook())
+    MailClient& mail = window.client();
+    if (!mail.folders() || !mail.addressBook())
         return 0;
-    FoldersDialog dialog(window);
+    FoldersDialog dialog(&window, *mail.folders(), *mail.addressBook(), mail.mailboxView(), window.programFolder(),
+                         mail.userSettings().accountFolder, window.graphics() ? &window.graphics()->pictures : nullptr);
     return dialog.exec() == QDialog::Accepted ? 1 : 0;
 }
 
 QString FoldersDialog::caption() const {
-    return m_window.windowTitle();
+    return m_owner ? m_owner->windowTitle() : QString();
 }
 
 void FoldersDialog::buildFolderList() {
@@ -257,9 +258,8 @@ void FoldersDialog::cmdDelete_Click() {
         return;
 
     // The main window must not go on showing, and later save, the mailbox of a folder that is gone.
-    MailboxView& view = m_window.client().mailboxView();
-    if (m_folders.current == index && view.current && view.folders == &m_folders)
-        Mailbox_OpenFolder(view, kInFolder);
+    if (m_folders.current == index && m_view.current && m_view.folders == &m_folders)
+        Mailbox_OpenFolder(m_view, kInFolder);
 
     const int row = m_folderList->currentRow();
     if (!Folders_Delete(m_folders, index, m_programFolder, m_accountFolder)) {

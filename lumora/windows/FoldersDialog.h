@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QString>
 
+class QImage;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -16,13 +17,18 @@ class MainWindow;
 class PeopleList;
 struct AddressBook;
 struct FolderList;
+struct MailboxView;
 
 // "Folders": the user's own folders after the five fixed ones, their names (each rename moves the folder's
 // mailbox file) and the people whose dismissed emails go to each of them rather than to "Done".
 class FoldersDialog : public ListDialog {
     Q_OBJECT
 public:
-    explicit FoldersDialog(MainWindow& window);
+    // Edits `folders`, the folders of the account in `accountFolder`, and which folder its people in `book`
+    // are dismissed to (drawn with `pictures`); `view` is what the main window shows, centred over `owner`,
+    // whose caption its boxes carry.
+    FoldersDialog(QWidget* owner, FolderList& folders, AddressBook& book, MailboxView& view,
+                  const QString& programFolder, const QString& accountFolder, const QImage* pictures);
 
     // Opens it modally: 1 after OK, 0 after Cancel.
     static int run(MainWindow& window);
@@ -62,7 +68,8 @@ private:
     void peopleSelectionChanged(QListWidget* other);
     QString caption() const;
 
-    MainWindow& m_window;
+    QWidget* m_owner = nullptr;
+    MailboxView& m_view;
     FolderList& m_folders;
     AddressBook& m_book;
     QString m_programFolder;

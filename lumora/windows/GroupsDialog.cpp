@@ -33,18 +33,17 @@ constexpr int kChooseGroup = -2;
 
 } // namespace
 
-GroupsDialog::GroupsDialog(MainWindow& window, int parameter)
-    : ListDialog(&window, &window, QStringLiteral("Groups"),
+GroupsDialog::GroupsDialog(QWidget* owner, GroupList& groups, AddressBook& book, const QString& programFolder,
+                           const QString& accountFolder, const QImage* pictures, int parameter)
+    : ListDialog(owner, owner, QStringLiteral("Groups"),
                  parameter == kChooseGroup ? QStringLiteral("Add group to the To: list") : QStringLiteral("Groups")),
-      m_window(window), m_groups(*window.client().groups()), m_book(*window.client().addressBook()),
-      m_programFolder(window.programFolder()), m_accountFolder(window.client().userSettings().accountFolder),
+      m_owner(owner), m_groups(groups), m_book(book), m_programFolder(programFolder), m_accountFolder(accountFolder),
       m_choosing(parameter == kChooseGroup) {
 
     m_groupList = ui::make<QListWidget>(nullptr, QStringLiteral("list1037"));
     m_groupList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_name = ui::make<QLineEdit>(nullptr, QStringLiteral("edit1038"));
     m_name->setMaxLength(kNameChars);
-    const QImage* pictures = window.graphics() ? &window.graphics()->pictures : nullptr;
     m_others = new PeopleList(pictures);
     m_others->setObjectName(QStringLiteral("list1039"));
     m_members = new PeopleList(pictures);
@@ -86,15 +85,18 @@ GroupsDialog::GroupsDialog(MainWindow& window, int parameter)
 }
 
 int GroupsDialog::run(MainWindow& window, int parameter) {
-    if (!window.client().groups() || !window.client().addressBook())
+    MailClient& mail = window.client();
+    if (!mail.groups() || !mail.addressBook())
         return -1;
-    GroupsDialog dialog(window, parameter);
+    GroupsDialog dialog(&window, *mail.groups(), *mail.addressBook(), window.programFolder(),
+                        mail.userSettings().accountFolder, window.graphics() ? &window.graphics()->pictures : nullptr,
+                        parameter);
     dialog.exec();
     return dialog.result();
 }
 
 QString GroupsDialog::caption() const {
-    return m_window.windowTitle();
+    return m_owner ? m_owner->windowTitle() : QString();
 }
 
 void GroupsDialog::buildGroupList() {

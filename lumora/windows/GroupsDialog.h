@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QString>
 
+class QImage;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
@@ -23,10 +24,13 @@ struct AddressBook;
 class GroupsDialog : public ListDialog {
     Q_OBJECT
 public:
-    // `parameter`: -1 the first group, -2 choosing, n >= 0 group n.
-    GroupsDialog(MainWindow& window, int parameter);
+    // Edits `groups`, the groups of the account in `accountFolder` whose people `book` holds (drawn with
+    // `pictures`), centred over `owner`, whose caption its boxes carry. `parameter`: -1 the first group,
+    // -2 choosing, n >= 0 group n.
+    GroupsDialog(QWidget* owner, GroupList& groups, AddressBook& book, const QString& programFolder,
+                 const QString& accountFolder, const QImage* pictures, int parameter);
 
-    // Opens it modally: the index of the group chosen or to write to, or -1.
+    // Opens it modally on the window's account: the index of the group chosen or to write to, or -1.
     static int run(MainWindow& window, int parameter);
 
     QListWidget* groupList() const { return m_groupList; } // 1037
@@ -69,7 +73,7 @@ private:
     void finish(int result);
     QString caption() const;
 
-    MainWindow& m_window;
+    QWidget* m_owner = nullptr;
     GroupList& m_groups;
     AddressBook& m_book;
     QString m_programFolder;

@@ -56,12 +56,12 @@ QString fromEditLines(const QString& text) {
 // ---------------------------------------------------------------------------------------------------------
 // Insert Standard Reply
 
-StandardReplyDialog::StandardReplyDialog(MainWindow& window, int insertMode)
+StandardReplyDialog::StandardReplyDialog(QWidget* owner, StandardReplyList& replies, const QString& programFolder,
+                                         const QString& accountFolder, int insertMode)
     // Opened without an email being written it only edits the replies, as the menu item says.
-    : ListDialog(&window, &window, QStringLiteral("StandardReply"),
+    : ListDialog(owner, owner, QStringLiteral("StandardReply"),
                  insertMode == 1 ? QStringLiteral("Insert Standard Reply") : QStringLiteral("Edit Standard Replies")),
-      m_replies(*window.client().standardReplies()), m_programFolder(window.programFolder()),
-      m_accountFolder(window.client().userSettings().accountFolder), m_insert(insertMode == 1) {
+      m_replies(replies), m_programFolder(programFolder), m_accountFolder(accountFolder), m_insert(insertMode == 1) {
     m_list = ui::make<QListWidget>(nullptr, QStringLiteral("list1053"));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_name = ui::make<QLineEdit>(nullptr, QStringLiteral("edit1052"));
@@ -93,9 +93,11 @@ StandardReplyDialog::StandardReplyDialog(MainWindow& window, int insertMode)
 }
 
 int StandardReplyDialog::run(MainWindow& window, int insertMode) {
-    if (!window.client().standardReplies())
+    MailClient& mail = window.client();
+    if (!mail.standardReplies())
         return -1;
-    StandardReplyDialog dialog(window, insertMode);
+    StandardReplyDialog dialog(&window, *mail.standardReplies(), window.programFolder(),
+                               mail.userSettings().accountFolder, insertMode);
     dialog.exec();
     return dialog.result();
 }

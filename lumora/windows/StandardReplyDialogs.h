@@ -22,10 +22,13 @@ struct AddressBook;
 class StandardReplyDialog : public ListDialog {
     Q_OBJECT
 public:
-    // `insertMode` 1: choosing a reply to insert; 0: editing the replies.
-    StandardReplyDialog(MainWindow& window, int insertMode);
+    // Edits `replies`, the replies of the account in `accountFolder`, centred over `owner`. `insertMode`
+    // 1: choosing a reply to insert; 0: editing the replies.
+    StandardReplyDialog(QWidget* owner, StandardReplyList& replies, const QString& programFolder,
+                        const QString& accountFolder, int insertMode);
 
-    // Opens it modally: the index of the current reply after OK or a double click, -1 after Cancel.
+    // Opens it modally on the window's account: the index of the current reply after OK or a double
+    // click, -1 after Cancel.
     static int run(MainWindow& window, int insertMode);
 
     QListWidget* replyList() const { return m_list; }   // 1053

@@ -27,8 +27,15 @@ protected:
         ASSERT_NO_FATAL_FAILURE(writeBook({{"Ann Lee", 5}, {"Bo Ray", 5}, {"Cy Doe", 4}, {"Di Fox", 4}}));
         ASSERT_NO_FATAL_FAILURE(storeEmail("Friends", "Hello friends"));
         ASSERT_NO_FATAL_FAILURE(start());
-        dialog = std::make_unique<FoldersDialog>(*window);
+        dialog = open();
         dialog->show();
+    }
+    // The dialog on the window's account, as the window opens it.
+    std::unique_ptr<FoldersDialog> open() const {
+        MailClient& mail = window->client();
+        return std::make_unique<FoldersDialog>(window.get(), *mail.folders(), *mail.addressBook(), mail.mailboxView(),
+                                               window->programFolder(), mail.userSettings().accountFolder,
+                                               window->graphics() ? &window->graphics()->pictures : nullptr);
     }
     void TearDown() override {
         dialog.reset();
@@ -285,9 +292,9 @@ TEST_F(FoldersDialogTest, PeopleMoveBetweenDoneAndTheFolder) {
 
 TEST_F(FoldersDialogTest, SurnameFirstRowsSortByTheirTexts) {
     window->client().addressBook()->surnameFirst = 1;
-    FoldersDialog second(*window);
-    EXPECT_EQ(rows(second.donePeopleList()), (QStringList{"Doe, Cy", "Fox, Di"}));
-    EXPECT_EQ(rows(second.folderPeopleList()), (QStringList{"Lee, Ann", "Ray, Bo"}));
+    const std::unique_ptr<FoldersDialog> second = open();
+    EXPECT_EQ(rows(second->donePeopleList()), (QStringList{"Doe, Cy", "Fox, Di"}));
+    EXPECT_EQ(rows(second->folderPeopleList()), (QStringList{"Lee, Ann", "Ray, Bo"}));
 }
 
 TEST_F(FoldersDialogTest, CancelWritesNothing) {
