@@ -80,6 +80,23 @@ TEST_F(MailClientTest, ASendAndReceiveSaysWhatThePairsOrTheAccountLack) {
     EXPECT_TRUE(boxes.isEmpty());
 }
 
+// The receive pass passes over a pair no account uses a turn of the loop later, and ends at the last pair.
+TEST_F(MailClientTest, TheReceivePassSkipsAPairNoAccountUsesAndEndsAtTheLast) {
+    ASSERT_EQ(client->prepareSendReceive(), MailClient::Missing::Nothing);
+    QSignalSpy skipped(client.get(), &MailClient::pairSkipped);
+    QSignalSpy indicators(client.get(), &MailClient::indicatorsChanged);
+    client->nextServerPair(ORIGIN_STARTUP);
+    EXPECT_EQ(client->pop3PairIndex(), 1);
+    ASSERT_EQ(skipped.count(), 1);
+    EXPECT_EQ(skipped.at(0).at(0).toInt(), ORIGIN_STARTUP);
+    EXPECT_TRUE(client->pop3Idle());
+    client->nextServerPair(ORIGIN_STARTUP);
+    EXPECT_EQ(client->pop3PairIndex(), 1);
+    EXPECT_EQ(skipped.count(), 1);
+    EXPECT_EQ(indicators.count(), 0);
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
 // The automatic check comes due once its minutes are up, and the counter starts again; without minutes it
 // never comes, and the counter stops short of overflowing.
 TEST_F(MailClientTest, TheAutomaticCheckComesDueWhenItsMinutesAreUp) {
