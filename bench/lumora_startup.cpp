@@ -84,7 +84,7 @@ void BM_StartToMainWindowShown(benchmark::State& state) {
         // Shown and painted once.
         QCoreApplication::processEvents();
         window->clientArea()->repaint();
-        shown = window->isVisible() && window->mailbox()->count() == kEmails;
+        shown = window->isVisible() && window->client().mailbox()->count() == kEmails;
         state.PauseTiming();
         // Ended without the closing saves, so that every run starts from the same files.
         window.reset();

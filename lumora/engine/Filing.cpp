@@ -697,7 +697,7 @@ QList<bool> Filing_CommitBatch(FilingStores& stores, FilingBatch& batch) {
             if (!w.junk && stores.window) {
                 stores.window->setClassIcon(kNewMailIcon);
                 if (stores.general && stores.general->minimizeToTray)
-                    stores.window->postMessage(kTrayIconMessage, 1, 1);
+                    stores.window->postTrayNewMail();
             }
             if (stores.window && stores.general && stores.general->playSounds && !w.junk && !w.sound.isEmpty())
                 stores.window->playSoundAndWait(w.sound);

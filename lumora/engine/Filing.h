@@ -63,14 +63,13 @@ public:
     virtual ~FilingWindow() = default;
     // The window's class icon (resource 107: new mail).
     virtual void setClassIcon(int resource) = 0;
-    // A private message posted to the main window (33777 with 1, 1: the tray icon shows new mail).
-    virtual void postMessage(int message, int wParam, int lParam) = 0;
+    // Queued behind the filing: the notification-area icon shows new mail.
+    virtual void postTrayNewMail() = 0;
     // Plays the sound file and returns when it has ended.
     virtual void playSoundAndWait(const QString& path) = 0;
 };
 
 inline constexpr int kNewMailIcon = 107;
-inline constexpr int kTrayIconMessage = 33777;
 
 // Messages filed during a receive whose records wait in memory, so that each folder's index is written once
 // for many of them (see Filing_CommitBatch).

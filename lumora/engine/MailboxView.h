@@ -39,7 +39,7 @@ inline constexpr int kRepaintEmailPane = 33774;
 class MailboxHooks {
 public:
     virtual ~MailboxHooks() = default;
-    virtual void repaint(int message, int wParam) = 0;
+    virtual void repaint(int pane, int kind) = 0;
     virtual void pushUndo(const IconUndo& record) = 0;
     // A message moved into (true) or out of (false) the Junk folder: the junk predictor learns its
     // suspicions and the words of its subject and body on the junk side (good side on false), and

@@ -291,7 +291,7 @@ void runPrintSetup(MainWindow& window) {
 }
 
 QString Print_EmailText(MainWindow& window) {
-    const Email* email = window.shownEmail();
+    const Email* email = window.client().shownEmail();
     if (!email || email->state == kStateNone)
         return {};
     auto person = [](const QString& name, const QString& address) {

@@ -294,8 +294,8 @@ AccountsDialog::AccountsDialog(const AccountList& accounts, const ServerPairList
 }
 
 AccountsDialog::AccountsDialog(MainWindow& window)
-    : RowListDialog(accountColumns(), kAccountsWidth, &window), m_accounts(window.accounts()),
-      m_pairs(window.serverPairs()), m_programFolder(window.programFolder()), m_window(&window) {
+    : RowListDialog(accountColumns(), kAccountsWidth, &window), m_accounts(window.client().accounts()),
+      m_pairs(window.client().serverPairs()), m_programFolder(window.programFolder()), m_window(&window) {
     setObjectName(QStringLiteral("Accounts"));
     setWindowTitle(QStringLiteral("Accounts"));
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
@@ -356,8 +356,8 @@ void AccountsDialog::rowClicked(int row) {
 void AccountsDialog::cmdAdd_Click() {
     if (!m_window)
         return;
-    if (NewAccountDialog::run(m_window->accounts(), m_pairs, m_window->userSettings().serverPairId, m_programFolder,
-                              false, this)) {
+    if (NewAccountDialog::run(m_window->client().accounts(), m_pairs, m_window->client().userSettings().serverPairId,
+                              m_programFolder, false, this)) {
         m_window->buildAccountsMenu();
         refresh();
     }
@@ -366,13 +366,13 @@ void AccountsDialog::cmdAdd_Click() {
 void AccountsDialog::cmdDelete_Click() {
     if (!m_window)
         return;
-    if (!m_window->pop3Idle() || !m_window->smtpIdle()) {
+    if (!m_window->client().pop3Idle() || !m_window->client().smtpIdle()) {
         showMessage(QStringLiteral("Lumora Email"),
                     QStringLiteral("Please wait for the emails to be sent and received\nbefore deleting an account."),
                     MessageIcon::Information);
         return;
     }
-    DeleteAccountDialog dialog(m_window->accounts(), m_programFolder, this);
+    DeleteAccountDialog dialog(m_window->client().accounts(), m_programFolder, this);
     if (dialog.exec() == QDialog::Accepted) {
         m_window->buildAccountsMenu();
         refresh();
@@ -380,36 +380,14 @@ void AccountsDialog::cmdDelete_Click() {
 }
 
 DeleteAccountDialog::DeleteAccountDialog(AccountList& accounts, const QString& programFolder, QWidget* owner)
-    : QDialog(owner), m_accounts(accounts), m_programFolder(programFolder) {
-    setObjectName(QStringLiteral("DeleteAccount"));
-    setWindowTitle(QStringLiteral("Delete Account"));
-    setModal(true);
-    m_accountsCombo = new QComboBox;
-    m_accountsCombo->setObjectName(QStringLiteral("combo1089"));
+    : ListDialog(owner, nullptr, QStringLiteral("DeleteAccount"), QStringLiteral("Delete Account")),
+      m_accounts(accounts), m_programFolder(programFolder) {
+    QStringList names;
     for (const Account& account : accounts.accounts)
-        m_accountsCombo->addItem(account.name);
-    m_accountsCombo->setCurrentIndex(accounts.count() - 1);
-
-    auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("Account name")));
-    row->addWidget(m_accountsCombo, 1);
-    auto* ok = new QPushButton(QStringLiteral("Delete"));
-    ok->setObjectName(QStringLiteral("cmdOK"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
-    cancel->setObjectName(QStringLiteral("cmdCancel"));
-    connect(ok, &QPushButton::clicked, this, &DeleteAccountDialog::cmdOK_Click);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(row);
-    layout->addLayout(buttons);
-    setMinimumWidth(360);
-    adjustSize();
-    Dialog_CentreOver(*this, owner);
+        names.append(account.name);
+    m_accountsCombo =
+        layOutChooser(QStringLiteral("Account name"), QStringLiteral("combo1089"), names, accounts.count() - 1, owner);
+    connect(m_ok, &QPushButton::clicked, this, &DeleteAccountDialog::cmdOK_Click);
 }
 
 void DeleteAccountDialog::cmdOK_Click() {

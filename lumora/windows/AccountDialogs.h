@@ -2,6 +2,7 @@
 
 #include "lumora/engine/Accounts.h"
 #include "lumora/engine/Servers.h"
+#include "lumora/windows/ListDialog.h"
 
 #include <QDialog>
 #include <QList>
@@ -149,7 +150,7 @@ private:
 };
 
 // "Delete Account": removes the chosen account from Accounts.dat; its folder stays on disk.
-class DeleteAccountDialog : public QDialog {
+class DeleteAccountDialog : public ListDialog {
     Q_OBJECT
 public:
     DeleteAccountDialog(AccountList& accounts, const QString& programFolder, QWidget* owner);

@@ -72,13 +72,14 @@ void AddRecipientsDialog::cmdOK_Click() {
             m_edit->setFocus();
             return;
         }
-    Email* email = m_window.shownEmail();
-    Mailbox* box = m_window.mailbox();
+    Email* email = m_window.client().shownEmail();
+    Mailbox* box = m_window.client().mailbox();
     if (email && box) {
         MailboxIcon spare;
         MailboxIcon& icon =
             box->selected >= 0 && box->selected < box->count() ? box->icons[std::size_t(box->selected)] : spare;
-        Email_AddRecipientsFromText(*email, icon, text, m_window.addressBook(), &m_window.generalSettings());
+        Email_AddRecipientsFromText(*email, icon, text, m_window.client().addressBook(),
+                                    &m_window.client().generalSettings());
     }
     accept();
 }

@@ -308,7 +308,7 @@ QAction* AddressBookDialog::menuAction(int command) const {
 }
 
 AddressBook* AddressBookDialog::book() const {
-    return m_window.addressBook();
+    return m_window.client().addressBook();
 }
 
 int AddressBookDialog::rowCount() const {
@@ -516,7 +516,7 @@ void AddressBookDialog::onMenuCommand(int command) {
         if (AddressBook* b = book()) {
             b->surnameFirst = b->surnameFirst ? 0 : 1;
             updateSortMarks();
-            AddressBook_Save(*b, m_window.programFolder(), m_window.userSettings().accountFolder);
+            AddressBook_Save(*b, m_window.programFolder(), m_window.client().userSettings().accountFolder);
             rebuildList();
             selectPersonRow(m_current);
         }
@@ -532,7 +532,7 @@ void AddressBookDialog::setSortMode(int mode) {
         return;
     b->sortOrder = mode;
     updateSortMarks();
-    AddressBook_Save(*b, m_window.programFolder(), m_window.userSettings().accountFolder);
+    AddressBook_Save(*b, m_window.programFolder(), m_window.client().userSettings().accountFolder);
     rebuildList();
     selectPersonRow(m_current);
 }
@@ -604,11 +604,11 @@ void AddressBookDialog::addPerson(bool copy) {
 
 bool AddressBookDialog::saveStores() {
     const QString& program = m_window.programFolder();
-    const QString& account = m_window.userSettings().accountFolder;
+    const QString& account = m_window.client().userSettings().accountFolder;
     bool ok = true;
     if (AddressBook* b = book())
         ok = AddressBook_Save(*b, program, account) != 0 && ok;
-    if (GroupList* groups = m_window.groups())
+    if (GroupList* groups = m_window.client().groups())
         ok = Groups_Save(*groups, program, account) != 0 && ok;
     return ok;
 }
@@ -672,7 +672,7 @@ void AddressBookDialog::cmdDelete_Click() {
     if (m_mode != Mode::AddressBook || !b || m_current < 0 || m_current >= b->count())
         return;
     const Person& person = b->people[std::size_t(m_current)];
-    GroupList* groups = m_window.groups();
+    GroupList* groups = m_window.client().groups();
     const int memberships = groups ? Groups_CountMemberships(*groups, person.id) : 0;
     QString question;
     if (memberships == 0)
@@ -780,7 +780,7 @@ void AddressBookDialog::paintClient(QWidget* target) {
         if (!graphics->tabs.isNull())
             Graphics_DrawMasked(painter, kDismissArea, graphics->tabs, QRect(62, 1, 57, 23), 24);
     }
-    if (const FolderList* folders = m_window.folders()) {
+    if (const FolderList* folders = m_window.client().folders()) {
         const QString stem = Folders_GetBoxNameById(*folders, person.dismissFolderId).left(6);
         painter.setFont(m_window.fonts().paneText);
         painter.setPen(QColor(Qt::black));
@@ -794,7 +794,7 @@ namespace {
 
 // The icons take the people's pictures and names anew (there are none before a folder is open).
 void refreshSenderIcons(MainWindow& window) {
-    MailboxView& view = window.mailboxView();
+    MailboxView& view = window.client().mailboxView();
     if (view.current && view.hooks)
         Mailbox_RefreshSenderIcons(view);
 }
@@ -809,9 +809,9 @@ int runAddressBookDialog(MainWindow& window, int parameter) {
         result = dialog.resultValue();
     }
     // What the dialog did not write is dropped: the book and the groups come from their files again.
-    const QString account = window.userSettings().accountFolder;
-    window.loadAccountStore(AccountStore::AddressBook, account);
-    window.loadAccountStore(AccountStore::Groups, account);
+    const QString account = window.client().userSettings().accountFolder;
+    window.client().loadStore(AccountStore::AddressBook, account);
+    window.client().loadStore(AccountStore::Groups, account);
     refreshSenderIcons(window);
     return result;
 }
@@ -823,8 +823,8 @@ QList<int> runAddPeopleDialog(MainWindow& window) {
 }
 
 bool AddressBook_ShowPerson(MainWindow& window, int command, int index) {
-    AddressBook* b = window.addressBook();
-    const Email* email = window.shownEmail();
+    AddressBook* b = window.client().addressBook();
+    const Email* email = window.client().shownEmail();
     if (!b || !email || (command != kCommandAddPerson && command != kCommandEditPerson))
         return false;
     if (index < -1 || index >= email->recipients.size())
@@ -860,15 +860,15 @@ bool AddressBook_ShowPerson(MainWindow& window, int command, int index) {
 
     const int result = runAddressBookDialog(window, person);
     if (result >= 0) {
-        MailboxView& view = window.mailboxView();
+        MailboxView& view = window.client().mailboxView();
         view.clientWidth = window.clientWidth();
         view.clientHeight = window.clientHeight();
         Undos_Clear(window.undos());
-        Mailbox_ComposeEmail(view, window.groups(), kCommandAddressBook, result, QString());
+        Mailbox_ComposeEmail(view, window.client().groups(), kCommandAddressBook, result, QString());
     }
     refreshSenderIcons(window);
-    window.repaintPane(int(MSG_PAINT_ICON_FIELD), 0);
-    window.repaintPane(int(MSG_PAINT_EMAIL_PANE), 10);
+    window.onPaintIconField(0);
+    window.onPaintEmailPane(10);
     return result >= 0;
 }
 

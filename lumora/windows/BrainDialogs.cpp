@@ -365,13 +365,13 @@ void UserDictionaryDialog::cmdRemove_Click() {
 void runBrainDialog(MainWindow& window) {
     // Without a Brain (it could not be made) an empty one stands in.
     std::unique_ptr<Brain> empty;
-    Brain* brain = window.brain();
+    Brain* brain = window.client().brain();
     if (!brain) {
         empty = Brain_Create();
         brain = empty.get();
     }
-    BrainDialog dialog(*brain, window.dictionary(), window.fonts(), window.generalSettings().clock24 != 0, &window,
-                       &window);
+    BrainDialog dialog(*brain, window.client().dictionary(), window.fonts(),
+                       window.client().generalSettings().clock24 != 0, &window, &window);
     dialog.exec();
 }
 

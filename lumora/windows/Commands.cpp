@@ -27,6 +27,7 @@
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QMenu>
+#include <QMetaObject>
 #include <QMimeData>
 #include <QUrl>
 
@@ -55,35 +56,6 @@ void inform(QWidget* owner, const QString& text) {
 
 bool askYes(QWidget* owner, const QString& text) {
     return platform::ui::msgBox(text, platform::vbYesNo | platform::vbQuestion, kTitle, 0, owner) == platform::vbYes;
-}
-
-// The commands that first let go of Ctrl and Shift, as a dialog or another window will take the keys.
-bool releasesModifiers(int command) {
-    switch (command) {
-    case CMD_ABOUT:
-    case CMD_SEND_RECEIVE:
-    case CMD_CONNECTION_SETTINGS:
-    case CMD_ACCOUNT_SETTINGS:
-    case CMD_SIGNATURE:
-    case CMD_FOLDERS:
-    case CMD_SEARCH:
-    case CMD_ADDRESS_BOOK:
-    case CMD_PRINT:
-    case CMD_PRINT_SETUP:
-    case CMD_GROUPS:
-    case CMD_MAKE_GROUP:
-    case CMD_PROPERTIES:
-    case CMD_HELP_CONTENTS:
-    case CMD_STANDARD_REPLY:
-    case CMD_EXAMINE_BRAIN:
-    case CMD_MANAGE_ACCOUNTS:
-    case CMD_WEBSITE:
-    case CMD_MANAGE_SERVERS:
-    case CMD_GENERAL_SETTINGS:
-        return true;
-    default:
-        return false;
-    }
 }
 
 // The help pages are seeded into the program folder with the program's data; the desktop shows them. A
@@ -210,14 +182,14 @@ void MainWindow::acceleratorCommand(int command) {
             if (action->isSeparator() || action->menu() || action->data().toInt() != command)
                 continue;
             // The menu is brought up to date as if it opened; a grayed item takes no key.
-            sendMessage(WM_INITMENUPOPUP, 0, LPARAM(position));
+            onInitMenuPopup(position);
             if (!action->isEnabled())
                 return;
-            sendCommand(command, 0);
+            runCommand(command, 0);
             return;
         }
     }
-    sendCommand(command, 0);
+    runCommand(command, 0);
 }
 
 bool MainWindow::hasShownEmail() const {
@@ -230,7 +202,7 @@ MailboxIcon* MainWindow::selectedIcon() {
     return &m_mailbox->icons[std::size_t(m_mailbox->selected)];
 }
 
-LRESULT MainWindow::onInitMenuPopup(int position) {
+void MainWindow::onInitMenuPopup(int position) {
     const auto set = [this](int command, bool enabled, const QString& text = QString()) {
         QAction* action = menuAction(command);
         if (!action)
@@ -362,282 +334,234 @@ LRESULT MainWindow::onInitMenuPopup(int position) {
     default:
         break;
     }
-    return 0;
 }
 
 // ---------------------------------------------------------------------------------------------------------
-// The dispatcher
+// The command table
 
-LRESULT MainWindow::onCommand(WPARAM wParam, LPARAM lParam) {
-    const int command = int(wParam & 0xFFFF);
+void MainWindow::postCommand(int command, qintptr parameter) {
+    QMetaObject::invokeMethod(
+        this, [this, command, parameter] { runCommand(command, parameter); }, Qt::QueuedConnection);
+}
+
+void MainWindow::runCommand(int command, qintptr parameter) {
     if (command >= CMD_ACCOUNT_FIRST && command < CMD_ACCOUNT_END) {
         if (command - CMD_ACCOUNT_FIRST < m_accounts.count())
             switchAccount(command - CMD_ACCOUNT_FIRST);
-        return 0;
+        return;
     }
-    if (releasesModifiers(command)) {
+    const std::vector<CommandEntry>& table = commandTable();
+    const auto entry = std::find_if(table.begin(), table.end(), [command](const CommandEntry& row) {
+        return command >= row.first && command <= row.last;
+    });
+    if (entry != table.end() && entry->releasesModifiers) {
         m_ctrlHeld = false;
         m_shiftHeld = false;
     }
     m_view.clientWidth = clientWidth();
     m_view.clientHeight = clientHeight();
-    const int context = m_popupContext.item;
-    switch (command) {
-    // The shell and the sessions.
-    case CMD_EXIT:
-        m_exitRequested = true;
-        close();
-        return 0;
-    case CMD_MAILTO_HANDOVER:
-        cmdMailtoHandover(lParam);
-        return 0;
-    case CMD_MAKE_DEFAULT_CLIENT:
-        cmdMakeDefaultClient();
-        return 0;
-    case CMD_SEND_RECEIVE:
-        cmdSendReceive(int(lParam));
-        return 0;
-    case CMD_STOP_SESSIONS:
-        cmdStopSessions();
-        return 0;
-    case CMD_NEXT_SERVER_PAIR:
-        cmdNextServerPair(int(lParam));
-        return 0;
-    case CMD_SEND_RECEIVE_DIALOG:
-        if (!smtpIdle()) {
-            inform(this, QStringLiteral("Please wait for all the emails to be sent"));
-            return 0;
-        }
-        m_ctrlHeld = false;
-        m_shiftHeld = false;
-        SendReceiveDialog::run(*this);
-        return 0;
+    if (entry != table.end())
+        entry->run(*this, command, parameter);
+}
 
-    // Dialogs.
-    case CMD_ABOUT:
-        runAboutDialog(*this);
-        return 0;
-    case CMD_CONNECTION_SETTINGS:
-        cmdConnectionSettings(lParam);
-        return 0;
-    case CMD_ACCOUNT_SETTINGS:
-        runUserSettingsDialog(*this);
-        sendMessage(MSG_PAINT_EMAIL_PANE, kEmailPaneWhole, 0);
-        updateWindow();
-        return 0;
-    case CMD_SIGNATURE:
-        runSignatureDialog(*this);
-        return 0;
-    case CMD_FOLDERS:
-        cmdFolders();
-        return 0;
-    case CMD_SEARCH:
-        SearchDialog::run(*this);
-        return 0;
-    case CMD_PRINT:
-        if (hasShownEmail())
-            printShownEmail(*this);
-        return 0;
-    case CMD_PRINT_SETUP:
-        runPrintSetup(*this);
-        return 0;
-    case CMD_PROPERTIES:
-        if (hasShownEmail())
-            runPropertiesDialog(*this);
-        return 0;
-    case CMD_HELP_CONTENTS:
-        showHelpContents(*this);
-        return 0;
-    case CMD_EXAMINE_BRAIN:
-        runBrainDialog(*this);
-        if (hasShownEmail() && m_textScrollBar) {
-            remarkShownText();
-            sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
-            updateWindow();
-        }
-        return 0;
-    case CMD_MANAGE_ACCOUNTS:
-        Mailbox_SaveCurrentIndex(m_view);
-        runAccountsDialog(*this, 0);
-        return 0;
-    case CMD_WEBSITE:
-        Desktop_Open(websiteUrl().toString(), websiteUrl().toString());
-        return 0;
-    case CMD_SAVE_AS_TEXT:
-        cmdSaveAsText();
-        return 0;
-    case CMD_MANAGE_SERVERS:
-        runServersDialog(*this);
-        return 0;
-    case CMD_GENERAL_SETTINGS:
-        runGeneralSettingsDialog(*this);
-        return 0;
-    case CMD_NO_ACTION:
-        return 0;
+const std::vector<MainWindow::CommandEntry>& MainWindow::commandTable() {
+    using W = MainWindow;
+    // A row for one command: its number twice.
+    const auto one = [](int command, bool releases, void (*run)(W&, int, qintptr)) {
+        return CommandEntry{command, command, releases, run};
+    };
+    static const std::vector<CommandEntry> table{
+        // The shell and the sessions.
+        one(CMD_EXIT, false,
+            [](W& w, int, qintptr) {
+                w.m_exitRequested = true;
+                w.close();
+            }),
+        one(CMD_MAILTO_HANDOVER, false, [](W& w, int, qintptr length) { w.cmdMailtoHandover(length); }),
+        one(CMD_MAKE_DEFAULT_CLIENT, false, [](W& w, int, qintptr) { w.cmdMakeDefaultClient(); }),
+        one(CMD_SEND_RECEIVE, true, [](W& w, int, qintptr origin) { w.cmdSendReceive(int(origin)); }),
+        one(CMD_STOP_SESSIONS, false, [](W& w, int, qintptr) { w.m_mail->stopSessions(); }),
+        one(CMD_NEXT_SERVER_PAIR, false, [](W& w, int, qintptr origin) { w.m_mail->nextServerPair(int(origin)); }),
+        one(CMD_SEND_RECEIVE_DIALOG, false,
+            [](W& w, int, qintptr) {
+                if (!w.client().smtpIdle()) {
+                    inform(&w, QStringLiteral("Please wait for all the emails to be sent"));
+                    return;
+                }
+                w.m_ctrlHeld = false;
+                w.m_shiftHeld = false;
+                SendReceiveDialog::run(w);
+            }),
 
-    // New emails.
-    case CMD_NEW_EMAIL:
-    case CMD_REPLY:
-    case CMD_REPLY_ALL:
-    case CMD_FORWARD:
-        cmdNewOrReply(command);
-        return 0;
-    case CMD_SEND_AGAIN:
-        if (!hasShownEmail() || m_shown->state != kStateSent)
-            return 0;
-        if (!smtpIdle()) {
-            inform(this, kWaitToCompose);
-            return 0;
-        }
-        Undos_Clear(m_undos);
-        compose(kComposeSendAgain, 0);
-        return 0;
-    case CMD_ADDRESS_BOOK:
-        cmdAddressBook();
-        return 0;
-    case CMD_GROUPS:
-        cmdGroups();
-        return 0;
-    case CMD_EMAIL_CONTEXT_PERSON:
-        if (hasShownEmail() && isPersonIndex(context))
-            compose(kComposeToMessagePerson, context);
-        return 0;
+        // Dialogs.
+        one(CMD_ABOUT, true, [](W& w, int, qintptr) { runAboutDialog(w); }),
+        one(CMD_CONNECTION_SETTINGS, true, [](W& w, int, qintptr pair) { w.cmdConnectionSettings(pair); }),
+        one(CMD_ACCOUNT_SETTINGS, true,
+            [](W& w, int, qintptr) {
+                runUserSettingsDialog(w);
+                w.onPaintEmailPane(kEmailPaneWhole);
+                w.updateWindow();
+            }),
+        one(CMD_SIGNATURE, true, [](W& w, int, qintptr) { runSignatureDialog(w); }),
+        one(CMD_FOLDERS, true, [](W& w, int, qintptr) { w.cmdFolders(); }),
+        one(CMD_SEARCH, true, [](W& w, int, qintptr) { SearchDialog::run(w); }),
+        one(CMD_PRINT, true,
+            [](W& w, int, qintptr) {
+                if (w.hasShownEmail())
+                    printShownEmail(w);
+            }),
+        one(CMD_PRINT_SETUP, true, [](W& w, int, qintptr) { runPrintSetup(w); }),
+        one(CMD_PROPERTIES, true,
+            [](W& w, int, qintptr) {
+                if (w.hasShownEmail())
+                    runPropertiesDialog(w);
+            }),
+        one(CMD_HELP_CONTENTS, true, [](W& w, int, qintptr) { showHelpContents(w); }),
+        one(CMD_EXAMINE_BRAIN, true,
+            [](W& w, int, qintptr) {
+                runBrainDialog(w);
+                if (w.hasShownEmail() && w.m_textScrollBar) {
+                    w.remarkShownText();
+                    w.onPaintTextPane();
+                    w.updateWindow();
+                }
+            }),
+        one(CMD_MANAGE_ACCOUNTS, true,
+            [](W& w, int, qintptr) {
+                Mailbox_SaveCurrentIndex(w.m_view);
+                runAccountsDialog(w, 0);
+            }),
+        one(CMD_WEBSITE, true,
+            [](W&, int, qintptr) { Desktop_Open(websiteUrl().toString(), websiteUrl().toString()); }),
+        one(CMD_SAVE_AS_TEXT, false, [](W& w, int, qintptr) { w.cmdSaveAsText(); }),
+        one(CMD_MANAGE_SERVERS, true, [](W& w, int, qintptr) { runServersDialog(w); }),
+        one(CMD_GENERAL_SETTINGS, true, [](W& w, int, qintptr) { runGeneralSettingsDialog(w); }),
+        one(CMD_NO_ACTION, false, [](W&, int, qintptr) {}),
 
-    // People and attachments of the shown email.
-    case CMD_ADD_PERSON:
-    case CMD_EDIT_PERSON:
-        if (hasShownEmail() && isPersonIndex(int(lParam)))
-            AddressBook_ShowPerson(*this, command, int(lParam));
-        return 0;
-    case CMD_OPEN_ATTACHMENT:
-        if (hasShownEmail() && lParam >= 0 && lParam < m_shown->attachments.size())
-            Attachments_Open(*m_shown, int(lParam), m_addressBook.get(), m_user.emailAddress);
-        return 0;
-    case CMD_VIEW_ALL_RECIPIENTS:
-    case CMD_VIEW_ALL_ATTACHMENTS:
-        if (hasShownEmail())
-            runViewAllDialog(*this, command);
-        return 0;
-    case CMD_EDIT_CONTEXT_PERSON:
-        sendCommand(CMD_EDIT_PERSON, context);
-        return 0;
-    case CMD_ADD_CONTEXT_PERSON:
-        sendCommand(CMD_ADD_PERSON, context);
-        return 0;
-    case CMD_OPEN_CONTEXT_ATTACHMENT:
-        sendCommand(CMD_OPEN_ATTACHMENT, context);
-        return 0;
-    case CMD_OPEN_ATTACHMENT_LOCATION:
-        cmdOpenAttachmentLocation(context);
-        return 0;
-    case CMD_SAVE_ATTACHMENT:
-        cmdSaveAttachment(context);
-        return 0;
-    case CMD_REMOVE_RECIPIENT:
-        if (isBeingWritten() && context >= 0 && context < m_shown->recipients.size())
-            Email_RemoveRecipientUpdateIcon(m_view, context);
-        return 0;
-    case CMD_COPY_NAME:
-    case CMD_COPY_ADDRESS:
-        cmdCopyPerson(command == CMD_COPY_ADDRESS, context);
-        return 0;
-    case CMD_ADD_ADDRESS:
-    case CMD_ADD_GROUP:
-    case CMD_ADD_PEOPLE:
-        cmdAddRecipients(command);
-        return 0;
-    case CMD_ADD_ATTACHMENT:
-        cmdAddAttachment();
-        return 0;
-    case CMD_REMOVE_ATTACHMENT:
-        cmdRemoveAttachment(context);
-        return 0;
-    case CMD_ADD_SENDER:
-        if (!hasShownEmail())
-            return 0;
-        sendCommand(AddressBook_FindByAddress(m_addressBook.get(), m_shown->senderAddress) < 0 ? CMD_ADD_PERSON
-                                                                                               : CMD_EDIT_PERSON,
-                    -1);
-        sendMessage(MSG_PAINT_EMAIL_PANE, kEmailPaneWhole, 0);
-        updateWindow();
-        return 0;
-    case CMD_MAKE_GROUP:
-        cmdMakeGroup();
-        return 0;
+        // New emails.
+        one(CMD_NEW_EMAIL, false, [](W& w, int command, qintptr) { w.cmdNewOrReply(command); }),
+        one(CMD_REPLY, false, [](W& w, int command, qintptr) { w.cmdNewOrReply(command); }),
+        one(CMD_REPLY_ALL, false, [](W& w, int command, qintptr) { w.cmdNewOrReply(command); }),
+        one(CMD_FORWARD, false, [](W& w, int command, qintptr) { w.cmdNewOrReply(command); }),
+        one(CMD_SEND_AGAIN, false,
+            [](W& w, int, qintptr) {
+                if (!w.hasShownEmail() || w.m_shown->state != kStateSent)
+                    return;
+                if (!w.client().smtpIdle()) {
+                    inform(&w, kWaitToCompose);
+                    return;
+                }
+                Undos_Clear(w.m_undos);
+                w.compose(kComposeSendAgain, 0);
+            }),
+        one(CMD_ADDRESS_BOOK, true, [](W& w, int, qintptr) { w.cmdAddressBook(); }),
+        one(CMD_GROUPS, true, [](W& w, int, qintptr) { w.cmdGroups(); }),
+        one(CMD_EMAIL_CONTEXT_PERSON, false,
+            [](W& w, int, qintptr) {
+                const int person = w.m_popupContext.item;
+                if (w.hasShownEmail() && w.isPersonIndex(person))
+                    w.compose(kComposeToMessagePerson, person);
+            }),
 
-    // Icons and folders.
-    case CMD_OPEN_FOUND_EMAIL:
-        cmdOpenFoundEmail();
-        return 0;
-    case CMD_QUEUE:
-        cmdQueue();
-        return 0;
-    case CMD_DISMISS_TO:
-    case CMD_DISMISS_TO_JUNK:
-        cmdDismiss(command);
-        return 0;
-    case CMD_DELETE_EMAIL:
-        cmdDeleteEmail();
-        return 0;
-    case CMD_NEXT_UNREAD:
-        cmdNextUnread();
-        return 0;
+        // People and attachments of the shown email.
+        {CMD_ADD_PERSON, CMD_EDIT_PERSON, false,
+         [](W& w, int command, qintptr person) {
+             if (w.hasShownEmail() && w.isPersonIndex(int(person)))
+                 AddressBook_ShowPerson(w, command, int(person));
+         }},
+        one(CMD_OPEN_ATTACHMENT, false,
+            [](W& w, int, qintptr index) {
+                if (w.hasShownEmail() && index >= 0 && index < w.m_shown->attachments.size())
+                    Attachments_Open(*w.m_shown, int(index), w.m_addressBook.get(), w.m_user.emailAddress);
+            }),
+        {CMD_VIEW_ALL_RECIPIENTS, CMD_VIEW_ALL_ATTACHMENTS, false,
+         [](W& w, int command, qintptr) {
+             if (w.hasShownEmail())
+                 runViewAllDialog(w, command);
+         }},
+        one(CMD_EDIT_CONTEXT_PERSON, false,
+            [](W& w, int, qintptr) { w.runCommand(CMD_EDIT_PERSON, w.m_popupContext.item); }),
+        one(CMD_ADD_CONTEXT_PERSON, false,
+            [](W& w, int, qintptr) { w.runCommand(CMD_ADD_PERSON, w.m_popupContext.item); }),
+        one(CMD_OPEN_CONTEXT_ATTACHMENT, false,
+            [](W& w, int, qintptr) { w.runCommand(CMD_OPEN_ATTACHMENT, w.m_popupContext.item); }),
+        one(CMD_OPEN_ATTACHMENT_LOCATION, false,
+            [](W& w, int, qintptr) { w.cmdOpenAttachmentLocation(w.m_popupContext.item); }),
+        one(CMD_SAVE_ATTACHMENT, false, [](W& w, int, qintptr) { w.cmdSaveAttachment(w.m_popupContext.item); }),
+        one(CMD_REMOVE_RECIPIENT, false,
+            [](W& w, int, qintptr) {
+                const int recipient = w.m_popupContext.item;
+                if (w.isBeingWritten() && recipient >= 0 && recipient < w.m_shown->recipients.size())
+                    Email_RemoveRecipientUpdateIcon(w.m_view, recipient);
+            }),
+        {CMD_COPY_NAME, CMD_COPY_ADDRESS, false,
+         [](W& w, int command, qintptr) { w.cmdCopyPerson(command == CMD_COPY_ADDRESS, w.m_popupContext.item); }},
+        {CMD_ADD_ADDRESS, CMD_ADD_PEOPLE, false, [](W& w, int command, qintptr) { w.cmdAddRecipients(command); }},
+        one(CMD_ADD_ATTACHMENT, false, [](W& w, int, qintptr) { w.cmdAddAttachment(); }),
+        one(CMD_REMOVE_ATTACHMENT, false, [](W& w, int, qintptr) { w.cmdRemoveAttachment(w.m_popupContext.item); }),
+        one(CMD_ADD_SENDER, false,
+            [](W& w, int, qintptr) {
+                if (!w.hasShownEmail())
+                    return;
+                w.runCommand(AddressBook_FindByAddress(w.m_addressBook.get(), w.m_shown->senderAddress) < 0
+                                 ? CMD_ADD_PERSON
+                                 : CMD_EDIT_PERSON,
+                             -1);
+                w.onPaintEmailPane(kEmailPaneWhole);
+                w.updateWindow();
+            }),
+        one(CMD_MAKE_GROUP, true, [](W& w, int, qintptr) { w.cmdMakeGroup(); }),
 
-    // Text.
-    case CMD_UNDO:
-    case CMD_REDO:
-        cmdUndo(command == CMD_REDO);
-        return 0;
-    case CMD_CUT:
-    case CMD_COPY:
-        cmdCutCopy(command == CMD_CUT);
-        return 0;
-    case CMD_PASTE:
-    case CMD_PASTE_AS_QUOTATION:
-        cmdPaste(command == CMD_PASTE_AS_QUOTATION);
-        return 0;
-    case CMD_DELETE_TEXT:
-        if (isBeingWritten() && m_textScrollBar && Editor_GetSelectionEnd() != Editor_GetSelectionAnchor()) {
-            Editor_Delete(*m_shown, m_dictionary.get(), m_general, m_programFolder, &m_undos, *m_textScrollBar,
-                          kDeleteForward);
-            relayoutText();
-            subjectToIcon();
-            sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
-            updateWindow();
-        }
-        return 0;
-    case CMD_SELECT_ALL:
-        if (hasShownEmail()) {
-            Editor_SelectAllBody(*m_shown);
-            sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
-            updateWindow();
-        }
-        return 0;
-    case CMD_STANDARD_REPLY:
-        cmdStandardReply();
-        return 0;
-    case CMD_ADD_TO_DICTIONARY:
-        cmdAddToDictionary(int((wParam >> 16) & 0xFFFF));
-        return 0;
-    default:
-        break;
-    }
-    if (command >= CMD_SHOW_RELATED && command <= CMD_SHOW_ADDRESS_EMAILS) {
-        const int person = command == CMD_SHOW_RELATED + kRelatedConversation ? -1 : context;
-        if (hasShownEmail() && isPersonIndex(person))
-            Search_ShowRelatedEmails(m_view, command - CMD_SHOW_RELATED, person);
-        return 0;
-    }
-    if (command >= CMD_SPELLING_SUGGESTION && command <= CMD_SPELLING_SUGGESTION_LAST) {
-        cmdSpellingSuggestion(command - CMD_SPELLING_SUGGESTION);
-        return 0;
-    }
-    if ((command >= CMD_SORT_BY_DATE && command <= CMD_SORT_BY_DOMAIN) || command == CMD_NEWEST_ON_LEFT ||
-        command == CMD_NEWEST_ON_RIGHT) {
-        cmdArrangeIcons(command);
-        return 0;
-    }
-    return 0;
+        // Icons and folders.
+        one(CMD_OPEN_FOUND_EMAIL, false, [](W& w, int, qintptr) { w.cmdOpenFoundEmail(); }),
+        one(CMD_QUEUE, false, [](W& w, int, qintptr) { w.cmdQueue(); }),
+        one(CMD_DISMISS_TO, false, [](W& w, int command, qintptr) { w.cmdDismiss(command); }),
+        one(CMD_DISMISS_TO_JUNK, false, [](W& w, int command, qintptr) { w.cmdDismiss(command); }),
+        one(CMD_DELETE_EMAIL, false, [](W& w, int, qintptr) { w.cmdDeleteEmail(); }),
+        one(CMD_NEXT_UNREAD, false, [](W& w, int, qintptr) { w.cmdNextUnread(); }),
+        {CMD_SHOW_RELATED, CMD_SHOW_ADDRESS_EMAILS, false,
+         [](W& w, int command, qintptr) {
+             const int person = command == CMD_SHOW_RELATED + kRelatedConversation ? -1 : w.m_popupContext.item;
+             if (w.hasShownEmail() && w.isPersonIndex(person))
+                 Search_ShowRelatedEmails(w.m_view, command - CMD_SHOW_RELATED, person);
+         }},
+        {CMD_SORT_BY_DATE, CMD_SORT_BY_DOMAIN, false, [](W& w, int command, qintptr) { w.cmdArrangeIcons(command); }},
+        {CMD_NEWEST_ON_LEFT, CMD_NEWEST_ON_RIGHT, false,
+         [](W& w, int command, qintptr) { w.cmdArrangeIcons(command); }},
+
+        // Text.
+        one(CMD_UNDO, false, [](W& w, int, qintptr) { w.cmdUndo(false); }),
+        one(CMD_REDO, false, [](W& w, int, qintptr) { w.cmdUndo(true); }),
+        one(CMD_CUT, false, [](W& w, int, qintptr) { w.cmdCutCopy(true); }),
+        one(CMD_COPY, false, [](W& w, int, qintptr) { w.cmdCutCopy(false); }),
+        one(CMD_PASTE, false, [](W& w, int, qintptr) { w.cmdPaste(false); }),
+        one(CMD_PASTE_AS_QUOTATION, false, [](W& w, int, qintptr) { w.cmdPaste(true); }),
+        one(CMD_DELETE_TEXT, false,
+            [](W& w, int, qintptr) {
+                if (w.isBeingWritten() && w.m_textScrollBar &&
+                    Editor_GetSelectionEnd() != Editor_GetSelectionAnchor()) {
+                    Editor_Delete(*w.m_shown, w.m_dictionary.get(), w.m_general, w.m_programFolder, &w.m_undos,
+                                  *w.m_textScrollBar, kDeleteForward);
+                    w.relayoutText();
+                    w.subjectToIcon();
+                    w.onPaintTextPane();
+                    w.updateWindow();
+                }
+            }),
+        one(CMD_SELECT_ALL, false,
+            [](W& w, int, qintptr) {
+                if (w.hasShownEmail()) {
+                    Editor_SelectAllBody(*w.m_shown);
+                    w.onPaintTextPane();
+                    w.updateWindow();
+                }
+            }),
+        one(CMD_STANDARD_REPLY, true, [](W& w, int, qintptr) { w.cmdStandardReply(); }),
+        {CMD_SPELLING_SUGGESTION, CMD_SPELLING_SUGGESTION_LAST, false,
+         [](W& w, int command, qintptr) { w.cmdSpellingSuggestion(command - CMD_SPELLING_SUGGESTION); }},
+        one(CMD_ADD_TO_DICTIONARY, false, [](W& w, int, qintptr mark) { w.cmdAddToDictionary(int(mark)); }),
+    };
+    return table;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -673,8 +597,9 @@ void MainWindow::cmdNewOrReply(int command) {
     compose(command, 0);
 }
 
-void MainWindow::cmdConnectionSettings(LPARAM lParam) {
-    const int pair = lParam == 0 ? Servers_IndexOfId(m_serverPairs, m_user.serverPairId) : int(lParam) - 1;
+// `pairNumber` is the pair's index plus one; 0 for the pair of the open account.
+void MainWindow::cmdConnectionSettings(qintptr pairNumber) {
+    const int pair = pairNumber == 0 ? Servers_IndexOfId(m_serverPairs, m_user.serverPairId) : int(pairNumber) - 1;
     if (pair < 0 || pair >= m_serverPairs.count())
         return;
     if (runConnectionSettingsDialog(*this, pair) == 1)
@@ -698,7 +623,7 @@ void MainWindow::cmdFolders() {
         giveIconScroll();
         arrangeIcons();
     }
-    sendMessage(MSG_PAINT_ICON_FIELD, kPaintEverything, 0);
+    onPaintIconField(kPaintEverything);
     updateWindow();
 }
 
@@ -721,8 +646,8 @@ void MainWindow::cmdAddressBook() {
     if (!m_addressBook || !m_mailbox)
         return;
     const int person = runAddressBookDialog(*this, -1);
-    loadAccountStore(AccountStore::AddressBook, m_user.accountFolder);
-    loadAccountStore(AccountStore::Groups, m_user.accountFolder);
+    m_mail->loadStore(AccountStore::AddressBook, m_user.accountFolder);
+    m_mail->loadStore(AccountStore::Groups, m_user.accountFolder);
     Mailbox_RefreshSenderIcons(m_view);
     if (person != -1 && m_addressBook && person >= 0 && person < std::int32_t(m_addressBook->people.size()))
         compose(kComposeToBookPerson, person);
@@ -732,7 +657,7 @@ void MainWindow::cmdGroups() {
     if (!m_groups || !m_mailbox)
         return;
     const int group = runGroupsDialog(*this, -1);
-    loadAccountStore(AccountStore::Groups, m_user.accountFolder);
+    m_mail->loadStore(AccountStore::Groups, m_user.accountFolder);
     if (group >= 0 && m_groups && group < m_groups->count())
         compose(kComposeToGroup, group);
 }
@@ -779,8 +704,8 @@ void MainWindow::cmdAddRecipients(int command) {
             email.modified = 1;
     } else if (command == CMD_ADD_GROUP) {
         const int group = runGroupsDialog(*this, -2);
-        loadAccountStore(AccountStore::AddressBook, m_user.accountFolder);
-        loadAccountStore(AccountStore::Groups, m_user.accountFolder);
+        m_mail->loadStore(AccountStore::AddressBook, m_user.accountFolder);
+        m_mail->loadStore(AccountStore::Groups, m_user.accountFolder);
         if (group >= 0 && m_groups && group < m_groups->count()) {
             email.modified = 1;
             for (std::int32_t id : m_groups->items[std::size_t(group)].members) {
@@ -807,8 +732,8 @@ void MainWindow::cmdAddRecipients(int command) {
             updateIconRecipients(m_addressBook->people[std::size_t(people.first())].emailAddress);
         }
     }
-    sendMessage(MSG_PAINT_ICON_FIELD, kPaintIconField, 0);
-    sendMessage(MSG_PAINT_EMAIL_PANE, kEmailPaneWhole, 0);
+    onPaintIconField(kPaintIconField);
+    onPaintEmailPane(kEmailPaneWhole);
     updateWindow();
 }
 
@@ -847,7 +772,7 @@ void MainWindow::cmdAddAttachment() {
     if (MailboxIcon* icon = selectedIcon())
         icon->attachmentCount = std::int32_t(m_shown->attachments.size());
     m_shown->modified = 1;
-    sendMessage(MSG_PAINT_EMAIL_PANE, kEmailPaneWhole, 0);
+    onPaintEmailPane(kEmailPaneWhole);
     updateWindow();
 }
 
@@ -858,8 +783,8 @@ void MainWindow::cmdRemoveAttachment(int index) {
     if (MailboxIcon* icon = selectedIcon())
         icon->attachmentCount = std::int32_t(m_shown->attachments.size());
     m_shown->modified = 1;
-    sendMessage(MSG_PAINT_ICON_FIELD, kPaintIconField, 0);
-    sendMessage(MSG_PAINT_EMAIL_PANE, kEmailPaneWhole, 0);
+    onPaintIconField(kPaintIconField);
+    onPaintEmailPane(kEmailPaneWhole);
     updateWindow();
 }
 
@@ -923,11 +848,11 @@ void MainWindow::cmdMakeGroup() {
     AddressBook_Save(*m_addressBook, m_programFolder, m_user.accountFolder);
     Groups_Save(*m_groups, m_programFolder, m_user.accountFolder);
     runGroupsDialog(*this, group);
-    loadAccountStore(AccountStore::Groups, m_user.accountFolder);
-    loadAccountStore(AccountStore::AddressBook, m_user.accountFolder);
+    m_mail->loadStore(AccountStore::Groups, m_user.accountFolder);
+    m_mail->loadStore(AccountStore::AddressBook, m_user.accountFolder);
     Mailbox_RefreshSenderIcons(m_view);
-    sendMessage(MSG_PAINT_ICON_FIELD, kPaintIconField, 0);
-    sendMessage(MSG_PAINT_EMAIL_PANE, kEmailPaneWhole, 0);
+    onPaintIconField(kPaintIconField);
+    onPaintEmailPane(kEmailPaneWhole);
     updateWindow();
 }
 
@@ -957,7 +882,7 @@ void MainWindow::cmdOpenFoundEmail() {
         giveIconScroll();
         Mailbox_ScrollToSelected(*m_mailbox, &m_iconScroll, 0);
         Mailbox_SaveCurrentIndex(m_view);
-        sendMessage(MSG_PAINT_ICON_FIELD, kPaintEverything, 0);
+        onPaintIconField(kPaintEverything);
     }
     updateWindow();
 }
@@ -1000,9 +925,9 @@ void MainWindow::cmdQueue() {
         if (icon)
             icon->state = kStateQueued;
         email.modified = 1;
-        sendMessage(MSG_PAINT_ICON_FIELD, kPaintIconField, 0);
-        sendMessage(MSG_PAINT_EMAIL_PANE, kEmailPaneWhole, 0);
-        sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
+        onPaintIconField(kPaintIconField);
+        onPaintEmailPane(kEmailPaneWhole);
+        onPaintTextPane();
         updateWindow();
         if (m_general.sendImmediately)
             postCommand(CMD_SEND_RECEIVE, ORIGIN_SEND_ONLY);
@@ -1014,8 +939,8 @@ void MainWindow::cmdQueue() {
             icon->state = kStateWriting;
         email.modified = 1;
         m_mailbox->hasUnreadOrDrafts = Mailbox_HasUnreadOrDrafts(*m_mailbox);
-        sendMessage(MSG_PAINT_ICON_FIELD, kPaintIconField, 0);
-        sendMessage(MSG_PAINT_EMAIL_PANE, kEmailPaneWhole, 0);
+        onPaintIconField(kPaintIconField);
+        onPaintEmailPane(kEmailPaneWhole);
         updateWindow();
         return;
     case kStateSending:
@@ -1089,7 +1014,7 @@ void MainWindow::cmdDeleteEmail() {
     giveIconScroll();
     arrangeIcons();
     windowIconCheck();
-    sendMessage(MSG_PAINT_ICON_FIELD, kPaintIconField, 0);
+    onPaintIconField(kPaintIconField);
     updateWindow();
 }
 
@@ -1104,7 +1029,7 @@ void MainWindow::cmdNextUnread() {
     Mailbox_SelectIcon(m_view, found);
     giveIconScroll();
     Mailbox_ScrollToSelected(*m_mailbox, &m_iconScroll, 1);
-    sendMessage(MSG_PAINT_ICON_FIELD, kPaintIconField, 0);
+    onPaintIconField(kPaintIconField);
     m_mailbox->markedCount = 1;
     updateWindow();
 }
@@ -1120,7 +1045,7 @@ void MainWindow::cmdArrangeIcons(int command) {
     giveIconScroll();
     arrangeIcons();
     Mailbox_ScrollToSelected(*m_mailbox, &m_iconScroll, 0);
-    sendMessage(MSG_PAINT_ICON_FIELD, kPaintEverything, 0);
+    onPaintIconField(kPaintEverything);
     updateWindow();
 }
 
@@ -1138,7 +1063,7 @@ void MainWindow::cmdCutCopy(bool cut) {
     Editor_Cut(*m_shown, m_dictionary.get(), m_general, m_programFolder, &m_undos, *m_textScrollBar);
     relayoutText();
     subjectToIcon();
-    sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
+    onPaintTextPane();
     updateWindow();
 }
 
@@ -1159,7 +1084,7 @@ void MainWindow::cmdPaste(bool quotation) {
                      kUndoPaste);
     relayoutText();
     subjectToIcon();
-    sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
+    onPaintTextPane();
     updateWindow();
 }
 
@@ -1175,7 +1100,7 @@ void MainWindow::cmdStandardReply() {
                  m_standardReplies->items[std::size_t(reply)].text, kUndoPaste);
     relayoutText();
     subjectToIcon();
-    sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
+    onPaintTextPane();
     updateWindow();
 }
 
@@ -1193,7 +1118,7 @@ void MainWindow::cmdSpellingSuggestion(int slot) {
     Editor_Paste(*m_shown, m_dictionary.get(), m_general, m_programFolder, &m_undos, *m_textScrollBar, suggestion,
                  kUndoSpelling);
     relayoutText();
-    sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
+    onPaintTextPane();
     updateWindow();
 }
 
@@ -1205,7 +1130,7 @@ void MainWindow::cmdAddToDictionary(int mark) {
     const int end = std::clamp(int(word.end), start, int(m_shown->body.size()));
     UserDictionary_AddWord(*m_dictionary, platform::cp1252::encode(QStringView(m_shown->body).mid(start, end - start)));
     remarkShownText();
-    sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
+    onPaintTextPane();
     updateWindow();
 }
 

@@ -10,6 +10,8 @@
 #include "lumora/windows/PaneGraphics.h"
 #include "lumora/windows/PeopleList.h"
 
+#include "platform/ui/Build.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -23,6 +25,8 @@
 #include <algorithm>
 
 namespace lumora {
+
+namespace ui = platform::ui;
 
 namespace {
 
@@ -47,86 +51,31 @@ bool moveMailboxFile(const QString& from, const QString& to) {
 
 } // namespace
 
-FoldersDialog::FoldersDialog(MainWindow& window)
-    : CentredDialog(&window, &window), m_window(window), m_folders(*window.folders()), m_book(*window.addressBook()),
-      m_programFolder(window.programFolder()), m_accountFolder(window.userSettings().accountFolder) {
-    setObjectName(QStringLiteral("Folders"));
-    setWindowTitle(QStringLiteral("Folders"));
-    setModal(true);
-
-    m_folderList = new QListWidget;
-    m_folderList->setObjectName(QStringLiteral("list1044"));
+FoldersDialog::FoldersDialog(QWidget* owner, FolderList& folders, AddressBook& book, MailboxView& view,
+                             const QString& programFolder, const QString& accountFolder, const QImage* pictures)
+    : ListDialog(owner, owner, QStringLiteral("Folders"), QStringLiteral("Folders")), m_owner(owner), m_view(view),
+      m_folders(folders), m_book(book), m_programFolder(programFolder), m_accountFolder(accountFolder) {
+    m_folderList = ui::make<QListWidget>(nullptr, QStringLiteral("list1044"));
     m_folderList->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_new = new QPushButton(QStringLiteral("New..."));
-    m_new->setObjectName(QStringLiteral("cmdNew"));
-    m_delete = new QPushButton(QStringLiteral("Delete..."));
-    m_delete->setObjectName(QStringLiteral("cmdDelete"));
-    m_name = new QLineEdit;
-    m_name->setObjectName(QStringLiteral("edit1043"));
+    m_new = makeButton(QStringLiteral("cmdNew"), QStringLiteral("New..."));
+    m_delete = makeButton(QStringLiteral("cmdDelete"), QStringLiteral("Delete..."));
+    m_name = ui::make<QLineEdit>(nullptr, QStringLiteral("edit1043"));
     m_name->setMaxLength(kNameChars);
-    const QImage* pictures = window.graphics() ? &window.graphics()->pictures : nullptr;
     m_donePeople = new PeopleList(pictures);
     m_donePeople->setObjectName(QStringLiteral("list1039"));
     m_people = new PeopleList(pictures);
     m_people->setObjectName(QStringLiteral("list1040"));
     for (QListWidget* list : {m_donePeople, m_people})
         list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_add = new QPushButton(QStringLiteral(">>"));
-    m_add->setObjectName(QStringLiteral("cmdAdd"));
-    m_remove = new QPushButton(QStringLiteral("<<"));
-    m_remove->setObjectName(QStringLiteral("cmdRemove"));
-    m_ok = new QPushButton(QStringLiteral("OK"));
-    m_ok->setObjectName(QStringLiteral("cmdOK"));
-    m_ok->setDefault(true);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"));
-    m_cancel->setObjectName(QStringLiteral("cmdCancel"));
-
-    auto* folderButtons = new QHBoxLayout;
-    folderButtons->addWidget(m_new);
-    folderButtons->addWidget(m_delete);
-    auto* left = new QVBoxLayout;
-    left->addWidget(m_folderList, 1);
-    left->addLayout(folderButtons);
-
-    auto* nameRow = new QHBoxLayout;
-    auto* nameLabel = new QLabel(QStringLiteral("Folder name"));
-    nameLabel->setBuddy(m_name);
-    nameRow->addWidget(nameLabel);
-    nameRow->addWidget(m_name, 1);
-
-    auto* moveButtons = new QVBoxLayout;
-    moveButtons->addStretch();
-    moveButtons->addWidget(m_add);
-    moveButtons->addWidget(m_remove);
-    moveButtons->addStretch();
-    auto* people = new QGridLayout;
-    auto* doneLabel = new QLabel(QStringLiteral("People assigned to be dismissed to folder 'Done'"));
-    doneLabel->setWordWrap(true);
-    auto* folderLabel = new QLabel(QStringLiteral("People assigned to be dismissed to this folder"));
-    folderLabel->setWordWrap(true);
-    people->addWidget(doneLabel, 0, 0);
-    people->addWidget(folderLabel, 0, 2);
-    people->addWidget(m_donePeople, 1, 0);
-    people->addLayout(moveButtons, 1, 1);
-    people->addWidget(m_people, 1, 2);
-    people->setColumnStretch(0, 1);
-    people->setColumnStretch(2, 1);
-
-    auto* right = new QVBoxLayout;
-    right->addLayout(nameRow);
-    right->addLayout(people, 1);
-
-    auto* top = new QHBoxLayout;
-    top->addLayout(left, 2);
-    top->addLayout(right, 5);
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch();
-    bottom->addWidget(m_ok);
-    bottom->addWidget(m_cancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top, 1);
-    layout->addLayout(bottom);
-    resize(640, 360);
+    m_add = makeButton(QStringLiteral("cmdAdd"), QStringLiteral(">>"));
+    m_remove = makeButton(QStringLiteral("cmdRemove"), QStringLiteral("<<"));
+    auto* doneLabel =
+        ui::wrappedLabel(nullptr, QString(), QStringLiteral("People assigned to be dismissed to folder 'Done'"));
+    auto* folderLabel =
+        ui::wrappedLabel(nullptr, QString(), QStringLiteral("People assigned to be dismissed to this folder"));
+    layOutEditor(m_folderList, {m_new, m_delete}, QStringLiteral("Folder name"), m_name,
+                 peopleColumns(doneLabel, folderLabel, m_donePeople, m_people, m_add, m_remove), QStringLiteral("OK"),
+                 QSize(640, 360));
 
     connect(m_ok, &QPushButton::clicked, this, &FoldersDialog::cmdOK_Click);
     connect(m_cancel, &QPushButton::clicked, this, &FoldersDialog::cmdCancel_Click);
@@ -148,14 +97,16 @@ FoldersDialog::FoldersDialog(MainWindow& window)
 }
 
 int FoldersDialog::run(MainWindow& window) {
-    if (!window.folders() || !window.addressBook())
+    MailClient& mail = window.client();
+    if (!mail.folders() || !mail.addressBook())
         return 0;
-    FoldersDialog dialog(window);
+    FoldersDialog dialog(&window, *mail.folders(), *mail.addressBook(), mail.mailboxView(), window.programFolder(),
+                         mail.userSettings().accountFolder, window.graphics() ? &window.graphics()->pictures : nullptr);
     return dialog.exec() == QDialog::Accepted ? 1 : 0;
 }
 
 QString FoldersDialog::caption() const {
-    return m_window.windowTitle();
+    return m_owner ? m_owner->windowTitle() : QString();
 }
 
 void FoldersDialog::buildFolderList() {
@@ -307,9 +258,8 @@ void FoldersDialog::cmdDelete_Click() {
         return;
 
     // The main window must not go on showing, and later save, the mailbox of a folder that is gone.
-    MailboxView& view = m_window.mailboxView();
-    if (m_folders.current == index && view.current && view.folders == &m_folders)
-        Mailbox_OpenFolder(view, kInFolder);
+    if (m_folders.current == index && m_view.current && m_view.folders == &m_folders)
+        Mailbox_OpenFolder(m_view, kInFolder);
 
     const int row = m_folderList->currentRow();
     if (!Folders_Delete(m_folders, index, m_programFolder, m_accountFolder)) {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "lumora/windows/ListDialog.h"
 #include "lumora/windows/ListDialogHelpers.h"
 
 #include <QDialog>
 #include <QString>
 
+class QImage;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -15,13 +17,18 @@ class MainWindow;
 class PeopleList;
 struct AddressBook;
 struct FolderList;
+struct MailboxView;
 
 // "Folders": the user's own folders after the five fixed ones, their names (each rename moves the folder's
 // mailbox file) and the people whose dismissed emails go to each of them rather than to "Done".
-class FoldersDialog : public dialogs::CentredDialog {
+class FoldersDialog : public ListDialog {
     Q_OBJECT
 public:
-    explicit FoldersDialog(MainWindow& window);
+    // Edits `folders`, the folders of the account in `accountFolder`, and which folder its people in `book`
+    // are dismissed to (drawn with `pictures`); `view` is what the main window shows, centred over `owner`,
+    // whose caption its boxes carry.
+    FoldersDialog(QWidget* owner, FolderList& folders, AddressBook& book, MailboxView& view,
+                  const QString& programFolder, const QString& accountFolder, const QImage* pictures);
 
     // Opens it modally: 1 after OK, 0 after Cancel.
     static int run(MainWindow& window);
@@ -34,7 +41,6 @@ public:
     QPushButton* removeButton() const { return m_remove; }      // "<<"
     QPushButton* newButton() const { return m_new; }
     QPushButton* deleteButton() const { return m_delete; }
-    QPushButton* okButton() const { return m_ok; }
     // The folder the details show: an index into the folder list, 5 or more; -1 without user folders.
     int currentFolder() const { return m_current; }
 
@@ -62,7 +68,8 @@ private:
     void peopleSelectionChanged(QListWidget* other);
     QString caption() const;
 
-    MainWindow& m_window;
+    QWidget* m_owner = nullptr;
+    MailboxView& m_view;
     FolderList& m_folders;
     AddressBook& m_book;
     QString m_programFolder;
@@ -78,8 +85,6 @@ private:
     QPushButton* m_remove = nullptr;
     QPushButton* m_new = nullptr;
     QPushButton* m_delete = nullptr;
-    QPushButton* m_ok = nullptr;
-    QPushButton* m_cancel = nullptr;
 };
 
 } // namespace lumora

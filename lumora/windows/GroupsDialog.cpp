@@ -9,6 +9,7 @@
 #include "lumora/windows/PeopleList.h"
 
 #include "platform/Conversion.h"
+#include "platform/ui/Build.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -23,6 +24,8 @@
 
 namespace lumora {
 
+namespace ui = platform::ui;
+
 namespace {
 
 constexpr int kNameChars = 255;
@@ -30,84 +33,33 @@ constexpr int kChooseGroup = -2;
 
 } // namespace
 
-GroupsDialog::GroupsDialog(MainWindow& window, int parameter)
-    : CentredDialog(&window, &window), m_window(window), m_groups(*window.groups()), m_book(*window.addressBook()),
-      m_programFolder(window.programFolder()), m_accountFolder(window.userSettings().accountFolder),
+GroupsDialog::GroupsDialog(QWidget* owner, GroupList& groups, AddressBook& book, const QString& programFolder,
+                           const QString& accountFolder, const QImage* pictures, int parameter)
+    : ListDialog(owner, owner, QStringLiteral("Groups"),
+                 parameter == kChooseGroup ? QStringLiteral("Add group to the To: list") : QStringLiteral("Groups")),
+      m_owner(owner), m_groups(groups), m_book(book), m_programFolder(programFolder), m_accountFolder(accountFolder),
       m_choosing(parameter == kChooseGroup) {
-    setObjectName(QStringLiteral("Groups"));
-    setWindowTitle(m_choosing ? QStringLiteral("Add group to the To: list") : QStringLiteral("Groups"));
-    setModal(true);
 
-    m_groupList = new QListWidget;
-    m_groupList->setObjectName(QStringLiteral("list1037"));
+    m_groupList = ui::make<QListWidget>(nullptr, QStringLiteral("list1037"));
     m_groupList->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_name = new QLineEdit;
-    m_name->setObjectName(QStringLiteral("edit1038"));
+    m_name = ui::make<QLineEdit>(nullptr, QStringLiteral("edit1038"));
     m_name->setMaxLength(kNameChars);
-    const QImage* pictures = window.graphics() ? &window.graphics()->pictures : nullptr;
     m_others = new PeopleList(pictures);
     m_others->setObjectName(QStringLiteral("list1039"));
     m_members = new PeopleList(pictures);
     m_members->setObjectName(QStringLiteral("list1040"));
     for (QListWidget* list : {m_others, m_members})
         list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_add = new QPushButton(QStringLiteral(">>"));
-    m_add->setObjectName(QStringLiteral("cmdAdd"));
-    m_remove = new QPushButton(QStringLiteral("<<"));
-    m_remove->setObjectName(QStringLiteral("cmdRemove"));
-    m_new = new QPushButton(QStringLiteral("New..."));
-    m_new->setObjectName(QStringLiteral("cmdNew"));
-    m_delete = new QPushButton(QStringLiteral("Delete..."));
-    m_delete->setObjectName(QStringLiteral("cmdDelete"));
-    m_email = new QPushButton(QStringLiteral("Email..."));
-    m_email->setObjectName(QStringLiteral("cmdEmail"));
-    m_ok = new QPushButton(m_choosing ? QStringLiteral("Add") : QStringLiteral("OK"));
-    m_ok->setObjectName(QStringLiteral("cmdOK"));
-    m_ok->setDefault(true);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"));
-    m_cancel->setObjectName(QStringLiteral("cmdCancel"));
-
-    auto* groupButtons = new QHBoxLayout;
-    groupButtons->addWidget(m_new);
-    groupButtons->addWidget(m_delete);
-    groupButtons->addWidget(m_email);
-    auto* left = new QVBoxLayout;
-    left->addWidget(m_groupList, 1);
-    left->addLayout(groupButtons);
-
-    auto* nameRow = new QHBoxLayout;
-    auto* nameLabel = new QLabel(QStringLiteral("Group name"));
-    nameLabel->setBuddy(m_name);
-    nameRow->addWidget(nameLabel);
-    nameRow->addWidget(m_name, 1);
-    auto* moveButtons = new QVBoxLayout;
-    moveButtons->addStretch();
-    moveButtons->addWidget(m_add);
-    moveButtons->addWidget(m_remove);
-    moveButtons->addStretch();
-    auto* people = new QGridLayout;
-    people->addWidget(new QLabel(QStringLiteral("People not in this group")), 0, 0);
-    people->addWidget(new QLabel(QStringLiteral("People in this group")), 0, 2);
-    people->addWidget(m_others, 1, 0);
-    people->addLayout(moveButtons, 1, 1);
-    people->addWidget(m_members, 1, 2);
-    people->setColumnStretch(0, 1);
-    people->setColumnStretch(2, 1);
-    auto* right = new QVBoxLayout;
-    right->addLayout(nameRow);
-    right->addLayout(people, 1);
-
-    auto* top = new QHBoxLayout;
-    top->addLayout(left, 2);
-    top->addLayout(right, 5);
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch();
-    bottom->addWidget(m_ok);
-    bottom->addWidget(m_cancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top, 1);
-    layout->addLayout(bottom);
-    resize(660, 360);
+    m_add = makeButton(QStringLiteral("cmdAdd"), QStringLiteral(">>"));
+    m_remove = makeButton(QStringLiteral("cmdRemove"), QStringLiteral("<<"));
+    m_new = makeButton(QStringLiteral("cmdNew"), QStringLiteral("New..."));
+    m_delete = makeButton(QStringLiteral("cmdDelete"), QStringLiteral("Delete..."));
+    m_email = makeButton(QStringLiteral("cmdEmail"), QStringLiteral("Email..."));
+    layOutEditor(m_groupList, {m_new, m_delete, m_email}, QStringLiteral("Group name"), m_name,
+                 peopleColumns(ui::make<QLabel>(nullptr, QString(), QStringLiteral("People not in this group")),
+                               ui::make<QLabel>(nullptr, QString(), QStringLiteral("People in this group")), m_others,
+                               m_members, m_add, m_remove),
+                 m_choosing ? QStringLiteral("Add") : QStringLiteral("OK"), QSize(660, 360));
 
     connect(m_ok, &QPushButton::clicked, this, &GroupsDialog::cmdOK_Click);
     connect(m_email, &QPushButton::clicked, this, &GroupsDialog::cmdEmail_Click);
@@ -133,15 +85,18 @@ GroupsDialog::GroupsDialog(MainWindow& window, int parameter)
 }
 
 int GroupsDialog::run(MainWindow& window, int parameter) {
-    if (!window.groups() || !window.addressBook())
+    MailClient& mail = window.client();
+    if (!mail.groups() || !mail.addressBook())
         return -1;
-    GroupsDialog dialog(window, parameter);
+    GroupsDialog dialog(&window, *mail.groups(), *mail.addressBook(), window.programFolder(),
+                        mail.userSettings().accountFolder, window.graphics() ? &window.graphics()->pictures : nullptr,
+                        parameter);
     dialog.exec();
     return dialog.result();
 }
 
 QString GroupsDialog::caption() const {
-    return m_window.windowTitle();
+    return m_owner ? m_owner->windowTitle() : QString();
 }
 
 void GroupsDialog::buildGroupList() {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "lumora/engine/Groups.h"
+#include "lumora/windows/ListDialog.h"
 #include "lumora/windows/ListDialogHelpers.h"
 
 #include <QDialog>
 #include <QString>
 
+class QImage;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
@@ -19,13 +21,16 @@ struct AddressBook;
 
 // "Groups": the account's groups, their names and members. Opened with -2 it chooses a group whose members
 // go onto the To: list ("Add group to the To: list").
-class GroupsDialog : public dialogs::CentredDialog {
+class GroupsDialog : public ListDialog {
     Q_OBJECT
 public:
-    // `parameter`: -1 the first group, -2 choosing, n >= 0 group n.
-    GroupsDialog(MainWindow& window, int parameter);
+    // Edits `groups`, the groups of the account in `accountFolder` whose people `book` holds (drawn with
+    // `pictures`), centred over `owner`, whose caption its boxes carry. `parameter`: -1 the first group,
+    // -2 choosing, n >= 0 group n.
+    GroupsDialog(QWidget* owner, GroupList& groups, AddressBook& book, const QString& programFolder,
+                 const QString& accountFolder, const QImage* pictures, int parameter);
 
-    // Opens it modally: the index of the group chosen or to write to, or -1.
+    // Opens it modally on the window's account: the index of the group chosen or to write to, or -1.
     static int run(MainWindow& window, int parameter);
 
     QListWidget* groupList() const { return m_groupList; } // 1037
@@ -37,7 +42,6 @@ public:
     QPushButton* newButton() const { return m_new; }
     QPushButton* deleteButton() const { return m_delete; }
     QPushButton* emailButton() const { return m_email; }
-    QPushButton* okButton() const { return m_ok; }
     int currentGroup() const { return m_current; }
     bool choosing() const { return m_choosing; }
     // What the dialog ended with.
@@ -69,7 +73,7 @@ private:
     void finish(int result);
     QString caption() const;
 
-    MainWindow& m_window;
+    QWidget* m_owner = nullptr;
     GroupList& m_groups;
     AddressBook& m_book;
     QString m_programFolder;
@@ -88,8 +92,6 @@ private:
     QPushButton* m_new = nullptr;
     QPushButton* m_delete = nullptr;
     QPushButton* m_email = nullptr;
-    QPushButton* m_ok = nullptr;
-    QPushButton* m_cancel = nullptr;
 };
 
 } // namespace lumora

@@ -14,14 +14,11 @@
 #include <QUrl>
 #include <QWheelEvent>
 
+#include <cstdint>
+
 namespace lumora {
 
 namespace {
-
-LPARAM pointOf(const QPointF& position) {
-    const QPoint p = position.toPoint();
-    return makePoint(p.x(), p.y());
-}
 
 QStringList localFiles(const QMimeData* data) {
     QStringList files;
@@ -95,64 +92,63 @@ int MainClientArea::virtualKey(int qtKey) {
 void MainClientArea::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     PaintContext context{&painter, event->rect()};
-    m_window.sendMessage(WM_PAINT, WPARAM(&context), 0);
+    m_window.onPaint(context);
 }
 
-void MainClientArea::resizeEvent(QResizeEvent* event) {
-    m_window.sendMessage(WM_SIZE, 0, makePoint(event->size().width(), event->size().height()));
+void MainClientArea::resizeEvent(QResizeEvent*) {
+    m_window.onSize();
 }
 
 void MainClientArea::keyPressEvent(QKeyEvent* event) {
     if (const int key = virtualKey(event->key()))
-        m_window.sendMessage(WM_KEYDOWN, WPARAM(key), 0);
+        m_window.onKeyDown(key);
     // The characters a key types follow its key-down, as the platform translates them. Delete types
     // nothing (some platforms give it the DEL character).
     if (event->key() == Qt::Key_Delete)
         return;
     for (const QChar c : event->text())
         if (c.unicode() != 0)
-            m_window.sendMessage(WM_CHAR, WPARAM(c.unicode()), 0);
+            m_window.onChar(c.unicode());
 }
 
 void MainClientArea::keyReleaseEvent(QKeyEvent* event) {
     if (event->isAutoRepeat())
         return;
     if (const int key = virtualKey(event->key()))
-        m_window.sendMessage(WM_KEYUP, WPARAM(key), 0);
+        m_window.onKeyUp(key);
 }
 
 void MainClientArea::mouseMoveEvent(QMouseEvent* event) {
-    m_window.sendMessage(WM_MOUSEMOVE, 0, pointOf(event->position()));
+    m_window.onMouseMove(event->position().toPoint());
 }
 
 void MainClientArea::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton)
-        m_window.sendMessage(WM_LBUTTONDOWN, 0, pointOf(event->position()));
+        m_window.onLButtonDown(event->position().toPoint());
     else if (event->button() == Qt::RightButton)
-        m_window.sendMessage(WM_RBUTTONDOWN, 0, pointOf(event->position()));
+        m_window.onRButtonDown(event->position().toPoint());
 }
 
 void MainClientArea::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton)
-        m_window.sendMessage(WM_LBUTTONUP, 0, pointOf(event->position()));
+        m_window.onLButtonUp(event->position().toPoint());
     else if (event->button() == Qt::RightButton)
-        m_window.sendMessage(WM_RBUTTONUP, 0, pointOf(event->position()));
+        m_window.onRButtonUp(event->position().toPoint());
 }
 
 void MainClientArea::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton)
-        m_window.sendMessage(WM_LBUTTONDBLCLK, 0, pointOf(event->position()));
+        m_window.onLButtonDblClk(event->position().toPoint());
     else if (event->button() == Qt::RightButton)
-        m_window.sendMessage(WM_RBUTTONDOWN, 0, pointOf(event->position()));
+        m_window.onRButtonDown(event->position().toPoint());
 }
 
 void MainClientArea::wheelEvent(QWheelEvent* event) {
     const int delta = event->angleDelta().y();
     if (delta == 0)
         return;
-    // The wheel distance travels in the high 16 bits of wParam.
-    m_window.sendMessage(WM_MOUSEWHEEL, WPARAM(std::uint32_t(std::uint16_t(std::int16_t(delta))) << 16),
-                         pointOf(event->position()));
+    // A distance past what 16 bits hold wraps as it always has.
+    m_window.onMouseWheel(std::int16_t(delta));
 }
 
 void MainClientArea::dragEnterEvent(QDragEnterEvent* event) {
@@ -169,7 +165,7 @@ void MainClientArea::dropEvent(QDropEvent* event) {
     QStringList files = localFiles(event->mimeData());
     if (files.isEmpty())
         return;
-    m_window.sendMessage(WM_DROPFILES, WPARAM(&files), 0);
+    m_window.onDropFiles(files);
     event->acceptProposedAction();
 }
 

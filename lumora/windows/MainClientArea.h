@@ -6,8 +6,8 @@ namespace lumora {
 
 class MainWindow;
 
-// The main window's client area. It holds no controls: it turns Qt's paint, size, key, mouse, wheel and
-// drop events into the window's messages (WM_PAINT, WM_SIZE, WM_KEYDOWN, ...) for MainWndProc.
+// The main window's client area. It holds no controls: it hands Qt's paint, size, key, mouse, wheel and
+// drop events to the window's handlers (onPaint, onSize, onKeyDown, ...).
 class MainClientArea : public QWidget {
     Q_OBJECT
 public:

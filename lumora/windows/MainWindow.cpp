@@ -13,7 +13,6 @@
 #include <QCloseEvent>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMetaObject>
 #include <QTimer>
 
 namespace lumora {
@@ -21,7 +20,13 @@ namespace lumora {
 MainWindow::MainWindow(const QString& programFolder, QWidget* parent)
     : QMainWindow(parent), m_accountHost(std::make_unique<WindowAccountHost>(*this)),
       m_filingHost(std::make_unique<WindowFilingHost>(*this)),
-      m_mailboxHooks(std::make_unique<WindowMailboxHooks>(*this)), m_programFolder(programFolder) {
+      m_mailboxHooks(std::make_unique<WindowMailboxHooks>(*this)), m_mail(std::make_unique<MailClient>(programFolder)),
+      m_programFolder(m_mail->programFolder()), m_serverPairs(m_mail->stores().serverPairs),
+      m_accounts(m_mail->stores().accounts), m_general(m_mail->stores().general), m_user(m_mail->stores().user),
+      m_addressBook(m_mail->stores().addressBook), m_groups(m_mail->stores().groups),
+      m_standardReplies(m_mail->stores().standardReplies), m_folders(m_mail->stores().folders),
+      m_dictionary(m_mail->stores().dictionary), m_brain(m_mail->stores().brain), m_mailbox(m_mail->stores().mailbox),
+      m_shown(m_mail->stores().shown), m_view(m_mail->stores().view), m_filingStores(m_mail->stores().filing) {
     setObjectName(QString::fromLatin1(kClassName));
     setWindowTitle(QString::fromLatin1(kCaption));
     m_client = new MainClientArea(*this);
@@ -30,10 +35,10 @@ MainWindow::MainWindow(const QString& programFolder, QWidget* parent)
     m_hotAreas.resize(kHotAreaCount);
     m_timer1 = new QTimer(this);
     m_timer1->setInterval(100);
-    connect(m_timer1, &QTimer::timeout, this, [this] { sendMessage(WM_TIMER, TIMER_FAST, 0); });
+    connect(m_timer1, &QTimer::timeout, this, [this] { onTimer1(); });
     m_timer2 = new QTimer(this);
     m_timer2->setInterval(500);
-    connect(m_timer2, &QTimer::timeout, this, [this] { sendMessage(WM_TIMER, TIMER_SLOW, 0); });
+    connect(m_timer2, &QTimer::timeout, this, [this] { onTimer2(); });
     buildMenus();
 }
 
@@ -51,97 +56,8 @@ int MainWindow::clientHeight() const {
     return m_client->height();
 }
 
-void MainWindow::postMessage(unsigned message, WPARAM wParam, LPARAM lParam) {
-    QMetaObject::invokeMethod(
-        this, [this, message, wParam, lParam] { MainWndProc(message, wParam, lParam); }, Qt::QueuedConnection);
-}
-
-LRESULT MainWindow::sendMessage(unsigned message, WPARAM wParam, LPARAM lParam) {
-    return MainWndProc(message, wParam, lParam);
-}
-
 void MainWindow::updateWindow() {
     m_client->repaint();
-}
-
-LRESULT MainWindow::MainWndProc(unsigned message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    // The window's life.
-    case WM_CREATE:
-        return onCreate();
-    case WM_CLOSE:
-        // The close event asks onClose and goes on to WM_DESTROY.
-        close();
-        return 0;
-    case WM_DESTROY:
-        onDestroy();
-        return 0;
-    case WM_GETMINMAXINFO:
-        return 0; // the limits are the window's minimum size
-    case WM_SYSCOMMAND:
-        return onSysCommand(wParam, lParam);
-    case WM_QUERYNEWPALETTE:
-    case WM_PALETTECHANGED:
-        return 0; // true-colour displays have no palette to realise
-    case MSG_TRAY_NOTIFY:
-        return onTrayNotify(wParam, lParam);
-    case MSG_TRAY_ICON:
-        return onTrayIcon(wParam, lParam);
-    // Commands.
-    case WM_COMMAND:
-        return onCommand(wParam, lParam);
-    case WM_INITMENUPOPUP:
-        return onInitMenuPopup(int(lParam & 0xFFFF));
-    // Sessions and timers.
-    case WM_TIMER:
-        return onTimer(wParam);
-    case MSG_SOCKET_EVENT:
-        return onSocketEvent(wParam, lParam);
-    case MSG_POP3_HOST_FOUND:
-        return onPop3HostFound(lParam);
-    case MSG_SMTP_HOST_FOUND:
-        return onSmtpHostFound(lParam);
-    case MSG_UNDO_ICONS:
-        return onUndoIcons(wParam, lParam);
-    case MSG_START_RECEIVE:
-        onStartReceive();
-        return 0;
-    // Layout, painting and input.
-    case WM_SIZE:
-        return onSize();
-    case WM_PAINT:
-        return wParam ? onPaint(*reinterpret_cast<const PaintContext*>(wParam)) : 0;
-    case MSG_PAINT_ICON_FIELD:
-        return onPaintIconField(int(wParam));
-    case MSG_PAINT_TEXT_PANE:
-        return onPaintTextPane();
-    case MSG_PAINT_EMAIL_PANE:
-        return onPaintEmailPane(int(wParam));
-    case WM_KEYDOWN:
-        return onKeyDown(int(wParam));
-    case WM_KEYUP:
-        return onKeyUp(int(wParam));
-    case WM_CHAR:
-        return onChar(int(wParam));
-    case WM_MOUSEMOVE:
-        return onMouseMove(lParam);
-    case WM_LBUTTONDOWN:
-        return onLButtonDown(lParam);
-    case WM_LBUTTONUP:
-        return onLButtonUp(lParam);
-    case WM_LBUTTONDBLCLK:
-        return onLButtonDblClk(lParam);
-    case WM_RBUTTONDOWN:
-        return onRButtonDown(lParam);
-    case WM_RBUTTONUP:
-        return onRButtonUp(lParam);
-    case WM_MOUSEWHEEL:
-        return onMouseWheel(int(std::int16_t(std::uint16_t((wParam >> 16) & 0xFFFF))));
-    case WM_DROPFILES:
-        return wParam ? onDropFiles(*reinterpret_cast<const QStringList*>(wParam)) : 0;
-    default:
-        return 0;
-    }
 }
 
 AccountSwitchHost& MainWindow::accountSwitchHost() {
@@ -154,14 +70,6 @@ FilingWindow& MainWindow::filingWindow() {
 
 MailboxHooks& MainWindow::mailboxHooks() {
     return *m_mailboxHooks;
-}
-
-bool MainWindow::pop3Idle() const {
-    return !m_pop3 || m_pop3->isIdle();
-}
-
-bool MainWindow::smtpIdle() const {
-    return !m_smtp || m_smtp->isIdle();
 }
 
 } // namespace lumora

@@ -9,6 +9,7 @@
 #include "lumora/engine/Filing.h"
 #include "lumora/engine/Folders.h"
 #include "lumora/engine/Groups.h"
+#include "lumora/engine/MailClient.h"
 #include "lumora/engine/Mailbox.h"
 #include "lumora/engine/MailboxView.h"
 #include "lumora/engine/Search.h"
@@ -21,7 +22,7 @@
 #include "lumora/windows/PopupContext.h"
 #include "lumora/windows/ScrollBar.h"
 #include "lumora/windows/Undos.h"
-#include "lumora/windows/WindowMessages.h"
+#include "lumora/windows/WindowIds.h"
 
 #include <QCursor>
 #include <QList>
@@ -60,19 +61,19 @@ class WindowFilingHost;
 class WindowMailboxHooks;
 struct TransferState;
 
-// What WM_PAINT hands its handler (through wParam): the painter on the client area and the part to paint.
+// What a paint of the client area hands its handler: the painter on the client area and the part to paint.
 struct PaintContext {
     QPainter* painter = nullptr;
     QRect update;
 };
 
-// The mail client's main window (class "LUMORAEMAIL"): the whole program-wide state, and the dispatcher
-// MainWndProc that every menu command, timer tick, session event and input event passes through. The
-// window has no child controls: its client area is painted from the panes' back buffers.
+// The mail client's main window (class "LUMORAEMAIL"): the windows and their painting over the mail client
+// (MailClient), which owns the stores and the sessions. Every menu item,
+// accelerator, pop-up menu item and clickable line carries a command number that runCommand looks up in the
+// command table. The window has no child controls: its client area is painted from the panes' back buffers.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    static constexpr char kClassName[] = "LUMORAEMAIL";
     static constexpr char kCaption[] = "Lumora Email";
     static constexpr int kMinTrackWidth = 600;
     static constexpr int kMinTrackHeight = 530;
@@ -81,15 +82,10 @@ public:
     explicit MainWindow(const QString& programFolder, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // The dispatcher: every message the window takes.
-    LRESULT MainWndProc(unsigned message, WPARAM wParam, LPARAM lParam);
-    // Queued behind what the UI thread is doing (PostMessage).
-    void postMessage(unsigned message, WPARAM wParam, LPARAM lParam);
-    // Carried out at once (SendMessage).
-    LRESULT sendMessage(unsigned message, WPARAM wParam, LPARAM lParam);
-    // WM_COMMAND with a command and its parameter.
-    void postCommand(int command, LPARAM lParam = 0) { postMessage(WM_COMMAND, WPARAM(command), lParam); }
-    LRESULT sendCommand(int command, LPARAM lParam = 0) { return sendMessage(WM_COMMAND, WPARAM(command), lParam); }
+    // A command and its parameter, carried out at once through the command table.
+    void runCommand(int command, qintptr parameter = 0);
+    // The same, queued behind what the UI thread is doing.
+    void postCommand(int command, qintptr parameter = 0);
     // UpdateWindow: paints what waits to be painted now.
     void updateWindow();
     // The client area's size.
@@ -107,52 +103,20 @@ public:
     // The text a "mailto:" command line carries for a new email: the address and its subject decoded,
     // with CR, LF and NUL removed (they would end a header line).
     static QString decodeMailtoText(const QString& afterScheme);
-    // The default-client check of the start.
-    void checkDefaultClient();
-    // Whether the window hides into the notification area (the option is on and a tray exists).
-    bool minimizesToTray() const;
 
     // The channel on which later copies reach this one.
     void takeSingleInstance(std::unique_ptr<platform::SingleInstance> instance);
     // A message of a later copy: "activate", or "9060 <length>" after it wrote the hand-over file.
     void onInstanceMessage(const QString& message);
 
-    // ---- the stores, for the dialogs and the tests ----
-    AccountList& accounts() { return m_accounts; }
-    ServerPairList& serverPairs() { return m_serverPairs; }
-    GeneralSettings& generalSettings() { return m_general; }
-    UserSettings& userSettings() { return m_user; }
-    FolderList* folders() { return m_folders.get(); }
-    Mailbox* mailbox() { return m_mailbox.get(); }
-    Email* shownEmail() { return m_shown.get(); }
-    MailboxView& mailboxView() { return m_view; }
-    Brain* brain() { return m_brain.get(); }
-    AddressBook* addressBook() { return m_addressBook.get(); }
-    GroupList* groups() { return m_groups.get(); }
-    StandardReplyList* standardReplies() { return m_standardReplies.get(); }
-    Dictionary* dictionary() { return m_dictionary.get(); }
+    // The mail client: the stores and the sessions, for the dialogs and the tests.
+    MailClient& client() { return *m_mail; }
     PaneFonts& fonts() { return m_fonts; }
     PaneGraphics* graphics() { return m_graphics.get(); }
-    bool pop3Idle() const;
-    bool smtpIdle() const;
-    // What the email pane's send and receive indicators show.
-    TransferState transferState() const;
 
-    // ---- what the engine asks of the window (WindowHosts.h adapts these) ----
-    void setWaitCursor(bool wait);
-    void setAccountMenuItemChecked(int submenuPosition, bool checked);
-    void saveAccountStore(AccountStore store, const QString& accountFolder);
-    void loadAccountStore(AccountStore store, const QString& accountFolder);
-    void openInFolder();
-    // Resource 107 (new mail) or 108, as the window's and the class's icon.
-    void setWindowIconResource(int resource);
-    // Told only while the program minimises to a tray icon.
-    void setTrayIconUnread(bool unread);
-    void setCaptionText(const QString& caption);
+    // ---- what the dialogs ask of the window ----
     // The folder tabs, the icon field and the email pane drawn anew.
     void redrawPanes();
-    // A pane's repaint message (33772 to 33774) with its kind, carried out at once.
-    void repaintPane(int message, int wParam);
     void pushIconUndo(const IconUndo& record);
     Undos& undos() { return m_undos; }
     // What the last pop-up menu was opened for (its item, kind, misspelling and suggestions).
@@ -165,97 +129,49 @@ public:
     // The email pane's clickable lines as the last paint left them.
     const QList<HotArea>& hotAreas() const { return m_hotAreas; }
     int hotAreaCount() const { return m_hotAreaCount; }
-    void learnJunkMove(const Email& email, bool junk);
-    void onEmailShown(Email& email, bool inSearchFolder);
-    void onNewMailSeen();
-    void playSoundAndWait(const QString& path);
-    AccountSwitchHost& accountSwitchHost();
-    FilingWindow& filingWindow();
-    MailboxHooks& mailboxHooks();
 
     // ---- window life (shell) ----
-    LRESULT onCreate();
-    // False when closing was refused.
-    bool onClose();
-    void onDestroy();
-    LRESULT onSysCommand(WPARAM wParam, LPARAM lParam);
-    LRESULT onTrayNotify(WPARAM wParam, LPARAM lParam);
-    LRESULT onTrayIcon(WPARAM wParam, LPARAM lParam);
-    LRESULT onCommand(WPARAM wParam, LPARAM lParam);
-    void cmdMailtoHandover(LPARAM length);
-    void cmdMakeDefaultClient();
+    // The notification-area icon added, changed or removed, with its new-mail picture or not.
+    void updateTrayIcon(TrayOperation operation, bool newMail);
     void cmdNewEmail(const QString& addressText);
-    // Edit > Undo (redo false) and Edit > Redo: the step taken back or again, the text laid out anew.
-    void cmdUndo(bool redo);
-    void switchAccount(int index);
     // The accounts part of the menu, built anew from the list.
     void buildAccountsMenu();
-    // 107 or 108 and the tray picture, from the open folder and its unread mail or drafts.
-    void updateWindowIcon();
 
     // ---- commands and menus (commands) ----
-    // WM_INITMENUPOPUP: the items of the menu bar's menu at `position` (0 File to 4 Help) enabled, grayed and
+    // The items of the menu bar's menu at `position` (0 File to 4 Help) enabled, grayed and
     // titled for the situation, just before it opens.
-    LRESULT onInitMenuPopup(int position);
+    void onInitMenuPopup(int position);
     QMenu* menuAt(int position) const;
-    // An accelerator's command: the menu that holds its item is brought up to date first, and a grayed
-    // item sends nothing.
-    void acceleratorCommand(int command);
     // What the Search dialog remembers for the program's run.
     SearchMemory& searchMemory() { return m_search; }
 
     // ---- sessions and timers (session driver) ----
-    void cmdSendReceive(int origin);
-    void cmdStopSessions();
-    void cmdNextServerPair(int origin);
-    LRESULT onTimer(WPARAM timerId);
     void onTimer1();
     void onTimer2();
-    // One tick of the flight of dismissed icons; true when anything moved.
-    bool dismissalFlight();
-    LRESULT onSocketEvent(WPARAM socket, LPARAM event);
-    LRESULT onPop3HostFound(LPARAM answer);
-    LRESULT onSmtpHostFound(LPARAM answer);
-    LRESULT onUndoIcons(WPARAM kind, LPARAM value);
+    // An icon step of the undo stacks taken back or again (kind 40, 50, 51, 52 and its value); what
+    // Undos_Undo and Redos_Redo get back.
+    qintptr onUndoIcons(int kind, qintptr value);
     void onStartReceive();
-    // Makes the two sessions on their own connections and wires their reports to the window.
-    void createSessions();
-    // A session gave up waiting: nothing the user holds stays pressed under its box.
-    void releaseHeldParts();
-    MailSocket* pop3Socket() { return m_pop3Socket.get(); }
-    MailSocket* smtpSocket() { return m_smtpSocket.get(); }
-    Pop3Session* pop3Session() { return m_pop3.get(); }
-    SmtpSession* smtpSession() { return m_smtp.get(); }
-    int pop3PairIndex() const { return m_pop3PairIndex; }
-    int smtpPairIndex() const { return m_smtpPairIndex; }
-    int autoCheckCounter() const { return m_autoCheckCounter; }
     int blinkCounter() const { return m_blinkCounter; }
     ScrollBar* iconScrollBar() { return m_iconScrollBar.get(); }
     ScrollBar* textScrollBar() { return m_textScrollBar.get(); }
 
     // ---- layout, painting and input (window input) ----
-    LRESULT onSize();
-    LRESULT onPaint(const PaintContext& context);
-    LRESULT onPaintIconField(int kind);
-    LRESULT onPaintTextPane();
-    LRESULT onPaintEmailPane(int kind);
-    LRESULT onKeyDown(int virtualKey);
-    LRESULT onKeyUp(int virtualKey);
-    LRESULT onChar(int character);
-    LRESULT onMouseMove(LPARAM point);
-    LRESULT onLButtonDown(LPARAM point);
-    LRESULT onLButtonUp(LPARAM point);
-    LRESULT onLButtonDblClk(LPARAM point);
-    LRESULT onRButtonDown(LPARAM point);
-    LRESULT onRButtonUp(LPARAM point);
-    LRESULT onMouseWheel(int delta);
-    LRESULT onDropFiles(const QStringList& files);
+    void onSize();
+    void onPaintIconField(int kind);
+    void onPaintTextPane();
+    void onPaintEmailPane(int kind);
+    void onMouseMove(QPoint point);
+    void onLButtonDown(QPoint point);
+    void onLButtonUp(QPoint point);
+    void onMouseWheel(int delta);
+    void onDropFiles(const QStringList& files);
     int Folders_CanDropEmail(int folderIndex) const;
 
 signals:
     // The window is destroyed: the message loop ends with this code.
     void quitRequested(int code);
-    // A command that a key or a click issued, as it goes to the dispatcher.
+    // A command that a key or a click issued, as it goes to the command table.
     void inputCommand(int command, qintptr parameter);
 
 protected:
@@ -263,14 +179,87 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The window's engine adapters (WindowHosts.h) and its client area reach the handlers below.
+    friend class WindowAccountHost;
+    friend class WindowFilingHost;
+    friend class WindowMailboxHooks;
+    friend class MainClientArea;
+
+    static constexpr char kClassName[] = "LUMORAEMAIL";
+    // The default-client check of the start.
+    void checkDefaultClient();
+    // Whether the window hides into the notification area (the option is on and a tray exists).
+    bool minimizesToTray() const;
+    // What the email pane's send and receive indicators show.
+    TransferState transferState() const;
+    void setWaitCursor(bool wait);
+    void setAccountMenuItemChecked(int submenuPosition, bool checked);
+    void openInFolder();
+    // Resource 107 (new mail) or 108, as the window's and the class's icon.
+    void setWindowIconResource(int resource);
+    // Told only while the program minimises to a tray icon.
+    void setTrayIconUnread(bool unread);
+    void setCaptionText(const QString& caption);
+    // A pane's repaint (the engine's kRepaintIconField to kRepaintEmailPane) with its kind, carried out at once.
+    void repaintPane(int pane, int kind);
+    void learnJunkMove(const Email& email, bool junk);
+    void onEmailShown(Email& email, bool inSearchFolder);
+    void onNewMailSeen();
+    void playSoundAndWait(const QString& path);
+    AccountSwitchHost& accountSwitchHost();
+    FilingWindow& filingWindow();
+    MailboxHooks& mailboxHooks();
+    void onCreate();
+    // False when closing was refused.
+    bool onClose();
+    void onDestroy();
+    // Minimising (or closing) hides the window into the notification area where there is one: true when it did.
+    bool hideIntoTray(bool minimize);
+    void cmdMailtoHandover(qintptr length);
+    void cmdMakeDefaultClient();
+    // Edit > Undo (redo false) and Edit > Redo: the step taken back or again, the text laid out anew.
+    void cmdUndo(bool redo);
+    void switchAccount(int index);
+    // 107 or 108 and the tray picture, from the open folder and its unread mail or drafts.
+    void updateWindowIcon();
+    // An accelerator's command: the menu that holds its item is brought up to date first, and a grayed
+    // item sends nothing.
+    void acceleratorCommand(int command);
+    void cmdSendReceive(int origin);
+    // One tick of the flight of dismissed icons; true when anything moved.
+    bool dismissalFlight();
+    void onPaint(const PaintContext& context);
+    void onKeyDown(int virtualKey);
+    void onKeyUp(int virtualKey);
+    void onChar(int character);
+    void onLButtonDblClk(QPoint point);
+    void onRButtonDown(QPoint point);
+    void onRButtonUp(QPoint point);
+
     void buildMenus();
     QAction* menuAction(int command) const;
     void freeState();
     void showWindowAtStart(int showCommand);
-    // Starts the POP3 session on the pair at m_pop3PairIndex, filing into the program's stores.
-    bool startPop3Session(int origin);
+    // Makes the client's two sessions and wires their reports to the window.
+    void createSessions();
+    // A session gave up waiting: nothing the user holds stays pressed under its box.
+    void releaseHeldParts();
+    bool pop3Idle() const { return m_mail->pop3Idle(); }
+    bool smtpIdle() const { return m_mail->smtpIdle(); }
 
     // ---- commands (commands) ----
+    // One row of the command table: the commands from `first` to `last` and what carries them out.
+    struct CommandEntry {
+        int first;
+        int last;
+        // Whether the command first lets go of Ctrl and Shift, as a dialog or another window will take the keys.
+        bool releasesModifiers;
+        void (*run)(MainWindow& window, int command, qintptr parameter);
+    };
+    static const std::vector<CommandEntry>& commandTable();
+    // The tray icon's clicks: a double click shows the window, a right click its menu.
+    void onTrayDoubleClick();
+    void onTrayRightClick();
     void buildAccelerators();
     bool hasShownEmail() const;
     MailboxIcon* selectedIcon();
@@ -279,7 +268,7 @@ private:
     // A draft of the kind made from the shown email, shown in Out.
     void compose(int kind, int index);
     void cmdNewOrReply(int command);
-    void cmdConnectionSettings(LPARAM lParam);
+    void cmdConnectionSettings(qintptr pairNumber);
     void cmdFolders();
     void cmdSaveAsText();
     void cmdAddressBook();
@@ -311,7 +300,7 @@ private:
     bool isBeingWritten() const;
     bool inSearchFolder() const;
     // Sends a command of a key or a click at once, or posts it.
-    void issueCommand(int command, LPARAM parameter, bool post = false);
+    void issueCommand(int command, qintptr parameter, bool post = false);
     void relayoutText();
     void remarkShownText();
     void subjectToIcon();
@@ -330,49 +319,38 @@ private:
     std::unique_ptr<WindowMailboxHooks> m_mailboxHooks;
 
     // ---- program-wide state ----
-    QString m_programFolder;
+    // The mail client owns the stores and the sessions; the window's code reaches the stores through the
+    // names below, which refer into the client.
+    std::unique_ptr<MailClient> m_mail;
+    const QString& m_programFolder;
     QString m_commandLine;
     QString m_lineEnd = QStringLiteral("\r\n");
 
-    ServerPairList m_serverPairs;
-    AccountList m_accounts;
-    GeneralSettings m_general;
-    UserSettings m_user;
-    std::unique_ptr<AddressBook> m_addressBook;
-    std::unique_ptr<GroupList> m_groups;
-    std::unique_ptr<StandardReplyList> m_standardReplies;
-    std::unique_ptr<FolderList> m_folders;
-    std::unique_ptr<Dictionary> m_dictionary;
-    std::unique_ptr<Brain> m_brain;
-    std::unique_ptr<Mailbox> m_mailbox;
-    std::unique_ptr<Email> m_shown;
+    ServerPairList& m_serverPairs;
+    AccountList& m_accounts;
+    GeneralSettings& m_general;
+    UserSettings& m_user;
+    std::unique_ptr<AddressBook>& m_addressBook;
+    std::unique_ptr<GroupList>& m_groups;
+    std::unique_ptr<StandardReplyList>& m_standardReplies;
+    std::unique_ptr<FolderList>& m_folders;
+    std::unique_ptr<Dictionary>& m_dictionary;
+    std::unique_ptr<Brain>& m_brain;
+    std::unique_ptr<Mailbox>& m_mailbox;
+    std::unique_ptr<Email>& m_shown;
+    MailboxView& m_view;
+    FilingStores& m_filingStores;
     IconScroll m_iconScroll;
-    MailboxView m_view;
-    FilingStores m_filingStores;
     SearchMemory m_search;
     // The one pair of undo and redo stacks: the editor's steps and the icon changes.
     Undos m_undos;
     PopupContext m_popupContext;
-
-    // The sessions (the session driver wires them). The filing of the POP3 session's pair outlives the
-    // session, which tells it when it ends.
-    std::unique_ptr<DownloadedMailFiler> m_pop3Filer;
-    std::unique_ptr<MailSocket> m_pop3Socket;
-    std::unique_ptr<MailSocket> m_smtpSocket;
-    std::unique_ptr<Pop3Session> m_pop3;
-    std::unique_ptr<SmtpSession> m_smtp;
-    // The sessions' reports reach the window through this; it goes before the sessions do, so that a
-    // session ended while the window is torn down reports to nothing.
-    std::unique_ptr<QObject> m_sessionLink;
-    int m_pop3PairIndex = 0;
-    int m_smtpPairIndex = 0;
 
     // Timers and their state.
     QTimer* m_timer1 = nullptr;
     QTimer* m_timer2 = nullptr;
     bool m_timerGuard = false;
     int m_blinkCounter = 0;
-    int m_autoCheckCounter = 0; // milliseconds
     bool m_lookupBoxGuard = false;
 
     // Input state.

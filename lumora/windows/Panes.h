@@ -68,7 +68,7 @@ TabFit Panes_FitTabs(const std::array<int, 256>& charWidths, const FolderList& f
 // and later ones from the right.
 void Panes_PlaceTabs(FolderList& folders, const TabFit& fit, const PaneRect& rect);
 
-// The kinds of top-area redraw (the wParam of MSG_PAINT_ICON_FIELD).
+// The kinds of top-area redraw (what MainWindow::onPaintIconField takes).
 enum IconAreaKind : int {
     kPaintEverything = 0,
     kPaintComposeOnly = 1,

@@ -35,7 +35,7 @@ constexpr int kTabTop = 16;
 constexpr int kTabMaskOffset = 24;
 
 Person* personOf(MainWindow& window, int index) {
-    AddressBook* book = window.addressBook();
+    AddressBook* book = window.client().addressBook();
     if (!book || index < 0 || index >= book->count())
         return nullptr;
     return &book->people[std::size_t(index)];
@@ -250,7 +250,7 @@ DismissToDialog::DismissToDialog(MainWindow& window, int person, QWidget* parent
     m_folders = new QComboBox(this);
     m_folders->setObjectName(QStringLiteral("combo1030"));
     const Person* p = personOf(window, person);
-    if (const FolderList* folders = window.folders()) {
+    if (const FolderList* folders = window.client().folders()) {
         // In, Out, Junk and Search take no dismissed emails.
         for (int i = kDoneFolder; i < folders->count(); ++i)
             m_folders->addItem(folders->folders[std::size_t(i)].name, folders->folders[std::size_t(i)].id);
@@ -367,7 +367,7 @@ void SoundPickerDialog::doubleClickAt(QPoint point) {
 }
 
 void SoundPickerDialog::cmdOK_Click() {
-    AddressBook* book = m_window.addressBook();
+    AddressBook* book = m_window.client().addressBook();
     if (book && m_person >= 0 && m_person < book->count() && m_highlighted >= 0 && m_highlighted < m_sounds.size())
         AddressBook_SetPersonSound(*book, m_person, m_sounds[m_highlighted]);
     done(1);

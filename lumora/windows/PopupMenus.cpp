@@ -8,7 +8,7 @@
 #include "lumora/engine/Strings.h"
 #include "lumora/windows/Editor.h"
 #include "lumora/windows/MainWindow.h"
-#include "lumora/windows/WindowMessages.h"
+#include "lumora/windows/WindowIds.h"
 #include "platform/Cp1252.h"
 #include "platform/ui/DialogSeam.h"
 
@@ -62,12 +62,13 @@ QPoint toScreen(MainWindow& window, const QPoint& clientPoint) {
     return client ? client->mapToGlobal(clientPoint) : window.mapToGlobal(clientPoint);
 }
 
-// A chosen item goes to the main window as its click would.
+// A chosen item goes to the main window as its click would. An item's number may carry a parameter above
+// its command's 16 bits (the misspelling that "Add" puts into the dictionary).
 void sendChosen(MainWindow& window, int command) {
     if (command == 0)
         return;
     emit window.inputCommand(command, 0);
-    window.postCommand(command, 0);
+    window.postCommand(command & 0xFFFF, command >> 16);
 }
 
 } // namespace
@@ -98,8 +99,8 @@ int Menus_Track(QMenu& menu, QWidget* owner, const QPoint& screenPoint) {
 // The field menu (above the split line)
 
 void Menus_FillFieldMenu(QMenu& menu, MainWindow& window) {
-    const bool receiving = !window.pop3Idle();
-    const bool sending = !window.smtpIdle();
+    const bool receiving = !window.client().pop3Idle();
+    const bool sending = !window.client().smtpIdle();
     if (!receiving && !sending)
         addItem(menu, QStringLiteral("Send and receive emails"), CMD_SEND_RECEIVE);
     else if (sending && !receiving)
@@ -111,11 +112,11 @@ void Menus_FillFieldMenu(QMenu& menu, MainWindow& window) {
     menu.addSeparator();
     addItem(menu, QStringLiteral("New..."), CMD_NEW_EMAIL);
     addItem(menu, QStringLiteral("Search..."), CMD_SEARCH);
-    const Mailbox* mailbox = window.mailbox();
+    const Mailbox* mailbox = window.client().mailbox();
     addItem(menu, QStringLiteral("Goto next unread email"), CMD_NEXT_UNREAD,
             mailbox && Mailbox_CountUnread(*mailbox) > 0);
     menu.addSeparator();
-    const UserSettings& user = window.userSettings();
+    const UserSettings& user = window.client().userSettings();
     addChecked(menu, QStringLiteral("Newest on left"), CMD_NEWEST_ON_LEFT, user.newestOnRight == 0);
     addChecked(menu, QStringLiteral("Newest on right"), CMD_NEWEST_ON_RIGHT, user.newestOnRight != 0);
     menu.addSeparator();
@@ -142,7 +143,7 @@ void Menus_FillFieldMenu(QMenu& menu, MainWindow& window) {
 // The edit menu (the text body)
 
 void Menus_FillEditMenu(QMenu& menu, MainWindow& window) {
-    const Email* email = window.shownEmail();
+    const Email* email = window.client().shownEmail();
     const bool hasTexts = email && email->state != kStateNone;
     const bool selection = Editor_GetSelectionEnd() != Editor_GetSelectionAnchor();
     const bool writing = beingWritten(email);
@@ -162,13 +163,13 @@ void Menus_FillSpellingMenu(QMenu& menu, MainWindow& window, int markIndex) {
     PopupContext& context = window.popupContext();
     context.markIndex = markIndex;
     context.suggestions = Suggestions();
-    const Email* email = window.shownEmail();
+    const Email* email = window.client().shownEmail();
     if (email && markIndex >= 0 && markIndex < email->misspeltWords.size()) {
         const TextMark& mark = email->misspeltWords[markIndex];
         const int start = std::clamp(int(mark.start), 0, int(email->body.size()));
         const int end = std::clamp(int(mark.end), start, int(email->body.size()));
         const QByteArray word = platform::cp1252::encode(QStringView(email->body).mid(start, end - start));
-        Spelling_GetSuggestions(window.dictionary(), word, context.suggestions);
+        Spelling_GetSuggestions(window.client().dictionary(), word, context.suggestions);
     }
     // An empty slot stays in its place but is greyed: choosing it would replace the word by nothing.
     for (int slot = 0; slot < kSuggestionSlots; ++slot) {
@@ -202,7 +203,7 @@ QString Menus_ConversationText(const QString& subject) {
 void Menus_FillItemMenu(QMenu& menu, MainWindow& window, int kind, int index) {
     PopupContext& context = window.popupContext();
     context.item = index;
-    const Email* email = window.shownEmail();
+    const Email* email = window.client().shownEmail();
     const bool writing = beingWritten(email);
     const bool received = email && email->received != 0;
 
@@ -233,15 +234,15 @@ void Menus_FillItemMenu(QMenu& menu, MainWindow& window, int kind, int index) {
         QString name = ownName;
         QString address = ownAddress;
         if (kind == CMD_EDIT_PERSON) {
-            const AddressBook* book = window.addressBook();
+            const AddressBook* book = window.client().addressBook();
             const int known = AddressBook_FindByAddress(book, ownAddress);
             if (book && known >= 0) {
                 name = book->people[std::size_t(known)].name;
                 address = book->people[std::size_t(known)].emailAddress;
             }
         } else if (kind == CMD_ACCOUNT_SETTINGS) {
-            name = window.userSettings().fullName;
-            address = window.userSettings().emailAddress;
+            name = window.client().userSettings().fullName;
+            address = window.client().userSettings().emailAddress;
         }
         const QString shownName = menuText(name);
 

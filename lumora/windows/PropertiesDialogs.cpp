@@ -356,15 +356,15 @@ void RouteDialog::paintEvent(QPaintEvent* event) {
 // ---- the entry ----
 
 void runPropertiesDialog(MainWindow& window) {
-    Email* email = window.shownEmail();
-    Mailbox* mailbox = window.mailbox();
-    FolderList* folders = window.folders();
+    Email* email = window.client().shownEmail();
+    Mailbox* mailbox = window.client().mailbox();
+    FolderList* folders = window.client().folders();
     if (!email || !mailbox || !folders || mailbox->selected < 0 || mailbox->selected >= mailbox->count())
         return;
     PropertiesSource source;
     source.email = email;
     source.icon = mailbox->icons[std::size_t(mailbox->selected)];
-    source.clock24 = window.generalSettings().clock24 != 0;
+    source.clock24 = window.client().generalSettings().clock24 != 0;
     const int current = folders->current;
     if (current == kSearchFolder)
         source.folderName = abbreviated(Folders_GetNameById(*folders, source.icon.sourceFolderId), 46);

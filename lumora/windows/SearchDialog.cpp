@@ -94,7 +94,7 @@ int SearchDialog::run(MainWindow& window) {
 void SearchDialog::cmdSearch_Click() {
     // The dialog goes first, so that the filled Search folder is painted without it.
     hide();
-    MailboxView& view = m_window.mailboxView();
+    MailboxView& view = m_window.client().mailboxView();
     view.clientWidth = m_window.clientWidth();
     view.clientHeight = m_window.clientHeight();
     if (Search_Run(view, m_window.searchMemory(), searchText(m_name), searchText(m_address), searchText(m_subject),

@@ -26,7 +26,7 @@ QString abbreviated(const QString& text, int units) {
 }
 
 bool sessionsIdle(MainWindow& window, const QString& text) {
-    if (window.pop3Idle() && window.smtpIdle())
+    if (window.client().pop3Idle() && window.client().smtpIdle())
         return true;
     showMessage(QStringLiteral("Lumora Email"), text, MessageIcon::Information);
     return false;
@@ -46,7 +46,7 @@ int runAccountsDialog(MainWindow& window, int) {
     }
     // The switch comes once the dialog has gone.
     if (chosen >= 0)
-        window.sendCommand(kAccountCommandBase + chosen);
+        window.runCommand(kAccountCommandBase + chosen);
     return 0;
 }
 
@@ -74,12 +74,12 @@ ServersDialog::ServersDialog(MainWindow& window)
 }
 
 void ServersDialog::refresh() {
-    const ServerPairList& pairs = m_window.serverPairs();
+    const ServerPairList& pairs = m_window.client().serverPairs();
     QList<QStringList> texts;
     for (const ServerPair& pair : pairs.pairs)
         texts.append({abbreviated(pair.name, 34), abbreviated(pair.pop3Server, 29), abbreviated(pair.smtpServer, 29),
                       abbreviated(pair.userName, 23)});
-    setRows(texts, Servers_IndexOfId(pairs, m_window.userSettings().serverPairId));
+    setRows(texts, Servers_IndexOfId(pairs, m_window.client().userSettings().serverPairId));
 }
 
 void ServersDialog::rowClicked(int row) {
@@ -87,16 +87,16 @@ void ServersDialog::rowClicked(int row) {
 }
 
 void ServersDialog::editPair(int row) {
-    if (row < 0 || row >= m_window.serverPairs().count())
+    if (row < 0 || row >= m_window.client().serverPairs().count())
         return;
     if (runConnectionSettingsDialog(m_window, row) != 1)
         return;
-    Servers_Save(m_window.serverPairs(), m_window.programFolder());
+    Servers_Save(m_window.client().serverPairs(), m_window.programFolder());
     refresh();
 }
 
 void ServersDialog::cmdAdd_Click() {
-    ServerPairList& pairs = m_window.serverPairs();
+    ServerPairList& pairs = m_window.client().serverPairs();
     ServerPair pair;
     ServerPair_SetDefaults(pair);
     Servers_Add(pairs, pair);
@@ -115,7 +115,8 @@ void ServersDialog::cmdDelete_Click() {
     if (!sessionsIdle(m_window,
                       QStringLiteral("Please wait for the emails to be sent and received\nbefore deleting a server.")))
         return;
-    DeleteServerPairDialog dialog(m_window.serverPairs(), m_window.accounts(), m_window.programFolder(), this);
+    DeleteServerPairDialog dialog(m_window.client().serverPairs(), m_window.client().accounts(),
+                                  m_window.programFolder(), this);
     if (dialog.exec() == QDialog::Accepted)
         refresh();
 }
@@ -125,36 +126,14 @@ void ServersDialog::cmdDelete_Click() {
 
 DeleteServerPairDialog::DeleteServerPairDialog(ServerPairList& pairs, const AccountList& accounts,
                                                const QString& programFolder, QWidget* owner)
-    : QDialog(owner), m_pairs(pairs), m_accounts(accounts), m_programFolder(programFolder) {
-    setObjectName(QStringLiteral("DeleteServerPair"));
-    setWindowTitle(QStringLiteral("Delete Server Pair"));
-    setModal(true);
-    m_pairsCombo = new QComboBox;
-    m_pairsCombo->setObjectName(QStringLiteral("combo1105"));
+    : ListDialog(owner, nullptr, QStringLiteral("DeleteServerPair"), QStringLiteral("Delete Server Pair")),
+      m_pairs(pairs), m_accounts(accounts), m_programFolder(programFolder) {
+    QStringList names;
     for (const ServerPair& pair : pairs.pairs)
-        m_pairsCombo->addItem(pair.name);
-    m_pairsCombo->setCurrentIndex(pairs.count() > 0 ? 0 : -1);
-
-    auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("Server pair name")));
-    row->addWidget(m_pairsCombo, 1);
-    auto* ok = new QPushButton(QStringLiteral("Delete"));
-    ok->setObjectName(QStringLiteral("cmdOK"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
-    cancel->setObjectName(QStringLiteral("cmdCancel"));
-    connect(ok, &QPushButton::clicked, this, &DeleteServerPairDialog::cmdOK_Click);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(row);
-    layout->addLayout(buttons);
-    setMinimumWidth(360);
-    adjustSize();
-    Dialog_CentreOver(*this, owner);
+        names.append(pair.name);
+    m_pairsCombo = layOutChooser(QStringLiteral("Server pair name"), QStringLiteral("combo1105"), names,
+                                 pairs.count() > 0 ? 0 : -1, owner);
+    connect(m_ok, &QPushButton::clicked, this, &DeleteServerPairDialog::cmdOK_Click);
 }
 
 void DeleteServerPairDialog::cmdOK_Click() {

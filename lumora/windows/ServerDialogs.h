@@ -37,7 +37,7 @@ private:
 };
 
 // "Delete Server Pair": removes the chosen pair unless it is the last one or an account uses it.
-class DeleteServerPairDialog : public QDialog {
+class DeleteServerPairDialog : public ListDialog {
     Q_OBJECT
 public:
     DeleteServerPairDialog(ServerPairList& pairs, const AccountList& accounts, const QString& programFolder,

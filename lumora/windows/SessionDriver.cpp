@@ -3,19 +3,12 @@
 #include "lumora/windows/Editor.h"
 #include "lumora/windows/EmailPane.h"
 
-#include "lumora/engine/DownloadFiling.h"
-#include "lumora/engine/MailSocket.h"
 #include "lumora/engine/MailboxOps.h"
 #include "lumora/engine/MessageSink.h"
-#include "lumora/engine/Pop3Session.h"
-#include "lumora/engine/SmtpSession.h"
 
-#include <QObject>
-
-#include <climits>
 #include <cmath>
 
-// The mail sessions, the private socket messages, the timers and the mailbox side of undo.
+// The window's side of the mail sessions (the client runs them), the timers and the mailbox side of undo.
 namespace lumora {
 
 namespace {
@@ -33,14 +26,6 @@ constexpr int kFlightLift = 26;
 // The margin kept around the selected icon when the field scrolls to it after a flight.
 constexpr int kScrollToSelectedStepwise = 1;
 constexpr int kTimer2Ms = 500;
-
-// Origin codes read as bits: 2 sends, 4 receives; 0 does both.
-bool originSends(int origin) {
-    return origin == ORIGIN_USER || (origin & 2) != 0;
-}
-bool originReceives(int origin) {
-    return origin == ORIGIN_USER || (origin & 4) != 0;
-}
 
 // The index of the folder with this id, -1 when the list no longer has it.
 int folderIndexOfId(const FolderList& folders, std::int32_t id) {
@@ -64,113 +49,44 @@ std::int32_t selectedId(const Mailbox& box) {
 } // namespace
 
 void MainWindow::createSessions() {
-    m_sessionLink = std::make_unique<QObject>();
-    QObject* link = m_sessionLink.get();
-    m_pop3Socket = std::make_unique<MailSocket>(MailSocket::Kind::Pop3);
-    m_smtpSocket = std::make_unique<MailSocket>(MailSocket::Kind::Smtp);
-    // Wired before the sessions are made, so that the held parts are let go before a session shows its
-    // time-out box.
-    connect(m_pop3Socket.get(), &MailSocket::timedOut, link, [this] { releaseHeldParts(); });
-    connect(m_smtpSocket.get(), &MailSocket::timedOut, link, [this] { releaseHeldParts(); });
-    m_pop3 = std::make_unique<Pop3Session>(*m_pop3Socket);
-    m_smtp = std::make_unique<SmtpSession>(*m_smtpSocket);
+    MailClient* mail = m_mail.get();
+    m_mail->createSessions();
+    // Told before the session shows its time-out box.
+    connect(mail, &MailClient::sessionTimedOut, this, [this] { releaseHeldParts(); });
     // The session posts its end itself: command 9080 runs after whatever ended the session.
-    connect(m_pop3.get(), &Pop3Session::finished, link,
-            [this](int origin) { sendCommand(CMD_NEXT_SERVER_PAIR, LPARAM(origin)); });
-    connect(m_pop3.get(), &Pop3Session::indicatorsChanged, link, [this] {
-        sendMessage(MSG_PAINT_EMAIL_PANE, kEmailPaneIndicators, 0);
+    connect(mail, &MailClient::pop3Finished, this, [this](int origin) { runCommand(CMD_NEXT_SERVER_PAIR, origin); });
+    // Posted, so that each pair skipped is one turn of the loop.
+    connect(mail, &MailClient::pairSkipped, this, [this](int origin) { postCommand(CMD_NEXT_SERVER_PAIR, origin); });
+    connect(mail, &MailClient::indicatorsChanged, this, [this] {
+        onPaintEmailPane(kEmailPaneIndicators);
         updateWindow();
     });
-    connect(m_smtp.get(), &SmtpSession::finished, link, [this] {
-        if (m_mailbox)
-            m_mailbox->sending = Mailbox_IsSending(*m_mailbox);
-        sendMessage(MSG_PAINT_EMAIL_PANE, kEmailPaneIndicators, 0);
-        updateWindow();
-    });
-}
-
-bool MainWindow::startPop3Session(int origin) {
-    if (!m_pop3 || m_pop3PairIndex < 0 || m_pop3PairIndex >= m_serverPairs.count())
-        return false;
-    const ServerPair& pair = m_serverPairs.pairs[m_pop3PairIndex];
-    auto filer = std::make_unique<FilingMailFiler>(m_filingStores, pair, origin);
-    if (!m_pop3->start(pair, origin, m_programFolder, *filer, &m_accounts))
-        return false;
-    // The session now files through the new filer; the old one is no longer used.
-    m_pop3Filer = std::move(filer);
-    return true;
+    connect(mail, &MailClient::automaticCheckDue, this, [this] { postCommand(CMD_SEND_RECEIVE, ORIGIN_AUTOMATIC); });
 }
 
 void MainWindow::cmdSendReceive(int origin) {
     m_ctrlHeld = false;
     m_shiftHeld = false;
-    if (!m_folders || !m_mailbox || !m_pop3 || !m_smtp || m_serverPairs.count() == 0)
-        return;
-    m_pop3PairIndex = 0;
-    m_smtpPairIndex = Servers_IndexOfId(m_serverPairs, m_user.serverPairId);
-
     // What a session would need and does not have is asked for instead.
-    const ServerPair& first = m_serverPairs.pairs[0];
-    if (first.pop3Server.isEmpty() || first.userName.isEmpty() || first.password.isEmpty()) {
-        sendCommand(CMD_CONNECTION_SETTINGS, 1);
+    switch (m_mail->prepareSendReceive()) {
+    case MailClient::Missing::NotReady:
         return;
-    }
-    if (m_serverPairs.pairs[m_smtpPairIndex].smtpServer.isEmpty()) {
-        sendCommand(CMD_CONNECTION_SETTINGS, LPARAM(m_smtpPairIndex + 1));
+    case MailClient::Missing::Pop3Settings:
+        runCommand(CMD_CONNECTION_SETTINGS, 1);
         return;
-    }
-    if (m_user.fullName.isEmpty() || m_user.emailAddress.isEmpty()) {
-        sendCommand(CMD_ACCOUNT_SETTINGS, 0);
+    case MailClient::Missing::SmtpSettings:
+        runCommand(CMD_CONNECTION_SETTINGS, m_mail->smtpPairIndex() + 1);
         return;
+    case MailClient::Missing::AccountSettings:
+        runCommand(CMD_ACCOUNT_SETTINGS, 0);
+        return;
+    case MailClient::Missing::Nothing:
+        break;
     }
-
     Undos_Clear(m_undos);
     m_view.clientWidth = clientWidth();
     m_view.clientHeight = clientHeight();
-    if (originSends(origin) && m_smtp->isIdle())
-        Smtp_StartSending(*m_smtp, m_serverPairs, m_view, m_addressBook.get(), origin);
-    // Pair 0 is fetched whether or not an account uses it.
-    if (originReceives(origin) && m_pop3->isIdle())
-        startPop3Session(origin);
-
-    m_mailbox->sending = Mailbox_IsSending(*m_mailbox);
-    sendMessage(MSG_PAINT_EMAIL_PANE, kEmailPaneIndicators, 0);
-    updateWindow();
-    if (origin == ORIGIN_USER)
-        m_autoCheckCounter = 0;
-}
-
-void MainWindow::cmdStopSessions() {
-    // stop() sends QUIT on an open connection and closes without asking for the next pair.
-    if (m_pop3 && !m_pop3->isIdle())
-        m_pop3->stop();
-    if (m_smtp && !m_smtp->isIdle())
-        m_smtp->stop();
-}
-
-void MainWindow::cmdNextServerPair(int origin) {
-    if (m_pop3PairIndex >= m_serverPairs.count() - 1)
-        return; // the last pair was fetched: the receive pass is over
-    ++m_pop3PairIndex;
-    const ServerPair& pair = m_serverPairs.pairs[m_pop3PairIndex];
-    if (!Accounts_IsServerPairUsed(m_accounts, pair.id, m_programFolder)) {
-        // Posted, so that each pair skipped is one turn of the loop.
-        postCommand(CMD_NEXT_SERVER_PAIR, LPARAM(origin));
-        return;
-    }
-    // A session still running (its QUIT on the way) posts its own end, which goes on from here.
-    startPop3Session(origin);
-    sendMessage(MSG_PAINT_EMAIL_PANE, kEmailPaneIndicators, 0);
-    updateWindow();
-    m_autoCheckCounter = 0;
-}
-
-LRESULT MainWindow::onTimer(WPARAM timerId) {
-    if (timerId == WPARAM(TIMER_FAST))
-        onTimer1();
-    else if (timerId == WPARAM(TIMER_SLOW))
-        onTimer2();
-    return 0;
+    m_mail->startSendReceive(origin);
 }
 
 void MainWindow::onTimer1() {
@@ -182,7 +98,7 @@ void MainWindow::onTimer1() {
     if (++m_blinkCounter > kBlinkHigh)
         m_blinkCounter -= kBlinkCycle;
     if ((!pop3Idle() || !smtpIdle()) && m_blinkCounter % 2 == 0) {
-        sendMessage(MSG_PAINT_EMAIL_PANE, kEmailPaneIndicators, 0);
+        onPaintEmailPane(kEmailPaneIndicators);
         updateWindow();
     }
     if (!isActiveWindow() || !m_mailbox) {
@@ -194,16 +110,16 @@ void MainWindow::onTimer1() {
     if (m_mailbox->hasPendingDismissals == 1 && m_mailbox->count() > 0)
         flew = dismissalFlight();
     if (m_mailbox->hasUnreadOrDrafts || m_mailbox->sending) {
-        sendMessage(MSG_PAINT_ICON_FIELD, kPaintAnimatedIcons, 0);
+        onPaintIconField(kPaintAnimatedIcons);
         updateWindow();
     } else if (flew) {
-        sendMessage(MSG_PAINT_ICON_FIELD, kPaintComposeOnly, 0);
+        onPaintIconField(kPaintComposeOnly);
         updateWindow();
     }
 
     if (m_textScrollBar) {
         if (ScrollBar_Repeat(*m_textScrollBar)) {
-            sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
+            onPaintTextPane();
             updateWindow();
         }
         // A selection dragged past the pane scrolls it a line a tick, the caret and the selection with it.
@@ -212,13 +128,13 @@ void MainWindow::onTimer1() {
             if (m_shown)
                 Editor_MoveCaret(*m_shown, m_dictionary.get(), m_general, m_programFolder,
                                  scrolled == 1 ? kCaretUp : kCaretDown, 1, 0, *m_textScrollBar);
-            sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
+            onPaintTextPane();
             updateWindow();
         }
     }
     if (m_iconScrollBar && ScrollBar_Repeat(*m_iconScrollBar)) {
         ScrollBar_GiveIconScroll(*m_iconScrollBar, m_iconScroll);
-        sendMessage(MSG_PAINT_ICON_FIELD, kPaintIconField, 0);
+        onPaintIconField(kPaintIconField);
         updateWindow();
     }
     m_timerGuard = false;
@@ -293,7 +209,7 @@ bool MainWindow::dismissalFlight() {
         Mailbox_ScrollToSelected(box, &m_iconScroll, kScrollToSelectedStepwise);
         if (m_iconScrollBar)
             ScrollBar_TakeIconScroll(*m_iconScrollBar, m_iconScroll);
-        sendMessage(MSG_PAINT_ICON_FIELD, kPaintIconField, 0);
+        onPaintIconField(kPaintIconField);
     }
     return moved;
 }
@@ -301,18 +217,10 @@ bool MainWindow::dismissalFlight() {
 void MainWindow::onTimer2() {
     if (m_shown && m_shown->state == kStateWriting) {
         Editor_ToggleCaretBlink();
-        sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
+        onPaintTextPane();
         updateWindow();
     }
-    // The counter stops short of overflowing when nothing ever resets it.
-    if (m_autoCheckCounter <= INT_MAX - kTimer2Ms)
-        m_autoCheckCounter += kTimer2Ms;
-    // A session still running holds the check back until both are idle again.
-    if (m_general.autoCheckMinutes > 0 && m_autoCheckCounter / 1000 >= qint64(m_general.autoCheckMinutes) * 60 &&
-        pop3Idle() && smtpIdle()) {
-        postCommand(CMD_SEND_RECEIVE, ORIGIN_AUTOMATIC);
-        m_autoCheckCounter = 0;
-    }
+    m_mail->advanceAutoCheck(kTimer2Ms);
 }
 
 void MainWindow::releaseHeldParts() {
@@ -321,43 +229,19 @@ void MainWindow::releaseHeldParts() {
     if (m_textScrollBar) {
         ScrollBar_SetAutoScroll(*m_textScrollBar, 0);
         if (ScrollBar_MouseUp(*m_textScrollBar)) {
-            sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
+            onPaintTextPane();
             updateWindow();
         }
     }
     if (m_iconScrollBar && ScrollBar_MouseUp(*m_iconScrollBar)) {
-        sendMessage(MSG_PAINT_ICON_FIELD, kPaintEverything, 0);
+        onPaintIconField(kPaintEverything);
         updateWindow();
     }
-    sendMessage(MSG_PAINT_EMAIL_PANE, kEmailPaneWhole, 0);
+    onPaintEmailPane(kEmailPaneWhole);
     updateWindow();
 }
 
-LRESULT MainWindow::onSocketEvent(WPARAM socket, LPARAM event) {
-    // Each session's connection reads and cuts its reply lines itself; what is left for the window is to
-    // let a send queue go on when its connection can take more.
-    constexpr LPARAM kReadyToWrite = 2;
-    if ((event & 0xFFFF) != kReadyToWrite)
-        return 0;
-    if (m_pop3Socket && socket == WPARAM(m_pop3Socket.get()))
-        m_pop3Socket->flushQueue();
-    else if (m_smtpSocket && socket == WPARAM(m_smtpSocket.get()))
-        m_smtpSocket->flushQueue();
-    return 0;
-}
-
-LRESULT MainWindow::onPop3HostFound(LPARAM answer) {
-    // The connection looks its host up itself and reports a failure with its box, one at a time.
-    Q_UNUSED(answer);
-    return 0;
-}
-
-LRESULT MainWindow::onSmtpHostFound(LPARAM answer) {
-    Q_UNUSED(answer);
-    return 0;
-}
-
-LRESULT MainWindow::onUndoIcons(WPARAM kind, LPARAM value) {
+qintptr MainWindow::onUndoIcons(int kind, qintptr value) {
     if (!m_mailbox || !m_folders)
         return 0;
     Mailbox& box = *m_mailbox;
@@ -372,9 +256,9 @@ LRESULT MainWindow::onUndoIcons(WPARAM kind, LPARAM value) {
             ScrollBar_TakeIconScroll(*m_iconScrollBar, m_iconScroll);
     };
     const auto repaintAll = [this] {
-        sendMessage(MSG_PAINT_ICON_FIELD, kPaintEverything, 0);
-        sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
-        sendMessage(MSG_PAINT_EMAIL_PANE, kEmailPaneWhole, 0);
+        onPaintIconField(kPaintEverything);
+        onPaintTextPane();
+        onPaintEmailPane(kEmailPaneWhole);
         updateWindow();
     };
 

@@ -92,7 +92,7 @@ void addButtons(QDialog& dialog, QVBoxLayout* layout, const std::function<void()
 }
 
 QString activeAccountName(MainWindow& window) {
-    const AccountList& accounts = window.accounts();
+    const AccountList& accounts = window.client().accounts();
     return accounts.current >= 0 && accounts.current < accounts.count() ? accounts.accounts[accounts.current].name
                                                                         : QString();
 }
@@ -115,7 +115,7 @@ constexpr int kFontSizes[] = {14, 15, 17, 20, 24};
 // The entry points
 
 int runConnectionSettingsDialog(MainWindow& window, int pairIndex) {
-    ServerPairList& pairs = window.serverPairs();
+    ServerPairList& pairs = window.client().serverPairs();
     if (pairIndex < 0 || pairIndex >= pairs.count())
         return 0;
     // A modal dialog of the Servers dialog when that is open, else of the main window.
@@ -254,8 +254,8 @@ UserSettingsDialog::UserSettingsDialog(MainWindow& window) : QDialog(&window), m
     setObjectName(QStringLiteral("UserSettings"));
     setWindowTitle(QStringLiteral("Settings for account '%1'").arg(activeAccountName(window)));
     setModal(true);
-    const UserSettings& user = window.userSettings();
-    const ServerPairList& pairs = window.serverPairs();
+    const UserSettings& user = window.client().userSettings();
+    const ServerPairList& pairs = window.client().serverPairs();
 
     m_fullName = makeEdit("edit1000", kUserChars, user.fullName);
     m_address = makeEdit("edit1001", kUserChars, user.emailAddress);
@@ -313,8 +313,8 @@ UserSettingsDialog::UserSettingsDialog(MainWindow& window) : QDialog(&window), m
 }
 
 void UserSettingsDialog::cmdOK_Click() {
-    UserSettings& user = m_window.userSettings();
-    const ServerPairList& pairs = m_window.serverPairs();
+    UserSettings& user = m_window.client().userSettings();
+    const ServerPairList& pairs = m_window.client().serverPairs();
     user.fullName = Dialog_ReadLine(m_fullName, kUserChars);
     user.emailAddress = Dialog_ReadLine(m_address, kUserChars);
     const int pair = m_pairs->currentIndex();
@@ -340,7 +340,7 @@ SignatureDialog::SignatureDialog(MainWindow& window) : QDialog(&window), m_windo
     auto* explanation = new QLabel(QStringLiteral("Your signature is added automatically to the end of every email "
                                                   "that you send from this account."));
     explanation->setWordWrap(true);
-    m_signature = makeSignatureEdit(window.userSettings().signature);
+    m_signature = makeSignatureEdit(window.client().userSettings().signature);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(explanation);
     layout->addWidget(m_signature);
@@ -350,7 +350,7 @@ SignatureDialog::SignatureDialog(MainWindow& window) : QDialog(&window), m_windo
 }
 
 void SignatureDialog::cmdOK_Click() {
-    UserSettings& user = m_window.userSettings();
+    UserSettings& user = m_window.client().userSettings();
     user.signature = Dialog_ReadText(m_signature, kSignatureChars);
     UserSettings_Save(user, m_window.programFolder(), user.accountFolder);
     accept();
@@ -363,7 +363,7 @@ GeneralSettingsDialog::GeneralSettingsDialog(MainWindow& window) : QDialog(&wind
     setObjectName(QStringLiteral("GeneralSettings"));
     setWindowTitle(QStringLiteral("General Settings"));
     setModal(true);
-    const GeneralSettings& general = window.generalSettings();
+    const GeneralSettings& general = window.client().generalSettings();
 
     m_chooseAccount =
         makeCheck("check1109", QStringLiteral("Choose an account on startup"), general.chooseAccountOnStartup == 1);
@@ -430,14 +430,14 @@ GeneralSettingsDialog::GeneralSettingsDialog(MainWindow& window) : QDialog(&wind
 }
 
 void GeneralSettingsDialog::cmdOK_Click() {
-    GeneralSettings& general = m_window.generalSettings();
+    GeneralSettings& general = m_window.client().generalSettings();
     general.chooseAccountOnStartup = m_chooseAccount->isChecked() ? 1 : 0;
     general.noStartupCheck = m_startupCheck->isChecked() ? 0 : 1;
     general.minimizeToTray = m_tray->isChecked() ? 1 : 0;
     // Sent on every OK, so that the tray icon matches the option whether or not it changed.
-    const Mailbox* mailbox = m_window.mailbox();
-    m_window.sendMessage(MSG_TRAY_ICON, general.minimizeToTray ? TRAY_ADD : TRAY_REMOVE,
-                         mailbox && mailbox->hasUnreadOrDrafts ? 1 : 0);
+    const Mailbox* mailbox = m_window.client().mailbox();
+    m_window.updateTrayIcon(general.minimizeToTray ? TrayOperation::Add : TrayOperation::Remove,
+                            mailbox && mailbox->hasUnreadOrDrafts);
 
     general.sendImmediately = m_sendImmediately->isChecked() ? 1 : 0;
     general.playSounds = m_sounds->isChecked() ? 1 : 0;
@@ -457,17 +457,17 @@ void GeneralSettingsDialog::cmdOK_Click() {
     GeneralSettings_Save(general, m_window.programFolder());
 
     // The shown email laid out again with the new font size and wrap column.
-    Email* shown = m_window.shownEmail();
+    Email* shown = m_window.client().shownEmail();
     ScrollBar* bar = m_window.textScrollBar();
     if (shown && shown->state != kStateNone && bar && m_window.clientWidth() > 0 && bar->view.bottom > 0)
         Editor_RecalculateLayout(&m_window, *shown, m_window.fonts(), *bar, general.wrapColumn,
                                  bar->view.top - kTextHeaderHeight, general.fontSize);
-    m_window.sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
+    m_window.onPaintTextPane();
     m_window.updateWindow();
 
     // The flag option may have changed the icons' pictures.
-    if (m_window.mailbox() && m_window.addressBook())
-        Mailbox_RefreshSenderIcons(m_window.mailboxView());
+    if (m_window.client().mailbox() && m_window.client().addressBook())
+        Mailbox_RefreshSenderIcons(m_window.client().mailboxView());
     accept();
 }
 

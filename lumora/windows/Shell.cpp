@@ -166,7 +166,7 @@ void MainWindow::buildMenus() {
             action->setData(command);
             action->setObjectName(QStringLiteral("menu%1").arg(command));
             // The item's command as the menu's state left it (File's first item changes with the sessions).
-            connect(action, &QAction::triggered, this, [this, action] { sendCommand(action->data().toInt(), 0); });
+            connect(action, &QAction::triggered, this, [this, action] { runCommand(action->data().toInt(), 0); });
         }
     };
     m_fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
@@ -184,8 +184,7 @@ void MainWindow::buildMenus() {
     // Each menu is brought up to date as it opens.
     const QList<QMenu*> bar{m_fileMenu, m_editMenu, m_emailMenu, m_optionsMenu, m_helpMenu};
     for (int position = 0; position < bar.size(); ++position)
-        connect(bar[position], &QMenu::aboutToShow, this,
-                [this, position] { sendMessage(WM_INITMENUPOPUP, 0, LPARAM(position)); });
+        connect(bar[position], &QMenu::aboutToShow, this, [this, position] { onInitMenuPopup(position); });
     buildAccelerators();
 }
 
@@ -210,7 +209,7 @@ void MainWindow::buildAccountsMenu() {
         action->setCheckable(item.command >= CMD_ACCOUNT_FIRST && item.command < CMD_ACCOUNT_END);
         action->setChecked(item.checked);
         const int command = item.command;
-        connect(action, &QAction::triggered, this, [this, command] { sendCommand(command, 0); });
+        connect(action, &QAction::triggered, this, [this, command] { runCommand(command, 0); });
     }
 }
 
@@ -244,7 +243,7 @@ void MainWindow::onInstanceMessage(const QString& message) {
         bool ok = false;
         const qlonglong length = message.mid(qsizetype(std::strlen(kHandoverPrefix))).toLongLong(&ok);
         if (ok)
-            sendCommand(CMD_MAILTO_HANDOVER, LPARAM(length));
+            runCommand(CMD_MAILTO_HANDOVER, qintptr(length));
     }
 }
 
@@ -286,7 +285,7 @@ bool MainWindow::startUp(const QString& commandLine, int showCommand) {
     move(m_general.windowLeft, m_general.windowTop);
     resize(qMax(kMinTrackWidth, m_general.windowRight - m_general.windowLeft),
            qMax(kMinTrackHeight, m_general.windowBottom - m_general.windowTop));
-    MainWndProc(WM_CREATE, 0, 0);
+    onCreate();
     Fonts_CreateFixed(m_fonts);
     // Cursors 150 (the hand) and 189 (dragging text); the platform's own where a picture is missing.
     const QString bitmaps = platform::dataFolder(QStringLiteral("lumora")) + QStringLiteral("/bitmaps/");
@@ -455,7 +454,7 @@ void MainWindow::showWindowAtStart(int showCommand) {
         if (showCommand != SW_SHOWMINIMIZED && showCommand != SW_SHOWMINNOACTIVE)
             show();
         updateWindow();
-        sendMessage(MSG_TRAY_ICON, TRAY_ADD, m_mailbox && m_mailbox->hasUnreadOrDrafts ? 1 : 0);
+        updateTrayIcon(TrayOperation::Add, m_mailbox && m_mailbox->hasUnreadOrDrafts);
         // Without a notification area the window stays where the user can reach it.
         if (isHidden() && !(m_tray && m_tray->isAdded()))
             show();
@@ -517,8 +516,7 @@ void MainWindow::checkDefaultClient() {
             m_makeDefaultAction = new QAction(QStringLiteral("Make default email client..."), this);
             m_makeDefaultAction->setData(CMD_MAKE_DEFAULT_CLIENT);
             m_makeDefaultAction->setObjectName(QStringLiteral("menu%1").arg(CMD_MAKE_DEFAULT_CLIENT));
-            connect(m_makeDefaultAction, &QAction::triggered, this,
-                    [this] { sendCommand(CMD_MAKE_DEFAULT_CLIENT, 0); });
+            connect(m_makeDefaultAction, &QAction::triggered, this, [this] { runCommand(CMD_MAKE_DEFAULT_CLIENT, 0); });
             const QList<QAction*> actions = m_optionsMenu->actions();
             m_optionsMenu->insertAction(actions.isEmpty() ? nullptr : actions.first(), m_makeDefaultAction);
         }
@@ -554,7 +552,7 @@ void MainWindow::cmdMakeDefaultClient() {
 // ---------------------------------------------------------------------------------------------------------
 // Commands of the shell
 
-void MainWindow::cmdMailtoHandover(LPARAM length) {
+void MainWindow::cmdMailtoHandover(qintptr length) {
     if (length < 1)
         return;
     const QString path = m_programFolder + u'/' + QString::fromLatin1(kHandoverFile);
@@ -592,10 +590,9 @@ void MainWindow::switchAccount(int index) {
 // ---------------------------------------------------------------------------------------------------------
 // The window's life
 
-LRESULT MainWindow::onCreate() {
+void MainWindow::onCreate() {
     setAcceptDrops(true);
     m_lookupBoxGuard = false;
-    return 0;
 }
 
 bool MainWindow::onClose() {
@@ -611,7 +608,7 @@ void MainWindow::onDestroy() {
         return;
     m_destroyed = true;
     if (minimizesToTray())
-        sendMessage(MSG_TRAY_ICON, TRAY_REMOVE, 0);
+        updateTrayIcon(TrayOperation::Remove, false);
     if (!isMinimized()) {
         const QRect frame = geometry();
         m_general.windowLeft = pos().x();
@@ -641,10 +638,7 @@ void MainWindow::onDestroy() {
 }
 
 void MainWindow::afterMessageLoop() {
-    if (m_pop3 && !m_pop3->isIdle())
-        m_pop3->stop();
-    if (m_smtp && !m_smtp->isIdle())
-        m_smtp->stop();
+    m_mail->stopSessions();
     freeState();
 }
 
@@ -674,7 +668,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     if (!m_exitRequested) {
-        if (sendMessage(WM_SYSCOMMAND, SC_CLOSE, 0)) {
+        if (hideIntoTray(false)) {
             event->ignore();
             return;
         }
@@ -691,70 +685,64 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && isMinimized() && m_started && !m_destroyed)
-        sendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        hideIntoTray(true);
 }
 
-LRESULT MainWindow::onSysCommand(WPARAM wParam, LPARAM) {
-    if ((wParam & 0xFFFF) == WPARAM(CMD_SEND_RECEIVE)) {
-        postCommand(CMD_SEND_RECEIVE, ORIGIN_USER_BOTH);
-        return 1;
-    }
+bool MainWindow::hideIntoTray(bool minimize) {
     // Into the notification area only where there is one; otherwise minimising and closing work normally.
-    if (minimizesToTray() && m_tray && m_tray->isAdded() && (wParam == SC_MINIMIZE || wParam == SC_CLOSE)) {
-        if (wParam == SC_MINIMIZE)
+    if (minimizesToTray() && m_tray && m_tray->isAdded()) {
+        if (minimize)
             QTimer::singleShot(0, this, [this] {
                 showNormal();
                 hide();
             });
         else
             hide();
-        return 1;
+        return true;
     }
-    return 0;
+    return false;
 }
 
-LRESULT MainWindow::onTrayIcon(WPARAM operation, LPARAM newMail) {
-    if (operation == TRAY_REMOVE) {
+void MainWindow::updateTrayIcon(TrayOperation operation, bool newMail) {
+    if (operation == TrayOperation::Remove) {
         if (m_tray)
             m_tray->Delete();
-        return 0;
+        return;
     }
     if (!m_tray) {
         m_tray = new platform::ui::TrayIcon(this);
         connect(m_tray, &platform::ui::TrayIcon::OnIcon, this, [this](int code) {
             if (code == platform::ui::TrayIcon::kLeftDoubleClick)
-                sendMessage(MSG_TRAY_NOTIFY, TRAY_ICON_ID, WM_LBUTTONDBLCLK);
+                onTrayDoubleClick();
             else if (code == platform::ui::TrayIcon::kRightButtonUp)
-                sendMessage(MSG_TRAY_NOTIFY, TRAY_ICON_ID, WM_RBUTTONDOWN);
+                onTrayRightClick();
         });
     }
     m_tray->setIcon(QIcon(iconFile(newMail ? TRAY_PICTURE_NEW_MAIL : TRAY_PICTURE_NORMAL)));
     m_tray->setToolTipText(kTitle);
-    if (operation == TRAY_ADD)
+    if (operation == TrayOperation::Add)
         m_tray->Add();
     else
         m_tray->Modify();
-    return 0;
 }
 
-LRESULT MainWindow::onTrayNotify(WPARAM id, LPARAM mouse) {
-    if (id != WPARAM(TRAY_ICON_ID))
-        return 0;
-    if (mouse == WM_LBUTTONDBLCLK) {
-        showNormal();
-        raise();
-        activateWindow();
-    } else if (mouse == WM_RBUTTONDOWN && m_tray) {
+void MainWindow::onTrayDoubleClick() {
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+void MainWindow::onTrayRightClick() {
+    if (m_tray) {
         if (!m_trayMenu) {
             m_trayMenu = new QMenu(this);
             QAction* receive = m_trayMenu->addAction(QStringLiteral("Send and receive emails"));
-            connect(receive, &QAction::triggered, this, [this] { sendCommand(CMD_SEND_RECEIVE, 0); });
+            connect(receive, &QAction::triggered, this, [this] { runCommand(CMD_SEND_RECEIVE, 0); });
             QAction* exitAction = m_trayMenu->addAction(QStringLiteral("Exit"));
-            connect(exitAction, &QAction::triggered, this, [this] { sendCommand(CMD_EXIT, 0); });
+            connect(exitAction, &QAction::triggered, this, [this] { runCommand(CMD_EXIT, 0); });
         }
         m_tray->CallPopupMenu(m_trayMenu, nullptr);
     }
-    return 0;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -764,7 +752,7 @@ void MainWindow::updateWindowIcon() {
     const bool unread = m_folders && m_folders->current == kInFolder && m_mailbox && m_mailbox->hasUnreadOrDrafts;
     setWindowIconResource(unread ? ICON_NEW_MAIL : ICON_NORMAL);
     if (minimizesToTray())
-        sendMessage(MSG_TRAY_ICON, TRAY_CHANGE, unread ? 1 : 0);
+        updateTrayIcon(TrayOperation::Change, unread);
 }
 
 void MainWindow::setWindowIconResource(int resource) {
@@ -774,7 +762,7 @@ void MainWindow::setWindowIconResource(int resource) {
 
 void MainWindow::setTrayIconUnread(bool unread) {
     if (minimizesToTray())
-        sendMessage(MSG_TRAY_ICON, TRAY_CHANGE, unread ? 1 : 0);
+        updateTrayIcon(TrayOperation::Change, unread);
 }
 
 void MainWindow::setCaptionText(const QString& caption) {
@@ -788,78 +776,34 @@ void MainWindow::setWaitCursor(bool wait) {
         QApplication::restoreOverrideCursor();
 }
 
-void MainWindow::saveAccountStore(AccountStore store, const QString& accountFolder) {
-    switch (store) {
-    case AccountStore::Folders:
-        Folders_Save(*m_folders, m_programFolder, accountFolder);
-        break;
-    case AccountStore::Groups:
-        if (m_groups)
-            Groups_Save(*m_groups, m_programFolder, accountFolder);
-        break;
-    case AccountStore::AddressBook:
-        if (m_addressBook)
-            AddressBook_Save(*m_addressBook, m_programFolder, accountFolder);
-        break;
-    case AccountStore::CurrentEmail:
-        Mailbox_SaveCurrentEmail(m_view);
-        break;
-    case AccountStore::CurrentIndex:
-        Mailbox_SaveCurrentIndex(m_view);
-        break;
-    case AccountStore::UserDictionary:
-        if (m_dictionary)
-            UserDictionary_Save(*m_dictionary, m_programFolder, accountFolder);
-        break;
-    case AccountStore::StandardReplies:
-        if (m_standardReplies)
-            StandardReplies_Save(*m_standardReplies, m_programFolder, accountFolder);
-        break;
-    }
-}
-
-void MainWindow::loadAccountStore(AccountStore store, const QString& accountFolder) {
-    switch (store) {
-    case AccountStore::Folders:
-        Folders_Load(*m_folders, m_programFolder, accountFolder);
-        break;
-    case AccountStore::Groups:
-        Groups_Load(m_groups, m_programFolder, accountFolder);
-        break;
-    case AccountStore::AddressBook:
-        AddressBook_Load(m_addressBook, m_programFolder, accountFolder);
-        m_view.addressBook = m_addressBook.get();
-        m_filingStores.addressBook = m_addressBook.get();
-        break;
-    case AccountStore::UserDictionary:
-        if (m_dictionary)
-            UserDictionary_Load(*m_dictionary, m_programFolder, accountFolder);
-        break;
-    case AccountStore::StandardReplies:
-        StandardReplies_Load(m_standardReplies, m_programFolder, accountFolder);
-        break;
-    case AccountStore::CurrentEmail:
-    case AccountStore::CurrentIndex:
-        break;
-    }
-}
-
 void MainWindow::openInFolder() {
     m_view.clientWidth = clientWidth();
     m_view.clientHeight = clientHeight();
     m_mailbox->ownerId = m_user.ownerId;
     Mailbox_OpenFolder(m_view, kInFolder);
-    sendMessage(WM_SIZE, 0, makePoint(clientWidth(), clientHeight()));
+    onSize();
 }
 
 void MainWindow::redrawPanes() {
-    sendMessage(MSG_PAINT_ICON_FIELD, kPaintEverything, 0);
-    sendMessage(MSG_PAINT_EMAIL_PANE, 10, 0);
+    onPaintIconField(kPaintEverything);
+    onPaintEmailPane(10);
     updateWindow();
 }
 
-void MainWindow::repaintPane(int message, int wParam) {
-    sendMessage(unsigned(message), WPARAM(wParam), 0);
+void MainWindow::repaintPane(int pane, int kind) {
+    switch (pane) {
+    case kRepaintIconField:
+        onPaintIconField(kind);
+        break;
+    case kRepaintTextPane:
+        onPaintTextPane();
+        break;
+    case kRepaintEmailPane:
+        onPaintEmailPane(kind);
+        break;
+    default:
+        break;
+    }
 }
 
 void MainWindow::pushIconUndo(const IconUndo& record) {
@@ -889,7 +833,7 @@ void MainWindow::cmdUndo(bool redo) {
         return;
     const bool textChange = stack.back().type < kUndoChangeFolder;
     const UndoIconsSender window = [this](int kind, std::intptr_t value) {
-        return std::intptr_t(sendMessage(MSG_UNDO_ICONS, WPARAM(kind), LPARAM(value)));
+        return std::intptr_t(onUndoIcons(kind, qintptr(value)));
     };
     if (redo)
         Redos_Redo(window, m_undos, *m_shown);
@@ -900,7 +844,7 @@ void MainWindow::cmdUndo(bool redo) {
         relayoutText();
         subjectToIcon();
     }
-    sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
+    onPaintTextPane();
     updateWindow();
 }
 
@@ -929,7 +873,7 @@ void MainWindow::onNewMailSeen() {
     if (m_folders && m_folders->current == kInFolder) {
         setWindowIconResource(ICON_NORMAL);
         if (minimizesToTray())
-            sendMessage(MSG_TRAY_ICON, TRAY_CHANGE, 0);
+            updateTrayIcon(TrayOperation::Change, false);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "lumora/windows/ListDialogHelpers.h"
 #include "lumora/windows/MainWindow.h"
 
+#include "platform/ui/Build.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QGridLayout>
@@ -22,6 +23,8 @@
 #include <algorithm>
 
 namespace lumora {
+
+namespace ui = platform::ui;
 
 namespace {
 
@@ -53,63 +56,27 @@ QString fromEditLines(const QString& text) {
 // ---------------------------------------------------------------------------------------------------------
 // Insert Standard Reply
 
-StandardReplyDialog::StandardReplyDialog(MainWindow& window, int insertMode)
-    : CentredDialog(&window, &window), m_replies(*window.standardReplies()), m_programFolder(window.programFolder()),
-      m_accountFolder(window.userSettings().accountFolder), m_insert(insertMode == 1) {
-    setObjectName(QStringLiteral("StandardReply"));
+StandardReplyDialog::StandardReplyDialog(QWidget* owner, StandardReplyList& replies, const QString& programFolder,
+                                         const QString& accountFolder, int insertMode)
     // Opened without an email being written it only edits the replies, as the menu item says.
-    setWindowTitle(m_insert ? QStringLiteral("Insert Standard Reply") : QStringLiteral("Edit Standard Replies"));
-    setModal(true);
-
-    m_list = new QListWidget;
-    m_list->setObjectName(QStringLiteral("list1053"));
+    : ListDialog(owner, owner, QStringLiteral("StandardReply"),
+                 insertMode == 1 ? QStringLiteral("Insert Standard Reply") : QStringLiteral("Edit Standard Replies")),
+      m_replies(replies), m_programFolder(programFolder), m_accountFolder(accountFolder), m_insert(insertMode == 1) {
+    m_list = ui::make<QListWidget>(nullptr, QStringLiteral("list1053"));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_name = new QLineEdit;
-    m_name->setObjectName(QStringLiteral("edit1052"));
+    m_name = ui::make<QLineEdit>(nullptr, QStringLiteral("edit1052"));
     m_name->setMaxLength(kNameChars);
-    m_text = new QPlainTextEdit;
-    m_text->setObjectName(QStringLiteral("edit1051"));
+    m_text = ui::make<QPlainTextEdit>(nullptr, QStringLiteral("edit1051"));
     m_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    m_new = new QPushButton(QStringLiteral("New..."));
-    m_new->setObjectName(QStringLiteral("cmdNew"));
-    m_delete = new QPushButton(QStringLiteral("Delete..."));
-    m_delete->setObjectName(QStringLiteral("cmdDelete"));
-    m_ok = new QPushButton(m_insert ? QStringLiteral("Insert") : QStringLiteral("OK"));
-    m_ok->setObjectName(QStringLiteral("cmdOK"));
-    m_ok->setDefault(true);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"));
-    m_cancel->setObjectName(QStringLiteral("cmdCancel"));
-
-    auto* listButtons = new QHBoxLayout;
-    listButtons->addWidget(m_new);
-    listButtons->addWidget(m_delete);
-    auto* left = new QVBoxLayout;
-    left->addWidget(m_list, 1);
-    left->addLayout(listButtons);
-
-    auto* nameRow = new QHBoxLayout;
-    auto* nameLabel = new QLabel(QStringLiteral("Reply name"));
-    nameLabel->setBuddy(m_name);
-    nameRow->addWidget(nameLabel);
-    nameRow->addWidget(m_name, 1);
-    auto* replyBox = new QGroupBox(QStringLiteral("Reply"));
+    m_new = makeButton(QStringLiteral("cmdNew"), QStringLiteral("New..."));
+    m_delete = makeButton(QStringLiteral("cmdDelete"), QStringLiteral("Delete..."));
+    auto* replyBox = ui::make<QGroupBox>(nullptr, QString(), QStringLiteral("Reply"));
     auto* replyLayout = new QVBoxLayout(replyBox);
     replyLayout->addWidget(m_text);
-    auto* right = new QVBoxLayout;
-    right->addLayout(nameRow);
-    right->addWidget(replyBox, 1);
-
-    auto* top = new QHBoxLayout;
-    top->addLayout(left, 2);
-    top->addLayout(right, 5);
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch();
-    bottom->addWidget(m_ok);
-    bottom->addWidget(m_cancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top, 1);
-    layout->addLayout(bottom);
-    resize(600, 340);
+    auto* details = new QVBoxLayout;
+    details->addWidget(replyBox);
+    layOutEditor(m_list, {m_new, m_delete}, QStringLiteral("Reply name"), m_name, details,
+                 m_insert ? QStringLiteral("Insert") : QStringLiteral("OK"), QSize(600, 340));
 
     connect(m_ok, &QPushButton::clicked, this, &StandardReplyDialog::cmdOK_Click);
     connect(m_cancel, &QPushButton::clicked, this, &StandardReplyDialog::cmdCancel_Click);
@@ -126,9 +93,11 @@ StandardReplyDialog::StandardReplyDialog(MainWindow& window, int insertMode)
 }
 
 int StandardReplyDialog::run(MainWindow& window, int insertMode) {
-    if (!window.standardReplies())
+    MailClient& mail = window.client();
+    if (!mail.standardReplies())
         return -1;
-    StandardReplyDialog dialog(window, insertMode);
+    StandardReplyDialog dialog(&window, *mail.standardReplies(), window.programFolder(),
+                               mail.userSettings().accountFolder, insertMode);
     dialog.exec();
     return dialog.result();
 }
@@ -269,7 +238,7 @@ void StandardReplyDialog::lstReplies_Change() {
 // Import
 
 ImportDialog::ImportDialog(MainWindow& window, QWidget* owner)
-    : CentredDialog(owner ? owner : &window, &window), m_window(window), m_book(*window.addressBook()) {
+    : CentredDialog(owner ? owner : &window, &window), m_window(window), m_book(*window.client().addressBook()) {
     setObjectName(QStringLiteral("Import"));
     setWindowTitle(QStringLiteral("Import"));
     setModal(true);
@@ -326,7 +295,7 @@ ImportDialog::ImportDialog(MainWindow& window, QWidget* owner)
 }
 
 int ImportDialog::run(MainWindow& window, QWidget* owner) {
-    if (!window.addressBook())
+    if (!window.client().addressBook())
         return 0;
     ImportDialog dialog(window, owner);
     return dialog.exec() == QDialog::Accepted ? 1 : 0;
@@ -368,7 +337,7 @@ void ImportDialog::cmdOK_Click() {
         report(AddressBook_ImportOutlook(m_book, outlook));
     if (!eudora.isEmpty())
         report(AddressBook_ImportEudora(m_book, eudora));
-    AddressBook_Save(m_book, m_window.programFolder(), m_window.userSettings().accountFolder);
+    AddressBook_Save(m_book, m_window.programFolder(), m_window.client().userSettings().accountFolder);
     done(QDialog::Accepted);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lumora/engine/StandardReplies.h"
+#include "lumora/windows/ListDialog.h"
 #include "lumora/windows/ListDialogHelpers.h"
 
 #include <QDialog>
@@ -18,13 +19,16 @@ struct AddressBook;
 
 // "Insert Standard Reply" ("Edit Standard Replies" when opened to edit): the account's named reply texts,
 // edited here and, while an email is being written, one of them chosen for inserting ("Insert").
-class StandardReplyDialog : public dialogs::CentredDialog {
+class StandardReplyDialog : public ListDialog {
     Q_OBJECT
 public:
-    // `insertMode` 1: choosing a reply to insert; 0: editing the replies.
-    StandardReplyDialog(MainWindow& window, int insertMode);
+    // Edits `replies`, the replies of the account in `accountFolder`, centred over `owner`. `insertMode`
+    // 1: choosing a reply to insert; 0: editing the replies.
+    StandardReplyDialog(QWidget* owner, StandardReplyList& replies, const QString& programFolder,
+                        const QString& accountFolder, int insertMode);
 
-    // Opens it modally: the index of the current reply after OK or a double click, -1 after Cancel.
+    // Opens it modally on the window's account: the index of the current reply after OK or a double
+    // click, -1 after Cancel.
     static int run(MainWindow& window, int insertMode);
 
     QListWidget* replyList() const { return m_list; }   // 1053
@@ -32,7 +36,6 @@ public:
     QPlainTextEdit* textEdit() const { return m_text; } // 1051
     QPushButton* newButton() const { return m_new; }
     QPushButton* deleteButton() const { return m_delete; }
-    QPushButton* okButton() const { return m_ok; }
     int currentReply() const { return m_current; }
     int result() const { return m_result; }
 
@@ -66,8 +69,6 @@ private:
     QPlainTextEdit* m_text = nullptr;
     QPushButton* m_new = nullptr;
     QPushButton* m_delete = nullptr;
-    QPushButton* m_ok = nullptr;
-    QPushButton* m_cancel = nullptr;
 };
 
 // "Import": people from a comma-separated address book export and from a nickname file.

@@ -62,7 +62,7 @@ struct Undos {
     std::vector<UndoRecord> redo;
 };
 
-// What the window answers MSG_UNDO_ICONS with: kind (40, 50, 51, 52) and value in, the value for the
+// What the window's onUndoIcons answers: kind (40, 50, 51, 52) and value in, the value for the
 // opposite stack out.
 using UndoIconsSender = std::function<std::intptr_t(int kind, std::intptr_t value)>;
 

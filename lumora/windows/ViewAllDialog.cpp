@@ -54,7 +54,7 @@ ViewAllDialog::ViewAllDialog(MainWindow& window, int command)
     : QDialog(&window), m_window(window), m_people(command != CMD_VIEW_ALL_ATTACHMENTS) {
     setObjectName(QStringLiteral("ViewAll"));
     setMouseTracking(true);
-    const Email* email = window.shownEmail();
+    const Email* email = window.client().shownEmail();
     if (email)
         m_items = int(m_people ? email->recipients.size() : email->attachments.size());
     setWindowTitle(m_people ? QStringLiteral("View all %1 recipients").arg(m_items)
@@ -82,7 +82,7 @@ QImage ViewAllDialog::drawList() {
     QImage list(width(), std::max(height() - kFootHeight, 1), QImage::Format_RGB32);
     list.fill(palette().window().color());
     m_hotAreaCount = 0;
-    const Email* email = m_window.shownEmail();
+    const Email* email = m_window.client().shownEmail();
     const PaneGraphics* graphics = m_window.graphics();
     if (!email || !graphics)
         return list;
@@ -94,9 +94,9 @@ QImage ViewAllDialog::drawList() {
     QPainter painter(&list);
     if (m_people) {
         const AddressBook emptyBook;
-        const AddressBook* book = m_window.addressBook();
+        const AddressBook* book = m_window.client().addressBook();
         Panes_DrawRecipients(painter, *email, items, m_hotAreas, m_hotAreaCount, m_window.fonts(), *graphics,
-                             m_window.userSettings(), book ? *book : emptyBook, kListTop, rowLimit, 0, right);
+                             m_window.client().userSettings(), book ? *book : emptyBook, kListTop, rowLimit, 0, right);
     } else {
         Panes_DrawAttachments(painter, *email, items, m_hotAreas, m_hotAreaCount, m_window.fonts(), *graphics, kListTop,
                               rowLimit, 0, right);
@@ -111,7 +111,7 @@ void ViewAllDialog::paintEvent(QPaintEvent*) {
 }
 
 int ViewAllDialog::hitTest(const QPoint& point) const {
-    return Util_HitTest(m_hotAreas, m_hotAreaCount, int(makePoint(point.x(), point.y())));
+    return Util_HitTest(m_hotAreas, m_hotAreaCount, packPoint(point.x(), point.y()));
 }
 
 void ViewAllDialog::hideHover() {
@@ -166,12 +166,13 @@ void ViewAllDialog::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void ViewAllDialog::handleCommand(int command, int parameter) {
-    Email* email = m_window.shownEmail();
+    Email* email = m_window.client().shownEmail();
     if (!email)
         return;
     if (!m_people) {
         if (command == CMD_OPEN_ATTACHMENT && parameter >= 0 && parameter < email->attachments.size())
-            Attachments_Open(*email, parameter, m_window.addressBook(), m_window.userSettings().emailAddress);
+            Attachments_Open(*email, parameter, m_window.client().addressBook(),
+                             m_window.client().userSettings().emailAddress);
         return;
     }
     // The person: the sender for -1, else that recipient; a number the email no longer has is ignored.
@@ -195,12 +196,12 @@ void ViewAllDialog::handleCommand(int command, int parameter) {
     }
     case CMD_REMOVE_RECIPIENT:
         if (recipient && email->state == kStateWriting && email->received == 0) {
-            Email_RemoveRecipientUpdateIcon(m_window.mailboxView(), parameter);
+            Email_RemoveRecipientUpdateIcon(m_window.client().mailboxView(), parameter);
             email->modified = 1;
             // The rows are numbered anew by the next paint; until then none is clickable.
             m_hotAreaCount = 0;
             hideHover();
-            m_window.sendMessage(MSG_PAINT_EMAIL_PANE, kEmailPaneWhole, 0);
+            m_window.onPaintEmailPane(kEmailPaneWhole);
             m_window.updateWindow();
             update();
         }
@@ -220,7 +221,8 @@ void ViewAllDialog::handleCommand(int command, int parameter) {
     case CMD_SHOW_SAME_ICON:
     case CMD_SHOW_ADDRESS_EMAILS: {
         const int kind = command - CMD_SHOW_RELATED;
-        Search_ShowRelatedEmails(m_window.mailboxView(), kind, command == CMD_SHOW_CONVERSATION ? -1 : parameter);
+        Search_ShowRelatedEmails(m_window.client().mailboxView(), kind,
+                                 command == CMD_SHOW_CONVERSATION ? -1 : parameter);
         done(QDialog::Accepted);
         break;
     }
@@ -231,7 +233,7 @@ void ViewAllDialog::handleCommand(int command, int parameter) {
         break;
     case CMD_ACCOUNT_SETTINGS:
     case CMD_PROPERTIES:
-        m_window.sendCommand(command, 0);
+        m_window.runCommand(command, 0);
         break;
     default:
         break;
@@ -243,7 +245,7 @@ void ViewAllDialog::cmdOK_Click() {
 }
 
 void runViewAllDialog(MainWindow& window, int command) {
-    if (!window.shownEmail())
+    if (!window.client().shownEmail())
         return;
     ViewAllDialog dialog(window, command);
     dialog.exec();

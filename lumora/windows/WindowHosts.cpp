@@ -3,10 +3,12 @@
 #include "lumora/engine/Mailbox.h"
 #include "lumora/windows/MainWindow.h"
 
+#include <QMetaObject>
+
 namespace lumora {
 
 bool WindowAccountHost::smtpIdle() {
-    return m_window.smtpIdle();
+    return m_window.client().smtpIdle();
 }
 
 void WindowAccountHost::setWaitCursor(bool wait) {
@@ -18,11 +20,11 @@ void WindowAccountHost::setMenuItemChecked(int submenuPosition, bool checked) {
 }
 
 void WindowAccountHost::saveStore(AccountStore store, const QString& accountFolder) {
-    m_window.saveAccountStore(store, accountFolder);
+    m_window.client().saveStore(store, accountFolder);
 }
 
 void WindowAccountHost::loadStore(AccountStore store, const QString& accountFolder) {
-    m_window.loadAccountStore(store, accountFolder);
+    m_window.client().loadStore(store, accountFolder);
 }
 
 void WindowAccountHost::openInFolder() {
@@ -30,7 +32,7 @@ void WindowAccountHost::openInFolder() {
 }
 
 bool WindowAccountHost::openMailboxHasUnreadOrDrafts() {
-    return m_window.mailbox() && m_window.mailbox()->hasUnreadOrDrafts != 0;
+    return m_window.client().mailbox() && m_window.client().mailbox()->hasUnreadOrDrafts != 0;
 }
 
 void WindowAccountHost::setWindowIcon(int resource) {
@@ -53,16 +55,17 @@ void WindowFilingHost::setClassIcon(int resource) {
     m_window.setWindowIconResource(resource);
 }
 
-void WindowFilingHost::postMessage(int message, int wParam, int lParam) {
-    m_window.postMessage(unsigned(message), WPARAM(wParam), LPARAM(lParam));
+void WindowFilingHost::postTrayNewMail() {
+    QMetaObject::invokeMethod(
+        &m_window, [window = &m_window] { window->updateTrayIcon(TrayOperation::Change, true); }, Qt::QueuedConnection);
 }
 
 void WindowFilingHost::playSoundAndWait(const QString& path) {
     m_window.playSoundAndWait(path);
 }
 
-void WindowMailboxHooks::repaint(int message, int wParam) {
-    m_window.repaintPane(message, wParam);
+void WindowMailboxHooks::repaint(int pane, int kind) {
+    m_window.repaintPane(pane, kind);
 }
 
 void WindowMailboxHooks::pushUndo(const IconUndo& record) {

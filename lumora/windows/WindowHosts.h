@@ -32,7 +32,7 @@ class WindowFilingHost : public FilingWindow {
 public:
     explicit WindowFilingHost(MainWindow& window) : m_window(window) {}
     void setClassIcon(int resource) override;
-    void postMessage(int message, int wParam, int lParam) override;
+    void postTrayNewMail() override;
     void playSoundAndWait(const QString& path) override;
 
 private:
@@ -42,7 +42,7 @@ private:
 class WindowMailboxHooks : public MailboxHooks {
 public:
     explicit WindowMailboxHooks(MainWindow& window) : m_window(window) {}
-    void repaint(int message, int wParam) override;
+    void repaint(int pane, int kind) override;
     void pushUndo(const IconUndo& record) override;
     void learnJunk(const Email& email, bool junk) override;
     void emailShown(Email& email, bool inSearchFolder) override;

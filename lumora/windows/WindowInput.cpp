@@ -54,12 +54,12 @@ bool MainWindow::inSearchFolder() const {
     return m_folders && m_folders->current == kSearchFolder;
 }
 
-void MainWindow::issueCommand(int command, LPARAM parameter, bool post) {
+void MainWindow::issueCommand(int command, qintptr parameter, bool post) {
     emit inputCommand(command, parameter);
     if (post)
         postCommand(command, parameter);
     else
-        sendCommand(command, parameter);
+        runCommand(command, parameter);
 }
 
 void MainWindow::relayoutText() {
@@ -82,7 +82,7 @@ void MainWindow::subjectToIcon() {
         m_mailbox->selected >= m_mailbox->count())
         return;
     m_mailbox->icons[std::size_t(m_mailbox->selected)].setSubject(m_shown->subject.left(127));
-    sendMessage(MSG_PAINT_ICON_FIELD, kPaintIconField, 0);
+    onPaintIconField(kPaintIconField);
 }
 
 void MainWindow::windowIconCheck() {
@@ -174,8 +174,8 @@ void MainWindow::updatePointer(QPoint point) {
         shown && x >= kEmailPaneWidth && y >= h &&
         (inStrip ? Editor_SubjectLinkAt(email, tx, y - h) >= 0
                  : Editor_BodyLinkAt(email, tx, bodyY) >= 0 || Editor_AddressAt(email, tx, bodyY) >= 0);
-    if (Util_HitTest(m_hotAreas, m_hotAreaCount, int(makePoint(x, y))) >= 0 || overLink ||
-        Folders_HitTest(*m_folders, std::int32_t(makePoint(x, y))) >= 0) {
+    if (Util_HitTest(m_hotAreas, m_hotAreaCount, packPoint(x, y)) >= 0 || overLink ||
+        Folders_HitTest(*m_folders, std::int32_t(packPoint(x, y))) >= 0) {
         setPointer(kPointerHand);
         return;
     }
@@ -204,12 +204,12 @@ void MainWindow::updatePointer(QPoint point) {
 // ---------------------------------------------------------------------------------------------------------
 // Layout and painting
 
-LRESULT MainWindow::onSize() {
+void MainWindow::onSize() {
     const int right = clientWidth();
     const int bottom = clientHeight();
     // Minimised or not yet started: nothing to lay out.
     if (right <= 0 || bottom <= 0 || !m_mailbox || !m_shown || !m_textScrollBar || !m_iconScrollBar || !m_graphics)
-        return 0;
+        return;
     m_view.clientWidth = right;
     m_view.clientHeight = bottom;
     arrangeIcons();
@@ -230,16 +230,15 @@ LRESULT MainWindow::onSize() {
     Mailbox_ScrollToSelected(*m_mailbox, &m_iconScroll, kScrollStepwise);
 
     PaneGraphics_CreateBuffers(*m_graphics, right, bottom, h);
-    sendMessage(MSG_PAINT_ICON_FIELD, kPaintEverything, 0);
-    sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
-    sendMessage(MSG_PAINT_EMAIL_PANE, kEmailPaneWhole, 0);
+    onPaintIconField(kPaintEverything);
+    onPaintTextPane();
+    onPaintEmailPane(kEmailPaneWhole);
     m_lastDragPoint.setX(-999);
-    return 0;
 }
 
-LRESULT MainWindow::onPaint(const PaintContext& context) {
+void MainWindow::onPaint(const PaintContext& context) {
     if (!context.painter)
-        return 0;
+        return;
     QPainter& painter = *context.painter;
     const int right = clientWidth();
     const int h = m_topHeight;
@@ -247,7 +246,7 @@ LRESULT MainWindow::onPaint(const PaintContext& context) {
     if (!m_graphics || m_graphics->composite.isNull()) {
         // Before the first layout there is nothing of the panes to show.
         painter.fillRect(update, QColor(220, 220, 255));
-        return 0;
+        return;
     }
     painter.setPen(Qt::black);
     painter.drawLine(0, h, right - 1, h);
@@ -259,56 +258,52 @@ LRESULT MainWindow::onPaint(const PaintContext& context) {
         if (update.right() > kEmailPaneWidth - 1)
             painter.drawImage(QPoint(kEmailPaneWidth, h + 1), m_graphics->textPane);
     }
-    return 0;
 }
 
-LRESULT MainWindow::onPaintIconField(int kind) {
+void MainWindow::onPaintIconField(int kind) {
     if (!m_mailbox || !m_folders || !m_graphics || !m_iconScrollBar)
-        return 0;
+        return;
     takeIconScroll();
     Panes_DrawIconArea(m_client, *m_mailbox, *m_folders, *m_iconScrollBar, m_fonts, *m_graphics, m_user, m_blinkCounter,
                        m_topHeight, kind);
-    return 0;
 }
 
-LRESULT MainWindow::onPaintTextPane() {
+void MainWindow::onPaintTextPane() {
     if (!m_shown || !m_graphics || !m_textScrollBar)
-        return 0;
+        return;
     m_subjectRightWidth =
         Editor_DrawTextPane(m_client, *m_shown, *m_textScrollBar, m_fonts, *m_graphics, m_topHeight, m_general);
-    return 0;
 }
 
 TransferState MainWindow::transferState() const {
     TransferState state;
     if (!pop3Idle()) {
         state.receiving = true;
-        state.toFetch = m_pop3->remainingCount();
+        state.toFetch = m_mail->remainingToFetch();
     }
     if (!smtpIdle()) {
         state.sending = true;
-        state.queued = m_smtp->queuedCount();
+        state.queued = m_mail->queuedToSend();
     }
     return state;
 }
 
-LRESULT MainWindow::onPaintEmailPane(int kind) {
+void MainWindow::onPaintEmailPane(int kind) {
     if (!m_shown || !m_graphics || !m_addressBook || !m_folders)
-        return 0;
+        return;
     // Drawn only while the account's server pair exists.
     if (Servers_IndexOfId(m_serverPairs, m_user.serverPairId) < 0)
-        return 0;
+        return;
     Panes_DrawEmailPane(m_client, *m_shown, m_hotAreas, m_fonts, *m_graphics, *m_addressBook, m_general, m_user,
                         *m_folders, m_hotAreaCount, m_topHeight, m_blinkCounter + 16, kind, transferState());
-    return 0;
 }
 
 // ---------------------------------------------------------------------------------------------------------
 // Keys
 
-LRESULT MainWindow::onKeyDown(int virtualKey) {
+void MainWindow::onKeyDown(int virtualKey) {
     if (!m_shown || !m_mailbox || !m_textScrollBar)
-        return 0;
+        return;
     Email& email = *m_shown;
     const bool written = isBeingWritten();
     const bool shown = email.state != kStateNone;
@@ -325,7 +320,7 @@ LRESULT MainWindow::onKeyDown(int virtualKey) {
             Editor_Delete(email, m_dictionary.get(), m_general, m_programFolder, &m_undos, *m_textScrollBar,
                           virtualKey == VK_BACK ? kDeleteBackward : kDeleteForward);
             relayoutText();
-            sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
+            onPaintTextPane();
             subjectToIcon();
             updateWindow();
         } else if (!inSearchFolder()) {
@@ -345,7 +340,7 @@ LRESULT MainWindow::onKeyDown(int virtualKey) {
             const int steps = m_textScrollBar->step > 0 ? m_textScrollBar->page / m_textScrollBar->step : 0;
             ScrollBar_ScrollBy(*m_textScrollBar, virtualKey == VK_PRIOR ? -steps : steps);
         }
-        sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
+        onPaintTextPane();
         updateWindow();
         break;
     case VK_HOME:
@@ -354,7 +349,7 @@ LRESULT MainWindow::onKeyDown(int virtualKey) {
             Editor_Home(email, *m_textScrollBar, m_shiftHeld, m_ctrlHeld, m_general.fontSize);
         else
             Editor_End(email, *m_textScrollBar, m_shiftHeld, m_ctrlHeld, m_general.fontSize);
-        sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
+        onPaintTextPane();
         break;
     case VK_LEFT:
     case VK_RIGHT:
@@ -369,7 +364,7 @@ LRESULT MainWindow::onKeyDown(int virtualKey) {
                                                       : kCaretDown;
             Editor_MoveCaret(email, m_dictionary.get(), m_general, m_programFolder, kind, m_shiftHeld, m_ctrlHeld,
                              *m_textScrollBar);
-            sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
+            onPaintTextPane();
             updateWindow();
             break;
         }
@@ -381,7 +376,7 @@ LRESULT MainWindow::onKeyDown(int virtualKey) {
         if (found >= 0 && found != m_mailbox->selected) {
             Mailbox_SelectIcon(m_view, found);
             Mailbox_ScrollToSelected(*m_mailbox, &m_iconScroll, kScrollStepwise);
-            sendMessage(MSG_PAINT_ICON_FIELD, kPaintIconField, 0);
+            onPaintIconField(kPaintIconField);
         }
         updateWindow();
         break;
@@ -389,25 +384,23 @@ LRESULT MainWindow::onKeyDown(int virtualKey) {
     default:
         break;
     }
-    return 0;
 }
 
-LRESULT MainWindow::onKeyUp(int virtualKey) {
+void MainWindow::onKeyUp(int virtualKey) {
     if (virtualKey == VK_SHIFT) {
         m_shiftHeld = false;
         if (m_shown && m_shown->state != kStateNone && m_folders && m_folders->current != kOutFolder) {
-            sendMessage(MSG_PAINT_EMAIL_PANE, kEmailPaneWhole, 0);
+            onPaintEmailPane(kEmailPaneWhole);
             updateWindow();
         }
     } else if (virtualKey == VK_CONTROL) {
         m_ctrlHeld = false;
     }
-    return 0;
 }
 
-LRESULT MainWindow::onChar(int character) {
+void MainWindow::onChar(int character) {
     if (!m_shown || !m_mailbox || !m_textScrollBar)
-        return 0;
+        return;
     Email& email = *m_shown;
     if (isBeingWritten()) {
         if (character == VK_RETURN) {
@@ -417,25 +410,24 @@ LRESULT MainWindow::onChar(int character) {
                             character);
             subjectToIcon();
         } else {
-            return 0;
+            return;
         }
         relayoutText();
-        sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
+        onPaintTextPane();
         updateWindow();
     } else if (character == VK_RETURN && email.received == 1 && !inSearchFolder()) {
         issueCommand(CMD_DISMISS_TO, 0);
     }
-    return 0;
 }
 
 // ---------------------------------------------------------------------------------------------------------
 // Mouse
 
-LRESULT MainWindow::onMouseMove(LPARAM point) {
+void MainWindow::onMouseMove(QPoint point) {
     if (!m_shown || !m_mailbox || !m_textScrollBar || !m_iconScrollBar)
-        return 0;
-    const int x = pointX(point);
-    const int y = pointY(point);
+        return;
+    const int x = point.x();
+    const int y = point.y();
     const QPoint p(x, y);
     const int right = clientWidth();
     const int bottom = clientHeight();
@@ -446,17 +438,17 @@ LRESULT MainWindow::onMouseMove(LPARAM point) {
     const bool textMoved = ScrollBar_MouseMove(*m_textScrollBar, p) != 0;
     const bool iconsMoved = ScrollBar_MouseMove(*m_iconScrollBar, p) != 0;
     if (textMoved)
-        sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
+        onPaintTextPane();
     if (iconsMoved) {
         giveIconScroll();
-        sendMessage(MSG_PAINT_ICON_FIELD, kPaintEverything, 0);
+        onPaintIconField(kPaintEverything);
     }
     if (textMoved || iconsMoved)
         updateWindow();
 
     // 2. The hover text of the line under the pointer.
     if (!m_textScrollBar->dragging && !m_iconScrollBar->dragging && isActiveWindow()) {
-        const int hot = Util_HitTest(m_hotAreas, m_hotAreaCount, int(point));
+        const int hot = Util_HitTest(m_hotAreas, m_hotAreaCount, packPoint(x, y));
         if (hot < 0) {
             if (m_hoveredHotArea >= 0) {
                 hoverText()->hideText();
@@ -477,7 +469,7 @@ LRESULT MainWindow::onMouseMove(LPARAM point) {
             else
                 Editor_DragInBody(email, x - kTextLeft, m_textScrollBar->position + y - h - kTextHeaderHeight);
             ScrollBar_SetAutoScroll(*m_textScrollBar, 0);
-            sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
+            onPaintTextPane();
             updateWindow();
         } else if (Editor_GetActiveField() == kFieldBody) {
             if (y >= bottom)
@@ -490,7 +482,7 @@ LRESULT MainWindow::onMouseMove(LPARAM point) {
     // 4. Dragged text shows where it would land.
     if (m_textDragging) {
         Editor_PlaceDropCaret(email, x - kTextLeft, m_textScrollBar->position + y - h - kTextHeaderHeight);
-        sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
+        onPaintTextPane();
         updateWindow();
     }
 
@@ -506,32 +498,31 @@ LRESULT MainWindow::onMouseMove(LPARAM point) {
             icon.dragged = 1;
         }
         if (!m_mailbox->iconsDragged) {
-            sendMessage(MSG_PAINT_ICON_FIELD, kPaintIconField, 0);
+            onPaintIconField(kPaintIconField);
             m_mailbox->iconsDragged = 1;
         }
         m_lastDragPoint = p;
-        const int tab = Folders_HitTest(*m_folders, std::int32_t(point));
+        const int tab = Folders_HitTest(*m_folders, packPoint(x, y));
         if (tab >= 0)
             setPointer(Folders_CanDropEmail(tab) ? kPointerHand : kPointerNo);
         else if (y > h || x < 6 || x > right - 6)
             setPointer(kPointerNo);
         else
             setPointer(kPointerArrow);
-        sendMessage(MSG_PAINT_ICON_FIELD, kPaintComposeOnly, 0);
+        onPaintIconField(kPaintComposeOnly);
         updateWindow();
-        return 0;
+        return;
     }
 
     // 6. The pointer's shape.
     updatePointer(p);
-    return 0;
 }
 
-LRESULT MainWindow::onLButtonDown(LPARAM point) {
+void MainWindow::onLButtonDown(QPoint point) {
     if (!m_shown || !m_mailbox || !m_textScrollBar || !m_iconScrollBar || !m_folders)
-        return 0;
-    const int x = pointX(point);
-    const int y = pointY(point);
+        return;
+    const int x = point.x();
+    const int y = point.y();
     const QPoint p(x, y);
     const int right = clientWidth();
     const int bottom = clientHeight();
@@ -539,10 +530,10 @@ LRESULT MainWindow::onLButtonDown(LPARAM point) {
     Email& email = *m_shown;
 
     // 1. A button or a line of the email pane.
-    const int hot = Util_HitTest(m_hotAreas, m_hotAreaCount, int(point));
+    const int hot = Util_HitTest(m_hotAreas, m_hotAreaCount, packPoint(x, y));
     if (hot >= 0) {
         m_hotAreas[hot].raised = 0;
-        sendMessage(MSG_PAINT_EMAIL_PANE, kEmailPaneWhole, 0);
+        onPaintEmailPane(kEmailPaneWhole);
         updateWindow();
         m_pressedHotArea = hot;
     }
@@ -550,12 +541,12 @@ LRESULT MainWindow::onLButtonDown(LPARAM point) {
     // 2. The icon field's scroll bar.
     if (ScrollBar_MouseDown(*m_iconScrollBar, p)) {
         giveIconScroll();
-        sendMessage(MSG_PAINT_ICON_FIELD, kPaintIconField, 0);
+        onPaintIconField(kPaintIconField);
         updateWindow();
     }
 
     // 3. An icon: a drag may start from it.
-    const int icon = Mailbox_HitTestIcon(*m_mailbox, std::int32_t(point), m_iconScroll.position);
+    const int icon = Mailbox_HitTestIcon(*m_mailbox, packPoint(x, y), m_iconScroll.position);
     if (icon >= 0) {
         m_lastDragPoint = p;
         m_iconDragArmed = true;
@@ -569,11 +560,11 @@ LRESULT MainWindow::onLButtonDown(LPARAM point) {
     }
 
     // 4. A folder tab.
-    const int tab = Folders_HitTest(*m_folders, std::int32_t(point));
+    const int tab = Folders_HitTest(*m_folders, packPoint(x, y));
     if (tab >= 0) {
         Mailbox_ChangeFolder(m_view, tab);
         updateWindow();
-        return 0;
+        return;
     }
 
     // 5.
@@ -602,7 +593,7 @@ LRESULT MainWindow::onLButtonDown(LPARAM point) {
                         Undos_Clear(m_undos);
                         Mailbox_ComposeEmail(m_view, m_groups.get(), kComposeNew, -1,
                                              email.bodyAddresses[address].text);
-                        return 0;
+                        return;
                     }
                     platform::ui::msgBox(
                         QStringLiteral("Please wait for all the emails to be sent before creating a new one"),
@@ -616,7 +607,7 @@ LRESULT MainWindow::onLButtonDown(LPARAM point) {
         } else {
             if (email.state != kStateNone && x > right - m_subjectRightWidth) {
                 issueCommand(CMD_PROPERTIES, 0, true);
-                return 0;
+                return;
             }
             const int link = Editor_SubjectLinkAt(email, tx, y - h);
             if (link >= 0 && link < email.subjectLinks.size())
@@ -625,12 +616,12 @@ LRESULT MainWindow::onLButtonDown(LPARAM point) {
             Editor_PressInSubject(email, tx, y - h);
             Editor_DragInSubject(email, tx, y - h);
         }
-        sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
+        onPaintTextPane();
         updateWindow();
     } else if (onTextBar) {
         // 7. The text pane's scroll bar.
         if (ScrollBar_MouseDown(*m_textScrollBar, p))
-            sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
+            onPaintTextPane();
         updateWindow();
     } else if (x < kEmailPaneWidth && y >= h) {
         // 8. The hide-recipients box of an email being written here.
@@ -638,18 +629,17 @@ LRESULT MainWindow::onLButtonDown(LPARAM point) {
             onHideRecipientsBox(x, y, bottom)) {
             email.hideRecipients = email.hideRecipients ? 0 : 1;
             email.modified = 1;
-            sendMessage(MSG_PAINT_EMAIL_PANE, kEmailPaneWhole, 0);
+            onPaintEmailPane(kEmailPaneWhole);
             updateWindow();
         }
     }
-    return 0;
 }
 
-LRESULT MainWindow::onLButtonUp(LPARAM point) {
+void MainWindow::onLButtonUp(QPoint point) {
     if (!m_shown || !m_mailbox || !m_textScrollBar || !m_iconScrollBar || !m_folders)
-        return 0;
-    const int x = pointX(point);
-    const int y = pointY(point);
+        return;
+    const int x = point.x();
+    const int y = point.y();
     const int h = m_topHeight;
     Email& email = *m_shown;
     Mailbox& mailbox = *m_mailbox;
@@ -659,18 +649,18 @@ LRESULT MainWindow::onLButtonUp(LPARAM point) {
     m_selecting = false;
     ScrollBar_SetAutoScroll(*m_textScrollBar, 0);
     if (ScrollBar_MouseUp(*m_textScrollBar)) {
-        sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
+        onPaintTextPane();
         updateWindow();
     }
     if (ScrollBar_MouseUp(*m_iconScrollBar)) {
         giveIconScroll();
-        sendMessage(MSG_PAINT_ICON_FIELD, kPaintEverything, 0);
+        onPaintIconField(kPaintEverything);
         updateWindow();
     }
 
     // 2. Dragged icons land on a tab that takes them, or go back to their places.
     if (mailbox.iconsDragged) {
-        const int tab = Folders_HitTest(*m_folders, std::int32_t(point));
+        const int tab = Folders_HitTest(*m_folders, packPoint(x, y));
         if (tab >= 0 && Folders_CanDropEmail(tab)) {
             Mailbox_SaveCurrentEmail(m_view);
             const int slot = Mailbox_FindNextUnmarked(mailbox, m_user.newestOnRight);
@@ -683,7 +673,7 @@ LRESULT MainWindow::onLButtonUp(LPARAM point) {
             windowIconCheck();
             arrangeIcons();
             Mailbox_ScrollToSelected(mailbox, &m_iconScroll, kScrollStepwise);
-            sendMessage(MSG_PAINT_ICON_FIELD, kPaintEverything, 0);
+            onPaintIconField(kPaintEverything);
         } else {
             for (MailboxIcon& icon : mailbox.icons) {
                 if (!icon.marked)
@@ -692,15 +682,15 @@ LRESULT MainWindow::onLButtonUp(LPARAM point) {
                 icon.drawX = icon.x;
                 icon.drawY = icon.y;
             }
-            sendMessage(MSG_PAINT_ICON_FIELD, kPaintIconField, 0);
+            onPaintIconField(kPaintIconField);
         }
         mailbox.iconsDragged = 0;
         updateWindow();
-        return 0;
+        return;
     }
 
     // 3. A click on an icon: Shift marks a rectangle of icons, Ctrl one more or one less.
-    const int icon = Mailbox_HitTestIcon(mailbox, std::int32_t(point), m_iconScroll.position);
+    const int icon = Mailbox_HitTestIcon(mailbox, packPoint(x, y), m_iconScroll.position);
     if (icon >= 0) {
         MailboxIcon& clicked = mailbox.icons[std::size_t(icon)];
         if (m_shiftHeld) {
@@ -720,7 +710,7 @@ LRESULT MainWindow::onLButtonUp(LPARAM point) {
                     each.marked = 1;
                     ++mailbox.markedCount;
                 }
-                sendMessage(MSG_PAINT_ICON_FIELD, kPaintIconField, 0);
+                onPaintIconField(kPaintIconField);
             }
         } else if (m_ctrlHeld) {
             clicked.marked = clicked.marked ? 0 : 1;
@@ -739,11 +729,11 @@ LRESULT MainWindow::onLButtonUp(LPARAM point) {
     if (m_pressedHotArea >= 0) {
         HotArea& pressed = m_hotAreas[m_pressedHotArea];
         pressed.raised = 1;
-        if (Util_HitTest(m_hotAreas, m_hotAreaCount, int(point)) == m_pressedHotArea)
+        if (Util_HitTest(m_hotAreas, m_hotAreaCount, packPoint(x, y)) == m_pressedHotArea)
             issueCommand(pressed.command, pressed.parameter, true);
         m_pressedHotArea = -1;
         hideHover();
-        sendMessage(MSG_PAINT_EMAIL_PANE, kEmailPaneWhole, 0);
+        onPaintEmailPane(kEmailPaneWhole);
         updateWindow();
     }
 
@@ -758,40 +748,38 @@ LRESULT MainWindow::onLButtonUp(LPARAM point) {
             Editor_DropSelection(email, m_dictionary.get(), m_general, m_programFolder, &m_undos, *m_textScrollBar);
             relayoutText();
         }
-        sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
+        onPaintTextPane();
         updateWindow();
         m_textDragging = false;
     }
-    return 0;
 }
 
-LRESULT MainWindow::onLButtonDblClk(LPARAM point) {
+void MainWindow::onLButtonDblClk(QPoint point) {
     onLButtonDown(point);
     if (!m_shown || !m_textScrollBar)
-        return 0;
-    const int x = pointX(point);
-    const int y = pointY(point);
+        return;
+    const int x = point.x();
+    const int y = point.y();
     const int h = m_topHeight;
     if (x >= kEmailPaneWidth && y >= h && !m_textScrollBar->bar.contains(QPoint(x, y))) {
         Editor_SelectWord(*m_shown, x - kTextLeft, m_textScrollBar->position + y - h - kTextHeaderHeight);
-        sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
+        onPaintTextPane();
         updateWindow();
     }
-    return 0;
 }
 
-LRESULT MainWindow::onRButtonDown(LPARAM point) {
+void MainWindow::onRButtonDown(QPoint point) {
     if (!m_shown || !m_textScrollBar)
-        return 0;
-    const int x = pointX(point);
-    const int y = pointY(point);
+        return;
+    const int x = point.x();
+    const int y = point.y();
     const int h = m_topHeight;
     // The icon field's menu above the split line; the line's menu in the email pane.
     if (y < h) {
         hideHover();
         Menus_ShowFieldMenu(*this, QPoint(x, y));
     } else if (x < kEmailPaneWidth) {
-        const int hot = Util_HitTest(m_hotAreas, m_hotAreaCount, int(point));
+        const int hot = Util_HitTest(m_hotAreas, m_hotAreaCount, packPoint(x, y));
         const int command = hot >= 0 ? m_hotAreas[hot].command : 0;
         hideHover();
         if (command == CMD_ADD_PERSON || command == CMD_EDIT_PERSON || command == CMD_OPEN_ATTACHMENT ||
@@ -801,7 +789,7 @@ LRESULT MainWindow::onRButtonDown(LPARAM point) {
             Menus_ShowItemMenu(*this, QPoint(x, y), kNoItemKind, -1);
     }
     if (!m_shown || !m_textScrollBar)
-        return 0;
+        return;
     // A misspelt word of an email being written offers its suggestions.
     if (isBeingWritten() && x >= kEmailPaneWidth && y >= h + kTextHeaderHeight) {
         const int mark =
@@ -812,28 +800,26 @@ LRESULT MainWindow::onRButtonDown(LPARAM point) {
         }
     }
     if (!m_shown || !m_textScrollBar)
-        return 0;
+        return;
     if (m_shown->state != kStateNone && x >= kEmailPaneWidth && y >= h + kTextHeaderHeight) {
         const int tx = x - kTextLeft;
         const int ty = m_textScrollBar->position + y - h - kTextHeaderHeight;
         if (isBeingWritten() && !Editor_IsInSelection(*m_shown, tx, ty)) {
             Editor_PressInBody(*m_shown, tx, ty);
             Editor_DragInBody(*m_shown, tx, ty);
-            sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
+            onPaintTextPane();
             updateWindow();
         }
     }
-    return 0;
 }
 
-LRESULT MainWindow::onRButtonUp(LPARAM point) {
-    const int x = pointX(point);
-    const int y = pointY(point);
+void MainWindow::onRButtonUp(QPoint point) {
+    const int x = point.x();
+    const int y = point.y();
     if (m_shown && m_shown->state != kStateNone && x >= kEmailPaneWidth && y >= m_topHeight + kTextHeaderHeight) {
         hideHover();
         Menus_ShowEditMenu(*this, QPoint(x, y));
     }
-    return 0;
 }
 
 HoverText* MainWindow::hoverText() {
@@ -848,20 +834,19 @@ void MainWindow::hideHover() {
     m_hoveredHotArea = -1;
 }
 
-LRESULT MainWindow::onMouseWheel(int delta) {
+void MainWindow::onMouseWheel(int delta) {
     if (!m_textScrollBar)
-        return 0;
+        return;
     // One notch toward the user (-120) is two steps down.
     ScrollBar_ScrollBy(*m_textScrollBar, delta / -60);
-    sendMessage(MSG_PAINT_TEXT_PANE, 0, 0);
+    onPaintTextPane();
     updateWindow();
-    return 0;
 }
 
-LRESULT MainWindow::onDropFiles(const QStringList& files) {
+void MainWindow::onDropFiles(const QStringList& files) {
     // Files are attached only to an email being written here.
     if (!m_shown || !m_mailbox || !isBeingWritten() || m_shown->received != 0)
-        return 0;
+        return;
     Email& email = *m_shown;
     for (const QString& file : files)
         if (!Attachments_Add(email, file))
@@ -869,9 +854,8 @@ LRESULT MainWindow::onDropFiles(const QStringList& files) {
     email.modified = 1;
     if (m_mailbox->selected >= 0 && m_mailbox->selected < m_mailbox->count())
         m_mailbox->icons[std::size_t(m_mailbox->selected)].attachmentCount = std::int32_t(email.attachments.size());
-    sendMessage(MSG_PAINT_EMAIL_PANE, kEmailPaneWhole, 0);
+    onPaintEmailPane(kEmailPaneWhole);
     updateWindow();
-    return 0;
 }
 
 int MainWindow::Folders_CanDropEmail(int folderIndex) const {

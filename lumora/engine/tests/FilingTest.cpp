@@ -39,16 +39,14 @@ namespace {
 class RecordingWindow : public FilingWindow {
 public:
     void setClassIcon(int resource) override { calls << QString("icon %1").arg(resource); }
-    void postMessage(int message, int wParam, int lParam) override {
-        calls << QString("post %1 %2 %3").arg(message).arg(wParam).arg(lParam);
-    }
+    void postTrayNewMail() override { calls << "tray new mail"; }
     void playSoundAndWait(const QString& path) override { calls << "sound " + path; }
     QStringList calls;
 };
 
 class RecordingHooks : public MailboxHooks {
 public:
-    void repaint(int message, int wParam) override { repaints << QString("%1/%2").arg(message).arg(wParam); }
+    void repaint(int pane, int kind) override { repaints << QString("%1/%2").arg(pane).arg(kind); }
     void pushUndo(const IconUndo&) override {}
     void learnJunk(const Email&, bool) override {}
     void emailShown(Email&, bool) override {}
@@ -605,7 +603,7 @@ TEST_F(FilingTest, TheCurrentAccountsWindowSoundAndBook) {
     e.senderAddress = "alice@friends.example";
     FilingResult r = Filing_ProcessNewEmail(stores, 0, 0, e, nullptr);
     ASSERT_TRUE(r.stored);
-    EXPECT_EQ(window.calls, (QStringList{"icon 107", "post 33777 1 1", "sound " + program + "/Sounds/Chime.wav"}));
+    EXPECT_EQ(window.calls, (QStringList{"icon 107", "tray new mail", "sound " + program + "/Sounds/Chime.wav"}));
     EXPECT_EQ(hooks.repaints, QStringList{"33772/3"});
     ASSERT_EQ(shown.count(), 1) << "the shown In folder is read anew";
     EXPECT_EQ(shown.icons[0].name(), "Alice Smith");
@@ -645,7 +643,7 @@ TEST_F(FilingTest, TheCurrentAccountsWindowSoundAndBook) {
     e.senderAddress = "alice@friends.example";
     window.calls.clear();
     Filing_ProcessNewEmail(stores, 0, 0, e, nullptr);
-    EXPECT_EQ(window.calls, (QStringList{"icon 107", "post 33777 1 1"}));
+    EXPECT_EQ(window.calls, (QStringList{"icon 107", "tray new mail"}));
 
     // Another account's book counts the email in its file.
     AddressBook kidBook;

@@ -20,7 +20,7 @@ namespace {
 // What the operations asked of the window and the junk predictor.
 class RecordingHooks : public MailboxHooks {
 public:
-    void repaint(int message, int wParam) override { repaints << QString("%1/%2").arg(message).arg(wParam); }
+    void repaint(int pane, int kind) override { repaints << QString("%1/%2").arg(pane).arg(kind); }
     void pushUndo(const IconUndo& record) override { undos.append(record); }
     void learnJunk(const Email& email, bool junk) override { learnt << (junk ? "junk:" : "good:") + email.subject; }
     void emailShown(Email& email, bool inSearchFolder) override {

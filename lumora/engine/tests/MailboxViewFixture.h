@@ -71,7 +71,7 @@ protected:
         return a;
     }
 
-    void repaint(int message, int wParam) override { repaints.append({message, wParam}); }
+    void repaint(int pane, int kind) override { repaints.append({pane, kind}); }
     void pushUndo(const lumora::IconUndo& record) override { undos.append(record); }
     void learnJunk(const lumora::Email&, bool) override {}
     void emailShown(lumora::Email&, bool) override {}

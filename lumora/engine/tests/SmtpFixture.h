@@ -100,7 +100,7 @@ protected:
         return platform::waitUntil([&] { return session.isIdle() && !session.isRunning(); }, timeoutMs);
     }
 
-    void repaint(int message, int wParam) override { repaints.append({message, wParam}); }
+    void repaint(int pane, int kind) override { repaints.append({pane, kind}); }
     void pushUndo(const lumora::IconUndo&) override {}
     void learnJunk(const lumora::Email&, bool) override {}
     void emailShown(lumora::Email&, bool) override {}

@@ -71,9 +71,9 @@ TEST_F(AccountDialogsTest, ManagingModeShowsItsButtonsAndAddMakesAnAccount) {
     ASSERT_EQ(dialog.rowCount(), 1);
 
     addBob(dialog);
-    ASSERT_EQ(window->accounts().count(), 2);
-    EXPECT_EQ(window->accounts().accounts[1].name, QStringLiteral("Bob"));
-    EXPECT_EQ(window->accounts().current, 0);
+    ASSERT_EQ(window->client().accounts().count(), 2);
+    EXPECT_EQ(window->client().accounts().accounts[1].name, QStringLiteral("Bob"));
+    EXPECT_EQ(window->client().accounts().current, 0);
     EXPECT_EQ(dialog.rowCount(), 2);
     EXPECT_EQ(dialog.height(), 28 + 64 + 76);
     EXPECT_TRUE(dialog.deleteButton()->isEnabled());
@@ -98,7 +98,7 @@ TEST_F(AccountDialogsTest, DeleteRefusesTheActiveAccountAsksAndKeepsTheFolder) {
     addBob(accounts);
     const QByteArray before = readFile(accountsPath());
 
-    DeleteAccountDialog dialog(window->accounts(), programFolder(), &accounts);
+    DeleteAccountDialog dialog(window->client().accounts(), programFolder(), &accounts);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Delete Account"));
     EXPECT_EQ(dialog.accountCombo()->currentIndex(), 1);
 
@@ -116,12 +116,12 @@ TEST_F(AccountDialogsTest, DeleteRefusesTheActiveAccountAsksAndKeepsTheFolder) {
               QStringLiteral("Are you absolutely sure that you want to delete the account:\n\n     Bob"));
     EXPECT_EQ(DialogSeam::lastShown().icon, platform::ui::MsgBoxIcon::Question);
     EXPECT_EQ(readFile(accountsPath()), before);
-    EXPECT_EQ(window->accounts().count(), 2);
+    EXPECT_EQ(window->client().accounts().count(), 2);
 
     DialogSeam::queueButton(platform::vbYes);
     dialog.cmdOK_Click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(window->accounts().count(), 1);
+    EXPECT_EQ(window->client().accounts().count(), 1);
     AccountList read;
     ASSERT_EQ(Accounts_Load(read, programFolder()), 1);
     EXPECT_EQ(read.count(), 1);
@@ -142,13 +142,13 @@ TEST_F(AccountDialogsTest, ClickOnARowClosesTheDialogThenSwitchesToThatAccount) 
     });
     EXPECT_EQ(runAccountsDialog(*window, 0), 0);
     EXPECT_EQ(click.seen, 1);
-    EXPECT_EQ(window->accounts().current, 1);
-    EXPECT_EQ(window->userSettings().accountFolder, QStringLiteral("Bob"));
+    EXPECT_EQ(window->client().accounts().current, 1);
+    EXPECT_EQ(window->client().userSettings().accountFolder, QStringLiteral("Bob"));
 
     // OK ends it with no switch.
     WhenModal<AccountsDialog> ok([](AccountsDialog* d) { d->okButton()->click(); });
     EXPECT_EQ(runAccountsDialog(*window, 0), 0);
-    EXPECT_EQ(window->accounts().current, 1);
+    EXPECT_EQ(window->client().accounts().current, 1);
 }
 
 } // namespace

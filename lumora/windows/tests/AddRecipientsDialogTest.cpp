@@ -20,14 +20,14 @@ protected:
     void startWriting() {
         addPerson("Ann Lee", "ann@example.org");
         start();
-        window->sendCommand(CMD_NEW_EMAIL);
-        ASSERT_EQ(window->shownEmail()->state, kStateWriting);
+        window->runCommand(CMD_NEW_EMAIL);
+        ASSERT_EQ(window->client().shownEmail()->state, kStateWriting);
     }
     MailboxIcon& selected() { return mailbox().icons[std::size_t(mailbox().selected)]; }
     // The shown email as it was stored (the command marks it changed after the dialog).
     Email stored() {
-        window->shownEmail()->modified = 1;
-        Mailbox_SaveCurrentEmail(window->mailboxView());
+        window->client().shownEmail()->modified = 1;
+        Mailbox_SaveCurrentEmail(window->client().mailboxView());
         Email email;
         Emails_Load(email, program, "Main", "Out", selected().recordOffset);
         return email;
@@ -53,7 +53,7 @@ TEST_F(AddRecipientsDialogTest, EachPieceWithAnAddressIsAddedOnce) {
     dialog.addressEdit()->setText("Ann Lee <ann@example.org>, bob@example.org, , ANN@example.org");
     dialog.cmdOK_Click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    const Email& email = *window->shownEmail();
+    const Email& email = *window->client().shownEmail();
     ASSERT_EQ(email.recipients.size(), 2);
     EXPECT_EQ(email.recipients[0].address, "ann@example.org");
     EXPECT_EQ(email.recipients[1].address, "bob@example.org");
@@ -94,12 +94,12 @@ TEST_F(AddRecipientsDialogTest, AnEntryThatIsNoAddressIsRefused) {
         ASSERT_EQ(int(platform::ui::DialogSeam::shown().size()), boxes + 1);
         EXPECT_TRUE(platform::ui::DialogSeam::lastShown().text.startsWith("This isn't an email address:"));
         EXPECT_TRUE(dialog.isVisible());
-        EXPECT_TRUE(window->shownEmail()->recipients.isEmpty());
+        EXPECT_TRUE(window->client().shownEmail()->recipients.isEmpty());
     }
     dialog.addressEdit()->setText("bob@example.org");
     dialog.cmdOK_Click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(window->shownEmail()->recipients.size(), 1);
+    EXPECT_EQ(window->client().shownEmail()->recipients.size(), 1);
 }
 
 TEST_F(AddRecipientsDialogTest, CancelAddsNothing) {
@@ -109,7 +109,7 @@ TEST_F(AddRecipientsDialogTest, CancelAddsNothing) {
     dialog.addressEdit()->setText("bob@example.org");
     dialog.cancelButton()->click();
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
-    EXPECT_TRUE(window->shownEmail()->recipients.isEmpty());
+    EXPECT_TRUE(window->client().shownEmail()->recipients.isEmpty());
 }
 
 TEST_F(AddRecipientsDialogTest, LongControlAndForeignTextsStoreCleanly) {
@@ -120,7 +120,7 @@ TEST_F(AddRecipientsDialogTest, LongControlAndForeignTextsStoreCleanly) {
     EXPECT_EQ(dialog.addressEdit()->text().size(), 255);
     dialog.addressEdit()->setText(QString::fromUtf8("Zoë 中文\r\nX <zoe@example.org>"));
     dialog.cmdOK_Click();
-    ASSERT_EQ(window->shownEmail()->recipients.size(), 1);
+    ASSERT_EQ(window->client().shownEmail()->recipients.size(), 1);
     const Email back = stored();
     ASSERT_EQ(back.recipients.size(), 1);
     EXPECT_FALSE(back.recipients[0].name.contains(u'\r'));
@@ -132,11 +132,11 @@ TEST_F(AddRecipientsDialogTest, LongControlAndForeignTextsStoreCleanly) {
 
 TEST_F(AddRecipientsDialogTest, TheCommandMarksTheEmailModified) {
     startWriting();
-    window->shownEmail()->modified = 0;
+    window->client().shownEmail()->modified = 0;
     test::ModalCloser closer;
-    window->sendCommand(CMD_ADD_ADDRESS);
+    window->runCommand(CMD_ADD_ADDRESS);
     EXPECT_EQ(closer.titles, QStringList({"Add an email address to the To: list"}));
-    EXPECT_EQ(window->shownEmail()->modified, 0); // cancelled
+    EXPECT_EQ(window->client().shownEmail()->modified, 0); // cancelled
 }
 
 } // namespace

@@ -73,7 +73,7 @@ protected:
         window = std::make_unique<MainWindow>(program);
         DialogSeam::queueButton(platform::vbNo); // a new junk filter, not built from the folders
         ASSERT_TRUE(window->startUp(QString(), SW_SHOWNORMAL));
-        ASSERT_NE(window->addressBook(), nullptr);
+        ASSERT_NE(window->client().addressBook(), nullptr);
     }
 
     std::unique_ptr<AddressBookDialog> open(AddressBookDialog::Mode mode = AddressBookDialog::Mode::AddressBook,
@@ -84,7 +84,7 @@ protected:
     }
 
     QString bookPath() const { return accountFolderPath(program, "Main") + "/AddressBook.dat"; }
-    AddressBook& book() const { return *window->addressBook(); }
+    AddressBook& book() const { return *window->client().addressBook(); }
     QStringList names() const {
         QStringList result;
         for (const Person& p : book().people)
@@ -338,7 +338,7 @@ TEST_F(AddressBookDialogTest, SortOrdersListCountsAndAreWrittenAtOnce) {
 
 TEST_F(AddressBookDialogTest, DeleteAsksByGroupCountAndSelectsTheNextRow) {
     ASSERT_NO_FATAL_FAILURE(start({{"Ann Lee", "a@x.example"}, {"Bob Roe", "b@x.example"}, {"Cy Dee", "c@x.example"}}));
-    GroupList& groups = *window->groups();
+    GroupList& groups = *window->client().groups();
     const std::int32_t cyId = book().people[2].id;
     Groups_AddMember(groups, Groups_New(groups), cyId);
     Groups_AddMember(groups, Groups_New(groups), cyId);
@@ -521,7 +521,7 @@ TEST_F(AddressBookDialogTest, ShowPersonAddsTheSenderWhoStaysOnlyWhenTheBookIsWr
     book().people[0].pictureRow = 20;
     book().people[0].sound = "Chime";
     ASSERT_EQ(AddressBook_Save(book(), program, "Main"), 1);
-    Email* shown = window->shownEmail();
+    Email* shown = window->client().shownEmail();
     ASSERT_NE(shown, nullptr);
     shown->senderName = "Ann Lee";
     shown->senderAddress = "ANN@lee.example";
@@ -562,16 +562,16 @@ TEST_F(AddressBookDialogTest, ShowPersonAddsTheSenderWhoStaysOnlyWhenTheBookIsWr
 
 TEST_F(AddressBookDialogTest, ShowPersonStartsAnEmailWhenTheDialogEndsByEmail) {
     ASSERT_NO_FATAL_FAILURE(start({{"Ann Lee", "ann@lee.example"}, {"Bob Roe", "bob@roe.example"}}));
-    Email* shown = window->shownEmail();
+    Email* shown = window->client().shownEmail();
     ASSERT_NE(shown, nullptr);
     shown->senderName = "Bob Roe";
     shown->senderAddress = "bob@roe.example";
     whenShown<AddressBookDialog>([](AddressBookDialog* dialog) { dialog->cmdEmail_Click(); });
     EXPECT_TRUE(AddressBook_ShowPerson(*window, 9001, -1));
-    ASSERT_NE(window->shownEmail(), nullptr);
-    EXPECT_EQ(window->shownEmail()->received, 0);
-    ASSERT_EQ(window->shownEmail()->recipients.size(), 1);
-    EXPECT_EQ(window->shownEmail()->recipients[0].address, "bob@roe.example");
+    ASSERT_NE(window->client().shownEmail(), nullptr);
+    EXPECT_EQ(window->client().shownEmail()->received, 0);
+    ASSERT_EQ(window->client().shownEmail()->recipients.size(), 1);
+    EXPECT_EQ(window->client().shownEmail()->recipients[0].address, "bob@roe.example");
 }
 
 TEST_F(AddressBookDialogTest, ThePictureSoundAndFolderAreasOpenTheirChoices) {

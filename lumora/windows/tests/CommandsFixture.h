@@ -134,11 +134,11 @@ protected:
 
     // Shows folder `index` with its icon of `id` selected (the last icon when 0).
     void show(int folder, std::int32_t id = 0) {
-        MailboxView& view = window->mailboxView();
+        MailboxView& view = window->client().mailboxView();
         view.clientWidth = window->clientWidth();
         view.clientHeight = window->clientHeight();
         Mailbox_ChangeFolder(view, folder);
-        Mailbox& box = *window->mailbox();
+        Mailbox& box = *window->client().mailbox();
         for (MailboxIcon& icon : box.icons)
             icon.marked = 0;
         const int index = id ? Mailbox_FindById(box, id) : box.count() - 1;
@@ -147,7 +147,7 @@ protected:
 
     QAction* item(int command) const { return window->findChild<QAction*>(QStringLiteral("menu%1").arg(command)); }
 
-    Mailbox& mailbox() const { return *window->mailbox(); }
+    Mailbox& mailbox() const { return *window->client().mailbox(); }
     // The icon of the id, deleted ones included (the lookups of the engine pass over those).
     MailboxIcon& iconOf(std::int32_t id) const {
         for (MailboxIcon& icon : mailbox().icons)

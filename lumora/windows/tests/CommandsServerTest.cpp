@@ -90,10 +90,10 @@ TEST_F(CommandsServerTest, ComposeQueueSendAndSendAgain) {
 
     // Ctrl+N: a new email in Out, its subject typed, an address added through the To: dialog.
     QTest::keyClick(window.get(), Qt::Key_N, Qt::ControlModifier);
-    ASSERT_EQ(window->folders()->current, kOutFolder);
-    ASSERT_EQ(window->shownEmail()->state, kStateWriting);
+    ASSERT_EQ(window->client().folders()->current, kOutFolder);
+    ASSERT_EQ(window->client().shownEmail()->state, kStateWriting);
     QTest::keyClicks(client, "Lunch on Friday");
-    Editor_InsertText(*window->shownEmail(), kFieldBody, 0, "Shall we meet at noon?");
+    Editor_InsertText(*window->client().shownEmail(), kFieldBody, 0, "Shall we meet at noon?");
     QTimer::singleShot(50, window.get(), [] {
         auto* dialog = qobject_cast<AddRecipientsDialog*>(QApplication::activeModalWidget());
         if (!dialog)
@@ -101,57 +101,57 @@ TEST_F(CommandsServerTest, ComposeQueueSendAndSendAgain) {
         dialog->addressEdit()->setText("Bob <bob@example.org>");
         dialog->cmdOK_Click();
     });
-    window->sendCommand(CMD_ADD_ADDRESS);
-    ASSERT_EQ(window->shownEmail()->recipients.size(), 1);
-    EXPECT_EQ(window->shownEmail()->subject, "Lunch on Friday");
-    const Mailbox& out = *window->mailbox();
+    window->runCommand(CMD_ADD_ADDRESS);
+    ASSERT_EQ(window->client().shownEmail()->recipients.size(), 1);
+    EXPECT_EQ(window->client().shownEmail()->subject, "Lunch on Friday");
+    const Mailbox& out = *window->client().mailbox();
     const std::int32_t id = out.icons[std::size_t(out.selected)].id;
 
     // Ctrl+Q queues it (no question: it has a subject and a body), Ctrl+M sends it.
     window->activateWindow();
     QCoreApplication::processEvents();
     QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
-    ASSERT_EQ(window->shownEmail()->state, kStateQueued);
+    ASSERT_EQ(window->client().shownEmail()->state, kStateQueued);
     QTest::keyClick(window.get(), Qt::Key_M, Qt::ControlModifier);
     // While both sessions run, File's first item stops them.
-    window->sendMessage(WM_INITMENUPOPUP, 0, 0);
+    window->onInitMenuPopup(0);
     const QAction* first = window->menuAt(0)->actions().first();
     EXPECT_EQ(first->text(), "&Stop sending and receiving\tCtrl+M");
     EXPECT_EQ(first->data().toInt(), CMD_STOP_SESSIONS);
-    ASSERT_TRUE(
-        platform::waitUntil([&] { return delivered().size() == 1 && window->smtpIdle() && window->pop3Idle(); }, 30000))
+    ASSERT_TRUE(platform::waitUntil(
+        [&] { return delivered().size() == 1 && window->client().smtpIdle() && window->client().pop3Idle(); }, 30000))
         << dovecot->log().data();
     const QJsonObject mail = delivered().first();
     EXPECT_EQ(mail["to"].toArray().first().toString(), "bob@example.org");
     EXPECT_TRUE(mail["content"].toString().contains("Subject: Lunch on Friday"));
     EXPECT_TRUE(mail["content"].toString().contains("Shall we meet at noon?"));
 
-    window->sendMessage(WM_INITMENUPOPUP, 0, 0);
+    window->onInitMenuPopup(0);
     EXPECT_EQ(first->text(), "&Send and receive emails\tCtrl+M");
     EXPECT_EQ(first->data().toInt(), CMD_SEND_RECEIVE);
 
     // The icon shows it sent, in the window and in the stored index.
-    const int index = Mailbox_FindById(*window->mailbox(), id);
+    const int index = Mailbox_FindById(*window->client().mailbox(), id);
     ASSERT_GE(index, 0);
-    EXPECT_EQ(window->mailbox()->icons[std::size_t(index)].state, kStateSent);
+    EXPECT_EQ(window->client().mailbox()->icons[std::size_t(index)].state, kStateSent);
     Mailbox storedOut;
-    Mailbox_LoadIndex(storedOut, program, window->userSettings(), "Out");
+    Mailbox_LoadIndex(storedOut, program, window->client().userSettings(), "Out");
     EXPECT_EQ(storedOut.icons[std::size_t(Mailbox_FindById(storedOut, id))].state, kStateSent);
 
     // "Send again" on it: a new draft with a new id and new times, the same people, subject and body.
-    Mailbox_ShowSelectedEmail(window->mailboxView(), index);
-    ASSERT_EQ(window->shownEmail()->state, kStateSent);
-    const std::int64_t sentCreated = window->shownEmail()->createdTime;
+    Mailbox_ShowSelectedEmail(window->client().mailboxView(), index);
+    ASSERT_EQ(window->client().shownEmail()->state, kStateSent);
+    const std::int64_t sentCreated = window->client().shownEmail()->createdTime;
     QTest::qWait(1100);
-    window->sendMessage(WM_INITMENUPOPUP, 0, 2);
+    window->onInitMenuPopup(2);
     EXPECT_TRUE(item(CMD_SEND_AGAIN)->isEnabled());
     item(CMD_SEND_AGAIN)->trigger();
-    const Mailbox& again = *window->mailbox();
+    const Mailbox& again = *window->client().mailbox();
     const MailboxIcon& draft = again.icons[std::size_t(again.selected)];
     EXPECT_NE(draft.id, id);
     EXPECT_EQ(draft.state, kStateWriting);
     EXPECT_GT(draft.createdTime, sentCreated);
-    const Email& copy = *window->shownEmail();
+    const Email& copy = *window->client().shownEmail();
     EXPECT_EQ(copy.state, kStateWriting);
     EXPECT_GT(copy.createdTime, sentCreated);
     EXPECT_EQ(copy.subject, "Lunch on Friday");
@@ -213,7 +213,7 @@ TEST_F(CommandsServerTest, UntrustedCertificatesThenNewSettingsThenStoppedServer
         window->postCommand(CMD_SEND_RECEIVE, 0);
         return platform::waitUntil(
             [&] {
-                return boxTexts().size() >= boxes && window->pop3Idle() && window->smtpIdle() &&
+                return boxTexts().size() >= boxes && window->client().pop3Idle() && window->client().smtpIdle() &&
                        platform::ui::DialogSeam::pendingAnswers() == 0;
             },
             60000);
@@ -221,7 +221,7 @@ TEST_F(CommandsServerTest, UntrustedCertificatesThenNewSettingsThenStoppedServer
     // The queued email as Out holds it on the disk.
     const auto checkQueue = [&] {
         Mailbox out;
-        Mailbox_LoadIndex(out, program, window->userSettings(), "Out");
+        Mailbox_LoadIndex(out, program, window->client().userSettings(), "Out");
         const int index = Mailbox_FindById(out, queued);
         ASSERT_GE(index, 0);
         const MailboxIcon& icon = out.icons[std::size_t(index)];
@@ -247,9 +247,9 @@ TEST_F(CommandsServerTest, UntrustedCertificatesThenNewSettingsThenStoppedServer
         dialog->passwordEdit()->setText("secret");
         dialog->cmdOK_Click();
     });
-    window->sendCommand(CMD_CONNECTION_SETTINGS, 0);
+    window->runCommand(CMD_CONNECTION_SETTINGS, 0);
     EXPECT_EQ(settings.seen, 1);
-    EXPECT_EQ(window->serverPairs().pairs[0].password, "secret");
+    EXPECT_EQ(window->client().serverPairs().pairs[0].password, "secret");
 
     // The POP3 server stopped, Ctrl+M: its connection is refused, the SMTP server's certificate still refused.
     dovecot->stop();

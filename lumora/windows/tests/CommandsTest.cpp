@@ -91,7 +91,7 @@ TEST_F(CommandsTest, MenuStatesBySituation) {
     const std::int32_t queued = storeWritten(kStateQueued, "Queued", "text", {"x@example.org"});
     const std::int32_t sent = storeWritten(kStateSent, "Sent", "text", {"x@example.org"});
     start();
-    const auto open = [this](int position) { window->sendMessage(WM_INITMENUPOPUP, 0, LPARAM(position)); };
+    const auto open = [this](int position) { window->onInitMenuPopup(position); };
 
     // A received email from someone not in the address book, sent to the user alone.
     show(kInFolder, unknown);
@@ -161,9 +161,9 @@ TEST_F(CommandsTest, MenuStatesBySituation) {
 
     // The Search folder, showing a received email found there.
     window->searchMemory().caseInsensitive = true;
-    MailboxView& view = window->mailboxView();
+    MailboxView& view = window->client().mailboxView();
     Search_FindEmails(view, "Bob", "", "", "", true, false);
-    ASSERT_EQ(window->folders()->current, kSearchFolder);
+    ASSERT_EQ(window->client().folders()->current, kSearchFolder);
     ASSERT_EQ(mailbox().count(), 1);
     Mailbox_ShowSelectedEmail(view, 0);
     open(2);
@@ -180,7 +180,7 @@ TEST_F(CommandsTest, MenuStatesBySituation) {
 
     // No email: an empty folder.
     show(kDoneFolder);
-    ASSERT_EQ(window->shownEmail()->state, kStateNone);
+    ASSERT_EQ(window->client().shownEmail()->state, kStateNone);
     open(0);
     open(1);
     open(2);
@@ -202,14 +202,14 @@ TEST_F(CommandsTest, UndoAndRedoItemsNameTheTopStep) {
     const std::int32_t two = storeReceived("In", "Bob", "Two");
     start();
     window->undos() = Undos();
-    window->sendMessage(WM_INITMENUPOPUP, 0, 1);
+    window->onInitMenuPopup(1);
     expectItems(*window, "empty", {{32790, false, "Undo\tCtrl+Z"}, {32803, false, "Redo\tCtrl+Y"}});
     Undos_AddSelectIcon(window->undos(), two);
     Undos_AddDeleteIcons(window->undos(), {two}, 1);
-    window->sendMessage(WM_INITMENUPOPUP, 0, 1);
+    window->onInitMenuPopup(1);
     expectItems(*window, "delete one", {{32790, true, "&Undo delete icon\tCtrl+Z"}});
     Redos_AddSelectIcon(window->undos(), two);
-    window->sendMessage(WM_INITMENUPOPUP, 0, 1);
+    window->onInitMenuPopup(1);
     expectItems(*window, "redo select", {{32803, true, "&Redo select icon\tCtrl+Y"}});
 }
 
@@ -220,8 +220,8 @@ TEST_F(CommandsTest, AnAcceleratorOfAGrayedItemSendsNothing) {
     const int boxes = int(DialogSeam::shown().size());
     window->activateWindow();
     // In the Search folder "Delete email" is grayed: Ctrl+D deletes nothing there.
-    Search_FindEmails(window->mailboxView(), "Bob", "", "", "", true, false);
-    Mailbox_ShowSelectedEmail(window->mailboxView(), 0);
+    Search_FindEmails(window->client().mailboxView(), "Bob", "", "", "", true, false);
+    Mailbox_ShowSelectedEmail(window->client().mailboxView(), 0);
     QTest::keyClick(window.get(), Qt::Key_D, Qt::ControlModifier);
     ASSERT_EQ(mailbox().count(), 1);
     EXPECT_EQ(mailbox().icons[0].deleted, 0);
@@ -267,7 +267,7 @@ TEST_F(CommandsTest, NoTwoMenuItemsShowOneKeyAndEachShownKeyRunsItsItem) {
         SCOPED_TRACE(c.situation);
         show(c.folder, c.id);
         for (int position = 0; position < 5; ++position)
-            window->sendMessage(WM_INITMENUPOPUP, 0, LPARAM(position));
+            window->onInitMenuPopup(position);
         QHash<QKeySequence, QString> owners;
         QList<QMenu*> menus;
         for (QAction* top : window->menuBar()->actions())
@@ -319,7 +319,7 @@ TEST_F(CommandsTest, TheStandardRepliesWindowIsCaptionedByWhatItOpensFor) {
     for (const auto& c : cases) {
         show(c.folder, c.id);
         test::ModalCloser closer;
-        window->sendCommand(CMD_STANDARD_REPLY);
+        window->runCommand(CMD_STANDARD_REPLY);
         EXPECT_EQ(closer.titles, QStringList{c.caption}) << c.situation;
     }
 }
@@ -334,11 +334,11 @@ TEST_F(CommandsTest, QueueAsksItsQuestionsInTurn) {
     // No recipients: told so, never asked about the subject.
     show(kOutFolder, nobody);
     DialogSeam::queueButton(platform::vbOK);
-    window->sendCommand(CMD_QUEUE);
+    window->runCommand(CMD_QUEUE);
     EXPECT_TRUE(DialogSeam::lastShown().text.startsWith("You haven't added any people to the To: field"));
     EXPECT_EQ(DialogSeam::lastShown().icon, platform::ui::MsgBoxIcon::Information);
     EXPECT_EQ(DialogSeam::lastShown().title, "Lumora Email");
-    EXPECT_EQ(window->shownEmail()->state, kStateWriting);
+    EXPECT_EQ(window->client().shownEmail()->state, kStateWriting);
 
     const struct {
         std::int32_t id;
@@ -351,13 +351,13 @@ TEST_F(CommandsTest, QueueAsksItsQuestionsInTurn) {
     for (const auto& c : cases) {
         show(kOutFolder, c.id);
         DialogSeam::queueButton(platform::vbNo);
-        window->sendCommand(CMD_QUEUE);
+        window->runCommand(CMD_QUEUE);
         EXPECT_EQ(DialogSeam::lastShown().text, QString::fromLatin1(c.question));
-        EXPECT_EQ(window->shownEmail()->state, kStateWriting);
+        EXPECT_EQ(window->client().shownEmail()->state, kStateWriting);
         EXPECT_EQ(iconOf(c.id).state, kStateWriting);
         DialogSeam::queueButton(platform::vbYes);
-        window->sendCommand(CMD_QUEUE);
-        EXPECT_EQ(window->shownEmail()->state, kStateQueued);
+        window->runCommand(CMD_QUEUE);
+        EXPECT_EQ(window->client().shownEmail()->state, kStateQueued);
         EXPECT_EQ(iconOf(c.id).state, kStateQueued);
     }
 
@@ -366,15 +366,15 @@ TEST_F(CommandsTest, QueueAsksItsQuestionsInTurn) {
     const int boxes = int(DialogSeam::shown().size());
     window->activateWindow();
     QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
-    EXPECT_EQ(window->shownEmail()->state, kStateQueued);
-    EXPECT_EQ(window->shownEmail()->modified, 1);
+    EXPECT_EQ(window->client().shownEmail()->state, kStateQueued);
+    EXPECT_EQ(window->client().shownEmail()->modified, 1);
     QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
-    EXPECT_EQ(window->shownEmail()->state, kStateWriting);
+    EXPECT_EQ(window->client().shownEmail()->state, kStateWriting);
     EXPECT_EQ(iconOf(ready).state, kStateWriting);
     EXPECT_EQ(int(DialogSeam::shown().size()), boxes);
     // Only the Out folder queues.
     show(kInFolder);
-    window->sendCommand(CMD_QUEUE);
+    window->runCommand(CMD_QUEUE);
     EXPECT_EQ(int(DialogSeam::shown().size()), boxes);
 }
 
@@ -384,11 +384,11 @@ TEST_F(CommandsTest, QueueRefusesARecipientThatIsNoAddress) {
     start();
     show(kOutFolder, bad);
     DialogSeam::queueButton(platform::vbOK);
-    window->sendCommand(CMD_QUEUE);
+    window->runCommand(CMD_QUEUE);
     EXPECT_EQ(DialogSeam::lastShown().text,
               "This email can't be sent to the address:\n\n       \"Doe\n\nPlease correct "
               "the address and send the email again.");
-    EXPECT_EQ(window->shownEmail()->state, kStateWriting);
+    EXPECT_EQ(window->client().shownEmail()->state, kStateWriting);
     EXPECT_EQ(iconOf(bad).state, kStateWriting);
 }
 
@@ -409,7 +409,7 @@ TEST_F(CommandsTest, DismissGivesEachMarkedIconItsTarget) {
     for (std::int32_t id : {alice, bob, dan})
         iconOf(id).marked = 1;
     iconOf(eve).marked = 0;
-    window->sendCommand(CMD_DISMISS_TO);
+    window->runCommand(CMD_DISMISS_TO);
     EXPECT_EQ(iconOf(alice).dismissTarget, 4);
     EXPECT_EQ(iconOf(bob).dismissTarget, friendsId);
     EXPECT_EQ(iconOf(dan).dismissTarget, -1);
@@ -422,7 +422,7 @@ TEST_F(CommandsTest, DismissGivesEachMarkedIconItsTarget) {
     for (MailboxIcon& icon : mailbox().icons)
         icon.dismissTarget = -1;
     iconOf(dan).marked = 1;
-    window->sendCommand(CMD_DISMISS_TO_JUNK);
+    window->runCommand(CMD_DISMISS_TO_JUNK);
     EXPECT_EQ(iconOf(dan).dismissTarget, 2);
 }
 
@@ -430,10 +430,10 @@ TEST_F(CommandsTest, DismissDoesNothingInOutAndJunk) {
     const std::int32_t junk = storeReceived("Junk", "Spammer", "Buy");
     start();
     show(kJunkFolder, junk);
-    window->sendMessage(WM_INITMENUPOPUP, 0, 2);
+    window->onInitMenuPopup(2);
     EXPECT_TRUE(item(CMD_DISMISS_TO_JUNK)->isEnabled());
-    window->sendCommand(CMD_DISMISS_TO);
-    window->sendCommand(CMD_DISMISS_TO_JUNK);
+    window->runCommand(CMD_DISMISS_TO);
+    window->runCommand(CMD_DISMISS_TO_JUNK);
     EXPECT_EQ(iconOf(junk).dismissTarget, -1);
     EXPECT_EQ(mailbox().hasPendingDismissals, 0);
 }
@@ -445,24 +445,24 @@ TEST_F(CommandsTest, DeleteAsksOnlyInOutForAnEmailWithText) {
     start();
     show(kOutFolder, draft);
     DialogSeam::queueButton(platform::vbNo);
-    window->sendCommand(CMD_DELETE_EMAIL);
+    window->runCommand(CMD_DELETE_EMAIL);
     EXPECT_EQ(DialogSeam::lastShown().text, "Are you sure you want to delete this message?");
     EXPECT_EQ(iconOf(draft).deleted, 0);
     DialogSeam::queueButton(platform::vbYes);
-    window->sendCommand(CMD_DELETE_EMAIL);
+    window->runCommand(CMD_DELETE_EMAIL);
     EXPECT_EQ(iconOf(draft).deleted, 1);
 
     const int boxes = int(DialogSeam::shown().size());
     show(kOutFolder, empty);
-    window->sendCommand(CMD_DELETE_EMAIL);
+    window->runCommand(CMD_DELETE_EMAIL);
     EXPECT_EQ(iconOf(empty).deleted, 1);
     show(kInFolder, received);
-    window->sendCommand(CMD_DELETE_EMAIL);
+    window->runCommand(CMD_DELETE_EMAIL);
     EXPECT_EQ(iconOf(received).deleted, 1);
     EXPECT_EQ(int(DialogSeam::shown().size()), boxes);
     // The deletion is in the stored index.
     Mailbox stored;
-    Mailbox_LoadIndex(stored, program, window->userSettings(), "In");
+    Mailbox_LoadIndex(stored, program, window->client().userSettings(), "In");
     bool found = false;
     for (const MailboxIcon& icon : stored.icons)
         if (icon.id == received) {
@@ -477,16 +477,16 @@ TEST_F(CommandsTest, ReplyInJunkAsksFirstAndForwardDoesNot) {
     start();
     show(kJunkFolder, junk);
     DialogSeam::queueButton(platform::vbNo);
-    window->sendCommand(CMD_REPLY);
+    window->runCommand(CMD_REPLY);
     EXPECT_TRUE(DialogSeam::lastShown().text.startsWith("You are replying to an email that is in your Junk folder."));
-    EXPECT_EQ(window->folders()->current, kJunkFolder);
+    EXPECT_EQ(window->client().folders()->current, kJunkFolder);
 
     const int boxes = int(DialogSeam::shown().size());
-    window->sendCommand(CMD_FORWARD);
+    window->runCommand(CMD_FORWARD);
     EXPECT_EQ(int(DialogSeam::shown().size()), boxes);
-    EXPECT_EQ(window->folders()->current, kOutFolder);
-    EXPECT_EQ(window->shownEmail()->state, kStateWriting);
-    EXPECT_EQ(window->shownEmail()->subject, "Fwd: Buy");
+    EXPECT_EQ(window->client().folders()->current, kOutFolder);
+    EXPECT_EQ(window->client().shownEmail()->state, kStateWriting);
+    EXPECT_EQ(window->client().shownEmail()->subject, "Fwd: Buy");
 }
 
 TEST_F(CommandsTest, MakePeopleIntoAGroupCountsThePeopleMissing) {
@@ -496,31 +496,31 @@ TEST_F(CommandsTest, MakePeopleIntoAGroupCountsThePeopleMissing) {
     show(kInFolder, mail);
 
     DialogSeam::queueButton(platform::vbNo);
-    window->sendCommand(CMD_MAKE_GROUP);
+    window->runCommand(CMD_MAKE_GROUP);
     EXPECT_TRUE(DialogSeam::lastShown().text.startsWith("There are 3 people in this group who are not in your\n"));
-    EXPECT_EQ(window->addressBook()->people.size(), 1u);
-    EXPECT_EQ(window->groups()->count(), 0);
+    EXPECT_EQ(window->client().addressBook()->people.size(), 1u);
+    EXPECT_EQ(window->client().groups()->count(), 0);
 
     test::ModalCloser closer;
     DialogSeam::queueButton(platform::vbYes);
-    window->sendCommand(CMD_MAKE_GROUP);
-    const AddressBook& saved = *window->addressBook();
+    window->runCommand(CMD_MAKE_GROUP);
+    const AddressBook& saved = *window->client().addressBook();
     ASSERT_EQ(saved.people.size(), 4u);
     const int alice = AddressBook_FindByAddress(&saved, "alice@example.org");
     ASSERT_GE(alice, 0);
     EXPECT_EQ(saved.people[std::size_t(alice)].sound, "Boing");
     EXPECT_EQ(saved.people[std::size_t(alice)].dismissFolderId, 4);
-    ASSERT_EQ(window->groups()->count(), 1);
-    EXPECT_EQ(Groups_GetName(*window->groups(), 0), "A new group");
+    ASSERT_EQ(window->client().groups()->count(), 1);
+    EXPECT_EQ(Groups_GetName(*window->client().groups(), 0), "A new group");
     // Alice, Carol, Dave and Erin; never the user.
-    EXPECT_EQ(Groups_GetMemberCount(*window->groups(), 0), 4);
+    EXPECT_EQ(Groups_GetMemberCount(*window->client().groups(), 0), 4);
 
     // Everyone known now: no question.
     const int boxes = int(DialogSeam::shown().size());
-    window->sendCommand(CMD_MAKE_GROUP);
+    window->runCommand(CMD_MAKE_GROUP);
     EXPECT_EQ(int(DialogSeam::shown().size()), boxes);
-    EXPECT_EQ(window->groups()->count(), 2);
-    EXPECT_EQ(Groups_GetName(*window->groups(), 1), "A new group (2)");
+    EXPECT_EQ(window->client().groups()->count(), 2);
+    EXPECT_EQ(Groups_GetName(*window->client().groups(), 1), "A new group (2)");
 }
 
 TEST_F(CommandsTest, MakingAGroupWithOneMissingPersonAsksInTheSingular) {
@@ -529,7 +529,7 @@ TEST_F(CommandsTest, MakingAGroupWithOneMissingPersonAsksInTheSingular) {
     start();
     show(kInFolder, mail);
     DialogSeam::queueButton(platform::vbNo);
-    window->sendCommand(CMD_MAKE_GROUP);
+    window->runCommand(CMD_MAKE_GROUP);
     EXPECT_TRUE(DialogSeam::lastShown().text.startsWith("There is one person in this group who is not in your\n"));
 }
 
@@ -542,7 +542,7 @@ TEST_F(CommandsTest, SortCommandsWriteTheUserSettings) {
         int newestOnRight;
     } cases[] = {{9303, 4, 0}, {9301, 0, 0}, {9302, 2, 0}, {9308, 14, 0}, {9311, 14, 1}, {9310, 14, 0}};
     for (const auto& c : cases) {
-        window->sendCommand(c.command);
+        window->runCommand(c.command);
         UserSettings stored;
         ASSERT_EQ(UserSettings_Load(stored, program, "Main"), 1);
         EXPECT_EQ(stored.iconSortOrder, c.order) << c.command;
@@ -555,21 +555,21 @@ TEST_F(CommandsTest, CopyNameAndAddressOfTheContextPerson) {
     start();
     show(kInFolder, mail);
     window->popupContext().item = -1;
-    window->sendCommand(CMD_COPY_NAME);
+    window->runCommand(CMD_COPY_NAME);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "Alice");
-    window->sendCommand(CMD_COPY_ADDRESS);
+    window->runCommand(CMD_COPY_ADDRESS);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "alice@example.org");
     // Recipient 1: its name goes as 8-bit text.
     window->popupContext().item = 1;
-    window->sendCommand(CMD_COPY_NAME);
+    window->runCommand(CMD_COPY_NAME);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "Zoë ?mega");
     // Whatever the code page has no byte for becomes "?".
     Clipboard_SetText(window.get(), "Ωmega café");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "?mega café");
-    window->sendCommand(CMD_COPY_NAME);
+    window->runCommand(CMD_COPY_NAME);
     // An index the email no longer has is ignored.
     window->popupContext().item = 7;
-    window->sendCommand(CMD_COPY_ADDRESS);
+    window->runCommand(CMD_COPY_ADDRESS);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "Zoë ?mega");
 }
 
@@ -577,7 +577,7 @@ TEST_F(CommandsTest, AttachmentFolderAndWebsiteGoToTheDesktopAsOneArgumentEach) 
     const std::int32_t mail = storeReceived("In", "Alice", "Files");
     start();
     show(kInFolder, mail);
-    Email& email = *window->shownEmail();
+    Email& email = *window->client().shownEmail();
     email.attachments.append(EmailAttachment{"report; rm -rf.txt", "/tmp/some \"folder\"/", 10});
     // An opener that notes each argument it is given, one to a line.
     const QString log = tempPath("opened");
@@ -587,8 +587,8 @@ TEST_F(CommandsTest, AttachmentFolderAndWebsiteGoToTheDesktopAsOneArgumentEach) 
     qputenv("PATH", QFile::encodeName(tempPath("bin")) + ':' + path);
     const qsizetype boxes = DialogSeam::shown().size();
     window->popupContext().item = 0;
-    window->sendCommand(CMD_OPEN_ATTACHMENT_LOCATION);
-    window->sendCommand(CMD_WEBSITE);
+    window->runCommand(CMD_OPEN_ATTACHMENT_LOCATION);
+    window->runCommand(CMD_WEBSITE);
     const bool both = platform::waitUntil([&log] { return readFile(log).count('\n') == 2; }, 30000);
     qputenv("PATH", path);
     ASSERT_TRUE(both) << readFile(log).data();
@@ -608,7 +608,7 @@ TEST_F(CommandsTest, WhatTheDesktopCannotOpenIsNamedInABox) {
     show(kInFolder, mail);
     const QString folder = tempPath("Attach");
     writeFile("Attach/Résumé.pdf", "%PDF-1.4\n");
-    window->shownEmail()->attachments.append(EmailAttachment{"Résumé.pdf", folder + "/", 9});
+    window->client().shownEmail()->attachments.append(EmailAttachment{"Résumé.pdf", folder + "/", 9});
     const struct {
         const char* opener; // the desktop's opener on PATH; nullptr: none at all
         int command;
@@ -635,7 +635,7 @@ TEST_F(CommandsTest, WhatTheDesktopCannotOpenIsNamedInABox) {
         DialogSeam::setArmed(true);
         DialogSeam::queueButton(platform::vbOK);
         window->popupContext().item = 0;
-        window->sendCommand(c.command, 0);
+        window->runCommand(c.command, 0);
         const bool shown = platform::waitUntil([] { return !DialogSeam::shown().isEmpty(); }, 30000);
         qputenv("PATH", path);
         ASSERT_TRUE(shown);
@@ -652,26 +652,26 @@ TEST_F(CommandsTest, OpeningAFoundEmailShowsItInItsFolder) {
     const std::int32_t bob = storeReceived("In", "Bob", "Two");
     storeReceived("In", "Carol", "Three");
     start();
-    Search_FindEmails(window->mailboxView(), "Bob", "", "", "", true, false);
+    Search_FindEmails(window->client().mailboxView(), "Bob", "", "", "", true, false);
     ASSERT_EQ(mailbox().count(), 1);
-    Mailbox_ShowSelectedEmail(window->mailboxView(), 0);
-    window->sendCommand(CMD_OPEN_FOUND_EMAIL);
-    EXPECT_EQ(window->folders()->current, kInFolder);
+    Mailbox_ShowSelectedEmail(window->client().mailboxView(), 0);
+    window->runCommand(CMD_OPEN_FOUND_EMAIL);
+    EXPECT_EQ(window->client().folders()->current, kInFolder);
     ASSERT_GE(mailbox().selected, 0);
     EXPECT_EQ(mailbox().icons[std::size_t(mailbox().selected)].id, bob);
     EXPECT_EQ(mailbox().markedCount, 1);
-    EXPECT_EQ(window->shownEmail()->subject, "Two");
+    EXPECT_EQ(window->client().shownEmail()->subject, "Two");
 
     // Gone from its folder since the search: told so.
-    Search_FindEmails(window->mailboxView(), "Bob", "", "", "", true, false);
-    Mailbox_ShowSelectedEmail(window->mailboxView(), 0);
+    Search_FindEmails(window->client().mailboxView(), "Bob", "", "", "", true, false);
+    Mailbox_ShowSelectedEmail(window->client().mailboxView(), 0);
     show(kInFolder, bob);
-    window->sendCommand(CMD_DELETE_EMAIL);
-    Search_FindEmails(window->mailboxView(), "Carol", "", "", "", true, false);
-    Mailbox_ShowSelectedEmail(window->mailboxView(), 0);
+    window->runCommand(CMD_DELETE_EMAIL);
+    Search_FindEmails(window->client().mailboxView(), "Carol", "", "", "", true, false);
+    Mailbox_ShowSelectedEmail(window->client().mailboxView(), 0);
     mailbox().icons[0].id = bob; // a result that points at the deleted email
     DialogSeam::queueButton(platform::vbOK);
-    window->sendCommand(CMD_OPEN_FOUND_EMAIL);
+    window->runCommand(CMD_OPEN_FOUND_EMAIL);
     EXPECT_EQ(DialogSeam::lastShown().text,
               "Couldn't find that email. Maybe it has been moved or\ndeleted since the search was carried out?");
 }
@@ -687,38 +687,38 @@ TEST_F(CommandsTest, CutCopyAndPasteGoThroughTheClipboardAsText) {
     Editor_SetCaret(11);
     QTest::keyClick(window.get(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "world");
-    EXPECT_EQ(window->shownEmail()->body, "Hello world");
+    EXPECT_EQ(window->client().shownEmail()->body, "Hello world");
     QTest::keyClick(window.get(), Qt::Key_X, Qt::ControlModifier);
-    EXPECT_EQ(window->shownEmail()->body, "Hello ");
+    EXPECT_EQ(window->client().shownEmail()->body, "Hello ");
     QGuiApplication::clipboard()->setText(QString::fromUtf8("there Ωmega"));
     QTest::keyClick(window.get(), Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(window->shownEmail()->body, "Hello there ?mega");
+    EXPECT_EQ(window->client().shownEmail()->body, "Hello there ?mega");
 
     // A clipboard without text pastes nothing; the item is grayed and the key sends nothing.
     auto* picture = new QMimeData;
     picture->setData("image/png", QByteArray("\x89PNG", 4));
     QGuiApplication::clipboard()->setMimeData(picture);
-    window->sendMessage(WM_INITMENUPOPUP, 0, 1);
+    window->onInitMenuPopup(1);
     EXPECT_FALSE(item(CMD_PASTE)->isEnabled());
-    window->sendCommand(CMD_PASTE);
-    EXPECT_EQ(window->shownEmail()->body, "Hello there ?mega");
+    window->runCommand(CMD_PASTE);
+    EXPECT_EQ(window->client().shownEmail()->body, "Hello there ?mega");
 
     // A received email is copied from, never cut.
     show(kInFolder, received);
     Editor_SetActiveField(kFieldSubject);
     Editor_SetSelectionAnchor(0);
     Editor_SetCaret(4);
-    window->sendCommand(CMD_CUT);
+    window->runCommand(CMD_CUT);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "Read");
-    EXPECT_EQ(window->shownEmail()->subject, "Read only");
+    EXPECT_EQ(window->client().shownEmail()->subject, "Read only");
 }
 
 TEST_F(CommandsTest, DialogCommandsOpenTheirDialogs) {
     storeReceived("In", "Alice", "One");
     start();
     test::ModalCloser closer;
-    window->sendCommand(CMD_SEARCH);
-    window->sendCommand(CMD_SEND_RECEIVE_DIALOG);
+    window->runCommand(CMD_SEARCH);
+    window->runCommand(CMD_SEND_RECEIVE_DIALOG);
     EXPECT_EQ(closer.titles, QStringList({"Search", "Send and receive emails"}));
 }
 

@@ -454,16 +454,16 @@ protected:
         QCoreApplication::processEvents();
         ASSERT_EQ(window->clientHeight(), 560);
         window->cmdNewEmail("ann@example.org");
-        Email& email = *window->shownEmail();
+        Email& email = *window->client().shownEmail();
         ASSERT_EQ(email.state, kStateWriting);
         email.subject = subject;
         Email_SetText(email, body);
         // Laid out anew as after a resize.
-        window->sendMessage(WM_SIZE, 0, 0);
+        window->onSize();
     }
 
     QWidget* client() const { return window->clientArea(); }
-    Email& email() const { return *window->shownEmail(); }
+    Email& email() const { return *window->client().shownEmail(); }
     ScrollBar& bar() const { return *window->textScrollBar(); }
     // The client point over a body character.
     QPoint bodyPoint(int index) const {

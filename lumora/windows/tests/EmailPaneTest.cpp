@@ -618,9 +618,9 @@ protected:
 TEST_F(EmailPaneWindowTest, AReceivedMultipartEmailShowsItsPeopleAndAttachments) {
     storeMultipartEmail();
     start();
-    Mailbox_SelectIcon(window->mailboxView(), 0);
+    Mailbox_SelectIcon(window->client().mailboxView(), 0);
     QCoreApplication::processEvents();
-    const Email& shown = *window->shownEmail();
+    const Email& shown = *window->client().shownEmail();
     ASSERT_EQ(shown.received, 1);
     ASSERT_EQ(shown.recipients.size(), 6);
     QStringList files;
@@ -683,12 +683,12 @@ TEST_F(EmailPaneWindowTest, AReceivedMultipartEmailShowsItsPeopleAndAttachments)
 TEST_F(EmailPaneWindowTest, AClickOnTheHideRecipientsBoxTogglesIt) {
     start();
     window->cmdNewEmail("bob@x.example");
-    Email& draft = *window->shownEmail();
+    Email& draft = *window->client().shownEmail();
     ASSERT_EQ(draft.state, kStateWriting);
     Email_AddRecipient(draft, "Cid", "cid@x.example");
     ASSERT_EQ(draft.recipients.size(), 2);
     draft.modified = 0;
-    window->sendMessage(MSG_PAINT_EMAIL_PANE, kEmailPaneWhole, 0);
+    window->onPaintEmailPane(kEmailPaneWhole);
     auto graphics = PaneGraphics_Create(nullptr);
     const QRect clear(0, 0, 13, 13);
     const QRect checked(0, 13, 13, 13);

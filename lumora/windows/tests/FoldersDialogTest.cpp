@@ -27,8 +27,15 @@ protected:
         ASSERT_NO_FATAL_FAILURE(writeBook({{"Ann Lee", 5}, {"Bo Ray", 5}, {"Cy Doe", 4}, {"Di Fox", 4}}));
         ASSERT_NO_FATAL_FAILURE(storeEmail("Friends", "Hello friends"));
         ASSERT_NO_FATAL_FAILURE(start());
-        dialog = std::make_unique<FoldersDialog>(*window);
+        dialog = open();
         dialog->show();
+    }
+    // The dialog on the window's account, as the window opens it.
+    std::unique_ptr<FoldersDialog> open() const {
+        MailClient& mail = window->client();
+        return std::make_unique<FoldersDialog>(window.get(), *mail.folders(), *mail.addressBook(), mail.mailboxView(),
+                                               window->programFolder(), mail.userSettings().accountFolder,
+                                               window->graphics() ? &window->graphics()->pictures : nullptr);
     }
     void TearDown() override {
         dialog.reset();
@@ -37,7 +44,7 @@ protected:
 
     QStringList folderNames() const {
         QStringList out;
-        for (const Folder& f : window->folders()->folders)
+        for (const Folder& f : window->client().folders()->folders)
             out << f.name + "|" + f.stem;
         return out.mid(5);
     }
@@ -90,9 +97,9 @@ TEST_F(FoldersDialogTest, RenamingMovesTheMailboxFileAndKeepsItsMail) {
     EXPECT_EQ(saved.folders[5].id, 5);
 
     // The renamed folder opens with its email.
-    Mailbox_OpenFolder(window->mailboxView(), 5);
-    ASSERT_EQ(window->mailbox()->count(), 1);
-    EXPECT_EQ(window->mailbox()->icons[0].subject(), "Hello friends");
+    Mailbox_OpenFolder(window->client().mailboxView(), 5);
+    ASSERT_EQ(window->client().mailbox()->count(), 1);
+    EXPECT_EQ(window->client().mailbox()->icons[0].subject(), "Hello friends");
 }
 
 TEST_F(FoldersDialogTest, TheCommandsEntryOpensItModallyAndEnterConfirms) {
@@ -185,8 +192,8 @@ TEST_F(FoldersDialogTest, DeletingAFolderSendsItsPeopleToDone) {
     EXPECT_EQ(DialogSeam::lastShown().icon, platform::ui::MsgBoxIcon::Question);
     EXPECT_FALSE(QFile::exists(accountFile("Friends.box")));
     EXPECT_EQ(folderNames(), QStringList{"Work|Work"});
-    EXPECT_EQ(window->addressBook()->people[0].dismissFolderId, kDoneFolder);
-    EXPECT_EQ(window->addressBook()->people[1].dismissFolderId, kDoneFolder);
+    EXPECT_EQ(window->client().addressBook()->people[0].dismissFolderId, kDoneFolder);
+    EXPECT_EQ(window->client().addressBook()->people[1].dismissFolderId, kDoneFolder);
     // The row that took the deleted one's place is shown.
     EXPECT_EQ(dialog->currentFolder(), 5);
     EXPECT_EQ(dialog->nameEdit()->text(), "Work");
@@ -201,7 +208,7 @@ TEST_F(FoldersDialogTest, NoToDeletingKeepsEverything) {
     dialog->cmdDelete_Click();
     EXPECT_TRUE(QFile::exists(accountFile("Friends.box")));
     EXPECT_EQ(folderNames().size(), 2);
-    EXPECT_EQ(window->addressBook()->people[0].dismissFolderId, 5);
+    EXPECT_EQ(window->client().addressBook()->people[0].dismissFolderId, 5);
 }
 
 TEST_F(FoldersDialogTest, AMailboxFileThatCannotBeDeletedIsReportedAndTheFolderStays) {
@@ -214,7 +221,7 @@ TEST_F(FoldersDialogTest, AMailboxFileThatCannotBeDeletedIsReportedAndTheFolderS
     ASSERT_EQ(boxTexts().size(), 2);
     EXPECT_TRUE(boxTexts()[1].startsWith("Couldn't delete the mailbox file\n"));
     EXPECT_EQ(folderNames(), (QStringList{"Friends|Friends", "Work|Work"}));
-    EXPECT_EQ(window->addressBook()->people[0].dismissFolderId, 5);
+    EXPECT_EQ(window->client().addressBook()->people[0].dismissFolderId, 5);
     EXPECT_EQ(dialog->currentFolder(), 5);
     EXPECT_EQ(rows(dialog->folderList()), (QStringList{"Friends", "Work"}));
 }
@@ -263,7 +270,7 @@ TEST_F(FoldersDialogTest, NewTwiceAddsNumberedNamesAndSkipsANameWhoseFileIsTaken
                                                  "A new folder (3)|A new folder 3"}));
     const std::int32_t ids[] = {5, 6, 7, 8, 9};
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(window->folders()->folders[std::size_t(5 + i)].id, ids[i]);
+        EXPECT_EQ(window->client().folders()->folders[std::size_t(5 + i)].id, ids[i]);
 }
 
 TEST_F(FoldersDialogTest, PeopleMoveBetweenDoneAndTheFolder) {
@@ -284,10 +291,10 @@ TEST_F(FoldersDialogTest, PeopleMoveBetweenDoneAndTheFolder) {
 }
 
 TEST_F(FoldersDialogTest, SurnameFirstRowsSortByTheirTexts) {
-    window->addressBook()->surnameFirst = 1;
-    FoldersDialog second(*window);
-    EXPECT_EQ(rows(second.donePeopleList()), (QStringList{"Doe, Cy", "Fox, Di"}));
-    EXPECT_EQ(rows(second.folderPeopleList()), (QStringList{"Lee, Ann", "Ray, Bo"}));
+    window->client().addressBook()->surnameFirst = 1;
+    const std::unique_ptr<FoldersDialog> second = open();
+    EXPECT_EQ(rows(second->donePeopleList()), (QStringList{"Doe, Cy", "Fox, Di"}));
+    EXPECT_EQ(rows(second->folderPeopleList()), (QStringList{"Lee, Ann", "Ray, Bo"}));
 }
 
 TEST_F(FoldersDialogTest, CancelWritesNothing) {
@@ -302,15 +309,15 @@ TEST_F(FoldersDialogTest, CancelWritesNothing) {
 }
 
 TEST_F(FoldersDialogTest, DeletingTheOpenFolderOpensInAndAnEarlierDeletionKeepsTheOpenOne) {
-    Mailbox_OpenFolder(window->mailboxView(), 6);
-    ASSERT_EQ(window->folders()->current, 6);
+    Mailbox_OpenFolder(window->client().mailboxView(), 6);
+    ASSERT_EQ(window->client().folders()->current, 6);
     DialogSeam::queueButton(platform::vbYes);
     dialog->cmdDelete_Click(); // Friends, before the open Work
-    EXPECT_EQ(window->folders()->current, 5);
-    EXPECT_EQ(window->mailboxView().currentStem(), "Work");
+    EXPECT_EQ(window->client().folders()->current, 5);
+    EXPECT_EQ(window->client().mailboxView().currentStem(), "Work");
     DialogSeam::queueButton(platform::vbYes);
     dialog->cmdDelete_Click(); // Work itself
-    EXPECT_EQ(window->folders()->current, kInFolder);
+    EXPECT_EQ(window->client().folders()->current, kInFolder);
     EXPECT_FALSE(QFile::exists(accountFile("Work.box")));
 }
 

@@ -33,16 +33,21 @@ protected:
         Groups_Load(list, program, "Main");
         return *list;
     }
+    // What the window opens the dialog on.
+    GroupList& groups() const { return *window->client().groups(); }
+    AddressBook& book() const { return *window->client().addressBook(); }
+    QString account() const { return window->client().userSettings().accountFolder; }
+    const QImage* pictures() const { return window->graphics() ? &window->graphics()->pictures : nullptr; }
     QStringList groupNames() const {
         QStringList out;
-        for (const Group& g : window->groups()->items)
+        for (const Group& g : window->client().groups()->items)
             out << g.name;
         return out;
     }
 };
 
 TEST_F(GroupsDialogTest, OpensOnTheFirstRowWithMembersAndTheOthers) {
-    GroupsDialog dialog(*window, -1);
+    GroupsDialog dialog(window.get(), groups(), book(), window->programFolder(), account(), pictures(), -1);
     EXPECT_EQ(dialog.windowTitle(), "Groups");
     EXPECT_EQ(dialog.okButton()->text(), "OK");
     // Sorted without regard to case; the item data is the group's index.
@@ -59,20 +64,20 @@ TEST_F(GroupsDialogTest, OpensOnTheFirstRowWithMembersAndTheOthers) {
     EXPECT_TRUE(dialog.emailButton()->isEnabled());
 
     // Opened on group 0: an id that names nobody is left out.
-    GroupsDialog onWalkers(*window, 0);
+    GroupsDialog onWalkers(window.get(), groups(), book(), window->programFolder(), account(), pictures(), 0);
     EXPECT_EQ(onWalkers.currentGroup(), 0);
     EXPECT_EQ(rows(onWalkers.membersList()), (QStringList{"Ann Lee", "Cy Doe", "Di Fox"}));
     EXPECT_EQ(rows(onWalkers.othersList()), (QStringList{"Bo Ray", "Ed Kay"}));
 }
 
 TEST_F(GroupsDialogTest, MembersMoveInAndOutAndOkWritesBothStores) {
-    GroupsDialog dialog(*window, 0);
+    GroupsDialog dialog(window.get(), groups(), book(), window->programFolder(), account(), pictures(), 0);
     dialog.show();
     // The three last rows of the members list go at once.
     selectRows(dialog.membersList(), {"Ann Lee", "Cy Doe", "Di Fox"});
     dialog.cmdRemove_Click();
     EXPECT_TRUE(rows(dialog.membersList()).isEmpty());
-    EXPECT_EQ(window->groups()->items[0].members, (std::vector<std::int32_t>{99}));
+    EXPECT_EQ(window->client().groups()->items[0].members, (std::vector<std::int32_t>{99}));
     selectRows(dialog.othersList(), {"Bo Ray", "Ed Kay"});
     dialog.cmdAdd_Click();
     EXPECT_EQ(rows(dialog.membersList()), (QStringList{"Bo Ray", "Ed Kay"}));
@@ -83,7 +88,7 @@ TEST_F(GroupsDialogTest, MembersMoveInAndOutAndOkWritesBothStores) {
 }
 
 TEST_F(GroupsDialogTest, SelectingInOnePeopleListClearsTheOther) {
-    GroupsDialog dialog(*window, 0);
+    GroupsDialog dialog(window.get(), groups(), book(), window->programFolder(), account(), pictures(), 0);
     selectRows(dialog.membersList(), {"Ann Lee"});
     selectRows(dialog.othersList(), {"Ed Kay"});
     EXPECT_TRUE(selectedRows(dialog.membersList()).isEmpty());
@@ -94,13 +99,13 @@ TEST_F(GroupsDialogTest, SelectingInOnePeopleListClearsTheOther) {
 TEST_F(GroupsDialogTest, EmailEndsWithTheGroupAndCancelWritesNothing) {
     const QByteArray before = readFile(accountFile(kGroupsFile));
     {
-        GroupsDialog dialog(*window, 0);
+        GroupsDialog dialog(window.get(), groups(), book(), window->programFolder(), account(), pictures(), 0);
         dialog.nameEdit()->setText("Hikers");
         dialog.cmdCancel_Click();
         EXPECT_EQ(dialog.result(), -1);
         EXPECT_EQ(readFile(accountFile(kGroupsFile)), before);
     }
-    GroupsDialog dialog(*window, 0);
+    GroupsDialog dialog(window.get(), groups(), book(), window->programFolder(), account(), pictures(), 0);
     dialog.nameEdit()->setText("Hikers");
     dialog.cmdEmail_Click();
     EXPECT_EQ(dialog.result(), 0);
@@ -108,7 +113,7 @@ TEST_F(GroupsDialogTest, EmailEndsWithTheGroupAndCancelWritesNothing) {
 }
 
 TEST_F(GroupsDialogTest, TheChooserAddsAGroupAndCannotConfirmWithoutOne) {
-    GroupsDialog dialog(*window, -2);
+    GroupsDialog dialog(window.get(), groups(), book(), window->programFolder(), account(), pictures(), -2);
     EXPECT_EQ(dialog.windowTitle(), "Add group to the To: list");
     EXPECT_EQ(dialog.okButton()->text(), "Add");
     EXPECT_FALSE(dialog.emailButton()->isEnabled());
@@ -118,8 +123,8 @@ TEST_F(GroupsDialogTest, TheChooserAddsAGroupAndCannotConfirmWithoutOne) {
     emit dialog.groupList()->itemDoubleClicked(dialog.groupList()->currentItem());
     EXPECT_EQ(dialog.result(), 0);
 
-    window->groups()->items.clear();
-    GroupsDialog empty(*window, -2);
+    window->client().groups()->items.clear();
+    GroupsDialog empty(window.get(), groups(), book(), window->programFolder(), account(), pictures(), -2);
     EXPECT_FALSE(empty.okButton()->isEnabled());
     EXPECT_FALSE(empty.emailButton()->isEnabled());
     EXPECT_EQ(rows(empty.othersList()).size(), 5);
@@ -142,7 +147,7 @@ TEST_F(GroupsDialogTest, TheCommandsEntryReturnsTheChosenGroupOrMinusOne) {
 }
 
 TEST_F(GroupsDialogTest, ANameAnotherGroupHasInAnyCaseIsRefused) {
-    GroupsDialog dialog(*window, 0);
+    GroupsDialog dialog(window.get(), groups(), book(), window->programFolder(), account(), pictures(), 0);
     dialog.show();
     dialog.nameEdit()->setText("CHOIR");
     DialogSeam::queueButton(platform::vbOK);
@@ -164,7 +169,7 @@ TEST_F(GroupsDialogTest, ANameAnotherGroupHasInAnyCaseIsRefused) {
 }
 
 TEST_F(GroupsDialogTest, DeletingAnEmptyGroupAsksNothingAndAFullOneAsks) {
-    GroupsDialog dialog(*window, 1);
+    GroupsDialog dialog(window.get(), groups(), book(), window->programFolder(), account(), pictures(), 1);
     dialog.cmdDelete_Click();
     EXPECT_TRUE(boxTexts().isEmpty());
     EXPECT_EQ(groupNames(), QStringList{"Walkers"});
@@ -185,7 +190,7 @@ TEST_F(GroupsDialogTest, DeletingAnEmptyGroupAsksNothingAndAFullOneAsks) {
 }
 
 TEST_F(GroupsDialogTest, NewGroupsTakeTheFirstFreeName) {
-    GroupsDialog dialog(*window, -1);
+    GroupsDialog dialog(window.get(), groups(), book(), window->programFolder(), account(), pictures(), -1);
     dialog.cmdNew_Click();
     dialog.cmdNew_Click();
     EXPECT_EQ(groupNames(), (QStringList{"Walkers", "choir", "A new group", "A new group (2)"}));
@@ -195,7 +200,7 @@ TEST_F(GroupsDialogTest, NewGroupsTakeTheFirstFreeName) {
 }
 
 TEST_F(GroupsDialogTest, LongAndForeignNamesAreCutAndStoredReadably) {
-    GroupsDialog dialog(*window, 0);
+    GroupsDialog dialog(window.get(), groups(), book(), window->programFolder(), account(), pictures(), 0);
     dialog.nameEdit()->setText(QString(10000, QChar('g')));
     EXPECT_EQ(dialog.nameEdit()->text().size(), 255);
     dialog.nameEdit()->setText(QString::fromUtf8("\xE2\x82\xAC\xE2\x98\x83\x02 club"));

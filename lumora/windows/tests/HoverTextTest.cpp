@@ -14,7 +14,7 @@ namespace {
 
 class HoverTextTest : public PopupFixture {
 protected:
-    void moveTo(QPoint p) { window->sendMessage(WM_MOUSEMOVE, 0, makePoint(p.x(), p.y())); }
+    void moveTo(QPoint p) { window->onMouseMove(p); }
 };
 
 TEST_F(HoverTextTest, StandsRightOfAndBelowThePointerSizedToItsText) {
@@ -103,10 +103,11 @@ TEST_F(HoverTextTest, GoesWhenAnotherEmailTakesThePane) {
         std::function<void()> act;
         std::function<bool()> shown; // the other email is in the pane
     } cases[] = {
-        {"another icon", [&] { Mailbox_SelectIcon(window->mailboxView(), Mailbox_FindById(*window->mailbox(), cy)); },
-         [&] { return window->shownEmail()->senderAddress == "cy@example.org"; }},
+        {"another icon",
+         [&] { Mailbox_SelectIcon(window->client().mailboxView(), Mailbox_FindById(*window->client().mailbox(), cy)); },
+         [&] { return window->client().shownEmail()->senderAddress == "cy@example.org"; }},
         {"Ctrl+N", [&] { QTest::keyClick(window.get(), Qt::Key_N, Qt::ControlModifier); },
-         [&] { return window->shownEmail()->state == kStateWriting; }},
+         [&] { return window->client().shownEmail()->state == kStateWriting; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

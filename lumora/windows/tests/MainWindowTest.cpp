@@ -5,8 +5,8 @@
 namespace lumora {
 namespace {
 
-TEST(MainWindowTest, MousePointsPackSignedCoordinates) {
-    const LPARAM point = makePoint(-5, 300);
+TEST(MainWindowTest, HitTestPointsPackSignedCoordinates) {
+    const int point = packPoint(-5, 300);
     EXPECT_EQ(pointX(point), -5);
     EXPECT_EQ(pointY(point), 300);
 }

@@ -77,7 +77,7 @@ protected:
         setSoundPlayer(recordSound); // in place of the player the program installs at its start
     }
 
-    Person& ann() const { return window->addressBook()->people[0]; }
+    Person& ann() const { return window->client().addressBook()->people[0]; }
 
     // The Sounds folder holding only empty files of these names, in place of the shipped sounds.
     void makeSounds(const QStringList& files) {
@@ -154,7 +154,7 @@ TEST_F(PersonChoiceDialogsTest, IconPickerCancelKeepsThePicture) {
 
 TEST_F(PersonChoiceDialogsTest, DismissToOffersDoneAndTheUsersFolders) {
     ASSERT_NO_FATAL_FAILURE(start());
-    const FolderList& folders = *window->folders();
+    const FolderList& folders = *window->client().folders();
     ann().dismissFolderId = folders.folders[6].id; // A new folder (2)
     DismissToDialog choice(*window, 0, window.get());
     EXPECT_EQ(choice.windowTitle(), "Choose a 'Dismiss To' folder for Ann Lee");

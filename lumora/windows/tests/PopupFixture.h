@@ -123,14 +123,14 @@ protected:
         window->resize(800, 560 + menuHeight);
         QCoreApplication::processEvents();
         commands = std::make_unique<QSignalSpy>(window.get(), &MainWindow::inputCommand);
-        const int index = Mailbox_FindById(*window->mailbox(), shownId);
+        const int index = Mailbox_FindById(*window->client().mailbox(), shownId);
         ASSERT_GE(index, 0);
-        Mailbox_SelectIcon(window->mailboxView(), index);
+        Mailbox_SelectIcon(window->client().mailboxView(), index);
         QCoreApplication::processEvents();
-        ASSERT_EQ(window->shownEmail()->subject, mailboxSubject(index));
+        ASSERT_EQ(window->client().shownEmail()->subject, mailboxSubject(index));
     }
 
-    QString mailboxSubject(int index) const { return window->mailbox()->icons[std::size_t(index)].subject(); }
+    QString mailboxSubject(int index) const { return window->client().mailbox()->icons[std::size_t(index)].subject(); }
 
     QList<int> issued() const {
         QList<int> result;

@@ -64,7 +64,7 @@ TEST_F(PopupMenusTest, FieldMenuChecksTheAccountsArrangementAndGreysNextUnreadWi
     EXPECT_EQ(items, expected);
 
     // An unread email makes "Goto next unread email" available.
-    window->mailbox()->icons[0].state = kStateUnread;
+    window->client().mailbox()->icons[0].state = kStateUnread;
     EXPECT_TRUE(fieldMenu(*window)[4].enabled);
 }
 
@@ -95,8 +95,8 @@ TEST_F(PopupMenusTest, FieldMenusFirstItemStopsWhatRuns) {
     Email email = receivedEmail();
     start(store(email));
     auto silent = [] { return std::make_unique<FakeMailTransport>(); };
-    window->pop3Socket()->setTransportFactory(silent);
-    window->smtpSocket()->setTransportFactory(silent);
+    window->client().pop3Socket()->setTransportFactory(silent);
+    window->client().smtpSocket()->setTransportFactory(silent);
 
     const struct {
         int origin;
@@ -108,12 +108,13 @@ TEST_F(PopupMenusTest, FieldMenusFirstItemStopsWhatRuns) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        window->sendCommand(CMD_SEND_RECEIVE, c.origin);
-        ASSERT_TRUE(platform::waitUntil([&] { return !window->smtpIdle() || !window->pop3Idle(); }, 30000));
+        window->runCommand(CMD_SEND_RECEIVE, c.origin);
+        ASSERT_TRUE(
+            platform::waitUntil([&] { return !window->client().smtpIdle() || !window->client().pop3Idle(); }, 30000));
         QTest::qWait(50);
         EXPECT_EQ(fieldMenu(*window).first(), (ShownItem{c.text, CMD_STOP_SESSIONS, true, false}));
-        window->sendCommand(CMD_STOP_SESSIONS);
-        ASSERT_TRUE(window->smtpIdle() && window->pop3Idle());
+        window->runCommand(CMD_STOP_SESSIONS);
+        ASSERT_TRUE(window->client().smtpIdle() && window->client().pop3Idle());
     }
     EXPECT_EQ(fieldMenu(*window).first().text, "Send and receive emails");
 }
@@ -162,7 +163,7 @@ TEST_F(PopupMenusTest, ItemMenuOfRecipientsByKindAndByWhetherTheEmailIsBeingWrit
     PersonTexts ann;
     ann.name = "Ann Lee-Smith";
     ann.emailAddress = "ann@example.net";
-    AddressBook_AddPerson(*window->addressBook(), ann, 0, 0, QString(), 0);
+    AddressBook_AddPerson(*window->client().addressBook(), ann, 0, 0, QString(), 0);
 
     // A recipient in the address book of a received email: the book's name; removal greyed (kind 0).
     QList<ShownItem> items = itemMenu(*window, CMD_EDIT_PERSON, 0);
@@ -185,8 +186,8 @@ TEST_F(PopupMenusTest, ItemMenuOfRecipientsByKindAndByWhetherTheEmailIsBeingWrit
     EXPECT_EQ(items[3].text, "Send an email to Me Myself");
 
     // Being written here: the recipient may be removed (kind 1).
-    window->shownEmail()->received = 0;
-    window->shownEmail()->state = kStateWriting;
+    window->client().shownEmail()->received = 0;
+    window->client().shownEmail()->state = kStateWriting;
     items = itemMenu(*window, CMD_ADD_PERSON, 1);
     EXPECT_EQ(items[0], (ShownItem{"Remove bob@x.example from To: list", 9100, true, false}));
     EXPECT_EQ(window->popupContext().kind, 1);
@@ -210,8 +211,8 @@ TEST_F(PopupMenusTest, ItemMenuOfAnAttachmentByFileTypeAndOrigin) {
     EXPECT_EQ(window->popupContext().item, 0);
     EXPECT_EQ(itemMenu(*window, CMD_OPEN_ATTACHMENT, 1)[2].text, "Open attachment");
 
-    window->shownEmail()->received = 0;
-    window->shownEmail()->state = kStateWriting;
+    window->client().shownEmail()->received = 0;
+    window->client().shownEmail()->state = kStateWriting;
     const QList<ShownItem> written = itemMenu(*window, CMD_OPEN_ATTACHMENT, 1);
     EXPECT_TRUE(written[0].enabled);
     EXPECT_FALSE(written[5].enabled);
@@ -229,7 +230,7 @@ TEST_F(PopupMenusTest, RightClickOutsideEveryLineGivesTheFourEntryMenu) {
     // A point of the email pane on no line.
     QPoint free;
     for (int y = 559; y > 300 && free.isNull(); y -= 4)
-        if (Util_HitTest(window->hotAreas(), window->hotAreaCount(), int(makePoint(120, y))) < 0)
+        if (Util_HitTest(window->hotAreas(), window->hotAreaCount(), packPoint(120, y)) < 0)
             free = QPoint(120, y);
     ASSERT_FALSE(free.isNull());
     QTest::mouseClick(window->clientArea(), Qt::RightButton, Qt::NoModifier, free);
@@ -276,13 +277,13 @@ TEST_F(PopupMenusTest, AnAmpersandOfANameIsShownNotTakenForAShortcut) {
 TEST_F(PopupMenusTest, SpellingMenuAlwaysHasSixSuggestionsAndAnAddCarryingTheMark) {
     Email email = receivedEmail();
     start(store(email));
-    Email& shown = *window->shownEmail();
+    Email& shown = *window->client().shownEmail();
     shown.received = 0;
     shown.state = kStateWriting;
     Email_SetText(shown, "one twoo three four five");
     shown.misspeltWords = {{0, 3, {}}, {4, 8, {}}, {9, 14, {}}, {15, 19, {}}};
-    ASSERT_NE(window->dictionary(), nullptr);
-    UserDictionary_AddWord(*window->dictionary(), "pour");
+    ASSERT_NE(window->client().dictionary(), nullptr);
+    UserDictionary_AddWord(*window->client().dictionary(), "pour");
 
     QMenu menu;
     Menus_FillSpellingMenu(menu, *window, 3); // "four"
@@ -321,8 +322,8 @@ TEST_F(PopupMenusTest, EditMenuFollowsTheSelectionTheClipboardAndWhetherTheEmail
     };
     EXPECT_EQ(editMenu(), received);
 
-    window->shownEmail()->received = 0;
-    window->shownEmail()->state = kStateWriting;
+    window->client().shownEmail()->received = 0;
+    window->client().shownEmail()->state = kStateWriting;
     Editor_SetCaret(0);
     const QList<ShownItem> written = {
         {"Cut", 32791, false, false},

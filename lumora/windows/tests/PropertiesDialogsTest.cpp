@@ -327,8 +327,8 @@ TEST_F(PropertiesWindowTest, OpensOnTheSelectedEmailWithHeaderAndRoute) {
     window = std::make_unique<MainWindow>(program);
     platform::ui::DialogSeam::queueButton(platform::vbNo); // a new junk filter, not built from the folders
     ASSERT_TRUE(window->startUp(QString(), SW_SHOWNORMAL));
-    Mailbox_SelectIcon(window->mailboxView(), 0);
-    ASSERT_NE(window->shownEmail(), nullptr);
+    Mailbox_SelectIcon(window->client().mailboxView(), 0);
+    ASSERT_NE(window->client().shownEmail(), nullptr);
 
     QString caption;
     QList<PropertiesLine> lines;
@@ -369,9 +369,9 @@ TEST_F(PropertiesWindowTest, OpensOnTheSelectedEmailWithHeaderAndRoute) {
     EXPECT_EQ(stops, (QStringList{"relay.example ", "Ann Lee"}));
 
     // In the Search folder the folder is the one the email was found in.
-    FolderList& folders = *window->folders();
+    FolderList& folders = *window->client().folders();
     folders.current = kSearchFolder;
-    window->mailbox()->icons[0].sourceFolderId = folders.folders[kJunkFolder].id;
+    window->client().mailbox()->icons[0].sourceFolderId = folders.folders[kJunkFolder].id;
     OnModal<PropertiesDialog> inSearch([&](PropertiesDialog* dialog) {
         lines = dialog->shownLines();
         dialog->reject();
@@ -382,7 +382,7 @@ TEST_F(PropertiesWindowTest, OpensOnTheSelectedEmailWithHeaderAndRoute) {
     folders.current = kInFolder;
 
     // With no email shown the command opens nothing.
-    Mailbox_ShowSelectedEmail(window->mailboxView(), -1);
+    Mailbox_ShowSelectedEmail(window->client().mailboxView(), -1);
     runPropertiesDialog(*window);
 }
 

@@ -57,7 +57,7 @@ TEST_F(SearchDialogTest, SearchFillsTheSearchFolderAndRemembersTheTexts) {
     dialog.skipJunkCheck()->setChecked(true);
     dialog.cmdSearch_Click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(window->folders()->current, kSearchFolder);
+    EXPECT_EQ(window->client().folders()->current, kSearchFolder);
     ASSERT_EQ(mailbox().count(), 1);
     EXPECT_EQ(mailbox().icons[0].id, bob);
     EXPECT_EQ(window->searchMemory().name, "bob");
@@ -71,7 +71,7 @@ TEST_F(SearchDialogTest, EmptyTextsSearchNothing) {
     dialog.show();
     dialog.cmdSearch_Click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(window->folders()->current, kInFolder);
+    EXPECT_EQ(window->client().folders()->current, kInFolder);
 }
 
 TEST_F(SearchDialogTest, LongAndOddTextsAreCutAndKeptToOneLine) {
@@ -86,7 +86,7 @@ TEST_F(SearchDialogTest, LongAndOddTextsAreCutAndKeptToOneLine) {
     EXPECT_EQ(window->searchMemory().subject, QString(255, u'x'));
     EXPECT_FALSE(window->searchMemory().address.contains(QChar(1)));
     EXPECT_FALSE(window->searchMemory().address.contains(u'\t'));
-    EXPECT_EQ(window->folders()->current, kSearchFolder);
+    EXPECT_EQ(window->client().folders()->current, kSearchFolder);
     EXPECT_EQ(mailbox().count(), 0);
 }
 

@@ -63,7 +63,7 @@ TEST_F(SendReceiveDialogTest, TheCommandOpensItWhileNoEmailIsBeingSent) {
     start();
     // The command asks first whether the SMTP session is idle; it is, so the dialog opens.
     test::ModalCloser closer;
-    window->sendCommand(CMD_SEND_RECEIVE_DIALOG);
+    window->runCommand(CMD_SEND_RECEIVE_DIALOG);
     EXPECT_EQ(closer.titles, QStringList({"Send and receive emails"}));
 }
 

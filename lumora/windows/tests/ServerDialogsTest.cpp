@@ -34,8 +34,8 @@ protected:
         ServerPair pair;
         ServerPair_SetDefaults(pair);
         ServerPair_SetFromInput(pair, "Work", "pop.work.example", "smtp.work.example", "joe", "secret");
-        Servers_Add(window.serverPairs(), pair);
-        ASSERT_EQ(Servers_Save(window.serverPairs(), programFolder()), 1);
+        Servers_Add(window.client().serverPairs(), pair);
+        ASSERT_EQ(Servers_Save(window.client().serverPairs(), programFolder()), 1);
     }
 };
 
@@ -66,7 +66,7 @@ TEST_F(ServerDialogsTest, ListShowsEveryPairWithTheActivePairMarkedAndLaysOutByR
     EXPECT_EQ(dialog.deleteButton()->geometry(), QRect(dialog.width() - 168, dialog.height() - 32, 76, 24));
 
     addWorkPair(*window);
-    ServerPair& work = window->serverPairs().pairs[1];
+    ServerPair& work = window->client().serverPairs().pairs[1];
     work.pop3Server = QString(40, u'P');
     ServersDialog two(*window);
     two.show();
@@ -87,7 +87,7 @@ TEST_F(ServerDialogsTest, AddThenCancelLeavesNoPairAndNoFileChange) {
     MainWindow* window = firstStart();
     ASSERT_NE(window, nullptr);
     const QByteArray servers = readFile(serversPath());
-    const std::int32_t nextId = window->serverPairs().nextId;
+    const std::int32_t nextId = window->client().serverPairs().nextId;
     ServersDialog dialog(*window);
     dialog.show();
     WhenModal<ConnectionSettingsDialog> cancel([](ConnectionSettingsDialog* d) {
@@ -96,8 +96,8 @@ TEST_F(ServerDialogsTest, AddThenCancelLeavesNoPairAndNoFileChange) {
     });
     dialog.cmdAdd_Click();
     EXPECT_EQ(cancel.seen, 1);
-    EXPECT_EQ(window->serverPairs().count(), 1);
-    EXPECT_EQ(window->serverPairs().nextId, nextId + 1);
+    EXPECT_EQ(window->client().serverPairs().count(), 1);
+    EXPECT_EQ(window->client().serverPairs().nextId, nextId + 1);
     EXPECT_EQ(dialog.rowCount(), 1);
     EXPECT_EQ(readFile(serversPath()), servers);
 }
@@ -147,7 +147,7 @@ TEST_F(ServerDialogsTest, ClickOnARowEditsThatPairAndWritesServersDat) {
         QApplication::sendEvent(&dialog, &press);
         EXPECT_EQ(cancel.seen, 1);
         EXPECT_EQ(readFile(serversPath()), before);
-        EXPECT_EQ(window->serverPairs().pairs[1].name, QStringLiteral("Work"));
+        EXPECT_EQ(window->client().serverPairs().pairs[1].name, QStringLiteral("Work"));
     }
 
     WhenModal<ConnectionSettingsDialog> edit([](ConnectionSettingsDialog* d) {
@@ -171,9 +171,9 @@ TEST_F(ServerDialogsTest, ClickOnARowEditsThatPairAndWritesServersDat) {
 TEST_F(ServerDialogsTest, DeleteServerPairRefusesTheLastPairAndAPairInUseThenAsks) {
     MainWindow* window = firstStart();
     ASSERT_NE(window, nullptr);
-    ServerPairList& pairs = window->serverPairs();
+    ServerPairList& pairs = window->client().serverPairs();
     {
-        DeleteServerPairDialog only(pairs, window->accounts(), programFolder(), window);
+        DeleteServerPairDialog only(pairs, window->client().accounts(), programFolder(), window);
         EXPECT_EQ(only.windowTitle(), QStringLiteral("Delete Server Pair"));
         EXPECT_EQ(only.findChild<QPushButton*>(QStringLiteral("cmdOK"))->text(), QStringLiteral("Delete"));
         DialogSeam::queueButton(platform::vbOK);
@@ -184,7 +184,7 @@ TEST_F(ServerDialogsTest, DeleteServerPairRefusesTheLastPairAndAPairInUseThenAsk
     }
     addWorkPair(*window);
     const QByteArray before = readFile(serversPath());
-    DeleteServerPairDialog dialog(pairs, window->accounts(), programFolder(), window);
+    DeleteServerPairDialog dialog(pairs, window->client().accounts(), programFolder(), window);
     EXPECT_EQ(dialog.pairCombo()->currentIndex(), 0);
     EXPECT_EQ(dialog.pairCombo()->itemText(1), QStringLiteral("Work"));
 
@@ -220,12 +220,13 @@ TEST_F(ServerDialogsTest, DeletingWhileMailIsReceivedIsRefusedBeforeAnyDialogOpe
     MainWindow* window = firstStart();
     ASSERT_NE(window, nullptr);
     addWorkPair(*window);
-    Accounts_Add(window->accounts(), QStringLiteral("Bob"), QStringLiteral("Bob"), QString(), {});
+    Accounts_Add(window->client().accounts(), QStringLiteral("Bob"), QStringLiteral("Bob"), QString(), {});
     // A receive on loopback: the session is busy from the command until it is stopped, which the test does
     // before the event loop runs again.
-    ServerPair_SetFromInput(window->serverPairs().pairs[0], "Main servers", "127.0.0.1", "127.0.0.1", "ann", "pw");
-    window->sendCommand(CMD_SEND_RECEIVE, ORIGIN_RECEIVE_ONLY);
-    ASSERT_FALSE(window->pop3Idle());
+    ServerPair_SetFromInput(window->client().serverPairs().pairs[0], "Main servers", "127.0.0.1", "127.0.0.1", "ann",
+                            "pw");
+    window->runCommand(CMD_SEND_RECEIVE, ORIGIN_RECEIVE_ONLY);
+    ASSERT_FALSE(window->client().pop3Idle());
 
     WhenModal<DeleteServerPairDialog> pairDialog([](DeleteServerPairDialog* d) { d->reject(); });
     WhenModal<DeleteAccountDialog> accountDialog([](DeleteAccountDialog* d) { d->reject(); });
@@ -240,7 +241,7 @@ TEST_F(ServerDialogsTest, DeletingWhileMailIsReceivedIsRefusedBeforeAnyDialogOpe
     accounts.cmdDelete_Click();
     EXPECT_EQ(DialogSeam::lastShown().text,
               QStringLiteral("Please wait for the emails to be sent and received\nbefore deleting an account."));
-    window->sendCommand(CMD_STOP_SESSIONS);
+    window->runCommand(CMD_STOP_SESSIONS);
     QApplication::processEvents();
     EXPECT_EQ(pairDialog.seen + accountDialog.seen, 0);
 }

@@ -101,18 +101,24 @@ TEST_F(SessionDovecotTest, FailedLogInThenStoppedServerShowBoxesAndTheProgramGoe
     platform::ui::DialogSeam::queueButton(1);
     window->postCommand(CMD_SEND_RECEIVE, 0);
     ASSERT_TRUE(platform::waitUntil(
-        [&] { return !boxTexts().isEmpty() && window->pop3Idle() && platform::ui::DialogSeam::pendingAnswers() == 0; },
+        [&] {
+            return !boxTexts().isEmpty() && window->client().pop3Idle() &&
+                   platform::ui::DialogSeam::pendingAnswers() == 0;
+        },
         30000));
     EXPECT_TRUE(boxTexts().value(0).startsWith("Your POP3 server had a problem."))
         << boxTexts().join("|").toStdString();
 
-    window->serverPairs().pairs[0].password = QStringLiteral("secret");
-    Servers_Save(window->serverPairs(), program);
+    window->client().serverPairs().pairs[0].password = QStringLiteral("secret");
+    Servers_Save(window->client().serverPairs(), program);
     server->stop();
     platform::ui::DialogSeam::queueButton(1);
     window->postCommand(CMD_SEND_RECEIVE, 0);
     ASSERT_TRUE(platform::waitUntil(
-        [&] { return boxTexts().size() == 2 && window->pop3Idle() && platform::ui::DialogSeam::pendingAnswers() == 0; },
+        [&] {
+            return boxTexts().size() == 2 && window->client().pop3Idle() &&
+                   platform::ui::DialogSeam::pendingAnswers() == 0;
+        },
         30000))
         << boxTexts().join("|").toStdString();
     EXPECT_EQ(boxTexts().value(1), MailSocket::connectErrorText(MailSocket::Kind::Pop3, true));
@@ -122,7 +128,10 @@ TEST_F(SessionDovecotTest, FailedLogInThenStoppedServerShowBoxesAndTheProgramGoe
     platform::ui::DialogSeam::queueButton(1);
     window->postCommand(CMD_SEND_RECEIVE, 0);
     ASSERT_TRUE(platform::waitUntil(
-        [&] { return boxTexts().size() == 3 && window->pop3Idle() && platform::ui::DialogSeam::pendingAnswers() == 0; },
+        [&] {
+            return boxTexts().size() == 3 && window->client().pop3Idle() &&
+                   platform::ui::DialogSeam::pendingAnswers() == 0;
+        },
         30000));
 }
 
@@ -161,27 +170,28 @@ TEST_F(SessionDovecotTest, AutomaticCheckFetchesTheNewMailIntoTheOpenInFolder) {
 
     window = std::make_unique<MainWindow>(program);
     ASSERT_TRUE(window->startUp(QString(), SW_SHOWNORMAL));
-    ASSERT_EQ(window->mailbox()->count(), 1); // the Welcome email
+    ASSERT_EQ(window->client().mailbox()->count(), 1); // the Welcome email
 
     // A minute of timer 2, tick by tick.
     for (int i = 0; i < 120; ++i)
-        window->sendMessage(WM_TIMER, TIMER_SLOW, 0);
-    EXPECT_EQ(window->autoCheckCounter(), 0);
+        window->onTimer2();
+    EXPECT_EQ(window->client().autoCheckCounter(), 0);
     const auto subjects = [&] {
         QStringList s;
-        for (const MailboxIcon& icon : window->mailbox()->icons)
+        for (const MailboxIcon& icon : window->client().mailbox()->icons)
             if (!icon.deleted)
                 s << icon.subject();
         return s;
     };
     ASSERT_TRUE(platform::waitUntil(
-        [&] { return subjects().size() == 3 && window->pop3Idle() && server->messageCount("ann") == 0; }, 30000))
+        [&] { return subjects().size() == 3 && window->client().pop3Idle() && server->messageCount("ann") == 0; },
+        30000))
         << subjects().join(", ").toStdString() << "\n"
         << server->log().data();
     EXPECT_TRUE(subjects().contains(QStringLiteral("Hello number 1")));
     EXPECT_TRUE(subjects().contains(QStringLiteral("Hello number 2")));
-    EXPECT_EQ(window->folders()->current, kInFolder);
-    EXPECT_EQ(window->mailbox()->hasUnreadOrDrafts, 1);
+    EXPECT_EQ(window->client().folders()->current, kInFolder);
+    EXPECT_EQ(window->client().mailbox()->hasUnreadOrDrafts, 1);
 
     // What the user sees, for a look by eye.
     const QString shot = qEnvironmentVariable("LUMORA_SESSION_SHOT");

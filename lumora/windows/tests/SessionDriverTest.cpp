@@ -98,8 +98,8 @@ protected:
         Accounts_Save(accounts, program);
         window = std::make_unique<MainWindow>(program);
         ASSERT_TRUE(window->startUp(QString(), SW_SHOWNORMAL));
-        window->pop3Socket()->setTransportFactory([this] { return transport(pop3Hosts, failConnects); });
-        window->smtpSocket()->setTransportFactory([this] { return transport(smtpHosts, false); });
+        window->client().pop3Socket()->setTransportFactory([this] { return transport(pop3Hosts, failConnects); });
+        window->client().smtpSocket()->setTransportFactory([this] { return transport(smtpHosts, false); });
     }
 
     // A peer that accepts the connection and then says nothing (or refuses it), noting the host.
@@ -116,11 +116,11 @@ protected:
 
     void tick1(int n = 1) {
         for (int i = 0; i < n; ++i)
-            window->sendMessage(WM_TIMER, TIMER_FAST, 0);
+            window->onTimer1();
     }
     void tick2(int n = 1) {
         for (int i = 0; i < n; ++i)
-            window->sendMessage(WM_TIMER, TIMER_SLOW, 0);
+            window->onTimer2();
     }
     // Lets posted commands and the peers' answers run.
     static void settle(int ms = 200) { QTest::qWait(ms); }
@@ -155,35 +155,35 @@ TEST_F(SessionDriverTest, OriginCodesChooseTheSessionsAndOnlyTheMenuCodeResetsTh
         pop3Hosts.clear();
         smtpHosts.clear();
         tick2(3);
-        const int counter = window->autoCheckCounter();
+        const int counter = window->client().autoCheckCounter();
         ASSERT_GE(counter, 1500);
-        window->sendCommand(CMD_SEND_RECEIVE, c.origin);
-        EXPECT_EQ(window->autoCheckCounter(), c.resetsCounter ? 0 : counter);
+        window->runCommand(CMD_SEND_RECEIVE, c.origin);
+        EXPECT_EQ(window->client().autoCheckCounter(), c.resetsCounter ? 0 : counter);
         ASSERT_TRUE(platform::waitUntil(
             [&] { return pop3Hosts.size() == (c.receives ? 1 : 0) && smtpHosts.size() == (c.sends ? 1 : 0); }, 30000));
         EXPECT_EQ(pop3Hosts, c.receives ? QStringList{"pop0.example.test"} : QStringList{});
         EXPECT_EQ(smtpHosts, c.sends ? QStringList{"smtp0.example.test"} : QStringList{});
-        EXPECT_EQ(window->pop3Idle(), !c.receives);
+        EXPECT_EQ(window->client().pop3Idle(), !c.receives);
         if (c.receives) {
-            EXPECT_EQ(window->pop3Session()->origin(), c.origin);
+            EXPECT_EQ(window->client().pop3Session()->origin(), c.origin);
         }
-        window->sendCommand(CMD_STOP_SESSIONS);
-        EXPECT_TRUE(window->pop3Idle());
-        EXPECT_TRUE(window->smtpIdle());
+        window->runCommand(CMD_STOP_SESSIONS);
+        EXPECT_TRUE(window->client().pop3Idle());
+        EXPECT_TRUE(window->client().smtpIdle());
         settle(50);
         // A stopped session asks for no next pair.
         EXPECT_EQ(pop3Hosts.size(), c.receives ? 1 : 0);
-        window->sendCommand(CMD_STOP_SESSIONS);
+        window->runCommand(CMD_STOP_SESSIONS);
     }
 }
 
 TEST_F(SessionDriverTest, NothingQueuedStartsNoSmtpSession) {
     start();
-    window->sendCommand(CMD_SEND_RECEIVE, ORIGIN_USER);
+    window->runCommand(CMD_SEND_RECEIVE, ORIGIN_USER);
     ASSERT_TRUE(platform::waitUntil([&] { return pop3Hosts.size() == 1; }, 30000));
     settle(50);
     EXPECT_TRUE(smtpHosts.isEmpty());
-    EXPECT_TRUE(window->smtpIdle());
+    EXPECT_TRUE(window->client().smtpIdle());
 }
 
 // What a session would need and does not have is asked for in the dialog that holds it; no session starts.
@@ -203,25 +203,25 @@ TEST_F(SessionDriverTest, MissingServerOrAccountDataStartsNoSession) {
         {"no full name", [](ServerPair&, UserSettings& u) { u.fullName.clear(); }, "UserSettings"},
         {"no own address", [](ServerPair&, UserSettings& u) { u.emailAddress.clear(); }, "UserSettings"},
     };
-    const ServerPair good = window->serverPairs().pairs[0];
-    const UserSettings goodUser = window->userSettings();
+    const ServerPair good = window->client().serverPairs().pairs[0];
+    const UserSettings goodUser = window->client().userSettings();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        window->serverPairs().pairs[0] = good;
-        window->userSettings() = goodUser;
-        c.spoil(window->serverPairs().pairs[0], window->userSettings());
+        window->client().serverPairs().pairs[0] = good;
+        window->client().userSettings() = goodUser;
+        c.spoil(window->client().serverPairs().pairs[0], window->client().userSettings());
         QString opened;
         test::WhenModal<QDialog> cancel([&](QDialog* dialog) {
             opened = dialog->objectName();
             dialog->reject();
         });
-        window->sendCommand(CMD_SEND_RECEIVE, ORIGIN_USER);
+        window->runCommand(CMD_SEND_RECEIVE, ORIGIN_USER);
         settle(50);
         EXPECT_EQ(opened, QString::fromLatin1(c.dialog));
         EXPECT_TRUE(pop3Hosts.isEmpty());
         EXPECT_TRUE(smtpHosts.isEmpty());
-        EXPECT_TRUE(window->pop3Idle());
-        EXPECT_TRUE(window->smtpIdle());
+        EXPECT_TRUE(window->client().pop3Idle());
+        EXPECT_TRUE(window->client().smtpIdle());
     }
 }
 
@@ -235,41 +235,41 @@ TEST_F(SessionDriverTest, ReceivePassFetchesPairZeroAndThePairsAnAccountUses) {
     addAccount(QStringLiteral("Second"), 2);
     start();
     failConnects = true; // each session ends at once, as a server that refuses does; origin 4 shows no box
-    window->sendCommand(CMD_SEND_RECEIVE, ORIGIN_STARTUP);
-    ASSERT_TRUE(platform::waitUntil([&] { return window->pop3PairIndex() == 3; }, 30000));
+    window->runCommand(CMD_SEND_RECEIVE, ORIGIN_STARTUP);
+    ASSERT_TRUE(platform::waitUntil([&] { return window->client().pop3PairIndex() == 3; }, 30000));
     settle(100);
-    EXPECT_TRUE(window->pop3Idle());
+    EXPECT_TRUE(window->client().pop3Idle());
     // Refused connections: one for pair 0 and one for pair 2.
     EXPECT_EQ(pop3Hosts, (QStringList{"refused", "refused"}));
 
     // The same pass on pairs that connect: the hosts are those of pairs 0 and 2.
     failConnects = false;
     pop3Hosts.clear();
-    window->sendCommand(CMD_SEND_RECEIVE, ORIGIN_STARTUP);
+    window->runCommand(CMD_SEND_RECEIVE, ORIGIN_STARTUP);
     ASSERT_TRUE(platform::waitUntil([&] { return pop3Hosts.size() == 1; }, 30000));
-    EXPECT_EQ(window->pop3PairIndex(), 0);
-    window->sendCommand(CMD_NEXT_SERVER_PAIR, ORIGIN_STARTUP); // as the session's end would
-    EXPECT_EQ(window->pop3PairIndex(), 1);
+    EXPECT_EQ(window->client().pop3PairIndex(), 0);
+    window->runCommand(CMD_NEXT_SERVER_PAIR, ORIGIN_STARTUP); // as the session's end would
+    EXPECT_EQ(window->client().pop3PairIndex(), 1);
     settle(100);
-    EXPECT_EQ(window->pop3PairIndex(), 2);
+    EXPECT_EQ(window->client().pop3PairIndex(), 2);
     EXPECT_EQ(pop3Hosts, (QStringList{"pop0.example.test"}));
     // Pair 0's session still runs: pair 2 waits for it.
-    window->sendCommand(CMD_STOP_SESSIONS);
-    window->sendCommand(CMD_SEND_RECEIVE, ORIGIN_STARTUP);
+    window->runCommand(CMD_STOP_SESSIONS);
+    window->runCommand(CMD_SEND_RECEIVE, ORIGIN_STARTUP);
     ASSERT_TRUE(platform::waitUntil([&] { return pop3Hosts.size() == 2; }, 30000));
-    window->sendCommand(CMD_STOP_SESSIONS);
-    window->sendCommand(CMD_NEXT_SERVER_PAIR, ORIGIN_STARTUP);
+    window->runCommand(CMD_STOP_SESSIONS);
+    window->runCommand(CMD_NEXT_SERVER_PAIR, ORIGIN_STARTUP);
     ASSERT_TRUE(platform::waitUntil([&] { return pop3Hosts.size() == 3; }, 30000));
     EXPECT_EQ(pop3Hosts, (QStringList{"pop0.example.test", "pop0.example.test", "pop2.example.test"}));
-    window->sendCommand(CMD_STOP_SESSIONS);
+    window->runCommand(CMD_STOP_SESSIONS);
     // The last pair ends the pass: nothing more starts.
-    window->sendCommand(CMD_NEXT_SERVER_PAIR, ORIGIN_STARTUP);
+    window->runCommand(CMD_NEXT_SERVER_PAIR, ORIGIN_STARTUP);
     settle(100);
-    EXPECT_EQ(window->pop3PairIndex(), 3);
-    window->sendCommand(CMD_NEXT_SERVER_PAIR, ORIGIN_STARTUP);
+    EXPECT_EQ(window->client().pop3PairIndex(), 3);
+    window->runCommand(CMD_NEXT_SERVER_PAIR, ORIGIN_STARTUP);
     settle(50);
     EXPECT_EQ(pop3Hosts.size(), 3);
-    EXPECT_TRUE(window->pop3Idle());
+    EXPECT_TRUE(window->client().pop3Idle());
 }
 
 TEST_F(SessionDriverTest, AHostNotFoundIsToldEvenToTheAutomaticCheckAndThePassGoesOn) {
@@ -281,44 +281,44 @@ TEST_F(SessionDriverTest, AHostNotFoundIsToldEvenToTheAutomaticCheckAndThePassGo
     unknownHosts = true;
     DialogSeam::queueButton(platform::vbOK);
     DialogSeam::queueButton(platform::vbOK);
-    window->sendCommand(CMD_SEND_RECEIVE, ORIGIN_AUTOMATIC);
+    window->runCommand(CMD_SEND_RECEIVE, ORIGIN_AUTOMATIC);
     ASSERT_TRUE(platform::waitUntil([&] { return DialogSeam::shown().size() == 2; }, 30000));
     EXPECT_EQ(DialogSeam::shown()[0].text, MailSocket::lookupErrorText(MailSocket::Kind::Pop3, "pop0.example.test"));
     EXPECT_EQ(DialogSeam::shown()[1].text, MailSocket::lookupErrorText(MailSocket::Kind::Pop3, "pop1.example.test"));
     EXPECT_EQ(DialogSeam::shown()[1].title, QStringLiteral("Lumora Email"));
     settle(100);
-    EXPECT_EQ(window->pop3PairIndex(), 1);
-    EXPECT_TRUE(window->pop3Idle());
+    EXPECT_EQ(window->client().pop3PairIndex(), 1);
+    EXPECT_TRUE(window->client().pop3Idle());
 }
 
 TEST_F(SessionDriverTest, AutomaticCheckFiresOnTheHundredAndTwentiethTickAndNeverWhileASessionRuns) {
     general.autoCheckMinutes = 1;
     start();
     tick2(119);
-    EXPECT_EQ(window->autoCheckCounter(), 119 * 500);
+    EXPECT_EQ(window->client().autoCheckCounter(), 119 * 500);
     tick2();
-    EXPECT_EQ(window->autoCheckCounter(), 0);
+    EXPECT_EQ(window->client().autoCheckCounter(), 0);
     ASSERT_TRUE(platform::waitUntil([&] { return pop3Hosts.size() == 1; }, 30000));
-    EXPECT_EQ(window->pop3Session()->origin(), ORIGIN_AUTOMATIC);
+    EXPECT_EQ(window->client().pop3Session()->origin(), ORIGIN_AUTOMATIC);
 
     // While the session runs the counter grows past the minute and nothing fires.
-    const int before = window->autoCheckCounter();
+    const int before = window->client().autoCheckCounter();
     tick2(130);
-    EXPECT_EQ(window->autoCheckCounter(), before + 130 * 500);
+    EXPECT_EQ(window->client().autoCheckCounter(), before + 130 * 500);
     settle(50);
     EXPECT_EQ(pop3Hosts.size(), 1);
     // Idle again: the next tick fires at once.
-    window->sendCommand(CMD_STOP_SESSIONS);
+    window->runCommand(CMD_STOP_SESSIONS);
     tick2();
-    EXPECT_EQ(window->autoCheckCounter(), 0);
+    EXPECT_EQ(window->client().autoCheckCounter(), 0);
     ASSERT_TRUE(platform::waitUntil([&] { return pop3Hosts.size() == 2; }, 30000));
-    window->sendCommand(CMD_STOP_SESSIONS);
+    window->runCommand(CMD_STOP_SESSIONS);
 }
 
 TEST_F(SessionDriverTest, ATimeOutLetsGoOfEveryHeldScrollBarPart) {
     pairs.pairs[0].timeoutSeconds = 1;
     start();
-    window->sendCommand(CMD_SEND_RECEIVE, ORIGIN_USER);
+    window->runCommand(CMD_SEND_RECEIVE, ORIGIN_USER);
     ASSERT_TRUE(platform::waitUntil([&] { return pop3Hosts.size() == 1; }, 30000));
     ScrollBar& icons = *window->iconScrollBar();
     ScrollBar& text = *window->textScrollBar();
@@ -333,18 +333,18 @@ TEST_F(SessionDriverTest, ATimeOutLetsGoOfEveryHeldScrollBarPart) {
     EXPECT_EQ(text.dragging, 0);
     EXPECT_EQ(text.autoDirection, 0);
     settle(100);
-    EXPECT_TRUE(window->pop3Idle());
+    EXPECT_TRUE(window->client().pop3Idle());
 }
 
 TEST_F(SessionDriverTest, StartReceiveMessageReceivesOnly) {
     queueEmail();
     start();
-    window->sendMessage(MSG_START_RECEIVE, 0, 0);
+    window->onStartReceive();
     ASSERT_TRUE(platform::waitUntil([&] { return pop3Hosts.size() == 1; }, 30000));
-    EXPECT_EQ(window->pop3Session()->origin(), ORIGIN_RECEIVE_ONLY);
+    EXPECT_EQ(window->client().pop3Session()->origin(), ORIGIN_RECEIVE_ONLY);
     settle(50);
     EXPECT_TRUE(smtpHosts.isEmpty());
-    window->sendCommand(CMD_STOP_SESSIONS);
+    window->runCommand(CMD_STOP_SESSIONS);
 }
 
 TEST_F(SessionDriverTest, BlinkCounterRunsThirtyTwoValues) {
@@ -374,14 +374,14 @@ protected:
         start();
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 30000));
-        FolderList& folders = *window->folders();
+        FolderList& folders = *window->client().folders();
         // Done's tab as the window painted it (a tab of its own where nothing was painted yet).
         FolderTab& tab = folders.folders[kDoneFolder].tab;
         if (tab.width <= 0)
             tab = {400, 5, 60, 23};
         targetX = window->iconScrollBar()->position + tab.left + tab.width / 2;
         targetY = tab.top + tab.height / 2 - 26;
-        Mailbox& box = *window->mailbox();
+        Mailbox& box = *window->client().mailbox();
         ASSERT_EQ(box.count(), 1);
         MailboxIcon& icon = box.icons[0];
         ASSERT_EQ(icon.id, 1);
@@ -390,12 +390,12 @@ protected:
         icon.drawY = targetY;
         box.hasPendingDismissals = 1;
         // As a dismissal does: the icon leaves the field and flies over it.
-        window->sendMessage(MSG_PAINT_ICON_FIELD, kPaintIconField, 0);
+        window->onPaintIconField(kPaintIconField);
     }
 
     int doneCount() {
         Mailbox done;
-        Mailbox_LoadIndex(done, program, window->userSettings(), QStringLiteral("Done"));
+        Mailbox_LoadIndex(done, program, window->client().userSettings(), QStringLiteral("Done"));
         int n = 0;
         for (const MailboxIcon& icon : done.icons)
             n += icon.deleted ? 0 : 1;
@@ -407,7 +407,7 @@ protected:
 };
 
 TEST_F(DismissalFlightTest, FliesOneHundredThirtyPixelsATickLandsOnTheThirdAndMovesOnTheFifth) {
-    Mailbox& box = *window->mailbox();
+    Mailbox& box = *window->client().mailbox();
     const MailboxIcon& icon = box.icons[0];
     struct Step {
         int x;
@@ -434,7 +434,7 @@ TEST_F(DismissalFlightTest, FliesOneHundredThirtyPixelsATickLandsOnTheThirdAndMo
 }
 
 TEST_F(DismissalFlightTest, StopsWhileTheWindowIsInactiveAndGoesOnWhenActiveAgain) {
-    const MailboxIcon& icon = window->mailbox()->icons[0];
+    const MailboxIcon& icon = window->client().mailbox()->icons[0];
     tick1();
     EXPECT_EQ(icon.drawX, targetX - 170);
     QWidget other;
@@ -456,27 +456,27 @@ TEST_F(DismissalFlightTest, StopsWhileTheWindowIsInactiveAndGoesOnWhenActiveAgai
 
 TEST_F(SessionDriverTest, UndoOfSelectAndChangeFolderAnswersTheFormerValue) {
     start();
-    Mailbox& box = *window->mailbox();
+    Mailbox& box = *window->client().mailbox();
     ASSERT_EQ(box.count(), 1);
     box.selected = 0;
-    EXPECT_EQ(window->sendMessage(MSG_UNDO_ICONS, IconUndo::SelectIcon, 99), 1);
+    EXPECT_EQ(window->onUndoIcons(IconUndo::SelectIcon, 99), 1);
     EXPECT_EQ(box.selected, -1);
     EXPECT_EQ(box.markedCount, 0);
-    EXPECT_EQ(window->sendMessage(MSG_UNDO_ICONS, IconUndo::SelectIcon, 1), -1);
+    EXPECT_EQ(window->onUndoIcons(IconUndo::SelectIcon, 1), -1);
     EXPECT_EQ(box.selected, 0);
     EXPECT_EQ(box.icons[0].marked, 1);
     EXPECT_EQ(box.markedCount, 1);
 
-    EXPECT_EQ(window->sendMessage(MSG_UNDO_ICONS, IconUndo::ChangeFolder, kDoneFolder), kInFolder);
-    EXPECT_EQ(window->folders()->current, kDoneFolder);
-    EXPECT_EQ(window->sendMessage(MSG_UNDO_ICONS, IconUndo::ChangeFolder, kInFolder), kDoneFolder);
-    EXPECT_EQ(window->folders()->current, kInFolder);
-    EXPECT_EQ(window->sendMessage(MSG_UNDO_ICONS, 41, 0), 0);
+    EXPECT_EQ(window->onUndoIcons(IconUndo::ChangeFolder, kDoneFolder), kInFolder);
+    EXPECT_EQ(window->client().folders()->current, kDoneFolder);
+    EXPECT_EQ(window->onUndoIcons(IconUndo::ChangeFolder, kInFolder), kDoneFolder);
+    EXPECT_EQ(window->client().folders()->current, kInFolder);
+    EXPECT_EQ(window->onUndoIcons(41, 0), 0);
 }
 
 TEST_F(SessionDriverTest, UndoOfDeleteBringsBackWhatIsLeftAndNamesEachIdGone) {
     start();
-    Mailbox& box = *window->mailbox();
+    Mailbox& box = *window->client().mailbox();
     ASSERT_EQ(box.count(), 1);
     box.icons[0].deleted = 1;
     IconUndo record;
@@ -484,7 +484,7 @@ TEST_F(SessionDriverTest, UndoOfDeleteBringsBackWhatIsLeftAndNamesEachIdGone) {
     record.ids = {1, 77};
     window->pushIconUndo(record);
     DialogSeam::queueButton(platform::vbOK);
-    EXPECT_EQ(window->sendMessage(MSG_UNDO_ICONS, IconUndo::DeleteIcons, 0), 0);
+    EXPECT_EQ(window->onUndoIcons(IconUndo::DeleteIcons, 0), 0);
     ASSERT_EQ(DialogSeam::shown().size(), 1);
     EXPECT_EQ(DialogSeam::lastShown().text, QStringLiteral("Couldn't find Icons ID to undelete"));
     EXPECT_EQ(DialogSeam::lastShown().title, QStringLiteral("Lumora Email"));
@@ -500,15 +500,15 @@ TEST_F(SessionDriverTest, UndoOfAMoveTakesTheEmailBackFromItsFolder) {
     start();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 30000));
-    Mailbox& box = *window->mailbox();
+    Mailbox& box = *window->client().mailbox();
     // Dismissed to Done by hand: the move leaves its undo record.
-    Mailbox_DismissIcon(window->mailboxView(), 0, QStringLiteral("Done"));
+    Mailbox_DismissIcon(window->client().mailboxView(), 0, QStringLiteral("Done"));
     ASSERT_EQ(box.icons[0].deleted, 1);
-    EXPECT_EQ(window->sendMessage(MSG_UNDO_ICONS, IconUndo::MoveIcons, 0), 0);
+    EXPECT_EQ(window->onUndoIcons(IconUndo::MoveIcons, 0), 0);
     EXPECT_EQ(box.icons[0].deleted, 0);
     EXPECT_EQ(box.selected, 0);
     Mailbox done;
-    Mailbox_LoadIndex(done, program, window->userSettings(), QStringLiteral("Done"));
+    Mailbox_LoadIndex(done, program, window->client().userSettings(), QStringLiteral("Done"));
     ASSERT_EQ(done.count(), 1);
     EXPECT_EQ(done.icons[0].deleted, 1);
 }

@@ -167,7 +167,7 @@ TEST_F(SettingsDialogsTest, ConnectionSettingsReadsItsValuesBack) {
 TEST_F(SettingsDialogsTest, LongForeignAndControlInputNeverCorruptsServersDat) {
     MainWindow* window = firstStart();
     ASSERT_NE(window, nullptr);
-    ServerPair& pair = window->serverPairs().pairs[0];
+    ServerPair& pair = window->client().serverPairs().pairs[0];
     ConnectionSettingsDialog dialog(pair, window);
     const QString huge(10000, u'x');
     // A pasted line break would end a protocol line; a character outside the code page is stored as "?".
@@ -186,7 +186,7 @@ TEST_F(SettingsDialogsTest, LongForeignAndControlInputNeverCorruptsServersDat) {
     EXPECT_EQ(pair.password, QStringLiteral("p\u20ac?w") + QString(127 - 5, u'x'));
     EXPECT_EQ(pair.timeoutSeconds, 10);
     EXPECT_EQ(pair.sizeLimitK, 0);
-    ASSERT_EQ(Servers_Save(window->serverPairs(), programFolder()), 1);
+    ASSERT_EQ(Servers_Save(window->client().serverPairs(), programFolder()), 1);
 
     ServerPairList read;
     ASSERT_EQ(Servers_Load(read, programFolder()), 1);
@@ -204,8 +204,8 @@ TEST_F(SettingsDialogsTest, UserSettingsReadBackInOrderAndWrittenOnce) {
     ServerPair second;
     ServerPair_SetDefaults(second);
     second.name = QStringLiteral("Second");
-    Servers_Add(window->serverPairs(), second);
-    UserSettings& user = window->userSettings();
+    Servers_Add(window->client().serverPairs(), second);
+    UserSettings& user = window->client().userSettings();
     const QByteArray before = readFile(userSettingsPath());
     ASSERT_FALSE(before.isEmpty());
 
@@ -265,7 +265,7 @@ TEST_F(SettingsDialogsTest, UserSettingsReadBackInOrderAndWrittenOnce) {
 TEST_F(SettingsDialogsTest, AChildAccountsJunkOptionsAreShownButFixed) {
     MainWindow* window = firstStart();
     ASSERT_NE(window, nullptr);
-    UserSettings& user = window->userSettings();
+    UserSettings& user = window->client().userSettings();
     user.childAccount = 1;
     user.junkThreshold = 60;
     user.junkShowThreshold = 40;
@@ -286,7 +286,7 @@ TEST_F(SettingsDialogsTest, AChildAccountsJunkOptionsAreShownButFixed) {
 TEST_F(SettingsDialogsTest, SignatureKeepsLinesCutsLongTextAndWritesTheRecord) {
     MainWindow* window = firstStart();
     ASSERT_NE(window, nullptr);
-    UserSettings& user = window->userSettings();
+    UserSettings& user = window->client().userSettings();
     user.signature = QStringLiteral("Old\r\nline");
     const QByteArray before = readFile(userSettingsPath());
     {
@@ -315,7 +315,7 @@ TEST_F(SettingsDialogsTest, SignatureKeepsLinesCutsLongTextAndWritesTheRecord) {
 TEST_F(SettingsDialogsTest, GeneralSettingsShowsReadsBackAndAppliesAtOnce) {
     MainWindow* window = firstStart();
     ASSERT_NE(window, nullptr);
-    GeneralSettings& general = window->generalSettings();
+    GeneralSettings& general = window->client().generalSettings();
     general.fontSize = 16;
     general.wrapColumn = 0;
     general.autoCheckMinutes = 0;
@@ -414,7 +414,7 @@ TEST_F(SettingsDialogsTest, EntryPointsOpenOverTheWindowAndCancelChangesNothing)
     EXPECT_EQ(g.seen + u.seen + s.seen + c.seen, 4);
     EXPECT_EQ(readFile(generalSettingsPath()), general);
     EXPECT_NE(readFile(userSettingsPath()), user);
-    EXPECT_EQ(window->userSettings().signature, QStringLiteral("Ann"));
+    EXPECT_EQ(window->client().userSettings().signature, QStringLiteral("Ann"));
     EXPECT_EQ(readFile(programFolder() + QStringLiteral("/Accounts/Servers.dat")), servers);
 }
 

@@ -85,7 +85,7 @@ protected:
     // Ends the running copy as "Exit" does: the stores are written.
     void exitProgram() {
         if (m_window)
-            m_window->sendCommand(CMD_EXIT);
+            m_window->runCommand(CMD_EXIT);
         m_window.reset();
     }
 

@@ -44,21 +44,21 @@ TEST_F(ShellTest, FirstStartMakesTheAccountTheWelcomeEmailAndThenDraftTwo) {
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Lumora Email - Ann Example"));
 
-    ASSERT_EQ(window->accounts().count(), 1);
-    EXPECT_EQ(window->accounts().accounts[0].name, QStringLiteral("Ann Example"));
+    ASSERT_EQ(window->client().accounts().count(), 1);
+    EXPECT_EQ(window->client().accounts().accounts[0].name, QStringLiteral("Ann Example"));
     EXPECT_TRUE(QFileInfo::exists(programFolder() + QStringLiteral("/Accounts/Accounts.dat")));
-    EXPECT_EQ(window->folders()->current, kInFolder);
-    ASSERT_EQ(window->mailbox()->count(), 1);
-    EXPECT_EQ(window->mailbox()->icons[0].id, 1);
-    EXPECT_EQ(window->mailbox()->icons[0].subject(), QStringLiteral("Welcome!"));
-    EXPECT_EQ(window->userSettings().lastEmailId, 1);
+    EXPECT_EQ(window->client().folders()->current, kInFolder);
+    ASSERT_EQ(window->client().mailbox()->count(), 1);
+    EXPECT_EQ(window->client().mailbox()->icons[0].id, 1);
+    EXPECT_EQ(window->client().mailbox()->icons[0].subject(), QStringLiteral("Welcome!"));
+    EXPECT_EQ(window->client().userSettings().lastEmailId, 1);
 
-    window->sendCommand(CMD_NEW_EMAIL);
-    EXPECT_EQ(window->folders()->current, kOutFolder);
-    const Mailbox& out = *window->mailbox();
+    window->runCommand(CMD_NEW_EMAIL);
+    EXPECT_EQ(window->client().folders()->current, kOutFolder);
+    const Mailbox& out = *window->client().mailbox();
     ASSERT_GE(out.selected, 0);
     EXPECT_EQ(out.icons[std::size_t(out.selected)].id, 2);
-    EXPECT_EQ(window->shownEmail()->state, kStateWriting);
+    EXPECT_EQ(window->client().shownEmail()->state, kStateWriting);
 }
 
 // A new install asks for nothing it cannot know about: no Brain to rebuild, but its servers.
@@ -173,12 +173,12 @@ TEST_F(ShellTest, MailtoOnTheCommandLineStartsADraftAfterTheWindowShows) {
     MainWindow* window = firstStart(QStringLiteral("mailto:ann@example.org?subject=Hi%0D%0AX-Evil:%201"));
     ASSERT_NE(window, nullptr);
     // Carried out by the running loop, after the window is shown.
-    EXPECT_EQ(window->folders()->current, kInFolder);
+    EXPECT_EQ(window->client().folders()->current, kInFolder);
     QCoreApplication::processEvents();
-    ASSERT_EQ(window->folders()->current, kOutFolder);
-    ASSERT_EQ(window->shownEmail()->recipients.size(), 1);
-    EXPECT_EQ(window->shownEmail()->recipients[0].address, QStringLiteral("ann@example.org"));
-    EXPECT_EQ(window->shownEmail()->subject, QStringLiteral("HiX-Evil: 1"));
+    ASSERT_EQ(window->client().folders()->current, kOutFolder);
+    ASSERT_EQ(window->client().shownEmail()->recipients.size(), 1);
+    EXPECT_EQ(window->client().shownEmail()->recipients[0].address, QStringLiteral("ann@example.org"));
+    EXPECT_EQ(window->client().shownEmail()->subject, QStringLiteral("HiX-Evil: 1"));
 }
 
 TEST_F(ShellTest, SecondStartHandsItsMailtoToTheRunningCopy) {
@@ -193,13 +193,13 @@ TEST_F(ShellTest, SecondStartHandsItsMailtoToTheRunningCopy) {
     ASSERT_EQ(second.state(), QProcess::NotRunning) << "the second copy did not end";
     EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
 
-    EXPECT_EQ(window->folders()->current, kOutFolder);
-    const Mailbox& out = *window->mailbox();
+    EXPECT_EQ(window->client().folders()->current, kOutFolder);
+    const Mailbox& out = *window->client().mailbox();
     ASSERT_GE(out.selected, 0);
     EXPECT_EQ(out.icons[std::size_t(out.selected)].id, 2);
-    ASSERT_EQ(window->shownEmail()->recipients.size(), 1);
-    EXPECT_EQ(window->shownEmail()->recipients[0].address, QStringLiteral("ann@example.org"));
-    EXPECT_EQ(window->shownEmail()->subject, QStringLiteral("Hi"));
+    ASSERT_EQ(window->client().shownEmail()->recipients.size(), 1);
+    EXPECT_EQ(window->client().shownEmail()->recipients[0].address, QStringLiteral("ann@example.org"));
+    EXPECT_EQ(window->client().shownEmail()->subject, QStringLiteral("Hi"));
     EXPECT_FALSE(QFileInfo::exists(programFolder() + QStringLiteral("/EmailAddress.txt")));
 }
 
@@ -218,7 +218,7 @@ TEST_F(ShellTest, ASecondStartWithoutAnAddressOnlyBringsTheRunningCopyForward) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         ASSERT_EQ(second.state(), QProcess::NotRunning) << "the second copy did not end";
         EXPECT_EQ(second.exitCode(), 0);
-        EXPECT_EQ(window->folders()->current, kInFolder);
+        EXPECT_EQ(window->client().folders()->current, kInFolder);
         EXPECT_FALSE(QFileInfo::exists(programFolder() + QStringLiteral("/EmailAddress.txt")));
     }
 }
@@ -229,22 +229,22 @@ TEST_F(ShellTest, HandOverReadsNoMoreThanTheFileHoldsAndRefusesAMissingFile) {
     const QString path = programFolder() + QStringLiteral("/EmailAddress.txt");
     // Missing file: the box with its path, no email.
     DialogSeam::queueButton(platform::vbOK);
-    window->sendCommand(CMD_MAILTO_HANDOVER, 12);
+    window->runCommand(CMD_MAILTO_HANDOVER, 12);
     EXPECT_EQ(DialogSeam::lastShown().title, QStringLiteral("Couldn't read file"));
     EXPECT_EQ(DialogSeam::lastShown().text, path);
-    EXPECT_EQ(window->folders()->current, kInFolder);
+    EXPECT_EQ(window->client().folders()->current, kInFolder);
     // A length of 0 is ignored.
-    window->sendCommand(CMD_MAILTO_HANDOVER, 0);
-    EXPECT_EQ(window->folders()->current, kInFolder);
+    window->runCommand(CMD_MAILTO_HANDOVER, 0);
+    EXPECT_EQ(window->client().folders()->current, kInFolder);
 
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("bob@example.org");
     file.close();
-    window->sendCommand(CMD_MAILTO_HANDOVER, 1000000);
+    window->runCommand(CMD_MAILTO_HANDOVER, 1000000);
     EXPECT_FALSE(QFileInfo::exists(path));
-    ASSERT_EQ(window->shownEmail()->recipients.size(), 1);
-    EXPECT_EQ(window->shownEmail()->recipients[0].address, QStringLiteral("bob@example.org"));
+    ASSERT_EQ(window->client().shownEmail()->recipients.size(), 1);
+    EXPECT_EQ(window->client().shownEmail()->recipients[0].address, QStringLiteral("bob@example.org"));
 }
 
 TEST_F(ShellTest, ExitWritesTheStoresAndTheWindowRectangle) {
@@ -263,17 +263,17 @@ TEST_F(ShellTest, ExitWritesTheStoresAndTheWindowRectangle) {
     // The next start asks neither question and opens In with the Welcome email.
     m_window = StartFirstCopy(QString(), SW_SHOWDEFAULT);
     ASSERT_NE(m_window, nullptr);
-    EXPECT_EQ(m_window->mailbox()->count(), 1);
+    EXPECT_EQ(m_window->client().mailbox()->count(), 1);
     EXPECT_EQ(m_window->size(), QSize(700, 560));
 }
 
 TEST_F(ShellTest, ChoosingAnAccountAtStartOrQuitting) {
     MainWindow* window = firstStart();
     ASSERT_NE(window, nullptr);
-    window->generalSettings().chooseAccountOnStartup = 1;
-    Accounts_Add(window->accounts(), QStringLiteral("Bob"), QStringLiteral("Bob"), QString(),
+    window->client().generalSettings().chooseAccountOnStartup = 1;
+    Accounts_Add(window->client().accounts(), QStringLiteral("Bob"), QStringLiteral("Bob"), QString(),
                  {QStringLiteral("bob@example.org")});
-    Accounts_Save(window->accounts(), programFolder());
+    Accounts_Save(window->client().accounts(), programFolder());
     exitProgram();
 
     const QList<AccountsDialog::Row> rows = AccountsDialog::countRows(
@@ -315,8 +315,8 @@ TEST_F(ShellTest, ChoosingAnAccountAtStartOrQuitting) {
     chooser.stop();
     EXPECT_EQ(chosenRows, 2);
     ASSERT_NE(m_window, nullptr);
-    EXPECT_EQ(m_window->accounts().current, 1);
-    EXPECT_EQ(m_window->userSettings().accountFolder, QStringLiteral("Bob"));
+    EXPECT_EQ(m_window->client().accounts().current, 1);
+    EXPECT_EQ(m_window->client().userSettings().accountFolder, QStringLiteral("Bob"));
     exitProgram();
 
     // "Quit" ends the program.
@@ -334,7 +334,7 @@ TEST_F(ShellTest, ChoosingAnAccountAtStartOrQuitting) {
 TEST_F(ShellTest, WithoutANotificationAreaTheWindowStaysAndTheCloseBoxEndsTheProgram) {
     MainWindow* window = firstStart();
     ASSERT_NE(window, nullptr);
-    window->generalSettings().minimizeToTray = 1;
+    window->client().generalSettings().minimizeToTray = 1;
     exitProgram();
 
     m_window = StartFirstCopy(QString(), SW_SHOWMINIMIZED);
@@ -394,10 +394,10 @@ TEST_F(ShellTest, DecliningTheDefaultClientQuestionLeavesTheMenuItemAndYesRegist
     EXPECT_TRUE(item->isVisible());
 
     DialogSeam::queueButton(platform::vbYes);
-    window->sendCommand(CMD_MAKE_DEFAULT_CLIENT);
+    window->runCommand(CMD_MAKE_DEFAULT_CLIENT);
     EXPECT_TRUE(DialogSeam::lastShown().text.startsWith(QStringLiteral("Making Lumora Email your default")));
     EXPECT_TRUE(DefaultClient_IsDefault());
-    EXPECT_EQ(window->generalSettings().defaultClientDeclined, 0);
+    EXPECT_EQ(window->client().generalSettings().defaultClientDeclined, 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(window->findChild<QAction*>(QStringLiteral("menu9050")), nullptr);
 }
@@ -457,7 +457,7 @@ TEST_F(ShellTest, DamagedStoresAtStartGiveTheirBoxesAndTheProgramStarts) {
         EXPECT_TRUE(boxShown) << (DialogSeam::shown().isEmpty() ? std::string("no box")
                                                                 : DialogSeam::lastShown().text.toStdString());
         EXPECT_TRUE(DialogSeam::unexpected().isEmpty()) << DialogSeam::unexpected().join(u'\n').toStdString();
-        EXPECT_GE(m_window->mailbox()->count(), 0);
+        EXPECT_GE(m_window->client().mailbox()->count(), 0);
         m_window.reset();
     }
 }
@@ -478,7 +478,7 @@ TEST_F(ShellTest, ADamagedAccountsListIsKeptBesideTheNewOne) {
     EXPECT_TRUE(answer.shown);
     EXPECT_EQ(readFile(path + QStringLiteral(".damaged")), damaged);
     // The account's folder is used again: its mail is still there.
-    EXPECT_EQ(m_window->mailbox()->count(), 1);
+    EXPECT_EQ(m_window->client().mailbox()->count(), 1);
 }
 
 } // namespace

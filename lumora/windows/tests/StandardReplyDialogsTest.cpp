@@ -31,9 +31,12 @@ protected:
         StandardReplies_Load(list, program, "Main");
         return *list;
     }
+    // What the window opens the dialog on.
+    StandardReplyList& replies() const { return *window->client().standardReplies(); }
+    QString account() const { return window->client().userSettings().accountFolder; }
     QStringList replyNames() const {
         QStringList out;
-        for (const StandardReply& r : window->standardReplies()->items)
+        for (const StandardReply& r : window->client().standardReplies()->items)
             out << r.name;
         return out;
     }
@@ -41,7 +44,7 @@ protected:
 
 TEST_F(StandardReplyDialogTest, InsertModeWithoutRepliesCanOnlyMakeOne) {
     ASSERT_NO_FATAL_FAILURE(start());
-    StandardReplyDialog dialog(*window, 1);
+    StandardReplyDialog dialog(window.get(), replies(), window->programFolder(), account(), 1);
     EXPECT_EQ(dialog.windowTitle(), "Insert Standard Reply");
     EXPECT_EQ(dialog.okButton()->text(), "Insert");
     EXPECT_FALSE(dialog.okButton()->isEnabled());
@@ -62,7 +65,7 @@ TEST_F(StandardReplyDialogTest, InsertModeWithoutRepliesCanOnlyMakeOne) {
 TEST_F(StandardReplyDialogTest, ShowsTheFirstReplyWithItsLinesAndCaptions) {
     ASSERT_NO_FATAL_FAILURE(writeReplies({{"Thanks", "Thank you.\r\nBye"}, {"Later", "Later!"}}));
     ASSERT_NO_FATAL_FAILURE(start());
-    StandardReplyDialog dialog(*window, 0);
+    StandardReplyDialog dialog(window.get(), replies(), window->programFolder(), account(), 0);
     EXPECT_EQ(dialog.okButton()->text(), "OK");
     EXPECT_EQ(rows(dialog.replyList()), (QStringList{"Thanks", "Later"}));
     EXPECT_EQ(dialog.currentReply(), 0);
@@ -91,12 +94,12 @@ TEST_F(StandardReplyDialogTest, TheCommandsEntryReturnsTheReplyToInsert) {
 TEST_F(StandardReplyDialogTest, ARenameByAClickIsWrittenAtOnceAndATextChangeOnlyByOk) {
     ASSERT_NO_FATAL_FAILURE(writeReplies({{"Thanks", "Thank you."}, {"Later", "Later!"}}));
     ASSERT_NO_FATAL_FAILURE(start());
-    StandardReplyDialog dialog(*window, 0);
+    StandardReplyDialog dialog(window.get(), replies(), window->programFolder(), account(), 0);
     const QByteArray before = readFile(accountFile(kStandardRepliesFile));
     dialog.textEdit()->setPlainText("Many thanks.");
     clickRow(dialog.replyList(), "Later");
     EXPECT_EQ(readFile(accountFile(kStandardRepliesFile)), before);
-    EXPECT_EQ(window->standardReplies()->items[0].text, "Many thanks.");
+    EXPECT_EQ(window->client().standardReplies()->items[0].text, "Many thanks.");
     EXPECT_EQ(dialog.nameEdit()->text(), "Later");
 
     dialog.nameEdit()->setText("See you");
@@ -117,13 +120,13 @@ TEST_F(StandardReplyDialogTest, ARenameByAClickIsWrittenAtOnceAndATextChangeOnly
     dialog.cmdCancel_Click();
     EXPECT_EQ(dialog.result(), -1);
     EXPECT_EQ(readFile(accountFile(kStandardRepliesFile)), after);
-    EXPECT_EQ(window->standardReplies()->items[0].text, "Changed");
+    EXPECT_EQ(window->client().standardReplies()->items[0].text, "Changed");
 }
 
 TEST_F(StandardReplyDialogTest, NewTakesTheFirstFreeNameAndDeleteAsks) {
     ASSERT_NO_FATAL_FAILURE(writeReplies({{"A new reply", ""}, {"Later", "Later!"}}));
     ASSERT_NO_FATAL_FAILURE(start());
-    StandardReplyDialog dialog(*window, 0);
+    StandardReplyDialog dialog(window.get(), replies(), window->programFolder(), account(), 0);
     dialog.cmdNew_Click();
     EXPECT_EQ(replyNames(), (QStringList{"A new reply", "Later", "A new reply (2)"}));
     EXPECT_EQ(selectedRows(dialog.replyList()), QStringList{"A new reply (2)"});
@@ -151,10 +154,10 @@ TEST_F(StandardReplyDialogTest, NewTakesTheFirstFreeNameAndDeleteAsks) {
 TEST_F(StandardReplyDialogTest, ADoubleClickInsertsOnlyInInsertMode) {
     ASSERT_NO_FATAL_FAILURE(writeReplies({{"Thanks", "Thank you."}, {"Later", "Later!"}}));
     ASSERT_NO_FATAL_FAILURE(start());
-    StandardReplyDialog manage(*window, 0);
+    StandardReplyDialog manage(window.get(), replies(), window->programFolder(), account(), 0);
     manage.lstReplies_DblClick();
     EXPECT_EQ(manage.result(), -1);
-    StandardReplyDialog insert(*window, 1);
+    StandardReplyDialog insert(window.get(), replies(), window->programFolder(), account(), 1);
     clickRow(insert.replyList(), "Later");
     emit insert.replyList()->itemDoubleClicked(insert.replyList()->currentItem());
     EXPECT_EQ(insert.result(), 1);
@@ -163,7 +166,7 @@ TEST_F(StandardReplyDialogTest, ADoubleClickInsertsOnlyInInsertMode) {
 TEST_F(StandardReplyDialogTest, LongTextsAreCutAndForeignCharactersStoredReadably) {
     ASSERT_NO_FATAL_FAILURE(writeReplies({{"Thanks", "Thank you."}}));
     ASSERT_NO_FATAL_FAILURE(start());
-    StandardReplyDialog dialog(*window, 0);
+    StandardReplyDialog dialog(window.get(), replies(), window->programFolder(), account(), 0);
     dialog.nameEdit()->setText(QString(10000, QChar('n')));
     EXPECT_EQ(dialog.nameEdit()->text().size(), 255);
     // 10,000 characters of lines: cut to 4096 with its line ends counted as two, never inside one.
@@ -253,7 +256,7 @@ TEST_F(ImportDialogTest, OkReportsEachFilesCountAndWritesTheBook) {
 
 TEST_F(ImportDialogTest, BothPathsEmptyWriteTheBookAndReportNothingAndCancelWritesNothing) {
     {
-        window->addressBook()->sortOrder = 2;
+        window->client().addressBook()->sortOrder = 2;
         ImportDialog dialog(*window, window.get());
         dialog.cmdCancel_Click();
         EXPECT_EQ(dialog.result(), QDialog::Rejected);

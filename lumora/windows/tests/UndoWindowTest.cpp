@@ -66,8 +66,8 @@ protected:
 
     // A new email, the caret at the end of its body.
     Email& newEmail() {
-        window->sendCommand(CMD_NEW_EMAIL);
-        Email& email = *window->shownEmail();
+        window->runCommand(CMD_NEW_EMAIL);
+        Email& email = *window->client().shownEmail();
         EXPECT_EQ(email.state, kStateWriting);
         Editor_SetActiveField(kFieldBody);
         Editor_SetSelectionAnchor(int(email.body.size()));
@@ -96,9 +96,9 @@ TEST_F(UndoWindowTest, ThreeTypedLettersGoWithOneUndo) {
     redoKey();
     EXPECT_EQ(email.body, before + "abc");
     // The menu's command does the same.
-    window->sendCommand(CMD_UNDO);
+    window->runCommand(CMD_UNDO);
     EXPECT_EQ(email.body, before);
-    window->sendCommand(CMD_REDO);
+    window->runCommand(CMD_REDO);
     EXPECT_EQ(email.body, before + "abc");
 }
 
@@ -125,9 +125,9 @@ TEST_F(UndoWindowTest, BackspaceOverCrLfAndANewEditAfterUndo) {
 }
 
 TEST_F(UndoWindowTest, UndoOfAMoveThenRedoDoesNothing) {
-    Mailbox& box = *window->mailbox();
+    Mailbox& box = *window->client().mailbox();
     ASSERT_EQ(box.count(), 1);
-    Mailbox_DismissIcon(window->mailboxView(), 0, "Done");
+    Mailbox_DismissIcon(window->client().mailboxView(), 0, "Done");
     ASSERT_EQ(box.icons[0].deleted, 1);
     ASSERT_EQ(window->undos().undo.size(), 1u);
     EXPECT_EQ(window->undos().undo.back().type, kUndoMoveIcons);

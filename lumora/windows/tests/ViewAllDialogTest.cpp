@@ -99,14 +99,14 @@ TEST_F(ViewAllDialogTest, ClicksAndThePersonMenuCopyAndCloseTheList) {
     // Right press: the person menu for that row; "Copy email address" copies and closes, with no search.
     choose = "Copy email address";
     QGuiApplication::clipboard()->clear();
-    const int folderBefore = window->folders()->current;
+    const int folderBefore = window->client().folders()->current;
     QTest::mousePress(&dialog, Qt::RightButton, Qt::NoModifier, onZoe);
     ASSERT_EQ(menusShown, 1);
     EXPECT_EQ(lastMenu.first().text, "Remove from To: list");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "zoe@example.org");
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(window->folders()->current, folderBefore);
+    EXPECT_EQ(window->client().folders()->current, folderBefore);
 }
 
 TEST_F(ViewAllDialogTest, PressAndReleaseApartDoNothing) {
@@ -134,16 +134,16 @@ TEST_F(ViewAllDialogTest, RemovingARecipientOfADraftKeepsTheCaptionUntilReopened
     ViewAllDialog dialog(*window, CMD_VIEW_ALL_RECIPIENTS);
     dialog.drawList();
     dialog.handleCommand(CMD_REMOVE_RECIPIENT, 1);
-    EXPECT_EQ(window->shownEmail()->recipients.size(), 2);
-    EXPECT_EQ(window->shownEmail()->recipients[0].name, "Zoe");
-    EXPECT_EQ(window->shownEmail()->recipients[1].name, "Cy");
+    EXPECT_EQ(window->client().shownEmail()->recipients.size(), 2);
+    EXPECT_EQ(window->client().shownEmail()->recipients[0].name, "Zoe");
+    EXPECT_EQ(window->client().shownEmail()->recipients[1].name, "Cy");
     EXPECT_EQ(dialog.hotAreaCount(), 0);
     EXPECT_EQ(dialog.windowTitle(), "View all 3 recipients");
     dialog.drawList();
     EXPECT_EQ(dialog.hotAreaCount(), 2);
     // A number the email no longer has is ignored.
     dialog.handleCommand(CMD_REMOVE_RECIPIENT, 2);
-    EXPECT_EQ(window->shownEmail()->recipients.size(), 2);
+    EXPECT_EQ(window->client().shownEmail()->recipients.size(), 2);
 }
 
 TEST_F(ViewAllDialogTest, AttachmentListClickOpensThroughTheWarningsAndStaysOpen) {

@@ -82,7 +82,7 @@ protected:
     }
 
     QWidget* client() const { return window->clientArea(); }
-    Mailbox& mailbox() const { return *window->mailbox(); }
+    Mailbox& mailbox() const { return *window->client().mailbox(); }
     int& topHeight() const { return window->m_topHeight; }
     int iconRows() const { return window->m_iconRows; }
     QPoint& lastDragPoint() const { return window->m_lastDragPoint; }
@@ -99,12 +99,11 @@ protected:
         return {icon.x - window->m_iconScroll.position + 6, icon.y + 28};
     }
     QPoint tabPoint(int folder) const {
-        const FolderTab& tab = window->folders()->folders[std::size_t(folder)].tab;
+        const FolderTab& tab = window->client().folders()->folders[std::size_t(folder)].tab;
         return {tab.left + tab.width / 2, tab.top + tab.height / 2};
     }
     int indexOfId(std::int32_t id) const { return Mailbox_FindById(mailbox(), id); }
 
-    void send(unsigned message, QPoint p) { window->sendMessage(message, 0, makePoint(p.x(), p.y())); }
     void click(QPoint p, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         if (modifiers & Qt::ShiftModifier)
             QTest::keyPress(client(), Qt::Key_Shift);
@@ -118,10 +117,10 @@ protected:
     }
     // Presses on a point, moves in steps to another and releases there.
     void drag(QPoint from, QPoint to) {
-        send(WM_LBUTTONDOWN, from);
+        window->onLButtonDown(from);
         for (int i = 1; i <= 4; ++i)
-            send(WM_MOUSEMOVE, from + (to - from) * i / 4);
-        send(WM_LBUTTONUP, to);
+            window->onMouseMove(from + (to - from) * i / 4);
+        window->onLButtonUp(to);
     }
     QList<int> issued() const {
         QList<int> result;
@@ -171,7 +170,7 @@ TEST_F(WindowInputTest, AnEmptyClientAreaLaysNothingOut) {
     topHeight() = 1;
     lastDragPoint().setX(5);
     client()->resize(800, 0);
-    window->sendMessage(WM_SIZE, 0, makePoint(800, 0));
+    window->onSize();
     EXPECT_EQ(topHeight(), 1);
     EXPECT_EQ(lastDragPoint().x(), 5);
 }
@@ -198,12 +197,12 @@ TEST_F(WindowInputTest, KeysOnAReceivedEmailDeleteOrDismissItButNotInSearch) {
         {kSearchFolder, Qt::Key_Return, false, {}},
     };
     for (const Case& c : cases) {
-        Mailbox_OpenFolder(window->mailboxView(), c.folder);
+        Mailbox_OpenFolder(window->client().mailboxView(), c.folder);
         // The commands really delete and dismiss: each key goes to an email still there.
         if (c.folder == kInFolder)
             for (int i = 0; i < mailbox().count(); ++i)
                 if (!mailbox().icons[std::size_t(i)].deleted) {
-                    Mailbox_SelectIcon(window->mailboxView(), i);
+                    Mailbox_SelectIcon(window->client().mailboxView(), i);
                     break;
                 }
         commands->clear();
@@ -219,7 +218,7 @@ TEST_F(WindowInputTest, KeysOnAReceivedEmailDeleteOrDismissItButNotInSearch) {
 TEST_F(WindowInputTest, EnterAndDeleteOnAWrittenEmailIssueNoCommand) {
     start();
     window->cmdNewEmail("ann@example.org");
-    ASSERT_EQ(window->shownEmail()->state, kStateWriting);
+    ASSERT_EQ(window->client().shownEmail()->state, kStateWriting);
     commands->clear();
     // Being written: the keys go to the editor.
     QTest::keyClick(client(), Qt::Key_Return);
@@ -227,7 +226,7 @@ TEST_F(WindowInputTest, EnterAndDeleteOnAWrittenEmailIssueNoCommand) {
     QTest::keyClick(client(), Qt::Key_Backspace);
     EXPECT_EQ(issued(), QList<int>{});
     // Written here and no longer being written: Enter does nothing.
-    window->shownEmail()->state = kStateQueued;
+    window->client().shownEmail()->state = kStateQueued;
     QTest::keyClick(client(), Qt::Key_Return);
     EXPECT_EQ(issued(), QList<int>{});
 }
@@ -244,7 +243,7 @@ TEST_F(WindowInputTest, ShiftAndCtrlClicksMarkIcons) {
         return ids;
     };
     // No selection: Shift-click selects the clicked icon.
-    Mailbox_ShowSelectedEmail(window->mailboxView(), -1);
+    Mailbox_ShowSelectedEmail(window->client().mailboxView(), -1);
     for (MailboxIcon& icon : box.icons)
         icon.marked = 0;
     const int a = indexOfId(1);
@@ -285,7 +284,7 @@ TEST_F(WindowInputTest, ShiftAndCtrlClicksMarkIcons) {
 TEST_F(WindowInputTest, ArrowKeysMoveTheIconSelectionThroughRowsAndColumns) {
     start(6);
     Mailbox& box = mailbox();
-    Mailbox_SelectIcon(window->mailboxView(), Mailbox_FindBySlot(box, 0));
+    Mailbox_SelectIcon(window->client().mailboxView(), Mailbox_FindBySlot(box, 0));
     auto at = [&] {
         const MailboxIcon& icon = box.icons[std::size_t(box.selected)];
         return QPoint(icon.column, icon.row);
@@ -314,7 +313,7 @@ TEST_F(WindowInputTest, ArrowKeysMoveTheIconSelectionThroughRowsAndColumns) {
 
 TEST_F(WindowInputTest, TheDropRulesOfTheFolderTabs) {
     start();
-    Email& shown = *window->shownEmail();
+    Email& shown = *window->client().shownEmail();
     struct Case {
         int open;
         int received;
@@ -328,7 +327,7 @@ TEST_F(WindowInputTest, TheDropRulesOfTheFolderTabs) {
         {kDoneFolder, 1, kInFolder, 1}, {kDoneFolder, 1, kDoneFolder, 0}, {kInFolder, 0, 5, 1},
     };
     for (const Case& c : cases) {
-        window->folders()->current = c.open;
+        window->client().folders()->current = c.open;
         shown.received = c.received;
         EXPECT_EQ(window->Folders_CanDropEmail(c.target), c.allowed)
             << "open " << c.open << " received " << c.received << " target " << c.target;
@@ -350,33 +349,33 @@ TEST_F(WindowInputTest, DraggedIconsMoveToATabThatTakesThemAndReturnFromOneThatD
     EXPECT_EQ(mailbox().icons[std::size_t(index)].drawY, before.y);
 
     // While over the Out tab the pointer says no; over Done it is the hand.
-    send(WM_LBUTTONDOWN, iconPoint(index));
-    send(WM_MOUSEMOVE, tabPoint(kOutFolder));
+    window->onLButtonDown(iconPoint(index));
+    window->onMouseMove(tabPoint(kOutFolder));
     EXPECT_EQ(client()->cursor().shape(), Qt::ForbiddenCursor);
-    send(WM_MOUSEMOVE, tabPoint(kDoneFolder));
+    window->onMouseMove(tabPoint(kDoneFolder));
     EXPECT_NE(client()->cursor().shape(), Qt::ForbiddenCursor);
     EXPECT_EQ(mailbox().iconsDragged, 1);
 
     // Done takes it: the email is stored there and the next icon is shown.
-    send(WM_LBUTTONUP, tabPoint(kDoneFolder));
+    window->onLButtonUp(tabPoint(kDoneFolder));
     EXPECT_EQ(mailbox().iconsDragged, 0);
     EXPECT_EQ(Mailbox_FindById(mailbox(), id), -1);
     Mailbox done;
-    Mailbox_LoadIndex(done, program, window->userSettings(), "Done");
+    Mailbox_LoadIndex(done, program, window->client().userSettings(), "Done");
     ASSERT_EQ(done.count(), 1);
     EXPECT_EQ(done.icons[0].id, id);
     EXPECT_GE(mailbox().selected, 0);
     EXPECT_EQ(mailbox().markedCount, 1);
-    EXPECT_EQ(window->folders()->current, kInFolder);
+    EXPECT_EQ(window->client().folders()->current, kInFolder);
 }
 
 TEST_F(WindowInputTest, AClickOnAFolderTabOpensThatFolder) {
     start();
     click(tabPoint(kDoneFolder));
-    EXPECT_EQ(window->folders()->current, kDoneFolder);
+    EXPECT_EQ(window->client().folders()->current, kDoneFolder);
     EXPECT_EQ(mailbox().count(), 0);
     click(tabPoint(kInFolder));
-    EXPECT_EQ(window->folders()->current, kInFolder);
+    EXPECT_EQ(window->client().folders()->current, kInFolder);
     EXPECT_EQ(mailbox().count(), 3);
 }
 
@@ -388,20 +387,20 @@ TEST_F(WindowInputTest, AHotAreaCarriesOutItsCommandOnlyWhenReleasedOnIt) {
     ASSERT_EQ(area.command, CMD_NEW_EMAIL);
     const QPoint inside((area.left + area.right) / 2, (area.top + area.bottom) / 2);
 
-    send(WM_LBUTTONDOWN, inside);
+    window->onLButtonDown(inside);
     EXPECT_EQ(hotAreas()[0].raised, 0);
-    send(WM_LBUTTONUP, QPoint(120, topHeight() + 105));
+    window->onLButtonUp(QPoint(120, topHeight() + 105));
     EXPECT_EQ(hotAreas()[0].raised, 1);
     EXPECT_EQ(pressedHotArea(), -1);
     EXPECT_EQ(issued(), QList<int>{});
 
-    send(WM_LBUTTONDOWN, inside);
-    send(WM_LBUTTONUP, inside);
+    window->onLButtonDown(inside);
+    window->onLButtonUp(inside);
     ASSERT_EQ(issued(), QList<int>{CMD_NEW_EMAIL});
     EXPECT_EQ(commands->at(0).at(1).toLongLong(), 0);
     // Posted: it runs once the events run, and starts a new email.
     QCoreApplication::processEvents();
-    EXPECT_EQ(window->shownEmail()->state, kStateWriting);
+    EXPECT_EQ(window->client().shownEmail()->state, kStateWriting);
 }
 
 TEST_F(WindowInputTest, FilesDroppedOnAnEmailBeingWrittenBecomeItsAttachments) {
@@ -411,14 +410,14 @@ TEST_F(WindowInputTest, FilesDroppedOnAnEmailBeingWrittenBecomeItsAttachments) {
 
     // A received email takes no files.
     QStringList files{a};
-    window->sendMessage(WM_DROPFILES, WPARAM(&files), 0);
-    EXPECT_TRUE(window->shownEmail()->attachments.isEmpty());
+    window->onDropFiles(files);
+    EXPECT_TRUE(window->client().shownEmail()->attachments.isEmpty());
 
     window->cmdNewEmail("ann@example.org");
-    Email& draft = *window->shownEmail();
+    Email& draft = *window->client().shownEmail();
     ASSERT_EQ(draft.state, kStateWriting);
     files = {a, b, a};
-    window->sendMessage(WM_DROPFILES, WPARAM(&files), 0);
+    window->onDropFiles(files);
     ASSERT_EQ(draft.attachments.size(), 2);
     EXPECT_EQ(draft.attachments[0].fileName, "a.txt");
     EXPECT_EQ(draft.attachments[1].fileName, "b.bin");
@@ -430,7 +429,7 @@ TEST_F(WindowInputTest, FilesDroppedOnAnEmailBeingWrittenBecomeItsAttachments) {
     const QString c = writeFile("files/c.txt", "gamma");
     platform::ui::DialogSeam::queueButton(platform::vbOK);
     files = {tempPath("files/missing.txt"), c};
-    window->sendMessage(WM_DROPFILES, WPARAM(&files), 0);
+    window->onDropFiles(files);
     EXPECT_EQ(platform::ui::DialogSeam::lastShown().text,
               "Couldn't attach that file. Is it open in another application?\nIf so, close it down there and try "
               "again.");
@@ -440,7 +439,7 @@ TEST_F(WindowInputTest, FilesDroppedOnAnEmailBeingWrittenBecomeItsAttachments) {
 TEST_F(WindowInputTest, TheWheelScrollsTheTextTwoStepsANotch) {
     start();
     // A message is shown: the text pane's repaint keeps the bar enabled only then.
-    window->shownEmail()->state = kStateRead;
+    window->client().shownEmail()->state = kStateRead;
     ScrollBar& bar = textBar();
     bar.enabled = 1;
     bar.range = 2000;
@@ -449,7 +448,7 @@ TEST_F(WindowInputTest, TheWheelScrollsTheTextTwoStepsANotch) {
                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(client(), &down);
     EXPECT_EQ(bar.position, 30);
-    window->sendMessage(WM_MOUSEWHEEL, WPARAM(std::uint32_t(std::uint16_t(std::int16_t(60))) << 16), 0);
+    window->onMouseWheel(60);
     EXPECT_EQ(bar.position, 15);
 }
 
@@ -459,8 +458,8 @@ TEST_F(WindowInputTest, AWebLinkTheDesktopCannotOpenIsNamedInABox) {
     start(0);
     ASSERT_EQ(mailbox().count(), 1);
     click(iconPoint(0));
-    ASSERT_NE(window->shownEmail(), nullptr);
-    const Email& email = *window->shownEmail();
+    ASSERT_NE(window->client().shownEmail(), nullptr);
+    const Email& email = *window->client().shownEmail();
     ASSERT_EQ(email.subjectLinks.size(), 1);
     // The link's place on the subject line.
     QPoint link(-1, -1);

@@ -1,62 +1,12 @@
 #pragma once
 
-#include <QtGlobal>
-
 #include <cstdint>
 
-// The numbers of the main window's messages, commands and keys. The window has no native message loop:
-// MainWindow::MainWndProc takes these numbers, and postMessage queues them on the UI thread.
+// The numbers of the main window's commands, pictures and keys. A command number is what a menu item, an
+// accelerator, a pop-up menu item or a clickable line of the email pane carries to MainWindow::runCommand.
 namespace lumora {
 
-using WPARAM = quintptr;
-using LPARAM = qintptr;
-using LRESULT = qintptr;
-
-// Window messages.
-inline constexpr unsigned WM_CREATE = 0x0001;
-inline constexpr unsigned WM_DESTROY = 0x0002;
-inline constexpr unsigned WM_SIZE = 0x0005;
-inline constexpr unsigned WM_PAINT = 0x000F;
-inline constexpr unsigned WM_CLOSE = 0x0010;
-inline constexpr unsigned WM_QUIT = 0x0012;
-inline constexpr unsigned WM_GETMINMAXINFO = 0x0024;
-inline constexpr unsigned WM_KEYDOWN = 0x0100;
-inline constexpr unsigned WM_KEYUP = 0x0101;
-inline constexpr unsigned WM_CHAR = 0x0102;
-inline constexpr unsigned WM_COMMAND = 0x0111;
-inline constexpr unsigned WM_SYSCOMMAND = 0x0112;
-inline constexpr unsigned WM_TIMER = 0x0113;
-inline constexpr unsigned WM_INITMENUPOPUP = 0x0117;
-inline constexpr unsigned WM_MOUSEMOVE = 0x0200;
-inline constexpr unsigned WM_LBUTTONDOWN = 0x0201;
-inline constexpr unsigned WM_LBUTTONUP = 0x0202;
-inline constexpr unsigned WM_LBUTTONDBLCLK = 0x0203;
-inline constexpr unsigned WM_RBUTTONDOWN = 0x0204;
-inline constexpr unsigned WM_RBUTTONUP = 0x0205;
-inline constexpr unsigned WM_MOUSEWHEEL = 0x020A;
-inline constexpr unsigned WM_DROPFILES = 0x0233;
-inline constexpr unsigned WM_QUERYNEWPALETTE = 0x030F;
-inline constexpr unsigned WM_PALETTECHANGED = 0x0311;
-
-// The program's own messages (WM_APP + 1001 onward).
-inline constexpr unsigned MSG_SOCKET_EVENT = 33769;
-inline constexpr unsigned MSG_POP3_HOST_FOUND = 33770;
-inline constexpr unsigned MSG_SMTP_HOST_FOUND = 33771;
-inline constexpr unsigned MSG_PAINT_ICON_FIELD = 33772;
-inline constexpr unsigned MSG_PAINT_TEXT_PANE = 33773;
-inline constexpr unsigned MSG_PAINT_EMAIL_PANE = 33774;
-inline constexpr unsigned MSG_UNDO_ICONS = 33775;
-inline constexpr unsigned MSG_TRAY_NOTIFY = 33776;
-inline constexpr unsigned MSG_TRAY_ICON = 33777;
-inline constexpr unsigned MSG_START_RECEIVE = 33778;
-// To the hover text window.
-inline constexpr unsigned MSG_HOVER_SHOW = 32769;
-
-// System commands (WM_SYSCOMMAND).
-inline constexpr WPARAM SC_MINIMIZE = 0xF020;
-inline constexpr WPARAM SC_CLOSE = 0xF060;
-
-// Commands (WM_COMMAND, low 16 bits of wParam).
+// Commands.
 inline constexpr int CMD_ABOUT = 104;
 inline constexpr int CMD_EXIT = 105;
 inline constexpr int CMD_MAKE_DEFAULT_CLIENT = 9050;
@@ -128,7 +78,7 @@ inline constexpr int CMD_OPEN_ATTACHMENT_LOCATION = 9141;
 inline constexpr int CMD_REMOVE_ATTACHMENT = 9142;
 inline constexpr int CMD_SAVE_ATTACHMENT = 9143;
 inline constexpr int CMD_SPELLING_SUGGESTION = 9200; // 9200 to 9205: the suggestion slot
-inline constexpr int CMD_ADD_TO_DICTIONARY = 9210;   // the misspelling's index in the high 16 bits
+inline constexpr int CMD_ADD_TO_DICTIONARY = 9210;   // the misspelling's index is the parameter
 inline constexpr int CMD_SORT_BY_DATE = 9300;
 inline constexpr int CMD_SORT_BY_SUBJECT = 9302;
 inline constexpr int CMD_SORT_BY_NAME = 9303;
@@ -147,23 +97,8 @@ inline constexpr int CMD_STANDARD_REPLY = 32804;
 inline constexpr int CMD_PASTE_AS_QUOTATION = 32810;
 inline constexpr int CMD_NEXT_UNREAD = 32812;
 
-// Origin codes of command 32771.
-inline constexpr int ORIGIN_USER = 0;
-inline constexpr int ORIGIN_SEND_ONLY = 3;
-inline constexpr int ORIGIN_STARTUP = 4;
-inline constexpr int ORIGIN_RECEIVE_ONLY = 5;
-inline constexpr int ORIGIN_AUTOMATIC = 6;
-inline constexpr int ORIGIN_USER_BOTH = 7;
-
-// Timers.
-inline constexpr int TIMER_FAST = 1; // every 100 ms
-inline constexpr int TIMER_SLOW = 2; // every 500 ms
-
-// The notification-area icon.
-inline constexpr int TRAY_ICON_ID = 32517;
-inline constexpr WPARAM TRAY_ADD = 0;
-inline constexpr WPARAM TRAY_CHANGE = 1;
-inline constexpr WPARAM TRAY_REMOVE = 2;
+// What the notification-area icon is told.
+enum class TrayOperation { Add, Change, Remove };
 
 // Window and tray pictures, cursors.
 inline constexpr int ICON_NEW_MAIL = 107;
@@ -173,7 +108,7 @@ inline constexpr int TRAY_PICTURE_NEW_MAIL = 200;
 inline constexpr int CURSOR_HAND = 150;
 inline constexpr int CURSOR_TEXT_DRAG = 189;
 
-// Virtual keys (WM_KEYDOWN, WM_KEYUP).
+// The key numbers the window's key handlers take (MainClientArea::virtualKey maps Qt's keys to them).
 inline constexpr int VK_BACK = 0x08;
 inline constexpr int VK_TAB = 0x09;
 inline constexpr int VK_RETURN = 0x0D;
@@ -192,16 +127,15 @@ inline constexpr int VK_DOWN = 0x28;
 inline constexpr int VK_INSERT = 0x2D;
 inline constexpr int VK_DELETE = 0x2E;
 
-// A mouse point as mouse messages carry it: x in the low, y in the high 16 bits, both signed.
-inline constexpr LPARAM makePoint(int x, int y) {
-    return LPARAM(std::uint32_t(std::uint16_t(std::int16_t(x))) |
-                  (std::uint32_t(std::uint16_t(std::int16_t(y))) << 16));
+// A point as the hit tests take it: x in the low, y in the high 16 bits, both signed.
+inline constexpr int packPoint(int x, int y) {
+    return int(std::uint32_t(std::uint16_t(std::int16_t(x))) | (std::uint32_t(std::uint16_t(std::int16_t(y))) << 16));
 }
-inline constexpr int pointX(LPARAM point) {
-    return std::int16_t(std::uint16_t(point & 0xFFFF));
+inline constexpr int pointX(int point) {
+    return std::int16_t(std::uint16_t(std::uint32_t(point) & 0xFFFF));
 }
-inline constexpr int pointY(LPARAM point) {
-    return std::int16_t(std::uint16_t((point >> 16) & 0xFFFF));
+inline constexpr int pointY(int point) {
+    return std::int16_t(std::uint16_t((std::uint32_t(point) >> 16) & 0xFFFF));
 }
 
 } // namespace lumora
