@@ -19,6 +19,8 @@ import tempfile
 import threading
 import time
 
+from benchdisplay import start_display
+
 PAGE = (b"<html><head><title>Bench</title></head><body><h1>First page</h1>"
         b"<script>window.addEventListener('load', function () { fetch('/shown'); });</script></body></html>")
 
@@ -64,21 +66,6 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def log_message(self, *args):
         pass
-
-
-def start_display():
-    if not shutil.which("Xvfb"):
-        return None, {"QT_QPA_PLATFORM": "offscreen"}
-    number = 120
-    while os.path.exists("/tmp/.X11-unix/X%d" % number) or os.path.exists("/tmp/.X%d-lock" % number):
-        number += 1
-    xvfb = subprocess.Popen(["Xvfb", ":%d" % number, "-screen", "0", "1280x900x24", "-nolisten", "tcp"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    for _ in range(100):
-        if os.path.exists("/tmp/.X11-unix/X%d" % number):
-            break
-        time.sleep(0.05)
-    return xvfb, {"DISPLAY": ":%d" % number, "QT_QPA_PLATFORM": "xcb"}
 
 
 def run_once(command, cwd, env):

@@ -23,22 +23,9 @@ import sys
 import tempfile
 import time
 
+from benchdisplay import start_display
+
 PROGRAMS = ("bare window", "vl", "lumora", "lumora, empty In")
-
-
-def start_display(offscreen):
-    if offscreen or not shutil.which("Xvfb"):
-        return None, {"QT_QPA_PLATFORM": "offscreen"}
-    number = 140
-    while os.path.exists("/tmp/.X11-unix/X%d" % number) or os.path.exists("/tmp/.X%d-lock" % number):
-        number += 1
-    xvfb = subprocess.Popen(["Xvfb", ":%d" % number, "-screen", "0", "1280x900x24", "-nolisten", "tcp"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    for _ in range(200):
-        if os.path.exists("/tmp/.X11-unix/X%d" % number):
-            break
-        time.sleep(0.05)
-    return xvfb, {"DISPLAY": ":%d" % number, "QT_QPA_PLATFORM": "xcb"}
 
 
 def user_env(root, display):
