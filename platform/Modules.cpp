@@ -19,9 +19,13 @@ QFunctionPointer loadModuleEntry(const QString& fileName, const char* entry, con
             continue;
         QLibrary library(path);
         library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
+        if (!library.load()) {
+            reasons << library.errorString();
+            continue;
+        }
         if (QFunctionPointer function = library.resolve(entry))
             return function;
-        reasons << library.errorString();
+        reasons << QStringLiteral("%1 has no entry point %2").arg(path, QLatin1String(entry));
     }
     if (error)
         *error = reasons.isEmpty() ? QStringLiteral("%1 is not installed").arg(fileName) : reasons.join(u'\n');

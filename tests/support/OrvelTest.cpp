@@ -74,6 +74,11 @@ QString OrvelTest::tempPath(const QString& relative) const {
     return relative.isEmpty() ? m_dir.path() : m_dir.path() + '/' + relative;
 }
 
+bool OrvelTest::libraryLoaded(const char* name) {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
+}
+
 QString OrvelTest::writeFile(const QString& relative, const QByteArray& bytes) const {
     const QString path = tempPath(relative);
     QDir().mkpath(QFileInfo(path).absolutePath());

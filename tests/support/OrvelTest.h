@@ -36,6 +36,10 @@ protected:
     QString writeFile(const QString& relative, const QByteArray& bytes) const;
     static QByteArray readFile(const QString& path);
 
+    // Whether a library whose file name holds `name` is loaded into this process (for what must be loaded
+    // only when first used). CTest runs each test in a process of its own.
+    static bool libraryLoaded(const char* name);
+
 private:
     QTemporaryDir m_dir{QStringLiteral("/tmp/orvel-test-XXXXXX")};
     QList<QPair<QByteArray, QByteArray>> m_saved; // variable, old value ("\0" marks "was unset")

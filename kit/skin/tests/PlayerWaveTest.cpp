@@ -3,7 +3,6 @@
 #include "tests/support/OrvelTest.h"
 
 #include <QDir>
-#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace kit;
@@ -62,9 +61,7 @@ TEST_F(PlayerWaveTest, AShippedSoundPlaysWhereThereIsAnAudioDeviceAndFailsQuietl
     TPlayerWave::Stop();
     // The kit carries its sound output: no module from the suite's folders is loaded for it (a built
     // browser's copy of the player has none beside it).
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
-    EXPECT_FALSE(maps.readAll().contains("orvel_sound.so"));
+    EXPECT_FALSE(libraryLoaded("orvel_sound.so"));
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 #include "tests/support/OrvelTest.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QUrl>
@@ -20,24 +19,18 @@ namespace {
 
 constexpr int kLoadTimeoutMs = 30000;
 
-// Whether a library whose file name holds `name` is mapped into this process.
-bool mapped(const char* name) {
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
-}
-
 class BrowsersTest : public orvel::test::OrvelTest {};
 
 // The engine (and with it Qt Quick and OpenGL) is loaded when the first browser is made, not at start;
 // the browser it gives is the engine's and shows pages, with the page settings it was given. (CTest runs
 // each test in a process of its own; run whole, this test comes first.)
 TEST_F(BrowsersTest, TheEngineIsLoadedWithTheFirstBrowserAndShowsPages) {
-    EXPECT_FALSE(mapped("libQt6WebEngineCore"));
-    EXPECT_FALSE(mapped("libQt6Quick."));
+    EXPECT_FALSE(libraryLoaded("libQt6WebEngineCore"));
+    EXPECT_FALSE(libraryLoaded("libQt6Quick."));
 
     std::unique_ptr<WebBrowser> browser(platform::web::makeWebBrowser());
     ASSERT_TRUE(browser);
-    EXPECT_TRUE(mapped("libQt6WebEngineCore"));
+    EXPECT_TRUE(libraryLoaded("libQt6WebEngineCore"));
     EXPECT_STREQ(browser->metaObject()->className(), "platform::web::WebEngineBrowser");
 
     const QString page =
