@@ -232,9 +232,9 @@ void frmMain::MDIForm_Load() {
     });
     step([this] { SetFormPosition(); });
     step([this] { m_tree->InitGridControls(); });
-    // The current profile and the editor come before the first fill, whose selection uses both.
+    // The current profile comes before the first fill, whose selection uses it. The profile editor is made
+    // when a profile is first selected or opened: a tree without profiles starts on the start page.
     m_oCurrentProfile = std::make_shared<clsProfile>();
-    step([this] { newProfileEditor(); });
     step([this] { m_tree->PopulateTree(); });
     step([this] {
         picSpliterViewer->move(picLeft->width(), 0);

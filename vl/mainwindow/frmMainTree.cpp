@@ -35,11 +35,19 @@ using platform::describe;
 
 } // namespace
 
-ProjectTreeController::ProjectTreeController(frmMain& window, OutlineGrid* tree)
-    : m_window(window), m_grid(tree),
-      m_imgProjectOpen(window.style()->standardIcon(QStyle::SP_DirOpenIcon).pixmap(16, 16)),
-      m_imgProjectClose(window.style()->standardIcon(QStyle::SP_DirClosedIcon).pixmap(16, 16)),
-      m_imgWebSite(window.style()->standardIcon(QStyle::SP_FileIcon).pixmap(16, 16)) {}
+ProjectTreeController::ProjectTreeController(frmMain& window, OutlineGrid* tree) : m_window(window), m_grid(tree) {}
+
+// The pictures are made when a row first needs one: the first picture asked of the style loads the icon
+// theme, a good part of the start, and the tree may well be empty.
+QPixmap ProjectTreeController::treePicture(int which) const {
+    QPixmap& picture = m_pictures[std::size_t(which)];
+    if (picture.isNull()) {
+        static constexpr QStyle::StandardPixmap kPictures[] = {QStyle::SP_DirOpenIcon, QStyle::SP_DirClosedIcon,
+                                                               QStyle::SP_FileIcon};
+        picture = m_window.style()->standardIcon(kPictures[which]).pixmap(16, 16);
+    }
+    return picture;
+}
 
 void ProjectTreeController::ResetChildForm() {
     m_window.ResetChildForm();
@@ -106,7 +114,7 @@ int ProjectTreeController::addProjectRow(const QString& name, int index) {
     m_grid->setRowData(row, QString::fromLatin1(kRootData));
     m_grid->setIsSubtotal(row, true);
     m_grid->setRowOutlineLevel(row, 0);
-    m_grid->setCellPicture(row, 0, m_imgProjectOpen);
+    m_grid->setCellPicture(row, 0, ImgWebProjectOpen());
     return row;
 }
 
@@ -115,7 +123,7 @@ int ProjectTreeController::addProfileRow(const QString& project, const QString& 
     const int row = index < 0 ? m_grid->rows() - 1 : index;
     m_grid->setRowData(row, project);
     m_grid->setRowOutlineLevel(row, 1);
-    m_grid->setCellPicture(row, 1, m_imgWebSite);
+    m_grid->setCellPicture(row, 1, ImgWebSite());
     return row;
 }
 
@@ -284,8 +292,8 @@ void ProjectTreeController::grdTree_BeforeCollapse(int row, int state, bool& can
         if (isProjectRow(row))
             m_grid->setCellPicture(row, 0,
                                    state == static_cast<int>(OutlineGrid::CollapsedState::Collapsed)
-                                       ? m_imgProjectClose
-                                       : m_imgProjectOpen);
+                                       ? ImgWebProjectClose()
+                                       : ImgWebProjectOpen());
     } catch (const std::exception& e) {
         WriteErrorLog("frmMain_grdTree_BeforeCollapse error: " + describe(e));
     }

@@ -5,6 +5,8 @@
 #include <QPixmap>
 #include <QString>
 
+#include <array>
+
 namespace platform::ui {
 class OutlineGrid;
 }
@@ -55,16 +57,18 @@ public:
     void Import(const QString& kind); // "Profile" or "WebForm"
 
     // The pictures of project rows (expanded, collapsed) and profile rows.
-    QPixmap ImgWebProjectClose() const { return m_imgProjectClose; }
+    QPixmap ImgWebProjectClose() const { return treePicture(kProjectClosed); }
 
     // ---- WebItemHost: what the name dialog works on ----
     platform::ui::OutlineGrid* grdTree() override { return m_grid; }
-    QPixmap ImgWebProjectOpen() const override { return m_imgProjectOpen; }
-    QPixmap ImgWebSite() const override { return m_imgWebSite; }
+    QPixmap ImgWebProjectOpen() const override { return treePicture(kProjectOpen); }
+    QPixmap ImgWebSite() const override { return treePicture(kWebSite); }
     void setGrdRowColChange(bool value) override { m_bGrdRowColChange = value; }
     void ResetChildForm() override;
 
 private:
+    enum TreePicture { kProjectOpen, kProjectClosed, kWebSite };
+    QPixmap treePicture(int which) const;
     int addProjectRow(const QString& name, int index = -1);
     int addProfileRow(const QString& project, const QString& name, int index = -1);
     void grdTree_DblClick();
@@ -76,9 +80,7 @@ private:
 
     frmMain& m_window;
     platform::ui::OutlineGrid* m_grid;
-    QPixmap m_imgProjectOpen;
-    QPixmap m_imgProjectClose;
-    QPixmap m_imgWebSite;
+    mutable std::array<QPixmap, 3> m_pictures;
     bool m_bGrdRowColChange = false;
     bool m_bFittingNames = false; // the names column is being fitted to the pane
     int m_iProfileRow = 0;

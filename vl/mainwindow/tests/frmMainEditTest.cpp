@@ -202,6 +202,7 @@ private:
 
 TEST_F(EditTest, ScriptedAddRenameAndRemoveWriteTheListByteForByte) {
     open();
+    EXPECT_EQ(window()->ProfileEditor(), nullptr); // made with the first profile, not at start
     NameDialogAnswers answers({"Alpha", "Shop", "Home", "Beta0", "Beta", "Gone"});
     window()->menus().mnuFileItem[1]->trigger();
     EXPECT_EQ(projectFile(), "[Alpha]\r\n\r\n");
@@ -210,6 +211,8 @@ TEST_F(EditTest, ScriptedAddRenameAndRemoveWriteTheListByteForByte) {
     EXPECT_EQ(DialogSeam::lastShown().text, "Do you want to add new URL now?");
     EXPECT_EQ(DialogSeam::lastShown().helpContext, 170);
     EXPECT_EQ(window()->CurrentProfile()->WebSite, "Shop");
+    ASSERT_NE(window()->ProfileEditor(), nullptr);
+    EXPECT_EQ(window()->ProfileEditor()->Profile(), window()->CurrentProfile());
     window()->grdTree->select(0, 0);
     DialogSeam::queueButton(vbYes);
     window()->menus().mnuFilePopupItems[5]->trigger(); // Home, directly below the project row
