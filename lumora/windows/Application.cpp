@@ -3,6 +3,7 @@
 #include "lumora/engine/MessageSink.h"
 #include "lumora/engine/Paths.h"
 #include "lumora/windows/MainWindow.h"
+#include "lumora/windows/PaneGraphics.h"
 
 #include "platform/EventLoop.h"
 #include "platform/SingleInstance.h"
@@ -77,6 +78,8 @@ int WinMain(const QString& commandLine, int showCommand) {
         HandOverToRunningCopy(commandLine, folder);
         return 0;
     }
+    // The window's sheets are read while the window is made and the stores are read.
+    Graphics_StartReadingSheets();
     std::unique_ptr<MainWindow> window = StartFirstCopy(commandLine, showCommand, std::move(instance));
     if (!window)
         return 0;

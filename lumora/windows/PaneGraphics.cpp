@@ -14,6 +14,11 @@
 
 #include <algorithm>
 #include <future>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace lumora {
 
@@ -165,34 +170,79 @@ QString sheetPath(const BitmapFile& entry) {
            QString::fromLatin1(entry.file);
 }
 
-// The pictures sheet being read ahead (Graphics_StartReadingPictures), and the path it is read from.
-struct PicturesAhead {
-    std::future<DecodedSheet> sheet;
-    QString path;
+// Sheets being read ahead (Graphics_StartReadingSheets) by one thread, in turn, and which were taken.
+struct SheetsAhead {
+    std::vector<int> ids;
+    std::vector<QString> paths;
+    std::vector<bool> taken;
+    std::future<std::vector<DecodedSheet>> reading;
+    std::vector<DecodedSheet> read;
 };
 
-PicturesAhead& picturesAhead() {
-    static PicturesAhead ahead;
+std::vector<std::unique_ptr<SheetsAhead>>& sheetsAhead() {
+    static std::vector<std::unique_ptr<SheetsAhead>> ahead;
     return ahead;
 }
 
-void waitForPicturesAhead() {
-    if (picturesAhead().sheet.valid())
-        picturesAhead().sheet.wait();
+void waitForSheetsAhead() {
+    for (const auto& batch : sheetsAhead())
+        if (batch->reading.valid())
+            batch->reading.wait();
+}
+
+// The sheets PaneGraphics_Create reads besides the pictures, in its order.
+constexpr int kPaneSheets[] = {kBitmapPalette,       kBitmapTabs,   kBitmapButtons,   kBitmapStripIcons,
+                               kBitmapSound,         kBitmapWave,   kBitmapMarks,     kBitmapIndicators,
+                               kBitmapIndicatorMask, kBitmapArrows, kBitmapWorldMaps, kBitmapPointer,
+                               kBitmapDownArrow,     kBitmapBrain,  kBitmapCheckBoxes};
+
+// Starts a thread that reads the sheets `ids` in turn.
+void readAhead(const int* first, const int* last) {
+    auto batch = std::make_unique<SheetsAhead>();
+    std::vector<QSize> sizes;
+    for (const int* id = first; id != last; ++id) {
+        if (const BitmapFile* entry = findBitmap(*id)) {
+            batch->ids.push_back(*id);
+            batch->paths.push_back(sheetPath(*entry));
+            sizes.emplace_back(entry->width, entry->height);
+        }
+    }
+    batch->taken.assign(batch->ids.size(), false);
+    batch->reading = std::async(std::launch::async, [paths = batch->paths, sizes = std::move(sizes)] {
+        std::vector<DecodedSheet> read;
+        for (std::size_t i = 0; i < paths.size(); ++i)
+            read.push_back(decodeSheet(paths[i], sizes[i]));
+        return read;
+    });
+    sheetsAhead().push_back(std::move(batch));
+}
+
+// The sheet of `id` at `path` when it is being read ahead and was not taken yet: the first Graphics_LoadBitmap
+// of each takes it, a later one reads the file again.
+std::optional<DecodedSheet> takeSheetAhead(int id, const QString& path) {
+    for (const auto& batch : sheetsAhead()) {
+        for (std::size_t i = 0; i < batch->ids.size(); ++i) {
+            if (batch->ids[i] != id || batch->taken[i] || batch->paths[i] != path)
+                continue;
+            if (batch->reading.valid())
+                batch->read = batch->reading.get();
+            batch->taken[i] = true;
+            return std::move(batch->read[i]);
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace
 
-void Graphics_StartReadingPictures() {
-    PicturesAhead& ahead = picturesAhead();
-    const BitmapFile* entry = findBitmap(kBitmapPictures);
-    if (ahead.sheet.valid() || !entry)
+void Graphics_StartReadingSheets() {
+    if (!sheetsAhead().empty())
         return;
-    ahead.path = sheetPath(*entry);
-    ahead.sheet = std::async(std::launch::async, decodeSheet, ahead.path, QSize(entry->width, entry->height));
-    // A start that ends before the sheet is taken still lets the reading end before the application does.
-    static const bool waitsAtExit = (qAddPostRoutine(&waitForPicturesAhead), true);
-    Q_UNUSED(waitsAtExit);
+    const int pictures = kBitmapPictures;
+    readAhead(&pictures, &pictures + 1);
+    readAhead(std::begin(kPaneSheets), std::end(kPaneSheets));
+    // A start that ends before the sheets are taken still lets the reading end before the application does.
+    qAddPostRoutine(&waitForSheetsAhead);
 }
 
 int Graphics_LoadBitmap(int resourceId, QImage& bitmap) {
@@ -204,10 +254,8 @@ int Graphics_LoadBitmap(int resourceId, QImage& bitmap) {
     }
     const QSize size(entry->width, entry->height);
     const QString path = sheetPath(*entry);
-    PicturesAhead& ahead = picturesAhead();
-    DecodedSheet sheet = resourceId == kBitmapPictures && ahead.sheet.valid() && ahead.path == path
-                             ? ahead.sheet.get()
-                             : decodeSheet(path, size);
+    std::optional<DecodedSheet> ahead = takeSheetAhead(resourceId, path);
+    DecodedSheet sheet = ahead ? std::move(*ahead) : decodeSheet(path, size);
     if (!sheet.fault.isEmpty()) {
         qCWarning(lcGraphics).noquote() << "The picture sheet" << path << sheet.fault << "- it is drawn blank";
         bitmap = QImage(size, QImage::Format_ARGB32_Premultiplied);

@@ -133,9 +133,10 @@ int Graphics_CreatePalette(QWidget* window, std::vector<QRgb>& palette);
 // Reads the sheet of `resourceId`: 1. A missing or unreadable file, or one of another size, gives a blank
 // image of the exact size and a log line: 0.
 int Graphics_LoadBitmap(int resourceId, QImage& bitmap);
-// Starts reading the pictures sheet, the largest by far, on a thread of its own: the start calls it first,
-// and the next Graphics_LoadBitmap of the pictures takes the sheet from there. Once per program.
-void Graphics_StartReadingPictures();
+// Starts reading the pane's sheets ahead: the pictures sheet, the largest by far, on a thread of its own, the
+// others in turn on another. The start calls it first; the next Graphics_LoadBitmap of each sheet takes it
+// from there. Once per program.
+void Graphics_StartReadingSheets();
 
 // Draws the `source` piece of a sheet whose masks lie `maskOffset` pixels below its images into `target`
 // (stretched when the sizes differ): a sheet with alpha is drawn over, one without is ANDed with its

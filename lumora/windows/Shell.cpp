@@ -249,8 +249,6 @@ void MainWindow::onInstanceMessage(const QString& message) {
 
 bool MainWindow::startUp(const QString& commandLine, int showCommand) {
     m_commandLine = commandLine;
-    // Read while the stores are.
-    Graphics_StartReadingPictures();
     installWindowMessageSink();
     // The engine's sounds (a spelling mistake, a person's sound chosen) play without waiting.
     setSoundPlayer(

@@ -13,6 +13,9 @@
 #include <QImage>
 #include <QPainter>
 
+#include <utility>
+#include <vector>
+
 namespace lumora {
 namespace {
 
@@ -68,18 +71,38 @@ TEST_F(PaneGraphicsTest, EverySheetLoadsAtItsSize) {
     EXPECT_EQ(graphics, nullptr);
 }
 
-// The start reads the pictures sheet ahead on a thread of its own; what the set then holds is the sheet
-// as read in place, pixel for pixel, and a later read goes to the file again.
-TEST_F(PaneGraphicsTest, PicturesReadAheadAreTheSheetReadInPlace) {
-    QImage inPlace;
-    ASSERT_EQ(Graphics_LoadBitmap(kBitmapPictures, inPlace), 1);
-    Graphics_StartReadingPictures();
+// The start reads the sheets ahead on threads of their own; what the set then holds is each sheet as read in
+// place, pixel for pixel, and a later read goes to the file again.
+TEST_F(PaneGraphicsTest, SheetsReadAheadAreTheSheetsReadInPlace) {
+    Graphics_StartReadingSheets();
     auto graphics = PaneGraphics_Create(nullptr);
-    EXPECT_EQ(graphics->pictures, inPlace);
-    EXPECT_EQ(graphics->pictures.format(), inPlace.format());
-    QImage again;
-    EXPECT_EQ(Graphics_LoadBitmap(kBitmapPictures, again), 1);
-    EXPECT_EQ(again, inPlace);
+    const std::pair<int, const QImage*> sheets[] = {
+        {kBitmapPictures, &graphics->pictures},
+        {kBitmapTabs, &graphics->tabs},
+        {kBitmapButtons, &graphics->buttons},
+        {kBitmapStripIcons, &graphics->stripIcons},
+        {kBitmapSound, &graphics->sound},
+        {kBitmapWave, &graphics->wave},
+        {kBitmapMarks, &graphics->marks},
+        {kBitmapIndicators, &graphics->indicators},
+        {kBitmapIndicatorMask, &graphics->indicatorMask},
+        {kBitmapArrows, &graphics->arrows},
+        {kBitmapWorldMaps, &graphics->worldMaps},
+        {kBitmapPointer, &graphics->pointer},
+        {kBitmapDownArrow, &graphics->downArrow},
+        {kBitmapBrain, &graphics->brain},
+        {kBitmapCheckBoxes, &graphics->checkBoxes},
+    };
+    for (const auto& [id, ahead] : sheets) {
+        QImage inPlace;
+        ASSERT_EQ(Graphics_LoadBitmap(id, inPlace), 1) << id;
+        EXPECT_FALSE(inPlace.isNull()) << id;
+        EXPECT_EQ(*ahead, inPlace) << id;
+        EXPECT_EQ(ahead->format(), inPlace.format()) << id;
+    }
+    std::vector<QRgb> palette;
+    ASSERT_EQ(Graphics_CreatePalette(nullptr, palette), 1);
+    EXPECT_EQ(graphics->palette, palette);
     EXPECT_TRUE(sink.boxes.isEmpty()) << qPrintable(sink.boxes.join('\n'));
 }
 
