@@ -2,8 +2,8 @@
 
 #include "kit/core/DesignText.h"
 #include "kit/core/KitUtils.h"
-#include "kit/designer/FolderMan.h"
-#include "kit/designer/ProgramIcon.h"
+#include "kit/pictures/ProgramIcon.h"
+#include "kit/skin/FolderMan.h"
 #include "platform/Shell.h"
 #include "platform/TextFile.h"
 #include "platform/ui/Dialogs.h"
