@@ -98,15 +98,25 @@ void XFFont::Write(QStringList& lines) const {
 }
 
 bool XFFont::Read(const QString& key, const QString& value, bool exactStyles) {
+    return ReadPart(key, value, exactStyles) != XFKey::None;
+}
+
+XFKey XFFont::ReadPart(const QString& key, const QString& value, bool exactStyles) {
     if (key == QLatin1String("Fontname")) {
         Name = value;
         if (exactStyles)
             Bold = Italic = Underline = StrikeOut = false;
-    } else if (key == QLatin1String("Fontcolor")) {
+        return XFKey::FontName;
+    }
+    if (key == QLatin1String("Fontcolor")) {
         Color = XFStrToInt(value);
-    } else if (key == QLatin1String("Fontheight")) {
+        return XFKey::FontColor;
+    }
+    if (key == QLatin1String("Fontheight")) {
         Height = XFStrToInt(value);
-    } else if (key == QLatin1String("Fontstyle")) {
+        return XFKey::FontHeight;
+    }
+    if (key == QLatin1String("Fontstyle")) {
         if (value == QLatin1String("Bold"))
             Bold = true;
         else if (value == QLatin1String("Italic"))
@@ -115,10 +125,9 @@ bool XFFont::Read(const QString& key, const QString& value, bool exactStyles) {
             Underline = true;
         else if (value == QLatin1String("StrikeOut"))
             StrikeOut = true;
-    } else {
-        return false;
+        return XFKey::FontStyle;
     }
-    return true;
+    return XFKey::None;
 }
 
 QStringList ReadDesignLines(const QString& path) {
@@ -297,6 +306,55 @@ XFKey XFPanelText::ReadPanelKey(const QString& key, const QString& value) {
         designNumber("InvisibleColor", XFKey::InvisibleColor, &R::InvisibleColor),
     };
     return readDesignField(*this, table, key, value);
+}
+
+XFKey XFSetupText::ReadSetupKey(const QString& key, const QString& value) {
+    using R = XFSetupText;
+    static const DesignTextField<R> table[] = {
+        designString("TargetFile", XFKey::TargetFile, &R::TargetFile),
+        designString("Method", XFKey::Method, &R::Method),
+        designString("Description", XFKey::Description, &R::Description),
+        designFlag("Encrypted", XFKey::Encrypted, &R::Encrypted),
+        designString("Icon", XFKey::Icon, &R::IconFile),
+        designNumber("AlphaColor", XFKey::AlphaColor, &R::AlphaColor),
+        designString("SetupName", XFKey::SetupName, &R::SetupName),
+        designString("ControlPanel", XFKey::ControlPanel, &R::ControlPanel),
+        designNumber("TextBoxColor", XFKey::TextBoxColor, &R::TextBoxColor),
+        designString("VistrelTitle", XFKey::VistrelTitle, &R::VistrelTitle),
+        designString("Language", XFKey::Language, &R::Language),
+        designString("Licence", XFKey::Licence, &R::Licence),
+        designString("Destination", XFKey::Destination, &R::Destination),
+        designString("Folder", XFKey::Folder, &R::Folder),
+        designString("ReadMe", XFKey::ReadMe, &R::ReadMe),
+        designFlag("LaunchProg", XFKey::LaunchProg, &R::LaunchProg),
+        designFlag("DesktopIcon", XFKey::DesktopIcon, &R::DesktopIcon),
+    };
+    if (key == QLatin1String("Addfile")) {
+        AdditionalFiles << value;
+        return XFKey::Addfile;
+    }
+    const XFKey fontPart = Font.ReadPart(key, value, false);
+    if (fontPart != XFKey::None)
+        return fontPart;
+    return readDesignField(*this, table, key, value);
+}
+
+void XFSetupText::WriteSetupHead(QStringList& lines, const QString& target) const {
+    lines << QStringLiteral("Object=Setup") << QStringLiteral("TargetFile=") + target
+          << QStringLiteral("Method=") + Method << QStringLiteral("Description=") + Description
+          << QStringLiteral("Encrypted=") + XFFlag(Encrypted) << QStringLiteral("Icon=") + IconFile
+          << QStringLiteral("AlphaColor=") + QString::number(AlphaColor);
+}
+
+void XFSetupText::WriteSetupTail(QStringList& lines) const {
+    lines << QStringLiteral("SetupName=") + SetupName << QStringLiteral("ControlPanel=") + ControlPanel
+          << QStringLiteral("TextBoxColor=") + QString::number(TextBoxColor);
+    Font.Write(lines);
+    lines << QStringLiteral("VistrelTitle=") + VistrelTitle << QStringLiteral("Language=") + Language
+          << QStringLiteral("Licence=") + Licence << QStringLiteral("Destination=") + Destination
+          << QStringLiteral("Folder=") + Folder << QStringLiteral("ReadMe=") + ReadMe
+          << QStringLiteral("LaunchProg=") + XFFlag(LaunchProg) << QStringLiteral("DesktopIcon=") + XFFlag(DesktopIcon)
+          << QStringLiteral("end");
 }
 
 } // namespace kit

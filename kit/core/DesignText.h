@@ -68,20 +68,6 @@ bool XFReadNestedBlock(const QStringList& lines, qsizetype& index, QLatin1String
     return true;
 }
 
-// A font as the design text holds it.
-struct XFFont {
-    QString Name = QStringLiteral("Arial");
-    int Color = -16777208; // the system's window-text colour
-    int Height = -11;
-    bool Bold = false, Italic = false, Underline = false, StrikeOut = false;
-
-    // "Fontname=", "Fontcolor=", "Fontheight=" and one "Fontstyle=" line per style held.
-    void Write(QStringList& lines) const;
-    // Applies one font line; false when the key is not a font key. `exactStyles`: a "Fontname=" line
-    // drops the styles, so the block's "Fontstyle=" lines leave exactly their styles.
-    bool Read(const QString& key, const QString& value, bool exactStyles);
-};
-
 // The keys a reader below names, so that the designer and the player act on a key without reading it
 // again. None: a key the record does not hold (the caller may hold it itself).
 enum class XFKey {
@@ -134,6 +120,47 @@ enum class XFKey {
     Fuzzy,
     Cancel,
     Source,
+    // The parts of a font, where a reader tells them apart.
+    FontName,
+    FontColor,
+    FontHeight,
+    FontStyle,
+    // The build and setup settings.
+    TargetFile,
+    Method,
+    Description,
+    Icon,
+    Addfile,
+    Encrypted,
+    AlphaColor,
+    SetupName,
+    ControlPanel,
+    TextBoxColor,
+    VistrelTitle,
+    Language,
+    Licence,
+    Destination,
+    Folder,
+    ReadMe,
+    LaunchProg,
+    DesktopIcon,
+};
+
+// A font as the design text holds it.
+struct XFFont {
+    QString Name = QStringLiteral("Arial");
+    int Color = -16777208; // the system's window-text colour
+    int Height = -11;
+    bool Bold = false, Italic = false, Underline = false, StrikeOut = false;
+
+    // "Fontname=", "Fontcolor=", "Fontheight=" and one "Fontstyle=" line per style held.
+    void Write(QStringList& lines) const;
+    // Applies one font line; false when the key is not a font key. `exactStyles`: a "Fontname=" line
+    // drops the styles, so the block's "Fontstyle=" lines leave exactly their styles.
+    bool Read(const QString& key, const QString& value, bool exactStyles);
+    // The same, naming the part of the font the line gave (XFKey::FontName, FontColor, FontHeight,
+    // FontStyle; None for a key that is not a font key).
+    XFKey ReadPart(const QString& key, const QString& value, bool exactStyles);
 };
 
 // What a reader made of a line: its key, and for "ZOrder" (a place in the holder's order, which no record
@@ -233,6 +260,39 @@ struct XFPanelText {
     QString Bitmap, Style;
     int InvisibleColor = 0;
     XFKey ReadPanelKey(const QString& key, const QString& value);
+};
+
+// The build and setup settings ("Object=Setup"): a block of a design's project text, and the block of
+// "Setup.ini" that a setup build writes and the setup program reads. Both are read and written here, so
+// that the designer and the setup program take the file one way. Every field starts empty: the designer
+// gives a new design its own settings, the setup program reads only what the file holds.
+struct XFSetupText {
+    QString Method;
+    QString TargetFile;
+    QStringList AdditionalFiles; // one "Addfile=" line each
+    QString Description;
+    QString IconFile; // "Icon="
+    bool Encrypted = false;
+    int AlphaColor = 0;
+    QString SetupName;
+    QString ControlPanel;
+    int TextBoxColor = 0;
+    XFFont Font; // several "Fontstyle=" lines give the union of their styles
+    QString VistrelTitle;
+    QString Language;
+    QString Licence;
+    QString Destination;
+    QString Folder;
+    QString ReadMe;
+    bool LaunchProg = false;
+    bool DesktopIcon = false;
+
+    // Applies one line of the block: "Addfile" adds a file, a font line names its part of the font.
+    XFKey ReadSetupKey(const QString& key, const QString& value);
+    // The block's head, "Object=Setup" to "AlphaColor=", with `target` as its "TargetFile=".
+    void WriteSetupHead(QStringList& lines, const QString& target) const;
+    // The block's tail, "SetupName=" to "end" (the "Addfile=" lines go between head and tail).
+    void WriteSetupTail(QStringList& lines) const;
 };
 
 } // namespace kit

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "kit/designer/ExGraphics.h"
 #include "kit/designer/ResourceModule.h"
+#include "kit/pictures/ExGraphics.h"
 
 #include <QImage>
 

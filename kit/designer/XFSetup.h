@@ -7,31 +7,14 @@
 // The build and setup settings of a design: its block of the project text and of "Setup.ini".
 namespace kit {
 
-class TXFSetup : public TXFFel {
+// The keys and their lines are the shared record's (kit/core/DesignText.h); the designer adds the icon's
+// picture and a new design's settings.
+class TXFSetup : public TXFFel, public XFSetupText {
 public:
     // The kit folder gives the default program path and icon.
     TXFSetup(TXFBrowser* owner, const QString& kitDir);
     XFKind Kind() const override { return XFKind::Setup; }
 
-    QString Method = QStringLiteral("Raw");
-    QString TargetFile;
-    QStringList AdditionalFiles;
-    QString Description;
-    QString IconFile;
-    bool Encrypted = false;
-    int AlphaColor = 0;
-    QString SetupName = QStringLiteral("Setup");
-    QString ControlPanel;
-    int TextBoxColor = 8421504;
-    XFFont Font;
-    QString VistrelTitle = QStringLiteral("My Vistrel");
-    QString Licence;
-    QString Folder = QStringLiteral("Folder");
-    QString Language = QStringLiteral("English");
-    QString Destination = QStringLiteral("Destination");
-    QString ReadMe;
-    bool LaunchProg = false;
-    bool DesktopIcon = false;
     // 32 x 32, 8 bits a pixel over the kit's 256-colour table.
     QImage IconPicture;
 
@@ -42,19 +25,6 @@ public:
     void WriteStructure(QStringList& lines) const override;
     // The Setup block of "Setup.ini"; `collected` are the source paths the build ships.
     void WriteSetupIni(QStringList& lines, const QStringList& collected) const;
-
-private:
-    void writeHead(QStringList& lines, const QString& target) const;
-    void writeTail(QStringList& lines) const;
 };
-
-// The kit's 256-colour table: the ten low system colours, the 6 x 6 x 6 cube over the levels
-// 0, 51, 102, 153, 204 and 255 (red changing slowest), twenty greys and the ten high system colours.
-const QList<QRgb>& KitPalette();
-// The table entry nearest to `colour`: least squared distance over red, green and blue, the lowest
-// index on a tie.
-int NearestPaletteIndex(QRgb colour);
-// `picture` scaled smoothly to 32 x 32 and reduced to the kit's table.
-QImage MakeIconPicture(const QImage& picture);
 
 } // namespace kit

@@ -2,8 +2,8 @@
 
 #include "kit/core/DesignText.h"
 #include "kit/core/KitUtils.h"
-#include "kit/designer/FolderMan.h"
-#include "kit/designer/ProgramIcon.h"
+#include "kit/pictures/ProgramIcon.h"
+#include "kit/skin/FolderMan.h"
 #include "platform/Shell.h"
 #include "platform/TextFile.h"
 #include "platform/ui/Dialogs.h"
@@ -306,6 +306,8 @@ void TSetupForm::LoadSetupIni(const QString& file) {
 
 void TSetupForm::ReadSetupBlock(const QStringList& lines, qsizetype& index) {
     // Several "Fontstyle" lines add up; the block starts from a plain font.
+    XFFont& font = Installer.Setup.Font;
+    font.Bold = font.Italic = font.Underline = font.StrikeOut = false;
     SetupFont.setBold(false);
     SetupFont.setItalic(false);
     SetupFont.setUnderline(false);
@@ -346,29 +348,30 @@ void TSetupForm::ReadButtonBlock(const QStringList& lines, qsizetype& index, TFe
 }
 
 void TSetupForm::ApplySetupKey(const QString& key, const QString& value) {
-    if (Installer.ApplyInstallKey(key, value))
-        return;
-    if (key == QLatin1String("TextBoxColor")) {
-        TextBoxColor = KColor(XFStrToInt(value));
-    } else if (key == QLatin1String("Fontcolor")) {
-        SetupFontColor = QColor::fromRgb(ColorToRGB(KColor(XFStrToInt(value))));
-    } else if (key == QLatin1String("Fontheight")) {
-        const int height = XFStrToInt(value);
-        if (height != 0)
-            SetupFont.setPixelSize(std::abs(height));
-    } else if (key == QLatin1String("AlphaColor")) {
-        XFStrToInt(value);
-    } else if (key == QLatin1String("Fontname")) {
-        SetupFont.setFamily(value);
-    } else if (key == QLatin1String("Fontstyle")) {
-        if (value == QLatin1String("Bold"))
-            SetupFont.setBold(true);
-        else if (value == QLatin1String("Italic"))
-            SetupFont.setItalic(true);
-        else if (value == QLatin1String("Underline"))
-            SetupFont.setUnderline(true);
-        else if (value == QLatin1String("StrikeOut"))
-            SetupFont.setStrikeOut(true);
+    // The installer reads every key; the wizard's look follows those that concern it.
+    const XFSetupText& setup = Installer.Setup;
+    switch (Installer.ReadSetupKey(key, value)) {
+    case XFKey::TextBoxColor:
+        TextBoxColor = KColor(setup.TextBoxColor);
+        break;
+    case XFKey::FontColor:
+        SetupFontColor = QColor::fromRgb(ColorToRGB(KColor(setup.Font.Color)));
+        break;
+    case XFKey::FontHeight:
+        if (setup.Font.Height != 0)
+            SetupFont.setPixelSize(std::abs(setup.Font.Height));
+        break;
+    case XFKey::FontName:
+        SetupFont.setFamily(setup.Font.Name);
+        break;
+    case XFKey::FontStyle:
+        SetupFont.setBold(setup.Font.Bold);
+        SetupFont.setItalic(setup.Font.Italic);
+        SetupFont.setUnderline(setup.Font.Underline);
+        SetupFont.setStrikeOut(setup.Font.StrikeOut);
+        break;
+    default:
+        break;
     }
 }
 

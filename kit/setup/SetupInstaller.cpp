@@ -145,36 +145,31 @@ void TSetupInstaller::ExtractSetupData(const QString& workFolder) {
     }
 }
 
+XFKey TSetupInstaller::ReadSetupKey(const QString& key, const QString& value) {
+    if (key == QLatin1String("Folder") && !IsPlainFolderName(value))
+        throw KitError(QStringLiteral("The setup names a program folder that is not one name: \"%1\"").arg(value));
+    // A file list naming paths outside the setup set is not one the designer wrote.
+    if (key == QLatin1String("Addfile") && installLeavesFolder(value))
+        throw KitError(QStringLiteral("The setup names a file outside its folder: \"%1\"").arg(value));
+    return Setup.ReadSetupKey(key, value);
+}
+
 bool TSetupInstaller::ApplyInstallKey(const QString& key, const QString& value) {
-    if (key == QLatin1String("TargetFile")) {
-        TargetFile = value;
-    } else if (key == QLatin1String("VistrelTitle")) {
-        Title = value;
-    } else if (key == QLatin1String("Language")) {
-        Language = value;
-    } else if (key == QLatin1String("Licence")) {
-        Licence = value;
-    } else if (key == QLatin1String("Destination")) {
-        Destination = value;
-    } else if (key == QLatin1String("Folder")) {
-        if (!IsPlainFolderName(value))
-            throw KitError(QStringLiteral("The setup names a program folder that is not one name: \"%1\"").arg(value));
-        ProgramFolder = value;
-    } else if (key == QLatin1String("ReadMe")) {
-        ReadMe = value;
-    } else if (key == QLatin1String("Addfile")) {
-        // A file list naming paths outside the setup set is not one the designer wrote.
-        if (installLeavesFolder(value))
-            throw KitError(QStringLiteral("The setup names a file outside its folder: \"%1\"").arg(value));
-        FilesToInstall << value;
-    } else if (key == QLatin1String("LaunchProg")) {
-        LaunchProgram = XFIsSet(value);
-    } else if (key == QLatin1String("DesktopIcon")) {
-        DesktopIcon = XFIsSet(value);
-    } else {
+    switch (ReadSetupKey(key, value)) {
+    case XFKey::TargetFile:
+    case XFKey::VistrelTitle:
+    case XFKey::Language:
+    case XFKey::Licence:
+    case XFKey::Destination:
+    case XFKey::Folder:
+    case XFKey::ReadMe:
+    case XFKey::Addfile:
+    case XFKey::LaunchProg:
+    case XFKey::DesktopIcon:
+        return true;
+    default:
         return false;
     }
-    return true;
 }
 
 void TSetupInstaller::ProposeDestination() {

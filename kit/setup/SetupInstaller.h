@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/core/DesignText.h"
 #include "kit/setup/SetupLogBook.h"
 
 #include <QByteArray>
@@ -21,17 +22,19 @@ public:
     TSetupInstaller(const TSetupInstaller&) = delete;
     TSetupInstaller& operator=(const TSetupInstaller&) = delete;
 
-    // What "Setup.ini" and the user chose.
-    QStringList FilesToInstall; // the "Addfile" values, relative to the work folder
-    QString Destination;        // the install folder
-    QString ProgramFolder;      // the start-menu folder's name
-    QString Language;
-    bool LaunchProgram = false;
-    QString Licence;
-    QString ReadMe;
-    QString TargetFile;
-    QString Title;
-    bool DesktopIcon = false;
+    // The "Setup" block of "Setup.ini" as read, with what the user chose since.
+    XFSetupText Setup;
+    // The parts of it the install steps use, under their names.
+    QStringList& FilesToInstall = Setup.AdditionalFiles; // relative to the work folder
+    QString& Destination = Setup.Destination;            // the install folder
+    QString& ProgramFolder = Setup.Folder;               // the start-menu folder's name
+    QString& Language = Setup.Language;
+    bool& LaunchProgram = Setup.LaunchProg;
+    QString& Licence = Setup.Licence;
+    QString& ReadMe = Setup.ReadMe;
+    QString& TargetFile = Setup.TargetFile;
+    QString& Title = Setup.VistrelTitle;
+    bool& DesktopIcon = Setup.DesktopIcon;
     std::unique_ptr<TSetupLogBook> LogBook;
     QString WorkFolder; // ends in "/"
     // What could not be made during the install, one line each.
@@ -53,8 +56,11 @@ public:
     void ExtractSetupData(const QString& workFolder);
     // A path of the setup set made usable below the work folder; "" for no name.
     QString WorkPath(const QString& relative) const;
-    // One key of the "Setup" block that concerns the install; false for a key that is not one of them.
-    // Raises KitError for a program folder that is not one name and for a file outside the set.
+    // One line of the "Setup" block into Setup, and what it was (XFKey::None for a key the block does not
+    // have). Raises KitError, taking nothing, for a program folder that is not one name and for a file
+    // outside the set.
+    XFKey ReadSetupKey(const QString& key, const QString& value);
+    // The same; true for a key that concerns the install, false for the others (the wizard's look).
     bool ApplyInstallKey(const QString& key, const QString& value);
     // The install folder the set proposes, below the programs folder; the set's own folder names stay
     // inside it.

@@ -129,6 +129,55 @@ TEST(DesignTextTest, UnknownKeysPassAndBadNumbersRaise) {
     EXPECT_EQ(web.Width, 0);
 }
 
+// The "Setup" block as a setup build writes it: every line lands in the record, and the record writes
+// the same lines back, so what the designer writes is what the setup program reads.
+TEST(DesignTextTest, SetupBlockReadsBackTheLinesItWrites) {
+    const QStringList block = {"Object=Setup",
+                               "TargetFile=Vistrel",
+                               "Method=Setup",
+                               "Description=A browser",
+                               "Encrypted=1",
+                               "Icon=\\gfx\\Fel.ico",
+                               "AlphaColor=255",
+                               "Addfile=Graphics\\a.bmp",
+                               "Addfile=Config.FEL",
+                               "SetupName=Install",
+                               "ControlPanel=Vistrel 1.0",
+                               "TextBoxColor=16777215",
+                               "Fontname=Tahoma",
+                               "Fontcolor=128",
+                               "Fontheight=-12",
+                               "Fontstyle=Bold",
+                               "Fontstyle=Underline",
+                               "VistrelTitle=My Vistrel",
+                               "Language=German",
+                               "Licence=licence.txt",
+                               "Destination=Vistrel",
+                               "Folder=Vistrel",
+                               "ReadMe=readme.txt",
+                               "LaunchProg=1",
+                               "DesktopIcon=0",
+                               "end"};
+    XFSetupText setup;
+    for (qsizetype i = 1; i + 1 < block.size(); ++i)
+        EXPECT_NE(setup.ReadSetupKey(GetKey(block[i]), GetValue(block[i])), XFKey::None) << block[i].toStdString();
+    EXPECT_EQ(setup.AdditionalFiles, QStringList({"Graphics\\a.bmp", "Config.FEL"}));
+    EXPECT_TRUE(setup.Font.Bold && setup.Font.Underline && !setup.Font.Italic);
+    QStringList written;
+    setup.WriteSetupHead(written, setup.TargetFile);
+    for (const QString& file : setup.AdditionalFiles)
+        written << "Addfile=" + file;
+    setup.WriteSetupTail(written);
+    EXPECT_EQ(written, block);
+
+    // The font's parts are named apart; a key of another block passes; a bad number raises.
+    EXPECT_EQ(setup.ReadSetupKey("Fontheight", "0"), XFKey::FontHeight);
+    EXPECT_EQ(setup.ReadSetupKey("Fontstyle", "Wavy"), XFKey::FontStyle);
+    EXPECT_EQ(setup.ReadSetupKey("Bitmap", "x.bmp"), XFKey::None);
+    EXPECT_THROW(setup.ReadSetupKey("TextBoxColor", "12a"), KitError);
+    EXPECT_EQ(setup.TextBoxColor, 16777215);
+}
+
 // A block is read up to its end line, a nested block by the object it names; a block without its end
 // raises the list index error.
 TEST(DesignTextTest, BlocksEndAtTheirEndLineAndAMissingEndRaises) {

@@ -2,13 +2,13 @@
 
 #include "kit/core/KitDir.h"
 #include "kit/core/KitUtils.h"
-#include "kit/designer/ExGraphics.h"
 #include "kit/designer/ResourceGraphics.h"
 #include "kit/designer/ResourceModule.h"
 #include "kit/designer/XFBrowser.h"
 #include "kit/designer/app/DesignerSkins.h"
 #include "kit/designer/app/KitFolders.h"
 #include "kit/designer/app/PropertyControls.h"
+#include "kit/pictures/ExGraphics.h"
 #include "platform/Shell.h"
 #include "platform/ui/Dialogs.h"
 

@@ -3,7 +3,6 @@
 #include "kit/core/KitDir.h"
 #include "kit/core/KitUtils.h"
 #include "kit/designer/CoolBrowser.h"
-#include "kit/designer/FolderMan.h"
 #include "kit/designer/XFBrowser.h"
 #include "kit/designer/app/BuildDialog.h"
 #include "kit/designer/app/DesignerSkins.h"
@@ -19,6 +18,7 @@
 #include "kit/player/QzObjects.h"
 #include "kit/player/XFBuilder.h"
 #include "kit/skin/FelMessage.h"
+#include "kit/skin/FolderMan.h"
 #include "platform/Registry.h"
 #include "platform/ui/Dialogs.h"
 

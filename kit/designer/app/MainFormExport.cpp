@@ -2,10 +2,10 @@
 #include "kit/core/KitUtils.h"
 #include "kit/core/ZLBArchive.h"
 #include "kit/designer/CoolBrowser.h"
-#include "kit/designer/FolderMan.h"
 #include "kit/designer/XFBrowser.h"
 #include "kit/designer/app/KitFolders.h"
 #include "kit/designer/app/MainForm.h"
+#include "kit/skin/FolderMan.h"
 #include "platform/Folders.h"
 #include "platform/ui/Dialogs.h"
 

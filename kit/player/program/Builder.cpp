@@ -1,7 +1,7 @@
 // The player program: plays the design "Config.FEL" beside it as a browser, whatever folder it was
 // started in (a desktop entry, a terminal in the home folder).
 #include "kit/core/KitUtils.h"
-#include "kit/designer/ProgramIcon.h"
+#include "kit/pictures/ProgramIcon.h"
 #include "kit/player/XFBuilder.h"
 #include "platform/MessageBox.h"
 #include "platform/webengine/WebEngineBrowser.h"

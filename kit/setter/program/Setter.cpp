@@ -1,5 +1,5 @@
 // The setup program: installs the browser of the setup set "Data.Fel" that lies beside it.
-#include "kit/designer/ProgramIcon.h"
+#include "kit/pictures/ProgramIcon.h"
 #include "kit/setter/SetupForm.h"
 #include "platform/ui/Dialogs.h"
 

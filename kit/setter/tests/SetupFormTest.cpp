@@ -1,10 +1,10 @@
 #include "kit/setter/SetupForm.h"
 
 #include "kit/core/KitUtils.h"
+#include "kit/core/ResourceFile.h"
 #include "kit/core/ZLBArchive.h"
-#include "kit/designer/FolderMan.h"
-#include "kit/designer/ProgramIcon.h"
-#include "kit/designer/ResourceModule.h"
+#include "kit/pictures/ProgramIcon.h"
+#include "kit/skin/FolderMan.h"
 #include "kit/skin/tests/SkinTestSupport.h"
 #include "platform/Folders.h"
 #include "platform/MessageBox.h"

@@ -2,8 +2,8 @@
 // display, the installed browser started, and the install removed again by the uninstaller.
 #include "kit/core/KitDir.h"
 #include "kit/core/KitUtils.h"
-#include "kit/designer/ProgramIcon.h"
 #include "kit/designer/XFBrowser.h"
+#include "kit/pictures/ProgramIcon.h"
 #include "kit/setter/SetupForm.h"
 #include "kit/setup/SetupLogBook.h"
 #include "kit/skin/FelForm.h"

@@ -1,11 +1,12 @@
 #include "kit/designer/app/BuildDialog.h"
 
-#include "kit/designer/ExGraphics.h"
-#include "kit/designer/ProgramIcon.h"
 #include "kit/designer/ResourceModule.h"
 #include "kit/designer/app/PropertyControls.h"
 #include "kit/designer/app/tests/DesignerTestSupport.h"
 #include "kit/designer/tests/DesignFixtures.h"
+#include "kit/pictures/ExGraphics.h"
+#include "kit/pictures/IconPicture.h"
+#include "kit/pictures/ProgramIcon.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/DialogSeam.h"
 

@@ -1,9 +1,9 @@
 // Export of the open design into an export file and its import into another folder.
 #include "kit/core/KitUtils.h"
 #include "kit/core/ZLBArchive.h"
-#include "kit/designer/FolderMan.h"
 #include "kit/designer/app/tests/DesignerTestSupport.h"
 #include "kit/designer/tests/DesignFixtures.h"
+#include "kit/skin/FolderMan.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/DialogSeam.h"
 

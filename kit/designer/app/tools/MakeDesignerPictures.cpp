@@ -6,10 +6,10 @@
 //   cmake --build build --target kit_make_designer_pictures
 //   QT_QPA_PLATFORM=offscreen build/kit/designer/app/kit_make_designer_pictures data/kit
 #include "kit/core/KitUtils.h"
-#include "kit/designer/ExGraphics.h"
-#include "kit/designer/ProgramIcon.h"
 #include "kit/designer/ResourceGraphics.h"
 #include "kit/designer/ResourceModule.h"
+#include "kit/pictures/ExGraphics.h"
+#include "kit/pictures/ProgramIcon.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "kit/designer/FolderMan.h"
+#include "kit/skin/FolderMan.h"
 
 #include "kit/core/KitUtils.h"
-#include "kit/designer/DirTree.h"
+#include "kit/skin/DirTree.h"
 #include "tests/support/OrvelTest.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "kit/designer/DirTree.h"
+#include "kit/skin/DirTree.h"
 
 #include "kit/core/KitUtils.h"
 #include "platform/BusyPointer.h"

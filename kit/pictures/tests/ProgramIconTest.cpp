@@ -1,7 +1,7 @@
-#include "kit/designer/ProgramIcon.h"
+#include "kit/pictures/ProgramIcon.h"
 
-#include "kit/designer/ExGraphics.h"
-#include "kit/designer/ResourceModule.h"
+#include "kit/core/ResourceFile.h"
+#include "kit/pictures/ExGraphics.h"
 #include "tests/support/OrvelTest.h"
 
 #include <QFile>

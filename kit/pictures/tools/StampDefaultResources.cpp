@@ -3,8 +3,8 @@
 // Any block the file carried is replaced; the file keeps its permissions. With --check first it only
 // tells (exit status 0) whether the program's block gives a 32 x 32 icon.
 #include "kit/core/KitUtils.h"
-#include "kit/designer/ProgramIcon.h"
-#include "kit/designer/ResourceModule.h"
+#include "kit/core/ResourceFile.h"
+#include "kit/pictures/ProgramIcon.h"
 
 #include <QGuiApplication>
 #include <QImage>

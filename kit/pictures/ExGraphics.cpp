@@ -1,4 +1,4 @@
-#include "kit/designer/ExGraphics.h"
+#include "kit/pictures/ExGraphics.h"
 
 #include "kit/core/KitUtils.h"
 #include "platform/ByteReader.h"

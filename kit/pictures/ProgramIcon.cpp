@@ -1,9 +1,9 @@
-#include "kit/designer/ProgramIcon.h"
+#include "kit/pictures/ProgramIcon.h"
 
 #include "kit/core/KitUtils.h"
-#include "kit/designer/ExGraphics.h"
-#include "kit/designer/ResourceModule.h"
-#include "kit/designer/XFSetup.h"
+#include "kit/core/ResourceFile.h"
+#include "kit/pictures/ExGraphics.h"
+#include "kit/pictures/IconPicture.h"
 
 #include <QPainter>
 #include <QPainterPath>
