@@ -27,6 +27,7 @@ MainWindow::MainWindow(const QString& programFolder, QWidget* parent)
       m_standardReplies(m_mail->stores().standardReplies), m_folders(m_mail->stores().folders),
       m_dictionary(m_mail->stores().dictionary), m_brain(m_mail->stores().brain), m_mailbox(m_mail->stores().mailbox),
       m_shown(m_mail->stores().shown), m_view(m_mail->stores().view), m_filingStores(m_mail->stores().filing) {
+    m_mail->setWindowLinks({m_mailboxHooks.get(), m_filingHost.get(), &m_search, &m_iconScroll});
     setObjectName(QString::fromLatin1(kClassName));
     setWindowTitle(QString::fromLatin1(kCaption));
     m_client = new MainClientArea(*this);
@@ -58,10 +59,6 @@ int MainWindow::clientHeight() const {
 
 void MainWindow::updateWindow() {
     m_client->repaint();
-}
-
-AccountSwitchHost& MainWindow::accountSwitchHost() {
-    return *m_accountHost;
 }
 
 FilingWindow& MainWindow::filingWindow() {

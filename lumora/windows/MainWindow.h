@@ -206,7 +206,6 @@ private:
     void onEmailShown(Email& email, bool inSearchFolder);
     void onNewMailSeen();
     void playSoundAndWait(const QString& path);
-    AccountSwitchHost& accountSwitchHost();
     FilingWindow& filingWindow();
     MailboxHooks& mailboxHooks();
     void onCreate();

@@ -264,22 +264,7 @@ bool MainWindow::startUp(const QString& commandLine, int showCommand) {
     m_search.caseInsensitive = true;
     m_search.skipJunk = true;
 
-    Accounts_Clear(m_accounts);
-    m_serverPairs = ServerPairList();
-    ConnectionSettings old;
-    if (ConnectionSettings_Load(old, m_programFolder, screenWidth(), screenHeight()) == 1) {
-        Servers_ConvertConnectionSettings(m_serverPairs, old);
-        GeneralSettings_ConvertConnectionSettings(m_general, old, m_programFolder, screenWidth());
-        if (Accounts_Load(m_accounts, m_programFolder) == 1)
-            Accounts_ConvertConnectionSettings(m_accounts, old.downloadCount, m_programFolder);
-        Servers_Save(m_serverPairs, m_programFolder);
-        GeneralSettings_Save(m_general, m_programFolder);
-        ConnectionSettings_Delete(m_programFolder);
-        Accounts_Clear(m_accounts);
-    } else {
-        Servers_Load(m_serverPairs, m_programFolder);
-    }
-    GeneralSettings_Load(m_general, m_programFolder, screenWidth());
+    m_mail->loadProgramSettings(screenWidth(), screenHeight());
 
     // The window at the stored rectangle, not shown yet.
     move(m_general.windowLeft, m_general.windowTop);
@@ -300,12 +285,11 @@ bool MainWindow::startUp(const QString& commandLine, int showCommand) {
     m_handCursor = loadCursor(QStringLiteral("hand.png"), Qt::PointingHandCursor);
     m_textDragCursor = loadCursor(QStringLiteral("textdrag.png"), Qt::DragMoveCursor);
 
-    const int accountsRead = Accounts_Load(m_accounts, m_programFolder);
+    const int accountsRead = m_mail->loadAccountList();
     // No accounts list at all: a new install, whose first account is made now.
     const bool newInstall = accountsRead == 0;
     bool accountMadeNow = false;
-    if (accountsRead == 1 && m_accounts.count() > 0) {
-        m_accounts.current = 0;
+    if (m_accounts.count() > 0) {
         if (m_general.chooseAccountOnStartup && m_accounts.count() > 1) {
             const int chosen = AccountsDialog::runChoosing(m_accounts, m_serverPairs, m_programFolder, this);
             if (chosen < 0) {
@@ -315,14 +299,8 @@ bool MainWindow::startUp(const QString& commandLine, int showCommand) {
             m_accounts.current = chosen;
         }
     } else {
-        // The first run, or an accounts list that could not be read: the first account is made now. A
-        // damaged list is kept beside the new one, so that making the account loses nothing.
-        if (accountsRead < 0) {
-            const QString path = accountsFolder(m_programFolder) + QStringLiteral("/Accounts.dat");
-            QFile::remove(path + QStringLiteral(".damaged"));
-            QFile::copy(path, path + QStringLiteral(".damaged"));
-        }
-        Accounts_Clear(m_accounts);
+        // The first run, or an accounts list that could not be read (kept beside as ".damaged"): the first
+        // account is made now.
         if (!NewAccountDialog::run(m_accounts, m_serverPairs, 0, m_programFolder, true, this)) {
             freeState();
             return false;
@@ -331,10 +309,11 @@ bool MainWindow::startUp(const QString& commandLine, int showCommand) {
         m_accounts.mainAccount = 0;
         accountMadeNow = true;
     }
-    const Account& account = m_accounts.accounts[m_accounts.current];
-
-    UserSettings_Load(m_user, m_programFolder, account.folder);
-    if (accountMadeNow) {
+    MailClient::AccountOpening opening;
+    opening.newInstall = newInstall;
+    opening.userSettingsRead = [this, accountMadeNow] {
+        if (!accountMadeNow)
+            return;
         // The account's mail goes through its server pair: when that names no servers yet, its settings
         // open now, so the new user sees where the servers, user name and password go.
         const int pair = Servers_IndexOfId(m_serverPairs, m_user.serverPairId);
@@ -342,78 +321,21 @@ bool MainWindow::startUp(const QString& commandLine, int showCommand) {
             (m_serverPairs.pairs[pair].pop3Server.isEmpty() || m_serverPairs.pairs[pair].smtpServer.isEmpty()) &&
             runConnectionSettingsDialog(*this, pair) == 1)
             Servers_Save(m_serverPairs, m_programFolder);
-    }
-    if (m_user.iconSortOrder == 1)
-        m_user.iconSortOrder = 0;
+    };
+    opening.countAddressBookPeople = [] {
+        return platform::ui::msgBox(
+                   QStringLiteral("Would you like me to count the number of people you have sent emails\nto and "
+                                  "received from for the new version of the Address Book? It may\ntake a few "
+                                  "seconds, but if not I'll just start the counters from zero"),
+                   platform::vbYesNo | platform::vbQuestion,
+                   QStringLiteral("Upgrading your Address Book")) == platform::vbYes;
+    };
+    m_mail->openAccount(opening);
+    const Account& account = m_accounts.accounts[m_accounts.current];
     Fonts_Create(m_fonts, m_general.fontSize);
-
-    Dictionary_Load(m_dictionary, m_programFolder);
-    UserDictionary_Load(*m_dictionary, m_programFolder, m_user.accountFolder);
-
-    if (AddressBook_Load(m_addressBook, m_programFolder, m_user.accountFolder) < kAddressBookVersion && m_addressBook &&
-        !m_addressBook->refusedFile) {
-        const int answer = platform::ui::msgBox(
-            QStringLiteral("Would you like me to count the number of people you have sent emails\nto and received "
-                           "from for the new version of the Address Book? It may\ntake a few seconds, but if not "
-                           "I'll just start the counters from zero"),
-            platform::vbYesNo | platform::vbQuestion, QStringLiteral("Upgrading your Address Book"));
-        MailboxFileSource source;
-        AddressBook_CountEmailsPerPerson(answer == platform::vbYes ? 1 : 0, m_accounts, m_programFolder, source);
-        AddressBook_Load(m_addressBook, m_programFolder, m_user.accountFolder);
-    }
-    Groups_Load(m_groups, m_programFolder, m_user.accountFolder);
-    StandardReplies_Load(m_standardReplies, m_programFolder, m_user.accountFolder);
-
-    m_folders = Folders_Create();
-    Folders_Load(*m_folders, m_programFolder, m_user.accountFolder);
-    m_folders->current = kInFolder;
-    m_shown = Email_Create();
-    // A new install has no Brain yet and nothing to base one on: it starts empty without a question, and is
-    // written at once, so that a later start never takes it for lost. On an existing install a missing or
-    // damaged Brain is offered to be rebuilt from the folders.
-    const BrainLoad brainRead = Brain_LoadFile(m_brain, m_programFolder);
-    if (brainRead == BrainLoad::Missing && newInstall && m_brain)
-        Brain_Save(*m_brain, m_programFolder);
-    else if (brainRead != BrainLoad::Read && m_brain)
-        Brain_Rebuild(*m_brain, m_programFolder, m_user);
-
     buildAccountsMenu();
 
-    m_view.programFolder = m_programFolder;
-    m_view.user = &m_user;
-    m_view.general = &m_general;
-    m_view.folders = m_folders.get();
-    m_view.addressBook = m_addressBook.get();
-    m_view.dictionary = m_dictionary.get();
-    m_view.search = &m_search;
-    m_view.shown = m_shown.get();
-    m_view.iconScroll = &m_iconScroll;
-    m_view.hooks = m_mailboxHooks.get();
-
-    m_mailbox = Mailbox_Create(m_user.ownerId);
-    m_view.current = m_mailbox.get();
-    const QString openStem = m_folders->folders[std::size_t(m_folders->current)].stem;
-    if (Mailbox_LoadIndex(*m_mailbox, m_programFolder, m_user, openStem) == 0) {
-        // A new account (or a lost In): its first email is the Welcome.
-        Mailbox_StoreWelcomeEmail(m_programFolder, m_user);
-        m_folders->current = kInFolder;
-        Mailbox_Clear(*m_mailbox);
-        Mailbox_LoadIndex(*m_mailbox, m_programFolder, m_user, m_folders->folders[kInFolder].stem);
-        m_user.lastEmailId = 1;
-    }
-    Mailbox_UpdateFlags(*m_mailbox);
-
     m_graphics = PaneGraphics_Create(this);
-
-    m_filingStores.programFolder = m_programFolder;
-    m_filingStores.accounts = &m_accounts;
-    m_filingStores.brain = m_brain.get();
-    m_filingStores.dictionary = m_dictionary.get();
-    m_filingStores.general = &m_general;
-    m_filingStores.user = &m_user;
-    m_filingStores.addressBook = m_addressBook.get();
-    m_filingStores.view = &m_view;
-    m_filingStores.window = m_filingHost.get();
 
     m_timer1->start();
     m_timer2->start();
@@ -584,7 +506,18 @@ void MainWindow::cmdNewEmail(const QString& addressText) {
 }
 
 void MainWindow::switchAccount(int index) {
-    Accounts_Switch(m_accounts, index, m_user, m_general, m_programFolder, *m_accountHost);
+    switch (m_mail->switchAccount(index, *m_accountHost)) {
+    case MailClient::Switch::Sending:
+        platform::ui::msgBox(QString::fromLatin1(kSwitchWhileSendingText), platform::vbOKOnly | platform::vbInformation,
+                             kTitle);
+        break;
+    case MailClient::Switch::DamagedFolderName:
+        showOutOfDateOrCorrupt(QStringLiteral("Accounts.dat"));
+        break;
+    case MailClient::Switch::Switched:
+    case MailClient::Switch::NoSuchAccount:
+        break;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -616,22 +549,7 @@ void MainWindow::onDestroy() {
         m_general.windowRight = pos().x() + frame.width();
         m_general.windowBottom = pos().y() + frame.height();
     }
-    GeneralSettings_Save(m_general, m_programFolder);
-    UserSettings_Save(m_user, m_programFolder, m_user.accountFolder);
-    Folders_Save(*m_folders, m_programFolder, m_user.accountFolder);
-    Mailbox_SaveCurrentEmail(m_view);
-    Mailbox_SaveCurrentIndex(m_view);
-    if (m_brain)
-        Brain_Save(*m_brain, m_programFolder);
-    if (m_dictionary)
-        UserDictionary_Save(*m_dictionary, m_programFolder, m_user.accountFolder);
-    Servers_Save(m_serverPairs, m_programFolder);
-    if (m_addressBook)
-        AddressBook_Save(*m_addressBook, m_programFolder, m_user.accountFolder);
-    platform::Random& random = platform::programRandom();
-    if (random.next() % 3 == 0)
-        Mailbox_CompactRandomFolder(m_programFolder, m_user, *m_folders, random);
-    Mailbox_DeleteOldJunk(m_programFolder, m_user, *m_folders);
+    m_mail->saveOnExit();
     m_timer1->stop();
     m_timer2->stop();
     emit quitRequested(0);
@@ -643,23 +561,10 @@ void MainWindow::afterMessageLoop() {
 }
 
 void MainWindow::freeState() {
-    m_shown.reset();
-    m_view.shown = nullptr;
-    m_mailbox.reset();
-    m_view.current = nullptr;
-    m_dictionary.reset();
     m_textScrollBar.reset();
     m_iconScrollBar.reset();
-    m_groups.reset();
-    m_addressBook.reset();
-    m_folders.reset();
-    m_standardReplies.reset();
     Undos_Clear(m_undos);
-    m_brain.reset();
-    Accounts_Clear(m_accounts);
-    m_serverPairs = ServerPairList();
-    m_view = MailboxView();
-    m_filingStores = FilingStores();
+    m_mail->closeStores();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
