@@ -205,21 +205,12 @@ void MailClient::saveOnExit() {
 }
 
 void MailClient::closeStores() {
-    Stores& s = m_stores;
-    s.shown.reset();
-    s.view.shown = nullptr;
-    s.mailbox.reset();
-    s.view.current = nullptr;
-    s.dictionary.reset();
-    s.groups.reset();
-    s.addressBook.reset();
-    s.folders.reset();
-    s.standardReplies.reset();
-    s.brain.reset();
-    Accounts_Clear(s.accounts);
-    s.serverPairs = ServerPairList();
-    s.view = MailboxView();
-    s.filing = FilingStores();
+    // The two settings records stay: the windows may still read them as they go.
+    GeneralSettings general = std::move(m_stores.general);
+    UserSettings user = std::move(m_stores.user);
+    m_stores = Stores();
+    m_stores.general = std::move(general);
+    m_stores.user = std::move(user);
 }
 
 void MailClient::saveStore(AccountStore store, const QString& accountFolder) {

@@ -96,6 +96,8 @@ public:
     ~MailClient() override;
 
     const QString& programFolder() const { return m_programFolder; }
+    // The stores as a whole, for the tests that set a client up by hand; the windows go through the
+    // accessors and the account operations.
     Stores& stores() { return m_stores; }
 
     AccountList& accounts() { return m_stores.accounts; }
@@ -133,7 +135,7 @@ public:
     // When the program ends: every store written, in the order the end always writes them; then one
     // start in three a folder compacted, and the old junk removed.
     void saveOnExit();
-    // Every store freed and emptied.
+    // Every store freed and emptied but the general and the user settings.
     void closeStores();
 
     // One of the account's stores written to, or read again from, the account's folder. The address book

@@ -198,7 +198,7 @@ QAction* MainWindow::menuAction(int command) const {
 
 void MainWindow::buildAccountsMenu() {
     m_accountsMenu->clear();
-    for (const MenuItem& item : Accounts_BuildMenu(m_accounts)) {
+    for (const MenuItem& item : Accounts_BuildMenu(m_mail->accounts())) {
         if (item.separator) {
             m_accountsMenu->addSeparator();
             continue;
@@ -267,9 +267,9 @@ bool MainWindow::startUp(const QString& commandLine, int showCommand) {
     m_mail->loadProgramSettings(screenWidth(), screenHeight());
 
     // The window at the stored rectangle, not shown yet.
-    move(m_general.windowLeft, m_general.windowTop);
-    resize(qMax(kMinTrackWidth, m_general.windowRight - m_general.windowLeft),
-           qMax(kMinTrackHeight, m_general.windowBottom - m_general.windowTop));
+    move(m_mail->generalSettings().windowLeft, m_mail->generalSettings().windowTop);
+    resize(qMax(kMinTrackWidth, m_mail->generalSettings().windowRight - m_mail->generalSettings().windowLeft),
+           qMax(kMinTrackHeight, m_mail->generalSettings().windowBottom - m_mail->generalSettings().windowTop));
     onCreate();
     Fonts_CreateFixed(m_fonts);
     // Cursors 150 (the hand) and 189 (dragging text); the platform's own where a picture is missing.
@@ -289,24 +289,25 @@ bool MainWindow::startUp(const QString& commandLine, int showCommand) {
     // No accounts list at all: a new install, whose first account is made now.
     const bool newInstall = accountsRead == 0;
     bool accountMadeNow = false;
-    if (m_accounts.count() > 0) {
-        if (m_general.chooseAccountOnStartup && m_accounts.count() > 1) {
-            const int chosen = AccountsDialog::runChoosing(m_accounts, m_serverPairs, m_programFolder, this);
+    if (m_mail->accounts().count() > 0) {
+        if (m_mail->generalSettings().chooseAccountOnStartup && m_mail->accounts().count() > 1) {
+            const int chosen =
+                AccountsDialog::runChoosing(m_mail->accounts(), m_mail->serverPairs(), m_programFolder, this);
             if (chosen < 0) {
                 freeState();
                 return false;
             }
-            m_accounts.current = chosen;
+            m_mail->accounts().current = chosen;
         }
     } else {
         // The first run, or an accounts list that could not be read (kept beside as ".damaged"): the first
         // account is made now.
-        if (!NewAccountDialog::run(m_accounts, m_serverPairs, 0, m_programFolder, true, this)) {
+        if (!NewAccountDialog::run(m_mail->accounts(), m_mail->serverPairs(), 0, m_programFolder, true, this)) {
             freeState();
             return false;
         }
-        m_accounts.current = 0;
-        m_accounts.mainAccount = 0;
+        m_mail->accounts().current = 0;
+        m_mail->accounts().mainAccount = 0;
         accountMadeNow = true;
     }
     MailClient::AccountOpening opening;
@@ -316,11 +317,12 @@ bool MainWindow::startUp(const QString& commandLine, int showCommand) {
             return;
         // The account's mail goes through its server pair: when that names no servers yet, its settings
         // open now, so the new user sees where the servers, user name and password go.
-        const int pair = Servers_IndexOfId(m_serverPairs, m_user.serverPairId);
-        if (pair >= 0 && pair < m_serverPairs.count() &&
-            (m_serverPairs.pairs[pair].pop3Server.isEmpty() || m_serverPairs.pairs[pair].smtpServer.isEmpty()) &&
+        const int pair = Servers_IndexOfId(m_mail->serverPairs(), m_mail->userSettings().serverPairId);
+        if (pair >= 0 && pair < m_mail->serverPairs().count() &&
+            (m_mail->serverPairs().pairs[pair].pop3Server.isEmpty() ||
+             m_mail->serverPairs().pairs[pair].smtpServer.isEmpty()) &&
             runConnectionSettingsDialog(*this, pair) == 1)
-            Servers_Save(m_serverPairs, m_programFolder);
+            Servers_Save(m_mail->serverPairs(), m_programFolder);
     };
     opening.countAddressBookPeople = [] {
         return platform::ui::msgBox(
@@ -331,8 +333,8 @@ bool MainWindow::startUp(const QString& commandLine, int showCommand) {
                    QStringLiteral("Upgrading your Address Book")) == platform::vbYes;
     };
     m_mail->openAccount(opening);
-    const Account& account = m_accounts.accounts[m_accounts.current];
-    Fonts_Create(m_fonts, m_general.fontSize);
+    const Account& account = m_mail->accounts().accounts[m_mail->accounts().current];
+    Fonts_Create(m_fonts, m_mail->generalSettings().fontSize);
     buildAccountsMenu();
 
     m_graphics = PaneGraphics_Create(this);
@@ -340,14 +342,14 @@ bool MainWindow::startUp(const QString& commandLine, int showCommand) {
     m_timer1->start();
     m_timer2->start();
 
-    const int selected = m_mailbox->count() > 0 ? m_mailbox->selected : -1;
-    m_mailbox->selected = -1;
-    m_view.clientWidth = qMax(0, width());
-    m_view.clientHeight = qMax(0, height());
-    Mailbox_ShowSelectedEmail(m_view, selected);
+    const int selected = m_mail->mailbox()->count() > 0 ? m_mail->mailbox()->selected : -1;
+    m_mail->mailbox()->selected = -1;
+    m_mail->mailboxView().clientWidth = qMax(0, width());
+    m_mail->mailboxView().clientHeight = qMax(0, height());
+    Mailbox_ShowSelectedEmail(m_mail->mailboxView(), selected);
 
     updateWindowIcon();
-    setCaptionText(m_user.fullName.isEmpty() ? kTitle : kTitle + QStringLiteral(" - ") + account.name);
+    setCaptionText(m_mail->userSettings().fullName.isEmpty() ? kTitle : kTitle + QStringLiteral(" - ") + account.name);
     showWindowAtStart(showCommand);
     m_started = true;
     for (const QString& message : std::exchange(m_pendingInstanceMessages, {}))
@@ -360,10 +362,10 @@ bool MainWindow::startUp(const QString& commandLine, int showCommand) {
             this, [this, text] { cmdNewEmail(text); }, Qt::QueuedConnection);
     }
     checkDefaultClient();
-    if (!m_general.noStartupCheck) {
-        const int pair = Servers_IndexOfId(m_serverPairs, m_user.serverPairId);
-        if (pair >= 0 && pair < m_serverPairs.count()) {
-            const ServerPair& p = m_serverPairs.pairs[pair];
+    if (!m_mail->generalSettings().noStartupCheck) {
+        const int pair = Servers_IndexOfId(m_mail->serverPairs(), m_mail->userSettings().serverPairId);
+        if (pair >= 0 && pair < m_mail->serverPairs().count()) {
+            const ServerPair& p = m_mail->serverPairs().pairs[pair];
             if (!p.pop3Server.isEmpty() && !p.smtpServer.isEmpty() && !p.userName.isEmpty() && !p.password.isEmpty())
                 postCommand(CMD_SEND_RECEIVE, ORIGIN_STARTUP);
         }
@@ -376,7 +378,7 @@ void MainWindow::showWindowAtStart(int showCommand) {
         if (showCommand != SW_SHOWMINIMIZED && showCommand != SW_SHOWMINNOACTIVE)
             show();
         updateWindow();
-        updateTrayIcon(TrayOperation::Add, m_mailbox && m_mailbox->hasUnreadOrDrafts);
+        updateTrayIcon(TrayOperation::Add, m_mail->mailbox() && m_mail->mailbox()->hasUnreadOrDrafts);
         // Without a notification area the window stays where the user can reach it.
         if (isHidden() && !(m_tray && m_tray->isAdded()))
             show();
@@ -390,7 +392,7 @@ void MainWindow::showWindowAtStart(int showCommand) {
 }
 
 bool MainWindow::minimizesToTray() const {
-    return m_general.minimizeToTray != 0;
+    return m_mail->generalSettings().minimizeToTray != 0;
 }
 
 QString MainWindow::decodeMailtoText(const QString& afterScheme) {
@@ -429,11 +431,11 @@ QString MainWindow::decodeMailtoText(const QString& afterScheme) {
 void MainWindow::checkDefaultClient() {
     if (DefaultClient_IsDefault())
         return;
-    if (m_general.defaultClientDeclined ||
+    if (m_mail->generalSettings().defaultClientDeclined ||
         platform::ui::msgBox(QStringLiteral("Lumora Email is not currently set as your default email client.\nWould "
                                             "you like to make it your default email client?"),
                              platform::vbYesNo | platform::vbQuestion, kTitle) != platform::vbYes) {
-        m_general.defaultClientDeclined = 1;
+        m_mail->generalSettings().defaultClientDeclined = 1;
         if (!m_makeDefaultAction) {
             m_makeDefaultAction = new QAction(QStringLiteral("Make default email client..."), this);
             m_makeDefaultAction->setData(CMD_MAKE_DEFAULT_CLIENT);
@@ -449,7 +451,7 @@ void MainWindow::checkDefaultClient() {
         platform::ui::msgBox(QStringLiteral("Cannot read values"), platform::vbOKOnly, QStringLiteral(" "));
         return;
     }
-    m_general.defaultClientDeclined = 0;
+    m_mail->generalSettings().defaultClientDeclined = 0;
 }
 
 void MainWindow::cmdMakeDefaultClient() {
@@ -463,7 +465,7 @@ void MainWindow::cmdMakeDefaultClient() {
         platform::ui::msgBox(QStringLiteral("Cannot read values from Registry"), platform::vbOKOnly, kTitle);
         return;
     }
-    m_general.defaultClientDeclined = 0;
+    m_mail->generalSettings().defaultClientDeclined = 0;
     if (m_makeDefaultAction) {
         m_optionsMenu->removeAction(m_makeDefaultAction);
         m_makeDefaultAction->deleteLater();
@@ -491,7 +493,7 @@ void MainWindow::cmdMailtoHandover(qintptr length) {
 }
 
 void MainWindow::cmdNewEmail(const QString& addressText) {
-    if (!m_shown || !m_mailbox)
+    if (!m_mail->shownEmail() || !m_mail->mailbox())
         return;
     if (!smtpIdle()) {
         platform::ui::msgBox(QStringLiteral("Please wait for all the emails to be sent before creating a new one"),
@@ -499,9 +501,9 @@ void MainWindow::cmdNewEmail(const QString& addressText) {
         return;
     }
     Undos_Clear(m_undos);
-    m_view.clientWidth = clientWidth();
-    m_view.clientHeight = clientHeight();
-    Mailbox_ComposeEmail(m_view, m_groups.get(), kComposeNew, 0, addressText);
+    m_mail->mailboxView().clientWidth = clientWidth();
+    m_mail->mailboxView().clientHeight = clientHeight();
+    Mailbox_ComposeEmail(m_mail->mailboxView(), m_mail->groups(), kComposeNew, 0, addressText);
     updateWindow();
 }
 
@@ -544,10 +546,10 @@ void MainWindow::onDestroy() {
         updateTrayIcon(TrayOperation::Remove, false);
     if (!isMinimized()) {
         const QRect frame = geometry();
-        m_general.windowLeft = pos().x();
-        m_general.windowTop = pos().y();
-        m_general.windowRight = pos().x() + frame.width();
-        m_general.windowBottom = pos().y() + frame.height();
+        m_mail->generalSettings().windowLeft = pos().x();
+        m_mail->generalSettings().windowTop = pos().y();
+        m_mail->generalSettings().windowRight = pos().x() + frame.width();
+        m_mail->generalSettings().windowBottom = pos().y() + frame.height();
     }
     m_mail->saveOnExit();
     m_timer1->stop();
@@ -654,7 +656,8 @@ void MainWindow::onTrayRightClick() {
 // What the engine asks of the window
 
 void MainWindow::updateWindowIcon() {
-    const bool unread = m_folders && m_folders->current == kInFolder && m_mailbox && m_mailbox->hasUnreadOrDrafts;
+    const bool unread = m_mail->folders() && m_mail->folders()->current == kInFolder && m_mail->mailbox() &&
+                        m_mail->mailbox()->hasUnreadOrDrafts;
     setWindowIconResource(unread ? ICON_NEW_MAIL : ICON_NORMAL);
     if (minimizesToTray())
         updateTrayIcon(TrayOperation::Change, unread);
@@ -682,10 +685,10 @@ void MainWindow::setWaitCursor(bool wait) {
 }
 
 void MainWindow::openInFolder() {
-    m_view.clientWidth = clientWidth();
-    m_view.clientHeight = clientHeight();
-    m_mailbox->ownerId = m_user.ownerId;
-    Mailbox_OpenFolder(m_view, kInFolder);
+    m_mail->mailboxView().clientWidth = clientWidth();
+    m_mail->mailboxView().clientHeight = clientHeight();
+    m_mail->mailbox()->ownerId = m_mail->userSettings().ownerId;
+    Mailbox_OpenFolder(m_mail->mailboxView(), kInFolder);
     onSize();
 }
 
@@ -731,7 +734,7 @@ void MainWindow::pushIconUndo(const IconUndo& record) {
 }
 
 void MainWindow::cmdUndo(bool redo) {
-    if (!m_shown || !m_textScrollBar)
+    if (!m_mail->shownEmail() || !m_textScrollBar)
         return;
     const std::vector<UndoRecord>& stack = redo ? m_undos.redo : m_undos.undo;
     if (stack.empty())
@@ -741,10 +744,10 @@ void MainWindow::cmdUndo(bool redo) {
         return std::intptr_t(onUndoIcons(kind, qintptr(value)));
     };
     if (redo)
-        Redos_Redo(window, m_undos, *m_shown);
+        Redos_Redo(window, m_undos, *m_mail->shownEmail());
     else
-        Undos_Undo(window, m_undos, *m_shown);
-    if (textChange && m_shown->state != kStateNone) {
+        Undos_Undo(window, m_undos, *m_mail->shownEmail());
+    if (textChange && m_mail->shownEmail()->state != kStateNone) {
         remarkShownText();
         relayoutText();
         subjectToIcon();
@@ -754,8 +757,8 @@ void MainWindow::cmdUndo(bool redo) {
 }
 
 void MainWindow::learnJunkMove(const Email& email, bool junk) {
-    if (m_brain)
-        Brain_LearnMove(*m_brain, email, junk);
+    if (m_mail->brain())
+        Brain_LearnMove(*m_mail->brain(), email, junk);
 }
 
 void MainWindow::onEmailShown(Email& email, bool) {
@@ -768,14 +771,14 @@ void MainWindow::onEmailShown(Email& email, bool) {
         return;
     ScrollBar_Reset(*m_textScrollBar);
     if (m_client && clientWidth() > 0)
-        Editor_RecalculateLayout(this, email, m_fonts, *m_textScrollBar, m_general.wrapColumn, m_topHeight,
-                                 m_general.fontSize);
+        Editor_RecalculateLayout(this, email, m_fonts, *m_textScrollBar, m_mail->generalSettings().wrapColumn,
+                                 m_topHeight, m_mail->generalSettings().fontSize);
     m_textScrollBar->position = 0;
     m_textScrollBar->positionEnd = m_textScrollBar->page;
 }
 
 void MainWindow::onNewMailSeen() {
-    if (m_folders && m_folders->current == kInFolder) {
+    if (m_mail->folders() && m_mail->folders()->current == kInFolder) {
         setWindowIconResource(ICON_NORMAL);
         if (minimizesToTray())
             updateTrayIcon(TrayOperation::Change, false);
