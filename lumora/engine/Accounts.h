@@ -92,19 +92,15 @@ QList<MenuItem> Accounts_BuildMenu(const AccountList& list);
 // The per-account stores that an account switch saves and loads, in the order the switch uses them.
 enum class AccountStore { Folders, Groups, AddressBook, CurrentEmail, CurrentIndex, UserDictionary, StandardReplies };
 
-// What the switch needs of the rest of the program: the windows and the stores that later parts keep.
-class AccountSwitchHost {
+// What the switch needs of the windows: the cursor, the menu, the open folder, the icons and the caption.
+class AccountSwitchWindow {
 public:
-    virtual ~AccountSwitchHost() = default;
-    virtual bool smtpIdle() = 0;
+    virtual ~AccountSwitchWindow() = default;
     virtual void setWaitCursor(bool wait) = 0;
     virtual void setMenuItemChecked(int submenuPosition, bool checked) = 0;
-    virtual void saveStore(AccountStore store, const QString& accountFolder) = 0;
-    virtual void loadStore(AccountStore store, const QString& accountFolder) = 0;
     // Makes In the open folder and shows it: reads its index, its flags, its selected icon and email,
     // arranges the icons with the account's sort order and scrolls to the selection.
     virtual void openInFolder() = 0;
-    virtual bool openMailboxHasUnreadOrDrafts() = 0;
     // Resource 107 (unread mail or drafts in In) or 108.
     virtual void setWindowIcon(int resource) = 0;
     // Told only while the program minimises to a tray icon.
@@ -112,6 +108,15 @@ public:
     virtual void setCaption(const QString& caption) = 0;
     // Redraws the folder tabs, the icon field and the email pane.
     virtual void redraw() = 0;
+};
+
+// What the switch needs of the rest of the program: the windows and the stores that later parts keep.
+class AccountSwitchHost : public AccountSwitchWindow {
+public:
+    virtual bool smtpIdle() = 0;
+    virtual void saveStore(AccountStore store, const QString& accountFolder) = 0;
+    virtual void loadStore(AccountStore store, const QString& accountFolder) = 0;
+    virtual bool openMailboxHasUnreadOrDrafts() = 0;
 };
 
 inline constexpr char kSwitchWhileSendingText[] =

@@ -3,8 +3,15 @@
 #include "lumora/engine/DownloadFiling.h"
 #include "lumora/engine/MailSocket.h"
 #include "lumora/engine/MailboxOps.h"
+#include "lumora/engine/MailboxSource.h"
+#include "lumora/engine/NewEmail.h"
+#include "lumora/engine/Paths.h"
 #include "lumora/engine/Pop3Session.h"
 #include "lumora/engine/SmtpSession.h"
+
+#include "platform/Random.h"
+
+#include <QFile>
 
 #include <climits>
 
@@ -20,12 +27,191 @@ bool mailClientOriginReceives(int origin) {
     return origin == ORIGIN_USER || (origin & 4) != 0;
 }
 
+// The switch's stores are the client's, its windows the window's.
+class MailClientSwitchHost : public AccountSwitchHost {
+public:
+    MailClientSwitchHost(MailClient& client, AccountSwitchWindow& window) : m_client(client), m_window(window) {}
+    bool smtpIdle() override { return m_client.smtpIdle(); }
+    void saveStore(AccountStore store, const QString& accountFolder) override {
+        m_client.saveStore(store, accountFolder);
+    }
+    void loadStore(AccountStore store, const QString& accountFolder) override {
+        m_client.loadStore(store, accountFolder);
+    }
+    bool openMailboxHasUnreadOrDrafts() override {
+        return m_client.mailbox() && m_client.mailbox()->hasUnreadOrDrafts != 0;
+    }
+    void setWaitCursor(bool wait) override { m_window.setWaitCursor(wait); }
+    void setMenuItemChecked(int submenuPosition, bool checked) override {
+        m_window.setMenuItemChecked(submenuPosition, checked);
+    }
+    void openInFolder() override { m_window.openInFolder(); }
+    void setWindowIcon(int resource) override { m_window.setWindowIcon(resource); }
+    void setTrayIcon(bool unread) override { m_window.setTrayIcon(unread); }
+    void setCaption(const QString& caption) override { m_window.setCaption(caption); }
+    void redraw() override { m_window.redraw(); }
+
+private:
+    MailClient& m_client;
+    AccountSwitchWindow& m_window;
+};
+
 } // namespace
 
 MailClient::MailClient(const QString& programFolder, QObject* parent)
     : QObject(parent), m_programFolder(programFolder) {}
 
 MailClient::~MailClient() = default;
+
+void MailClient::loadProgramSettings(int screenWidth, int screenHeight) {
+    Stores& s = m_stores;
+    Accounts_Clear(s.accounts);
+    s.serverPairs = ServerPairList();
+    ConnectionSettings old;
+    if (ConnectionSettings_Load(old, m_programFolder, screenWidth, screenHeight) == 1) {
+        Servers_ConvertConnectionSettings(s.serverPairs, old);
+        GeneralSettings_ConvertConnectionSettings(s.general, old, m_programFolder, screenWidth);
+        if (Accounts_Load(s.accounts, m_programFolder) == 1)
+            Accounts_ConvertConnectionSettings(s.accounts, old.downloadCount, m_programFolder);
+        Servers_Save(s.serverPairs, m_programFolder);
+        GeneralSettings_Save(s.general, m_programFolder);
+        ConnectionSettings_Delete(m_programFolder);
+        Accounts_Clear(s.accounts);
+    } else {
+        Servers_Load(s.serverPairs, m_programFolder);
+    }
+    GeneralSettings_Load(s.general, m_programFolder, screenWidth);
+}
+
+int MailClient::loadAccountList() {
+    AccountList& accounts = m_stores.accounts;
+    const int read = Accounts_Load(accounts, m_programFolder);
+    if (read == 1 && accounts.count() > 0) {
+        accounts.current = 0;
+        return read;
+    }
+    if (read < 0) {
+        const QString path = accountsFolder(m_programFolder) + QStringLiteral("/Accounts.dat");
+        QFile::remove(path + QStringLiteral(".damaged"));
+        QFile::copy(path, path + QStringLiteral(".damaged"));
+    }
+    Accounts_Clear(accounts);
+    return read;
+}
+
+void MailClient::openAccount(const AccountOpening& opening) {
+    Stores& s = m_stores;
+    const Account& account = s.accounts.accounts[s.accounts.current];
+    UserSettings_Load(s.user, m_programFolder, account.folder);
+    if (opening.userSettingsRead)
+        opening.userSettingsRead();
+    if (s.user.iconSortOrder == 1)
+        s.user.iconSortOrder = 0;
+
+    Dictionary_Load(s.dictionary, m_programFolder);
+    UserDictionary_Load(*s.dictionary, m_programFolder, s.user.accountFolder);
+
+    if (AddressBook_Load(s.addressBook, m_programFolder, s.user.accountFolder) < kAddressBookVersion && s.addressBook &&
+        !s.addressBook->refusedFile) {
+        const bool count = opening.countAddressBookPeople && opening.countAddressBookPeople();
+        MailboxFileSource source;
+        AddressBook_CountEmailsPerPerson(count ? 1 : 0, s.accounts, m_programFolder, source);
+        AddressBook_Load(s.addressBook, m_programFolder, s.user.accountFolder);
+    }
+    Groups_Load(s.groups, m_programFolder, s.user.accountFolder);
+    StandardReplies_Load(s.standardReplies, m_programFolder, s.user.accountFolder);
+
+    s.folders = Folders_Create();
+    Folders_Load(*s.folders, m_programFolder, s.user.accountFolder);
+    s.folders->current = kInFolder;
+    s.shown = Email_Create();
+    // A new install has no Brain yet and nothing to base one on: it starts empty without a question, and is
+    // written at once, so that a later start never takes it for lost. On an existing install a missing or
+    // damaged Brain is offered to be rebuilt from the folders.
+    const BrainLoad brainRead = Brain_LoadFile(s.brain, m_programFolder);
+    if (brainRead == BrainLoad::Missing && opening.newInstall && s.brain)
+        Brain_Save(*s.brain, m_programFolder);
+    else if (brainRead != BrainLoad::Read && s.brain)
+        Brain_Rebuild(*s.brain, m_programFolder, s.user);
+
+    s.view.programFolder = m_programFolder;
+    s.view.user = &s.user;
+    s.view.general = &s.general;
+    s.view.folders = s.folders.get();
+    s.view.addressBook = s.addressBook.get();
+    s.view.dictionary = s.dictionary.get();
+    s.view.search = m_links.search;
+    s.view.shown = s.shown.get();
+    s.view.iconScroll = m_links.iconScroll;
+    s.view.hooks = m_links.hooks;
+
+    s.mailbox = Mailbox_Create(s.user.ownerId);
+    s.view.current = s.mailbox.get();
+    const QString openStem = s.folders->folders[std::size_t(s.folders->current)].stem;
+    if (Mailbox_LoadIndex(*s.mailbox, m_programFolder, s.user, openStem) == 0) {
+        // A new account (or a lost In): its first email is the Welcome.
+        Mailbox_StoreWelcomeEmail(m_programFolder, s.user);
+        s.folders->current = kInFolder;
+        Mailbox_Clear(*s.mailbox);
+        Mailbox_LoadIndex(*s.mailbox, m_programFolder, s.user, s.folders->folders[kInFolder].stem);
+        s.user.lastEmailId = 1;
+    }
+    Mailbox_UpdateFlags(*s.mailbox);
+
+    s.filing.programFolder = m_programFolder;
+    s.filing.accounts = &s.accounts;
+    s.filing.brain = s.brain.get();
+    s.filing.dictionary = s.dictionary.get();
+    s.filing.general = &s.general;
+    s.filing.user = &s.user;
+    s.filing.addressBook = s.addressBook.get();
+    s.filing.view = &s.view;
+    s.filing.window = m_links.filing;
+}
+
+MailClient::Switch MailClient::switchAccount(int index, AccountSwitchWindow& window) {
+    Stores& s = m_stores;
+    if (index < 0 || index >= s.accounts.count())
+        return Switch::NoSuchAccount;
+    if (!smtpIdle())
+        return Switch::Sending;
+    // A damaged accounts list could name a folder outside the accounts folder: the open account stays,
+    // rather than one whose every store would be empty and never written.
+    if (accountFolderPath(m_programFolder, s.accounts.accounts[index].folder).isEmpty())
+        return Switch::DamagedFolderName;
+    MailClientSwitchHost host(*this, window);
+    Accounts_Switch(s.accounts, index, s.user, s.general, m_programFolder, host);
+    return Switch::Switched;
+}
+
+void MailClient::saveOnExit() {
+    Stores& s = m_stores;
+    GeneralSettings_Save(s.general, m_programFolder);
+    UserSettings_Save(s.user, m_programFolder, s.user.accountFolder);
+    Folders_Save(*s.folders, m_programFolder, s.user.accountFolder);
+    Mailbox_SaveCurrentEmail(s.view);
+    Mailbox_SaveCurrentIndex(s.view);
+    if (s.brain)
+        Brain_Save(*s.brain, m_programFolder);
+    if (s.dictionary)
+        UserDictionary_Save(*s.dictionary, m_programFolder, s.user.accountFolder);
+    Servers_Save(s.serverPairs, m_programFolder);
+    if (s.addressBook)
+        AddressBook_Save(*s.addressBook, m_programFolder, s.user.accountFolder);
+    platform::Random& random = platform::programRandom();
+    if (random.next() % 3 == 0)
+        Mailbox_CompactRandomFolder(m_programFolder, s.user, *s.folders, random);
+    Mailbox_DeleteOldJunk(m_programFolder, s.user, *s.folders);
+}
+
+void MailClient::closeStores() {
+    // The two settings records stay: the windows may still read them as they go.
+    GeneralSettings general = std::move(m_stores.general);
+    UserSettings user = std::move(m_stores.user);
+    m_stores = Stores();
+    m_stores.general = std::move(general);
+    m_stores.user = std::move(user);
+}
 
 void MailClient::saveStore(AccountStore store, const QString& accountFolder) {
     Stores& s = m_stores;

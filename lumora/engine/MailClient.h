@@ -17,10 +17,13 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace lumora {
 
+struct IconScroll;
+struct SearchMemory;
 class DownloadedMailFiler;
 class MailSocket;
 class Pop3Session;
@@ -62,6 +65,30 @@ public:
         FilingStores filing;
     };
 
+    // What the windows lend the stores: the view's hooks, search memory and icon scroll, and the filing's
+    // window. Set before an account opens; the client keeps them in the view and the filing it makes.
+    struct WindowLinks {
+        MailboxHooks* hooks = nullptr;
+        FilingWindow* filing = nullptr;
+        SearchMemory* search = nullptr;
+        IconScroll* iconScroll = nullptr;
+    };
+
+    // What opening the account at start asks of the windows, each at its moment.
+    struct AccountOpening {
+        // The install is new: a Brain that is missing starts empty and is written at once.
+        bool newInstall = false;
+        // The account's user settings were read; its stores are not yet.
+        std::function<void()> userSettingsRead;
+        // An address book of an older version: whether its people are counted from the folders (true) or
+        // start from zero (false).
+        std::function<bool()> countAddressBookPeople;
+    };
+
+    // Why an account switch did not happen; on anything but Switched nothing was saved or loaded and
+    // the open account's stores are as they were.
+    enum class Switch { Switched, NoSuchAccount, Sending, DamagedFolderName };
+
     // What a send and receive still lacks before it can start.
     enum class Missing { Nothing, NotReady, Pop3Settings, SmtpSettings, AccountSettings };
 
@@ -69,6 +96,8 @@ public:
     ~MailClient() override;
 
     const QString& programFolder() const { return m_programFolder; }
+    // The stores as a whole, for the tests that set a client up by hand; the windows go through the
+    // accessors and the account operations.
     Stores& stores() { return m_stores; }
 
     AccountList& accounts() { return m_stores.accounts; }
@@ -84,6 +113,30 @@ public:
     GroupList* groups() { return m_stores.groups.get(); }
     StandardReplyList* standardReplies() { return m_stores.standardReplies.get(); }
     Dictionary* dictionary() { return m_stores.dictionary.get(); }
+
+    void setWindowLinks(const WindowLinks& links) { m_links = links; }
+
+    // ---- the program's and the accounts' stores ----
+    // At start: the server pairs and the general settings read, the old single-connection settings
+    // converted first where they are still there.
+    void loadProgramSettings(int screenWidth, int screenHeight);
+    // At start: the accounts list read (1, 0 for none, -1 damaged). When it has no account to open the
+    // list is left empty for the first account, and a damaged file is kept beside it as ".damaged" so
+    // that making the account loses nothing.
+    int loadAccountList();
+    // At start: the current account's user settings and stores read, In made the open folder with its
+    // index read (a new account's first email is the Welcome), and the view and the filing tied to them.
+    void openAccount(const AccountOpening& opening);
+    // Makes the account at `index` the active one: the old account's stores are saved and the new
+    // account's loaded, the windows told through `window`. Refused before anything is saved when the
+    // index names no account, mail is being sent or the account's folder name would lead outside the
+    // accounts folder; the box that needs is the windows' to show.
+    Switch switchAccount(int index, AccountSwitchWindow& window);
+    // When the program ends: every store written, in the order the end always writes them; then one
+    // start in three a folder compacted, and the old junk removed.
+    void saveOnExit();
+    // Every store freed and emptied but the general and the user settings.
+    void closeStores();
 
     // One of the account's stores written to, or read again from, the account's folder. The address book
     // read again is the one the view and the filing use from then on.
@@ -139,6 +192,7 @@ private:
 
     QString m_programFolder;
     Stores m_stores;
+    WindowLinks m_links;
     // The filing of the POP3 session's pair outlives the session, which tells it when it ends.
     std::unique_ptr<DownloadedMailFiler> m_pop3Filer;
     std::unique_ptr<MailSocket> m_pop3Socket;

@@ -1,13 +1,13 @@
 #include "lumora/windows/AccountDialogs.h"
 
 #include "lumora/engine/Folders.h"
+#include "lumora/engine/MailClient.h"
 #include "lumora/engine/Mailbox.h"
 #include "lumora/engine/MessageSink.h"
 #include "lumora/engine/Paths.h"
 #include "lumora/engine/Settings.h"
 #include "lumora/engine/Strings.h"
 #include "lumora/windows/DialogInput.h"
-#include "lumora/windows/MainWindow.h"
 #include "lumora/windows/PaneGraphics.h"
 
 #include <QCheckBox>
@@ -269,6 +269,10 @@ void RowListDialog::mousePressEvent(QMouseEvent* event) {
 // ---------------------------------------------------------------------------------------------------------
 // Accounts
 
+std::function<bool()> sessionsIdleOf(MailClient& client) {
+    return [&client] { return client.pop3Idle() && client.smtpIdle(); };
+}
+
 namespace {
 
 QList<RowListDialog::Column> accountColumns() {
@@ -293,9 +297,10 @@ AccountsDialog::AccountsDialog(const AccountList& accounts, const ServerPairList
     refresh();
 }
 
-AccountsDialog::AccountsDialog(MainWindow& window)
-    : RowListDialog(accountColumns(), kAccountsWidth, &window), m_accounts(window.client().accounts()),
-      m_pairs(window.client().serverPairs()), m_programFolder(window.programFolder()), m_window(&window) {
+AccountsDialog::AccountsDialog(AccountList& accounts, const ServerPairList& pairs, const UserSettings& user,
+                               const QString& programFolder, Managing managing, QWidget* parent)
+    : RowListDialog(accountColumns(), kAccountsWidth, parent), m_accounts(accounts), m_pairs(pairs),
+      m_programFolder(programFolder), m_editable(&accounts), m_user(&user), m_managing(std::move(managing)) {
     setObjectName(QStringLiteral("Accounts"));
     setWindowTitle(QStringLiteral("Accounts"));
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
@@ -354,27 +359,28 @@ void AccountsDialog::rowClicked(int row) {
 }
 
 void AccountsDialog::cmdAdd_Click() {
-    if (!m_window)
+    if (!m_editable)
         return;
-    if (NewAccountDialog::run(m_window->client().accounts(), m_pairs, m_window->client().userSettings().serverPairId,
-                              m_programFolder, false, this)) {
-        m_window->buildAccountsMenu();
+    if (NewAccountDialog::run(*m_editable, m_pairs, m_user->serverPairId, m_programFolder, false, this)) {
+        if (m_managing.accountsChanged)
+            m_managing.accountsChanged();
         refresh();
     }
 }
 
 void AccountsDialog::cmdDelete_Click() {
-    if (!m_window)
+    if (!m_editable)
         return;
-    if (!m_window->client().pop3Idle() || !m_window->client().smtpIdle()) {
+    if (m_managing.sessionsIdle && !m_managing.sessionsIdle()) {
         showMessage(QStringLiteral("Lumora Email"),
                     QStringLiteral("Please wait for the emails to be sent and received\nbefore deleting an account."),
                     MessageIcon::Information);
         return;
     }
-    DeleteAccountDialog dialog(m_window->client().accounts(), m_programFolder, this);
+    DeleteAccountDialog dialog(*m_editable, m_programFolder, this);
     if (dialog.exec() == QDialog::Accepted) {
-        m_window->buildAccountsMenu();
+        if (m_managing.accountsChanged)
+            m_managing.accountsChanged();
         refresh();
     }
 }

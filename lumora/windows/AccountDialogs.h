@@ -2,12 +2,15 @@
 
 #include "lumora/engine/Accounts.h"
 #include "lumora/engine/Servers.h"
+#include "lumora/engine/Settings.h"
 #include "lumora/windows/ListDialog.h"
 
 #include <QDialog>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -17,7 +20,10 @@ class QPushButton;
 
 namespace lumora {
 
-class MainWindow;
+class MailClient;
+
+// Whether the client's two sessions are idle: what the managing dialogs ask before they delete.
+std::function<bool()> sessionsIdleOf(MailClient& client);
 
 // "New Account": makes an account with its folder and user settings and appends it to Accounts.dat.
 // On the first run the texts ask for the user's own name and address and "Cancel" reads "Quit".
@@ -117,8 +123,18 @@ public:
     // The choosing mode.
     AccountsDialog(const AccountList& accounts, const ServerPairList& pairs, const QString& programFolder,
                    QWidget* parent);
-    // The managing mode, on the window's stores.
-    explicit AccountsDialog(MainWindow& window);
+    // What the managing mode needs besides the stores.
+    struct Managing {
+        // No mail is being sent or received: an account may be deleted.
+        std::function<bool()> sessionsIdle;
+        // An account was added or deleted: the Accounts menu is built anew.
+        std::function<void()> accountsChanged;
+    };
+
+    // The managing mode, on the program's accounts and server pairs; a new account takes the pair `user`
+    // uses.
+    AccountsDialog(AccountList& accounts, const ServerPairList& pairs, const UserSettings& user,
+                   const QString& programFolder, Managing managing, QWidget* parent);
 
     // The index of the account chosen, or -1.
     static int runChoosing(const AccountList& accounts, const ServerPairList& pairs, const QString& programFolder,
@@ -144,7 +160,10 @@ private:
     const AccountList& m_accounts;
     const ServerPairList& m_pairs;
     QString m_programFolder;
-    MainWindow* m_window = nullptr;
+    // The managing mode's: the list it changes, the active account's settings and its callbacks.
+    AccountList* m_editable = nullptr;
+    const UserSettings* m_user = nullptr;
+    Managing m_managing;
     QList<Row> m_rows;
     int m_chosen = -1;
 };

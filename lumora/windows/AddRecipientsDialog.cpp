@@ -16,7 +16,7 @@
 
 namespace lumora {
 
-AddRecipientsDialog::AddRecipientsDialog(MainWindow& window) : QDialog(&window), m_window(window) {
+AddRecipientsDialog::AddRecipientsDialog(MailClient& client, QWidget* parent) : QDialog(parent), m_client(client) {
     setObjectName(QStringLiteral("AddRecipients"));
     setWindowTitle(QStringLiteral("Add an email address to the To: list"));
     setModal(true);
@@ -47,11 +47,11 @@ AddRecipientsDialog::AddRecipientsDialog(MainWindow& window) : QDialog(&window),
     layout->addWidget(m_edit);
     layout->addLayout(buttons);
     adjustSize();
-    centreOnOwner(*this, &window);
+    centreOnOwner(*this, parent);
 }
 
 int AddRecipientsDialog::run(MainWindow& window) {
-    AddRecipientsDialog dialog(window);
+    AddRecipientsDialog dialog(window.client(), &window);
     return dialog.exec() == QDialog::Accepted ? 1 : 0;
 }
 
@@ -72,14 +72,13 @@ void AddRecipientsDialog::cmdOK_Click() {
             m_edit->setFocus();
             return;
         }
-    Email* email = m_window.client().shownEmail();
-    Mailbox* box = m_window.client().mailbox();
+    Email* email = m_client.shownEmail();
+    Mailbox* box = m_client.mailbox();
     if (email && box) {
         MailboxIcon spare;
         MailboxIcon& icon =
             box->selected >= 0 && box->selected < box->count() ? box->icons[std::size_t(box->selected)] : spare;
-        Email_AddRecipientsFromText(*email, icon, text, m_window.client().addressBook(),
-                                    &m_window.client().generalSettings());
+        Email_AddRecipientsFromText(*email, icon, text, m_client.addressBook(), &m_client.generalSettings());
     }
     accept();
 }

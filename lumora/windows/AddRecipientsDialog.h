@@ -7,6 +7,7 @@ class QPushButton;
 
 namespace lumora {
 
+class MailClient;
 class MainWindow;
 
 // "Add an email address to the To: list": an address list typed in (comma-separated, names quoted as
@@ -16,7 +17,8 @@ class AddRecipientsDialog : public QDialog {
 public:
     static constexpr int kMaxText = 255;
 
-    explicit AddRecipientsDialog(MainWindow& window);
+    // On the client's shown email, its selected icon and the address book.
+    AddRecipientsDialog(MailClient& client, QWidget* parent);
 
     // 1 after OK, 0 after Cancel.
     static int run(MainWindow& window);
@@ -30,7 +32,7 @@ public:
     void cmdOK_Click();
 
 private:
-    MainWindow& m_window;
+    MailClient& m_client;
     QLineEdit* m_edit = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;

@@ -126,8 +126,8 @@ QString AddressBook_ReadEdit(const QLineEdit* edit, int width) {
     return platform::cp1252::decode(platform::cp1252::encode(text));
 }
 
-AddressBookDialog::AddressBookDialog(MainWindow& window, Mode mode, int initialPerson, QWidget* parent)
-    : QDialog(parent), m_window(window), m_mode(mode) {
+AddressBookDialog::AddressBookDialog(Context context, Mode mode, int initialPerson, QWidget* parent)
+    : QDialog(parent), m_context(std::move(context)), m_mode(mode) {
     setObjectName(mode == Mode::AddressBook ? QStringLiteral("AddressBook") : QStringLiteral("AddPeople"));
     setModal(true);
     m_result = mode == Mode::AddressBook ? -1 : 0;
@@ -184,7 +184,7 @@ void AddressBookDialog::buildControls() {
         return button;
     };
 
-    m_list = new PeopleList(m_window.graphics() ? &m_window.graphics()->pictures : nullptr, m_client);
+    m_list = new PeopleList(m_context.graphics ? &m_context.graphics->pictures : nullptr, m_client);
     m_list->setObjectName(QStringLiteral("list1011"));
     m_list->setGeometry(10, 10, 225, 426);
     m_list->setSelectionMode(editable ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
@@ -308,7 +308,7 @@ QAction* AddressBookDialog::menuAction(int command) const {
 }
 
 AddressBook* AddressBookDialog::book() const {
-    return m_window.client().addressBook();
+    return m_context.book;
 }
 
 int AddressBookDialog::rowCount() const {
@@ -316,8 +316,7 @@ int AddressBookDialog::rowCount() const {
 }
 
 QString AddressBookDialog::boxTitle() const {
-    const QString caption = m_window.windowTitle();
-    return caption.isEmpty() ? QString::fromLatin1(MainWindow::kCaption) : caption;
+    return m_context.boxTitle;
 }
 
 // ---- the list and the details ----
@@ -516,7 +515,7 @@ void AddressBookDialog::onMenuCommand(int command) {
         if (AddressBook* b = book()) {
             b->surnameFirst = b->surnameFirst ? 0 : 1;
             updateSortMarks();
-            AddressBook_Save(*b, m_window.programFolder(), m_window.client().userSettings().accountFolder);
+            AddressBook_Save(*b, m_context.programFolder, m_context.accountFolder);
             rebuildList();
             selectPersonRow(m_current);
         }
@@ -532,7 +531,7 @@ void AddressBookDialog::setSortMode(int mode) {
         return;
     b->sortOrder = mode;
     updateSortMarks();
-    AddressBook_Save(*b, m_window.programFolder(), m_window.client().userSettings().accountFolder);
+    AddressBook_Save(*b, m_context.programFolder, m_context.accountFolder);
     rebuildList();
     selectPersonRow(m_current);
 }
@@ -603,12 +602,12 @@ void AddressBookDialog::addPerson(bool copy) {
 }
 
 bool AddressBookDialog::saveStores() {
-    const QString& program = m_window.programFolder();
-    const QString& account = m_window.client().userSettings().accountFolder;
+    const QString& program = m_context.programFolder;
+    const QString& account = m_context.accountFolder;
     bool ok = true;
     if (AddressBook* b = book())
         ok = AddressBook_Save(*b, program, account) != 0 && ok;
-    if (GroupList* groups = m_window.client().groups())
+    if (GroupList* groups = m_context.groups)
         ok = Groups_Save(*groups, program, account) != 0 && ok;
     return ok;
 }
@@ -672,7 +671,7 @@ void AddressBookDialog::cmdDelete_Click() {
     if (m_mode != Mode::AddressBook || !b || m_current < 0 || m_current >= b->count())
         return;
     const Person& person = b->people[std::size_t(m_current)];
-    GroupList* groups = m_window.client().groups();
+    GroupList* groups = m_context.groups;
     const int memberships = groups ? Groups_CountMemberships(*groups, person.id) : 0;
     QString question;
     if (memberships == 0)
@@ -712,7 +711,7 @@ void AddressBookDialog::cmdDelete_Click() {
 void AddressBookDialog::cmdIcon_Click() {
     if (m_mode != Mode::AddressBook || m_current < 0)
         return;
-    if (IconPicker_Run(m_window, m_current, this) == 1) {
+    if (m_context.pickIcon && m_context.pickIcon(m_current, this) == 1) {
         // The row shows the person's picture too.
         const Person& person = book()->people[std::size_t(m_current)];
         m_list->setPicture(m_list->rowOfItemData(m_current), person.pictureColumn, person.pictureRow);
@@ -723,7 +722,8 @@ void AddressBookDialog::cmdIcon_Click() {
 void AddressBookDialog::cmdSound_Click() {
     if (m_mode != Mode::AddressBook || m_current < 0)
         return;
-    SoundPicker_Run(m_window, m_current, this);
+    if (m_context.pickSound)
+        m_context.pickSound(m_current, this);
     // Only the sound changed: what is typed in the edits stays.
     showSound();
     m_client->update();
@@ -732,14 +732,16 @@ void AddressBookDialog::cmdSound_Click() {
 void AddressBookDialog::cmdDismissTo_Click() {
     if (m_mode != Mode::AddressBook || m_current < 0)
         return;
-    DismissTo_Run(m_window, m_current, this);
+    if (m_context.pickDismissFolder)
+        m_context.pickDismissFolder(m_current, this);
     m_client->update();
 }
 
 void AddressBookDialog::cmdImport_Click() {
     if (m_mode != Mode::AddressBook)
         return;
-    runImportDialog(m_window, this);
+    if (m_context.import)
+        m_context.import(this);
     rebuildList();
     AddressBook* b = book();
     if (m_current >= 0) {
@@ -773,22 +775,41 @@ void AddressBookDialog::paintClient(QWidget* target) {
     if (!b || b->count() == 0 || m_current < 0 || m_current >= b->count())
         return;
     const Person& person = b->people[std::size_t(m_current)];
-    if (const PaneGraphics* graphics = m_window.graphics()) {
+    if (const PaneGraphics* graphics = m_context.graphics) {
         if (!graphics->pictures.isNull())
             painter.drawImage(kPictureArea.topLeft(), graphics->pictures,
                               PeopleList_PictureRect(person.pictureColumn, person.pictureRow, false));
         if (!graphics->tabs.isNull())
             Graphics_DrawMasked(painter, kDismissArea, graphics->tabs, QRect(62, 1, 57, 23), 24);
     }
-    if (const FolderList* folders = m_window.client().folders()) {
+    if (const FolderList* folders = m_context.folders; folders && m_context.fonts) {
         const QString stem = Folders_GetBoxNameById(*folders, person.dismissFolderId).left(6);
-        painter.setFont(m_window.fonts().paneText);
+        painter.setFont(m_context.fonts->paneText);
         painter.setPen(QColor(Qt::black));
         painter.drawText(QRect(431 - 40, 96, 80, 20), Qt::AlignHCenter | Qt::AlignTop, stem);
     }
 }
 
 // ---- entry points ----
+
+AddressBookDialog::Context addressBookContext(MainWindow& window) {
+    AddressBookDialog::Context context;
+    MailClient& client = window.client();
+    context.book = client.addressBook();
+    context.groups = client.groups();
+    context.folders = client.folders();
+    context.programFolder = window.programFolder();
+    context.accountFolder = client.userSettings().accountFolder;
+    context.graphics = window.graphics();
+    context.fonts = &window.fonts();
+    const QString caption = window.windowTitle();
+    context.boxTitle = caption.isEmpty() ? QString::fromLatin1(MainWindow::kCaption) : caption;
+    context.pickIcon = [&window](int person, QWidget* owner) { return IconPicker_Run(window, person, owner); };
+    context.pickSound = [&window](int person, QWidget* owner) { return SoundPicker_Run(window, person, owner); };
+    context.pickDismissFolder = [&window](int person, QWidget* owner) { return DismissTo_Run(window, person, owner); };
+    context.import = [&window](QWidget* owner) { return runImportDialog(window, owner); };
+    return context;
+}
 
 namespace {
 
@@ -804,7 +825,7 @@ void refreshSenderIcons(MainWindow& window) {
 int runAddressBookDialog(MainWindow& window, int parameter) {
     int result = -1;
     {
-        AddressBookDialog dialog(window, AddressBookDialog::Mode::AddressBook, parameter, &window);
+        AddressBookDialog dialog(addressBookContext(window), AddressBookDialog::Mode::AddressBook, parameter, &window);
         dialog.exec();
         result = dialog.resultValue();
     }
@@ -817,7 +838,7 @@ int runAddressBookDialog(MainWindow& window, int parameter) {
 }
 
 QList<int> runAddPeopleDialog(MainWindow& window) {
-    AddressBookDialog dialog(window, AddressBookDialog::Mode::AddPeople, -1, &window);
+    AddressBookDialog dialog(addressBookContext(window), AddressBookDialog::Mode::AddPeople, -1, &window);
     dialog.exec();
     return dialog.resultValue() > 0 ? dialog.chosen() : QList<int>();
 }

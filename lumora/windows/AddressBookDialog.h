@@ -1,10 +1,13 @@
 #pragma once
 
+#include "lumora/engine/Groups.h"
+
 #include <QDialog>
 #include <QList>
 #include <QString>
 
 #include <array>
+#include <functional>
 
 class QAction;
 class QLabel;
@@ -17,6 +20,9 @@ namespace lumora {
 class MainWindow;
 class PeopleList;
 struct AddressBook;
+struct FolderList;
+struct PaneFonts;
+struct PaneGraphics;
 
 // "Address Book" and "Add people to "To:" list": the people of the current account's address book in a
 // list on the left, the current person's details on the right, and the menu of file commands and sort
@@ -49,8 +55,28 @@ public:
     static constexpr std::array<int, kEditCount> kEditIds = {1000, 1001, 1014, 1015, 1016, 1017,
                                                              1018, 1019, 1024, 1025, 1026, 1027};
 
+    // What the dialog works on and borrows of the windows.
+    struct Context {
+        AddressBook* book = nullptr;
+        GroupList* groups = nullptr;
+        const FolderList* folders = nullptr;
+        QString programFolder;
+        QString accountFolder;
+        // The people's pictures and the folder tab, the font of the folder's name, and the title its
+        // boxes take.
+        const PaneGraphics* graphics = nullptr;
+        const PaneFonts* fonts = nullptr;
+        QString boxTitle;
+        // The choices of a person's picture, sound and folder, and the import of address books, each
+        // opened over `owner`: 1 when it changed something.
+        std::function<int(int person, QWidget* owner)> pickIcon;
+        std::function<int(int person, QWidget* owner)> pickSound;
+        std::function<int(int person, QWidget* owner)> pickDismissFolder;
+        std::function<int(QWidget* owner)> import;
+    };
+
     // `initialPerson` -1 (or an index no row carries) opens on the first row.
-    AddressBookDialog(MainWindow& window, Mode mode, int initialPerson, QWidget* parent);
+    AddressBookDialog(Context context, Mode mode, int initialPerson, QWidget* parent);
 
     Mode mode() const { return m_mode; }
     // Address book: -1, or the person to write to. Add people: the number of people chosen.
@@ -120,7 +146,7 @@ private:
     AddressBook* book() const;
     QString boxTitle() const;
 
-    MainWindow& m_window;
+    Context m_context;
     Mode m_mode;
     int m_current = -1;
     int m_result = -1;
@@ -142,6 +168,9 @@ private:
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
 };
+
+// The open account's address book and groups and the main window's part, as its commands open the dialog.
+AddressBookDialog::Context addressBookContext(MainWindow& window);
 
 // The widths the edits read back: 63 characters, the website 255. Control characters become blanks and
 // characters outside the stores' code page become "?", so what the dialog holds is what the file keeps.

@@ -193,13 +193,14 @@ void MainWindow::acceleratorCommand(int command) {
 }
 
 bool MainWindow::hasShownEmail() const {
-    return m_shown && m_mailbox && m_shown->state != kStateNone;
+    return m_mail->shownEmail() && m_mail->mailbox() && m_mail->shownEmail()->state != kStateNone;
 }
 
 MailboxIcon* MainWindow::selectedIcon() {
-    if (!m_mailbox || m_mailbox->selected < 0 || m_mailbox->selected >= m_mailbox->count())
+    if (!m_mail->mailbox() || m_mail->mailbox()->selected < 0 ||
+        m_mail->mailbox()->selected >= m_mail->mailbox()->count())
         return nullptr;
-    return &m_mailbox->icons[std::size_t(m_mailbox->selected)];
+    return &m_mail->mailbox()->icons[std::size_t(m_mail->mailbox()->selected)];
 }
 
 void MainWindow::onInitMenuPopup(int position) {
@@ -282,17 +283,19 @@ void MainWindow::onInitMenuPopup(int position) {
         if (!shown) {
             for (int command : emailCommands)
                 set(command, false);
-        } else if (m_shown->received == 1) {
+        } else if (m_mail->shownEmail()->received == 1) {
             set(CMD_SAVE_AS_TEXT, true);
             set(CMD_DELETE_EMAIL, true);
-            const int person = AddressBook_FindByAddress(m_addressBook.get(), m_shown->senderAddress);
+            const int person = AddressBook_FindByAddress(m_mail->addressBook(), m_mail->shownEmail()->senderAddress);
             set(CMD_DISMISS_TO, true,
-                person < 0 ? QStringLiteral("Dismiss to folder 'Done'\tDel")
-                           : QStringLiteral("Dismiss to folder '%1'\tDel")
-                                 .arg(Folders_GetNameById(*m_folders,
-                                                          m_addressBook->people[std::size_t(person)].dismissFolderId)));
+                person < 0
+                    ? QStringLiteral("Dismiss to folder 'Done'\tDel")
+                    : QStringLiteral("Dismiss to folder '%1'\tDel")
+                          .arg(Folders_GetNameById(
+                              *m_mail->folders(), m_mail->addressBook()->people[std::size_t(person)].dismissFolderId)));
             set(CMD_REPLY, true);
-            set(CMD_REPLY_ALL, Email_CountOtherRecipients(*m_shown, m_user.emailAddress) > 0);
+            set(CMD_REPLY_ALL,
+                Email_CountOtherRecipients(*m_mail->shownEmail(), m_mail->userSettings().emailAddress) > 0);
             set(CMD_FORWARD, true);
             set(CMD_SEND_AGAIN, false);
             set(CMD_DISMISS_TO_JUNK, true);
@@ -310,14 +313,14 @@ void MainWindow::onInitMenuPopup(int position) {
             set(CMD_REPLY, false);
             set(CMD_REPLY_ALL, false);
             set(CMD_FORWARD, false);
-            set(CMD_SEND_AGAIN, m_shown->state == kStateSent);
+            set(CMD_SEND_AGAIN, m_mail->shownEmail()->state == kStateSent);
             set(CMD_DISMISS_TO_JUNK, false);
             set(CMD_ADD_SENDER, false);
             set(CMD_MAKE_GROUP, true);
             set(CMD_PROPERTIES, true);
-            if (m_shown->state == kStateWriting)
+            if (m_mail->shownEmail()->state == kStateWriting)
                 set(CMD_QUEUE, true, QStringLiteral("Queue email for sending\tCtrl+Q"));
-            else if (m_shown->state == kStateQueued)
+            else if (m_mail->shownEmail()->state == kStateQueued)
                 set(CMD_QUEUE, true, QStringLiteral("Un-queue email\tCtrl+Q"));
             else
                 set(CMD_QUEUE, false, QStringLiteral("Queue email for sending\tCtrl+Q"));
@@ -328,7 +331,7 @@ void MainWindow::onInitMenuPopup(int position) {
             set(CMD_DISMISS_TO, false, QStringLiteral("Dismiss to 'Done'\tDel"));
             set(CMD_QUEUE, false, QStringLiteral("Queue email for sending\tCtrl+Q"));
         }
-        set(CMD_NEXT_UNREAD, m_mailbox && Mailbox_CountUnread(*m_mailbox) > 0);
+        set(CMD_NEXT_UNREAD, m_mail->mailbox() && Mailbox_CountUnread(*m_mail->mailbox()) > 0);
         break;
     }
     default:
@@ -346,7 +349,7 @@ void MainWindow::postCommand(int command, qintptr parameter) {
 
 void MainWindow::runCommand(int command, qintptr parameter) {
     if (command >= CMD_ACCOUNT_FIRST && command < CMD_ACCOUNT_END) {
-        if (command - CMD_ACCOUNT_FIRST < m_accounts.count())
+        if (command - CMD_ACCOUNT_FIRST < m_mail->accounts().count())
             switchAccount(command - CMD_ACCOUNT_FIRST);
         return;
     }
@@ -358,8 +361,8 @@ void MainWindow::runCommand(int command, qintptr parameter) {
         m_ctrlHeld = false;
         m_shiftHeld = false;
     }
-    m_view.clientWidth = clientWidth();
-    m_view.clientHeight = clientHeight();
+    m_mail->mailboxView().clientWidth = clientWidth();
+    m_mail->mailboxView().clientHeight = clientHeight();
     if (entry != table.end())
         entry->run(*this, command, parameter);
 }
@@ -428,7 +431,7 @@ const std::vector<MainWindow::CommandEntry>& MainWindow::commandTable() {
             }),
         one(CMD_MANAGE_ACCOUNTS, true,
             [](W& w, int, qintptr) {
-                Mailbox_SaveCurrentIndex(w.m_view);
+                Mailbox_SaveCurrentIndex(w.m_mail->mailboxView());
                 runAccountsDialog(w, 0);
             }),
         one(CMD_WEBSITE, true,
@@ -445,7 +448,7 @@ const std::vector<MainWindow::CommandEntry>& MainWindow::commandTable() {
         one(CMD_FORWARD, false, [](W& w, int command, qintptr) { w.cmdNewOrReply(command); }),
         one(CMD_SEND_AGAIN, false,
             [](W& w, int, qintptr) {
-                if (!w.hasShownEmail() || w.m_shown->state != kStateSent)
+                if (!w.hasShownEmail() || w.m_mail->shownEmail()->state != kStateSent)
                     return;
                 if (!w.client().smtpIdle()) {
                     inform(&w, kWaitToCompose);
@@ -471,8 +474,9 @@ const std::vector<MainWindow::CommandEntry>& MainWindow::commandTable() {
          }},
         one(CMD_OPEN_ATTACHMENT, false,
             [](W& w, int, qintptr index) {
-                if (w.hasShownEmail() && index >= 0 && index < w.m_shown->attachments.size())
-                    Attachments_Open(*w.m_shown, int(index), w.m_addressBook.get(), w.m_user.emailAddress);
+                if (w.hasShownEmail() && index >= 0 && index < w.m_mail->shownEmail()->attachments.size())
+                    Attachments_Open(*w.m_mail->shownEmail(), int(index), w.m_mail->addressBook(),
+                                     w.m_mail->userSettings().emailAddress);
             }),
         {CMD_VIEW_ALL_RECIPIENTS, CMD_VIEW_ALL_ATTACHMENTS, false,
          [](W& w, int command, qintptr) {
@@ -491,8 +495,8 @@ const std::vector<MainWindow::CommandEntry>& MainWindow::commandTable() {
         one(CMD_REMOVE_RECIPIENT, false,
             [](W& w, int, qintptr) {
                 const int recipient = w.m_popupContext.item;
-                if (w.isBeingWritten() && recipient >= 0 && recipient < w.m_shown->recipients.size())
-                    Email_RemoveRecipientUpdateIcon(w.m_view, recipient);
+                if (w.isBeingWritten() && recipient >= 0 && recipient < w.m_mail->shownEmail()->recipients.size())
+                    Email_RemoveRecipientUpdateIcon(w.m_mail->mailboxView(), recipient);
             }),
         {CMD_COPY_NAME, CMD_COPY_ADDRESS, false,
          [](W& w, int command, qintptr) { w.cmdCopyPerson(command == CMD_COPY_ADDRESS, w.m_popupContext.item); }},
@@ -503,7 +507,8 @@ const std::vector<MainWindow::CommandEntry>& MainWindow::commandTable() {
             [](W& w, int, qintptr) {
                 if (!w.hasShownEmail())
                     return;
-                w.runCommand(AddressBook_FindByAddress(w.m_addressBook.get(), w.m_shown->senderAddress) < 0
+                w.runCommand(AddressBook_FindByAddress(w.m_mail->addressBook(), w.m_mail->shownEmail()->senderAddress) <
+                                     0
                                  ? CMD_ADD_PERSON
                                  : CMD_EDIT_PERSON,
                              -1);
@@ -523,7 +528,7 @@ const std::vector<MainWindow::CommandEntry>& MainWindow::commandTable() {
          [](W& w, int command, qintptr) {
              const int person = command == CMD_SHOW_RELATED + kRelatedConversation ? -1 : w.m_popupContext.item;
              if (w.hasShownEmail() && w.isPersonIndex(person))
-                 Search_ShowRelatedEmails(w.m_view, command - CMD_SHOW_RELATED, person);
+                 Search_ShowRelatedEmails(w.m_mail->mailboxView(), command - CMD_SHOW_RELATED, person);
          }},
         {CMD_SORT_BY_DATE, CMD_SORT_BY_DOMAIN, false, [](W& w, int command, qintptr) { w.cmdArrangeIcons(command); }},
         {CMD_NEWEST_ON_LEFT, CMD_NEWEST_ON_RIGHT, false,
@@ -540,8 +545,8 @@ const std::vector<MainWindow::CommandEntry>& MainWindow::commandTable() {
             [](W& w, int, qintptr) {
                 if (w.isBeingWritten() && w.m_textScrollBar &&
                     Editor_GetSelectionEnd() != Editor_GetSelectionAnchor()) {
-                    Editor_Delete(*w.m_shown, w.m_dictionary.get(), w.m_general, w.m_programFolder, &w.m_undos,
-                                  *w.m_textScrollBar, kDeleteForward);
+                    Editor_Delete(*w.m_mail->shownEmail(), w.m_mail->dictionary(), w.m_mail->generalSettings(),
+                                  w.m_programFolder, &w.m_undos, *w.m_textScrollBar, kDeleteForward);
                     w.relayoutText();
                     w.subjectToIcon();
                     w.onPaintTextPane();
@@ -551,7 +556,7 @@ const std::vector<MainWindow::CommandEntry>& MainWindow::commandTable() {
         one(CMD_SELECT_ALL, false,
             [](W& w, int, qintptr) {
                 if (w.hasShownEmail()) {
-                    Editor_SelectAllBody(*w.m_shown);
+                    Editor_SelectAllBody(*w.m_mail->shownEmail());
                     w.onPaintTextPane();
                     w.updateWindow();
                 }
@@ -568,15 +573,15 @@ const std::vector<MainWindow::CommandEntry>& MainWindow::commandTable() {
 // Commands
 
 bool MainWindow::isPersonIndex(int index) const {
-    return m_shown && index >= -1 && index < m_shown->recipients.size();
+    return m_mail->shownEmail() && index >= -1 && index < m_mail->shownEmail()->recipients.size();
 }
 
 void MainWindow::compose(int kind, int index) {
-    if (!m_shown || !m_mailbox)
+    if (!m_mail->shownEmail() || !m_mail->mailbox())
         return;
-    m_view.clientWidth = clientWidth();
-    m_view.clientHeight = clientHeight();
-    Mailbox_ComposeEmail(m_view, m_groups.get(), kind, index, QString());
+    m_mail->mailboxView().clientWidth = clientWidth();
+    m_mail->mailboxView().clientHeight = clientHeight();
+    Mailbox_ComposeEmail(m_mail->mailboxView(), m_mail->groups(), kind, index, QString());
     updateWindow();
 }
 
@@ -587,7 +592,8 @@ void MainWindow::cmdNewOrReply(int command) {
         inform(this, kWaitToCompose);
         return;
     }
-    if ((command == CMD_REPLY || command == CMD_REPLY_ALL) && m_folders && m_folders->current == kJunkFolder &&
+    if ((command == CMD_REPLY || command == CMD_REPLY_ALL) && m_mail->folders() &&
+        m_mail->folders()->current == kJunkFolder &&
         !askYes(this, QStringLiteral("You are replying to an email that is in your Junk folder. If you\nreply to a "
                                      "junk email it may just confirm that your email address\nis legitimate and the "
                                      "junk emailer will know that they can send\nyou yet more junk.\n\nAre you sure "
@@ -599,27 +605,29 @@ void MainWindow::cmdNewOrReply(int command) {
 
 // `pairNumber` is the pair's index plus one; 0 for the pair of the open account.
 void MainWindow::cmdConnectionSettings(qintptr pairNumber) {
-    const int pair = pairNumber == 0 ? Servers_IndexOfId(m_serverPairs, m_user.serverPairId) : int(pairNumber) - 1;
-    if (pair < 0 || pair >= m_serverPairs.count())
+    const int pair = pairNumber == 0 ? Servers_IndexOfId(m_mail->serverPairs(), m_mail->userSettings().serverPairId)
+                                     : int(pairNumber) - 1;
+    if (pair < 0 || pair >= m_mail->serverPairs().count())
         return;
     if (runConnectionSettingsDialog(*this, pair) == 1)
-        Servers_Save(m_serverPairs, m_programFolder);
+        Servers_Save(m_mail->serverPairs(), m_programFolder);
 }
 
 void MainWindow::cmdFolders() {
-    if (!m_folders || !m_mailbox)
+    if (!m_mail->folders() || !m_mail->mailbox())
         return;
-    Folders_Save(*m_folders, m_programFolder, m_user.accountFolder);
+    Folders_Save(*m_mail->folders(), m_programFolder, m_mail->userSettings().accountFolder);
     runFoldersDialog(*this);
-    if (m_folders->current >= std::int32_t(m_folders->folders.size())) {
+    if (m_mail->folders()->current >= std::int32_t(m_mail->folders()->folders.size())) {
         // The open folder went: In is shown in its place.
-        m_folders->current = kInFolder;
-        Mailbox_Clear(*m_mailbox);
-        Mailbox_LoadIndex(*m_mailbox, m_programFolder, m_user, m_folders->folders[kInFolder].stem);
-        Mailbox_UpdateFlags(*m_mailbox);
-        const int selected = m_mailbox->selected;
-        m_mailbox->selected = -1;
-        Mailbox_ShowSelectedEmail(m_view, selected);
+        m_mail->folders()->current = kInFolder;
+        Mailbox_Clear(*m_mail->mailbox());
+        Mailbox_LoadIndex(*m_mail->mailbox(), m_programFolder, m_mail->userSettings(),
+                          m_mail->folders()->folders[kInFolder].stem);
+        Mailbox_UpdateFlags(*m_mail->mailbox());
+        const int selected = m_mail->mailbox()->selected;
+        m_mail->mailbox()->selected = -1;
+        Mailbox_ShowSelectedEmail(m_mail->mailboxView(), selected);
         giveIconScroll();
         arrangeIcons();
     }
@@ -633,55 +641,56 @@ void MainWindow::cmdSaveAsText() {
     platform::ui::FileDialogOptions options;
     options.filter = QStringLiteral("Text file (*.TXT)|*.txt");
     options.defaultExtension = QStringLiteral("TXT");
-    options.fileName = Email_ProposedTextFileName(m_shown->subject);
+    options.fileName = Email_ProposedTextFileName(m_mail->shownEmail()->subject);
     options.flags = platform::ui::fdOverwritePrompt | platform::ui::fdHideReadOnly;
     options.parent = this;
     const platform::ui::FileDialogResult chosen = platform::ui::showSave(options);
     if (chosen.cancelled || chosen.path.isEmpty())
         return;
-    Email_SaveAsTextFile(*m_shown, m_user, chosen.path, platform::programRandom());
+    Email_SaveAsTextFile(*m_mail->shownEmail(), m_mail->userSettings(), chosen.path, platform::programRandom());
 }
 
 void MainWindow::cmdAddressBook() {
-    if (!m_addressBook || !m_mailbox)
+    if (!m_mail->addressBook() || !m_mail->mailbox())
         return;
     const int person = runAddressBookDialog(*this, -1);
-    m_mail->loadStore(AccountStore::AddressBook, m_user.accountFolder);
-    m_mail->loadStore(AccountStore::Groups, m_user.accountFolder);
-    Mailbox_RefreshSenderIcons(m_view);
-    if (person != -1 && m_addressBook && person >= 0 && person < std::int32_t(m_addressBook->people.size()))
+    m_mail->loadStore(AccountStore::AddressBook, m_mail->userSettings().accountFolder);
+    m_mail->loadStore(AccountStore::Groups, m_mail->userSettings().accountFolder);
+    Mailbox_RefreshSenderIcons(m_mail->mailboxView());
+    if (person != -1 && m_mail->addressBook() && person >= 0 &&
+        person < std::int32_t(m_mail->addressBook()->people.size()))
         compose(kComposeToBookPerson, person);
 }
 
 void MainWindow::cmdGroups() {
-    if (!m_groups || !m_mailbox)
+    if (!m_mail->groups() || !m_mail->mailbox())
         return;
     const int group = runGroupsDialog(*this, -1);
-    m_mail->loadStore(AccountStore::Groups, m_user.accountFolder);
-    if (group >= 0 && m_groups && group < m_groups->count())
+    m_mail->loadStore(AccountStore::Groups, m_mail->userSettings().accountFolder);
+    if (group >= 0 && m_mail->groups() && group < m_mail->groups()->count())
         compose(kComposeToGroup, group);
 }
 
 void MainWindow::cmdOpenAttachmentLocation(int index) {
-    if (!hasShownEmail() || index < 0 || index >= m_shown->attachments.size())
+    if (!hasShownEmail() || index < 0 || index >= m_mail->shownEmail()->attachments.size())
         return;
     // The folder goes to the desktop's opener as its one argument: no command line is ever made from it.
-    const QString folder = QFileInfo(Attachments_FilePath(m_shown->attachments[index])).absolutePath();
+    const QString folder = QFileInfo(Attachments_FilePath(m_mail->shownEmail()->attachments[index])).absolutePath();
     Desktop_Open(folder, folder);
 }
 
 void MainWindow::cmdSaveAttachment(int index) {
-    if (!hasShownEmail() || index < 0 || index >= m_shown->attachments.size())
+    if (!hasShownEmail() || index < 0 || index >= m_mail->shownEmail()->attachments.size())
         return;
     platform::ui::FileDialogOptions options;
     options.title = QStringLiteral("Save attachment");
     options.filter = QStringLiteral("All Files(*.*)|*.*");
-    options.fileName = m_shown->attachments[index].fileName;
+    options.fileName = m_mail->shownEmail()->attachments[index].fileName;
     options.flags = platform::ui::fdOverwritePrompt | platform::ui::fdHideReadOnly | platform::ui::fdPathMustExist;
     options.parent = this;
     const platform::ui::FileDialogResult chosen = platform::ui::showSave(options);
     if (!chosen.cancelled && !chosen.path.isEmpty())
-        Attachments_Save(*m_shown, index, chosen.path);
+        Attachments_Save(*m_mail->shownEmail(), index, chosen.path);
 }
 
 void MainWindow::cmdCopyPerson(bool address, int index) {
@@ -689,29 +698,29 @@ void MainWindow::cmdCopyPerson(bool address, int index) {
         return;
     QString text;
     if (index == -1)
-        text = address ? m_shown->senderAddress : m_shown->senderName;
+        text = address ? m_mail->shownEmail()->senderAddress : m_mail->shownEmail()->senderName;
     else
-        text = address ? m_shown->recipients[index].address : m_shown->recipients[index].name;
+        text = address ? m_mail->shownEmail()->recipients[index].address : m_mail->shownEmail()->recipients[index].name;
     Clipboard_SetText(this, text);
 }
 
 void MainWindow::cmdAddRecipients(int command) {
     if (!isBeingWritten())
         return;
-    Email& email = *m_shown;
+    Email& email = *m_mail->shownEmail();
     if (command == CMD_ADD_ADDRESS) {
         if (AddRecipientsDialog::run(*this) == 1)
             email.modified = 1;
     } else if (command == CMD_ADD_GROUP) {
         const int group = runGroupsDialog(*this, -2);
-        m_mail->loadStore(AccountStore::AddressBook, m_user.accountFolder);
-        m_mail->loadStore(AccountStore::Groups, m_user.accountFolder);
-        if (group >= 0 && m_groups && group < m_groups->count()) {
+        m_mail->loadStore(AccountStore::AddressBook, m_mail->userSettings().accountFolder);
+        m_mail->loadStore(AccountStore::Groups, m_mail->userSettings().accountFolder);
+        if (group >= 0 && m_mail->groups() && group < m_mail->groups()->count()) {
             email.modified = 1;
-            for (std::int32_t id : m_groups->items[std::size_t(group)].members) {
-                const int person = AddressBook_FindById(m_addressBook.get(), id);
+            for (std::int32_t id : m_mail->groups()->items[std::size_t(group)].members) {
+                const int person = AddressBook_FindById(m_mail->addressBook(), id);
                 if (person >= 0) {
-                    const Person& p = m_addressBook->people[std::size_t(person)];
+                    const Person& p = m_mail->addressBook()->people[std::size_t(person)];
                     Email_AddRecipient(email, p.name, p.emailAddress);
                 }
             }
@@ -721,15 +730,15 @@ void MainWindow::cmdAddRecipients(int command) {
         const QList<int> chosen = runAddPeopleDialog(*this);
         QList<int> people;
         for (int person : chosen)
-            if (m_addressBook && person >= 0 && person < std::int32_t(m_addressBook->people.size()))
+            if (m_mail->addressBook() && person >= 0 && person < std::int32_t(m_mail->addressBook()->people.size()))
                 people.append(person);
         if (!people.isEmpty()) {
             email.modified = 1;
             for (int person : people) {
-                const Person& p = m_addressBook->people[std::size_t(person)];
+                const Person& p = m_mail->addressBook()->people[std::size_t(person)];
                 Email_AddRecipient(email, p.name, p.emailAddress);
             }
-            updateIconRecipients(m_addressBook->people[std::size_t(people.first())].emailAddress);
+            updateIconRecipients(m_mail->addressBook()->people[std::size_t(people.first())].emailAddress);
         }
     }
     onPaintIconField(kPaintIconField);
@@ -741,19 +750,19 @@ void MainWindow::updateIconRecipients(const QString& firstAddress) {
     MailboxIcon* icon = selectedIcon();
     if (!icon)
         return;
-    icon->recipientCount = std::int32_t(m_shown->recipients.size());
-    if (!icon->name().isEmpty() || m_shown->recipients.isEmpty())
+    icon->recipientCount = std::int32_t(m_mail->shownEmail()->recipients.size());
+    if (!icon->name().isEmpty() || m_mail->shownEmail()->recipients.isEmpty())
         return;
-    const int person = AddressBook_FindByAddress(m_addressBook.get(), firstAddress);
+    const int person = AddressBook_FindByAddress(m_mail->addressBook(), firstAddress);
     if (person >= 0) {
-        const Person& p = m_addressBook->people[std::size_t(person)];
+        const Person& p = m_mail->addressBook()->people[std::size_t(person)];
         icon->setName(p.name);
         icon->setAddress(p.emailAddress);
         icon->pictureColumn = p.pictureColumn;
         icon->pictureRow = p.pictureRow;
     } else {
-        icon->setName(m_shown->recipients.first().name);
-        icon->setAddress(m_shown->recipients.first().address);
+        icon->setName(m_mail->shownEmail()->recipients.first().name);
+        icon->setAddress(m_mail->shownEmail()->recipients.first().address);
     }
 }
 
@@ -768,40 +777,42 @@ void MainWindow::cmdAddAttachment() {
     const platform::ui::FileDialogResult chosen = platform::ui::showOpen(options);
     if (chosen.cancelled || chosen.path.isEmpty())
         return;
-    Attachments_Add(*m_shown, chosen.path);
+    Attachments_Add(*m_mail->shownEmail(), chosen.path);
     if (MailboxIcon* icon = selectedIcon())
-        icon->attachmentCount = std::int32_t(m_shown->attachments.size());
-    m_shown->modified = 1;
+        icon->attachmentCount = std::int32_t(m_mail->shownEmail()->attachments.size());
+    m_mail->shownEmail()->modified = 1;
     onPaintEmailPane(kEmailPaneWhole);
     updateWindow();
 }
 
 void MainWindow::cmdRemoveAttachment(int index) {
-    if (!hasShownEmail() || index < 0 || index >= m_shown->attachments.size())
+    if (!hasShownEmail() || index < 0 || index >= m_mail->shownEmail()->attachments.size())
         return;
-    Email_RemoveAttachment(*m_shown, index);
+    Email_RemoveAttachment(*m_mail->shownEmail(), index);
     if (MailboxIcon* icon = selectedIcon())
-        icon->attachmentCount = std::int32_t(m_shown->attachments.size());
-    m_shown->modified = 1;
+        icon->attachmentCount = std::int32_t(m_mail->shownEmail()->attachments.size());
+    m_mail->shownEmail()->modified = 1;
     onPaintIconField(kPaintIconField);
     onPaintEmailPane(kEmailPaneWhole);
     updateWindow();
 }
 
 void MainWindow::cmdMakeGroup() {
-    if (!hasShownEmail() || !m_addressBook || !m_groups)
+    if (!hasShownEmail() || !m_mail->addressBook() || !m_mail->groups())
         return;
-    const Email& email = *m_shown;
-    const QString own = m_user.emailAddress;
+    const Email& email = *m_mail->shownEmail();
+    const QString own = m_mail->userSettings().emailAddress;
     const bool senderIsUser = sameAddress(email.senderAddress, own);
-    const bool senderMissing = !senderIsUser && AddressBook_FindByAddress(m_addressBook.get(), email.senderAddress) < 0;
+    const bool senderMissing =
+        !senderIsUser && AddressBook_FindByAddress(m_mail->addressBook(), email.senderAddress) < 0;
     // Each missing address counts once, however often the email lists it.
     QList<int> missingRecipients;
     QStringList seen;
     for (int i = 0; i < email.recipients.size(); ++i) {
         const QString& address = email.recipients[i].address;
         if (sameAddress(address, own) || sameAddress(address, email.senderAddress) ||
-            AddressBook_FindByAddress(m_addressBook.get(), address) >= 0 || seen.contains(address, Qt::CaseInsensitive))
+            AddressBook_FindByAddress(m_mail->addressBook(), address) >= 0 ||
+            seen.contains(address, Qt::CaseInsensitive))
             continue;
         seen.append(address);
         missingRecipients.append(i);
@@ -823,34 +834,36 @@ void MainWindow::cmdMakeGroup() {
         PersonTexts texts;
         texts.name = email.senderName;
         texts.emailAddress = email.senderAddress;
-        AddressBook_AddPerson(*m_addressBook, texts, 0, 0, QStringLiteral("Boing"), kDoneFolderId);
+        AddressBook_AddPerson(*m_mail->addressBook(), texts, 0, 0, QStringLiteral("Boing"), kDoneFolderId);
     }
-    const int sender = AddressBook_FindByAddress(m_addressBook.get(), email.senderAddress);
+    const int sender = AddressBook_FindByAddress(m_mail->addressBook(), email.senderAddress);
     for (int i : missingRecipients) {
         PersonTexts texts;
         texts.name = email.recipients[i].name;
         texts.emailAddress = email.recipients[i].address;
         if (sender >= 0 && !senderIsUser) {
-            const Person like = m_addressBook->people[std::size_t(sender)];
-            AddressBook_AddPerson(*m_addressBook, texts, like.pictureColumn, like.pictureRow, like.sound,
+            const Person like = m_mail->addressBook()->people[std::size_t(sender)];
+            AddressBook_AddPerson(*m_mail->addressBook(), texts, like.pictureColumn, like.pictureRow, like.sound,
                                   like.dismissFolderId);
         } else {
-            AddressBook_AddPerson(*m_addressBook, texts, 0, 0, QStringLiteral("Boing"), kDoneFolderId);
+            AddressBook_AddPerson(*m_mail->addressBook(), texts, 0, 0, QStringLiteral("Boing"), kDoneFolderId);
         }
     }
-    const int group = Groups_New(*m_groups);
+    const int group = Groups_New(*m_mail->groups());
     if (!senderIsUser)
-        Groups_AddMember(*m_groups, group, AddressBook_GetIdByAddress(m_addressBook.get(), email.senderAddress));
+        Groups_AddMember(*m_mail->groups(), group,
+                         AddressBook_GetIdByAddress(m_mail->addressBook(), email.senderAddress));
     for (const EmailRecipient& recipient : email.recipients)
         if (!sameAddress(recipient.address, own))
-            Groups_AddMember(*m_groups, group, AddressBook_GetIdByAddress(m_addressBook.get(), recipient.address));
+            Groups_AddMember(*m_mail->groups(), group,
+                             AddressBook_GetIdByAddress(m_mail->addressBook(), recipient.address));
     // Written before the dialog, which works on the stores and is read back after it.
-    AddressBook_Save(*m_addressBook, m_programFolder, m_user.accountFolder);
-    Groups_Save(*m_groups, m_programFolder, m_user.accountFolder);
+    AddressBook_Save(*m_mail->addressBook(), m_programFolder, m_mail->userSettings().accountFolder);
+    Groups_Save(*m_mail->groups(), m_programFolder, m_mail->userSettings().accountFolder);
     runGroupsDialog(*this, group);
-    m_mail->loadStore(AccountStore::Groups, m_user.accountFolder);
-    m_mail->loadStore(AccountStore::AddressBook, m_user.accountFolder);
-    Mailbox_RefreshSenderIcons(m_view);
+    m_mail->loadStore(AccountStore::Groups, m_mail->userSettings().accountFolder);
+    m_mail->loadStore(AccountStore::AddressBook, m_mail->userSettings().accountFolder);
+    Mailbox_RefreshSenderIcons(m_mail->mailboxView());
     onPaintIconField(kPaintIconField);
     onPaintEmailPane(kEmailPaneWhole);
     updateWindow();
@@ -858,39 +871,39 @@ void MainWindow::cmdMakeGroup() {
 
 void MainWindow::cmdOpenFoundEmail() {
     const MailboxIcon* found = selectedIcon();
-    if (!found || !m_folders)
+    if (!found || !m_mail->folders())
         return;
     const std::int32_t id = found->id;
     int folder = -1;
-    for (std::size_t i = 0; i < m_folders->folders.size(); ++i)
-        if (m_folders->folders[i].id == found->sourceFolderId)
+    for (std::size_t i = 0; i < m_mail->folders()->folders.size(); ++i)
+        if (m_mail->folders()->folders[i].id == found->sourceFolderId)
             folder = int(i);
     if (folder < 0)
         return;
-    Mailbox_ChangeFolder(m_view, folder);
-    int index = Mailbox_FindById(*m_mailbox, id);
-    if (index >= 0 && m_mailbox->icons[std::size_t(index)].deleted)
+    Mailbox_ChangeFolder(m_mail->mailboxView(), folder);
+    int index = Mailbox_FindById(*m_mail->mailbox(), id);
+    if (index >= 0 && m_mail->mailbox()->icons[std::size_t(index)].deleted)
         index = -1;
     if (index < 0) {
         inform(this, QStringLiteral("Couldn't find that email. Maybe it has been moved or\ndeleted since the search "
                                     "was carried out?"));
     } else {
         unmarkAllIcons();
-        m_mailbox->icons[std::size_t(index)].marked = 1;
-        Mailbox_ShowSelectedEmail(m_view, index);
-        m_mailbox->markedCount = 1;
+        m_mail->mailbox()->icons[std::size_t(index)].marked = 1;
+        Mailbox_ShowSelectedEmail(m_mail->mailboxView(), index);
+        m_mail->mailbox()->markedCount = 1;
         giveIconScroll();
-        Mailbox_ScrollToSelected(*m_mailbox, &m_iconScroll, 0);
-        Mailbox_SaveCurrentIndex(m_view);
+        Mailbox_ScrollToSelected(*m_mail->mailbox(), &m_iconScroll, 0);
+        Mailbox_SaveCurrentIndex(m_mail->mailboxView());
         onPaintIconField(kPaintEverything);
     }
     updateWindow();
 }
 
 void MainWindow::cmdQueue() {
-    if (!m_folders || m_folders->current != kOutFolder || !hasShownEmail())
+    if (!m_mail->folders() || m_mail->folders()->current != kOutFolder || !hasShownEmail())
         return;
-    Email& email = *m_shown;
+    Email& email = *m_mail->shownEmail();
     MailboxIcon* icon = selectedIcon();
     switch (email.state) {
     case kStateWriting: {
@@ -929,7 +942,7 @@ void MainWindow::cmdQueue() {
         onPaintEmailPane(kEmailPaneWhole);
         onPaintTextPane();
         updateWindow();
-        if (m_general.sendImmediately)
+        if (m_mail->generalSettings().sendImmediately)
             postCommand(CMD_SEND_RECEIVE, ORIGIN_SEND_ONLY);
         return;
     }
@@ -938,7 +951,7 @@ void MainWindow::cmdQueue() {
         if (icon)
             icon->state = kStateWriting;
         email.modified = 1;
-        m_mailbox->hasUnreadOrDrafts = Mailbox_HasUnreadOrDrafts(*m_mailbox);
+        m_mail->mailbox()->hasUnreadOrDrafts = Mailbox_HasUnreadOrDrafts(*m_mail->mailbox());
         onPaintIconField(kPaintIconField);
         onPaintEmailPane(kEmailPaneWhole);
         updateWindow();
@@ -952,27 +965,27 @@ void MainWindow::cmdQueue() {
 }
 
 int MainWindow::afterMoveSelection() const {
-    const int slot = Mailbox_FindNextUnmarked(*m_mailbox, m_user.newestOnRight);
-    return slot < 0 ? -1 : Mailbox_FindBySlot(*m_mailbox, slot);
+    const int slot = Mailbox_FindNextUnmarked(*m_mail->mailbox(), m_mail->userSettings().newestOnRight);
+    return slot < 0 ? -1 : Mailbox_FindBySlot(*m_mail->mailbox(), slot);
 }
 
 void MainWindow::cmdDismiss(int command) {
-    if (!m_mailbox || !m_folders || Mailbox_CountMarked(*m_mailbox) == 0)
+    if (!m_mail->mailbox() || !m_mail->folders() || Mailbox_CountMarked(*m_mail->mailbox()) == 0)
         return;
-    const std::int32_t openId = m_folders->folders[std::size_t(m_folders->current)].id;
+    const std::int32_t openId = m_mail->folders()->folders[std::size_t(m_mail->folders()->current)].id;
     if (openId == kOutFolderId || openId == kJunkFolderId)
         return;
     bool any = false;
-    for (MailboxIcon& icon : m_mailbox->icons) {
+    for (MailboxIcon& icon : m_mail->mailbox()->icons) {
         if (icon.deleted || !icon.marked)
             continue;
         std::int32_t target = -1;
         if (command == CMD_DISMISS_TO_JUNK) {
             target = kJunkFolderId;
         } else {
-            const int person = AddressBook_FindByAddress(m_addressBook.get(), icon.address());
+            const int person = AddressBook_FindByAddress(m_mail->addressBook(), icon.address());
             if (person >= 0) {
-                const std::int32_t folder = m_addressBook->people[std::size_t(person)].dismissFolderId;
+                const std::int32_t folder = m_mail->addressBook()->people[std::size_t(person)].dismissFolderId;
                 if (folder != openId)
                     target = folder;
             } else if (openId != kDoneFolderId) {
@@ -984,33 +997,33 @@ void MainWindow::cmdDismiss(int command) {
     }
     if (!any)
         return;
-    m_mailbox->hasPendingDismissals = 1;
-    Mailbox_SelectIcon(m_view, afterMoveSelection());
-    m_mailbox->markedCount = m_mailbox->selected >= 0 ? 1 : 0;
+    m_mail->mailbox()->hasPendingDismissals = 1;
+    Mailbox_SelectIcon(m_mail->mailboxView(), afterMoveSelection());
+    m_mail->mailbox()->markedCount = m_mail->mailbox()->selected >= 0 ? 1 : 0;
     windowIconCheck();
 }
 
 void MainWindow::cmdDeleteEmail() {
-    if (!selectedIcon() || !m_folders)
+    if (!selectedIcon() || !m_mail->folders())
         return;
-    if (m_folders->current == kOutFolder) {
-        if (m_shown->state == kStateSending) {
+    if (m_mail->folders()->current == kOutFolder) {
+        if (m_mail->shownEmail()->state == kStateSending) {
             inform(this, QStringLiteral("You can't delete this message because it is being sent right now!"));
             return;
         }
-        if ((!m_shown->subject.isEmpty() || !m_shown->body.isEmpty()) &&
-            !askYes(this, Mailbox_CountMarked(*m_mailbox) == 1
+        if ((!m_mail->shownEmail()->subject.isEmpty() || !m_mail->shownEmail()->body.isEmpty()) &&
+            !askYes(this, Mailbox_CountMarked(*m_mail->mailbox()) == 1
                               ? QStringLiteral("Are you sure you want to delete this message?")
                               : QStringLiteral("Are you sure you want to delete these messages?")))
             return;
     }
     // A change still unstored is stored first: storing it after the deletion would bring it back.
-    Mailbox_SaveCurrentEmail(m_view);
-    const int slot = Mailbox_FindNextUnmarked(*m_mailbox, m_user.newestOnRight);
-    Mailbox_DeleteMarked(m_view);
-    Mailbox_ShowSelectedEmail(m_view, slot < 0 ? -1 : Mailbox_FindBySlot(*m_mailbox, slot));
-    m_mailbox->markedCount = m_mailbox->selected >= 0 ? 1 : 0;
-    Mailbox_SaveCurrentIndex(m_view);
+    Mailbox_SaveCurrentEmail(m_mail->mailboxView());
+    const int slot = Mailbox_FindNextUnmarked(*m_mail->mailbox(), m_mail->userSettings().newestOnRight);
+    Mailbox_DeleteMarked(m_mail->mailboxView());
+    Mailbox_ShowSelectedEmail(m_mail->mailboxView(), slot < 0 ? -1 : Mailbox_FindBySlot(*m_mail->mailbox(), slot));
+    m_mail->mailbox()->markedCount = m_mail->mailbox()->selected >= 0 ? 1 : 0;
+    Mailbox_SaveCurrentIndex(m_mail->mailboxView());
     giveIconScroll();
     arrangeIcons();
     windowIconCheck();
@@ -1021,30 +1034,30 @@ void MainWindow::cmdDeleteEmail() {
 void MainWindow::cmdNextUnread() {
     if (!hasShownEmail())
         return;
-    const int selected = m_mailbox->selected;
-    const int found = Mailbox_FindAdjacentUnread(*m_mailbox, selected, m_user.newestOnRight);
+    const int selected = m_mail->mailbox()->selected;
+    const int found = Mailbox_FindAdjacentUnread(*m_mail->mailbox(), selected, m_mail->userSettings().newestOnRight);
     if (found < 0 || found == selected)
         return;
     unmarkAllIcons();
-    Mailbox_SelectIcon(m_view, found);
+    Mailbox_SelectIcon(m_mail->mailboxView(), found);
     giveIconScroll();
-    Mailbox_ScrollToSelected(*m_mailbox, &m_iconScroll, 1);
+    Mailbox_ScrollToSelected(*m_mail->mailbox(), &m_iconScroll, 1);
     onPaintIconField(kPaintIconField);
-    m_mailbox->markedCount = 1;
+    m_mail->mailbox()->markedCount = 1;
     updateWindow();
 }
 
 void MainWindow::cmdArrangeIcons(int command) {
-    if (!m_mailbox)
+    if (!m_mail->mailbox())
         return;
     if (command >= CMD_SORT_BY_DATE && command <= CMD_SORT_BY_DOMAIN)
-        m_user.iconSortOrder = kSortOrders[command - CMD_SORT_BY_DATE];
+        m_mail->userSettings().iconSortOrder = kSortOrders[command - CMD_SORT_BY_DATE];
     else
-        m_user.newestOnRight = command == CMD_NEWEST_ON_RIGHT ? 1 : 0;
-    UserSettings_Save(m_user, m_programFolder, m_user.accountFolder);
+        m_mail->userSettings().newestOnRight = command == CMD_NEWEST_ON_RIGHT ? 1 : 0;
+    UserSettings_Save(m_mail->userSettings(), m_programFolder, m_mail->userSettings().accountFolder);
     giveIconScroll();
     arrangeIcons();
-    Mailbox_ScrollToSelected(*m_mailbox, &m_iconScroll, 0);
+    Mailbox_ScrollToSelected(*m_mail->mailbox(), &m_iconScroll, 0);
     onPaintIconField(kPaintEverything);
     updateWindow();
 }
@@ -1056,11 +1069,13 @@ void MainWindow::cmdCutCopy(bool cut) {
     const int end = Editor_GetSelectionEnd();
     if (anchor == end)
         return;
-    const QString& text = Editor_GetActiveField() == kFieldSubject ? m_shown->subject : m_shown->body;
+    const QString& text =
+        Editor_GetActiveField() == kFieldSubject ? m_mail->shownEmail()->subject : m_mail->shownEmail()->body;
     Clipboard_SetText(this, text.mid(std::min(anchor, end), std::abs(end - anchor)));
     if (!cut || !isBeingWritten() || !m_textScrollBar)
         return;
-    Editor_Cut(*m_shown, m_dictionary.get(), m_general, m_programFolder, &m_undos, *m_textScrollBar);
+    Editor_Cut(*m_mail->shownEmail(), m_mail->dictionary(), m_mail->generalSettings(), m_programFolder, &m_undos,
+               *m_textScrollBar);
     relayoutText();
     subjectToIcon();
     onPaintTextPane();
@@ -1077,11 +1092,11 @@ void MainWindow::cmdPaste(bool quotation) {
     // The clipboard's text as the 8-bit text it would have been.
     const QString text = platform::cp1252::decode(platform::cp1252::encode(data->text()));
     if (quotation)
-        Editor_PasteAsQuotation(*m_shown, m_dictionary.get(), m_general, m_programFolder, &m_undos, *m_textScrollBar,
-                                text, kUndoPaste);
+        Editor_PasteAsQuotation(*m_mail->shownEmail(), m_mail->dictionary(), m_mail->generalSettings(), m_programFolder,
+                                &m_undos, *m_textScrollBar, text, kUndoPaste);
     else
-        Editor_Paste(*m_shown, m_dictionary.get(), m_general, m_programFolder, &m_undos, *m_textScrollBar, text,
-                     kUndoPaste);
+        Editor_Paste(*m_mail->shownEmail(), m_mail->dictionary(), m_mail->generalSettings(), m_programFolder, &m_undos,
+                     *m_textScrollBar, text, kUndoPaste);
     relayoutText();
     subjectToIcon();
     onPaintTextPane();
@@ -1094,10 +1109,11 @@ void MainWindow::cmdStandardReply() {
         return;
     }
     const int reply = runStandardReplyDialog(*this, 1);
-    if (!m_standardReplies || !m_standardReplies->validIndex(reply) || !isBeingWritten() || !m_textScrollBar)
+    if (!m_mail->standardReplies() || !m_mail->standardReplies()->validIndex(reply) || !isBeingWritten() ||
+        !m_textScrollBar)
         return;
-    Editor_Paste(*m_shown, m_dictionary.get(), m_general, m_programFolder, &m_undos, *m_textScrollBar,
-                 m_standardReplies->items[std::size_t(reply)].text, kUndoPaste);
+    Editor_Paste(*m_mail->shownEmail(), m_mail->dictionary(), m_mail->generalSettings(), m_programFolder, &m_undos,
+                 *m_textScrollBar, m_mail->standardReplies()->items[std::size_t(reply)].text, kUndoPaste);
     relayoutText();
     subjectToIcon();
     onPaintTextPane();
@@ -1106,29 +1122,30 @@ void MainWindow::cmdStandardReply() {
 
 void MainWindow::cmdSpellingSuggestion(int slot) {
     const int mark = m_popupContext.markIndex;
-    if (!isBeingWritten() || !m_textScrollBar || mark < 0 || mark >= m_shown->misspeltWords.size())
+    if (!isBeingWritten() || !m_textScrollBar || mark < 0 || mark >= m_mail->shownEmail()->misspeltWords.size())
         return;
     const QString suggestion = platform::cp1252::decode(m_popupContext.suggestions.texts[std::size_t(slot)]);
     if (suggestion.isEmpty())
         return;
-    const TextMark& word = m_shown->misspeltWords[mark];
+    const TextMark& word = m_mail->shownEmail()->misspeltWords[mark];
     Editor_SetActiveField(kFieldBody);
     Editor_SetSelectionAnchor(word.start);
     Editor_SetCaret(word.end);
-    Editor_Paste(*m_shown, m_dictionary.get(), m_general, m_programFolder, &m_undos, *m_textScrollBar, suggestion,
-                 kUndoSpelling);
+    Editor_Paste(*m_mail->shownEmail(), m_mail->dictionary(), m_mail->generalSettings(), m_programFolder, &m_undos,
+                 *m_textScrollBar, suggestion, kUndoSpelling);
     relayoutText();
     onPaintTextPane();
     updateWindow();
 }
 
 void MainWindow::cmdAddToDictionary(int mark) {
-    if (!hasShownEmail() || !m_dictionary || mark < 0 || mark >= m_shown->misspeltWords.size())
+    if (!hasShownEmail() || !m_mail->dictionary() || mark < 0 || mark >= m_mail->shownEmail()->misspeltWords.size())
         return;
-    const TextMark& word = m_shown->misspeltWords[mark];
-    const int start = std::clamp(int(word.start), 0, int(m_shown->body.size()));
-    const int end = std::clamp(int(word.end), start, int(m_shown->body.size()));
-    UserDictionary_AddWord(*m_dictionary, platform::cp1252::encode(QStringView(m_shown->body).mid(start, end - start)));
+    const TextMark& word = m_mail->shownEmail()->misspeltWords[mark];
+    const int start = std::clamp(int(word.start), 0, int(m_mail->shownEmail()->body.size()));
+    const int end = std::clamp(int(word.end), start, int(m_mail->shownEmail()->body.size()));
+    UserDictionary_AddWord(*m_mail->dictionary(),
+                           platform::cp1252::encode(QStringView(m_mail->shownEmail()->body).mid(start, end - start)));
     remarkShownText();
     onPaintTextPane();
     updateWindow();

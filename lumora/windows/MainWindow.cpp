@@ -21,12 +21,8 @@ MainWindow::MainWindow(const QString& programFolder, QWidget* parent)
     : QMainWindow(parent), m_accountHost(std::make_unique<WindowAccountHost>(*this)),
       m_filingHost(std::make_unique<WindowFilingHost>(*this)),
       m_mailboxHooks(std::make_unique<WindowMailboxHooks>(*this)), m_mail(std::make_unique<MailClient>(programFolder)),
-      m_programFolder(m_mail->programFolder()), m_serverPairs(m_mail->stores().serverPairs),
-      m_accounts(m_mail->stores().accounts), m_general(m_mail->stores().general), m_user(m_mail->stores().user),
-      m_addressBook(m_mail->stores().addressBook), m_groups(m_mail->stores().groups),
-      m_standardReplies(m_mail->stores().standardReplies), m_folders(m_mail->stores().folders),
-      m_dictionary(m_mail->stores().dictionary), m_brain(m_mail->stores().brain), m_mailbox(m_mail->stores().mailbox),
-      m_shown(m_mail->stores().shown), m_view(m_mail->stores().view), m_filingStores(m_mail->stores().filing) {
+      m_programFolder(m_mail->programFolder()) {
+    m_mail->setWindowLinks({m_mailboxHooks.get(), m_filingHost.get(), &m_search, &m_iconScroll});
     setObjectName(QString::fromLatin1(kClassName));
     setWindowTitle(QString::fromLatin1(kCaption));
     m_client = new MainClientArea(*this);
@@ -58,10 +54,6 @@ int MainWindow::clientHeight() const {
 
 void MainWindow::updateWindow() {
     m_client->repaint();
-}
-
-AccountSwitchHost& MainWindow::accountSwitchHost() {
-    return *m_accountHost;
 }
 
 FilingWindow& MainWindow::filingWindow() {

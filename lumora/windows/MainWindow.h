@@ -206,7 +206,6 @@ private:
     void onEmailShown(Email& email, bool inSearchFolder);
     void onNewMailSeen();
     void playSoundAndWait(const QString& path);
-    AccountSwitchHost& accountSwitchHost();
     FilingWindow& filingWindow();
     MailboxHooks& mailboxHooks();
     void onCreate();
@@ -319,27 +318,13 @@ private:
     std::unique_ptr<WindowMailboxHooks> m_mailboxHooks;
 
     // ---- program-wide state ----
-    // The mail client owns the stores and the sessions; the window's code reaches the stores through the
-    // names below, which refer into the client.
+    // The mail client owns the stores and the sessions; the window's code reaches the stores through its
+    // accessors.
     std::unique_ptr<MailClient> m_mail;
     const QString& m_programFolder;
     QString m_commandLine;
     QString m_lineEnd = QStringLiteral("\r\n");
 
-    ServerPairList& m_serverPairs;
-    AccountList& m_accounts;
-    GeneralSettings& m_general;
-    UserSettings& m_user;
-    std::unique_ptr<AddressBook>& m_addressBook;
-    std::unique_ptr<GroupList>& m_groups;
-    std::unique_ptr<StandardReplyList>& m_standardReplies;
-    std::unique_ptr<FolderList>& m_folders;
-    std::unique_ptr<Dictionary>& m_dictionary;
-    std::unique_ptr<Brain>& m_brain;
-    std::unique_ptr<Mailbox>& m_mailbox;
-    std::unique_ptr<Email>& m_shown;
-    MailboxView& m_view;
-    FilingStores& m_filingStores;
     IconScroll m_iconScroll;
     SearchMemory m_search;
     // The one pair of undo and redo stacks: the editor's steps and the icon changes.

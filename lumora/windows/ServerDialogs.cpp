@@ -6,6 +6,7 @@
 #include "lumora/windows/DialogInput.h"
 #include "lumora/windows/Dialogs.h"
 #include "lumora/windows/MainWindow.h"
+#include "lumora/windows/SettingsDialogs.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -25,8 +26,8 @@ QString abbreviated(const QString& text, int units) {
     return out;
 }
 
-bool sessionsIdle(MainWindow& window, const QString& text) {
-    if (window.client().pop3Idle() && window.client().smtpIdle())
+bool serversSessionsIdle(const std::function<bool()>& sessionsIdle, const QString& text) {
+    if (!sessionsIdle || sessionsIdle())
         return true;
     showMessage(QStringLiteral("Lumora Email"), text, MessageIcon::Information);
     return false;
@@ -40,7 +41,12 @@ bool sessionsIdle(MainWindow& window, const QString& text) {
 int runAccountsDialog(MainWindow& window, int) {
     int chosen = -1;
     {
-        AccountsDialog dialog(window);
+        MailClient& client = window.client();
+        AccountsDialog::Managing managing;
+        managing.sessionsIdle = sessionsIdleOf(client);
+        managing.accountsChanged = [&window] { window.buildAccountsMenu(); };
+        AccountsDialog dialog(client.accounts(), client.serverPairs(), client.userSettings(), window.programFolder(),
+                              std::move(managing), &window);
         dialog.exec();
         chosen = dialog.chosen();
     }
@@ -51,20 +57,24 @@ int runAccountsDialog(MainWindow& window, int) {
 }
 
 int runServersDialog(MainWindow& window) {
-    ServersDialog dialog(window);
+    MailClient& client = window.client();
+    ServersDialog dialog(client.serverPairs(), client.accounts(), client.userSettings(), window.programFolder(),
+                         sessionsIdleOf(client), &window);
     return dialog.exec() == QDialog::Accepted ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------------------------------------
 // Servers
 
-ServersDialog::ServersDialog(MainWindow& window)
+ServersDialog::ServersDialog(ServerPairList& pairs, const AccountList& accounts, const UserSettings& user,
+                             const QString& programFolder, std::function<bool()> sessionsIdle, QWidget* parent)
     : RowListDialog({{QStringLiteral("Server pair name"), 32, false, 206},
                      {QStringLiteral("POP3 Server"), 212, false, 376},
                      {QStringLiteral("SMTP Server"), 382, false, 546},
                      {QStringLiteral("Username"), 552, false, 0}},
-                    kServersWidth, &window),
-      m_window(window) {
+                    kServersWidth, parent),
+      m_pairs(pairs), m_accounts(accounts), m_user(user), m_programFolder(programFolder),
+      m_sessionsIdle(std::move(sessionsIdle)) {
     setObjectName(QStringLiteral("Servers"));
     setWindowTitle(QStringLiteral("Servers"));
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
@@ -74,12 +84,12 @@ ServersDialog::ServersDialog(MainWindow& window)
 }
 
 void ServersDialog::refresh() {
-    const ServerPairList& pairs = m_window.client().serverPairs();
+    const ServerPairList& pairs = m_pairs;
     QList<QStringList> texts;
     for (const ServerPair& pair : pairs.pairs)
         texts.append({abbreviated(pair.name, 34), abbreviated(pair.pop3Server, 29), abbreviated(pair.smtpServer, 29),
                       abbreviated(pair.userName, 23)});
-    setRows(texts, Servers_IndexOfId(pairs, m_window.client().userSettings().serverPairId));
+    setRows(texts, Servers_IndexOfId(pairs, m_user.serverPairId));
 }
 
 void ServersDialog::rowClicked(int row) {
@@ -87,36 +97,36 @@ void ServersDialog::rowClicked(int row) {
 }
 
 void ServersDialog::editPair(int row) {
-    if (row < 0 || row >= m_window.client().serverPairs().count())
+    if (row < 0 || row >= m_pairs.count())
         return;
-    if (runConnectionSettingsDialog(m_window, row) != 1)
+    if (editServerPair(m_pairs, row, parentWidget()) != 1)
         return;
-    Servers_Save(m_window.client().serverPairs(), m_window.programFolder());
+    Servers_Save(m_pairs, m_programFolder);
     refresh();
 }
 
 void ServersDialog::cmdAdd_Click() {
-    ServerPairList& pairs = m_window.client().serverPairs();
+    ServerPairList& pairs = m_pairs;
     ServerPair pair;
     ServerPair_SetDefaults(pair);
     Servers_Add(pairs, pair);
     const int index = pairs.count() - 1;
-    if (runConnectionSettingsDialog(m_window, index) != 1) {
+    if (editServerPair(pairs, index, parentWidget()) != 1) {
         // Cancelled: the pair never came to be. Its id is not given out again (ids never go back), so that
         // nothing that may have been named after it is ever taken for another pair's.
         pairs.pairs.removeAt(index);
         return;
     }
-    Servers_Save(pairs, m_window.programFolder());
+    Servers_Save(pairs, m_programFolder);
     refresh();
 }
 
 void ServersDialog::cmdDelete_Click() {
-    if (!sessionsIdle(m_window,
-                      QStringLiteral("Please wait for the emails to be sent and received\nbefore deleting a server.")))
+    if (!serversSessionsIdle(m_sessionsIdle,
+                             QStringLiteral("Please wait for the emails to be sent and received\nbefore "
+                                            "deleting a server.")))
         return;
-    DeleteServerPairDialog dialog(m_window.client().serverPairs(), m_window.client().accounts(),
-                                  m_window.programFolder(), this);
+    DeleteServerPairDialog dialog(m_pairs, m_accounts, m_programFolder, this);
     if (dialog.exec() == QDialog::Accepted)
         refresh();
 }

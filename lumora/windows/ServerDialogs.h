@@ -2,16 +2,17 @@
 
 #include "lumora/engine/Accounts.h"
 #include "lumora/engine/Servers.h"
+#include "lumora/engine/Settings.h"
 #include "lumora/windows/AccountDialogs.h"
 
 #include <QDialog>
 #include <QString>
 
+#include <functional>
+
 class QComboBox;
 
 namespace lumora {
-
-class MainWindow;
 
 // "Servers": one row per server pair (name, POP3 and SMTP server, user name), the active account's pair
 // marked. A click on a row edits that pair in "Connection settings"; "Add..." appends a pair with the
@@ -20,7 +21,10 @@ class MainWindow;
 class ServersDialog : public RowListDialog {
     Q_OBJECT
 public:
-    explicit ServersDialog(MainWindow& window);
+    // On the program's server pairs; `user` names the active account's pair, and a pair may be deleted
+    // only while `sessionsIdle` says so.
+    ServersDialog(ServerPairList& pairs, const AccountList& accounts, const UserSettings& user,
+                  const QString& programFolder, std::function<bool()> sessionsIdle, QWidget* parent);
 
     void cmdAdd_Click();
     void cmdDelete_Click();
@@ -33,7 +37,11 @@ protected:
 private:
     void refresh();
 
-    MainWindow& m_window;
+    ServerPairList& m_pairs;
+    const AccountList& m_accounts;
+    const UserSettings& m_user;
+    QString m_programFolder;
+    std::function<bool()> m_sessionsIdle;
 };
 
 // "Delete Server Pair": removes the chosen pair unless it is the last one or an account uses it.

@@ -84,8 +84,8 @@ void MainWindow::cmdSendReceive(int origin) {
         break;
     }
     Undos_Clear(m_undos);
-    m_view.clientWidth = clientWidth();
-    m_view.clientHeight = clientHeight();
+    m_mail->mailboxView().clientWidth = clientWidth();
+    m_mail->mailboxView().clientHeight = clientHeight();
     m_mail->startSendReceive(origin);
 }
 
@@ -101,15 +101,15 @@ void MainWindow::onTimer1() {
         onPaintEmailPane(kEmailPaneIndicators);
         updateWindow();
     }
-    if (!isActiveWindow() || !m_mailbox) {
+    if (!isActiveWindow() || !m_mail->mailbox()) {
         m_timerGuard = false;
         return;
     }
 
     bool flew = false;
-    if (m_mailbox->hasPendingDismissals == 1 && m_mailbox->count() > 0)
+    if (m_mail->mailbox()->hasPendingDismissals == 1 && m_mail->mailbox()->count() > 0)
         flew = dismissalFlight();
-    if (m_mailbox->hasUnreadOrDrafts || m_mailbox->sending) {
+    if (m_mail->mailbox()->hasUnreadOrDrafts || m_mail->mailbox()->sending) {
         onPaintIconField(kPaintAnimatedIcons);
         updateWindow();
     } else if (flew) {
@@ -123,11 +123,11 @@ void MainWindow::onTimer1() {
             updateWindow();
         }
         // A selection dragged past the pane scrolls it a line a tick, the caret and the selection with it.
-        const int scrolled = ScrollBar_AutoScroll(*m_textScrollBar, m_general.fontSize);
+        const int scrolled = ScrollBar_AutoScroll(*m_textScrollBar, m_mail->generalSettings().fontSize);
         if (scrolled != 0) {
-            if (m_shown)
-                Editor_MoveCaret(*m_shown, m_dictionary.get(), m_general, m_programFolder,
-                                 scrolled == 1 ? kCaretUp : kCaretDown, 1, 0, *m_textScrollBar);
+            if (m_mail->shownEmail())
+                Editor_MoveCaret(*m_mail->shownEmail(), m_mail->dictionary(), m_mail->generalSettings(),
+                                 m_programFolder, scrolled == 1 ? kCaretUp : kCaretDown, 1, 0, *m_textScrollBar);
             onPaintTextPane();
             updateWindow();
         }
@@ -141,8 +141,8 @@ void MainWindow::onTimer1() {
 }
 
 bool MainWindow::dismissalFlight() {
-    Mailbox& box = *m_mailbox;
-    const FolderList& folders = *m_folders;
+    Mailbox& box = *m_mail->mailbox();
+    const FolderList& folders = *m_mail->folders();
     const int scroll = m_iconScrollBar ? m_iconScrollBar->position : 0;
     bool moved = false;
     bool arrived = false;
@@ -181,7 +181,7 @@ bool MainWindow::dismissalFlight() {
         return moved;
 
     const std::int32_t keptId = selectedId(box);
-    Mailbox_SaveCurrentEmail(m_view);
+    Mailbox_SaveCurrentEmail(m_mail->mailboxView());
     for (;;) {
         int landed = -1;
         for (int i = box.count() - 1; i >= 0 && landed < 0; --i) {
@@ -197,15 +197,15 @@ bool MainWindow::dismissalFlight() {
         if (folder < 0)
             continue;
         // The move with its junk learning and its undo record.
-        Mailbox_DismissIcon(m_view, landed, folders.folders[std::size_t(folder)].stem);
+        Mailbox_DismissIcon(m_mail->mailboxView(), landed, folders.folders[std::size_t(folder)].stem);
     }
     box.selected = keptId < 0 ? -1 : Mailbox_FindById(box, keptId);
     if (!stillMoving) {
         box.hasPendingDismissals = 0;
         if (m_iconScrollBar)
             ScrollBar_GiveIconScroll(*m_iconScrollBar, m_iconScroll);
-        Mailbox_ArrangeIcons(&m_iconScroll, box, clientWidth(), clientHeight(), m_user.iconSortOrder,
-                             m_user.newestOnRight);
+        Mailbox_ArrangeIcons(&m_iconScroll, box, clientWidth(), clientHeight(), m_mail->userSettings().iconSortOrder,
+                             m_mail->userSettings().newestOnRight);
         Mailbox_ScrollToSelected(box, &m_iconScroll, kScrollToSelectedStepwise);
         if (m_iconScrollBar)
             ScrollBar_TakeIconScroll(*m_iconScrollBar, m_iconScroll);
@@ -215,7 +215,7 @@ bool MainWindow::dismissalFlight() {
 }
 
 void MainWindow::onTimer2() {
-    if (m_shown && m_shown->state == kStateWriting) {
+    if (m_mail->shownEmail() && m_mail->shownEmail()->state == kStateWriting) {
         Editor_ToggleCaretBlink();
         onPaintTextPane();
         updateWindow();
@@ -242,16 +242,16 @@ void MainWindow::releaseHeldParts() {
 }
 
 qintptr MainWindow::onUndoIcons(int kind, qintptr value) {
-    if (!m_mailbox || !m_folders)
+    if (!m_mail->mailbox() || !m_mail->folders())
         return 0;
-    Mailbox& box = *m_mailbox;
-    m_view.clientWidth = clientWidth();
-    m_view.clientHeight = clientHeight();
+    Mailbox& box = *m_mail->mailbox();
+    m_mail->mailboxView().clientWidth = clientWidth();
+    m_mail->mailboxView().clientHeight = clientHeight();
     const auto arrange = [this, &box] {
         if (m_iconScrollBar)
             ScrollBar_GiveIconScroll(*m_iconScrollBar, m_iconScroll);
-        Mailbox_ArrangeIcons(&m_iconScroll, box, clientWidth(), clientHeight(), m_user.iconSortOrder,
-                             m_user.newestOnRight);
+        Mailbox_ArrangeIcons(&m_iconScroll, box, clientWidth(), clientHeight(), m_mail->userSettings().iconSortOrder,
+                             m_mail->userSettings().newestOnRight);
         if (m_iconScrollBar)
             ScrollBar_TakeIconScroll(*m_iconScrollBar, m_iconScroll);
     };
@@ -264,9 +264,9 @@ qintptr MainWindow::onUndoIcons(int kind, qintptr value) {
 
     switch (int(kind)) {
     case IconUndo::ChangeFolder: {
-        const int before = m_folders->current;
-        if (value >= 0 && value < m_folders->count())
-            Mailbox_OpenFolder(m_view, int(value));
+        const int before = m_mail->folders()->current;
+        if (value >= 0 && value < m_mail->folders()->count())
+            Mailbox_OpenFolder(m_mail->mailboxView(), int(value));
         updateWindow();
         return before;
     }
@@ -280,19 +280,19 @@ qintptr MainWindow::onUndoIcons(int kind, qintptr value) {
             box.icons[std::size_t(index)].marked = 1;
             box.markedCount = 1;
         }
-        Mailbox_ShowSelectedEmail(m_view, index);
+        Mailbox_ShowSelectedEmail(m_mail->mailboxView(), index);
         updateWindow();
         return before;
     }
     case IconUndo::MoveIcons: {
         unmarkAll(box);
-        Mailbox_SaveCurrentEmail(m_view);
+        Mailbox_SaveCurrentEmail(m_mail->mailboxView());
         if (!m_undos.undo.empty()) {
             const UndoRecord record = m_undos.undo.back();
             for (const std::int32_t id : record.ids)
-                Mailbox_MoveIconBack(m_view, id, record.targetStem, record.sourceStem);
+                Mailbox_MoveIconBack(m_mail->mailboxView(), id, record.targetStem, record.sourceStem);
             if (!record.ids.isEmpty())
-                Mailbox_ShowSelectedEmail(m_view, Mailbox_FindById(box, record.ids.last()));
+                Mailbox_ShowSelectedEmail(m_mail->mailboxView(), Mailbox_FindById(box, record.ids.last()));
         }
         box.markedCount = Mailbox_CountMarked(box);
         arrange();
@@ -318,7 +318,7 @@ qintptr MainWindow::onUndoIcons(int kind, qintptr value) {
                 ++box.markedCount;
             }
         }
-        Mailbox_ShowSelectedEmail(m_view, found);
+        Mailbox_ShowSelectedEmail(m_mail->mailboxView(), found);
         arrange();
         repaintAll();
         return 0;

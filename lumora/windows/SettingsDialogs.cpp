@@ -91,8 +91,7 @@ void addButtons(QDialog& dialog, QVBoxLayout* layout, const std::function<void()
     layout->addLayout(buttons);
 }
 
-QString activeAccountName(MainWindow& window) {
-    const AccountList& accounts = window.client().accounts();
+QString activeAccountName(const AccountList& accounts) {
     return accounts.current >= 0 && accounts.current < accounts.count() ? accounts.accounts[accounts.current].name
                                                                         : QString();
 }
@@ -114,29 +113,62 @@ constexpr int kFontSizes[] = {14, 15, 17, 20, 24};
 // ---------------------------------------------------------------------------------------------------------
 // The entry points
 
-int runConnectionSettingsDialog(MainWindow& window, int pairIndex) {
-    ServerPairList& pairs = window.client().serverPairs();
+int editServerPair(ServerPairList& pairs, int pairIndex, QWidget* window) {
     if (pairIndex < 0 || pairIndex >= pairs.count())
         return 0;
     // A modal dialog of the Servers dialog when that is open, else of the main window.
-    QWidget* owner = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : &window;
+    QWidget* owner = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : window;
     ConnectionSettingsDialog dialog(pairs.pairs[pairIndex], owner);
-    Dialog_CentreOver(dialog, &window);
+    Dialog_CentreOver(dialog, window);
     return dialog.exec() == QDialog::Accepted ? 1 : 0;
 }
 
+int runConnectionSettingsDialog(MainWindow& window, int pairIndex) {
+    return editServerPair(window.client().serverPairs(), pairIndex, &window);
+}
+
 int runUserSettingsDialog(MainWindow& window) {
-    UserSettingsDialog dialog(window);
+    MailClient& client = window.client();
+    UserSettingsDialog dialog(client.userSettings(), client.serverPairs(), activeAccountName(client.accounts()),
+                              window.programFolder(), &window);
     return dialog.exec() == QDialog::Accepted ? 1 : 0;
 }
 
 int runSignatureDialog(MainWindow& window) {
-    SignatureDialog dialog(window);
+    MailClient& client = window.client();
+    SignatureDialog dialog(client.userSettings(), activeAccountName(client.accounts()), window.programFolder(),
+                           &window);
     return dialog.exec() == QDialog::Accepted ? 1 : 0;
 }
 
+GeneralSettingsDialog::Apply generalSettingsApply(MainWindow& window) {
+    GeneralSettingsDialog::Apply apply;
+    apply.trayOption = [&window](bool minimizeToTray) {
+        const Mailbox* mailbox = window.client().mailbox();
+        window.updateTrayIcon(minimizeToTray ? TrayOperation::Add : TrayOperation::Remove,
+                              mailbox && mailbox->hasUnreadOrDrafts);
+    };
+    apply.written = [&window] {
+        const GeneralSettings& general = window.client().generalSettings();
+        Fonts_Create(window.fonts(), general.fontSize);
+        // The shown email laid out again with the new font size and wrap column.
+        Email* shown = window.client().shownEmail();
+        ScrollBar* bar = window.textScrollBar();
+        if (shown && shown->state != kStateNone && bar && window.clientWidth() > 0 && bar->view.bottom > 0)
+            Editor_RecalculateLayout(&window, *shown, window.fonts(), *bar, general.wrapColumn,
+                                     bar->view.top - kTextHeaderHeight, general.fontSize);
+        window.onPaintTextPane();
+        window.updateWindow();
+        // The flag option may have changed the icons' pictures.
+        if (window.client().mailbox() && window.client().addressBook())
+            Mailbox_RefreshSenderIcons(window.client().mailboxView());
+    };
+    return apply;
+}
+
 int runGeneralSettingsDialog(MainWindow& window) {
-    GeneralSettingsDialog dialog(window);
+    GeneralSettingsDialog dialog(window.client().generalSettings(), window.programFolder(),
+                                 generalSettingsApply(window), &window);
     return dialog.exec() == QDialog::Accepted ? 1 : 0;
 }
 
@@ -250,20 +282,20 @@ void ConnectionSettingsDialog::cmdOK_Click() {
 // ---------------------------------------------------------------------------------------------------------
 // User settings
 
-UserSettingsDialog::UserSettingsDialog(MainWindow& window) : QDialog(&window), m_window(window) {
+UserSettingsDialog::UserSettingsDialog(UserSettings& user, const ServerPairList& pairs, const QString& accountName,
+                                       const QString& programFolder, QWidget* parent)
+    : QDialog(parent), m_user(user), m_pairs(pairs), m_programFolder(programFolder) {
     setObjectName(QStringLiteral("UserSettings"));
-    setWindowTitle(QStringLiteral("Settings for account '%1'").arg(activeAccountName(window)));
+    setWindowTitle(QStringLiteral("Settings for account '%1'").arg(accountName));
     setModal(true);
-    const UserSettings& user = window.client().userSettings();
-    const ServerPairList& pairs = window.client().serverPairs();
 
     m_fullName = makeEdit("edit1000", kUserChars, user.fullName);
     m_address = makeEdit("edit1001", kUserChars, user.emailAddress);
-    m_pairs = new QComboBox;
-    m_pairs->setObjectName(QStringLiteral("combo1103"));
+    m_pairCombo = new QComboBox;
+    m_pairCombo->setObjectName(QStringLiteral("combo1103"));
     for (const ServerPair& pair : pairs.pairs)
-        m_pairs->addItem(pair.name);
-    m_pairs->setCurrentIndex(Servers_IndexOfId(pairs, user.serverPairId));
+        m_pairCombo->addItem(pair.name);
+    m_pairCombo->setCurrentIndex(Servers_IndexOfId(pairs, user.serverPairId));
     m_junkThreshold = makeNumberEdit("edit1056", kJunkChars, QString::number(user.junkThreshold));
     m_junkDeletion = new QComboBox;
     m_junkDeletion->setObjectName(QStringLiteral("combo1102"));
@@ -286,7 +318,7 @@ UserSettingsDialog::UserSettingsDialog(MainWindow& window) : QDialog(&window), m
     youGrid->addWidget(new QLabel(QStringLiteral("Your email address")), 1, 0);
     youGrid->addWidget(m_address, 1, 1);
     youGrid->addWidget(new QLabel(QStringLiteral("Use server pair")), 2, 0);
-    youGrid->addWidget(m_pairs, 2, 1);
+    youGrid->addWidget(m_pairCombo, 2, 1);
 
     auto* junk = new QGroupBox(QStringLiteral("Junk emails"));
     auto* junkLayout = new QVBoxLayout(junk);
@@ -309,15 +341,15 @@ UserSettingsDialog::UserSettingsDialog(MainWindow& window) : QDialog(&window), m
     layout->addWidget(signature);
     addButtons(*this, layout, [this] { cmdOK_Click(); });
     adjustSize();
-    Dialog_CentreOver(*this, &window);
+    Dialog_CentreOver(*this, parent);
 }
 
 void UserSettingsDialog::cmdOK_Click() {
-    UserSettings& user = m_window.client().userSettings();
-    const ServerPairList& pairs = m_window.client().serverPairs();
+    UserSettings& user = m_user;
+    const ServerPairList& pairs = m_pairs;
     user.fullName = Dialog_ReadLine(m_fullName, kUserChars);
     user.emailAddress = Dialog_ReadLine(m_address, kUserChars);
-    const int pair = m_pairs->currentIndex();
+    const int pair = m_pairCombo->currentIndex();
     if (pair >= 0 && pair < pairs.count())
         user.serverPairId = pairs.pairs[pair].id;
     user.signature = Dialog_ReadText(m_signature, kSignatureChars);
@@ -326,44 +358,46 @@ void UserSettingsDialog::cmdOK_Click() {
     user.junkThreshold = qBound(0, Dialog_ReadNumber(m_junkThreshold, kJunkChars), 100);
     user.junkShowThreshold = junkShowThresholdFor(user.junkThreshold);
     user.deleteJunkExecutables = m_executables->isChecked() ? 1 : 0;
-    UserSettings_Save(user, m_window.programFolder(), user.accountFolder);
+    UserSettings_Save(user, m_programFolder, user.accountFolder);
     accept();
 }
 
 // ---------------------------------------------------------------------------------------------------------
 // Signature
 
-SignatureDialog::SignatureDialog(MainWindow& window) : QDialog(&window), m_window(window) {
+SignatureDialog::SignatureDialog(UserSettings& user, const QString& accountName, const QString& programFolder,
+                                 QWidget* parent)
+    : QDialog(parent), m_user(user), m_programFolder(programFolder) {
     setObjectName(QStringLiteral("Signature"));
-    setWindowTitle(QStringLiteral("Signature for account '%1'").arg(activeAccountName(window)));
+    setWindowTitle(QStringLiteral("Signature for account '%1'").arg(accountName));
     setModal(true);
     auto* explanation = new QLabel(QStringLiteral("Your signature is added automatically to the end of every email "
                                                   "that you send from this account."));
     explanation->setWordWrap(true);
-    m_signature = makeSignatureEdit(window.client().userSettings().signature);
+    m_signature = makeSignatureEdit(user.signature);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(explanation);
     layout->addWidget(m_signature);
     addButtons(*this, layout, [this] { cmdOK_Click(); });
     adjustSize();
-    Dialog_CentreOver(*this, &window);
+    Dialog_CentreOver(*this, parent);
 }
 
 void SignatureDialog::cmdOK_Click() {
-    UserSettings& user = m_window.client().userSettings();
-    user.signature = Dialog_ReadText(m_signature, kSignatureChars);
-    UserSettings_Save(user, m_window.programFolder(), user.accountFolder);
+    m_user.signature = Dialog_ReadText(m_signature, kSignatureChars);
+    UserSettings_Save(m_user, m_programFolder, m_user.accountFolder);
     accept();
 }
 
 // ---------------------------------------------------------------------------------------------------------
 // General Settings
 
-GeneralSettingsDialog::GeneralSettingsDialog(MainWindow& window) : QDialog(&window), m_window(window) {
+GeneralSettingsDialog::GeneralSettingsDialog(GeneralSettings& general, const QString& programFolder, Apply apply,
+                                             QWidget* parent)
+    : QDialog(parent), m_general(general), m_programFolder(programFolder), m_apply(std::move(apply)) {
     setObjectName(QStringLiteral("GeneralSettings"));
     setWindowTitle(QStringLiteral("General Settings"));
     setModal(true);
-    const GeneralSettings& general = window.client().generalSettings();
 
     m_chooseAccount =
         makeCheck("check1109", QStringLiteral("Choose an account on startup"), general.chooseAccountOnStartup == 1);
@@ -426,18 +460,17 @@ GeneralSettingsDialog::GeneralSettingsDialog(MainWindow& window) : QDialog(&wind
     layout->addWidget(editor);
     addButtons(*this, layout, [this] { cmdOK_Click(); });
     adjustSize();
-    Dialog_CentreOver(*this, &window);
+    Dialog_CentreOver(*this, parent);
 }
 
 void GeneralSettingsDialog::cmdOK_Click() {
-    GeneralSettings& general = m_window.client().generalSettings();
+    GeneralSettings& general = m_general;
     general.chooseAccountOnStartup = m_chooseAccount->isChecked() ? 1 : 0;
     general.noStartupCheck = m_startupCheck->isChecked() ? 0 : 1;
     general.minimizeToTray = m_tray->isChecked() ? 1 : 0;
     // Sent on every OK, so that the tray icon matches the option whether or not it changed.
-    const Mailbox* mailbox = m_window.client().mailbox();
-    m_window.updateTrayIcon(general.minimizeToTray ? TrayOperation::Add : TrayOperation::Remove,
-                            mailbox && mailbox->hasUnreadOrDrafts);
+    if (m_apply.trayOption)
+        m_apply.trayOption(general.minimizeToTray != 0);
 
     general.sendImmediately = m_sendImmediately->isChecked() ? 1 : 0;
     general.playSounds = m_sounds->isChecked() ? 1 : 0;
@@ -449,25 +482,13 @@ void GeneralSettingsDialog::cmdOK_Click() {
 
     const int fontIndex = m_fontSize->currentIndex();
     general.fontSize = fontIndex >= 0 && fontIndex < 5 ? kFontSizes[fontIndex] : 15;
-    Fonts_Create(m_window.fonts(), general.fontSize);
 
     const int wrap = Dialog_ReadNumber(m_wrap, kWrapChars);
     general.wrapColumn = wrap == 0 ? 0 : qBound(32, wrap, 256);
 
-    GeneralSettings_Save(general, m_window.programFolder());
-
-    // The shown email laid out again with the new font size and wrap column.
-    Email* shown = m_window.client().shownEmail();
-    ScrollBar* bar = m_window.textScrollBar();
-    if (shown && shown->state != kStateNone && bar && m_window.clientWidth() > 0 && bar->view.bottom > 0)
-        Editor_RecalculateLayout(&m_window, *shown, m_window.fonts(), *bar, general.wrapColumn,
-                                 bar->view.top - kTextHeaderHeight, general.fontSize);
-    m_window.onPaintTextPane();
-    m_window.updateWindow();
-
-    // The flag option may have changed the icons' pictures.
-    if (m_window.client().mailbox() && m_window.client().addressBook())
-        Mailbox_RefreshSenderIcons(m_window.client().mailboxView());
+    GeneralSettings_Save(general, m_programFolder);
+    if (m_apply.written)
+        m_apply.written();
     accept();
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "lumora/engine/Servers.h"
+#include "lumora/engine/Settings.h"
 
 #include <QDialog>
+
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -12,6 +15,10 @@ class QPlainTextEdit;
 namespace lumora {
 
 class MainWindow;
+
+// "Connection settings" on pair `pairIndex` of `pairs`, centred on `window` and owned by the modal dialog
+// open over it, if any: 1 after OK, 0 otherwise (also for a pair that is not there).
+int editServerPair(ServerPairList& pairs, int pairIndex, QWidget* window);
 
 // "Connection settings": edits one server pair in place. OK checks the input and copies it into the pair;
 // the caller writes Servers.dat. The password is kept as typed (blanks may belong to it).
@@ -51,11 +58,12 @@ private:
 class UserSettingsDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit UserSettingsDialog(MainWindow& window);
+    UserSettingsDialog(UserSettings& user, const ServerPairList& pairs, const QString& accountName,
+                       const QString& programFolder, QWidget* parent);
 
     QLineEdit* fullNameEdit() const { return m_fullName; }
     QLineEdit* addressEdit() const { return m_address; }
-    QComboBox* pairCombo() const { return m_pairs; }
+    QComboBox* pairCombo() const { return m_pairCombo; }
     QLineEdit* junkThresholdEdit() const { return m_junkThreshold; }
     QComboBox* junkDeletionCombo() const { return m_junkDeletion; }
     QCheckBox* executablesCheck() const { return m_executables; }
@@ -64,10 +72,12 @@ public:
     void cmdOK_Click();
 
 private:
-    MainWindow& m_window;
+    UserSettings& m_user;
+    const ServerPairList& m_pairs;
+    QString m_programFolder;
     QLineEdit* m_fullName = nullptr;
     QLineEdit* m_address = nullptr;
-    QComboBox* m_pairs = nullptr;
+    QComboBox* m_pairCombo = nullptr;
     QLineEdit* m_junkThreshold = nullptr;
     QComboBox* m_junkDeletion = nullptr;
     QCheckBox* m_executables = nullptr;
@@ -78,22 +88,31 @@ private:
 class SignatureDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit SignatureDialog(MainWindow& window);
+    SignatureDialog(UserSettings& user, const QString& accountName, const QString& programFolder, QWidget* parent);
 
     QPlainTextEdit* signatureEdit() const { return m_signature; }
     void cmdOK_Click();
 
 private:
-    MainWindow& m_window;
+    UserSettings& m_user;
+    QString m_programFolder;
     QPlainTextEdit* m_signature = nullptr;
 };
 
-// "General Settings": the program-wide options; OK writes GeneralSettings.dat and applies the tray icon,
-// the editor's font size and wrap column and the flag pictures at once.
+// "General Settings": the program-wide options; OK writes GeneralSettings.dat and has the windows apply the
+// tray icon, the editor's font size and wrap column and the flag pictures at once.
 class GeneralSettingsDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit GeneralSettingsDialog(MainWindow& window);
+    // What OK has the windows do.
+    struct Apply {
+        // The tray option as chosen, on every OK (before the file is written).
+        std::function<void(bool minimizeToTray)> trayOption;
+        // The settings written: the editor's fonts and layout and the icons' pictures follow.
+        std::function<void()> written;
+    };
+
+    GeneralSettingsDialog(GeneralSettings& general, const QString& programFolder, Apply apply, QWidget* parent);
 
     QCheckBox* chooseAccountCheck() const { return m_chooseAccount; }
     QCheckBox* startupCheck() const { return m_startupCheck; }
@@ -111,7 +130,9 @@ public:
     void cmdOK_Click();
 
 private:
-    MainWindow& m_window;
+    GeneralSettings& m_general;
+    QString m_programFolder;
+    Apply m_apply;
     QCheckBox* m_chooseAccount = nullptr;
     QCheckBox* m_startupCheck = nullptr;
     QCheckBox* m_tray = nullptr;
@@ -125,5 +146,9 @@ private:
     QComboBox* m_fontSize = nullptr;
     QLineEdit* m_wrap = nullptr;
 };
+
+// What the main window does on the General Settings' OK: its tray icon, its editor's fonts and layout,
+// the icons' pictures.
+GeneralSettingsDialog::Apply generalSettingsApply(MainWindow& window);
 
 } // namespace lumora

@@ -198,7 +198,7 @@ QAction* MainWindow::menuAction(int command) const {
 
 void MainWindow::buildAccountsMenu() {
     m_accountsMenu->clear();
-    for (const MenuItem& item : Accounts_BuildMenu(m_accounts)) {
+    for (const MenuItem& item : Accounts_BuildMenu(m_mail->accounts())) {
         if (item.separator) {
             m_accountsMenu->addSeparator();
             continue;
@@ -262,27 +262,12 @@ bool MainWindow::startUp(const QString& commandLine, int showCommand) {
     m_search.caseInsensitive = true;
     m_search.skipJunk = true;
 
-    Accounts_Clear(m_accounts);
-    m_serverPairs = ServerPairList();
-    ConnectionSettings old;
-    if (ConnectionSettings_Load(old, m_programFolder, screenWidth(), screenHeight()) == 1) {
-        Servers_ConvertConnectionSettings(m_serverPairs, old);
-        GeneralSettings_ConvertConnectionSettings(m_general, old, m_programFolder, screenWidth());
-        if (Accounts_Load(m_accounts, m_programFolder) == 1)
-            Accounts_ConvertConnectionSettings(m_accounts, old.downloadCount, m_programFolder);
-        Servers_Save(m_serverPairs, m_programFolder);
-        GeneralSettings_Save(m_general, m_programFolder);
-        ConnectionSettings_Delete(m_programFolder);
-        Accounts_Clear(m_accounts);
-    } else {
-        Servers_Load(m_serverPairs, m_programFolder);
-    }
-    GeneralSettings_Load(m_general, m_programFolder, screenWidth());
+    m_mail->loadProgramSettings(screenWidth(), screenHeight());
 
     // The window at the stored rectangle, not shown yet.
-    move(m_general.windowLeft, m_general.windowTop);
-    resize(qMax(kMinTrackWidth, m_general.windowRight - m_general.windowLeft),
-           qMax(kMinTrackHeight, m_general.windowBottom - m_general.windowTop));
+    move(m_mail->generalSettings().windowLeft, m_mail->generalSettings().windowTop);
+    resize(qMax(kMinTrackWidth, m_mail->generalSettings().windowRight - m_mail->generalSettings().windowLeft),
+           qMax(kMinTrackHeight, m_mail->generalSettings().windowBottom - m_mail->generalSettings().windowTop));
     onCreate();
     Fonts_CreateFixed(m_fonts);
     // Cursors 150 (the hand) and 189 (dragging text); the platform's own where a picture is missing.
@@ -298,132 +283,71 @@ bool MainWindow::startUp(const QString& commandLine, int showCommand) {
     m_handCursor = loadCursor(QStringLiteral("hand.png"), Qt::PointingHandCursor);
     m_textDragCursor = loadCursor(QStringLiteral("textdrag.png"), Qt::DragMoveCursor);
 
-    const int accountsRead = Accounts_Load(m_accounts, m_programFolder);
+    const int accountsRead = m_mail->loadAccountList();
     // No accounts list at all: a new install, whose first account is made now.
     const bool newInstall = accountsRead == 0;
     bool accountMadeNow = false;
-    if (accountsRead == 1 && m_accounts.count() > 0) {
-        m_accounts.current = 0;
-        if (m_general.chooseAccountOnStartup && m_accounts.count() > 1) {
-            const int chosen = AccountsDialog::runChoosing(m_accounts, m_serverPairs, m_programFolder, this);
+    if (m_mail->accounts().count() > 0) {
+        if (m_mail->generalSettings().chooseAccountOnStartup && m_mail->accounts().count() > 1) {
+            const int chosen =
+                AccountsDialog::runChoosing(m_mail->accounts(), m_mail->serverPairs(), m_programFolder, this);
             if (chosen < 0) {
                 freeState();
                 return false;
             }
-            m_accounts.current = chosen;
+            m_mail->accounts().current = chosen;
         }
     } else {
-        // The first run, or an accounts list that could not be read: the first account is made now. A
-        // damaged list is kept beside the new one, so that making the account loses nothing.
-        if (accountsRead < 0) {
-            const QString path = accountsFolder(m_programFolder) + QStringLiteral("/Accounts.dat");
-            QFile::remove(path + QStringLiteral(".damaged"));
-            QFile::copy(path, path + QStringLiteral(".damaged"));
-        }
-        Accounts_Clear(m_accounts);
-        if (!NewAccountDialog::run(m_accounts, m_serverPairs, 0, m_programFolder, true, this)) {
+        // The first run, or an accounts list that could not be read (kept beside as ".damaged"): the first
+        // account is made now.
+        if (!NewAccountDialog::run(m_mail->accounts(), m_mail->serverPairs(), 0, m_programFolder, true, this)) {
             freeState();
             return false;
         }
-        m_accounts.current = 0;
-        m_accounts.mainAccount = 0;
+        m_mail->accounts().current = 0;
+        m_mail->accounts().mainAccount = 0;
         accountMadeNow = true;
     }
-    const Account& account = m_accounts.accounts[m_accounts.current];
-
-    UserSettings_Load(m_user, m_programFolder, account.folder);
-    if (accountMadeNow) {
+    MailClient::AccountOpening opening;
+    opening.newInstall = newInstall;
+    opening.userSettingsRead = [this, accountMadeNow] {
+        if (!accountMadeNow)
+            return;
         // The account's mail goes through its server pair: when that names no servers yet, its settings
         // open now, so the new user sees where the servers, user name and password go.
-        const int pair = Servers_IndexOfId(m_serverPairs, m_user.serverPairId);
-        if (pair >= 0 && pair < m_serverPairs.count() &&
-            (m_serverPairs.pairs[pair].pop3Server.isEmpty() || m_serverPairs.pairs[pair].smtpServer.isEmpty()) &&
+        const int pair = Servers_IndexOfId(m_mail->serverPairs(), m_mail->userSettings().serverPairId);
+        if (pair >= 0 && pair < m_mail->serverPairs().count() &&
+            (m_mail->serverPairs().pairs[pair].pop3Server.isEmpty() ||
+             m_mail->serverPairs().pairs[pair].smtpServer.isEmpty()) &&
             runConnectionSettingsDialog(*this, pair) == 1)
-            Servers_Save(m_serverPairs, m_programFolder);
-    }
-    if (m_user.iconSortOrder == 1)
-        m_user.iconSortOrder = 0;
-    Fonts_Create(m_fonts, m_general.fontSize);
-
-    Dictionary_Load(m_dictionary, m_programFolder);
-    UserDictionary_Load(*m_dictionary, m_programFolder, m_user.accountFolder);
-
-    if (AddressBook_Load(m_addressBook, m_programFolder, m_user.accountFolder) < kAddressBookVersion && m_addressBook &&
-        !m_addressBook->refusedFile) {
-        const int answer = platform::ui::msgBox(
-            QStringLiteral("Would you like me to count the number of people you have sent emails\nto and received "
-                           "from for the new version of the Address Book? It may\ntake a few seconds, but if not "
-                           "I'll just start the counters from zero"),
-            platform::vbYesNo | platform::vbQuestion, QStringLiteral("Upgrading your Address Book"));
-        MailboxFileSource source;
-        AddressBook_CountEmailsPerPerson(answer == platform::vbYes ? 1 : 0, m_accounts, m_programFolder, source);
-        AddressBook_Load(m_addressBook, m_programFolder, m_user.accountFolder);
-    }
-    Groups_Load(m_groups, m_programFolder, m_user.accountFolder);
-    StandardReplies_Load(m_standardReplies, m_programFolder, m_user.accountFolder);
-
-    m_folders = Folders_Create();
-    Folders_Load(*m_folders, m_programFolder, m_user.accountFolder);
-    m_folders->current = kInFolder;
-    m_shown = Email_Create();
-    // A new install has no Brain yet and nothing to base one on: it starts empty without a question, and is
-    // written at once, so that a later start never takes it for lost. On an existing install a missing or
-    // damaged Brain is offered to be rebuilt from the folders.
-    const BrainLoad brainRead = Brain_LoadFile(m_brain, m_programFolder);
-    if (brainRead == BrainLoad::Missing && newInstall && m_brain)
-        Brain_Save(*m_brain, m_programFolder);
-    else if (brainRead != BrainLoad::Read && m_brain)
-        Brain_Rebuild(*m_brain, m_programFolder, m_user);
-
+            Servers_Save(m_mail->serverPairs(), m_programFolder);
+    };
+    opening.countAddressBookPeople = [] {
+        return platform::ui::msgBox(
+                   QStringLiteral("Would you like me to count the number of people you have sent emails\nto and "
+                                  "received from for the new version of the Address Book? It may\ntake a few "
+                                  "seconds, but if not I'll just start the counters from zero"),
+                   platform::vbYesNo | platform::vbQuestion,
+                   QStringLiteral("Upgrading your Address Book")) == platform::vbYes;
+    };
+    m_mail->openAccount(opening);
+    const Account& account = m_mail->accounts().accounts[m_mail->accounts().current];
+    Fonts_Create(m_fonts, m_mail->generalSettings().fontSize);
     buildAccountsMenu();
 
-    m_view.programFolder = m_programFolder;
-    m_view.user = &m_user;
-    m_view.general = &m_general;
-    m_view.folders = m_folders.get();
-    m_view.addressBook = m_addressBook.get();
-    m_view.dictionary = m_dictionary.get();
-    m_view.search = &m_search;
-    m_view.shown = m_shown.get();
-    m_view.iconScroll = &m_iconScroll;
-    m_view.hooks = m_mailboxHooks.get();
-
-    m_mailbox = Mailbox_Create(m_user.ownerId);
-    m_view.current = m_mailbox.get();
-    const QString openStem = m_folders->folders[std::size_t(m_folders->current)].stem;
-    if (Mailbox_LoadIndex(*m_mailbox, m_programFolder, m_user, openStem) == 0) {
-        // A new account (or a lost In): its first email is the Welcome.
-        Mailbox_StoreWelcomeEmail(m_programFolder, m_user);
-        m_folders->current = kInFolder;
-        Mailbox_Clear(*m_mailbox);
-        Mailbox_LoadIndex(*m_mailbox, m_programFolder, m_user, m_folders->folders[kInFolder].stem);
-        m_user.lastEmailId = 1;
-    }
-    Mailbox_UpdateFlags(*m_mailbox);
-
     m_graphics = PaneGraphics_Create(this);
-
-    m_filingStores.programFolder = m_programFolder;
-    m_filingStores.accounts = &m_accounts;
-    m_filingStores.brain = m_brain.get();
-    m_filingStores.dictionary = m_dictionary.get();
-    m_filingStores.general = &m_general;
-    m_filingStores.user = &m_user;
-    m_filingStores.addressBook = m_addressBook.get();
-    m_filingStores.view = &m_view;
-    m_filingStores.window = m_filingHost.get();
 
     m_timer1->start();
     m_timer2->start();
 
-    const int selected = m_mailbox->count() > 0 ? m_mailbox->selected : -1;
-    m_mailbox->selected = -1;
-    m_view.clientWidth = qMax(0, width());
-    m_view.clientHeight = qMax(0, height());
-    Mailbox_ShowSelectedEmail(m_view, selected);
+    const int selected = m_mail->mailbox()->count() > 0 ? m_mail->mailbox()->selected : -1;
+    m_mail->mailbox()->selected = -1;
+    m_mail->mailboxView().clientWidth = qMax(0, width());
+    m_mail->mailboxView().clientHeight = qMax(0, height());
+    Mailbox_ShowSelectedEmail(m_mail->mailboxView(), selected);
 
     updateWindowIcon();
-    setCaptionText(m_user.fullName.isEmpty() ? kTitle : kTitle + QStringLiteral(" - ") + account.name);
+    setCaptionText(m_mail->userSettings().fullName.isEmpty() ? kTitle : kTitle + QStringLiteral(" - ") + account.name);
     showWindowAtStart(showCommand);
     m_started = true;
     for (const QString& message : std::exchange(m_pendingInstanceMessages, {}))
@@ -436,10 +360,10 @@ bool MainWindow::startUp(const QString& commandLine, int showCommand) {
             this, [this, text] { cmdNewEmail(text); }, Qt::QueuedConnection);
     }
     checkDefaultClient();
-    if (!m_general.noStartupCheck) {
-        const int pair = Servers_IndexOfId(m_serverPairs, m_user.serverPairId);
-        if (pair >= 0 && pair < m_serverPairs.count()) {
-            const ServerPair& p = m_serverPairs.pairs[pair];
+    if (!m_mail->generalSettings().noStartupCheck) {
+        const int pair = Servers_IndexOfId(m_mail->serverPairs(), m_mail->userSettings().serverPairId);
+        if (pair >= 0 && pair < m_mail->serverPairs().count()) {
+            const ServerPair& p = m_mail->serverPairs().pairs[pair];
             if (!p.pop3Server.isEmpty() && !p.smtpServer.isEmpty() && !p.userName.isEmpty() && !p.password.isEmpty())
                 postCommand(CMD_SEND_RECEIVE, ORIGIN_STARTUP);
         }
@@ -452,7 +376,7 @@ void MainWindow::showWindowAtStart(int showCommand) {
         if (showCommand != SW_SHOWMINIMIZED && showCommand != SW_SHOWMINNOACTIVE)
             show();
         updateWindow();
-        updateTrayIcon(TrayOperation::Add, m_mailbox && m_mailbox->hasUnreadOrDrafts);
+        updateTrayIcon(TrayOperation::Add, m_mail->mailbox() && m_mail->mailbox()->hasUnreadOrDrafts);
         // Without a notification area the window stays where the user can reach it.
         if (isHidden() && !(m_tray && m_tray->isAdded()))
             show();
@@ -466,7 +390,7 @@ void MainWindow::showWindowAtStart(int showCommand) {
 }
 
 bool MainWindow::minimizesToTray() const {
-    return m_general.minimizeToTray != 0;
+    return m_mail->generalSettings().minimizeToTray != 0;
 }
 
 QString MainWindow::decodeMailtoText(const QString& afterScheme) {
@@ -505,11 +429,11 @@ QString MainWindow::decodeMailtoText(const QString& afterScheme) {
 void MainWindow::checkDefaultClient() {
     if (DefaultClient_IsDefault())
         return;
-    if (m_general.defaultClientDeclined ||
+    if (m_mail->generalSettings().defaultClientDeclined ||
         platform::ui::msgBox(QStringLiteral("Lumora Email is not currently set as your default email client.\nWould "
                                             "you like to make it your default email client?"),
                              platform::vbYesNo | platform::vbQuestion, kTitle) != platform::vbYes) {
-        m_general.defaultClientDeclined = 1;
+        m_mail->generalSettings().defaultClientDeclined = 1;
         if (!m_makeDefaultAction) {
             m_makeDefaultAction = new QAction(QStringLiteral("Make default email client..."), this);
             m_makeDefaultAction->setData(CMD_MAKE_DEFAULT_CLIENT);
@@ -525,7 +449,7 @@ void MainWindow::checkDefaultClient() {
         platform::ui::msgBox(QStringLiteral("Cannot read values"), platform::vbOKOnly, QStringLiteral(" "));
         return;
     }
-    m_general.defaultClientDeclined = 0;
+    m_mail->generalSettings().defaultClientDeclined = 0;
 }
 
 void MainWindow::cmdMakeDefaultClient() {
@@ -539,7 +463,7 @@ void MainWindow::cmdMakeDefaultClient() {
         platform::ui::msgBox(QStringLiteral("Cannot read values from Registry"), platform::vbOKOnly, kTitle);
         return;
     }
-    m_general.defaultClientDeclined = 0;
+    m_mail->generalSettings().defaultClientDeclined = 0;
     if (m_makeDefaultAction) {
         m_optionsMenu->removeAction(m_makeDefaultAction);
         m_makeDefaultAction->deleteLater();
@@ -567,7 +491,7 @@ void MainWindow::cmdMailtoHandover(qintptr length) {
 }
 
 void MainWindow::cmdNewEmail(const QString& addressText) {
-    if (!m_shown || !m_mailbox)
+    if (!m_mail->shownEmail() || !m_mail->mailbox())
         return;
     if (!smtpIdle()) {
         platform::ui::msgBox(QStringLiteral("Please wait for all the emails to be sent before creating a new one"),
@@ -575,14 +499,25 @@ void MainWindow::cmdNewEmail(const QString& addressText) {
         return;
     }
     Undos_Clear(m_undos);
-    m_view.clientWidth = clientWidth();
-    m_view.clientHeight = clientHeight();
-    Mailbox_ComposeEmail(m_view, m_groups.get(), kComposeNew, 0, addressText);
+    m_mail->mailboxView().clientWidth = clientWidth();
+    m_mail->mailboxView().clientHeight = clientHeight();
+    Mailbox_ComposeEmail(m_mail->mailboxView(), m_mail->groups(), kComposeNew, 0, addressText);
     updateWindow();
 }
 
 void MainWindow::switchAccount(int index) {
-    Accounts_Switch(m_accounts, index, m_user, m_general, m_programFolder, *m_accountHost);
+    switch (m_mail->switchAccount(index, *m_accountHost)) {
+    case MailClient::Switch::Sending:
+        platform::ui::msgBox(QString::fromLatin1(kSwitchWhileSendingText), platform::vbOKOnly | platform::vbInformation,
+                             kTitle);
+        break;
+    case MailClient::Switch::DamagedFolderName:
+        showOutOfDateOrCorrupt(QStringLiteral("Accounts.dat"));
+        break;
+    case MailClient::Switch::Switched:
+    case MailClient::Switch::NoSuchAccount:
+        break;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -609,27 +544,12 @@ void MainWindow::onDestroy() {
         updateTrayIcon(TrayOperation::Remove, false);
     if (!isMinimized()) {
         const QRect frame = geometry();
-        m_general.windowLeft = pos().x();
-        m_general.windowTop = pos().y();
-        m_general.windowRight = pos().x() + frame.width();
-        m_general.windowBottom = pos().y() + frame.height();
+        m_mail->generalSettings().windowLeft = pos().x();
+        m_mail->generalSettings().windowTop = pos().y();
+        m_mail->generalSettings().windowRight = pos().x() + frame.width();
+        m_mail->generalSettings().windowBottom = pos().y() + frame.height();
     }
-    GeneralSettings_Save(m_general, m_programFolder);
-    UserSettings_Save(m_user, m_programFolder, m_user.accountFolder);
-    Folders_Save(*m_folders, m_programFolder, m_user.accountFolder);
-    Mailbox_SaveCurrentEmail(m_view);
-    Mailbox_SaveCurrentIndex(m_view);
-    if (m_brain)
-        Brain_Save(*m_brain, m_programFolder);
-    if (m_dictionary)
-        UserDictionary_Save(*m_dictionary, m_programFolder, m_user.accountFolder);
-    Servers_Save(m_serverPairs, m_programFolder);
-    if (m_addressBook)
-        AddressBook_Save(*m_addressBook, m_programFolder, m_user.accountFolder);
-    platform::Random& random = platform::programRandom();
-    if (random.next() % 3 == 0)
-        Mailbox_CompactRandomFolder(m_programFolder, m_user, *m_folders, random);
-    Mailbox_DeleteOldJunk(m_programFolder, m_user, *m_folders);
+    m_mail->saveOnExit();
     m_timer1->stop();
     m_timer2->stop();
     emit quitRequested(0);
@@ -641,23 +561,10 @@ void MainWindow::afterMessageLoop() {
 }
 
 void MainWindow::freeState() {
-    m_shown.reset();
-    m_view.shown = nullptr;
-    m_mailbox.reset();
-    m_view.current = nullptr;
-    m_dictionary.reset();
     m_textScrollBar.reset();
     m_iconScrollBar.reset();
-    m_groups.reset();
-    m_addressBook.reset();
-    m_folders.reset();
-    m_standardReplies.reset();
     Undos_Clear(m_undos);
-    m_brain.reset();
-    Accounts_Clear(m_accounts);
-    m_serverPairs = ServerPairList();
-    m_view = MailboxView();
-    m_filingStores = FilingStores();
+    m_mail->closeStores();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -747,7 +654,8 @@ void MainWindow::onTrayRightClick() {
 // What the engine asks of the window
 
 void MainWindow::updateWindowIcon() {
-    const bool unread = m_folders && m_folders->current == kInFolder && m_mailbox && m_mailbox->hasUnreadOrDrafts;
+    const bool unread = m_mail->folders() && m_mail->folders()->current == kInFolder && m_mail->mailbox() &&
+                        m_mail->mailbox()->hasUnreadOrDrafts;
     setWindowIconResource(unread ? ICON_NEW_MAIL : ICON_NORMAL);
     if (minimizesToTray())
         updateTrayIcon(TrayOperation::Change, unread);
@@ -775,10 +683,10 @@ void MainWindow::setWaitCursor(bool wait) {
 }
 
 void MainWindow::openInFolder() {
-    m_view.clientWidth = clientWidth();
-    m_view.clientHeight = clientHeight();
-    m_mailbox->ownerId = m_user.ownerId;
-    Mailbox_OpenFolder(m_view, kInFolder);
+    m_mail->mailboxView().clientWidth = clientWidth();
+    m_mail->mailboxView().clientHeight = clientHeight();
+    m_mail->mailbox()->ownerId = m_mail->userSettings().ownerId;
+    Mailbox_OpenFolder(m_mail->mailboxView(), kInFolder);
     onSize();
 }
 
@@ -824,7 +732,7 @@ void MainWindow::pushIconUndo(const IconUndo& record) {
 }
 
 void MainWindow::cmdUndo(bool redo) {
-    if (!m_shown || !m_textScrollBar)
+    if (!m_mail->shownEmail() || !m_textScrollBar)
         return;
     const std::vector<UndoRecord>& stack = redo ? m_undos.redo : m_undos.undo;
     if (stack.empty())
@@ -834,10 +742,10 @@ void MainWindow::cmdUndo(bool redo) {
         return std::intptr_t(onUndoIcons(kind, qintptr(value)));
     };
     if (redo)
-        Redos_Redo(window, m_undos, *m_shown);
+        Redos_Redo(window, m_undos, *m_mail->shownEmail());
     else
-        Undos_Undo(window, m_undos, *m_shown);
-    if (textChange && m_shown->state != kStateNone) {
+        Undos_Undo(window, m_undos, *m_mail->shownEmail());
+    if (textChange && m_mail->shownEmail()->state != kStateNone) {
         remarkShownText();
         relayoutText();
         subjectToIcon();
@@ -847,8 +755,8 @@ void MainWindow::cmdUndo(bool redo) {
 }
 
 void MainWindow::learnJunkMove(const Email& email, bool junk) {
-    if (m_brain)
-        Brain_LearnMove(*m_brain, email, junk);
+    if (m_mail->brain())
+        Brain_LearnMove(*m_mail->brain(), email, junk);
 }
 
 void MainWindow::onEmailShown(Email& email, bool) {
@@ -861,14 +769,14 @@ void MainWindow::onEmailShown(Email& email, bool) {
         return;
     ScrollBar_Reset(*m_textScrollBar);
     if (m_client && clientWidth() > 0)
-        Editor_RecalculateLayout(this, email, m_fonts, *m_textScrollBar, m_general.wrapColumn, m_topHeight,
-                                 m_general.fontSize);
+        Editor_RecalculateLayout(this, email, m_fonts, *m_textScrollBar, m_mail->generalSettings().wrapColumn,
+                                 m_topHeight, m_mail->generalSettings().fontSize);
     m_textScrollBar->position = 0;
     m_textScrollBar->positionEnd = m_textScrollBar->page;
 }
 
 void MainWindow::onNewMailSeen() {
-    if (m_folders && m_folders->current == kInFolder) {
+    if (m_mail->folders() && m_mail->folders()->current == kInFolder) {
         setWindowIconResource(ICON_NORMAL);
         if (minimizesToTray())
             updateTrayIcon(TrayOperation::Change, false);

@@ -7,10 +7,6 @@
 
 namespace lumora {
 
-bool WindowAccountHost::smtpIdle() {
-    return m_window.client().smtpIdle();
-}
-
 void WindowAccountHost::setWaitCursor(bool wait) {
     m_window.setWaitCursor(wait);
 }
@@ -19,20 +15,8 @@ void WindowAccountHost::setMenuItemChecked(int submenuPosition, bool checked) {
     m_window.setAccountMenuItemChecked(submenuPosition, checked);
 }
 
-void WindowAccountHost::saveStore(AccountStore store, const QString& accountFolder) {
-    m_window.client().saveStore(store, accountFolder);
-}
-
-void WindowAccountHost::loadStore(AccountStore store, const QString& accountFolder) {
-    m_window.client().loadStore(store, accountFolder);
-}
-
 void WindowAccountHost::openInFolder() {
     m_window.openInFolder();
-}
-
-bool WindowAccountHost::openMailboxHasUnreadOrDrafts() {
-    return m_window.client().mailbox() && m_window.client().mailbox()->hasUnreadOrDrafts != 0;
 }
 
 void WindowAccountHost::setWindowIcon(int resource) {

@@ -9,16 +9,12 @@ namespace lumora {
 
 class MainWindow;
 
-class WindowAccountHost : public AccountSwitchHost {
+class WindowAccountHost : public AccountSwitchWindow {
 public:
     explicit WindowAccountHost(MainWindow& window) : m_window(window) {}
-    bool smtpIdle() override;
     void setWaitCursor(bool wait) override;
     void setMenuItemChecked(int submenuPosition, bool checked) override;
-    void saveStore(AccountStore store, const QString& accountFolder) override;
-    void loadStore(AccountStore store, const QString& accountFolder) override;
     void openInFolder() override;
-    bool openMailboxHasUnreadOrDrafts() override;
     void setWindowIcon(int resource) override;
     void setTrayIcon(bool unread) override;
     void setCaption(const QString& caption) override;

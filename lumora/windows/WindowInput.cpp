@@ -47,11 +47,11 @@ bool onHideRecipientsBox(int x, int y, int clientBottom) {
 // Helpers
 
 bool MainWindow::isBeingWritten() const {
-    return m_shown && m_shown->state == kStateWriting;
+    return m_mail->shownEmail() && m_mail->shownEmail()->state == kStateWriting;
 }
 
 bool MainWindow::inSearchFolder() const {
-    return m_folders && m_folders->current == kSearchFolder;
+    return m_mail->folders() && m_mail->folders()->current == kSearchFolder;
 }
 
 void MainWindow::issueCommand(int command, qintptr parameter, bool post) {
@@ -63,39 +63,40 @@ void MainWindow::issueCommand(int command, qintptr parameter, bool post) {
 }
 
 void MainWindow::relayoutText() {
-    Editor_RecalculateLayout(this, *m_shown, m_fonts, *m_textScrollBar, m_general.wrapColumn, m_topHeight,
-                             m_general.fontSize);
+    Editor_RecalculateLayout(this, *m_mail->shownEmail(), m_fonts, *m_textScrollBar,
+                             m_mail->generalSettings().wrapColumn, m_topHeight, m_mail->generalSettings().fontSize);
 }
 
 void MainWindow::remarkShownText() {
     LayoutOptions options;
-    options.dictionary = m_dictionary.get();
-    options.checkSpelling = m_general.underlineSpelling != 0 && m_shown->received == 0;
+    options.dictionary = m_mail->dictionary();
+    options.checkSpelling = m_mail->generalSettings().underlineSpelling != 0 && m_mail->shownEmail()->received == 0;
     options.programFolder = m_programFolder;
     options.caretPosition = Editor_GetActiveField() == kFieldBody ? Editor_GetCaret() : -1;
-    options.warnBySound = m_general.spellingWarningSound != 0;
-    Email_LayoutText(*m_shown, options);
+    options.warnBySound = m_mail->generalSettings().spellingWarningSound != 0;
+    Email_LayoutText(*m_mail->shownEmail(), options);
 }
 
 void MainWindow::subjectToIcon() {
-    if (Editor_GetActiveField() != kFieldSubject || m_mailbox->selected < 0 ||
-        m_mailbox->selected >= m_mailbox->count())
+    if (Editor_GetActiveField() != kFieldSubject || m_mail->mailbox()->selected < 0 ||
+        m_mail->mailbox()->selected >= m_mail->mailbox()->count())
         return;
-    m_mailbox->icons[std::size_t(m_mailbox->selected)].setSubject(m_shown->subject.left(127));
+    m_mail->mailbox()->icons[std::size_t(m_mail->mailbox()->selected)].setSubject(
+        m_mail->shownEmail()->subject.left(127));
     onPaintIconField(kPaintIconField);
 }
 
 void MainWindow::windowIconCheck() {
-    if (m_mailbox->hasUnreadOrDrafts != 1)
+    if (m_mail->mailbox()->hasUnreadOrDrafts != 1)
         return;
-    m_mailbox->hasUnreadOrDrafts = Mailbox_HasUnreadOrDrafts(*m_mailbox);
-    if (m_mailbox->hasUnreadOrDrafts == 0 && m_folders->current == kInFolder)
+    m_mail->mailbox()->hasUnreadOrDrafts = Mailbox_HasUnreadOrDrafts(*m_mail->mailbox());
+    if (m_mail->mailbox()->hasUnreadOrDrafts == 0 && m_mail->folders()->current == kInFolder)
         onNewMailSeen();
 }
 
 void MainWindow::arrangeIcons() {
-    m_iconRows = Mailbox_ArrangeIcons(&m_iconScroll, *m_mailbox, clientWidth(), clientHeight(), m_user.iconSortOrder,
-                                      m_user.newestOnRight);
+    m_iconRows = Mailbox_ArrangeIcons(&m_iconScroll, *m_mail->mailbox(), clientWidth(), clientHeight(),
+                                      m_mail->userSettings().iconSortOrder, m_mail->userSettings().newestOnRight);
 }
 
 // The engine arranges and scrolls the icon field through its IconScroll; the bar that draws it and takes
@@ -109,13 +110,13 @@ void MainWindow::giveIconScroll() {
 }
 
 void MainWindow::unmarkAllIcons() {
-    for (MailboxIcon& icon : m_mailbox->icons)
+    for (MailboxIcon& icon : m_mail->mailbox()->icons)
         icon.marked = 0;
-    m_mailbox->markedCount = 0;
+    m_mail->mailbox()->markedCount = 0;
 }
 
 void MainWindow::openLink(const QString& address) {
-    if (m_folders->current == kJunkFolder) {
+    if (m_mail->folders()->current == kJunkFolder) {
         const int answer = platform::ui::msgBox(
             QStringLiteral("You have clicked on a link from a junk email. There is a chance\nthat by doing this the "
                            "junk emailer can record that you looked\nat their site and they can send you yet more "
@@ -161,7 +162,7 @@ void MainWindow::updatePointer(QPoint point) {
     const int right = clientWidth();
     const int bottom = clientHeight();
     const int h = m_topHeight;
-    const Email& email = *m_shown;
+    const Email& email = *m_mail->shownEmail();
     const bool shown = email.state != kStateNone;
     const int tx = x - kTextLeft;
     const int bodyY = m_textScrollBar->position + y - h - kTextHeaderHeight;
@@ -175,7 +176,7 @@ void MainWindow::updatePointer(QPoint point) {
         (inStrip ? Editor_SubjectLinkAt(email, tx, y - h) >= 0
                  : Editor_BodyLinkAt(email, tx, bodyY) >= 0 || Editor_AddressAt(email, tx, bodyY) >= 0);
     if (Util_HitTest(m_hotAreas, m_hotAreaCount, packPoint(x, y)) >= 0 || overLink ||
-        Folders_HitTest(*m_folders, std::int32_t(packPoint(x, y))) >= 0) {
+        Folders_HitTest(*m_mail->folders(), std::int32_t(packPoint(x, y))) >= 0) {
         setPointer(kPointerHand);
         return;
     }
@@ -208,10 +209,11 @@ void MainWindow::onSize() {
     const int right = clientWidth();
     const int bottom = clientHeight();
     // Minimised or not yet started: nothing to lay out.
-    if (right <= 0 || bottom <= 0 || !m_mailbox || !m_shown || !m_textScrollBar || !m_iconScrollBar || !m_graphics)
+    if (right <= 0 || bottom <= 0 || !m_mail->mailbox() || !m_mail->shownEmail() || !m_textScrollBar ||
+        !m_iconScrollBar || !m_graphics)
         return;
-    m_view.clientWidth = right;
-    m_view.clientHeight = bottom;
+    m_mail->mailboxView().clientWidth = right;
+    m_mail->mailboxView().clientHeight = bottom;
     arrangeIcons();
     m_topHeight = Panes_SplitY(m_iconRows);
     const int h = m_topHeight;
@@ -225,9 +227,9 @@ void MainWindow::onSize() {
     ScrollBar_SetBarRect(*m_iconScrollBar, 6, h - 28, right - 6, h - 12);
     ScrollBar_SetViewRect(*m_iconScrollBar, 0, 0, right, h - 1);
 
-    if (m_shown->state != kStateNone)
+    if (m_mail->shownEmail()->state != kStateNone)
         relayoutText();
-    Mailbox_ScrollToSelected(*m_mailbox, &m_iconScroll, kScrollStepwise);
+    Mailbox_ScrollToSelected(*m_mail->mailbox(), &m_iconScroll, kScrollStepwise);
 
     PaneGraphics_CreateBuffers(*m_graphics, right, bottom, h);
     onPaintIconField(kPaintEverything);
@@ -261,18 +263,18 @@ void MainWindow::onPaint(const PaintContext& context) {
 }
 
 void MainWindow::onPaintIconField(int kind) {
-    if (!m_mailbox || !m_folders || !m_graphics || !m_iconScrollBar)
+    if (!m_mail->mailbox() || !m_mail->folders() || !m_graphics || !m_iconScrollBar)
         return;
     takeIconScroll();
-    Panes_DrawIconArea(m_client, *m_mailbox, *m_folders, *m_iconScrollBar, m_fonts, *m_graphics, m_user, m_blinkCounter,
-                       m_topHeight, kind);
+    Panes_DrawIconArea(m_client, *m_mail->mailbox(), *m_mail->folders(), *m_iconScrollBar, m_fonts, *m_graphics,
+                       m_mail->userSettings(), m_blinkCounter, m_topHeight, kind);
 }
 
 void MainWindow::onPaintTextPane() {
-    if (!m_shown || !m_graphics || !m_textScrollBar)
+    if (!m_mail->shownEmail() || !m_graphics || !m_textScrollBar)
         return;
-    m_subjectRightWidth =
-        Editor_DrawTextPane(m_client, *m_shown, *m_textScrollBar, m_fonts, *m_graphics, m_topHeight, m_general);
+    m_subjectRightWidth = Editor_DrawTextPane(m_client, *m_mail->shownEmail(), *m_textScrollBar, m_fonts, *m_graphics,
+                                              m_topHeight, m_mail->generalSettings());
 }
 
 TransferState MainWindow::transferState() const {
@@ -289,22 +291,23 @@ TransferState MainWindow::transferState() const {
 }
 
 void MainWindow::onPaintEmailPane(int kind) {
-    if (!m_shown || !m_graphics || !m_addressBook || !m_folders)
+    if (!m_mail->shownEmail() || !m_graphics || !m_mail->addressBook() || !m_mail->folders())
         return;
     // Drawn only while the account's server pair exists.
-    if (Servers_IndexOfId(m_serverPairs, m_user.serverPairId) < 0)
+    if (Servers_IndexOfId(m_mail->serverPairs(), m_mail->userSettings().serverPairId) < 0)
         return;
-    Panes_DrawEmailPane(m_client, *m_shown, m_hotAreas, m_fonts, *m_graphics, *m_addressBook, m_general, m_user,
-                        *m_folders, m_hotAreaCount, m_topHeight, m_blinkCounter + 16, kind, transferState());
+    Panes_DrawEmailPane(m_client, *m_mail->shownEmail(), m_hotAreas, m_fonts, *m_graphics, *m_mail->addressBook(),
+                        m_mail->generalSettings(), m_mail->userSettings(), *m_mail->folders(), m_hotAreaCount,
+                        m_topHeight, m_blinkCounter + 16, kind, transferState());
 }
 
 // ---------------------------------------------------------------------------------------------------------
 // Keys
 
 void MainWindow::onKeyDown(int virtualKey) {
-    if (!m_shown || !m_mailbox || !m_textScrollBar)
+    if (!m_mail->shownEmail() || !m_mail->mailbox() || !m_textScrollBar)
         return;
-    Email& email = *m_shown;
+    Email& email = *m_mail->shownEmail();
     const bool written = isBeingWritten();
     const bool shown = email.state != kStateNone;
     switch (virtualKey) {
@@ -317,8 +320,8 @@ void MainWindow::onKeyDown(int virtualKey) {
     case VK_BACK:
     case VK_DELETE:
         if (written) {
-            Editor_Delete(email, m_dictionary.get(), m_general, m_programFolder, &m_undos, *m_textScrollBar,
-                          virtualKey == VK_BACK ? kDeleteBackward : kDeleteForward);
+            Editor_Delete(email, m_mail->dictionary(), m_mail->generalSettings(), m_programFolder, &m_undos,
+                          *m_textScrollBar, virtualKey == VK_BACK ? kDeleteBackward : kDeleteForward);
             relayoutText();
             onPaintTextPane();
             subjectToIcon();
@@ -333,7 +336,7 @@ void MainWindow::onKeyDown(int virtualKey) {
         if (!shown)
             break;
         if (written || m_shiftHeld) {
-            Editor_MoveCaret(email, m_dictionary.get(), m_general, m_programFolder,
+            Editor_MoveCaret(email, m_mail->dictionary(), m_mail->generalSettings(), m_programFolder,
                              virtualKey == VK_PRIOR ? kCaretPageUp : kCaretPageDown, m_shiftHeld, m_ctrlHeld,
                              *m_textScrollBar);
         } else {
@@ -346,9 +349,9 @@ void MainWindow::onKeyDown(int virtualKey) {
     case VK_HOME:
     case VK_END:
         if (virtualKey == VK_HOME)
-            Editor_Home(email, *m_textScrollBar, m_shiftHeld, m_ctrlHeld, m_general.fontSize);
+            Editor_Home(email, *m_textScrollBar, m_shiftHeld, m_ctrlHeld, m_mail->generalSettings().fontSize);
         else
-            Editor_End(email, *m_textScrollBar, m_shiftHeld, m_ctrlHeld, m_general.fontSize);
+            Editor_End(email, *m_textScrollBar, m_shiftHeld, m_ctrlHeld, m_mail->generalSettings().fontSize);
         onPaintTextPane();
         break;
     case VK_LEFT:
@@ -362,8 +365,8 @@ void MainWindow::onKeyDown(int virtualKey) {
                              : virtualKey == VK_RIGHT ? kCaretRight
                              : virtualKey == VK_UP    ? kCaretUp
                                                       : kCaretDown;
-            Editor_MoveCaret(email, m_dictionary.get(), m_general, m_programFolder, kind, m_shiftHeld, m_ctrlHeld,
-                             *m_textScrollBar);
+            Editor_MoveCaret(email, m_mail->dictionary(), m_mail->generalSettings(), m_programFolder, kind, m_shiftHeld,
+                             m_ctrlHeld, *m_textScrollBar);
             onPaintTextPane();
             updateWindow();
             break;
@@ -372,10 +375,11 @@ void MainWindow::onKeyDown(int virtualKey) {
         const int slotStep = virtualKey == VK_UP ? -1 : virtualKey == VK_DOWN ? 1 : 0;
         // A plain arrow moves the one marked icon; with Shift the marks stay, so that the marked group
         // grows (passing Shift through as is would do the opposite and leave a trail of marks).
-        const int found = Mailbox_MoveSelection(*m_mailbox, columnStep, slotStep, m_iconRows, m_shiftHeld ? 0 : 1);
-        if (found >= 0 && found != m_mailbox->selected) {
-            Mailbox_SelectIcon(m_view, found);
-            Mailbox_ScrollToSelected(*m_mailbox, &m_iconScroll, kScrollStepwise);
+        const int found =
+            Mailbox_MoveSelection(*m_mail->mailbox(), columnStep, slotStep, m_iconRows, m_shiftHeld ? 0 : 1);
+        if (found >= 0 && found != m_mail->mailbox()->selected) {
+            Mailbox_SelectIcon(m_mail->mailboxView(), found);
+            Mailbox_ScrollToSelected(*m_mail->mailbox(), &m_iconScroll, kScrollStepwise);
             onPaintIconField(kPaintIconField);
         }
         updateWindow();
@@ -389,7 +393,8 @@ void MainWindow::onKeyDown(int virtualKey) {
 void MainWindow::onKeyUp(int virtualKey) {
     if (virtualKey == VK_SHIFT) {
         m_shiftHeld = false;
-        if (m_shown && m_shown->state != kStateNone && m_folders && m_folders->current != kOutFolder) {
+        if (m_mail->shownEmail() && m_mail->shownEmail()->state != kStateNone && m_mail->folders() &&
+            m_mail->folders()->current != kOutFolder) {
             onPaintEmailPane(kEmailPaneWhole);
             updateWindow();
         }
@@ -399,15 +404,16 @@ void MainWindow::onKeyUp(int virtualKey) {
 }
 
 void MainWindow::onChar(int character) {
-    if (!m_shown || !m_mailbox || !m_textScrollBar)
+    if (!m_mail->shownEmail() || !m_mail->mailbox() || !m_textScrollBar)
         return;
-    Email& email = *m_shown;
+    Email& email = *m_mail->shownEmail();
     if (isBeingWritten()) {
         if (character == VK_RETURN) {
-            Editor_Enter(email, m_dictionary.get(), m_general, m_programFolder, &m_undos, *m_textScrollBar);
+            Editor_Enter(email, m_mail->dictionary(), m_mail->generalSettings(), m_programFolder, &m_undos,
+                         *m_textScrollBar);
         } else if (character == VK_TAB || character > 31) {
-            Editor_TypeChar(email, m_dictionary.get(), m_general, m_programFolder, &m_undos, *m_textScrollBar,
-                            character);
+            Editor_TypeChar(email, m_mail->dictionary(), m_mail->generalSettings(), m_programFolder, &m_undos,
+                            *m_textScrollBar, character);
             subjectToIcon();
         } else {
             return;
@@ -424,7 +430,7 @@ void MainWindow::onChar(int character) {
 // Mouse
 
 void MainWindow::onMouseMove(QPoint point) {
-    if (!m_shown || !m_mailbox || !m_textScrollBar || !m_iconScrollBar)
+    if (!m_mail->shownEmail() || !m_mail->mailbox() || !m_textScrollBar || !m_iconScrollBar)
         return;
     const int x = point.x();
     const int y = point.y();
@@ -432,7 +438,7 @@ void MainWindow::onMouseMove(QPoint point) {
     const int right = clientWidth();
     const int bottom = clientHeight();
     const int h = m_topHeight;
-    Email& email = *m_shown;
+    Email& email = *m_mail->shownEmail();
 
     // 1. A dragged thumb.
     const bool textMoved = ScrollBar_MouseMove(*m_textScrollBar, p) != 0;
@@ -487,22 +493,22 @@ void MainWindow::onMouseMove(QPoint point) {
     }
 
     // 5. Marked icons follow the pointer.
-    if (m_mailbox->markedCount > 0 && m_iconDragArmed && !inSearchFolder()) {
+    if (m_mail->mailbox()->markedCount > 0 && m_iconDragArmed && !inSearchFolder()) {
         const int dx = x - m_lastDragPoint.x();
         const int dy = y - m_lastDragPoint.y();
-        for (MailboxIcon& icon : m_mailbox->icons) {
+        for (MailboxIcon& icon : m_mail->mailbox()->icons) {
             if (!icon.marked)
                 continue;
             icon.drawX += dx;
             icon.drawY += dy;
             icon.dragged = 1;
         }
-        if (!m_mailbox->iconsDragged) {
+        if (!m_mail->mailbox()->iconsDragged) {
             onPaintIconField(kPaintIconField);
-            m_mailbox->iconsDragged = 1;
+            m_mail->mailbox()->iconsDragged = 1;
         }
         m_lastDragPoint = p;
-        const int tab = Folders_HitTest(*m_folders, packPoint(x, y));
+        const int tab = Folders_HitTest(*m_mail->folders(), packPoint(x, y));
         if (tab >= 0)
             setPointer(Folders_CanDropEmail(tab) ? kPointerHand : kPointerNo);
         else if (y > h || x < 6 || x > right - 6)
@@ -519,7 +525,7 @@ void MainWindow::onMouseMove(QPoint point) {
 }
 
 void MainWindow::onLButtonDown(QPoint point) {
-    if (!m_shown || !m_mailbox || !m_textScrollBar || !m_iconScrollBar || !m_folders)
+    if (!m_mail->shownEmail() || !m_mail->mailbox() || !m_textScrollBar || !m_iconScrollBar || !m_mail->folders())
         return;
     const int x = point.x();
     const int y = point.y();
@@ -527,7 +533,7 @@ void MainWindow::onLButtonDown(QPoint point) {
     const int right = clientWidth();
     const int bottom = clientHeight();
     const int h = m_topHeight;
-    Email& email = *m_shown;
+    Email& email = *m_mail->shownEmail();
 
     // 1. A button or a line of the email pane.
     const int hot = Util_HitTest(m_hotAreas, m_hotAreaCount, packPoint(x, y));
@@ -546,23 +552,23 @@ void MainWindow::onLButtonDown(QPoint point) {
     }
 
     // 3. An icon: a drag may start from it.
-    const int icon = Mailbox_HitTestIcon(*m_mailbox, packPoint(x, y), m_iconScroll.position);
+    const int icon = Mailbox_HitTestIcon(*m_mail->mailbox(), packPoint(x, y), m_iconScroll.position);
     if (icon >= 0) {
         m_lastDragPoint = p;
         m_iconDragArmed = true;
-        if (!m_ctrlHeld && !m_shiftHeld && m_mailbox->markedCount <= 1) {
+        if (!m_ctrlHeld && !m_shiftHeld && m_mail->mailbox()->markedCount <= 1) {
             unmarkAllIcons();
-            m_mailbox->icons[std::size_t(icon)].marked = 1;
-            m_mailbox->markedCount = 1;
-            Mailbox_SelectIcon(m_view, icon);
+            m_mail->mailbox()->icons[std::size_t(icon)].marked = 1;
+            m_mail->mailbox()->markedCount = 1;
+            Mailbox_SelectIcon(m_mail->mailboxView(), icon);
             updateWindow();
         }
     }
 
     // 4. A folder tab.
-    const int tab = Folders_HitTest(*m_folders, packPoint(x, y));
+    const int tab = Folders_HitTest(*m_mail->folders(), packPoint(x, y));
     if (tab >= 0) {
-        Mailbox_ChangeFolder(m_view, tab);
+        Mailbox_ChangeFolder(m_mail->mailboxView(), tab);
         updateWindow();
         return;
     }
@@ -591,7 +597,7 @@ void MainWindow::onLButtonDown(QPoint point) {
                 if (address >= 0 && address < email.bodyAddresses.size()) {
                     if (smtpIdle()) {
                         Undos_Clear(m_undos);
-                        Mailbox_ComposeEmail(m_view, m_groups.get(), kComposeNew, -1,
+                        Mailbox_ComposeEmail(m_mail->mailboxView(), m_mail->groups(), kComposeNew, -1,
                                              email.bodyAddresses[address].text);
                         return;
                     }
@@ -636,13 +642,13 @@ void MainWindow::onLButtonDown(QPoint point) {
 }
 
 void MainWindow::onLButtonUp(QPoint point) {
-    if (!m_shown || !m_mailbox || !m_textScrollBar || !m_iconScrollBar || !m_folders)
+    if (!m_mail->shownEmail() || !m_mail->mailbox() || !m_textScrollBar || !m_iconScrollBar || !m_mail->folders())
         return;
     const int x = point.x();
     const int y = point.y();
     const int h = m_topHeight;
-    Email& email = *m_shown;
-    Mailbox& mailbox = *m_mailbox;
+    Email& email = *m_mail->shownEmail();
+    Mailbox& mailbox = *m_mail->mailbox();
 
     // 1. Whatever the press held ends.
     m_iconDragArmed = false;
@@ -660,15 +666,15 @@ void MainWindow::onLButtonUp(QPoint point) {
 
     // 2. Dragged icons land on a tab that takes them, or go back to their places.
     if (mailbox.iconsDragged) {
-        const int tab = Folders_HitTest(*m_folders, packPoint(x, y));
+        const int tab = Folders_HitTest(*m_mail->folders(), packPoint(x, y));
         if (tab >= 0 && Folders_CanDropEmail(tab)) {
-            Mailbox_SaveCurrentEmail(m_view);
-            const int slot = Mailbox_FindNextUnmarked(mailbox, m_user.newestOnRight);
+            Mailbox_SaveCurrentEmail(m_mail->mailboxView());
+            const int slot = Mailbox_FindNextUnmarked(mailbox, m_mail->userSettings().newestOnRight);
             const int next = slot >= 0 ? Mailbox_FindBySlot(mailbox, slot) : -1;
             const std::int32_t nextId = next >= 0 ? mailbox.icons[std::size_t(next)].id : -1;
-            Mailbox_DismissMarked(m_view, tab);
+            Mailbox_DismissMarked(m_mail->mailboxView(), tab);
             mailbox.selected = -1;
-            Mailbox_ShowSelectedEmail(m_view, nextId >= 0 ? Mailbox_FindById(mailbox, nextId) : -1);
+            Mailbox_ShowSelectedEmail(m_mail->mailboxView(), nextId >= 0 ? Mailbox_FindById(mailbox, nextId) : -1);
             mailbox.markedCount = mailbox.selected >= 0 ? 1 : 0;
             windowIconCheck();
             arrangeIcons();
@@ -696,7 +702,7 @@ void MainWindow::onLButtonUp(QPoint point) {
         if (m_shiftHeld) {
             if (mailbox.selected < 0 || mailbox.selected >= mailbox.count()) {
                 mailbox.markedCount = 1;
-                Mailbox_SelectIcon(m_view, icon);
+                Mailbox_SelectIcon(m_mail->mailboxView(), icon);
             } else {
                 const MailboxIcon& selected = mailbox.icons[std::size_t(mailbox.selected)];
                 const int left = std::min(selected.x, clicked.x);
@@ -715,12 +721,12 @@ void MainWindow::onLButtonUp(QPoint point) {
         } else if (m_ctrlHeld) {
             clicked.marked = clicked.marked ? 0 : 1;
             mailbox.markedCount += clicked.marked ? 1 : -1;
-            Mailbox_SelectIcon(m_view, clicked.marked ? icon : -1);
+            Mailbox_SelectIcon(m_mail->mailboxView(), clicked.marked ? icon : -1);
         } else if (mailbox.markedCount > 1) {
             unmarkAllIcons();
             clicked.marked = 1;
             mailbox.markedCount = 1;
-            Mailbox_SelectIcon(m_view, icon);
+            Mailbox_SelectIcon(m_mail->mailboxView(), icon);
         }
         updateWindow();
     }
@@ -745,7 +751,8 @@ void MainWindow::onLButtonUp(QPoint point) {
             Editor_PressInBody(email, tx, ty);
             Editor_DragInBody(email, tx, ty);
         } else {
-            Editor_DropSelection(email, m_dictionary.get(), m_general, m_programFolder, &m_undos, *m_textScrollBar);
+            Editor_DropSelection(email, m_mail->dictionary(), m_mail->generalSettings(), m_programFolder, &m_undos,
+                                 *m_textScrollBar);
             relayoutText();
         }
         onPaintTextPane();
@@ -756,20 +763,20 @@ void MainWindow::onLButtonUp(QPoint point) {
 
 void MainWindow::onLButtonDblClk(QPoint point) {
     onLButtonDown(point);
-    if (!m_shown || !m_textScrollBar)
+    if (!m_mail->shownEmail() || !m_textScrollBar)
         return;
     const int x = point.x();
     const int y = point.y();
     const int h = m_topHeight;
     if (x >= kEmailPaneWidth && y >= h && !m_textScrollBar->bar.contains(QPoint(x, y))) {
-        Editor_SelectWord(*m_shown, x - kTextLeft, m_textScrollBar->position + y - h - kTextHeaderHeight);
+        Editor_SelectWord(*m_mail->shownEmail(), x - kTextLeft, m_textScrollBar->position + y - h - kTextHeaderHeight);
         onPaintTextPane();
         updateWindow();
     }
 }
 
 void MainWindow::onRButtonDown(QPoint point) {
-    if (!m_shown || !m_textScrollBar)
+    if (!m_mail->shownEmail() || !m_textScrollBar)
         return;
     const int x = point.x();
     const int y = point.y();
@@ -788,25 +795,25 @@ void MainWindow::onRButtonDown(QPoint point) {
         else
             Menus_ShowItemMenu(*this, QPoint(x, y), kNoItemKind, -1);
     }
-    if (!m_shown || !m_textScrollBar)
+    if (!m_mail->shownEmail() || !m_textScrollBar)
         return;
     // A misspelt word of an email being written offers its suggestions.
     if (isBeingWritten() && x >= kEmailPaneWidth && y >= h + kTextHeaderHeight) {
-        const int mark =
-            Editor_MisspellingAt(*m_shown, x - kTextLeft, m_textScrollBar->position + y - h - kTextHeaderHeight);
+        const int mark = Editor_MisspellingAt(*m_mail->shownEmail(), x - kTextLeft,
+                                              m_textScrollBar->position + y - h - kTextHeaderHeight);
         if (mark >= 0) {
             hideHover();
             Menus_ShowSpellingMenu(*this, QPoint(x, y), mark);
         }
     }
-    if (!m_shown || !m_textScrollBar)
+    if (!m_mail->shownEmail() || !m_textScrollBar)
         return;
-    if (m_shown->state != kStateNone && x >= kEmailPaneWidth && y >= h + kTextHeaderHeight) {
+    if (m_mail->shownEmail()->state != kStateNone && x >= kEmailPaneWidth && y >= h + kTextHeaderHeight) {
         const int tx = x - kTextLeft;
         const int ty = m_textScrollBar->position + y - h - kTextHeaderHeight;
-        if (isBeingWritten() && !Editor_IsInSelection(*m_shown, tx, ty)) {
-            Editor_PressInBody(*m_shown, tx, ty);
-            Editor_DragInBody(*m_shown, tx, ty);
+        if (isBeingWritten() && !Editor_IsInSelection(*m_mail->shownEmail(), tx, ty)) {
+            Editor_PressInBody(*m_mail->shownEmail(), tx, ty);
+            Editor_DragInBody(*m_mail->shownEmail(), tx, ty);
             onPaintTextPane();
             updateWindow();
         }
@@ -816,7 +823,8 @@ void MainWindow::onRButtonDown(QPoint point) {
 void MainWindow::onRButtonUp(QPoint point) {
     const int x = point.x();
     const int y = point.y();
-    if (m_shown && m_shown->state != kStateNone && x >= kEmailPaneWidth && y >= m_topHeight + kTextHeaderHeight) {
+    if (m_mail->shownEmail() && m_mail->shownEmail()->state != kStateNone && x >= kEmailPaneWidth &&
+        y >= m_topHeight + kTextHeaderHeight) {
         hideHover();
         Menus_ShowEditMenu(*this, QPoint(x, y));
     }
@@ -845,28 +853,29 @@ void MainWindow::onMouseWheel(int delta) {
 
 void MainWindow::onDropFiles(const QStringList& files) {
     // Files are attached only to an email being written here.
-    if (!m_shown || !m_mailbox || !isBeingWritten() || m_shown->received != 0)
+    if (!m_mail->shownEmail() || !m_mail->mailbox() || !isBeingWritten() || m_mail->shownEmail()->received != 0)
         return;
-    Email& email = *m_shown;
+    Email& email = *m_mail->shownEmail();
     for (const QString& file : files)
         if (!Attachments_Add(email, file))
             break;
     email.modified = 1;
-    if (m_mailbox->selected >= 0 && m_mailbox->selected < m_mailbox->count())
-        m_mailbox->icons[std::size_t(m_mailbox->selected)].attachmentCount = std::int32_t(email.attachments.size());
+    if (m_mail->mailbox()->selected >= 0 && m_mail->mailbox()->selected < m_mail->mailbox()->count())
+        m_mail->mailbox()->icons[std::size_t(m_mail->mailbox()->selected)].attachmentCount =
+            std::int32_t(email.attachments.size());
     onPaintEmailPane(kEmailPaneWhole);
     updateWindow();
 }
 
 int MainWindow::Folders_CanDropEmail(int folderIndex) const {
-    if (!m_folders || !m_shown || folderIndex == -1 || folderIndex == m_folders->current)
+    if (!m_mail->folders() || !m_mail->shownEmail() || folderIndex == -1 || folderIndex == m_mail->folders()->current)
         return 0;
     switch (folderIndex) {
     case kInFolder:
     case kJunkFolder:
-        return m_shown->received == 1 ? 1 : 0;
+        return m_mail->shownEmail()->received == 1 ? 1 : 0;
     case kOutFolder:
-        return m_shown->received == 0 ? 1 : 0;
+        return m_mail->shownEmail()->received == 0 ? 1 : 0;
     case kSearchFolder:
         return 0;
     default:

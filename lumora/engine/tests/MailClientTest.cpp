@@ -4,6 +4,7 @@
 #include "lumora/engine/tests/BoxRecorder.h"
 
 #include <QSignalSpy>
+#include <QStringList>
 
 #include <climits>
 #include <functional>
@@ -115,6 +116,106 @@ TEST_F(MailClientTest, TheAutomaticCheckComesDueWhenItsMinutesAreUp) {
         client->advanceAutoCheck(INT_MAX / 100);
     EXPECT_EQ(due.count(), 1);
     EXPECT_GT(client->autoCheckCounter(), INT_MAX - INT_MAX / 100);
+}
+
+// What the switch asks of the windows, in order.
+class MailClientTestWindow : public AccountSwitchWindow {
+public:
+    QStringList calls;
+    void setWaitCursor(bool wait) override { calls << (wait ? "wait" : "arrow"); }
+    void setMenuItemChecked(int position, bool checked) override {
+        calls << QString("%1 %2").arg(checked ? "check" : "uncheck").arg(position);
+    }
+    void openInFolder() override { calls << "open In"; }
+    void setWindowIcon(int resource) override { calls << QString("icon %1").arg(resource); }
+    void setTrayIcon(bool unread) override { calls << QString("tray %1").arg(unread); }
+    void setCaption(const QString& caption) override { calls << caption; }
+    void redraw() override { calls << "redraw"; }
+};
+
+// Two accounts on disk, Home open; Work has a full name and a group of its own.
+class MailClientAccountTest : public EngineStoreTest {
+protected:
+    void SetUp() override {
+        EngineStoreTest::SetUp();
+        AccountList list;
+        Accounts_Add(list, "Home", "Home", "", {});
+        Accounts_Add(list, "Work", "WorkFolder", "", {});
+        // A damaged list may name a folder outside the accounts folder.
+        Accounts_Add(list, "Stray", "../Home", "", {});
+        ASSERT_EQ(Accounts_Save(list, programFolder()), 1);
+        UserSettings work;
+        UserSettings_SetDefaults(work, "WorkFolder");
+        work.fullName = "Joe";
+        ASSERT_EQ(UserSettings_Save(work, programFolder(), "WorkFolder"), 1);
+        GroupList groups;
+        groups.items.push_back(Group{"Colleagues", {}});
+        ASSERT_EQ(Groups_Save(groups, programFolder(), "WorkFolder"), 1);
+
+        client = std::make_unique<MailClient>(programFolder());
+        client->loadProgramSettings(1024, 768);
+        ASSERT_EQ(client->loadAccountList(), 1);
+        MailClient::AccountOpening opening;
+        opening.newInstall = true;
+        client->openAccount(opening);
+        ASSERT_EQ(client->userSettings().accountFolder, "Home");
+        ASSERT_TRUE(client->groups() && client->folders() && client->mailbox() && client->addressBook());
+        boxes.clear();
+    }
+
+    std::unique_ptr<MailClient> client;
+    MailClientTestWindow window;
+};
+
+// A switch saves the open account's stores and loads the other account's in their place.
+TEST_F(MailClientAccountTest, ASwitchLoadsTheOtherAccountsStores) {
+    EXPECT_EQ(client->groups()->count(), 0);
+    EXPECT_EQ(client->switchAccount(1, window), MailClient::Switch::Switched);
+    EXPECT_EQ(client->accounts().current, 1);
+    EXPECT_EQ(client->userSettings().accountFolder, "WorkFolder");
+    EXPECT_EQ(client->userSettings().fullName, "Joe");
+    ASSERT_TRUE(client->groups());
+    ASSERT_EQ(client->groups()->count(), 1);
+    EXPECT_EQ(client->groups()->items[0].name, "Colleagues");
+    EXPECT_EQ(client->mailboxView().addressBook, client->addressBook());
+    EXPECT_EQ(client->stores().filing.addressBook, client->addressBook());
+    EXPECT_TRUE(window.calls.contains("open In"));
+    EXPECT_TRUE(window.calls.contains("Lumora Email - Work"));
+    // Home's stores were written into Home's folder on the way out.
+    EXPECT_TRUE(QFile::exists(accountFolderPath(programFolder(), "Home") + "/Folders.dat"));
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
+// A switch that cannot be made leaves the open account, its stores and the windows as they were, and
+// writes nothing.
+TEST_F(MailClientAccountTest, ARefusedSwitchKeepsTheOpenAccountsStores) {
+    const struct {
+        const char* name;
+        int index;
+        MailClient::Switch result;
+    } cases[] = {
+        {"no such account", 7, MailClient::Switch::NoSuchAccount},
+        {"folder outside the accounts folder", 2, MailClient::Switch::DamagedFolderName},
+    };
+    const GroupList* groups = client->groups();
+    const AddressBook* book = client->addressBook();
+    const FolderList* folders = client->folders();
+    const Mailbox* mailbox = client->mailbox();
+    const QString foldersFile = accountFolderPath(programFolder(), "Home") + "/Folders.dat";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(client->switchAccount(c.index, window), c.result);
+        EXPECT_EQ(client->accounts().current, 0);
+        EXPECT_EQ(client->userSettings().accountFolder, "Home");
+        EXPECT_EQ(client->groups(), groups);
+        EXPECT_EQ(client->addressBook(), book);
+        EXPECT_EQ(client->folders(), folders);
+        EXPECT_EQ(client->mailbox(), mailbox);
+        EXPECT_EQ(client->mailboxView().addressBook, book);
+        EXPECT_TRUE(window.calls.isEmpty());
+        EXPECT_FALSE(QFile::exists(foldersFile));
+    }
+    EXPECT_TRUE(boxes.isEmpty());
 }
 
 } // namespace

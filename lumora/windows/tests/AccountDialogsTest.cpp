@@ -60,7 +60,9 @@ protected:
 TEST_F(AccountDialogsTest, ManagingModeShowsItsButtonsAndAddMakesAnAccount) {
     MainWindow* window = firstStart();
     ASSERT_NE(window, nullptr);
-    AccountsDialog dialog(*window);
+    AccountsDialog dialog(window->client().accounts(), window->client().serverPairs(), window->client().userSettings(),
+                          programFolder(),
+                          {sessionsIdleOf(window->client()), [window] { window->buildAccountsMenu(); }}, window);
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Accounts"));
     EXPECT_EQ(dialog.okButton()->text(), QStringLiteral("OK"));
@@ -93,7 +95,9 @@ TEST_F(AccountDialogsTest, ManagingModeShowsItsButtonsAndAddMakesAnAccount) {
 TEST_F(AccountDialogsTest, DeleteRefusesTheActiveAccountAsksAndKeepsTheFolder) {
     MainWindow* window = firstStart();
     ASSERT_NE(window, nullptr);
-    AccountsDialog accounts(*window);
+    AccountsDialog accounts(window->client().accounts(), window->client().serverPairs(),
+                            window->client().userSettings(), programFolder(),
+                            {sessionsIdleOf(window->client()), [window] { window->buildAccountsMenu(); }}, window);
     accounts.show();
     addBob(accounts);
     const QByteArray before = readFile(accountsPath());
@@ -132,7 +136,9 @@ TEST_F(AccountDialogsTest, ClickOnARowClosesTheDialogThenSwitchesToThatAccount) 
     MainWindow* window = firstStart();
     ASSERT_NE(window, nullptr);
     {
-        AccountsDialog dialog(*window);
+        AccountsDialog dialog(window->client().accounts(), window->client().serverPairs(),
+                              window->client().userSettings(), programFolder(),
+                              {sessionsIdleOf(window->client()), [window] { window->buildAccountsMenu(); }}, window);
         addBob(dialog);
     }
     WhenModal<AccountsDialog> click([](AccountsDialog* d) {

@@ -36,7 +36,7 @@ protected:
 
 TEST_F(AddRecipientsDialogTest, TextsAndLimits) {
     startWriting();
-    AddRecipientsDialog dialog(*window);
+    AddRecipientsDialog dialog(window->client(), window.get());
     EXPECT_EQ(dialog.windowTitle(), "Add an email address to the To: list");
     EXPECT_EQ(dialog.findChild<QLabel*>("labelText")->text(),
               "Enter email addresses of people you want to send this message to. Separate multiple email addresses "
@@ -48,7 +48,7 @@ TEST_F(AddRecipientsDialogTest, TextsAndLimits) {
 
 TEST_F(AddRecipientsDialogTest, EachPieceWithAnAddressIsAddedOnce) {
     startWriting();
-    AddRecipientsDialog dialog(*window);
+    AddRecipientsDialog dialog(window->client(), window.get());
     dialog.show();
     dialog.addressEdit()->setText("Ann Lee <ann@example.org>, bob@example.org, , ANN@example.org");
     dialog.cmdOK_Click();
@@ -67,7 +67,7 @@ TEST_F(AddRecipientsDialogTest, EachPieceWithAnAddressIsAddedOnce) {
 // A quoted name may hold a comma: the entry stays one address.
 TEST_F(AddRecipientsDialogTest, QuotedNameWithACommaIsOneAddress) {
     startWriting();
-    AddRecipientsDialog dialog(*window);
+    AddRecipientsDialog dialog(window->client(), window.get());
     dialog.show();
     dialog.addressEdit()->setText(QString::fromUtf8("\"Doe, Jané\" <jane@example.org>, bob@example.org"));
     dialog.cmdOK_Click();
@@ -83,7 +83,7 @@ TEST_F(AddRecipientsDialogTest, QuotedNameWithACommaIsOneAddress) {
 // can be mended.
 TEST_F(AddRecipientsDialogTest, AnEntryThatIsNoAddressIsRefused) {
     startWriting();
-    AddRecipientsDialog dialog(*window);
+    AddRecipientsDialog dialog(window->client(), window.get());
     dialog.show();
     for (const char* text : {"bob@example.org, plain", "Jane Doe", "bob@"}) {
         SCOPED_TRACE(text);
@@ -104,7 +104,7 @@ TEST_F(AddRecipientsDialogTest, AnEntryThatIsNoAddressIsRefused) {
 
 TEST_F(AddRecipientsDialogTest, CancelAddsNothing) {
     startWriting();
-    AddRecipientsDialog dialog(*window);
+    AddRecipientsDialog dialog(window->client(), window.get());
     dialog.show();
     dialog.addressEdit()->setText("bob@example.org");
     dialog.cancelButton()->click();
@@ -114,7 +114,7 @@ TEST_F(AddRecipientsDialogTest, CancelAddsNothing) {
 
 TEST_F(AddRecipientsDialogTest, LongControlAndForeignTextsStoreCleanly) {
     startWriting();
-    AddRecipientsDialog dialog(*window);
+    AddRecipientsDialog dialog(window->client(), window.get());
     dialog.show();
     dialog.addressEdit()->setText(QString(10000, u'a'));
     EXPECT_EQ(dialog.addressEdit()->text().size(), 255);

@@ -78,7 +78,7 @@ protected:
 
     std::unique_ptr<AddressBookDialog> open(AddressBookDialog::Mode mode = AddressBookDialog::Mode::AddressBook,
                                             int initial = -1) {
-        auto dialog = std::make_unique<AddressBookDialog>(*window, mode, initial, window.get());
+        auto dialog = std::make_unique<AddressBookDialog>(addressBookContext(*window), mode, initial, window.get());
         dialog->show();
         return dialog;
     }

@@ -52,7 +52,8 @@ void fillPair(ConnectionSettingsDialog* dialog, const QString& name, const QStri
 TEST_F(ServerDialogsTest, ListShowsEveryPairWithTheActivePairMarkedAndLaysOutByRows) {
     MainWindow* window = firstStart();
     ASSERT_NE(window, nullptr);
-    ServersDialog dialog(*window);
+    ServersDialog dialog(window->client().serverPairs(), window->client().accounts(), window->client().userSettings(),
+                         programFolder(), sessionsIdleOf(window->client()), window);
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Servers"));
     ASSERT_EQ(dialog.rowCount(), 1);
@@ -68,7 +69,8 @@ TEST_F(ServerDialogsTest, ListShowsEveryPairWithTheActivePairMarkedAndLaysOutByR
     addWorkPair(*window);
     ServerPair& work = window->client().serverPairs().pairs[1];
     work.pop3Server = QString(40, u'P');
-    ServersDialog two(*window);
+    ServersDialog two(window->client().serverPairs(), window->client().accounts(), window->client().userSettings(),
+                      programFolder(), sessionsIdleOf(window->client()), window);
     two.show();
     ASSERT_EQ(two.rowCount(), 2);
     EXPECT_EQ(two.height(), 28 + 64 + 76);
@@ -88,7 +90,8 @@ TEST_F(ServerDialogsTest, AddThenCancelLeavesNoPairAndNoFileChange) {
     ASSERT_NE(window, nullptr);
     const QByteArray servers = readFile(serversPath());
     const std::int32_t nextId = window->client().serverPairs().nextId;
-    ServersDialog dialog(*window);
+    ServersDialog dialog(window->client().serverPairs(), window->client().accounts(), window->client().userSettings(),
+                         programFolder(), sessionsIdleOf(window->client()), window);
     dialog.show();
     WhenModal<ConnectionSettingsDialog> cancel([](ConnectionSettingsDialog* d) {
         d->nameEdit()->setText(QStringLiteral("Half made"));
@@ -105,7 +108,8 @@ TEST_F(ServerDialogsTest, AddThenCancelLeavesNoPairAndNoFileChange) {
 TEST_F(ServerDialogsTest, AddThenOKWritesThePairWithItsPasswordKeptProtected) {
     MainWindow* window = firstStart();
     ASSERT_NE(window, nullptr);
-    ServersDialog dialog(*window);
+    ServersDialog dialog(window->client().serverPairs(), window->client().accounts(), window->client().userSettings(),
+                         programFolder(), sessionsIdleOf(window->client()), window);
     dialog.show();
     WhenModal<ConnectionSettingsDialog> fill([](ConnectionSettingsDialog* d) {
         EXPECT_EQ(d->windowTitle(), QStringLiteral("Settings for server pair ''"));
@@ -133,7 +137,8 @@ TEST_F(ServerDialogsTest, ClickOnARowEditsThatPairAndWritesServersDat) {
     ASSERT_NE(window, nullptr);
     addWorkPair(*window);
     const QByteArray before = readFile(serversPath());
-    ServersDialog dialog(*window);
+    ServersDialog dialog(window->client().serverPairs(), window->client().accounts(), window->client().userSettings(),
+                         programFolder(), sessionsIdleOf(window->client()), window);
     dialog.show();
 
     // Cancel: nothing changes.
@@ -230,13 +235,16 @@ TEST_F(ServerDialogsTest, DeletingWhileMailIsReceivedIsRefusedBeforeAnyDialogOpe
 
     WhenModal<DeleteServerPairDialog> pairDialog([](DeleteServerPairDialog* d) { d->reject(); });
     WhenModal<DeleteAccountDialog> accountDialog([](DeleteAccountDialog* d) { d->reject(); });
-    ServersDialog servers(*window);
+    ServersDialog servers(window->client().serverPairs(), window->client().accounts(), window->client().userSettings(),
+                          programFolder(), sessionsIdleOf(window->client()), window);
     DialogSeam::queueButton(platform::vbOK);
     servers.cmdDelete_Click();
     EXPECT_EQ(DialogSeam::lastShown().text,
               QStringLiteral("Please wait for the emails to be sent and received\nbefore deleting a server."));
     EXPECT_EQ(DialogSeam::lastShown().title, QStringLiteral("Lumora Email"));
-    AccountsDialog accounts(*window);
+    AccountsDialog accounts(window->client().accounts(), window->client().serverPairs(),
+                            window->client().userSettings(), programFolder(),
+                            {sessionsIdleOf(window->client()), [window] { window->buildAccountsMenu(); }}, window);
     DialogSeam::queueButton(platform::vbOK);
     accounts.cmdDelete_Click();
     EXPECT_EQ(DialogSeam::lastShown().text,

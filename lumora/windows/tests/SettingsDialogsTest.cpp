@@ -35,6 +35,10 @@ protected:
         return programFolder() + QStringLiteral("/Accounts/Ann Example/UserSettings.dat");
     }
     static QString generalSettingsPath() { return programFolder() + QStringLiteral("/GeneralSettings.dat"); }
+    static QString activeAccountName(MainWindow& window) {
+        const AccountList& accounts = window.client().accounts();
+        return accounts.accounts[accounts.current].name;
+    }
 
     static QStringList texts(const QWidget& dialog) {
         QStringList out;
@@ -210,7 +214,8 @@ TEST_F(SettingsDialogsTest, UserSettingsReadBackInOrderAndWrittenOnce) {
     ASSERT_FALSE(before.isEmpty());
 
     {
-        UserSettingsDialog dialog(*window);
+        UserSettingsDialog dialog(window->client().userSettings(), window->client().serverPairs(),
+                                  activeAccountName(*window), programFolder(), window);
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Settings for account 'Ann Example'"));
         const QStringList shown = texts(dialog);
         for (const char* caption :
@@ -240,7 +245,8 @@ TEST_F(SettingsDialogsTest, UserSettingsReadBackInOrderAndWrittenOnce) {
                                      {"60", 3, 60, 40, 1},
                                      {"abc", 4, 0, 0, 0},
                                      {"80", -1, 80, 53, 0}}) {
-        UserSettingsDialog dialog(*window);
+        UserSettingsDialog dialog(window->client().userSettings(), window->client().serverPairs(),
+                                  activeAccountName(*window), programFolder(), window);
         dialog.fullNameEdit()->setText(QStringLiteral("  Ann Lee  "));
         dialog.addressEdit()->setText(QStringLiteral(" ann@lee.example "));
         dialog.pairCombo()->setCurrentIndex(1);
@@ -270,7 +276,8 @@ TEST_F(SettingsDialogsTest, AChildAccountsJunkOptionsAreShownButFixed) {
     user.junkThreshold = 60;
     user.junkShowThreshold = 40;
     user.junkDeletion = 4;
-    UserSettingsDialog dialog(*window);
+    UserSettingsDialog dialog(window->client().userSettings(), window->client().serverPairs(),
+                              activeAccountName(*window), programFolder(), window);
     EXPECT_FALSE(dialog.junkThresholdEdit()->isEnabled());
     EXPECT_FALSE(dialog.junkDeletionCombo()->isEnabled());
     EXPECT_FALSE(dialog.executablesCheck()->isEnabled());
@@ -290,7 +297,7 @@ TEST_F(SettingsDialogsTest, SignatureKeepsLinesCutsLongTextAndWritesTheRecord) {
     user.signature = QStringLiteral("Old\r\nline");
     const QByteArray before = readFile(userSettingsPath());
     {
-        SignatureDialog dialog(*window);
+        SignatureDialog dialog(window->client().userSettings(), activeAccountName(*window), programFolder(), window);
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Signature for account 'Ann Example'"));
         EXPECT_EQ(dialog.signatureEdit()->toPlainText(), QStringLiteral("Old\nline"));
         dialog.signatureEdit()->setPlainText(QStringLiteral("changed"));
@@ -299,7 +306,7 @@ TEST_F(SettingsDialogsTest, SignatureKeepsLinesCutsLongTextAndWritesTheRecord) {
     EXPECT_EQ(readFile(userSettingsPath()), before);
     EXPECT_EQ(user.signature, QStringLiteral("Old\r\nline"));
 
-    SignatureDialog dialog(*window);
+    SignatureDialog dialog(window->client().userSettings(), activeAccountName(*window), programFolder(), window);
     // 10,000 characters with control characters and text outside the code page.
     dialog.signatureEdit()->setPlainText(QStringLiteral("A\u0007\tB\u4e2d\n") + QString(10000, u'z'));
     dialog.cmdOK_Click();
@@ -324,7 +331,8 @@ TEST_F(SettingsDialogsTest, GeneralSettingsShowsReadsBackAndAppliesAtOnce) {
     ASSERT_EQ(GeneralSettings_Save(general, programFolder()), 1);
     const QByteArray before = readFile(generalSettingsPath());
     {
-        GeneralSettingsDialog dialog(*window);
+        GeneralSettingsDialog dialog(window->client().generalSettings(), programFolder(), generalSettingsApply(*window),
+                                     window);
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("General Settings"));
         const QStringList shown = texts(dialog);
         for (const char* caption :
@@ -360,7 +368,8 @@ TEST_F(SettingsDialogsTest, GeneralSettingsShowsReadsBackAndAppliesAtOnce) {
                                      {"0", "", 2, 0, 0, 17},
                                      {"", QString(10000, u'9'), 4, 0, 2147483647, 24},
                                      {"72", "x", 3, 72, 0, 20}}) {
-        GeneralSettingsDialog dialog(*window);
+        GeneralSettingsDialog dialog(window->client().generalSettings(), programFolder(), generalSettingsApply(*window),
+                                     window);
         dialog.wrapEdit()->setText(c.wrap);
         dialog.minutesEdit()->setText(c.minutes);
         dialog.fontSizeCombo()->setCurrentIndex(c.fontIndex);

@@ -267,6 +267,27 @@ TEST_F(ShellTest, ExitWritesTheStoresAndTheWindowRectangle) {
     EXPECT_EQ(m_window->size(), QSize(700, 560));
 }
 
+// A switch to an account whose folder name would lead outside the accounts folder (a damaged list) says
+// the list is damaged and stays on the open account.
+TEST_F(ShellTest, ASwitchToAnAccountOutsideTheAccountsFolderIsRefusedWithABox) {
+    MainWindow* window = firstStart();
+    ASSERT_NE(window, nullptr);
+    Accounts_Add(window->client().accounts(), QStringLiteral("Stray"), QStringLiteral("../Ann Example"), QString(), {});
+    window->buildAccountsMenu();
+    const QString caption = window->windowTitle();
+    const Mailbox* mailbox = window->client().mailbox();
+    DialogSeam::queueButton(platform::vbOK);
+    window->runCommand(CMD_ACCOUNT_FIRST + 1);
+    const platform::ui::ShownDialog box = DialogSeam::lastShown();
+    EXPECT_EQ(box.title, QStringLiteral("Lumora Email"));
+    EXPECT_EQ(box.text, QStringLiteral("This file appears to be out of date or corrupt:\n\n    Accounts.dat"));
+    EXPECT_EQ(window->client().accounts().current, 0);
+    EXPECT_EQ(window->client().userSettings().accountFolder, QStringLiteral("Ann Example"));
+    EXPECT_EQ(window->client().mailbox(), mailbox);
+    EXPECT_EQ(window->windowTitle(), caption);
+    EXPECT_TRUE(DialogSeam::unexpected().isEmpty());
+}
+
 TEST_F(ShellTest, ChoosingAnAccountAtStartOrQuitting) {
     MainWindow* window = firstStart();
     ASSERT_NE(window, nullptr);
