@@ -80,9 +80,9 @@ void BM_DragOneOfFiveHundred(benchmark::State& state) {
         made->SetName(name);
         project->RegisterObject(name, made);
     }
-    kit::TCoolBrowser* surface = project->Surface();
+    kit::TCoolBrowser* surface = kit::SurfaceOf(project.get());
     surface->SyncControls();
-    project->Visible(true);
+    surface->Visible(true);
     QApplication::processEvents();
 
     kit::TXFFel* dragged = project->FindObject(QStringLiteral("Object250"));
