@@ -13,7 +13,7 @@
 
 namespace kit {
 
-TXFBrowser::TXFBrowser() : KitDir(kit::KitDir()) {
+TXFBrowser::TXFBrowser(TXFPictureSource& pictures) : KitDir(kit::KitDir()), Bitmaps(pictures), m_pictures(&pictures) {
     auto mainWeb = std::make_unique<TXFMainWeb>(this);
     auto mainDialog = std::make_unique<TXFMainDialog>(this);
     m_mainWeb = mainWeb.get();

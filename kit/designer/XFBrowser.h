@@ -21,7 +21,8 @@ public:
     static constexpr int kNewToolWebWidth = 120;
     static constexpr int kNewToolWebHeight = 90;
 
-    TXFBrowser();
+    // The project reads its pictures through `pictures`, which outlives it.
+    explicit TXFBrowser(TXFPictureSource& pictures);
     ~TXFBrowser();
     TXFBrowser(const TXFBrowser&) = delete;
     TXFBrowser& operator=(const TXFBrowser&) = delete;
@@ -36,6 +37,7 @@ public:
 
     TXFBitmaps Bitmaps;
     TXFSounds Sounds;
+    TXFPictureSource& Pictures() const { return *m_pictures; }
     TXFMainDialog* MainDialog() const { return m_mainDialog; }
     TXFMainWeb* MainWeb() const { return m_mainWeb; }
     TXFSetup& Setup() { return *m_setup; }
@@ -170,6 +172,7 @@ private:
 
     void syncSurface();
 
+    TXFPictureSource* m_pictures;
     std::unique_ptr<TDesignSurface> m_surface;
     std::vector<std::unique_ptr<TXFFel>> m_components; // creation order
     QList<std::pair<QString, TXFFel*>> m_objects;

@@ -3,6 +3,7 @@
 #include "kit/core/KitDir.h"
 #include "kit/core/KitUtils.h"
 #include "kit/designer/CoolBrowser.h"
+#include "kit/designer/DesignerPictures.h"
 #include "kit/designer/XFBrowser.h"
 #include "kit/designer/app/BuildDialog.h"
 #include "kit/designer/app/DesignerSkins.h"
@@ -441,7 +442,7 @@ void TMainForm::Close1Click() {
 }
 
 void TMainForm::hookUpProject() {
-    m_project = std::make_unique<TXFBrowser>();
+    m_project = std::make_unique<TXFBrowser>(DesignerPictures());
     m_project->KitDir = m_kitDir;
     m_surface = SurfaceOf(m_project.get());
     m_project->OnObjectsChanged = [this] { RefreshLists(); };

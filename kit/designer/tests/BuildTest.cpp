@@ -3,6 +3,7 @@
 #include "DesignFixtures.h"
 #include "kit/core/KitDir.h"
 #include "kit/core/KitUtils.h"
+#include "kit/designer/DesignerPictures.h"
 #include "platform/TextFile.h"
 #include "tests/support/OrvelTest.h"
 
@@ -14,6 +15,7 @@
 
 namespace {
 
+using kit::DesignerPictures;
 using kit::TXFBrowser;
 using orvel::test::OrvelTest;
 
@@ -77,7 +79,7 @@ protected:
         entries.sort();
         return entries;
     }
-    TXFBrowser p;
+    TXFBrowser p{DesignerPictures()};
 };
 
 TEST_F(BuildTest, RawLeavesOutTheIgnorePanelAndItsOwnPictures) {
@@ -254,7 +256,7 @@ TEST_F(BuildTest, EveryFailedCopyEndsTheBuildNamingTheFile) {
 }
 
 TEST_F(BuildTest, ASetupSetWithoutPicturesFailsWithTheArchiveError) {
-    kit::TXFBrowser empty;
+    kit::TXFBrowser empty(kit::DesignerPictures());
     empty.Setup().TargetFile = dir() + "/out/Plain";
     const QString work = empty.WorkDir();
     ASSERT_TRUE(QDir().mkpath(work));

@@ -1,5 +1,6 @@
 #include "kit/designer/CoolBrowser.h"
 
+#include "kit/designer/DesignerPictures.h"
 #include "kit/designer/XFBrowser.h"
 #include "kit/skin/KGraphic.h"
 #include "platform/MessageBox.h"
@@ -23,6 +24,7 @@
 
 namespace {
 
+using kit::DesignerPictures;
 using kit::KRect;
 using kit::TCoolBrowser;
 using kit::TNewShape;
@@ -34,7 +36,7 @@ class CoolBrowserTest : public OrvelTest {
 protected:
     void SetUp() override {
         OrvelTest::SetUp();
-        project = std::make_unique<TXFBrowser>();
+        project = std::make_unique<TXFBrowser>(DesignerPictures());
         project->RenameState(project->AddState()->Name, QStringLiteral("Main State"));
         project->SetCurrentState(QStringLiteral("Main State"));
     }
@@ -455,7 +457,7 @@ TEST_F(CoolBrowserTest, LoadedDesignsGetTheirControlsAndStateChangesMoveThem) {
 
     const QString path = tempPath(QStringLiteral("design.XF"));
     project->SaveToFile(path);
-    TXFBrowser reloaded;
+    TXFBrowser reloaded(DesignerPictures());
     reloaded.LoadFromFile(path);
     TCoolBrowser* other = SurfaceOf(&reloaded);
     kit::TXFFel* copy = reloaded.FindObject(QStringLiteral("Label1"));
