@@ -1,7 +1,7 @@
 #include "kit/designer/XFBrowser.h"
 
+#include "DesignFixtures.h"
 #include "kit/core/KitUtils.h"
-#include "kit/designer/DesignerPictures.h"
 #include "tests/support/OrvelTest.h"
 
 #include <QFile>
@@ -9,7 +9,7 @@
 
 namespace {
 
-using kit::DesignerPictures;
+using designtest::ModelPictures;
 using kit::KitError;
 using kit::TXFBrowser;
 using orvel::test::OrvelTest;
@@ -25,7 +25,7 @@ protected:
     // Loads the bytes as a design; "" when they load, else the error. Anything but KitError fails.
     QString load(const QByteArray& bytes) {
         const QString path = writeFile("bad.XF", bytes);
-        TXFBrowser p(DesignerPictures());
+        TXFBrowser p(ModelPictures());
         try {
             p.LoadFromFile(path);
         } catch (const KitError& e) {
@@ -119,7 +119,7 @@ TEST_F(BadInputTest, FilesPastTheCapAreRefusedUnread) {
     for (int i = 0; i < 50; ++i)
         file.write(chunk);
     file.close();
-    TXFBrowser p(DesignerPictures());
+    TXFBrowser p(ModelPictures());
     try {
         p.LoadFromFile(tempPath("huge.XF"));
         ADD_FAILURE() << "a 50 MB design was read";

@@ -3,7 +3,6 @@
 #include "DesignFixtures.h"
 #include "kit/core/KitDir.h"
 #include "kit/core/KitUtils.h"
-#include "kit/designer/DesignerPictures.h"
 #include "platform/TextFile.h"
 #include "tests/support/OrvelTest.h"
 
@@ -15,7 +14,7 @@
 
 namespace {
 
-using kit::DesignerPictures;
+using designtest::ModelPictures;
 using kit::TXFBrowser;
 using orvel::test::OrvelTest;
 
@@ -79,7 +78,7 @@ protected:
         entries.sort();
         return entries;
     }
-    TXFBrowser p{DesignerPictures()};
+    TXFBrowser p{ModelPictures()};
 };
 
 TEST_F(BuildTest, RawLeavesOutTheIgnorePanelAndItsOwnPictures) {
@@ -256,7 +255,7 @@ TEST_F(BuildTest, EveryFailedCopyEndsTheBuildNamingTheFile) {
 }
 
 TEST_F(BuildTest, ASetupSetWithoutPicturesFailsWithTheArchiveError) {
-    kit::TXFBrowser empty(kit::DesignerPictures());
+    kit::TXFBrowser empty(designtest::ModelPictures());
     empty.Setup().TargetFile = dir() + "/out/Plain";
     const QString work = empty.WorkDir();
     ASSERT_TRUE(QDir().mkpath(work));
