@@ -1,4 +1,5 @@
 #include "kit/designer/CoolBrowser.h"
+#include "kit/designer/DesignerPictures.h"
 #include "kit/designer/XFBrowser.h"
 
 #include <QApplication>
@@ -40,7 +41,7 @@ void BM_DragOneOfFiveHundred(benchmark::State& state) {
     button.fill(QColor(40, 90, 200));
     button.save(buttonPicture, "BMP");
 
-    auto project = std::make_unique<kit::TXFBrowser>();
+    auto project = std::make_unique<kit::TXFBrowser>(kit::DesignerPictures());
     project->RenameState(project->AddState()->Name, QStringLiteral("Main State"));
     project->CurrentState = QStringLiteral("Main State");
     kit::TXFMainDialog* main = project->MainDialog();
@@ -80,9 +81,9 @@ void BM_DragOneOfFiveHundred(benchmark::State& state) {
         made->SetName(name);
         project->RegisterObject(name, made);
     }
-    kit::TCoolBrowser* surface = project->Surface();
+    kit::TCoolBrowser* surface = kit::SurfaceOf(project.get());
     surface->SyncControls();
-    project->Visible(true);
+    surface->Visible(true);
     QApplication::processEvents();
 
     kit::TXFFel* dragged = project->FindObject(QStringLiteral("Object250"));

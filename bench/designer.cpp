@@ -1,3 +1,4 @@
+#include "kit/designer/DesignerPictures.h"
 #include "kit/designer/XFBrowser.h"
 
 #include <QByteArray>
@@ -81,7 +82,7 @@ void buildLargeDesign(kit::TXFBrowser& p) {
 
 const QString& savedDesign() {
     static const QString path = [] {
-        kit::TXFBrowser p;
+        kit::TXFBrowser p(kit::DesignerPictures());
         buildLargeDesign(p);
         const QString file = designFolder() + QStringLiteral("/large.XF");
         p.SaveToFile(file);
@@ -93,14 +94,14 @@ const QString& savedDesign() {
 void BM_LoadDesign(benchmark::State& state) {
     const QString path = savedDesign();
     for (auto _ : state) {
-        kit::TXFBrowser p;
+        kit::TXFBrowser p(kit::DesignerPictures());
         p.LoadFromFile(path);
         benchmark::DoNotOptimize(p.Objects().size());
     }
 }
 
 void BM_SaveDesign(benchmark::State& state) {
-    kit::TXFBrowser p;
+    kit::TXFBrowser p(kit::DesignerPictures());
     p.LoadFromFile(savedDesign());
     const QString out = designFolder() + QStringLiteral("/saved.XF");
     for (auto _ : state)
@@ -109,7 +110,7 @@ void BM_SaveDesign(benchmark::State& state) {
 
 // The designer commits the current state before it saves: the two together.
 void BM_CommitStateAndSave(benchmark::State& state) {
-    kit::TXFBrowser p;
+    kit::TXFBrowser p(kit::DesignerPictures());
     p.LoadFromFile(savedDesign());
     const QString out = designFolder() + QStringLiteral("/saved.XF");
     for (auto _ : state) {

@@ -372,8 +372,8 @@ TCoolBrowser::TCoolBrowser(TXFBrowser* project, QWidget* parent)
             [this](Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
                 StartMoveItemLayer(button, shift, x, y);
             });
-    OnSelectControl = [this](QWidget* control) { m_project->ControlSelected(control); };
-    OnChangeControl = [this](QWidget* control) { m_project->Changed(control); };
+    OnSelectControl = [this](QWidget* control) { m_project->ControlSelected(ObjectOf(control)); };
+    OnChangeControl = [this](QWidget* control) { Changed(control); };
     placeHandles();
 }
 
@@ -710,6 +710,47 @@ void TCoolBrowser::HidePanels() {
     }
 }
 
+void TCoolBrowser::RefreshSelection() {
+    // A hidden surface (during a preview) shows no frame.
+    if (isVisible())
+        FrameControl(Selected);
+}
+
+bool TCoolBrowser::SelectObjectControl(const TXFFel* object) {
+    QWidget* control = ControlOf(object);
+    if (!control)
+        return false;
+    SelectControl(control); // comes back through OnSelectControl
+    return true;
+}
+
+void TCoolBrowser::Visible(bool flag) {
+    if (!flag) {
+        hide();
+        return;
+    }
+    show();
+    const QList<TXFFel*>& controls = m_project->MainDialog()->Children();
+    SelectControl(controls.isEmpty() ? this : ControlOf(controls.last()));
+}
+
+void TCoolBrowser::Changed(QWidget* control) {
+    if (OnChange)
+        OnChange(control);
+}
+
+TCoolBrowser* SurfaceOf(TXFBrowser* project) {
+    if (!project->HasSurface()) {
+        auto made = std::make_unique<TCoolBrowser>(project);
+        TCoolBrowser* surface = made.get();
+        project->SetSurface(std::move(made));
+        surface->SyncControls();
+        return surface;
+    }
+    // The designer's projects show on no other surface.
+    return static_cast<TCoolBrowser*>(project->Surface());
+}
+
 // ---- keys ----------------------------------------------------------------------------------------------
 
 void TCoolBrowser::FormKeyDown(QWidget* sender, int key, Qt::KeyboardModifiers shift) {
@@ -746,18 +787,18 @@ void TCoolBrowser::FormKeyDown(QWidget* sender, int key, Qt::KeyboardModifiers s
             return;
         }
         m_project->DeleteSelectedObject();
-        m_project->Changed(nullptr);
+        Changed(nullptr);
     }
     if ((shift & ~Qt::KeypadModifier) == Qt::ControlModifier) {
         if (key == Qt::Key_X && !fixed) {
             m_project->CopyObject(m_project->CopyBuffer);
             m_project->DeleteSelectedObject();
-            m_project->Changed(nullptr);
+            Changed(nullptr);
         } else if (key == Qt::Key_C && !fixed) {
             m_project->CopyObject(m_project->CopyBuffer);
         } else if (key == Qt::Key_V && !m_project->CopyBuffer.isEmpty()) {
             m_project->Paste();
-            m_project->Changed(nullptr);
+            Changed(nullptr);
         }
     }
     if (arrow && Selected) {
@@ -790,10 +831,10 @@ void TCoolBrowser::pickColor(QWidget* control, int x, int y) {
         const QRgb pixel = picture.pixel(x, y);
         colour = KColor(qRed(pixel)) | KColor(qGreen(pixel)) << 8 | KColor(qBlue(pixel)) << 16;
     }
-    if (m_project->OnColorPicked)
-        m_project->OnColorPicked(control, colour);
+    if (OnColorPicked)
+        OnColorPicked(control, colour);
     m_project->ColorPicking = false;
-    m_project->Changed(nullptr);
+    Changed(nullptr);
     frame()->update();
 }
 
@@ -810,7 +851,7 @@ void TCoolBrowser::pressControl(QWidget* sender, Qt::MouseButtons held, int x, i
         select();
         if (OnObjectMenu)
             OnObjectMenu(sender);
-        m_project->Changed(nullptr);
+        Changed(nullptr);
     }
     if (held & Qt::LeftButton) {
         DownX = x;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/designer/DesignSurface.h"
 #include "kit/skin/FelForm.h"
 
 #include <QHash>
@@ -92,7 +93,7 @@ private:
 
 // The design surface of one project. Its controls stand for the design objects: the project's
 // objects keep positions and sizes, the surface shows them and writes every move back.
-class TCoolBrowser : public TFelForm {
+class TCoolBrowser : public TFelForm, public TDesignSurface {
     Q_OBJECT
 public:
     explicit TCoolBrowser(TXFBrowser* project, QWidget* parent = nullptr);
@@ -128,14 +129,25 @@ public:
     TXFFel* ObjectOf(const QWidget* control) const;
     // Makes the controls match the project: creates the missing ones, drops those of deleted objects,
     // and places, sizes, stacks and paints every one from its object.
-    void SyncControls();
+    void SyncControls() override;
+    bool SelectObjectControl(const TXFFel* object) override;
     // Drops the control of an object that is being deleted.
-    void DropControl(const TXFFel* object);
+    void DropControl(const TXFFel* object) override;
     // Re-reads one object's position, size and look.
     void UpdateControl(TXFFel* object);
     // The panel windows (shown while the surface is).
-    void ShowPanels();
-    void HidePanels();
+    void ShowPanels() override;
+    void HidePanels() override;
+    void RefreshSelection() override;
+    // Shows the surface and selects its top-most control, or hides it.
+    void Visible(bool flag);
+
+    // The selection and change events: fired with the control that changed, or nullptr after a command
+    // (create, paste, delete).
+    void Changed(QWidget* control);
+    std::function<void(QWidget*)> OnChange;
+    // The control and the colour picked (0x00BBGGRR) while the project's ColorPicking was set.
+    std::function<void(QWidget*, quint32)> OnColorPicked;
 
     // Input.
     void FormKeyDown(QWidget* sender, int key, Qt::KeyboardModifiers shift);
@@ -184,5 +196,8 @@ private:
     QHash<const TXFFel*, QWidget*> m_controls;
     QHash<const QWidget*, TXFFel*> m_objects;
 };
+
+// The project's design surface, made on first use and owned by the project.
+TCoolBrowser* SurfaceOf(TXFBrowser* project);
 
 } // namespace kit

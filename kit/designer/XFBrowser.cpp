@@ -1,7 +1,5 @@
 #include "kit/designer/XFBrowser.h"
 
-#include "kit/designer/CoolBrowser.h"
-
 #include "kit/core/KitDir.h"
 #include "kit/core/KitUtils.h"
 #include "platform/Cp1252.h"
@@ -10,12 +8,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRect>
 
 #include <algorithm>
 
 namespace kit {
 
-TXFBrowser::TXFBrowser() : KitDir(kit::KitDir()) {
+TXFBrowser::TXFBrowser(TXFPictureSource& pictures) : KitDir(kit::KitDir()), Bitmaps(pictures), m_pictures(&pictures) {
     auto mainWeb = std::make_unique<TXFMainWeb>(this);
     auto mainDialog = std::make_unique<TXFMainDialog>(this);
     m_mainWeb = mainWeb.get();
@@ -37,39 +36,20 @@ TXFBrowser::~TXFBrowser() {
 }
 
 void TXFBrowser::SelectObject(TXFFel* object) {
-    if (m_surface) {
-        if (QWidget* control = m_surface->ControlOf(object)) {
-            m_surface->SelectControl(control); // comes back through ControlSelected
-            return;
-        }
-    }
+    if (m_surface && m_surface->SelectObjectControl(object))
+        return; // comes back through ControlSelected
     m_selected = object;
     if (OnSelect)
         OnSelect(object);
 }
 
-TCoolBrowser* TXFBrowser::Surface() {
-    if (!m_surface) {
-        m_surface = std::make_unique<TCoolBrowser>(this);
-        m_surface->SyncControls();
-    }
-    return m_surface.get();
+void TXFBrowser::SetSurface(std::unique_ptr<TDesignSurface> surface) {
+    m_surface = std::move(surface);
 }
 
 void TXFBrowser::syncSurface() {
     if (m_surface)
         m_surface->SyncControls();
-}
-
-void TXFBrowser::Visible(bool flag) {
-    TCoolBrowser* surface = Surface();
-    if (!flag) {
-        surface->hide();
-        return;
-    }
-    surface->show();
-    const QList<TXFFel*>& controls = m_mainDialog->Children();
-    surface->SelectControl(controls.isEmpty() ? surface : surface->ControlOf(controls.last()));
 }
 
 void TXFBrowser::HidePanels() {
@@ -83,24 +63,14 @@ void TXFBrowser::ShowPanels() {
 }
 
 void TXFBrowser::RefreshSelection() {
-    // A hidden surface (during a preview) shows no frame.
-    if (m_surface && m_surface->isVisible())
-        m_surface->FrameControl(m_surface->Selected);
+    if (m_surface)
+        m_surface->RefreshSelection();
 }
 
-TXFFel* TXFBrowser::FindObjectOfControl(const QWidget* control) const {
-    return m_surface ? m_surface->ObjectOf(control) : nullptr;
-}
-
-void TXFBrowser::ControlSelected(QWidget* control) {
-    m_selected = FindObjectOfControl(control);
+void TXFBrowser::ControlSelected(TXFFel* object) {
+    m_selected = object;
     if (OnSelect)
         OnSelect(m_selected);
-}
-
-void TXFBrowser::Changed(QWidget* control) {
-    if (OnChange)
-        OnChange(control);
 }
 
 TXFFel* TXFBrowser::FindObject(const QString& name) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/designer/DesignSurface.h"
 #include "kit/designer/XFObjects.h"
 #include "kit/designer/XFSetup.h"
 
@@ -8,13 +9,9 @@
 #include <functional>
 #include <memory>
 
-class QWidget;
-
 // The open design of the designer: its objects, states, file lists and build settings, the project
 // text (".XF"), the design file "Config.FEL", "Setup.ini", and object texts for copy and paste.
 namespace kit {
-
-class TCoolBrowser;
 
 class TXFBrowser {
 public:
@@ -24,7 +21,8 @@ public:
     static constexpr int kNewToolWebWidth = 120;
     static constexpr int kNewToolWebHeight = 90;
 
-    TXFBrowser();
+    // The project reads its pictures through `pictures`, which outlives it.
+    explicit TXFBrowser(TXFPictureSource& pictures);
     ~TXFBrowser();
     TXFBrowser(const TXFBrowser&) = delete;
     TXFBrowser& operator=(const TXFBrowser&) = delete;
@@ -39,6 +37,7 @@ public:
 
     TXFBitmaps Bitmaps;
     TXFSounds Sounds;
+    TXFPictureSource& Pictures() const { return *m_pictures; }
     TXFMainDialog* MainDialog() const { return m_mainDialog; }
     TXFMainWeb* MainWeb() const { return m_mainWeb; }
     TXFSetup& Setup() { return *m_setup; }
@@ -50,26 +49,19 @@ public:
     std::function<void(TXFFel*)> OnSelect;
     std::function<void()> OnObjectsChanged;
 
-    // The design surface, made on first use (the model alone needs no window) and owned here.
-    TCoolBrowser* Surface();
+    // The view of the design (the designer's surface window), owned here once set: the model alone needs
+    // none. Set it once; the view is gone before the objects it shows.
+    TDesignSurface* Surface() const { return m_surface.get(); }
+    void SetSurface(std::unique_ptr<TDesignSurface> surface);
     bool HasSurface() const { return m_surface != nullptr; }
-    // Shows the surface and selects its top-most control, or hides it.
-    void Visible(bool flag);
     void HidePanels();
     void ShowPanels();
     // The surface frames its selected control again.
     void RefreshSelection();
-    // The object a control of the surface stands for.
-    TXFFel* FindObjectOfControl(const QWidget* control) const;
-    // The surface's selection and change events.
-    void ControlSelected(QWidget* control);
-    void Changed(QWidget* control);
-    // Fired with the control that changed, or nullptr after a command (create, paste, delete).
-    std::function<void(QWidget*)> OnChange;
+    // The surface selected the control that stands for `object` (nullptr: for no object).
+    void ControlSelected(TXFFel* object);
     // While set, the next left press on a control or on the surface picks that pixel's colour.
     bool ColorPicking = false;
-    // The control and the colour picked (0x00BBGGRR).
-    std::function<void(QWidget*, quint32)> OnColorPicked;
 
     // The object list: "Main Web", "Main Dialog", then every object in registration order.
     const QList<std::pair<QString, TXFFel*>>& Objects() const { return m_objects; }
@@ -180,7 +172,8 @@ private:
 
     void syncSurface();
 
-    std::unique_ptr<TCoolBrowser> m_surface;
+    TXFPictureSource* m_pictures;
+    std::unique_ptr<TDesignSurface> m_surface;
     std::vector<std::unique_ptr<TXFFel>> m_components; // creation order
     QList<std::pair<QString, TXFFel*>> m_objects;
     QHash<QString, TXFFel*> m_byName; // case-folded name

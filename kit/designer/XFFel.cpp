@@ -1,7 +1,6 @@
 #include "kit/designer/XFFel.h"
 
 #include "kit/core/KitUtils.h"
-#include "kit/skin/KGraphic.h"
 
 namespace kit {
 
@@ -140,13 +139,9 @@ void XFPathList::check(qsizetype n) const {
         XFIndexError(n);
 }
 
-QImage TXFBitmaps::Add(const QString& path) {
+void TXFBitmaps::Add(const QString& path) {
     append(path, XFBareName(path));
-    return MediaCache().GetBitmap(path);
-}
-
-QImage TXFBitmaps::GetBitmap(qsizetype n) const {
-    return MediaCache().GetBitmap(GetFileName(n));
+    m_pictures->PictureSize(path);
 }
 
 TXFSounds::TXFSounds() {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "kit/core/DesignText.h"
+#include "kit/designer/XFPictures.h"
 
-#include <QImage>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -62,6 +62,8 @@ public:
     TXFBrowser* Owner() const { return m_owner; }
 
 protected:
+    // The size of `file`'s picture, read through the project's picture source.
+    QSize pictureSize(const QString& file) const;
     // A block nested in the object's block (an action, hooks) whose first line stands at `index`: read it,
     // leave `index` on its own end and give true. False (the base) for a line of the object itself.
     virtual bool readNestedBlock(const QStringList& lines, qsizetype& index, int mode);
@@ -117,10 +119,13 @@ private:
 // The design's list of picture files.
 class TXFBitmaps : public XFPathList {
 public:
-    // Adds the path unless held (compared without case) and returns its picture from the program's
-    // picture cache (the placeholder when the file cannot be loaded).
-    QImage Add(const QString& path);
-    QImage GetBitmap(qsizetype n) const;
+    explicit TXFBitmaps(TXFPictureSource& pictures) : m_pictures(&pictures) {}
+    // Adds the path unless held (compared without case) and reads its picture through the project's
+    // picture source.
+    void Add(const QString& path);
+
+private:
+    TXFPictureSource* m_pictures;
 };
 
 // The design's list of sound files; the first entry is always "<NoSound>".

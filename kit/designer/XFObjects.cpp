@@ -2,7 +2,6 @@
 
 #include "kit/core/KitUtils.h"
 #include "kit/designer/XFBrowser.h"
-#include "kit/skin/KGraphic.h"
 
 namespace kit {
 
@@ -18,11 +17,11 @@ QString flagLine(const char* key, bool value) {
     return line(key, XFFlag(value));
 }
 
-QSize pictureSize(const QString& file) {
-    return MediaCache().GetBitmap(file).size();
-}
-
 } // namespace
+
+QSize TXFFel::pictureSize(const QString& file) const {
+    return m_owner->Pictures().PictureSize(file);
+}
 
 // Actions and hooks.
 

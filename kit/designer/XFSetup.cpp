@@ -2,7 +2,6 @@
 
 #include "kit/core/KitUtils.h"
 #include "kit/designer/XFBrowser.h"
-#include "kit/pictures/IconPicture.h"
 
 namespace kit {
 
@@ -21,7 +20,8 @@ TXFSetup::TXFSetup(TXFBrowser* owner, const QString& kitDir) : TXFFel(owner) {
 
 void TXFSetup::Icon(const QString& path) {
     IconFile = path;
-    IconPicture = MakeIconPicture(m_owner->Bitmaps.Add(path));
+    m_owner->Bitmaps.Add(path);
+    IconPicture = m_owner->Pictures().IconPicture(path);
 }
 
 void TXFSetup::ReadProperty(const QString& line, int) {

@@ -2,7 +2,7 @@
 
 #include "kit/designer/XFFel.h"
 
-#include <QImage>
+#include <memory>
 
 // The build and setup settings of a design: its block of the project text and of "Setup.ini".
 namespace kit {
@@ -15,8 +15,8 @@ public:
     TXFSetup(TXFBrowser* owner, const QString& kitDir);
     XFKind Kind() const override { return XFKind::Setup; }
 
-    // 32 x 32, 8 bits a pixel over the kit's 256-colour table.
-    QImage IconPicture;
+    // The icon as the project's picture source made it of IconFile.
+    std::unique_ptr<TXFPicture> IconPicture;
 
     // Stores the path, adds it to the design's pictures and remakes IconPicture.
     void Icon(const QString& path);

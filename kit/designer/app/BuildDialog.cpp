@@ -2,6 +2,7 @@
 
 #include "kit/core/KitDir.h"
 #include "kit/core/KitUtils.h"
+#include "kit/designer/DesignerPictures.h"
 #include "kit/designer/ResourceGraphics.h"
 #include "kit/designer/ResourceModule.h"
 #include "kit/designer/XFBrowser.h"
@@ -386,7 +387,7 @@ void TBuildDialogForm::LoadFields() {
     m_loading = true;
     m_icon = std::make_unique<TExIcon>();
     try {
-        m_icon->AssignFromBitmap(s->IconPicture, ColorToRGB(KColor(s->AlphaColor)));
+        m_icon->AssignFromBitmap(IconPictureOf(*s), ColorToRGB(KColor(s->AlphaColor)));
     } catch (const KitError&) {
         // A picture of another format (never made by the settings) shows no icon.
         m_icon = std::make_unique<TExIcon>();
@@ -610,7 +611,7 @@ void TBuildDialogForm::IconImageMouseDown(int x, int y) {
     if (!s)
         return;
     if (m_picking) {
-        const QImage& picture = s->IconPicture;
+        const QImage& picture = IconPictureOf(*s);
         const int px = x / 2, py = y / 2;
         if (picture.valid(px, py)) {
             s->AlphaColor = int(QColorToKColor(QColor(picture.pixel(px, py))));

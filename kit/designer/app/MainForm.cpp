@@ -3,6 +3,7 @@
 #include "kit/core/KitDir.h"
 #include "kit/core/KitUtils.h"
 #include "kit/designer/CoolBrowser.h"
+#include "kit/designer/DesignerPictures.h"
 #include "kit/designer/XFBrowser.h"
 #include "kit/designer/app/BuildDialog.h"
 #include "kit/designer/app/DesignerSkins.h"
@@ -441,9 +442,9 @@ void TMainForm::Close1Click() {
 }
 
 void TMainForm::hookUpProject() {
-    m_project = std::make_unique<TXFBrowser>();
+    m_project = std::make_unique<TXFBrowser>(DesignerPictures());
     m_project->KitDir = m_kitDir;
-    m_surface = m_project->Surface();
+    m_surface = SurfaceOf(m_project.get());
     m_project->OnObjectsChanged = [this] { RefreshLists(); };
     setEditorsProject(m_project.get());
     m_project->OnSelect = [this](TXFFel* object) { ObjectSelected(object); };
@@ -491,7 +492,7 @@ void TMainForm::NewButClick() {
     surface->SyncControls();
     surface->SetInsets({160, 120, 330, 240});
 
-    project->Visible(true);
+    SurfaceOf(project)->Visible(true);
     TXFState* state = project->AddState();
     project->RenameState(state->Name, QStringLiteral("Main State"));
     project->StoreState(state);
@@ -549,7 +550,7 @@ void TMainForm::OpenButClick() {
 
 void TMainForm::showOpenedProject() {
     m_surface->SyncControls();
-    m_project->Visible(true);
+    SurfaceOf(m_project.get())->Visible(true);
     m_project->ShowPanels();
     showPropertyEditor();
     SetModified(false);
@@ -938,8 +939,9 @@ void TMainForm::setEditorsProject(TXFBrowser* project) {
         m_property->SetProject(project);
         m_property->OnOptionsChanged = [this](QWidget*) { OptionsChanged(); };
         m_property->OnModified = [this] { MarkModified(); };
-        project->OnColorPicked = [this](QWidget* control, quint32 color) { m_property->ColorPicked(control, color); };
-        project->OnChange = [this](QWidget* control) { m_property->ControlChanged(control); };
+        TCoolBrowser* surface = SurfaceOf(project);
+        surface->OnColorPicked = [this](QWidget* control, quint32 color) { m_property->ColorPicked(control, color); };
+        surface->OnChange = [this](QWidget* control) { m_property->ControlChanged(control); };
         m_property->OnSetHooks = [this](TXFHooks* hooks) { m_hooking->SetHooks(hooks); };
     }
     m_hooking->SetProject(project);

@@ -414,7 +414,7 @@ void TPropertyForm::refreshObject(TXFFel* object) {
     if (!Project)
         return;
     if (object && Project->HasSurface())
-        Project->Surface()->UpdateControl(object);
+        SurfaceOf(Project)->UpdateControl(object);
     Project->RefreshSelection();
 }
 
@@ -600,7 +600,7 @@ void TPropertyForm::ControlChanged(QWidget* control) {
     if (!Project)
         return;
     if (control && Project->HasSurface()) {
-        TCoolBrowser* surface = Project->Surface();
+        TCoolBrowser* surface = SurfaceOf(Project);
         if (control == surface->LeftShape)
             BrowserILeftEdit->SetValue(num(control->x()));
         else if (control == surface->RightShape)
@@ -663,7 +663,7 @@ void TPropertyForm::ColorPicked(QWidget*, quint32 color) {
         DialodIColorShape->SetColor(color);
         Project->MainDialog()->InvisibleColor = int(color);
         if (Project->HasSurface())
-            Project->Surface()->Skin()->SetInvisibleColor(color);
+            SurfaceOf(Project)->Skin()->SetInvisibleColor(color);
     } else if (selected->Kind() == XFKind::Button) {
         if (ButtonIColorShape)
             ButtonIColorShape->SetColor(color);
@@ -688,7 +688,7 @@ void TPropertyForm::BrowserEditExit() {
     TXFMainDialog* d = Project->MainDialog();
     const KRect insets{IntegerValue(BrowserILeftEdit), IntegerValue(BrowserITopEdit), IntegerValue(BrowserIWidthEdit),
                        IntegerValue(BrowserIHeightEdit)};
-    Project->Surface()->SetInsets(insets);
+    SurfaceOf(Project)->SetInsets(insets);
     d->Width = IntegerValue(BrowserStartWidthEdit);
     d->Height = IntegerValue(BrowserStartHeightEdit);
     d->Position = PositionCombo->Value();
@@ -735,7 +735,7 @@ void TPropertyForm::changeSkin(const QString& file, bool fromDialog) {
         d->Height = chosen.height();
     }
     d->SetBitmap(file);
-    TCoolBrowser* surface = Project->Surface();
+    TCoolBrowser* surface = SurfaceOf(Project);
     if (fromDialog)
         surface->Skin()->Reload();
     surface->SyncControls();
@@ -755,7 +755,7 @@ void TPropertyForm::DialodIColorShapeMouseDown(Qt::MouseButton button) {
         return;
     Project->MainDialog()->InvisibleColor = int(DialodIColorShape->Color());
     if (Project->HasSurface())
-        Project->Surface()->Skin()->SetInvisibleColor(DialodIColorShape->Color());
+        SurfaceOf(Project)->Skin()->SetInvisibleColor(DialodIColorShape->Color());
     notifyModified();
 }
 
@@ -811,7 +811,7 @@ void TPropertyForm::BrowserHLTriggerClick() {
     BrowserHLTrigger->SetChecked(!BrowserHLTrigger->Checked());
     if (!Project || !Project->HasSurface())
         return;
-    TCoolBrowser* surface = Project->Surface();
+    TCoolBrowser* surface = SurfaceOf(Project);
     for (QWidget* handle : {surface->LeftShape, surface->RightShape, surface->TopShape, surface->BottomShape})
         handle->setVisible(BrowserHLTrigger->Checked());
 }
@@ -908,7 +908,7 @@ void TPropertyForm::HelperColorMouseDown(Qt::MouseButton button) {
     if (button != Qt::LeftButton || !chooseBoxColor(HelperColor))
         return;
     if (Project && Project->HasSurface())
-        Project->Surface()->SetHelperColor(HelperColor->Color());
+        SurfaceOf(Project)->SetHelperColor(HelperColor->Color());
     if (OnOptionsChanged)
         OnOptionsChanged(HelperColor);
 }

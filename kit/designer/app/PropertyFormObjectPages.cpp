@@ -429,7 +429,7 @@ void TPropertyForm::SelectLook(int look) {
     ButtonMaskCombo->SelectValue(XFBareName(lookFile(button, look)));
     ButtonMaskLabel->setText(SizeText(preview->Picture()));
     if (Project->HasSurface()) {
-        TCoolBrowser* surface = Project->Surface();
+        TCoolBrowser* surface = SurfaceOf(Project);
         surface->UpdateControl(button);
         if (surface->isVisible())
             surface->FrameControl(surface->ControlOf(button));
@@ -819,7 +819,7 @@ void TPropertyForm::PanelImageClick() {
     fillPictureList(PanelFilenameCombo, file);
     panel->SetBitmap(file);
     if (same && Project->HasSurface()) {
-        if (auto* window = qobject_cast<TFelForm*>(Project->Surface()->ControlOf(panel)))
+        if (auto* window = qobject_cast<TFelForm*>(SurfaceOf(Project)->ControlOf(panel)))
             window->Skin()->Reload();
     }
     refreshObject(panel);

@@ -1,5 +1,6 @@
 #include "kit/designer/XFBrowser.h"
 
+#include "DesignFixtures.h"
 #include "kit/core/KitUtils.h"
 #include "tests/support/OrvelTest.h"
 
@@ -8,6 +9,7 @@
 
 namespace {
 
+using designtest::ModelPictures;
 using kit::KitError;
 using kit::TXFBrowser;
 using orvel::test::OrvelTest;
@@ -23,7 +25,7 @@ protected:
     // Loads the bytes as a design; "" when they load, else the error. Anything but KitError fails.
     QString load(const QByteArray& bytes) {
         const QString path = writeFile("bad.XF", bytes);
-        TXFBrowser p;
+        TXFBrowser p(ModelPictures());
         try {
             p.LoadFromFile(path);
         } catch (const KitError& e) {
@@ -117,7 +119,7 @@ TEST_F(BadInputTest, FilesPastTheCapAreRefusedUnread) {
     for (int i = 0; i < 50; ++i)
         file.write(chunk);
     file.close();
-    TXFBrowser p;
+    TXFBrowser p(ModelPictures());
     try {
         p.LoadFromFile(tempPath("huge.XF"));
         ADD_FAILURE() << "a 50 MB design was read";

@@ -14,6 +14,7 @@
 
 namespace {
 
+using designtest::ModelPictures;
 using kit::TXFBrowser;
 using orvel::test::OrvelTest;
 
@@ -77,7 +78,7 @@ protected:
         entries.sort();
         return entries;
     }
-    TXFBrowser p;
+    TXFBrowser p{ModelPictures()};
 };
 
 TEST_F(BuildTest, RawLeavesOutTheIgnorePanelAndItsOwnPictures) {
@@ -254,7 +255,7 @@ TEST_F(BuildTest, EveryFailedCopyEndsTheBuildNamingTheFile) {
 }
 
 TEST_F(BuildTest, ASetupSetWithoutPicturesFailsWithTheArchiveError) {
-    kit::TXFBrowser empty;
+    kit::TXFBrowser empty(designtest::ModelPictures());
     empty.Setup().TargetFile = dir() + "/out/Plain";
     const QString work = empty.WorkDir();
     ASSERT_TRUE(QDir().mkpath(work));

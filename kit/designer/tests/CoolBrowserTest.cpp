@@ -1,5 +1,6 @@
 #include "kit/designer/CoolBrowser.h"
 
+#include "kit/designer/DesignerPictures.h"
 #include "kit/designer/XFBrowser.h"
 #include "kit/skin/KGraphic.h"
 #include "platform/MessageBox.h"
@@ -23,6 +24,7 @@
 
 namespace {
 
+using kit::DesignerPictures;
 using kit::KRect;
 using kit::TCoolBrowser;
 using kit::TNewShape;
@@ -34,7 +36,7 @@ class CoolBrowserTest : public OrvelTest {
 protected:
     void SetUp() override {
         OrvelTest::SetUp();
-        project = std::make_unique<TXFBrowser>();
+        project = std::make_unique<TXFBrowser>(DesignerPictures());
         project->RenameState(project->AddState()->Name, QStringLiteral("Main State"));
         project->SetCurrentState(QStringLiteral("Main State"));
     }
@@ -68,16 +70,16 @@ protected:
         web->Top = 60;
         web->Width = 420;
         web->Height = 270;
-        TCoolBrowser* surface = project->Surface();
+        TCoolBrowser* surface = SurfaceOf(project.get());
         surface->SyncControls();
-        project->Visible(true);
+        SurfaceOf(project.get())->Visible(true);
         return surface;
     }
 
     QWidget* place(int kind, int x, int y) {
         project->NewObjectKind = kind;
         kit::TXFFel* made = project->CreateObjectAt(x, y);
-        return made ? project->Surface()->ControlOf(made) : nullptr;
+        return made ? SurfaceOf(project.get())->ControlOf(made) : nullptr;
     }
 
     static void mouse(QWidget* target, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, QPoint at) {
@@ -137,7 +139,7 @@ TEST_F(CoolBrowserTest, DraggingAControlMovesItAndItsObjectAndKeepsTheFrameAroun
     QWidget* label = place(1, 250, 150);
     ASSERT_NE(label, nullptr);
     int changes = 0;
-    project->OnChange = [&](QWidget* control) { changes += control == label; };
+    SurfaceOf(project.get())->OnChange = [&](QWidget* control) { changes += control == label; };
     press(label, {3, 4});
     EXPECT_EQ(surface->Selected, label);
     drag(label, {8, 6}); // 5 right, 2 down
@@ -240,7 +242,7 @@ TEST_F(CoolBrowserTest, DeleteOnTheSurfaceSelectsANeighbour) {
     QWidget* third = place(1, 270, 250);
     surface->SelectControl(second);
     int commands = 0;
-    project->OnChange = [&](QWidget* control) { commands += control == nullptr; };
+    SurfaceOf(project.get())->OnChange = [&](QWidget* control) { commands += control == nullptr; };
     QTest::keyClick(surface, Qt::Key_Delete);
     EXPECT_EQ(project->FindObject(QStringLiteral("Edit1")), nullptr);
     EXPECT_EQ(surface->Selected, third); // the object now at the deleted one's place in the list
@@ -283,7 +285,7 @@ TEST_F(CoolBrowserTest, PanelWindowsHideAndShowWithTheDesign) {
     EXPECT_FALSE(panel->isVisible());
     project->ShowPanels();
     EXPECT_TRUE(panel->isVisible());
-    project->Visible(false);
+    SurfaceOf(project.get())->Visible(false);
     EXPECT_FALSE(surface->isVisible());
 }
 
@@ -400,7 +402,7 @@ TEST_F(CoolBrowserTest, ColourPickingTakesOnePressAndSelectsNothing) {
     surface->SelectControl(surface);
     quint32 picked = 1;
     QWidget* from = nullptr;
-    project->OnColorPicked = [&](QWidget* control, quint32 colour) {
+    SurfaceOf(project.get())->OnColorPicked = [&](QWidget* control, quint32 colour) {
         from = control;
         picked = colour;
     };
@@ -455,9 +457,9 @@ TEST_F(CoolBrowserTest, LoadedDesignsGetTheirControlsAndStateChangesMoveThem) {
 
     const QString path = tempPath(QStringLiteral("design.XF"));
     project->SaveToFile(path);
-    TXFBrowser reloaded;
+    TXFBrowser reloaded(DesignerPictures());
     reloaded.LoadFromFile(path);
-    TCoolBrowser* other = reloaded.Surface();
+    TCoolBrowser* other = SurfaceOf(&reloaded);
     kit::TXFFel* copy = reloaded.FindObject(QStringLiteral("Label1"));
     ASSERT_NE(copy, nullptr);
     ASSERT_NE(other->ControlOf(copy), nullptr);

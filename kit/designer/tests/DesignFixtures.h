@@ -7,6 +7,21 @@
 // Designs built in code, the same ones the fixture files under tests/data hold.
 namespace designtest {
 
+// The model's own tests read no picture: every file measures nothing and the icon is no picture. The
+// sizes that pictures give are the designer's to test, with its picture cache.
+class NoPictures : public kit::TXFPictureSource {
+public:
+    QSize PictureSize(const QString&) override { return {}; }
+    std::unique_ptr<kit::TXFPicture> IconPicture(const QString&) override {
+        return std::make_unique<kit::TXFPicture>();
+    }
+};
+
+inline kit::TXFPictureSource& ModelPictures() {
+    static NoPictures pictures;
+    return pictures;
+}
+
 // Every object type, hooks on both kinds of web view, three states and the setup settings. File paths
 // begin with `dir` (a folder of the test, or "@DIR@" in the stored fixtures).
 inline void BuildFullDesign(kit::TXFBrowser& p, const QString& dir) {

@@ -10,9 +10,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPoint>
 
 namespace {
 
+using designtest::ModelPictures;
 using kit::KitError;
 using kit::TXFBrowser;
 using orvel::test::OrvelTest;
@@ -60,11 +62,11 @@ protected:
 };
 
 TEST_F(XFBrowserTest, ADesignBuiltInCodeSavesAsTheFixture) {
-    TXFBrowser p;
+    TXFBrowser p(ModelPictures());
     designtest::BuildFullDesign(p, dir());
     p.SaveToFile(tempPath("full.XF"));
     expectFixture(placeholders(readFile(tempPath("full.XF"))), "full.XF");
-    TXFBrowser q;
+    TXFBrowser q(ModelPictures());
     designtest::BuildRenameDesign(q);
     q.SaveToFile(tempPath("rename.XF"));
     expectFixture(placeholders(readFile(tempPath("rename.XF"))), "rename.XF");
@@ -73,7 +75,7 @@ TEST_F(XFBrowserTest, ADesignBuiltInCodeSavesAsTheFixture) {
 TEST_F(XFBrowserTest, LoadThenSaveIsByteIdentical) {
     for (const char* name : {"full.XF", "rename.XF"}) {
         const QString path = placeFixture(name, QStringLiteral("in.XF"));
-        TXFBrowser p;
+        TXFBrowser p(ModelPictures());
         p.LoadFromFile(path);
         EXPECT_EQ(p.CurrentState, "Main State");
         p.SaveToFile(tempPath("out.XF"));
@@ -82,7 +84,7 @@ TEST_F(XFBrowserTest, LoadThenSaveIsByteIdentical) {
 }
 
 TEST_F(XFBrowserTest, LoadedDesignHoldsEveryObjectAndState) {
-    TXFBrowser p;
+    TXFBrowser p(ModelPictures());
     p.LoadFromFile(placeFixture("full.XF", "in.XF"));
     QStringList names;
     for (const auto& entry : p.Objects())
@@ -124,7 +126,7 @@ TEST_F(XFBrowserTest, ATextWithAMissingEndStopsWithTheIndexErrorAndKeepsWhatWasR
     bytes += "Object=Label\r\nName=Label1\r\nStyle=Status\r\n";
     const QString path = writeFile("cut.XF", bytes);
     const qsizetype lines = kit::ReadDesignLines(path).size();
-    TXFBrowser p;
+    TXFBrowser p(ModelPictures());
     EXPECT_EQ(errorOf([&] { p.LoadFromFile(path); }), QStringLiteral("List index out of bounds (%1)").arg(lines));
     EXPECT_TRUE(p.FindObject("Button2"));
     EXPECT_TRUE(p.FindObject("label1"));
@@ -152,17 +154,17 @@ TEST_F(XFBrowserTest, LoadErrors) {
         {"", "Not a design: @FILE@"},
     };
     for (const Case& c : cases) {
-        TXFBrowser p;
+        TXFBrowser p(ModelPictures());
         const QString file = writeFile("bad.XF", c.text);
         EXPECT_EQ(errorOf([&] { p.LoadFromFile(file); }), QString(c.error).replace("@FILE@", file)) << c.text;
     }
-    TXFBrowser p;
+    TXFBrowser p(ModelPictures());
     EXPECT_TRUE(errorOf([&] { p.LoadFromFile(tempPath("missing.XF")); }).startsWith("Cannot open file"));
 }
 
 TEST_F(XFBrowserTest, RenameRewritesExactlyTheReferences) {
     const QString path = placeFixture("rename.XF", "in.XF");
-    TXFBrowser p;
+    TXFBrowser p(ModelPictures());
     p.LoadFromFile(path);
     p.RenameObject("Button1", "Go");
     p.SaveToFile(tempPath("out.XF"));
@@ -181,8 +183,10 @@ TEST_F(XFBrowserTest, RenameRewritesExactlyTheReferences) {
 }
 
 TEST_F(XFBrowserTest, PastingACopyTwiceCountsUpAndMovesOn) {
-    TXFBrowser p;
-    p.MainDialog()->SetBitmap(QString()); // the placeholder picture gives the surface its size
+    TXFBrowser p(ModelPictures());
+    // A surface for the button to stand on (the model's tests measure no picture).
+    p.MainDialog()->SurfaceWidth = 100;
+    p.MainDialog()->SurfaceHeight = 100;
     p.NewObjectKind = 0;
     kit::TXFFel* made = p.CreateObjectAt(30, 40);
     ASSERT_TRUE(made);
@@ -206,7 +210,7 @@ TEST_F(XFBrowserTest, PastingACopyTwiceCountsUpAndMovesOn) {
 }
 
 TEST_F(XFBrowserTest, PastingAPanelReparentsItsObjectsAndRewritesReferences) {
-    TXFBrowser p;
+    TXFBrowser p(ModelPictures());
     p.LoadFromFile(placeFixture("full.XF", "in.XF"));
     p.SelectObject(p.FindObject("Panel1"));
     p.CopyObject(p.CopyBuffer);
@@ -232,14 +236,14 @@ TEST_F(XFBrowserTest, PastingAPanelReparentsItsObjectsAndRewritesReferences) {
 }
 
 TEST_F(XFBrowserTest, ObjectFilesAddTheirPicturesAndSounds) {
-    TXFBrowser source;
+    TXFBrowser source(ModelPictures());
     source.LoadFromFile(placeFixture("full.XF", "in.XF"));
     source.SelectObject(source.FindObject("Button1"));
     source.SaveObjectToFile(tempPath("b.fof"));
     EXPECT_TRUE(
         readFile(tempPath("b.fof")).startsWith("FelObject=simple\r\nObject=Button\r\nName=Button1\r\nTop=10\r\n"));
 
-    TXFBrowser p;
+    TXFBrowser p(ModelPictures());
     p.LoadObjectFromFile(tempPath("b.fof"));
     auto* button = dynamic_cast<kit::TXFButton*>(p.FindObject("Button1"));
     ASSERT_TRUE(button);
@@ -272,7 +276,7 @@ TEST_F(XFBrowserTest, RemoveObjectTakesWholeBlocksAndLeavesAnUnendedOneAlone) {
 }
 
 TEST_F(XFBrowserTest, NamesCountUpFromTheHighestNumberWithCase) {
-    TXFBrowser p;
+    TXFBrowser p(ModelPictures());
     EXPECT_EQ(p.UniqueObjectName("Button"), "Button1");
     for (const char* name : {"Button1", "Button7", "button30", "Buttonx", "Button"}) {
         auto* b = p.CreateButton(0, 0);
@@ -289,7 +293,7 @@ TEST_F(XFBrowserTest, NamesCountUpFromTheHighestNumberWithCase) {
 }
 
 TEST_F(XFBrowserTest, ActionNamesPerTarget) {
-    TXFBrowser p;
+    TXFBrowser p(ModelPictures());
     QStringList list{"stale"};
     p.GetActionNames("Main Web", list);
     EXPECT_EQ(list.size(), 20);
@@ -301,7 +305,7 @@ TEST_F(XFBrowserTest, ActionNamesPerTarget) {
 }
 
 TEST_F(XFBrowserTest, DeletingAPanelDeletesWhatStandsOnIt) {
-    TXFBrowser p;
+    TXFBrowser p(ModelPictures());
     p.LoadFromFile(placeFixture("full.XF", "in.XF"));
     p.SelectObject(p.FindObject("Panel1"));
     p.DeleteSelectedObject();
@@ -315,7 +319,7 @@ TEST_F(XFBrowserTest, DeletingAPanelDeletesWhatStandsOnIt) {
 }
 
 TEST_F(XFBrowserTest, NewProjectSetupBlockAndFontStyles) {
-    TXFBrowser p;
+    TXFBrowser p(ModelPictures());
     QStringList lines;
     p.Setup().WriteStructure(lines);
     const QString kitDir = p.KitDir;
@@ -342,8 +346,6 @@ TEST_F(XFBrowserTest, NewProjectSetupBlockAndFontStyles) {
                                   "DesktopIcon=0",
                                   "end"}));
     EXPECT_EQ(p.Sounds.Paths(), QStringList({"<NoSound>"}));
-    EXPECT_EQ(p.Setup().IconPicture.size(), QSize(32, 32));
-    EXPECT_EQ(p.Setup().IconPicture.format(), QImage::Format_Indexed8);
 
     QStringList block = {"Object=Setup", "Fontstyle=Bold", "Fontstyle=Italic", "Encrypted=yes", "end"};
     qsizetype i = 0;
@@ -353,7 +355,7 @@ TEST_F(XFBrowserTest, NewProjectSetupBlockAndFontStyles) {
 }
 
 TEST_F(XFBrowserTest, EditHeightFollowsFontAndStyle) {
-    TXFBrowser p;
+    TXFBrowser p(ModelPictures());
     kit::TXFEdit* edit = p.CreateEdit(0, 0);
     EXPECT_EQ(edit->Height, 19);
     edit->Style = "Addressbar Main Web";
@@ -383,7 +385,7 @@ TEST_F(XFObjectTest, RelativePanelsKeepTheirDistanceToTheMainWindow) {
                  {"Free and Stay on Top", 150, true},
                  {"Ignore", 150, false}};
     for (const Case& c : cases) {
-        kit::TXFBrowser p;
+        kit::TXFBrowser p(designtest::ModelPictures());
         p.MainDialog()->Top = 300;
         p.MainDialog()->OTop = 100;
         kit::TXFPanel* panel = p.CreatePanel(0, 0);
@@ -400,7 +402,7 @@ TEST_F(XFObjectTest, RelativePanelsKeepTheirDistanceToTheMainWindow) {
 }
 
 TEST_F(XFObjectTest, HooksReadAfterTheirTextAndAppend) {
-    kit::TXFBrowser p;
+    kit::TXFBrowser p(designtest::ModelPictures());
     kit::TXFHooks& hooks = *p.MainWeb()->Hooks;
     const QStringList block = {"Object=Hooks", "Hook=a=b=c", "anything", "Target=T", "Fuzzy=yes",
                                "Cancel=1",     "end",        "Stray=1",  "end"};
@@ -427,7 +429,7 @@ namespace {
 class XFSaveTest : public orvel::test::OrvelTest {};
 
 TEST_F(XFSaveTest, AFailedSaveLeavesNothingBehind) {
-    kit::TXFBrowser p;
+    kit::TXFBrowser p(designtest::ModelPictures());
     const QString path = tempPath("no/such/folder/d.XF");
     try {
         p.SaveToFile(path);

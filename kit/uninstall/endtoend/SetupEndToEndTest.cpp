@@ -2,6 +2,7 @@
 // display, the installed browser started, and the install removed again by the uninstaller.
 #include "kit/core/KitDir.h"
 #include "kit/core/KitUtils.h"
+#include "kit/designer/DesignerPictures.h"
 #include "kit/designer/XFBrowser.h"
 #include "kit/pictures/ProgramIcon.h"
 #include "kit/setter/SetupForm.h"
@@ -224,7 +225,7 @@ TEST_F(SetupEndToEndTest, ABuiltSetupSetInstallsStartsAndUninstalls) {
         GTEST_SKIP() << "needs xdotool to find and answer the windows of other processes";
 
     // The designer's setup build.
-    TXFBrowser p;
+    TXFBrowser p(DesignerPictures());
     const QString set = buildSet(p);
     ASSERT_EQ(QDir(set).entryList(QDir::Files), QStringList({"Data.Fel", "Install Surf"}));
     QStringList addfiles;
@@ -377,7 +378,7 @@ TEST_F(SetupEndToEndTest, ABuiltSetupSetInstallsStartsAndUninstalls) {
 }
 
 TEST_F(SetupEndToEndTest, ABuiltSetWithAFlippedByteStopsTheSetterWhichDeletesOnlyItsOwnWorkFolder) {
-    TXFBrowser p;
+    TXFBrowser p(DesignerPictures());
     const QString set = buildSet(p);
     QByteArray data = readFile(set + "/Data.Fel");
     ASSERT_GT(data.size(), 100);

@@ -1,5 +1,6 @@
 #include "kit/designer/app/BuildDialog.h"
 
+#include "kit/designer/DesignerPictures.h"
 #include "kit/designer/ResourceModule.h"
 #include "kit/designer/app/PropertyControls.h"
 #include "kit/designer/app/tests/DesignerTestSupport.h"
@@ -36,7 +37,7 @@ protected:
     void SetUp() override {
         OrvelTest::SetUp();
         MediaCache().Clear();
-        m_project = std::make_unique<TXFBrowser>();
+        m_project = std::make_unique<TXFBrowser>(DesignerPictures());
         m_dialog = std::make_unique<TBuildDialogForm>(KitDir(), [this] { return m_project.get(); });
         m_dialog->OnModified = [this] { ++m_modified; };
     }
@@ -86,7 +87,7 @@ protected:
     // The raw icon the settings ask for.
     QByteArray chosenIcon() {
         TExIcon icon;
-        icon.AssignFromBitmap(setup().IconPicture, ColorToRGB(KColor(setup().AlphaColor)));
+        icon.AssignFromBitmap(IconPictureOf(setup()), ColorToRGB(KColor(setup().AlphaColor)));
         return icon.SaveToBytes();
     }
     QList<int> progressOf(const std::function<void()>& run) {
@@ -220,7 +221,7 @@ TEST_F(BuildDialogTest, TheControlPanelListHoldsOnlyIgnorePanelsSorted) {
     EXPECT_EQ(d->PanelCombo->Items(), QStringList({"Alpha", "Mid", "Zeta"}));
 
     // Without an "Ignore" panel a setup set can never be built.
-    m_project = std::make_unique<TXFBrowser>();
+    m_project = std::make_unique<TXFBrowser>(DesignerPictures());
     panel("Floating", "Relative");
     setup().Method = "Setup";
     setup().TargetFile = tempPath() + "/B";
@@ -261,7 +262,7 @@ TEST_F(BuildDialogTest, TheProposedTargetFolderExistsOrIsMadeInsideTheKitFolderO
         EXPECT_EQ(d->MessageLabel->text(), c.made ? "" : "Valid directory needed.") << c.target.toStdString();
     }
     // A new design proposes the kit's folder, and a first Build goes there as proposed.
-    m_project = std::make_unique<TXFBrowser>();
+    m_project = std::make_unique<TXFBrowser>(DesignerPictures());
     QDir(KitDir() + "/Build").removeRecursively();
     TBuildDialogForm* d = shown();
     EXPECT_EQ(d->FileDirEdit->text(), KitDir() + "/Build/");
@@ -269,12 +270,12 @@ TEST_F(BuildDialogTest, TheProposedTargetFolderExistsOrIsMadeInsideTheKitFolderO
 }
 
 TEST_F(BuildDialogTest, PickingOnThePreviewReadsTheIconPixelAtHalfTheClickAndOtherwiseAPictureIsChosen) {
-    QImage picture = setup().IconPicture;
+    QImage picture = IconPictureOf(setup());
     ASSERT_EQ(picture.size(), QSize(32, 32));
     ASSERT_EQ(picture.format(), QImage::Format_Indexed8);
     picture.fill(0);
     picture.setPixel(31, 31, NearestPaletteIndex(qRgb(0, 255, 0)));
-    setup().IconPicture = picture;
+    IconPictureOf(setup()) = picture;
     TBuildDialogForm* d = shown();
 
     d->PickAlphaButClick();
@@ -301,7 +302,7 @@ TEST_F(BuildDialogTest, PickingOnThePreviewReadsTheIconPixelAtHalfTheClickAndOth
     EXPECT_EQ(dialog.nameFilters.size(), 8);
     EXPECT_EQ(dialog.defaultText, before);
     EXPECT_EQ(setup().IconFile, file);
-    EXPECT_EQ(QColor(setup().IconPicture.pixel(5, 5)), QColor(255, 0, 0));
+    EXPECT_EQ(QColor(IconPictureOf(setup()).pixel(5, 5)), QColor(255, 0, 0));
     EXPECT_EQ(d->IconImage->toolTip(), file);
 }
 
@@ -429,10 +430,10 @@ TEST_F(BuildDialogTest, TheFirstAndARepeatedBuildBothCarryTheChosenIcon) {
     setup().Method = "Raw";
     setup().TargetFile = out + "/Browser";
     // A picture of its own: the design's default icon is the player's default one.
-    QImage own = setup().IconPicture;
+    QImage own = IconPictureOf(setup());
     ASSERT_FALSE(own.isNull());
     own.fill(3);
-    setup().IconPicture = own;
+    IconPictureOf(setup()) = own;
     TBuildDialogForm* d = shown();
     const QList<TResEntry> before = resources(KitProgram("Builder"));
     ASSERT_EQ(before.size(), 2);
@@ -452,9 +453,9 @@ TEST_F(BuildDialogTest, TheFirstAndARepeatedBuildBothCarryTheChosenIcon) {
 
     // Again to the same file, with another invisible colour: the module has that name already and
     // reads the new copy all the same.
-    QImage picture = setup().IconPicture;
+    QImage picture = IconPictureOf(setup());
     picture.fill(5);
-    setup().IconPicture = picture;
+    IconPictureOf(setup()) = picture;
     setup().AlphaColor = int(QColorToKColor(QColor(picture.color(5))));
     d->LoadFields();
     d->CompileButClick();

@@ -1,6 +1,7 @@
 // Export of the open design into an export file and its import into another folder.
 #include "kit/core/KitUtils.h"
 #include "kit/core/ZLBArchive.h"
+#include "kit/designer/DesignerPictures.h"
 #include "kit/designer/app/tests/DesignerTestSupport.h"
 #include "kit/designer/tests/DesignFixtures.h"
 #include "kit/skin/FolderMan.h"
@@ -53,7 +54,7 @@ protected:
     // The designer with the shipping design open, its pictures all in use.
     TMainForm* openShippingDesign() {
         {
-            TXFBrowser p;
+            TXFBrowser p(DesignerPictures());
             designtest::BuildShippingDesign(p, tempPath("src"));
             p.PurgeBitmaps();
             p.SaveToFile(tempPath("Ship.XF"));

@@ -1,6 +1,7 @@
 // The property editor's button, label, edit and panel pages, driven through their controls on real
 // widgets (offscreen), against a design model without a surface.
 #include "kit/core/KitDir.h"
+#include "kit/designer/DesignerPictures.h"
 #include "kit/designer/XFBrowser.h"
 #include "kit/designer/app/PropertyForm.h"
 #include "kit/skin/KGraphic.h"
@@ -31,7 +32,7 @@ protected:
     void SetUp() override {
         OrvelTest::SetUp();
         MediaCache().Clear();
-        project = std::make_unique<TXFBrowser>();
+        project = std::make_unique<TXFBrowser>(DesignerPictures());
         project->KitDir = KitDir();
         project->RenameState(project->AddState()->Name, QStringLiteral("Main State"));
         project->SetCurrentState(QStringLiteral("Main State"));
