@@ -6,6 +6,7 @@
 #include "platform/Cp1252.h"
 #include "platform/Registry.h"
 #include "platform/Shell.h"
+#include "platform/ui/Build.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -25,6 +26,7 @@ namespace {
 using platform::RegistryRoot;
 using platform::RegistryStatus;
 using platform::RegistryType;
+using platform::ui::make;
 
 constexpr char kBuild[] = "1284";
 
@@ -32,8 +34,7 @@ constexpr char kBuild[] = "1284";
 constexpr const char* kOptionNames[] = {"HideMaster", "HideScrambled", "AutoFill", "RememberMaster", "CopyToClipboard"};
 
 QLabel* makeLabel(QWidget* parent, const char* name, const char* text, int left, int top) {
-    auto* label = new QLabel(QString::fromLatin1(text), parent);
-    label->setObjectName(QString::fromLatin1(name));
+    auto* label = make<QLabel>(parent, QString::fromLatin1(name), QString::fromLatin1(text));
     label->move(left, top);
     // The faces here run wider than the original's: the labels must end before the boxes at 124.
     QFont narrow = label->font();
@@ -47,15 +48,13 @@ QLabel* makeLabel(QWidget* parent, const char* name, const char* text, int left,
 }
 
 QLineEdit* makeEdit(QWidget* parent, const char* name, const QRect& place) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
+    auto* edit = make<QLineEdit>(parent, QString::fromLatin1(name));
     edit->setGeometry(place);
     return edit;
 }
 
 QCheckBox* makeCheck(QWidget* parent, const char* name, const char* text, const QRect& place, bool checked) {
-    auto* box = new QCheckBox(QString::fromLatin1(text), parent);
-    box->setObjectName(QString::fromLatin1(name));
+    auto* box = make<QCheckBox>(parent, QString::fromLatin1(name), QString::fromLatin1(text));
     box->setGeometry(place);
     box->setChecked(checked);
     styleQuilletLabel(box);
@@ -63,8 +62,7 @@ QCheckBox* makeCheck(QWidget* parent, const char* name, const char* text, const 
 }
 
 QPushButton* makeButton(QWidget* parent, const char* name, const char* text, const QRect& place) {
-    auto* button = new QPushButton(QString::fromLatin1(text), parent);
-    button->setObjectName(QString::fromLatin1(name));
+    auto* button = make<QPushButton>(parent, QString::fromLatin1(name), QString::fromLatin1(text));
     button->setGeometry(place);
     return button;
 }

@@ -3,6 +3,7 @@
 #include "quilk/QuilkFrm.h"
 
 #include "platform/Shell.h"
+#include "platform/ui/Build.h"
 
 #include <QColor>
 #include <QFont>
@@ -16,6 +17,8 @@ namespace quilk {
 namespace {
 constexpr char kBuild[] = "1284";
 }
+
+using platform::ui::make;
 
 void paintQuilletBackground(QWidget* window) {
     QPalette palette = window->palette();
@@ -41,35 +44,31 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Custo
     setFixedSize(436, 203);
     paintQuilletBackground(this);
 
-    lTarget = new QLabel(QStringLiteral("tresswick quillet"), this);
-    lTarget->setObjectName(QStringLiteral("lTarget"));
+    lTarget = make<QLabel>(this, QStringLiteral("lTarget"), QStringLiteral("tresswick quillet"));
     QFont bold = lTarget->font();
     bold.setBold(true);
     bold.setPointSize(10);
     lTarget->setFont(bold);
     lTarget->setGeometry(212, 14, 201, 17);
 
-    lVersion = new QLabel(QStringLiteral("Version 1.0 "), this);
-    lVersion->setObjectName(QStringLiteral("lVersion"));
+    lVersion = make<QLabel>(this, QStringLiteral("lVersion"), QStringLiteral("Version 1.0 "));
     lVersion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lVersion->setGeometry(232, 36, 180, 19);
     // FormCreate: the build number follows the design text.
     lVersion->setText(lVersion->text() + QStringLiteral(" [Build ") + QLatin1String(kBuild) + QStringLiteral("]"));
 
-    lNotice = new QLabel(QStringLiteral("Copyright (c) Tresswick Software. All rights reserved."), this);
-    lNotice->setObjectName(QStringLiteral("lNotice"));
+    lNotice = make<QLabel>(this, QStringLiteral("lNotice"),
+                           QStringLiteral("Copyright (c) Tresswick Software. All rights reserved."));
     lNotice->setGeometry(32, 98, 380, 17);
-    lInvitation = new QLabel(QStringLiteral("Visit our web site for news and updates of Tresswick Quillet."), this);
-    lInvitation->setObjectName(QStringLiteral("lInvitation"));
+    lInvitation = make<QLabel>(this, QStringLiteral("lInvitation"),
+                               QStringLiteral("Visit our web site for news and updates of Tresswick Quillet."));
     lInvitation->setGeometry(32, 122, 380, 17);
     for (QLabel* label : {lTarget, lVersion, lNotice, lInvitation})
         styleQuilletLabel(label);
 
-    btnOK = new QPushButton(QStringLiteral("&OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK = make<QPushButton>(this, QStringLiteral("btnOK"), QStringLiteral("&OK"));
     btnOK->setGeometry(120, 164, 80, 23);
-    bWebsite = new QPushButton(QStringLiteral("&Visit Website..."), this);
-    bWebsite->setObjectName(QStringLiteral("bWebsite"));
+    bWebsite = make<QPushButton>(this, QStringLiteral("bWebsite"), QStringLiteral("&Visit Website..."));
     bWebsite->setGeometry(208, 164, 121, 23);
     bWebsite->setDefault(true);
     setTabOrder(bWebsite, btnOK);
