@@ -14,9 +14,14 @@ void writeStartUpMarker() {
         return;
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     const qint64 ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
-    if (FILE* f = std::fopen(QFile::encodeName(path).constData(), "w")) {
-        std::fprintf(f, "%lld\n", static_cast<long long>(ns));
-        std::fclose(f);
+    // Written beside and renamed into place: the benchmark reads the mark as soon as it exists.
+    const QByteArray part = QFile::encodeName(path + QStringLiteral(".part"));
+    if (FILE* f = std::fopen(part.constData(), "w")) {
+        const bool written = std::fprintf(f, "%lld\n", static_cast<long long>(ns)) > 0;
+        if (std::fclose(f) == 0 && written)
+            std::rename(part.constData(), QFile::encodeName(path).constData());
+        else
+            std::remove(part.constData());
     }
 }
 
