@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <system_error>
 #include <thread>
 
 #include <sys/mman.h>
@@ -85,6 +86,39 @@ void askForHugePages(void* data, std::size_t bytes) {
     const std::uintptr_t last = (begin + bytes) & ~(kHuge - 1);
     if (last > first)
         ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+
+// Mapping fresh memory is most of the cost of reading a large index, and one thread at it is slow: the system
+// is asked to map all but the first part of the bytes that the icons will fill on threads of their own, while
+// the caller fills the first part. A system without the request maps them as they are written, as before.
+// The threads touch no byte; the returned threads are joined before the icons are used.
+std::vector<std::thread> mapAhead(void* data, std::size_t bytes) {
+    constexpr std::size_t kWorthThreads = std::size_t(8) << 20;
+    constexpr std::size_t kPage = 4096;
+    std::vector<std::thread> threads;
+    const std::size_t parts = std::min<std::size_t>(4, std::max(1U, std::thread::hardware_concurrency()));
+    if (bytes < kWorthThreads || parts < 2)
+        return threads;
+    const auto begin = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t end = (begin + bytes) & ~(kPage - 1);
+    const std::size_t part = (bytes / parts) & ~(kPage - 1);
+    for (std::size_t i = 1; i < parts; ++i) {
+        const std::uintptr_t from = ((begin + kPage - 1) & ~(kPage - 1)) + i * part;
+        const std::uintptr_t to = i + 1 == parts ? end : from + part;
+        if (to <= from)
+            continue;
+        try {
+            threads.emplace_back(
+                [from, to] { ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE); });
+        } catch (const std::system_error&) {
+            break; // no thread to be had: the rest is mapped as it is written
+        }
+    }
+    return threads;
 }
 
 // The mailbox stays empty and is never written: what is in the file is kept for the user to rescue.
@@ -250,6 +284,13 @@ IndexRead Mailbox_ReadIndex(Mailbox& mailbox, const QString& path, std::int32_t 
     // into new memory, a long step in a receive.
     mailbox.icons.reserve(std::size_t(count) + std::size_t(std::max(count / 4, 1024)));
     askForHugePages(mailbox.icons.data(), mailbox.icons.capacity() * sizeof(MailboxIcon));
+    struct Joined {
+        std::vector<std::thread> threads;
+        ~Joined() {
+            for (std::thread& thread : threads)
+                thread.join();
+        }
+    } mapping{mapAhead(mailbox.icons.data(), std::size_t(count) * sizeof(MailboxIcon))};
     // In blocks that stay in the cache while they are decoded, rather than one copy of the whole index; each
     // icon is made where it is read, so that the icons' memory is written once.
     constexpr std::int32_t kIconsPerBlock = 1024;

@@ -249,6 +249,30 @@ TEST_F(MailboxIndexTest, IconsReadEveryFieldAndAreWrittenBackWithAZeroTail) {
     EXPECT_EQ(written.mid(at), expected.mid(4));
 }
 
+TEST_F(MailboxIndexTest, ALargeIndexReadsBackIconForIcon) {
+    // Large enough (11 MB of icons) that its memory is mapped ahead on threads while it is read.
+    Mailbox written;
+    written.ownerId = user.ownerId;
+    written.selected = 29998;
+    written.markedCount = 3;
+    for (int i = 0; i < 30000; ++i) {
+        MailboxIcon icon = makeIcon(makeEmail(QString("Subject %1").arg(i), 133000000000000000LL + i), i + 1);
+        icon.slot = i;
+        icon.junkScore = i % 100;
+        icon.deleted = i % 7 == 0;
+        written.icons.push_back(icon);
+    }
+    const QByteArray index = Mailbox_SerializeIndex(written);
+    ASSERT_GT(index.size(), 8 << 20);
+    writeBytes(box("In"), QByteArray("\x04\0\0\0", 4) + index);
+    Mailbox m;
+    ASSERT_EQ(Mailbox_ReadIndex(m, box("In"), user.ownerId), IndexRead::Read);
+    ASSERT_EQ(m.count(), 30000);
+    EXPECT_EQ(m.icons[12345].subject(), "Subject 12345");
+    EXPECT_EQ(m.selected, 29998);
+    EXPECT_TRUE(Mailbox_SerializeIndex(m) == index);
+}
+
 TEST_F(MailboxIndexTest, IconTextsAreCutToTheirFields) {
     MailboxIcon icon;
     icon.setName(QString(60, 'n'));
