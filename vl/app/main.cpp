@@ -2,6 +2,7 @@
 #include "vl/foundation/modCommonWindows.h"
 #include "vl/foundation/modStartUp.h"
 
+#include "platform/HugePageHeap.h"
 #include "platform/StartUpMarker.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@ bool anyWindowVisible() {
 } // namespace
 
 int main(int argc, char** argv) {
+    platform::putHeapOnHugePages();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vl"));
     QApplication::setWindowIcon(vl::ProgramIcon());
