@@ -4,9 +4,10 @@
 Each round starts the bare window (bench_bare_window), vl and lumora once each, in an order that turns
 from round to round, and measures for each: the time from starting the process to its start-up mark
 (the first pass of its event loop after the main window was shown; see platform/StartUpMarker.h), and
-its peak memory (VmHWM) at that moment. vl starts from a fresh per-user root past its first run; the
-mail client from a program folder whose In holds 100,000 emails, and from one whose In is empty (both
-written once by bench_lumora_startup).
+its peak memory (VmHWM) at that moment. vl starts from a copy of a per-user root as one earlier start
+left it (past its first run, with the data files that a user's first start copies into the root in
+place), as a user starts it; the mail client from a program folder whose In holds 100,000 emails, and
+from one whose In is empty (both written once by bench_lumora_startup).
 Every figure a round gives is divided by the bare window's of the same round; the medians of those
 ratios are the result.
 
@@ -66,6 +67,12 @@ def peak_memory_kb(pid):
     return 0
 
 
+def vl_root_started(template, run, display):
+    """A copy of `template`, a root that one start of vl has filled, without that start's runtime folder."""
+    shutil.copytree(template, run, ignore=shutil.ignore_patterns("runtime"))
+    return user_env(run, display)
+
+
 def run_once(command, env, marker):
     """Seconds from the start to the mark, and the peak memory in MB at the mark."""
     if os.path.exists(marker):
@@ -122,6 +129,8 @@ def main():
         empty_mail = user_env(os.path.join(work, "empty-mail"), display)
         subprocess.run([writer, "--write-folder", "0"], env=dict(empty_mail, QT_QPA_PLATFORM="offscreen"),
                        check=True)
+        vl_template = os.path.join(work, "vl")
+        run_once([commands["vl"]], vl_root(vl_template, display), os.path.join(work, "mark"))
         times = {name: [] for name in PROGRAMS}
         memory = {name: [] for name in PROGRAMS}
         for i in range(rounds):
@@ -129,7 +138,7 @@ def main():
             for name in order:
                 run = os.path.join(work, "run%d-%s" % (i, name.replace(" ", "-")))
                 if name == "vl":
-                    env = vl_root(run, display)
+                    env = vl_root_started(vl_template, run, display)
                 elif name.startswith("lumora"):
                     # The same program folder every time; a runtime folder of its own, so that no
                     # single-instance channel of an ended run is left over.
