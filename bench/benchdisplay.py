@@ -1,5 +1,6 @@
 """The display the start-up benchmarks run their programs on: an Xvfb of their own, as a user would see
-them, or the offscreen platform when asked for it or when there is no Xvfb."""
+them, or the offscreen platform when asked for it or when there is no Xvfb; and a session bus of their
+own, as a user's desktop has one."""
 import os
 import shutil
 import subprocess
@@ -20,3 +21,18 @@ def start_display(offscreen=False):
             break
         time.sleep(0.05)
     return xvfb, {"DISPLAY": ":%d" % number, "QT_QPA_PLATFORM": "xcb"}
+
+
+def start_session_bus():
+    """A session bus's process id (None when there is no dbus-daemon) and the environment that names it.
+
+    Without a session bus Qt tries to start one when a window with a menu bar asks whether the desktop
+    shows menus of its own, and waits for that to fail: a wait that no user's desktop has."""
+    if not shutil.which("dbus-daemon"):
+        return None, {}
+    out = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
+                         capture_output=True, text=True)
+    fields = out.stdout.split()
+    if out.returncode != 0 or len(fields) < 2:
+        return None, {}
+    return int(fields[1]), {"DBUS_SESSION_BUS_ADDRESS": fields[0]}

@@ -12,19 +12,20 @@ Every figure a round gives is divided by the bare window's of the same round; th
 ratios are the result.
 
 The programs run on an Xvfb of their own, as a user would see them (offscreen with --offscreen, or
-when there is no Xvfb).
+when there is no Xvfb), with a session bus of their own, as on a user's desktop.
 
     bench/startup.py [--offscreen] [build folder] [rounds]      (defaults: build, 10)
 """
 import os
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
 import tempfile
 import time
 
-from benchdisplay import start_display
+from benchdisplay import start_display, start_session_bus
 
 PROGRAMS = ("bare window", "vl", "lumora", "lumora, empty In")
 
@@ -122,6 +123,8 @@ def main():
                      % program)
 
     xvfb, display = start_display(offscreen)
+    bus, bus_env = start_session_bus()
+    display = dict(display, **bus_env)
     work = tempfile.mkdtemp(prefix="orvel-startup-")
     try:
         mail = user_env(os.path.join(work, "mail"), display)
@@ -165,6 +168,8 @@ def main():
     finally:
         if xvfb:
             xvfb.terminate()
+        if bus:
+            os.kill(bus, signal.SIGTERM)
         shutil.rmtree(work, ignore_errors=True)
 
 
