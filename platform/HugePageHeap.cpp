@@ -24,7 +24,8 @@ bool putHeapOnHugePages(std::size_t bytes, std::size_t mapNow) {
     constexpr std::size_t kTopBlock = 120 * 1024;
     constexpr int kDefaultTopPad = 128 * 1024;
     constexpr int kMapThreshold = 8 << 20;
-    if (bytes < 2 * kHugePage || bytes > (std::size_t(1) << 30))
+    // Twice `bytes` must fit the library's int settings.
+    if (bytes < 2 * kHugePage || bytes > (std::size_t(1) << 29))
         return false;
     if (!mallopt(M_MMAP_THRESHOLD, kMapThreshold) || !mallopt(M_TRIM_THRESHOLD, int(2 * bytes)) ||
         !mallopt(M_TOP_PAD, int(bytes)))

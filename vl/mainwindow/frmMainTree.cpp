@@ -37,8 +37,8 @@ using platform::describe;
 
 ProjectTreeController::ProjectTreeController(frmMain& window, OutlineGrid* tree) : m_window(window), m_grid(tree) {}
 
-// The pictures are made when a row first needs one: the first picture asked of the style loads the icon
-// theme, a good part of the start, and the tree may well be empty.
+// The pictures are made when a row first needs one: each picture asked of the style is looked up in the icon
+// theme and read at several sizes, and the tree may well be empty.
 QPixmap ProjectTreeController::treePicture(int which) const {
     QPixmap& picture = m_pictures[std::size_t(which)];
     if (picture.isNull()) {
