@@ -10,12 +10,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
-#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <optional>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +26,59 @@ namespace {
 constexpr int kKeyBytes = 32;
 constexpr int kNonceBytes = 12;
 constexpr int kTagBytes = 16;
+
+// The cryptography library is loaded when a secret is first protected or read, not at every start of
+// every program: most starts touch no secret, and loading and relocating it costs a start a few
+// milliseconds. The entry points keep the library's own declared types.
+struct CryptoLibrary {
+    decltype(&RAND_bytes) randBytes = nullptr;
+    decltype(&EVP_CIPHER_CTX_new) contextNew = nullptr;
+    decltype(&EVP_CIPHER_CTX_free) contextFree = nullptr;
+    decltype(&EVP_CIPHER_CTX_ctrl) contextCtrl = nullptr;
+    decltype(&EVP_aes_256_gcm) aes256Gcm = nullptr;
+    decltype(&EVP_EncryptInit_ex) encryptInit = nullptr;
+    decltype(&EVP_EncryptUpdate) encryptUpdate = nullptr;
+    decltype(&EVP_EncryptFinal_ex) encryptFinal = nullptr;
+    decltype(&EVP_DecryptInit_ex) decryptInit = nullptr;
+    decltype(&EVP_DecryptUpdate) decryptUpdate = nullptr;
+    decltype(&EVP_DecryptFinal_ex) decryptFinal = nullptr;
+    QString error; // empty when every entry point was found
+};
+
+template <typename F> void resolveCryptoEntry(void* library, const char* name, F& entry, QString& error) {
+    entry = reinterpret_cast<F>(::dlsym(library, name));
+    if (!entry && error.isEmpty())
+        error = QStringLiteral("the cryptography library %1 has no %2")
+                    .arg(QLatin1String(ORVEL_LIBCRYPTO_SONAME), QLatin1String(name));
+}
+
+const CryptoLibrary& cryptoLibrary() {
+    static const CryptoLibrary loaded = [] {
+        CryptoLibrary c;
+        // Never unloaded: its entry points are kept for the life of the process.
+        void* library = ::dlopen(ORVEL_LIBCRYPTO_SONAME, RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            const char* why = ::dlerror();
+            c.error =
+                QStringLiteral("cannot load the cryptography library %1: %2")
+                    .arg(QLatin1String(ORVEL_LIBCRYPTO_SONAME), QString::fromLocal8Bit(why ? why : "unknown error"));
+            return c;
+        }
+        resolveCryptoEntry(library, "RAND_bytes", c.randBytes, c.error);
+        resolveCryptoEntry(library, "EVP_CIPHER_CTX_new", c.contextNew, c.error);
+        resolveCryptoEntry(library, "EVP_CIPHER_CTX_free", c.contextFree, c.error);
+        resolveCryptoEntry(library, "EVP_CIPHER_CTX_ctrl", c.contextCtrl, c.error);
+        resolveCryptoEntry(library, "EVP_aes_256_gcm", c.aes256Gcm, c.error);
+        resolveCryptoEntry(library, "EVP_EncryptInit_ex", c.encryptInit, c.error);
+        resolveCryptoEntry(library, "EVP_EncryptUpdate", c.encryptUpdate, c.error);
+        resolveCryptoEntry(library, "EVP_EncryptFinal_ex", c.encryptFinal, c.error);
+        resolveCryptoEntry(library, "EVP_DecryptInit_ex", c.decryptInit, c.error);
+        resolveCryptoEntry(library, "EVP_DecryptUpdate", c.decryptUpdate, c.error);
+        resolveCryptoEntry(library, "EVP_DecryptFinal_ex", c.decryptFinal, c.error);
+        return c;
+    }();
+    return loaded;
+}
 
 QString keyPath() {
     return rootFolder() + QStringLiteral("/protect.key");
@@ -39,7 +93,7 @@ struct Key {
     QByteArray bytes;
     ~Key() {
         if (!bytes.isEmpty())
-            OPENSSL_cleanse(bytes.data(), bytes.size());
+            ::explicit_bzero(bytes.data(), bytes.size());
     }
 };
 
@@ -94,7 +148,8 @@ bool createKey(const QString& path, QString* error) {
     }
     Key key;
     key.bytes.resize(kKeyBytes);
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(key.bytes.data()), kKeyBytes) != 1) {
+    const CryptoLibrary& crypto = cryptoLibrary();
+    if (!crypto.randBytes || crypto.randBytes(reinterpret_cast<unsigned char*>(key.bytes.data()), kKeyBytes) != 1) {
         if (error)
             *error = QStringLiteral("cannot create the protection key: no random bytes");
         return false;
@@ -148,8 +203,12 @@ bool loadKey(Key& key, bool create, QString* error) {
 }
 
 struct CipherContext {
-    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-    ~CipherContext() { EVP_CIPHER_CTX_free(ctx); }
+    explicit CipherContext(const CryptoLibrary& library) : crypto(library), ctx(library.contextNew()) {}
+    CipherContext(const CipherContext&) = delete;
+    CipherContext& operator=(const CipherContext&) = delete;
+    ~CipherContext() { crypto.contextFree(ctx); }
+    const CryptoLibrary& crypto;
+    EVP_CIPHER_CTX* ctx;
 };
 
 const unsigned char* bytesOf(const QByteArray& a) {
@@ -159,40 +218,40 @@ unsigned char* bytesOf(QByteArray& a) {
     return reinterpret_cast<unsigned char*>(a.data());
 }
 
-std::optional<QByteArray> encrypt(const QByteArray& key, const QByteArray& plain) {
+std::optional<QByteArray> encrypt(const CryptoLibrary& crypto, const QByteArray& key, const QByteArray& plain) {
     QByteArray out(kNonceBytes + plain.size() + kTagBytes, Qt::Uninitialized);
     unsigned char* nonce = bytesOf(out);
-    if (RAND_bytes(nonce, kNonceBytes) != 1)
+    if (crypto.randBytes(nonce, kNonceBytes) != 1)
         return std::nullopt;
-    CipherContext c;
+    CipherContext c(crypto);
     int len = 0;
     int tail = 0;
-    if (!c.ctx || EVP_EncryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
-        EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) != 1 ||
-        EVP_EncryptInit_ex(c.ctx, nullptr, nullptr, bytesOf(key), nonce) != 1 ||
-        EVP_EncryptUpdate(c.ctx, nonce + kNonceBytes, &len, bytesOf(plain), int(plain.size())) != 1 ||
-        EVP_EncryptFinal_ex(c.ctx, nonce + kNonceBytes + len, &tail) != 1 ||
-        EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, kTagBytes, nonce + kNonceBytes + plain.size()) != 1)
+    if (!c.ctx || crypto.encryptInit(c.ctx, crypto.aes256Gcm(), nullptr, nullptr, nullptr) != 1 ||
+        crypto.contextCtrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) != 1 ||
+        crypto.encryptInit(c.ctx, nullptr, nullptr, bytesOf(key), nonce) != 1 ||
+        crypto.encryptUpdate(c.ctx, nonce + kNonceBytes, &len, bytesOf(plain), int(plain.size())) != 1 ||
+        crypto.encryptFinal(c.ctx, nonce + kNonceBytes + len, &tail) != 1 ||
+        crypto.contextCtrl(c.ctx, EVP_CTRL_GCM_GET_TAG, kTagBytes, nonce + kNonceBytes + plain.size()) != 1)
         return std::nullopt;
     return out;
 }
 
-std::optional<QByteArray> decrypt(const QByteArray& key, const QByteArray& sealed) {
+std::optional<QByteArray> decrypt(const CryptoLibrary& crypto, const QByteArray& key, const QByteArray& sealed) {
     if (sealed.size() < kNonceBytes + kTagBytes)
         return std::nullopt;
     const qsizetype cipherSize = sealed.size() - kNonceBytes - kTagBytes;
     const unsigned char* nonce = bytesOf(sealed);
     QByteArray tag = sealed.right(kTagBytes);
     QByteArray plain(cipherSize, Qt::Uninitialized);
-    CipherContext c;
+    CipherContext c(crypto);
     int len = 0;
     int tail = 0;
-    if (!c.ctx || EVP_DecryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
-        EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) != 1 ||
-        EVP_DecryptInit_ex(c.ctx, nullptr, nullptr, bytesOf(key), nonce) != 1 ||
-        EVP_DecryptUpdate(c.ctx, bytesOf(plain), &len, nonce + kNonceBytes, int(cipherSize)) != 1 ||
-        EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, kTagBytes, tag.data()) != 1 ||
-        EVP_DecryptFinal_ex(c.ctx, bytesOf(plain) + len, &tail) != 1)
+    if (!c.ctx || crypto.decryptInit(c.ctx, crypto.aes256Gcm(), nullptr, nullptr, nullptr) != 1 ||
+        crypto.contextCtrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) != 1 ||
+        crypto.decryptInit(c.ctx, nullptr, nullptr, bytesOf(key), nonce) != 1 ||
+        crypto.decryptUpdate(c.ctx, bytesOf(plain), &len, nonce + kNonceBytes, int(cipherSize)) != 1 ||
+        crypto.contextCtrl(c.ctx, EVP_CTRL_GCM_SET_TAG, kTagBytes, tag.data()) != 1 ||
+        crypto.decryptFinal(c.ctx, bytesOf(plain) + len, &tail) != 1)
         return std::nullopt;
     return plain;
 }
@@ -204,12 +263,18 @@ bool isProtectedText(const QString& text) {
 }
 
 QString protectText(const QString& plain, QString* error) {
+    const CryptoLibrary& crypto = cryptoLibrary();
+    if (!crypto.error.isEmpty()) {
+        if (error)
+            *error = crypto.error;
+        return {};
+    }
     Key key;
     if (!loadKey(key, true, error))
         return {};
     QByteArray utf8 = plain.toUtf8();
-    const auto sealed = encrypt(key.bytes, utf8);
-    OPENSSL_cleanse(utf8.data(), utf8.size());
+    const auto sealed = encrypt(crypto, key.bytes, utf8);
+    ::explicit_bzero(utf8.data(), utf8.size());
     if (!sealed) {
         if (error)
             *error = QStringLiteral("the text could not be encrypted");
@@ -225,14 +290,17 @@ QString unprotectText(const QString& stored) {
                                                         QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return {};
+    const CryptoLibrary& crypto = cryptoLibrary();
+    if (!crypto.error.isEmpty())
+        return {};
     Key key;
     if (!loadKey(key, false, nullptr))
         return {};
-    auto plain = decrypt(key.bytes, *decoded);
+    auto plain = decrypt(crypto, key.bytes, *decoded);
     if (!plain)
         return {};
     const QString text = QString::fromUtf8(*plain);
-    OPENSSL_cleanse(plain->data(), plain->size());
+    ::explicit_bzero(plain->data(), plain->size());
     return text;
 }
 
