@@ -1,15 +1,16 @@
 #!/usr/bin/env python3
 """Start-up of vl and of the mail client against a bare Qt main window, interleaved.
 
-Each round starts the bare window (bench_bare_window), vl and lumora once each, in an order that turns
-from round to round, and measures for each: the time from starting the process to its start-up mark
-(the first pass of its event loop after the main window was shown; see platform/StartUpMarker.h), and
-its peak memory (VmHWM) at that moment. vl starts from a copy of a per-user root as one earlier start
-left it (past its first run, with the data files that a user's first start copies into the root in
-place), as a user starts it; the mail client from a program folder whose In holds 100,000 emails, and
-from one whose In is empty (both written once by bench_lumora_startup).
+Each round starts the bare window (bench_bare_window), the furnished window (bench_furnished_window: a
+QMainWindow with vl's menus, toolbar pictures, tree and status bar in plain Qt), vl and lumora once each, in
+an order that turns from round to round, and measures for each: the time from starting the process to its
+start-up mark (the first pass of its event loop after the main window was shown; see
+platform/StartUpMarker.h), and its peak memory (VmHWM) at that moment. vl starts from a copy of a
+per-user root as one earlier start left it (past its first run, with the data files that a user's first
+start copies into the root in place), as a user starts it; the mail client from a program folder whose In
+holds 100,000 emails, and from one whose In is empty (both written once by bench_lumora_startup).
 Every figure a round gives is divided by the bare window's of the same round; the medians of those
-ratios are the result.
+ratios are the result. vl's are also divided by the furnished window's: what vl's own code adds.
 
 The programs run on an Xvfb of their own, as a user would see them (offscreen with --offscreen, or
 when there is no Xvfb), with a session bus of their own, as on a user's desktop.
@@ -27,7 +28,7 @@ import time
 
 from benchdisplay import start_display, start_session_bus
 
-PROGRAMS = ("bare window", "vl", "lumora", "lumora, empty In")
+PROGRAMS = ("bare window", "furnished window", "vl", "lumora", "lumora, empty In")
 
 
 def user_env(root, display):
@@ -112,6 +113,7 @@ def main():
     rounds = int(args[1]) if len(args) > 1 else 10
     commands = {
         "bare window": os.path.join(build, "bench/bench_bare_window"),
+        "furnished window": os.path.join(build, "bench/bench_furnished_window"),
         "vl": os.path.join(build, "vl/app/vl"),
         "lumora": os.path.join(build, "lumora/windows/lumora"),
     }
@@ -119,8 +121,8 @@ def main():
     writer = os.path.join(build, "bench/bench_lumora_startup")
     for program in list(commands.values()) + [writer]:
         if not os.access(program, os.X_OK):
-            sys.exit("no program at %s: build the targets bench_bare_window, vl, lumora and bench_lumora_startup"
-                     % program)
+            sys.exit("no program at %s: build the targets bench_bare_window, bench_furnished_window, vl, lumora and "
+                     "bench_lumora_startup" % program)
 
     xvfb, display = start_display(offscreen)
     bus, bus_env = start_session_bus()
@@ -162,9 +164,13 @@ def main():
         for name in PROGRAMS[1:]:
             time_ratios = [t / b for t, b in zip(times[name], times["bare window"])]
             memory_ratios = [m / b for m, b in zip(memory[name], memory["bare window"])]
-            print("  %s / bare window: time %s, median %.2f; memory median %.2f (goal: both within 2)" % (
+            print("  %s / bare window: time %s, median %.2f; memory median %.2f%s" % (
                 name, " ".join("%.2f" % r for r in time_ratios), statistics.median(time_ratios),
-                statistics.median(memory_ratios)))
+                statistics.median(memory_ratios), "" if name == "furnished window" else " (goal: both within 2)"))
+        time_ratios = [t / b for t, b in zip(times["vl"], times["furnished window"])]
+        memory_ratios = [m / b for m, b in zip(memory["vl"], memory["furnished window"])]
+        print("  vl / furnished window: time median %.2f; memory median %.2f" % (
+            statistics.median(time_ratios), statistics.median(memory_ratios)))
     finally:
         if xvfb:
             xvfb.terminate()
