@@ -39,12 +39,18 @@ int main(int argc, char** argv) {
         const char* caption;
         QStyle::StandardPixmap picture;
     } buttons[] = {
-        {"Project", QStyle::SP_FileDialogNewFolder}, {"Profile", QStyle::SP_FileIcon},
-        {"Save", QStyle::SP_DialogSaveButton},       {"Submit", QStyle::SP_ArrowForward},
-        {"Manual", QStyle::SP_ArrowRight},           {"Optimizer", QStyle::SP_FileDialogDetailedView},
-        {"Ranking", QStyle::SP_ArrowUp},             {"Meta Tag", QStyle::SP_FileDialogContentsView},
-        {"Page", QStyle::SP_FileDialogListView},     {"Stats", QStyle::SP_ComputerIcon},
-        {"Schedule", QStyle::SP_BrowserReload},      {"Tutorial", QStyle::SP_DialogHelpButton},
+        {"Project", QStyle::SP_FileDialogNewFolder},
+        {"Profile", QStyle::SP_FileIcon},
+        {"Save", QStyle::SP_DialogSaveButton},
+        {"Submit", QStyle::SP_ArrowForward},
+        {"Manual", QStyle::SP_ArrowRight},
+        {"Optimizer", QStyle::SP_FileDialogDetailedView},
+        {"Ranking", QStyle::SP_ArrowUp},
+        {"Meta Tag", QStyle::SP_FileDialogContentsView},
+        {"Page", QStyle::SP_FileDialogListView},
+        {"Stats", QStyle::SP_ComputerIcon},
+        {"Schedule", QStyle::SP_BrowserReload},
+        {"Tutorial", QStyle::SP_DialogHelpButton},
     };
     QToolBar* toolbar = window.addToolBar(QStringLiteral("Main"));
     toolbar->setMovable(false);
