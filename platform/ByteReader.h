@@ -65,7 +65,10 @@ private:
             return 0;
         }
         m_lastFailed = false;
-        const auto* p = reinterpret_cast<const uchar*>(m_data.constData() + pos);
+        // The array's own pointer, not constData(): for an empty array that gives a shared one-byte
+        // object, and an optimising compiler that cannot relate size() to it warns of a read past it on
+        // the path has() has already ruled out.
+        const auto* p = reinterpret_cast<const uchar*>(m_data.data_ptr().data() + pos);
         quint32 value = 0;
         for (int i = width - 1; i >= 0; --i)
             value = value << 8 | p[i];
