@@ -44,7 +44,8 @@ bool IsPlainFile(const QString& path) {
 
 bool IsFreeName(const QString& path) {
     struct stat st;
-    return ::lstat(QFile::encodeName(path).constData(), &st) != 0 && errno == ENOENT;
+    // A folder on the way that is missing or a file: nothing can have the name.
+    return ::lstat(QFile::encodeName(path).constData(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
 bool WritePlainFile(const QString& path, const std::function<bool(int fd, QString* error)>& fill, unsigned permissions,
