@@ -707,7 +707,8 @@ void TSetupForm::LicenceCheckClick() {
 void TSetupForm::DestinationButtonClick() {
     FolderMan->SetFolder(Destination);
     if (FolderMan->Execute()) {
-        Destination = FolderMan->Folder();
+        // One spelling of the folder, so that an earlier install's log names its files as this one does.
+        Destination = TSetupInstaller::ExcludeTrailingBackslash(FolderMan->Folder());
         DestinationText->setText(Destination);
     }
 }
