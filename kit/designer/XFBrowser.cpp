@@ -9,12 +9,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRect>
+#include <QUuid>
 
 #include <algorithm>
 
 namespace kit {
 
-TXFBrowser::TXFBrowser(TXFPictureSource& pictures) : KitDir(kit::KitDir()), Bitmaps(pictures), m_pictures(&pictures) {
+TXFBrowser::TXFBrowser(TXFPictureSource& pictures)
+    : KitDir(kit::KitDir()), Bitmaps(pictures), m_pictures(&pictures),
+      m_session(QUuid::createUuid().toString(QUuid::WithoutBraces)) {
     auto mainWeb = std::make_unique<TXFMainWeb>(this);
     auto mainDialog = std::make_unique<TXFMainDialog>(this);
     m_mainWeb = mainWeb.get();

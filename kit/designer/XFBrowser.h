@@ -29,6 +29,10 @@ public:
 
     // The kit's folder without a trailing separator; stock pictures are found under it.
     QString KitDir;
+    // The design's own file, "" while it was never saved: a build folder's marker names it.
+    QString DesignFile;
+    // What a build folder's marker names this design by.
+    QString DesignName() const;
     // 0 button, 1 label, 2 image, 3 edit, 4 none, 5 panel, 6 tool web.
     int NewObjectKind = 4;
     QString CurrentState;
@@ -171,6 +175,8 @@ private:
     QStringList designText() const;
 
     void syncSurface();
+    // Claims the folder of a build of `program` for this design (ClaimTargetFolder).
+    void claimBuildFolder(const QString& folder, const QString& program) const;
 
     TXFPictureSource* m_pictures;
     std::unique_ptr<TDesignSurface> m_surface;
@@ -184,6 +190,8 @@ private:
     std::unique_ptr<TXFSetup> m_setup;
     TXFFel* m_selected = nullptr;
     bool m_loadFailed = false;
+    // Tells this design's builds from those of other unsaved designs.
+    QString m_session;
 };
 
 // Refuses (KitError) a folder that a build or an import must never fill: the home folder, "/" and the
@@ -191,17 +199,24 @@ private:
 void RefuseTargetFolder(const QString& folder, const QString& kitDir);
 
 // The file a build or an import leaves in the folder it fills, one line a design: "Program=" and the
-// name of the program built there, or "Import=" and the name of the imported export.
+// name of the program built there, a tab, "Design=" and the design file (for a design never saved, the
+// unsaved mark and a name of its own); or "Import=" and the name of the imported export. Only a plain
+// file of that name is a marker.
 inline constexpr char kBuildMarkerName[] = ".ostrafel-build";
 inline constexpr qint64 kMaxBuildMarkerBytes = 64 * 1024;
-// The line of the marker that a build of `program` writes.
-QString BuildMark(const QString& program);
+inline constexpr char kUnsavedDesign[] = "unsaved:";
+// The line of the marker that a build of `program` from `design` writes.
+QString BuildMark(const QString& program, const QString& design);
 // Refuses (KitError naming the folder) what RefuseTargetFolder refuses, and a folder that holds anything
-// while its marker lacks `mark`: those files are someone else's. A missing or empty folder is fine.
-void CheckTargetFolder(const QString& folder, const QString& kitDir, const QString& mark);
-// Makes the folder when missing and adds `mark` to its marker.
-void MarkTargetFolder(const QString& folder, const QString& mark);
-// CheckTargetFolder, then MarkTargetFolder: what a build does before it writes anything.
-void ClaimTargetFolder(const QString& folder, const QString& kitDir, const QString& mark);
+// while its marker has none of `marks`: those files are someone else's, or another design's (the error
+// names that design). A missing or empty folder is fine.
+void CheckTargetFolder(const QString& folder, const QString& kitDir, const QStringList& marks);
+// Makes the folder when missing and adds `mark` to its marker (written without following a link), in
+// place of the lines `replacing`.
+void MarkTargetFolder(const QString& folder, const QString& mark, const QStringList& replacing = {});
+// CheckTargetFolder for `mark` or any of `alsoOurs`, then MarkTargetFolder: what a build does before it
+// writes anything.
+void ClaimTargetFolder(const QString& folder, const QString& kitDir, const QString& mark,
+                       const QStringList& alsoOurs = {});
 
 } // namespace kit

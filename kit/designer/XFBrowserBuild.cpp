@@ -2,6 +2,7 @@
 #include "kit/designer/XFBrowser.h"
 
 #include "kit/core/KitDir.h"
+#include "kit/core/KitFiles.h"
 #include "kit/core/KitUtils.h"
 #include "kit/core/ZLBArchive.h"
 #include "platform/Folders.h"
@@ -9,8 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -53,8 +54,8 @@ QString fileIn(const QString& folder, const QString& name) {
 
 } // namespace
 
-QString BuildMark(const QString& program) {
-    return QStringLiteral("Program=") + QFileInfo(program).fileName();
+QString BuildMark(const QString& program, const QString& design) {
+    return QStringLiteral("Program=") + QFileInfo(program).fileName() + QStringLiteral("\tDesign=") + design;
 }
 
 void RefuseTargetFolder(const QString& folder, const QString& kitDir) {
@@ -68,11 +69,15 @@ void RefuseTargetFolder(const QString& folder, const QString& kitDir) {
 
 namespace {
 
-// The lines of the marker in `folder`; none when it has no readable marker of its own.
+QString markerIn(const QString& folder) {
+    return folder + QLatin1Char('/') + QLatin1String(kBuildMarkerName);
+}
+
+// The lines of the marker in `folder`; none when it has no readable marker of its own. Only a plain file
+// is a marker: a link of that name (or anything else) is not the kit's.
 QStringList buildMarks(const QString& folder) {
-    const QString marker = folder + QLatin1Char('/') + QLatin1String(kBuildMarkerName);
-    const QFileInfo info(marker);
-    if (!info.isFile() || info.isSymLink() || info.size() > kMaxBuildMarkerBytes)
+    const QString marker = markerIn(folder);
+    if (!IsPlainFile(marker) || QFileInfo(marker).size() > kMaxBuildMarkerBytes)
         return {};
     QFile file(marker);
     if (!file.open(QIODevice::ReadOnly))
@@ -80,9 +85,23 @@ QStringList buildMarks(const QString& folder) {
     return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+// The design named by a marker line of a build of the same program as `mark`; "" when there is none.
+QString otherDesign(const QStringList& marks, const QString& mark) {
+    const QString program = mark.section(QLatin1Char('\t'), 0, 0);
+    for (const QString& line : marks) {
+        if (line.section(QLatin1Char('\t'), 0, 0) != program)
+            continue;
+        const QString design = line.section(QLatin1Char('\t'), 1).section(QLatin1Char('='), 1, -1);
+        if (design.startsWith(QLatin1String(kUnsavedDesign)))
+            return QStringLiteral("an unsaved design");
+        return design.isEmpty() ? QStringLiteral("an earlier design") : QLatin1Char('"') + design + QLatin1Char('"');
+    }
+    return {};
+}
+
 } // namespace
 
-void CheckTargetFolder(const QString& folder, const QString& kitDir, const QString& mark) {
+void CheckTargetFolder(const QString& folder, const QString& kitDir, const QStringList& marks) {
     RefuseTargetFolder(folder, kitDir);
     const QFileInfo info(folder);
     if (!info.exists())
@@ -90,31 +109,60 @@ void CheckTargetFolder(const QString& folder, const QString& kitDir, const QStri
     if (!info.isDir())
         throw KitError(QStringLiteral("\"%1\" is not a folder.").arg(folder));
     QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    entries.removeAll(QLatin1String(kBuildMarkerName));
+    // A marker that is a link stays among the entries: the folder then is not empty, and not ours.
+    if (IsPlainFile(markerIn(folder)))
+        entries.removeAll(QLatin1String(kBuildMarkerName));
+    if (entries.isEmpty())
+        return;
+    const QStringList present = buildMarks(folder);
+    for (const QString& mark : marks) {
+        if (present.contains(mark))
+            return;
+    }
+    // Another design's build of the same program: the files are the kit's, but that design's.
+    const QString other = marks.isEmpty() ? QString() : otherDesign(present, marks.first());
+    if (!other.isEmpty())
+        throw KitError(QStringLiteral("The folder \"%1\" holds the build of %2: choose an empty folder or a new "
+                                      "one for this design.")
+                           .arg(folder, other));
     // A folder with files of its own is the user's: a build there could replace any of them.
-    if (!entries.isEmpty() && !buildMarks(folder).contains(mark))
-        throw KitError(QStringLiteral("The folder \"%1\" holds files the kit did not make for this design: "
-                                      "choose an empty folder or a new one.")
-                           .arg(folder));
+    throw KitError(QStringLiteral("The folder \"%1\" holds files the kit did not make for this design: "
+                                  "choose an empty folder or a new one.")
+                       .arg(folder));
 }
 
-void MarkTargetFolder(const QString& folder, const QString& mark) {
+void MarkTargetFolder(const QString& folder, const QString& mark, const QStringList& replacing) {
     QStringList marks = buildMarks(folder);
-    if (marks.contains(mark))
+    if (marks.contains(mark) &&
+        std::none_of(replacing.begin(), replacing.end(), [&marks](const QString& old) { return marks.contains(old); }))
         return;
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
         throw KitError(QStringLiteral("Cannot create folder \"%1\".").arg(folder));
+    for (const QString& old : replacing)
+        marks.removeAll(old);
+    marks.removeAll(mark);
     marks << mark;
-    const QString marker = folder + QLatin1Char('/') + QLatin1String(kBuildMarkerName);
-    QSaveFile file(marker);
-    const QByteArray bytes = marks.join(QLatin1Char('\n')).toUtf8() + '\n';
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw KitError(QStringLiteral("Unable to write file (%1)").arg(marker));
+    const QString marker = markerIn(folder);
+    QString error;
+    if (!WritePlainFile(marker, marks.join(QLatin1Char('\n')).toUtf8() + '\n', 0644, &error))
+        throw KitError(QStringLiteral("Unable to write file (%1): %2").arg(marker, error));
 }
 
-void ClaimTargetFolder(const QString& folder, const QString& kitDir, const QString& mark) {
-    CheckTargetFolder(folder, kitDir, mark);
-    MarkTargetFolder(folder, mark);
+void ClaimTargetFolder(const QString& folder, const QString& kitDir, const QString& mark, const QStringList& alsoOurs) {
+    CheckTargetFolder(folder, kitDir, QStringList{mark} + alsoOurs);
+    MarkTargetFolder(folder, mark, alsoOurs);
+}
+
+QString TXFBrowser::DesignName() const {
+    return DesignFile.isEmpty() ? QLatin1String(kUnsavedDesign) + m_session : QDir::cleanPath(DesignFile);
+}
+
+void TXFBrowser::claimBuildFolder(const QString& folder, const QString& program) const {
+    // A design saved since its build was unsaved still owns that build: its line is renamed.
+    QStringList alsoOurs;
+    if (!DesignFile.isEmpty())
+        alsoOurs << BuildMark(program, QLatin1String(kUnsavedDesign) + m_session);
+    ClaimTargetFolder(folder, KitDir, BuildMark(program, DesignName()), alsoOurs);
 }
 
 QString TXFBrowser::UniqueFileName(const QString& name) const {
@@ -239,7 +287,7 @@ void TXFBrowser::Build(const QString& target, const QString& mode) {
         throw KitError(QStringLiteral("No file to build was chosen."));
     const QString program = KitPath(target);
     const QString folder = QFileInfo(program).absolutePath();
-    ClaimTargetFolder(folder, KitDir, BuildMark(program));
+    claimBuildFolder(folder, program);
     copyReplacing(KitProgram(QStringLiteral("Builder")), program);
     for (const char* sub : {"Graphics", "Additional", "Sounds"}) {
         const QString path = platform::resolveCaseInsensitive(folder, QLatin1String(sub));
@@ -385,7 +433,7 @@ void TXFBrowser::BuildSetup() {
     if (setupName.isEmpty() || setupName == QLatin1String(".") || setupName == QLatin1String("..") ||
         setupName.contains(QLatin1Char('/')) || setupName.contains(QLatin1Char('\\')))
         throw KitError(QStringLiteral("The setup name \"%1\" is not a file name.").arg(setupName));
-    ClaimTargetFolder(folder, KitDir, BuildMark(target));
+    claimBuildFolder(folder, target);
     copyReplacing(KitProgram(QStringLiteral("Setter")), folder + QLatin1Char('/') + setupName);
     copyReplacing(KitProgram(QStringLiteral("Uninstall")), work + QStringLiteral("/Uninstall"));
     copyTexts(work, *m_setup);

@@ -642,6 +642,16 @@ void TSetupForm::ForwardbuttonClick() {
         ShowPage(DestinationPage);
         break;
     case DestinationPage:
+        if (!Installer.DestinationAccepted()) {
+            showError(Language == QLatin1String("German")
+                          ? QStringLiteral("Der Ordner \"%1\" enthält Dateien, die keine frühere Installation von %2 "
+                                           "sind. Wählen Sie einen leeren oder neuen Ordner.")
+                                .arg(Destination, Title)
+                          : QStringLiteral("The folder \"%1\" holds files that are not an earlier install of %2. "
+                                           "Choose an empty or a new folder.")
+                                .arg(Destination, Title));
+            break;
+        }
         ShowPage(FolderPage);
         break;
     case FolderPage:
@@ -653,6 +663,7 @@ void TSetupForm::ForwardbuttonClick() {
             FolderEdit->setFocus();
             break;
         }
+        askToReplace();
         ShowPage(Copying);
         break;
     case Finish:
@@ -696,7 +707,8 @@ void TSetupForm::LicenceCheckClick() {
 void TSetupForm::DestinationButtonClick() {
     FolderMan->SetFolder(Destination);
     if (FolderMan->Execute()) {
-        Destination = FolderMan->Folder();
+        // One spelling of the folder, so that an earlier install's log names its files as this one does.
+        Destination = TSetupInstaller::ExcludeTrailingBackslash(FolderMan->Folder());
         DestinationText->setText(Destination);
     }
 }
@@ -713,6 +725,26 @@ void TSetupForm::FolderEditChange() {
 }
 
 // ---- installing -------------------------------------------------------------------------------------
+
+void TSetupForm::askToReplace() {
+    const QStringList conflicts = Installer.Conflicts(DesktopIcon);
+    Installer.Replaceable.clear();
+    if (conflicts.isEmpty())
+        return;
+    QStringList listed = conflicts.mid(0, kListedFailures);
+    if (conflicts.size() > kListedFailures)
+        listed << QStringLiteral("... (%1)").arg(conflicts.size() - kListedFailures);
+    const bool german = Language == QLatin1String("German");
+    const QString question =
+        (german ? QStringLiteral("Diese Dateien gibt es schon; Setup hat sie nicht angelegt:\n")
+                : QStringLiteral("These files are there already and were not made by this setup:\n")) +
+        listed.join(QLatin1Char('\n')) +
+        (german ? QStringLiteral("\n\nErsetzen? (Nein lässt sie, wie sie sind.)")
+                : QStringLiteral("\n\nReplace them? (No leaves them as they are.)"));
+    if (platform::ui::msgBox(question, platform::vbYesNo | platform::vbQuestion, QStringLiteral("Setup")) ==
+        platform::vbYes)
+        Installer.Replaceable = conflicts;
+}
 
 bool TSetupForm::InstallFiles() {
     QString error;

@@ -1,16 +1,18 @@
 #include "kit/setup/SetupInstaller.h"
 
 #include "kit/core/DesignText.h"
+#include "kit/core/KeyValue.h"
+#include "kit/core/KitFiles.h"
 #include "kit/core/KitUtils.h"
 #include "kit/core/ZLBArchive.h"
 #include "kit/setup/UninstallScope.h"
 #include "platform/Folders.h"
 #include "platform/Shell.h"
+#include "platform/TextFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
@@ -20,9 +22,6 @@
 namespace kit {
 
 namespace {
-
-// Files are copied in pieces of this size, so that a large program is never held whole.
-constexpr qint64 kInstallCopyChunk = 1 << 20;
 
 QString installSlashes(QString path) {
     return path.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -151,6 +150,9 @@ XFKey TSetupInstaller::ReadSetupKey(const QString& key, const QString& value) {
     // A file list naming paths outside the setup set is not one the designer wrote.
     if (key == QLatin1String("Addfile") && installLeavesFolder(value))
         throw KitError(QStringLiteral("The setup names a file outside its folder: \"%1\"").arg(value));
+    // The entries start the program inside the install folder, never a file elsewhere.
+    if (key == QLatin1String("TargetFile") && installLeavesFolder(value))
+        throw KitError(QStringLiteral("The setup names a program outside its folder: \"%1\"").arg(value));
     return Setup.ReadSetupKey(key, value);
 }
 
@@ -183,44 +185,107 @@ void TSetupInstaller::ProposeDestination() {
 
 // ---- installing -------------------------------------------------------------------------------------
 
+QStringList TSetupInstaller::earlierInstall() const {
+    const QString folder = ExcludeTrailingBackslash(Destination);
+    const auto path = FindSetupLog(folder);
+    if (!path || !IsPlainFile(*path) || QFileInfo(folder).isSymLink())
+        return {};
+    const auto log = ReadSetupLog(*path);
+    if (!log || log->name != Title)
+        return {};
+    QStringList logged;
+    for (const QString& line : log->lines) {
+        const QString key = GetKey(line);
+        if (key == QLatin1String("COPYFILE") || key == QLatin1String("LINK") || key == QLatin1String("DIRECTORY"))
+            logged << GetValue(line);
+    }
+    // The log itself goes with the install it records.
+    logged << *path;
+    return logged;
+}
+
+bool TSetupInstaller::DestinationAccepted() const {
+    const QString folder = ExcludeTrailingBackslash(Destination);
+    if (folder.isEmpty())
+        return false;
+    if (IsFreeName(folder))
+        return true;
+    const QFileInfo info(folder);
+    if (info.isSymLink() || !info.isDir())
+        return false;
+    return QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot) ||
+           !earlierInstall().isEmpty();
+}
+
+QStringList TSetupInstaller::menuEntries() const {
+    if (ProgramFolder.trimmed().isEmpty())
+        return {};
+    QString menu = GetProgramsFolder();
+    if (!menu.endsWith(QLatin1Char('/')))
+        menu += QLatin1Char('/');
+    menu += installSlashes(ProgramFolder) + QLatin1Char('/');
+    QStringList entries{menu + ShortcutFileName(Title), menu + QStringLiteral("Uninstall.desktop")};
+    if (!ReadMe.trimmed().isEmpty())
+        entries << menu + ShortcutFileName(XFBareName(ReadMe));
+    return entries;
+}
+
+QString TSetupInstaller::desktopEntry() const {
+    QString desktop = GetShellFolder(0);
+    // Without a desktop folder of its own the desktop is the home folder: no entry goes among the user's
+    // files there (the uninstaller would never remove it).
+    if (desktop.isEmpty() || QFileInfo(desktop).canonicalFilePath() == QFileInfo(QDir::homePath()).canonicalFilePath())
+        return {};
+    if (!desktop.endsWith(QLatin1Char('/')))
+        desktop += QLatin1Char('/');
+    return desktop + ShortcutFileName(Title);
+}
+
+QStringList TSetupInstaller::Conflicts(bool desktopEntry) const {
+    const QStringList earlier = earlierInstall();
+    const QString folder = ExcludeTrailingBackslash(Destination) + QLatin1Char('/');
+    QStringList paths;
+    for (const QString& entry : FilesToInstall)
+        paths << folder + installSlashes(entry);
+    paths << folder + TargetFile + QStringLiteral(".png") << folder + QLatin1String(kSetupLogName);
+    paths += menuEntries();
+    if (desktopEntry)
+        paths << this->desktopEntry();
+    QStringList conflicts;
+    for (const QString& path : std::as_const(paths)) {
+        if (path.isEmpty() || IsFreeName(path) || conflicts.contains(path))
+            continue;
+        if (!(earlier.contains(path) && IsPlainFile(path)))
+            conflicts << path;
+    }
+    return conflicts;
+}
+
+bool TSetupInstaller::mayWrite(const QString& path) const {
+    return IsFreeName(path) || (m_earlier.contains(path) && IsPlainFile(path)) || Replaceable.contains(path);
+}
+
 void TSetupInstaller::copyFile(const QString& entry) {
-    const QString source = WorkPath(entry);
     const QString target = Destination + QLatin1Char('/') + installSlashes(entry);
+    // A file of that name that no install of this program made stays as it is, and is not logged.
+    if (!mayWrite(target))
+        return;
+    // The program and the uninstaller must run; the rest is data.
+    const QString name = XFBareName(installSlashes(entry));
+    const bool program = name.compare(XFBareName(TargetFile), Qt::CaseInsensitive) == 0 ||
+                         name.compare(QLatin1String(kUninstallProgramName), Qt::CaseInsensitive) == 0;
     QString error;
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        error = in.errorString();
-    } else {
-        QSaveFile out(target);
-        if (!out.open(QIODevice::WriteOnly)) {
-            error = out.errorString();
-        } else {
-            while (!in.atEnd() && error.isEmpty()) {
-                const QByteArray chunk = in.read(kInstallCopyChunk);
-                if (chunk.isEmpty() && in.error() != QFile::NoError)
-                    error = in.errorString();
-                else if (out.write(chunk) != chunk.size())
-                    error = out.errorString();
-            }
-            if (error.isEmpty() && !out.commit())
-                error = out.errorString();
-            if (!error.isEmpty())
-                out.cancelWriting();
-        }
-    }
-    if (error.isEmpty()) {
-        // The program and the uninstaller must run; the rest is data.
-        const QString name = XFBareName(installSlashes(entry));
-        const bool program = name.compare(XFBareName(TargetFile), Qt::CaseInsensitive) == 0 ||
-                             name.compare(QLatin1String(kUninstallProgramName), Qt::CaseInsensitive) == 0;
-        QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
-                                         QFile::ReadGroup | QFile::ReadOther;
-        if (program)
-            permissions |= QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther;
-        if (!QFile::setPermissions(target, permissions))
-            error = QStringLiteral("cannot set its permissions");
-    }
-    LogBook->LogCopyFile(target);
+    // A folder on the way that is a link would send the file elsewhere.
+    const QString parent = QFileInfo(target).absolutePath();
+    const QString inside =
+        QFileInfo(Destination).canonicalFilePath() + QLatin1Char('/') + QDir(Destination).relativeFilePath(parent);
+    if (QFileInfo(parent).isDir() && QDir::cleanPath(QFileInfo(parent).canonicalFilePath()) != QDir::cleanPath(inside))
+        error = QStringLiteral("a folder on its way is a link");
+    else
+        CopyToPlainFile(WorkPath(entry), target, program ? 0755 : 0644, &error);
+    // Logged when the name is the install's now, whether the copy worked or not.
+    if (IsPlainFile(target) || IsFreeName(target))
+        LogBook->LogCopyFile(target);
     if (!error.isEmpty())
         Failures << target + QStringLiteral(" (") + error + QLatin1Char(')');
 }
@@ -234,10 +299,14 @@ void TSetupInstaller::makeShortcut(const QString& file, const QString& program, 
     entry.workingFolder = workingFolder;
     entry.comment = description;
     entry.icon = icon;
+    if (!mayWrite(file))
+        return;
     QString error;
-    if (!platform::writeDesktopEntry(file, entry, &error))
+    // Executable for its owner, as desktops ask of a launcher they trust.
+    if (!WritePlainFile(file, platform::desktopEntryText(entry).toUtf8(), 0744, &error))
         Failures << file + QStringLiteral(" (") + error + QLatin1Char(')');
-    LogBook->LogLink(file);
+    if (IsPlainFile(file) || IsFreeName(file))
+        LogBook->LogLink(file);
 }
 
 QString TSetupInstaller::writeProgramIcon(const QString& program) {
@@ -246,9 +315,11 @@ QString TSetupInstaller::writeProgramIcon(const QString& program) {
     if (png.isEmpty())
         return {};
     const QString file = program + QStringLiteral(".png");
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(png) != png.size() || !out.commit()) {
-        Failures << file + QStringLiteral(" (") + out.errorString() + QLatin1Char(')');
+    if (!mayWrite(file))
+        return {};
+    QString error;
+    if (!WritePlainFile(file, png, 0644, &error)) {
+        Failures << file + QStringLiteral(" (") + error + QLatin1Char(')');
         return {};
     }
     LogBook->LogCopyFile(file);
@@ -257,6 +328,14 @@ QString TSetupInstaller::writeProgramIcon(const QString& program) {
 
 bool TSetupInstaller::InstallFiles(QString* error) {
     Failures.clear();
+    if (!DestinationAccepted()) {
+        if (error)
+            *error = QStringLiteral("The folder \"%1\" holds files that are not an earlier install of %2: Setup "
+                                    "installs into an empty or new folder only.")
+                         .arg(Destination, Title);
+        return false;
+    }
+    m_earlier = earlierInstall();
     // The folders made on the way to the install folder are logged too, the outermost first, so that
     // the uninstaller removes them when they are left empty.
     QStringList missing;
@@ -269,12 +348,19 @@ bool TSetupInstaller::InstallFiles(QString* error) {
         if (folder != QDir::cleanPath(Destination) && QFileInfo(folder).isDir())
             LogBook->LogDirectory(folder);
     }
-    LogBook->LogDirectory(Destination);
+    // Only a folder this install or the earlier one made is logged: the uninstaller removes what is logged.
+    auto ours = [this, &missing](const QString& folder) {
+        return missing.contains(QDir::cleanPath(folder)) || m_earlier.contains(folder);
+    };
+    if (ours(Destination))
+        LogBook->LogDirectory(Destination);
     for (const char* sub : {"/Graphics", "/Sounds", "/Additional"}) {
         const QString folder = Destination + QLatin1String(sub);
+        const bool made = IsFreeName(folder);
         if (!QDir().mkpath(folder))
             Failures << folder + QStringLiteral(" (the folder cannot be created)");
-        LogBook->LogDirectory(folder);
+        if (made || ours(folder))
+            LogBook->LogDirectory(folder);
     }
     const qsizetype count = FilesToInstall.size();
     for (qsizetype i = 0; i < count; ++i) {
@@ -316,16 +402,9 @@ bool TSetupInstaller::FinishInstall(bool desktopEntry, QString* error) {
     // A second finish after a log that could not be written must not make and record the entry again.
     if (desktopEntry && !m_desktopLinkMade) {
         m_desktopLinkMade = true;
-        QString desktop = GetShellFolder(0);
-        // Without a desktop folder of its own the desktop is the home folder: no entry goes among the
-        // user's files there (the uninstaller would never remove it).
-        const bool homeIsDesktop =
-            QFileInfo(desktop).canonicalFilePath() == QFileInfo(QDir::homePath()).canonicalFilePath();
-        if (!desktop.endsWith(QLatin1Char('/')))
-            desktop += QLatin1Char('/');
-        if (!homeIsDesktop)
-            makeShortcut(desktop + ShortcutFileName(Title), Destination + QLatin1Char('/') + TargetFile, {}, Title,
-                         Destination, m_programIcon);
+        const QString file = this->desktopEntry();
+        if (!file.isEmpty())
+            makeShortcut(file, Destination + QLatin1Char('/') + TargetFile, {}, Title, Destination, m_programIcon);
     }
     LogBook->SetLogFile(Destination + QLatin1Char('/') + QLatin1String(kSetupLogName));
     LogBook->SetKey(Title);

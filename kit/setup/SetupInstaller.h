@@ -39,6 +39,10 @@ public:
     QString WorkFolder; // ends in "/"
     // What could not be made during the install, one line each.
     QStringList Failures;
+    // Files and entries that were there before and that the user allowed this install to replace (from
+    // Conflicts()); every other name held by something this setup did not make is left as it is, neither
+    // written nor logged.
+    QStringList Replaceable;
 
     // Told before each file is copied: its entry and how far the copying is (0 to 100).
     std::function<void(const QString& entry, int percent)> OnCopyProgress;
@@ -66,8 +70,17 @@ public:
     // inside it.
     void ProposeDestination();
 
+    // True when the install folder may take this install: it is missing, empty, or an earlier install of
+    // this program (its setup log, a plain file, names the program's title). A link is none of these.
+    bool DestinationAccepted() const;
+    // What this install would write over that no install of this program made: each file, menu entry
+    // and (with `desktopEntry`) the desktop entry whose name is taken by anything but a plain file that
+    // the earlier install's log lists. The wizard asks about them by name before anything is written.
+    QStringList Conflicts(bool desktopEntry) const;
+
     // Copies the files and makes the start-menu folder with its entries. False (and `error`) when the
-    // start-menu folder could not be made: the install stops there.
+    // install folder is not accepted (nothing is written) or the start-menu folder could not be made: the
+    // install stops there.
     bool InstallFiles(QString* error);
     // The desktop entry (when `desktopEntry`), the setup log and the uninstall entry. False (and `error`)
     // when the log cannot be written; a later call does not make the desktop entry again.
@@ -81,6 +94,14 @@ public:
     static QString ExcludeTrailingBackslash(const QString& path);
 
 private:
+    // The paths the earlier install of this program in the install folder logged; none without one.
+    QStringList earlierInstall() const;
+    // The menu entries and the desktop entry this install makes, by their paths.
+    QStringList menuEntries() const;
+    QString desktopEntry() const;
+    // True when the install may write `path`: nothing has the name, the earlier install made it, or the
+    // user allowed it.
+    bool mayWrite(const QString& path) const;
     void copyFile(const QString& entry);
     void makeShortcut(const QString& file, const QString& program, const QStringList& args, const QString& description,
                       const QString& workingFolder, const QString& icon = {});
@@ -88,6 +109,7 @@ private:
 
     QString m_programFolder;
     QString m_programIcon;
+    QStringList m_earlier; // what the earlier install logged, read when the install starts
     bool m_desktopLinkMade = false;
 };
 

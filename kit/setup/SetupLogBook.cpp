@@ -1,6 +1,8 @@
 #include "kit/setup/SetupLogBook.h"
 
 #include "kit/core/KeyValue.h"
+#include "kit/core/KitFiles.h"
+#include "platform/Cp1252.h"
 #include "platform/Folders.h"
 #include "platform/Registry.h"
 #include "platform/TextFile.h"
@@ -58,7 +60,8 @@ bool TSetupLogBook::SaveLog(QString* error) const {
             *error = QStringLiteral("No log file given");
         return false;
     }
-    return platform::writeTextLines(m_logFile, LogLines(), error);
+    // Never written through a link of its name: the log is a plain file of the install's own.
+    return WritePlainFile(m_logFile, platform::cp1252::encode(platform::joinLines(LogLines())), 0644, error);
 }
 
 std::optional<QString> FindSetupLog(const QString& folder) {

@@ -132,8 +132,8 @@ TBuildDialogForm::TBuildDialogForm(const QString& kitDir, std::function<TXFBrows
 
     const QString open = QStringLiteral("Data\\Buttons\\");
     const QString small = QStringLiteral("data\\buttons\\");
+    // The target folder is typed here or chosen with the button beside it.
     FileDirEdit = makeEdit(this, "FileDirEdit", 101, 32, 306, 20);
-    FileDirEdit->setReadOnly(true);
     FelButton4 = makeButton(this, "FelButton4", 409, 33, open, QStringLiteral("Open.bmp"),
                             QStringLiteral("Open_Over.bmp"), QStringLiteral("Open_Press.bmp"));
     FileNameEdit = makeEdit(this, "FileNameEdit", 100, 74, 95, 20);
@@ -440,7 +440,7 @@ void TBuildDialogForm::StoreFields() {
                            s->VistrelTitle + s->Language + s->Licence + s->Destination + s->Folder + s->ReadMe +
                            QString::number(s->LaunchProg) + QString::number(s->DesktopIcon);
     s->Method = m_mode;
-    s->TargetFile = FileDirEdit->text() + FileNameEdit->text();
+    s->TargetFile = typedFolder() + FileNameEdit->text();
     s->Encrypted = EncryptTrigger->Checked();
     s->SetupName = SetupNameEdit->text();
     s->ControlPanel = PanelCombo->Value();
@@ -458,6 +458,14 @@ void TBuildDialogForm::StoreFields() {
                           QString::number(s->LaunchProg) + QString::number(s->DesktopIcon);
     if (after != before)
         changed();
+}
+
+QString TBuildDialogForm::typedFolder() const {
+    // A folder typed without its closing separator is still that folder, not a prefix of the file name.
+    QString folder = FileDirEdit->text();
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
+        folder += QLatin1Char('/');
+    return folder;
 }
 
 void TBuildDialogForm::SetMode(const QString& name) {

@@ -129,6 +129,8 @@ private:
     TXFBrowser* project() const;
     TXFSetup* setup() const;
     QString kitFile(const QString& stored) const;
+    // The text of the target folder field, ending in a separator.
+    QString typedFolder() const;
     void setMessage(const QString& text);
     void setProgress(int value);
     void changed();

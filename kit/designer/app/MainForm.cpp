@@ -645,9 +645,15 @@ void TMainForm::BuildButClick() {
         return;
     commitEditing();
     storeCurrentState();
+    nameDesignForBuild();
     showBuildDialog();
     if (m_shape)
         m_shape->hide();
+}
+
+void TMainForm::nameDesignForBuild() {
+    // A build folder's marker names the design it was built from.
+    m_project->DesignFile = m_filename.isEmpty() ? QString() : QFileInfo(KitFile(m_filename)).absoluteFilePath();
 }
 
 void TMainForm::showBuildDialog() {

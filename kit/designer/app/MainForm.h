@@ -233,6 +233,7 @@ private:
     void showObjectPage(TXFFel* object);
     void setObjectMenuState(int state);
     void showBuildDialog();
+    void nameDesignForBuild();
     void setEditorLists(const QStringList& editStyles, const QStringList& targets);
     // The selector and the hook editor: their stored places, and how they follow the project.
     void placeSelectorAndHooks();

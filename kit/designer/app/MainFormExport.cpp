@@ -84,6 +84,7 @@ void TMainForm::ExportDesign() {
         return;
     try {
         RenewKitFolder(m_kitDir, QStringLiteral("temp"));
+        nameDesignForBuild();
         const QString name = QFileInfo(chosen.path).fileName();
         m_project->Build(m_project->WorkDir() + QLatin1Char('/') + name.left(std::max<qsizetype>(0, name.size() - 4)),
                          QStringLiteral("Export"));
@@ -156,7 +157,7 @@ void TMainForm::ImportDesign() {
 void TMainForm::ExtractImport(const QString& archive, const QString& folder) {
     const QString target = QDir::cleanPath(KitFile(folder));
     const QString mark = QStringLiteral("Import=") + QFileInfo(archive).fileName();
-    CheckTargetFolder(target, m_kitDir, mark);
+    CheckTargetFolder(target, m_kitDir, {mark});
     if (!QDir().mkpath(target))
         throw KitError(QStringLiteral("Cannot create folder \"%1\".").arg(target));
     const struct {

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <functional>
+
 namespace {
 
 using designtest::ModelPictures;
@@ -311,6 +313,70 @@ TEST_F(BuildTest, AFolderHoldingFilesNoBuildOfThisDesignMadeIsRefused) {
     p.Setup().TargetFile = tempPath("empty/MyBrowser");
     EXPECT_EQ(errorOf([&] { p.BuildSetup(); }), "");
     EXPECT_TRUE(QFileInfo::exists(tempPath("empty/Data.Fel")));
+}
+
+TEST_F(BuildTest, AMarkerThatIsALinkIsNotTheKitsAndNothingIsWrittenThroughIt) {
+    // The user's file outside, and folders holding nothing but a link of the marker's name to it.
+    const QString victim = writeFile("victim.txt", "the user's own");
+    const QString work = p.WorkDir();
+    ASSERT_TRUE(QDir().mkpath(work));
+    p.Build(work + "/MyBrowser", "Setup");
+    const struct {
+        const char* folder;
+        std::function<void(const QString& folder)> build;
+    } cases[] = {
+        {"raw", [this](const QString& folder) { p.Build(folder + "/MyBrowser", "Raw"); }},
+        {"setup",
+         [this](const QString& folder) {
+             p.Setup().TargetFile = folder + "/MyBrowser";
+             p.BuildSetup();
+         }},
+        {"marked", [this](const QString& folder) { kit::MarkTargetFolder(folder, kit::BuildMark("B", "D")); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const QString folder = tempPath(c.folder);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QFile::link(victim, folder + "/" + kit::kBuildMarkerName));
+        EXPECT_FALSE(errorOf([&] { c.build(folder); }).isEmpty());
+        EXPECT_EQ(readFile(victim), "the user's own");
+        EXPECT_TRUE(QFileInfo(folder + "/" + kit::kBuildMarkerName).isSymLink());
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList({kit::kBuildMarkerName}));
+    }
+}
+
+TEST_F(BuildTest, AnotherDesignsBuildOfTheSameProgramIsRefusedNamingThatDesign) {
+    const QString out = tempPath("out");
+    p.DesignFile = tempPath("designs/A.XF");
+    p.Build(out + "/MyBrowser", "Raw");
+    EXPECT_EQ(readFile(out + "/" + kit::kBuildMarkerName),
+              "Program=MyBrowser\tDesign=" + tempPath("designs/A.XF").toUtf8() + "\n");
+    const QByteArray design = readFile(out + "/Config.FEL");
+
+    TXFBrowser other{ModelPictures()};
+    other.KitDir = p.KitDir;
+    other.DesignFile = tempPath("designs/B.XF");
+    const QString message = errorOf([&] { other.Build(out + "/MyBrowser", "Raw"); });
+    EXPECT_EQ(message, "The folder \"" + out + "\" holds the build of \"" + tempPath("designs/A.XF") +
+                           "\": choose an empty folder or a new one for this design.");
+    EXPECT_EQ(readFile(out + "/Config.FEL"), design);
+    // An unsaved design is another design too.
+    other.DesignFile.clear();
+    EXPECT_FALSE(errorOf([&] { other.Build(out + "/MyBrowser", "Raw"); }).isEmpty());
+    EXPECT_EQ(readFile(out + "/Config.FEL"), design);
+
+    // The same design opened again builds there; so does a design that was unsaved at its first build.
+    TXFBrowser again{ModelPictures()};
+    again.KitDir = p.KitDir;
+    again.DesignFile = tempPath("designs/A.XF");
+    EXPECT_EQ(errorOf([&] { again.Build(out + "/MyBrowser", "Raw"); }), "");
+    const QString fresh = tempPath("fresh");
+    EXPECT_EQ(errorOf([&] { other.Build(fresh + "/MyBrowser", "Raw"); }), "");
+    other.DesignFile = tempPath("designs/C.XF");
+    EXPECT_EQ(errorOf([&] { other.Build(fresh + "/MyBrowser", "Raw"); }), "");
+    EXPECT_EQ(readFile(fresh + "/" + kit::kBuildMarkerName),
+              "Program=MyBrowser\tDesign=" + tempPath("designs/C.XF").toUtf8() + "\n");
 }
 
 } // namespace

@@ -704,6 +704,10 @@ TEST_F(SetupFormTest, ACraftedDestinationStaysInTheProgramsFolder) {
         EXPECT_EQ(form->CurrentPage, TSetupForm::FolderPage);
         form->FolderEdit->selectAll();
         QTest::keyClicks(form->FolderEdit, "Vistrel Group");
+        // From the second install on, the entries of the first are there: the wizard asks before it
+        // replaces them.
+        if (n > 1)
+            DialogSeam::queueButton(platform::vbYes);
         click(form->Forwardbutton);
         ASSERT_EQ(form->CurrentPage, TSetupForm::Finish);
         click(form->Forwardbutton);
@@ -730,6 +734,74 @@ TEST_F(SetupFormTest, NoDesktopEntryGoesIntoTheHomeFolder) {
     click(form->Forwardbutton);
     EXPECT_FALSE(QFileInfo::exists(home() + "/Vistrel Browser.desktop"));
     EXPECT_TRUE(platform::readTextLines(destination() + "/setup.log").filter(home() + "/Vistrel").isEmpty());
+}
+
+// The wizard installs only into an empty or new folder (or over this program's earlier install), and asks,
+// naming them, before it writes over entries it did not make; No leaves them as they are.
+TEST_F(SetupFormTest, AFolderOfTheUsersIsRefusedAndEntriesItDidNotMakeAreAskedAboutByName) {
+    setKey("LaunchProg", "0");
+    setKey("ReadMe", "");
+    const QString documents = home() + "/Documents";
+    writeFile("home/Documents/Vistrel", "the user's program");
+    writeFile("home/Documents/Config.FEL", "the user's design");
+    const QString others = menuFolder() + "/Uninstall.desktop";
+    const QString mine = platform::desktopFolder() + "/Vistrel Browser.desktop";
+    QDir().mkpath(menuFolder());
+    QDir().mkpath(platform::desktopFolder());
+    for (const QString& path : {others, mine}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not the setup's");
+    }
+    TSetupForm* form = startWizard();
+    click(form->Forwardbutton);
+    click(form->LicenceCheck);
+    click(form->Forwardbutton);
+    ASSERT_EQ(form->CurrentPage, TSetupForm::DestinationPage);
+    auto browse = [form](const QString& folder) {
+        QTimer::singleShot(0, form->FolderMan, [form, folder] {
+            form->FolderMan->PathEdit->setText(folder);
+            emit form->FolderMan->PathEdit->textEdited(folder);
+            form->FolderMan->OKBut->click();
+        });
+        click(form->DestinationButton);
+    };
+    for (const QString& folder : {documents, home()}) {
+        browse(folder);
+        ASSERT_EQ(form->Destination, folder);
+        DialogSeam::queueButton(platform::vbOK);
+        click(form->Forwardbutton);
+        EXPECT_EQ(form->CurrentPage, TSetupForm::DestinationPage);
+        EXPECT_EQ(DialogSeam::lastShown().text,
+                  "The folder \"" + folder +
+                      "\" holds files that are not an earlier install of Vistrel Browser. Choose an empty or a new "
+                      "folder.");
+    }
+    const QString dest = home() + "/Apps/Vistrel";
+    QDir().mkpath(dest);
+    browse(dest);
+    click(form->Forwardbutton);
+    ASSERT_EQ(form->CurrentPage, TSetupForm::FolderPage);
+    DialogSeam::queueButton(platform::vbNo);
+    click(form->Forwardbutton);
+    ASSERT_EQ(form->CurrentPage, TSetupForm::Finish);
+    EXPECT_EQ(DialogSeam::lastShown().text, "These files are there already and were not made by this setup:\n" +
+                                                others + "\n" + mine +
+                                                "\n\nReplace them? (No leaves them as they are.)");
+    ASSERT_TRUE(form->DesktopCheck->isChecked());
+    click(form->Forwardbutton);
+    ASSERT_FALSE(form->isVisible());
+
+    EXPECT_EQ(readFile(documents + "/Vistrel"), "the user's program");
+    EXPECT_EQ(readFile(documents + "/Config.FEL"), "the user's design");
+    EXPECT_EQ(QDir(documents).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"Config.FEL", "Vistrel"}));
+    EXPECT_EQ(readFile(others), "not the setup's");
+    EXPECT_EQ(readFile(mine), "not the setup's");
+    EXPECT_TRUE(QFileInfo(dest + "/Vistrel").isFile());
+    const QStringList log = platform::readTextLines(dest + "/setup.log");
+    EXPECT_EQ(log.filter("LINK="), QStringList({"LINK=" + menuFolder() + "/Vistrel Browser.desktop"}));
+    EXPECT_FALSE(log.contains("DIRECTORY=" + dest)) << "the folder was there before";
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "kit/setup/SetupInstaller.h"
 
 #include "kit/core/KitError.h"
+#include "kit/core/KitUtils.h"
+#include "kit/setup/UninstallScope.h"
+#include "platform/Folders.h"
 #include "tests/support/OrvelTest.h"
 
 #include <QDir>
@@ -25,6 +28,17 @@ protected:
         installer.Title = "My Browser";
         installer.ReadMe = "ReadMe.txt";
         installer.FilesToInstall = {"Browser", "Graphics\\Main.bmp", "ReadMe.txt"};
+    }
+
+    // Another installer of the same set, into the same folder.
+    void sameSet(TSetupInstaller& other) const {
+        other.WorkFolder = installer.WorkFolder;
+        other.Destination = installer.Destination;
+        other.TargetFile = installer.TargetFile;
+        other.Title = installer.Title;
+        other.ReadMe = installer.ReadMe;
+        other.FilesToInstall = installer.FilesToInstall;
+        other.ProgramFolder = installer.ProgramFolder;
     }
 
     TSetupInstaller installer{QStringLiteral("/nowhere")};
@@ -91,14 +105,127 @@ TEST_F(SetupInstallerTest, InstallKeysRefuseWhatCouldLeaveTheirFolder) {
                                      {"Folder", ".."},
                                      {"Addfile", "..\\..\\etc\\passwd"},
                                      {"Addfile", "/etc/passwd"},
-                                     {"Addfile", "C:\\x"}}) {
+                                     {"Addfile", "C:\\x"},
+                                     {"TargetFile", "../../../.bashrc"},
+                                     {"TargetFile", "/home/someone/.bashrc"}}) {
         EXPECT_THROW(fresh.ApplyInstallKey(key, value), kit::KitError) << key << "=" << value;
     }
     EXPECT_TRUE(fresh.FilesToInstall.isEmpty());
     EXPECT_TRUE(fresh.ProgramFolder.isEmpty());
+    EXPECT_TRUE(fresh.TargetFile.isEmpty());
     EXPECT_TRUE(fresh.ApplyInstallKey("Addfile", "Graphics\\a.bmp"));
     EXPECT_TRUE(fresh.ApplyInstallKey("LaunchProg", "1"));
     EXPECT_FALSE(fresh.ApplyInstallKey("Fontname", "Arial"));
     EXPECT_EQ(fresh.FilesToInstall, QStringList({"Graphics\\a.bmp"}));
     EXPECT_TRUE(fresh.LaunchProgram);
+}
+
+// An install goes into a missing or empty folder, or over an earlier install of the same program; a folder
+// of the user's own (with files of the install's names, or the home folder) is refused before anything
+// is written.
+TEST_F(SetupInstallerTest, AnInstallFolderMustBeMissingEmptyOrAnEarlierInstallOfThisProgram) {
+    const QString dest = installer.Destination;
+    writeFile("programs/Browser/Browser", "the user's program");
+    writeFile("programs/Browser/ReadMe.txt", "the user's notes");
+    EXPECT_FALSE(installer.DestinationAccepted());
+    QString error;
+    EXPECT_FALSE(installer.InstallFiles(&error));
+    EXPECT_EQ(error, "The folder \"" + dest +
+                         "\" holds files that are not an earlier install of My Browser: Setup installs into an empty "
+                         "or new folder only.");
+    EXPECT_EQ(QDir(dest).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"Browser", "ReadMe.txt"}));
+    EXPECT_EQ(readFile(dest + "/Browser"), "the user's program");
+    EXPECT_EQ(readFile(dest + "/ReadMe.txt"), "the user's notes");
+    EXPECT_TRUE(installer.LogBook->Entries().isEmpty());
+
+    writeFile("home/notes.txt", "the user's");
+    QDir().mkpath(tempPath("empty"));
+    QFile::link(tempPath("empty"), tempPath("link"));
+    writeFile("other/setup.log", "SetupLOG\r\nNAME=Another Program\r\nKEY=Another Program\r\n");
+    const struct {
+        QString folder;
+        bool accepted;
+    } cases[] = {{QDir::homePath(), false},         {tempPath("link"), false}, {tempPath("other"), false},
+                 {tempPath("work/Browser"), false}, {tempPath("empty"), true}, {tempPath("missing/Browser"), true}};
+    for (const auto& c : cases) {
+        installer.Destination = c.folder;
+        EXPECT_EQ(installer.DestinationAccepted(), c.accepted) << c.folder.toStdString();
+    }
+}
+
+// Over an earlier install of this program its own files are replaced; a file of the user's of a name the
+// install uses is named in the conflicts and left as it is (not logged) unless the user allows it.
+TEST_F(SetupInstallerTest, OverAnEarlierInstallOnlyItsOwnFilesAreReplacedWithoutAsking) {
+    const QString dest = installer.Destination;
+    QString error;
+    ASSERT_TRUE(installer.InstallFiles(&error)) << error.toStdString();
+    ASSERT_TRUE(installer.FinishInstall(false, &error)) << error.toStdString();
+    writeFile("work/Browser", "program 2");
+    writeFile("work/Notes.txt", "the set's notes");
+    writeFile("programs/Browser/Notes.txt", "the user's notes");
+    writeFile("programs/Browser/mine.txt", "mine");
+
+    TSetupInstaller again{QStringLiteral("/nowhere")};
+    sameSet(again);
+    again.FilesToInstall << "Notes.txt";
+    EXPECT_TRUE(again.DestinationAccepted());
+    EXPECT_EQ(again.Conflicts(false), QStringList({dest + "/Notes.txt"}));
+    ASSERT_TRUE(again.InstallFiles(&error)) << error.toStdString();
+    ASSERT_TRUE(again.FinishInstall(false, &error)) << error.toStdString();
+    EXPECT_EQ(readFile(dest + "/Browser"), "program 2");
+    EXPECT_EQ(readFile(dest + "/Notes.txt"), "the user's notes");
+    EXPECT_EQ(readFile(dest + "/mine.txt"), "mine");
+    const QStringList log = again.LogBook->Entries();
+    EXPECT_TRUE(log.contains("COPYFILE=" + dest + "/Browser"));
+    EXPECT_TRUE(log.contains("DIRECTORY=" + dest));
+    EXPECT_FALSE(log.contains("COPYFILE=" + dest + "/Notes.txt"));
+
+    // Allowed by the user, it is replaced, and is the install's from then on.
+    TSetupInstaller allowed{QStringLiteral("/nowhere")};
+    sameSet(allowed);
+    allowed.FilesToInstall << "Notes.txt";
+    allowed.Replaceable = allowed.Conflicts(false);
+    ASSERT_TRUE(allowed.InstallFiles(&error)) << error.toStdString();
+    EXPECT_EQ(readFile(dest + "/Notes.txt"), "the set's notes");
+    EXPECT_TRUE(allowed.LogBook->Entries().contains("COPYFILE=" + dest + "/Notes.txt"));
+
+    // Another program's earlier install is not this one's.
+    TSetupInstaller other{QStringLiteral("/nowhere")};
+    sameSet(other);
+    other.Title = "Other Browser";
+    EXPECT_FALSE(other.DestinationAccepted());
+}
+
+// Menu entries of another program in the chosen menu folder and the user's own desktop entry of the
+// program's name are named in the conflicts and left as they are, not logged; a link there is never
+// written through, even when allowed.
+TEST_F(SetupInstallerTest, EntriesItDidNotMakeAreLeftAloneAndNotLogged) {
+    installer.ProgramFolder = "Games";
+    const QString menu = QDir::cleanPath(TSetupInstaller::GetProgramsFolder() + "/Games");
+    const QString desktop = QDir::cleanPath(kit::GetShellFolder(0));
+    ASSERT_FALSE(desktop.isEmpty());
+    const QString mine = desktop + "/My Browser.desktop";
+    const QString others = menu + "/Uninstall.desktop";
+    const QString victim = writeFile("victim.txt", "the user's own");
+    ASSERT_TRUE(QDir().mkpath(menu));
+    ASSERT_TRUE(QDir().mkpath(desktop));
+    writeFile(QDir(tempPath()).relativeFilePath(mine), "the user's own entry");
+    writeFile(QDir(tempPath()).relativeFilePath(others), "another program's uninstaller");
+    ASSERT_TRUE(QFile::link(victim, menu + "/My Browser.desktop"));
+
+    EXPECT_EQ(installer.Conflicts(true), QStringList({menu + "/My Browser.desktop", others, mine}));
+    EXPECT_EQ(installer.Conflicts(false), QStringList({menu + "/My Browser.desktop", others}));
+    installer.Replaceable = {menu + "/My Browser.desktop"};
+    QString error;
+    ASSERT_TRUE(installer.InstallFiles(&error)) << error.toStdString();
+    ASSERT_TRUE(installer.FinishInstall(true, &error)) << error.toStdString();
+    EXPECT_EQ(readFile(mine), "the user's own entry");
+    EXPECT_EQ(readFile(others), "another program's uninstaller");
+    EXPECT_EQ(readFile(victim), "the user's own");
+    EXPECT_TRUE(QFileInfo(menu + "/My Browser.desktop").isSymLink());
+    EXPECT_EQ(installer.Failures.size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(menu + "/ReadMe.txt.desktop"));
+    const QStringList log = installer.LogBook->Entries();
+    EXPECT_EQ(log.filter("LINK="), QStringList({"LINK=" + menu + "/ReadMe.txt.desktop"}));
 }

@@ -8,6 +8,7 @@
 #include "kit/setter/SetupForm.h"
 #include "kit/setup/SetupLogBook.h"
 #include "kit/skin/FelForm.h"
+#include "kit/skin/FolderMan.h"
 #include "kit/uninstall/UninstallForm.h"
 #include "platform/Folders.h"
 #include "platform/MessageBox.h"
@@ -17,6 +18,7 @@
 #include "tests/support/OrvelTest.h"
 
 #include <QCheckBox>
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
@@ -29,8 +31,10 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 
 using namespace kit;
 using platform::RegistryRoot;
@@ -397,6 +401,88 @@ TEST_F(SetupEndToEndTest, ABuiltSetWithAFlippedByteStopsTheSetterWhichDeletesOnl
     EXPECT_FALSE(QFileInfo::exists(set + "/tempx"));
     EXPECT_EQ(readFile(set + "/temp/left.txt"), "earlier");
     EXPECT_FALSE(QFileInfo::exists(platform::programFilesFolder() + "Surf Board"));
+}
+
+// The user's own files of the install's names (in the folder the set proposes, on the desktop, and another
+// program's entry in the menu folder the set names) stay byte for byte what they were through the whole
+// path: the wizard refuses their folder and asks before it writes over entries it did not make, and the
+// uninstaller removes only what the install made.
+TEST_F(SetupEndToEndTest, TheUsersFilesOfTheSameNamesSurviveInstallAndUninstall) {
+    TXFBrowser p(DesignerPictures());
+    const QString set = buildSet(p);
+    const QString proposed = platform::programFilesFolder() + "Surf Board";
+    const QString menu = platform::programsFolder() + "/Surf Board";
+    const QString desktop = platform::desktopFolder();
+    const QStringList users{proposed + "/Surfer",        proposed + "/Config.FEL",
+                            proposed + "/setup.log",     desktop + "/Surf Board.desktop",
+                            menu + "/Uninstall.desktop", menu + "/Surf Board.desktop"};
+    for (const QString& file : users)
+        writeFileAt(file, "the user's own " + file.toUtf8());
+    auto checksums = [&users] {
+        QStringList sums;
+        for (const QString& file : users) {
+            QFile in(file);
+            sums << (in.open(QIODevice::ReadOnly)
+                         ? QString::fromLatin1(
+                               QCryptographicHash::hash(in.readAll(), QCryptographicHash::Sha256).toHex())
+                         : "missing " + file);
+        }
+        return sums;
+    };
+    const QStringList before = checksums();
+
+    const QString dest = tempPath("home/Apps/Surf Board");
+    {
+        TSetupForm form(set);
+        ASSERT_TRUE(form.Start());
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        click(form.Forwardbutton);
+        tick(form.LicenceCheck);
+        click(form.Forwardbutton);
+        ASSERT_EQ(form.CurrentPage, TSetupForm::DestinationPage);
+        ASSERT_EQ(form.DestinationText->text(), proposed);
+        DialogSeam::queueButton(platform::vbOK);
+        click(form.Forwardbutton);
+        ASSERT_EQ(form.CurrentPage, TSetupForm::DestinationPage) << "the user's folder is refused";
+        QTimer::singleShot(0, form.FolderMan, [&form, &dest] {
+            form.FolderMan->PathEdit->setText(dest);
+            emit form.FolderMan->PathEdit->textEdited(dest);
+            form.FolderMan->OKBut->click();
+        });
+        click(form.DestinationButton);
+        ASSERT_EQ(form.Destination, dest);
+        click(form.Forwardbutton);
+        ASSERT_EQ(form.CurrentPage, TSetupForm::FolderPage);
+        DialogSeam::queueButton(platform::vbNo);
+        click(form.Forwardbutton);
+        ASSERT_EQ(form.CurrentPage, TSetupForm::Finish);
+        for (const QString& entry :
+             {menu + "/Surf Board.desktop", menu + "/Uninstall.desktop", desktop + "/Surf Board.desktop"})
+            EXPECT_TRUE(DialogSeam::lastShown().text.contains("\n" + entry + "\n")) << entry.toStdString();
+        tick(form.ReadMeCheck);
+        tick(form.LaunchProgCheck);
+        click(form.Forwardbutton);
+        EXPECT_FALSE(form.isVisible());
+    }
+    EXPECT_TRUE(DialogSeam::unexpected().isEmpty()) << DialogSeam::unexpected().join('\n').toStdString();
+    EXPECT_TRUE(QFileInfo(dest + "/Surfer").isExecutable());
+    EXPECT_TRUE(QFileInfo(menu + "/readme.txt.desktop").isFile());
+    EXPECT_EQ(checksums(), before);
+    const QStringList log = platform::readTextLines(dest + "/setup.log");
+    for (const QString& file : users)
+        EXPECT_FALSE(log.contains("LINK=" + file) || log.contains("COPYFILE=" + file)) << file.toStdString();
+
+    // The uninstaller, given the install folder as its Start-menu entry gives it, answered OK.
+    DialogSeam::queueButton(platform::vbOK);
+    TUninstallForm uninstall({"\"" + dest + "/\""});
+    EXPECT_FALSE(uninstall.Ended());
+    EXPECT_EQ(uninstall.CompLabel->text(), "Uninstall completed.");
+    EXPECT_FALSE(QFileInfo::exists(dest));
+    EXPECT_FALSE(QFileInfo::exists(menu + "/readme.txt.desktop"));
+    EXPECT_EQ(checksums(), before);
+    EXPECT_EQ(tree(proposed), QStringList({"Config.FEL", "Surfer", "setup.log"}));
+    EXPECT_EQ(tree(menu), QStringList({"Surf Board.desktop", "Uninstall.desktop"}));
 }
 
 } // namespace

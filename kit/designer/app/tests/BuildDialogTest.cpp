@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QTest>
 #include <QTimer>
 
 #include <ostream>
@@ -369,6 +370,29 @@ TEST_F(BuildDialogTest, ARawBuildMakesTheProgramItsFoldersAndADesktopEntryAndSay
     EXPECT_EQ(QString::fromUtf8(readFile(out + "/My Browser.desktop")),
               "[Desktop Entry]\nType=Application\nName=My Browser\nExec=\"" + out + "/My Browser\"\nPath=" + out +
                   "\nIcon=" + out + "/My Browser.png\nTerminal=false\n");
+}
+
+TEST_F(BuildDialogTest, AFolderTypedIntoTheTargetFieldIsWhereTheBuildGoes) {
+    putPrograms();
+    const QString typed = tempPath("typed out");
+    QDir().mkpath(typed);
+    setup().Method = "Raw";
+    TBuildDialogForm* d = shown();
+    ASSERT_EQ(d->FileDirEdit->text(), KitDir() + "/Build/") << "a new design proposes the kit's folder";
+    const QString name = d->FileNameEdit->text();
+    ASSERT_FALSE(name.isEmpty());
+
+    // Typed as a user types a folder: without the closing separator, then Build clicked.
+    d->FileDirEdit->setFocus();
+    d->FileDirEdit->selectAll();
+    QTest::keyClicks(d->FileDirEdit, typed);
+    QTest::mouseClick(d->CompileBut, Qt::LeftButton, {}, d->CompileBut->rect().center());
+    EXPECT_EQ(d->MessageLabel->text(), "Ready!") << DialogSeam::lastShown().text.toStdString();
+    EXPECT_EQ(setup().TargetFile, typed + "/" + name);
+    EXPECT_TRUE(QFileInfo(typed + "/" + name).isFile());
+    EXPECT_TRUE(QFileInfo(typed + "/Config.FEL").isFile());
+    EXPECT_FALSE(QFileInfo::exists(KitDir() + "/Build/" + name));
+    EXPECT_FALSE(QFileInfo::exists(KitDir() + "/Build/Config.FEL"));
 }
 
 TEST_F(BuildDialogTest, DesktopEntriesQuoteTheProgramAsTheirFormatAsks) {

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <functional>
+
+// Whole files the kit writes where a user's own files may lie (a build folder, an install folder, a
+// menu folder, the desktop). A name held by a link, a folder or anything else but a plain file is never
+// written through: the kit does not make such things there, so they are someone else's.
+namespace kit {
+
+// True when `path` names a plain file itself (a link to one is no plain file).
+bool IsPlainFile(const QString& path);
+// True when nothing at all has the name `path` (a dangling link has it).
+bool IsFreeName(const QString& path);
+
+// Writes the whole file `path`: a new temporary file in its folder, filled by `fill`, given
+// `permissions` (as chmod takes them), synced and renamed over the name, then the folder synced. A
+// reader sees the old file or the new one. A name held by anything but a plain file is refused; were a
+// link to take the name meanwhile, the rename replaces the link, never its target. False with `error`
+// when it fails; the name then stays as it was.
+bool WritePlainFile(const QString& path, const std::function<bool(int fd, QString* error)>& fill, unsigned permissions,
+                    QString* error);
+bool WritePlainFile(const QString& path, QByteArrayView bytes, unsigned permissions, QString* error);
+// The same with the bytes of the file `from`, read piece by piece.
+bool CopyToPlainFile(const QString& from, const QString& path, unsigned permissions, QString* error);
+
+} // namespace kit
