@@ -13,6 +13,7 @@
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -224,6 +225,9 @@ TEST_F(frmUpdateEnginesTest, AFailedDownloadReplacesNothing) {
                                            "wrong: " +
                                            QString::fromLatin1(c.shown)))
             << title(dialog).toStdString();
+        // The reason is shown whole: the label is as high as its wrapped text.
+        QApplication::processEvents();
+        EXPECT_GE(dialog.lblTitle()->height(), dialog.lblTitle()->heightForWidth(dialog.lblTitle()->width()));
         EXPECT_EQ(dialog.lblTitle()->palette().color(QPalette::WindowText), QColor(Qt::red));
         EXPECT_TRUE(button(dialog, 0)->isEnabled());
         // Nothing says it still runs: the step's text and the bar are gone.
