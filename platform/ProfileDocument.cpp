@@ -437,6 +437,12 @@ bool ProfileDocument::write(const QString& section, const std::optional<QString>
     return true;
 }
 
+void ProfileDocument::clear() {
+    m_bytes.clear();
+    m_index.reset();
+    m_lookups = 0;
+}
+
 bool ProfileDocument::commit(QString* error) {
     if (!m_readable)
         return fail(error, m_readError);

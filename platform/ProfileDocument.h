@@ -57,6 +57,9 @@ public:
         return write(section, std::nullopt, std::nullopt, error);
     }
 
+    // Drops what was read: the next commit() replaces the file with what is written after this.
+    void clear();
+
     // The bytes the file holds after commit().
     const QByteArray& bytes() const { return m_bytes; }
     // The edits changed the bytes since the load or the last commit.

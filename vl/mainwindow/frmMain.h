@@ -142,6 +142,10 @@ private:
 
     // frmMainForms.cpp: the current profile and the openers
     void makeCurrentProfile(const QString& project, const QString& webSite);
+    // A profile row that the name dialog has just added takes the edits that the active editor holds
+    // for a profile without a name: the editor's profile gets the names and becomes current. False
+    // when there are none such.
+    bool adoptUnnamedEdits(const QString& project, const QString& webSite);
     bool isProfileEditorActive() const;
     bool isStartPageActive() const;
     ProfileEditorForm* newProfileEditor();

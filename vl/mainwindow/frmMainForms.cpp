@@ -147,6 +147,27 @@ void frmMain::makeCurrentProfile(const QString& project, const QString& webSite)
     profile->WebSite = webSite;
     profile->GetSettings();
     m_oCurrentProfile = profile;
+    if (profile->IsDamaged())
+        platform::ui::msgBox(message(QStringLiteral("Msg114"),
+                                     QStringLiteral("The web site profile '%1' could not be read: %2.\r\n\r\nIt is "
+                                                    "shown empty, and its file is left as it is.")
+                                         .arg(webSite, profile->LastError()),
+                                     {webSite, profile->LastError()}),
+                             platform::vbExclamation, windowTitle(), 0, this);
+}
+
+bool frmMain::adoptUnnamedEdits(const QString& project, const QString& webSite) {
+    ProfileEditorForm* editor = ProfileEditor();
+    if (!m_tree->namingNewProfile() || !editor || ActiveChild() != m_frmProfile || !editor->Dirty())
+        return false;
+    const std::shared_ptr<clsProfile> held = editor->Profile();
+    if (!held || (!held->Project.isEmpty() && !held->WebSite.isEmpty()))
+        return false;
+    held->Project = project;
+    held->WebSite = webSite;
+    m_oCurrentProfile = held;
+    editor->ResetTitle();
+    return true;
 }
 
 void frmMain::ResetChildForm() {
@@ -161,8 +182,9 @@ void frmMain::ResetChildForm() {
             m_tree->setProfileRow(row);
             const QString name = m_tree->rowName(row);
             const QString project = grdTree->rowData(row).toString();
-            if (!platform::textEquals(name, m_oCurrentProfile->WebSite) ||
-                !platform::textEquals(project, m_oCurrentProfile->Project)) {
+            if ((!platform::textEquals(name, m_oCurrentProfile->WebSite) ||
+                 !platform::textEquals(project, m_oCurrentProfile->Project)) &&
+                !adoptUnnamedEdits(project, name)) {
                 makeCurrentProfile(project, name);
                 QWidget* active = ActiveChild();
                 ProfileForm* target = nullptr;

@@ -425,6 +425,10 @@ void MainMenuController::ToolbarMain_ButtonClick(const QString& key) {
             return;
         if (m_window.isProfileEditorActive()) {
             mnuFileItem_Click(5);
+        } else if (m_window.tree().isProjectRow(row) && !m_window.tree().hasProfiles(row)) {
+            // A project without profiles has none to show: the button makes its first one, never
+            // another project's.
+            mnuFileItem_Click(5);
         } else if (m_window.tree().isProjectRow(row) && m_window.isStartPageActive()) {
             if (m_window.tree().ProfileRow() != 0 && m_window.tree().ProfileRow() < m_window.grdTree->rows()) {
                 mnuFileItem_Click(4);

@@ -100,6 +100,11 @@ bool ProjectTreeController::isProjectRow(int row) const {
     return platform::textEquals(m_grid->rowData(row).toString(), QString::fromLatin1(kRootData));
 }
 
+bool ProjectTreeController::hasProfiles(int projectRow) const {
+    // A project's profile rows follow its row.
+    return projectRow + 1 < m_grid->rows() && !isProjectRow(projectRow + 1);
+}
+
 QString ProjectTreeController::rowName(int row) const {
     return m_grid->textMatrix(row, isProjectRow(row) ? 0 : 1);
 }

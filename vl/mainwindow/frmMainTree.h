@@ -52,6 +52,10 @@ public:
 
     // ---- Adding, renaming, removing, importing ----
     void EditWebItem(int action); // 1 new project, 2 new profile, 3 rename the current row
+    // While the name dialog of a new profile runs: the row it adds is a profile being named now.
+    bool namingNewProfile() const { return m_bNamingProfile; }
+    // The project row has profile rows under it.
+    bool hasProfiles(int projectRow) const;
     void RemoveWebProject();
     void CovertPreviousProjects();
     void Import(const QString& kind); // "Profile" or "WebForm"
@@ -68,6 +72,7 @@ public:
 
 private:
     enum TreePicture { kProjectOpen, kProjectClosed, kWebSite };
+    bool m_bNamingProfile = false;
     QPixmap treePicture(int which) const;
     int addProjectRow(const QString& name, int index = -1);
     int addProfileRow(const QString& project, const QString& name, int index = -1);

@@ -35,7 +35,9 @@ void ProjectTreeController::EditWebItem(int action) {
         if (action == 2 || action == 3)
             oldName = m_grid->text();
         // The dialog changes the tree itself (rows, names, folders on disk) and moves the current cell.
+        m_bNamingProfile = action == 2;
         const bool accepted = runNameDialog(action);
+        m_bNamingProfile = false;
         if (!accepted)
             return;
         SaveProjects();
@@ -44,7 +46,9 @@ void ProjectTreeController::EditWebItem(int action) {
         ProfileEditorForm* editor = m_window.ProfileEditor();
         const int row = m_grid->row();
         if (action == 2) {
-            if (editor)
+            // A profile without a name has nothing it could be saved under (the new name took its edits).
+            if (editor && editor->Profile() && !editor->Profile()->WebSite.isEmpty() &&
+                !editor->Profile()->Project.isEmpty())
                 editor->SaveProfile();
             if (g_oPreference().KeepProfileData() && row >= 0) {
                 // The current profile's data go on under the new name; the editor writes them there
@@ -75,6 +79,7 @@ void ProjectTreeController::EditWebItem(int action) {
             }
         }
     } catch (const std::exception& e) {
+        m_bNamingProfile = false;
         WriteErrorLog("frmMain_EditWebItem error:  " + platform::describe(e));
     }
 }

@@ -195,6 +195,30 @@ void frmHTTP::Connect(qint16 index, const QString& URL, const QString& method, c
     }
 }
 
+QString frmHTTP::FailureText(qint32 status, const QString& data) {
+    switch (status) {
+    case kConnectError: {
+        // "Connect Error: <number> - <description>": the description is what the user can act on.
+        const qsizetype dash = data.indexOf(QStringLiteral(" - "));
+        return QStringLiteral("the connection failed: ") + (dash < 0 ? data : data.mid(dash + 3));
+    }
+    case kTimeOut:
+    case kTimeOutEmpty:
+        return QStringLiteral("the web server did not answer in time");
+    case kCancelEmpty:
+        return QStringLiteral("the request was cancelled");
+    case kDataEmpty:
+        return QStringLiteral("the web server sent an empty page");
+    case kTooLarge:
+        return QStringLiteral("the page is larger than %1 MB, more than is read")
+            .arg(platform::HttpControl::kDefaultMaxBodySize / (1024 * 1024));
+    default:
+        if (status == 200)
+            return data.isEmpty() ? QStringLiteral("the web server sent an empty page") : QString();
+        return QStringLiteral("the web server answered with HTTP status %1").arg(status);
+    }
+}
+
 void frmHTTP::failStart(int index, int number, const QString& description) {
     Slot& s = slot(index);
     vl::WriteErrorLog(QStringLiteral("frmHTTP_Connect_Error: ") + errorText(number, description) +

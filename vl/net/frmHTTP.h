@@ -80,6 +80,10 @@ public:
     // than 62,000 ms becomes 60,000.
     static int TimeOutInterval();
 
+    // Why a request that Completed with `status` and `data` brought no page, in words for the user: the
+    // HTTP status, the pool's own code, or the connection's failure. Empty for a 200 with a body.
+    static QString FailureText(qint32 status, const QString& data);
+
     // The state of slot `index` (Idle .. Done); -1 outside the slots or when not loaded.
     qint32 SlotState(qint16 index) const;
 

@@ -43,6 +43,8 @@ public:
     // Writes the profile when it was changed and has a project and a web site.
     virtual void SaveProfile() = 0;
     virtual void setDirty(bool dirty) = 0;
+    // Edits wait to be saved.
+    virtual bool Dirty() const = 0;
     // Captions the window again from its profile's names.
     virtual void ResetTitle() = 0;
     // Empties the URL list (a new profile that starts as a copy of another starts without URLs).

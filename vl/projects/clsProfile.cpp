@@ -26,6 +26,34 @@ platform::ProfileDocument openFile(const QString& file) {
     return document;
 }
 
+QString damageOf(const QByteArray& bytes) {
+    bool blank = true;
+    bool section = false;
+    bool lineStart = true;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 && byte != '\t' && byte != '\r' && byte != '\n')
+            return QStringLiteral("it holds binary data, not text");
+        if (byte == '\r' || byte == '\n') {
+            lineStart = true;
+        } else if (byte != ' ' && byte != '\t') {
+            blank = false;
+            section = section || (lineStart && byte == '[');
+            lineStart = false;
+        }
+    }
+    return blank || section ? QString() : QStringLiteral("it holds no section");
+}
+
+platform::ProfileDocument openFileForEdit(const QString& file) {
+    platform::ProfileDocument document = openFile(file);
+    const QString damage = damageOf(document.bytes());
+    if (!damage.isEmpty())
+        throw platform::RuntimeError(platform::errors::PathFileAccessError,
+                                     file + " is damaged and is left as it is: " + damage, {});
+    return document;
+}
+
 void commitFile(platform::ProfileDocument& file) {
     QString error;
     if (!file.commit(&error))
@@ -136,16 +164,24 @@ void clsProfile::makeFolders(QString* path) const {
 namespace {
 // A set name that is not a valid item name is refused with a log entry, so that nothing is ever
 // written outside the web-site folder; empty names stay the quiet "nothing to do".
-bool mayWrite(const clsProfile& profile, const QString& logPrefix) {
-    if (profile.Project.isEmpty() || profile.WebSite.isEmpty())
+bool mayWrite(const clsProfile& profile, const QString& logPrefix, QString& lastError) {
+    if (profile.Project.isEmpty() || profile.WebSite.isEmpty()) {
+        lastError = QStringLiteral("the profile has no project or web-site name");
         return false;
+    }
     if (clsProfile::IsValidItemName(profile.Project) && clsProfile::IsValidItemName(profile.WebSite))
         return true;
-    WriteErrorLog(logPrefix + "Invalid project or web-site name: \"" + profile.Project + "\" / \"" + profile.WebSite +
-                  "\"");
+    lastError = "Invalid project or web-site name: \"" + profile.Project + "\" / \"" + profile.WebSite + "\"";
+    WriteErrorLog(logPrefix + lastError);
     return false;
 }
 } // namespace
+
+bool clsProfile::failed(const QString& logPrefix, const QString& description) {
+    m_lastError = description;
+    WriteErrorLog(logPrefix + description);
+    return false;
+}
 
 void clsProfile::GetSettings() {
     if (!hasNames())
@@ -154,6 +190,11 @@ void clsProfile::GetSettings() {
         return;
     try {
         const platform::ProfileDocument file = openFile(ProfileFile());
+        const QString damage = damageOf(file.bytes());
+        m_damaged = !damage.isEmpty();
+        if (m_damaged)
+            throw platform::RuntimeError(platform::errors::PathFileAccessError,
+                                         ProfileFile() + " is damaged: " + damage, {});
         Title = ReadIniValue(file, kWebSiteInfo, "Title");
         Keywords = ReadIniValue(file, kWebSiteInfo, "Keywords");
         Description = ReadIniValue(file, kWebSiteInfo, "Description");
@@ -190,13 +231,13 @@ void clsProfile::GetSettings() {
         MenuEngine = loadMenuEngine(file);
         URL = vl::loadURLs(WebSiteFolder(), file);
     } catch (const platform::RuntimeError& e) {
-        WriteErrorLog("clsProfile_GetSettings error: " + e.description());
+        failed("clsProfile_GetSettings error: ", e.description());
     }
 }
 
-void clsProfile::SaveSettings() {
-    if (!mayWrite(*this, "clsProfile_SaveSettings error: "))
-        return;
+bool clsProfile::SaveSettings() {
+    if (!mayWrite(*this, "clsProfile_SaveSettings error: ", m_lastError))
+        return false;
     // The settings, the manual engines and the URL list are one write of "Profile.dat": whatever stops
     // the program, the file holds the old profile or the new one, never part of each.
     QString path;
@@ -204,7 +245,14 @@ void clsProfile::SaveSettings() {
     try {
         makeFolders(&path);
         path = ProfileFile();
-        file = openFile(path);
+        if (ReplaceDamaged) {
+            // The user chose to start a damaged file anew: nothing of it is read back.
+            file = openFile(path);
+            if (!damageOf(file.bytes()).isEmpty())
+                file.clear();
+        } else {
+            file = openFileForEdit(path);
+        }
         writeValue(file, kWebSiteInfo, "Title", Title);
         writeValue(file, kWebSiteInfo, "Keywords", FlattenLineBreaks(Keywords));
         writeValue(file, kWebSiteInfo, "Description", FlattenLineBreaks(Description));
@@ -236,15 +284,24 @@ void clsProfile::SaveSettings() {
         writeValue(file, kReport, "Subject", Subject);
         writeValue(file, kReport, "CC", CC);
     } catch (const platform::RuntimeError& e) {
+        m_lastError = e.description();
         WriteErrorLog("clsProfile_SaveSettings error: " + e.description() + " - " + path);
-        return;
+        return false;
     }
-    SaveAutoEngine();
+    // Each part is tried whatever became of the others; the first failure is the one reported.
+    QString firstError;
+    if (!SaveAutoEngine())
+        firstError = m_lastError;
+    const auto note = [&firstError](const QString& description) {
+        if (firstError.isEmpty())
+            firstError = description;
+    };
     try {
         writeMenuEngines(file);
         if (!MenuEngine)
             WriteErrorLog("clsProfile_SaveMenuEngines error: " + objectNotSet().description());
     } catch (const platform::RuntimeError& e) {
+        note(e.description());
         WriteErrorLog("clsProfile_SaveMenuEngines error: " + e.description());
     }
     try {
@@ -252,13 +309,20 @@ void clsProfile::SaveSettings() {
         if (!URL)
             WriteErrorLog("clsProfile_SaveURLs error: " + objectNotSet().description());
     } catch (const platform::RuntimeError& e) {
+        note(e.description());
         WriteErrorLog("clsProfile_SaveURLs error: " + e.description());
     }
     try {
         commitFile(file);
+        ReplaceDamaged = false;
+        m_damaged = false;
     } catch (const platform::RuntimeError& e) {
+        // The file's own failure says most: it is reported before any part's.
+        firstError = e.description();
         WriteErrorLog("clsProfile_SaveSettings error: " + e.description() + " - " + path);
     }
+    m_lastError = firstError;
+    return firstError.isEmpty();
 }
 
 std::optional<NameCollection> clsProfile::loadAuToEngine() {
@@ -281,9 +345,9 @@ std::optional<NameCollection> clsProfile::loadAuToEngine() {
     }
 }
 
-void clsProfile::SaveAutoEngine() {
-    if (!mayWrite(*this, "clsProfile_SaveAutoEngine error: "))
-        return;
+bool clsProfile::SaveAutoEngine() {
+    if (!mayWrite(*this, "clsProfile_SaveAutoEngine error: ", m_lastError))
+        return false;
     try {
         makeFolders();
         QStringList lines;
@@ -296,10 +360,13 @@ void clsProfile::SaveAutoEngine() {
         QString error;
         if (!platform::writeTextLines(engineFile(), lines, &error))
             throw platform::RuntimeError(platform::errors::PathFileAccessError, error, {});
-        if (!AutoEngine)
-            throw objectNotSet();
+        if (!AutoEngine) {
+            // An absent list is written empty, as asked: logged, not a failed save.
+            WriteErrorLog("clsProfile_SaveAutoEngine error: " + objectNotSet().description());
+        }
+        return true;
     } catch (const platform::RuntimeError& e) {
-        WriteErrorLog("clsProfile_SaveAutoEngine error: " + e.description());
+        return failed("clsProfile_SaveAutoEngine error: ", e.description());
     }
 }
 
@@ -330,17 +397,20 @@ std::optional<NameCollection> clsProfile::loadMenuEngine(const platform::Profile
     }
 }
 
-void clsProfile::SaveMenuEngines() {
-    if (!mayWrite(*this, "clsProfile_SaveMenuEngines error: ") || !fileExists(ProfileFile()))
-        return;
+bool clsProfile::SaveMenuEngines() {
+    if (!mayWrite(*this, "clsProfile_SaveMenuEngines error: ", m_lastError))
+        return false;
+    if (!fileExists(ProfileFile()))
+        return true;
     try {
-        platform::ProfileDocument file = openFile(ProfileFile());
+        platform::ProfileDocument file = openFileForEdit(ProfileFile());
         writeMenuEngines(file);
         commitFile(file);
         if (!MenuEngine)
-            throw objectNotSet();
+            WriteErrorLog("clsProfile_SaveMenuEngines error: " + objectNotSet().description());
+        return true;
     } catch (const platform::RuntimeError& e) {
-        WriteErrorLog("clsProfile_SaveMenuEngines error: " + e.description());
+        return failed("clsProfile_SaveMenuEngines error: ", e.description());
     }
 }
 
@@ -377,16 +447,17 @@ QString clsProfile::LoadMetatag() {
     }
 }
 
-void clsProfile::SaveMetatag(const QString& folder) {
-    if (!mayWrite(*this, "clsProfile_SaveMetatag error: "))
-        return;
+bool clsProfile::SaveMetatag(const QString& folder) {
+    if (!mayWrite(*this, "clsProfile_SaveMetatag error: ", m_lastError))
+        return false;
     try {
         makeFolders();
-        platform::ProfileDocument file = openFile(ProfileFile());
+        platform::ProfileDocument file = openFileForEdit(ProfileFile());
         writeValue(file, kMetatag, "defaultPath", folder);
         commitFile(file);
+        return true;
     } catch (const platform::RuntimeError& e) {
-        WriteErrorLog("clsProfile_SaveMetatag error: " + e.description());
+        return failed("clsProfile_SaveMetatag error: ", e.description());
     }
 }
 
@@ -404,20 +475,21 @@ void clsProfile::LoadSiteStats(QString& loginName, QString& password, QString& s
     }
 }
 
-void clsProfile::SaveSiteStats(const QString& loginName, const QString& password, const QString& siteNumber,
+bool clsProfile::SaveSiteStats(const QString& loginName, const QString& password, const QString& siteNumber,
                                qint16 autoLogin) {
-    if (!mayWrite(*this, "clsProfile_SaveSiteStats error: "))
-        return;
+    if (!mayWrite(*this, "clsProfile_SaveSiteStats error: ", m_lastError))
+        return false;
     try {
         makeFolders();
-        platform::ProfileDocument file = openFile(ProfileFile());
+        platform::ProfileDocument file = openFileForEdit(ProfileFile());
         writeValue(file, kSiteStats, "LogineName", loginName);
         writePassword(file, kSiteStats, "Password", password);
         writeValue(file, kSiteStats, "Site Number", siteNumber);
         writeValue(file, kSiteStats, "Auto Login", num(autoLogin));
         commitFile(file);
+        return true;
     } catch (const platform::RuntimeError& e) {
-        WriteErrorLog("clsProfile_SaveSiteStats error: " + e.description());
+        return failed("clsProfile_SaveSiteStats error: ", e.description());
     }
 }
 
@@ -435,21 +507,22 @@ NameCollection clsProfile::LoadFTPupLoad() {
     return files;
 }
 
-void clsProfile::SaveFTPupLoad(const NameCollection& files) {
-    if (!mayWrite(*this, "clsProfile_SaveFTPupLoad error: "))
-        return;
+bool clsProfile::SaveFTPupLoad(const NameCollection& files) {
+    if (!mayWrite(*this, "clsProfile_SaveFTPupLoad error: ", m_lastError))
+        return false;
     try {
         makeFolders();
         // The list is replaced whole: a path that cannot be written leaves the old list as it was.
-        platform::ProfileDocument file = openFile(ProfileFile());
+        platform::ProfileDocument file = openFileForEdit(ProfileFile());
         deleteSection(file, kFtpUpload);
         writeValue(file, kFtpUpload, "Last", QString::number(files.count()));
         int i = 0;
         for (const QString& path : files)
             writeValue(file, kFtpUpload, QString::number(++i), path);
         commitFile(file);
+        return true;
     } catch (const platform::RuntimeError& e) {
-        WriteErrorLog("clsProfile_SaveFTPupLoad error: " + e.description());
+        return failed("clsProfile_SaveFTPupLoad error: ", e.description());
     }
 }
 
@@ -479,11 +552,15 @@ std::optional<AccountCollection> clsProfile::LoadMEngLoginDetail() {
     }
 }
 
-void clsProfile::SaveMEngLoginDetail(const std::optional<AccountCollection>& accounts) {
-    if (!accounts || !mayWrite(*this, "clsProfile_SaveMEngLoginDetail error: ") || !fileExists(ProfileFile()))
-        return;
+bool clsProfile::SaveMEngLoginDetail(const std::optional<AccountCollection>& accounts) {
+    if (!accounts)
+        return true;
+    if (!mayWrite(*this, "clsProfile_SaveMEngLoginDetail error: ", m_lastError))
+        return false;
+    if (!fileExists(ProfileFile()))
+        return true;
     try {
-        platform::ProfileDocument file = openFile(ProfileFile());
+        platform::ProfileDocument file = openFileForEdit(ProfileFile());
         // Each account is a section of its own: the accounts before one that cannot be written are still
         // saved, in the same one write.
         std::optional<platform::RuntimeError> failure;
@@ -505,8 +582,9 @@ void clsProfile::SaveMEngLoginDetail(const std::optional<AccountCollection>& acc
         commitFile(file);
         if (failure)
             throw *failure;
+        return true;
     } catch (const platform::RuntimeError& e) {
-        WriteErrorLog("clsProfile_SaveMEngLoginDetail error: " + e.description());
+        return failed("clsProfile_SaveMEngLoginDetail error: ", e.description());
     }
 }
 
@@ -520,7 +598,7 @@ void clsProfile::DeleteMenuEngine(const QString& name) {
             throw platform::RuntimeError(platform::errors::InvalidProcedureCall,
                                          "\"" + name + "\" is no manual engine's section", {});
     }
-    platform::ProfileDocument file = openFile(ProfileFile());
+    platform::ProfileDocument file = openFileForEdit(ProfileFile());
     deleteSection(file, name);
     commitFile(file);
 }

@@ -74,24 +74,30 @@ public:
     QString WebSiteFolder() const;
     QString ProfileFile() const;
 
+    // Reads the files. A "Profile.dat" that holds what no profile file holds (binary bytes, no section)
+    // is damaged: it is logged, the properties stay as they were and IsDamaged() tells.
     void GetSettings();
-    void SaveSettings();
+    // The savers give true when the files were written and false when a failure (logged) stopped them,
+    // or when there was nothing to write to (a name empty or invalid); LastError() then says why.
+    // A damaged "Profile.dat" is never written over unless ReplaceDamaged was set, which starts the file
+    // anew with this profile.
+    bool SaveSettings();
     std::optional<NameCollection> loadAuToEngine();
     std::optional<NameCollection> loadMenuEngine();
     // Always an existing folder: the stored one, else the program folder.
     QString LoadMetatag();
-    void SaveMetatag(const QString& folder);
+    bool SaveMetatag(const QString& folder);
     void LoadSiteStats(QString& loginName, QString& password, QString& siteNumber, qint16& autoLogin);
-    void SaveSiteStats(const QString& loginName, const QString& password, const QString& siteNumber, qint16 autoLogin);
+    bool SaveSiteStats(const QString& loginName, const QString& password, const QString& siteNumber, qint16 autoLogin);
     // Never absent. A failure before the entries is thrown (platform::RuntimeError); bad entries are skipped.
     NameCollection LoadFTPupLoad();
-    void SaveFTPupLoad(const NameCollection& files);
+    bool SaveFTPupLoad(const NameCollection& files);
     // Rewrites the "URL" section from URL.
     void SaveURLs();
     // The URL records of the "URL" section with their ".web" summaries; absent without "Profile.dat".
     std::optional<URLCollection> loadURLs();
     std::optional<AccountCollection> LoadMEngLoginDetail();
-    void SaveMEngLoginDetail(const std::optional<AccountCollection>& accounts);
+    bool SaveMEngLoginDetail(const std::optional<AccountCollection>& accounts);
     // Removes the engine's account section; a failure is thrown (platform::RuntimeError).
     void DeleteMenuEngine(const QString& name);
     // Fills the profile from a previous-version ".ovs" file; writes nothing.
@@ -99,10 +105,21 @@ public:
     // Fills the profile from a web-form data file of "key: value" lines; writes nothing. Failures are
     // shown in a message box and logged.
     void SetWebFormProfile(const QString& path);
-    void SaveMenuEngines();
-    void SaveAutoEngine();
+    bool SaveMenuEngines();
+    bool SaveAutoEngine();
+
+    // Why the last saver that failed failed, and what the last read of a damaged file met.
+    const QString& LastError() const { return m_lastError; }
+    // The last GetSettings found "Profile.dat" damaged.
+    bool IsDamaged() const { return m_damaged; }
+    // Set by a window whose user agreed to replace the damaged file with this profile.
+    bool ReplaceDamaged = false;
 
 private:
+    QString m_lastError;
+    bool m_damaged = false;
+    // Records the failure for LastError() and logs it; gives false for the saver to return.
+    bool failed(const QString& logPrefix, const QString& description);
     // The names are set and valid.
     bool hasNames() const;
     // Creates Projects, the project folder and the web-site folder where missing; `path` follows the

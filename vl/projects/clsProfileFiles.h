@@ -13,6 +13,12 @@ namespace vl::profilefiles {
 
 // The file as it stands (empty when missing); a file that is there but cannot be read is thrown.
 platform::ProfileDocument openFile(const QString& file);
+// Why the bytes cannot be a profile file written by this program ("" when they can): bytes no text of
+// ours holds, or lines without any section.
+QString damageOf(const QByteArray& bytes);
+// The file as it stands, to be edited and committed; a damaged file is thrown, so that what it holds is
+// never written over by a save that could not read it.
+platform::ProfileDocument openFileForEdit(const QString& file);
 // Writes the document's edits in one atomic replacement of the file.
 void commitFile(platform::ProfileDocument& file);
 // The leading number of the value as a 16-bit integer (halves to even); 0 when there is none. Overflow

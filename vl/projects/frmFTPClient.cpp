@@ -24,6 +24,7 @@
 #include "vl/net/frmFTPLogin.h"
 #include "vl/net/modDSSockets.h"
 #include "vl/projects/clsProfile.h"
+#include "vl/projects/frmProfile.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -506,7 +507,9 @@ void frmFTPClient::SaveUploadFile() {
             if (item->subItem(1) != kProfileType && !files.contains(item->text()))
                 files.add(item->text(), item->text());
         }
-        m_profile->SaveFTPupLoad(files);
+        if (!m_profile->SaveFTPupLoad(files))
+            ShowProfileSaveFailure(*m_profile, QStringLiteral("The FTP upload list"), QStringLiteral("FTP Client"),
+                                   this);
     } catch (const std::exception& e) {
         WriteErrorLog(QStringLiteral("frmFTPClient_SaveUploadFile error: ") + QString::fromLocal8Bit(e.what()));
     }

@@ -103,6 +103,16 @@ void selectByText(QComboBox* combo, const QString& text) {
 
 } // namespace
 
+void ShowProfileSaveFailure(const clsProfile& profile, const QString& what, const QString& title, QWidget* parent) {
+    const QString reason = profile.LastError();
+    platform::ui::msgBox(
+        message(
+            "Msg119",
+            QStringLiteral("%1 of the web site profile '%2' could not be saved: %3").arg(what, profile.WebSite, reason),
+            {what, profile.WebSite, reason}),
+        platform::vbExclamation, title, 0, parent);
+}
+
 frmProfile::frmProfile(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmProfile"));
     buildControls();
@@ -360,7 +370,7 @@ void frmProfile::loadNumLinks() {
 // ---- Profile in and out ------------------------------------------------------------------------------
 
 void frmProfile::setProfile(std::shared_ptr<clsProfile> profile) {
-    SaveProfile();
+    saveProfile(profile != m_oProfile);
     m_oProfile = std::move(profile);
     m_engines->setFFAWarning(true);
 }
@@ -417,8 +427,46 @@ void frmProfile::Prepare() {
 }
 
 void frmProfile::SaveProfile() {
-    if (!m_bDirty || !m_oProfile || m_oProfile->WebSite.isEmpty() || m_oProfile->Project.isEmpty())
-        return;
+    saveProfile(false);
+}
+
+bool frmProfile::saveProfile(bool leaving) {
+    if (!m_bDirty || !m_oProfile)
+        return true;
+    const auto warn = [this](const QString& text) {
+        platform::ui::msgBox(text, platform::vbExclamation, m_sTitle, 0, this);
+    };
+    if (m_oProfile->WebSite.isEmpty() || m_oProfile->Project.isEmpty()) {
+        // A profile without a name has no folder to be written to: the user has to name it first.
+        if (leaving)
+            warn(message("Msg116", QStringLiteral("This web site profile has no name, so what you entered in it "
+                                                  "could not be saved.")));
+        else
+            warn(message("Msg115", QStringLiteral("This web site profile has no name yet, so it cannot be saved. "
+                                                  "What you entered stays in this window: name the profile with "
+                                                  "\"New Website Profile\" in the File menu and it is saved under "
+                                                  "that name.")));
+        return false;
+    }
+    if (m_oProfile->IsDamaged() && !m_oProfile->ReplaceDamaged) {
+        const QString question = message(
+            "Msg118",
+            QStringLiteral("The web site profile '%1' could not be read: %2.\r\n\r\nDo you want to replace its file "
+                           "with the profile as this window shows it?")
+                .arg(m_oProfile->WebSite, m_oProfile->LastError()),
+            {m_oProfile->WebSite, m_oProfile->LastError()});
+        if (platform::ui::msgBox(question, platform::vbYesNo + platform::vbQuestion, m_sTitle, 0, this) !=
+            platform::vbYes)
+            return false;
+        m_oProfile->ReplaceDamaged = true;
+    }
+    const auto failed = [&](const QString& reason) {
+        warn(
+            message("Msg117",
+                    QStringLiteral("The web site profile '%1' could not be saved: %2").arg(m_oProfile->WebSite, reason),
+                    {m_oProfile->WebSite, reason}));
+        return false;
+    };
     try {
         clsProfile& profile = *m_oProfile;
         profile.Title = txtSiteTitle->text();
@@ -450,10 +498,13 @@ void frmProfile::SaveProfile() {
         profile.LogoURL = AddHTTPToURL(txtLogoURL->text());
         m_engines->CollectAutoEngines();
         m_engines->CollectMenuEngines();
-        profile.SaveSettings();
+        if (!profile.SaveSettings())
+            return failed(profile.LastError());
         m_bDirty = false;
+        return true;
     } catch (const std::exception& e) {
         WriteErrorLog("frmProfile_SaveProfile error: " + describe(e));
+        return failed(describe(e));
     }
 }
 
@@ -609,7 +660,7 @@ void frmProfile::resizeEvent(QResizeEvent* event) {
 }
 
 void frmProfile::closeEvent(QCloseEvent* event) {
-    SaveProfile();
+    saveProfile(true);
     m_oProfile.reset();
     m_urls->UnloadHttp();
     m_engines->ClearCountries();

@@ -46,6 +46,10 @@ public:
     virtual QWidget* hostWindow() = 0;
 };
 
+// Tells the user that `what` ("The meta tag folder", ...) of the profile was not saved, with the reason
+// the profile's last failed save gives. For the windows that keep their own data in a profile's files.
+void ShowProfileSaveFailure(const clsProfile& profile, const QString& what, const QString& title, QWidget* parent);
+
 // The profile editor, "Web Site Profile": a six-tab wizard over one web-site profile. The window
 // (frmProfile.cpp, its layout in frmProfileLayout.cpp) keeps the site, contact and settings fields, the
 // wizard and the save; the URL list (ProfileUrlPage), the category tree (ProfileCategoryPage) and the
@@ -64,7 +68,7 @@ public:
     void MoveSpliter(int x) override;
     void SaveProfile() override;
     void setDirty(bool dirty) override { m_bDirty = dirty; }
-    bool Dirty() const { return m_bDirty; }
+    bool Dirty() const override { return m_bDirty; }
     void ResetTitle() override;
     void ClearURLs() override;
     void AddNewURL() override;
@@ -132,6 +136,11 @@ protected:
 private:
     std::shared_ptr<clsProfile> m_oProfile;
     bool m_bDirty = false;
+
+    // The save behind SaveProfile; `leaving`: what the window shows is about to go (another profile
+    // comes, or the window closes). A save that cannot be made says why in a box and keeps the changed
+    // flag; true when nothing is left unsaved.
+    bool saveProfile(bool leaving);
 
     // ---- Window section's own state ----
     // Builds the controls of the title band, tabs 0, 1 and 5 and the wizard buttons (frmProfile.cpp) and

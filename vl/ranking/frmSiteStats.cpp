@@ -17,6 +17,7 @@
 #include "vl/foundation/modCommonWindows.h"
 #include "vl/foundation/modHTMLParse.h"
 #include "vl/foundation/modLog.h"
+#include "vl/projects/frmProfile.h"
 #include "vl/ranking/ServiceSettings.h"
 #include "vl/ranking/frmToolTitleBar.h"
 
@@ -257,8 +258,9 @@ void frmSiteStats::InitFolderViews() {
 void frmSiteStats::saveLogin() {
     if (!m_oProfile || m_oProfile->Project.isEmpty() || m_oProfile->WebSite.isEmpty())
         return;
-    m_oProfile->SaveSiteStats(txtUsername->text(), txtPassword->text(), txtSiteNumber->text(),
-                              chkAutoLogin->isChecked() ? 1 : 0);
+    if (!m_oProfile->SaveSiteStats(txtUsername->text(), txtPassword->text(), txtSiteNumber->text(),
+                                   chkAutoLogin->isChecked() ? 1 : 0))
+        ShowProfileSaveFailure(*m_oProfile, QStringLiteral("The site statistics login"), m_sTitle, this);
 }
 
 void frmSiteStats::setProfile(std::shared_ptr<clsProfile> profile) {

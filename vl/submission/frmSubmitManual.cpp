@@ -14,6 +14,7 @@
 #include "vl/foundation/clsLanguage.h"
 #include "vl/foundation/modCommonWindows.h"
 #include "vl/foundation/modLog.h"
+#include "vl/projects/frmProfile.h"
 #include "vl/projects/modManualEngines.h"
 
 #include <QCloseEvent>
@@ -409,8 +410,8 @@ void frmSubmitManual::UpdateLoginDetail() {
 
 void frmSubmitManual::SaveLoginDetail() {
     UpdateLoginDetail();
-    if (m_profile)
-        m_profile->SaveMEngLoginDetail(m_colAccounts);
+    if (m_profile && !m_profile->SaveMEngLoginDetail(m_colAccounts))
+        ShowProfileSaveFailure(*m_profile, QStringLiteral("The engine accounts"), windowTitle(), this);
 }
 
 // ---- Toolbar, tabs and help ----------------------------------------------------------------------------

@@ -180,6 +180,8 @@ void frmUpdateEngines::cmdUpdateEngine_Click(int index) {
             if (m_Http1->state() != platform::HttpControl::Idle)
                 retireHttp();
             discardEngineData();
+            // Cancelled by the user: nothing else went wrong.
+            m_sFailure.clear();
             setErrorMsg();
         } else {
             StartDownloadFile();
@@ -226,7 +228,7 @@ void frmUpdateEngines::GetFile() {
         }
         // All six are in: only now do they replace the old files.
         if (!commitEngineData()) {
-            failed();
+            failed(m_sFailure);
             return;
         }
         if (m_bAutoUpdate) {
@@ -251,7 +253,7 @@ void frmUpdateEngines::GetFile() {
     } catch (const std::exception& e) {
         WriteErrorLog("GetFile_Error: " + describe(e));
         discardEngineData();
-        failed();
+        failed(describe(e));
     }
 }
 
@@ -262,14 +264,14 @@ void frmUpdateEngines::Http1_StateChanged(int state) {
             return;
         m_sData = m_Http1->result();
         if (m_Http1->statusCode() != 200) {
-            // The window shows one text for every failure; the log keeps what went wrong.
             const QUrl address(m_Http1->url());
+            const QString cause = !m_sHttpError.isEmpty()      ? m_sHttpError
+                                  : m_Http1->statusCode() != 0 ? "HTTP status " + QString::number(m_Http1->statusCode())
+                                                               : QStringLiteral("no answer");
             WriteErrorLog("frmUpdateEngines: " + address.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo) + ": " +
-                          (!m_sHttpError.isEmpty()      ? m_sHttpError
-                           : m_Http1->statusCode() != 0 ? "HTTP status " + QString::number(m_Http1->statusCode())
-                                                        : QStringLiteral("no answer")));
+                          cause);
             discardEngineData();
-            failed();
+            failed(address.fileName() + ": " + cause);
             return;
         }
         if (saveEngineData(m_sData)) {
@@ -278,7 +280,7 @@ void frmUpdateEngines::Http1_StateChanged(int state) {
         } else {
             WriteErrorLog(QStringLiteral("SaveEngineFileError:"));
             discardEngineData();
-            failed();
+            failed(m_sFailure);
         }
     } catch (const std::exception& e) {
         WriteErrorLog("frmUpdateEngine_Http1_State error: " + describe(e));
@@ -288,6 +290,7 @@ void frmUpdateEngines::Http1_StateChanged(int state) {
 bool frmUpdateEngines::saveEngineData(const QString& sData) {
     try {
         if (sData.isEmpty()) {
+            m_sFailure = QUrl(m_Http1->url()).fileName() + QStringLiteral(": the server sent an empty file");
             WriteErrorLog(QStringLiteral("saveEngineData: data empty"));
             return false;
         }
@@ -299,6 +302,7 @@ bool frmUpdateEngines::saveEngineData(const QString& sData) {
         // Unbuffered, so that a write that fails (a full disk) fails here: a buffered one would only
         // fail inside commit(), which does not notice and puts a cut-off file in place.
         if (!file->open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file->write(bytes) != bytes.size()) {
+            m_sFailure = EngineFilePath(index) + ": " + file->errorString();
             WriteErrorLog("saveEngineData_Error:" + file->errorString());
             return false;
         }
@@ -307,6 +311,7 @@ bool frmUpdateEngines::saveEngineData(const QString& sData) {
         m_ProgressBar1->setValue(0);
         return true;
     } catch (const std::exception& e) {
+        m_sFailure = describe(e);
         WriteErrorLog("saveEngineData_Error:" + describe(e));
         return false;
     }
@@ -343,6 +348,7 @@ bool frmUpdateEngines::commitEngineData() {
     };
     std::vector<Replaced> replaced;
     const auto giveUp = [&](const QString& why) {
+        m_sFailure = why;
         WriteErrorLog("saveEngineData_Error:" + why);
         for (auto it = replaced.rbegin(); it != replaced.rend(); ++it) {
             const bool restored = it->backup.isEmpty() ? QFile::remove(it->target)
@@ -385,7 +391,8 @@ void frmUpdateEngines::discardEngineData() {
         file.reset();
 }
 
-void frmUpdateEngines::failed() {
+void frmUpdateEngines::failed(const QString& reason) {
+    m_sFailure = reason;
     if (m_bAutoUpdate)
         m_tmrAutoUnload->start();
     else
@@ -402,13 +409,17 @@ void frmUpdateEngines::setErrorMsg() {
         m_lblProgress->hide();
         m_ProgressBar1->hide();
         platform::ui::setColour(m_lblTitle, QPalette::WindowText, Qt::red);
-        m_lblTitle->setText(res("Cap103", "An Error occur while updating the engine data. If you are connected to the "
-                                          "internet through a proxy server, please enter your correct 'Proxy Server' "
-                                          "address in the 'File/Configuration' window then try again. " +
-                                              kCrLf + kCrLf +
-                                              "If you are still having problem to update the engine data, please "
-                                              "contact '" +
-                                              email + "' for help."));
+        m_lblTitle->setText(
+            res("Cap103", "An Error occur while updating the engine data. If you are connected to the "
+                          "internet through a proxy server, please enter your correct 'Proxy Server' "
+                          "address in the 'File/Configuration' window then try again. " +
+                              kCrLf + kCrLf +
+                              "If you are still having problem to update the engine data, please "
+                              "contact '" +
+                              email + "' for help.") +
+            (m_sFailure.isEmpty()
+                 ? QString()
+                 : kCrLf + kCrLf + res("Cap114", QStringLiteral("What went wrong: %1").arg(m_sFailure), {m_sFailure})));
         setButton(m_cmdUpdateEngine[0], res("Cap111", kClose), kClose, true);
         setButton(m_cmdUpdateEngine[1], res("Cap112", kStart), kStart, true);
     } catch (const std::exception& e) {

@@ -78,8 +78,10 @@ private:
     bool saveEngineData(const QString& sData);
     bool commitEngineData();
     void discardEngineData();
+    // Shows the failure text, followed by why the update failed when that is known.
     void setErrorMsg();
-    void failed();
+    // Ends a failed update; `reason` says what went wrong, for the user and the window's text.
+    void failed(const QString& reason);
     void retireHttp();
     void Http1_StateChanged(int state);
     void tmrAutoUnload_Timer();
@@ -98,6 +100,7 @@ private:
     bool m_bAutoUpdate = false;
     QString m_sData;
     QString m_sHttpError; // the transfer failure of the current request, for the error log
+    QString m_sFailure;   // why the last update failed, as the window says it
     int m_iHttpState = 0;
     // The downloaded files, written but not yet renamed into place.
     std::array<std::unique_ptr<QSaveFile>, kFileCount> m_staged;

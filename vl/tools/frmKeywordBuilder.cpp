@@ -537,6 +537,16 @@ void frmKeywordBuilder::AddToLibrary() {
         // The count and Add to Library follow the rows that are left.
         if (!m_bRunning)
             UpdateControls();
+        // The rows just vanish from the list: say where they went.
+        const QString count = QString::number(moved.size());
+        msgBox(
+            moved.isEmpty()
+                ? message(QStringLiteral("Msg108"),
+                          QStringLiteral("No keyword was selected: nothing was added to the Keyword Library."))
+                : message(QStringLiteral("Msg109"),
+                          QStringLiteral("%1 keyword(s) added to the Keyword Library under '%2'.").arg(count, master),
+                          {count, master}),
+            vbInformation, windowTitle(), 0, this);
     } catch (const std::exception& e) {
         WriteErrorLog(QStringLiteral("frmKeywordBuilder_AddToLibrary error:  ") + describe(e));
         if (failure.isEmpty())

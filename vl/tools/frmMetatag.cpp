@@ -286,8 +286,7 @@ void frmMetatag::Form_Unload() {
         return;
     m_bUnloaded = true;
     try {
-        if (m_oProfile)
-            m_oProfile->SaveMetatag(currentFolder());
+        saveFolder();
     } catch (const std::exception& e) {
         WriteErrorLog(QStringLiteral("frmMetaTag_FormUnload error: ") + describe(e));
     }
@@ -310,12 +309,17 @@ void frmMetatag::resizeEvent(QResizeEvent* event) {
 
 void frmMetatag::setProfile(std::shared_ptr<clsProfile> profile) {
     try {
-        if (m_oProfile)
-            m_oProfile->SaveMetatag(currentFolder());
+        saveFolder();
     } catch (const std::exception& e) {
         WriteErrorLog(QStringLiteral("frmMetaTag_Profile error: ") + describe(e));
     }
     m_oProfile = std::move(profile);
+}
+
+void frmMetatag::saveFolder() {
+    if (m_oProfile && !m_oProfile->Project.isEmpty() && !m_oProfile->WebSite.isEmpty() &&
+        !m_oProfile->SaveMetatag(currentFolder()))
+        ShowProfileSaveFailure(*m_oProfile, QStringLiteral("The meta tag folder"), m_sCaption, this);
 }
 
 void frmMetatag::Prepare() {
@@ -822,8 +826,8 @@ void frmMetatag::EditFileMetaTag() {
                     uploadChanged = true;
                 }
             }
-            if (uploadChanged && m_oProfile)
-                m_oProfile->SaveFTPupLoad(*upload);
+            if (uploadChanged && m_oProfile && !m_oProfile->SaveFTPupLoad(*upload))
+                ShowProfileSaveFailure(*m_oProfile, QStringLiteral("The FTP upload list"), m_sCaption, this);
         }
         if (!skipped.isEmpty()) {
             const QString list = skipped.join(QStringLiteral("\r\n"));

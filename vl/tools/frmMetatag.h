@@ -113,6 +113,8 @@ private:
     void connectHandlers();
     void Form_Load();
     void Form_Unload();
+    // Keeps the folder shown in the profile; a failure is said in a box.
+    void saveFolder();
     void layoutMetaTagPage();
     void layoutSourcePage();
 

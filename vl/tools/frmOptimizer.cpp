@@ -329,9 +329,13 @@ void frmOptimizer::m_frmHttp_Completed(qint16, qint32 status, const QString& dat
                                                                          "location. Please enter the direct URL to "
                                                                          "optimize your web page.")));
         } else {
+            // The same words for every failure, then what the program knows of this one.
+            const QString reason = frmHTTP::FailureText(status, data);
             showMessage(message(QStringLiteral("Msg104"), QStringLiteral("Unable to connect to your web site. Please "
                                                                          "verify your web site URL or Internet "
-                                                                         "connection then try again.")));
+                                                                         "connection then try again.")) +
+                        QStringLiteral("\r\n\r\n") +
+                        message(QStringLiteral("Msg112"), QStringLiteral("Reason: %1.").arg(reason), {reason}));
         }
     } catch (const std::exception& e) {
         WriteErrorLog(QStringLiteral("Module: Optimizer m_frmHttp_Completed error ") + describe(e));

@@ -520,10 +520,11 @@ void frmPageCreater::SaveFile(SaveMode mode) {
     } catch (const std::exception& e) {
         WriteErrorLog(QStringLiteral("frmPageCreater_SaveFile error: ") + describe(e));
     }
-    UpdateFTPUploadList();
+    UpdateSaveButton();
+    UpdateFTPUploadList(mode != SaveMode::Quiet);
 }
 
-void frmPageCreater::UpdateFTPUploadList() {
+void frmPageCreater::UpdateFTPUploadList(bool tell) {
     if (!hasNames())
         return;
     NameCollection upload;
@@ -552,7 +553,10 @@ void frmPageCreater::UpdateFTPUploadList() {
         });
     }
     if (changed)
-        step([&] { m_oProfile->SaveFTPupLoad(upload); });
+        step([&] {
+            if (!m_oProfile->SaveFTPupLoad(upload) && tell)
+                ShowProfileSaveFailure(*m_oProfile, QStringLiteral("The FTP upload list"), m_sTitle, this);
+        });
 }
 
 // ---- Commands -----------------------------------------------------------------------------------------
@@ -944,7 +948,8 @@ void frmPageCreater::EnablePageControls() {
 }
 
 void frmPageCreater::UpdateSaveButton() {
-    cmdSave->setEnabled(m_bDirty);
+    // Pages kept but not yet written (a save that failed) still wait for Save.
+    cmdSave->setEnabled(m_bDirty || m_bPagesChanged);
 }
 
 void frmPageCreater::fieldChanged() {

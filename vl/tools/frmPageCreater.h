@@ -135,7 +135,8 @@ private:
     void FillLinkedURLs();
     void FillPageNames();
     void EnablePageControls();
-    void UpdateFTPUploadList();
+    // `tell`: a list that cannot be saved is said in a box (not while the window goes quietly).
+    void UpdateFTPUploadList(bool tell);
     bool ValidForm();
     void UpdateSaveButton();
     void fieldChanged();

@@ -11,11 +11,17 @@
 #include "vl/mainwindow/frmMainTree.h"
 #include "vl/mainwindow/frmProject.h"
 #include "vl/projects/ProfileForm.h"
+#include "vl/projects/frmAddWebItem.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QStringList>
+#include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <memory>
 
@@ -64,6 +70,7 @@ public:
         m_dirty = dirty;
         calls().append(QStringLiteral("frmProfile.Dirty:%1").arg(dirty));
     }
+    bool Dirty() const override { return m_dirty; }
     void ResetTitle() override { calls().append("frmProfile.ResetTitle"); }
     void ClearURLs() override { calls().append("frmProfile.ClearURLs"); }
     void AddNewURL() override { calls().append("frmProfile.AddNewURL"); }
@@ -91,6 +98,37 @@ public:
     explicit TestStartPage(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("frmProject")); }
     ~TestStartPage() override { calls().append("frmProject.unloaded"); }
     void MoveSpliter(int x) override { calls().append("frmProject.MoveSpliter:" + QString::number(x)); }
+};
+
+// Answers the name dialogs the window opens, one name each in turn; an empty name presses Cancel.
+// The dialog is the real one: it changes the tree and the folders itself.
+class NameDialogAnswers : public QObject {
+public:
+    explicit NameDialogAnswers(QStringList names) : m_names(std::move(names)) {
+        m_timer.setInterval(5);
+        connect(&m_timer, &QTimer::timeout, this, &NameDialogAnswers::answer);
+        m_timer.start();
+    }
+    ~NameDialogAnswers() override {
+        EXPECT_TRUE(m_names.isEmpty()) << "unused names: " << m_names.join(",").toStdString();
+    }
+
+private:
+    void answer() {
+        auto* dialog = qobject_cast<frmAddWebItem*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible() || m_names.isEmpty())
+            return;
+        const QString name = m_names.takeFirst();
+        if (name.isEmpty()) {
+            QTest::mouseClick(dialog->cmdCancel, Qt::LeftButton);
+            return;
+        }
+        dialog->txtName->setText(name);
+        QTest::mouseClick(dialog->cmdOK, Qt::LeftButton);
+    }
+
+    QStringList m_names;
+    QTimer m_timer;
 };
 
 class MainWindowTest : public orvel::test::OrvelTest {

@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Toolbar.h"
 #include "vl/projects/frmAddWebItem.h"
 
 #include <QAction>
@@ -169,36 +170,32 @@ TEST_F(EditTest, ProfileImportRefusesExistingAndEmptyNames) {
 
 namespace {
 
-// Answers the name dialogs the window opens, one name each in turn; an empty name presses Cancel.
-// The dialog is the real one: it changes the tree and the folders itself.
-class NameDialogAnswers : public QObject {
-public:
-    explicit NameDialogAnswers(QStringList names) : m_names(std::move(names)) {
-        m_timer.setInterval(5);
-        connect(&m_timer, &QTimer::timeout, this, &NameDialogAnswers::answer);
-        m_timer.start();
-    }
-    ~NameDialogAnswers() override {
-        EXPECT_TRUE(m_names.isEmpty()) << "unused names: " << m_names.join(",").toStdString();
-    }
-
-private:
-    void answer() {
-        auto* dialog = qobject_cast<frmAddWebItem*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible() || m_names.isEmpty())
-            return;
-        const QString name = m_names.takeFirst();
-        if (name.isEmpty()) {
-            QTest::mouseClick(dialog->cmdCancel, Qt::LeftButton);
-            return;
+// The toolbar's Profile button on a project without profiles makes that project's first profile,
+// whichever window is in front; it never shows another project's profile.
+TEST_F(EditTest, TheProfileButtonOnAnEmptyProjectMakesItsFirstProfile) {
+    for (const char* front : {"frmOptimizer", "frmProject", "frmProfile"}) {
+        SCOPED_TRACE(front);
+        writeProjectFile("[Alpha]\r\nHome\r\n[Beta]\r\n");
+        open();
+        EXPECT_EQ(window()->CurrentProfile()->WebSite, "Home");
+        if (QLatin1String(front) == QLatin1String("frmOptimizer"))
+            window()->menus().mnuToolsItems[1]->trigger();
+        else if (QLatin1String(front) == QLatin1String("frmProject"))
+            window()->ToolbarMain->clickByKey("Tutorial");
+        ASSERT_EQ(activeName(), front);
+        window()->grdTree->select(findRow("Beta"), 0);
+        {
+            NameDialogAnswers answers({"Main"});
+            DialogSeam::queueButton(vbNo); // no URL now
+            window()->ToolbarMain->clickByKey("Website");
         }
-        dialog->txtName->setText(name);
-        QTest::mouseClick(dialog->cmdOK, Qt::LeftButton);
+        EXPECT_EQ(rows(), (QStringList{"Alpha", "  Home|Alpha", "Beta", "  Main|Beta"}));
+        EXPECT_EQ(window()->CurrentProfile()->Project, "Beta");
+        EXPECT_EQ(window()->CurrentProfile()->WebSite, "Main");
+        EXPECT_EQ(window()->grdTree->row(), findRow("Main"));
+        m_window.reset();
     }
-
-    QStringList m_names;
-    QTimer m_timer;
-};
+}
 
 TEST_F(EditTest, ScriptedAddRenameAndRemoveWriteTheListByteForByte) {
     open();

@@ -1,11 +1,16 @@
 #include "MainWindowFixture.h"
 
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/StatusBar.h"
+#include "platform/ui/Toolbar.h"
 #include "vl/projects/frmProfile.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 
 using namespace vl;
@@ -13,14 +18,85 @@ using namespace vl::test;
 
 namespace {
 
-using ProfileHostTest = MainWindowTest;
+class ProfileHostTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        QFile countries(ProgramFolder() + "country.ovs");
+        ASSERT_TRUE(countries.open(QIODevice::WriteOnly));
+        countries.write("[Country Name]\r\nUnited States=US\r\n[Country Code]\r\nUS=United States\r\n");
+        RegisterFormFactory(QStringLiteral("frmProfile"), [](QWidget* parent) { return new frmProfile(parent); });
+    }
+    frmProfile* editor() const { return dynamic_cast<frmProfile*>(window()->ProfileEditor()); }
+};
+
+// What is typed into the editor of a profile that has no name yet is kept: Save says the profile needs
+// a name, and naming it with a new profile writes the typed work under that name.
+TEST_F(ProfileHostTest, WorkTypedIntoAProfileWithoutANameGoesToTheNameGivenItThen) {
+    writeProjectFile("[Shop]\r\n");
+    open()->show();
+    // The start page closed, File "Show Website Profile" shows the editor on the empty current profile.
+    for (QMdiSubWindow* sub : window()->mdiArea->subWindowList())
+        if (sub->widget() == window()->StartPage())
+            sub->close();
+    window()->grdTree->select(0, 0);
+    window()->menus().mnuFileItem[4]->trigger();
+    ASSERT_NE(editor(), nullptr);
+    ASSERT_EQ(activeName(), "frmProfile");
+    EXPECT_EQ(editor()->lblFormTitle->text(), "Web Site Profile - ");
+    editor()->txtSiteTitle->setText("Shoes and boots");
+    editor()->txtKeywords->setPlainText("shoes, boots");
+
+    platform::ui::DialogSeam::queueButton(platform::vbOK);
+    window()->ToolbarMain->clickByKey("Save");
+    EXPECT_TRUE(platform::ui::DialogSeam::lastShown().text.startsWith("This web site profile has no name yet"));
+    EXPECT_TRUE(editor()->Dirty());
+    EXPECT_FALSE(QFileInfo::exists(ProgramFolder() + "Projects"));
+
+    {
+        NameDialogAnswers answers({"Main"});
+        platform::ui::DialogSeam::queueButton(platform::vbNo); // no URL now
+        window()->ToolbarMain->clickByKey("Website");
+    }
+    EXPECT_EQ(window()->CurrentProfile()->Project, "Shop");
+    EXPECT_EQ(window()->CurrentProfile()->WebSite, "Main");
+    EXPECT_EQ(editor()->Profile(), window()->CurrentProfile());
+    EXPECT_EQ(editor()->lblFormTitle->text(), "Web Site Profile - Main");
+    EXPECT_EQ(editor()->txtSiteTitle->text(), "Shoes and boots");
+    clsProfile saved;
+    saved.Project = "Shop";
+    saved.WebSite = "Main";
+    saved.GetSettings();
+    EXPECT_EQ(saved.Title, "Shoes and boots");
+    EXPECT_EQ(saved.Keywords, "shoes, boots");
+    EXPECT_FALSE(editor()->Dirty());
+}
+
+// A damaged profile file is said so when the profile is opened, and left as it is.
+TEST_F(ProfileHostTest, ADamagedProfileFileIsSaidWhenTheProfileOpens) {
+    writeProjectFile("[Alpha]\r\nHome\r\n");
+    const QString file = ProgramFolder() + "Projects/Alpha/Home/Profile.dat";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+    const QByteArray garbage = QByteArray::fromHex("c3a90011ff5b0d0a7f80") + QByteArray(300, '\x01');
+    {
+        QFile damaged(file);
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write(garbage);
+    }
+    platform::ui::DialogSeam::queueButton(platform::vbOK);
+    open();
+    const platform::ui::ShownDialog box = platform::ui::DialogSeam::lastShown();
+    EXPECT_EQ(box.text, "The web site profile 'Home' could not be read: " + file +
+                            " is damaged: it holds binary data, not text.\r\n\r\nIt is shown empty, and its file is "
+                            "left as it is.");
+    EXPECT_EQ(box.icon, platform::ui::MsgBoxIcon::Exclamation);
+    EXPECT_TRUE(errorLog().contains("clsProfile_GetSettings error: " + file + " is damaged"));
+    EXPECT_EQ(editor()->txtSiteTitle->text(), "");
+    m_window.reset();
+    EXPECT_EQ(readFile(file), garbage);
+}
 
 TEST_F(ProfileHostTest, TheRealEditorWritesItsEditsWhenTheTreeSwitchesProfile) {
-    QFile countries(ProgramFolder() + "country.ovs");
-    ASSERT_TRUE(countries.open(QIODevice::WriteOnly));
-    countries.write("[Country Name]\r\nUnited States=US\r\n[Country Code]\r\nUS=United States\r\n");
-    countries.close();
-    RegisterFormFactory(QStringLiteral("frmProfile"), [](QWidget* parent) { return new frmProfile(parent); });
     writeProjectFile("[Alpha]\r\nHome\r\nShop\r\n");
     open()->show();
 

@@ -420,6 +420,58 @@ TEST_F(clsProfileTest, RefusedWriteIsLoggedAndKeepsEarlierSections) {
     EXPECT_EQ(back.Title, "kept");
 }
 
+// A "Profile.dat" that no save of ours could have written is damaged: reading it is logged and changes
+// nothing, and no saver writes into it (it stays byte for byte) until the user asks to replace it.
+TEST_F(clsProfileTest, ADamagedProfileFileIsLoggedAndNeverWrittenOverUnasked) {
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        const char* damage; // nullptr: a readable file
+    } cases[] = {
+        {"binary bytes", QByteArray::fromHex("00ff3c2a1b5b5d0a9e"), "it holds binary data, not text"},
+        {"text without a section", "Title=Shop\r\nKeywords=shoes\r\n", "it holds no section"},
+        {"lines before the first section", "; kept by hand\r\n\r\n[Web Site Info]\r\nTitle=Shop\r\n", nullptr},
+        {"empty", "", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(folder()).removeRecursively();
+        QFile::remove(ErrorLogPath());
+        seedProfile(c.bytes);
+        clsProfile read = profile();
+        read.Title = "as it was";
+        read.GetSettings();
+        EXPECT_EQ(read.IsDamaged(), c.damage != nullptr);
+        if (!c.damage) {
+            EXPECT_FALSE(QFileInfo::exists(ErrorLogPath())) << errorLog().toStdString();
+            continue;
+        }
+        const QString description = folder() + "Profile.dat is damaged: " + QString::fromLatin1(c.damage);
+        EXPECT_EQ(read.Title, "as it was");
+        EXPECT_EQ(read.LastError(), description);
+        EXPECT_EQ(errorLog(), "clsProfile_GetSettings error: " + description + "\r\n");
+
+        clsProfile writer = profile();
+        writer.Title = "new";
+        EXPECT_FALSE(writer.SaveSettings());
+        EXPECT_TRUE(writer.LastError().endsWith("Profile.dat is damaged and is left as it is: " +
+                                                QString::fromLatin1(c.damage)))
+            << writer.LastError().toStdString();
+        EXPECT_FALSE(writer.SaveMetatag(ProgramFolder()));
+        EXPECT_FALSE(writer.SaveSiteStats("n", "p", "1", 1));
+        EXPECT_FALSE(writer.SaveFTPupLoad(names({"/tmp/a.htm"})));
+        EXPECT_EQ(readFile(folder() + "Profile.dat"), c.bytes);
+
+        writer.ReplaceDamaged = true;
+        EXPECT_TRUE(writer.SaveSettings());
+        clsProfile back = profile();
+        back.GetSettings();
+        EXPECT_FALSE(back.IsDamaged());
+        EXPECT_EQ(back.Title, "new");
+        EXPECT_TRUE(readFile(folder() + "Profile.dat").startsWith("[Web Site Info]\r\nTitle=new\r\n"));
+    }
+}
+
 // The URL list keeps the stored order, skips empty and repeated keys and takes each URL's summary from
 // its ".web" file, where a "Lastsubmit" that is no date reads as empty.
 TEST_F(clsProfileTest, UrlListReadsSummariesAndDropsRepeats) {

@@ -4,6 +4,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/Help.h"
 #include "platform/ui/OutlineGrid.h"
+#include "tests/support/DeniedFolder.h"
 #include "tests/support/OrvelTest.h"
 #include "vl/foundation/clsPreference.h"
 #include "vl/foundation/modGlobals.h"
@@ -18,10 +19,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QTest>
-#include <fcntl.h>
-#include <linux/fs.h>
 #include <memory>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 using namespace vl;
@@ -94,39 +92,7 @@ private:
     QPixmap m_sitePicture{16, 16};
 };
 
-// Makes renames inside a folder fail with a denied access for as long as it lives: the folder loses
-// its write permission, and when that does not stop this user (root), it is made immutable.
-class DeniedFolder {
-public:
-    explicit DeniedFolder(const QString& path) : m_path(QFile::encodeName(path)) {
-        ::chmod(m_path.constData(), 0555);
-        if (::access(m_path.constData(), W_OK) == 0)
-            m_immutable = setImmutable(true);
-    }
-    ~DeniedFolder() {
-        if (m_immutable)
-            setImmutable(false);
-        ::chmod(m_path.constData(), 0755);
-    }
-    bool denied() const { return ::access(m_path.constData(), W_OK) != 0; }
-
-private:
-    bool setImmutable(bool on) {
-        const int fd = ::open(m_path.constData(), O_RDONLY | O_DIRECTORY);
-        if (fd < 0)
-            return false;
-        int flags = 0;
-        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        if (ok) {
-            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-            ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-        ::close(fd);
-        return ok;
-    }
-    QByteArray m_path;
-    bool m_immutable = false;
-};
+using orvel::test::DeniedFolder;
 
 } // namespace
 

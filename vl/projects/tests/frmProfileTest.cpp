@@ -9,6 +9,7 @@
 #include "platform/ui/Help.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/TabbedDialog.h"
+#include "tests/support/DeniedFolder.h"
 #include "tests/support/OrvelTest.h"
 #include "vl/foundation/clsPreference.h"
 #include "vl/foundation/frmPreference.h"
@@ -286,17 +287,99 @@ TEST_F(frmProfileTest, KeywordsAndDescriptionKeepTheirMaximumLength) {
     EXPECT_EQ(editor->txtDescription->toPlainText().size(), 250);
 }
 
-TEST_F(frmProfileTest, AProfileWithoutProjectOrWebSiteIsNeverWritten) {
-    for (const auto& [project, webSite] : {std::pair<QString, QString>{"", "Shop"}, {"Alpha", ""}}) {
+// Such a profile is never written, whatever was edited; Save says that it needs a name and keeps what
+// was typed, and leaving it says that it was not saved.
+TEST_F(frmProfileTest, AProfileWithoutProjectOrWebSiteIsNeverWrittenAndSaveSaysItNeedsAName) {
+    for (const auto& [project, webSite] : {std::pair<QString, QString>{"", "Shop"}, {"Alpha", ""}, {"", ""}}) {
+        SCOPED_TRACE((project + "/" + webSite).toStdString());
         frmProfile* editor = open();
         show(profile(project, webSite));
         editor->txtSiteTitle->setText("Edited");
+        editor->txtKeywords->setPlainText("shoes, boots");
+        DialogSeam::queueButton(vbOK);
         editor->SaveProfile();
+        EXPECT_EQ(DialogSeam::lastShown().text,
+                  "This web site profile has no name yet, so it cannot be saved. What you entered stays in this "
+                  "window: name the profile with \"New Website Profile\" in the File menu and it is saved under that "
+                  "name.");
+        EXPECT_EQ(DialogSeam::lastShown().title, "Web Site Profile");
+        EXPECT_EQ(DialogSeam::lastShown().icon, MsgBoxIcon::Exclamation);
         EXPECT_TRUE(editor->Dirty());
+        EXPECT_EQ(editor->txtSiteTitle->text(), "Edited");
+        EXPECT_EQ(editor->txtKeywords->toPlainText(), "shoes, boots");
+        DialogSeam::queueButton(vbOK);
         editor->close();
-        EXPECT_FALSE(QFileInfo::exists(ProgramFolder() + "Projects"))
-            << project.toStdString() << "/" << webSite.toStdString();
+        EXPECT_EQ(DialogSeam::lastShown().text,
+                  "This web site profile has no name, so what you entered in it could not be saved.");
+        EXPECT_FALSE(QFileInfo::exists(ProgramFolder() + "Projects"));
     }
+}
+
+// A save that cannot be written says why, and the window keeps its edits as unsaved until a save
+// goes through.
+TEST_F(frmProfileTest, AFailedSaveSaysWhyAndKeepsTheEditsUnsaved) {
+    auto stored = profile();
+    stored->Title = "Before";
+    ASSERT_TRUE(stored->SaveSettings());
+    const QByteArray before = readFile(profileFile(stored));
+    frmProfile* editor = open();
+    auto edited = profile();
+    show(edited);
+    editor->txtSiteTitle->setText("After");
+    {
+        orvel::test::DeniedFolder denied(QFileInfo(profileFile(edited)).path());
+        ASSERT_TRUE(denied.denied());
+        DialogSeam::queueButton(vbOK);
+        editor->SaveProfile();
+        const ShownDialog box = DialogSeam::lastShown();
+        EXPECT_TRUE(box.text.startsWith("The web site profile 'Shop' could not be saved: cannot write "))
+            << box.text.toStdString();
+        EXPECT_TRUE(box.text.contains(profileFile(edited))) << box.text.toStdString();
+        EXPECT_EQ(box.icon, MsgBoxIcon::Exclamation);
+        EXPECT_EQ(box.title, "Web Site Profile");
+        EXPECT_TRUE(editor->Dirty());
+        EXPECT_EQ(readFile(profileFile(stored)), before);
+    }
+    editor->SaveProfile();
+    EXPECT_FALSE(editor->Dirty());
+    EXPECT_EQ(reread(edited)->Title, "After");
+}
+
+// A damaged profile file is said to be damaged when it is read, and is written over only when the user
+// agrees at a save.
+TEST_F(frmProfileTest, ADamagedProfileFileIsReplacedOnlyWhenTheUserAgrees) {
+    auto damaged = profile();
+    QDir().mkpath(QFileInfo(profileFile(damaged)).path());
+    const QByteArray garbage = QByteArray::fromHex("8f00a3ff1b5d7e0102fe5b41") + QByteArray(200, '\x07');
+    {
+        QFile file(profileFile(damaged));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(garbage);
+    }
+    auto edited = profile();
+    EXPECT_TRUE(edited->IsDamaged());
+    EXPECT_TRUE(errorLog().contains("clsProfile_GetSettings error: " + profileFile(edited) +
+                                    " is damaged: it holds binary data, not text"))
+        << errorLog().toStdString();
+    frmProfile* editor = open();
+    show(edited);
+    editor->txtSiteTitle->setText("Typed");
+    DialogSeam::queueButton(vbNo);
+    editor->SaveProfile();
+    EXPECT_EQ(DialogSeam::lastShown().text,
+              "The web site profile 'Shop' could not be read: " + profileFile(edited) +
+                  " is damaged: it holds binary data, not text.\r\n\r\nDo you want to replace its file with the "
+                  "profile as this window shows it?");
+    EXPECT_EQ(readFile(profileFile(edited)), garbage);
+    EXPECT_TRUE(editor->Dirty());
+
+    DialogSeam::queueButton(vbYes);
+    editor->SaveProfile();
+    EXPECT_FALSE(editor->Dirty());
+    const auto saved = reread(edited);
+    EXPECT_FALSE(saved->IsDamaged());
+    EXPECT_EQ(saved->Title, "Typed");
+    EXPECT_TRUE(readFile(profileFile(edited)).startsWith("[Web Site Info]\r\n"));
 }
 
 TEST_F(frmProfileTest, LinksToScanTakeAnyNumberAndNothingElse) {
@@ -311,6 +394,8 @@ TEST_F(frmProfileTest, LinksToScanTakeAnyNumberAndNothingElse) {
         auto edited = profile("Alpha", QString::fromLatin1(c.typed).remove(' '));
         show(edited);
         editor->cboLinks->setEditText(QString::fromLatin1(c.typed));
+        if (!c.saved)
+            DialogSeam::queueButton(vbOK);
         editor->SaveProfile();
         EXPECT_EQ(editor->Dirty(), !c.saved) << c.typed;
         EXPECT_EQ(QFileInfo::exists(profileFile(edited)), c.saved) << c.typed;
@@ -318,6 +403,8 @@ TEST_F(frmProfileTest, LinksToScanTakeAnyNumberAndNothingElse) {
             EXPECT_EQ(reread(edited)->NumLinks, c.stored) << c.typed; // 0 reads back as 10
         } else {
             EXPECT_TRUE(errorLog().endsWith("frmProfile_SaveProfile error: Overflow\r\n")) << errorLog().toStdString();
+            EXPECT_EQ(DialogSeam::lastShown().text,
+                      "The web site profile '" + edited->WebSite + "' could not be saved: Overflow");
         }
     }
 }

@@ -13,6 +13,7 @@
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -192,13 +193,18 @@ TEST_F(frmUpdateEnginesTest, AFailedDownloadReplacesNothing) {
         int empty;
         bool serverDown;
         const char* logged;
-        const char* cause; // the last line names the file and what went wrong; the window does not
+        const char* cause; // the last line names the file and what went wrong
+        const char* shown; // and the window says it after its own text
     } cases[] = {
-        {"third file missing (404)", 2, -1, false, "EngineFileSaved: 2\r\n", "top.ovs: HTTP status 404"},
+        {"third file missing (404)", 2, -1, false, "EngineFileSaved: 2\r\n", "top.ovs: HTTP status 404",
+         "top.ovs: HTTP status 404"},
         {"fourth file empty", -1, 3, false,
-         "EngineFileSaved: 3\r\nsaveEngineData: data empty\r\nSaveEngineFileError:\r\n", nullptr},
-        {"last file missing", 5, -1, false, "EngineFileSaved: 5\r\n", "vl2engm.dat: HTTP status 404"},
-        {"server unreachable", -1, -1, true, "Update Engine Data file ...\r\n", "vl2eng5.dat: Connection refused"},
+         "EngineFileSaved: 3\r\nsaveEngineData: data empty\r\nSaveEngineFileError:\r\n", nullptr,
+         "cat.ovs: the server sent an empty file"},
+        {"last file missing", 5, -1, false, "EngineFileSaved: 5\r\n", "vl2engm.dat: HTTP status 404",
+         "vl2engm.dat: HTTP status 404"},
+        {"server unreachable", -1, -1, true, "Update Engine Data file ...\r\n", "vl2eng5.dat: Connection refused",
+         "vl2eng5.dat: Connection refused"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -215,7 +221,13 @@ TEST_F(frmUpdateEnginesTest, AFailedDownloadReplacesNothing) {
         dialog.show();
         QTest::mouseClick(button(dialog, 1), Qt::LeftButton);
         ASSERT_TRUE(wait([&] { return failureShown(dialog); })) << title(dialog).toStdString();
-        EXPECT_TRUE(title(dialog).endsWith("please contact 'support@korrindale.example' for help."));
+        EXPECT_TRUE(title(dialog).endsWith("please contact 'support@korrindale.example' for help.\r\n\r\nWhat went "
+                                           "wrong: " +
+                                           QString::fromLatin1(c.shown)))
+            << title(dialog).toStdString();
+        // The reason is shown whole: the label is as high as its wrapped text.
+        QApplication::processEvents();
+        EXPECT_GE(dialog.lblTitle()->height(), dialog.lblTitle()->heightForWidth(dialog.lblTitle()->width()));
         EXPECT_EQ(dialog.lblTitle()->palette().color(QPalette::WindowText), QColor(Qt::red));
         EXPECT_TRUE(button(dialog, 0)->isEnabled());
         // Nothing says it still runs: the step's text and the bar are gone.

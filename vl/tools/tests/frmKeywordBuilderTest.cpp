@@ -178,7 +178,9 @@ TEST_F(frmKeywordBuilderTest, ResultPagesAreFetchedOnceEachOverTenSlotsAndMovedT
     items.find("page 7")->setSelected(true);
     const QString first = items.find("common")->index() < items.find("page 7")->index() ? "common" : "page 7";
     const QString second = first == "common" ? "page 7" : "common";
+    DialogSeam::queueButton(platform::vbOK);
     m_window->AddToLibrary();
+    EXPECT_EQ(DialogSeam::lastShown().text, "2 keyword(s) added to the Keyword Library under 'widgets'.");
     EXPECT_EQ(fileBytes(ProgramFolder() + "KeywordLibrary/widgets.dat"), (first + "\r\n" + second + "\r\n").toLatin1());
     EXPECT_EQ(items.count(), 24);
     EXPECT_FALSE(items.contains("common"));
@@ -318,11 +320,21 @@ TEST_F(frmKeywordBuilderTest, AddToLibraryMakesTheLibraryFolderOrSaysWhyNot) {
     ListItems& items = m_window->lvwKeywords->listItems();
     m_window->lvwKeywords->clearSelection();
     items.find("cheap widgets")->setSelected(true);
+    DialogSeam::queueButton(platform::vbOK);
     m_window->AddToLibrary();
-    EXPECT_TRUE(DialogSeam::shown().isEmpty());
+    // The row leaves the list, and the user is told where it went.
+    EXPECT_EQ(DialogSeam::lastShown().text, "1 keyword(s) added to the Keyword Library under 'widgets'.");
+    EXPECT_EQ(DialogSeam::lastShown().icon, MsgBoxIcon::Information);
+    EXPECT_EQ(DialogSeam::lastShown().title, "Keyword Builder");
     EXPECT_EQ(fileBytes(library + "/widgets.dat"), "cheap widgets\r\n");
     EXPECT_EQ(rows(), QStringList({"blue widgets|1,200"}));
     EXPECT_EQ(m_window->stbStatus->panelText(1), "1 Relavent Keywords") << "the count follows the rows left";
+    // With no row selected, it says that nothing was added.
+    m_window->lvwKeywords->clearSelection();
+    DialogSeam::queueButton(platform::vbOK);
+    m_window->AddToLibrary();
+    EXPECT_EQ(DialogSeam::lastShown().text, "No keyword was selected: nothing was added to the Keyword Library.");
+    EXPECT_EQ(rows(), QStringList({"blue widgets|1,200"}));
 
     ASSERT_TRUE(QDir(library).removeRecursively());
     ASSERT_TRUE(platform::writeTextFile(library, u"a file where the folder belongs"));

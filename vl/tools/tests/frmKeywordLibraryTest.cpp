@@ -172,6 +172,7 @@ TEST_F(frmKeywordLibraryTest, TheBuilderAddsMasterKeywordsSeenAfterItCloses) {
         builder->cboKeyword->setEditText(QStringLiteral("fresh"));
         builder->KeywordChanged();
         builder->lvwKeywords->selectAll();
+        DialogSeam::queueButton(platform::vbOK); // what was added
         builder->AddToLibrary();
         builder->done(0);
     });

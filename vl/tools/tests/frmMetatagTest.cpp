@@ -7,6 +7,7 @@
 #include "platform/ui/DialogSeam.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/TabbedDialog.h"
+#include "tests/support/DeniedFolder.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/OrvelTest.h"
 #include "tests/support/ScriptedHttpServer.h"
@@ -170,6 +171,25 @@ TEST_F(frmMetatagTest, FoldersUpAndDownAndTheRootHasNoParentEntry) {
     auto profile = m_window->Profile();
     m_window->setProfile(nullptr);
     EXPECT_EQ(profile->LoadMetatag(), ProgramFolder()); // stored, but no such folder: the program folder
+}
+
+// The folder the editor keeps in the profile: a save that cannot be written is said, with its reason.
+TEST_F(frmMetatagTest, AFolderThatCannotBeKeptInTheProfileIsSaid) {
+    open(m_site);
+    QDir().mkpath(m_site + "/sub");
+    m_window->txtFolder->setText(m_site + "/sub");
+    QTest::keyClick(m_window->txtFolder, Qt::Key_Return);
+    const QString webSiteFolder = ProgramFolder() + "Projects/Proj/Site";
+    orvel::test::DeniedFolder denied(webSiteFolder);
+    ASSERT_TRUE(denied.denied());
+    DialogSeam::queueButton(vbOK);
+    m_window->setProfile(nullptr);
+    const ShownDialog box = DialogSeam::lastShown();
+    EXPECT_TRUE(box.text.startsWith("The meta tag folder of the web site profile 'Site' could not be saved: cannot "
+                                    "write " +
+                                    webSiteFolder + "/Profile.dat: "))
+        << box.text.toStdString();
+    EXPECT_EQ(box.icon, MsgBoxIcon::Exclamation);
 }
 
 TEST_F(frmMetatagTest, OpeningAPageFillsTheFieldsAndTheSourceTab) {

@@ -151,18 +151,23 @@ TEST_F(frmOptimizerTest, RedirectsAndFailedFetchesShowTheirMessagesAndWriteNoRep
         QString path;
         QString message;
     };
+    const QString unable = QStringLiteral(
+        "Unable to connect to your web site. Please verify your web site URL or Internet connection then try again."
+        "\r\n\r\nReason: ");
+    const QString closed = QStringLiteral("http://127.0.0.1:%1/").arg(orvel::test::LocalServer::freePort());
     const Case cases[] = {
-        {"/reply?status=301&body=Moved&location=http://127.0.0.1/x",
+        {base + "/reply?status=301&body=Moved&location=http://127.0.0.1/x",
          "Your web site is re-directed to another location. Please enter the direct URL to optimize your web page."},
-        {"/reply?status=404&body=gone",
-         "Unable to connect to your web site. Please verify your web site URL or Internet connection then try again."},
-        {"/reply?status=200",
-         "Unable to connect to your web site. Please verify your web site URL or Internet connection then try again."},
+        // Each failure says what the program knows of it.
+        {base + "/reply?status=404&body=gone", unable + "the web server answered with HTTP status 404."},
+        {base + "/reply?status=200", unable + "the web server sent an empty page."},
+        {base + "/big?size=17000000", unable + "the page is larger than 16 MB, more than is read."},
+        {closed, unable + "the connection failed: Connection refused."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         DialogSeam::queueButton(vbOK);
-        run(base + c.path);
+        run(c.path);
         EXPECT_EQ(DialogSeam::lastShown().text, c.message);
         EXPECT_EQ(DialogSeam::lastShown().title, "Web Site Optimizer");
     }

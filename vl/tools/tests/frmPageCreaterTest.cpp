@@ -356,10 +356,12 @@ TEST_F(frmPageCreaterTest, ASaveThatCannotWriteSaysWhy) {
     m_window->cmdSave->click();
     EXPECT_TRUE(DialogSeam::lastShown().text.startsWith("The pages cannot be saved to '" + pageFile() + "': "))
         << DialogSeam::lastShown().text.toStdString();
+    // Nothing was saved, so Save stays there for the next try.
+    EXPECT_TRUE(m_window->cmdSave->isEnabled());
     ASSERT_TRUE(QDir(pageFile()).removeRecursively());
-    m_window->txtHeader->setText("Again");
     m_window->cmdSave->click();
     EXPECT_TRUE(readFile(pageFile()).startsWith("Name=c\r\n"));
+    EXPECT_FALSE(m_window->cmdSave->isEnabled());
 }
 
 // The tips send the user to the help that the window has: the '?' picture of its title strip.
