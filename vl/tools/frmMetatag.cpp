@@ -241,10 +241,10 @@ void frmMetatag::connectHandlers() {
             [this] { fieldChanged(lblNumCharKeyword, int(txtKeyword->toPlainText().size())); });
     connect(txtDescription, &QPlainTextEdit::textChanged, this,
             [this] { fieldChanged(lblNumCharDescription, int(txtDescription->toPlainText().size())); });
-    connect(txtAuthor, &QLineEdit::textChanged, this, [this] { m_bChanged = true; });
+    connect(txtAuthor, &QLineEdit::textChanged, this, [this] { fieldEdited(); });
     for (QComboBox* box : {cboRobots, cboCharset}) {
-        connect(box, &QComboBox::currentIndexChanged, this, [this] { m_bChanged = true; });
-        connect(box, &QComboBox::activated, this, [this] { m_bChanged = true; });
+        connect(box, &QComboBox::currentIndexChanged, this, [this] { fieldEdited(); });
+        connect(box, &QComboBox::activated, this, [this] { fieldEdited(); });
     }
     connect(sstMetaTag, &TabbedDialog::clicked, this, [this] { sstMetaTag_Click(); });
     connect(cmdGetMetaTag, &QPushButton::clicked, this, [this] { cmdGetMetaTag_Click(); });
@@ -492,7 +492,12 @@ QString frmMetatag::currentFolder() const {
 void frmMetatag::fieldChanged(QLabel* counter, int length) {
     counter->setText(QStringLiteral("(") + QString::number(length) + u' ' + m_sCharacters + u')');
     counter->adjustSize();
+    fieldEdited();
+}
+
+void frmMetatag::fieldEdited() {
     m_bChanged = true;
+    cmdUpdate->setEnabled(true);
 }
 
 void frmMetatag::cmdHelp_Click() {
@@ -632,13 +637,16 @@ void frmMetatag::RetrieveFileMetaTag() {
             return;
         const QString path = AppendPath(currentFolder(), item->key());
         const PageRead read = ReadPageFile(path);
+        ClearControls();
+        m_colMetaTag = MetaTagCollection();
         if (read.error != PageReadError::None && read.error != PageReadError::NotFound) {
-            // Nothing is cleared: the fields keep what they hold.
+            // The page opened before is no longer the one selected: its values go, and Update waits for
+            // values of the user's, so that nothing is written with another page's head.
+            cmdUpdate->setEnabled(false);
             showOpenFailure(path, read.error);
             return;
         }
-        ClearControls();
-        m_colMetaTag = MetaTagCollection();
+        cmdUpdate->setEnabled(true);
         if (read.error == PageReadError::None) {
             const QString text = PageText(read.bytes);
             if (text.isEmpty())

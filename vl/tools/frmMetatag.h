@@ -121,6 +121,8 @@ private:
     void cmdGetMetaTag_Click();
     void cmdHelp_Click();
     void fieldChanged(QLabel* counter, int length);
+    // A field changed: the changed flag is set and Update offered again.
+    void fieldEdited();
     void sstMetaTag_Click();
     void DownOneLevel();
     void UpOneLevel();
