@@ -29,7 +29,9 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFrame>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -365,10 +367,7 @@ void frmMetatag::Resize() {
         place(cmdOpenFolder, twRight(txtFolder) + kGap, kTop - 15, buttonWidth, kBoxHeight + 30);
         const int listTop = kTop + kBoxHeight + kGap;
         place(lvwDirs, kGap, listTop, qMax(300, split - kGap * 2), qMax(300, height - listTop - kGap));
-        // "Name" takes the list's width beside "Type".
-        const int nameWidth = twWidth(lvwDirs) - lvwDirs->columnHeaders().item(2)->width() - 330;
-        if (nameWidth > 600)
-            lvwDirs->columnHeaders().item(1)->setWidth(nameWidth);
+        fitListColumns();
     });
     step([&] {
         const int left = split + kSplitterWidth + kGap;
@@ -378,6 +377,25 @@ void frmMetatag::Resize() {
     layoutSourcePage();
     m_bMoving = false;
     picSpliter->setBackgroundRole(QPalette::Button);
+}
+
+// "Type" is as wide as its longest entry ("HTML File") needs, at least its 800 twips; "Name" takes the
+// rest of the list beside a vertical scroll bar, or what its longest entry needs when that is more: the
+// list then scrolls sideways instead of cutting names short.
+void frmMetatag::fitListColumns() {
+    ColumnHeaders& columns = lvwDirs->columnHeaders();
+    if (columns.count() < 2)
+        return;
+    const QFontMetrics metrics(lvwDirs->font());
+    const int typeNeeded = qMax(
+        qMax(lvwDirs->header()->sectionSizeHint(1), static_cast<QAbstractItemView*>(lvwDirs)->sizeHintForColumn(1)),
+        metrics.horizontalAdvance(QStringLiteral("HTML File")) + 16);
+    const int typeWidth = qMax(800, pixelsToTwips(typeNeeded));
+    columns.item(2)->setWidth(typeWidth);
+    const int inside = lvwDirs->width() - 2 * lvwDirs->frameWidth() -
+                       lvwDirs->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, lvwDirs);
+    columns.item(1)->setWidth(qMax(pixelsToTwips(inside) - typeWidth,
+                                   pixelsToTwips(static_cast<QAbstractItemView*>(lvwDirs)->sizeHintForColumn(0))));
 }
 
 void frmMetatag::layoutMetaTagPage() {
@@ -540,6 +558,7 @@ void frmMetatag::PopulateListView() {
             item->setTag(entry.kind);
         }
         lvwDirs->setRedraw(true);
+        fitListColumns();
         if (!failure.isEmpty()) {
             showMessage(message(QStringLiteral("Msg103"),
                                 QStringLiteral("An error occurred while populating folder list: ") + failure,

@@ -113,6 +113,7 @@ private:
     void connectHandlers();
     void Form_Load();
     void Form_Unload();
+    void fitListColumns();
     void layoutMetaTagPage();
     void layoutSourcePage();
 
