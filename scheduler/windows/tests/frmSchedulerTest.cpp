@@ -415,10 +415,10 @@ TEST_F(SchedulerWindowTest, ATimeTypedIntoTheOptionDialogIsStored) {
     for (const Entry entry : {Entry::Tab, Entry::ClickOnHour, Entry::ClickBesideTime, Entry::ClickAndSelectAll}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(testing::Message() << "entry " << int(entry) << ", typed \"" << c.typed << '"');
-            EXPECT_EQ(typeInto(entry, c.typed), c.stored);
+            EXPECT_EQ(typeInto(entry, c.typed).toStdString(), c.stored);
         }
     }
-    EXPECT_EQ(typeInto(Entry::ClickOnMinutes, "45"), "12:45:00 AM");
+    EXPECT_EQ(typeInto(Entry::ClickOnMinutes, "45").toStdString(), "12:45:00 AM");
 }
 
 TEST_F(SchedulerWindowTest, TheTrayMenuOffersAboutFirstAndExitAsks) {
