@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -73,6 +74,38 @@ void fitHandBrokenLines(QMessageBox& box, const QWidget* parent) {
     const int frame = margins.left() + margins.right() + 2 * label->margin() + std::max(label->indent(), 0);
     // A pixel or two over the measured width, so that rounding never wraps a line that fits.
     label->setMinimumWidth(widest + frame + 2);
+}
+
+// The title bar shows the title with the program's name after it (a dash and the display name, as the
+// platform writes window titles), in the window manager's bold font, beside its buttons. The box sizes
+// itself by its text and leaves the title a margin far too small for that, so a short text cut the
+// title to "Meta ... ssion"; the label is widened until the whole title fits, within the screen.
+void fitTitle(QMessageBox& box, const QWidget* parent) {
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (!label || !screen || !box.layout())
+        return;
+    const QString title = box.windowTitle();
+    const QString program = QGuiApplication::applicationDisplayName();
+    QString shown = title;
+    if (!program.isEmpty() && program != title)
+        shown = title.isEmpty() ? program : title + QStringLiteral(" \u2014 ") + program;
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    // The window's icon and its three buttons, each about as wide as the bar is high, and the bar's ends.
+    const int wanted = std::min(metrics.horizontalAdvance(shown) + 4 * (metrics.height() + 10) + 16,
+                                screen->availableGeometry().width() - 40);
+    // The label shares its row with the icon, and the buttons have a row of their own: widen it by what
+    // is missing until the widest row is wide enough.
+    for (int round = 0; round < 3; ++round) {
+        box.layout()->invalidate();
+        box.layout()->activate();
+        const int missing = wanted - box.layout()->totalMinimumSize().width();
+        if (missing <= 0)
+            return;
+        label->setMinimumWidth(std::max(label->minimumWidth(), label->minimumSizeHint().width()) + missing);
+    }
 }
 
 QString resultName(int id) {
@@ -214,6 +247,7 @@ int showMessageBox(const QString& prompt, const QString& title, const MsgBoxLayo
     box.setDefaultButton(qobject_cast<QPushButton*>(buttons.value(layout.defaultButton)));
     if (layout.escapeButton != 0)
         box.setEscapeButton(buttons.value(layout.escapeButton));
+    fitTitle(box, parentOrActive(parent));
 
     // The box closes on any of its buttons; Help must leave it open, so its button box's clicks are
     // taken over when it has a Help button.

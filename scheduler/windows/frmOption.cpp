@@ -13,6 +13,8 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace scheduler {
 
 using platform::ui::make;
@@ -22,11 +24,24 @@ namespace {
 // The time field as people type a time: "2:30 pm", "02:30:00 PM", "0230p". The field moves to the next
 // part by itself once a part is full, so the separator typed after it is already behind it and is
 // skipped rather than taken as one more step; "a" or "p" sets the half of the day from any part.
+// A digit goes into a whole part, never beside the digits a part holds already (the field would refuse
+// "2" before "12" and keep the old hour): a click chooses the part under it, and a digit typed over
+// several parts (after Ctrl+A) or over AM/PM starts at the hour.
 class OptionTimeEdit : public QTimeEdit {
 public:
-    using QTimeEdit::QTimeEdit;
+    explicit OptionTimeEdit(QWidget* parent) : QTimeEdit(parent) { lineEdit()->installEventFilter(this); }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != lineEdit() || event->type() != QEvent::MouseButtonRelease)
+            return QTimeEdit::eventFilter(watched, event);
+        // The click has placed the cursor by now; a drag that selected text keeps its selection.
+        const bool handled = QTimeEdit::eventFilter(watched, event);
+        if (!lineEdit()->hasSelectedText() && currentSection() != NoSection)
+            setSelectedSection(currentSection());
+        return handled;
+    }
+
     void keyPressEvent(QKeyEvent* event) override {
         const QString typed = event->text();
         if (typed.size() == 1 && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
@@ -36,6 +51,13 @@ protected:
             if ((c == u':' || c == u' ' || c == u'.') && at > 0 && at <= text.size() && text.at(at - 1) == c) {
                 event->accept();
                 return;
+            }
+            if (c.isDigit()) {
+                const QString selected = lineEdit()->selectedText();
+                const bool severalParts =
+                    std::any_of(selected.begin(), selected.end(), [](QChar s) { return !s.isDigit(); });
+                if (severalParts || currentSection() == AmPmSection)
+                    setSelectedSection(HourSection);
             }
             const QChar letter = c.toLower();
             if (currentSection() != AmPmSection && (letter == u'a' || letter == u'p' || letter == u'm')) {

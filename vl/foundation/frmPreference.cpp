@@ -271,7 +271,8 @@ void frmPreference::buildControls() {
     }
     sstPreference->addTab(optionPage, QStringLiteral("Option"));
 
-    cmdHelp = make<QPushButton>(this, QStringLiteral("cmdHelp"));
+    // The help picture carries the word beside it: alone it read as an ornament, not a button.
+    cmdHelp = make<QPushButton>(this, QStringLiteral("cmdHelp"), QStringLiteral("Help"));
     cmdHelp->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
     cmdOK = make<QPushButton>(this, QStringLiteral("cmdOK"), QStringLiteral("OK"));
     cmdOK->setDefault(true);

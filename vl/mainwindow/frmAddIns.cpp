@@ -150,7 +150,8 @@ frmAddIns::frmAddIns(QWidget* parent)
     cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     cmdCancel->setGeometry(twipsToPixels(4320), twipsToPixels(2835), twipsToPixels(1095), twipsToPixels(375));
-    cmdHelp = new QPushButton(this);
+    // The help picture carries the word beside it: alone it read as an ornament, not a button.
+    cmdHelp = new QPushButton(QStringLiteral("Help"), this);
     cmdHelp->setObjectName(QStringLiteral("cmdHelp"));
     cmdHelp->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
     cmdHelp->setToolTip(QStringLiteral("Help for Add-In Manager"));

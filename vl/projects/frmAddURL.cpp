@@ -177,7 +177,9 @@ frmAddURL::frmAddURL(QWidget* parent)
     lvwURLs->setFixedSize(twipsToPixels(QSize(kListWidthTwips, kListHeightTwips)));
     lvwURLs->installEventFilter(this);
 
+    // The help picture carries the word beside it: alone it read as an ornament, not a button.
     cmdHelp = pictureButton(this, "cmdHelp", QStyle::SP_DialogHelpButton, QStringLiteral("Help for adding URL"));
+    cmdHelp->setText(QStringLiteral("Help"));
     cmdDomainManager =
         button(this, "cmdDomainManager", QStringLiteral("&Domain Manager"), QStringLiteral("Manage your domains"));
     cmdOK = button(this, "cmdOK", QStringLiteral("OK"));

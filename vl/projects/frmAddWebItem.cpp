@@ -70,7 +70,8 @@ frmAddWebItem::frmAddWebItem(WebItemHost& host, QWidget* parent)
     txtName = make<QLineEdit>(this, "txtName");
     place(txtName, 120, 1620, 5715, 315);
 
-    cmdHelp = make<QPushButton>(this, "cmdHelp");
+    // The help picture carries the word beside it: alone it read as an ornament, not a button.
+    cmdHelp = make<QPushButton>(this, "cmdHelp", QStringLiteral("Help"));
     cmdHelp->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
     cmdHelp->setAutoDefault(false);
     place(cmdHelp, 120, 2220, 1275, 375);

@@ -93,7 +93,9 @@ frmDomainManager::frmDomainManager(QWidget* parent)
                                     "Submission software. Please click on the Help button for more information."));
     place(lblTitle, 120, 60, 5955, 435);
 
+    // The help picture carries the word beside it: alone it read as an ornament, not a button.
     cmdHelp = pictureButton(this, "cmdHelp", QStyle::SP_DialogHelpButton);
+    cmdHelp->setText(QStringLiteral("Help"));
     place(cmdHelp, 5040, 360, 1035, 315);
 
     lblDomainsInUsed = make<QLabel>(this, "lblDomainsInUsed", QStringLiteral("Used domains"));
@@ -168,6 +170,21 @@ void frmDomainManager::FitIntro() {
     setFixedSize(twipsToPixels(QSize(kClientWidthTwips, kOuterHeightTwips - kNonClientHeightTwips + m_iIntroShift)));
 }
 
+// The description label is as tall as the original's font needed for its text; here that text takes a
+// line or two and left a blank band above the list. The list starts below the text instead, its bottom
+// where it was, and Delete and Close stay level with its top.
+void frmDomainManager::FitUsedList() {
+    const int textBottom = lblUsedDomainsText->y() + lblUsedDomainsText->heightForWidth(lblUsedDomainsText->width());
+    const int top = textBottom + twipsToPixels(120);
+    const int moveUp = lvwUsedDomains->y() - top;
+    if (moveUp <= 0)
+        return;
+    lblUsedDomainsText->resize(lblUsedDomainsText->width(), textBottom - lblUsedDomainsText->y());
+    lvwUsedDomains->setGeometry(lvwUsedDomains->x(), top, lvwUsedDomains->width(), lvwUsedDomains->height() + moveUp);
+    for (QWidget* button : {static_cast<QWidget*>(cmdDelete), static_cast<QWidget*>(cmdClose)})
+        button->move(button->x(), button->y() - moveUp);
+}
+
 void frmDomainManager::Form_Load() {
     try {
         g_oLanguage().LoadRes(this);
@@ -178,6 +195,7 @@ void frmDomainManager::Form_Load() {
         placeAt(lblAddDomain, 420, 4320 + m_iIntroShift);
         placeRule(m_ruleUsed, lblDomainsInUsed);
         placeRule(m_ruleAdd, lblADD);
+        FitUsedList();
 
         lvwUsedDomains->columnHeaders().clear();
         lvwUsedDomains->columnHeaders().add(QString(), QString(), 4575 - 350);

@@ -56,6 +56,7 @@ private:
     QFrame* m_ruleUsed;
     int m_iIntroShift = 0; // twips that the controls below the intro moved down to make room for it
     void FitIntro();
+    void FitUsedList();
     QFrame* m_ruleAdd;
     // Set when the file could not be read whole: closing then leaves it as it stands rather than
     // replace it by the part that was read.

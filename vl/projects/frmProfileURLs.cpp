@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
@@ -32,6 +33,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <vector>
 
 namespace vl {
 
@@ -121,13 +123,35 @@ void ProfileUrlPage::ResizeList(int widthTwips) {
     const int inside = lvwURL->width() - 2 * lvwURL->frameWidth() -
                        lvwURL->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, lvwURL);
     const int listWidth = pixelsToTwips(std::max(0, inside));
-    const struct {
-        const char* key;
-        int share;
-    } columns[] = {{"URLs", 2}, {"LastSubmit", 6}, {"SucessEngines", 6}, {"UnSucessEngines", 6}};
-    for (const auto& column : columns)
-        if (ColumnHeader* header = lvwURL->columnHeaders().find(QString::fromLatin1(column.key)))
-            header->setWidth(listWidth / column.share);
+    // Each of the three summary columns takes a sixth, or what its heading and its longest entry need (a
+    // date such as "30/September/2026") when that is more, as far as the URLs keep a quarter; the URLs take
+    // the rest. The columns never add up to more than the list.
+    const QFontMetrics metrics(lvwURL->font());
+    std::vector<std::pair<ColumnHeader*, int>> wanted;
+    int wantedTotal = 0;
+    for (const QString& key :
+         {QStringLiteral("LastSubmit"), QStringLiteral("SucessEngines"), QStringLiteral("UnSucessEngines")}) {
+        ColumnHeader* header = lvwURL->columnHeaders().find(key);
+        if (!header)
+            continue;
+        const int column = header->subItemIndex();
+        int needed = std::max(lvwURL->header()->sectionSizeHint(column),
+                              static_cast<QAbstractItemView*>(lvwURL)->sizeHintForColumn(column));
+        if (key == QLatin1String("LastSubmit"))
+            needed = std::max(needed, metrics.horizontalAdvance(QStringLiteral("30/September/2026")) + 16);
+        const int width = std::max(listWidth / 6, pixelsToTwips(needed));
+        wanted.emplace_back(header, width);
+        wantedTotal += width;
+    }
+    const int room = std::max(listWidth - listWidth / 4, listWidth / 2);
+    int summaries = 0;
+    for (const auto& [header, width] : wanted) {
+        const int given = wantedTotal <= room ? width : std::max(listWidth / 6, width * room / wantedTotal);
+        header->setWidth(given);
+        summaries += given;
+    }
+    if (ColumnHeader* urls = lvwURL->columnHeaders().find(QStringLiteral("URLs")))
+        urls->setWidth(std::max(0, listWidth - summaries));
     layoutUrlButtons(buttons, lvwURL->x(), lvwURL->width(), lvwURL->geometry().bottom() + 1 + twipsToPixels(180), true);
 }
 

@@ -180,7 +180,9 @@ QString RankingReport::rankingSummary() const {
                                : QStringLiteral("<tr bgcolor=#E8E8E8 valign=top halign=center>");
         rows +=
             QStringLiteral("<td><font face=arial size=2>") + html(engine->EngineName) + QStringLiteral("</font></td>");
-        rows += QStringLiteral("<td align=center><font face=arial size=2>") + html(engine->CurPos) +
+        // An engine whose check failed has no position of this check to show, but says that it failed.
+        const QString position = engine->Status == QLatin1String("Failed") ? engine->Status : engine->CurPos;
+        rows += QStringLiteral("<td align=center><font face=arial size=2>") + html(position) +
                 QStringLiteral("</font></td>") + kCrLf;
         rows += QStringLiteral("<td align=center><font face=arial size=2>") + html(engine->LastPosition) +
                 QStringLiteral("</font></td>") + kCrLf;
@@ -228,7 +230,7 @@ QString RankingReport::Fill(const QString& text, const clsReporter& reporter) co
         {QStringLiteral("[Date]"), platform::formatShortDate(m_today())},
         {QStringLiteral("[URL]"), urls},
         {QStringLiteral("[Keyword]"), html(m_keyword)},
-        {QStringLiteral("[numoflinks]"), QString::number(m_profile.NumLinks)},
+        {QStringLiteral("[numoflinks]"), QString::number(LinksPerEngine(m_profile))},
         {QStringLiteral("[RankingSummary]"), rankingSummary()},
         {QStringLiteral("[RankingDetails]"), rankingDetails()},
         {QStringLiteral("<!--logo bottom-->"), logoMarkup(reporter, QStringLiteral("Bottom"))},

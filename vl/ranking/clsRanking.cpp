@@ -6,6 +6,7 @@
 #include "vl/foundation/modLog.h"
 #include "vl/net/frmHTTP.h"
 #include "vl/projects/clsProfile.h"
+#include "vl/ranking/modRanking.h"
 
 #include <QDate>
 
@@ -104,7 +105,7 @@ void clsRanking::m_frmRanking_Completed(qint16 Index, qint32 Status, const QStri
 
         if (!Data.isEmpty() && Status >= 200 && Status < 400) {
             p.GetResult(Data);
-            const qint16 numLinks = m_Profile ? m_Profile->NumLinks : 0;
+            const qint16 numLinks = m_Profile ? LinksPerEngine(*m_Profile) : 0;
             // Each further page must add a counted entry, so an engine asks for at most NumLinks pages.
             if (p.LastLinksCount < p.LinksCount && p.LinksCount < numLinks && p.Pages < numLinks) {
                 p.LastLinksCount = p.LinksCount;

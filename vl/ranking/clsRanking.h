@@ -18,7 +18,7 @@ class clsProfile;
 
 // One ranking check: for one keyword of one profile it queries every selected engine of
 // EngineRankingResult over a pool of parallel HTTP connections of its own (as many as the preference
-// Connections allows), follows each engine's result pages until the profile's NumLinks results are
+// Connections allows), follows each engine's result pages until the profile's LinksPerEngine results are
 // seen, and leaves the outcome in the shared engine records (Count, CurPos, LastPosition, Status,
 // MatchURLs) and in the report files.
 //

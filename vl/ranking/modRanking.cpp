@@ -114,6 +114,10 @@ QString KeywordFilePart(const QString& keyword) {
     return SafePathComponent(keyword.left(50));
 }
 
+qint16 LinksPerEngine(const clsProfile& profile) {
+    return profile.NumLinks > 0 ? profile.NumLinks : qint16(10);
+}
+
 QString MakeRankingReportFolder(const clsProfile& profile) {
     QString folder = ProgramFolder();
     for (const QString& name : {QStringLiteral("Reports"), SafePathComponent(profile.Project),

@@ -29,6 +29,10 @@ QString SafePathComponent(const QString& name);
 // The first 50 characters of a keyword, as every file named after a keyword takes it (path-safe).
 QString KeywordFilePart(const QString& keyword);
 
+// How many result links a ranking check reads per engine: the profile's NumLinks, where a count that is
+// not positive (a profile never read back from its file holds 0) counts as 10, as the file reads it.
+qint16 LinksPerEngine(const clsProfile& profile);
+
 // "<program folder>/Reports/<Project>/<WebSite>/ZevIdidide/", each missing level made in turn; the
 // folder of the ranking reports and the engines' result pages. Throws platform::RuntimeError when a
 // level cannot be made.

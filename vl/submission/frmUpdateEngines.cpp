@@ -32,6 +32,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <climits>
 #include <vector>
 
@@ -485,6 +486,13 @@ void frmUpdateEngines::setProgressLink(bool hover) {
     QFont font = m_lblProgress->font();
     font.setUnderline(link);
     m_lblProgress->setFont(font);
+}
+
+// A dialog of fixed size, as its frame says: a resizable one gets the window manager's grip strip along
+// its bottom. Its height is settled here, when the title text that the caller sets is known.
+void frmUpdateEngines::showEvent(QShowEvent* event) {
+    setFixedSize(width(), std::max(height(), layout()->totalHeightForWidth(width())));
+    QDialog::showEvent(event);
 }
 
 bool frmUpdateEngines::eventFilter(QObject* watched, QEvent* event) {

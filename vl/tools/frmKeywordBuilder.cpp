@@ -101,8 +101,10 @@ frmKeywordBuilder::frmKeywordBuilder(QWidget* parent) : QDialog(parent) {
                           QStringLiteral("Add selected keywords to the Keyword Library"));
     cmdClose =
         button(this, QStringLiteral("cmdClose"), QStringLiteral("&Close"), QStringLiteral("Close Keyword Builder"));
+    // The help picture carries the word beside it: alone it read as an ornament, not a button.
     cmdHelp = pictureButton(this, QStringLiteral("cmdHelp"), QStyle::SP_DialogHelpButton,
                             QStringLiteral("help for Keyword Builder"));
+    cmdHelp->setText(QStringLiteral("Help"));
     stbStatus = make<StatusBar>(this, QStringLiteral("stbStatus"));
     stbStatus->addPanel(QString(), twipsToPixels(3600));
     stbStatus->addPanel(QString(), twipsToPixels(3000));
@@ -128,7 +130,7 @@ frmKeywordBuilder::frmKeywordBuilder(QWidget* parent) : QDialog(parent) {
     place(cmdGet, 5280, 1470, 1425, 375);
     place(lblRelaventKeywords, 120, 2460, 2900, 255);
     place(lvwKeywords, 120, 2820, 6585, 3480);
-    place(cmdHelp, 120, 6420, 420, 375);
+    place(cmdHelp, 120, 6420, 1035, 375); // wide enough for the word beside the picture
     place(cmdAddToList, 3360, 6420, 1800, 375);
     place(cmdClose, 5280, 6420, 1425, 375);
     place(stbStatus, 0, kClientHeight - 330, kClientWidth, 330);

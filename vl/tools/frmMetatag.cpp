@@ -29,7 +29,9 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFrame>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -241,10 +243,10 @@ void frmMetatag::connectHandlers() {
             [this] { fieldChanged(lblNumCharKeyword, int(txtKeyword->toPlainText().size())); });
     connect(txtDescription, &QPlainTextEdit::textChanged, this,
             [this] { fieldChanged(lblNumCharDescription, int(txtDescription->toPlainText().size())); });
-    connect(txtAuthor, &QLineEdit::textChanged, this, [this] { m_bChanged = true; });
+    connect(txtAuthor, &QLineEdit::textChanged, this, [this] { fieldEdited(); });
     for (QComboBox* box : {cboRobots, cboCharset}) {
-        connect(box, &QComboBox::currentIndexChanged, this, [this] { m_bChanged = true; });
-        connect(box, &QComboBox::activated, this, [this] { m_bChanged = true; });
+        connect(box, &QComboBox::currentIndexChanged, this, [this] { fieldEdited(); });
+        connect(box, &QComboBox::activated, this, [this] { fieldEdited(); });
     }
     connect(sstMetaTag, &TabbedDialog::clicked, this, [this] { sstMetaTag_Click(); });
     connect(cmdGetMetaTag, &QPushButton::clicked, this, [this] { cmdGetMetaTag_Click(); });
@@ -369,10 +371,7 @@ void frmMetatag::Resize() {
         place(cmdOpenFolder, twRight(txtFolder) + kGap, kTop - 15, buttonWidth, kBoxHeight + 30);
         const int listTop = kTop + kBoxHeight + kGap;
         place(lvwDirs, kGap, listTop, qMax(300, split - kGap * 2), qMax(300, height - listTop - kGap));
-        // "Name" takes the list's width beside "Type".
-        const int nameWidth = twWidth(lvwDirs) - lvwDirs->columnHeaders().item(2)->width() - 330;
-        if (nameWidth > 600)
-            lvwDirs->columnHeaders().item(1)->setWidth(nameWidth);
+        fitListColumns();
     });
     step([&] {
         const int left = split + kSplitterWidth + kGap;
@@ -382,6 +381,25 @@ void frmMetatag::Resize() {
     layoutSourcePage();
     m_bMoving = false;
     picSpliter->setBackgroundRole(QPalette::Button);
+}
+
+// "Type" is as wide as its longest entry ("HTML File") needs, at least its 800 twips; "Name" takes the
+// rest of the list beside a vertical scroll bar, or what its longest entry needs when that is more: the
+// list then scrolls sideways instead of cutting names short.
+void frmMetatag::fitListColumns() {
+    ColumnHeaders& columns = lvwDirs->columnHeaders();
+    if (columns.count() < 2)
+        return;
+    const QFontMetrics metrics(lvwDirs->font());
+    const int typeNeeded = qMax(
+        qMax(lvwDirs->header()->sectionSizeHint(1), static_cast<QAbstractItemView*>(lvwDirs)->sizeHintForColumn(1)),
+        metrics.horizontalAdvance(QStringLiteral("HTML File")) + 16);
+    const int typeWidth = qMax(800, pixelsToTwips(typeNeeded));
+    columns.item(2)->setWidth(typeWidth);
+    const int inside = lvwDirs->width() - 2 * lvwDirs->frameWidth() -
+                       lvwDirs->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, lvwDirs);
+    columns.item(1)->setWidth(qMax(pixelsToTwips(inside) - typeWidth,
+                                   pixelsToTwips(static_cast<QAbstractItemView*>(lvwDirs)->sizeHintForColumn(0))));
 }
 
 void frmMetatag::layoutMetaTagPage() {
@@ -496,7 +514,12 @@ QString frmMetatag::currentFolder() const {
 void frmMetatag::fieldChanged(QLabel* counter, int length) {
     counter->setText(QStringLiteral("(") + QString::number(length) + u' ' + m_sCharacters + u')');
     counter->adjustSize();
+    fieldEdited();
+}
+
+void frmMetatag::fieldEdited() {
     m_bChanged = true;
+    cmdUpdate->setEnabled(true);
 }
 
 void frmMetatag::cmdHelp_Click() {
@@ -539,6 +562,7 @@ void frmMetatag::PopulateListView() {
             item->setTag(entry.kind);
         }
         lvwDirs->setRedraw(true);
+        fitListColumns();
         if (!failure.isEmpty()) {
             showMessage(message(QStringLiteral("Msg103"),
                                 QStringLiteral("An error occurred while populating folder list: ") + failure,
@@ -636,13 +660,16 @@ void frmMetatag::RetrieveFileMetaTag() {
             return;
         const QString path = AppendPath(currentFolder(), item->key());
         const PageRead read = ReadPageFile(path);
+        ClearControls();
+        m_colMetaTag = MetaTagCollection();
         if (read.error != PageReadError::None && read.error != PageReadError::NotFound) {
-            // Nothing is cleared: the fields keep what they hold.
+            // The page opened before is no longer the one selected: its values go, and Update waits for
+            // values of the user's, so that nothing is written with another page's head.
+            cmdUpdate->setEnabled(false);
             showOpenFailure(path, read.error);
             return;
         }
-        ClearControls();
-        m_colMetaTag = MetaTagCollection();
+        cmdUpdate->setEnabled(true);
         if (read.error == PageReadError::None) {
             const QString text = PageText(read.bytes);
             if (text.isEmpty())

@@ -115,6 +115,7 @@ private:
     void Form_Unload();
     // Keeps the folder shown in the profile; a failure is said in a box.
     void saveFolder();
+    void fitListColumns();
     void layoutMetaTagPage();
     void layoutSourcePage();
 
@@ -123,6 +124,8 @@ private:
     void cmdGetMetaTag_Click();
     void cmdHelp_Click();
     void fieldChanged(QLabel* counter, int length);
+    // A field changed: the changed flag is set and Update offered again.
+    void fieldEdited();
     void sstMetaTag_Click();
     void DownOneLevel();
     void UpOneLevel();

@@ -202,6 +202,19 @@ bool IsReadMetaTag(const QString& tagText) {
            AttributeValue(tagText, QLatin1String("http-equiv")).has_value();
 }
 
+bool IsCharsetDeclaration(const QString& tagText) {
+    QStringView tag(tagText);
+    if (tag.endsWith(u'>'))
+        tag.chop(1);
+    if (!AttributeValue(tag, QLatin1String("name")).value_or(QString()).isEmpty())
+        return false;
+    return AttributeValue(tag, QLatin1String("charset")).has_value() ||
+           AttributeValue(tag, QLatin1String("http-equiv"))
+                   .value_or(QString())
+                   .trimmed()
+                   .compare(QLatin1String("content-type"), CI) == 0;
+}
+
 MetaTagCollection ParseHeadMetaTags(const QString& head, PageCharset charset) {
     const clsConnect connect;
     const QString text = withoutScripts(head);
@@ -272,12 +285,22 @@ void ReorderMetaTagCol(MetaTagCollection& tags) {
     MoveMetaTagToTop(tags, QStringLiteral("Title"));
 }
 
-QString HeadText(const MetaTagCollection& tags, const QString& lineEnd) {
+namespace {
+
+bool isHttpEquivRecord(const clsMetaTag& tag) {
+    return tag.Name.contains(QLatin1String("HTTP-EQUIV"), CI);
+}
+
+// The head text; `withoutCharset` leaves out the records that declare a character set, for a page that
+// keeps a declaration of its own.
+QString headLines(const MetaTagCollection& tags, const QString& lineEnd, bool withoutCharset) {
     QString out;
     for (const clsMetaTag& tag : tags) {
         if (tag.Content.isEmpty())
             continue;
-        if (tag.Name.contains(QLatin1String("HTTP-EQUIV"), CI))
+        if (withoutCharset && isHttpEquivRecord(tag) && IsCharsetDeclaration(tag.Content))
+            continue;
+        if (isHttpEquivRecord(tag))
             out += tag.Content;
         else if (tag.Name.compare(QLatin1String("Title"), CI) == 0)
             out += QStringLiteral("<title>") + EscapeText(tag.Content) + QStringLiteral("</title>");
@@ -289,7 +312,16 @@ QString HeadText(const MetaTagCollection& tags, const QString& lineEnd) {
     return out;
 }
 
-std::optional<QString> StripHeadMetaTags(const QString& head) {
+// A head without its title element and read META tags. A charset declaration is never cut: browsers
+// look for it near the top, so it keeps its place. `afterCharset` is where the first one ends when it
+// stands before everything that was cut (-1 otherwise); `declaresCharset` tells whether there is one.
+struct StrippedHead {
+    QString kept;
+    qsizetype afterCharset = -1;
+    bool declaresCharset = false;
+};
+
+std::optional<StrippedHead> stripHead(const QString& head) {
     const QString search = blankScripts(head);
     QList<Range> cuts;
     const qsizetype title = search.indexOf(QLatin1String("<title>"), 0, CI);
@@ -304,6 +336,7 @@ std::optional<QString> StripHeadMetaTags(const QString& head) {
             cuts.append({title, search.size() - 7});
         }
     }
+    Range charset{-1, -1};
     qsizetype pos = 0;
     while (true) {
         const qsizetype meta = search.indexOf(QLatin1String("<META"), pos, CI);
@@ -319,13 +352,23 @@ std::optional<QString> StripHeadMetaTags(const QString& head) {
             pos = meta + 5;
             continue;
         }
-        if (IsReadMetaTag(tag.trimmed()))
+        const QString tagText = tag.trimmed();
+        if (IsCharsetDeclaration(tagText)) {
+            if (charset.begin < 0)
+                charset = {meta, close + 1};
+        } else if (IsReadMetaTag(tagText)) {
             cuts.append({meta, close + 1});
+        }
         pos = close + 1;
     }
     std::sort(cuts.begin(), cuts.end(), [](const Range& a, const Range& b) { return a.begin < b.begin; });
+    StrippedHead stripped;
+    stripped.declaresCharset = charset.begin >= 0;
+    // Nothing before it is cut, so it ends at the same place in the kept text.
+    if (stripped.declaresCharset && (cuts.isEmpty() || charset.end <= cuts.first().begin))
+        stripped.afterCharset = charset.end;
     cuts = wholeLines(head, cuts);
-    QString kept;
+    QString& kept = stripped.kept;
     kept.reserve(head.size());
     qsizetype at = 0;
     for (const Range& cut : cuts) {
@@ -336,7 +379,20 @@ std::optional<QString> StripHeadMetaTags(const QString& head) {
         at = cut.end;
     }
     kept += QStringView(head).mid(at);
-    return kept;
+    return stripped;
+}
+
+} // namespace
+
+QString HeadText(const MetaTagCollection& tags, const QString& lineEnd) {
+    return headLines(tags, lineEnd, false);
+}
+
+std::optional<QString> StripHeadMetaTags(const QString& head) {
+    std::optional<StrippedHead> stripped = stripHead(head);
+    if (!stripped)
+        return std::nullopt;
+    return std::move(stripped->kept);
 }
 
 QString HeadSection(const QString& pageText) {
@@ -391,23 +447,25 @@ PageEdit EditPageHead(const QString& pageText, const MetaTagCollection& tags, Pa
             edit.text = pageText;
             return edit;
         }
-        const std::optional<QString> stripped = StripHeadMetaTags(head);
+        const std::optional<StrippedHead> stripped = stripHead(head);
         if (!stripped) {
             edit.outcome = PageEditOutcome::UnclosedTitle;
             return edit;
         }
-        const QString lines = ToPageText(HeadText(tags, lineEnd), charset);
-        // The new lines follow the head tag's own line break when it has one, else one of the page's.
-        QString rest = stripped->mid(6);
-        QString afterTag = lineEnd;
+        const QString lines = ToPageText(headLines(tags, lineEnd, stripped->declaresCharset), charset);
+        // The new lines follow the head tag, or a charset declaration that stood before the edited tags,
+        // on the next line: after its own line break when it has one, else after one of the page's.
+        const qsizetype at = stripped->afterCharset >= 0 ? stripped->afterCharset : 6;
+        QString rest = stripped->kept.mid(at);
+        QString lineBreakBefore = lineEnd;
         for (const QLatin1String lineBreak : {QLatin1String("\r\n"), QLatin1String("\n"), QLatin1String("\r")}) {
             if (rest.startsWith(lineBreak)) {
-                afterTag = lineBreak;
+                lineBreakBefore = lineBreak;
                 rest.remove(0, lineBreak.size());
                 break;
             }
         }
-        edit.text = pageText.left(start) + stripped->left(6) + afterTag + lines + rest + pageText.mid(end);
+        edit.text = pageText.left(start) + stripped->kept.left(at) + lineBreakBefore + lines + rest + pageText.mid(end);
     } else {
         // A head tag with attributes is not the head this editor writes into; adding a second head
         // after "<HTML>" would leave the page with two.

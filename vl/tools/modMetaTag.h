@@ -39,6 +39,10 @@ MetaTagCollection ParseHeadMetaTags(const QString& head, PageCharset charset = P
 // tags the editor never showed stay where they are.
 bool IsReadMetaTag(const QString& tagText);
 
+// True for a META tag's text (with or without its ">") that declares the page's character set: one with a
+// CHARSET attribute, or an HTTP-EQUIV of "Content-Type", and no NAME.
+bool IsCharsetDeclaration(const QString& tagText);
+
 // The value of the attribute `name` (without case) in a tag's text, quotes removed and line breaks
 // dropped; "" for an attribute without a value; nullopt when the tag has no such attribute.
 std::optional<QString> AttributeValue(QStringView tagText, QLatin1String name);
@@ -57,11 +61,11 @@ void ReorderMetaTagCol(MetaTagCollection& tags);
 // stored, the title element, and a META NAME tag for every other record.
 QString HeadText(const MetaTagCollection& tags, const QString& lineEnd = QStringLiteral("\r\n"));
 
-// The head without its title element and the META tags that IsReadMetaTag reads; scripts and
-// everything else stay in place. A tag that stands alone on its line takes its line with it, line break
-// included, so that repeated edits leave no blank lines behind. A title without "</title>" is cut up to
-// the head's "</head>"; when the head has no "</head>" either, there is nothing safe to cut to and the
-// result is empty (nullopt).
+// The head without its title element and the META tags that IsReadMetaTag reads; scripts, charset
+// declarations and everything else stay in place. A tag that stands alone on its line takes its line with it, line
+// break included, so that repeated edits leave no blank lines behind. A title without "</title>" is cut up to the
+// head's "</head>"; when the head has no "</head>" either, there is nothing safe to cut to and the result is empty
+// (nullopt).
 std::optional<QString> StripHeadMetaTags(const QString& head);
 
 // The line break a page uses: that of its first line (CR LF, LF or CR); CR LF for a page of one line.
@@ -85,8 +89,10 @@ struct PageEdit {
 
 // Writes the head text of `tags` into a page in `charset`: in place of the title and META tags of its
 // head, right after "<head>"; or, without a head, in a new head right after "<HTML>". The lines end as
-// the page's own do. Nothing else of the page changes; when the page's head already holds these records
-// with these contents, in this order, the page stays as it is (Unchanged).
+// the page's own do. A charset declaration of the page keeps its place (browsers look for it in the
+// first 1,024 bytes): when it stands before the edited tags the new lines follow it, and a declaring
+// HTTP-EQUIV record is not written beside it. Nothing else of the page changes; when the page's head already holds
+// these records with these contents, in this order, the page stays as it is (Unchanged).
 PageEdit EditPageHead(const QString& pageText, const MetaTagCollection& tags,
                       PageCharset charset = PageCharset::Western);
 

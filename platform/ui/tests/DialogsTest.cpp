@@ -283,6 +283,31 @@ TEST_F(DialogsTest, RealBoxShowsTheLayout) {
     }
 }
 
+// The title bar shows the title and the program's name after it; a box with a short text is still wide
+// enough for both beside the bar's buttons, instead of leaving the window manager to cut the title.
+TEST_F(DialogsTest, RealBoxIsWideEnoughForItsTitle) {
+    DialogSeam::setMode(DialogSeam::Mode::DriveWidgets);
+    const QString saved = QGuiApplication::applicationDisplayName();
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Orvel Submission"));
+    QFont bold = QApplication::font("QMdiSubWindowTitleBar");
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    for (const QString& title : {QStringLiteral("Meta Tag Editor"), QStringLiteral("New Profile")}) {
+        int width = -1;
+        QTimer::singleShot(0, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                width = box->width();
+        });
+        DialogSeam::queueCancel(DialogKind::MessageBox);
+        msgBox(QStringLiteral("Update Completed."), vbExclamation, title);
+        // The whole title, and room for at least three buttons as wide as the text is high.
+        EXPECT_GE(width,
+                  metrics.horizontalAdvance(title + QStringLiteral(" \u2014 Orvel Submission")) + 3 * metrics.height())
+            << title.toStdString();
+    }
+    QGuiApplication::setApplicationDisplayName(saved);
+}
+
 // Lines a text breaks by hand keep whole on the real box when they all fit a sensible width (here half the
 // small offscreen screen), however near they come to it; a text with a longer line still wraps, and the box
 // stays within the screen.

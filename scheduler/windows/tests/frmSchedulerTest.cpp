@@ -361,35 +361,64 @@ TEST_F(SchedulerWindowTest, TheOptionDialogStoresTheBoxesAndThePickersTime) {
     EXPECT_EQ(window.core().option().ScreenShow, 1);
 }
 
-// A time typed into the field, as people type one, is the time stored.
+// A time typed into the field, as people type one, is the time stored: whether the field was entered
+// with Tab, a click on the hour, a click beside the time or a click and Ctrl+A; a click on the minutes
+// types the minutes.
 TEST_F(SchedulerWindowTest, ATimeTypedIntoTheOptionDialogIsStored) {
     frmScheduler& window = openScheduler();
+    enum class Entry { Tab, ClickOnHour, ClickBesideTime, ClickAndSelectAll, ClickOnMinutes };
     const struct {
         const char* typed;
         const char* stored;
     } cases[] = {
         {"02:30:00 PM", "02:30:00 PM"}, {"2:30 pm", "02:30:00 PM"}, {"0230p", "02:30:00 PM"},
         {"7:05 AM", "07:05:00 AM"},     {"11:5", "11:05:00 AM"},    {"1", "01:00:00 AM"},
-        {"12:00 PM", "12:00:00 PM"},    {"9.15 pm", "09:15:00 PM"},
+        {"12:00 PM", "12:00:00 PM"},    {"9.15 pm", "09:15:00 PM"}, {"11:45 am", "11:45:00 AM"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.typed);
+    const auto typeInto = [&](Entry entry, const char* typed) {
         window.core().option().SpecifySchedulerTime = 1;
         window.core().option().SchedulerTime = "12:00:00 AM";
         frmOption dialog(&window);
         dialog.setObject(&window.core().option());
         dialog.show();
         QApplication::setActiveWindow(&dialog);
-        dialog.DTPickerScheduler->setFocus(Qt::TabFocusReason);
-        QTest::keyClicks(dialog.DTPickerScheduler, QString::fromLatin1(c.typed));
+        auto* field = dialog.DTPickerScheduler->findChild<QLineEdit*>();
+        const int middle = field->height() / 2;
+        switch (entry) {
+        case Entry::Tab:
+            dialog.DTPickerScheduler->setFocus(Qt::TabFocusReason);
+            break;
+        case Entry::ClickOnHour:
+            QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(3, middle));
+            break;
+        case Entry::ClickBesideTime:
+            QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(field->width() - 3, middle));
+            break;
+        case Entry::ClickAndSelectAll:
+            QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(3, middle));
+            QTest::keyClick(dialog.DTPickerScheduler, Qt::Key_A, Qt::ControlModifier);
+            break;
+        case Entry::ClickOnMinutes:
+            QTest::mouseClick(field, Qt::LeftButton, {},
+                              QPoint(field->fontMetrics().horizontalAdvance(QStringLiteral("12:0")) + 4, middle));
+            break;
+        }
+        QTest::keyClicks(dialog.DTPickerScheduler, QString::fromLatin1(typed));
         // Enter confirms, as the dialog's default button.
         QTest::keyClick(dialog.DTPickerScheduler, Qt::Key_Return);
         EXPECT_FALSE(dialog.isVisible());
-        EXPECT_EQ(window.core().option().SchedulerTime, c.stored);
         EXPECT_EQ(platform::registry::readString(platform::RegistryRoot::CurrentUser, kSchedulerKey, "SchedulerTime",
                                                  "<none>"),
-                  c.stored);
+                  window.core().option().SchedulerTime);
+        return window.core().option().SchedulerTime;
+    };
+    for (const Entry entry : {Entry::Tab, Entry::ClickOnHour, Entry::ClickBesideTime, Entry::ClickAndSelectAll}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << "entry " << int(entry) << ", typed \"" << c.typed << '"');
+            EXPECT_EQ(typeInto(entry, c.typed).toStdString(), c.stored);
+        }
     }
+    EXPECT_EQ(typeInto(Entry::ClickOnMinutes, "45").toStdString(), "12:45:00 AM");
 }
 
 TEST_F(SchedulerWindowTest, TheTrayMenuOffersAboutFirstAndExitAsks) {

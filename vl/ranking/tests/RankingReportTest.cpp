@@ -138,3 +138,24 @@ TEST_F(RankingReportTest, UnwritableReportIsLogged) {
     EXPECT_TRUE(QString::fromLatin1(readFile(ErrorLogPath()))
                     .startsWith(QStringLiteral("frmZevIdidide_CreateHTMLReport error: Bad file name - ")));
 }
+
+// An engine whose check failed says so where its position would stand, whatever position an earlier
+// check left; a profile that holds no count of links (one never read back from its file) names the ten
+// links the check reads per engine.
+TEST_F(RankingReportTest, AFailedEngineSaysSoAndTheCountIsTheOneSearched) {
+    m_engines.item(QStringLiteral("Alpha Search"))->Status = QStringLiteral("15/12/2026");
+    m_engines.item(QStringLiteral("Delta"))->Status = QStringLiteral("Failed");
+    m_engines.item(QStringLiteral("Delta"))->CurPos = QStringLiteral("2");
+    for (const qint16 links : {qint16(0), qint16(30)}) {
+        m_profile.NumLinks = links;
+        const QString text = report(QStringLiteral("rye")).Build();
+        const QString cell = QStringLiteral("</font></td><td align=center><font face=arial size=2>");
+        EXPECT_TRUE(text.contains(QStringLiteral("Alpha Search") + cell + QStringLiteral("3,17</font>")));
+        EXPECT_TRUE(text.contains(QStringLiteral("Delta") + cell + QStringLiteral("Failed</font>")));
+        EXPECT_TRUE(text.contains(QStringLiteral("Number of searched links:</font></b></td><td><font face=\"Arial\" "
+                                                 "size=\"2\">") +
+                                  (links == 0 ? QStringLiteral("10") : QStringLiteral("30")) +
+                                  QStringLiteral("</font>")))
+            << links;
+    }
+}

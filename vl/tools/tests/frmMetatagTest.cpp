@@ -331,12 +331,44 @@ TEST_F(frmMetatagTest, PagesThatCannotBeWrittenAreReportedAndNotCounted) {
         EXPECT_EQ(readFile(m_site + '/' + name), before[name]) << name.toStdString();
     EXPECT_FALSE(QString::fromLatin1(readFile(m_window->Profile()->ProfileFile())).contains("FTP UpLoad"));
 
-    // Opening one shows why and leaves the fields alone.
+    // Opening one shows why.
     DialogSeam::queueButton(vbOK);
     openPage("binary.html");
     EXPECT_EQ(DialogSeam::lastShown().text,
               "The page '" + m_site + "/binary.html' cannot be opened: the file is not a text file.");
-    EXPECT_EQ(m_window->txtTitle->text(), "New");
+}
+
+// A page that cannot be opened takes the values of the page opened before with it: they are not its
+// values, and Update waits until the user gives some.
+TEST_F(frmMetatagTest, APageThatCannotBeOpenedLeavesNothingToWrite) {
+    writeFile("site/binary.html", QByteArray("<html>\0\0", 8));
+    open(m_site);
+    openPage("duplicates.html");
+    ASSERT_EQ(m_window->txtTitle->text(), "Blue & Green Widgets");
+    DialogSeam::queueButton(vbOK);
+    openPage("binary.html");
+    EXPECT_EQ(DialogSeam::lastShown().text,
+              "The page '" + m_site + "/binary.html' cannot be opened: the file is not a text file.");
+    EXPECT_EQ(m_window->txtTitle->text(), "");
+    EXPECT_EQ(m_window->txtKeyword->toPlainText(), "");
+    EXPECT_EQ(m_window->txtDescription->toPlainText(), "");
+    ASSERT_TRUE(m_window->metaTags().has_value());
+    EXPECT_TRUE(m_window->metaTags()->isEmpty());
+    EXPECT_EQ(m_window->CreateHTMLText(), "");
+    EXPECT_FALSE(m_window->cmdUpdate->isEnabled());
+    m_window->cmdUpdate->click();
+    EXPECT_EQ(DialogSeam::shown().size(), 1); // nothing asked, nothing tried
+    EXPECT_EQ(readFile(m_site + "/binary.html"), QByteArray("<html>\0\0", 8));
+
+    // A value typed offers Update again; another page opened does too.
+    QTest::keyClicks(m_window->txtTitle, "T");
+    EXPECT_TRUE(m_window->cmdUpdate->isEnabled());
+    DialogSeam::queueButton(vbOK);
+    openPage("binary.html");
+    EXPECT_FALSE(m_window->cmdUpdate->isEnabled());
+    openPage("unquoted.html");
+    EXPECT_TRUE(m_window->cmdUpdate->isEnabled());
+    EXPECT_EQ(m_window->txtTitle->text(), "Plain page");
 }
 
 TEST_F(frmMetatagTest, AFileThatIsNotAWebPageIsAskedFor) {

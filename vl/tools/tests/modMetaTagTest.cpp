@@ -183,6 +183,60 @@ TEST(modMetaTag, EditPageHeadCases) {
     EXPECT_EQ(EditPageHead("<HTML><BODY>x</BODY></HTML>", tagsOf({{"Title", ""}})).outcome, PageEditOutcome::Unchanged);
 }
 
+// A page's charset declaration keeps its place: browsers look for it in the first 1,024 bytes, so the
+// new lines never push it down; a declaring HTTP-EQUIV record is not written beside the page's own.
+TEST(modMetaTag, ACharsetDeclarationKeepsItsPlace) {
+    const QString equiv = "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=iso-8859-1\">";
+    const MetaTagCollection title = tagsOf({{"Title", "N"}});
+    const MetaTagCollection withEquiv = tagsOf(
+        {{"Title", "N"}, {"HTTP-EQUIV0", "<meta http-equiv=content-type content=\"text/html; charset=utf-8\">"}});
+    const struct {
+        QString page;
+        MetaTagCollection tags;
+        QString result;
+    } cases[] = {
+        {"<html><head><meta charset=\"utf-8\"><title>old</title></head></html>", title,
+         "<html><head><meta charset=\"utf-8\">\r\n<title>N</title>\r\n</head></html>"},
+        {"<html>\n<head>\n  <meta charset=\"utf-8\">\n  <title>old</title>\n</head>\n", title,
+         "<html>\n<head>\n  <meta charset=\"utf-8\">\n<title>N</title>\n</head>\n"},
+        // The page's own declaration stays, and the other page's record is not added beside it.
+        {"<head>\n<meta charset=utf-8>\n<title>old</title>\n</head>", withEquiv,
+         "<head>\n<meta charset=utf-8>\n<title>N</title>\n</head>"},
+        {"<head>\n" + equiv + "\n<title>old</title>\n<meta name=\"keywords\" content=\"k\">\n</head>",
+         [&] {
+             MetaTagCollection tags = ParseHeadMetaTags("<head>" + equiv +
+                                                        "<title>old</title><meta name=\"keywords\" "
+                                                        "content=\"k\"></head>");
+             SetMetaTagValue(tags, "Title", "N");
+             return tags;
+         }(),
+         "<head>\n" + equiv + "\n<title>N</title>\n<META NAME=\"keywords\" CONTENT=\"k\">\n</head>"},
+        // Declared after the edited tags, it stays after them.
+        {"<head><title>old</title><meta charset=\"utf-8\"></head>", title,
+         "<head>\r\n<title>N</title>\r\n<meta charset=\"utf-8\"></head>"},
+        // Without a declaration of its own the page takes the record's.
+        {"<head><title>old</title></head>", withEquiv,
+         "<head>\r\n<title>N</title>\r\n<meta http-equiv=content-type content=\"text/html; charset=utf-8\">\r\n"
+         "</head>"},
+    };
+    for (const auto& c : cases) {
+        const PageEdit edit = EditPageHead(c.page, c.tags);
+        EXPECT_EQ(edit.outcome, PageEditOutcome::Changed) << c.page.toStdString();
+        EXPECT_EQ(edit.text, c.result) << c.page.toStdString();
+    }
+    // However long the new head, the declaration stays where it was.
+    const QString page = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>t</title>\n</head>\n";
+    MetaTagCollection tags = ParseHeadMetaTags(HeadSection(page));
+    SetMetaTagValue(tags, "Keywords", QString(1500, 'k'));
+    EXPECT_EQ(EditPageHead(page, tags).text.indexOf("<meta charset"), page.indexOf("<meta charset"));
+    for (const char* tag : {"<meta charset=\"utf-8\"", "<META HTTP-EQUIV='content-type' content='text/html'>",
+                            "<meta http-equiv=\" Content-Type \" content=x"})
+        EXPECT_TRUE(IsCharsetDeclaration(QString::fromLatin1(tag))) << tag;
+    for (const char* tag : {"<meta http-equiv=\"refresh\" content=\"30\"", "<meta name=\"charset\" content=\"UTF-8\"",
+                            "<meta property=\"og:x\" content=\"charset=utf-8\""})
+        EXPECT_FALSE(IsCharsetDeclaration(QString::fromLatin1(tag))) << tag;
+}
+
 TEST(modMetaTag, EditKeepsEveryOtherByte) {
     const QByteArray page = "<html>\n<head>\n<title>x</title>\n</head>\n<body>\xe9\x81\x8d\xff\n</body></html>";
     const MetaTagCollection tags = tagsOf({{"Title", "\xc3\x87"
@@ -215,9 +269,9 @@ TEST(modMetaTag, RepeatedEditsLeaveNoBlankLinesAndKeepThePagesLineEnd) {
         ASSERT_EQ(edit.outcome, PageEditOutcome::Changed) << i;
         page = edit.text;
     }
-    EXPECT_EQ(page, "<html>\n<head>\n<title>Old</title>\n<META NAME=\"description\" CONTENT=\"d4\">\n"
-                    "  <meta charset=\"utf-8\">\n  <meta property=\"og:site_name\" content=\"Example Shop\">\n"
-                    "</head>\n<body></body>\n</html>\n");
+    EXPECT_EQ(page, "<html>\n<head>\n  <meta charset=\"utf-8\">\n<title>Old</title>\n"
+                    "<META NAME=\"description\" CONTENT=\"d4\">\n"
+                    "  <meta property=\"og:site_name\" content=\"Example Shop\">\n</head>\n<body></body>\n</html>\n");
     EXPECT_EQ(EditPageHead(page, ParseHeadMetaTags(HeadSection(page))).outcome, PageEditOutcome::Unchanged);
 
     EXPECT_EQ(PageLineEnd("a\r\nb\nc"), "\r\n");
