@@ -44,15 +44,17 @@ clsOption LoadOption(bool eventFileExists) {
     return option;
 }
 
-bool SaveOption(const clsOption& option) {
-    QString error;
+bool SaveOption(const clsOption& option, QString* error) {
+    QString reason;
     if (platform::registry::setValues(platform::RegistryRoot::CurrentUser,
                                       {text("ShowSubmitScreen", QString::number(option.ScreenShow)),
                                        text("SpecifySchedulerTime", QString::number(option.SpecifySchedulerTime)),
                                        text("SchedulerTime", option.SchedulerTime)},
-                                      &error))
+                                      &reason))
         return true;
-    vl::WriteErrorLog(QStringLiteral("RegistryAPI_SetRegistryValue:  ") + error);
+    vl::WriteErrorLog(QStringLiteral("RegistryAPI_SetRegistryValue:  ") + reason);
+    if (error)
+        *error = reason;
     return false;
 }
 

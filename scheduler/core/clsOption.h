@@ -26,7 +26,7 @@ clsOption LoadOption(bool eventFileExists);
 
 // Stores the three values the Option dialog edits in one write of the registry store. A failure is
 // logged and gives false.
-bool SaveOption(const clsOption& option);
+bool SaveOption(const clsOption& option, QString* error = nullptr);
 
 // "hh:mm:ss AM/PM", as the options store the scheduler time.
 QString FormatSchedulerTime(const QTime& time);

@@ -2,6 +2,7 @@
 
 #include "platform/DateTime.h"
 #include "platform/ui/Build.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -136,7 +137,13 @@ void frmOption::cmdOK_Click() {
     m_object->ScreenShow = chkShowSubmit->isChecked() ? 1 : 0;
     m_object->SpecifySchedulerTime = chkStartTime->isChecked() ? 1 : 0;
     m_object->SchedulerTime = FormatSchedulerTime(DTPickerScheduler->time());
-    SaveOption(*m_object);
+    // Options that could not be stored would be lost at the next start: the dialog stays open with them.
+    QString error;
+    if (!SaveOption(*m_object, &error)) {
+        platform::ui::msgBox(QStringLiteral("The options could not be saved: ") + error, platform::vbExclamation,
+                             windowTitle(), 0, this);
+        return;
+    }
     hideWithOk();
 }
 

@@ -361,6 +361,31 @@ TEST_F(SchedulerWindowTest, TheOptionDialogStoresTheBoxesAndThePickersTime) {
     EXPECT_EQ(window.core().option().ScreenShow, 1);
 }
 
+// Options the settings store refuses are said with the reason, and the dialog stays open with them.
+TEST_F(SchedulerWindowTest, OptionsThatCannotBeStoredAreSaidAndKept) {
+    writeProgramFile("Event.dat", kEv1);
+    frmScheduler& window = openScheduler();
+    frmOption dialog(&window);
+    dialog.setObject(&window.core().option());
+    dialog.show();
+    dialog.chkShowSubmit->setChecked(true);
+    platform::registry::setWritesRefused(platform::RegistryRoot::CurrentUser, true);
+    DialogSeam::queueButton(platform::vbOK);
+    dialog.cmdOK->click();
+    platform::registry::setWritesRefused(platform::RegistryRoot::CurrentUser, false);
+    EXPECT_TRUE(DialogSeam::lastShown().text.startsWith("The options could not be saved: "))
+        << DialogSeam::lastShown().text.toStdString();
+    EXPECT_GT(DialogSeam::lastShown().text.size(), QString("The options could not be saved: ").size());
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(dialog.chkShowSubmit->isChecked());
+
+    dialog.cmdOK->click();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(platform::registry::readString(platform::RegistryRoot::CurrentUser, kSchedulerKey, "ShowSubmitScreen",
+                                             "<none>"),
+              "1");
+}
+
 // A time typed into the field, as people type one, is the time stored: whether the field was entered
 // with Tab, a click on the hour, a click beside the time or a click and Ctrl+A; a click on the minutes
 // types the minutes.
