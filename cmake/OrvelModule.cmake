@@ -292,7 +292,12 @@ function(_orvel_check_widget_free_targets)
     _orvel_widget_free_qt_folder()
     foreach(_target ${_free})
         get_target_property(_type ${_target} TYPE)
-        if(NOT _type STREQUAL "INTERFACE_LIBRARY")
+        get_target_property(_pch ${_target} PRECOMPILE_HEADERS)
+        if(_pch)
+            # The compiler takes a precompiled header only when nothing comes before it: the guard comes
+            # first inside it.
+            set_target_properties(${_target} PROPERTIES PRECOMPILE_HEADERS "${_ORVEL_WIDGET_FREE_GUARD};${_pch}")
+        elseif(NOT _type STREQUAL "INTERFACE_LIBRARY")
             target_compile_options(${_target} PRIVATE "SHELL:-include ${_ORVEL_WIDGET_FREE_GUARD}")
         endif()
     endforeach()
