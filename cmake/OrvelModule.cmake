@@ -234,8 +234,9 @@ endfunction()
 # the one that links it. CMake stops with 'Target "<target>-is-widget-free-and-cannot-link-<lib>" not
 # found'.
 function(_orvel_refuse_widget_free_link lib)
+    set(_missing "$<TARGET_PROPERTY:NAME>-is-widget-free-and-cannot-link-${lib}")
     set_property(TARGET ${lib} APPEND PROPERTY INTERFACE_LINK_LIBRARIES
-        "$<$<BOOL:$<TARGET_PROPERTY:ORVEL_WIDGET_FREE>>:$<TARGET_PROPERTY:$<TARGET_PROPERTY:NAME>-is-widget-free-and-cannot-link-${lib},NAME>>")
+        "$<$<BOOL:$<TARGET_PROPERTY:ORVEL_WIDGET_FREE>>:$<TARGET_PROPERTY:${_missing},NAME>>")
 endfunction()
 
 # Checks every target with the property once the whole tree is configured, when every target it may link
@@ -297,6 +298,7 @@ function(_orvel_check_widget_free_targets)
             # The compiler takes a precompiled header only when nothing comes before it: the guard comes
             # first inside it.
             set_target_properties(${_target} PROPERTIES PRECOMPILE_HEADERS "${_ORVEL_WIDGET_FREE_GUARD};${_pch}")
+            # (A file of such a target with SKIP_PRECOMPILE_HEADERS goes without the guard; none has it.)
         elseif(NOT _type STREQUAL "INTERFACE_LIBRARY")
             target_compile_options(${_target} PRIVATE "SHELL:-include ${_ORVEL_WIDGET_FREE_GUARD}")
         endif()
