@@ -16,13 +16,21 @@
 # <target>_core, which links CORE_LIBS alone. A target whose own name ends in _core is all core.
 #
 # Widget-free is a target property, ORVEL_WIDGET_FREE, that orvel_module sets on the cores and their
-# test programs (orvel_widget_free(<targets...>) sets it on a target made otherwise); the check reads
-# the property, not the name. Such a target may link only Qt Core, Network and Test, OpenSSL, zlib,
-# GoogleTest and targets with the property; its files may not include a Qt Gui or Widgets header, the
-# window layer's (platform/ui, platform/web) nor a header of a target without the property (a widget-free
-# header that sits in a window library). The check runs at the end of the configure step, when every
-# target exists, and a failure stops it; and as no Gui or Widgets include folder then reaches a core, the
-# compiler refuses such an include that slipped in since.
+# test programs (orvel_widget_free(<targets...>) sets it on a target made otherwise); the checks read
+# the property, not the name (a library named *_core must have it). Such a target may link only Qt Core,
+# Network and Test, OpenSSL, zlib, GoogleTest and targets with the property; its files may not include a
+# Qt Gui or Widgets header, the window layer's (platform/ui, platform/web) nor a header of a target
+# without the property (a widget-free header that sits in a window library).
+#
+# The build proves it, whatever the sources look like:
+# - its compiles see Qt's headers through a folder of the build tree that holds Qt Core, Network and Test
+#   alone, so that <QtWidgets/QWidget> is not found;
+# - cmake/WidgetFree.h, forced into each of its files, stops the compile of any Qt Gui or Widgets header
+#   that is found anyway (through a folder added by hand, or the system's);
+# - the generate step fails when it links Qt Gui or Widgets or a library without the property, directly
+#   or through any other library, imported ones included: "<target>-is-widget-free-and-cannot-link-<lib>".
+# At the end of the configure step a first check reads its files and links as the CMakeLists name them,
+# and names an offending include or link early.
 #
 # Tests: tests/<Name>Test.cpp tests the core when <Name>.cpp is a core file, or when it is listed in
 # CORE_TESTS (unless listed in WINDOW_TESTS); those build <core>_tests, which runs on a QCoreApplication
@@ -167,9 +175,72 @@ function(_orvel_check_widget_free_includes target dirs)
     endforeach()
 endfunction()
 
+set(_ORVEL_WIDGET_FREE_GUARD ${CMAKE_CURRENT_LIST_DIR}/WidgetFree.h)
+
+# Qt's include folder holds every Qt module. The widget-free targets get, in its place, a folder of links
+# to the Core, Network and Test folders alone: the include folders of the Qt targets they may link (and
+# of those these link) name it when the target that uses them has the property.
+function(_orvel_widget_free_qt_folder)
+    if(NOT TARGET Qt6::Core)
+        return()
+    endif()
+    get_target_property(_inc Qt6::Core INTERFACE_INCLUDE_DIRECTORIES)
+    set(_qt)
+    foreach(_dir ${_inc})
+        if(_dir MATCHES "/QtCore$")
+            get_filename_component(_qt ${_dir} DIRECTORY)
+        endif()
+    endforeach()
+    if(NOT _qt)
+        message(FATAL_ERROR "Qt6::Core names no QtCore include folder; the widget-free targets need one")
+    endif()
+    set(_free ${CMAKE_BINARY_DIR}/orvel_widget_free_qt)
+    file(REMOVE_RECURSE ${_free})
+    file(MAKE_DIRECTORY ${_free})
+    foreach(_module QtCore QtNetwork QtTest)
+        if(EXISTS ${_qt}/${_module})
+            file(CREATE_LINK ${_qt}/${_module} ${_free}/${_module} SYMBOLIC)
+        endif()
+    endforeach()
+    set(_is_free "$<BOOL:$<TARGET_PROPERTY:ORVEL_WIDGET_FREE>>")
+    get_property(_imported DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY IMPORTED_TARGETS)
+    foreach(_target ${_imported})
+        get_target_property(_inc ${_target} INTERFACE_INCLUDE_DIRECTORIES)
+        if(NOT _inc)
+            continue()
+        endif()
+        set(_new)
+        foreach(_dir ${_inc})
+            if(_dir STREQUAL _qt)
+                set(_dir "$<IF:${_is_free},${_free},${_dir}>")
+            elseif(_dir MATCHES "^(.*)/(Qt[A-Za-z0-9]+)$" AND CMAKE_MATCH_1 STREQUAL _qt)
+                set(_module ${CMAKE_MATCH_2})
+                if(_module MATCHES "^Qt(Core|Network|Test)$")
+                    set(_dir "$<IF:${_is_free},${_free}/${_module},${_dir}>")
+                else()
+                    set(_dir "$<$<NOT:${_is_free}>:${_dir}>")
+                endif()
+            endif()
+            list(APPEND _new "${_dir}")
+        endforeach()
+        if(NOT _new STREQUAL _inc)
+            set_target_properties(${_target} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${_new}")
+        endif()
+    endforeach()
+endfunction()
+
+# Makes the generate step fail when a widget-free target links `lib`, directly or through other
+# libraries: what `lib` hands on to the targets that link it then names a target that cannot exist, after
+# the one that links it. CMake stops with 'Target "<target>-is-widget-free-and-cannot-link-<lib>" not
+# found'.
+function(_orvel_refuse_widget_free_link lib)
+    set(_missing "$<TARGET_PROPERTY:NAME>-is-widget-free-and-cannot-link-${lib}")
+    set_property(TARGET ${lib} APPEND PROPERTY INTERFACE_LINK_LIBRARIES
+        "$<$<BOOL:$<TARGET_PROPERTY:ORVEL_WIDGET_FREE>>:$<TARGET_PROPERTY:${_missing},NAME>>")
+endfunction()
+
 # Checks every target with the property once the whole tree is configured, when every target it may link
-# exists. A failure stops the configuration; and as no Gui or Widgets include folder then reaches a core,
-# the compiler refuses such an include that slipped in since.
+# exists, and makes the build prove the rule (see the top of this file).
 function(_orvel_check_widget_free_targets)
     _orvel_targets_below(${CMAKE_SOURCE_DIR} _targets)
     set(_free)
@@ -207,6 +278,41 @@ function(_orvel_check_widget_free_targets)
             endif()
         endforeach()
         _orvel_check_widget_free_includes(${_target} "${_dirs}")
+    endforeach()
+
+    # A core made without orvel_module and without orvel_widget_free would escape every check.
+    foreach(_target ${_targets})
+        get_target_property(_type ${_target} TYPE)
+        if(_target MATCHES "_core$" AND _type MATCHES "_LIBRARY$" AND NOT _target IN_LIST _free)
+            message(FATAL_ERROR "${_target} is named as a widget-free core but lacks the property "
+                "ORVEL_WIDGET_FREE: make it with orvel_module, or mark it with orvel_widget_free")
+        endif()
+    endforeach()
+
+    # What the build proves.
+    _orvel_widget_free_qt_folder()
+    foreach(_target ${_free})
+        get_target_property(_type ${_target} TYPE)
+        get_target_property(_pch ${_target} PRECOMPILE_HEADERS)
+        if(_pch)
+            # The compiler takes a precompiled header only when nothing comes before it: the guard comes
+            # first inside it.
+            set_target_properties(${_target} PROPERTIES PRECOMPILE_HEADERS "${_ORVEL_WIDGET_FREE_GUARD};${_pch}")
+            # (A file of such a target with SKIP_PRECOMPILE_HEADERS goes without the guard; none has it.)
+        elseif(NOT _type STREQUAL "INTERFACE_LIBRARY")
+            target_compile_options(${_target} PRIVATE "SHELL:-include ${_ORVEL_WIDGET_FREE_GUARD}")
+        endif()
+    endforeach()
+    foreach(_target ${_targets})
+        get_target_property(_type ${_target} TYPE)
+        if(_type MATCHES "^(STATIC|SHARED|OBJECT|INTERFACE)_LIBRARY$" AND NOT _target IN_LIST _free)
+            _orvel_refuse_widget_free_link(${_target})
+        endif()
+    endforeach()
+    foreach(_qt Qt6::Gui Qt6::Widgets)
+        if(TARGET ${_qt})
+            _orvel_refuse_widget_free_link(${_qt})
+        endif()
     endforeach()
 endfunction()
 
