@@ -118,7 +118,8 @@ public:
 
     // The project text. Loading raises KitError and keeps what was read ("Not a design: " and the file
     // for a text without the "Ostrafel=" header line); a project whose load failed refuses to be saved,
-    // so that it never replaces the file it came from.
+    // so that it never replaces the file it came from. A design of more objects than kMaxDesignObjects is
+    // refused before anything is read into the project.
     void SaveToFile(const QString& path) const;
     void LoadFromFile(const QString& path);
     bool LoadFailed() const { return m_loadFailed; }
