@@ -81,6 +81,16 @@ const QString& XFLineAt(const QStringList& lines, qsizetype index) {
     return lines.at(index);
 }
 
+void XFPassHooksBlock(const QStringList& lines, qsizetype& index) {
+    XFReadBlock(lines, index, QLatin1StringView("end"), [&](const QString& line) {
+        if (GetKey(line) != QLatin1String("Hook"))
+            return;
+        // The line after a hook line opens its action, whatever it holds; the action ends at its "end".
+        XFLineAt(lines, ++index);
+        XFReadBlock(lines, index, QLatin1StringView("end"), [](const QString&) {});
+    });
+}
+
 QString XFBareName(const QString& path) {
     const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
     return path.mid(cut + 1);

@@ -77,6 +77,23 @@ bool XFReadNestedBlock(const QStringList& lines, qsizetype& index, QLatin1String
     return true;
 }
 
+// Passes over a web view's hooks block from its "Object=Hooks" line at `index` to its own end, each hook's
+// action block with it, as the hooks reader walks it; raises the list index error where that reader would.
+void XFPassHooksBlock(const QStringList& lines, qsizetype& index);
+
+// A web view's hooks block, when `index` stands on its "Object=Hooks" line: read into `hooks` from a
+// project or object text. Hooks are the same in every state: a state's block is passed over, so that
+// applying a state never adds hooks to those the view has.
+template <class Hooks> bool XFReadHooksBlock(const QStringList& lines, qsizetype& index, Hooks& hooks, int mode) {
+    if (lines.at(index) != QLatin1String("Object=Hooks"))
+        return false;
+    if (mode == kReadState)
+        XFPassHooksBlock(lines, index);
+    else
+        hooks.ReadObject(lines, index, mode);
+    return true;
+}
+
 // The keys a reader below names, so that the designer and the player act on a key without reading it
 // again. None: a key the record does not hold (the caller may hold it itself).
 enum class XFKey {
