@@ -137,6 +137,10 @@ public:
     void CopyFiles(const QString& folder) const;
     // The lines of "Setup.ini" from the collection of the preceding "Setup" build, and their file.
     QStringList SetupIniText() const;
+    // Refuses (KitError naming them) a control panel that lacks any of the setup's "Back", "Forward" and
+    // "Cancel" buttons: buttons on the panel whose action targets the panel's first Web. Without them the
+    // setup's users could neither go on nor leave it.
+    void CheckSetupButtons() const;
     void WriteSetupIni(const QString& folder) const;
     // The kit's work folder of setup builds and exports: KitDir + "/temp".
     QString WorkDir() const;
@@ -170,6 +174,14 @@ private:
     void destroy(TXFFel* object);
     TXFFel* createOfType(const QString& type);
     QStringList designText() const;
+    // What "Setup.ini" tells of the control panel: the panel named ControlPanel, the first Web on it, in
+    // creation order, and the buttons on it whose action targets exactly that Web.
+    struct SetupPanelParts {
+        TXFPanel* panel = nullptr;
+        TXFToolWeb* pages = nullptr;
+        QList<TXFButton*> buttons;
+    };
+    SetupPanelParts setupPanelParts() const;
 
     void syncSurface();
 
