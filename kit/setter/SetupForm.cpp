@@ -18,6 +18,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -687,6 +688,24 @@ void TSetupForm::CancelButtonClick() {
     if (platform::ui::msgBox(question, platform::vbYesNo | platform::vbQuestion, QStringLiteral("Confirm")) ==
         platform::vbYes)
         close();
+}
+
+void TSetupForm::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool plain = modifiers == Qt::NoModifier;
+    const bool alt = modifiers == Qt::AltModifier;
+    if ((plain && (key == Qt::Key_Return || key == Qt::Key_Enter)) || (alt && key == Qt::Key_N)) {
+        if (Forwardbutton->isEnabled())
+            ForwardbuttonClick();
+    } else if (alt && key == Qt::Key_B) {
+        if (Backbutton->isEnabled())
+            BackbuttonClick();
+    } else if (plain && key == Qt::Key_Escape) {
+        CancelButtonClick();
+    } else {
+        TFelForm::keyPressEvent(event);
+    }
 }
 
 void TSetupForm::LicenceCheckClick() {

@@ -10,6 +10,7 @@
 
 class QCheckBox;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -134,6 +135,12 @@ public:
     // The desktop shortcut, the uninstall entry and the log, the read-me and the program; closes the
     // wizard. Stays on the finish page when the log cannot be written.
     void FinishSetup();
+
+protected:
+    // The wizard's keys, whatever pictures its buttons have (a set may give them none): Return, Enter and
+    // Alt+N go on as Next does, Alt+B back as Back does, each while its button is enabled; Escape asks to
+    // cancel as Cancel does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QWidget* makePage(const char* name);

@@ -124,7 +124,7 @@ public:
         lines << QStringList{"Object=Toolweb", "Name=Web1", "Top=20",   "Left=20",
                              "Height=220",     "Width=360", "ZOrder=1", "end"};
         const char* const actions[] = {"Back", "Forward", "Cancel"};
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < (m_noButtons ? 0 : 3); ++i) {
             const QString name = QString::fromLatin1(actions[i]).toLower();
             lines << QStringList{"Object=Button",
                                  "Name=Button" + QString::number(i + 1),
@@ -211,6 +211,7 @@ public:
     QStringList m_setup;
     bool m_dropLastEnd = false;
     bool m_noDisabledPictures = false;
+    bool m_noButtons = false;
     bool m_programIcon = false;
     QString m_destName = QStringLiteral("Vistrel");
     std::unique_ptr<TSetupForm> m_form;
@@ -383,6 +384,39 @@ TEST_F(SetupFormTest, PagesWithoutALicenceAndCancelAsksFirst) {
     click(form->Cancelbutton);
     EXPECT_FALSE(form->isVisible());
     EXPECT_FALSE(QFileInfo::exists(destination())) << "nothing is installed before the copying page";
+}
+
+// A set built without the wizard's buttons still lets its user on and out: by the keys a wizard answers to.
+TEST_F(SetupFormTest, WithoutButtonPicturesTheKeysGoOnBackAndOut) {
+    m_noButtons = true;
+    TSetupForm* form = startWizard();
+    ASSERT_TRUE(form->Forwardbutton->ImageNormal().isEmpty());
+    // Keys go to the widget with the focus; what it does not use reaches the wizard.
+    auto press = [form](QWidget* to, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(to ? to : form, key, modifiers);
+    };
+    press(nullptr, Qt::Key_Return);
+    EXPECT_EQ(form->CurrentPage, TSetupForm::LicencePage);
+    press(form->LicenceMemo, Qt::Key_Return);
+    EXPECT_EQ(form->CurrentPage, TSetupForm::LicencePage) << "Next waits for the licence to be accepted";
+    press(form->LicenceMemo, Qt::Key_B, Qt::AltModifier);
+    EXPECT_EQ(form->CurrentPage, TSetupForm::Welcome);
+    press(nullptr, Qt::Key_N, Qt::AltModifier);
+    ASSERT_EQ(form->CurrentPage, TSetupForm::LicencePage);
+    click(form->LicenceCheck);
+    press(form->LicenceCheck, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(form->CurrentPage, TSetupForm::DestinationPage);
+    press(form->DestinationButton, Qt::Key_Return);
+    EXPECT_EQ(form->CurrentPage, TSetupForm::FolderPage);
+
+    DialogSeam::queueButton(platform::vbNo);
+    press(form->FolderEdit, Qt::Key_Escape);
+    EXPECT_EQ(DialogSeam::lastShown().text, "Do you want to cancel setup?");
+    EXPECT_TRUE(form->isVisible());
+    DialogSeam::queueButton(platform::vbYes);
+    press(form->FolderEdit, Qt::Key_Escape);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(QFileInfo::exists(destination())) << "nothing was installed";
 }
 
 TEST_F(SetupFormTest, BrowseTakesTheChosenFolder) {
