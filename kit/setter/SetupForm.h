@@ -18,6 +18,7 @@ class QListWidgetItem;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QScrollArea;
 
 // The setup wizard: unpacks the setup set that lies beside the program, reads its description
 // "Setup.ini", skins itself with the pictures that came with it and leads the user through welcome,
@@ -151,6 +152,8 @@ private:
     void reportFailures();
     void finishTexts();
 
+    // Holds the pages: they scroll where the panel's web is smaller than they need.
+    QScrollArea* m_pageScroll;
     QString m_panelBitmap;
     KColor m_panelInvisibleColor = 0;
     bool m_hasPanel = false;

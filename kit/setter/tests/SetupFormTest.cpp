@@ -25,6 +25,8 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -121,8 +123,14 @@ public:
         lines << m_setup;
         lines << QStringList{"Object=Panel", "Name=Panel1", "Bitmap=Graphics\\skin.bmp", "InvisibleColor=16711935",
                              "end"};
-        lines << QStringList{"Object=Toolweb", "Name=Web1", "Top=20",   "Left=20",
-                             "Height=220",     "Width=360", "ZOrder=1", "end"};
+        lines << QStringList{"Object=Toolweb",
+                             "Name=Web1",
+                             "Top=20",
+                             "Left=20",
+                             "Height=" + QString::number(m_web.height()),
+                             "Width=" + QString::number(m_web.width()),
+                             "ZOrder=1",
+                             "end"};
         const char* const actions[] = {"Back", "Forward", "Cancel"};
         for (int i = 0; i < (m_noButtons ? 0 : 3); ++i) {
             const QString name = QString::fromLatin1(actions[i]).toLower();
@@ -212,6 +220,7 @@ public:
     bool m_dropLastEnd = false;
     bool m_noDisabledPictures = false;
     bool m_noButtons = false;
+    QSize m_web{360, 220};
     bool m_programIcon = false;
     QString m_destName = QStringLiteral("Vistrel");
     std::unique_ptr<TSetupForm> m_form;
@@ -417,6 +426,46 @@ TEST_F(SetupFormTest, WithoutButtonPicturesTheKeysGoOnBackAndOut) {
     press(form->FolderEdit, Qt::Key_Escape);
     EXPECT_FALSE(form->isVisible());
     EXPECT_FALSE(QFileInfo::exists(destination())) << "nothing was installed";
+}
+
+// A web smaller than a page needs: every text keeps its wrapped lines at the web's width, and the page
+// scrolls to what lies below, the Browse button among it.
+TEST_F(SetupFormTest, PagesWrapToASmallWebAndScrollToWhatDoesNotFit) {
+    m_web = {220, 140};
+    TSetupForm* form = startWizard();
+    // Where the pages show: the panel's web less its margins, or the part of it a scroll area shows.
+    auto* scroll = form->MainPanel->findChild<QScrollArea*>();
+    QWidget* window = scroll ? scroll->viewport() : form->TextBox;
+    const QList<std::pair<int, QWidget*>> pages = {{TSetupForm::Welcome, form->WelcomeBox},
+                                                   {TSetupForm::LicencePage, form->LicenceBox},
+                                                   {TSetupForm::DestinationPage, form->DestinationBox},
+                                                   {TSetupForm::FolderPage, form->FolderBox},
+                                                   {TSetupForm::Finish, form->FinishBox}};
+    for (const auto& [page, box] : pages) {
+        SCOPED_TRACE(page);
+        form->ShowPage(page);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        if (scroll) {
+            EXPECT_EQ(scroll->verticalScrollBar()->value(), 0) << "a page shows from its heading";
+        }
+        for (QLabel* label : box->findChildren<QLabel*>()) {
+            if (!label->isVisibleTo(box) || label->text().isEmpty())
+                continue;
+            SCOPED_TRACE(label->objectName().toStdString());
+            EXPECT_LE(label->width(), window->width());
+            if (label->wordWrap()) {
+                EXPECT_GE(label->height(), label->heightForWidth(label->width())) << "no line cut off";
+            }
+        }
+    }
+    form->ShowPage(TSetupForm::DestinationPage);
+    QCoreApplication::processEvents();
+    if (scroll)
+        scroll->ensureWidgetVisible(form->DestinationButton);
+    const QRect button(form->DestinationButton->mapTo(window, QPoint(0, 0)), form->DestinationButton->size());
+    EXPECT_TRUE(window->rect().contains(button)) << "Browse can be reached";
+    EXPECT_GE(form->DestinationButton->height(), form->DestinationButton->minimumSizeHint().height());
 }
 
 TEST_F(SetupFormTest, BrowseTakesTheChosenFolder) {
