@@ -1,9 +1,11 @@
 #include "kit/core/DesignText.h"
 
+#include "kit/core/KeyValue.h"
 #include "kit/core/KitError.h"
 #include "platform/Cp1252.h"
 #include "platform/TextFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -77,6 +79,16 @@ const QString& XFLineAt(const QStringList& lines, qsizetype index) {
     if (index < 0 || index >= lines.size())
         XFIndexError(index);
     return lines.at(index);
+}
+
+void XFPassHooksBlock(const QStringList& lines, qsizetype& index) {
+    XFReadBlock(lines, index, QLatin1StringView("end"), [&](const QString& line) {
+        if (GetKey(line) != QLatin1String("Hook"))
+            return;
+        // The line after a hook line opens its action, whatever it holds; the action ends at its "end".
+        XFLineAt(lines, ++index);
+        XFReadBlock(lines, index, QLatin1StringView("end"), [](const QString&) {});
+    });
 }
 
 QString XFBareName(const QString& path) {
@@ -158,6 +170,20 @@ void WriteDesignLines(const QString& path, const QStringList& lines) {
     QString error;
     if (!platform::writeTextLines(path, lines, &error))
         throw KitError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, error));
+}
+
+void CheckDesignObjectCount(const QString& path, const QStringList& lines, const QString& use) {
+    static const QStringList kControls{QStringLiteral("Object=Toolweb"), QStringLiteral("Object=Panel"),
+                                       QStringLiteral("Object=Label"), QStringLiteral("Object=Button"),
+                                       QStringLiteral("Object=Edit")};
+    int objects = 0;
+    for (const QString& line : lines) {
+        if (line.startsWith(QLatin1String("Object=")) && kControls.contains(line) && ++objects > kMaxDesignObjects)
+            throw KitError(QStringLiteral("The design \"%1\" makes more than %2 objects: it cannot be %3.")
+                               .arg(QDir::toNativeSeparators(path))
+                               .arg(kMaxDesignObjects)
+                               .arg(use));
+    }
 }
 
 XFKey XFActionText::ReadActionKey(const QString& key, const QString& value) {

@@ -45,6 +45,15 @@ QStringList ReadDesignLines(const QString& path);
 // Writes lines with CR LF ends in the kit's code page, atomically; KitError when it cannot.
 void WriteDesignLines(const QString& path, const QStringList& lines);
 
+// Objects a design may make (each state's entry for an object counted too): every object costs the
+// player a few kilobytes of windows and state, and the designer its model and surface control, so a
+// bigger design is refused before any is made.
+inline constexpr int kMaxDesignObjects = 20000;
+// Counts the objects of a design text read by ReadDesignLines; past kMaxDesignObjects raises KitError
+// "The design "<path>" makes more than 20000 objects: it cannot be <use>." (the player's "played", the
+// designer's "opened").
+void CheckDesignObjectCount(const QString& path, const QStringList& lines, const QString& use);
+
 // Walks a block: `index` stands on its first line; every line after it up to the first line that is
 // exactly `end` goes to `take`, which may read a nested block and leave `index` on that block's own end.
 // On return `index` stands on the block's end line; a block without one raises the list index error.
@@ -65,6 +74,23 @@ bool XFReadNestedBlock(const QStringList& lines, qsizetype& index, QLatin1String
     if (lines.at(index) != head)
         return false;
     object.ReadObject(lines, index, mode);
+    return true;
+}
+
+// Passes over a web view's hooks block from its "Object=Hooks" line at `index` to its own end, each hook's
+// action block with it, as the hooks reader walks it; raises the list index error where that reader would.
+void XFPassHooksBlock(const QStringList& lines, qsizetype& index);
+
+// A web view's hooks block, when `index` stands on its "Object=Hooks" line: read into `hooks` from a
+// project or object text. Hooks are the same in every state: a state's block is passed over, so that
+// applying a state never adds hooks to those the view has.
+template <class Hooks> bool XFReadHooksBlock(const QStringList& lines, qsizetype& index, Hooks& hooks, int mode) {
+    if (lines.at(index) != QLatin1String("Object=Hooks"))
+        return false;
+    if (mode == kReadState)
+        XFPassHooksBlock(lines, index);
+    else
+        hooks.ReadObject(lines, index, mode);
     return true;
 }
 

@@ -622,6 +622,8 @@ TXFFel* TXFBrowser::createOfType(const QString& type) {
 
 void TXFBrowser::LoadFromFile(const QString& path) {
     const QStringList lines = ReadDesignLines(path);
+    // A design too big to play is refused before it costs anything, as the player refuses it.
+    CheckDesignObjectCount(path, lines, QStringLiteral("opened"));
     m_loadFailed = true;
     // Every design text begins with its header line; anything else is some other file.
     if (lines.isEmpty() || !lines.first().startsWith(QLatin1String("Ostrafel=")))

@@ -122,7 +122,8 @@ public:
 
     // The project text. Loading raises KitError and keeps what was read ("Not a design: " and the file
     // for a text without the "Ostrafel=" header line); a project whose load failed refuses to be saved,
-    // so that it never replaces the file it came from.
+    // so that it never replaces the file it came from. A design of more objects than kMaxDesignObjects is
+    // refused before anything is read into the project.
     void SaveToFile(const QString& path) const;
     void LoadFromFile(const QString& path);
     bool LoadFailed() const { return m_loadFailed; }
@@ -140,6 +141,10 @@ public:
     void CopyFiles(const QString& folder) const;
     // The lines of "Setup.ini" from the collection of the preceding "Setup" build, and their file.
     QStringList SetupIniText() const;
+    // Refuses (KitError naming them) a control panel that lacks any of the setup's "Back", "Forward" and
+    // "Cancel" buttons: buttons on the panel whose action targets the panel's first Web. Without them the
+    // setup's users could neither go on nor leave it.
+    void CheckSetupButtons() const;
     void WriteSetupIni(const QString& folder) const;
     // The kit's work folder of setup builds and exports: KitDir + "/temp".
     QString WorkDir() const;
@@ -173,6 +178,14 @@ private:
     void destroy(TXFFel* object);
     TXFFel* createOfType(const QString& type);
     QStringList designText() const;
+    // What "Setup.ini" tells of the control panel: the panel named ControlPanel, the first Web on it, in
+    // creation order, and the buttons on it whose action targets exactly that Web.
+    struct SetupPanelParts {
+        TXFPanel* panel = nullptr;
+        TXFToolWeb* pages = nullptr;
+        QList<TXFButton*> buttons;
+    };
+    SetupPanelParts setupPanelParts() const;
 
     void syncSurface();
     // Claims the folder of a build of `program` for this design (ClaimTargetFolder).

@@ -300,37 +300,74 @@ void TXFBrowser::Build(const QString& target, const QString& mode) {
     WriteDesignLines(platform::resolveCaseInsensitive(folder, QStringLiteral("Config.FEL")), lines);
 }
 
+TXFBrowser::SetupPanelParts TXFBrowser::setupPanelParts() const {
+    SetupPanelParts parts;
+    for (TXFFel* object : ComponentsOf(XFKind::Panel)) {
+        if (object->Name == m_setup->ControlPanel) {
+            parts.panel = static_cast<TXFPanel*>(object);
+            break;
+        }
+    }
+    if (!parts.panel)
+        return parts;
+    for (TXFFel* object : ComponentsOf(XFKind::ToolWeb)) {
+        if (object->Holder() == parts.panel) {
+            parts.pages = static_cast<TXFToolWeb*>(object);
+            break;
+        }
+    }
+    if (!parts.pages)
+        return parts;
+    for (TXFFel* object : ComponentsOf(XFKind::Button)) {
+        auto* button = static_cast<TXFButton*>(object);
+        if (button->Holder() == parts.panel && button->Action->Target == parts.pages->Name)
+            parts.buttons << button;
+    }
+    return parts;
+}
+
 QStringList TXFBrowser::SetupIniText() const {
     QStringList lines;
     lines << QStringLiteral("Ostrafel 2.0 Setup.ini");
     m_setup->WriteSetupIni(lines, CollectedPaths);
-    TXFPanel* panel = nullptr;
-    for (TXFFel* object : ComponentsOf(XFKind::Panel)) {
-        if (object->Name == m_setup->ControlPanel) {
-            panel = static_cast<TXFPanel*>(object);
-            break;
-        }
-    }
-    if (panel) {
-        panel->WriteSetupBlock(lines);
-        TXFToolWeb* pages = nullptr;
-        for (TXFFel* object : ComponentsOf(XFKind::ToolWeb)) {
-            if (object->Holder() == panel) {
-                pages = static_cast<TXFToolWeb*>(object);
-                break;
-            }
-        }
-        if (pages) {
-            pages->WriteSetupBlock(lines);
-            for (TXFFel* object : ComponentsOf(XFKind::Button)) {
-                auto* button = static_cast<TXFButton*>(object);
-                if (button->Holder() == panel && button->Action->Target == pages->Name)
-                    button->WriteSetupBlock(lines);
-            }
-        }
+    const SetupPanelParts parts = setupPanelParts();
+    if (parts.panel)
+        parts.panel->WriteSetupBlock(lines);
+    if (parts.pages) {
+        parts.pages->WriteSetupBlock(lines);
+        for (TXFButton* button : parts.buttons)
+            button->WriteSetupBlock(lines);
     }
     RewritePaths(lines);
     return lines;
+}
+
+void TXFBrowser::CheckSetupButtons() const {
+    const SetupPanelParts parts = setupPanelParts();
+    const QString panel = m_setup->ControlPanel;
+    if (!parts.panel)
+        throw KitError(QStringLiteral("The control panel \"%1\" is no panel of the design.").arg(panel));
+    QStringList missing;
+    for (const char* command : {"Back", "Forward", "Cancel"}) {
+        const bool held = std::any_of(parts.buttons.begin(), parts.buttons.end(), [command](const TXFButton* button) {
+            return button->Action->Command == QLatin1String(command);
+        });
+        if (!held)
+            missing << QLatin1Char('"') + QLatin1String(command) + QLatin1Char('"');
+    }
+    if (missing.isEmpty())
+        return;
+    const QString what = missing.size() == 1
+                             ? QStringLiteral("button ") + missing.first()
+                             : QStringLiteral("buttons ") + missing.mid(0, missing.size() - 1).join(", ") +
+                                   QStringLiteral(" and ") + missing.last();
+    const QString lack =
+        parts.pages
+            ? QStringLiteral("The control panel \"%1\" lacks the setup's %2.").arg(panel, what)
+            : QStringLiteral("The control panel \"%1\" holds no Web, so it lacks the setup's %2.").arg(panel, what);
+    throw KitError(lack + QStringLiteral("\nWithout them the setup cannot be gone through or left. Give a button on "
+                                         "the panel the panel's Web as its Target and the Command \"Back\", "
+                                         "\"Forward\" or \"Cancel\"."));
 }
 
 void TXFBrowser::WriteSetupIni(const QString& folder) const {

@@ -381,7 +381,7 @@ void TXFMainWeb::WriteStructure(QStringList& lines) const {
 }
 
 bool TXFMainWeb::readNestedBlock(const QStringList& lines, qsizetype& index, int mode) {
-    return XFReadNestedBlock(lines, index, QLatin1StringView("Object=Hooks"), *Hooks, mode);
+    return XFReadHooksBlock(lines, index, *Hooks, mode);
 }
 
 void TXFMainWeb::ReadProperty(const QString& text, int) {
@@ -433,7 +433,7 @@ void TXFToolWeb::WriteSetupBlock(QStringList& lines) const {
 }
 
 bool TXFToolWeb::readNestedBlock(const QStringList& lines, qsizetype& index, int mode) {
-    return XFReadNestedBlock(lines, index, QLatin1StringView("Object=Hooks"), *Hooks, mode);
+    return XFReadHooksBlock(lines, index, *Hooks, mode);
 }
 
 void TXFToolWeb::ReadProperty(const QString& text, int mode) {

@@ -159,7 +159,7 @@ public:
     void WriteStructure(QStringList& lines) const override;
 
 protected:
-    // "Object=Hooks": the view's hooks.
+    // "Object=Hooks": the view's hooks; a state's hooks block is passed over.
     bool readNestedBlock(const QStringList& lines, qsizetype& index, int mode) override;
 };
 
@@ -178,7 +178,7 @@ public:
     void WriteSetupBlock(QStringList& lines) const;
 
 protected:
-    // "Object=Hooks": the view's hooks.
+    // "Object=Hooks": the view's hooks; a state's hooks block is passed over.
     bool readNestedBlock(const QStringList& lines, qsizetype& index, int mode) override;
 
 private:

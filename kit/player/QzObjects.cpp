@@ -156,7 +156,7 @@ platform::web::WebBrowser* TQzMainWeb::View() const {
 }
 
 bool TQzMainWeb::ReadNestedBlock(const QStringList& lines, qsizetype& index, int mode) {
-    return XFReadNestedBlock(lines, index, QLatin1StringView("Object=Hooks"), *m_hooks, mode);
+    return XFReadHooksBlock(lines, index, *m_hooks, mode);
 }
 
 void TQzMainWeb::ReadProperty(const QString& line, int mode) {
@@ -672,7 +672,7 @@ QWidget* TQzToolWeb::Control() const {
 }
 
 bool TQzToolWeb::ReadNestedBlock(const QStringList& lines, qsizetype& index, int mode) {
-    return XFReadNestedBlock(lines, index, QLatin1StringView("Object=Hooks"), *m_hooks, mode);
+    return XFReadHooksBlock(lines, index, *m_hooks, mode);
 }
 
 void TQzToolWeb::ReadProperty(const QString& line, int mode) {

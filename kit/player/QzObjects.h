@@ -74,7 +74,8 @@ public:
     QString LastTitle, LastStatus;
 
 protected:
-    // A line exactly "Object=Hooks" hands the lines after it to the hooks up to their own "end".
+    // A line exactly "Object=Hooks" hands the lines after it to the hooks up to their own "end"; a
+    // state's hooks block is passed over (hooks are the same in every state).
     bool ReadNestedBlock(const QStringList& lines, qsizetype& index, int mode) override;
 
 private:

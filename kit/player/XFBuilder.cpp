@@ -231,16 +231,7 @@ void TXFBuilder::loadDesignLines(const QString& path, const QStringList& lines) 
     if (lines.isEmpty())
         QzIndexError(0);
     // The objects are counted before any is made: a huge design is refused without costing memory.
-    static const QStringList kControls{QStringLiteral("Object=Toolweb"), QStringLiteral("Object=Panel"),
-                                       QStringLiteral("Object=Label"), QStringLiteral("Object=Button"),
-                                       QStringLiteral("Object=Edit")};
-    int objects = 0;
-    for (const QString& line : lines) {
-        if (line.startsWith(QLatin1String("Object=")) && kControls.contains(line) && ++objects > kMaxDesignObjects)
-            throw KitError(QStringLiteral("The design \"%1\" makes more than %2 objects: it cannot be played.")
-                               .arg(QDir::toNativeSeparators(path))
-                               .arg(kMaxDesignObjects));
-    }
+    CheckDesignObjectCount(path, lines, QStringLiteral("played"));
     for (qsizetype i = 1; i < lines.size(); ++i) {
         if (GetKey(lines.at(i)) != QLatin1String("Object"))
             continue;

@@ -52,10 +52,6 @@ public:
     static int PlayerCount();
     bool IsInProcess() const { return m_inProcess; }
 
-    // Objects a design may make (each state's entry for an object counted too): every object costs the
-    // player a few kilobytes of windows and state, so a bigger design is refused before any is made.
-    static constexpr int kMaxDesignObjects = 20000;
-
     // Reads a design text (raises KitError: file cannot be opened, list index out of bounds, not a
     // valid integer value, more objects than kMaxDesignObjects). Nothing is placed until the window is
     // shown.

@@ -18,12 +18,15 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <QTextCursor>
@@ -84,6 +87,17 @@ private:
     int textLeft() const { return indicator().right() + 1 + style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing); }
 };
 
+// A list or text view that asks for no more height than its minimum (PreparePages) and takes
+// what its page leaves it: a height of its own would push the rest of the page out of a small web.
+template <class View> class FillingView : public View {
+public:
+    explicit FillingView(QWidget* parent) : View(parent) {
+        this->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    }
+    QSize sizeHint() const override { return {View::sizeHint().width(), this->minimumHeight()}; }
+    QSize minimumSizeHint() const override { return {View::minimumSizeHint().width(), this->minimumHeight()}; }
+};
+
 void showError(const QString& text) {
     platform::ui::msgBox(text, platform::vbOKOnly, QStringLiteral("Setup"));
 }
@@ -100,11 +114,20 @@ TSetupForm::TSetupForm(const QString& programFolder, QWidget* parent)
     MainPanel->setObjectName(QStringLiteral("MainPanel"));
     MainPanel->setAutoFillBackground(true);
     MainPanel->setGeometry(24, 24, 452, 280);
-    TextBox = new QWidget(MainPanel);
+    // The pages wrap their texts to the width of the panel's web and scroll when they need more height
+    // than it has: a small web cuts nothing off and hides no button.
+    m_pageScroll = new QScrollArea(MainPanel);
+    m_pageScroll->setObjectName(QStringLiteral("PageScroll"));
+    m_pageScroll->setFrameShape(QFrame::NoFrame);
+    m_pageScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pageScroll->setWidgetResizable(true);
+    m_pageScroll->viewport()->setAutoFillBackground(false);
+    TextBox = new QWidget;
     TextBox->setObjectName(QStringLiteral("TextBox"));
+    m_pageScroll->setWidget(TextBox);
     auto* around = new QVBoxLayout(MainPanel);
     around->setContentsMargins(12, 12, 12, 12);
-    around->addWidget(TextBox);
+    around->addWidget(m_pageScroll);
 
     WelcomeBox = makePage("WelcomeBox");
     WelcomeHead = makeLabel(WelcomeBox, "WelcomeHead");
@@ -115,7 +138,7 @@ TSetupForm::TSetupForm(const QString& programFolder, QWidget* parent)
     LicenceBox = makePage("LicenceBox");
     LicenceHead1 = makeLabel(LicenceBox, "LicenceHead1");
     LicenceHead2 = makeLabel(LicenceBox, "LicenceHead2");
-    LicenceMemo = new QPlainTextEdit(LicenceBox);
+    LicenceMemo = new FillingView<QPlainTextEdit>(LicenceBox);
     LicenceMemo->setObjectName(QStringLiteral("LicenceMemo"));
     LicenceMemo->setReadOnly(true);
     LicenceMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -151,7 +174,7 @@ TSetupForm::TSetupForm(const QString& programFolder, QWidget* parent)
     FolderEdit->setObjectName(QStringLiteral("FolderEdit"));
     FolderBox->layout()->addWidget(FolderEdit);
     FolderListHead = makeLabel(FolderBox, "FolderListHead", false);
-    FolderList = new QListWidget(FolderBox);
+    FolderList = new FillingView<QListWidget>(FolderBox);
     FolderList->setObjectName(QStringLiteral("FolderList"));
     FolderBox->layout()->addWidget(FolderList);
 
@@ -448,6 +471,11 @@ void TSetupForm::PreparePages() {
     palette.setColor(QPalette::WindowText, SetupFontColor);
     MainPanel->setPalette(palette);
     MainPanel->setFont(SetupFont);
+    // The licence shows three lines at least, the folder list one; each has its own scroll bar.
+    const int line = MainPanel->fontMetrics().lineSpacing();
+    LicenceMemo->setMinimumHeight(3 * line + LicenceMemo->horizontalScrollBar()->sizeHint().height() +
+                                  2 * LicenceMemo->frameWidth() + 8);
+    FolderList->setMinimumHeight(line + 2 * FolderList->frameWidth() + 4);
 
     QFont head = SetupFont;
     if (head.pixelSize() > 0)
@@ -595,6 +623,8 @@ void TSetupForm::ShowPage(int page) {
     for (int i = 0; i < 6; ++i)
         pages[i]->setVisible(i == page);
     pages[page]->raise();
+    // Each page is read from its heading down.
+    m_pageScroll->verticalScrollBar()->setValue(0);
     switch (page) {
     case Welcome:
         Backbutton->setEnabled(false);
@@ -698,6 +728,24 @@ void TSetupForm::CancelButtonClick() {
     if (platform::ui::msgBox(question, platform::vbYesNo | platform::vbQuestion, QStringLiteral("Confirm")) ==
         platform::vbYes)
         close();
+}
+
+void TSetupForm::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool plain = modifiers == Qt::NoModifier;
+    const bool alt = modifiers == Qt::AltModifier;
+    if ((plain && (key == Qt::Key_Return || key == Qt::Key_Enter)) || (alt && key == Qt::Key_N)) {
+        if (Forwardbutton->isEnabled())
+            ForwardbuttonClick();
+    } else if (alt && key == Qt::Key_B) {
+        if (Backbutton->isEnabled())
+            BackbuttonClick();
+    } else if (plain && key == Qt::Key_Escape) {
+        CancelButtonClick();
+    } else {
+        TFelForm::keyPressEvent(event);
+    }
 }
 
 void TSetupForm::LicenceCheckClick() {

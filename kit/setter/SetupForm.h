@@ -10,6 +10,7 @@
 
 class QCheckBox;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -17,6 +18,7 @@ class QListWidgetItem;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QScrollArea;
 
 // The setup wizard: unpacks the setup set that lies beside the program, reads its description
 // "Setup.ini", skins itself with the pictures that came with it and leads the user through welcome,
@@ -138,6 +140,12 @@ public:
     // wizard. Stays on the finish page when the log cannot be written.
     void FinishSetup();
 
+protected:
+    // The wizard's keys, whatever pictures its buttons have (a set may give them none): Return, Enter and
+    // Alt+N go on as Next does, Alt+B back as Back does, each while its button is enabled; Escape asks to
+    // cancel as Cancel does.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     QWidget* makePage(const char* name);
     QLabel* makeLabel(QWidget* page, const char* name, bool wrap = true);
@@ -147,6 +155,8 @@ private:
     void reportFailures();
     void finishTexts();
 
+    // Holds the pages: they scroll where the panel's web is smaller than they need.
+    QScrollArea* m_pageScroll;
     QString m_panelBitmap;
     KColor m_panelInvisibleColor = 0;
     bool m_hasPanel = false;

@@ -121,6 +121,7 @@ void TUninstallForm::secondRun(const QString& folder) {
     HeadLabel->setText(QStringLiteral("The Unistall Wizard will remove ") + m_displayName +
                        QStringLiteral(" from your computer. Please wait while each of the following components "
                                       "is removed..."));
+    fitHeadLabel();
     const int answer = platform::ui::msgBox(QStringLiteral("Are you sure to remove ") + m_displayName +
                                                 QStringLiteral(" from your computer?"),
                                             platform::ui::vbOKCancel | platform::ui::vbQuestion);
@@ -128,6 +129,19 @@ void TUninstallForm::secondRun(const QString& folder) {
         RunUninstall();
     else
         m_ended = true;
+}
+
+void TUninstallForm::fitHeadLabel() {
+    // The font the window asks for may be stood in for by a wider one, and a long name wraps to more lines:
+    // the text keeps every line, and what stands below it moves down by as much.
+    const int grow = HeadLabel->heightForWidth(HeadLabel->width()) - HeadLabel->height();
+    if (grow <= 0)
+        return;
+    HeadLabel->resize(HeadLabel->width(), HeadLabel->height() + grow);
+    for (QWidget* below : {static_cast<QWidget*>(MessageLabel), static_cast<QWidget*>(ProgressBar),
+                           static_cast<QWidget*>(CompLabel), static_cast<QWidget*>(OKBut)})
+        below->move(below->x(), below->y() + grow);
+    setFixedSize(width(), height() + grow);
 }
 
 void TUninstallForm::RunUninstall() {
@@ -139,7 +153,7 @@ void TUninstallForm::RunUninstall() {
         platform::registry::deleteKey(platform::RegistryRoot::LocalMachine, UninstallKeyPath(m_key));
     CompLabel->setText(QStringLiteral("Uninstall completed."));
     if (m_skipped > 0) {
-        MessageLabel->setGeometry(16, 72, 281, 13);
+        MessageLabel->setGeometry(16, MessageLabel->y(), 281, MessageLabel->height());
         MessageLabel->setText(
             m_skipped == 1 ? QStringLiteral("1 logged item outside the install was left alone.")
                            : QStringLiteral("%1 logged items outside the install were left alone.").arg(m_skipped));

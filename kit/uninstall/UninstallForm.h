@@ -50,6 +50,8 @@ public:
 private:
     void firstRun();
     void secondRun(const QString& folder);
+    // Gives the head text the height its wrapped lines need.
+    void fitHeadLabel();
 
     QString m_key;
     QString m_displayName;

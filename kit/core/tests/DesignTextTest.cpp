@@ -207,3 +207,24 @@ TEST(DesignTextTest, BlocksEndAtTheirEndLineAndAMissingEndRaises) {
         EXPECT_EQ(error.message(), QStringLiteral("List index out of bounds (2)"));
     }
 }
+
+// The designer and the player refuse a design past one limit: every control block counts, a state's too.
+TEST(DesignTextTest, TheObjectLimitCountsEveryControlBlock) {
+    const QStringList kinds = {"Object=Button", "Object=Label", "Object=Edit", "Object=Panel", "Object=Toolweb"};
+    QStringList lines = {"Ostrafel=V2.0", "Object=MainDialog", "end", "Object=Web", "Object=Hooks", "end", "end"};
+    for (int i = 0; i < kMaxDesignObjects; ++i)
+        lines << kinds.at(i % kinds.size()) << "end";
+    EXPECT_NO_THROW(CheckDesignObjectCount("/designs/big.XF", lines, "opened"));
+    lines << "Object=State"
+          << "Name=Main State"
+          << "Object=Button"
+          << "end"
+          << "endState";
+    try {
+        CheckDesignObjectCount("/designs/big.XF", lines, "played");
+        ADD_FAILURE() << "20001 objects passed";
+    } catch (const KitError& error) {
+        EXPECT_EQ(error.message(),
+                  "The design \"/designs/big.XF\" makes more than 20000 objects: it cannot be played.");
+    }
+}

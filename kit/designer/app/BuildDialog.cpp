@@ -716,6 +716,8 @@ void TBuildDialogForm::buildRaw() {
 }
 
 void TBuildDialogForm::buildSetup() {
+    // A set whose wizard has no way on or out is refused before anything is built.
+    project()->CheckSetupButtons();
     TXFSetup* s = setup();
     setProgress(0);
     StoreFields();

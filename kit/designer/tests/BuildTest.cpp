@@ -208,6 +208,42 @@ TEST_F(BuildTest, SetupSetPacksDataFelInItsOrderBesideTheSetupProgram) {
               "OK");
 }
 
+// A setup's wizard needs its three buttons on the control panel, for the panel's Web: a set without them
+// could neither be gone through nor left, so the build names what is missing.
+TEST_F(BuildTest, AControlPanelWithoutTheWizardsButtonsIsRefusedNamingThem) {
+    const QString advice = "\nWithout them the setup cannot be gone through or left. Give a button on the panel the "
+                           "panel's Web as its Target and the Command \"Back\", \"Forward\" or \"Cancel\".";
+    const struct {
+        const char* change;
+        std::function<void(TXFBrowser&)> apply;
+        QString error;
+    } cases[] = {
+        {"none", [](TXFBrowser&) {}, ""},
+        {"Next does another thing", [](TXFBrowser& b) { b.GetButton(2)->Action->Command = "Hide"; },
+         "The control panel \"Panel1\" lacks the setup's button \"Forward\"." + advice},
+        {"Back and Cancel aim elsewhere",
+         [](TXFBrowser& b) {
+             b.GetButton(1)->Action->Target = "Main Web";
+             b.GetButton(3)->Action->Target = "Panel1";
+         },
+         "The control panel \"Panel1\" lacks the setup's buttons \"Back\" and \"Cancel\"." + advice},
+        {"the Web is off the panel", [](TXFBrowser& b) { b.FindObject("Web1")->PlaceOn(b.MainDialog()); },
+         "The control panel \"Panel1\" holds no Web, so it lacks the setup's buttons \"Back\", \"Forward\" and "
+         "\"Cancel\"." +
+             advice},
+        {"no such panel", [](TXFBrowser& b) { b.Setup().ControlPanel = "Panel9"; },
+         "The control panel \"Panel9\" is no panel of the design."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        TXFBrowser b{ModelPictures()};
+        b.KitDir = kit::KitDir();
+        designtest::BuildShippingDesign(b, dir());
+        c.apply(b);
+        EXPECT_EQ(errorOf([&] { b.CheckSetupButtons(); }), c.error);
+    }
+}
+
 TEST_F(BuildTest, ExportPacksTheDesignAndItsFilesIntoTheChosenFile) {
     const QString work = p.WorkDir();
     ASSERT_TRUE(QDir().mkpath(work));

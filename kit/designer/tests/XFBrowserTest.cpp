@@ -83,6 +83,48 @@ TEST_F(XFBrowserTest, LoadThenSaveIsByteIdentical) {
     }
 }
 
+// Hooks are the same in every state: a hooks block inside a state's web blocks changes no view's hooks,
+// however often the design is opened, saved and its states applied.
+TEST_F(XFBrowserTest, AStatesHooksNeverAddToTheViewsHooks) {
+    QByteArray bytes = fixture("full.XF");
+    const QByteArray hooks = "Object=Hooks\r\nHook=stray\r\nObject=Action\r\nTarget=Main Web\r\nCommand=Back\r\n"
+                             "Parameter=\r\nSource=URL\r\nFuzzy=0\r\nCancel=0\r\nend\r\nend\r\n";
+    // Every state's main web block, and the tool web's block in the first state.
+    const QByteArray webEnd = "ZOrder=0\r\nScrollBars=1\r\nend\r\n";
+    const qsizetype webs = bytes.count(webEnd);
+    ASSERT_GE(webs, 2);
+    bytes.replace(webEnd, "ZOrder=0\r\nScrollBars=1\r\n" + hooks + "end\r\n");
+    ASSERT_TRUE(bytes.contains("Name=Web1\r\nTop="));
+    bytes.replace("Name=Web1\r\nTop=", "Name=Web1\r\n" + hooks + "Top=");
+    bytes.replace("@DIR@", dir().toUtf8());
+    bytes.replace("@KIT@", kit::KitDir().toUtf8());
+    const QString original = writeFile("in.XF", bytes);
+
+    QByteArray saved = bytes;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        TXFBrowser p(ModelPictures());
+        p.LoadFromFile(round == 0 ? original : tempPath("out.XF"));
+        ASSERT_EQ(p.MainWeb()->Hooks->HookList.size(), 1u);
+        EXPECT_EQ(p.MainWeb()->Hooks->HookList[0].first, "error=404");
+        auto* web1 = dynamic_cast<kit::TXFToolWeb*>(p.FindObject("Web1"));
+        ASSERT_TRUE(web1);
+        EXPECT_EQ(web1->Hooks->HookList.size(), 1u);
+        p.SaveToFile(tempPath("out.XF"));
+        EXPECT_EQ(readFile(tempPath("out.XF")), saved) << "save, open, save: the same bytes";
+        saved = readFile(tempPath("out.XF"));
+    }
+
+    // Applying the states again and again adds nothing either.
+    TXFBrowser p(ModelPictures());
+    p.LoadFromFile(original);
+    for (int i = 0; i < 3; ++i) {
+        p.SetCurrentState("Small");
+        p.SetCurrentState("Main State");
+    }
+    EXPECT_EQ(p.MainWeb()->Hooks->HookList.size(), 1u);
+}
+
 TEST_F(XFBrowserTest, LoadedDesignHoldsEveryObjectAndState) {
     TXFBrowser p(ModelPictures());
     p.LoadFromFile(placeFixture("full.XF", "in.XF"));

@@ -79,6 +79,26 @@ TEST_F(PlayerCommandsTest, AUrlAndCancelHookKeepsTheViewFromItsAddress) {
     EXPECT_EQ(editText(player, "Edit1"), "stopped");
 }
 
+// Hooks are the same in every state: a hooks block in a state's web block never adds to the view's hooks,
+// however often the state is made current.
+TEST_F(PlayerCommandsTest, AStatesHooksBlockNeverAddsHooks) {
+    QString design = kFixtureDesign;
+    design.replace("Object=Hooks\nend", hooksBlock({{"count", "URL", true, "Edit1", "Set Text", "<_Edit1.text_>x"}}));
+    design.replace("Name=Night\n", "Name=Night\nObject=Web\n" +
+                                       hooksBlock({{"count", "URL", true, "Edit1", "Set Text", "<_Edit1.text_>y"}}) +
+                                       "\nend\n");
+    writeDesign(design, false);
+    TXFBuilder* player = play();
+    for (int i = 0; i < 3; ++i) {
+        player->SetState("Night");
+        player->SetState("Main State");
+    }
+    ASSERT_EQ(player->MainWeb()->Hooks()->HookList().size(), 1);
+    setEditText(player, "Edit1", "");
+    player->Web()->Navigate("http://127.0.0.1:9/count.html");
+    EXPECT_EQ(editText(player, "Edit1"), "x") << "the hook fired once";
+}
+
 TEST_F(PlayerCommandsTest, FuzzyHooksFireOnASubstringAndExactHooksOnlyOnTheSameAddress) {
     TXFBuilder* player = playWith({
         {"part", "URL", true, "Edit1", "Set Text", "fuzzy"},

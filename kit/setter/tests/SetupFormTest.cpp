@@ -25,6 +25,8 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -121,10 +123,16 @@ public:
         lines << m_setup;
         lines << QStringList{"Object=Panel", "Name=Panel1", "Bitmap=Graphics\\skin.bmp", "InvisibleColor=16711935",
                              "end"};
-        lines << QStringList{"Object=Toolweb", "Name=Web1", "Top=20",   "Left=20",
-                             "Height=220",     "Width=360", "ZOrder=1", "end"};
+        lines << QStringList{"Object=Toolweb",
+                             "Name=Web1",
+                             "Top=20",
+                             "Left=20",
+                             "Height=" + QString::number(m_web.height()),
+                             "Width=" + QString::number(m_web.width()),
+                             "ZOrder=1",
+                             "end"};
         const char* const actions[] = {"Back", "Forward", "Cancel"};
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < (m_noButtons ? 0 : 3); ++i) {
             const QString name = QString::fromLatin1(actions[i]).toLower();
             lines << QStringList{"Object=Button",
                                  "Name=Button" + QString::number(i + 1),
@@ -211,6 +219,8 @@ public:
     QStringList m_setup;
     bool m_dropLastEnd = false;
     bool m_noDisabledPictures = false;
+    bool m_noButtons = false;
+    QSize m_web{360, 220};
     bool m_programIcon = false;
     QString m_destName = QStringLiteral("Vistrel");
     std::unique_ptr<TSetupForm> m_form;
@@ -383,6 +393,79 @@ TEST_F(SetupFormTest, PagesWithoutALicenceAndCancelAsksFirst) {
     click(form->Cancelbutton);
     EXPECT_FALSE(form->isVisible());
     EXPECT_FALSE(QFileInfo::exists(destination())) << "nothing is installed before the copying page";
+}
+
+// A set built without the wizard's buttons still lets its user on and out: by the keys a wizard answers to.
+TEST_F(SetupFormTest, WithoutButtonPicturesTheKeysGoOnBackAndOut) {
+    m_noButtons = true;
+    TSetupForm* form = startWizard();
+    ASSERT_TRUE(form->Forwardbutton->ImageNormal().isEmpty());
+    // Keys go to the widget with the focus; what it does not use reaches the wizard.
+    auto press = [form](QWidget* to, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(to ? to : form, key, modifiers);
+    };
+    press(nullptr, Qt::Key_Return);
+    EXPECT_EQ(form->CurrentPage, TSetupForm::LicencePage);
+    press(form->LicenceMemo, Qt::Key_Return);
+    EXPECT_EQ(form->CurrentPage, TSetupForm::LicencePage) << "Next waits for the licence to be accepted";
+    press(form->LicenceMemo, Qt::Key_B, Qt::AltModifier);
+    EXPECT_EQ(form->CurrentPage, TSetupForm::Welcome);
+    press(nullptr, Qt::Key_N, Qt::AltModifier);
+    ASSERT_EQ(form->CurrentPage, TSetupForm::LicencePage);
+    click(form->LicenceCheck);
+    press(form->LicenceCheck, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(form->CurrentPage, TSetupForm::DestinationPage);
+    press(form->DestinationButton, Qt::Key_Return);
+    EXPECT_EQ(form->CurrentPage, TSetupForm::FolderPage);
+
+    DialogSeam::queueButton(platform::vbNo);
+    press(form->FolderEdit, Qt::Key_Escape);
+    EXPECT_EQ(DialogSeam::lastShown().text, "Do you want to cancel setup?");
+    EXPECT_TRUE(form->isVisible());
+    DialogSeam::queueButton(platform::vbYes);
+    press(form->FolderEdit, Qt::Key_Escape);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(QFileInfo::exists(destination())) << "nothing was installed";
+}
+
+// A web smaller than a page needs: every text keeps its wrapped lines at the web's width, and the page
+// scrolls to what lies below, the Browse button among it.
+TEST_F(SetupFormTest, PagesWrapToASmallWebAndScrollToWhatDoesNotFit) {
+    m_web = {220, 140};
+    TSetupForm* form = startWizard();
+    // Where the pages show: the panel's web less its margins, or the part of it a scroll area shows.
+    auto* scroll = form->MainPanel->findChild<QScrollArea*>();
+    QWidget* window = scroll ? scroll->viewport() : form->TextBox;
+    const QList<std::pair<int, QWidget*>> pages = {{TSetupForm::Welcome, form->WelcomeBox},
+                                                   {TSetupForm::LicencePage, form->LicenceBox},
+                                                   {TSetupForm::DestinationPage, form->DestinationBox},
+                                                   {TSetupForm::FolderPage, form->FolderBox},
+                                                   {TSetupForm::Finish, form->FinishBox}};
+    for (const auto& [page, box] : pages) {
+        SCOPED_TRACE(page);
+        form->ShowPage(page);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        if (scroll) {
+            EXPECT_EQ(scroll->verticalScrollBar()->value(), 0) << "a page shows from its heading";
+        }
+        for (QLabel* label : box->findChildren<QLabel*>()) {
+            if (!label->isVisibleTo(box) || label->text().isEmpty())
+                continue;
+            SCOPED_TRACE(label->objectName().toStdString());
+            EXPECT_LE(label->width(), window->width());
+            if (label->wordWrap()) {
+                EXPECT_GE(label->height(), label->heightForWidth(label->width())) << "no line cut off";
+            }
+        }
+    }
+    form->ShowPage(TSetupForm::DestinationPage);
+    QCoreApplication::processEvents();
+    if (scroll)
+        scroll->ensureWidgetVisible(form->DestinationButton);
+    const QRect button(form->DestinationButton->mapTo(window, QPoint(0, 0)), form->DestinationButton->size());
+    EXPECT_TRUE(window->rect().contains(button)) << "Browse can be reached";
+    EXPECT_GE(form->DestinationButton->height(), form->DestinationButton->minimumSizeHint().height());
 }
 
 TEST_F(SetupFormTest, BrowseTakesTheChosenFolder) {

@@ -193,6 +193,31 @@ TEST_F(UninstallFormTest, ALogNamingPathsElsewhereLeavesThemAloneAndCountsThem) 
     EXPECT_EQ(form.MessageLabel->text(), "5 logged items outside the install were left alone.");
 }
 
+// The head text keeps all its wrapped lines, however wide the font that stands in and however long the
+// name; what stands below moves down, inside the window.
+TEST_F(UninstallFormTest, TheHeadTextShowsEveryLineAndPushesTheRestDown) {
+    for (const QString& name : {QString("Surf Board"), QString("Surf Board Explorer Deluxe Edition for Families")}) {
+        SCOPED_TRACE(name.toStdString());
+        QDir().mkpath(m_dest);
+        writeFile("Program Files/Surf Board/setup.log",
+                  platform::joinLines({"SetupLOG", "NAME=" + name, "KEY=" + name}).toUtf8());
+        DialogSeam::queueButton(platform::ui::vbOK);
+        TUninstallForm form({argument()});
+        form.show();
+        const QLabel* head = form.HeadLabel;
+        EXPECT_TRUE(head->text().endsWith("each of the following components is removed..."));
+        EXPECT_GE(head->height(), head->heightForWidth(head->width()));
+        QWidget* previous = form.HeadLabel;
+        for (QWidget* below : {static_cast<QWidget*>(form.MessageLabel), static_cast<QWidget*>(form.ProgressBar),
+                               static_cast<QWidget*>(form.OKBut)}) {
+            EXPECT_GT(below->y(), previous->geometry().bottom()) << below->objectName().toStdString();
+            EXPECT_TRUE(form.rect().contains(below->geometry())) << below->objectName().toStdString();
+            previous = below;
+        }
+        EXPECT_EQ(form.windowTitle(), "UninstallForm");
+    }
+}
+
 TEST_F(UninstallFormTest, TheFirstRunCopiesItselfToTheTemporaryFolderAndEnds) {
     // The installed program, with no log beside it: the copy it starts ends silently.
     QDir().mkpath(m_dest);

@@ -518,6 +518,33 @@ TEST_F(BuildDialogTest, ASetupBuildRunsItsStepsInOrderAndStampsBothPrograms) {
     EXPECT_FALSE(QFileInfo::exists(out + "/Browser.desktop"));
 }
 
+TEST_F(BuildDialogTest, ASetupWhoseControlPanelLacksWizardButtonsIsRefusedInWordsBeforeAnythingIsBuilt) {
+    putPrograms();
+    for (const char* file :
+         {"a/logo.bmp", "b/logo.bmp", "setup/skin.bmp", "snd/click.wav", "add/start.html", "licence.txt"})
+        writeFile(QStringLiteral("src/") + file, QByteArray("content of ") + file);
+    designtest::BuildShippingDesign(*m_project, tempPath("src"));
+    // The panel keeps only its Next button.
+    m_project->GetButton(1)->Action->Command = "Nothing";
+    m_project->GetButton(3)->Action->Target = "Main Web";
+    const QString out = tempPath("src/out");
+    QDir().mkpath(out);
+    setup().TargetFile = out + "/Browser";
+    setup().SetupName = "Install";
+    TBuildDialogForm* d = shown();
+
+    DialogSeam::queueButton(platform::vbOK);
+    const QList<int> steps = progressOf([d] { d->CompileButClick(); });
+    const auto box = DialogSeam::lastShown();
+    EXPECT_EQ(box.kind, DialogKind::MessageBox);
+    EXPECT_TRUE(box.text.startsWith("The control panel \"Panel1\" lacks the setup's buttons \"Back\" and \"Cancel\"."))
+        << box.text.toStdString();
+    EXPECT_TRUE(steps.isEmpty());
+    EXPECT_NE(d->MessageLabel->text(), "Ready!");
+    EXPECT_FALSE(QFileInfo::exists(out + "/Install"));
+    EXPECT_FALSE(QFileInfo::exists(out + "/Data.Fel"));
+}
+
 // ---- in the designer ---------------------------------------------------------------------------------
 
 class BuildDialogInDesignerTest : public DesignerTest {};

@@ -1,3 +1,4 @@
+#include "kit/core/DesignText.h"
 #include "kit/designer/app/HookingForm.h"
 #include "kit/designer/app/MainAbout.h"
 #include "kit/designer/app/PropertyForm.h"
@@ -354,11 +355,17 @@ TEST_F(MainFormTest, AFileThatIsNoDesignIsRefusedLeftAsItIsAndForgotten) {
     }
     const QString file = writeFile("Thesis.XF", noise);
     const QString damaged = writeFile("Damaged.XF", "Ostrafel=V2.0\r\nObject=Button\r\nName=B\r\nTop=x\r\nend\r\n");
+    // More objects than the player plays: refused in words before any is made, not loaded for minutes.
+    QByteArray objects = "Ostrafel=V2.0\r\n";
+    for (int i = 0; i <= kit::kMaxDesignObjects; ++i)
+        objects += "Object=Button\r\nName=B" + QByteArray::number(i) + "\r\nend\r\n";
+    const QString big = writeFile("Big.XF", objects);
     const struct {
         QString file;
         QString message;
     } cases[] = {{file, "Not a design: " + file},
-                 {damaged, "Damaged design: " + damaged + "\n'x' is not a valid integer value"}};
+                 {damaged, "Damaged design: " + damaged + "\n'x' is not a valid integer value"},
+                 {big, "The design \"" + big + "\" makes more than 20000 objects: it cannot be opened."}};
     TMainForm* m = start();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file.toStdString());
