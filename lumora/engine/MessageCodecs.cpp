@@ -396,6 +396,14 @@ bool htmlStyleHides(QByteArrayView tag) {
     return false;
 }
 
+// Elements whose end tag may be left out, as the next of their kind ends them.
+bool htmlEndTagIsOptional(QByteArrayView name) {
+    for (const char* v : {"p", "li", "dt", "dd", "option"})
+        if (equalsNoCase(name, v))
+            return true;
+    return false;
+}
+
 // Elements that have no content and no end tag.
 bool htmlIsVoid(QByteArrayView name) {
     for (const char* v : {"area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param", "source",
@@ -574,13 +582,20 @@ private:
             return;
         }
         if (!m_state.styleHiddenElement.isEmpty()) {
-            if (is(m_state.styleHiddenElement)) {
-                if (closing && --m_state.styleHiddenDepth == 0)
+            if (!is(m_state.styleHiddenElement) || selfClosing)
+                return;
+            if (closing) {
+                if (--m_state.styleHiddenDepth == 0)
                     m_state.styleHiddenElement.clear();
-                else if (!closing && !selfClosing)
-                    ++m_state.styleHiddenDepth;
+                return;
             }
-            return;
+            if (!htmlEndTagIsOptional(name)) {
+                ++m_state.styleHiddenDepth;
+                return;
+            }
+            // A paragraph or list item without its end tag ends where the next one starts, which is shown: an
+            // end tag left out never hides the rest of the message.
+            m_state.styleHiddenElement.clear();
         }
         if (!closing && !selfClosing && !name.isEmpty() && !htmlIsVoid(name) && htmlStyleHides(tag)) {
             m_state.styleHiddenElement = name.toByteArray().toLower();

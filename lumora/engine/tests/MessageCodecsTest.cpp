@@ -222,6 +222,7 @@ TEST(MessageCodecs, HtmlBecomesText) {
         // nothing after it.
         {{"a<div style=\"color:red; display: none !important\">pre<div>in</div>&euro;<br></div>b"}, "ab"},
         {{"<img style=\"display:none\" src=x>a<span style=\"mso-display:none\">b</span>"}, "ab"},
+        {{"<p style=\"display:none\">preview<p>Hello<p>there"}, "Hello\r\nthere"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(bodyOf(c.lines, kEncoding7bit, kBodyHtml), c.text) << c.lines.join('|').toStdString();
