@@ -46,6 +46,24 @@ protected:
         return test::FeedMessage(email, message, program, true);
     }
 
+    // A single-part HTML message in the charset, sent as it is and in base64 lines that cut characters, reads
+    // as `wanted` both ways.
+    void expectHtmlReadsAs(const QByteArray& html, const QByteArray& charset, const QString& wanted) {
+        QByteArray base64;
+        const QByteArray encoded = html.toBase64();
+        for (qsizetype i = 0; i < encoded.size(); i += 76)
+            base64 += encoded.mid(i, 76) + "\r\n";
+        const struct {
+            QByteArray encoding, body;
+        } sent[] = {{"8bit", QByteArray(html).replace("\n", "\r\n")}, {"base64", base64}};
+        for (const auto& s : sent) {
+            SCOPED_TRACE(s.encoding.toStdString());
+            parse("Content-Type: text/html; charset=" + charset + "\r\nContent-Transfer-Encoding: " + s.encoding +
+                  "\r\n\r\n" + s.body);
+            EXPECT_EQ(email.body, wanted) << email.body.toStdString();
+        }
+    }
+
     static std::vector<const MimePart*> leaves(const MimePart& root) {
         std::vector<const MimePart*> out;
         std::vector<const MimePart*> stack{&root};
@@ -350,19 +368,7 @@ TEST_F(MessageParserTest, NewsletterHtmlBecomesReadableText) {
                                              "Semis Récolte\r\n"
                                              "© 2026 Jardin & Cie\r\n"
                                              "Se désabonner\r\n");
-    QByteArray base64;
-    const QByteArray encoded = html.toBase64();
-    for (qsizetype i = 0; i < encoded.size(); i += 76)
-        base64 += encoded.mid(i, 76) + "\r\n";
-    const struct {
-        QByteArray encoding, body;
-    } sent[] = {{"8bit", QByteArray(html).replace("\n", "\r\n")}, {"base64", base64}};
-    for (const auto& s : sent) {
-        SCOPED_TRACE(s.encoding.toStdString());
-        parse("Content-Type: text/html; charset=\"UTF-8\"\r\nContent-Transfer-Encoding: " + s.encoding + "\r\n\r\n" +
-              s.body);
-        EXPECT_EQ(email.body, wanted) << email.body.toStdString();
-    }
+    expectHtmlReadsAs(html, "\"UTF-8\"", wanted);
 }
 
 TEST_F(MessageParserTest, NewsletterEntitiesHiddenPreviewAndLinksReadAsABrowserShowsThem) {
@@ -380,19 +386,7 @@ TEST_F(MessageParserTest, NewsletterEntitiesHiddenPreviewAndLinksReadAsABrowserS
         "Prix : 12 \u20ac \u00d7 2 \u2022 \u00a9 2026 Jardin\u2122 ?\r\n\r\n"
         "Merci !\r\n\r\n"
         "https://news.example.com/unsub?id=7 Se d\u00e9sabonner\r\n");
-    const QByteArray encoded = html.toBase64();
-    QByteArray base64;
-    for (qsizetype i = 0; i < encoded.size(); i += 76)
-        base64 += encoded.mid(i, 76) + "\r\n";
-    const struct {
-        QByteArray encoding, body;
-    } sent[] = {{"8bit", QByteArray(html).replace("\n", "\r\n")}, {"base64", base64}};
-    for (const auto& s : sent) {
-        SCOPED_TRACE(s.encoding.toStdString());
-        parse("Content-Type: text/html; charset=iso-8859-1\r\nContent-Transfer-Encoding: " + s.encoding + "\r\n\r\n" +
-              s.body);
-        EXPECT_EQ(email.body, wanted) << email.body.toStdString();
-    }
+    expectHtmlReadsAs(html, "iso-8859-1", wanted);
 }
 
 TEST_F(MessageParserTest, AttachmentFileNames) {
