@@ -58,11 +58,11 @@ QString Header_CleanText(const QString& text);
 // (below 32, 127 to 159). An empty address passes; whether one is needed is the caller's matter.
 bool Address_IsAcceptable(const QString& address);
 
-// The body-text state, kept from one line to the next within one message: the HTML conversion's and the
-// character set's.
 // A tag's text is kept up to this length: enough for a long link after a long style attribute.
 inline constexpr qsizetype kMaxHtmlTagText = 4096;
 
+// The body-text state, kept from one line to the next within one message: the HTML conversion's and the
+// character set's.
 struct HtmlState {
     bool inTag = false;
     QByteArray tagText; // at most kMaxHtmlTagText
