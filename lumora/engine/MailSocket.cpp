@@ -192,8 +192,8 @@ QString MailSocket::verdictText(Kind kind, Verdict verdict, const QString& hostN
                               "safe, so your emails have not been %3.")
             .arg(protocol, hostName, smtp ? QStringLiteral("sent") : QStringLiteral("received"));
     case Verdict::EmailTooLong:
-        return QStringLiteral("Your %1 server sent an email that was too long:\n\n       %2\n\n%3")
-            .arg(protocol, hostName, left);
+        return QStringLiteral("Your %1 server sent an email that was too long:\n\n       %2\n\n%3 %4")
+            .arg(protocol, hostName, detail, left);
     case Verdict::LineBreakInLogIn:
         return QStringLiteral("The user name or password for your %1 server:\n\n       %2\n\nholds a line break, so it "
                               "can't be sent. Please check your settings and try again.")

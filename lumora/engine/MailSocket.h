@@ -133,7 +133,7 @@ public:
         Closed,           // the server closed the connection in the middle of a session
         ReplyTooLong,     // a reply past the bounds the session reads
         NoSafeLogIn,      // no way to log in that keeps the password safe
-        EmailTooLong,     // an email past the bounds the session reads
+        EmailTooLong,     // an email past the bounds the session reads; the detail says which
         LineBreakInLogIn, // the user name or password holds a line break, which no command may carry
     };
     static QString verdictText(Kind kind, Verdict verdict, const QString& hostName, const QString& detail = {});

@@ -712,7 +712,7 @@ void Pop3Session::onMessageLine(const QByteArray& line, bool complete) {
     m_messageBytes += line.size() + (complete ? 2 : 0);
     if (m_messageBytes > kMaxMessageBytes) {
         // A server that never ends the message: it stays there, unrecorded, and nothing of it is kept.
-        verdict(MailSocket::Verdict::EmailTooLong, false);
+        verdict(MailSocket::Verdict::EmailTooLong, false, QStringLiteral("It was longer than 2 GB."));
         return;
     }
     if (complete && m_longLine.isEmpty()) {
@@ -721,7 +721,8 @@ void Pop3Session::onMessageLine(const QByteArray& line, bool complete) {
     }
     // A line longer than the socket's buffer comes in pieces: the parser sees it whole, as it was sent.
     if (m_longLine.size() + line.size() > kMaxMessageLineBytes) {
-        verdict(MailSocket::Verdict::EmailTooLong, false);
+        verdict(MailSocket::Verdict::EmailTooLong, false,
+                QStringLiteral("A line of it was longer than %1 MB.").arg(kMaxMessageLineBytes / (1024 * 1024)));
         return;
     }
     m_longLine += line;
