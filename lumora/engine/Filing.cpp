@@ -313,6 +313,7 @@ MimePart* MakeAttachmentIntoEmailsText(Email& email, MimePart* part, std::int32_
     if (kind == kMimeText) {
         const QByteArray bytes = file.read(std::min<qint64>(file.size(), kMaxBodyTextChars));
         email.body = Received_DecodeText(bytes, part->charset);
+        Message_EndLinesWithCrLf(email.body);
         email.bodyCapacity = std::int32_t(email.body.size() + 1);
         return part;
     }

@@ -173,6 +173,35 @@ QString MailSocket::lookupErrorText(Kind kind, const QString& hostName) {
         .arg(protocol, hostName);
 }
 
+QString MailSocket::verdictText(Kind kind, Verdict verdict, const QString& hostName, const QString& detail) {
+    const bool smtp = kind == Kind::Smtp;
+    const QString protocol = smtp ? QStringLiteral("SMTP") : QStringLiteral("POP3");
+    const QString left = smtp ? QStringLiteral("The emails that weren't sent stay in the Out folder.")
+                              : QStringLiteral("The emails that weren't received stay on the server.");
+    switch (verdict) {
+    case Verdict::NotSecure:
+        return QStringLiteral("Couldn't make a secure connection with your %1 server:\n\n       %2\n\n%3")
+            .arg(protocol, hostName, detail);
+    case Verdict::Closed:
+        return QStringLiteral("Your %1 server closed the connection:\n\n       %2\n\n%3").arg(protocol, hostName, left);
+    case Verdict::ReplyTooLong:
+        return QStringLiteral("Your %1 server sent a reply that was too long:\n\n       %2\n\n%3")
+            .arg(protocol, hostName, left);
+    case Verdict::NoSafeLogIn:
+        return QStringLiteral("Your %1 server:\n\n       %2\n\ndoesn't offer a way to log in that keeps your password "
+                              "safe, so your emails have not been %3.")
+            .arg(protocol, hostName, smtp ? QStringLiteral("sent") : QStringLiteral("received"));
+    case Verdict::EmailTooLong:
+        return QStringLiteral("Your %1 server sent an email that was too long:\n\n       %2\n\n%3 %4")
+            .arg(protocol, hostName, detail, left);
+    case Verdict::LineBreakInLogIn:
+        return QStringLiteral("The user name or password for your %1 server:\n\n       %2\n\nholds a line break, so it "
+                              "can't be sent. Please check your settings and try again.")
+            .arg(protocol, hostName);
+    }
+    return {};
+}
+
 void MailSocket::openConnection(const QString& hostName, quint16 port, bool showErrors) {
     dropTransport();
     m_hostName = hostName;

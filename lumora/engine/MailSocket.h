@@ -126,6 +126,18 @@ public:
     // The text of the box for a server name that could not be looked up ("Tried to look up your ...").
     static QString lookupErrorText(Kind kind, const QString& hostName);
 
+    // The client's own verdicts on a session, worded alike for POP3 and SMTP (what the server sent is never
+    // put in its mouth) and shown with the warning icon.
+    enum class Verdict {
+        NotSecure,        // TLS could not be set up or its certificate was not trusted; the detail says why
+        Closed,           // the server closed the connection in the middle of a session
+        ReplyTooLong,     // a reply past the bounds the session reads
+        NoSafeLogIn,      // no way to log in that keeps the password safe
+        EmailTooLong,     // an email past the bounds the session reads; the detail says which
+        LineBreakInLogIn, // the user name or password holds a line break, which no command may carry
+    };
+    static QString verdictText(Kind kind, Verdict verdict, const QString& hostName, const QString& detail = {});
+
 signals:
     void connected();
     void connectFailed(const QString& description);

@@ -1,6 +1,7 @@
 #include "lumora/engine/MessageCodecs.h"
 
 #include "lumora/engine/Email.h"
+#include "lumora/engine/HtmlEntities.h"
 
 #include "platform/Base64.h"
 #include "platform/Cp1252.h"
@@ -240,7 +241,6 @@ bool Address_IsAcceptable(const QString& address) {
 
 namespace {
 
-constexpr qsizetype kMaxTagText = 255;
 constexpr qsizetype kMaxEntityText = 47;
 constexpr std::int32_t kBodyGrowth = 200;
 
@@ -281,6 +281,138 @@ bool htmlIsAlnum(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
+// The text of a character reference without its "&" and ";": a number ("#233", "#xE9") or a name of HTML
+// ("eacute"; a name HTML does not know in that case is tried in small letters, as "&AMP;"). Null when it names
+// nothing shown.
+QString htmlReferenceText(QByteArrayView entity) {
+    if (entity.isEmpty())
+        return {};
+    if (entity[0] != '#') {
+        const QString text = Html_NamedEntityText(entity);
+        return text.isNull() ? Html_NamedEntityText(entity.toByteArray().toLower()) : text;
+    }
+    const bool hex = entity.size() > 1 && (entity[1] == 'x' || entity[1] == 'X');
+    char32_t number = 0;
+    for (qsizetype i = hex ? 2 : 1; i < entity.size() && number <= 0x10FFFF; ++i) {
+        const int digit =
+            hex ? Bytes_HexValue(entity[i]) : (entity[i] >= '0' && entity[i] <= '9' ? entity[i] - '0' : -1);
+        if (digit < 0)
+            break;
+        number = number * (hex ? 16 : 10) + char32_t(digit);
+    }
+    if (number <= 31 || number > 0x10FFFF || (number >= 0xD800 && number <= 0xDFFF))
+        return {};
+    // Numbers 128 to 159 name the Windows-1252 characters of those bytes, as browsers read them.
+    if (number >= 0x80 && number <= 0x9F)
+        return QString(platform::cp1252::decodeByte(std::uint8_t(number)));
+    return QString::fromUcs4(&number, 1);
+}
+
+// An attribute value's text: its bytes with the character references in it replaced.
+QString htmlAttributeText(QByteArrayView value) {
+    QString out;
+    qsizetype i = 0;
+    while (i < value.size()) {
+        const qsizetype amp = value.indexOf('&', i);
+        if (amp < 0)
+            break;
+        qsizetype end = amp + 1;
+        while (end < value.size() && end - amp <= kMaxEntityText && (htmlIsAlnum(value[end]) || value[end] == '#'))
+            ++end;
+        const QString text = end < value.size() && value[end] == ';'
+                                 ? htmlReferenceText(value.sliced(amp + 1, end - amp - 1))
+                                 : QString();
+        if (text.isNull()) {
+            out += platform::cp1252::decode(value.sliced(i, amp + 1 - i));
+            i = amp + 1;
+            continue;
+        }
+        out += platform::cp1252::decode(value.sliced(i, amp - i));
+        out += text;
+        i = end + 1;
+    }
+    out += platform::cp1252::decode(value.sliced(i));
+    return out;
+}
+
+bool htmlIsTagBlank(char c) {
+    return c == ' ' || c == '/';
+}
+
+// The value of the named attribute of a tag's text ("a class=x href=\"...\"": the name, then attributes in any
+// order, quoted, unquoted or bare); `found` tells whether the tag has it at all.
+QByteArrayView htmlTagAttribute(QByteArrayView tag, QByteArrayView name, bool& found) {
+    found = false;
+    const qsizetype n = tag.size();
+    qsizetype i = 0;
+    while (i < n && tag[i] != ' ')
+        ++i;
+    while (i < n) {
+        while (i < n && htmlIsTagBlank(tag[i]))
+            ++i;
+        const qsizetype nameStart = i;
+        while (i < n && tag[i] != '=' && !htmlIsTagBlank(tag[i]))
+            ++i;
+        const QByteArrayView attribute = tag.sliced(nameStart, i - nameStart);
+        while (i < n && tag[i] == ' ')
+            ++i;
+        QByteArrayView value;
+        if (i < n && tag[i] == '=') {
+            ++i;
+            while (i < n && tag[i] == ' ')
+                ++i;
+            if (i < n && (tag[i] == '"' || tag[i] == '\'')) {
+                const char quote = tag[i++];
+                const qsizetype close = tag.indexOf(quote, i);
+                const qsizetype end = close < 0 ? n : close;
+                value = tag.sliced(i, end - i);
+                i = end + 1;
+            } else {
+                const qsizetype start = i;
+                while (i < n && tag[i] != ' ')
+                    ++i;
+                value = tag.sliced(start, i - start);
+            }
+        }
+        if (!attribute.isEmpty() && equalsNoCase(attribute, name)) {
+            found = true;
+            return value;
+        }
+    }
+    return {};
+}
+
+// True when the tag's style attribute hides the element ("display: none", in any case and spacing).
+bool htmlStyleHides(QByteArrayView tag) {
+    bool found = false;
+    const QByteArrayView style = htmlTagAttribute(tag, "style", found);
+    QByteArray packed;
+    for (const char c : style)
+        if (c != ' ' && c != '\t')
+            packed.append(lowerAscii(c));
+    for (qsizetype at = packed.indexOf("display:none"); at >= 0; at = packed.indexOf("display:none", at + 1))
+        if (at == 0 || packed[at - 1] == ';' || packed[at - 1] == '{')
+            return true;
+    return false;
+}
+
+// Elements whose end tag may be left out, as the next of their kind ends them.
+bool htmlEndTagIsOptional(QByteArrayView name) {
+    for (const char* v : {"p", "li", "dt", "dd", "option"})
+        if (equalsNoCase(name, v))
+            return true;
+    return false;
+}
+
+// Elements that have no content and no end tag.
+bool htmlIsVoid(QByteArrayView name) {
+    for (const char* v : {"area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param", "source",
+                          "track", "wbr"})
+        if (equalsNoCase(name, v))
+            return true;
+    return false;
+}
+
 class HtmlToText {
 public:
     HtmlToText(QString& body, HtmlState& state) : m_body(body), m_state(state) {}
@@ -291,6 +423,17 @@ public:
         while (i < bytes.size()) {
             if (!m_state.hiddenElement.isEmpty() && !m_state.inTag) {
                 i = skipHidden(bytes, i);
+                continue;
+            }
+            if (!m_state.styleHiddenElement.isEmpty() && !m_state.inTag) {
+                // Only tags count in a hidden element: its text and references are passed over.
+                const qsizetype open = bytes.indexOf('<', i);
+                if (open < 0)
+                    return;
+                m_state.inEntity = false;
+                m_state.entityText.resize(0);
+                m_state.inTag = true;
+                i = open + 1;
                 continue;
             }
             if (!m_state.inTag && !m_state.inEntity) {
@@ -415,7 +558,7 @@ private:
             c = ' ';
         if (c == ' ' && !tag.isEmpty() && tag.back() == ' ')
             return;
-        if (tag.size() < kMaxTagText)
+        if (tag.size() < kMaxHtmlTagText)
             tag.append(c);
     }
 
@@ -432,9 +575,31 @@ private:
                 m_state.hiddenElement.clear();
             return;
         }
-        if (!closing && !tag.endsWith('/') && (is("title") || is("style") || is("script"))) {
+        const bool selfClosing = tag.endsWith('/');
+        if (!closing && !selfClosing && (is("title") || is("style") || is("script"))) {
             m_state.hiddenElement = name.toByteArray().toLower();
             m_state.hiddenMatched = 0;
+            return;
+        }
+        if (!m_state.styleHiddenElement.isEmpty()) {
+            if (!is(m_state.styleHiddenElement) || selfClosing)
+                return;
+            if (closing) {
+                if (--m_state.styleHiddenDepth == 0)
+                    m_state.styleHiddenElement.clear();
+                return;
+            }
+            if (!htmlEndTagIsOptional(name)) {
+                ++m_state.styleHiddenDepth;
+                return;
+            }
+            // A paragraph or list item without its end tag ends where the next one starts, which is shown: an
+            // end tag left out never hides the rest of the message.
+            m_state.styleHiddenElement.clear();
+        }
+        if (!closing && !selfClosing && !name.isEmpty() && !htmlIsVoid(name) && htmlStyleHides(tag)) {
+            m_state.styleHiddenElement = name.toByteArray().toLower();
+            m_state.styleHiddenDepth = 1;
             return;
         }
         const bool heading = name.size() == 2 && lowerAscii(name[0]) == 'h' && name[1] >= '1' && name[1] <= '6';
@@ -448,14 +613,13 @@ private:
             endLine();
             m_body.append(QString(40, u'-'));
             m_body.append(QStringLiteral("\r\n"));
-        } else if (startsWithNoCase(tag, "a href=")) {
-            QByteArrayView target = tag.sliced(7);
-            if (!target.isEmpty() && (target[0] == '"' || target[0] == '\'')) {
-                target = target.sliced(1);
-                target.chop(target.isEmpty() ? 0 : 1);
+        } else if (is("a") && !closing) {
+            bool found = false;
+            const QByteArrayView target = htmlTagAttribute(tag, "href", found);
+            if (found) {
+                appendText(htmlAttributeText(target));
+                m_body.append(u' ');
             }
-            appendBytes(target);
-            m_body.append(u' ');
         }
     }
 
@@ -481,37 +645,18 @@ private:
     }
 
     void endEntity(QByteArrayView entity) {
-        if (equalsNoCase(entity, "gt")) {
-            appendText(QStringLiteral(">"));
-        } else if (equalsNoCase(entity, "lt")) {
-            appendText(QStringLiteral("<"));
-        } else if (equalsNoCase(entity, "nbsp")) {
+        const QString text = htmlReferenceText(entity);
+        if (text.isEmpty())
+            return;
+        if (text.size() == 1 && (text[0] == u'\n' || text[0] == u'\t')) {
+            m_state.pendingBlank = true;
+        } else if (text.size() == 1 && text[0].category() == QChar::Separator_Space) {
+            // A no-break or other fixed space is a blank that stays, except at the start of the text.
             beforeText();
             if (!m_body.isEmpty())
                 m_body.append(u' ');
-        } else if (equalsNoCase(entity, "quot")) {
-            appendText(QStringLiteral("\""));
-        } else if (equalsNoCase(entity, "amp")) {
-            appendText(QStringLiteral("&"));
-        } else if (equalsNoCase(entity, "pound")) {
-            appendText(QString(QChar(0xA3)));
-        } else if (!entity.isEmpty() && entity[0] == '#') {
-            const bool hex = entity.size() > 1 && (entity[1] == 'x' || entity[1] == 'X');
-            char32_t number = 0;
-            for (qsizetype i = hex ? 2 : 1; i < entity.size() && number <= 0x10FFFF; ++i) {
-                const int digit =
-                    hex ? Bytes_HexValue(entity[i]) : (entity[i] >= '0' && entity[i] <= '9' ? entity[i] - '0' : -1);
-                if (digit < 0)
-                    break;
-                number = number * (hex ? 16 : 10) + char32_t(digit);
-            }
-            if (number > 31 && number <= 0x10FFFF && !(number >= 0xD800 && number <= 0xDFFF)) {
-                // Numbers 128 to 159 name the Windows-1252 characters of those bytes, as browsers read them.
-                if (number >= 0x80 && number <= 0x9F)
-                    appendText(QString(platform::cp1252::decodeByte(std::uint8_t(number))));
-                else
-                    appendText(QString::fromUcs4(&number, 1));
-            }
+        } else {
+            appendText(text);
         }
     }
 
@@ -547,13 +692,34 @@ void Message_AddBodyLine(Email& email, QByteArrayView line, std::int32_t encodin
     Message_AddBodyLine(email, line, encoding, kind, Html_State());
 }
 
+void Message_EndLinesWithCrLf(QString& text, qsizetype from) {
+    qsizetype first = text.indexOf(u'\n', from);
+    while (first > 0 && text[first - 1] == u'\r')
+        first = text.indexOf(u'\n', first + 1);
+    if (first < 0)
+        return;
+    // Only the tail from the first bare LF is rebuilt: the text before it may be long.
+    QString tail;
+    tail.reserve(text.size() - first + 16);
+    for (qsizetype i = first; i < text.size(); ++i) {
+        if (text[i] == u'\n' && (i == 0 || text[i - 1] != u'\r'))
+            tail.append(u'\r');
+        tail.append(text[i]);
+    }
+    text.truncate(first);
+    text.append(tail);
+}
+
 void Message_AddBodyLine(Email& email, QByteArrayView line, std::int32_t encoding, std::int32_t kind,
                          HtmlState& state) {
     if (email.body.size() >= kMaxBodyTextChars)
         return;
     const QByteArrayView decoded = decodeLine(line, encoding);
     if (kind == kBodyPlain) {
+        const qsizetype old = email.body.size();
         state.text.decode(email.body, decoded);
+        // Text decoded from base64 keeps the line ends it was written with: a bare LF ends a line too.
+        Message_EndLinesWithCrLf(email.body, old);
     } else if (kind == kBodyHtml) {
         HtmlToText(email.body, state).addAll(decoded);
     }

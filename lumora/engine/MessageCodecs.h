@@ -58,11 +58,14 @@ QString Header_CleanText(const QString& text);
 // (below 32, 127 to 159). An empty address passes; whether one is needed is the caller's matter.
 bool Address_IsAcceptable(const QString& address);
 
+// A tag's text is kept up to this length: enough for a long link after a long style attribute.
+inline constexpr qsizetype kMaxHtmlTagText = 4096;
+
 // The body-text state, kept from one line to the next within one message: the HTML conversion's and the
 // character set's.
 struct HtmlState {
     bool inTag = false;
-    QByteArray tagText; // at most 255
+    QByteArray tagText; // at most kMaxHtmlTagText
     bool inEntity = false;
     QByteArray entityText; // at most 47
     // A blank seen and not yet written: it is written before the next text, never at the end of a line.
@@ -71,6 +74,10 @@ struct HtmlState {
     // tag is looked for, of which `hiddenMatched` characters of "</name" have been seen.
     QByteArray hiddenElement;
     qsizetype hiddenMatched = 0;
+    // The element whose style hides it ("display:none", as a newsletter's preview text) and how many of its
+    // kind are open inside it; its content, tags included, is not shown. Empty when none.
+    QByteArray styleHiddenElement;
+    int styleHiddenDepth = 0;
     // The body's declared character set.
     ReceivedTextDecoder text;
 };
@@ -82,6 +89,9 @@ void Html_Reset(HtmlState& state);
 // A received text stops growing here (a line past it is dropped): a layout entry per character makes a
 // longer text cost more memory than a message is worth.
 inline constexpr qsizetype kMaxBodyTextChars = 8 * 1024 * 1024;
+
+// Every LF from `from` on that no CR comes before becomes CR LF, the line end the text's layout breaks at.
+void Message_EndLinesWithCrLf(QString& text, qsizetype from = 0);
 
 // Decodes one line by its transfer encoding and appends it to the Email's body: plain text as it is,
 // HTML converted to text, both in the state's character set. A line taken unchanged gets CR LF, which HTML

@@ -13,6 +13,8 @@
 
 #include <QFile>
 #include <QIODevice>
+#include <QMimeDatabase>
+#include <QMimeType>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -139,11 +141,17 @@ void writeFileNameLine(QIODevice& out, const QByteArray& parameter, const QStrin
     out.write(text + "\r\n");
 }
 
-QString contentTypeOf(const QString& fileName) {
+QString contentTypeOf(const EmailAttachment& attachment, const QString& fileName) {
     if (fileName.contains(QLatin1StringView(".gif"), Qt::CaseInsensitive))
         return QStringLiteral("Content-Type: image/gif;");
     if (fileName.contains(QLatin1StringView(".jpg"), Qt::CaseInsensitive))
         return QStringLiteral("Content-Type: image/jpeg;");
+    // Any other file by its content, then its name. A text file stays plain bytes: its character set is
+    // not known.
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(Attachments_FilePath(attachment));
+    if (type.isValid() && !type.isDefault() && !type.inherits(QStringLiteral("text/plain")) &&
+        !type.name().startsWith(QLatin1StringView("text/")))
+        return QStringLiteral("Content-Type: ") + type.name() + u';';
     return QStringLiteral("Content-Type: application/octet-stream;");
 }
 
@@ -220,7 +228,7 @@ void Message_WriteBody(QIODevice& out, MessageTarget target, const Email& email,
     for (const EmailAttachment& a : email.attachments) {
         const QString fileName = Header_CleanText(a.fileName);
         writeLine(out, QStringLiteral("--") + boundary);
-        writeLine(out, contentTypeOf(fileName));
+        writeLine(out, contentTypeOf(a, fileName));
         writeFileNameLine(out, " name=", fileName, false);
         writeLine(out, QStringLiteral("Content-Transfer-Encoding: base64"));
         writeLine(out, QStringLiteral("Content-Disposition: attachment;"));

@@ -336,7 +336,7 @@ Pop3Session::Pop3Session(MailSocket& socket, QObject* parent) : QObject(parent),
     });
     connect(&m_socket, &MailSocket::tlsFailed, this, [this](const QString& description) {
         if (m_active)
-            problem(description, false);
+            verdict(MailSocket::Verdict::NotSecure, false, description);
     });
     connect(&m_socket, &MailSocket::peerClosed, this, [this] {
         if (!m_active)
@@ -345,7 +345,7 @@ Pop3Session::Pop3Session(MailSocket& socket, QObject* parent) : QObject(parent),
             close(true); // after QUIT: the usual end
             return;
         }
-        problem(QStringLiteral("(the connection was closed)"), false);
+        verdict(MailSocket::Verdict::Closed, false);
     });
     connect(&m_socket, &MailSocket::timedOut, this, [this] {
         if (!m_active)
@@ -479,15 +479,21 @@ void Pop3Session::endForStoreFailure(const QString& said) {
 }
 
 void Pop3Session::problem(const QString& said, bool quitFirst) {
+    end(quitFirst, QStringLiteral("Your POP3 server had a problem.\n%1 said:\n\n    %2").arg(m_pair.pop3Server, said));
+}
+
+void Pop3Session::verdict(MailSocket::Verdict verdict, bool quitFirst, const QString& detail) {
+    end(quitFirst, MailSocket::verdictText(MailSocket::Kind::Pop3, verdict, m_pair.pop3Server, detail));
+}
+
+void Pop3Session::end(bool quitFirst, const QString& boxText) {
     if (quitFirst && m_socket.isOpen()) {
         quit();
     } else {
         close(true);
     }
     if (boxesAllowed())
-        showMessage(kTitle,
-                    QStringLiteral("Your POP3 server had a problem.\n%1 said:\n\n    %2").arg(m_pair.pop3Server, said),
-                    MessageIcon::Warning);
+        showMessage(kTitle, boxText, MessageIcon::Warning);
 }
 
 void Pop3Session::onLine(const QByteArray& line, bool complete) {
@@ -499,7 +505,7 @@ void Pop3Session::onLine(const QByteArray& line, bool complete) {
     }
     if (!complete) {
         // A status line this long is no reply of a POP3 server; one that never ends would be read for ever.
-        problem(QStringLiteral("(a reply line longer than %1 characters)").arg(kMaxReplyLineChars), false);
+        verdict(MailSocket::Verdict::ReplyTooLong, false);
         return;
     }
     if (m_inCapabilities) {
@@ -523,7 +529,7 @@ void Pop3Session::onLine(const QByteArray& line, bool complete) {
 bool Pop3Session::countReplyLine() {
     if (++m_replyLines <= kMaxPop3ReplyLines)
         return true;
-    problem(QStringLiteral("(a reply of more than %1 lines)").arg(kMaxPop3ReplyLines), false);
+    verdict(MailSocket::Verdict::ReplyTooLong, false);
     return false;
 }
 
@@ -661,9 +667,7 @@ void Pop3Session::afterCapabilities() {
         return;
     }
     if (!m_socket.isEncrypted() && m_capabilitiesKnown && !m_capabilities.contains("USER")) {
-        problem(QStringLiteral("(it takes the user name and password only over a secure connection, which it does "
-                               "not offer)"),
-                true);
+        verdict(MailSocket::Verdict::NoSafeLogIn, true);
         return;
     }
     sendLogin();
@@ -672,7 +676,7 @@ void Pop3Session::afterCapabilities() {
 void Pop3Session::sendLogin() {
     const QByteArray user = platform::cp1252::encode(m_pair.userName);
     if (!fitsCommand(user) || !fitsCommand(platform::cp1252::encode(m_pair.password))) {
-        problem(QStringLiteral("(the user name or password holds a line break)"), true);
+        verdict(MailSocket::Verdict::LineBreakInLogIn, true);
         return;
     }
     send("USER " + user);
@@ -708,7 +712,7 @@ void Pop3Session::onMessageLine(const QByteArray& line, bool complete) {
     m_messageBytes += line.size() + (complete ? 2 : 0);
     if (m_messageBytes > kMaxMessageBytes) {
         // A server that never ends the message: it stays there, unrecorded, and nothing of it is kept.
-        problem(QStringLiteral("(a message longer than 2 GB)"), false);
+        verdict(MailSocket::Verdict::EmailTooLong, false, QStringLiteral("It was longer than 2 GB."));
         return;
     }
     if (complete && m_longLine.isEmpty()) {
@@ -717,7 +721,8 @@ void Pop3Session::onMessageLine(const QByteArray& line, bool complete) {
     }
     // A line longer than the socket's buffer comes in pieces: the parser sees it whole, as it was sent.
     if (m_longLine.size() + line.size() > kMaxMessageLineBytes) {
-        problem(QStringLiteral("(a message line longer than %1 MB)").arg(kMaxMessageLineBytes / (1024 * 1024)), false);
+        verdict(MailSocket::Verdict::EmailTooLong, false,
+                QStringLiteral("A line of it was longer than %1 MB.").arg(kMaxMessageLineBytes / (1024 * 1024)));
         return;
     }
     m_longLine += line;

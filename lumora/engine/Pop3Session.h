@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lumora/engine/MailSocket.h"
 #include "lumora/engine/Servers.h"
 
 #include <QByteArray>
@@ -195,7 +196,10 @@ private:
     void quit();
     void close(bool notify);
     void abandonMessage();
+    // The session ends with a box: what the server replied (`problem`), or the client's own verdict.
     void problem(const QString& text, bool quitFirst);
+    void verdict(MailSocket::Verdict verdict, bool quitFirst, const QString& detail = {});
+    void end(bool quitFirst, const QString& boxText);
     // A store could not be written: nothing more is fetched or deleted, the session quits, and the box is
     // shown once the socket's callback has ended.
     void endForStoreFailure(const QString& text);

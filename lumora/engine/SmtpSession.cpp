@@ -161,10 +161,7 @@ void SmtpSession::replyTooLong() {
     if (!m_running)
         return;
     close();
-    box(QStringLiteral("Your SMTP server sent a reply that was too long:\n\n       %1\n\nThe emails that weren't sent "
-                       "stay in the Out folder.")
-            .arg(m_pair.smtpServer),
-        kTitle);
+    verdictBox(MailSocket::Verdict::ReplyTooLong);
 }
 
 void SmtpSession::noteCapability(QByteArrayView line) {
@@ -229,6 +226,12 @@ bool SmtpSession::mayUse(Method method) const {
 void SmtpSession::box(const QString& text, const QString& title) const {
     if (boxesAllowed())
         showMessage(title, text, MessageIcon::Information);
+}
+
+void SmtpSession::verdictBox(MailSocket::Verdict verdict, const QString& detail) const {
+    if (boxesAllowed())
+        showMessage(kTitle, MailSocket::verdictText(MailSocket::Kind::Smtp, verdict, m_pair.smtpServer, detail),
+                    MessageIcon::Warning);
 }
 
 void SmtpSession::serverBox(QByteArrayView reply) const {
@@ -369,10 +372,7 @@ void SmtpSession::react(char code, QByteArrayView line) {
             sendNext("AUTH PLAIN " + platform::base64::encode(plain), kPlain);
         } else {
             fail();
-            box(QStringLiteral("Your SMTP server:\n\n       %1\n\ndoesn't offer a way to log in that keeps your "
-                               "password safe, so your emails have not been sent.")
-                    .arg(m_pair.smtpServer),
-                kTitle);
+            verdictBox(MailSocket::Verdict::NoSafeLogIn);
         }
         return;
     case kPlain:
@@ -614,9 +614,7 @@ void SmtpSession::onTlsFailed(const QString& description) {
         return;
     // Nothing more goes over a line whose server could not be trusted, not even QUIT.
     close();
-    box(QStringLiteral("Couldn't make a secure connection with your SMTP server:\n\n       %1\n\n%2")
-            .arg(m_pair.smtpServer, description),
-        kTitle);
+    verdictBox(MailSocket::Verdict::NotSecure, description);
 }
 
 void SmtpSession::onPeerClosed() {
@@ -626,10 +624,7 @@ void SmtpSession::onPeerClosed() {
     const bool expected = m_state == kIdle || m_state == kFailed;
     close();
     if (!expected)
-        box(QStringLiteral("Your SMTP server closed the connection:\n\n       %1\n\nThe emails that weren't sent "
-                           "stay in the Out folder.")
-                .arg(m_pair.smtpServer),
-            kTitle);
+        verdictBox(MailSocket::Verdict::Closed);
 }
 
 void SmtpSession::onTimedOut() {

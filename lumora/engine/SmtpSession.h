@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lumora/engine/MailSocket.h"
 #include "lumora/engine/Servers.h"
 
 #include <QByteArray>
@@ -124,6 +125,8 @@ private:
     // then the emails without authentication). False for any other reply.
     bool methodRefused(QByteArrayView reply, State nextMethod);
     void box(const QString& text, const QString& title) const;
+    // A verdict of the client's own on the session (MailSocket::verdictText), with the warning icon.
+    void verdictBox(MailSocket::Verdict verdict, const QString& detail = {}) const;
     // The server's reply as the box's text, the server's name as its title.
     void serverBox(QByteArrayView reply) const;
 

@@ -376,8 +376,12 @@ void AddressBookDialog::showTypedName() {
     if (row < 0)
         return;
     Person typed = b->people[std::size_t(m_current)];
-    typed.name = AddressBook_ReadEdit(nameEdit(), kTextWidth);
+    typed.name = typedName();
     m_list->setTextOf(row, PeopleList_ShownName(*b, typed));
+}
+
+QString AddressBookDialog::typedName() const {
+    return AddressBook_ReadEdit(nameEdit(), kTextWidth);
 }
 
 void AddressBookDialog::showSound() {
@@ -711,7 +715,7 @@ void AddressBookDialog::cmdDelete_Click() {
 void AddressBookDialog::cmdIcon_Click() {
     if (m_mode != Mode::AddressBook || m_current < 0)
         return;
-    if (m_context.pickIcon && m_context.pickIcon(m_current, this) == 1) {
+    if (m_context.pickIcon && m_context.pickIcon(m_current, typedName(), this) == 1) {
         // The row shows the person's picture too.
         const Person& person = book()->people[std::size_t(m_current)];
         m_list->setPicture(m_list->rowOfItemData(m_current), person.pictureColumn, person.pictureRow);
@@ -723,7 +727,7 @@ void AddressBookDialog::cmdSound_Click() {
     if (m_mode != Mode::AddressBook || m_current < 0)
         return;
     if (m_context.pickSound)
-        m_context.pickSound(m_current, this);
+        m_context.pickSound(m_current, typedName(), this);
     // Only the sound changed: what is typed in the edits stays.
     showSound();
     m_client->update();
@@ -733,7 +737,7 @@ void AddressBookDialog::cmdDismissTo_Click() {
     if (m_mode != Mode::AddressBook || m_current < 0)
         return;
     if (m_context.pickDismissFolder)
-        m_context.pickDismissFolder(m_current, this);
+        m_context.pickDismissFolder(m_current, typedName(), this);
     m_client->update();
 }
 
@@ -804,9 +808,15 @@ AddressBookDialog::Context addressBookContext(MainWindow& window) {
     context.fonts = &window.fonts();
     const QString caption = window.windowTitle();
     context.boxTitle = caption.isEmpty() ? QString::fromLatin1(MainWindow::kCaption) : caption;
-    context.pickIcon = [&window](int person, QWidget* owner) { return IconPicker_Run(window, person, owner); };
-    context.pickSound = [&window](int person, QWidget* owner) { return SoundPicker_Run(window, person, owner); };
-    context.pickDismissFolder = [&window](int person, QWidget* owner) { return DismissTo_Run(window, person, owner); };
+    context.pickIcon = [&window](int person, const QString& name, QWidget* owner) {
+        return IconPicker_Run(window, person, owner, name);
+    };
+    context.pickSound = [&window](int person, const QString& name, QWidget* owner) {
+        return SoundPicker_Run(window, person, owner, name);
+    };
+    context.pickDismissFolder = [&window](int person, const QString& name, QWidget* owner) {
+        return DismissTo_Run(window, person, owner, name);
+    };
     context.import = [&window](QWidget* owner) { return runImportDialog(window, owner); };
     return context;
 }

@@ -69,9 +69,10 @@ public:
         QString boxTitle;
         // The choices of a person's picture, sound and folder, and the import of address books, each
         // opened over `owner`: 1 when it changed something.
-        std::function<int(int person, QWidget* owner)> pickIcon;
-        std::function<int(int person, QWidget* owner)> pickSound;
-        std::function<int(int person, QWidget* owner)> pickDismissFolder;
+        // `name`: the person's name as typed, which the choice's caption shows.
+        std::function<int(int person, const QString& name, QWidget* owner)> pickIcon;
+        std::function<int(int person, const QString& name, QWidget* owner)> pickSound;
+        std::function<int(int person, const QString& name, QWidget* owner)> pickDismissFolder;
         std::function<int(QWidget* owner)> import;
     };
 
@@ -129,6 +130,7 @@ private:
     void showSelection();        // the selected row's person becomes current and is shown
     void showSound();            // label 1029 from the current person's sound
     void showTypedName();        // the current person's row from the name edit
+    QString typedName() const;   // the name edit's text as the book would store it
     void storeFields();          // the edits into the current person
     void enableDetails(bool on); // the detail controls and the menu items that need a person
     // Tests the edits before the current person is left: true when they may be stored.

@@ -12,6 +12,8 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDialog>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -26,6 +28,23 @@ constexpr char kMailtoScheme[] = "mailto:";
 constexpr qsizetype kMailtoSchemeLength = 7;
 
 // A hand-over only for "mailto:" (compared with case) followed by something.
+// The program's dialogs keep the size they open with, as fixed dialogs do: a window manager then draws no
+// resize handle (a strip with grips) under their buttons.
+class FixedDialogSize : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            auto* dialog = qobject_cast<QDialog*>(watched);
+            if (dialog && dialog->isWindow() && dialog->minimumSize() != dialog->maximumSize())
+                dialog->setFixedSize(dialog->size());
+        }
+        return false;
+    }
+};
+
 bool isMailtoHandover(const QString& commandLine) {
     return commandLine.startsWith(QLatin1StringView(kMailtoScheme), Qt::CaseSensitive) &&
            commandLine.size() > kMailtoSchemeLength;
@@ -78,6 +97,7 @@ int WinMain(const QString& commandLine, int showCommand) {
         HandOverToRunningCopy(commandLine, folder);
         return 0;
     }
+    qApp->installEventFilter(new FixedDialogSize(qApp));
     // The window's sheets are read while the window is made and the stores are read.
     Graphics_StartReadingSheets();
     std::unique_ptr<MainWindow> window = StartFirstCopy(commandLine, showCommand, std::move(instance));

@@ -23,6 +23,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeySequence>
@@ -41,6 +42,9 @@ namespace {
 
 const QString kTitle = QStringLiteral("Lumora Email");
 const QString kWaitToCompose = QStringLiteral("Please wait for all the emails to be sent before creating a new one");
+const QString kDismissFromItsFolder =
+    QStringLiteral("This email is a search result. To dismiss it, click \"Goto this email\" to open it in its own "
+                   "folder, then dismiss it there.");
 
 // The default folders' ids.
 constexpr std::int32_t kOutFolderId = 1;
@@ -183,8 +187,12 @@ void MainWindow::acceleratorCommand(int command) {
                 continue;
             // The menu is brought up to date as if it opened; a grayed item takes no key.
             onInitMenuPopup(position);
-            if (!action->isEnabled())
+            if (!action->isEnabled()) {
+                // A found email is only a copy of the one in its folder: say where it can be dismissed.
+                if (command == CMD_DISMISS_TO_JUNK && inSearchFolder() && hasShownEmail())
+                    inform(this, kDismissFromItsFolder);
                 return;
+            }
             runCommand(command, 0);
             return;
         }
@@ -686,6 +694,8 @@ void MainWindow::cmdSaveAttachment(int index) {
     options.title = QStringLiteral("Save attachment");
     options.filter = QStringLiteral("All Files(*.*)|*.*");
     options.fileName = m_mail->shownEmail()->attachments[index].fileName;
+    // The copy goes where the user keeps files, not into the program's working folder (often "/").
+    options.initialFolder = QDir::homePath();
     options.flags = platform::ui::fdOverwritePrompt | platform::ui::fdHideReadOnly | platform::ui::fdPathMustExist;
     options.parent = this;
     const platform::ui::FileDialogResult chosen = platform::ui::showSave(options);

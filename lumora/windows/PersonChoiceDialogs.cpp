@@ -41,7 +41,9 @@ Person* personOf(MainWindow& window, int index) {
     return &book->people[std::size_t(index)];
 }
 
-QString nameOf(MainWindow& window, int index) {
+QString nameOf(MainWindow& window, int index, const QString& shownName) {
+    if (!shownName.isNull())
+        return shownName;
     const Person* person = personOf(window, index);
     return person ? person->name : QString();
 }
@@ -105,12 +107,12 @@ QStringList IconPickerDialog::tabTexts() {
             QStringLiteral("Fun"),     QStringLiteral("Nature"), QStringLiteral("Work")};
 }
 
-IconPickerDialog::IconPickerDialog(MainWindow& window, int person, QWidget* parent)
+IconPickerDialog::IconPickerDialog(MainWindow& window, int person, QWidget* parent, const QString& shownName)
     : QDialog(parent), m_window(window), m_person(person) {
     setObjectName(QStringLiteral("IconPicker"));
     setModal(true);
     setFixedSize(kClientWidth, kClientHeight);
-    setWindowTitle(QStringLiteral("Choose an icon for %1").arg(nameOf(window, person)));
+    setWindowTitle(QStringLiteral("Choose an icon for %1").arg(nameOf(window, person, shownName)));
     if (const Person* p = personOf(window, person)) {
         m_column = std::clamp(p->pictureColumn, 0, 11);
         m_row = std::clamp(p->pictureRow, 0, 35);
@@ -238,11 +240,11 @@ void IconPickerDialog::mouseDoubleClickEvent(QMouseEvent* event) {
 
 // ---- dismiss-to choice ----
 
-DismissToDialog::DismissToDialog(MainWindow& window, int person, QWidget* parent)
+DismissToDialog::DismissToDialog(MainWindow& window, int person, QWidget* parent, const QString& shownName)
     : QDialog(parent), m_window(window), m_person(person) {
     setObjectName(QStringLiteral("DismissTo"));
     setModal(true);
-    setWindowTitle(QStringLiteral("Choose a 'Dismiss To' folder for %1").arg(nameOf(window, person)));
+    setWindowTitle(QStringLiteral("Choose a 'Dismiss To' folder for %1").arg(nameOf(window, person, shownName)));
 
     m_text = new QLabel(
         QStringLiteral("On clicking the \"Dismiss\" button, this email will be transferred to the folder:"), this);
@@ -311,12 +313,12 @@ QStringList SoundPickerDialog::findSounds(const QString& soundsFolder) {
     return names;
 }
 
-SoundPickerDialog::SoundPickerDialog(MainWindow& window, int person, QWidget* parent)
+SoundPickerDialog::SoundPickerDialog(MainWindow& window, int person, QWidget* parent, const QString& shownName)
     : QDialog(parent), m_window(window), m_person(person) {
     setObjectName(QStringLiteral("SoundPicker"));
     setModal(true);
     setFixedSize(kClientWidth, kClientHeight);
-    setWindowTitle(QStringLiteral("Choose a sound for %1").arg(nameOf(window, person)));
+    setWindowTitle(QStringLiteral("Choose a sound for %1").arg(nameOf(window, person, shownName)));
 
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setObjectName(QStringLiteral("cmdOK"));
@@ -417,20 +419,20 @@ void SoundPickerDialog::mouseDoubleClickEvent(QMouseEvent* event) {
 
 // ---- entry points ----
 
-int IconPicker_Run(MainWindow& window, int person, QWidget* owner) {
-    IconPickerDialog dialog(window, person, owner);
+int IconPicker_Run(MainWindow& window, int person, QWidget* owner, const QString& shownName) {
+    IconPickerDialog dialog(window, person, owner, shownName);
     new CentreOnShow(dialog, window);
     return dialog.exec() == 1 ? 1 : 0;
 }
 
-int DismissTo_Run(MainWindow& window, int person, QWidget* owner) {
-    DismissToDialog dialog(window, person, owner);
+int DismissTo_Run(MainWindow& window, int person, QWidget* owner, const QString& shownName) {
+    DismissToDialog dialog(window, person, owner, shownName);
     new CentreOnShow(dialog, window);
     return dialog.exec() == 1 ? 1 : 0;
 }
 
-int SoundPicker_Run(MainWindow& window, int person, QWidget* owner) {
-    SoundPickerDialog dialog(window, person, owner);
+int SoundPicker_Run(MainWindow& window, int person, QWidget* owner, const QString& shownName) {
+    SoundPickerDialog dialog(window, person, owner, shownName);
     new CentreOnShow(dialog, window);
     return dialog.exec() == 1 ? 1 : 0;
 }

@@ -26,7 +26,7 @@ public:
     static constexpr int kClientWidth = 512;
     static constexpr int kClientHeight = 327;
 
-    IconPickerDialog(MainWindow& window, int person, QWidget* parent);
+    IconPickerDialog(MainWindow& window, int person, QWidget* parent, const QString& shownName = {});
 
     int chosenColumn() const { return m_column; }
     int chosenRow() const { return m_row; }
@@ -67,7 +67,7 @@ private:
 class DismissToDialog : public QDialog {
     Q_OBJECT
 public:
-    DismissToDialog(MainWindow& window, int person, QWidget* parent);
+    DismissToDialog(MainWindow& window, int person, QWidget* parent, const QString& shownName = {});
 
     QComboBox* folderCombo() const { return m_folders; }
     QLabel* textLabel() const { return m_text; }
@@ -94,7 +94,7 @@ public:
     static constexpr int kClientHeight = 420;
     static constexpr int kMaxSounds = 66;
 
-    SoundPickerDialog(MainWindow& window, int person, QWidget* parent);
+    SoundPickerDialog(MainWindow& window, int person, QWidget* parent, const QString& shownName = {});
 
     // The names offered, sorted; the highlighted one's index or -1.
     const QStringList& sounds() const { return m_sounds; }
@@ -127,9 +127,11 @@ private:
     QPushButton* m_cancel = nullptr;
 };
 
-// Open a choice for the person of the address book at `person`, centred on the main window: 1 after OK.
-int IconPicker_Run(MainWindow& window, int person, QWidget* owner);
-int DismissTo_Run(MainWindow& window, int person, QWidget* owner);
-int SoundPicker_Run(MainWindow& window, int person, QWidget* owner);
+// Open a choice for the person of the address book at `person`, centred on the main window: 1 after OK. The
+// caption names the person by `shownName` when one is given (the name as typed in the Address Book, not yet
+// stored), else by the stored name.
+int IconPicker_Run(MainWindow& window, int person, QWidget* owner, const QString& shownName = {});
+int DismissTo_Run(MainWindow& window, int person, QWidget* owner, const QString& shownName = {});
+int SoundPicker_Run(MainWindow& window, int person, QWidget* owner, const QString& shownName = {});
 
 } // namespace lumora

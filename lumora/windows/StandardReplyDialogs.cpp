@@ -84,6 +84,11 @@ StandardReplyDialog::StandardReplyDialog(QWidget* owner, StandardReplyList& repl
     connect(m_delete, &QPushButton::clicked, this, &StandardReplyDialog::cmdDelete_Click);
     connect(m_list, &QListWidget::itemSelectionChanged, this, &StandardReplyDialog::lstReplies_Change);
     connect(m_list, &QListWidget::itemDoubleClicked, this, &StandardReplyDialog::lstReplies_DblClick);
+    // The list shows the name as it is typed; the reply takes it when it is committed.
+    connect(m_name, &QLineEdit::textEdited, this, [this] {
+        if (QListWidgetItem* item = m_list->item(dialogs::rowOfData(m_list, m_current)))
+            item->setText(dialogs::editText(m_name, kNameChars));
+    });
 
     buildList();
     const bool any = m_replies.count() > 0;

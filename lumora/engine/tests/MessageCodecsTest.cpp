@@ -210,6 +210,19 @@ TEST(MessageCodecs, HtmlBecomesText) {
         // An "&" that starts no entity is text; numbers name Unicode characters.
         {{"AT&T rocks; Q&A. &copy"}, "AT&T rocks; Q&A. &copy"},
         {{"&#8364;&#x20ac;&#150;&#8203;&#9731;"}, "\u20ac\u20ac\u2013?"},
+        // Named references are HTML's whole set, with case; spaces of any width are blanks.
+        {{"End &euro; &eacute;t&eacute; &Eacute;&rsquo;&hellip;&hearts;&zwnj;"},
+         "End \u20ac \u00e9t\u00e9 \u00c9\u2019\u2026?"},
+        {{"a&ensp;b&NewLine;c&AMP;&Lt;"}, "a b c&?"},
+        // A link's target wherever its href stands, its references read.
+        {{"<a class=\"b\" href=\"http://x.example/?a=1&amp;b=2\" target=\"_blank\">s</a>"},
+         "http://x.example/?a=1&b=2 s"},
+        {{"<a name=top>t</a><a title='x y' HREF = http://x.example/>s</a>"}, "thttp://x.example/ s"},
+        // What a style hides is not shown, its own elements and references included; a hidden picture hides
+        // nothing after it.
+        {{"a<div style=\"color:red; display: none !important\">pre<div>in</div>&euro;<br></div>b"}, "ab"},
+        {{"<img style=\"display:none\" src=x>a<span style=\"mso-display:none\">b</span>"}, "ab"},
+        {{"<p style=\"display:none\">preview<p>Hello<p>there"}, "Hello\r\nthere"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(bodyOf(c.lines, kEncoding7bit, kBodyHtml), c.text) << c.lines.join('|').toStdString();

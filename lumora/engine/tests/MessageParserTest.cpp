@@ -46,6 +46,24 @@ protected:
         return test::FeedMessage(email, message, program, true);
     }
 
+    // A single-part HTML message in the charset, sent as it is and in base64 lines that cut characters, reads
+    // as `wanted` both ways.
+    void expectHtmlReadsAs(const QByteArray& html, const QByteArray& charset, const QString& wanted) {
+        QByteArray base64;
+        const QByteArray encoded = html.toBase64();
+        for (qsizetype i = 0; i < encoded.size(); i += 76)
+            base64 += encoded.mid(i, 76) + "\r\n";
+        const struct {
+            QByteArray encoding, body;
+        } sent[] = {{"8bit", QByteArray(html).replace("\n", "\r\n")}, {"base64", base64}};
+        for (const auto& s : sent) {
+            SCOPED_TRACE(s.encoding.toStdString());
+            parse("Content-Type: text/html; charset=" + charset + "\r\nContent-Transfer-Encoding: " + s.encoding +
+                  "\r\n\r\n" + s.body);
+            EXPECT_EQ(email.body, wanted) << email.body.toStdString();
+        }
+    }
+
     static std::vector<const MimePart*> leaves(const MimePart& root) {
         std::vector<const MimePart*> out;
         std::vector<const MimePart*> stack{&root};
@@ -241,7 +259,7 @@ TEST_F(MessageParserTest, MailInOtherCharsetsReadsRight) {
     const QString python = QFile::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
     ASSERT_EQ(QProcess::execute(python, {ORVEL_TEST_DATA_DIR "/charset_messages.py", folder}), 0);
     const QJsonObject expected = QJsonDocument::fromJson(readFile(folder + "/expected.json")).object();
-    ASSERT_EQ(expected.size(), 6);
+    ASSERT_EQ(expected.size(), 8);
     for (const QString& name : expected.keys()) {
         SCOPED_TRACE(name.toStdString());
         const QJsonObject e = expected[name].toObject();
@@ -350,19 +368,25 @@ TEST_F(MessageParserTest, NewsletterHtmlBecomesReadableText) {
                                              "Semis Récolte\r\n"
                                              "© 2026 Jardin & Cie\r\n"
                                              "Se désabonner\r\n");
-    QByteArray base64;
-    const QByteArray encoded = html.toBase64();
-    for (qsizetype i = 0; i < encoded.size(); i += 76)
-        base64 += encoded.mid(i, 76) + "\r\n";
-    const struct {
-        QByteArray encoding, body;
-    } sent[] = {{"8bit", QByteArray(html).replace("\n", "\r\n")}, {"base64", base64}};
-    for (const auto& s : sent) {
-        SCOPED_TRACE(s.encoding.toStdString());
-        parse("Content-Type: text/html; charset=\"UTF-8\"\r\nContent-Transfer-Encoding: " + s.encoding + "\r\n\r\n" +
-              s.body);
-        EXPECT_EQ(email.body, wanted) << email.body.toStdString();
-    }
+    expectHtmlReadsAs(html, "\"UTF-8\"", wanted);
+}
+
+TEST_F(MessageParserTest, NewsletterEntitiesHiddenPreviewAndLinksReadAsABrowserShowsThem) {
+    // Named references of every kind a newsletter writes, a preview text hidden by its style (with a
+    // hidden element inside it), links whose href comes after other attributes, one of them past 255
+    // characters of tag, and a "&amp;" inside a link.
+    const QByteArray html = readFile(ORVEL_TEST_DATA_DIR "/preview_newsletter.html");
+    ASSERT_FALSE(html.isEmpty());
+    const QString wanted = QString::fromUtf8(
+        "Offres d\u2019\u00e9t\u00e9 \u2013 Juin\r\n\r\n"
+        "End \u20ac \u00e9t\u00e9 \u2026 \u00ab Caf\u00e9 \u00bb \u2014 Na\u00efve & cr\u00e8me "
+        "br\u00fbl\u00e9e.\r\n\r\n"
+        "https://click.example.com/ls/click?upn=abc123&utm_source=newsletter&utm_medium=email&utm_campaign=juin-2026"
+        "&utm_content=bouton-principal-de-la-lettre Voir les offres\r\n\r\n"
+        "Prix : 12 \u20ac \u00d7 2 \u2022 \u00a9 2026 Jardin\u2122 ?\r\n\r\n"
+        "Merci !\r\n\r\n"
+        "https://news.example.com/unsub?id=7 Se d\u00e9sabonner\r\n");
+    expectHtmlReadsAs(html, "iso-8859-1", wanted);
 }
 
 TEST_F(MessageParserTest, AttachmentFileNames) {
@@ -573,7 +597,7 @@ TEST_F(MessageParserTest, FuzzedInput) {
         Email e;
         HtmlState state;
         Message_AddBodyLine(e, bytes, random.next() % 4 - 1, kBodyHtml, state);
-        EXPECT_LE(state.tagText.size(), 255);
+        EXPECT_LE(state.tagText.size(), kMaxHtmlTagText);
         EXPECT_LE(state.entityText.size(), 47);
     }
 }

@@ -246,13 +246,18 @@ TEST_F(MessageWriterTest, SentMessageParsesBackWithPython) {
         binary += char(i * 7 % 256);
     writeBytes(files + "/report.pdf", binary);
     writeBytes(files + "/photo.JPG", QByteArray("\xff\xd8\xff\xe0 tiny", 9));
+    // A picture typed by its name, and one by its content alone.
+    const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+    writeBytes(files + "/chart.png", png);
+    writeBytes(files + "/scan", png);
 
     Email e = letter();
     const QString body = "Hi\r\n.start of a line\r\n" + QString(100, 'a') + "\r\n" + QString(72, 'b') +
                          QString::fromUtf8("écc\r\ncafé = tab\t");
     Email_SetText(e, body);
     const QString folder = QString(files).replace('/', '\\') + "\\";
-    e.attachments = {{"report.pdf", folder, 1000}, {"photo.JPG", folder, 9}};
+    e.attachments = {
+        {"report.pdf", folder, 1000}, {"photo.JPG", folder, 9}, {"chart.png", folder, 16}, {"scan", folder, 16}};
     UserSettings user = me();
     user.signature = "Me\r\nhome.example";
 
@@ -283,18 +288,22 @@ TEST_F(MessageWriterTest, SentMessageParsesBackWithPython) {
     EXPECT_EQ(parsed["mime_version"].toString(), "1.0");
     EXPECT_EQ(parsed["mailer"].toString(), "Lumora Email");
     const QJsonArray parts = parsed["parts"].toArray();
-    ASSERT_EQ(parts.size(), 3);
+    ASSERT_EQ(parts.size(), 5);
     const auto bytesOf = [&](int i) { return parts[i].toObject()["bytes"].toString().toLatin1(); };
     EXPECT_EQ(parts[0].toObject()["type"].toString(), "text/plain");
     // The signature follows the text after one more line break.
     EXPECT_EQ(bytesOf(0), (body + "\r\n\r\nMe\r\nhome.example\r\n").toUtf8());
     EXPECT_EQ(parts[0].toObject()["charset"].toString(), "utf-8");
-    EXPECT_EQ(parts[1].toObject()["type"].toString(), "application/octet-stream");
+    EXPECT_EQ(parts[1].toObject()["type"].toString(), "application/pdf");
     EXPECT_EQ(parts[1].toObject()["filename"].toString(), "report.pdf");
     EXPECT_EQ(bytesOf(1), binary);
     EXPECT_EQ(parts[2].toObject()["type"].toString(), "image/jpeg");
     EXPECT_EQ(parts[2].toObject()["filename"].toString(), "photo.JPG");
     EXPECT_EQ(bytesOf(2), QByteArray("\xff\xd8\xff\xe0 tiny", 9));
+    for (int i : {3, 4}) {
+        EXPECT_EQ(parts[i].toObject()["type"].toString(), "image/png") << i;
+        EXPECT_EQ(bytesOf(i), png) << i;
+    }
     EXPECT_TRUE(boxes.isEmpty());
 }
 

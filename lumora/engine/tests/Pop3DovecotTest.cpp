@@ -237,8 +237,11 @@ TEST_F(Pop3DovecotTest, UntrustedCertificateEndsTheSessionBeforeTheLogIn) {
     EXPECT_EQ(server->messageCount(QStringLiteral("alice")), 2);
     EXPECT_FALSE(server->log().contains("Login:")) << server->log().data();
     ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes[0].text.startsWith("Your POP3 server had a problem.\n127.0.0.1 said:"))
+    // The client's own verdict, worded and marked as the SMTP session's is.
+    EXPECT_TRUE(
+        boxes[0].text.startsWith("Couldn't make a secure connection with your POP3 server:\n\n       127.0.0.1\n\n"))
         << boxes[0].text.toStdString();
+    EXPECT_EQ(boxes[0].icon, MessageIcon::Warning);
 }
 
 // A self-signed certificate, a box that waits while its event loop runs, then the next fetch on the same socket.

@@ -224,13 +224,29 @@ TEST_F(Pop3SessionTest, NoPasswordInTheClearWhereTheServerRefusesIt) {
     EXPECT_EQ(commands().mid(0, 3), (QList<QByteArray>{"CAPA", "USER alice", "PASS secret"}));
 }
 
+// A server that hangs up mid-session: the box tells what the client saw, worded as the SMTP session's box.
+TEST_F(Pop3SessionTest, AServerThatHangsUpIsToldInTheClientsOwnWords) {
+    server.special = [](FakeMailTransport& t, const QByteArray& line) {
+        if (line != "STAT")
+            return false;
+        t.closeFromPeer();
+        return true;
+    };
+    ASSERT_TRUE(run());
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].text, "Your POP3 server closed the connection:\n\n       pop.example.org\n\nThe emails that "
+                             "weren't received stay on the server.");
+    EXPECT_EQ(boxes[0].icon, MessageIcon::Warning);
+    EXPECT_TRUE(session.isIdle());
+}
+
 // Garbage and silence end by the time-out; a flood ends at once, said to be too long.
 TEST_F(Pop3SessionTest, GarbageEndsByTheTimeOutAndFloodsAsTooLong) {
     pair.timeoutSeconds = 1;
     struct Case {
         const char* name;
         std::function<bool(FakeMailTransport&, const QByteArray&)> special;
-        const char* said; // the end of the box
+        bool tooLong; // the box says so; otherwise it is the time-out's
     };
     const Case cases[] = {
         {"garbage replies",
@@ -238,7 +254,7 @@ TEST_F(Pop3SessionTest, GarbageEndsByTheTimeOutAndFloodsAsTooLong) {
              t.replyLine("HELLO? \x01\x02 garbage");
              return true;
          },
-         nullptr},
+         false},
         {"an endless line",
          [](FakeMailTransport& t, const QByteArray& line) {
              if (line != "STAT")
@@ -247,7 +263,7 @@ TEST_F(Pop3SessionTest, GarbageEndsByTheTimeOutAndFloodsAsTooLong) {
              t.reply(QByteArray(64 * 1024, 'z'));
              return true;
          },
-         "(a reply line longer than 9598 characters)"},
+         true},
         {"endless lines",
          [](FakeMailTransport& t, const QByteArray& line) {
              if (line != "STAT")
@@ -256,7 +272,7 @@ TEST_F(Pop3SessionTest, GarbageEndsByTheTimeOutAndFloodsAsTooLong) {
              t.reply("\r\n");
              return true;
          },
-         "(a reply of more than 100 lines)"},
+         true},
         {"endless capabilities",
          [](FakeMailTransport& t, const QByteArray& line) {
              if (line != "CAPA")
@@ -265,7 +281,7 @@ TEST_F(Pop3SessionTest, GarbageEndsByTheTimeOutAndFloodsAsTooLong) {
              t.reply("+OK\r\n");
              return true;
          },
-         "(a reply of more than 100 lines)"},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -274,9 +290,11 @@ TEST_F(Pop3SessionTest, GarbageEndsByTheTimeOutAndFloodsAsTooLong) {
         // A time-out that what keeps coming puts off would never end the session.
         ASSERT_TRUE(run()) << "the time-out never ended the session";
         ASSERT_EQ(boxes.size(), 1);
-        if (c.said)
-            EXPECT_EQ(boxes[0].text, QStringLiteral("Your POP3 server had a problem.\n%1 said:\n\n    %2")
-                                         .arg(pair.pop3Server, QString::fromLatin1(c.said)));
+        // The client's own verdict, not something the server said.
+        if (c.tooLong)
+            EXPECT_EQ(boxes[0].text, QStringLiteral("Your POP3 server sent a reply that was too long:\n\n       %1\n\n"
+                                                    "The emails that weren't received stay on the server.")
+                                         .arg(pair.pop3Server));
         else
             EXPECT_TRUE(boxes[0].text.startsWith("Got tired of waiting for the POP3 server to respond:"))
                 << boxes[0].text.toStdString();

@@ -173,6 +173,7 @@ TEST_F(SmtpServerTest, UntrustedCertificateEndsTheSessionWithTheQueueIntact) {
     EXPECT_TRUE(
         boxes[0].text.startsWith("Couldn't make a secure connection with your SMTP server:\n\n       127.0.0.1"))
         << boxes[0].text.toStdString();
+    EXPECT_EQ(boxes[0].icon, MessageIcon::Warning);
 }
 
 // A server that offers LOGIN and PLAIN only after STARTTLS, with no TLS to be had from the client's side of

@@ -452,6 +452,7 @@ TEST_F(SmtpSessionTest, ServerClosingMidSessionEndsItWithTheQueueIntact) {
     EXPECT_EQ(shownState(id), kStateQueued);
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].text.startsWith("Your SMTP server closed the connection:"));
+    EXPECT_EQ(boxes[0].icon, MessageIcon::Warning);
 }
 
 // Servers that never give a usable reply: silence ends by the time-out; endless continuation lines, garbage

@@ -616,5 +616,28 @@ TEST_F(AddressBookDialogTest, ThePictureSoundAndFolderAreasOpenTheirChoices) {
     EXPECT_EQ(dialog->edit(1025)->text(), "07700 900000");
 }
 
+// A name typed and not yet stored is the name the three choices are captioned with.
+TEST_F(AddressBookDialogTest, TheChoicesAreCaptionedWithTheNameAsTyped) {
+    ASSERT_NO_FATAL_FAILURE(start({{"Ann Lee", "ann@lee.example"}}));
+    auto dialog = open();
+    dialog->nameEdit()->setFocus();
+    dialog->nameEdit()->selectAll();
+    QTest::keyClicks(dialog->nameEdit(), "Ann Quinn");
+    QStringList captions;
+    const auto cancelAndNote = [&captions](auto* choice) {
+        captions << choice->windowTitle();
+        choice->cmdCancel_Click();
+    };
+    whenShown<IconPickerDialog>(cancelAndNote);
+    QTest::mouseClick(dialog->clientArea(), Qt::LeftButton, Qt::NoModifier, {260, 100});
+    whenShown<DismissToDialog>(cancelAndNote);
+    QTest::mouseClick(dialog->clientArea(), Qt::LeftButton, Qt::NoModifier, {420, 100});
+    whenShown<SoundPickerDialog>(cancelAndNote);
+    QTest::mouseClick(dialog->clientArea(), Qt::LeftButton, Qt::NoModifier, {340, 105});
+    EXPECT_EQ(captions, (QStringList{"Choose an icon for Ann Quinn", "Choose a 'Dismiss To' folder for Ann Quinn",
+                                     "Choose a sound for Ann Quinn"}));
+    EXPECT_EQ(book().people[0].name, "Ann Lee"); // nothing was stored by the choices
+}
+
 } // namespace
 } // namespace lumora

@@ -238,7 +238,16 @@ TEST_F(CommandsServerTest, UntrustedCertificatesThenNewSettingsThenStoppedServer
     // Neither session logs in: each refuses the certificate and says so.
     ASSERT_TRUE(ctrlM(2)) << boxTexts().join("|").toStdString();
     EXPECT_EQ(boxTexts().size(), 2) << boxTexts().join("|").toStdString();
-    EXPECT_EQ(boxTexts().filter("Your POP3 server had a problem.").size(), 1) << boxTexts().join("|").toStdString();
+    // The verdict is the client's own: one wording and one icon for both sessions.
+    for (const char* protocol : {"POP3", "SMTP"})
+        EXPECT_EQ(boxTexts()
+                      .filter(QStringLiteral("Couldn't make a secure connection with your %1 server:\n\n       ")
+                                  .arg(QLatin1StringView(protocol)))
+                      .size(),
+                  1)
+            << boxTexts().join("|").toStdString();
+    for (const platform::ui::ShownDialog& d : platform::ui::DialogSeam::shown())
+        EXPECT_EQ(d.icon, platform::ui::MsgBoxIcon::Exclamation) << d.text.toStdString();
     EXPECT_FALSE(dovecot->log().contains("Login:")) << dovecot->log().data();
     checkQueue();
 

@@ -2,8 +2,10 @@
 #include "lumora/engine/AddressBook.h"
 #include "lumora/engine/Folders.h"
 #include "lumora/engine/Groups.h"
+#include "lumora/engine/Search.h"
 #include "lumora/engine/Settings.h"
 #include "lumora/windows/Editor.h"
+#include "lumora/windows/EmailPane.h"
 #include "lumora/windows/MainWindow.h"
 #include "lumora/windows/tests/CommandsFixture.h"
 
@@ -674,6 +676,64 @@ TEST_F(CommandsTest, OpeningAFoundEmailShowsItInItsFolder) {
     window->runCommand(CMD_OPEN_FOUND_EMAIL);
     EXPECT_EQ(DialogSeam::lastShown().text,
               "Couldn't find that email. Maybe it has been moved or\ndeleted since the search was carried out?");
+}
+
+// Through the window as a user works it: the found email's green button, and Ctrl+J, which cannot dismiss a
+// search result and says so.
+TEST_F(CommandsTest, InTheSearchTabTheGotoButtonOpensTheEmailsFolderAndCtrlJSaysWhy) {
+    storeReceived("In", "Alice", "One");
+    const std::int32_t bob = storeReceived("In", "Bob", "Two");
+    start();
+    window->show();
+    Search_FindEmails(window->client().mailboxView(), "Bob", "", "", "", true, false);
+    ASSERT_EQ(mailbox().count(), 1);
+    Mailbox_ShowSelectedEmail(window->client().mailboxView(), 0);
+    mailbox().icons[0].marked = 1;
+    mailbox().markedCount = 1;
+    window->onPaintEmailPane(kEmailPaneWhole);
+
+    const int boxes = int(DialogSeam::shown().size());
+    DialogSeam::queueButton(platform::vbOK);
+    QTest::keyClick(window.get(), Qt::Key_J, Qt::ControlModifier);
+    ASSERT_EQ(int(DialogSeam::shown().size()), boxes + 1);
+    EXPECT_TRUE(DialogSeam::lastShown().text.contains("\"Goto this email\""))
+        << DialogSeam::lastShown().text.toStdString();
+    EXPECT_EQ(window->client().folders()->current, kSearchFolder);
+    EXPECT_EQ(mailbox().count(), 1);
+
+    int area = -1;
+    for (int i = 0; i < window->hotAreaCount(); ++i)
+        if (window->hotAreas()[i].command == CMD_OPEN_FOUND_EMAIL)
+            area = i;
+    ASSERT_GE(area, 0);
+    const HotArea& hot = window->hotAreas()[area];
+    QTest::mouseClick(window->clientArea(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(hot.left + 4, (hot.top + hot.bottom) / 2));
+    ASSERT_TRUE(platform::waitUntil([&] { return window->client().folders()->current != kSearchFolder; }, 5000));
+    EXPECT_EQ(window->client().folders()->current, kInFolder);
+    ASSERT_GE(mailbox().selected, 0);
+    EXPECT_EQ(mailbox().icons[std::size_t(mailbox().selected)].id, bob);
+    EXPECT_EQ(window->client().shownEmail()->subject, "Two");
+}
+
+// A saved attachment's dialog starts in the home folder, not in the program's working folder.
+TEST_F(CommandsTest, SaveAttachmentStartsInTheHomeFolder) {
+    const std::int32_t id = storeReceived("In", "Alice", "Files");
+    start();
+    show(kInFolder, id);
+    const QString folder = QDir(program).absolutePath() + "/Attachments";
+    QDir().mkpath(folder);
+    QFile file(folder + "/notes.txt");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("notes");
+    file.close();
+    window->client().shownEmail()->attachments = {{"notes.txt", QString(folder).replace('/', '\\') + "\\", 5}};
+    DialogSeam::queue(platform::ui::DialogAnswer::cancel(platform::ui::DialogKind::SaveFile));
+    window->popupContext().item = 0;
+    window->runCommand(CMD_SAVE_ATTACHMENT, 0);
+    EXPECT_EQ(DialogSeam::lastShown().title, "Save attachment");
+    EXPECT_EQ(DialogSeam::lastShown().defaultText, "notes.txt");
+    EXPECT_EQ(DialogSeam::lastShown().folder, QDir::homePath());
 }
 
 TEST_F(CommandsTest, CutCopyAndPasteGoThroughTheClipboardAsText) {

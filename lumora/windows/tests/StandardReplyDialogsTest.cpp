@@ -151,6 +151,23 @@ TEST_F(StandardReplyDialogTest, NewTakesTheFirstFreeNameAndDeleteAsks) {
     EXPECT_TRUE(dialog.okButton()->isEnabled()); // managing
 }
 
+// The row of a reply follows its name as it is typed, before the name is committed.
+TEST_F(StandardReplyDialogTest, TheListShowsTheNameAsItIsTyped) {
+    ASSERT_NO_FATAL_FAILURE(writeReplies({{"Later", "Later!"}}));
+    ASSERT_NO_FATAL_FAILURE(start());
+    StandardReplyDialog dialog(window.get(), replies(), window->programFolder(), account(), 0);
+    dialog.show();
+    dialog.cmdNew_Click();
+    ASSERT_EQ(selectedRows(dialog.replyList()), QStringList{"A new reply"});
+    dialog.nameEdit()->setFocus();
+    dialog.nameEdit()->selectAll();
+    QTest::keyClicks(dialog.nameEdit(), "Thanks");
+    EXPECT_EQ(selectedRows(dialog.replyList()), QStringList{"Thanks"});
+    EXPECT_EQ(replyNames(), (QStringList{"Later", "A new reply"})); // not yet committed
+    dialog.cmdNew_Click();
+    EXPECT_EQ(replyNames(), (QStringList{"Later", "Thanks", "A new reply"}));
+}
+
 TEST_F(StandardReplyDialogTest, ADoubleClickInsertsOnlyInInsertMode) {
     ASSERT_NO_FATAL_FAILURE(writeReplies({{"Thanks", "Thank you."}, {"Later", "Later!"}}));
     ASSERT_NO_FATAL_FAILURE(start());

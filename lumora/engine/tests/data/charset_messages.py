@@ -7,6 +7,7 @@ usage: charset_messages.py FOLDER
   FOLDER/expected.json    per message: subject, sender name, text and attachment file names, as UTF-8 text
                           already folded into Windows-1252 (a character it cannot hold is "?")
 """
+import base64
 import email.policy
 import json
 import os
@@ -58,8 +59,8 @@ def utf8_base64():
     msg = MIMEText(FRENCH * 3, "plain", "utf-8")  # base64 body, lines cut anywhere in a character
     headers(msg, Header("Réunion à Zürich — ordre du jour", "utf-8").encode(),
             formataddr((Header("Zoë Ñandú", "utf-8").encode(), "zoe@example.com")))
-    # A base64 text keeps its own line ends.
-    return msg.as_bytes(policy=WIRE), "Réunion à Zürich — ordre du jour", "Zoë Ñandú", FRENCH * 3, []
+    # The base64 text's lines end in LF alone; each still ends a line.
+    return msg.as_bytes(policy=WIRE), "Réunion à Zürich — ordre du jour", "Zoë Ñandú", crlf(FRENCH * 3), []
 
 
 def utf8_quoted_printable():
@@ -94,6 +95,25 @@ def windows1252():
     return msg.as_bytes(policy=WIRE), "“Smart” quotes", "shop@example.com", crlf("“Quoted” – and … more\n"), []
 
 
+# Japanese in Shift_JIS: two bytes a character, many of whose second bytes are ASCII letters or a backslash
+# ("テスト" is 83 65 83 58 83 67, "ソ" 83 5C).
+JAPANESE = "これはテストです。ソフト表示、ＡＢＣ 2026年 Lumora!\n"
+
+
+def shift_jis(transfer):
+    body = JAPANESE.replace("\n", "\r\n").encode("shift_jis")
+    if transfer == "base64":
+        encoded = base64.b64encode(body)
+        body = b"\r\n".join(encoded[i:i + 76] for i in range(0, len(encoded), 76)) + b"\r\n"
+    subject = "=?shift_jis?B?" + base64.b64encode("会議のお知らせ".encode("shift_jis")).decode() + "?= (meeting)"
+    raw = ("From: =?shift_jis?B?" + base64.b64encode("山田 太郎".encode("shift_jis")).decode() +
+           "?= <taro@example.jp>\r\nTo: ann@example.com\r\nSubject: " + subject +
+           "\r\nDate: Mon, 14 Dec 2026 10:00:00 +0000\r\nMIME-Version: 1.0\r\n"
+           "Content-Type: text/plain; charset=\"Shift_JIS\"\r\nContent-Transfer-Encoding: " + transfer +
+           "\r\n\r\n").encode("ascii") + body
+    return raw, "会議のお知らせ (meeting)", "山田 太郎", crlf(JAPANESE), []
+
+
 def html_with_attachments():
     msg = EmailMessage(policy=email.policy.default.clone(linesep="\r\n"))
     msg["From"] = "news@example.com"
@@ -117,7 +137,8 @@ def main():
     expected = {}
     makers = (("utf8_base64", utf8_base64), ("utf8_quoted_printable", utf8_quoted_printable),
               ("raw_utf8_headers", raw_utf8_headers), ("latin9", latin9), ("windows1252", windows1252),
-              ("html_with_attachments", html_with_attachments))
+              ("html_with_attachments", html_with_attachments),
+              ("shift_jis_8bit", lambda: shift_jis("8bit")), ("shift_jis_base64", lambda: shift_jis("base64")))
     for name, make in makers:
         made = make()
         raw, subject, sender, text, files = made[:5]
