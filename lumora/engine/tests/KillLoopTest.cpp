@@ -1,6 +1,7 @@
 // A receive from a real POP3 server and a move of 1,000 emails between folders, each killed again and again at
-// a random moment: after every kill each folder reads, each message is stored whole once or not at all, every
-// id recorded as downloaded names a stored message, and a message gone from the server is stored.
+// a random moment: after every kill (and the next start) each folder reads, each message is stored whole once or
+// not at all and live in one folder, every id recorded as downloaded names a stored message, and a message gone
+// from the server is stored.
 //
 // These loops take a minute or two: they run only with ORVEL_LONG_TESTS=1 (the "long" test of CTest sets it).
 // The kill moments come from a seed the test prints; ORVEL_KILL_SEED=<seed> draws the same moments again.
@@ -126,6 +127,7 @@ struct KillLoopClient {
         AddressBook_Load(book, program, kKillAccount);
         Folders_Load(*folders, program, kKillAccount);
         folders->current = folder;
+        Mailbox_SettleMoves(program, user); // as the program's start does
         view.programFolder = program;
         view.user = &user;
         view.general = &general;
@@ -416,6 +418,7 @@ TEST_F(KillLoopTest, MoveOfAThousandEmailsKilledAtRandomMomentsLosesNoneAndDoubl
     // Checks the folders; the count of live emails in In.
     const auto check = [&](const std::string& trace) {
         SCOPED_TRACE(trace);
+        Mailbox_SettleMoves(program, user); // the next start
         QMap<QString, QList<int>> folders = readFolders(QStringLiteral("Moved "));
         const QList<int> inIds = folders.take(in);
         const QList<int> doneIds = folders.take(done);
@@ -426,8 +429,8 @@ TEST_F(KillLoopTest, MoveOfAThousandEmailsKilledAtRandomMomentsLosesNoneAndDoubl
         EXPECT_EQ(inSet.size(), inIds.size()) << "an email twice in In";
         EXPECT_EQ(doneSet.size(), doneIds.size()) << "an email twice in Done";
         // A kill after the target gained an email and before the source gave it up leaves that one email in
-        // both; its next move finds it there. Never more than the one in flight.
-        EXPECT_LE((inSet & doneSet).size(), 1);
+        // both only until the next start settles the move.
+        EXPECT_TRUE((inSet & doneSet).isEmpty()) << "an email live in both folders";
         EXPECT_EQ((inSet | doneSet).size(), kEmails) << "emails lost";
         return inSet.size() - (inSet & doneSet).size();
     };
