@@ -7,8 +7,6 @@
 #include "lumora/engine/tests/BoxRecorder.h"
 #include "lumora/engine/tests/ScriptedPop3.h"
 
-#include "platform/Random.h"
-
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QSignalSpy>
@@ -289,14 +287,7 @@ TEST_F(EngineStoreTest, AnExitDuringAReceiveStoresWhatWasTakenBeforeCompactingAF
     ASSERT_TRUE(server.log.contains("RETR 2"));
     ASSERT_FALSE(client.pop3Idle());
 
-    // This exit compacts In.
-    quint32 seed = 1;
-    for (;; ++seed) {
-        platform::Random draw(seed);
-        if (draw.next() % 3 == 0 && draw.next() % client.folders()->count() == kInFolder)
-            break;
-    }
-    platform::programRandom().seed(seed);
+    makeTheNextExitCompact(client.folders()->count(), kInFolder);
     client.saveOnExit();
     client.stopSessions(); // as the window's end does after its loop
 
