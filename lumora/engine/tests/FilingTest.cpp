@@ -936,10 +936,12 @@ TEST_F(FilingTest, AKeptIndexMovedAsideIsNotReadAgain) {
     FilingMailFiler filer(stores, pair, 0);
     filer.setBatchLimits(2, 60 * 60 * 1000);
 
-    // Each read of the index opens the file for reading only; writes open it for writing.
+    // Each read of the index opens the file for reading only; writes open it for writing. Opens are watched too,
+    // so that the kernel does not fold two reads in a row into one event.
     const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE(watch, 0);
-    ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(path).constData(), IN_CLOSE_NOWRITE), 0);
+    ASSERT_GE(
+        inotify_add_watch(watch, QFile::encodeName(path).constData(), IN_CLOSE_NOWRITE | IN_OPEN | IN_CLOSE_WRITE), 0);
     ASSERT_TRUE(receiveFrom(server, pair, filer));
     int reads = 0;
     alignas(inotify_event) char events[4096];

@@ -295,7 +295,7 @@ TEST_F(EngineStoreTest, AnExitDuringAReceiveStoresWhatWasTakenBeforeCompactingAF
     ASSERT_EQ(Mailbox_ReadIndex(in, Emails_BoxPath(programFolder(), "Home", "In"), user.ownerId), IndexRead::Read);
     QStringList subjects;
     for (const MailboxIcon& icon : in.icons) {
-        ASSERT_FALSE(icon.deleted) << "In was not compacted";
+        ASSERT_FALSE(icon.deleted) << "an icon the compaction dropped came back with an index of before it";
         Email e;
         ASSERT_TRUE(Emails_Load(e, programFolder(), "Home", "In", icon.recordOffset)) << icon.subject().toStdString();
         EXPECT_EQ(e.subject, icon.subject());

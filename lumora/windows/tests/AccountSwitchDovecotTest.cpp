@@ -132,8 +132,7 @@ TEST_F(AccountSwitchDovecotTest, ANewAccountSwitchedToAndReceivedIntoTwiceKeepsB
         ASSERT_EQ(window->client().userSettings().accountFolder, QStringLiteral("Bob"));
         const QStringList bobBefore = inSubjects(QStringLiteral("Bob"));
         EXPECT_EQ(shownSubjects(*window), bobBefore);
-        EXPECT_FALSE(bobBefore.contains(QStringLiteral("Welcome to Lumora Email")))
-            << bobBefore.join("|").toStdString();
+        EXPECT_FALSE(bobBefore.contains(annBefore.first())) << "Ann's In written into Bob's";
 
         // Mail for each account; Bob's goes into the open In, Ann's into hers.
         addMessage(QStringLiteral("bob@example.org"), 10 * round + 1);
