@@ -186,6 +186,15 @@ protected:
         ASSERT_TRUE(UserSettings_Save(user, program, "Main"));
     }
 
+    // Messages "New 1" .. "New <count>" from Alice on the scripted server, with the ids "new-1" ...
+    static void serveNew(ScriptedPop3& server, int count) {
+        for (int i = 1; i <= count; ++i) {
+            server.messages << "From: Alice Smith <alice@friends.example>\nTo: me@home.example\nSubject: New " +
+                                   QByteArray::number(i) + "\n\nText.\n";
+            server.ids << "new-" + QByteArray::number(i);
+        }
+    }
+
     // The pair whose sessions talk to a scripted server.
     static ServerPair scriptedPair(int timeoutSeconds) {
         ServerPair pair;
@@ -881,11 +890,7 @@ TEST_F(FilingTest, ALargeIndexWithoutRoomIsMovedAsideAndTheBatchesGoInWhereItThe
     ASSERT_EQ(Mailbox_RoomBeforeIndex(shown), 0);
 
     ScriptedPop3 server;
-    for (int i = 1; i <= 4; ++i) {
-        server.messages << "From: Alice Smith <alice@friends.example>\nTo: me@home.example\nSubject: New " +
-                               QByteArray::number(i) + "\n\nText.\n";
-        server.ids << "new-" + QByteArray::number(i);
-    }
+    serveNew(server, 4);
     const ServerPair pair = scriptedPair(5);
 
     // Where In's index lies as each commit begins.
@@ -927,11 +932,7 @@ TEST_F(FilingTest, AKeptIndexMovedAsideIsNotReadAgain) {
     writeLargeIn(kOld);
     const QString path = Emails_BoxPath(program, "Main", "In");
     ScriptedPop3 server;
-    for (int i = 1; i <= 4; ++i) {
-        server.messages << "From: Alice Smith <alice@friends.example>\nTo: me@home.example\nSubject: New " +
-                               QByteArray::number(i) + "\n\nText.\n";
-        server.ids << "new-" + QByteArray::number(i);
-    }
+    serveNew(server, 4);
     const ServerPair pair = scriptedPair(5);
     FilingMailFiler filer(stores, pair, 0);
     filer.setBatchLimits(2, 60 * 60 * 1000);

@@ -3,7 +3,7 @@
 // not at all and live in one folder, every id recorded as downloaded names a stored message, and a message gone
 // from the server is stored.
 //
-// These loops take a minute or two: they run only with ORVEL_LONG_TESTS=1 (the "long" test of CTest sets it).
+// With the exit loop below, these loops take a few minutes: they run only with ORVEL_LONG_TESTS=1 (the "long" test of CTest sets it).
 // The kill moments come from a seed the test prints; ORVEL_KILL_SEED=<seed> draws the same moments again.
 
 #include "lumora/engine/Accounts.h"
@@ -353,6 +353,19 @@ protected:
         }
     }
 
+    // 20 messages received by a run of the child that ends by itself, every one stored and none left on the
+    // server; `took` says how long it took, in milliseconds.
+    void firstReceive(qint64& took) {
+        add(20);
+        QElapsedTimer clock;
+        clock.start();
+        const auto first = orvel::test::runChild("killLoopReceive", {}, 300000);
+        took = clock.elapsed();
+        ASSERT_TRUE(first.finished && first.exitCode == 0) << first.output.data();
+        ASSERT_EQ(checkReceived("first receive").size(), 20);
+        ASSERT_EQ(onServer().size(), 0);
+    }
+
     // Each message received is stored whole once, each id recorded names a stored message, and none is lost;
     // the numbers stored.
     QSet<int> checkReceived(const std::string& trace) {
@@ -384,14 +397,11 @@ TEST_F(KillLoopTest, ReceiveKilledAtRandomMomentsKeepsEveryFolderReadableAndEach
         return;
 
     // A first receive that ends by itself: the measure of the kill moments (never a bound of the test).
-    add(20);
-    QElapsedTimer clock;
-    clock.start();
-    const auto first = orvel::test::runChild("killLoopReceive", {}, 300000);
-    ASSERT_TRUE(first.finished && first.exitCode == 0) << first.output.data();
-    ASSERT_EQ(checkReceived("first receive").size(), 20);
-    ASSERT_EQ(onServer().size(), 0);
-    int span = int(std::clamp<qint64>(clock.elapsed() * 10, 300, 6000));
+    qint64 took = 0;
+    firstReceive(took);
+    if (HasFatalFailure())
+        return;
+    int span = int(std::clamp<qint64>(took * 10, 300, 6000));
 
     add(280);
     int killed = 0;
@@ -487,13 +497,11 @@ TEST_F(KillLoopTest, ExitAtRandomMomentsOfAReceiveWithInCompactedKeepsEveryMessa
     if (HasFatalFailure())
         return;
     // A first receive that ends by itself makes In and measures the exit moments' span.
-    add(20);
-    QElapsedTimer clock;
-    clock.start();
-    const auto first = orvel::test::runChild("killLoopReceive", {}, 300000);
-    ASSERT_TRUE(first.finished && first.exitCode == 0) << first.output.data();
-    ASSERT_EQ(checkReceived("first receive").size(), 20);
-    const int span = int(std::clamp<qint64>(clock.elapsed() * 2, 200, 4000));
+    qint64 took = 0;
+    firstReceive(took);
+    if (HasFatalFailure())
+        return;
+    const int span = int(std::clamp<qint64>(took * 2, 200, 4000));
 
     for (int round = 1; round <= 30; ++round) {
         add(12);

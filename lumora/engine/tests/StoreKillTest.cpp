@@ -54,6 +54,31 @@ public:
     void newMailSeen() override {}
 };
 
+// In open as the window holds it, over the account's stores.
+struct OpenIn {
+    QString program = lumoraFolder();
+    UserSettings user;
+    std::unique_ptr<FolderList> folders = Folders_Create();
+    GeneralSettings general;
+    Mailbox in;
+    Email shown;
+    NoHooks hooks;
+    MailboxView view;
+
+    OpenIn() {
+        UserSettings_Load(user, program, kAccount);
+        Folders_Load(*folders, program, kAccount);
+        folders->current = kInFolder;
+        view.programFolder = program;
+        view.user = &user;
+        view.general = &general;
+        view.folders = folders.get();
+        view.current = &in;
+        view.shown = &shown;
+        view.hooks = &hooks;
+    }
+};
+
 } // namespace
 
 // Receives messages args[0] .. args[0] + args[1] - 1 into In as the filing does (index read anew, record
@@ -68,24 +93,11 @@ ORVEL_TEST_CHILD(receiveAndMove) {
         const rlimit cap{rlim_t(limit), rlim_t(limit)};
         setrlimit(RLIMIT_FSIZE, &cap);
     }
-    const QString program = lumoraFolder();
-    UserSettings user;
-    UserSettings_Load(user, program, kAccount);
-    std::unique_ptr<FolderList> folders = Folders_Create();
-    Folders_Load(*folders, program, kAccount);
-    folders->current = kInFolder;
-    GeneralSettings general;
-    Mailbox in;
-    Email shown;
-    NoHooks hooks;
-    MailboxView view;
-    view.programFolder = program;
-    view.user = &user;
-    view.general = &general;
-    view.folders = folders.get();
-    view.current = &in;
-    view.shown = &shown;
-    view.hooks = &hooks;
+    OpenIn open;
+    const QString& program = open.program;
+    UserSettings& user = open.user;
+    Mailbox& in = open.in;
+    MailboxView& view = open.view;
     for (std::int32_t id = first; id < first + count; ++id) {
         Email email;
         Email_SetSubject(email, subjectOf(id), kSubjectAsIs);
@@ -121,24 +133,11 @@ ORVEL_TEST_CHILD(receiveAndMove) {
 // move ended before that step.
 ORVEL_TEST_CHILD(moveKilledAtStep) {
     const int step = args.value(0).toInt();
-    const QString program = lumoraFolder();
-    UserSettings user;
-    UserSettings_Load(user, program, kAccount);
-    std::unique_ptr<FolderList> folders = Folders_Create();
-    Folders_Load(*folders, program, kAccount);
-    folders->current = kInFolder;
-    GeneralSettings general;
-    Mailbox in;
-    Email shown;
-    NoHooks hooks;
-    MailboxView view;
-    view.programFolder = program;
-    view.user = &user;
-    view.general = &general;
-    view.folders = folders.get();
-    view.current = &in;
-    view.shown = &shown;
-    view.hooks = &hooks;
+    OpenIn open;
+    const QString& program = open.program;
+    UserSettings& user = open.user;
+    Mailbox& in = open.in;
+    MailboxView& view = open.view;
     Mailbox_LoadIndex(in, program, user, QStringLiteral("In"));
     for (MailboxIcon& icon : in.icons)
         icon.marked = icon.deleted ? 0 : 1;
