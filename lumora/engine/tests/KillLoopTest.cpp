@@ -3,8 +3,9 @@
 // not at all and live in one folder, every id recorded as downloaded names a stored message, and a message gone
 // from the server is stored.
 //
-// With the exit loop below, these loops take a few minutes: they run only with ORVEL_LONG_TESTS=1 (the "long" test of CTest sets it).
-// The kill moments come from a seed the test prints; ORVEL_KILL_SEED=<seed> draws the same moments again.
+// With the exit loop below, these loops take a few minutes: they run only with ORVEL_LONG_TESTS=1 (the "long" test of
+// CTest sets it). The kill moments come from a seed the test prints; ORVEL_KILL_SEED=<seed> draws the same moments
+// again.
 
 #include "lumora/engine/Accounts.h"
 #include "lumora/engine/AddressBook.h"
