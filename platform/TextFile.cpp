@@ -3,12 +3,55 @@
 #include "platform/Cp1252.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace platform {
+
+namespace {
+
+std::function<void(SyncKind, const QString&)>& syncObserver() {
+    static std::function<void(SyncKind, const QString&)> observer;
+    return observer;
+}
+
+} // namespace
+
+void setSyncObserver(std::function<void(SyncKind, const QString&)> observer) {
+    syncObserver() = std::move(observer);
+}
+
+bool syncFile(QFileDevice& file) {
+    if (file.handle() < 0 || ::fdatasync(file.handle()) != 0)
+        return false;
+    if (syncObserver())
+        syncObserver()(SyncKind::File, file.fileName());
+    return true;
+}
+
+bool syncFolderOf(const QString& path) {
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A folder that cannot be opened or synced (no read right, a file system without folder syncs) loses
+    // nothing by it; only a sync that failed writing is a failure.
+    if (fd < 0)
+        return true;
+    const int synced = ::fsync(fd);
+    const int e = errno;
+    ::close(fd);
+    if (synced != 0) {
+        errno = e;
+        return e != EIO && e != ENOSPC && e != EDQUOT;
+    }
+    if (syncObserver())
+        syncObserver()(SyncKind::Folder, path);
+    return true;
+}
 
 bool writeFileAtomic(const QString& path, QByteArrayView bytes, QString* error) {
     QSaveFile file(path);
@@ -25,9 +68,22 @@ bool writeFileAtomic(const QString& path, QByteArrayView bytes, QString* error) 
         file.cancelWriting();
         return false;
     }
+    // On the disk before the rename names it (the commit syncs too, out of our sight), and the rename itself
+    // after it.
+    if (!syncFile(file)) {
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(errno));
+        file.cancelWriting();
+        return false;
+    }
     if (!file.commit()) {
         if (error)
             *error = file.errorString();
+        return false;
+    }
+    if (!syncFolderOf(path)) {
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
     return true;

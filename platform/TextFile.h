@@ -2,16 +2,29 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QFileDevice>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+
+#include <functional>
 #include <optional>
 
 // Whole-file reads and writes. Text goes through Windows-1252; written lines end in CR LF and readers
 // accept LF alone. Every whole-file write is atomic: a reader sees the old file or the new one.
 namespace platform {
 
-// Writes `bytes` to a temporary file beside `path` and renames it over `path`. The folder must exist.
+// Durable means: the file synced before anything names it, its folder synced after a rename or a new file
+// in it. syncFile makes a file's bytes durable; syncFolderOf the folder entry of the file at `path`.
+bool syncFile(QFileDevice& file);
+bool syncFolderOf(const QString& path);
+// Tests: hears of each sync as it is made (a file's, or a folder's with the path of the file that needed it),
+// in order; nullptr for none.
+enum class SyncKind { File, Folder };
+void setSyncObserver(std::function<void(SyncKind, const QString&)> observer);
+
+// Writes `bytes` to a temporary file beside `path`, makes it durable and renames it over `path`, then makes
+// the rename durable. The folder must exist.
 // On failure the old file is untouched, `error` (when given) says why, and false is returned.
 bool writeFileAtomic(const QString& path, QByteArrayView bytes, QString* error = nullptr);
 

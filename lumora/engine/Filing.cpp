@@ -575,6 +575,10 @@ Mailbox* keptBox(FilingBatch::State& batch, const QString& program, const UserSe
     if (!kept.box || !file.exists() || file.size() != kept.size || file.lastModified() != kept.time) {
         kept.box = std::make_unique<Mailbox>();
         Mailbox_LoadIndex(*kept.box, program, u, stem);
+        // As read now: until someone else writes the file, it is not read again.
+        const QFileInfo read(path);
+        kept.size = read.size();
+        kept.time = read.lastModified();
     }
     return kept.box.get();
 }
@@ -586,6 +590,14 @@ void rememberKeptBox(FilingBatch::State& batch, const QString& path) {
     const QFileInfo file(path);
     it->second.size = file.size();
     it->second.time = file.lastModified();
+}
+
+// A move of a kept index that has ended is taken over by that index before the file's new size could make it
+// look written by someone else (and so be read anew).
+void takeOverKeptMove(FilingBatch::State& batch, const QString& path) {
+    auto it = batch.kept.find(path);
+    if (it != batch.kept.end() && it->second.box && Mailbox_FinishMakingRoom(path, it->second.box.get()))
+        rememberKeptBox(batch, path);
 }
 
 } // namespace
@@ -632,6 +644,8 @@ QList<bool> Filing_CommitBatch(FilingStores& stores, FilingBatch& batch) {
         Mailbox* shown = filingShownBox(stores, accountFolder, stem);
         if (shown)
             state.kept.erase(path); // the window's copy is the one that is up to date
+        else
+            takeOverKeptMove(state, path);
         Mailbox* box = shown ? shown : keptBox(state, program, u, stem);
         if (box->readOnly)
             continue;
@@ -740,6 +754,7 @@ bool Filing_BatchRoomReady(FilingStores& stores, FilingBatch& batch, std::functi
         if (!box) {
             UserSettings u;
             UserSettings_Load(u, stores.programFolder, accountFolder);
+            takeOverKeptMove(state, path);
             box = keptBox(state, stores.programFolder, u, stem);
         }
         // A move that has ended: the index's new place is taken over, and a kept index is not read anew for it.

@@ -45,7 +45,19 @@ public:
     void setMenuItemChecked(int submenuPosition, bool checked) override {
         m_window.setMenuItemChecked(submenuPosition, checked);
     }
-    void openInFolder() override { m_window.openInFolder(); }
+    void openInFolder() override {
+        // The old account's open folder was saved into its own account's folder; from here on the user settings
+        // name the new account's, and opening In there must not write the old folder's index into it. The open
+        // mailbox is let go unsaved, and so is the email it showed.
+        if (Mailbox* open = m_client.mailbox()) {
+            Mailbox_Clear(*open);
+            open->readOnly = true;
+        }
+        if (Email* shown = m_client.shownEmail())
+            Email_Clear(*shown);
+        Mailbox_SettleMoves(m_client.programFolder(), m_client.userSettings());
+        m_window.openInFolder();
+    }
     void setWindowIcon(int resource) override { m_window.setWindowIcon(resource); }
     void setTrayIcon(bool unread) override { m_window.setTrayIcon(unread); }
     void setCaption(const QString& caption) override { m_window.setCaption(caption); }
@@ -81,6 +93,10 @@ void MailClient::loadProgramSettings(int screenWidth, int screenHeight) {
         Servers_Load(s.serverPairs, m_programFolder);
     }
     GeneralSettings_Load(s.general, m_programFolder, screenWidth);
+    // Ids a killed receive left being stored are settled now, while the folders it names still hold their
+    // emails where it put them: a move, a delete or a compaction by the user would hide them from it.
+    for (const ServerPair& pair : std::as_const(s.serverPairs.pairs))
+        Pop3_SettlePending(m_programFolder, pair.id);
 }
 
 int MailClient::loadAccountList() {
@@ -145,6 +161,7 @@ void MailClient::openAccount(const AccountOpening& opening) {
     s.view.iconScroll = m_links.iconScroll;
     s.view.hooks = m_links.hooks;
 
+    Mailbox_SettleMoves(m_programFolder, s.user);
     s.mailbox = Mailbox_Create(s.user.ownerId);
     s.view.current = s.mailbox.get();
     const QString openStem = s.folders->folders[std::size_t(s.folders->current)].stem;
@@ -186,6 +203,9 @@ MailClient::Switch MailClient::switchAccount(int index, AccountSwitchWindow& win
 
 void MailClient::saveOnExit() {
     Stores& s = m_stores;
+    // The sessions stop first: what they took is stored whole (or left on the server) through the stores as
+    // they stand, before a compaction moves records under the open folder's index or old junk goes.
+    stopSessions();
     GeneralSettings_Save(s.general, m_programFolder);
     UserSettings_Save(s.user, m_programFolder, s.user.accountFolder);
     Folders_Save(*s.folders, m_programFolder, s.user.accountFolder);

@@ -132,8 +132,8 @@ public:
     // index names no account, mail is being sent or the account's folder name would lead outside the
     // accounts folder; the box that needs is the windows' to show.
     Switch switchAccount(int index, AccountSwitchWindow& window);
-    // When the program ends: every store written, in the order the end always writes them; then one
-    // start in three a folder compacted, and the old junk removed.
+    // When the program ends: the sessions stopped (what they took stored), every store written, in the order
+    // the end always writes them; then one start in three a folder compacted, and the old junk removed.
     void saveOnExit();
     // Every store freed and emptied but the general and the user settings.
     void closeStores();

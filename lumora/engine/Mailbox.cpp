@@ -5,6 +5,7 @@
 #include "lumora/engine/Settings.h"
 
 #include "platform/Cp1252.h"
+#include "platform/TextFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -410,7 +411,7 @@ bool writeAt(QFile& file, qint64 at, const char* data, qint64 size) {
 }
 
 bool syncFile(QFile& file) {
-    return ::fdatasync(file.handle()) == 0;
+    return platform::syncFile(file);
 }
 
 // A move of one file's index to a place with room before it, run by a worker thread.
@@ -432,6 +433,18 @@ struct RoomMove {
     qint64 newOffset = 0;
     qint64 newBytes = 0;
 };
+
+std::atomic<bool>& workerStartsFail() {
+    static std::atomic<bool> fail{false};
+    return fail;
+}
+
+// A worker thread, or std::system_error when none can be made (as the system says when it runs out of them).
+template <class F> std::thread startWorkerThread(F&& work) {
+    if (workerStartsFail())
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again), "no thread");
+    return std::thread(std::forward<F>(work));
+}
 
 // The moves by file; used by the window's thread only (the worker touches only its own move).
 std::map<QString, std::shared_ptr<RoomMove>>& roomMoves() {
@@ -526,6 +539,7 @@ bool commitRange(Mailbox& mailbox, const QString& path, const QByteArray& record
     if (count > 0 && named != records.size())
         return fail(EINVAL);
     QFile file(path);
+    const bool newFile = !file.exists();
     if (!file.open(QIODevice::ReadWrite))
         return fail(errno);
     const qint64 indexBytes = kIndexHeaderBytes + qint64(mailbox.count()) * MailboxIcon::kSize;
@@ -550,9 +564,10 @@ bool commitRange(Mailbox& mailbox, const QString& path, const QByteArray& record
     const QByteArray block = Mailbox_SerializeIndex(mailbox);
     putInt32(head, 0, std::int32_t(place.index));
     // The records and the index are on the disk before the offset names them.
+    // A new file's entry in its folder is durable with it.
     const bool written = (records.isEmpty() || writeAt(file, place.record, records.constData(), records.size())) &&
                          writeAt(file, place.index, block.constData(), block.size()) && syncFile(file) &&
-                         writeAt(file, 0, head, 4) && syncFile(file);
+                         writeAt(file, 0, head, 4) && syncFile(file) && (!newFile || platform::syncFolderOf(path));
     if (!written) {
         const int e = errno ? errno : EIO;
         // The offset may have reached the file before the failure was seen: it is put back.
@@ -698,23 +713,35 @@ bool Mailbox_StartMakingRoom(const Mailbox& mailbox, const QString& path, qint64
         return true;
     }();
     Q_UNUSED(joinedAtExit);
+    // The move the worker works on lives until it is joined; the event loop hears of the end. It is entered as
+    // running only once its thread runs: a thread that cannot be made starts nothing, and the commit that
+    // follows moves the index itself.
+    std::thread worker;
+    try {
+        worker = startWorkerThread([raw = move.get(), weak = std::weak_ptr<RoomMove>(move), path, room, app] {
+            moveIndex(*raw, path, room);
+            raw->ended = true;
+            if (app)
+                QMetaObject::invokeMethod(
+                    app,
+                    [weak] {
+                        if (const std::shared_ptr<RoomMove> ended = weak.lock())
+                            for (auto& waiter : std::exchange(ended->waiting, {}))
+                                if (waiter)
+                                    waiter();
+                    },
+                    Qt::QueuedConnection);
+        });
+    } catch (const std::system_error&) {
+        return false;
+    }
+    move->worker = std::move(worker);
     roomMoves()[path] = move;
-    // The move the worker works on lives until it is joined; the event loop hears of the end.
-    move->worker = std::thread([raw = move.get(), weak = std::weak_ptr<RoomMove>(move), path, room, app] {
-        moveIndex(*raw, path, room);
-        raw->ended = true;
-        if (app)
-            QMetaObject::invokeMethod(
-                app,
-                [weak] {
-                    if (const std::shared_ptr<RoomMove> ended = weak.lock())
-                        for (auto& waiter : std::exchange(ended->waiting, {}))
-                            if (waiter)
-                                waiter();
-                },
-                Qt::QueuedConnection);
-    });
     return true;
+}
+
+void Mailbox_SetWorkerStartsFail(bool fail) {
+    workerStartsFail() = fail;
 }
 
 bool Mailbox_MakingRoom(const QString& path) {

@@ -149,6 +149,8 @@ qint64 Mailbox_RoomBeforeIndex(const Mailbox& mailbox);
 // once from the event loop when the move ends, however it ends. False (nothing started) when the mailbox's
 // icons are not those of the file's index or a move of `path` is running already.
 bool Mailbox_StartMakingRoom(const Mailbox& mailbox, const QString& path, qint64 room, std::function<void()> done);
+// Tests: every later worker thread fails to start (true), as when the system has none left to give.
+void Mailbox_SetWorkerStartsFail(bool fail);
 // Whether a move of `path`'s index is running.
 bool Mailbox_MakingRoom(const QString& path);
 // Calls `done` once from the event loop when the move of `path`'s index has ended (at once when none runs).

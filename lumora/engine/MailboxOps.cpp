@@ -7,9 +7,12 @@
 #include "lumora/engine/Mailbox.h"
 #include "lumora/engine/MailboxView.h"
 #include "lumora/engine/MessageSink.h"
+#include "lumora/engine/Paths.h"
 #include "lumora/engine/Settings.h"
+#include "lumora/engine/StoreIO.h"
 
 #include "platform/Random.h"
+#include "platform/TextFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,7 +94,82 @@ bool storeMoved(const MailboxView& view, Email& email, const MailboxIcon& icon, 
     return Mailbox_AppendEmail(target, view.programFolder, *view.user, email, icon, targetStem, 1);
 }
 
+// A folder's stem is a file name.
+constexpr qsizetype kMaxStemBytes = 255;
+
+QString movingPath(const QString& programFolder, const UserSettings& user) {
+    const QString folder = accountFolderPath(programFolder, user.accountFolder);
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/Moving.pending");
+}
+
+// A move is named on the disk before the target gains its first email: the stems and the ids. Without the
+// name (it could not be written) the move still runs; only the settling after a kill is lost.
+void nameMove(const MailboxView& view, const QString& sourceStem, const QString& targetStem,
+              const QList<std::int32_t>& ids) {
+    const QString path = movingPath(view.programFolder, *view.user);
+    if (path.isEmpty() || ids.isEmpty())
+        return;
+    StoreWriter w;
+    w.text(sourceStem);
+    w.text(targetStem);
+    w.int32(std::int32_t(ids.size()));
+    for (std::int32_t id : ids)
+        w.int32(id);
+    saveStore(path, w.data());
+}
+
+// The source has given up every email it could: the move is over.
+void endMove(const MailboxView& view) {
+    const QString path = movingPath(view.programFolder, *view.user);
+    if (!path.isEmpty())
+        QFile::remove(path);
+}
+
 } // namespace
+
+void Mailbox_SettleMoves(const QString& programFolder, const UserSettings& user) {
+    const QString path = movingPath(programFolder, user);
+    if (path.isEmpty() || !QFile::exists(path))
+        return;
+    QByteArray bytes;
+    if (loadStoreBounded(path, bytes) != StoreLoad::Read)
+        return;
+    StoreReader r(bytes);
+    const QString sourceStem = r.text(kMaxStemBytes);
+    const QString targetStem = r.text(kMaxStemBytes);
+    const std::int32_t count = r.count(4);
+    QList<std::int32_t> ids;
+    for (std::int32_t i = 0; i < count && r.ok(); ++i)
+        ids.append(r.int32());
+    // A damaged name names nothing for sure: the folders stay as they are.
+    if (!r.ok() || sourceStem.isEmpty() || targetStem.isEmpty() || sourceStem == targetStem) {
+        QFile::remove(path);
+        return;
+    }
+    Mailbox source;
+    Mailbox target;
+    const IndexRead sourceRead =
+        Mailbox_ReadIndex(source, Emails_BoxPath(programFolder, user.accountFolder, sourceStem), user.ownerId);
+    const IndexRead targetRead =
+        Mailbox_ReadIndex(target, Emails_BoxPath(programFolder, user.accountFolder, targetStem), user.ownerId);
+    if (sourceRead == IndexRead::Read && targetRead == IndexRead::Read) {
+        // Live in both: the target's copy is whole (its index names it), so the source gives its copy up, as the
+        // move would have done next.
+        bool changed = false;
+        for (std::int32_t id : std::as_const(ids)) {
+            const int there = Mailbox_FindById(target, id);
+            const int here = Mailbox_FindById(source, id);
+            if (there >= 0 && here >= 0) {
+                source.icons[std::size_t(here)].deleted = 1;
+                source.icons[std::size_t(here)].marked = 0;
+                changed = true;
+            }
+        }
+        if (changed && !Mailbox_SaveIndex(source, programFolder, user, sourceStem))
+            return; // kept for the next start
+    }
+    QFile::remove(path);
+}
 
 bool Mailbox_StoreEmail(const QString& programFolder, const UserSettings& user, Email& email, const MailboxIcon& icon,
                         const QString& stem, int keepSelection) {
@@ -180,11 +258,14 @@ void Mailbox_DismissIcon(MailboxView& view, int iconIndex, const QString& target
     resetFlight(icon);
     MailboxIcon copy = icon;
     copy.sourceFolderId = 0;
+    const QString source = view.currentStem();
+    if (loaded)
+        nameMove(view, source, targetStem, {icon.id});
     if (!loaded || !storeMoved(view, email, copy, targetStem)) {
-        Mailbox_SaveCurrentIndex(view);
+        if (Mailbox_SaveCurrentIndex(view))
+            endMove(view);
         return;
     }
-    const QString source = view.currentStem();
     if (source == kJunkStem)
         view.hooks->learnJunk(email, false);
     else if (targetStem == kJunkStem)
@@ -196,7 +277,8 @@ void Mailbox_DismissIcon(MailboxView& view, int iconIndex, const QString& target
     undo.targetStem = targetStem;
     view.hooks->pushUndo(undo);
     icon.deleted = 1;
-    Mailbox_SaveCurrentIndex(view);
+    if (Mailbox_SaveCurrentIndex(view))
+        endMove(view);
 }
 
 void Mailbox_DismissMarked(MailboxView& view, int targetFolderIndex) {
@@ -206,6 +288,11 @@ void Mailbox_DismissMarked(MailboxView& view, int targetFolderIndex) {
         return;
     const bool fromJunk = idAt(*view.folders, view.folders->current) == kJunkFolder;
     const bool toJunk = idAt(*view.folders, targetFolderIndex) == kJunkFolder;
+    QList<std::int32_t> moving;
+    for (const MailboxIcon& icon : current.icons)
+        if (!icon.deleted && icon.marked)
+            moving.append(icon.id);
+    nameMove(view, view.currentStem(), targetStem, moving);
     QList<std::int32_t> moved;
     for (;;) {
         int index = -1;
@@ -235,7 +322,8 @@ void Mailbox_DismissMarked(MailboxView& view, int targetFolderIndex) {
         icon.deleted = 1;
         Mailbox_SaveCurrentIndex(view);
     }
-    Mailbox_SaveCurrentIndex(view);
+    if (Mailbox_SaveCurrentIndex(view) && !moving.isEmpty())
+        endMove(view);
     if (!moved.isEmpty()) {
         IconUndo undo;
         undo.type = IconUndo::MoveIcons;
@@ -447,11 +535,13 @@ int Mailbox_CompactFolder(const QString& programFolder, const UserSettings& user
     }
     const QByteArray index = Mailbox_SerializeIndex(kept);
     ok = ok && target.write(index) == index.size();
-    if (!ok || !target.commit()) {
+    // The new file is durable before its rename, and the rename after it.
+    if (!ok || !target.flush() || !platform::syncFile(target) || !target.commit()) {
         target.cancelWriting();
         showMessage(QStringLiteral("Couldn't write"), path, MessageIcon::Information);
         return 0;
     }
+    platform::syncFolderOf(path);
 
     // Search results point at the old offsets of this file: they go.
     const std::int32_t folderId = idAt(folders, folderIndex);

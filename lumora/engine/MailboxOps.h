@@ -43,6 +43,8 @@ int Mailbox_SaveCurrentIndex(MailboxView& view);
 // leaves or enters Junk. The icon stays when the message cannot be stored there.
 void Mailbox_DismissIcon(MailboxView& view, int iconIndex, const QString& targetStem);
 // Moves every marked message, the last first, and pushes one undo record with the ids moved.
+// A move (of one or of many) is named in the account's "Moving.pending" before the target gains the first
+// email, and the name goes once the source has given up the last: see Mailbox_SettleMoves.
 void Mailbox_DismissMarked(MailboxView& view, int targetFolderIndex);
 // Undo of a move: the copy in `movedToStem` is deleted and the icon in the current folder (which must be
 // `movedFromStem`) undeleted.
@@ -51,6 +53,10 @@ void Mailbox_MoveIconBack(MailboxView& view, std::int32_t emailId, const QString
 // Deletes every marked message of the current folder and, outside the Out folder, the attachment files
 // that only they reference (see below). The caller writes and arranges the index.
 void Mailbox_DeleteMarked(MailboxView& view);
+// At the start of an account: a move cut short by a kill may have left one email live in both folders (the
+// target stored it, the source had not yet given it up); the source's copy is deleted, so that each email is
+// live in one folder. Nothing to do without a named move.
+void Mailbox_SettleMoves(const QString& programFolder, const UserSettings& user);
 // Ages out the Junk folder by the account's junk deletion setting.
 void Mailbox_DeleteOldJunk(const QString& programFolder, const UserSettings& user, const FolderList& folders);
 

@@ -12,6 +12,7 @@
 #include "lumora/engine/StoreIO.h"
 
 #include "platform/Cp1252.h"
+#include "platform/TextFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -120,9 +121,12 @@ bool Pop3_RecordDownloaded(const QString& programFolder, std::int32_t pairId, QB
         const std::int32_t n = head.size() == 4 ? qFromLittleEndian<std::int32_t>(head.constData()) : -1;
         if (n >= 0 && n < kMaxDownloadedRecords && file.size() >= 4 + qint64(n) * kDownloadedRecordBytes) {
             // The record first, the count last: cut short, the file still holds every id it held.
+            // Each durable before the next step, and the count before the caller lets go of what else
+            // remembers the id (the ids being stored).
             const bool ok = file.seek(4 + qint64(n) * kDownloadedRecordBytes) &&
                             file.write(recordBytes(uniqueId)) == kDownloadedRecordBytes && file.flush() &&
-                            file.seek(0) && file.write(countBytes(n + 1)) == 4 && file.flush();
+                            platform::syncFile(file) && file.seek(0) && file.write(countBytes(n + 1)) == 4 &&
+                            file.flush() && platform::syncFile(file);
             return ok;
         }
         if (n >= kMaxDownloadedRecords)
@@ -163,7 +167,8 @@ QByteArray pendingBytes(const QList<QByteArray>& ids, const QList<DownloadedMail
     return bytes;
 }
 
-// Whether the folder file at `path` names an email with `emailId` in its index.
+// Whether the folder file at `path` names an email with `emailId` in its index: live, or deleted there since
+// (moved on or thrown away), which it could only be once it was stored.
 bool pendingStoredIn(const QString& path, std::int32_t emailId) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -180,7 +185,7 @@ bool pendingStoredIn(const QString& path, std::int32_t emailId) {
         return false;
     Mailbox box;
     return Mailbox_ReadIndex(box, path, qFromLittleEndian<std::int32_t>(owner.constData())) == IndexRead::Read &&
-           Mailbox_FindById(box, emailId) >= 0;
+           Mailbox_FindLastById(box, emailId) >= 0;
 }
 
 } // namespace

@@ -105,7 +105,8 @@ bool Pop3_RecordDownloaded(const QString& programFolder, std::int32_t pairId, QB
 // The ids of messages being stored and where, written (and made durable) before their store and removed
 // once they are recorded: "AlreadyDownloaded%d.pending" beside the record of the downloaded ids.
 QString Pop3_PendingFilePath(const QString& programFolder, std::int32_t pairId);
-// Records the ids of the pending file whose messages are in their folders' indexes, then removes the file.
+// Records the ids of the pending file whose messages are in their folders' indexes (live, or deleted there
+// since), then removes the file. The program does this at start, before the user can move anything.
 // False when an id could not be recorded (the file is then kept for the next time).
 bool Pop3_SettlePending(const QString& programFolder, std::int32_t pairId);
 // The id of a UIDL reply ("+OK", number, id): the text after the second blank; empty when the reply has

@@ -133,3 +133,26 @@ TEST_F(TextFileTest, AnEntryCutOffByAFullDiskLeavesTheNextOnANewLine) {
     EXPECT_EQ(result.output.trimmed(), "TFFT");
     EXPECT_EQ(readFile(path), "first entry\r\nsecond \r\nfourth\r\n");
 }
+
+// A whole-file save survives a power cut: the new file is synced before the rename names it, and the folder
+// after the rename, when the file at the path already holds the new bytes.
+TEST_F(TextFileTest, AnAtomicSaveSyncsTheFileBeforeItsRenameAndTheFolderAfter) {
+    const QString path = tempPath("saved.dat");
+    ASSERT_TRUE(writeFileAtomic(path, "old bytes"));
+    struct Sync {
+        SyncKind kind;
+        QString path;
+        QByteArray bytes; // what the file at the path held as the sync was made
+    };
+    QList<Sync> syncs;
+    setSyncObserver([&](SyncKind kind, const QString& p) { syncs.append({kind, p, readFile(path)}); });
+    const bool written = writeFileAtomic(path, "new bytes");
+    setSyncObserver(nullptr);
+    ASSERT_TRUE(written);
+    ASSERT_EQ(syncs.size(), 2);
+    EXPECT_EQ(syncs[0].kind, SyncKind::File);
+    EXPECT_EQ(syncs[0].bytes, "old bytes") << "the file was synced after its rename";
+    EXPECT_EQ(syncs[1].kind, SyncKind::Folder);
+    EXPECT_EQ(syncs[1].path, path);
+    EXPECT_EQ(syncs[1].bytes, "new bytes") << "the folder was synced before the rename";
+}

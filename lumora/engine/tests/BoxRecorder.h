@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lumora/engine/MessageSink.h"
+#include "platform/Random.h"
 #include "tests/support/OrvelTest.h"
 
 #include <QByteArray>
@@ -82,6 +83,18 @@ public:
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(bytes);
+    }
+
+    // Seeds the program's random numbers so that the next exit compacts folder `folder` of `folderCount`: one
+    // exit in three compacts, the folder drawn next.
+    static void makeTheNextExitCompact(int folderCount, int folder) {
+        for (quint32 seed = 1;; ++seed) {
+            platform::Random draw(seed);
+            if (draw.next() % 3 == 0 && draw.next() % folderCount == folder) {
+                platform::programRandom().seed(seed);
+                return;
+            }
+        }
     }
 
 protected:

@@ -32,6 +32,9 @@
 
 #include <functional>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 using namespace lumora;
 
 namespace {
@@ -154,6 +157,42 @@ protected:
         in.view.clientHeight = 600;
         in.view.hooks = &in.hooks;
         stores.view = &in.view;
+    }
+
+    // In: `count` emails "Old 1" .., records end to end, the index the last thing in the file (no room before it).
+    void writeLargeIn(int count) {
+        Mailbox written;
+        written.ownerId = user.ownerId;
+        QByteArray records;
+        for (int i = 1; i <= count; ++i) {
+            Email e = plainEmail();
+            Email_SetSubject(e, QStringLiteral("Old %1").arg(i), 0);
+            const QByteArray record = Email_Serialize(e);
+            MailboxIcon icon;
+            icon.id = i;
+            icon.recordOffset = std::int32_t(4 + records.size());
+            icon.recordSize = std::int32_t(record.size());
+            icon.setSubject(e.subject);
+            written.icons.push_back(icon);
+            records += record;
+        }
+        QByteArray head(4, '\0');
+        qToLittleEndian<std::int32_t>(std::int32_t(4 + records.size()), head.data());
+        QFile file(Emails_BoxPath(program, "Main", "In"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(head + records + Mailbox_SerializeIndex(written));
+        file.close();
+        user.lastEmailId = count;
+        ASSERT_TRUE(UserSettings_Save(user, program, "Main"));
+    }
+
+    // Messages "New 1" .. "New <count>" from Alice on the scripted server, with the ids "new-1" ...
+    static void serveNew(ScriptedPop3& server, int count) {
+        for (int i = 1; i <= count; ++i) {
+            server.messages << "From: Alice Smith <alice@friends.example>\nTo: me@home.example\nSubject: New " +
+                                   QByteArray::number(i) + "\n\nText.\n";
+            server.ids << "new-" + QByteArray::number(i);
+        }
     }
 
     // The pair whose sessions talk to a scripted server.
@@ -841,32 +880,8 @@ TEST_F(FilingTest, TheSessionRecordsAndDeletesABatchOnlyOnceItIsStored) {
 TEST_F(FilingTest, ALargeIndexWithoutRoomIsMovedAsideAndTheBatchesGoInWhereItThenLies) {
     // In: 200 emails, records end to end, the index the last thing in the file.
     constexpr int kOld = 200;
-    Mailbox written;
-    written.ownerId = user.ownerId;
-    QByteArray records;
-    for (int i = 1; i <= kOld; ++i) {
-        Email e = plainEmail();
-        Email_SetSubject(e, QStringLiteral("Old %1").arg(i), 0);
-        const QByteArray record = Email_Serialize(e);
-        MailboxIcon icon;
-        icon.id = i;
-        icon.recordOffset = std::int32_t(4 + records.size());
-        icon.recordSize = std::int32_t(record.size());
-        icon.setSubject(e.subject);
-        written.icons.push_back(icon);
-        records += record;
-    }
-    QByteArray head(4, '\0');
-    qToLittleEndian<std::int32_t>(std::int32_t(4 + records.size()), head.data());
-    const QString path = Emails_BoxPath(program, "Main", "In");
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(head + records + Mailbox_SerializeIndex(written));
-    }
-    const qint64 sizeBefore = QFileInfo(path).size();
-    user.lastEmailId = kOld;
-    ASSERT_TRUE(UserSettings_Save(user, program, "Main"));
+    writeLargeIn(kOld);
+    const qint64 sizeBefore = QFileInfo(Emails_BoxPath(program, "Main", "In")).size();
 
     ShownIn in;
     showIn(in);
@@ -875,11 +890,7 @@ TEST_F(FilingTest, ALargeIndexWithoutRoomIsMovedAsideAndTheBatchesGoInWhereItThe
     ASSERT_EQ(Mailbox_RoomBeforeIndex(shown), 0);
 
     ScriptedPop3 server;
-    for (int i = 1; i <= 4; ++i) {
-        server.messages << "From: Alice Smith <alice@friends.example>\nTo: me@home.example\nSubject: New " +
-                               QByteArray::number(i) + "\n\nText.\n";
-        server.ids << "new-" + QByteArray::number(i);
-    }
+    serveNew(server, 4);
     const ServerPair pair = scriptedPair(5);
 
     // Where In's index lies as each commit begins.
@@ -912,4 +923,46 @@ TEST_F(FilingTest, ALargeIndexWithoutRoomIsMovedAsideAndTheBatchesGoInWhereItThe
     EXPECT_EQ(server.deleted, (QList<int>{1, 2, 3, 4}));
     EXPECT_EQ(Pop3_LoadDownloaded(program, kPair).size(), 4);
     EXPECT_EQ(server.log.last(), "QUIT");
+}
+
+// The same receive into In while another folder is shown: In's index is kept from commit to commit, and once
+// it was moved aside it is not read again (on the window's thread) for the batches that follow.
+TEST_F(FilingTest, AKeptIndexMovedAsideIsNotReadAgain) {
+    constexpr int kOld = 200;
+    writeLargeIn(kOld);
+    const QString path = Emails_BoxPath(program, "Main", "In");
+    ScriptedPop3 server;
+    serveNew(server, 4);
+    const ServerPair pair = scriptedPair(5);
+    FilingMailFiler filer(stores, pair, 0);
+    filer.setBatchLimits(2, 60 * 60 * 1000);
+
+    // Each read of the index opens the file for reading only; writes open it for writing. Opens are watched too,
+    // so that the kernel does not fold two reads in a row into one event.
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(
+        inotify_add_watch(watch, QFile::encodeName(path).constData(), IN_CLOSE_NOWRITE | IN_OPEN | IN_CLOSE_WRITE), 0);
+    ASSERT_TRUE(receiveFrom(server, pair, filer));
+    int reads = 0;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;) {
+        for (char* at = events; at < events + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            reads += (event->mask & IN_CLOSE_NOWRITE) ? 1 : 0;
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    ::close(watch);
+    EXPECT_EQ(reads, 1) << "the index was read again after its move";
+
+    const QList<MailboxIcon> stored = icons("Main", "In");
+    ASSERT_EQ(stored.size(), kOld + 4);
+    for (int i = 0; i < kOld + 4; ++i) {
+        Email e;
+        ASSERT_TRUE(Emails_Load(e, program, "Main", "In", stored[i].recordOffset)) << i;
+        EXPECT_EQ(e.subject,
+                  i < kOld ? QStringLiteral("Old %1").arg(i + 1) : QStringLiteral("New %1").arg(i - kOld + 1));
+    }
+    EXPECT_EQ(Pop3_LoadDownloaded(program, kPair).size(), 4);
 }

@@ -1,9 +1,11 @@
 // A receive from a real POP3 server and a move of 1,000 emails between folders, each killed again and again at
-// a random moment: after every kill each folder reads, each message is stored whole once or not at all, every
-// id recorded as downloaded names a stored message, and a message gone from the server is stored.
+// a random moment: after every kill (and the next start) each folder reads, each message is stored whole once or
+// not at all and live in one folder, every id recorded as downloaded names a stored message, and a message gone
+// from the server is stored.
 //
-// These loops take a minute or two: they run only with ORVEL_LONG_TESTS=1 (the "long" test of CTest sets it).
-// The kill moments come from a seed the test prints; ORVEL_KILL_SEED=<seed> draws the same moments again.
+// With the exit loop below, these loops take a few minutes: they run only with ORVEL_LONG_TESTS=1 (the "long" test of
+// CTest sets it). The kill moments come from a seed the test prints; ORVEL_KILL_SEED=<seed> draws the same moments
+// again.
 
 #include "lumora/engine/Accounts.h"
 #include "lumora/engine/AddressBook.h"
@@ -12,6 +14,7 @@
 #include "lumora/engine/Email.h"
 #include "lumora/engine/Filing.h"
 #include "lumora/engine/Folders.h"
+#include "lumora/engine/MailClient.h"
 #include "lumora/engine/MailSocket.h"
 #include "lumora/engine/Mailbox.h"
 #include "lumora/engine/MailboxOps.h"
@@ -126,6 +129,7 @@ struct KillLoopClient {
         AddressBook_Load(book, program, kKillAccount);
         Folders_Load(*folders, program, kKillAccount);
         folders->current = folder;
+        Mailbox_SettleMoves(program, user); // as the program's start does
         view.programFolder = program;
         view.user = &user;
         view.general = &general;
@@ -322,41 +326,50 @@ protected:
         return stored;
     }
 
-    QString program;
-    UserSettings user;
-    std::unique_ptr<DovecotServer> server;
-    unsigned seed = 0;
-    std::mt19937 random;
-};
+    // Dovecot on the POP3 port with the user alice, and pair 0 fetching from it.
+    void startServer() {
+        server = std::make_unique<DovecotServer>();
+        server->addUser(QStringLiteral("alice"), QStringLiteral("secret"));
+        // Each message's unique id is its file's name, so that a recorded id names its message.
+        server->addConfig(QStringLiteral("pop3_uidl_format = %f\n"));
+        ASSERT_TRUE(server->start(kPop3Port)) << server->log().data();
+        ServerPairList pairs;
+        ServerPair pair;
+        ServerPair_SetDefaults(pair);
+        pair.pop3Server = QStringLiteral("127.0.0.1");
+        pair.smtpServer = QStringLiteral("127.0.0.1");
+        pair.userName = QStringLiteral("alice");
+        pair.password = QStringLiteral("secret");
+        pair.timeoutSeconds = 30;
+        Servers_Add(pairs, pair);
+        ASSERT_EQ(Servers_Save(pairs, program), 1);
+    }
 
-TEST_F(KillLoopTest, ReceiveKilledAtRandomMomentsKeepsEveryFolderReadableAndEachMessageOnce) {
-    if (!DovecotServer::available())
-        GTEST_SKIP() << "needs root and dovecot-pop3d";
-    server = std::make_unique<DovecotServer>();
-    server->addUser(QStringLiteral("alice"), QStringLiteral("secret"));
-    // Each message's unique id is its file's name, so that a recorded id names its message.
-    server->addConfig(QStringLiteral("pop3_uidl_format = %f\n"));
-    ASSERT_TRUE(server->start(kPop3Port)) << server->log().data();
-    ServerPairList pairs;
-    ServerPair pair;
-    ServerPair_SetDefaults(pair);
-    pair.pop3Server = QStringLiteral("127.0.0.1");
-    pair.smtpServer = QStringLiteral("127.0.0.1");
-    pair.userName = QStringLiteral("alice");
-    pair.password = QStringLiteral("secret");
-    pair.timeoutSeconds = 30;
-    Servers_Add(pairs, pair);
-    ASSERT_EQ(Servers_Save(pairs, program), 1);
-
-    int added = 0;
-    const auto add = [&](int count) {
+    // `count` more messages on the server, numbered on from the last.
+    void add(int count) {
         for (int i = 0; i < count; ++i) {
             ++added;
             server->addMessage(QStringLiteral("alice"), QStringLiteral("%1.kill.test").arg(added),
                                killLoopMessage(added));
         }
-    };
-    const auto check = [&](const std::string& trace) {
+    }
+
+    // 20 messages received by a run of the child that ends by itself, every one stored and none left on the
+    // server; `took` says how long it took, in milliseconds.
+    void firstReceive(qint64& took) {
+        add(20);
+        QElapsedTimer clock;
+        clock.start();
+        const auto first = orvel::test::runChild("killLoopReceive", {}, 300000);
+        took = clock.elapsed();
+        ASSERT_TRUE(first.finished && first.exitCode == 0) << first.output.data();
+        ASSERT_EQ(checkReceived("first receive").size(), 20);
+        ASSERT_EQ(onServer().size(), 0);
+    }
+
+    // Each message received is stored whole once, each id recorded names a stored message, and none is lost;
+    // the numbers stored.
+    QSet<int> checkReceived(const std::string& trace) {
         SCOPED_TRACE(trace);
         const QSet<int> stored = storedOnce(readFolders(QStringLiteral("Kill loop ")));
         for (const QByteArray& id : Pop3_LoadDownloaded(program, 0)) {
@@ -367,17 +380,29 @@ TEST_F(KillLoopTest, ReceiveKilledAtRandomMomentsKeepsEveryFolderReadableAndEach
         for (int number = 1; number <= added; ++number)
             EXPECT_TRUE(there.contains(number) || stored.contains(number)) << "message " << number << " lost";
         return stored;
-    };
+    }
+
+    QString program;
+    UserSettings user;
+    std::unique_ptr<DovecotServer> server;
+    int added = 0; // messages put on the server
+    unsigned seed = 0;
+    std::mt19937 random;
+};
+
+TEST_F(KillLoopTest, ReceiveKilledAtRandomMomentsKeepsEveryFolderReadableAndEachMessageOnce) {
+    if (!DovecotServer::available())
+        GTEST_SKIP() << "needs root and dovecot-pop3d";
+    startServer();
+    if (HasFatalFailure())
+        return;
 
     // A first receive that ends by itself: the measure of the kill moments (never a bound of the test).
-    add(20);
-    QElapsedTimer clock;
-    clock.start();
-    const auto first = orvel::test::runChild("killLoopReceive", {}, 300000);
-    ASSERT_TRUE(first.finished && first.exitCode == 0) << first.output.data();
-    ASSERT_EQ(check("first receive").size(), 20);
-    ASSERT_EQ(onServer().size(), 0);
-    int span = int(std::clamp<qint64>(clock.elapsed() * 10, 300, 6000));
+    qint64 took = 0;
+    firstReceive(took);
+    if (HasFatalFailure())
+        return;
+    int span = int(std::clamp<qint64>(took * 10, 300, 6000));
 
     add(280);
     int killed = 0;
@@ -392,7 +417,7 @@ TEST_F(KillLoopTest, ReceiveKilledAtRandomMomentsKeepsEveryFolderReadableAndEach
             span = int(std::max<qint64>(100, took.elapsed())); // kill within a session of that length next
         else
             ++killed;
-        check(trace);
+        checkReceived(trace);
         if (HasFailure())
             return;
         add(8);
@@ -402,7 +427,7 @@ TEST_F(KillLoopTest, ReceiveKilledAtRandomMomentsKeepsEveryFolderReadableAndEach
     const auto last = orvel::test::runChild("killLoopReceive", {}, 300000);
     ASSERT_TRUE(last.finished && last.exitCode == 0) << last.output.data();
     EXPECT_FALSE(last.output.contains("box: ")) << last.output.data();
-    EXPECT_EQ(check("last receive").size(), added);
+    EXPECT_EQ(checkReceived("last receive").size(), added);
     EXPECT_TRUE(onServer().isEmpty());
 }
 
@@ -416,6 +441,7 @@ TEST_F(KillLoopTest, MoveOfAThousandEmailsKilledAtRandomMomentsLosesNoneAndDoubl
     // Checks the folders; the count of live emails in In.
     const auto check = [&](const std::string& trace) {
         SCOPED_TRACE(trace);
+        Mailbox_SettleMoves(program, user); // the next start
         QMap<QString, QList<int>> folders = readFolders(QStringLiteral("Moved "));
         const QList<int> inIds = folders.take(in);
         const QList<int> doneIds = folders.take(done);
@@ -426,8 +452,8 @@ TEST_F(KillLoopTest, MoveOfAThousandEmailsKilledAtRandomMomentsLosesNoneAndDoubl
         EXPECT_EQ(inSet.size(), inIds.size()) << "an email twice in In";
         EXPECT_EQ(doneSet.size(), doneIds.size()) << "an email twice in Done";
         // A kill after the target gained an email and before the source gave it up leaves that one email in
-        // both; its next move finds it there. Never more than the one in flight.
-        EXPECT_LE((inSet & doneSet).size(), 1);
+        // both only until the next start settles the move.
+        EXPECT_TRUE((inSet & doneSet).isEmpty()) << "an email live in both folders";
         EXPECT_EQ((inSet | doneSet).size(), kEmails) << "emails lost";
         return inSet.size() - (inSet & doneSet).size();
     };
@@ -461,4 +487,45 @@ TEST_F(KillLoopTest, MoveOfAThousandEmailsKilledAtRandomMomentsLosesNoneAndDoubl
         orvel::test::runChild("killLoopMove", {QString::number(kInFolder), QString::number(kDoneFolder)}, 600000);
     ASSERT_TRUE(last.finished && last.exitCode == 0) << last.output.data();
     EXPECT_EQ(check("last move"), 0);
+}
+
+// The program ends at a random moment of a receive from dovecot, round after round, and each exit compacts In:
+// the session stops first, storing whole what it took, and every message then opens its own text.
+TEST_F(KillLoopTest, ExitAtRandomMomentsOfAReceiveWithInCompactedKeepsEveryMessagesText) {
+    if (!DovecotServer::available())
+        GTEST_SKIP() << "needs root and dovecot-pop3d";
+    startServer();
+    if (HasFatalFailure())
+        return;
+    // A first receive that ends by itself makes In and measures the exit moments' span.
+    qint64 took = 0;
+    firstReceive(took);
+    if (HasFatalFailure())
+        return;
+    const int span = int(std::clamp<qint64>(took * 2, 200, 4000));
+
+    for (int round = 1; round <= 30; ++round) {
+        add(12);
+        const int delay = std::uniform_int_distribution<int>(0, span)(random);
+        const std::string trace = "round " + std::to_string(round) + ": exit " + std::to_string(delay) +
+                                  " ms into the receive (ORVEL_KILL_SEED=" + std::to_string(seed) + ")";
+        {
+            MailClient client(program);
+            client.loadProgramSettings(1280, 1024);
+            ASSERT_EQ(client.loadAccountList(), 1);
+            client.openAccount({});
+            client.createSessions();
+            client.startSendReceive(ORIGIN_RECEIVE_ONLY);
+            QDeadlineTimer moment(delay);
+            while (!moment.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            makeTheNextExitCompact(client.folders()->count(), kInFolder);
+            client.saveOnExit();
+            client.stopSessions(); // as the window's end does after its loop
+            client.closeStores();
+        }
+        checkReceived(trace);
+        if (HasFailure())
+            return;
+    }
 }

@@ -1,8 +1,14 @@
 #include "lumora/engine/MailClient.h"
+#include "lumora/engine/MailSocket.h"
+#include "lumora/engine/MailboxOps.h"
 #include "lumora/engine/Paths.h"
+#include "lumora/engine/Pop3Session.h"
 
 #include "lumora/engine/tests/BoxRecorder.h"
+#include "lumora/engine/tests/ScriptedPop3.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <QStringList>
 
@@ -216,6 +222,91 @@ TEST_F(MailClientAccountTest, ARefusedSwitchKeepsTheOpenAccountsStores) {
         EXPECT_FALSE(QFile::exists(foldersFile));
     }
     EXPECT_TRUE(boxes.isEmpty());
+}
+
+// The program ends while a receive holds a message it took and has not stored, and the exit compacts In: the
+// session stops first and stores what it took through the index as it stands, and only then is In compacted.
+// Every message of In opens its own text.
+TEST_F(EngineStoreTest, AnExitDuringAReceiveStoresWhatWasTakenBeforeCompactingAFolder) {
+    AccountList list;
+    Accounts_Add(list, "Home", "Home", "", {"me@home.example"});
+    ASSERT_EQ(Accounts_Save(list, programFolder()), 1);
+    UserSettings user;
+    UserSettings_Load(user, programFolder(), "Home");
+    user.fullName = "Me Myself";
+    user.emailAddress = "me@home.example";
+    user.lastEmailId = 4;
+    ASSERT_EQ(UserSettings_Save(user, programFolder(), "Home"), 1);
+    // In: four emails, the first two deleted, so that a compaction moves the others' records.
+    for (std::int32_t id = 1; id <= 4; ++id) {
+        Email e;
+        Email_SetSubject(e, QString("Old %1").arg(id), kSubjectAsIs);
+        Email_SetText(e, QString("The text of old %1. ").repeated(20 * id).arg(id));
+        e.received = 1;
+        MailboxIcon icon;
+        icon.id = id;
+        icon.received = 1;
+        icon.deleted = id <= 2;
+        icon.setSubject(e.subject);
+        ASSERT_TRUE(Mailbox_StoreEmail(programFolder(), user, e, icon, "In", 1));
+    }
+    ServerPairList pairs;
+    ServerPair pair;
+    ServerPair_SetDefaults(pair);
+    pair.pop3Server = "pop.example.org";
+    pair.smtpServer = "smtp.example.org";
+    pair.userName = "me";
+    pair.password = "secret";
+    pair.timeoutSeconds = 60;
+    Servers_Add(pairs, pair);
+    ASSERT_EQ(Servers_Save(pairs, programFolder()), 1);
+
+    MailClient client(programFolder());
+    client.loadProgramSettings(1024, 768);
+    ASSERT_EQ(client.loadAccountList(), 1);
+    MailClient::AccountOpening opening;
+    opening.newInstall = true;
+    client.openAccount(opening);
+    ASSERT_EQ(client.mailbox()->count(), 4);
+    client.createSessions();
+
+    // The server sends the first message and never the second: the session holds the first, taken.
+    ScriptedPop3 server;
+    for (int i = 1; i <= 2; ++i) {
+        server.messages << "From: Alice Smith <alice@friends.example>\nTo: me@home.example\nSubject: New " +
+                               QByteArray::number(i) + "\n\nThe text of new " + QByteArray::number(i) + ".\n";
+        server.ids << "new-" + QByteArray::number(i);
+    }
+    server.special = [](FakeMailTransport&, const QByteArray& line) { return line == "RETR 2"; };
+    QPointer<FakeMailTransport> fake;
+    useFakeTransport(*client.pop3Socket(), fake, [&server](FakeMailTransport& f) { server.attach(f); });
+    client.startSendReceive(ORIGIN_RECEIVE_ONLY);
+    QDeadlineTimer deadline(60000);
+    while (!server.log.contains("RETR 2") && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(server.log.contains("RETR 2"));
+    ASSERT_FALSE(client.pop3Idle());
+
+    makeTheNextExitCompact(client.folders()->count(), kInFolder);
+    client.saveOnExit();
+    client.stopSessions(); // as the window's end does after its loop
+
+    Mailbox in;
+    ASSERT_EQ(Mailbox_ReadIndex(in, Emails_BoxPath(programFolder(), "Home", "In"), user.ownerId), IndexRead::Read);
+    QStringList subjects;
+    for (const MailboxIcon& icon : in.icons) {
+        ASSERT_FALSE(icon.deleted) << "an icon the compaction dropped came back with an index of before it";
+        Email e;
+        ASSERT_TRUE(Emails_Load(e, programFolder(), "Home", "In", icon.recordOffset)) << icon.subject().toStdString();
+        EXPECT_EQ(e.subject, icon.subject());
+        const QString number = icon.subject().section(' ', 1);
+        EXPECT_TRUE(e.body.contains("The text of " + icon.subject().section(' ', 0, 0).toLower() + " " + number + "."))
+            << "the email " << icon.subject().toStdString() << " opens another's text";
+        subjects << e.subject;
+    }
+    EXPECT_EQ(subjects, (QStringList{"Old 3", "Old 4", "New 1"}));
+    EXPECT_EQ(Pop3_LoadDownloaded(programFolder(), client.serverPairs().pairs[0].id), QSet<QByteArray>{"new-1"});
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.value(0).text.toStdString();
 }
 
 } // namespace

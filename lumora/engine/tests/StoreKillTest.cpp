@@ -6,11 +6,13 @@
 #include "lumora/engine/Mailbox.h"
 #include "lumora/engine/MailboxOps.h"
 #include "lumora/engine/MailboxView.h"
+#include "lumora/engine/Paths.h"
 #include "lumora/engine/Pop3Session.h"
 #include "lumora/engine/Settings.h"
 
 #include "BoxRecorder.h"
 #include "platform/Folders.h"
+#include "platform/TextFile.h"
 #include "tests/support/ChildProcess.h"
 
 #include <QDeadlineTimer>
@@ -21,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <sys/resource.h>
 
@@ -51,6 +54,31 @@ public:
     void newMailSeen() override {}
 };
 
+// In open as the window holds it, over the account's stores.
+struct OpenIn {
+    QString program = lumoraFolder();
+    UserSettings user;
+    std::unique_ptr<FolderList> folders = Folders_Create();
+    GeneralSettings general;
+    Mailbox in;
+    Email shown;
+    NoHooks hooks;
+    MailboxView view;
+
+    OpenIn() {
+        UserSettings_Load(user, program, kAccount);
+        Folders_Load(*folders, program, kAccount);
+        folders->current = kInFolder;
+        view.programFolder = program;
+        view.user = &user;
+        view.general = &general;
+        view.folders = folders.get();
+        view.current = &in;
+        view.shown = &shown;
+        view.hooks = &hooks;
+    }
+};
+
 } // namespace
 
 // Receives messages args[0] .. args[0] + args[1] - 1 into In as the filing does (index read anew, record
@@ -65,24 +93,11 @@ ORVEL_TEST_CHILD(receiveAndMove) {
         const rlimit cap{rlim_t(limit), rlim_t(limit)};
         setrlimit(RLIMIT_FSIZE, &cap);
     }
-    const QString program = lumoraFolder();
-    UserSettings user;
-    UserSettings_Load(user, program, kAccount);
-    std::unique_ptr<FolderList> folders = Folders_Create();
-    Folders_Load(*folders, program, kAccount);
-    folders->current = kInFolder;
-    GeneralSettings general;
-    Mailbox in;
-    Email shown;
-    NoHooks hooks;
-    MailboxView view;
-    view.programFolder = program;
-    view.user = &user;
-    view.general = &general;
-    view.folders = folders.get();
-    view.current = &in;
-    view.shown = &shown;
-    view.hooks = &hooks;
+    OpenIn open;
+    const QString& program = open.program;
+    UserSettings& user = open.user;
+    Mailbox& in = open.in;
+    MailboxView& view = open.view;
     for (std::int32_t id = first; id < first + count; ++id) {
         Email email;
         Email_SetSubject(email, subjectOf(id), kSubjectAsIs);
@@ -110,6 +125,28 @@ ORVEL_TEST_CHILD(receiveAndMove) {
             Mailbox_DismissMarked(view, kDoneFolder);
         }
     }
+    return 0;
+}
+
+// Moves every email of In to Done, as dismissing them all at once does, and is killed (SIGKILL) as the
+// args[0]-th sync of a file or a folder is made: at each durable step of the move in turn. Exit 0 when the
+// move ended before that step.
+ORVEL_TEST_CHILD(moveKilledAtStep) {
+    const int step = args.value(0).toInt();
+    OpenIn open;
+    const QString& program = open.program;
+    UserSettings& user = open.user;
+    Mailbox& in = open.in;
+    MailboxView& view = open.view;
+    Mailbox_LoadIndex(in, program, user, QStringLiteral("In"));
+    for (MailboxIcon& icon : in.icons)
+        icon.marked = icon.deleted ? 0 : 1;
+    int syncs = 0;
+    platform::setSyncObserver([&](platform::SyncKind, const QString&) {
+        if (++syncs == step)
+            ::raise(SIGKILL);
+    });
+    Mailbox_DismissMarked(view, kDoneFolder);
     return 0;
 }
 
@@ -145,6 +182,7 @@ protected:
     // Checks the stores after a kill; returns the highest id stored or recorded.
     std::int32_t checkStores(const std::string& round) {
         SCOPED_TRACE(round);
+        Mailbox_SettleMoves(program, user); // the next start
         const QList<std::int32_t> in = liveIds("In");
         const QList<std::int32_t> done = liveIds("Done");
         EXPECT_TRUE(boxes.isEmpty()) << boxes.value(0).text.toStdString();
@@ -153,11 +191,9 @@ protected:
         const QSet<std::int32_t> doneSet(done.begin(), done.end());
         EXPECT_EQ(inSet.size(), in.size()) << "an id stored twice in In";
         EXPECT_EQ(doneSet.size(), done.size()) << "an id stored twice in Done";
-        // A kill between the target's store and the source's index may leave the one message in flight in
-        // both folders (its next move finishes it); nothing more.
-        const qsizetype doubles = (inSet & doneSet).size();
-        EXPECT_LE(doubles, m_doubles + 1);
-        m_doubles = doubles;
+        // A kill between the target's store and the source's index leaves the message in flight in both
+        // folders only until the next start settles the move.
+        EXPECT_TRUE((inSet & doneSet).isEmpty()) << "an email live in both folders";
         std::int32_t highest = 0;
         for (std::int32_t id : in + done)
             highest = std::max(highest, id);
@@ -171,7 +207,6 @@ protected:
 
     QString program;
     UserSettings user;
-    qsizetype m_doubles = 0;
 };
 
 TEST_F(StoreKillTest, KilledAtScriptedPointsOfReceivingAndMovingNothingStoredIsLost) {
@@ -225,4 +260,47 @@ TEST_F(StoreKillTest, IndexesMoveBetweenTwoPlacesInsteadOfGrowingTheFileWithEach
     // 300 stores with an index of up to 118 KB each would be 17 MB; records and a few indexes are far less.
     EXPECT_LT(QFileInfo(box("In")).size(), 2 * records + 6 * index + 64 * 1024);
     checkStores("after 300");
+}
+
+// A move of several emails killed at each of its durable steps in turn: after the next start (which settles
+// a move cut short) each email is live in exactly one folder, whole.
+TEST_F(StoreKillTest, AMoveKilledAtAnyStepLeavesEachEmailLiveInOneFolderAfterTheNextStart) {
+    constexpr int kEmails = 3;
+    int step = 1;
+    for (;; ++step) {
+        ASSERT_LE(step, 200) << "the move never ended by itself";
+        SCOPED_TRACE("killed at sync " + std::to_string(step));
+        QFile::remove(box("In"));
+        QFile::remove(box("Done"));
+        for (std::int32_t id = 1; id <= kEmails; ++id) {
+            Email email;
+            Email_SetSubject(email, subjectOf(id), kSubjectAsIs);
+            Email_SetText(email, QString((id * 97) % 3000, QChar(u'a' + id % 26)));
+            email.received = 1;
+            MailboxIcon icon;
+            icon.id = id;
+            icon.received = 1;
+            icon.setSubject(email.subject);
+            ASSERT_TRUE(Mailbox_StoreEmail(program, user, email, icon, QStringLiteral("In"), 1));
+        }
+        Mailbox done;
+        Mailbox_LoadIndex(done, program, user, QStringLiteral("Done"));
+        const auto run = orvel::test::runChild("moveKilledAtStep", {QString::number(step)}, 60000);
+        ASSERT_TRUE(run.finished) << run.output.data();
+
+        // The next start.
+        Mailbox_SettleMoves(program, user);
+        const QList<std::int32_t> in = liveIds("In");
+        const QList<std::int32_t> moved = liveIds("Done");
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.value(0).text.toStdString();
+        boxes.clear();
+        QList<std::int32_t> all = in + moved;
+        std::sort(all.begin(), all.end());
+        EXPECT_EQ(all, (QList<std::int32_t>{1, 2, 3})) << "each email live in exactly one folder";
+        if (HasFailure() || run.exitCode == 0)
+            break;
+    }
+    EXPECT_GT(step, 2 * kEmails) << "the move was killed at too few steps to mean anything";
+    EXPECT_EQ(liveIds("Done").size(), kEmails);
+    EXPECT_FALSE(QFile::exists(accountFolderPath(program, kAccount) + "/Moving.pending"));
 }

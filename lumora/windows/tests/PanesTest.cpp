@@ -2,6 +2,7 @@
 // by which the icon field draws its labels, icons, marks and texts, checked on the pixels.
 #include "lumora/windows/Panes.h"
 #include "lumora/engine/Arrangement.h"
+#include "lumora/engine/Email.h"
 #include "lumora/engine/Folders.h"
 #include "lumora/engine/Mailbox.h"
 #include "lumora/engine/Settings.h"
