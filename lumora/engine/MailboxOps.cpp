@@ -352,20 +352,24 @@ void Mailbox_MoveIconBack(MailboxView& view, std::int32_t emailId, const QString
         else if (movedFromStem == kJunkStem)
             view.hooks->learnJunk(email, true);
     }
-    resetFlight(icon);
-    icon.marked = 1;
-    icon.deleted = 1;
-    Mailbox_SaveIndex(moved, view.programFolder, *view.user, movedToStem);
-
+    // The undo is a move back, named like any move: the email is live again where it came from before its
+    // copy goes, so that a kill in between leaves it in both folders for the next start to settle, never
+    // in neither. Without its old icon (compacted away) the copy stays where it is.
     Mailbox& current = *view.current;
     const int here = Mailbox_FindLastById(current, emailId);
     if (here < 0) {
         showMessage(QStringLiteral("Mailbox_MoveIconBack"), QStringLiteral("Couldn't find Icon with that to ID"),
                     MessageIcon::Warning);
-    } else {
-        current.icons[std::size_t(here)].deleted = 0;
+        return;
     }
+    nameMove(view, movedToStem, movedFromStem, {emailId});
+    current.icons[std::size_t(here)].deleted = 0;
     Mailbox_SaveIndex(current, view.programFolder, *view.user, movedFromStem);
+    resetFlight(icon);
+    icon.marked = 1;
+    icon.deleted = 1;
+    if (Mailbox_SaveIndex(moved, view.programFolder, *view.user, movedToStem))
+        endMove(view);
 }
 
 void Mailbox_DeleteMarked(MailboxView& view) {

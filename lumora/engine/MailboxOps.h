@@ -46,8 +46,8 @@ void Mailbox_DismissIcon(MailboxView& view, int iconIndex, const QString& target
 // A move (of one or of many) is named in the account's "Moving.pending" before the target gains the first
 // email, and the name goes once the source has given up the last: see Mailbox_SettleMoves.
 void Mailbox_DismissMarked(MailboxView& view, int targetFolderIndex);
-// Undo of a move: the copy in `movedToStem` is deleted and the icon in the current folder (which must be
-// `movedFromStem`) undeleted.
+// Undo of a move: the icon in the current folder (which must be `movedFromStem`) is undeleted, then the copy
+// in `movedToStem` deleted, as a named move (see Mailbox_DismissMarked). Without that icon the copy stays.
 void Mailbox_MoveIconBack(MailboxView& view, std::int32_t emailId, const QString& movedToStem,
                           const QString& movedFromStem);
 // Deletes every marked message of the current folder and, outside the Out folder, the attachment files

@@ -255,6 +255,7 @@ TEST_F(MailboxOpsTest, DismissingMarkedIconsMovesTheLastFirstAndUndoPutsThemBack
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0].title, "Mailbox_MoveIconBack");
     EXPECT_EQ(boxes[0].text, "Couldn't find Icon with that to ID");
+    EXPECT_EQ(liveSubjects("Done"), (QStringList{"a"})) << "an undo that cannot put it back keeps the copy";
     boxes.clear();
     Mailbox_MoveIconBack(view, 99, "Done", "In");
     ASSERT_EQ(boxes.size(), 1);

@@ -150,6 +150,28 @@ ORVEL_TEST_CHILD(moveKilledAtStep) {
     return 0;
 }
 
+// Moves every email of In to Done, then undoes the move of each (as Undo does), and is killed as the
+// args[0]-th sync of the undo is made. Exit 0 when the undo ended before that step.
+ORVEL_TEST_CHILD(undoKilledAtStep) {
+    const int step = args.value(0).toInt();
+    OpenIn open;
+    Mailbox_LoadIndex(open.in, open.program, open.user, QStringLiteral("In"));
+    QList<std::int32_t> ids;
+    for (MailboxIcon& icon : open.in.icons) {
+        icon.marked = icon.deleted ? 0 : 1;
+        ids.append(icon.id);
+    }
+    Mailbox_DismissMarked(open.view, kDoneFolder);
+    int syncs = 0;
+    platform::setSyncObserver([&](platform::SyncKind, const QString&) {
+        if (++syncs == step)
+            ::raise(SIGKILL);
+    });
+    for (std::int32_t id : ids)
+        Mailbox_MoveIconBack(open.view, id, QStringLiteral("Done"), QStringLiteral("In"));
+    return 0;
+}
+
 class StoreKillTest : public EngineStoreTest {
 protected:
     void SetUp() override {
@@ -160,6 +182,11 @@ protected:
     }
 
     QString box(const QString& stem) const { return Emails_BoxPath(program, kAccount, stem); }
+
+    // Runs `child` on three emails of In, killed at its first durable step, then its second, and so on until
+    // it ends by itself; after each, the next start must find every email live in exactly one folder, and at
+    // the end all three in `endsIn`.
+    void killAtEveryStep(const char* child, const QString& endsIn);
 
     // The live ids of a folder, each checked against its record; a folder that cannot be read fails.
     QList<std::int32_t> liveIds(const QString& stem) {
@@ -265,6 +292,14 @@ TEST_F(StoreKillTest, IndexesMoveBetweenTwoPlacesInsteadOfGrowingTheFileWithEach
 // A move of several emails killed at each of its durable steps in turn: after the next start (which settles
 // a move cut short) each email is live in exactly one folder, whole.
 TEST_F(StoreKillTest, AMoveKilledAtAnyStepLeavesEachEmailLiveInOneFolderAfterTheNextStart) {
+    // The move itself, and its undo (a move back), each killed at every durable step in turn.
+    for (const char* child : {"moveKilledAtStep", "undoKilledAtStep"})
+        killAtEveryStep(child,
+                        child == std::string("moveKilledAtStep") ? QStringLiteral("Done") : QStringLiteral("In"));
+}
+
+void StoreKillTest::killAtEveryStep(const char* child, const QString& endsIn) {
+    SCOPED_TRACE(child);
     constexpr int kEmails = 3;
     int step = 1;
     for (;; ++step) {
@@ -285,7 +320,7 @@ TEST_F(StoreKillTest, AMoveKilledAtAnyStepLeavesEachEmailLiveInOneFolderAfterThe
         }
         Mailbox done;
         Mailbox_LoadIndex(done, program, user, QStringLiteral("Done"));
-        const auto run = orvel::test::runChild("moveKilledAtStep", {QString::number(step)}, 60000);
+        const auto run = orvel::test::runChild(child, {QString::number(step)}, 60000);
         ASSERT_TRUE(run.finished) << run.output.data();
 
         // The next start.
@@ -301,6 +336,6 @@ TEST_F(StoreKillTest, AMoveKilledAtAnyStepLeavesEachEmailLiveInOneFolderAfterThe
             break;
     }
     EXPECT_GT(step, 2 * kEmails) << "the move was killed at too few steps to mean anything";
-    EXPECT_EQ(liveIds("Done").size(), kEmails);
+    EXPECT_EQ(liveIds(endsIn).size(), kEmails);
     EXPECT_FALSE(QFile::exists(accountFolderPath(program, kAccount) + "/Moving.pending"));
 }
