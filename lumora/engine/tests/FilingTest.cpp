@@ -126,6 +126,18 @@ protected:
         return e;
     }
 
+    // Main's In holds "Old 1".."Old <old>" then "New 1".."New <added>", each icon opening its own record.
+    void expectOldThenNewInIn(int old, int added) {
+        const QList<MailboxIcon> stored = icons("Main", "In");
+        ASSERT_EQ(stored.size(), old + added);
+        for (int i = 0; i < old + added; ++i) {
+            Email e;
+            ASSERT_TRUE(Emails_Load(e, program, "Main", "In", stored[i].recordOffset)) << i;
+            EXPECT_EQ(e.subject,
+                      i < old ? QStringLiteral("Old %1").arg(i + 1) : QStringLiteral("New %1").arg(i - old + 1));
+        }
+    }
+
     // The icons and first record of an account's folder.
     QList<MailboxIcon> icons(const QString& account, const QString& stem) {
         Mailbox index;
@@ -911,14 +923,7 @@ TEST_F(FilingTest, ALargeIndexWithoutRoomIsMovedAsideAndTheBatchesGoInWhereItThe
     EXPECT_GT(filer.offsets[0], sizeBefore) << "the index was not moved aside before the first batch";
     EXPECT_EQ(filer.offsets[1], filer.offsets[0]) << "the index was written anew for the second batch";
     EXPECT_EQ(shown.indexOffset, filer.offsets[0]);
-    const QList<MailboxIcon> stored = icons("Main", "In");
-    ASSERT_EQ(stored.size(), kOld + 4);
-    for (int i = 0; i < kOld + 4; ++i) {
-        Email e;
-        ASSERT_TRUE(Emails_Load(e, program, "Main", "In", stored[i].recordOffset)) << i;
-        EXPECT_EQ(e.subject,
-                  i < kOld ? QStringLiteral("Old %1").arg(i + 1) : QStringLiteral("New %1").arg(i - kOld + 1));
-    }
+    expectOldThenNewInIn(kOld, 4);
     EXPECT_EQ(shown.count(), kOld + 4);
     EXPECT_EQ(server.deleted, (QList<int>{1, 2, 3, 4}));
     EXPECT_EQ(Pop3_LoadDownloaded(program, kPair).size(), 4);
@@ -956,13 +961,6 @@ TEST_F(FilingTest, AKeptIndexMovedAsideIsNotReadAgain) {
     ::close(watch);
     EXPECT_EQ(reads, 1) << "the index was read again after its move";
 
-    const QList<MailboxIcon> stored = icons("Main", "In");
-    ASSERT_EQ(stored.size(), kOld + 4);
-    for (int i = 0; i < kOld + 4; ++i) {
-        Email e;
-        ASSERT_TRUE(Emails_Load(e, program, "Main", "In", stored[i].recordOffset)) << i;
-        EXPECT_EQ(e.subject,
-                  i < kOld ? QStringLiteral("Old %1").arg(i + 1) : QStringLiteral("New %1").arg(i - kOld + 1));
-    }
+    expectOldThenNewInIn(kOld, 4);
     EXPECT_EQ(Pop3_LoadDownloaded(program, kPair).size(), 4);
 }
