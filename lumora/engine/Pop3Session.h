@@ -219,6 +219,8 @@ private:
     QString m_programFolder;
     DownloadedMailFiler* m_filer = nullptr;
     AccountList* m_accounts = nullptr;
+    // Retrievals counted in m_accounts and not yet written into Accounts.dat.
+    bool m_countUnsaved = false;
     QSet<QByteArray> m_downloaded;
     QByteArray m_currentId;
     bool m_active = false; // from start() until the session is closed (also while QUIT awaits its reply)
@@ -228,8 +230,7 @@ private:
     QByteArray m_longLine; // the pieces so far of a message line longer than the socket's line buffer
     int m_replyLines = 0;  // lines since the last status line
     qint64 m_messageBytes = 0;
-    bool m_countUnsaved = false; // retrievals counted in m_accounts and not yet in Accounts.dat
-    QString m_endAfterDele;      // the message was stored but its id not recorded: the session ends after DELE
+    QString m_endAfterDele; // the message was stored but its id not recorded: the session ends after DELE
     struct TakenMessage {
         std::int32_t number = 0;
         QByteArray id;
