@@ -9,11 +9,13 @@ into In holding 0, 10,000 and 50,000 emails, each stored message deleted on the 
   - Python's poplib appending the same messages to an mbox of as many messages, made durable either after
     each message or, as ours, after each batch of 1 MB (DELE for a message only once it is durable).
 
-The sides alternate in order from round to round. Needs root, Xvfb and xdotool; take the mail ports' turn:
+The sides alternate in order from round to round. TRACE_RECEIVE attaches a tracer to the program for each
+receive (its command with "-p <pid>" added; {held} is In's size), e.g. "strace -f -c -o /tmp/calls.{held}" as
+the system calls were counted. Needs root, Xvfb and xdotool; take the mail ports' turn:
 
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
     cmake --build build --target bench_pop3_filing lumora
-    sudo flock /tmp/orvel-mailports.lock bench/pop3-filing.py build [--rounds N] [sizes...]
+    sudo flock /tmp/orvel-mailports.lock bench/pop3-filing.py build [--rounds N] [--only WORD] [sizes...]
 """
 import os
 import poplib
@@ -35,6 +37,11 @@ if "--rounds" in args:
     i = args.index("--rounds")
     rounds = int(args[i + 1])
     del args[i:i + 2]
+only = None  # --only <word>: the sides whose name holds it
+if "--only" in args:
+    i = args.index("--only")
+    only = args[i + 1]
+    del args[i:i + 2]
 build = args[0] if args else "build"
 sizes = [int(s) for s in args[1:]] or [0, 10000, 50000]
 bench_exe = os.path.abspath(os.path.join(build, "bench", "bench_pop3_filing"))
@@ -53,13 +60,19 @@ for i in range(COUNT):
     messages.append(head + body)
 
 
+fills = 0
+
+
 def fill_mailbox():
-    """Puts every message in the mailbox again (each side deletes what it stored)."""
+    """Puts every message in the mailbox again (each side deletes what it stored), under new names: the server
+    takes them for new mail."""
+    global fills
+    fills += 1
     for sub in ("cur", "new"):
         for name in os.listdir(os.path.join(maildir, sub)):
             os.remove(os.path.join(maildir, sub, name))
     for i, text in enumerate(messages):
-        path = os.path.join(maildir, "new", f"{100000 + i}.bench")
+        path = os.path.join(maildir, "new", f"{100000 + i}.{fills}.bench")
         with open(path, "w") as f:
             f.write(text)
     for dirpath, dirs, files in os.walk(os.path.join(root, "mail")):
@@ -140,6 +153,8 @@ try:
         p.user("bench")
         p.pass_("secret")
         n, _ = p.stat()
+        if n != COUNT:
+            raise RuntimeError(f"the server holds {n} messages, not {COUNT}")
         waiting, waiting_bytes = [], 0
         with open(path, "ab") as box:
             for i in range(1, n + 1):
@@ -177,6 +192,12 @@ try:
         shutil.rmtree(home, ignore_errors=True)
         return float(re.search(r"in ([0-9.]+) s", out).group(1)), out + f", {left_on_server()} left on the server"
 
+    def cpu_seconds(pid):
+        """The processor time a process has had so far, user and system, all its threads."""
+        with open(f"/proc/{pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
     def program_run(held):
         fill_mailbox()
         home = os.path.join(root, f"program-{held}")
@@ -188,8 +209,9 @@ try:
         env = dict(env, DISPLAY=display, QT_QPA_PLATFORM="xcb", ORVEL_STARTUP_MARKER=started,
                    ORVEL_RECEIVE_MARKER=received)
         env.pop("QT_QPA_PLATFORMTHEME", None)
-        app = subprocess.Popen(os.environ.get("PROGRAM_WRAP", "").split() + [program_exe], env=env,
-                               stdout=subprocess.DEVNULL, stderr=open(os.path.join(root, "program.log"), "a"))
+        app = subprocess.Popen([program_exe], env=env, stdout=subprocess.DEVNULL,
+                               stderr=open(os.path.join(root, "program.log"), "a"))
+        tracer = None
         try:
             deadline = time.monotonic() + 120
             while not os.path.exists(started):
@@ -201,23 +223,34 @@ try:
             window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", str(app.pid)],
                                     capture_output=True, text=True, env=xenv, timeout=60).stdout.split()[0]
             subprocess.run(["xdotool", "windowfocus", "--sync", window], env=xenv, check=True, timeout=60)
+            if os.environ.get("TRACE_RECEIVE"):
+                # A tracer attached to the program for one receive, e.g. "strace -f -c -o /tmp/calls.{held}".
+                tracer = subprocess.Popen(os.environ["TRACE_RECEIVE"].format(held=held).split() + ["-p", str(app.pid)],
+                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                time.sleep(1.0)
+            cpu_before = cpu_seconds(app.pid)
             subprocess.run(["xdotool", "key", "ctrl+m"], env=xenv, check=True, timeout=60)
             while True:
                 if os.path.exists(received):
                     with open(received) as f:
                         line = f.read()
                     if line.endswith("\n"):
+                        cpu = cpu_seconds(app.pid) - cpu_before
                         break
                 if app.poll() is not None or time.monotonic() > deadline + 300:
                     raise RuntimeError("no receive was measured (see program.log)")
                 time.sleep(0.05)
         finally:
+            if tracer:
+                tracer.send_signal(2)
+                tracer.wait()
             app.terminate()
             app.wait()
         elapsed_ms, stall_ms = (float(x) for x in line.split()[:2])
         shutil.rmtree(home, ignore_errors=True)
         left = left_on_server()
-        return elapsed_ms / 1000.0, f"longest stall {stall_ms:.0f} ms, {COUNT - left} received, {left} left"
+        return elapsed_ms / 1000.0, (f"longest stall {stall_ms:.0f} ms, processor {cpu:.2f} s, {COUNT - left} received, "
+                                     f"{left} left")
 
     sides = [
         ("poplib, fsync per message", lambda held: poplib_run(held, False)),
@@ -225,6 +258,7 @@ try:
         ("bench_pop3_filing", engine_run),
         ("lumora (the program)", program_run),
     ]
+    sides = [side for side in sides if only is None or only in side[0]]
     poplib_run(0, True)  # warms the server's index
     results = {}  # (side, held) -> [seconds]
     stalls = {}
@@ -252,10 +286,11 @@ try:
             stall = f"{max(s):.0f}" if s else ""
             print(f"| {name} | {held} | {statistics.median(t):.2f} | {min(t):.2f} | {max(t):.2f} | {stall} |")
     print()
-    for name in ("lumora (the program)", "bench_pop3_filing"):
+    names = [name for name, _ in sides]
+    for name in [n for n in ("lumora (the program)", "bench_pop3_filing") if n in names]:
         med = [statistics.median(results[(name, held)]) for held in sizes]
         print(f"{name}: slowest / fastest In {max(med) / min(med):.2f} (goal 1.3 or less)")
-        for anchor in ("poplib, fsync per message", "poplib, fsync per batch"):
+        for anchor in [n for n in ("poplib, fsync per message", "poplib, fsync per batch") if n in names]:
             worst = min(statistics.median(results[(anchor, held)]) / statistics.median(results[(name, held)])
                         for held in sizes)
             print(f"    worst rate against {anchor}: {worst:.2f} (goal 0.5 or more)")
