@@ -11,7 +11,7 @@ into In holding 0, 10,000 and 50,000 emails, each stored message deleted on the 
 
 The sides alternate in order from round to round. TRACE_RECEIVE attaches a tracer to the program for each
 receive (its command with "-p <pid>" added; {held} is In's size), e.g. "strace -f -c -o /tmp/calls.{held}" as
-the system calls were counted. Needs root, Xvfb and xdotool; take the mail ports' turn:
+the system calls were counted; SHOT_RECEIVE names a screenshot taken after it. Needs root, Xvfb and xdotool; take the mail ports' turn:
 
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
     cmake --build build --target bench_pop3_filing lumora
@@ -240,6 +240,11 @@ try:
                 if app.poll() is not None or time.monotonic() > deadline + 300:
                     raise RuntimeError("no receive was measured (see program.log)")
                 time.sleep(0.05)
+            if os.environ.get("SHOT_RECEIVE"):
+                # What the window shows after the receive: $SHOT_RECEIVE is the picture's name, {held} In's size.
+                time.sleep(1.0)
+                subprocess.run(["import", "-window", "root", os.environ["SHOT_RECEIVE"].format(held=held)], env=xenv,
+                               timeout=60)
         finally:
             if tracer:
                 tracer.send_signal(2)
