@@ -198,6 +198,10 @@ try:
             fields = f.read().rsplit(")", 1)[1].split()
         return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
+    def program_log():
+        with open(os.path.join(root, "program.log"), errors="replace") as f:
+            return f.read()[-4000:]
+
     def program_run(held):
         fill_mailbox()
         home = os.path.join(root, f"program-{held}")
@@ -216,7 +220,7 @@ try:
             deadline = time.monotonic() + 120
             while not os.path.exists(started):
                 if app.poll() is not None or time.monotonic() > deadline:
-                    raise RuntimeError("the program did not start (see program.log)")
+                    raise RuntimeError("the program did not start:\n" + program_log())
                 time.sleep(0.05)
             time.sleep(1.0)  # the first paints settle, as before a user's key
             xenv = dict(os.environ, DISPLAY=display)
@@ -238,7 +242,7 @@ try:
                         cpu = cpu_seconds(app.pid) - cpu_before
                         break
                 if app.poll() is not None or time.monotonic() > deadline + 300:
-                    raise RuntimeError("no receive was measured (see program.log)")
+                    raise RuntimeError("no receive was measured:\n" + program_log())
                 time.sleep(0.05)
             if os.environ.get("SHOT_RECEIVE"):
                 # What the window shows after the receive: $SHOT_RECEIVE is the picture's name, {held} In's size.
