@@ -8,8 +8,9 @@
 // loads its trained word store from disk, reads the same 10,000 files and prints a verdict per file
 // (bogofilter in bulk mode, -B; ours is this program run as "--judge", which parses each file with the
 // mail client's parser and scores what the file shows: subject, text and the sender, mailer and link
-// evidence the headers carry). The two run in turn within each iteration; "speedup" is bogofilter's time
-// over ours. BM_BrainScore scores the emails held in memory (the predictor alone).
+// evidence the headers carry). The two run in turn within each iteration, ours first in one and bogofilter
+// first in the next (neither always finds the files in a warmer cache); "speedup" is bogofilter's time over
+// ours. BM_BrainScore scores the emails held in memory (the predictor alone).
 //
 // Bad input: a body of 100 MB and a body of a million distinct words are scored; "peak_rss_growth_mb"
 // shows that scoring holds nothing beyond the text itself.
@@ -236,7 +237,8 @@ void BM_BogofilterBulk(benchmark::State& state) {
 }
 BENCHMARK(BM_BogofilterBulk)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// Ours and bogofilter as whole processes on the same files, one after the other in every iteration.
+// Ours and bogofilter as whole processes on the same files, one after the other in every iteration, the
+// order alternating.
 void BM_WholeProcessAgainstBogofilter(benchmark::State& state) {
     Corpus& c = corpus();
     if (!c.bogofilterReady || !c.brainSaved) {
@@ -245,9 +247,16 @@ void BM_WholeProcessAgainstBogofilter(benchmark::State& state) {
     }
     Verdicts ours, theirs;
     double ourSeconds = 0, theirSeconds = 0;
+    bool oursFirst = true;
     for (auto _ : state) {
-        ours = runOurJudge(c);
-        theirs = runBogofilter(c);
+        if (oursFirst) {
+            ours = runOurJudge(c);
+            theirs = runBogofilter(c);
+        } else {
+            theirs = runBogofilter(c);
+            ours = runOurJudge(c);
+        }
+        oursFirst = !oursFirst;
         if (ours.judged != kHeldOut || theirs.judged != kHeldOut) {
             state.SkipWithError("a judge did not judge every email");
             return;

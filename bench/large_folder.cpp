@@ -3,8 +3,11 @@
 //   BM_Sort/<code>   arranging the icons by that sort code against a plain std::sort of the same keys,
 //                    computed beforehand (the folded text key and the time as a QString and an int64,
 //                    the number and the time, or the time alone);
-//   BM_ReadIndex     reading the folder's index against reading the index's bytes into a fresh buffer;
-//   BM_ReadIndexAgainstHugePages  the same with the fresh buffer in huge pages (the reader asks for them);
+//   BM_ReadIndex     reading the folder's index against reading the index's bytes into a fresh buffer the
+//                    way the reader fills its icons: in huge pages, the memory mapped ahead by the same
+//                    helper threads (like for like);
+//   BM_ReadIndexAgainstPlainRead  the same against one thread reading into a fresh buffer of 4 KiB pages (a
+//                    yardstick of the machine, not like for like: the reader has help the anchor has not);
 //   BM_OpenFolder    opening the folder (index, shown email, arrangement) against the same byte read.
 // Counters: ours_ms and anchor_ms are the medians of the pairs, ratio the median of the pairs' ratios.
 // Goals: every sort and the index read within 4x their anchors, opening under 0.5 s.
@@ -26,6 +29,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 #include <sys/mman.h>
@@ -248,9 +252,13 @@ qsizetype readIndexBytes(const QString& path) {
     return got;
 }
 
-// The same into fresh memory given huge pages, as the reader asks for its icons: the anchor where mapping 4 KiB
-// pages is what costs.
-qsizetype readIndexBytesHuge(const QString& path) {
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+
+// The same into fresh memory as the reader fills its icons: huge pages asked for, and all but the first quarter
+// mapped ahead by up to three helper threads while this one reads (lumora/engine/Mailbox.cpp, mapAhead).
+qsizetype readIndexBytesLikeTheReader(const QString& path) {
     QFile file(path);
     char head[4];
     if (!file.open(QIODevice::ReadOnly) || file.read(head, 4) != 4)
@@ -261,12 +269,29 @@ qsizetype readIndexBytesHuge(const QString& path) {
     if (bytes == MAP_FAILED)
         return -1;
     constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
+    constexpr std::size_t kPage = 4096;
+    constexpr std::size_t kWorthThreads = std::size_t(8) << 20;
     const auto begin = reinterpret_cast<std::uintptr_t>(bytes);
     const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
     const std::uintptr_t last = (begin + size) & ~(kHuge - 1);
     if (last > first)
         ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    std::vector<std::thread> threads;
+    const std::size_t parts = std::min<std::size_t>(4, std::max(1U, std::thread::hardware_concurrency()));
+    if (size >= kWorthThreads && parts >= 2) {
+        const std::uintptr_t end = (begin + size) & ~(kPage - 1);
+        const std::size_t part = (size / parts) & ~(kPage - 1);
+        for (std::size_t i = 1; i < parts; ++i) {
+            const std::uintptr_t from = begin + i * part;
+            const std::uintptr_t to = i + 1 == parts ? end : from + part;
+            if (to > from)
+                threads.emplace_back(
+                    [from, to] { ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE); });
+        }
+    }
     const qint64 got = file.seek(offset) ? file.read(static_cast<char*>(bytes), qint64(size)) : -1;
+    for (std::thread& thread : threads)
+        thread.join();
     benchmark::DoNotOptimize(bytes);
     ::munmap(bytes, size);
     return got;
@@ -290,15 +315,15 @@ void readIndexAgainst(benchmark::State& state, const char* what, const auto& anc
         state.SkipWithError("the index did not read");
 }
 
-void BM_ReadIndexAgainstHugePages(benchmark::State& state) {
-    readIndexAgainst(state, "read index (anchor in huge pages)", readIndexBytesHuge);
-}
-BENCHMARK(BM_ReadIndexAgainstHugePages)->Iterations(kPairs)->UseManualTime()->Unit(benchmark::kMillisecond);
-
 void BM_ReadIndex(benchmark::State& state) {
-    readIndexAgainst(state, "read index", readIndexBytes);
+    readIndexAgainst(state, "read index (anchor in huge pages, mapped ahead alike)", readIndexBytesLikeTheReader);
 }
 BENCHMARK(BM_ReadIndex)->Iterations(kPairs)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ReadIndexAgainstPlainRead(benchmark::State& state) {
+    readIndexAgainst(state, "read index (anchor: one thread, 4 KiB pages)", readIndexBytes);
+}
+BENCHMARK(BM_ReadIndexAgainstPlainRead)->Iterations(kPairs)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_OpenFolder(benchmark::State& state) {
     LargeFolder& f = largeFolder();

@@ -4,8 +4,9 @@
 // is at least five times Python's rate.
 //
 // BM_OursThenGMime is the comparison that counts: GMime (libgmime-3.0) doing the same work on the same
-// messages, in turn with ours within one run. Each round parses the whole corpus with ours, then with GMime,
-// and prints both rates and their ratio. Without GMime at build time that benchmark says so and is skipped.
+// messages, in turn with ours within one run. Each round parses the whole corpus with both, ours first in odd
+// rounds and GMime first in even ones (neither side always gets the warmer caches), and prints both rates
+// and their ratio. Without GMime at build time that benchmark says so and is skipped.
 //
 // The corpus folder is $MIME_CORPUS when set (and already generated), else a temporary folder; $MIME_ROUNDS
 // sets the rounds of the comparison (5).
@@ -268,21 +269,38 @@ void BM_OursThenGMime(benchmark::State& state) {
             gmime.parse(m);
         gmime.clear();
         for (int round = 1; round <= rounds; ++round) {
-            const ProcessClock ours = ProcessClock::measure([&] { parseCorpus(c); });
-            QDir(c.program + "/Attachments").removeRecursively();
-            const ProcessClock theirs = ProcessClock::measure([&] {
-                for (const QByteArray& m : c.messages)
-                    gmime.parse(m);
-            });
-            gmime.clear();
+            const auto runOurs = [&] {
+                const ProcessClock clock = ProcessClock::measure([&] { parseCorpus(c); });
+                QDir(c.program + "/Attachments").removeRecursively();
+                return clock;
+            };
+            const auto runTheirs = [&] {
+                const ProcessClock clock = ProcessClock::measure([&] {
+                    for (const QByteArray& m : c.messages)
+                        gmime.parse(m);
+                });
+                gmime.clear();
+                return clock;
+            };
+            const bool oursFirst = round % 2 == 1;
+            ProcessClock ours;
+            ProcessClock theirs;
+            if (oursFirst) {
+                ours = runOurs();
+                theirs = runTheirs();
+            } else {
+                theirs = runTheirs();
+                ours = runOurs();
+            }
             const double ratio = theirs.cpu / ours.cpu;
             ratios.push_back(ratio);
             wallRatios.push_back(theirs.wall / ours.wall);
             oursBest = std::max(oursBest, n / ours.cpu);
             gmimeBest = std::max(gmimeBest, n / theirs.cpu);
-            std::printf("round %d: ours %8.0f/s (%8.0f/s)   GMime %8.0f/s (%8.0f/s)   ours/GMime %.3f (wall %.3f)\n",
-                        round, n / ours.cpu, n / ours.wall, n / theirs.cpu, n / theirs.wall, ratio,
-                        theirs.wall / ours.wall);
+            std::printf("round %d (%s first): ours %8.0f/s (%8.0f/s)   GMime %8.0f/s (%8.0f/s)   ours/GMime %.3f "
+                        "(wall %.3f)\n",
+                        round, oursFirst ? "ours" : "GMime", n / ours.cpu, n / ours.wall, n / theirs.cpu,
+                        n / theirs.wall, ratio, theirs.wall / ours.wall);
             std::fflush(stdout);
         }
     }

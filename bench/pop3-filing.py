@@ -1,18 +1,28 @@
 #!/usr/bin/env python3
 """Receiving into a large In: 1,000 messages of 10 KB fetched from a dovecot started here on 127.0.0.1:110
-and filed by the mail client's program filer with In shown (bench_pop3_filing), into In holding 0, 10,000
-and 50,000 emails; next to Python's poplib appending the same messages to an mbox of as many messages with
-an fsync per message. Needs root; take the mail ports' turn:
+into In holding 0, 10,000 and 50,000 emails, each stored message deleted on the server, by
 
-    cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release
-    cmake --build build-release --target bench_pop3_filing
-    sudo flock /tmp/orvel-mailports.lock bench/pop3-filing.py build-release [sizes...]
+  - lumora, the program itself, started under Xvfb from a fresh root (its stores written by
+    `bench_pop3_filing --seed`) and sent Ctrl+M: timed by the program from the receive command to the
+    server's reply to QUIT, with the longest stall of its event loop meanwhile (ORVEL_RECEIVE_MARKER);
+  - bench_pop3_filing, the program's session and filer without the window;
+  - Python's poplib appending the same messages to an mbox of as many messages, made durable either after
+    each message or, as ours, after each batch of 1 MB (DELE for a message only once it is durable).
+
+The sides alternate in order from round to round. TRACE_RECEIVE attaches a tracer to the program for each
+receive (its command with "-p <pid>" added; {held} is In's size), e.g. "strace -f -c -o /tmp/calls.{held}" as
+the system calls were counted; SHOT_RECEIVE names a screenshot taken after it. Needs root, Xvfb and xdotool; take the mail ports' turn:
+
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake --build build --target bench_pop3_filing lumora
+    sudo flock /tmp/orvel-mailports.lock bench/pop3-filing.py build [--rounds N] [--only WORD] [sizes...]
 """
 import os
 import poplib
 import re
 import shutil
 import socket
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -20,25 +30,62 @@ import time
 
 COUNT = 1000
 SIZE = 10 * 1024
-build = sys.argv[1] if len(sys.argv) > 1 else "build"
-sizes = [int(s) for s in sys.argv[2:]] or [0, 10000, 50000]
-exe = os.path.join(build, "bench", "bench_pop3_filing")
+BATCH_BYTES = 1024 * 1024  # the program's batch (lumora/engine/DownloadFiling.cpp)
+args = sys.argv[1:]
+rounds = 5
+if "--rounds" in args:
+    i = args.index("--rounds")
+    rounds = int(args[i + 1])
+    del args[i:i + 2]
+only = None  # --only <word>: the sides whose name holds it
+if "--only" in args:
+    i = args.index("--only")
+    only = args[i + 1]
+    del args[i:i + 2]
+build = args[0] if args else "build"
+sizes = [int(s) for s in args[1:]] or [0, 10000, 50000]
+bench_exe = os.path.abspath(os.path.join(build, "bench", "bench_pop3_filing"))
+program_exe = os.path.abspath(os.path.join(build, "lumora", "windows", "lumora"))
 
 root = tempfile.mkdtemp(prefix="orvel-pop3-filing-")
 os.chmod(root, 0o755)
 maildir = os.path.join(root, "mail", "bench", "Maildir")
 for sub in ("cur", "new", "tmp"):
     os.makedirs(os.path.join(maildir, sub))
+messages = []
 for i in range(COUNT):
     head = (f"From: Sender {i} <s{i}@example.org>\r\nTo: bench@example.org\r\nSubject: Message {i}\r\n"
             f"Date: Tue, 15 Dec 2026 06:{i // 60 % 60:02d}:{i % 60:02d} +0000\r\n\r\n")
     body = ("x" * 68 + "\r\n") * ((SIZE - len(head)) // 70)
-    with open(os.path.join(maildir, "new", f"{100000 + i}.bench"), "w") as f:
-        f.write(head + body)
-for dirpath, dirs, files in os.walk(os.path.join(root, "mail")):
-    for name in dirs + files:
-        os.chown(os.path.join(dirpath, name), 65534, 65534)
-os.chown(os.path.join(root, "mail"), 65534, 65534)
+    messages.append(head + body)
+
+
+fills = 0
+
+
+def fill_mailbox():
+    """Puts every message in the mailbox again (each side deletes what it stored), under new names: the server
+    takes them for new mail."""
+    global fills
+    fills += 1
+    for sub in ("cur", "new"):
+        for name in os.listdir(os.path.join(maildir, sub)):
+            os.remove(os.path.join(maildir, sub, name))
+    for i, text in enumerate(messages):
+        path = os.path.join(maildir, "new", f"{100000 + i}.{fills}.bench")
+        with open(path, "w") as f:
+            f.write(text)
+    for dirpath, dirs, files in os.walk(os.path.join(root, "mail")):
+        for name in dirs + files:
+            os.chown(os.path.join(dirpath, name), 65534, 65534)
+    os.chown(os.path.join(root, "mail"), 65534, 65534)
+
+
+def left_on_server():
+    return sum(len(os.listdir(os.path.join(maildir, sub))) for sub in ("cur", "new"))
+
+
+fill_mailbox()
 with open(os.path.join(root, "passwd"), "w") as f:
     f.write(f"bench:{{PLAIN}}secret:65534:65534::{root}/mail/bench::\n")
 with open(os.path.join(root, "dovecot.conf"), "w") as f:
@@ -70,6 +117,8 @@ service pop3-login {{
 }}
 """)
 server = subprocess.Popen(["/usr/sbin/dovecot", "-F", "-c", os.path.join(root, "dovecot.conf")])
+display = None
+xvfb = None
 try:
     for _ in range(100):
         try:
@@ -77,46 +126,187 @@ try:
             break
         except OSError:
             time.sleep(0.1)
+    d = 90
+    while os.path.exists(f"/tmp/.X11-unix/X{d}") or os.path.exists(f"/tmp/.X{d}-lock"):
+        d += 1
+    display = f":{d}"
+    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x900x24", "-nolisten", "tcp"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    for _ in range(100):
+        if os.path.exists(f"/tmp/.X11-unix/X{d}"):
+            break
+        time.sleep(0.1)
 
-    def poplib_run(held):
-        """Seconds to fetch every message into an mbox holding `held` short ones, an fsync after each."""
+    def poplib_run(held, per_batch):
+        """Seconds to fetch and delete every message into an mbox holding `held` short ones, made durable
+        after each message or after each batch of 1 MB (and at the end)."""
+        fill_mailbox()
         path = os.path.join(root, "bench.mbox")
         with open(path, "wb") as box:
             for i in range(held):
                 box.write(b"From sender@example.org Tue Dec 15 06:00:00 2026\nSubject: Held %d\n\n%s\n\n"
                           % (i, b"Hello, the figures for this quarter are attached. " * 2))
+            box.flush()
+            os.fsync(box.fileno())
         start = time.monotonic()
         p = poplib.POP3("127.0.0.1", 110)
         p.user("bench")
         p.pass_("secret")
         n, _ = p.stat()
+        if n != COUNT:
+            raise RuntimeError(f"the server holds {n} messages, not {COUNT}")
+        waiting, waiting_bytes = [], 0
         with open(path, "ab") as box:
             for i in range(1, n + 1):
                 _, lines, _ = p.retr(i)
-                box.write(b"From sender@example.org Tue Dec 15 06:00:00 2026\n" + b"\n".join(lines) + b"\n\n")
-                box.flush()
-                os.fsync(box.fileno())
+                record = b"From sender@example.org Tue Dec 15 06:00:00 2026\n" + b"\n".join(lines) + b"\n\n"
+                box.write(record)
+                waiting.append(i)
+                waiting_bytes += len(record)
+                if not per_batch or waiting_bytes >= BATCH_BYTES or i == n:
+                    box.flush()
+                    os.fsync(box.fileno())
+                    for number in waiting:
+                        p.dele(number)
+                    waiting, waiting_bytes = [], 0
         p.quit()
         seconds = time.monotonic() - start
         os.remove(path)
-        return n, seconds
+        return seconds, f"{n} messages"
 
-    poplib_run(0)  # warms the server's index
-    rows = []
-    for held in sizes:
-        n, py_seconds = poplib_run(held)
-        program = os.path.join(root, f"program-{held}")
-        out = subprocess.run(os.environ.get("BENCH_WRAP", "").split() + [exe, program, "bench", "secret", str(held)],
-                             capture_output=True, text=True, check=True).stdout.strip()
-        shutil.rmtree(program, ignore_errors=True)
-        seconds = float(re.search(r"in ([0-9.]+) s", out).group(1))
-        rows.append((held, py_seconds, seconds, out))
-        print(f"In of {held:6d}:  poplib+mbox {py_seconds:6.2f} s   lumora {seconds:6.2f} s   "
-              f"rate vs poplib {py_seconds / seconds:5.2f}  ({out})", flush=True)
-    times = [r[2] for r in rows]
-    print(f"slowest / fastest: {max(times) / min(times):.2f}  (goal 1.3 or less); "
-          f"worst rate vs poplib {min(r[1] / r[2] for r in rows):.2f}  (goal 0.5 or more)")
+    def environment(home):
+        for sub in ("home", "data", "config", "cache", "run"):
+            os.makedirs(os.path.join(home, sub), exist_ok=True)
+        os.chmod(os.path.join(home, "run"), 0o700)
+        return dict(os.environ, ORVEL_ROOT=os.path.join(home, "root"), HOME=os.path.join(home, "home"),
+                    XDG_DATA_HOME=os.path.join(home, "data"), XDG_CONFIG_HOME=os.path.join(home, "config"),
+                    XDG_CACHE_HOME=os.path.join(home, "cache"), XDG_RUNTIME_DIR=os.path.join(home, "run"))
+
+    def engine_run(held):
+        fill_mailbox()
+        home = os.path.join(root, f"engine-{held}")
+        env = environment(home)
+        out = subprocess.run(os.environ.get("BENCH_WRAP", "").split() +
+                             [bench_exe, os.path.join(env["ORVEL_ROOT"], "lumora"), "bench", "secret", str(held)],
+                             capture_output=True, text=True, check=True, env=env).stdout.strip()
+        shutil.rmtree(home, ignore_errors=True)
+        return float(re.search(r"in ([0-9.]+) s", out).group(1)), out + f", {left_on_server()} left on the server"
+
+    def cpu_seconds(pid):
+        """The processor time a process has had so far, user and system, all its threads."""
+        with open(f"/proc/{pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+    def program_log():
+        with open(os.path.join(root, "program.log"), errors="replace") as f:
+            return f.read()[-4000:]
+
+    def program_run(held):
+        fill_mailbox()
+        home = os.path.join(root, f"program-{held}")
+        env = environment(home)
+        subprocess.run([bench_exe, os.path.join(env["ORVEL_ROOT"], "lumora"), "bench", "secret", str(held), "--seed"],
+                       check=True, env=env)
+        started = os.path.join(home, "started")
+        received = os.path.join(home, "received")
+        env = dict(env, DISPLAY=display, QT_QPA_PLATFORM="xcb", ORVEL_STARTUP_MARKER=started,
+                   ORVEL_RECEIVE_MARKER=received)
+        env.pop("QT_QPA_PLATFORMTHEME", None)
+        app = subprocess.Popen([program_exe], env=env, stdout=subprocess.DEVNULL,
+                               stderr=open(os.path.join(root, "program.log"), "a"))
+        tracer = None
+        try:
+            deadline = time.monotonic() + 120
+            while not os.path.exists(started):
+                if app.poll() is not None or time.monotonic() > deadline:
+                    raise RuntimeError("the program did not start:\n" + program_log())
+                time.sleep(0.05)
+            time.sleep(1.0)  # the first paints settle, as before a user's key
+            xenv = dict(os.environ, DISPLAY=display)
+            window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", str(app.pid)],
+                                    capture_output=True, text=True, env=xenv, timeout=60).stdout.split()[0]
+            subprocess.run(["xdotool", "windowfocus", "--sync", window], env=xenv, check=True, timeout=60)
+            if os.environ.get("TRACE_RECEIVE"):
+                # A tracer attached to the program for one receive, e.g. "strace -f -c -o /tmp/calls.{held}".
+                tracer = subprocess.Popen(os.environ["TRACE_RECEIVE"].format(held=held).split() + ["-p", str(app.pid)],
+                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                time.sleep(1.0)
+            cpu_before = cpu_seconds(app.pid)
+            subprocess.run(["xdotool", "key", "ctrl+m"], env=xenv, check=True, timeout=60)
+            while True:
+                if os.path.exists(received):
+                    with open(received) as f:
+                        line = f.read()
+                    if line.endswith("\n"):
+                        cpu = cpu_seconds(app.pid) - cpu_before
+                        break
+                if app.poll() is not None or time.monotonic() > deadline + 300:
+                    raise RuntimeError("no receive was measured:\n" + program_log())
+                time.sleep(0.05)
+            if os.environ.get("SHOT_RECEIVE"):
+                # What the window shows after the receive: $SHOT_RECEIVE is the picture's name, {held} In's size.
+                time.sleep(1.0)
+                subprocess.run(["import", "-window", "root", os.environ["SHOT_RECEIVE"].format(held=held)], env=xenv,
+                               timeout=60)
+        finally:
+            if tracer:
+                tracer.send_signal(2)
+                tracer.wait()
+            app.terminate()
+            app.wait()
+        elapsed_ms, stall_ms = (float(x) for x in line.split()[:2])
+        shutil.rmtree(home, ignore_errors=True)
+        left = left_on_server()
+        return elapsed_ms / 1000.0, (f"longest stall {stall_ms:.0f} ms, processor {cpu:.2f} s, {COUNT - left} received, "
+                                     f"{left} left")
+
+    sides = [
+        ("poplib, fsync per message", lambda held: poplib_run(held, False)),
+        ("poplib, fsync per batch", lambda held: poplib_run(held, True)),
+        ("bench_pop3_filing", engine_run),
+        ("lumora (the program)", program_run),
+    ]
+    sides = [side for side in sides if only is None or only in side[0]]
+    poplib_run(0, True)  # warms the server's index
+    results = {}  # (side, held) -> [seconds]
+    stalls = {}
+    load = os.getloadavg()
+    print(f"load average at the start: {load[0]:.2f} {load[1]:.2f} {load[2]:.2f}", flush=True)
+    for r in range(rounds):
+        order = sides if r % 2 == 0 else list(reversed(sides))
+        for held in sizes:
+            for name, run in order:
+                seconds, said = run(held)
+                results.setdefault((name, held), []).append(seconds)
+                m = re.search(r"longest stall ([0-9.]+) ms", said)
+                if m:
+                    stalls.setdefault((name, held), []).append(float(m.group(1)))
+                print(f"round {r + 1}  In of {held:6d}  {name:28s} {seconds:6.2f} s  ({said})", flush=True)
+    load = os.getloadavg()
+    print(f"load average at the end: {load[0]:.2f} {load[1]:.2f} {load[2]:.2f}")
+    print()
+    print("| side | In of | median s | min s | max s | longest stall ms (max) |")
+    print("|---|---:|---:|---:|---:|---:|")
+    for name, _ in sides:
+        for held in sizes:
+            t = results[(name, held)]
+            s = stalls.get((name, held))
+            stall = f"{max(s):.0f}" if s else ""
+            print(f"| {name} | {held} | {statistics.median(t):.2f} | {min(t):.2f} | {max(t):.2f} | {stall} |")
+    print()
+    names = [name for name, _ in sides]
+    for name in [n for n in ("lumora (the program)", "bench_pop3_filing") if n in names]:
+        med = [statistics.median(results[(name, held)]) for held in sizes]
+        print(f"{name}: slowest / fastest In {max(med) / min(med):.2f} (goal 1.3 or less)")
+        for anchor in [n for n in ("poplib, fsync per message", "poplib, fsync per batch") if n in names]:
+            worst = min(statistics.median(results[(anchor, held)]) / statistics.median(results[(name, held)])
+                        for held in sizes)
+            print(f"    worst rate against {anchor}: {worst:.2f} (goal 0.5 or more)")
 finally:
+    if xvfb:
+        xvfb.terminate()
+        xvfb.wait()
     server.terminate()
     server.wait()
     shutil.rmtree(root, ignore_errors=True)

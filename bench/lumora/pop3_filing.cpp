@@ -1,23 +1,29 @@
 // Receives every message of a POP3 mailbox on 127.0.0.1:110 into In the way the running program does: the
-// program's filer (FilingMailFiler) with the account's stores, and In shown in the window's view, which
-// takes each new icon. In holds `prefill` emails before. Prints the time, the rate and the longest stall of
-// the event loop (what the window would have been frozen for).
+// program's filer (FilingMailFiler) with the account's stores and the accounts list (which counts the
+// retrievals), the dictionary loaded, In shown in the window's view, which takes each new icon, and each
+// stored message deleted on the server. In holds `prefill` emails before. Prints the time, the rate and the
+// longest stall of the event loop (what the window would have been frozen for).
+//
+// With --seed it only writes the stores of an install whose one server pair fetches from that server and
+// whose In holds `prefill` emails, for the program itself to start from (ORVEL_ROOT set as the program's).
 //
 // Driven by bench/pop3-filing.py, which starts dovecot with 1,000 messages of 10 KB, measures poplib
-// appending them to an mbox with an fsync per message, and runs this for In holding 0, 10,000 and 50,000
-// emails. Needs root (dovecot on port 110); take the mail ports' turn as the tests do:
+// appending them to an mbox (an fsync per message, and per batch as ours), and runs this and the program
+// itself for In holding 0, 10,000 and 50,000 emails. Needs root (dovecot on port 110); take the mail ports'
+// turn as the tests do:
 //
-//   cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release
-//   cmake --build build-release --target bench_pop3_filing
-//   sudo flock /tmp/orvel-mailports.lock bench/pop3-filing.py build-release
+//   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+//   cmake --build build --target bench_pop3_filing lumora
+//   sudo flock /tmp/orvel-mailports.lock bench/pop3-filing.py build
 //
-//   bench_pop3_filing <program folder> <user> <password> <prefill>
+//   bench_pop3_filing <program folder> <user> <password> <prefill> [--seed]
 #include "../LargeInFolder.h"
 
 #include "lumora/engine/Accounts.h"
 #include "lumora/engine/AddressBook.h"
 #include "lumora/engine/Arrangement.h"
 #include "lumora/engine/Brain.h"
+#include "lumora/engine/Dictionary.h"
 #include "lumora/engine/DownloadFiling.h"
 #include "lumora/engine/Email.h"
 #include "lumora/engine/Filing.h"
@@ -26,6 +32,7 @@
 #include "lumora/engine/Mailbox.h"
 #include "lumora/engine/MailboxView.h"
 #include "lumora/engine/Pop3Session.h"
+#include "lumora/engine/Servers.h"
 #include "lumora/engine/Settings.h"
 
 #include <QCoreApplication>
@@ -48,19 +55,40 @@ public:
     int repaints = 0;
 };
 
+class BenchFilingWindow : public lumora::FilingWindow {
+public:
+    void setClassIcon(int) override {}
+    void postTrayNewMail() override {}
+    void playSoundAndWait(const QString&) override {}
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (argc < 5) {
-        std::fprintf(stderr, "usage: %s <program folder> <user> <password> <prefill>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <program folder> <user> <password> <prefill> [--seed]\n", argv[0]);
         return 2;
     }
     using namespace lumora;
     const QString program = QString::fromLocal8Bit(argv[1]);
     const QString account = QStringLiteral("Main");
     const int prefill = QByteArray(argv[4]).toInt();
+    const bool seedOnly = argc > 5 && QByteArray(argv[5]) == "--seed";
     QDir().mkpath(program + "/Accounts/" + account);
+
+    ServerPair pair;
+    ServerPair_SetDefaults(pair);
+    pair.pop3Server = QStringLiteral("127.0.0.1");
+    pair.smtpServer = QStringLiteral("127.0.0.1");
+    pair.userName = QString::fromLocal8Bit(argv[2]);
+    pair.password = QString::fromLocal8Bit(argv[3]);
+    pair.leaveOnServer = 0; // deleted as each batch is stored, as the program does by default
+    pair.timeoutSeconds = 60;
+    ServerPairList pairs;
+    Servers_Add(pairs, pair);
+    Servers_Save(pairs, program);
+    pair = pairs.pairs[0];
 
     AccountList accounts;
     Accounts_Add(accounts, account, account, QString(), {});
@@ -70,16 +98,32 @@ int main(int argc, char** argv) {
     UserSettings_Load(user, program, account);
     user.fullName = QStringLiteral("Bench User");
     user.emailAddress = QStringLiteral("bench@example.org");
+    user.serverPairId = pair.id;
     if (prefill > 0 && !bench::WriteLargeInFolder(program, user.accountFolder, user.ownerId, prefill, 1)) {
         std::fprintf(stderr, "cannot write In\n");
         return 2;
     }
     user.lastEmailId = prefill;
     UserSettings_Save(user, program, account);
+    if (seedOnly) {
+        // A started install: no question at the start, no check of its own.
+        GeneralSettings general;
+        GeneralSettings_SetDefaults(general, 1280);
+        general.noStartupCheck = 1;
+        general.defaultClientDeclined = 1;
+        general.autoCheckMinutes = 0;
+        GeneralSettings_Save(general, program);
+        AddressBook_Save(*AddressBook_Create(), program, account);
+        Brain_Save(*Brain_Create(), program);
+        return 0;
+    }
     GeneralSettings general;
     GeneralSettings_SetDefaults(general, 1280);
     std::unique_ptr<Brain> brain = Brain_Create();
     std::unique_ptr<AddressBook> book = AddressBook_Create();
+    std::unique_ptr<Dictionary> dictionary;
+    Dictionary_Load(dictionary, program);
+    UserDictionary_Load(*dictionary, program, user.accountFolder);
     std::unique_ptr<FolderList> folders = Folders_Create();
     Folders_Load(*folders, program, account);
     folders->current = kInFolder;
@@ -96,6 +140,7 @@ int main(int argc, char** argv) {
     view.general = &general;
     view.folders = folders.get();
     view.addressBook = book.get();
+    view.dictionary = dictionary.get();
     view.current = &in;
     view.shown = &shown;
     view.iconScroll = &scroll;
@@ -111,15 +156,10 @@ int main(int argc, char** argv) {
     stores.general = &general;
     stores.user = &user;
     stores.addressBook = book.get();
+    stores.dictionary = dictionary.get();
     stores.view = &view;
-
-    ServerPair pair;
-    ServerPair_SetDefaults(pair);
-    pair.pop3Server = QStringLiteral("127.0.0.1");
-    pair.userName = QString::fromLocal8Bit(argv[2]);
-    pair.password = QString::fromLocal8Bit(argv[3]);
-    pair.leaveOnServer = 1; // the same messages serve the next run
-    pair.timeoutSeconds = 60;
+    BenchFilingWindow window;
+    stores.window = &window;
 
     MailSocket socket(MailSocket::Kind::Pop3);
     Pop3Session session(socket);
@@ -142,7 +182,7 @@ int main(int argc, char** argv) {
     QObject::connect(&session, &Pop3Session::finished, &app, &QCoreApplication::quit);
     QElapsedTimer timer;
     timer.start();
-    session.start(pair, 0, program, filer);
+    session.start(pair, 0, program, filer, &accounts);
     app.exec();
     const double seconds = timer.elapsed() / 1000.0;
     int received = 0;

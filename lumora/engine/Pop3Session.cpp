@@ -253,11 +253,6 @@ std::int32_t Pop3_ParseListSizeK(QByteArrayView line) {
     return bytes < 0 ? 0 : bytes / 1024;
 }
 
-void Pop3_CountRetrieval(AccountList& accounts, const QString& programFolder) {
-    ++accounts.downloadCount;
-    Accounts_Save(accounts, programFolder);
-}
-
 QString Pop3_StoreFailureText(const QString& path, bool noRoom) {
     const QFileInfo file(path);
     if (!noRoom) {
@@ -412,7 +407,7 @@ bool Pop3Session::start(const ServerPair& pair, int origin, const QString& progr
     m_longLine.clear();
     m_replyLines = 0;
     m_currentId.clear();
-    m_storeFailure.clear();
+    m_countUnsaved = false;
     m_endAfterDele.clear();
     m_taken.clear();
     m_deleQueue.clear();
@@ -455,6 +450,8 @@ void Pop3Session::close(bool notify) {
     QString unused;
     if (m_filer && !m_taken.isEmpty())
         storeTaken(unused);
+    // Retrievals of messages that were not taken (or a session stopped before its batch) are counted too.
+    const QString countFailure = saveRetrievalCount();
     m_deleQueue.clear();
     if (m_filer)
         m_filer->sessionEnded();
@@ -465,6 +462,9 @@ void Pop3Session::close(bool notify) {
         QMetaObject::invokeMethod(
             this, [this, origin] { emit finished(origin); }, Qt::QueuedConnection);
     }
+    if (!countFailure.isEmpty())
+        QMetaObject::invokeMethod(
+            this, [countFailure] { showMessage(kTitle, countFailure, MessageIcon::Warning); }, Qt::QueuedConnection);
 }
 
 void Pop3Session::abandonMessage() {
@@ -604,11 +604,10 @@ void Pop3Session::onSuccess(const QByteArray& line) {
         m_state = StateRetr;
         break;
     case StateRetr:
+        // Counted here, written with the batch: a rewrite of the accounts for each message waits for the disk.
         if (m_accounts) {
-            StoreFailureScope failures;
-            Pop3_CountRetrieval(*m_accounts, m_programFolder);
-            if (failures.failed())
-                m_storeFailure = Pop3_StoreFailureText(failures.path(), failures.noRoom());
+            ++m_accounts->downloadCount;
+            m_countUnsaved = true;
         }
         Message_Begin(*m_email);
         m_state = StateLines;
@@ -754,12 +753,11 @@ void Pop3Session::endOfMessage() {
     m_email->receivedTime = Dates_Now();
     QString failedFile;
     const int partError = Message_WriteFailure(&failedFile);
-    if (partError != 0 || !m_storeFailure.isEmpty()) {
+    if (partError != 0) {
         // A part that is not on the disk whole: the message is not stored, recorded or deleted.
         removePartFiles(root.get());
         MimePart_Destroy(root);
-        commitTaken(m_storeFailure.isEmpty() ? Pop3_StoreFailureText(failedFile, isNoRoomError(partError))
-                                             : m_storeFailure);
+        commitTaken(Pop3_StoreFailureText(failedFile, isNoRoomError(partError)));
         return;
     }
     bool taken = false;
@@ -782,8 +780,20 @@ void Pop3Session::endOfMessage() {
         requestNextMessage();
 }
 
+QString Pop3Session::saveRetrievalCount() {
+    if (!m_accounts || !m_countUnsaved)
+        return {};
+    m_countUnsaved = false;
+    StoreFailureScope failures;
+    Accounts_Save(*m_accounts, m_programFolder);
+    return failures.failed() ? Pop3_StoreFailureText(failures.path(), failures.noRoom()) : QString();
+}
+
 QList<std::int32_t> Pop3Session::storeTaken(QString& end) {
     const QList<TakenMessage> taken = std::exchange(m_taken, {});
+    // The retrievals counted so far are stored with the batch, before its ids are recorded.
+    if (const QString failed = saveRetrievalCount(); !failed.isEmpty() && end.isEmpty())
+        end = failed;
     // Which ids are being stored where, on the disk before the store: a kill after the store and before
     // the ids are recorded below must not make them new again.
     const QList<DownloadedMailFiler::StorePlace> places = m_filer->takenPlaces(int(taken.size()));

@@ -127,9 +127,6 @@ inline constexpr qint64 kMaxMessageLineBytes = qint64(64) * 1024 * 1024;
 // A reply (CAPA's list, or lines that are no reply at all) of more lines than this ends the session.
 inline constexpr int kMaxPop3ReplyLines = 100;
 
-// Adds 1 to the accounts' download counter and stores Accounts.dat.
-void Pop3_CountRetrieval(AccountList& accounts, const QString& programFolder);
-
 // The text of the box that ends a receive when `path` could not be written: with `noRoom`, that the disk is
 // full, naming the folder the message was to go to; otherwise the file.
 QString Pop3_StoreFailureText(const QString& path, bool noRoom);
@@ -204,6 +201,8 @@ private:
     // A store could not be written: nothing more is fetched or deleted, the session quits, and the box is
     // shown once the socket's callback has ended.
     void endForStoreFailure(const QString& text);
+    // Writes the retrievals counted since the last write into Accounts.dat; the text of its failure, if any.
+    QString saveRetrievalCount();
     // Has the filer store the messages it took and records those stored; gives the ones to delete on the
     // server, and in `end` the first failure (unless `end` already holds one).
     QList<std::int32_t> storeTaken(QString& end);
@@ -225,6 +224,8 @@ private:
     QString m_programFolder;
     DownloadedMailFiler* m_filer = nullptr;
     AccountList* m_accounts = nullptr;
+    // Retrievals counted in m_accounts and not yet written into Accounts.dat.
+    bool m_countUnsaved = false;
     QSet<QByteArray> m_downloaded;
     QByteArray m_currentId;
     bool m_active = false; // from start() until the session is closed (also while QUIT awaits its reply)
@@ -234,7 +235,6 @@ private:
     QByteArray m_longLine; // the pieces so far of a message line longer than the socket's line buffer
     int m_replyLines = 0;  // lines since the last status line
     qint64 m_messageBytes = 0;
-    QString m_storeFailure; // a store of this message already failed (the retrieval count)
     QString m_endAfterDele; // the message was stored but its id not recorded: the session ends after DELE
     struct TakenMessage {
         std::int32_t number = 0;

@@ -6,6 +6,11 @@
 #include "lumora/engine/MailboxOps.h"
 #include "lumora/engine/MessageSink.h"
 
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
+
+#include <algorithm>
 #include <cmath>
 
 // The window's side of the mail sessions (the client runs them), the timers and the mailbox side of undo.
@@ -40,6 +45,49 @@ void unmarkAll(Mailbox& box) {
         icon.marked = 0;
 }
 
+// The receive benchmark's measure (bench/pop3-filing.py), made only when ORVEL_RECEIVE_MARKER names a file:
+// from the receive command to the end of the receive (the server's reply to QUIT), and the longest the event
+// loop was held meanwhile (the longest gap between two ticks of a 5 ms timer), in milliseconds, appended to
+// that file as one line "<elapsed> <longest stall>".
+class ReceiveMeter : public QObject {
+public:
+    ReceiveMeter(const QString& marker, QObject* parent) : QObject(parent), m_marker(marker) {
+        m_heartbeat.setTimerType(Qt::PreciseTimer);
+        m_heartbeat.setInterval(5);
+        connect(&m_heartbeat, &QTimer::timeout, this, [this] {
+            m_longestGapNs = std::max(m_longestGapNs, m_sinceTick.nsecsElapsed());
+            m_sinceTick.start();
+        });
+    }
+    void begin() {
+        if (m_heartbeat.isActive())
+            return; // a command while a receive runs joins it
+        m_longestGapNs = 0;
+        m_elapsed.start();
+        m_sinceTick.start();
+        m_heartbeat.start();
+    }
+    void end() {
+        if (!m_heartbeat.isActive())
+            return;
+        m_heartbeat.stop();
+        const QByteArray line = QByteArray::number(m_elapsed.nsecsElapsed() / 1e6, 'f', 1) + ' ' +
+                                QByteArray::number(m_longestGapNs / 1e6, 'f', 1) + '\n';
+        QFile file(m_marker);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+            file.write(line); // one write: the benchmark never reads half a line
+    }
+
+private:
+    QString m_marker;
+    QTimer m_heartbeat;
+    QElapsedTimer m_elapsed;
+    QElapsedTimer m_sinceTick;
+    qint64 m_longestGapNs = 0;
+};
+
+ReceiveMeter* g_receiveMeter = nullptr;
+
 std::int32_t selectedId(const Mailbox& box) {
     if (box.selected < 0 || box.selected >= box.count())
         return -1;
@@ -53,8 +101,17 @@ void MainWindow::createSessions() {
     m_mail->createSessions();
     // Told before the session shows its time-out box.
     connect(mail, &MailClient::sessionTimedOut, this, [this] { releaseHeldParts(); });
+    static const QString receiveMarker = qEnvironmentVariable("ORVEL_RECEIVE_MARKER");
+    if (!receiveMarker.isEmpty() && !g_receiveMeter) {
+        g_receiveMeter = new ReceiveMeter(receiveMarker, this);
+        connect(g_receiveMeter, &QObject::destroyed, [] { g_receiveMeter = nullptr; });
+    }
     // The session posts its end itself: command 9080 runs after whatever ended the session.
-    connect(mail, &MailClient::pop3Finished, this, [this](int origin) { runCommand(CMD_NEXT_SERVER_PAIR, origin); });
+    connect(mail, &MailClient::pop3Finished, this, [this](int origin) {
+        runCommand(CMD_NEXT_SERVER_PAIR, origin);
+        if (g_receiveMeter && pop3Idle())
+            g_receiveMeter->end();
+    });
     // Posted, so that each pair skipped is one turn of the loop.
     connect(mail, &MailClient::pairSkipped, this, [this](int origin) { postCommand(CMD_NEXT_SERVER_PAIR, origin); });
     connect(mail, &MailClient::indicatorsChanged, this, [this] {
@@ -86,6 +143,8 @@ void MainWindow::cmdSendReceive(int origin) {
     Undos_Clear(m_undos);
     m_mail->mailboxView().clientWidth = clientWidth();
     m_mail->mailboxView().clientHeight = clientHeight();
+    if (g_receiveMeter)
+        g_receiveMeter->begin();
     m_mail->startSendReceive(origin);
 }
 

@@ -28,6 +28,8 @@
 #include <QDateTime>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHash>
+#include <QIcon>
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
@@ -98,6 +100,16 @@ QString iconFile(int resource) {
     default:
         return folder + QStringLiteral("normal.png");
     }
+}
+
+// Each picture is read from the disk once: the filing sets the new-mail icon for every message it stores.
+QIcon iconFor(int resource) {
+    static QHash<QString, QIcon> read;
+    const QString path = iconFile(resource);
+    auto found = read.find(path);
+    if (found == read.end())
+        found = read.insert(path, QIcon(path));
+    return *found;
 }
 
 } // namespace
@@ -623,7 +635,7 @@ void MainWindow::updateTrayIcon(TrayOperation operation, bool newMail) {
                 onTrayRightClick();
         });
     }
-    m_tray->setIcon(QIcon(iconFile(newMail ? TRAY_PICTURE_NEW_MAIL : TRAY_PICTURE_NORMAL)));
+    m_tray->setIcon(iconFor(newMail ? TRAY_PICTURE_NEW_MAIL : TRAY_PICTURE_NORMAL));
     m_tray->setToolTipText(kTitle);
     if (operation == TrayOperation::Add)
         m_tray->Add();
@@ -662,8 +674,11 @@ void MainWindow::updateWindowIcon() {
 }
 
 void MainWindow::setWindowIconResource(int resource) {
+    // The same icon again (once for each message received) changes nothing on the screen.
+    if (resource == m_windowIcon && testAttribute(Qt::WA_SetWindowIcon))
+        return;
     m_windowIcon = resource;
-    QMainWindow::setWindowIcon(QIcon(iconFile(resource)));
+    QMainWindow::setWindowIcon(iconFor(resource));
 }
 
 void MainWindow::setTrayIconUnread(bool unread) {

@@ -1,4 +1,5 @@
 #include "lumora/engine/Pop3Session.h"
+#include "lumora/engine/Accounts.h"
 #include "lumora/engine/Email.h"
 #include "lumora/engine/MailSocket.h"
 #include "lumora/engine/MessageParser.h"
@@ -41,10 +42,13 @@ public:
         }
         return accept;
     }
+    // Batching, it holds what it took until the last message, as the program's filer holds a batch.
+    bool commitDue() const override { return !batch; }
     QStringList subjects;
     QStringList bodies;
     QList<QByteArray> files; // the contents of every part written to a file
     bool accept = true;
+    bool batch = false;
 };
 
 class Pop3SessionTest : public EngineStoreTest {
@@ -64,10 +68,10 @@ protected:
     }
 
     // Runs a session to its end; false when it did not end within `ms`.
-    bool run(int ms = 60000) {
+    bool run(int ms = 60000, AccountList* accounts = nullptr) {
         finished = false;
         server.log.clear();
-        session.start(pair, 0, program, filer);
+        session.start(pair, 0, program, filer, accounts);
         QDeadlineTimer deadline(ms);
         while (!finished && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -112,6 +116,51 @@ TEST_F(Pop3SessionTest, RecordsAndDeletesOnlyWhatWasFiled) {
     ASSERT_TRUE(run());
     EXPECT_TRUE(server.deleted.isEmpty());
     EXPECT_TRUE(Pop3_LoadDownloaded(program, 0).isEmpty());
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
+// The retrievals are counted into Accounts.dat once for the batch, not once a message, and that count is on the
+// disk before the batch's ids are recorded: a kill after the batch keeps it.
+TEST_F(Pop3SessionTest, RetrievalCountIsStoredWithTheBatchBeforeItsIdsAreRecorded) {
+    AccountList accounts;
+    Accounts_Add(accounts, QStringLiteral("Main"), QStringLiteral("Main"), QString(), {});
+    accounts.downloadCount = 5;
+    Accounts_Save(accounts, program);
+    const auto countOnDisk = [this] {
+        AccountList read;
+        Accounts_Load(read, program);
+        return read.downloadCount;
+    };
+    server.messages = {"Subject: one\n\n1\n", "Subject: two\n\n2\n", "Subject: three\n\n3\n"};
+    server.ids = {"id1", "id2", "id3"};
+    QList<int> countsAtRetr;
+    int countAtFirstDele = -1;
+    qsizetype idsAtFirstDele = -1;
+    server.special = [&](FakeMailTransport&, const QByteArray& line) {
+        if (line.startsWith("RETR"))
+            countsAtRetr << countOnDisk();
+        if (line.startsWith("DELE") && countAtFirstDele < 0) {
+            countAtFirstDele = countOnDisk();
+            idsAtFirstDele = Pop3_LoadDownloaded(program, 0).size();
+        }
+        return false;
+    };
+    filer.batch = true;
+    ASSERT_TRUE(run(60000, &accounts));
+    EXPECT_EQ(filer.subjects, (QStringList{"one", "two", "three"}));
+    EXPECT_EQ(countsAtRetr, (QList<int>{5, 5, 5}));
+    // The first DELE follows the batch's store and the record of its ids.
+    EXPECT_EQ(idsAtFirstDele, 3);
+    EXPECT_EQ(countAtFirstDele, 8);
+    EXPECT_EQ(accounts.downloadCount, 8);
+    EXPECT_EQ(countOnDisk(), 8);
+
+    // Retrieved and refused: still counted, at the end of the session.
+    server.special = {};
+    QFile::remove(Pop3_DownloadedFilePath(program, 0));
+    filer.accept = false;
+    ASSERT_TRUE(run(60000, &accounts));
+    EXPECT_EQ(countOnDisk(), 11);
     EXPECT_TRUE(boxes.isEmpty());
 }
 
