@@ -4,13 +4,10 @@
 #include "scheduler/windows/frmEvent.h"
 
 #include "platform/Cp1252.h"
-#include "platform/Registry.h"
 #include "platform/ui/DialogSeam.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/TreeView.h"
-#include "scheduler/core/EventFile.h"
-#include "scheduler/core/tests/SchedulerTestSupport.h"
-#include "tests/support/LocalServer.h"
+#include "scheduler/windows/tests/MainProgramTest.h"
 #include "tests/support/ProfileBuilder.h"
 #include "tests/support/ScriptedHttpServer.h"
 #include "vl/foundation/clsEngines.h"
@@ -21,27 +18,16 @@
 
 #include <QLineEdit>
 #include <QPushButton>
-#include <csignal>
 
 namespace scheduler::test {
 namespace {
 
 using platform::ui::Node;
 
-class ScheduledAndManualRunTest : public SchedulerTest {
+class ScheduledAndManualRunTest : public MainProgramTest {
 protected:
     void SetUp() override {
-        SchedulerTest::SetUp();
-        SchedulerCore::setMainProgramPath(QStringLiteral(ORVEL_VL_PROGRAM));
-        ASSERT_TRUE(orvel::test::startScriptedHttpServer(m_server)) << m_server.errorString().toStdString();
-        ASSERT_TRUE(platform::registry::setString(platform::RegistryRoot::CurrentUser, clsPreference::VersionKey(),
-                                                  vl::kFirstRunValue, "1"));
-        const QByteArray engines = "Name=Alpha,AddURL=http://add.example/alpha,Type=Eng,Category=N,Method=GET,Action=" +
-                                   QStringLiteral("http://127.0.0.1:%1/reply").arg(m_server.port()).toLatin1() +
-                                   ",\"Query=u=<url>\"\r\n";
-        writeFile("root/windows/" + QString::fromLatin1(vl::kCategoryFileName), "[General]\r\nArts=1\r\n");
-        writeFile("root/windows/" + QString::fromLatin1(vl::kEngineFileName), engines);
-
+        MainProgramTest::SetUp();
         // Two projects with a profile of the same name, the second sharing a URL with the first; and a
         // profile whose URL list counts more entries than it holds, has a gap, a URL in quotes with
         // blanks around it, a byte above ASCII, and the same URL again in other letters.
@@ -70,14 +56,11 @@ protected:
         ASSERT_TRUE(vl::colEngines() && vl::colEngines()->contains("Alpha"));
     }
     void TearDown() override {
-        if (const qint64 pid = m_core.lastStartedProcess(); pid > 0 && !ended(pid))
-            ::kill(pid_t(pid), SIGKILL);
         vl::SubmitPacing::standard() = vl::SubmitPacing{};
         vl::colEngines().reset();
         SetPreferenceInstance(nullptr);
-        SchedulerTest::TearDown();
+        MainProgramTest::TearDown();
     }
-    static bool ended(qint64 pid) { return ::kill(pid_t(pid), 0) != 0; }
 
     // The profile node of `site` under the project `project`, found by what the user reads, and ticked
     // as the user ticks it.
@@ -136,8 +119,6 @@ protected:
         return takeSubmitted();
     }
 
-    orvel::test::LocalServer m_server;
-    SchedulerCore m_core;
     const QString kU1 = QStringLiteral("http://www.bakery.example/");
     const QString kU2 = QStringLiteral("http://www.bakery.example/cakes.html");
     const QString kU3 = QStringLiteral("http://market.example/bread.html");
