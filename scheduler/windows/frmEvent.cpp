@@ -1,8 +1,6 @@
 #include "scheduler/windows/frmEvent.h"
 
 #include "platform/Conversion.h"
-#include "platform/Folders.h"
-#include "platform/ProfileDocument.h"
 #include "platform/ui/Build.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TreeView.h"
@@ -10,15 +8,13 @@
 #include "scheduler/core/EventFile.h"
 #include "scheduler/core/Schedule.h"
 #include "scheduler/core/SchedulerCore.h"
-#include "vl/foundation/ProjectList.h"
 #include "vl/foundation/modGlobals.h"
-#include "vl/foundation/modIni.h"
 #include "vl/foundation/modLog.h"
+#include "vl/projects/SubmitSelection.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,6 +37,12 @@ const QString kTitle = QStringLiteral("Schedule Event");
 
 bool hasKeyPart(const Node* node, const char* part) {
     return node->key().contains(QLatin1String(part), Qt::CaseInsensitive);
+}
+
+// A profile's key holds its project's name, which may itself end in "URL": only a key that begins with
+// "URL/" is a URL's.
+bool isURLNode(const Node* node) {
+    return node->key().startsWith(QLatin1String("URL/"), Qt::CaseInsensitive);
 }
 
 // Depth first, from the first child to the last sibling.
@@ -206,50 +208,22 @@ void frmEvent::Form_Load() {
     SSTab1->setCurrentIndex(0);
 }
 
+// The tree is the submission's own selection (SubmitSelection): the keys an event stores are looked up in
+// the main program's tree of the same items, and a profile's URLs stand under that profile even when
+// another project has a profile of the same name.
 void frmEvent::LoadWebSites() {
     QString error;
-    const std::optional<vl::ProjectList> list =
-        vl::ProjectList::load(vl::ProgramFolder() + QStringLiteral("project.ovj"), &error);
-    if (!list) {
-        vl::WriteErrorLog(QStringLiteral("frmEvent_LoadWebSites error: ") +
-                          (error.isEmpty() ? QStringLiteral("File not found") : error));
-        return;
-    }
+    vl::SubmitSelection selection;
+    const QList<vl::SubmitSelection::Item> items = selection.load(&error);
+    if (!error.isEmpty())
+        vl::WriteErrorLog(QStringLiteral("frmEvent_LoadWebSites error: ") + error);
     auto& nodes = tvwProject->nodes();
-    for (const vl::ProjectListEntry& project : list->projects) {
-        const QString projectKey = QStringLiteral("Project/") + project.name;
-        if (Node* node = nodes.tryAdd(projectKey, project.name))
+    for (const vl::SubmitSelection::Item& item : items) {
+        Node* node = item.kind == vl::SubmitSelection::Kind::Project
+                         ? nodes.tryAdd(item.key, item.text)
+                         : nodes.tryAddChild(item.parentKey, item.key, item.text);
+        if (node && item.kind != vl::SubmitSelection::Kind::URL)
             node->setExpanded(true);
-        for (const QString& webSite : project.profiles) {
-            Node* node = nodes.tryAddChild(projectKey, QStringLiteral("WebSite/") + webSite, webSite);
-            // A name that another project already holds gets a node without a key of its own.
-            if (!node)
-                node = nodes.tryAddChild(projectKey, QString(), webSite);
-            if (node)
-                node->setExpanded(true);
-            LoadSiteUrls(project.name, webSite);
-        }
-    }
-}
-
-void frmEvent::LoadSiteUrls(const QString& project, const QString& webSite) {
-    const QString path = platform::resolvePathCaseInsensitive(
-        vl::ProgramFolder() + QStringLiteral("Projects/") + project + u'/' + webSite + QStringLiteral("/Profile.dat"));
-    if (!QFileInfo::exists(path))
-        return;
-    const platform::ProfileDocument profile(path);
-    int count = 0;
-    try {
-        count =
-            platform::CInt(platform::Val(vl::ReadIniValue(profile, QStringLiteral("URL"), QStringLiteral("NumURL"))));
-    } catch (const std::exception&) {
-        return;
-    }
-    for (int i = 1; i <= count; ++i) {
-        const QString url = vl::ReadIniValue(profile, QStringLiteral("URL"), QString::number(i));
-        if (!url.isEmpty())
-            tvwProject->nodes().tryAddChild(QStringLiteral("WebSite/") + webSite,
-                                            QStringLiteral("URL/") + webSite + u'/' + url, url);
     }
 }
 
@@ -313,7 +287,7 @@ bool frmEvent::ValidateEvent() {
     bool anyUrl = false;
     for (int i = 1; i <= tvwProject->nodes().count() && !anyUrl; ++i) {
         const Node* node = tvwProject->nodes().item(i);
-        anyUrl = node->checked() && hasKeyPart(node, "URL/");
+        anyUrl = node->checked() && isURLNode(node);
     }
     if (!anyUrl) {
         msgBox(QStringLiteral("No URL has been selected. Please select at least one URL from the Project list above "
@@ -366,7 +340,7 @@ bool frmEvent::Saveobject() {
         edited.URL.clear();
         for (int i = 1; i <= tvwProject->nodes().count(); ++i) {
             const Node* node = tvwProject->nodes().item(i);
-            if (node->checked() && hasKeyPart(node, "URL/"))
+            if (node->checked() && isURLNode(node))
                 edited.URL << node->key();
         }
 

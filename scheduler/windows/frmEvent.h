@@ -55,7 +55,6 @@ public:
 
 private:
     void LoadWebSites();
-    void LoadSiteUrls(const QString& project, const QString& webSite);
     void MarkEventUrls();
     void tvwProject_NodeCheck(platform::ui::Node* node, bool byUser);
     void optDate_Click(int index, bool byUser);

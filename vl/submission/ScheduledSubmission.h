@@ -1,7 +1,7 @@
 #pragma once
 
+#include "vl/projects/SubmitSelection.h"
 #include "vl/submission/SubmitRun.h"
-#include "vl/submission/SubmitSelection.h"
 
 #include <QObject>
 #include <QString>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "vl/projects/ProfileForm.h"
+#include "vl/projects/SubmitSelection.h"
 #include "vl/submission/SubmitRun.h"
-#include "vl/submission/SubmitSelection.h"
 
 #include <QString>
 #include <QStringList>

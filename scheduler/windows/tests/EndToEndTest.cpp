@@ -4,46 +4,21 @@
 #include "scheduler/core/SchedulerCore.h"
 
 #include "platform/Folders.h"
-#include "platform/Registry.h"
-#include "scheduler/core/tests/SchedulerTestSupport.h"
-#include "tests/support/LocalServer.h"
+#include "scheduler/windows/tests/MainProgramTest.h"
 #include "tests/support/ProfileBuilder.h"
-#include "tests/support/ScriptedHttpServer.h"
-#include "vl/foundation/clsPreference.h"
-#include "vl/foundation/modStartUp.h"
 
 #include <QDir>
-#include <csignal>
 
 namespace scheduler::test {
 namespace {
 
-class EndToEndTest : public SchedulerTest {
+class EndToEndTest : public MainProgramTest {
 protected:
     void SetUp() override {
-        SchedulerTest::SetUp();
-        SchedulerCore::setMainProgramPath(QStringLiteral(ORVEL_VL_PROGRAM));
-        ASSERT_TRUE(QFileInfo(SchedulerCore::MainProgramPath()).isExecutable());
-        ASSERT_TRUE(orvel::test::startScriptedHttpServer(m_server)) << m_server.errorString().toStdString();
-        // The first start's questions are behind this copy of the program.
-        ASSERT_TRUE(platform::registry::setString(platform::RegistryRoot::CurrentUser, clsPreference::VersionKey(),
-                                                  vl::kFirstRunValue, "1"));
-        const QByteArray engines = "Name=Alpha,AddURL=http://add.example/alpha,Type=Eng,Category=N,Method=GET,Action=" +
-                                   QStringLiteral("http://127.0.0.1:%1/reply").arg(m_server.port()).toLatin1() +
-                                   ",\"Query=u=<url>\"\r\n";
-        writeFile("root/windows/" + QString::fromLatin1(vl::kCategoryFileName), "[General]\r\nArts=1\r\n");
-        writeFile("root/windows/" + QString::fromLatin1(vl::kEngineFileName), engines);
+        MainProgramTest::SetUp();
         writeProgramFile("project.ovj", "[Shop]\r\nBakery\r\nDairy\r\n");
         orvel::test::ProfileBuilder("Shop", "Bakery").contact().urls({m_u1, m_u2}).engines({"Alpha"}).save();
         orvel::test::ProfileBuilder("Shop", "Dairy").contact().urls({m_u3}).engines({"Alpha"}).save();
-    }
-    void TearDown() override {
-        // The started program ends by itself after its run; it must not outlive the test's folder.
-        if (const qint64 pid = m_core.lastStartedProcess(); pid > 0) {
-            if (!platform::waitUntil([pid] { return ::kill(pid_t(pid), 0) != 0; }, 30000))
-                ::kill(pid_t(pid), SIGKILL);
-        }
-        SchedulerTest::TearDown();
     }
     static QStringList submitLines() {
         QStringList lines;
@@ -53,8 +28,6 @@ protected:
         return lines;
     }
 
-    orvel::test::LocalServer m_server;
-    SchedulerCore m_core;
     const QString m_u1 = QStringLiteral("http://www.bakery.example/");
     const QString m_u2 = QStringLiteral("http://www.bakery.example/cakes.html");
     const QString m_u3 = QStringLiteral("http://www.dairy.example/");

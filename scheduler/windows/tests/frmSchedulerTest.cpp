@@ -131,20 +131,45 @@ TEST_F(SchedulerWindowTest, TheTreeHoldsProjectsSitesAndURLsAndTicksFollowTheRul
     QStringList keys;
     for (int i = 1; i <= dialog->tvwProject->nodes().count(); ++i)
         keys << dialog->tvwProject->nodes().item(i)->key();
-    EXPECT_EQ(keys, (QStringList{"Project/Shop", "WebSite/Bakery", "URL/Bakery/http://a.example/",
-                                 "URL/Bakery/http://b.example/", "WebSite/Dairy", "URL/Dairy/http://c.example/",
-                                 "Project/Home", "WebSite/Garden"}));
+    EXPECT_EQ(keys, (QStringList{"Project/Shop", "WebSite/Shop/Bakery", "URL/Bakery/http://a.example/",
+                                 "URL/Bakery/http://b.example/", "WebSite/Shop/Dairy", "URL/Dairy/http://c.example/",
+                                 "Project/Home", "WebSite/Home/Garden"}));
     tick(*dialog, "Project/Shop");
-    for (const char* key : {"WebSite/Bakery", "URL/Bakery/http://b.example/", "URL/Dairy/http://c.example/"})
+    for (const char* key : {"WebSite/Shop/Bakery", "URL/Bakery/http://b.example/", "URL/Dairy/http://c.example/"})
         EXPECT_TRUE(dialog->tvwProject->nodes().item(key)->checked()) << key;
     tick(*dialog, "Project/Shop", false);
     EXPECT_FALSE(dialog->tvwProject->nodes().item("URL/Dairy/http://c.example/")->checked());
 
     // A web site without URLs cannot stay ticked.
-    tick(*dialog, "WebSite/Garden");
-    EXPECT_TRUE(dialog->tvwProject->nodes().item("WebSite/Garden")->checked());
-    EXPECT_TRUE(
-        platform::waitUntil([&] { return !dialog->tvwProject->nodes().item("WebSite/Garden")->checked(); }, 30000));
+    tick(*dialog, "WebSite/Home/Garden");
+    EXPECT_TRUE(dialog->tvwProject->nodes().item("WebSite/Home/Garden")->checked());
+    EXPECT_TRUE(platform::waitUntil([&] { return !dialog->tvwProject->nodes().item("WebSite/Home/Garden")->checked(); },
+                                    30000));
+}
+
+// A profile's node key holds its project's name: a project named "...URL" does not make its profiles URLs
+// of the event, not even a profile without URLs that the project's tick left ticked.
+TEST_F(SchedulerWindowTest, AProjectNamedLikeAURLGivesTheEventOnlyURLs) {
+    writeProgramFile("project.ovj", "[ShortURL]\r\nLinks\r\nEmpty\r\n");
+    profile("ShortURL", "Links", "[URL]\r\nNumURL=1\r\n1=http://l.example/\r\n");
+    frmScheduler& window = openScheduler();
+    auto dialog = newEvent(window);
+    tick(*dialog, "Project/ShortURL");
+    EXPECT_TRUE(dialog->tvwProject->nodes().item("WebSite/ShortURL/Empty")->checked());
+    dialog->txtName->setText("Ev");
+    dialog->cmdOK->click();
+    EXPECT_FALSE(dialog->isVisible());
+    ASSERT_EQ(window.core().events().count(), 1);
+    EXPECT_EQ(window.core().events().item(1)->URL, QStringList{"URL/Links/http://l.example/"});
+}
+
+TEST_F(SchedulerWindowTest, WithoutAProjectListTheTreeStaysEmptyAndTheLogSaysWhy) {
+    QFile::remove(folder() + "project.ovj");
+    frmScheduler& window = openScheduler();
+    auto dialog = newEvent(window);
+    EXPECT_EQ(dialog->tvwProject->nodes().count(), 0);
+    EXPECT_TRUE(fileOf("error.log").contains("frmEvent_LoadWebSites error: File not found\r\n"))
+        << fileOf("error.log").data();
 }
 
 TEST_F(SchedulerWindowTest, NamesAndURLsAreCheckedBeforeAnythingIsSaved) {

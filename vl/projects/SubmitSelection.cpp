@@ -1,4 +1,4 @@
-#include "vl/submission/SubmitSelection.h"
+#include "vl/projects/SubmitSelection.h"
 
 #include "platform/RuntimeError.h"
 #include "vl/foundation/ProjectList.h"
@@ -29,10 +29,14 @@ QString SubmitSelection::urlKey(const QString& webSite, const QString& url) {
     return QStringLiteral("URL/") + webSite + u'/' + url;
 }
 
-QList<SubmitSelection::Item> SubmitSelection::load() {
+QList<SubmitSelection::Item> SubmitSelection::load(QString* listError) {
     QList<Item> added;
     QString error;
     const std::optional<ProjectList> list = ProjectList::load(ProgramFolder() + QStringLiteral("project.ovj"), &error);
+    if (!list && listError) {
+        *listError = error.isEmpty() ? QStringLiteral("File not found") : error;
+        return added;
+    }
     for (const ProjectListEntry& project : list ? list->projects : QList<ProjectListEntry>()) {
         const QString key = projectKey(project.name);
         if (!m_keys.contains(key)) {

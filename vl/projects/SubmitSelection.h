@@ -9,7 +9,8 @@ namespace vl {
 
 // What a submission chooses from: the projects of the project list, their web-site profiles and each
 // profile's URLs, in list order, and which URLs are ticked. The submission window shows it as its tree;
-// the unattended run (ScheduledSubmission) holds it without one.
+// the unattended run (ScheduledSubmission) holds it without one, and the scheduler's event window shows
+// it too, so that the URLs an event names are those a manual run of the same profile would submit.
 //
 // Each item has the key the tree gives its node, the form the scheduler stores in "Event.dat":
 // "Project/<project>", "WebSite/<project>/<profile>", "URL/<profile>/<URL>". A key that is taken adds
@@ -36,10 +37,12 @@ public:
     static QString siteKey(const QString& project, const QString& webSite);
     static QString urlKey(const QString& webSite, const QString& url);
 
-    // Reads the project list "project.ovj" in the program folder and each new profile's URLs; returns
-    // what was added. A missing list adds nothing; a list or profile that cannot be read is logged as
-    // "frmSubmit_Loadwebsites_Error: " and the others are still read.
-    QList<Item> load();
+    // Reads the project list "project.ovj" in the program folder and each new profile's URLs (the
+    // profile's own reader, clsProfile::loadURLs); returns what was added. A missing list adds nothing; a
+    // list or profile that cannot be read is logged as "frmSubmit_Loadwebsites_Error: " and the others
+    // are still read. With `listError` the caller is told instead why the list gave nothing ("File not
+    // found" for a missing one) and logs it in its own words.
+    QList<Item> load(QString* listError = nullptr);
 
     const QList<Site>& sites() const { return m_sites; }
     // Ticks the URL of `key`, or every URL below the project or site of `key`. A key that is not held
