@@ -1,7 +1,6 @@
 #include "vl/submission/ReportMail.h"
 
 #include "platform/RuntimeError.h"
-#include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"
 #include "vl/net/frmSendMail.h"
 #include "vl/projects/EventFile.h"

@@ -1,6 +1,5 @@
 #include "vl/projects/EventFile.h"
 
-#include "platform/RuntimeError.h"
 #include "tests/support/OrvelTest.h"
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"
