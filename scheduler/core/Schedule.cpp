@@ -3,8 +3,8 @@
 #include "platform/Conversion.h"
 #include "platform/DateTime.h"
 #include "platform/RuntimeError.h"
-#include "scheduler/core/EventFile.h"
 #include "vl/foundation/modLog.h"
+#include "vl/projects/EventFile.h"
 
 namespace scheduler {
 

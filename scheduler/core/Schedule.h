@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scheduler/core/clsEvent.h"
+#include "vl/projects/clsEvent.h"
 
 #include <QDate>
 #include <QString>

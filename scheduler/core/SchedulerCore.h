@@ -1,8 +1,8 @@
 #pragma once
 
-#include "scheduler/core/EventFile.h"
-#include "scheduler/core/clsEvent.h"
 #include "scheduler/core/clsOption.h"
+#include "vl/projects/EventFile.h"
+#include "vl/projects/clsEvent.h"
 
 #include <QDateTime>
 #include <QObject>

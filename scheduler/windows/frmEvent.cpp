@@ -5,11 +5,11 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TreeView.h"
 #include "scheduler/core/Clock.h"
-#include "scheduler/core/EventFile.h"
 #include "scheduler/core/Schedule.h"
 #include "scheduler/core/SchedulerCore.h"
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"
+#include "vl/projects/EventFile.h"
 #include "vl/projects/SubmitSelection.h"
 
 #include <QButtonGroup>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/ui/Forms.h"
-#include "scheduler/core/clsEvent.h"
+#include "vl/projects/clsEvent.h"
 
 #include <QList>
 #include <QPointer>

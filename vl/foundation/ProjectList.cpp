@@ -1,6 +1,7 @@
 #include "vl/foundation/ProjectList.h"
 
 #include "platform/Cp1252.h"
+#include "platform/Folders.h"
 #include "platform/TextFile.h"
 
 #include <QFile>
@@ -9,7 +10,11 @@
 
 namespace vl {
 
-std::optional<ProjectList> ProjectList::load(const QString& path, QString* error) {
+namespace {
+
+// The text of a list file, read up to `cap` bytes. Nothing when the file is missing (`error` left empty),
+// unreadable or larger than the cap (`error` says why).
+std::optional<QString> readListText(const QString& path, qint64 cap, QString* error) {
     if (error)
         error->clear();
     QFile file(path);
@@ -21,20 +26,20 @@ std::optional<ProjectList> ProjectList::load(const QString& path, QString* error
         return std::nullopt;
     }
     // One byte more than the cap tells a file at the cap from a larger one, whatever its size claims.
-    const QByteArray bytes = file.read(kMaxFileBytes + 1);
-    if (bytes.size() > kMaxFileBytes) {
+    const QByteArray bytes = file.read(cap + 1);
+    if (bytes.size() > cap) {
         if (error)
             *error = QStringLiteral("The project list \"%1\" is larger than %2 bytes.")
                          .arg(QFileInfo(path).fileName())
-                         .arg(kMaxFileBytes);
+                         .arg(cap);
         return std::nullopt;
     }
-    return parse(platform::cp1252::decode(bytes));
+    return platform::cp1252::decode(bytes);
 }
 
-// Lines end at LF, one CR before it dropped; a last line without LF is taken as it stands.
-ProjectList ProjectList::parse(QStringView text) {
-    ProjectList list;
+// Calls `take` with each line of `text`: lines end at LF, one CR before it dropped; a last line without
+// LF is taken as it stands.
+template <typename Take> void forEachLine(QStringView text, Take take) {
     qsizetype start = 0;
     while (start < text.size()) {
         qsizetype end = text.indexOf(u'\n', start);
@@ -42,13 +47,29 @@ ProjectList ProjectList::parse(QStringView text) {
         if (end >= 0 && line.endsWith(u'\r'))
             line.chop(1);
         start = end < 0 ? text.size() : end + 1;
+        take(line);
+    }
+}
+
+} // namespace
+
+std::optional<ProjectList> ProjectList::load(const QString& path, QString* error) {
+    const std::optional<QString> text = readListText(path, kMaxFileBytes, error);
+    if (!text)
+        return std::nullopt;
+    return parse(*text);
+}
+
+ProjectList ProjectList::parse(QStringView text) {
+    ProjectList list;
+    forEachLine(text, [&](QStringView line) {
         if (line.isEmpty())
-            continue;
+            return;
         if (line.startsWith(u'['))
             list.projects.append({line.size() > 2 ? line.sliced(1, line.size() - 2).toString() : QString(), {}});
         else if (!list.projects.isEmpty())
             list.projects.last().profiles.append(line.toString());
-    }
+    });
     return list;
 }
 
@@ -81,6 +102,37 @@ bool ProjectList::append(const QString& path, const QStringList& lines, QString*
     text += QStringLiteral("\r\n");
     bytes += platform::cp1252::encode(text);
     return platform::writeFileAtomic(path, bytes, error);
+}
+
+std::optional<PreviousProjectList> PreviousProjectList::load(const QString& path, QString* error) {
+    const std::optional<QString> text = readListText(path, kMaxFileBytes, error);
+    if (!text)
+        return std::nullopt;
+    PreviousProjectList list = parse(*text);
+    for (PreviousProject& project : list.projects)
+        for (PreviousProfile& profile : project.profiles)
+            profile.profileFile =
+                platform::resolvePathCaseInsensitive(QString(profile.profileFile).replace(u'\\', u'/'));
+    return list;
+}
+
+PreviousProjectList PreviousProjectList::parse(QStringView text) {
+    PreviousProjectList list;
+    forEachLine(text, [&](QStringView line) {
+        if (line.startsWith(u'[')) {
+            list.projects.append({line.mid(1, line.size() - 2).toString(), line.toString(), {}});
+            return;
+        }
+        if (line.isEmpty() || line.front() < u'0' || line.front() > u'9' || list.projects.isEmpty())
+            return;
+        const qsizetype equals = line.indexOf(u'=');
+        const qsizetype bar = line.indexOf(u'|');
+        if (equals < 0 || bar <= equals)
+            return;
+        list.projects.last().profiles.append(
+            {line.sliced(equals + 1, bar - equals - 1).toString(), line.sliced(bar + 1).toString()});
+    });
+    return list;
 }
 
 } // namespace vl

@@ -53,4 +53,47 @@ public:
     static bool append(const QString& path, const QStringList& lines, QString* error = nullptr);
 };
 
+// One web site of the previous version's project list: its name and its profile file in that version's
+// format, the path as this file system spells it.
+struct PreviousProfile {
+    QString webSite;
+    QString profileFile;
+
+    bool operator==(const PreviousProfile&) const = default;
+};
+
+// One project of the previous version's list: its name, its line as it stands, its web sites in order.
+struct PreviousProject {
+    QString name;
+    QString line;
+    QList<PreviousProfile> profiles;
+
+    bool operator==(const PreviousProject&) const = default;
+};
+
+// The previous version's project list "Project.ovj": the one reader of it, for the import on the first
+// run and for the main window's import command alike.
+//
+// Windows-1252 text, read line by line (CR LF or LF alone). A line whose first character is "[" names a
+// project: the line without its first and last character. A line whose first character is a digit 0-9
+// is a web site of the project above it: a number, "=", the web site's name, "|", the path of its
+// profile file (the rest of the line); one with no "=", or no "|" after the "=", is passed over, and so is
+// one before the first project line, which belongs to no project. Every other line is ignored. The
+// previous version wrote paths with "\" on a file system blind to case: "\" become "/" and each name of
+// the path is looked up without case.
+class PreviousProjectList {
+public:
+    static constexpr qint64 kMaxFileBytes = ProjectList::kMaxFileBytes;
+
+    QList<PreviousProject> projects;
+
+    bool operator==(const PreviousProjectList&) const = default;
+
+    // The list in `path`. Nothing when the file is missing (`error` left empty), unreadable or larger
+    // than kMaxFileBytes (`error` says why).
+    static std::optional<PreviousProjectList> load(const QString& path, QString* error = nullptr);
+    // Reads the lines of a list in one pass; the profile paths stay as the file has them.
+    static PreviousProjectList parse(QStringView text);
+};
+
 } // namespace vl

@@ -32,8 +32,9 @@ public:
     // one waits for.
     virtual void startScheduledSubmission(const QStringList& arguments) = 0;
 
-    // Converts the previous version's profile file `previousFile` into the profile `webSite` of
-    // `project` and saves it. May throw platform::RuntimeError.
+    // Converts the previous version's profile file `previousFile` (a path of this file system, as
+    // PreviousProjectList gives it) into the profile `webSite` of `project` and saves it. May throw
+    // platform::RuntimeError.
     virtual void convertPreviousProfile(const QString& project, const QString& webSite,
                                         const QString& previousFile) = 0;
 

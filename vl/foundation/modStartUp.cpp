@@ -1,7 +1,7 @@
 #include "vl/foundation/modStartUp.h"
 
 #include "platform/BusyPointer.h"
-#include "platform/Cp1252.h"
+#include "platform/Conversion.h"
 #include "platform/DateTime.h"
 #include "platform/EventLoop.h"
 #include "platform/Folders.h"
@@ -264,48 +264,31 @@ void AutoConvertPreviousProject(StartUpServices& services) {
         previousList = platform::resolvePathCaseInsensitive(previousList);
         if (QFileInfo(previousList).isFile()) {
             QString error;
-            const std::optional<QByteArray> bytes = platform::readFileBytes(previousList, &error);
-            if (!bytes)
+            const std::optional<PreviousProjectList> list = PreviousProjectList::load(previousList, &error);
+            if (!list)
                 throw RuntimeError(platform::errors::PathFileAccessError, error, "AutoConvertPreviousProject");
 
-            QString project;
-            bool projectRefused = false;
             QStringList collected;
-            for (const QString& line : platform::splitLines(platform::cp1252::decode(*bytes))) {
-                if (line.startsWith(u'[')) {
-                    project = line.mid(1, line.size() - 2);
-                    // Names from the file become folder names: a refused project takes its web sites
-                    // with it, so nothing of it is listed or written.
-                    projectRefused = !isValidItemName(project);
-                    if (projectRefused) {
-                        WriteErrorLog("AutoConvertPreviousProject: project skipped, not a valid name: \"" + project +
-                                      "\"");
+            for (const PreviousProject& project : list->projects) {
+                // Names from the file become folder names: a refused project takes its web sites with it,
+                // so nothing of it is listed or written.
+                if (!isValidItemName(project.name)) {
+                    WriteErrorLog("AutoConvertPreviousProject: project skipped, not a valid name: \"" + project.name +
+                                  "\"");
+                    for (const PreviousProfile& profile : project.profiles)
+                        WriteErrorLog("AutoConvertPreviousProject: web site skipped with its project: \"" +
+                                      profile.webSite + "\"");
+                    continue;
+                }
+                collected << platform::Trim(project.line);
+                for (const PreviousProfile& profile : project.profiles) {
+                    if (!isValidItemName(profile.webSite)) {
+                        WriteErrorLog("AutoConvertPreviousProject: web site skipped, not a valid name: \"" +
+                                      profile.webSite + "\"");
                         continue;
                     }
-                    QString trimmed = line;
-                    while (trimmed.startsWith(u' '))
-                        trimmed.remove(0, 1);
-                    while (trimmed.endsWith(u' '))
-                        trimmed.chop(1);
-                    collected << trimmed;
-                } else if (!line.isEmpty() && line.front() >= u'0' && line.front() <= u'9') {
-                    const qsizetype equals = line.indexOf(u'=');
-                    const qsizetype bar = line.indexOf(u'|');
-                    if (equals < 0 || bar <= equals)
-                        continue;
-                    const QString webSite = line.mid(equals + 1, bar - equals - 1);
-                    if (projectRefused) {
-                        WriteErrorLog("AutoConvertPreviousProject: web site skipped with its project: \"" + webSite +
-                                      "\"");
-                        continue;
-                    }
-                    if (!isValidItemName(webSite)) {
-                        WriteErrorLog("AutoConvertPreviousProject: web site skipped, not a valid name: \"" + webSite +
-                                      "\"");
-                        continue;
-                    }
-                    collected << webSite;
-                    services.convertPreviousProfile(project, webSite, line.mid(bar + 1));
+                    collected << profile.webSite;
+                    services.convertPreviousProfile(project.name, profile.webSite, profile.profileFile);
                 }
             }
 

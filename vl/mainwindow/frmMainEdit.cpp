@@ -7,10 +7,10 @@
 #include "platform/Conversion.h"
 #include "platform/EventLoop.h"
 #include "platform/RuntimeError.h"
-#include "platform/TextFile.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/OutlineGrid.h"
+#include "vl/foundation/ProjectList.h"
 #include "vl/foundation/clsFileController.h"
 #include "vl/foundation/clsLanguage.h"
 #include "vl/foundation/modLog.h"
@@ -115,56 +115,45 @@ void ProjectTreeController::CovertPreviousProjects() {
             return;
         }
         ImportScope scope(m_grid);
-        bool exists = false;
-        const QStringList lines = platform::readTextLines(path, &exists);
-        if (!exists)
-            throw platform::RuntimeError(platform::errors::FileNotFound);
+        QString error;
+        const std::optional<PreviousProjectList> list = PreviousProjectList::load(path, &error);
+        if (!list) {
+            if (error.isEmpty())
+                throw platform::RuntimeError(platform::errors::FileNotFound);
+            throw platform::RuntimeError(platform::errors::PathFileAccessError, error, {});
+        }
         m_grid->setRedraw(false);
-        QString project;
-        bool haveProject = false;
-        for (const QString& line : lines) {
+        for (const PreviousProject& previous : list->projects) {
             doEvents();
-            if (line.isEmpty())
+            const QString& project = previous.name;
+            if (ProjectExists(project)) {
+                msgBox(
+                    m_window.message(QStringLiteral("Msg111"),
+                                     QStringLiteral("A project with the same name as the one you are trying to import "
+                                                    "already exists, please rename the project name and try again.")),
+                    vbInformation, m_window.windowTitle(), 0, &m_window);
                 continue;
-            if (line.startsWith(QLatin1Char('['))) {
-                const QString name = line.mid(1, line.size() - 2);
-                haveProject = false;
-                if (ProjectExists(name)) {
-                    msgBox(m_window.message(
-                               QStringLiteral("Msg111"),
-                               QStringLiteral("A project with the same name as the one you are trying to import "
-                                              "already exists, please rename the project name and try again.")),
-                           vbInformation, m_window.windowTitle(), 0, &m_window);
-                } else if (!clsProfile::IsValidItemName(name)) {
-                    reportInvalidName(name);
-                } else {
-                    addProjectRow(name);
-                    project = name;
-                    haveProject = true;
+            }
+            if (!clsProfile::IsValidItemName(project)) {
+                reportInvalidName(project);
+                continue;
+            }
+            addProjectRow(project);
+            for (const PreviousProfile& site : previous.profiles) {
+                doEvents();
+                if (!clsProfile::IsValidItemName(site.webSite)) {
+                    reportInvalidName(site.webSite);
+                    continue;
                 }
-                continue;
+                if (WebSiteExists(site.webSite, project))
+                    continue; // a repeated line of the same profile
+                clsProfile profile;
+                profile.Project = project;
+                profile.WebSite = site.webSite;
+                profile.ConvertPreviousProfile(site.profileFile);
+                profile.SaveSettings();
+                addProfileRow(project, site.webSite);
             }
-            if (!haveProject || !line.at(0).isDigit())
-                continue;
-            const qsizetype equals = line.indexOf(QLatin1Char('='));
-            const qsizetype bar = line.indexOf(QLatin1Char('|'));
-            if (equals < 0 || bar < 0 || equals > bar)
-                continue;
-            const QString site = line.mid(equals + 1, bar - equals - 1);
-            // The previous version stored Windows paths.
-            const QString profileFile = line.mid(bar + 1).replace(QLatin1Char('\\'), QLatin1Char('/'));
-            if (!clsProfile::IsValidItemName(site)) {
-                reportInvalidName(site);
-                continue;
-            }
-            if (WebSiteExists(site, project))
-                continue; // a repeated line of the same profile
-            clsProfile profile;
-            profile.Project = project;
-            profile.WebSite = site;
-            profile.ConvertPreviousProfile(profileFile);
-            profile.SaveSettings();
-            addProfileRow(project, site);
         }
         m_grid->outline(-1);
         m_grid->autoSize(1);

@@ -8,8 +8,8 @@ namespace vl {
 // saved profile under "Projects". The other services stay those of DefaultStartUpServices.
 class ProfileStartUpServices : public DefaultStartUpServices {
 public:
-    // `previousFile` may use "\" and a spelling that differs in case from the file on disk, as the
-    // previous version wrote it. Names that are not valid item names save nothing.
+    // `previousFile` is a path of this file system (the previous list's reader has turned the stored one
+    // into it). Names that are not valid item names save nothing.
     void convertPreviousProfile(const QString& project, const QString& webSite, const QString& previousFile) override;
 };
 

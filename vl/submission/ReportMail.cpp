@@ -1,14 +1,10 @@
 #include "vl/submission/ReportMail.h"
 
-#include "platform/Conversion.h"
 #include "platform/RuntimeError.h"
-#include "vl/foundation/modGlobals.h"
-#include "vl/foundation/modIni.h"
 #include "vl/foundation/modLog.h"
 #include "vl/net/frmSendMail.h"
+#include "vl/projects/EventFile.h"
 #include "vl/projects/clsProfile.h"
-
-#include <QFileInfo>
 
 #include <exception>
 
@@ -96,27 +92,28 @@ bool GetSchedulerEventSetting(const QString& commandLine, const std::function<vo
     bool show = false;
     try {
         show = commandLine.contains(QLatin1String("show=1"), Qt::CaseInsensitive);
-        const QString eventFile = ProgramFolder() + QStringLiteral("Event.dat");
-        if (!QFileInfo(eventFile).isFile())
+        QString problem;
+        const std::optional<platform::ProfileDocument> events =
+            scheduler::OpenEventFile(scheduler::EventFilePath(), &problem);
+        if (!events) {
+            if (!problem.isEmpty())
+                throw platform::RuntimeError(platform::errors::PathFileAccessError, problem,
+                                             "GetSchedulerEventSetting");
             return show;
-
-        const platform::ProfileDocument events(eventFile);
+        }
         const qsizetype slash = commandLine.indexOf(u'/');
         const QString names = slash < 0 ? commandLine : commandLine.left(slash);
         QString lastError;
         for (const QString& event : names.split(u';')) {
-            int count = 0;
+            QStringList keys;
             try {
                 // A count that is no number counts 0; one beyond 16 bits is an error of this event.
-                count = platform::CInt(platform::Val(ReadIniValue(events, event, QStringLiteral("NumURL"))));
+                keys = scheduler::ReadEventUrls(*events, event);
             } catch (const std::exception& e) {
                 lastError = platform::describe(e);
                 continue;
             }
-            for (int i = 1; i <= count; ++i) {
-                const QString key = ReadIniValue(events, event, QString::number(i));
-                if (key.isEmpty())
-                    continue;
+            for (const QString& key : keys) {
                 try {
                     tickNode(key);
                 } catch (const std::exception& e) {

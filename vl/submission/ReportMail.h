@@ -56,11 +56,13 @@ private:
 //
 // `commandLine` is the program's command line as one text: the due events' names joined by ";", then
 // "/show=" and 0 or 1. "show=1" anywhere (any case) asks for the window. For every event named before
-// the first "/", the URL node keys listed in its section of "Event.dat" (keys "NumURL" and "1".."n")
-// are handed to `tickNode` in order; empty values are passed over. `tickNode` throws (a
-// platform::RuntimeError or another std::exception) for a key that names no node; the loop goes on and
-// the last such error is logged once as "GetSchedulerEventSetting_Error1: ". Without "Event.dat"
-// nothing is ticked. Result: true when the window is to be shown.
+// the first "/", the URL node keys listed in its section of "Event.dat" (keys "NumURL" and "1".."n", read
+// by the scheduler's own reader, scheduler::ReadEventUrls: empty values and repeats are passed over) are
+// handed to `tickNode` in order. `tickNode` throws (a platform::RuntimeError or another std::exception)
+// for a key that names no node; the loop goes on and the last such error is logged once as
+// "GetSchedulerEventSetting_Error1: ". Without "Event.dat" nothing is ticked; an event file that the
+// scheduler would refuse (too large, unreadable, binary) ticks nothing either and is logged as
+// "GetSchedulerEventSetting_Error2: ". Result: true when the window is to be shown.
 bool GetSchedulerEventSetting(const QString& commandLine, const std::function<void(const QString& nodeKey)>& tickNode);
 
 } // namespace vl

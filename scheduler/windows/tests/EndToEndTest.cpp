@@ -1,7 +1,7 @@
 // The scheduler and the real main program together: a due event starts `vl`, which submits the event's
 // URLs to engines played by a local HTTP server and logs them in the shared event log.
-#include "scheduler/core/EventFile.h"
 #include "scheduler/core/SchedulerCore.h"
+#include "vl/projects/EventFile.h"
 
 #include "platform/Folders.h"
 #include "scheduler/windows/tests/MainProgramTest.h"

@@ -1,5 +1,6 @@
 #include "vl/foundation/ProjectList.h"
 
+#include "platform/Cp1252.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/OrvelTest.h"
 
@@ -92,6 +93,69 @@ TEST_F(ProjectListTest, RefusesAFileLargerThanTheCap) {
     EXPECT_EQ(list->projects[0].name, "A");
     ASSERT_EQ(list->projects[0].profiles.size(), 1);
     EXPECT_EQ(list->projects[0].profiles[0].size(), ProjectList::kMaxFileBytes - 7);
+}
+
+// The previous version's list, read alike by the first run's import and the main window's import.
+TEST_F(ProjectListTest, ReadsThePreviousVersionsListLineByLine) {
+    using P = PreviousProject;
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        PreviousProjectList expected;
+    };
+    const Case cases[] = {
+        {"written form",
+         "[Shop]\r\n1=Main Site|C:\\Old\\main.ovs\r\n2=Blog|b.ovs\r\n",
+         {{P{"Shop", "[Shop]", {{"Main Site", "C:\\Old\\main.ovs"}, {"Blog", "b.ovs"}}}}}},
+        // The first run's import once listed and converted these under no project.
+        {"web sites before any project passed over",
+         "1=Orphan|o.ovs\r\n[Shop]\r\n2=Main|m.ovs\r\n",
+         {{P{"Shop", "[Shop]", {{"Main", "m.ovs"}}}}}},
+        {"a project is the line without its first and last character; blanks kept",
+         "[Shop] \r\n[\r\n[A\n",
+         {{P{"Shop]", "[Shop] ", {}}, P{"", "[", {}}, P{"", "[A", {}}}}},
+        {"lines passed over",
+         "[S]\r\n2=No bar\r\n3|before=equals\r\nx=Letter|y\r\n  1=Blank|b\r\n; c\r\n\r\n",
+         {{P{"S", "[S]", {}}}}},
+        {"first = and first |; the path keeps the rest",
+         "[S]\r\n10=A=B|D:\\b|log.ovs\n",
+         {{P{"S", "[S]", {{"A=B", "D:\\b|log.ovs"}}}}}},
+        {"an empty name", "[S]\r\n1=|e.ovs\r\n", {{P{"S", "[S]", {{"", "e.ovs"}}}}}},
+        {"Windows-1252", "[Caf\xE9]\r\n1=\x80|p\r\n", {{P{"Caf\u00e9", "[Caf\u00e9]", {{"\u20ac", "p"}}}}}},
+        {"empty", "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PreviousProjectList::parse(platform::cp1252::decode(c.bytes)), c.expected);
+    }
+}
+
+// The stored paths were written with "\" on a file system blind to case: both imports open the file
+// that is there (the main window's import once looked for the path as spelled, and found nothing).
+TEST_F(ProjectListTest, PreviousListGivesProfilePathsOfThisFileSystem) {
+    const QString profile = writeFile("old/Shop Files/main.ovs", "[Web Site Info]\r\n");
+    QString stored = tempPath("OLD/shop files/MAIN.OVS");
+    stored.replace(u'/', u'\\');
+    const QString path =
+        writeFile("old/list.ovj", "[Shop]\r\n1=Main|" + stored.toLatin1() + "\r\n2=Gone|" +
+                                      tempPath("old/gone.ovs").replace(u'/', u'\\').toLatin1() + "\r\n");
+    QString error = "unchanged";
+    const std::optional<PreviousProjectList> list = PreviousProjectList::load(path, &error);
+    ASSERT_TRUE(list.has_value()) << error.toStdString();
+    EXPECT_TRUE(error.isEmpty());
+    ASSERT_EQ(list->projects.size(), 1);
+    EXPECT_EQ(list->projects[0].profiles,
+              (QList<PreviousProfile>{{"Main", profile}, {"Gone", tempPath("old/gone.ovs")}}));
+
+    EXPECT_FALSE(PreviousProjectList::load(tempPath("none.ovj"), &error).has_value());
+    EXPECT_TRUE(error.isEmpty()) << "a missing list is no error";
+    {
+        QFile file(tempPath("huge.ovj"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(PreviousProjectList::kMaxFileBytes + 1)); // sparse: costs no disk
+    }
+    EXPECT_FALSE(PreviousProjectList::load(tempPath("huge.ovj"), &error).has_value());
+    EXPECT_TRUE(error.contains("larger than")) << error.toStdString();
 }
 
 ORVEL_TEST_CHILD(saveProjectListBeyondFileSizeLimit) {

@@ -288,16 +288,16 @@ TEST_F(modStartUpTest, ImportAppendsProjectsAndConvertsEachProfileLine) {
     AutoConvertPreviousProject(services);
     AutoConvertPreviousProject(services);
 
-    // A profile before any project is still listed; its profile has no project (and is not saved).
-    const QByteArray appended = "Orphan\r\n[Shop]\r\nMain Site\r\n[Blog]\r\nCaf\xe9 Blog\r\n\r\n";
+    // A web site before any project belongs to none: neither listed (it would join the list's last
+    // project) nor converted. The stored paths come as paths of this file system.
+    const QByteArray appended = "[Shop]\r\nMain Site\r\n[Blog]\r\nCaf\xe9 Blog\r\n\r\n";
     EXPECT_EQ(readFile(g_sProjectFile), "[Existing]\r\nsite\r\n" + appended + appended);
-    ASSERT_EQ(services.conversions.size(), 6);
+    ASSERT_EQ(services.conversions.size(), 4);
     const RecordingServices::Conversion expected[] = {
-        {"", "Orphan", "C:\\Old\\orphan.ovs"},
-        {"Shop", "Main Site", "C:\\Old\\main.ovs"},
-        {"Blog", "Caf\u00e9 Blog", "D:\\b|log.ovs"},
+        {"Shop", "Main Site", "C:/Old/main.ovs"},
+        {"Blog", "Caf\u00e9 Blog", "D:/b|log.ovs"},
     };
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(services.conversions[i].project, expected[i].project) << i;
         EXPECT_EQ(services.conversions[i].webSite, expected[i].webSite) << i;
         EXPECT_EQ(services.conversions[i].file, expected[i].file) << i;

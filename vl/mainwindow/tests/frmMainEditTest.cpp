@@ -136,6 +136,24 @@ TEST_F(EditTest, ProjectImportAddsNewProjectsAndSkipsExistingAndBadNames) {
     EXPECT_EQ(window()->CurrentProfile()->WebSite, "Home"); // the current profile stays
 }
 
+// The previous version wrote its list on a file system blind to case, with "\": the import opens the
+// profile file that is there, as the first run's import does.
+TEST_F(EditTest, ProjectImportFindsProfilesWhateverCaseTheListWrote) {
+    writeProjectFile("[Alpha]\r\nHome\r\n");
+    writeFile("old/Shop Files/shop.ovs", "[Web Site Info]\r\nTitle=Old shop\r\n");
+    const QString stored = tempPath("OLD/shop files/SHOP.OVS").replace(u'/', u'\\');
+    const QString list = writeFile("old/list.ovj", "[New]\r\n1=My Site|" + stored.toLatin1() + "\r\n");
+    open();
+    DialogSeam::queue(DialogAnswer::openFile(list));
+    window()->menus().mnuFileImportItem[1]->trigger();
+    EXPECT_EQ(rows(), (QStringList{"Alpha", "  Home|Alpha", "New", "  My Site|New"}));
+    clsProfile imported;
+    imported.Project = "New";
+    imported.WebSite = "My Site";
+    imported.GetSettings();
+    EXPECT_EQ(imported.Title, "Old shop");
+}
+
 TEST_F(EditTest, ProfileImportTakesTheFileNameWithoutItsLastExtension) {
     writeProjectFile("[Alpha]\r\nHome\r\n[Beta]\r\n");
     const QString file = writeFile("in/shop.old.ovs", "[Web Site Info]\r\nTitle=Imported\r\n");

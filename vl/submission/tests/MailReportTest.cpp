@@ -9,6 +9,7 @@
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"
 #include "vl/net/frmSendMail.h"
+#include "vl/projects/EventFile.h"
 #include "vl/projects/clsProfile.h"
 
 #include <QFile>
@@ -270,6 +271,48 @@ TEST_F(SchedulerEventReportTest, MissingNodesAreLoggedOnceAndSkipped) {
     EXPECT_FALSE(run(QStringLiteral("Huge;Daily")));
     EXPECT_EQ(m_ticked.size(), 2);
     EXPECT_EQ(readFile(ErrorLogPath()), QByteArray("GetSchedulerEventSetting_Error1: Element not found\r\n"));
+}
+
+// The scheduled run reads an event's URL keys with the scheduler's own reader: where a file once read two
+// ways, the run ticks exactly what the scheduler loaded, and a file the scheduler refuses ticks nothing.
+TEST_F(SchedulerEventReportTest, TicksWhatTheSchedulerLoadedFromTheSameFile) {
+    const QByteArray event = "[Events]\r\n1=Ev\r\nNumEvent=1\r\n[Ev]\r\nNumURL=3\r\n1=URL/Main/http://a.example/\r\n";
+    const struct {
+        const char* name;
+        QByteArray file;
+        QStringList ticked;
+        const char* logged; // the start of the error log, or nothing
+    } cases[] = {
+        {"a key listed again in other case",
+         event + "2=url/main/http://A.example/\r\n3=URL/Blog/http://c.example/\r\n",
+         {"URL/Main/http://a.example/", "URL/Blog/http://c.example/"},
+         nullptr},
+        {"binary data after the keys", event + QByteArray("2=\0\0\0\r\n", 7), {}, "GetSchedulerEventSetting_Error2: "},
+        {"larger than the scheduler reads",
+         event + QByteArray(scheduler::kMaxEventFileBytes, ' '),
+         {},
+         "GetSchedulerEventSetting_Error2: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CloseLogs();
+        QFile::remove(ErrorLogPath());
+        writeEvents(c.file);
+        scheduler::EventCollection loaded;
+        const bool whole = scheduler::LoadEvent(loaded, scheduler::EventFilePath(), QDate(2026, 12, 16)).readWhole;
+        const QStringList scheduled = whole && loaded.count() == 1 ? loaded.item(1)->URL : QStringList();
+        CloseLogs();
+        QFile::remove(ErrorLogPath());
+
+        m_ticked.clear();
+        EXPECT_FALSE(run(QStringLiteral("Ev/show=0")));
+        EXPECT_EQ(m_ticked, c.ticked);
+        EXPECT_EQ(m_ticked, scheduled);
+        if (c.logged)
+            EXPECT_TRUE(readFile(ErrorLogPath()).startsWith(c.logged)) << readFile(ErrorLogPath()).data();
+        else
+            EXPECT_FALSE(QFileInfo::exists(ErrorLogPath()));
+    }
 }
 
 TEST_F(SchedulerEventReportTest, WithoutEventFileNothingIsTicked) {

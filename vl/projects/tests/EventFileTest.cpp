@@ -1,13 +1,32 @@
-#include "scheduler/core/EventFile.h"
+#include "vl/projects/EventFile.h"
 
-#include "scheduler/core/tests/SchedulerTestSupport.h"
+#include "tests/support/OrvelTest.h"
+#include "vl/foundation/modGlobals.h"
+#include "vl/foundation/modLog.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QLocale>
 
 namespace scheduler::test {
 namespace {
 
-using EventFileTest = SchedulerTest;
+class EventFileTest : public orvel::test::OrvelTest {
+protected:
+    void TearDown() override {
+        vl::CloseLogs();
+        OrvelTest::TearDown();
+    }
+    static QByteArray fileOf(const char* name) {
+        const QString path = vl::ProgramFolder() + QString::fromLatin1(name);
+        return QFileInfo::exists(path) ? readFile(path) : QByteArray();
+    }
+    static void writeProgramFile(const char* name, const QByteArray& bytes) {
+        QFile file(vl::ProgramFolder() + QString::fromLatin1(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+};
 
 EventPtr event(const QString& name, const QString& frequency, QDate start, QDate last, const QStringList& urls) {
     auto e = std::make_shared<clsEvent>();

@@ -1,4 +1,4 @@
-#include "scheduler/core/EventFile.h"
+#include "vl/projects/EventFile.h"
 
 #include "platform/Conversion.h"
 #include "platform/Cp1252.h"
@@ -46,49 +46,77 @@ std::optional<QDate> ReadDate(const QString& text) {
     return std::nullopt;
 }
 
-EventFileState LoadEvent(EventCollection& events, const QString& path, const QDate& today) {
-    EventFileState state;
+std::optional<platform::ProfileDocument> OpenEventFile(const QString& path, QString* problem) {
+    problem->clear();
     const QFileInfo info(path);
     if (!info.exists())
-        return state;
+        return std::nullopt;
+    if (info.size() > kMaxEventFileBytes) {
+        *problem = QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(kMaxEventFileBytes);
+        return std::nullopt;
+    }
+    QString error;
+    const std::optional<QByteArray> bytes = platform::readFileBytes(path, &error);
+    if (!bytes) {
+        *problem = path + QStringLiteral(" cannot be read: ") + error;
+        return std::nullopt;
+    }
+    if (bytes->contains('\0')) {
+        *problem = path + QStringLiteral(" holds binary data");
+        return std::nullopt;
+    }
+    platform::ProfileDocument file;
+    if (!file.load(path, &error)) {
+        *problem = path + QStringLiteral(" cannot be read: ") + error;
+        return std::nullopt;
+    }
+    return file;
+}
+
+QStringList ReadEventUrls(const platform::ProfileDocument& file, const QString& name) {
+    QStringList urls;
+    const int count = platform::CInt(platform::Val(vl::ReadIniValue(file, name, QStringLiteral("NumURL"))));
+    for (int j = 1; j <= count; ++j) {
+        const QString key = vl::ReadIniValue(file, name, QString::number(j));
+        // The URL keys form a collection keyed by themselves: a repeat is dropped.
+        if (!key.isEmpty() && !urls.contains(key, Qt::CaseInsensitive))
+            urls << key;
+    }
+    return urls;
+}
+
+EventFileState LoadEvent(EventCollection& events, const QString& path, const QDate& today) {
+    EventFileState state;
     const auto damaged = [&](const QString& problem) {
         state.readWhole = false;
         state.problem = problem;
         vl::WriteErrorLog(QStringLiteral("frmScheduler_LoadEvent error: ") + problem);
         return state;
     };
-    if (info.size() > kMaxEventFileBytes)
-        return damaged(QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(kMaxEventFileBytes));
-    QString error;
-    const std::optional<QByteArray> bytes = platform::readFileBytes(path, &error);
-    if (!bytes)
-        return damaged(path + QStringLiteral(" cannot be read: ") + error);
-    if (bytes->contains('\0'))
-        return damaged(path + QStringLiteral(" holds binary data"));
-
-    platform::ProfileDocument file;
-    if (!file.load(path, &error))
-        return damaged(path + QStringLiteral(" cannot be read: ") + error);
-    const QStringList sections = file.sectionNames(std::numeric_limits<int>::max());
+    QString problem;
+    const std::optional<platform::ProfileDocument> file = OpenEventFile(path, &problem);
+    if (!file)
+        return problem.isEmpty() ? state : damaged(problem);
+    const QStringList sections = file->sectionNames(std::numeric_limits<int>::max());
     const auto hasSection = [&](const QString& name) {
         return std::any_of(sections.begin(), sections.end(), [&](const QString& s) {
             return s.trimmed().compare(name.trimmed(), Qt::CaseInsensitive) == 0;
         });
     };
     if (!hasSection(QString::fromLatin1(kIndex))) {
-        if (bytes->trimmed().isEmpty())
+        if (file->bytes().trimmed().isEmpty())
             return state;
         return damaged(path + QStringLiteral(" has no [Events] section"));
     }
 
     int count = 0;
     try {
-        count = platform::CInt(platform::Val(vl::ReadIniValue(file, kIndex, QStringLiteral("NumEvent"))));
+        count = platform::CInt(platform::Val(vl::ReadIniValue(*file, kIndex, QStringLiteral("NumEvent"))));
     } catch (const std::exception& e) {
         return damaged(path + QStringLiteral(": NumEvent: ") + platform::describe(e));
     }
     for (int i = 1; i <= count; ++i) {
-        const QString name = vl::ReadIniValue(file, kIndex, QString::number(i));
+        const QString name = vl::ReadIniValue(*file, kIndex, QString::number(i));
         if (name.isEmpty())
             continue;
         if (!hasSection(name)) {
@@ -97,18 +125,12 @@ EventFileState LoadEvent(EventCollection& events, const QString& path, const QDa
         }
         auto event = std::make_shared<clsEvent>();
         event->Name = name;
-        event->LastLookup = dateOr(vl::ReadIniValue(file, name, QStringLiteral("LastLookUp")), today);
-        event->StartDate = dateOr(vl::ReadIniValue(file, name, QStringLiteral("StartDate")), today);
-        event->Frequency = vl::ReadIniValue(file, name, QStringLiteral("Frequency"));
-        event->Action = vl::ReadIniValue(file, name, QStringLiteral("Action"));
+        event->LastLookup = dateOr(vl::ReadIniValue(*file, name, QStringLiteral("LastLookUp")), today);
+        event->StartDate = dateOr(vl::ReadIniValue(*file, name, QStringLiteral("StartDate")), today);
+        event->Frequency = vl::ReadIniValue(*file, name, QStringLiteral("Frequency"));
+        event->Action = vl::ReadIniValue(*file, name, QStringLiteral("Action"));
         try {
-            const int urls = platform::CInt(platform::Val(vl::ReadIniValue(file, name, QStringLiteral("NumURL"))));
-            for (int j = 1; j <= urls; ++j) {
-                const QString key = vl::ReadIniValue(file, name, QString::number(j));
-                // The URL keys form a collection keyed by themselves: a repeat is dropped.
-                if (!key.isEmpty() && !event->URL.contains(key, Qt::CaseInsensitive))
-                    event->URL << key;
-            }
+            event->URL = ReadEventUrls(*file, name);
         } catch (const std::exception& e) {
             vl::WriteErrorLog(QStringLiteral("clsEvent_getSetting error: ") + platform::describe(e));
             state.readWhole = false;

@@ -1,13 +1,16 @@
 #pragma once
 
-#include "scheduler/core/clsEvent.h"
+#include "platform/ProfileDocument.h"
+#include "vl/projects/clsEvent.h"
 
 #include <QDate>
 #include <QString>
 #include <optional>
 
-// The event file "Event.dat" in the program folder, the only store of the events. The main program
-// reads it too (the URL keys of the events named on its command line), so its grammar binds both:
+// The event file "Event.dat" in the program folder, the only store of the scheduler's events. The main
+// program reads it too (the URL keys of the events named on its command line), so its grammar binds both
+// and both read it here: this core sits below the scheduler's and the main program's submission alike.
+// The events are the scheduler's, hence its namespace.
 //
 //     [Events]
 //     1=<name>            one line per event, in list order
@@ -31,6 +34,15 @@ QString EventFilePath();
 // "01/Jan/1900", and its reader: the fixed English form, else the user's locale.
 QString FormatEventDate(const QDate& date);
 std::optional<QDate> ReadDate(const QString& text);
+
+// The event file as the private-profile reader sees it. Nothing, with `problem` empty, when there is no
+// file; nothing, with `problem` saying why, when it is there but too large, unreadable or binary.
+std::optional<platform::ProfileDocument> OpenEventFile(const QString& path, QString* problem);
+
+// The URL keys of the event `name` (its section's "NumURL" and keys "1".."n"): empty keys skipped, a key
+// listed again dropped (compared without case), a section or count that is missing gives none. A count
+// beyond 16 bits throws the run time's overflow error.
+QStringList ReadEventUrls(const platform::ProfileDocument& file, const QString& name);
 
 // How the last load went: a file that could not be read whole is never saved over, so that what the
 // scheduler did not understand is not lost.
