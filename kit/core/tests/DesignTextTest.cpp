@@ -3,6 +3,9 @@
 #include "kit/core/KeyValue.h"
 #include "kit/core/KitError.h"
 
+#include <QDir>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using namespace kit;
@@ -226,5 +229,176 @@ TEST(DesignTextTest, TheObjectLimitCountsEveryControlBlock) {
     } catch (const KitError& error) {
         EXPECT_EQ(error.message(),
                   "The design \"/designs/big.XF\" makes more than 20000 objects: it cannot be played.");
+    }
+}
+
+namespace {
+
+// What the setup program's reader tells, one line an event: "setup" as a Setup block begins, its lines
+// as they stand, the other blocks' keys with the value their record took; the error where one raises.
+QStringList setupIniEvents(const QStringList& lines) {
+    QStringList events;
+    XFSetupIniReader reader;
+    reader.SetupBlock = [&] { events << "setup"; };
+    reader.SetupKey = [&](const QString& key, const QString& value) { events << key + '=' + value; };
+    reader.PageKey = [&](XFKey key, const XFSetupPageText& page) {
+        const int value = key == XFKey::Top     ? page.Top
+                          : key == XFKey::Left  ? page.Left
+                          : key == XFKey::Width ? page.Width
+                                                : page.Height;
+        events << "page " + QString::number(int(key)) + ' ' + QString::number(value);
+    };
+    reader.PanelKey = [&](XFKey key, const XFPanelText& panel) {
+        events << "panel " + (key == XFKey::Bitmap ? panel.Bitmap : QString::number(panel.InvisibleColor));
+    };
+    reader.ButtonKey = [&](XFSetupButton button, XFKey key, const XFSetupButtonText& text) {
+        const QString value = key == XFKey::Top              ? QString::number(text.Top)
+                              : key == XFKey::Left           ? QString::number(text.Left)
+                              : key == XFKey::Mask           ? text.Mask
+                              : key == XFKey::Touched        ? text.Touched
+                              : key == XFKey::Pressed        ? text.Pressed
+                              : key == XFKey::Disabled       ? text.Disabled
+                              : key == XFKey::InvisibleColor ? QString::number(text.InvisibleColor)
+                                                             : QStringLiteral("?");
+        events << "button " + QString::number(int(button)) + ' ' + QString::number(int(key)) + ' ' + value;
+    };
+    try {
+        reader.Read(lines);
+    } catch (const KitError& error) {
+        events << "error " + error.message();
+    }
+    return events;
+}
+
+QString keyNumber(XFKey key) {
+    return QString::number(int(key));
+}
+
+} // namespace
+
+// "Setup.ini" is read the setup program's way: of the window's blocks only the keys it uses, each into
+// the record of its kind; the design text's other keys pass unread, whatever their values, where the
+// design text's own readers would refuse a number that is not one.
+TEST(DesignTextTest, SetupIniIsReadTheSetupProgramsWay) {
+    const QString top = keyNumber(XFKey::Top), left = keyNumber(XFKey::Left), width = keyNumber(XFKey::Width),
+                  height = keyNumber(XFKey::Height), mask = keyNumber(XFKey::Mask),
+                  invisible = keyNumber(XFKey::InvisibleColor);
+    const QString back = QString::number(int(XFSetupButton::Back)),
+                  forward = QString::number(int(XFSetupButton::Forward)),
+                  cancel = QString::number(int(XFSetupButton::Cancel));
+    struct Case {
+        const char* what;
+        QStringList lines;
+        QStringList events;
+    };
+    const QList<Case> cases{
+        {"the blocks the designer writes",
+         {"Ostrafel 2.0 Setup.ini",
+          "Object=Setup",
+          "TargetFile=Vistrel",
+          "Fontstyle=Bold",
+          "Bogus=1",
+          "end",
+          "Object=Panel",
+          "Name=Panel1",
+          "Bitmap=Graphics\\skin.bmp",
+          "InvisibleColor=255",
+          "end",
+          "Object=Toolweb",
+          "Name=Web1",
+          "Top=30",
+          "Left=20",
+          "Height=200",
+          "Width=300",
+          "ZOrder=0",
+          "end",
+          "Object=Button",
+          "Name=Button2",
+          "Action=Back",
+          "Top=240",
+          "Left=-5",
+          "Mask=Graphics\\b.bmp",
+          "Touched=",
+          "Pressed=",
+          "Disabled=",
+          "InvisibleColor=7",
+          "Sound=<NoSound>",
+          "ZOrder=1",
+          "end"},
+         {"setup", "TargetFile=Vistrel", "Fontstyle=Bold", "Bogus=1", "panel Graphics\\skin.bmp", "panel 255",
+          "page " + top + " 30", "page " + left + " 20", "page " + height + " 200", "page " + width + " 300",
+          "button " + back + ' ' + top + " 240", "button " + back + ' ' + left + " -5",
+          "button " + back + ' ' + mask + " Graphics\\b.bmp", "button " + back + ' ' + keyNumber(XFKey::Touched) + ' ',
+          "button " + back + ' ' + keyNumber(XFKey::Pressed) + ' ',
+          "button " + back + ' ' + keyNumber(XFKey::Disabled) + ' ', "button " + back + ' ' + invisible + " 7"}},
+        {"keys the setup program does not use pass unread",
+         {"h",
+          "Object=Toolweb",
+          "ZOrder=x",
+          "Reload=y",
+          "Visible=0",
+          "Startpage=p",
+          "Alignment=Top",
+          "Top=1",
+          "end",
+          "Object=Panel",
+          "Style=Ignore",
+          "Width=w",
+          "end",
+          "Object=Button",
+          "Name=B",
+          "Action=Cancel",
+          "ZOrder=z",
+          "Sound=s",
+          "Width=w",
+          "Hint=h",
+          "Visible=v",
+          "Left=2",
+          "end"},
+         {"page " + top + " 1", "button " + cancel + ' ' + left + " 2"}},
+        {"the button is the third line's value, whatever its key",
+         {"h", "Object=Button", "Action=Back", "Name=Forward", "Top=3", "end", "Object=Button", "Name=B", "Cancel",
+          "Top=4", "end"},
+         {"button " + forward + ' ' + top + " 3", "button " + cancel + ' ' + top + " 4"}},
+        {"another block or action is passed over line by line, its end or not",
+         {"h", "Object=Button", "Name=B", "Action=Help", "Top=x", "Object=Label", "Top=y", "end", "Object=Toolweb",
+          "Width=9", "end"},
+         {"page " + width + " 9"}},
+        {"the header line is passed over", {"Object=Toolweb", "Top=1", "end"}, {}},
+        {"a used number that is not one raises",
+         {"h", "Object=Toolweb", "Top=1", "Height=2x", "end"},
+         {"page " + top + " 1", "error '2x' is not a valid integer value"}},
+        {"a button's colour that is not one raises",
+         {"h", "Object=Button", "N", "Action=Forward", "InvisibleColor= 5", "end"},
+         {"error ' 5' is not a valid integer value"}},
+        {"a block without its end raises",
+         {"h", "Object=Panel", "Bitmap=a"},
+         {"panel a", "error List index out of bounds (3)"}},
+        {"a button block cut before its third line raises",
+         {"h", "Object=Button", "Name=B"},
+         {"error List index out of bounds (3)"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(setupIniEvents(c.lines).join('\n').toStdString(), c.events.join('\n').toStdString()) << c.what;
+}
+
+// A design text or "Setup.ini" that cannot be read says why.
+TEST(DesignTextTest, AFileThatIsNoneSaysWhy) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir("Setup.ini"));
+    const struct {
+        QString path;
+        QString reason;
+    } cases[] = {{dir.filePath("missing.XF"), "The file does not exist."},
+                 {dir.filePath("Setup.ini"), "It is not a file."}};
+    for (const auto& c : cases) {
+        try {
+            ReadDesignLines(c.path);
+            ADD_FAILURE() << c.path.toStdString();
+        } catch (const KitError& error) {
+            EXPECT_EQ(error.message().toStdString(),
+                      ("Cannot open file \"" + c.path + "\". " + c.reason).toStdString());
+        }
     }
 }
