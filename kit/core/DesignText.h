@@ -323,6 +323,15 @@ struct XFSetupText {
     void WriteSetupTail(QStringList& lines) const;
 };
 
+// Which of the setup program's buttons a "Button" block of "Setup.ini" sets.
+enum class XFSetupButton { Back, Forward, Cancel };
+
+// The page area ("Object=Toolweb"): "Top", "Left", "Width" and "Height".
+struct XFSetupPageText : XFControlText, XFToolWebText {};
+
+// A button ("Object=Button"): "Top", "Left", "Mask", "Touched", "Pressed", "Disabled" and "InvisibleColor".
+struct XFSetupButtonText : XFControlText, XFButtonText {};
+
 // "Setup.ini" as the setup program reads it: the header line passed over, then blocks from an "Object="
 // line to a line that is exactly "end". A "Setup" block goes line by line to `SetupKey` (the setup
 // record's reader, with what the caller refuses first); a "Toolweb" block is the page area, a "Panel"
@@ -332,14 +341,6 @@ struct XFSetupText {
 // design text's other keys ("ZOrder", "Sound", "Name" ...) are passed over unread. Any other block, and a
 // button of another action, is passed over line by line. A number key with a value that is not a
 // decimal integer raises KitError, and so does a block without its "end" (the list index error).
-enum class XFSetupButton { Back, Forward, Cancel };
-
-// The page area ("Object=Toolweb"): "Top", "Left", "Width" and "Height".
-struct XFSetupPageText : XFControlText, XFToolWebText {};
-
-// A button ("Object=Button"): "Top", "Left", "Mask", "Touched", "Pressed", "Disabled" and "InvisibleColor".
-struct XFSetupButtonText : XFControlText, XFButtonText {};
-
 struct XFSetupIniReader {
     // A "Setup" block begins: several "Fontstyle" lines add up within one block.
     std::function<void()> SetupBlock;
