@@ -234,6 +234,34 @@ TEST(DesignTextTest, TheObjectLimitCountsEveryControlBlock) {
 
 namespace {
 
+// The names of the keys the setup program's reader tells.
+QString setupIniKeyName(XFKey key) {
+    switch (key) {
+    case XFKey::Top:
+        return "Top";
+    case XFKey::Left:
+        return "Left";
+    case XFKey::Width:
+        return "Width";
+    case XFKey::Height:
+        return "Height";
+    case XFKey::Bitmap:
+        return "Bitmap";
+    case XFKey::Mask:
+        return "Mask";
+    case XFKey::Touched:
+        return "Touched";
+    case XFKey::Pressed:
+        return "Pressed";
+    case XFKey::Disabled:
+        return "Disabled";
+    case XFKey::InvisibleColor:
+        return "InvisibleColor";
+    default:
+        return "?";
+    }
+}
+
 // What the setup program's reader tells, one line an event: "setup" as a Setup block begins, its lines
 // as they stand, the other blocks' keys with the value their record took; the error where one raises.
 QStringList setupIniEvents(const QStringList& lines) {
@@ -246,10 +274,11 @@ QStringList setupIniEvents(const QStringList& lines) {
                           : key == XFKey::Left  ? page.Left
                           : key == XFKey::Width ? page.Width
                                                 : page.Height;
-        events << "page " + QString::number(int(key)) + ' ' + QString::number(value);
+        events << "page " + setupIniKeyName(key) + '=' + QString::number(value);
     };
     reader.PanelKey = [&](XFKey key, const XFPanelText& panel) {
-        events << "panel " + (key == XFKey::Bitmap ? panel.Bitmap : QString::number(panel.InvisibleColor));
+        events << "panel " + setupIniKeyName(key) + '=' +
+                      (key == XFKey::Bitmap ? panel.Bitmap : QString::number(panel.InvisibleColor));
     };
     reader.ButtonKey = [&](XFSetupButton button, XFKey key, const XFSetupButtonText& text) {
         const QString value = key == XFKey::Top              ? QString::number(text.Top)
@@ -260,7 +289,10 @@ QStringList setupIniEvents(const QStringList& lines) {
                               : key == XFKey::Disabled       ? text.Disabled
                               : key == XFKey::InvisibleColor ? QString::number(text.InvisibleColor)
                                                              : QStringLiteral("?");
-        events << "button " + QString::number(int(button)) + ' ' + QString::number(int(key)) + ' ' + value;
+        const char* name = button == XFSetupButton::Back      ? "Back"
+                           : button == XFSetupButton::Forward ? "Forward"
+                                                              : "Cancel";
+        events << QLatin1String(name) + ' ' + setupIniKeyName(key) + '=' + value;
     };
     try {
         reader.Read(lines);
@@ -270,116 +302,51 @@ QStringList setupIniEvents(const QStringList& lines) {
     return events;
 }
 
-QString keyNumber(XFKey key) {
-    return QString::number(int(key));
-}
-
 } // namespace
 
 // "Setup.ini" is read the setup program's way: of the window's blocks only the keys it uses, each into
 // the record of its kind; the design text's other keys pass unread, whatever their values, where the
-// design text's own readers would refuse a number that is not one.
+// design text's own readers would refuse a number that is not one. A case's file and events are written
+// one a line.
 TEST(DesignTextTest, SetupIniIsReadTheSetupProgramsWay) {
-    const QString top = keyNumber(XFKey::Top), left = keyNumber(XFKey::Left), width = keyNumber(XFKey::Width),
-                  height = keyNumber(XFKey::Height), mask = keyNumber(XFKey::Mask),
-                  invisible = keyNumber(XFKey::InvisibleColor);
-    const QString back = QString::number(int(XFSetupButton::Back)),
-                  forward = QString::number(int(XFSetupButton::Forward)),
-                  cancel = QString::number(int(XFSetupButton::Cancel));
-    struct Case {
+    const struct {
         const char* what;
-        QStringList lines;
-        QStringList events;
-    };
-    const QList<Case> cases{
+        const char* file;
+        const char* events;
+    } cases[] = {
         {"the blocks the designer writes",
-         {"Ostrafel 2.0 Setup.ini",
-          "Object=Setup",
-          "TargetFile=Vistrel",
-          "Fontstyle=Bold",
-          "Bogus=1",
-          "end",
-          "Object=Panel",
-          "Name=Panel1",
-          "Bitmap=Graphics\\skin.bmp",
-          "InvisibleColor=255",
-          "end",
-          "Object=Toolweb",
-          "Name=Web1",
-          "Top=30",
-          "Left=20",
-          "Height=200",
-          "Width=300",
-          "ZOrder=0",
-          "end",
-          "Object=Button",
-          "Name=Button2",
-          "Action=Back",
-          "Top=240",
-          "Left=-5",
-          "Mask=Graphics\\b.bmp",
-          "Touched=",
-          "Pressed=",
-          "Disabled=",
-          "InvisibleColor=7",
-          "Sound=<NoSound>",
-          "ZOrder=1",
-          "end"},
-         {"setup", "TargetFile=Vistrel", "Fontstyle=Bold", "Bogus=1", "panel Graphics\\skin.bmp", "panel 255",
-          "page " + top + " 30", "page " + left + " 20", "page " + height + " 200", "page " + width + " 300",
-          "button " + back + ' ' + top + " 240", "button " + back + ' ' + left + " -5",
-          "button " + back + ' ' + mask + " Graphics\\b.bmp", "button " + back + ' ' + keyNumber(XFKey::Touched) + ' ',
-          "button " + back + ' ' + keyNumber(XFKey::Pressed) + ' ',
-          "button " + back + ' ' + keyNumber(XFKey::Disabled) + ' ', "button " + back + ' ' + invisible + " 7"}},
+         "Ostrafel 2.0 Setup.ini\nObject=Setup\nTargetFile=Vistrel\nFontstyle=Bold\nBogus=1\nend\n"
+         "Object=Panel\nName=Panel1\nBitmap=Graphics\\skin.bmp\nInvisibleColor=255\nend\n"
+         "Object=Toolweb\nName=Web1\nTop=30\nLeft=20\nHeight=200\nWidth=300\nZOrder=0\nend\n"
+         "Object=Button\nName=Button2\nAction=Back\nTop=240\nLeft=-5\nMask=Graphics\\b.bmp\nTouched=\nPressed=\n"
+         "Disabled=\nInvisibleColor=7\nSound=<NoSound>\nZOrder=1\nend",
+         "setup\nTargetFile=Vistrel\nFontstyle=Bold\nBogus=1\npanel Bitmap=Graphics\\skin.bmp\n"
+         "panel InvisibleColor=255\npage Top=30\npage Left=20\npage Height=200\npage Width=300\nBack Top=240\n"
+         "Back Left=-5\nBack Mask=Graphics\\b.bmp\nBack Touched=\nBack Pressed=\nBack Disabled=\n"
+         "Back InvisibleColor=7"},
         {"keys the setup program does not use pass unread",
-         {"h",
-          "Object=Toolweb",
-          "ZOrder=x",
-          "Reload=y",
-          "Visible=0",
-          "Startpage=p",
-          "Alignment=Top",
-          "Top=1",
-          "end",
-          "Object=Panel",
-          "Style=Ignore",
-          "Width=w",
-          "end",
-          "Object=Button",
-          "Name=B",
-          "Action=Cancel",
-          "ZOrder=z",
-          "Sound=s",
-          "Width=w",
-          "Hint=h",
-          "Visible=v",
-          "Left=2",
-          "end"},
-         {"page " + top + " 1", "button " + cancel + ' ' + left + " 2"}},
+         "h\nObject=Toolweb\nZOrder=x\nReload=y\nVisible=0\nStartpage=p\nAlignment=Top\nTop=1\nend\n"
+         "Object=Panel\nStyle=Ignore\nWidth=w\nend\n"
+         "Object=Button\nName=B\nAction=Cancel\nZOrder=z\nSound=s\nWidth=w\nHint=h\nVisible=v\nLeft=2\nend",
+         "page Top=1\nCancel Left=2"},
         {"the button is the third line's value, whatever its key",
-         {"h", "Object=Button", "Action=Back", "Name=Forward", "Top=3", "end", "Object=Button", "Name=B", "Cancel",
-          "Top=4", "end"},
-         {"button " + forward + ' ' + top + " 3", "button " + cancel + ' ' + top + " 4"}},
+         "h\nObject=Button\nAction=Back\nName=Forward\nTop=3\nend\nObject=Button\nName=B\nCancel\nTop=4\nend",
+         "Forward Top=3\nCancel Top=4"},
         {"another block or action is passed over line by line, its end or not",
-         {"h", "Object=Button", "Name=B", "Action=Help", "Top=x", "Object=Label", "Top=y", "end", "Object=Toolweb",
-          "Width=9", "end"},
-         {"page " + width + " 9"}},
-        {"the header line is passed over", {"Object=Toolweb", "Top=1", "end"}, {}},
-        {"a used number that is not one raises",
-         {"h", "Object=Toolweb", "Top=1", "Height=2x", "end"},
-         {"page " + top + " 1", "error '2x' is not a valid integer value"}},
-        {"a button's colour that is not one raises",
-         {"h", "Object=Button", "N", "Action=Forward", "InvisibleColor= 5", "end"},
-         {"error ' 5' is not a valid integer value"}},
-        {"a block without its end raises",
-         {"h", "Object=Panel", "Bitmap=a"},
-         {"panel a", "error List index out of bounds (3)"}},
-        {"a button block cut before its third line raises",
-         {"h", "Object=Button", "Name=B"},
-         {"error List index out of bounds (3)"}},
+         "h\nObject=Button\nName=B\nAction=Help\nTop=x\nObject=Label\nTop=y\nend\nObject=Toolweb\nWidth=9\nend",
+         "page Width=9"},
+        {"the header line is passed over", "Object=Toolweb\nTop=1\nend", ""},
+        {"a number it uses that is not one raises", "h\nObject=Toolweb\nTop=1\nHeight=2x\nend",
+         "page Top=1\nerror '2x' is not a valid integer value"},
+        {"a button's colour that is not one raises", "h\nObject=Button\nN\nAction=Forward\nInvisibleColor= 5\nend",
+         "error ' 5' is not a valid integer value"},
+        {"a block without its end raises", "h\nObject=Panel\nBitmap=a",
+         "panel Bitmap=a\nerror List index out of bounds (3)"},
+        {"a button block cut before its third line raises", "h\nObject=Button\nName=B",
+         "error List index out of bounds (3)"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(setupIniEvents(c.lines).join('\n').toStdString(), c.events.join('\n').toStdString()) << c.what;
+    for (const auto& c : cases)
+        EXPECT_EQ(setupIniEvents(QString::fromLatin1(c.file).split('\n')).join('\n').toStdString(), c.events) << c.what;
 }
 
 // A design text or "Setup.ini" that cannot be read says why.
