@@ -162,33 +162,32 @@ TEST_F(BuildTest, TheSetupProgramsReaderTakesBackTheSetupIniTheBuildWrites) {
     }
     ASSERT_TRUE(web);
     EXPECT_EQ(QRect(page.Left, page.Top, page.Width, page.Height), QRect(web->Left, web->Top, web->Width, web->Height));
+    const kit::TXFPanel* window = nullptr;
     for (kit::TXFFel* object : p.ComponentsOf(kit::XFKind::Panel)) {
-        const auto* designed = static_cast<kit::TXFPanel*>(object);
-        if (designed->Name == "Panel1") {
-            EXPECT_EQ(panel.Bitmap, inSet(designed->Bitmap));
-            EXPECT_EQ(panel.InvisibleColor, designed->InvisibleColor);
-        }
+        if (object->Name == "Panel1")
+            window = static_cast<kit::TXFPanel*>(object);
     }
+    ASSERT_TRUE(window);
+    EXPECT_EQ(panel.Bitmap, inSet(window->Bitmap));
+    EXPECT_EQ(panel.InvisibleColor, window->InvisibleColor);
     const std::map<QString, kit::XFSetupButton> byCommand{{"Back", kit::XFSetupButton::Back},
                                                           {"Forward", kit::XFSetupButton::Forward},
                                                           {"Cancel", kit::XFSetupButton::Cancel}};
-    int read = 0;
+    EXPECT_EQ(buttons.size(), 3u);
     for (kit::TXFFel* object : p.ComponentsOf(kit::XFKind::Button)) {
         const auto* designed = static_cast<kit::TXFButton*>(object);
         const auto which = byCommand.find(designed->Action->Command);
         if (designed->Action->Target != "Web1" || which == byCommand.end())
             continue;
-        ++read;
-        const kit::XFSetupButtonText& text = buttons[which->second];
         SCOPED_TRACE(designed->Name.toStdString());
+        ASSERT_EQ(buttons.count(which->second), 1u);
+        const kit::XFSetupButtonText& text = buttons.at(which->second);
         EXPECT_EQ(QPoint(text.Left, text.Top), QPoint(designed->Left, designed->Top));
         EXPECT_EQ(QStringList({text.Mask, text.Touched, text.Pressed, text.Disabled}),
                   QStringList({inSet(designed->Mask), inSet(designed->Touched), inSet(designed->Pressed),
                                inSet(designed->Disabled)}));
         EXPECT_EQ(text.InvisibleColor, designed->InvisibleColor);
     }
-    EXPECT_EQ(read, 3);
-    EXPECT_EQ(buttons.size(), 3u);
 }
 
 TEST_F(BuildTest, ExportKeepsEverythingPlainAndEndsWithTheSetupBlock) {
