@@ -144,7 +144,12 @@ XFKey XFFont::ReadPart(const QString& key, const QString& value, bool exactStyle
 
 QStringList ReadDesignLines(const QString& path) {
     QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+    // What is not a plain file is never opened (a pipe would wait for a writer), so the reason is told here.
+    if (!QFileInfo(path).isFile())
+        throw KitError(QStringLiteral("Cannot open file \"%1\". %2")
+                           .arg(path, QFileInfo::exists(path) ? QStringLiteral("It is not a file.")
+                                                              : QStringLiteral("The file does not exist.")));
+    if (!file.open(QIODevice::ReadOnly))
         throw KitError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
     if (file.size() > kMaxDesignFileBytes)
         throw KitError(QStringLiteral("Cannot open file \"%1\". The file is larger than %2 MB.")
@@ -381,6 +386,79 @@ void XFSetupText::WriteSetupTail(QStringList& lines) const {
           << QStringLiteral("Folder=") + Folder << QStringLiteral("ReadMe=") + ReadMe
           << QStringLiteral("LaunchProg=") + XFFlag(LaunchProg) << QStringLiteral("DesktopIcon=") + XFFlag(DesktopIcon)
           << QStringLiteral("end");
+}
+
+namespace {
+
+// The keys of a "Setup.ini" block that the setup program reads, and how each kind's record reads them.
+template <std::size_t N> bool setupIniReads(const char* const (&keys)[N], const QString& key) {
+    return std::any_of(std::begin(keys), std::end(keys), [&](const char* read) { return key == QLatin1String(read); });
+}
+XFKey readSetupIniKey(XFSetupPageText& page, const QString& key, const QString& value) {
+    const XFKey read = page.ReadControlKey(key, value).Key;
+    return read != XFKey::None ? read : page.ReadToolWebKey(key, value);
+}
+XFKey readSetupIniKey(XFPanelText& panel, const QString& key, const QString& value) {
+    return panel.ReadPanelKey(key, value);
+}
+XFKey readSetupIniKey(XFSetupButtonText& button, const QString& key, const QString& value) {
+    const XFKey read = button.ReadControlKey(key, value).Key;
+    return read != XFKey::None ? read : button.ReadButtonKey(key, value);
+}
+
+// A block of "Setup.ini" from `index` to its end, its `keys` read into a new record of its kind and told.
+template <class Record, std::size_t N>
+void readSetupIniBlock(const QStringList& lines, qsizetype& index, const char* const (&keys)[N],
+                       const std::function<void(XFKey, const Record&)>& tell) {
+    Record record;
+    XFReadBlock(lines, index, QLatin1StringView("end"), [&](const QString& line) {
+        const QString key = GetKey(line);
+        if (!setupIniReads(keys, key))
+            return;
+        const XFKey read = readSetupIniKey(record, key, GetValue(line));
+        if (tell)
+            tell(read, record);
+    });
+}
+
+} // namespace
+
+void XFSetupIniReader::Read(const QStringList& lines) const {
+    static const char* const pageKeys[] = {"Top", "Left", "Width", "Height"};
+    static const char* const panelKeys[] = {"Bitmap", "InvisibleColor"};
+    static const char* const buttonKeys[] = {"Top", "Left", "Mask", "Touched", "Pressed", "Disabled", "InvisibleColor"};
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        if (GetKey(lines.at(i)) != QLatin1String("Object"))
+            continue;
+        const QString kind = GetValue(lines.at(i));
+        if (kind == QLatin1String("Setup")) {
+            if (SetupBlock)
+                SetupBlock();
+            XFReadBlock(lines, i, QLatin1StringView("end"), [&](const QString& line) {
+                if (SetupKey)
+                    SetupKey(GetKey(line), GetValue(line));
+            });
+        } else if (kind == QLatin1String("Toolweb")) {
+            readSetupIniBlock(lines, i, pageKeys, PageKey);
+        } else if (kind == QLatin1String("Panel")) {
+            readSetupIniBlock(lines, i, panelKeys, PanelKey);
+        } else if (kind == QLatin1String("Button")) {
+            const QString action = GetValue(XFLineAt(lines, i + 2));
+            XFSetupButton button;
+            if (action == QLatin1String("Cancel"))
+                button = XFSetupButton::Cancel;
+            else if (action == QLatin1String("Forward"))
+                button = XFSetupButton::Forward;
+            else if (action == QLatin1String("Back"))
+                button = XFSetupButton::Back;
+            else
+                continue;
+            readSetupIniBlock<XFSetupButtonText>(lines, i, buttonKeys, [&](XFKey key, const XFSetupButtonText& text) {
+                if (ButtonKey)
+                    ButtonKey(button, key, text);
+            });
+        }
+    }
 }
 
 } // namespace kit

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The design text: blocks of "key=value" lines, one block an object, read by the designer and by the
 // player alike. Each object kind's keys are read here, once, into a record that the designer's and the
 // player's objects are built on; each side then does what a key means to it (a picture to measure, a
@@ -319,6 +321,37 @@ struct XFSetupText {
     void WriteSetupHead(QStringList& lines, const QString& target) const;
     // The block's tail, "SetupName=" to "end" (the "Addfile=" lines go between head and tail).
     void WriteSetupTail(QStringList& lines) const;
+};
+
+// Which of the setup program's buttons a "Button" block of "Setup.ini" sets.
+enum class XFSetupButton { Back, Forward, Cancel };
+
+// The page area ("Object=Toolweb"): "Top", "Left", "Width" and "Height".
+struct XFSetupPageText : XFControlText, XFToolWebText {};
+
+// A button ("Object=Button"): "Top", "Left", "Mask", "Touched", "Pressed", "Disabled" and "InvisibleColor".
+struct XFSetupButtonText : XFControlText, XFButtonText {};
+
+// "Setup.ini" as the setup program reads it: the header line passed over, then blocks from an "Object="
+// line to a line that is exactly "end". A "Setup" block goes line by line to `SetupKey` (the setup
+// record's reader, with what the caller refuses first); a "Toolweb" block is the page area, a "Panel"
+// block the window's skin, and a "Button" block one of the wizard's buttons, told by the value of the
+// block's third line (the designer writes "Name=", then "Action="). Of these three only the keys the
+// setup program uses are read, into the kind's record, and told with the key the record names: the
+// design text's other keys ("ZOrder", "Sound", "Name" ...) are passed over unread. Any other block, and a
+// button of another action, is passed over line by line. A number key with a value that is not a
+// decimal integer raises KitError, and so does a block without its "end" (the list index error).
+struct XFSetupIniReader {
+    // A "Setup" block begins: several "Fontstyle" lines add up within one block.
+    std::function<void()> SetupBlock;
+    std::function<void(const QString& key, const QString& value)> SetupKey;
+    std::function<void(XFKey key, const XFSetupPageText& page)> PageKey;
+    // "Bitmap" and "InvisibleColor".
+    std::function<void(XFKey key, const XFPanelText& panel)> PanelKey;
+    std::function<void(XFSetupButton button, XFKey key, const XFSetupButtonText& text)> ButtonKey;
+
+    // Reads the lines of a "Setup.ini" (ReadDesignLines) from the second on.
+    void Read(const QStringList& lines) const;
 };
 
 } // namespace kit

@@ -300,74 +300,26 @@ bool TSetupForm::Start() {
 }
 
 void TSetupForm::LoadSetupIni(const QString& file) {
-    bool exists = false;
-    const QStringList lines = platform::readTextLines(file, &exists);
-    if (!exists)
-        throw KitError(QStringLiteral("Cannot open file \"%1\".").arg(file));
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        if (GetKey(lines.at(i)) != QLatin1String("Object"))
-            continue;
-        const QString kind = GetValue(lines.at(i));
-        if (kind == QLatin1String("Setup")) {
-            ReadSetupBlock(lines, i);
-        } else if (kind == QLatin1String("Toolweb")) {
-            ReadToolwebBlock(lines, i);
-        } else if (kind == QLatin1String("Panel")) {
-            ReadPanelBlock(lines, i);
-        } else if (kind == QLatin1String("Button")) {
-            // The designer writes the name, then the action the button stands for.
-            const QString action = GetValue(XFLineAt(lines, i + 2));
-            TFelButton* button = action == QLatin1String("Cancel")    ? Cancelbutton
-                                 : action == QLatin1String("Forward") ? Forwardbutton
-                                 : action == QLatin1String("Back")    ? Backbutton
-                                                                      : nullptr;
-            if (button)
-                ReadButtonBlock(lines, i, button);
-        }
-    }
-}
-
-void TSetupForm::ReadSetupBlock(const QStringList& lines, qsizetype& index) {
-    // Several "Fontstyle" lines add up; the block starts from a plain font.
-    XFFont& font = Installer.Setup.Font;
-    font.Bold = font.Italic = font.Underline = font.StrikeOut = false;
-    SetupFont.setBold(false);
-    SetupFont.setItalic(false);
-    SetupFont.setUnderline(false);
-    SetupFont.setStrikeOut(false);
-    for (;;) {
-        const QString& line = XFLineAt(lines, ++index);
-        if (line == QLatin1String("end"))
-            return;
-        ApplySetupKey(GetKey(line), GetValue(line));
-    }
-}
-
-void TSetupForm::ReadToolwebBlock(const QStringList& lines, qsizetype& index) {
-    for (;;) {
-        const QString& line = XFLineAt(lines, ++index);
-        if (line == QLatin1String("end"))
-            return;
-        ApplyToolwebKey(GetKey(line), GetValue(line));
-    }
-}
-
-void TSetupForm::ReadPanelBlock(const QStringList& lines, qsizetype& index) {
-    for (;;) {
-        const QString& line = XFLineAt(lines, ++index);
-        if (line == QLatin1String("end"))
-            return;
-        ApplyPanelKey(GetKey(line), GetValue(line));
-    }
-}
-
-void TSetupForm::ReadButtonBlock(const QStringList& lines, qsizetype& index, TFelButton* button) {
-    for (;;) {
-        const QString& line = XFLineAt(lines, ++index);
-        if (line == QLatin1String("end"))
-            return;
-        ApplyButtonKey(button, GetKey(line), GetValue(line));
-    }
+    XFSetupIniReader reader;
+    reader.SetupBlock = [this] {
+        // Several "Fontstyle" lines add up; the block starts from a plain font.
+        XFFont& font = Installer.Setup.Font;
+        font.Bold = font.Italic = font.Underline = font.StrikeOut = false;
+        SetupFont.setBold(false);
+        SetupFont.setItalic(false);
+        SetupFont.setUnderline(false);
+        SetupFont.setStrikeOut(false);
+    };
+    reader.SetupKey = [this](const QString& key, const QString& value) { ApplySetupKey(key, value); };
+    reader.PageKey = [this](XFKey key, const XFSetupPageText& page) { ApplyToolwebKey(key, page); };
+    reader.PanelKey = [this](XFKey key, const XFPanelText& panel) { ApplyPanelKey(key, panel); };
+    reader.ButtonKey = [this](XFSetupButton which, XFKey key, const XFSetupButtonText& text) {
+        TFelButton* button = which == XFSetupButton::Cancel    ? Cancelbutton
+                             : which == XFSetupButton::Forward ? Forwardbutton
+                                                               : Backbutton;
+        ApplyButtonKey(button, key, text);
+    };
+    reader.Read(ReadDesignLines(file));
 }
 
 void TSetupForm::ApplySetupKey(const QString& key, const QString& value) {
@@ -398,45 +350,62 @@ void TSetupForm::ApplySetupKey(const QString& key, const QString& value) {
     }
 }
 
-void TSetupForm::ApplyToolwebKey(const QString& key, const QString& value) {
+void TSetupForm::ApplyToolwebKey(XFKey key, const XFSetupPageText& page) {
     QRect bounds = MainPanel->geometry();
-    if (key == QLatin1String("Top"))
-        bounds.moveTop(XFStrToInt(value));
-    else if (key == QLatin1String("Left"))
-        bounds.moveLeft(XFStrToInt(value));
-    else if (key == QLatin1String("Width"))
-        bounds.setWidth(XFStrToInt(value));
-    else if (key == QLatin1String("Height"))
-        bounds.setHeight(XFStrToInt(value));
-    else
+    switch (key) {
+    case XFKey::Top:
+        bounds.moveTop(page.Top);
+        break;
+    case XFKey::Left:
+        bounds.moveLeft(page.Left);
+        break;
+    case XFKey::Width:
+        bounds.setWidth(page.Width);
+        break;
+    case XFKey::Height:
+        bounds.setHeight(page.Height);
+        break;
+    default:
         return;
+    }
     MainPanel->setGeometry(bounds);
 }
 
-void TSetupForm::ApplyPanelKey(const QString& key, const QString& value) {
-    if (key == QLatin1String("Bitmap")) {
-        m_panelBitmap = workPath(value);
+void TSetupForm::ApplyPanelKey(XFKey key, const XFPanelText& panel) {
+    if (key == XFKey::Bitmap) {
+        m_panelBitmap = workPath(panel.Bitmap);
         m_hasPanel = true;
-    } else if (key == QLatin1String("InvisibleColor")) {
-        m_panelInvisibleColor = KColor(XFStrToInt(value));
+    } else if (key == XFKey::InvisibleColor) {
+        m_panelInvisibleColor = KColor(panel.InvisibleColor);
     }
 }
 
-void TSetupForm::ApplyButtonKey(TFelButton* button, const QString& key, const QString& value) {
-    if (key == QLatin1String("Top"))
-        button->move(button->x(), XFStrToInt(value));
-    else if (key == QLatin1String("Left"))
-        button->move(XFStrToInt(value), button->y());
-    else if (key == QLatin1String("Mask"))
-        button->SetImageNormal(workPath(value));
-    else if (key == QLatin1String("Touched"))
-        button->SetImageOver(workPath(value));
-    else if (key == QLatin1String("Pressed"))
-        button->SetImagePressed(workPath(value));
-    else if (key == QLatin1String("Disabled"))
-        button->SetImageDisabled(workPath(value));
-    else if (key == QLatin1String("InvisibleColor"))
-        button->Skin()->SetInvisibleColor(KColor(XFStrToInt(value)));
+void TSetupForm::ApplyButtonKey(TFelButton* button, XFKey key, const XFSetupButtonText& text) {
+    switch (key) {
+    case XFKey::Top:
+        button->move(button->x(), text.Top);
+        break;
+    case XFKey::Left:
+        button->move(text.Left, button->y());
+        break;
+    case XFKey::Mask:
+        button->SetImageNormal(workPath(text.Mask));
+        break;
+    case XFKey::Touched:
+        button->SetImageOver(workPath(text.Touched));
+        break;
+    case XFKey::Pressed:
+        button->SetImagePressed(workPath(text.Pressed));
+        break;
+    case XFKey::Disabled:
+        button->SetImageDisabled(workPath(text.Disabled));
+        break;
+    case XFKey::InvisibleColor:
+        button->Skin()->SetInvisibleColor(KColor(text.InvisibleColor));
+        break;
+    default:
+        break;
+    }
 }
 
 void TSetupForm::applySkin() {

@@ -106,15 +106,13 @@ public:
 
     QString ProgramFolderPath() const { return Installer.ProgramFolderPath(); }
 
+    // Reads "Setup.ini" through the kit's reader of it (XFSetupIniReader); each key it reads takes effect
+    // as it comes.
     void LoadSetupIni(const QString& file);
-    void ReadSetupBlock(const QStringList& lines, qsizetype& index);
-    void ReadToolwebBlock(const QStringList& lines, qsizetype& index);
-    void ReadPanelBlock(const QStringList& lines, qsizetype& index);
-    void ReadButtonBlock(const QStringList& lines, qsizetype& index, TFelButton* button);
     void ApplySetupKey(const QString& key, const QString& value);
-    void ApplyToolwebKey(const QString& key, const QString& value);
-    void ApplyPanelKey(const QString& key, const QString& value);
-    void ApplyButtonKey(TFelButton* button, const QString& key, const QString& value);
+    void ApplyToolwebKey(XFKey key, const XFSetupPageText& page);
+    void ApplyPanelKey(XFKey key, const XFPanelText& panel);
+    void ApplyButtonKey(TFelButton* button, XFKey key, const XFSetupButtonText& text);
 
     void PreparePages();
     void SetEnglishTexts();

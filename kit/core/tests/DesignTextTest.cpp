@@ -3,6 +3,9 @@
 #include "kit/core/KeyValue.h"
 #include "kit/core/KitError.h"
 
+#include <QDir>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using namespace kit;
@@ -226,5 +229,143 @@ TEST(DesignTextTest, TheObjectLimitCountsEveryControlBlock) {
     } catch (const KitError& error) {
         EXPECT_EQ(error.message(),
                   "The design \"/designs/big.XF\" makes more than 20000 objects: it cannot be played.");
+    }
+}
+
+namespace {
+
+// The names of the keys the setup program's reader tells.
+QString setupIniKeyName(XFKey key) {
+    switch (key) {
+    case XFKey::Top:
+        return "Top";
+    case XFKey::Left:
+        return "Left";
+    case XFKey::Width:
+        return "Width";
+    case XFKey::Height:
+        return "Height";
+    case XFKey::Bitmap:
+        return "Bitmap";
+    case XFKey::Mask:
+        return "Mask";
+    case XFKey::Touched:
+        return "Touched";
+    case XFKey::Pressed:
+        return "Pressed";
+    case XFKey::Disabled:
+        return "Disabled";
+    case XFKey::InvisibleColor:
+        return "InvisibleColor";
+    default:
+        return "?";
+    }
+}
+
+// What the setup program's reader tells, one line an event: "setup" as a Setup block begins, its lines
+// as they stand, the other blocks' keys with the value their record took; the error where one raises.
+QStringList setupIniEvents(const QStringList& lines) {
+    QStringList events;
+    XFSetupIniReader reader;
+    reader.SetupBlock = [&] { events << "setup"; };
+    reader.SetupKey = [&](const QString& key, const QString& value) { events << key + '=' + value; };
+    reader.PageKey = [&](XFKey key, const XFSetupPageText& page) {
+        const int value = key == XFKey::Top     ? page.Top
+                          : key == XFKey::Left  ? page.Left
+                          : key == XFKey::Width ? page.Width
+                                                : page.Height;
+        events << "page " + setupIniKeyName(key) + '=' + QString::number(value);
+    };
+    reader.PanelKey = [&](XFKey key, const XFPanelText& panel) {
+        events << "panel " + setupIniKeyName(key) + '=' +
+                      (key == XFKey::Bitmap ? panel.Bitmap : QString::number(panel.InvisibleColor));
+    };
+    reader.ButtonKey = [&](XFSetupButton button, XFKey key, const XFSetupButtonText& text) {
+        const QString value = key == XFKey::Top              ? QString::number(text.Top)
+                              : key == XFKey::Left           ? QString::number(text.Left)
+                              : key == XFKey::Mask           ? text.Mask
+                              : key == XFKey::Touched        ? text.Touched
+                              : key == XFKey::Pressed        ? text.Pressed
+                              : key == XFKey::Disabled       ? text.Disabled
+                              : key == XFKey::InvisibleColor ? QString::number(text.InvisibleColor)
+                                                             : QStringLiteral("?");
+        const char* name = button == XFSetupButton::Back      ? "Back"
+                           : button == XFSetupButton::Forward ? "Forward"
+                                                              : "Cancel";
+        events << QLatin1String(name) + ' ' + setupIniKeyName(key) + '=' + value;
+    };
+    try {
+        reader.Read(lines);
+    } catch (const KitError& error) {
+        events << "error " + error.message();
+    }
+    return events;
+}
+
+} // namespace
+
+// "Setup.ini" is read the setup program's way: of the window's blocks only the keys it uses, each into
+// the record of its kind; the design text's other keys pass unread, whatever their values, where the
+// design text's own readers would refuse a number that is not one. A case's file and events are written
+// one a line.
+TEST(DesignTextTest, SetupIniIsReadTheSetupProgramsWay) {
+    const struct {
+        const char* what;
+        const char* file;
+        const char* events;
+    } cases[] = {
+        {"the blocks the designer writes",
+         "Ostrafel 2.0 Setup.ini\nObject=Setup\nTargetFile=Vistrel\nFontstyle=Bold\nBogus=1\nend\n"
+         "Object=Panel\nName=Panel1\nBitmap=Graphics\\skin.bmp\nInvisibleColor=255\nend\n"
+         "Object=Toolweb\nName=Web1\nTop=30\nLeft=20\nHeight=200\nWidth=300\nZOrder=0\nend\n"
+         "Object=Button\nName=Button2\nAction=Back\nTop=240\nLeft=-5\nMask=Graphics\\b.bmp\nTouched=\nPressed=\n"
+         "Disabled=\nInvisibleColor=7\nSound=<NoSound>\nZOrder=1\nend",
+         "setup\nTargetFile=Vistrel\nFontstyle=Bold\nBogus=1\npanel Bitmap=Graphics\\skin.bmp\n"
+         "panel InvisibleColor=255\npage Top=30\npage Left=20\npage Height=200\npage Width=300\nBack Top=240\n"
+         "Back Left=-5\nBack Mask=Graphics\\b.bmp\nBack Touched=\nBack Pressed=\nBack Disabled=\n"
+         "Back InvisibleColor=7"},
+        {"keys the setup program does not use pass unread",
+         "h\nObject=Toolweb\nZOrder=x\nReload=y\nVisible=0\nStartpage=p\nAlignment=Top\nTop=1\nend\n"
+         "Object=Panel\nStyle=Ignore\nWidth=w\nend\n"
+         "Object=Button\nName=B\nAction=Cancel\nZOrder=z\nSound=s\nWidth=w\nHint=h\nVisible=v\nLeft=2\nend",
+         "page Top=1\nCancel Left=2"},
+        {"the button is the third line's value, whatever its key",
+         "h\nObject=Button\nAction=Back\nName=Forward\nTop=3\nend\nObject=Button\nName=B\nCancel\nTop=4\nend",
+         "Forward Top=3\nCancel Top=4"},
+        {"another block or action is passed over line by line, its end or not",
+         "h\nObject=Button\nName=B\nAction=Help\nTop=x\nObject=Label\nTop=y\nend\nObject=Toolweb\nWidth=9\nend",
+         "page Width=9"},
+        {"the header line is passed over", "Object=Toolweb\nTop=1\nend", ""},
+        {"a number it uses that is not one raises", "h\nObject=Toolweb\nTop=1\nHeight=2x\nend",
+         "page Top=1\nerror '2x' is not a valid integer value"},
+        {"a button's colour that is not one raises", "h\nObject=Button\nN\nAction=Forward\nInvisibleColor= 5\nend",
+         "error ' 5' is not a valid integer value"},
+        {"a block without its end raises", "h\nObject=Panel\nBitmap=a",
+         "panel Bitmap=a\nerror List index out of bounds (3)"},
+        {"a button block cut before its third line raises", "h\nObject=Button\nName=B",
+         "error List index out of bounds (3)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(setupIniEvents(QString::fromLatin1(c.file).split('\n')).join('\n').toStdString(), c.events) << c.what;
+}
+
+// A design text or "Setup.ini" that cannot be read says why.
+TEST(DesignTextTest, AFileThatIsNoneSaysWhy) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir("Setup.ini"));
+    const struct {
+        QString path;
+        QString reason;
+    } cases[] = {{dir.filePath("missing.XF"), "The file does not exist."},
+                 {dir.filePath("Setup.ini"), "It is not a file."}};
+    for (const auto& c : cases) {
+        try {
+            ReadDesignLines(c.path);
+            ADD_FAILURE() << c.path.toStdString();
+        } catch (const KitError& error) {
+            EXPECT_EQ(error.message().toStdString(),
+                      ("Cannot open file \"" + c.path + "\". " + c.reason).toStdString());
+        }
     }
 }

@@ -3,6 +3,7 @@
 #include "DesignFixtures.h"
 #include "kit/core/KitDir.h"
 #include "kit/core/KitUtils.h"
+#include "kit/designer/XFObjects.h"
 #include "platform/TextFile.h"
 #include "tests/support/OrvelTest.h"
 
@@ -10,9 +11,12 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QPoint>
 #include <QProcess>
+#include <QRect>
 
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -106,6 +110,84 @@ TEST_F(BuildTest, SetupShipsTheIgnorePanelsPicturesAndWritesSetupIni) {
     EXPECT_FALSE(QFileInfo::exists(out + "/Graphics/unused.bmp"));
     p.WriteSetupIni(out);
     expectGolden(placeholders(readFile(out + "/Setup.ini")), "Setup.ini");
+}
+
+// What a setup build writes into "Setup.ini" the setup program's reader takes back: the Setup block written
+// again from what was read is the block the build wrote, byte for byte, and the window, its page area and
+// its three buttons read back as the design holds them, their pictures by their names in the set.
+TEST_F(BuildTest, TheSetupProgramsReaderTakesBackTheSetupIniTheBuildWrites) {
+    kit::TXFSetup& settings = p.Setup();
+    settings.Font.Bold = settings.Font.StrikeOut = true;
+    settings.ReadMe = dir() + "/add/start.html";
+    settings.LaunchProg = true;
+    const QString out = tempPath("work");
+    p.Build(out + "/MyBrowser", "Setup");
+    p.WriteSetupIni(out);
+
+    kit::XFSetupText setup;
+    kit::XFPanelText panel;
+    kit::XFSetupPageText page;
+    std::map<kit::XFSetupButton, kit::XFSetupButtonText> buttons;
+    kit::XFSetupIniReader reader;
+    reader.SetupKey = [&](const QString& key, const QString& value) { setup.ReadSetupKey(key, value); };
+    reader.PanelKey = [&](kit::XFKey, const kit::XFPanelText& text) { panel = text; };
+    reader.PageKey = [&](kit::XFKey, const kit::XFSetupPageText& text) { page = text; };
+    reader.ButtonKey = [&](kit::XFSetupButton button, kit::XFKey, const kit::XFSetupButtonText& text) {
+        buttons[button] = text;
+    };
+    reader.Read(kit::ReadDesignLines(out + "/Setup.ini"));
+
+    QStringList again{"Ostrafel 2.0 Setup.ini"};
+    setup.WriteSetupHead(again, setup.TargetFile);
+    for (const QString& file : setup.AdditionalFiles)
+        again << "Addfile=" + file;
+    setup.WriteSetupTail(again);
+    const QByteArray written = readFile(out + "/Setup.ini");
+    EXPECT_TRUE(written.startsWith(platform::joinLines(again).toLatin1() + "Object=Panel\r\n"))
+        << written.toStdString();
+    EXPECT_TRUE(setup.Font.Bold && setup.Font.StrikeOut && !setup.Font.Italic);
+
+    // A path the build collected is written by its name in the set.
+    auto inSet = [this](const QString& path) {
+        for (qsizetype i = 0; i < p.CollectedPaths.size(); ++i) {
+            if (p.CollectedPaths.at(i).compare(path, Qt::CaseInsensitive) == 0)
+                return p.CollectedNames.at(i);
+        }
+        return path;
+    };
+    const kit::TXFToolWeb* web = nullptr;
+    for (kit::TXFFel* object : p.ComponentsOf(kit::XFKind::ToolWeb)) {
+        if (object->Name == "Web1")
+            web = static_cast<kit::TXFToolWeb*>(object);
+    }
+    ASSERT_TRUE(web);
+    EXPECT_EQ(QRect(page.Left, page.Top, page.Width, page.Height), QRect(web->Left, web->Top, web->Width, web->Height));
+    const kit::TXFPanel* window = nullptr;
+    for (kit::TXFFel* object : p.ComponentsOf(kit::XFKind::Panel)) {
+        if (object->Name == "Panel1")
+            window = static_cast<kit::TXFPanel*>(object);
+    }
+    ASSERT_TRUE(window);
+    EXPECT_EQ(panel.Bitmap, inSet(window->Bitmap));
+    EXPECT_EQ(panel.InvisibleColor, window->InvisibleColor);
+    const std::map<QString, kit::XFSetupButton> byCommand{{"Back", kit::XFSetupButton::Back},
+                                                          {"Forward", kit::XFSetupButton::Forward},
+                                                          {"Cancel", kit::XFSetupButton::Cancel}};
+    EXPECT_EQ(buttons.size(), 3u);
+    for (kit::TXFFel* object : p.ComponentsOf(kit::XFKind::Button)) {
+        const auto* designed = static_cast<kit::TXFButton*>(object);
+        const auto which = byCommand.find(designed->Action->Command);
+        if (designed->Action->Target != "Web1" || which == byCommand.end())
+            continue;
+        SCOPED_TRACE(designed->Name.toStdString());
+        ASSERT_EQ(buttons.count(which->second), 1u);
+        const kit::XFSetupButtonText& text = buttons.at(which->second);
+        EXPECT_EQ(QPoint(text.Left, text.Top), QPoint(designed->Left, designed->Top));
+        EXPECT_EQ(QStringList({text.Mask, text.Touched, text.Pressed, text.Disabled}),
+                  QStringList({inSet(designed->Mask), inSet(designed->Touched), inSet(designed->Pressed),
+                               inSet(designed->Disabled)}));
+        EXPECT_EQ(text.InvisibleColor, designed->InvisibleColor);
+    }
 }
 
 TEST_F(BuildTest, ExportKeepsEverythingPlainAndEndsWithTheSetupBlock) {

@@ -563,6 +563,26 @@ TEST_F(SetupFormTest, BadSetupSetsStopTheStartUp) {
     EXPECT_FALSE(QFileInfo::exists(destination()));
 }
 
+// "Setup.ini" is read as the kit reads its design texts: a crafted set's file past their cap is refused
+// before it is read into memory.
+TEST_F(SetupFormTest, ASetupIniPastTheDesignTextCapIsRefusedUnread) {
+    const QString path = tempPath("Setup.ini");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Ostrafel 2.0 Setup.ini\r\n");
+    const QByteArray chunk = QByteArray("Object=Label\r\nend\r\n").repeated(64 * 1024);
+    while (file.size() <= kit::kMaxDesignFileBytes)
+        file.write(chunk);
+    file.close();
+    TSetupForm form(tempPath("set"));
+    try {
+        form.LoadSetupIni(path);
+        ADD_FAILURE() << "a Setup.ini past the cap was read";
+    } catch (const kit::KitError& error) {
+        EXPECT_EQ(error.message(), "Cannot open file \"" + path + "\". The file is larger than 32 MB.");
+    }
+}
+
 TEST_F(SetupFormTest, ALeftoverWorkFolderIsPassedOverAndKept) {
     const QString set = makeSet();
     writeFile("set/temp/keep.txt", "earlier");
