@@ -424,6 +424,7 @@ bool Pop3Session::start(const ServerPair& pair, int origin, const QString& progr
     m_countUnsaved = false;
     m_endAfterDele.clear();
     m_taken.clear();
+    m_storePrepared = false;
     m_deleQueue.clear();
     m_email = Email_Create();
     m_active = true;
@@ -851,11 +852,9 @@ QString Pop3Session::saveRetrievalCount() {
     return failures.failed() ? Pop3_StoreFailureText(failures.path(), failures.noRoom()) : QString();
 }
 
-QList<std::int32_t> Pop3Session::storeTaken(QString& end) {
-    const QList<TakenMessage> taken = std::exchange(m_taken, {});
+QString Pop3Session::prepareStore(const QList<TakenMessage>& taken) {
     // The retrievals counted so far are stored with the batch, before its ids are recorded.
-    if (const QString failed = saveRetrievalCount(); !failed.isEmpty() && end.isEmpty())
-        end = failed;
+    const QString failed = saveRetrievalCount();
     // Which ids are being stored where, on the disk before the store: a kill after the store and before
     // the ids are recorded below must not make them new again.
     const QList<DownloadedMailFiler::StorePlace> places = m_filer->takenPlaces(int(taken.size()));
@@ -867,9 +866,18 @@ QList<std::int32_t> Pop3Session::storeTaken(QString& end) {
             pendingPlaces.append(places[i]);
         }
     }
+    if (!pendingIds.isEmpty()) // without it, only that safety is lost
+        saveStore(Pop3_PendingFilePath(m_programFolder, m_pair.id), pendingBytes(pendingIds, pendingPlaces));
+    return failed;
+}
+
+QList<std::int32_t> Pop3Session::storeTaken(QString& end) {
+    const QList<TakenMessage> taken = std::exchange(m_taken, {});
+    if (!std::exchange(m_storePrepared, false)) {
+        if (const QString failed = prepareStore(taken); !failed.isEmpty() && end.isEmpty())
+            end = failed;
+    }
     const QString pendingPath = Pop3_PendingFilePath(m_programFolder, m_pair.id);
-    if (!pendingIds.isEmpty())
-        saveStore(pendingPath, pendingBytes(pendingIds, pendingPlaces)); // without it, only that safety is lost
     const QList<bool> stored = m_filer->commitTaken(int(taken.size()));
     // The messages taken came before whatever ended the session now: their failure is the one to tell.
     if (const QString failed = m_filer->storeFailure(); !failed.isEmpty())
@@ -903,14 +911,26 @@ void Pop3Session::commitTaken(QString end) {
     if (end.isEmpty() && !m_taken.isEmpty()) {
         const quint64 run = m_run;
         const QPointer<Pop3Session> self(this);
-        if (!m_filer->readyToStore([self, run] {
-                if (self && self->m_active && self->m_run == run && self->m_state == StateStoring) {
-                    self->m_socket.restartTimeout();
-                    self->commitTaken({});
-                }
-            })) {
+        const auto resume = [self, run] {
+            if (self && self->m_active && self->m_run == run && self->m_state == StateStoring) {
+                self->m_socket.restartTimeout();
+                self->commitTaken({});
+            }
+        };
+        if (!m_filer->readyToStore(resume)) {
             m_state = StateStoring;
             return;
+        }
+        if (!m_storePrepared) {
+            // The count and the ids being stored go to the disk in one turn of the event loop, the batch and the
+            // record of its ids in the next: the window is held for each half, never for the whole.
+            m_storePrepared = true;
+            end = prepareStore(m_taken);
+            if (end.isEmpty()) {
+                m_state = StateStoring;
+                QMetaObject::invokeMethod(this, resume, Qt::QueuedConnection);
+                return;
+            }
         }
     }
     const QList<std::int32_t> toDelete = m_taken.isEmpty() ? QList<std::int32_t>() : storeTaken(end);

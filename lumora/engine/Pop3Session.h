@@ -212,6 +212,10 @@ private:
     void endForStoreFailure(const QString& text);
     // Writes the retrievals counted since the last write into Accounts.dat; the text of its failure, if any.
     QString saveRetrievalCount();
+    // Writes the retrievals counted and the ids of the messages taken with the places they go to, before their
+    // store; the text of the count's failure, if any.
+    struct TakenMessage;
+    QString prepareStore(const QList<TakenMessage>& taken);
     // Has the filer store the messages it took and records those stored; gives the ones to delete on the
     // server, and in `end` the first failure (unless `end` already holds one).
     QList<std::int32_t> storeTaken(QString& end);
@@ -253,6 +257,7 @@ private:
         QByteArray id;
     };
     QList<TakenMessage> m_taken;     // taken by the filer, not yet stored
+    bool m_storePrepared = false;    // prepareStore() has run for m_taken
     QList<std::int32_t> m_deleQueue; // stored: DELE still to send
 };
 
