@@ -4,6 +4,8 @@
 
 #include "platform/Cp1252.h"
 
+#include <QHash>
+
 namespace lumora {
 
 namespace {
@@ -101,13 +103,21 @@ void findMisspeltWords(Email& marks, const QString& body, const SpellingLookup& 
     bool quotedLine = n > 0 && body[0] == u'>';
     MarkCursor links(marks.bodyLinks);
     MarkCursor addresses(marks.bodyAddresses);
+    // A word that comes again is looked up once: a text repeats most of its words.
+    QHash<QStringView, bool> known;
+    const auto holds = [&](QStringView word) {
+        const auto found = known.constFind(word);
+        if (found != known.cend())
+            return *found;
+        return *known.insert(word, dictionary.holdsWord(platform::cp1252::encode(word)));
+    };
     int wordStart = 0;
     for (int i = 0; i <= n; ++i) {
         if (i < n && !endsSpelledWord(body[i]))
             continue;
         const int length = i - wordStart;
         if (length >= 1 && length <= 254 && !quotedLine && i != caret && !links.within(i) && !addresses.within(i) &&
-            !dictionary.holdsWord(platform::cp1252::encode(QStringView(body).mid(wordStart, length))))
+            !holds(QStringView(body).mid(wordStart, length)))
             marks.misspeltWords.append({wordStart, i, QString()});
         if (i < n && body[i] == u'\n')
             quotedLine = i + 1 < n && body[i + 1] == u'>';

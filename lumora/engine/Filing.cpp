@@ -1,5 +1,6 @@
 #include "lumora/engine/Filing.h"
 
+#include "lumora/engine/AccountFiles.h"
 #include "lumora/engine/Accounts.h"
 #include "lumora/engine/AddressBook.h"
 #include "lumora/engine/Arrangement.h"
@@ -31,6 +32,8 @@
 #include <array>
 #include <map>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace lumora {
 
@@ -230,9 +233,39 @@ struct FilingKeptBox {
     QDateTime time;
 };
 
+// A file as it is now: saved anew (another file renamed over it) or written in place, it looks different.
+struct FileStamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    std::int64_t modifiedNs = 0;
+    std::int64_t changedNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp fileStamp(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {true,
+            st.st_dev,
+            st.st_ino,
+            st.st_size,
+            std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+            std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+}
+
+// An account's address book as read, with its file as it was then.
+struct FilingKeptBook {
+    std::unique_ptr<AddressBook> book;
+    FileStamp stamp;
+};
+
 struct FilingBatch::State {
     std::vector<FilingWaiting> waiting;
     qint64 bytes = 0;
+    std::map<QString, FilingKeptBook> books; // by account folder
     // Per account folder: the last id given out, and whether it is on the disk yet.
     std::map<QString, std::int32_t> lastIds;
     std::map<QString, bool> idsSaved;
@@ -348,24 +381,55 @@ void Filing_KeepAttachments(Email& email, MimePart* container, const MimePart* p
     }
 }
 
+namespace {
+
+FilingResult processNewEmail(FilingStores& stores, int accountIndex, int notYou, Email& email, MimePart* root,
+                             const UserSettings* settings);
+
+// The account's address book, to look people up in: with a batch, the one read for an earlier message while its
+// file has not changed since, for a receive reads it once rather than once a message.
+const AddressBook* filingBook(FilingStores& stores, const QString& accountFolder, std::unique_ptr<AddressBook>& own) {
+    if (!stores.batch) {
+        AddressBook_Load(own, stores.programFolder, accountFolder);
+        return own.get();
+    }
+    const FileStamp now = fileStamp(accountFilePath(stores.programFolder, accountFolder, kAddressBookFile));
+    FilingKeptBook& kept = stores.batch->state->books[accountFolder];
+    if (kept.book && now.exists && kept.stamp == now)
+        return kept.book.get();
+    const int read = AddressBook_Load(kept.book, stores.programFolder, accountFolder);
+    // Kept only as a whole file read while nothing wrote it; a missing or damaged one is read each time, as before.
+    kept.stamp = read != kStoreRefused &&
+                         fileStamp(accountFilePath(stores.programFolder, accountFolder, kAddressBookFile)) == now
+                     ? now
+                     : FileStamp{};
+    return kept.book.get();
+}
+
+} // namespace
+
 FilingResult Filing_FileDownloadedEmail(FilingStores& stores, const ServerPair& pair, Email& email, MimePart* root) {
     AccountList& accounts = *stores.accounts;
     QStringList recipients;
     for (const EmailRecipient& r : email.recipients)
         recipients.append(r.address);
     int firstUser = -1;
+    UserSettings firstSettings;
     for (int i = 0; i < accounts.count(); ++i) {
         UserSettings u;
         UserSettings_Load(u, stores.programFolder, accounts.accounts[i].folder);
         if (u.serverPairId != pair.id)
             continue;
+        // The settings just read are the ones the filing uses: they are not read twice for a message.
         if (Accounts_IsAddressedTo(accounts, i, recipients))
-            return Filing_ProcessNewEmail(stores, i, 0, email, root);
-        if (firstUser < 0)
+            return processNewEmail(stores, i, 0, email, root, &u);
+        if (firstUser < 0) {
             firstUser = i;
+            firstSettings = u;
+        }
     }
     if (firstUser >= 0)
-        return Filing_ProcessNewEmail(stores, firstUser, 1, email, root);
+        return processNewEmail(stores, firstUser, 1, email, root, &firstSettings);
     // A damaged list may name no account as the main one: the first then takes the mail.
     const int main = accounts.mainAccount >= 0 && accounts.mainAccount < accounts.count() ? accounts.mainAccount : 0;
     if (accounts.count() == 0)
@@ -374,6 +438,13 @@ FilingResult Filing_FileDownloadedEmail(FilingStores& stores, const ServerPair& 
 }
 
 FilingResult Filing_ProcessNewEmail(FilingStores& stores, int accountIndex, int notYou, Email& email, MimePart* root) {
+    return processNewEmail(stores, accountIndex, notYou, email, root, nullptr);
+}
+
+namespace {
+
+FilingResult processNewEmail(FilingStores& stores, int accountIndex, int notYou, Email& email, MimePart* root,
+                             const UserSettings* settings) {
     FilingResult result;
     AccountList& accounts = *stores.accounts;
     if (accountIndex < 0 || accountIndex >= accounts.count())
@@ -389,7 +460,10 @@ FilingResult Filing_ProcessNewEmail(FilingStores& stores, int accountIndex, int 
 
     // 1-3: the new id, the account's book, the new state.
     UserSettings u;
-    UserSettings_Load(u, program, accountFolder);
+    if (settings)
+        u = *settings;
+    else
+        UserSettings_Load(u, program, accountFolder);
     // The id is written with the batch, before the index that names it: until then it is the batch's and
     // the shown account's (whose settings the window writes with each id it gives out itself), so that
     // nothing else gives it out.
@@ -398,8 +472,8 @@ FilingResult Filing_ProcessNewEmail(FilingStores& stores, int accountIndex, int 
     u.lastEmailId = ++lastId;
     batch.idsSaved[accountFolder] = false;
     result.id = u.lastEmailId;
-    std::unique_ptr<AddressBook> book;
-    AddressBook_Load(book, program, accountFolder);
+    std::unique_ptr<AddressBook> ownBook;
+    const AddressBook* book = filingBook(stores, accountFolder, ownBook);
     email.state = kStateUnread;
     email.received = 1;
     email.modified = 1;
@@ -464,11 +538,11 @@ FilingResult Filing_ProcessNewEmail(FilingStores& stores, int accountIndex, int 
     icon.dismissTarget = -1;
     int recipientsInBook = 0;
     for (const EmailRecipient& r : email.recipients) {
-        if (AddressBook_FindByAddress(book.get(), r.address) >= 0)
+        if (AddressBook_FindByAddress(book, r.address) >= 0)
             ++recipientsInBook;
     }
     const QString iconAddress = icon.address();
-    const int sender = AddressBook_FindByAddress(book.get(), iconAddress);
+    const int sender = AddressBook_FindByAddress(book, iconAddress);
     QString sound;
     if (sender >= 0) {
         const Person& person = book->people[std::size_t(sender)];
@@ -563,6 +637,8 @@ FilingResult Filing_ProcessNewEmail(FilingStores& stores, int accountIndex, int 
     result.stored = Filing_CommitBatch(stores, single).value(0, false);
     return result;
 }
+
+} // namespace
 
 namespace {
 

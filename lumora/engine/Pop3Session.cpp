@@ -112,33 +112,44 @@ QSet<QByteArray> Pop3_LoadDownloaded(const QString& programFolder, std::int32_t 
 }
 
 bool Pop3_RecordDownloaded(const QString& programFolder, std::int32_t pairId, QByteArrayView uniqueId) {
-    if (uniqueId.isEmpty() || uniqueId.size() > kMaxUniqueIdChars || uniqueId.contains('\0'))
-        return false;
+    return Pop3_RecordDownloaded(programFolder, pairId, QList<QByteArray>{uniqueId.toByteArray()});
+}
+
+bool Pop3_RecordDownloaded(const QString& programFolder, std::int32_t pairId, const QList<QByteArray>& uniqueIds) {
+    if (uniqueIds.isEmpty())
+        return true;
+    QByteArray added;
+    for (const QByteArray& uniqueId : uniqueIds) {
+        if (uniqueId.isEmpty() || uniqueId.size() > kMaxUniqueIdChars || uniqueId.contains('\0'))
+            return false;
+        added += recordBytes(uniqueId);
+    }
+    const qint64 k = uniqueIds.size();
     const QString path = Pop3_DownloadedFilePath(programFolder, pairId);
     QFile file(path);
     if (file.open(QIODevice::ReadWrite)) {
         const QByteArray head = file.read(4);
         const std::int32_t n = head.size() == 4 ? qFromLittleEndian<std::int32_t>(head.constData()) : -1;
-        if (n >= 0 && n < kMaxDownloadedRecords && file.size() >= 4 + qint64(n) * kDownloadedRecordBytes) {
-            // The record first, the count last: cut short, the file still holds every id it held.
+        if (n >= 0 && n + k <= kMaxDownloadedRecords && file.size() >= 4 + qint64(n) * kDownloadedRecordBytes) {
+            // The records first, the count last: cut short, the file still holds every id it held.
             // Each durable before the next step, and the count before the caller lets go of what else
-            // remembers the id (the ids being stored).
-            const bool ok = file.seek(4 + qint64(n) * kDownloadedRecordBytes) &&
-                            file.write(recordBytes(uniqueId)) == kDownloadedRecordBytes && file.flush() &&
-                            platform::syncFile(file) && file.seek(0) && file.write(countBytes(n + 1)) == 4 &&
-                            file.flush() && platform::syncFile(file);
+            // remembers the ids (the ids being stored).
+            const bool ok = file.seek(4 + qint64(n) * kDownloadedRecordBytes) && file.write(added) == added.size() &&
+                            file.flush() && platform::syncFile(file) && file.seek(0) &&
+                            file.write(countBytes(std::int32_t(n + k))) == 4 && file.flush() &&
+                            platform::syncFile(file);
             return ok;
         }
-        if (n >= kMaxDownloadedRecords)
+        if (n >= 0 && n + k > kMaxDownloadedRecords)
             return false;
         file.close();
     }
-    // Missing or damaged: written anew with the ids that can be read and the new one.
+    // Missing or damaged: written anew with the ids that can be read and the new ones.
     QSet<QByteArray> ids = Pop3_LoadDownloaded(programFolder, pairId);
-    QByteArray bytes = countBytes(std::int32_t(ids.size() + 1));
+    QByteArray bytes = countBytes(std::int32_t(ids.size() + k));
     for (const QByteArray& id : std::as_const(ids))
         bytes += recordBytes(id);
-    bytes += recordBytes(uniqueId);
+    bytes += added;
     return saveStore(path, bytes);
 }
 
@@ -402,6 +413,9 @@ bool Pop3Session::start(const ServerPair& pair, int origin, const QString& progr
     m_current = -1;
     m_commandMode = true;
     m_inCapabilities = false;
+    m_inIdList = false;
+    m_idListKnown = false;
+    m_listedIds.clear();
     m_capabilities.clear();
     m_capabilitiesKnown = false;
     m_longLine.clear();
@@ -410,6 +424,7 @@ bool Pop3Session::start(const ServerPair& pair, int origin, const QString& progr
     m_countUnsaved = false;
     m_endAfterDele.clear();
     m_taken.clear();
+    m_storePrepared = false;
     m_deleQueue.clear();
     m_email = Email_Create();
     m_active = true;
@@ -443,6 +458,8 @@ void Pop3Session::close(bool notify) {
     m_active = false;
     m_commandMode = true;
     m_longLine.clear();
+    m_inIdList = false;
+    m_listedIds.clear();
     m_socket.stopTimeout();
     m_socket.closeConnection();
     m_email.reset();
@@ -518,6 +535,10 @@ void Pop3Session::onLine(const QByteArray& line, bool complete) {
             onCapabilityLine(line);
         return;
     }
+    if (m_inIdList) {
+        onUniqueIdListLine(line);
+        return;
+    }
     if (line.startsWith("+OK")) {
         m_replyLines = 0;
         m_socket.restartTimeout();
@@ -573,35 +594,22 @@ void Pop3Session::onSuccess(const QByteArray& line) {
             return;
         }
         m_current = 1;
-        requestCurrentMessage();
+        // The ids of all the messages in one reply, rather than a round trip for each.
+        send("UIDL");
+        m_state = StateUidlList;
+        break;
+    case StateUidlList:
+        m_inIdList = true;
+        m_listedIds.clear();
         break;
     case StateList:
-        if (Pop3_ParseListSizeK(line) < m_pair.sizeLimitK) {
-            send("UIDL " + QByteArray::number(m_current));
-            m_state = StateUidl;
-        } else {
-            requestNextMessage(); // stays on the server, neither fetched nor recorded
-        }
+        // Too large, it stays on the server, neither fetched nor recorded.
+        if (Pop3_ParseListSizeK(line) >= m_pair.sizeLimitK || requestUniqueId())
+            requestNextMessage();
         break;
     case StateUidl:
-        m_currentId = Pop3_UniqueIdFromReply(line);
-        // Taken this session already (a server that repeats an id): it waits for its commit like the first.
-        if (!m_currentId.isEmpty() && std::any_of(m_taken.cbegin(), m_taken.cend(),
-                                                  [this](const TakenMessage& t) { return t.id == m_currentId; })) {
+        if (takeUniqueId(Pop3_UniqueIdFromReply(line)))
             requestNextMessage();
-            return;
-        }
-        if (!m_currentId.isEmpty() && m_downloaded.contains(m_currentId)) {
-            if (m_pair.leaveOnServer) {
-                requestNextMessage();
-            } else {
-                send("DELE " + QByteArray::number(m_current));
-                m_state = StateDele;
-            }
-            return;
-        }
-        send("RETR " + QByteArray::number(m_current));
-        m_state = StateRetr;
         break;
     case StateRetr:
         // Counted here, written with the batch: a rewrite of the accounts for each message waits for the disk.
@@ -642,6 +650,11 @@ void Pop3Session::onFailure(const QByteArray& line) {
         break;
     case StateCapa:
         afterCapabilities(); // a server without CAPA: plain log-in as ever
+        break;
+    case StateUidlList:
+        // A server that gives ids only one by one is asked for each.
+        if (requestCurrentMessage())
+            requestNextMessage();
         break;
     case StateIdle:
         close(true);
@@ -687,28 +700,78 @@ void Pop3Session::sendLogin() {
     m_state = StateUser;
 }
 
-void Pop3Session::requestCurrentMessage() {
+void Pop3Session::onUniqueIdListLine(const QByteArray& line) {
+    m_socket.restartTimeout();
+    if (line == ".") {
+        m_replyLines = 0;
+        m_inIdList = false;
+        m_idListKnown = true;
+        if (requestCurrentMessage())
+            requestNextMessage();
+        return;
+    }
+    // A line a message: more than the count said (and a margin) is no such list.
+    if (++m_replyLines > qint64(m_messageCount) + kMaxPop3ReplyLines) {
+        verdict(MailSocket::Verdict::ReplyTooLong, false);
+        return;
+    }
+    // "<number> <id>": the id read as from the reply to UIDL for that one message.
+    const std::int32_t number = leadingNumber(line);
+    if (number > 0 && number <= m_messageCount)
+        m_listedIds.insert(number, Pop3_UniqueIdFromReply("+OK " + line));
+}
+
+bool Pop3Session::requestCurrentMessage() {
     if (m_pair.sizeLimitK > 0) {
         send("LIST " + QByteArray::number(m_current));
         m_state = StateList;
-    } else {
-        send("UIDL " + QByteArray::number(m_current));
-        m_state = StateUidl;
+        return false;
     }
+    return requestUniqueId();
+}
+
+bool Pop3Session::requestUniqueId() {
+    if (m_idListKnown)
+        return takeUniqueId(m_listedIds.value(m_current));
+    send("UIDL " + QByteArray::number(m_current));
+    m_state = StateUidl;
+    return false;
+}
+
+bool Pop3Session::takeUniqueId(const QByteArray& id) {
+    m_currentId = id;
+    // Taken this session already (a server that repeats an id): it waits for its commit like the first.
+    if (!m_currentId.isEmpty() &&
+        std::any_of(m_taken.cbegin(), m_taken.cend(), [this](const TakenMessage& t) { return t.id == m_currentId; }))
+        return true;
+    if (!m_currentId.isEmpty() && m_downloaded.contains(m_currentId)) {
+        if (m_pair.leaveOnServer)
+            return true;
+        send("DELE " + QByteArray::number(m_current));
+        m_state = StateDele;
+        return false;
+    }
+    send("RETR " + QByteArray::number(m_current));
+    m_state = StateRetr;
+    return false;
 }
 
 void Pop3Session::requestNextMessage() {
-    if (m_current >= m_messageCount && !m_taken.isEmpty()) {
-        // The last message: what was taken is stored (and deleted) before QUIT.
-        commitTaken({});
-        return;
+    // A loop, not a call for each: the messages the id list passes over cost no round trip and no stack.
+    for (;;) {
+        if (m_current >= m_messageCount && !m_taken.isEmpty()) {
+            // The last message: what was taken is stored (and deleted) before QUIT.
+            commitTaken({});
+            return;
+        }
+        ++m_current;
+        if (m_current > m_messageCount) {
+            quit();
+            return;
+        }
+        if (!requestCurrentMessage())
+            return;
     }
-    ++m_current;
-    if (m_current > m_messageCount) {
-        quit();
-        return;
-    }
-    requestCurrentMessage();
 }
 
 void Pop3Session::onMessageLine(const QByteArray& line, bool complete) {
@@ -789,11 +852,9 @@ QString Pop3Session::saveRetrievalCount() {
     return failures.failed() ? Pop3_StoreFailureText(failures.path(), failures.noRoom()) : QString();
 }
 
-QList<std::int32_t> Pop3Session::storeTaken(QString& end) {
-    const QList<TakenMessage> taken = std::exchange(m_taken, {});
+QString Pop3Session::prepareStore(const QList<TakenMessage>& taken) {
     // The retrievals counted so far are stored with the batch, before its ids are recorded.
-    if (const QString failed = saveRetrievalCount(); !failed.isEmpty() && end.isEmpty())
-        end = failed;
+    const QString failed = saveRetrievalCount();
     // Which ids are being stored where, on the disk before the store: a kill after the store and before
     // the ids are recorded below must not make them new again.
     const QList<DownloadedMailFiler::StorePlace> places = m_filer->takenPlaces(int(taken.size()));
@@ -805,26 +866,38 @@ QList<std::int32_t> Pop3Session::storeTaken(QString& end) {
             pendingPlaces.append(places[i]);
         }
     }
+    if (!pendingIds.isEmpty()) // without it, only that safety is lost
+        saveStore(Pop3_PendingFilePath(m_programFolder, m_pair.id), pendingBytes(pendingIds, pendingPlaces));
+    return failed;
+}
+
+QList<std::int32_t> Pop3Session::storeTaken(QString& end) {
+    const QList<TakenMessage> taken = std::exchange(m_taken, {});
+    if (!std::exchange(m_storePrepared, false)) {
+        if (const QString failed = prepareStore(taken); !failed.isEmpty() && end.isEmpty())
+            end = failed;
+    }
     const QString pendingPath = Pop3_PendingFilePath(m_programFolder, m_pair.id);
-    if (!pendingIds.isEmpty())
-        saveStore(pendingPath, pendingBytes(pendingIds, pendingPlaces)); // without it, only that safety is lost
     const QList<bool> stored = m_filer->commitTaken(int(taken.size()));
     // The messages taken came before whatever ended the session now: their failure is the one to tell.
     if (const QString failed = m_filer->storeFailure(); !failed.isEmpty())
         end = failed;
     QList<std::int32_t> toDelete;
+    QList<QByteArray> storedIds;
     for (qsizetype i = 0; i < taken.size(); ++i) {
         if (!stored.value(i, false))
             continue; // stays on the server, unrecorded
-        const TakenMessage& message = taken[i];
-        if (!message.id.isEmpty()) {
-            errno = 0;
-            if (Pop3_RecordDownloaded(m_programFolder, m_pair.id, message.id))
-                m_downloaded.insert(message.id);
-            else if (end.isEmpty())
-                end = Pop3_StoreFailureText(Pop3_DownloadedFilePath(m_programFolder, m_pair.id), isNoRoomError(errno));
-        }
-        toDelete.append(message.number);
+        if (!taken[i].id.isEmpty())
+            storedIds.append(taken[i].id);
+        toDelete.append(taken[i].number);
+    }
+    // Recorded together: the disk is waited for twice a batch, not twice a message.
+    errno = 0;
+    if (Pop3_RecordDownloaded(m_programFolder, m_pair.id, storedIds)) {
+        for (const QByteArray& id : std::as_const(storedIds))
+            m_downloaded.insert(id);
+    } else if (end.isEmpty()) {
+        end = Pop3_StoreFailureText(Pop3_DownloadedFilePath(m_programFolder, m_pair.id), isNoRoomError(errno));
     }
     // Every stored id is recorded (or the session ends for the one that is not, and the file settles it
     // next time).
@@ -838,14 +911,26 @@ void Pop3Session::commitTaken(QString end) {
     if (end.isEmpty() && !m_taken.isEmpty()) {
         const quint64 run = m_run;
         const QPointer<Pop3Session> self(this);
-        if (!m_filer->readyToStore([self, run] {
-                if (self && self->m_active && self->m_run == run && self->m_state == StateStoring) {
-                    self->m_socket.restartTimeout();
-                    self->commitTaken({});
-                }
-            })) {
+        const auto resume = [self, run] {
+            if (self && self->m_active && self->m_run == run && self->m_state == StateStoring) {
+                self->m_socket.restartTimeout();
+                self->commitTaken({});
+            }
+        };
+        if (!m_filer->readyToStore(resume)) {
             m_state = StateStoring;
             return;
+        }
+        if (!m_storePrepared) {
+            // The count and the ids being stored go to the disk in one turn of the event loop, the batch and the
+            // record of its ids in the next: the window is held for each half, never for the whole.
+            m_storePrepared = true;
+            end = prepareStore(m_taken);
+            if (end.isEmpty()) {
+                m_state = StateStoring;
+                QMetaObject::invokeMethod(this, resume, Qt::QueuedConnection);
+                return;
+            }
         }
     }
     const QList<std::int32_t> toDelete = m_taken.isEmpty() ? QList<std::int32_t>() : storeTaken(end);

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -102,6 +103,8 @@ QSet<QByteArray> Pop3_LoadDownloaded(const QString& programFolder, std::int32_t 
 // Adds an id to the pair's file: the record appended, the count written last, so that an interrupted
 // write never loses the ids already there. False when the file cannot be written.
 bool Pop3_RecordDownloaded(const QString& programFolder, std::int32_t pairId, QByteArrayView uniqueId);
+// Adds several ids at once, as one step of records and one of the count: none of them when it fails.
+bool Pop3_RecordDownloaded(const QString& programFolder, std::int32_t pairId, const QList<QByteArray>& uniqueIds);
 // The ids of messages being stored and where, written (and made durable) before their store and removed
 // once they are recorded: "AlreadyDownloaded%d.pending" beside the record of the downloaded ids.
 QString Pop3_PendingFilePath(const QString& programFolder, std::int32_t pairId);
@@ -148,7 +151,8 @@ public:
         StateCapa = 10,
         StateStls = 11,
         StateTls = 12,
-        StateStoring = 13, // nothing sent: the filer makes room for what it took before storing it
+        StateStoring = 13,  // nothing sent: the filer makes room for what it took before storing it
+        StateUidlList = 14, // the ids of all the messages asked for at once
     };
 
     // The session talks through `socket` (not owned), whose reply lines it takes.
@@ -187,9 +191,14 @@ private:
     void onCapabilityLine(const QByteArray& line);
     void afterCapabilities();
     void sendLogin();
+    void onUniqueIdListLine(const QByteArray& line);
     void endOfMessage();
     void requestNextMessage();
-    void requestCurrentMessage();
+    // These three return true when the message is passed over without a command sent (its id, known from
+    // the list, says so); the caller then goes on to the next.
+    bool requestCurrentMessage();
+    bool requestUniqueId();
+    bool takeUniqueId(const QByteArray& id);
     void send(const QByteArray& command);
     void quit();
     void close(bool notify);
@@ -203,6 +212,10 @@ private:
     void endForStoreFailure(const QString& text);
     // Writes the retrievals counted since the last write into Accounts.dat; the text of its failure, if any.
     QString saveRetrievalCount();
+    // Writes the retrievals counted and the ids of the messages taken with the places they go to, before their
+    // store; the text of the count's failure, if any.
+    struct TakenMessage;
+    QString prepareStore(const QList<TakenMessage>& taken);
     // Has the filer store the messages it took and records those stored; gives the ones to delete on the
     // server, and in `end` the first failure (unless `end` already holds one).
     QList<std::int32_t> storeTaken(QString& end);
@@ -230,6 +243,9 @@ private:
     QByteArray m_currentId;
     bool m_active = false; // from start() until the session is closed (also while QUIT awaits its reply)
     bool m_inCapabilities = false;
+    bool m_inIdList = false;
+    bool m_idListKnown = false; // the ids come from the list, not from UIDL per message
+    QHash<std::int32_t, QByteArray> m_listedIds;
     bool m_capabilitiesKnown = false;
     QList<QByteArray> m_capabilities;
     QByteArray m_longLine; // the pieces so far of a message line longer than the socket's line buffer
@@ -241,6 +257,7 @@ private:
         QByteArray id;
     };
     QList<TakenMessage> m_taken;     // taken by the filer, not yet stored
+    bool m_storePrepared = false;    // prepareStore() has run for m_taken
     QList<std::int32_t> m_deleQueue; // stored: DELE still to send
 };
 

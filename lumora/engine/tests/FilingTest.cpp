@@ -845,6 +845,32 @@ TEST_F(FilingTest, ABatchIsStoredAtOnceAndTheShownFolderTakesItsIconsAsTheyAre) 
     EXPECT_GT(brain->storeUsed, brainBefore);
 }
 
+// A batch reads the account's book once, and again once it was written: a person added while a receive runs is
+// known to the next message.
+TEST_F(FilingTest, ABatchSeesTheBookAsItIsNow) {
+    FilingBatch batch;
+    stores.batch = &batch;
+    for (int i = 0; i < 3; ++i) {
+        if (i == 2) {
+            std::unique_ptr<AddressBook> book;
+            AddressBook_Load(book, program, "Main");
+            AddressBook_AddPerson(*book, person("Bob Brown", "bob@new.example"), 5, 6, QString(), 0);
+            ASSERT_TRUE(AddressBook_Save(*book, program, "Main"));
+        }
+        Email e = plainEmail();
+        e.senderAddress = "bob@new.example";
+        ASSERT_TRUE(Filing_ProcessNewEmail(stores, 0, 0, e, nullptr).stored);
+    }
+    stores.batch = nullptr;
+    EXPECT_EQ(Filing_CommitBatch(stores, batch), (QList<bool>{true, true, true}));
+    const QList<MailboxIcon> in = icons("Main", "In");
+    ASSERT_EQ(in.size(), 3);
+    EXPECT_EQ(in[1].name(), "Ann Other");
+    EXPECT_EQ(in[2].name(), "Bob Brown");
+    EXPECT_EQ(in[2].pictureColumn, 5);
+    EXPECT_EQ(in[2].pictureRow, 6);
+}
+
 // A session whose filer stores in batches of two: each batch is stored before any of its messages is
 // recorded as downloaded or deleted on the server, and the last one before QUIT.
 TEST_F(FilingTest, TheSessionRecordsAndDeletesABatchOnlyOnceItIsStored) {

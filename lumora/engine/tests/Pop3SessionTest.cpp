@@ -164,6 +164,81 @@ TEST_F(Pop3SessionTest, RetrievalCountIsStoredWithTheBatchBeforeItsIdsAreRecorde
     EXPECT_TRUE(boxes.isEmpty());
 }
 
+// The ids come in one reply for the whole mailbox, not a round trip a message; a server that refuses the list
+// is asked one by one. Either way the same messages are fetched, recorded and deleted.
+TEST_F(Pop3SessionTest, UniqueIdsComeAsOneListOrOneByOne) {
+    struct Case {
+        const char* name;
+        bool listRefused;
+        QList<QByteArray> idCommands;
+    };
+    const Case cases[] = {{"list", false, {"UIDL"}}, {"one by one", true, {"UIDL", "UIDL 1", "UIDL 2", "UIDL 3"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(Pop3_DownloadedFilePath(program, 0));
+        Pop3_RecordDownloaded(program, 0, "seen");
+        filer.subjects.clear();
+        server.deleted.clear();
+        server.messages = {"Subject: one\n\n1\n", "Subject: two\n\n2\n", "Subject: three\n\n3\n"};
+        server.ids = {"id1", "seen", "id3"};
+        server.special = [&c](FakeMailTransport& t, const QByteArray& line) {
+            if (!c.listRefused || line != "UIDL")
+                return false;
+            t.replyLine("-ERR no list");
+            return true;
+        };
+        ASSERT_TRUE(run());
+        QList<QByteArray> idCommands;
+        for (const QByteArray& command : commands())
+            if (command.startsWith("UIDL"))
+                idCommands << command;
+        EXPECT_EQ(idCommands, c.idCommands);
+        EXPECT_EQ(filer.subjects, (QStringList{"one", "three"}));
+        EXPECT_EQ(server.deleted, (QList<int>{1, 2, 3}));
+        EXPECT_EQ(Pop3_LoadDownloaded(program, 0), (QSet<QByteArray>{"seen", "id1", "id3"}));
+        EXPECT_TRUE(boxes.isEmpty());
+    }
+}
+
+// Mail left on the server and downloaded before is passed over from the list: no command a message, and a
+// mailbox of thousands of such messages is no deeper a call than one.
+TEST_F(Pop3SessionTest, MessagesDownloadedBeforeAndLeftOnTheServerAreSkippedFromTheList) {
+    pair.leaveOnServer = true;
+    QList<QByteArray> ids;
+    for (int i = 0; i < 20000; ++i) {
+        server.messages << "Subject: old\n\nold\n";
+        ids << "old" + QByteArray::number(i);
+    }
+    server.messages << "Subject: new\n\nnew\n";
+    ids << "new";
+    server.ids = ids;
+    ASSERT_TRUE(Pop3_RecordDownloaded(program, 0, ids.first(20000)));
+    ASSERT_TRUE(run());
+    EXPECT_EQ(commands().mid(3), (QList<QByteArray>{"STAT", "UIDL", "RETR 20001", "QUIT"}));
+    EXPECT_EQ(filer.subjects, QStringList{"new"});
+    EXPECT_TRUE(server.deleted.isEmpty());
+    EXPECT_EQ(Pop3_LoadDownloaded(program, 0).size(), 20001);
+}
+
+// Several ids are recorded as one step: the records after those already there, then the count; an id that cannot
+// be recorded leaves the file as it was.
+TEST_F(Pop3SessionTest, IdsRecordedTogether) {
+    ASSERT_TRUE(Pop3_RecordDownloaded(program, 0, "first"));
+    ASSERT_TRUE(Pop3_RecordDownloaded(program, 0, QList<QByteArray>{"second", QByteArray(75, 'x')}));
+    EXPECT_EQ(Pop3_LoadDownloaded(program, 0), (QSet<QByteArray>{"first", "second", QByteArray(75, 'x')}));
+    QFile file(Pop3_DownloadedFilePath(program, 0));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    file.close();
+    ASSERT_EQ(bytes.size(), 4 + 3 * kDownloadedRecordBytes);
+    EXPECT_EQ(bytes.first(4), QByteArray("\x03\x00\x00\x00", 4));
+    EXPECT_EQ(bytes.mid(4 + kDownloadedRecordBytes, 7), QByteArray("second\0", 7));
+
+    EXPECT_FALSE(Pop3_RecordDownloaded(program, 0, QList<QByteArray>{"third", QByteArray(76, 'y')}));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), bytes);
+}
+
 // A line longer than the socket's line buffer reaches the parser whole, whatever its encoding.
 TEST_F(Pop3SessionTest, LinesLongerThanTheLineBufferAreStoredWhole) {
     const QByteArray bytes = [] {

@@ -46,7 +46,12 @@ struct ScriptedPop3 {
             t.replyLine(statReply.isEmpty() ? "+OK " + QByteArray::number(messages.size()) + " 100" : statReply);
         else if (command == "LIST")
             t.replyLine("+OK " + QByteArray::number(n) + " " + QByteArray::number(messages.value(n - 1).size()));
-        else if (command == "UIDL")
+        else if (command == "UIDL" && words.size() == 1) {
+            QByteArray list = "+OK\r\n";
+            for (qsizetype i = 0; i < messages.size(); ++i)
+                list += QByteArray::number(i + 1) + " " + ids.value(i) + "\r\n";
+            t.reply(list + ".\r\n");
+        } else if (command == "UIDL")
             t.replyLine("+OK " + QByteArray::number(n) + " " + ids.value(n - 1));
         else if (command == "RETR") {
             QByteArray body;
