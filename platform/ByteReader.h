@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 // Little-endian fields of binary files and records: one checked reader for every format that reads them
@@ -39,8 +40,10 @@ public:
 
     quint8 u8() { return quint8(advance(1, u8At(m_pos))); }
     quint16 u16() { return quint16(advance(2, u16At(m_pos))); }
-    quint32 u32() { return advance(4, u32At(m_pos)); }
+    quint32 u32() { return quint32(advance(4, u32At(m_pos))); }
     qint32 i32() { return qint32(u32()); }
+    quint64 u64() { return advance(8, valueAt(m_pos, 8)); }
+    qint64 i64() { return qint64(u64()); }
     QByteArray bytes(qsizetype n) {
         if (!has(m_pos, n)) {
             m_ok = false;
@@ -54,11 +57,24 @@ public:
     // The field at `pos`; the position stays.
     quint8 u8At(qsizetype pos) { return quint8(valueAt(pos, 1)); }
     quint16 u16At(qsizetype pos) { return quint16(valueAt(pos, 2)); }
-    quint32 u32At(qsizetype pos) { return valueAt(pos, 4); }
+    quint32 u32At(qsizetype pos) { return quint32(valueAt(pos, 4)); }
     qint32 i32At(qsizetype pos) { return qint32(valueAt(pos, 4)); }
+    quint64 u64At(qsizetype pos) { return valueAt(pos, 8); }
+    qint64 i64At(qsizetype pos) { return qint64(valueAt(pos, 8)); }
+    // Copies the `n` bytes at `pos` to `out`, for fixed fields read in bulk without a buffer of their own;
+    // a failed copy zeroes `out` and marks the reader failed.
+    void copyAt(qsizetype pos, char* out, qsizetype n) {
+        if (!has(pos, n)) {
+            m_ok = false;
+            std::memset(out, 0, std::size_t(std::max<qsizetype>(n, 0)));
+            return;
+        }
+        if (n > 0)
+            std::memcpy(out, m_data.data_ptr().data() + pos, std::size_t(n));
+    }
 
 private:
-    quint32 valueAt(qsizetype pos, int width) {
+    quint64 valueAt(qsizetype pos, int width) {
         if (!has(pos, width)) {
             m_ok = false;
             m_lastFailed = true;
@@ -69,13 +85,13 @@ private:
         // object, and an optimising compiler that cannot relate size() to it warns of a read past it on
         // the path has() has already ruled out.
         const auto* p = reinterpret_cast<const uchar*>(m_data.data_ptr().data() + pos);
-        quint32 value = 0;
+        quint64 value = 0;
         for (int i = width - 1; i >= 0; --i)
             value = value << 8 | p[i];
         return value;
     }
     // Moves past a field read at the position, unless that read failed.
-    quint32 advance(qsizetype width, quint32 value) {
+    quint64 advance(qsizetype width, quint64 value) {
         if (!m_lastFailed)
             m_pos += width;
         return value;
