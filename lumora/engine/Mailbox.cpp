@@ -178,20 +178,27 @@ void MailboxIcon::setSubject(const QString& text) {
 }
 
 void MailboxIcon_Read(platform::ByteReader& bytes, qsizetype at, MailboxIcon& icon) {
-    qsizetype offset = at;
+    // Read whole or not at all; within the icon's own bytes no read of a field can fail.
+    if (!bytes.has(at, MailboxIcon::kSize)) {
+        bytes.fail();
+        icon = MailboxIcon{};
+        return;
+    }
+    platform::ByteReader r = bytes.readerAt(at, MailboxIcon::kSize);
+    qsizetype offset = 0;
     for (auto member : kLeadingInts) {
-        icon.*member = bytes.i32At(offset);
+        icon.*member = r.i32At(offset);
         offset += 4;
     }
-    bytes.copyAt(at + kNameOffset, icon.nameBytes.data(), qsizetype(icon.nameBytes.size()));
-    bytes.copyAt(at + kAddressOffset, icon.addressBytes.data(), qsizetype(icon.addressBytes.size()));
-    bytes.copyAt(at + kSubjectOffset, icon.subjectBytes.data(), qsizetype(icon.subjectBytes.size()));
-    icon.date = bytes.i64At(at + kDateOffset);
-    icon.receivedTime = bytes.i64At(at + kDateOffset + 8);
-    icon.createdTime = bytes.i64At(at + kDateOffset + 16);
-    offset = at + kTrailingOffset;
+    r.copyAt(kNameOffset, icon.nameBytes.data(), qsizetype(icon.nameBytes.size()));
+    r.copyAt(kAddressOffset, icon.addressBytes.data(), qsizetype(icon.addressBytes.size()));
+    r.copyAt(kSubjectOffset, icon.subjectBytes.data(), qsizetype(icon.subjectBytes.size()));
+    icon.date = r.i64At(kDateOffset);
+    icon.receivedTime = r.i64At(kDateOffset + 8);
+    icon.createdTime = r.i64At(kDateOffset + 16);
+    offset = kTrailingOffset;
     for (auto member : kTrailingInts) {
-        icon.*member = bytes.i32At(offset);
+        icon.*member = r.i32At(offset);
         offset += 4;
     }
     // A damaged index may hold anything: positions, picture cells and counts are bounded here, once, so that the

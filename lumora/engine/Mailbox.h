@@ -10,12 +10,12 @@
 #include <memory>
 #include <vector>
 
-// A folder's index: one 392-byte icon per stored record, kept after the records at the end of the
-// folder's ".box". The block is int32 1000, owner id, count, selected, marked count, then the icons.
 namespace platform {
 class ByteReader;
 }
 
+// A folder's index: one 392-byte icon per stored record, kept after the records at the end of the
+// folder's ".box". The block is int32 1000, owner id, count, selected, marked count, then the icons.
 namespace lumora {
 
 struct UserSettings;
@@ -68,7 +68,8 @@ struct MailboxIcon {
     void setSubject(const QString& text);
 };
 
-// Reads the 392 bytes of an icon at `at`; a read past the data leaves `bytes` failed (and zeros in the icon).
+// Reads the 392 bytes of an icon at `at`; an icon that does not lie whole in the data reads as zeros and
+// leaves `bytes` failed.
 void MailboxIcon_Read(platform::ByteReader& bytes, qsizetype at, MailboxIcon& icon);
 // Writes the 392 bytes; the reserved tail is zero.
 void MailboxIcon_Write(const MailboxIcon& icon, char* bytes);

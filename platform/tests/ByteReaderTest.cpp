@@ -43,10 +43,24 @@ TEST(ByteReader, Reads64BitFieldsAndCopiesFixedFields) {
     EXPECT_EQ(QByteArray(field, 4), QByteArray("name"));
     EXPECT_TRUE(r.ok());
 
+    // A record of its own, read at its own offsets; past the data it is empty and fails its reader.
+    ByteReader record = r.readerAt(8, 12);
+    EXPECT_EQ(record.size(), 12);
+    EXPECT_EQ(record.i64At(0), -2);
+    EXPECT_EQ(record.u32At(8), 0x656D616Eu);
+    EXPECT_EQ(record.u8At(12), 0);
+    EXPECT_FALSE(record.ok());
+    EXPECT_TRUE(r.ok());
+    ByteReader past = r.readerAt(9, 12);
+    EXPECT_EQ(past.size(), 0);
+    EXPECT_EQ(past.u8(), 0);
+    EXPECT_FALSE(r.ok());
+
     // Past the end, nothing of the file reaches the field: it is zeroed.
     char spoilt[5] = {'x', 'x', 'x', 'x', 'x'};
-    r.copyAt(16, spoilt, 5);
-    EXPECT_FALSE(r.ok());
+    ByteReader s(data);
+    s.copyAt(16, spoilt, 5);
+    EXPECT_FALSE(s.ok());
     EXPECT_EQ(QByteArray(spoilt, 5), QByteArray(5, '\0'));
 }
 

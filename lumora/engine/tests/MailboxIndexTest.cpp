@@ -268,17 +268,19 @@ TEST_F(MailboxIndexTest, AnIndexCutAfterAnyByteReadsAsDamaged) {
         EXPECT_EQ(readFile(box("In")), file.left(cut));
     }
 
+    // An icon is read whole or not at all.
     const QByteArray icon = file.mid(4 + 20, MailboxIcon::kSize);
-    for (qsizetype size : {0, 3, 79, 100, 250, 327, 343, 359}) {
+    for (qsizetype size : {0, 3, 79, 100, 250, 327, 359, 391}) {
         SCOPED_TRACE(size);
         platform::ByteReader r(icon.left(size));
         MailboxIcon read;
+        read.id = 99;
         MailboxIcon_Read(r, 0, read);
         EXPECT_FALSE(r.ok());
-        EXPECT_EQ(read.id, size < 4 ? 0 : 7);
-        EXPECT_TRUE(size >= 320 || read.subject().isEmpty());
-        EXPECT_TRUE(size >= 328 || read.date == 0);
-        EXPECT_TRUE(size >= 348 || read.dismissTarget == 0);
+        EXPECT_EQ(read.id, 0);
+        EXPECT_EQ(read.name(), "");
+        EXPECT_EQ(read.date, 0);
+        EXPECT_EQ(read.dismissTarget, 0);
     }
     platform::ByteReader two(file.mid(4 + 20));
     MailboxIcon read;
