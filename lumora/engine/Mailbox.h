@@ -68,8 +68,8 @@ struct MailboxIcon {
     void setSubject(const QString& text);
 };
 
-// Reads the 392 bytes of an icon at `at`; an icon that does not lie whole in the data reads as zeros and
-// leaves `bytes` failed.
+// Reads the 392 bytes of an icon at `at`; an icon that does not lie whole in the data reads as a new one
+// and leaves `bytes` failed.
 void MailboxIcon_Read(platform::ByteReader& bytes, qsizetype at, MailboxIcon& icon);
 // Writes the 392 bytes; the reserved tail is zero.
 void MailboxIcon_Write(const MailboxIcon& icon, char* bytes);

@@ -184,12 +184,10 @@ TEST_F(MailboxIndexTest, IdsBeingStoredWhenASessionWasCutShortAreRecordedWhenThe
     QByteArray records;
     addEmails(m, records, 1, 2);
     ASSERT_TRUE(Mailbox_CommitRecords(m, box("In"), records, 0));
-    const auto le = le32;
-    const auto entry = pendingEntry;
     // uid-a went into In as email 2; uid-b's email 7 never reached In; uid-c's folder file is missing;
     // uid-d's entry is cut short.
-    const QByteArray pending = le(4) + entry("uid-a", 2, box("In")) + entry("uid-b", 7, box("In")) +
-                               entry("uid-c", 1, box("Gone")) + entry("uid-d", 1, box("In")).chopped(3);
+    const QByteArray pending = le32(4) + pendingEntry("uid-a", 2, box("In")) + pendingEntry("uid-b", 7, box("In")) +
+                               pendingEntry("uid-c", 1, box("Gone")) + pendingEntry("uid-d", 1, box("In")).chopped(3);
     ASSERT_TRUE(Pop3_RecordDownloaded(program, 0, "uid-old"));
     QFile file(Pop3_PendingFilePath(program, 0));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -254,7 +252,7 @@ TEST_F(MailboxIndexTest, ADownloadedFileCutAfterAnyByteReadsItsWholeRecords) {
 }
 
 // An index cut after any byte of its offset, its head or its icons reads as damaged, and the file stays as
-// it was; an icon read from fewer bytes than it takes fails and reads nothing of the missing fields.
+// it was; an icon read from fewer bytes than it takes fails and reads as a new icon.
 TEST_F(MailboxIndexTest, AnIndexCutAfterAnyByteReadsAsDamaged) {
     const QByteArray file = pythonBytes(QString(kIconPy) + "emit(struct.pack('<i', 4) + index(123456789, "
                                                            "[icon(7, slot=1), icon(8, deleted=1)], 0, 1))");
@@ -280,7 +278,7 @@ TEST_F(MailboxIndexTest, AnIndexCutAfterAnyByteReadsAsDamaged) {
         EXPECT_EQ(read.id, 0);
         EXPECT_EQ(read.name(), "");
         EXPECT_EQ(read.date, 0);
-        EXPECT_EQ(read.dismissTarget, 0);
+        EXPECT_EQ(read.dismissTarget, MailboxIcon{}.dismissTarget);
     }
     platform::ByteReader two(file.mid(4 + 20));
     MailboxIcon read;
