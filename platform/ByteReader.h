@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QtEndian>
 #include <QtGlobal>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 // Little-endian fields of binary files and records: one checked reader for every format that reads them
@@ -37,10 +39,12 @@ public:
     }
     void skip(qsizetype n) { seek(n < 0 ? -1 : m_pos + std::min(n, remaining() + 1)); }
 
-    quint8 u8() { return quint8(advance(1, u8At(m_pos))); }
-    quint16 u16() { return quint16(advance(2, u16At(m_pos))); }
-    quint32 u32() { return advance(4, u32At(m_pos)); }
+    quint8 u8() { return next<quint8>(); }
+    quint16 u16() { return next<quint16>(); }
+    quint32 u32() { return next<quint32>(); }
     qint32 i32() { return qint32(u32()); }
+    quint64 u64() { return next<quint64>(); }
+    qint64 i64() { return qint64(u64()); }
     QByteArray bytes(qsizetype n) {
         if (!has(m_pos, n)) {
             m_ok = false;
@@ -52,39 +56,67 @@ public:
     }
 
     // The field at `pos`; the position stays.
-    quint8 u8At(qsizetype pos) { return quint8(valueAt(pos, 1)); }
-    quint16 u16At(qsizetype pos) { return quint16(valueAt(pos, 2)); }
-    quint32 u32At(qsizetype pos) { return valueAt(pos, 4); }
-    qint32 i32At(qsizetype pos) { return qint32(valueAt(pos, 4)); }
+    quint8 u8At(qsizetype pos) { return valueAt<quint8>(pos); }
+    quint16 u16At(qsizetype pos) { return valueAt<quint16>(pos); }
+    quint32 u32At(qsizetype pos) { return valueAt<quint32>(pos); }
+    qint32 i32At(qsizetype pos) { return qint32(valueAt<quint32>(pos)); }
+    quint64 u64At(qsizetype pos) { return valueAt<quint64>(pos); }
+    qint64 i64At(qsizetype pos) { return qint64(valueAt<quint64>(pos)); }
+    // A reader of the `n` bytes at `pos`, for a record of fixed size read at offsets of its own: it shares
+    // this reader's data and may not outlive them. Past the data it is empty (every read of it fails) and
+    // this reader is failed.
+    ByteReader readerAt(qsizetype pos, qsizetype n) {
+        if (!has(pos, n)) {
+            m_ok = false;
+            return ByteReader(QByteArray());
+        }
+        return ByteReader(m_data.data_ptr().data() + pos, n);
+    }
+    // Copies the `n` bytes at `pos` to `out`, for fixed fields read in bulk without a buffer of their own;
+    // a failed copy zeroes `out` and marks the reader failed.
+    void copyAt(qsizetype pos, char* out, qsizetype n) {
+        if (!has(pos, n)) {
+            m_ok = false;
+            std::memset(out, 0, std::size_t(std::max<qsizetype>(n, 0)));
+            return;
+        }
+        if (n > 0)
+            std::memcpy(out, m_data.data_ptr().data() + pos, std::size_t(n));
+    }
 
 private:
-    quint32 valueAt(qsizetype pos, int width) {
-        if (!has(pos, width)) {
+    // Reads `n` bytes of memory in place (the data of another reader).
+    ByteReader(const char* data, qsizetype n) : m_data(QByteArray::fromRawData(data, n)) {}
+
+    // One load of the field's width once it is known to lie inside the data.
+    template <class T> bool load(qsizetype pos, T& value) {
+        if (!has(pos, qsizetype(sizeof(T)))) {
             m_ok = false;
-            m_lastFailed = true;
-            return 0;
+            value = 0;
+            return false;
         }
-        m_lastFailed = false;
         // The array's own pointer, not constData(): for an empty array that gives a shared one-byte
         // object, and an optimising compiler that cannot relate size() to it warns of a read past it on
         // the path has() has already ruled out.
-        const auto* p = reinterpret_cast<const uchar*>(m_data.data_ptr().data() + pos);
-        quint32 value = 0;
-        for (int i = width - 1; i >= 0; --i)
-            value = value << 8 | p[i];
+        value = qFromLittleEndian<T>(m_data.data_ptr().data() + pos);
+        return true;
+    }
+    template <class T> T valueAt(qsizetype pos) {
+        T value;
+        load(pos, value);
         return value;
     }
-    // Moves past a field read at the position, unless that read failed.
-    quint32 advance(qsizetype width, quint32 value) {
-        if (!m_lastFailed)
-            m_pos += width;
+    // The field at the position, moving past it unless the read failed.
+    template <class T> T next() {
+        T value;
+        if (load(m_pos, value))
+            m_pos += qsizetype(sizeof(T));
         return value;
     }
 
     QByteArray m_data;
     qsizetype m_pos = 0;
     bool m_ok = true;
-    bool m_lastFailed = false;
 };
 
 // The writer's side of the same fields: appends `value` little-endian.

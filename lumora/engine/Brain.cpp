@@ -190,10 +190,6 @@ bool storeIsSound(const std::uint8_t* s, std::int32_t used) {
     return true;
 }
 
-std::int32_t readInt(const QByteArray& bytes, qsizetype at) {
-    return qFromLittleEndian<std::int32_t>(bytes.constData() + at);
-}
-
 } // namespace
 
 std::unique_ptr<Brain> Brain_Create() {
@@ -214,11 +210,12 @@ BrainLoad Brain_LoadFile(std::unique_ptr<Brain>& holder, const QString& programF
         makeEmptyStore(brain);
         return BrainLoad::Missing;
     }
+    platform::ByteReader reader(bytes);
+    const std::int32_t used = reader.i32At(kStoreUsedAt);
     bool sound = read == StoreLoad::Read && bytes.size() >= kBrainHeaderBytes;
-    std::int32_t used = 0;
     if (sound) {
-        used = readInt(bytes, kStoreUsedAt);
-        sound = used >= kBrainTableBytes && used <= kBrainMaxOffset + 1 && bytes.size() == kBrainHeaderBytes + used &&
+        sound = reader.ok() && used >= kBrainTableBytes && used <= kBrainMaxOffset + 1 &&
+                bytes.size() == kBrainHeaderBytes + used &&
                 storeIsSound(reinterpret_cast<const std::uint8_t*>(bytes.constData()) + kBrainHeaderBytes, used);
     }
     if (!sound) {
@@ -229,16 +226,16 @@ BrainLoad Brain_LoadFile(std::unique_ptr<Brain>& holder, const QString& programF
         return BrainLoad::Damaged;
     }
     // Counters written by older versions could go below 0; they count as 0 here.
-    brain.goodEmails = std::max(0, readInt(bytes, 4));
-    brain.junkEmails = std::max(0, readInt(bytes, 8));
+    brain.goodEmails = std::max(0, reader.i32At(4));
+    brain.junkEmails = std::max(0, reader.i32At(8));
     for (int k = 0; k < kBrainSuspicionPairs; ++k) {
-        brain.suspicionGood[std::size_t(k)] = std::max(0, readInt(bytes, kSuspicionGoodAt + 4 * k));
-        brain.suspicionJunk[std::size_t(k)] = std::max(0, readInt(bytes, kSuspicionJunkAt + 4 * k));
+        brain.suspicionGood[std::size_t(k)] = std::max(0, reader.i32At(kSuspicionGoodAt + 4 * k));
+        brain.suspicionJunk[std::size_t(k)] = std::max(0, reader.i32At(kSuspicionJunkAt + 4 * k));
     }
     brain.storeUsed = used;
     brain.storeCapacity = used + 1000;
     brain.store.assign(std::size_t(brain.storeCapacity), 0);
-    std::memcpy(brain.store.data(), bytes.constData() + kBrainHeaderBytes, std::size_t(used));
+    reader.copyAt(kBrainHeaderBytes, reinterpret_cast<char*>(brain.store.data()), used);
     return BrainLoad::Read;
 }
 

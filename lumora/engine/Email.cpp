@@ -9,7 +9,6 @@
 
 #include <QFile>
 #include <QIODevice>
-#include <QtEndian>
 
 #include <algorithm>
 #include <limits>
@@ -17,56 +16,6 @@
 namespace lumora {
 
 namespace {
-
-// Reads a record's fields from a device; every length and count is checked against what is left of the
-// device before anything is allocated from it.
-class DeviceReader {
-public:
-    explicit DeviceReader(QIODevice& device) : m_device(device) {}
-
-    bool ok() const { return m_ok; }
-    qint64 remaining() const { return m_device.size() - m_device.pos(); }
-
-    std::int32_t int32() {
-        char b[4];
-        if (!m_ok || m_device.read(b, 4) != 4) {
-            m_ok = false;
-            return 0;
-        }
-        return qFromLittleEndian<std::int32_t>(b);
-    }
-    std::int64_t int64() {
-        const auto low = std::uint32_t(int32());
-        const auto high = std::uint32_t(int32());
-        return std::int64_t(std::uint64_t(high) << 32 | low);
-    }
-    QString text() {
-        const std::int32_t n = int32();
-        if (!m_ok || n < 0 || n > kMaxEmailTextBytes || qint64(n) + 1 > remaining()) {
-            m_ok = false;
-            return {};
-        }
-        const QByteArray raw = m_device.read(qint64(n) + 1);
-        if (raw.size() != qsizetype(n) + 1) {
-            m_ok = false;
-            return {};
-        }
-        return platform::cp1252::decode(QByteArrayView(raw).first(n));
-    }
-    // A count of entries that take at least `minBytes` each.
-    std::int32_t count(qint64 minBytes) {
-        const std::int32_t n = int32();
-        if (!m_ok || n < 0 || qint64(n) * minBytes > remaining()) {
-            m_ok = false;
-            return 0;
-        }
-        return n;
-    }
-
-private:
-    QIODevice& m_device;
-    bool m_ok = true;
-};
 
 // An empty text is its length and the zero byte.
 constexpr qint64 kEmptyTextBytes = 5;
@@ -208,15 +157,19 @@ QByteArray Email_Serialize(const Email& email) {
     return w.data();
 }
 
-bool Email_ReadRecord(QIODevice& device, Email& email) {
+namespace {
+
+// Reads a record from its bytes (the rest of the file from the record on: its length is not stored). Every
+// length and count is checked against those bytes before anything is allocated from it.
+bool readRecord(StoreReader& r, Email& email) {
     Email_Clear(email);
-    DeviceReader r(device);
+    const auto text = [&r] { return r.text(kMaxEmailTextBytes); };
     const std::int32_t version = r.int32();
     if (!r.ok() || (version != kEmailVersion && version != kEmailOldVersion))
         return false;
     email.version = version;
-    Email_SetText(email, r.text());
-    Email_SetSubject(email, r.text(), kSubjectAsIs);
+    Email_SetText(email, text());
+    Email_SetSubject(email, text(), kSubjectAsIs);
     email.suspicions = r.int32();
     email.received = r.int32();
     email.state = r.int32();
@@ -225,27 +178,27 @@ bool Email_ReadRecord(QIODevice& device, Email& email) {
     email.receivedTime = r.int64();
     email.createdTime = r.int64();
     email.utcOffset = r.int32();
-    email.senderName = r.text();
-    email.senderAddress = r.text();
-    email.replyToName = r.text();
-    email.replyToAddress = r.text();
+    email.senderName = text();
+    email.senderAddress = text();
+    email.replyToName = text();
+    email.replyToAddress = text();
     const std::int32_t recipients = r.count(2 * kEmptyTextBytes);
     for (std::int32_t i = 0; i < recipients && r.ok(); ++i) {
         EmailRecipient rec;
-        rec.name = r.text();
-        rec.address = r.text();
+        rec.name = text();
+        rec.address = text();
         email.recipients.append(rec);
     }
     const std::int32_t attachments = r.count(2 * kEmptyTextBytes + 4);
     for (std::int32_t i = 0; i < attachments && r.ok(); ++i) {
         EmailAttachment a;
-        a.fileName = r.text();
-        a.folder = r.text();
+        a.fileName = text();
+        a.folder = text();
         a.size = r.int32();
         email.attachments.append(a);
     }
-    email.mailer = r.text();
-    email.headerText = r.text();
+    email.mailer = text();
+    email.headerText = text();
     if (version == kEmailVersion) {
         const std::int32_t hide = r.int32();
         email.hideRecipients = hide == 1 ? 1 : 0;
@@ -255,6 +208,26 @@ bool Email_ReadRecord(QIODevice& device, Email& email) {
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool Email_ReadRecord(QIODevice& device, Email& email) {
+    const qint64 start = device.pos();
+    const qint64 rest = device.size() - start;
+    // A file's rest is read in place, mapped, so that reading one record of a large folder file costs what the
+    // record takes; any other device (or a file that cannot be mapped) is read into memory.
+    auto* file = qobject_cast<QFileDevice*>(&device);
+    uchar* mapped = file && rest > 0 ? file->map(start, rest) : nullptr;
+    StoreReader r(mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(rest))
+                         : device.read(std::max<qint64>(rest, 0)));
+    const bool read = readRecord(r, email);
+    if (mapped)
+        file->unmap(mapped);
+    // The device stands after the record, as if it had been read field by field.
+    if (!device.isSequential())
+        device.seek(start + r.position());
+    return read;
 }
 
 QString Emails_BoxPath(const QString& programFolder, const QString& accountFolder, const QString& stem) {

@@ -4,6 +4,7 @@
 #include "lumora/engine/MessageSink.h"
 #include "lumora/engine/Settings.h"
 
+#include "platform/ByteReader.h"
 #include "platform/Cp1252.h"
 #include "platform/TextFile.h"
 
@@ -17,6 +18,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -38,12 +40,11 @@ template <std::size_t N> void setFieldText(std::array<char, N>& field, const QSt
     std::memcpy(field.data(), raw.constData(), std::size_t(raw.size()));
 }
 
-std::int32_t int32At(const char* p, qsizetype offset) {
-    return qFromLittleEndian<std::int32_t>(p + offset);
-}
-
-std::int64_t int64At(const char* p, qsizetype offset) {
-    return qFromLittleEndian<std::int64_t>(p + offset);
+// The int32 that `file` reads next; nullopt when the file ends before it.
+std::optional<std::int32_t> readInt32(QFile& file) {
+    platform::ByteReader r(file.read(4));
+    const std::int32_t value = r.i32();
+    return r.ok() ? std::optional(value) : std::nullopt;
 }
 
 void putInt32(char* p, qsizetype offset, std::int32_t v) {
@@ -176,21 +177,28 @@ void MailboxIcon::setSubject(const QString& text) {
     setFieldText(subjectBytes, text);
 }
 
-void MailboxIcon_Read(const char* bytes, MailboxIcon& icon) {
+void MailboxIcon_Read(platform::ByteReader& bytes, qsizetype at, MailboxIcon& icon) {
+    // Read whole or not at all; within the icon's own bytes no read of a field can fail.
+    if (!bytes.has(at, MailboxIcon::kSize)) {
+        bytes.fail();
+        icon = MailboxIcon{};
+        return;
+    }
+    platform::ByteReader r = bytes.readerAt(at, MailboxIcon::kSize);
     qsizetype offset = 0;
     for (auto member : kLeadingInts) {
-        icon.*member = int32At(bytes, offset);
+        icon.*member = r.i32At(offset);
         offset += 4;
     }
-    std::memcpy(icon.nameBytes.data(), bytes + kNameOffset, icon.nameBytes.size());
-    std::memcpy(icon.addressBytes.data(), bytes + kAddressOffset, icon.addressBytes.size());
-    std::memcpy(icon.subjectBytes.data(), bytes + kSubjectOffset, icon.subjectBytes.size());
-    icon.date = int64At(bytes, kDateOffset);
-    icon.receivedTime = int64At(bytes, kDateOffset + 8);
-    icon.createdTime = int64At(bytes, kDateOffset + 16);
+    r.copyAt(kNameOffset, icon.nameBytes.data(), qsizetype(icon.nameBytes.size()));
+    r.copyAt(kAddressOffset, icon.addressBytes.data(), qsizetype(icon.addressBytes.size()));
+    r.copyAt(kSubjectOffset, icon.subjectBytes.data(), qsizetype(icon.subjectBytes.size()));
+    icon.date = r.i64At(kDateOffset);
+    icon.receivedTime = r.i64At(kDateOffset + 8);
+    icon.createdTime = r.i64At(kDateOffset + 16);
     offset = kTrailingOffset;
     for (auto member : kTrailingInts) {
-        icon.*member = int32At(bytes, offset);
+        icon.*member = r.i32At(offset);
         offset += 4;
     }
     // A damaged index may hold anything: positions, picture cells and counts are bounded here, once, so that the
@@ -262,21 +270,25 @@ IndexRead Mailbox_ReadIndex(Mailbox& mailbox, const QString& path, std::int32_t 
         return IndexRead::Unopenable;
     }
     const qint64 size = file.size();
-    char head[kIndexHeaderBytes];
-    std::int32_t offset = 0;
-    if (file.read(head, 4) == 4)
-        offset = int32At(head, 0);
-    if (offset < 4 || qint64(offset) + kIndexHeaderBytes > size || !file.seek(offset) ||
-        file.read(head, kIndexHeaderBytes) != kIndexHeaderBytes) {
+    const std::int32_t offset = readInt32(file).value_or(0);
+    if (offset < 4 || qint64(offset) + kIndexHeaderBytes > size || !file.seek(offset)) {
+        refuse(mailbox);
+        return IndexRead::Damaged;
+    }
+    platform::ByteReader head(file.read(kIndexHeaderBytes));
+    const std::int32_t headOwner = head.i32At(4);
+    const std::int32_t count = head.i32At(8);
+    const std::int32_t selected = head.i32At(12);
+    const std::int32_t markedCount = head.i32At(16);
+    if (!head.ok()) {
         refuse(mailbox);
         return IndexRead::Damaged;
     }
     mailbox.indexOffset = offset;
-    if (int32At(head, 4) != ownerId) {
+    if (headOwner != ownerId) {
         refuse(mailbox);
         return IndexRead::OtherOwner;
     }
-    const std::int32_t count = int32At(head, 8);
     if (count < 0 || qint64(count) > (size - offset - kIndexHeaderBytes) / MailboxIcon::kSize) {
         refuse(mailbox);
         return IndexRead::Damaged;
@@ -303,13 +315,17 @@ IndexRead Mailbox_ReadIndex(Mailbox& mailbox, const QString& path, std::int32_t 
             refuse(mailbox);
             return IndexRead::Damaged;
         }
+        platform::ByteReader icons(QByteArray::fromRawData(block.constData(), bytes));
         for (std::int32_t i = 0; i < n; ++i)
-            MailboxIcon_Read(block.constData() + qsizetype(i) * MailboxIcon::kSize, mailbox.icons.emplace_back());
+            MailboxIcon_Read(icons, qsizetype(i) * MailboxIcon::kSize, mailbox.icons.emplace_back());
+        if (!icons.ok()) {
+            refuse(mailbox);
+            return IndexRead::Damaged;
+        }
     }
     mailbox.indexBytes = std::int32_t(kIndexHeaderBytes + qint64(count) * MailboxIcon::kSize);
-    const std::int32_t selected = int32At(head, 12);
     mailbox.selected = selected >= 0 && selected < count ? selected : -1;
-    mailbox.markedCount = int32At(head, 16);
+    mailbox.markedCount = markedCount;
     return IndexRead::Read;
 }
 
@@ -456,8 +472,7 @@ std::map<QString, std::shared_ptr<RoomMove>>& roomMoves() {
 // made durable, then named at byte 0 and made durable. Anything unexpected leaves the file as it was.
 void moveIndex(RoomMove& move, const QString& path, qint64 room) {
     QFile file(path);
-    char head[4];
-    if (!file.open(QIODevice::ReadWrite) || file.read(head, 4) != 4 || int32At(head, 0) != move.oldOffset)
+    if (!file.open(QIODevice::ReadWrite) || readInt32(file) != move.oldOffset)
         return;
     const qint64 at = std::max(file.size(), move.oldOffset + move.oldBytes) + room;
     if (at + move.oldBytes > kMaxBoxBytes || !file.seek(move.oldOffset))
@@ -465,6 +480,7 @@ void moveIndex(RoomMove& move, const QString& path, qint64 room) {
     const QByteArray block = file.read(move.oldBytes);
     if (block.size() != move.oldBytes)
         return;
+    char head[4];
     putInt32(head, 0, std::int32_t(at));
     if (!writeAt(file, at, block.constData(), block.size()) || !syncFile(file))
         return;
@@ -547,7 +563,7 @@ bool commitRange(Mailbox& mailbox, const QString& path, const QByteArray& record
     const qint64 fileSize = file.size();
     // A file whose offset names another index than the one this mailbox was read with was written by
     // someone else since: nothing in it is overwritten, all goes past its end.
-    const bool stale = mailbox.indexBytes > 0 && (file.read(head, 4) != 4 || int32At(head, 0) != mailbox.indexOffset);
+    const bool stale = mailbox.indexBytes > 0 && readInt32(file) != mailbox.indexOffset;
     const qint64 end = std::max<qint64>(fileSize, 4);
     const Placement place = stale ? Placement{end, end + records.size()}
                                   : placeIndex(mailbox, first, count, fileSize, records.size(), indexBytes);
@@ -632,12 +648,12 @@ Appended appendInPlace(Mailbox& mailbox, const QString& path, const QByteArray& 
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite))
         return Appended::NotHere;
-    char head[4];
-    char header[kIndexHeaderBytes];
     // Only the index this mailbox knows, as it knows it, is added to.
-    if (file.read(head, 4) != 4 || int32At(head, 0) != o || !file.seek(o) ||
-        file.read(header, kIndexHeaderBytes) != kIndexHeaderBytes || int32At(header, 0) != kIndexVersion ||
-        int32At(header, 4) != mailbox.ownerId || int32At(header, 8) != first)
+    if (readInt32(file) != o || !file.seek(o))
+        return Appended::NotHere;
+    platform::ByteReader header(file.read(kIndexHeaderBytes));
+    if (header.i32At(0) != kIndexVersion || header.i32At(4) != mailbox.ownerId || header.i32At(8) != first ||
+        !header.ok())
         return Appended::NotHere;
     errno = 0;
     qint64 at = r;

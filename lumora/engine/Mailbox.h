@@ -10,6 +10,10 @@
 #include <memory>
 #include <vector>
 
+namespace platform {
+class ByteReader;
+}
+
 // A folder's index: one 392-byte icon per stored record, kept after the records at the end of the
 // folder's ".box". The block is int32 1000, owner id, count, selected, marked count, then the icons.
 namespace lumora {
@@ -64,7 +68,9 @@ struct MailboxIcon {
     void setSubject(const QString& text);
 };
 
-void MailboxIcon_Read(const char* bytes, MailboxIcon& icon);
+// Reads the 392 bytes of an icon at `at`; an icon that does not lie whole in the data reads as a new one
+// and leaves `bytes` failed.
+void MailboxIcon_Read(platform::ByteReader& bytes, qsizetype at, MailboxIcon& icon);
 // Writes the 392 bytes; the reserved tail is zero.
 void MailboxIcon_Write(const MailboxIcon& icon, char* bytes);
 

@@ -11,6 +11,7 @@
 #include "lumora/engine/Settings.h"
 #include "lumora/engine/StoreIO.h"
 
+#include "platform/ByteReader.h"
 #include "platform/Cp1252.h"
 #include "platform/TextFile.h"
 
@@ -42,6 +43,14 @@ QByteArray recordBytes(QByteArrayView id) {
     QByteArray record(kDownloadedRecordBytes, '\0');
     std::memcpy(record.data(), id.data(), size_t(id.size()));
     return record;
+}
+
+// The unique id of the downloaded record that `r` reads next (empty when the record is cut short).
+QByteArray readRecordId(platform::ByteReader& r) {
+    QByteArray id = r.bytes(kDownloadedRecordBytes);
+    const qsizetype end = id.indexOf('\0');
+    id.truncate(end < 0 || end > kMaxUniqueIdChars ? kMaxUniqueIdChars : end);
+    return id;
 }
 
 QByteArray countBytes(std::int32_t n) {
@@ -94,19 +103,17 @@ QSet<QByteArray> Pop3_LoadDownloaded(const QString& programFolder, std::int32_t 
     QFile file(Pop3_DownloadedFilePath(programFolder, pairId));
     if (!file.open(QIODevice::ReadOnly))
         return ids;
-    const QByteArray head = file.read(4);
-    if (head.size() < 4)
+    platform::ByteReader head(file.read(4));
+    std::int32_t n = head.i32();
+    if (!head.ok())
         return ids;
-    std::int32_t n = qFromLittleEndian<std::int32_t>(head.constData());
     n = std::int32_t(
         qBound<qint64>(0, qint64(n), qMin<qint64>(kMaxDownloadedRecords, (file.size() - 4) / kDownloadedRecordBytes)));
-    const QByteArray records = file.read(qint64(n) * kDownloadedRecordBytes);
-    for (qsizetype at = 0; at + kDownloadedRecordBytes <= records.size(); at += kDownloadedRecordBytes) {
-        const QByteArrayView record(records.constData() + at, kMaxUniqueIdChars + 1);
-        const qsizetype end = record.indexOf('\0');
-        const QByteArrayView id = record.first(end < 0 ? kMaxUniqueIdChars : end);
+    platform::ByteReader records(file.read(qint64(n) * kDownloadedRecordBytes));
+    while (records.remaining() >= kDownloadedRecordBytes) {
+        QByteArray id = readRecordId(records);
         if (!id.isEmpty())
-            ids.insert(id.toByteArray());
+            ids.insert(std::move(id));
     }
     return ids;
 }
@@ -128,8 +135,9 @@ bool Pop3_RecordDownloaded(const QString& programFolder, std::int32_t pairId, co
     const QString path = Pop3_DownloadedFilePath(programFolder, pairId);
     QFile file(path);
     if (file.open(QIODevice::ReadWrite)) {
-        const QByteArray head = file.read(4);
-        const std::int32_t n = head.size() == 4 ? qFromLittleEndian<std::int32_t>(head.constData()) : -1;
+        platform::ByteReader head(file.read(4));
+        const std::int32_t read = head.i32();
+        const std::int32_t n = head.ok() ? read : -1;
         if (n >= 0 && n + k <= kMaxDownloadedRecords && file.size() >= 4 + qint64(n) * kDownloadedRecordBytes) {
             // The records first, the count last: cut short, the file still holds every id it held.
             // Each durable before the next step, and the count before the caller lets go of what else
@@ -184,19 +192,17 @@ bool pendingStoredIn(const QString& path, std::int32_t emailId) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray head = file.read(4);
-    if (head.size() != 4)
+    platform::ByteReader head(file.read(4));
+    const qint64 indexOffset = head.i32();
+    if (!head.ok() || indexOffset < 4 || !file.seek(indexOffset + 4))
         return false;
-    const qint64 indexOffset = qFromLittleEndian<std::int32_t>(head.constData());
-    if (indexOffset < 4 || !file.seek(indexOffset + 4))
-        return false;
-    const QByteArray owner = file.read(4);
+    platform::ByteReader owner(file.read(4));
     file.close();
-    if (owner.size() != 4)
+    const std::int32_t ownerId = owner.i32();
+    if (!owner.ok())
         return false;
     Mailbox box;
-    return Mailbox_ReadIndex(box, path, qFromLittleEndian<std::int32_t>(owner.constData())) == IndexRead::Read &&
-           Mailbox_FindLastById(box, emailId) >= 0;
+    return Mailbox_ReadIndex(box, path, ownerId) == IndexRead::Read && Mailbox_FindLastById(box, emailId) >= 0;
 }
 
 } // namespace
@@ -210,27 +216,24 @@ bool Pop3_SettlePending(const QString& programFolder, std::int32_t pairId) {
     file.close();
     // A damaged file names nothing for sure: its messages are fetched again, as before it existed.
     QSet<QByteArray> recorded = Pop3_LoadDownloaded(programFolder, pairId);
-    qsizetype at = 4;
-    const std::int32_t n = bytes.size() >= 4 ? qFromLittleEndian<std::int32_t>(bytes.constData()) : 0;
-    for (std::int32_t i = 0; i < n && at + kDownloadedRecordBytes + 8 <= bytes.size(); ++i) {
-        const QByteArrayView record = QByteArrayView(bytes).sliced(at, kMaxUniqueIdChars + 1);
-        const std::int32_t emailId = qFromLittleEndian<std::int32_t>(bytes.constData() + at + kDownloadedRecordBytes);
-        const std::int32_t length =
-            qFromLittleEndian<std::int32_t>(bytes.constData() + at + kDownloadedRecordBytes + 4);
-        at += kDownloadedRecordBytes + 8;
-        if (length < 0 || length > kMaxPendingPathBytes || at + length > bytes.size())
+    platform::ByteReader r(bytes);
+    const std::int32_t n = r.i32();
+    for (std::int32_t i = 0; i < n && r.ok(); ++i) {
+        const QByteArray id = readRecordId(r);
+        const std::int32_t emailId = r.i32();
+        const std::int32_t length = r.i32();
+        if (!r.ok() || length < 0 || length > kMaxPendingPathBytes)
             break;
-        const QString boxPath = QString::fromUtf8(bytes.constData() + at, length);
-        at += length;
-        const qsizetype end = record.indexOf('\0');
-        const QByteArrayView id = record.first(end < 0 ? kMaxUniqueIdChars : end);
+        const QString boxPath = QString::fromUtf8(r.bytes(length));
+        if (!r.ok())
+            break;
         if (id.isEmpty() || boxPath.isEmpty() || !pendingStoredIn(boxPath, emailId))
             continue;
-        if (recorded.contains(id.toByteArray()))
+        if (recorded.contains(id))
             continue;
         if (!Pop3_RecordDownloaded(programFolder, pairId, id))
             return false;
-        recorded.insert(id.toByteArray());
+        recorded.insert(id);
     }
     return QFile::remove(pendingPath) || !QFile::exists(pendingPath);
 }

@@ -55,9 +55,7 @@ FixedRecord::FixedRecord(const QByteArray& data, qsizetype size) : m_data(data.l
 
 std::int32_t FixedRecord::int32At(qsizetype offset) const {
     Q_ASSERT(offset >= 0 && offset + 4 <= m_data.size());
-    const auto* p = reinterpret_cast<const unsigned char*>(m_data.constData() + offset);
-    return static_cast<std::int32_t>(std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-                                     std::uint32_t(p[3]) << 24);
+    return platform::ByteReader(m_data).i32At(offset);
 }
 
 void FixedRecord::setInt32(qsizetype offset, std::int32_t v) {

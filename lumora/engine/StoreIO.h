@@ -23,6 +23,7 @@ public:
     using ByteReader::ByteReader;
 
     std::int32_t int32() { return ok() ? i32() : 0; }
+    std::int64_t int64() { return ok() ? i64() : 0; }
     std::uint8_t byte() { return ok() ? u8() : 0; }
     // A text field; `maxBytes` bounds it further where the format knows a smaller limit.
     QString text(qsizetype maxBytes = -1);

@@ -30,6 +30,40 @@ TEST(ByteReader, ReadsLittleEndianFieldsInOrderAndAtPlaces) {
     EXPECT_EQ(written, data.mid(1, 6));
 }
 
+TEST(ByteReader, Reads64BitFieldsAndCopiesFixedFields) {
+    const QByteArray data("\x08\x07\x06\x05\x04\x03\x02\x81\xFE\xFF\xFF\xFF\xFF\xFF\xFF\xFFname", 20);
+    ByteReader r(data);
+    EXPECT_EQ(r.u64(), 0x8102030405060708ull);
+    EXPECT_EQ(r.i64(), -2);
+    EXPECT_EQ(r.position(), 16);
+    EXPECT_EQ(r.i64At(0), qint64(0x8102030405060708ull));
+    EXPECT_EQ(r.u64At(8), std::numeric_limits<quint64>::max() - 1);
+    char field[4];
+    r.copyAt(16, field, 4);
+    EXPECT_EQ(QByteArray(field, 4), QByteArray("name"));
+    EXPECT_TRUE(r.ok());
+
+    // A record of its own, read at its own offsets; past the data it is empty and fails its reader.
+    ByteReader record = r.readerAt(8, 12);
+    EXPECT_EQ(record.size(), 12);
+    EXPECT_EQ(record.i64At(0), -2);
+    EXPECT_EQ(record.u32At(8), 0x656D616Eu);
+    EXPECT_EQ(record.u8At(12), 0);
+    EXPECT_FALSE(record.ok());
+    EXPECT_TRUE(r.ok());
+    ByteReader past = r.readerAt(9, 12);
+    EXPECT_EQ(past.size(), 0);
+    EXPECT_EQ(past.u8(), 0);
+    EXPECT_FALSE(r.ok());
+
+    // Past the end, nothing of the file reaches the field: it is zeroed.
+    char spoilt[5] = {'x', 'x', 'x', 'x', 'x'};
+    ByteReader s(data);
+    s.copyAt(16, spoilt, 5);
+    EXPECT_FALSE(s.ok());
+    EXPECT_EQ(QByteArray(spoilt, 5), QByteArray(5, '\0'));
+}
+
 // A read that would reach past either end gives nothing, keeps the position and leaves the reader failed:
 // every field width at every place around the end, and lengths that would overflow a position.
 TEST(ByteReader, AReadPastTheEndFailsCleanly) {
@@ -52,6 +86,11 @@ TEST(ByteReader, AReadPastTheEndFailsCleanly) {
         {"u16 before the start", 0, [](ByteReader& r) { return r.u16At(-1); }},
         {"u32 at an overflowing place", 0, [huge](ByteReader& r) { return r.u32At(huge - 1); }},
         {"u8 far past the end", 0, [](ByteReader& r) { return r.u8At(100); }},
+        {"u64 over the end", 3, [](ByteReader& r) { return qint64(r.u64()); }},
+        {"i64 one byte short", 0, [](ByteReader& r) { return r.i64(); }},
+        {"u64 at the last bytes", 0, [](ByteReader& r) { return qint64(r.u64At(1)); }},
+        {"i64 before the start", 0, [](ByteReader& r) { return r.i64At(-1); }},
+        {"i64 at an overflowing place", 0, [huge](ByteReader& r) { return r.i64At(huge - 3); }},
     };
     for (const Case& c : cases) {
         ByteReader r(data);

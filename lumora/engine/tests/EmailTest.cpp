@@ -195,6 +195,48 @@ emit(b'')
     EXPECT_EQ(boxes.size(), 1);
 }
 
+// A record cut after any of its bytes, at the end of its file or in memory, reads as corrupt and nothing of
+// it as a message; the file stays as it was.
+TEST_F(EmailTest, ARecordCutAfterAnyByteReadsAsCorrupt) {
+    const QByteArray good = pythonBytes(QString(kRecordPy) + "emit(record(2000, 1))\n");
+    for (qsizetype cut = 0; cut < good.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        const QByteArray file = "HEAD" + good.left(cut);
+        writeBytes(box(), file);
+        Email e;
+        EXPECT_FALSE(Emails_Load(e, program, "Main", "In", 4));
+        EXPECT_TRUE(e.body.isEmpty() && e.subject.isEmpty() && e.recipients.isEmpty() && e.attachments.isEmpty());
+        EXPECT_EQ(boxes.size(), 1);
+        boxes.clear();
+        EXPECT_EQ(readFile(box()), file);
+
+        QBuffer buffer;
+        buffer.setData(good.left(cut));
+        buffer.open(QIODevice::ReadOnly);
+        EXPECT_FALSE(Email_ReadRecord(buffer, e));
+        EXPECT_TRUE(e.body.isEmpty() && e.recipients.isEmpty());
+    }
+}
+
+// Records read one after another through one open file: each leaves the file at the next.
+TEST_F(EmailTest, RecordsReadOneAfterAnotherThroughOneFile) {
+    const QList<QByteArray> images = pythonImages(QString(kRecordPy) + "emit(record(1000))\nemit(record(2000, 1))\n");
+    ASSERT_EQ(images.size(), 2);
+    writeBytes(box(), "HEAD" + images[0] + images[1]);
+    QFile file(box());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(file.seek(4));
+    Email e;
+    ASSERT_TRUE(Email_ReadRecord(file, e));
+    EXPECT_EQ(e.version, 1000);
+    EXPECT_EQ(file.pos(), 4 + images[0].size());
+    ASSERT_TRUE(Email_ReadRecord(file, e));
+    expectFullRecord(e);
+    EXPECT_EQ(e.hideRecipients, 1);
+    EXPECT_TRUE(file.atEnd());
+    EXPECT_FALSE(Email_ReadRecord(file, e));
+}
+
 TEST_F(EmailTest, AMissingFileOrAnUnwritableOneShowsItsBoxWithThePath) {
     Email e;
     EXPECT_FALSE(Emails_Load(e, program, "Main", "Nothing", 4));

@@ -3,6 +3,8 @@
 #include "lumora/engine/MailboxOps.h"
 #include "lumora/engine/Pop3Session.h"
 
+#include "platform/ByteReader.h"
+
 #include "tests/support/ChildProcess.h"
 
 #include <QCoreApplication>
@@ -30,6 +32,18 @@ def icon(id, deleted=0, slot=0, state=100, marked=0, column=0, row=0, x=0, y=0):
 def index(owner, icons, selected=-1, marked=0):
     return struct.pack('<5i', 1000, owner, len(icons), selected, marked) + b''.join(icons)
 )";
+
+QByteArray le32(std::int32_t n) {
+    QByteArray b(4, '\0');
+    qToLittleEndian<std::int32_t>(n, b.data());
+    return b;
+}
+
+// An entry of the file of ids being stored, as the session writes it.
+QByteArray pendingEntry(const QByteArray& id, std::int32_t email, const QString& path) {
+    return id.leftJustified(kDownloadedRecordBytes, '\0') + le32(email) + le32(std::int32_t(path.toUtf8().size())) +
+           path.toUtf8();
+}
 
 } // namespace
 
@@ -170,19 +184,10 @@ TEST_F(MailboxIndexTest, IdsBeingStoredWhenASessionWasCutShortAreRecordedWhenThe
     QByteArray records;
     addEmails(m, records, 1, 2);
     ASSERT_TRUE(Mailbox_CommitRecords(m, box("In"), records, 0));
-    const auto le = [](std::int32_t n) {
-        QByteArray b(4, '\0');
-        qToLittleEndian<std::int32_t>(n, b.data());
-        return b;
-    };
-    const auto entry = [&](const QByteArray& id, std::int32_t email, const QString& path) {
-        return id.leftJustified(kDownloadedRecordBytes, '\0') + le(email) + le(std::int32_t(path.toUtf8().size())) +
-               path.toUtf8();
-    };
     // uid-a went into In as email 2; uid-b's email 7 never reached In; uid-c's folder file is missing;
     // uid-d's entry is cut short.
-    const QByteArray pending = le(4) + entry("uid-a", 2, box("In")) + entry("uid-b", 7, box("In")) +
-                               entry("uid-c", 1, box("Gone")) + entry("uid-d", 1, box("In")).chopped(3);
+    const QByteArray pending = le32(4) + pendingEntry("uid-a", 2, box("In")) + pendingEntry("uid-b", 7, box("In")) +
+                               pendingEntry("uid-c", 1, box("Gone")) + pendingEntry("uid-d", 1, box("In")).chopped(3);
     ASSERT_TRUE(Pop3_RecordDownloaded(program, 0, "uid-old"));
     QFile file(Pop3_PendingFilePath(program, 0));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -193,6 +198,96 @@ TEST_F(MailboxIndexTest, IdsBeingStoredWhenASessionWasCutShortAreRecordedWhenThe
     EXPECT_EQ(Pop3_LoadDownloaded(program, 0), (QSet<QByteArray>{"uid-old", "uid-a"}));
     EXPECT_FALSE(QFile::exists(Pop3_PendingFilePath(program, 0)));
     EXPECT_TRUE(Pop3_SettlePending(program, 0)) << "nothing pending";
+}
+
+// The file of ids being stored cut after any byte: only the entries that lie whole in it are recorded.
+TEST_F(MailboxIndexTest, APendingFileCutAfterAnyByteRecordsOnlyItsWholeEntries) {
+    Mailbox m;
+    Mailbox_LoadIndex(m, program, user, "In");
+    QByteArray records;
+    addEmails(m, records, 1, 2);
+    ASSERT_TRUE(Mailbox_CommitRecords(m, box("In"), records, 0));
+    const QByteArray first = pendingEntry("uid-a", 1, box("In"));
+    const QByteArray pending = le32(2) + first + pendingEntry("uid-b", 2, box("In"));
+    // Every byte of the count and the first entry; then the second entry's id, email id, length and path
+    // (each recorded id costs a durable write).
+    QList<qsizetype> cuts;
+    const qsizetype second = 4 + first.size();
+    for (qsizetype cut = 0; cut < second; ++cut)
+        cuts.append(cut);
+    for (qsizetype into : {0, 1, 76, 77, 80, 81, 85, 86})
+        cuts.append(second + into);
+    cuts.append(pending.size() - 1);
+    for (qsizetype cut : cuts) {
+        SCOPED_TRACE(cut);
+        QFile::remove(Pop3_DownloadedFilePath(program, 0));
+        QFile file(Pop3_PendingFilePath(program, 0));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(pending.left(cut));
+        file.close();
+        ASSERT_TRUE(Pop3_SettlePending(program, 0));
+        EXPECT_EQ(Pop3_LoadDownloaded(program, 0), cut >= second ? QSet<QByteArray>{"uid-a"} : QSet<QByteArray>{});
+        EXPECT_FALSE(QFile::exists(Pop3_PendingFilePath(program, 0)));
+    }
+}
+
+// The file of downloaded ids cut after any byte: the ids of the records that lie whole in it, and the file
+// as it was.
+TEST_F(MailboxIndexTest, ADownloadedFileCutAfterAnyByteReadsItsWholeRecords) {
+    const QByteArray ids[] = {"uid-1", QByteArray(kMaxUniqueIdChars, 'x'), "uid-3"};
+    for (const QByteArray& id : ids)
+        ASSERT_TRUE(Pop3_RecordDownloaded(program, 0, id));
+    const QString path = Pop3_DownloadedFilePath(program, 0);
+    const QByteArray whole = readFile(path);
+    ASSERT_EQ(whole.size(), 4 + 3 * kDownloadedRecordBytes);
+    for (qsizetype cut = 0; cut <= whole.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        writeBytes(path, whole.left(cut));
+        QSet<QByteArray> expected;
+        for (qsizetype k = 0; k < 3 && 4 + (k + 1) * kDownloadedRecordBytes <= cut; ++k)
+            expected.insert(ids[k]);
+        EXPECT_EQ(Pop3_LoadDownloaded(program, 0), expected);
+        EXPECT_EQ(readFile(path), whole.left(cut));
+    }
+}
+
+// An index cut after any byte of its offset, its head or its icons reads as damaged, and the file stays as
+// it was; an icon read from fewer bytes than it takes fails and reads as a new icon.
+TEST_F(MailboxIndexTest, AnIndexCutAfterAnyByteReadsAsDamaged) {
+    const QByteArray file = pythonBytes(QString(kIconPy) + "emit(struct.pack('<i', 4) + index(123456789, "
+                                                           "[icon(7, slot=1), icon(8, deleted=1)], 0, 1))");
+    for (qsizetype cut = 0; cut < file.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        writeBytes(box("In"), file.left(cut));
+        Mailbox m;
+        EXPECT_EQ(Mailbox_ReadIndex(m, box("In"), user.ownerId), IndexRead::Damaged);
+        EXPECT_EQ(m.count(), 0);
+        EXPECT_TRUE(m.readOnly);
+        EXPECT_EQ(readFile(box("In")), file.left(cut));
+    }
+
+    // An icon is read whole or not at all.
+    const QByteArray icon = file.mid(4 + 20, MailboxIcon::kSize);
+    for (qsizetype size : {0, 3, 79, 100, 250, 327, 359, 391}) {
+        SCOPED_TRACE(size);
+        platform::ByteReader r(icon.left(size));
+        MailboxIcon read;
+        read.id = 99;
+        MailboxIcon_Read(r, 0, read);
+        EXPECT_FALSE(r.ok());
+        EXPECT_EQ(read.id, 0);
+        EXPECT_EQ(read.name(), "");
+        EXPECT_EQ(read.date, 0);
+        EXPECT_EQ(read.dismissTarget, MailboxIcon{}.dismissTarget);
+    }
+    platform::ByteReader two(file.mid(4 + 20));
+    MailboxIcon read;
+    MailboxIcon_Read(two, MailboxIcon::kSize, read);
+    EXPECT_TRUE(two.ok());
+    EXPECT_EQ(read.id, 8);
+    EXPECT_EQ(read.subject(), QString::fromUtf8("Café"));
+    EXPECT_EQ(read.receivedTime, 127000000010000000LL);
+    EXPECT_EQ(read.dismissTarget, -1);
 }
 
 TEST_F(MailboxIndexTest, ANewFolderFileIs24Bytes) {
