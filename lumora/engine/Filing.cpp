@@ -726,13 +726,17 @@ QList<bool> Filing_CommitBatch(FilingStores& stores, FilingBatch& batch) {
         if (box->readOnly)
             continue;
         std::vector<std::size_t> members;
-        QByteArray records;
+        qsizetype recordBytes = 0;
         for (std::size_t i = 0; i < waiting.size(); ++i) {
             if (waiting[i].accountFolder == accountFolder && waiting[i].stem == stem) {
                 members.push_back(i);
-                records += waiting[i].record;
+                recordBytes += waiting[i].record.size();
             }
         }
+        QByteArray records;
+        records.reserve(recordBytes);
+        for (std::size_t i : members)
+            records += waiting[i].record;
         const int first = box->count();
         for (std::size_t i : members)
             box->icons.push_back(waiting[i].icon);

@@ -21,6 +21,7 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QStorageInfo>
+#include <QTimer>
 #include <QtEndian>
 
 #include <algorithm>
@@ -931,7 +932,9 @@ void Pop3Session::commitTaken(QString end) {
             end = prepareStore(m_taken);
             if (end.isEmpty()) {
                 m_state = StateStoring;
-                QMetaObject::invokeMethod(this, resume, Qt::QueuedConnection);
+                // A timer, not a posted call: posted calls run in the same pass of the loop as the one that
+                // posted them, ahead of the window's timers, input and paints.
+                QTimer::singleShot(1, this, resume);
                 return;
             }
         }

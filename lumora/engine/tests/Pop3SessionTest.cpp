@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,18 @@ public:
     }
     // Batching, it holds what it took until the last message, as the program's filer holds a batch.
     bool commitDue() const override { return !batch; }
+    QList<StorePlace> takenPlaces(int taken) const override {
+        if (onPlaces)
+            onPlaces();
+        return DownloadedMailFiler::takenPlaces(taken);
+    }
+    QList<bool> commitTaken(int taken) override {
+        if (onCommit)
+            onCommit();
+        return DownloadedMailFiler::commitTaken(taken);
+    }
+    std::function<void()> onPlaces; // told before the store, when the ids being stored are asked for
+    std::function<void()> onCommit; // told at the store
     QStringList subjects;
     QStringList bodies;
     QList<QByteArray> files; // the contents of every part written to a file
@@ -162,6 +175,26 @@ TEST_F(Pop3SessionTest, RetrievalCountIsStoredWithTheBatchBeforeItsIdsAreRecorde
     ASSERT_TRUE(run(60000, &accounts));
     EXPECT_EQ(countOnDisk(), 11);
     EXPECT_TRUE(boxes.isEmpty());
+}
+
+// The count and the ids being stored are written in one turn of the event loop and the batch stored in a later
+// one: a timer due in between (as the window's are) runs before the store, so the window is never held for both.
+TEST_F(Pop3SessionTest, TheWindowsTimersRunBetweenTheStoresPreparationAndTheStore) {
+    server.messages = {"Subject: one\n\n1\n", "Subject: two\n\n2\n"};
+    server.ids = {"id1", "id2"};
+    QTimer due;
+    due.setSingleShot(true);
+    bool ran = false;
+    QObject::connect(&due, &QTimer::timeout, [&ran] { ran = true; });
+    QList<bool> ranBeforeStore;
+    filer.onPlaces = [&] {
+        ran = false;
+        due.start(0);
+    };
+    filer.onCommit = [&] { ranBeforeStore << ran; };
+    ASSERT_TRUE(run());
+    EXPECT_EQ(ranBeforeStore, (QList<bool>{true, true}));
+    EXPECT_EQ(server.deleted, (QList<int>{1, 2}));
 }
 
 // The ids come in one reply for the whole mailbox, not a round trip a message; a server that refuses the list
