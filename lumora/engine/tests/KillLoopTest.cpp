@@ -292,7 +292,9 @@ protected:
 
     // Starts `child`, waits for its "ready", lets it run for a random time up to `spanMs`, then kills it.
     // True when it ended by itself first (an exit code of 0 then, and no box).
-    bool runAndKill(const QString& child, const QStringList& args, int spanMs, std::string* trace) {
+    // `ranMs`, when given, is how long the child ran after it was ready.
+    bool runAndKill(const QString& child, const QStringList& args, int spanMs, std::string* trace,
+                    qint64* ranMs = nullptr) {
         std::unique_ptr<QProcess> process = orvel::test::startChild(child, args);
         QByteArray output;
         QDeadlineTimer ready(120000);
@@ -301,7 +303,11 @@ protected:
                 output += process->readAll();
         const int delay = std::uniform_int_distribution<int>(0, spanMs)(random);
         *trace = child.toStdString() + " killed " + std::to_string(delay) + " ms after ready";
+        QElapsedTimer ran;
+        ran.start();
         const bool ended = process->waitForFinished(delay);
+        if (ranMs)
+            *ranMs = ran.elapsed();
         if (!ended) {
             process->kill();
             process->waitForFinished(60000);
@@ -409,12 +415,13 @@ TEST_F(KillLoopTest, ReceiveKilledAtRandomMomentsKeepsEveryFolderReadableAndEach
     for (int round = 1; round <= 30 || killed < 30; ++round) {
         ASSERT_LE(round, 90) << "the child ends before the kill round after round";
         std::string trace;
-        QElapsedTimer took;
-        took.start();
-        const bool ended = runAndKill("killLoopReceive", {}, span, &trace);
+        qint64 ran = 0;
+        const bool ended = runAndKill("killLoopReceive", {}, span, &trace, &ran);
         trace = "round " + std::to_string(round) + ": " + trace + " (ORVEL_KILL_SEED=" + std::to_string(seed) + ")";
+        // Kill within a session of that length next: counted from the moment the child is ready, as the kill is,
+        // for a quick receive is short beside the child's start.
         if (ended)
-            span = int(std::max<qint64>(100, took.elapsed())); // kill within a session of that length next
+            span = int(std::max<qint64>(20, ran));
         else
             ++killed;
         checkReceived(trace);
