@@ -1,5 +1,6 @@
 #include "platform/Cp1252.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -37,13 +38,31 @@ QByteArray encode(QStringView text) {
     // Written in place: pages of megabytes pass through here, and an append per byte is slow.
     QByteArray out(text.size(), Qt::Uninitialized);
     char* d = out.data();
+    // ASCII, most of any text, is copied sixteen characters at a time; the rest goes through the table.
+    const char16_t* s = text.utf16();
+    const qsizetype size = text.size();
+    qsizetype i = 0;
     qsizetype n = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        // A surrogate pair is one character outside the table: one '?', not two.
-        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            ++i;
-        d[n++] = encodeChar(c);
+    while (i < size) {
+        if (i + 16 <= size) {
+            char16_t any = 0;
+            for (int k = 0; k < 16; ++k)
+                any |= s[i + k];
+            if (any < 0x80) {
+                for (int k = 0; k < 16; ++k)
+                    d[n + k] = char(s[i + k]);
+                i += 16;
+                n += 16;
+                continue;
+            }
+        }
+        for (const qsizetype end = std::min(size, i + 16); i < end; ++i) {
+            const QChar c = text[i];
+            // A surrogate pair is one character outside the table: one '?', not two.
+            if (c.isHighSurrogate() && i + 1 < size && text[i + 1].isLowSurrogate())
+                ++i;
+            d[n++] = encodeChar(c);
+        }
     }
     out.truncate(n);
     return out;

@@ -262,10 +262,17 @@ struct FilingKeptBook {
     FileStamp stamp;
 };
 
+// An account's settings as read, with their file as it was then.
+struct FilingKeptSettings {
+    UserSettings settings;
+    FileStamp stamp;
+};
+
 struct FilingBatch::State {
     std::vector<FilingWaiting> waiting;
     qint64 bytes = 0;
-    std::map<QString, FilingKeptBook> books; // by account folder
+    std::map<QString, FilingKeptBook> books;        // by account folder
+    std::map<QString, FilingKeptSettings> settings; // by account folder
     // Per account folder: the last id given out, and whether it is on the disk yet.
     std::map<QString, std::int32_t> lastIds;
     std::map<QString, bool> idsSaved;
@@ -406,6 +413,26 @@ const AddressBook* filingBook(FilingStores& stores, const QString& accountFolder
     return kept.book.get();
 }
 
+// The account's settings: with a batch, the ones read for an earlier message while their file has not changed
+// since (the window and each commit save them anew, which shows).
+void filingSettings(FilingStores& stores, const QString& accountFolder, UserSettings& u) {
+    if (!stores.batch) {
+        UserSettings_Load(u, stores.programFolder, accountFolder);
+        return;
+    }
+    const QString path = accountFilePath(stores.programFolder, accountFolder, QStringLiteral("UserSettings.dat"));
+    const FileStamp now = fileStamp(path);
+    FilingKeptSettings& kept = stores.batch->state->settings[accountFolder];
+    if (now.exists && kept.stamp == now) {
+        u = kept.settings;
+        return;
+    }
+    const int read = UserSettings_Load(u, stores.programFolder, accountFolder);
+    // Kept only as a whole record read while nothing wrote it; a missing or refused one is read each time.
+    kept.settings = u;
+    kept.stamp = read == 1 && fileStamp(path) == now ? now : FileStamp{};
+}
+
 } // namespace
 
 FilingResult Filing_FileDownloadedEmail(FilingStores& stores, const ServerPair& pair, Email& email, MimePart* root) {
@@ -417,7 +444,7 @@ FilingResult Filing_FileDownloadedEmail(FilingStores& stores, const ServerPair& 
     UserSettings firstSettings;
     for (int i = 0; i < accounts.count(); ++i) {
         UserSettings u;
-        UserSettings_Load(u, stores.programFolder, accounts.accounts[i].folder);
+        filingSettings(stores, accounts.accounts[i].folder, u);
         if (u.serverPairId != pair.id)
             continue;
         // The settings just read are the ones the filing uses: they are not read twice for a message.

@@ -468,6 +468,24 @@ std::map<QString, std::shared_ptr<RoomMove>>& roomMoves() {
     return moves;
 }
 
+// `bytes` bytes of `file` at `from` copied to `to` (ranges apart) by the kernel, without passing through this
+// process: an index of tens of megabytes moves in a few milliseconds. False when the file system cannot, and
+// the caller copies it itself.
+bool copyWithinFile(QFile& file, qint64 from, qint64 to, qint64 bytes) {
+    const int fd = file.handle();
+    loff_t in = from;
+    loff_t out = to;
+    while (bytes > 0) {
+        const ssize_t copied = ::copy_file_range(fd, &in, fd, &out, std::size_t(bytes), 0);
+        if (copied < 0 && errno == EINTR)
+            continue;
+        if (copied <= 0)
+            return false;
+        bytes -= copied;
+    }
+    return true;
+}
+
 // The worker: the index the file names (the one the mailbox last read or wrote) copied past the file's end and
 // made durable, then named at byte 0 and made durable. Anything unexpected leaves the file as it was.
 void moveIndex(RoomMove& move, const QString& path, qint64 room) {
@@ -475,15 +493,19 @@ void moveIndex(RoomMove& move, const QString& path, qint64 room) {
     if (!file.open(QIODevice::ReadWrite) || readInt32(file) != move.oldOffset)
         return;
     const qint64 at = std::max(file.size(), move.oldOffset + move.oldBytes) + room;
-    if (at + move.oldBytes > kMaxBoxBytes || !file.seek(move.oldOffset))
+    if (at + move.oldBytes > kMaxBoxBytes)
         return;
-    const QByteArray block = file.read(move.oldBytes);
-    if (block.size() != move.oldBytes)
+    if (!copyWithinFile(file, move.oldOffset, at, move.oldBytes)) {
+        if (!file.seek(move.oldOffset))
+            return;
+        const QByteArray block = file.read(move.oldBytes);
+        if (block.size() != move.oldBytes || !writeAt(file, at, block.constData(), block.size()))
+            return;
+    }
+    if (!syncFile(file))
         return;
     char head[4];
     putInt32(head, 0, std::int32_t(at));
-    if (!writeAt(file, at, block.constData(), block.size()) || !syncFile(file))
-        return;
     if (!writeAt(file, 0, head, 4) || !syncFile(file)) {
         // The offset may have reached the file before the failure was seen: it is put back.
         putInt32(head, 0, std::int32_t(move.oldOffset));
@@ -492,7 +514,7 @@ void moveIndex(RoomMove& move, const QString& path, qint64 room) {
     }
     move.moved = true;
     move.newOffset = at;
-    move.newBytes = block.size();
+    move.newBytes = move.oldBytes;
 }
 
 // Runs `done` from the event loop.

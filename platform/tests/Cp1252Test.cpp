@@ -46,3 +46,18 @@ TEST(Cp1252, AppendKeepsWhatWasThereAndDecodesEveryByteWhereverItStands) {
         }
     }
 }
+
+// ASCII is copied in blocks of sixteen: a character from the table, or a surrogate pair, at any place of a block
+// or across two comes out as it does alone, and the ASCII around it is kept.
+TEST(Cp1252, EncodesWhateverStandsAtAnyPlaceOfABlock) {
+    const QString others[] = {QString::fromUtf8("é"), QString::fromUtf8("€"), QString::fromUtf8("Ω"),
+                              QString::fromUtf8("😀")};
+    const QByteArray encoded[] = {"\xE9", "\x80", "?", "?"};
+    for (int k = 0; k < 4; ++k) {
+        for (int at = 0; at < 40; ++at) {
+            const QString text = QString(at, u'a') + others[k] + QString(40 - at, u'b');
+            const QByteArray expected = QByteArray(at, 'a') + encoded[k] + QByteArray(40 - at, 'b');
+            ASSERT_EQ(cp1252::encode(text), expected) << k << " at " << at;
+        }
+    }
+}

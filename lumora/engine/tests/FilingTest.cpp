@@ -871,6 +871,37 @@ TEST_F(FilingTest, ABatchSeesTheBookAsItIsNow) {
     EXPECT_EQ(in[2].pictureRow, 6);
 }
 
+// A batch reads an account's settings once, and again once they were written: an id the window gave out
+// meanwhile is not given again, and an account that no longer takes the server pair's mail gets none.
+TEST_F(FilingTest, ABatchSeesTheSettingsAsTheyAreNow) {
+    FilingBatch batch;
+    stores.batch = &batch;
+    ServerPair pair;
+    ServerPair_SetDefaults(pair);
+    pair.id = kPair;
+    const auto file = [&] {
+        Email e = plainEmail();
+        return Filing_FileDownloadedEmail(stores, pair, e, nullptr);
+    };
+    const FilingResult first = file();
+    UserSettings shown;
+    UserSettings_Load(shown, program, "Main");
+    shown.lastEmailId = 50; // given out by the window
+    ASSERT_TRUE(UserSettings_Save(shown, program, "Main"));
+    const FilingResult second = file();
+    writeUser("Main", [](UserSettings& u) {
+        u.emailAddress = "me@home.example";
+        u.serverPairId = kPair + 1;
+    });
+    const FilingResult third = file();
+    stores.batch = nullptr;
+    EXPECT_EQ(first.accountIndex, 0);
+    EXPECT_EQ(second.accountIndex, 0);
+    EXPECT_EQ(second.id, 51);
+    EXPECT_EQ(third.accountIndex, 1);
+    Filing_DropBatch(batch);
+}
+
 // A session whose filer stores in batches of two: each batch is stored before any of its messages is
 // recorded as downloaded or deleted on the server, and the last one before QUIT.
 TEST_F(FilingTest, TheSessionRecordsAndDeletesABatchOnlyOnceItIsStored) {
