@@ -53,6 +53,14 @@ bool FilingMailFiler::commitDue() const {
     return m_batch.count() >= m_batchMessages || m_batch.bytes() >= kBatchBytes || m_batchAge.elapsed() >= wait;
 }
 
+bool FilingMailFiler::takesAnother(qint64 messageBytes) const {
+    // Two more of this size (its record is about as large) still leave the batch under its bytes.
+    const int count = m_batch.count();
+    if (count + 1 >= m_batchMessages || m_batch.bytes() + 2 * messageBytes >= kBatchBytes)
+        return false;
+    return count == 0 || m_batchAge.elapsed() < std::max<qint64>(m_batchMilliseconds, 2 * m_lastCommitMs);
+}
+
 bool FilingMailFiler::readyToStore(std::function<void()> ready) {
     m_stores.origin = m_origin;
     return Filing_BatchRoomReady(m_stores, m_batch, std::move(ready));

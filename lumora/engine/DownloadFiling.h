@@ -19,6 +19,7 @@ public:
     ~FilingMailFiler() override;
     bool fileDownloadedEmail(Email& email, MimePart& root) override;
     bool commitDue() const override;
+    bool takesAnother(qint64 messageBytes) const override;
     bool readyToStore(std::function<void()> ready) override;
     QList<bool> commitTaken(int taken) override;
     QList<StorePlace> takenPlaces(int taken) const override;

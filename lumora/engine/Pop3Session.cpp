@@ -430,6 +430,10 @@ bool Pop3Session::start(const ServerPair& pair, int origin, const QString& progr
     m_taken.clear();
     m_storePrepared = false;
     m_deleQueue.clear();
+    m_deleAwaited = 0;
+    m_deleRefused.clear();
+    m_dropAhead = false;
+    m_failureAfterAhead.clear();
     m_email = Email_Create();
     m_active = true;
     m_socket.setTimeout(pair.timeoutSeconds);
@@ -461,6 +465,10 @@ void Pop3Session::close(bool notify) {
     m_state = StateIdle;
     m_active = false;
     m_commandMode = true;
+    m_dropAhead = false;
+    m_failureAfterAhead.clear();
+    m_deleAwaited = 0;
+    m_deleRefused.clear();
     m_longLine.clear();
     m_inIdList = false;
     m_listedIds.clear();
@@ -541,6 +549,20 @@ void Pop3Session::onLine(const QByteArray& line, bool complete) {
     }
     if (m_inIdList) {
         onUniqueIdListLine(line);
+        return;
+    }
+    if (m_state == StateDele && m_deleAwaited > 0 && (line.startsWith("+OK") || line.startsWith("-ERR"))) {
+        // One of the DELEs sent together: the session goes on (or ends for the first refusal) after the last.
+        m_replyLines = 0;
+        m_socket.restartTimeout();
+        --m_deleAwaited;
+        if (line.startsWith("-ERR") && m_deleRefused.isEmpty())
+            m_deleRefused = line;
+        return;
+    }
+    if (m_state == StateDele && !m_deleRefused.isEmpty() && (line.startsWith("+OK") || line.startsWith("-ERR"))) {
+        m_replyLines = 0;
+        onFailure(std::exchange(m_deleRefused, QByteArray()));
         return;
     }
     if (line.startsWith("+OK")) {
@@ -648,6 +670,11 @@ void Pop3Session::onSuccess(const QByteArray& line) {
 }
 
 void Pop3Session::onFailure(const QByteArray& line) {
+    if (m_state == StateRetr && std::exchange(m_dropAhead, false)) {
+        // The message asked for ahead is not sent: the session ends for the failure that came first.
+        commitTaken(std::exchange(m_failureAfterAhead, QString()));
+        return;
+    }
     switch (m_state) {
     case StateGreeting:
         problem(text(line), false);
@@ -786,6 +813,13 @@ void Pop3Session::onMessageLine(const QByteArray& line, bool complete) {
         verdict(MailSocket::Verdict::EmailTooLong, false, QStringLiteral("It was longer than 2 GB."));
         return;
     }
+    if (m_dropAhead) {
+        // Not parsed, so that nothing of it reaches the disk; only its end matters.
+        if (complete && m_longLine.isEmpty() && line == ".")
+            endOfMessage();
+        m_longLine = complete ? QByteArray() : QByteArray("-"); // within a long line, a "." piece is no end
+        return;
+    }
     if (complete && m_longLine.isEmpty()) {
         onWholeMessageLine(line);
         return;
@@ -817,6 +851,12 @@ void Pop3Session::onWholeMessageLine(const QByteArray& line) {
 void Pop3Session::endOfMessage() {
     std::unique_ptr<MimePart> root = Message_End(*m_email);
     m_commandMode = true;
+    if (std::exchange(m_dropAhead, false)) {
+        removePartFiles(root.get());
+        MimePart_Destroy(root);
+        commitTaken(std::exchange(m_failureAfterAhead, QString()));
+        return;
+    }
     m_email->receivedTime = Dates_Now();
     QString failedFile;
     const int partError = Message_WriteFailure(&failedFile);
@@ -827,6 +867,8 @@ void Pop3Session::endOfMessage() {
         commitTaken(Pop3_StoreFailureText(failedFile, isNoRoomError(partError)));
         return;
     }
+    // The server sends the next message while this one is filed.
+    const bool ahead = root && askAhead();
     bool taken = false;
     if (root)
         taken = m_filer->fileDownloadedEmail(*m_email, *root);
@@ -838,6 +880,18 @@ void Pop3Session::endOfMessage() {
         return; // the filing stopped the session
     if (taken)
         m_taken.append({m_current, m_currentId});
+    if (ahead) {
+        // Its reply comes first: a store that falls due waits for the next end of a message, a failure for
+        // the end of this reply.
+        ++m_current;
+        m_currentId = m_listedIds.value(m_current);
+        m_state = StateRetr;
+        if (!failure.isEmpty()) {
+            m_dropAhead = true;
+            m_failureAfterAhead = failure;
+        }
+        return;
+    }
     // Not taken, it stays on the server, unrecorded, and comes again next time. A taken one is recorded only
     // once its folder's index names it on the disk, so that a message whose retrieval or store failed is
     // fetched again.
@@ -845,6 +899,21 @@ void Pop3Session::endOfMessage() {
         commitTaken(failure);
     else
         requestNextMessage();
+}
+
+// Sends RETR for the next message now when that is what would be sent once this one is filed: the ids came as
+// one list, no size limit asks for LIST first, the next one is new, and the filer's batch stays open.
+bool Pop3Session::askAhead() {
+    const std::int32_t next = m_current + 1;
+    if (!m_idListKnown || m_pair.sizeLimitK > 0 || next > m_messageCount || !m_filer->takesAnother(m_messageBytes))
+        return false;
+    const QByteArray id = m_listedIds.value(next);
+    if (!id.isEmpty() &&
+        (id == m_currentId || m_downloaded.contains(id) ||
+         std::any_of(m_taken.cbegin(), m_taken.cend(), [&id](const TakenMessage& t) { return t.id == id; })))
+        return false;
+    send("RETR " + QByteArray::number(next));
+    return true;
 }
 
 QString Pop3Session::saveRetrievalCount() {
@@ -954,8 +1023,18 @@ void Pop3Session::commitTaken(QString end) {
 }
 
 void Pop3Session::sendNextDele() {
-    send("DELE " + QByteArray::number(m_deleQueue.takeFirst()));
     m_state = StateDele;
+    if (m_deleQueue.size() > 1 && m_capabilities.contains("PIPELINING")) {
+        // A server that takes commands ahead of its replies gets the batch's DELEs in one go: one wait, not
+        // one a message.
+        QByteArray all;
+        for (const std::int32_t number : std::exchange(m_deleQueue, {}))
+            all += "DELE " + QByteArray::number(number) + "\r\n";
+        m_deleAwaited = int(all.count('\n')) - 1;
+        m_socket.send(all);
+        return;
+    }
+    send("DELE " + QByteArray::number(m_deleQueue.takeFirst()));
 }
 
 Pop3ReceivePass::Pop3ReceivePass(Pop3Session& session, const ServerPairList& pairs, const AccountList& accounts,

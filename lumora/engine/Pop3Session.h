@@ -41,6 +41,12 @@ public:
     virtual bool fileDownloadedEmail(Email& email, MimePart& root) = 0;
     // Whether the messages taken since the last commit are to be stored now rather than with later ones.
     virtual bool commitDue() const { return true; }
+    // Whether, with one more message of about `messageBytes` taken, the batch would still not be due: the
+    // session then asks the server for the next message before it files this one.
+    virtual bool takesAnother(qint64 messageBytes) const {
+        Q_UNUSED(messageBytes);
+        return false;
+    }
     // Stores the `taken` messages taken since the last commit: one flag per message in the order they were
     // taken, true when it is stored. A failure is said by storeFailure().
     virtual QList<bool> commitTaken(int taken) { return QList<bool>(taken, true); }
@@ -223,6 +229,7 @@ private:
     // or the end of the session when `end` is not empty.
     void commitTaken(QString end);
     void sendNextDele();
+    bool askAhead();
     bool boxesAllowed() const;
 
     MailSocket& m_socket;
@@ -259,6 +266,12 @@ private:
     QList<TakenMessage> m_taken;     // taken by the filer, not yet stored
     bool m_storePrepared = false;    // prepareStore() has run for m_taken
     QList<std::int32_t> m_deleQueue; // stored: DELE still to send
+    int m_deleAwaited = 0;           // replies to DELEs sent together, beyond the one being read
+    QByteArray m_deleRefused;        // the first of those replies that refused
+    // The next message was asked for before the last one was filed, and the filing failed: its reply is read
+    // to its end and dropped, and the session then ends for this failure.
+    bool m_dropAhead = false;
+    QString m_failureAfterAhead;
 };
 
 // A receive pass over the server pairs: pair 0 first, then (on each command 9080) the next pair some

@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
@@ -28,6 +29,10 @@ namespace {
 class RecordingFiler : public DownloadedMailFiler {
 public:
     bool fileDownloadedEmail(Email& email, MimePart& root) override {
+        if (onFile)
+            onFile();
+        if (email.subject == failOn)
+            failure = QStringLiteral("The disk is full.");
         subjects << email.subject;
         bodies << email.body;
         QList<MimePart*> parts{&root};
@@ -45,6 +50,8 @@ public:
     }
     // Batching, it holds what it took until the last message, as the program's filer holds a batch.
     bool commitDue() const override { return !batch; }
+    bool takesAnother(qint64) const override { return batch && ahead; }
+    QString storeFailure() const override { return failure; }
     QList<StorePlace> takenPlaces(int taken) const override {
         if (onPlaces)
             onPlaces();
@@ -57,11 +64,15 @@ public:
     }
     std::function<void()> onPlaces; // told before the store, when the ids being stored are asked for
     std::function<void()> onCommit; // told at the store
+    std::function<void()> onFile;   // told as a message is filed
     QStringList subjects;
     QStringList bodies;
     QList<QByteArray> files; // the contents of every part written to a file
     bool accept = true;
     bool batch = false;
+    bool ahead = false; // lets the session ask for the next message while one is filed
+    QString failOn;     // the subject whose filing fails, as a full disk fails a store
+    QString failure;
 };
 
 class Pop3SessionTest : public EngineStoreTest {
@@ -195,6 +206,125 @@ TEST_F(Pop3SessionTest, TheWindowsTimersRunBetweenTheStoresPreparationAndTheStor
     ASSERT_TRUE(run());
     EXPECT_EQ(ranBeforeStore, (QList<bool>{true, true}));
     EXPECT_EQ(server.deleted, (QList<int>{1, 2}));
+}
+
+// While a batch stays open, the next message is asked for before one is filed: the server sends it meanwhile.
+// Every message is still filed once, in order, recorded and deleted.
+TEST_F(Pop3SessionTest, TheNextMessageIsAskedForWhileOneIsFiled) {
+    server.messages = {"Subject: one\n\n1\n", "Subject: two\n\n2\n", "Subject: three\n\n3\n"};
+    server.ids = {"id1", "id2", "id3"};
+    filer.batch = true;
+    filer.ahead = true;
+    QList<QByteArray> askedWhenFiled;
+    filer.onFile = [&] {
+        QByteArray asked; // the last RETR the client wrote
+        for (const QByteArray& command : fake->lines)
+            if (command.startsWith("RETR"))
+                asked = command;
+        askedWhenFiled << asked;
+    };
+    ASSERT_TRUE(run());
+    EXPECT_EQ(filer.subjects, (QStringList{"one", "two", "three"}));
+    EXPECT_EQ(askedWhenFiled, (QList<QByteArray>{"RETR 2", "RETR 3", "RETR 3"}));
+    EXPECT_EQ(server.deleted, (QList<int>{1, 2, 3}));
+    EXPECT_EQ(Pop3_LoadDownloaded(program, 0), (QSet<QByteArray>{"id1", "id2", "id3"}));
+    EXPECT_EQ(commands().last(), "QUIT");
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
+// A store that fails while the next message is on its way: that message's reply (the message, or a refusal) is
+// read to its end and dropped, nothing of it reaches the disk, and the session ends for the failure as it would
+// have without it: what was stored is recorded and deleted, and one box tells the failure.
+TEST_F(Pop3SessionTest, AFailedStoreWithTheNextMessageOnItsWayDropsThatMessage) {
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "refused" : "sent");
+        QFile::remove(Pop3_DownloadedFilePath(program, 0));
+        boxes.clear();
+        filer.subjects.clear();
+        filer.failure.clear();
+        server.deleted.clear();
+        server.messages = {"Subject: one\n\n1\n",
+                           "Subject: two\nContent-Type: multipart/mixed; boundary=b\n\n--b\n"
+                           "Content-Type: application/octet-stream; name=\"kept.bin\"\n"
+                           "Content-Transfer-Encoding: base64\n\nAAEC\n--b--\n",
+                           "Subject: three\n\n3\n"};
+        server.ids = {"id1", "id2", "id3"};
+        server.special = [refused](FakeMailTransport& t, const QByteArray& line) {
+            if (!refused || line != "RETR 2")
+                return false;
+            t.replyLine("-ERR no such message");
+            return true;
+        };
+        filer.batch = true;
+        filer.ahead = true;
+        filer.failOn = QStringLiteral("one");
+        QStringList before;
+        for (QDirIterator it(program, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+            before << it.next();
+        ASSERT_TRUE(run());
+        EXPECT_EQ(filer.subjects, QStringList{"one"});
+        EXPECT_TRUE(sent("RETR 2"));
+        EXPECT_FALSE(sent("RETR 3"));
+        EXPECT_EQ(server.deleted, QList<int>{1});
+        EXPECT_EQ(Pop3_LoadDownloaded(program, 0), QSet<QByteArray>{"id1"});
+        EXPECT_EQ(commands().last(), "QUIT");
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes[0].text, QStringLiteral("The disk is full."));
+        QStringList after;
+        for (QDirIterator it(program, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+            after << it.next();
+        after.removeAll(Pop3_DownloadedFilePath(program, 0));
+        after.removeAll(Pop3_PendingFilePath(program, 0));
+        before.sort();
+        after.sort();
+        EXPECT_EQ(after, before) << "nothing of the dropped message is written";
+    }
+}
+
+// A server that says it takes commands ahead of its replies gets a batch's DELEs in one go, before it answers the
+// first; one that does not gets them one at a time. Either way a refused DELE ends the session with the server's
+// words, once the replies to what was sent are in; the DELEs sent together are all carried out.
+TEST_F(Pop3SessionTest, TheBatchsDelesGoTogetherToAServerThatTakesCommandsAhead) {
+    struct Case {
+        const char* name;
+        bool pipelining;
+        bool refuseSecond;
+        QList<int> deleted;
+    };
+    const Case cases[] = {{"together", true, false, {1, 2, 3}},
+                          {"together, one refused", true, true, {1, 3}},
+                          {"one at a time", false, false, {1, 2, 3}},
+                          {"one at a time, one refused", false, true, {1}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(Pop3_DownloadedFilePath(program, 0));
+        boxes.clear();
+        server.deleted.clear();
+        server.messages = {"Subject: one\n\n1\n", "Subject: two\n\n2\n", "Subject: three\n\n3\n"};
+        server.ids = {"id1", "id2", "id3"};
+        server.capabilities = c.pipelining ? "USER\r\nUIDL\r\nPIPELINING\r\n" : "USER\r\nUIDL\r\n";
+        bool allBeforeFirstReply = false;
+        server.special = [&](FakeMailTransport& t, const QByteArray& line) {
+            if (line == "DELE 1")
+                allBeforeFirstReply = t.written.contains("DELE 3\r\n");
+            if (!c.refuseSecond || line != "DELE 2")
+                return false;
+            t.replyLine("-ERR refused");
+            return true;
+        };
+        filer.batch = true;
+        ASSERT_TRUE(run());
+        EXPECT_EQ(allBeforeFirstReply, c.pipelining);
+        EXPECT_EQ(server.deleted, c.deleted);
+        EXPECT_EQ(Pop3_LoadDownloaded(program, 0).size(), 3);
+        EXPECT_EQ(commands().last(), "QUIT");
+        if (c.refuseSecond) {
+            ASSERT_EQ(boxes.size(), 1);
+            EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("-ERR refused"))) << boxes[0].text.toStdString();
+        } else {
+            EXPECT_TRUE(boxes.isEmpty());
+        }
+    }
 }
 
 // The ids come in one reply for the whole mailbox, not a round trip a message; a server that refuses the list
