@@ -420,7 +420,7 @@ void filingSettings(FilingStores& stores, const QString& accountFolder, UserSett
         UserSettings_Load(u, stores.programFolder, accountFolder);
         return;
     }
-    const QString path = accountFilePath(stores.programFolder, accountFolder, QStringLiteral("UserSettings.dat"));
+    const QString path = UserSettings_Path(stores.programFolder, accountFolder);
     const FileStamp now = fileStamp(path);
     FilingKeptSettings& kept = stores.batch->state->settings[accountFolder];
     if (now.exists && kept.stamp == now) {

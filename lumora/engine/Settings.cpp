@@ -99,12 +99,12 @@ const RecordLayout<C> kConnectionLayout{
      {580, &C::downloadCount}},
     {{4, 128, &C::pop3Server}, {132, 128, &C::smtpServer}, {260, 128, &C::userName}, {388, 128, &C::password}}};
 
-QString userSettingsPath(const QString& programFolder, const QString& accountFolder) {
+} // namespace
+
+QString UserSettings_Path(const QString& programFolder, const QString& accountFolder) {
     const QString folder = accountFolderPath(programFolder, accountFolder);
     return folder.isEmpty() ? QString() : folder + u'/' + kUserFile;
 }
-
-} // namespace
 
 void GeneralSettings_SetDefaults(GeneralSettings& s, int screenWidth) {
     s = GeneralSettings{};
@@ -161,7 +161,7 @@ void UserSettings_SetDefaults(UserSettings& s, const QString& accountFolder) {
 }
 
 int UserSettings_Load(UserSettings& s, const QString& programFolder, const QString& accountFolder) {
-    const QString path = userSettingsPath(programFolder, accountFolder);
+    const QString path = UserSettings_Path(programFolder, accountFolder);
     QByteArray bytes;
     bool missing = false;
     if (path.isEmpty() || !readRecord(path, kUserFile, UserSettings::kSize, bytes, missing)) {
@@ -179,7 +179,7 @@ int UserSettings_Save(UserSettings& s, const QString& programFolder, const QStri
     s.version = UserSettings::kVersion;
     FixedRecord r(s.image, UserSettings::kSize);
     kUserLayout.write(s, r);
-    const QString path = userSettingsPath(programFolder, accountFolder);
+    const QString path = UserSettings_Path(programFolder, accountFolder);
     if (path.isEmpty()) {
         showCouldntSave(accountsFolder(programFolder) + u'/' + accountFolder + u'/' + kUserFile);
         return 0;

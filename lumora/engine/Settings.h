@@ -80,6 +80,9 @@ std::int32_t UserSettings_DrawOwnerId(platform::Random& random);
 // The defaults with the given account folder and a newly drawn owner id (the program's generator).
 void UserSettings_SetDefaults(UserSettings& settings, const QString& accountFolder);
 
+// The account's "UserSettings.dat"; empty for a folder name that is no account folder.
+QString UserSettings_Path(const QString& programFolder, const QString& accountFolder);
+
 // Reads the account's "UserSettings.dat": 1 when its version is 1000. A missing file gives the defaults
 // (with a new owner id), written at once, and 0. A file that is not one record long is refused with the
 // out-of-date box, and the record gets the defaults for the folder in memory only (so that nothing of
