@@ -1,0 +1,108 @@
+#include "platform/Text.h"
+
+#include "platform/Cp1252.h"
+
+namespace platform::text {
+
+QByteArray encode(QStringView text) {
+    return text.toUtf8();
+}
+
+QString decode(QByteArrayView bytes) {
+    QString out;
+    appendDecoded(out, bytes);
+    return out;
+}
+
+void appendDecoded(QString& out, QByteArrayView bytes) {
+    if (bytes.isValidUtf8())
+        out.append(QString::fromUtf8(bytes));
+    else
+        cp1252::appendDecoded(out, bytes);
+}
+
+namespace {
+
+// The length of the UTF-8 sequence that starts with `lead`, or 0 when `lead` cannot start one.
+int sequenceLength(unsigned char lead) {
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return 2;
+    if (lead >= 0xE0 && lead <= 0xEF)
+        return 3;
+    if (lead >= 0xF0 && lead <= 0xF4)
+        return 4;
+    return 0;
+}
+
+} // namespace
+
+qsizetype wholePrefix(QByteArrayView bytes, qsizetype maxBytes) {
+    if (maxBytes <= 0)
+        return 0;
+    if (bytes.size() <= maxBytes)
+        return bytes.size();
+    // Step back from the cut over continuation bytes to the lead byte of the character that is cut, and keep
+    // it only when its whole sequence fits.
+    qsizetype start = maxBytes;
+    int back = 0;
+    while (start > 0 && back < 3 && (static_cast<unsigned char>(bytes[start]) & 0xC0) == 0x80) {
+        --start;
+        ++back;
+    }
+    if (back == 0)
+        return maxBytes;
+    const int len = sequenceLength(static_cast<unsigned char>(bytes[start]));
+    if (len <= back)
+        return maxBytes; // not a sequence that the cut splits: bytes of another code page
+    return start;
+}
+
+QByteArray encodeCut(QStringView text, qsizetype maxBytes) {
+    QByteArray bytes = encode(text);
+    bytes.truncate(wholePrefix(bytes, maxBytes));
+    return bytes;
+}
+
+qsizetype encodedSize(QStringView text) {
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (u < 0x80)
+            n += 1;
+        else if (u < 0x800)
+            n += 2;
+        else if (QChar::isHighSurrogate(u) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            n += 4;
+            ++i;
+        } else
+            n += 3;
+    }
+    return n;
+}
+
+QString cutToBytes(QStringView text, qsizetype maxBytes) {
+    qsizetype n = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const char16_t u = text[i].unicode();
+        int width = 3;
+        int chars = 1;
+        if (u < 0x80)
+            width = 1;
+        else if (u < 0x800)
+            width = 2;
+        else if (QChar::isHighSurrogate(u) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            width = 4;
+            chars = 2;
+        }
+        if (n + width > maxBytes)
+            break;
+        n += width;
+        i += chars;
+    }
+    return text.left(i).toString();
+}
+
+} // namespace platform::text
