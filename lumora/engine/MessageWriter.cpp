@@ -11,7 +11,6 @@
 #include "platform/Cp1252.h"
 #include "platform/Random.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QIODevice>
 #include <QMimeDatabase>
@@ -340,19 +339,14 @@ bool Message_WriteForSending(QIODevice& out, const Email& email, const UserSetti
                              QString* unreadableFile) {
     if (!Message_RefusedAddress(email, user).isEmpty())
         return false;
-    // Made whole before any of it goes out: an attachment that cannot be read stops it here.
-    QByteArray message;
-    QBuffer buffer(&message);
-    buffer.open(QIODevice::WriteOnly);
     const QString boundary = Email_MakeBoundary(random);
-    Message_WriteHeaders(buffer, MessageTarget::Send, email, user, boundary, random);
-    const QStringList unreadable = Message_WriteBody(buffer, MessageTarget::Send, email, user, boundary);
+    Message_WriteHeaders(out, MessageTarget::Send, email, user, boundary, random);
+    const QStringList unreadable = Message_WriteBody(out, MessageTarget::Send, email, user, boundary);
     if (!unreadable.isEmpty()) {
         if (unreadableFile)
             *unreadableFile = unreadable.first();
         return false;
     }
-    out.write(message);
     return true;
 }
 

@@ -61,8 +61,9 @@ bool Message_WriteAttachmentBase64(QIODevice& out, const EmailAttachment& attach
 QString Message_RefusedAddress(const Email& email, const UserSettings& user);
 // The message the SMTP session sends after DATA, with a boundary of its own, up to (not including) the
 // final "." line. Every line is safe to send as it stands: dots at a line's start are doubled. False, and
-// nothing written, when an address is refused, or when an attachment's file cannot be read (its path then in
-// `unreadableFile`): an email is never sent without the files it names.
+// nothing written, when an address is refused. False too when an attachment's file cannot be read (its path
+// then in `unreadableFile`): what was written is no message and must not go out, so that an email is never
+// sent without the files it names. The caller makes the whole message before its transaction begins.
 bool Message_WriteForSending(QIODevice& out, const Email& email, const UserSettings& user, platform::Random& random,
                              QString* unreadableFile = nullptr);
 
