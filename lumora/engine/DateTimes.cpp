@@ -190,7 +190,7 @@ QString Dates_FormatRfc822SystemTime(const SystemTime& st) {
     if (st.month >= 1 && st.month <= 12)
         s += shortMonth(st.month) + u' ';
     s += QString::number(st.year) + u' ';
-    s += QString::number(st.hour) + u':' + twoDigits(st.minute) + u':' + twoDigits(st.second) + u' ';
+    s += twoDigits(st.hour) + u':' + twoDigits(st.minute) + u':' + twoDigits(st.second) + u' ';
     const int bias = Dates_GetBias();
     const int magnitude = bias <= 0 ? -bias : bias;
     s += bias <= 0 ? u'+' : u'-';

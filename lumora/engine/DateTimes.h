@@ -40,7 +40,7 @@ std::int32_t Dates_GetUtcOffsetMinutes();
 // Pins the clock and the zone (tests); nullopt goes back to the machine's.
 void Dates_SetFixedClock(std::optional<std::int64_t> now, std::optional<int> biasMinutes);
 
-// The "Date:" header text: "Sun, 5 Jan 2003 9:05:07 +0100".
+// The "Date:" header text: "Sun, 5 Jan 2003 09:05:07 +0100" (the hour in two digits, as the standard asks).
 QString Dates_FormatRfc822SystemTime(const SystemTime& st);
 QString Dates_FormatRfc822Now();
 QString Dates_FormatRfc822FileTime(std::int64_t time);

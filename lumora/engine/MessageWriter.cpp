@@ -165,10 +165,6 @@ void writeText(QIODevice& out, MessageTarget target, const Email& email, const U
         Message_WriteQuotedPrintable(out, user.signature.toUtf8());
 }
 
-bool boxesAllowed(int origin) {
-    return origin == 0 || origin % 2 != 0;
-}
-
 } // namespace
 
 void Message_WriteHeaders(QIODevice& out, MessageTarget target, const Email& email, const UserSettings& user,
@@ -179,7 +175,8 @@ void Message_WriteHeaders(QIODevice& out, MessageTarget target, const Email& ema
                              Header_CleanText(send ? user.emailAddress : email.senderAddress), 6, " ") +
               "\r\n");
     if (email.hideRecipients == 1) {
-        writeLine(out, QStringLiteral("To: <Undisclosed Recipients>"));
+        // An empty group: a valid address field that names no one and keeps the words a reader shows.
+        writeLine(out, QStringLiteral("To: Undisclosed Recipients:;"));
         // What is sent names the hidden recipients nowhere: the server has them from RCPT TO.
         if (!send)
             writeRecipientField(out, "Bcc: ", email);
@@ -213,11 +210,12 @@ void Message_WriteHeaders(QIODevice& out, MessageTarget target, const Email& ema
     writeLine(out, QString());
 }
 
-void Message_WriteBody(QIODevice& out, MessageTarget target, const Email& email, const UserSettings& user,
-                       const QString& boundary, int origin) {
+QStringList Message_WriteBody(QIODevice& out, MessageTarget target, const Email& email, const UserSettings& user,
+                              const QString& boundary) {
+    QStringList unreadable;
     if (email.attachments.isEmpty()) {
         writeText(out, target, email, user);
-        return;
+        return unreadable;
     }
     writeLine(out, QStringLiteral("--") + boundary);
     writeLine(out, textContentType(target, email, user));
@@ -234,14 +232,16 @@ void Message_WriteBody(QIODevice& out, MessageTarget target, const Email& email,
         writeLine(out, QStringLiteral("Content-Disposition: attachment;"));
         writeFileNameLine(out, " filename", fileName, true);
         writeLine(out, QString());
-        if (!Message_WriteAttachmentBase64(out, a) && boxesAllowed(origin))
-            showMessage(QStringLiteral("Lumora Email"),
-                        QStringLiteral("Couldn't find the file:\n\n  %1%2\n\nMaybe you've moved or deleted it?")
-                            .arg(a.folder, a.fileName),
-                        MessageIcon::Information);
+        if (!Message_WriteAttachmentBase64(out, a))
+            unreadable.append(Attachments_FilePath(a));
         writeLine(out, QString());
     }
     writeLine(out, QStringLiteral("--") + boundary + QStringLiteral("--"));
+    return unreadable;
+}
+
+QString Message_MissingFileText(const QString& path) {
+    return QStringLiteral("Couldn't find the file:\n\n  %1\n\nMaybe you've moved or deleted it?").arg(path);
 }
 
 bool Header_NeedsEncodedWords(const QString& text) {
@@ -322,7 +322,8 @@ bool Message_WriteAttachmentBase64(QIODevice& out, const EmailAttachment& attach
         return false;
     for (QByteArray chunk = file.read(kBase64InputLine); !chunk.isEmpty(); chunk = file.read(kBase64InputLine))
         out.write(chunk.toBase64() + "\r\n");
-    return true;
+    // A read that failed part way is no whole file either.
+    return file.error() == QFileDevice::NoError;
 }
 
 QString Message_RefusedAddress(const Email& email, const UserSettings& user) {
@@ -335,12 +336,17 @@ QString Message_RefusedAddress(const Email& email, const UserSettings& user) {
 }
 
 bool Message_WriteForSending(QIODevice& out, const Email& email, const UserSettings& user, platform::Random& random,
-                             int origin) {
+                             QString* unreadableFile) {
     if (!Message_RefusedAddress(email, user).isEmpty())
         return false;
     const QString boundary = Email_MakeBoundary(random);
     Message_WriteHeaders(out, MessageTarget::Send, email, user, boundary, random);
-    Message_WriteBody(out, MessageTarget::Send, email, user, boundary, origin);
+    const QStringList unreadable = Message_WriteBody(out, MessageTarget::Send, email, user, boundary);
+    if (!unreadable.isEmpty()) {
+        if (unreadableFile)
+            *unreadableFile = unreadable.first();
+        return false;
+    }
     return true;
 }
 
@@ -350,8 +356,12 @@ bool Email_SaveAsTextFile(const Email& email, const UserSettings& user, const QS
         return false;
     const QString boundary = Email_MakeBoundary(random);
     Message_WriteHeaders(file, MessageTarget::File, email, user, boundary, random);
-    Message_WriteBody(file, MessageTarget::File, email, user, boundary, 1);
-    return file.commit();
+    const QStringList unreadable = Message_WriteBody(file, MessageTarget::File, email, user, boundary);
+    const bool saved = file.commit();
+    // The saved text keeps an empty part for each such file; the user is told which.
+    for (const QString& path : unreadable)
+        showMessage(QStringLiteral("Lumora Email"), Message_MissingFileText(path), MessageIcon::Information);
+    return saved;
 }
 
 } // namespace lumora

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 
 class QIODevice;
 
@@ -36,10 +37,12 @@ enum class MessageTarget {
 // names lose their CR, LF and NUL characters, so that none can end a header line early.
 void Message_WriteHeaders(QIODevice& out, MessageTarget target, const Email& email, const UserSettings& user,
                           const QString& boundary, platform::Random& random);
-// The body. An attachment whose file cannot be read gets an empty part; the "Couldn't find the file:"
-// box is shown when `origin` allows boxes (0 or odd).
-void Message_WriteBody(QIODevice& out, MessageTarget target, const Email& email, const UserSettings& user,
-                       const QString& boundary, int origin);
+// The body. An attachment whose file cannot be read (or not to its end) gets an empty part; the paths of
+// those files are returned, in the email's order. Nothing is shown.
+QStringList Message_WriteBody(QIODevice& out, MessageTarget target, const Email& email, const UserSettings& user,
+                              const QString& boundary);
+// The text of the box about an attachment's file that cannot be read: "Couldn't find the file:" and its path.
+QString Message_MissingFileText(const QString& path);
 // True when a header text cannot go out as it stands: it has a character outside ASCII, or reads as an
 // encoded word.
 bool Header_NeedsEncodedWords(const QString& text);
@@ -49,7 +52,7 @@ bool Header_NeedsEncodedWords(const QString& text);
 QByteArray Header_EncodeText(const QString& text, qsizetype used, QByteArrayView indent);
 // Quoted-printable with soft line breaks after 73 characters and dots doubled at a line's start.
 void Message_WriteQuotedPrintable(QIODevice& out, const QByteArray& text);
-// The file in Base64 lines of 60 characters; false when it cannot be opened.
+// The file in Base64 lines of 60 characters; false when it cannot be opened or read to its end.
 bool Message_WriteAttachmentBase64(QIODevice& out, const EmailAttachment& attachment);
 
 // The first address that may not be sent: the user's own address or a recipient's holding "<", ">", a
@@ -58,12 +61,15 @@ bool Message_WriteAttachmentBase64(QIODevice& out, const EmailAttachment& attach
 QString Message_RefusedAddress(const Email& email, const UserSettings& user);
 // The message the SMTP session sends after DATA, with a boundary of its own, up to (not including) the
 // final "." line. Every line is safe to send as it stands: dots at a line's start are doubled. False, and
-// nothing written, when an address is refused.
+// nothing written, when an address is refused. False too when an attachment's file cannot be read (its path
+// then in `unreadableFile`): what was written is no message and must not go out, so that an email is never
+// sent without the files it names. The caller makes the whole message before its transaction begins.
 bool Message_WriteForSending(QIODevice& out, const Email& email, const UserSettings& user, platform::Random& random,
-                             int origin);
+                             QString* unreadableFile = nullptr);
 
 // Writes the message into the file at `path` (replacing it as a whole, or leaving it as it was when the
-// file cannot be written). False when nothing was written.
+// file cannot be written). False when nothing was written. An attachment whose file cannot be read leaves an
+// empty part, and a box names the file.
 bool Email_SaveAsTextFile(const Email& email, const UserSettings& user, const QString& path, platform::Random& random);
 
 } // namespace lumora

@@ -123,6 +123,7 @@ void SmtpSession::close() {
     m_currentId = -1;
     m_outIndex.reset();
     m_email.reset();
+    m_message.clear();
     if (m_view && m_view->hooks)
         m_view->hooks->repaint(kRepaintEmailPane, 10);
     emit finished();
@@ -234,8 +235,21 @@ void SmtpSession::verdictBox(MailSocket::Verdict verdict, const QString& detail)
                     MessageIcon::Warning);
 }
 
-void SmtpSession::serverBox(QByteArrayView reply) const {
-    box(platform::cp1252::decode(reply), m_pair.smtpServer);
+void SmtpSession::boxLater(const QString& text, const QString& title) {
+    QMetaObject::invokeMethod(
+        this, [this, text, title] { box(text, title); }, Qt::QueuedConnection);
+}
+
+QString SmtpSession::refusalText(QByteArrayView reply, const QString& address) const {
+    const QString said = QStringLiteral("\n\nThe server said:\n\n       ") + platform::cp1252::decode(reply);
+    if (address.isEmpty())
+        return QStringLiteral("The server refused the email \"%1\", so it wasn't sent. It stays in your Out folder.")
+                   .arg(m_email->subject) +
+               said;
+    return QStringLiteral("The server refused the address:\n\n       %1\n\nso the email \"%2\" wasn't sent. It stays "
+                          "in your Out folder.")
+               .arg(address, m_email->subject) +
+           said;
 }
 
 void SmtpSession::sendNext(const QByteArray& command, State next) {
@@ -247,12 +261,12 @@ void SmtpSession::fail() {
     sendNext("NOOP", kFailed);
 }
 
-void SmtpSession::giveUp(QByteArrayView reply) {
+void SmtpSession::giveUp(QByteArrayView reply, const QString& text) {
     if (m_currentId != -1)
         showState(kStateQueued);
     m_currentId = -1;
     fail();
-    serverBox(reply);
+    boxLater(text.isEmpty() ? platform::cp1252::decode(reply) : text, m_pair.smtpServer);
 }
 
 bool SmtpSession::methodRefused(QByteArrayView reply, State nextMethod) {
@@ -385,7 +399,7 @@ void SmtpSession::react(char code, QByteArrayView line) {
             if (m_running)
                 nextEmail();
         } else if (code == '5' && m_currentId != -1) {
-            refuseCurrent(line); // the message itself was refused
+            refuseCurrent(line, QString()); // the message itself was refused
         } else if (code == '5' || code == '4') {
             giveUp(line);
         }
@@ -397,9 +411,14 @@ void SmtpSession::react(char code, QByteArrayView line) {
             if (m_recipientCounter >= m_email->recipients.size())
                 m_state = kLastRecipient;
         } else if (code == '5' && m_recipientCounter > 0) {
-            refuseCurrent(line); // a recipient was refused
-        } else if (code == '5' || code == '4') {
-            // The sender was refused, or the server cannot take mail now: the queue waits for later.
+            refuseCurrent(line, m_email->recipients[m_recipientCounter - 1].address);
+        } else if (code == '5') {
+            // The sender was refused: no email can go, and the queue waits for later.
+            giveUp(line, QStringLiteral("The server refused your own address:\n\n       %1\n\nso no email was sent. "
+                                        "They stay queued in your Out folder.\n\nThe server said:\n\n       %2")
+                             .arg(m_view->user->emailAddress, platform::cp1252::decode(line)));
+        } else if (code == '4') {
+            // The server cannot take mail now: the queue waits for later.
             giveUp(line);
         }
         return;
@@ -408,11 +427,12 @@ void SmtpSession::react(char code, QByteArrayView line) {
         if (m_state == kLastRecipient && code == '2') {
             sendNext("DATA", kData);
         } else if (m_state == kData && code == '3') {
-            // The state first: a box about a missing attachment may let the session end meanwhile.
             m_state = kNextEmail;
             sendMessage();
         } else if (code == '5') {
-            refuseCurrent(line);
+            // The last recipient, or the email itself (DATA), was refused.
+            refuseCurrent(line,
+                          m_state == kLastRecipient ? m_email->recipients[m_recipientCounter - 1].address : QString());
         } else if (code == '4') {
             giveUp(line);
         }
@@ -503,13 +523,14 @@ void SmtpSession::emailAccepted() {
         AddressBook_Save(*m_addressBook, m_view->programFolder, m_view->user->accountFolder);
 }
 
-void SmtpSession::refuseCurrent(QByteArrayView reply) {
+void SmtpSession::refuseCurrent(QByteArrayView reply, const QString& address) {
+    const QString text = refusalText(reply, address);
     leaveQueue();
     if (!m_running)
         return;
     // The refused transaction is dropped before the next one.
     sendNext("RSET", kReset);
-    serverBox(reply);
+    boxLater(text, m_pair.smtpServer);
 }
 
 void SmtpSession::leaveQueue() {
@@ -541,7 +562,7 @@ void SmtpSession::nextEmail() {
             kTitle);
         return;
     }
-    // Boxes wait until the session is in its next state: while one is up, the session may end.
+    // What could not be sent is told once the session is in its next state, from the event loop.
     QStringList notes;
     for (;;) {
         loadOutIndex();
@@ -564,13 +585,30 @@ void SmtpSession::nextEmail() {
             continue;
         }
         const QString refused = Message_RefusedAddress(*m_email, *m_view->user);
+        QString note;
         if (!refused.isEmpty() || m_email->recipients.isEmpty()) {
-            notes.append(refused.isEmpty()
-                             ? QStringLiteral("This email has no recipients, so it can't be sent:\n\n       %1")
-                                   .arg(m_email->subject)
-                             : QStringLiteral("This email can't be sent to the address:\n\n       %1\n\nPlease check "
-                                              "the address and send the email again.")
-                                   .arg(refused));
+            note = refused.isEmpty()
+                       ? QStringLiteral("This email has no recipients, so it can't be sent:\n\n       %1")
+                             .arg(m_email->subject)
+                       : QStringLiteral("This email can't be sent to the address:\n\n       %1\n\nPlease check the "
+                                        "address and send the email again.")
+                             .arg(refused);
+        } else {
+            // The message is made whole before its transaction begins: a file it names that cannot be read keeps
+            // it from being sent at all.
+            m_message.clear();
+            QBuffer out(&m_message);
+            out.open(QIODevice::WriteOnly);
+            QString unreadable;
+            if (!Message_WriteForSending(out, *m_email, *m_view->user, platform::programRandom(), &unreadable))
+                note = Message_MissingFileText(unreadable) +
+                       QStringLiteral("\n\nSo the email \"%1\" wasn't sent. It stays in your Out folder: attach the "
+                                      "file again, then queue the email.")
+                           .arg(m_email->subject);
+        }
+        if (!note.isEmpty()) {
+            notes.append(note);
+            m_message.clear();
             leaveQueue();
             if (!m_running)
                 return;
@@ -584,16 +622,12 @@ void SmtpSession::nextEmail() {
         break;
     }
     for (const QString& note : notes)
-        box(note, kTitle);
+        boxLater(note, kTitle);
 }
 
 void SmtpSession::sendMessage() {
-    QByteArray message;
-    QBuffer out(&message);
-    out.open(QIODevice::WriteOnly);
-    Message_WriteForSending(out, *m_email, *m_view->user, platform::programRandom(), m_origin);
-    out.close();
-    m_socket.send(message);
+    m_socket.send(m_message);
+    m_message.clear();
     send(".");
 }
 

@@ -119,16 +119,19 @@ private:
     // NOOP, then QUIT.
     void fail();
     // The session ends for a reply that is not the current email's fault: it stays queued; the box shows
-    // the reply.
-    void giveUp(QByteArrayView reply);
+    // `text`, or the reply when there is none.
+    void giveUp(QByteArrayView reply, const QString& text = {});
     // An AUTH refused as unknown (504, 503: NOOP, then `nextMethod`) or as not implemented (502: NOOP,
     // then the emails without authentication). False for any other reply.
     bool methodRefused(QByteArrayView reply, State nextMethod);
     void box(const QString& text, const QString& title) const;
     // A verdict of the client's own on the session (MailSocket::verdictText), with the warning icon.
     void verdictBox(MailSocket::Verdict verdict, const QString& detail = {}) const;
-    // The server's reply as the box's text, the server's name as its title.
-    void serverBox(QByteArrayView reply) const;
+    // The box, shown from the event loop once the current reply's handling is done: no session waits on it.
+    void boxLater(const QString& text, const QString& title);
+    // The box of a refusal of the current email: the address refused (none: the email itself), that the email
+    // stays in Out, and the server's words.
+    QString refusalText(QByteArrayView reply, const QString& address) const;
 
     QString outStem() const;
     bool outIsShown() const;
@@ -146,8 +149,9 @@ private:
     bool storeCurrentState(std::int32_t state);
     // The current email leaves the queue for good: back to being written.
     void leaveQueue();
-    // A permanent refusal of the current email: it leaves the queue, and the session goes on.
-    void refuseCurrent(QByteArrayView reply);
+    // A permanent refusal of the current email (of `address`, or of the email itself when empty): it leaves
+    // the queue, and the session goes on.
+    void refuseCurrent(QByteArrayView reply, const QString& address);
     void sendMessage();
 
     MailSocket& m_socket;
@@ -159,6 +163,8 @@ private:
     std::int32_t m_recipientCounter = 0;
     std::unique_ptr<Mailbox> m_outIndex;
     std::unique_ptr<Email> m_email;
+    // The current email as it goes after DATA, made before its MAIL FROM.
+    QByteArray m_message;
 
     ServerPair m_pair;
     MailboxView* m_view = nullptr;

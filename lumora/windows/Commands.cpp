@@ -47,7 +47,6 @@ const QString kDismissFromItsFolder =
                    "folder, then dismiss it there.");
 
 // The default folders' ids.
-constexpr std::int32_t kOutFolderId = 1;
 constexpr std::int32_t kJunkFolderId = 2;
 constexpr std::int32_t kDoneFolderId = 4;
 
@@ -295,7 +294,9 @@ void MainWindow::onInitMenuPopup(int position) {
             set(CMD_SAVE_AS_TEXT, true);
             set(CMD_DELETE_EMAIL, true);
             const int person = AddressBook_FindByAddress(m_mail->addressBook(), m_mail->shownEmail()->senderAddress);
-            set(CMD_DISMISS_TO, true,
+            // Grayed where they cannot act (Junk), rather than taking the key and doing nothing.
+            const bool dismissActs = m_mail->folders() && Panes_DismissActsIn(*m_mail->folders());
+            set(CMD_DISMISS_TO, dismissActs,
                 person < 0
                     ? QStringLiteral("Dismiss to folder 'Done'\tDel")
                     : QStringLiteral("Dismiss to folder '%1'\tDel")
@@ -306,7 +307,7 @@ void MainWindow::onInitMenuPopup(int position) {
                 Email_CountOtherRecipients(*m_mail->shownEmail(), m_mail->userSettings().emailAddress) > 0);
             set(CMD_FORWARD, true);
             set(CMD_SEND_AGAIN, false);
-            set(CMD_DISMISS_TO_JUNK, true);
+            set(CMD_DISMISS_TO_JUNK, dismissActs);
             // No key of its own: Ctrl+Ins inserts a standard reply and Alt+Ins sends again.
             set(CMD_ADD_SENDER, true,
                 person < 0 ? QStringLiteral("Add sender to Address Book...")
@@ -982,9 +983,9 @@ int MainWindow::afterMoveSelection() const {
 void MainWindow::cmdDismiss(int command) {
     if (!m_mail->mailbox() || !m_mail->folders() || Mailbox_CountMarked(*m_mail->mailbox()) == 0)
         return;
-    const std::int32_t openId = m_mail->folders()->folders[std::size_t(m_mail->folders()->current)].id;
-    if (openId == kOutFolderId || openId == kJunkFolderId)
+    if (!Panes_DismissActsIn(*m_mail->folders()))
         return;
+    const std::int32_t openId = m_mail->folders()->folders[std::size_t(m_mail->folders()->current)].id;
     bool any = false;
     for (MailboxIcon& icon : m_mail->mailbox()->icons) {
         if (icon.deleted || !icon.marked)

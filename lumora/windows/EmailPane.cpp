@@ -175,12 +175,14 @@ std::array<Button, kEmailPaneButtons> buttonsFor(const Email& email, const Addre
             replyAll = QStringLiteral("Reply to all %1 people").arg(others + 1);
         b[2] = {replyAll, kCmdReplyAll, kImageReplyAll, others >= 1};
         b[3] = {QStringLiteral("Forward"), kCmdForward, kImageForward, true};
-        b[4] = {QStringLiteral("Dismiss to folder 'Junk'"), kCmdDismissToJunk, kImageJunk, true};
+        const bool dismissActs = Panes_DismissActsIn(folders);
+        b[4] = {QStringLiteral("Dismiss to folder 'Junk'"), kCmdDismissToJunk, kImageJunk, dismissActs};
         b[5] = {QStringLiteral("Delete Email"), kCmdDeleteEmail, kImageDelete, true};
         const QString folder =
             known >= 0 ? Folders_GetNameById(folders, addressBook.people[std::size_t(known)].dismissFolderId)
                        : QStringLiteral("Done");
-        b[6] = {QStringLiteral("Dismiss to folder '") + folder + QLatin1Char('\''), kCmdDismissTo, kImageDismiss, true};
+        b[6] = {QStringLiteral("Dismiss to folder '") + folder + QLatin1Char('\''), kCmdDismissTo, kImageDismiss,
+                dismissActs};
         return b;
     }
 
@@ -332,6 +334,14 @@ int Panes_DrawRecipients(QPainter& pane, const Email& email, int count, QList<Ho
         }
     }
     return greatest;
+}
+
+bool Panes_DismissActsIn(const FolderList& folders) {
+    if (folders.current < 0 || folders.current >= folders.count())
+        return false;
+    // A fixed folder's id is its place in the list.
+    const std::int32_t id = folders.folders[std::size_t(folders.current)].id;
+    return id != kOutFolder && id != kJunkFolder;
 }
 
 QString Panes_AttachmentText(const EmailAttachment& attachment) {

@@ -102,4 +102,9 @@ void Panes_DrawTransferIndicators(QPainter& pane, const PaneFonts& fonts, const 
 // An attachment's hover text: its folder, file name and size ("1023 Bytes", "1.5 KB", "20 MB").
 QString Panes_AttachmentText(const EmailAttachment& attachment);
 
+// Whether the two dismiss commands act in the open folder: not in Out, whose emails are written here, nor in
+// Junk, whose emails leave it by a drag onto a folder tab. Where they cannot act, their menu items and buttons
+// are grayed.
+bool Panes_DismissActsIn(const FolderList& folders);
+
 } // namespace lumora

@@ -67,10 +67,10 @@ TEST_F(DateTimesTest, FormatsDateHeaders) {
         int bias;
         const char* text;
     } const cases[] = {
-        {-60, "Sun, 5 Jan 2003 9:05:07 +0100"},
-        {0, "Sun, 5 Jan 2003 9:05:07 +0000"},
-        {300, "Sun, 5 Jan 2003 9:05:07 -0500"},
-        {-330, "Sun, 5 Jan 2003 9:05:07 +0530"},
+        {-60, "Sun, 5 Jan 2003 09:05:07 +0100"},
+        {0, "Sun, 5 Jan 2003 09:05:07 +0000"},
+        {300, "Sun, 5 Jan 2003 09:05:07 -0500"},
+        {-330, "Sun, 5 Jan 2003 09:05:07 +0530"},
     };
     const std::int64_t time = at(2003, 1, 5, 9, 5, 7);
     const SystemTime st = Dates_ToSystemTime(time);
@@ -86,7 +86,7 @@ TEST_F(DateTimesTest, FormatsDateHeaders) {
     SystemTime odd = st;
     odd.month = 13;
     Dates_SetFixedClock(std::nullopt, 0);
-    EXPECT_EQ(Dates_FormatRfc822SystemTime(odd), "Sun, 5 2003 9:05:07 +0000");
+    EXPECT_EQ(Dates_FormatRfc822SystemTime(odd), "Sun, 5 2003 09:05:07 +0000");
 }
 
 TEST_F(DateTimesTest, ListDates) {

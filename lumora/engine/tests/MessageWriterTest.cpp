@@ -23,7 +23,7 @@ using namespace lumora;
 
 namespace {
 
-// Monday 5 January 2004, 9:05:07: an hour of one digit.
+// Monday 5 January 2004, 9:05:07: an hour below ten.
 std::int64_t morning() {
     SystemTime st;
     st.year = 2004;
@@ -50,18 +50,6 @@ protected:
         return f.readAll();
     }
 
-    // What Python's email package reads from the message: its headers and its leaf parts.
-    QJsonObject parseWithPython(const QByteArray& message) {
-        const QString path = tempPath("parsed.eml");
-        writeBytes(path, message);
-        QProcess p;
-        p.start(QFile::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3",
-                {ORVEL_TEST_DATA_DIR "/parse_message.py", path});
-        p.waitForFinished(60000);
-        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-        return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-    }
-
     // The message as the receiving server stores it: one dot is taken from every line that begins with
     // two.
     static QByteArray received(const QByteArray& sent) {
@@ -72,11 +60,11 @@ protected:
         return out;
     }
 
-    static QByteArray sent(const Email& e, const UserSettings& user, int origin = 0) {
+    static QByteArray sent(const Email& e, const UserSettings& user) {
         platform::Random random(7);
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
-        EXPECT_TRUE(Message_WriteForSending(buffer, e, user, random, origin));
+        EXPECT_TRUE(Message_WriteForSending(buffer, e, user, random));
         return buffer.data();
     }
 
@@ -167,7 +155,7 @@ TEST_F(MessageWriterTest, SavedTextFileHasTheHeadersTextAndAttachments) {
                                              "    b@x.example,\r\n"
                                              "    \"Cy\" <cy@x.example>\r\n"
                                              "Subject: Re: Q3 plans!\r\n"
-                                             "Date: Mon, 5 Jan 2004 9:05:07 +0000\r\n"
+                                             "Date: Mon, 5 Jan 2004 09:05:07 +0000\r\n"
                                              "MIME-Version: 1.0\r\n"
                                              "Message-ID: <ID>\r\n"
                                              "X-Mailer: Lumora Email\r\n"
@@ -213,7 +201,7 @@ TEST_F(MessageWriterTest, SavedTextFileHasTheHeadersTextAndAttachments) {
                                       .toStdString());
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0].text,
-              "Couldn't find the file:\n\n  " + folder + "gone.txt\n\nMaybe you've moved or deleted it?");
+              "Couldn't find the file:\n\n  " + files + "/gone.txt\n\nMaybe you've moved or deleted it?");
 }
 
 TEST_F(MessageWriterTest, HiddenRecipientsAndAPlainMessage) {
@@ -229,7 +217,7 @@ TEST_F(MessageWriterTest, HiddenRecipientsAndAPlainMessage) {
     const QString path = program + "/plain.txt";
     ASSERT_TRUE(Email_SaveAsTextFile(e, user, path, random));
     const QByteArray text = readAll(path);
-    EXPECT_TRUE(text.contains("To: <Undisclosed Recipients>\r\nBcc: \"Ann\" <ann@x.example>\r\nSubject: \r\n"));
+    EXPECT_TRUE(text.contains("To: Undisclosed Recipients:;\r\nBcc: \"Ann\" <ann@x.example>\r\nSubject: \r\n"));
     EXPECT_TRUE(
         text.endsWith("Content-Type: text/plain\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\nplain\r\n"));
 
@@ -265,8 +253,8 @@ TEST_F(MessageWriterTest, SentMessageParsesBackWithPython) {
     const QByteArray message = sent(e, user);
     Dates_SetFixedClock(std::nullopt, std::nullopt);
 
-    // The wire form: the date's one-digit hour, doubled dots, quoted-printable lines of at most 76.
-    EXPECT_TRUE(message.contains("\r\nDate: Mon, 5 Jan 2004 9:05:07 +0100\r\n"));
+    // The wire form: the date's hour in two digits, doubled dots, quoted-printable lines of at most 76.
+    EXPECT_TRUE(message.contains("\r\nDate: Mon, 5 Jan 2004 09:05:07 +0100\r\n"));
     EXPECT_TRUE(message.contains("\r\n..start of a line\r\n"));
     EXPECT_TRUE(message.contains("\r\n" + QByteArray(73, 'a') + "=\r\n" + QByteArray(27, 'a') + "\r\n"));
     EXPECT_TRUE(QRegularExpression("\r\nMessage-ID: <\\d{3}\\.\\d{3}\\.\\d{3}\\.\\d{3}\\.\\d{3}@Lumora>\r\n")
@@ -280,6 +268,7 @@ TEST_F(MessageWriterTest, SentMessageParsesBackWithPython) {
 
     const QJsonObject parsed = parseWithPython(received(message));
     EXPECT_EQ(parsed["defects"].toInt(), 0);
+    EXPECT_EQ(parsed["header_defects"].toArray(), QJsonArray());
     EXPECT_EQ(parsed["from"].toArray(), QJsonArray({QJsonArray({"Me Myself", "me@home.example"})}));
     EXPECT_EQ(parsed["to"].toArray(), QJsonArray({QJsonArray({"", "a@x.example"}), QJsonArray({"", "b@x.example"}),
                                                   QJsonArray({"Cy Dee", "cy@x.example"})}));
@@ -312,10 +301,14 @@ TEST_F(MessageWriterTest, HiddenRecipientsAreNotInTheSentMessage) {
     e.hideRecipients = 1;
     Email_SetText(e, "plain");
     const QByteArray message = sent(e, me());
-    EXPECT_TRUE(message.contains("\r\nTo: <Undisclosed Recipients>\r\nSubject: Re: Q3 plans!\r\n"));
+    // An empty group: it names no one, and a reader shows its words.
+    EXPECT_TRUE(message.contains("\r\nTo: Undisclosed Recipients:;\r\nSubject: Re: Q3 plans!\r\n"));
     for (const char* hidden : {"Bcc", "a@x.example", "b@x.example", "cy@x.example"})
         EXPECT_FALSE(message.contains(hidden)) << hidden;
     const QJsonObject parsed = parseWithPython(received(message));
+    EXPECT_EQ(parsed["defects"].toInt(), 0);
+    EXPECT_EQ(parsed["header_defects"].toArray(), QJsonArray());
+    EXPECT_EQ(parsed["to"].toString(), "Undisclosed Recipients:;");
     EXPECT_TRUE(parsed["bcc"].isNull());
     EXPECT_EQ(parsed["parts"].toArray()[0].toObject()["bytes"].toString(), "plain\r\n");
 }
@@ -381,21 +374,38 @@ TEST_F(MessageWriterTest, AddressesThatCouldBreakACommandAreRefused) {
         platform::Random random(1);
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
-        EXPECT_EQ(Message_WriteForSending(buffer, e, user, random, 0), c.refused.isEmpty());
+        EXPECT_EQ(Message_WriteForSending(buffer, e, user, random), c.refused.isEmpty());
         EXPECT_EQ(buffer.data().isEmpty(), !c.refused.isEmpty());
     }
 }
 
-TEST_F(MessageWriterTest, MissingAttachmentBoxOnlyWhereTheOriginAllowsBoxes) {
-    Email e = letter();
-    e.attachments = {{"gone.txt", "/nowhere/", 3}};
-    for (const auto& [origin, box] : {std::pair{0, true}, {1, true}, {2, false}, {3, true}, {4, false}}) {
-        SCOPED_TRACE(origin);
-        const QByteArray message = sent(e, me(), origin);
-        EXPECT_TRUE(message.contains(" filename=\"gone.txt\"\r\n\r\n\r\n--"));
-        EXPECT_EQ(boxes.size(), box ? 1 : 0);
-        boxes.clear();
+// An email is never sent without a file it names: the message is refused, the file is named, and no box is
+// shown (the sender tells the user once its work is done).
+TEST_F(MessageWriterTest, AnAttachmentThatCannotBeReadStopsTheMessage) {
+    const QString files = program + "/files";
+    ASSERT_TRUE(QDir().mkpath(files + "/folder.pdf"));
+    writeBytes(files + "/here.txt", "here");
+    const QString folder = QString(files).replace('/', '\\') + "\\";
+    struct Case {
+        const char* name;
+        QList<EmailAttachment> attachments;
+        QString unreadable;
+    } const cases[] = {
+        {"moved away", {{"here.txt", folder, 4}, {"gone.txt", folder, 3}}, files + "/gone.txt"},
+        {"a folder now", {{"folder.pdf", folder, 3}, {"gone.txt", folder, 3}}, files + "/folder.pdf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Email e = letter();
+        e.attachments = c.attachments;
+        platform::Random random(7);
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QString unreadable;
+        EXPECT_FALSE(Message_WriteForSending(buffer, e, me(), random, &unreadable));
+        EXPECT_EQ(unreadable, c.unreadable);
     }
+    EXPECT_TRUE(boxes.isEmpty());
 }
 
 // Names and subjects in other languages: encoded words of UTF-8 in lines of at most 76 characters, and a
@@ -517,10 +527,12 @@ TEST_F(MessageWriterTest, ForeignFileNameReadsBackWhole) {
     ASSERT_TRUE(QDir().mkpath(files));
     const QString name = QString::fromUtf8("Résumé – Jané Doe – 東京 2026, final version (2) ünd mehr.txt");
     writeBytes(files + "/" + name, "cv");
+    writeBytes(files + "/plain.txt", "p");
     Email e = letter();
     Email_SetText(e, "see attached");
-    e.attachments = {{name, QString(files).replace('/', '\\') + "\\", 2}, {"plain.txt", "/nowhere/", 1}};
-    const QByteArray message = sent(e, me(), 2);
+    const QString folder = QString(files).replace('/', '\\') + "\\";
+    e.attachments = {{name, folder, 2}, {"plain.txt", folder, 1}};
+    const QByteArray message = sent(e, me());
     for (const QByteArray& line : message.split('\n'))
         EXPECT_LE(line.size(), 77) << line.toStdString();
     EXPECT_TRUE(message.contains("\r\n filename*0*=UTF-8''R%C3%A9sum%C3%A9"));

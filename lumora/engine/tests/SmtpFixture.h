@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -54,13 +55,16 @@ protected:
         view.hooks = this;
     }
 
-    // Queues an email in Out and returns its id.
-    std::int32_t queue(const QString& subject, const QStringList& to, const QString& body = {}) {
+    // Queues an email in Out and returns its id; `shape` may change the email before it is stored.
+    std::int32_t queue(const QString& subject, const QStringList& to, const QString& body = {},
+                       const std::function<void(lumora::Email&)>& shape = {}) {
         lumora::Email e = makeEmail(subject, kWritten, 0);
         if (!body.isEmpty())
             lumora::Email_SetText(e, body);
         for (const QString& address : to)
             e.recipients.append({address == "bob@example.test" ? "Bob" : address, address});
+        if (shape)
+            shape(e);
         e.state = lumora::kStateQueued;
         const std::int32_t id = m_nextId++;
         EXPECT_TRUE(lumora::Mailbox_StoreEmail(program, user, e, makeIcon(e, id), "Out", 1));

@@ -2,13 +2,16 @@
 // root; under CTest they hold the port's lock.
 #include "SmtpFixture.h"
 
+#include "lumora/engine/DateTimes.h"
 #include "lumora/engine/MailSocket.h"
 
 #include "tests/support/LocalServer.h"
 #include "tests/support/ScriptedHttpServer.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
@@ -29,6 +32,7 @@ protected:
         m_record = tempPath("delivered.jsonl");
     }
     void TearDown() override {
+        Dates_SetFixedClock(std::nullopt, std::nullopt);
         m_server.stop();
         MailSocket::setExtraCaCertificates({});
         SmtpTestBase::TearDown();
@@ -134,9 +138,12 @@ TEST_F(SmtpServerTest, RefusedFirstEmailLeavesTheQueueAndTheOthersGo) {
     EXPECT_EQ(shownState(a), kStateWriting);
     EXPECT_EQ(stored(b).first, kStateSent);
     EXPECT_EQ(stored(c).first, kStateSent);
+    // The box names the address refused, says where the email is, and keeps the server's words.
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0].title, "127.0.0.1");
-    EXPECT_EQ(boxes[0].text, "550 5.1.1 No such user here");
+    EXPECT_EQ(boxes[0].text, "The server refused the address:\n\n       reject-me@example.test\n\nso the email "
+                             "\"Refused\" wasn't sent. It stays in your Out folder.\n\nThe server said:\n\n       "
+                             "550 5.1.1 No such user here");
     EXPECT_EQ(sentCount("bob@example.test"), 1);
 }
 
@@ -188,4 +195,64 @@ TEST_F(SmtpServerTest, NoPasswordOverAPlainLineTheServerDidNotOfferItFor) {
     EXPECT_EQ(stored(a).first, kStateQueued);
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].text.contains("doesn't offer a way to log in that keeps your password safe"));
+}
+
+// What the server stores reads back as a valid message: hidden recipients as an empty group, and the Date's
+// hour in two digits (the clock pinned before ten).
+TEST_F(SmtpServerTest, HiddenRecipientsAndTheDateAreValidAsStored) {
+    startServer();
+    SystemTime st;
+    st.year = 2004;
+    st.month = 1;
+    st.day = 5;
+    st.hour = 5;
+    st.minute = 51;
+    st.second = 50;
+    Dates_SetFixedClock(Dates_FromSystemTime(st), -60);
+    queue("Hidden", {"bob@example.test", "carol@example.test"}, "To both", [](Email& e) { e.hideRecipients = 1; });
+    showOut();
+    send();
+
+    const QList<QJsonObject> mail = delivered();
+    ASSERT_EQ(mail.size(), 1);
+    EXPECT_EQ(mail[0]["to"].toVariant().toStringList(), QStringList({"bob@example.test", "carol@example.test"}));
+    const QByteArray content = mail[0]["content"].toString().toLatin1();
+    EXPECT_TRUE(content.contains("\r\nTo: Undisclosed Recipients:;\r\n")) << content.toStdString();
+    EXPECT_TRUE(content.contains("\r\nDate: Mon, 5 Jan 2004 05:51:50 +0100\r\n")) << content.toStdString();
+    for (const char* hidden : {"bob@", "carol@", "Bcc"})
+        EXPECT_FALSE(content.contains(hidden)) << hidden;
+    const QJsonObject parsed = parseWithPython(content);
+    EXPECT_EQ(parsed["defects"].toInt(), 0);
+    EXPECT_EQ(parsed["header_defects"].toArray(), QJsonArray());
+    EXPECT_EQ(parsed["to"].toString(), "Undisclosed Recipients:;");
+    EXPECT_EQ(parsed["date"].toString(), "2004-01-05 05:51:50+01:00");
+}
+
+// An attachment moved away after the email was queued: that email goes nowhere (not even its MAIL FROM) and
+// waits in Out, back to being written; the box names the file; the next email goes as usual.
+TEST_F(SmtpServerTest, AnEmailWhoseAttachmentIsGoneStaysInOut) {
+    startServer();
+    const QString files = tempPath("files");
+    ASSERT_TRUE(QDir().mkpath(files));
+    writeBytes(files + "/kept.txt", "kept");
+    const QString folder = QString(files).replace('/', '\\') + "\\";
+    const std::int32_t gone = queue("Report", {"bob@example.test"}, "See the report", [&](Email& e) {
+        e.attachments = {{"kept.txt", folder, 4}, {"report.pdf", folder, 1000}};
+    });
+    const std::int32_t next = queue("Next", {"carol@example.test"}, "Plain");
+    showOut();
+    send();
+
+    const QList<QJsonObject> mail = delivered();
+    ASSERT_EQ(mail.size(), 1);
+    EXPECT_TRUE(mail[0]["content"].toString().contains("\r\nSubject: Next\r\n"));
+    EXPECT_EQ(stored(gone), qMakePair(int(kStateWriting), int(kStateWriting)));
+    EXPECT_EQ(shownState(gone), kStateWriting);
+    EXPECT_EQ(stored(next).first, kStateSent);
+    EXPECT_EQ(sentCount("bob@example.test"), 0);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].text.startsWith("Couldn't find the file:\n\n  " + files + "/report.pdf\n\n"))
+        << boxes[0].text.toStdString();
+    EXPECT_TRUE(boxes[0].text.contains("\"Report\" wasn't sent. It stays in your Out folder"))
+        << boxes[0].text.toStdString();
 }

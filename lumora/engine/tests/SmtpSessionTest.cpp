@@ -288,30 +288,51 @@ TEST_F(SmtpSessionTest, ThreeRecipientsWithoutAuthentication) {
 }
 
 // Permanent refusals of one email, wherever they come: that email goes back to being written, the box
-// shows the reply, and the next email follows in the same connection.
+// names what was refused (an address, or the email), says the email stays in Out and keeps the reply, and
+// the next email follows in the same connection.
 TEST_F(SmtpSessionTest, PermanentRefusalOfOneEmailDoesNotBlockTheQueue) {
     pair.smtpAuthentication = 0;
     struct Case {
         const char* name;
+        QStringList to;
         QList<Step> refused;
+        QString box;
+    };
+    const QString emailRefused = "The server refused the email \"Refused\", so it wasn't sent. It stays in your Out "
+                                 "folder.\n\nThe server said:\n\n       ";
+    const auto addressRefused = [](const QString& address) {
+        return "The server refused the address:\n\n       " + address +
+               "\n\nso the email \"Refused\" wasn't sent. It stays in your Out folder.\n\nThe server said:\n\n       ";
     };
     const QList<Case> cases{
         {"first recipient",
-         {{"MAIL FROM:<ann@example.test>", {"250 OK"}}, {"RCPT TO:<bob@example.test>", {"550 No such user"}}}},
-        {"DATA",
+         {"bob@example.test", "carol@example.test"},
+         {{"MAIL FROM:<ann@example.test>", {"250 OK"}}, {"RCPT TO:<bob@example.test>", {"550 No such user"}}},
+         addressRefused("bob@example.test") + "550 No such user"},
+        {"last recipient",
+         {"bob@example.test", "carol@example.test"},
          {{"MAIL FROM:<ann@example.test>", {"250 OK"}},
           {"RCPT TO:<bob@example.test>", {"250 OK"}},
-          {"DATA", {"554 No"}}}},
+          {"RCPT TO:<carol@example.test>", {"553 Not here"}}},
+         addressRefused("carol@example.test") + "553 Not here"},
+        {"DATA",
+         {"bob@example.test"},
+         {{"MAIL FROM:<ann@example.test>", {"250 OK"}},
+          {"RCPT TO:<bob@example.test>", {"250 OK"}},
+          {"DATA", {"554 No"}}},
+         emailRefused + "554 No"},
         {"message",
+         {"bob@example.test"},
          {{"MAIL FROM:<ann@example.test>", {"250 OK"}},
           {"RCPT TO:<bob@example.test>", {"250 OK"}},
           {"DATA", {"354 go on"}},
-          {".", {"552 Message too big"}}}},
+          {".", {"552 Message too big"}}},
+         emailRefused + "552 Message too big"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         boxes.clear();
-        const std::int32_t refused = queue("Refused", {"bob@example.test"});
+        const std::int32_t refused = queue("Refused", c.to);
         const std::int32_t next = queue("Next", {"carol@example.test"});
         showOut();
         converse(kGreeting, concat({{{"EHLO 127.0.0.1", {"250 mail.test"}}},
@@ -324,29 +345,36 @@ TEST_F(SmtpSessionTest, PermanentRefusalOfOneEmailDoesNotBlockTheQueue) {
         EXPECT_EQ(stored(next).first, kStateSent);
         ASSERT_EQ(boxes.size(), 1);
         EXPECT_EQ(boxes[0].title, "127.0.0.1");
+        EXPECT_EQ(boxes[0].text, c.box);
     }
 }
 
 // A refused sender or a temporary failure is not the email's fault: the queue stays as it was.
 TEST_F(SmtpSessionTest, RefusedSenderOrTemporaryFailureKeepsTheQueue) {
     pair.smtpAuthentication = 0;
-    const QList<QList<Step>> cases{
-        {{"MAIL FROM:<ann@example.test>", {"550 Sender refused"}}},
-        {{"MAIL FROM:<ann@example.test>", {"250 OK"}}, {"RCPT TO:<bob@example.test>", {"451 Try again later"}}},
-        {{"MAIL FROM:<ann@example.test>", {"250 OK"}},
-         {"RCPT TO:<bob@example.test>", {"250 OK"}},
-         {"DATA", {"354 go on"}},
-         {".", {"452 Insufficient storage"}}},
+    const QList<QPair<QList<Step>, QString>> cases{
+        {{{"MAIL FROM:<ann@example.test>", {"550 Sender refused"}}},
+         "The server refused your own address:\n\n       ann@example.test\n\nso no email was sent. They stay queued in "
+         "your Out folder.\n\nThe server said:\n\n       550 Sender refused"},
+        {{{"MAIL FROM:<ann@example.test>", {"250 OK"}}, {"RCPT TO:<bob@example.test>", {"451 Try again later"}}},
+         "451 Try again later"},
+        {{{"MAIL FROM:<ann@example.test>", {"250 OK"}},
+          {"RCPT TO:<bob@example.test>", {"250 OK"}},
+          {"DATA", {"354 go on"}},
+          {".", {"452 Insufficient storage"}}},
+         "452 Insufficient storage"},
     };
-    for (const QList<Step>& c : cases) {
+    for (const auto& [steps, box] : cases) {
         boxes.clear();
         const std::int32_t id = queue("Kept", {"bob@example.test"});
         showOut();
-        converse(kGreeting,
-                 concat({{{"EHLO 127.0.0.1", {"250 mail.test"}}}, c, {{"NOOP", {"250 OK"}}, {"QUIT", {"221 Bye"}}}}));
+        converse(
+            kGreeting,
+            concat({{{"EHLO 127.0.0.1", {"250 mail.test"}}}, steps, {{"NOOP", {"250 OK"}}, {"QUIT", {"221 Bye"}}}}));
         EXPECT_EQ(stored(id), qMakePair(int(kStateQueued), int(kStateQueued)));
         EXPECT_EQ(shownState(id), kStateQueued);
-        EXPECT_EQ(boxes.size(), 1);
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes[0].text, box);
         // Leave nothing queued for the next case.
         ASSERT_TRUE(Mailbox_LoadIndex(shown, program, user, "Out") >= 0);
         for (MailboxIcon& icon : shown.icons)

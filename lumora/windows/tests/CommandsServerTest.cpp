@@ -1,9 +1,11 @@
 // The whole road of an email written in the window: composed, queued with Ctrl+Q, sent with Ctrl+M to a
 // real SMTP server (aiosmtpd on port 25) while the POP3 session asks a real dovecot (port 110), and sent
 // again. These tests need root; under CTest they hold both ports' locks.
+#include "lumora/engine/Attachments.h"
 #include "lumora/engine/Brain.h"
 #include "lumora/engine/MailSocket.h"
 #include "lumora/engine/Servers.h"
+#include "lumora/engine/SmtpSession.h"
 #include "lumora/engine/tests/DovecotServer.h"
 #include "lumora/windows/AddRecipientsDialog.h"
 #include "lumora/windows/Editor.h"
@@ -22,10 +24,13 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 namespace lumora {
 namespace {
@@ -57,6 +62,72 @@ protected:
         return out;
     }
 
+    // aiosmtpd on the SMTP port for "ann" with `password`, saving what it takes in `record`.
+    bool startSmtp(const QStringList& extra = {}) {
+        const bool started =
+            smtp.start(orvel::test::python(),
+                       QStringList{QStringLiteral(ORVEL_TEST_DATA_DIR "/../../../engine/tests/data/smtp_server.py"),
+                                   "{port}", record, "ann", "secret"} +
+                           extra,
+                       kSmtpPort, 60000);
+        EXPECT_TRUE(started) << smtp.errorString().toStdString();
+        return started;
+    }
+
+    // The account sends through the local servers, logging in as "ann"; no check at the start.
+    void useLocalServers(const QString& password) {
+        general.noStartupCheck = 1;
+        ServerPairList pairs;
+        ServerPair pair;
+        ServerPair_SetDefaults(pair);
+        pair.name = "Main servers";
+        pair.pop3Server = "127.0.0.1";
+        pair.smtpServer = "127.0.0.1";
+        pair.userName = "ann";
+        pair.password = password;
+        pair.smtpAuthentication = 1;
+        pair.timeoutSeconds = 20;
+        Servers_Add(pairs, pair);
+        ASSERT_EQ(Servers_Save(pairs, program), 1);
+        user.serverPairId = pairs.pairs[0].id;
+        Brain_Save(*Brain_Create(), program);
+    }
+
+    static QStringList boxTexts() {
+        QStringList texts;
+        for (const platform::ui::ShownDialog& d : platform::ui::DialogSeam::shown())
+            texts << d.text;
+        return texts;
+    }
+
+    // The Send and receive dialog's "Send": the sending session alone. True once it ended and `boxes` boxes were
+    // shown (real ones, each up a while with the event loop running) and answered.
+    bool sendOnly(int boxes) {
+        platform::ui::DialogSeam::setMode(platform::ui::DialogSeam::Mode::DriveWidgetsLate);
+        for (int i = int(boxTexts().size()); i < boxes; ++i)
+            platform::ui::DialogSeam::queueButton(1);
+        window->postCommand(CMD_SEND_RECEIVE, ORIGIN_SEND_ONLY);
+        return platform::waitUntil(
+            [&] {
+                return boxTexts().size() >= boxes && window->client().smtpIdle() &&
+                       platform::ui::DialogSeam::pendingAnswers() == 0;
+            },
+            60000);
+    }
+
+    // The state of an email in Out as the window shows it, and as its index and record hold it on the disk.
+    std::tuple<int, int, int> outState(std::int32_t id) {
+        const int shown = Mailbox_FindById(mailbox(), id);
+        Mailbox out;
+        Mailbox_LoadIndex(out, program, window->client().userSettings(), "Out");
+        const int index = Mailbox_FindById(out, id);
+        if (shown < 0 || index < 0)
+            return {-1, -1, -1};
+        Email email;
+        Emails_Load(email, program, "Main", "Out", out.icons[std::size_t(index)].recordOffset);
+        return {mailbox().icons[std::size_t(shown)].state, out.icons[std::size_t(index)].state, email.state};
+    }
+
     std::unique_ptr<DovecotServer> dovecot;
     orvel::test::LocalServer smtp;
     QString record;
@@ -64,26 +135,8 @@ protected:
 
 TEST_F(CommandsServerTest, ComposeQueueSendAndSendAgain) {
     ASSERT_TRUE(dovecot->start(kPop3Port)) << dovecot->log().data();
-    ASSERT_TRUE(smtp.start(orvel::test::python(),
-                           {QStringLiteral(ORVEL_TEST_DATA_DIR "/../../../engine/tests/data/smtp_server.py"), "{port}",
-                            record, "ann", "secret"},
-                           kSmtpPort, 60000))
-        << smtp.errorString().toStdString();
-
-    general.noStartupCheck = 1;
-    ServerPairList pairs;
-    ServerPair pair;
-    ServerPair_SetDefaults(pair);
-    pair.pop3Server = "127.0.0.1";
-    pair.smtpServer = "127.0.0.1";
-    pair.userName = "ann";
-    pair.password = "secret";
-    pair.smtpAuthentication = 1;
-    pair.timeoutSeconds = 20;
-    Servers_Add(pairs, pair);
-    ASSERT_EQ(Servers_Save(pairs, program), 1);
-    user.serverPairId = pairs.pairs[0].id;
-    Brain_Save(*Brain_Create(), program);
+    ASSERT_TRUE(startSmtp());
+    ASSERT_NO_FATAL_FAILURE(useLocalServers("secret"));
     start(false);
     window->activateWindow();
     QWidget* client = window->clientArea();
@@ -174,37 +227,12 @@ TEST_F(CommandsServerTest, UntrustedCertificatesThenNewSettingsThenStoppedServer
     ASSERT_TRUE(openssl.waitForFinished(60000) && openssl.exitCode() == 0) << openssl.readAllStandardError().data();
     ASSERT_TRUE(dovecot->start(kPop3Port, certs + "/self.pem", certs + "/self.key")) << dovecot->log().data();
     dovecot->addMessage("ann", "1001.ann.test", "From: Bob <bob@example.org>\r\nSubject: Waiting\r\n\r\nText\r\n");
-    ASSERT_TRUE(smtp.start(orvel::test::python(),
-                           {QStringLiteral(ORVEL_TEST_DATA_DIR "/../../../engine/tests/data/smtp_server.py"), "{port}",
-                            record, "ann", "secret", "--tls", certs + "/self.pem", certs + "/self.key"},
-                           kSmtpPort, 60000))
-        << smtp.errorString().toStdString();
-
-    general.noStartupCheck = 1;
-    ServerPairList pairs;
-    ServerPair pair;
-    ServerPair_SetDefaults(pair);
-    pair.name = "Main servers";
-    pair.pop3Server = "127.0.0.1";
-    pair.smtpServer = "127.0.0.1";
-    pair.userName = "ann";
-    pair.password = "wrong";
-    pair.smtpAuthentication = 1;
-    pair.timeoutSeconds = 20;
-    Servers_Add(pairs, pair);
-    ASSERT_EQ(Servers_Save(pairs, program), 1);
-    user.serverPairId = pairs.pairs[0].id;
-    Brain_Save(*Brain_Create(), program);
+    ASSERT_TRUE(startSmtp({"--tls", certs + "/self.pem", certs + "/self.key"}));
+    ASSERT_NO_FATAL_FAILURE(useLocalServers("wrong"));
     const QString body = QStringLiteral("The minutes of Monday, as promised.");
     const std::int32_t queued = storeWritten(kStateQueued, "Minutes", body, {"bob@example.org"});
     start(false);
     platform::ui::DialogSeam::setMode(platform::ui::DialogSeam::Mode::DriveWidgetsLate);
-    const auto boxTexts = [] {
-        QStringList texts;
-        for (const platform::ui::ShownDialog& d : platform::ui::DialogSeam::shown())
-            texts << d.text;
-        return texts;
-    };
     // Ctrl+M; true once both sessions ended and `boxes` boxes were shown and answered.
     const auto ctrlM = [&](int boxes) {
         for (int i = boxTexts().size(); i < boxes; ++i)
@@ -278,6 +306,76 @@ TEST_F(CommandsServerTest, UntrustedCertificatesThenNewSettingsThenStoppedServer
     third.sort();
     EXPECT_EQ(third, second);
     checkQueue();
+}
+
+// A file attached, the email queued with Ctrl+Q, the file moved away, then "Send": nothing of the email goes
+// to the server, it stays in Out back to being written, and one box names the file, shown while no email is
+// in a transaction (the session never waits on it).
+TEST_F(CommandsServerTest, AnEmailWhoseAttachmentIsGoneStaysInOutAndNoSessionWaitsOnTheBox) {
+    ASSERT_TRUE(startSmtp());
+    ASSERT_NO_FATAL_FAILURE(useLocalServers("secret"));
+    const std::int32_t id = storeWritten(kStateWriting, "The report", "Here it is.", {"bob@example.org"});
+    const QString files = tempPath("files");
+    QDir().mkpath(files);
+    QFile report(files + "/report.pdf");
+    ASSERT_TRUE(report.open(QIODevice::WriteOnly));
+    report.write(QByteArray(5000, 'r'));
+    report.close();
+    start(false);
+    show(kOutFolder, id);
+    ASSERT_TRUE(Attachments_Add(*window->client().shownEmail(), report.fileName()));
+    window->client().shownEmail()->modified = 1;
+    window->activateWindow();
+    QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
+    ASSERT_EQ(window->client().shownEmail()->state, kStateQueued);
+    ASSERT_TRUE(QFile::rename(report.fileName(), files + "/moved.pdf"));
+
+    // What the sending session holds while a box is up.
+    QList<std::int32_t> heldWhileBoxUp;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            heldWhileBoxUp.append(window->client().smtpSession()->currentId());
+    });
+    watch.start(5);
+    ASSERT_TRUE(sendOnly(1)) << boxTexts().join("|").toStdString();
+    watch.stop();
+
+    EXPECT_TRUE(delivered().isEmpty());
+    EXPECT_EQ(outState(id), std::make_tuple(int(kStateWriting), int(kStateWriting), int(kStateWriting)));
+    ASSERT_EQ(boxTexts().size(), 1);
+    EXPECT_EQ(boxTexts()[0], "Couldn't find the file:\n\n  " + files +
+                                 "/report.pdf\n\nMaybe you've moved or deleted it?\n\nSo the email \"The report\" "
+                                 "wasn't sent. It stays in your Out folder: attach the file again, then queue the "
+                                 "email.");
+    ASSERT_FALSE(heldWhileBoxUp.isEmpty());
+    EXPECT_EQ(heldWhileBoxUp, QList<std::int32_t>(heldWhileBoxUp.size(), -1));
+    EXPECT_TRUE(platform::ui::DialogSeam::unexpected().isEmpty())
+        << platform::ui::DialogSeam::unexpected().join("|").toStdString();
+}
+
+// A recipient refused by the server: the box names the address, says the email stays in Out and keeps the
+// server's words; the next email goes.
+TEST_F(CommandsServerTest, ARefusalBoxNamesTheAddressAndWhereTheEmailIs) {
+    ASSERT_TRUE(startSmtp());
+    ASSERT_NO_FATAL_FAILURE(useLocalServers("secret"));
+    const std::int32_t refused =
+        storeWritten(kStateQueued, "Party", "Saturday at eight.", {"bob@example.org", "reject-me@example.org"});
+    const std::int32_t next = storeWritten(kStateQueued, "Minutes", "As promised.", {"carol@example.org"});
+    start(false);
+    show(kOutFolder, refused);
+    ASSERT_TRUE(sendOnly(1)) << boxTexts().join("|").toStdString();
+
+    ASSERT_EQ(delivered().size(), 1);
+    EXPECT_EQ(delivered()[0]["to"].toArray(), QJsonArray({"carol@example.org"}));
+    EXPECT_EQ(outState(refused), std::make_tuple(int(kStateWriting), int(kStateWriting), int(kStateWriting)));
+    EXPECT_EQ(std::get<1>(outState(next)), kStateSent);
+    ASSERT_EQ(platform::ui::DialogSeam::shown().size(), 1);
+    EXPECT_EQ(platform::ui::DialogSeam::shown()[0].title, "127.0.0.1");
+    EXPECT_EQ(boxTexts()[0],
+              "The server refused the address:\n\n       reject-me@example.org\n\nso the email \"Party\" "
+              "wasn't sent. It stays in your Out folder.\n\nThe server said:\n\n       550 5.1.1 No "
+              "such user here");
 }
 
 } // namespace

@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace lumora {
 namespace {
 
@@ -428,16 +430,47 @@ TEST_F(CommandsTest, DismissGivesEachMarkedIconItsTarget) {
     EXPECT_EQ(iconOf(dan).dismissTarget, 2);
 }
 
-TEST_F(CommandsTest, DismissDoesNothingInOutAndJunk) {
+// The dismiss commands cannot act in Junk: there their menu items and the email pane's buttons are grayed
+// (a message leaves Junk by a drag), and neither the commands nor their keys move anything. In In they act.
+TEST_F(CommandsTest, DismissIsGrayedInJunkWhereItCannotAct) {
     const std::int32_t junk = storeReceived("Junk", "Spammer", "Buy");
+    const std::int32_t in = storeReceived("In", "Alice", "Hello");
     start();
+    const auto paneButtonActive = [this](int command) {
+        window->onPaintEmailPane(kEmailPaneWhole);
+        for (int i = 0; i < window->hotAreaCount(); ++i)
+            if (window->hotAreas()[i].command == command)
+                return window->hotAreas()[i].active == 1;
+        ADD_FAILURE() << "no button for " << command;
+        return false;
+    };
+    for (const auto& [folder, id, acts] : {std::tuple{kJunkFolder, junk, false}, {kInFolder, in, true}}) {
+        SCOPED_TRACE(folder);
+        show(folder, id);
+        iconOf(id).marked = 1;
+        mailbox().markedCount = 1;
+        window->onInitMenuPopup(2);
+        EXPECT_EQ(item(CMD_DISMISS_TO)->isEnabled(), acts);
+        EXPECT_EQ(item(CMD_DISMISS_TO)->text(), "Dismiss to folder 'Done'\tDel");
+        EXPECT_EQ(item(CMD_DISMISS_TO_JUNK)->isEnabled(), acts);
+        EXPECT_EQ(paneButtonActive(CMD_DISMISS_TO), acts);
+        EXPECT_EQ(paneButtonActive(CMD_DISMISS_TO_JUNK), acts);
+        // The other commands of a received email stay as they are.
+        EXPECT_TRUE(item(CMD_DELETE_EMAIL)->isEnabled());
+        EXPECT_TRUE(paneButtonActive(CMD_DELETE_EMAIL));
+        if (!acts) {
+            window->runCommand(CMD_DISMISS_TO);
+            window->runCommand(CMD_DISMISS_TO_JUNK);
+            QTest::keyClick(window->clientArea(), Qt::Key_Delete);
+            QTest::keyClick(window.get(), Qt::Key_J, Qt::ControlModifier);
+        }
+    }
+    EXPECT_EQ(iconOf(in).dismissTarget, -1);
     show(kJunkFolder, junk);
-    window->onInitMenuPopup(2);
-    EXPECT_TRUE(item(CMD_DISMISS_TO_JUNK)->isEnabled());
-    window->runCommand(CMD_DISMISS_TO);
-    window->runCommand(CMD_DISMISS_TO_JUNK);
     EXPECT_EQ(iconOf(junk).dismissTarget, -1);
+    EXPECT_EQ(iconOf(junk).deleted, 0);
     EXPECT_EQ(mailbox().hasPendingDismissals, 0);
+    EXPECT_TRUE(DialogSeam::unexpected().isEmpty()) << DialogSeam::unexpected().join("|").toStdString();
 }
 
 TEST_F(CommandsTest, DeleteAsksOnlyInOutForAnEmailWithText) {

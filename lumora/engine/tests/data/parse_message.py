@@ -36,6 +36,9 @@ def main():
         "mailer": str(msg["X-Mailer"]),
         "header_names": list(msg.keys()),
         "defects": len(msg.defects),
+        # Every defect the parser found in a header of the message or of one of its parts: "Name: Defect".
+        "header_defects": [f"{name}: {type(d).__name__}" for part in msg.walk() for name in part.keys()
+                           for d in part[name].defects],
         "parts": [],
     }
     for part in msg.walk():
