@@ -102,6 +102,12 @@ private:
     // True when the install may write `path`: nothing has the name, the earlier install made it, or the
     // user allowed it.
     bool mayWrite(const QString& path) const;
+    // True when `path` is the install's to log: nothing but a plain file has the name, and no folder on
+    // its way is a link.
+    static bool isOurName(const QString& path);
+    // Makes the folder and those missing on its way (added to `made`, outermost first) without following
+    // a link; false with `error` naming the link or the folder that could not be made.
+    static bool makeFolder(const QString& folder, QStringList* made, QString* error);
     void copyFile(const QString& entry);
     void makeShortcut(const QString& file, const QString& program, const QStringList& args, const QString& description,
                       const QString& workingFolder, const QString& icon = {});
