@@ -340,7 +340,12 @@ struct XFSetupButtonText : XFControlText, XFButtonText {};
 // setup program uses are read, into the kind's record, and told with the key the record names: the
 // design text's other keys ("ZOrder", "Sound", "Name" ...) are passed over unread. Any other block, and a
 // button of another action, is passed over line by line. A number key with a value that is not a
-// decimal integer raises KitError, and so does a block without its "end" (the list index error).
+// decimal integer raises KitError, and so does a block without its "end" (the list index error). A
+// crafted set's geometry ("Top", "Left", "Width", "Height") and "Fontheight" are clamped into what a
+// window can take (kSetupIniPlaceLimit, kSetupIniFontLimit) as they are read, so that no sum the wizard
+// makes of them can overflow.
+inline constexpr int kSetupIniPlaceLimit = 10000;
+inline constexpr int kSetupIniFontLimit = 200;
 struct XFSetupIniReader {
     // A "Setup" block begins: several "Fontstyle" lines add up within one block.
     std::function<void()> SetupBlock;

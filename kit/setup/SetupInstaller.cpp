@@ -103,6 +103,9 @@ QString TSetupInstaller::WorkPath(const QString& relative) const {
     // No name is no file (an empty picture value keeps the button's normal picture), not the work folder.
     if (relative.trimmed().isEmpty())
         return {};
+    // A picture of the set (or any of its files) is one inside it, never a file elsewhere.
+    if (installLeavesFolder(relative))
+        throw KitError(QStringLiteral("The setup names a file outside its folder: \"%1\"").arg(relative));
     return platform::resolvePathCaseInsensitive(WorkFolder + installSlashes(relative));
 }
 

@@ -58,7 +58,8 @@ public:
     static QString MakeWorkFolder(const QString& base);
     // Unpacks "Data.Fel" of the program folder and the pictures, sounds and additional files inside it.
     void ExtractSetupData(const QString& workFolder);
-    // A path of the setup set made usable below the work folder; "" for no name.
+    // A path of the setup set made usable below the work folder; "" for no name. Raises KitError for a
+    // name that could leave the set (a drive, a leading separator, a "..").
     QString WorkPath(const QString& relative) const;
     // One line of the "Setup" block into Setup, and what it was (XFKey::None for a key the block does not
     // have). Raises KitError, taking nothing, for a program folder that is not one name and for a file

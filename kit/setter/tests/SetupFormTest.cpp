@@ -121,16 +121,15 @@ public:
     QStringList iniLines() const {
         QStringList lines{QStringLiteral("Ostrafel 2.0 Setup.ini")};
         lines << m_setup;
-        lines << QStringList{"Object=Panel", "Name=Panel1", "Bitmap=Graphics\\skin.bmp", "InvisibleColor=16711935",
+        lines << QStringList{"Object=Panel", "Name=Panel1", "Bitmap=" + m_panelBitmap, "InvisibleColor=16711935",
                              "end"};
         lines << QStringList{"Object=Toolweb",
                              "Name=Web1",
                              "Top=20",
                              "Left=20",
                              "Height=" + QString::number(m_web.height()),
-                             "Width=" + QString::number(m_web.width()),
-                             "ZOrder=1",
-                             "end"};
+                             "Width=" + QString::number(m_web.width())};
+        lines << m_webExtra << QStringList{"ZOrder=1", "end"};
         const char* const actions[] = {"Back", "Forward", "Cancel"};
         for (int i = 0; i < (m_noButtons ? 0 : 3); ++i) {
             const QString name = QString::fromLatin1(actions[i]).toLower();
@@ -217,6 +216,8 @@ public:
     QString menuFolder() const { return platform::programsFolder() + "/Vistrel Group"; }
 
     QStringList m_setup;
+    QString m_panelBitmap = QStringLiteral("Graphics\\skin.bmp");
+    QStringList m_webExtra; // lines added to the page area's block
     bool m_dropLastEnd = false;
     bool m_noDisabledPictures = false;
     bool m_noButtons = false;
@@ -541,11 +542,16 @@ TEST_F(SetupFormTest, BadSetupSetsStopTheStartUp) {
          "The setup names a program folder that is not one name: \"..\\x\""},
         {"a program folder of dots", [](SetupFormTest* t) { t->setKey("Folder", ".."); }, nullptr,
          "The setup names a program folder that is not one name: \"..\""},
+        {"a picture outside the set", [](SetupFormTest* t) { t->m_panelBitmap = "..\\..\\..\\etc\\passwd"; }, nullptr,
+         "The setup names a file outside its folder: \"..\\..\\..\\etc\\passwd\""},
+        {"a picture by an absolute path", [](SetupFormTest* t) { t->m_panelBitmap = "/etc/passwd"; }, nullptr,
+         "The setup names a file outside its folder: \"/etc/passwd\""},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         resetSetup();
+        m_panelBitmap = "Graphics\\skin.bmp";
         if (c.before)
             c.before(this);
         const QString set = makeSet("set" + QString::number(++n));
@@ -561,6 +567,35 @@ TEST_F(SetupFormTest, BadSetupSetsStopTheStartUp) {
         EXPECT_FALSE(QFileInfo::exists(set + "/temp"));
     }
     EXPECT_FALSE(QFileInfo::exists(destination()));
+}
+
+// A crafted set's page area and font height at the ends of the integers are clamped as the set is read:
+// the wizard starts with a page area and a font it can hold, and no sum of them overflows.
+TEST_F(SetupFormTest, PlacesAndFontHeightsPastWhatAWindowTakesAreClamped) {
+    const struct {
+        QStringList web;
+        const char* fontHeight;
+        QRect panel;
+        int pixelSize;
+    } cases[] = {
+        {{"Top=-2147483648", "Left=-2147483648"}, "2147483647", QRect(-10000, -10000, 360, 220), 200},
+        {{"Width=2147483647", "Height=2147483647"}, "-2147483648", QRect(20, 20, 10000, 10000), 200},
+        {{"Width=-2147483648", "Height=-5", "Top=2147483647"}, "-12", QRect(20, 10000, 0, 0), 12},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.web.join(' ').toStdString());
+        resetSetup();
+        setKey("Fontheight", c.fontHeight);
+        m_webExtra = c.web;
+        TSetupForm form(makeSet("set" + QString::number(++n)));
+        ASSERT_TRUE(form.Start()) << DialogSeam::lastShown().text.toStdString();
+        EXPECT_EQ(form.MainPanel->geometry(), c.panel);
+        EXPECT_EQ(form.SetupFont.pixelSize(), c.pixelSize);
+        form.show();
+        form.ShowPage(TSetupForm::DestinationPage);
+        QCoreApplication::processEvents();
+    }
 }
 
 // "Setup.ini" is read as the kit reads its design texts: a crafted set's file past their cap is refused
