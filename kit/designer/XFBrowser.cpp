@@ -620,6 +620,53 @@ TXFFel* TXFBrowser::createOfType(const QString& type) {
     return nullptr;
 }
 
+namespace {
+
+bool sameHook(const QString& text, const TXFHookAction& action, const QString& otherText, const TXFHookAction& other) {
+    return text == otherText && action.Target == other.Target && action.Command == other.Command &&
+           action.Parameter == other.Parameter && action.Source == other.Source && action.Fuzzy == other.Fuzzy &&
+           action.Cancel == other.Cancel;
+}
+
+} // namespace
+
+void TXFBrowser::takeStateHooks(TXFState* state) {
+    const QStringList& lines = state->Snapshot;
+    if (!lines.contains(QLatin1String("Object=Hooks")))
+        return;
+    QStringList kept;
+    TXFHooks* hooks = nullptr; // the hooks of the web whose block the line stands in
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString& line = lines.at(i);
+        if (line == QLatin1String("Object=Hooks")) {
+            TXFHooks read(this);
+            read.ReadObject(lines, i, kReadText);
+            for (auto& [text, action] : read.HookList) {
+                if (!hooks)
+                    break;
+                const bool held = std::any_of(hooks->HookList.begin(), hooks->HookList.end(), [&](const auto& entry) {
+                    return sameHook(entry.first, *entry.second, text, *action);
+                });
+                if (!held)
+                    hooks->HookList.emplace_back(text, std::move(action));
+            }
+            continue;
+        }
+        if (GetKey(line) == QLatin1String("Object")) {
+            const QString type = GetValue(line);
+            hooks = nullptr;
+            if (type == QLatin1String("Web")) {
+                hooks = m_mainWeb->Hooks.get();
+            } else if (type == QLatin1String("Toolweb") && i + 1 < lines.size()) {
+                if (auto* web = dynamic_cast<TXFToolWeb*>(FindObject(GetValue(lines.at(i + 1)))))
+                    hooks = web->Hooks.get();
+            }
+        }
+        kept << line;
+    }
+    state->Snapshot = kept;
+}
+
 void TXFBrowser::LoadFromFile(const QString& path) {
     const QStringList lines = ReadDesignLines(path);
     // A design too big to play is refused before it costs anything, as the player refuses it.
@@ -661,6 +708,8 @@ void TXFBrowser::LoadFromFile(const QString& path) {
             added->ReadObject(lines, i, kReadText);
         }
     }
+    for (const auto& state : m_states)
+        takeStateHooks(state.get());
     SetCurrentState(QStringLiteral("Main State"));
     m_loadFailed = false;
 }

@@ -178,6 +178,10 @@ private:
     void destroy(TXFFel* object);
     TXFFel* createOfType(const QString& type);
     QStringList designText() const;
+    // Hooks are the same in every state: a hooks block standing in a state's web block (a design may hold
+    // its only hook there) is read into the view's hooks, one equal to a hook the view holds passed over,
+    // and taken out of the state, so that the hook is kept and saved once, with the view.
+    void takeStateHooks(TXFState* state);
     // What "Setup.ini" tells of the control panel: the panel named ControlPanel, the first Web on it, in
     // creation order, and the buttons on it whose action targets exactly that Web.
     struct SetupPanelParts {
