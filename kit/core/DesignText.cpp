@@ -181,14 +181,25 @@ void CheckDesignObjectCount(const QString& path, const QStringList& lines, const
     static const QStringList kControls{QStringLiteral("Object=Toolweb"), QStringLiteral("Object=Panel"),
                                        QStringLiteral("Object=Label"), QStringLiteral("Object=Button"),
                                        QStringLiteral("Object=Edit")};
-    int objects = 0;
+    // A state's blocks place objects made elsewhere: only the design's own blocks make one.
+    qsizetype objects = 0;
+    bool inState = false;
     for (const QString& line : lines) {
-        if (line.startsWith(QLatin1String("Object=")) && kControls.contains(line) && ++objects > kMaxDesignObjects)
-            throw KitError(QStringLiteral("The design \"%1\" makes more than %2 objects: it cannot be %3.")
-                               .arg(QDir::toNativeSeparators(path))
-                               .arg(kMaxDesignObjects)
-                               .arg(use));
+        if (!line.startsWith(QLatin1String("Object=")) && line != QLatin1String("endState"))
+            continue;
+        if (line == QLatin1String("Object=State"))
+            inState = true;
+        else if (line == QLatin1String("endState"))
+            inState = false;
+        else if (!inState && kControls.contains(line))
+            ++objects;
     }
+    if (objects > kMaxDesignObjects)
+        throw KitError(QStringLiteral("The design \"%1\" makes %2 objects, more than %3: it cannot be %4.")
+                           .arg(QDir::toNativeSeparators(path))
+                           .arg(objects)
+                           .arg(kMaxDesignObjects)
+                           .arg(use));
 }
 
 XFKey XFActionText::ReadActionKey(const QString& key, const QString& value) {

@@ -47,13 +47,13 @@ QStringList ReadDesignLines(const QString& path);
 // Writes lines with CR LF ends in the kit's code page, atomically; KitError when it cannot.
 void WriteDesignLines(const QString& path, const QStringList& lines);
 
-// Objects a design may make (each state's entry for an object counted too): every object costs the
-// player a few kilobytes of windows and state, and the designer its model and surface control, so a
-// bigger design is refused before any is made.
+// Objects a design may make (its control blocks; a state's entries place these and make none): every
+// object costs the player a few kilobytes of windows and state, and the designer its model and surface
+// control, so a bigger design is refused before any is made.
 inline constexpr int kMaxDesignObjects = 20000;
 // Counts the objects of a design text read by ReadDesignLines; past kMaxDesignObjects raises KitError
-// "The design "<path>" makes more than 20000 objects: it cannot be <use>." (the player's "played", the
-// designer's "opened").
+// "The design "<path>" makes <count> objects, more than 20000: it cannot be <use>." (the player's
+// "played", the designer's "opened").
 void CheckDesignObjectCount(const QString& path, const QStringList& lines, const QString& use);
 
 // Walks a block: `index` stands on its first line; every line after it up to the first line that is

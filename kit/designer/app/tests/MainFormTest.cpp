@@ -365,7 +365,7 @@ TEST_F(MainFormTest, AFileThatIsNoDesignIsRefusedLeftAsItIsAndForgotten) {
         QString message;
     } cases[] = {{file, "Not a design: " + file},
                  {damaged, "Damaged design: " + damaged + "\n'x' is not a valid integer value"},
-                 {big, "The design \"" + big + "\" makes more than 20000 objects: it cannot be opened."}};
+                 {big, "The design \"" + big + "\" makes 20001 objects, more than 20000: it cannot be opened."}};
     TMainForm* m = start();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file.toStdString());
