@@ -5,6 +5,7 @@
 #include "kit/designer/XFSetup.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -200,6 +201,7 @@ private:
     std::vector<std::unique_ptr<TXFFel>> m_components; // creation order
     QList<std::pair<QString, TXFFel*>> m_objects;
     QHash<QString, TXFFel*> m_byName; // case-folded name
+    QSet<const TXFFel*> m_registered; // the objects of m_objects
     std::vector<std::unique_ptr<TXFState>> m_states;
     QList<std::pair<TXFFel*, int>> m_zorder;
     TXFMainDialog* m_mainDialog = nullptr;
