@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -30,9 +31,11 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace kit {
@@ -98,6 +101,52 @@ public:
     QSize minimumSizeHint() const override { return {View::minimumSizeHint().width(), this->minimumHeight()}; }
 };
 
+// A path shown whole on as many lines as it needs: it breaks between its parts where it can and inside a
+// part too long for one line ("MyBrowser" in a small page), where a label that breaks at blanks only cuts.
+class PathLabel : public QLabel {
+public:
+    explicit PathLabel(QWidget* parent) : QLabel(parent) { setWordWrap(true); }
+    int heightForWidth(int width) const override {
+        const QMargins margins = contentsMargins();
+        return layoutHeight(width - margins.left() - margins.right()) + margins.top() + margins.bottom();
+    }
+    QSize minimumSizeHint() const override { return {fontMetrics().averageCharWidth(), heightForWidth(width())}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        painter.setFont(font());
+        const QRect area = contentsRect();
+        QTextLayout layout(text(), font());
+        layOut(layout, area.width());
+        layout.draw(&painter, area.topLeft());
+    }
+
+private:
+    static QTextOption wrapping() {
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        return option;
+    }
+    void layOut(QTextLayout& layout, int width) const {
+        layout.setTextOption(wrapping());
+        layout.beginLayout();
+        qreal y = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(std::max(1, width));
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+        }
+        layout.endLayout();
+    }
+    int layoutHeight(int width) const {
+        QTextLayout layout(text(), font());
+        layOut(layout, width);
+        return int(std::ceil(layout.boundingRect().height()));
+    }
+};
+
 void showError(const QString& text) {
     platform::ui::msgBox(text, platform::vbOKOnly, QStringLiteral("Setup"));
 }
@@ -156,9 +205,8 @@ TSetupForm::TSetupForm(const QString& programFolder, QWidget* parent)
     DestinationGroup = new QGroupBox(DestinationBox);
     DestinationGroup->setObjectName(QStringLiteral("DestinationGroup"));
     auto* groupRow = new QHBoxLayout(DestinationGroup);
-    DestinationText = new QLabel(DestinationGroup);
+    DestinationText = new PathLabel(DestinationGroup);
     DestinationText->setObjectName(QStringLiteral("DestinationText"));
-    DestinationText->setWordWrap(true);
     DestinationText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     DestinationButton = new QPushButton(DestinationGroup);
     DestinationButton->setObjectName(QStringLiteral("DestinationButton"));

@@ -469,6 +469,32 @@ TEST_F(SetupFormTest, PagesWrapToASmallWebAndScrollToWhatDoesNotFit) {
     EXPECT_GE(form->DestinationButton->height(), form->DestinationButton->minimumSizeHint().height());
 }
 
+// A destination with a part longer than a small page's line is shown whole, broken inside that part,
+// not cut at the page's edge: as much of it shows as on one wide line.
+TEST_F(SetupFormTest, ALongDestinationIsShownWholeInASmallPage) {
+    m_web = {220, 140};
+    setKey("Destination", "MyBrowserDeluxeEditionForTheWholeFamily");
+    TSetupForm* form = startWizard();
+    form->ShowPage(TSetupForm::DestinationPage);
+    QCoreApplication::processEvents();
+    QLabel* label = form->DestinationText;
+    ASSERT_LT(label->width(), label->fontMetrics().horizontalAdvance("MyBrowserDeluxeEditionForTheWholeFamily"));
+    // The dark pixels of the text as painted at a width.
+    auto ink = [label](int width) {
+        label->resize(width, label->heightForWidth(width));
+        const QImage image = label->grab().toImage();
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                dark += qGray(image.pixel(x, y)) < 160 ? 1 : 0;
+        }
+        return dark;
+    };
+    const int narrow = ink(label->width());
+    const int wide = ink(3000);
+    EXPECT_GT(narrow, wide * 9 / 10) << narrow << " of " << wide;
+}
+
 TEST_F(SetupFormTest, BrowseTakesTheChosenFolder) {
     TSetupForm* form = startWizard();
     click(form->Forwardbutton);
