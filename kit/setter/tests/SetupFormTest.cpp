@@ -33,6 +33,7 @@
 
 namespace {
 
+using kit::TFelButton;
 using kit::TSetupForm;
 using kit::TSetupInstaller;
 using platform::RegistryRoot;
@@ -189,8 +190,10 @@ public:
             zlb.CloseArchive();
         };
         QStringList graphics;
-        for (const QString& picture : pictures)
-            graphics << pack + "/Graphics/" + picture;
+        for (const QString& picture : pictures) {
+            if (!m_noButtonPictures || picture == "skin.bmp")
+                graphics << pack + "/Graphics/" + picture;
+        }
         archive(pack + "/gfx.x", graphics);
         archive(pack + "/add.x", {pack + "/Additional/notes.txt"});
         const QString set = tempPath(name);
@@ -221,6 +224,7 @@ public:
     bool m_dropLastEnd = false;
     bool m_noDisabledPictures = false;
     bool m_noButtons = false;
+    bool m_noButtonPictures = false; // the blocks name pictures the set lacks
     QSize m_web{360, 220};
     bool m_programIcon = false;
     QString m_destName = QStringLiteral("Vistrel");
@@ -400,7 +404,8 @@ TEST_F(SetupFormTest, PagesWithoutALicenceAndCancelAsksFirst) {
 TEST_F(SetupFormTest, WithoutButtonPicturesTheKeysGoOnBackAndOut) {
     m_noButtons = true;
     TSetupForm* form = startWizard();
-    ASSERT_TRUE(form->Forwardbutton->ImageNormal().isEmpty());
+    ASSERT_TRUE(form->Forwardbutton->ImageNormal().endsWith("/Graphics/plain_next.png"))
+        << "the set gives no picture of its own";
     // Keys go to the widget with the focus; what it does not use reaches the wizard.
     auto press = [form](QWidget* to, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(to ? to : form, key, modifiers);
@@ -427,6 +432,31 @@ TEST_F(SetupFormTest, WithoutButtonPicturesTheKeysGoOnBackAndOut) {
     press(form->FolderEdit, Qt::Key_Escape);
     EXPECT_FALSE(form->isVisible());
     EXPECT_FALSE(QFileInfo::exists(destination())) << "nothing was installed";
+}
+
+// A set whose buttons have no picture to show (no button blocks, or pictures the set lacks) shows plain
+// buttons with their captions inside the window, never the picture of a missing file nor nothing.
+TEST_F(SetupFormTest, ButtonsWithoutPicturesArePlainButtonsInsideTheWindow) {
+    for (const bool blocks : {false, true}) {
+        SCOPED_TRACE(blocks ? "pictures the set lacks" : "no button blocks");
+        m_noButtons = !blocks;
+        m_noButtonPictures = blocks;
+        m_form = std::make_unique<TSetupForm>(makeSet(blocks ? "lacking" : "bare"));
+        ASSERT_TRUE(m_form->Start());
+        m_form->show();
+        TSetupForm* form = m_form.get();
+        QRect taken;
+        for (TFelButton* button : {form->Backbutton, form->Forwardbutton, form->Cancelbutton}) {
+            SCOPED_TRACE(button->objectName().toStdString());
+            EXPECT_TRUE(QFileInfo(button->ImageNormal()).isFile()) << button->ImageNormal().toStdString();
+            EXPECT_EQ(button->height(), 23) << "a plain button, not the picture of a missing file";
+            EXPECT_TRUE(form->rect().contains(button->geometry()));
+            EXPECT_FALSE(taken.intersects(button->geometry()));
+            taken = taken.united(button->geometry());
+        }
+        EXPECT_LT(form->Backbutton->x(), form->Forwardbutton->x());
+        EXPECT_LT(form->Forwardbutton->x(), form->Cancelbutton->x());
+    }
 }
 
 // A web smaller than a page needs: every text keeps its wrapped lines at the web's width, and the page
