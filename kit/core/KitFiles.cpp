@@ -130,9 +130,17 @@ bool WritePlainFile(const QString& path, const std::function<bool(int fd, QStrin
     const QFileInfo info(path);
     const QByteArray base = QFile::encodeName(info.fileName());
     QString reason;
-    const int folder = OpenFolderNoFollow(info.absolutePath(), false, nullptr, &reason);
-    if (folder < 0)
-        return fail(error, QStringLiteral("Cannot write \"%1\": %2").arg(path, reason));
+    // The folder itself is opened without following a link: one that is a link leads elsewhere.
+    const int folder =
+        ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0) {
+        const int code = errno;
+        return fail(error, code == ELOOP || (code == ENOTDIR && !LinkOnTheWay(info.absolutePath()).isEmpty())
+                               ? QStringLiteral("Cannot write \"%1\": \"%2\" is a link, not a folder: nothing is "
+                                                "written through it.")
+                                     .arg(path, info.absolutePath())
+                               : QStringLiteral("Cannot write \"%1\": %2").arg(path, errnoText(code)));
+    }
     if (heldByOther(folder, base)) {
         ::close(folder);
         return fail(error, notPlain.arg(path));

@@ -30,8 +30,9 @@ int OpenFolderNoFollow(const QString& path, bool make, QStringList* made, QStrin
 // `permissions` (as chmod takes them), synced and renamed over the name, then the folder synced. A
 // reader sees the old file or the new one. A name held by anything but a plain file is refused; were a
 // link to take the name meanwhile, the rename replaces the link, never its target. The folder is opened
-// as OpenFolderNoFollow opens it: a link on the way is refused, never written through. False with
-// `error` when it fails; the name then stays as it was.
+// without following a link (a folder that is a link is refused, never written through; an installer
+// opens the folders above it with OpenFolderNoFollow first). False with `error` when it fails; the name
+// then stays as it was.
 bool WritePlainFile(const QString& path, const std::function<bool(int fd, QString* error)>& fill, unsigned permissions,
                     QString* error);
 bool WritePlainFile(const QString& path, QByteArrayView bytes, unsigned permissions, QString* error);

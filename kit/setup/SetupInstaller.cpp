@@ -287,8 +287,11 @@ void TSetupInstaller::copyFile(const QString& entry) {
     const bool program = name.compare(XFBareName(TargetFile), Qt::CaseInsensitive) == 0 ||
                          name.compare(QLatin1String(kUninstallProgramName), Qt::CaseInsensitive) == 0;
     QString error;
-    // A folder on the way that is a link would send the file elsewhere: the copy refuses it.
-    CopyToPlainFile(WorkPath(entry), target, program ? 0755 : 0644, &error);
+    // A folder on the way that is a link would send the file elsewhere.
+    if (const QString link = LinkOnTheWay(QFileInfo(target).absolutePath()); !link.isEmpty())
+        error = QStringLiteral("\"%1\" on its way is a link").arg(link);
+    else
+        CopyToPlainFile(WorkPath(entry), target, program ? 0755 : 0644, &error);
     // Logged when the name is the install's now, whether the copy worked or not.
     if (isOurName(target))
         LogBook->LogCopyFile(target);
