@@ -181,14 +181,25 @@ void CheckDesignObjectCount(const QString& path, const QStringList& lines, const
     static const QStringList kControls{QStringLiteral("Object=Toolweb"), QStringLiteral("Object=Panel"),
                                        QStringLiteral("Object=Label"), QStringLiteral("Object=Button"),
                                        QStringLiteral("Object=Edit")};
-    int objects = 0;
+    // A state's blocks place objects made elsewhere: only the design's own blocks make one.
+    qsizetype objects = 0;
+    bool inState = false;
     for (const QString& line : lines) {
-        if (line.startsWith(QLatin1String("Object=")) && kControls.contains(line) && ++objects > kMaxDesignObjects)
-            throw KitError(QStringLiteral("The design \"%1\" makes more than %2 objects: it cannot be %3.")
-                               .arg(QDir::toNativeSeparators(path))
-                               .arg(kMaxDesignObjects)
-                               .arg(use));
+        if (!line.startsWith(QLatin1String("Object=")) && line != QLatin1String("endState"))
+            continue;
+        if (line == QLatin1String("Object=State"))
+            inState = true;
+        else if (line == QLatin1String("endState"))
+            inState = false;
+        else if (!inState && kControls.contains(line))
+            ++objects;
     }
+    if (objects > kMaxDesignObjects)
+        throw KitError(QStringLiteral("The design \"%1\" makes %2 objects, more than %3: it cannot be %4.")
+                           .arg(QDir::toNativeSeparators(path))
+                           .arg(objects)
+                           .arg(kMaxDesignObjects)
+                           .arg(use));
 }
 
 XFKey XFActionText::ReadActionKey(const QString& key, const QString& value) {
@@ -406,6 +417,29 @@ XFKey readSetupIniKey(XFSetupButtonText& button, const QString& key, const QStri
     return read != XFKey::None ? read : button.ReadButtonKey(key, value);
 }
 
+// `value` of a "Setup.ini" key clamped into what a window can take: places and sizes, a font's height.
+// A value that is not a number is left for the record's reader to refuse.
+QString setupIniClamped(const QString& key, const QString& value) {
+    int low = 0;
+    int high = 0;
+    if (key == QLatin1String("Top") || key == QLatin1String("Left")) {
+        low = -kSetupIniPlaceLimit;
+        high = kSetupIniPlaceLimit;
+    } else if (key == QLatin1String("Width") || key == QLatin1String("Height")) {
+        high = kSetupIniPlaceLimit;
+    } else if (key == QLatin1String("Fontheight")) {
+        low = -kSetupIniFontLimit;
+        high = kSetupIniFontLimit;
+    } else {
+        return value;
+    }
+    bool ok = false;
+    const qlonglong n = value.toLongLong(&ok, 10);
+    if (!ok || value.front().isSpace() || value.back().isSpace() || (n >= low && n <= high))
+        return value;
+    return QString::number(std::clamp<qlonglong>(n, low, high));
+}
+
 // A block of "Setup.ini" from `index` to its end, its `keys` read into a new record of its kind and told.
 template <class Record, std::size_t N>
 void readSetupIniBlock(const QStringList& lines, qsizetype& index, const char* const (&keys)[N],
@@ -415,7 +449,7 @@ void readSetupIniBlock(const QStringList& lines, qsizetype& index, const char* c
         const QString key = GetKey(line);
         if (!setupIniReads(keys, key))
             return;
-        const XFKey read = readSetupIniKey(record, key, GetValue(line));
+        const XFKey read = readSetupIniKey(record, key, setupIniClamped(key, GetValue(line)));
         if (tell)
             tell(read, record);
     });
@@ -435,8 +469,9 @@ void XFSetupIniReader::Read(const QStringList& lines) const {
             if (SetupBlock)
                 SetupBlock();
             XFReadBlock(lines, i, QLatin1StringView("end"), [&](const QString& line) {
+                const QString key = GetKey(line);
                 if (SetupKey)
-                    SetupKey(GetKey(line), GetValue(line));
+                    SetupKey(key, setupIniClamped(key, GetValue(line)));
             });
         } else if (kind == QLatin1String("Toolweb")) {
             readSetupIniBlock(lines, i, pageKeys, PageKey);

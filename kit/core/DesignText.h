@@ -47,13 +47,13 @@ QStringList ReadDesignLines(const QString& path);
 // Writes lines with CR LF ends in the kit's code page, atomically; KitError when it cannot.
 void WriteDesignLines(const QString& path, const QStringList& lines);
 
-// Objects a design may make (each state's entry for an object counted too): every object costs the
-// player a few kilobytes of windows and state, and the designer its model and surface control, so a
-// bigger design is refused before any is made.
+// Objects a design may make (its control blocks; a state's entries place these and make none): every
+// object costs the player a few kilobytes of windows and state, and the designer its model and surface
+// control, so a bigger design is refused before any is made.
 inline constexpr int kMaxDesignObjects = 20000;
 // Counts the objects of a design text read by ReadDesignLines; past kMaxDesignObjects raises KitError
-// "The design "<path>" makes more than 20000 objects: it cannot be <use>." (the player's "played", the
-// designer's "opened").
+// "The design "<path>" makes <count> objects, more than 20000: it cannot be <use>." (the player's
+// "played", the designer's "opened").
 void CheckDesignObjectCount(const QString& path, const QStringList& lines, const QString& use);
 
 // Walks a block: `index` stands on its first line; every line after it up to the first line that is
@@ -340,7 +340,12 @@ struct XFSetupButtonText : XFControlText, XFButtonText {};
 // setup program uses are read, into the kind's record, and told with the key the record names: the
 // design text's other keys ("ZOrder", "Sound", "Name" ...) are passed over unread. Any other block, and a
 // button of another action, is passed over line by line. A number key with a value that is not a
-// decimal integer raises KitError, and so does a block without its "end" (the list index error).
+// decimal integer raises KitError, and so does a block without its "end" (the list index error). A
+// crafted set's geometry ("Top", "Left", "Width", "Height") and "Fontheight" are clamped into what a
+// window can take (kSetupIniPlaceLimit, kSetupIniFontLimit) as they are read, so that no sum the wizard
+// makes of them can overflow.
+inline constexpr int kSetupIniPlaceLimit = 10000;
+inline constexpr int kSetupIniFontLimit = 200;
 struct XFSetupIniReader {
     // A "Setup" block begins: several "Fontstyle" lines add up within one block.
     std::function<void()> SetupBlock;

@@ -2,8 +2,10 @@
 
 #include "platform/TextFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstdlib>
@@ -29,10 +31,28 @@ bool fail(QString* error, const QString& text) {
     return false;
 }
 
-// Anything but a plain file at `name` (nothing there is fine).
-bool heldByOther(const QByteArray& name) {
+// Anything but a plain file at `name` in `folder` (nothing there is fine).
+bool heldByOther(int folder, const QByteArray& name) {
     struct stat st;
-    return ::lstat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode);
+    return ::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode);
+}
+
+// The folder the parts of `path` (absolute, cleaned) are looked at below: the home folder for a path in
+// it, else the root.
+QString linkAnchor(const QString& path) {
+    const QString home = QDir::cleanPath(QDir::homePath());
+    if (home.size() > 1 && (path == home || path.startsWith(home + QLatin1Char('/'))))
+        return home;
+    return QStringLiteral("/");
+}
+
+QString absoluteClean(const QString& path) {
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+// The parts of `path` below `anchor`.
+QStringList partsBelow(const QString& path, const QString& anchor) {
+    return path.mid(anchor.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
 }
 
 } // namespace
@@ -48,43 +68,120 @@ bool IsFreeName(const QString& path) {
     return ::lstat(QFile::encodeName(path).constData(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
+QString LinkOnTheWay(const QString& path) {
+    if (path.isEmpty())
+        return {};
+    const QString clean = absoluteClean(path);
+    const QString anchor = linkAnchor(clean);
+    QString on = anchor == QLatin1String("/") ? QString() : anchor;
+    for (const QString& part : partsBelow(clean, anchor)) {
+        on += QLatin1Char('/') + part;
+        struct stat st;
+        if (::lstat(QFile::encodeName(on).constData(), &st) != 0)
+            return {};
+        if (S_ISLNK(st.st_mode))
+            return on;
+    }
+    return {};
+}
+
+int OpenFolderNoFollow(const QString& path, bool make, QStringList* made, QString* error) {
+    const QString clean = absoluteClean(path);
+    const QString anchor = linkAnchor(clean);
+    int fd = ::open(QFile::encodeName(anchor).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        fail(error, QStringLiteral("Cannot open folder \"%1\": %2").arg(anchor, errnoText(errno)));
+        return -1;
+    }
+    QString on = anchor == QLatin1String("/") ? QString() : anchor;
+    for (const QString& part : partsBelow(clean, anchor)) {
+        on += QLatin1Char('/') + part;
+        const QByteArray name = QFile::encodeName(part);
+        int next = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0 && errno == ENOENT && make) {
+            if (::mkdirat(fd, name.constData(), 0755) == 0) {
+                if (made)
+                    *made << on;
+            } else if (errno != EEXIST) {
+                const int code = errno;
+                ::close(fd);
+                fail(error, QStringLiteral("Cannot create folder \"%1\": %2").arg(on, errnoText(code)));
+                return -1;
+            }
+            next = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        }
+        const int code = errno;
+        ::close(fd);
+        if (next < 0) {
+            struct stat st;
+            const bool link = ::lstat(QFile::encodeName(on).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+            fail(error, link ? QStringLiteral("\"%1\" is a link, not a folder: nothing is written through it.").arg(on)
+                             : QStringLiteral("Cannot open folder \"%1\": %2").arg(on, errnoText(code)));
+            return -1;
+        }
+        fd = next;
+    }
+    return fd;
+}
+
 bool WritePlainFile(const QString& path, const std::function<bool(int fd, QString* error)>& fill, unsigned permissions,
                     QString* error) {
-    const QByteArray name = QFile::encodeName(path);
     const QString notPlain = QStringLiteral("\"%1\" is not a plain file (a link or a folder): it is not written.");
-    if (heldByOther(name))
-        return fail(error, notPlain.arg(path));
     const QFileInfo info(path);
-    QByteArray temp = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()) + ".XXXXXX";
-    // mkostemp creates the file anew (O_EXCL): it never opens a link or a file that was there.
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0)
-        return fail(error, QStringLiteral("Cannot create a file beside \"%1\": %2").arg(path, errnoText(errno)));
+    const QByteArray base = QFile::encodeName(info.fileName());
     QString reason;
+    // The folder itself is opened without following a link: one that is a link leads elsewhere.
+    const int folder =
+        ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0) {
+        const int code = errno;
+        return fail(error, code == ELOOP || (code == ENOTDIR && !LinkOnTheWay(info.absolutePath()).isEmpty())
+                               ? QStringLiteral("Cannot write \"%1\": \"%2\" is a link, not a folder: nothing is "
+                                                "written through it.")
+                                     .arg(path, info.absolutePath())
+                               : QStringLiteral("Cannot write \"%1\": %2").arg(path, errnoText(code)));
+    }
+    if (heldByOther(folder, base)) {
+        ::close(folder);
+        return fail(error, notPlain.arg(path));
+    }
+    // A new name beside the file, created anew (O_EXCL, O_NOFOLLOW): never a link or a file that was there.
+    QByteArray temp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temp = "." + base + "." + QByteArray::number(quint64(::getpid())) + "." +
+               QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        fd = ::openat(folder, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        const int code = errno;
+        ::close(folder);
+        return fail(error, QStringLiteral("Cannot create a file beside \"%1\": %2").arg(path, errnoText(code)));
+    }
     bool written = fill(fd, &reason);
     if (written && (::fchmod(fd, mode_t(permissions)) != 0 || ::fsync(fd) != 0)) {
         reason = errnoText(errno);
         written = false;
     }
     ::close(fd);
-    if (written && heldByOther(name)) {
+    if (written && heldByOther(folder, base)) {
         reason = notPlain.arg(path);
         written = false;
-    } else if (written && ::rename(temp.constData(), name.constData()) != 0) {
+    } else if (written && ::renameat(folder, temp.constData(), folder, base.constData()) != 0) {
         reason = errnoText(errno);
         written = false;
     }
     if (!written) {
-        ::unlink(temp.constData());
+        ::unlinkat(folder, temp.constData(), 0);
+        ::close(folder);
         return fail(error, reason.startsWith(QLatin1Char('"'))
                                ? reason
                                : QStringLiteral("Cannot write \"%1\": %2").arg(path, reason));
     }
-    const int folder = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
+    ::fsync(folder);
+    ::close(folder);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -15,11 +16,23 @@ bool IsPlainFile(const QString& path);
 // True when nothing at all has the name `path` (a dangling link has it).
 bool IsFreeName(const QString& path);
 
+// The first part of `path` that is a symbolic link, the path itself included; "" when none is. Parts are
+// looked at below the home folder for a path in it (where the home folder is is the system's choice),
+// below the root for any other.
+QString LinkOnTheWay(const QString& path);
+// Opens the folder `path` part by part without following a link (O_NOFOLLOW on each part below the
+// home folder, or the root, as above); with `make` a missing part is made, its path added to `made`.
+// The folder's descriptor (the caller closes it), or -1 with `error` naming the link or the part that
+// could not be made.
+int OpenFolderNoFollow(const QString& path, bool make, QStringList* made, QString* error);
+
 // Writes the whole file `path`: a new temporary file in its folder, filled by `fill`, given
 // `permissions` (as chmod takes them), synced and renamed over the name, then the folder synced. A
 // reader sees the old file or the new one. A name held by anything but a plain file is refused; were a
-// link to take the name meanwhile, the rename replaces the link, never its target. False with `error`
-// when it fails; the name then stays as it was.
+// link to take the name meanwhile, the rename replaces the link, never its target. The folder is opened
+// without following a link (a folder that is a link is refused, never written through; an installer
+// opens the folders above it with OpenFolderNoFollow first). False with `error` when it fails; the name
+// then stays as it was.
 bool WritePlainFile(const QString& path, const std::function<bool(int fd, QString* error)>& fill, unsigned permissions,
                     QString* error);
 bool WritePlainFile(const QString& path, QByteArrayView bytes, unsigned permissions, QString* error);

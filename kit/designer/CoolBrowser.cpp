@@ -567,12 +567,45 @@ void TCoolBrowser::SyncControls() {
         if (entry.second != m_project->MainDialog() && entry.second != m_project->MainWeb())
             UpdateControl(entry.second);
     }
-    // Stacking: each holder's controls in its order, the last on top.
+    // Stacking: each holder's controls in its order, the last on top, above its other widgets. Those
+    // already standing so stay: a raise repaints what the control covers, and raising thousands in turn
+    // cost the square of the controls.
     auto stack = [this](const TXFFel* holder) {
+        QList<QWidget*> wanted;
         for (const TXFFel* child : holder->Children()) {
             if (QWidget* control = ControlOf(child); control && !control->isWindow())
-                control->raise();
+                wanted << control;
         }
+        if (wanted.isEmpty())
+            return;
+        QObject* parent = wanted.first()->parent();
+        const bool oneParent =
+            std::all_of(wanted.begin(), wanted.end(), [parent](QWidget* w) { return w->parent() == parent; });
+        qsizetype inOrder = 0;
+        if (oneParent && parent) {
+            const QSet<QObject*> controls(wanted.begin(), wanted.end());
+            bool started = false;
+            bool matching = true;
+            for (QObject* child : parent->children()) {
+                if (!child->isWidgetType() || static_cast<QWidget*>(child)->isWindow())
+                    continue;
+                if (!controls.contains(child)) {
+                    // Another widget above a control: every control goes above it.
+                    if (started) {
+                        inOrder = 0;
+                        break;
+                    }
+                    continue;
+                }
+                started = true;
+                if (matching && inOrder < wanted.size() && child == wanted.at(inOrder))
+                    ++inOrder;
+                else
+                    matching = false;
+            }
+        }
+        for (qsizetype i = inOrder; i < wanted.size(); ++i)
+            wanted.at(i)->raise();
     };
     stack(main);
     for (const auto& entry : m_project->Objects()) {

@@ -12,6 +12,8 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace kit {
 
@@ -82,18 +84,21 @@ TXFFel* TXFBrowser::FindObject(const QString& name) const {
 
 void TXFBrowser::RegisterObject(const QString& name, TXFFel* object) {
     // A second registration of one object (a block with two "Name=" lines) keeps one entry.
-    for (auto& entry : m_objects) {
-        if (entry.second == object) {
-            m_byName.remove(entry.first.toCaseFolded());
-            entry.first = name;
-            m_byName.insert(name.toCaseFolded(), object);
-            // A rename: every list that names the objects shows the new name.
-            if (OnObjectsChanged)
-                OnObjectsChanged();
-            return;
+    if (m_registered.contains(object)) {
+        for (auto& entry : m_objects) {
+            if (entry.second == object) {
+                m_byName.remove(entry.first.toCaseFolded());
+                entry.first = name;
+                m_byName.insert(name.toCaseFolded(), object);
+                // A rename: every list that names the objects shows the new name.
+                if (OnObjectsChanged)
+                    OnObjectsChanged();
+                return;
+            }
         }
     }
     m_objects.append({name, object});
+    m_registered.insert(object);
     if (!m_byName.contains(name.toCaseFolded()))
         m_byName.insert(name.toCaseFolded(), object);
     if (OnObjectsChanged)
@@ -105,6 +110,7 @@ void TXFBrowser::unregister(TXFFel* object) {
         if (m_objects[i].second == object) {
             const QString key = m_objects[i].first.toCaseFolded();
             m_objects.removeAt(i);
+            m_registered.remove(object);
             if (m_byName.value(key) == object) {
                 m_byName.remove(key);
                 for (const auto& [name, other] : std::as_const(m_objects)) {
@@ -526,8 +532,11 @@ void TXFBrowser::ApplyState(TXFState* state) {
     }
     std::stable_sort(m_zorder.begin(), m_zorder.end(),
                      [](const auto& a, const auto& b) { return a.second < b.second; });
+    QList<TXFFel*> forward;
+    forward.reserve(m_zorder.size());
     for (const auto& entry : std::as_const(m_zorder))
-        entry.first->BringToFront();
+        forward << entry.first;
+    TXFFel::BringToFrontInOrder(forward);
     m_zorder.clear();
     if (m_surface) {
         m_surface->SyncControls();
@@ -620,10 +629,66 @@ TXFFel* TXFBrowser::createOfType(const QString& type) {
     return nullptr;
 }
 
+namespace {
+
+bool sameHook(const QString& text, const TXFHookAction& action, const QString& otherText, const TXFHookAction& other) {
+    return text == otherText && action.Target == other.Target && action.Command == other.Command &&
+           action.Parameter == other.Parameter && action.Source == other.Source && action.Fuzzy == other.Fuzzy &&
+           action.Cancel == other.Cancel;
+}
+
+} // namespace
+
+void TXFBrowser::takeStateHooks(TXFState* state) {
+    const QStringList& lines = state->Snapshot;
+    if (!lines.contains(QLatin1String("Object=Hooks")))
+        return;
+    QStringList kept;
+    TXFHooks* hooks = nullptr; // the hooks of the web whose block the line stands in
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString& line = lines.at(i);
+        if (line == QLatin1String("Object=Hooks")) {
+            TXFHooks read(this);
+            read.ReadObject(lines, i, kReadText);
+            for (auto& [text, action] : read.HookList) {
+                if (!hooks)
+                    break;
+                const bool held = std::any_of(hooks->HookList.begin(), hooks->HookList.end(), [&](const auto& entry) {
+                    return sameHook(entry.first, *entry.second, text, *action);
+                });
+                if (!held)
+                    hooks->HookList.emplace_back(text, std::move(action));
+            }
+            continue;
+        }
+        if (GetKey(line) == QLatin1String("Object")) {
+            const QString type = GetValue(line);
+            hooks = nullptr;
+            if (type == QLatin1String("Web")) {
+                hooks = m_mainWeb->Hooks.get();
+            } else if (type == QLatin1String("Toolweb") && i + 1 < lines.size()) {
+                if (auto* web = dynamic_cast<TXFToolWeb*>(FindObject(GetValue(lines.at(i + 1)))))
+                    hooks = web->Hooks.get();
+            }
+        }
+        kept << line;
+    }
+    state->Snapshot = kept;
+}
+
 void TXFBrowser::LoadFromFile(const QString& path) {
     const QStringList lines = ReadDesignLines(path);
     // A design too big to play is refused before it costs anything, as the player refuses it.
     CheckDesignObjectCount(path, lines, QStringLiteral("opened"));
+    // The lists that name the objects are filled once the design is read, not again for every object
+    // (which made opening cost the square of the objects).
+    struct Quiet {
+        std::function<void()>& told;
+        std::function<void()> held;
+        explicit Quiet(std::function<void()>& changed) : told(changed), held(std::exchange(changed, nullptr)) {}
+        ~Quiet() { told = std::move(held); }
+    };
+    std::optional<Quiet> quiet(std::in_place, OnObjectsChanged);
     m_loadFailed = true;
     // Every design text begins with its header line; anything else is some other file.
     if (lines.isEmpty() || !lines.first().startsWith(QLatin1String("Ostrafel=")))
@@ -661,8 +726,13 @@ void TXFBrowser::LoadFromFile(const QString& path) {
             added->ReadObject(lines, i, kReadText);
         }
     }
+    for (const auto& state : m_states)
+        takeStateHooks(state.get());
     SetCurrentState(QStringLiteral("Main State"));
     m_loadFailed = false;
+    quiet.reset();
+    if (OnObjectsChanged)
+        OnObjectsChanged();
 }
 
 } // namespace kit

@@ -5,6 +5,7 @@
 #include "kit/designer/XFSetup.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -178,6 +179,10 @@ private:
     void destroy(TXFFel* object);
     TXFFel* createOfType(const QString& type);
     QStringList designText() const;
+    // Hooks are the same in every state: a hooks block standing in a state's web block (a design may hold
+    // its only hook there) is read into the view's hooks, one equal to a hook the view holds passed over,
+    // and taken out of the state, so that the hook is kept and saved once, with the view.
+    void takeStateHooks(TXFState* state);
     // What "Setup.ini" tells of the control panel: the panel named ControlPanel, the first Web on it, in
     // creation order, and the buttons on it whose action targets exactly that Web.
     struct SetupPanelParts {
@@ -196,6 +201,7 @@ private:
     std::vector<std::unique_ptr<TXFFel>> m_components; // creation order
     QList<std::pair<QString, TXFFel*>> m_objects;
     QHash<QString, TXFFel*> m_byName; // case-folded name
+    QSet<const TXFFel*> m_registered; // the objects of m_objects
     std::vector<std::unique_ptr<TXFState>> m_states;
     QList<std::pair<TXFFel*, int>> m_zorder;
     TXFMainDialog* m_mainDialog = nullptr;

@@ -365,9 +365,9 @@ void TXFBrowser::CheckSetupButtons() const {
         parts.pages
             ? QStringLiteral("The control panel \"%1\" lacks the setup's %2.").arg(panel, what)
             : QStringLiteral("The control panel \"%1\" holds no Web, so it lacks the setup's %2.").arg(panel, what);
-    throw KitError(lack + QStringLiteral("\nWithout them the setup cannot be gone through or left. Give a button on "
-                                         "the panel the panel's Web as its Target and the Command \"Back\", "
-                                         "\"Forward\" or \"Cancel\"."));
+    throw KitError(lack + (missing.size() == 1 ? QStringLiteral("\nWithout it") : QStringLiteral("\nWithout them")) +
+                   QStringLiteral(" the setup cannot be gone through or left. Give a button on the panel the panel's "
+                                  "Web as its Target and the Command \"Back\", \"Forward\" or \"Cancel\"."));
 }
 
 void TXFBrowser::WriteSetupIni(const QString& folder) const {

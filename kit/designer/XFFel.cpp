@@ -2,6 +2,9 @@
 
 #include "kit/core/KitUtils.h"
 
+#include <QHash>
+#include <QSet>
+
 namespace kit {
 
 TXFFel::~TXFFel() {
@@ -39,6 +42,39 @@ void TXFFel::BringToFront() {
     if (m_holder) {
         m_holder->m_children.removeOne(this);
         m_holder->m_children.append(this);
+    }
+}
+
+void TXFFel::BringToFrontInOrder(const QList<TXFFel*>& objects) {
+    // Each holder's objects brought forward, in the order they come forward; an object brought forward
+    // twice stands where it came the last time.
+    QHash<TXFFel*, QList<TXFFel*>> forward;
+    QList<TXFFel*> holders;
+    QHash<TXFFel*, qsizetype> last;
+    for (qsizetype i = 0; i < objects.size(); ++i)
+        last.insert(objects.at(i), i);
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        TXFFel* object = objects.at(i);
+        if (!object->m_holder || last.value(object) != i)
+            continue;
+        auto found = forward.find(object->m_holder);
+        if (found == forward.end()) {
+            holders << object->m_holder;
+            found = forward.insert(object->m_holder, {});
+        }
+        found->append(object);
+    }
+    for (TXFFel* holder : std::as_const(holders)) {
+        const QList<TXFFel*>& front = forward.value(holder);
+        const QSet<TXFFel*> moved(front.begin(), front.end());
+        QList<TXFFel*> order;
+        order.reserve(holder->m_children.size());
+        for (TXFFel* child : std::as_const(holder->m_children)) {
+            if (!moved.contains(child))
+                order << child;
+        }
+        order += front;
+        holder->m_children = order;
     }
 }
 

@@ -56,6 +56,9 @@ public:
     void PlaceOn(TXFFel* holder);
     // Moves the control to the front (the end of its holder's controls).
     void BringToFront();
+    // Brings each of `objects` to the front of its holder's objects in turn, as BringToFront one after
+    // the other does, in one pass over each holder's objects.
+    static void BringToFrontInOrder(const QList<TXFFel*>& objects);
     // The position among the holder's controls, first 0; -1 when it stands nowhere.
     int ZOrder() const;
 

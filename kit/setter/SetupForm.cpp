@@ -14,14 +14,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -30,9 +33,11 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace kit {
@@ -98,6 +103,52 @@ public:
     QSize minimumSizeHint() const override { return {View::minimumSizeHint().width(), this->minimumHeight()}; }
 };
 
+// A path shown whole on as many lines as it needs: it breaks between its parts where it can and inside a
+// part too long for one line ("MyBrowser" in a small page), where a label that breaks at blanks only cuts.
+class PathLabel : public QLabel {
+public:
+    explicit PathLabel(QWidget* parent) : QLabel(parent) { setWordWrap(true); }
+    int heightForWidth(int width) const override {
+        const QMargins margins = contentsMargins();
+        return layoutHeight(width - margins.left() - margins.right()) + margins.top() + margins.bottom();
+    }
+    QSize minimumSizeHint() const override { return {fontMetrics().averageCharWidth(), heightForWidth(width())}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        painter.setFont(font());
+        const QRect area = contentsRect();
+        QTextLayout layout(text(), font());
+        layOut(layout, area.width());
+        layout.draw(&painter, area.topLeft());
+    }
+
+private:
+    static QTextOption wrapping() {
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        return option;
+    }
+    void layOut(QTextLayout& layout, int width) const {
+        layout.setTextOption(wrapping());
+        layout.beginLayout();
+        qreal y = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(std::max(1, width));
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+        }
+        layout.endLayout();
+    }
+    int layoutHeight(int width) const {
+        QTextLayout layout(text(), font());
+        layOut(layout, width);
+        return int(std::ceil(layout.boundingRect().height()));
+    }
+};
+
 void showError(const QString& text) {
     platform::ui::msgBox(text, platform::vbOKOnly, QStringLiteral("Setup"));
 }
@@ -156,9 +207,8 @@ TSetupForm::TSetupForm(const QString& programFolder, QWidget* parent)
     DestinationGroup = new QGroupBox(DestinationBox);
     DestinationGroup->setObjectName(QStringLiteral("DestinationGroup"));
     auto* groupRow = new QHBoxLayout(DestinationGroup);
-    DestinationText = new QLabel(DestinationGroup);
+    DestinationText = new PathLabel(DestinationGroup);
     DestinationText->setObjectName(QStringLiteral("DestinationText"));
-    DestinationText->setWordWrap(true);
     DestinationText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     DestinationButton = new QPushButton(DestinationGroup);
     DestinationButton->setObjectName(QStringLiteral("DestinationButton"));
@@ -381,6 +431,8 @@ void TSetupForm::ApplyPanelKey(XFKey key, const XFPanelText& panel) {
 }
 
 void TSetupForm::ApplyButtonKey(TFelButton* button, XFKey key, const XFSetupButtonText& text) {
+    if ((key == XFKey::Top || key == XFKey::Left) && !m_placedButtons.contains(button))
+        m_placedButtons << button;
     switch (key) {
     case XFKey::Top:
         button->move(button->x(), text.Top);
@@ -419,6 +471,7 @@ void TSetupForm::applySkin() {
         if (!skin.isNull())
             resize(skin.width(), skin.height());
     }
+    plainButtons();
     for (TFelButton* button : {Backbutton, Forwardbutton, Cancelbutton}) {
         button->Skin()->SetKind(4);
         button->SetAlphaThreshold(100);
@@ -430,6 +483,63 @@ void TSetupForm::applySkin() {
     // A window not shown yet gets its resize event only when shown; its shape must fit now.
     if (testAttribute(Qt::WA_PendingResizeEvent))
         Resized();
+}
+
+void TSetupForm::plainButtons() {
+    const bool german = Language == QLatin1String("German");
+    const struct {
+        TFelButton* button;
+        const char* name;
+        QString caption;
+    } buttons[] = {{Backbutton, "back", german ? QStringLiteral("< Zurück") : QStringLiteral("< Back")},
+                   {Forwardbutton, "next", german ? QStringLiteral("Weiter >") : QStringLiteral("Next >")},
+                   {Cancelbutton, "cancel", german ? QStringLiteral("Abbrechen") : QStringLiteral("Cancel")}};
+    const QFontMetrics metrics(font());
+    int right = width() - 12;
+    for (int i = 2; i >= 0; --i) {
+        TFelButton* button = buttons[i].button;
+        const QString normal = button->ImageNormal();
+        QImageReader reader(normal.isEmpty() ? QString() : TFelButton::PictureFile(normal));
+        reader.setDecideFormatFromContent(true);
+        if (normal.isEmpty() || !reader.canRead()) {
+            // Drawn into the work folder, which goes with the window.
+            const QSize size(std::max(75, metrics.horizontalAdvance(buttons[i].caption) + 20), 23);
+            const struct {
+                const char* suffix;
+                QColor face;
+                QColor text;
+            } looks[] = {{"", QColor(225, 225, 225), QColor(20, 20, 20)},
+                         {"_over", QColor(235, 240, 250), QColor(20, 20, 20)},
+                         {"_down", QColor(200, 200, 200), QColor(20, 20, 20)},
+                         {"_off", QColor(225, 225, 225), QColor(140, 140, 140)}};
+            QStringList files;
+            for (const auto& look : looks) {
+                QImage image(size, QImage::Format_ARGB32);
+                image.fill(look.face);
+                QPainter painter(&image);
+                painter.setPen(QColor(100, 100, 100));
+                painter.drawRect(image.rect().adjusted(0, 0, -1, -1));
+                painter.setPen(look.text);
+                painter.setFont(font());
+                painter.drawText(image.rect(), Qt::AlignCenter, buttons[i].caption);
+                painter.end();
+                files << WorkFolder + QStringLiteral("Graphics/plain_") + QLatin1String(buttons[i].name) +
+                             QLatin1String(look.suffix) + QStringLiteral(".png");
+                if (!image.save(files.last(), "PNG"))
+                    files.last().clear();
+            }
+            button->SetImageNormal(files.at(0));
+            button->SetImageOver(files.at(1));
+            button->SetImagePressed(files.at(2));
+            button->SetImageDisabled(files.at(3));
+        }
+        button->ShowState(0);
+        if (!m_placedButtons.contains(button)) {
+            right -= button->width();
+            button->move(right, height() - button->height() - 12);
+            right -= 8;
+        }
+    }
 }
 
 // ---- pages ------------------------------------------------------------------------------------------

@@ -158,6 +158,10 @@ private:
     QString m_panelBitmap;
     KColor m_panelInvisibleColor = 0;
     bool m_hasPanel = false;
+    QList<const TFelButton*> m_placedButtons; // buttons whose block gave them a place
+    // Buttons with no picture that shows get a plain one with their caption, and those without a place
+    // stand in the window's bottom right corner.
+    void plainButtons();
 };
 
 } // namespace kit

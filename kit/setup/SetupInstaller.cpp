@@ -103,6 +103,9 @@ QString TSetupInstaller::WorkPath(const QString& relative) const {
     // No name is no file (an empty picture value keeps the button's normal picture), not the work folder.
     if (relative.trimmed().isEmpty())
         return {};
+    // A picture of the set (or any of its files) is one inside it, never a file elsewhere.
+    if (installLeavesFolder(relative))
+        throw KitError(QStringLiteral("The setup names a file outside its folder: \"%1\"").arg(relative));
     return platform::resolvePathCaseInsensitive(WorkFolder + installSlashes(relative));
 }
 
@@ -253,12 +256,21 @@ QStringList TSetupInstaller::Conflicts(bool desktopEntry) const {
         paths << this->desktopEntry();
     QStringList conflicts;
     for (const QString& path : std::as_const(paths)) {
+        // A folder on the way that is a link (a menu folder leading to the autostart folder) is named:
+        // nothing is written through it.
+        const QString link = path.isEmpty() ? QString() : LinkOnTheWay(QFileInfo(path).absolutePath());
+        if (!link.isEmpty() && !conflicts.contains(link))
+            conflicts << link;
         if (path.isEmpty() || IsFreeName(path) || conflicts.contains(path))
             continue;
         if (!(earlier.contains(path) && IsPlainFile(path)))
             conflicts << path;
     }
     return conflicts;
+}
+
+bool TSetupInstaller::isOurName(const QString& path) {
+    return LinkOnTheWay(QFileInfo(path).absolutePath()).isEmpty() && (IsPlainFile(path) || IsFreeName(path));
 }
 
 bool TSetupInstaller::mayWrite(const QString& path) const {
@@ -276,15 +288,12 @@ void TSetupInstaller::copyFile(const QString& entry) {
                          name.compare(QLatin1String(kUninstallProgramName), Qt::CaseInsensitive) == 0;
     QString error;
     // A folder on the way that is a link would send the file elsewhere.
-    const QString parent = QFileInfo(target).absolutePath();
-    const QString inside =
-        QFileInfo(Destination).canonicalFilePath() + QLatin1Char('/') + QDir(Destination).relativeFilePath(parent);
-    if (QFileInfo(parent).isDir() && QDir::cleanPath(QFileInfo(parent).canonicalFilePath()) != QDir::cleanPath(inside))
-        error = QStringLiteral("a folder on its way is a link");
+    if (const QString link = LinkOnTheWay(QFileInfo(target).absolutePath()); !link.isEmpty())
+        error = QStringLiteral("\"%1\" on its way is a link").arg(link);
     else
         CopyToPlainFile(WorkPath(entry), target, program ? 0755 : 0644, &error);
     // Logged when the name is the install's now, whether the copy worked or not.
-    if (IsPlainFile(target) || IsFreeName(target))
+    if (isOurName(target))
         LogBook->LogCopyFile(target);
     if (!error.isEmpty())
         Failures << target + QStringLiteral(" (") + error + QLatin1Char(')');
@@ -305,8 +314,16 @@ void TSetupInstaller::makeShortcut(const QString& file, const QString& program, 
     // Executable for its owner, as desktops ask of a launcher they trust.
     if (!WritePlainFile(file, platform::desktopEntryText(entry).toUtf8(), 0744, &error))
         Failures << file + QStringLiteral(" (") + error + QLatin1Char(')');
-    if (IsPlainFile(file) || IsFreeName(file))
+    if (isOurName(file))
         LogBook->LogLink(file);
+}
+
+bool TSetupInstaller::makeFolder(const QString& folder, QStringList* made, QString* error) {
+    const int fd = OpenFolderNoFollow(folder, true, made, error);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
 }
 
 QString TSetupInstaller::writeProgramIcon(const QString& program) {
@@ -337,15 +354,13 @@ bool TSetupInstaller::InstallFiles(QString* error) {
     }
     m_earlier = earlierInstall();
     // The folders made on the way to the install folder are logged too, the outermost first, so that
-    // the uninstaller removes them when they are left empty.
+    // the uninstaller removes them when they are left empty. None is made or entered through a link.
     QStringList missing;
-    for (QString folder = QDir::cleanPath(Destination); folder.size() > 1 && !QFileInfo::exists(folder);
-         folder = QFileInfo(folder).absolutePath())
-        missing.prepend(folder);
-    // A folder that cannot be made shows in the failures of its subfolders below.
-    QDir().mkpath(Destination);
+    QString reason;
+    if (!makeFolder(Destination, &missing, &reason))
+        Failures << reason;
     for (const QString& folder : std::as_const(missing)) {
-        if (folder != QDir::cleanPath(Destination) && QFileInfo(folder).isDir())
+        if (folder != QDir::cleanPath(Destination))
             LogBook->LogDirectory(folder);
     }
     // Only a folder this install or the earlier one made is logged: the uninstaller removes what is logged.
@@ -356,10 +371,10 @@ bool TSetupInstaller::InstallFiles(QString* error) {
         LogBook->LogDirectory(Destination);
     for (const char* sub : {"/Graphics", "/Sounds", "/Additional"}) {
         const QString folder = Destination + QLatin1String(sub);
-        const bool made = IsFreeName(folder);
-        if (!QDir().mkpath(folder))
-            Failures << folder + QStringLiteral(" (the folder cannot be created)");
-        if (made || ours(folder))
+        QStringList made;
+        if (!makeFolder(folder, &made, &reason))
+            Failures << folder + QStringLiteral(" (") + reason + QLatin1Char(')');
+        if (made.contains(QDir::cleanPath(folder)) || ours(folder))
             LogBook->LogDirectory(folder);
     }
     const qsizetype count = FilesToInstall.size();
@@ -378,6 +393,12 @@ bool TSetupInstaller::InstallFiles(QString* error) {
     if (!menu.endsWith(QLatin1Char('/')))
         menu += QLatin1Char('/');
     menu += installSlashes(ProgramFolder);
+    // A menu folder (or one above it) that is a link would put the entries elsewhere, an autostart folder
+    // say: none is written through it.
+    if (const QString link = LinkOnTheWay(menu); !link.isEmpty()) {
+        Failures << link + QStringLiteral(" (a link, not a folder: no menu entry is written through it)");
+        return true;
+    }
     if (!FolderExists(menu)) {
         if (!QDir().mkdir(menu)) {
             if (error)

@@ -58,7 +58,8 @@ public:
     static QString MakeWorkFolder(const QString& base);
     // Unpacks "Data.Fel" of the program folder and the pictures, sounds and additional files inside it.
     void ExtractSetupData(const QString& workFolder);
-    // A path of the setup set made usable below the work folder; "" for no name.
+    // A path of the setup set made usable below the work folder; "" for no name. Raises KitError for a
+    // name that could leave the set (a drive, a leading separator, a "..").
     QString WorkPath(const QString& relative) const;
     // One line of the "Setup" block into Setup, and what it was (XFKey::None for a key the block does not
     // have). Raises KitError, taking nothing, for a program folder that is not one name and for a file
@@ -102,6 +103,12 @@ private:
     // True when the install may write `path`: nothing has the name, the earlier install made it, or the
     // user allowed it.
     bool mayWrite(const QString& path) const;
+    // True when `path` is the install's to log: nothing but a plain file has the name, and no folder on
+    // its way is a link.
+    static bool isOurName(const QString& path);
+    // Makes the folder and those missing on its way (added to `made`, outermost first) without following
+    // a link; false with `error` naming the link or the folder that could not be made.
+    static bool makeFolder(const QString& folder, QStringList* made, QString* error);
     void copyFile(const QString& entry);
     void makeShortcut(const QString& file, const QString& program, const QStringList& args, const QString& description,
                       const QString& workingFolder, const QString& icon = {});

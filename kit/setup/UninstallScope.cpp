@@ -1,6 +1,7 @@
 #include "kit/setup/UninstallScope.h"
 
 #include "kit/core/KeyValue.h"
+#include "kit/core/KitFiles.h"
 #include "kit/setup/SetupLogBook.h"
 
 #include <QDir>
@@ -133,10 +134,14 @@ bool TUninstallScope::AllowsOnDisk(const QString& path) const {
         return false;
     const QString plain = plainAbsolute(path);
     const QString root = place == Place::Install ? m_install : place == Place::StartMenu ? m_startMenu : m_desktop;
-    // A folder is removed with rmdir, which never follows a link: the root itself needs no check.
+    const QString folder = parentOf(plain);
+    // Nothing is removed through a link: a menu or desktop folder that is one leads elsewhere (an
+    // autostart folder, say), whatever the entries there name.
+    if (!LinkOnTheWay(folder).isEmpty())
+        return false;
+    // A folder is removed with rmdir, which never follows a link as its last part.
     if (plain == root)
         return true;
-    const QString folder = parentOf(plain);
     if (!QFileInfo::exists(folder))
         return true;
     const QString realFolder = QFileInfo(folder).canonicalFilePath();
@@ -154,7 +159,7 @@ bool TUninstallScope::AllowsFolderAbove(const QString& path) const {
     const QString home = plainAbsolute(QDir::cleanPath(QDir::homePath()));
     if (plain.isEmpty() || m_install.isEmpty() || home.isEmpty() || !isBelow(m_install, plain) || !isBelow(plain, home))
         return false;
-    return !QFileInfo(plain).isSymLink();
+    return LinkOnTheWay(plain).isEmpty();
 }
 
 } // namespace kit

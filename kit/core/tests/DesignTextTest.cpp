@@ -211,24 +211,27 @@ TEST(DesignTextTest, BlocksEndAtTheirEndLineAndAMissingEndRaises) {
     }
 }
 
-// The designer and the player refuse a design past one limit: every control block counts, a state's too.
-TEST(DesignTextTest, TheObjectLimitCountsEveryControlBlock) {
+// The designer and the player refuse a design past one limit: every control block of the design counts,
+// a state's entries (which place those objects) do not; the refusal says the count.
+TEST(DesignTextTest, TheObjectLimitCountsTheObjectsThePlayerMakes) {
     const QStringList kinds = {"Object=Button", "Object=Label", "Object=Edit", "Object=Panel", "Object=Toolweb"};
     QStringList lines = {"Ostrafel=V2.0", "Object=MainDialog", "end", "Object=Web", "Object=Hooks", "end", "end"};
-    for (int i = 0; i < kMaxDesignObjects; ++i)
+    QStringList state = {"Object=State", "Name=Main State"};
+    for (int i = 0; i < kMaxDesignObjects; ++i) {
         lines << kinds.at(i % kinds.size()) << "end";
-    EXPECT_NO_THROW(CheckDesignObjectCount("/designs/big.XF", lines, "opened"));
-    lines << "Object=State"
-          << "Name=Main State"
-          << "Object=Button"
+        state << kinds.at(i % kinds.size()) << "end";
+    }
+    EXPECT_NO_THROW(CheckDesignObjectCount("/designs/big.XF", lines + state + QStringList{"endState"}, "opened"));
+    lines << "Object=Button"
           << "end"
-          << "endState";
+          << "Object=Label"
+          << "end";
     try {
-        CheckDesignObjectCount("/designs/big.XF", lines, "played");
-        ADD_FAILURE() << "20001 objects passed";
+        CheckDesignObjectCount("/designs/big.XF", lines + state + QStringList{"endState"}, "played");
+        ADD_FAILURE() << "20002 objects passed";
     } catch (const KitError& error) {
         EXPECT_EQ(error.message(),
-                  "The design \"/designs/big.XF\" makes more than 20000 objects: it cannot be played.");
+                  "The design \"/designs/big.XF\" makes 20002 objects, more than 20000: it cannot be played.");
     }
 }
 

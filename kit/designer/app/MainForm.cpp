@@ -20,6 +20,7 @@
 #include "kit/player/XFBuilder.h"
 #include "kit/skin/FelMessage.h"
 #include "kit/skin/FolderMan.h"
+#include "platform/BusyPointer.h"
 #include "platform/Registry.h"
 #include "platform/ui/Dialogs.h"
 
@@ -35,6 +36,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace kit {
@@ -536,16 +538,23 @@ void TMainForm::OpenButClick() {
 
     setActionLabel(QStringLiteral("Loading"));
     SetFilename(chosen.path);
-    hookUpProject();
-    SetCommandState(ProjectOpen);
-    RefreshLists();
-    try {
-        m_project->LoadFromFile(KitFile(m_filename));
-    } catch (const KitError& error) {
-        dropFailedLoad(error);
-        return;
+    std::optional<KitError> failed;
+    {
+        // A large design takes a moment to open: the busy pointer shows it is under way.
+        platform::BusyPointer busy;
+        hookUpProject();
+        SetCommandState(ProjectOpen);
+        RefreshLists();
+        try {
+            m_project->LoadFromFile(KitFile(m_filename));
+        } catch (const KitError& error) {
+            failed = error;
+        }
+        if (!failed)
+            showOpenedProject();
     }
-    showOpenedProject();
+    if (failed)
+        dropFailedLoad(*failed);
 }
 
 void TMainForm::showOpenedProject() {

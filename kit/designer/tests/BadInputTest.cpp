@@ -135,13 +135,11 @@ TEST_F(BadInputTest, ADesignOfMoreObjectsThanThePlayerPlaysIsRefusedBeforeAnyIsM
     auto design = [](int objects) {
         QByteArray text = "Ostrafel=V2.0\r\n";
         QByteArray state = "Object=State\r\nName=Main State\r\n";
-        for (int i = 0; i < objects / 2; ++i) {
+        for (int i = 0; i < objects; ++i) {
             const QByteArray name = "Name=B" + QByteArray::number(i) + "\r\n";
             text += "Object=Button\r\n" + name + "Parent=Main Dialog\r\nend\r\n";
             state += "Object=Button\r\n" + name + "Top=1\r\nend\r\n";
         }
-        if (objects % 2)
-            text += "Object=Label\r\nName=Odd\r\nend\r\n";
         return text + state + "endState\r\n";
     };
     const QString path = writeFile("big.XF", design(20001));
@@ -150,7 +148,8 @@ TEST_F(BadInputTest, ADesignOfMoreObjectsThanThePlayerPlaysIsRefusedBeforeAnyIsM
         p.LoadFromFile(path);
         ADD_FAILURE() << "the design was opened";
     } catch (const KitError& e) {
-        EXPECT_EQ(e.message(), "The design \"" + path + "\" makes more than 20000 objects: it cannot be opened.");
+        EXPECT_EQ(e.message(),
+                  "The design \"" + path + "\" makes 20001 objects, more than 20000: it cannot be opened.");
     }
     EXPECT_EQ(p.Objects().size(), 2); // the main window and the main web, nothing of the file
     EXPECT_TRUE(p.States().empty());

@@ -293,8 +293,10 @@ TEST_F(BuildTest, SetupSetPacksDataFelInItsOrderBesideTheSetupProgram) {
 // A setup's wizard needs its three buttons on the control panel, for the panel's Web: a set without them
 // could neither be gone through nor left, so the build names what is missing.
 TEST_F(BuildTest, AControlPanelWithoutTheWizardsButtonsIsRefusedNamingThem) {
-    const QString advice = "\nWithout them the setup cannot be gone through or left. Give a button on the panel the "
-                           "panel's Web as its Target and the Command \"Back\", \"Forward\" or \"Cancel\".";
+    const QString advice = " the setup cannot be gone through or left. Give a button on the panel the panel's Web as "
+                           "its Target and the Command \"Back\", \"Forward\" or \"Cancel\".";
+    const QString one = "\nWithout it" + advice;
+    const QString several = "\nWithout them" + advice;
     const struct {
         const char* change;
         std::function<void(TXFBrowser&)> apply;
@@ -302,17 +304,17 @@ TEST_F(BuildTest, AControlPanelWithoutTheWizardsButtonsIsRefusedNamingThem) {
     } cases[] = {
         {"none", [](TXFBrowser&) {}, ""},
         {"Next does another thing", [](TXFBrowser& b) { b.GetButton(2)->Action->Command = "Hide"; },
-         "The control panel \"Panel1\" lacks the setup's button \"Forward\"." + advice},
+         "The control panel \"Panel1\" lacks the setup's button \"Forward\"." + one},
         {"Back and Cancel aim elsewhere",
          [](TXFBrowser& b) {
              b.GetButton(1)->Action->Target = "Main Web";
              b.GetButton(3)->Action->Target = "Panel1";
          },
-         "The control panel \"Panel1\" lacks the setup's buttons \"Back\" and \"Cancel\"." + advice},
+         "The control panel \"Panel1\" lacks the setup's buttons \"Back\" and \"Cancel\"." + several},
         {"the Web is off the panel", [](TXFBrowser& b) { b.FindObject("Web1")->PlaceOn(b.MainDialog()); },
          "The control panel \"Panel1\" holds no Web, so it lacks the setup's buttons \"Back\", \"Forward\" and "
          "\"Cancel\"." +
-             advice},
+             several},
         {"no such panel", [](TXFBrowser& b) { b.Setup().ControlPanel = "Panel9"; },
          "The control panel \"Panel9\" is no panel of the design."},
     };

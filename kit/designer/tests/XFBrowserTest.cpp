@@ -83,9 +83,10 @@ TEST_F(XFBrowserTest, LoadThenSaveIsByteIdentical) {
     }
 }
 
-// Hooks are the same in every state: a hooks block inside a state's web blocks changes no view's hooks,
-// however often the design is opened, saved and its states applied.
-TEST_F(XFBrowserTest, AStatesHooksNeverAddToTheViewsHooks) {
+// Hooks are the same in every state: a hook whose only place is a hooks block inside a state's web blocks
+// is read into the view's hooks once, saved once with the view, and kept however often the design is
+// opened, its state stored (as the designer does before a save), saved and its states applied.
+TEST_F(XFBrowserTest, AStatesHookIsKeptOnceInTheViewsHooks) {
     QByteArray bytes = fixture("full.XF");
     const QByteArray hooks = "Object=Hooks\r\nHook=stray\r\nObject=Action\r\nTarget=Main Web\r\nCommand=Back\r\n"
                              "Parameter=\r\nSource=URL\r\nFuzzy=0\r\nCancel=0\r\nend\r\nend\r\n";
@@ -96,33 +97,44 @@ TEST_F(XFBrowserTest, AStatesHooksNeverAddToTheViewsHooks) {
     bytes.replace(webEnd, "ZOrder=0\r\nScrollBars=1\r\n" + hooks + "end\r\n");
     ASSERT_TRUE(bytes.contains("Name=Web1\r\nTop="));
     bytes.replace("Name=Web1\r\nTop=", "Name=Web1\r\n" + hooks + "Top=");
+    ASSERT_GT(bytes.count("Hook=stray"), 2);
     bytes.replace("@DIR@", dir().toUtf8());
     bytes.replace("@KIT@", kit::KitDir().toUtf8());
     const QString original = writeFile("in.XF", bytes);
 
-    QByteArray saved = bytes;
+    QByteArray saved;
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         TXFBrowser p(ModelPictures());
         p.LoadFromFile(round == 0 ? original : tempPath("out.XF"));
-        ASSERT_EQ(p.MainWeb()->Hooks->HookList.size(), 1u);
-        EXPECT_EQ(p.MainWeb()->Hooks->HookList[0].first, "error=404");
+        const auto& mainHooks = p.MainWeb()->Hooks->HookList;
+        ASSERT_EQ(mainHooks.size(), 2u);
+        EXPECT_EQ(mainHooks[0].first, "error=404");
+        EXPECT_EQ(mainHooks[1].first, "stray");
+        EXPECT_EQ(mainHooks[1].second->Command, "Back");
+        EXPECT_EQ(mainHooks[1].second->Source, "URL");
         auto* web1 = dynamic_cast<kit::TXFToolWeb*>(p.FindObject("Web1"));
         ASSERT_TRUE(web1);
-        EXPECT_EQ(web1->Hooks->HookList.size(), 1u);
+        ASSERT_EQ(web1->Hooks->HookList.size(), 2u);
+        EXPECT_EQ(web1->Hooks->HookList[1].first, "stray");
+        p.SetCurrentState(p.CurrentState);
         p.SaveToFile(tempPath("out.XF"));
-        EXPECT_EQ(readFile(tempPath("out.XF")), saved) << "save, open, save: the same bytes";
-        saved = readFile(tempPath("out.XF"));
+        const QByteArray out = readFile(tempPath("out.XF"));
+        EXPECT_EQ(out.count("Hook=stray"), 2) << "once for each view";
+        if (round > 0) {
+            EXPECT_EQ(out, saved) << "save, open, save: the same bytes";
+        }
+        saved = out;
     }
 
-    // Applying the states again and again adds nothing either.
+    // Applying the states again and again adds nothing.
     TXFBrowser p(ModelPictures());
     p.LoadFromFile(original);
     for (int i = 0; i < 3; ++i) {
         p.SetCurrentState("Small");
         p.SetCurrentState("Main State");
     }
-    EXPECT_EQ(p.MainWeb()->Hooks->HookList.size(), 1u);
+    EXPECT_EQ(p.MainWeb()->Hooks->HookList.size(), 2u);
 }
 
 TEST_F(XFBrowserTest, LoadedDesignHoldsEveryObjectAndState) {

@@ -445,7 +445,8 @@ TEST_F(PlayerTest, ADesignOfAMillionObjectsIsRefusedBeforeAnyIsMade) {
         TXFBuilder player(false);
         ADD_FAILURE() << "the design was played";
     } catch (const KitError& error) {
-        EXPECT_TRUE(error.message().contains("more than 20000 objects")) << error.message().toStdString();
+        EXPECT_TRUE(error.message().contains("makes 1000000 objects, more than 20000:"))
+            << error.message().toStdString();
     }
     EXPECT_EQ(QApplication::allWidgets().size(), widgets);
 }

@@ -33,6 +33,7 @@
 
 namespace {
 
+using kit::TFelButton;
 using kit::TSetupForm;
 using kit::TSetupInstaller;
 using platform::RegistryRoot;
@@ -121,16 +122,15 @@ public:
     QStringList iniLines() const {
         QStringList lines{QStringLiteral("Ostrafel 2.0 Setup.ini")};
         lines << m_setup;
-        lines << QStringList{"Object=Panel", "Name=Panel1", "Bitmap=Graphics\\skin.bmp", "InvisibleColor=16711935",
+        lines << QStringList{"Object=Panel", "Name=Panel1", "Bitmap=" + m_panelBitmap, "InvisibleColor=16711935",
                              "end"};
         lines << QStringList{"Object=Toolweb",
                              "Name=Web1",
                              "Top=20",
                              "Left=20",
                              "Height=" + QString::number(m_web.height()),
-                             "Width=" + QString::number(m_web.width()),
-                             "ZOrder=1",
-                             "end"};
+                             "Width=" + QString::number(m_web.width())};
+        lines << m_webExtra << QStringList{"ZOrder=1", "end"};
         const char* const actions[] = {"Back", "Forward", "Cancel"};
         for (int i = 0; i < (m_noButtons ? 0 : 3); ++i) {
             const QString name = QString::fromLatin1(actions[i]).toLower();
@@ -190,8 +190,10 @@ public:
             zlb.CloseArchive();
         };
         QStringList graphics;
-        for (const QString& picture : pictures)
-            graphics << pack + "/Graphics/" + picture;
+        for (const QString& picture : pictures) {
+            if (!m_noButtonPictures || picture == "skin.bmp")
+                graphics << pack + "/Graphics/" + picture;
+        }
         archive(pack + "/gfx.x", graphics);
         archive(pack + "/add.x", {pack + "/Additional/notes.txt"});
         const QString set = tempPath(name);
@@ -217,9 +219,12 @@ public:
     QString menuFolder() const { return platform::programsFolder() + "/Vistrel Group"; }
 
     QStringList m_setup;
+    QString m_panelBitmap = QStringLiteral("Graphics\\skin.bmp");
+    QStringList m_webExtra; // lines added to the page area's block
     bool m_dropLastEnd = false;
     bool m_noDisabledPictures = false;
     bool m_noButtons = false;
+    bool m_noButtonPictures = false; // the blocks name pictures the set lacks
     QSize m_web{360, 220};
     bool m_programIcon = false;
     QString m_destName = QStringLiteral("Vistrel");
@@ -399,7 +404,8 @@ TEST_F(SetupFormTest, PagesWithoutALicenceAndCancelAsksFirst) {
 TEST_F(SetupFormTest, WithoutButtonPicturesTheKeysGoOnBackAndOut) {
     m_noButtons = true;
     TSetupForm* form = startWizard();
-    ASSERT_TRUE(form->Forwardbutton->ImageNormal().isEmpty());
+    ASSERT_TRUE(form->Forwardbutton->ImageNormal().endsWith("/Graphics/plain_next.png"))
+        << "the set gives no picture of its own";
     // Keys go to the widget with the focus; what it does not use reaches the wizard.
     auto press = [form](QWidget* to, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(to ? to : form, key, modifiers);
@@ -426,6 +432,31 @@ TEST_F(SetupFormTest, WithoutButtonPicturesTheKeysGoOnBackAndOut) {
     press(form->FolderEdit, Qt::Key_Escape);
     EXPECT_FALSE(form->isVisible());
     EXPECT_FALSE(QFileInfo::exists(destination())) << "nothing was installed";
+}
+
+// A set whose buttons have no picture to show (no button blocks, or pictures the set lacks) shows plain
+// buttons with their captions inside the window, never the picture of a missing file nor nothing.
+TEST_F(SetupFormTest, ButtonsWithoutPicturesArePlainButtonsInsideTheWindow) {
+    for (const bool blocks : {false, true}) {
+        SCOPED_TRACE(blocks ? "pictures the set lacks" : "no button blocks");
+        m_noButtons = !blocks;
+        m_noButtonPictures = blocks;
+        m_form = std::make_unique<TSetupForm>(makeSet(blocks ? "lacking" : "bare"));
+        ASSERT_TRUE(m_form->Start());
+        m_form->show();
+        TSetupForm* form = m_form.get();
+        QRect taken;
+        for (TFelButton* button : {form->Backbutton, form->Forwardbutton, form->Cancelbutton}) {
+            SCOPED_TRACE(button->objectName().toStdString());
+            EXPECT_TRUE(QFileInfo(button->ImageNormal()).isFile()) << button->ImageNormal().toStdString();
+            EXPECT_EQ(button->height(), 23) << "a plain button, not the picture of a missing file";
+            EXPECT_TRUE(form->rect().contains(button->geometry()));
+            EXPECT_FALSE(taken.intersects(button->geometry()));
+            taken = taken.united(button->geometry());
+        }
+        EXPECT_LT(form->Backbutton->x(), form->Forwardbutton->x());
+        EXPECT_LT(form->Forwardbutton->x(), form->Cancelbutton->x());
+    }
 }
 
 // A web smaller than a page needs: every text keeps its wrapped lines at the web's width, and the page
@@ -466,6 +497,32 @@ TEST_F(SetupFormTest, PagesWrapToASmallWebAndScrollToWhatDoesNotFit) {
     const QRect button(form->DestinationButton->mapTo(window, QPoint(0, 0)), form->DestinationButton->size());
     EXPECT_TRUE(window->rect().contains(button)) << "Browse can be reached";
     EXPECT_GE(form->DestinationButton->height(), form->DestinationButton->minimumSizeHint().height());
+}
+
+// A destination with a part longer than a small page's line is shown whole, broken inside that part,
+// not cut at the page's edge: as much of it shows as on one wide line.
+TEST_F(SetupFormTest, ALongDestinationIsShownWholeInASmallPage) {
+    m_web = {220, 140};
+    setKey("Destination", "MyBrowserDeluxeEditionForTheWholeFamily");
+    TSetupForm* form = startWizard();
+    form->ShowPage(TSetupForm::DestinationPage);
+    QCoreApplication::processEvents();
+    QLabel* label = form->DestinationText;
+    ASSERT_LT(label->width(), label->fontMetrics().horizontalAdvance("MyBrowserDeluxeEditionForTheWholeFamily"));
+    // The dark pixels of the text as painted at a width.
+    auto ink = [label](int width) {
+        label->resize(width, label->heightForWidth(width));
+        const QImage image = label->grab().toImage();
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                dark += qGray(image.pixel(x, y)) < 160 ? 1 : 0;
+        }
+        return dark;
+    };
+    const int narrow = ink(label->width());
+    const int wide = ink(3000);
+    EXPECT_GT(narrow, wide * 9 / 10) << narrow << " of " << wide;
 }
 
 TEST_F(SetupFormTest, BrowseTakesTheChosenFolder) {
@@ -541,11 +598,16 @@ TEST_F(SetupFormTest, BadSetupSetsStopTheStartUp) {
          "The setup names a program folder that is not one name: \"..\\x\""},
         {"a program folder of dots", [](SetupFormTest* t) { t->setKey("Folder", ".."); }, nullptr,
          "The setup names a program folder that is not one name: \"..\""},
+        {"a picture outside the set", [](SetupFormTest* t) { t->m_panelBitmap = "..\\..\\..\\etc\\passwd"; }, nullptr,
+         "The setup names a file outside its folder: \"..\\..\\..\\etc\\passwd\""},
+        {"a picture by an absolute path", [](SetupFormTest* t) { t->m_panelBitmap = "/etc/passwd"; }, nullptr,
+         "The setup names a file outside its folder: \"/etc/passwd\""},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         resetSetup();
+        m_panelBitmap = "Graphics\\skin.bmp";
         if (c.before)
             c.before(this);
         const QString set = makeSet("set" + QString::number(++n));
@@ -561,6 +623,35 @@ TEST_F(SetupFormTest, BadSetupSetsStopTheStartUp) {
         EXPECT_FALSE(QFileInfo::exists(set + "/temp"));
     }
     EXPECT_FALSE(QFileInfo::exists(destination()));
+}
+
+// A crafted set's page area and font height at the ends of the integers are clamped as the set is read:
+// the wizard starts with a page area and a font it can hold, and no sum of them overflows.
+TEST_F(SetupFormTest, PlacesAndFontHeightsPastWhatAWindowTakesAreClamped) {
+    const struct {
+        QStringList web;
+        const char* fontHeight;
+        QRect panel;
+        int pixelSize;
+    } cases[] = {
+        {{"Top=-2147483648", "Left=-2147483648"}, "2147483647", QRect(-10000, -10000, 360, 220), 200},
+        {{"Width=2147483647", "Height=2147483647"}, "-2147483648", QRect(20, 20, 10000, 10000), 200},
+        {{"Width=-2147483648", "Height=-5", "Top=2147483647"}, "-12", QRect(20, 10000, 0, 0), 12},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.web.join(' ').toStdString());
+        resetSetup();
+        setKey("Fontheight", c.fontHeight);
+        m_webExtra = c.web;
+        TSetupForm form(makeSet("set" + QString::number(++n)));
+        ASSERT_TRUE(form.Start()) << DialogSeam::lastShown().text.toStdString();
+        EXPECT_EQ(form.MainPanel->geometry(), c.panel);
+        EXPECT_EQ(form.SetupFont.pixelSize(), c.pixelSize);
+        form.show();
+        form.ShowPage(TSetupForm::DestinationPage);
+        QCoreApplication::processEvents();
+    }
 }
 
 // "Setup.ini" is read as the kit reads its design texts: a crafted set's file past their cap is refused

@@ -229,3 +229,41 @@ TEST_F(SetupInstallerTest, EntriesItDidNotMakeAreLeftAloneAndNotLogged) {
     const QStringList log = installer.LogBook->Entries();
     EXPECT_EQ(log.filter("LINK="), QStringList({"LINK=" + menu + "/ReadMe.txt.desktop"}));
 }
+
+// A menu folder or a desktop folder that is a link (to the autostart folder, say) is named in the
+// conflicts and never written through, even when the user allows the conflicts; nothing of it is logged.
+TEST_F(SetupInstallerTest, AMenuOrDesktopFolderThatIsALinkIsNeverWrittenThrough) {
+    installer.ProgramFolder = "My Browser";
+    const QString menu = QDir::cleanPath(TSetupInstaller::GetProgramsFolder() + "/My Browser");
+    const QString desktop = QDir::cleanPath(kit::GetShellFolder(0));
+    const QString autostart = QDir::homePath() + "/.config/autostart";
+    const QString elsewhere = tempPath("elsewhere");
+    ASSERT_TRUE(QDir().mkpath(autostart));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(menu).absolutePath()));
+    QDir(desktop).removeRecursively();
+    ASSERT_TRUE(QFile::link(autostart, menu));
+    ASSERT_TRUE(QFile::link(elsewhere, desktop));
+
+    EXPECT_EQ(installer.Conflicts(true), QStringList({menu, desktop}));
+    installer.Replaceable = installer.Conflicts(true);
+    QString error;
+    ASSERT_TRUE(installer.InstallFiles(&error)) << error.toStdString();
+    ASSERT_TRUE(installer.FinishInstall(true, &error)) << error.toStdString();
+    EXPECT_EQ(QDir(autostart).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_EQ(QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_EQ(installer.Failures.size(), 2) << installer.Failures.join('\n').toStdString();
+    EXPECT_EQ(readFile(installer.Destination + "/Browser"), "program");
+    const QStringList log = installer.LogBook->Entries();
+    EXPECT_TRUE(log.filter("LINK=").isEmpty()) << log.join('\n').toStdString();
+
+    // A folder on the way to the install folder that is a link is not gone through either.
+    TSetupInstaller linked{QStringLiteral("/nowhere")};
+    sameSet(linked);
+    linked.ProgramFolder.clear();
+    ASSERT_TRUE(QFile::link(elsewhere, tempPath("through")));
+    linked.Destination = tempPath("through/Browser");
+    ASSERT_TRUE(linked.InstallFiles(&error)) << error.toStdString();
+    EXPECT_EQ(QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_FALSE(linked.Failures.isEmpty());
+}

@@ -295,6 +295,30 @@ TEST_F(UninstallFormTest, CraftedLogsRemoveNothingTheInstallDidNotMake) {
          },
          {programs + "/Other/Other.desktop"},
          {m_menu + "/Surf Board.desktop", m_menu}},
+        {"a menu folder that is a link to the autostart folder",
+         [&] {
+             const QString autostart = home + "/.config/autostart";
+             QDir().mkpath(autostart);
+             QFile::link(autostart, programs + "/Surf Board");
+             writeEntry(autostart + "/Surf Board.desktop");
+             writeEntry(autostart + "/Uninstall.desktop");
+             return QStringList{"LINK=" + programs + "/Surf Board/Surf Board.desktop",
+                                "LINK=" + programs + "/Surf Board/Uninstall.desktop",
+                                "DIRECTORY=" + programs + "/Surf Board"};
+         },
+         {home + "/.config/autostart/Surf Board.desktop", home + "/.config/autostart/Uninstall.desktop"},
+         {}},
+        // Last: the desktop stays a link.
+        {"a desktop folder that is a link",
+         [&] {
+             QDir(m_desktop).removeRecursively();
+             QDir().mkpath(tempPath("elsewhere"));
+             QFile::link(tempPath("elsewhere"), m_desktop);
+             writeEntry(tempPath("elsewhere/Surf Board.desktop"));
+             return QStringList{"LINK=" + m_desktop + "/Surf Board.desktop"};
+         },
+         {tempPath("elsewhere/Surf Board.desktop")},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

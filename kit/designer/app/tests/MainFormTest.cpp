@@ -11,8 +11,10 @@
 #include "platform/EventLoop.h"
 #include "platform/Folders.h"
 #include "platform/MessageBox.h"
+#include "platform/MousePointer.h"
 #include "platform/Registry.h"
 #include "platform/ui/DialogSeam.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QComboBox>
 #include <QCursor>
@@ -327,6 +329,33 @@ TEST_F(MainFormTest, OpenReadsTheDesignAndShowsItsSurface) {
     EXPECT_TRUE(m->Actionlabel->text().isEmpty());
 }
 
+// A large design takes a moment to open: the busy pointer shows from the choice of the file until the
+// design stands, and the normal one is back after it, and before a refusal's box.
+TEST_F(MainFormTest, OpeningADesignShowsTheBusyPointerUntilItStands) {
+    TMainForm* m = start();
+    m->NewButClick();
+    const QString file = tempPath("design/Busy.XF");
+    QDir().mkpath(tempPath("design"));
+    DialogSeam::queue(DialogAnswer::saveFile(file));
+    m->SaveAsButClick();
+    ASSERT_TRUE(QFileInfo::exists(file));
+    const QString broken = writeFile("Broken.XF", "Ostrafel=V2.0\r\nObject=MainDialog\r\nTop=high\r\nend\r\n");
+    QList<int> shown;
+    platform::setMousePointerDisplay([&shown](int pointer) { shown << pointer; });
+    DialogSeam::queue(DialogAnswer::openFile(file));
+    m->OpenButClick();
+    const QList<int> opening = shown;
+    shown.clear();
+    DialogSeam::queue(DialogAnswer::openFile(broken));
+    DialogSeam::queueButton(platform::vbOK);
+    m->OpenButClick();
+    platform::ui::installWindowDisplays();
+    EXPECT_EQ(m->State(), TMainForm::NoProject);
+    EXPECT_EQ(opening, (QList<int>{platform::vbHourglass, platform::vbDefault}));
+    EXPECT_EQ(shown, (QList<int>{platform::vbHourglass, platform::vbDefault}));
+    EXPECT_EQ(platform::mousePointer(), platform::vbDefault);
+}
+
 TEST_F(MainFormTest, OpeningADamagedDesignShowsTheErrorAndLeavesNothingOpen) {
     const QString file = writeFile("Broken.XF", "Ostrafel=V2.0\r\nObject=MainDialog\r\nTop=high\r\nend\r\n");
     TMainForm* m = start();
@@ -365,7 +394,7 @@ TEST_F(MainFormTest, AFileThatIsNoDesignIsRefusedLeftAsItIsAndForgotten) {
         QString message;
     } cases[] = {{file, "Not a design: " + file},
                  {damaged, "Damaged design: " + damaged + "\n'x' is not a valid integer value"},
-                 {big, "The design \"" + big + "\" makes more than 20000 objects: it cannot be opened."}};
+                 {big, "The design \"" + big + "\" makes 20001 objects, more than 20000: it cannot be opened."}};
     TMainForm* m = start();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file.toStdString());
