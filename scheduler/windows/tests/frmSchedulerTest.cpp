@@ -163,6 +163,28 @@ TEST_F(SchedulerWindowTest, AProjectNamedLikeAURLGivesTheEventOnlyURLs) {
     EXPECT_EQ(window.core().events().item(1)->URL, QStringList{"URL/Links/http://l.example/"});
 }
 
+// A node's kind is its key's first segment: a URL under a profile named "... Website", or a URL holding
+// "project/" or "website/", stays ticked and goes into the event.
+TEST_F(SchedulerWindowTest, AURLTickedUnderAnyNamesStaysTicked) {
+    writeProgramFile("project.ovj", "[Shop]\r\nMy Website\r\n");
+    profile("Shop", "My Website",
+            "[URL]\r\nNumURL=3\r\n1=http://a.example/\r\n2=http://b.example/project/x\r\n"
+            "3=http://c.example/website/y\r\n");
+    const QStringList urls{"URL/My Website/http://a.example/", "URL/My Website/http://b.example/project/x",
+                           "URL/My Website/http://c.example/website/y"};
+    frmScheduler& window = openScheduler();
+    auto dialog = newEvent(window);
+    for (const QString& key : urls) {
+        tick(*dialog, key);
+        EXPECT_FALSE(dialog->trmUnCheck.isActive()) << key.toStdString() << " would be unticked";
+    }
+    dialog->txtName->setText("Ev");
+    dialog->cmdOK->click();
+    EXPECT_FALSE(dialog->isVisible());
+    ASSERT_EQ(window.core().events().count(), 1);
+    EXPECT_EQ(window.core().events().item(1)->URL, urls);
+}
+
 TEST_F(SchedulerWindowTest, WithoutAProjectListTheTreeStaysEmptyAndTheLogSaysWhy) {
     QFile::remove(folder() + "project.ovj");
     frmScheduler& window = openScheduler();
