@@ -27,6 +27,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QTest>
 #include <QTimeEdit>
 #include <QUrl>
@@ -491,6 +493,47 @@ TEST_F(SchedulerWindowTest, ATimeTypedIntoTheOptionDialogIsStored) {
         }
     }
     EXPECT_EQ(typeInto(Entry::ClickOnMinutes, "45").toStdString(), "12:45:00 AM");
+}
+
+// A whole time typed after a click anywhere in the field, from its left edge to the arrows, is the
+// time stored: the click goes to whatever part of the field lies under the pointer, as a user's does.
+TEST_F(SchedulerWindowTest, ATimeTypedAfterAClickAnywhereInTheFieldIsStoredAsTyped) {
+    frmScheduler& window = openScheduler();
+    for (const char* typed : {"11:45 am", "2:30 pm", "0230p"}) {
+        const QString expected = typed == QByteArray("11:45 am") ? "11:45:00 AM" : "02:30:00 PM";
+        int clicks = 0;
+        for (int step = 0;; ++step) {
+            window.core().option().SpecifySchedulerTime = 1;
+            window.core().option().SchedulerTime = "12:00:00 AM";
+            frmOption dialog(&window);
+            dialog.setObject(&window.core().option());
+            dialog.show();
+            QApplication::setActiveWindow(&dialog);
+            QTimeEdit* picker = dialog.DTPickerScheduler;
+            QStyleOptionSpinBox option;
+            option.initFrom(picker);
+            option.subControls = QStyle::SC_SpinBoxEditField | QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+            option.buttonSymbols = picker->buttonSymbols();
+            option.frame = picker->hasFrame();
+            const QRect arrows =
+                picker->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, picker);
+            const int right = arrows.isValid() ? arrows.left() - 1 : picker->width() - 1;
+            const int x = std::min(1 + step * 5, right);
+            const QPoint at(x, picker->height() / 2);
+            QWidget* target = picker->childAt(at) ? picker->childAt(at) : picker;
+            QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(picker, at));
+            QTest::keyClicks(picker, QString::fromLatin1(typed));
+            QTest::keyClick(picker, Qt::Key_Return);
+            EXPECT_FALSE(dialog.isVisible());
+            EXPECT_EQ(window.core().option().SchedulerTime.toStdString(), expected.toStdString())
+                << "typed \"" << typed << "\" after a click at x=" << x << " of " << picker->width() << " ("
+                << target->metaObject()->className() << ")";
+            ++clicks;
+            if (x == right)
+                break;
+        }
+        EXPECT_GT(clicks, 5);
+    }
 }
 
 TEST_F(SchedulerWindowTest, TheTrayMenuOffersAboutFirstAndExitAsks) {
