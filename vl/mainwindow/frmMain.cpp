@@ -433,7 +433,7 @@ void frmMain::splitterMouseUp() {
 // ---- Closing ---------------------------------------------------------------------------------------
 
 void frmMain::closeEvent(QCloseEvent* event) {
-    if (!MDIForm_QueryUnload()) {
+    if (!MDIForm_QueryUnload() || !settleUnnamedEdits()) {
         event->ignore();
         return;
     }
