@@ -7,6 +7,7 @@
 #include "platform/Registry.h"
 #include "platform/RuntimeError.h"
 #include "platform/ui/Build.h"
+#include "platform/ui/DesktopTitle.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/OutlineGrid.h"
@@ -327,11 +328,9 @@ void frmMain::showNativeTitle() {
     QWindow* native = windowHandle();
     if (!native)
         return;
-    const QString title = windowTitle();
-    const QString program = appTitle();
-    const QString head = program + QStringLiteral(" - [");
-    if (title.startsWith(head) && title.endsWith(u']'))
-        native->setTitle(title.mid(head.size(), title.size() - head.size() - 1) + QStringLiteral(" - ") + program);
+    const QString title = platform::ui::desktopTitle(windowTitle());
+    if (title != windowTitle())
+        native->setTitle(title);
 }
 
 void frmMain::resizeEvent(QResizeEvent* event) {

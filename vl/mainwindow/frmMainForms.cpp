@@ -8,6 +8,7 @@
 #include "platform/RuntimeError.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/OutlineGrid.h"
+#include "platform/ui/StatusBar.h"
 #include "vl/foundation/clsLanguage.h"
 #include "vl/foundation/modLog.h"
 
@@ -100,6 +101,9 @@ void frmMain::showChild(QWidget* form) {
     if (!form)
         return;
     QMdiSubWindow* sub = subWindowOf(mdiArea, form);
+    // A message of the window in front goes with it.
+    if (ActiveChild() != form)
+        staStatus->setPanelText(1, QString());
     if (!sub)
         sub = mdiArea->addSubWindow(form);
     form->show();

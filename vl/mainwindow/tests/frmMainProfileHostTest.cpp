@@ -31,19 +31,23 @@ protected:
         RegisterFormFactory(QStringLiteral("frmProfile"), [](QWidget* parent) { return new frmProfile(parent); });
     }
     frmProfile* editor() const { return dynamic_cast<frmProfile*>(window()->ProfileEditor()); }
+    // A project without profiles; the start page closed, File "Show Website Profile" shows the editor on
+    // the empty current profile.
+    void openUnnamedEditor() {
+        writeProjectFile("[Shop]\r\n");
+        open()->show();
+        for (QMdiSubWindow* sub : window()->mdiArea->subWindowList())
+            if (sub->widget() == window()->StartPage())
+                sub->close();
+        window()->grdTree->select(0, 0);
+        window()->menus().mnuFileItem[4]->trigger();
+    }
 };
 
 // What is typed into the editor of a profile that has no name yet is kept: Save says the profile needs
 // a name, and naming it with a new profile writes the typed work under that name.
 TEST_F(ProfileHostTest, WorkTypedIntoAProfileWithoutANameGoesToTheNameGivenItThen) {
-    writeProjectFile("[Shop]\r\n");
-    open()->show();
-    // The start page closed, File "Show Website Profile" shows the editor on the empty current profile.
-    for (QMdiSubWindow* sub : window()->mdiArea->subWindowList())
-        if (sub->widget() == window()->StartPage())
-            sub->close();
-    window()->grdTree->select(0, 0);
-    window()->menus().mnuFileItem[4]->trigger();
+    openUnnamedEditor();
     ASSERT_NE(editor(), nullptr);
     ASSERT_EQ(activeName(), "frmProfile");
     EXPECT_EQ(editor()->lblFormTitle->text(), "Web Site Profile - ");
@@ -110,13 +114,7 @@ TEST_F(ProfileHostTest, TypingInAProfileWithoutANameIsKeptOrAskedForOnEveryWayOu
         SCOPED_TRACE(way.name);
         m_window.reset();
         QDir(ProgramFolder() + "Projects").removeRecursively();
-        writeProjectFile("[Shop]\r\n");
-        open()->show();
-        for (QMdiSubWindow* sub : window()->mdiArea->subWindowList())
-            if (sub->widget() == window()->StartPage())
-                sub->close();
-        window()->grdTree->select(0, 0);
-        window()->menus().mnuFileItem[4]->trigger();
+        openUnnamedEditor();
         ASSERT_NE(editor(), nullptr);
         editor()->txtSiteTitle->setText("Shoes and boots");
 
@@ -155,6 +153,20 @@ TEST_F(ProfileHostTest, TypingInAProfileWithoutANameIsKeptOrAskedForOnEveryWayOu
         EXPECT_EQ(saved.Title, way.end == End::Named ? "Shoes and boots" : "");
         DialogSeam::reset();
     }
+}
+
+// A status message belongs to the window in front: another view in front clears it.
+TEST_F(ProfileHostTest, AStatusMessageGoesWhenAnotherViewComesToTheFront) {
+    writeProjectFile("[Alpha]\r\nHome\r\n");
+    open()->show();
+    ProfileEditorHost* host = window();
+    host->setStatusText("Connecting to http://example.org ...");
+    window()->menus().mnuToolsItems[1]->trigger(); // the optimizer
+    EXPECT_EQ(activeName(), "frmOptimizer");
+    EXPECT_EQ(window()->staStatus->panelText(1), "");
+    host->setStatusText("Optimizing ...");
+    window()->menus().mnuToolsItems[1]->trigger(); // the same view again: its message stays
+    EXPECT_EQ(window()->staStatus->panelText(1), "Optimizing ...");
 }
 
 // A damaged profile file is said so when the profile is opened, and left as it is.
