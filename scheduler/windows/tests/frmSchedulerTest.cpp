@@ -74,6 +74,17 @@ protected:
         return dialog;
     }
 
+    // The Option dialog over a stored start time of midnight, shown and active.
+    static std::unique_ptr<frmOption> openOption(frmScheduler& window) {
+        window.core().option().SpecifySchedulerTime = 1;
+        window.core().option().SchedulerTime = "12:00:00 AM";
+        auto dialog = std::make_unique<frmOption>(&window);
+        dialog->setObject(&window.core().option());
+        dialog->show();
+        QApplication::setActiveWindow(dialog.get());
+        return dialog;
+    }
+
     std::unique_ptr<frmScheduler> m_window;
 };
 
@@ -450,12 +461,8 @@ TEST_F(SchedulerWindowTest, ATimeTypedIntoTheOptionDialogIsStored) {
         {"12:00 PM", "12:00:00 PM"},    {"9.15 pm", "09:15:00 PM"}, {"11:45 am", "11:45:00 AM"},
     };
     const auto typeInto = [&](Entry entry, const char* typed) {
-        window.core().option().SpecifySchedulerTime = 1;
-        window.core().option().SchedulerTime = "12:00:00 AM";
-        frmOption dialog(&window);
-        dialog.setObject(&window.core().option());
-        dialog.show();
-        QApplication::setActiveWindow(&dialog);
+        const std::unique_ptr<frmOption> opened = openOption(window);
+        frmOption& dialog = *opened;
         auto* field = dialog.DTPickerScheduler->findChild<QLineEdit*>();
         const int middle = field->height() / 2;
         switch (entry) {
@@ -503,12 +510,8 @@ TEST_F(SchedulerWindowTest, ATimeTypedAfterAClickAnywhereInTheFieldIsStoredAsTyp
         const QString expected = typed == QByteArray("11:45 am") ? "11:45:00 AM" : "02:30:00 PM";
         int clicks = 0;
         for (int step = 0;; ++step) {
-            window.core().option().SpecifySchedulerTime = 1;
-            window.core().option().SchedulerTime = "12:00:00 AM";
-            frmOption dialog(&window);
-            dialog.setObject(&window.core().option());
-            dialog.show();
-            QApplication::setActiveWindow(&dialog);
+            const std::unique_ptr<frmOption> opened = openOption(window);
+            frmOption& dialog = *opened;
             QTimeEdit* picker = dialog.DTPickerScheduler;
             QStyleOptionSpinBox option;
             option.initFrom(picker);
