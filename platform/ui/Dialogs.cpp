@@ -89,11 +89,10 @@ void fitHandBrokenLines(QMessageBox& box, const QWidget* parent) {
     label->setMinimumWidth(widest + frame + 2);
 }
 
-// The title bar shows the title with the program's name after it (a dash and the display name, as the
-// platform writes window titles), in the window manager's bold font, beside its buttons. The box sizes
-// itself by its text and leaves the title a margin far too small for that, so a short text cut the
-// title to "Meta ... ssion"; the label is widened until the whole title fits, within the screen.
 // The width a window needs for its whole title in the title bar, within the screen; 0 without a screen.
+// The title bar shows the title with the program's name after it (a dash and the display name, as the
+// platform writes window titles, unless the title ends with it), in the window manager's bold font,
+// beside its buttons.
 int titleBarWidth(const QWidget& window, const QWidget* parent) {
     const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
     if (!screen)
@@ -111,6 +110,8 @@ int titleBarWidth(const QWidget& window, const QWidget* parent) {
                     screen->availableGeometry().width() - 40);
 }
 
+// The box sizes itself by its text and leaves the title a margin far too small, so a short text cut the
+// title to "Meta ... ssion"; the label is widened until the whole title fits, within the screen.
 void fitTitle(QMessageBox& box, const QWidget* parent) {
     auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
     const int wanted = titleBarWidth(box, parent);
