@@ -816,7 +816,7 @@ TEST_F(frmSubmitTest, UnattendedRunHoldsAndTicksWhatTheTreeWould) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(ErrorLogPath());
-        QByteArray events = "[Ev]\r\nNumURL=" + QByteArray::number(c.eventKeys.size()) + "\r\n";
+        QByteArray events = "[Events]\r\n[Ev]\r\nNumURL=" + QByteArray::number(c.eventKeys.size()) + "\r\n";
         for (int i = 0; i < c.eventKeys.size(); ++i)
             events += QByteArray::number(i + 1) + "=" + c.eventKeys[i].toLatin1() + "\r\n";
         QFile file(ProgramFolder() + "Event.dat");
