@@ -390,6 +390,10 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     } else if (watched == imgHelp && event->type() == QEvent::MouseButtonRelease) {
         cmdHelp->setFocus();
         cmdHelp->click();
+    } else if (event->type() == QEvent::Close && !m_bClosing && m_frmProfile && qobject_cast<QMdiSubWindow*>(watched) &&
+               static_cast<QMdiSubWindow*>(watched)->widget() == m_frmProfile) {
+        // The editor closed by its own close box: typing in a profile without a name waits for its name.
+        keepUnnamedEdits();
     } else if ((watched == picBotton && event->type() == QEvent::MouseButtonPress) ||
                (watched == ToolbarMain && event->type() == QEvent::MouseButtonPress)) {
         // A way to clear an hourglass that a tool left behind.

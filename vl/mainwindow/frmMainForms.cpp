@@ -106,6 +106,9 @@ void frmMain::showChild(QWidget* form) {
         staStatus->setPanelText(1, QString());
     if (!sub)
         sub = mdiArea->addSubWindow(form);
+    // The editor's own close box is one more way out of it (eventFilter).
+    if (form == m_frmProfile)
+        sub->installEventFilter(this);
     form->show();
     sub->showMaximized();
     mdiArea->setActiveSubWindow(sub);
@@ -184,8 +187,10 @@ void frmMain::keepUnnamedEdits() {
 }
 
 bool frmMain::adoptUnnamedEdits(const QString& project, const QString& webSite) {
-    ProfileEditorForm* editor = ProfileEditor();
-    if (!m_tree->namingNewProfile() || !editor)
+    if (!m_tree->namingNewProfile() || (!editorHasUnnamedEdits() && !m_unnamedEdits))
+        return false;
+    ProfileEditorForm* editor = ProfileEditor() ? ProfileEditor() : newProfileEditor();
+    if (!editor)
         return false;
     const std::shared_ptr<clsProfile> held = editorHasUnnamedEdits() ? editor->Profile() : m_unnamedEdits;
     if (!held)

@@ -96,6 +96,7 @@ TEST_F(ProfileHostTest, TypingInAProfileWithoutANameIsKeptOrAskedForOnEveryWayOu
     const Way ways[] = {
         {"toolbar Tutorial", [](frmMain& w) { w.ToolbarMain->clickByKey("Tutorial"); }, {}, {}, End::Named},
         {"menu File, Refresh", [](frmMain& w) { w.menus().mnuFileItem[9]->trigger(); }, {}, {}, End::Named},
+        {"the editor's own close box", [](frmMain& w) { w.mdiArea->activeSubWindow()->close(); }, {}, {}, End::Named},
         {"tree: another project, then back",
          [this](frmMain& w) {
              NameDialogAnswers answers({"Home"});
