@@ -1,4 +1,5 @@
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/DesktopTitle.h"
 
 #include "platform/MousePointer.h"
 #include "platform/ui/Forms.h"
@@ -39,6 +40,18 @@ QString titleOrApplication(const QString& title) {
     return title.isEmpty() ? applicationTitle() : title;
 }
 
+} // namespace
+
+QString desktopTitle(const QString& title) {
+    const QString program = applicationTitle();
+    const QString head = program + QStringLiteral(" - [");
+    if (!program.isEmpty() && title.startsWith(head) && title.endsWith(u']'))
+        return title.mid(head.size(), title.size() - head.size() - 1) + QStringLiteral(" - ") + program;
+    return title;
+}
+
+namespace {
+
 QWidget* parentOrActive(QWidget* parent) {
     return parent ? parent : QApplication::activeWindow();
 }
@@ -76,26 +89,34 @@ void fitHandBrokenLines(QMessageBox& box, const QWidget* parent) {
     label->setMinimumWidth(widest + frame + 2);
 }
 
+// The width a window needs for its whole title in the title bar, within the screen; 0 without a screen.
 // The title bar shows the title with the program's name after it (a dash and the display name, as the
-// platform writes window titles), in the window manager's bold font, beside its buttons. The box sizes
-// itself by its text and leaves the title a margin far too small for that, so a short text cut the
-// title to "Meta ... ssion"; the label is widened until the whole title fits, within the screen.
-void fitTitle(QMessageBox& box, const QWidget* parent) {
-    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+// platform writes window titles, unless the title ends with it), in the window manager's bold font,
+// beside its buttons.
+int titleBarWidth(const QWidget& window, const QWidget* parent) {
     const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
-    if (!label || !screen || !box.layout())
-        return;
-    const QString title = box.windowTitle();
+    if (!screen)
+        return 0;
+    const QString title = window.windowTitle();
     const QString program = QGuiApplication::applicationDisplayName();
     QString shown = title;
-    if (!program.isEmpty() && program != title)
+    if (!program.isEmpty() && !title.endsWith(program))
         shown = title.isEmpty() ? program : title + QStringLiteral(" \u2014 ") + program;
     QFont font = QApplication::font("QMdiSubWindowTitleBar");
     font.setBold(true);
     const QFontMetrics metrics(font);
     // The window's icon and its three buttons, each about as wide as the bar is high, and the bar's ends.
-    const int wanted = std::min(metrics.horizontalAdvance(shown) + 4 * (metrics.height() + 10) + 16,
-                                screen->availableGeometry().width() - 40);
+    return std::min(metrics.horizontalAdvance(shown) + 4 * (metrics.height() + 10) + 16,
+                    screen->availableGeometry().width() - 40);
+}
+
+// The box sizes itself by its text and leaves the title a margin far too small, so a short text cut the
+// title to "Meta ... ssion"; the label is widened until the whole title fits, within the screen.
+void fitTitle(QMessageBox& box, const QWidget* parent) {
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    const int wanted = titleBarWidth(box, parent);
+    if (!label || wanted == 0 || !box.layout())
+        return;
     // The label shares its row with the icon, and the buttons have a row of their own: widen it by what
     // is missing until the widest row is wide enough.
     for (int round = 0; round < 3; ++round) {
@@ -236,7 +257,7 @@ private:
 int showMessageBox(const QString& prompt, const QString& title, const MsgBoxLayout& layout, int helpContext,
                    QWidget* parent, ShownDialog& shown, bool drive) {
     QMessageBox box(parentOrActive(parent));
-    box.setWindowTitle(title);
+    box.setWindowTitle(desktopTitle(title));
     box.setTextFormat(Qt::PlainText);
     box.setText(displayText(prompt));
     box.setIcon(qtIcon(layout.icon));
@@ -306,9 +327,13 @@ QString showInputDialog(const QString& prompt, const QString& title, const QStri
                         ShownDialog& shown, bool drive) {
     QInputDialog dialog(parentOrActive(parent));
     dialog.setInputMode(QInputDialog::TextInput);
-    dialog.setWindowTitle(title);
+    dialog.setWindowTitle(desktopTitle(title));
     dialog.setLabelText(displayText(prompt));
     dialog.setTextValue(defaultText);
+    // As a message box (fitTitle): the box is as wide as its whole title. The dialog's layout sets its
+    // minimum size itself, so the prompt's label carries the width.
+    if (auto* label = dialog.findChild<QLabel*>())
+        label->setMinimumWidth(titleBarWidth(dialog, parentOrActive(parent)));
     bool failed = false;
     if (drive) {
         QTimer::singleShot(0, &dialog, [&] {

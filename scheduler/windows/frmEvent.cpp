@@ -35,14 +35,10 @@ namespace {
 
 const QString kTitle = QStringLiteral("Schedule Event");
 
-bool hasKeyPart(const Node* node, const char* part) {
-    return node->key().contains(QLatin1String(part), Qt::CaseInsensitive);
-}
+using Kind = vl::SubmitSelection::Kind;
 
-// A profile's key holds its project's name, which may itself end in "URL": only a key that begins with
-// "URL/" is a URL's.
 bool isURLNode(const Node* node) {
-    return node->key().startsWith(QLatin1String("URL/"), Qt::CaseInsensitive);
+    return vl::SubmitSelection::kindOf(node->key()) == Kind::URL;
 }
 
 // Depth first, from the first child to the last sibling.
@@ -236,7 +232,8 @@ void frmEvent::MarkEventUrls() {
 // A project or web site ticked by the user ticks everything below it; one without URLs is unticked
 // again a moment later.
 void frmEvent::tvwProject_NodeCheck(Node* node, bool byUser) {
-    if (!byUser || !(hasKeyPart(node, "Project/") || hasKeyPart(node, "WebSite/")))
+    const auto kind = vl::SubmitSelection::kindOf(node->key());
+    if (!byUser || !(kind == Kind::Project || kind == Kind::Site))
         return;
     if (node->children() > 0) {
         try {

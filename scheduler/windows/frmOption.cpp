@@ -10,11 +10,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
-#include <algorithm>
+#include <optional>
 
 namespace scheduler {
 
@@ -22,19 +24,22 @@ using platform::ui::make;
 
 namespace {
 
-// The time field as people type a time: "2:30 pm", "02:30:00 PM", "0230p". The field moves to the next
-// part by itself once a part is full, so the separator typed after it is already behind it and is
-// skipped rather than taken as one more step; "a" or "p" sets the half of the day from any part.
-// A digit goes into a whole part, never beside the digits a part holds already (the field would refuse
-// "2" before "12" and keep the old hour): a click chooses the part under it, and a digit typed over
-// several parts (after Ctrl+A) or over AM/PM starts at the hour.
+// The time field as people type a time: "2:30 pm", "02:30:00 PM", "0230p", "9.15 pm". What is typed
+// since the last click (or since the field took the focus) is read as one time, whatever part of the
+// field the click landed on, and shown at once; digits alone typed after a click on the minutes or the
+// seconds go into that part. A character that would make no time is refused. Other keys (arrows, Tab,
+// Return, Ctrl+A) work as in any time field and end the typing.
 class OptionTimeEdit : public QTimeEdit {
 public:
     explicit OptionTimeEdit(QWidget* parent) : QTimeEdit(parent) { lineEdit()->installEventFilter(this); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched != lineEdit() || event->type() != QEvent::MouseButtonRelease)
+        if (watched != lineEdit())
+            return QTimeEdit::eventFilter(watched, event);
+        if (event->type() == QEvent::MouseButtonPress)
+            m_typed.clear();
+        if (event->type() != QEvent::MouseButtonRelease)
             return QTimeEdit::eventFilter(watched, event);
         // The click has placed the cursor by now; a drag that selected text keeps its selection.
         const bool handled = QTimeEdit::eventFilter(watched, event);
@@ -43,35 +48,74 @@ protected:
         return handled;
     }
 
-    void keyPressEvent(QKeyEvent* event) override {
-        const QString typed = event->text();
-        if (typed.size() == 1 && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-            const QChar c = typed.at(0);
-            const QString text = lineEdit()->text();
-            const int at = lineEdit()->hasSelectedText() ? lineEdit()->selectionStart() : lineEdit()->cursorPosition();
-            if ((c == u':' || c == u' ' || c == u'.') && at > 0 && at <= text.size() && text.at(at - 1) == c) {
-                event->accept();
-                return;
-            }
-            if (c.isDigit()) {
-                const QString selected = lineEdit()->selectedText();
-                const bool severalParts =
-                    std::any_of(selected.begin(), selected.end(), [](QChar s) { return !s.isDigit(); });
-                if (severalParts || currentSection() == AmPmSection)
-                    setSelectedSection(HourSection);
-            }
-            const QChar letter = c.toLower();
-            if (currentSection() != AmPmSection && (letter == u'a' || letter == u'p' || letter == u'm')) {
-                if (letter != u'm') {
-                    const QTime shown = time();
-                    setTime(QTime(shown.hour() % 12 + (letter == u'p' ? 12 : 0), shown.minute(), shown.second()));
-                }
-                event->accept();
-                return;
-            }
-        }
-        QTimeEdit::keyPressEvent(event);
+    void mousePressEvent(QMouseEvent* event) override {
+        m_typed.clear();
+        QTimeEdit::mousePressEvent(event);
     }
+
+    void focusInEvent(QFocusEvent* event) override {
+        m_typed.clear();
+        QTimeEdit::focusInEvent(event);
+    }
+
+    void keyPressEvent(QKeyEvent* event) override {
+        const QString text = event->text();
+        const bool printable =
+            text.size() == 1 && text.at(0).isPrint() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (event->key() == Qt::Key_Backspace && !m_typed.isEmpty()) {
+            m_typed.chop(1);
+            if (const std::optional<QTime> shown = readTyped(m_typed))
+                setTime(*shown);
+            event->accept();
+            return;
+        }
+        if (!printable) {
+            m_typed.clear();
+            QTimeEdit::keyPressEvent(event);
+            return;
+        }
+        if (m_typed.isEmpty())
+            m_part = currentSection();
+        if (const std::optional<QTime> shown = readTyped(m_typed + text)) {
+            m_typed += text;
+            setTime(*shown);
+        }
+        event->accept();
+    }
+
+private:
+    std::optional<QTime> readTyped(const QString& typed) const {
+        static const QRegularExpression digits(QStringLiteral("^\\d{1,2}$"));
+        if ((m_part == MinuteSection || m_part == SecondSection) && digits.match(typed).hasMatch()) {
+            const int value = typed.toInt();
+            if (value > 59)
+                return std::nullopt;
+            const QTime shown = time();
+            return m_part == MinuteSection ? QTime(shown.hour(), value, shown.second())
+                                           : QTime(shown.hour(), shown.minute(), value);
+        }
+        static const QRegularExpression whole(
+            QStringLiteral("^\\s*(\\d{1,2})(?:[:. ]*(\\d{1,2}))?(?:[:. ]*(\\d{1,2}))?[:. ]*(?:([ap])m?)?$"),
+            QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch match = whole.match(typed);
+        if (!match.hasMatch())
+            return std::nullopt;
+        int hour = match.captured(1).toInt();
+        const int minute = match.captured(2).toInt();
+        const int second = match.captured(3).toInt();
+        const QString half = match.captured(4).toLower();
+        if (!half.isEmpty()) {
+            if (hour > 12)
+                return std::nullopt;
+            hour = hour % 12 + (half == u'p' ? 12 : 0);
+        }
+        if (hour > 23 || minute > 59 || second > 59)
+            return std::nullopt;
+        return QTime(hour, minute, second);
+    }
+
+    QString m_typed;            // typed since the last click or focus
+    Section m_part = NoSection; // the part the typing began in
 };
 
 } // namespace

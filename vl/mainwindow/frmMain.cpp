@@ -7,6 +7,7 @@
 #include "platform/Registry.h"
 #include "platform/RuntimeError.h"
 #include "platform/ui/Build.h"
+#include "platform/ui/DesktopTitle.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/OutlineGrid.h"
@@ -327,11 +328,9 @@ void frmMain::showNativeTitle() {
     QWindow* native = windowHandle();
     if (!native)
         return;
-    const QString title = windowTitle();
-    const QString program = appTitle();
-    const QString head = program + QStringLiteral(" - [");
-    if (title.startsWith(head) && title.endsWith(u']'))
-        native->setTitle(title.mid(head.size(), title.size() - head.size() - 1) + QStringLiteral(" - ") + program);
+    const QString title = platform::ui::desktopTitle(windowTitle());
+    if (title != windowTitle())
+        native->setTitle(title);
 }
 
 void frmMain::resizeEvent(QResizeEvent* event) {
@@ -391,6 +390,10 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     } else if (watched == imgHelp && event->type() == QEvent::MouseButtonRelease) {
         cmdHelp->setFocus();
         cmdHelp->click();
+    } else if (event->type() == QEvent::Close && !m_bClosing && m_frmProfile && qobject_cast<QMdiSubWindow*>(watched) &&
+               static_cast<QMdiSubWindow*>(watched)->widget() == m_frmProfile) {
+        // The editor closed by its own close box: typing in a profile without a name waits for its name.
+        keepUnnamedEdits();
     } else if ((watched == picBotton && event->type() == QEvent::MouseButtonPress) ||
                (watched == ToolbarMain && event->type() == QEvent::MouseButtonPress)) {
         // A way to clear an hourglass that a tool left behind.
@@ -433,7 +436,7 @@ void frmMain::splitterMouseUp() {
 // ---- Closing ---------------------------------------------------------------------------------------
 
 void frmMain::closeEvent(QCloseEvent* event) {
-    if (!MDIForm_QueryUnload()) {
+    if (!MDIForm_QueryUnload() || !settleUnnamedEdits()) {
         event->ignore();
         return;
     }

@@ -142,10 +142,17 @@ private:
 
     // frmMainForms.cpp: the current profile and the openers
     void makeCurrentProfile(const QString& project, const QString& webSite);
-    // A profile row that the name dialog has just added takes the edits that the active editor holds
-    // for a profile without a name: the editor's profile gets the names and becomes current. False
-    // when there are none such.
+    // A profile row that the name dialog has just added takes the edits typed into a profile without a
+    // name, whichever window is in front and wherever the user went since: the profile gets the names,
+    // becomes current and is shown in the editor. False when there are none such.
     bool adoptUnnamedEdits(const QString& project, const QString& webSite);
+    // The editor holds unsaved edits of a profile without a name.
+    bool editorHasUnnamedEdits() const;
+    // Before the editor takes another profile or closes: its unnamed edits are kept for the next name.
+    void keepUnnamedEdits();
+    // At exit, edits of a profile without a name are asked about: Save (name it now), Don't save, Cancel.
+    // False when the program is to stay.
+    bool settleUnnamedEdits();
     bool isProfileEditorActive() const;
     bool isStartPageActive() const;
     ProfileEditorForm* newProfileEditor();
@@ -162,7 +169,8 @@ private:
     std::unique_ptr<ProjectTreeController> m_tree;
     std::unique_ptr<MainMenuController> m_menus;
     std::shared_ptr<clsProfile> m_oCurrentProfile;
-    QPointer<QWidget> m_frmProfile; // a ProfileEditorForm
+    std::shared_ptr<clsProfile> m_unnamedEdits; // typed into a profile without a name, kept for its name
+    QPointer<QWidget> m_frmProfile;             // a ProfileEditorForm
     QPointer<QWidget> m_startPage;
     QMap<QString, QPointer<QWidget>> m_forms; // tool references and one-instance windows by name
     QString m_sSelectedType;

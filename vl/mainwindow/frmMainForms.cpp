@@ -8,6 +8,7 @@
 #include "platform/RuntimeError.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/OutlineGrid.h"
+#include "platform/ui/StatusBar.h"
 #include "vl/foundation/clsLanguage.h"
 #include "vl/foundation/modLog.h"
 
@@ -79,6 +80,7 @@ bool frmMain::isStartPageActive() const {
 }
 
 ProfileEditorForm* frmMain::newProfileEditor() {
+    keepUnnamedEdits();
     QPointer<QWidget> old = m_frmProfile;
     QWidget* editor = CreateForm(QStringLiteral("frmProfile"), mdiArea);
     if (editor)
@@ -99,8 +101,14 @@ void frmMain::showChild(QWidget* form) {
     if (!form)
         return;
     QMdiSubWindow* sub = subWindowOf(mdiArea, form);
+    // A message of the window in front goes with it.
+    if (ActiveChild() != form)
+        staStatus->setPanelText(1, QString());
     if (!sub)
         sub = mdiArea->addSubWindow(form);
+    // The editor's own close box is one more way out of it (eventFilter).
+    if (form == m_frmProfile)
+        sub->installEventFilter(this);
     form->show();
     sub->showMaximized();
     mdiArea->setActiveSubWindow(sub);
@@ -156,18 +164,73 @@ void frmMain::makeCurrentProfile(const QString& project, const QString& webSite)
                              platform::vbExclamation, windowTitle(), 0, this);
 }
 
-bool frmMain::adoptUnnamedEdits(const QString& project, const QString& webSite) {
-    ProfileEditorForm* editor = ProfileEditor();
-    if (!m_tree->namingNewProfile() || !editor || ActiveChild() != m_frmProfile || !editor->Dirty())
+bool frmMain::editorHasUnnamedEdits() const {
+    const ProfileEditorForm* editor = ProfileEditor();
+    if (!editor || !editor->Dirty())
         return false;
     const std::shared_ptr<clsProfile> held = editor->Profile();
-    if (!held || (!held->Project.isEmpty() && !held->WebSite.isEmpty()))
+    return held && (held->Project.isEmpty() || held->WebSite.isEmpty());
+}
+
+void frmMain::keepUnnamedEdits() {
+    if (!editorHasUnnamedEdits())
+        return;
+    ProfileEditorForm* editor = ProfileEditor();
+    try {
+        editor->CollectEdits();
+    } catch (const std::exception& e) {
+        WriteErrorLog("frmMain_keepUnnamedEdits error: " + describe(e));
+    }
+    m_unnamedEdits = editor->Profile();
+    // Kept here now: the editor has nothing of its own left to save.
+    editor->setDirty(false);
+}
+
+bool frmMain::adoptUnnamedEdits(const QString& project, const QString& webSite) {
+    if (!m_tree->namingNewProfile() || (!editorHasUnnamedEdits() && !m_unnamedEdits))
         return false;
+    ProfileEditorForm* editor = ProfileEditor() ? ProfileEditor() : newProfileEditor();
+    if (!editor)
+        return false;
+    const std::shared_ptr<clsProfile> held = editorHasUnnamedEdits() ? editor->Profile() : m_unnamedEdits;
+    if (!held)
+        return false;
+    m_unnamedEdits.reset();
     held->Project = project;
     held->WebSite = webSite;
     m_oCurrentProfile = held;
+    if (editor->Profile() != held) {
+        editor->setProfile(held);
+        editor->Prepare();
+    }
+    editor->setDirty(true);
     editor->ResetTitle();
+    showChild(editor->form());
+    if (m_startPage && ActiveChild() == m_frmProfile)
+        UnloadToolForm(m_startPage);
     return true;
+}
+
+bool frmMain::settleUnnamedEdits() {
+    if (!editorHasUnnamedEdits() && !m_unnamedEdits)
+        return true;
+    using namespace platform;
+    const QString question = message(
+        QStringLiteral("Msg115"),
+        QStringLiteral("The web site profile you entered data in has no name yet, so the data are not saved. Do "
+                       "you want to name the profile and save them now?"));
+    const int answer = ui::msgBox(question, vbYesNoCancel + vbQuestion, appTitle(), 0, this);
+    if (answer == vbCancel)
+        return false;
+    if (answer == vbNo) {
+        m_unnamedEdits.reset();
+        if (ProfileEditorForm* editor = ProfileEditor(); editor && editorHasUnnamedEdits())
+            editor->setDirty(false);
+        return true;
+    }
+    m_tree->EditWebItem(2);
+    // The name dialog cancelled: nothing is lost, the program stays.
+    return !editorHasUnnamedEdits() && !m_unnamedEdits;
 }
 
 void frmMain::ResetChildForm() {
@@ -185,6 +248,7 @@ void frmMain::ResetChildForm() {
             if ((!platform::textEquals(name, m_oCurrentProfile->WebSite) ||
                  !platform::textEquals(project, m_oCurrentProfile->Project)) &&
                 !adoptUnnamedEdits(project, name)) {
+                keepUnnamedEdits();
                 makeCurrentProfile(project, name);
                 QWidget* active = ActiveChild();
                 ProfileForm* target = nullptr;
@@ -218,8 +282,10 @@ void frmMain::Profile() {
             const QString name = m_tree->rowName(row);
             const QString project = grdTree->rowData(row).toString();
             if (!platform::textEquals(name, m_oCurrentProfile->WebSite) ||
-                !platform::textEquals(project, m_oCurrentProfile->Project))
+                !platform::textEquals(project, m_oCurrentProfile->Project)) {
+                keepUnnamedEdits();
                 makeCurrentProfile(project, name);
+            }
         }
         ProfileEditorForm* editor = ProfileEditor();
         if (!editor)

@@ -9,10 +9,13 @@
 #include "vl/foundation/modDSSock.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QStyle>
+
+#include <algorithm>
 
 namespace ui = platform::ui;
 
@@ -45,10 +48,22 @@ ui::ImageList* CreateFTPImageList(QObject* parent) {
 void SetupFTPList(ui::ListView& list, ui::ImageList* icons) {
     auto& columns = list.columnHeaders();
     columns.clear();
+    // A column is at least as wide as its caption with the sort arrow, and as a long entry of its kind.
+    QStyle* style = list.style();
+    const int captionRoom =
+        2 * style->pixelMetric(QStyle::PM_HeaderMargin) + style->pixelMetric(QStyle::PM_HeaderMarkSize);
+    const auto fit = [&](const QString& caption, const QString& entry, int twips) {
+        const int pixels = std::max(list.header()->fontMetrics().horizontalAdvance(caption) + captionRoom,
+                                    list.fontMetrics().horizontalAdvance(entry) + captionRoom);
+        return std::max(twips, ui::pixelsToTwips(pixels));
+    };
+    const QString type = text(QStringLiteral("Cap102"), QStringLiteral("Type"));
+    const QString size = text(QStringLiteral("Cap103"), QStringLiteral("Size"));
+    const QString date = text(QStringLiteral("Cap104"), QStringLiteral("Date"));
     columns.add({}, text(QStringLiteral("Cap101"), QStringLiteral("Name")), ui::pixelsToTwips(list.width()) / 2);
-    columns.add({}, text(QStringLiteral("Cap102"), QStringLiteral("Type")), 800);
-    columns.add({}, text(QStringLiteral("Cap103"), QStringLiteral("Size")), 800);
-    columns.add({}, text(QStringLiteral("Cap104"), QStringLiteral("Date")), 1000);
+    columns.add({}, type, fit(type, {}, 800));
+    columns.add({}, size, fit(size, QStringLiteral(" 9999999Kb"), 800));
+    columns.add({}, date, fit(date, QStringLiteral("28/12/2026 10:58:58 PM"), 1000));
     list.setSmallIcons(icons);
     list.setSortKey(0);
     list.setSortOrder(ui::ListView::SortOrder::Ascending);

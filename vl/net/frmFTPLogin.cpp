@@ -44,7 +44,6 @@ frmFTPLogin::frmFTPLogin(FTPClient& client, QWidget* parent)
     : ui::ResultDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_client(client) {
     setObjectName(kSection);
     setWindowTitle(QStringLiteral("FTP Site Login"));
-    setFixedSize(ui::twipsToPixels(QSize(5145, 4965)));
 
     cboName = ui::make<QComboBox>(this, "cboName");
     cmdAdd = ui::button(this, "cmdAdd", QStringLiteral("&Add"), QStringLiteral("Add a new FTP account"));
@@ -109,6 +108,8 @@ frmFTPLogin::frmFTPLogin(FTPClient& client, QWidget* parent)
         selectAccount(0);
     }
     g_oLanguage().LoadRes(this);
+    // The design size, or more where the captions need it: a label is never cut.
+    setFixedSize(ui::twipsToPixels(QSize(5145, 4965)).expandedTo(minimumSizeHint()));
     ui::centerForm(this);
 }
 

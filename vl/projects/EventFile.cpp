@@ -12,12 +12,28 @@
 
 #include <QFileInfo>
 #include <QLocale>
+#include <QSet>
+
+#include <limits>
 
 namespace scheduler {
 
 namespace {
 
 constexpr auto kIndex = "Events";
+
+// The file's section names as hasSection looks them up: one pass over the file, then each lookup in
+// constant time (an event file may hold hundreds of thousands of sections).
+QSet<QString> sectionSet(const platform::ProfileDocument& file) {
+    QSet<QString> names;
+    for (const QString& name : file.sectionNames(std::numeric_limits<int>::max()))
+        names.insert(name.trimmed().toCaseFolded());
+    return names;
+}
+
+bool hasSection(const QSet<QString>& sections, const QString& name) {
+    return sections.contains(name.trimmed().toCaseFolded());
+}
 
 QDate dateOr(const QString& text, const QDate& fallback) {
     const std::optional<QDate> date = ReadDate(text);
@@ -46,31 +62,48 @@ std::optional<QDate> ReadDate(const QString& text) {
     return std::nullopt;
 }
 
-std::optional<platform::ProfileDocument> OpenEventFile(const QString& path, QString* problem) {
+namespace {
+
+// OpenEventFile, with the file's section names (as sectionSet gives them) for a caller that reads on.
+std::optional<platform::ProfileDocument> openEventFile(const QString& path, QString* problem, QSet<QString>& sections) {
     problem->clear();
+    const auto tooLarge = [&] {
+        *problem = QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(kMaxEventFileBytes);
+        return std::nullopt;
+    };
     const QFileInfo info(path);
     if (!info.exists())
         return std::nullopt;
-    if (info.size() > kMaxEventFileBytes) {
-        *problem = QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(kMaxEventFileBytes);
-        return std::nullopt;
-    }
+    if (info.size() > kMaxEventFileBytes)
+        return tooLarge();
+    // One read: the bytes checked here are the bytes parsed, even when the file changes meanwhile.
     QString error;
-    const std::optional<QByteArray> bytes = platform::readFileBytes(path, &error);
-    if (!bytes) {
-        *problem = path + QStringLiteral(" cannot be read: ") + error;
-        return std::nullopt;
-    }
-    if (bytes->contains('\0')) {
-        *problem = path + QStringLiteral(" holds binary data");
-        return std::nullopt;
-    }
     platform::ProfileDocument file;
     if (!file.load(path, &error)) {
         *problem = path + QStringLiteral(" cannot be read: ") + error;
         return std::nullopt;
     }
+    if (file.bytes().size() > kMaxEventFileBytes)
+        return tooLarge();
+    if (file.bytes().contains('\0')) {
+        *problem = path + QStringLiteral(" holds binary data");
+        return std::nullopt;
+    }
+    sections = sectionSet(file);
+    if (!hasSection(sections, QString::fromLatin1(kIndex))) {
+        // A blank file holds no events; anything else without the index is no event file.
+        if (!file.bytes().trimmed().isEmpty())
+            *problem = path + QStringLiteral(" has no [Events] section");
+        return std::nullopt;
+    }
     return file;
+}
+
+} // namespace
+
+std::optional<platform::ProfileDocument> OpenEventFile(const QString& path, QString* problem) {
+    QSet<QString> sections;
+    return openEventFile(path, problem, sections);
 }
 
 QStringList ReadEventUrls(const platform::ProfileDocument& file, const QString& name) {
@@ -94,20 +127,10 @@ EventFileState LoadEvent(EventCollection& events, const QString& path, const QDa
         return state;
     };
     QString problem;
-    const std::optional<platform::ProfileDocument> file = OpenEventFile(path, &problem);
+    QSet<QString> sections;
+    const std::optional<platform::ProfileDocument> file = openEventFile(path, &problem, sections);
     if (!file)
         return problem.isEmpty() ? state : damaged(problem);
-    const QStringList sections = file->sectionNames(std::numeric_limits<int>::max());
-    const auto hasSection = [&](const QString& name) {
-        return std::any_of(sections.begin(), sections.end(), [&](const QString& s) {
-            return s.trimmed().compare(name.trimmed(), Qt::CaseInsensitive) == 0;
-        });
-    };
-    if (!hasSection(QString::fromLatin1(kIndex))) {
-        if (file->bytes().trimmed().isEmpty())
-            return state;
-        return damaged(path + QStringLiteral(" has no [Events] section"));
-    }
 
     int count = 0;
     try {
@@ -119,7 +142,7 @@ EventFileState LoadEvent(EventCollection& events, const QString& path, const QDa
         const QString name = vl::ReadIniValue(*file, kIndex, QString::number(i));
         if (name.isEmpty())
             continue;
-        if (!hasSection(name)) {
+        if (!hasSection(sections, name)) {
             damaged(path + QStringLiteral(" has no section for the event ") + name);
             continue;
         }

@@ -35,8 +35,9 @@ QString EventFilePath();
 QString FormatEventDate(const QDate& date);
 std::optional<QDate> ReadDate(const QString& text);
 
-// The event file as the private-profile reader sees it. Nothing, with `problem` empty, when there is no
-// file; nothing, with `problem` saying why, when it is there but too large, unreadable or binary.
+// The event file as the private-profile reader sees it, read once. Nothing, with `problem` empty, when
+// there is no file or a blank one; nothing, with `problem` saying why, when it is there but too large,
+// unreadable, binary or without its [Events] section.
 std::optional<platform::ProfileDocument> OpenEventFile(const QString& path, QString* problem);
 
 // The URL keys of the event `name` (its section's "NumURL" and keys "1".."n"): empty keys skipped, a key

@@ -45,6 +45,9 @@ public:
     virtual void setDirty(bool dirty) = 0;
     // Edits wait to be saved.
     virtual bool Dirty() const = 0;
+    // Takes what the window shows into its profile object, writing nothing (edits of a profile without a
+    // name wait there for the name given next).
+    virtual void CollectEdits() = 0;
     // Captions the window again from its profile's names.
     virtual void ResetTitle() = 0;
     // Empties the URL list (a new profile that starts as a copy of another starts without URLs).

@@ -29,6 +29,17 @@ QString SubmitSelection::urlKey(const QString& webSite, const QString& url) {
     return QStringLiteral("URL/") + webSite + u'/' + url;
 }
 
+std::optional<SubmitSelection::Kind> SubmitSelection::kindOf(const QString& key) {
+    const QStringView first = QStringView(key).left(key.indexOf(u'/') + 1);
+    if (first.compare(QLatin1String("Project/"), Qt::CaseInsensitive) == 0)
+        return Kind::Project;
+    if (first.compare(QLatin1String("WebSite/"), Qt::CaseInsensitive) == 0)
+        return Kind::Site;
+    if (first.compare(QLatin1String("URL/"), Qt::CaseInsensitive) == 0)
+        return Kind::URL;
+    return std::nullopt;
+}
+
 QList<SubmitSelection::Item> SubmitSelection::load(QString* listError) {
     QList<Item> added;
     QString error;

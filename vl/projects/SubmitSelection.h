@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace vl {
 
 // What a submission chooses from: the projects of the project list, their web-site profiles and each
@@ -36,6 +38,9 @@ public:
     static QString projectKey(const QString& project);
     static QString siteKey(const QString& project, const QString& webSite);
     static QString urlKey(const QString& webSite, const QString& url);
+    // The kind of a key, read from its first segment alone: the names after it (project, profile, URL)
+    // may hold "Project/", "WebSite/" or "URL/" themselves. nullopt for a key of no kind.
+    static std::optional<Kind> kindOf(const QString& key);
 
     // Reads the project list "project.ovj" in the program folder and each new profile's URLs (the
     // profile's own reader, clsProfile::loadURLs); returns what was added. A missing list adds nothing; a

@@ -461,7 +461,8 @@ bool clsProfile::SaveMetatag(const QString& folder) {
     }
 }
 
-void clsProfile::LoadSiteStats(QString& loginName, QString& password, QString& siteNumber, qint16& autoLogin) {
+void clsProfile::LoadSiteStats(QString& loginName, QString& password, QString& siteNumber, qint16& autoLogin,
+                               QString* trackingSite) {
     if (!hasNames() || !fileExists(ProfileFile()))
         return;
     try {
@@ -470,13 +471,15 @@ void clsProfile::LoadSiteStats(QString& loginName, QString& password, QString& s
         password = readPassword(file, kSiteStats, "Password");
         siteNumber = ReadIniValue(file, kSiteStats, "Site Number");
         autoLogin = readNumber(file, kSiteStats, "Auto Login");
+        if (trackingSite)
+            *trackingSite = ReadIniValue(file, kSiteStats, "Tracking Web Site");
     } catch (const platform::RuntimeError& e) {
         WriteErrorLog("clsProfile_LoadSiteStats error: " + e.description());
     }
 }
 
 bool clsProfile::SaveSiteStats(const QString& loginName, const QString& password, const QString& siteNumber,
-                               qint16 autoLogin) {
+                               qint16 autoLogin, const std::optional<QString>& trackingSite) {
     if (!mayWrite(*this, "clsProfile_SaveSiteStats error: ", m_lastError))
         return false;
     try {
@@ -486,6 +489,8 @@ bool clsProfile::SaveSiteStats(const QString& loginName, const QString& password
         writePassword(file, kSiteStats, "Password", password);
         writeValue(file, kSiteStats, "Site Number", siteNumber);
         writeValue(file, kSiteStats, "Auto Login", num(autoLogin));
+        if (trackingSite)
+            writeValue(file, kSiteStats, "Tracking Web Site", *trackingSite);
         commitFile(file);
         return true;
     } catch (const platform::RuntimeError& e) {

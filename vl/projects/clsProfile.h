@@ -87,8 +87,11 @@ public:
     // Always an existing folder: the stored one, else the program folder.
     QString LoadMetatag();
     bool SaveMetatag(const QString& folder);
-    void LoadSiteStats(QString& loginName, QString& password, QString& siteNumber, qint16& autoLogin);
-    bool SaveSiteStats(const QString& loginName, const QString& password, const QString& siteNumber, qint16 autoLogin);
+    // `trackingSite`: the web site the tracking code is made for ("" when none was kept).
+    void LoadSiteStats(QString& loginName, QString& password, QString& siteNumber, qint16& autoLogin,
+                       QString* trackingSite = nullptr);
+    bool SaveSiteStats(const QString& loginName, const QString& password, const QString& siteNumber, qint16 autoLogin,
+                       const std::optional<QString>& trackingSite = std::nullopt);
     // Never absent. A failure before the entries is thrown (platform::RuntimeError); bad entries are skipped.
     NameCollection LoadFTPupLoad();
     bool SaveFTPupLoad(const NameCollection& files);

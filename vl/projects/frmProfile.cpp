@@ -468,36 +468,8 @@ bool frmProfile::saveProfile(bool leaving) {
         return false;
     };
     try {
+        CollectEdits();
         clsProfile& profile = *m_oProfile;
-        profile.Title = txtSiteTitle->text();
-        profile.Keywords = txtKeywords->toPlainText();
-        profile.Description = txtDescription->toPlainText();
-        profile.WebType = cboWebType->currentText();
-        profile.Language = cboLanguage->currentText();
-        profile.ContactName = txtName->text();
-        profile.Email = txtEmail->text();
-        profile.Company = txtCompany->text();
-        profile.Address = txtAddress->text();
-        profile.City = txtCity->text();
-        profile.State = txtState->text();
-        profile.Postcode = txtPostcode->text();
-        profile.Country = cboCountry->currentText();
-        profile.Phone = txtPhone->text();
-        profile.Fax = txtFax->text();
-        profile.Password = txtPassword->text();
-        profile.BlockFFA = m_engines->chkBlockFFA->isChecked() ? 1 : 0;
-        m_urls->CollectURLs();
-        m_category->CollectCategory(profile);
-        profile.SubmitReport = chkSubmitReport->isChecked() ? 1 : 0;
-        profile.RankingReport = chkRankingReport->isChecked() ? 1 : 0;
-        profile.SentTo = txtSendTo->text();
-        profile.Subject = txtSubject->text();
-        profile.CC = txtCC->text();
-        // Any typed number is taken; text that is no number gives 0, beyond 16 bits an Overflow.
-        profile.NumLinks = platform::CInt(platform::Val(cboLinks->currentText()));
-        profile.LogoURL = AddHTTPToURL(txtLogoURL->text());
-        m_engines->CollectAutoEngines();
-        m_engines->CollectMenuEngines();
         if (!profile.SaveSettings())
             return failed(profile.LastError());
         m_bDirty = false;
@@ -506,6 +478,41 @@ bool frmProfile::saveProfile(bool leaving) {
         WriteErrorLog("frmProfile_SaveProfile error: " + describe(e));
         return failed(describe(e));
     }
+}
+
+void frmProfile::CollectEdits() {
+    if (!m_oProfile)
+        return;
+    clsProfile& profile = *m_oProfile;
+    profile.Title = txtSiteTitle->text();
+    profile.Keywords = txtKeywords->toPlainText();
+    profile.Description = txtDescription->toPlainText();
+    profile.WebType = cboWebType->currentText();
+    profile.Language = cboLanguage->currentText();
+    profile.ContactName = txtName->text();
+    profile.Email = txtEmail->text();
+    profile.Company = txtCompany->text();
+    profile.Address = txtAddress->text();
+    profile.City = txtCity->text();
+    profile.State = txtState->text();
+    profile.Postcode = txtPostcode->text();
+    profile.Country = cboCountry->currentText();
+    profile.Phone = txtPhone->text();
+    profile.Fax = txtFax->text();
+    profile.Password = txtPassword->text();
+    profile.BlockFFA = m_engines->chkBlockFFA->isChecked() ? 1 : 0;
+    m_urls->CollectURLs();
+    m_category->CollectCategory(profile);
+    profile.SubmitReport = chkSubmitReport->isChecked() ? 1 : 0;
+    profile.RankingReport = chkRankingReport->isChecked() ? 1 : 0;
+    profile.SentTo = txtSendTo->text();
+    profile.Subject = txtSubject->text();
+    profile.CC = txtCC->text();
+    // Any typed number is taken; text that is no number gives 0, beyond 16 bits an Overflow.
+    profile.NumLinks = platform::CInt(platform::Val(cboLinks->currentText()));
+    profile.LogoURL = AddHTTPToURL(txtLogoURL->text());
+    m_engines->CollectAutoEngines();
+    m_engines->CollectMenuEngines();
 }
 
 void frmProfile::ClearURLs() {

@@ -69,6 +69,7 @@ public:
     void SaveProfile() override;
     void setDirty(bool dirty) override { m_bDirty = dirty; }
     bool Dirty() const override { return m_bDirty; }
+    void CollectEdits() override;
     void ResetTitle() override;
     void ClearURLs() override;
     void AddNewURL() override;

@@ -262,8 +262,8 @@ void clsRankingResultProcesser::GetResult(const QString& sResult) {
             QString entry;
             if (end >= 0) {
                 entry = platform::Trim(area.mid(start, end - start));
-                // The old reader also dropped the character that follows the end marker.
-                rest = end + e.SectionEnd.size() + 1;
+                // The next entry may start right where this one's end marker ends (`</div><div class=r>`).
+                rest = end + e.SectionEnd.size();
             } else {
                 // No end behind this start: the entry runs to the end of the area and is the last.
                 entry = platform::Trim(area.mid(start));

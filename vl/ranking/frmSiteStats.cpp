@@ -259,7 +259,7 @@ void frmSiteStats::saveLogin() {
     if (!m_oProfile || m_oProfile->Project.isEmpty() || m_oProfile->WebSite.isEmpty())
         return;
     if (!m_oProfile->SaveSiteStats(txtUsername->text(), txtPassword->text(), txtSiteNumber->text(),
-                                   chkAutoLogin->isChecked() ? 1 : 0))
+                                   chkAutoLogin->isChecked() ? 1 : 0, txtDomain->text()))
         ShowProfileSaveFailure(*m_oProfile, QStringLiteral("The site statistics login"), m_sTitle, this);
 }
 
@@ -276,9 +276,11 @@ void frmSiteStats::Prepare() {
         QString userName;
         QString password;
         QString siteNumber;
+        QString trackingSite;
         qint16 autoLogin = 0;
         if (!m_oProfile->Project.isEmpty() && !m_oProfile->WebSite.isEmpty())
-            m_oProfile->LoadSiteStats(userName, password, siteNumber, autoLogin);
+            m_oProfile->LoadSiteStats(userName, password, siteNumber, autoLogin, &trackingSite);
+        txtDomain->setText(trackingSite.isEmpty() ? QStringLiteral("http://") : trackingSite);
         txtUsername->setText(userName);
         txtPassword->setText(password);
         txtSiteNumber->setText(siteNumber);

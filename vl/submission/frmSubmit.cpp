@@ -152,8 +152,8 @@ void frmSubmit::buildControls() {
     tvwProject->setImageList(m_images);
     tvwProject->setCheckboxes(true);
     connect(tvwProject, &ui::TreeView::nodeCheck, this, [this](ui::Node* node, bool) {
-        if (node->key().contains(QLatin1String("Project/"), Qt::CaseInsensitive) ||
-            node->key().contains(QLatin1String("WebSite/"), Qt::CaseInsensitive))
+        const auto kind = SubmitSelection::kindOf(node->key());
+        if (kind == SubmitSelection::Kind::Project || kind == SubmitSelection::Kind::Site)
             CheckAllChildNode(node);
     });
 

@@ -23,14 +23,6 @@ namespace vl {
 
 namespace ui = platform::ui;
 
-namespace {
-
-QString urlNodeKey(const QString& webSite, const QString& url) {
-    return QStringLiteral("URL/") + webSite + u'/' + url;
-}
-
-} // namespace
-
 void frmSubmit::connectRun() {
     SubmitRun* run = m_run.get();
     run->setSites([this] { return nextSiteOfTree(); });
@@ -125,7 +117,7 @@ std::optional<SubmitSite> frmSubmit::nextSiteOfTree() {
         if (m_iNodeIndex > nodes.count())
             return std::nullopt;
         ui::Node* node = nodes.item(m_iNodeIndex);
-        if (!node->key().contains(QLatin1String("WebSite/"), Qt::CaseInsensitive) || node->children() == 0)
+        if (SubmitSelection::kindOf(node->key()) != SubmitSelection::Kind::Site || node->children() == 0)
             continue;
         SubmitSite site{node->parent() ? node->parent()->text() : QString(), node->text(), {}};
         for (ui::Node* child = node->child(); child; child = child->next())
@@ -166,7 +158,7 @@ void frmSubmit::StopRun() {
 void frmSubmit::run_urlStarted(const QString& URL) {
     const SubmitCounters& counters = m_run->counters();
     const QString webSite = m_run->profile() ? m_run->profile()->WebSite : QString();
-    if (ui::Node* node = tvwProject->nodes().find(urlNodeKey(webSite, URL)))
+    if (ui::Node* node = tvwProject->nodes().find(SubmitSelection::urlKey(webSite, URL)))
         node->setImage(QStringLiteral("Submitting"));
     lblWebsite->setText(webSite);
     lblURL->setText(URL);
@@ -193,7 +185,7 @@ void frmSubmit::run_reportProgress(int value, int maximum) {
 
 void frmSubmit::run_urlSubmitted(const QString& URL) {
     const QString webSite = m_run->profile() ? m_run->profile()->WebSite : QString();
-    if (ui::Node* node = tvwProject->nodes().find(urlNodeKey(webSite, URL)))
+    if (ui::Node* node = tvwProject->nodes().find(SubmitSelection::urlKey(webSite, URL)))
         node->setImage(QStringLiteral("Success"));
     try {
         ColprgURL->setValue(ColprgURL->Value() + 1);

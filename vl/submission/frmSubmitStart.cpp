@@ -39,7 +39,7 @@ bool frmSubmit::CalculateTimeURL(bool selectAll) {
         for (int i = 1; i <= nodes.count(); ++i) {
             prgPrepare->setValue(std::min(prgPrepare->maximum(), i));
             ui::Node* node = nodes.item(i);
-            if (!node->key().contains(QLatin1String("WebSite/"), Qt::CaseInsensitive) || node->children() == 0)
+            if (SubmitSelection::kindOf(node->key()) != SubmitSelection::Kind::Site || node->children() == 0)
                 continue;
             int ticked = 0;
             for (int j = 1; j <= node->children() && i + j <= nodes.count(); ++j) {

@@ -57,7 +57,7 @@ void frmSubmit::ViewReport() {
         ui::Node* node = tvwProject->selectedItem();
         if (!node)
             return;
-        if (!node->key().contains(QLatin1String("URL/"), Qt::CaseInsensitive)) {
+        if (SubmitSelection::kindOf(node->key()) != SubmitSelection::Kind::URL) {
             ui::msgBox(
                 text("Msg105", QStringLiteral("Please select the URL which you want to view the submission report.")),
                 platform::vbOKOnly | platform::vbExclamation, windowTitle(), 0, this);

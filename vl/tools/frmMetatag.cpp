@@ -316,18 +316,25 @@ void frmMetatag::setProfile(std::shared_ptr<clsProfile> profile) {
         WriteErrorLog(QStringLiteral("frmMetaTag_Profile error: ") + describe(e));
     }
     m_oProfile = std::move(profile);
+    // The folder shown belongs to the profile that left: the next one starts from its own.
+    lvwDirs->setProperty("folder", QString());
+    m_sLoadedFolder.clear();
 }
 
+// Writes the folder the user went to, into the profile it was chosen for; a folder that is only shown
+// (the profile's own, or the program folder standing in for none) is not written.
 void frmMetatag::saveFolder() {
-    if (m_oProfile && !m_oProfile->Project.isEmpty() && !m_oProfile->WebSite.isEmpty() &&
-        !m_oProfile->SaveMetatag(currentFolder()))
+    const QString folder = currentFolder();
+    if (m_oProfile && !m_oProfile->Project.isEmpty() && !m_oProfile->WebSite.isEmpty() && !folder.isEmpty() &&
+        folder != m_sLoadedFolder && !m_oProfile->SaveMetatag(folder))
         ShowProfileSaveFailure(*m_oProfile, QStringLiteral("The meta tag folder"), m_sCaption, this);
 }
 
 void frmMetatag::Prepare() {
     if (!m_oProfile)
         return;
-    txtFolder->setText(m_oProfile->LoadMetatag());
+    m_sLoadedFolder = m_oProfile->LoadMetatag();
+    txtFolder->setText(m_sLoadedFolder);
     lblFormTitle->setText(m_sCaption + QStringLiteral(" - ") + m_oProfile->WebSite);
     PopulateListView();
 }

@@ -152,6 +152,7 @@ private:
     bool m_bChanged = false;
     bool m_bMoving = false;
     bool m_bUnloaded = false;
+    QString m_sLoadedFolder; // the folder the profile held when it was shown: only a change is written
     int m_pressX = 0;
     int m_splitLeft = 0; // where the splitter bar stands, in twips
     QString m_sURL;

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -197,6 +198,35 @@ TEST_F(DialogsTest, TitleDefaultsToTheApplicationTitle) {
     EXPECT_EQ(DialogSeam::shown().at(1).title, "Orvel Submission");
 }
 
+// The desktop adds the program's name to a title that does not end with it: a box titled like the main
+// window with a maximised child ("<program> - [<child>]") is shown as "<child> - <program>", naming the
+// program once; other titles stay as they are.
+TEST_F(DialogsTest, ABoxTitledLikeTheMainWindowNamesTheProgramOnce) {
+    DialogSeam::setMode(DialogSeam::Mode::DriveWidgets);
+    const QString saved = QGuiApplication::applicationDisplayName();
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Orvel Submission"));
+    const struct {
+        const char* title;
+        const char* shown;
+    } cases[] = {
+        {"Orvel Submission - [Web Site Profile]", "Web Site Profile - Orvel Submission"},
+        {"Meta Tag Editor", "Meta Tag Editor"},
+        {"Orvel Submission", "Orvel Submission"},
+    };
+    for (const auto& c : cases) {
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                shown = box->windowTitle();
+        });
+        DialogSeam::queueCancel(DialogKind::MessageBox);
+        msgBox(QStringLiteral("Done."), vbInformation, QString::fromLatin1(c.title));
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(DialogSeam::lastShown().title, c.title);
+    }
+    QGuiApplication::setApplicationDisplayName(saved);
+}
+
 TEST(MsgBoxLayout, StyleValues) {
     const struct {
         int style;
@@ -283,8 +313,9 @@ TEST_F(DialogsTest, RealBoxShowsTheLayout) {
     }
 }
 
-// The title bar shows the title and the program's name after it; a box with a short text is still wide
-// enough for both beside the bar's buttons, instead of leaving the window manager to cut the title.
+// The title bar shows the title and the program's name after it; a box (message or input) with a short
+// text is still wide enough for both beside the bar's buttons, instead of leaving the window manager to
+// cut the title.
 TEST_F(DialogsTest, RealBoxIsWideEnoughForItsTitle) {
     DialogSeam::setMode(DialogSeam::Mode::DriveWidgets);
     const QString saved = QGuiApplication::applicationDisplayName();
@@ -305,6 +336,16 @@ TEST_F(DialogsTest, RealBoxIsWideEnoughForItsTitle) {
                   metrics.horizontalAdvance(title + QStringLiteral(" \u2014 Orvel Submission")) + 3 * metrics.height())
             << title.toStdString();
     }
+    // An input box too ("Keyword" was cut to "Keyword ... bmission").
+    int width = -1;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget()))
+            width = box->width();
+    });
+    DialogSeam::queueInput(QStringLiteral("shoes"));
+    EXPECT_EQ(inputBox(QStringLiteral("Enter a keyword:"), QStringLiteral("Keyword")), "shoes");
+    EXPECT_GE(width,
+              metrics.horizontalAdvance(QStringLiteral("Keyword \u2014 Orvel Submission")) + 3 * metrics.height());
     QGuiApplication::setApplicationDisplayName(saved);
 }
 

@@ -27,6 +27,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QTest>
 #include <QTimeEdit>
 #include <QUrl>
@@ -69,6 +71,17 @@ protected:
         dialog->EventName = name;
         dialog->Form_Load();
         dialog->show();
+        return dialog;
+    }
+
+    // The Option dialog over a stored start time of midnight, shown and active.
+    static std::unique_ptr<frmOption> openOption(frmScheduler& window) {
+        window.core().option().SpecifySchedulerTime = 1;
+        window.core().option().SchedulerTime = "12:00:00 AM";
+        auto dialog = std::make_unique<frmOption>(&window);
+        dialog->setObject(&window.core().option());
+        dialog->show();
+        QApplication::setActiveWindow(dialog.get());
         return dialog;
     }
 
@@ -161,6 +174,28 @@ TEST_F(SchedulerWindowTest, AProjectNamedLikeAURLGivesTheEventOnlyURLs) {
     EXPECT_FALSE(dialog->isVisible());
     ASSERT_EQ(window.core().events().count(), 1);
     EXPECT_EQ(window.core().events().item(1)->URL, QStringList{"URL/Links/http://l.example/"});
+}
+
+// A node's kind is its key's first segment: a URL under a profile named "... Website", or a URL holding
+// "project/" or "website/", stays ticked and goes into the event.
+TEST_F(SchedulerWindowTest, AURLTickedUnderAnyNamesStaysTicked) {
+    writeProgramFile("project.ovj", "[Shop]\r\nMy Website\r\n");
+    profile("Shop", "My Website",
+            "[URL]\r\nNumURL=3\r\n1=http://a.example/\r\n2=http://b.example/project/x\r\n"
+            "3=http://c.example/website/y\r\n");
+    const QStringList urls{"URL/My Website/http://a.example/", "URL/My Website/http://b.example/project/x",
+                           "URL/My Website/http://c.example/website/y"};
+    frmScheduler& window = openScheduler();
+    auto dialog = newEvent(window);
+    for (const QString& key : urls) {
+        tick(*dialog, key);
+        EXPECT_FALSE(dialog->trmUnCheck.isActive()) << key.toStdString() << " would be unticked";
+    }
+    dialog->txtName->setText("Ev");
+    dialog->cmdOK->click();
+    EXPECT_FALSE(dialog->isVisible());
+    ASSERT_EQ(window.core().events().count(), 1);
+    EXPECT_EQ(window.core().events().item(1)->URL, urls);
 }
 
 TEST_F(SchedulerWindowTest, WithoutAProjectListTheTreeStaysEmptyAndTheLogSaysWhy) {
@@ -426,12 +461,8 @@ TEST_F(SchedulerWindowTest, ATimeTypedIntoTheOptionDialogIsStored) {
         {"12:00 PM", "12:00:00 PM"},    {"9.15 pm", "09:15:00 PM"}, {"11:45 am", "11:45:00 AM"},
     };
     const auto typeInto = [&](Entry entry, const char* typed) {
-        window.core().option().SpecifySchedulerTime = 1;
-        window.core().option().SchedulerTime = "12:00:00 AM";
-        frmOption dialog(&window);
-        dialog.setObject(&window.core().option());
-        dialog.show();
-        QApplication::setActiveWindow(&dialog);
+        const std::unique_ptr<frmOption> opened = openOption(window);
+        frmOption& dialog = *opened;
         auto* field = dialog.DTPickerScheduler->findChild<QLineEdit*>();
         const int middle = field->height() / 2;
         switch (entry) {
@@ -469,6 +500,43 @@ TEST_F(SchedulerWindowTest, ATimeTypedIntoTheOptionDialogIsStored) {
         }
     }
     EXPECT_EQ(typeInto(Entry::ClickOnMinutes, "45").toStdString(), "12:45:00 AM");
+}
+
+// A whole time typed after a click anywhere in the field, from its left edge to the arrows, is the
+// time stored: the click goes to whatever part of the field lies under the pointer, as a user's does.
+TEST_F(SchedulerWindowTest, ATimeTypedAfterAClickAnywhereInTheFieldIsStoredAsTyped) {
+    frmScheduler& window = openScheduler();
+    for (const char* typed : {"11:45 am", "2:30 pm", "0230p"}) {
+        const QString expected = typed == QByteArray("11:45 am") ? "11:45:00 AM" : "02:30:00 PM";
+        int clicks = 0;
+        for (int step = 0;; ++step) {
+            const std::unique_ptr<frmOption> opened = openOption(window);
+            frmOption& dialog = *opened;
+            QTimeEdit* picker = dialog.DTPickerScheduler;
+            QStyleOptionSpinBox option;
+            option.initFrom(picker);
+            option.subControls = QStyle::SC_SpinBoxEditField | QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+            option.buttonSymbols = picker->buttonSymbols();
+            option.frame = picker->hasFrame();
+            const QRect arrows =
+                picker->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, picker);
+            const int right = arrows.isValid() ? arrows.left() - 1 : picker->width() - 1;
+            const int x = std::min(1 + step * 5, right);
+            const QPoint at(x, picker->height() / 2);
+            QWidget* target = picker->childAt(at) ? picker->childAt(at) : picker;
+            QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(picker, at));
+            QTest::keyClicks(picker, QString::fromLatin1(typed));
+            QTest::keyClick(picker, Qt::Key_Return);
+            EXPECT_FALSE(dialog.isVisible());
+            EXPECT_EQ(window.core().option().SchedulerTime.toStdString(), expected.toStdString())
+                << "typed \"" << typed << "\" after a click at x=" << x << " of " << picker->width() << " ("
+                << target->metaObject()->className() << ")";
+            ++clicks;
+            if (x == right)
+                break;
+        }
+        EXPECT_GT(clicks, 5);
+    }
 }
 
 TEST_F(SchedulerWindowTest, TheTrayMenuOffersAboutFirstAndExitAsks) {

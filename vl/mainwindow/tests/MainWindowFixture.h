@@ -71,6 +71,7 @@ public:
         calls().append(QStringLiteral("frmProfile.Dirty:%1").arg(dirty));
     }
     bool Dirty() const override { return m_dirty; }
+    void CollectEdits() override { calls().append("frmProfile.CollectEdits"); }
     void ResetTitle() override { calls().append("frmProfile.ResetTitle"); }
     void ClearURLs() override { calls().append("frmProfile.ClearURLs"); }
     void AddNewURL() override { calls().append("frmProfile.AddNewURL"); }

@@ -208,6 +208,30 @@ TEST_F(ResultProcesserTest, EntryLoopCornerCases) {
     EXPECT_EQ(r.LinksCount, 1);
 }
 
+// Result blocks written edge to edge (as minified pages are) are each read, as are blocks apart: a site
+// third on the page is at position 3.
+TEST_F(ResultProcesserTest, ResultBlocksThatTouchAreEachRead) {
+    const auto block = [](const char* host) {
+        return QStringLiteral("<div class=r><t>") + QString::fromLatin1(host) + QStringLiteral("</t><u>http://") +
+               QString::fromLatin1(host) + QStringLiteral("/</u></div>");
+    };
+    struct Case {
+        const char* name;
+        QString separator;
+    };
+    for (const Case& c : {Case{"touching", QString()}, Case{"apart", QStringLiteral("\n  ")}}) {
+        SCOPED_TRACE(c.name);
+        auto e = listEngine();
+        e->SectionStart = QStringLiteral("<div class=r>");
+        e->SectionEnd = QStringLiteral("</div>");
+        auto p = processor(e);
+        p.GetResult(QStringLiteral("<ol>") + block("a.example") + c.separator + block("b.example") + c.separator +
+                    block("www.bakery.example") + c.separator + block("d.example") + QStringLiteral("</ol>"));
+        EXPECT_EQ(p.LinksCount, 4);
+        EXPECT_EQ(e->CurPos, "3");
+    }
+}
+
 // Text that is no result page at all, large and full of half markers, is read once and ends.
 TEST_F(ResultProcesserTest, GarbageAndHalfMarkersEnd) {
     QByteArray bytes;

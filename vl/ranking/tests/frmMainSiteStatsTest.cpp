@@ -73,3 +73,29 @@ TEST_F(MainWindowSiteStatsTest, TheToolsOpenOnTheCurrentProfileAndFollowTheSelec
     EXPECT_EQ(search->cboKeywords->currentText(), "kw Shop");
     EXPECT_EQ(window()->ToolForm(QStringLiteral("frmSiteStats")), nullptr);
 }
+
+// The Add Tracking Code tab's Site Number and Web Site are kept with the profile: after File › Exit and a
+// new start both are shown as typed; a profile that kept none shows "http://".
+TEST_F(MainWindowSiteStatsTest, TheTrackingCodesSiteNumberAndWebSiteAreKeptOverARestart) {
+    open()->show();
+    window()->ToolbarMain->clickByKey("Stats");
+    auto* stats = dynamic_cast<frmSiteStats*>(window()->ActiveChild());
+    ASSERT_TRUE(stats);
+    EXPECT_EQ(stats->txtDomain->text(), "http://");
+    stats->txtSiteNumber->setText(QStringLiteral("4711"));
+    stats->txtDomain->setText(QStringLiteral("http://127.0.0.1:18811/site/"));
+    platform::ui::DialogSeam::queueButton(platform::vbYes); // "Are you sure you want to exit?"
+    window()->menus().mnuFileItem[17]->trigger();
+    EXPECT_FALSE(window()->isVisible());
+    m_window.reset();
+
+    open()->show();
+    window()->ToolbarMain->clickByKey("Stats");
+    stats = dynamic_cast<frmSiteStats*>(window()->ActiveChild());
+    ASSERT_TRUE(stats);
+    EXPECT_EQ(stats->txtSiteNumber->text(), "4711");
+    EXPECT_EQ(stats->txtDomain->text(), "http://127.0.0.1:18811/site/");
+    window()->grdTree->select(findRow(QStringLiteral("Shop")), 1);
+    EXPECT_EQ(stats->txtSiteNumber->text(), "");
+    EXPECT_EQ(stats->txtDomain->text(), "http://");
+}

@@ -228,7 +228,7 @@ protected:
 };
 
 TEST_F(SchedulerEventReportTest, TicksTheUrlsOfTheNamedEvents) {
-    writeEvents("[Daily]\r\nNumURL=2\r\n1=URL/Main/http://a.example/\r\n2=URL/Main/http://b.example/\r\n"
+    writeEvents("[Events]\r\n[Daily]\r\nNumURL=2\r\n1=URL/Main/http://a.example/\r\n2=URL/Main/http://b.example/\r\n"
                 "[weekly]\r\nNumURL=3\r\n1=URL/Blog/http://c.example/\r\n3=\r\n"
                 "[Empty]\r\nNumURL=abc\r\n1=URL/Main/http://a.example/\r\n");
     const struct {
@@ -258,7 +258,7 @@ TEST_F(SchedulerEventReportTest, TicksTheUrlsOfTheNamedEvents) {
 
 // A removed URL is skipped, the rest are ticked, and one entry names the last failure.
 TEST_F(SchedulerEventReportTest, MissingNodesAreLoggedOnceAndSkipped) {
-    writeEvents("[Daily]\r\nNumURL=4\r\n1=URL/Main/http://gone.example/\r\n2=URL/Main/http://a.example/\r\n"
+    writeEvents("[Events]\r\n[Daily]\r\nNumURL=4\r\n1=URL/Main/http://gone.example/\r\n2=URL/Main/http://a.example/\r\n"
                 "3=URL/Main/http://gone2.example/\r\n4=URL/Blog/http://c.example/\r\n[Huge]\r\nNumURL=99999\r\n");
     EXPECT_FALSE(run(QStringLiteral("Daily/show=0")));
     EXPECT_EQ(m_ticked, QStringList({QStringLiteral("URL/Main/http://a.example/"),
@@ -288,6 +288,10 @@ TEST_F(SchedulerEventReportTest, TicksWhatTheSchedulerLoadedFromTheSameFile) {
          {"URL/Main/http://a.example/", "URL/Blog/http://c.example/"},
          nullptr},
         {"binary data after the keys", event + QByteArray("2=\0\0\0\r\n", 7), {}, "GetSchedulerEventSetting_Error2: "},
+        {"no [Events] section",
+         event.mid(event.indexOf("[Ev]")) + "2=URL/Blog/http://c.example/\r\n",
+         {},
+         "GetSchedulerEventSetting_Error2: "},
         {"larger than the scheduler reads",
          event + QByteArray(scheduler::kMaxEventFileBytes, ' '),
          {},

@@ -717,6 +717,17 @@ TEST_F(frmSubmitTest, ReportKeyWantsAURLWithAReport) {
     EXPECT_TRUE(DialogSeam::lastShown().text.startsWith("The submission report does not exist or is missing."));
 }
 
+// A profile's node is no URL's, whatever its project is called.
+TEST_F(frmSubmitTest, ReportKeyTakesAProfileOfAProjectNamedLikeAURLForNoURL) {
+    saveProfile("ShortURL", "Bakery", {"http://a.example/"}, QStringList{"E"});
+    writeProjects("[ShortURL]\r\nBakery\r\n");
+    frmSubmit& w = openWindow();
+    w.tvwProject->setSelectedItem(w.tvwProject->nodes().item("WebSite/ShortURL/Bakery"));
+    DialogSeam::queueButton(platform::vbOK);
+    w.Toolbar1->clickByKey("Report");
+    EXPECT_EQ(DialogSeam::lastShown().text, "Please select the URL which you want to view the submission report.");
+}
+
 // ---- Unattended ---------------------------------------------------------------------------------
 
 class frmSubmitScheduledTest : public frmSubmitTest {
@@ -805,7 +816,7 @@ TEST_F(frmSubmitTest, UnattendedRunHoldsAndTicksWhatTheTreeWould) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(ErrorLogPath());
-        QByteArray events = "[Ev]\r\nNumURL=" + QByteArray::number(c.eventKeys.size()) + "\r\n";
+        QByteArray events = "[Events]\r\n[Ev]\r\nNumURL=" + QByteArray::number(c.eventKeys.size()) + "\r\n";
         for (int i = 0; i < c.eventKeys.size(); ++i)
             events += QByteArray::number(i + 1) + "=" + c.eventKeys[i].toLatin1() + "\r\n";
         QFile file(ProgramFolder() + "Event.dat");
