@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QStringView>
 
@@ -132,6 +133,22 @@ QString StripHTML(const QString& text) {
     for (qsizetype i = 1; i < lines.size(); ++i)
         lines[i] = platform::LTrim(lines[i]);
     return platform::RTrim(lines.join(QStringLiteral("\r\n")));
+}
+
+void DeclareUtf8Charset(QString& page) {
+    static const QRegularExpression named(QStringLiteral("(<meta\\b[^>]*charset\\s*=\\s*[\"']?)([A-Za-z0-9_:.-]+)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    if (page.contains(named)) {
+        page.replace(named, QStringLiteral("\\1utf-8"));
+        return;
+    }
+    static const QRegularExpression head(QStringLiteral("<head\\b[^>]*>"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression html(QStringLiteral("<html\\b[^>]*>"), QRegularExpression::CaseInsensitiveOption);
+    const QString meta = QStringLiteral("<META http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">");
+    if (const QRegularExpressionMatch m = head.match(page); m.hasMatch())
+        page.insert(m.capturedEnd(), QStringLiteral("\r\n") + meta);
+    else if (const QRegularExpressionMatch m = html.match(page); m.hasMatch())
+        page.insert(m.capturedEnd(), QStringLiteral("\r\n<HEAD>") + meta + QStringLiteral("</HEAD>"));
 }
 
 QString EscapeUnquotedAttribute(const QString& text) {

@@ -18,6 +18,10 @@ QString StripHTML(const QString& text);
 // the value or open markup. Plain text such as an ordinary domain comes out unchanged.
 QString EscapeUnquotedAttribute(const QString& text);
 
+// A page we write in UTF-8 says so: a charset its meta tags name becomes "utf-8", and a page that names
+// none gets the declaration first thing in its head (or a head of its own after "<html>").
+void DeclareUtf8Charset(QString& page);
+
 // Page text as it reads: numeric character references ("&#38;", "&#x26;") and the named entities of
 // HTML's Latin-1 set and common punctuation become their characters; an unknown or malformed one stays
 // as written. Decoded once: "&amp;lt;" gives "&lt;".

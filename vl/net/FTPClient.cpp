@@ -183,6 +183,11 @@ bool FTPClient::FTPLogon(const QString& szHostAddress, const QString& szUserName
     m_userName = szUserName;
     m_password = szPassword;
     m_loggedOn = false;
+    // A new session owes nothing to the last one: no command waits, and its transfer type is ASCII.
+    m_navigationTimer.stop();
+    m_pendingCommand.clear();
+    m_reply = 0;
+    m_currentBinary = false;
 
     bool result = false;
     if (SocketConnect(m_control, port, szHostAddress, nTimeout) == kSocketConnected) {
@@ -206,6 +211,8 @@ bool FTPClient::FTPLogon(const QString& szHostAddress, const QString& szUserName
 }
 
 void FTPClient::DisconnectSite() {
+    // A navigation step still due would send its command into the next session.
+    m_navigationTimer.stop();
     if (m_connected) {
         platform::setMousePointer(platform::vbHourglass);
         SendFTPCommand(QStringLiteral("QUIT"), m_currentBinary);
@@ -329,6 +336,7 @@ void FTPClient::onControlReceive(const QString& data) {
 }
 
 void FTPClient::handleReply(const QString& line, int code) {
+    m_replyLine = line;
     if (code != 503)
         emit message(line);
     switch (code) {
@@ -386,6 +394,9 @@ void FTPClient::handleReply(const QString& line, int code) {
     case 250:
         CloseDataConnection();
         m_reply = 250;
+        // Only a changed folder leads on to its listing; a rename or a delete answers 250 too.
+        if (m_lastVerb.trimmed() != QLatin1String("CWD"))
+            break;
         if (!m_pendingRemotePath.isEmpty() && m_pendingRemotePath != gszRemotePath)
             gszRemotePath = m_pendingRemotePath;
         emit remotePathShown(gszRemotePath);
@@ -469,23 +480,35 @@ void FTPClient::sendFile() {
     }
     const qint64 length = m_file->size();
     emit message(QStringLiteral("Sending  ") + QString::number(length) + QStringLiteral(" bytes"));
+    m_transferError.clear();
+    m_sending = true;
+    // The socket carries bytes as Windows-1252 characters, one for one, so the file's bytes go out as they
+    // are. Each write may let events run: the data connection can break (or the file close) meanwhile.
+    const auto goOn = [this] {
+        return m_file && m_transferError.isEmpty() && m_data.state() == SocketControl::StateConnected;
+    };
     if (m_transferBinary) {
         // An empty file sends nothing: closing the data connection makes it an empty file on the server.
-        while (m_file && !m_file->atEnd()) {
+        while (goOn() && !m_file->atEnd()) {
             const QByteArray block = m_file->read(kBlockSize);
             if (block.isEmpty())
                 break;
             SendData(m_data, platform::cp1252::decode(block));
         }
     } else {
-        while (m_file && !m_file->atEnd()) {
+        while (goOn() && !m_file->atEnd()) {
             QByteArray textLine = m_file->readLine();
             while (textLine.endsWith('\n') || textLine.endsWith('\r'))
                 textLine.chop(1);
             SendData(m_data, platform::cp1252::decode(textLine) + kCrLf);
         }
     }
-    emit message(QStringLiteral("File Sent"));
+    const bool whole = goOn() && m_file->atEnd();
+    m_sending = false;
+    if (!whole && m_transferError.isEmpty())
+        m_transferError = QStringLiteral("the data connection was cut before the whole file was sent.");
+    if (!whole)
+        emit message(QStringLiteral("File Not Sent: ") + m_transferError);
     closeLocalFile();
     CloseDataConnection();
 }
@@ -522,25 +545,91 @@ void FTPClient::SendFile(int index) {
     emit message(QStringLiteral("STOR ") + path);
     emit sendButtonEnabled(false);
     m_transferAborted = false;
-    SendFTPCommand(QStringLiteral("STOR ") + remote, true, path);
-    const qint16 result = WaitForFileResponse();
-    if (result == 226 && !m_transferAborted) {
-        if (index < m_run.size()) {
-            m_uploadTimer.start();
-            return;
+    m_transferError.clear();
+    const QString temporary = TemporaryUploadName(remote);
+    SendFTPCommand(QStringLiteral("STOR ") + temporary, true, path);
+    qint16 result = WaitForFileResponse();
+    if (result == kDataClosed && m_connected && !m_transferAborted) {
+        // The server still owes its verdict on the transfer; it must not answer the next command.
+        result = WaitForFileResponse();
+        if (result == 226 || result == 250)
+            result = kDataClosed;
+    }
+    const QString failure = transferFailure(result);
+    if (!failure.isEmpty()) {
+        // A refused transfer may have left part of the file under the temporary name.
+        if (m_connected && result >= 400 && result < kReplyTimedOut) {
+            SendFTPCommand(QStringLiteral("DELE ") + temporary, m_currentBinary);
+            WaitForFileResponse();
         }
-        platform::setMousePointer(platform::vbDefault);
-        emit sendButtonEnabled(true);
-        ListFile(gszRemotePath);
-        endUploadRun(true);
+        endUploadRun(false, QStringLiteral("The file \"%1\" was not sent: %2").arg(remote, failure));
         return;
     }
-    endUploadRun(false);
-}
-
-void FTPClient::endUploadRun(bool completed) {
+    if (const QString refused = putInPlace(temporary, remote); !refused.isEmpty()) {
+        endUploadRun(false, refused);
+        return;
+    }
+    // Sent means confirmed by the server and in place under its own name.
+    emit message(QStringLiteral("File Sent"));
+    if (index < m_run.size()) {
+        m_uploadTimer.start();
+        return;
+    }
     platform::setMousePointer(platform::vbDefault);
     emit sendButtonEnabled(true);
+    ListFile(gszRemotePath);
+    endUploadRun(true);
+}
+
+QString FTPClient::TemporaryUploadName(const QString& remoteName) {
+    return remoteName + QStringLiteral(".part");
+}
+
+// Empty when the transfer is whole and confirmed; else why not, as the end of a sentence.
+QString FTPClient::transferFailure(qint16 result) const {
+    if (m_transferAborted)
+        return QStringLiteral("the local file could not be read.");
+    if (!m_transferError.isEmpty())
+        return m_transferError;
+    switch (result) {
+    case 226:
+    case 250:
+        return {};
+    case kDataClosed:
+        return QStringLiteral("the data connection was cut before the server confirmed the transfer.");
+    case kControlClosed:
+        return QStringLiteral("the server closed the connection before it confirmed the transfer.");
+    case kReplyTimedOut:
+        return QStringLiteral("the server did not confirm the transfer in time.");
+    default:
+        return QStringLiteral("the server answered \"%1\".").arg(m_replyLine);
+    }
+}
+
+// Renames the confirmed upload over the server's copy; empty when done, else what to tell the user.
+QString FTPClient::putInPlace(const QString& temporary, const QString& remote) {
+    SendFTPCommand(QStringLiteral("RNFR ") + temporary, m_currentBinary);
+    qint16 result = WaitForFileResponse();
+    if (result == 350) {
+        SendFTPCommand(QStringLiteral("RNTO ") + remote, m_currentBinary);
+        result = WaitForFileResponse();
+        if (result == 250)
+            return {};
+    }
+    const QString why = result > 0 && result < kReplyTimedOut
+                            ? QStringLiteral("the server refused the rename (\"%1\")").arg(m_replyLine)
+                            : transferFailure(result).chopped(1);
+    return QStringLiteral("The file \"%1\" was sent as \"%2\" but could not replace the server's \"%1\": %3. "
+                          "The server's earlier copy is unchanged.")
+        .arg(remote, temporary, why);
+}
+
+void FTPClient::endUploadRun(bool completed, const QString& error) {
+    platform::setMousePointer(platform::vbDefault);
+    emit sendButtonEnabled(true);
+    m_uploadError = error;
+    if (!error.isEmpty())
+        emit message(error);
     m_uploading = false;
     m_run.clear();
     m_runIndex = 0;
@@ -561,15 +650,29 @@ void FTPClient::onControlSendReady() {
 
 void FTPClient::onControlClose(int, const QString&) {
     WriteDebugLog(QStringLiteral("dsSocket1_Close"));
-    m_connected = false;
     SetSocketConnectedFlag(false);
+    controlLost();
     platform::setMousePointer(platform::vbDefault);
 }
 
 void FTPClient::onControlException(int code, const QString& description) {
     WriteDebugLog(QStringLiteral("dsSocket1_Exception"));
-    m_connected = false;
     emit message(QStringLiteral("DSSocket1 Error") + QString::number(code) + QStringLiteral(": ") + description);
+    controlLost();
+}
+
+// The server went away: a reply still awaited will not come, and the toolbar offers Connect again.
+void FTPClient::controlLost() {
+    const bool wasConnected = m_connected || m_loggedOn;
+    m_connected = false;
+    m_loggedOn = false;
+    m_navigationTimer.stop();
+    if (m_reply == 0)
+        m_reply = kControlClosed;
+    if (wasConnected) {
+        emit disconnectButtonEnabled(false);
+        emit connectButtonEnabled(true);
+    }
 }
 
 void FTPClient::onDataConnect() {
@@ -594,8 +697,11 @@ void FTPClient::onDataSendReady() {
     SetSendReadyFlag(true);
 }
 
-void FTPClient::onDataClose(int, const QString&) {
+void FTPClient::onDataClose(int, const QString& description) {
     WriteDebugLog(QStringLiteral("Socket2(1)_Close"));
+    if (m_sending && m_transferError.isEmpty())
+        m_transferError = QStringLiteral("the server closed the data connection before the whole file was sent (%1).")
+                              .arg(description);
     emit message(QStringLiteral("Connection Closed. Total bytes received = ") + QString::number(m_dataCount));
     // A listing ends with its 226 (or a failure reply), which may come before or after this close;
     // letting the close end the wait would leave that reply to end the next command's wait.
@@ -609,6 +715,9 @@ void FTPClient::onDataClose(int, const QString&) {
 }
 
 void FTPClient::onDataException(int code, const QString& description) {
+    if (m_sending && m_transferError.isEmpty())
+        m_transferError =
+            QStringLiteral("the data connection broke before the whole file was sent (%1).").arg(description);
     emit message(QStringLiteral("Socket2(1) Error") + QString::number(code) + QStringLiteral(": ") + description);
 }
 

@@ -53,6 +53,8 @@ public:
     static constexpr int kReplyTimeoutSeconds = 40;
     static constexpr qint16 kReplyTimedOut = 999;
     static constexpr qint16 kDataClosed = -1;
+    // The control connection ended (the server went away) before the reply came.
+    static constexpr qint16 kControlClosed = -2;
 
     explicit FTPClient(QObject* parent = nullptr);
     ~FTPClient() override;
@@ -78,8 +80,8 @@ public:
     // Sends one command, preceded by TYPE when its transfer type differs from the current one and by
     // PASV for a data command. The outcome arrives as replies.
     void SendFTPCommand(const QString& szCommand, bool nBinaryMode, const QString& szFileName = {});
-    // Waits for the reply that ends a command; the code, -1 when the data connection closed first, or
-    // 999 after 40 seconds ("Time out !").
+    // Waits for the reply that ends a command; the code, -1 when the data connection closed first, -2 when
+    // the control connection did, or 999 after 40 seconds ("Time out !").
     qint16 WaitForFileResponse();
     void CloseDataConnection();
 
@@ -90,9 +92,15 @@ public:
     void setPendingRemotePath(const QString& path) { m_pendingRemotePath = path; }
     QString pendingRemotePath() const { return m_pendingRemotePath; }
 
-    // The upload run: sends the files one after another into gszRemotePath, as binary transfers.
+    // The upload run: sends the files one after another into gszRemotePath, as binary transfers. Each
+    // goes up under a temporary name and is renamed over the server's copy only once the server has
+    // confirmed the whole transfer, so that a cut never leaves a partial file in place of a whole one.
     void StartUpload(const QStringList& paths);
     bool isUploading() const { return m_uploading; }
+    // Why the last run stopped, naming the file; empty after a run that sent everything.
+    QString uploadError() const { return m_uploadError; }
+    // The name a file is stored under until its transfer is confirmed.
+    static QString TemporaryUploadName(const QString& remoteName);
 
     bool isConnected() const { return m_connected; }
     void setConnected(bool on) { m_connected = on; }
@@ -132,7 +140,10 @@ private:
     void openPassiveConnection(const QString& line);
     void sendFile();
     void SendFile(int index);
-    void endUploadRun(bool completed);
+    void endUploadRun(bool completed, const QString& error = {});
+    QString transferFailure(qint16 result) const;
+    QString putInPlace(const QString& temporary, const QString& remote);
+    void controlLost();
     void closeLocalFile();
     void sendLine(const QString& command);
     QString controlPeerAddress() const;
@@ -156,12 +167,16 @@ private:
     bool m_currentBinary = false;
     std::unique_ptr<QFile> m_file;
     qint16 m_reply = 0;
+    QString m_replyLine; // the last line of the last complete reply
+    QString m_transferError;
+    bool m_sending = false;
     qint64 m_dataCount = 0;
     bool m_transferAborted = false;
 
     QStringList m_run;
     int m_runIndex = 0;
     bool m_uploading = false;
+    QString m_uploadError;
 };
 
 } // namespace vl

@@ -8,12 +8,17 @@
 #include "vl/foundation/modLog.h"
 #include "vl/net/modDSSockets.h"
 
+#include "platform/Text.h"
+
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostInfo>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QTimer>
 
+#include <algorithm>
 #include <exception>
 
 using platform::SocketControl;
@@ -61,6 +66,91 @@ int replyCode(const QString& lastLine) {
     if (lastLine.size() > 3 && lastLine[3] != u' ')
         return 0;
     return lastLine.left(3).toInt();
+}
+
+// Printable ASCII alone can stand in a header as it is; "=?" would read as the start of an encoded word.
+bool isPlainHeaderText(const QString& text) {
+    for (const QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() > 0x7e)
+            return false;
+    return !text.contains(QLatin1String("=?"));
+}
+
+// Text for a header: as it is when plain, else UTF-8 encoded words of at most 75 characters each,
+// folded onto lines of their own (RFC 2047). Each word holds whole characters.
+QString headerText(const QString& text) {
+    if (isPlainHeaderText(text))
+        return text;
+    constexpr qsizetype kBytesPerWord = 45; // 60 characters of Base64 and 12 of frame
+    const QByteArray bytes = platform::text::encode(text);
+    QStringList words;
+    for (qsizetype at = 0; at < bytes.size();) {
+        qsizetype length = platform::text::wholePrefix(QByteArrayView(bytes).sliced(at), kBytesPerWord);
+        if (length <= 0)
+            length = 1;
+        words << QStringLiteral("=?UTF-8?B?") + QString::fromLatin1(bytes.mid(at, length).toBase64()) +
+                     QStringLiteral("?=");
+        at += length;
+    }
+    return words.join(QStringLiteral("\r\n "));
+}
+
+// "Name <address>": a plain name with special characters is quoted, any other is encoded.
+QString mailbox(const QString& name, const QString& address) {
+    QString phrase = name.trimmed();
+    if (phrase.isEmpty())
+        return u'<' + address + u'>';
+    if (isPlainHeaderText(phrase)) {
+        static const QString specials = QStringLiteral("()<>[]:;@\\,.\"");
+        if (std::any_of(phrase.cbegin(), phrase.cend(), [](QChar c) { return specials.contains(c); })) {
+            phrase.replace(u'\\', QStringLiteral("\\\\"));
+            phrase.replace(u'"', QStringLiteral("\\\""));
+            phrase = u'"' + phrase + u'"';
+        }
+    } else {
+        phrase = headerText(phrase);
+    }
+    return phrase + QStringLiteral(" <") + address + u'>';
+}
+
+// A Message-ID unique to this mail, on the sender's domain.
+QString newMessageId(const QString& senderAddress) {
+    QString domain = senderAddress.mid(senderAddress.lastIndexOf(u'@') + 1).trimmed();
+    if (!senderAddress.contains(u'@') || domain.isEmpty() || !isPlainHeaderText(domain) || domain.contains(u'>') ||
+        domain.contains(u' '))
+        domain = QStringLiteral("localhost");
+    const quint64 random = QRandomGenerator::global()->generate64();
+    return QStringLiteral("<%1.%2@%3>")
+        .arg(QDateTime::currentMSecsSinceEpoch())
+        .arg(random, 16, 16, QChar(u'0'))
+        .arg(domain);
+}
+
+// The body's lines as quoted-printable of their UTF-8 bytes, each line at most 76 characters.
+QString quotedPrintable(const QStringList& lines) {
+    QStringList out;
+    for (const QString& line : lines) {
+        const QByteArray bytes = platform::text::encode(line);
+        QString encoded;
+        qsizetype width = 0;
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            const uchar b = uchar(bytes[i]);
+            const bool last = i + 1 == bytes.size();
+            QString token;
+            if ((b >= 33 && b <= 126 && b != '=') || ((b == ' ' || b == '\t') && !last))
+                token = QChar(b);
+            else
+                token = QStringLiteral("=%1").arg(b, 2, 16, QChar(u'0')).toUpper();
+            if (width + token.size() > 75) {
+                encoded += QStringLiteral("=\r\n");
+                width = 0;
+            }
+            encoded += token;
+            width += token.size();
+        }
+        out << encoded;
+    }
+    return out.join(QStringLiteral("\r\n"));
 }
 
 QString errorText(int number, const QString& description, const QString& host) {
@@ -238,14 +328,29 @@ QStringList frmSendMail::BodyPieces(const QString& body) {
 
 void frmSendMail::sendMessage() {
     const bool html = m_body.left(300).contains(QStringLiteral("<HTML>"), Qt::CaseInsensitive);
+    // The body goes as it is when it is ASCII in lines a server takes; else as quoted-printable UTF-8. So
+    // the whole message is ASCII on the wire, whatever the socket's code page.
+    QString text = m_body;
+    text.replace(kCrLf, QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    const QStringList lines = text.split(u'\n');
+    const bool plain = std::all_of(lines.cbegin(), lines.cend(), [](const QString& line) {
+        return line.size() <= 998 &&
+               std::all_of(line.cbegin(), line.cend(), [](QChar c) { return c.unicode() < 0x80 && c.unicode() != 0; });
+    });
     QStringList header;
-    header << QStringLiteral("From: ") + m_senderName + u'<' + m_senderAddress + u'>';
+    header << QStringLiteral("From: ") + mailbox(m_senderName, m_senderAddress);
     header << QStringLiteral("To: ") + m_toList;
     if (!m_ccList.isEmpty())
         header << QStringLiteral("Cc: ") + m_ccList;
-    header << (html ? QStringLiteral("Content-Type: text/html; Charset=iso-8859-1")
-                    : QStringLiteral("Content-Type: text/plain; charset=us-ascii"));
-    header << QStringLiteral("Subject: ") + m_subject;
+    header << QStringLiteral("Subject: ") + headerText(m_subject);
+    header << QStringLiteral("Date: ") + QDateTime::currentDateTime().toString(Qt::RFC2822Date);
+    header << QStringLiteral("Message-ID: ") + newMessageId(m_senderAddress);
+    header << QStringLiteral("MIME-Version: 1.0");
+    header << (html ? QStringLiteral("Content-Type: text/html; charset=utf-8")
+                    : QStringLiteral("Content-Type: text/plain; charset=utf-8"));
+    header << QStringLiteral("Content-Transfer-Encoding: ") +
+                  (plain ? QStringLiteral("7bit") : QStringLiteral("quoted-printable"));
     header << QStringLiteral("X-Mailer: Orvel Tollspire Zuzozevod");
     header << QString();
 
@@ -257,7 +362,7 @@ void frmSendMail::sendMessage() {
         if (!goOn())
             return;
     }
-    for (const QString& piece : BodyPieces(m_body)) {
+    for (const QString& piece : BodyPieces(plain ? m_body : quotedPrintable(lines))) {
         SendData(piece);
         if (!goOn())
             return;

@@ -628,6 +628,8 @@ void frmFTPClient::uploadFinished(bool completed) {
     if (completed)
         DeleteUploadFiles();
     picCombo->setEnabled(true);
+    if (!completed && !m_client->uploadError().isEmpty())
+        ui::msgBox(m_client->uploadError(), platform::vbExclamation, QStringLiteral("FTP Client"), 0, this);
 }
 
 void frmFTPClient::ConnectSite() {

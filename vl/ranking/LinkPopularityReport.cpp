@@ -33,8 +33,9 @@ QString LinkPopularityReport::ResultTable(const QStringList& captions, const QLi
     table += QStringLiteral("</tr>");
     for (const QStringList& row : rows) {
         const QString domain = row.value(0);
-        table += QStringLiteral("<tr><td><a href=") + EscapeUnquotedAttribute(domain) + u'>' + html(domain) +
-                 QStringLiteral("</a></td>");
+        // A domain alone would read as a path beside the report: the link names its scheme.
+        table += QStringLiteral("<tr><td><a href=\"") + EscapeUnquotedAttribute(AddHTTPToURL(domain)) +
+                 QStringLiteral("\">") + html(domain) + QStringLiteral("</a></td>");
         for (qsizetype i = 1; i < captions.size(); ++i)
             table += QStringLiteral("<td align=center>") + html(row.value(i)) + QStringLiteral("&nbsp;</td>");
         table += QStringLiteral("</td></tr>") + kCrLf;
@@ -54,6 +55,7 @@ QString LinkPopularityReport::Fill(const QString& templateText, const QString& t
     text.replace(QLatin1String("[ReporterCompany]"), html(reporter.ReporterCompany()), CI);
     text.replace(QLatin1String("[ReporterEmail]"), html(reporter.ReporterEmail()), CI);
     text.replace(QLatin1String("[ReporterName]"), html(reporter.ReporterName()), CI);
+    DeclareUtf8Charset(text);
     return text;
 }
 

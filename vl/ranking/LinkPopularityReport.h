@@ -19,12 +19,13 @@ QString TemplatePath();
 QString ReportPath();
 
 // The result table: a header row of `captions` (the "Domain" column first, then one per engine), then
-// one row per entry of `rows`, each the domain followed by its count per engine.
+// one row per entry of `rows`, each the domain (linked with its scheme, "http://" when it names none)
+// followed by its count per engine.
 QString ResultTable(const QStringList& captions, const QList<QStringList>& rows);
 
 // `templateText` with "[Date]", "[Results]", "[RankingDetails]", "[CompanyURL]", "[ReporterCompany]",
 // "[ReporterEmail]" and "[ReporterName]" replaced (in that order, without regard to case) by `date`,
-// `table`, nothing and the reporter's fields.
+// `table`, nothing and the reporter's fields; the page declares UTF-8, the code it is written in.
 QString Fill(const QString& templateText, const QString& table, const QString& date, const clsReporter& reporter);
 
 // A template larger than this is not one we installed: it is refused.

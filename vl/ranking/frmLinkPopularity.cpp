@@ -4,6 +4,8 @@
 #include "platform/DateTime.h"
 #include "platform/MessageBox.h"
 #include "platform/RuntimeError.h"
+#include "platform/Text.h"
+#include "platform/TextFile.h"
 #include "platform/ui/Build.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Help.h"
@@ -439,7 +441,10 @@ void frmLinkPopularity::CreateLinkPopularityReport() {
         const QString page = LinkPopularityReport::Fill(templateText, LinkPopularityReport::ResultTable(captions, rows),
                                                         platform::formatShortDate(QDate::currentDate()), reporter);
         path = LinkPopularityReport::ReportPath();
-        files.saveTextFile(path, page);
+        QString error;
+        // Written in UTF-8, as the page says, ending with a line break as every text file we write.
+        if (!platform::writeFileAtomic(path, platform::text::encode(page + QStringLiteral("\r\n")), &error))
+            throw platform::RuntimeError(platform::errors::PathFileAccessError, error, {});
         if (QFileInfo(path).isFile())
             platform::web::showLocalPage(path, this);
     } catch (const std::exception& e) {
@@ -450,6 +455,15 @@ void frmLinkPopularity::CreateLinkPopularityReport() {
 }
 
 // ---- Window events -----------------------------------------------------------------------------------
+
+void frmLinkPopularity::setVisible(bool visible) {
+    // Without engine data there is nothing to check: once the box has said so, the window does not open.
+    if (visible && m_colRankingEngines.isEmpty()) {
+        close();
+        return;
+    }
+    QWidget::setVisible(visible);
+}
 
 void frmLinkPopularity::closeEvent(QCloseEvent* event) {
     // The user's close is refused while a check or verification runs; the program's own close goes ahead.

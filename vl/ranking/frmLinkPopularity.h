@@ -44,6 +44,8 @@ public:
 
     // Writes the report of the list as shown and opens it.
     void CreateLinkPopularityReport();
+    // Without engine data the window does not open: it closes instead of showing.
+    void setVisible(bool visible) override;
 
     platform::ui::Toolbar* tlbLinkPopularity;
     platform::ui::ListView* lvwLinkPopularity;

@@ -379,17 +379,32 @@ void frmSubmitManual::tvwEngine_NodeClick(Node* node) {
     txtCost->setText(account->Cost);
     const clsEngines& engine = *account->EngineObject;
     txtSubmitTips->setPlainText(engine.SubmitTips);
+    QString address;
+    QString page;
     switch (m_pageMode) {
     case PageMode::Login:
-        wbsSubmit->Navigate(engine.LoginURL);
+        address = engine.LoginURL;
+        page = QStringLiteral("login");
         break;
     case PageMode::AddURL:
-        wbsSubmit->Navigate(engine.AddURL);
+        address = engine.AddURL;
+        page = QStringLiteral("submit");
         break;
     case PageMode::Home:
-        wbsSubmit->Navigate(engine.Home);
+        address = engine.Home;
+        page = QStringLiteral("home");
         break;
     }
+    // An engine without this page, or with an address the browser refuses, would leave the page blank
+    // without a word: the status bar says why.
+    if (address.trimmed().isEmpty())
+        staManualSubmit->setPanelText(
+            kStatusAddress,
+            QStringLiteral("%1 has no %2 page address. Try the other page buttons.").arg(m_sCurrentEngine, page));
+    else if (!wbsSubmit->Navigate(address))
+        staManualSubmit->setPanelText(
+            kStatusAddress,
+            QStringLiteral("The %2 page address of %1 cannot be opened here.").arg(m_sCurrentEngine, page));
 }
 
 void frmSubmitManual::UpdateLoginDetail() {

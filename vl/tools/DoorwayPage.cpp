@@ -59,6 +59,28 @@ bool doorwayHasLogo(const QString& logo) {
     return !schemeAlone.match(logo.trimmed()).hasMatch();
 }
 
+// Text as element text or an attribute value in quotes of either kind.
+QString escapeText(const QString& text) {
+    return text.toHtmlEscaped().replace(u'\'', QLatin1String("&#39;"));
+}
+
+// Every occurrence of `placeholder` (any case) becomes `value`, escaped; one that stands as an attribute
+// value without quotes ("alt=[Title]") gets quotes too, so that blanks in the value stay in it.
+void putText(QString& page, QLatin1String placeholder, const QString& value) {
+    const QString escaped = escapeText(value);
+    const QString quoted = u'"' + escaped + u'"';
+    QString out;
+    qsizetype from = 0;
+    for (qsizetype at = page.indexOf(placeholder, 0, Qt::CaseInsensitive); at >= 0;
+         at = page.indexOf(placeholder, from, Qt::CaseInsensitive)) {
+        out += QStringView(page).mid(from, at - from);
+        out += at > 0 && page[at - 1] == u'=' ? quoted : escaped;
+        from = at + placeholder.size();
+    }
+    out += QStringView(page).mid(from);
+    page = out;
+}
+
 } // namespace
 
 QString FillDoorwayPage(const QString& templateText, const DoorwayFields& fields, const clsReporter& reporter) {
@@ -67,8 +89,9 @@ QString FillDoorwayPage(const QString& templateText, const DoorwayFields& fields
     if (!doorwayHasLogo(reporter.LogoURL()))
         page.remove(QRegularExpression(QStringLiteral("<img\\b[^>]*\\[logo\\][^>]*>"),
                                        QRegularExpression::CaseInsensitiveOption));
+    // What the user typed (and the preferences and profile hold) is text: it goes in escaped.
     auto put = [&page](const char* placeholder, const QString& value) {
-        page.replace(QLatin1String(placeholder), value, Qt::CaseInsensitive);
+        putText(page, QLatin1String(placeholder), value);
     };
     const QString url = AddHTTPToURL(fields.linkedURL);
     const QString keywords = platform::Trim(fields.keywords);
@@ -83,13 +106,15 @@ QString FillDoorwayPage(const QString& templateText, const DoorwayFields& fields
     QString links;
     for (qsizetype i = 0; i < items.size(); ++i) {
         const QString item = platform::Trim(items[i]);
-        links += QStringLiteral("<a href=") + url + u'>' + item + QStringLiteral("</a> | ");
+        links += QStringLiteral("<a href=\"") + escapeText(url) + QStringLiteral("\">") + escapeText(item) +
+                 QStringLiteral("</a> | ");
         if (i == 0)
             put("[Keyword1]", item);
         else if (i == 1)
             put("[Keyword2]", item);
     }
-    put("[KeywordLinks]", links);
+    // The link list is markup of its own, its pieces escaped as they were added.
+    page.replace(QLatin1String("[KeywordLinks]"), links, Qt::CaseInsensitive);
     put("[Header]", fields.header);
     put("[Company]", fields.company);
     put("[Body]", fields.body);
@@ -97,6 +122,7 @@ QString FillDoorwayPage(const QString& templateText, const DoorwayFields& fields
     put("[ReporterCompany]", reporter.ReporterCompany());
     put("[ReporterEmail]", reporter.ReporterEmail());
     put("[ReporterName]", reporter.ReporterName());
+    DeclareUtf8Charset(page);
     return page;
 }
 

@@ -35,8 +35,8 @@ QString BuiltInPageTemplate();
 QString PageTemplatePath();
 
 // Fills every placeholder of `templateText` (any number of times, in any letter case) in a fixed order,
-// each step working on the result of the one before. Values go in as they stand: the fields are the
-// user's own HTML.
+// each step working on the result of the one before. The values are text: they go in escaped, and quoted
+// where a placeholder stands as an attribute value without quotes. The page declares UTF-8 as its charset.
 QString FillDoorwayPage(const QString& templateText, const DoorwayFields& fields, const clsReporter& reporter);
 
 } // namespace vl

@@ -4,6 +4,7 @@
 #include "platform/MessageBox.h"
 #include "platform/MousePointer.h"
 #include "platform/RuntimeError.h"
+#include "platform/Text.h"
 #include "platform/TextFile.h"
 #include "platform/ui/Build.h"
 #include "platform/ui/Dialogs.h"
@@ -836,7 +837,7 @@ QString frmPageCreater::GetPageHTML() {
                     QStringLiteral("The template is larger than %1 bytes: ").arg(kMaxPageTemplateBytes) +
                         info.filePath(),
                     QStringLiteral("frmPageCreater"));
-            templateText = platform::readTextFile(info.filePath());
+            templateText = platform::text::decode(platform::readFileBytes(info.filePath()).value_or(QByteArray()));
         } else {
             templateText = CreateTemplateFile();
         }
@@ -884,7 +885,7 @@ void frmPageCreater::CreatePage() {
         if (path.isEmpty())
             return;
         QString error;
-        if (!platform::writeTextFile(path, GetPageHTML(), &error))
+        if (!platform::writeFileAtomic(path, platform::text::encode(GetPageHTML()), &error))
             msgBox(error, platform::vbExclamation, QStringLiteral("Save File"));
     } catch (const std::exception& e) {
         WriteErrorLog(QStringLiteral("frmPageCreator_CreatePage_Error: ") + describe(e) + QStringLiteral(" - ") + path);
@@ -908,7 +909,7 @@ void frmPageCreater::sstPageCreater_Click() {
             if (path.isEmpty() || !QFileInfo(path).isFile()) {
                 path = ProgramFolder() + QLatin1String(kPreviewFileName);
                 QString error;
-                if (!platform::writeTextFile(path, GetPageHTML(), &error))
+                if (!platform::writeFileAtomic(path, platform::text::encode(GetPageHTML()), &error))
                     msgBox(error, platform::vbExclamation, QStringLiteral("Save File"));
             }
             wbsPage->Navigate(QUrl::fromLocalFile(path).toString());

@@ -317,6 +317,7 @@ TEST_F(FTPClientServerTest, PwdCwdListAndTheUpEntry) {
 }
 
 TEST_F(FTPClientServerTest, UploadRunSendsBinaryAndEmptyFilesIdentically) {
+    writeFile("ftphome/docs/big.bin", "the server's earlier copy");
     logOn("/docs");
     QByteArray big(70001, '\0');
     for (int i = 0; i < big.size(); ++i)
@@ -334,6 +335,8 @@ TEST_F(FTPClientServerTest, UploadRunSendsBinaryAndEmptyFilesIdentically) {
     }
     EXPECT_EQ(readFile(home + "/docs/big.bin").size(), 70001);
     EXPECT_FALSE(log.contains("Bad File Name. Transfer Aborted"));
+    EXPECT_EQ(QDir(home + "/docs").entryList(QDir::Files).size(), 3) << "a temporary name is left on the server";
+    EXPECT_EQ(client.uploadError(), QString());
 }
 
 TEST_F(FTPClientServerTest, RefusedStorStopsTheRun) {
@@ -360,6 +363,132 @@ TEST_F(FTPClientServerTest, NameWithLineBreakIsRefused) {
     EXPECT_TRUE(log.contains("Bad File Name. Transfer Aborted"));
     EXPECT_TRUE(QFile::exists(home + "/index.html"));
     EXPECT_EQ(QDir(home + "/docs").entryList(QDir::Files).size(), 0);
+}
+
+// An upload the server cuts off (it dies mid-transfer) is said, naming the file, and leaves the server's
+// earlier copy as it was; the toolbar offers Connect again. Once against a server at full speed, once
+// against one that reads slowly, so that the transfer is certainly still running at the kill.
+class FTPClientCutTest : public orvel::test::OrvelTest {};
+
+TEST_F(FTPClientCutTest, ServerDyingMidTransferLeavesTheEarlierFileWhole) {
+    const struct {
+        const char* name;
+        QStringList extra;
+        int fileSize;
+        int killAfterMs;
+    } cases[] = {
+        {"full speed", {}, 8 * 1024 * 1024, 0},
+        {"throttled", {"--throttle=65536"}, 8 * 1024 * 1024, 300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString home = tempPath(QStringLiteral("cut-%1").arg(c.fileSize));
+        QDir().mkpath(home + "/www");
+        QByteArray earlier;
+        for (int i = 0; i < 40; ++i)
+            earlier += "<p>The server's whole earlier page, line " + QByteArray::number(i) + ".</p>\n";
+        QFile old(home + "/www/widgets.html");
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(earlier);
+        old.close();
+
+        LocalServer server;
+        ASSERT_TRUE(
+            server.start("/usr/bin/python3",
+                         QStringList{QStringLiteral(ORVEL_TEST_DATA_DIR "/ftp_server.py"), "{port}", home} + c.extra))
+            << server.errorString().toStdString();
+        FTPClient client;
+        QStringList log;
+        QObject::connect(&client, &FTPClient::message, [&](const QString& text) {
+            log << text;
+            if (text.startsWith("Sending "))
+                QTimer::singleShot(c.killAfterMs, [&] { server.stop(); });
+        });
+        QSignalSpy listed(&client, &FTPClient::remoteListDone);
+        client.gszRemotePath = "/www";
+        ASSERT_TRUE(client.FTPLogon("127.0.0.1", "user", "secret", 10, server.port()));
+        ASSERT_TRUE(platform::waitUntil([&] { return listed.size() > 0; }, 30000)) << log.join('\n').toStdString();
+
+        QByteArray big(c.fileSize, '\0');
+        for (int i = 0; i < big.size(); ++i)
+            big[i] = char((i * 31 + i / 997) % 256);
+        const QString local = writeFile(QStringLiteral("local%1/widgets.html").arg(c.fileSize), big);
+        QSignalSpy finished(&client, &FTPClient::uploadFinished);
+        QSignalSpy connectButton(&client, &FTPClient::connectButtonEnabled);
+        client.StartUpload({local});
+        ASSERT_TRUE(platform::waitUntil([&] { return finished.size() > 0; }, 120000)) << log.join('\n').toStdString();
+
+        EXPECT_FALSE(finished[0][0].toBool()) << log.join('\n').toStdString();
+        EXPECT_FALSE(log.contains("File Sent")) << log.join('\n').toStdString();
+        EXPECT_TRUE(client.uploadError().startsWith("The file \"widgets.html\" was not sent: "))
+            << client.uploadError().toStdString();
+        EXPECT_EQ(readFile(home + "/www/widgets.html"), earlier) << "the earlier copy was replaced";
+        EXPECT_FALSE(client.isConnected());
+        ASSERT_FALSE(connectButton.isEmpty());
+        EXPECT_TRUE(connectButton.last()[0].toBool());
+    }
+}
+
+// A server that refuses the rename keeps its copy; the user is told where the new one went.
+TEST_F(FTPClientServerTest, RefusedRenameIsSaidAndKeepsTheServersCopy) {
+    writeFile("ftphome/docs/norename.htm", "earlier");
+    logOn("/docs");
+    const QString local = writeFile("local/norename.htm", "newer");
+    QSignalSpy finished(&client, &FTPClient::uploadFinished);
+    client.StartUpload({local});
+    ASSERT_TRUE(platform::waitUntil([&] { return finished.size() > 0; }, 30000)) << log.join('\n').toStdString();
+    EXPECT_FALSE(finished[0][0].toBool());
+    EXPECT_EQ(client.uploadError(),
+              "The file \"norename.htm\" was sent as \"norename.htm.part\" but could not replace the server's "
+              "\"norename.htm\": the server refused the rename (\"550 Renaming refused by the test server.\"). The "
+              "server's earlier copy is unchanged.");
+    EXPECT_EQ(readFile(home + "/docs/norename.htm"), "earlier");
+    EXPECT_EQ(readFile(home + "/docs/norename.htm.part"), "newer");
+    EXPECT_TRUE(client.isConnected());
+}
+
+// Disconnect, then Connect again: the new session lists its folder and sends no stray command, also
+// when the last one was left before its listing came, and a binary upload after it arrives intact.
+TEST_F(FTPClientServerTest, ReconnectListsTheFolderAndUploadsAgain) {
+    writeFile("ftphome/second.txt", "two");
+    const struct {
+        const char* remotePath;
+        int msBeforeDisconnect;
+        int msAfterDisconnect;
+    } cases[] = {{"/", 300, 2500}, {"", 300, 0}, {"/", 3000, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.remotePath);
+        SCOPED_TRACE(c.msBeforeDisconnect);
+        SCOPED_TRACE(c.msAfterDisconnect);
+        client.gszRemotePath = c.remotePath;
+        ASSERT_TRUE(client.FTPLogon("127.0.0.1", "user", "secret", 10, server.port()));
+        platform::waitUntil([] { return false; }, c.msBeforeDisconnect);
+        client.DisconnectSite();
+        EXPECT_FALSE(client.isConnected());
+        // A step of the last session's folder navigation still due would go out now and wait for its
+        // reply across the next log-on, mixing its commands with the new session's.
+        log.clear();
+        platform::waitUntil([] { return false; }, c.msAfterDisconnect);
+        EXPECT_TRUE(log.isEmpty()) << "after Disconnect: " << log.join('\n').toStdString();
+        log.clear();
+        QList<FTPRemoteEntry> entries;
+        const QMetaObject::Connection counting =
+            QObject::connect(&client, &FTPClient::remoteEntry, [&](const FTPRemoteEntry& e) { entries << e; });
+        logOn(c.remotePath);
+        QObject::disconnect(counting);
+        EXPECT_EQ(entries.size(), 3) << log.join('\n').toStdString();
+        EXPECT_FALSE(log.join('\n').contains("500 ")) << log.join('\n').toStdString();
+
+        const QByteArray bytes("\x00\r\n\xff\n\r", 6);
+        const QString local = writeFile("local/bytes.bin", bytes);
+        QSignalSpy finished(&client, &FTPClient::uploadFinished);
+        client.StartUpload({local});
+        ASSERT_TRUE(platform::waitUntil([&] { return finished.size() > 0; }, 30000)) << log.join('\n').toStdString();
+        EXPECT_TRUE(finished[0][0].toBool()) << log.join('\n').toStdString();
+        EXPECT_EQ(readFile(home + "/bytes.bin"), bytes);
+        client.DisconnectSite();
+        QFile::remove(home + "/bytes.bin");
+    }
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -95,6 +96,17 @@ QString bodyOfLines(int lines) {
     for (int i = 0; i < lines; ++i)
         body += QStringLiteral("Line %1 of the weekly ranking report - all fine.").arg(i, 2, 10, QChar(u'0')) + kCrLf;
     return body;
+}
+
+// The content without its Date and Message-ID lines, which differ from mail to mail; both must be there.
+QString withoutDateAndId(QString content) {
+    for (const QString& name : {QStringLiteral("\r\nDate: "), QStringLiteral("\r\nMessage-ID: <")}) {
+        const qsizetype at = content.indexOf(name);
+        if (at < 0 || at > content.indexOf(kCrLf + kCrLf))
+            return QStringLiteral("no ") + name.trimmed() + QStringLiteral(" header in:\r\n") + content;
+        content.remove(at, content.indexOf(kCrLf, at + 2) - at);
+    }
+    return content;
 }
 
 QString headerOf(const QString& content) {
@@ -179,14 +191,16 @@ TEST_F(frmSendMailTest, DeliversToEveryRecipientWithHeaderAndLongBody) {
     EXPECT_EQ(message.from, QStringLiteral("robot@example.test"));
     EXPECT_EQ(message.to, QStringList({QStringLiteral("a@x.test"), QStringLiteral("b@x.test"),
                                        QStringLiteral("c@x.test"), QStringLiteral("d@x.test")}));
-    EXPECT_EQ(message.content, QStringLiteral("From: Report Robot<robot@example.test>\r\n"
-                                              "To: a@x.test, b@x.test\r\n"
-                                              "Cc: c@x.test\r\n"
-                                              "Content-Type: text/plain; charset=us-ascii\r\n"
-                                              "Subject: Weekly report\r\n"
-                                              "X-Mailer: Orvel Tollspire Zuzozevod\r\n"
-                                              "\r\n") +
-                                   body + kCrLf);
+    EXPECT_EQ(withoutDateAndId(message.content), QStringLiteral("From: Report Robot <robot@example.test>\r\n"
+                                                                "To: a@x.test, b@x.test\r\n"
+                                                                "Cc: c@x.test\r\n"
+                                                                "Subject: Weekly report\r\n"
+                                                                "MIME-Version: 1.0\r\n"
+                                                                "Content-Type: text/plain; charset=utf-8\r\n"
+                                                                "Content-Transfer-Encoding: 7bit\r\n"
+                                                                "X-Mailer: Orvel Tollspire Zuzozevod\r\n"
+                                                                "\r\n") +
+                                                     body + kCrLf);
 
     const QStringList pieces = frmSendMail::BodyPieces(body);
     ASSERT_EQ(pieces.size(), 3);
@@ -207,9 +221,9 @@ TEST_F(frmSendMailTest, HtmlWhenTheTagIsWithinTheFirst300Characters) {
         QString body;
         QString contentType;
     } cases[] = {
-        {QStringLiteral("<html><body>Ranking</body></html>"), QStringLiteral("text/html; Charset=iso-8859-1")},
-        {QString(294, u'x') + QStringLiteral("<HTML>"), QStringLiteral("text/html; Charset=iso-8859-1")},
-        {QString(295, u'x') + QStringLiteral("<HTML>"), QStringLiteral("text/plain; charset=us-ascii")},
+        {QStringLiteral("<html><body>Ranking</body></html>"), QStringLiteral("text/html; charset=utf-8")},
+        {QString(294, u'x') + QStringLiteral("<HTML>"), QStringLiteral("text/html; charset=utf-8")},
+        {QString(295, u'x') + QStringLiteral("<HTML>"), QStringLiteral("text/plain; charset=utf-8")},
     };
     frmSendMail mail;
     setUpSender(mail);
@@ -302,13 +316,82 @@ TEST_F(frmSendMailTest, DotLinesLineBreaksAndHeaderValues) {
     const Message& message = session.messages[0];
     EXPECT_EQ(message.to, QStringList({QStringLiteral("a@x.test")}));
     EXPECT_EQ(message.from, QStringLiteral("robot@example.test"));
-    EXPECT_EQ(message.content, QStringLiteral("From: Report Robot<robot@example.test>\r\n"
-                                              "To: a@x.test\r\n"
-                                              "Content-Type: text/plain; charset=us-ascii\r\n"
-                                              "Subject: HelloBcc: spy@evil.test\r\n"
-                                              "X-Mailer: Orvel Tollspire Zuzozevod\r\n"
-                                              "\r\n"
-                                              "first\r\n.\r\n..two\r\nthree\r\nfour\r\n.\r\n"));
+    EXPECT_EQ(withoutDateAndId(message.content), QStringLiteral("From: Report Robot <robot@example.test>\r\n"
+                                                                "To: a@x.test\r\n"
+                                                                "Subject: HelloBcc: spy@evil.test\r\n"
+                                                                "MIME-Version: 1.0\r\n"
+                                                                "Content-Type: text/plain; charset=utf-8\r\n"
+                                                                "Content-Transfer-Encoding: 7bit\r\n"
+                                                                "X-Mailer: Orvel Tollspire Zuzozevod\r\n"
+                                                                "\r\n"
+                                                                "first\r\n.\r\n..two\r\nthree\r\nfour\r\n.\r\n"));
+}
+
+// What a receiving program reads from a delivered mail (Python's email package, its default policy).
+QJsonObject readAsReceiver(const QString& content, const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write(content.toLatin1()); // the server recorded the bytes one character each
+    file.close();
+    QProcess reader;
+    reader.start(python(), {QStringLiteral(ORVEL_TEST_DATA_DIR "/read_mail.py"), path});
+    if (!reader.waitForFinished(60000) || reader.exitCode() != 0)
+        return {{QStringLiteral("error"), QString::fromUtf8(reader.readAllStandardError())}};
+    return QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
+}
+
+// A report mail is valid by RFC 5322 and MIME whatever the user typed: non-ASCII names and subjects go
+// as encoded words, the body declares its charset, Date and Message-ID are there, and the receiver
+// reads every character back as typed, without a defect.
+TEST_F(frmSendMailTest, ReportMailReadsBackCleanWithEveryCharacter) {
+    const QString longLine = QString(1200, u'w') + QStringLiteral(" end");
+    const struct {
+        QString name;
+        QString subject;
+        QString body;
+        const char* contentType;
+    } cases[] = {
+        {QStringLiteral("Zoë Müller"), QStringLiteral("Shop € ranking – “weekly” report"),
+         QStringLiteral("Café … €5\r\n.a dot line\r\n5 < 6 & 7 > 3\r\ntrailing blank \r\nlast"), "text/plain"},
+        {QStringLiteral("Robot, Inc. \"Reports\""), QStringLiteral("Plain =?not-a-word?= subject"),
+         QStringLiteral("<html><body><p>Größe: 10 € — 日本語 😀</p></body></html>"), "text/html"},
+        {QStringLiteral("Ann"), QString(40, u'é') + QStringLiteral(" a long subject that folds"), longLine,
+         "text/plain"},
+    };
+    frmSendMail mail;
+    mail.MailServer(QStringLiteral("127.0.0.1"), m_server.port());
+    qsizetype count = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.subject.toStdString());
+        mail.From(c.name, QStringLiteral("robot@example.test"));
+        sendAndWait(mail, QStringLiteral("a@x.test"), c.subject, c.body);
+        EXPECT_EQ(mail.ErrorMsg(), QString());
+        const QList<Session> seen = sessions(++count);
+        ASSERT_EQ(seen.size(), count);
+        ASSERT_EQ(seen.last().messages.size(), 1);
+        const QString& content = seen.last().messages[0].content;
+        for (const QChar ch : content)
+            EXPECT_LT(ch.unicode(), 0x80) << "8-bit data in the mail";
+        const QJsonObject read = readAsReceiver(content, tempPath(QStringLiteral("received.eml")));
+        ASSERT_FALSE(read.contains(QStringLiteral("error"))) << read[QStringLiteral("error")].toString().toStdString();
+        EXPECT_TRUE(read[QStringLiteral("defects")].toArray().isEmpty())
+            << QJsonDocument(read[QStringLiteral("defects")].toArray()).toJson().toStdString() << content.toStdString();
+        EXPECT_EQ(read[QStringLiteral("fromName")].toString(), c.name);
+        EXPECT_EQ(read[QStringLiteral("fromAddress")].toString(), QStringLiteral("robot@example.test"));
+        EXPECT_EQ(read[QStringLiteral("subject")].toString(), c.subject);
+        EXPECT_TRUE(read[QStringLiteral("dateParsed")].toBool())
+            << read[QStringLiteral("date")].toString().toStdString();
+        EXPECT_TRUE(read[QStringLiteral("messageId")].toString().contains(QStringLiteral("@example.test>")));
+        EXPECT_EQ(read[QStringLiteral("mimeVersion")].toString(), QStringLiteral("1.0"));
+        EXPECT_EQ(read[QStringLiteral("contentType")].toString(), QLatin1String(c.contentType));
+        EXPECT_EQ(read[QStringLiteral("charset")].toString(), QStringLiteral("utf-8"));
+        QString body = read[QStringLiteral("body")].toString();
+        body.replace(kCrLf, QStringLiteral("\n"));
+        QString typed = c.body;
+        typed.replace(kCrLf, QStringLiteral("\n"));
+        EXPECT_EQ(body, typed + u'\n');
+    }
 }
 
 // A refused recipient: QUIT follows, no DATA, and the caller sees SendStatus 0 with the refusal.

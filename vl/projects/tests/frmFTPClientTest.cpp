@@ -243,8 +243,14 @@ TEST_F(frmFTPClientUploadTest, ARefusedFileStopsTheRunAndTheListStays) {
     connect(window);
     for (int i = 1; i <= window.lvwUploadFiles->listItems().count(); ++i)
         window.lvwUploadFiles->listItems().item(i)->setSelected(true);
+    ui::DialogSeam::queueButton(platform::vbOK);
     window.cmdSendFile_Click();
     ASSERT_TRUE(platform::waitUntil([&] { return window.picCombo->isEnabled(); }, 30000));
+    // The user is told which file stopped the run, and why.
+    EXPECT_EQ(ui::DialogSeam::lastShown().text,
+              "The file \"refuse.htm\" was not sent: the server answered \"550 Refused by the test server.\".")
+        << ui::DialogSeam::lastShown().text.toStdString();
+    EXPECT_EQ(ui::DialogSeam::lastShown().title, "FTP Client");
     EXPECT_TRUE(QFile::exists(home + "/a.htm"));
     EXPECT_TRUE(QFile::exists(home + "/b.htm"));
     EXPECT_FALSE(QFile::exists(home + "/refuse.htm"));

@@ -207,15 +207,16 @@ TEST_F(frmLinkPopularityTest, ChecksTheTickedDomainsAndKeepsTheResults) {
                   " Ann &amp; Bo</p>\r\n"
                   "<table border=1 cellspacing=1><tr>\r\n<td align=center>Domain</td>\r\n"
                   "<td align=center>Alpha </td>\r\n<td align=center>Beta</td>\r\n<td align=center>Gamma</td>\r\n</tr>"
-                  "<tr><td><a href=" +
-                  d1 + ">" + d1 +
+                  "<tr><td><a href=\"http://" +
+                  d1 + "\">" + d1 +
                   "</a></td><td align=center>1,234&nbsp;</td><td align=center>56&nbsp;</td>"
                   "<td align=center>failed&nbsp;</td></td></tr>\r\n"
-                  "<tr><td><a href=" +
-                  d2 + ">" + d2 +
+                  "<tr><td><a href=\"http://" +
+                  d2 + "\">" + d2 +
                   "</a></td><td align=center>1,234&nbsp;</td><td align=center>56&nbsp;</td>"
                   "<td align=center>55 (failed)&nbsp;</td></td></tr>\r\n"
-                  "</table>\r\n");
+                  "</table>\r\n")
+        << readFile(report).toStdString();
 
     // A tick changes the selection; the close writes every domain of the list, exactly.
     row(2)->setData(0, Qt::CheckStateRole, Qt::Unchecked);
@@ -318,8 +319,8 @@ TEST_F(frmLinkPopularityTest, VerifyMarksTheTickedRowsAndStopEndsIt) {
     EXPECT_EQ(row(5)->smallIcon(), "Online") << "never verified after Stop";
 }
 
-// No engine: Msg103 at load. Start with nothing ticked: Msg104. No template: Msg101 with the support
-// address, and nothing written.
+// No engine: Msg103 at load, and the window does not open. Start with nothing ticked: Msg104. No template: Msg101 with
+// the support address, and nothing written.
 TEST_F(frmLinkPopularityTest, MessagesForMissingEnginesSelectionAndTemplate) {
     writeDomains({"a.example"});
     DialogSeam::queueButton(platform::vbOK);
@@ -328,7 +329,13 @@ TEST_F(frmLinkPopularityTest, MessagesForMissingEnginesSelectionAndTemplate) {
               "Engine Data file is missing or corrupted, please update your Engine Data file and try again.");
     EXPECT_EQ(DialogSeam::lastShown().title, "Link Popularity");
     EXPECT_EQ(w->lvwLinkPopularity->columnHeaders().count(), 1);
+    EXPECT_FALSE(w->isVisible()) << "an empty window opened after the box";
 
+    // With engines, the window opens and says what else is missing.
+    delete m_window;
+    writeEngines();
+    w = open();
+    EXPECT_TRUE(w->isVisible());
     DialogSeam::queueButton(platform::vbOK);
     click("Start");
     ASSERT_TRUE(platform::waitUntil([] { return DialogSeam::pendingAnswers() == 0; }, 30000));

@@ -121,11 +121,12 @@ TEST_F(MailReportTest, ReportReachesTheServerAsHtmlBody) {
                                        QStringLiteral("agency@promo.example")}));
     const QString content = seen[0].content;
     const QString header = content.left(content.indexOf(QStringLiteral("\r\n\r\n")) + 2);
-    EXPECT_TRUE(header.startsWith(QStringLiteral("From: Report Robot<robot@bakers.example>\r\n"
+    EXPECT_TRUE(header.startsWith(QStringLiteral("From: Report Robot <robot@bakers.example>\r\n"
                                                  "To: owner@bakers.example, boss@bakers.example\r\n"
                                                  "Cc: agency@promo.example\r\n"
-                                                 "Content-Type: text/html; Charset=iso-8859-1\r\n"
                                                  "Subject: Submission report\r\n")))
+        << header.toStdString();
+    EXPECT_TRUE(header.contains(QStringLiteral("\r\nContent-Type: text/html; charset=utf-8\r\n")))
         << header.toStdString();
     EXPECT_EQ(content.mid(content.indexOf(QStringLiteral("\r\n\r\n")) + 4), kReport + QStringLiteral("\r\n"));
     EXPECT_TRUE(errorLog().startsWith(QStringLiteral("SendMail start...\r\n")));

@@ -263,17 +263,32 @@ TEST_F(frmSubmitManualTest, PageButtonsChooseThePageAndReopenTheSelectedEngine) 
     click("ClickMax");
     EXPECT_EQ(m_browser->navigations(), QStringList{"http://clickmax.example/signup"});
 
-    // An address of another scheme from the engine data never reaches the browser.
+    // An address of another scheme from the engine data never reaches the browser; the window says so.
     m_browser->clearRecords();
     click("IncludeNow");
     EXPECT_TRUE(m_browser->calls().isEmpty());
     EXPECT_EQ(w.currentEngine(), "IncludeNow");
+    EXPECT_EQ(statusAddress(), "The submit page address of IncludeNow cannot be opened here.");
 
     // With a group selected only the mode changes.
     w.tvwEngine->setSelectedItem(node("Pay Per Click Engines"));
     press("Home");
     EXPECT_EQ(w.pageMode(), frmSubmitManual::PageMode::Home);
     EXPECT_TRUE(m_browser->calls().isEmpty());
+}
+
+// The window opens in Login mode: an engine without a login page says so in the window instead of
+// showing a blank page, and its other pages still open.
+TEST_F(frmSubmitManualTest, AnEngineWithoutTheChosenPageSaysSo) {
+    seedProfile("[MenuEngine]\r\n1=Not Chosen\r\nNumEngine=1\r\n");
+    frmSubmitManual& w = open();
+    EXPECT_EQ(w.pageMode(), frmSubmitManual::PageMode::Login);
+    m_browser->clearRecords();
+    click("Not Chosen");
+    EXPECT_TRUE(m_browser->calls().isEmpty());
+    EXPECT_EQ(statusAddress(), "Not Chosen has no login page address. Try the other page buttons.");
+    press("Home");
+    EXPECT_EQ(m_browser->navigations(), QStringList{"http://notchosen.example/"});
 }
 
 TEST_F(frmSubmitManualTest, BackAndForwardFollowTheBrowsersCommandState) {

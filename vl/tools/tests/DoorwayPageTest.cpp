@@ -60,11 +60,11 @@ TEST_F(DoorwayPageTest, PlaceholdersInAnyCaseAndKeywordItems) {
         const char* page;
     } cases[] = {
         {"", "example.test",
-         "|[KEYWORD2]|<a href=http://example.test></a> | |http://example.test|Rep|"
+         "|[KEYWORD2]|<a href=\"http://example.test\"></a> | |http://example.test|Rep|"
          "http://r.example.test/logo.gif"},
         {" one , two words ,three", "  HTTPS://example.test  ",
-         "one|two words|<a href=HTTPS://example.test>one</a> | <a href=HTTPS://example.test>two words</a> | "
-         "<a href=HTTPS://example.test>three</a> | |HTTPS://example.test|Rep|http://r.example.test/logo.gif"},
+         "one|two words|<a href=\"HTTPS://example.test\">one</a> | <a href=\"HTTPS://example.test\">two words</a> | "
+         "<a href=\"HTTPS://example.test\">three</a> | |HTTPS://example.test|Rep|http://r.example.test/logo.gif"},
     };
     for (const auto& c : cases) {
         DoorwayFields f;
@@ -85,7 +85,7 @@ TEST_F(DoorwayPageTest, WithoutALogoThePageHasNoLogoPicture) {
         {"", "<p> <A href=\"http://x.test\"></A>\r\n||<IMG src=other.gif>"},
         {"http://", "<p> <A href=\"http://x.test\"></A>\r\n|http://|<IMG src=other.gif>"},
         {" HTTPS:// ", "<p> <A href=\"http://x.test\"></A>\r\n| HTTPS:// |<IMG src=other.gif>"},
-        {"logo.gif", "<p> <A href=\"http://x.test\"><IMG alt=T src=logo.gif border=0></A>\r\n"
+        {"logo.gif", "<p> <A href=\"http://x.test\"><IMG alt=\"T\" src=\"logo.gif\" border=0></A>\r\n"
                      "<img src='logo.gif'>|logo.gif|<IMG src=other.gif>"},
     };
     DoorwayFields f;

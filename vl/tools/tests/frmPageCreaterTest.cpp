@@ -30,9 +30,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -269,6 +273,44 @@ TEST_F(frmPageCreaterTest, ThePageEqualsTheGoldenPage) {
     // The HTML tab shows the same text.
     m_window->sstPageCreater->setTab(1);
     EXPECT_EQ(m_window->txtHTML->toPlainText().toLatin1(), golden("doorway.html").replace("\r\n", "\n"));
+}
+
+// What the user types comes back from the written page as typed when a browser's parser reads it by the
+// charset the page declares: text and attribute values are escaped, the page is UTF-8 and says so.
+TEST_F(frmPageCreaterTest, TypedTextComesBackFromThePageAsTyped) {
+    setReporter();
+    g_oPreference().setCompanyName("Reporter & \"Sons\" <Ltd>");
+    open();
+    newPage("typed");
+    const QString title = QStringLiteral("Cheap \"widgets\" & <gadgets> café");
+    const QString description = QStringLiteral("Buy \"widgets\" <here> now");
+    const QString body = QStringLiteral("5 < 6 & 7 > 3 … €5\n<b>not bold</b> 日本 😀");
+    const QString header = QStringLiteral("Zoë's <header> & more");
+    m_window->txtFileLocation->setText(m_out + "/");
+    m_window->cboLinkedURL->setEditText("www.example.test/shop?a=1&b=\"2\"");
+    m_window->txtTitle->setText(title);
+    m_window->txtKeyword->setText(QStringLiteral("fish & chips, \"quoted\" <kw>"));
+    m_window->txtDescription->setPlainText(description);
+    m_window->txtHeader->setText(header);
+    m_window->txtBody->setPlainText(body);
+    m_window->CreatePage();
+
+    QProcess reader;
+    reader.start("/usr/bin/python3", {QStringLiteral(ORVEL_TEST_DATA_DIR "/read_page.py"), m_out + "/typed.html"});
+    ASSERT_TRUE(reader.waitForFinished(60000));
+    ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    const QJsonObject page = QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
+    EXPECT_EQ(page["charset"].toString().toLower(), "utf-8");
+    EXPECT_EQ(page["title"].toString(), title);
+    EXPECT_EQ(page["meta"].toObject()["description"].toString(), description);
+    EXPECT_EQ(page["meta"].toObject()["keywords"].toString(), QStringLiteral("fish & chips, \"quoted\" <kw>"));
+    EXPECT_EQ(page["alts"].toArray().first().toString(), title);
+    EXPECT_EQ(page["links"].toArray().first().toString(), "http://www.example.test/shop?a=1&b=\"2\"");
+    QString text = page["body"].toString();
+    text.replace("\r\n", "\n");
+    for (const QString& typed : {body, header, QStringLiteral("fish & chips"), QStringLiteral("\"quoted\" <kw>"),
+                                 QStringLiteral("Reporter & \"Sons\" <Ltd>")})
+        EXPECT_TRUE(text.contains(typed)) << typed.toStdString() << " not in:\n" << text.toStdString();
 }
 
 TEST_F(frmPageCreaterTest, ValidFormAndPreviewOfAMissingFolder) {
