@@ -25,6 +25,27 @@ using namespace lumora;
 
 namespace {
 
+// A pair with every setting a receive and a send need.
+ServerPair completePair(const QString& name, const QString& pop3Server) {
+    ServerPair pair;
+    ServerPair_SetDefaults(pair);
+    pair.name = name;
+    pair.pop3Server = pop3Server;
+    pair.smtpServer = "smtp.example.org";
+    pair.userName = "ann";
+    pair.password = "secret";
+    return pair;
+}
+
+// The program's start on the accounts of the program folder: the first account opened, on a new install.
+void openFirstAccount(MailClient& client) {
+    client.loadProgramSettings(1024, 768);
+    ASSERT_EQ(client.loadAccountList(), 1);
+    MailClient::AccountOpening opening;
+    opening.newInstall = true;
+    client.openAccount(opening);
+}
+
 class MailClientTest : public EngineStoreTest {
 protected:
     void SetUp() override {
@@ -39,16 +60,8 @@ protected:
         stores.mailbox = Mailbox_Create(1);
         stores.user.fullName = "Ann";
         stores.user.emailAddress = "ann@example.org";
-        for (int i = 0; i < 2; ++i) {
-            ServerPair pair;
-            ServerPair_SetDefaults(pair);
-            pair.name = QString("pair %1").arg(i);
-            pair.pop3Server = "pop.example.org";
-            pair.smtpServer = "smtp.example.org";
-            pair.userName = "ann";
-            pair.password = "secret";
-            Servers_Add(stores.serverPairs, pair);
-        }
+        for (int i = 0; i < 2; ++i)
+            Servers_Add(stores.serverPairs, completePair(QString("pair %1").arg(i), "pop.example.org"));
         stores.user.serverPairId = stores.serverPairs.pairs[1].id;
         client->createSessions();
     }
@@ -165,11 +178,7 @@ protected:
         ASSERT_EQ(Groups_Save(groups, programFolder(), "WorkFolder"), 1);
 
         client = std::make_unique<MailClient>(programFolder());
-        client->loadProgramSettings(1024, 768);
-        ASSERT_EQ(client->loadAccountList(), 1);
-        MailClient::AccountOpening opening;
-        opening.newInstall = true;
-        client->openAccount(opening);
+        ASSERT_NO_FATAL_FAILURE(openFirstAccount(*client));
         ASSERT_EQ(client->userSettings().accountFolder, "Home");
         ASSERT_TRUE(client->groups() && client->folders() && client->mailbox() && client->addressBook());
         boxes.clear();
@@ -268,11 +277,7 @@ TEST_F(EngineStoreTest, AnExitDuringAReceiveStoresWhatWasTakenBeforeCompactingAF
     ASSERT_EQ(Servers_Save(pairs, programFolder()), 1);
 
     MailClient client(programFolder());
-    client.loadProgramSettings(1024, 768);
-    ASSERT_EQ(client.loadAccountList(), 1);
-    MailClient::AccountOpening opening;
-    opening.newInstall = true;
-    client.openAccount(opening);
+    ASSERT_NO_FATAL_FAILURE(openFirstAccount(client));
     ASSERT_EQ(client.mailbox()->count(), 4);
     client.createSessions();
 
@@ -362,12 +367,7 @@ TEST_F(EngineStoreTest, IdsOfABatchThatCouldNotBeStoredAreNeverGivenAgain) {
     ASSERT_EQ(Accounts_Save(list, programFolder()), 1);
     ServerPairList pairs;
     for (int i = 0; i < 2; ++i) {
-        ServerPair pair;
-        ServerPair_SetDefaults(pair);
-        pair.pop3Server = QString("pop%1.example.org").arg(i);
-        pair.smtpServer = "smtp.example.org";
-        pair.userName = "me";
-        pair.password = "secret";
+        ServerPair pair = completePair(QString("pair %1").arg(i), QString("pop%1.example.org").arg(i));
         pair.timeoutSeconds = 60;
         Servers_Add(pairs, pair);
     }
@@ -380,11 +380,7 @@ TEST_F(EngineStoreTest, IdsOfABatchThatCouldNotBeStoredAreNeverGivenAgain) {
     ASSERT_EQ(UserSettings_Save(user, programFolder(), "Home"), 1);
 
     MailClient client(programFolder());
-    client.loadProgramSettings(1024, 768);
-    ASSERT_EQ(client.loadAccountList(), 1);
-    MailClient::AccountOpening opening;
-    opening.newInstall = true;
-    client.openAccount(opening);
+    ASSERT_NO_FATAL_FAILURE(openFirstAccount(client));
     client.createSessions();
     // The pass goes on from pair to pair as the window has it go.
     QObject::connect(&client, &MailClient::pop3Finished, &client, [&client](int o) { client.nextServerPair(o); });
