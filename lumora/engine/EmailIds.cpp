@@ -19,11 +19,6 @@ std::int32_t EmailIds::take(const QString& accountFolder) {
     return take(accountFolder, UserSettings_StoredLastEmailId(m_programFolder, accountFolder));
 }
 
-std::int32_t EmailIds::last(const QString& accountFolder) const {
-    const auto it = m_accounts.find(accountFolder);
-    return it == m_accounts.end() ? 0 : it->second.given;
-}
-
 bool EmailIds::makeDurable(const QString& accountFolder) {
     Account& a = m_accounts[accountFolder];
     if (a.durable >= a.given)

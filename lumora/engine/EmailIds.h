@@ -21,8 +21,6 @@ public:
     std::int32_t take(const QString& accountFolder, std::int32_t stored);
     // The same, the settings file read for it.
     std::int32_t take(const QString& accountFolder);
-    // The last id given for the account; 0 when none was.
-    std::int32_t last(const QString& accountFolder) const;
     // Writes the last id given into the account's settings file unless it holds it already; false when that
     // write failed (the ids stay given all the same).
     bool makeDurable(const QString& accountFolder);

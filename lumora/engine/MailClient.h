@@ -139,9 +139,6 @@ public:
     // Every store freed and emptied but the general and the user settings; the sessions end first, storing what
     // they took.
     void closeStores();
-    // The allocator of the accounts' email ids, which the window and the filing share for as long as the client
-    // lives.
-    EmailIds& emailIds() { return m_emailIds; }
 
     // One of the account's stores written to, or read again from, the account's folder. The address book
     // read again is the one the view and the filing use from then on.
@@ -197,6 +194,7 @@ private:
     bool startPop3Session(int origin);
 
     QString m_programFolder;
+    // The accounts' email ids, which the view (new emails) and the filing share for as long as the client lives.
     EmailIds m_emailIds;
     Stores m_stores;
     WindowLinks m_links;
