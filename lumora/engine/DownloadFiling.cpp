@@ -72,7 +72,7 @@ QList<DownloadedMailFiler::StorePlace> FilingMailFiler::takenPlaces(int taken) c
     qsizetype next = 0;
     for (bool waits : m_takenWaits) {
         if (waits && next < waiting.size()) {
-            places.append(StorePlace{waiting[next].boxPath, waiting[next].emailId});
+            places.append(StorePlace{waiting[next].boxPath, waiting[next].emailId, waiting[next].digest});
             ++next;
         } else {
             places.append(StorePlace{});

@@ -7,6 +7,7 @@
 #include "lumora/engine/Brain.h"
 #include "lumora/engine/Countries.h"
 #include "lumora/engine/Email.h"
+#include "lumora/engine/EmailIds.h"
 #include "lumora/engine/EmailText.h"
 #include "lumora/engine/Folders.h"
 #include "lumora/engine/Mailbox.h"
@@ -22,6 +23,7 @@
 
 #include "platform/Cp1252.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -273,10 +275,8 @@ struct FilingBatch::State {
     qint64 bytes = 0;
     std::map<QString, FilingKeptBook> books;        // by account folder
     std::map<QString, FilingKeptSettings> settings; // by account folder
-    // Per account folder: the last id given out, and whether it is on the disk yet.
-    std::map<QString, std::int32_t> lastIds;
-    std::map<QString, bool> idsSaved;
-    std::map<QString, FilingKeptBox> kept; // by path
+    std::unique_ptr<EmailIds> ownIds;               // without the program's allocator
+    std::map<QString, FilingKeptBox> kept;          // by path
 };
 
 FilingBatch::FilingBatch() : state(std::make_unique<State>()) {}
@@ -413,6 +413,15 @@ const AddressBook* filingBook(FilingStores& stores, const QString& accountFolder
     return kept.book.get();
 }
 
+// The allocator the filing takes ids from: the program's, or else the batch's own over the settings files.
+EmailIds& filingIds(FilingStores& stores, FilingBatch::State& batch) {
+    if (stores.ids)
+        return *stores.ids;
+    if (!batch.ownIds)
+        batch.ownIds = std::make_unique<EmailIds>(stores.programFolder);
+    return *batch.ownIds;
+}
+
 // The account's settings: with a batch, the ones read for an earlier message while their file has not changed
 // since (the window and each commit save them anew, which shows).
 void filingSettings(FilingStores& stores, const QString& accountFolder, UserSettings& u) {
@@ -436,6 +445,8 @@ void filingSettings(FilingStores& stores, const QString& accountFolder, UserSett
 } // namespace
 
 FilingResult Filing_FileDownloadedEmail(FilingStores& stores, const ServerPair& pair, Email& email, MimePart* root) {
+    if (!stores.accounts || stores.programFolder.isEmpty())
+        return {}; // stores already let go take nothing, and nothing is written under an empty program folder
     AccountList& accounts = *stores.accounts;
     QStringList recipients;
     for (const EmailRecipient& r : email.recipients)
@@ -473,6 +484,8 @@ namespace {
 FilingResult processNewEmail(FilingStores& stores, int accountIndex, int notYou, Email& email, MimePart* root,
                              const UserSettings* settings) {
     FilingResult result;
+    if (!stores.accounts || stores.programFolder.isEmpty())
+        return result;
     AccountList& accounts = *stores.accounts;
     if (accountIndex < 0 || accountIndex >= accounts.count())
         return result;
@@ -491,13 +504,9 @@ FilingResult processNewEmail(FilingStores& stores, int accountIndex, int notYou,
         u = *settings;
     else
         UserSettings_Load(u, program, accountFolder);
-    // The id is written with the batch, before the index that names it: until then it is the batch's and
-    // the shown account's (whose settings the window writes with each id it gives out itself), so that
-    // nothing else gives it out.
-    std::int32_t& lastId = batch.lastIds[accountFolder];
-    lastId = std::max(lastId, u.lastEmailId);
-    u.lastEmailId = ++lastId;
-    batch.idsSaved[accountFolder] = false;
+    // The id is the allocator's from here on, whatever becomes of the message; it is written with the batch,
+    // before the index that names it.
+    u.lastEmailId = filingIds(stores, batch).take(accountFolder, u.lastEmailId);
     result.id = u.lastEmailId;
     std::unique_ptr<AddressBook> ownBook;
     const AddressBook* book = filingBook(stores, accountFolder, ownBook);
@@ -707,6 +716,12 @@ void takeOverKeptMove(FilingBatch::State& batch, const QString& path) {
 
 QList<bool> Filing_CommitBatch(FilingStores& stores, FilingBatch& batch) {
     FilingBatch::State& state = *batch.state;
+    if (!stores.accounts || stores.programFolder.isEmpty()) {
+        // Stores already let go: nothing is written under them, and what waited comes again from the server.
+        const QList<bool> none(qsizetype(state.waiting.size()), false);
+        Filing_DropBatch(batch);
+        return none;
+    }
     std::vector<FilingWaiting> waiting = std::exchange(state.waiting, {});
     state.bytes = 0;
     QList<bool> stored(qsizetype(waiting.size()), false);
@@ -716,19 +731,8 @@ QList<bool> Filing_CommitBatch(FilingStores& stores, FilingBatch& batch) {
     // The ids first: an index never names an id the account's settings have not given out.
     std::map<QString, bool> settingsWritten;
     for (const FilingWaiting& w : waiting) {
-        if (settingsWritten.count(w.accountFolder))
-            continue;
-        bool& ok = settingsWritten[w.accountFolder];
-        ok = true;
-        if (state.idsSaved[w.accountFolder])
-            continue;
-        UserSettings u;
-        UserSettings_Load(u, program, w.accountFolder);
-        if (u.lastEmailId < state.lastIds[w.accountFolder]) {
-            u.lastEmailId = state.lastIds[w.accountFolder];
-            ok = UserSettings_Save(u, program, w.accountFolder) != 0;
-        }
-        state.idsSaved[w.accountFolder] = ok;
+        if (!settingsWritten.count(w.accountFolder))
+            settingsWritten[w.accountFolder] = filingIds(stores, state).makeDurable(w.accountFolder);
     }
 
     // Each folder's records with one index, in the order the folders were first filed into.
@@ -847,6 +851,9 @@ bool Filing_BatchRoomReady(FilingStores& stores, FilingBatch& batch, std::functi
     // Smaller indexes are moved within a commit, as quickly as the move would be handed over.
     constexpr qint64 kMovedAsideFrom = 64 * 1024;
     FilingBatch::State& state = *batch.state;
+    // Without a program folder there is no folder to make room in: the commit then stores nothing.
+    if (stores.programFolder.isEmpty())
+        return true;
     std::map<std::pair<QString, QString>, qint64> folders; // the waiting records' bytes by folder
     for (const FilingWaiting& w : state.waiting)
         folders[{w.accountFolder, w.stem}] += w.record.size();
@@ -879,7 +886,9 @@ bool Filing_BatchRoomReady(FilingStores& stores, FilingBatch& batch, std::functi
 QList<FilingPlace> Filing_BatchPlaces(const FilingStores& stores, const FilingBatch& batch) {
     QList<FilingPlace> places;
     for (const FilingWaiting& w : batch.state->waiting)
-        places.append(FilingPlace{Emails_BoxPath(stores.programFolder, w.accountFolder, w.stem), w.icon.id});
+        places.append(FilingPlace{
+            stores.programFolder.isEmpty() ? QString() : Emails_BoxPath(stores.programFolder, w.accountFolder, w.stem),
+            w.icon.id, QCryptographicHash::hash(w.record, QCryptographicHash::Sha256)});
     return places;
 }
 

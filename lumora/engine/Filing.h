@@ -15,6 +15,7 @@ namespace lumora {
 
 struct AccountList;
 struct AddressBook;
+class EmailIds;
 struct Brain;
 struct Email;
 struct GeneralSettings;
@@ -104,6 +105,9 @@ struct FilingStores {
     // When set, a message to store waits in it (FilingResult::stored then says it was taken) until
     // Filing_CommitBatch; the account's new id is kept in memory until then.
     FilingBatch* batch = nullptr;
+    // The program's allocator of email ids, which the window gives its new emails from too; nullptr: the batch
+    // (or the single store) takes ids from the settings files alone.
+    EmailIds* ids = nullptr;
 };
 
 struct FilingResult {
@@ -135,10 +139,12 @@ FilingResult Filing_ProcessNewEmail(FilingStores& stores, int accountIndex, int 
 // message not stored has its attachment files removed. One flag per message, in the order they were filed:
 // true when it is stored. The batch is empty afterwards.
 QList<bool> Filing_CommitBatch(FilingStores& stores, FilingBatch& batch);
-// Where each waiting message goes: its folder's file and the id its icon carries there, in order.
+// Where each waiting message goes: its folder's file, the id its icon carries there and the SHA-256 of its
+// record, in order; no path while the stores name no program folder.
 struct FilingPlace {
     QString boxPath;
     std::int32_t emailId = 0;
+    QByteArray digest;
 };
 QList<FilingPlace> Filing_BatchPlaces(const FilingStores& stores, const FilingBatch& batch);
 // Whether the batch can be stored now in a step of the window's thread. A large index without room before it

@@ -71,7 +71,7 @@ private:
 } // namespace
 
 MailClient::MailClient(const QString& programFolder, QObject* parent)
-    : QObject(parent), m_programFolder(programFolder) {}
+    : QObject(parent), m_programFolder(programFolder), m_emailIds(programFolder) {}
 
 MailClient::~MailClient() = default;
 
@@ -160,6 +160,7 @@ void MailClient::openAccount(const AccountOpening& opening) {
     s.view.shown = s.shown.get();
     s.view.iconScroll = m_links.iconScroll;
     s.view.hooks = m_links.hooks;
+    s.view.ids = &m_emailIds;
 
     Mailbox_SettleMoves(m_programFolder, s.user);
     s.mailbox = Mailbox_Create(s.user.ownerId);
@@ -184,6 +185,7 @@ void MailClient::openAccount(const AccountOpening& opening) {
     s.filing.addressBook = s.addressBook.get();
     s.filing.view = &s.view;
     s.filing.window = m_links.filing;
+    s.filing.ids = &m_emailIds;
 }
 
 MailClient::Switch MailClient::switchAccount(int index, AccountSwitchWindow& window) {
@@ -225,6 +227,9 @@ void MailClient::saveOnExit() {
 }
 
 void MailClient::closeStores() {
+    // A session files into the stores: it ends (storing what it took) before they go, and its filer with it.
+    stopSessions();
+    m_pop3Filer.reset();
     // The two settings records stay: the windows may still read them as they go.
     GeneralSettings general = std::move(m_stores.general);
     UserSettings user = std::move(m_stores.user);
@@ -370,7 +375,8 @@ void MailClient::startSendReceive(int origin) {
 }
 
 void MailClient::stopSessions() {
-    if (m_pop3 && !m_pop3->isIdle())
+    // Idle is not ended: a session waiting for QUIT's reply still holds what it took. Its stop is its one end.
+    if (m_pop3)
         m_pop3->stop();
     if (m_smtp && !m_smtp->isIdle())
         m_smtp->stop();

@@ -5,6 +5,7 @@
 #include "lumora/engine/Brain.h"
 #include "lumora/engine/Dictionary.h"
 #include "lumora/engine/Email.h"
+#include "lumora/engine/EmailIds.h"
 #include "lumora/engine/Filing.h"
 #include "lumora/engine/Folders.h"
 #include "lumora/engine/Groups.h"
@@ -135,7 +136,8 @@ public:
     // When the program ends: the sessions stopped (what they took stored), every store written, in the order
     // the end always writes them; then one start in three a folder compacted, and the old junk removed.
     void saveOnExit();
-    // Every store freed and emptied but the general and the user settings.
+    // Every store freed and emptied but the general and the user settings; the sessions end first, storing what
+    // they took.
     void closeStores();
 
     // One of the account's stores written to, or read again from, the account's folder. The address book
@@ -163,7 +165,8 @@ public:
     Missing prepareSendReceive();
     // Starts what `origin` asks for on the sessions that are idle.
     void startSendReceive(int origin);
-    // Sends QUIT on an open connection and closes without going on to the next pair.
+    // Sends QUIT on an open connection and closes without going on to the next pair; a POP3 session still
+    // waiting for QUIT's reply ends too. Either stores what it took (or leaves it on the server).
     void stopSessions();
     // The receive pass goes on with the next pair an account uses; a pair no account uses is skipped a
     // turn of the event loop later (pairSkipped).
@@ -191,6 +194,8 @@ private:
     bool startPop3Session(int origin);
 
     QString m_programFolder;
+    // The accounts' email ids, which the view (new emails) and the filing share for as long as the client lives.
+    EmailIds m_emailIds;
     Stores m_stores;
     WindowLinks m_links;
     // The filing of the POP3 session's pair outlives the session, which tells it when it ends.

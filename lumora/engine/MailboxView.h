@@ -12,6 +12,7 @@ namespace lumora {
 
 struct AddressBook;
 struct Email;
+class EmailIds;
 struct FolderList;
 struct GeneralSettings;
 struct IconScroll;
@@ -67,6 +68,8 @@ struct MailboxView {
     int clientWidth = 0;
     int clientHeight = 0;
     MailboxHooks* hooks = nullptr;
+    // The program's allocator of email ids, shared with the filing; nullptr: ids from the settings file alone.
+    EmailIds* ids = nullptr;
 
     QString currentStem() const;
     bool inSearchFolder() const;

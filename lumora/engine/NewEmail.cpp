@@ -6,6 +6,7 @@
 #include "lumora/engine/Countries.h"
 #include "lumora/engine/DateTimes.h"
 #include "lumora/engine/Email.h"
+#include "lumora/engine/EmailIds.h"
 #include "lumora/engine/EmailText.h"
 #include "lumora/engine/Folders.h"
 #include "lumora/engine/Mailbox.h"
@@ -15,6 +16,8 @@
 #include "lumora/engine/Strings.h"
 
 #include <QUrlQuery>
+
+#include <algorithm>
 
 namespace lumora {
 
@@ -103,7 +106,12 @@ void Mailbox_ComposeEmail(MailboxView& view, const GroupList* groups, int comman
     Mailbox_SaveCurrentIndex(view);
     Mailbox_FinishDismissals(view);
 
-    ++user.lastEmailId;
+    // The id is the program's allocator's, which the filing of received mail shares; written before the draft.
+    EmailIds own(view.programFolder);
+    EmailIds& ids = view.ids ? *view.ids : own;
+    user.lastEmailId =
+        ids.take(user.accountFolder,
+                 std::max(user.lastEmailId, UserSettings_StoredLastEmailId(view.programFolder, user.accountFolder)));
     UserSettings_Save(user, view.programFolder, user.accountFolder);
 
     Email draft;

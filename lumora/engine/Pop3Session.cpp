@@ -15,6 +15,7 @@
 #include "platform/Cp1252.h"
 #include "platform/TextFile.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -171,9 +172,13 @@ QString Pop3_PendingFilePath(const QString& programFolder, std::int32_t pairId) 
 namespace {
 
 // Pending file: int32 count, then per message its unique id (as in the downloaded record), the email id
-// and the folder file's name (int32 length, UTF-8 bytes).
+// and the folder file's name (int32 length, UTF-8 bytes). Then the digests: the tag "SHA2" and per message the
+// 32 bytes of its record's SHA-256 (zeros when not known). A file written before the digests were kept ends after
+// the entries, whose messages are then found by their ids alone; a reader of then stops after the entries.
 constexpr std::int32_t kMaxPendingPathBytes = 4096;
 constexpr qint64 kMaxPendingBytes = 16 << 20;
+constexpr char kPendingDigestsTag[] = "SHA2";
+constexpr qsizetype kDigestBytes = 32;
 
 QByteArray pendingBytes(const QList<QByteArray>& ids, const QList<DownloadedMailFiler::StorePlace>& places) {
     QByteArray bytes = countBytes(std::int32_t(ids.size()));
@@ -184,12 +189,18 @@ QByteArray pendingBytes(const QList<QByteArray>& ids, const QList<DownloadedMail
         bytes += countBytes(std::int32_t(path.size()));
         bytes += path;
     }
+    bytes += kPendingDigestsTag;
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        const QByteArray& digest = places[i].digest;
+        bytes += digest.size() == kDigestBytes ? digest : QByteArray(kDigestBytes, '\0');
+    }
     return bytes;
 }
 
-// Whether the folder file at `path` names an email with `emailId` in its index: live, or deleted there since
-// (moved on or thrown away), which it could only be once it was stored.
-bool pendingStoredIn(const QString& path, std::int32_t emailId) {
+// Whether the folder file at `path` holds the email an entry names: an icon of `emailId` in its index, live or
+// deleted there since (moved on or thrown away), which it could only be once it was stored; with a digest, the
+// record of that icon must be the one the entry names, for the id may since have been given to other mail.
+bool pendingStoredIn(const QString& path, std::int32_t emailId, const QByteArray& digest) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
@@ -198,12 +209,22 @@ bool pendingStoredIn(const QString& path, std::int32_t emailId) {
     if (!head.ok() || indexOffset < 4 || !file.seek(indexOffset + 4))
         return false;
     platform::ByteReader owner(file.read(4));
-    file.close();
     const std::int32_t ownerId = owner.i32();
     if (!owner.ok())
         return false;
     Mailbox box;
-    return Mailbox_ReadIndex(box, path, ownerId) == IndexRead::Read && Mailbox_FindLastById(box, emailId) >= 0;
+    if (Mailbox_ReadIndex(box, path, ownerId) != IndexRead::Read)
+        return false;
+    if (digest.isEmpty() || digest == QByteArray(kDigestBytes, '\0'))
+        return Mailbox_FindLastById(box, emailId) >= 0;
+    for (const MailboxIcon& icon : box.icons) {
+        if (icon.id != emailId || icon.recordOffset < 4 || icon.recordSize < 0 ||
+            qint64(icon.recordOffset) + icon.recordSize > box.indexOffset || !file.seek(icon.recordOffset))
+            continue;
+        if (QCryptographicHash::hash(file.read(icon.recordSize), QCryptographicHash::Sha256) == digest)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -217,24 +238,39 @@ bool Pop3_SettlePending(const QString& programFolder, std::int32_t pairId) {
     file.close();
     // A damaged file names nothing for sure: its messages are fetched again, as before it existed.
     QSet<QByteArray> recorded = Pop3_LoadDownloaded(programFolder, pairId);
+    struct Entry {
+        QByteArray id;
+        std::int32_t emailId = 0;
+        QString boxPath;
+        QByteArray digest;
+    };
+    QList<Entry> entries;
     platform::ByteReader r(bytes);
     const std::int32_t n = r.i32();
     for (std::int32_t i = 0; i < n && r.ok(); ++i) {
-        const QByteArray id = readRecordId(r);
-        const std::int32_t emailId = r.i32();
+        Entry e;
+        e.id = readRecordId(r);
+        e.emailId = r.i32();
         const std::int32_t length = r.i32();
         if (!r.ok() || length < 0 || length > kMaxPendingPathBytes)
             break;
-        const QString boxPath = QString::fromUtf8(r.bytes(length));
+        e.boxPath = QString::fromUtf8(r.bytes(length));
         if (!r.ok())
             break;
-        if (id.isEmpty() || boxPath.isEmpty() || !pendingStoredIn(boxPath, emailId))
+        entries.append(e);
+    }
+    if (entries.size() == n && r.remaining() >= 4 + n * kDigestBytes && r.bytes(4) == kPendingDigestsTag) {
+        for (Entry& e : entries)
+            e.digest = r.bytes(kDigestBytes);
+    }
+    for (const Entry& e : std::as_const(entries)) {
+        if (e.id.isEmpty() || e.boxPath.isEmpty() || !pendingStoredIn(e.boxPath, e.emailId, e.digest))
             continue;
-        if (recorded.contains(id))
+        if (recorded.contains(e.id))
             continue;
-        if (!Pop3_RecordDownloaded(programFolder, pairId, id))
+        if (!Pop3_RecordDownloaded(programFolder, pairId, e.id))
             return false;
-        recorded.insert(id);
+        recorded.insert(e.id);
     }
     return QFile::remove(pendingPath) || !QFile::exists(pendingPath);
 }
@@ -400,7 +436,8 @@ int Pop3Session::remainingCount() const {
 
 bool Pop3Session::start(const ServerPair& pair, int origin, const QString& programFolder, DownloadedMailFiler& filer,
                         AccountList* accounts) {
-    if (m_active)
+    // Nothing is written under an empty program folder (the root of the file system).
+    if (m_active || programFolder.isEmpty())
         return false;
     ++m_run;
     m_origin = origin;

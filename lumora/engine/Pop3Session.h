@@ -57,12 +57,13 @@ public:
         return true;
     }
     // Where each of the `taken` messages taken since the last commit goes when it is stored: its folder's
-    // file and the id its icon carries there; an empty path for one that is dealt with without a store.
-    // A session cut short between the store and the record of the ids tells by it, next time, which of
-    // them were stored.
+    // file, the id its icon carries there and the SHA-256 of the record stored (empty when not known); an
+    // empty path for one that is dealt with without a store. A session cut short between the store and the
+    // record of the ids tells by it, next time, which of them were stored.
     struct StorePlace {
         QString boxPath;
         std::int32_t emailId = 0;
+        QByteArray digest;
     };
     virtual QList<StorePlace> takenPlaces(int taken) const { return QList<StorePlace>(taken); }
     // After the last message: the text of the box that ends the session because a store could not be
@@ -115,8 +116,9 @@ bool Pop3_RecordDownloaded(const QString& programFolder, std::int32_t pairId, co
 // once they are recorded: "AlreadyDownloaded%d.pending" beside the record of the downloaded ids.
 QString Pop3_PendingFilePath(const QString& programFolder, std::int32_t pairId);
 // Records the ids of the pending file whose messages are in their folders' indexes (live, or deleted there
-// since), then removes the file. The program does this at start, before the user can move anything.
-// False when an id could not be recorded (the file is then kept for the next time).
+// since): the email of the id there must hold the record the entry names by its digest (an entry of a file
+// written before digests were kept is taken by the id alone), then removes the file. The program does this at start,
+// before the user can move anything. False when an id could not be recorded (the file is then kept for the next time).
 bool Pop3_SettlePending(const QString& programFolder, std::int32_t pairId);
 // The id of a UIDL reply ("+OK", number, id): the text after the second blank; empty when the reply has
 // fewer than two blanks or the id is empty or longer than kMaxUniqueIdChars.
@@ -179,6 +181,8 @@ public:
     // Messages still to work on, for the progress text; 0 before the mailbox size is known.
     int remainingCount() const;
     int origin() const { return m_origin; }
+    // Messages the filer took that are not stored yet.
+    int takenCount() const { return int(m_taken.size()); }
 
 signals:
     // Command 9080 with the origin code: the session ended other than by a stop.

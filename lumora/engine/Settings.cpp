@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 #include <cerrno>
 
 namespace lumora {
@@ -64,9 +66,10 @@ const RecordLayout<G> kGeneralLayout{{{0, &G::version},
                                      {}};
 
 using U = UserSettings;
+constexpr qsizetype kLastEmailIdOffset = 8;
 const RecordLayout<U> kUserLayout{{{0, &U::version},
                                    {4, &U::ownerId},
-                                   {8, &U::lastEmailId},
+                                   {kLastEmailIdOffset, &U::lastEmailId},
                                    {268, &U::junkThreshold},
                                    {272, &U::junkShowThreshold},
                                    {288, &U::deleteJunkExecutables},
@@ -175,8 +178,17 @@ int UserSettings_Load(UserSettings& s, const QString& programFolder, const QStri
     return s.version == UserSettings::kVersion ? 1 : 0;
 }
 
+std::int32_t UserSettings_StoredLastEmailId(const QString& programFolder, const QString& accountFolder) {
+    const QString path = UserSettings_Path(programFolder, accountFolder);
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly) || file.size() != UserSettings::kSize)
+        return 0;
+    return std::max(0, FixedRecord(file.read(UserSettings::kSize), UserSettings::kSize).int32At(kLastEmailIdOffset));
+}
+
 int UserSettings_Save(UserSettings& s, const QString& programFolder, const QString& accountFolder) {
     s.version = UserSettings::kVersion;
+    s.lastEmailId = std::max(s.lastEmailId, UserSettings_StoredLastEmailId(programFolder, accountFolder));
     FixedRecord r(s.image, UserSettings::kSize);
     kUserLayout.write(s, r);
     const QString path = UserSettings_Path(programFolder, accountFolder);

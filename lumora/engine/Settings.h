@@ -90,8 +90,12 @@ QString UserSettings_Path(const QString& programFolder, const QString& accountFo
 int UserSettings_Load(UserSettings& settings, const QString& programFolder, const QString& accountFolder);
 
 // Writes the 2700 bytes with version 1000 into the account's folder (created when missing). On failure
-// the "Couldn't save" box, 0.
+// the "Couldn't save" box, 0. The last email id is never lowered: a record read before ids were given out
+// since (by the filing, another window) keeps the file's higher one, in memory too.
 int UserSettings_Save(UserSettings& settings, const QString& programFolder, const QString& accountFolder);
+
+// The last email id the account's "UserSettings.dat" holds; 0 when the file is missing or not one record long.
+std::int32_t UserSettings_StoredLastEmailId(const QString& programFolder, const QString& accountFolder);
 
 // The percentage from which icons show their junk score.
 inline std::int32_t junkShowThresholdFor(std::int32_t junkThreshold) {

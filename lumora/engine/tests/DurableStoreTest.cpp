@@ -69,15 +69,23 @@ TEST_F(DurableStoreTest, ANewFileAndARenameAreMadeDurableInTheirFolder) {
 TEST_F(DurableStoreTest, ARecordedIdIsSyncedBeforeTheRecordingReturns) {
     ASSERT_TRUE(Pop3_RecordDownloaded(program, 0, "uid-1")); // a new file, saved whole
     const QString path = Pop3_DownloadedFilePath(program, 0);
-    watchSyncs();
+    // The file as each sync of it found it: what a power cut right after that sync would keep.
+    QList<QByteArray> synced;
+    platform::setSyncObserver([&](platform::SyncKind kind, const QString& at) {
+        if (kind == platform::SyncKind::File && at == path)
+            synced.append(readFile(path));
+    });
     ASSERT_TRUE(Pop3_RecordDownloaded(program, 0, "uid-2"));
-    ASSERT_FALSE(syncs.isEmpty());
-    EXPECT_EQ(syncs.last().kind, platform::SyncKind::File);
-    EXPECT_EQ(syncs.last().path, path);
-    // The last sync came after the count was turned.
-    const QByteArray bytes = readFile(path);
-    ASSERT_GE(bytes.size(), 4);
-    EXPECT_EQ(qFromLittleEndian<std::int32_t>(bytes.constData()), 2);
+    platform::setSyncObserver(nullptr);
+    ASSERT_FALSE(synced.isEmpty());
+    // The record is synced before the count names it, and the count once it was turned.
+    const QByteArray& last = synced.last();
+    ASSERT_GE(last.size(), 4);
+    EXPECT_EQ(qFromLittleEndian<std::int32_t>(last.constData()), 2) << "the turned count was never synced";
+    for (const QByteArray& bytes : std::as_const(synced)) {
+        ASSERT_GE(bytes.size(), 4 + 2 * kDownloadedRecordBytes) << "a count synced before the record it names";
+    }
+    EXPECT_EQ(readFile(path), last) << "written after its last sync";
     EXPECT_EQ(Pop3_LoadDownloaded(program, 0), (QSet<QByteArray>{"uid-1", "uid-2"}));
 }
 

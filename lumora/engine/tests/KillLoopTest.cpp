@@ -511,11 +511,18 @@ TEST_F(KillLoopTest, ExitAtRandomMomentsOfAReceiveWithInCompactedKeepsEveryMessa
         return;
     const int span = int(std::clamp<qint64>(took * 2, 200, 4000));
 
+    // Exits that fell while the session held messages it took and had not stored: the state whose end must
+    // store them whole. Every other round waits for it rather than for a random moment, so that it is met.
+    int heldExits = 0;
+    qsizetype storedSoFar = 20; // by the first receive
     for (int round = 1; round <= 30; ++round) {
         add(12);
+        const bool whileHeld = round % 2 == 0;
         const int delay = std::uniform_int_distribution<int>(0, span)(random);
-        const std::string trace = "round " + std::to_string(round) + ": exit " + std::to_string(delay) +
-                                  " ms into the receive (ORVEL_KILL_SEED=" + std::to_string(seed) + ")";
+        int held = 0;
+        std::string trace = "round " + std::to_string(round) + ": exit " +
+                            (whileHeld ? std::string("once messages are held") : std::to_string(delay) + " ms") +
+                            " into the receive (ORVEL_KILL_SEED=" + std::to_string(seed) + ")";
         {
             MailClient client(program);
             client.loadProgramSettings(1280, 1024);
@@ -523,16 +530,26 @@ TEST_F(KillLoopTest, ExitAtRandomMomentsOfAReceiveWithInCompactedKeepsEveryMessa
             client.openAccount({});
             client.createSessions();
             client.startSendReceive(ORIGIN_RECEIVE_ONLY);
-            QDeadlineTimer moment(delay);
-            while (!moment.hasExpired())
+            // Only a receive that never takes a message runs into the held rounds' bound.
+            QDeadlineTimer moment(whileHeld ? 4 * span : delay);
+            while (!moment.hasExpired() && !(whileHeld && client.pop3Session()->takenCount() > 0))
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            held = client.pop3Session()->takenCount();
+            if (held > 0) {
+                ++heldExits;
+                trace += ", " + std::to_string(held) + " messages held";
+            }
             makeTheNextExitCompact(client.folders()->count(), kInFolder);
             client.saveOnExit();
             client.stopSessions(); // as the window's end does after its loop
             client.closeStores();
         }
-        checkReceived(trace);
+        const qsizetype stored = checkReceived(trace).size();
+        // What the session held is stored by its end, not left on the server.
+        EXPECT_GE(stored, storedSoFar + held) << trace;
+        storedSoFar = stored;
         if (HasFailure())
             return;
     }
+    EXPECT_GE(heldExits, 15) << "too few exits fell while the session held messages it took";
 }

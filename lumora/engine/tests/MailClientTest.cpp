@@ -7,17 +7,44 @@
 #include "lumora/engine/tests/BoxRecorder.h"
 #include "lumora/engine/tests/ScriptedPop3.h"
 
+#include "platform/ByteReader.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QSignalSpy>
 #include <QStringList>
 
 #include <climits>
+#include <csignal>
 #include <functional>
+
+#include <sys/resource.h>
 
 using namespace lumora;
 
 namespace {
+
+// A pair with every setting a receive and a send need.
+ServerPair completePair(const QString& name, const QString& pop3Server) {
+    ServerPair pair;
+    ServerPair_SetDefaults(pair);
+    pair.name = name;
+    pair.pop3Server = pop3Server;
+    pair.smtpServer = "smtp.example.org";
+    pair.userName = "ann";
+    pair.password = "secret";
+    return pair;
+}
+
+// The program's start on the accounts of the program folder: the first account opened, on a new install.
+void openFirstAccount(MailClient& client) {
+    client.loadProgramSettings(1024, 768);
+    ASSERT_EQ(client.loadAccountList(), 1);
+    MailClient::AccountOpening opening;
+    opening.newInstall = true;
+    client.openAccount(opening);
+}
 
 class MailClientTest : public EngineStoreTest {
 protected:
@@ -33,16 +60,8 @@ protected:
         stores.mailbox = Mailbox_Create(1);
         stores.user.fullName = "Ann";
         stores.user.emailAddress = "ann@example.org";
-        for (int i = 0; i < 2; ++i) {
-            ServerPair pair;
-            ServerPair_SetDefaults(pair);
-            pair.name = QString("pair %1").arg(i);
-            pair.pop3Server = "pop.example.org";
-            pair.smtpServer = "smtp.example.org";
-            pair.userName = "ann";
-            pair.password = "secret";
-            Servers_Add(stores.serverPairs, pair);
-        }
+        for (int i = 0; i < 2; ++i)
+            Servers_Add(stores.serverPairs, completePair(QString("pair %1").arg(i), "pop.example.org"));
         stores.user.serverPairId = stores.serverPairs.pairs[1].id;
         client->createSessions();
     }
@@ -159,11 +178,7 @@ protected:
         ASSERT_EQ(Groups_Save(groups, programFolder(), "WorkFolder"), 1);
 
         client = std::make_unique<MailClient>(programFolder());
-        client->loadProgramSettings(1024, 768);
-        ASSERT_EQ(client->loadAccountList(), 1);
-        MailClient::AccountOpening opening;
-        opening.newInstall = true;
-        client->openAccount(opening);
+        ASSERT_NO_FATAL_FAILURE(openFirstAccount(*client));
         ASSERT_EQ(client->userSettings().accountFolder, "Home");
         ASSERT_TRUE(client->groups() && client->folders() && client->mailbox() && client->addressBook());
         boxes.clear();
@@ -262,11 +277,7 @@ TEST_F(EngineStoreTest, AnExitDuringAReceiveStoresWhatWasTakenBeforeCompactingAF
     ASSERT_EQ(Servers_Save(pairs, programFolder()), 1);
 
     MailClient client(programFolder());
-    client.loadProgramSettings(1024, 768);
-    ASSERT_EQ(client.loadAccountList(), 1);
-    MailClient::AccountOpening opening;
-    opening.newInstall = true;
-    client.openAccount(opening);
+    ASSERT_NO_FATAL_FAILURE(openFirstAccount(client));
     ASSERT_EQ(client.mailbox()->count(), 4);
     client.createSessions();
 
@@ -306,6 +317,140 @@ TEST_F(EngineStoreTest, AnExitDuringAReceiveStoresWhatWasTakenBeforeCompactingAF
     }
     EXPECT_EQ(subjects, (QStringList{"Old 3", "Old 4", "New 1"}));
     EXPECT_EQ(Pop3_LoadDownloaded(programFolder(), client.serverPairs().pairs[0].id), QSet<QByteArray>{"new-1"});
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.value(0).text.toStdString();
+}
+
+// While it lives, a write that would take a file past `bytes` fails, as on a full disk.
+class FileSizeCap {
+public:
+    explicit FileSizeCap(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit cap = m_old;
+        cap.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &cap);
+    }
+    ~FileSizeCap() {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeCap(const FileSizeCap&) = delete;
+    FileSizeCap& operator=(const FileSizeCap&) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+// The email ids the file of ids being stored names.
+QList<std::int32_t> pendingEmailIds(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    platform::ByteReader r(file.readAll());
+    QList<std::int32_t> ids;
+    for (std::int32_t i = 0, n = r.i32(); i < n && r.ok(); ++i) {
+        r.skip(kDownloadedRecordBytes);
+        ids << r.i32();
+        r.skip(r.i32());
+    }
+    return r.ok() ? ids : QList<std::int32_t>{};
+}
+
+// Pair 1's batch (the account's pair) cannot be stored: its account's settings, which take its ids first, cannot
+// be written for a moment. Its messages stay on the server and its ids stay given. In the next pass pair 0's
+// messages (no account uses pair 0: they go to the main account) get ids of their own, and pair 1's messages are
+// then fetched and stored, not taken as stored under ids that hold pair 0's mail and deleted on the server.
+TEST_F(EngineStoreTest, IdsOfABatchThatCouldNotBeStoredAreNeverGivenAgain) {
+    AccountList list;
+    Accounts_Add(list, "Home", "Home", "", {"me@home.example"});
+    ASSERT_EQ(Accounts_Save(list, programFolder()), 1);
+    ServerPairList pairs;
+    for (int i = 0; i < 2; ++i) {
+        ServerPair pair = completePair(QString("pair %1").arg(i), QString("pop%1.example.org").arg(i));
+        pair.timeoutSeconds = 60;
+        Servers_Add(pairs, pair);
+    }
+    ASSERT_EQ(Servers_Save(pairs, programFolder()), 1);
+    UserSettings user;
+    UserSettings_Load(user, programFolder(), "Home");
+    user.fullName = "Me Myself";
+    user.emailAddress = "me@home.example";
+    user.serverPairId = pairs.pairs[1].id;
+    ASSERT_EQ(UserSettings_Save(user, programFolder(), "Home"), 1);
+
+    MailClient client(programFolder());
+    ASSERT_NO_FATAL_FAILURE(openFirstAccount(client));
+    client.createSessions();
+    // The pass goes on from pair to pair as the window has it go.
+    QObject::connect(&client, &MailClient::pop3Finished, &client, [&client](int o) { client.nextServerPair(o); });
+    QObject::connect(&client, &MailClient::pairSkipped, &client, [&client](int o) { client.nextServerPair(o); });
+    ScriptedPop3 servers[2];
+    for (int i = 1; i <= 2; ++i) {
+        servers[1].messages << "From: Alice <alice@friends.example>\nTo: me@home.example\nSubject: Pair 1 message " +
+                                   QByteArray::number(i) + "\n\nText.\n";
+        servers[1].ids << "p1-" + QByteArray::number(i);
+    }
+    QPointer<FakeMailTransport> fake;
+    useFakeTransport(*client.pop3Socket(), fake, [&servers](FakeMailTransport& f) {
+        f.onConnected = [](FakeMailTransport& t) { t.replyLine("+OK ready"); };
+        f.onLine = [&servers](FakeMailTransport& t, const QByteArray& line) {
+            ScriptedPop3& server = servers[t.host == "pop0.example.org" ? 0 : 1];
+            server.log << line;
+            server.answer(t, line);
+        };
+    });
+    const auto pass = [&](int quits) {
+        ASSERT_EQ(client.prepareSendReceive(), MailClient::Missing::Nothing);
+        client.startSendReceive(ORIGIN_RECEIVE_ONLY);
+        QDeadlineTimer deadline(60000);
+        while (servers[1].log.count("QUIT") < quits && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_EQ(servers[1].log.count("QUIT"), quits);
+        QDeadlineTimer after(300);
+        while (!after.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+
+    {
+        // The settings record (2,700 bytes) cannot be written; the few bytes before it can.
+        FileSizeCap full(2000);
+        pass(1);
+    }
+    ASSERT_EQ(boxes.size(), 1) << "the store's failure is said";
+    boxes.clear();
+    const QList<std::int32_t> failedIds = pendingEmailIds(Pop3_PendingFilePath(programFolder(), pairs.pairs[1].id));
+    ASSERT_EQ(failedIds.size(), 2);
+    EXPECT_TRUE(servers[1].deleted.isEmpty());
+    const qsizetype secondPass = servers[1].log.size();
+
+    for (int i = 1; i <= 2; ++i) {
+        servers[0].messages << "From: Bob <bob@friends.example>\nTo: me@home.example\nSubject: Pair 0 message " +
+                                   QByteArray::number(i) + "\n\nText.\n";
+        servers[0].ids << "p0-" + QByteArray::number(i);
+    }
+    pass(2);
+
+    Mailbox in;
+    ASSERT_EQ(Mailbox_ReadIndex(in, Emails_BoxPath(programFolder(), "Home", "In"), client.userSettings().ownerId),
+              IndexRead::Read);
+    QSet<std::int32_t> ids;
+    QStringList subjects;
+    for (const MailboxIcon& icon : in.icons) {
+        EXPECT_FALSE(ids.contains(icon.id)) << "id " << icon.id << " twice";
+        ids.insert(icon.id);
+        subjects << icon.subject();
+        if (icon.subject().startsWith("Pair 0")) {
+            EXPECT_FALSE(failedIds.contains(icon.id))
+                << "pair 0's message took id " << icon.id << " of the failed batch";
+        }
+    }
+    subjects.sort();
+    EXPECT_EQ(subjects, (QStringList{"Pair 0 message 1", "Pair 0 message 2", "Pair 1 message 1", "Pair 1 message 2",
+                                     "Welcome!"}));
+    EXPECT_EQ(Pop3_LoadDownloaded(programFolder(), pairs.pairs[1].id), (QSet<QByteArray>{"p1-1", "p1-2"}));
+    const QList<QByteArray> pair1 = servers[1].log.mid(secondPass);
+    EXPECT_TRUE(pair1.contains("RETR 1") && pair1.contains("RETR 2")) << "taken as stored without being fetched";
     EXPECT_TRUE(boxes.isEmpty()) << boxes.value(0).text.toStdString();
 }
 

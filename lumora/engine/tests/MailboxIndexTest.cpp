@@ -4,11 +4,14 @@
 #include "lumora/engine/Pop3Session.h"
 
 #include "platform/ByteReader.h"
+#include "platform/TextFile.h"
 
 #include "tests/support/ChildProcess.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
 
@@ -198,6 +201,39 @@ TEST_F(MailboxIndexTest, IdsBeingStoredWhenASessionWasCutShortAreRecordedWhenThe
     EXPECT_EQ(Pop3_LoadDownloaded(program, 0), (QSet<QByteArray>{"uid-old", "uid-a"}));
     EXPECT_FALSE(QFile::exists(Pop3_PendingFilePath(program, 0)));
     EXPECT_TRUE(Pop3_SettlePending(program, 0)) << "nothing pending";
+}
+
+// An entry is settled by the identity of what it names: the email of its id in the folder must hold the record
+// whose digest the file keeps. An id that holds other mail since (given again after the batch failed) is not
+// taken as stored, so that message is fetched again rather than deleted on the server unstored.
+TEST_F(MailboxIndexTest, APendingIdIsTakenAsStoredOnlyWhenItsEmailHoldsTheRecordNamed) {
+    Mailbox m;
+    Mailbox_LoadIndex(m, program, user, "In");
+    QByteArray records;
+    addEmails(m, records, 1, 2);
+    ASSERT_TRUE(Mailbox_CommitRecords(m, box("In"), records, 0));
+    const QByteArray second = Email_Serialize(makeEmail(QStringLiteral("Batch 2"), 133000000000000000LL + 2));
+    ASSERT_TRUE(records.endsWith(second));
+    const auto sha = [](const QByteArray& bytes) {
+        return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    };
+    const struct {
+        const char* name;
+        QByteArray digest;
+        bool recorded;
+    } cases[] = {
+        {"the record named", sha(second), true},
+        {"other mail under the id", sha("another message's record"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(Pop3_DownloadedFilePath(program, 0));
+        const QByteArray pending = le32(1) + pendingEntry("uid-2", 2, box("In")) + "SHA2" + c.digest;
+        ASSERT_TRUE(platform::writeFileAtomic(Pop3_PendingFilePath(program, 0), pending));
+        ASSERT_TRUE(Pop3_SettlePending(program, 0));
+        EXPECT_EQ(Pop3_LoadDownloaded(program, 0).contains("uid-2"), c.recorded);
+        EXPECT_FALSE(QFile::exists(Pop3_PendingFilePath(program, 0)));
+    }
 }
 
 // The file of ids being stored cut after any byte: only the entries that lie whole in it are recorded.

@@ -10,6 +10,7 @@
 #include "lumora/engine/Pop3Session.h"
 #include "lumora/engine/SmtpSession.h"
 #include "lumora/engine/tests/FakeMailTransport.h"
+#include "lumora/engine/tests/ScriptedPop3.h"
 
 #include "platform/EventLoop.h"
 #include "platform/MessageBox.h"
@@ -17,6 +18,8 @@
 #include "tests/support/OrvelTest.h"
 
 #include <QDialog>
+#include <QFile>
+#include <QFileInfo>
 #include <QPixmap>
 #include <QSet>
 #include <QTest>
@@ -24,7 +27,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace lumora {
 namespace {
@@ -59,8 +64,8 @@ protected:
         OrvelTest::TearDown();
     }
 
-    void addAccount(const QString& name, std::int32_t pairId) {
-        Accounts_Add(accounts, name, name, QString(), {});
+    void addAccount(const QString& name, std::int32_t pairId, const QStringList& addresses = {}) {
+        Accounts_Add(accounts, name, name, QString(), addresses);
         UserSettings user;
         UserSettings_Load(user, program, name);
         user.fullName = name + QStringLiteral(" Example");
@@ -102,12 +107,21 @@ protected:
         window->client().smtpSocket()->setTransportFactory([this] { return transport(smtpHosts, false); });
     }
 
-    // A peer that accepts the connection and then says nothing (or refuses it), noting the host.
+    // A peer that accepts the connection and then says nothing (or refuses it), noting the host; a POP3 peer
+    // answers as `pop3Script` says when there is one.
     std::unique_ptr<MailTransport> transport(QStringList& hosts, bool fail) {
         auto t = std::make_unique<FakeMailTransport>();
         t->failConnect = fail;
         t->unknownHost = unknownHosts;
         QStringList* list = &hosts;
+        if (pop3Script && list == &pop3Hosts) {
+            pop3Script->attach(*t);
+            t->onConnected = [list](FakeMailTransport& f) {
+                list->append(f.host);
+                f.replyLine("+OK ready");
+            };
+            return t;
+        }
         t->onConnected = [list](FakeMailTransport& f) { list->append(f.host); };
         if (fail)
             list->append(QStringLiteral("refused"));
@@ -134,6 +148,7 @@ protected:
     QStringList smtpHosts;
     bool failConnects = false;
     bool unknownHosts = false;
+    ScriptedPop3* pop3Script = nullptr;
 };
 
 TEST_F(SessionDriverTest, OriginCodesChooseTheSessionsAndOnlyTheMenuCodeResetsTheAutomaticCounter) {
@@ -345,6 +360,112 @@ TEST_F(SessionDriverTest, StartReceiveMessageReceivesOnly) {
     settle(50);
     EXPECT_TRUE(smtpHosts.isEmpty());
     window->runCommand(CMD_STOP_SESSIONS);
+}
+
+// Two messages for `to`; the server refuses the second (or never answers it) and never answers QUIT.
+ScriptedPop3 serverKeepingQuiet(const QByteArray& to, bool refuseSecond) {
+    ScriptedPop3 server;
+    for (int i = 1; i <= 2; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        server.messages << "From: Carol <carol@example.org>\nTo: " + to + "\nSubject: Message " + n + "\n\nText " + n +
+                               ".\n";
+        server.ids << "uid-" + n;
+    }
+    server.special = [refuseSecond](FakeMailTransport& t, const QByteArray& line) {
+        if (line == "RETR 2" && refuseSecond)
+            t.replyLine("-ERR no such message");
+        return line == "RETR 2" || line == "QUIT";
+    };
+    return server;
+}
+
+// The live icons of an account's folder: id and subject.
+QList<std::pair<std::int32_t, QString>> folderIcons(const QString& program, const QString& account,
+                                                    const QString& stem) {
+    UserSettings user;
+    UserSettings_Load(user, program, account);
+    Mailbox box;
+    Mailbox_ReadIndex(box, Emails_BoxPath(program, account, stem), user.ownerId);
+    QList<std::pair<std::int32_t, QString>> icons;
+    for (const MailboxIcon& icon : box.icons)
+        if (!icon.deleted)
+            icons.append({icon.id, icon.subject()});
+    return icons;
+}
+
+// The server refuses the second message and never answers QUIT, and the user exits meanwhile: the session,
+// idle as far as commands go, still holds the first message. It ends before the stores go, storing that
+// message: Accounts.dat keeps the account, the message is in In and recorded, nothing is deleted on the
+// server, and nothing is written outside the program folder.
+TEST_F(SessionDriverTest, AnExitWhileQuitAwaitsItsReplyStoresWhatTheSessionTookAndKeepsTheAccounts) {
+    const bool rootAccountsBefore = QFileInfo::exists(QStringLiteral("/Accounts"));
+    ScriptedPop3 server = serverKeepingQuiet("main@example.test", true);
+    pop3Script = &server;
+    start();
+    DialogSeam::queueButton(platform::vbOK); // the server's problem
+    window->runCommand(CMD_SEND_RECEIVE, ORIGIN_RECEIVE_ONLY);
+    ASSERT_TRUE(platform::waitUntil([&] { return server.log.contains("QUIT"); }, 30000));
+    settle(50);
+    ASSERT_EQ(window->client().pop3Session()->takenCount(), 1) << "the first message is not held";
+
+    window->runCommand(CMD_EXIT);
+    window->afterMessageLoop(); // as the program does after its loop
+    window.reset();
+
+    AccountList read;
+    ASSERT_EQ(Accounts_Load(read, program), 1);
+    ASSERT_EQ(read.count(), 1);
+    EXPECT_EQ(read.accounts[0].folder, QStringLiteral("Main"));
+    QStringList subjects;
+    for (const auto& icon : folderIcons(program, QStringLiteral("Main"), QStringLiteral("In")))
+        subjects << icon.second;
+    EXPECT_EQ(subjects.count(QStringLiteral("Message 1")), 1) << subjects.join(u',').toStdString();
+    EXPECT_EQ(Pop3_LoadDownloaded(program, pairs.pairs[0].id), QSet<QByteArray>{"uid-1"});
+    EXPECT_TRUE(server.deleted.isEmpty());
+    if (!rootAccountsBefore) {
+        EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/Accounts"))) << "written under an empty program folder";
+    }
+}
+
+// A batch holds Bob's first message, its id given in memory only, when the user switches to Bob (and makes a
+// new email): the draft gets an id of its own, and the exit writes no lower last id back.
+TEST_F(SessionDriverTest, ANewEmailAfterASwitchTakesNoIdABatchGaveOut) {
+    addAccount(QStringLiteral("Bob"), 0, {QStringLiteral("bob@example.test")});
+    for (const bool newEmail : {true, false}) {
+        SCOPED_TRACE(newEmail ? "a new email" : "none");
+        QFile::remove(Emails_BoxPath(program, QStringLiteral("Bob"), QStringLiteral("In")));
+        QFile::remove(Emails_BoxPath(program, QStringLiteral("Bob"), QStringLiteral("Out")));
+        QFile::remove(Pop3_DownloadedFilePath(program, pairs.pairs[0].id));
+        ScriptedPop3 server = serverKeepingQuiet("bob@example.test", false);
+        pop3Script = &server;
+        start();
+        window->runCommand(CMD_SEND_RECEIVE, ORIGIN_RECEIVE_ONLY);
+        ASSERT_TRUE(platform::waitUntil([&] { return server.log.contains("RETR 2"); }, 30000));
+        settle(50);
+        ASSERT_EQ(window->client().pop3Session()->takenCount(), 1) << "Bob's first message is not held";
+
+        window->runCommand(CMD_ACCOUNT_FIRST + 1);
+        ASSERT_EQ(window->client().userSettings().accountFolder, QStringLiteral("Bob"));
+        if (newEmail)
+            window->runCommand(CMD_NEW_EMAIL);
+        window->runCommand(CMD_EXIT);
+        window->afterMessageLoop();
+        window.reset();
+
+        const auto in = folderIcons(program, QStringLiteral("Bob"), QStringLiteral("In"));
+        const auto out = folderIcons(program, QStringLiteral("Bob"), QStringLiteral("Out"));
+        ASSERT_EQ(in.size(), 1);
+        EXPECT_EQ(in[0].second, QStringLiteral("Message 1"));
+        std::int32_t last = in[0].first;
+        if (newEmail) {
+            ASSERT_EQ(out.size(), 1) << "the draft";
+            EXPECT_NE(in[0].first, out[0].first) << "one id given twice";
+            last = std::max(last, out[0].first);
+        }
+        UserSettings bob;
+        UserSettings_Load(bob, program, QStringLiteral("Bob"));
+        EXPECT_GE(bob.lastEmailId, last) << "a lower last id written back";
+    }
 }
 
 TEST_F(SessionDriverTest, BlinkCounterRunsThirtyTwoValues) {
