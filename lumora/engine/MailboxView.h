@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
@@ -67,6 +68,9 @@ struct MailboxView {
     int clientWidth = 0;
     int clientHeight = 0;
     MailboxHooks* hooks = nullptr;
+    // The folders opened since the program started: marks found in a folder opened the first time were left by
+    // an earlier run (one killed in the middle of a move), which the user did not pick now.
+    QSet<QString> openedFolders; // their ".box" files
 
     QString currentStem() const;
     bool inSearchFolder() const;
@@ -81,6 +85,9 @@ void Mailbox_LoadShownEmail(MailboxView& view);
 // Shows another folder, with an undo record when it differs from the current one.
 void Mailbox_ChangeFolder(MailboxView& view, int folderIndex);
 void Mailbox_OpenFolder(MailboxView& view, int folderIndex);
+// The current folder was just read: the first time since the start, the marks it holds are cleared but the
+// selected email's.
+void Mailbox_ForgetEarlierMarks(MailboxView& view);
 // Stores every icon still on its way to another folder there, the last first.
 void Mailbox_FinishDismissals(MailboxView& view);
 // Mode 1 scrolls step by step until the selected icon is in view; any other mode centres it.
