@@ -20,14 +20,31 @@ std::function<void(SyncKind, const QString&)>& syncObserver() {
     return observer;
 }
 
+std::function<int(SyncKind, const QString&)>& syncFault() {
+    static std::function<int(SyncKind, const QString&)> fault;
+    return fault;
+}
+
+// True, with errno set, when a test has this sync fail.
+bool injectedFault(SyncKind kind, const QString& path) {
+    const int error = syncFault() ? syncFault()(kind, path) : 0;
+    if (error != 0)
+        errno = error;
+    return error != 0;
+}
+
 } // namespace
 
 void setSyncObserver(std::function<void(SyncKind, const QString&)> observer) {
     syncObserver() = std::move(observer);
 }
 
+void setSyncFault(std::function<int(SyncKind, const QString&)> fault) {
+    syncFault() = std::move(fault);
+}
+
 bool syncFile(QFileDevice& file) {
-    if (file.handle() < 0 || ::fdatasync(file.handle()) != 0)
+    if (file.handle() < 0 || injectedFault(SyncKind::File, file.fileName()) || ::fdatasync(file.handle()) != 0)
         return false;
     if (syncObserver())
         syncObserver()(SyncKind::File, file.fileName());
@@ -35,6 +52,8 @@ bool syncFile(QFileDevice& file) {
 }
 
 bool syncFolderOf(const QString& path) {
+    if (injectedFault(SyncKind::Folder, path))
+        return false;
     const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     // A folder that cannot be opened or synced (no read right, a file system without folder syncs) loses

@@ -22,6 +22,9 @@ bool syncFolderOf(const QString& path);
 // in order; nullptr for none.
 enum class SyncKind { File, Folder };
 void setSyncObserver(std::function<void(SyncKind, const QString&)> observer);
+// Tests: a sync for which `fault` gives an errno other than 0 fails with it, as on a disk that cannot write;
+// nullptr for none.
+void setSyncFault(std::function<int(SyncKind, const QString&)> fault);
 
 // Writes `bytes` to a temporary file beside `path`, makes it durable and renames it over `path`, then makes
 // the rename durable. The folder must exist.

@@ -12,6 +12,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -333,10 +334,13 @@ void UserDictionary_Load(Dictionary& d, const QString& programFolder, const QStr
 int UserDictionary_Save(Dictionary& d, const QString& programFolder, const QString& accountFolder) {
     if (d.userStore.isEmpty())
         return 1;
+    errno = 0;
     if (writeAccountStore(programFolder, accountFolder, kUserDictionaryFile, d.userStore, d.userFileRefused))
         return 1;
-    showMessage(QStringLiteral("Unable to save"), accountFilePath(programFolder, accountFolder, kUserDictionaryFile),
-                MessageIcon::Warning);
+    const QString path = accountFilePath(programFolder, accountFolder, kUserDictionaryFile);
+    // Gathered with the other stores' failures where one box tells them all (the exit).
+    if (!StoreFailureScope::collect(path, errno))
+        showMessage(QStringLiteral("Unable to save"), path, MessageIcon::Warning);
     return 0;
 }
 

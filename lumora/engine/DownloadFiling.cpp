@@ -98,4 +98,9 @@ QList<bool> FilingMailFiler::commitTaken(int taken) {
     return flags;
 }
 
+void FilingMailFiler::dropTaken(int) {
+    Filing_DropBatch(m_batch);
+    m_takenWaits.clear();
+}
+
 } // namespace lumora

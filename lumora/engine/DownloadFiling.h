@@ -22,6 +22,7 @@ public:
     bool takesAnother(qint64 messageBytes) const override;
     bool readyToStore(std::function<void()> ready) override;
     QList<bool> commitTaken(int taken) override;
+    void dropTaken(int taken) override;
     QList<StorePlace> takenPlaces(int taken) const override;
     QString storeFailure() const override { return m_failure; }
 

@@ -22,6 +22,7 @@
 #include "lumora/engine/Strings.h"
 
 #include "platform/Cp1252.h"
+#include "platform/TextFile.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -32,7 +33,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <map>
+#include <set>
 #include <vector>
 
 #include <sys/stat.h>
@@ -223,8 +226,9 @@ struct FilingWaiting {
     bool junk = false;
     Email learnt; // what the Brain learns of it: suspicions, subject and body
     QString sound;
-    QString senderAddress; // the sender's address as the book has it; empty when the sender is not in it
-    QStringList files;     // its attachment files
+    QString senderAddress;  // the sender's address as the book has it; empty when the sender is not in it
+    QStringList files;      // its attachment files
+    bool filesOwned = true; // removed when it is not stored; false while the caller still holds them
 };
 
 // A folder's index kept from one commit to the next, with its file as it was written then: anyone else's
@@ -277,6 +281,7 @@ struct FilingBatch::State {
     std::map<QString, FilingKeptSettings> settings; // by account folder
     std::unique_ptr<EmailIds> ownIds;               // without the program's allocator
     std::map<QString, FilingKeptBox> kept;          // by path
+    std::set<QString> foldersNamed;                 // attachment folders whose own entry was made durable
 };
 
 FilingBatch::FilingBatch() : state(std::make_unique<State>()) {}
@@ -669,7 +674,7 @@ FilingResult processNewEmail(FilingStores& stores, int accountIndex, int notYou,
         return result;
     }
     // Without a batch, the caller still holds the part files and deals with them when the store fails.
-    batch.waiting.back().files.clear();
+    batch.waiting.back().filesOwned = false;
     result.stored = Filing_CommitBatch(stores, single).value(0, false);
     return result;
 }
@@ -712,6 +717,46 @@ void takeOverKeptMove(FilingBatch::State& batch, const QString& path) {
         rememberKeptBox(batch, path);
 }
 
+// Makes the files the waiting records name durable before any index names them: each file once, then once each
+// folder that holds them (and that folder's own entry once a batch's life). A message whose file or folder
+// cannot be made durable is not to be stored: false for it, and the failure reported as a failed write.
+std::vector<bool> syncNamedFiles(FilingBatch::State& batch, const std::vector<FilingWaiting>& waiting) {
+    std::vector<bool> synced(waiting.size(), true);
+    std::set<QString> done;
+    std::map<QString, QString> folders; // a folder, and a file in it to name it by
+    for (std::size_t i = 0; i < waiting.size(); ++i) {
+        for (const QString& path : waiting[i].files) {
+            if (path.isEmpty() || !done.insert(path).second)
+                continue;
+            QFile file(path);
+            errno = 0;
+            if (!file.open(QIODevice::ReadOnly) && !file.exists())
+                continue; // removed on purpose (a junk program): the record names no file then
+            if (!file.isOpen() || !platform::syncFile(file)) {
+                showCouldntSave(path, errno);
+                synced[i] = false;
+                break;
+            }
+            folders.emplace(QFileInfo(path).absolutePath(), path);
+        }
+    }
+    for (const auto& [folder, path] : folders) {
+        errno = 0;
+        bool ok = platform::syncFolderOf(path);
+        if (ok && batch.foldersNamed.insert(folder).second)
+            ok = platform::syncFolderOf(folder);
+        if (ok)
+            continue;
+        batch.foldersNamed.erase(folder);
+        showCouldntSave(folder, errno);
+        for (std::size_t i = 0; i < waiting.size(); ++i)
+            for (const QString& file : waiting[i].files)
+                if (!file.isEmpty() && QFileInfo(file).absolutePath() == folder)
+                    synced[i] = false;
+    }
+    return synced;
+}
+
 } // namespace
 
 QList<bool> Filing_CommitBatch(FilingStores& stores, FilingBatch& batch) {
@@ -734,6 +779,7 @@ QList<bool> Filing_CommitBatch(FilingStores& stores, FilingBatch& batch) {
         if (!settingsWritten.count(w.accountFolder))
             settingsWritten[w.accountFolder] = filingIds(stores, state).makeDurable(w.accountFolder);
     }
+    const std::vector<bool> filesSynced = syncNamedFiles(state, waiting);
 
     // Each folder's records with one index, in the order the folders were first filed into.
     std::vector<std::pair<QString, QString>> folders;
@@ -759,11 +805,13 @@ QList<bool> Filing_CommitBatch(FilingStores& stores, FilingBatch& batch) {
         std::vector<std::size_t> members;
         qsizetype recordBytes = 0;
         for (std::size_t i = 0; i < waiting.size(); ++i) {
-            if (waiting[i].accountFolder == accountFolder && waiting[i].stem == stem) {
+            if (waiting[i].accountFolder == accountFolder && waiting[i].stem == stem && filesSynced[i]) {
                 members.push_back(i);
                 recordBytes += waiting[i].record.size();
             }
         }
+        if (members.empty())
+            continue;
         QByteArray records;
         records.reserve(recordBytes);
         for (std::size_t i : members)
@@ -812,7 +860,7 @@ QList<bool> Filing_CommitBatch(FilingStores& stores, FilingBatch& batch) {
     for (std::size_t i = 0; i < waiting.size(); ++i) {
         FilingWaiting& w = waiting[i];
         if (!stored[qsizetype(i)]) {
-            for (const QString& file : w.files)
+            for (const QString& file : w.filesOwned ? w.files : QStringList())
                 if (!file.isEmpty())
                     QFile::remove(file);
             continue;

@@ -174,6 +174,7 @@ void MailClient::openAccount(const AccountOpening& opening) {
         Mailbox_LoadIndex(*s.mailbox, m_programFolder, s.user, s.folders->folders[kInFolder].stem);
         s.user.lastEmailId = 1;
     }
+    Mailbox_ForgetEarlierMarks(s.view);
     Mailbox_UpdateFlags(*s.mailbox);
 
     s.filing.programFolder = m_programFolder;

@@ -270,6 +270,9 @@ IndexRead Mailbox_ReadIndex(Mailbox& mailbox, const QString& path, std::int32_t 
         return IndexRead::Unopenable;
     }
     const qint64 size = file.size();
+    // An empty file is a new folder whose first write never came (the disk was full): nothing is lost in it.
+    if (size == 0)
+        return IndexRead::Missing;
     const std::int32_t offset = readInt32(file).value_or(0);
     if (offset < 4 || qint64(offset) + kIndexHeaderBytes > size || !file.seek(offset)) {
         refuse(mailbox);
@@ -614,6 +617,9 @@ bool commitRange(Mailbox& mailbox, const QString& path, const QByteArray& record
             writeAt(file, 0, head, 4);
         for (std::size_t i = 0; i < oldOffsets.size(); ++i)
             mailbox.icons[std::size_t(first) + i].recordOffset = oldOffsets[i];
+        // A new file that never got its first index names nothing: it goes rather than be left empty.
+        if (newFile)
+            file.remove();
         return fail(e);
     }
     mailbox.indexOffset = std::int32_t(place.index);

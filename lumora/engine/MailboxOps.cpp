@@ -545,7 +545,9 @@ int Mailbox_CompactFolder(const QString& programFolder, const UserSettings& user
         showMessage(QStringLiteral("Couldn't write"), path, MessageIcon::Information);
         return 0;
     }
-    platform::syncFolderOf(path);
+    // The compacted file is in place all the same; its rename may not outlive a power cut, and that is told.
+    if (!platform::syncFolderOf(path))
+        showMessage(QStringLiteral("Couldn't write"), path, MessageIcon::Information);
 
     // Search results point at the old offsets of this file: they go.
     const std::int32_t folderId = idAt(folders, folderIndex);

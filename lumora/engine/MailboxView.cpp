@@ -145,6 +145,7 @@ void Mailbox_OpenFolder(MailboxView& view, int folderIndex) {
     }
     view.folders->current = folderIndex;
     Mailbox_LoadIndex(current, view.programFolder, *view.user, view.currentStem());
+    Mailbox_ForgetEarlierMarks(view);
     Mailbox_LoadShownEmail(view);
     Mailbox_ArrangeIcons(view.iconScroll, current, view.clientWidth, view.clientHeight, view.user->iconSortOrder,
                          view.user->newestOnRight);
@@ -155,6 +156,22 @@ void Mailbox_OpenFolder(MailboxView& view, int folderIndex) {
         takePeoplesPictures(view, false);
     Mailbox_UpdateFlags(current);
     repaintAll(view, 0);
+}
+
+void Mailbox_ForgetEarlierMarks(MailboxView& view) {
+    if (!view.current || !view.user || view.inSearchFolder())
+        return;
+    const QString path = Emails_BoxPath(view.programFolder, view.user->accountFolder, view.currentStem());
+    if (view.openedFolders.contains(path))
+        return;
+    view.openedFolders.insert(path);
+    Mailbox& box = *view.current;
+    if (box.readOnly || Mailbox_CountMarked(box) == 0)
+        return;
+    // The selected email stays marked: it is the one shown.
+    for (std::size_t i = 0; i < box.icons.size(); ++i)
+        box.icons[i].marked = int(i) == box.selected && box.icons[i].marked ? 1 : 0;
+    box.markedCount = Mailbox_CountMarked(box);
 }
 
 void Mailbox_FinishDismissals(MailboxView& view) {

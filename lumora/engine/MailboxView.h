@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
@@ -70,6 +71,9 @@ struct MailboxView {
     MailboxHooks* hooks = nullptr;
     // The program's allocator of email ids, shared with the filing; nullptr: ids from the settings file alone.
     EmailIds* ids = nullptr;
+    // The folders opened since the program started: marks found in a folder opened the first time were left by
+    // an earlier run (one killed in the middle of a move), which the user did not pick now.
+    QSet<QString> openedFolders; // their ".box" files
 
     QString currentStem() const;
     bool inSearchFolder() const;
@@ -84,6 +88,9 @@ void Mailbox_LoadShownEmail(MailboxView& view);
 // Shows another folder, with an undo record when it differs from the current one.
 void Mailbox_ChangeFolder(MailboxView& view, int folderIndex);
 void Mailbox_OpenFolder(MailboxView& view, int folderIndex);
+// The current folder was just read: the first time since the start, the marks it holds are cleared but the
+// selected email's.
+void Mailbox_ForgetEarlierMarks(MailboxView& view);
 // Stores every icon still on its way to another folder there, the last first.
 void Mailbox_FinishDismissals(MailboxView& view);
 // Mode 1 scrolls step by step until the selected icon is in view; any other mode centres it.

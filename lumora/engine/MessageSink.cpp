@@ -1,13 +1,28 @@
 #include "lumora/engine/MessageSink.h"
 
+#include <QCoreApplication>
+#include <QList>
+#include <QMetaObject>
+
 #include <cerrno>
 #include <cstdio>
+#include <utility>
 
 namespace lumora {
 
 namespace {
 MessageSink* g_sink = nullptr;
 StoreFailureScope* g_scope = nullptr;
+
+struct QueuedBox {
+    QString title, text;
+    MessageIcon icon;
+};
+int g_queueDepth = 0;
+QList<QueuedBox>& queuedBoxes() {
+    static QList<QueuedBox> boxes;
+    return boxes;
+}
 
 int defaultAnswer(int buttons) {
     switch (buttons) {
@@ -27,6 +42,10 @@ MessageSink* setMessageSink(MessageSink* sink) {
 }
 
 int showMessage(const QString& title, const QString& text, MessageIcon icon, int buttons) {
+    if (g_queueDepth > 0 && buttons == 0) {
+        queuedBoxes().append({title, text, icon});
+        return 1;
+    }
     if (g_sink)
         return g_sink->show(title, text, icon, buttons);
     std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
@@ -37,6 +56,24 @@ void showCouldntSave(const QString& path, int error) {
     if (StoreFailureScope::collect(path, error))
         return;
     showMessage(QStringLiteral("Couldn't save"), path, MessageIcon::Warning);
+}
+
+QueuedBoxesScope::QueuedBoxesScope() {
+    ++g_queueDepth;
+}
+
+QueuedBoxesScope::~QueuedBoxesScope() {
+    if (--g_queueDepth > 0 || queuedBoxes().isEmpty())
+        return;
+    const QList<QueuedBox> boxes = std::exchange(queuedBoxes(), {});
+    const auto show = [boxes] {
+        for (const QueuedBox& box : boxes)
+            showMessage(box.title, box.text, box.icon);
+    };
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, show, Qt::QueuedConnection);
+    else
+        show();
 }
 
 bool isNoRoomError(int error) {

@@ -54,6 +54,17 @@ private:
     bool m_noRoom = false;
 };
 
+// Boxes of one socket callback: while a scope lives, a box that only informs (OK alone) is not shown but kept,
+// and the scope that ends last hands the boxes kept to the event loop, which shows them once the callback has
+// ended; nothing then runs a box's own event loop inside the callback. Scopes nest.
+class QueuedBoxesScope {
+public:
+    QueuedBoxesScope();
+    ~QueuedBoxesScope();
+    QueuedBoxesScope(const QueuedBoxesScope&) = delete;
+    QueuedBoxesScope& operator=(const QueuedBoxesScope&) = delete;
+};
+
 // The box of a store that cannot be read as what it should be: "This file appears to be out of date or
 // corrupt:" and the file's name (title "Lumora Email", warning icon).
 void showOutOfDateOrCorrupt(const QString& fileName);

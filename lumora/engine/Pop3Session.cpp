@@ -16,6 +16,7 @@
 #include "platform/TextFile.h"
 
 #include <QCryptographicHash>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -36,6 +37,8 @@ namespace lumora {
 namespace {
 
 const QString kTitle = QStringLiteral("Lumora Email");
+// The origin code of the receive the program starts by itself at start-up.
+constexpr int kStartupOrigin = 4;
 
 QString text(QByteArrayView bytes) {
     return platform::cp1252::decode(bytes);
@@ -382,8 +385,14 @@ Pop3Session::Pop3Session(MailSocket& socket, QObject* parent) : QObject(parent),
             close(true);
     });
     connect(&m_socket, &MailSocket::tlsStarted, this, [this] {
-        if (m_active && m_state == StateTls)
-            sendLogin();
+        if (!m_active || m_state != StateTls)
+            return;
+        // What the server said it offers was said in the clear, where anyone could have added to it: it is
+        // asked again over the secure connection.
+        m_capabilities.clear();
+        m_capabilitiesKnown = false;
+        send("CAPA");
+        m_state = StateCapa;
     });
     connect(&m_socket, &MailSocket::tlsFailed, this, [this](const QString& description) {
         if (m_active)
@@ -466,6 +475,7 @@ bool Pop3Session::start(const ServerPair& pair, int origin, const QString& progr
     m_endAfterDele.clear();
     m_taken.clear();
     m_storePrepared = false;
+    m_pendingUnwritten = false;
     m_deleQueue.clear();
     m_deleAwaited = 0;
     m_deleRefused.clear();
@@ -563,13 +573,22 @@ void Pop3Session::end(bool quitFirst, const QString& boxText) {
     } else {
         close(true);
     }
-    if (boxesAllowed())
-        showMessage(kTitle, boxText, MessageIcon::Warning);
+    // A receive the program started at start-up shows no box while it runs, but one that ends this way has left
+    // mail on the server, and says so as the user's own would.
+    if (!boxesAllowed() && m_origin != kStartupOrigin)
+        return;
+    if (m_origin == kStartupOrigin)
+        qWarning().noquote() << "The receive at start-up ended:" << boxText;
+    QMetaObject::invokeMethod(
+        this, [boxText] { showMessage(kTitle, boxText, MessageIcon::Warning); }, Qt::QueuedConnection);
 }
 
 void Pop3Session::onLine(const QByteArray& line, bool complete) {
     if (!m_active)
         return; // a late reply, after a stop
+    // A box of the filing (or of the session's end) is shown once this callback has ended: a box's own event
+    // loop would hand the session the next reply while it is still filing the last message.
+    QueuedBoxesScope queued;
     if (!m_commandMode) {
         onMessageLine(line, complete);
         return;
@@ -976,8 +995,14 @@ QString Pop3Session::prepareStore(const QList<TakenMessage>& taken) {
             pendingPlaces.append(places[i]);
         }
     }
-    if (!pendingIds.isEmpty()) // without it, only that safety is lost
-        saveStore(Pop3_PendingFilePath(m_programFolder, m_pair.id), pendingBytes(pendingIds, pendingPlaces));
+    // Without it on the disk, a kill after the store would make the batch's mail new again: the batch is then
+    // not stored (its mail stays on the server) and the failure is told.
+    const QString pendingPath = Pop3_PendingFilePath(m_programFolder, m_pair.id);
+    errno = 0;
+    if (!pendingIds.isEmpty() && !saveStore(pendingPath, pendingBytes(pendingIds, pendingPlaces))) {
+        m_pendingUnwritten = true;
+        return Pop3_StoreFailureText(pendingPath, isNoRoomError(errno));
+    }
     return failed;
 }
 
@@ -986,6 +1011,10 @@ QList<std::int32_t> Pop3Session::storeTaken(QString& end) {
     if (!std::exchange(m_storePrepared, false)) {
         if (const QString failed = prepareStore(taken); !failed.isEmpty() && end.isEmpty())
             end = failed;
+    }
+    if (std::exchange(m_pendingUnwritten, false)) {
+        m_filer->dropTaken(int(taken.size()));
+        return {};
     }
     const QString pendingPath = Pop3_PendingFilePath(m_programFolder, m_pair.id);
     const QList<bool> stored = m_filer->commitTaken(int(taken.size()));

@@ -50,6 +50,9 @@ public:
     // Stores the `taken` messages taken since the last commit: one flag per message in the order they were
     // taken, true when it is stored. A failure is said by storeFailure().
     virtual QList<bool> commitTaken(int taken) { return QList<bool>(taken, true); }
+    // Gives up the `taken` messages taken since the last commit unstored (they stay on the server): what says
+    // they are being stored could not be written.
+    virtual void dropTaken(int taken) { Q_UNUSED(taken); }
     // Whether what was taken can be stored now in a short step; false while the filer first makes room for it
     // elsewhere, and `ready` is then called once from the event loop when it can.
     virtual bool readyToStore(std::function<void()> ready) {
@@ -169,7 +172,8 @@ public:
 
     // Begins a session on `pair`. Messages go to `filer` (not owned); `accounts` (may be null) counts the
     // retrievals. `origin` is the code of the command that started it: boxes are shown only when it is 0
-    // or odd. False when the session could not start (it is idle then).
+    // or odd, and for the start-up receive (4) the box of an end that leaves mail on the server. False when the session
+    // could not start (it is idle then).
     bool start(const ServerPair& pair, int origin, const QString& programFolder, DownloadedMailFiler& filer,
                AccountList* accounts = nullptr);
     // A stop (command 9070, program exit): QUIT when connected, then closed without command 9080.
@@ -269,6 +273,7 @@ private:
     };
     QList<TakenMessage> m_taken;     // taken by the filer, not yet stored
     bool m_storePrepared = false;    // prepareStore() has run for m_taken
+    bool m_pendingUnwritten = false; // prepareStore() could not write the ids being stored: m_taken is dropped
     QList<std::int32_t> m_deleQueue; // stored: DELE still to send
     int m_deleAwaited = 0;           // replies to DELEs sent together, beyond the one being read
     QByteArray m_deleRefused;        // the first of those replies that refused

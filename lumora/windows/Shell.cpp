@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHash>
@@ -561,7 +562,23 @@ void MainWindow::onDestroy() {
         m_mail->generalSettings().windowRight = pos().x() + frame.width();
         m_mail->generalSettings().windowBottom = pos().y() + frame.height();
     }
-    m_mail->saveOnExit();
+    // A full disk fails every store alike: one box says so, for the first, once all were tried.
+    QString failedPath;
+    bool noRoom = false;
+    {
+        StoreFailureScope failures;
+        m_mail->saveOnExit();
+        failedPath = failures.path();
+        noRoom = failures.noRoom();
+    }
+    if (noRoom)
+        showMessage(QStringLiteral("Couldn't save"),
+                    QStringLiteral("The disk is full, so not everything could be saved as Lumora Email "
+                                   "ended:\n\n    %1\n\nPlease make room on the disk.")
+                        .arg(QDir::toNativeSeparators(failedPath)),
+                    MessageIcon::Warning);
+    else if (!failedPath.isEmpty())
+        showCouldntSave(failedPath);
     m_timer1->stop();
     m_timer2->stop();
     emit quitRequested(0);

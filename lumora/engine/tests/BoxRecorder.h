@@ -33,7 +33,7 @@ protected:
         if (boxesRunTheLoop) {
             // As a real box does while it is read: the event loop serves sockets, timers and deferred deletes.
             QEventLoop loop;
-            QTimer::singleShot(300, &loop, &QEventLoop::quit);
+            QTimer::singleShot(boxLoopMs, &loop, &QEventLoop::quit);
             loop.exec();
         }
         return 1;
@@ -100,6 +100,7 @@ public:
 protected:
     QList<Box> boxes;
     bool boxesRunTheLoop = false; // each box runs a nested event loop before it is answered
+    int boxLoopMs = 300;          // for this long
 
 private:
     lumora::MessageSink* m_old = nullptr;

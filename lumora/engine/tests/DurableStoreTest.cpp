@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <cerrno>
+
 using namespace lumora;
 
 namespace {
@@ -23,6 +25,7 @@ class DurableStoreTest : public MailboxTestBase {
 protected:
     void TearDown() override {
         platform::setSyncObserver(nullptr);
+        platform::setSyncFault(nullptr);
         Mailbox_SetWorkerStartsFail(false);
         MailboxTestBase::TearDown();
     }
@@ -87,6 +90,28 @@ TEST_F(DurableStoreTest, ARecordedIdIsSyncedBeforeTheRecordingReturns) {
     }
     EXPECT_EQ(readFile(path), last) << "written after its last sync";
     EXPECT_EQ(Pop3_LoadDownloaded(program, 0), (QSet<QByteArray>{"uid-1", "uid-2"}));
+}
+
+// A compaction whose rename cannot be made durable says so, as a failed write of the compaction does; the
+// compacted file is in place all the same.
+TEST_F(DurableStoreTest, AFolderSyncThatFailsAfterACompactionIsTold) {
+    store("In", 1);
+    store("In", 2);
+    Mailbox in;
+    ASSERT_EQ(Mailbox_LoadIndex(in, program, user, "In"), 1);
+    in.icons[0].deleted = 1;
+    ASSERT_EQ(Mailbox_SaveIndex(in, program, user, "In"), 1);
+    platform::setSyncFault([this](platform::SyncKind kind, const QString& path) {
+        return kind == platform::SyncKind::Folder && path == box("In") ? EIO : 0;
+    });
+    EXPECT_EQ(Mailbox_CompactFolder(program, user, folders, kInFolder), 1);
+    platform::setSyncFault(nullptr);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].title, "Couldn't write");
+    EXPECT_EQ(boxes[0].text, box("In"));
+    Mailbox read;
+    ASSERT_EQ(Mailbox_ReadIndex(read, box("In"), user.ownerId), IndexRead::Read);
+    EXPECT_EQ(read.count(), 1);
 }
 
 // A worker thread that cannot be made starts no move: nothing is left "running" for the file, a wait for it

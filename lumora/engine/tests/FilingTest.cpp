@@ -22,6 +22,8 @@
 #include "lumora/engine/Servers.h"
 #include "lumora/engine/Settings.h"
 
+#include "platform/TextFile.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -30,6 +32,7 @@
 #include <QSet>
 #include <QtEndian>
 
+#include <cerrno>
 #include <functional>
 
 #include <sys/inotify.h>
@@ -941,6 +944,145 @@ TEST_F(FilingTest, TheSessionRecordsAndDeletesABatchOnlyOnceItIsStored) {
     EXPECT_EQ(server.log.last(), "QUIT");
     const qsizetype lastDele = server.log.lastIndexOf("DELE 5");
     EXPECT_EQ(lastDele, server.log.size() - 2) << "the last batch is deleted before QUIT";
+}
+
+// Every file a stored record names (an attachment, a text part kept as one) is on the disk, and so is its entry in
+// its folder, before the batch's ids are recorded as downloaded and before DELE: each file synced once, the folder
+// once a batch.
+TEST_F(FilingTest, WhatARecordNamesIsDurableBeforeItsIdIsRecordedAndItIsDeleted) {
+    ScriptedPop3 server;
+    for (int i = 1; i <= 4; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        server.messages << "From: Alice Smith <alice@friends.example>\nTo: me@home.example\nSubject: Note " + n +
+                               "\nMIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=\"b\"\n\n"
+                               "--b\nContent-Type: text/plain\n\nText " +
+                               n +
+                               ".\n--b\nContent-Type: text/plain\nContent-Disposition: attachment; filename=\"notes" +
+                               n + ".txt\"\n\nNotes.\n--b\nContent-Type: application/octet-stream; name=\"data" + n +
+                               ".bin\"\nContent-Transfer-Encoding: base64\n\nAAECAw==\n--b--\n";
+        server.ids << "id-" + n;
+    }
+    const ServerPair pair = scriptedPair(5);
+    // In order: "file <path>", "folder <path>" (a folder's sync, by the file that needed it), "ids <the ids on the
+    // disk as the record of downloaded ids is synced>", "DELE <n>" as the server takes it.
+    QStringList events;
+    const QString downloaded = Pop3_DownloadedFilePath(program, kPair);
+    platform::setSyncObserver([&](platform::SyncKind kind, const QString& path) {
+        if (path == downloaded) {
+            QStringList ids;
+            for (const QByteArray& id : Pop3_LoadDownloaded(program, kPair))
+                ids << QString::fromLatin1(id);
+            ids.sort();
+            events << "ids " + ids.join(' ');
+            return;
+        }
+        events << (kind == platform::SyncKind::File ? "file " : "folder ") + path;
+    });
+    server.special = [&](FakeMailTransport&, const QByteArray& line) {
+        if (line.startsWith("DELE"))
+            events << QString::fromLatin1(line);
+        return false;
+    };
+    FilingMailFiler filer(stores, pair, 0);
+    filer.setBatchLimits(2, 60 * 60 * 1000);
+    const bool received = receiveFrom(server, pair, filer);
+    platform::setSyncObserver(nullptr);
+    ASSERT_TRUE(received);
+    ASSERT_EQ(server.deleted, (QList<int>{1, 2, 3, 4}));
+
+    const QString attachments = program + "/Attachments";
+    const auto isAttachmentsSync = [&](const QString& event) {
+        return event.startsWith("folder ") && QFileInfo(event.mid(7)).absolutePath() == attachments;
+    };
+    EXPECT_EQ(std::count_if(events.cbegin(), events.cend(), isAttachmentsSync), 2) << "once a batch";
+    const QList<MailboxIcon> in = icons("Main", "In");
+    ASSERT_EQ(in.size(), 4);
+    for (const MailboxIcon& icon : in) {
+        Email e;
+        ASSERT_TRUE(Emails_Load(e, program, "Main", "In", icon.recordOffset));
+        const QString n = e.subject.section(' ', 1);
+        SCOPED_TRACE(e.subject.toStdString());
+        ASSERT_EQ(e.attachments.size(), 2);
+        const auto recorded = std::find_if(events.cbegin(), events.cend(), [&](const QString& event) {
+            return event.startsWith("ids ") && event.split(' ').contains("id-" + n);
+        });
+        ASSERT_NE(recorded, events.cend());
+        const qsizetype recordedAt = recorded - events.cbegin();
+        EXPECT_GT(events.indexOf("DELE " + n), recordedAt);
+        qsizetype lastFile = -1;
+        for (const EmailAttachment& a : e.attachments) {
+            const QString path = QDir::cleanPath(QString(a.folder).replace('\\', '/') + a.fileName);
+            EXPECT_EQ(events.count("file " + path), 1) << path.toStdString();
+            lastFile = std::max(lastFile, events.indexOf("file " + path));
+        }
+        ASSERT_GE(lastFile, 0);
+        EXPECT_LT(lastFile, recordedAt) << "a file synced after its id was recorded";
+        EXPECT_TRUE(std::any_of(events.cbegin() + lastFile, events.cbegin() + recordedAt, isAttachmentsSync))
+            << "the folder is not synced between the files and the record of the ids";
+    }
+}
+
+// A batch whose safety net cannot be written first (the ids being stored, so that a kill after the store does not
+// store it twice) is not stored, recorded or deleted; a message whose attachment cannot be made durable is not
+// stored either. Each says so once, and what stays on the server comes next time.
+TEST_F(FilingTest, WhatCannotBeMadeSafeFirstIsNotStoredAndSaysSo) {
+    const QString pending = Pop3_PendingFilePath(program, kPair);
+    const struct {
+        const char* name;
+        bool pendingUnwritable;
+        const char* unsyncedFile;
+        QStringList stored;
+        QList<int> deleted;
+    } cases[] = {
+        {"the ids being stored unwritten", true, "", {}, {}},
+        {"an attachment not synced", false, "data1.bin", {"Note 2"}, {2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(Emails_BoxPath(program, "Main", "In"));
+        QFile::remove(Pop3_DownloadedFilePath(program, kPair));
+        QDir(program + "/Attachments").removeRecursively();
+        boxes.clear();
+        if (c.pendingUnwritable) {
+            ASSERT_TRUE(QDir().mkpath(pending)); // nothing can be renamed over it
+        }
+        QString unsynced;
+        platform::setSyncFault([&](platform::SyncKind kind, const QString& path) {
+            if (kind != platform::SyncKind::File || !*c.unsyncedFile || QFileInfo(path).fileName() != c.unsyncedFile)
+                return 0;
+            unsynced = path;
+            return EIO;
+        });
+        ScriptedPop3 server;
+        for (int i = 1; i <= 2; ++i) {
+            const QByteArray n = QByteArray::number(i);
+            server.messages << "From: Alice Smith <alice@friends.example>\nTo: me@home.example\nSubject: Note " + n +
+                                   "\nMIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=\"b\"\n\n--b\n"
+                                   "Content-Type: text/plain\n\nText.\n--b\nContent-Type: application/octet-stream; "
+                                   "name=\"data" +
+                                   n + ".bin\"\nContent-Transfer-Encoding: base64\n\nAAECAw==\n--b--\n";
+            server.ids << "id-" + n;
+        }
+        const ServerPair pair = scriptedPair(5);
+        FilingMailFiler filer(stores, pair, 0);
+        filer.setBatchLimits(2, 60 * 60 * 1000);
+        const bool received = receiveFrom(server, pair, filer);
+        platform::setSyncFault(nullptr);
+        QDir(pending).removeRecursively();
+        ASSERT_TRUE(received);
+        QCoreApplication::processEvents(); // the box, shown after the socket's callback
+
+        QStringList stored;
+        for (const MailboxIcon& icon : icons("Main", "In"))
+            stored << icon.subject();
+        EXPECT_EQ(stored, c.stored);
+        EXPECT_EQ(server.deleted, c.deleted);
+        EXPECT_EQ(Pop3_LoadDownloaded(program, kPair).size(), c.deleted.size());
+        EXPECT_EQ(QDir(program + "/Attachments").entryList(QDir::Files).size(), c.stored.size())
+            << "files of what was not stored are left";
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes[0].text, Pop3_StoreFailureText(c.pendingUnwritable ? pending : unsynced, false));
+    }
 }
 
 // A receive into a shown In whose large index has no room before it: the index is moved aside off the

@@ -292,7 +292,12 @@ TEST_F(MailboxIndexTest, ADownloadedFileCutAfterAnyByteReadsItsWholeRecords) {
 TEST_F(MailboxIndexTest, AnIndexCutAfterAnyByteReadsAsDamaged) {
     const QByteArray file = pythonBytes(QString(kIconPy) + "emit(struct.pack('<i', 4) + index(123456789, "
                                                            "[icon(7, slot=1), icon(8, deleted=1)], 0, 1))");
-    for (qsizetype cut = 0; cut < file.size(); ++cut) {
+    // Cut before its first byte, the file is a new folder whose first write never came: nothing in it is lost.
+    writeBytes(box("In"), QByteArray());
+    Mailbox empty;
+    EXPECT_EQ(Mailbox_ReadIndex(empty, box("In"), user.ownerId), IndexRead::Missing);
+    EXPECT_FALSE(empty.readOnly);
+    for (qsizetype cut = 1; cut < file.size(); ++cut) {
         SCOPED_TRACE(cut);
         writeBytes(box("In"), file.left(cut));
         Mailbox m;

@@ -232,6 +232,53 @@ TEST_F(Pop3SessionTest, TheNextMessageIsAskedForWhileOneIsFiled) {
     EXPECT_TRUE(boxes.isEmpty());
 }
 
+// A box the filing shows while the next message is on its way waits until the session's callback has ended. Shown
+// inside it, the box's own loop could not hand the session the reply asked ahead, and a user who reads the box for
+// longer than the time-out would see the session give up on a server that had answered.
+TEST_F(Pop3SessionTest, ABoxOfTheFilingIsShownAfterTheCallbackSoTheReplyAskedAheadIsRead) {
+    server.messages = {"Subject: one\n\n1\n", "Subject: two\n\n2\n", "Subject: three\n\n3\n"};
+    server.ids = {"id1", "id2", "id3"};
+    pair.timeoutSeconds = 1;
+    filer.batch = true;
+    filer.ahead = true;
+    filer.onFile = [&] {
+        if (filer.subjects.isEmpty())
+            showMessage(QStringLiteral("Lumora Email"), QStringLiteral("Filed one"), MessageIcon::Information);
+    };
+    boxesRunTheLoop = true;
+    boxLoopMs = 2500; // read for longer than the time-out
+    ASSERT_TRUE(run());
+    EXPECT_EQ(filer.subjects, (QStringList{"one", "two", "three"}));
+    EXPECT_EQ(server.deleted, (QList<int>{1, 2, 3}));
+    EXPECT_EQ(commands().last(), "QUIT");
+    ASSERT_EQ(boxes.size(), 1) << boxes.last().text.toStdString();
+    EXPECT_EQ(boxes[0].text, "Filed one");
+}
+
+// What a server offers is asked again once the connection is secure: an offer made in the clear (taking commands
+// ahead, here) that the secure connection does not repeat is not trusted.
+TEST_F(Pop3SessionTest, CapabilitiesAreAskedAgainOverTheSecureConnection) {
+    server.messages = {"Subject: one\n\n1\n", "Subject: two\n\n2\n", "Subject: three\n\n3\n"};
+    server.ids = {"id1", "id2", "id3"};
+    bool allBeforeFirstReply = false;
+    server.special = [&](FakeMailTransport& t, const QByteArray& line) {
+        if (line == "CAPA") {
+            t.reply(t.encryptedNow ? "+OK\r\nUSER\r\nUIDL\r\n.\r\n"
+                                   : "+OK\r\nSTLS\r\nUSER\r\nUIDL\r\nPIPELINING\r\n.\r\n");
+            return true;
+        }
+        if (line == "DELE 1")
+            allBeforeFirstReply = t.written.contains("DELE 3\r\n");
+        return false;
+    };
+    filer.batch = true;
+    ASSERT_TRUE(run());
+    EXPECT_EQ(commands().mid(0, 4), (QList<QByteArray>{"CAPA", "STLS", "CAPA", "USER alice"}));
+    EXPECT_EQ(server.deleted, (QList<int>{1, 2, 3}));
+    EXPECT_FALSE(allBeforeFirstReply) << "the DELEs went together to a server that did not say it takes them";
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
 // A store that fails while the next message is on its way: that message's reply (the message, or a refusal) is
 // read to its end and dropped, nothing of it reaches the disk, and the session ends for the failure as it would
 // have without it: what was stored is recorded and deleted, and one box tells the failure.
@@ -498,7 +545,7 @@ TEST_F(Pop3SessionTest, NoPasswordInTheClearWhereTheServerRefusesIt) {
     // Offered TLS is used before the log-in; a server without CAPA gets the plain log-in.
     server.capabilities = "STLS\r\nUSER\r\n";
     ASSERT_TRUE(run());
-    EXPECT_EQ(commands().mid(0, 3), (QList<QByteArray>{"CAPA", "STLS", "USER alice"}));
+    EXPECT_EQ(commands().mid(0, 4), (QList<QByteArray>{"CAPA", "STLS", "CAPA", "USER alice"}));
     EXPECT_EQ(server.tlsPeerName, "pop.example.org");
 
     server.special = [](FakeMailTransport& t, const QByteArray& line) {

@@ -306,6 +306,39 @@ TEST_F(SessionDriverTest, AHostNotFoundIsToldEvenToTheAutomaticCheckAndThePassGo
     EXPECT_TRUE(window->client().pop3Idle());
 }
 
+// The receive at start-up shows no box while it runs; one cut short by the server (mail stored, more left there)
+// says so as the user's own receive would, once the session's callback has ended.
+TEST_F(SessionDriverTest, AReceiveAtStartUpCutShortByTheServerSaysSo) {
+    start();
+    ScriptedPop3 server;
+    for (int i = 1; i <= 5; ++i) {
+        server.messages << "From: Bob <bob@example.test>\nTo: main@example.test\nSubject: Note " +
+                               QByteArray::number(i) + "\n\nText.\n";
+        server.ids << "id-" + QByteArray::number(i);
+    }
+    server.special = [](FakeMailTransport& t, const QByteArray& line) {
+        if (line != "RETR 3")
+            return false;
+        t.closeFromPeer();
+        return true;
+    };
+    window->client().pop3Socket()->setTransportFactory([&server] {
+        auto t = std::make_unique<FakeMailTransport>();
+        server.attach(*t);
+        return std::unique_ptr<MailTransport>(std::move(t));
+    });
+    const int before = window->client().mailbox()->count();
+    DialogSeam::queueButton(platform::vbOK);
+    window->runCommand(CMD_SEND_RECEIVE, ORIGIN_STARTUP);
+    ASSERT_TRUE(platform::waitUntil([&] { return DialogSeam::shown().size() == 1; }, 30000));
+    EXPECT_EQ(DialogSeam::lastShown().text,
+              MailSocket::verdictText(MailSocket::Kind::Pop3, MailSocket::Verdict::Closed, "pop0.example.test"));
+    settle(100);
+    EXPECT_TRUE(window->client().pop3Idle());
+    EXPECT_EQ(window->client().mailbox()->count(), before + 2);
+    EXPECT_EQ(Pop3_LoadDownloaded(program, 0), (QSet<QByteArray>{"id-1", "id-2"}));
+}
+
 TEST_F(SessionDriverTest, AutomaticCheckFiresOnTheHundredAndTwentiethTickAndNeverWhileASessionRuns) {
     general.autoCheckMinutes = 1;
     start();

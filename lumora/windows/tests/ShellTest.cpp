@@ -12,6 +12,7 @@
 
 #include "platform/MessageBox.h"
 #include "platform/ui/DialogSeam.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/OrvelTest.h"
 
 #include <QAction>
@@ -30,6 +31,11 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+
+#include <sys/resource.h>
 
 namespace lumora {
 namespace {
@@ -378,6 +384,83 @@ TEST_F(ShellTest, ABrainThatCannotBeSavedAtExitIsReportedLikeTheOtherStores) {
     exitProgram();
     EXPECT_EQ(DialogSeam::lastShown().title, QStringLiteral("Couldn't save"));
     EXPECT_EQ(DialogSeam::lastShown().text, brain);
+}
+
+// Starts the program, fills the disk (no file may grow past one byte; a write past it fails as on a full disk) and
+// ends it as "Exit" does. Prints each box shown as "BOX <title>|<text>".
+ORVEL_TEST_CHILD(exitOnAFullDisk) {
+    installWindowMessageSink();
+    std::unique_ptr<MainWindow> window = StartFirstCopy(QString(), SW_SHOWDEFAULT);
+    if (!window)
+        return 2;
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit cap{1, 1};
+    setrlimit(RLIMIT_FSIZE, &cap);
+    window->runCommand(CMD_EXIT);
+    window.reset();
+    for (const platform::ui::ShownDialog& box : DialogSeam::shown())
+        std::printf("BOX %s|%s\n", qPrintable(box.title), qPrintable(QString(box.text).replace('\n', ' ')));
+    return 0;
+}
+
+// An exit on a full disk says so once, whatever store it could not write; the folder it could not create
+// (Junk, for the old junk it removes) is no damaged folder at the next start: it opens empty, without a word.
+TEST_F(ShellTest, AnExitOnAFullDiskSaysSoOnceAndTheNextStartFindsNothingDamaged) {
+    ASSERT_NE(firstStart(), nullptr);
+    exitProgram();
+    const QString junk = Folders_MailboxPath(programFolder(), QStringLiteral("Ann Example"), QStringLiteral("Junk"));
+    QFile::remove(junk);
+    const orvel::test::ChildResult child = orvel::test::runChild(QStringLiteral("exitOnAFullDisk"));
+    ASSERT_TRUE(child.finished);
+    ASSERT_EQ(child.exitCode, 0) << child.output.constData();
+    QStringList boxes;
+    for (const QByteArray& line : child.output.split('\n'))
+        if (line.startsWith("BOX "))
+            boxes << QString::fromUtf8(line.mid(4));
+    ASSERT_EQ(boxes.size(), 1) << boxes.join('\n').toStdString();
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("Couldn't save|The disk is full"))) << boxes[0].toStdString();
+
+    DialogSeam::reset();
+    m_window = StartFirstCopy(QString(), SW_SHOWDEFAULT);
+    ASSERT_NE(m_window, nullptr);
+    Mailbox_ChangeFolder(m_window->client().mailboxView(), kJunkFolder);
+    EXPECT_TRUE(DialogSeam::shown().isEmpty()) << DialogSeam::lastShown().text.toStdString();
+    EXPECT_FALSE(m_window->client().mailbox()->readOnly) << "Junk read as damaged";
+    EXPECT_EQ(m_window->client().mailbox()->count(), 0);
+}
+
+// Marks an earlier run left in a folder (one killed in the middle of a move of the marked emails) are not the
+// user's choice now: the next start shows In, and a folder opened the first time, with nothing marked.
+TEST_F(ShellTest, MarksLeftByAnEarlierRunAreClearedAtTheNextStart) {
+    ASSERT_NE(firstStart(), nullptr);
+    UserSettings user = m_window->client().userSettings();
+    Email welcome;
+    ASSERT_TRUE(Emails_Load(welcome, programFolder(), user.accountFolder, QStringLiteral("In"),
+                            m_window->client().mailbox()->icons[0].recordOffset));
+    exitProgram();
+    for (const char* stem : {"In", "Done"}) {
+        Mailbox box;
+        Mailbox_LoadIndex(box, programFolder(), user, stem);
+        if (box.count() == 0) {
+            MailboxIcon icon;
+            icon.id = 40;
+            icon.setSubject(welcome.subject);
+            ASSERT_TRUE(Mailbox_StoreEmail(programFolder(), user, welcome, icon, stem, 1));
+            Mailbox_LoadIndex(box, programFolder(), user, stem);
+        }
+        ASSERT_GT(box.count(), 0) << stem;
+        for (MailboxIcon& icon : box.icons)
+            icon.marked = 1;
+        box.markedCount = box.count();
+        ASSERT_EQ(Mailbox_SaveIndex(box, programFolder(), user, stem), 1);
+    }
+
+    m_window = StartFirstCopy(QString(), SW_SHOWDEFAULT);
+    ASSERT_NE(m_window, nullptr);
+    EXPECT_EQ(Mailbox_CountMarked(*m_window->client().mailbox()), 0) << "In";
+    Mailbox_ChangeFolder(m_window->client().mailboxView(), kDoneFolder);
+    EXPECT_EQ(Mailbox_CountMarked(*m_window->client().mailbox()), 0) << "Done";
+    EXPECT_TRUE(DialogSeam::unexpected().isEmpty());
 }
 
 TEST_F(ShellTest, DefaultClientRegistrationInTheXdgFolders) {
