@@ -229,8 +229,11 @@ QStringList frmSendMail::BodyPieces(const QString& body) {
     QStringList pieces;
     qsizetype at = 0;
     while (wire.size() - at > kBodyPieceLength) {
-        pieces.append(wire.mid(at, kBodyPieceLength));
-        at += kBodyPieceLength;
+        // A piece ends between characters: each goes out on its own, encoded.
+        const qsizetype length =
+            wire[at + kBodyPieceLength - 1].isHighSurrogate() ? kBodyPieceLength - 1 : kBodyPieceLength;
+        pieces.append(wire.mid(at, length));
+        at += length;
     }
     pieces.append(wire.mid(at) + kCrLf);
     return pieces;
@@ -243,8 +246,9 @@ void frmSendMail::sendMessage() {
     header << QStringLiteral("To: ") + m_toList;
     if (!m_ccList.isEmpty())
         header << QStringLiteral("Cc: ") + m_ccList;
-    header << (html ? QStringLiteral("Content-Type: text/html; Charset=iso-8859-1")
-                    : QStringLiteral("Content-Type: text/plain; charset=us-ascii"));
+    // The body goes out in UTF-8 (the socket's text table) and says so.
+    header << (html ? QStringLiteral("Content-Type: text/html; charset=utf-8")
+                    : QStringLiteral("Content-Type: text/plain; charset=utf-8"));
     header << QStringLiteral("Subject: ") + m_subject;
     header << QStringLiteral("X-Mailer: Orvel Tollspire Zuzozevod");
     header << QString();

@@ -5,6 +5,7 @@
 #include "tests/support/LocalServer.h"
 #include "tests/support/OrvelTest.h"
 #include "tests/support/ScriptedHttpServer.h"
+#include "tests/support/TextSamples.h"
 #include "vl/foundation/modBase64Encode.h"
 #include "vl/foundation/modLog.h"
 
@@ -182,7 +183,7 @@ TEST_F(frmSendMailTest, DeliversToEveryRecipientWithHeaderAndLongBody) {
     EXPECT_EQ(message.content, QStringLiteral("From: Report Robot<robot@example.test>\r\n"
                                               "To: a@x.test, b@x.test\r\n"
                                               "Cc: c@x.test\r\n"
-                                              "Content-Type: text/plain; charset=us-ascii\r\n"
+                                              "Content-Type: text/plain; charset=utf-8\r\n"
                                               "Subject: Weekly report\r\n"
                                               "X-Mailer: Orvel Tollspire Zuzozevod\r\n"
                                               "\r\n") +
@@ -207,9 +208,9 @@ TEST_F(frmSendMailTest, HtmlWhenTheTagIsWithinTheFirst300Characters) {
         QString body;
         QString contentType;
     } cases[] = {
-        {QStringLiteral("<html><body>Ranking</body></html>"), QStringLiteral("text/html; Charset=iso-8859-1")},
-        {QString(294, u'x') + QStringLiteral("<HTML>"), QStringLiteral("text/html; Charset=iso-8859-1")},
-        {QString(295, u'x') + QStringLiteral("<HTML>"), QStringLiteral("text/plain; charset=us-ascii")},
+        {QStringLiteral("<html><body>Ranking</body></html>"), QStringLiteral("text/html; charset=utf-8")},
+        {QString(294, u'x') + QStringLiteral("<HTML>"), QStringLiteral("text/html; charset=utf-8")},
+        {QString(295, u'x') + QStringLiteral("<HTML>"), QStringLiteral("text/plain; charset=utf-8")},
     };
     frmSendMail mail;
     setUpSender(mail);
@@ -228,6 +229,25 @@ TEST_F(frmSendMailTest, HtmlWhenTheTagIsWithinTheFirst300Characters) {
     }
     const QString dashes = kDashes + kCrLf + kCrLf;
     EXPECT_EQ(mailLog(), sessions(1)[0].loggedReplies() + dashes + dashes + dashes);
+}
+
+// The body goes out in UTF-8, the charset the header declares, whatever its script; a piece of the body
+// never ends inside a character.
+TEST_F(frmSendMailTest, TextInEveryScriptArrivesInTheCharsetItDeclares) {
+    // 1,023 units, then an emoji that straddles the first piece's end.
+    QString body = (QString(98, u'x') + kCrLf).repeated(10) + QString(23, u'x') + QStringLiteral(u"😀") + kCrLf;
+    for (const orvel::test::TextSample& s : orvel::test::textSamples())
+        body += s.text + kCrLf;
+    frmSendMail mail;
+    setUpSender(mail);
+    sendAndWait(mail, QStringLiteral("a@x.test"), QStringLiteral("Report"), body);
+    EXPECT_EQ(mail.ErrorMsg(), QString());
+    const QList<Session> seen = sessions(1);
+    ASSERT_EQ(seen.size(), 1);
+    ASSERT_EQ(seen[0].messages.size(), 1);
+    const QString content = QString::fromUtf8(seen[0].messages[0].content.toLatin1());
+    EXPECT_TRUE(headerOf(content).contains(QStringLiteral("\r\nContent-Type: text/plain; charset=utf-8\r\n")));
+    EXPECT_EQ(bodyOf(content), body + kCrLf);
 }
 
 // EHLO, one AUTH LOGIN, the two answers; good credentials deliver, bad ones end with SendStatus 0 and
@@ -304,7 +324,7 @@ TEST_F(frmSendMailTest, DotLinesLineBreaksAndHeaderValues) {
     EXPECT_EQ(message.from, QStringLiteral("robot@example.test"));
     EXPECT_EQ(message.content, QStringLiteral("From: Report Robot<robot@example.test>\r\n"
                                               "To: a@x.test\r\n"
-                                              "Content-Type: text/plain; charset=us-ascii\r\n"
+                                              "Content-Type: text/plain; charset=utf-8\r\n"
                                               "Subject: HelloBcc: spy@evil.test\r\n"
                                               "X-Mailer: Orvel Tollspire Zuzozevod\r\n"
                                               "\r\n"

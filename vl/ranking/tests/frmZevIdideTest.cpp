@@ -301,7 +301,7 @@ TEST_F(frmZevIdideTest, ReportIsMailedFromTheUserTemplate) {
     EXPECT_TRUE(content.contains(QStringLiteral("To: owner@widgets.example, boss@widgets.example\r\n")));
     EXPECT_TRUE(content.contains(QStringLiteral("Cc: agency@promo.example\r\n")));
     EXPECT_TRUE(content.contains(QStringLiteral("Subject: Weekly ranking\r\n")));
-    EXPECT_TRUE(content.contains(QStringLiteral("Content-Type: text/html; Charset=iso-8859-1\r\n")));
+    EXPECT_TRUE(content.contains(QStringLiteral("Content-Type: text/html; charset=utf-8\r\n")));
     const QByteArray report = fileBytes(reportFolder() + QStringLiteral("blue widgets.html"));
     EXPECT_TRUE(report.startsWith("<HTML><body>Widgets &amp; Co ranks blue widgets: <tr bgcolor=#FFFFFF"));
     EXPECT_TRUE(content.endsWith(QStringLiteral("\r\n\r\n") + QString::fromLatin1(report) + QStringLiteral("\r\n")));

@@ -124,7 +124,7 @@ TEST_F(MailReportTest, ReportReachesTheServerAsHtmlBody) {
     EXPECT_TRUE(header.startsWith(QStringLiteral("From: Report Robot<robot@bakers.example>\r\n"
                                                  "To: owner@bakers.example, boss@bakers.example\r\n"
                                                  "Cc: agency@promo.example\r\n"
-                                                 "Content-Type: text/html; Charset=iso-8859-1\r\n"
+                                                 "Content-Type: text/html; charset=utf-8\r\n"
                                                  "Subject: Submission report\r\n")))
         << header.toStdString();
     EXPECT_EQ(content.mid(content.indexOf(QStringLiteral("\r\n\r\n")) + 4), kReport + QStringLiteral("\r\n"));
