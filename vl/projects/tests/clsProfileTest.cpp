@@ -224,6 +224,7 @@ TEST_F(clsProfileTest, TextInEveryScriptIsKeptWhole) {
         EXPECT_EQ(back.City, s.text);
         EXPECT_EQ(back.Description, platform::text::leftChars(p.Description, 559));
         back.Description = p.Description;
+        back.NumLinks = p.NumLinks; // a stored 0 reads as 10 (see NumLinksReadsZeroEmptyAndTextAsTen)
         back.SaveSettings();
         EXPECT_EQ(stored(), first);
     }
