@@ -13,8 +13,8 @@
 #include "lumora/engine/Settings.h"
 
 #include "platform/Base64.h"
-#include "platform/Cp1252.h"
 #include "platform/Random.h"
+#include "platform/Text.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -48,7 +48,7 @@ QList<QByteArray> capabilityWords(QByteArrayView line) {
 
 // A name that goes into a command line loses what could end the line early.
 QByteArray commandText(const QString& text) {
-    QByteArray bytes = platform::cp1252::encode(text);
+    QByteArray bytes = platform::text::encode(text);
     bytes.removeIf([](char c) { return c == '\r' || c == '\n' || c == '\0'; });
     return bytes;
 }
@@ -235,7 +235,7 @@ void SmtpSession::verdictBox(MailSocket::Verdict verdict, const QString& detail)
 }
 
 void SmtpSession::serverBox(QByteArrayView reply) const {
-    box(platform::cp1252::decode(reply), m_pair.smtpServer);
+    box(platform::text::decode(reply), m_pair.smtpServer);
 }
 
 void SmtpSession::sendNext(const QByteArray& command, State next) {
@@ -324,8 +324,8 @@ void SmtpSession::react(char code, QByteArrayView line) {
         return;
     case kCramMd5:
         if (code == '3') {
-            sendNext(Smtp_CramMd5Answer(platform::cp1252::encode(m_pair.userName),
-                                        platform::cp1252::encode(m_pair.password),
+            sendNext(Smtp_CramMd5Answer(platform::text::encode(m_pair.userName),
+                                        platform::text::encode(m_pair.password),
                                         line.sliced(qMin<qsizetype>(4, line.size()))),
                      kCramMd5Answer);
         } else if (!methodRefused(line, kLoginNext)) {
@@ -347,14 +347,14 @@ void SmtpSession::react(char code, QByteArrayView line) {
         return;
     case kLogin:
         if (code == '3') {
-            sendNext(platform::base64::encode(platform::cp1252::encode(m_pair.userName)), kLoginUser);
+            sendNext(platform::base64::encode(platform::text::encode(m_pair.userName)), kLoginUser);
         } else if (!methodRefused(line, kPlainNext)) {
             fail();
         }
         return;
     case kLoginUser:
         if (code == '3') {
-            sendNext(platform::base64::encode(platform::cp1252::encode(m_pair.password)), kNextEmail);
+            sendNext(platform::base64::encode(platform::text::encode(m_pair.password)), kNextEmail);
         } else {
             fail();
             afterAuthBox("LOGIN");
@@ -366,9 +366,9 @@ void SmtpSession::react(char code, QByteArrayView line) {
         } else if (mayUse(Method::Plain)) {
             QByteArray plain;
             plain += '\0';
-            plain += platform::cp1252::encode(m_pair.userName);
+            plain += platform::text::encode(m_pair.userName);
             plain += '\0';
-            plain += platform::cp1252::encode(m_pair.password);
+            plain += platform::text::encode(m_pair.password);
             sendNext("AUTH PLAIN " + platform::base64::encode(plain), kPlain);
         } else {
             fail();
