@@ -1,7 +1,7 @@
 #include "platform/HttpControl.h"
 
-#include "platform/Cp1252.h"
 #include "platform/RuntimeError.h"
+#include "platform/Text.h"
 
 #include <QMetaObject>
 #include <QNetworkProxy>
@@ -70,7 +70,7 @@ void HttpControl::get() {
 }
 
 void HttpControl::post(const QString& data) {
-    start(QNetworkAccessManager::PostOperation, cp1252::encode(data));
+    start(QNetworkAccessManager::PostOperation, text::encode(data));
 }
 
 void HttpControl::start(QNetworkAccessManager::Operation operation, const QByteArray& body) {
@@ -207,7 +207,7 @@ void HttpControl::onFinished() {
         if (request != m_request || m_state == Idle)
             return;
     }
-    m_result = cp1252::decode(m_body);
+    m_result = text::decode(m_body);
     m_body.clear();
     setState(Idle);
 }
@@ -220,7 +220,7 @@ void HttpControl::finishStopped(quint64 request) {
         if (request != m_request || m_state != Stopping)
             return;
     }
-    m_result = cp1252::decode(m_body);
+    m_result = text::decode(m_body);
     m_body.clear();
     setState(Idle);
 }

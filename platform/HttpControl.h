@@ -15,8 +15,8 @@ namespace platform {
 // The HTTP client control: one request at a time, started by get() or post(), which return at once;
 // every change of state() is reported by stateChanged(), and the end of a request (also an aborted
 // or failed one) by stateChanged(Idle). Once idle, statusCode() and result() hold the reply's HTTP
-// status and its body as text (through Windows-1252); a failure without a reply leaves status 0 and
-// an empty body and raises error() first.
+// status and its body as text (through the text table: UTF-8, else Windows-1252); a failure without a reply leaves
+// status 0 and an empty body and raises error() first.
 //
 // A body is bounded: one that grows past maxBodySize() (16 MB unless set otherwise) ends the request as
 // a failure, kErrBodyTooLarge through error() with status 0 and an empty body, as soon as the cap is
@@ -70,7 +70,7 @@ public:
     bool bodyTooLarge() const { return m_tooLarge; }
 
     // Start a request on url(); the body of post() goes as application/x-www-form-urlencoded,
-    // encoded in Windows-1252. Throw platform::RuntimeError, and change nothing, when the control is
+    // encoded in UTF-8. Throw platform::RuntimeError, and change nothing, when the control is
     // busy, the URL is not an absolute http or https address, or the proxy is not "host:port".
     void get();
     void post(const QString& data);

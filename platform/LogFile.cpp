@@ -1,6 +1,6 @@
 #include "platform/LogFile.h"
 
-#include "platform/Cp1252.h"
+#include "platform/Text.h"
 
 #include <QFile>
 #include <cerrno>
@@ -54,7 +54,7 @@ bool LogFile::append(QStringView entry) {
     QByteArray bytes;
     if (m_cutOff)
         bytes.append("\r\n", 2);
-    bytes += cp1252::encode(entry);
+    bytes += text::encode(entry);
     bytes.append("\r\n", 2);
     const char* p = bytes.constData();
     qsizetype left = bytes.size();

@@ -20,7 +20,7 @@ public:
     void setPath(const QString& path);
     QString path() const { return m_path; }
 
-    // Appends `entry` (Windows-1252) and CR LF. False when the file cannot be opened or written.
+    // Appends `entry` (UTF-8) and CR LF. False when the file cannot be opened or written.
     bool append(QStringView entry);
     void close();
 

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <optional>
 
-// Private-profile (INI) files: "[section]" header lines and "key=value" lines, Windows-1252 bytes,
+// Private-profile (INI) files: "[section]" header lines and "key=value" lines, text in UTF-8 (platform/Text.h),
 // lines ending in CR LF or LF. Every INI-style data file of the suite is read and written here.
 //
 // Rules the callers rely on:
@@ -17,8 +17,8 @@
 // - Lines before the first header belong to no section; lines without "=" are no keys.
 // - Writing edits the file in place: every byte outside the edited line stays as it was.
 //
-// Names and values pass through Windows-1252 before anything else, as the 8-bit platform calls did: a
-// character outside the code page becomes '?', also in a name that is looked up.
+// Names and values are written in UTF-8; a name or value of a file of an earlier run that is not valid
+// UTF-8 reads as Windows-1252, and a name looked up finds it in either spelling.
 //
 // Nothing is cached; every call reads the file, so a change made by another process or by a direct
 // write is always seen.
@@ -28,7 +28,8 @@
 namespace platform {
 
 // The buffer sizes the callers use: a value reads back as at most 559 characters, and the list of
-// section names holds at most 10,000 characters.
+// section names holds at most 10,000 characters. Characters are counted whole (a surrogate pair is one),
+// so a cap never cuts one in two.
 inline constexpr int kProfileValueBuffer = 560;
 inline constexpr int kProfileSectionListBuffer = 10000;
 

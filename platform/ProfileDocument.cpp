@@ -1,6 +1,6 @@
 #include "platform/ProfileDocument.h"
 
-#include "platform/Cp1252.h"
+#include "platform/Text.h"
 #include "platform/TextFile.h"
 
 #include <QByteArrayView>
@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <array>
 #include <cstring>
 #include <vector>
 
@@ -125,19 +124,19 @@ bool isAscii(QByteArrayView v) {
     return true;
 }
 
-// A name as it would reach the 8-bit platform call: through the code page, without blanks around it.
+// A name as it is stored: through the text table, without blanks around it.
 QByteArray nameBytes(const QString& name) {
-    return trimBlanks(cp1252::encode(name)).toByteArray();
+    return trimBlanks(text::encode(name)).toByteArray();
 }
 
-// Case-blind comparison of two Windows-1252 names. Case folding keeps one character per byte, so a
-// length mismatch rejects at once; this is what keeps a lookup in a large file fast.
+// Case-blind comparison of two names as stored (UTF-8, or Windows-1252 in a file of an earlier run). ASCII
+// names of different lengths differ, so a length mismatch rejects them at once; this is what keeps a lookup
+// in a large file fast.
 bool sameName(QByteArrayView a, QByteArrayView b) {
-    if (a.size() != b.size())
-        return false;
-    if (isAscii(a) && isAscii(b))
-        return a.compare(b, Qt::CaseInsensitive) == 0;
-    return cp1252::decode(a).compare(cp1252::decode(b), Qt::CaseInsensitive) == 0;
+    const bool ascii = isAscii(a) && isAscii(b);
+    if (ascii)
+        return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+    return text::decode(a).compare(text::decode(b), Qt::CaseInsensitive) == 0;
 }
 
 QByteArrayView unquote(QByteArrayView v) {
@@ -146,8 +145,9 @@ QByteArrayView unquote(QByteArrayView v) {
     return v;
 }
 
-QString cutToBuffer(const QString& text, int bufferChars) {
-    return text.left(qMax(0, bufferChars - 1));
+// Counted in characters: a character is never cut in two.
+QString cutToBuffer(const QString& value, int bufferChars) {
+    return text::leftChars(value, qMax(0, bufferChars - 1));
 }
 
 // A list of names as a NUL-separated buffer of `bufferChars` characters holds it (see the header).
@@ -162,7 +162,7 @@ QStringList listInBuffer(const QStringList& names, int bufferChars) {
     for (const QString& n : names) {
         if (room <= 0)
             break;
-        kept.append(n.left(room));
+        kept.append(text::leftChars(n, room));
         room -= n.size() + 1;
     }
     return kept;
@@ -185,7 +185,7 @@ QStringList namesInSection(const QByteArray& bytes, QByteArrayView section) {
         return keys;
     while (reader.next(line) && line.kind != Line::Header)
         if (line.kind == Line::Key)
-            keys.append(cp1252::decode(line.name));
+            keys.append(text::decode(line.name));
     return keys;
 }
 
@@ -199,12 +199,12 @@ bool fail(QString* error, const QString& message) {
 QString refusal(QByteArrayView section, const std::optional<QByteArray>& key, const std::optional<QByteArray>& value) {
     const auto hasBreak = [](QByteArrayView v) { return v.contains('\r') || v.contains('\n'); };
     if (hasBreak(section) || section.contains(']'))
-        return QStringLiteral("the section name \"%1\" holds a line break or \"]\"").arg(cp1252::decode(section));
+        return QStringLiteral("the section name \"%1\" holds a line break or \"]\"").arg(text::decode(section));
     if (key && (hasBreak(*key) || key->contains('=') || key->startsWith('[')))
         return QStringLiteral("the key \"%1\" holds a line break or \"=\", or begins with \"[\"")
-            .arg(cp1252::decode(*key));
+            .arg(text::decode(*key));
     if (key && value && hasBreak(*value))
-        return QStringLiteral("the value of key \"%1\" holds a line break").arg(cp1252::decode(*key));
+        return QStringLiteral("the value of key \"%1\" holds a line break").arg(text::decode(*key));
     return {};
 }
 
@@ -270,32 +270,22 @@ QByteArray edited(const QByteArray& bytes, QByteArrayView section, const std::op
     return out.insert(anchor.next, text);
 }
 
-// A name's hash key: every byte replaced by the first byte that compares equal to it without case.
-// Two names have the same key exactly when sameName() holds for them, since case folding keeps one
-// character per byte.
+// A name's hash key: the name decoded and case folded, in UTF-8. Two names have the same key exactly when
+// sameName() holds for them; an ASCII name folds byte by byte.
 QByteArray foldedName(QByteArrayView name) {
-    static const std::array<char, 256> fold = [] {
-        std::array<char, 256> table{};
-        std::array<char16_t, 256> folded{};
-        for (int b = 0; b < 256; ++b)
-            folded[b] = cp1252::decodeByte(static_cast<unsigned char>(b)).toCaseFolded().unicode();
-        for (int b = 0; b < 256; ++b) {
-            int first = 0;
-            while (folded[first] != folded[b])
-                ++first;
-            table[b] = static_cast<char>(first);
-        }
-        return table;
-    }();
+    if (!isAscii(name))
+        return text::encode(text::decode(name).toCaseFolded());
     QByteArray key(name.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < name.size(); ++i)
-        key[i] = fold[static_cast<unsigned char>(name[i])];
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        key[i] = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    }
     return key;
 }
 
 // The value as a lookup hands it out.
 QString readValue(QByteArrayView value, int bufferChars) {
-    return cutToBuffer(cp1252::decode(unquote(value)), bufferChars);
+    return cutToBuffer(text::decode(unquote(value)), bufferChars);
 }
 
 // The default as a lookup hands it out: the platform drops its trailing blanks.
@@ -409,7 +399,7 @@ QStringList ProfileDocument::sectionNames(int bufferChars) const {
     Line line;
     while (reader.nextHeader(line))
         if (!line.name.isEmpty())
-            names.append(cp1252::decode(line.name));
+            names.append(text::decode(line.name));
     return listInBuffer(names, bufferChars);
 }
 
@@ -425,7 +415,7 @@ bool ProfileDocument::write(const QString& section, const std::optional<QString>
         return fail(error, m_readError);
     const QByteArray sectionName = nameBytes(section);
     const std::optional<QByteArray> keyName = key ? std::optional(nameBytes(*key)) : std::nullopt;
-    const std::optional<QByteArray> valueBytes = value ? std::optional(cp1252::encode(*value)) : std::nullopt;
+    const std::optional<QByteArray> valueBytes = value ? std::optional(text::encode(*value)) : std::nullopt;
     if (const QString why = refusal(sectionName, keyName, valueBytes); !why.isEmpty())
         return fail(error, QStringLiteral("cannot write to %1: %2").arg(m_path, why));
     QByteArray out = edited(m_bytes, sectionName, keyName, valueBytes);

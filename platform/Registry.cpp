@@ -2,7 +2,7 @@
 
 #include "platform/Folders.h"
 
-#include "platform/Cp1252.h"
+#include "platform/Text.h"
 #include "platform/TextFile.h"
 
 #include <QDir>
@@ -26,7 +26,7 @@ namespace platform {
 qsizetype RegistryValue::dataSize() const {
     switch (type) {
     case RegistryType::String:
-        return cp1252::encode(text).size() + 1;
+        return text::encodedSize(text) + 1;
     case RegistryType::Binary:
         return bytes.size();
     case RegistryType::DWord:

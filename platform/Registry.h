@@ -51,7 +51,7 @@ struct RegistryValue {
     QByteArray bytes;   // RegistryType::Binary
     quint32 number = 0; // RegistryType::DWord
 
-    // The bytes the data needs in a caller's buffer: a string in Windows-1252 with its terminating
+    // The bytes the data needs in a caller's buffer: a string in UTF-8 with its terminating
     // NUL, binary data its length, a DWORD 4.
     qsizetype dataSize() const;
     bool operator==(const RegistryValue&) const = default;

@@ -1,6 +1,6 @@
 #include "platform/SocketControl.h"
 
-#include "platform/Cp1252.h"
+#include "platform/Text.h"
 
 #include <QHash>
 #include <QHostAddress>
@@ -166,9 +166,12 @@ SocketControl::Error SocketControl::listen() {
 }
 
 SocketControl::Error SocketControl::send(const QString& text) {
+    return sendBytes(text::encode(text));
+}
+
+SocketControl::Error SocketControl::sendBytes(const QByteArray& bytes) {
     if (m_state != StateConnected || !m_socket)
         return makeError(kErrNotConnected, QStringLiteral("The socket is not connected"));
-    const QByteArray bytes = cp1252::encode(text);
     if (bytes.isEmpty())
         return {};
     const qint64 waiting = m_socket->bytesToWrite();
@@ -339,8 +342,12 @@ QByteArray SocketControl::nextPiece() {
             if (eol >= 0)
                 return takeInbox(eol + 1 - m_inboxStart);
             m_scanFrom = m_inbox.size();
-            if (pending >= m_maxLineLength)
-                return takeInbox(m_maxLineLength);
+            if (pending >= m_maxLineLength) {
+                // The longest line's worth of whole characters: the rest of a cut one begins the next piece.
+                const qsizetype whole =
+                    text::completePrefix(QByteArrayView(m_inbox).sliced(m_inboxStart, m_maxLineLength));
+                return takeInbox(whole > 0 ? whole : m_maxLineLength);
+            }
         } else if (pending > 0) {
             return takeInbox(pending);
         }
@@ -374,7 +381,7 @@ void SocketControl::deliver() {
     qsizetype bytes = 0;
     int pieces = 0;
     for (QByteArray piece = nextPiece(); !piece.isEmpty(); piece = nextPiece()) {
-        emit Receive(cp1252::decode(piece));
+        emit Receive(text::decode(piece));
         if (!self)
             return;
         bytes += piece.size();

@@ -11,7 +11,7 @@ namespace platform {
 
 // One TCP socket as the programs' socket control: set the remote host or dotted address and port, then
 // connect (action 2), close (action 1) or listen (action 3). It works asynchronously and reports through
-// signals on the UI thread. Text crosses the wire as Windows-1252, byte for byte in both directions.
+// signals on the UI thread. Text crosses the wire in UTF-8; received bytes that are not UTF-8 read as Windows-1252.
 //
 // Receiving: with line mode off, each Receive carries what has arrived. With line mode on, each Receive
 // carries one line up to and including the end-of-line character (10 by default; a CR before it stays);
@@ -118,9 +118,11 @@ public:
     void close();
     Error listen();
 
-    // Queues `text` (Windows-1252) for sending. kErrNotConnected without a connection; kErrWouldBlock as
+    // Queues `text` (UTF-8) for sending. kErrNotConnected without a connection; kErrWouldBlock as
     // described above.
     Error send(const QString& text);
+    // Queues `bytes` as they are (a file's contents), under the same rules as send().
+    Error sendBytes(const QByteArray& bytes);
 
 signals:
     void Connect();

@@ -21,6 +21,28 @@ void appendDecoded(QString& out, QByteArrayView bytes) {
         cp1252::appendDecoded(out, bytes);
 }
 
+QString decodeLines(QByteArrayView bytes) {
+    if (bytes.isValidUtf8())
+        return QString::fromUtf8(bytes);
+    QString out;
+    out.reserve(bytes.size());
+    qsizetype from = 0;
+    while (from < bytes.size()) {
+        const qsizetype nl = bytes.indexOf('\n', from);
+        const qsizetype end = nl < 0 ? bytes.size() : nl + 1;
+        appendDecoded(out, bytes.sliced(from, end - from));
+        from = end;
+    }
+    return out;
+}
+
+QString leftChars(QStringView text, qsizetype maxChars) {
+    qsizetype i = 0;
+    for (qsizetype n = 0; n < maxChars && i < text.size(); ++n)
+        i += (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ? 2 : 1;
+    return text.first(i).toString();
+}
+
 namespace {
 
 // The length of the UTF-8 sequence that starts with `lead`, or 0 when `lead` cannot start one.
@@ -57,6 +79,17 @@ qsizetype wholePrefix(QByteArrayView bytes, qsizetype maxBytes) {
     if (len <= back)
         return maxBytes; // not a sequence that the cut splits: bytes of another code page
     return start;
+}
+
+qsizetype completePrefix(QByteArrayView bytes) {
+    const qsizetype size = bytes.size();
+    for (qsizetype back = 1; back <= 4 && back <= size; ++back) {
+        const auto b = static_cast<unsigned char>(bytes[size - back]);
+        if ((b & 0xC0) == 0x80)
+            continue; // a continuation byte: look further back for its lead
+        return sequenceLength(b) > back ? size - back : size;
+    }
+    return size;
 }
 
 QByteArray encodeCut(QStringView text, qsizetype maxBytes) {

@@ -18,10 +18,17 @@ QByteArray encode(QStringView text);
 QString decode(QByteArrayView bytes);
 // Appends the decoded bytes to `out`.
 void appendDecoded(QString& out, QByteArrayView bytes);
+// As decode, but a file that is not valid UTF-8 as a whole is decoded line by line, so that lines an
+// earlier run wrote and lines appended since in UTF-8 all read right.
+QString decodeLines(QByteArrayView bytes);
 
 // The length of the longest prefix of `bytes` of at most `maxBytes` bytes that cuts no character in two.
 // Bytes that are not UTF-8 are taken one byte a character.
 qsizetype wholePrefix(QByteArrayView bytes, qsizetype maxBytes);
+
+// The length of `bytes` without a UTF-8 sequence begun at its end and not finished (for text that arrives
+// in pieces: the rest of the character comes with the next piece).
+qsizetype completePrefix(QByteArrayView bytes);
 
 // `text` encoded and cut to at most `maxBytes` bytes of whole characters (for fixed-width fields and caps
 // counted in bytes).
@@ -29,6 +36,10 @@ QByteArray encodeCut(QStringView text, qsizetype maxBytes);
 
 // The longest prefix of `text` whose encoding takes at most `maxBytes` bytes; a surrogate pair is not split.
 QString cutToBytes(QStringView text, qsizetype maxBytes);
+
+// The first `maxChars` characters of `text`, a surrogate pair counting as one character (for caps counted
+// in characters).
+QString leftChars(QStringView text, qsizetype maxChars);
 
 // The number of bytes `text` takes encoded.
 qsizetype encodedSize(QStringView text);

@@ -1,6 +1,6 @@
 #include "platform/TextFile.h"
 
-#include "platform/Cp1252.h"
+#include "platform/Text.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -122,11 +122,11 @@ QString readTextFile(const QString& path, bool* exists) {
     const auto bytes = readFileBytes(path);
     if (exists)
         *exists = bytes.has_value();
-    return bytes ? cp1252::decode(*bytes) : QString();
+    return bytes ? text::decodeLines(*bytes) : QString();
 }
 
 bool writeTextFile(const QString& path, QStringView text, QString* error) {
-    return writeFileAtomic(path, cp1252::encode(text), error);
+    return writeFileAtomic(path, text::encode(text), error);
 }
 
 QStringList splitLines(QStringView text) {

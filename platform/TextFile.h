@@ -10,8 +10,8 @@
 #include <functional>
 #include <optional>
 
-// Whole-file reads and writes. Text goes through Windows-1252; written lines end in CR LF and readers
-// accept LF alone. Every whole-file write is atomic: a reader sees the old file or the new one.
+// Whole-file reads and writes. Text goes through the text table (platform/Text.h); written lines end in CR LF and
+// readers accept LF alone. Every whole-file write is atomic: a reader sees the old file or the new one.
 namespace platform {
 
 // Durable means: the file synced before anything names it, its folder synced after a rename or a new file
@@ -34,10 +34,10 @@ bool writeFileAtomic(const QString& path, QByteArrayView bytes, QString* error =
 // The whole file, or nothing when it is missing or unreadable.
 std::optional<QByteArray> readFileBytes(const QString& path, QString* error = nullptr);
 
-// The whole file decoded from Windows-1252, line ends as they stand; "" when missing.
+// The whole file decoded (UTF-8, lines of an earlier run as Windows-1252), line ends as they stand; "" when missing.
 QString readTextFile(const QString& path, bool* exists = nullptr);
 
-// Encodes `text` as Windows-1252 (unmappable characters become '?') and writes it atomically, as is.
+// Encodes `text` in UTF-8 and writes it atomically, as is.
 bool writeTextFile(const QString& path, QStringView text, QString* error = nullptr);
 
 // Splits at CR LF or a lone LF. A final line break does not make an extra empty line.

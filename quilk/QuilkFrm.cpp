@@ -171,6 +171,7 @@ void TMainForm::Scramble() {
             return;
     }
     int wanted = m_wantedLength;
+    // The derivation takes the Windows-1252 bytes it always took: a derived password never changes.
     const QString result = scramblePassword(platform::cp1252::encode(txtMasterPassword->text()),
                                             platform::cp1252::encode(txtTarget->text()), marked, wanted);
     if (!marked)

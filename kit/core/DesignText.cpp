@@ -2,7 +2,7 @@
 
 #include "kit/core/KeyValue.h"
 #include "kit/core/KitError.h"
-#include "platform/Cp1252.h"
+#include "platform/Text.h"
 #include "platform/TextFile.h"
 
 #include <QDir>
@@ -168,7 +168,7 @@ QStringList ReadDesignLines(const QString& path) {
         throw KitError(QStringLiteral("Cannot open file \"%1\". The file is larger than %2 MB.")
                            .arg(path)
                            .arg(kMaxDesignFileBytes / (1024 * 1024)));
-    return platform::splitLines(platform::cp1252::decode(bytes));
+    return platform::splitLines(platform::text::decode(bytes));
 }
 
 void WriteDesignLines(const QString& path, const QStringList& lines) {

@@ -44,7 +44,7 @@ inline constexpr qint64 kMaxDesignFileBytes = 32 * 1024 * 1024;
 // Reads a design text file (a project text, a design file or an object file) into lines, with the
 // file-open error for a missing or unreadable file and a clear error past the size cap.
 QStringList ReadDesignLines(const QString& path);
-// Writes lines with CR LF ends in the kit's code page, atomically; KitError when it cannot.
+// Writes lines with CR LF ends in UTF-8 (platform/Text.h), atomically; KitError when it cannot.
 void WriteDesignLines(const QString& path, const QStringList& lines);
 
 // Objects a design may make (its control blocks; a state's entries place these and make none): every

@@ -2,8 +2,8 @@
 
 #include "kit/core/KitUtils.h"
 #include "platform/ByteReader.h"
-#include "platform/Cp1252.h"
 #include "platform/Folders.h"
+#include "platform/Text.h"
 #include "platform/TextFile.h"
 
 #include <QDir>
@@ -188,11 +188,11 @@ bool copyPrefix(int from, int to, qint64 size) {
 } // namespace
 
 QString TZLBEntry::name() const {
-    return platform::cp1252::decode(FileName);
+    return platform::text::decode(FileName);
 }
 
 QString TZLBEntry::folder() const {
-    return platform::cp1252::decode(Folder);
+    return platform::text::decode(Folder);
 }
 
 QByteArray TZLBEntry::toBytes() const {
@@ -630,7 +630,7 @@ void TZLBArchive::AddFile(const QString& path) {
     const QString folderPart = path.left(cut);
     const QString fileName = path.mid(cut);
     // A name the entry cannot hold, or that no extraction would write back, is refused first.
-    if (!isSafeName(fileName) || !platform::cp1252::canEncode(fileName))
+    if (!isSafeName(fileName))
         throw error("Invalid file name (%1)", path);
     if (FindFile((SavePaths ? folderPart : QString()) + fileName) >= 0)
         throw error("File already exists");
@@ -698,9 +698,9 @@ void TZLBArchive::AddFile(const QString& path) {
         const QByteArray stream = compress(data, path);
         TZLBEntry entry;
         entry.CRC = crcOf(0, data.constData(), data.size());
-        entry.FileName = platform::cp1252::encode(fileName).left(255);
+        entry.FileName = platform::text::encodeCut(fileName, 255);
         if (SavePaths)
-            entry.Folder = platform::cp1252::encode(withoutDrive(storedForm(folderPart).left(255)));
+            entry.Folder = platform::text::encodeCut(withoutDrive(storedForm(folderPart)), 255);
         entry.FileSize = qint32(data.size());
         entry.Offset = qint32(dataEnd);
         const bool packed = stream.size() < data.size();

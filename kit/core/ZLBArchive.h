@@ -11,7 +11,7 @@
 // registry of 532-byte entries and a 36-byte trailer with a CRC-32 over everything before it. All
 // numbers are 32-bit little-endian; archives stay below 2 GiB.
 //
-// Entry (532 bytes): 0 name (length byte + up to 255 Windows-1252 characters, rest zero), 256 folder
+// Entry (532 bytes): 0 name (length byte + up to 255 bytes of UTF-8, whole characters, rest zero), 256 folder
 // (same form, "\" separators with a trailing "\", or all zero), 512 unpacked size, 516 stored size,
 // 520 offset of the data stream, 524 CRC-32 of the file, 528 stored flag (1 = bytes unchanged),
 // 529 compression level (TFileCompressionLevel, 0 for stored bytes), 530 two zero bytes.
@@ -36,8 +36,8 @@ enum class TFileCompressionLevel : quint8 { fcNone, fcFastest, fcDefault, fcMaxi
 struct TZLBEntry {
     static constexpr int kSize = 532;
 
-    QByteArray FileName; // Windows-1252 bytes, at most 255
-    QByteArray Folder;   // Windows-1252 bytes, at most 255; empty when paths were not saved
+    QByteArray FileName; // UTF-8 (Windows-1252 in an archive of an earlier run), at most 255 bytes
+    QByteArray Folder;   // as FileName; empty when paths were not saved
     qint32 FileSize = 0;
     qint32 StoredSize = 0;
     qint32 Offset = 0;

@@ -5,7 +5,7 @@
 #include "kit/designer/ResourceMessages.h"
 #include "kit/designer/ResourceVersion.h"
 #include "platform/ByteReader.h"
-#include "platform/Cp1252.h"
+#include "platform/Text.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -107,7 +107,7 @@ TPackageResource::TPackageResource(TResourceModule* module, const TResourceId& t
         const qint64 end = data.indexOf('\0', pos);
         if (end < 0)
             fail();
-        const QString s = platform::cp1252::decode(QByteArrayView(data.constData() + pos, end - pos));
+        const QString s = platform::text::decode(QByteArrayView(data.constData() + pos, end - pos));
         pos = end + 1;
         return s;
     };
@@ -160,7 +160,7 @@ QList<TStringsResource::TString> TStringsResource::GetStrings() const {
         if (length > 0) {
             const QString text =
                 QString::fromUtf16(reinterpret_cast<const char16_t*>(m_data.constData() + pos), length);
-            strings.append({first + i, platform::cp1252::decode(platform::cp1252::encode(text))});
+            strings.append({first + i, text});
         }
         pos += length * 2;
     }
@@ -172,7 +172,7 @@ void TStringsResource::ExportToStream(QIODevice& stream) const {
     for (const TString& s : GetStrings())
         text += QStringLiteral("    %1\t%2\r\n").arg(s.Id).arg(s.Text);
     text += QStringLiteral("END\r\n");
-    const QByteArray bytes = platform::cp1252::encode(text);
+    const QByteArray bytes = platform::text::encode(text);
     if (stream.write(bytes) != bytes.size())
         throw KitError(stream.errorString());
 }

@@ -174,7 +174,7 @@ public:
     QString ResourceName() const override;
     void InitNew() override;
 
-    // The non-empty strings with their IDs, through the Windows-1252 table. A block shorter than its
+    // The non-empty strings with their IDs. A block shorter than its
     // lengths say raises KitError.
     QList<TString> GetStrings() const;
     // "STRINGTABLE FIXED IMPURE", "BEGIN", four blanks + ID + tab + text per string, "END"; CR LF lines.

@@ -2,7 +2,6 @@
 
 #include "kit/core/KitDir.h"
 #include "kit/core/KitUtils.h"
-#include "platform/Cp1252.h"
 #include "platform/TextFile.h"
 
 #include <QDir>

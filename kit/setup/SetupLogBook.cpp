@@ -2,9 +2,9 @@
 
 #include "kit/core/KeyValue.h"
 #include "kit/core/KitFiles.h"
-#include "platform/Cp1252.h"
 #include "platform/Folders.h"
 #include "platform/Registry.h"
+#include "platform/Text.h"
 #include "platform/TextFile.h"
 
 #include <QFileInfo>
@@ -61,7 +61,7 @@ bool TSetupLogBook::SaveLog(QString* error) const {
         return false;
     }
     // Never written through a link of its name: the log is a plain file of the install's own.
-    return WritePlainFile(m_logFile, platform::cp1252::encode(platform::joinLines(LogLines())), 0644, error);
+    return WritePlainFile(m_logFile, platform::text::encode(platform::joinLines(LogLines())), 0644, error);
 }
 
 std::optional<QString> FindSetupLog(const QString& folder) {

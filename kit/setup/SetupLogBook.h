@@ -7,7 +7,7 @@
 // The record of an install: every folder, file and shortcut the setter made, written into the install
 // folder as "setup.log", and the uninstall entry under HKEY_LOCAL_MACHINE that announces the program.
 //
-// "setup.log" is Windows-1252 text, every line ended by CR LF:
+// "setup.log" is UTF-8 text (platform/Text.h), every line ended by CR LF:
 //     SetupLOG
 //     NAME=<display name>
 //     KEY=<key>

@@ -3,7 +3,7 @@
 #include "lumora/engine/MessageSink.h"
 #include "lumora/engine/Strings.h"
 
-#include "platform/Cp1252.h"
+#include "platform/Text.h"
 
 #include <QFile>
 #include <QHash>
@@ -176,7 +176,7 @@ template <typename Handle> int importFile(AddressBook& book, const QString& path
         const QByteArrayView line = QByteArrayView(*bytes).sliced(start, length);
         if (line == ".")
             break;
-        added += handle(import, lineNumber++, platform::cp1252::decode(line));
+        added += handle(import, lineNumber++, platform::text::decode(line));
         start = end + 2;
     }
     return added;

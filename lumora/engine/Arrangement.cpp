@@ -5,6 +5,7 @@
 #include "lumora/engine/Strings.h"
 
 #include "platform/Cp1252.h"
+#include "platform/Text.h"
 
 #include <algorithm>
 #include <array>
@@ -68,7 +69,8 @@ struct ArrangeNumberEntry {
 // A text key is the folded text as one byte per UTF-16 unit: each unit's rank among all the units that folded
 // 8-bit characters can give, from 1, so that comparing the bytes compares the folded texts. `head` holds the
 // first 8 of them (big-endian, zero-padded), `keyAt` the key in the buffer: its length (2 bytes, low first),
-// then the bytes.
+// then the bytes. A sort where a text holds UTF-8 beyond ASCII uses wide keys for all its texts instead: the folded
+// UTF-16 units themselves, two bytes each.
 struct ArrangeTextEntry {
     std::uint64_t head;
     std::int64_t time;
@@ -146,6 +148,17 @@ std::string_view arrangeTextKeyBytes(const MailboxIcon& icon, int sortCode) {
     }
 }
 
+// Writes the length of the key that starts at `at` and runs to the end of `keys`, and returns its head.
+std::uint64_t arrangeEndKey(std::string& keys, std::size_t at) {
+    const std::size_t length = keys.size() - at - 2;
+    keys[at] = char(length & 0xFF);
+    keys[at + 1] = char(length >> 8);
+    std::uint64_t head = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        head = head << 8 | (i < length ? std::uint8_t(keys[at + 2 + i]) : 0u);
+    return head;
+}
+
 // Appends the key of `text` to `keys` and returns its entry's head.
 std::uint64_t arrangeAppendTextKey(std::string& keys, std::string_view text) {
     const auto& folded = arrangeFoldTable().folded;
@@ -156,13 +169,29 @@ std::uint64_t arrangeAppendTextKey(std::string& keys, std::string_view text) {
         for (std::size_t i = 0; i < f[0]; ++i)
             keys.push_back(char(f[i + 1]));
     }
-    const std::size_t length = keys.size() - at - 2;
-    keys[at] = char(length & 0xFF);
-    keys[at + 1] = char(length >> 8);
-    std::uint64_t head = 0;
-    for (std::size_t i = 0; i < 8; ++i)
-        head = head << 8 | (i < length ? std::uint8_t(keys[at + 2 + i]) : 0u);
-    return head;
+    return arrangeEndKey(keys, at);
+}
+
+// Whether a stored text needs the wide key: it holds UTF-8 beyond ASCII, which the 8-bit table cannot rank.
+bool arrangeNeedsWideKey(std::string_view text) {
+    const QByteArrayView bytes(text.data(), qsizetype(text.size()));
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return bytes.isValidUtf8();
+    return false;
+}
+
+// Appends the wide key of `text` (the whole sort then uses wide keys): the folded text's UTF-16 units, two
+// bytes each, high byte first, so that comparing the bytes compares the folded texts as well.
+std::uint64_t arrangeAppendWideTextKey(std::string& keys, std::string_view text) {
+    const QString folded = platform::text::decode(QByteArrayView(text.data(), qsizetype(text.size()))).toCaseFolded();
+    const std::size_t at = keys.size();
+    keys.append(2, '\0');
+    for (const QChar u : folded) {
+        keys.push_back(char(u.unicode() >> 8));
+        keys.push_back(char(u.unicode() & 0xFF));
+    }
+    return arrangeEndKey(keys, at);
 }
 
 // <0, 0 or >0 as the folded texts compare.
@@ -416,12 +445,15 @@ void Mailbox_LayoutIcons(Mailbox& mailbox, int rows, int& fieldWidth, int sortCo
         std::vector<ArrangeTextEntry> entries(n);
         std::string keys;
         keys.reserve(n * 32);
+        bool wide = false;
+        for (std::size_t i = 0; i < n && !wide; ++i)
+            wide = !icons[i].deleted && arrangeNeedsWideKey(arrangeTextKeyBytes(icons[i], sortCode));
         for (std::size_t i = 0; i < n; ++i) {
             const MailboxIcon& icon = icons[i];
             const std::size_t keyAt = keys.size();
             // A deleted icon is never placed: its key is empty.
-            const std::uint64_t head =
-                arrangeAppendTextKey(keys, icon.deleted ? std::string_view() : arrangeTextKeyBytes(icon, sortCode));
+            const std::string_view text = icon.deleted ? std::string_view() : arrangeTextKeyBytes(icon, sortCode);
+            const std::uint64_t head = wide ? arrangeAppendWideTextKey(keys, text) : arrangeAppendTextKey(keys, text);
             entries[i] = {head, arrangeSortTime(icon), std::int32_t(i), keyAt};
         }
         std::sort(entries.begin(), entries.end(), [&](const ArrangeTextEntry& a, const ArrangeTextEntry& b) {

@@ -17,7 +17,9 @@
 // buckets (54 x 54, chosen by the classes of a word's first two characters) of 3-byte links, then word
 // entries chained from their bucket. A link is an unsigned 24-bit little-endian offset, 0 for none. An
 // entry is a link to the next entry of its bucket followed by the word's characters from the third on
-// and one zero byte. Words are Windows-1252 bytes, compared byte for byte.
+// and one zero byte. Words are Windows-1252 bytes, compared byte for byte: the buckets and the suggestions
+// work on bytes, and a store written before reads the same words. A word with a character that
+// Windows-1252 has no byte for is not looked up (it is left unmarked).
 namespace lumora {
 
 inline const QString kDictionaryFile = QStringLiteral("Dictionary.dat");

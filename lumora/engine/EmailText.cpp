@@ -51,11 +51,11 @@ bool isWordSeparator(QChar c) {
     return !isAsciiAlnum(c) && !kWordJoiners.contains(c);
 }
 
-// Ends a word of the spelling check: letters above 191 of the code page belong to words.
+// Ends a word of the spelling check: letters of every script belong to words.
 bool endsSpelledWord(QChar c) {
     if (isAsciiAlnum(c) || c == u'\'')
         return false;
-    return static_cast<unsigned char>(platform::cp1252::encodeChar(c)) < 192;
+    return c.unicode() < 0x80 || !(c.isLetter() || c.isMark());
 }
 
 // Whether positions, asked in increasing order, lie within marks that stand in text order: one pass over
@@ -109,7 +109,9 @@ void findMisspeltWords(Email& marks, const QString& body, const SpellingLookup& 
         const auto found = known.constFind(word);
         if (found != known.cend())
             return *found;
-        return *known.insert(word, dictionary.holdsWord(platform::cp1252::encode(word)));
+        // The dictionary holds Windows-1252 words: a word it has no bytes for is not judged.
+        return *known.insert(word, !platform::cp1252::canEncode(word) ||
+                                       dictionary.holdsWord(platform::cp1252::encode(word)));
     };
     int wordStart = 0;
     for (int i = 0; i <= n; ++i) {

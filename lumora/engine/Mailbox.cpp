@@ -5,7 +5,7 @@
 #include "lumora/engine/Settings.h"
 
 #include "platform/ByteReader.h"
-#include "platform/Cp1252.h"
+#include "platform/Text.h"
 #include "platform/TextFile.h"
 
 #include <QCoreApplication>
@@ -31,11 +31,12 @@ namespace {
 
 template <std::size_t N> QString fieldText(const std::array<char, N>& field) {
     const auto* end = static_cast<const char*>(std::memchr(field.data(), 0, N));
-    return platform::cp1252::decode(QByteArrayView(field.data(), end ? end - field.data() : qsizetype(N)));
+    return platform::text::decode(QByteArrayView(field.data(), end ? end - field.data() : qsizetype(N)));
 }
 
 template <std::size_t N> void setFieldText(std::array<char, N>& field, const QString& text) {
-    const QByteArray raw = platform::cp1252::encode(text).left(qsizetype(N) - 1);
+    // Whole characters: a field never ends in half of one.
+    const QByteArray raw = platform::text::encodeCut(text, qsizetype(N) - 1);
     field.fill(0);
     std::memcpy(field.data(), raw.constData(), std::size_t(raw.size()));
 }

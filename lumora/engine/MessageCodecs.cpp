@@ -5,6 +5,7 @@
 
 #include "platform/Base64.h"
 #include "platform/Cp1252.h"
+#include "platform/Text.h"
 
 #include <algorithm>
 #include <array>
@@ -217,7 +218,7 @@ QString Header_DecodeWords(const QString& text) {
 }
 
 void Header_DecodeWords(QByteArray& text) {
-    text = platform::cp1252::encode(Header_DecodeWords(platform::cp1252::decode(text)));
+    text = platform::text::encode(Header_DecodeWords(platform::text::decode(text)));
 }
 
 QString Header_ReadValue(QByteArrayView value) {
@@ -323,15 +324,15 @@ QString htmlAttributeText(QByteArrayView value) {
                                  ? htmlReferenceText(value.sliced(amp + 1, end - amp - 1))
                                  : QString();
         if (text.isNull()) {
-            out += platform::cp1252::decode(value.sliced(i, amp + 1 - i));
+            out += platform::text::decode(value.sliced(i, amp + 1 - i));
             i = amp + 1;
             continue;
         }
-        out += platform::cp1252::decode(value.sliced(i, amp - i));
+        out += platform::text::decode(value.sliced(i, amp - i));
         out += text;
         i = end + 1;
     }
-    out += platform::cp1252::decode(value.sliced(i));
+    out += platform::text::decode(value.sliced(i));
     return out;
 }
 
@@ -502,11 +503,11 @@ private:
     }
     void appendText(const QString& text) {
         beforeText();
-        m_body.append(Received_FitCodePage(text));
+        m_body.append(text);
     }
     void appendBytes(QByteArrayView bytes) {
         beforeText();
-        m_body.append(platform::cp1252::decode(bytes));
+        m_body.append(platform::text::decode(bytes));
     }
     bool endsWith(char16_t c) const { return !m_body.isEmpty() && m_body.back() == QChar(c); }
 

@@ -44,7 +44,7 @@ std::int32_t Message_DecodeQuotedPrintableLine(QByteArray& out, QByteArrayView l
 // Decodes the encoded words ("=?charset?Q?...?=" and "?B?") of a header value: each in its character set,
 // and adjacent words (only blanks between them) joined without those blanks. Text outside the words stays.
 QString Header_DecodeWords(const QString& text);
-// The same on the code page's bytes, in place.
+// The same on stored bytes (UTF-8, platform/Text.h), in place.
 void Header_DecodeWords(QByteArray& text);
 // A received header value's bytes as text: undeclared 8-bit text as UTF-8 when it is valid UTF-8,
 // otherwise as Windows-1252; the encoded words are left for Header_DecodeWords.

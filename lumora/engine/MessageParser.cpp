@@ -7,8 +7,8 @@
 #include "lumora/engine/ReceivedCharsets.h"
 #include "lumora/engine/Strings.h"
 
-#include "platform/Cp1252.h"
 #include "platform/Random.h"
+#include "platform/Text.h"
 
 #include <QDir>
 #include <QFile>
@@ -213,7 +213,7 @@ template <std::size_t N> const char* findMailer(QByteArrayView value, const Mail
 }
 
 QString text(QByteArrayView bytes) {
-    return platform::cp1252::decode(bytes);
+    return platform::text::decode(bytes);
 }
 
 void note(MessageParser& p, const QString& problem) {

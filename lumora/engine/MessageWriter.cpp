@@ -8,8 +8,8 @@
 #include "lumora/engine/MessageSink.h"
 #include "lumora/engine/Settings.h"
 
-#include "platform/Cp1252.h"
 #include "platform/Random.h"
+#include "platform/Text.h"
 
 #include <QFile>
 #include <QIODevice>
@@ -27,7 +27,7 @@ constexpr qsizetype kQuotedLineLength = 73;
 constexpr qint64 kBase64InputLine = 45;
 
 void writeLine(QIODevice& out, const QString& line) {
-    out.write(platform::cp1252::encode(line) + "\r\n");
+    out.write(platform::text::encode(line) + "\r\n");
 }
 
 constexpr qsizetype kEncodedLineWidth = 76;
@@ -42,7 +42,7 @@ qsizetype lastLineLength(const QByteArray& text) {
 // A name in double quotes, its quotes and backslashes escaped.
 QByteArray quotedName(const QString& name) {
     QByteArray out = "\"";
-    for (const char c : platform::cp1252::encode(name)) {
+    for (const char c : platform::text::encode(name)) {
         if (c == '"' || c == '\\')
             out += '\\';
         out += c;
@@ -54,7 +54,7 @@ QByteArray quotedName(const QString& name) {
 // address on a continuation line.
 QByteArray nameAndAddress(const QString& name, const QString& address, qsizetype used, QByteArrayView indent) {
     QByteArray out = Header_NeedsEncodedWords(name) ? Header_EncodeText(name, used, indent) : quotedName(name);
-    const QByteArray bracketed = '<' + platform::cp1252::encode(address) + '>';
+    const QByteArray bracketed = '<' + platform::text::encode(address) + '>';
     if (Header_NeedsEncodedWords(name) &&
         (out.contains('\n') ? 0 : used) + lastLineLength(out) + 2 + bracketed.size() > kEncodedLineWidth)
         out += "\r\n" + indent.toByteArray();
@@ -67,7 +67,7 @@ QByteArray recipientText(const EmailRecipient& r, qsizetype used) {
     const QString name = Header_CleanText(r.name);
     const QString address = Header_CleanText(r.address);
     if (name == address)
-        return platform::cp1252::encode(address);
+        return platform::text::encode(address);
     return nameAndAddress(name, address, used, "    ");
 }
 
@@ -93,7 +93,7 @@ void writeTextField(QIODevice& out, const QByteArray& field, const QString& text
     if (Header_NeedsEncodedWords(clean))
         out.write(field + Header_EncodeText(clean, field.size(), " ") + "\r\n");
     else
-        out.write(field + platform::cp1252::encode(clean) + "\r\n");
+        out.write(field + platform::text::encode(clean) + "\r\n");
 }
 
 // The text the body part carries: the body, and the signature when the message is sent.
@@ -195,7 +195,7 @@ void Message_WriteHeaders(QIODevice& out, MessageTarget target, const Email& ema
                                      ids[4]));
     // A reply names the message it answers, so that it joins its thread at the other end.
     if (email.received != 1)
-        out.write(Thread_OutgoingFields(email.headerText).toLatin1());
+        out.write(platform::text::encode(Thread_OutgoingFields(email.headerText)));
     writeTextField(out, "X-Mailer: ", email.mailer);
     if (email.attachments.isEmpty()) {
         writeLine(out, textContentType(target, email, user));

@@ -12,7 +12,7 @@
 #include "lumora/engine/StoreIO.h"
 
 #include "platform/ByteReader.h"
-#include "platform/Cp1252.h"
+#include "platform/Text.h"
 #include "platform/TextFile.h"
 
 #include <QCryptographicHash>
@@ -41,7 +41,7 @@ const QString kTitle = QStringLiteral("Lumora Email");
 constexpr int kStartupOrigin = 4;
 
 QString text(QByteArrayView bytes) {
-    return platform::cp1252::decode(bytes);
+    return platform::text::decode(bytes);
 }
 
 QByteArray recordBytes(QByteArrayView id) {
@@ -655,7 +655,7 @@ void Pop3Session::onSuccess(const QByteArray& line) {
         m_socket.startTls(m_pair.pop3Server);
         break;
     case StateUser:
-        send("PASS " + platform::cp1252::encode(m_pair.password));
+        send("PASS " + platform::text::encode(m_pair.password));
         m_state = StatePass;
         break;
     case StatePass:
@@ -778,8 +778,8 @@ void Pop3Session::afterCapabilities() {
 }
 
 void Pop3Session::sendLogin() {
-    const QByteArray user = platform::cp1252::encode(m_pair.userName);
-    if (!fitsCommand(user) || !fitsCommand(platform::cp1252::encode(m_pair.password))) {
+    const QByteArray user = platform::text::encode(m_pair.userName);
+    if (!fitsCommand(user) || !fitsCommand(platform::text::encode(m_pair.password))) {
         verdict(MailSocket::Verdict::LineBreakInLogIn, true);
         return;
     }

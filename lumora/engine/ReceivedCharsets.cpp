@@ -151,30 +151,6 @@ QList<ReceivedParameter> receivedParameters(QByteArrayView value) {
 
 } // namespace
 
-QString Received_FitCodePage(QStringView text) {
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c.unicode() < 0x80 || (c.unicode() >= 0xA0 && c.unicode() <= 0xFF)) {
-            out.append(c);
-            continue;
-        }
-        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            const char32_t code = QChar::surrogateToUcs4(c, text[i + 1]);
-            ++i;
-            if (QChar::category(code) != QChar::Other_Format)
-                out.append(u'?');
-            continue;
-        }
-        if (platform::cp1252::encodeChar(c) != '?')
-            out.append(c);
-        else if (c.category() != QChar::Other_Format)
-            out.append(u'?');
-    }
-    return out;
-}
-
 bool Received_IsUtf8(QByteArrayView bytes) {
     const auto* s = reinterpret_cast<const std::uint8_t*>(bytes.data());
     const qsizetype n = bytes.size();
@@ -257,7 +233,7 @@ void ReceivedTextDecoder::decode(QString& out, QByteArrayView bytes) {
         return;
     }
     case Kind::Converter:
-        out.append(Received_FitCodePage(QString(m_converter.decode(bytes))));
+        out.append(QString(m_converter.decode(bytes)));
         return;
     case Kind::Undeclared:
         break;
@@ -276,7 +252,7 @@ void ReceivedTextDecoder::decode(QString& out, QByteArrayView bytes) {
     const qsizetype tail = receivedUtf8CutTail(bytes);
     const QByteArrayView head = bytes.first(bytes.size() - tail);
     if (Received_IsUtf8(head)) {
-        out.append(Received_FitCodePage(QString::fromUtf8(head)));
+        out.append(QString::fromUtf8(head));
         m_pending = bytes.last(tail).toByteArray();
     } else {
         platform::cp1252::appendDecoded(out, bytes);
@@ -289,8 +265,7 @@ void ReceivedTextDecoder::finish(QString& out) {
     m_pending.clear();
     if (m_kind == Kind::Converter) {
         // A sequence cut off at the very end is no character.
-        const QString rest = m_converter.decode(QByteArrayView());
-        out.append(Received_FitCodePage(rest));
+        out.append(QString(m_converter.decode(QByteArrayView())));
         if (m_converter.hasError())
             m_converter.resetState();
     }

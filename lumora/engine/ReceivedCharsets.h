@@ -6,14 +6,10 @@
 #include <QStringDecoder>
 #include <QStringView>
 
-// Received text in the character set its message declares, turned into the texts the stores keep: those
-// hold the single-byte Windows-1252 code page, so a character the page has no byte for becomes "?".
-// Text that declares no character set is read as UTF-8 when it is valid UTF-8, otherwise as Windows-1252.
+// Received text in the character set its message declares, turned into the texts the stores keep, whole
+// (the stores hold UTF-8). Text that declares no character set is read as UTF-8 when it is valid UTF-8, otherwise as
+// Windows-1252.
 namespace lumora {
-
-// The text with every character the code page cannot hold as "?" (a surrogate pair as one), except
-// invisible format characters (zero-width joiners, byte order marks), which are dropped.
-QString Received_FitCodePage(QStringView text);
 
 // True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
 bool Received_IsUtf8(QByteArrayView bytes);

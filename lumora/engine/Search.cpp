@@ -11,7 +11,7 @@
 #include "lumora/engine/Settings.h"
 #include "lumora/engine/Strings.h"
 
-#include "platform/Cp1252.h"
+#include "platform/Text.h"
 
 #include <QFile>
 
@@ -55,7 +55,7 @@ QString recordBody(QFile& file, const MailboxIcon& icon) {
     const qsizetype zero = bytes.indexOf('\0');
     if (zero >= 0)
         bytes.truncate(zero);
-    return platform::cp1252::decode(bytes);
+    return platform::text::decode(bytes);
 }
 
 // Every folder's icons in list order, with the folder's id; the Search folder's own are never among them.

@@ -13,8 +13,8 @@
 #include "lumora/engine/Settings.h"
 
 #include "platform/Base64.h"
-#include "platform/Cp1252.h"
 #include "platform/Random.h"
+#include "platform/Text.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -48,7 +48,7 @@ QList<QByteArray> capabilityWords(QByteArrayView line) {
 
 // A name that goes into a command line loses what could end the line early.
 QByteArray commandText(const QString& text) {
-    QByteArray bytes = platform::cp1252::encode(text);
+    QByteArray bytes = platform::text::encode(text);
     bytes.removeIf([](char c) { return c == '\r' || c == '\n' || c == '\0'; });
     return bytes;
 }
@@ -241,7 +241,7 @@ void SmtpSession::boxLater(const QString& text, const QString& title) {
 }
 
 QString SmtpSession::refusalText(QByteArrayView reply, const QString& address) const {
-    const QString said = QStringLiteral("\n\nThe server said:\n\n       ") + platform::cp1252::decode(reply);
+    const QString said = QStringLiteral("\n\nThe server said:\n\n       ") + platform::text::decode(reply);
     if (address.isEmpty())
         return QStringLiteral("The server refused the email \"%1\", so it wasn't sent. It stays in your Out folder.")
                    .arg(m_email->subject) +
@@ -266,7 +266,7 @@ void SmtpSession::giveUp(QByteArrayView reply, const QString& text) {
         showState(kStateQueued);
     m_currentId = -1;
     fail();
-    boxLater(text.isEmpty() ? platform::cp1252::decode(reply) : text, m_pair.smtpServer);
+    boxLater(text.isEmpty() ? platform::text::decode(reply) : text, m_pair.smtpServer);
 }
 
 bool SmtpSession::methodRefused(QByteArrayView reply, State nextMethod) {
@@ -338,8 +338,8 @@ void SmtpSession::react(char code, QByteArrayView line) {
         return;
     case kCramMd5:
         if (code == '3') {
-            sendNext(Smtp_CramMd5Answer(platform::cp1252::encode(m_pair.userName),
-                                        platform::cp1252::encode(m_pair.password),
+            sendNext(Smtp_CramMd5Answer(platform::text::encode(m_pair.userName),
+                                        platform::text::encode(m_pair.password),
                                         line.sliced(qMin<qsizetype>(4, line.size()))),
                      kCramMd5Answer);
         } else if (!methodRefused(line, kLoginNext)) {
@@ -361,14 +361,14 @@ void SmtpSession::react(char code, QByteArrayView line) {
         return;
     case kLogin:
         if (code == '3') {
-            sendNext(platform::base64::encode(platform::cp1252::encode(m_pair.userName)), kLoginUser);
+            sendNext(platform::base64::encode(platform::text::encode(m_pair.userName)), kLoginUser);
         } else if (!methodRefused(line, kPlainNext)) {
             fail();
         }
         return;
     case kLoginUser:
         if (code == '3') {
-            sendNext(platform::base64::encode(platform::cp1252::encode(m_pair.password)), kNextEmail);
+            sendNext(platform::base64::encode(platform::text::encode(m_pair.password)), kNextEmail);
         } else {
             fail();
             afterAuthBox("LOGIN");
@@ -380,9 +380,9 @@ void SmtpSession::react(char code, QByteArrayView line) {
         } else if (mayUse(Method::Plain)) {
             QByteArray plain;
             plain += '\0';
-            plain += platform::cp1252::encode(m_pair.userName);
+            plain += platform::text::encode(m_pair.userName);
             plain += '\0';
-            plain += platform::cp1252::encode(m_pair.password);
+            plain += platform::text::encode(m_pair.password);
             sendNext("AUTH PLAIN " + platform::base64::encode(plain), kPlain);
         } else {
             fail();
@@ -416,7 +416,7 @@ void SmtpSession::react(char code, QByteArrayView line) {
             // The sender was refused: no email can go, and the queue waits for later.
             giveUp(line, QStringLiteral("The server refused your own address:\n\n       %1\n\nso no email was sent. "
                                         "They stay queued in your Out folder.\n\nThe server said:\n\n       %2")
-                             .arg(m_view->user->emailAddress, platform::cp1252::decode(line)));
+                             .arg(m_view->user->emailAddress, platform::text::decode(line)));
         } else if (code == '4') {
             // The server cannot take mail now: the queue waits for later.
             giveUp(line);

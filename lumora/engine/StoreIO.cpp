@@ -1,6 +1,6 @@
 #include "lumora/engine/StoreIO.h"
 
-#include "platform/Cp1252.h"
+#include "platform/Text.h"
 #include "platform/TextFile.h"
 
 #include <QFile>
@@ -17,7 +17,7 @@ QString StoreReader::text(qsizetype maxBytes) {
     }
     const QByteArray raw = ByteReader::bytes(n);
     skip(1); // the zero byte after the text
-    return platform::cp1252::decode(raw);
+    return platform::text::decode(raw);
 }
 
 std::int32_t StoreReader::count(qsizetype minRecordBytes) {
@@ -42,7 +42,7 @@ void StoreWriter::byte(std::uint8_t v) {
 }
 
 void StoreWriter::text(const QString& s) {
-    const QByteArray raw = platform::cp1252::encode(s);
+    const QByteArray raw = platform::text::encode(s);
     int32(std::int32_t(raw.size()));
     m_data.append(raw);
     m_data.append('\0');
@@ -69,12 +69,13 @@ QString FixedRecord::textAt(qsizetype offset, qsizetype width) const {
     Q_ASSERT(offset >= 0 && offset + width <= m_data.size());
     const QByteArray field = m_data.mid(offset, width);
     const qsizetype end = field.indexOf('\0');
-    return platform::cp1252::decode(end < 0 ? field : field.left(end));
+    return platform::text::decode(end < 0 ? field : field.left(end));
 }
 
 void FixedRecord::setText(qsizetype offset, qsizetype width, const QString& s) {
     Q_ASSERT(offset >= 0 && width > 0 && offset + width <= m_data.size());
-    QByteArray raw = platform::cp1252::encode(s).left(width - 1);
+    // Whole characters: a field never ends in half of one.
+    QByteArray raw = platform::text::encodeCut(s, width - 1);
     raw.append(QByteArray(width - raw.size(), '\0'));
     m_data.replace(offset, width, raw);
 }

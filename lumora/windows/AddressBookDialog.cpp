@@ -12,7 +12,7 @@
 #include "lumora/windows/PeopleList.h"
 #include "lumora/windows/PersonChoiceDialogs.h"
 
-#include "platform/Cp1252.h"
+#include "platform/Text.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QAction>
@@ -119,11 +119,11 @@ private:
 } // namespace
 
 QString AddressBook_ReadEdit(const QLineEdit* edit, int width) {
-    QString text = edit->text().left(width);
+    QString text = platform::text::leftChars(edit->text(), width);
     for (QChar& c : text)
         if (c.unicode() < 0x20 || c.unicode() == 0x7f)
             c = u' ';
-    return platform::cp1252::decode(platform::cp1252::encode(text));
+    return text;
 }
 
 AddressBookDialog::AddressBookDialog(Context context, Mode mode, int initialPerson, QWidget* parent)

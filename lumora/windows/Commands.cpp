@@ -95,7 +95,7 @@ void Clipboard_SetText(QWidget*, const QString& text) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard)
         return;
-    clipboard->setText(platform::cp1252::decode(platform::cp1252::encode(text)));
+    clipboard->setText(text);
 }
 
 void centreOnOwner(QWidget& dialog, const QWidget* owner) {
@@ -1100,8 +1100,7 @@ void MainWindow::cmdPaste(bool quotation) {
     const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
     if (!data || !data->hasText())
         return;
-    // The clipboard's text as the 8-bit text it would have been.
-    const QString text = platform::cp1252::decode(platform::cp1252::encode(data->text()));
+    const QString text = data->text();
     if (quotation)
         Editor_PasteAsQuotation(*m_mail->shownEmail(), m_mail->dictionary(), m_mail->generalSettings(), m_programFolder,
                                 &m_undos, *m_textScrollBar, text, kUndoPaste);

@@ -1,7 +1,7 @@
 #include "lumora/windows/DialogInput.h"
 
 #include "lumora/engine/Strings.h"
-#include "platform/Cp1252.h"
+#include "platform/Text.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -19,11 +19,6 @@ bool isControl(QChar c) {
     return c.unicode() < 0x20 || c.unicode() == 0x7F;
 }
 
-// Through the store's own table, so that the text in memory is the text a reload gives.
-QString asStored(const QString& text) {
-    return platform::cp1252::decode(platform::cp1252::encode(text));
-}
-
 } // namespace
 
 void Dialog_CentreOver(QWidget& dialog, const QWidget* owner) {
@@ -34,31 +29,40 @@ void Dialog_CentreOver(QWidget& dialog, const QWidget* owner) {
                 frame.top() + frame.height() / 2 - dialog.height() / 2);
 }
 
-QString Dialog_ReadLine(const QLineEdit* edit, int maxChars, bool trim) {
-    QString text = edit->text().left(maxChars);
+QString Dialog_ReadLine(const QLineEdit* edit, int maxBytes, bool trim) {
+    QString text = platform::text::cutToBytes(edit->text(), maxBytes);
     text.removeIf(isControl);
-    text = asStored(text);
     if (trim)
         Util_Trim(text);
     return text;
 }
 
-QString Dialog_ReadText(const QPlainTextEdit* edit, int maxChars) {
+QString Dialog_ReadText(const QPlainTextEdit* edit, int maxBytes) {
     const QString typed = edit->toPlainText();
     QString text;
-    text.reserve(qMin<qsizetype>(typed.size() * 2, maxChars));
-    for (const QChar c : typed) {
-        if (text.size() >= maxChars)
-            break;
+    text.reserve(qMin<qsizetype>(typed.size() * 2, maxBytes));
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < typed.size() && bytes < maxBytes; ++i) {
+        const QChar c = typed[i];
         if (c == u'\n' || c == QChar(0x2029) || c == QChar(0x2028)) {
-            if (text.size() + 2 > maxChars)
+            if (bytes + 2 > maxBytes)
                 break;
             text += QStringLiteral("\r\n");
-        } else if (c == u'\t' || !isControl(c)) {
-            text += c;
+            bytes += 2;
+            continue;
         }
+        if (c != u'\t' && isControl(c))
+            continue;
+        // A character of two units is kept whole or not at all.
+        const qsizetype units = c.isHighSurrogate() && i + 1 < typed.size() && typed[i + 1].isLowSurrogate() ? 2 : 1;
+        const qsizetype width = platform::text::encodedSize(QStringView(typed).sliced(i, units));
+        if (bytes + width > maxBytes)
+            break;
+        text += QStringView(typed).sliced(i, units);
+        bytes += width;
+        i += units - 1;
     }
-    return asStored(text);
+    return text;
 }
 
 void Dialog_ShowText(QPlainTextEdit* edit, const QString& stored) {

@@ -13,15 +13,15 @@ namespace lumora {
 // Centres `dialog` over `owner`: left = owner left + owner width / 2 - own width / 2, likewise the top.
 void Dialog_CentreOver(QWidget& dialog, const QWidget* owner);
 
-// A one-line text as a store keeps it: at most `maxChars` characters, characters outside Windows-1252 as
-// "?" (as the store writes them), control characters (a pasted tab or line break, which would break the
+// A one-line text as a store keeps it: whole characters that take at most `maxBytes` bytes in UTF-8 (the
+// room of the store's field), control characters (a pasted tab or line break, which would break the
 // protocol lines the text goes into) removed, and blanks trimmed from both ends when `trim`.
-QString Dialog_ReadLine(const QLineEdit* edit, int maxChars, bool trim = true);
+QString Dialog_ReadLine(const QLineEdit* edit, int maxBytes, bool trim = true);
 
-// A text of several lines as a store keeps it: lines end with CR LF, at most `maxChars` characters (a line
-// end cut in half is dropped), characters outside Windows-1252 as "?", control characters other than tab
-// and the line ends removed.
-QString Dialog_ReadText(const QPlainTextEdit* edit, int maxChars);
+// A text of several lines as a store keeps it: lines end with CR LF, whole characters that take at most
+// `maxBytes` bytes in UTF-8 (a line end cut in half is dropped), control characters other than tab and the
+// line ends removed.
+QString Dialog_ReadText(const QPlainTextEdit* edit, int maxBytes);
 // Shows a stored text of several lines (CR LF line ends) in an edit.
 void Dialog_ShowText(QPlainTextEdit* edit, const QString& stored);
 

@@ -11,6 +11,8 @@
 #include "platform/Cp1252.h"
 
 #include <QFont>
+#include <QFontMetrics>
+#include <QHash>
 
 #include <algorithm>
 #include <array>
@@ -117,6 +119,33 @@ inline int charCode(QChar c) {
     if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
         return u;
     return static_cast<unsigned char>(platform::cp1252::encodeChar(c));
+}
+
+// The width of a character the 8-bit table has no place for (another script, an emoji), from the font
+// itself: the first unit of a pair takes the pair's width, the second none.
+int wideCharWidth(const QFont& font, QChar c) {
+    if (c.isLowSurrogate())
+        return 0;
+    static QHash<QString, QHash<char16_t, int>> cache;
+    QHash<char16_t, int>& widths = cache[font.key()];
+    const auto found = widths.constFind(c.unicode());
+    if (found != widths.cend())
+        return *found;
+    const QFontMetrics metrics(font);
+    // An emoji's width stands for every pair: the second unit is not at hand here.
+    const int width =
+        c.isHighSurrogate() ? metrics.horizontalAdvance(QStringLiteral(u"😀")) : metrics.horizontalAdvance(c);
+    widths.insert(c.unicode(), width);
+    return width;
+}
+
+// The width of a character in the layout: the table's for the 8-bit characters, the font's for the rest.
+inline int layoutCharWidth(const std::array<int, 256>& widths, const QFont& font, QChar c) {
+    const char16_t u = c.unicode();
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+        return widths[u];
+    const char code = platform::cp1252::encodeChar(c);
+    return code != '?' ? widths[static_cast<unsigned char>(code)] : wideCharWidth(font, c);
 }
 
 // The characters that hold a word together for the word wrap.
@@ -242,7 +271,7 @@ int Email_CalculateCharacterPositions(Email* email, const QFont& subjectFont, co
         CharLayout* entries = email->subjectLayout.data();
         int x = 0;
         for (qsizetype i = 0; i <= n; ++i) {
-            const int w = widths[std::size_t(i < n ? charCode(text[i]) : 0)];
+            const int w = i < n ? layoutCharWidth(widths, subjectFont, text[i]) : widths[0];
             entries[i] = CharLayout{x, 0, x + w, b};
             x = std::min(x + w, kMaxX);
         }
@@ -270,7 +299,9 @@ int Email_CalculateCharacterPositions(Email* email, const QFont& subjectFont, co
         const int pb = bottom;
         for (qsizetype k = next; k <= last; ++k) {
             const int c = k < n ? charCode(text[k]) : 0;
-            const int w = c == '\t' ? kTabStop - px % kTabStop : widths[std::size_t(c)];
+            const int w = c == '\t' ? kTabStop - px % kTabStop
+                          : k < n   ? layoutCharWidth(widths, bodyFont, text[k])
+                                    : widths[0];
             entries[k] = CharLayout{px, pt, px + w, pb};
             px = std::min(px + w, kMaxX);
         }
@@ -295,7 +326,7 @@ int Email_CalculateCharacterPositions(Email* email, const QFont& subjectFont, co
         } else if (kWrapWord[std::size_t(c)]) {
             if (i - next >= kWordBufferSize)
                 placeUpTo(i - 1);
-            xw = std::min(xw + widths[std::size_t(c)], kMaxX);
+            xw = std::min(xw + layoutCharWidth(widths, bodyFont, text[i]), kMaxX);
             if (xw > width || (wrapColumn > 0 && lineCount > wrapColumn)) {
                 // The pending word goes to the start of the next line.
                 top += b;

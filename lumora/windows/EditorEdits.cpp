@@ -54,16 +54,6 @@ void placeCaret(int position) {
     Editor_SetCaretVisible(1);
 }
 
-// The texts are 8-bit: a character without a byte in the code page becomes '?', as it would on its way
-// to the clipboard or a file.
-QString toEightBit(const QString& text) {
-    QString result = text;
-    for (QChar& c : result)
-        if (c.unicode() > 0xFF || platform::cp1252::decodeByte(static_cast<unsigned char>(c.unicode())) != c)
-            c = platform::cp1252::decodeByte(static_cast<unsigned char>(platform::cp1252::encodeChar(c)));
-    return result;
-}
-
 // The subject is one line.
 void flattenSubject(Email& email) {
     for (QChar& c : email.subject)
@@ -159,7 +149,7 @@ void Editor_TypeChar(Email& email, const SpellingLookup* dictionary, const Gener
         toBody();
         return;
     }
-    const QString typed = toEightBit(QString(QChar(char16_t(character))));
+    const QString typed = QString(QChar(char16_t(character)));
     QString& text = fieldText(email, field);
     const Range range = selection(text);
     // A full field takes no more: the key does nothing.
@@ -239,7 +229,7 @@ void Editor_Paste(Email& email, const SpellingLookup* dictionary, const GeneralS
         showTooLong();
         return;
     }
-    const QString inserted = toEightBit(pasted);
+    const QString& inserted = pasted;
     if (undos)
         Undos_AddInsertion(*undos, field, range.low, int(inserted.size()), text, range.anchor, range.end, undoType);
     if (!range.empty())

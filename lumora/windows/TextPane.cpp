@@ -120,26 +120,37 @@ public:
         for (const QRect& fill : m_fills)
             m_painter.fillRect(fill, QColor(m_style.background));
         const DrawFont& font = drawFont(*m_style.font);
-        if (font.raw.isValid()) {
-            QList<quint32> glyphs = font.raw.glyphIndexesForString(m_chars);
-            if (glyphs.size() == m_chars.size()) {
-                QList<QPointF> positions;
-                positions.reserve(glyphs.size());
-                for (int x : m_x)
-                    positions.append(QPointF(x, m_y + font.ascent));
-                QGlyphRun run;
-                run.setRawFont(font.raw);
-                run.setGlyphIndexes(glyphs);
-                run.setPositions(positions);
-                m_painter.setPen(QColor(m_style.text));
-                m_painter.drawGlyphRun(QPointF(0, 0), run);
-            }
+        QList<quint32> glyphs;
+        if (font.raw.isValid())
+            glyphs = font.raw.glyphIndexesForString(m_chars);
+        // A glyph run needs one glyph of this font per character; a character of two units or one the font
+        // lacks (another script, an emoji) is drawn as text, where the font's fallbacks take it.
+        bool oneGlyphEach = glyphs.size() == m_chars.size();
+        for (qsizetype k = 0; oneGlyphEach && k < glyphs.size(); ++k)
+            oneGlyphEach = glyphs[k] != 0 || m_chars[k].unicode() < 0x80;
+        if (oneGlyphEach) {
+            QList<QPointF> positions;
+            positions.reserve(glyphs.size());
+            for (int x : m_x)
+                positions.append(QPointF(x, m_y + font.ascent));
+            QGlyphRun run;
+            run.setRawFont(font.raw);
+            run.setGlyphIndexes(glyphs);
+            run.setPositions(positions);
+            m_painter.setPen(QColor(m_style.text));
+            m_painter.drawGlyphRun(QPointF(0, 0), run);
         } else {
-            // No glyph access for this font: one character at a time.
             m_painter.setFont(*m_style.font);
             m_painter.setPen(QColor(m_style.text));
-            for (qsizetype k = 0; k < m_chars.size(); ++k)
-                m_painter.drawText(QPoint(m_x[size_t(k)], m_y + font.ascent), QString(m_chars[k]));
+            for (qsizetype k = 0; k < m_chars.size(); ++k) {
+                const bool pair =
+                    m_chars[k].isHighSurrogate() && k + 1 < m_chars.size() && m_chars[k + 1].isLowSurrogate();
+                if (!pair && m_chars[k].isSurrogate())
+                    continue;
+                m_painter.drawText(QPoint(m_x[size_t(k)], m_y + font.ascent), m_chars.mid(k, pair ? 2 : 1));
+                if (pair)
+                    ++k;
+            }
         }
         // Underlined by hand: the glyph run's own decoration does not follow glyphs placed one by one.
         for (const QRect& cells : m_underlines)

@@ -58,7 +58,8 @@ TEST_F(HttpControlTest, ReportsStatusAndBodyOfEveryReply) {
         {"/reply?status=301&location=/elsewhere&body=moved", 301, "moved"}, // not followed
         {"/reply?status=302&location=http://127.0.0.1:1/", 302, ""},
         {"/reply?status=200", 200, ""},
-        {"/reply?body=caf%E9+%80%FF", 200, QStringLiteral("caf\u00e9 \u20ac\u00ff")}, // Windows-1252
+        {"/reply?body=caf%E9+%80%FF", 200, QStringLiteral("caf\u00e9 \u20ac\u00ff")},      // Windows-1252
+        {"/reply?body=%C4%8Ce%C5%A1tina+%F0%9F%98%80", 200, QStringLiteral(u"Čeština 😀")}, // UTF-8
     };
     HttpControl control;
     for (const auto& c : cases) {

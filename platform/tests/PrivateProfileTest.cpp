@@ -2,12 +2,15 @@
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/OrvelTest.h"
+#include "tests/support/TextSamples.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace platform;
+using orvel::test::TextSample;
+using orvel::test::textSamples;
 
 namespace {
 
@@ -320,28 +323,59 @@ TEST_F(PrivateProfileTest, UnreadableFileIsNotReplaced) {
     EXPECT_EQ(readProfileString(path, "S", "k", "d"), "d");
 }
 
-TEST_F(PrivateProfileTest, Windows1252BytesRoundTrip) {
-    const QString path = tempPath("cp.ini");
-    const QString value = QString::fromUtf8("Grüße € „quoted“ ÿ");
-    ASSERT_TRUE(writeProfileString(path, QString::fromUtf8("Café"), QString::fromUtf8("Schlüssel"), value));
-    ASSERT_TRUE(writeProfileString(path, QString::fromUtf8("Ω"), QString("k"), QString::fromUtf8("x Ω y")));
-    EXPECT_EQ(show(readFile(path)), show("[Caf\xE9]\r\nSchl\xFCssel=Gr\xFC\xDF"
-                                         "e \x80 \x84quoted\x93 \xFF\r\n\r\n[?]\r\nk=x ? y\r\n"));
-    // Case is blind beyond ASCII too.
-    EXPECT_EQ(readProfileString(path, QString::fromUtf8("CAFÉ"), QString::fromUtf8("SCHLÜSSEL")), value);
-    EXPECT_EQ(readProfileString(path, "?", "k"), "x ? y");
-    // A name outside the code page reaches the file as "?", so it finds what it wrote.
-    EXPECT_EQ(readProfileString(path, QString::fromUtf8("Ω"), "k"), "x ? y");
-    EXPECT_EQ(readSectionNames(path), QStringList({QString::fromUtf8("Café"), "?"}));
+TEST_F(PrivateProfileTest, TextInEveryScriptIsKeptWhole) {
+    const QString path = tempPath("texts.ini");
+    for (const TextSample& s : textSamples())
+        ASSERT_TRUE(writeProfileString(path, s.text, s.text, s.text)) << s.name;
+    const QByteArray first = readFile(path);
+    QStringList sections;
+    for (const TextSample& s : textSamples()) {
+        EXPECT_TRUE(first.contains("[" + s.text.toUtf8() + "]\r\n" + s.text.toUtf8() + "=" + s.text.toUtf8()))
+            << s.name;
+        // Case is blind beyond ASCII too.
+        EXPECT_EQ(readProfileString(path, s.text.toLower(), s.text.toLower()), s.text) << s.name;
+        sections.append(s.text);
+    }
+    EXPECT_EQ(readSectionNames(path), sections);
 
-    // Every byte but the line structure's own comes back as written.
+    // Read and written again: the same bytes.
+    const QString again = tempPath("again.ini");
+    for (const QString& section : readSectionNames(path))
+        for (const QString& key : readSectionKeys(path, section, kProfileSectionListBuffer))
+            ASSERT_TRUE(writeProfileString(again, section, key, readProfileString(path, section, key)));
+    EXPECT_EQ(show(readFile(again)), show(first));
+}
+
+TEST_F(PrivateProfileTest, AFileOfAnEarlierRunReadsAsItDid) {
+    const QByteArray old = orvel::test::earlierRunBytes();
+    const QString path = writeFile("cp.ini", "[" + old + "]\r\nSchl\xFCssel=" + old + "\r\n");
+    const QString text = orvel::test::earlierRunText();
+    EXPECT_EQ(readProfileString(path, text.toLower(), QString::fromUtf8("SCHLÜSSEL")), text);
+    EXPECT_EQ(readSectionNames(path), QStringList{text});
+    // A new key goes beside the old ones in UTF-8; the old lines keep their bytes and still read.
+    ASSERT_TRUE(writeProfileString(path, text, QString("new"), text));
+    EXPECT_EQ(show(readFile(path)), show("[" + old + "]\r\nSchl\xFCssel=" + old + "\r\nnew=" + text.toUtf8() + "\r\n"));
+    EXPECT_EQ(readProfileString(path, text, QString::fromUtf8("Schlüssel")), text);
+    EXPECT_EQ(readProfileString(path, text, "new"), text);
+
+    // Every byte but the line structure's own reads as Windows-1252 and, written and read again, stays.
     QByteArray all;
     for (int b = 1; b < 256; ++b)
         if (b != '\r' && b != '\n')
             all.append(char(b));
     const QString raw = writeFile("raw.ini", "[R]\r\nv=<" + all + ">\r\n");
-    ASSERT_TRUE(writeProfileString(raw, "R", QString("w"), readProfileString(raw, "R", "v", {}, 1000)));
-    EXPECT_EQ(readFile(raw), "[R]\r\nv=<" + all + ">\r\nw=<" + all + ">\r\n");
+    const QString value = readProfileString(raw, "R", "v", {}, 1000);
+    EXPECT_EQ(value.size(), all.size() + 2);
+    ASSERT_TRUE(writeProfileString(raw, "R", QString("w"), value));
+    EXPECT_EQ(readProfileString(raw, "R", "w", {}, 1000), value);
+}
+
+TEST_F(PrivateProfileTest, TheValueCapCountsWholeCharacters) {
+    const QString path = tempPath("cap.ini");
+    ASSERT_TRUE(writeProfileString(path, "S", QString("emoji"), QString("a") + QString::fromUtf8("😀").repeated(600)));
+    ASSERT_TRUE(writeProfileString(path, "S", QString("czech"), QString::fromUtf8("č").repeated(600)));
+    EXPECT_EQ(readProfileString(path, "S", "emoji"), QString("a") + QString::fromUtf8("😀").repeated(558));
+    EXPECT_EQ(readProfileString(path, "S", "czech"), QString::fromUtf8("č").repeated(559));
 }
 
 ORVEL_TEST_CHILD(privateProfileWrite) {

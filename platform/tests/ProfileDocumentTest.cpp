@@ -62,6 +62,10 @@ TEST_F(ProfileDocumentTest, RepeatedLookupsFollowTheOneKeyRules) {
                                                     "\r\n"
                                                     "[Caf\xE9 \xB5]\r\n"
                                                     "Schl\xFC\x8Asel=umlaut\r\n"
+                                                    "[\xCE\xA9mega \xC4\x8C"
+                                                    "e\xC5\xA1tina]\r\n"
+                                                    "\xC5\x98"
+                                                    "e\xC5\x99icha=UTF-8 names\r\n"
                                                     "[ main ]\r\n"
                                                     "Late=in the duplicate section\r\n"
                                                     "Dup=third\r\n"
@@ -82,7 +86,8 @@ TEST_F(ProfileDocumentTest, RepeatedLookupsFollowTheOneKeyRules) {
         {"Main", "orphan", "default"},
         {"", "orphan", "default"},
         {QString::fromUtf8("CAFÉ µ"), QString::fromUtf8("SCHLÜšSEL"), "umlaut"},
-        {QString::fromUtf8("café μ"), QString::fromUtf8("schlüšsel"), "default"}, // μ is no byte of the page
+        {QString::fromUtf8("café μ"), QString::fromUtf8("schlüšsel"), "umlaut"}, // µ folds to μ
+        {QString::fromUtf8("ωMEGA čEŠTINA"), QString::fromUtf8("řEŘICHA"), "UTF-8 names"},
         {QString::fromUtf8("CAFE µ"), QString::fromUtf8("SCHLÜšSEL"), "default"},
         {"Open", "k", "no closing bracket"},
         {"Nowhere", "k", "default"},

@@ -229,8 +229,10 @@ TEST_F(RegistryTest, StringsNeedingMoreThanTheBufferReadAsMissing) {
         {"1,023 bytes and NUL fill the buffer", QString(1023, 'a'), RegistryStatus::Ok},
         {"1,024 bytes leave no room for NUL", QString(1024, 'a'), RegistryStatus::TooLong},
         {"1,100 bytes", QString(1100, 'x'), RegistryStatus::TooLong},
-        {"euro signs are one byte each", QString(1023, QChar(0x20AC)), RegistryStatus::Ok},
-        {"a surrogate pair is one byte", QString::fromUtf8("😀").repeated(1023), RegistryStatus::Ok},
+        {"a euro sign is three bytes", QString(341, QChar(0x20AC)), RegistryStatus::Ok},
+        {"342 euro signs are 1,026 bytes", QString(342, QChar(0x20AC)), RegistryStatus::TooLong},
+        {"a surrogate pair is four bytes", QString::fromUtf8("😀").repeated(255), RegistryStatus::Ok},
+        {"256 emoji are 1,024 bytes", QString::fromUtf8("😀").repeated(256), RegistryStatus::TooLong},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(reg::setString(HKCU, kPrefs, "Text", c.text)) << c.what;

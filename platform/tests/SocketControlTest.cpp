@@ -1,8 +1,10 @@
 #include "platform/SocketControl.h"
 #include "platform/Cp1252.h"
 #include "platform/EventLoop.h"
+#include "platform/Text.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/ScriptedHttpServer.h"
+#include "tests/support/TextSamples.h"
 
 #include <QHostAddress>
 #include <QPointer>
@@ -232,15 +234,44 @@ TEST(SocketControl, BinaryModeCarriesEveryByteBothWays) {
     QByteArray all;
     for (int b = 0; b < 256; ++b)
         all.append(char(b));
-    QByteArray received;
-    QObject::connect(&socket, &SocketControl::Receive,
-                     [&](const QString& d) { received += platform::cp1252::encode(d); });
+    // Not UTF-8: the bytes read as Windows-1252, one character each.
+    QString received;
+    QObject::connect(&socket, &SocketControl::Receive, [&](const QString& d) { received += d; });
     peer.write(all);
     ASSERT_TRUE(platform::waitUntil([&] { return received.size() >= all.size(); }, kWaitMs));
-    EXPECT_EQ(received, all);
+    EXPECT_EQ(received, platform::cp1252::decode(all));
 
-    EXPECT_FALSE(socket.send(platform::cp1252::decode(all)));
+    EXPECT_FALSE(socket.sendBytes(all));
     EXPECT_EQ(peer.read(all.size()), all);
+}
+
+TEST(SocketControl, TextInEveryScriptCrossesInUtf8AndALongLineIsCutOnWholeCharacters) {
+    Peer peer;
+    SocketControl socket;
+    socket.setLineMode(true);
+    socket.setMaxLineLength(5);
+    EventLog log(socket);
+    connectTo(socket, peer, log);
+
+    QStringList received;
+    QObject::connect(&socket, &SocketControl::Receive, [&](const QString& d) { received << d; });
+    QString sent;
+    QString expected;
+    for (const orvel::test::TextSample& s : orvel::test::textSamples()) {
+        EXPECT_FALSE(socket.send(s.text + "\n")) << s.name;
+        sent += s.text + "\n";
+        expected += s.text + "\n";
+    }
+    const QByteArray bytes = platform::text::encode(sent);
+    EXPECT_EQ(peer.read(bytes.size()), bytes);
+
+    peer.write(bytes);
+    ASSERT_TRUE(platform::waitUntil([&] { return received.join(QString()).size() >= expected.size(); }, kWaitMs));
+    EXPECT_EQ(received.join(QString()), expected);
+    for (const QString& piece : received) {
+        EXPECT_LE(platform::text::encodedSize(piece), 5) << piece.toStdString();
+        EXPECT_FALSE(piece.contains(QChar::ReplacementCharacter)) << piece.toStdString();
+    }
 }
 
 TEST(SocketControl, PeerCloseDeliversTheLastPartialLineThenClose) {

@@ -2,6 +2,7 @@
 #include "platform/LogFile.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/OrvelTest.h"
+#include "tests/support/TextSamples.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,19 +14,40 @@
 
 using namespace platform;
 using orvel::test::OrvelTest;
+using orvel::test::TextSample;
+using orvel::test::textSamples;
 
 class TextFileTest : public OrvelTest {};
 
-TEST_F(TextFileTest, WritesLinesWithCrLfInWindows1252AndReadsBothEndings) {
+TEST_F(TextFileTest, WritesLinesWithCrLfInUtf8AndReadsBothEndings) {
     const QString path = tempPath("out.txt");
     ASSERT_TRUE(writeTextLines(path, {QString::fromUtf8("Grüße"), "", QString::fromUtf8("5 €")}));
-    EXPECT_EQ(readFile(path), QByteArray("Gr\xFC\xDF"
-                                         "e\r\n\r\n5 \x80\r\n"));
+    EXPECT_EQ(readFile(path), QString::fromUtf8("Grüße\r\n\r\n5 €\r\n").toUtf8());
 
     const QString mixed = writeFile("mixed.txt", "one\r\ntwo\nthree");
     EXPECT_EQ(readTextLines(mixed), (QStringList{"one", "two", "three"}));
     EXPECT_EQ(splitLines(u"a\r\n\r\nb\n"), (QStringList{"a", "", "b"}));
     EXPECT_EQ(splitLines(u"a\rb"), (QStringList{"a\rb"})); // a lone CR is not a line end
+}
+
+TEST_F(TextFileTest, TextInEveryScriptIsKeptWholeAndAnEarlierRunsLinesStillRead) {
+    QStringList lines;
+    for (const TextSample& s : textSamples())
+        lines.append(s.text);
+    const QString path = tempPath("texts.txt");
+    ASSERT_TRUE(writeTextLines(path, lines));
+    const QByteArray first = readFile(path);
+    EXPECT_EQ(readTextLines(path), lines);
+    ASSERT_TRUE(writeTextLines(path, readTextLines(path)));
+    EXPECT_EQ(readFile(path), first);
+
+    // A file of an earlier run, with a line appended since in UTF-8: each line reads right.
+    const QString old = writeFile("old.txt", orvel::test::earlierRunBytes() + "\r\n" + lines.first().toUtf8() + "\r\n");
+    EXPECT_EQ(readTextLines(old), (QStringList{orvel::test::earlierRunText(), lines.first()}));
+    LogFile log(old);
+    ASSERT_TRUE(log.append(lines.last()));
+    log.close();
+    EXPECT_EQ(readTextLines(old), (QStringList{orvel::test::earlierRunText(), lines.first(), lines.last()}));
 }
 
 TEST_F(TextFileTest, MissingFileReadsEmptyAndSaysSo) {

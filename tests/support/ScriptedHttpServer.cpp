@@ -1,6 +1,6 @@
 #include "tests/support/ScriptedHttpServer.h"
 
-#include "platform/Cp1252.h"
+#include "platform/Text.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -75,7 +75,7 @@ std::vector<RecordedRequest> serverRequests(quint16 port) {
 
 QString percentBytes(const QString& text) {
     QString out;
-    for (const char byte : platform::cp1252::encode(text))
+    for (const char byte : platform::text::encode(text))
         out += QStringLiteral("%%1").arg(static_cast<unsigned char>(byte), 2, 16, QLatin1Char('0')).toUpper();
     return out;
 }

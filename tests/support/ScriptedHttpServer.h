@@ -48,7 +48,7 @@ std::ostream& operator<<(std::ostream& os, const RecordedRequest& r);
 // Every request the scripted server on `port` counted so far, oldest first; empty when it cannot be read.
 std::vector<RecordedRequest> serverRequests(quint16 port);
 
-// A value as a form engine receives it: every Windows-1252 byte as "%XX" (upper-case hex).
+// A value as a form engine receives it: every UTF-8 byte as "%XX" (upper-case hex).
 QString percentBytes(const QString& text);
 
 } // namespace orvel::test

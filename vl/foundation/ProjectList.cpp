@@ -1,7 +1,7 @@
 #include "vl/foundation/ProjectList.h"
 
-#include "platform/Cp1252.h"
 #include "platform/Folders.h"
+#include "platform/Text.h"
 #include "platform/TextFile.h"
 
 #include <QFile>
@@ -34,7 +34,7 @@ std::optional<QString> readListText(const QString& path, qint64 cap, QString* er
                          .arg(cap);
         return std::nullopt;
     }
-    return platform::cp1252::decode(bytes);
+    return platform::text::decode(bytes);
 }
 
 // Calls `take` with each line of `text`: lines end at LF, one CR before it dropped; a last line without
@@ -81,7 +81,7 @@ QByteArray ProjectList::toBytes() const {
             text += profile + QStringLiteral("\r\n");
     }
     text += QStringLiteral("\r\n");
-    return platform::cp1252::encode(text);
+    return platform::text::encode(text);
 }
 
 bool ProjectList::save(const QString& path, QString* error) const {
@@ -100,7 +100,7 @@ bool ProjectList::append(const QString& path, const QStringList& lines, QString*
     for (const QString& line : lines)
         text += line + QStringLiteral("\r\n");
     text += QStringLiteral("\r\n");
-    bytes += platform::cp1252::encode(text);
+    bytes += platform::text::encode(text);
     return platform::writeFileAtomic(path, bytes, error);
 }
 

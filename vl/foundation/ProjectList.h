@@ -19,7 +19,7 @@ struct ProjectListEntry {
 
 // The project list "project.ovj" in the program folder: the one reader and writer of that file.
 //
-// The file is Windows-1252 text, lines ended by CR LF (LF alone is read too). A line "[" name "]" starts
+// The file is UTF-8 text (platform/Text.h), lines ended by CR LF (LF alone is read too). A line "[" name "]" starts
 // a project; every other non-empty line names a profile of the project above it; empty lines carry no
 // meaning and the writer ends the file with one. Names are kept exactly as they stand in the file (the
 // main window trims blanks around them, the submission window does not). Profile lines before the first
@@ -74,7 +74,7 @@ struct PreviousProject {
 // The previous version's project list "Project.ovj": the one reader of it, for the import on the first
 // run and for the main window's import command alike.
 //
-// Windows-1252 text, read line by line (CR LF or LF alone). A line whose first character is "[" names a
+// UTF-8 text (platform/Text.h), read line by line (CR LF or LF alone). A line whose first character is "[" names a
 // project: the line without its first and last character. A line whose first character is a digit 0-9
 // is a web site of the project above it: a number, "=", the web site's name, "|", the path of its
 // profile file (the rest of the line); one with no "=", or no "|" after the "=", is passed over, and so is

@@ -1,8 +1,8 @@
 #include "vl/foundation/RegistryAPI.h"
 
 #include "platform/Conversion.h"
-#include "platform/Cp1252.h"
 #include "platform/RuntimeError.h"
+#include "platform/Text.h"
 #include "vl/foundation/modLog.h"
 
 #include <QtEndian>
@@ -18,7 +18,7 @@ namespace {
 QByteArray rawData(const platform::RegistryValue& value) {
     switch (value.type) {
     case RegistryType::String:
-        return platform::cp1252::encode(value.text) + QByteArray(1, '\0');
+        return platform::text::encode(value.text) + QByteArray(1, '\0');
     case RegistryType::Binary:
         return value.bytes;
     case RegistryType::DWord: {
@@ -58,7 +58,7 @@ QVariant GetRegistryValue(RegistryRoot root, const QString& keyPath, const QStri
             if (read.value.type == RegistryType::String)
                 return read.value.text;
             // Stored as another type: the bytes without the last one, as a string read of them gives.
-            return data.isEmpty() ? defaultValue : QVariant(platform::cp1252::decode(data.left(data.size() - 1)));
+            return data.isEmpty() ? defaultValue : QVariant(platform::text::decode(data.left(data.size() - 1)));
         }
         if (type == REG_BINARY)
             return data;

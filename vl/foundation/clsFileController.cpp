@@ -2,8 +2,8 @@
 
 #include "platform/Conversion.h"
 
-#include "platform/Cp1252.h"
 #include "platform/EventLoop.h"
+#include "platform/Text.h"
 #include "platform/TextFile.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
@@ -118,7 +118,7 @@ void clsFileController::openListFile(const QString& fileName, QListWidget* list)
         return;
     }
     // One byte is one character, so character positions are the file positions.
-    const QString text = platform::cp1252::decode(*bytes);
+    const QString text = platform::text::decode(*bytes);
     const qsizetype length = text.size();
 
     frmFileController* window = form();
@@ -163,7 +163,7 @@ void clsFileController::saveListFile(const QString& fileName, QListWidget* list)
             current->ProgressBar1->setValue(qMin(i, current->ProgressBar1->maximum()));
     }
     QString error;
-    const bool written = platform::writeFileAtomic(fileName, platform::cp1252::encode(text), &error);
+    const bool written = platform::writeFileAtomic(fileName, platform::text::encode(text), &error);
     frmFileController::unload();
     if (!written)
         msgBox(error, vbExclamation, QStringLiteral("Save List File"));

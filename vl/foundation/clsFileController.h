@@ -39,7 +39,7 @@ private:
     clsFileController* m_controller = nullptr;
 };
 
-// Whole-file text reads and writes (Windows-1252, one byte to a character), list files, and the file
+// Whole-file text reads and writes (UTF-8, a file of an earlier run as Windows-1252), list files, and the file
 // and folder dialogs. Instances hold no file open between calls; make one where needed.
 class clsFileController {
 public:

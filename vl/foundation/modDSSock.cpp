@@ -1,6 +1,6 @@
 #include "vl/foundation/modDSSock.h"
 
-#include "platform/Cp1252.h"
+#include "platform/Text.h"
 #include "vl/foundation/EscapeReplacer.h"
 
 #include <QLocale>
@@ -98,7 +98,7 @@ bool passesNumberTest(const QString& part) {
 
 QString EncodedString(const QString& text) {
     static constexpr char kHex[] = "0123456789ABCDEF";
-    const QByteArray bytes = platform::cp1252::encode(text);
+    const QByteArray bytes = platform::text::encode(text);
     QString out;
     out.reserve(bytes.size() * 3);
     for (const char b : bytes) {

@@ -13,8 +13,8 @@ QString GetBaseURL(const QString& url);
 // What stands between "//" and the next "/" (a port or user part stays).
 QString GetHostName(const QString& url);
 
-// Every character as "%" and the two upper-case hex digits of its Windows-1252 byte ("abc" gives
-// "%61%62%63"); a character outside the code page is sent as its stand-in "?" (%3F).
+// Every byte of the text's UTF-8 as "%" and two upper-case hex digits ("abc" gives "%61%62%63", "é"
+// gives "%C3%A9").
 QString EncodedString(const QString& text);
 
 // Escapes the 28 characters of the query table (the blank as "%20"); letters, digits, "-", ".", "_",

@@ -1,8 +1,8 @@
 #include "vl/foundation/modReadValue.h"
 
 #include "platform/Conversion.h"
-#include "platform/Cp1252.h"
 #include "platform/RuntimeError.h"
+#include "platform/Text.h"
 #include "platform/TextFile.h"
 #include "vl/foundation/modLog.h"
 
@@ -21,7 +21,7 @@ QString ReadLanguageFile(const QString& file) {
         throw platform::RuntimeError(info.isDir() ? platform::errors::PathFileAccessError
                                                   : platform::errors::PermissionDenied);
     }
-    return platform::cp1252::decode(*bytes);
+    return platform::text::decode(*bytes);
 }
 
 std::optional<QString> LanguageSectionText(const QString& fileText, const QString& section) {

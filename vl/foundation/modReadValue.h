@@ -13,7 +13,7 @@ namespace vl {
 // An error (a file that exists but cannot be read) is logged as "ReadValue error: " and gives "".
 QString ReadValue(const QString& file, const QString& section, const QString& key);
 
-// The whole language file as Windows-1252 text; "" when it is missing. A file that exists but cannot
+// The whole language file as text (platform/Text.h); "" when it is missing. A file that exists but cannot
 // be read throws platform::RuntimeError, for the caller's own log entry.
 QString ReadLanguageFile(const QString& file);
 

@@ -1,9 +1,9 @@
 // Start-up loading of the submission engines ("vl2eng5.dat") and their category sets ("catovs.dat").
 
 #include "platform/Conversion.h"
-#include "platform/Cp1252.h"
 #include "platform/Folders.h"
 #include "platform/RuntimeError.h"
+#include "platform/Text.h"
 #include "platform/TextFile.h"
 #include "vl/foundation/EngineRecordKeys.h"
 #include "vl/foundation/modGlobals.h"
@@ -127,7 +127,7 @@ std::optional<CategorySets> LoadEngineCategories() {
     const std::optional<QByteArray> bytes = platform::readFileBytes(CategoryFilePath());
     if (!bytes || bytes->isEmpty())
         return std::nullopt;
-    const QString text = platform::cp1252::decode(*bytes);
+    const QString text = platform::text::decode(*bytes);
 
     CategorySets sets;
     QString name;
@@ -174,7 +174,7 @@ bool LoadSubmitEngines(const CategorySets* categories) {
         const std::optional<QByteArray> bytes = platform::readFileBytes(EngineFilePath());
         if (!bytes || bytes->isEmpty())
             return false;
-        const QString text = platform::cp1252::decode(*bytes);
+        const QString text = platform::text::decode(*bytes);
         const QStringView all(text);
 
         // Comma-delimited items: an item ends at a comma or a line end; a quoted item runs to its

@@ -1,8 +1,8 @@
 #include "vl/foundation/modTextFile.h"
 
-#include "platform/Cp1252.h"
 #include "platform/MessageBox.h"
 #include "platform/MousePointer.h"
+#include "platform/Text.h"
 #include "platform/TextFile.h"
 #include "vl/foundation/clsLanguage.h"
 
@@ -27,7 +27,7 @@ QString OpenTextFile(const QString& fileName) {
         messageBox(error, vbExclamation, QStringLiteral("Open File"));
         return {};
     }
-    return cp1252::decode(*bytes);
+    return platform::text::decode(*bytes);
 }
 
 void SaveTextFile(const QString& fileName, const QString& text, bool promptForReplace) {
@@ -43,7 +43,7 @@ void SaveTextFile(const QString& fileName, const QString& text, bool promptForRe
     }
     setMousePointer(vbHourglass);
     QString error;
-    const bool written = writeFileAtomic(fileName, cp1252::encode(text + QStringLiteral("\r\n")), &error);
+    const bool written = writeFileAtomic(fileName, platform::text::encode(text + QStringLiteral("\r\n")), &error);
     setMousePointer(vbDefault);
     if (!written)
         messageBox(error, vbExclamation, QStringLiteral("Save File"));

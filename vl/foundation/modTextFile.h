@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// Whole text files as the main program reads and writes them: Windows-1252, one byte to a character,
+// Whole text files as the main program reads and writes them: UTF-8 (a file of an earlier run reads as Windows-1252),
 // with the hourglass meanwhile and a warning box when a file cannot be read or written.
 namespace vl {
 

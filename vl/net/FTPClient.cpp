@@ -1,6 +1,5 @@
 #include "vl/net/FTPClient.h"
 
-#include "platform/Cp1252.h"
 #include "platform/EventLoop.h"
 #include "platform/MousePointer.h"
 #include "vl/foundation/modCommon.h"
@@ -493,14 +492,14 @@ void FTPClient::sendFile() {
             const QByteArray block = m_file->read(kBlockSize);
             if (block.isEmpty())
                 break;
-            SendData(m_data, platform::cp1252::decode(block));
+            SendBytes(m_data, block);
         }
     } else {
         while (goOn() && !m_file->atEnd()) {
             QByteArray textLine = m_file->readLine();
             while (textLine.endsWith('\n') || textLine.endsWith('\r'))
                 textLine.chop(1);
-            SendData(m_data, platform::cp1252::decode(textLine) + kCrLf);
+            SendBytes(m_data, textLine + "\r\n");
         }
     }
     const bool whole = goOn() && m_file->atEnd();

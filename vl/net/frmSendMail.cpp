@@ -319,8 +319,11 @@ QStringList frmSendMail::BodyPieces(const QString& body) {
     QStringList pieces;
     qsizetype at = 0;
     while (wire.size() - at > kBodyPieceLength) {
-        pieces.append(wire.mid(at, kBodyPieceLength));
-        at += kBodyPieceLength;
+        // A piece ends between characters: each goes out on its own, encoded.
+        const qsizetype length =
+            wire[at + kBodyPieceLength - 1].isHighSurrogate() ? kBodyPieceLength - 1 : kBodyPieceLength;
+        pieces.append(wire.mid(at, length));
+        at += length;
     }
     pieces.append(wire.mid(at) + kCrLf);
     return pieces;

@@ -4,6 +4,7 @@
 #include "platform/EventLoop.h"
 #include "platform/MousePointer.h"
 #include "platform/SocketControl.h"
+#include "platform/Text.h"
 #include "vl/foundation/modDSSock.h"
 #include "vl/foundation/modLog.h"
 
@@ -105,10 +106,10 @@ void WriteDebugLog(const QString& text) {
     WriteErrorLog(platform::formatGeneralDate(QDateTime::currentDateTime()) + QStringLiteral("\r\n") + text);
 }
 
-void SendData(SocketControl& socket, const QString& text) {
-    if (DebugTraceOn())
-        WriteDebugLog(QStringLiteral("SendData (100): ") + traceText(socket, text).left(100));
+namespace {
 
+// Sends `bytes`, waiting while the socket is full.
+void sendWaiting(SocketControl& socket, const QByteArray& bytes) {
     const QPointer<SocketControl> guard(&socket);
     g_sendReady = false;
     // The wait listens to this socket's own SendReady: with two connections waiting at once (one send
@@ -116,7 +117,7 @@ void SendData(SocketControl& socket, const QString& text) {
     bool ready = false;
     const QMetaObject::Connection readiness =
         QObject::connect(&socket, &SocketControl::SendReady, [&ready] { ready = true; });
-    const SocketControl::Error error = socket.send(text);
+    const SocketControl::Error error = socket.sendBytes(bytes);
     // While the socket is full, wait for its SendReady and send again. The wait also ends when the
     // connection is gone (no SendReady would come) or the socket is deleted by a handler.
     SocketControl::Error retry = error;
@@ -127,11 +128,25 @@ void SendData(SocketControl& socket, const QString& text) {
             return;
         ready = false;
         g_sendReady = false;
-        retry = guard->send(text); // went out, or the connection is gone: nothing more to do either way
+        retry = guard->sendBytes(bytes); // went out, or the connection is gone: nothing more to do either way
     }
     QObject::disconnect(readiness);
     if (error && error.number != SocketControl::kErrWouldBlock)
         WriteDebugLog(QStringLiteral("SendData Error: ") + error.description);
+}
+
+} // namespace
+
+void SendData(SocketControl& socket, const QString& text) {
+    if (DebugTraceOn())
+        WriteDebugLog(QStringLiteral("SendData (100): ") + traceText(socket, text).left(100));
+    sendWaiting(socket, platform::text::encode(text));
+}
+
+void SendBytes(SocketControl& socket, const QByteArray& bytes) {
+    if (DebugTraceOn())
+        WriteDebugLog(QStringLiteral("SendData (100): ") + platform::text::decode(bytes.left(100)));
+    sendWaiting(socket, bytes);
 }
 
 int SocketConnect(SocketControl& socket, qint32 port, const QString& host, qint16 timeoutSeconds) {

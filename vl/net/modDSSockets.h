@@ -29,6 +29,8 @@ void SetSendReadyFlag(bool on);
 // Sends `text`. When the socket is full, lets events run until the send-ready flag is set (or the
 // connection is gone) and sends once more. Never fails towards the caller; other failures are traced.
 void SendData(platform::SocketControl& socket, const QString& text);
+// The same for bytes that go out as they are (a file's contents).
+void SendBytes(platform::SocketControl& socket, const QByteArray& bytes);
 
 // Connects to host (a dotted address or a name) and port, waiting up to `timeoutSeconds` on a clock of
 // whole seconds. 0 connected, 2 timed out, 4 the connection could not be made, 5 empty host. A

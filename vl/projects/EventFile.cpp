@@ -1,10 +1,10 @@
 #include "vl/projects/EventFile.h"
 
 #include "platform/Conversion.h"
-#include "platform/Cp1252.h"
 #include "platform/DateTime.h"
 #include "platform/ProfileDocument.h"
 #include "platform/RuntimeError.h"
+#include "platform/Text.h"
 #include "platform/TextFile.h"
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modIni.h"
@@ -182,7 +182,7 @@ QByteArray EventFileBytes(const EventCollection& events) {
         for (int j = 0; j < event->URL.size(); ++j)
             text += QString::number(j + 1) + u'=' + event->URL[j] + QStringLiteral("\r\n");
     }
-    return platform::cp1252::encode(text);
+    return platform::text::encode(text);
 }
 
 bool SaveEvents(const EventCollection& events, const QString& path, const EventFileState& state, QString* error) {

@@ -23,7 +23,7 @@
 //     NumURL=<m>
 //     1=<URL key>         one line per URL key
 //
-// Windows-1252 text, lines ending in CR LF, dates in the fixed English form ("01/Jan/1900").
+// UTF-8 text (platform/Text.h), lines ending in CR LF, dates in the fixed English form ("01/Jan/1900").
 namespace scheduler {
 
 // A larger event file is not read (a real one stays far below it) and not saved over.

@@ -1,7 +1,7 @@
 #include "platform/Conversion.h"
-#include "platform/Cp1252.h"
 #include "platform/MessageBox.h"
 #include "platform/RuntimeError.h"
+#include "platform/Text.h"
 #include "platform/TextFile.h"
 #include "vl/foundation/modIni.h"
 #include "vl/foundation/modLog.h"
@@ -79,7 +79,7 @@ void clsProfile::SetWebFormProfile(const QString& path) {
             throw platform::RuntimeError(platform::errors::PathFileAccessError, error, {});
         }
         std::optional<URLCollection> urls;
-        for (const QString& line : platform::splitLines(platform::cp1252::decode(*bytes))) {
+        for (const QString& line : platform::splitLines(platform::text::decode(*bytes))) {
             qsizetype at = line.indexOf(u':');
             if (at < 0)
                 at = line.indexOf(u'=');

@@ -1,10 +1,10 @@
 #include "vl/projects/clsURL.h"
 
 #include "platform/Conversion.h"
-#include "platform/Cp1252.h"
 #include "platform/DateTime.h"
 #include "platform/ProfileDocument.h"
 #include "platform/RuntimeError.h"
+#include "platform/Text.h"
 #include "platform/TextFile.h"
 #include "vl/foundation/modCommon.h"
 #include "vl/foundation/modHTMLParse.h"
@@ -180,7 +180,7 @@ void GetSubmitResult(const QString& webSiteFolder, const QString& url, SubmitRes
         throw platform::RuntimeError(platform::errors::PathFileAccessError,
                                      QStringLiteral("Path/File access error: ") + error, QString());
     bool inResults = false;
-    for (const QString& line : platform::splitLines(platform::cp1252::decode(*bytes))) {
+    for (const QString& line : platform::splitLines(platform::text::decode(*bytes))) {
         if (!inResults) {
             inResults = line.contains(kResultHeader, Qt::CaseInsensitive);
             continue;

@@ -1,8 +1,8 @@
 #include "vl/projects/frmAddURL.h"
 
 #include "platform/Conversion.h"
-#include "platform/Cp1252.h"
 #include "platform/RuntimeError.h"
+#include "platform/Text.h"
 #include "platform/TextFile.h"
 #include "platform/ui/Build.h"
 #include "platform/ui/Dialogs.h"
@@ -314,7 +314,7 @@ void frmAddURL::cmdImport_Click() {
     if (!bytes) {
         WriteErrorLog(QStringLiteral("frmAddURL error: ") + error);
     } else {
-        for (const QString& line : platform::splitLines(platform::cp1252::decode(*bytes)))
+        for (const QString& line : platform::splitLines(platform::text::decode(*bytes)))
             AddListURL(line);
     }
     setMousePointer(vbDefault);

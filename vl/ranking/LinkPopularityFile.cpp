@@ -1,9 +1,9 @@
 #include "vl/ranking/LinkPopularityFile.h"
 
 #include "platform/Conversion.h"
-#include "platform/Cp1252.h"
 #include "platform/ProfileDocument.h"
 #include "platform/RuntimeError.h"
+#include "platform/Text.h"
 #include "platform/TextFile.h"
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modIni.h"
@@ -106,7 +106,7 @@ void LoadLinkPopularity(LinkPopularityCollection& domains, const QString& path) 
     if (!bytes)
         return;
     clsLinkPopularity* current = nullptr;
-    for (const QString& raw : platform::splitLines(platform::cp1252::decode(*bytes))) {
+    for (const QString& raw : platform::splitLines(platform::text::decode(*bytes))) {
         try {
             const QString line = platform::Trim(raw);
             if (line.isEmpty() || line.startsWith(u'#'))

@@ -1,10 +1,10 @@
 #include "vl/ranking/RankingResults.h"
 
 #include "platform/Conversion.h"
-#include "platform/Cp1252.h"
 #include "platform/Folders.h"
 #include "platform/ProfileDocument.h"
 #include "platform/RuntimeError.h"
+#include "platform/Text.h"
 #include "platform/TextFile.h"
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"
@@ -76,7 +76,7 @@ void LoadRankingResult(const clsProfile& profile, const QString& keyword, Rankin
         const std::optional<QByteArray> bytes = platform::readFileBytes(path, &error);
         if (!bytes)
             fail(platform::errors::PathFileAccessError, error);
-        for (const QString& line : platform::splitLines(platform::cp1252::decode(*bytes))) {
+        for (const QString& line : platform::splitLines(platform::text::decode(*bytes))) {
             if (line.isEmpty())
                 continue;
             const QStringList fields = line.split(kSeparator);

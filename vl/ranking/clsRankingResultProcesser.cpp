@@ -1,8 +1,8 @@
 #include "vl/ranking/clsRankingResultProcesser.h"
 
 #include "platform/Conversion.h"
-#include "platform/Cp1252.h"
 #include "platform/RuntimeError.h"
+#include "platform/Text.h"
 #include "vl/foundation/clsConnect.h"
 #include "vl/foundation/modDSSock.h"
 #include "vl/foundation/modHTMLParse.h"
@@ -67,22 +67,9 @@ QStringView sectionOf(QStringView page, const QString& startMarker, const QStrin
     return end >= 0 ? page.left(end + 1) : page;
 }
 
-// Text as element text of the summary, which is written in the 8-bit code page: a character the code
-// page lacks goes in as a character reference rather than as "?".
+// Text as element text of the summary.
 QString escapeText(const QString& text) {
-    const QString escaped = text.toHtmlEscaped();
-    if (platform::cp1252::canEncode(escaped))
-        return escaped;
-    QString out;
-    out.reserve(escaped.size());
-    for (const char32_t c : escaped.toUcs4()) {
-        const QString character = QString::fromUcs4(&c, 1);
-        if (platform::cp1252::canEncode(character))
-            out += character;
-        else
-            out += QStringLiteral("&#") + QString::number(uint(c)) + u';';
-    }
-    return out;
+    return text.toHtmlEscaped();
 }
 
 // Writes a copy of a received page. The old copy is removed before the new one takes its name: a
@@ -121,7 +108,7 @@ void appendToFile(const QString& path, const QString& text) {
         throw platform::RuntimeError(platform::errors::PathFileAccessError,
                                      QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + file.errorString(),
                                      {});
-    const QByteArray bytes = platform::cp1252::encode(text);
+    const QByteArray bytes = platform::text::encode(text);
     if (file.write(bytes) != bytes.size())
         throw platform::RuntimeError(platform::errors::DeviceIoError,
                                      QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + file.errorString(),
@@ -227,7 +214,7 @@ void clsRankingResultProcesser::GetResult(const QString& sResult) {
         const QString pageName = stem + QStringLiteral("_p") + QString::number(Pages + 1) + QStringLiteral(".html");
         summaryPath = folder + stem + QStringLiteral(".html");
 
-        replaceFile(folder + pageName, platform::cp1252::encode(sResult + kCrLf));
+        replaceFile(folder + pageName, platform::text::encode(sResult + kCrLf));
         if (Pages == 0 && QFileInfo::exists(summaryPath) && !QFile::remove(summaryPath))
             throw platform::RuntimeError(platform::errors::PermissionDenied,
                                          QStringLiteral("Cannot delete ") + summaryPath, {});

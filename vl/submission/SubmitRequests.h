@@ -13,7 +13,7 @@ class clsProfile;
 
 // The request-making half of a submission run: the profile's fields percent-encoded once, each
 // engine's query template filled once, and per URL only "<url>" put in. Every value goes in as
-// EncodedString gives it: every Windows-1252 byte as "%XX". Each operation logs its own failure to the
+// EncodedString gives it: every UTF-8 byte as "%XX". Each operation logs its own failure to the
 // error log and gives an empty or missing result; nothing is thrown.
 class SubmitRequests {
 public:

@@ -4,9 +4,9 @@
 #include "vl/submission/frmEngineBuilder.h"
 
 #include "platform/Conversion.h"
-#include "platform/Cp1252.h"
 #include "platform/Folders.h"
 #include "platform/RuntimeError.h"
+#include "platform/Text.h"
 #include "platform/TextFile.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ListView.h"
@@ -42,7 +42,7 @@ void frmEngineBuilder::loadCategory() {
         QString section;
         bool inSection = false;
         lsvCategory->setRedraw(false);
-        for (const QString& raw : platform::splitLines(platform::cp1252::decode(*bytes))) {
+        for (const QString& raw : platform::splitLines(platform::text::decode(*bytes))) {
             line = platform::Trim(raw);
             if (line.isEmpty() || line.startsWith(u'#'))
                 continue;

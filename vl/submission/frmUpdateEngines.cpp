@@ -1,10 +1,10 @@
 #include "vl/submission/frmUpdateEngines.h"
 
-#include "platform/Cp1252.h"
 #include "platform/DateTime.h"
 #include "platform/Folders.h"
 #include "platform/HttpControl.h"
 #include "platform/RuntimeError.h"
+#include "platform/Text.h"
 #include "platform/ui/Build.h"
 #include "platform/ui/ControlInfo.h"
 #include "platform/ui/Forms.h"
@@ -299,7 +299,7 @@ bool frmUpdateEngines::saveEngineData(const QString& sData) {
         auto file = std::make_unique<QSaveFile>(EngineFilePath(index));
         // Never write into the old file: a failed update must leave it whole.
         file->setDirectWriteFallback(false);
-        const QByteArray bytes = platform::cp1252::encode(QString(sData + kCrLf));
+        const QByteArray bytes = platform::text::encode(QString(sData + kCrLf));
         // Unbuffered, so that a write that fails (a full disk) fails here: a buffered one would only
         // fail inside commit(), which does not notice and puts a cut-off file in place.
         if (!file->open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file->write(bytes) != bytes.size()) {

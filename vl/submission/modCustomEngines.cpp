@@ -3,10 +3,10 @@
 #include "vl/submission/modCustomEngines.h"
 
 #include "platform/Conversion.h"
-#include "platform/Cp1252.h"
 #include "platform/DateTime.h"
 #include "platform/Folders.h"
 #include "platform/RuntimeError.h"
+#include "platform/Text.h"
 #include "platform/TextFile.h"
 #include "vl/foundation/EngineRecordKeys.h"
 #include "vl/foundation/modGlobals.h"
@@ -155,8 +155,8 @@ bool readCustomFiles(const QString& enginePath, const QString& categoryPath, QLi
     const std::optional<QByteArray> categoryBytes = readExisting(categoryPath, error);
     if (!categoryBytes)
         return false;
-    const QList<CategorySet> sets = ParseCustomCategories(platform::cp1252::decode(*categoryBytes));
-    return ParseCustomEngines(platform::cp1252::decode(*engineBytes), sets, engines, error);
+    const QList<CategorySet> sets = ParseCustomCategories(platform::text::decode(*categoryBytes));
+    return ParseCustomEngines(platform::text::decode(*engineBytes), sets, engines, error);
 }
 
 } // namespace
@@ -377,8 +377,8 @@ bool CustomEngines::saveEngineFile(QString* error) {
         return true;
     }
     const QDate today = m_clock();
-    if (!writeBytes(categoryPath, platform::cp1252::encode(CustomCategoryFileText(m_engines, today)), error) ||
-        !writeBytes(enginePath, platform::cp1252::encode(CustomEngineFileText(m_engines, today)), error))
+    if (!writeBytes(categoryPath, platform::text::encode(CustomCategoryFileText(m_engines, today)), error) ||
+        !writeBytes(enginePath, platform::text::encode(CustomEngineFileText(m_engines, today)), error))
         return false;
     m_dirty = false;
     return true;
@@ -412,7 +412,7 @@ QString CustomEngines::exportEngineList(QString* error) {
         text += engine.Name + kCrLf;
     text += kCrLf;
     const QString path = programFile(kEngineListFileName);
-    return writeBytes(path, platform::cp1252::encode(text), error) ? path : QString();
+    return writeBytes(path, platform::text::encode(text), error) ? path : QString();
 }
 
 bool CustomEngines::exportEngineData(QString* error) {

@@ -1,8 +1,8 @@
 #include "vl/tools/OptimizerReport.h"
 
-#include "platform/Cp1252.h"
 #include "platform/DateTime.h"
 #include "platform/RuntimeError.h"
+#include "platform/Text.h"
 #include "vl/foundation/modCommon.h"
 #include "vl/foundation/modDSSock.h"
 #include "vl/tools/PageFile.h"
@@ -362,12 +362,12 @@ QString HighlightPage(const QString& page, const QString& urlBox, const QString&
 }
 
 bool WriteReportText(const QString& path, const QString& text, QString* error) {
-    return WritePageFile(path, platform::cp1252::encode(text), error);
+    return WritePageFile(path, platform::text::encode(text), error);
 }
 
 bool WriteHighlightText(const QString& path, const QString& text, PageCharset charset, QString* error) {
     if (charset == PageCharset::Western)
-        return WriteReportText(path, text, error);
+        return WritePageFile(path, ToPageText(text, charset).toLatin1(), error);
     return WritePageFile(path, QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8(), error);
 }
 

@@ -54,8 +54,8 @@ const QStringList& HighlightColours();
 QString HighlightPage(const QString& page, const QString& urlBox, const QString& keyword,
                       const std::function<void(int, int)>& progress = {});
 
-// Writes a report or highlight page whole, in the 8-bit code page, through a temporary file and a
-// rename. False with the reason in `error`.
+// Writes a report page whole, in UTF-8 (the text table), through a temporary file and a rename. False with the reason
+// in `error`.
 bool WriteReportText(const QString& path, const QString& text, QString* error = nullptr);
 // The highlighted copy of a page in the page's own character set, so that what the page declares
 // holds for the copy; a UTF-8 copy begins with a byte-order mark.

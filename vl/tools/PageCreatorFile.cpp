@@ -1,8 +1,8 @@
 #include "vl/tools/PageCreatorFile.h"
 
 #include "platform/Conversion.h"
-#include "platform/Cp1252.h"
 #include "platform/RuntimeError.h"
+#include "platform/Text.h"
 #include "platform/TextFile.h"
 #include "vl/foundation/modCommon.h"
 
@@ -77,7 +77,7 @@ PageCreatorLoad LoadPageCreaterFile(const QString& path) {
         closeKept();
     };
     int lineNumber = 0;
-    for (const QString& raw : platform::splitLines(platform::cp1252::decode(*bytes))) {
+    for (const QString& raw : platform::splitLines(platform::text::decode(*bytes))) {
         ++lineNumber;
         const QString line = platform::Trim(raw);
         const qsizetype equals = line.indexOf(u'=');

@@ -9,7 +9,7 @@
 
 // "PageCreator.dat", the page creator's records of one profile: per record nine "Key=value" lines
 // (Name, AddToFTP, Body, Description, FileLocation, Header, Keyword, LinkedURL, Title) and an empty line,
-// in the 8-bit code page with CR LF. Line breaks of Body and Description are stored as "<br>".
+// in UTF-8 (platform/Text.h) with CR LF. Line breaks of Body and Description are stored as "<br>".
 namespace vl {
 
 inline constexpr const char* kPageCreatorFileName = "PageCreator.dat";

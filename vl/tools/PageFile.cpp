@@ -62,6 +62,13 @@ bool isCharsetField(const QString& tag) {
     return false;
 }
 
+bool isAscii(QByteArrayView bytes) {
+    for (const char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
 } // namespace
 
 PageReadError CheckPageBytes(const QByteArray& bytes, PageCharset* charset) {
@@ -75,7 +82,9 @@ PageReadError CheckPageBytes(const QByteArray& bytes, PageCharset* charset) {
         found = PageCharset::Utf8;
     } else {
         const QString declared = DeclaredCharset(bytes);
-        if (isUtf8Charset(declared))
+        // A page that declares nothing is in the system's code page, UTF-8, unless its bytes are not UTF-8
+        // (a page written in the Western code page).
+        if (isUtf8Charset(declared) || (declared.isEmpty() && !isAscii(bytes) && bytes.isValidUtf8()))
             found = PageCharset::Utf8;
         else if (!declared.isEmpty() && !isWesternCharset(declared))
             return PageReadError::OtherEncoding;

@@ -6,8 +6,8 @@
 
 class LanguageSection;
 
-// Local web pages as the page tools read and edit them: whole files, bounded, in the 8-bit code page,
-// written back byte for byte.
+// Local web pages as the page tools read and edit them: whole files, bounded, in the character set they
+// declare, written back byte for byte.
 namespace vl {
 
 // The largest page the tools read; a bigger file is refused, never read in part.
@@ -22,8 +22,9 @@ enum class PageReadError {
     OtherEncoding, // a UTF-16 byte-order mark, or a declared charset neither Western 8-bit nor UTF-8
 };
 
-// The character sets the tools read and write pages in: the Western 8-bit code page (also for a page
-// that declares none) and UTF-8 (declared, or a UTF-8 byte-order mark).
+// The character sets the tools read and write pages in: the Western 8-bit code page (declared, or a page
+// that declares none and is not UTF-8) and UTF-8 (declared, a UTF-8 byte-order mark, or a page that
+// declares none and whose bytes beyond ASCII are UTF-8).
 enum class PageCharset { Western, Utf8 };
 
 struct PageRead {

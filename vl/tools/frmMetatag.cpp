@@ -1,10 +1,10 @@
 #include "vl/tools/frmMetatag.h"
 
 #include "platform/BusyPointer.h"
-#include "platform/Cp1252.h"
 #include "platform/MessageBox.h"
 #include "platform/MousePointer.h"
 #include "platform/RuntimeError.h"
+#include "platform/Text.h"
 #include "platform/ui/Build.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
@@ -968,8 +968,8 @@ void frmMetatag::m_frmHttp_Completed(qint16, qint32 status, const QString& data)
             main->setProgressValue(2);
         if (!data.isEmpty() && status == 200) {
             platform::setMousePointer(platform::vbHourglass);
-            // The reply came as 8-bit text; a page in UTF-8 is read as UTF-8.
-            const QByteArray bytes = platform::cp1252::encode(data);
+            // The reply came decoded through the text table; a page in UTF-8 loses its byte-order mark.
+            const QByteArray bytes = platform::text::encode(data);
             PageCharset charset = PageCharset::Western;
             if (CheckPageBytes(bytes, &charset) == PageReadError::None && charset == PageCharset::Utf8)
                 fillImported(DecodePage(bytes, charset));

@@ -1,10 +1,10 @@
 #include "vl/tools/frmOptimizer.h"
 
-#include "platform/Cp1252.h"
 #include "platform/EventLoop.h"
 #include "platform/MessageBox.h"
 #include "platform/MousePointer.h"
 #include "platform/RuntimeError.h"
+#include "platform/Text.h"
 #include "platform/ui/Build.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
@@ -306,14 +306,14 @@ void frmOptimizer::m_frmHttp_Completed(qint16, qint32 status, const QString& dat
         if (ProfileEditorHost* main = host())
             main->setStatusText({});
         if (status == 200 && !data.isEmpty()) {
-            // The reply came as 8-bit text: the page is read in the character set it declares. A binary
-            // reply or a page in a character set not read here is not judged.
-            const QByteArray bytes = platform::cp1252::encode(data);
+            // The reply came decoded through the text table. A binary reply or a page in a character set not
+            // read here is not judged; the page's own charset is kept for what is written back into it.
+            const QByteArray bytes = platform::text::encode(data);
             PageCharset charset = PageCharset::Western;
             const PageReadError problem = CheckPageBytes(bytes, &charset);
             if (problem == PageReadError::None) {
                 m_pageCharset = charset;
-                OptimizePage(DecodePage(bytes, charset));
+                OptimizePage(DecodePage(bytes, PageCharset::Utf8));
                 return;
             }
             const QString entered = cboURL->currentText();

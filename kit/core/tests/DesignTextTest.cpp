@@ -4,9 +4,12 @@
 #include "kit/core/KitError.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/TextSamples.h"
 
 using namespace kit;
 
@@ -353,6 +356,33 @@ TEST(DesignTextTest, SetupIniIsReadTheSetupProgramsWay) {
 }
 
 // A design text or "Setup.ini" that cannot be read says why.
+// A design's texts in every script: written, read and written again, the same bytes; a design of an earlier
+// run reads as it did.
+TEST(DesignTextTest, TextInEveryScriptIsKeptWhole) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Design.txt");
+    QStringList lines{QStringLiteral("Object=Label")};
+    for (const orvel::test::TextSample& s : orvel::test::textSamples())
+        lines << QStringLiteral("Caption=") + s.text;
+    WriteDesignLines(path, lines);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray first = file.readAll();
+    file.close();
+    EXPECT_EQ(ReadDesignLines(path), lines);
+    WriteDesignLines(path, ReadDesignLines(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), first);
+    file.close();
+
+    const QString old = dir.filePath("Old.txt");
+    QFile oldFile(old);
+    ASSERT_TRUE(oldFile.open(QIODevice::WriteOnly));
+    oldFile.write("Caption=" + orvel::test::earlierRunBytes() + "\r\n");
+    oldFile.close();
+    EXPECT_EQ(ReadDesignLines(old), QStringList{"Caption=" + orvel::test::earlierRunText()});
+}
+
 TEST(DesignTextTest, AFileThatIsNoneSaysWhy) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

@@ -4,6 +4,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/OrvelTest.h"
 #include "tests/support/Sanitizer.h"
+#include "tests/support/TextSamples.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -116,6 +117,37 @@ TEST_F(ZLBArchiveTest, EveryFieldIsWhatAnIndependentReaderExpectsAndExtractionGi
         EXPECT_EQ(readFile(tempPath("out/" + name)), bytes) << name.toStdString();
     EXPECT_EQ(extracted.size(), 4);
     EXPECT_EQ(extracted[1], tempPath("out/letters.txt"));
+}
+
+// File names in every script go in whole and come out under the same name.
+TEST_F(ZLBArchiveTest, FileNamesInEveryScriptAreKeptWhole) {
+    QList<QPair<QString, QByteArray>> files;
+    QStringList names;
+    for (const orvel::test::TextSample& s : orvel::test::textSamples()) {
+        names << QString(s.text).replace(u'/', u'_') + ".txt";
+        files.append({names.last(), s.text.toUtf8()});
+    }
+    const QString archive = tempPath("pack/Names.Fel");
+    QDir().mkpath(tempPath("pack"));
+    pack(archive, files);
+    TZLBArchive zlb;
+    ASSERT_TRUE(zlb.OpenArchive(archive));
+    ASSERT_EQ(zlb.FileCount(), names.size());
+    for (int i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(zlb.GetEntry(i).name(), names[i]);
+        EXPECT_EQ(zlb.FindFile(names[i]), i);
+    }
+    zlb.ExtractFiles(tempPath("out/"));
+    for (const auto& [name, bytes] : files)
+        EXPECT_EQ(readFile(tempPath("out/" + name)), bytes) << name.toStdString();
+
+    // The name field holds UTF-8: 60 characters of three bytes take 180 of its 255 bytes.
+    TZLBArchive big;
+    big.CreateArchive(tempPath("pack/Long.Fel"));
+    big.AddFile(writeFile("in/" + QString(60, QChar(0x65E5)), "x"));
+    ASSERT_TRUE(big.OpenArchive(tempPath("pack/Long.Fel")));
+    EXPECT_EQ(big.GetEntry(0).name(), QString(60, QChar(0x65E5)));
+    EXPECT_EQ(big.GetEntry(0).FileName.size(), 180);
 }
 
 TEST_F(ZLBArchiveTest, EachLevelWritesTheStreamsZlibWritesAndAnArchiveGrowsFileByFile) {

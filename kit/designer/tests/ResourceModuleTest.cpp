@@ -190,14 +190,15 @@ TEST_F(ResourceModuleTest, StringBlockListsItsStringsAndExportsResourceScript) {
     m.SetFileName(writeFile("strings.RES", fixtureRes()));
     auto* strings = dynamic_cast<TStringsResource*>(m.Resources(2));
     ASSERT_NE(strings, nullptr);
-    // Characters outside Windows-1252 become "?".
-    const QList<TStringsResource::TString> expected = {{16, "Hello"}, {18, QStringLiteral("W\u00f6rld \u20ac?")}};
+    // Every character is kept; the script is written in UTF-8.
+    const QList<TStringsResource::TString> expected = {{16, "Hello"}, {18, QStringLiteral("W\u00f6rld \u20ac\u4e2d")}};
     EXPECT_EQ(strings->GetStrings(), expected);
     QBuffer out;
     out.open(QIODevice::WriteOnly);
     strings->ExportToStream(out);
     EXPECT_EQ(out.data(),
-              QByteArray("STRINGTABLE FIXED IMPURE\r\nBEGIN\r\n    16\tHello\r\n    18\tW\xf6rld \x80?\r\nEND\r\n"));
+              QByteArray("STRINGTABLE FIXED IMPURE\r\nBEGIN\r\n    16\tHello\r\n    18\tW\xc3\xb6rld \xe2\x82\xac"
+                         "\xe4\xb8\xad\r\nEND\r\n"));
 
     EXPECT_THROW(TStringsResource::CreateNew(&m, TResourceId::fromText("S")), KitError);
     TStringsResource* fresh = TStringsResource::CreateNew(&m, 1);

@@ -3,7 +3,6 @@
 #include "DesignFixtures.h"
 #include "kit/core/KitDir.h"
 #include "kit/core/KitUtils.h"
-#include "platform/Cp1252.h"
 #include "platform/TextFile.h"
 #include "tests/support/OrvelTest.h"
 

@@ -36,7 +36,7 @@ protected:
     }
 };
 
-TEST_F(SetupLogBookTest, SaveLogWritesHeadLinesThenEntriesNewestFirstInCp1252WithCrLf) {
+TEST_F(SetupLogBookTest, SaveLogWritesHeadLinesThenEntriesNewestFirstInUtf8WithCrLf) {
     const QString dest = tempPath("Program Files/Surf");
     QDir().mkpath(dest);
     TSetupLogBook book = filledBook(dest);
@@ -44,7 +44,7 @@ TEST_F(SetupLogBookTest, SaveLogWritesHeadLinesThenEntriesNewestFirstInCp1252Wit
     QString error;
     ASSERT_TRUE(book.SaveLog(&error)) << error.toStdString();
 
-    const QByteArray expected = "SetupLOG\r\nNAME=Surf \xE9t\xE9\r\nKEY=Surf\r\nLINK=/d/Surf.desktop\r\n"
+    const QByteArray expected = "SetupLOG\r\nNAME=Surf \xC3\xA9t\xC3\xA9\r\nKEY=Surf\r\nLINK=/d/Surf.desktop\r\n"
                                 "LINK=/m/Surf/Surf.desktop\r\nDIRECTORY=/m/Surf\r\nCOPYFILE=" +
                                 dest.toUtf8() + "/Surfer\r\nDIRECTORY=" + dest.toUtf8() +
                                 "/Graphics\r\nDIRECTORY=" + dest.toUtf8() + "\r\n";

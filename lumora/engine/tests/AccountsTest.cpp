@@ -12,8 +12,9 @@ namespace {
 // Builds Accounts.dat images with Python's struct: version, count, main account, [download count],
 // then per account name, folder, reserved, the number of addresses and the addresses.
 const char* kAccountsPy = R"(
+ENC = 'cp1252'
 def t(s):
-    b = s.encode('cp1252')
+    b = s.encode(ENC)
     return struct.pack('<i', len(b)) + b + b'\0'
 def accounts(version, main, downloads, items):
     out = struct.pack('<iii', version, len(items), main)
@@ -29,9 +30,13 @@ items = [('Home', 'Home', '', ['me@home.example']),
          ('Empty', 'Empty', 'r', [])]
 )";
 
-// Version 1000, version 2000, version 2000 with 4711 downloads.
+// Version 1000, version 2000, version 2000 with 4711 downloads, as an earlier run wrote them (Windows-1252);
+// then the last two as written now (UTF-8).
 QList<QByteArray> accountsImages() {
     return EngineStoreTest::pythonImages(QString::fromLatin1(kAccountsPy) + "emit(accounts(1000, 1, 0, items))\n"
+                                                                            "emit(accounts(2000, 1, 0, items))\n"
+                                                                            "emit(accounts(2000, 1, 4711, items))\n"
+                                                                            "ENC = 'utf-8'\n"
                                                                             "emit(accounts(2000, 1, 0, items))\n"
                                                                             "emit(accounts(2000, 1, 4711, items))\n");
 }
@@ -53,12 +58,12 @@ TEST_F(AccountsTest, ProgramFolderIsUnderTheRoot) {
 
 TEST_F(AccountsTest, OldAndCurrentVersionsReadAndWriteBackAsTheCurrentOne) {
     const QList<QByteArray> images = accountsImages();
-    ASSERT_EQ(images.size(), 3);
+    ASSERT_EQ(images.size(), 5);
     struct Case {
         int image;
         int downloads;
         int writtenImage;
-    } cases[] = {{0, 0, 1}, {1, 0, 1}, {2, 4711, 2}};
+    } cases[] = {{0, 0, 3}, {1, 0, 3}, {2, 4711, 4}, {3, 0, 3}};
     for (const auto& c : cases) {
         writeBytes(path, images[c.image]);
         AccountList list;

@@ -4,6 +4,7 @@
 #include "lumora/engine/DateTimes.h"
 #include "lumora/engine/Mailbox.h"
 #include "lumora/engine/Strings.h"
+#include "tests/support/TextSamples.h"
 
 #include <cstring>
 #include <iterator>
@@ -363,7 +364,7 @@ QStringList arrangeActualPlacement(const Mailbox& m) {
 
 // Icons whose keys cover every 8-bit character alone and in words, case pairs, the prefixes a subject key
 // drops, empty texts, equal keys at equal and at different times, deleted icons and unsent (created) times.
-Mailbox arrangeVariedMailbox(std::uint32_t seed, bool arrivalOrder) {
+Mailbox arrangeVariedMailbox(std::uint32_t seed, bool arrivalOrder, bool withUtf8 = false) {
     const char* const words[] = {"Re: Plans",
                                  "RE:  plans",
                                  "Fwd: Plans",
@@ -431,8 +432,14 @@ Mailbox arrangeVariedMailbox(std::uint32_t seed, bool arrivalOrder) {
     };
     for (int b = 1; b < 256; ++b)
         add(QByteArray(1, char(b)), nextTime());
+    // Texts in every script, as stored now (UTF-8), beside those of an earlier run: the sort takes wide keys.
+    QList<QByteArray> utf8;
+    if (withUtf8)
+        for (const orvel::test::TextSample& sample : orvel::test::textSamples())
+            utf8 << sample.text.toUtf8() << sample.text.toUpper().toUtf8() << sample.text.left(3).toUtf8();
     for (int k = 0; k < 400; ++k) {
-        QByteArray text = bytes(words[next(std::size(words))]);
+        QByteArray text =
+            !utf8.isEmpty() && next(2) ? utf8[next(std::uint32_t(utf8.size()))] : bytes(words[next(std::size(words))]);
         if (next(3) == 0)
             text += QByteArray(1, char(1 + next(255)));
         add(text, nextTime());
@@ -450,10 +457,12 @@ TEST_F(ArrangementTest, EverySortGivesTheOrderTiesAndGroupsOfTheTextKeysItWasFir
         bool arrivalOrder;
         bool reversed;
         bool oneOutOfOrder;
-    } folders[] = {{1, false, false, false}, {2, false, false, false}, {3, true, false, false},
-                   {4, true, true, false},   {5, true, false, true},   {6, true, true, true}};
+        bool withUtf8 = false;
+    } folders[] = {{1, false, false, false},       {2, false, false, false},   {3, true, false, false},
+                   {4, true, true, false},         {5, true, false, true},     {6, true, true, true},
+                   {7, false, false, false, true}, {8, true, true, true, true}};
     for (const auto& f : folders) {
-        Mailbox m = arrangeVariedMailbox(f.seed, f.arrivalOrder);
+        Mailbox m = arrangeVariedMailbox(f.seed, f.arrivalOrder, f.withUtf8);
         if (f.reversed)
             std::reverse(m.icons.begin(), m.icons.end());
         if (f.oneOutOfOrder) { // found by the in-order check only at the far end of one walk

@@ -13,8 +13,8 @@ namespace {
 const char* kRecordPy = R"(
 def s(t):
     return struct.pack('<i', len(t)) + t + b'\0'
-def record(version, hide=None):
-    b = struct.pack('<i', version) + s(b'Hello\r\nthere') + s(b'Caf\xe9 plans')
+def record(version, hide=None, subject=b'Caf\xc3\xa9 plans'):
+    b = struct.pack('<i', version) + s(b'Hello\r\nthere') + s(subject)
     b += struct.pack('<iiii', 0x41, 1, 101, -1)
     b += struct.pack('<qqq', 127000000000000000, 127000000010000000, 0)
     b += struct.pack('<i', 60)
@@ -101,6 +101,15 @@ TEST_F(EmailTest, RecordsOfBothVersionsReadAndAreWrittenBackByteForByte) {
             EXPECT_EQ(Email_Serialize(e), fixed);
         }
     }
+    // A record of an earlier run (Windows-1252) reads the same and is written back in UTF-8.
+    const QList<QByteArray> old =
+        pythonImages(QString(kRecordPy) + "emit(record(1000, None, b'Caf\\xe9 plans'))\nemit(record(1000))\n");
+    ASSERT_EQ(old.size(), 2);
+    writeBytes(box(), QByteArray(4, 'x') + old[0] + "tail");
+    Email e;
+    ASSERT_TRUE(Emails_Load(e, program, "Main", "In", 4));
+    expectFullRecord(e);
+    EXPECT_EQ(Email_Serialize(e), old[1]);
     EXPECT_TRUE(boxes.isEmpty());
 }
 
@@ -114,7 +123,7 @@ TEST_F(EmailTest, SavingInsideTheFileOverwritesOnlyTheRecordsBytes) {
     EXPECT_EQ(Emails_Save(e, program, "Main", "In", 4), record.size());
     EXPECT_EQ(e.modified, 0);
     QByteArray expected = "HEAD" + record + "TAIL-OF-FILE";
-    expected[4 + 4 + 17 + 15 + 8] = 102;
+    expected[4 + 4 + 17 + 16 + 8] = 102;
     EXPECT_EQ(readFile(box()), expected);
 }
 

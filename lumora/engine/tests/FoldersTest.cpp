@@ -59,7 +59,7 @@ TEST_F(FoldersTest, TheFileIsWrittenFieldByFieldAndReadBackAsItWas) {
     const QByteArray saved = readFile(accountFile(kFoldersFile));
     EXPECT_EQ(saved, expected.data());
     EXPECT_TRUE(saved.startsWith(QByteArray("\xE8\x03\0\0\x06\0\0\0\x07\0\0\0\x07\0\0\0", 16)));
-    EXPECT_TRUE(saved.endsWith(QByteArray("\x04\0\0\0Caf\xE9\0\x03\0\0\0Caf\0\x06\0\0\0", 21)));
+    EXPECT_TRUE(saved.endsWith(QByteArray("\x05\0\0\0Caf\xC3\xA9\0\x03\0\0\0Caf\0\x06\0\0\0", 22)));
 
     FolderList again;
     EXPECT_EQ(Folders_Load(again, program, "Main"), 1);

@@ -79,11 +79,12 @@ TEST_F(GroupsTest, SaveAndReloadByteForByte) {
     Groups_New(*list);
     ASSERT_EQ(Groups_Save(*list, program, "Main"), 1);
 
+    // Texts in UTF-8: "ß" takes two bytes.
     const QByteArray expected("\xE8\x03\0\0\x02\0\0\0"
-                              "\x07\0\0\0Fu\xDF"
+                              "\x08\0\0\0Fu\xC3\x9F"
                               "ball\0\x02\0\0\0\x03\0\0\0\xFE\xFF\xFF\xFF"
                               "\x0B\0\0\0A new group\0\0\0\0\0",
-                              52);
+                              53);
     const QByteArray saved = readFile(accountFile(kGroupsFile));
     EXPECT_EQ(saved, expected);
 

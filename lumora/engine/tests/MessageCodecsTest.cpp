@@ -48,9 +48,9 @@ TEST(MessageCodecs, EncodedWords) {
         {"=?windows-1252?Q?=93Hi=94?=", "\u201cHi\u201d"},
         {"=?us-ascii?Q?plain?=", "plain"},
         {"=?utf-8*en?Q?hi?=", "hi"},
-        // Characters the code page cannot hold become "?"; a zero-width one is dropped.
-        {"=?utf-8?Q?=E2=9C=93_done=E2=80=8B?=", "? done"},
-        {"=?utf-8?B?8J+YgA==?=", "?"},
+        // Every character is kept, one of two UTF-16 units and a zero-width one too.
+        {"=?utf-8?Q?=E2=9C=93_done=E2=80=8B?=", "\u2713 done\u200b"},
+        {"=?utf-8?B?8J+YgA==?=", QStringLiteral(u"😀")},
         // An unknown character set is read as undeclared text.
         {"=?x-unknown?Q?caf=C3=A9?=", "caf\u00e9"},
         // No word: unclosed, without an encoding letter, or with a blank inside.
@@ -65,7 +65,7 @@ TEST(MessageCodecs, EncodedWords) {
         EXPECT_EQ(Header_DecodeWords(c.in), c.out) << c.in.toStdString();
     QByteArray bytes = "=?utf-8?Q?caf=C3=A9_=E2=82=AC?=";
     Header_DecodeWords(bytes);
-    EXPECT_EQ(bytes, "caf\xe9 \x80");
+    EXPECT_EQ(bytes, "caf\xc3\xa9 \xe2\x82\xac");
 }
 
 TEST(MessageCodecs, ReceivedTextByCharset) {
@@ -75,7 +75,7 @@ TEST(MessageCodecs, ReceivedTextByCharset) {
     } cases[] = {
         {"pr\xc3\xaate \xe2\x82\xac", "utf-8", "pr\u00eate \u20ac"},
         {"pr\xc3\xaate \xe2\x82\xac", "UTF8", "pr\u00eate \u20ac"},
-        {"\xef\xbb\xbf\xe2\x9c\x93x", "utf-8", "?x"},
+        {"\xef\xbb\xbf\xe2\x9c\x93x", "utf-8", "\u2713x"},
         {"caf\xe9 \x80", "iso-8859-1", "caf\u00e9 \u20ac"},
         {"\xa4\xbd\xa6", "ISO-8859-15", "\u20ac\u0153\u0160"},
         {"\x93\x85\x94", "windows-1252", "\u201c\u2026\u201d"},
@@ -96,7 +96,7 @@ TEST(MessageCodecs, ReceivedTextByCharset) {
         EXPECT_EQ(Received_DecodeText(c.bytes, c.charset), c.text)
             << c.bytes.toHex().toStdString() << " " << c.charset.toStdString();
     if (QStringDecoder("koi8-r").isValid()) {
-        EXPECT_EQ(Received_DecodeText("\xf0\xd2\xc9", "koi8-r"), "???");
+        EXPECT_EQ(Received_DecodeText("\xf0\xd2\xc9", "koi8-r"), QStringLiteral(u"При"));
     }
 }
 
@@ -209,11 +209,11 @@ TEST(MessageCodecs, HtmlBecomesText) {
         {{"<title/>shown"}, "shown"},
         // An "&" that starts no entity is text; numbers name Unicode characters.
         {{"AT&T rocks; Q&A. &copy"}, "AT&T rocks; Q&A. &copy"},
-        {{"&#8364;&#x20ac;&#150;&#8203;&#9731;"}, "\u20ac\u20ac\u2013?"},
+        {{"&#8364;&#x20ac;&#150;&#8203;&#9731;"}, "\u20ac\u20ac\u2013\u200b\u2603"},
         // Named references are HTML's whole set, with case; spaces of any width are blanks.
         {{"End &euro; &eacute;t&eacute; &Eacute;&rsquo;&hellip;&hearts;&zwnj;"},
-         "End \u20ac \u00e9t\u00e9 \u00c9\u2019\u2026?"},
-        {{"a&ensp;b&NewLine;c&AMP;&Lt;"}, "a b c&?"},
+         "End \u20ac \u00e9t\u00e9 \u00c9\u2019\u2026\u2665\u200c"},
+        {{"a&ensp;b&NewLine;c&AMP;&Lt;"}, "a b c&\u226a"},
         // A link's target wherever its href stands, its references read.
         {{"<a class=\"b\" href=\"http://x.example/?a=1&amp;b=2\" target=\"_blank\">s</a>"},
          "http://x.example/?a=1&b=2 s"},

@@ -279,9 +279,6 @@ TEST_F(MessageParserTest, MailInOtherCharsetsReadsRight) {
         for (const QJsonValue& f : e["files"].toArray())
             wanted << f.toString();
         EXPECT_EQ(files, wanted);
-        // The stores keep the text in the code page: nothing in it is lost on the way to the disk.
-        EXPECT_TRUE(platform::cp1252::canEncode(email.body));
-        EXPECT_TRUE(platform::cp1252::canEncode(email.subject));
     }
 }
 
@@ -308,9 +305,9 @@ TEST_F(MessageParserTest, CharsetsOfHeadersAndBodies) {
         {"UTF-8 HTML, a character cut by a soft line break",
          "Content-Type: text/html; charset=\"utf-8\"\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
          "<p>pr=C3=\r\n=AAte =E2=82=AC =E2=9C=93</p>\r\n",
-         "", "", "pr\u00eate \u20ac ?\r\n"},
-        {"a charset the code page only partly holds", "Subject: =?utf-8?B?8J+YgCDinJMgw6k=?=\r\n\r\n", "? ? \u00e9", "",
-         ""},
+         "", "", "pr\u00eate \u20ac \u2713\r\n"},
+        {"characters beyond Windows-1252 are kept", "Subject: =?utf-8?B?8J+YgCDinJMgw6k=?=\r\n\r\n",
+         QStringLiteral(u"😀 ✓ é"), "", ""},
         {"US-ASCII declared around UTF-8 bytes", "Content-Type: text/plain; charset=us-ascii\r\n\r\nZo\xc3\xab\r\n", "",
          "", "Zo\u00eb\r\n"},
     };
@@ -383,7 +380,7 @@ TEST_F(MessageParserTest, NewsletterEntitiesHiddenPreviewAndLinksReadAsABrowserS
         "br\u00fbl\u00e9e.\r\n\r\n"
         "https://click.example.com/ls/click?upn=abc123&utm_source=newsletter&utm_medium=email&utm_campaign=juin-2026"
         "&utm_content=bouton-principal-de-la-lettre Voir les offres\r\n\r\n"
-        "Prix : 12 \u20ac \u00d7 2 \u2022 \u00a9 2026 Jardin\u2122 ?\r\n\r\n"
+        "Prix : 12 \u20ac \u00d7 2 \u2022 \u00a9 2026 Jardin\u2122 \u2665\r\n\r\n"
         "Merci !\r\n\r\n"
         "https://news.example.com/unsub?id=7 Se d\u00e9sabonner\r\n");
     expectHtmlReadsAs(html, "iso-8859-1", wanted);
@@ -590,7 +587,8 @@ TEST_F(MessageParserTest, FuzzedInput) {
                                                 : char(random.next() & 0xFF));
         QByteArray words = "=?iso-8859-1?" + bytes;
         Header_DecodeWords(words);
-        EXPECT_LE(words.size(), bytes.size() + 13);
+        // Each byte becomes at most one character, of at most three bytes in UTF-8.
+        EXPECT_LE(words.size(), 3 * (bytes.size() + 13));
         EXPECT_LE(platform::base64::decode(bytes).size(), (bytes.size() + 3) / 4 * 3);
         QByteArray out;
         EXPECT_LE(Message_DecodeQuotedPrintableLine(out, bytes), bytes.size() + 2);

@@ -129,7 +129,7 @@ TEST_F(SettingsTest, UserSettingsFieldsRoundTripAtTheirOffsets) {
     s.serverPairId = 3;
     ASSERT_EQ(UserSettings_Save(s, folder, "Work"), 1);
     const QByteArray b = readFile(accountFolderPath(folder, "Work") + "/UserSettings.dat");
-    EXPECT_EQ(b.mid(12, 11), QByteArray("Jos\xE9 Smith\0", 11));
+    EXPECT_EQ(b.mid(12, 12), QByteArray("Jos\xC3\xA9 Smith\0", 12));
     EXPECT_EQ(b.mid(1628, 4), QByteArray("\x03\0\0\0", 4));
     EXPECT_EQ(b.mid(1624, 4), QByteArray("\x0e\0\0\0", 4));
 

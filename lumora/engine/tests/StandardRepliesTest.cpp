@@ -21,9 +21,9 @@ TEST_F(StandardRepliesTest, RepliesKeepTheirOrderAndBytesThroughASaveAndReload) 
     const QByteArray expected("\xE8\x03\0\0\x03\0\0\0"
                               "\x06\0\0\0Thanks\0\x17\0\0\0Thank you.\r\nBest wishes\0"
                               "\0\0\0\0\0\0\0\0\0\0"
-                              "\x09\0\0\0Sp\xE4ter \x80"
+                              "\x0C\0\0\0Sp\xC3\xA4ter \xE2\x82\xAC"
                               "5\0\x01\0\0\0x\0",
-                              77);
+                              80);
     const QByteArray saved = readFile(accountFile(kStandardRepliesFile));
     EXPECT_EQ(saved, expected);
 

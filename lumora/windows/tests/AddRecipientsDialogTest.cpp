@@ -125,7 +125,7 @@ TEST_F(AddRecipientsDialogTest, LongControlAndForeignTextsStoreCleanly) {
     ASSERT_EQ(back.recipients.size(), 1);
     EXPECT_FALSE(back.recipients[0].name.contains(u'\r'));
     EXPECT_FALSE(back.recipients[0].name.contains(u'\n'));
-    EXPECT_TRUE(back.recipients[0].name.startsWith(QString::fromUtf8("Zoë ??")))
+    EXPECT_TRUE(back.recipients[0].name.startsWith(QString::fromUtf8("Zoë 中文")))
         << back.recipients[0].name.toStdString();
     EXPECT_EQ(back.recipients[0].address, "zoe@example.org");
 }

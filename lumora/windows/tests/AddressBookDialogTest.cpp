@@ -480,7 +480,7 @@ TEST_F(AddressBookDialogTest, LongControlAndForeignTextIsCutAndReplacedBeforeItI
     AddressBook_Load(onDisk, program, "Main");
     ASSERT_EQ(onDisk->count(), 1);
     EXPECT_EQ(onDisk->people[0].name, QString(63, u'x'));
-    EXPECT_EQ(onDisk->people[0].street, QString::fromUtf8("Stra\u00dfe mit Zeichen ?? \u20ac"));
+    EXPECT_EQ(onDisk->people[0].street, QString::fromUtf8("Stra\u00dfe mit Zeichen \u4e2d\u6587 \u20ac"));
     EXPECT_EQ(onDisk->people[0].website.size(), 255);
     EXPECT_EQ(onDisk->people[0], book().people[0]);
 }

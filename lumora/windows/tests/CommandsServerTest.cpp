@@ -16,6 +16,7 @@
 #include "platform/EventLoop.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/ScriptedHttpServer.h"
+#include "tests/support/TextSamples.h"
 
 #include <QDir>
 #include <QFile>
@@ -128,6 +129,13 @@ protected:
         return {mailbox().icons[std::size_t(shown)].state, out.icons[std::size_t(index)].state, email.state};
     }
 
+    // aiosmtpd, then the window with one server pair for both local servers (ann's log-in).
+    void startSmtpAndWindow() {
+        ASSERT_TRUE(startSmtp());
+        ASSERT_NO_FATAL_FAILURE(useLocalServers("secret"));
+        start(false);
+    }
+
     std::unique_ptr<DovecotServer> dovecot;
     orvel::test::LocalServer smtp;
     QString record;
@@ -211,6 +219,119 @@ TEST_F(CommandsServerTest, ComposeQueueSendAndSendAgain) {
     ASSERT_EQ(copy.recipients.size(), 1);
     EXPECT_EQ(copy.recipients[0].address, "bob@example.org");
     EXPECT_TRUE(copy.body.startsWith("Shall we meet at noon?"));
+}
+
+// A message in every script, made by Python's email package, received from dovecot: its sender, subject, body
+// and attachment name read right in the window and on disk; the reply (with typed text in every script) and a
+// forward of it (to a name beyond ASCII, with the attachment) go to aiosmtpd, and Python's email package reads
+// back what was written.
+TEST_F(CommandsServerTest, TextInEveryScriptIsReceivedShownRepliedForwardedAndSentWhole) {
+    QStringList lines;
+    for (const orvel::test::TextSample& sample : orvel::test::textSamples())
+        lines << sample.text;
+    const QString sender = QStringLiteral(u"Jiří Černý");
+    const QString subject = lines[0] + u' ' + lines[5];
+    const QString fileName = QStringLiteral(u"Příloha_Größe_č.txt");
+    const QByteArray attached = lines.join(u'\n').toUtf8();
+    const QString made = tempPath("made.eml");
+    {
+        QProcess python;
+        python.start(orvel::test::python(),
+                     {"-c", R"(import sys
+from email.message import EmailMessage
+from email.headerregistry import Address
+import email.policy
+m = EmailMessage(policy=email.policy.SMTP)
+m["From"] = Address(sys.argv[2], "jiri", "example.cz")
+m["To"] = "ann@example.org"
+m["Subject"] = sys.argv[3]
+m.set_content(sys.argv[4])
+m.add_attachment(sys.argv[6].encode(), maintype="text", subtype="plain", filename=sys.argv[5])
+open(sys.argv[1], "wb").write(m.as_bytes())
+)",
+                      made, sender, subject, lines.join(u'\n') + u'\n', fileName, QString::fromUtf8(attached)});
+        ASSERT_TRUE(python.waitForFinished(60000) && python.exitCode() == 0) << python.readAllStandardError().data();
+    }
+    QFile madeFile(made);
+    ASSERT_TRUE(madeFile.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(dovecot->start(kPop3Port)) << dovecot->log().data();
+    dovecot->addMessage("ann", "1001.ann.test", madeFile.readAll());
+    ASSERT_NO_FATAL_FAILURE(startSmtpAndWindow());
+    const auto sendReceive = [&](qsizetype deliveredCount) {
+        window->activateWindow();
+        QCoreApplication::processEvents();
+        QTest::keyClick(window.get(), Qt::Key_M, Qt::ControlModifier);
+        return platform::waitUntil(
+            [&] {
+                return delivered().size() == deliveredCount && window->client().smtpIdle() &&
+                       window->client().pop3Idle();
+            },
+            30000);
+    };
+    ASSERT_TRUE(sendReceive(0)) << dovecot->log().data();
+
+    // Received and shown whole; the attachment is on disk under its own name.
+    show(kInFolder);
+    const Email& received = *window->client().shownEmail();
+    EXPECT_EQ(received.senderName, sender);
+    EXPECT_EQ(received.subject, subject);
+    // The text part's own last line break stands before the next part's boundary line.
+    EXPECT_EQ(received.body.toStdString(),
+              (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n\r\n")).toStdString());
+    ASSERT_EQ(received.attachments.size(), 1);
+    EXPECT_EQ(received.attachments[0].fileName, fileName);
+    EXPECT_EQ(readFile(Attachments_FilePath(received.attachments[0])), attached);
+    const std::int32_t receivedId = mailbox().icons[std::size_t(mailbox().selected)].id;
+
+    // The reply, with text typed in every script; then a forward of the message to a name beyond ASCII.
+    const auto queueShown = [&] {
+        window->activateWindow();
+        QCoreApplication::processEvents();
+        QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
+        return window->client().shownEmail()->state == kStateQueued;
+    };
+    const QString typed = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    window->runCommand(CMD_REPLY);
+    ASSERT_EQ(window->client().shownEmail()->state, kStateWriting);
+    Editor_InsertText(*window->client().shownEmail(), kFieldBody, 0, typed);
+    ASSERT_TRUE(queueShown());
+    show(kInFolder, receivedId);
+    window->runCommand(CMD_FORWARD);
+    ASSERT_EQ(window->client().shownEmail()->state, kStateWriting);
+    window->client().shownEmail()->recipients.append({QStringLiteral(u"Gerd Müller"), "gerd@example.org"});
+    ASSERT_TRUE(queueShown());
+    ASSERT_TRUE(sendReceive(2)) << dovecot->log().data();
+
+    // What Python's email package reads from each message sent.
+    const auto readBack = [&](const QJsonObject& mail) {
+        QProcess python;
+        python.start(orvel::test::python(), {"-c", R"(import sys, json, email, email.policy
+m = email.message_from_bytes(sys.stdin.buffer.read(), policy=email.policy.default)
+body = m.get_body(("plain",))
+print(json.dumps({"subject": str(m["Subject"]), "to": [a.display_name for a in m["To"].addresses],
+                  "body": body.get_content().replace("\r\n", "\n") if body else "",
+                  "files": [[p.get_filename(), p.get_content() if isinstance(p.get_content(), str)
+                             else p.get_content().decode()] for p in m.iter_attachments()]}))
+)"});
+        python.write(mail["content"].toString().toLatin1());
+        python.closeWriteChannel();
+        EXPECT_TRUE(python.waitForFinished(60000) && python.exitCode() == 0) << python.readAllStandardError().data();
+        return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    };
+    QJsonObject reply, forward;
+    for (const QJsonObject& mail : delivered())
+        (mail["to"].toArray().first().toString() == "jiri@example.cz" ? reply : forward) = readBack(mail);
+    EXPECT_EQ(reply["subject"].toString(), "Re: " + subject);
+    EXPECT_EQ(reply["to"].toArray().first().toString(), sender);
+    EXPECT_TRUE(reply["body"].toString().startsWith(lines.join(u'\n') + u'\n'))
+        << reply["body"].toString().toStdString();
+    EXPECT_EQ(forward["subject"].toString(), "Fwd: " + subject);
+    EXPECT_EQ(forward["to"].toArray().first().toString(), QStringLiteral(u"Gerd Müller"));
+    for (const QString& line : lines)
+        EXPECT_TRUE(forward["body"].toString().contains(line)) << line.toStdString();
+    ASSERT_EQ(forward["files"].toArray().size(), 1);
+    EXPECT_EQ(forward["files"].toArray().first().toArray().at(0).toString(), fileName);
+    EXPECT_EQ(forward["files"].toArray().first().toArray().at(1).toString(), QString::fromUtf8(attached));
 }
 
 // Both servers show a certificate the client does not trust. Ctrl+M, a log-in that cannot happen, the settings

@@ -594,18 +594,18 @@ TEST_F(CommandsTest, CopyNameAndAddressOfTheContextPerson) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "Alice");
     window->runCommand(CMD_COPY_ADDRESS);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "alice@example.org");
-    // Recipient 1: its name goes as 8-bit text.
+    // Recipient 1: its name, whole.
     window->popupContext().item = 1;
     window->runCommand(CMD_COPY_NAME);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), "Zoë ?mega");
-    // Whatever the code page has no byte for becomes "?".
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "Zoë Ωmega");
+    // Every character goes whole.
     Clipboard_SetText(window.get(), "Ωmega café");
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), "?mega café");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "Ωmega café");
     window->runCommand(CMD_COPY_NAME);
     // An index the email no longer has is ignored.
     window->popupContext().item = 7;
     window->runCommand(CMD_COPY_ADDRESS);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), "Zoë ?mega");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "Zoë Ωmega");
 }
 
 TEST_F(CommandsTest, AttachmentFolderAndWebsiteGoToTheDesktopAsOneArgumentEach) {
@@ -785,7 +785,7 @@ TEST_F(CommandsTest, CutCopyAndPasteGoThroughTheClipboardAsText) {
     EXPECT_EQ(window->client().shownEmail()->body, "Hello ");
     QGuiApplication::clipboard()->setText(QString::fromUtf8("there Ωmega"));
     QTest::keyClick(window.get(), Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(window->client().shownEmail()->body, "Hello there ?mega");
+    EXPECT_EQ(window->client().shownEmail()->body, "Hello there Ωmega");
 
     // A clipboard without text pastes nothing; the item is grayed and the key sends nothing.
     auto* picture = new QMimeData;
@@ -794,7 +794,7 @@ TEST_F(CommandsTest, CutCopyAndPasteGoThroughTheClipboardAsText) {
     window->onInitMenuPopup(1);
     EXPECT_FALSE(item(CMD_PASTE)->isEnabled());
     window->runCommand(CMD_PASTE);
-    EXPECT_EQ(window->client().shownEmail()->body, "Hello there ?mega");
+    EXPECT_EQ(window->client().shownEmail()->body, "Hello there Ωmega");
 
     // A received email is copied from, never cut.
     show(kInFolder, received);

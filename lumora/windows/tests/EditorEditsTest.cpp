@@ -386,9 +386,9 @@ TEST_F(EditorEditsTest, BadInputNeverCutsNorOverflowsTheText) {
     undo();
     EXPECT_EQ(email.body, "");
 
-    // A character with no byte in the code page becomes '?'.
-    paste(QString::fromUtf8("\xe2\x82\xac\xe4\xb8\xad\xc3\xa9"));
-    EXPECT_EQ(email.body, QString::fromUtf8("\xe2\x82\xac?\xc3\xa9"));
+    // Every character goes in whole.
+    paste(QStringLiteral(u"€中é😀"));
+    EXPECT_EQ(email.body, QStringLiteral(u"€中é😀"));
 
     // A very long line goes in whole.
     body("", 0, 0);

@@ -330,8 +330,8 @@ TEST_F(FoldersDialogTest, LongControlAndForeignNamesLeaveAReadableStore) {
     ASSERT_EQ(dialog->result(), QDialog::Accepted);
     const FolderList saved = savedFolders();
     ASSERT_EQ(saved.count(), 7);
-    // Read back up to the zero; a character without a Windows-1252 form is written as "?".
-    EXPECT_EQ(saved.folders[5].name, QString::fromUtf8("Caf\xC3\xA9 ?\x01\tmail"));
+    // Read back up to the zero, every character whole.
+    EXPECT_EQ(saved.folders[5].name, QString::fromUtf8("Caf\xC3\xA9 \xE2\x98\x83\x01\tmail"));
     EXPECT_EQ(saved.folders[5].stem, "Caf mail");
     EXPECT_TRUE(QFile::exists(accountFile("Caf mail.box")));
 }

@@ -205,7 +205,7 @@ TEST_F(GroupsDialogTest, LongAndForeignNamesAreCutAndStoredReadably) {
     EXPECT_EQ(dialog.nameEdit()->text().size(), 255);
     dialog.nameEdit()->setText(QString::fromUtf8("\xE2\x82\xAC\xE2\x98\x83\x02 club"));
     dialog.cmdOK_Click();
-    EXPECT_EQ(savedGroups().items[0].name, QString::fromUtf8("\xE2\x82\xAC?\x02 club"));
+    EXPECT_EQ(savedGroups().items[0].name, QString::fromUtf8("\xE2\x82\xAC\xE2\x98\x83\x02 club"));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "lumora/windows/tests/ShellFixture.h"
 
 #include "platform/MessageBox.h"
+#include "platform/Text.h"
 #include "platform/ui/DialogSeam.h"
 #include "platform/ui/TrayIcon.h"
 
@@ -174,7 +175,7 @@ TEST_F(SettingsDialogsTest, LongForeignAndControlInputNeverCorruptsServersDat) {
     ServerPair& pair = window->client().serverPairs().pairs[0];
     ConnectionSettingsDialog dialog(pair, window);
     const QString huge(10000, u'x');
-    // A pasted line break would end a protocol line; a character outside the code page is stored as "?".
+    // A pasted line break would end a protocol line; every character is stored whole.
     dialog.nameEdit()->setText(QStringLiteral("Wörk\t\x01\u4e2d") + huge);
     dialog.pop3Edit()->setText(QStringLiteral("pop.\r\nQUIT.example") + huge);
     dialog.smtpEdit()->setText(QStringLiteral("smtp.example"));
@@ -184,10 +185,11 @@ TEST_F(SettingsDialogsTest, LongForeignAndControlInputNeverCorruptsServersDat) {
     dialog.sizeLimitEdit()->setText(QStringLiteral("\u4e2d"));
     dialog.cmdOK_Click();
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(pair.name, QStringLiteral("Wörk?") + QString(63 - 7, u'x'));
+    // Cut to the field's bytes first (whole characters), then the control characters go.
+    EXPECT_EQ(pair.name, QStringLiteral("Wörk\u4e2d") + QString(63 - 10, u'x'));
     EXPECT_EQ(pair.pop3Server, QStringLiteral("pop.QUIT.example") + QString(127 - 18, u'x'));
     EXPECT_EQ(pair.userName, QStringLiteral("annDELE 1"));
-    EXPECT_EQ(pair.password, QStringLiteral("p\u20ac?w") + QString(127 - 5, u'x'));
+    EXPECT_EQ(pair.password, QStringLiteral("p\u20ac\u4e2dw") + QString(127 - 9, u'x'));
     EXPECT_EQ(pair.timeoutSeconds, 10);
     EXPECT_EQ(pair.sizeLimitK, 0);
     ASSERT_EQ(Servers_Save(window->client().serverPairs(), programFolder()), 1);
@@ -307,12 +309,13 @@ TEST_F(SettingsDialogsTest, SignatureKeepsLinesCutsLongTextAndWritesTheRecord) {
     EXPECT_EQ(user.signature, QStringLiteral("Old\r\nline"));
 
     SignatureDialog dialog(window->client().userSettings(), activeAccountName(*window), programFolder(), window);
-    // 10,000 characters with control characters and text outside the code page.
+    // 10,000 characters with control characters and text beyond Windows-1252: the field holds 1,023 bytes of
+    // whole characters.
     dialog.signatureEdit()->setPlainText(QStringLiteral("A\u0007\tB\u4e2d\n") + QString(10000, u'z'));
     dialog.cmdOK_Click();
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(user.signature.size(), 1023);
-    EXPECT_TRUE(user.signature.startsWith(QStringLiteral("A\tB?\r\nzzz")));
+    EXPECT_EQ(platform::text::encodedSize(user.signature), 1023);
+    EXPECT_TRUE(user.signature.startsWith(QStringLiteral("A\tB\u4e2d\r\nzzz")));
     EXPECT_EQ(readFile(userSettingsPath()), expectedUserSettingsFile(user));
     UserSettings read;
     ASSERT_EQ(UserSettings_Load(read, programFolder(), user.accountFolder), 1);

@@ -198,7 +198,7 @@ TEST_F(StandardReplyDialogTest, LongTextsAreCutAndForeignCharactersStoredReadabl
     const StandardReplyList saved = savedReplies();
     ASSERT_EQ(saved.count(), 1);
     EXPECT_EQ(saved.items[0].name, QString(255, QChar('n')));
-    EXPECT_EQ(saved.items[0].text, QString::fromUtf8("? \x01\x07 caf\xC3\xA9"));
+    EXPECT_EQ(saved.items[0].text, QString::fromUtf8("\xE2\x98\x83 \x01\x07 caf\xC3\xA9"));
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -3,7 +3,7 @@
 // Both runs must hand the same URLs to the engines, played by one local HTTP server.
 #include "scheduler/windows/frmEvent.h"
 
-#include "platform/Cp1252.h"
+#include "platform/Text.h"
 #include "platform/ui/DialogSeam.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/TreeView.h"
@@ -83,7 +83,7 @@ protected:
             EXPECT_TRUE(request.target.startsWith(query)) << request.target.toStdString();
             QByteArray value = request.target.mid(query.size()).toLatin1();
             value.replace('+', ' ');
-            urls << platform::cp1252::decode(QByteArray::fromPercentEncoding(value));
+            urls << platform::text::decode(QByteArray::fromPercentEncoding(value));
         }
         orvel::test::serverGet(m_server.port(), "/reset");
         return urls;

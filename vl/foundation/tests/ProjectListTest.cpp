@@ -3,6 +3,7 @@
 #include "platform/Cp1252.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/OrvelTest.h"
+#include "tests/support/TextSamples.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,15 +24,36 @@ ProjectList alphaBeta() {
 TEST_F(ProjectListTest, WritesTheFileByteForByte) {
     EXPECT_EQ(alphaBeta().toBytes(), QByteArray("[Alpha]\r\nHome\r\nShop\r\n[Beta]\r\n\r\n"));
     EXPECT_EQ(ProjectList{}.toBytes(), QByteArray("\r\n"));
-    // Names are written as they are, in Windows-1252; a character outside it becomes "?".
+    // Names are written as they are, in UTF-8.
     const ProjectList odd{{{QString::fromUtf8(" Caf\u00e9 "), {QString::fromUtf8("Shop \u20ac"), "\u4e2d"}}}};
-    EXPECT_EQ(odd.toBytes(), QByteArray("[ Caf\xE9 ]\r\nShop \x80\r\n?\r\n\r\n"));
+    EXPECT_EQ(odd.toBytes(), QByteArray("[ Caf\xC3\xA9 ]\r\nShop \xE2\x82\xAC\r\n\xE4\xB8\xAD\r\n\r\n"));
 
     const QString path = tempPath("project.ovj");
     QString error;
     ASSERT_TRUE(alphaBeta().save(path, &error)) << error.toStdString();
     EXPECT_EQ(readFile(path), alphaBeta().toBytes());
     EXPECT_EQ(ProjectList::load(path), alphaBeta());
+}
+
+// Project and web site names in every script, and those of a file of an earlier run: written, read and
+// written again, the same bytes.
+TEST_F(ProjectListTest, TextInEveryScriptIsKeptWhole) {
+    ProjectList list;
+    for (const orvel::test::TextSample& s : orvel::test::textSamples())
+        list.projects.append({s.text, {s.text + " site", s.text}});
+    const QString path = tempPath("project.ovj");
+    ASSERT_TRUE(list.save(path));
+    const QByteArray first = readFile(path);
+    const std::optional<ProjectList> read = ProjectList::load(path);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(*read, list);
+    ASSERT_TRUE(read->save(path));
+    EXPECT_EQ(readFile(path), first);
+
+    const QString old = writeFile("old.ovj", "[" + orvel::test::earlierRunBytes() + "]\r\nsite\r\n");
+    const std::optional<ProjectList> earlier = ProjectList::load(old);
+    ASSERT_TRUE(earlier.has_value());
+    EXPECT_EQ(*earlier, (ProjectList{{{orvel::test::earlierRunText(), {"site"}}}}));
 }
 
 TEST_F(ProjectListTest, ReadsEveryLineForm) {
@@ -175,7 +197,7 @@ TEST_F(ProjectListTest, AppendKeepsTheFileAndWritesTheLinesAsTheyCome) {
     const QStringList lines{"Orphan", "[Shop]", "Main Site", "[Caf\u00e9", ""};
     ASSERT_TRUE(ProjectList::append(path, lines));
     EXPECT_EQ(readFile(path), QByteArray("[Old]\nSite\n\n\nLast line without end") +
-                                  "Orphan\r\n[Shop]\r\nMain Site\r\n[Caf\xe9\r\n\r\n\r\n");
+                                  "Orphan\r\n[Shop]\r\nMain Site\r\n[Caf\xc3\xa9\r\n\r\n\r\n");
 
     const QString fresh = tempPath("vl/new/project.ovj");
     QDir().mkpath(tempPath("vl/new"));

@@ -89,7 +89,7 @@ TEST_F(clsFileControllerTest, SaveTextFileWritesTheTextAndOneLineEnd) {
         {"", "\r\n"},
         {"one line", "one line\r\n"},
         {"a\r\nb\r\n", "a\r\nb\r\n\r\n"},
-        {QString::fromUtf8("caf\u00e9 \u20ac \u4e2d"), "caf\xe9 \x80 ?\r\n"}, // outside Windows-1252: "?"
+        {QString::fromUtf8("caf\u00e9 \u20ac \u4e2d"), "caf\xc3\xa9 \xe2\x82\xac \xe4\xb8\xad\r\n"}, // UTF-8
     };
     clsFileController files;
     for (const auto& c : cases) {
@@ -247,7 +247,7 @@ TEST_F(clsFileControllerTest, SaveListFileReplacesTheWholeFile) {
     list.addItems({"http://a.example.com/", "b, with comma", "", QString::fromUtf8("\u20ac")});
     clsFileController files;
     files.saveListFile(path, &list);
-    EXPECT_EQ(readFile(path), "http://a.example.com/\r\nb, with comma\r\n\r\n\x80\r\n");
+    EXPECT_EQ(readFile(path), "http://a.example.com/\r\nb, with comma\r\n\r\n\xe2\x82\xac\r\n");
     EXPECT_EQ(frmFileController::loaded(), nullptr);
 
     // Written and read back, the list is the same.

@@ -137,12 +137,9 @@ TEST_F(clsPreferenceTest, HTTPLoginNeedsBothUserNameAndPassword) {
     const struct {
         QString user, password, login;
     } cases[] = {
-        {"", "", ""},
-        {"joe", "", ""},
-        {"", "s3cret", ""},
-        {"joe", "s3cret", "am9lOnMzY3JldA=="},
-        {"a", "b", "YTpi"},
-        {QString::fromUtf8("jörg"), "pa:ss", "avZyZzpwYTpzcw=="}, // one byte per character, Windows-1252
+        {"", "", ""},       {"joe", "", ""},
+        {"", "s3cret", ""}, {"joe", "s3cret", "am9lOnMzY3JldA=="},
+        {"a", "b", "YTpi"}, {QString::fromUtf8("jörg"), "pa:ss", "asO2cmc6cGE6c3M="}, // UTF-8
     };
     for (const auto& c : cases) {
         clsPreference writer;

@@ -1,7 +1,6 @@
 #include "vl/foundation/modBase64Encode.h"
-#include "platform/ui/DialogSeam.h"
-#include "platform/ui/Dialogs.h"
 #include "tests/support/OrvelTest.h"
+#include "tests/support/TextSamples.h"
 #include "vl/foundation/modLog.h"
 
 #include <QByteArray>
@@ -53,33 +52,13 @@ TEST_F(modBase64EncodeTest, LongTextIsOneLineAcrossPieces) {
     }
 }
 
-TEST_F(modBase64EncodeTest, HighCharactersAreTheirWindows1252Byte) {
-    // "é" is 0xE9 and "€" is 0x80 in the code page; UTF-8 would give other bytes.
-    EXPECT_EQ(Base64Encode(QString::fromUtf8("é")), "6Q==");
-    EXPECT_EQ(Base64Encode(QString::fromUtf8("€")), "gA==");
-    EXPECT_EQ(Base64Encode(QString::fromUtf8("pässwörd€")),
-              QString::fromLatin1(QByteArray("p\xe4ssw\xf6rd\x80").toBase64()));
-}
-
-TEST_F(modBase64EncodeTest, CharacterOutsideTheCodePageDropsOnlyItsPiece) {
-    const QString first(54, u'a');
-    const QString second = QString(20, u'b') + QChar(0x4E2D) + QString(33, u'b');
-    const QString third = QStringLiteral("xyz");
-    ASSERT_EQ(second.size(), 54);
-
-    using platform::ui::DialogSeam;
-    DialogSeam::queueButton(platform::vbOK);
-    EXPECT_EQ(Base64EncodeChunk(second), "");
-    // The failed piece contributes nothing; the pieces around it are encoded as usual.
-    DialogSeam::queueButton(platform::vbOK);
-    EXPECT_EQ(Base64Encode(first + second + third),
-              QString::fromLatin1((first + third).toLatin1().toBase64()).left(72) + "eHl6");
-
-    // Each failure is shown, without the text that may be a password.
-    ASSERT_EQ(DialogSeam::shown().size(), 2);
-    for (const auto& box : DialogSeam::shown()) {
-        EXPECT_EQ(box.title, "Encode");
-        EXPECT_EQ(box.icon, platform::ui::MsgBoxIcon::Exclamation);
-        EXPECT_EQ(box.text, "Invalid procedure call or argument");
+TEST_F(modBase64EncodeTest, EveryCharacterIsItsUtf8Bytes) {
+    EXPECT_EQ(Base64Encode(QString::fromUtf8("é")), "w6k=");
+    EXPECT_EQ(Base64Encode(QString::fromUtf8("€")), "4oKs");
+    for (const orvel::test::TextSample& s : orvel::test::textSamples()) {
+        // Long enough to cross the old 54-character pieces, whose padding would have fallen mid-line.
+        const QString text = s.text.repeated(5);
+        EXPECT_EQ(Base64Encode(text), QString::fromLatin1(text.toUtf8().toBase64())) << s.name;
+        EXPECT_EQ(QByteArray::fromBase64(Base64Encode(text).toLatin1()), text.toUtf8()) << s.name;
     }
 }

@@ -43,15 +43,16 @@ TEST(modDSSock, DecodeQueryValue) {
     EXPECT_EQ(DecodeQueryValue(EncodeQueryValue(kTableCharacters)), kTableCharacters);
 }
 
-TEST(modDSSock, EncodedStringGivesEveryWindows1252Byte) {
+TEST(modDSSock, EncodedStringGivesEveryUtf8Byte) {
     const struct {
         QString in, out;
     } cases[] = {
         {"abc", "%61%62%63"},
         {"\t", "%09"},
         {"A z", "%41%20%7A"},
-        {"\u00e9\u20ac\u00ff", "%E9%80%FF"},
-        {"\u4e2d", "%3F"}, // outside the code page: its "?"
+        {"\u00e9\u20ac\u00ff", "%C3%A9%E2%82%AC%C3%BF"},
+        {"\u4e2d", "%E4%B8%AD"},
+        {QStringLiteral(u"č😀"), "%C4%8D%F0%9F%98%80"},
         {"", ""},
     };
     for (const auto& c : cases)

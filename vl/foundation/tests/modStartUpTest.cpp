@@ -289,8 +289,8 @@ TEST_F(modStartUpTest, ImportAppendsProjectsAndConvertsEachProfileLine) {
     AutoConvertPreviousProject(services);
 
     // A web site before any project belongs to none: neither listed (it would join the list's last
-    // project) nor converted. The stored paths come as paths of this file system.
-    const QByteArray appended = "[Shop]\r\nMain Site\r\n[Blog]\r\nCaf\xe9 Blog\r\n\r\n";
+    // project) nor converted. The stored paths come as paths of this file system; the names come in UTF-8.
+    const QByteArray appended = "[Shop]\r\nMain Site\r\n[Blog]\r\nCaf\xc3\xa9 Blog\r\n\r\n";
     EXPECT_EQ(readFile(g_sProjectFile), "[Existing]\r\nsite\r\n" + appended + appended);
     ASSERT_EQ(services.conversions.size(), 4);
     const RecordingServices::Conversion expected[] = {

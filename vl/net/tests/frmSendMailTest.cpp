@@ -5,6 +5,7 @@
 #include "tests/support/LocalServer.h"
 #include "tests/support/OrvelTest.h"
 #include "tests/support/ScriptedHttpServer.h"
+#include "tests/support/TextSamples.h"
 #include "vl/foundation/modBase64Encode.h"
 #include "vl/foundation/modLog.h"
 
@@ -242,6 +243,25 @@ TEST_F(frmSendMailTest, HtmlWhenTheTagIsWithinTheFirst300Characters) {
     }
     const QString dashes = kDashes + kCrLf + kCrLf;
     EXPECT_EQ(mailLog(), sessions(1)[0].loggedReplies() + dashes + dashes + dashes);
+}
+
+// The body goes out in UTF-8, the charset the header declares, whatever its script; a piece of the body
+// never ends inside a character.
+TEST_F(frmSendMailTest, TextInEveryScriptArrivesInTheCharsetItDeclares) {
+    // 1,023 units, then an emoji that straddles the first piece's end.
+    QString body = (QString(98, u'x') + kCrLf).repeated(10) + QString(23, u'x') + QStringLiteral(u"😀") + kCrLf;
+    for (const orvel::test::TextSample& s : orvel::test::textSamples())
+        body += s.text + kCrLf;
+    frmSendMail mail;
+    setUpSender(mail);
+    sendAndWait(mail, QStringLiteral("a@x.test"), QStringLiteral("Report"), body);
+    EXPECT_EQ(mail.ErrorMsg(), QString());
+    const QList<Session> seen = sessions(1);
+    ASSERT_EQ(seen.size(), 1);
+    ASSERT_EQ(seen[0].messages.size(), 1);
+    const QString content = QString::fromUtf8(seen[0].messages[0].content.toLatin1());
+    EXPECT_TRUE(headerOf(content).contains(QStringLiteral("\r\nContent-Type: text/plain; charset=utf-8\r\n")));
+    EXPECT_EQ(bodyOf(content), body + kCrLf);
 }
 
 // EHLO, one AUTH LOGIN, the two answers; good credentials deliver, bad ones end with SendStatus 0 and

@@ -1,6 +1,7 @@
 #include "vl/projects/EventFile.h"
 
 #include "tests/support/OrvelTest.h"
+#include "tests/support/TextSamples.h"
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"
 
@@ -63,6 +64,25 @@ TEST_F(EventFileTest, WritesTheWholeFileAndReadsItBack) {
     EventCollection none;
     ASSERT_TRUE(SaveEvents(none, EventFilePath(), {}));
     EXPECT_EQ(fileOf("Event.dat"), "[Events]\r\nNumEvent=0\r\n");
+}
+
+// Event names and addresses in every script: saved, loaded and saved again, the same bytes.
+TEST_F(EventFileTest, TextInEveryScriptIsKeptWhole) {
+    EventCollection events;
+    for (const orvel::test::TextSample& s : orvel::test::textSamples())
+        events.add(event(s.text, "Monthly", QDate(2026, 1, 5), kNeverRun, {"URL/" + s.text + "/http://a.example/"}),
+                   s.text);
+    ASSERT_TRUE(SaveEvents(events, EventFilePath(), {}));
+    const QByteArray first = fileOf("Event.dat");
+    EventCollection back;
+    EXPECT_TRUE(LoadEvent(back, EventFilePath(), QDate(2026, 1, 5)).readWhole);
+    ASSERT_EQ(back.count(), events.count());
+    for (int i = 1; i <= back.count(); ++i) {
+        EXPECT_EQ(back.item(i)->Name, events.item(i)->Name);
+        EXPECT_EQ(back.item(i)->URL, events.item(i)->URL);
+    }
+    ASSERT_TRUE(SaveEvents(back, EventFilePath(), {}));
+    EXPECT_EQ(fileOf("Event.dat"), first);
 }
 
 TEST_F(EventFileTest, LoadsWhatTheFileSaysAndPassesOverTheRest) {

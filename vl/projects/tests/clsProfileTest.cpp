@@ -1,9 +1,11 @@
 #include "vl/projects/clsProfile.h"
 #include "platform/DataProtection.h"
 #include "platform/RuntimeError.h"
+#include "platform/Text.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FileEvents.h"
 #include "tests/support/OrvelTest.h"
+#include "tests/support/TextSamples.h"
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modHTMLParse.h"
 #include "vl/foundation/modIni.h"
@@ -193,6 +195,39 @@ TEST_F(clsProfileTest, FullProfileSavedMatchesFixtureAndReadsBack) {
               QStringList({"31/12/2004", "adap", "pay-pass", "Auto", "10.00", "01/01/2004"}));
     EXPECT_EQ(loaded->item("ClickList")->LoginName, ""); // no section: empty fields
     EXPECT_EQ(errorLog(), "");
+}
+
+// A profile's texts in every script: saved, read back and saved again, the same bytes.
+TEST_F(clsProfileTest, TextInEveryScriptIsKeptWhole) {
+    for (const orvel::test::TextSample& s : orvel::test::textSamples()) {
+        SCOPED_TRACE(s.name);
+        clsProfile p = profile();
+        p.Title = s.text;
+        p.Keywords = s.text;
+        p.Description = s.text.repeated(40); // beyond the 559-character cap in some scripts
+        p.Company = s.text;
+        p.City = s.text;
+        p.SaveSettings();
+        // A protected password differs at each save (a fresh nonce): every other line is compared.
+        const auto stored = [this] {
+            QList<QByteArray> lines = readFile(folder() + "Profile.dat").split('\n');
+            lines.removeIf([](const QByteArray& line) { return line.startsWith("Password="); });
+            return lines.join('\n').toStdString();
+        };
+        const std::string first = stored();
+
+        clsProfile back = profile();
+        back.GetSettings();
+        EXPECT_EQ(back.Title, s.text);
+        EXPECT_EQ(back.Keywords, s.text);
+        EXPECT_EQ(back.Company, s.text);
+        EXPECT_EQ(back.City, s.text);
+        EXPECT_EQ(back.Description, platform::text::leftChars(p.Description, 559));
+        back.Description = p.Description;
+        back.NumLinks = p.NumLinks; // a stored 0 reads as 10 (see NumLinksReadsZeroEmptyAndTextAsTen)
+        back.SaveSettings();
+        EXPECT_EQ(stored(), first);
+    }
 }
 
 // Empty names make every operation a no-op; names that would leave the web-site folder are refused the

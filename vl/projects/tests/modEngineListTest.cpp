@@ -1,8 +1,8 @@
 #include "vl/projects/modEngineList.h"
 
-#include "platform/Cp1252.h"
 #include "platform/EventLoop.h"
 #include "platform/MousePointer.h"
+#include "platform/Text.h"
 #include "tests/support/OrvelTest.h"
 #include "vl/foundation/clsEngines.h"
 #include "vl/foundation/modLog.h"
@@ -93,7 +93,7 @@ TEST_F(modEngineListTest, PageIsByteExactForFixtureCollections) {
         {"no collection", std::nullopt, "empty.htm"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(platform::cp1252::encode(BuildEngineListPage(c.engines)), fixture(c.expected)) << c.name;
+        EXPECT_EQ(platform::text::encode(BuildEngineListPage(c.engines)), fixture(c.expected)) << c.name;
 }
 
 TEST_F(modEngineListTest, ExportWritesThePageReplacingTheOldOneAndOpensIt) {

@@ -1,6 +1,7 @@
 #include "vl/ranking/clsRankingResultProcesser.h"
 
 #include "platform/Cp1252.h"
+#include "platform/Text.h"
 #include "tests/support/OrvelTest.h"
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"
@@ -124,7 +125,7 @@ TEST_F(ResultProcesserTest, ResultPagePositionsAndSummary) {
     EXPECT_EQ(e->MatchURLs->item(1), "http://www.bakery.example/~ann/x (Pos: 2)");
 
     const QString stem = reportFolder() + "List_Engine_cakes_&_more";
-    EXPECT_EQ(readFile(stem + "_p1.html"), platform::cp1252::encode(page + "\r\n"));
+    EXPECT_EQ(readFile(stem + "_p1.html"), platform::text::encode(page + "\r\n"));
     EXPECT_EQ(QString::fromLatin1(readFile(stem + ".html")),
               "<br><b>Page 1: </b><a href=List_Engine_cakes_&amp;_more_p1.html>View full search results for this "
               "page</a><br><br>\r\n\r\n"
@@ -160,12 +161,12 @@ TEST_F(ResultProcesserTest, SummaryTextIsDecodedOnceAndEscapedOnce) {
     EXPECT_EQ(e->CurPos, "2");
     ASSERT_EQ(e->MatchURLs->count(), 1);
     EXPECT_EQ(e->MatchURLs->item(1), "http://www.bakery.example/?p=1&q=2 (Pos: 2)");
-    const QString summary = platform::cp1252::decode(readFile(reportFolder() + "List_Engine_cakes.html"));
+    const QString summary = platform::text::decode(readFile(reportFolder() + "List_Engine_cakes.html"));
     EXPECT_TRUE(summary.contains(QString::fromUtf8("<li><a href=http://a.example/?x=1&amp;y=2>Smith &amp; co &lt;b&gt; "
                                                    "caf\xc3\xa9 &amp;amp;</b></a> <font color=#999999>"
                                                    "(http://a.example/?x=1&amp;y=2)</font>")))
         << summary.toStdString();
-    EXPECT_TRUE(summary.contains(QString::fromUtf8("Ours \xe2\x80\x93 home &#128512;</b></a>")))
+    EXPECT_TRUE(summary.contains(QString::fromUtf8("Ours \xe2\x80\x93 home \xf0\x9f\x98\x80</b></a>")))
         << summary.toStdString();
 }
 

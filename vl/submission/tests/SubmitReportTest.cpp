@@ -117,7 +117,7 @@ TEST_F(SubmitReportTest, BuiltInReportMatchesGoldenFiles) {
         const QByteArray expected = golden(QString::fromLatin1(c.goldenFile));
         ASSERT_FALSE(expected.isEmpty());
         EXPECT_EQ(readFile(path), expected);
-        EXPECT_EQ(text.toLatin1() + "\r\n", expected);
+        EXPECT_EQ(text.toUtf8() + "\r\n", expected);
     }
 }
 
@@ -181,7 +181,7 @@ TEST_F(SubmitReportTest, TemplateIsFilledCompletely) {
         QStringLiteral("|http://www.bakers.example|Bakers &amp; Sons|office@bakers.example|Ann &lt;Office&gt;|"
                        "[Unknown]|[\u00e9]</HTML>");
     EXPECT_EQ(text, expected);
-    EXPECT_EQ(readFile(path), expected.toLatin1() + "\r\n");
+    EXPECT_EQ(readFile(path), expected.toUtf8() + "\r\n");
     EXPECT_EQ(r.SuccessEngines(), rows);
     EXPECT_EQ(r.FailedEngines(), failed);
 }

@@ -1,6 +1,6 @@
 #include "vl/submission/SubmitRequests.h"
 
-#include "platform/Cp1252.h"
+#include "platform/Text.h"
 #include "tests/support/OrvelTest.h"
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"
@@ -13,10 +13,10 @@ using namespace vl;
 
 namespace {
 
-// Every Windows-1252 byte as "%XX": what an engine must receive for a value.
+// Every UTF-8 byte as "%XX": what an engine must receive for a value.
 QString hexBytes(const QString& text) {
     QString out;
-    for (const char byte : platform::cp1252::encode(text))
+    for (const char byte : platform::text::encode(text))
         out += QStringLiteral("%%1").arg(static_cast<unsigned char>(byte), 2, 16, QLatin1Char('0')).toUpper();
     return out;
 }
@@ -64,12 +64,12 @@ protected:
 
 TEST_F(SubmitRequestsTest, EveryByteOfEveryValueIsPercentEncoded) {
     const QString query = fill(engine("E", "t=<title>&d=<description>&pw=<password>&city=<city>&mail=<email>"));
-    // Letters and digits too; Windows-1252 bytes beyond ASCII (e9, 96 en dash, 80 euro); CR LF;
-    // a character outside the code page as "?".
-    EXPECT_EQ(query, QStringLiteral("t=%43%61%66%E9%20%4F%6C%E9%20%96%20%66%72%65%73%68%20%62%72%65%61%64"
+    // Letters and digits too; the UTF-8 bytes beyond ASCII (c3 a9, e2 80 93 en dash, e2 82 ac euro,
+    // e2 9c 93 check mark); CR LF.
+    EXPECT_EQ(query, QStringLiteral("t=%43%61%66%C3%A9%20%4F%6C%C3%A9%20%E2%80%93%20%66%72%65%73%68%20%62%72%65%61%64"
                                     "&d=%46%72%65%73%68%0D%0A%62%72%65%61%64"
-                                    "&pw=%73%33%63%72%80%74"
-                                    "&city=%43%68%65%63%6B%20%3F"
+                                    "&pw=%73%33%63%72%E2%82%AC%74"
+                                    "&city=%43%68%65%63%6B%20%E2%9C%93"
                                     "&mail=%61%6E%6E%40%65%78%61%6D%70%6C%65%2E%6F%72%67"));
 }
 

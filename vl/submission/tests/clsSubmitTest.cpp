@@ -299,17 +299,17 @@ TEST_F(clsSubmitTest, TwoURLsToTwelveEnginesOnThreeConnections) {
         if (u == u2)
             wanted.push_back(
                 {"GET", "/reply?delay=300&body=AltaGet&t=" + percentBytes(title) + "&u=" + encodedURL + "&e=" + email});
-        wanted.push_back({"POST", "/reply?delay=150&body=BetaPost",
-                          "title=" + percentBytes(title) + "&url=" + encodedURL +
-                              "&name=" + percentBytes("Ann Lee Smith") +
-                              "&first=%41%6E%6E&last=%53%6D%69%74%68&pw=%73%33%63%72%80%74%20%70%61%73%73&cc=%55%4B"});
+        wanted.push_back(
+            {"POST", "/reply?delay=150&body=BetaPost",
+             "title=" + percentBytes(title) + "&url=" + encodedURL + "&name=" + percentBytes("Ann Lee Smith") +
+                 "&first=%41%6E%6E&last=%53%6D%69%74%68&pw=%73%33%63%72%E2%82%AC%74%20%70%61%73%73&cc=%55%4B"});
         wanted.push_back({"GET", "/reply?delay=450&body=Cosmo&t=" + percentBytes(m_profile->Company) +
                                      "&c=%31%32&s=%33%34&s2=%33%34&u=" + encodedURL});
         wanted.push_back({"POST", "/reply?delay=750&body=Delta",
                           "t=" + percentBytes(title.left(60)) + "&k=" + percentBytes("bread,cakes,caf\u00e9") +
                               "&d=%46%72%65%73%68%0D%0A%62%72%65%61%64&c=%33%34"});
-        wanted.push_back(
-            {"GET", "/reply?delay=900&body=Parent1&t=%43%61%66%E9%20%4F%6C%E9%20%96&u=" + encodedURL + "&x=<webtype>"});
+        wanted.push_back({"GET", "/reply?delay=900&body=Parent1&t=%43%61%66%C3%A9%20%4F%6C%C3%A9%20%E2%80%93&u=" +
+                                     encodedURL + "&x=<webtype>"});
         wanted.push_back({"GET", "/reply?delay=900&body=Kilo?"});
         wanted.push_back(
             {"POST", "/reply?delay=900&body=Lima",

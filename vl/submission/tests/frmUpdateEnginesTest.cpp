@@ -52,6 +52,11 @@ QByteArray bodyOf(int index) {
     return body;
 }
 
+// File `index` as stored: the server's text (Windows-1252, not UTF-8) in UTF-8, and a line break.
+QByteArray storedOf(int index) {
+    return QString::fromLatin1(bodyOf(index)).toUtf8() + "\r\n";
+}
+
 QPushButton* startButton(frmUpdateEngines& dialog) {
     for (auto* b : dialog.findChildren<QPushButton*>(QStringLiteral("cmdUpdateEngine")))
         if (platform::ui::controlIndex(b) == 1)
@@ -170,7 +175,7 @@ TEST_F(frmUpdateEnginesTest, SavesTheSixFilesEachWithALineBreakAdded) {
         const QString expected =
             (frmUpdateEngines::kEngineFiles[i].inProgramFolder ? ProgramFolder() : WindowsFolder()) + name;
         EXPECT_EQ(frmUpdateEngines::EngineFilePath(i), expected);
-        EXPECT_EQ(readFile(expected), bodyOf(i) + "\r\n") << name.toStdString();
+        EXPECT_EQ(readFile(expected), storedOf(i)) << name.toStdString();
     }
     EXPECT_EQ(strayFiles(), QStringList());
     EXPECT_EQ(errorLog(), "Update Engine Data file ...\r\nEngineFileSaved: 1\r\nEngineFileSaved: 2\r\n"
@@ -266,7 +271,7 @@ TEST_F(frmUpdateEnginesTest, StartAgainAfterAFailureBeginsWithTheFirstFile) {
     ASSERT_TRUE(wait([&] { return title(dialog) == kSuccess; })) << title(dialog).toStdString();
     EXPECT_EQ(dialog.lblTitle()->palette().color(QPalette::WindowText), QColor(Qt::black));
     for (int i = 0; i < frmUpdateEngines::kFileCount; ++i)
-        EXPECT_EQ(readFile(frmUpdateEngines::EngineFilePath(i)), bodyOf(i) + "\r\n") << i;
+        EXPECT_EQ(readFile(frmUpdateEngines::EngineFilePath(i)), storedOf(i)) << i;
 }
 
 // Cancel aborts the running request; nothing is replaced, and the aborted request's end does not

@@ -165,13 +165,13 @@ TEST(OptimizerReport, HighlightRefusesMoreWordsThanColours) {
     EXPECT_NO_THROW(HighlightPage("<body>text</body>", "/x.htm", words.join(' ')));
 }
 
-TEST(OptimizerReport, WrittenTextIsExactlyTheCodePageBytes) {
+TEST(OptimizerReport, WrittenTextIsExactlyItsUtf8Bytes) {
     QTemporaryDir dir;
     const QString path = dir.filePath("r.html");
     ASSERT_TRUE(WriteReportText(path, QString::fromUtf8("caf\u00e9 \u20ac\n"), nullptr));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("caf\xe9 \x80\n"));
+    EXPECT_EQ(file.readAll(), QByteArray("caf\xc3\xa9 \xe2\x82\xac\n"));
     QString error;
     EXPECT_FALSE(WriteReportText(dir.filePath("missing/r.html"), "x", &error));
     EXPECT_FALSE(error.isEmpty());

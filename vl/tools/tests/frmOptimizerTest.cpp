@@ -235,7 +235,7 @@ TEST_F(frmOptimizerTest, Utf8PagesAreReadAsUtf8) {
         run(page);
         EXPECT_TRUE(DialogSeam::shown().isEmpty());
         const QString name = QFileInfo(page).fileName();
-        EXPECT_TRUE(readFile(reportFolder() + name + ".html").contains("<b>Caf\xe9 \x80</b>"))
+        EXPECT_TRUE(readFile(reportFolder() + name + ".html").contains("<b>Caf\xc3\xa9 \xe2\x82\xac</b>"))
             << errorLog().toStdString();
         const QByteArray hilight = readFile(m_window->hilightFile());
         EXPECT_TRUE(hilight.startsWith("\xef\xbb\xbf"));
@@ -247,7 +247,7 @@ TEST_F(frmOptimizerTest, Utf8PagesAreReadAsUtf8) {
     run(QStringLiteral("http://127.0.0.1:%1/reply?status=200&body=").arg(server.port()) +
         QString::fromLatin1(("<html><head><meta charset=\"utf-8\">" + body).toPercentEncoding()));
     EXPECT_TRUE(DialogSeam::shown().isEmpty());
-    EXPECT_TRUE(readFile(m_window->reportFile()).contains("<b>Caf\xe9 \x80</b>"));
+    EXPECT_TRUE(readFile(m_window->reportFile()).contains("<b>Caf\xc3\xa9 \xe2\x82\xac</b>"));
 }
 
 TEST_F(frmOptimizerTest, AnOverflowEndsTheRunWithTheModuleMessage) {

@@ -21,8 +21,9 @@ PEOPLE = [
 ]
 
 
-def text(s):
-    b = s.encode("cp1252")
+def text(s, encoding="cp1252"):
+    """A stored text: an earlier run wrote Windows-1252, this one writes UTF-8."""
+    b = s.encode(encoding)
     return struct.pack("<i", len(b)) + b + b"\0"
 
 
@@ -46,8 +47,8 @@ def written_back(version):
     for pid, texts, column, row, sound, folder, sent, received in PEOPLE:
         out += struct.pack("<i", pid)
         for i, t in enumerate(texts):
-            out += text("" if i == 9 else t)
-        out += struct.pack("<ii", column, row) + text(sound) + struct.pack("<i", folder)
+            out += text("" if i == 9 else t, "utf-8")
+        out += struct.pack("<ii", column, row) + text(sound, "utf-8") + struct.pack("<i", folder)
         out += struct.pack("<ii", sent, received) if version >= 3000 else struct.pack("<ii", 0, 0)
     return out
 

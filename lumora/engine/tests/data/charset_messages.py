@@ -4,8 +4,8 @@ must give.
 
 usage: charset_messages.py FOLDER
   FOLDER/<name>.eml       the message as a POP3 server sends it (CR LF, leading dots doubled)
-  FOLDER/expected.json    per message: subject, sender name, text and attachment file names, as UTF-8 text
-                          already folded into Windows-1252 (a character it cannot hold is "?")
+  FOLDER/expected.json    per message: subject, sender name, text and attachment file names, as UTF-8 text,
+                          every character kept
 """
 import base64
 import email.policy
@@ -23,18 +23,6 @@ RAW_UTF8 = email.policy.SMTPUTF8.clone(linesep="\r\n")
 
 FRENCH = "Vous êtes prête ? Le prix : 12 € — « spécial » ✓\n"
 SPANISH = "El ñandú corrió. Ça va, Zoë?\n"
-
-
-def folded(text):
-    """The text as the stores keep it: Windows-1252, with "?" for what it cannot hold."""
-    out = []
-    for c in text:
-        try:
-            c.encode("cp1252")
-            out.append(c)
-        except UnicodeEncodeError:
-            out.append("?")
-    return "".join(out)
 
 
 def crlf(text):
@@ -145,10 +133,10 @@ def main():
         with open(os.path.join(folder, name + ".eml"), "wb") as f:
             f.write(wire(raw.replace(b"\r\n", b"\n").replace(b"\n", b"\r\n")))
         expected[name] = {
-            "subject": folded(subject),
-            "senderName": folded(sender),
-            "text": folded(text if text is not None else made[5]),
-            "files": [folded(n) for n in files],
+            "subject": subject,
+            "senderName": sender,
+            "text": text if text is not None else made[5],
+            "files": list(files),
         }
     with open(os.path.join(folder, "expected.json"), "w", encoding="utf-8") as f:
         json.dump(expected, f, indent=1, ensure_ascii=False)
