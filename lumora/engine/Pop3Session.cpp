@@ -523,11 +523,13 @@ void Pop3Session::close(bool notify) {
     m_socket.closeConnection();
     m_email.reset();
     // What the filer took is stored and recorded now; a message recorded is deleted on the server next time.
-    QString unused;
+    // A store that fails here leaves the mail on the server, unrecorded; it is told like a failed count.
+    QString storeFailure;
     if (m_filer && !m_taken.isEmpty())
-        storeTaken(unused);
+        storeTaken(storeFailure);
     // Retrievals of messages that were not taken (or a session stopped before its batch) are counted too.
     const QString countFailure = saveRetrievalCount();
+    const QString failure = storeFailure.isEmpty() ? countFailure : storeFailure;
     m_deleQueue.clear();
     if (m_filer)
         m_filer->sessionEnded();
@@ -538,9 +540,9 @@ void Pop3Session::close(bool notify) {
         QMetaObject::invokeMethod(
             this, [this, origin] { emit finished(origin); }, Qt::QueuedConnection);
     }
-    if (!countFailure.isEmpty())
+    if (!failure.isEmpty())
         QMetaObject::invokeMethod(
-            this, [countFailure] { showMessage(kTitle, countFailure, MessageIcon::Warning); }, Qt::QueuedConnection);
+            this, [failure] { showMessage(kTitle, failure, MessageIcon::Warning); }, Qt::QueuedConnection);
 }
 
 void Pop3Session::abandonMessage() {
