@@ -68,6 +68,7 @@ void makeEmptyStore(Brain& brain) {
     brain.storeCapacity = kBrainNewCapacity;
     brain.storeUsed = kBrainTableBytes;
     brain.storeFull = false;
+    brain.index.indexedUsed = -1;
 }
 
 struct Found {
@@ -75,34 +76,37 @@ struct Found {
     std::int32_t linkPos = 0; // where the search met a zero link
 };
 
-// Follows the word's bucket chain. Every link in the store points forward to an entry inside the used
-// bytes (checked when the file is read, kept by every write), so the walk ends and stays inside.
+// Indexes every word of the store, chain by chain. Every link in the store points forward to an entry
+// inside the used bytes (checked when the file is read, kept by every write), so each walk ends and stays
+// inside.
+void indexStore(const Brain& brain) {
+    BrainIndex& index = brain.index;
+    index.words.clear();
+    index.chainEnds.assign(std::size_t(kBrainBucketCount), 0);
+    const std::uint8_t* s = brain.store.data();
+    for (std::int32_t b = 0; b < kBrainBucketCount; ++b) {
+        std::int32_t linkPos = 3 * b;
+        for (std::int32_t e = get24(s + linkPos); e != 0; e = get24(s + linkPos)) {
+            index.words.add(s, b, e);
+            linkPos = e;
+        }
+        index.chainEnds[std::size_t(b)] = linkPos;
+    }
+    index.indexedUsed = brain.storeUsed;
+}
+
+// The word's entry through the index, or where its chain ends.
 Found findWord(const Brain& brain, const char* word, int length) {
     Found f;
     if (length < 3 || length > kBrainMaxWordLength || brain.storeUsed < kBrainTableBytes)
         return f;
-    const std::uint8_t* s = brain.store.data();
-    std::int32_t linkPos = 3 * bucketOf(word);
-    const char* tail = word + 3;
-    const int tailLength = length - 3;
-    for (;;) {
-        const std::int32_t e = get24(s + linkPos);
-        if (e == 0) {
-            f.linkPos = linkPos;
-            return f;
-        }
-        // Compared up to the first difference: the stored zero byte ends it at the latest, so the
-        // comparison never reads past the entry.
-        const char* stored = reinterpret_cast<const char*>(s + e + kEntryFixedBytes);
-        int i = 0;
-        while (i < tailLength && stored[i] == tail[i])
-            ++i;
-        if (i == tailLength && stored[i] == 0) {
-            f.entry = e;
-            return f;
-        }
-        linkPos = e;
-    }
+    if (brain.index.indexedUsed != brain.storeUsed)
+        indexStore(brain);
+    const std::int32_t bucket = bucketOf(word);
+    f.entry = brain.index.words.find(brain.store.data(), bucket, word + 3, length - 3);
+    if (f.entry == 0)
+        f.linkPos = brain.index.chainEnds[std::size_t(bucket)];
+    return f;
 }
 
 // The lower-cased bytes of a word given as text; false when it cannot be a stored word.
@@ -236,6 +240,7 @@ BrainLoad Brain_LoadFile(std::unique_ptr<Brain>& holder, const QString& programF
     brain.storeCapacity = used + 1000;
     brain.store.assign(std::size_t(brain.storeCapacity), 0);
     reader.copyAt(kBrainHeaderBytes, reinterpret_cast<char*>(brain.store.data()), used);
+    indexStore(brain);
     return BrainLoad::Read;
 }
 
@@ -336,6 +341,12 @@ void learnWordBytes(Brain& brain, const char* word, int length, std::int32_t goo
         s[e + kEntryFixedBytes + i - 3] = std::uint8_t(lower(word[i]));
     s[e + kEntryFixedBytes + length - 3] = 0;
     brain.storeUsed += entryBytes;
+    if (brain.index.indexedUsed == e) {
+        const std::int32_t bucket = bucketOf(word);
+        brain.index.words.add(s, bucket, e);
+        brain.index.chainEnds[std::size_t(bucket)] = e;
+        brain.index.indexedUsed = brain.storeUsed;
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lumora/engine/EmailText.h"
+#include "lumora/engine/WordIndex.h"
 
 #include <QByteArray>
 #include <QList>
@@ -32,6 +33,15 @@ inline constexpr qsizetype kDictionaryMaxWord = 255;
 // No store is larger: its last entry starts at a link's largest offset at the latest.
 inline constexpr qsizetype kDictionaryMaxStoreBytes = kDictionaryMaxLink + kDictionaryMaxWord + 2;
 
+// A store's in-memory index (never written): each word's entry by a hash of the whole word. It stands for
+// the store whose bytes it was built from (their address and size); a store set or changed otherwise than
+// by adding a word is indexed again at its next lookup.
+struct DictionaryIndex {
+    WordIndex words{3};
+    const char* indexedData = nullptr;
+    qsizetype indexedSize = -1;
+};
+
 class Dictionary : public SpellingLookup {
 public:
     // The whole of "Dictionary.dat"; none when the file is missing or damaged.
@@ -42,6 +52,8 @@ public:
     qsizetype userCapacity = 0;
     // The account's file was damaged when it was read: the next save keeps a copy of it first.
     bool userFileRefused = false;
+    mutable DictionaryIndex mainIndex;
+    mutable DictionaryIndex userIndex;
 
     qsizetype mainSize() const { return mainStore ? mainStore->size() : 0; }
     qsizetype userUsed() const { return userStore.size(); }
