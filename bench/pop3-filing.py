@@ -22,7 +22,7 @@ the system calls were counted; SHOT_RECEIVE names a screenshot taken after it. N
 
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
     cmake --build build --target bench_pop3_filing lumora
-    sudo flock /tmp/orvel-mailports.lock bench/pop3-filing.py build [--rounds N] [--only WORD] [--old-corpus] [sizes...]
+    sudo flock /tmp/orvel-mailports.lock bench/pop3-filing.py build [--rounds N] [--only WORD[,WORD...]] [--old-corpus] [sizes...]
 """
 import os
 import poplib
@@ -47,10 +47,10 @@ if "--rounds" in args:
     i = args.index("--rounds")
     rounds = int(args[i + 1])
     del args[i:i + 2]
-only = None  # --only <word>: the sides whose name holds it
+only = None  # --only <word>[,<word>...]: the sides whose name holds one of them
 if "--only" in args:
     i = args.index("--only")
-    only = args[i + 1]
+    only = args[i + 1].split(",")
     del args[i:i + 2]
 old_corpus = "--old-corpus" in args
 if old_corpus:
@@ -289,7 +289,7 @@ try:
         ("bench_pop3_filing", engine_run),
         ("lumora (the program)", program_run),
     ]
-    sides = [side for side in sides if only is None or only in side[0]]
+    sides = [side for side in sides if only is None or any(word in side[0] for word in only)]
     poplib_run(0, True)  # warms the server's index
     results = {}  # (side, held) -> [seconds]
     stalls = {}
