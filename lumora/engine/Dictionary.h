@@ -105,7 +105,8 @@ void Spelling_GetSuggestions(const Dictionary* dictionary, const QByteArray& wor
 // Keeps the best six: a candidate goes below every slot whose score is at least its own.
 void Spelling_InsertSuggestion(const QByteArray& candidate, std::int32_t score, Suggestions& suggestions);
 
-// 1 when the chain of the bucket at `bucketOffset` holds the word, else 0 (also for no store).
+// 1 when the chain of the bucket at `bucketOffset` holds the word, else 0 (also for no store): a walk of the
+// chain, which the word check does through the store's index instead.
 int Dictionary_FindWord(const QByteArray* store, const QByteArray& word, qsizetype bucketOffset);
 // The byte offset of the word's bucket link in the bucket table.
 qsizetype Dictionary_Bucket(const QByteArray& word);

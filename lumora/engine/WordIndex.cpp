@@ -57,7 +57,7 @@ void WordIndex::add(const std::uint8_t* store, std::int32_t bucket, std::int32_t
     // Both stores' links are 24-bit, so every entry's offset fits; a bucket fits 16 bits.
     if (entry <= 0 || std::uint64_t(entry) > kEntryBits || bucket < 0 || bucket > 0xFFFF)
         return;
-    if (std::size_t(m_count + 1) * 2 > m_slots.size())
+    if (std::size_t(m_count + 1) * 4 > m_slots.size() * 3)
         grow();
     const char* tail = reinterpret_cast<const char*>(store + entry + m_tailAt);
     const int length = int(std::strlen(tail));

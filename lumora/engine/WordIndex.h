@@ -29,9 +29,10 @@ private:
 
     int m_tailAt;
     std::int32_t m_count = 0;
-    // A power of two long, at most half full. A slot holds an entry's offset (24 bits, as the stores' links;
-    // 0 for none), its bucket (16 bits) and 24 bits of its word's hash, which also place it: eight bytes, so
-    // that a large store's index stays small in the cache.
+    // A power of two long, at most three quarters full (neighbouring slots share a cache line, so a longer
+    // probe costs little, and a smaller table stays in the cache). A slot holds an entry's offset (24 bits,
+    // as the stores' links; 0 for none), its bucket (16 bits) and 24 bits of its word's hash, which also
+    // place it.
     std::vector<std::uint64_t> m_slots;
 };
 
