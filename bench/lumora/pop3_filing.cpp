@@ -72,6 +72,29 @@ public:
     void playSoundAndWait(const QString&) override {}
 };
 
+// The program's filer, with the longest time one message's filing and one batch's commit took: what the
+// window's loop waits for when it stalls.
+class TimedFiler : public lumora::FilingMailFiler {
+public:
+    using FilingMailFiler::FilingMailFiler;
+    bool fileDownloadedEmail(lumora::Email& email, lumora::MimePart& root) override {
+        QElapsedTimer t;
+        t.start();
+        const bool taken = FilingMailFiler::fileDownloadedEmail(email, root);
+        longestFiling = std::max(longestFiling, t.nsecsElapsed());
+        return taken;
+    }
+    QList<bool> commitTaken(int taken) override {
+        QElapsedTimer t;
+        t.start();
+        QList<bool> stored = FilingMailFiler::commitTaken(taken);
+        longestCommit = std::max(longestCommit, t.nsecsElapsed());
+        return stored;
+    }
+    qint64 longestFiling = 0;
+    qint64 longestCommit = 0;
+};
+
 // The junk predictor of a user who has filed the corpus's good and junk messages for months: read from the
 // corpus folder's Brain.dat when an earlier run left it there, else learnt from the messages (parsed by the
 // client's parser) and kept there.
@@ -240,7 +263,7 @@ int main(int argc, char** argv) {
 
     MailSocket socket(MailSocket::Kind::Pop3);
     Pop3Session session(socket);
-    FilingMailFiler filer(stores, pair, 0);
+    TimedFiler filer(stores, pair, 0);
 
     // The longest stall of the event loop: the longest gap between two ticks of a 5 ms timer (what the
     // window would have been frozen for).
@@ -266,7 +289,9 @@ int main(int argc, char** argv) {
     for (const MailboxIcon& icon : in.icons)
         received += icon.deleted ? 0 : 1;
     received -= prefill;
-    std::printf("%d messages into In of %d in %.2f s: %.0f messages/s, longest stall %.0f ms, %d repaints\n", received,
-                prefill, seconds, received / seconds, longestGap / 1e6, hooks.repaints);
+    std::printf("%d messages into In of %d in %.2f s: %.0f messages/s, longest stall %.0f ms (longest filing of a "
+                "message %.0f ms, of a batch's commit %.0f ms), %d repaints\n",
+                received, prefill, seconds, received / seconds, longestGap / 1e6, filer.longestFiling / 1e6,
+                filer.longestCommit / 1e6, hooks.repaints);
     return received > 0 ? 0 : 1;
 }
