@@ -16,6 +16,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcBrain, "lumora.brain")
 
@@ -139,6 +141,25 @@ template <class F> void forEachWord(const QString& text, F&& onWord) {
             onWord(word, length);
         length = 0;
         tooLong = false;
+    }
+}
+
+// Hands on the text's words as forEachWord does, each one's index slot asked for a few words ahead: the
+// lookups of a long text then wait for memory side by side rather than one after another.
+template <class F> void forEachWordAhead(const Brain& brain, const QString& text, F&& onWord) {
+    constexpr std::size_t kAhead = 8;
+    std::string bytes;
+    std::vector<std::pair<std::size_t, int>> words;
+    forEachWord(text, [&](const char* word, int length) {
+        words.emplace_back(bytes.size(), length);
+        bytes.append(word, std::size_t(length));
+    });
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (i + kAhead < words.size() && words[i + kAhead].second >= 3) {
+            const char* ahead = bytes.data() + words[i + kAhead].first;
+            brain.index.words.prefetch(bucketOf(ahead), ahead + 3, words[i + kAhead].second - 3);
+        }
+        onWord(bytes.data() + words[i].first, words[i].second);
     }
 }
 
@@ -362,7 +383,7 @@ std::int32_t Brain_ScoreWord(const Brain& brain, const QString& word) {
 std::int32_t Brain_ScoreText(const Brain& brain, const QString& text) {
     std::int32_t s = 0;
     std::int64_t words = 0;
-    forEachWord(text, [&](const char* word, int length) {
+    forEachWordAhead(brain, text, [&](const char* word, int length) {
         ++words;
         const std::int32_t w = scoreWordBytes(brain, word, length);
         if (w > 0)
@@ -428,7 +449,8 @@ void Brain_Learn(Brain& brain, std::int32_t suspicions, int side, std::int32_t d
 }
 
 void Brain_LearnText(Brain& brain, const QString& text, std::int32_t goodDelta, std::int32_t junkDelta) {
-    forEachWord(text, [&](const char* word, int length) { learnWordBytes(brain, word, length, goodDelta, junkDelta); });
+    forEachWordAhead(brain, text,
+                     [&](const char* word, int length) { learnWordBytes(brain, word, length, goodDelta, junkDelta); });
 }
 
 void Brain_LearnWord(Brain& brain, const QString& lowerWord, std::int32_t goodDelta, std::int32_t junkDelta) {

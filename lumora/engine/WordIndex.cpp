@@ -53,6 +53,11 @@ std::int32_t WordIndex::find(const std::uint8_t* store, std::int32_t bucket, con
     }
 }
 
+void WordIndex::prefetch(std::int32_t bucket, const char* tail, int tailLength) const {
+    if (!m_slots.empty())
+        __builtin_prefetch(&m_slots[placeOf(keyOf(bucket, tail, tailLength)) & (m_slots.size() - 1)]);
+}
+
 void WordIndex::add(const std::uint8_t* store, std::int32_t bucket, std::int32_t entry) {
     // Both stores' links are 24-bit, so every entry's offset fits; a bucket fits 16 bits.
     if (entry <= 0 || std::uint64_t(entry) > kEntryBits || bucket < 0 || bucket > 0xFFFF)

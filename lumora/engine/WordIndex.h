@@ -20,6 +20,8 @@ public:
     std::int32_t size() const { return m_count; }
     // The entry whose bucket and stored characters are these, 0 when none.
     std::int32_t find(const std::uint8_t* store, std::int32_t bucket, const char* tail, int tailLength) const;
+    // Asks for the slot where the word's search starts, so that a run of lookups waits for memory side by side.
+    void prefetch(std::int32_t bucket, const char* tail, int tailLength) const;
     // Indexes the entry at `entry` of `bucket`, unless a word alike is indexed already: the first entry of a
     // chain is the one its walk meets.
     void add(const std::uint8_t* store, std::int32_t bucket, std::int32_t entry);
