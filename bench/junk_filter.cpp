@@ -1,8 +1,10 @@
 // The junk predictor against bogofilter, both trained on the same 2,000 generated emails (1,000 good,
 // 1,000 junk) and both judging the same 10,000 held-out ones. Goal: at least bogofilter's messages per
-// second (floor 0.5x). Counters: "msgs_per_s", and "error_rate" (the share of held-out emails put on
-// the wrong side: junk not called junk, good called junk), with "missed_junk" and "false_junk".
-// bogofilter's "unsure" verdicts ("unsure" counter) count as not junk, as a mail client files them.
+// second (floor 0.5x). Each side reports its three counts: "junk_caught" (junk called junk), "good_as_junk"
+// (good mail called junk) and "unsure" (left undecided; bogofilter's Unsure verdicts, which a mail client
+// files as not junk; ours always decides, so its count is 0), with "junk_held_out" for the junk there was to
+// catch. The two are not compared by one error rate: bogofilter leaves its doubtful cases unsure where ours
+// calls them one way or the other (see the README).
 //
 // BM_WholeProcessAgainstBogofilter compares on equal terms: each side is a process started afresh that
 // loads its trained word store from disk, reads the same 10,000 files and prints a verdict per file
@@ -33,6 +35,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include <sys/resource.h>
 
@@ -149,10 +152,22 @@ Corpus& corpus() {
     return c;
 }
 
-void reportErrors(benchmark::State& state, int missedJunk, int falseJunk) {
-    state.counters["missed_junk"] = missedJunk;
-    state.counters["false_junk"] = falseJunk;
-    state.counters["error_rate"] = double(missedJunk + falseJunk) / kHeldOut;
+int heldOutJunk() {
+    int n = 0;
+    for (const Mail& m : corpus().heldOut)
+        n += m.junk;
+    return n;
+}
+
+// A side's three counts: junk caught, good mail called junk, left unsure.
+void reportVerdicts(benchmark::State& state, const std::string& side, int missedJunk, int falseJunk, int unsure,
+                    int unsureJunk) {
+    state.counters[side + "junk_caught"] = heldOutJunk() - missedJunk;
+    state.counters[side + "good_as_junk"] = falseJunk;
+    state.counters[side + "unsure"] = unsure;
+    state.counters["junk_held_out"] = heldOutJunk();
+    if (unsure > 0)
+        state.counters[side + "unsure_of_them_junk"] = unsureJunk;
 }
 
 void BM_BrainScore(benchmark::State& state) {
@@ -170,12 +185,13 @@ void BM_BrainScore(benchmark::State& state) {
         benchmark::DoNotOptimize(missed);
     }
     state.counters["msgs_per_s"] = benchmark::Counter(kHeldOut, benchmark::Counter::kIsIterationInvariantRate);
-    reportErrors(state, missed, falseJunk);
+    reportVerdicts(state, "", missed, falseJunk, 0, 0);
 }
 BENCHMARK(BM_BrainScore)->Unit(benchmark::kMillisecond);
 
 struct Verdicts {
-    int missed = 0, falseJunk = 0, unsure = 0, judged = 0;
+    // missed: junk not called junk (unsure or good); unsureJunk: the unsure verdicts on junk.
+    int missed = 0, falseJunk = 0, unsure = 0, unsureJunk = 0, judged = 0;
     double seconds = 0;
 };
 
@@ -200,6 +216,7 @@ Verdicts runJudge(const Corpus& c, const QString& program, const QStringList& ar
         // "U" (unsure) is not filed as junk.
         const bool junk = f[1] == "S";
         v.unsure += f[1] == "U";
+        v.unsureJunk += f[1] == "U" && c.heldOut[i].junk;
         v.missed += c.heldOut[i].junk && !junk;
         v.falseJunk += !c.heldOut[i].junk && junk;
     }
@@ -232,8 +249,7 @@ void BM_BogofilterBulk(benchmark::State& state) {
         }
     }
     state.counters["msgs_per_s"] = double(kHeldOut) * double(state.iterations()) / seconds;
-    state.counters["unsure"] = v.unsure;
-    reportErrors(state, v.missed, v.falseJunk);
+    reportVerdicts(state, "", v.missed, v.falseJunk, v.unsure, v.unsureJunk);
 }
 BENCHMARK(BM_BogofilterBulk)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
@@ -268,10 +284,11 @@ void BM_WholeProcessAgainstBogofilter(benchmark::State& state) {
     const double n = double(state.iterations());
     state.counters["ours_s"] = ourSeconds / n;
     state.counters["bogofilter_s"] = theirSeconds / n;
+    state.counters["ours_msgs_per_s"] = kHeldOut * n / ourSeconds;
+    state.counters["bogofilter_msgs_per_s"] = kHeldOut * n / theirSeconds;
     state.counters["speedup"] = theirSeconds / ourSeconds;
-    state.counters["ours_error_rate"] = double(ours.missed + ours.falseJunk) / kHeldOut;
-    state.counters["bogofilter_error_rate"] = double(theirs.missed + theirs.falseJunk) / kHeldOut;
-    state.counters["bogofilter_unsure"] = theirs.unsure;
+    reportVerdicts(state, "ours_", ours.missed, ours.falseJunk, ours.unsure, ours.unsureJunk);
+    reportVerdicts(state, "bogofilter_", theirs.missed, theirs.falseJunk, theirs.unsure, theirs.unsureJunk);
 }
 BENCHMARK(BM_WholeProcessAgainstBogofilter)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 

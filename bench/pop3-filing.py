@@ -9,13 +9,20 @@ into In holding 0, 10,000 and 50,000 emails, each stored message deleted on the 
   - Python's poplib appending the same messages to an mbox of as many messages, made durable either after
     each message or, as ours, after each batch of 1 MB (DELE for a message only once it is durable).
 
+The mail has a user's shape (bench/mailcorpus.py): bodies of ordinary words with the frequencies of real text
+over Debian's word list, some with an HTML part or an attachment, about 3 in 10 junk, most senders of good mail
+in the address book; the program's stores are a user's after months: a junk predictor trained on 3,000 good
+and 1,500 junk such messages (over 100,000 words), an address book of 300 people, the spelling dictionary the
+build makes. --old-corpus measures the older case instead: every body line one 68-letter word, the junk
+predictor and the address book empty.
+
 The sides alternate in order from round to round. TRACE_RECEIVE attaches a tracer to the program for each
 receive (its command with "-p <pid>" added; {held} is In's size), e.g. "strace -f -c -o /tmp/calls.{held}" as
 the system calls were counted; SHOT_RECEIVE names a screenshot taken after it. Needs root, Xvfb and xdotool; take the mail ports' turn:
 
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
     cmake --build build --target bench_pop3_filing lumora
-    sudo flock /tmp/orvel-mailports.lock bench/pop3-filing.py build [--rounds N] [--only WORD] [sizes...]
+    sudo flock /tmp/orvel-mailports.lock bench/pop3-filing.py build [--rounds N] [--only WORD[,WORD...]] [--old-corpus] [sizes...]
 """
 import os
 import poplib
@@ -28,6 +35,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import mailcorpus  # noqa: E402
+
 COUNT = 1000
 SIZE = 10 * 1024
 BATCH_BYTES = 1024 * 1024  # the program's batch (lumora/engine/DownloadFiling.cpp)
@@ -37,11 +47,14 @@ if "--rounds" in args:
     i = args.index("--rounds")
     rounds = int(args[i + 1])
     del args[i:i + 2]
-only = None  # --only <word>: the sides whose name holds it
+only = None  # --only <word>[,<word>...]: the sides whose name holds one of them
 if "--only" in args:
     i = args.index("--only")
-    only = args[i + 1]
+    only = args[i + 1].split(",")
     del args[i:i + 2]
+old_corpus = "--old-corpus" in args
+if old_corpus:
+    args.remove("--old-corpus")
 build = args[0] if args else "build"
 sizes = [int(s) for s in args[1:]] or [0, 10000, 50000]
 bench_exe = os.path.abspath(os.path.join(build, "bench", "bench_pop3_filing"))
@@ -53,11 +66,19 @@ maildir = os.path.join(root, "mail", "bench", "Maildir")
 for sub in ("cur", "new", "tmp"):
     os.makedirs(os.path.join(maildir, sub))
 messages = []
-for i in range(COUNT):
-    head = (f"From: Sender {i} <s{i}@example.org>\r\nTo: bench@example.org\r\nSubject: Message {i}\r\n"
-            f"Date: Tue, 15 Dec 2026 06:{i // 60 % 60:02d}:{i % 60:02d} +0000\r\n\r\n")
-    body = ("x" * 68 + "\r\n") * ((SIZE - len(head)) // 70)
-    messages.append(head + body)
+corpus_args = []
+if old_corpus:
+    for i in range(COUNT):
+        head = (f"From: Sender {i} <s{i}@example.org>\r\nTo: bench@example.org\r\nSubject: Message {i}\r\n"
+                f"Date: Tue, 15 Dec 2026 06:{i // 60 % 60:02d}:{i % 60:02d} +0000\r\n\r\n")
+        body = ("x" * 68 + "\r\n") * ((SIZE - len(head)) // 70)
+        messages.append(head + body)
+else:
+    corpus = mailcorpus.Corpus(seed=1)
+    messages = [corpus.message(i, SIZE) for i in range(COUNT)]
+    training = os.path.join(root, "corpus")
+    corpus.write_training(training, 3000, 1500, SIZE)
+    corpus_args = ["--corpus", training]
 
 
 fills = 0
@@ -187,7 +208,8 @@ try:
         home = os.path.join(root, f"engine-{held}")
         env = environment(home)
         out = subprocess.run(os.environ.get("BENCH_WRAP", "").split() +
-                             [bench_exe, os.path.join(env["ORVEL_ROOT"], "lumora"), "bench", "secret", str(held)],
+                             [bench_exe, os.path.join(env["ORVEL_ROOT"], "lumora"), "bench", "secret", str(held)] +
+                             corpus_args,
                              capture_output=True, text=True, check=True, env=env).stdout.strip()
         shutil.rmtree(home, ignore_errors=True)
         return float(re.search(r"in ([0-9.]+) s", out).group(1)), out + f", {left_on_server()} left on the server"
@@ -206,8 +228,8 @@ try:
         fill_mailbox()
         home = os.path.join(root, f"program-{held}")
         env = environment(home)
-        subprocess.run([bench_exe, os.path.join(env["ORVEL_ROOT"], "lumora"), "bench", "secret", str(held), "--seed"],
-                       check=True, env=env)
+        subprocess.run([bench_exe, os.path.join(env["ORVEL_ROOT"], "lumora"), "bench", "secret", str(held), "--seed"] +
+                       corpus_args, check=True, env=env)
         started = os.path.join(home, "started")
         received = os.path.join(home, "received")
         env = dict(env, DISPLAY=display, QT_QPA_PLATFORM="xcb", ORVEL_STARTUP_MARKER=started,
@@ -267,7 +289,7 @@ try:
         ("bench_pop3_filing", engine_run),
         ("lumora (the program)", program_run),
     ]
-    sides = [side for side in sides if only is None or only in side[0]]
+    sides = [side for side in sides if only is None or any(word in side[0] for word in only)]
     poplib_run(0, True)  # warms the server's index
     results = {}  # (side, held) -> [seconds]
     stalls = {}

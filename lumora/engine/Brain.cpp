@@ -16,6 +16,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcBrain, "lumora.brain")
 
@@ -68,6 +70,7 @@ void makeEmptyStore(Brain& brain) {
     brain.storeCapacity = kBrainNewCapacity;
     brain.storeUsed = kBrainTableBytes;
     brain.storeFull = false;
+    brain.index.indexedUsed = -1;
 }
 
 struct Found {
@@ -75,34 +78,37 @@ struct Found {
     std::int32_t linkPos = 0; // where the search met a zero link
 };
 
-// Follows the word's bucket chain. Every link in the store points forward to an entry inside the used
-// bytes (checked when the file is read, kept by every write), so the walk ends and stays inside.
+// Indexes every word of the store, chain by chain. Every link in the store points forward to an entry
+// inside the used bytes (checked when the file is read, kept by every write), so each walk ends and stays
+// inside.
+void indexStore(const Brain& brain) {
+    BrainIndex& index = brain.index;
+    index.words.clear();
+    index.chainEnds.assign(std::size_t(kBrainBucketCount), 0);
+    const std::uint8_t* s = brain.store.data();
+    for (std::int32_t b = 0; b < kBrainBucketCount; ++b) {
+        std::int32_t linkPos = 3 * b;
+        for (std::int32_t e = get24(s + linkPos); e != 0; e = get24(s + linkPos)) {
+            index.words.add(s, b, e);
+            linkPos = e;
+        }
+        index.chainEnds[std::size_t(b)] = linkPos;
+    }
+    index.indexedUsed = brain.storeUsed;
+}
+
+// The word's entry through the index, or where its chain ends.
 Found findWord(const Brain& brain, const char* word, int length) {
     Found f;
     if (length < 3 || length > kBrainMaxWordLength || brain.storeUsed < kBrainTableBytes)
         return f;
-    const std::uint8_t* s = brain.store.data();
-    std::int32_t linkPos = 3 * bucketOf(word);
-    const char* tail = word + 3;
-    const int tailLength = length - 3;
-    for (;;) {
-        const std::int32_t e = get24(s + linkPos);
-        if (e == 0) {
-            f.linkPos = linkPos;
-            return f;
-        }
-        // Compared up to the first difference: the stored zero byte ends it at the latest, so the
-        // comparison never reads past the entry.
-        const char* stored = reinterpret_cast<const char*>(s + e + kEntryFixedBytes);
-        int i = 0;
-        while (i < tailLength && stored[i] == tail[i])
-            ++i;
-        if (i == tailLength && stored[i] == 0) {
-            f.entry = e;
-            return f;
-        }
-        linkPos = e;
-    }
+    if (brain.index.indexedUsed != brain.storeUsed)
+        indexStore(brain);
+    const std::int32_t bucket = bucketOf(word);
+    f.entry = brain.index.words.find(brain.store.data(), bucket, word + 3, length - 3);
+    if (f.entry == 0)
+        f.linkPos = brain.index.chainEnds[std::size_t(bucket)];
+    return f;
 }
 
 // The lower-cased bytes of a word given as text; false when it cannot be a stored word.
@@ -135,6 +141,25 @@ template <class F> void forEachWord(const QString& text, F&& onWord) {
             onWord(word, length);
         length = 0;
         tooLong = false;
+    }
+}
+
+// Hands on the text's words as forEachWord does, each one's index slot asked for a few words ahead: the
+// lookups of a long text then wait for memory side by side rather than one after another.
+template <class F> void forEachWordAhead(const Brain& brain, const QString& text, F&& onWord) {
+    constexpr std::size_t kAhead = 8;
+    std::string bytes;
+    std::vector<std::pair<std::size_t, int>> words;
+    forEachWord(text, [&](const char* word, int length) {
+        words.emplace_back(bytes.size(), length);
+        bytes.append(word, std::size_t(length));
+    });
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (i + kAhead < words.size() && words[i + kAhead].second >= 3) {
+            const char* ahead = bytes.data() + words[i + kAhead].first;
+            brain.index.words.prefetch(bucketOf(ahead), ahead + 3, words[i + kAhead].second - 3);
+        }
+        onWord(bytes.data() + words[i].first, words[i].second);
     }
 }
 
@@ -236,6 +261,7 @@ BrainLoad Brain_LoadFile(std::unique_ptr<Brain>& holder, const QString& programF
     brain.storeCapacity = used + 1000;
     brain.store.assign(std::size_t(brain.storeCapacity), 0);
     reader.copyAt(kBrainHeaderBytes, reinterpret_cast<char*>(brain.store.data()), used);
+    indexStore(brain);
     return BrainLoad::Read;
 }
 
@@ -336,6 +362,12 @@ void learnWordBytes(Brain& brain, const char* word, int length, std::int32_t goo
         s[e + kEntryFixedBytes + i - 3] = std::uint8_t(lower(word[i]));
     s[e + kEntryFixedBytes + length - 3] = 0;
     brain.storeUsed += entryBytes;
+    if (brain.index.indexedUsed == e) {
+        const std::int32_t bucket = bucketOf(word);
+        brain.index.words.add(s, bucket, e);
+        brain.index.chainEnds[std::size_t(bucket)] = e;
+        brain.index.indexedUsed = brain.storeUsed;
+    }
 }
 
 } // namespace
@@ -351,7 +383,7 @@ std::int32_t Brain_ScoreWord(const Brain& brain, const QString& word) {
 std::int32_t Brain_ScoreText(const Brain& brain, const QString& text) {
     std::int32_t s = 0;
     std::int64_t words = 0;
-    forEachWord(text, [&](const char* word, int length) {
+    forEachWordAhead(brain, text, [&](const char* word, int length) {
         ++words;
         const std::int32_t w = scoreWordBytes(brain, word, length);
         if (w > 0)
@@ -417,7 +449,8 @@ void Brain_Learn(Brain& brain, std::int32_t suspicions, int side, std::int32_t d
 }
 
 void Brain_LearnText(Brain& brain, const QString& text, std::int32_t goodDelta, std::int32_t junkDelta) {
-    forEachWord(text, [&](const char* word, int length) { learnWordBytes(brain, word, length, goodDelta, junkDelta); });
+    forEachWordAhead(brain, text,
+                     [&](const char* word, int length) { learnWordBytes(brain, word, length, goodDelta, junkDelta); });
 }
 
 void Brain_LearnWord(Brain& brain, const QString& lowerWord, std::int32_t goodDelta, std::int32_t junkDelta) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lumora/engine/WordIndex.h"
+
 #include <QString>
 
 #include <array>
@@ -39,6 +41,15 @@ inline constexpr int kTopJunkWordCount = 100;
 inline constexpr int kNotASuspicionBit = 16;
 inline constexpr int kLastSuspicionBit = 25;
 
+// The word store's in-memory index (never written): each word's entry by a hash of the whole word, and
+// where each bucket's chain ends, where a new word joins it. It covers the store up to `indexedUsed`; a
+// store set otherwise than by reading or learning is indexed again at its next lookup.
+struct BrainIndex {
+    WordIndex words{9};
+    std::vector<std::int32_t> chainEnds; // per bucket, the zero link that ends its chain
+    std::int32_t indexedUsed = -1;
+};
+
 struct Brain {
     std::int32_t goodEmails = 0;
     std::int32_t junkEmails = 0;
@@ -49,6 +60,7 @@ struct Brain {
     std::vector<std::uint8_t> store; // storeCapacity bytes; empty for a Brain without a word store
     // The store reached the 24-bit limit: new words are no longer added (said once in the log).
     bool storeFull = false;
+    mutable BrainIndex index;
 };
 
 struct TopJunkWord {

@@ -174,10 +174,39 @@ void fitCapacity(Dictionary& d) {
     d.userStore.reserve(d.userCapacity);
 }
 
+const std::uint8_t* storeBytes(const QByteArray& store) {
+    return reinterpret_cast<const std::uint8_t*>(store.constData());
+}
+
+bool indexInStep(const DictionaryIndex& index, const QByteArray& store) {
+    return index.indexedData == store.constData() && index.indexedSize == store.size();
+}
+
+// Indexes every entry its bucket's chain reaches, as a walk meets them; a damaged chain up to its damage.
+void indexStore(DictionaryIndex& index, const QByteArray& store) {
+    index.words.clear();
+    for (qsizetype bucket = 0; bucket < kDictionaryBucketTableBytes; bucket += 3) {
+        walkChain(store, bucket, [&](const Entry& e) {
+            index.words.add(storeBytes(store), std::int32_t(bucket / 3), std::int32_t(e.offset));
+            return true;
+        });
+    }
+    index.indexedData = store.constData();
+    index.indexedSize = store.size();
+}
+
+// Dictionary_FindWord through the store's index.
+bool findIndexed(DictionaryIndex& index, const QByteArray& store, const QByteArray& word, qsizetype bucketOffset) {
+    if (!indexInStep(index, store))
+        indexStore(index, store);
+    const QByteArrayView stored = storedPart(word);
+    return index.words.find(storeBytes(store), std::int32_t(bucketOffset / 3), stored.data(), int(stored.size())) != 0;
+}
+
 bool inEither(const Dictionary& d, const QByteArray& word) {
     const qsizetype bucket = Dictionary_Bucket(word);
-    return Dictionary_FindWord(d.mainStore ? &*d.mainStore : nullptr, word, bucket) ||
-           Dictionary_FindWord(&d.userStore, word, bucket);
+    return (d.mainStore && findIndexed(d.mainIndex, *d.mainStore, word, bucket)) ||
+           findIndexed(d.userIndex, d.userStore, word, bucket);
 }
 
 // 27 bins: one per letter, a capital counted with its small letter, and one for every other character.
@@ -227,6 +256,8 @@ void Dictionary_UnlinkEntry(Dictionary& d, qsizetype entryOffset, qsizetype link
     if (entryOffset < 0 || entryOffset + 3 > store.size() || linkOffset < 0 || linkOffset + 3 > store.size())
         return;
     writeLink(store, linkOffset, readLink(store, entryOffset));
+    // The chains changed where neither the bytes' address nor their size shows it.
+    d.userIndex.indexedSize = -1;
 }
 
 QString Dictionary_CheckStore(const QByteArray& store) {
@@ -295,6 +326,7 @@ void Dictionary_Load(std::unique_ptr<Dictionary>& dictionary, const QString& pro
         return;
     }
     dictionary->mainStore = std::move(bytes);
+    indexStore(dictionary->mainIndex, *dictionary->mainStore);
 }
 
 void Dictionary_Destroy(std::unique_ptr<Dictionary>& dictionary) {
@@ -329,6 +361,8 @@ void UserDictionary_Load(Dictionary& d, const QString& programFolder, const QStr
     if (d.userFileRefused)
         showOutOfDateOrCorrupt(kUserDictionaryFile);
     fitCapacity(d);
+    // Indexed anew even when the new bytes happen to lie where the old ones did.
+    indexStore(d.userIndex, d.userStore);
 }
 
 int UserDictionary_Save(Dictionary& d, const QString& programFolder, const QString& accountFolder) {
@@ -347,6 +381,8 @@ int UserDictionary_Save(Dictionary& d, const QString& programFolder, const QStri
 int UserDictionary_AddWord(Dictionary& d, const QByteArray& word) {
     if (word.isEmpty() || word.size() > kDictionaryMaxWord)
         return 0;
+    // Growing the store moves its bytes: whether the index stands for them is seen before.
+    const bool indexed = indexInStep(d.userIndex, d.userStore);
     if (d.userStore.isEmpty())
         d.userStore = emptyStore();
     bool found = false;
@@ -369,7 +405,13 @@ int UserDictionary_AddWord(Dictionary& d, const QByteArray& word) {
         d.userCapacity += kUserGrowth;
         d.userStore.reserve(d.userCapacity);
     }
+    const qsizetype entry = d.userStore.size();
     appendEntry(d.userStore, end, storedPart(word));
+    if (indexed) {
+        d.userIndex.words.add(storeBytes(d.userStore), std::int32_t(Dictionary_Bucket(word) / 3), std::int32_t(entry));
+        d.userIndex.indexedData = d.userStore.constData();
+        d.userIndex.indexedSize = d.userStore.size();
+    }
     return 1;
 }
 

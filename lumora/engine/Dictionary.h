@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lumora/engine/EmailText.h"
+#include "lumora/engine/WordIndex.h"
 
 #include <QByteArray>
 #include <QList>
@@ -34,6 +35,15 @@ inline constexpr qsizetype kDictionaryMaxWord = 255;
 // No store is larger: its last entry starts at a link's largest offset at the latest.
 inline constexpr qsizetype kDictionaryMaxStoreBytes = kDictionaryMaxLink + kDictionaryMaxWord + 2;
 
+// A store's in-memory index (never written): each word's entry by a hash of the whole word. It stands for
+// the store whose bytes it was built from (their address and size); a store set or changed otherwise than
+// by adding a word is indexed again at its next lookup.
+struct DictionaryIndex {
+    WordIndex words{3};
+    const char* indexedData = nullptr;
+    qsizetype indexedSize = -1;
+};
+
 class Dictionary : public SpellingLookup {
 public:
     // The whole of "Dictionary.dat"; none when the file is missing or damaged.
@@ -44,6 +54,8 @@ public:
     qsizetype userCapacity = 0;
     // The account's file was damaged when it was read: the next save keeps a copy of it first.
     bool userFileRefused = false;
+    mutable DictionaryIndex mainIndex;
+    mutable DictionaryIndex userIndex;
 
     qsizetype mainSize() const { return mainStore ? mainStore->size() : 0; }
     qsizetype userUsed() const { return userStore.size(); }
@@ -95,7 +107,8 @@ void Spelling_GetSuggestions(const Dictionary* dictionary, const QByteArray& wor
 // Keeps the best six: a candidate goes below every slot whose score is at least its own.
 void Spelling_InsertSuggestion(const QByteArray& candidate, std::int32_t score, Suggestions& suggestions);
 
-// 1 when the chain of the bucket at `bucketOffset` holds the word, else 0 (also for no store).
+// 1 when the chain of the bucket at `bucketOffset` holds the word, else 0 (also for no store): a walk of the
+// chain, which the word check does through the store's index instead.
 int Dictionary_FindWord(const QByteArray* store, const QByteArray& word, qsizetype bucketOffset);
 // The byte offset of the word's bucket link in the bucket table.
 qsizetype Dictionary_Bucket(const QByteArray& word);

@@ -2,6 +2,7 @@
 
 #include "lumora/engine/MessageSink.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QSslConfiguration>
@@ -18,6 +19,9 @@ namespace {
 // Received bytes taken from the connection in one turn of the event loop; the rest follows in the next
 // turn, so timers and the other session run in between however fast a peer sends.
 constexpr qint64 kReadBytesPerTurn = 256 * 1024;
+// Nor longer than this: the lines read are handled (a whole message filed) within the turn, and the window's
+// events wait meanwhile. Checked after each read, so a turn ends within one read's handling of it.
+constexpr qint64 kReadMillisecondsPerTurn = 20;
 // What the connection holds for sending before it reports would-block.
 constexpr qint64 kTransportSendBuffer = 64 * 1024;
 // What the connection holds of received bytes not yet read.
@@ -447,7 +451,9 @@ void MailSocket::readSome() {
     m_readScheduled = false;
     const quint64 generation = m_generation;
     qint64 budget = kReadBytesPerTurn;
-    while (m_transport && generation == m_generation && budget > 0) {
+    QElapsedTimer turn;
+    turn.start();
+    while (m_transport && generation == m_generation && budget > 0 && turn.elapsed() < kReadMillisecondsPerTurn) {
         // One byte of the buffer stays free, as the zero behind the held bytes did.
         const qint64 room = kLineBufferBytes - 1 - m_lineCount;
         const qint64 n = m_transport->read(m_lineBuffer + m_lineCount, room);

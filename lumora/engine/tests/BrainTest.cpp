@@ -8,6 +8,7 @@
 #include "lumora/engine/Mailbox.h"
 #include "lumora/engine/MailboxOps.h"
 #include "lumora/engine/Settings.h"
+#include "lumora/engine/StoreIO.h"
 
 #include <QDir>
 #include <QFile>
@@ -543,4 +544,84 @@ TEST_F(BrainFileTest, RebuildLearnsTheInAndJunkFoldersOnYes) {
     EXPECT_EQ(countsOf(*brain, "cash"), (Counts{0, 2}));
     EXPECT_EQ(brain->suspicionGood[24], 2);
     EXPECT_EQ(brain->suspicionJunk[24], 1);
+}
+
+namespace {
+
+// The entry a walk of the word's bucket chain meets (the store's layout read directly), or 0; `end` gets the
+// zero link that ends the chain.
+std::int32_t chainWalk(const Brain& brain, const QByteArray& word, std::int32_t& end) {
+    auto cls = [](char c) {
+        const char l = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+        return l >= 'a' && l <= 'z' ? l - 'a' : l == '\'' ? 26 : 27;
+    };
+    const std::uint8_t* s = brain.store.data();
+    auto link = [&](std::int32_t at) { return s[at] | s[at + 1] << 8 | s[at + 2] << 16; };
+    end = 3 * (cls(word[0]) + 28 * cls(word[1]) + 784 * cls(word[2]));
+    for (std::int32_t e = link(end); e != 0; end = e, e = link(e)) {
+        if (QByteArray(reinterpret_cast<const char*>(s + e + 9)) == word.mid(3))
+            return e;
+    }
+    return 0;
+}
+
+} // namespace
+
+// "Brain.dat" as the chained store wrote it before lookups went through an in-memory index: duplicate tails
+// ("abcDEF" learnt twice), words sharing a class of other characters ("a1xyz", "a2xyz"), a 254-letter word.
+TEST_F(BrainFileTest, AStoreWrittenBeforeTheIndexReadsAndWritesBackByteForByte) {
+    const QByteArray before = readFile(ORVEL_TEST_DATA_DIR "/chained-stores/Brain.dat");
+    ASSERT_GT(before.size(), kBrainHeaderBytes + kBrainTableBytes);
+    ASSERT_TRUE(saveStore(brainFile(), before));
+    std::unique_ptr<Brain> brain;
+    ASSERT_EQ(Brain_LoadFile(brain, program), BrainLoad::Read);
+    // Words it holds only change counts; the file keeps its size and layout.
+    Brain_LearnText(*brain, "the meeting", 1, 0);
+    Brain_LearnText(*brain, "the meeting", -1, 0);
+    ASSERT_TRUE(Brain_Save(*brain, program));
+    EXPECT_EQ(readFile(brainFile()), before);
+}
+
+// Every lookup answers as the walk of the word's chain does: the entry it meets first, or none, in which case
+// a word learnt joins the end of that chain. Case counts as the store counts it: the first three characters
+// by their class, the rest byte for byte.
+TEST_F(BrainFileTest, LookupsAnswerAsTheChainWalkDoes) {
+    ASSERT_TRUE(saveStore(brainFile(), readFile(ORVEL_TEST_DATA_DIR "/chained-stores/Brain.dat")));
+    const QList<QByteArray> words = {
+        "the",          "them",  "theme",   "then",    "there",    "theory",   "thermal", "thermometer", "theatre",
+        "thermo",       "therm", "th",      "t",       "don't",    "don",      "viagra",  "VIAGRA",      "Viagra",
+        "pills",        "pill",  "winner",  "winning", "wine",     "win",      "abcdef",  "abcDEF",      "ABCdef",
+        "abcde",        "a1xyz", "a2xyz",   "a9xyz",   "A%xyz",    "a1xy",     "zebra",   "zebras",      "caf\xe9s",
+        "caf\xc3\xa9s", "caf",   "meeting", "Meeting", "meetings", "attached", "attach",  "agenda",      "minutes",
+        "minute",       "qqq",   "free",    "freedom"};
+    QList<QByteArray> all = words;
+    all.append(QByteArray(254, 'q'));
+    all.append(QByteArray(253, 'q'));
+    for (const QByteArray& word : all) {
+        std::unique_ptr<Brain> brain;
+        ASSERT_EQ(Brain_LoadFile(brain, program), BrainLoad::Read);
+        if (word.size() < 3) {
+            const QByteArray before = Brain_Serialize(*brain);
+            Brain_LearnWord(*brain, QString::fromLatin1(word), 1, 0);
+            EXPECT_EQ(Brain_Serialize(*brain), before) << "shorter words are never stored";
+            continue;
+        }
+        std::int32_t end = 0;
+        const std::int32_t entry = chainWalk(*brain, word, end);
+        const std::int32_t used = brain->storeUsed;
+        auto good = [&] {
+            const std::uint8_t* s = brain->store.data();
+            return s[entry + 3] | s[entry + 4] << 8 | s[entry + 5] << 16;
+        };
+        const std::int32_t goodBefore = entry ? good() : 0;
+        Brain_LearnWord(*brain, QString::fromLatin1(word), 1, 0);
+        const std::uint8_t* s = brain->store.data();
+        if (entry != 0) {
+            EXPECT_EQ(brain->storeUsed, used) << word.left(20).constData();
+            EXPECT_EQ(good(), goodBefore + 1) << word.left(20).constData();
+        } else {
+            EXPECT_EQ(brain->storeUsed, used + word.size() + 7) << word.left(20).constData();
+            EXPECT_EQ(s[end] | s[end + 1] << 8 | s[end + 2] << 16, used) << word.left(20).constData();
+        }
+    }
 }

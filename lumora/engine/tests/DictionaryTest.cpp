@@ -2,6 +2,7 @@
 
 #include "lumora/engine/Dictionary.h"
 #include "lumora/engine/Paths.h"
+#include "lumora/engine/StoreIO.h"
 
 #include <QDir>
 #include <QFile>
@@ -673,4 +674,83 @@ TEST_F(DictionaryTest, TheBuildToolKeepsTheWordsTheCheckCanLookUp) {
     ASSERT_TRUE(missing.waitForFinished(60000));
     EXPECT_NE(missing.exitCode(), 0);
     EXPECT_TRUE(QFileInfo::exists(out)); // the old file stays
+}
+
+// A main and a user dictionary as the chained store wrote them before lookups went through an in-memory
+// index (the user one with an unlinked entry whose bytes stay): both read back as they are, and the user
+// one is written back byte for byte.
+TEST_F(DictionaryTest, StoresWrittenBeforeTheIndexReadAndWriteBackByteForByte) {
+    const QByteArray main = readFile(ORVEL_TEST_DATA_DIR "/chained-stores/Dictionary.dat");
+    const QByteArray user = readFile(ORVEL_TEST_DATA_DIR "/chained-stores/UserDictionary.dat");
+    ASSERT_GT(main.size(), 8748);
+    ASSERT_GT(user.size(), 8748);
+    ASSERT_TRUE(saveStore(program + "/" + kDictionaryFile, main));
+    ASSERT_TRUE(saveStore(userFile(), user));
+    std::unique_ptr<Dictionary> d;
+    Dictionary_Load(d, program);
+    ASSERT_TRUE(d->mainStore);
+    EXPECT_EQ(*d->mainStore, main);
+    UserDictionary_Load(*d, program, "Main");
+    EXPECT_EQ(d->userStore, user);
+    EXPECT_EQ(Spelling_IsWordKnown(d.get(), "theremin"), 1);
+    ASSERT_EQ(UserDictionary_Save(*d, program, "Main"), 1);
+    EXPECT_EQ(readFile(userFile()), user);
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
+// Every lookup answers as the walks of the word's chains do, on the stores written before the index, and
+// goes on doing so as words are added and removed and another user dictionary is read.
+TEST_F(DictionaryTest, LookupsAnswerAsTheChainWalksDo) {
+    ASSERT_TRUE(
+        saveStore(program + "/" + kDictionaryFile, readFile(ORVEL_TEST_DATA_DIR "/chained-stores/Dictionary.dat")));
+    ASSERT_TRUE(saveStore(userFile(), readFile(ORVEL_TEST_DATA_DIR "/chained-stores/UserDictionary.dat")));
+    std::unique_ptr<Dictionary> d;
+    Dictionary_Load(d, program);
+    UserDictionary_Load(*d, program, "Main");
+    // Words whose check is one lookup (a small first letter, letters only): known exactly when a walk finds them.
+    const QList<QByteArray> words = {"the",     "then",   "there",    "theatre",   "th",    "ther",    "thee",
+                                     "a",       "an",     "ant",      "it's",      "its",   "o'clock", "o'cloc",
+                                     "caf\xe9", "caf",    "cafe",     "\xe9t\xe9", "\xe9t", "zebra",   "zebr",
+                                     "zebras",  "colour", "colours",  "colou",     "x",     "xy",      "lumora",
+                                     "thence",  "thenc",  "theremin", "qx",        "q",     "therein", "there's"};
+    auto walked = [&](const QByteArray& w) {
+        return Dictionary_FindWord(&*d->mainStore, w, Dictionary_Bucket(w)) ||
+               Dictionary_FindWord(&d->userStore, w, Dictionary_Bucket(w));
+    };
+    auto checkAll = [&](const char* when) {
+        for (const QByteArray& w : words) {
+            if (w.contains('\'') && w.endsWith("'s"))
+                continue; // the check drops the "'s" first
+            EXPECT_EQ(Spelling_IsWordKnown(d.get(), w), walked(w) ? 1 : 0) << when << ": " << w.constData();
+        }
+    };
+    checkAll("as read");
+    EXPECT_EQ(Spelling_IsWordKnown(d.get(), "there's"), 1);
+    // Case as the store treats it: a capital first letter also finds the small word, not the other way round.
+    const struct {
+        QByteArray word;
+        int known;
+    } cased[] = {{"There", 1},  {"THERE", 1}, {"Zurich", 1},   {"zurich", 0}, {"ZEBRA", 1}, {"Zebra", 1},
+                 {"Lumora", 1}, {"Qx", 1},    {"Theremin", 1}, {"An", 1},     {"I", 1},     {"Colour", 1}};
+    for (const auto& c : cased)
+        EXPECT_EQ(Spelling_IsWordKnown(d.get(), c.word), c.known) << c.word.constData();
+
+    ASSERT_EQ(UserDictionary_AddWord(*d, "thenceforth"), 1);
+    ASSERT_EQ(UserDictionary_AddWord(*d, "zebr"), 1);
+    checkAll("after adding");
+    EXPECT_EQ(Spelling_IsWordKnown(d.get(), "zebr"), 1);
+    UserDictionary_RemoveWord(*d, "theremin");
+    UserDictionary_RemoveWord(*d, "the"); // a main word: nothing changes
+    checkAll("after removing");
+    EXPECT_EQ(Spelling_IsWordKnown(d.get(), "theremin"), 0);
+    EXPECT_EQ(Spelling_IsWordKnown(d.get(), "the"), 1);
+    // Another account's user dictionary of the same size in its place: its own words only.
+    QByteArray other = readFile(ORVEL_TEST_DATA_DIR "/chained-stores/UserDictionary.dat");
+    other.replace(QByteArray("remin"), QByteArray("rmos\0", 5));
+    ASSERT_TRUE(QDir().mkpath(program + "/Accounts/Other"));
+    ASSERT_TRUE(saveStore(accountFile(kUserDictionaryFile, "Other"), other));
+    UserDictionary_Load(*d, program, "Other");
+    checkAll("another user dictionary");
+    EXPECT_EQ(Spelling_IsWordKnown(d.get(), "thermos"), 1);
+    EXPECT_EQ(Spelling_IsWordKnown(d.get(), "theremin"), 0);
 }

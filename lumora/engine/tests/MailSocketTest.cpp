@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QPointer>
+#include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -164,3 +166,30 @@ TEST_F(MailSocketTest, TimesOutWithoutActivity) {
 }
 
 } // namespace
+
+// A turn of reading that has taken long (a message filed per line end) ends before the next read, so that the
+// window's events run in between; what the peer sent is read on in the next turn.
+TEST_F(MailSocketTest, ASlowTurnLetsOtherEventsRunBeforeTheRestIsRead) {
+    connectFake();
+    bool otherEventRan = false;
+    QList<bool> sawOtherEvent;
+    const QMetaObject::Connection watch =
+        QObject::connect(&socket, &MailSocket::lineReceived, [&](const QByteArray&, bool) {
+            if (sawOtherEvent.isEmpty()) {
+                QTimer::singleShot(0, [&otherEventRan] { otherEventRan = true; });
+                QThread::msleep(30);
+            }
+            sawOtherEvent.append(otherEventRan);
+        });
+    // Three reads' worth of lines.
+    QByteArray lines;
+    for (int i = 0; lines.size() < 3 * kLineBufferBytes; ++i)
+        lines += "+OK line " + QByteArray::number(i).rightJustified(80, '0') + "\r\n";
+    fake->reply(lines);
+    const qsizetype count = lines.count("\r\n");
+    const bool all = runUntil([&] { return received.size() == count; });
+    QObject::disconnect(watch);
+    ASSERT_TRUE(all);
+    EXPECT_FALSE(sawOtherEvent.first());
+    EXPECT_TRUE(sawOtherEvent.last()) << "the rest was read in the same turn";
+}
