@@ -454,4 +454,77 @@ TEST_F(EngineStoreTest, IdsOfABatchThatCouldNotBeStoredAreNeverGivenAgain) {
     EXPECT_TRUE(boxes.isEmpty()) << boxes.value(0).text.toStdString();
 }
 
+// A receive holds the first message it took, unstored, when it ends: by the user's Stop, or by the server hanging
+// up during the automatic check (whose own boxes stay quiet). The store at that end fails, as on a full disk. The
+// failure is said in one box, and the message stays on the server: neither recorded nor deleted.
+class ReceiveEndTest : public EngineStoreTest {
+protected:
+    void endAReceiveWhileItsStoreFails(int origin, bool serverHangsUp);
+};
+
+void ReceiveEndTest::endAReceiveWhileItsStoreFails(int origin, bool serverHangsUp) {
+    const QString program = programFolder();
+    AccountList list;
+    Accounts_Add(list, "Home", "Home", "", {"me@home.example"});
+    ASSERT_EQ(Accounts_Save(list, program), 1);
+    ServerPairList pairs;
+    ServerPair pair = completePair("pair", "pop.example.org");
+    pair.timeoutSeconds = 60;
+    Servers_Add(pairs, pair);
+    ASSERT_EQ(Servers_Save(pairs, program), 1);
+
+    MailClient client(program);
+    ASSERT_NO_FATAL_FAILURE(openFirstAccount(client));
+    client.createSessions();
+    const int before = client.mailbox()->count();
+    ScriptedPop3 server;
+    for (int i = 1; i <= 2; ++i) {
+        server.messages << "From: Alice <alice@friends.example>\nTo: me@home.example\nSubject: New " +
+                               QByteArray::number(i) + "\n\n" +
+                               QByteArray("The text of a new message.\n").repeated(200);
+        server.ids << "new-" + QByteArray::number(i);
+    }
+    // The second message never comes: the session holds the first, taken.
+    server.special = [](FakeMailTransport&, const QByteArray& line) { return line == "RETR 2"; };
+    QPointer<FakeMailTransport> fake;
+    useFakeTransport(*client.pop3Socket(), fake, [&server](FakeMailTransport& f) { server.attach(f); });
+    client.startSendReceive(origin);
+    QDeadlineTimer deadline(60000);
+    while (!server.log.contains("RETR 2") && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(server.log.contains("RETR 2"));
+    ASSERT_FALSE(client.pop3Idle());
+    ASSERT_TRUE(boxes.isEmpty());
+
+    {
+        FileSizeCap full(2000);
+        if (serverHangsUp) {
+            ASSERT_TRUE(fake);
+            fake->closeFromPeer();
+        } else {
+            client.stopSessions();
+        }
+        QDeadlineTimer ended(60000);
+        while (!client.pop3Idle() && !ended.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_TRUE(client.pop3Idle());
+        QDeadlineTimer after(300);
+        while (!after.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    ASSERT_EQ(boxes.size(), 1) << "the store's failure is said once";
+    EXPECT_TRUE(boxes[0].text.contains("disk is full")) << boxes[0].text.toStdString();
+    EXPECT_TRUE(server.deleted.isEmpty());
+    EXPECT_TRUE(Pop3_LoadDownloaded(program, pairs.pairs[0].id).isEmpty());
+    EXPECT_EQ(client.mailbox()->count(), before);
+}
+
+TEST_F(ReceiveEndTest, AStoreThatFailsAsTheUserStopsAReceiveIsSaid) {
+    endAReceiveWhileItsStoreFails(ORIGIN_RECEIVE_ONLY, false);
+}
+
+TEST_F(ReceiveEndTest, AStoreThatFailsAsTheServerEndsAnAutomaticCheckIsSaid) {
+    endAReceiveWhileItsStoreFails(ORIGIN_AUTOMATIC, true);
+}
+
 } // namespace
