@@ -19,6 +19,7 @@
 #include "vl/ranking/clsRanking.h"
 #include "vl/ranking/modRanking.h"
 
+#include <QAbstractItemModel>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -224,6 +225,22 @@ void frmZevIdidide::InitRankingList() {
     columns.add(QStringLiteral("Selected"), QStringLiteral("Selected"), 0);
 }
 
+// The Engine column holds its longest name, tick box and picture included; the other four take a sixth each.
+void frmZevIdidide::SizeRankingColumns() {
+    platform::ui::ColumnHeaders& columns = lvwRanking->columnHeaders();
+    if (columns.count() != 6)
+        return;
+    const int width = std::max(0, twWidth(lvwRanking) - 350);
+    int needed = 0;
+    const QAbstractItemModel* rows = lvwRanking->model();
+    for (int row = 0; row < rows->rowCount(); ++row)
+        needed = std::max(needed, lvwRanking->sizeHintForIndex(rows->index(row, 0)).width());
+    columns.item(1)->setWidth(std::max(width / 3, platform::ui::pixelsToTwips(needed)));
+    for (int i = 2; i <= 5; ++i)
+        columns.item(i)->setWidth(width / 6);
+    columns.item(6)->setWidth(0);
+}
+
 // ---- Profile -----------------------------------------------------------------------------------------
 
 void frmZevIdidide::setProfile(std::shared_ptr<clsProfile> profile) {
@@ -326,6 +343,7 @@ void frmZevIdidide::ShowRankingResult() {
     lvwRanking->setSortKey(5);
     lvwRanking->setSortOrder(platform::ui::ListView::SortOrder::Descending);
     lvwRanking->setSorted(true);
+    SizeRankingColumns();
 }
 
 void frmZevIdidide::rowTicked(platform::ui::ListItem* item) {
@@ -670,14 +688,7 @@ void frmZevIdidide::resizeControl() {
     step([&] {
         fitWidth(lvwRanking, clientWidth - 120 - twLeft(lvwRanking));
         fitHeight(lvwRanking, clientHeight - twHeight(cmdReport) - 200 - twTop(lvwRanking));
-        const int width = std::max(0, twWidth(lvwRanking) - 350);
-        platform::ui::ColumnHeaders& columns = lvwRanking->columnHeaders();
-        if (columns.count() == 6) {
-            columns.item(1)->setWidth(width / 3);
-            for (int i = 2; i <= 5; ++i)
-                columns.item(i)->setWidth(width / 6);
-            columns.item(6)->setWidth(0);
-        }
+        SizeRankingColumns();
     });
     step([&] {
         const int top = twBottom(lvwRanking) + 100;

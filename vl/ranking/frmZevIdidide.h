@@ -91,6 +91,7 @@ private:
     void connectHandlers();
     void Form_Load();
     void InitRankingList();
+    void SizeRankingColumns();
     void resizeControl();
     QString message(const QString& key, const QString& english) const;
     ProfileEditorHost* host() const;

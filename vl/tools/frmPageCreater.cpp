@@ -27,6 +27,7 @@
 #include "vl/tools/PageCreatorFile.h"
 #include "vl/tools/modMetaTag.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -39,6 +40,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTextCursor>
@@ -232,8 +234,12 @@ void frmPageCreater::connectHandlers() {
         connect(box, &QLineEdit::textChanged, this, [this] { fieldChanged(); });
     for (QPlainTextEdit* box : {txtDescription, txtBody})
         connect(box, &QPlainTextEdit::textChanged, this, [this] { fieldChanged(); });
-    connect(cboLinkedURL, &QComboBox::editTextChanged, this, [this] { fieldChanged(); });
+    connect(cboLinkedURL, &QComboBox::editTextChanged, this, [this] {
+        showLinkedURL(false);
+        fieldChanged();
+    });
     connect(cboLinkedURL, &QComboBox::activated, this, [this] {
+        showLinkedURL(true);
         m_bDirty = true;
         UpdateSaveButton();
     });
@@ -372,6 +378,24 @@ void frmPageCreater::FillLinkedURLs() {
             cboLinkedURL->addItem(url.URL());
     if (cboLinkedURL->count() > 0)
         cboLinkedURL->setCurrentIndex(0);
+    // The list opens as wide as its longest URL, never wider than the screen.
+    QAbstractItemView* list = cboLinkedURL->view();
+    const int frame = 2 * list->frameWidth() + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const QScreen* screen = cboLinkedURL->screen();
+    const int room = screen ? screen->availableGeometry().width() : list->sizeHintForColumn(0) + frame;
+    list->setMinimumWidth(qMin(list->sizeHintForColumn(0) + frame, room));
+    showLinkedURL(true);
+}
+
+// A URL put in the box shows from its start; one still cut is told whole in the tool tip.
+void frmPageCreater::showLinkedURL(bool fromStart) {
+    QLineEdit* edit = cboLinkedURL->lineEdit();
+    if (fromStart)
+        edit->setCursorPosition(0);
+    const QString url = cboLinkedURL->currentText();
+    const QMargins margins = edit->textMargins();
+    const int room = edit->contentsRect().width() - margins.left() - margins.right() - 4;
+    cboLinkedURL->setToolTip(edit->fontMetrics().horizontalAdvance(url) > room ? url : QString());
 }
 
 void frmPageCreater::LoadPageCreaterFile() {
@@ -445,7 +469,10 @@ void frmPageCreater::ShowPageFields() {
     if (m_colPages.contains(name)) {
         const clsPageCreater& page = m_colPages.item(name);
         step([&] { txtFileLocation->setText(page.FileLocation()); });
-        step([&] { cboLinkedURL->setEditText(page.LinkedURL()); });
+        step([&] {
+            cboLinkedURL->setEditText(page.LinkedURL());
+            showLinkedURL(true);
+        });
         step([&] { txtTitle->setText(page.Title()); });
         step([&] { txtHeader->setText(page.Header()); });
         step([&] { txtKeyword->setText(page.Keyword()); });
@@ -1094,6 +1121,7 @@ void frmPageCreater::ResizeControls() {
         top += shared / 3 + kGap * 2;
         placeAt(lblBody, 120, top + 30);
         place(txtBody, fieldLeft, top, fieldWidth, qMax(0, bodyBottom - top));
+        showLinkedURL(false);
     });
     step([&] {
         QWidget* htmlPage = sstPageCreater->widget(1);

@@ -133,6 +133,7 @@ private:
     void SaveObject();
     void ShowPageFields();
     void FillLinkedURLs();
+    void showLinkedURL(bool fromStart);
     void FillPageNames();
     void EnablePageControls();
     // `tell`: a list that cannot be saved is said in a box (not while the window goes quietly).

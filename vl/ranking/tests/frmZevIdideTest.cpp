@@ -24,12 +24,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 
 using namespace vl;
@@ -197,6 +199,29 @@ TEST_F(frmZevIdideTest, PreparesFromTheProfile) {
     EXPECT_EQ(rowTexts(w), QStringList({"Fake One", "Fake Two", "Idle Engine", "Spare"}));
     EXPECT_EQ(w->lvwRanking->columnHeaders().item(6)->width(), 0);
     EXPECT_EQ(w->cmdStart->text(), QStringLiteral("Start"));
+}
+
+// An engine's long name is whole in the Engine column at the window's first size, also after the window grows.
+TEST_F(frmZevIdideTest, TheEngineColumnHoldsTheLongestName) {
+    const QString name = QStringLiteral("LoopManual Engine With A Name Longer Than A Third Of The List");
+    writeEngines(engineFile(m_server.port()).replace("Spare", name.toLatin1()));
+    m_host = new TestHost;
+    auto* w = new frmZevIdidide(m_host);
+    m_host->resize(w->size());
+    w->setProfile(m_profile);
+    w->Prepare();
+    m_host->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_host));
+    for (const int width : {w->width(), 1200}) {
+        SCOPED_TRACE(width);
+        w->resize(width, w->height());
+        QHeaderView* header = w->lvwRanking->header();
+        ASSERT_NE(row(w, name.toLatin1().constData()), nullptr);
+        const QModelIndex index = w->lvwRanking->model()->index(row(w, name.toLatin1().constData())->index() - 1, 0);
+        EXPECT_GE(header->sectionSize(0), w->lvwRanking->sizeHintForIndex(index).width());
+        EXPECT_GE(header->sectionSize(0), w->lvwRanking->fontMetrics().horizontalAdvance(name) +
+                                              w->lvwRanking->style()->pixelMetric(QStyle::PM_IndicatorWidth));
+    }
 }
 
 // Start with ticked engines: the progress bar reaches its maximum, the keyword's results file, the selection in

@@ -24,6 +24,7 @@
 #include "vl/tools/PageCreatorFile.h"
 #include "vl/tools/tests/ToolsTestHost.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -427,6 +428,39 @@ TEST_F(frmPageCreaterTest, TheTipsPointToTheHelpPictureTheWindowHas) {
     EXPECT_GT(tips.size(), 5);
     for (const QString& tip : tips)
         EXPECT_FALSE(tip.contains("'Help'")) << tip.toStdString();
+}
+
+// A long URL of the profile is whole in the opened list of the Linked URL box and in the closed box's tool tip.
+TEST_F(frmPageCreaterTest, TheLinkedURLListHoldsItsLongestURL) {
+    const QString longURL = "http://www.example.test/a/rather/long/path/to/the/linked/landing/page/of/this/site/"
+                            "for/the/spring/season.html";
+    auto profile = std::make_shared<clsProfile>();
+    profile->Project = "Proj";
+    profile->WebSite = "Site";
+    profile->URL.emplace();
+    for (const QString& url : {QStringLiteral("http://a.example.test/"), longURL}) {
+        clsURL entry;
+        entry.setURL(url);
+        profile->URL->add(entry);
+    }
+    m_window->setProfile(profile);
+    m_window->Prepare();
+    QComboBox* box = m_window->cboLinkedURL;
+    box->setCurrentIndex(1);
+    box->activated(1);
+    EXPECT_EQ(box->lineEdit()->cursorPosition(), 0);
+    EXPECT_EQ(box->toolTip(), longURL);
+
+    box->showPopup();
+    ASSERT_TRUE(waitUntil([&] { return box->view()->isVisible(); }, 30000));
+    QAbstractItemView* list = box->view();
+    EXPECT_GE(list->viewport()->width(), list->sizeHintForColumn(0));
+    EXPECT_GE(list->viewport()->width(), list->fontMetrics().horizontalAdvance(longURL));
+    box->hidePopup();
+
+    box->setCurrentIndex(0);
+    box->activated(0);
+    EXPECT_TRUE(box->toolTip().isEmpty());
 }
 
 TEST_F(frmPageCreaterTest, DeletingTheLastPageDisablesTheFields) {
