@@ -22,10 +22,18 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace lumora {
 
 namespace {
+
+// A compaction that cannot write leaves the folder as it was. While the stores are saved together (at exit) the
+// failure joins theirs in one box; otherwise it has a box of its own.
+void tellCompactionFailure(const QString& path, int error) {
+    if (!StoreFailureScope::collect(path, error))
+        showMessage(QStringLiteral("Couldn't write"), path, MessageIcon::Information);
+}
 
 const QString kJunkStem = QStringLiteral("Junk");
 
@@ -524,8 +532,9 @@ int Mailbox_CompactFolder(const QString& programFolder, const UserSettings& user
     kept.indexOffset = std::int32_t(4 + w);
 
     QSaveFile target(path);
+    errno = 0;
     if (!target.open(QIODevice::WriteOnly)) {
-        showMessage(QStringLiteral("Couldn't write"), path, MessageIcon::Information);
+        tellCompactionFailure(path, errno);
         return 0;
     }
     char head[4];
@@ -541,13 +550,15 @@ int Mailbox_CompactFolder(const QString& programFolder, const UserSettings& user
     ok = ok && target.write(index) == index.size();
     // The new file is durable before its rename, and the rename after it.
     if (!ok || !target.flush() || !platform::syncFile(target) || !target.commit()) {
+        const int error = errno;
         target.cancelWriting();
-        showMessage(QStringLiteral("Couldn't write"), path, MessageIcon::Information);
+        tellCompactionFailure(path, error);
         return 0;
     }
     // The compacted file is in place all the same; its rename may not outlive a power cut, and that is told.
+    errno = 0;
     if (!platform::syncFolderOf(path))
-        showMessage(QStringLiteral("Couldn't write"), path, MessageIcon::Information);
+        tellCompactionFailure(path, errno);
 
     // Search results point at the old offsets of this file: they go.
     const std::int32_t folderId = idAt(folders, folderIndex);

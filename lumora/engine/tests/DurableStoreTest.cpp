@@ -112,6 +112,23 @@ TEST_F(DurableStoreTest, AFolderSyncThatFailsAfterACompactionIsTold) {
     Mailbox read;
     ASSERT_EQ(Mailbox_ReadIndex(read, box("In"), user.ownerId), IndexRead::Read);
     EXPECT_EQ(read.count(), 1);
+
+    // While the stores are saved together (at exit) the failure joins theirs: no box of its own.
+    store("In", 3);
+    ASSERT_EQ(Mailbox_LoadIndex(in, program, user, "In"), 1);
+    in.icons[0].deleted = 1;
+    ASSERT_EQ(Mailbox_SaveIndex(in, program, user, "In"), 1);
+    boxes.clear();
+    platform::setSyncFault([this](platform::SyncKind kind, const QString& path) {
+        return kind == platform::SyncKind::Folder && path == box("In") ? EIO : 0;
+    });
+    {
+        StoreFailureScope failures;
+        EXPECT_EQ(Mailbox_CompactFolder(program, user, folders, kInFolder), 1);
+        EXPECT_EQ(failures.path(), box("In"));
+    }
+    platform::setSyncFault(nullptr);
+    EXPECT_TRUE(boxes.empty());
 }
 
 // A worker thread that cannot be made starts no move: nothing is left "running" for the file, a wait for it

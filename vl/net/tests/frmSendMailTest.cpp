@@ -245,25 +245,6 @@ TEST_F(frmSendMailTest, HtmlWhenTheTagIsWithinTheFirst300Characters) {
     EXPECT_EQ(mailLog(), sessions(1)[0].loggedReplies() + dashes + dashes + dashes);
 }
 
-// The body goes out in UTF-8, the charset the header declares, whatever its script; a piece of the body
-// never ends inside a character.
-TEST_F(frmSendMailTest, TextInEveryScriptArrivesInTheCharsetItDeclares) {
-    // 1,023 units, then an emoji that straddles the first piece's end.
-    QString body = (QString(98, u'x') + kCrLf).repeated(10) + QString(23, u'x') + QStringLiteral(u"😀") + kCrLf;
-    for (const orvel::test::TextSample& s : orvel::test::textSamples())
-        body += s.text + kCrLf;
-    frmSendMail mail;
-    setUpSender(mail);
-    sendAndWait(mail, QStringLiteral("a@x.test"), QStringLiteral("Report"), body);
-    EXPECT_EQ(mail.ErrorMsg(), QString());
-    const QList<Session> seen = sessions(1);
-    ASSERT_EQ(seen.size(), 1);
-    ASSERT_EQ(seen[0].messages.size(), 1);
-    const QString content = QString::fromUtf8(seen[0].messages[0].content.toLatin1());
-    EXPECT_TRUE(headerOf(content).contains(QStringLiteral("\r\nContent-Type: text/plain; charset=utf-8\r\n")));
-    EXPECT_EQ(bodyOf(content), body + kCrLf);
-}
-
 // EHLO, one AUTH LOGIN, the two answers; good credentials deliver, bad ones end with SendStatus 0 and
 // the refusal in ErrorMsg. No log holds the credentials in any form.
 TEST_F(frmSendMailTest, AuthLogin) {
@@ -412,6 +393,30 @@ TEST_F(frmSendMailTest, ReportMailReadsBackCleanWithEveryCharacter) {
         typed.replace(kCrLf, QStringLiteral("\n"));
         EXPECT_EQ(body, typed + u'\n');
     }
+}
+
+// A body of every script, with a character straddling the end of the first piece, reads back as typed in the
+// charset the header declares.
+TEST_F(frmSendMailTest, TextInEveryScriptArrivesInTheCharsetItDeclares) {
+    // 1,023 units, then an emoji that straddles the first piece's end.
+    QString body = (QString(98, u'x') + kCrLf).repeated(10) + QString(23, u'x') + QStringLiteral(u"😀") + kCrLf;
+    for (const orvel::test::TextSample& s : orvel::test::textSamples())
+        body += s.text + kCrLf;
+    frmSendMail mail;
+    setUpSender(mail);
+    sendAndWait(mail, QStringLiteral("a@x.test"), QStringLiteral("Report"), body);
+    EXPECT_EQ(mail.ErrorMsg(), QString());
+    const QList<Session> seen = sessions(1);
+    ASSERT_EQ(seen.size(), 1);
+    ASSERT_EQ(seen[0].messages.size(), 1);
+    const QJsonObject read = readAsReceiver(seen[0].messages[0].content, tempPath(QStringLiteral("received.eml")));
+    ASSERT_FALSE(read.contains(QStringLiteral("error"))) << read[QStringLiteral("error")].toString().toStdString();
+    EXPECT_EQ(read[QStringLiteral("charset")].toString(), QStringLiteral("utf-8"));
+    QString typed = body;
+    typed.replace(kCrLf, QStringLiteral("\n"));
+    QString received = read[QStringLiteral("body")].toString();
+    received.replace(kCrLf, QStringLiteral("\n"));
+    EXPECT_EQ(received, typed + u'\n');
 }
 
 // A refused recipient: QUIT follows, no DATA, and the caller sees SendStatus 0 with the refusal.
