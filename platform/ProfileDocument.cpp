@@ -130,12 +130,26 @@ QByteArray nameBytes(const QString& name) {
 }
 
 // Case-blind comparison of two names as stored (UTF-8, or Windows-1252 in a file of an earlier run). ASCII
-// names of different lengths differ, so a length mismatch rejects them at once; this is what keeps a lookup
-// in a large file fast.
+// is compared byte by byte in one pass that stops at the first difference; only a name with other characters
+// is decoded. This is what keeps a lookup in a large file fast.
 bool sameName(QByteArrayView a, QByteArrayView b) {
-    const bool ascii = isAscii(a) && isAscii(b);
-    if (ascii)
-        return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
+    const qsizetype common = qMin(a.size(), b.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        const auto x = static_cast<unsigned char>(a[i]);
+        const auto y = static_cast<unsigned char>(b[i]);
+        if ((x | y) >= 0x80)
+            return text::decode(a).compare(text::decode(b), Qt::CaseInsensitive) == 0;
+        // Everything before is ASCII, so these are the i-th characters of both names.
+        if (lower(x) != lower(y))
+            return false;
+    }
+    // ASCII left over in the longer name makes the names differ; other characters leave it to the decoded names.
+    const QByteArrayView rest = a.size() > b.size() ? a.sliced(common) : b.sliced(common);
+    if (rest.isEmpty())
+        return true;
+    if (isAscii(rest))
+        return false;
     return text::decode(a).compare(text::decode(b), Qt::CaseInsensitive) == 0;
 }
 

@@ -2,26 +2,57 @@
 
 #include "platform/Cp1252.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace platform::text {
 
 QByteArray encode(QStringView text) {
     return text.toUtf8();
 }
 
+namespace {
+
+// The length of the run of ASCII bytes `bytes` begins with, looked at eight bytes at a time.
+qsizetype asciiPrefix(QByteArrayView bytes) {
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s + i, 8);
+        if (w & 0x8080808080808080ULL)
+            break;
+    }
+    while (i < n && s[i] < 0x80)
+        ++i;
+    return i;
+}
+
+} // namespace
+
 QString decode(QByteArrayView bytes) {
-    QString out;
-    appendDecoded(out, bytes);
-    return out;
+    // Most stored text is ASCII, which reads alike either way and needs no check of the whole.
+    if (asciiPrefix(bytes) == bytes.size())
+        return QString::fromLatin1(bytes.data(), bytes.size());
+    if (bytes.isValidUtf8())
+        return QString::fromUtf8(bytes);
+    return cp1252::decode(bytes);
 }
 
 void appendDecoded(QString& out, QByteArrayView bytes) {
-    if (bytes.isValidUtf8())
+    const qsizetype ascii = asciiPrefix(bytes);
+    if (ascii == bytes.size())
+        out.append(QLatin1StringView(bytes.data(), bytes.size()));
+    else if (bytes.sliced(ascii).isValidUtf8())
         out.append(QString::fromUtf8(bytes));
     else
         cp1252::appendDecoded(out, bytes);
 }
 
 QString decodeLines(QByteArrayView bytes) {
+    if (asciiPrefix(bytes) == bytes.size())
+        return QString::fromLatin1(bytes.data(), bytes.size());
     if (bytes.isValidUtf8())
         return QString::fromUtf8(bytes);
     QString out;
