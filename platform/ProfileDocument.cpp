@@ -117,25 +117,22 @@ private:
     qsizetype m_pos = 0;
 };
 
-bool isAscii(QByteArrayView v) {
-    for (const char c : v)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    return true;
-}
-
 // A name as it is stored: through the text table, without blanks around it.
 QByteArray nameBytes(const QString& name) {
     return trimBlanks(text::encode(name)).toByteArray();
 }
 
 // Case-blind comparison of two names as stored (UTF-8, or Windows-1252 in a file of an earlier run). ASCII
-// is compared byte by byte in one pass that stops at the first difference; only a name with other characters
-// is decoded. This is what keeps a lookup in a large file fast.
+// names of different lengths differ, and ASCII is compared byte by byte; only a name with other characters is
+// decoded. This is what keeps a lookup in a large file fast.
 bool sameName(QByteArrayView a, QByteArrayView b) {
+    if (a.size() != b.size()) {
+        if (text::isAscii(a) && text::isAscii(b))
+            return false;
+        return text::decode(a).compare(text::decode(b), Qt::CaseInsensitive) == 0;
+    }
     const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
-    const qsizetype common = qMin(a.size(), b.size());
-    for (qsizetype i = 0; i < common; ++i) {
+    for (qsizetype i = 0; i < a.size(); ++i) {
         const auto x = static_cast<unsigned char>(a[i]);
         const auto y = static_cast<unsigned char>(b[i]);
         if ((x | y) >= 0x80)
@@ -144,13 +141,7 @@ bool sameName(QByteArrayView a, QByteArrayView b) {
         if (lower(x) != lower(y))
             return false;
     }
-    // ASCII left over in the longer name makes the names differ; other characters leave it to the decoded names.
-    const QByteArrayView rest = a.size() > b.size() ? a.sliced(common) : b.sliced(common);
-    if (rest.isEmpty())
-        return true;
-    if (isAscii(rest))
-        return false;
-    return text::decode(a).compare(text::decode(b), Qt::CaseInsensitive) == 0;
+    return true;
 }
 
 QByteArrayView unquote(QByteArrayView v) {
@@ -287,7 +278,7 @@ QByteArray edited(const QByteArray& bytes, QByteArrayView section, const std::op
 // A name's hash key: the name decoded and case folded, in UTF-8. Two names have the same key exactly when
 // sameName() holds for them; an ASCII name folds byte by byte.
 QByteArray foldedName(QByteArrayView name) {
-    if (!isAscii(name))
+    if (!text::isAscii(name))
         return text::encode(text::decode(name).toCaseFolded());
     QByteArray key(name.size(), Qt::Uninitialized);
     for (qsizetype i = 0; i < name.size(); ++i) {

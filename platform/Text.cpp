@@ -31,9 +31,13 @@ qsizetype asciiPrefix(QByteArrayView bytes) {
 
 } // namespace
 
+bool isAscii(QByteArrayView bytes) {
+    return asciiPrefix(bytes) == bytes.size();
+}
+
 QString decode(QByteArrayView bytes) {
     // Most stored text is ASCII, which reads alike either way and needs no check of the whole.
-    if (asciiPrefix(bytes) == bytes.size())
+    if (isAscii(bytes))
         return QString::fromLatin1(bytes.data(), bytes.size());
     if (bytes.isValidUtf8())
         return QString::fromUtf8(bytes);
@@ -51,7 +55,7 @@ void appendDecoded(QString& out, QByteArrayView bytes) {
 }
 
 QString decodeLines(QByteArrayView bytes) {
-    if (asciiPrefix(bytes) == bytes.size())
+    if (isAscii(bytes))
         return QString::fromLatin1(bytes.data(), bytes.size());
     if (bytes.isValidUtf8())
         return QString::fromUtf8(bytes);

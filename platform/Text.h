@@ -14,6 +14,9 @@ namespace platform::text {
 // UTF-8; every character is kept.
 QByteArray encode(QStringView text);
 
+// Whether every byte is ASCII, which reads alike in UTF-8 and in Windows-1252.
+bool isAscii(QByteArrayView bytes);
+
 // UTF-8 when `bytes` is valid UTF-8, else Windows-1252 (every byte then maps to one character).
 QString decode(QByteArrayView bytes);
 // Appends the decoded bytes to `out`.

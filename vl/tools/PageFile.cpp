@@ -3,6 +3,7 @@
 #include "vl/foundation/clsLanguage.h"
 
 #include "platform/Cp1252.h"
+#include "platform/Text.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -62,13 +63,6 @@ bool isCharsetField(const QString& tag) {
     return false;
 }
 
-bool isAscii(QByteArrayView bytes) {
-    for (const char c : bytes)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    return true;
-}
-
 } // namespace
 
 PageReadError CheckPageBytes(const QByteArray& bytes, PageCharset* charset) {
@@ -84,7 +78,7 @@ PageReadError CheckPageBytes(const QByteArray& bytes, PageCharset* charset) {
         const QString declared = DeclaredCharset(bytes);
         // A page that declares nothing is in the system's code page, UTF-8, unless its bytes are not UTF-8
         // (a page written in the Western code page).
-        if (isUtf8Charset(declared) || (declared.isEmpty() && !isAscii(bytes) && bytes.isValidUtf8()))
+        if (isUtf8Charset(declared) || (declared.isEmpty() && !platform::text::isAscii(bytes) && bytes.isValidUtf8()))
             found = PageCharset::Utf8;
         else if (!declared.isEmpty() && !isWesternCharset(declared))
             return PageReadError::OtherEncoding;
