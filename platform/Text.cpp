@@ -71,11 +71,13 @@ QString decodeLines(QByteArrayView bytes) {
     return out;
 }
 
-QString leftChars(QStringView text, qsizetype maxChars) {
+QString leftChars(const QString& text, qsizetype maxChars) {
+    if (text.size() <= maxChars)
+        return text; // shared, not copied
     qsizetype i = 0;
     for (qsizetype n = 0; n < maxChars && i < text.size(); ++n)
         i += (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ? 2 : 1;
-    return text.first(i).toString();
+    return text.first(i);
 }
 
 namespace {

@@ -42,7 +42,7 @@ QString cutToBytes(QStringView text, qsizetype maxBytes);
 
 // The first `maxChars` characters of `text`, a surrogate pair counting as one character (for caps counted
 // in characters).
-QString leftChars(QStringView text, qsizetype maxChars);
+QString leftChars(const QString& text, qsizetype maxChars);
 
 // The number of bytes `text` takes encoded.
 qsizetype encodedSize(QStringView text);
