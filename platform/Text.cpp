@@ -2,37 +2,10 @@
 
 #include "platform/Cp1252.h"
 
-#include <cstdint>
-#include <cstring>
-
 namespace platform::text {
 
 QByteArray encode(QStringView text) {
     return text.toUtf8();
-}
-
-namespace {
-
-// The length of the run of ASCII bytes `bytes` begins with, looked at eight bytes at a time.
-qsizetype asciiPrefix(QByteArrayView bytes) {
-    const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
-    const qsizetype n = bytes.size();
-    qsizetype i = 0;
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, s + i, 8);
-        if (w & 0x8080808080808080ULL)
-            break;
-    }
-    while (i < n && s[i] < 0x80)
-        ++i;
-    return i;
-}
-
-} // namespace
-
-bool isAscii(QByteArrayView bytes) {
-    return asciiPrefix(bytes) == bytes.size();
 }
 
 QString decode(QByteArrayView bytes) {
@@ -45,10 +18,9 @@ QString decode(QByteArrayView bytes) {
 }
 
 void appendDecoded(QString& out, QByteArrayView bytes) {
-    const qsizetype ascii = asciiPrefix(bytes);
-    if (ascii == bytes.size())
+    if (isAscii(bytes))
         out.append(QLatin1StringView(bytes.data(), bytes.size()));
-    else if (bytes.sliced(ascii).isValidUtf8())
+    else if (bytes.isValidUtf8())
         out.append(QString::fromUtf8(bytes));
     else
         cp1252::appendDecoded(out, bytes);

@@ -4,6 +4,8 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
+#include <cstdint>
+#include <cstring>
 
 // The suite's one text table for stored and exchanged bytes: the system's code page, which is the
 // locale's, UTF-8. Every data file, every text field of a binary store, percent-encoding and Base64 input
@@ -14,8 +16,22 @@ namespace platform::text {
 // UTF-8; every character is kept.
 QByteArray encode(QStringView text);
 
-// Whether every byte is ASCII, which reads alike in UTF-8 and in Windows-1252.
-bool isAscii(QByteArrayView bytes);
+// Whether every byte is ASCII, which reads alike in UTF-8 and in Windows-1252. Looked at eight bytes at a time,
+// and inline: name lookups ask it of every name they pass.
+inline bool isAscii(QByteArrayView bytes) {
+    const char* s = bytes.data();
+    qsizetype n = bytes.size();
+    for (; n >= 8; s += 8, n -= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s, 8);
+        if (w & 0x8080808080808080ULL)
+            return false;
+    }
+    for (; n > 0; ++s, --n)
+        if (static_cast<unsigned char>(*s) >= 0x80)
+            return false;
+    return true;
+}
 
 // UTF-8 when `bytes` is valid UTF-8, else Windows-1252 (every byte then maps to one character).
 QString decode(QByteArrayView bytes);
