@@ -122,21 +122,31 @@ QByteArray nameBytes(const QString& name) {
     return trimBlanks(text::encode(name)).toByteArray();
 }
 
-// Case-blind comparison of two names as stored (UTF-8, or Windows-1252 in a file of an earlier run). ASCII
-// names of different lengths differ, and ASCII is compared byte by byte; only a name with other characters is
-// decoded. This is what keeps a lookup in a large file fast.
-bool sameName(QByteArrayView a, QByteArrayView b) {
+// A name looked for, with what every comparison needs of it found once.
+struct SoughtName {
+    explicit SoughtName(QByteArrayView name) : bytes(name), ascii(text::isAscii(name)) {}
+    QByteArrayView bytes;
+    bool ascii;
+};
+
+// Case-blind comparison of a name as stored (UTF-8, or Windows-1252 in a file of an earlier run) with one looked
+// for. ASCII is compared byte by byte and only a name with other characters is decoded; a name of fewer bytes
+// than an ASCII name has fewer characters, so it is rejected at once. This is what keeps a lookup in a large
+// file fast.
+bool sameName(QByteArrayView a, const SoughtName& sought) {
+    const QByteArrayView b = sought.bytes;
+    const auto decoded = [&] { return text::decode(a).compare(text::decode(b), Qt::CaseInsensitive) == 0; };
     if (a.size() != b.size()) {
-        if (text::isAscii(a) && text::isAscii(b))
+        if (sought.ascii && (a.size() < b.size() || text::isAscii(a)))
             return false;
-        return text::decode(a).compare(text::decode(b), Qt::CaseInsensitive) == 0;
+        return decoded();
     }
     const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
     for (qsizetype i = 0; i < a.size(); ++i) {
         const auto x = static_cast<unsigned char>(a[i]);
         const auto y = static_cast<unsigned char>(b[i]);
         if ((x | y) >= 0x80)
-            return text::decode(a).compare(text::decode(b), Qt::CaseInsensitive) == 0;
+            return decoded();
         // Everything before is ASCII, so these are the i-th characters of both names.
         if (lower(x) != lower(y))
             return false;
@@ -176,8 +186,9 @@ QStringList listInBuffer(const QStringList& names, int bufferChars) {
 // Finds the first section called `section`. On success `header` is its header line and `reader` is
 // positioned on the line after it.
 bool findSection(LineReader& reader, QByteArrayView section, Line& header) {
+    const SoughtName sought(section);
     while (reader.nextHeader(header))
-        if (sameName(header.name, section))
+        if (sameName(header.name, sought))
             return true;
     return false;
 }
@@ -245,6 +256,7 @@ QByteArray edited(const QByteArray& bytes, QByteArrayView section, const std::op
     Line line;
     Line anchor = header; // the line a new key goes after
     std::optional<Line> match;
+    const std::optional<SoughtName> soughtKey = key ? std::optional(SoughtName(*key)) : std::nullopt;
     qsizetype sectionEnd = bytes.size();
     while (reader.next(line)) {
         if (line.kind == Line::Header) {
@@ -254,7 +266,7 @@ QByteArray edited(const QByteArray& bytes, QByteArrayView section, const std::op
         if (line.kind != Line::Key)
             continue;
         anchor = line;
-        if (key && !match && sameName(line.name, *key))
+        if (soughtKey && !match && sameName(line.name, *soughtKey))
             match = line;
     }
 
@@ -389,8 +401,9 @@ QString ProfileDocument::value(const QString& section, const QString& key, const
             LineReader reader(m_bytes);
             Line line;
             if (findSection(reader, sectionName, line)) {
+                const SoughtName sought(keyName);
                 while (reader.next(line) && line.kind != Line::Header)
-                    if (line.kind == Line::Key && sameName(line.name, keyName))
+                    if (line.kind == Line::Key && sameName(line.name, sought))
                         return readValue(line.value, bufferChars);
             }
         }

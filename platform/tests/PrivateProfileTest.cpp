@@ -346,6 +346,31 @@ TEST_F(PrivateProfileTest, TextInEveryScriptIsKeptWhole) {
     EXPECT_EQ(show(readFile(again)), show(first));
 }
 
+TEST_F(PrivateProfileTest, ANameIsFoundOnlyWhole) {
+    // Names that begin alike or differ in length alone, in ASCII and beyond it, looked up both ways round.
+    const QString path = writeFile("names.ini", QByteArray("[Engine 1]\r\nk=1\r\n"
+                                                           "[Engine 10]\r\nk=10\r\nkey=10b\r\n"
+                                                           "[Čeština]\r\nk=cz\r\n"
+                                                           "[Češ]\r\nk=cz short\r\n"
+                                                           "[Strasse]\r\nk=ss\r\n"
+                                                           "[Stra\xDF" "e]\r\nk=old\r\n"));
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"ENGINE 1", "K", "1"},        {"engine 10", "k", "10"},   {"Engine 10", "KEY", "10b"},
+        {"Engine", "k", "-"},          {"Engine 100", "k", "-"},   {"Engine 10", "ke", "-"},
+        {"ČEŠTINA", "k", "cz"},        {"češ", "k", "cz short"},   {"ČeštinaX", "k", "-"},
+        {"STRASSE", "k", "ss"},        {"straße", "k", "old"},     {"Straß", "k", "-"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(readProfileString(path, QString::fromUtf8(c.section), QString::fromUtf8(c.key), "-"),
+                  QString::fromUtf8(c.expected))
+            << c.section << " / " << c.key;
+}
+
 TEST_F(PrivateProfileTest, AFileOfAnEarlierRunReadsAsItDid) {
     const QByteArray old = orvel::test::earlierRunBytes();
     const QString path = writeFile("cp.ini", "[" + old + "]\r\nSchl\xFCssel=" + old + "\r\n");
