@@ -2,6 +2,7 @@
 
 #include "platform/Conversion.h"
 #include "platform/Cp1252.h"
+#include "platform/Text.h"
 #include "platform/TextFile.h"
 #include "vl/foundation/modDSSock.h"
 #include "vl/ranking/ServiceSettings.h"
@@ -29,39 +30,6 @@ QList<qsizetype> placesOf(const QByteArray& lower, const QByteArray& needle) {
     for (qsizetype at = lower.indexOf(needle); at >= 0; at = lower.indexOf(needle, at + needle.size()))
         places.append(at);
     return places;
-}
-
-// The length of the UTF-8 sequence starting with `lead`, 0 when it cannot start one.
-int utf8Length(unsigned char lead) {
-    if (lead >= 0xC2 && lead <= 0xDF)
-        return 2;
-    if (lead >= 0xE0 && lead <= 0xEF)
-        return 3;
-    if (lead >= 0xF0 && lead <= 0xF4)
-        return 4;
-    return 0;
-}
-
-// True when the bytes hold characters beyond ASCII and all of them form well-made UTF-8 sequences: a
-// UTF-8 page, which an 8-bit reading would garble.
-bool looksLikeUtf8(const QByteArray& bytes) {
-    bool multiByte = false;
-    for (qsizetype i = 0; i < bytes.size();) {
-        const auto lead = static_cast<unsigned char>(bytes.at(i));
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        const int length = utf8Length(lead);
-        if (length == 0 || i + length > bytes.size())
-            return false;
-        for (int k = 1; k < length; ++k)
-            if ((static_cast<unsigned char>(bytes.at(i + k)) & 0xC0) != 0x80)
-                return false;
-        multiByte = true;
-        i += length;
-    }
-    return multiByte;
 }
 
 } // namespace
@@ -217,7 +185,8 @@ bool IsWindows1252Text(const QByteArray& bytes) {
             break;
         }
     }
-    return !looksLikeUtf8(bytes);
+    // Not a page of UTF-8 beyond ASCII, which an 8-bit reading would garble.
+    return platform::text::isAscii(bytes) || !bytes.isValidUtf8();
 }
 
 namespace {
