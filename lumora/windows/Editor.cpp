@@ -139,13 +139,19 @@ int wideCharWidth(const QFont& font, QChar c) {
     return width;
 }
 
+// The width of a character outside ASCII and Latin-1: the table's for the rest of the 8-bit characters, the
+// font's for others. Out of line, so that the layout's loops stay small for the common characters.
+[[gnu::noinline]] int otherCharWidth(const std::array<int, 256>& widths, const QFont& font, QChar c) {
+    const char code = platform::cp1252::encodeChar(c);
+    return code != '?' ? widths[static_cast<unsigned char>(code)] : wideCharWidth(font, c);
+}
+
 // The width of a character in the layout: the table's for the 8-bit characters, the font's for the rest.
 inline int layoutCharWidth(const std::array<int, 256>& widths, const QFont& font, QChar c) {
     const char16_t u = c.unicode();
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) [[likely]]
         return widths[u];
-    const char code = platform::cp1252::encodeChar(c);
-    return code != '?' ? widths[static_cast<unsigned char>(code)] : wideCharWidth(font, c);
+    return otherCharWidth(widths, font, c);
 }
 
 // The characters that hold a word together for the word wrap.
@@ -298,10 +304,9 @@ int Email_CalculateCharacterPositions(Email* email, const QFont& subjectFont, co
         const int pt = top;
         const int pb = bottom;
         for (qsizetype k = next; k <= last; ++k) {
-            const int c = k < n ? charCode(text[k]) : 0;
-            const int w = c == '\t' ? kTabStop - px % kTabStop
-                          : k < n   ? layoutCharWidth(widths, bodyFont, text[k])
-                                    : widths[0];
+            const int w = k == n              ? widths[0]
+                          : text[k] == u'\t' ? kTabStop - px % kTabStop
+                                              : layoutCharWidth(widths, bodyFont, text[k]);
             entries[k] = CharLayout{px, pt, px + w, pb};
             px = std::min(px + w, kMaxX);
         }
