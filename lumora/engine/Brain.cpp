@@ -148,15 +148,15 @@ template <class F> void forEachWord(const QString& text, F&& onWord) {
 // A text's words as forEachWord hands them on, each distinct word once, in the order it first comes: a text
 // repeats most of its words, and each distinct word is looked up in the store once.
 struct TextWords {
-    std::string bytes;                                  // the distinct words back to back
-    std::vector<std::pair<std::size_t, int>> distinct;  // where each distinct word lies in `bytes`, and its length
-    std::vector<std::int32_t> occurrences;              // how often each distinct word comes
-    std::vector<std::int32_t> order;                    // each word of the text in turn, as its distinct word
+    std::string bytes;                                 // the distinct words back to back
+    std::vector<std::pair<std::size_t, int>> distinct; // where each distinct word lies in `bytes`, and its length
+    std::vector<std::int32_t> occurrences;             // how often each distinct word comes
+    std::vector<std::int32_t> order;                   // each word of the text in turn, as its distinct word
 };
 
 TextWords textWords(const QString& text) {
     TextWords w;
-    std::vector<std::uint64_t> hashes;     // of each distinct word
+    std::vector<std::uint64_t> hashes;        // of each distinct word
     std::vector<std::int32_t> table(256, -1); // distinct words by hash, a power of two long, at most half full
     const auto place = [](std::vector<std::int32_t>& table, std::uint64_t hash) {
         return std::size_t(hash >> 32) & (table.size() - 1);

@@ -304,9 +304,9 @@ int Email_CalculateCharacterPositions(Email* email, const QFont& subjectFont, co
         const int pt = top;
         const int pb = bottom;
         for (qsizetype k = next; k <= last; ++k) {
-            const int w = k == n              ? widths[0]
+            const int w = k == n             ? widths[0]
                           : text[k] == u'\t' ? kTabStop - px % kTabStop
-                                              : layoutCharWidth(widths, bodyFont, text[k]);
+                                             : layoutCharWidth(widths, bodyFont, text[k]);
             entries[k] = CharLayout{px, pt, px + w, pb};
             px = std::min(px + w, kMaxX);
         }

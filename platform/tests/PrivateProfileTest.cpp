@@ -353,17 +353,17 @@ TEST_F(PrivateProfileTest, ANameIsFoundOnlyWhole) {
                                                            "[Čeština]\r\nk=cz\r\n"
                                                            "[Češ]\r\nk=cz short\r\n"
                                                            "[Strasse]\r\nk=ss\r\n"
-                                                           "[Stra\xDF" "e]\r\nk=old\r\n"));
+                                                           "[Stra\xDF"
+                                                           "e]\r\nk=old\r\n"));
     struct Case {
         const char* section;
         const char* key;
         const char* expected;
     };
     const Case cases[] = {
-        {"ENGINE 1", "K", "1"},        {"engine 10", "k", "10"},   {"Engine 10", "KEY", "10b"},
-        {"Engine", "k", "-"},          {"Engine 100", "k", "-"},   {"Engine 10", "ke", "-"},
-        {"ČEŠTINA", "k", "cz"},        {"češ", "k", "cz short"},   {"ČeštinaX", "k", "-"},
-        {"STRASSE", "k", "ss"},        {"straße", "k", "old"},     {"Straß", "k", "-"},
+        {"ENGINE 1", "K", "1"},   {"engine 10", "k", "10"}, {"Engine 10", "KEY", "10b"}, {"Engine", "k", "-"},
+        {"Engine 100", "k", "-"}, {"Engine 10", "ke", "-"}, {"ČEŠTINA", "k", "cz"},      {"češ", "k", "cz short"},
+        {"ČeštinaX", "k", "-"},   {"STRASSE", "k", "ss"},   {"straße", "k", "old"},      {"Straß", "k", "-"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(readProfileString(path, QString::fromUtf8(c.section), QString::fromUtf8(c.key), "-"),
