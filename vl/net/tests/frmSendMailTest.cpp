@@ -68,7 +68,10 @@ QList<Session> readSessions(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return sessions;
-    for (const QByteArray& line : file.readAll().split('\n')) {
+    // A record the server is still writing has no line break yet: only whole lines count.
+    QByteArray whole = file.readAll();
+    whole.truncate(whole.lastIndexOf('\n') + 1);
+    for (const QByteArray& line : whole.split('\n')) {
         if (line.trimmed().isEmpty())
             continue;
         const QJsonObject entry = QJsonDocument::fromJson(line).object();
