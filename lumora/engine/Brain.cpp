@@ -308,7 +308,7 @@ BrainLoad Brain_LoadFile(std::unique_ptr<Brain>& holder, const QString& programF
     brain.storeCapacity = used + 1000;
     brain.store.assign(std::size_t(brain.storeCapacity), 0);
     reader.copyAt(kBrainHeaderBytes, reinterpret_cast<char*>(brain.store.data()), used);
-    // The index is built by the first lookup, not here: a start-up need not wait for it.
+    indexStore(brain);
     return BrainLoad::Read;
 }
 
