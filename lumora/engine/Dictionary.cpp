@@ -193,7 +193,6 @@ void indexStore(DictionaryIndex& index, const QByteArray& store) {
     }
     index.indexedData = store.constData();
     index.indexedSize = store.size();
-    ++index.builds;
 }
 
 // Dictionary_FindWord through the store's index.
@@ -449,46 +448,9 @@ void UserDictionary_FillList(QStringList& list, const Dictionary& d) {
     }
 }
 
-namespace {
-
-// Past this many words the answers start again, so that they stay a small table.
-constexpr qsizetype kMaxKnownWords = 100000;
-
-int isWordKnown(const Dictionary* d, const QByteArray& text);
-
-} // namespace
-
 int Spelling_IsWordKnown(const Dictionary* d, const QByteArray& text) {
     if (!d)
         return 1;
-    // Both indexes in step with their stores first: a store that changed shows in how often its index was built or
-    // in its size.
-    if (d->mainStore && !indexInStep(d->mainIndex, *d->mainStore))
-        indexStore(d->mainIndex, *d->mainStore);
-    if (!indexInStep(d->userIndex, d->userStore))
-        indexStore(d->userIndex, d->userStore);
-    KnownWords& known = d->known;
-    const char* mainData = d->mainStore ? d->mainStore->constData() : nullptr;
-    if (known.mainData != mainData || known.mainBuilds != d->mainIndex.builds ||
-        known.userBuilds != d->userIndex.builds || known.userSize != d->userStore.size() ||
-        known.answers.size() >= kMaxKnownWords) {
-        known.answers.clear();
-        known.mainData = mainData;
-        known.mainBuilds = d->mainIndex.builds;
-        known.userBuilds = d->userIndex.builds;
-        known.userSize = d->userStore.size();
-    }
-    const auto found = known.answers.constFind(text);
-    if (found != known.answers.cend())
-        return *found ? 1 : 0;
-    const int answer = isWordKnown(d, text);
-    known.answers.insert(text, answer == 1);
-    return answer;
-}
-
-namespace {
-
-int isWordKnown(const Dictionary* d, const QByteArray& text) {
     QByteArray word = text;
     const auto last = [&word] { return static_cast<unsigned char>(word.back()); };
     if (word.size() >= 2 && word[word.size() - 2] == '\'' && (last() == 's' || last() == 'S'))
@@ -534,8 +496,6 @@ int isWordKnown(const Dictionary* d, const QByteArray& text) {
     copy[0] = char(copy[0] - 'a' + 'A');
     return inEither(*d, copy) ? 1 : 0;
 }
-
-} // namespace
 
 void Spelling_InsertSuggestion(const QByteArray& candidate, std::int32_t score, Suggestions& s) {
     if (score <= s.scores[kSuggestionSlots - 1])

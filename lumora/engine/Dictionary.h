@@ -4,7 +4,6 @@
 #include "lumora/engine/WordIndex.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -43,18 +42,6 @@ struct DictionaryIndex {
     WordIndex words{3};
     const char* indexedData = nullptr;
     qsizetype indexedSize = -1;
-    std::uint64_t builds = 0; // how often it was built anew
-};
-
-// The answers of the word check for the words asked so far, while the stores stay as they were: a receive asks
-// the same words of message after message. Any change of a store that its index sees (another store, a word
-// added or removed) makes them be asked anew.
-struct KnownWords {
-    QHash<QByteArray, bool> answers;
-    const char* mainData = nullptr;
-    std::uint64_t mainBuilds = 0;
-    std::uint64_t userBuilds = 0;
-    qsizetype userSize = -1;
 };
 
 class Dictionary : public SpellingLookup {
@@ -69,7 +56,6 @@ public:
     bool userFileRefused = false;
     mutable DictionaryIndex mainIndex;
     mutable DictionaryIndex userIndex;
-    mutable KnownWords known;
 
     qsizetype mainSize() const { return mainStore ? mainStore->size() : 0; }
     qsizetype userUsed() const { return userStore.size(); }

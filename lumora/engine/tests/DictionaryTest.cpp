@@ -166,26 +166,6 @@ TEST_F(DictionaryTest, AddingAWordTwiceShowsTheBoxAndRemovingLeavesItsBytes) {
     EXPECT_EQ(UserDictionary_AddWord(d, "spelling"), 1);
 }
 
-TEST_F(DictionaryTest, TheCheckAnswersAnewAfterEveryChangeOfTheStores) {
-    // Each word is asked before and after each change, so an answer kept from before would show.
-    Dictionary d;
-    d.mainStore = Dictionary_BuildStore({"alpha"});
-    EXPECT_EQ(Spelling_IsWordKnown(&d, "alpha"), 1);
-    EXPECT_EQ(Spelling_IsWordKnown(&d, "beta"), 0);
-    d.mainStore = Dictionary_BuildStore({"beta"});
-    EXPECT_EQ(Spelling_IsWordKnown(&d, "alpha"), 0);
-    EXPECT_EQ(Spelling_IsWordKnown(&d, "beta"), 1);
-    d.mainStore.reset();
-    EXPECT_EQ(Spelling_IsWordKnown(&d, "beta"), 0);
-    EXPECT_EQ(Spelling_IsWordKnown(&d, "gamma"), 0);
-    ASSERT_EQ(UserDictionary_AddWord(d, "gamma"), 1);
-    EXPECT_EQ(Spelling_IsWordKnown(&d, "gamma"), 1);
-    UserDictionary_RemoveWord(d, "gamma");
-    EXPECT_EQ(Spelling_IsWordKnown(&d, "gamma"), 0);
-    ASSERT_EQ(UserDictionary_AddWord(d, "gamma"), 1);
-    EXPECT_EQ(Spelling_IsWordKnown(&d, "gamma"), 1);
-}
-
 TEST_F(DictionaryTest, RemovingUnlinksTheEntryWhereverItStandsInItsChain) {
     const QList<QByteArray> words = {"tea", "ten", "tel", "tex"};
     for (const QByteArray& removed : words) {
