@@ -18,7 +18,6 @@
 #include <limits>
 #include <string>
 #include <utility>
-#include <vector>
 
 Q_LOGGING_CATEGORY(lcBrain, "lumora.brain")
 
@@ -145,68 +144,22 @@ template <class F> void forEachWord(const QString& text, F&& onWord) {
     }
 }
 
-// A text's words as forEachWord hands them on, each distinct word once, in the order it first comes: a text
-// repeats most of its words, and each distinct word is looked up in the store once.
-struct TextWords {
-    std::string bytes;                                 // the distinct words back to back
-    std::vector<std::pair<std::size_t, int>> distinct; // where each distinct word lies in `bytes`, and its length
-    std::vector<std::int32_t> occurrences;             // how often each distinct word comes
-    std::vector<std::int32_t> order;                   // each word of the text in turn, as its distinct word
-};
-
-TextWords textWords(const QString& text) {
-    TextWords w;
-    std::vector<std::uint64_t> hashes;        // of each distinct word
-    std::vector<std::int32_t> table(256, -1); // distinct words by hash, a power of two long, at most half full
-    const auto place = [](std::vector<std::int32_t>& table, std::uint64_t hash) {
-        return std::size_t(hash >> 32) & (table.size() - 1);
-    };
-    forEachWord(text, [&](const char* word, int length) {
-        std::uint64_t h = 0xCBF29CE484222325ULL;
-        for (int i = 0; i < length; ++i)
-            h = (h ^ std::uint8_t(word[i])) * 0x100000001B3ULL;
-        const std::size_t mask = table.size() - 1;
-        std::size_t i = place(table, h);
-        for (; table[i] >= 0; i = (i + 1) & mask) {
-            const auto id = std::size_t(table[i]);
-            const auto& [at, size] = w.distinct[id];
-            if (hashes[id] == h && size == length && std::memcmp(w.bytes.data() + at, word, std::size_t(length)) == 0) {
-                ++w.occurrences[id];
-                w.order.push_back(std::int32_t(id));
-                return;
-            }
-        }
-        const auto id = std::int32_t(w.distinct.size());
-        table[i] = id;
-        w.distinct.emplace_back(w.bytes.size(), length);
-        w.bytes.append(word, std::size_t(length));
-        w.occurrences.push_back(1);
-        hashes.push_back(h);
-        w.order.push_back(id);
-        if (w.distinct.size() * 2 > table.size()) {
-            table.assign(table.size() * 2, -1);
-            for (std::size_t d = 0; d < hashes.size(); ++d) {
-                std::size_t k = place(table, hashes[d]);
-                while (table[k] >= 0)
-                    k = (k + 1) & (table.size() - 1);
-                table[k] = std::int32_t(d);
-            }
-        }
-    });
-    return w;
-}
-
-// Hands on each distinct word with its number, its index slot asked for a few words ahead: the lookups of a
-// long text then wait for memory side by side rather than one after another.
-template <class F> void forEachDistinctWordAhead(const Brain& brain, const TextWords& words, F&& onWord) {
+// Hands on the text's words as forEachWord does, each one's index slot asked for a few words ahead: the
+// lookups of a long text then wait for memory side by side rather than one after another.
+template <class F> void forEachWordAhead(const Brain& brain, const QString& text, F&& onWord) {
     constexpr std::size_t kAhead = 8;
-    const std::size_t n = words.distinct.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i + kAhead < n && words.distinct[i + kAhead].second >= 3) {
-            const char* ahead = words.bytes.data() + words.distinct[i + kAhead].first;
-            brain.index.words.prefetch(bucketOf(ahead), ahead + 3, words.distinct[i + kAhead].second - 3);
+    std::string bytes;
+    std::vector<std::pair<std::size_t, int>> words;
+    forEachWord(text, [&](const char* word, int length) {
+        words.emplace_back(bytes.size(), length);
+        bytes.append(word, std::size_t(length));
+    });
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (i + kAhead < words.size() && words[i + kAhead].second >= 3) {
+            const char* ahead = bytes.data() + words[i + kAhead].first;
+            brain.index.words.prefetch(bucketOf(ahead), ahead + 3, words[i + kAhead].second - 3);
         }
-        onWord(i, words.bytes.data() + words.distinct[i].first, words.distinct[i].second);
+        onWord(bytes.data() + words[i].first, words[i].second);
     }
 }
 
@@ -374,18 +327,15 @@ std::int32_t scoreWordBytes(const Brain& brain, const char* word, int length) {
     return std::int32_t(Brain_RateWord(brain, f.entry, g, j));
 }
 
-// Learns one occurrence of a word: its entry's counts change, or a new entry is made for it. The entry, or 0
-// when there is none (nothing is made for a word being unlearnt, nor once the store is full).
-std::int32_t learnWordBytes(Brain& brain, const char* word, int length, std::int32_t goodDelta,
-                            std::int32_t junkDelta) {
+void learnWordBytes(Brain& brain, const char* word, int length, std::int32_t goodDelta, std::int32_t junkDelta) {
     if (length < 3 || length > kBrainMaxWordLength)
-        return 0;
+        return;
     if (brain.storeUsed < kBrainTableBytes)
         makeEmptyStore(brain);
     const Found f = findWord(brain, word, length);
     if (f.entry != 0) {
         Brain_AdjustWordCounts(brain, f.entry + 3, goodDelta, junkDelta);
-        return f.entry;
+        return;
     }
     if (length + brain.storeUsed + 109 >= brain.storeCapacity) {
         brain.storeCapacity += kBrainGrowBytes;
@@ -393,14 +343,14 @@ std::int32_t learnWordBytes(Brain& brain, const char* word, int length, std::int
     }
     // Nothing is made for a word being unlearnt.
     if (goodDelta < 0 || junkDelta < 0)
-        return 0;
+        return;
     const std::int32_t entryBytes = length + 7;
     if (std::int64_t(brain.storeUsed) + entryBytes - 1 > kBrainMaxOffset) {
         if (!brain.storeFull)
             qCWarning(lcBrain) << "The junk predictor's word store is full (its links reach 16 MB): new words are "
                                   "no longer learnt.";
         brain.storeFull = true;
-        return 0;
+        return;
     }
     std::uint8_t* s = brain.store.data();
     const std::int32_t e = brain.storeUsed;
@@ -418,7 +368,6 @@ std::int32_t learnWordBytes(Brain& brain, const char* word, int length, std::int
         brain.index.chainEnds[std::size_t(bucket)] = e;
         brain.index.indexedUsed = brain.storeUsed;
     }
-    return e;
 }
 
 } // namespace
@@ -432,19 +381,16 @@ std::int32_t Brain_ScoreWord(const Brain& brain, const QString& word) {
 }
 
 std::int32_t Brain_ScoreText(const Brain& brain, const QString& text) {
-    const TextWords words = textWords(text);
-    std::vector<std::int32_t> rates(words.distinct.size());
-    forEachDistinctWordAhead(brain, words, [&](std::size_t i, const char* word, int length) {
-        rates[i] = scoreWordBytes(brain, word, length);
-    });
-    // Every occurrence adds to the score in the text's order, as the rounding of each step depends on it.
     std::int32_t s = 0;
-    for (const std::int32_t id : words.order) {
-        if (rates[std::size_t(id)] > 0)
-            Brain_AddToScore(s, rates[std::size_t(id)]);
-    }
-    if (!words.order.empty()) {
-        s += std::int32_t(-15.0 * std::log10(double(words.order.size())));
+    std::int64_t words = 0;
+    forEachWordAhead(brain, text, [&](const char* word, int length) {
+        ++words;
+        const std::int32_t w = scoreWordBytes(brain, word, length);
+        if (w > 0)
+            Brain_AddToScore(s, w);
+    });
+    if (words > 0) {
+        s += std::int32_t(-15.0 * std::log10(double(words)));
         if (s < 0)
             s = 0;
     }
@@ -503,17 +449,8 @@ void Brain_Learn(Brain& brain, std::int32_t suspicions, int side, std::int32_t d
 }
 
 void Brain_LearnText(Brain& brain, const QString& text, std::int32_t goodDelta, std::int32_t junkDelta) {
-    // Each distinct word in the order it first comes, so new entries join the store in the text's order; its
-    // later occurrences only change the counts of its entry, which no other word touches. A word that got no
-    // entry gets none from its later occurrences either.
-    const TextWords words = textWords(text);
-    forEachDistinctWordAhead(brain, words, [&](std::size_t i, const char* word, int length) {
-        const std::int32_t entry = learnWordBytes(brain, word, length, goodDelta, junkDelta);
-        if (entry == 0)
-            return;
-        for (std::int32_t k = 1; k < words.occurrences[i]; ++k)
-            Brain_AdjustWordCounts(brain, entry + 3, goodDelta, junkDelta);
-    });
+    forEachWordAhead(brain, text,
+                     [&](const char* word, int length) { learnWordBytes(brain, word, length, goodDelta, junkDelta); });
 }
 
 void Brain_LearnWord(Brain& brain, const QString& lowerWord, std::int32_t goodDelta, std::int32_t junkDelta) {

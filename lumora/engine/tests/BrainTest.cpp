@@ -230,32 +230,6 @@ TEST(BrainLearning, UnlearningKeepsEntriesAndNeverGoesBelowZero) {
     EXPECT_EQ(countsOf(*brain, "tomorrow"), (Counts{kBrainMaxCount, 1})) << "other deltas change nothing";
 }
 
-TEST(BrainLearning, ATextLearntAtOnceEqualsItsWordsLearntOneByOne) {
-    // Words that come again, new and known, one at the top of its count, and unlearning that reaches zero: the
-    // store is the same byte for byte either way.
-    const QStringList words = {"free", "money", "free", "the", "meeting", "free", "don't", "money", "zebra",
-                               "the",  "free",  "abc",  "the", "zebra",   "new",  "new",   "free"};
-    const struct { std::int32_t good, junk; } deltas[] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
-    for (const auto& d : deltas) {
-        auto seeded = [] {
-            auto brain = trainedBrain();
-            learnTimes(*brain, "money", 1, 1);
-            learnTimes(*brain, "the", 2, 0);
-            const std::int32_t e = entryOf(*brain, "the");
-            brain->store[std::size_t(e + 3)] = brain->store[std::size_t(e + 6)] = 0xFE;
-            brain->store[std::size_t(e + 4)] = brain->store[std::size_t(e + 5)] = 0xFF;
-            brain->store[std::size_t(e + 7)] = brain->store[std::size_t(e + 8)] = 0xFF;
-            return brain;
-        };
-        auto atOnce = seeded();
-        auto oneByOne = seeded();
-        Brain_LearnText(*atOnce, words.join(u' ').toUpper(), d.good, d.junk);
-        for (const QString& w : words)
-            Brain_LearnWord(*oneByOne, w, d.good, d.junk);
-        EXPECT_EQ(Brain_Serialize(*atOnce), Brain_Serialize(*oneByOne)) << d.good << " " << d.junk;
-    }
-}
-
 TEST(BrainLearning, NewWordsJoinTheEndOfTheirBucketChain) {
     auto brain = trainedBrain();
     Brain_LearnText(*brain, "Hello helloworld hellish", 1, 0);
