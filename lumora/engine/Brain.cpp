@@ -12,6 +12,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -66,6 +67,7 @@ char lower(char c) {
 
 // The empty word store: the bucket table alone.
 void makeEmptyStore(Brain& brain) {
+    Brain_Touch(brain);
     brain.store.assign(std::size_t(kBrainNewCapacity), 0);
     brain.storeCapacity = kBrainNewCapacity;
     brain.storeUsed = kBrainTableBytes;
@@ -217,8 +219,15 @@ bool storeIsSound(const std::uint8_t* s, std::int32_t used) {
 
 } // namespace
 
+void Brain_Touch(Brain& brain) {
+    static std::atomic<std::uint64_t> last{0};
+    brain.revision = ++last;
+}
+
 std::unique_ptr<Brain> Brain_Create() {
-    return std::make_unique<Brain>();
+    auto brain = std::make_unique<Brain>();
+    Brain_Touch(*brain);
+    return brain;
 }
 
 void Brain_Destroy(std::unique_ptr<Brain>& holder) {
@@ -352,6 +361,7 @@ void learnWordBytes(Brain& brain, const char* word, int length, std::int32_t goo
         brain.storeFull = true;
         return;
     }
+    Brain_Touch(brain);
     std::uint8_t* s = brain.store.data();
     const std::int32_t e = brain.storeUsed;
     put24(s + f.linkPos, e);
@@ -440,6 +450,7 @@ std::int32_t Brain_ScoreEmail(const Brain& brain, std::int32_t suspicions, const
 }
 
 void Brain_Learn(Brain& brain, std::int32_t suspicions, int side, std::int32_t delta) {
+    Brain_Touch(brain);
     auto& counters = side == 0 ? brain.suspicionGood : brain.suspicionJunk;
     for (int bit = 0; bit <= kLastSuspicionBit; ++bit) {
         const int pair = pairOfBit(bit);
@@ -461,6 +472,7 @@ void Brain_LearnWord(Brain& brain, const QString& lowerWord, std::int32_t goodDe
 }
 
 void Brain_AdjustWordCounts(Brain& brain, std::int32_t countsOffset, std::int32_t goodDelta, std::int32_t junkDelta) {
+    Brain_Touch(brain);
     std::uint8_t* p = brain.store.data() + countsOffset;
     put24(p, adjustCount(get24(p), goodDelta, kBrainMaxCount));
     put24(p + 3, adjustCount(get24(p + 3), junkDelta, kBrainMaxCount));
@@ -561,6 +573,7 @@ bool Brain_Rebuild(Brain& brain, const QString& programFolder, const UserSetting
     brain.goodEmails = learnFolder(brain, programFolder, user, QStringLiteral("In"), false);
     brain.junkEmails = 0;
     brain.junkEmails = learnFolder(brain, programFolder, user, QStringLiteral("Junk"), true);
+    Brain_Touch(brain);
     return true;
 }
 

@@ -61,7 +61,13 @@ struct Brain {
     // The store reached the 24-bit limit: new words are no longer added (said once in the log).
     bool storeFull = false;
     mutable BrainIndex index;
+    // Changes with every change of the counters or the store, to a value no Brain had before: a copy made at one
+    // revision reads as the Brain while the Brain is still at it.
+    std::uint64_t revision = 0;
 };
+
+// Gives the Brain a new revision; every change made through the functions below does.
+void Brain_Touch(Brain& brain);
 
 struct TopJunkWord {
     QString text;

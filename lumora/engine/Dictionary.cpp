@@ -233,6 +233,19 @@ bool Dictionary::holdsWord(const QByteArray& word) const {
     return Spelling_IsWordKnown(this, word) == 1;
 }
 
+std::shared_ptr<const SpellingLookup> Dictionary::copyForThread() const {
+    return std::make_shared<const Dictionary>(*this);
+}
+
+bool Dictionary::readsAs(const SpellingLookup& copy) const {
+    const auto* other = dynamic_cast<const Dictionary*>(&copy);
+    const auto same = [](const QByteArray& a, const QByteArray& b) {
+        return a.constData() == b.constData() && a.size() == b.size();
+    };
+    return other && mainStore.has_value() == other->mainStore.has_value() &&
+           (!mainStore || same(*mainStore, *other->mainStore)) && same(userStore, other->userStore);
+}
+
 qsizetype Dictionary_Bucket(const QByteArray& word) {
     const int c0 = word.size() > 0 ? characterClass(static_cast<unsigned char>(word[0])) : kOtherClass;
     const int c1 = word.size() > 1 ? characterClass(static_cast<unsigned char>(word[1])) : kOtherClass;

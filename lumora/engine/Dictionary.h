@@ -61,6 +61,10 @@ public:
     qsizetype userUsed() const { return userStore.size(); }
 
     bool holdsWord(const QByteArray& word) const override;
+    // The copy shares the stores' bytes, which a change here copies first (so its address shows the change), and
+    // takes a copy of their indexes.
+    std::shared_ptr<const SpellingLookup> copyForThread() const override;
+    bool readsAs(const SpellingLookup& copy) const override;
 };
 
 // Six suggestions in descending order of score; an empty slot has the score kNoSuggestion and no text.

@@ -13,7 +13,10 @@ constexpr qint64 kBatchBytes = 1024 * 1024;
 } // namespace
 
 FilingMailFiler::FilingMailFiler(FilingStores& stores, const ServerPair& pair, int origin)
-    : m_stores(stores), m_pair(pair), m_origin(origin) {}
+    : m_stores(stores), m_pair(pair), m_origin(origin) {
+    // A message's text is assessed on the batch's own thread while the next one comes in.
+    Filing_AssessAside(m_batch);
+}
 
 FilingMailFiler::~FilingMailFiler() {
     // Never stored, so never recorded: they come again next time.
@@ -66,7 +69,7 @@ bool FilingMailFiler::readyToStore(std::function<void()> ready) {
     return Filing_BatchRoomReady(m_stores, m_batch, std::move(ready));
 }
 
-QList<DownloadedMailFiler::StorePlace> FilingMailFiler::takenPlaces(int taken) const {
+QList<DownloadedMailFiler::StorePlace> FilingMailFiler::takenPlaces(int taken) {
     const QList<FilingPlace> waiting = Filing_BatchPlaces(m_stores, m_batch);
     QList<StorePlace> places;
     qsizetype next = 0;

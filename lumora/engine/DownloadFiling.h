@@ -23,7 +23,7 @@ public:
     bool readyToStore(std::function<void()> ready) override;
     QList<bool> commitTaken(int taken) override;
     void dropTaken(int taken) override;
-    QList<StorePlace> takenPlaces(int taken) const override;
+    QList<StorePlace> takenPlaces(int taken) override;
     QString storeFailure() const override { return m_failure; }
 
     // A batch is stored once it holds `messages` messages or 1 MB of records, or its first one waited

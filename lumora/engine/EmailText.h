@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
 // The marks of an email's text (links, addresses, search hits, misspelt words) and the quoted text of a
 // reply or a forward. Texts are the stores' 8-bit texts decoded to QString, one character per byte, so
@@ -19,6 +20,13 @@ public:
     virtual ~SpellingLookup() = default;
     // True when a dictionary holds the word (its Windows-1252 bytes).
     virtual bool holdsWord(const QByteArray& word) const = 0;
+    // A copy that another thread may read while this one is used and changed here; nullptr when none can be made.
+    virtual std::shared_ptr<const SpellingLookup> copyForThread() const { return nullptr; }
+    // Whether a copy this made still holds the words this holds.
+    virtual bool readsAs(const SpellingLookup& copy) const {
+        Q_UNUSED(copy);
+        return false;
+    }
 };
 
 struct LayoutOptions {

@@ -20,6 +20,7 @@
 #include "lumora/engine/Servers.h"
 #include "lumora/engine/Settings.h"
 #include "lumora/engine/Strings.h"
+#include "lumora/engine/TextAssessment.h"
 
 #include "platform/Cp1252.h"
 #include "platform/TextFile.h"
@@ -34,8 +35,10 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <deque>
 #include <map>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -274,9 +277,33 @@ struct FilingKeptSettings {
     FileStamp stamp;
 };
 
+// A message filed up to the assessment of its text, with what the rest of its filing needs.
+struct FilingPrepared {
+    FilingResult result;
+    UserSettings u;
+    QString accountFolder;
+    bool currentAccount = false;
+    Email email;
+    MailboxIcon icon;
+    int sender = -1; // in the book
+    int recipientsInBook = 0;
+    QString iconAddress;
+    QString sound;
+};
+
 struct FilingBatch::State {
     std::vector<FilingWaiting> waiting;
     qint64 bytes = 0;
+    // When texts are assessed aside: the threads, given messages in turn, and the messages being assessed, oldest
+    // first, each with its thread and about its record's bytes.
+    std::vector<std::unique_ptr<TextAssessor>> assessors;
+    std::size_t nextAssessor = 0;
+    struct Pending {
+        std::unique_ptr<FilingPrepared> prepared;
+        TextAssessor* assessor = nullptr;
+        qint64 bytes = 0;
+    };
+    std::deque<Pending> pending;
     std::map<QString, FilingKeptBook> books;        // by account folder
     std::map<QString, FilingKeptSettings> settings; // by account folder
     std::unique_ptr<EmailIds> ownIds;               // without the program's allocator
@@ -289,11 +316,14 @@ FilingBatch::FilingBatch() : state(std::make_unique<State>()) {}
 FilingBatch::~FilingBatch() = default;
 
 int FilingBatch::count() const {
-    return int(state->waiting.size());
+    return int(state->waiting.size() + state->pending.size());
 }
 
 qint64 FilingBatch::bytes() const {
-    return state->bytes;
+    qint64 bytes = state->bytes;
+    for (const State::Pending& p : state->pending)
+        bytes += p.bytes;
+    return bytes;
 }
 
 QString Filing_SuspicionText(int bit) {
@@ -486,35 +516,32 @@ FilingResult Filing_ProcessNewEmail(FilingStores& stores, int accountIndex, int 
 
 namespace {
 
-FilingResult processNewEmail(FilingStores& stores, int accountIndex, int notYou, Email& email, MimePart* root,
-                             const UserSettings* settings) {
-    FilingResult result;
+// Steps 1-19 of a message's filing, all but the assessment of its text: false when it ends there.
+bool prepareEmail(FilingStores& stores, FilingBatch::State& batch, int accountIndex, int notYou, Email& email,
+                  MimePart* root, const UserSettings* settings, FilingPrepared& p) {
+    FilingResult& result = p.result;
     if (!stores.accounts || stores.programFolder.isEmpty())
-        return result;
+        return false;
     AccountList& accounts = *stores.accounts;
     if (accountIndex < 0 || accountIndex >= accounts.count())
-        return result;
+        return false;
     result.accountIndex = accountIndex;
     const QString& program = stores.programFolder;
-    const QString accountFolder = accounts.accounts[accountIndex].folder;
-    const bool currentAccount = accountIndex == accounts.current;
-
-    // Without a batch of the caller's, the message is stored before this returns.
-    FilingBatch single;
-    FilingBatch::State& batch = *(stores.batch ? stores.batch : &single)->state;
+    p.accountFolder = accounts.accounts[accountIndex].folder;
+    p.currentAccount = accountIndex == accounts.current;
 
     // 1-3: the new id, the account's book, the new state.
-    UserSettings u;
+    UserSettings& u = p.u;
     if (settings)
         u = *settings;
     else
-        UserSettings_Load(u, program, accountFolder);
+        UserSettings_Load(u, program, p.accountFolder);
     // The id is the allocator's from here on, whatever becomes of the message; it is written with the batch,
     // before the index that names it.
-    u.lastEmailId = filingIds(stores, batch).take(accountFolder, u.lastEmailId);
+    u.lastEmailId = filingIds(stores, batch).take(p.accountFolder, u.lastEmailId);
     result.id = u.lastEmailId;
     std::unique_ptr<AddressBook> ownBook;
-    const AddressBook* book = filingBook(stores, accountFolder, ownBook);
+    const AddressBook* book = filingBook(stores, p.accountFolder, ownBook);
     email.state = kStateUnread;
     email.received = 1;
     email.modified = 1;
@@ -544,17 +571,7 @@ FilingResult processNewEmail(FilingStores& stores, int accountIndex, int notYou,
     if (isFreeMail(email.senderAddress))
         email.suspicions |= kSuspectFreeMail;
 
-    // 11-17: links, spelling, mailer, programs, subject and body.
-    LayoutOptions layout;
-    layout.dictionary = stores.dictionary;
-    layout.checkSpelling = stores.dictionary != nullptr;
-    layout.programFolder = program;
-    Email_LayoutText(email, layout);
-    if (!email.bodyLinks.isEmpty() || !email.subjectLinks.isEmpty())
-        email.suspicions |= kSuspectUrl;
-    if (stores.general && stores.general->underlineSpelling && email.wordCount >= 10 &&
-        double(email.misspeltWords.size()) / email.wordCount > 0.15)
-        email.suspicions |= kSuspectSpelling;
+    // 11-17: mailer, programs, subject and body; the links and the spelling are the text's assessment.
     if (email.mailer.isEmpty())
         email.suspicions |= kSuspectUnknownMailer;
     for (const EmailAttachment& a : email.attachments) {
@@ -564,7 +581,7 @@ FilingResult processNewEmail(FilingStores& stores, int accountIndex, int notYou,
     testSubjectAndBody(email);
 
     // 18-19: the icon, and the sender and recipients in the book.
-    MailboxIcon icon;
+    MailboxIcon& icon = p.icon;
     icon.id = u.lastEmailId;
     icon.received = email.received;
     icon.state = email.state;
@@ -577,17 +594,15 @@ FilingResult processNewEmail(FilingStores& stores, int accountIndex, int notYou,
     icon.setAddress(email.senderAddress);
     icon.setSubject(email.subject);
     icon.dismissTarget = -1;
-    int recipientsInBook = 0;
     for (const EmailRecipient& r : email.recipients) {
         if (AddressBook_FindByAddress(book, r.address) >= 0)
-            ++recipientsInBook;
+            ++p.recipientsInBook;
     }
-    const QString iconAddress = icon.address();
-    const int sender = AddressBook_FindByAddress(book, iconAddress);
-    QString sound;
-    if (sender >= 0) {
-        const Person& person = book->people[std::size_t(sender)];
-        sound = soundPath(program, person.sound);
+    p.iconAddress = icon.address();
+    p.sender = AddressBook_FindByAddress(book, p.iconAddress);
+    if (p.sender >= 0) {
+        const Person& person = book->people[std::size_t(p.sender)];
+        p.sound = soundPath(program, person.sound);
         icon.pictureColumn = person.pictureColumn;
         icon.pictureRow = person.pictureRow;
         icon.setName(person.name);
@@ -597,17 +612,40 @@ FilingResult processNewEmail(FilingStores& stores, int accountIndex, int notYou,
         icon.pictureRow = flag.row;
     }
 
+    p.email = email;
+    return true;
+}
+
+TextToAssess textToAssess(const FilingStores& stores, const Email& email) {
+    TextToAssess text;
+    text.subject = email.subject;
+    text.body = email.body;
+    text.suspicions = email.suspicions;
+    text.spellingCounts = stores.general && stores.general->underlineSpelling;
+    return text;
+}
+
+// Steps 20-26, once the text is assessed: the score, the decision, and the store (or the drop of a child's junk).
+FilingResult finishEmail(FilingStores& stores, FilingBatch& batchHolder, FilingPrepared& p,
+                         const TextAssessment& assessment) {
+    FilingBatch::State& batch = *batchHolder.state;
+    FilingResult result = p.result;
+    result.pending = false;
+    const QString& program = stores.programFolder;
+    UserSettings& u = p.u;
+    Email& email = p.email;
+    email.suspicions = assessment.suspicions;
+
     // 20-22: the score and the decision.
-    std::int32_t score =
-        stores.brain ? Brain_ScoreEmail(*stores.brain, email.suspicions, email.subject, email.body) : 0;
+    std::int32_t score = assessment.score;
     if (!email.attachments.isEmpty() && Util_IsExecutable(email.attachments[0].fileName) &&
         isProgramSender(email.senderAddress))
         score = 99;
     bool junk = false;
     bool test = true;
-    if (sender >= 0 || recipientsInBook >= 2) {
+    if (p.sender >= 0 || p.recipientsInBook >= 2) {
         score = 0;
-        if (sender >= 0 && email.senderAddress.compare(u.emailAddress, Qt::CaseInsensitive) != 0)
+        if (p.sender >= 0 && email.senderAddress.compare(u.emailAddress, Qt::CaseInsensitive) != 0)
             test = false;
     }
     if (test && score >= u.junkThreshold) {
@@ -622,7 +660,7 @@ FilingResult processNewEmail(FilingStores& stores, int accountIndex, int notYou,
             }
         }
     }
-    icon.junkScore = score;
+    p.icon.junkScore = score;
     result.score = score;
     result.junk = junk;
 
@@ -631,29 +669,29 @@ FilingResult processNewEmail(FilingStores& stores, int accountIndex, int notYou,
     const QString& stem = junk ? kJunkStem : kInStem;
     if (junk && u.childAccount == 1) {
         // A child's junk is dropped: learnt, never stored. Its id is used up all the same.
-        if (!stores.batch && !UserSettings_Save(u, program, accountFolder))
+        if (!stores.batch && !UserSettings_Save(u, program, p.accountFolder))
             return result;
         if (stores.brain)
             Brain_LearnEmail(*stores.brain, email, junk);
         result.dropped = true;
         return result;
     }
-    if (currentAccount && stores.user)
+    if (p.currentAccount && stores.user)
         stores.user->lastEmailId = std::max(stores.user->lastEmailId, u.lastEmailId);
 
     // 23-26: the message is stored with its batch; once it is, the Brain learns it and the screen shows it. A
     // message that could not be stored is not learnt: the session leaves it on the server and fetches it again.
     const QByteArray record = Email_FitsRecord(email) ? Email_Serialize(email) : QByteArray();
     if (record.isEmpty()) {
-        showMessage(QStringLiteral("Emails_Save() couldn't save:"), Emails_BoxPath(program, accountFolder, stem),
+        showMessage(QStringLiteral("Emails_Save() couldn't save:"), Emails_BoxPath(program, p.accountFolder, stem),
                     MessageIcon::Warning);
         return result;
     }
     email.modified = 0;
     FilingWaiting waiting;
-    waiting.accountFolder = accountFolder;
+    waiting.accountFolder = p.accountFolder;
     waiting.stem = stem;
-    waiting.icon = icon;
+    waiting.icon = p.icon;
     waiting.icon.recordSize = std::int32_t(record.size());
     waiting.record = record;
     waiting.junk = junk;
@@ -662,9 +700,9 @@ FilingResult processNewEmail(FilingStores& stores, int accountIndex, int notYou,
         waiting.learnt.subject = email.subject;
         waiting.learnt.body = email.body;
     }
-    waiting.sound = sound;
-    if (sender >= 0)
-        waiting.senderAddress = iconAddress;
+    waiting.sound = p.sound;
+    if (p.sender >= 0)
+        waiting.senderAddress = p.iconAddress;
     for (const EmailAttachment& a : email.attachments)
         waiting.files << partFilePath(a.folder, a.fileName);
     batch.bytes += record.size();
@@ -675,7 +713,56 @@ FilingResult processNewEmail(FilingStores& stores, int accountIndex, int notYou,
     }
     // Without a batch, the caller still holds the part files and deals with them when the store fails.
     batch.waiting.back().filesOwned = false;
-    result.stored = Filing_CommitBatch(stores, single).value(0, false);
+    result.stored = Filing_CommitBatch(stores, batchHolder).value(0, false);
+    return result;
+}
+
+// Finishes the filing of the oldest message whose text is assessed aside.
+void settleOldest(FilingStores& stores, FilingBatch& batch) {
+    FilingBatch::State& state = *batch.state;
+    FilingBatch::State::Pending oldest = std::move(state.pending.front());
+    state.pending.pop_front();
+    const TextAssessment assessment = oldest.assessor->take();
+    if (!stores.accounts || stores.programFolder.isEmpty()) {
+        // Stores already let go: nothing waits for them, and its attachment files go as the waiting ones' do.
+        for (const EmailAttachment& a : oldest.prepared->email.attachments)
+            QFile::remove(partFilePath(a.folder, a.fileName));
+        return;
+    }
+    FilingBatch* const before = std::exchange(stores.batch, &batch);
+    finishEmail(stores, batch, *oldest.prepared, assessment);
+    stores.batch = before;
+}
+
+FilingResult processNewEmail(FilingStores& stores, int accountIndex, int notYou, Email& email, MimePart* root,
+                             const UserSettings* settings) {
+    // Without a batch of the caller's, the message is stored before this returns.
+    FilingBatch single;
+    FilingBatch& batch = stores.batch ? *stores.batch : single;
+    FilingBatch::State& state = *batch.state;
+    FilingPrepared p;
+    if (!prepareEmail(stores, state, accountIndex, notYou, email, root, settings, p))
+        return p.result;
+    // Aside only what is sure to wait in the batch (it may still fail to be stored, as any): a child's junk is
+    // learnt at once, and a message without a record is told of at once. Those are assessed here.
+    if (stores.batch && !state.assessors.empty() && p.u.childAccount != 1 && Email_FitsRecord(email)) {
+        // The batch keeps its messages in the order they came: the oldest is finished when every thread is busy.
+        if (state.pending.size() >= state.assessors.size())
+            settleOldest(stores, batch);
+        TextAssessor* assessor = state.assessors[state.nextAssessor++ % state.assessors.size()].get();
+        assessor->start(textToAssess(stores, email), stores.dictionary, stores.brain);
+        FilingResult result = p.result;
+        result.pending = true;
+        // About its record's bytes, for the batch's size until it is finished.
+        const qint64 bytes = 2 * qint64(email.body.size() + email.subject.size() + email.headerText.size()) + 1024;
+        state.pending.push_back({std::make_unique<FilingPrepared>(std::move(p)), assessor, bytes});
+        return result;
+    }
+    Filing_SettleBatch(stores, batch); // those before it first, so that the batch keeps the order
+    const TextAssessment assessment = Text_Assess(textToAssess(stores, email), stores.dictionary, stores.brain);
+    const FilingResult result = finishEmail(stores, batch, p, assessment);
+    email.suspicions = p.email.suspicions;
+    email.modified = p.email.modified;
     return result;
 }
 
@@ -760,6 +847,7 @@ std::vector<bool> syncNamedFiles(FilingBatch::State& batch, const std::vector<Fi
 } // namespace
 
 QList<bool> Filing_CommitBatch(FilingStores& stores, FilingBatch& batch) {
+    Filing_SettleBatch(stores, batch);
     FilingBatch::State& state = *batch.state;
     if (!stores.accounts || stores.programFolder.isEmpty()) {
         // Stores already let go: nothing is written under them, and what waited comes again from the server.
@@ -898,6 +986,7 @@ QList<bool> Filing_CommitBatch(FilingStores& stores, FilingBatch& batch) {
 bool Filing_BatchRoomReady(FilingStores& stores, FilingBatch& batch, std::function<void()> ready) {
     // Smaller indexes are moved within a commit, as quickly as the move would be handed over.
     constexpr qint64 kMovedAsideFrom = 64 * 1024;
+    Filing_SettleBatch(stores, batch);
     FilingBatch::State& state = *batch.state;
     // Without a program folder there is no folder to make room in: the commit then stores nothing.
     if (stores.programFolder.isEmpty())
@@ -931,7 +1020,8 @@ bool Filing_BatchRoomReady(FilingStores& stores, FilingBatch& batch, std::functi
     return true;
 }
 
-QList<FilingPlace> Filing_BatchPlaces(const FilingStores& stores, const FilingBatch& batch) {
+QList<FilingPlace> Filing_BatchPlaces(FilingStores& stores, FilingBatch& batch) {
+    Filing_SettleBatch(stores, batch);
     QList<FilingPlace> places;
     for (const FilingWaiting& w : batch.state->waiting)
         places.append(FilingPlace{
@@ -941,12 +1031,32 @@ QList<FilingPlace> Filing_BatchPlaces(const FilingStores& stores, const FilingBa
 }
 
 void Filing_DropBatch(FilingBatch& batch) {
+    FilingBatch::State& state = *batch.state;
+    // The texts' assessments are let go; the messages' attachment files go as the waiting ones' do.
+    for (FilingBatch::State::Pending& p : std::exchange(state.pending, {})) {
+        p.assessor->take();
+        for (const EmailAttachment& a : p.prepared->email.attachments)
+            QFile::remove(partFilePath(a.folder, a.fileName));
+    }
     for (const FilingWaiting& w : batch.state->waiting)
         for (const QString& file : w.files)
             if (!file.isEmpty())
                 QFile::remove(file);
     batch.state->waiting.clear();
     batch.state->bytes = 0;
+}
+
+void Filing_AssessAside(FilingBatch& batch) {
+    FilingBatch::State& state = *batch.state;
+    // A few threads, so that the assessments keep up with one window's thread; one on a machine of two cores.
+    const int threads = std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, 3);
+    while (int(state.assessors.size()) < threads)
+        state.assessors.push_back(std::make_unique<TextAssessor>());
+}
+
+void Filing_SettleBatch(FilingStores& stores, FilingBatch& batch) {
+    while (!batch.state->pending.empty())
+        settleOldest(stores, batch);
 }
 
 } // namespace lumora

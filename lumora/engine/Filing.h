@@ -80,7 +80,8 @@ public:
     ~FilingBatch();
     FilingBatch(const FilingBatch&) = delete;
     FilingBatch& operator=(const FilingBatch&) = delete;
-    // The messages waiting, and their records' bytes.
+    // The messages waiting (one whose text is being assessed among them), and their records' bytes (that one's
+    // guessed).
     int count() const;
     qint64 bytes() const;
 
@@ -118,9 +119,13 @@ struct FilingResult {
     std::int32_t score = 0;
     std::int32_t id = 0;
 
+    // Taken into the batch while its text is assessed aside: it waits in the batch like a stored one, and the
+    // rest of its filing (score, decision, record) is done when the batch is settled.
+    bool pending = false;
+
     // The message is dealt with: the session may record it as downloaded and delete it on the server.
     // False only when there is no account or the folder could not be written.
-    bool handled() const { return stored || dropped; }
+    bool handled() const { return stored || dropped || pending; }
 };
 
 // The entry point of the POP3 session after a message's final line, once its received time is set: picks
@@ -146,13 +151,21 @@ struct FilingPlace {
     std::int32_t emailId = 0;
     QByteArray digest;
 };
-QList<FilingPlace> Filing_BatchPlaces(const FilingStores& stores, const FilingBatch& batch);
+QList<FilingPlace> Filing_BatchPlaces(FilingStores& stores, FilingBatch& batch);
 // Whether the batch can be stored now in a step of the window's thread. A large index without room before it
 // for its folder's waiting records is first moved aside with room by a worker thread: false then, and
 // `ready` is called once from the event loop when the move has ended.
 bool Filing_BatchRoomReady(FilingStores& stores, FilingBatch& batch, std::function<void()> ready);
 // Gives up the waiting messages unstored (their attachment files removed).
 void Filing_DropBatch(FilingBatch& batch);
+// From now on the text of a message filed into the batch (links, spelling, score) is assessed on a thread of the
+// batch's own while the caller goes on: Filing_FileDownloadedEmail returns once the rest is done (a result that
+// is `pending`), and the filing ends when the batch is settled. A child's junk and a message too large for a
+// record are filed whole at once, as without it.
+void Filing_AssessAside(FilingBatch& batch);
+// Ends the filing of the message whose text is being assessed aside, if any: it then waits in the batch. The
+// batch's other functions and the next filing into it settle it first.
+void Filing_SettleBatch(FilingStores& stores, FilingBatch& batch);
 
 // Makes the first part of `kind` (20 plain, 21 HTML) in the tree the Email's text, unless it already has
 // one. Returns the plain part used, nullptr otherwise. A part file that cannot be opened gives the

@@ -68,7 +68,7 @@ public:
         std::int32_t emailId = 0;
         QByteArray digest;
     };
-    virtual QList<StorePlace> takenPlaces(int taken) const { return QList<StorePlace>(taken); }
+    virtual QList<StorePlace> takenPlaces(int taken) { return QList<StorePlace>(taken); }
     // After the last message: the text of the box that ends the session because a store could not be
     // written (the disk is full, say); empty when all went well. A message not stored is then left on the
     // server; one stored is recorded and deleted there before the session ends.

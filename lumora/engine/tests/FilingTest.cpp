@@ -8,6 +8,7 @@
 #include "lumora/engine/Arrangement.h"
 #include "lumora/engine/Brain.h"
 #include "lumora/engine/Countries.h"
+#include "lumora/engine/Dictionary.h"
 #include "lumora/engine/DownloadFiling.h"
 #include "lumora/engine/Email.h"
 #include "lumora/engine/EmailText.h"
@@ -846,6 +847,57 @@ TEST_F(FilingTest, ABatchIsStoredAtOnceAndTheShownFolderTakesItsIconsAsTheyAre) 
     EXPECT_EQ(hooks.repaints, QStringList{"33772/3"});
     EXPECT_TRUE(window.calls.contains("icon 107"));
     EXPECT_GT(brain->storeUsed, brainBefore);
+}
+
+// Texts assessed on the batch's threads are judged by the Brain and the dictionary as they are when each message is
+// filed, however they change while others are still being assessed, and the batch keeps the messages in order.
+TEST_F(FilingTest, TextsAssessedAsideAreJudgedByTheStoresAsTheyWereWhenFiled) {
+    Dictionary dictionary;
+    dictionary.mainStore = Dictionary_BuildStore({"the", "cat", "sat", "on", "mat"});
+    stores.dictionary = &dictionary;
+    ASSERT_EQ(general.underlineSpelling, 1);
+    FilingBatch batch;
+    Filing_AssessAside(batch);
+    stores.batch = &batch;
+    const auto file = [&](const QString& subject, const QString& body) {
+        Email e = plainEmail();
+        Email_SetSubject(e, subject, 0);
+        e.body = body;
+        const FilingResult r = Filing_ProcessNewEmail(stores, 0, 0, e, nullptr);
+        EXPECT_TRUE(r.handled());
+        return r.id;
+    };
+    const QString spelt = "the cat sat on the mat the cat sat on the mat";
+    const QString misspelt = "the cat sat on the mat the cat zorbly zorbly zorbly";
+    QList<std::int32_t> ids;
+    // The subject's punctuation scores 98 while the Brain counts it on 100 junk messages.
+    Brain_Learn(*brain, kSuspectSubjectPunctuation, 1, 100);
+    // Enough messages first that every thread has made its copies of both.
+    ids << file("Win! 1", spelt) << file("Plans 2", misspelt) << file("Plans 3", spelt) << file("Plans 4", spelt);
+    Brain_Learn(*brain, kSuspectSubjectPunctuation, 1, -100);
+    UserDictionary_AddWord(dictionary, "zorbly");
+    ids << file("Win! 5", spelt) << file("Plans 6", misspelt) << file("Win! 7", spelt) << file("Plans 8", misspelt);
+    stores.batch = nullptr;
+    EXPECT_EQ(batch.count(), 8);
+    EXPECT_EQ(Filing_CommitBatch(stores, batch), QList<bool>(8, true));
+
+    const QList<MailboxIcon> junk = icons("Main", "Junk");
+    ASSERT_EQ(junk.size(), 1);
+    EXPECT_EQ(junk[0].subject(), "Win! 1");
+    EXPECT_EQ(junk[0].junkScore, 98);
+    const QList<MailboxIcon> in = icons("Main", "In");
+    ASSERT_EQ(in.size(), 7);
+    const QStringList order{"Plans 2", "Plans 3", "Plans 4", "Win! 5", "Plans 6", "Win! 7", "Plans 8"};
+    for (int i = 0; i < in.size(); ++i) {
+        SCOPED_TRACE(order[i].toStdString());
+        EXPECT_EQ(in[i].subject(), order[i]);
+        EXPECT_EQ(in[i].id, ids[i + 1]);
+        EXPECT_EQ(in[i].junkScore, 0);
+        Email e;
+        ASSERT_TRUE(Emails_Load(e, program, "Main", "In", in[i].recordOffset));
+        // Three words of eleven unknown until the user's dictionary took the word.
+        EXPECT_EQ((e.suspicions & kSuspectSpelling) != 0, order[i] == "Plans 2");
+    }
 }
 
 // A batch reads the account's book once, and again once it was written: a person added while a receive runs is

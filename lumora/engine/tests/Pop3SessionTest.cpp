@@ -52,7 +52,7 @@ public:
     bool commitDue() const override { return !batch; }
     bool takesAnother(qint64) const override { return batch && ahead; }
     QString storeFailure() const override { return failure; }
-    QList<StorePlace> takenPlaces(int taken) const override {
+    QList<StorePlace> takenPlaces(int taken) override {
         if (onPlaces)
             onPlaces();
         return DownloadedMailFiler::takenPlaces(taken);

@@ -1,0 +1,93 @@
+#include "lumora/engine/TextAssessment.h"
+
+#include "lumora/engine/Brain.h"
+#include "lumora/engine/EmailText.h"
+#include "lumora/engine/Filing.h"
+
+namespace lumora {
+
+TextAssessment Text_Assess(const TextToAssess& text, const SpellingLookup* dictionary, const Brain* brain) {
+    Email marks;
+    marks.subject = text.subject;
+    marks.body = text.body;
+    LayoutOptions layout;
+    // The misspelt words count only for the suspicion; nothing else of them is kept.
+    layout.dictionary = text.spellingCounts ? dictionary : nullptr;
+    layout.checkSpelling = layout.dictionary != nullptr;
+    Email_LayoutText(marks, layout);
+    TextAssessment a;
+    a.suspicions = text.suspicions;
+    if (!marks.bodyLinks.isEmpty() || !marks.subjectLinks.isEmpty())
+        a.suspicions |= kSuspectUrl;
+    if (layout.checkSpelling && marks.wordCount >= 10 && double(marks.misspeltWords.size()) / marks.wordCount > 0.15)
+        a.suspicions |= kSuspectSpelling;
+    a.score = brain ? Brain_ScoreEmail(*brain, a.suspicions, text.subject, text.body) : 0;
+    return a;
+}
+
+TextAssessor::TextAssessor() : m_thread([this] { run(); }) {}
+
+TextAssessor::~TextAssessor() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_changed.notify_all();
+    m_thread.join();
+}
+
+void TextAssessor::start(TextToAssess text, const SpellingLookup* dictionary, const Brain* brain) {
+    if (m_started)
+        take(); // an assessment nobody took: its copies must not change under it
+    if (dictionary && text.spellingCounts && (!m_dictionary || !dictionary->readsAs(*m_dictionary)))
+        m_dictionary = dictionary->copyForThread();
+    if (dictionary && text.spellingCounts && !m_dictionary) {
+        // A dictionary that cannot be copied is read here: its suspicion is settled before the hand-over.
+        TextToAssess spelling = text;
+        spelling.suspicions = 0;
+        text.suspicions |= Text_Assess(spelling, dictionary, nullptr).suspicions & kSuspectSpelling;
+        text.spellingCounts = false;
+    }
+    if (brain && (!m_brain || m_brainRevision != brain->revision)) {
+        m_brain = std::make_shared<const Brain>(*brain);
+        m_brainRevision = brain->revision;
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_text = std::move(text);
+        m_textDictionary = m_dictionary.get();
+        m_textBrain = brain ? m_brain.get() : nullptr;
+        m_result.reset();
+    }
+    m_started = true;
+    m_changed.notify_all();
+}
+
+TextAssessment TextAssessor::take() {
+    if (!m_started)
+        return {};
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_result.has_value(); });
+    m_started = false;
+    return *std::exchange(m_result, std::nullopt);
+}
+
+void TextAssessor::run() {
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_changed.wait(lock, [this] { return m_stopping || m_text.has_value(); });
+        if (m_stopping)
+            return;
+        const TextToAssess text = *std::exchange(m_text, std::nullopt);
+        const SpellingLookup* dictionary = m_textDictionary;
+        const Brain* brain = m_textBrain;
+        lock.unlock();
+        // The copies stay while this runs: the caller makes new ones only after it took this result.
+        const TextAssessment a = Text_Assess(text, dictionary, brain);
+        lock.lock();
+        m_result = a;
+        m_changed.notify_all();
+    }
+}
+
+} // namespace lumora

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QString>
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+// What filing learns of a message's text: its links and its spelling as suspicions, and the junk predictor's
+// score over its words and all its suspicions. It reads the spelling dictionaries and the Brain and changes
+// nothing, so a receive can have it done on a thread of its own while the next message comes in.
+namespace lumora {
+
+struct Brain;
+class SpellingLookup;
+
+struct TextToAssess {
+    QString subject;
+    QString body;
+    // Every suspicion but the text's own two (links, spelling), which the assessment adds.
+    std::int32_t suspicions = 0;
+    // Whether many misspelt words make a suspicion (the user has the spelling underlined).
+    bool spellingCounts = false;
+};
+
+struct TextAssessment {
+    std::int32_t suspicions = 0; // the given ones with the text's own
+    std::int32_t score = 0;      // 0 without a Brain
+};
+
+TextAssessment Text_Assess(const TextToAssess& text, const SpellingLookup* dictionary, const Brain* brain);
+
+// Assesses one text at a time on a thread it owns, against copies of the dictionary and the Brain made on the
+// caller's thread when they were changed since the last copy (the Brain by its revision, the dictionary by
+// asking it), so that the caller's thread may change and read them meanwhile. Joined when it goes.
+class TextAssessor {
+public:
+    TextAssessor();
+    ~TextAssessor();
+    TextAssessor(const TextAssessor&) = delete;
+    TextAssessor& operator=(const TextAssessor&) = delete;
+
+    // Hands the text over; the assessment started before must have been taken. Without a dictionary that can be
+    // copied, the spelling is checked here first.
+    void start(TextToAssess text, const SpellingLookup* dictionary, const Brain* brain);
+    bool started() const { return m_started; }
+    // Waits for the assessment started last (nothing when none was).
+    TextAssessment take();
+
+private:
+    void run();
+
+    std::shared_ptr<const SpellingLookup> m_dictionary;
+    std::shared_ptr<const Brain> m_brain;
+    std::uint64_t m_brainRevision = 0;
+    bool m_started = false;
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    // Guarded by m_mutex: the text waiting to be assessed and what it is assessed against, the result, the end.
+    std::optional<TextToAssess> m_text;
+    const SpellingLookup* m_textDictionary = nullptr;
+    const Brain* m_textBrain = nullptr;
+    std::optional<TextAssessment> m_result;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
+
+} // namespace lumora
