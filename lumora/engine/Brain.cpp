@@ -65,9 +65,12 @@ char lower(char c) {
     return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
 }
 
+std::uint64_t nextStamp();
+
 // The empty word store: the bucket table alone.
 void makeEmptyStore(Brain& brain) {
     Brain_Touch(brain);
+    brain.storeGeneration = nextStamp();
     brain.store.assign(std::size_t(kBrainNewCapacity), 0);
     brain.storeCapacity = kBrainNewCapacity;
     brain.storeUsed = kBrainTableBytes;
@@ -219,14 +222,23 @@ bool storeIsSound(const std::uint8_t* s, std::int32_t used) {
 
 } // namespace
 
-void Brain_Touch(Brain& brain) {
+namespace {
+
+std::uint64_t nextStamp() {
     static std::atomic<std::uint64_t> last{0};
-    brain.revision = ++last;
+    return ++last;
+}
+
+} // namespace
+
+void Brain_Touch(Brain& brain) {
+    brain.revision = nextStamp();
 }
 
 std::unique_ptr<Brain> Brain_Create() {
     auto brain = std::make_unique<Brain>();
     Brain_Touch(*brain);
+    brain->storeGeneration = nextStamp();
     return brain;
 }
 
@@ -390,12 +402,21 @@ std::int32_t Brain_ScoreWord(const Brain& brain, const QString& word) {
     return scoreWordBytes(brain, bytes, length);
 }
 
-std::int32_t Brain_ScoreText(const Brain& brain, const QString& text) {
+namespace {
+
+std::int32_t scoreText(const Brain& brain, const QString& text, std::vector<std::int32_t>* places) {
     std::int32_t s = 0;
     std::int64_t words = 0;
     forEachWordAhead(brain, text, [&](const char* word, int length) {
         ++words;
-        const std::int32_t w = scoreWordBytes(brain, word, length);
+        const Found f = findWord(brain, word, length);
+        if (places)
+            places->push_back(f.entry);
+        if (f.entry == 0)
+            return;
+        std::int32_t g = 0;
+        std::int32_t j = 0;
+        const auto w = std::int32_t(Brain_RateWord(brain, f.entry, g, j));
         if (w > 0)
             Brain_AddToScore(s, w);
     });
@@ -407,10 +428,60 @@ std::int32_t Brain_ScoreText(const Brain& brain, const QString& text) {
     return s;
 }
 
-std::int32_t Brain_ScoreSubjectAndBody(const Brain& brain, const QString& subject, const QString& body) {
-    const std::int32_t a = Brain_ScoreText(brain, subject);
-    const std::int32_t b = Brain_ScoreText(brain, body);
+std::int32_t scoreSubjectAndBody(const Brain& brain, const QString& subject, const QString& body,
+                                 BrainWordPlaces* places) {
+    if (places) {
+        places->storeGeneration = brain.storeGeneration;
+        places->subject.clear();
+        places->body.clear();
+    }
+    const std::int32_t a = scoreText(brain, subject, places ? &places->subject : nullptr);
+    const std::int32_t b = scoreText(brain, body, places ? &places->body : nullptr);
     return a + (b * (100 - a) + 50) / 100;
+}
+
+std::int32_t scoreEmail(const Brain& brain, std::int32_t suspicions, const QString& subject, const QString& body,
+                        BrainWordPlaces* places) {
+    std::int32_t s = scoreSubjectAndBody(brain, subject, body, places);
+    for (int bit = 0; bit <= kLastSuspicionBit; ++bit) {
+        if (bit != kNotASuspicionBit && (suspicions & (1 << bit)))
+            Brain_AddToScore(s, Brain_ScoreSuspicions(brain, bit));
+    }
+    return s;
+}
+
+// Learns the text's words, going straight to the entries where they were found when `places` holds one for each
+// word (the store is of their generation then); otherwise as Brain_LearnText.
+void learnTextAt(Brain& brain, const QString& text, std::int32_t goodDelta, std::int32_t junkDelta,
+                 const std::vector<std::int32_t>& places) {
+    std::size_t i = 0;
+    constexpr std::size_t kAhead = 8;
+    forEachWord(text, [&](const char* word, int length) {
+        if (i + kAhead < places.size() && places[i + kAhead] != 0)
+            __builtin_prefetch(brain.store.data() + places[i + kAhead] + 3, 1);
+        const std::int32_t entry = i < places.size() ? places[i] : 0;
+        ++i;
+        if (entry != 0)
+            Brain_AdjustWordCounts(brain, entry + 3, goodDelta, junkDelta);
+        else
+            learnWordBytes(brain, word, length, goodDelta, junkDelta);
+    });
+}
+
+std::size_t wordCount(const QString& text) {
+    std::size_t n = 0;
+    forEachWord(text, [&n](const char*, int) { ++n; });
+    return n;
+}
+
+} // namespace
+
+std::int32_t Brain_ScoreText(const Brain& brain, const QString& text) {
+    return scoreText(brain, text, nullptr);
+}
+
+std::int32_t Brain_ScoreSubjectAndBody(const Brain& brain, const QString& subject, const QString& body) {
+    return scoreSubjectAndBody(brain, subject, body, nullptr);
 }
 
 std::int32_t Brain_ScoreSuspicions(const Brain& brain, int bit) {
@@ -441,12 +512,12 @@ void Brain_AddToScore(std::int32_t& score, std::int32_t partial) {
 
 std::int32_t Brain_ScoreEmail(const Brain& brain, std::int32_t suspicions, const QString& subject,
                               const QString& body) {
-    std::int32_t s = Brain_ScoreSubjectAndBody(brain, subject, body);
-    for (int bit = 0; bit <= kLastSuspicionBit; ++bit) {
-        if (bit != kNotASuspicionBit && (suspicions & (1 << bit)))
-            Brain_AddToScore(s, Brain_ScoreSuspicions(brain, bit));
-    }
-    return s;
+    return scoreEmail(brain, suspicions, subject, body, nullptr);
+}
+
+std::int32_t Brain_ScoreEmail(const Brain& brain, std::int32_t suspicions, const QString& subject, const QString& body,
+                              BrainWordPlaces& places) {
+    return scoreEmail(brain, suspicions, subject, body, &places);
 }
 
 void Brain_Learn(Brain& brain, std::int32_t suspicions, int side, std::int32_t delta) {
@@ -483,6 +554,19 @@ void Brain_LearnEmail(Brain& brain, const Email& email, bool junk) {
     Brain_Learn(brain, email.suspicions, junk ? 1 : 0, 1);
     Brain_LearnText(brain, email.subject, good, 1 - good);
     Brain_LearnText(brain, email.body, good, 1 - good);
+}
+
+void Brain_LearnEmail(Brain& brain, const Email& email, bool junk, const BrainWordPlaces& places) {
+    // Places from another store, or not one a word (the texts are not the ones scored), are not used.
+    if (places.storeGeneration != brain.storeGeneration || brain.storeUsed < kBrainTableBytes ||
+        places.subject.size() != wordCount(email.subject) || places.body.size() != wordCount(email.body)) {
+        Brain_LearnEmail(brain, email, junk);
+        return;
+    }
+    const std::int32_t good = junk ? 0 : 1;
+    Brain_Learn(brain, email.suspicions, junk ? 1 : 0, 1);
+    learnTextAt(brain, email.subject, good, 1 - good, places.subject);
+    learnTextAt(brain, email.body, good, 1 - good, places.body);
 }
 
 void Brain_LearnMove(Brain& brain, const Email& email, bool intoJunk) {

@@ -64,6 +64,18 @@ struct Brain {
     // Changes with every change of the counters or the store, to a value no Brain had before: a copy made at one
     // revision reads as the Brain while the Brain is still at it.
     std::uint64_t revision = 0;
+    // Changes only when the store is made anew (a word's entry then may lie elsewhere or nowhere), to a value no
+    // Brain had before: an entry found at one generation is the same word's while the store is still at it.
+    std::uint64_t storeGeneration = 0;
+};
+
+// Where each word of an email's subject and body was found in a Brain's store, word by word in the order the
+// scoring and the learning meet them (0: not found, or not a word the store keeps), and the store's generation
+// then: learning the email later goes to those entries straight, without looking them up again.
+struct BrainWordPlaces {
+    std::uint64_t storeGeneration = 0;
+    std::vector<std::int32_t> subject;
+    std::vector<std::int32_t> body;
 };
 
 // Gives the Brain a new revision; every change made through the functions below does.
@@ -97,6 +109,9 @@ QByteArray Brain_Serialize(const Brain& brain);
 
 // Scores 0 to 100 (word scores 0 to 55, suspicion scores 0 to 99).
 std::int32_t Brain_ScoreEmail(const Brain& brain, std::int32_t suspicions, const QString& subject, const QString& body);
+// The same, noting where each word was found.
+std::int32_t Brain_ScoreEmail(const Brain& brain, std::int32_t suspicions, const QString& subject, const QString& body,
+                              BrainWordPlaces& places);
 std::int32_t Brain_ScoreSubjectAndBody(const Brain& brain, const QString& subject, const QString& body);
 std::int32_t Brain_ScoreText(const Brain& brain, const QString& text);
 // 0 for words shorter than 3 characters, not stored, or longer than 254; the word is taken as given
@@ -118,6 +133,9 @@ void Brain_AdjustWordCounts(Brain& brain, std::int32_t countsOffset, std::int32_
 
 // Learning one email: its suspicions on the side, then the words of its subject and body.
 void Brain_LearnEmail(Brain& brain, const Email& email, bool junk);
+// The same, with where its words were found when it was scored (against this Brain or a copy of it): a word found
+// then, in a store of the same generation, is counted in place; every other word is looked up as usual.
+void Brain_LearnEmail(Brain& brain, const Email& email, bool junk, const BrainWordPlaces& places);
 // A message moved into (true) or out of (false) Junk: learnt on the new side, unlearnt on the old.
 void Brain_LearnMove(Brain& brain, const Email& email, bool intoJunk);
 

@@ -227,7 +227,8 @@ struct FilingWaiting {
     MailboxIcon icon;
     QByteArray record;
     bool junk = false;
-    Email learnt; // what the Brain learns of it: suspicions, subject and body
+    Email learnt;                 // what the Brain learns of it: suspicions, subject and body
+    BrainWordPlaces learntPlaces; // where the Brain held its words when it was scored
     QString sound;
     QString senderAddress;  // the sender's address as the book has it; empty when the sender is not in it
     QStringList files;      // its attachment files
@@ -626,8 +627,7 @@ TextToAssess textToAssess(const FilingStores& stores, const Email& email) {
 }
 
 // Steps 20-26, once the text is assessed: the score, the decision, and the store (or the drop of a child's junk).
-FilingResult finishEmail(FilingStores& stores, FilingBatch& batchHolder, FilingPrepared& p,
-                         const TextAssessment& assessment) {
+FilingResult finishEmail(FilingStores& stores, FilingBatch& batchHolder, FilingPrepared& p, TextAssessment assessment) {
     FilingBatch::State& batch = *batchHolder.state;
     FilingResult result = p.result;
     result.pending = false;
@@ -699,6 +699,7 @@ FilingResult finishEmail(FilingStores& stores, FilingBatch& batchHolder, FilingP
         waiting.learnt.suspicions = email.suspicions;
         waiting.learnt.subject = email.subject;
         waiting.learnt.body = email.body;
+        waiting.learntPlaces = std::move(assessment.places);
     }
     waiting.sound = p.sound;
     if (p.sender >= 0)
@@ -722,7 +723,7 @@ void settleOldest(FilingStores& stores, FilingBatch& batch) {
     FilingBatch::State& state = *batch.state;
     FilingBatch::State::Pending oldest = std::move(state.pending.front());
     state.pending.pop_front();
-    const TextAssessment assessment = oldest.assessor->take();
+    TextAssessment assessment = oldest.assessor->take();
     if (!stores.accounts || stores.programFolder.isEmpty()) {
         // Stores already let go: nothing waits for them, and its attachment files go as the waiting ones' do.
         for (const EmailAttachment& a : oldest.prepared->email.attachments)
@@ -730,7 +731,7 @@ void settleOldest(FilingStores& stores, FilingBatch& batch) {
         return;
     }
     FilingBatch* const before = std::exchange(stores.batch, &batch);
-    finishEmail(stores, batch, *oldest.prepared, assessment);
+    finishEmail(stores, batch, *oldest.prepared, std::move(assessment));
     stores.batch = before;
 }
 
@@ -759,8 +760,8 @@ FilingResult processNewEmail(FilingStores& stores, int accountIndex, int notYou,
         return result;
     }
     Filing_SettleBatch(stores, batch); // those before it first, so that the batch keeps the order
-    const TextAssessment assessment = Text_Assess(textToAssess(stores, email), stores.dictionary, stores.brain);
-    const FilingResult result = finishEmail(stores, batch, p, assessment);
+    const FilingResult result =
+        finishEmail(stores, batch, p, Text_Assess(textToAssess(stores, email), stores.dictionary, stores.brain));
     email.suspicions = p.email.suspicions;
     email.modified = p.email.modified;
     return result;
@@ -954,7 +955,7 @@ QList<bool> Filing_CommitBatch(FilingStores& stores, FilingBatch& batch) {
             continue;
         }
         if (stores.brain)
-            Brain_LearnEmail(*stores.brain, w.learnt, w.junk);
+            Brain_LearnEmail(*stores.brain, w.learnt, w.junk, w.learntPlaces);
         if (w.accountFolder == currentFolder) {
             if (!w.junk && stores.window) {
                 stores.window->setClassIcon(kNewMailIcon);

@@ -1,6 +1,5 @@
 #include "lumora/engine/TextAssessment.h"
 
-#include "lumora/engine/Brain.h"
 #include "lumora/engine/EmailText.h"
 #include "lumora/engine/Filing.h"
 
@@ -21,7 +20,7 @@ TextAssessment Text_Assess(const TextToAssess& text, const SpellingLookup* dicti
         a.suspicions |= kSuspectUrl;
     if (layout.checkSpelling && marks.wordCount >= 10 && double(marks.misspeltWords.size()) / marks.wordCount > 0.15)
         a.suspicions |= kSuspectSpelling;
-    a.score = brain ? Brain_ScoreEmail(*brain, a.suspicions, text.subject, text.body) : 0;
+    a.score = brain ? Brain_ScoreEmail(*brain, a.suspicions, text.subject, text.body, a.places) : 0;
     return a;
 }
 
@@ -83,9 +82,9 @@ void TextAssessor::run() {
         const Brain* brain = m_textBrain;
         lock.unlock();
         // The copies stay while this runs: the caller makes new ones only after it took this result.
-        const TextAssessment a = Text_Assess(text, dictionary, brain);
+        TextAssessment a = Text_Assess(text, dictionary, brain);
         lock.lock();
-        m_result = a;
+        m_result = std::move(a);
         m_changed.notify_all();
     }
 }

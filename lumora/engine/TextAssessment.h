@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lumora/engine/Brain.h"
+
 #include <QString>
 
 #include <condition_variable>
@@ -14,7 +16,6 @@
 // nothing, so a receive can have it done on a thread of its own while the next message comes in.
 namespace lumora {
 
-struct Brain;
 class SpellingLookup;
 
 struct TextToAssess {
@@ -29,6 +30,7 @@ struct TextToAssess {
 struct TextAssessment {
     std::int32_t suspicions = 0; // the given ones with the text's own
     std::int32_t score = 0;      // 0 without a Brain
+    BrainWordPlaces places;      // where the Brain holds the words, for learning the message later
 };
 
 TextAssessment Text_Assess(const TextToAssess& text, const SpellingLookup* dictionary, const Brain* brain);

@@ -246,6 +246,53 @@ TEST(BrainLearning, NewWordsJoinTheEndOfTheirBucketChain) {
     EXPECT_EQ(link(third), 0);
 }
 
+// Learning an email at the entries its scoring found leaves the store as looking each word up again does: found
+// by this Brain or by a copy made before it learnt other mail, and not used when its store was made anew since or
+// the text is not the one scored.
+TEST(BrainLearning, LearningAtTheEntriesFoundWhenScoredMatchesLookingUp) {
+    Email email;
+    Email_SetSubject(email, "Cheap cheap offer", 0);
+    Email_SetText(email, "a cheap offer for you, new words: zonk zonk plonk; an it's");
+    email.suspicions = 1 << 4;
+    Email other;
+    Email_SetSubject(other, "Zonk", 0);
+    Email_SetText(other, "offer plonk and more new words");
+    const struct Case {
+        const char* what;
+        bool fromCopy;        // scored by a copy, which the Brain then outgrew
+        bool storeMadeAnew;   // the Brain's store was made anew after the scoring
+        bool otherTextLearnt; // the places are learnt with another email's text (of other word counts)
+    } cases[] = {
+        {"this Brain", false, false, false},
+        {"a copy, then other mail learnt", true, false, false},
+        {"a store made anew since", false, true, false},
+        {"another text", false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto brain = trainedBrain();
+        learnTimes(*brain, "cheap", 2, 3);
+        learnTimes(*brain, "offer", 1, 0);
+        const Brain copy = *brain;
+        BrainWordPlaces places;
+        Brain_ScoreEmail(c.fromCopy ? copy : *brain, email.suspicions, email.subject, email.body, places);
+        EXPECT_NE(places.subject.front(), 0) << "a known word's entry is noted";
+        if (c.fromCopy)
+            Brain_LearnEmail(*brain, other, true);
+        if (c.storeMadeAnew) {
+            brain->store.clear();
+            brain->storeUsed = 0;
+            Brain_LearnWord(*brain, "plonk", 1, 0); // a store of another layout
+        }
+        auto twin = std::make_unique<Brain>(*brain);
+        const Email& learnt = c.otherTextLearnt ? other : email;
+        Brain_LearnEmail(*brain, learnt, true, places);
+        Brain_LearnEmail(*twin, learnt, true);
+        EXPECT_EQ(Brain_Serialize(*brain), Brain_Serialize(*twin));
+        EXPECT_EQ(Brain_ScoreText(*brain, "cheap zonk plonk offer"), Brain_ScoreText(*twin, "cheap zonk plonk offer"));
+    }
+}
+
 TEST(BrainLearning, TheStoreStopsAtTheLinkLimit) {
     // A million distinct words: the store fills to the 24-bit limit, says so once in the log, and goes on
     // counting the words it holds and scoring every text.
