@@ -142,8 +142,15 @@ MailSocket::MailSocket(Kind kind, QObject* parent) : QObject(parent), m_kind(kin
     m_timer = new QTimer(this);
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, [this] {
-        if (m_transport)
-            emit timedOut();
+        if (!m_transport)
+            return;
+        const qint64 left =
+            m_lastActivity.isValid() ? qint64(m_timeoutSeconds) * 1000 - m_lastActivity.elapsed() : qint64(0);
+        if (m_timeoutSeconds > 0 && left > 0) {
+            m_timer->start(int(left));
+            return;
+        }
+        emit timedOut();
     });
 }
 
@@ -277,7 +284,7 @@ qint64 MailSocket::writePieces(const char* data, qint64 length) {
             return taken > 0 ? taken : -1;
         taken += n;
         if (m_timeoutSeconds > 0 && m_timer->isActive())
-            m_timer->start(m_timeoutSeconds * 1000);
+            m_lastActivity.start();
     }
     return taken;
 }
@@ -349,7 +356,10 @@ void MailSocket::setTimeout(int seconds) {
 }
 
 void MailSocket::restartTimeout() {
-    if (m_transport && m_timeoutSeconds > 0)
+    if (!m_transport || m_timeoutSeconds <= 0)
+        return;
+    m_lastActivity.start();
+    if (!m_timer->isActive())
         m_timer->start(m_timeoutSeconds * 1000);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -187,6 +188,9 @@ private:
 
     QTimer* m_timer = nullptr;
     int m_timeoutSeconds = 0;
+    // The last sign of life of the peer: the running timer is moved on only when it fires before the timeout has
+    // passed since then (moving it for every line received would cost more than the line).
+    QElapsedTimer m_lastActivity;
 };
 
 } // namespace lumora

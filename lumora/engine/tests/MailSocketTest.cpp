@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
@@ -163,6 +164,35 @@ TEST_F(MailSocketTest, TimesOutWithoutActivity) {
     bool timedOut = false;
     QObject::connect(&socket, &MailSocket::timedOut, [&] { timedOut = true; });
     EXPECT_TRUE(runUntil([&] { return timedOut; }));
+}
+
+// Activity keeps the connection: the time-out comes a whole time-out after the last sign of life, never before.
+TEST_F(MailSocketTest, TheTimeOutCountsFromTheLastActivity) {
+    socket.setTimeout(1);
+    connectFake();
+    bool timedOut = false;
+    QElapsedTimer sinceLast;
+    qint64 quietFor = -1;
+    QObject::connect(&socket, &MailSocket::timedOut, [&] {
+        timedOut = true;
+        quietFor = sinceLast.elapsed();
+    });
+    // Signs of life for a time-out and a half.
+    QElapsedTimer active;
+    active.start();
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        if (active.elapsed() >= 1500) {
+            beat.stop();
+            return;
+        }
+        socket.restartTimeout();
+        sinceLast.start();
+    });
+    beat.start(100);
+    ASSERT_TRUE(runUntil([&] { return timedOut; }));
+    EXPECT_GE(active.elapsed(), 1500) << "timed out while the peer was active";
+    EXPECT_GE(quietFor, 1000);
 }
 
 } // namespace
