@@ -434,6 +434,8 @@ std::int32_t scoreSubjectAndBody(const Brain& brain, const QString& subject, con
         places->storeGeneration = brain.storeGeneration;
         places->subject.clear();
         places->body.clear();
+        places->subjectScored = subject;
+        places->bodyScored = body;
     }
     const std::int32_t a = scoreText(brain, subject, places ? &places->subject : nullptr);
     const std::int32_t b = scoreText(brain, body, places ? &places->body : nullptr);
@@ -466,12 +468,6 @@ void learnTextAt(Brain& brain, const QString& text, std::int32_t goodDelta, std:
         else
             learnWordBytes(brain, word, length, goodDelta, junkDelta);
     });
-}
-
-std::size_t wordCount(const QString& text) {
-    std::size_t n = 0;
-    forEachWord(text, [&n](const char*, int) { ++n; });
-    return n;
 }
 
 } // namespace
@@ -557,9 +553,9 @@ void Brain_LearnEmail(Brain& brain, const Email& email, bool junk) {
 }
 
 void Brain_LearnEmail(Brain& brain, const Email& email, bool junk, const BrainWordPlaces& places) {
-    // Places from another store, or not one a word (the texts are not the ones scored), are not used.
+    // Places from another store, or of other texts, are not used.
     if (places.storeGeneration != brain.storeGeneration || brain.storeUsed < kBrainTableBytes ||
-        places.subject.size() != wordCount(email.subject) || places.body.size() != wordCount(email.body)) {
+        places.subjectScored != email.subject || places.bodyScored != email.body) {
         Brain_LearnEmail(brain, email, junk);
         return;
     }

@@ -76,6 +76,8 @@ struct BrainWordPlaces {
     std::uint64_t storeGeneration = 0;
     std::vector<std::int32_t> subject;
     std::vector<std::int32_t> body;
+    QString subjectScored; // the texts they are of
+    QString bodyScored;
 };
 
 // Gives the Brain a new revision; every change made through the functions below does.

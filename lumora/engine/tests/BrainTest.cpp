@@ -255,13 +255,14 @@ TEST(BrainLearning, LearningAtTheEntriesFoundWhenScoredMatchesLookingUp) {
     Email_SetText(email, "a cheap offer for you, new words: zonk zonk plonk; an it's");
     email.suspicions = 1 << 4;
     Email other;
-    Email_SetSubject(other, "Zonk", 0);
-    Email_SetText(other, "offer plonk and more new words");
+    // As many words as the email has, in its subject and in its body.
+    Email_SetSubject(other, "Zonk offer plonk", 0);
+    Email_SetText(other, "offer plonk and more new words to learn at the end now");
     const struct Case {
         const char* what;
         bool fromCopy;        // scored by a copy, which the Brain then outgrew
         bool storeMadeAnew;   // the Brain's store was made anew after the scoring
-        bool otherTextLearnt; // the places are learnt with another email's text (of other word counts)
+        bool otherTextLearnt; // the places are learnt with another email's text
     } cases[] = {
         {"this Brain", false, false, false},
         {"a copy, then other mail learnt", true, false, false},
