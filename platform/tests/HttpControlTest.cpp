@@ -236,7 +236,8 @@ TEST_F(HttpControlTest, RefusesToStartWhatCannotRunAndChangesNothing) {
 TEST_F(HttpControlTest, TransferFailuresRaiseAnErrorAndThenEnd) {
     HttpControl control;
     Recorder recorder(control);
-    control.setUrl(QStringLiteral("http://127.0.0.1:%1/").arg(LocalServer::freePort())); // nobody listens
+    const orvel::test::ClosedPort closed;
+    control.setUrl(QStringLiteral("http://127.0.0.1:%1/").arg(closed.port())); // nobody listens
     control.get();
     ASSERT_TRUE(waitIdle(control));
     EXPECT_EQ(recorder.errors.size(), 1);
@@ -245,7 +246,7 @@ TEST_F(HttpControlTest, TransferFailuresRaiseAnErrorAndThenEnd) {
     EXPECT_EQ(control.result(), QString());
 
     // A proxy that does not listen: the request goes there, not straight to the server.
-    control.setProxy(QStringLiteral(" 127.0.0.1 : %1 ").arg(LocalServer::freePort()));
+    control.setProxy(QStringLiteral(" 127.0.0.1 : %1 ").arg(closed.port()));
     control.setUrl(url("/reply?body=direct"));
     control.get();
     ASSERT_TRUE(waitIdle(control));

@@ -309,7 +309,8 @@ TEST(SocketControl, RefusedConnectionRaisesException) {
     SocketControl socket;
     EventLog log(socket);
     socket.setRemoteDotAddr("127.0.0.1");
-    socket.setRemotePort(orvel::test::LocalServer::freePort());
+    const orvel::test::ClosedPort closed;
+    socket.setRemotePort(closed.port());
     ASSERT_FALSE(socket.connectToRemote());
     EXPECT_EQ(socket.state(), SocketControl::StateConnecting);
     ASSERT_TRUE(log.waitFor(1));

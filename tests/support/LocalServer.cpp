@@ -11,6 +11,9 @@
 
 #include <optional>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace orvel::test {
@@ -22,6 +25,23 @@ quint16 LocalServer::freePort() {
     const quint16 port = probe.serverPort();
     probe.close();
     return port;
+}
+
+ClosedPort::ClosedPort() {
+    m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return;
+    m_port = ntohs(address.sin_port);
+}
+
+ClosedPort::~ClosedPort() {
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
 bool waitForPort(quint16 port, int timeoutMs) {
@@ -101,10 +121,12 @@ bool LocalServer::start(const QString& program, const QStringList& args, quint16
     }
     for (int attempt = 0;; ++attempt) {
         m_port = port ? port : freePort();
-        bool portTaken = false;
-        if (startOnce(executable, args, timeoutMs, workingDirectory, portTaken))
+        bool ended = false;
+        if (startOnce(executable, args, timeoutMs, workingDirectory, ended))
             return true;
-        if (!portTaken || port || attempt == 4)
+        // A port it chose may have been taken meanwhile by a test beside it, and let go again before the server's
+        // end was seen: a server that ended before it listened there tries another.
+        if (!ended || port || attempt == 4)
             return false;
         stop();
         m_output.clear();
@@ -112,7 +134,7 @@ bool LocalServer::start(const QString& program, const QStringList& args, quint16
 }
 
 bool LocalServer::startOnce(const QString& executable, const QStringList& args, int timeoutMs,
-                            const QString& workingDirectory, bool& portTaken) {
+                            const QString& workingDirectory, bool& ended) {
     QStringList filled;
     for (QString a : args)
         filled << a.replace("{port}", QString::number(m_port));
@@ -132,7 +154,7 @@ bool LocalServer::startOnce(const QString& executable, const QStringList& args, 
     while (timer.elapsed() < timeoutMs) {
         // waitForFinished also lets QProcess notice an exit, which state() alone would not see here.
         if (m_process->state() == QProcess::NotRunning || m_process->waitForFinished(20)) {
-            portTaken = waitForPort(m_port, 200);
+            ended = true;
             m_error = executable + " ended before it listened: " + QString::fromLocal8Bit(output());
             return false;
         }

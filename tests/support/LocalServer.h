@@ -8,6 +8,21 @@
 
 namespace orvel::test {
 
+// A port on 127.0.0.1 that refuses every connection while this lives: bound, never listening, and bound without
+// address reuse, so that no server of a test running beside can take it.
+class ClosedPort {
+public:
+    ClosedPort();
+    ~ClosedPort();
+    ClosedPort(const ClosedPort&) = delete;
+    ClosedPort& operator=(const ClosedPort&) = delete;
+    quint16 port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    quint16 m_port = 0;
+};
+
 // A real server program (from a Debian package) run on a loopback port for the length of a test.
 // "{port}" in the arguments is replaced by the chosen port. The server is stopped by the destructor.
 class LocalServer {
@@ -17,7 +32,8 @@ public:
     LocalServer& operator=(const LocalServer&) = delete;
     ~LocalServer();
 
-    // A port that was free a moment ago on 127.0.0.1.
+    // A port that was free a moment ago on 127.0.0.1 (another test may take it meanwhile: for a port nobody
+    // listens on, hold a ClosedPort).
     static quint16 freePort();
 
     // Starts `program` and waits until it accepts connections on 127.0.0.1:port. Port 0 picks a free
@@ -33,9 +49,9 @@ public:
     QByteArray output();
 
 private:
-    // One try; `portTaken` tells that the program ended while another process listened on the port.
+    // One try; `ended` tells that the program ended before it listened (the port may have been taken).
     bool startOnce(const QString& executable, const QStringList& args, int timeoutMs, const QString& workingDirectory,
-                   bool& portTaken);
+                   bool& ended);
 
     std::unique_ptr<QProcess> m_process;
     quint16 m_port = 0;

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <map>
 
+using orvel::test::ClosedPort;
 using orvel::test::LocalServer;
 using orvel::test::serverGet;
 using orvel::test::startScriptedHttpServer;
@@ -511,8 +512,8 @@ TEST_F(frmHTTPTest, AStartFailureIsReportedOnceAndLoggedWithoutTheQuery) {
 }
 
 TEST_F(frmHTTPTest, ControlErrorsAreLoggedWhenAskedAndWithoutTheQuery) {
-    const QString dead =
-        QStringLiteral("http://127.0.0.1:%1/login?user=me&password=hunter2").arg(LocalServer::freePort());
+    const ClosedPort closed;
+    const QString dead = QStringLiteral("http://127.0.0.1:%1/login?user=me&password=hunter2").arg(closed.port());
     for (const bool logError : {true, false}) {
         frmHTTP pool;
         pool.setConnections(1);

@@ -466,7 +466,8 @@ TEST_F(frmSendMailTest, RecipientListsKeepOrderAndDropEmptyItems) {
 // Failures before the dialogue: no server, no recipient, nobody listening. Each ends with SendStatus 0
 // and a clear ErrorMsg, and is written to "error.log".
 TEST_F(frmSendMailTest, StartFailuresEndWithAnError) {
-    const quint16 closedPort = LocalServer::freePort();
+    const orvel::test::ClosedPort closed;
+    const quint16 closedPort = closed.port();
     const struct {
         QString host;
         int port;

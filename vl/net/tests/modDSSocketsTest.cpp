@@ -107,7 +107,8 @@ protected:
 TEST_F(modDSSocketsTest, SocketConnectResults) {
     QTcpServer listening;
     ASSERT_TRUE(listening.listen(QHostAddress::LocalHost, 0));
-    const quint16 refused = orvel::test::LocalServer::freePort();
+    const orvel::test::ClosedPort closed;
+    const quint16 refused = closed.port();
 
     const struct {
         QString host;

@@ -45,6 +45,7 @@
 #include <gtest/gtest.h>
 
 using namespace vl;
+using orvel::test::ClosedPort;
 using orvel::test::LocalServer;
 using orvel::test::percentBytes;
 using orvel::test::python;
@@ -199,7 +200,8 @@ TEST(SubmitRunJudge, RemainingTimeShowsHoursMinutesAndSeconds) {
 TEST_F(frmSubmitTest, TwoURLsToSixEnginesStoreEveryResultAndSendEachTemplate) {
     startServer();
     g_oPreference().setTimeOut(QStringLiteral("1")); // the stall ends as a time-out after a second
-    const quint16 refused = LocalServer::freePort();
+    const ClosedPort closed;
+    const quint16 refused = closed.port();
     addEngine("Alpha", "GET", url("/reply"), "status=200&body=ok&u=<url>&t=<title>", "7");
     addEngine("Bravo", "Post", url("/reply?status=404&body=gone"), "url=<url>&email=<email>", "7");
     addEngine("Charlie", "GET", url("/reply"), "status=500&body=down&u=<URL>", "7");

@@ -29,6 +29,7 @@
 #include <sys/resource.h>
 
 using namespace vl;
+using orvel::test::ClosedPort;
 using orvel::test::LocalServer;
 
 namespace {
@@ -211,6 +212,7 @@ TEST_F(frmUpdateEnginesTest, AFailedDownloadReplacesNothing) {
         {"server unreachable", -1, -1, true, "Update Engine Data file ...\r\n", "vl2eng5.dat: Connection refused",
          "vl2eng5.dat: Connection refused"},
     };
+    const ClosedPort closed;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QDir(tempPath("site/enginedata")).removeRecursively();
@@ -220,7 +222,7 @@ TEST_F(frmUpdateEnginesTest, AFailedDownloadReplacesNothing) {
         CloseLogs();
         QFile::remove(ErrorLogPath());
         if (c.serverDown)
-            setServer(QStringLiteral("http://127.0.0.1:%1").arg(LocalServer::freePort()));
+            setServer(QStringLiteral("http://127.0.0.1:%1").arg(closed.port()));
 
         frmUpdateEngines dialog;
         dialog.show();

@@ -29,6 +29,7 @@
 
 using namespace vl;
 using namespace platform::ui;
+using orvel::test::ClosedPort;
 using orvel::test::LocalServer;
 using orvel::test::serverRequests;
 
@@ -242,13 +243,14 @@ TEST_F(frmKeywordBuilderTest, StopEndsTheHarvestWithoutFurtherFetches) {
 // it is.
 TEST_F(frmKeywordBuilderTest, AFailedQueryKeepsTheSavedList) {
     const QString engines = QString::fromLatin1(fileBytes(g_sRankingEngineFile));
+    const ClosedPort closed;
     const struct {
         const char* engine;
         QString suggestionAddress; // empty: the working one
         const char* query;         // the result-page engine's query, in place of its own
         const char* status;
     } cases[] = {
-        {"Overture", QStringLiteral("http://127.0.0.1:%1").arg(LocalServer::freePort()), nullptr,
+        {"Overture", QStringLiteral("http://127.0.0.1:%1").arg(closed.port()), nullptr,
          "Query failed: the engine could not be reached."},
         {"Finder", {}, "other?status=503&body=busy&q=", "Query failed: the engine answered with HTTP error 503."},
     };

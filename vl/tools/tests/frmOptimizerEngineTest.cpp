@@ -64,8 +64,8 @@ protected:
 // Without a network the Tips tab shows the engine's page that says the address cannot be reached, not a
 // white page; the report shown after it still runs no script.
 TEST_F(frmOptimizerEngineTest, TipsWithoutANetworkShowTheErrorPage) {
-    const quint16 closed = orvel::test::LocalServer::freePort();
-    g_oRegister().setTipsURL(QStringLiteral("http://127.0.0.1:%1/tips/").arg(closed));
+    const orvel::test::ClosedPort closed;
+    g_oRegister().setTipsURL(QStringLiteral("http://127.0.0.1:%1/tips/").arg(closed.port()));
     m_window = new vl::frmOptimizer(m_browser, m_host.get());
     m_host->resize(m_window->size());
     m_host->show();

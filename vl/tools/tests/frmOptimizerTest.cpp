@@ -154,7 +154,8 @@ TEST_F(frmOptimizerTest, RedirectsAndFailedFetchesShowTheirMessagesAndWriteNoRep
     const QString unable = QStringLiteral(
         "Unable to connect to your web site. Please verify your web site URL or Internet connection then try again."
         "\r\n\r\nReason: ");
-    const QString closed = QStringLiteral("http://127.0.0.1:%1/").arg(orvel::test::LocalServer::freePort());
+    const orvel::test::ClosedPort closedPort;
+    const QString closed = QStringLiteral("http://127.0.0.1:%1/").arg(closedPort.port());
     const Case cases[] = {
         {base + "/reply?status=301&body=Moved&location=http://127.0.0.1/x",
          "Your web site is re-directed to another location. Please enter the direct URL to optimize your web page."},
