@@ -348,6 +348,13 @@ std::int32_t scoreWordBytes(const Brain& brain, const char* word, int length) {
     return std::int32_t(Brain_RateWord(brain, f.entry, g, j));
 }
 
+void adjustCounts(Brain& brain, std::int32_t countsOffset, std::int32_t goodDelta, std::int32_t junkDelta) {
+    std::uint8_t* p = brain.store.data() + countsOffset;
+    put24(p, adjustCount(get24(p), goodDelta, kBrainMaxCount));
+    put24(p + 3, adjustCount(get24(p + 3), junkDelta, kBrainMaxCount));
+}
+
+// The callers give the Brain its new revision, once for all the words they learn.
 void learnWordBytes(Brain& brain, const char* word, int length, std::int32_t goodDelta, std::int32_t junkDelta) {
     if (length < 3 || length > kBrainMaxWordLength)
         return;
@@ -355,7 +362,7 @@ void learnWordBytes(Brain& brain, const char* word, int length, std::int32_t goo
         makeEmptyStore(brain);
     const Found f = findWord(brain, word, length);
     if (f.entry != 0) {
-        Brain_AdjustWordCounts(brain, f.entry + 3, goodDelta, junkDelta);
+        adjustCounts(brain, f.entry + 3, goodDelta, junkDelta);
         return;
     }
     if (length + brain.storeUsed + 109 >= brain.storeCapacity) {
@@ -373,7 +380,6 @@ void learnWordBytes(Brain& brain, const char* word, int length, std::int32_t goo
         brain.storeFull = true;
         return;
     }
-    Brain_Touch(brain);
     std::uint8_t* s = brain.store.data();
     const std::int32_t e = brain.storeUsed;
     put24(s + f.linkPos, e);
@@ -456,6 +462,7 @@ std::int32_t scoreEmail(const Brain& brain, std::int32_t suspicions, const QStri
 // word (the store is of their generation then); otherwise as Brain_LearnText.
 void learnTextAt(Brain& brain, const QString& text, std::int32_t goodDelta, std::int32_t junkDelta,
                  const std::vector<std::int32_t>& places) {
+    Brain_Touch(brain);
     std::size_t i = 0;
     constexpr std::size_t kAhead = 8;
     forEachWord(text, [&](const char* word, int length) {
@@ -464,7 +471,7 @@ void learnTextAt(Brain& brain, const QString& text, std::int32_t goodDelta, std:
         const std::int32_t entry = i < places.size() ? places[i] : 0;
         ++i;
         if (entry != 0)
-            Brain_AdjustWordCounts(brain, entry + 3, goodDelta, junkDelta);
+            adjustCounts(brain, entry + 3, goodDelta, junkDelta);
         else
             learnWordBytes(brain, word, length, goodDelta, junkDelta);
     });
@@ -527,6 +534,7 @@ void Brain_Learn(Brain& brain, std::int32_t suspicions, int side, std::int32_t d
 }
 
 void Brain_LearnText(Brain& brain, const QString& text, std::int32_t goodDelta, std::int32_t junkDelta) {
+    Brain_Touch(brain);
     forEachWordAhead(brain, text,
                      [&](const char* word, int length) { learnWordBytes(brain, word, length, goodDelta, junkDelta); });
 }
@@ -534,15 +542,15 @@ void Brain_LearnText(Brain& brain, const QString& text, std::int32_t goodDelta, 
 void Brain_LearnWord(Brain& brain, const QString& lowerWord, std::int32_t goodDelta, std::int32_t junkDelta) {
     char bytes[kBrainMaxWordLength + 1];
     int length = 0;
-    if (wordBytes(lowerWord, bytes, length))
+    if (wordBytes(lowerWord, bytes, length)) {
+        Brain_Touch(brain);
         learnWordBytes(brain, bytes, length, goodDelta, junkDelta);
+    }
 }
 
 void Brain_AdjustWordCounts(Brain& brain, std::int32_t countsOffset, std::int32_t goodDelta, std::int32_t junkDelta) {
     Brain_Touch(brain);
-    std::uint8_t* p = brain.store.data() + countsOffset;
-    put24(p, adjustCount(get24(p), goodDelta, kBrainMaxCount));
-    put24(p + 3, adjustCount(get24(p + 3), junkDelta, kBrainMaxCount));
+    adjustCounts(brain, countsOffset, goodDelta, junkDelta);
 }
 
 void Brain_LearnEmail(Brain& brain, const Email& email, bool junk) {

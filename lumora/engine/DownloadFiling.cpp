@@ -14,7 +14,7 @@ constexpr qint64 kBatchBytes = 1024 * 1024;
 
 FilingMailFiler::FilingMailFiler(FilingStores& stores, const ServerPair& pair, int origin)
     : m_stores(stores), m_pair(pair), m_origin(origin) {
-    // A message's text is assessed on the batch's own thread while the next one comes in.
+    // A message's text is assessed on the batch's own threads while the next ones come in.
     Filing_AssessAside(m_batch);
 }
 

@@ -158,7 +158,7 @@ QList<FilingPlace> Filing_BatchPlaces(FilingStores& stores, FilingBatch& batch);
 bool Filing_BatchRoomReady(FilingStores& stores, FilingBatch& batch, std::function<void()> ready);
 // Gives up the waiting messages unstored (their attachment files removed).
 void Filing_DropBatch(FilingBatch& batch);
-// From now on the text of a message filed into the batch (links, spelling, score) is assessed on a thread of the
+// From now on the text of a message filed into the batch (links, spelling, score) is assessed on threads of the
 // batch's own while the caller goes on: Filing_FileDownloadedEmail returns once the rest is done (a result that
 // is `pending`), and the filing ends when the batch is settled. A child's junk and a message too large for a
 // record are filed whole at once, as without it.

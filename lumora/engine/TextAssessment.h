@@ -45,8 +45,8 @@ public:
     TextAssessor(const TextAssessor&) = delete;
     TextAssessor& operator=(const TextAssessor&) = delete;
 
-    // Hands the text over; the assessment started before must have been taken. Without a dictionary that can be
-    // copied, the spelling is checked here first.
+    // Hands the text over (an assessment started before and not taken is waited for first). Without a dictionary
+    // that can be copied, the spelling is checked here first.
     void start(TextToAssess text, const SpellingLookup* dictionary, const Brain* brain);
     bool started() const { return m_started; }
     // Waits for the assessment started last (nothing when none was).
