@@ -121,29 +121,11 @@ inline int charCode(QChar c) {
     return static_cast<unsigned char>(platform::cp1252::encodeChar(c));
 }
 
-// The width of a character the 8-bit table has no place for (another script, an emoji), from the font
-// itself: the first unit of a pair takes the pair's width, the second none.
-int wideCharWidth(const QFont& font, QChar c) {
-    if (c.isLowSurrogate())
-        return 0;
-    static QHash<QString, QHash<char16_t, int>> cache;
-    QHash<char16_t, int>& widths = cache[font.key()];
-    const auto found = widths.constFind(c.unicode());
-    if (found != widths.cend())
-        return *found;
-    const QFontMetrics metrics(font);
-    // An emoji's width stands for every pair: the second unit is not at hand here.
-    const int width =
-        c.isHighSurrogate() ? metrics.horizontalAdvance(QStringLiteral(u"😀")) : metrics.horizontalAdvance(c);
-    widths.insert(c.unicode(), width);
-    return width;
-}
-
 // The width of a character outside ASCII and Latin-1: the table's for the rest of the 8-bit characters, the
 // font's for others. Out of line, so that the layout's loops stay small for the common characters.
 [[gnu::noinline]] int otherCharWidth(const std::array<int, 256>& widths, const QFont& font, QChar c) {
     const char code = platform::cp1252::encodeChar(c);
-    return code != '?' ? widths[static_cast<unsigned char>(code)] : wideCharWidth(font, c);
+    return code != '?' ? widths[static_cast<unsigned char>(code)] : Fonts_WideCharWidth(font, c);
 }
 
 // The width of a character in the layout: the table's for the 8-bit characters, the font's for the rest.

@@ -28,7 +28,7 @@ HoverText::HoverText(QWidget* owner, const QFont& font)
 }
 
 int HoverText::widthFor(const QString& text) const {
-    return Util_GetTextWidth(m_widths, text) + 12;
+    return Fonts_TextWidth(m_widths, m_font, text) + 12;
 }
 
 void HoverText::showArea(int index, const QList<HotArea>& areas, QWidget* client, const QPoint& mouse) {

@@ -122,6 +122,31 @@ std::array<int, 256> Fonts_CharWidths(const QFont& font) {
     return widths;
 }
 
+int Fonts_WideCharWidth(const QFont& font, QChar c) {
+    if (c.isLowSurrogate())
+        return 0;
+    static QHash<QString, QHash<char16_t, int>> cache;
+    QHash<char16_t, int>& widths = cache[font.key()];
+    const auto found = widths.constFind(c.unicode());
+    if (found != widths.cend())
+        return *found;
+    const QFontMetrics metrics(font);
+    // An emoji's width stands for every pair: the second unit is not at hand here.
+    const int width =
+        c.isHighSurrogate() ? metrics.horizontalAdvance(QStringLiteral(u"😀")) : metrics.horizontalAdvance(c);
+    widths.insert(c.unicode(), width);
+    return width;
+}
+
+int Fonts_TextWidth(const std::array<int, 256>& widths, const QFont& font, QStringView text) {
+    int sum = 0;
+    for (const QChar c : text) {
+        const char code = platform::cp1252::encodeChar(c);
+        sum += code != '?' || c == u'?' ? widths[static_cast<unsigned char>(code)] : Fonts_WideCharWidth(font, c);
+    }
+    return sum;
+}
+
 QString Graphics_BitmapFile(int resourceId) {
     const BitmapFile* entry = findBitmap(resourceId);
     return entry ? QString::fromLatin1(entry->file) : QString();

@@ -130,21 +130,19 @@ PaneLayout Panes_ComputeLayout(int clientWidth, int clientHeight, int rows) {
     return layout;
 }
 
-int Panes_TabTextWidth(const std::array<int, 256>& charWidths, const QString& name, int limit) {
+int Panes_TabTextWidth(const std::array<int, 256>& charWidths, const QFont& font, const QString& name, int limit) {
     const qsizetype count = std::min<qsizetype>(std::max(limit, 0), name.size());
-    int width = 0;
-    for (qsizetype i = 0; i < count; ++i)
-        width += charWidths[static_cast<unsigned char>(platform::cp1252::encodeChar(name.at(i)))];
-    return width;
+    return Fonts_TextWidth(charWidths, font, QStringView(name).left(count));
 }
 
-TabFit Panes_FitTabs(const std::array<int, 256>& charWidths, const FolderList& folders, int available) {
+TabFit Panes_FitTabs(const std::array<int, 256>& charWidths, const QFont& font, const FolderList& folders,
+                     int available) {
     TabFit fit;
     std::vector<int> textWidths(folders.folders.size());
     auto measure = [&](int limit) {
         int total = 0;
         for (std::size_t i = 0; i < folders.folders.size(); ++i) {
-            textWidths[i] = Panes_TabTextWidth(charWidths, folders.folders[i].name, limit);
+            textWidths[i] = Panes_TabTextWidth(charWidths, font, folders.folders[i].name, limit);
             total += textWidths[i] + 12;
         }
         return total;
@@ -217,7 +215,7 @@ void Panes_DrawFolderTabs(QImage& work, const PaneRect& rect, FolderList& folder
         lineWithoutEnd(painter, frameRight + k, frameTop + k, frameRight + k, frameBottom + k + 1);
     }
 
-    const TabFit fit = Panes_FitTabs(charWidths, folders, frameRight - frameLeft - 8);
+    const TabFit fit = Panes_FitTabs(charWidths, fonts.paneText, folders, frameRight - frameLeft - 8);
     Panes_PlaceTabs(folders, fit, rect);
 
     const QColor darkGrey(64, 64, 64);

@@ -62,8 +62,9 @@ struct TabFit {
 };
 
 // The width of the first min(limit, length) characters of `name`.
-int Panes_TabTextWidth(const std::array<int, 256>& charWidths, const QString& name, int limit);
-TabFit Panes_FitTabs(const std::array<int, 256>& charWidths, const FolderList& folders, int available);
+int Panes_TabTextWidth(const std::array<int, 256>& charWidths, const QFont& font, const QString& name, int limit);
+TabFit Panes_FitTabs(const std::array<int, 256>& charWidths, const QFont& font, const FolderList& folders,
+                     int available);
 // Writes each folder's tab rectangle for the strip over `rect`: the first four from the left, the fifth
 // and later ones from the right.
 void Panes_PlaceTabs(FolderList& folders, const TabFit& fit, const PaneRect& rect);

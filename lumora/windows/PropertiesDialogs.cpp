@@ -169,7 +169,7 @@ PropertiesDialog::PropertiesDialog(const PropertiesSource& source, const PaneFon
 
     // As wide as the subject needs, within the screen's reach of the original.
     const QString subject = source.email ? source.email->subject : QString();
-    const int wantedClient = Util_GetTextWidth(Fonts_CharWidths(m_valueFont), subject) + 110;
+    const int wantedClient = Fonts_TextWidth(Fonts_CharWidths(m_valueFont), m_valueFont, subject) + 110;
     int outer = kTemplateClientWidth + 2 * kFrameWidth;
     if (outer < wantedClient + 2 * kFrameWidth)
         outer = std::min(wantedClient + 2 * kFrameWidth, kMaxOuterWidth);
@@ -281,7 +281,7 @@ RouteDialog::RouteDialog(const QStringList& stops, const QFont& font, QWidget* c
     const std::array<int, 256> widths = Fonts_CharWidths(m_font);
     int widest = 0;
     for (const QString& stop : m_stops)
-        widest = std::max(widest, Util_GetTextWidth(widths, stop));
+        widest = std::max(widest, Fonts_TextWidth(widths, m_font, stop));
     const int frame = PropertiesDialog::kFrameWidth;
     const int caption = PropertiesDialog::kCaptionHeight;
     const int outerWidth = std::max(widest, 200) + 48;

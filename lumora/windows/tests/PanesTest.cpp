@@ -10,6 +10,7 @@
 #include "lumora/windows/ScrollBar.h"
 
 #include "tests/support/OrvelTest.h"
+#include "tests/support/TextSamples.h"
 
 #include <QFontMetrics>
 #include <QImage>
@@ -195,12 +196,12 @@ TEST_F(PanesTest, TabsAreCutAndWidenedToShareTheStrip) {
             folder.name = name;
             list.folders.push_back(folder);
         }
-        const TabFit fit = Panes_FitTabs(widths, list, c.available);
+        const TabFit fit = Panes_FitTabs(widths, QFont(), list, c.available);
         EXPECT_EQ(fit.limit, c.limit) << c.what;
         EXPECT_EQ(fit.minWidth, c.minWidth) << c.what;
         EXPECT_EQ(fit.widths, c.widths) << c.what;
         for (std::size_t i = 0; i < fit.widths.size(); ++i)
-            EXPECT_GE(fit.widths[i], Panes_TabTextWidth(widths, c.names[int(i)], fit.limit) + 12) << c.what;
+            EXPECT_GE(fit.widths[i], Panes_TabTextWidth(widths, QFont(), c.names[int(i)], fit.limit) + 12) << c.what;
     }
 }
 
@@ -209,10 +210,30 @@ TEST_F(PanesTest, TabWidthsCountEightBitCharacters) {
     widths[static_cast<unsigned char>('a')] = 5;
     widths[0x80] = 11; // the euro sign
     widths[static_cast<unsigned char>('?')] = 3;
-    EXPECT_EQ(Panes_TabTextWidth(widths, QStringLiteral("a\u20ACa"), 15), 21);
-    EXPECT_EQ(Panes_TabTextWidth(widths, QStringLiteral("a\u20ACa"), 2), 16);
-    // A character outside the code page counts as "?".
-    EXPECT_EQ(Panes_TabTextWidth(widths, QStringLiteral("\u4E00"), 15), 3);
+    EXPECT_EQ(Panes_TabTextWidth(widths, QFont(), QStringLiteral("a\u20ACa"), 15), 21);
+    EXPECT_EQ(Panes_TabTextWidth(widths, QFont(), QStringLiteral("a\u20ACa"), 2), 16);
+    EXPECT_EQ(Panes_TabTextWidth(widths, QFont(), QStringLiteral("a?"), 15), 8);
+}
+
+// A name in any script is measured as the font draws it, so that its tab is not cut: a character the 8-bit table
+// has no place for is not taken for "?".
+TEST_F(PanesTest, TabWidthsMeasureEveryScriptByTheFont) {
+    PaneFonts fonts;
+    Fonts_CreateFixed(fonts);
+    const QFont& font = fonts.paneText;
+    const std::array<int, 256> widths = Fonts_CharWidths(font);
+    const QFontMetrics metrics(font);
+    for (const orvel::test::TextSample& sample : orvel::test::textSamples()) {
+        SCOPED_TRACE(sample.name);
+        int drawn = 0; // character by character, a pair of units as one
+        for (qsizetype i = 0; i < sample.text.size(); ++i) {
+            const bool pair = sample.text[i].isHighSurrogate();
+            drawn += metrics.horizontalAdvance(sample.text.mid(i, pair ? 2 : 1));
+            i += pair ? 1 : 0;
+        }
+        EXPECT_EQ(Panes_TabTextWidth(widths, font, sample.text, int(sample.text.size())), drawn);
+        EXPECT_EQ(Fonts_TextWidth(widths, font, sample.text), drawn);
+    }
 }
 
 TEST_F(PanesTest, FirstFourTabsGrowFromTheLeftTheOthersFromTheRight) {
