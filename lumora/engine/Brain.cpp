@@ -242,6 +242,13 @@ std::unique_ptr<Brain> Brain_Create() {
     return brain;
 }
 
+std::shared_ptr<const Brain> Brain_CopyForThreads(const Brain& brain) {
+    auto copy = std::make_shared<Brain>(brain);
+    if (copy->storeUsed >= kBrainTableBytes && copy->index.indexedUsed != copy->storeUsed)
+        indexStore(*copy);
+    return copy;
+}
+
 void Brain_Destroy(std::unique_ptr<Brain>& holder) {
     holder.reset();
 }

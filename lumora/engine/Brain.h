@@ -91,6 +91,8 @@ struct TopJunkWord {
 };
 
 std::unique_ptr<Brain> Brain_Create();
+// A copy with its index made, which other threads may read side by side (nothing of it changes on a lookup).
+std::shared_ptr<const Brain> Brain_CopyForThreads(const Brain& brain);
 void Brain_Destroy(std::unique_ptr<Brain>& holder);
 
 enum class BrainLoad { Read, Missing, Damaged };

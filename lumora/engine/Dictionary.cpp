@@ -234,7 +234,12 @@ bool Dictionary::holdsWord(const QByteArray& word) const {
 }
 
 std::shared_ptr<const SpellingLookup> Dictionary::copyForThread() const {
-    return std::make_shared<const Dictionary>(*this);
+    auto copy = std::make_shared<Dictionary>(*this);
+    if (copy->mainStore && !indexInStep(copy->mainIndex, *copy->mainStore))
+        indexStore(copy->mainIndex, *copy->mainStore);
+    if (!indexInStep(copy->userIndex, copy->userStore))
+        indexStore(copy->userIndex, copy->userStore);
+    return copy;
 }
 
 bool Dictionary::readsAs(const SpellingLookup& copy) const {

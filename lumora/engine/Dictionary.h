@@ -62,7 +62,7 @@ public:
 
     bool holdsWord(const QByteArray& word) const override;
     // The copy shares the stores' bytes, which a change here copies first (so its address shows the change), and
-    // takes a copy of their indexes.
+    // takes a copy of their indexes, made anew where they are not in step (no lookup of the copy changes it).
     std::shared_ptr<const SpellingLookup> copyForThread() const override;
     bool readsAs(const SpellingLookup& copy) const override;
 };

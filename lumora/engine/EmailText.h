@@ -20,7 +20,8 @@ public:
     virtual ~SpellingLookup() = default;
     // True when a dictionary holds the word (its Windows-1252 bytes).
     virtual bool holdsWord(const QByteArray& word) const = 0;
-    // A copy that another thread may read while this one is used and changed here; nullptr when none can be made.
+    // A copy that other threads may read side by side while this one is used and changed here; nullptr when none
+    // can be made.
     virtual std::shared_ptr<const SpellingLookup> copyForThread() const { return nullptr; }
     // Whether a copy this made still holds the words this holds.
     virtual bool readsAs(const SpellingLookup& copy) const {

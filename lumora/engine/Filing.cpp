@@ -297,6 +297,7 @@ struct FilingBatch::State {
     qint64 bytes = 0;
     // When texts are assessed aside: the threads, given messages in turn, and the messages being assessed, oldest
     // first, each with its thread and about its record's bytes.
+    AssessedStores assessedStores; // the copies the assessors read
     std::vector<std::unique_ptr<TextAssessor>> assessors;
     std::size_t nextAssessor = 0;
     struct Pending {
@@ -1052,7 +1053,7 @@ void Filing_AssessAside(FilingBatch& batch) {
     // A few threads, so that the assessments keep up with one window's thread; one on a machine of two cores.
     const int threads = std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, 3);
     while (int(state.assessors.size()) < threads)
-        state.assessors.push_back(std::make_unique<TextAssessor>());
+        state.assessors.push_back(std::make_unique<TextAssessor>(state.assessedStores));
 }
 
 void Filing_SettleBatch(FilingStores& stores, FilingBatch& batch) {

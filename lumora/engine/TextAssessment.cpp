@@ -24,7 +24,18 @@ TextAssessment Text_Assess(const TextToAssess& text, const SpellingLookup* dicti
     return a;
 }
 
-TextAssessor::TextAssessor() : m_thread([this] { run(); }) {}
+void AssessedStores::update(const SpellingLookup* dictionary, const Brain* brain) {
+    if (dictionary && (!m_dictionary || !dictionary->readsAs(*m_dictionary)))
+        m_dictionary = dictionary->copyForThread();
+    if (!brain) {
+        m_brain.reset();
+    } else if (!m_brain || m_brainRevision != brain->revision) {
+        m_brain = Brain_CopyForThreads(*brain);
+        m_brainRevision = brain->revision;
+    }
+}
+
+TextAssessor::TextAssessor(AssessedStores& stores) : m_stores(stores), m_thread([this] { run(); }) {}
 
 TextAssessor::~TextAssessor() {
     {
@@ -38,8 +49,9 @@ TextAssessor::~TextAssessor() {
 void TextAssessor::start(TextToAssess text, const SpellingLookup* dictionary, const Brain* brain) {
     if (m_started)
         take(); // an assessment nobody took: its copies must not change under it
-    if (dictionary && text.spellingCounts && (!m_dictionary || !dictionary->readsAs(*m_dictionary)))
-        m_dictionary = dictionary->copyForThread();
+    m_stores.update(text.spellingCounts ? dictionary : nullptr, brain);
+    m_dictionary = m_stores.dictionary();
+    m_brain = m_stores.brain();
     if (dictionary && text.spellingCounts && !m_dictionary) {
         // A dictionary that cannot be copied is read here: its suspicion is settled before the hand-over.
         TextToAssess spelling = text;
@@ -47,15 +59,11 @@ void TextAssessor::start(TextToAssess text, const SpellingLookup* dictionary, co
         text.suspicions |= Text_Assess(spelling, dictionary, nullptr).suspicions & kSuspectSpelling;
         text.spellingCounts = false;
     }
-    if (brain && (!m_brain || m_brainRevision != brain->revision)) {
-        m_brain = std::make_shared<const Brain>(*brain);
-        m_brainRevision = brain->revision;
-    }
     {
         std::lock_guard lock(m_mutex);
         m_text = std::move(text);
         m_textDictionary = m_dictionary.get();
-        m_textBrain = brain ? m_brain.get() : nullptr;
+        m_textBrain = m_brain.get();
         m_result.reset();
     }
     m_started = true;

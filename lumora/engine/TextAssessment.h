@@ -35,12 +35,28 @@ struct TextAssessment {
 
 TextAssessment Text_Assess(const TextToAssess& text, const SpellingLookup* dictionary, const Brain* brain);
 
-// Assesses one text at a time on a thread it owns, against copies of the dictionary and the Brain made on the
-// caller's thread when they were changed since the last copy (the Brain by its revision, the dictionary by
-// asking it), so that the caller's thread may change and read them meanwhile. Joined when it goes.
+// Copies of the dictionary and the Brain for the assessments, made on the caller's thread when they changed since
+// the last copy (the Brain by its revision, the dictionary by asking it), so that the caller's thread may change
+// and read them meanwhile. Every assessor given them reads the same copies, which nothing changes.
+class AssessedStores {
+public:
+    // Brings the copies up to the stores given (no dictionary: the copy is not needed now and stays as it is);
+    // without a dictionary that can be copied, `dictionary()` is none.
+    void update(const SpellingLookup* dictionary, const Brain* brain);
+    std::shared_ptr<const SpellingLookup> dictionary() const { return m_dictionary; }
+    std::shared_ptr<const Brain> brain() const { return m_brain; }
+
+private:
+    std::shared_ptr<const SpellingLookup> m_dictionary;
+    std::shared_ptr<const Brain> m_brain;
+    std::uint64_t m_brainRevision = 0;
+};
+
+// Assesses one text at a time on a thread it owns, against the copies it is given. Joined when it goes.
 class TextAssessor {
 public:
-    TextAssessor();
+    // The copies stay the caller's and must outlive the assessor.
+    explicit TextAssessor(AssessedStores& stores);
     ~TextAssessor();
     TextAssessor(const TextAssessor&) = delete;
     TextAssessor& operator=(const TextAssessor&) = delete;
@@ -55,9 +71,10 @@ public:
 private:
     void run();
 
+    AssessedStores& m_stores;
+    // The copies the assessment under way reads, kept while it runs.
     std::shared_ptr<const SpellingLookup> m_dictionary;
     std::shared_ptr<const Brain> m_brain;
-    std::uint64_t m_brainRevision = 0;
     bool m_started = false;
 
     std::mutex m_mutex;

@@ -872,7 +872,7 @@ TEST_F(FilingTest, TextsAssessedAsideAreJudgedByTheStoresAsTheyWereWhenFiled) {
     QList<std::int32_t> ids;
     // The subject's punctuation scores 98 while the Brain counts it on 100 junk messages.
     Brain_Learn(*brain, kSuspectSubjectPunctuation, 1, 100);
-    // Enough messages first that every thread has made its copies of both.
+    // Enough messages first that every thread reads the copies when the stores change.
     ids << file("Win! 1", spelt) << file("Plans 2", misspelt) << file("Plans 3", spelt) << file("Plans 4", spelt);
     Brain_Learn(*brain, kSuspectSubjectPunctuation, 1, -100);
     UserDictionary_AddWord(dictionary, "zorbly");
