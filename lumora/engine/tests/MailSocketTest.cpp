@@ -177,7 +177,8 @@ TEST_F(MailSocketTest, TheTimeOutCountsFromTheLastActivity) {
         timedOut = true;
         quietFor = sinceLast.elapsed();
     });
-    // Signs of life for a time-out and a half.
+    // Signs of life for a time-out and a half. (A busy machine may leave longer gaps between them; the bound below
+    // holds all the same.)
     QElapsedTimer active;
     active.start();
     QTimer beat;
@@ -186,13 +187,13 @@ TEST_F(MailSocketTest, TheTimeOutCountsFromTheLastActivity) {
             beat.stop();
             return;
         }
-        socket.restartTimeout();
+        // Started first, so that it never counts less than the socket does.
         sinceLast.start();
+        socket.restartTimeout();
     });
     beat.start(100);
     ASSERT_TRUE(runUntil([&] { return timedOut; }));
-    EXPECT_GE(active.elapsed(), 1500) << "timed out while the peer was active";
-    EXPECT_GE(quietFor, 1000);
+    EXPECT_GE(quietFor, 1000) << "timed out sooner than a whole time-out after a sign of life";
 }
 
 } // namespace
