@@ -56,10 +56,11 @@ bool FilingMailFiler::commitDue() const {
     return m_batch.count() >= m_batchMessages || m_batch.bytes() >= kBatchBytes || m_batchAge.elapsed() >= wait;
 }
 
-bool FilingMailFiler::takesAnother(qint64 messageBytes) const {
-    // Two more of this size (its record is about as large) still leave the batch under its bytes.
+bool FilingMailFiler::takesAhead(qint64 messageBytes, int ahead) const {
+    // This one and those ahead, each of this size (a record is about as large), still leave the batch under
+    // its bytes.
     const int count = m_batch.count();
-    if (count + 1 >= m_batchMessages || m_batch.bytes() + 2 * messageBytes >= kBatchBytes)
+    if (count + ahead >= m_batchMessages || m_batch.bytes() + (ahead + 1) * messageBytes >= kBatchBytes)
         return false;
     return count == 0 || m_batchAge.elapsed() < std::max<qint64>(m_batchMilliseconds, 2 * m_lastCommitMs);
 }

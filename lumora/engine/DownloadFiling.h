@@ -19,7 +19,7 @@ public:
     ~FilingMailFiler() override;
     bool fileDownloadedEmail(Email& email, MimePart& root) override;
     bool commitDue() const override;
-    bool takesAnother(qint64 messageBytes) const override;
+    bool takesAhead(qint64 messageBytes, int ahead) const override;
     bool readyToStore(std::function<void()> ready) override;
     QList<bool> commitTaken(int taken) override;
     void dropTaken(int taken) override;

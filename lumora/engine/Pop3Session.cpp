@@ -39,6 +39,9 @@ namespace {
 const QString kTitle = QStringLiteral("Lumora Email");
 // The origin code of the receive the program starts by itself at start-up.
 constexpr int kStartupOrigin = 4;
+// Messages asked for ahead of the one being received, from a server that takes commands ahead of its replies:
+// enough that it always has the next one on its way while one is filed.
+constexpr int kMessagesAhead = 3;
 
 QString text(QByteArrayView bytes) {
     return platform::text::decode(bytes);
@@ -479,8 +482,10 @@ bool Pop3Session::start(const ServerPair& pair, int origin, const QString& progr
     m_deleQueue.clear();
     m_deleAwaited = 0;
     m_deleRefused.clear();
+    m_ahead = 0;
     m_dropAhead = false;
     m_failureAfterAhead.clear();
+    m_problemAfterAhead.clear();
     m_email = Email_Create();
     m_active = true;
     m_socket.setTimeout(pair.timeoutSeconds);
@@ -512,8 +517,10 @@ void Pop3Session::close(bool notify) {
     m_state = StateIdle;
     m_active = false;
     m_commandMode = true;
+    m_ahead = 0;
     m_dropAhead = false;
     m_failureAfterAhead.clear();
+    m_problemAfterAhead.clear();
     m_deleAwaited = 0;
     m_deleRefused.clear();
     m_longLine.clear();
@@ -728,9 +735,17 @@ void Pop3Session::onSuccess(const QByteArray& line) {
 }
 
 void Pop3Session::onFailure(const QByteArray& line) {
-    if (m_state == StateRetr && std::exchange(m_dropAhead, false)) {
-        // The message asked for ahead is not sent: the session ends for the failure that came first.
-        commitTaken(std::exchange(m_failureAfterAhead, QString()));
+    if (m_state == StateRetr && m_dropAhead) {
+        // A message asked for ahead is not sent: the session ends for the failure that came first, once the
+        // replies still on their way are read.
+        endOfDroppedMessage();
+        return;
+    }
+    if (m_state == StateRetr && m_ahead > 0) {
+        // Refused while more were asked for: their replies are read and dropped before the session ends for it.
+        m_dropAhead = true;
+        m_problemAfterAhead = text(line);
+        endOfDroppedMessage();
         return;
     }
     switch (m_state) {
@@ -909,10 +924,10 @@ void Pop3Session::onWholeMessageLine(const QByteArray& line) {
 void Pop3Session::endOfMessage() {
     std::unique_ptr<MimePart> root = Message_End(*m_email);
     m_commandMode = true;
-    if (std::exchange(m_dropAhead, false)) {
+    if (m_dropAhead) {
         removePartFiles(root.get());
         MimePart_Destroy(root);
-        commitTaken(std::exchange(m_failureAfterAhead, QString()));
+        endOfDroppedMessage();
         return;
     }
     m_email->receivedTime = Dates_Now();
@@ -922,11 +937,19 @@ void Pop3Session::endOfMessage() {
         // A part that is not on the disk whole: the message is not stored, recorded or deleted.
         removePartFiles(root.get());
         MimePart_Destroy(root);
-        commitTaken(Pop3_StoreFailureText(failedFile, isNoRoomError(partError)));
+        const QString failure = Pop3_StoreFailureText(failedFile, isNoRoomError(partError));
+        if (m_ahead > 0) {
+            m_dropAhead = true;
+            m_failureAfterAhead = failure;
+            endOfDroppedMessage();
+        } else {
+            commitTaken(failure);
+        }
         return;
     }
-    // The server sends the next message while this one is filed.
-    const bool ahead = root && askAhead();
+    // The server sends the next messages while this one is filed.
+    if (root)
+        askAhead();
     bool taken = false;
     if (root)
         taken = m_filer->fileDownloadedEmail(*m_email, *root);
@@ -938,16 +961,14 @@ void Pop3Session::endOfMessage() {
         return; // the filing stopped the session
     if (taken)
         m_taken.append({m_current, m_currentId});
-    if (ahead) {
-        // Its reply comes first: a store that falls due waits for the next end of a message, a failure for
-        // the end of this reply.
-        ++m_current;
-        m_currentId = m_listedIds.value(m_current);
-        m_state = StateRetr;
+    if (m_ahead > 0) {
+        // Their replies come first: a store that falls due waits for the end of a message with none asked
+        // ahead, a failure for the end of the last of them.
         if (!failure.isEmpty()) {
             m_dropAhead = true;
             m_failureAfterAhead = failure;
         }
+        nextAskedAhead();
         return;
     }
     // Not taken, it stays on the server, unrecorded, and comes again next time. A taken one is recorded only
@@ -959,19 +980,49 @@ void Pop3Session::endOfMessage() {
         requestNextMessage();
 }
 
-// Sends RETR for the next message now when that is what would be sent once this one is filed: the ids came as
-// one list, no size limit asks for LIST first, the next one is new, and the filer's batch stays open.
-bool Pop3Session::askAhead() {
-    const std::int32_t next = m_current + 1;
-    if (!m_idListKnown || m_pair.sizeLimitK > 0 || next > m_messageCount || !m_filer->takesAnother(m_messageBytes))
-        return false;
-    const QByteArray id = m_listedIds.value(next);
-    if (!id.isEmpty() &&
-        (id == m_currentId || m_downloaded.contains(id) ||
-         std::any_of(m_taken.cbegin(), m_taken.cend(), [&id](const TakenMessage& t) { return t.id == id; })))
-        return false;
-    send("RETR " + QByteArray::number(next));
-    return true;
+// Sends RETR for the next messages now when that is what would be sent once this one is filed: the ids came
+// as one list, no size limit asks for LIST first, each is new, and the filer's batch stays open for them. One is
+// asked ahead of any server, more only of one that takes commands ahead of its replies.
+void Pop3Session::askAhead() {
+    const int most = m_capabilities.contains("PIPELINING") ? kMessagesAhead : 1;
+    while (m_ahead < most) {
+        const std::int32_t next = m_current + m_ahead + 1;
+        if (!m_idListKnown || m_pair.sizeLimitK > 0 || next > m_messageCount ||
+            !m_filer->takesAhead(m_messageBytes, m_ahead + 1))
+            return;
+        const QByteArray id = m_listedIds.value(next);
+        if (!id.isEmpty()) {
+            bool asked = m_downloaded.contains(id) || std::any_of(m_taken.cbegin(), m_taken.cend(),
+                                                                  [&id](const TakenMessage& t) { return t.id == id; });
+            for (std::int32_t n = m_current; n < next && !asked; ++n)
+                asked = (n == m_current ? m_currentId : m_listedIds.value(n)) == id;
+            if (asked)
+                return; // the same id again: what to do with it is decided once those before it are done
+        }
+        send("RETR " + QByteArray::number(next));
+        ++m_ahead;
+    }
+}
+
+void Pop3Session::nextAskedAhead() {
+    ++m_current;
+    --m_ahead;
+    m_currentId = m_listedIds.value(m_current);
+    m_state = StateRetr;
+}
+
+void Pop3Session::endOfDroppedMessage() {
+    if (m_ahead > 0) {
+        nextAskedAhead(); // its reply is read and dropped too
+        return;
+    }
+    m_dropAhead = false;
+    const QString problemText = std::exchange(m_problemAfterAhead, QString());
+    const QString failure = std::exchange(m_failureAfterAhead, QString());
+    if (!problemText.isEmpty() && failure.isEmpty())
+        problem(problemText, true);
+    else
+        commitTaken(failure);
 }
 
 QString Pop3Session::saveRetrievalCount() {

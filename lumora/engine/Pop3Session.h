@@ -41,10 +41,11 @@ public:
     virtual bool fileDownloadedEmail(Email& email, MimePart& root) = 0;
     // Whether the messages taken since the last commit are to be stored now rather than with later ones.
     virtual bool commitDue() const { return true; }
-    // Whether, with one more message of about `messageBytes` taken, the batch would still not be due: the
-    // session then asks the server for the next message before it files this one.
-    virtual bool takesAnother(qint64 messageBytes) const {
+    // Whether, with the message being filed and `ahead` more of about `messageBytes` each taken, the batch
+    // would still not be due: the session then asks the server for those before it files this one.
+    virtual bool takesAhead(qint64 messageBytes, int ahead) const {
         Q_UNUSED(messageBytes);
+        Q_UNUSED(ahead);
         return false;
     }
     // Stores the `taken` messages taken since the last commit: one flag per message in the order they were
@@ -237,7 +238,12 @@ private:
     // or the end of the session when `end` is not empty.
     void commitTaken(QString end);
     void sendNextDele();
-    bool askAhead();
+    void askAhead();
+    // The first of the messages asked for ahead becomes the one being received.
+    void nextAskedAhead();
+    // A message (or a refusal) asked for ahead after a failure has been read: the next one is read too, or the
+    // session ends for the failure.
+    void endOfDroppedMessage();
     bool boxesAllowed() const;
 
     MailSocket& m_socket;
@@ -277,10 +283,12 @@ private:
     QList<std::int32_t> m_deleQueue; // stored: DELE still to send
     int m_deleAwaited = 0;           // replies to DELEs sent together, beyond the one being read
     QByteArray m_deleRefused;        // the first of those replies that refused
-    // The next message was asked for before the last one was filed, and the filing failed: its reply is read
-    // to its end and dropped, and the session then ends for this failure.
+    int m_ahead = 0;                 // messages asked for beyond m_current, whose replies follow its own
+    // Messages were asked for before the last one was filed, and the filing failed (or the server refused one of
+    // them): their replies are read to their end and dropped, and the session then ends for that failure.
     bool m_dropAhead = false;
     QString m_failureAfterAhead;
+    QString m_problemAfterAhead; // the server's words refusing a message asked for
 };
 
 // A receive pass over the server pairs: pair 0 first, then (on each command 9080) the next pair some

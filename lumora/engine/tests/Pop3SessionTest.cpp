@@ -50,7 +50,7 @@ public:
     }
     // Batching, it holds what it took until the last message, as the program's filer holds a batch.
     bool commitDue() const override { return !batch; }
-    bool takesAnother(qint64) const override { return batch && ahead; }
+    bool takesAhead(qint64, int) const override { return batch && ahead; }
     QString storeFailure() const override { return failure; }
     QList<StorePlace> takenPlaces(int taken) override {
         if (onPlaces)
@@ -208,28 +208,76 @@ TEST_F(Pop3SessionTest, TheWindowsTimersRunBetweenTheStoresPreparationAndTheStor
     EXPECT_EQ(server.deleted, (QList<int>{1, 2}));
 }
 
-// While a batch stays open, the next message is asked for before one is filed: the server sends it meanwhile.
-// Every message is still filed once, in order, recorded and deleted.
+// While a batch stays open, the next message is asked for before one is filed: the server sends it meanwhile. A
+// server that takes commands ahead of its replies is asked for a few. Every message is still filed once, in order,
+// recorded and deleted.
 TEST_F(Pop3SessionTest, TheNextMessageIsAskedForWhileOneIsFiled) {
-    server.messages = {"Subject: one\n\n1\n", "Subject: two\n\n2\n", "Subject: three\n\n3\n"};
-    server.ids = {"id1", "id2", "id3"};
+    struct Case {
+        bool pipelining;
+        QList<QByteArray> askedWhenFiled;
+    };
+    const QList<Case> cases = {
+        {false, {"RETR 2", "RETR 3", "RETR 4", "RETR 5", "RETR 5"}},
+        {true, {"RETR 4", "RETR 5", "RETR 5", "RETR 5", "RETR 5"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pipelining ? "pipelining" : "one at a time");
+        QFile::remove(Pop3_DownloadedFilePath(program, 0));
+        filer.subjects.clear();
+        server.deleted.clear();
+        server.capabilities = c.pipelining ? "USER\r\nUIDL\r\nPIPELINING\r\n" : "USER\r\nUIDL\r\n";
+        server.messages = {"Subject: one\n\n1\n", "Subject: two\n\n2\n", "Subject: three\n\n3\n",
+                           "Subject: four\n\n4\n", "Subject: five\n\n5\n"};
+        server.ids = {"id1", "id2", "id3", "id4", "id5"};
+        filer.batch = true;
+        filer.ahead = true;
+        QList<QByteArray> askedWhenFiled;
+        filer.onFile = [&] {
+            QByteArray asked; // the last RETR the client wrote
+            for (const QByteArray& command : fake->lines)
+                if (command.startsWith("RETR"))
+                    asked = command;
+            askedWhenFiled << asked;
+        };
+        ASSERT_TRUE(run());
+        EXPECT_EQ(filer.subjects, (QStringList{"one", "two", "three", "four", "five"}));
+        EXPECT_EQ(askedWhenFiled, c.askedWhenFiled);
+        EXPECT_EQ(server.deleted, (QList<int>{1, 2, 3, 4, 5}));
+        EXPECT_EQ(Pop3_LoadDownloaded(program, 0), (QSet<QByteArray>{"id1", "id2", "id3", "id4", "id5"}));
+        EXPECT_EQ(commands().last(), "QUIT");
+        EXPECT_TRUE(boxes.isEmpty());
+    }
+}
+
+// A server that refuses a message while the next ones are on their way: their replies are read and dropped, and
+// the session then ends with the server's words. What was filed before is stored and recorded; nothing is asked
+// for after the refusal but QUIT.
+TEST_F(Pop3SessionTest, ARefusalWithMoreMessagesOnTheirWayEndsTheSessionOnceTheyAreRead) {
+    server.capabilities = "USER\r\nUIDL\r\nPIPELINING\r\n";
+    server.messages = {"Subject: one\n\n1\n", "Subject: two\n\n2\n", "Subject: three\n\n3\n", "Subject: four\n\n4\n",
+                       "Subject: five\n\n5\n"};
+    server.ids = {"id1", "id2", "id3", "id4", "id5"};
+    server.special = [](FakeMailTransport& t, const QByteArray& line) {
+        if (line != "RETR 2")
+            return false;
+        t.replyLine("-ERR message is locked");
+        return true;
+    };
     filer.batch = true;
     filer.ahead = true;
-    QList<QByteArray> askedWhenFiled;
-    filer.onFile = [&] {
-        QByteArray asked; // the last RETR the client wrote
-        for (const QByteArray& command : fake->lines)
-            if (command.startsWith("RETR"))
-                asked = command;
-        askedWhenFiled << asked;
-    };
     ASSERT_TRUE(run());
-    EXPECT_EQ(filer.subjects, (QStringList{"one", "two", "three"}));
-    EXPECT_EQ(askedWhenFiled, (QList<QByteArray>{"RETR 2", "RETR 3", "RETR 3"}));
-    EXPECT_EQ(server.deleted, (QList<int>{1, 2, 3}));
-    EXPECT_EQ(Pop3_LoadDownloaded(program, 0), (QSet<QByteArray>{"id1", "id2", "id3"}));
+    EXPECT_EQ(filer.subjects, QStringList{"one"});
+    QList<QByteArray> retrieved;
+    for (const QByteArray& command : commands())
+        if (command.startsWith("RETR"))
+            retrieved << command;
+    EXPECT_EQ(retrieved, (QList<QByteArray>{"RETR 1", "RETR 2", "RETR 3", "RETR 4"}));
     EXPECT_EQ(commands().last(), "QUIT");
-    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_EQ(commands().count("QUIT"), 1);
+    EXPECT_TRUE(server.deleted.isEmpty());
+    EXPECT_EQ(Pop3_LoadDownloaded(program, 0), QSet<QByteArray>{"id1"});
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].text.contains("message is locked")) << boxes[0].text.toStdString();
 }
 
 // A box the filing shows while the next message is on its way waits until the session's callback has ended. Shown
@@ -283,8 +331,9 @@ TEST_F(Pop3SessionTest, CapabilitiesAreAskedAgainOverTheSecureConnection) {
 // read to its end and dropped, nothing of it reaches the disk, and the session ends for the failure as it would
 // have without it: what was stored is recorded and deleted, and one box tells the failure.
 TEST_F(Pop3SessionTest, AFailedStoreWithTheNextMessageOnItsWayDropsThatMessage) {
-    for (const bool refused : {false, true}) {
-        SCOPED_TRACE(refused ? "refused" : "sent");
+    for (const auto& [refused, pipelining] : {std::pair{false, false}, {true, false}, {false, true}, {true, true}}) {
+        SCOPED_TRACE(std::string(refused ? "refused" : "sent") + (pipelining ? ", pipelining" : ""));
+        server.capabilities = pipelining ? "USER\r\nUIDL\r\nPIPELINING\r\n" : "USER\r\nUIDL\r\n";
         QFile::remove(Pop3_DownloadedFilePath(program, 0));
         boxes.clear();
         filer.subjects.clear();
@@ -294,8 +343,11 @@ TEST_F(Pop3SessionTest, AFailedStoreWithTheNextMessageOnItsWayDropsThatMessage) 
                            "Subject: two\nContent-Type: multipart/mixed; boundary=b\n\n--b\n"
                            "Content-Type: application/octet-stream; name=\"kept.bin\"\n"
                            "Content-Transfer-Encoding: base64\n\nAAEC\n--b--\n",
-                           "Subject: three\n\n3\n"};
-        server.ids = {"id1", "id2", "id3"};
+                           "Subject: three\nContent-Type: multipart/mixed; boundary=b\n\n--b\n"
+                           "Content-Type: application/octet-stream; name=\"also.bin\"\n"
+                           "Content-Transfer-Encoding: base64\n\nAAEC\n--b--\n",
+                           "Subject: four\n\n4\n", "Subject: five\n\n5\n"};
+        server.ids = {"id1", "id2", "id3", "id4", "id5"};
         server.special = [refused](FakeMailTransport& t, const QByteArray& line) {
             if (!refused || line != "RETR 2")
                 return false;
@@ -311,7 +363,8 @@ TEST_F(Pop3SessionTest, AFailedStoreWithTheNextMessageOnItsWayDropsThatMessage) 
         ASSERT_TRUE(run());
         EXPECT_EQ(filer.subjects, QStringList{"one"});
         EXPECT_TRUE(sent("RETR 2"));
-        EXPECT_FALSE(sent("RETR 3"));
+        EXPECT_EQ(sent("RETR 3"), pipelining);
+        EXPECT_FALSE(sent("RETR 5"));
         EXPECT_EQ(server.deleted, QList<int>{1});
         EXPECT_EQ(Pop3_LoadDownloaded(program, 0), QSet<QByteArray>{"id1"});
         EXPECT_EQ(commands().last(), "QUIT");
