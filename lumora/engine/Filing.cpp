@@ -292,6 +292,9 @@ struct FilingPrepared {
     QString sound;
 };
 
+// Texts handed to each assessing thread at most: the one it assesses and one waiting.
+constexpr std::size_t kAssessedPerThread = 2;
+
 struct FilingBatch::State {
     std::vector<FilingWaiting> waiting;
     qint64 bytes = 0;
@@ -748,8 +751,9 @@ FilingResult processNewEmail(FilingStores& stores, int accountIndex, int notYou,
     // Aside only what is sure to wait in the batch (it may still fail to be stored, as any): a child's junk is
     // learnt at once, and a message without a record is told of at once. Those are assessed here.
     if (stores.batch && !state.assessors.empty() && p.u.childAccount != 1 && Email_FitsRecord(email)) {
-        // The batch keeps its messages in the order they came: the oldest is finished when every thread is busy.
-        if (state.pending.size() >= state.assessors.size())
+        // The batch keeps its messages in the order they came: the oldest is finished when every thread has one
+        // waiting behind the one it assesses, so that a text slower than most holds nothing up.
+        if (state.pending.size() >= kAssessedPerThread * state.assessors.size())
             settleOldest(stores, batch);
         TextAssessor* assessor = state.assessors[state.nextAssessor++ % state.assessors.size()].get();
         assessor->start(textToAssess(stores, email), stores.dictionary, stores.brain);

@@ -47,52 +47,47 @@ TextAssessor::~TextAssessor() {
 }
 
 void TextAssessor::start(TextToAssess text, const SpellingLookup* dictionary, const Brain* brain) {
-    if (m_started)
-        take(); // an assessment nobody took: its copies must not change under it
     m_stores.update(text.spellingCounts ? dictionary : nullptr, brain);
-    m_dictionary = m_stores.dictionary();
-    m_brain = m_stores.brain();
-    if (dictionary && text.spellingCounts && !m_dictionary) {
+    Job job{std::move(text), m_stores.dictionary(), m_stores.brain()};
+    if (dictionary && job.text.spellingCounts && !job.dictionary) {
         // A dictionary that cannot be copied is read here: its suspicion is settled before the hand-over.
-        TextToAssess spelling = text;
+        TextToAssess spelling = job.text;
         spelling.suspicions = 0;
-        text.suspicions |= Text_Assess(spelling, dictionary, nullptr).suspicions & kSuspectSpelling;
-        text.spellingCounts = false;
+        job.text.suspicions |= Text_Assess(spelling, dictionary, nullptr).suspicions & kSuspectSpelling;
+        job.text.spellingCounts = false;
     }
     {
         std::lock_guard lock(m_mutex);
-        m_text = std::move(text);
-        m_textDictionary = m_dictionary.get();
-        m_textBrain = m_brain.get();
-        m_result.reset();
+        m_jobs.push_back(std::move(job));
     }
-    m_started = true;
+    ++m_started;
     m_changed.notify_all();
 }
 
 TextAssessment TextAssessor::take() {
-    if (!m_started)
+    if (m_started == 0)
         return {};
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_result.has_value(); });
-    m_started = false;
-    return *std::exchange(m_result, std::nullopt);
+    m_changed.wait(lock, [this] { return !m_results.empty(); });
+    --m_started;
+    TextAssessment a = std::move(m_results.front());
+    m_results.pop_front();
+    return a;
 }
 
 void TextAssessor::run() {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_changed.wait(lock, [this] { return m_stopping || m_text.has_value(); });
+        m_changed.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
         if (m_stopping)
             return;
-        const TextToAssess text = *std::exchange(m_text, std::nullopt);
-        const SpellingLookup* dictionary = m_textDictionary;
-        const Brain* brain = m_textBrain;
+        // Left in the queue while it runs, so that its copies stay.
+        const Job& job = m_jobs.front();
         lock.unlock();
-        // The copies stay while this runs: the caller makes new ones only after it took this result.
-        TextAssessment a = Text_Assess(text, dictionary, brain);
+        TextAssessment a = Text_Assess(job.text, job.dictionary.get(), job.brain.get());
         lock.lock();
-        m_result = std::move(a);
+        m_jobs.pop_front();
+        m_results.push_back(std::move(a));
         m_changed.notify_all();
     }
 }

@@ -6,9 +6,9 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <thread>
 
 // What filing learns of a message's text: its links and its spelling as suspicions, and the junk predictor's
@@ -52,7 +52,8 @@ private:
     std::uint64_t m_brainRevision = 0;
 };
 
-// Assesses one text at a time on a thread it owns, against the copies it is given. Joined when it goes.
+// Assesses the texts handed to it in turn on a thread it owns, each against the copies current when it was handed
+// over; the results are taken in the same order. Joined when it goes.
 class TextAssessor {
 public:
     // The copies stay the caller's and must outlive the assessor.
@@ -61,29 +62,32 @@ public:
     TextAssessor(const TextAssessor&) = delete;
     TextAssessor& operator=(const TextAssessor&) = delete;
 
-    // Hands the text over (an assessment started before and not taken is waited for first). Without a dictionary
-    // that can be copied, the spelling is checked here first.
+    // Hands a text over, behind those not taken yet. Without a dictionary that can be copied, the spelling is
+    // checked here first.
     void start(TextToAssess text, const SpellingLookup* dictionary, const Brain* brain);
-    bool started() const { return m_started; }
-    // Waits for the assessment started last (nothing when none was).
+    // Texts handed over whose results are not taken yet.
+    int started() const { return m_started; }
+    // Waits for the result of the oldest text not taken yet (nothing when there is none).
     TextAssessment take();
 
 private:
     void run();
 
+    struct Job {
+        TextToAssess text;
+        // The copies it is assessed against, kept while it waits and runs.
+        std::shared_ptr<const SpellingLookup> dictionary;
+        std::shared_ptr<const Brain> brain;
+    };
+
     AssessedStores& m_stores;
-    // The copies the assessment under way reads, kept while it runs.
-    std::shared_ptr<const SpellingLookup> m_dictionary;
-    std::shared_ptr<const Brain> m_brain;
-    bool m_started = false;
+    int m_started = 0;
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    // Guarded by m_mutex: the text waiting to be assessed and what it is assessed against, the result, the end.
-    std::optional<TextToAssess> m_text;
-    const SpellingLookup* m_textDictionary = nullptr;
-    const Brain* m_textBrain = nullptr;
-    std::optional<TextAssessment> m_result;
+    // Guarded by m_mutex: the texts waiting to be assessed, the results not taken, the end.
+    std::deque<Job> m_jobs;
+    std::deque<TextAssessment> m_results;
     bool m_stopping = false;
     std::thread m_thread;
 };
