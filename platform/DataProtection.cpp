@@ -1,9 +1,11 @@
 #include "platform/DataProtection.h"
+#include "platform/Digest.h"
 
 #include "platform/Folders.h"
 #include "platform/TextFile.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -43,6 +45,9 @@ struct CryptoLibrary {
     decltype(&EVP_DecryptUpdate) decryptUpdate = nullptr;
     decltype(&EVP_DecryptFinal_ex) decryptFinal = nullptr;
     QString error; // empty when every entry point was found
+    // For digests: resolved apart, so that a library without them still protects.
+    decltype(&EVP_Digest) digest = nullptr;
+    decltype(&EVP_sha256) sha256 = nullptr;
 };
 
 template <typename F> void resolveCryptoEntry(void* library, const char* name, F& entry, QString& error) {
@@ -75,10 +80,34 @@ const CryptoLibrary& cryptoLibrary() {
         resolveCryptoEntry(library, "EVP_DecryptInit_ex", c.decryptInit, c.error);
         resolveCryptoEntry(library, "EVP_DecryptUpdate", c.decryptUpdate, c.error);
         resolveCryptoEntry(library, "EVP_DecryptFinal_ex", c.decryptFinal, c.error);
+        QString digestError;
+        resolveCryptoEntry(library, "EVP_Digest", c.digest, digestError);
+        resolveCryptoEntry(library, "EVP_sha256", c.sha256, digestError);
+        if (!digestError.isEmpty())
+            c.digest = nullptr;
         return c;
     }();
     return loaded;
 }
+
+} // namespace
+
+QByteArray sha256(QByteArrayView bytes) {
+    // The library's digest uses the processor's own instructions where it has them, several times as fast as
+    // Qt's; the result is the same either way.
+    const CryptoLibrary& crypto = cryptoLibrary();
+    if (crypto.digest) {
+        QByteArray out(32, Qt::Uninitialized);
+        unsigned int length = 0;
+        if (crypto.digest(bytes.data(), size_t(bytes.size()), reinterpret_cast<unsigned char*>(out.data()), &length,
+                          crypto.sha256(), nullptr) == 1 &&
+            length == 32)
+            return out;
+    }
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+namespace {
 
 QString keyPath() {
     return rootFolder() + QStringLiteral("/protect.key");

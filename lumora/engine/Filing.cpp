@@ -23,9 +23,9 @@
 #include "lumora/engine/TextAssessment.h"
 
 #include "platform/Cp1252.h"
+#include "platform/Digest.h"
 #include "platform/TextFile.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -1032,7 +1032,7 @@ QList<FilingPlace> Filing_BatchPlaces(FilingStores& stores, FilingBatch& batch) 
     for (const FilingWaiting& w : batch.state->waiting)
         places.append(FilingPlace{
             stores.programFolder.isEmpty() ? QString() : Emails_BoxPath(stores.programFolder, w.accountFolder, w.stem),
-            w.icon.id, QCryptographicHash::hash(w.record, QCryptographicHash::Sha256)});
+            w.icon.id, platform::sha256(w.record)});
     return places;
 }
 

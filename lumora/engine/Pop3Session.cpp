@@ -12,10 +12,10 @@
 #include "lumora/engine/StoreIO.h"
 
 #include "platform/ByteReader.h"
+#include "platform/Digest.h"
 #include "platform/Text.h"
 #include "platform/TextFile.h"
 
-#include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -227,7 +227,7 @@ bool pendingStoredIn(const QString& path, std::int32_t emailId, const QByteArray
         if (icon.id != emailId || icon.recordOffset < 4 || icon.recordSize < 0 ||
             qint64(icon.recordOffset) + icon.recordSize > box.indexOffset || !file.seek(icon.recordOffset))
             continue;
-        if (QCryptographicHash::hash(file.read(icon.recordSize), QCryptographicHash::Sha256) == digest)
+        if (platform::sha256(file.read(icon.recordSize)) == digest)
             return true;
     }
     return false;

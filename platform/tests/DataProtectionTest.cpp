@@ -1,4 +1,5 @@
 #include "platform/DataProtection.h"
+#include "platform/Digest.h"
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/OrvelTest.h"
@@ -161,5 +162,25 @@ TEST_F(DataProtectionTest, ProcessesCreatingTheKeyAtOnceShareOne) {
         ASSERT_EQ(children[i]->exitCode(), 0) << children[i]->readAll().toStdString();
         const QString sealed = QString::fromLatin1(readFile(tempPath("out" + QString::number(i))));
         EXPECT_EQ(unprotectText(sealed), "secret " + QString::number(i));
+    }
+}
+
+// The digest is the standard one, whichever library computes it: the published vectors, and a text of a megabyte
+// (longer than any one block the library handles at once).
+TEST(Digest, Sha256MatchesThePublishedVectors) {
+    struct Case {
+        QByteArray input;
+        QByteArray hex;
+    };
+    const QList<Case> cases = {
+        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+         "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+        {QByteArray(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input.left(20).toStdString());
+        EXPECT_EQ(sha256(c.input).toHex(), c.hex);
     }
 }
