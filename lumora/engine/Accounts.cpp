@@ -6,7 +6,10 @@
 #include "lumora/engine/StoreIO.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <cerrno>
+#include <map>
+#include <mutex>
 
 namespace lumora {
 
@@ -65,7 +68,33 @@ int Accounts_Load(AccountList& list, const QString& programFolder) {
     return 1;
 }
 
+namespace {
+
+// Every write of Accounts.dat, whatever thread makes it: one at a time, and none of a list older than the one
+// last written.
+struct AccountsWrites {
+    std::mutex mutex;
+    std::uint64_t taken = 0;                  // lists taken so far
+    std::map<QString, std::uint64_t> written; // by file: the order of the list on the disk
+};
+
+AccountsWrites& accountsWrites() {
+    static AccountsWrites writes;
+    return writes;
+}
+
+} // namespace
+
 int Accounts_Save(const AccountList& list, const QString& programFolder) {
+    const AccountsWrite write = Accounts_TakeSave(list, programFolder);
+    int error = 0;
+    if (Accounts_WriteSave(write, &error))
+        return 1;
+    showCouldntSave(write.path, error);
+    return 0;
+}
+
+AccountsWrite Accounts_TakeSave(const AccountList& list, const QString& programFolder) {
     StoreWriter out;
     out.int32(AccountList::kVersion);
     out.int32(list.count());
@@ -79,14 +108,28 @@ int Accounts_Save(const AccountList& list, const QString& programFolder) {
         for (const QString& address : a.addresses)
             out.text(address);
     }
-    const QString folder = accountsFolder(programFolder);
-    QDir().mkpath(folder);
-    const QString path = folder + u'/' + kAccountsFile;
+    AccountsWrite write{accountsFolder(programFolder) + u'/' + kAccountsFile, out.data(), 0};
+    AccountsWrites& writes = accountsWrites();
+    const std::lock_guard lock(writes.mutex);
+    write.order = ++writes.taken;
+    return write;
+}
+
+bool Accounts_WriteSave(const AccountsWrite& write, int* error) {
+    AccountsWrites& writes = accountsWrites();
+    const std::lock_guard lock(writes.mutex);
+    std::uint64_t& written = writes.written[write.path];
+    if (write.order < written)
+        return true; // a later list is there already
+    QDir().mkpath(QFileInfo(write.path).absolutePath());
     errno = 0;
-    if (saveStore(path, out.data()))
-        return 1;
-    showCouldntSave(path, errno);
-    return 0;
+    if (!saveStore(write.path, write.bytes)) {
+        if (error)
+            *error = errno;
+        return false;
+    }
+    written = write.order;
+    return true;
 }
 
 void Accounts_Add(AccountList& list, const QString& name, const QString& folder, const QString& reserved,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -46,6 +47,18 @@ int Accounts_Load(AccountList& list, const QString& programFolder);
 // Writes Accounts.dat anew as version 2000 (the Accounts folder is created when missing). On failure the
 // "Couldn't save" box, 0.
 int Accounts_Save(const AccountList& list, const QString& programFolder);
+
+// Accounts.dat's bytes for a list, in the order the lists were taken: it may be written later, on another thread,
+// and a list taken earlier never replaces one taken later that is already on the disk.
+struct AccountsWrite {
+    QString path;
+    QByteArray bytes;
+    std::uint64_t order = 0;
+};
+AccountsWrite Accounts_TakeSave(const AccountList& list, const QString& programFolder);
+// Writes what Accounts_TakeSave took (from any thread; writes of Accounts.dat go one at a time). True when it,
+// or a list taken later, is on the disk; on failure false with `error` the write's errno. No box.
+bool Accounts_WriteSave(const AccountsWrite& write, int* error = nullptr);
 
 // Appends an account with copies of the texts. Does not write the file.
 void Accounts_Add(AccountList& list, const QString& name, const QString& folder, const QString& reserved,

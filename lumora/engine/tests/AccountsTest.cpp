@@ -99,6 +99,30 @@ TEST_F(AccountsTest, FailedSaveShowsThePath) {
     EXPECT_TRUE(takeCouldntSaveBox(path));
 }
 
+// A list may be written later on another thread (the retrievals a receive counted): written after a list taken
+// later, it leaves the later one on the disk, so that an account added meanwhile is never lost.
+TEST_F(AccountsTest, AListTakenEarlierNeverReplacesALaterOneOnTheDisk) {
+    AccountList list;
+    Accounts_Add(list, "Main", "Main", "", {"me@example.org"});
+    list.downloadCount = 7;
+    const AccountsWrite earlier = Accounts_TakeSave(list, folder);
+    Accounts_Add(list, "Work", "Work", "", {"me@example.com"});
+    ASSERT_EQ(Accounts_Save(list, folder), 1);
+    EXPECT_TRUE(Accounts_WriteSave(earlier)) << "a later list is on the disk: nothing is lost";
+    AccountList read;
+    ASSERT_EQ(Accounts_Load(read, folder), 1);
+    ASSERT_EQ(read.count(), 2);
+    EXPECT_EQ(read.accounts[1].name, "Work");
+
+    // Taken later, it is written.
+    list.downloadCount = 9;
+    const AccountsWrite later = Accounts_TakeSave(list, folder);
+    ASSERT_TRUE(Accounts_WriteSave(later));
+    ASSERT_EQ(Accounts_Load(read, folder), 1);
+    EXPECT_EQ(read.downloadCount, 9);
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
 TEST_F(AccountsTest, FolderNames) {
     struct Case {
         QString name;
