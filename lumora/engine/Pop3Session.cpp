@@ -28,7 +28,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <limits>
+#include <optional>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -534,6 +537,8 @@ void Pop3Session::close(bool notify) {
     QString storeFailure;
     if (m_filer && !m_taken.isEmpty())
         storeTaken(storeFailure);
+    if (m_preparing.valid())
+        m_preparing.wait(); // nothing was left to store; the writes end before the session does
     // Retrievals of messages that were not taken (or a session stopped before its batch) are counted too.
     const QString countFailure = saveRetrievalCount();
     const QString failure = storeFailure.isEmpty() ? countFailure : storeFailure;
@@ -1034,11 +1039,15 @@ QString Pop3Session::saveRetrievalCount() {
     return failures.failed() ? Pop3_StoreFailureText(failures.path(), failures.noRoom()) : QString();
 }
 
-QString Pop3Session::prepareStore(const QList<TakenMessage>& taken) {
+Pop3Session::PreparedWrites Pop3Session::takeStoreWrites(const QList<TakenMessage>& taken) {
+    PreparedWrites w;
     // The retrievals counted so far are stored with the batch, before its ids are recorded.
-    const QString failed = saveRetrievalCount();
+    if (m_accounts && m_countUnsaved) {
+        m_countUnsaved = false;
+        w.count = Accounts_TakeSave(*m_accounts, m_programFolder);
+    }
     // Which ids are being stored where, on the disk before the store: a kill after the store and before
-    // the ids are recorded below must not make them new again.
+    // the ids are recorded must not make them new again.
     const QList<DownloadedMailFiler::StorePlace> places = m_filer->takenPlaces(int(taken.size()));
     QList<QByteArray> pendingIds;
     QList<DownloadedMailFiler::StorePlace> pendingPlaces;
@@ -1048,23 +1057,59 @@ QString Pop3Session::prepareStore(const QList<TakenMessage>& taken) {
             pendingPlaces.append(places[i]);
         }
     }
-    // Without it on the disk, a kill after the store would make the batch's mail new again: the batch is then
-    // not stored (its mail stays on the server) and the failure is told.
-    const QString pendingPath = Pop3_PendingFilePath(m_programFolder, m_pair.id);
-    errno = 0;
-    if (!pendingIds.isEmpty() && !saveStore(pendingPath, pendingBytes(pendingIds, pendingPlaces))) {
-        m_pendingUnwritten = true;
-        return Pop3_StoreFailureText(pendingPath, isNoRoomError(errno));
+    w.pendingPath = Pop3_PendingFilePath(m_programFolder, m_pair.id);
+    if (!pendingIds.isEmpty())
+        w.pendingBytes = pendingBytes(pendingIds, pendingPlaces);
+    return w;
+}
+
+void Pop3Session::writeStoreWrites(PreparedWrites& w) {
+    if (w.count) {
+        w.countError = 0;
+        if (!Accounts_WriteSave(*w.count, &w.countError) && w.countError == 0)
+            w.countError = EIO;
     }
-    return failed;
+    if (!w.pendingBytes.isEmpty()) {
+        errno = 0;
+        w.pendingError = saveStore(w.pendingPath, w.pendingBytes) ? 0 : (errno != 0 ? errno : EIO);
+    }
+}
+
+QString Pop3Session::storeWritesDone(const PreparedWrites& w) {
+    // Without the pending file on the disk, a kill after the store would make the batch's mail new again: the
+    // batch is then not stored (its mail stays on the server) and the failure is told.
+    if (w.pendingError > 0) {
+        m_pendingUnwritten = true;
+        return Pop3_StoreFailureText(w.pendingPath, isNoRoomError(w.pendingError));
+    }
+    if (w.count && w.countError > 0)
+        return Pop3_StoreFailureText(w.count->path, isNoRoomError(w.countError));
+    return {};
+}
+
+QString Pop3Session::prepareStore(const QList<TakenMessage>& taken) {
+    PreparedWrites w = takeStoreWrites(taken);
+    writeStoreWrites(w);
+    return storeWritesDone(w);
+}
+
+QString Pop3Session::finishPreparing() {
+    PreparedWrites w = m_preparing.get(); // waits for the writes under way
+    return storeWritesDone(w);
 }
 
 QList<std::int32_t> Pop3Session::storeTaken(QString& end) {
     const QList<TakenMessage> taken = std::exchange(m_taken, {});
-    if (!std::exchange(m_storePrepared, false)) {
-        if (const QString failed = prepareStore(taken); !failed.isEmpty() && end.isEmpty())
-            end = failed;
-    }
+    // The writes before the store are on the disk first: those under way are waited for (a session that ends
+    // meanwhile), or made now when none were.
+    QString failed;
+    if (m_preparing.valid())
+        failed = finishPreparing();
+    else if (!m_storePrepared)
+        failed = prepareStore(taken);
+    m_storePrepared = false;
+    if (!failed.isEmpty() && end.isEmpty())
+        end = failed;
     if (std::exchange(m_pendingUnwritten, false)) {
         m_filer->dropTaken(int(taken.size()));
         return {};
@@ -1114,10 +1159,21 @@ void Pop3Session::commitTaken(QString end) {
             return;
         }
         if (!m_storePrepared) {
-            // The count and the ids being stored go to the disk in one turn of the event loop, the batch and the
-            // record of its ids in the next: the window is held for each half, never for the whole.
+            // The count and the ids being stored go to the disk on a thread of their own, which the disk may
+            // hold for a while; the batch and the record of its ids are stored once they are there, in a later
+            // turn of the event loop: the window is never held for a durable write of them.
             m_storePrepared = true;
-            end = prepareStore(m_taken);
+            PreparedWrites writes = takeStoreWrites(m_taken);
+            try {
+                m_preparing = std::async(std::launch::async, [w = writes]() mutable {
+                    writeStoreWrites(w);
+                    return w;
+                });
+            } catch (const std::system_error&) {
+                // No thread to be had: written here, as the store itself is.
+                writeStoreWrites(writes);
+                end = storeWritesDone(writes);
+            }
             if (end.isEmpty()) {
                 m_state = StateStoring;
                 // A timer, not a posted call: posted calls run in the same pass of the loop as the one that
@@ -1125,6 +1181,13 @@ void Pop3Session::commitTaken(QString end) {
                 QTimer::singleShot(1, this, resume);
                 return;
             }
+        } else if (m_preparing.valid()) {
+            if (m_preparing.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+                m_state = StateStoring;
+                QTimer::singleShot(1, this, resume); // looked at again shortly
+                return;
+            }
+            end = finishPreparing();
         }
     }
     const QList<std::int32_t> toDelete = m_taken.isEmpty() ? QList<std::int32_t>() : storeTaken(end);

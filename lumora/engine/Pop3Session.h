@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lumora/engine/Accounts.h"
 #include "lumora/engine/MailSocket.h"
 #include "lumora/engine/Servers.h"
 
@@ -14,7 +15,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
+#include <optional>
 
 // The POP3 session: downloads the mail of one server pair. It greets the server, switches to TLS when the
 // server offers it, logs in, asks how many messages wait, skips those downloaded before (by their unique
@@ -23,7 +26,6 @@
 // quits. It runs on the UI thread, driven by the reply lines of its socket.
 namespace lumora {
 
-struct AccountList;
 struct Email;
 struct Mailbox;
 struct MimePart;
@@ -231,6 +233,21 @@ private:
     // store; the text of the count's failure, if any.
     struct TakenMessage;
     QString prepareStore(const QList<TakenMessage>& taken);
+    // prepareStore() in three steps, so that its writes can be made on another thread: what is to be written
+    // (on this thread), the writes (any thread), and the failure they end in (this thread again).
+    // What goes to the disk before a batch is stored, and how it went.
+    struct PreparedWrites {
+        std::optional<AccountsWrite> count; // the retrievals counted, when there are new ones
+        QString pendingPath;
+        QByteArray pendingBytes; // empty: no pending file is needed
+        int countError = -1;     // -1 while not written; then 0, or the errno of the failure
+        int pendingError = -1;
+    };
+    PreparedWrites takeStoreWrites(const QList<TakenMessage>& taken);
+    static void writeStoreWrites(PreparedWrites& writes);
+    QString storeWritesDone(const PreparedWrites& writes);
+    // Waits for the writes under way and gives their failure, if any.
+    QString finishPreparing();
     // Has the filer store the messages it took and records those stored; gives the ones to delete on the
     // server, and in `end` the first failure (unless `end` already holds one).
     QList<std::int32_t> storeTaken(QString& end);
@@ -277,13 +294,14 @@ private:
         std::int32_t number = 0;
         QByteArray id;
     };
-    QList<TakenMessage> m_taken;     // taken by the filer, not yet stored
-    bool m_storePrepared = false;    // prepareStore() has run for m_taken
-    bool m_pendingUnwritten = false; // prepareStore() could not write the ids being stored: m_taken is dropped
-    QList<std::int32_t> m_deleQueue; // stored: DELE still to send
-    int m_deleAwaited = 0;           // replies to DELEs sent together, beyond the one being read
-    QByteArray m_deleRefused;        // the first of those replies that refused
-    int m_ahead = 0;                 // messages asked for beyond m_current, whose replies follow its own
+    QList<TakenMessage> m_taken;             // taken by the filer, not yet stored
+    bool m_storePrepared = false;            // prepareStore() has run (or runs, m_preparing) for m_taken
+    std::future<PreparedWrites> m_preparing; // its writes under way on another thread
+    bool m_pendingUnwritten = false;         // prepareStore() could not write the ids being stored: m_taken is dropped
+    QList<std::int32_t> m_deleQueue;         // stored: DELE still to send
+    int m_deleAwaited = 0;                   // replies to DELEs sent together, beyond the one being read
+    QByteArray m_deleRefused;                // the first of those replies that refused
+    int m_ahead = 0;                         // messages asked for beyond m_current, whose replies follow its own
     // Messages were asked for before the last one was filed, and the filing failed (or the server refused one of
     // them): their replies are read to their end and dropped, and the session then ends for that failure.
     bool m_dropAhead = false;

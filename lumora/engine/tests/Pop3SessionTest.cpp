@@ -208,6 +208,37 @@ TEST_F(Pop3SessionTest, TheWindowsTimersRunBetweenTheStoresPreparationAndTheStor
     EXPECT_EQ(server.deleted, (QList<int>{1, 2}));
 }
 
+// A receive stopped (the program's exit) while the count and the ids being stored are written on their own thread:
+// the batch is stored once they are on the disk, and its ids recorded.
+TEST_F(Pop3SessionTest, AStopWhileTheWritesBeforeAStoreAreUnderWayStoresOnceTheyAreDone) {
+    AccountList accounts;
+    Accounts_Add(accounts, QStringLiteral("Main"), QStringLiteral("Main"), QString(), {});
+    accounts.downloadCount = 5;
+    Accounts_Save(accounts, program);
+    server.messages = {"Subject: one\n\n1\n", "Subject: two\n\n2\n", "Subject: three\n\n3\n"};
+    server.ids = {"id1", "id2", "id3"};
+    filer.batch = true;
+    const auto countOnDisk = [this] {
+        AccountList read;
+        Accounts_Load(read, program);
+        return read.downloadCount;
+    };
+    QList<int> countAtStore;
+    filer.onPlaces = [&] { QTimer::singleShot(0, &session, [&] { session.stop(); }); };
+    filer.onCommit = [&] { countAtStore << countOnDisk(); };
+    ASSERT_TRUE(session.start(pair, 0, program, filer, &accounts));
+    QDeadlineTimer deadline(60000);
+    while (!session.isIdle() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(session.isIdle());
+    EXPECT_EQ(filer.subjects, (QStringList{"one", "two", "three"}));
+    EXPECT_EQ(countAtStore, QList<int>{8});
+    EXPECT_EQ(Pop3_LoadDownloaded(program, 0), (QSet<QByteArray>{"id1", "id2", "id3"}));
+    EXPECT_EQ(countOnDisk(), 8);
+    EXPECT_TRUE(server.deleted.isEmpty()); // deleted next time, as recorded
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
 // While a batch stays open, the next message is asked for before one is filed: the server sends it meanwhile. A
 // server that takes commands ahead of its replies is asked for a few. Every message is still filed once, in order,
 // recorded and deleted.
