@@ -91,7 +91,9 @@ QList<bool> FilingMailFiler::commitTaken(int taken) {
     StoreFailureScope failures;
     QElapsedTimer took;
     took.start();
-    const QList<bool> stored = Filing_CommitBatch(m_stores, m_batch);
+    // The Brain learns the stored messages (and the window shows them as new) in a later turn of the event loop,
+    // as the next message is filed or the session ends: the window is held for the store alone.
+    const QList<bool> stored = Filing_StoreBatch(m_stores, m_batch);
     m_lastCommitMs = took.elapsed();
     m_failure = failures.failed() ? Pop3_StoreFailureText(failures.path(), failures.noRoom()) : QString();
     QList<bool> flags;
@@ -100,6 +102,11 @@ QList<bool> FilingMailFiler::commitTaken(int taken) {
         flags.append(waits ? stored.value(next++, false) : true);
     flags.resize(taken, false);
     return flags;
+}
+
+void FilingMailFiler::sessionEnded() {
+    m_stores.origin = m_origin;
+    Filing_FinishStored(m_stores, m_batch);
 }
 
 void FilingMailFiler::dropTaken(int) {

@@ -25,6 +25,7 @@ public:
     void dropTaken(int taken) override;
     QList<StorePlace> takenPlaces(int taken) override;
     QString storeFailure() const override { return m_failure; }
+    void sessionEnded() override;
 
     // A batch is stored once it holds `messages` messages or 1 MB of records, or its first one waited
     // `milliseconds` (or twice as long as the last commit took, when that is longer).

@@ -314,6 +314,7 @@ struct FilingBatch::State {
     std::unique_ptr<EmailIds> ownIds;               // without the program's allocator
     std::map<QString, FilingKeptBox> kept;          // by path
     std::set<QString> foldersNamed;                 // attachment folders whose own entry was made durable
+    std::vector<FilingWaiting> stored;              // stored, their filing not yet ended
 };
 
 FilingBatch::FilingBatch() : state(std::make_unique<State>()) {}
@@ -745,6 +746,8 @@ FilingResult processNewEmail(FilingStores& stores, int accountIndex, int notYou,
     FilingBatch single;
     FilingBatch& batch = stores.batch ? *stores.batch : single;
     FilingBatch::State& state = *batch.state;
+    // The messages stored before are learnt before this one is judged.
+    Filing_FinishStored(stores, batch);
     FilingPrepared p;
     if (!prepareEmail(stores, state, accountIndex, notYou, email, root, settings, p))
         return p.result;
@@ -853,6 +856,13 @@ std::vector<bool> syncNamedFiles(FilingBatch::State& batch, const std::vector<Fi
 } // namespace
 
 QList<bool> Filing_CommitBatch(FilingStores& stores, FilingBatch& batch) {
+    const QList<bool> stored = Filing_StoreBatch(stores, batch);
+    Filing_FinishStored(stores, batch);
+    return stored;
+}
+
+QList<bool> Filing_StoreBatch(FilingStores& stores, FilingBatch& batch) {
+    Filing_FinishStored(stores, batch); // those stored before are learnt first, in order
     Filing_SettleBatch(stores, batch);
     FilingBatch::State& state = *batch.state;
     if (!stores.accounts || stores.programFolder.isEmpty()) {
@@ -865,8 +875,6 @@ QList<bool> Filing_CommitBatch(FilingStores& stores, FilingBatch& batch) {
     state.bytes = 0;
     QList<bool> stored(qsizetype(waiting.size()), false);
     const QString& program = stores.programFolder;
-    const AccountList& accounts = *stores.accounts;
-
     // The ids first: an index never names an id the account's settings have not given out.
     std::map<QString, bool> settingsWritten;
     for (const FilingWaiting& w : waiting) {
@@ -946,19 +954,33 @@ QList<bool> Filing_CommitBatch(FilingStores& stores, FilingBatch& batch) {
             view.hooks->repaint(kRepaintIconField, 3);
     }
 
-    // What filing does once a message is stored; a message that is not leaves no file behind.
+    // A message that is not stored leaves no file behind; one stored waits for the end of its filing.
+    for (std::size_t i = 0; i < waiting.size(); ++i) {
+        FilingWaiting& w = waiting[i];
+        if (stored[qsizetype(i)]) {
+            w.record = QByteArray(); // on the disk now
+            state.stored.push_back(std::move(w));
+            continue;
+        }
+        for (const QString& file : w.filesOwned ? w.files : QStringList())
+            if (!file.isEmpty())
+                QFile::remove(file);
+    }
+    return stored;
+}
+
+void Filing_FinishStored(FilingStores& stores, FilingBatch& batch) {
+    std::vector<FilingWaiting> stored = std::exchange(batch.state->stored, {});
+    if (stored.empty() || !stores.accounts || stores.programFolder.isEmpty())
+        return;
+    const QString& program = stores.programFolder;
+    const AccountList& accounts = *stores.accounts;
+    // What filing does once a message is stored.
     const QString currentFolder = accounts.current >= 0 && accounts.current < accounts.count()
                                       ? accounts.accounts[accounts.current].folder
                                       : QString();
     std::map<QString, std::unique_ptr<AddressBook>> books;
-    for (std::size_t i = 0; i < waiting.size(); ++i) {
-        FilingWaiting& w = waiting[i];
-        if (!stored[qsizetype(i)]) {
-            for (const QString& file : w.filesOwned ? w.files : QStringList())
-                if (!file.isEmpty())
-                    QFile::remove(file);
-            continue;
-        }
+    for (FilingWaiting& w : stored) {
         if (stores.brain)
             Brain_LearnEmail(*stores.brain, w.learnt, w.junk, w.learntPlaces);
         if (w.accountFolder == currentFolder) {
@@ -986,7 +1008,6 @@ QList<bool> Filing_CommitBatch(FilingStores& stores, FilingBatch& batch) {
     for (auto& [folder, book] : books)
         if (book)
             AddressBook_Save(*book, program, folder);
-    return stored;
 }
 
 bool Filing_BatchRoomReady(FilingStores& stores, FilingBatch& batch, std::function<void()> ready) {

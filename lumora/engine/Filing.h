@@ -144,6 +144,11 @@ FilingResult Filing_ProcessNewEmail(FilingStores& stores, int accountIndex, int 
 // message not stored has its attachment files removed. One flag per message, in the order they were filed:
 // true when it is stored. The batch is empty afterwards.
 QList<bool> Filing_CommitBatch(FilingStores& stores, FilingBatch& batch);
+// Filing_CommitBatch in two steps, so that a receive holds the window for neither for long: the store (its
+// flags as returned), and the filing's end for those stored, which waits in the batch. The next store, the next
+// message filed into the batch, and Filing_FinishStored end it, in the order they were stored.
+QList<bool> Filing_StoreBatch(FilingStores& stores, FilingBatch& batch);
+void Filing_FinishStored(FilingStores& stores, FilingBatch& batch);
 // Where each waiting message goes: its folder's file, the id its icon carries there and the SHA-256 of its
 // record, in order; no path while the stores name no program folder.
 struct FilingPlace {

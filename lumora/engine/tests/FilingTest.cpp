@@ -998,6 +998,52 @@ TEST_F(FilingTest, TheSessionRecordsAndDeletesABatchOnlyOnceItIsStored) {
     EXPECT_EQ(lastDele, server.log.size() - 2) << "the last batch is deleted before QUIT";
 }
 
+// The Brain learns a stored batch after its store, in a later turn (the window is held for the store alone), but
+// before the next message is judged, and the last batch before the session's end.
+TEST_F(FilingTest, AStoredBatchIsLearntBeforeTheNextMessageIsJudgedAndByTheSessionsEnd) {
+    ScriptedPop3 server;
+    for (int i = 1; i <= 5; ++i) {
+        server.messages << "From: Alice Smith <alice@friends.example>\nTo: me@home.example\nSubject: Note " +
+                               QByteArray::number(i) + "\n\nText of note " + QByteArray::number(i) +
+                               ", see https://notes.example/.\n";
+        server.ids << "id-" + QByteArray::number(i);
+    }
+    const ServerPair pair = scriptedPair(5);
+    // Each message sets the same suspicions (a link among them), whose counters grow alike for each message learnt.
+    const auto suspicionCounts = [&] {
+        int n = 0;
+        for (std::size_t i = 0; i < brain->suspicionGood.size(); ++i)
+            n += brain->suspicionGood[i] + brain->suspicionJunk[i];
+        return n;
+    };
+    const int before = suspicionCounts();
+    const auto learnt = [&] { return suspicionCounts() - before; };
+    struct WatchedFiler : FilingMailFiler {
+        using FilingMailFiler::FilingMailFiler;
+        std::function<int()> learnt;
+        QList<int> atFiling, atStore;
+        bool fileDownloadedEmail(Email& email, MimePart& root) override {
+            const bool taken = FilingMailFiler::fileDownloadedEmail(email, root);
+            atFiling << learnt();
+            return taken;
+        }
+        QList<bool> commitTaken(int taken) override {
+            const QList<bool> stored = FilingMailFiler::commitTaken(taken);
+            atStore << learnt();
+            return stored;
+        }
+    } filer(stores, pair, 0);
+    filer.learnt = learnt;
+    filer.setBatchLimits(2, 60 * 60 * 1000);
+    ASSERT_TRUE(receiveFrom(server, pair, filer));
+    const int each = learnt() / 5; // the counters one message adds
+    ASSERT_GT(each, 0);
+    EXPECT_EQ(learnt(), 5 * each) << "every message learnt once, the last batch by the session's end";
+    EXPECT_EQ(filer.atStore, (QList<int>{0, 2 * each, 4 * each}));
+    EXPECT_EQ(filer.atFiling, (QList<int>{0, 0, 2 * each, 2 * each, 4 * each}));
+    EXPECT_EQ(server.deleted, (QList<int>{1, 2, 3, 4, 5}));
+}
+
 // Every file a stored record names (an attachment, a text part kept as one) is on the disk, and so is its entry in
 // its folder, before the batch's ids are recorded as downloaded and before DELE: each file synced once, the folder
 // once a batch.
