@@ -230,11 +230,9 @@ private:
     // Writes the retrievals counted since the last write into Accounts.dat; the text of its failure, if any.
     QString saveRetrievalCount();
     // Writes the retrievals counted and the ids of the messages taken with the places they go to, before their
-    // store; the text of the count's failure, if any.
+    // store; the text of the first failure, if any (the ids' before the count's).
     struct TakenMessage;
     QString prepareStore(const QList<TakenMessage>& taken);
-    // prepareStore() in three steps, so that its writes can be made on another thread: what is to be written
-    // (on this thread), the writes (any thread), and the failure they end in (this thread again).
     // What goes to the disk before a batch is stored, and how it went.
     struct PreparedWrites {
         std::optional<AccountsWrite> count; // the retrievals counted, when there are new ones
@@ -243,6 +241,8 @@ private:
         int countError = -1;     // -1 while not written; then 0, or the errno of the failure
         int pendingError = -1;
     };
+    // prepareStore() in three steps, so that its writes can be made on another thread: what is to be written
+    // (on this thread), the writes (any thread), and the failure they end in (this thread again).
     PreparedWrites takeStoreWrites(const QList<TakenMessage>& taken);
     static void writeStoreWrites(PreparedWrites& writes);
     QString storeWritesDone(const PreparedWrites& writes);
