@@ -315,6 +315,7 @@ struct FilingBatch::State {
     std::map<QString, FilingKeptBox> kept;          // by path
     std::set<QString> foldersNamed;                 // attachment folders whose own entry was made durable
     std::vector<FilingWaiting> stored;              // stored, their filing not yet ended
+    bool shownRepaintDue = false;                   // the shown folder took icons that are not drawn yet
 };
 
 FilingBatch::FilingBatch() : state(std::make_unique<State>()) {}
@@ -950,8 +951,8 @@ QList<bool> Filing_StoreBatch(FilingStores& stores, FilingBatch& batch) {
         box->hasUnreadOrDrafts = 1;
         Mailbox_ArrangeIcons(view.iconScroll, *box, view.clientWidth, view.clientHeight, view.user->iconSortOrder,
                              view.user->newestOnRight);
-        if (view.hooks)
-            view.hooks->repaint(kRepaintIconField, 3);
+        // Drawn as the filing ends, in a turn of its own: drawing the field takes about as long as the store.
+        state.shownRepaintDue = true;
     }
 
     // A message that is not stored leaves no file behind; one stored waits for the end of its filing.
@@ -970,6 +971,8 @@ QList<bool> Filing_StoreBatch(FilingStores& stores, FilingBatch& batch) {
 }
 
 void Filing_FinishStored(FilingStores& stores, FilingBatch& batch) {
+    if (std::exchange(batch.state->shownRepaintDue, false) && stores.view && stores.view->hooks)
+        stores.view->hooks->repaint(kRepaintIconField, 3);
     std::vector<FilingWaiting> stored = std::exchange(batch.state->stored, {});
     if (stored.empty() || !stores.accounts || stores.programFolder.isEmpty())
         return;

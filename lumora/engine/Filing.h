@@ -145,7 +145,8 @@ FilingResult Filing_ProcessNewEmail(FilingStores& stores, int accountIndex, int 
 // true when it is stored. The batch is empty afterwards.
 QList<bool> Filing_CommitBatch(FilingStores& stores, FilingBatch& batch);
 // Filing_CommitBatch in two steps, so that a receive holds the window for neither for long: the store (its
-// flags as returned), and the filing's end for those stored, which waits in the batch. The next store, the next
+// flags as returned; the shown folder takes the icons, drawn at the filing's end), and the filing's end for
+// those stored, which waits in the batch. The next store, the next
 // message filed into the batch, and Filing_FinishStored end it, in the order they were stored.
 QList<bool> Filing_StoreBatch(FilingStores& stores, FilingBatch& batch);
 void Filing_FinishStored(FilingStores& stores, FilingBatch& batch);
