@@ -482,6 +482,8 @@ bool Pop3Session::start(const ServerPair& pair, int origin, const QString& progr
     m_taken.clear();
     m_storePrepared = false;
     m_pendingUnwritten = false;
+    m_recordDeletes.clear();
+    m_recordEnd.clear();
     m_deleQueue.clear();
     m_deleAwaited = 0;
     m_deleRefused.clear();
@@ -535,6 +537,8 @@ void Pop3Session::close(bool notify) {
     // What the filer took is stored and recorded now; a message recorded is deleted on the server next time.
     // A store that fails here leaves the mail on the server, unrecorded; it is told like a failed count.
     QString storeFailure;
+    if (m_recording.valid())
+        finishRecording(storeFailure); // recorded, its mail is deleted on the server next time
     if (m_filer && !m_taken.isEmpty())
         storeTaken(storeFailure);
     if (m_preparing.valid())
@@ -1098,7 +1102,7 @@ QString Pop3Session::finishPreparing() {
     return storeWritesDone(w);
 }
 
-QList<std::int32_t> Pop3Session::storeTaken(QString& end) {
+QList<std::int32_t> Pop3Session::storeTaken(QString& end, bool recordAside) {
     const QList<TakenMessage> taken = std::exchange(m_taken, {});
     // The writes before the store are on the disk first: those under way are waited for (a session that ends
     // meanwhile), or made now when none were.
@@ -1128,32 +1132,66 @@ QList<std::int32_t> Pop3Session::storeTaken(QString& end) {
             storedIds.append(taken[i].id);
         toDelete.append(taken[i].number);
     }
-    // Recorded together: the disk is waited for twice a batch, not twice a message.
-    errno = 0;
-    if (Pop3_RecordDownloaded(m_programFolder, m_pair.id, storedIds)) {
-        for (const QByteArray& id : std::as_const(storedIds))
-            m_downloaded.insert(id);
-    } else if (end.isEmpty()) {
-        end = Pop3_StoreFailureText(Pop3_DownloadedFilePath(m_programFolder, m_pair.id), isNoRoomError(errno));
+    // Recorded together: the disk is waited for twice a batch, not twice a message. Every stored id is recorded
+    // before the pending file goes (or the session ends for the one that is not, and the file settles it next
+    // time).
+    RecordWrites writes{m_programFolder, m_pair.id, storedIds, pendingPath, end.isEmpty()};
+    if (recordAside && !storedIds.isEmpty()) {
+        try {
+            m_recording = std::async(std::launch::async, [w = writes]() mutable {
+                writeRecord(w);
+                return w;
+            });
+            m_recordDeletes = toDelete;
+            m_recordEnd = end;
+            return {};
+        } catch (const std::system_error&) {
+            // No thread to be had: recorded here.
+        }
     }
-    // Every stored id is recorded (or the session ends for the one that is not, and the file settles it
-    // next time).
-    if (end.isEmpty())
-        QFile::remove(pendingPath);
+    writeRecord(writes);
+    if (const QString failed = recordDone(writes); end.isEmpty())
+        end = failed;
     return toDelete;
 }
 
+void Pop3Session::writeRecord(RecordWrites& w) {
+    errno = 0;
+    w.recorded = Pop3_RecordDownloaded(w.programFolder, w.pairId, w.ids);
+    w.error = w.recorded ? 0 : (errno != 0 ? errno : EIO);
+    if (w.recorded && w.removePending)
+        QFile::remove(w.pendingPath);
+}
+
+QString Pop3Session::recordDone(const RecordWrites& w) {
+    if (!w.recorded)
+        return Pop3_StoreFailureText(Pop3_DownloadedFilePath(w.programFolder, w.pairId), isNoRoomError(w.error));
+    for (const QByteArray& id : w.ids)
+        m_downloaded.insert(id);
+    return {};
+}
+
+QList<std::int32_t> Pop3Session::finishRecording(QString& end) {
+    const RecordWrites w = m_recording.get(); // waits for the record under way
+    QString failed = std::exchange(m_recordEnd, {});
+    if (const QString recordFailed = recordDone(w); failed.isEmpty())
+        failed = recordFailed;
+    if (end.isEmpty())
+        end = failed;
+    return std::exchange(m_recordDeletes, {});
+}
+
 void Pop3Session::commitTaken(QString end) {
+    const quint64 run = m_run;
+    const QPointer<Pop3Session> self(this);
+    const auto resume = [self, run] {
+        if (self && self->m_active && self->m_run == run && self->m_state == StateStoring) {
+            self->m_socket.restartTimeout();
+            self->commitTaken({});
+        }
+    };
     // A store that first needs room made for it, off this thread, waits for that; nothing is sent meanwhile.
     if (end.isEmpty() && !m_taken.isEmpty()) {
-        const quint64 run = m_run;
-        const QPointer<Pop3Session> self(this);
-        const auto resume = [self, run] {
-            if (self && self->m_active && self->m_run == run && self->m_state == StateStoring) {
-                self->m_socket.restartTimeout();
-                self->commitTaken({});
-            }
-        };
         if (!m_filer->readyToStore(resume)) {
             m_state = StateStoring;
             return;
@@ -1190,7 +1228,18 @@ void Pop3Session::commitTaken(QString end) {
             end = finishPreparing();
         }
     }
-    const QList<std::int32_t> toDelete = m_taken.isEmpty() ? QList<std::int32_t>() : storeTaken(end);
+    QList<std::int32_t> toDelete;
+    if (!m_recording.valid() && !m_taken.isEmpty())
+        toDelete = storeTaken(end, true);
+    if (m_recording.valid()) {
+        // The ids stored are recorded on a thread of their own; nothing is deleted or asked for until they are.
+        if (m_recording.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            m_state = StateStoring;
+            QTimer::singleShot(1, this, resume);
+            return;
+        }
+        toDelete = finishRecording(end);
+    }
     if (m_pair.leaveOnServer || toDelete.isEmpty()) {
         if (!end.isEmpty())
             endForStoreFailure(end);

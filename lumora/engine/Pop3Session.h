@@ -165,7 +165,7 @@ public:
         StateCapa = 10,
         StateStls = 11,
         StateTls = 12,
-        StateStoring = 13,  // nothing sent: the filer makes room for what it took before storing it
+        StateStoring = 13,  // nothing sent: a store waits for room, or for its durable writes on another thread
         StateUidlList = 14, // the ids of all the messages asked for at once
     };
 
@@ -249,8 +249,26 @@ private:
     // Waits for the writes under way and gives their failure, if any.
     QString finishPreparing();
     // Has the filer store the messages it took and records those stored; gives the ones to delete on the
-    // server, and in `end` the first failure (unless `end` already holds one).
-    QList<std::int32_t> storeTaken(QString& end);
+    // server, and in `end` the first failure (unless `end` already holds one). With `recordAside` the ids are
+    // recorded on a thread of their own when one can be had (m_recording), and what is given waits for
+    // finishRecording().
+    QList<std::int32_t> storeTaken(QString& end, bool recordAside = false);
+    // The record of the ids stored, and how it went.
+    struct RecordWrites {
+        QString programFolder;
+        std::int32_t pairId = 0;
+        QList<QByteArray> ids;
+        QString pendingPath; // removed once the ids are recorded, when the store failed in nothing
+        bool removePending = false;
+        bool recorded = false;
+        int error = 0;
+    };
+    static void writeRecord(RecordWrites& writes);
+    // The ids recorded join those known; the failure of their record, if any.
+    QString recordDone(const RecordWrites& writes);
+    // Waits for the record under way; gives what storeTaken() gave, and in `end` its first failure (unless
+    // `end` already holds one).
+    QList<std::int32_t> finishRecording(QString& end);
     // storeTaken(), then DELE for the stored ones unless they stay on the server; then the next message,
     // or the end of the session when `end` is not empty.
     void commitTaken(QString end);
@@ -298,6 +316,9 @@ private:
     bool m_storePrepared = false;            // prepareStore() has run (or runs, m_preparing) for m_taken
     std::future<PreparedWrites> m_preparing; // its writes under way on another thread
     bool m_pendingUnwritten = false;         // prepareStore() could not write the ids being stored: m_taken is dropped
+    std::future<RecordWrites> m_recording;   // the ids of the last store being recorded on another thread
+    QList<std::int32_t> m_recordDeletes;     // what that store gave to delete on the server, once they are recorded
+    QString m_recordEnd;                     // and its first failure
     QList<std::int32_t> m_deleQueue;         // stored: DELE still to send
     int m_deleAwaited = 0;                   // replies to DELEs sent together, beyond the one being read
     QByteArray m_deleRefused;                // the first of those replies that refused

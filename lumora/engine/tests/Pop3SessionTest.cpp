@@ -10,6 +10,7 @@
 #include "tests/support/Sanitizer.h"
 
 #include "platform/Folders.h"
+#include "platform/TextFile.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -20,6 +21,10 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace lumora;
 
@@ -236,6 +241,45 @@ TEST_F(Pop3SessionTest, AStopWhileTheWritesBeforeAStoreAreUnderWayStoresOnceThey
     EXPECT_EQ(Pop3_LoadDownloaded(program, 0), (QSet<QByteArray>{"id1", "id2", "id3"}));
     EXPECT_EQ(countOnDisk(), 8);
     EXPECT_TRUE(server.deleted.isEmpty()); // deleted next time, as recorded
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
+// The ids of a batch stored are recorded on another thread; a stop while they are ends the session only once
+// they are on the disk: recorded, the pending file gone, nothing deleted (that waits for the next session).
+TEST_F(Pop3SessionTest, AStopWhileTheStoredIdsAreBeingRecordedEndsOnceTheyAre) {
+    server.messages = {"Subject: one\n\n1\n", "Subject: two\n\n2\n"};
+    server.ids = {"id1", "id2"};
+    filer.batch = true;
+    const QString downloaded = Pop3_DownloadedFilePath(program, 0);
+    std::atomic<bool> recording = false;
+    std::atomic<bool> stopping = false;
+    platform::setSyncObserver([&](platform::SyncKind kind, const QString& path) {
+        if (kind != platform::SyncKind::File || path != downloaded || recording.exchange(true))
+            return;
+        while (!stopping) // the record is held until the stop has begun
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    struct Release {
+        std::atomic<bool>& stopping;
+        Pop3Session& session;
+        ~Release() {
+            stopping = true;
+            session.stop();
+            platform::setSyncObserver(nullptr);
+        }
+    } release{stopping, session};
+    ASSERT_TRUE(session.start(pair, 0, program, filer));
+    QDeadlineTimer deadline(60000);
+    while (!recording && !session.isIdle() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_TRUE(recording);
+    stopping = true;
+    session.stop();
+    EXPECT_TRUE(session.isIdle());
+    EXPECT_EQ(Pop3_LoadDownloaded(program, 0), (QSet<QByteArray>{"id1", "id2"}));
+    EXPECT_FALSE(QFile::exists(Pop3_PendingFilePath(program, 0)));
+    EXPECT_EQ(filer.subjects, (QStringList{"one", "two"}));
+    EXPECT_FALSE(sent("DELE"));
     EXPECT_TRUE(boxes.isEmpty());
 }
 
