@@ -38,7 +38,11 @@ MainWindow::MainWindow(const QString& programFolder, QWidget* parent)
     buildMenus();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // Sessions end while every part of the window is there: a receive that ends draws the shown folder.
+    if (m_mail)
+        m_mail->stopSessions();
+}
 
 QWidget* MainWindow::clientArea() const {
     return m_client;
