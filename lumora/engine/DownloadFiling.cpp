@@ -86,6 +86,10 @@ QList<DownloadedMailFiler::StorePlace> FilingMailFiler::takenPlaces(int taken) {
     return places;
 }
 
+std::function<void()> FilingMailFiler::writesAside() {
+    return Filing_TakeFileSyncs(m_batch);
+}
+
 QList<bool> FilingMailFiler::commitTaken(int taken) {
     m_stores.origin = m_origin;
     StoreFailureScope failures;

@@ -22,6 +22,7 @@ public:
     bool takesAhead(qint64 messageBytes, int ahead) const override;
     bool readyToStore(std::function<void()> ready) override;
     QList<bool> commitTaken(int taken) override;
+    std::function<void()> writesAside() override;
     void dropTaken(int taken) override;
     QList<StorePlace> takenPlaces(int taken) override;
     QString storeFailure() const override { return m_failure; }

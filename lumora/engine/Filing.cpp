@@ -295,6 +295,14 @@ struct FilingPrepared {
 // Texts handed to each assessing thread at most: the one it assesses and one waiting.
 constexpr std::size_t kAssessedPerThread = 2;
 
+// What syncing the files named by waiting records did: the files made durable with their folders (or gone on
+// purpose), the folders whose own entry was synced, and what failed with its errno.
+struct FilingFileSyncs {
+    std::set<QString> files;
+    std::set<QString> named;
+    std::map<QString, int> failed; // a file or a folder
+};
+
 struct FilingBatch::State {
     std::vector<FilingWaiting> waiting;
     qint64 bytes = 0;
@@ -314,8 +322,16 @@ struct FilingBatch::State {
     std::unique_ptr<EmailIds> ownIds;               // without the program's allocator
     std::map<QString, FilingKeptBox> kept;          // by path
     std::set<QString> foldersNamed;                 // attachment folders whose own entry was made durable
-    std::vector<FilingWaiting> stored;              // stored, their filing not yet ended
-    bool shownRepaintDue = false;                   // the shown folder took icons that are not drawn yet
+    // The syncs of the waiting records' files, made aside before the store (see Filing_TakeFileSyncs).
+    struct SyncsAside {
+        std::vector<QString> files;
+        std::set<QString> named; // foldersNamed as they were taken
+        FilingFileSyncs done;
+        bool ran = false;
+    };
+    std::shared_ptr<SyncsAside> syncsAside;
+    std::vector<FilingWaiting> stored; // stored, their filing not yet ended
+    bool shownRepaintDue = false;      // the shown folder took icons that are not drawn yet
 };
 
 FilingBatch::FilingBatch() : state(std::make_unique<State>()) {}
@@ -814,42 +830,82 @@ void takeOverKeptMove(FilingBatch::State& batch, const QString& path) {
         rememberKeptBox(batch, path);
 }
 
-// Makes the files the waiting records name durable before any index names them: each file once, then once each
-// folder that holds them (and that folder's own entry once a batch's life). A message whose file or folder
-// cannot be made durable is not to be stored: false for it, and the failure reported as a failed write.
-std::vector<bool> syncNamedFiles(FilingBatch::State& batch, const std::vector<FilingWaiting>& waiting) {
-    std::vector<bool> synced(waiting.size(), true);
-    std::set<QString> done;
+// Makes `files` durable, each once, then once each folder that holds them, and that folder's own entry when
+// `named` does not hold it. Touches nothing but the disk and `done`, so any thread may run it.
+void syncFiles(const std::vector<QString>& files, const std::set<QString>& named, FilingFileSyncs& done) {
     std::map<QString, QString> folders; // a folder, and a file in it to name it by
-    for (std::size_t i = 0; i < waiting.size(); ++i) {
-        for (const QString& path : waiting[i].files) {
-            if (path.isEmpty() || !done.insert(path).second)
-                continue;
-            QFile file(path);
-            errno = 0;
-            if (!file.open(QIODevice::ReadOnly) && !file.exists())
-                continue; // removed on purpose (a junk program): the record names no file then
-            if (!file.isOpen() || !platform::syncFile(file)) {
-                showCouldntSave(path, errno);
-                synced[i] = false;
-                break;
-            }
-            folders.emplace(QFileInfo(path).absolutePath(), path);
+    for (const QString& path : files) {
+        if (done.files.count(path) || done.failed.count(path))
+            continue;
+        QFile file(path);
+        errno = 0;
+        if (!file.open(QIODevice::ReadOnly) && !file.exists()) {
+            done.files.insert(path); // removed on purpose (a junk program): the record names no file then
+            continue;
         }
+        if (!file.isOpen() || !platform::syncFile(file)) {
+            done.failed[path] = errno;
+            continue;
+        }
+        done.files.insert(path);
+        folders.emplace(QFileInfo(path).absolutePath(), path);
     }
     for (const auto& [folder, path] : folders) {
         errno = 0;
         bool ok = platform::syncFolderOf(path);
-        if (ok && batch.foldersNamed.insert(folder).second)
+        if (ok && !named.count(folder) && !done.named.count(folder)) {
             ok = platform::syncFolderOf(folder);
-        if (ok)
-            continue;
-        batch.foldersNamed.erase(folder);
-        showCouldntSave(folder, errno);
-        for (std::size_t i = 0; i < waiting.size(); ++i)
-            for (const QString& file : waiting[i].files)
-                if (!file.isEmpty() && QFileInfo(file).absolutePath() == folder)
-                    synced[i] = false;
+            if (ok)
+                done.named.insert(folder);
+        }
+        if (!ok)
+            done.failed[folder] = errno; // and the files in it with it
+    }
+}
+
+// The files a waiting record names, in order.
+std::vector<QString> namedFiles(const std::vector<FilingWaiting>& waiting) {
+    std::vector<QString> files;
+    for (const FilingWaiting& w : waiting)
+        for (const QString& path : w.files)
+            if (!path.isEmpty())
+                files.push_back(path);
+    return files;
+}
+
+// Makes the files the waiting records name durable before any index names them (those synced aside beforehand
+// are taken as they are; the folder of any file they did not see is synced again). A message whose file or
+// folder cannot be made durable is not to be stored: false for it, and the failure reported as a failed write.
+std::vector<bool> syncNamedFiles(FilingBatch::State& batch, const std::vector<FilingWaiting>& waiting) {
+    FilingFileSyncs done;
+    if (const std::shared_ptr<FilingBatch::State::SyncsAside> aside = std::exchange(batch.syncsAside, {});
+        aside && aside->ran)
+        done = std::move(aside->done);
+    const std::vector<QString> files = namedFiles(waiting);
+    std::vector<QString> rest;
+    for (const QString& path : files)
+        if (!done.files.count(path) && !done.failed.count(path))
+            rest.push_back(path); // and its folder is synced again
+    syncFiles(rest, batch.foldersNamed, done);
+    batch.foldersNamed.insert(done.named.begin(), done.named.end());
+
+    std::vector<bool> synced(waiting.size(), true);
+    std::set<QString> told;
+    for (std::size_t i = 0; i < waiting.size(); ++i) {
+        for (const QString& path : waiting[i].files) {
+            if (path.isEmpty())
+                continue;
+            const QString folder = QFileInfo(path).absolutePath();
+            const auto failed = done.failed.find(path);
+            const auto folderFailed = done.failed.find(folder);
+            const auto fault = failed != done.failed.end() ? failed : folderFailed;
+            if (fault == done.failed.end())
+                continue;
+            if (told.insert(fault->first).second)
+                showCouldntSave(fault->first, fault->second);
+            synced[i] = false;
+            break;
+        }
     }
     return synced;
 }
@@ -970,6 +1026,20 @@ QList<bool> Filing_StoreBatch(FilingStores& stores, FilingBatch& batch) {
     return stored;
 }
 
+std::function<void()> Filing_TakeFileSyncs(FilingBatch& batch) {
+    FilingBatch::State& state = *batch.state;
+    auto aside = std::make_shared<FilingBatch::State::SyncsAside>();
+    aside->files = namedFiles(state.waiting);
+    if (aside->files.empty())
+        return {};
+    aside->named = state.foldersNamed;
+    state.syncsAside = aside;
+    return [aside] {
+        syncFiles(aside->files, aside->named, aside->done);
+        aside->ran = true;
+    };
+}
+
 void Filing_FinishStored(FilingStores& stores, FilingBatch& batch) {
     if (std::exchange(batch.state->shownRepaintDue, false) && stores.view && stores.view->hooks)
         stores.view->hooks->repaint(kRepaintIconField, 3);
@@ -1073,6 +1143,7 @@ void Filing_DropBatch(FilingBatch& batch) {
             if (!file.isEmpty())
                 QFile::remove(file);
     batch.state->waiting.clear();
+    state.syncsAside.reset();
     batch.state->bytes = 0;
 }
 

@@ -146,10 +146,13 @@ FilingResult Filing_ProcessNewEmail(FilingStores& stores, int accountIndex, int 
 QList<bool> Filing_CommitBatch(FilingStores& stores, FilingBatch& batch);
 // Filing_CommitBatch in two steps, so that a receive holds the window for neither for long: the store (its
 // flags as returned; the shown folder takes the icons, drawn at the filing's end), and the filing's end for
-// those stored, which waits in the batch. The next store, the next
-// message filed into the batch, and Filing_FinishStored end it, in the order they were stored.
+// those stored, which waits in the batch. The next store, the next message filed into the batch, and
+// Filing_FinishStored end it, in the order they were stored.
 QList<bool> Filing_StoreBatch(FilingStores& stores, FilingBatch& batch);
 void Filing_FinishStored(FilingStores& stores, FilingBatch& batch);
+// The syncs of the files the batch's waiting messages name (and of their folders), to be made on any thread
+// before the store: the store then syncs only what they left out, and tells what failed. Empty when none.
+std::function<void()> Filing_TakeFileSyncs(FilingBatch& batch);
 // Where each waiting message goes: its folder's file, the id its icon carries there and the SHA-256 of its
 // record, in order; no path while the stores name no program folder.
 struct FilingPlace {

@@ -1061,6 +1061,7 @@ Pop3Session::PreparedWrites Pop3Session::takeStoreWrites(const QList<TakenMessag
             pendingPlaces.append(places[i]);
         }
     }
+    w.filerWrites = m_filer->writesAside();
     w.pendingPath = Pop3_PendingFilePath(m_programFolder, m_pair.id);
     if (!pendingIds.isEmpty())
         w.pendingBytes = pendingBytes(pendingIds, pendingPlaces);
@@ -1068,6 +1069,8 @@ Pop3Session::PreparedWrites Pop3Session::takeStoreWrites(const QList<TakenMessag
 }
 
 void Pop3Session::writeStoreWrites(PreparedWrites& w) {
+    if (w.filerWrites)
+        std::exchange(w.filerWrites, {})(); // run once; what it holds goes with it
     if (w.count) {
         w.countError = 0;
         if (!Accounts_WriteSave(*w.count, &w.countError) && w.countError == 0)

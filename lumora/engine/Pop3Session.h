@@ -72,6 +72,9 @@ public:
         QByteArray digest;
     };
     virtual QList<StorePlace> takenPlaces(int taken) { return QList<StorePlace>(taken); }
+    // Asked once before a store, after takenPlaces(): durable writes the store would make that may be made on
+    // another thread beforehand (the session runs it with its own writes before the store); empty for none.
+    virtual std::function<void()> writesAside() { return {}; }
     // After the last message: the text of the box that ends the session because a store could not be
     // written (the disk is full, say); empty when all went well. A message not stored is then left on the
     // server; one stored is recorded and deleted there before the session ends.
@@ -235,6 +238,7 @@ private:
     QString prepareStore(const QList<TakenMessage>& taken);
     // What goes to the disk before a batch is stored, and how it went.
     struct PreparedWrites {
+        std::function<void()> filerWrites;  // the filer's, made first
         std::optional<AccountsWrite> count; // the retrievals counted, when there are new ones
         QString pendingPath;
         QByteArray pendingBytes; // empty: no pending file is needed
