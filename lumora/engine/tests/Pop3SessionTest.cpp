@@ -283,6 +283,26 @@ TEST_F(Pop3SessionTest, AStopWhileTheStoredIdsAreBeingRecordedEndsOnceTheyAre) {
     EXPECT_TRUE(boxes.isEmpty());
 }
 
+// A record of the stored ids that the disk refuses (on the record's own thread): the mail stored goes from the
+// server all the same, and the session ends with the record's failure, once.
+TEST_F(Pop3SessionTest, ARecordTheDiskRefusesEndsTheSessionWithItsFailure) {
+    server.messages = {"Subject: one\n\n1\n", "Subject: two\n\n2\n"};
+    server.ids = {"id1", "id2"};
+    filer.batch = true;
+    const QString downloaded = Pop3_DownloadedFilePath(program, 0);
+    platform::setSyncFault([&](platform::SyncKind kind, const QString& path) {
+        return kind == platform::SyncKind::File && path == downloaded ? ENOSPC : 0;
+    });
+    const bool ended = run();
+    platform::setSyncFault(nullptr);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(filer.subjects, (QStringList{"one", "two"}));
+    EXPECT_EQ(server.deleted, (QList<int>{1, 2}));
+    EXPECT_EQ(commands().last(), "QUIT");
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].text, Pop3_StoreFailureText(downloaded, true));
+}
+
 // While a batch stays open, the next message is asked for before one is filed: the server sends it meanwhile. A
 // server that takes commands ahead of its replies is asked for a few. Every message is still filed once, in order,
 // recorded and deleted.
