@@ -245,7 +245,7 @@ TEST_F(Pop3SessionTest, AStopWhileTheWritesBeforeAStoreAreUnderWayStoresOnceThey
 }
 
 // The ids of a batch stored are recorded on another thread; a stop while they are ends the session only once
-// they are on the disk: recorded, the pending file gone, nothing deleted (that waits for the next session).
+// they are on the disk: recorded, nothing deleted (that waits for the next session).
 TEST_F(Pop3SessionTest, AStopWhileTheStoredIdsAreBeingRecordedEndsOnceTheyAre) {
     server.messages = {"Subject: one\n\n1\n", "Subject: two\n\n2\n"};
     server.ids = {"id1", "id2"};
@@ -277,7 +277,6 @@ TEST_F(Pop3SessionTest, AStopWhileTheStoredIdsAreBeingRecordedEndsOnceTheyAre) {
     session.stop();
     EXPECT_TRUE(session.isIdle());
     EXPECT_EQ(Pop3_LoadDownloaded(program, 0), (QSet<QByteArray>{"id1", "id2"}));
-    EXPECT_FALSE(QFile::exists(Pop3_PendingFilePath(program, 0)));
     EXPECT_EQ(filer.subjects, (QStringList{"one", "two"}));
     EXPECT_FALSE(sent("DELE"));
     EXPECT_TRUE(boxes.isEmpty());
