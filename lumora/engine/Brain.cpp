@@ -560,8 +560,25 @@ void Brain_AdjustWordCounts(Brain& brain, std::int32_t countsOffset, std::int32_
     adjustCounts(brain, countsOffset, goodDelta, junkDelta);
 }
 
+namespace {
+
+// The two totals follow every email learnt and every move into or out of Junk, so that words rate from the
+// first emails a new user files and dismisses (a Brain started empty would otherwise never rate a word). They stay
+// within 0 and the int32 range, as the suspicion counters do.
+void countEmails(Brain& brain, std::int32_t goodDelta, std::int32_t junkDelta) {
+    const auto adjust = [](std::int32_t& total, std::int32_t delta) {
+        const std::int64_t next = std::int64_t(total) + delta;
+        total = std::int32_t(std::clamp<std::int64_t>(next, 0, std::numeric_limits<std::int32_t>::max()));
+    };
+    adjust(brain.goodEmails, goodDelta);
+    adjust(brain.junkEmails, junkDelta);
+}
+
+} // namespace
+
 void Brain_LearnEmail(Brain& brain, const Email& email, bool junk) {
     const std::int32_t good = junk ? 0 : 1;
+    countEmails(brain, good, 1 - good);
     Brain_Learn(brain, email.suspicions, junk ? 1 : 0, 1);
     Brain_LearnText(brain, email.subject, good, 1 - good);
     Brain_LearnText(brain, email.body, good, 1 - good);
@@ -575,6 +592,7 @@ void Brain_LearnEmail(Brain& brain, const Email& email, bool junk, const BrainWo
         return;
     }
     const std::int32_t good = junk ? 0 : 1;
+    countEmails(brain, good, 1 - good);
     Brain_Learn(brain, email.suspicions, junk ? 1 : 0, 1);
     learnTextAt(brain, email.subject, good, 1 - good, places.subject);
     learnTextAt(brain, email.body, good, 1 - good, places.body);
@@ -582,6 +600,7 @@ void Brain_LearnEmail(Brain& brain, const Email& email, bool junk, const BrainWo
 
 void Brain_LearnMove(Brain& brain, const Email& email, bool intoJunk) {
     const std::int32_t toJunk = intoJunk ? 1 : -1;
+    countEmails(brain, -toJunk, toJunk);
     Brain_Learn(brain, email.suspicions, 1, toJunk);
     Brain_Learn(brain, email.suspicions, 0, -toJunk);
     Brain_LearnText(brain, email.subject, -toJunk, toJunk);
@@ -635,12 +654,11 @@ std::vector<TopJunkWord> Brain_GetTopJunkWords(const Brain& brain, const Spellin
 
 namespace {
 
-int learnFolder(Brain& brain, const QString& programFolder, const UserSettings& user, const QString& stem, bool junk) {
+void learnFolder(Brain& brain, const QString& programFolder, const UserSettings& user, const QString& stem, bool junk) {
     Mailbox index;
     const QString path = Emails_BoxPath(programFolder, user.accountFolder, stem);
     if (path.isEmpty() || Mailbox_ReadIndex(index, path, user.ownerId) != IndexRead::Read)
-        return 0;
-    int learnt = 0;
+        return;
     Email email;
     for (const MailboxIcon& icon : index.icons) {
         if (icon.deleted)
@@ -648,9 +666,7 @@ int learnFolder(Brain& brain, const QString& programFolder, const UserSettings& 
         if (!Emails_Load(email, programFolder, user.accountFolder, stem, icon.recordOffset))
             continue;
         Brain_LearnEmail(brain, email, junk);
-        ++learnt;
     }
-    return learnt;
 }
 
 } // namespace
@@ -664,10 +680,11 @@ bool Brain_Rebuild(Brain& brain, const QString& programFolder, const UserSetting
         return false;
     if (brain.storeUsed < kBrainTableBytes)
         makeEmptyStore(brain);
+    // The totals are those of the two folders: learning each email counts it.
     brain.goodEmails = 0;
-    brain.goodEmails = learnFolder(brain, programFolder, user, QStringLiteral("In"), false);
     brain.junkEmails = 0;
-    brain.junkEmails = learnFolder(brain, programFolder, user, QStringLiteral("Junk"), true);
+    learnFolder(brain, programFolder, user, QStringLiteral("In"), false);
+    learnFolder(brain, programFolder, user, QStringLiteral("Junk"), true);
     Brain_Touch(brain);
     return true;
 }

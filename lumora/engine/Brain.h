@@ -135,12 +135,14 @@ void Brain_LearnWord(Brain& brain, const QString& lowerWord, std::int32_t goodDe
 // +1 and -1 change a 24-bit count; it stays within 0 and 16,777,215. Other deltas leave it alone.
 void Brain_AdjustWordCounts(Brain& brain, std::int32_t countsOffset, std::int32_t goodDelta, std::int32_t junkDelta);
 
-// Learning one email: its suspicions on the side, then the words of its subject and body.
+// Learning one email: one more email on its side, its suspicions on the side, then the words of its subject and
+// body.
 void Brain_LearnEmail(Brain& brain, const Email& email, bool junk);
 // The same, with where its words were found when it was scored (against this Brain or a copy of it): a word found
 // then, in a store of the same generation, is counted in place; every other word is looked up as usual.
 void Brain_LearnEmail(Brain& brain, const Email& email, bool junk, const BrainWordPlaces& places);
-// A message moved into (true) or out of (false) Junk: learnt on the new side, unlearnt on the old.
+// A message moved into (true) or out of (false) Junk: learnt on the new side, unlearnt on the old; one email moves
+// from the old side's total to the new side's.
 void Brain_LearnMove(Brain& brain, const Email& email, bool intoJunk);
 
 // The 100 best-rated junk words, best first; with a dictionary only the words it holds.

@@ -16,6 +16,8 @@
 #include <QtEndian>
 
 #include <cmath>
+#include <functional>
+#include <limits>
 
 using namespace lumora;
 
@@ -228,6 +230,55 @@ TEST(BrainLearning, UnlearningKeepsEntriesAndNeverGoesBelowZero) {
     EXPECT_EQ(countsOf(*brain, "tomorrow"), (Counts{kBrainMaxCount, 1}));
     Brain_AdjustWordCounts(*brain, e + 3, 2, -2);
     EXPECT_EQ(countsOf(*brain, "tomorrow"), (Counts{kBrainMaxCount, 1})) << "other deltas change nothing";
+}
+
+// A new user's Brain starts with no emails counted; what is filed and dismissed counts, so the words learnt rate.
+TEST(BrainLearning, TheTotalsFollowWhatIsLearntAndMoved) {
+    auto brain = Brain_Create();
+    Brain_LoadFile(brain, "/nonexistent");
+    ASSERT_EQ(brain->goodEmails, 0);
+    ASSERT_EQ(brain->junkEmails, 0);
+    auto email = [](const QString& subject, const QString& body) {
+        Email e;
+        Email_SetSubject(e, subject, 0);
+        Email_SetText(e, body);
+        return e;
+    };
+    const Email lunch = email("Lunch", "lunch tomorrow with the family");
+    const Email pills = email("Cheap pills", "viagra pills cheap pills");
+    const Email agenda = email("Agenda", "meeting agenda attached");
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::int32_t good, junk;
+    };
+    const std::vector<Step> steps = {
+        {"filed as good", [&] { Brain_LearnEmail(*brain, lunch, false); }, 1, 0},
+        {"junk filed as good", [&] { Brain_LearnEmail(*brain, pills, false); }, 2, 0},
+        {"another good", [&] { Brain_LearnEmail(*brain, agenda, false); }, 3, 0},
+        {"junk dismissed to Junk", [&] { Brain_LearnMove(*brain, pills, true); }, 2, 1},
+        {"junk filed as junk, at its places", [&] { Brain_LearnEmail(*brain, pills, true, BrainWordPlaces{}); }, 2, 2},
+        {"moved out of Junk", [&] { Brain_LearnMove(*brain, pills, false); }, 3, 1},
+        {"moved back", [&] { Brain_LearnMove(*brain, pills, true); }, 2, 2},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(brain->goodEmails, step.good) << step.what;
+        EXPECT_EQ(brain->junkEmails, step.junk) << step.what;
+    }
+    EXPECT_GT(Brain_ScoreWord(*brain, "pills"), 0) << "a word learnt only as junk rates";
+    EXPECT_GT(Brain_ScoreEmail(*brain, 0, "More pills", "viagra pills"), Brain_ScoreEmail(*brain, 0, "Lunch", "lunch"));
+
+    // A move out of a side that counts nothing leaves it at 0; the totals never pass the int32 range.
+    auto fresh = Brain_Create();
+    Brain_LoadFile(fresh, "/nonexistent");
+    Brain_LearnMove(*fresh, lunch, false);
+    EXPECT_EQ(fresh->junkEmails, 0);
+    EXPECT_EQ(fresh->goodEmails, 1);
+    fresh->goodEmails = std::numeric_limits<std::int32_t>::max();
+    Brain_LearnEmail(*fresh, lunch, false);
+    EXPECT_EQ(fresh->goodEmails, std::numeric_limits<std::int32_t>::max());
 }
 
 TEST(BrainLearning, NewWordsJoinTheEndOfTheirBucketChain) {
@@ -455,7 +506,6 @@ TEST_F(BrainFileTest, ATrainedBrainPredictsHeldOutJunkAndReadsBackByteForByte) {
         e.body = m.body;
         e.suspicions = m.suspicions;
         Brain_LearnEmail(*brain, e, m.junk);
-        (m.junk ? brain->junkEmails : brain->goodEmails) += 1;
     }
     EXPECT_EQ(brain->goodEmails, 200);
     EXPECT_EQ(brain->junkEmails, 200);
