@@ -103,8 +103,8 @@ public:
     QSize minimumSizeHint() const override { return {View::minimumSizeHint().width(), this->minimumHeight()}; }
 };
 
-// A path shown whole on as many lines as it needs: it breaks between its parts where it can and inside a
-// part too long for one line ("MyBrowser" in a small page), where a label that breaks at blanks only cuts.
+// A path shown whole on as many lines as it needs: it breaks after a "/" where it can and inside a part too
+// long for one line ("MyBrowser" in a small page), where a label that breaks at blanks only cuts.
 class PathLabel : public QLabel {
 public:
     explicit PathLabel(QWidget* parent) : QLabel(parent) { setWordWrap(true); }
@@ -120,7 +120,7 @@ protected:
         painter.setPen(palette().color(foregroundRole()));
         painter.setFont(font());
         const QRect area = contentsRect();
-        QTextLayout layout(text(), font());
+        QTextLayout layout(breakable(), font());
         layOut(layout, area.width());
         layout.draw(&painter, area.topLeft());
     }
@@ -142,8 +142,10 @@ private:
         }
         layout.endLayout();
     }
+    // The text with a break opportunity after each "/": a path holds no blank to break at.
+    QString breakable() const { return text().replace(QLatin1Char('/'), QStringLiteral("/\u200B")); }
     int layoutHeight(int width) const {
-        QTextLayout layout(text(), font());
+        QTextLayout layout(breakable(), font());
         layOut(layout, width);
         return int(std::ceil(layout.boundingRect().height()));
     }
@@ -206,14 +208,16 @@ TSetupForm::TSetupForm(const QString& programFolder, QWidget* parent)
     static_cast<QVBoxLayout*>(DestinationBox->layout())->addStretch(1);
     DestinationGroup = new QGroupBox(DestinationBox);
     DestinationGroup->setObjectName(QStringLiteral("DestinationGroup"));
-    auto* groupRow = new QHBoxLayout(DestinationGroup);
+    // The path takes the group's whole width and Browse stands below it on the right: beside the button a
+    // narrow page would leave the path a letter a line and push the button out of sight.
+    auto* groupColumn = new QVBoxLayout(DestinationGroup);
     DestinationText = new PathLabel(DestinationGroup);
     DestinationText->setObjectName(QStringLiteral("DestinationText"));
     DestinationText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     DestinationButton = new QPushButton(DestinationGroup);
     DestinationButton->setObjectName(QStringLiteral("DestinationButton"));
-    groupRow->addWidget(DestinationText, 1);
-    groupRow->addWidget(DestinationButton);
+    groupColumn->addWidget(DestinationText);
+    groupColumn->addWidget(DestinationButton, 0, Qt::AlignRight);
     DestinationBox->layout()->addWidget(DestinationGroup);
 
     FolderBox = makePage("FolderBox");

@@ -525,6 +525,36 @@ TEST_F(SetupFormTest, ALongDestinationIsShownWholeInASmallPage) {
     EXPECT_GT(narrow, wide * 9 / 10) << narrow << " of " << wide;
 }
 
+// A narrow page with the German texts: the destination breaks between its folders into a few lines, and
+// "Durchsuchen..." stands inside the page, where the page scrolls it into view.
+TEST_F(SetupFormTest, ANarrowGermanDestinationPageKeepsThePathReadableAndBrowseInView) {
+    m_web = {200, 140};
+    setKey("Language", "German");
+    TSetupForm* form = startWizard();
+    form->ShowPage(TSetupForm::DestinationPage);
+    QCoreApplication::processEvents();
+    auto* scroll = form->MainPanel->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    QWidget* window = scroll->viewport();
+    ASSERT_EQ(form->DestinationButton->text(), "Durchsuchen...");
+    scroll->ensureWidgetVisible(form->DestinationButton);
+    QCoreApplication::processEvents();
+    const QRect button(form->DestinationButton->mapTo(window, QPoint(0, 0)), form->DestinationButton->size());
+    EXPECT_TRUE(window->rect().contains(button))
+        << "button " << button.x() << "," << button.y() << " " << button.width() << "x" << button.height()
+        << " in a page of " << window->width() << "x" << window->height();
+    EXPECT_GE(form->DestinationButton->width(),
+              form->DestinationButton->fontMetrics().horizontalAdvance("Durchsuchen...") + 4)
+        << "the caption is whole";
+    QLabel* path = form->DestinationText;
+    const QString destination = path->text();
+    ASSERT_EQ(destination, form->Destination) << "the label holds the path as it is";
+    const int lines = path->height() / path->fontMetrics().lineSpacing();
+    const int folders = int(destination.count('/'));
+    EXPECT_LE(lines, std::max(4, folders / 2)) << lines << " lines for " << destination.toStdString();
+    EXPECT_GE(path->height(), path->heightForWidth(path->width())) << "no line cut off";
+}
+
 TEST_F(SetupFormTest, BrowseTakesTheChosenFolder) {
     TSetupForm* form = startWizard();
     click(form->Forwardbutton);
