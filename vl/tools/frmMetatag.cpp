@@ -40,6 +40,7 @@
 #include <QResizeEvent>
 #include <QStyle>
 #include <QTextCursor>
+#include <QTextDocument>
 
 #include <functional>
 
@@ -130,6 +131,8 @@ frmMetatag::frmMetatag(QWidget* parent) : QWidget(parent) {
 }
 
 frmMetatag::~frmMetatag() {
+    // The list empties itself as it goes, after this window's part of it is gone.
+    lvwDirs->disconnect(this);
     Form_Unload();
 }
 
@@ -170,7 +173,8 @@ void frmMetatag::buildControls() {
     ImageList1->add(QStringLiteral("WinFile"), standardIcon(QStyle::SP_FileIcon));
     lvwDirs = make<ListView>(this, QStringLiteral("lvwDirs"));
     lvwDirs->setSmallIcons(ImageList1);
-    lvwDirs->setMultiSelect(true);
+    // Update writes the one page whose values the fields show.
+    lvwDirs->setMultiSelect(false);
 
     sstMetaTag = make<TabbedDialog>(this, QStringLiteral("sstMetaTag"));
     auto* page0 = new QWidget;
@@ -228,6 +232,7 @@ void frmMetatag::connectHandlers() {
     connect(txtFolder, &QLineEdit::returnPressed, this, [this] { PopulateListView(); });
     connect(cmdOpenFolder, &QPushButton::clicked, this, [this] { cmdOpenFolder_Click(); });
     connect(lvwDirs, &QTreeWidget::itemDoubleClicked, this, [this] { lvwDirs_DblClick(); });
+    connect(lvwDirs, &QTreeWidget::itemSelectionChanged, this, [this] { lvwDirs_SelectionChanged(); });
     connect(lvwDirs, &ListView::columnClick, this, [this](ColumnHeader* column) {
         // An unsorted list sorts ascending; a sorted one turns its direction, whichever column is clicked.
         const auto order = !lvwDirs->sorted()                                       ? ListView::SortOrder::Ascending
@@ -316,9 +321,12 @@ void frmMetatag::setProfile(std::shared_ptr<clsProfile> profile) {
         WriteErrorLog(QStringLiteral("frmMetaTag_Profile error: ") + describe(e));
     }
     m_oProfile = std::move(profile);
-    // The folder shown belongs to the profile that left: the next one starts from its own.
+    // The folder shown belongs to the profile that left: the next one starts from its own, with no page
+    // shown (what was typed for a page stays with that page).
     lvwDirs->setProperty("folder", QString());
     m_sLoadedFolder.clear();
+    lvwDirs->clearSelection();
+    leavePage();
 }
 
 // Writes the folder the user went to, into the profile it was chosen for; a folder that is only shown
@@ -526,6 +534,8 @@ void frmMetatag::fieldChanged(QLabel* counter, int length) {
 
 void frmMetatag::fieldEdited() {
     m_bChanged = true;
+    if (!m_bFilling)
+        m_bEdited = true;
     cmdUpdate->setEnabled(true);
 }
 
@@ -570,6 +580,8 @@ void frmMetatag::PopulateListView() {
         }
         lvwDirs->setRedraw(true);
         fitListColumns();
+        // Nothing is selected in the new list: no page is shown.
+        lvwDirs_SelectionChanged();
         if (!failure.isEmpty()) {
             showMessage(message(QStringLiteral("Msg103"),
                                 QStringLiteral("An error occurred while populating folder list: ") + failure,
@@ -660,36 +672,132 @@ void frmMetatag::RetrieveFileMetaTag() {
         ListItem* item = lvwDirs->selectedItem();
         if (!item || item->tag() == QLatin1String("Folder"))
             return;
-        if (item->tag() != QLatin1String("HTML File") &&
-            showMessage(message(QStringLiteral("Msg107"),
-                                QStringLiteral("This is not a valid web page file, do you want to continue?")),
-                        platform::vbYesNo | platform::vbInformation) == platform::vbNo)
-            return;
-        const QString path = AppendPath(currentFolder(), item->key());
-        const PageRead read = ReadPageFile(path);
-        ClearControls();
-        m_colMetaTag = MetaTagCollection();
-        if (read.error != PageReadError::None && read.error != PageReadError::NotFound) {
-            // The page opened before is no longer the one selected: its values go, and Update waits for
-            // values of the user's, so that nothing is written with another page's head.
-            cmdUpdate->setEnabled(false);
-            showOpenFailure(path, read.error);
-            return;
-        }
-        cmdUpdate->setEnabled(true);
-        if (read.error == PageReadError::None) {
-            const QString text = PageText(read.bytes);
-            if (text.isEmpty())
-                return;
-            const QString head = modMetaTag::HeadSection(text);
-            if (head.isEmpty())
-                return;
-            ParseAndShow(head, read.charset);
-        }
-        sstMetaTag->setTab(0);
+        openPage(item, true);
     } catch (const std::exception& e) {
         WriteErrorLog(QStringLiteral("Module: RetrieveFileMetaTag\r\n") + describe(e));
     }
+}
+
+ListItem* frmMetatag::selectedEntry() const {
+    const QList<QTreeWidgetItem*> selected = lvwDirs->selectedItems();
+    return selected.size() == 1 ? dynamic_cast<ListItem*>(selected.first()) : nullptr;
+}
+
+// The path of a file entry; "" for the parent entry, a folder or none.
+QString frmMetatag::entryPath(const ListItem* item) const {
+    if (!item || (item->tag() != QLatin1String("HTML File") && item->tag() != QLatin1String("File")))
+        return {};
+    return AppendPath(currentFolder(), item->key());
+}
+
+void frmMetatag::lvwDirs_SelectionChanged() {
+    try {
+        ListItem* item = selectedEntry();
+        const QString path = entryPath(item);
+        if (!path.isEmpty() && path == m_sShownPage)
+            return;
+        sayStatus({});
+        if (item && item->tag() == QLatin1String("HTML File")) {
+            openPage(item, false);
+            if (sstMetaTag->tab() == 1)
+                txtMetaTagSource->setPlainText(CreateHTMLText());
+            return;
+        }
+        leavePage();
+        // A file that is no web page is read only when the user says so (a double-click); what is typed
+        // now is for it.
+        m_sShownPage = path;
+        if (!path.isEmpty())
+            restoreDraft();
+        cmdUpdate->setEnabled(true);
+    } catch (const std::exception& e) {
+        WriteErrorLog(QStringLiteral("Module: RetrieveFileMetaTag\r\n") + describe(e));
+    }
+}
+
+void frmMetatag::leavePage() {
+    if (!m_sShownPage.isEmpty() && m_bEdited) {
+        PageDraft draft;
+        draft.title = txtTitle->text();
+        draft.keywords = txtKeyword->toPlainText();
+        draft.description = txtDescription->toPlainText();
+        draft.author = txtAuthor->text();
+        draft.robots = cboRobots->currentIndex();
+        draft.charset = cboCharset->currentIndex();
+        m_drafts.insert(m_sShownPage, draft);
+    }
+    m_sShownPage.clear();
+    m_bEdited = false;
+    m_bFilling = true;
+    ClearControls();
+    m_bFilling = false;
+    m_colMetaTag = MetaTagCollection();
+    m_bChanged = false;
+}
+
+void frmMetatag::restoreDraft() {
+    const auto found = m_drafts.constFind(m_sShownPage);
+    if (found == m_drafts.constEnd())
+        return;
+    const PageDraft draft = *found;
+    m_drafts.erase(found);
+    txtTitle->setText(draft.title);
+    txtKeyword->setPlainText(draft.keywords);
+    txtDescription->setPlainText(draft.description);
+    txtAuthor->setText(draft.author);
+    cboRobots->setCurrentIndex(draft.robots);
+    cboCharset->setCurrentIndex(draft.charset);
+    m_bEdited = true;
+    m_bChanged = true;
+}
+
+void frmMetatag::openPage(ListItem* item, bool asked) {
+    if (asked && item->tag() != QLatin1String("HTML File") &&
+        showMessage(message(QStringLiteral("Msg107"),
+                            QStringLiteral("This is not a valid web page file, do you want to continue?")),
+                    platform::vbYesNo | platform::vbInformation) == platform::vbNo)
+        return;
+    const QString path = entryPath(item);
+    // Opened again, a page keeps what was typed for it.
+    leavePage();
+    const PageRead read = ReadPageFile(path);
+    if (read.error != PageReadError::None && read.error != PageReadError::NotFound) {
+        // Nothing of another page stays to be written into this one, and nothing is written into a page
+        // that could not be read.
+        cmdUpdate->setEnabled(false);
+        if (asked) {
+            showOpenFailure(path, read.error);
+        } else {
+            const QString reason = ReadFailureText(LanguageSection(kSection), read.error);
+            sayStatus(
+                message(QStringLiteral("Msg111"),
+                        QStringLiteral("The page '") + path + QStringLiteral("' cannot be opened: ") + reason + u'.',
+                        {path, reason}));
+        }
+        return;
+    }
+    m_sShownPage = path;
+    cmdUpdate->setEnabled(true);
+    if (read.error == PageReadError::None) {
+        const QString text = PageText(read.bytes);
+        const QString head = text.isEmpty() ? QString() : modMetaTag::HeadSection(text);
+        if (!head.isEmpty()) {
+            m_bFilling = true;
+            ParseAndShow(head, read.charset);
+            m_bFilling = false;
+        }
+    }
+    restoreDraft();
+    if (asked)
+        sstMetaTag->setTab(0);
+}
+
+void frmMetatag::sayStatus(const QString& text) {
+    if (text.isEmpty() && !m_bStatusSaid)
+        return;
+    m_bStatusSaid = !text.isEmpty();
+    if (ProfileEditorHost* main = host())
+        main->setStatusText(text);
 }
 
 void frmMetatag::ParseAndShow(const QString& head, PageCharset charset) {
@@ -713,10 +821,13 @@ void frmMetatag::ShowMetaTags() {
 }
 
 void frmMetatag::ClearControls() {
+    // A box that is empty already stays untouched: its counter stays blank until it changes.
     for (QLineEdit* box : {txtTitle, txtAuthor})
-        box->clear();
+        if (!box->text().isEmpty())
+            box->clear();
     for (QPlainTextEdit* box : {txtKeyword, txtDescription, txtMetaTagSource})
-        box->clear();
+        if (!box->document()->isEmpty())
+            box->clear();
     cboRobots->setCurrentIndex(-1);
     cboCharset->setCurrentIndex(-1);
 }
@@ -790,6 +901,14 @@ bool frmMetatag::ConfirmWebPageFile(ListItem* item) {
 void frmMetatag::EditFileMetaTag() {
     const LanguageSection text(kSection);
     try {
+        ListItem* item = selectedEntry();
+        if (entryPath(item).isEmpty()) {
+            showMessage(message(QStringLiteral("Msg121"),
+                                QStringLiteral("No page is selected. Please select the page to update in the "
+                                               "folder list and try again.")),
+                        platform::vbInformation);
+            return;
+        }
         if (txtTitle->text().isEmpty() && txtKeyword->toPlainText().isEmpty() &&
             txtDescription->toPlainText().isEmpty() &&
             showMessage(message(QStringLiteral("Msg104"),
@@ -797,85 +916,85 @@ void frmMetatag::EditFileMetaTag() {
                                     "The title, keywords and description are empty. Are you sure you want to update?")),
                         platform::vbYesNo | platform::vbExclamation) == platform::vbNo)
             return;
-        QStringList skipped;
-        int written = 0;
+        if (!ConfirmWebPageFile(item))
+            return;
+        QString skipped;
+        bool written = false;
         {
             const platform::BusyPointer busy;
-            // A list that cannot be read is not written back: the saved list would lose its entries.
-            std::optional<NameCollection> upload;
-            try {
-                upload = m_oProfile ? m_oProfile->LoadFTPupLoad() : NameCollection();
-            } catch (const std::exception& e) {
-                WriteErrorLog(QStringLiteral("frmMetatag_EditFileMetaTag error: ") + describe(e));
-            }
-            bool uploadChanged = false;
             CreateHTMLText();
             const MetaTagCollection tags = m_colMetaTag ? *m_colMetaTag : MetaTagCollection();
-            const QString folder = currentFolder();
-            ListItems& items = lvwDirs->listItems();
-            for (int i = 1; i <= items.count(); ++i) {
-                ListItem* item = items.item(i);
-                if (!item->selected() || !ConfirmWebPageFile(item))
-                    continue;
-                const QString path = AppendPath(folder, item->key());
-                const PageRead read = ReadPageFile(path);
-                if (read.error == PageReadError::NotFound)
-                    continue;
-                if (read.error != PageReadError::None) {
-                    skipped << item->key() + QStringLiteral(": ") + ReadFailureText(text, read.error);
-                    continue;
-                }
-                if (read.bytes.isEmpty())
-                    continue;
+            const QString path = entryPath(item);
+            const PageRead read = ReadPageFile(path);
+            if (read.error == PageReadError::NotFound || (read.error == PageReadError::None && read.bytes.isEmpty()))
+                return;
+            if (read.error != PageReadError::None) {
+                skipped = ReadFailureText(text, read.error);
+            } else {
                 const modMetaTag::PageEdit edit = modMetaTag::EditPageHead(PageText(read.bytes), tags, read.charset);
+                QString error;
                 switch (edit.outcome) {
                 case modMetaTag::PageEditOutcome::Unchanged:
                     // The page holds this head already: done, with nothing to write.
-                    ++written;
-                    continue;
+                    written = true;
+                    break;
                 case modMetaTag::PageEditOutcome::NoHead:
-                    skipped << item->key() + QStringLiteral(": ") +
-                                   text(QStringLiteral("Msg118"),
-                                        QStringLiteral("the page has neither a <head> nor an <HTML> tag"));
-                    continue;
+                    skipped = text(QStringLiteral("Msg118"),
+                                   QStringLiteral("the page has neither a <head> nor an <HTML> tag"));
+                    break;
                 case modMetaTag::PageEditOutcome::UnclosedTitle:
-                    skipped << item->key() + QStringLiteral(": ") +
-                                   text(QStringLiteral("Msg119"),
-                                        QStringLiteral("the title has no </title> and the head no </head>"));
-                    continue;
+                    skipped = text(QStringLiteral("Msg119"),
+                                   QStringLiteral("the title has no </title> and the head no </head>"));
+                    break;
                 case modMetaTag::PageEditOutcome::Changed:
+                    if (WritePageFile(path, PageBytes(edit.text), &error))
+                        written = true;
+                    else
+                        skipped =
+                            text(QStringLiteral("Msg120"), QStringLiteral("the file cannot be written (%1)"), {error})
+                                .replace(QLatin1String("%1"), error);
                     break;
                 }
-                QString error;
-                if (!WritePageFile(path, PageBytes(edit.text), &error)) {
-                    skipped << item->key() + QStringLiteral(": ") +
-                                   text(QStringLiteral("Msg120"), QStringLiteral("the file cannot be written (%1)"),
-                                        {error})
-                                       .replace(QLatin1String("%1"), error);
-                    continue;
-                }
-                ++written;
-                if (chkddFTP->isChecked() && upload && !upload->contains(path)) {
-                    AddToCollection(*upload, path, path);
-                    uploadChanged = true;
-                }
             }
-            if (uploadChanged && m_oProfile && !m_oProfile->SaveFTPupLoad(*upload))
-                ShowProfileSaveFailure(*m_oProfile, QStringLiteral("The FTP upload list"), m_sCaption, this);
+            if (written) {
+                // What was typed for the page is in it now.
+                m_bEdited = false;
+                m_drafts.remove(path);
+            }
+            if (written && chkddFTP->isChecked())
+                addToUpload(path);
         }
         if (!skipped.isEmpty()) {
-            const QString list = skipped.join(QStringLiteral("\r\n"));
+            const QString list = item->key() + QStringLiteral(": ") + skipped;
             showMessage(
                 message(QStringLiteral("Msg110"), QStringLiteral("These pages were not changed:\r\n") + list, {list}),
                 platform::vbExclamation);
         }
-        if (written > 0)
+        if (written)
             showMessage(message(QStringLiteral("Msg105"), QStringLiteral("Update Completed.")),
                         platform::vbExclamation);
     } catch (const std::exception& e) {
         platform::setMousePointer(platform::vbDefault);
         WriteErrorLog(QStringLiteral("frmMetatag_EditFileMetaTag error: ") + describe(e));
     }
+}
+
+// A list that cannot be read is not written back: the saved list would lose its entries.
+void frmMetatag::addToUpload(const QString& path) {
+    if (!m_oProfile)
+        return;
+    std::optional<NameCollection> upload;
+    try {
+        upload = m_oProfile->LoadFTPupLoad();
+    } catch (const std::exception& e) {
+        WriteErrorLog(QStringLiteral("frmMetatag_EditFileMetaTag error: ") + describe(e));
+        return;
+    }
+    if (upload->contains(path))
+        return;
+    AddToCollection(*upload, path, path);
+    if (!m_oProfile->SaveFTPupLoad(*upload))
+        ShowProfileSaveFailure(*m_oProfile, QStringLiteral("The FTP upload list"), m_sCaption, this);
 }
 
 // ---- Import -------------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "vl/tools/PageFile.h"
 #include "vl/tools/clsMetaTag.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -34,10 +35,12 @@ namespace vl {
 class ProfileEditorHost;
 
 // "Meta Tag Editor": a child window of the main window bound to the current web-site profile. The user
-// lists a local folder, opens a page (double-click) to read its title and META tags into the fields,
-// sees the head they make on the second tab, writes that head into every selected page ("Update") and
-// imports title, keywords and description from a web address or a local page. The records and the
-// page editing are modMetaTag's; the window holds the record set of the page opened last.
+// lists a local folder, selects a page to see its title and META tags in the fields (a file that is no
+// web page is read on a double-click, after a question), sees the head they make on the second tab,
+// writes that head into the selected page ("Update") and imports title, keywords and description from
+// a web address or a local page. The records and the page editing are modMetaTag's; the window holds the
+// record set of the page shown. What the user typed for a page is kept for it while other pages are
+// shown, and shown again with it, until it is written or the window closes.
 class frmMetatag : public QWidget, public ProfileForm {
     Q_OBJECT
 public:
@@ -65,6 +68,8 @@ public:
     // The record set of the page opened last (none before the first opening or update).
     const std::optional<MetaTagCollection>& metaTags() const { return m_colMetaTag; }
     bool changed() const { return m_bChanged; }
+    // The page whose values the fields hold: its full path, or "" when no page is selected.
+    const QString& shownPage() const { return m_sShownPage; }
 
     // ---- Controls ----
     QLabel* Image1;
@@ -130,11 +135,35 @@ private:
     void DownOneLevel();
     void UpOneLevel();
 
+    // What the user typed into the fields for one page.
+    struct PageDraft {
+        QString title;
+        QString keywords;
+        QString description;
+        QString author;
+        int robots = -1;
+        int charset = -1;
+    };
+    // The list's selection changed: the page selected shows its own values.
+    void lvwDirs_SelectionChanged();
+    platform::ui::ListItem* selectedEntry() const;
+    QString entryPath(const platform::ui::ListItem* item) const;
+    // Keeps what was typed for the page shown, and shows no page.
+    void leavePage();
+    // Reads the page `item` names into the records and the fields, then what was typed for it before.
+    // `asked`: opened by the user's double-click, which asks about a file that is no web page and says in
+    // a box why a page cannot be read; a selection says it in the status line.
+    void openPage(platform::ui::ListItem* item, bool asked);
+    void restoreDraft();
+    void sayStatus(const QString& text);
+
     void ParseAndShow(const QString& head, PageCharset charset = PageCharset::Western);
     void ShowMetaTags();
     void ClearControls();
     void UpdateMetaTagCol();
     bool ConfirmWebPageFile(platform::ui::ListItem* item);
+    // Puts a written page into the profile's FTP upload list.
+    void addToUpload(const QString& path);
     void m_frmHttp_Completed(qint16 index, qint32 status, const QString& data);
     void fillImported(const QString& page);
     void endImport();
@@ -150,6 +179,11 @@ private:
     std::shared_ptr<clsProfile> m_oProfile;
     std::optional<MetaTagCollection> m_colMetaTag;
     bool m_bChanged = false;
+    QString m_sShownPage;
+    bool m_bEdited = false;  // the user changed a field since the page was shown
+    bool m_bFilling = false; // the window itself is filling the fields
+    bool m_bStatusSaid = false;
+    QHash<QString, PageDraft> m_drafts; // by page path
     bool m_bMoving = false;
     bool m_bUnloaded = false;
     QString m_sLoadedFolder; // the folder the profile held when it was shown: only a change is written

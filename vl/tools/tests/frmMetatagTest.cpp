@@ -82,10 +82,10 @@ protected:
     }
 
     // A profile of project "Proj", web site "Site" whose meta-tag folder is `folder`.
-    std::shared_ptr<clsProfile> open(const QString& folder) {
+    std::shared_ptr<clsProfile> open(const QString& folder, const QString& webSite = "Site") {
         auto profile = std::make_shared<clsProfile>();
         profile->Project = "Proj";
-        profile->WebSite = "Site";
+        profile->WebSite = webSite;
         profile->SaveMetatag(folder);
         m_window->setProfile(profile);
         m_window->Prepare();
@@ -103,6 +103,17 @@ protected:
         m_window->lvwDirs->clearSelection();
         for (const QString& key : keys)
             rows().item(key)->setSelected(true);
+    }
+    // A click on the row, as the mouse sends it.
+    void clickRow(const QString& key) {
+        ListItem* row = rows().item(key);
+        m_window->lvwDirs->scrollToItem(row);
+        QTest::mouseClick(m_window->lvwDirs->viewport(), Qt::LeftButton, {},
+                          m_window->lvwDirs->visualItemRect(row).center());
+    }
+    void type(QWidget* box, const QString& text) {
+        box->setFocus();
+        QTest::keyClicks(box, text);
     }
     void openPage(const QString& key) {
         select({key});
@@ -223,7 +234,7 @@ TEST_F(frmMetatagTest, OpeningAPageFillsTheFieldsAndTheSourceTab) {
 }
 
 // Each fixture page, opened, its description edited and written back, with and without the stay-on-top
-// box; the parent entry is selected too and passed over. The results are compared byte for byte.
+// box. The results are compared byte for byte.
 TEST_F(frmMetatagTest, UpdateWritesFixturePagesByteForByte) {
     const bool regenerate = qEnvironmentVariableIsSet("ORVEL_WRITE_GOLDEN");
     for (const char* page : {"duplicates.html", "unquoted.html", "equiv.htm", "nohead.html", "og.html", "utf8.html"}) {
@@ -237,7 +248,6 @@ TEST_F(frmMetatagTest, UpdateWritesFixturePagesByteForByte) {
             m_window->txtDescription->setPlainText("Edited <description> & more");
             m_window->chkReorder->setChecked(top);
             m_window->chkddFTP->setChecked(true);
-            select({name, ".."});
             DialogSeam::queueButton(vbOK);
             m_window->cmdUpdate->click();
             EXPECT_EQ(DialogSeam::lastShown().text, "Update Completed.") << page;
@@ -309,26 +319,39 @@ TEST_F(frmMetatagTest, PagesThatCannotBeWrittenAreReportedAndNotCounted) {
     big.write("<html><head></head>");
     ASSERT_TRUE(big.resize(50 * 1024 * 1024));
     big.close();
-    const QStringList names{"binary.html", "sjis.html", "open-title.html", "big.html", "fragment.html"};
-    QMap<QString, QByteArray> before;
-    for (const QString& name : names)
-        before[name] = readFile(m_site + '/' + name);
+    struct Case {
+        QString name;
+        QString why;
+        bool opens; // a page that cannot be read says why in the status line when selected
+    };
+    const Case cases[] = {
+        {"big.html", "the file is larger than 16 MB", false},
+        {"binary.html", "the file is not a text file", false},
+        {"fragment.html", "the page has neither a <head> nor an <HTML> tag", true},
+        {"open-title.html", "the title has no </title> and the head no </head>", true},
+        {"sjis.html", "the page's character set is neither Western (ISO-8859-1) nor UTF-8", false},
+    };
     open(m_site);
-    m_window->txtTitle->setText("New");
     m_window->chkddFTP->setChecked(true);
-    select(names);
-    DialogSeam::queueButton(vbOK);
-    m_window->cmdUpdate->click();
-    ASSERT_EQ(DialogSeam::shown().size(), 1); // no "Update Completed."
-    EXPECT_EQ(DialogSeam::lastShown().text,
-              "These pages were not changed:\r\n"
-              "big.html: the file is larger than 16 MB\r\n"
-              "binary.html: the file is not a text file\r\n"
-              "fragment.html: the page has neither a <head> nor an <HTML> tag\r\n"
-              "open-title.html: the title has no </title> and the head no </head>\r\n"
-              "sjis.html: the page's character set is neither Western (ISO-8859-1) nor UTF-8");
-    for (const QString& name : names)
-        EXPECT_EQ(readFile(m_site + '/' + name), before[name]) << name.toStdString();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const QByteArray before = readFile(m_site + '/' + c.name);
+        m_host->statusTexts.clear();
+        select({c.name});
+        EXPECT_EQ(m_window->cmdUpdate->isEnabled(), c.opens);
+        if (!c.opens) {
+            ASSERT_FALSE(m_host->statusTexts.isEmpty());
+            EXPECT_EQ(m_host->statusTexts.last(),
+                      "The page '" + m_site + '/' + c.name + "' cannot be opened: " + c.why + '.');
+        }
+        m_window->txtTitle->setText("New");
+        const qsizetype shownBefore = DialogSeam::shown().size();
+        DialogSeam::queueButton(vbOK);
+        m_window->cmdUpdate->click();
+        ASSERT_EQ(DialogSeam::shown().size(), shownBefore + 1); // no "Update Completed."
+        EXPECT_EQ(DialogSeam::lastShown().text, "These pages were not changed:\r\n" + c.name + ": " + c.why);
+        EXPECT_EQ(readFile(m_site + '/' + c.name), before);
+    }
     EXPECT_FALSE(QString::fromLatin1(readFile(m_window->Profile()->ProfileFile())).contains("FTP UpLoad"));
 
     // Opening one shows why.
@@ -374,8 +397,9 @@ TEST_F(frmMetatagTest, APageThatCannotBeOpenedLeavesNothingToWrite) {
 TEST_F(frmMetatagTest, AFileThatIsNotAWebPageIsAskedFor) {
     writeFile("site/notes.txt", "<html><head><title>t</title></head></html>");
     open(m_site);
-    m_window->txtTitle->setText("Asked");
     select({"notes.txt"});
+    EXPECT_EQ(m_window->txtTitle->text(), ""); // read only when the user says so
+    m_window->txtTitle->setText("Asked");
     DialogSeam::queueButton(vbNo);
     m_window->cmdUpdate->click();
     EXPECT_EQ(DialogSeam::lastShown().text, "File 'notes.txt' is not a valid web page file. Do you want to continue?");
@@ -439,17 +463,113 @@ TEST_F(frmMetatagTest, ImportOverHttpFillsTheFieldsOrReportsTheAddress) {
 TEST_F(frmMetatagTest, EmptyFieldsAskBeforeUpdating) {
     open(m_site);
     select({"unquoted.html"});
+    for (QWidget* box : std::initializer_list<QWidget*>{m_window->txtTitle, m_window->txtDescription}) {
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Delete);
+    }
     DialogSeam::queueButton(vbNo);
     m_window->cmdUpdate->click();
     EXPECT_EQ(DialogSeam::lastShown().text,
               "The title, keywords and description are empty. Are you sure you want to update?");
     EXPECT_EQ(readFile(m_site + "/unquoted.html"), fixtureBytes("unquoted.html"));
-    // Yes: every title and META tag the editor reads goes; the others stay.
+    // Yes: the emptied title and description go; the page's other tags stay.
     DialogSeam::queueButton(vbYes);
     DialogSeam::queueButton(vbOK);
     m_window->cmdUpdate->click();
     EXPECT_EQ(readFile(m_site + "/unquoted.html"),
-              QByteArray("<html>\n<head>\n</head>\n<body>unquoted</body>\n</html>\n"));
+              QByteArray("<html>\n<head>\n<META NAME=\"Robots\" CONTENT=\"noindex\">\n<META NAME=\"author\" "
+                         "CONTENT=\"Ann\">\n</head>\n<body>unquoted</body>\n</html>\n"));
+}
+
+// Two pages without a title: what is typed for one stays with it while the other is shown, and Update
+// writes the page selected, nothing else; with no page selected it says so and writes nothing.
+TEST_F(frmMetatagTest, EachPageShowsItsOwnValuesAndUpdateWritesTheSelectedOneOnly) {
+    const QByteArray small = "<html><head></head><body>small</body></html>";
+    const QByteArray big =
+        "<html><head><meta name=\"author\" content=\"Bo\"></head><body>" + QByteArray(4000, 'b') + "</body></html>";
+    writeFile("site/small.html", small);
+    writeFile("site/big.html", big);
+    open(m_site);
+    clickRow("small.html");
+    EXPECT_EQ(m_window->shownPage(), m_site + "/small.html");
+    type(m_window->txtTitle, "Small title");
+    clickRow("big.html");
+    EXPECT_EQ(m_window->txtTitle->text(), "");
+    EXPECT_EQ(m_window->txtAuthor->text(), "Bo");
+    m_window->sstMetaTag->setTab(1);
+    EXPECT_EQ(m_window->txtMetaTagSource->toPlainText(), "<META NAME=\"author\" CONTENT=\"Bo\">\n");
+    m_window->sstMetaTag->setTab(0);
+    DialogSeam::queueButton(vbNo);
+    QTest::mouseClick(m_window->cmdUpdate, Qt::LeftButton);
+    EXPECT_EQ(DialogSeam::lastShown().text,
+              "The title, keywords and description are empty. Are you sure you want to update?");
+
+    clickRow("small.html");
+    EXPECT_EQ(m_window->txtTitle->text(), "Small title");
+    EXPECT_EQ(m_window->txtAuthor->text(), "");
+    DialogSeam::queueButton(vbOK);
+    QTest::mouseClick(m_window->cmdUpdate, Qt::LeftButton);
+    EXPECT_EQ(DialogSeam::lastShown().text, "Update Completed.");
+    EXPECT_EQ(readFile(m_site + "/small.html"), QByteArray("<html><head>\r\n<title>Small title</title>\r\n</head>"
+                                                           "<body>small</body></html>"));
+    EXPECT_EQ(readFile(m_site + "/big.html"), big);
+
+    // The list listed again: no page is selected, none shown, and Update says so.
+    type(m_window->txtTitle, " more");
+    QTest::keyClick(m_window->txtFolder, Qt::Key_Return);
+    EXPECT_EQ(m_window->shownPage(), "");
+    EXPECT_EQ(m_window->txtTitle->text(), "");
+    const QByteArray written = readFile(m_site + "/small.html");
+    DialogSeam::queueButton(vbOK);
+    QTest::mouseClick(m_window->cmdUpdate, Qt::LeftButton);
+    EXPECT_EQ(DialogSeam::lastShown().text,
+              "No page is selected. Please select the page to update in the folder list and try again.");
+    EXPECT_EQ(readFile(m_site + "/small.html"), written);
+    EXPECT_EQ(readFile(m_site + "/big.html"), big);
+    // The parent entry is no page either.
+    clickRow("..");
+    DialogSeam::queueButton(vbOK);
+    QTest::mouseClick(m_window->cmdUpdate, Qt::LeftButton);
+    EXPECT_EQ(DialogSeam::lastShown().text,
+              "No page is selected. Please select the page to update in the folder list and try again.");
+    // What was typed and not written comes back with its page.
+    clickRow("small.html");
+    EXPECT_EQ(m_window->txtTitle->text(), "Small title more");
+}
+
+// Another profile shows its own folder with no page and empty fields; what was typed for a page of the
+// first waits for that page.
+TEST_F(frmMetatagTest, TheFieldsDoNotFollowTheWindowIntoAnotherProfile) {
+    const QByteArray page = "<html><head></head><body>page</body></html>";
+    writeFile("a/page.html", page);
+    writeFile("b/page.html", page);
+    const QString a = tempPath("a");
+    const QString b = tempPath("b");
+    const auto first = open(a);
+    clickRow("page.html");
+    type(m_window->txtTitle, "For A");
+
+    open(b, "Other");
+    EXPECT_EQ(m_window->shownPage(), "");
+    EXPECT_EQ(m_window->txtTitle->text(), "");
+    DialogSeam::queueButton(vbOK);
+    QTest::mouseClick(m_window->cmdUpdate, Qt::LeftButton);
+    EXPECT_EQ(DialogSeam::lastShown().text,
+              "No page is selected. Please select the page to update in the folder list and try again.");
+    clickRow("page.html");
+    EXPECT_EQ(m_window->txtTitle->text(), "");
+
+    m_window->setProfile(first);
+    m_window->Prepare();
+    clickRow("page.html");
+    EXPECT_EQ(m_window->txtTitle->text(), "For A");
+    DialogSeam::queueButton(vbOK);
+    QTest::mouseClick(m_window->cmdUpdate, Qt::LeftButton);
+    EXPECT_EQ(DialogSeam::lastShown().text, "Update Completed.");
+    EXPECT_EQ(readFile(a + "/page.html"),
+              QByteArray("<html><head>\r\n<title>For A</title>\r\n</head><body>page</body></html>"));
+    EXPECT_EQ(readFile(b + "/page.html"), page);
 }
 
 } // namespace
