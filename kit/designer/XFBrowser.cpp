@@ -512,6 +512,20 @@ void TXFBrowser::AddZOrder(TXFFel* object, int number) {
 
 void TXFBrowser::ApplyState(TXFState* state) {
     m_zorder.clear();
+    // StoreState writes a block for every object in list order, so where a damaged text gave two objects one
+    // name, the second block of that name is the second object's; a block past them reads into the last.
+    QHash<QString, QList<TXFFel*>> named;
+    for (const auto& [name, object] : std::as_const(m_objects))
+        named[name.toCaseFolded()].append(object);
+    QHash<QString, qsizetype> blocksRead;
+    const auto objectOfBlock = [&](const QString& name) -> TXFFel* {
+        const QString key = name.toCaseFolded();
+        const auto found = named.constFind(key);
+        if (found == named.cend())
+            return nullptr;
+        const qsizetype n = blocksRead[key]++;
+        return found->at(std::min(n, found->size() - 1));
+    };
     const QStringList& lines = state->Snapshot;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (GetKey(lines.at(i)) != QLatin1String("Object"))
@@ -525,7 +539,7 @@ void TXFBrowser::ApplyState(TXFState* state) {
                    type == QLatin1String("Button") || type == QLatin1String("Label") || type == QLatin1String("Edit")) {
             if (i + 1 >= lines.size())
                 continue;
-            if (TXFFel* object = FindObject(GetValue(lines.at(i + 1))))
+            if (TXFFel* object = objectOfBlock(GetValue(lines.at(i + 1))))
                 object->ReadObject(lines, i, kReadState);
         }
     }
@@ -544,22 +558,23 @@ void TXFBrowser::ApplyState(TXFState* state) {
 }
 
 void TXFBrowser::SetCurrentState(const QString& name) {
-    if (TXFState* current = FindState(CurrentState))
-        StoreState(current);
-    TXFState* next = FindState(name);
+    if (m_current)
+        StoreState(m_current);
+    // The current state's own name stays on it, even where a damaged text gave another state that name.
+    TXFState* next = m_current && m_current->Name.compare(name, Qt::CaseInsensitive) == 0 ? m_current : FindState(name);
     if (!next)
         return;
     ApplyState(next);
+    m_current = next;
     CurrentState = next->Name;
 }
 
 bool TXFBrowser::RenameState(const QString& oldName, const QString& newName) {
     TXFState* state = FindState(oldName);
-    if (!state || FindState(newName))
+    if (!state || newName.isEmpty() || FindState(newName))
         return false;
-    const bool current = state->Name == CurrentState;
     state->Name = newName;
-    if (current)
+    if (state == m_current)
         CurrentState = newName;
     return true;
 }
@@ -568,6 +583,8 @@ void TXFBrowser::DeleteState(qsizetype n) {
     SetCurrentState(QStringLiteral("Main State"));
     if (n < 0 || n >= qsizetype(m_states.size()))
         XFIndexError(n);
+    if (m_states[size_t(n)].get() == m_current)
+        m_current = nullptr;
     m_states.erase(m_states.begin() + n);
 }
 
@@ -675,6 +692,38 @@ void TXFBrowser::takeStateHooks(TXFState* state) {
     state->Snapshot = kept;
 }
 
+void TXFBrowser::orderObjectsAsSaved() {
+    QHash<const TXFFel*, QString> names;
+    for (const auto& [name, object] : std::as_const(m_objects))
+        names.insert(object, name);
+    QList<std::pair<QString, TXFFel*>> ordered;
+    ordered.reserve(m_objects.size());
+    const auto take = [&](TXFFel* object) {
+        const auto found = names.constFind(object);
+        if (found == names.cend())
+            return;
+        ordered.append({*found, object});
+        names.erase(found);
+    };
+    take(m_mainWeb);
+    take(m_mainDialog);
+    for (XFKind kind : {XFKind::Panel, XFKind::Button, XFKind::Label, XFKind::ToolWeb, XFKind::Edit}) {
+        for (TXFFel* object : ComponentsOf(kind))
+            take(object);
+    }
+    for (const auto& entry : std::as_const(m_objects)) {
+        if (names.contains(entry.second))
+            ordered.append(entry);
+    }
+    m_objects = std::move(ordered);
+    // Of two objects of one name, the first in the list is the one the name finds.
+    m_byName.clear();
+    for (const auto& [name, object] : std::as_const(m_objects)) {
+        if (!m_byName.contains(name.toCaseFolded()))
+            m_byName.insert(name.toCaseFolded(), object);
+    }
+}
+
 void TXFBrowser::LoadFromFile(const QString& path) {
     const QStringList lines = ReadDesignLines(path);
     // A design too big to play is refused before it costs anything, as the player refuses it.
@@ -716,6 +765,10 @@ void TXFBrowser::LoadFromFile(const QString& path) {
             m_setup->ReadObject(lines, i, kReadText);
         } else if (TXFFel* object = createOfType(type)) {
             object->ReadObject(lines, i, kReadText);
+            // A block without a "Name=" line is saved with an empty one: it is the object named "" now, as
+            // it is when the saved text is read again.
+            if (!m_registered.contains(object))
+                RegisterObject(object->Name, object);
         } else if (type == QLatin1String("State")) {
             auto state = std::make_unique<TXFState>(this);
             state->Name = GetValue(XFLineAt(lines, i + 1));
@@ -725,6 +778,7 @@ void TXFBrowser::LoadFromFile(const QString& path) {
             added->ReadObject(lines, i, kReadText);
         }
     }
+    orderObjectsAsSaved();
     for (const auto& state : m_states)
         takeStateHooks(state.get());
     SetCurrentState(QStringLiteral("Main State"));

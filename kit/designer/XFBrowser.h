@@ -114,6 +114,7 @@ public:
     void StoreState(TXFState* state);
     void ApplyState(TXFState* state);
     void SetCurrentState(const QString& name);
+    // False, changing nothing, for a name that is "" or that another state bears.
     bool RenameState(const QString& oldName, const QString& newName);
     void DeleteState(qsizetype n);
     bool IsMainState() const { return CurrentState == QLatin1String("Main State"); }
@@ -183,6 +184,10 @@ private:
     // its only hook there) is read into the view's hooks, one equal to a hook the view holds passed over,
     // and taken out of the state, so that the hook is kept and saved once, with the view.
     void takeStateHooks(TXFState* state);
+    // Puts the objects read from a text in the order a save writes them (the main web and window, then the
+    // kinds in the order of their blocks, each in creation order), the order reading the saved text gives:
+    // a state stored after a load then lists its objects as it does after the next load.
+    void orderObjectsAsSaved();
     // What "Setup.ini" tells of the control panel: the panel named ControlPanel, the first Web on it, in
     // creation order, and the buttons on it whose action targets exactly that Web.
     struct SetupPanelParts {
@@ -203,6 +208,10 @@ private:
     QHash<QString, TXFFel*> m_byName; // case-folded name
     QSet<const TXFFel*> m_registered; // the objects of m_objects
     std::vector<std::unique_ptr<TXFState>> m_states;
+    // The state the objects show, the one SetCurrentState applied last (none before): the objects' look is
+    // stored into it alone, whatever its name. A damaged text may name a state "", which CurrentState holds
+    // before any state is current, too.
+    TXFState* m_current = nullptr;
     QList<std::pair<TXFFel*, int>> m_zorder;
     TXFMainDialog* m_mainDialog = nullptr;
     TXFMainWeb* m_mainWeb = nullptr;

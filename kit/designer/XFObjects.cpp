@@ -97,8 +97,10 @@ bool TXFPlaced::readPlacement(const QString& key, const QString& value, int mode
         }
         break;
     case XFKey::Parent:
-        if (mode == kReadText) {
-            if (TXFFel* holder = m_owner->FindParentControl(value))
+        // "Parent=" is how an object that stands nowhere is saved, whatever bears the name ""; nor does an
+        // object stand on itself.
+        if (mode == kReadText && !value.isEmpty()) {
+            if (TXFFel* holder = m_owner->FindParentControl(value); holder && holder != this)
                 PlaceOn(holder);
         }
         break;

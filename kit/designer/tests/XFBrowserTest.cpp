@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QPoint>
 
 namespace {
@@ -80,6 +81,64 @@ TEST_F(XFBrowserTest, LoadThenSaveIsByteIdentical) {
         p.SaveToFile(tempPath("out.XF"));
         EXPECT_EQ(readFile(tempPath("out.XF")), readFile(path)) << name;
     }
+}
+
+// Every design under tests/data/resave (damaged texts found by fuzzing) is opened and saved, with the objects'
+// look stored into the current state first as the designer does and without, three times over: the first save
+// already is the design's settled text, and each save opens again. A text the reader refuses is refused at its
+// first reading with the reader's error, so nothing of it is ever saved.
+TEST_F(XFBrowserTest, ASavedDesignSavesTheSameAgain) {
+    const QMap<QString, QString> refused = {
+        // Its state's button block lacks its end, and the button it names is the one without a "Name=" line.
+        {"design-own-text-refused.XF", "List index out of bounds (4)"},
+    };
+    const QDir folder(QStringLiteral(ORVEL_TEST_DATA_DIR "/resave"));
+    const QStringList names = folder.entryList({QStringLiteral("*.XF")}, QDir::Files, QDir::Name);
+    ASSERT_GT(names.size(), refused.size());
+    for (const QString& name : names) {
+        for (const bool store : {true, false}) {
+            const std::string what = name.toStdString() + (store ? " stored" : " as read");
+            QString from = folder.filePath(name);
+            QByteArray saves[3];
+            for (int n = 0; n < 3; ++n) {
+                TXFBrowser p(ModelPictures());
+                const QString error = errorOf([&] { p.LoadFromFile(from); });
+                if (n == 0 && refused.contains(name)) {
+                    EXPECT_EQ(error, refused.value(name)) << what;
+                    break;
+                }
+                ASSERT_EQ(error, "") << what << ", opened for save " << n + 1;
+                if (store)
+                    p.SetCurrentState(p.CurrentState);
+                from = tempPath(QStringLiteral("save%1.XF").arg(n + 1));
+                p.SaveToFile(from);
+                saves[n] = readFile(from);
+            }
+            EXPECT_EQ(saves[1], saves[0]) << what;
+            EXPECT_EQ(saves[2], saves[1]) << what;
+        }
+    }
+}
+
+// A state named "" (as a damaged text may name one) keeps its values through a load, holds the objects' look
+// while it is current, and is saved with them; no state is renamed "".
+TEST_F(XFBrowserTest, AStateNamedEmptyKeepsItsValues) {
+    const QString path = QStringLiteral(ORVEL_TEST_DATA_DIR "/resave/design-state-empty-name-loses-values.XF");
+    TXFBrowser p(ModelPictures());
+    p.LoadFromFile(path);
+    EXPECT_EQ(p.MainDialog()->ITop, 3);
+    p.SetCurrentState("");
+    EXPECT_EQ(p.MainDialog()->ITop, 5);
+    p.MainDialog()->ITop = 7;
+    p.SetCurrentState("Main State");
+    EXPECT_EQ(p.MainDialog()->ITop, 3);
+    p.SaveToFile(tempPath("out.XF"));
+    const QByteArray saved = readFile(tempPath("out.XF"));
+    EXPECT_TRUE(saved.contains("Name=Main State\r\nObject=MainDialog\r\nITop=3\r\n")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("Name=\r\nObject=MainDialog\r\nITop=7\r\n")) << saved.toStdString();
+    EXPECT_FALSE(p.RenameState("Main State", ""));
+    EXPECT_FALSE(p.RenameState(p.AddState()->Name, ""));
+    EXPECT_EQ(p.CurrentState, "Main State");
 }
 
 // Hooks are the same in every state: a hook whose only place is a hooks block inside a state's web blocks
