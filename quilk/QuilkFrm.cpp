@@ -3,7 +3,6 @@
 #include "quilk/QuilkScramble.h"
 #include "quilk/about.h"
 
-#include "platform/Cp1252.h"
 #include "platform/Registry.h"
 #include "platform/Shell.h"
 #include "platform/ui/Build.h"
@@ -171,9 +170,8 @@ void TMainForm::Scramble() {
             return;
     }
     int wanted = m_wantedLength;
-    // The derivation takes the Windows-1252 bytes it always took: a derived password never changes.
-    const QString result = scramblePassword(platform::cp1252::encode(txtMasterPassword->text()),
-                                            platform::cp1252::encode(txtTarget->text()), marked, wanted);
+    const QString result = scramblePassword(derivationBytes(txtMasterPassword->text()),
+                                            derivationBytes(txtTarget->text()), marked, wanted);
     if (!marked)
         m_wantedLength = wanted;
     txtScrambledPassword->setText(result);

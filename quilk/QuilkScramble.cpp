@@ -2,6 +2,8 @@
 
 #include "quilk/THash_SHA1.h"
 
+#include "platform/Cp1252.h"
+
 namespace quilk {
 
 namespace {
@@ -10,6 +12,23 @@ bool isLetterOrDigit(QChar c) {
     return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9');
 }
 } // namespace
+
+QByteArray derivationBytes(QStringView text) {
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const char byte = platform::cp1252::encodeChar(c);
+        if (byte != '?' || c == u'?') {
+            bytes.append(byte);
+            continue;
+        }
+        const qsizetype length = c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+        bytes.append(text.sliced(i, length).toUtf8());
+        i += length - 1;
+    }
+    return bytes;
+}
 
 QString scramblePassword(QByteArrayView master, QByteArrayView site, bool marked, int& wantedLength) {
     THash_SHA1 hash;

@@ -122,6 +122,27 @@ TEST_F(QuilkFrmTest, DerivesOnEveryChangeAndHonoursTheMarker) {
     EXPECT_FALSE(form.btnOK->isEnabled());
 }
 
+// A master password in another script is as strong as its characters, not only as its length.
+TEST_F(QuilkFrmTest, MasterPasswordsOfTheSameLengthInAnotherScriptDeriveApart) {
+    TMainForm form;
+    form.txtTarget->setText("example.org");
+    QStringList results;
+    for (const char16_t* master :
+         {u"αβγδεζ", u"ωψχφυτ", u"пароль", u"секрет", u"ひみつのこ", u"あいうえお", u"😀😀", u"🙂🙂"}) {
+        form.txtMasterPassword->setText(QString::fromUtf16(master));
+        EXPECT_FALSE(results.contains(form.txtScrambledPassword->text())) << QString::fromUtf16(master).toStdString();
+        results.append(form.txtScrambledPassword->text());
+    }
+    form.txtTarget->setText(QStringLiteral(u"δοκιμή.gr"));
+    const QString greekSite = form.txtScrambledPassword->text();
+    form.txtTarget->setText(QStringLiteral(u"ελλάδα.gr"));
+    EXPECT_NE(form.txtScrambledPassword->text(), greekSite);
+    // A text wholly in Windows-1252 derives as it always did.
+    form.txtMasterPassword->setText(QStringLiteral(u"pässwörd€"));
+    form.txtTarget->setText(QStringLiteral(u"bücher.de"));
+    EXPECT_EQ(form.txtScrambledPassword->text(), derived(QStringLiteral(u"pässwörd€"), QStringLiteral(u"bücher.de")));
+}
+
 TEST_F(QuilkFrmTest, OkAndCancelForgetTheMasterPasswordOnlyWhenAsked) {
     struct Case {
         bool remember;

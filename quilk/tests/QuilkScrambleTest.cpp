@@ -82,6 +82,58 @@ TEST(QuilkScrambleTest, PasswordsAgreeWithPython) {
     }
 }
 
+// Texts outside Windows-1252, their bytes chosen by Python too: a character the code page has as its byte,
+// any other as its UTF-8 bytes.
+TEST(QuilkScrambleTest, TextsOutsideWindows1252AgreeWithPython) {
+    struct Text {
+        QString master;
+        QString site;
+    };
+    const QList<Text> texts = {
+        {QStringLiteral(u"パスワード"), QStringLiteral(u"例え.jp")},
+        {QStringLiteral(u"pässwörd€ Ωμέγα 😀 ?"), QStringLiteral(u"bücher.рф")},
+        {QStringLiteral(u"αβγδεζ"), QStringLiteral(u"example.org")},
+        {QStringLiteral(u"pässwörd€"), QStringLiteral(u"bücher.de")},
+    };
+    QByteArray input;
+    for (const Text& t : texts)
+        input += t.master.toUtf8().toHex() + ' ' + t.site.toUtf8().toHex() + '\n';
+    const QList<QByteArray> expected =
+        runPython(
+            "import sys, hashlib, base64, re\n"
+            "def derivation(text):\n"
+            "    out = b''\n"
+            "    for ch in text:\n"
+            "        try:\n"
+            "            out += ch.encode('cp1252')\n"
+            "        except UnicodeEncodeError:\n"
+            "            out += ch.encode('utf-8')\n"
+            "    return out\n"
+            "for line in sys.stdin.read().split('\\n')[:-1]:\n"
+            "    m, s = (derivation(bytes.fromhex(h).decode('utf-8')) for h in line.split(' '))\n"
+            "    text = base64.b64encode(hashlib.sha1(m * 10000 + b'(c) 1997 Dudi Vuvozi' + s).digest()).decode()\n"
+            "    print('s1' + re.sub('[^A-Za-z0-9]', 'x', text)[:10])\n",
+            input)
+            .split('\n');
+    ASSERT_GE(expected.size(), texts.size());
+    for (int i = 0; i < texts.size(); ++i) {
+        int wanted = 12;
+        EXPECT_EQ(scramblePassword(quilk::derivationBytes(texts[i].master), quilk::derivationBytes(texts[i].site),
+                                   false, wanted),
+                  QString::fromLatin1(expected[i]))
+            << "text " << i;
+    }
+}
+
+TEST(QuilkScrambleTest, TextWhollyInWindows1252GoesInAsItsBytes) {
+    QString everyCharacter;
+    for (int b = 1; b < 256; ++b)
+        everyCharacter += platform::cp1252::decodeByte(uchar(b));
+    for (const QString& text : {QStringLiteral(u"pässwörd€"), QStringLiteral("a?b"), everyCharacter})
+        EXPECT_EQ(quilk::derivationBytes(text), platform::cp1252::encode(text)) << text.toStdString();
+    EXPECT_EQ(quilk::derivationBytes(QStringLiteral(u"€Ω😀")), QByteArray("\x80\xCE\xA9\xF0\x9F\x98\x80"));
+}
+
 TEST(QuilkScrambleTest, CaseAndEveryByteOfBothInputsCount) {
     int wanted = 12;
     const QString base = scramblePassword("secret", "example.org", false, wanted);
