@@ -64,21 +64,45 @@ QString escapeText(const QString& text) {
     return text.toHtmlEscaped().replace(u'\'', QLatin1String("&#39;"));
 }
 
-// Every occurrence of `placeholder` (any case) becomes `value`, escaped; one that stands as an attribute
-// value without quotes ("alt=[Title]") gets quotes too, so that blanks in the value stay in it.
-void putText(QString& page, QLatin1String placeholder, const QString& value) {
-    const QString escaped = escapeText(value);
-    const QString quoted = u'"' + escaped + u'"';
+// One placeholder of the template and the text that takes its place.
+struct Fill {
+    QLatin1String placeholder;
+    QString value;
+    bool markup = false; // the value is markup already, its pieces escaped
+};
+
+// Every placeholder of the template (any case, any number of times) becomes its value, escaped unless
+// it is markup; one that stands as an attribute value without quotes ("alt=[Title]") gets quotes too, so
+// that blanks in the value stay in it. One pass over the template: a value is never searched for
+// placeholders, so text of the user's that looks like one stays as typed.
+QString fillPlaceholders(const QString& templateText, const QList<Fill>& fills) {
     QString out;
+    out.reserve(templateText.size());
     qsizetype from = 0;
-    for (qsizetype at = page.indexOf(placeholder, 0, Qt::CaseInsensitive); at >= 0;
-         at = page.indexOf(placeholder, from, Qt::CaseInsensitive)) {
-        out += QStringView(page).mid(from, at - from);
-        out += at > 0 && page[at - 1] == u'=' ? quoted : escaped;
-        from = at + placeholder.size();
+    for (qsizetype at = templateText.indexOf(u'['); at >= 0; at = templateText.indexOf(u'[', at)) {
+        const Fill* found = nullptr;
+        for (const Fill& fill : fills) {
+            if (QStringView(templateText).mid(at).startsWith(fill.placeholder, Qt::CaseInsensitive)) {
+                found = &fill;
+                break;
+            }
+        }
+        if (!found) {
+            ++at;
+            continue;
+        }
+        out += QStringView(templateText).mid(from, at - from);
+        if (found->markup) {
+            out += found->value;
+        } else {
+            const QString escaped = escapeText(found->value);
+            out += at > 0 && templateText[at - 1] == u'=' ? u'"' + escaped + u'"' : escaped;
+        }
+        at += found->placeholder.size();
+        from = at;
     }
-    out += QStringView(page).mid(from);
-    page = out;
+    out += QStringView(templateText).mid(from);
+    return out;
 }
 
 } // namespace
@@ -89,39 +113,37 @@ QString FillDoorwayPage(const QString& templateText, const DoorwayFields& fields
     if (!doorwayHasLogo(reporter.LogoURL()))
         page.remove(QRegularExpression(QStringLiteral("<img\\b[^>]*\\[logo\\][^>]*>"),
                                        QRegularExpression::CaseInsensitiveOption));
-    // What the user typed (and the preferences and profile hold) is text: it goes in escaped.
-    auto put = [&page](const char* placeholder, const QString& value) {
-        putText(page, QLatin1String(placeholder), value);
-    };
     const QString url = AddHTTPToURL(fields.linkedURL);
     const QString keywords = platform::Trim(fields.keywords);
     // An empty keyword text still gives one (empty) item.
     const QStringList items = keywords.split(u',');
-
-    put("[Title]", fields.title);
-    put("[Keywords]", keywords);
-    put("[Description]", fields.description);
-    put("[Logo]", reporter.LogoURL());
-    put("[URL]", url);
     QString links;
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        const QString item = platform::Trim(items[i]);
+    for (const QString& raw : items) {
+        const QString item = platform::Trim(raw);
         links += QStringLiteral("<a href=\"") + escapeText(url) + QStringLiteral("\">") + escapeText(item) +
                  QStringLiteral("</a> | ");
-        if (i == 0)
-            put("[Keyword1]", item);
-        else if (i == 1)
-            put("[Keyword2]", item);
     }
-    // The link list is markup of its own, its pieces escaped as they were added.
-    page.replace(QLatin1String("[KeywordLinks]"), links, Qt::CaseInsensitive);
-    put("[Header]", fields.header);
-    put("[Company]", fields.company);
-    put("[Body]", fields.body);
-    put("[ReporterURL]", reporter.ReporterURL());
-    put("[ReporterCompany]", reporter.ReporterCompany());
-    put("[ReporterEmail]", reporter.ReporterEmail());
-    put("[ReporterName]", reporter.ReporterName());
+    // What the user typed (and the preferences and profile hold) is text: it goes in escaped. A
+    // placeholder with no value (a second keyword of one) stays as it stands.
+    QList<Fill> fills{
+        {QLatin1String("[Title]"), fields.title},
+        {QLatin1String("[Keywords]"), keywords},
+        {QLatin1String("[Description]"), fields.description},
+        {QLatin1String("[Logo]"), reporter.LogoURL()},
+        {QLatin1String("[URL]"), url},
+        {QLatin1String("[Keyword1]"), platform::Trim(items.value(0))},
+        {QLatin1String("[KeywordLinks]"), links, true},
+        {QLatin1String("[Header]"), fields.header},
+        {QLatin1String("[Company]"), fields.company},
+        {QLatin1String("[Body]"), fields.body},
+        {QLatin1String("[ReporterURL]"), reporter.ReporterURL()},
+        {QLatin1String("[ReporterCompany]"), reporter.ReporterCompany()},
+        {QLatin1String("[ReporterEmail]"), reporter.ReporterEmail()},
+        {QLatin1String("[ReporterName]"), reporter.ReporterName()},
+    };
+    if (items.size() > 1)
+        fills.append({QLatin1String("[Keyword2]"), platform::Trim(items[1])});
+    page = fillPlaceholders(page, fills);
     DeclareUtf8Charset(page);
     return page;
 }

@@ -34,9 +34,10 @@ QString BuiltInPageTemplate();
 
 QString PageTemplatePath();
 
-// Fills every placeholder of `templateText` (any number of times, in any letter case) in a fixed order,
-// each step working on the result of the one before. The values are text: they go in escaped, and quoted
-// where a placeholder stands as an attribute value without quotes. The page declares UTF-8 as its charset.
+// Fills every placeholder of `templateText` (any number of times, in any letter case). Only the template
+// is searched for placeholders: a value that holds one ("[Header]" in a title) goes in as it is. The values
+// are text: they go in escaped, and quoted where a placeholder stands as an attribute value without quotes.
+// The page declares UTF-8 as its charset.
 QString FillDoorwayPage(const QString& templateText, const DoorwayFields& fields, const clsReporter& reporter);
 
 } // namespace vl

@@ -74,6 +74,36 @@ TEST_F(DoorwayPageTest, PlaceholdersInAnyCaseAndKeywordItems) {
     }
 }
 
+// What the user typed is text, never a template: a value that holds a placeholder keeps it as typed,
+// wherever the template puts the value.
+TEST_F(DoorwayPageTest, APlaceholderInAValueStaysAsTyped) {
+    const QString templ =
+        QStringLiteral("<TITLE>[Title]</TITLE><IMG alt=[Title]><h4>[Header]</h4>[Body]|[Keyword1]|[Company]");
+    const struct {
+        const char* title;
+        const char* header;
+        const char* body;
+        const char* keywords;
+        const char* page;
+    } cases[] = {
+        {"Offer [Header]", "Big sale", "text", "one",
+         "<TITLE>Offer [Header]</TITLE><IMG alt=\"Offer [Header]\"><h4>Big sale</h4>text|one|Acme"},
+        {"T", "[body] and [URL]", "[Title] [Company]", "[ReporterName], two",
+         "<TITLE>T</TITLE><IMG alt=\"T\"><h4>[body] and [URL]</h4>[Title] [Company]|[ReporterName]|Acme"},
+        {"[Keyword1]", "[Header]", "[KeywordLinks]", "x",
+         "<TITLE>[Keyword1]</TITLE><IMG alt=\"[Keyword1]\"><h4>[Header]</h4>[KeywordLinks]|x|Acme"},
+    };
+    for (const auto& c : cases) {
+        DoorwayFields f;
+        f.title = QString::fromUtf8(c.title);
+        f.header = QString::fromUtf8(c.header);
+        f.body = QString::fromUtf8(c.body);
+        f.keywords = QString::fromUtf8(c.keywords);
+        f.company = QStringLiteral("Acme");
+        EXPECT_EQ(FillDoorwayPage(templ, f, reporter()), QString::fromUtf8(c.page)) << c.title;
+    }
+}
+
 // No logo in the preferences (which keep "http://" for none): the page has no picture of nothing.
 TEST_F(DoorwayPageTest, WithoutALogoThePageHasNoLogoPicture) {
     const QString line = QStringLiteral("<p> <A href=\"[URL]\"><IMG alt=[Title] src=[Logo] border=0></A>\r\n"
