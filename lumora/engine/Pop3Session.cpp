@@ -189,20 +189,18 @@ constexpr qint64 kMaxPendingBytes = 16 << 20;
 constexpr char kPendingDigestsTag[] = "SHA2";
 constexpr qsizetype kDigestBytes = 32;
 
-QByteArray pendingBytes(const QList<QByteArray>& ids, const QList<DownloadedMailFiler::StorePlace>& places) {
-    QByteArray bytes = countBytes(std::int32_t(ids.size()));
-    for (qsizetype i = 0; i < ids.size(); ++i) {
-        const QByteArray path = places[i].boxPath.toUtf8();
-        bytes += recordBytes(ids[i]);
-        bytes += countBytes(places[i].emailId);
+QByteArray pendingBytes(const QList<Pop3PendingEntry>& entries) {
+    QByteArray bytes = countBytes(std::int32_t(entries.size()));
+    for (const Pop3PendingEntry& e : entries) {
+        const QByteArray path = e.place.boxPath.toUtf8();
+        bytes += recordBytes(e.id);
+        bytes += countBytes(e.place.emailId);
         bytes += countBytes(std::int32_t(path.size()));
         bytes += path;
     }
     bytes += kPendingDigestsTag;
-    for (qsizetype i = 0; i < ids.size(); ++i) {
-        const QByteArray& digest = places[i].digest;
-        bytes += digest.size() == kDigestBytes ? digest : QByteArray(kDigestBytes, '\0');
-    }
+    for (const Pop3PendingEntry& e : entries)
+        bytes += e.place.digest.size() == kDigestBytes ? e.place.digest : QByteArray(kDigestBytes, '\0');
     return bytes;
 }
 
@@ -238,49 +236,49 @@ bool pendingStoredIn(const QString& path, std::int32_t emailId, const QByteArray
 
 } // namespace
 
-bool Pop3_SettlePending(const QString& programFolder, std::int32_t pairId) {
-    const QString pendingPath = Pop3_PendingFilePath(programFolder, pairId);
-    QFile file(pendingPath);
-    if (!file.exists())
-        return true;
+QList<Pop3PendingEntry> Pop3_LoadPending(const QString& programFolder, std::int32_t pairId) {
+    QFile file(Pop3_PendingFilePath(programFolder, pairId));
     const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.read(kMaxPendingBytes) : QByteArray();
-    file.close();
-    // A damaged file names nothing for sure: its messages are fetched again, as before it existed.
-    QSet<QByteArray> recorded = Pop3_LoadDownloaded(programFolder, pairId);
-    struct Entry {
-        QByteArray id;
-        std::int32_t emailId = 0;
-        QString boxPath;
-        QByteArray digest;
-    };
-    QList<Entry> entries;
+    QList<Pop3PendingEntry> entries;
     platform::ByteReader r(bytes);
     const std::int32_t n = r.i32();
     for (std::int32_t i = 0; i < n && r.ok(); ++i) {
-        Entry e;
+        Pop3PendingEntry e;
         e.id = readRecordId(r);
-        e.emailId = r.i32();
+        e.place.emailId = r.i32();
         const std::int32_t length = r.i32();
         if (!r.ok() || length < 0 || length > kMaxPendingPathBytes)
             break;
-        e.boxPath = QString::fromUtf8(r.bytes(length));
+        e.place.boxPath = QString::fromUtf8(r.bytes(length));
         if (!r.ok())
             break;
         entries.append(e);
     }
     if (entries.size() == n && r.remaining() >= 4 + n * kDigestBytes && r.bytes(4) == kPendingDigestsTag) {
-        for (Entry& e : entries)
-            e.digest = r.bytes(kDigestBytes);
+        for (Pop3PendingEntry& e : entries)
+            e.place.digest = r.bytes(kDigestBytes);
     }
-    for (const Entry& e : std::as_const(entries)) {
-        if (e.id.isEmpty() || e.boxPath.isEmpty() || !pendingStoredIn(e.boxPath, e.emailId, e.digest))
+    return entries;
+}
+
+bool Pop3_SettlePending(const QString& programFolder, std::int32_t pairId) {
+    const QString pendingPath = Pop3_PendingFilePath(programFolder, pairId);
+    if (!QFile::exists(pendingPath))
+        return true;
+    // A damaged file names nothing for sure: its messages are fetched again, as before it existed.
+    const QList<Pop3PendingEntry> entries = Pop3_LoadPending(programFolder, pairId);
+    QSet<QByteArray> recorded = Pop3_LoadDownloaded(programFolder, pairId);
+    QList<QByteArray> stored;
+    for (const Pop3PendingEntry& e : entries) {
+        if (e.id.isEmpty() || e.place.boxPath.isEmpty() || recorded.contains(e.id) ||
+            !pendingStoredIn(e.place.boxPath, e.place.emailId, e.place.digest))
             continue;
-        if (recorded.contains(e.id))
-            continue;
-        if (!Pop3_RecordDownloaded(programFolder, pairId, e.id))
-            return false;
+        stored.append(e.id);
         recorded.insert(e.id);
     }
+    // Recorded in one step: the disk is waited for twice, however many the file names.
+    if (!Pop3_RecordDownloaded(programFolder, pairId, stored))
+        return false;
     return QFile::remove(pendingPath) || !QFile::exists(pendingPath);
 }
 
@@ -313,20 +311,54 @@ std::int32_t Pop3_ParseListSizeK(QByteArrayView line) {
     return bytes < 0 ? 0 : bytes / 1024;
 }
 
+namespace {
+
+// Whether the failure to write `path` came from a full disk: an error that names no cause, on a volume with no
+// room left, still says why.
+bool noRoomFor(const QString& path, bool noRoom) {
+    if (noRoom)
+        return true;
+    const QStorageInfo volume(QFileInfo(path).absolutePath());
+    return volume.isValid() && volume.bytesAvailable() == 0;
+}
+
+} // namespace
+
 QString Pop3_StoreFailureText(const QString& path, bool noRoom) {
     const QFileInfo file(path);
-    if (!noRoom) {
-        // An error that names no cause: a volume with no room left still says why.
-        const QStorageInfo volume(file.absolutePath());
-        noRoom = volume.isValid() && volume.bytesAvailable() == 0;
-    }
-    if (!noRoom)
+    if (!noRoomFor(path, noRoom))
         return QStringLiteral("Couldn't save:\n\n    %1").arg(QDir::toNativeSeparators(path));
     const QString folder = file.suffix() == u"box" ? file.completeBaseName() : file.absoluteDir().dirName();
     return QStringLiteral(
                "The disk is full, so the email could not be written whole into the folder \"%1\":\n\n    %2\n\n"
                "It stays on the server. Please make room on the disk and receive again.")
         .arg(folder, QDir::toNativeSeparators(path));
+}
+
+QString Pop3_RecordFailureText(const QString& path, bool noRoom, UnrecordedMail mail) {
+    noRoom = noRoomFor(path, noRoom);
+    const QString head = noRoom ? QStringLiteral("The disk is full, so the record of the emails already downloaded "
+                                                 "could not be written:")
+                                : QStringLiteral("The record of the emails already downloaded could not be written:");
+    QString fate;
+    switch (mail) {
+    case UnrecordedMail::DeletedOnServer:
+        fate = QStringLiteral("The emails received are stored whole in their folders and were deleted on the server; "
+                              "they will not be downloaded again.");
+        break;
+    case UnrecordedMail::LeftOnServer:
+        fate = QStringLiteral("The emails received are stored whole in their folders and stay on the server; they "
+                              "will not be downloaded again.");
+        break;
+    case UnrecordedMail::DeletedNextTime:
+        fate = QStringLiteral("The emails received are stored whole in their folders; they will be deleted on the "
+                              "server next time, not downloaded again.");
+        break;
+    }
+    QString text = QStringLiteral("%1\n\n    %2\n\n%3").arg(head, QDir::toNativeSeparators(path), fate);
+    if (noRoom)
+        text += QStringLiteral(" Please make room on the disk.");
+    return text;
 }
 
 InBoxFiler::InBoxFiler(const QString& programFolder, UserSettings& user)
@@ -462,8 +494,16 @@ bool Pop3Session::start(const ServerPair& pair, int origin, const QString& progr
     m_accounts = accounts;
     // A session cut short between a store and the record of its ids: those stored are recorded now, so
     // that they are not fetched and stored again.
-    Pop3_SettlePending(programFolder, pair.id);
+    m_unsettled.clear();
+    m_unsettledIds.clear();
+    const bool settled = Pop3_SettlePending(programFolder, pair.id);
     m_downloaded = Pop3_LoadDownloaded(programFolder, pair.id);
+    if (!settled) {
+        m_unsettled = Pop3_LoadPending(programFolder, pair.id);
+        for (const Pop3PendingEntry& e : std::as_const(m_unsettled))
+            if (!e.id.isEmpty() && !m_downloaded.contains(e.id))
+                m_unsettledIds.insert(e.id);
+    }
     m_state = StateGreeting;
     m_messageCount = -1;
     m_current = -1;
@@ -538,11 +578,16 @@ void Pop3Session::close(bool notify) {
     // A store that fails here leaves the mail on the server, unrecorded; it is told like a failed count.
     QString storeFailure;
     if (m_recording.valid())
-        finishRecording(storeFailure); // recorded, its mail is deleted on the server next time
+        finishRecording(storeFailure, true); // recorded, its mail is deleted on the server next time
     if (m_filer && !m_taken.isEmpty())
         storeTaken(storeFailure);
-    if (m_preparing.valid())
-        m_preparing.wait(); // nothing was left to store; the writes end before the session does
+    if (m_preparing.valid()) {
+        // Nothing was left to store; the writes end before the session does, and their failure is told.
+        const QString failed = finishPreparing();
+        m_pendingUnwritten = false;
+        if (storeFailure.isEmpty())
+            storeFailure = failed;
+    }
     // Retrievals of messages that were not taken (or a session stopped before its batch) are counted too.
     const QString countFailure = saveRetrievalCount();
     const QString failure = storeFailure.isEmpty() ? countFailure : storeFailure;
@@ -857,6 +902,9 @@ bool Pop3Session::takeUniqueId(const QByteArray& id) {
     if (!m_currentId.isEmpty() &&
         std::any_of(m_taken.cbegin(), m_taken.cend(), [this](const TakenMessage& t) { return t.id == m_currentId; }))
         return true;
+    // Named by a pending file not yet settled: fetched again it could be stored twice, deleted it could be lost.
+    if (!m_currentId.isEmpty() && m_unsettledIds.contains(m_currentId))
+        return true;
     if (!m_currentId.isEmpty() && m_downloaded.contains(m_currentId)) {
         if (m_pair.leaveOnServer)
             return true;
@@ -1001,8 +1049,9 @@ void Pop3Session::askAhead() {
             return;
         const QByteArray id = m_listedIds.value(next);
         if (!id.isEmpty()) {
-            bool asked = m_downloaded.contains(id) || std::any_of(m_taken.cbegin(), m_taken.cend(),
-                                                                  [&id](const TakenMessage& t) { return t.id == id; });
+            bool asked =
+                m_downloaded.contains(id) || m_unsettledIds.contains(id) ||
+                std::any_of(m_taken.cbegin(), m_taken.cend(), [&id](const TakenMessage& t) { return t.id == id; });
             for (std::int32_t n = m_current; n < next && !asked; ++n)
                 asked = (n == m_current ? m_currentId : m_listedIds.value(n)) == id;
             if (asked)
@@ -1053,18 +1102,16 @@ Pop3Session::PreparedWrites Pop3Session::takeStoreWrites(const QList<TakenMessag
     // Which ids are being stored where, on the disk before the store: a kill after the store and before
     // the ids are recorded must not make them new again.
     const QList<DownloadedMailFiler::StorePlace> places = m_filer->takenPlaces(int(taken.size()));
-    QList<QByteArray> pendingIds;
-    QList<DownloadedMailFiler::StorePlace> pendingPlaces;
+    QList<Pop3PendingEntry> pending;
     for (qsizetype i = 0; i < taken.size() && i < places.size(); ++i) {
-        if (!taken[i].id.isEmpty() && !places[i].boxPath.isEmpty()) {
-            pendingIds.append(taken[i].id);
-            pendingPlaces.append(places[i]);
-        }
+        if (!taken[i].id.isEmpty() && !places[i].boxPath.isEmpty())
+            pending.append({taken[i].id, places[i]});
     }
     w.filerWrites = m_filer->writesAside();
     w.pendingPath = Pop3_PendingFilePath(m_programFolder, m_pair.id);
-    if (!pendingIds.isEmpty())
-        w.pendingBytes = pendingBytes(pendingIds, pendingPlaces);
+    // The entries the start could not settle stay in the file until they are.
+    if (!pending.isEmpty())
+        w.pendingBytes = pendingBytes(m_unsettled + pending);
     return w;
 }
 
@@ -1138,7 +1185,7 @@ QList<std::int32_t> Pop3Session::storeTaken(QString& end, bool recordAside) {
     // Recorded together: the disk is waited for twice a batch, not twice a message. Every stored id is recorded
     // before the pending file goes (or the session ends for the one that is not, and the file settles it next
     // time).
-    RecordWrites writes{m_programFolder, m_pair.id, storedIds, pendingPath, end.isEmpty()};
+    RecordWrites writes{m_programFolder, m_pair.id, storedIds, pendingPath, end.isEmpty() && m_unsettled.isEmpty()};
     if (recordAside && !storedIds.isEmpty()) {
         try {
             m_recording = std::async(std::launch::async, [w = writes]() mutable {
@@ -1153,7 +1200,7 @@ QList<std::int32_t> Pop3Session::storeTaken(QString& end, bool recordAside) {
         }
     }
     writeRecord(writes);
-    if (const QString failed = recordDone(writes); end.isEmpty())
+    if (const QString failed = recordDone(writes, !recordAside); end.isEmpty())
         end = failed;
     return toDelete;
 }
@@ -1166,18 +1213,23 @@ void Pop3Session::writeRecord(RecordWrites& w) {
         QFile::remove(w.pendingPath);
 }
 
-QString Pop3Session::recordDone(const RecordWrites& w) {
-    if (!w.recorded)
-        return Pop3_StoreFailureText(Pop3_DownloadedFilePath(w.programFolder, w.pairId), isNoRoomError(w.error));
+QString Pop3Session::recordDone(const RecordWrites& w, bool closing) {
+    if (!w.recorded) {
+        // The messages are stored and the pending file names them: they are not lost, nor fetched again.
+        const UnrecordedMail mail = m_pair.leaveOnServer ? UnrecordedMail::LeftOnServer
+                                    : closing            ? UnrecordedMail::DeletedNextTime
+                                                         : UnrecordedMail::DeletedOnServer;
+        return Pop3_RecordFailureText(Pop3_DownloadedFilePath(w.programFolder, w.pairId), isNoRoomError(w.error), mail);
+    }
     for (const QByteArray& id : w.ids)
         m_downloaded.insert(id);
     return {};
 }
 
-QList<std::int32_t> Pop3Session::finishRecording(QString& end) {
+QList<std::int32_t> Pop3Session::finishRecording(QString& end, bool closing) {
     const RecordWrites w = m_recording.get(); // waits for the record under way
     QString failed = std::exchange(m_recordEnd, {});
-    if (const QString recordFailed = recordDone(w); failed.isEmpty())
+    if (const QString recordFailed = recordDone(w, closing); failed.isEmpty())
         failed = recordFailed;
     if (end.isEmpty())
         end = failed;
@@ -1241,7 +1293,7 @@ void Pop3Session::commitTaken(QString end) {
             QTimer::singleShot(1, this, resume);
             return;
         }
-        toDelete = finishRecording(end);
+        toDelete = finishRecording(end, false);
     }
     if (m_pair.leaveOnServer || toDelete.isEmpty()) {
         if (!end.isEmpty())

@@ -124,10 +124,18 @@ bool Pop3_RecordDownloaded(const QString& programFolder, std::int32_t pairId, co
 // The ids of messages being stored and where, written (and made durable) before their store and removed
 // once they are recorded: "AlreadyDownloaded%d.pending" beside the record of the downloaded ids.
 QString Pop3_PendingFilePath(const QString& programFolder, std::int32_t pairId);
+// An entry of the pending file: the id of a message being stored and where it goes.
+struct Pop3PendingEntry {
+    QByteArray id;
+    DownloadedMailFiler::StorePlace place;
+};
+// The whole entries of the pair's pending file, in order (none when it is missing or unreadable).
+QList<Pop3PendingEntry> Pop3_LoadPending(const QString& programFolder, std::int32_t pairId);
 // Records the ids of the pending file whose messages are in their folders' indexes (live, or deleted there
 // since): the email of the id there must hold the record the entry names by its digest (an entry of a file
-// written before digests were kept is taken by the id alone), then removes the file. The program does this at start,
-// before the user can move anything. False when an id could not be recorded (the file is then kept for the next time).
+// written before digests were kept is taken by the id alone), all in one write, then removes the file. The program
+// does this at start, before the user can move anything. False when the ids could not be recorded (the file is then
+// kept whole for the next time).
 bool Pop3_SettlePending(const QString& programFolder, std::int32_t pairId);
 // The id of a UIDL reply ("+OK", number, id): the text after the second blank; empty when the reply has
 // fewer than two blanks or the id is empty or longer than kMaxUniqueIdChars.
@@ -150,6 +158,12 @@ inline constexpr int kMaxPop3ReplyLines = 100;
 // The text of the box that ends a receive when `path` could not be written: with `noRoom`, that the disk is
 // full, naming the folder the message was to go to; otherwise the file.
 QString Pop3_StoreFailureText(const QString& path, bool noRoom);
+// What became of stored messages whose ids could not be recorded: the pending file names them, so they are
+// recorded next time rather than fetched again.
+enum class UnrecordedMail { DeletedOnServer, LeftOnServer, DeletedNextTime };
+// The text of the box that ends a receive when the record of the downloaded ids (`path`) could not be written
+// after the messages were stored: what was stored, the file, and what became of the mail on the server.
+QString Pop3_RecordFailureText(const QString& path, bool noRoom, UnrecordedMail mail);
 
 class Pop3Session : public QObject {
     Q_OBJECT
@@ -268,11 +282,12 @@ private:
         int error = 0;
     };
     static void writeRecord(RecordWrites& writes);
-    // The ids recorded join those known; the failure of their record, if any.
-    QString recordDone(const RecordWrites& writes);
+    // The ids recorded join those known; the failure of their record, if any: with `closing`, the session ends
+    // without deleting them now.
+    QString recordDone(const RecordWrites& writes, bool closing);
     // Waits for the record under way; gives what storeTaken() gave, and in `end` its first failure (unless
     // `end` already holds one).
-    QList<std::int32_t> finishRecording(QString& end);
+    QList<std::int32_t> finishRecording(QString& end, bool closing);
     // storeTaken(), then DELE for the stored ones unless they stay on the server; then the next message,
     // or the end of the session when `end` is not empty.
     void commitTaken(QString end);
@@ -300,6 +315,11 @@ private:
     // Retrievals counted in m_accounts and not yet written into Accounts.dat.
     bool m_countUnsaved = false;
     QSet<QByteArray> m_downloaded;
+    // The entries of a pending file that could not be settled at the start. Whether their messages were stored is
+    // not known until it is: they are neither fetched again nor deleted meanwhile, and every pending file the
+    // session writes keeps them.
+    QList<Pop3PendingEntry> m_unsettled;
+    QSet<QByteArray> m_unsettledIds; // theirs that are not recorded
     QByteArray m_currentId;
     bool m_active = false; // from start() until the session is closed (also while QUIT awaits its reply)
     bool m_inCapabilities = false;

@@ -26,6 +26,8 @@ public:
     std::function<void(FakeMailTransport&)> onStartTls;
     // Called whenever the client has read everything fed so far (a streaming peer feeds more here).
     std::function<void(FakeMailTransport&)> onDrained;
+    // Called as the client closes the connection, from inside its own close.
+    std::function<void(FakeMailTransport&)> onClose;
 
     // Set before connecting.
     bool refuseConnect = false;
@@ -128,7 +130,11 @@ public:
 
     bool isEncrypted() const override { return encryptedNow; }
 
-    void close() override { closed = true; }
+    void close() override {
+        closed = true;
+        if (onClose)
+            onClose(*this);
+    }
 
     // Bytes from the server, handed on from the event loop.
     void reply(const QByteArray& bytes) {

@@ -203,6 +203,37 @@ TEST_F(MailboxIndexTest, IdsBeingStoredWhenASessionWasCutShortAreRecordedWhenThe
     EXPECT_TRUE(Pop3_SettlePending(program, 0)) << "nothing pending";
 }
 
+// A pending file of many entries is settled in one write of the record: the disk is waited for twice, not twice an
+// id, while the window waits to show at start.
+TEST_F(MailboxIndexTest, APendingFileIsSettledInOneWriteOfTheRecord) {
+    constexpr int kEntries = 106;
+    Mailbox m;
+    Mailbox_LoadIndex(m, program, user, "In");
+    QByteArray records;
+    addEmails(m, records, 1, kEntries);
+    ASSERT_TRUE(Mailbox_CommitRecords(m, box("In"), records, 0));
+    QByteArray pending = le32(kEntries + 1);
+    QSet<QByteArray> expected{"uid-old"};
+    for (int i = 1; i <= kEntries; ++i) {
+        pending += pendingEntry("uid-" + QByteArray::number(i), i, box("In"));
+        expected.insert("uid-" + QByteArray::number(i));
+    }
+    pending += pendingEntry("uid-never", kEntries + 1, box("In")); // not in In: fetched again
+    ASSERT_TRUE(Pop3_RecordDownloaded(program, 0, "uid-old"));
+    ASSERT_TRUE(platform::writeFileAtomic(Pop3_PendingFilePath(program, 0), pending));
+    int syncs = 0;
+    platform::setSyncObserver([&](platform::SyncKind kind, const QString&) {
+        if (kind == platform::SyncKind::File)
+            ++syncs;
+    });
+    const bool settled = Pop3_SettlePending(program, 0);
+    platform::setSyncObserver(nullptr);
+    ASSERT_TRUE(settled);
+    EXPECT_EQ(syncs, 2) << "the records, then the count";
+    EXPECT_EQ(Pop3_LoadDownloaded(program, 0), expected);
+    EXPECT_FALSE(QFile::exists(Pop3_PendingFilePath(program, 0)));
+}
+
 // An entry is settled by the identity of what it names: the email of its id in the folder must hold the record
 // whose digest the file keeps. An id that holds other mail since (given again after the batch failed) is not
 // taken as stored, so that message is fetched again rather than deleted on the server unstored.

@@ -2,7 +2,10 @@
 #include "lumora/engine/Accounts.h"
 #include "lumora/engine/Email.h"
 #include "lumora/engine/MailSocket.h"
+#include "lumora/engine/Mailbox.h"
+#include "lumora/engine/MailboxOps.h"
 #include "lumora/engine/MessageParser.h"
+#include "lumora/engine/Settings.h"
 
 #include "BoxRecorder.h"
 #include "FakeMailTransport.h"
@@ -19,12 +22,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 using namespace lumora;
 
@@ -60,7 +65,12 @@ public:
     QList<StorePlace> takenPlaces(int taken) override {
         if (onPlaces)
             onPlaces();
-        return DownloadedMailFiler::takenPlaces(taken);
+        if (placesFrom == 0)
+            return DownloadedMailFiler::takenPlaces(taken);
+        QList<StorePlace> out;
+        for (int i = 0; i < taken; ++i)
+            out.append(StorePlace{placesIn, placesFrom++, {}});
+        return out;
     }
     QList<bool> commitTaken(int taken) override {
         if (onCommit)
@@ -78,7 +88,19 @@ public:
     bool ahead = false; // lets the session ask for the next message while one is filed
     QString failOn;     // the subject whose filing fails, as a full disk fails a store
     QString failure;
+    // With placesFrom above 0, the messages taken go to the folder file placesIn under ids from placesFrom on, and
+    // the session writes the pending file for them.
+    QString placesIn;
+    std::int32_t placesFrom = 0;
 };
+
+// The unique ids the pair's pending file names, in order.
+QList<QByteArray> pendingIds(const QString& program, std::int32_t pairId) {
+    QList<QByteArray> ids;
+    for (const Pop3PendingEntry& e : Pop3_LoadPending(program, pairId))
+        ids << e.id;
+    return ids;
+}
 
 class Pop3SessionTest : public EngineStoreTest {
 protected:
@@ -245,7 +267,8 @@ TEST_F(Pop3SessionTest, AStopWhileTheWritesBeforeAStoreAreUnderWayStoresOnceThey
 }
 
 // The ids of a batch stored are recorded on another thread; a stop while they are ends the session only once
-// they are on the disk: recorded, nothing deleted (that waits for the next session).
+// they are on the disk: recorded, nothing deleted (that waits for the next session). The record is let go from
+// inside the stop, as the connection closes, and takes a while more: a stop that did not wait for it would end first.
 TEST_F(Pop3SessionTest, AStopWhileTheStoredIdsAreBeingRecordedEndsOnceTheyAre) {
     server.messages = {"Subject: one\n\n1\n", "Subject: two\n\n2\n"};
     server.ids = {"id1", "id2"};
@@ -258,6 +281,7 @@ TEST_F(Pop3SessionTest, AStopWhileTheStoredIdsAreBeingRecordedEndsOnceTheyAre) {
             return;
         while (!stopping) // the record is held until the stop has begun
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     });
     struct Release {
         std::atomic<bool>& stopping;
@@ -273,8 +297,10 @@ TEST_F(Pop3SessionTest, AStopWhileTheStoredIdsAreBeingRecordedEndsOnceTheyAre) {
     while (!recording && !session.isIdle() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     ASSERT_TRUE(recording);
-    stopping = true;
+    ASSERT_TRUE(fake);
+    fake->onClose = [&stopping](FakeMailTransport&) { stopping = true; };
     session.stop();
+    EXPECT_TRUE(stopping);
     EXPECT_TRUE(session.isIdle());
     EXPECT_EQ(Pop3_LoadDownloaded(program, 0), (QSet<QByteArray>{"id1", "id2"}));
     EXPECT_EQ(filer.subjects, (QStringList{"one", "two"}));
@@ -283,23 +309,121 @@ TEST_F(Pop3SessionTest, AStopWhileTheStoredIdsAreBeingRecordedEndsOnceTheyAre) {
 }
 
 // A record of the stored ids that the disk refuses (on the record's own thread): the mail stored goes from the
-// server all the same, and the session ends with the record's failure, once.
+// server all the same (the pending file, on the disk before the first DELE, names it for the next session), or
+// stays there when the pair leaves it; the session ends with one box that says what became of it.
 TEST_F(Pop3SessionTest, ARecordTheDiskRefusesEndsTheSessionWithItsFailure) {
-    server.messages = {"Subject: one\n\n1\n", "Subject: two\n\n2\n"};
-    server.ids = {"id1", "id2"};
-    filer.batch = true;
     const QString downloaded = Pop3_DownloadedFilePath(program, 0);
-    platform::setSyncFault([&](platform::SyncKind kind, const QString& path) {
-        return kind == platform::SyncKind::File && path == downloaded ? ENOSPC : 0;
-    });
-    const bool ended = run();
-    platform::setSyncFault(nullptr);
-    ASSERT_TRUE(ended);
-    EXPECT_EQ(filer.subjects, (QStringList{"one", "two"}));
-    EXPECT_EQ(server.deleted, (QList<int>{1, 2}));
-    EXPECT_EQ(commands().last(), "QUIT");
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_EQ(boxes[0].text, Pop3_StoreFailureText(downloaded, true));
+    const QString shown = QDir::toNativeSeparators(downloaded);
+    const struct {
+        bool leaveOnServer;
+        std::vector<int> deleted;
+        QString box;
+    } cases[] = {
+        {false,
+         {1, 2},
+         "The disk is full, so the record of the emails already downloaded could not be written:\n\n    " + shown +
+             "\n\nThe emails received are stored whole in their folders and were deleted on the server; they will "
+             "not be downloaded again. Please make room on the disk."},
+        {true,
+         {},
+         "The disk is full, so the record of the emails already downloaded could not be written:\n\n    " + shown +
+             "\n\nThe emails received are stored whole in their folders and stay on the server; they will not be "
+             "downloaded again. Please make room on the disk."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.leaveOnServer ? "left on the server" : "deleted");
+        QFile::remove(Pop3_PendingFilePath(program, 0));
+        boxes.clear();
+        filer.subjects.clear();
+        server.deleted.clear();
+        server.messages = {"Subject: one\n\n1\n", "Subject: two\n\n2\n"};
+        server.ids = {"id1", "id2"};
+        pair.leaveOnServer = c.leaveOnServer ? 1 : 0;
+        filer.batch = true;
+        filer.placesIn = program + "/Accounts/Main/In.box";
+        filer.placesFrom = 1;
+        QList<QList<QByteArray>> pendingAtDele;
+        server.special = [&](FakeMailTransport&, const QByteArray& line) {
+            if (line.startsWith("DELE"))
+                pendingAtDele << pendingIds(program, 0);
+            return false;
+        };
+        platform::setSyncFault([&](platform::SyncKind kind, const QString& path) {
+            return kind == platform::SyncKind::File && path == downloaded ? ENOSPC : 0;
+        });
+        const bool ended = run();
+        platform::setSyncFault(nullptr);
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(filer.subjects, (QStringList{"one", "two"}));
+        EXPECT_EQ(std::vector<int>(server.deleted.begin(), server.deleted.end()), c.deleted);
+        for (const QList<QByteArray>& ids : pendingAtDele)
+            EXPECT_EQ(ids, (QList<QByteArray>{"id1", "id2"}));
+        EXPECT_EQ(pendingIds(program, 0), (QList<QByteArray>{"id1", "id2"})) << "kept until the ids are recorded";
+        EXPECT_TRUE(Pop3_LoadDownloaded(program, 0).isEmpty());
+        EXPECT_EQ(commands().last(), "QUIT");
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes[0].text, c.box);
+    }
+}
+
+// A pending file the start cannot settle (the record of the ids fails): the messages it names are neither fetched
+// again nor deleted, since whether each was stored is known only once it is settled, and the pending file the
+// batch writes keeps its entries, whether the batch's own record then fails too or not.
+TEST_F(Pop3SessionTest, WhatAnUnsettledPendingFileNamesIsNeitherFetchedNorDeletedAndStaysInIt) {
+    QDir().mkpath(program + "/Accounts/Main");
+    UserSettings user;
+    UserSettings_Load(user, program, "Main");
+    const QString in = Emails_BoxPath(program, "Main", "In");
+    Email old;
+    Email_Clear(old);
+    Email_SetSubject(old, "one", kSubjectAsIs);
+    MailboxIcon icon;
+    icon.id = 5;
+    icon.setSubject("one");
+    ASSERT_TRUE(Mailbox_StoreEmail(program, user, old, icon, "In", 1));
+    const QString downloaded = Pop3_DownloadedFilePath(program, 0);
+    const struct {
+        const char* name;
+        int faults; // syncs of the record that fail: the start's, or every one
+        QList<QByteArray> recorded;
+    } cases[] = {{"the record fails", 1 << 30, {}}, {"only the start's record fails", 1, {"id2"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(downloaded);
+        boxes.clear();
+        filer.subjects.clear();
+        server.deleted.clear();
+        // "id1" went into In as email 5 in a session cut short before its record.
+        const QByteArray path = in.toUtf8();
+        QByteArray pending(4 + kDownloadedRecordBytes + 8, '\0');
+        qToLittleEndian<std::int32_t>(1, pending.data());
+        pending.replace(4, 3, "id1");
+        qToLittleEndian<std::int32_t>(5, pending.data() + 4 + kDownloadedRecordBytes);
+        qToLittleEndian<std::int32_t>(std::int32_t(path.size()), pending.data() + 8 + kDownloadedRecordBytes);
+        ASSERT_TRUE(platform::writeFileAtomic(Pop3_PendingFilePath(program, 0), pending + path));
+        server.messages = {"Subject: one\n\n1\n", "Subject: two\n\n2\n"};
+        server.ids = {"id1", "id2"};
+        filer.batch = true;
+        filer.placesIn = in;
+        filer.placesFrom = 6;
+        int faults = c.faults;
+        platform::setSyncFault([&](platform::SyncKind kind, const QString& at) {
+            return kind == platform::SyncKind::File && at == downloaded && faults-- > 0 ? ENOSPC : 0;
+        });
+        const bool ended = run();
+        platform::setSyncFault(nullptr);
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(filer.subjects, QStringList{"two"});
+        EXPECT_FALSE(sent("RETR 1"));
+        EXPECT_EQ(server.deleted, QList<int>{2});
+        EXPECT_EQ(pendingIds(program, 0), (QList<QByteArray>{"id1", "id2"}));
+        const QSet<QByteArray> recorded = Pop3_LoadDownloaded(program, 0);
+        EXPECT_EQ(recorded, QSet<QByteArray>(c.recorded.begin(), c.recorded.end()));
+        EXPECT_EQ(boxes.size(), c.recorded.isEmpty() ? 1 : 0);
+    }
+    // Settled once the disk takes the record: email 5 is in In, so id1 counts as downloaded.
+    ASSERT_TRUE(Pop3_SettlePending(program, 0));
+    EXPECT_TRUE(Pop3_LoadDownloaded(program, 0).contains("id1"));
 }
 
 // While a batch stays open, the next message is asked for before one is filed: the server sends it meanwhile. A
