@@ -168,11 +168,10 @@ void MailClient::openAccount(const AccountOpening& opening) {
     const QString openStem = s.folders->folders[std::size_t(s.folders->current)].stem;
     if (Mailbox_LoadIndex(*s.mailbox, m_programFolder, s.user, openStem) == 0) {
         // A new account (or a lost In): its first email is the Welcome.
-        Mailbox_StoreWelcomeEmail(m_programFolder, s.user);
+        Mailbox_StoreWelcomeEmail(m_programFolder, s.user, m_emailIds);
         s.folders->current = kInFolder;
         Mailbox_Clear(*s.mailbox);
         Mailbox_LoadIndex(*s.mailbox, m_programFolder, s.user, s.folders->folders[kInFolder].stem);
-        s.user.lastEmailId = 1;
     }
     Mailbox_ForgetEarlierMarks(s.view);
     Mailbox_UpdateFlags(*s.mailbox);

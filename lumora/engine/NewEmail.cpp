@@ -112,7 +112,10 @@ void Mailbox_ComposeEmail(MailboxView& view, const GroupList* groups, int comman
     user.lastEmailId =
         ids.take(user.accountFolder,
                  std::max(user.lastEmailId, UserSettings_StoredLastEmailId(view.programFolder, user.accountFolder)));
-    UserSettings_Save(user, view.programFolder, user.accountFolder);
+    // A draft under an id the disk does not hold as given could share it with mail stored after a restart: none is
+    // made. The save's own box has said what could not be written.
+    if (!UserSettings_Save(user, view.programFolder, user.accountFolder))
+        return;
 
     Email draft;
     Email_Clear(draft);
@@ -276,7 +279,12 @@ QString Welcome_Body() {
     return body;
 }
 
-bool Mailbox_StoreWelcomeEmail(const QString& programFolder, UserSettings& user) {
+bool Mailbox_StoreWelcomeEmail(const QString& programFolder, UserSettings& user, EmailIds& ids) {
+    // Its id is given and on the disk as given before the email names it: a kill between the two never lets the id
+    // be given again. Unsaved, the Welcome is not stored (the next start offers it again).
+    user.lastEmailId = ids.take(user.accountFolder, user.lastEmailId);
+    if (!UserSettings_Save(user, programFolder, user.accountFolder))
+        return false;
     const std::int64_t now = Dates_Now();
     Email welcome;
     Email_Clear(welcome);
@@ -292,7 +300,7 @@ bool Mailbox_StoreWelcomeEmail(const QString& programFolder, UserSettings& user)
     welcome.utcOffset = 0;
 
     MailboxIcon icon;
-    icon.id = 1;
+    icon.id = user.lastEmailId;
     icon.received = 1;
     icon.state = kStateUnread;
     icon.recipientCount = 1;
@@ -301,10 +309,7 @@ bool Mailbox_StoreWelcomeEmail(const QString& programFolder, UserSettings& user)
     icon.setSubject(QStringLiteral("Welcome!"));
     icon.date = now;
     icon.dismissTarget = -1;
-    const bool stored = Mailbox_StoreEmail(programFolder, user, welcome, icon, QStringLiteral("In"), 1);
-    ++user.lastEmailId;
-    UserSettings_Save(user, programFolder, user.accountFolder);
-    return stored;
+    return Mailbox_StoreEmail(programFolder, user, welcome, icon, QStringLiteral("In"), 1);
 }
 
 void Email_AddRecipientsFromText(Email& email, MailboxIcon& icon, const QString& text, const AddressBook* book,

@@ -10,6 +10,7 @@
 namespace lumora {
 
 struct AddressBook;
+class EmailIds;
 struct Email;
 struct GeneralSettings;
 struct MailboxIcon;
@@ -38,8 +39,9 @@ inline constexpr char kMailerName[] = "Lumora Email";
 void Mailbox_ComposeEmail(MailboxView& view, const GroupList* groups, int command, int index,
                           const QString& addressText);
 
-// Stores the Welcome email into the In folder as the account's email 1.
-bool Mailbox_StoreWelcomeEmail(const QString& programFolder, UserSettings& user);
+// Stores the Welcome email into the In folder under the account's next id from `ids` (1 for a new account), the
+// settings saved with that id first; false when either could not be written.
+bool Mailbox_StoreWelcomeEmail(const QString& programFolder, UserSettings& user, EmailIds& ids);
 // The Welcome email's text.
 QString Welcome_Body();
 

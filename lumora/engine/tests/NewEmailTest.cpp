@@ -2,9 +2,12 @@
 
 #include "lumora/engine/Countries.h"
 #include "lumora/engine/DateTimes.h"
+#include "lumora/engine/EmailIds.h"
 #include "lumora/engine/EmailText.h"
 #include "lumora/engine/Groups.h"
 #include "lumora/engine/NewEmail.h"
+
+#include "platform/TextFile.h"
 
 #include <gtest/gtest.h>
 
@@ -241,7 +244,9 @@ TEST_F(NewEmailTest, ToAPersonOfTheMessageOrTheBook) {
 }
 
 TEST_F(NewEmailTest, WelcomeIsEmailOneAndTheNextDraftTwo) {
-    ASSERT_TRUE(Mailbox_StoreWelcomeEmail(program, user));
+    EmailIds ids(program);
+    view.ids = &ids;
+    ASSERT_TRUE(Mailbox_StoreWelcomeEmail(program, user, ids));
     EXPECT_EQ(user.lastEmailId, 1);
     const Mailbox in = index("In");
     ASSERT_EQ(in.count(), 1);
@@ -274,6 +279,51 @@ TEST_F(NewEmailTest, WelcomeIsEmailOneAndTheNextDraftTwo) {
 
     Mailbox_ComposeEmail(view, nullptr, kComposeNew, -1, QString());
     EXPECT_EQ(draftIcon().id, 2);
+}
+
+// The Welcome's id is given by the allocator and is in the settings on the disk before In names it: a kill between
+// the two never gives it again. An account whose In was lost gets it under its next id, not 1 again.
+TEST_F(NewEmailTest, TheWelcomesIdIsGivenAndDurableBeforeInNamesIt) {
+    for (const std::int32_t last : {0, 7}) {
+        SCOPED_TRACE(last);
+        QFile::remove(box("In"));
+        user.lastEmailId = last;
+        ASSERT_EQ(UserSettings_Save(user, program, "Main"), 1);
+        EmailIds ids(program);
+        std::int32_t storedWhenInSynced = -1;
+        platform::setSyncObserver([&](platform::SyncKind kind, const QString& path) {
+            if (kind == platform::SyncKind::File && path == box("In") && storedWhenInSynced < 0)
+                storedWhenInSynced = UserSettings_StoredLastEmailId(program, "Main");
+        });
+        const bool stored = Mailbox_StoreWelcomeEmail(program, user, ids);
+        platform::setSyncObserver(nullptr);
+        ASSERT_TRUE(stored);
+        const Mailbox in = index("In");
+        ASSERT_EQ(in.count(), 1);
+        EXPECT_EQ(in.icons[0].id, last + 1);
+        EXPECT_EQ(user.lastEmailId, last + 1);
+        EXPECT_EQ(storedWhenInSynced, last + 1);
+        EXPECT_EQ(ids.take("Main"), last + 2);
+    }
+}
+
+// The settings that hold a new draft's id cannot be written: the box says so and no draft is made under an id the
+// disk does not hold as given.
+TEST_F(NewEmailTest, ADraftWhoseIdCannotBeSavedIsNotMade) {
+    const qsizetype drafts = index("Out").count();
+    const QString settings = UserSettings_Path(program, "Main");
+    platform::setSyncFault([&](platform::SyncKind kind, const QString& path) {
+        return kind == platform::SyncKind::File && path == settings ? ENOSPC : 0;
+    });
+    Mailbox_ComposeEmail(view, nullptr, kComposeNew, -1, "joe@x.example");
+    platform::setSyncFault(nullptr);
+    EXPECT_TRUE(takeCouldntSaveBox(settings));
+    EXPECT_EQ(index("Out").count(), drafts);
+
+    // Once it can, the draft is made under an id of its own.
+    Mailbox_ComposeEmail(view, nullptr, kComposeNew, -1, "joe@x.example");
+    EXPECT_EQ(index("Out").count(), drafts + 1);
+    EXPECT_TRUE(boxes.isEmpty());
 }
 
 TEST_F(NewEmailTest, ToListAddsPiecesWithAnAddressOnce) {
