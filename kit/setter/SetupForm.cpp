@@ -776,8 +776,8 @@ void TSetupForm::ForwardbuttonClick() {
             FolderEdit->setFocus();
             break;
         }
-        askToReplace();
-        ShowPage(Copying);
+        if (askToReplace())
+            ShowPage(Copying);
         break;
     case Finish:
         FinishSetup();
@@ -857,15 +857,46 @@ void TSetupForm::FolderEditChange() {
 
 // ---- installing -------------------------------------------------------------------------------------
 
-void TSetupForm::askToReplace() {
+bool TSetupForm::askToReplace() {
+    const bool german = Language == QLatin1String("German");
+    Installer.AllowedLinks.clear();
+    const QStringList links = Installer.FolderLinks(DesktopIcon);
+    if (!links.isEmpty()) {
+        QStringList named;
+        for (const QString& link : links) {
+            const QFileInfo info(link);
+            named << link + QStringLiteral(" -> ") +
+                         (info.canonicalFilePath().isEmpty() ? info.symLinkTarget() : info.canonicalFilePath());
+        }
+        const QString question =
+            (german
+                 ? QStringLiteral("Diese Ordner sind Verknüpfungen auf Ordner anderswo; Setup hat sie nicht "
+                                  "angelegt:\n")
+                 : QStringLiteral("These folders are links to folders elsewhere and were not made by this setup:\n")) +
+            named.join(QLatin1Char('\n')) +
+            (german ? QStringLiteral("\n\nDurch sie installieren? Setup legt dann dort ab, was es installiert, und "
+                                     "vermerkt es, damit die Deinstallation es entfernt. (Nein: Setup schreibt "
+                                     "nichts.)")
+                    : QStringLiteral("\n\nInstall through them? Setup then puts there what it installs and records it, "
+                                     "so that Uninstall removes it. (No: Setup writes nothing.)"));
+        if (platform::ui::msgBox(question, platform::vbYesNo | platform::vbQuestion, QStringLiteral("Setup")) !=
+            platform::vbYes) {
+            showError((german ? QStringLiteral("Setup hat nichts geschrieben: Es installiert nicht durch \"%1\". "
+                                               "Wählen Sie einen anderen Ordner, oder brechen Sie ab.")
+                              : QStringLiteral("Setup has written nothing: it does not install through \"%1\". "
+                                               "Choose another folder, or cancel."))
+                          .arg(links.join(QStringLiteral("\", \""))));
+            return false;
+        }
+        Installer.AllowedLinks = links;
+    }
     const QStringList conflicts = Installer.Conflicts(DesktopIcon);
     Installer.Replaceable.clear();
     if (conflicts.isEmpty())
-        return;
+        return true;
     QStringList listed = conflicts.mid(0, kListedFailures);
     if (conflicts.size() > kListedFailures)
         listed << QStringLiteral("... (%1)").arg(conflicts.size() - kListedFailures);
-    const bool german = Language == QLatin1String("German");
     const QString question =
         (german ? QStringLiteral("Diese Dateien gibt es schon; Setup hat sie nicht angelegt:\n")
                 : QStringLiteral("These files are there already and were not made by this setup:\n")) +
@@ -875,6 +906,7 @@ void TSetupForm::askToReplace() {
     if (platform::ui::msgBox(question, platform::vbYesNo | platform::vbQuestion, QStringLiteral("Setup")) ==
         platform::vbYes)
         Installer.Replaceable = conflicts;
+    return true;
 }
 
 bool TSetupForm::InstallFiles() {

@@ -131,9 +131,11 @@ public:
     // showing each file. False when the start-menu folder could not be made: the error was shown and the
     // install stopped.
     bool InstallFiles();
-    // Asks, naming them, whether the files and entries the install would write over that no install of
-    // this program made may be replaced; those not allowed are left as they are.
-    void askToReplace();
+    // Asks, naming them with where they lead, whether the install may go through the links on its way
+    // (No: false, nothing is written and the folder page stays), then, naming them, whether the files and
+    // entries the install would write over that no install of this program made may be replaced; those not
+    // allowed are left as they are.
+    bool askToReplace();
     // The desktop shortcut, the uninstall entry and the log, the read-me and the program; closes the
     // wizard. Stays on the finish page when the log cannot be written.
     void FinishSetup();

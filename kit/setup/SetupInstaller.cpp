@@ -85,7 +85,11 @@ bool TSetupInstaller::IsPlainFolderName(const QString& name) {
 }
 
 QString TSetupInstaller::GetProgramsFolder() {
-    return GetShellFolder(4);
+    return ProgramsFolderPath();
+}
+
+QString TSetupInstaller::GetDesktopFolder() {
+    return DesktopFolderPath();
 }
 
 bool TSetupInstaller::FolderExists(const QString& path) {
@@ -234,7 +238,7 @@ QStringList TSetupInstaller::menuEntries() const {
 }
 
 QString TSetupInstaller::desktopEntry() const {
-    QString desktop = GetShellFolder(0);
+    QString desktop = GetDesktopFolder();
     // Without a desktop folder of its own the desktop is the home folder: no entry goes among the user's
     // files there (the uninstaller would never remove it).
     if (desktop.isEmpty() || QFileInfo(desktop).canonicalFilePath() == QFileInfo(QDir::homePath()).canonicalFilePath())
@@ -244,24 +248,23 @@ QString TSetupInstaller::desktopEntry() const {
     return desktop + ShortcutFileName(Title);
 }
 
-QStringList TSetupInstaller::Conflicts(bool desktopEntry) const {
-    const QStringList earlier = earlierInstall();
+QStringList TSetupInstaller::plannedPaths(bool desktopEntry) const {
     const QString folder = ExcludeTrailingBackslash(Destination) + QLatin1Char('/');
     QStringList paths;
     for (const QString& entry : FilesToInstall)
         paths << folder + installSlashes(entry);
     paths << folder + TargetFile + QStringLiteral(".png") << folder + QLatin1String(kSetupLogName);
     paths += menuEntries();
-    if (desktopEntry)
+    if (desktopEntry && !this->desktopEntry().isEmpty())
         paths << this->desktopEntry();
+    return paths;
+}
+
+QStringList TSetupInstaller::Conflicts(bool desktopEntry) const {
+    const QStringList earlier = earlierInstall();
     QStringList conflicts;
-    for (const QString& path : std::as_const(paths)) {
-        // A folder on the way that is a link (a menu folder leading to the autostart folder) is named:
-        // nothing is written through it.
-        const QString link = path.isEmpty() ? QString() : LinkOnTheWay(QFileInfo(path).absolutePath());
-        if (!link.isEmpty() && !conflicts.contains(link))
-            conflicts << link;
-        if (path.isEmpty() || IsFreeName(path) || conflicts.contains(path))
+    for (const QString& path : plannedPaths(desktopEntry)) {
+        if (IsFreeName(path) || conflicts.contains(path))
             continue;
         if (!(earlier.contains(path) && IsPlainFile(path)))
             conflicts << path;
@@ -269,8 +272,39 @@ QStringList TSetupInstaller::Conflicts(bool desktopEntry) const {
     return conflicts;
 }
 
-bool TSetupInstaller::isOurName(const QString& path) {
-    return LinkOnTheWay(QFileInfo(path).absolutePath()).isEmpty() && (IsPlainFile(path) || IsFreeName(path));
+QStringList TSetupInstaller::FolderLinks(bool desktopEntry) const {
+    QStringList links;
+    for (const QString& path : plannedPaths(desktopEntry)) {
+        for (const QString& link : LinksOnTheWay(QFileInfo(path).absolutePath())) {
+            if (!links.contains(link))
+                links << link;
+        }
+    }
+    return links;
+}
+
+QString TSetupInstaller::unallowedLink(const QString& path) const {
+    for (const QString& link : LinksOnTheWay(path)) {
+        const auto allowed = m_linkTargets.constFind(link);
+        if (allowed == m_linkTargets.constEnd() || QFileInfo(link).canonicalFilePath() != *allowed)
+            return link;
+    }
+    return {};
+}
+
+bool TSetupInstaller::isOurName(const QString& path) const {
+    return unallowedLink(QFileInfo(path).absolutePath()).isEmpty() && (IsPlainFile(path) || IsFreeName(path));
+}
+
+QString TSetupInstaller::throughLinks(const QString& path) const {
+    const QString clean = QDir::cleanPath(path);
+    QString best;
+    for (auto it = m_linkTargets.constBegin(); it != m_linkTargets.constEnd(); ++it) {
+        const QString& link = it.key();
+        if ((clean == link || clean.startsWith(link + QLatin1Char('/'))) && link.size() > best.size())
+            best = link;
+    }
+    return best.isEmpty() ? clean : m_linkTargets.value(best) + clean.mid(best.size());
 }
 
 bool TSetupInstaller::mayWrite(const QString& path) const {
@@ -287,16 +321,20 @@ void TSetupInstaller::copyFile(const QString& entry) {
     const bool program = name.compare(XFBareName(TargetFile), Qt::CaseInsensitive) == 0 ||
                          name.compare(QLatin1String(kUninstallProgramName), Qt::CaseInsensitive) == 0;
     QString error;
-    // A folder on the way that is a link would send the file elsewhere.
-    if (const QString link = LinkOnTheWay(QFileInfo(target).absolutePath()); !link.isEmpty())
-        error = QStringLiteral("\"%1\" on its way is a link").arg(link);
+    // A folder on the way that is a link the user did not allow would send the file elsewhere.
+    if (const QString link = unallowedLink(QFileInfo(target).absolutePath()); !link.isEmpty())
+        error = QStringLiteral("\"%1\" on its way is a link: nothing is written through it").arg(link);
     else
-        CopyToPlainFile(WorkPath(entry), target, program ? 0755 : 0644, &error);
+        CopyToPlainFile(WorkPath(entry), throughLinks(target), program ? 0755 : 0644, &error);
     // Logged when the name is the install's now, whether the copy worked or not.
     if (isOurName(target))
         LogBook->LogCopyFile(target);
-    if (!error.isEmpty())
+    if (!error.isEmpty()) {
         Failures << target + QStringLiteral(" (") + error + QLatin1Char(')');
+        // Without the program no entry may start it.
+        if (QDir::cleanPath(target) == QDir::cleanPath(Destination + QLatin1Char('/') + TargetFile))
+            m_programInPlace = false;
+    }
 }
 
 void TSetupInstaller::makeShortcut(const QString& file, const QString& program, const QStringList& args,
@@ -311,15 +349,28 @@ void TSetupInstaller::makeShortcut(const QString& file, const QString& program, 
     if (!mayWrite(file))
         return;
     QString error;
+    if (const QString link = unallowedLink(QFileInfo(file).absolutePath()); !link.isEmpty())
+        error = QStringLiteral("\"%1\" is a link, not a folder: nothing is written through it").arg(link);
     // Executable for its owner, as desktops ask of a launcher they trust.
-    if (!WritePlainFile(file, platform::desktopEntryText(entry).toUtf8(), 0744, &error))
+    else if (WritePlainFile(throughLinks(file), platform::desktopEntryText(entry).toUtf8(), 0744, &error))
+        m_madeEntries << QStringLiteral("LINK=") + file;
+    if (!error.isEmpty())
         Failures << file + QStringLiteral(" (") + error + QLatin1Char(')');
     if (isOurName(file))
         LogBook->LogLink(file);
 }
 
-bool TSetupInstaller::makeFolder(const QString& folder, QStringList* made, QString* error) {
-    const int fd = OpenFolderNoFollow(folder, true, made, error);
+bool TSetupInstaller::makeFolder(const QString& folder, QStringList* made, QString* error) const {
+    const QString clean = QDir::cleanPath(folder);
+    const QString real = throughLinks(clean);
+    QStringList madeReal;
+    const int fd = OpenFolderNoFollow(real, true, &madeReal, error);
+    // The folders made are named as the install names them, through the link: each is `real` less a tail that
+    // `clean` ends in too (the link's target exists, so nothing above it is made).
+    for (const QString& path : std::as_const(madeReal)) {
+        if (made)
+            *made << clean.left(clean.size() - (real.size() - path.size()));
+    }
     if (fd < 0)
         return false;
     ::close(fd);
@@ -335,7 +386,7 @@ QString TSetupInstaller::writeProgramIcon(const QString& program) {
     if (!mayWrite(file))
         return {};
     QString error;
-    if (!WritePlainFile(file, png, 0644, &error)) {
+    if (!WritePlainFile(throughLinks(file), png, 0644, &error)) {
         Failures << file + QStringLiteral(" (") + error + QLatin1Char(')');
         return {};
     }
@@ -345,6 +396,10 @@ QString TSetupInstaller::writeProgramIcon(const QString& program) {
 
 bool TSetupInstaller::InstallFiles(QString* error) {
     Failures.clear();
+    m_linkTargets.clear();
+    m_madeEntries.clear();
+    m_menuEntriesMade = false;
+    m_desktopLinkMade = false;
     if (!DestinationAccepted()) {
         if (error)
             *error = QStringLiteral("The folder \"%1\" holds files that are not an earlier install of %2: Setup "
@@ -352,12 +407,31 @@ bool TSetupInstaller::InstallFiles(QString* error) {
                          .arg(Destination, Title);
         return false;
     }
+    // A link on the way leads somewhere this install does not know: it goes through one only with the user's
+    // word, and then for everything it writes there; else it stops before it writes anything.
+    for (const QString& link : FolderLinks(DesktopIcon)) {
+        const QString folder = QFileInfo(link).canonicalFilePath();
+        if (!AllowedLinks.contains(link) || folder.isEmpty()) {
+            m_linkTargets.clear();
+            if (error)
+                *error = QStringLiteral("\"%1\" is a link to \"%2\", not a folder of its own: Setup has written "
+                                        "nothing.")
+                             .arg(link, folder.isEmpty() ? QFileInfo(link).symLinkTarget() : folder);
+            return false;
+        }
+        m_linkTargets.insert(link, folder);
+    }
     m_earlier = earlierInstall();
+    // The uninstaller goes through these links, and only while they lead where they led at install.
+    for (auto it = m_linkTargets.constBegin(); it != m_linkTargets.constEnd(); ++it)
+        LogBook->LogFolderLink(it.key(), it.value());
     // The folders made on the way to the install folder are logged too, the outermost first, so that
-    // the uninstaller removes them when they are left empty. None is made or entered through a link.
+    // the uninstaller removes them when they are left empty. None is made or entered through a link the
+    // user did not allow.
     QStringList missing;
     QString reason;
-    if (!makeFolder(Destination, &missing, &reason))
+    m_programInPlace = makeFolder(Destination, &missing, &reason);
+    if (!m_programInPlace)
         Failures << reason;
     for (const QString& folder : std::as_const(missing)) {
         if (folder != QDir::cleanPath(Destination))
@@ -386,27 +460,45 @@ bool TSetupInstaller::InstallFiles(QString* error) {
     }
     const QString program = Destination + QLatin1Char('/') + TargetFile;
     m_programIcon = writeProgramIcon(program);
+    return makeMenuEntries(error);
+}
 
+bool TSetupInstaller::makeMenuEntries(QString* error) {
+    m_menuEntriesMade = true;
     if (ProgramFolder.trimmed().isEmpty())
         return true;
     QString menu = GetProgramsFolder();
     if (!menu.endsWith(QLatin1Char('/')))
         menu += QLatin1Char('/');
     menu += installSlashes(ProgramFolder);
+    if (!m_programInPlace) {
+        Failures << menu + QStringLiteral(" (no menu entry is made: the program is not installed)");
+        return true;
+    }
     // A menu folder (or one above it) that is a link would put the entries elsewhere, an autostart folder
-    // say: none is written through it.
-    if (const QString link = LinkOnTheWay(menu); !link.isEmpty()) {
+    // say: none is written through it without the user's word.
+    if (const QString link = unallowedLink(menu); !link.isEmpty()) {
         Failures << link + QStringLiteral(" (a link, not a folder: no menu entry is written through it)");
         return true;
     }
     if (!FolderExists(menu)) {
-        if (!QDir().mkdir(menu)) {
+        // The programs folder is the desktop's own, made as the desktop makes it, and not logged.
+        const QString programs = QFileInfo(menu).absolutePath();
+        QString reason;
+        if (!FolderExists(programs) && !makeFolder(programs, nullptr, &reason)) {
+            if (error)
+                *error = reason;
+            return false;
+        }
+        if (!QDir().mkdir(throughLinks(menu))) {
             if (error)
                 *error = QStringLiteral("Cannot create folder \"%1\".").arg(menu);
             return false;
         }
         LogBook->LogDirectory(menu);
+        m_madeEntries << QStringLiteral("DIRECTORY=") + menu;
     }
+    const QString program = Destination + QLatin1Char('/') + TargetFile;
     makeShortcut(menu + QLatin1Char('/') + ShortcutFileName(Title), program, {}, Title, Destination, m_programIcon);
     makeShortcut(menu + QStringLiteral("/Uninstall.desktop"),
                  Destination + QLatin1Char('/') + QLatin1String(kUninstallProgramName), {},
@@ -419,20 +511,73 @@ bool TSetupInstaller::InstallFiles(QString* error) {
     return true;
 }
 
+void TSetupInstaller::removeEntries() {
+    for (auto it = m_madeEntries.crbegin(); it != m_madeEntries.crend(); ++it) {
+        const QString path = GetValue(*it);
+        // Through no link but the ones the install went through, as it made them.
+        if (unallowedLink(QFileInfo(path).absolutePath()).isEmpty()) {
+            const QByteArray real = QFile::encodeName(throughLinks(path));
+            if (GetKey(*it) == QLatin1String("LINK") ? IsPlainFile(path) && ::unlink(real.constData()) == 0
+                                                     : ::rmdir(real.constData()) == 0)
+                LogBook->Forget(*it);
+        }
+    }
+    m_madeEntries.clear();
+    m_menuEntriesMade = false;
+    m_desktopLinkMade = false;
+}
+
 bool TSetupInstaller::FinishInstall(bool desktopEntry, QString* error) {
+    // Entries removed again after a log that could not be written are made anew.
+    if (!m_menuEntriesMade && !makeMenuEntries(error))
+        return false;
     // A second finish after a log that could not be written must not make and record the entry again.
     if (desktopEntry && !m_desktopLinkMade) {
         m_desktopLinkMade = true;
         const QString file = this->desktopEntry();
-        if (!file.isEmpty())
+        const QString desktop = QFileInfo(file).absolutePath();
+        if (!file.isEmpty() && !m_programInPlace) {
+            Failures << file + QStringLiteral(" (no desktop entry is made: the program is not installed)");
+        } else if (!file.isEmpty()) {
+            // A desktop folder the user lacks is made, as the desktop makes it, through no link the user did
+            // not allow; logged, so that the uninstaller removes it when it is left empty.
+            if (!FolderExists(desktop) && unallowedLink(desktop).isEmpty()) {
+                QStringList made;
+                QString reason;
+                if (!makeFolder(desktop, &made, &reason))
+                    Failures << desktop + QStringLiteral(" (") + reason + QLatin1Char(')');
+                else if (made.contains(desktop)) {
+                    LogBook->LogDirectory(desktop);
+                    m_madeEntries << QStringLiteral("DIRECTORY=") + desktop;
+                }
+            }
             makeShortcut(file, Destination + QLatin1Char('/') + TargetFile, {}, Title, Destination, m_programIcon);
+        }
     }
     LogBook->SetLogFile(Destination + QLatin1Char('/') + QLatin1String(kSetupLogName));
     LogBook->SetKey(Title);
     LogBook->SetDisplayName(Title);
-    // Without the right to write the entry the program is installed all the same.
+    QString reason;
+    bool saved = false;
+    if (const QString link = unallowedLink(Destination); !link.isEmpty())
+        reason = QStringLiteral("Cannot write \"%1\": \"%2\" is a link, not a folder: nothing is written through it.")
+                     .arg(LogBook->LogFile(), link);
+    else
+        saved = LogBook->SaveLog(&reason);
+    if (!saved) {
+        // Nothing may start a program that no uninstall can remove.
+        const bool entries = !m_madeEntries.isEmpty();
+        removeEntries();
+        if (error)
+            *error = reason + (entries ? QStringLiteral("\nThe menu and desktop entries Setup had made are removed "
+                                                        "again.")
+                                       : QString());
+        return false;
+    }
+    // The uninstall entry names a log that is there; without the right to write it the program is installed
+    // all the same.
     LogBook->WriteUninstallKey();
-    return LogBook->SaveLog(error);
+    return true;
 }
 
 } // namespace kit

@@ -4,6 +4,7 @@
 #include "kit/setup/SetupLogBook.h"
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -43,6 +44,10 @@ public:
     // Conflicts()); every other name held by something this setup did not make is left as it is, neither
     // written nor logged.
     QStringList Replaceable;
+    // Links on the way that the user allowed this install to go through (from FolderLinks()). The install
+    // writes through each of them everything it puts there, and logs it with the folder it leads to, so that
+    // the uninstaller goes the same way; while a link on its way is not allowed, it writes nothing at all.
+    QStringList AllowedLinks;
 
     // Told before each file is copied: its entry and how far the copying is (0 to 100).
     std::function<void(const QString& entry, int percent)> OnCopyProgress;
@@ -78,19 +83,26 @@ public:
     // and (with `desktopEntry`) the desktop entry whose name is taken by anything but a plain file that
     // the earlier install's log lists. The wizard asks about them by name before anything is written.
     QStringList Conflicts(bool desktopEntry) const;
+    // The links on the way to what this install would write (with `desktopEntry`, the desktop entry too):
+    // folders below the home folder that are links to elsewhere, which this install did not make. The wizard
+    // names them, with where they lead, before anything is written (see AllowedLinks).
+    QStringList FolderLinks(bool desktopEntry) const;
 
     // Copies the files and makes the start-menu folder with its entries. False (and `error`) when the
-    // install folder is not accepted (nothing is written) or the start-menu folder could not be made: the
-    // install stops there.
+    // install folder is not accepted or a link on the way (FolderLinks(DesktopIcon)) is not allowed: nothing
+    // is written; or when the start-menu folder could not be made: the install stops there. A program that
+    // could not be put in place gets no menu entry.
     bool InstallFiles(QString* error);
-    // The desktop entry (when `desktopEntry`), the setup log and the uninstall entry. False (and `error`)
-    // when the log cannot be written; a later call does not make the desktop entry again.
+    // The desktop entry (when `desktopEntry`), the setup log and then the uninstall entry. False (and `error`)
+    // when the log cannot be written: the menu and desktop entries made are removed again (the error says
+    // so) and no uninstall entry is written; a later call makes them anew.
     bool FinishInstall(bool desktopEntry, QString* error);
 
     // A start-menu folder name: one name, never a path that could lead to another folder. Blank means none.
     static bool IsPlainFolderName(const QString& name);
-    // The current user's start-menu programs folder.
+    // The current user's start-menu programs folder and desktop folder (neither is made by asking).
     static QString GetProgramsFolder();
+    static QString GetDesktopFolder();
     static bool FolderExists(const QString& path);
     static QString ExcludeTrailingBackslash(const QString& path);
 
@@ -100,23 +112,41 @@ private:
     // The menu entries and the desktop entry this install makes, by their paths.
     QStringList menuEntries() const;
     QString desktopEntry() const;
+    // Every path this install would write, the desktop entry with `desktopEntry`.
+    QStringList plannedPaths(bool desktopEntry) const;
     // True when the install may write `path`: nothing has the name, the earlier install made it, or the
     // user allowed it.
     bool mayWrite(const QString& path) const;
+    // The first link on the way to `path` (itself included) that the install may not go through: one the
+    // user did not allow, or one that leads elsewhere now than when the install started; "" for none.
+    QString unallowedLink(const QString& path) const;
     // True when `path` is the install's to log: nothing but a plain file has the name, and no folder on
-    // its way is a link.
-    static bool isOurName(const QString& path);
-    // Makes the folder and those missing on its way (added to `made`, outermost first) without following
-    // a link; false with `error` naming the link or the folder that could not be made.
-    static bool makeFolder(const QString& folder, QStringList* made, QString* error);
+    // its way is a link the install may not go through.
+    bool isOurName(const QString& path) const;
+    // `path` with the allowed link on its way (the longest) replaced by the folder it leads to: the
+    // install's writes go there part by part without following any further link.
+    QString throughLinks(const QString& path) const;
+    // Makes the folder and those missing on its way (added to `made` as the install names them, outermost
+    // first), going through the allowed links and no other; false with `error` naming the link or the
+    // folder that could not be made.
+    bool makeFolder(const QString& folder, QStringList* made, QString* error) const;
     void copyFile(const QString& entry);
     void makeShortcut(const QString& file, const QString& program, const QStringList& args, const QString& description,
                       const QString& workingFolder, const QString& icon = {});
     QString writeProgramIcon(const QString& program);
+    // The start-menu folder and its entries; false (and `error`) when the folder cannot be made.
+    bool makeMenuEntries(QString* error);
+    // Removes the menu and desktop entries (and the menu and desktop folders) this install made, from the
+    // disk and the log book.
+    void removeEntries();
 
     QString m_programFolder;
     QString m_programIcon;
-    QStringList m_earlier; // what the earlier install logged, read when the install starts
+    QStringList m_earlier;                // what the earlier install logged, read when the install starts
+    QMap<QString, QString> m_linkTargets; // allowed link -> the folder it led to when the install started
+    QStringList m_madeEntries;            // log lines of the entries and their folders made, newest last
+    bool m_programInPlace = false;
+    bool m_menuEntriesMade = false;
     bool m_desktopLinkMade = false;
 };
 

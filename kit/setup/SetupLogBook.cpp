@@ -15,6 +15,23 @@ QString UninstallKeyPath(const QString& key) {
     return QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") + key;
 }
 
+QString FolderLinkValue(const QString& link, const QString& folder) {
+    return link + QLatin1Char('/') + folder;
+}
+
+bool ParseFolderLink(const QString& value, QString* link, QString* folder) {
+    const qsizetype split = value.indexOf(QStringLiteral("//"));
+    if (split <= 0 || !value.startsWith(QLatin1Char('/')))
+        return false;
+    *link = value.left(split);
+    *folder = value.mid(split + 1);
+    return true;
+}
+
+void TSetupLogBook::LogFolderLink(const QString& link, const QString& folder) {
+    m_entries.prepend(QStringLiteral("FOLDERLINK=") + FolderLinkValue(link, folder));
+}
+
 void TSetupLogBook::LogDirectory(const QString& path) {
     m_entries.prepend(QStringLiteral("DIRECTORY=") + path);
 }

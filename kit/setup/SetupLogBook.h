@@ -12,6 +12,9 @@
 //     NAME=<display name>
 //     KEY=<key>
 //     LINK=|COPYFILE=|DIRECTORY=<full path>     one per line, newest first
+//     FOLDERLINK=<link>/<folder>                 a link on the way that the user let the install go through,
+//                                                and the folder it led to (FolderLinkValue)
+// Readers pass over a kind of line they do not know.
 namespace kit {
 
 // The file name the setter writes; readers find it whatever its case.
@@ -25,12 +28,22 @@ inline constexpr qint64 kMaxSetupLogBytes = 4 * 1024 * 1024;
 // under HKEY_LOCAL_MACHINE. A key holding "\" names a nested key.
 QString UninstallKeyPath(const QString& key);
 
+// The value of a "FOLDERLINK=" line: the link and the folder it leads to, both absolute and clean, joined by a
+// "/" (so a doubled "/", which no clean path holds, parts them).
+QString FolderLinkValue(const QString& link, const QString& folder);
+// The link and its folder from such a value; false for a value that is not one.
+bool ParseFolderLink(const QString& value, QString* link, QString* folder);
+
 class TSetupLogBook {
 public:
     // Insert "DIRECTORY=", "COPYFILE=" or "LINK=" followed by the path at the top of the entries.
     void LogDirectory(const QString& path);
     void LogCopyFile(const QString& path);
     void LogLink(const QString& path);
+    // Insert "FOLDERLINK=" with FolderLinkValue(link, folder) at the top of the entries.
+    void LogFolderLink(const QString& link, const QString& folder);
+    // Drops an entry (a whole line, "LINK=..." say) of something made and removed again.
+    void Forget(const QString& line) { m_entries.removeAll(line); }
 
     // The full path of the log file to write (the install folder followed by "/setup.log").
     void SetLogFile(const QString& path) { m_logFile = path; }

@@ -4,9 +4,14 @@
 #include "kit/core/KitFiles.h"
 #include "kit/setup/SetupLogBook.h"
 
+#include "platform/Registry.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
+
+#include <sys/stat.h>
 
 namespace kit {
 
@@ -36,7 +41,59 @@ QString parentOf(const QString& path) {
     return path.left(path.lastIndexOf(QLatin1Char('/')));
 }
 
+QString canonical(const QString& path) {
+    return QFileInfo(path).canonicalFilePath();
+}
+
+// A folder the store's "Shell Folders" key names, as the kit's shell-folder lookup reads it; "" without one.
+QString storedShellFolder(const char* name) {
+    const platform::RegistryRead read = platform::registry::queryValue(
+        platform::RegistryRoot::CurrentUser,
+        QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders"),
+        QString::fromLatin1(name));
+    if (read.status != platform::RegistryStatus::Ok || read.value.type != platform::RegistryType::String)
+        return {};
+    return read.value.text;
+}
+
 } // namespace
+
+QStringList LinksOnTheWay(const QString& path) {
+    QStringList links;
+    if (path.isEmpty())
+        return links;
+    const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const QString home = QDir::cleanPath(QDir::homePath());
+    const bool inHome = home.size() > 1 && (clean == home || clean.startsWith(home + QLatin1Char('/')));
+    QString on = inHome ? home : QString();
+    for (const QString& part : clean.mid(inHome ? home.size() : 0).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        on += QLatin1Char('/') + part;
+        struct stat st;
+        if (::lstat(QFile::encodeName(on).constData(), &st) != 0)
+            break;
+        if (S_ISLNK(st.st_mode))
+            links << on;
+    }
+    return links;
+}
+
+QString DesktopFolderPath() {
+    const QString stored = storedShellFolder("Desktop");
+    if (!stored.isEmpty())
+        return stored;
+    return QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+}
+
+QString ProgramsFolderPath() {
+    const QString stored = storedShellFolder("Programs");
+    if (!stored.isEmpty())
+        return stored;
+    const QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    const QString base = !data.isEmpty() && QDir::isAbsolutePath(data)
+                             ? QDir::cleanPath(data)
+                             : QDir::cleanPath(QDir::homePath() + QStringLiteral("/.local/share"));
+    return base + QStringLiteral("/applications");
+}
 
 QString UninstallFolderFromArgument(const QString& argument) {
     const qsizetype open = argument.indexOf(QLatin1Char('"'));
@@ -58,6 +115,32 @@ TUninstallScope::TUninstallScope(const QString& installFolder, const QStringList
     if (!m_desktop.isEmpty() &&
         (m_desktop == home || QFileInfo(m_desktop).canonicalFilePath() == QFileInfo(home).canonicalFilePath()))
         m_desktop.clear();
+    // The uninstaller is handed its folder as the system names it (links resolved); the log may name the same
+    // folder through a link. The log's spelling is the one its entries and the links it records go by.
+    const auto logged = [&logLines](const QString& folder) {
+        for (const QString& line : logLines) {
+            const QString key = GetKey(line);
+            const QString path = plainAbsolute(GetValue(line));
+            if ((key == QLatin1String("COPYFILE") || key == QLatin1String("DIRECTORY")) &&
+                (path == folder || isBelow(path, folder)))
+                return true;
+        }
+        return false;
+    };
+    if (!m_install.isEmpty() && !logged(m_install)) {
+        const QString real = canonical(m_install);
+        for (const QString& line : logLines) {
+            const QString key = GetKey(line);
+            const QString path = plainAbsolute(GetValue(line));
+            const QString folder = key == QLatin1String("DIRECTORY")                     ? path
+                                   : key == QLatin1String("COPYFILE") && !path.isEmpty() ? parentOf(path)
+                                                                                         : QString();
+            if (!real.isEmpty() && !folder.isEmpty() && canonical(folder) == real) {
+                m_install = folder;
+                break;
+            }
+        }
+    }
     QStringList links;
     QStringList made;
     const QString programs = plainAbsolute(programsFolder);
@@ -67,7 +150,16 @@ TUninstallScope::TUninstallScope(const QString& installFolder, const QStringList
             m_name = GetValue(line);
             continue;
         }
+        QString link;
+        QString folder;
+        if (key == QLatin1String("FOLDERLINK") && ParseFolderLink(GetValue(line), &link, &folder) &&
+            !plainAbsolute(link).isEmpty() && !plainAbsolute(folder).isEmpty()) {
+            m_folderLinks.insert(plainAbsolute(link), plainAbsolute(folder));
+            continue;
+        }
         const QString path = plainAbsolute(GetValue(line));
+        if (key == QLatin1String("DIRECTORY") && !m_desktop.isEmpty() && path == m_desktop)
+            m_desktopMade = true;
         if (programs.isEmpty() || !isBelow(path, programs))
             continue;
         // The setter's menu folder is one name right in the programs folder, its entries right in it.
@@ -100,7 +192,9 @@ TUninstallScope::Place TUninstallScope::placeOf(const QString& path) const {
         return Place::Install;
     if (!m_startMenu.isEmpty() && ((plain == m_startMenu && m_startMenuMade) || parentOf(plain) == m_startMenu))
         return Place::StartMenu;
-    if (!m_desktop.isEmpty() && !m_name.isEmpty() && plain == m_desktop + QLatin1Char('/') + ShortcutFileName(m_name))
+    if (!m_desktop.isEmpty() &&
+        ((plain == m_desktop && m_desktopMade) ||
+         (!m_name.isEmpty() && plain == m_desktop + QLatin1Char('/') + ShortcutFileName(m_name))))
         return Place::Desktop;
     return Place::None;
 }
@@ -135,9 +229,9 @@ bool TUninstallScope::AllowsOnDisk(const QString& path) const {
     const QString plain = plainAbsolute(path);
     const QString root = place == Place::Install ? m_install : place == Place::StartMenu ? m_startMenu : m_desktop;
     const QString folder = parentOf(plain);
-    // Nothing is removed through a link: a menu or desktop folder that is one leads elsewhere (an
-    // autostart folder, say), whatever the entries there name.
-    if (!LinkOnTheWay(folder).isEmpty())
+    // Nothing is removed through a link the install did not go through: a menu or desktop folder that is one
+    // leads elsewhere (an autostart folder, say), whatever the entries there name.
+    if (!UnreachableLink(folder).isEmpty())
         return false;
     // A folder is removed with rmdir, which never follows a link as its last part.
     if (plain == root)
@@ -159,7 +253,32 @@ bool TUninstallScope::AllowsFolderAbove(const QString& path) const {
     const QString home = plainAbsolute(QDir::cleanPath(QDir::homePath()));
     if (plain.isEmpty() || m_install.isEmpty() || home.isEmpty() || !isBelow(m_install, plain) || !isBelow(plain, home))
         return false;
-    return LinkOnTheWay(plain).isEmpty();
+    return UnreachableLink(plain).isEmpty();
+}
+
+QString TUninstallScope::UnreachableLink(const QString& path) const {
+    for (const QString& link : LinksOnTheWay(path)) {
+        const QString folder = m_folderLinks.value(link);
+        if (folder.isEmpty() || canonical(link) != folder)
+            return link;
+    }
+    return {};
+}
+
+QStringList TUninstallScope::UnreachableLinks(const QStringList& logLines) const {
+    QStringList links;
+    for (const QString& line : logLines) {
+        const QString key = GetKey(line);
+        if (key != QLatin1String("COPYFILE") && key != QLatin1String("LINK") && key != QLatin1String("DIRECTORY"))
+            continue;
+        const QString path = plainAbsolute(GetValue(line));
+        if (!Allows(path))
+            continue;
+        const QString link = UnreachableLink(parentOf(path));
+        if (!link.isEmpty() && !links.contains(link))
+            links << link;
+    }
+    return links;
 }
 
 } // namespace kit

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -9,8 +10,20 @@
 // entries the setter writes there and the folder itself when the log records its making; on the desktop
 // the one entry named after the program, never when the desktop is the home folder; and the empty
 // folders above the install folder that the install made. An entry outside the install folder goes only
-// when its text names the install folder.
+// when its text names the install folder. Nothing is removed through a link on the way unless the log records
+// that the install went through it ("FOLDERLINK=") and it still leads to the folder it led to then.
 namespace kit {
+
+// Every symbolic link on the way to `path`, the path itself included, outermost first. The parts are looked
+// at as LinkOnTheWay looks at them (below the home folder for a path in it, else below the root), each
+// without following it but through the links before it; the walk stops at the first part that is missing.
+QStringList LinksOnTheWay(const QString& path);
+
+// The current user's desktop folder and start-menu programs folder, as the setter puts entries there (the
+// store's "Shell Folders" value when someone set one, else the XDG folder), found without making them: a
+// folder made on the way would land wherever a link leads.
+QString DesktopFolderPath();
+QString ProgramsFolderPath();
 
 // The install folder handed to the uninstaller: everything between the first double quote and the next
 // one (a "/" or "\" before the closing quote belongs to the folder); an argument without quotes is
@@ -23,7 +36,9 @@ QString ShortcutFileName(const QString& name);
 
 class TUninstallScope {
 public:
-    // `logLines` are the setup log's lines. The program's name is the "NAME=" line's. The Start-menu
+    // `logLines` are the setup log's lines. The program's name is the "NAME=" line's. The install folder is
+    // `installFolder` as the log spells it: when no logged path lies in it, the logged folder that is the same
+    // folder on disk (reached through a link, say; see UnreachableLink). The Start-menu
     // folder is a folder right in `programsFolder` that a "LINK=" entry lies in: one that a "DIRECTORY="
     // entry records as made before one that was there before the install, and among those first one
     // whose entry on disk starts the install.
@@ -32,11 +47,12 @@ public:
 
     // True when `path` is absolute, holds no "." or ".." part and is the install folder or below it, the
     // Start-menu folder (when the log records its making) or an entry right in it, or the desktop entry
-    // "<name>.desktop". Only the text is judged: see AllowsOnDisk for what the file system adds.
+    // "<name>.desktop" (or the desktop folder, when the log records its making). Only the text is judged: see
+    // AllowsOnDisk for what the file system adds.
     bool Allows(const QString& path) const;
 
-    // Allows(path), and the folder holding `path` really lies in that place: a symbolic link to
-    // elsewhere on the way (not as the last part, which is removed as a link) makes it false. A menu or
+    // Allows(path), and the folder holding `path` really lies in that place: a symbolic link on the way that
+    // UnreachableLink names (not as the last part, which is removed as a link) makes it false. A menu or
     // desktop entry must be a plain file whose text names the install folder. A path that does not
     // exist is allowed (there is nothing to remove).
     bool AllowsOnDisk(const QString& path) const;
@@ -44,6 +60,12 @@ public:
     // A folder above the install folder and below the home folder (never the home folder itself), not a
     // link: one the install may have made on the way, removed only when empty.
     bool AllowsFolderAbove(const QString& path) const;
+
+    // The first link on the way to `path` (itself included) that the install did not go through, or that
+    // leads elsewhere now than it did then; "" when there is none.
+    QString UnreachableLink(const QString& path) const;
+    // The links that keep logged entries of the install's places from being reached as at install, each once.
+    QStringList UnreachableLinks(const QStringList& logLines) const;
 
     const QString& InstallFolder() const { return m_install; }
     const QString& StartMenuFolder() const { return m_startMenu; } // "" when the log records none
@@ -59,6 +81,8 @@ private:
     QString m_desktop;   // the same
     QString m_name;      // the program's name from the log
     bool m_startMenuMade = false;
+    bool m_desktopMade = false;           // the log records the desktop folder's making
+    QMap<QString, QString> m_folderLinks; // link -> the folder it led to at install
 };
 
 } // namespace kit

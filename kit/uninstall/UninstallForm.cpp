@@ -116,7 +116,24 @@ void TUninstallForm::secondRun(const QString& folder) {
     m_lines = log->lines;
     m_displayName = log->name;
     m_key = log->key;
-    m_scope.emplace(folder, m_lines, platform::programsFolder(), platform::desktopFolder());
+    m_scope.emplace(folder, m_lines, ProgramsFolderPath(), DesktopFolderPath());
+    // What the install put where a link now leads elsewhere than at install is out of reach: nothing is
+    // removed, and the log and the uninstall entry stay for a run once the folders are as they were.
+    const QStringList unreachable = m_scope->UnreachableLinks(m_lines);
+    if (!unreachable.isEmpty()) {
+        m_ended = true;
+        const QString links = QLatin1Char('"') + unreachable.join(QStringLiteral("\", \"")) + QLatin1Char('"');
+        platform::ui::msgBox(QStringLiteral("Uninstall cannot reach what %1 installed: %2 on the way %3 not on its "
+                                            "way when it was installed, or %4 elsewhere now.\n\nNothing was removed. "
+                                            "The setup log and the uninstall entry are kept, so that Uninstall can "
+                                            "remove %1 once the folders are as they were.")
+                                 .arg(m_displayName, links,
+                                      unreachable.size() == 1 ? QStringLiteral("is a link that was")
+                                                              : QStringLiteral("are links that were"),
+                                      unreachable.size() == 1 ? QStringLiteral("leads") : QStringLiteral("lead")),
+                             platform::ui::vbOKOnly | platform::ui::vbExclamation, QStringLiteral("Uninstall"));
+        return;
+    }
 
     HeadLabel->setText(QStringLiteral("The Unistall Wizard will remove ") + m_displayName +
                        QStringLiteral(" from your computer. Please wait while each of the following components "

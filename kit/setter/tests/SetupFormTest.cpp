@@ -353,13 +353,10 @@ TEST_F(SetupFormTest, TheWizardInstallsTheFilesTheMenuEntriesTheDesktopLinkAndTh
     const QString desktop = platform::desktopFolder() + "/Vistrel Browser.desktop";
     EXPECT_EQ(readFile(desktop), readFile(menu + "/Vistrel Browser.desktop"));
     const QString log = dest + "/setup.log";
-    QStringList expected{"SetupLOG",
-                         "NAME=Vistrel Browser",
-                         "KEY=Vistrel Browser",
-                         "LINK=" + desktop,
-                         "LINK=" + menu + "/readme.txt.desktop",
-                         "LINK=" + menu + "/Uninstall.desktop",
-                         "LINK=" + menu + "/Vistrel Browser.desktop",
+    QStringList expected{"SetupLOG", "NAME=Vistrel Browser", "KEY=Vistrel Browser", "LINK=" + desktop,
+                         // The new user had no desktop folder: the install made it, so the uninstall removes it.
+                         "DIRECTORY=" + platform::desktopFolder(), "LINK=" + menu + "/readme.txt.desktop",
+                         "LINK=" + menu + "/Uninstall.desktop", "LINK=" + menu + "/Vistrel Browser.desktop",
                          "DIRECTORY=" + menu};
     for (const char* file : {"readme.txt", "licence.txt", "Uninstall", "Config.FEL", "Vistrel", "Additional\\notes.txt",
                              "Graphics\\skin.bmp"})
@@ -1026,6 +1023,52 @@ TEST_F(SetupFormTest, AFolderOfTheUsersIsRefusedAndEntriesItDidNotMakeAreAskedAb
     const QStringList log = platform::readTextLines(dest + "/setup.log");
     EXPECT_EQ(log.filter("LINK="), QStringList({"LINK=" + menuFolder() + "/Vistrel Browser.desktop"}));
     EXPECT_FALSE(log.contains("DIRECTORY=" + dest)) << "the folder was there before";
+}
+
+// A desktop folder below a link to a folder elsewhere: the wizard names the link and where it leads before it
+// writes anything. No writes nothing at all and keeps the folder page; Yes installs through the link, the
+// desktop entry made there, and logs the link so that the uninstall goes the same way.
+TEST_F(SetupFormTest, ALinkOnTheWayIsAskedAboutByNameAndGoneThroughOnlyOnYes) {
+    setKey("LaunchProg", "0");
+    setKey("ReadMe", "");
+    const QString elsewhere = tempPath("elsewhere");
+    QDir().mkpath(elsewhere + "/a");
+    ASSERT_TRUE(QFile::link(elsewhere + "/a", home() + "/a"));
+    writeFile("home/.config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/a/Desk\"\n");
+    TSetupForm* form = startWizard();
+    click(form->Forwardbutton);
+    click(form->LicenceCheck);
+    click(form->Forwardbutton);
+    click(form->Forwardbutton);
+    ASSERT_EQ(form->CurrentPage, TSetupForm::FolderPage);
+    const QString question = "These folders are links to folders elsewhere and were not made by this setup:\n" +
+                             home() + "/a -> " + elsewhere +
+                             "/a\n\nInstall through them? Setup then puts there what it installs and records it, "
+                             "so that Uninstall removes it. (No: Setup writes nothing.)";
+    DialogSeam::queueButton(platform::vbNo);
+    DialogSeam::queueButton(platform::vbOK);
+    click(form->Forwardbutton);
+    ASSERT_EQ(DialogSeam::shown().size(), 2);
+    EXPECT_EQ(DialogSeam::shown().at(0).text, question);
+    EXPECT_EQ(DialogSeam::lastShown().text, "Setup has written nothing: it does not install through \"" + home() +
+                                                "/a\". Choose another folder, or cancel.");
+    EXPECT_EQ(form->CurrentPage, TSetupForm::FolderPage);
+    EXPECT_FALSE(QFileInfo::exists(destination()));
+    EXPECT_FALSE(QFileInfo::exists(menuFolder()));
+    EXPECT_EQ(QDir(elsewhere + "/a").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+
+    DialogSeam::queueButton(platform::vbYes);
+    click(form->Forwardbutton);
+    ASSERT_EQ(form->CurrentPage, TSetupForm::Finish);
+    EXPECT_EQ(DialogSeam::lastShown().text, question);
+    click(form->Forwardbutton);
+    ASSERT_FALSE(form->isVisible());
+    const QString entry = home() + "/a/Desk/Vistrel Browser.desktop";
+    EXPECT_TRUE(QFileInfo(elsewhere + "/a/Desk/Vistrel Browser.desktop").isFile());
+    const QStringList log = platform::readTextLines(destination() + "/setup.log");
+    EXPECT_TRUE(log.contains("LINK=" + entry)) << log.join('\n').toStdString();
+    EXPECT_TRUE(log.contains("DIRECTORY=" + home() + "/a/Desk"));
+    EXPECT_TRUE(log.contains("FOLDERLINK=" + home() + "/a/" + elsewhere + "/a"));
 }
 
 } // namespace

@@ -230,12 +230,14 @@ TEST_F(SetupInstallerTest, EntriesItDidNotMakeAreLeftAloneAndNotLogged) {
     EXPECT_EQ(log.filter("LINK="), QStringList({"LINK=" + menu + "/ReadMe.txt.desktop"}));
 }
 
-// A menu folder or a desktop folder that is a link (to the autostart folder, say) is named in the
-// conflicts and never written through, even when the user allows the conflicts; nothing of it is logged.
-TEST_F(SetupInstallerTest, AMenuOrDesktopFolderThatIsALinkIsNeverWrittenThrough) {
+// A menu folder, a desktop folder or a folder on the way to the install folder that is a link (to the
+// autostart folder, say) is named among the folder links, not the conflicts: allowing the conflicts does not
+// allow it, and without the user's word for it the install stops before it writes anything, naming it.
+TEST_F(SetupInstallerTest, ALinkOnTheWayStopsTheInstallBeforeAnythingIsWrittenUnlessAllowed) {
     installer.ProgramFolder = "My Browser";
+    installer.DesktopIcon = true;
     const QString menu = QDir::cleanPath(TSetupInstaller::GetProgramsFolder() + "/My Browser");
-    const QString desktop = QDir::cleanPath(kit::GetShellFolder(0));
+    const QString desktop = QDir::cleanPath(TSetupInstaller::GetDesktopFolder());
     const QString autostart = QDir::homePath() + "/.config/autostart";
     const QString elsewhere = tempPath("elsewhere");
     ASSERT_TRUE(QDir().mkpath(autostart));
@@ -244,18 +246,22 @@ TEST_F(SetupInstallerTest, AMenuOrDesktopFolderThatIsALinkIsNeverWrittenThrough)
     QDir(desktop).removeRecursively();
     ASSERT_TRUE(QFile::link(autostart, menu));
     ASSERT_TRUE(QFile::link(elsewhere, desktop));
+    auto nothingWritten = [&] {
+        EXPECT_EQ(QDir(autostart).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        EXPECT_EQ(QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        EXPECT_FALSE(QFileInfo::exists(tempPath("programs")));
+    };
 
-    EXPECT_EQ(installer.Conflicts(true), QStringList({menu, desktop}));
-    installer.Replaceable = installer.Conflicts(true);
+    EXPECT_EQ(installer.Conflicts(true), QStringList());
+    EXPECT_EQ(installer.FolderLinks(true), QStringList({menu, desktop}));
+    installer.Replaceable = {menu, desktop};
+    installer.AllowedLinks = {desktop};
     QString error;
-    ASSERT_TRUE(installer.InstallFiles(&error)) << error.toStdString();
-    ASSERT_TRUE(installer.FinishInstall(true, &error)) << error.toStdString();
-    EXPECT_EQ(QDir(autostart).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
-    EXPECT_EQ(QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
-    EXPECT_EQ(installer.Failures.size(), 2) << installer.Failures.join('\n').toStdString();
-    EXPECT_EQ(readFile(installer.Destination + "/Browser"), "program");
-    const QStringList log = installer.LogBook->Entries();
-    EXPECT_TRUE(log.filter("LINK=").isEmpty()) << log.join('\n').toStdString();
+    EXPECT_FALSE(installer.InstallFiles(&error));
+    EXPECT_EQ(error, "\"" + menu + "\" is a link to \"" + autostart +
+                         "\", not a folder of its own: Setup has written nothing.");
+    nothingWritten();
+    EXPECT_TRUE(installer.LogBook->Entries().isEmpty());
 
     // A folder on the way to the install folder that is a link is not gone through either.
     TSetupInstaller linked{QStringLiteral("/nowhere")};
@@ -263,7 +269,8 @@ TEST_F(SetupInstallerTest, AMenuOrDesktopFolderThatIsALinkIsNeverWrittenThrough)
     linked.ProgramFolder.clear();
     ASSERT_TRUE(QFile::link(elsewhere, tempPath("through")));
     linked.Destination = tempPath("through/Browser");
-    ASSERT_TRUE(linked.InstallFiles(&error)) << error.toStdString();
-    EXPECT_EQ(QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
-    EXPECT_FALSE(linked.Failures.isEmpty());
+    EXPECT_EQ(linked.FolderLinks(false), QStringList({tempPath("through")}));
+    EXPECT_FALSE(linked.InstallFiles(&error));
+    EXPECT_TRUE(error.startsWith("\"" + tempPath("through") + "\" is a link")) << error.toStdString();
+    nothingWritten();
 }

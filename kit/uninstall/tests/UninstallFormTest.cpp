@@ -1,5 +1,6 @@
 #include "kit/uninstall/UninstallForm.h"
 
+#include "kit/setup/SetupInstaller.h"
 #include "kit/setup/SetupLogBook.h"
 #include "platform/Folders.h"
 #include "platform/MessageBox.h"
@@ -9,7 +10,9 @@
 #include "platform/ui/DialogSeam.h"
 #include "tests/support/OrvelTest.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -73,8 +76,10 @@ protected:
         ASSERT_TRUE(platform::writeDesktopEntry(path, entry)) << path.toStdString();
     }
 
-    // Runs the uninstaller on `lines` as the install folder's log, answering its question with OK.
-    void uninstallWithLog(const QStringList& lines) {
+    // Runs the uninstaller on `lines` as the install folder's log, answering its question with OK. With
+    // `unreachableLink` it must instead say that this link keeps it from the install, remove nothing and
+    // keep the log.
+    void uninstallWithLog(const QStringList& lines, const QString& unreachableLink = {}) {
         QDir().mkpath(m_dest);
         QFile log(m_dest + "/setup.log");
         ASSERT_TRUE(log.open(QIODevice::WriteOnly));
@@ -82,7 +87,13 @@ protected:
         log.close();
         DialogSeam::queueButton(platform::ui::vbOK);
         TUninstallForm form({argument()});
-        EXPECT_FALSE(form.Ended());
+        EXPECT_EQ(form.Ended(), !unreachableLink.isEmpty());
+        if (!unreachableLink.isEmpty()) {
+            EXPECT_TRUE(DialogSeam::lastShown().text.startsWith("Uninstall cannot reach what Surf Board installed: \"" +
+                                                                unreachableLink + "\" on the way is a link"))
+                << DialogSeam::lastShown().text.toStdString();
+            EXPECT_TRUE(QFileInfo::exists(m_dest + "/setup.log"));
+        }
     }
 
     static void writeFileAt(const QString& path) {
@@ -257,6 +268,7 @@ TEST_F(UninstallFormTest, CraftedLogsRemoveNothingTheInstallDidNotMake) {
         std::function<QStringList()> prepare; // writes the user's files; gives the log's entries
         QStringList kept;                     // files that must stay, byte for byte
         QStringList gone;                     // what the install made, which goes
+        QString unreachable = {};             // a link that keeps the uninstall from the whole install
     };
     const QList<Case> cases{
         {"a document on the desktop",
@@ -307,7 +319,8 @@ TEST_F(UninstallFormTest, CraftedLogsRemoveNothingTheInstallDidNotMake) {
                                 "DIRECTORY=" + programs + "/Surf Board"};
          },
          {home + "/.config/autostart/Surf Board.desktop", home + "/.config/autostart/Uninstall.desktop"},
-         {}},
+         {},
+         programs + "/Surf Board"},
         // Last: the desktop stays a link.
         {"a desktop folder that is a link",
          [&] {
@@ -318,7 +331,8 @@ TEST_F(UninstallFormTest, CraftedLogsRemoveNothingTheInstallDidNotMake) {
              return QStringList{"LINK=" + m_desktop + "/Surf Board.desktop"};
          },
          {tempPath("elsewhere/Surf Board.desktop")},
-         {}},
+         {},
+         m_desktop},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -326,7 +340,7 @@ TEST_F(UninstallFormTest, CraftedLogsRemoveNothingTheInstallDidNotMake) {
         QMap<QString, QByteArray> before;
         for (const QString& path : c.kept)
             before.insert(path, readFile(path));
-        uninstallWithLog(QStringList{"SetupLOG", "NAME=Surf Board", "KEY=Surf Board"} + entries);
+        uninstallWithLog(QStringList{"SetupLOG", "NAME=Surf Board", "KEY=Surf Board"} + entries, c.unreachable);
         for (const QString& path : c.kept) {
             EXPECT_TRUE(QFileInfo(path).isFile()) << path.toStdString();
             EXPECT_EQ(readFile(path), before.value(path)) << path.toStdString();
@@ -351,6 +365,187 @@ TEST_F(UninstallFormTest, EmptyFoldersTheInstallMadeAboveItsFolderGo) {
     // A folder that holds something else stays, and so do the home folder and what lies above it.
     EXPECT_TRUE(QFileInfo::exists(home + "/.local/share/keep.txt"));
     EXPECT_TRUE(QFileInfo(home).isDir());
+}
+
+// Every file, folder and link in the test's folder but the per-user root (the registry store): its kind and,
+// for a file, its bytes' hash; for a link, where it leads. Links are listed, not followed.
+QMap<QString, QString> everything(const QString& top, const QString& skip) {
+    QMap<QString, QString> found;
+    QDirIterator it(top, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path == skip || path.startsWith(skip + '/'))
+            continue;
+        const QFileInfo info(path);
+        if (info.isSymLink()) {
+            found.insert(path, "link to " + info.symLinkTarget());
+        } else if (info.isDir()) {
+            found.insert(path, "folder");
+        } else {
+            QFile file(path);
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+            found.insert(path, QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex());
+        }
+    }
+    return found;
+}
+
+// Installs the set in the installer's work folder as Setup does when every question is answered Yes: the links on the
+// way are gone through and the user's files of the install's names replaced.
+void installAnsweringYes(TSetupInstaller& setup, const QString& destination) {
+    setup.Destination = destination;
+    setup.TargetFile = "Surfer";
+    setup.Title = "Surf Board";
+    setup.ProgramFolder = "Surf Board";
+    setup.DesktopIcon = true;
+    setup.FilesToInstall = {"Surfer", "Uninstall", "Graphics\\back.png"};
+    setup.AllowedLinks = setup.FolderLinks(true);
+    setup.Replaceable = setup.Conflicts(true);
+    QString error;
+    ASSERT_TRUE(setup.InstallFiles(&error)) << error.toStdString();
+    ASSERT_TRUE(setup.FinishInstall(true, &error)) << error.toStdString();
+    EXPECT_EQ(setup.Failures, QStringList());
+}
+
+// A folder on the way that is a link to a folder elsewhere, every question answered Yes: the install goes
+// through it for everything it puts there and logs the link, and Uninstall, started as the menu entry starts
+// it (with the folder as the system names it), removes exactly that: every file and folder outside the
+// install is as it was, byte for byte. Tried for a desktop folder below a link (its last folder there or
+// missing) and for a programs folder that is a link (holding an empty install folder or none).
+TEST_F(UninstallFormTest, ALinkOnTheWayThatTheUserAllowedIsGoneThroughAtInstallAndAtUninstall) {
+    const QString home = qEnvironmentVariable("HOME");
+    const struct {
+        const char* what;
+        bool desktopLink;  // XDG_DESKTOP_DIR="$HOME/a/Desk", "a" a link to "elsewhere/a"
+        bool desktopThere; // "Desk" there, with the user's file in it
+        bool programsLink; // the programs folder a link to "elsewhere/programs"
+        bool emptyInstall; // an empty "Surf Board" there
+    } cases[] = {
+        {"desktop below a link", true, true, false, false},
+        {"desktop below a link, its folder missing", true, false, false, false},
+        {"programs folder a link to a folder with an empty install folder", false, false, true, true},
+        {"programs folder a link to a folder without it", false, false, true, false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Each case in a home of its own.
+        const QString caseHome = tempPath("case" + QString::number(++n) + "/home");
+        const QString elsewhere = tempPath("case" + QString::number(n) + "/elsewhere");
+        QDir().mkpath(caseHome + "/.config");
+        QDir().mkpath(caseHome + "/.local/share/applications");
+        QDir().mkpath(elsewhere);
+        qputenv("HOME", caseHome.toLocal8Bit());
+        qputenv("XDG_DATA_HOME", (caseHome + "/.local/share").toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", (caseHome + "/.config").toLocal8Bit());
+        writeFileAt(elsewhere + "/theirs.txt");
+        QString desktop = caseHome + "/Desktop";
+        if (c.desktopLink) {
+            QDir().mkpath(elsewhere + "/a");
+            ASSERT_TRUE(QFile::link(elsewhere + "/a", caseHome + "/a"));
+            writeFile(QDir(tempPath()).relativeFilePath(caseHome + "/.config/user-dirs.dirs"),
+                      "XDG_DESKTOP_DIR=\"$HOME/a/Desk\"\n");
+            desktop = caseHome + "/a/Desk";
+            if (c.desktopThere) {
+                QDir().mkpath(elsewhere + "/a/Desk");
+                writeFileAt(elsewhere + "/a/Desk/notes.txt");
+            }
+        } else {
+            QDir().mkpath(desktop);
+        }
+        ASSERT_EQ(TSetupInstaller::GetDesktopFolder(), desktop);
+        QString programs = caseHome + "/.local/share/programs";
+        if (c.programsLink) {
+            QDir().mkpath(elsewhere + "/programs");
+            ASSERT_TRUE(QFile::link(elsewhere + "/programs", programs));
+            if (c.emptyInstall)
+                QDir().mkpath(elsewhere + "/programs/Surf Board");
+        }
+        const QString work = tempPath("case" + QString::number(n) + "/work");
+        for (const char* file : {"Surfer", "Uninstall", "Graphics/back.png"})
+            writeFile(QDir(tempPath()).relativeFilePath(work + "/" + file), file);
+        QDir().mkpath(work + "/Sounds");
+        QDir().mkpath(work + "/Additional");
+
+        const QMap<QString, QString> before = everything(tempPath("case" + QString::number(n)), {});
+        TSetupInstaller setup{QStringLiteral("/nowhere")};
+        setup.WorkFolder = work + "/";
+        const QString dest = programs + "/Surf Board";
+        installAnsweringYes(setup, dest);
+        if (HasFatalFailure())
+            return;
+        const QString real = QFileInfo(dest).canonicalFilePath();
+        EXPECT_EQ(readFile(real + "/Surfer"), "Surfer");
+        const QStringList log = platform::readTextLines(real + "/setup.log");
+        const QString entry = desktop + "/Surf Board.desktop";
+        EXPECT_TRUE(log.contains("LINK=" + entry)) << log.join('\n').toStdString();
+        EXPECT_TRUE(QFileInfo(entry).isFile());
+        if (c.desktopLink) {
+            EXPECT_TRUE(log.contains("FOLDERLINK=" + caseHome + "/a/" + elsewhere + "/a"));
+        }
+        if (c.programsLink) {
+            EXPECT_TRUE(log.contains("FOLDERLINK=" + programs + "/" + elsewhere + "/programs"));
+        }
+
+        // The installed uninstaller's first run hands its copy the folder with every link resolved.
+        DialogSeam::queueButton(platform::ui::vbOK);
+        TUninstallForm form({"\"" + real + "/\""});
+        EXPECT_FALSE(form.Ended());
+        EXPECT_EQ(form.SkippedCount(), 0);
+        EXPECT_EQ(form.CompLabel->text(), "Uninstall completed.");
+        EXPECT_FALSE(keyExists());
+        const QMap<QString, QString> after = everything(tempPath("case" + QString::number(n)), {});
+        for (auto it = after.constBegin(); it != after.constEnd(); ++it)
+            EXPECT_EQ(it.value(), before.value(it.key(), "(none before)")) << it.key().toStdString();
+        for (auto it = before.constBegin(); it != before.constEnd(); ++it)
+            EXPECT_TRUE(after.contains(it.key())) << it.key().toStdString() << " is gone";
+    }
+    qputenv("HOME", home.toLocal8Bit());
+}
+
+// After the install its programs folder is moved elsewhere and linked back: Uninstall, started as the menu
+// entry starts it, says that the link keeps it from the install and removes nothing, the log and the
+// uninstall entry included; with the folder back where it was, it removes the install as it should.
+TEST_F(UninstallFormTest, AFolderMadeALinkAfterTheInstallIsNotGoneThroughAndTheInstallStaysUninstallable) {
+    const QString home = qEnvironmentVariable("HOME");
+    const QString work = tempPath("work");
+    for (const char* file : {"Surfer", "Uninstall", "Graphics/back.png"})
+        writeFile(QString("work/") + file, file);
+    QDir().mkpath(work + "/Sounds");
+    const QString programs = home + "/.local/share/programs";
+    const QString moved = tempPath("elsewhere/programs");
+    QDir().mkpath(tempPath("elsewhere"));
+    const QMap<QString, QString> beforeInstall = everything(tempPath(), root());
+    TSetupInstaller setup{QStringLiteral("/nowhere")};
+    setup.WorkFolder = work + "/";
+    installAnsweringYes(setup, programs + "/Surf Board");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(setup.AllowedLinks, QStringList());
+    ASSERT_TRUE(keyExists());
+
+    ASSERT_TRUE(QDir().rename(programs, moved));
+    ASSERT_TRUE(QFile::link(moved, programs));
+    const QMap<QString, QString> moving = everything(tempPath(), root());
+    DialogSeam::queueButton(platform::ui::vbOK);
+    TUninstallForm blocked({"\"" + moved + "/Surf Board/\""});
+    EXPECT_TRUE(blocked.Ended());
+    EXPECT_EQ(DialogSeam::lastShown().text,
+              "Uninstall cannot reach what Surf Board installed: \"" + programs +
+                  "\" on the way is a link that was not on its way when it was installed, or leads elsewhere "
+                  "now.\n\nNothing was removed. The setup log and the uninstall entry are kept, so that Uninstall "
+                  "can remove Surf Board once the folders are as they were.");
+    EXPECT_EQ(everything(tempPath(), root()), moving);
+    EXPECT_TRUE(keyExists());
+
+    ASSERT_TRUE(QFile::remove(programs));
+    ASSERT_TRUE(QDir().rename(moved, programs));
+    DialogSeam::queueButton(platform::ui::vbOK);
+    TUninstallForm again({"\"" + programs + "/Surf Board/\""});
+    EXPECT_FALSE(again.Ended());
+    EXPECT_EQ(again.SkippedCount(), 0);
+    EXPECT_FALSE(keyExists());
+    EXPECT_EQ(everything(tempPath(), root()), beforeInstall);
 }
 
 } // namespace
