@@ -8,12 +8,38 @@ QByteArray encode(QStringView text) {
     return text.toUtf8();
 }
 
+namespace {
+
+constexpr QByteArrayView kByteOrderMark("\xEF\xBB\xBF");
+
+// Qt's UTF-8 decoder drops a byte-order mark at the start of what it is given; here it is a character of the
+// text, as anywhere else.
+void appendUtf8(QString& out, QByteArrayView bytes) {
+    for (; bytes.startsWith(kByteOrderMark); bytes = bytes.sliced(kByteOrderMark.size()))
+        out.append(QChar(0xFEFF));
+    out.append(QString::fromUtf8(bytes));
+}
+
+QString fromUtf8(QByteArrayView bytes) {
+    if (!bytes.startsWith(kByteOrderMark))
+        return QString::fromUtf8(bytes);
+    QString out;
+    appendUtf8(out, bytes);
+    return out;
+}
+
+QByteArrayView withoutByteOrderMark(QByteArrayView file) {
+    return file.startsWith(kByteOrderMark) ? file.sliced(kByteOrderMark.size()) : file;
+}
+
+} // namespace
+
 QString decode(QByteArrayView bytes) {
     // Most stored text is ASCII, which reads alike either way and needs no check of the whole.
     if (isAscii(bytes))
         return QString::fromLatin1(bytes.data(), bytes.size());
     if (bytes.isValidUtf8())
-        return QString::fromUtf8(bytes);
+        return fromUtf8(bytes);
     return cp1252::decode(bytes);
 }
 
@@ -21,16 +47,21 @@ void appendDecoded(QString& out, QByteArrayView bytes) {
     if (isAscii(bytes))
         out.append(QLatin1StringView(bytes.data(), bytes.size()));
     else if (bytes.isValidUtf8())
-        out.append(QString::fromUtf8(bytes));
+        appendUtf8(out, bytes);
     else
         cp1252::appendDecoded(out, bytes);
 }
 
+QString decodeFile(QByteArrayView bytes) {
+    return decode(withoutByteOrderMark(bytes));
+}
+
 QString decodeLines(QByteArrayView bytes) {
+    bytes = withoutByteOrderMark(bytes);
     if (isAscii(bytes))
         return QString::fromLatin1(bytes.data(), bytes.size());
     if (bytes.isValidUtf8())
-        return QString::fromUtf8(bytes);
+        return fromUtf8(bytes);
     QString out;
     out.reserve(bytes.size());
     qsizetype from = 0;
@@ -118,7 +149,9 @@ qsizetype encodedSize(QStringView text) {
         else if (QChar::isHighSurrogate(u) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
             n += 4;
             ++i;
-        } else
+        } else if (QChar::isSurrogate(u))
+            n += 1; // encoded as '?'
+        else
             n += 3;
     }
     return n;
@@ -138,7 +171,8 @@ QString cutToBytes(QStringView text, qsizetype maxBytes) {
         else if (QChar::isHighSurrogate(u) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
             width = 4;
             chars = 2;
-        }
+        } else if (QChar::isSurrogate(u))
+            width = 1; // encoded as '?'
         if (n + width > maxBytes)
             break;
         n += width;

@@ -33,11 +33,14 @@ inline bool isAscii(QByteArrayView bytes) {
     return true;
 }
 
-// UTF-8 when `bytes` is valid UTF-8, else Windows-1252 (every byte then maps to one character).
+// UTF-8 when `bytes` is valid UTF-8, else Windows-1252 (every byte then maps to one character). For a field,
+// a name or a piece of a stream: every character is kept, a U+FEFF at the start too.
 QString decode(QByteArrayView bytes);
 // Appends the decoded bytes to `out`.
 void appendDecoded(QString& out, QByteArrayView bytes);
-// As decode, but a file that is not valid UTF-8 as a whole is decoded line by line, so that lines an
+// For a whole file: as decode, but a UTF-8 byte-order mark at the start of the file is dropped.
+QString decodeFile(QByteArrayView bytes);
+// As decodeFile, but a file that is not valid UTF-8 as a whole is decoded line by line, so that lines an
 // earlier run wrote and lines appended since in UTF-8 all read right.
 QString decodeLines(QByteArrayView bytes);
 

@@ -168,7 +168,7 @@ QStringList ReadDesignLines(const QString& path) {
         throw KitError(QStringLiteral("Cannot open file \"%1\". The file is larger than %2 MB.")
                            .arg(path)
                            .arg(kMaxDesignFileBytes / (1024 * 1024)));
-    return platform::splitLines(platform::text::decode(bytes));
+    return platform::splitLines(platform::text::decodeFile(bytes));
 }
 
 void WriteDesignLines(const QString& path, const QStringList& lines) {

@@ -161,7 +161,8 @@ template <typename Handle> int importFile(AddressBook& book, const QString& path
     AddressBookImport import(book);
     int added = 0;
     int lineNumber = 0;
-    qsizetype start = 0;
+    // A byte-order mark that begins the file is no part of its first line.
+    qsizetype start = bytes->startsWith("\xEF\xBB\xBF") ? 3 : 0;
     for (;;) {
         const qsizetype end = bytes->indexOf("\r\n", start);
         const qsizetype length = (end < 0 ? bytes->size() : end) - start;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 using orvel::test::TextSample;
@@ -60,6 +62,114 @@ TEST(Text, ACapInCharactersKeepsASurrogatePairWhole) {
     EXPECT_EQ(platform::text::leftChars(text, 3), text);
     EXPECT_EQ(platform::text::leftChars(text, 9), text);
     EXPECT_EQ(platform::text::leftChars(text, 0), QString());
+}
+
+TEST(Text, AByteOrderMarkIsDroppedOnlyAtTheStartOfAWholeFile) {
+    // "ï»¿" is the mark's bytes read in a file that is not UTF-8 as a whole.
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char16_t* field; // decode
+        const char16_t* file;  // decodeFile
+        const char16_t* lines; // decodeLines
+    };
+    const Case cases[] = {
+        {"a UTF-8 text that begins with one", "\xEF\xBB\xBFx\xC3\xA9", u"\uFEFFxé", u"xé", u"xé"},
+        {"two at the start",
+         "\xEF\xBB\xBF\xEF\xBB\xBF"
+         "a",
+         u"\uFEFF\uFEFFa", u"\uFEFFa", u"\uFEFFa"},
+        {"the mark alone", "\xEF\xBB\xBF", u"\uFEFF", u"", u""},
+        {"one inside",
+         "a\xEF\xBB\xBF"
+         "b",
+         u"a\uFEFFb", u"a\uFEFFb", u"a\uFEFFb"},
+        {"one at the start of a line of a mixed file",
+         "a\n\xEF\xBB\xBF"
+         "b\n\xE9",
+         u"a\nï»¿b\né", u"a\nï»¿b\né", u"a\n\uFEFFb\né"},
+        {"a file of an earlier run that begins with one",
+         "\xEF\xBB\xBF"
+         "caf\xE9\n",
+         u"ï»¿café\n", u"café\n", u"café\n"},
+        {"a mixed file that begins with one and has another",
+         "\xEF\xBB\xBF"
+         "a\n\xEF\xBB\xBF"
+         "b\n\xE9",
+         u"ï»¿a\nï»¿b\né", u"a\nï»¿b\né", u"a\n\uFEFFb\né"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::text::decode(c.bytes), QStringView(c.field).toString()) << c.name;
+        QString appended = QStringLiteral("x");
+        platform::text::appendDecoded(appended, c.bytes);
+        EXPECT_EQ(appended, QStringLiteral("x") + QStringView(c.field).toString()) << c.name;
+        EXPECT_EQ(platform::text::decodeFile(c.bytes), QStringView(c.file).toString()) << c.name;
+        EXPECT_EQ(platform::text::decodeLines(c.bytes), QStringView(c.lines).toString()) << c.name;
+    }
+}
+
+// Sizes, cuts and round trips agree with what encode writes, for text an editor or a damaged store may hand
+// over: an unpaired surrogate is written as "?", one byte.
+TEST(Text, TheSizeOfATextIsWhatEncodeWrites) {
+    const auto prefixCut = [](QStringView text, qsizetype maxBytes) {
+        for (qsizetype i = text.size(); i > 0; --i) {
+            if (i < text.size() && text[i].isLowSurrogate() && text[i - 1].isHighSurrogate())
+                continue; // would split a pair
+            if (platform::text::encode(text.first(i)).size() <= maxBytes)
+                return text.first(i).toString();
+        }
+        return QString();
+    };
+    const auto check = [&](const QString& text, const std::string& name) {
+        const QByteArray bytes = platform::text::encode(text);
+        ASSERT_EQ(platform::text::encodedSize(text), bytes.size()) << name;
+        for (qsizetype max = 0; max <= bytes.size(); ++max) {
+            ASSERT_EQ(platform::text::cutToBytes(text, max), prefixCut(text, max)) << name << " cut to " << max;
+            ASSERT_EQ(platform::text::encodeCut(text, max), platform::text::encode(prefixCut(text, max)))
+                << name << " cut to " << max;
+        }
+    };
+    struct Case {
+        const char* name;
+        QString text;
+    };
+    const QChar high(char16_t(0xD83D));
+    const QChar low(char16_t(0xDE00));
+    const Case cases[] = {
+        {"a high surrogate alone", QString(high)},
+        {"a low surrogate alone", QString(low)},
+        {"a high surrogate between letters", QStringLiteral(u"a") + high + QChar(u'b')},
+        {"a high surrogate before a pair", QString(high) + high + low},
+        {"a pair the wrong way round", QString(low) + high},
+        {"a pair and a low surrogate", QStringLiteral(u"😀") + low},
+        {"a high surrogate at the end", QStringLiteral(u"aé日") + high},
+    };
+    for (const Case& c : cases)
+        check(c.text, c.name);
+
+    // Strings drawn from every width of character, unpaired surrogates and the byte-order mark among them.
+    const char16_t units[] = {u'a', u'~', 0xE9, 0x7FF, 0x800, 0x65E5, 0xFEFF, 0xFFFD, 0xD83D, 0xDE00, 0xDBFF, 0xDC00};
+    std::mt19937 random(20240611);
+    std::uniform_int_distribution<int> pick(0, int(std::size(units)) - 1);
+    std::uniform_int_distribution<int> length(0, 12);
+    for (int round = 0; round < 2000; ++round) {
+        QString text;
+        for (int n = length(random); n > 0; --n)
+            text.append(QChar(units[pick(random)]));
+        const std::string name = "round " + std::to_string(round);
+        check(text, name);
+        const QByteArray bytes = platform::text::encode(text);
+        // Every character but an unpaired surrogate comes back, a U+FEFF at the start too.
+        QString expected;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+                expected.append(text.sliced(i++, 2));
+            else
+                expected.append(text[i].isSurrogate() ? QChar(u'?') : text[i]);
+        }
+        EXPECT_EQ(platform::text::decode(bytes), expected) << name;
+        EXPECT_EQ(platform::text::encode(platform::text::decode(bytes)), bytes) << name;
+    }
 }
 
 } // namespace

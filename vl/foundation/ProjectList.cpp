@@ -34,7 +34,7 @@ std::optional<QString> readListText(const QString& path, qint64 cap, QString* er
                          .arg(cap);
         return std::nullopt;
     }
-    return platform::text::decode(bytes);
+    return platform::text::decodeFile(bytes);
 }
 
 // Calls `take` with each line of `text`: lines end at LF, one CR before it dropped; a last line without

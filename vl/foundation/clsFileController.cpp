@@ -118,7 +118,7 @@ void clsFileController::openListFile(const QString& fileName, QListWidget* list)
         return;
     }
     // One byte is one character, so character positions are the file positions.
-    const QString text = platform::text::decode(*bytes);
+    const QString text = platform::text::decodeFile(*bytes);
     const qsizetype length = text.size();
 
     frmFileController* window = form();

@@ -21,7 +21,7 @@ QString ReadLanguageFile(const QString& file) {
         throw platform::RuntimeError(info.isDir() ? platform::errors::PathFileAccessError
                                                   : platform::errors::PermissionDenied);
     }
-    return platform::text::decode(*bytes);
+    return platform::text::decodeFile(*bytes);
 }
 
 std::optional<QString> LanguageSectionText(const QString& fileText, const QString& section) {

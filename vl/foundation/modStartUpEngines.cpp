@@ -127,7 +127,7 @@ std::optional<CategorySets> LoadEngineCategories() {
     const std::optional<QByteArray> bytes = platform::readFileBytes(CategoryFilePath());
     if (!bytes || bytes->isEmpty())
         return std::nullopt;
-    const QString text = platform::text::decode(*bytes);
+    const QString text = platform::text::decodeFile(*bytes);
 
     CategorySets sets;
     QString name;
@@ -174,7 +174,7 @@ bool LoadSubmitEngines(const CategorySets* categories) {
         const std::optional<QByteArray> bytes = platform::readFileBytes(EngineFilePath());
         if (!bytes || bytes->isEmpty())
             return false;
-        const QString text = platform::text::decode(*bytes);
+        const QString text = platform::text::decodeFile(*bytes);
         const QStringView all(text);
 
         // Comma-delimited items: an item ends at a comma or a line end; a quoted item runs to its

@@ -27,7 +27,7 @@ QString OpenTextFile(const QString& fileName) {
         messageBox(error, vbExclamation, QStringLiteral("Open File"));
         return {};
     }
-    return platform::text::decode(*bytes);
+    return platform::text::decodeFile(*bytes);
 }
 
 void SaveTextFile(const QString& fileName, const QString& text, bool promptForReplace) {

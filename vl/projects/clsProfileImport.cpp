@@ -79,7 +79,7 @@ void clsProfile::SetWebFormProfile(const QString& path) {
             throw platform::RuntimeError(platform::errors::PathFileAccessError, error, {});
         }
         std::optional<URLCollection> urls;
-        for (const QString& line : platform::splitLines(platform::text::decode(*bytes))) {
+        for (const QString& line : platform::splitLines(platform::text::decodeFile(*bytes))) {
             qsizetype at = line.indexOf(u':');
             if (at < 0)
                 at = line.indexOf(u'=');

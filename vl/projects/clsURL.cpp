@@ -180,7 +180,7 @@ void GetSubmitResult(const QString& webSiteFolder, const QString& url, SubmitRes
         throw platform::RuntimeError(platform::errors::PathFileAccessError,
                                      QStringLiteral("Path/File access error: ") + error, QString());
     bool inResults = false;
-    for (const QString& line : platform::splitLines(platform::text::decode(*bytes))) {
+    for (const QString& line : platform::splitLines(platform::text::decodeFile(*bytes))) {
         if (!inResults) {
             inResults = line.contains(kResultHeader, Qt::CaseInsensitive);
             continue;

@@ -314,7 +314,7 @@ void frmAddURL::cmdImport_Click() {
     if (!bytes) {
         WriteErrorLog(QStringLiteral("frmAddURL error: ") + error);
     } else {
-        for (const QString& line : platform::splitLines(platform::text::decode(*bytes)))
+        for (const QString& line : platform::splitLines(platform::text::decodeFile(*bytes)))
             AddListURL(line);
     }
     setMousePointer(vbDefault);

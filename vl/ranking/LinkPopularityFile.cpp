@@ -106,7 +106,7 @@ void LoadLinkPopularity(LinkPopularityCollection& domains, const QString& path) 
     if (!bytes)
         return;
     clsLinkPopularity* current = nullptr;
-    for (const QString& raw : platform::splitLines(platform::text::decode(*bytes))) {
+    for (const QString& raw : platform::splitLines(platform::text::decodeFile(*bytes))) {
         try {
             const QString line = platform::Trim(raw);
             if (line.isEmpty() || line.startsWith(u'#'))

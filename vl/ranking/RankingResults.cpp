@@ -76,7 +76,7 @@ void LoadRankingResult(const clsProfile& profile, const QString& keyword, Rankin
         const std::optional<QByteArray> bytes = platform::readFileBytes(path, &error);
         if (!bytes)
             fail(platform::errors::PathFileAccessError, error);
-        for (const QString& line : platform::splitLines(platform::text::decode(*bytes))) {
+        for (const QString& line : platform::splitLines(platform::text::decodeFile(*bytes))) {
             if (line.isEmpty())
                 continue;
             const QStringList fields = line.split(kSeparator);

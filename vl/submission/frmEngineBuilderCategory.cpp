@@ -42,7 +42,7 @@ void frmEngineBuilder::loadCategory() {
         QString section;
         bool inSection = false;
         lsvCategory->setRedraw(false);
-        for (const QString& raw : platform::splitLines(platform::text::decode(*bytes))) {
+        for (const QString& raw : platform::splitLines(platform::text::decodeFile(*bytes))) {
             line = platform::Trim(raw);
             if (line.isEmpty() || line.startsWith(u'#'))
                 continue;

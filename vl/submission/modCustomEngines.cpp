@@ -155,8 +155,8 @@ bool readCustomFiles(const QString& enginePath, const QString& categoryPath, QLi
     const std::optional<QByteArray> categoryBytes = readExisting(categoryPath, error);
     if (!categoryBytes)
         return false;
-    const QList<CategorySet> sets = ParseCustomCategories(platform::text::decode(*categoryBytes));
-    return ParseCustomEngines(platform::text::decode(*engineBytes), sets, engines, error);
+    const QList<CategorySet> sets = ParseCustomCategories(platform::text::decodeFile(*categoryBytes));
+    return ParseCustomEngines(platform::text::decodeFile(*engineBytes), sets, engines, error);
 }
 
 } // namespace

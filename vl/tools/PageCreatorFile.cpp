@@ -77,7 +77,7 @@ PageCreatorLoad LoadPageCreaterFile(const QString& path) {
         closeKept();
     };
     int lineNumber = 0;
-    for (const QString& raw : platform::splitLines(platform::text::decode(*bytes))) {
+    for (const QString& raw : platform::splitLines(platform::text::decodeFile(*bytes))) {
         ++lineNumber;
         const QString line = platform::Trim(raw);
         const qsizetype equals = line.indexOf(u'=');

@@ -864,7 +864,7 @@ QString frmPageCreater::GetPageHTML() {
                     QStringLiteral("The template is larger than %1 bytes: ").arg(kMaxPageTemplateBytes) +
                         info.filePath(),
                     QStringLiteral("frmPageCreater"));
-            templateText = platform::text::decode(platform::readFileBytes(info.filePath()).value_or(QByteArray()));
+            templateText = platform::text::decodeFile(platform::readFileBytes(info.filePath()).value_or(QByteArray()));
         } else {
             templateText = CreateTemplateFile();
         }
