@@ -27,8 +27,9 @@ namespace {
 // The time field as people type a time: "2:30 pm", "02:30:00 PM", "0230p", "9.15 pm". What is typed
 // since the last click (or since the field took the focus) is read as one time, whatever part of the
 // field the click landed on, and shown at once; digits alone typed after a click on the minutes or the
-// seconds go into that part. A character that would make no time is refused. Other keys (arrows, Tab,
-// Return, Ctrl+A) work as in any time field and end the typing.
+// seconds go into that part. A character that would make no time is refused. A modifier pressed alone
+// (the Shift a keyboard sends before ":" or a capital) neither types nor ends the typing; other keys
+// (arrows, Tab, Return, Ctrl+A) work as in any time field and end the typing.
 class OptionTimeEdit : public QTimeEdit {
 public:
     explicit OptionTimeEdit(QWidget* parent) : QTimeEdit(parent) { lineEdit()->installEventFilter(this); }
@@ -70,7 +71,8 @@ protected:
             return;
         }
         if (!printable) {
-            m_typed.clear();
+            if (!isModifierKey(event->key()))
+                m_typed.clear();
             QTimeEdit::keyPressEvent(event);
             return;
         }
@@ -84,6 +86,25 @@ protected:
     }
 
 private:
+    static bool isModifierKey(int key) {
+        switch (key) {
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Alt:
+        case Qt::Key_AltGr:
+        case Qt::Key_Meta:
+        case Qt::Key_Super_L:
+        case Qt::Key_Super_R:
+        case Qt::Key_Hyper_L:
+        case Qt::Key_Hyper_R:
+        case Qt::Key_CapsLock:
+        case Qt::Key_NumLock:
+            return true;
+        default:
+            return false;
+        }
+    }
+
     std::optional<QTime> readTyped(const QString& typed) const {
         static const QRegularExpression digits(QStringLiteral("^\\d{1,2}$"));
         if ((m_part == MinuteSection || m_part == SecondSection) && digits.match(typed).hasMatch()) {

@@ -539,6 +539,104 @@ TEST_F(SchedulerWindowTest, ATimeTypedAfterAClickAnywhereInTheFieldIsStoredAsTyp
     }
 }
 
+// Types `text` as a keyboard sends it: a character on a shifted key (":" and capitals) comes as a press
+// of Shift, the key with the Shift modifier, its release and the release of Shift.
+void typeAsKeyboard(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+        const char key = c.toLatin1();
+        const bool shifted = c == u':' || c.isUpper();
+        QTest::keyClick(widget, key, shifted ? Qt::ShiftModifier : Qt::NoModifier);
+    }
+}
+
+// A time typed with a keyboard's own events is the time stored, whatever way the field was entered: a
+// click on the hour, on the minutes, on AM or beside the arrows, a drag over the whole time, a click and
+// Ctrl+A, or Tab.
+TEST_F(SchedulerWindowTest, ATimeTypedWithAKeyboardIsStoredWhereverTheFieldWasEntered) {
+    frmScheduler& window = openScheduler();
+    enum class Entry { ClickOnHour, ClickOnMinutes, ClickOnAmPm, ClickBesideArrows, DragOverAll, SelectAll, Tab };
+    const struct {
+        Entry entry;
+        const char* name;
+    } entries[] = {
+        {Entry::ClickOnHour, "a click on the hour"},
+        {Entry::ClickOnMinutes, "a click on the minutes"},
+        {Entry::ClickOnAmPm, "a click on AM"},
+        {Entry::ClickBesideArrows, "a click beside the arrows"},
+        {Entry::DragOverAll, "a drag over the whole time"},
+        {Entry::SelectAll, "a click and Ctrl+A"},
+        {Entry::Tab, "Tab"},
+    };
+    const struct {
+        const char* typed;
+        const char* stored;
+    } cases[] = {
+        {"11:45 am", "11:45:00 AM"}, {"2:30 pm", "02:30:00 PM"},     {"11:45 AM", "11:45:00 AM"},
+        {"7:05 PM", "07:05:00 PM"},  {"02:30:00 PM", "02:30:00 PM"}, {"11.45 am", "11:45:00 AM"},
+    };
+    for (const auto& entry : entries) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << "\"" << c.typed << "\" after " << entry.name);
+            const std::unique_ptr<frmOption> opened = openOption(window);
+            QTimeEdit* picker = opened->DTPickerScheduler;
+            auto* field = picker->findChild<QLineEdit*>();
+            const int middle = field->height() / 2;
+            // Just inside the text part that follows `before` in "12:00:00 AM".
+            const auto after = [&](const char* before) {
+                return QPoint(field->fontMetrics().horizontalAdvance(QString::fromLatin1(before)) + 4, middle);
+            };
+            const auto clickAt = [&](QPoint at, QDateTimeEdit::Section expected) {
+                QTest::mouseClick(field, Qt::LeftButton, {}, at);
+                ASSERT_EQ(picker->currentSection(), expected) << "the click landed elsewhere";
+            };
+            switch (entry.entry) {
+            case Entry::ClickOnHour:
+                clickAt(after(""), QDateTimeEdit::HourSection);
+                break;
+            case Entry::ClickOnMinutes:
+                clickAt(after("12:0"), QDateTimeEdit::MinuteSection);
+                break;
+            case Entry::ClickOnAmPm:
+                clickAt(after("12:00:00 "), QDateTimeEdit::AmPmSection);
+                break;
+            case Entry::ClickBesideArrows: {
+                QStyleOptionSpinBox option;
+                option.initFrom(picker);
+                option.subControls = QStyle::SC_SpinBoxEditField | QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+                option.buttonSymbols = picker->buttonSymbols();
+                option.frame = picker->hasFrame();
+                const QRect arrows =
+                    picker->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, picker);
+                ASSERT_TRUE(arrows.isValid());
+                // Whatever lies there takes the click: the end of the text field or the frame around it.
+                const QPoint at(arrows.left() - 2, picker->height() / 2);
+                QWidget* target = picker->childAt(at) ? picker->childAt(at) : picker;
+                QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(picker, at));
+                break;
+            }
+            case Entry::DragOverAll:
+                QTest::mousePress(field, Qt::LeftButton, {}, QPoint(1, middle));
+                QTest::mouseMove(field, QPoint(field->width() - 1, middle));
+                QTest::mouseRelease(field, Qt::LeftButton, {}, QPoint(field->width() - 1, middle));
+                ASSERT_EQ(field->selectedText(), field->text());
+                break;
+            case Entry::SelectAll:
+                QTest::mouseClick(field, Qt::LeftButton, {}, after("12:0"));
+                QTest::keyClick(picker, Qt::Key_A, Qt::ControlModifier);
+                ASSERT_EQ(field->selectedText(), field->text());
+                break;
+            case Entry::Tab:
+                picker->setFocus(Qt::TabFocusReason);
+                break;
+            }
+            typeAsKeyboard(picker, QString::fromLatin1(c.typed));
+            QTest::keyClick(picker, Qt::Key_Return);
+            EXPECT_FALSE(opened->isVisible());
+            EXPECT_EQ(window.core().option().SchedulerTime.toStdString(), c.stored);
+        }
+    }
+}
+
 TEST_F(SchedulerWindowTest, TheTrayMenuOffersAboutFirstAndExitAsks) {
     frmScheduler& window = openScheduler({"/1"});
     EXPECT_TRUE(window.isVisible()) << "without a notification area \"/1\" leaves the window visible";
