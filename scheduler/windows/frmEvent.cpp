@@ -360,7 +360,7 @@ bool frmEvent::Saveobject() {
         return true;
     } catch (const std::exception& e) {
         const QString description = platform::describe(e);
-        msgBox(description, platform::vbAbortRetryIgnore | platform::vbCritical, QStringLiteral("Create task\""), 0,
+        msgBox(description, platform::vbAbortRetryIgnore | platform::vbCritical, QStringLiteral("Create task"), 0,
                this);
         vl::WriteErrorLog(QStringLiteral("frmEvent_Saveobject error: ") + description);
         return false;

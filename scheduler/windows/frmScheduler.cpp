@@ -168,11 +168,27 @@ bool frmScheduler::Form_Load() {
                 show();
             }
         }
+        // Said once start-up is done, over the window.
+        if (!m_core.eventFileState().readWhole)
+            QMetaObject::invokeMethod(this, &frmScheduler::reportEventFileNotRead, Qt::QueuedConnection);
     } catch (const std::exception& e) {
         m_firstLoad = false;
         vl::WriteEventLog(QStringLiteral("SchedulerForm_load_Error: ") + platform::describe(e));
     }
     return true;
+}
+
+// An event file read only in part is never saved over: the user hears why, and what to do, before
+// an event is saved.
+void frmScheduler::reportEventFileNotRead() {
+    const EventFileState& state = m_core.eventFileState();
+    if (state.readWhole)
+        return;
+    msgBox(state.problem +
+               QStringLiteral(".\r\n\r\nThe list shows only the events that could be read, and no event can be saved: "
+                              "the file is kept as it is, so that none of its events is lost. Mend or remove the "
+                              "file, then start the scheduler again."),
+           platform::vbExclamation, QStringLiteral("Scheduler"), 0, this);
 }
 
 void frmScheduler::setEditEnabled(bool enabled) {

@@ -77,6 +77,7 @@ protected:
 private:
     void tbrScheduler_ButtonClick(const QString& key);
     void tmrTrayIcon_Timer();
+    void reportEventFileNotRead();
     void reportLogNotOpened(const QString& path, const QString& reason);
     void setEditEnabled(bool enabled);
     void showRow(const QString& name, const QString& nextRun, const QString& lastRun);

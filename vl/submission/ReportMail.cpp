@@ -1,5 +1,6 @@
 #include "vl/submission/ReportMail.h"
 
+#include "platform/DateTime.h"
 #include "platform/RuntimeError.h"
 #include "vl/foundation/modLog.h"
 #include "vl/net/frmSendMail.h"
@@ -96,10 +97,14 @@ bool GetSchedulerEventSetting(const QString& commandLine, const std::function<vo
         const std::optional<platform::ProfileDocument> events =
             scheduler::OpenEventFile(scheduler::EventFilePath(), &problem);
         if (!events) {
-            if (!problem.isEmpty())
-                throw platform::RuntimeError(platform::errors::PathFileAccessError, problem,
-                                             "GetSchedulerEventSetting");
-            return show;
+            if (problem.isEmpty())
+                return show;
+            // Said in the event log, where the run's own entries are read, in the form the scheduler gives
+            // an event that cannot start.
+            WriteEventLog(QStringLiteral("Error: Event '") + commandLine + QStringLiteral("' can not start at: ") +
+                          platform::formatDate(QDateTime::currentDateTime(), u"dd/mmm/yyyy hh:mm:ss AMPM") +
+                          QStringLiteral(" - ") + problem);
+            throw platform::RuntimeError(platform::errors::PathFileAccessError, problem, "GetSchedulerEventSetting");
         }
         const qsizetype slash = commandLine.indexOf(u'/');
         const QString names = slash < 0 ? commandLine : commandLine.left(slash);

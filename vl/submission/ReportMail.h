@@ -61,8 +61,9 @@ private:
 // handed to `tickNode` in order. `tickNode` throws (a platform::RuntimeError or another std::exception)
 // for a key that names no node; the loop goes on and the last such error is logged once as
 // "GetSchedulerEventSetting_Error1: ". Without "Event.dat" nothing is ticked; an event file that the
-// scheduler would refuse (too large, unreadable, binary) ticks nothing either and is logged as
-// "GetSchedulerEventSetting_Error2: ". Result: true when the window is to be shown.
+// scheduler would refuse (too large, unreadable, binary, without its [Events] section) ticks nothing
+// either: the event log gets "Error: Event '<command line>' can not start at: <date and time> - <why>",
+// the error log "GetSchedulerEventSetting_Error2: ". Result: true when the window is to be shown.
 bool GetSchedulerEventSetting(const QString& commandLine, const std::function<void(const QString& nodeKey)>& tickNode);
 
 } // namespace vl

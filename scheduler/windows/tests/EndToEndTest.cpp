@@ -8,6 +8,7 @@
 #include "tests/support/ProfileBuilder.h"
 
 #include <QDir>
+#include <QRegularExpression>
 
 namespace scheduler::test {
 namespace {
@@ -57,6 +58,25 @@ TEST_F(EndToEndTest, ADueEventHasTheMainProgramSubmitItsURLs) {
     EXPECT_EQ(requests[0].method, "GET");
     EXPECT_TRUE(requests[0].target.startsWith("/reply?u=")) << requests[0].target.toStdString();
     EXPECT_TRUE(fileOf("Events.log").contains("RunEvent: 'Ev1' start at: 14/12/2026 12:00:05 PM\r\n"));
+}
+
+// The main program started for an event, window shown, over an event file without its index section:
+// it submits nothing, ends, and says why in the event log.
+TEST_F(EndToEndTest, TheMainProgramSaysAnEventFileItRefusesInTheEventLog) {
+    writeProgramFile("Event.dat", "[Ev1]\r\nLastLookup=01/Jan/1900\r\nStartDate=14/Dec/2026\r\nFrequency=Monthly\r\n"
+                                  "Action=Auto Submit\r\nNumURL=1\r\n1=URL/Bakery/http://www.bakery.example/\r\n");
+    ASSERT_TRUE(m_core.ProcessEvent("Ev1/show=1"));
+    const qint64 pid = m_core.lastStartedProcess();
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(platform::waitUntil([&] { return ended(pid); }, 60000)) << "the run ends the program";
+    const QString log = QString::fromUtf8(fileOf("Events.log"));
+    const QRegularExpression entry(QStringLiteral(
+        R"(Error: Event 'Ev1/show=1' can not start at: \d\d/[A-Z][a-z][a-z]/\d{4} \d\d:\d\d:\d\d [AP]M - (.*)\r\n)"));
+    const QRegularExpressionMatch match = entry.match(log);
+    ASSERT_TRUE(match.hasMatch()) << log.toStdString();
+    EXPECT_EQ(match.captured(1), EventFilePath() + " has no [Events] section");
+    EXPECT_TRUE(submitLines().isEmpty());
+    EXPECT_TRUE(orvel::test::serverRequests(m_server.port()).empty());
 }
 
 // Each program starts the other from its own folder: the main program's Scheduler command and log-on

@@ -261,7 +261,7 @@ TEST_F(SchedulerWindowTest, AReplacedEventGoesOnlyWhenTheSaveSucceeds) {
     auto failed = replace("ev1", true);
     QDir().rmdir(EventFilePath());
     writeProgramFile("Event.dat", kEv1);
-    EXPECT_EQ(DialogSeam::lastShown().title, "Create task\"");
+    EXPECT_EQ(DialogSeam::lastShown().title, "Create task");
     EXPECT_TRUE(failed->isVisible());
     ASSERT_EQ(window.core().events().count(), 1);
     EXPECT_EQ(window.core().events().item(1)->URL.size(), 2);
@@ -280,7 +280,11 @@ TEST_F(SchedulerWindowTest, AReplacedEventGoesOnlyWhenTheSaveSucceeds) {
 TEST_F(SchedulerWindowTest, ADamagedEventFileIsNotSavedOverAndTheUserIsTold) {
     const QByteArray damaged = "[Events]\r\n1=Ev1\r\n2=Ev2\r\nNumEvent=2\r\n[Ev1]\r\nNumURL=0\r\n";
     writeProgramFile("Event.dat", damaged);
+    DialogSeam::queueButton(platform::vbOK);
     frmScheduler& window = openScheduler();
+    ASSERT_TRUE(platform::waitUntil([] { return DialogSeam::shown().size() == 1; }, 5000));
+    EXPECT_TRUE(DialogSeam::lastShown().text.startsWith(EventFilePath() + " has no section for the event Ev2."))
+        << DialogSeam::lastShown().text.toStdString();
     auto dialog = newEvent(window);
     tick(*dialog, "URL/Bakery/http://b.example/");
     dialog->txtName->setText("New");
@@ -294,6 +298,38 @@ TEST_F(SchedulerWindowTest, ADamagedEventFileIsNotSavedOverAndTheUserIsTold) {
     EXPECT_EQ(DialogSeam::lastShown().title, "Save File");
     EXPECT_EQ(window.lvwEvents->listItems().count(), 1);
     EXPECT_EQ(fileOf("Event.dat"), damaged);
+}
+
+// An event file without its index section: the scheduler says so as it starts, naming the file and the
+// reason, and nothing it does afterwards (a due check, a new event) writes over the file.
+TEST_F(SchedulerWindowTest, AnEventFileWithoutItsIndexIsSaidAtStartAndKept) {
+    const QByteArray file = kEv1.mid(kEv1.indexOf("[Ev1]"));
+    writeProgramFile("Event.dat", file);
+    DialogSeam::queueButton(platform::vbOK);
+    frmScheduler& window = openScheduler();
+    ASSERT_TRUE(platform::waitUntil([] { return DialogSeam::shown().size() == 1; }, 5000));
+    const platform::ui::ShownDialog said = DialogSeam::lastShown();
+    EXPECT_EQ(said.title, "Scheduler");
+    EXPECT_EQ(said.icon, platform::ui::MsgBoxIcon::Exclamation);
+    EXPECT_EQ(said.text, EventFilePath() +
+                             " has no [Events] section.\r\n\r\nThe list shows only the events that could be read, "
+                             "and no event can be saved: the file is kept as it is, so that none of its events is "
+                             "lost. Mend or remove the file, then start the scheduler again.");
+    EXPECT_EQ(window.lvwEvents->listItems().count(), 0);
+
+    window.core().DueDateCheck();
+    EXPECT_EQ(fileOf("Event.dat"), file);
+    auto dialog = newEvent(window);
+    tick(*dialog, "URL/Bakery/http://b.example/");
+    dialog->txtName->setText("New");
+    DialogSeam::queueButton(platform::vbRetry);
+    dialog->cmdOK->click();
+    EXPECT_EQ(DialogSeam::lastShown().title, "Create task");
+    EXPECT_TRUE(DialogSeam::lastShown().text.startsWith(EventFilePath() + " has no [Events] section."))
+        << DialogSeam::lastShown().text.toStdString();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(fileOf("Event.dat"), file);
+    EXPECT_EQ(window.core().events().count(), 0);
 }
 
 TEST_F(SchedulerWindowTest, DeletingAsksRewritesTheFileAndDisablesEditAtTheEnd) {

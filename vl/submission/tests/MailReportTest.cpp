@@ -17,6 +17,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <memory>
@@ -325,4 +326,44 @@ TEST_F(SchedulerEventReportTest, WithoutEventFileNothingIsTicked) {
     EXPECT_FALSE(run(QStringLiteral("Daily/show=0")));
     EXPECT_TRUE(m_ticked.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(ErrorLogPath()));
+}
+
+// An event file the run refuses is said in the event log with the file and the reason, beside the run's
+// other entries; a missing or blank file is no refusal.
+TEST_F(SchedulerEventReportTest, ARefusedEventFileIsSaidInTheEventLog) {
+    const QString path = scheduler::EventFilePath();
+    const struct {
+        const char* name;
+        QByteArray file; // empty: no file
+        QString reason;  // empty: nothing said
+    } cases[] = {
+        {"no [Events] section", "[Ev1]\r\nNumURL=1\r\n1=URL/Main/http://a.example/\r\n",
+         path + " has no [Events] section"},
+        {"binary", QByteArray("[Events]\r\n\0\0", 12), path + " holds binary data"},
+        {"larger than the scheduler reads", QByteArray(scheduler::kMaxEventFileBytes + 1, ' '),
+         path + " is larger than 4194304 bytes"},
+        {"no file", {}, {}},
+        {"a blank file", "\r\n  \r\n", {}},
+    };
+    const QRegularExpression entry(QStringLiteral(
+        R"(^Error: Event 'Ev1/show=1' can not start at: \d\d/[A-Z][a-z][a-z]/\d{4} \d\d:\d\d:\d\d [AP]M - (.*)\r\n$)"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CloseLogs();
+        QFile::remove(EventLogPath());
+        QFile::remove(path);
+        if (!c.file.isEmpty())
+            writeEvents(c.file);
+        EXPECT_TRUE(run(QStringLiteral("Ev1/show=1")));
+        EXPECT_TRUE(m_ticked.isEmpty());
+        CloseLogs();
+        if (c.reason.isEmpty()) {
+            EXPECT_FALSE(QFileInfo::exists(EventLogPath()));
+            continue;
+        }
+        const QString log = QString::fromUtf8(readFile(EventLogPath()));
+        const QRegularExpressionMatch match = entry.match(log);
+        ASSERT_TRUE(match.hasMatch()) << log.toStdString();
+        EXPECT_EQ(match.captured(1), c.reason);
+    }
 }
