@@ -277,8 +277,12 @@ void frmLinkPopularity::tlbLinkPopularity_ButtonClick(const QString& key) {
 
 void frmLinkPopularity::Start() {
     try {
-        if (m_bRunning || m_colLinkPopularity.isEmpty())
+        if (m_bRunning)
             return;
+        if (m_colLinkPopularity.isEmpty()) {
+            setStatus(message(QStringLiteral("Cap105"), QStringLiteral("There are no domains to check.")));
+            return;
+        }
         const int n = LinkPopularityCheck::SelectedCount(m_colLinkPopularity);
         if (n == 0) {
             ui::msgBox(message(QStringLiteral("Msg104"),

@@ -395,16 +395,18 @@ void frmSubmitManual::tvwEngine_NodeClick(Node* node) {
         page = QStringLiteral("home");
         break;
     }
-    // An engine without this page, or with an address the browser refuses, would leave the page blank
-    // without a word: the status bar says why.
+    // An engine without this page, or with an address the browser refuses, shows a blank page rather
+    // than the page of the engine before (whose form would be filled in for this one), and the status bar
+    // says why.
+    QString missing;
     if (address.trimmed().isEmpty())
-        staManualSubmit->setPanelText(
-            kStatusAddress,
-            QStringLiteral("%1 has no %2 page address. Try the other page buttons.").arg(m_sCurrentEngine, page));
+        missing = QStringLiteral("%1 has no %2 page address. Try the other page buttons.").arg(m_sCurrentEngine, page);
     else if (!wbsSubmit->Navigate(address))
-        staManualSubmit->setPanelText(
-            kStatusAddress,
-            QStringLiteral("The %2 page address of %1 cannot be opened here.").arg(m_sCurrentEngine, page));
+        missing = QStringLiteral("The %2 page address of %1 cannot be opened here.").arg(m_sCurrentEngine, page);
+    if (!missing.isEmpty()) {
+        wbsSubmit->Navigate(QStringLiteral("about:blank"));
+        staManualSubmit->setPanelText(kStatusAddress, missing);
+    }
 }
 
 void frmSubmitManual::UpdateLoginDetail() {
@@ -522,7 +524,9 @@ void frmSubmitManual::wbsSubmit_DownloadBegin() {
 
 void frmSubmitManual::wbsSubmit_DownloadComplete() {
     pgrManual->setValue(pgrManual->minimum());
-    staManualSubmit->setPanelText(kStatusAddress, {});
+    // The blank page stands for a page the engine lacks: the status bar keeps saying why.
+    if (!platform::web::isBlankPage(wbsSubmit->LocationURL()))
+        staManualSubmit->setPanelText(kStatusAddress, {});
 }
 
 // ---- Layout ------------------------------------------------------------------------------------------

@@ -321,6 +321,19 @@ TEST_F(frmLinkPopularityTest, VerifyMarksTheTickedRowsAndStopEndsIt) {
 
 // No engine: Msg103 at load, and the window does not open. Start with nothing ticked: Msg104. No template: Msg101 with
 // the support address, and nothing written.
+// Start with an empty domain list: nothing to check, and the status line says so.
+TEST_F(frmLinkPopularityTest, StartWithoutDomainsSaysThereIsNothingToCheck) {
+    writeEngines();
+    writeDomains({});
+    frmLinkPopularity* w = open();
+    ASSERT_EQ(w->lvwLinkPopularity->listItems().count(), 0);
+    click("Start");
+    ASSERT_TRUE(platform::waitUntil([this] { return !status().isEmpty(); }, 30000));
+    EXPECT_EQ(status(), "There are no domains to check.");
+    EXPECT_FALSE(w->isRunning());
+    EXPECT_TRUE(DialogSeam::shown().isEmpty());
+}
+
 TEST_F(frmLinkPopularityTest, MessagesForMissingEnginesSelectionAndTemplate) {
     writeDomains({"a.example"});
     DialogSeam::queueButton(platform::vbOK);

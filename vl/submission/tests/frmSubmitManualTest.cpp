@@ -266,9 +266,10 @@ TEST_F(frmSubmitManualTest, PageButtonsChooseThePageAndReopenTheSelectedEngine) 
     // An address of another scheme from the engine data never reaches the browser; the window says so.
     m_browser->clearRecords();
     click("IncludeNow");
-    EXPECT_TRUE(m_browser->calls().isEmpty());
+    EXPECT_EQ(m_browser->calls(), QStringList{"Navigate about:blank"});
     EXPECT_EQ(w.currentEngine(), "IncludeNow");
     EXPECT_EQ(statusAddress(), "The submit page address of IncludeNow cannot be opened here.");
+    m_browser->clearRecords();
 
     // With a group selected only the mode changes.
     w.tvwEngine->setSelectedItem(node("Pay Per Click Engines"));
@@ -277,18 +278,29 @@ TEST_F(frmSubmitManualTest, PageButtonsChooseThePageAndReopenTheSelectedEngine) 
     EXPECT_TRUE(m_browser->calls().isEmpty());
 }
 
-// The window opens in Login mode: an engine without a login page says so in the window instead of
-// showing a blank page, and its other pages still open.
+// The window opens in Login mode: an engine without a login page says so in the window, and shows a
+// blank page in place of the previous engine's form; its other pages still open.
 TEST_F(frmSubmitManualTest, AnEngineWithoutTheChosenPageSaysSo) {
-    seedProfile("[MenuEngine]\r\n1=Not Chosen\r\nNumEngine=1\r\n");
+    seedProfile("[MenuEngine]\r\n1=Alpha Search\r\n2=Not Chosen\r\nNumEngine=2\r\n");
     frmSubmitManual& w = open();
     EXPECT_EQ(w.pageMode(), frmSubmitManual::PageMode::Login);
+    w.tvwEngine->setSelectedItem(node("Alpha Search"));
+    click("Alpha Search");
+    EXPECT_EQ(m_browser->LocationURL(), "http://alpha.example/login");
     m_browser->clearRecords();
+    w.tvwEngine->setSelectedItem(node("Not Chosen"));
     click("Not Chosen");
-    EXPECT_TRUE(m_browser->calls().isEmpty());
+    EXPECT_EQ(m_browser->navigations(), QStringList{"about:blank"});
+    EXPECT_EQ(m_browser->LocationURL(), "about:blank");
     EXPECT_EQ(statusAddress(), "Not Chosen has no login page address. Try the other page buttons.");
+    // The blank page loaded: the status bar still says why it is blank.
+    emit m_browser->DownloadComplete();
+    EXPECT_EQ(statusAddress(), "Not Chosen has no login page address. Try the other page buttons.");
+    m_browser->clearRecords();
     press("Home");
     EXPECT_EQ(m_browser->navigations(), QStringList{"http://notchosen.example/"});
+    emit m_browser->DownloadComplete();
+    EXPECT_EQ(statusAddress(), "");
 }
 
 TEST_F(frmSubmitManualTest, BackAndForwardFollowTheBrowsersCommandState) {
