@@ -4,6 +4,7 @@
 #include "kit/core/KitUtils.h"
 #include "kit/setup/UninstallScope.h"
 #include "platform/Folders.h"
+#include "platform/Registry.h"
 #include "tests/support/OrvelTest.h"
 
 #include <QDir>
@@ -20,6 +21,7 @@ protected:
     void SetUp() override {
         OrvelTest::SetUp();
         writeFile("work/Browser", "program");
+        platform::registry::deleteKey(platform::RegistryRoot::LocalMachine, kit::UninstallKeyPath("My Browser"));
         writeFile("work/Graphics/Main.bmp", "BM");
         writeFile("work/ReadMe.txt", "read me");
         installer.WorkFolder = tempPath("work") + "/";
@@ -273,4 +275,50 @@ TEST_F(SetupInstallerTest, ALinkOnTheWayStopsTheInstallBeforeAnythingIsWrittenUn
     EXPECT_FALSE(linked.InstallFiles(&error));
     EXPECT_TRUE(error.startsWith("\"" + tempPath("through") + "\" is a link")) << error.toStdString();
     nothingWritten();
+}
+
+// No menu or desktop entry starts a program that is not in place or that no uninstall could remove: without
+// the program none is made, and a log that cannot be written takes back the entries made, says so, and
+// writes no uninstall entry; a later finish makes them anew.
+TEST_F(SetupInstallerTest, NoEntryStaysForAProgramWithoutItsFilesOrItsLog) {
+    installer.ProgramFolder = "My Browser";
+    const QString menu = QDir::cleanPath(TSetupInstaller::GetProgramsFolder() + "/My Browser");
+    const QString desktop = QDir::cleanPath(TSetupInstaller::GetDesktopFolder()) + "/My Browser.desktop";
+    QString error;
+
+    TSetupInstaller missing{QStringLiteral("/nowhere")};
+    sameSet(missing);
+    QFile::remove(tempPath("work/Browser"));
+    ASSERT_TRUE(missing.InstallFiles(&error)) << error.toStdString();
+    ASSERT_TRUE(missing.FinishInstall(true, &error)) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(menu));
+    EXPECT_FALSE(QFileInfo::exists(desktop));
+    EXPECT_TRUE(missing.Failures.contains(menu + " (no menu entry is made: the program is not installed)"))
+        << missing.Failures.join('\n').toStdString();
+    EXPECT_TRUE(missing.LogBook->Entries().filter("LINK=").isEmpty());
+
+    writeFile("work/Browser", "program");
+    platform::registry::deleteKey(platform::RegistryRoot::LocalMachine, kit::UninstallKeyPath("My Browser"));
+    ASSERT_TRUE(installer.InstallFiles(&error)) << error.toStdString();
+    ASSERT_TRUE(QFileInfo(menu + "/My Browser.desktop").isFile());
+    // A folder where the log file should be.
+    ASSERT_TRUE(QFile::remove(installer.Destination + "/setup.log"));
+    ASSERT_TRUE(QDir().mkpath(installer.Destination + "/setup.log"));
+    EXPECT_FALSE(installer.FinishInstall(true, &error));
+    EXPECT_TRUE(error.endsWith("\nThe menu and desktop entries Setup had made are removed again."))
+        << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(menu));
+    EXPECT_FALSE(QFileInfo::exists(desktop));
+    EXPECT_FALSE(
+        platform::registry::keyExists(platform::RegistryRoot::LocalMachine, kit::UninstallKeyPath("My Browser")));
+
+    ASSERT_TRUE(QDir().rmdir(installer.Destination + "/setup.log"));
+    ASSERT_TRUE(installer.FinishInstall(true, &error)) << error.toStdString();
+    EXPECT_TRUE(QFileInfo(menu + "/My Browser.desktop").isFile());
+    EXPECT_TRUE(QFileInfo(desktop).isFile());
+    const QStringList log = installer.LogBook->Entries();
+    EXPECT_EQ(log.filter("LINK=").size(), 4) << log.join('\n').toStdString();
+    EXPECT_EQ(log.count("DIRECTORY=" + menu), 1);
+    EXPECT_TRUE(
+        platform::registry::keyExists(platform::RegistryRoot::LocalMachine, kit::UninstallKeyPath("My Browser")));
 }
