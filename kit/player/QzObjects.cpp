@@ -188,6 +188,9 @@ void TQzMainWeb::Place() {
 TQzButton::TQzButton(TXFBuilder* window, QObject* owner)
     : TQzControlFel(window, owner), m_button(new TFelButton(nullptr)), m_wave(new TPlayerWave(this)) {
     m_button->hide();
+    // A button is as large as its picture, and one without a picture shows nothing: made without a holder
+    // it would otherwise keep a window's default size and paint and buffer that much.
+    m_button->resize(0, 0);
     m_button->Skin()->SetUseInsets(false);
     m_wave->SetAsync(true);
     connect(m_button, &TZLayered::OnClick, this, [this] {

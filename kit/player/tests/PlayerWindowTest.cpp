@@ -530,3 +530,40 @@ TEST_F(PlayerTest, TheDesignsPositionAndStayOnTopPlaceTheWindow) {
         m_players.clear();
     }
 }
+
+// Many buttons cost what showing their pictures needs: each picture file is decoded once for all of them,
+// no button is a native window, and a button without a picture is as large as its picture, nothing, so it
+// paints nothing and holds no back buffer (not a window's default size).
+TEST_F(PlayerTest, ManyButtonsShareTheirPicturesAndHoldNothingBeyondThem) {
+    QString structure, state;
+    for (int n = 1; n <= 40; ++n) {
+        const QString name = QStringLiteral("Many%1").arg(n);
+        structure += QStringLiteral("Object=Button\nName=%1\nParent=Main Dialog\nend\n").arg(name);
+        state += QStringLiteral("Object=Button\nName=%1\nTop=%2\nLeft=%3\nMask=%4\nTouched=%4\nVisible=1\n"
+                                "Object=Action\nTarget=Main Web\nCommand=Refresh\nParameter=\nend\nend\n")
+                     .arg(name)
+                     .arg(40 + n)
+                     .arg(10 + n)
+                     .arg(n % 2 ? QStringLiteral("Graphics\\button.png") : QString());
+    }
+    QString design = kFixtureDesign;
+    design.replace("Object=State\nName=Main State\n", structure + "Object=State\nName=Main State\n" + state);
+    writeDesign(design, false);
+    TXFBuilder* player = play();
+    QApplication::processEvents();
+    for (int n = 1; n <= 40; ++n) {
+        auto* button = qobject_cast<TQzButton*>(player->FindObject(QStringLiteral("Many%1").arg(n)));
+        ASSERT_TRUE(button) << n;
+        TFelButton* control = button->Button();
+        EXPECT_EQ(control->parentWidget(), player) << n;
+        EXPECT_FALSE(control->testAttribute(Qt::WA_NativeWindow)) << n;
+        EXPECT_EQ(control->internalWinId(), 0u) << n;
+        if (n % 2) {
+            EXPECT_EQ(control->size(), QSize(40, 20)) << n;
+        } else {
+            EXPECT_TRUE(control->size().isEmpty()) << n;
+            EXPECT_TRUE(control->BufferSize().isEmpty()) << n;
+        }
+    }
+    EXPECT_EQ(MediaCache().Decodes(), MediaCache().Count());
+}
