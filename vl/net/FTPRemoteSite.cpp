@@ -61,7 +61,13 @@ void SetupFTPList(ui::ListView& list, ui::ImageList* icons) {
     const QString size = text(QStringLiteral("Cap103"), QStringLiteral("Size"));
     const QString date = text(QStringLiteral("Cap104"), QStringLiteral("Date"));
     columns.add({}, text(QStringLiteral("Cap101"), QStringLiteral("Name")), ui::pixelsToTwips(list.width()) / 2);
-    columns.add({}, type, fit(type, {}, 800));
+    // The kinds an FTP list shows in its Type column; the longest sets the width.
+    QString longestType;
+    for (const char* kind : {"Folder", "HTML File", "File", "Profile"})
+        if (list.fontMetrics().horizontalAdvance(QLatin1String(kind)) >
+            list.fontMetrics().horizontalAdvance(longestType))
+            longestType = QLatin1String(kind);
+    columns.add({}, type, fit(type, longestType, 800));
     columns.add({}, size, fit(size, QStringLiteral(" 9999999Kb"), 800));
     columns.add({}, date, fit(date, QStringLiteral("28/12/2026 10:58:58 PM"), 1000));
     list.setSmallIcons(icons);

@@ -43,7 +43,8 @@ TEST_F(WindowFitTest, TheFTPListsColumnsHoldTheirCaptionsAndEntries) {
         int column;
         QString entry;
     } cases[] = {
-        {2, {}},
+        {2, QStringLiteral("HTML File")},
+        {2, QStringLiteral("Profile")},
         {3, QStringLiteral(" 2929416Kb")},
         {4, platform::formatGeneralDate(QDateTime(QDate(2026, 12, 28), QTime(22, 58, 58)))},
     };
@@ -54,6 +55,12 @@ TEST_F(WindowFitTest, TheFTPListsColumnsHoldTheirCaptionsAndEntries) {
         EXPECT_GE(width, list.header()->fontMetrics().horizontalAdvance(column->text()) + room);
         EXPECT_GE(width, list.fontMetrics().horizontalAdvance(c.entry) + room);
     }
+    // Rows as the lists show them: each kind whole in the Type column, not cut short with "...".
+    for (const char* type : {"Folder", "HTML File", "File", "Profile"}) {
+        ui::ListItem* row = list.listItems().add({}, QStringLiteral("name"));
+        row->setSubItem(1, QString::fromLatin1(type));
+    }
+    EXPECT_GE(list.header()->sectionSize(1), static_cast<QAbstractItemView&>(list).sizeHintForColumn(1));
 }
 
 } // namespace
