@@ -8,6 +8,8 @@
 
 #include <QHostAddress>
 
+#include <utility>
+
 #include <sys/socket.h>
 
 using platform::SocketControl;
@@ -188,6 +190,7 @@ bool FTPClient::FTPLogon(const QString& szHostAddress, const QString& szUserName
     m_reply = 0;
     m_currentBinary = false;
 
+    m_session = szUserName + u'@' + szHostAddress + u':' + QString::number(port);
     bool result = false;
     if (SocketConnect(m_control, port, szHostAddress, nTimeout) == kSocketConnected) {
         // A control connection that is gone can bring no 230 any more.
@@ -195,6 +198,7 @@ bool FTPClient::FTPLogon(const QString& szHostAddress, const QString& szUserName
                             nTimeout * 1000);
         if (m_loggedOn) {
             result = true;
+            deleteLeftovers();
             if (!gszRemotePath.isEmpty()) {
                 m_navigationTimer.setInterval(2000);
                 m_navigationTimer.start();
@@ -207,6 +211,23 @@ bool FTPClient::FTPLogon(const QString& szHostAddress, const QString& szUserName
     }
     platform::setMousePointer(platform::vbDefault);
     return result;
+}
+
+// Deletes the temporary files that runs cut with the connection left on this account's server. One the
+// server could not be asked about (the connection went again) waits for the next logon.
+void FTPClient::deleteLeftovers() {
+    QList<Leftover> waiting;
+    for (const Leftover& leftover : std::exchange(m_leftovers, {})) {
+        if (leftover.session != m_session || !m_connected) {
+            waiting.append(leftover);
+            continue;
+        }
+        SendFTPCommand(QStringLiteral("DELE ") + leftover.path, m_currentBinary);
+        const qint16 reply = WaitForFileResponse();
+        if (reply == kControlClosed || reply == kReplyTimedOut)
+            waiting.append(leftover);
+    }
+    m_leftovers = waiting + m_leftovers;
 }
 
 void FTPClient::DisconnectSite() {
@@ -556,10 +577,15 @@ void FTPClient::SendFile(int index) {
     }
     const QString failure = transferFailure(result);
     if (!failure.isEmpty()) {
-        // A refused transfer may have left part of the file under the temporary name.
-        if (m_connected && result >= 400 && result < kReplyTimedOut) {
+        // What went up of the file lies under the temporary name: it goes now, or at the next logon to
+        // this account when the server cannot be asked now (its answer to a DELE would be lost, or it
+        // still owes the transfer's).
+        if (m_connected && result != kReplyTimedOut) {
             SendFTPCommand(QStringLiteral("DELE ") + temporary, m_currentBinary);
             WaitForFileResponse();
+        } else {
+            const QString folder = gszRemotePath.isEmpty() ? QStringLiteral("/") : gszRemotePath;
+            m_leftovers.append({m_session, folder.endsWith(u'/') ? folder + temporary : folder + u'/' + temporary});
         }
         endUploadRun(false, QStringLiteral("The file \"%1\" was not sent: %2").arg(remote, failure));
         return;

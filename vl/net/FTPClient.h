@@ -3,6 +3,7 @@
 #include "platform/SocketControl.h"
 
 #include <QFile>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -144,6 +145,7 @@ private:
     QString transferFailure(qint16 result) const;
     QString putInPlace(const QString& temporary, const QString& remote);
     void controlLost();
+    void deleteLeftovers();
     void closeLocalFile();
     void sendLine(const QString& command);
     QString controlPeerAddress() const;
@@ -172,6 +174,15 @@ private:
     bool m_sending = false;
     qint64 m_dataCount = 0;
     bool m_transferAborted = false;
+
+    // Temporary files of cut uploads that are still on a server: the account ("user@host:port") and
+    // the full remote path.
+    struct Leftover {
+        QString session;
+        QString path;
+    };
+    QString m_session;
+    QList<Leftover> m_leftovers;
 
     QStringList m_run;
     int m_runIndex = 0;

@@ -426,6 +426,25 @@ TEST_F(FTPClientCutTest, ServerDyingMidTransferLeavesTheEarlierFileWhole) {
         EXPECT_FALSE(client.isConnected());
         ASSERT_FALSE(connectButton.isEmpty());
         EXPECT_TRUE(connectButton.last()[0].toBool());
+
+        // The part that went up is deleted at the next logon to the server, before its listing.
+        const quint16 port = server.port();
+        server.stop();
+        ASSERT_TRUE(QFileInfo::exists(home + "/www/widgets.html.part"));
+        LocalServer again;
+        ASSERT_TRUE(again.start("/usr/bin/python3",
+                                QStringList{QStringLiteral(ORVEL_TEST_DATA_DIR "/ftp_server.py"), "{port}", home},
+                                port))
+            << again.errorString().toStdString();
+        QList<FTPRemoteEntry> entries;
+        QObject::connect(&client, &FTPClient::remoteEntry, [&](const FTPRemoteEntry& e) { entries << e; });
+        listed.clear();
+        ASSERT_TRUE(client.FTPLogon("127.0.0.1", "user", "secret", 10, port));
+        ASSERT_TRUE(platform::waitUntil([&] { return listed.size() > 0; }, 30000)) << log.join('\n').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(home + "/www/widgets.html.part")) << log.join('\n').toStdString();
+        EXPECT_EQ(entries.size(), 1) << "the listing shows the page alone";
+        EXPECT_EQ(readFile(home + "/www/widgets.html"), earlier);
+        client.DisconnectSite();
     }
 }
 
