@@ -1,6 +1,7 @@
 #include "lumora/engine/Strings.h"
 
 #include "platform/Cp1252.h"
+#include "platform/Text.h"
 
 #include <iterator>
 
@@ -97,32 +98,43 @@ int Util_AbbreviateText(QString& out, const QString& text, int width) {
     const qsizetype n = text.size();
     const qint64 limit = qint64(width) * 2;
     qint64 halves = 0;
-    qsizetype i = 0;
-    for (; i <= n; ++i) {
+    qsizetype i = 0;  // positions counted
+    qsizetype at = 0; // where position i begins in the text
+    while (at <= n) {
         if (halves / 2 >= width)
             break;
-        if (i == n) {
+        ++i;
+        if (at == n) {
             halves += 2;
+            ++at;
             continue;
         }
-        const char16_t u = text[i].unicode();
+        const char16_t u = text[at].unicode();
         const bool wide = (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '=';
         halves += wide ? 3 : 2;
+        at += QChar::isHighSurrogate(u) && at + 1 < n && text[at + 1].isLowSurrogate() ? 2 : 1;
     }
     if (halves < limit) {
         out = text;
     } else {
-        out = text.left(qMax<qsizetype>(0, i - 3)) + QStringLiteral("...");
+        out = platform::text::leftChars(text, qMax<qsizetype>(0, i - 3)) + QStringLiteral("...");
     }
     if (text.isEmpty())
         out.clear();
     return int(out.size());
 }
 
-int Util_GetTextWidth(const std::array<int, 256>& widths, const QString& text) {
+int Util_GetTextWidth(const std::array<int, 256>& widths, const QString& text,
+                      const std::function<int(QStringView)>& otherWidth) {
     int sum = 0;
-    for (const QChar c : text)
-        sum += widths[static_cast<unsigned char>(platform::cp1252::encodeChar(c))];
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const qsizetype length = c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+        const char code = platform::cp1252::encodeChar(c);
+        sum += code != '?' || c == u'?' || !otherWidth ? widths[static_cast<unsigned char>(code)]
+                                                       : otherWidth(QStringView(text).sliced(i, length));
+        i += length - 1;
+    }
     return sum;
 }
 

@@ -2,8 +2,10 @@
 
 #include <QList>
 #include <QString>
+#include <QStringView>
 
 #include <array>
+#include <functional>
 
 // Small text routines used all over the mail client, and the names of the people pictures. Texts are
 // the stores' 8-bit texts decoded to QString; a routine that looks at character codes takes them
@@ -27,12 +29,15 @@ struct HotArea {
 void Util_Trim(QString& text);
 
 // The text when it fits `width` units, else its beginning followed by "...". Capitals A-Z, digits
-// and "=" count 1.5 units, every other character 1, the end of the text 1. Returns the result's length.
+// and "=" count 1.5 units, every other character 1 (a surrogate pair is one character, never cut in two),
+// the end of the text 1. Returns the result's length.
 int Util_AbbreviateText(QString& out, const QString& text, int width);
 
-// The sum of the widths of the text's characters, each looked up by its 8-bit code (0..255) in the
-// width table of the font that will draw it.
-int Util_GetTextWidth(const std::array<int, 256>& widths, const QString& text);
+// The sum of the widths of the text's characters: a character of the 8-bit code page by its code (0..255) in
+// the width table of the font that will draw it; any other (a surrogate pair is one) by `otherWidth`, given
+// the whole character, or without it as the table's "?".
+int Util_GetTextWidth(const std::array<int, 256>& widths, const QString& text,
+                      const std::function<int(QStringView)>& otherWidth = {});
 
 // From the first "@" to the end, the "@" included; "" without an "@".
 QString Util_SplitAddress(const QString& address);

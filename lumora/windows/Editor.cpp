@@ -122,18 +122,28 @@ inline int charCode(QChar c) {
 }
 
 // The width of a character outside ASCII and Latin-1: the table's for the rest of the 8-bit characters, the
-// font's for others. Out of line, so that the layout's loops stay small for the common characters.
-[[gnu::noinline]] int otherCharWidth(const std::array<int, 256>& widths, const QFont& font, QChar c) {
+// font's for others, a surrogate pair measured whole by its first unit and the second taking none. Out of line,
+// so that the layout's loops stay small for the common characters.
+[[gnu::noinline]] int otherCharWidth(const std::array<int, 256>& widths, const QFont& font, const QChar* text,
+                                     qsizetype k, qsizetype n) {
+    const QChar c = text[k];
     const char code = platform::cp1252::encodeChar(c);
-    return code != '?' ? widths[static_cast<unsigned char>(code)] : Fonts_WideCharWidth(font, c);
+    if (code != '?' || c == u'?')
+        return widths[static_cast<unsigned char>(code)];
+    if (c.isLowSurrogate() && k > 0 && text[k - 1].isHighSurrogate())
+        return 0;
+    const qsizetype length = c.isHighSurrogate() && k + 1 < n && text[k + 1].isLowSurrogate() ? 2 : 1;
+    return Fonts_WideCharWidth(font, QStringView(text + k, length));
 }
 
-// The width of a character in the layout: the table's for the 8-bit characters, the font's for the rest.
-inline int layoutCharWidth(const std::array<int, 256>& widths, const QFont& font, QChar c) {
-    const char16_t u = c.unicode();
+// The width of character k of the n of `text` in the layout: the table's for the 8-bit characters, the font's for
+// the rest.
+inline int layoutCharWidth(const std::array<int, 256>& widths, const QFont& font, const QChar* text, qsizetype k,
+                           qsizetype n) {
+    const char16_t u = text[k].unicode();
     if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) [[likely]]
         return widths[u];
-    return otherCharWidth(widths, font, c);
+    return otherCharWidth(widths, font, text, k, n);
 }
 
 // The characters that hold a word together for the word wrap.
@@ -259,7 +269,7 @@ int Email_CalculateCharacterPositions(Email* email, const QFont& subjectFont, co
         CharLayout* entries = email->subjectLayout.data();
         int x = 0;
         for (qsizetype i = 0; i <= n; ++i) {
-            const int w = i < n ? layoutCharWidth(widths, subjectFont, text[i]) : widths[0];
+            const int w = i < n ? layoutCharWidth(widths, subjectFont, text, i, n) : widths[0];
             entries[i] = CharLayout{x, 0, x + w, b};
             x = std::min(x + w, kMaxX);
         }
@@ -288,7 +298,7 @@ int Email_CalculateCharacterPositions(Email* email, const QFont& subjectFont, co
         for (qsizetype k = next; k <= last; ++k) {
             const int w = k == n             ? widths[0]
                           : text[k] == u'\t' ? kTabStop - px % kTabStop
-                                             : layoutCharWidth(widths, bodyFont, text[k]);
+                                             : layoutCharWidth(widths, bodyFont, text, k, n);
             entries[k] = CharLayout{px, pt, px + w, pb};
             px = std::min(px + w, kMaxX);
         }
@@ -313,7 +323,7 @@ int Email_CalculateCharacterPositions(Email* email, const QFont& subjectFont, co
         } else if (kWrapWord[std::size_t(c)]) {
             if (i - next >= kWordBufferSize)
                 placeUpTo(i - 1);
-            xw = std::min(xw + layoutCharWidth(widths, bodyFont, text[i]), kMaxX);
+            xw = std::min(xw + layoutCharWidth(widths, bodyFont, text, i, n), kMaxX);
             if (xw > width || (wrapColumn > 0 && lineCount > wrapColumn)) {
                 // The pending word goes to the start of the next line.
                 top += b;

@@ -1,6 +1,7 @@
 #include "lumora/windows/PaneGraphics.h"
 
 #include "lumora/engine/MessageSink.h"
+#include "lumora/engine/Strings.h"
 #include "platform/Cp1252.h"
 #include "platform/Folders.h"
 
@@ -122,29 +123,25 @@ std::array<int, 256> Fonts_CharWidths(const QFont& font) {
     return widths;
 }
 
-int Fonts_WideCharWidth(const QFont& font, QChar c) {
-    if (c.isLowSurrogate())
+int Fonts_WideCharWidth(const QFont& font, QStringView character) {
+    if (character.isEmpty())
         return 0;
-    static QHash<QString, QHash<char16_t, int>> cache;
-    QHash<char16_t, int>& widths = cache[font.key()];
-    const auto found = widths.constFind(c.unicode());
+    static QHash<QString, QHash<char32_t, int>> cache;
+    QHash<char32_t, int>& widths = cache[font.key()];
+    const char32_t code = character.size() > 1 && character[0].isHighSurrogate() && character[1].isLowSurrogate()
+                              ? QChar::surrogateToUcs4(character[0], character[1])
+                              : character[0].unicode();
+    const auto found = widths.constFind(code);
     if (found != widths.cend())
         return *found;
-    const QFontMetrics metrics(font);
-    // An emoji's width stands for every pair: the second unit is not at hand here.
-    const int width =
-        c.isHighSurrogate() ? metrics.horizontalAdvance(QStringLiteral(u"😀")) : metrics.horizontalAdvance(c);
-    widths.insert(c.unicode(), width);
+    const int width = QFontMetrics(font).horizontalAdvance(character.toString());
+    widths.insert(code, width);
     return width;
 }
 
 int Fonts_TextWidth(const std::array<int, 256>& widths, const QFont& font, QStringView text) {
-    int sum = 0;
-    for (const QChar c : text) {
-        const char code = platform::cp1252::encodeChar(c);
-        sum += code != '?' || c == u'?' ? widths[static_cast<unsigned char>(code)] : Fonts_WideCharWidth(font, c);
-    }
-    return sum;
+    return Util_GetTextWidth(widths, text.toString(),
+                             [&font](QStringView character) { return Fonts_WideCharWidth(font, character); });
 }
 
 QString Graphics_BitmapFile(int resourceId) {

@@ -59,9 +59,10 @@ void Fonts_Create(PaneFonts& fonts, int fs);
 // The advance widths of the 8-bit characters 0 to 255 in `font`.
 std::array<int, 256> Fonts_CharWidths(const QFont& font);
 // The width of a character the 8-bit table has no place for (another script, an emoji), from the font itself:
-// the first unit of a pair takes the pair's width, the second none.
-int Fonts_WideCharWidth(const QFont& font, QChar c);
-// The width of a text: its 8-bit characters by the table (`font`'s Fonts_CharWidths), the others by the font.
+// `character` is one whole character, a surrogate pair together.
+int Fonts_WideCharWidth(const QFont& font, QStringView character);
+// The width of a text: its 8-bit characters by the table (`font`'s Fonts_CharWidths), the others by the font,
+// a surrogate pair as one character.
 int Fonts_TextWidth(const std::array<int, 256>& widths, const QFont& font, QStringView text);
 
 // The bitmap resources by number.

@@ -5,6 +5,7 @@
 #include "lumora/engine/Settings.h"
 #include "lumora/engine/Strings.h"
 #include "platform/Cp1252.h"
+#include "platform/Text.h"
 
 #include <QColor>
 #include <QFontMetrics>
@@ -131,8 +132,7 @@ PaneLayout Panes_ComputeLayout(int clientWidth, int clientHeight, int rows) {
 }
 
 int Panes_TabTextWidth(const std::array<int, 256>& charWidths, const QFont& font, const QString& name, int limit) {
-    const qsizetype count = std::min<qsizetype>(std::max(limit, 0), name.size());
-    return Fonts_TextWidth(charWidths, font, QStringView(name).left(count));
+    return Fonts_TextWidth(charWidths, font, platform::text::leftChars(name, std::max(limit, 0)));
 }
 
 TabFit Panes_FitTabs(const std::array<int, 256>& charWidths, const QFont& font, const FolderList& folders,
@@ -225,7 +225,8 @@ void Panes_DrawFolderTabs(QImage& work, const PaneRect& rect, FolderList& folder
         const int w = tab.width;
         drawTabPieces(painter, graphics.tabs, kNormalLeftX, kNormalMiddleX, kNormalRightX, x, tab.top, x + kTabEnd,
                       x + w - kTabEnd, x + w - kTabEnd);
-        drawCentredText(painter, fonts.paneText, x + w / 2, tab.top + 4, folder.name.left(fit.limit), darkGrey);
+        drawCentredText(painter, fonts.paneText, x + w / 2, tab.top + 4,
+                        platform::text::leftChars(folder.name, fit.limit), darkGrey);
     }
     if (folders.current >= 0 && folders.current < folders.count()) {
         const Folder& folder = folders.folders[std::size_t(folders.current)];
@@ -234,7 +235,8 @@ void Panes_DrawFolderTabs(QImage& work, const PaneRect& rect, FolderList& folder
         const int w = tab.width;
         drawTabPieces(painter, graphics.tabs, kSelectedLeftX, kSelectedMiddleX, kSelectedRightX, x - 1, tab.top, x + 5,
                       x + w - 4, x + w - 4);
-        drawCentredText(painter, fonts.paneText, x + (w + 3) / 2, tab.top + 3, folder.name.left(fit.limit), Qt::black);
+        drawCentredText(painter, fonts.paneText, x + (w + 3) / 2, tab.top + 3,
+                        platform::text::leftChars(folder.name, fit.limit), Qt::black);
     }
 }
 
@@ -245,6 +247,8 @@ QString Panes_FitText(const QFontMetrics& metrics, const QString& text, int widt
     // Fewer characters, ending in "..." (a text that already ends so is cut before its dots).
     const QString base = text.endsWith(QLatin1String("...")) ? text.chopped(3) : text;
     for (qsizetype n = base.size() - 1; n > 0; --n) {
+        if (base[n].isLowSurrogate() && base[n - 1].isHighSurrogate())
+            continue; // a surrogate pair is one character, kept or cut whole
         QString start = base.left(n);
         while (start.endsWith(u' '))
             start.chop(1);

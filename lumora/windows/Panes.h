@@ -61,7 +61,7 @@ struct TabFit {
     std::vector<int> widths; // per folder, in folder order
 };
 
-// The width of the first min(limit, length) characters of `name`.
+// The width of the first min(limit, length) characters of `name`, a surrogate pair counting as one.
 int Panes_TabTextWidth(const std::array<int, 256>& charWidths, const QFont& font, const QString& name, int limit);
 TabFit Panes_FitTabs(const std::array<int, 256>& charWidths, const QFont& font, const FolderList& folders,
                      int available);

@@ -1,5 +1,7 @@
 #include "lumora/engine/Strings.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 using namespace lumora;
@@ -42,6 +44,41 @@ TEST(Strings, AbbreviateCountsUnitsAndTheEnd) {
         EXPECT_EQ(Util_AbbreviateText(out, c.text, c.width), c.out.size()) << c.text.toStdString() << " " << c.width;
         EXPECT_EQ(out, c.out) << c.text.toStdString() << " " << c.width;
     }
+}
+
+// A surrogate pair (an emoji) is one character: it counts one unit and a cut keeps it or drops it whole, never
+// leaving half of it to be drawn as a box.
+TEST(Strings, AbbreviateTakesASurrogatePairAsOneCharacter) {
+    struct Case {
+        const char16_t* text;
+        int width;
+        const char16_t* out;
+    } cases[] = {
+        {u"ab😀cd", 6, u"ab😀..."}, {u"ab😀cd", 7, u"ab😀cd"}, {u"😀😀😀😀", 4, u"😀..."},
+        {u"😀😀😀😀", 6, u"😀😀😀😀"},    {u"abcd😀", 5, u"ab..."}, {u"😀", 3, u"😀"},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        QString out;
+        EXPECT_EQ(Util_AbbreviateText(out, text, c.width), QString::fromUtf16(c.out).size()) << text.toStdString();
+        EXPECT_EQ(out, QString::fromUtf16(c.out)) << text.toStdString() << " " << c.width;
+    }
+}
+
+TEST(Strings, TextWidthMeasuresACharacterOutsideTheTableWhole) {
+    std::array<int, 256> widths{};
+    for (int i = 0; i < 256; ++i)
+        widths[i] = i < 128 ? 1 : 1000 + i;
+    QStringList asked;
+    const auto other = [&asked](QStringView character) {
+        asked.append(character.toString());
+        return 100;
+    };
+    const QString text = QStringLiteral(u"a😀é日") + QChar(char16_t(0xD800)) + QStringLiteral(u"?");
+    EXPECT_EQ(Util_GetTextWidth(widths, text, other), 1 + 100 + (1000 + 0xE9) + 100 + 100 + 1);
+    EXPECT_EQ(asked, (QStringList{QStringLiteral(u"😀"), QStringLiteral(u"日"), QString(QChar(char16_t(0xD800)))}));
+    // Without a measure, a pair is one "?".
+    EXPECT_EQ(Util_GetTextWidth(widths, QStringLiteral(u"😀😀")), 2);
 }
 
 TEST(Strings, TextWidthTakesHighCodesFromTheTable) {

@@ -17,6 +17,7 @@
 #include "tests/support/OrvelTest.h"
 
 #include <QDir>
+#include <QFontMetrics>
 #include <QTest>
 
 #include <memory>
@@ -60,6 +61,25 @@ TEST_F(EditorLayoutTest, NothingToLayOutWithoutAnEmailOrARectangle) {
     const PaneRect rect{0, 0, 500, 400};
     EXPECT_EQ(Email_CalculateCharacterPositions(nullptr, fonts.subject, fonts.body, &rect, 0, kLine), -1);
     EXPECT_EQ(Email_CalculateCharacterPositions(&email, fonts.subject, fonts.body, nullptr, 0, kLine), -1);
+}
+
+// A character of two units takes the width the font gives the pair, on its first unit; the second takes none, so
+// the pair is drawn as one glyph where the subject and the body place it.
+TEST_F(EditorLayoutTest, ASurrogatePairIsLaidOutAsOneCharacterOfItsOwnWidth) {
+    for (const char16_t* pair : {u"😀", u"𝄞", u"𠀀"}) {
+        const QString character = QString::fromUtf16(pair);
+        SCOPED_TRACE(character.toStdString());
+        const QString text = QStringLiteral("a") + character + QStringLiteral("b");
+        layOut(text, 500, 0, text);
+        const int body = QFontMetrics(fonts.body).horizontalAdvance(character);
+        EXPECT_EQ(at(1), (CharLayout{w('a'), 0, w('a') + body, kLine}));
+        EXPECT_EQ(at(2), (CharLayout{w('a') + body, 0, w('a') + body, kLine}));
+        EXPECT_EQ(left(3), w('a') + body);
+        const std::array<int, 256> bold = Fonts_CharWidths(fonts.subject);
+        const int subject = QFontMetrics(fonts.subject).horizontalAdvance(character);
+        EXPECT_EQ(email.subjectLayout[1], (CharLayout{bold['a'], 0, bold['a'] + subject, kLine}));
+        EXPECT_EQ(email.subjectLayout[3][0], bold['a'] + subject);
+    }
 }
 
 TEST_F(EditorLayoutTest, TheSubjectIsOneLineAndTheBodyEndsAtItsEndPosition) {

@@ -236,6 +236,50 @@ TEST_F(PanesTest, TabWidthsMeasureEveryScriptByTheFont) {
     }
 }
 
+// A character of two units (an emoji, a letter beyond the first 65,536) is measured, cut and drawn whole: the
+// font measures the pair itself, and no cut of an icon text or a tab leaves half of one to be drawn as a box.
+TEST_F(PanesTest, ASurrogatePairIsMeasuredAndCutWhole) {
+    PaneFonts fonts;
+    Fonts_CreateFixed(fonts);
+    const QFont& font = fonts.paneText;
+    const std::array<int, 256> widths = Fonts_CharWidths(font);
+    const QFontMetrics metrics(font);
+    for (const char16_t* pair : {u"😀", u"𝄞", u"𠀀", u"𝒜"}) {
+        const QString character = QString::fromUtf16(pair);
+        SCOPED_TRACE(character.toStdString());
+        EXPECT_EQ(Fonts_TextWidth(widths, font, character), metrics.horizontalAdvance(character));
+        EXPECT_EQ(Fonts_TextWidth(widths, font, QStringLiteral("a") + character + QStringLiteral("b")),
+                  widths['a'] + metrics.horizontalAdvance(character) + widths['b']);
+        // A tab's name cut to two characters keeps the pair whole.
+        const QString name = QStringLiteral("a") + character + character;
+        EXPECT_EQ(Panes_TabTextWidth(widths, font, name, 2), widths['a'] + metrics.horizontalAdvance(character));
+    }
+
+    const auto halfPair = [](const QString& text) {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+                ++i;
+            else if (text[i].isSurrogate())
+                return true;
+        }
+        return false;
+    };
+    const QString emoji = QStringLiteral(u"😀");
+    for (const QFont& iconFont : {fonts.iconText, fonts.iconTextBold}) {
+        const QFontMetrics iconMetrics(iconFont);
+        for (int units : {16, 19}) {
+            for (int lead = 0; lead < 20; ++lead) {
+                const QString text = QString(lead, QLatin1Char('a')) + emoji.repeated(30);
+                const QString shown = Panes_IconText(iconMetrics, text, "(no one)", units, kIconTextWidth);
+                EXPECT_FALSE(halfPair(shown)) << units << " " << lead;
+                EXPECT_TRUE(shown.endsWith(QStringLiteral("... "))) << units << " " << lead;
+            }
+        }
+        for (int width = 10; width < 200; ++width)
+            EXPECT_FALSE(halfPair(Panes_FitText(iconMetrics, emoji.repeated(30), width, QStringLiteral(" ")))) << width;
+    }
+}
+
 TEST_F(PanesTest, FirstFourTabsGrowFromTheLeftTheOthersFromTheRight) {
     FolderList list;
     for (int i = 0; i < 7; ++i)
