@@ -179,10 +179,13 @@ QMenu* MainWindow::menuAt(int position) const {
 }
 
 void MainWindow::acceleratorCommand(int command) {
+    // The item the key stands for is the one built with its command; the menu's state may have given it
+    // another since (File's first item stops the sessions while they run).
+    const QString item = QStringLiteral("menu%1").arg(command);
     for (int position = 0; position < 5; ++position) {
         QMenu* menu = menuAt(position);
         for (QAction* action : menu->actions()) {
-            if (action->isSeparator() || action->menu() || action->data().toInt() != command)
+            if (action->isSeparator() || action->menu() || action->objectName() != item)
                 continue;
             // The menu is brought up to date as if it opened; a grayed item takes no key.
             onInitMenuPopup(position);
@@ -192,7 +195,8 @@ void MainWindow::acceleratorCommand(int command) {
                     inform(this, kDismissFromItsFolder);
                 return;
             }
-            runCommand(command, 0);
+            // What the item does now, as a click on it would.
+            runCommand(action->data().toInt(), 0);
             return;
         }
     }

@@ -501,6 +501,34 @@ TEST_F(SessionDriverTest, ANewEmailAfterASwitchTakesNoIdABatchGaveOut) {
     }
 }
 
+// Ctrl+M as a keyboard sends it to the active window: Ctrl down, M with Ctrl held, Ctrl up.
+void pressCtrlM(QWidget& window) {
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 30000));
+    QTest::keyPress(&window, Qt::Key_Control);
+    QTest::keyClick(&window, Qt::Key_M, Qt::ControlModifier);
+    QTest::keyRelease(&window, Qt::Key_Control, Qt::ControlModifier);
+}
+
+TEST_F(SessionDriverTest, CtrlMStopsAReceiveThatRunsAndReceivesWhenIdle) {
+    start();
+    ASSERT_NO_FATAL_FAILURE(pressCtrlM(*window));
+    ASSERT_TRUE(platform::waitUntil([&] { return pop3Hosts.size() == 1; }, 30000));
+    EXPECT_FALSE(window->client().pop3Idle());
+
+    // The silent server keeps the receive running: the key now stops it, as the File menu's item says.
+    ASSERT_NO_FATAL_FAILURE(pressCtrlM(*window));
+    EXPECT_TRUE(window->client().pop3Idle());
+    settle(100);
+    EXPECT_EQ(pop3Hosts.size(), 1);
+    EXPECT_EQ(window->client().pop3PairIndex(), 0);
+
+    ASSERT_NO_FATAL_FAILURE(pressCtrlM(*window));
+    ASSERT_TRUE(platform::waitUntil([&] { return pop3Hosts.size() == 2; }, 30000));
+    EXPECT_FALSE(window->client().pop3Idle());
+    window->runCommand(CMD_STOP_SESSIONS);
+}
+
 TEST_F(SessionDriverTest, BlinkCounterRunsThirtyTwoValues) {
     start();
     // The window's own timer may have ticked already: the cycle is checked from wherever it stands.
