@@ -30,8 +30,10 @@ void FilingMailFiler::setBatchLimits(int messages, int milliseconds) {
 
 bool FilingMailFiler::fileDownloadedEmail(Email& email, MimePart& root) {
     m_stores.origin = m_origin;
-    // The stores' failures are reported once, by the session, after its socket callback.
+    // The stores' failures are reported once, by the session, after its socket callback; any other box waits
+    // for the callback's end too, since a box's event loop would run the session on under the filing.
     StoreFailureScope failures;
+    QueuedBoxesScope queued;
     const int before = m_batch.count();
     m_stores.batch = &m_batch;
     // A child's junk that was dropped on purpose counts as dealt with, or it would come again next time.
@@ -67,6 +69,7 @@ bool FilingMailFiler::takesAhead(qint64 messageBytes, int ahead) const {
 
 bool FilingMailFiler::readyToStore(std::function<void()> ready) {
     m_stores.origin = m_origin;
+    QueuedBoxesScope queued;
     return Filing_BatchRoomReady(m_stores, m_batch, std::move(ready));
 }
 
@@ -93,6 +96,7 @@ std::function<void()> FilingMailFiler::writesAside() {
 QList<bool> FilingMailFiler::commitTaken(int taken) {
     m_stores.origin = m_origin;
     StoreFailureScope failures;
+    QueuedBoxesScope queued;
     QElapsedTimer took;
     took.start();
     // The Brain learns the stored messages (and the window shows them as new) in a later turn of the event loop,
@@ -110,6 +114,8 @@ QList<bool> FilingMailFiler::commitTaken(int taken) {
 
 void FilingMailFiler::sessionEnded() {
     m_stores.origin = m_origin;
+    // Called as the session closes, from whatever ended it (a menu's stop, a time-out, the exit).
+    QueuedBoxesScope queued;
     Filing_FinishStored(m_stores, m_batch);
 }
 

@@ -1063,7 +1063,7 @@ void Filing_FinishStored(FilingStores& stores, FilingBatch& batch) {
                     stores.window->postTrayNewMail();
             }
             if (stores.window && stores.general && stores.general->playSounds && !w.junk && !w.sound.isEmpty())
-                stores.window->playSoundAndWait(w.sound);
+                stores.window->queueSound(w.sound);
             if (!w.senderAddress.isEmpty() && stores.addressBook) {
                 const int person = AddressBook_FindByAddress(stores.addressBook, w.senderAddress);
                 if (person >= 0)

@@ -66,8 +66,10 @@ public:
     virtual void setClassIcon(int resource) = 0;
     // Queued behind the filing: the notification-area icon shows new mail.
     virtual void postTrayNewMail() = 0;
-    // Plays the sound file and returns when it has ended.
-    virtual void playSoundAndWait(const QString& path) = 0;
+    // Queued behind the filing, as the tray is: the sound file plays once the turn that filed its message has
+    // ended, after the sounds queued before it. Filing never waits for a sound: a wait lets the user's input,
+    // the sockets and the timers run while the message or its batch is half filed.
+    virtual void queueSound(const QString& path) = 0;
 };
 
 inline constexpr int kNewMailIcon = 107;
@@ -140,7 +142,7 @@ FilingResult Filing_ProcessNewEmail(FilingStores& stores, int accountIndex, int 
 // Stores the messages waiting in the batch: the settings of the accounts that gave them ids first, then for
 // each folder all its records with one new index (message by message when that fails, as far as they fit).
 // Then filing finishes for each one stored: the Brain learns it, the shown folder takes its icon without
-// being read anew, the window shows new mail, the sender's sound plays and the sender's count grows. A
+// being read anew, the window shows new mail, the sender's sound is queued and the sender's count grows. A
 // message not stored has its attachment files removed. One flag per message, in the order they were filed:
 // true when it is stored. The batch is empty afterwards.
 QList<bool> Filing_CommitBatch(FilingStores& stores, FilingBatch& batch);

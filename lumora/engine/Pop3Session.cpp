@@ -448,6 +448,8 @@ Pop3Session::Pop3Session(MailSocket& socket, QObject* parent) : QObject(parent),
     connect(&m_socket, &MailSocket::timedOut, this, [this] {
         if (!m_active)
             return;
+        // The box waits for the timer's callback to end, as a reply's boxes do.
+        QueuedBoxesScope queued;
         const bool quitSent = m_state == StateIdle;
         m_state = StateIdle;
         if (!quitSent && m_socket.isOpen())

@@ -205,6 +205,9 @@ private:
     void learnJunkMove(const Email& email, bool junk);
     void onEmailShown(Email& email, bool inSearchFolder);
     void onNewMailSeen();
+    // A received message's sound, played after the turn that filed it, behind those queued before it.
+    void queueSound(const QString& path);
+    void playQueuedSounds();
     void playSoundAndWait(const QString& path);
     FilingWindow& filingWindow();
     MailboxHooks& mailboxHooks();
@@ -379,6 +382,10 @@ private:
     platform::ui::TrayIcon* m_tray = nullptr;
     QMenu* m_trayMenu = nullptr;
     int m_windowIcon = ICON_NORMAL;
+    // The sounds of received messages waiting to play, and whether one is playing (or a player is posted).
+    QStringList m_queuedSounds;
+    bool m_soundsPlaying = false;
+    bool m_soundsPosted = false;
     bool m_destroyed = false;
     bool m_exitRequested = false;
     bool m_started = false;

@@ -34,7 +34,9 @@
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMetaObject>
 #include <QPixmap>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
@@ -813,6 +815,33 @@ void MainWindow::onNewMailSeen() {
         if (minimizesToTray())
             updateTrayIcon(TrayOperation::Change, false);
     }
+}
+
+void MainWindow::queueSound(const QString& path) {
+    if (m_destroyed)
+        return;
+    m_queuedSounds.append(path);
+    if (m_soundsPlaying || m_soundsPosted)
+        return;
+    m_soundsPosted = true;
+    QMetaObject::invokeMethod(this, &MainWindow::playQueuedSounds, Qt::QueuedConnection);
+}
+
+void MainWindow::playQueuedSounds() {
+    m_soundsPosted = false;
+    if (m_soundsPlaying)
+        return; // the player under way takes those queued meanwhile
+    // Each sound plays to its end, and the event loop runs meanwhile: here, in a turn of its own, nothing is
+    // half done. The sessions go on receiving, and what they file queues its sounds behind these.
+    m_soundsPlaying = true;
+    const QPointer<MainWindow> self(this);
+    while (!m_queuedSounds.isEmpty() && !m_destroyed) {
+        playSoundAndWait(m_queuedSounds.takeFirst());
+        if (!self)
+            return;
+    }
+    m_queuedSounds.clear(); // none plays after the exit
+    m_soundsPlaying = false;
 }
 
 void MainWindow::playSoundAndWait(const QString& path) {

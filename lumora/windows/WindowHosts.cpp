@@ -44,8 +44,8 @@ void WindowFilingHost::postTrayNewMail() {
         &m_window, [window = &m_window] { window->updateTrayIcon(TrayOperation::Change, true); }, Qt::QueuedConnection);
 }
 
-void WindowFilingHost::playSoundAndWait(const QString& path) {
-    m_window.playSoundAndWait(path);
+void WindowFilingHost::queueSound(const QString& path) {
+    m_window.queueSound(path);
 }
 
 void WindowMailboxHooks::repaint(int pane, int kind) {

@@ -29,7 +29,7 @@ public:
     explicit WindowFilingHost(MainWindow& window) : m_window(window) {}
     void setClassIcon(int resource) override;
     void postTrayNewMail() override;
-    void playSoundAndWait(const QString& path) override;
+    void queueSound(const QString& path) override;
 
 private:
     MainWindow& m_window;

@@ -58,6 +58,12 @@ void useLinkedSound(const sound::SoundEntry* entry) {
     loaded.entry = entry;
 }
 
+void replaceSoundForTests(const sound::SoundEntry* entry) {
+    LoadedSound& loaded = loadedSound();
+    loaded.tried = entry != nullptr;
+    loaded.entry = entry;
+}
+
 bool hasAudioDevice() {
     const sound::SoundEntry* module = soundModule();
     return module && module->hasAudioDevice();

@@ -28,5 +28,8 @@ void stopWave();
 // The sound output is loaded as a module with the first sound; a program that links it (platform_sound)
 // hands it over here instead, before its first sound, and needs no module beside it.
 void useLinkedSound(const sound::SoundEntry* entry);
+// Tests: the sound output replaced by `entry` whether or not a sound was played before; nullptr gives the
+// module back (loaded with the next sound).
+void replaceSoundForTests(const sound::SoundEntry* entry);
 
 } // namespace platform::ui

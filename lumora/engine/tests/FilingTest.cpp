@@ -47,7 +47,7 @@ class RecordingWindow : public FilingWindow {
 public:
     void setClassIcon(int resource) override { calls << QString("icon %1").arg(resource); }
     void postTrayNewMail() override { calls << "tray new mail"; }
-    void playSoundAndWait(const QString& path) override { calls << "sound " + path; }
+    void queueSound(const QString& path) override { calls << "sound " + path; }
     QStringList calls;
 };
 

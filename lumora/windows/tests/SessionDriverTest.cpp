@@ -14,7 +14,9 @@
 
 #include "platform/EventLoop.h"
 #include "platform/MessageBox.h"
+#include "platform/sound/SoundModule.h"
 #include "platform/ui/DialogSeam.h"
+#include "platform/ui/WaveSound.h"
 #include "tests/support/OrvelTest.h"
 
 #include <QDialog>
@@ -23,11 +25,13 @@
 #include <QPixmap>
 #include <QSet>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -501,6 +505,38 @@ TEST_F(SessionDriverTest, ANewEmailAfterASwitchTakesNoIdABatchGaveOut) {
     }
 }
 
+// The sound output of the tests: a sound played to its end lets events run, as the real one does, and the
+// first such wait runs `during` (what the user or a timer does while the sound plays).
+struct SoundSeam {
+    static inline QStringList played;
+    static inline int depth = 0;
+    static inline int deepest = 0;
+    static inline std::function<void()> during;
+
+    static bool hasDevice() { return true; }
+    static bool play(const QString& path, bool, bool wait) {
+        played << path;
+        deepest = std::max(deepest, ++depth);
+        if (wait) {
+            if (std::function<void()> now = std::exchange(during, {}))
+                now();
+            else
+                platform::waitUntil([] { return false; }, 5);
+        }
+        --depth;
+        return true;
+    }
+    static void stop() {}
+
+    static void install() {
+        static const platform::sound::SoundEntry entry{platform::sound::kSoundEntryVersion, &hasDevice, &play, &stop};
+        played.clear();
+        depth = deepest = 0;
+        during = {};
+        platform::ui::replaceSoundForTests(&entry);
+    }
+};
+
 // Ctrl+M as a keyboard sends it to the active window: Ctrl down, M with Ctrl held, Ctrl up.
 void pressCtrlM(QWidget& window) {
     window.activateWindow();
@@ -527,6 +563,128 @@ TEST_F(SessionDriverTest, CtrlMStopsAReceiveThatRunsAndReceivesWhenIdle) {
     ASSERT_TRUE(platform::waitUntil([&] { return pop3Hosts.size() == 2; }, 30000));
     EXPECT_FALSE(window->client().pop3Idle());
     window->runCommand(CMD_STOP_SESSIONS);
+}
+
+// Forty messages from Bob, whose sound is "Boing", while the sound of each message stored plays to its end;
+// inside the first sound the user stops the receive, or exits, or the server falls silent until the time-out.
+// Nothing runs under a message being filed: the program goes on, the session ends idle, and the next Ctrl+M
+// receives the rest, each message once.
+TEST_F(SessionDriverTest, WhatASoundsWaitRunsNeverRunsUnderTheFiling) {
+    {
+        std::unique_ptr<AddressBook> book = AddressBook_Create();
+        PersonTexts bob;
+        bob.name = QStringLiteral("Bob");
+        bob.emailAddress = QStringLiteral("bob@example.test");
+        AddressBook_AddPerson(*book, bob, 3, 2, QStringLiteral("Boing"), 4);
+        ASSERT_EQ(AddressBook_Save(*book, program, QStringLiteral("Main")), 1);
+    }
+    enum class During { Stop, Exit, TimeOut };
+    struct Case {
+        const char* name;
+        During during;
+    };
+    const Case cases[] = {{"stop", During::Stop}, {"exit", During::Exit}, {"time-out", During::TimeOut}};
+    constexpr int kMessages = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray prefix(c.name);
+        ScriptedPop3 server;
+        for (int i = 1; i <= kMessages; ++i) {
+            const QByteArray n = QByteArray::number(i);
+            server.messages << "From: Bob <bob@example.test>\nTo: main@example.test\nSubject: " + prefix + " " + n +
+                                   "\n\nText " + n + ".\n";
+            server.ids << prefix + "-" + n;
+        }
+        // The second message comes late, so that the first batch is stored before the third is filed: its
+        // sounds are due as the third is filed. A silent server answers nothing.
+        bool silent = false;
+        bool answering = false;
+        server.special = [&](FakeMailTransport& t, const QByteArray& line) {
+            if (silent)
+                return true;
+            if (answering || line != "RETR 2")
+                return false;
+            QTimer::singleShot(250, &t, [&server, &answering, &t, line] {
+                answering = true;
+                server.answer(t, line);
+                answering = false;
+            });
+            return true;
+        };
+        pop3Script = &server;
+        pairs.pairs[0].timeoutSeconds = c.during == During::TimeOut ? 2 : 60;
+        start();
+        SoundSeam::install();
+        bool done = false;
+        SoundSeam::during = [&] {
+            switch (c.during) {
+            case During::Stop:
+                window->runCommand(CMD_STOP_SESSIONS);
+                platform::waitUntil([] { return false; }, 300);
+                break;
+            case During::Exit:
+                window->runCommand(CMD_EXIT);
+                platform::waitUntil([] { return false; }, 300);
+                break;
+            case During::TimeOut:
+                DialogSeam::queueButton(platform::vbOK);
+                silent = true;
+                platform::waitUntil([&] { return window->client().pop3Idle(); }, 30000);
+                break;
+            }
+            done = true;
+        };
+        const QString boing = program + QStringLiteral("/Sounds/Boing.wav");
+        ASSERT_TRUE(platform::ui::isWaveFile(boing));
+        ASSERT_NO_FATAL_FAILURE(pressCtrlM(*window));
+        ASSERT_TRUE(platform::waitUntil([&] { return done; }, 60000)) << "no sound played";
+        if (c.during == During::Exit) {
+            window->afterMessageLoop();
+            window.reset();
+            start();
+        } else {
+            ASSERT_TRUE(platform::waitUntil([&] { return window->client().pop3Idle(); }, 30000));
+            if (c.during == During::TimeOut) {
+                ASSERT_TRUE(platform::waitUntil([&] { return DialogSeam::shown().size() == 1; }, 30000));
+                EXPECT_TRUE(DialogSeam::lastShown().text.startsWith(QStringLiteral("Got tired of waiting")));
+            }
+        }
+        silent = false;
+        settle(100);
+        ASSERT_NO_FATAL_FAILURE(pressCtrlM(*window));
+        const auto recorded = [&] {
+            const QSet<QByteArray> ids = Pop3_LoadDownloaded(program, 0);
+            return std::count_if(ids.cbegin(), ids.cend(), [&](const QByteArray& id) { return id.startsWith(prefix); });
+        };
+        ASSERT_TRUE(platform::waitUntil([&] { return window->client().pop3Idle() && recorded() == kMessages; }, 60000))
+            << "idle " << window->client().pop3Idle() << ", recorded " << recorded() << ", commands "
+            << server.log.join(' ').toStdString();
+        // The sounds due play out, one after another.
+        if (c.during != During::Exit) {
+            EXPECT_TRUE(platform::waitUntil([&] { return SoundSeam::played.size() >= kMessages; }, 30000));
+        }
+        settle(300);
+
+        QStringList subjects;
+        for (const auto& icon : folderIcons(program, QStringLiteral("Main"), QStringLiteral("In")))
+            subjects << icon.second;
+        for (int i = 1; i <= kMessages; ++i) {
+            const QString subject = QString::fromLatin1(prefix + " " + QByteArray::number(i));
+            EXPECT_EQ(subjects.count(subject), 1) << subject.toStdString();
+        }
+        EXPECT_EQ(SoundSeam::deepest, 1) << "a sound played inside another";
+        EXPECT_EQ(SoundSeam::played.count(boing), SoundSeam::played.size());
+        // Each message stored plays its sound once; those stored as the program ended play none.
+        if (c.during == During::Exit) {
+            EXPECT_LT(SoundSeam::played.size(), kMessages);
+        } else {
+            EXPECT_EQ(SoundSeam::played.size(), kMessages);
+        }
+        window->runCommand(CMD_STOP_SESSIONS);
+        window.reset();
+        platform::ui::replaceSoundForTests(nullptr);
+        DialogSeam::reset();
+    }
 }
 
 TEST_F(SessionDriverTest, BlinkCounterRunsThirtyTwoValues) {
