@@ -1,9 +1,12 @@
 #include "lumora/engine/Accounts.h"
 
+#include "lumora/engine/Folders.h"
 #include "lumora/engine/MessageSink.h"
 #include "lumora/engine/Paths.h"
 #include "lumora/engine/Settings.h"
 #include "lumora/engine/StoreIO.h"
+
+#include "platform/Text.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,11 +25,9 @@ constexpr qsizetype kMinText = 5;
 // The smallest account: three texts and the number of addresses.
 constexpr qsizetype kMinAccount = 3 * kMinText + 4;
 
-bool isFolderChar(QChar c) {
-    const char16_t u = c.unicode();
-    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == ' ' || u == '\'' ||
-           u == '-' || u == '_';
-}
+// An account's folder is one file name: at most 255 bytes in UTF-8 (which the user settings' field of 260
+// bytes also holds whole).
+constexpr qsizetype kMaxFolderBytes = 255;
 
 } // namespace
 
@@ -146,12 +147,29 @@ void Accounts_Remove(AccountList& list, int index) {
 }
 
 bool Accounts_MakeFolderName(const QString& accountName, QString& folder) {
-    folder.clear();
-    for (const QChar c : accountName.left(259)) {
-        if (isFolderChar(c))
-            folder.append(c);
-    }
+    folder = platform::text::cutToBytes(
+        keepNameCharacters(platform::text::leftChars(accountName, 259), QStringLiteral(" '-_")), kMaxFolderBytes);
+    if (folder.trimmed().isEmpty())
+        folder.clear();
     return !folder.isEmpty();
+}
+
+QString Accounts_NewFolderName(const AccountList& list, const QString& programFolder) {
+    for (int n = 1; n <= 100000; ++n) {
+        const QString folder = QStringLiteral("Account %1").arg(n);
+        const QFileInfo onDisk(accountsFolder(programFolder) + u'/' + folder);
+        if (!Accounts_FolderExists(list, folder) && !onDisk.exists() && !onDisk.isSymLink())
+            return folder;
+    }
+    return {};
+}
+
+bool Accounts_NameExists(const AccountList& list, const QString& name) {
+    for (const Account& a : list.accounts) {
+        if (a.name.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 
 bool Accounts_FolderExists(const AccountList& list, const QString& folder) {

@@ -68,9 +68,18 @@ void Accounts_Add(AccountList& list, const QString& name, const QString& folder,
 // account's folder on disk alone.
 void Accounts_Remove(AccountList& list, int index);
 
-// The folder name for an account name: of its first 259 characters the letters A-Z a-z, digits, blank,
-// "'", "-" and "_". False when nothing is left.
+// The folder name for an account name: of its first 259 characters (a surrogate pair is one) the letters and
+// digits of any script with their marks, blank, "'", "-" and "_", at most 255 bytes in UTF-8. False (and "")
+// when that leaves nothing but blanks.
 bool Accounts_MakeFolderName(const QString& accountName, QString& folder);
+
+// A folder name of its own for an account whose name leaves none: "Account 1", "Account 2", ..., the first
+// that no account has and that names nothing in the Accounts folder (never another account's leftovers). ""
+// when none is free.
+QString Accounts_NewFolderName(const AccountList& list, const QString& programFolder);
+
+// True when an account has this name, compared without case.
+bool Accounts_NameExists(const AccountList& list, const QString& name);
 
 // True when an account has this folder name, compared without case.
 bool Accounts_FolderExists(const AccountList& list, const QString& folder);

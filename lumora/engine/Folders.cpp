@@ -5,6 +5,7 @@
 #include "lumora/engine/StoreIO.h"
 
 #include "platform/Conversion.h"
+#include "platform/Text.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,16 +19,40 @@ namespace {
 // A folder in the file: two texts (length and zero byte each) and the id.
 constexpr qsizetype kMinFolderBytes = 2 * 5 + 4;
 
-bool stemCharacter(QChar c) {
-    const char16_t u = c.unicode();
-    return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u' ' || u == u'-' ||
-           u == u'_';
-}
+const QString kStemMarks = QStringLiteral(" -_");
+
+// A stem of "<stem>.box" and of the temporary file beside it that a whole rewrite of the mailbox makes
+// ("<stem>.box.XXXXXX") both stay within a file name's 255 bytes.
+constexpr qsizetype kMaxStemBytes = 255 - 4 - 7;
 
 // A stem names a file in the account's folder; one that could not have been made from a name (a
-// separator, a dot) would reach outside it.
+// separator, a dot) would reach outside it. Stems of earlier runs (ASCII, perhaps only blanks) read too.
 bool validStem(const QString& stem) {
-    return !stem.isEmpty() && std::all_of(stem.begin(), stem.end(), stemCharacter);
+    return !stem.isEmpty() && keepNameCharacters(stem, kStemMarks) == stem;
+}
+
+bool onlyBlanks(QStringView text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c == u' '; });
+}
+
+bool stemTaken(const FolderList& list, const QString& stem, int skipIndex) {
+    for (int i = 0; i < list.count(); ++i)
+        if (i != skipIndex && platform::textEquals(list.folders[std::size_t(i)].stem, stem))
+            return true;
+    return false;
+}
+
+// The stem of a name, or for a name that leaves none a stem of the folder's own: "Folder 1", "Folder 2", ...,
+// the first that no other folder has.
+QString stemFor(const FolderList& list, const QString& name, int skipIndex) {
+    QString stem;
+    if (Folders_MakeStem(name, stem))
+        return stem;
+    for (int n = 1;; ++n) {
+        stem = QStringLiteral("Folder %1").arg(n);
+        if (!stemTaken(list, stem, skipIndex))
+            return stem;
+    }
 }
 
 void setFixedFolders(FolderList& list) {
@@ -117,18 +142,51 @@ int Folders_Save(FolderList& list, const QString& programFolder, const QString& 
     return saveAccountStore(programFolder, accountFolder, kFoldersFile, Folders_Serialize(list), list.refusedFile);
 }
 
+QString keepNameCharacters(QStringView text, QStringView marks) {
+    QString kept;
+    kept.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        if (pair)
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+        bool keep = c < 0x80 && marks.contains(QChar(char16_t(c)));
+        switch (QChar::category(c)) {
+        case QChar::Letter_Uppercase:
+        case QChar::Letter_Lowercase:
+        case QChar::Letter_Titlecase:
+        case QChar::Letter_Modifier:
+        case QChar::Letter_Other:
+        case QChar::Mark_NonSpacing:
+        case QChar::Mark_SpacingCombining:
+        case QChar::Mark_Enclosing:
+        case QChar::Number_DecimalDigit:
+            keep = true;
+            break;
+        default:
+            break;
+        }
+        if (keep)
+            kept.append(text.mid(i, pair ? 2 : 1));
+        if (pair)
+            ++i;
+    }
+    return kept;
+}
+
 int Folders_MakeStem(const QString& name, QString& stem) {
-    stem.clear();
-    for (QChar c : QStringView(name).left(63))
-        if (stemCharacter(c))
-            stem.append(c);
+    stem =
+        platform::text::cutToBytes(keepNameCharacters(platform::text::leftChars(name, 63), kStemMarks), kMaxStemBytes);
+    if (onlyBlanks(stem))
+        stem.clear();
     return stem.isEmpty() ? 0 : 1;
 }
 
 int Folders_Add(FolderList& list, const QString& name) {
-    Folder f;
-    if (!Folders_MakeStem(name, f.stem))
+    if (onlyBlanks(name))
         return 0;
+    Folder f;
+    f.stem = stemFor(list, name, -1);
     f.name = name;
     f.id = list.nextId++;
     list.folders.push_back(std::move(f));
@@ -136,9 +194,9 @@ int Folders_Add(FolderList& list, const QString& name) {
 }
 
 int Folders_Rename(FolderList& list, int index, const QString& name) {
-    QString stem;
-    if (!validIndex(list, index) || !Folders_MakeStem(name, stem))
+    if (!validIndex(list, index) || onlyBlanks(name))
         return 0;
+    const QString stem = stemFor(list, name, index);
     Folder& f = list.folders[std::size_t(index)];
     f.name = name;
     f.stem = stem;
@@ -161,13 +219,13 @@ int Folders_Delete(FolderList& list, int index, const QString& programFolder, co
 }
 
 int Folders_NameClashes(const FolderList& list, const QString& name, int skipIndex) {
-    QString stem;
-    if (!Folders_MakeStem(name, stem))
+    if (onlyBlanks(name))
         return 1;
     for (int i = 0; i < list.count(); ++i)
-        if (i != skipIndex && platform::textEquals(list.folders[std::size_t(i)].stem, stem))
+        if (i != skipIndex && platform::textEquals(list.folders[std::size_t(i)].name, name))
             return 1;
-    return 0;
+    QString stem;
+    return Folders_MakeStem(name, stem) && stemTaken(list, stem, skipIndex) ? 1 : 0;
 }
 
 int Folders_IndexOfId(const FolderList& list, std::int32_t id) {

@@ -56,18 +56,25 @@ int Folders_Save(FolderList& list, const QString& programFolder, const QString& 
 QByteArray Folders_Serialize(const FolderList& list);
 bool Folders_Parse(const QByteArray& bytes, FolderList& list);
 
-// Appends a folder with the name, its stem and the next id; 0 (nothing added) for an empty stem.
+// Appends a folder with the name, its stem and the next id; 0 (nothing added) for a name that is empty or only
+// blanks. A name that leaves no stem gets one of its own ("Folder 1", the first number no other folder's stem has).
 int Folders_Add(FolderList& list, const QString& name);
-// Gives the folder the name and its stem; 0 and nothing changed for an empty stem. The mailbox file
-// keeps its old name.
+// Gives the folder the name and its stem (one of its own as above when the name leaves none); 0 and nothing
+// changed for a name that is empty or only blanks. The mailbox file keeps its old name.
 int Folders_Rename(FolderList& list, int index, const QString& name);
 // Deletes the folder's mailbox file and removes the folder: 1. When the file is there and cannot be
 // deleted, the folder stays in the list, still naming its file, and the result is 0.
 int Folders_Delete(FolderList& list, int index, const QString& programFolder, const QString& accountFolder);
-// 1 when the name has an empty stem or a stem that another folder than the one at `skipIndex` has.
+// 1 when a folder other than the one at `skipIndex` has the name, or the stem the name makes, both compared
+// without case; also for a name that is empty or only blanks, which no folder may have.
 int Folders_NameClashes(const FolderList& list, const QString& name, int skipIndex);
-// From the first 63 characters: letters A-Z and a-z, digits, blank, "-" and "_". 1 when not empty.
+// From the first 63 characters (a surrogate pair is one): the letters and digits of any script with their
+// marks, blank, "-" and "_", at most 244 bytes in UTF-8 so that the mailbox file's name fits the file system.
+// 1 when that holds more than blanks; else 0 and an empty stem.
 int Folders_MakeStem(const QString& name, QString& stem);
+// The characters of `text` that a file name made from a name keeps: letters (with their combining marks)
+// and decimal digits of any script, and those of the ASCII `marks`. Never "/", "." or a control character.
+QString keepNameCharacters(QStringView text, QStringView marks);
 // Index of the folder with the id; an unknown id gives 4 (Done).
 int Folders_IndexOfId(const FolderList& list, std::int32_t id);
 // Name and stem of the folder with the id; an unknown id gives those of Done.

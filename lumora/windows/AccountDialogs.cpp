@@ -115,15 +115,18 @@ void NewAccountDialog::cmdOK_Click() {
                     MessageIcon::Warning);
         return;
     }
+    // A name of no letters or digits (only marks or symbols) gets a folder name of its own.
     QString folder;
-    if (!Accounts_MakeFolderName(name, folder)) {
+    if (!Accounts_MakeFolderName(name, folder))
+        folder = Accounts_NewFolderName(m_accounts, m_programFolder);
+    if (folder.isEmpty()) {
         showMessage(title,
                     QStringLiteral("Unable to make a valid folder name from that account name\nPlease try a "
                                    "different name."),
                     MessageIcon::Warning);
         return;
     }
-    if (Accounts_FolderExists(m_accounts, folder)) {
+    if (Accounts_NameExists(m_accounts, name) || Accounts_FolderExists(m_accounts, folder)) {
         showMessage(title, QStringLiteral("An account with that name already exists!"), MessageIcon::Warning);
         return;
     }

@@ -131,8 +131,20 @@ TEST_F(AccountsTest, FolderNames) {
     } cases[] = {
         {"Joe's Mail-box_2 (home)", true, "Joe's Mail-box_2 home"},
         {"*?/", false, ""},
-        {QString::fromUtf8("Ren\xC3\xA9"), true, "Ren"},
-        {QString(300, 'a') + "b", true, QString(259, 'a')},
+        {" * ", false, ""}, // never only blanks
+        {QString::fromUtf8("Ren\xC3\xA9"), true, QString::fromUtf8("Ren\xC3\xA9")},
+        {QString::fromUtf8("\xC3\x9A\xC4\x8D"
+                           "et Ji\xC5\x99\xC3\xAD Nov\xC3\xA1k"),
+         true,
+         QString::fromUtf8("\xC3\x9A\xC4\x8D"
+                           "et Ji\xC5\x99\xC3\xAD Nov\xC3\xA1k")},
+        {QString::fromUtf8("\xE5\xB1\xB1\xE7\x94\xB0 \xE5\xA4\xAA\xE9\x83\x8E"), true,
+         QString::fromUtf8("\xE5\xB1\xB1\xE7\x94\xB0 \xE5\xA4\xAA\xE9\x83\x8E")},
+        {QString::fromUtf8("\xCE\x9E\xCE\xB5\xCF\x83\xCE\xBA\xCE\xB5\xCF\x80\xCE\xAC\xCE\xB6\xCF\x89"), true,
+         QString::fromUtf8("\xCE\x9E\xCE\xB5\xCF\x83\xCE\xBA\xCE\xB5\xCF\x80\xCE\xAC\xCE\xB6\xCF\x89")},
+        // A folder name is one file name: at most 255 bytes, cut on whole characters.
+        {QString(300, 'a') + "b", true, QString(255, 'a')},
+        {QString(254, 'a') + QString::fromUtf8("\xC3\xA9"), true, QString(254, 'a')},
     };
     for (const auto& c : cases) {
         QString out = "stale";
@@ -143,6 +155,24 @@ TEST_F(AccountsTest, FolderNames) {
     Accounts_Add(list, "Work", "Work", "", {"w@x"});
     EXPECT_TRUE(Accounts_FolderExists(list, "WORK"));
     EXPECT_FALSE(Accounts_FolderExists(list, "Home"));
+    EXPECT_TRUE(Accounts_NameExists(list, "work"));
+    EXPECT_FALSE(Accounts_NameExists(list, "Home"));
+
+    // A name that leaves no folder name gets one that neither an account nor a leftover folder has.
+    Accounts_Add(list, "*", "Account 1", "", {"a@x"});
+    ASSERT_TRUE(QDir().mkpath(folder + "/Accounts/Account 2"));
+    EXPECT_EQ(Accounts_NewFolderName(list, folder), "Account 3");
+
+    // The longest folder name is a file name the system takes, and the user settings' field holds it whole.
+    QString longest;
+    ASSERT_TRUE(Accounts_MakeFolderName(QString::fromUtf8("\xE5\xB1\xB1").repeated(100), longest));
+    EXPECT_EQ(longest.toUtf8().size(), 255);
+    UserSettings settings;
+    UserSettings_SetDefaults(settings, longest);
+    ASSERT_EQ(UserSettings_Save(settings, folder, longest), 1);
+    UserSettings read;
+    ASSERT_EQ(UserSettings_Load(read, folder, longest), 1);
+    EXPECT_EQ(read.accountFolder, longest);
 }
 
 TEST_F(AccountsTest, AddressedToComparesWithoutCase) {

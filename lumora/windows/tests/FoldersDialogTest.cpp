@@ -5,9 +5,12 @@
 #include "lumora/engine/MailboxView.h"
 #include "lumora/windows/tests/ListDialogFixture.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -133,7 +136,7 @@ TEST_F(FoldersDialogTest, ARenameByClickingAnotherFolderMovesTheFileAndWritesThe
 }
 
 TEST_F(FoldersDialogTest, ClashingNamesAreRefusedAndTheEditFallsBack) {
-    const struct { const char* name; } cases[] = {{"work"}, {"Work."}, {"W!ork"}, {"!!!"}, {""}};
+    const struct { const char* name; } cases[] = {{"work"}, {"Work."}, {"W!ork"}, {""}, {"  "}};
     for (const auto& c : cases) {
         DialogSeam::reset();
         DialogSeam::queueButton(platform::vbOK);
@@ -332,8 +335,150 @@ TEST_F(FoldersDialogTest, LongControlAndForeignNamesLeaveAReadableStore) {
     ASSERT_EQ(saved.count(), 7);
     // Read back up to the zero, every character whole.
     EXPECT_EQ(saved.folders[5].name, QString::fromUtf8("Caf\xC3\xA9 \xE2\x98\x83\x01\tmail"));
-    EXPECT_EQ(saved.folders[5].stem, "Caf mail");
-    EXPECT_TRUE(QFile::exists(accountFile("Caf mail.box")));
+    EXPECT_EQ(saved.folders[5].stem, QString::fromUtf8("Caf\xC3\xA9 mail"));
+    EXPECT_TRUE(QFile::exists(accountFile(QString::fromUtf8("Caf\xC3\xA9 mail.box"))));
+}
+
+// Names as a Greek, Japanese, Czech or Russian user types or pastes them.
+const QString kGreek = QString::fromUtf8("\xCE\x9E\xCE\xB5\xCF\x83\xCE\xBA\xCE\xB5\xCF\x80\xCE\xAC\xCE\xB6\xCF\x89");
+const QString kJapanese = QString::fromUtf8("\xE3\x81\x84\xE3\x82\x8D\xE3\x81\xAF");
+const QString kJapaneseToo = QString::fromUtf8("\xE3\x81\xAB\xE3\x81\xBB\xE3\x81\xB8\xE3\x81\xA8");
+const QString kCzech = QString::fromUtf8("D\xC5\xAFle\xC5\xBEit\xC3\xA9 P\xC5\x99\xC3\xADli\xC5\xA1");
+const QString kRussian = QString::fromUtf8("\xD0\x94\xD1\x80\xD1\x83\xD0\xB7\xD1\x8C\xD1\x8F");
+
+// Replaces the edit's text by pasting, as a user does with Ctrl+A and Ctrl+V.
+void paste(QLineEdit* edit, const QString& text) {
+    QGuiApplication::clipboard()->setText(text);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+}
+
+// Replaces the edit's text by typing it on a keyboard of its script: one key event per character, carrying it.
+void type(QLineEdit* edit, const QString& text) {
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    for (const uint c : text.toUcs4()) {
+        const QString typed = QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1);
+        const auto key = int(QChar::toUpper(c));
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, typed);
+        QApplication::sendEvent(edit, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, typed);
+        QApplication::sendEvent(edit, &release);
+    }
+}
+
+// Replaces the edit's text as a Japanese input method enters it: composed, then committed.
+void compose(QLineEdit* edit, const QString& text) {
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QInputMethodEvent preedit(text, {});
+    QApplication::sendEvent(edit, &preedit);
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(edit, &commit);
+}
+
+TEST_F(FoldersDialogTest, FoldersNamedInAnyScriptAreMadeRenamedAndKeptOverARestart) {
+    dialog.reset();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const QByteArray box = readFile(accountFile("Friends.box"));
+    whenShown<FoldersDialog>([](FoldersDialog* d) {
+        // Friends, which holds an email, becomes Russian; three new folders get Greek, Japanese and Czech names.
+        paste(d->nameEdit(), kRussian);
+        QTest::mouseClick(d->newButton(), Qt::LeftButton);
+        paste(d->nameEdit(), kGreek);
+        QTest::mouseClick(d->newButton(), Qt::LeftButton);
+        compose(d->nameEdit(), kJapanese);
+        QTest::mouseClick(d->newButton(), Qt::LeftButton);
+        type(d->nameEdit(), kCzech + " 2");
+        // The Russian name in capitals is the Russian folder's: refused for the Greek one.
+        clickRow(d->folderList(), kGreek);
+        DialogSeam::queueButton(platform::vbOK);
+        paste(d->nameEdit(), kRussian.toUpper());
+        clickRow(d->folderList(), kJapanese);
+        QTest::keyClick(d->nameEdit(), Qt::Key_Return);
+        if (d->isVisible())
+            d->reject(); // the test fails below, rather than wait
+    });
+    QTest::keyClick(window.get(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(boxTexts(), QStringList{"There is already a folder with that name"});
+    const QStringList made{kRussian + "|" + kRussian, "Work|Work", kGreek + "|" + kGreek, kJapanese + "|" + kJapanese,
+                           kCzech + " 2|" + kCzech + " 2"};
+    EXPECT_EQ(folderNames(), made);
+    EXPECT_EQ(readFile(accountFile(kRussian + ".box")), box);
+    EXPECT_FALSE(QFile::exists(accountFile("Friends.box")));
+
+    // A restart: the folders are there as named, the renamed one with its email, and they rename again.
+    window.reset();
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_EQ(folderNames(), made);
+    Mailbox_OpenFolder(window->client().mailboxView(), 5);
+    ASSERT_EQ(window->client().mailbox()->count(), 1);
+    EXPECT_EQ(window->client().mailbox()->icons[0].subject(), "Hello friends");
+    Mailbox_OpenFolder(window->client().mailboxView(), kInFolder);
+    const QByteArray opened = readFile(accountFile(kRussian + ".box"));
+    DialogSeam::reset();
+    whenShown<FoldersDialog>([](FoldersDialog* d) {
+        clickRow(d->folderList(), kJapanese);
+        compose(d->nameEdit(), kJapaneseToo);
+        clickRow(d->folderList(), kRussian);
+        type(d->nameEdit(), kRussian.toLower() + " 1");
+        QTest::keyClick(d->nameEdit(), Qt::Key_Return);
+        if (d->isVisible())
+            d->reject();
+    });
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(boxTexts().isEmpty());
+    const QStringList renamed{kRussian.toLower() + " 1|" + kRussian.toLower() + " 1", "Work|Work",
+                              kGreek + "|" + kGreek, kJapaneseToo + "|" + kJapaneseToo, kCzech + " 2|" + kCzech + " 2"};
+    EXPECT_EQ(folderNames(), renamed);
+    EXPECT_EQ(readFile(accountFile(kRussian.toLower() + " 1.box")), opened);
+    window.reset();
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_EQ(folderNames(), renamed);
+}
+
+// Folders made by an earlier run kept only ASCII in their stems ("Dleit Pli", or a lone " 2"): they open
+// as they are and are renamed to stems in their own script.
+TEST_F(FoldersDialogTest, FoldersOfAnEarlierRunOpenUnderTheirOldStems) {
+    dialog.reset();
+    window.reset();
+    {
+        FolderList list;
+        Folders_Load(list, program, "Main");
+        list.folders.push_back(Folder{kCzech, "Dleit Pli", {}, list.nextId++});
+        list.folders.push_back(Folder{kGreek + " 2", " 2", {}, list.nextId++});
+        ASSERT_EQ(Folders_Save(list, program, "Main"), 1);
+    }
+    ASSERT_NO_FATAL_FAILURE(storeEmail("Dleit Pli", "Old mail"));
+    ASSERT_NO_FATAL_FAILURE(storeEmail(" 2", "Greek mail"));
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_EQ(folderNames().mid(2), (QStringList{kCzech + "|Dleit Pli", kGreek + " 2| 2"}));
+    for (const auto& [index, subject] : {std::pair{7, "Old mail"}, std::pair{8, "Greek mail"}}) {
+        Mailbox_OpenFolder(window->client().mailboxView(), index);
+        ASSERT_EQ(window->client().mailbox()->count(), 1) << index;
+        EXPECT_EQ(window->client().mailbox()->icons[0].subject(), subject);
+    }
+    Mailbox_OpenFolder(window->client().mailboxView(), kInFolder);
+
+    dialog = open();
+    dialog->show();
+    clickRow(dialog->folderList(), kCzech);
+    paste(dialog->nameEdit(), kCzech + "!");
+    dialog->cmdOK_Click();
+    EXPECT_TRUE(boxTexts().isEmpty());
+    EXPECT_FALSE(QFile::exists(accountFile("Dleit Pli.box")));
+    dialog.reset();
+    window.reset();
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_EQ(folderNames().mid(2), (QStringList{kCzech + "!|" + kCzech, kGreek + " 2| 2"}));
+    Mailbox_OpenFolder(window->client().mailboxView(), 7);
+    ASSERT_EQ(window->client().mailbox()->count(), 1);
+    EXPECT_EQ(window->client().mailbox()->icons[0].subject(), "Old mail");
 }
 
 } // namespace
