@@ -26,6 +26,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 
 namespace lumora {
@@ -45,6 +46,23 @@ constexpr int kCommandAddressBook = 32787;
 const QRect kPictureArea(253, 92, 32, 32);
 const QRect kSoundArea(308, 92, 64, 32);
 const QRect kDismissArea(403, 92, 57, 23);
+
+// The folder tab shows this many characters of the folder's name.
+constexpr int kDismissChars = 6;
+
+// The first `count` characters of `text` as a reader sees them: a letter with its accents, or a character
+// beyond the Basic Multilingual Plane, is never cut in two.
+QString leadingCharacters(const QString& text, int count) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype end = 0;
+    for (int n = 0; n < count && end < text.size(); ++n) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next < 0)
+            break;
+        end = next;
+    }
+    return text.first(end);
+}
 
 const char* const kEditLabels[AddressBookDialog::kEditCount] = {
     "Name",          "Email address", "Street", "",       "Town/City", "County/State",
@@ -787,10 +805,10 @@ void AddressBookDialog::paintClient(QWidget* target) {
             Graphics_DrawMasked(painter, kDismissArea, graphics->tabs, QRect(62, 1, 57, 23), 24);
     }
     if (const FolderList* folders = m_context.folders; folders && m_context.fonts) {
-        const QString stem = Folders_GetBoxNameById(*folders, person.dismissFolderId).left(6);
+        const QString name = leadingCharacters(Folders_GetNameById(*folders, person.dismissFolderId), kDismissChars);
         painter.setFont(m_context.fonts->paneText);
         painter.setPen(QColor(Qt::black));
-        painter.drawText(QRect(431 - 40, 96, 80, 20), Qt::AlignHCenter | Qt::AlignTop, stem);
+        painter.drawText(QRect(431 - 40, 96, 80, 20), Qt::AlignHCenter | Qt::AlignTop, name);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "lumora/windows/AddressBookDialog.h"
 
 #include "lumora/engine/AddressBook.h"
+#include "lumora/engine/Folders.h"
 #include "lumora/engine/Groups.h"
 #include "lumora/engine/Paths.h"
 #include "lumora/engine/Settings.h"
@@ -22,6 +23,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -637,6 +640,91 @@ TEST_F(AddressBookDialogTest, TheChoicesAreCaptionedWithTheNameAsTyped) {
     EXPECT_EQ(captions, (QStringList{"Choose an icon for Ann Quinn", "Choose a 'Dismiss To' folder for Ann Quinn",
                                      "Choose a sound for Ann Quinn"}));
     EXPECT_EQ(book().people[0].name, "Ann Lee"); // nothing was stored by the choices
+}
+
+// A paint device that keeps the texts painted on it, as a screen reader would hear them.
+class PaintedTexts : public QPaintDevice {
+public:
+    QStringList texts;
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+        case PdmWidth:
+        case PdmHeight:
+            return 600;
+        case PdmWidthMM:
+        case PdmHeightMM:
+            return 160;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDepth:
+            return 32;
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        explicit Engine(QStringList& texts) : m_texts(texts) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawTextItem(const QPointF&, const QTextItem& item) override { m_texts << item.text(); }
+        Type type() const override { return User; }
+
+    private:
+        QStringList& m_texts;
+    };
+    mutable Engine m_engine{texts};
+};
+
+// The folder tab shows the name of the folder the person is dismissed to, its first six characters whole, also
+// for a folder whose stem an earlier run made of its ASCII letters alone.
+TEST_F(AddressBookDialogTest, TheFolderTabShowsTheFoldersNameInAnyScript) {
+    ASSERT_NO_FATAL_FAILURE(start({{"Ann Lee", "ann@lee.example"}}));
+    const QString beyondBmp = QString::fromUtf8("\xF0\xA0\x80\x8B");
+    const struct {
+        QString name;
+        QString stem;
+        QString shown;
+    } cases[] = {
+        {QString::fromUtf8(
+             "D\xC5\xAFle\xC5\xBEit\xC3\xA9 P\xC5\x99\xC3\xADli\xC5\xA1 \xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD"),
+         "Dleit Pli lutouk", QString::fromUtf8("D\xC5\xAFle\xC5\xBEi")},
+        {QString::fromUtf8("\xCE\x9E\xCE\xB5\xCF\x83\xCE\xBA\xCE\xB5\xCF\x80\xCE\xAC\xCE\xB6\xCF\x89 3"), " 3",
+         QString::fromUtf8("\xCE\x9E\xCE\xB5\xCF\x83\xCE\xBA\xCE\xB5\xCF\x80")},
+        {QString::fromUtf8("\xE3\x81\x84\xE3\x82\x8D\xE3\x81\xAF"), "Folder 1",
+         QString::fromUtf8("\xE3\x81\x84\xE3\x82\x8D\xE3\x81\xAF")},
+        // A letter with a combining ring and letters beyond the BMP: never cut in two.
+        {beyondBmp + beyondBmp + QString::fromUtf8("u\xCC\x8A") + beyondBmp.repeated(4), "u",
+         beyondBmp + beyondBmp + QString::fromUtf8("u\xCC\x8A") + beyondBmp.repeated(3)},
+    };
+    FolderList& folders = *window->client().folders();
+    for (const auto& c : cases) {
+        folders.folders.push_back(Folder{c.name, c.stem, {}, folders.nextId++});
+        book().people[0].dismissFolderId = folders.folders.back().id;
+        auto dialog = open();
+        PaintedTexts painted;
+        dialog->clientArea()->render(&painted);
+        // The tab is painted first, then the controls over the client area.
+        EXPECT_TRUE(painted.texts.join(QString()).startsWith(c.shown + "Contact Information"))
+            << painted.texts.join(u'|').toStdString();
+    }
 }
 
 } // namespace
