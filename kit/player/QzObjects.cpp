@@ -191,6 +191,10 @@ TQzButton::TQzButton(TXFBuilder* window, QObject* owner)
     // A button is as large as its picture, and one without a picture shows nothing: made without a holder
     // it would otherwise keep a window's default size and paint and buffer that much.
     m_button->resize(0, 0);
+    // The window paints beneath its buttons too, and each button then replaces those pixels with its own:
+    // the same picture, but Qt need not keep, for every opaque button while it paints, the window's area
+    // less all the buttons above it (for thousands of buttons, thousands of regions of thousands of holes).
+    m_button->setAttribute(Qt::WA_OpaquePaintEvent, false);
     m_button->Skin()->SetUseInsets(false);
     m_wave->SetAsync(true);
     connect(m_button, &TZLayered::OnClick, this, [this] {
@@ -212,7 +216,16 @@ QWidget* TQzButton::Control() const {
 }
 
 void TQzButton::ReadObject(const QStringList& lines, qsizetype& index, int mode) {
-    TQzControlFel::ReadObject(lines, index, mode);
+    // A shown control that moves makes its window work out what every control stacked above it covers:
+    // a button is shown only once Finish has placed it, so that a state of many buttons is not quadratic.
+    m_awaitingPlace = mode == kQzState;
+    try {
+        TQzControlFel::ReadObject(lines, index, mode);
+    } catch (...) {
+        m_awaitingPlace = false;
+        applyVisible();
+        throw;
+    }
     // Moving and sizing start on the press, as the window system's loops need; the rest on the click.
     m_onMouseDown =
         m_action && (m_action->Command == QLatin1String("Resize") || m_action->Command == QLatin1String("Move"));
@@ -293,6 +306,13 @@ void TQzButton::Finish() {
     const int dx = onWindow ? s.W - s.SW : 0;
     const int dy = onWindow ? s.H - s.SH : 0;
     m_button->move(m_anchors.Left ? Left : Left + dx, m_anchors.Top ? Top : Top + dy);
+    m_awaitingPlace = false;
+    applyVisible();
+}
+
+void TQzButton::applyVisible() {
+    if (!m_awaitingPlace || !Visible)
+        TQzControlFel::applyVisible();
 }
 
 // ---- TQzLabel ------------------------------------------------------------------------------------

@@ -106,12 +106,15 @@ public:
 protected:
     // A line exactly "Object=Action" hands the lines after it to the button's action up to its "end".
     bool ReadNestedBlock(const QStringList& lines, qsizetype& index, int mode) override;
+    // While a state's block is read a button is hidden at once but shown only once Finish has placed it.
+    void applyVisible() override;
 
 private:
     QPointer<TFelButton> m_button;
     std::unique_ptr<TQzAction> m_action;
     TPlayerWave* m_wave;
     bool m_onMouseDown = false;
+    bool m_awaitingPlace = false;
 };
 
 // A label: custom text, or the page title or status of the views.

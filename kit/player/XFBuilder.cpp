@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QLoggingCategory>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QShowEvent>
 #include <QSplitter>
@@ -196,6 +197,7 @@ TXFBuilder::~TXFBuilder() {
     // The objects' controls live in this window or are windows of their own; the objects go first.
     const QList<TQzFel*> owned = findChildren<TQzFel*>(Qt::FindDirectChildrenOnly);
     m_objects.clear();
+    m_objectIndex.clear();
     m_states.clear();
     qDeleteAll(owned);
 }
@@ -203,6 +205,18 @@ TXFBuilder::~TXFBuilder() {
 QString TXFBuilder::ResolveDesignPath(const QString& stored) const {
     if (stored.isEmpty() || stored == kNoSound)
         return stored;
+    if (m_resolvedPaths) {
+        const auto found = m_resolvedPaths->constFind(stored);
+        if (found != m_resolvedPaths->constEnd())
+            return *found;
+    }
+    QString resolved = resolveDesignPath(stored);
+    if (m_resolvedPaths)
+        m_resolvedPaths->insert(stored, resolved);
+    return resolved;
+}
+
+QString TXFBuilder::resolveDesignPath(const QString& stored) const {
     if (stored.startsWith(QLatin1Char('\\')) && !stored.startsWith(QLatin1String("\\\\")))
         return platform::resolvePathCaseInsensitive(KitPath(stored));
     QString path = stored;
@@ -285,9 +299,15 @@ void TXFBuilder::loadDesignLines(const QString& path, const QStringList& lines) 
 
 void TXFBuilder::RegisterObject(const QString& name, TQzFel* object) {
     m_objects << qMakePair(name, object);
+    const QString key = name.toCaseFolded();
+    if (!m_objectIndex.contains(key)) // a later object of the same name is never found
+        m_objectIndex.insert(key, object);
 }
 
 TQzFel* TXFBuilder::FindObject(const QString& name) const {
+    if (TQzFel* found = m_objectIndex.value(name.toCaseFolded()))
+        return found;
+    // The names that folding and comparing without case treat differently, if any.
     for (const auto& [key, object] : m_objects)
         if (key.compare(name, Qt::CaseInsensitive) == 0)
             return object;
@@ -369,6 +389,14 @@ void TXFBuilder::applyStateRequest(const QString& text) {
 }
 
 void TXFBuilder::ApplyState(TQzState* state) {
+    // Paths are resolved once for the whole state (and anew for the next one, as files may come and go).
+    const bool ownsPaths = !m_resolvedPaths;
+    if (ownsPaths)
+        m_resolvedPaths.emplace();
+    const auto forgetPaths = qScopeGuard([this, ownsPaths] {
+        if (ownsPaths)
+            m_resolvedPaths.reset();
+    });
     m_zOrderer.Clear();
     const QStringList& lines = state->Lines;
     for (qsizetype i = 0; i < lines.size(); ++i) {

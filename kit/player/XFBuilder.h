@@ -5,11 +5,13 @@
 #include "kit/skin/PlayerWave.h"
 #include "kit/skin/ZOrderer.h"
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class QListWidget;
 class QSplitter;
@@ -171,6 +173,7 @@ private:
     void FormClose();
     void StartMoveItemLayer(Qt::MouseButton button);
     void applyStateRequest(const QString& text);
+    QString resolveDesignPath(const QString& stored) const;
     // LoadDesign on the lines read from `path`.
     void loadDesignLines(const QString& path, const QStringList& lines);
 
@@ -187,10 +190,15 @@ private:
     QString m_currentState;
     bool m_applyFreePanelTop = false;
     QList<QPair<QString, TQzFel*>> m_objects;
+    // The first object of each case-folded name: a state of many objects finds each at once.
+    QHash<QString, TQzFel*> m_objectIndex;
     QList<QPair<QString, TQzState*>> m_states;
     const QString m_designFolder;
     QString m_currentFolder;
     QSize m_lastSize;
+    // While a state is applied, the design paths already resolved: its controls name the same few files
+    // again and again, and each resolution looks at every folder of the path on disk.
+    mutable std::optional<QHash<QString, QString>> m_resolvedPaths;
 };
 
 } // namespace kit

@@ -4,9 +4,36 @@
 #include "kit/core/KitDir.h"
 
 #include <QEvent>
+#include <QHash>
+#include <QPair>
 #include <QRegularExpression>
 
 namespace kit {
+
+namespace {
+
+// Whether `skin` can be shown as it is at `width` x `height`: a stretched copy would be the same pixels.
+bool sameSize(const QImage& skin, int width, int height) {
+    return !skin.isNull() && skin.format() == QImage::Format_ARGB32 && skin.width() == width && skin.height() == height;
+}
+
+// The region of the opaque pixels of `bitmap`. Skins that show one picture share it (see KGraphic), and
+// its region is worked out once for all of them: a picture's cache key changes whenever its pixels may.
+QRegion sharedAlphaRegion(const QImage& bitmap, int threshold) {
+    static QHash<QPair<qint64, int>, QRegion> regions;
+    const QPair<qint64, int> key(bitmap.cacheKey(), threshold);
+    const auto found = regions.constFind(key);
+    if (found != regions.constEnd())
+        return *found;
+    // A bound: pictures since changed or gone leave their regions behind.
+    if (regions.size() >= 256)
+        regions.clear();
+    const QRegion region = AlphaToRegion(bitmap, threshold);
+    regions.insert(key, region);
+    return region;
+}
+
+} // namespace
 
 bool RenderSkinInto(QImage& bitmap, KGraphic& skin, const QSize& size, int shape, bool frame) {
     if (skin.FileName().isEmpty())
@@ -35,12 +62,20 @@ bool RenderSkinInto(QImage& bitmap, KGraphic& skin, const QSize& size, int shape
         StretchCopy(bitmap, {r + dx, b + dy, width, height}, s, {r, b, sw, sh});
     } else if (frame || shape == fsAlpha) {
         // The region of a shaped window is made from these pixels, so they must match the window.
-        ResizeBitmap(bitmap, width, height);
-        StretchCopy(bitmap, {0, 0, width, height}, s, whole);
+        if (sameSize(s, width, height)) {
+            bitmap = s; // shared: a copy would hold the same pixels
+        } else {
+            ResizeBitmap(bitmap, width, height);
+            StretchCopy(bitmap, {0, 0, width, height}, s, whole);
+        }
     } else if (shape >= fsRectangle && shape <= fsNone) {
         // Shown stretched over the client area by the layered window.
-        ResizeBitmap(bitmap, sw, sh);
-        StretchCopy(bitmap, whole, s, whole);
+        if (sameSize(s, sw, sh)) {
+            bitmap = s;
+        } else {
+            ResizeBitmap(bitmap, sw, sh);
+            StretchCopy(bitmap, whole, s, whole);
+        }
     }
     return true;
 }
@@ -71,7 +106,7 @@ QRegion MakeShapeRegion(int shape, const QSize& size, const QImage& bitmap, int 
     case fsAlpha:
         if (bitmap.isNull())
             return QRegion(rect);
-        return AlphaToRegion(bitmap, threshold);
+        return sharedAlphaRegion(bitmap, threshold);
     default:
         return QRegion(rect);
     }

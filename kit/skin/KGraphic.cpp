@@ -238,6 +238,65 @@ bool isJpeg(const QString& path) {
     return suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg") || suffix == QLatin1String("jpe");
 }
 
+// The picture a skin of `kind` shows for `source`: 0 opaque, 1 alpha from brightness, 2 alpha from
+// `mask`, 3 colour key from the bottom-left pixel, 4 colour key `key`; other kinds show it as it is.
+QImage finishPicture(const QImage& source, int kind, QRgb key, const QImage& mask) {
+    if (source.isNull() || kind < 0 || kind > 4)
+        return source;
+    QImage picture = source.copy(); // the decoded picture stays as it is
+    const int height = picture.height();
+    const int width = picture.width();
+    auto forEach = [&](auto&& change) {
+        for (int y = 0; y < height; ++y) {
+            auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+            for (int x = 0; x < width; ++x)
+                row[x] = change(row[x], x, y);
+        }
+    };
+    switch (kind) {
+    case 0:
+        forEach([](QRgb pixel, int, int) { return pixel | 0xFF000000u; });
+        break;
+    case 1:
+        forEach([&](QRgb pixel, int x, int y) {
+            return (pixel & 0x00FFFFFFu) | (QRgb(Intensity(source.pixel(x, y))) << 24);
+        });
+        break;
+    case 2: {
+        if (mask.size() != picture.size()) {
+            // Another size: the picture is made anew at the mask's size, colours lost.
+            picture = QImage(mask.size(), QImage::Format_ARGB32);
+            picture.fill(0u);
+        }
+        const int w = picture.width();
+        const int h = picture.height();
+        for (int y = 0; y < h; ++y) {
+            auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+            const auto* in = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+            for (int x = 0; x < w; ++x)
+                row[x] = (row[x] & 0x00FFFFFFu) | (QRgb(Intensity(in[x])) << 24);
+        }
+        break;
+    }
+    case 3: {
+        const QRgb corner = picture.pixel(0, height - 1) & 0x00FFFFFFu;
+        forEach([corner](QRgb pixel, int, int) {
+            return (pixel & 0x00FFFFFFu) == corner ? QRgb(0x0000FF00u) : (pixel | 0xFF000000u);
+        });
+        break;
+    }
+    case 4:
+        forEach([key](QRgb pixel, int, int) {
+            const QRgb rgb = pixel & 0x00FFFFFFu;
+            return rgb == key ? rgb : (pixel | 0xFF000000u);
+        });
+        break;
+    default:
+        break;
+    }
+    return picture;
+}
+
 } // namespace
 
 QImage KMediaList::decode(const QString& fileName) {
@@ -282,11 +341,25 @@ QImage KMediaList::GetBitmap(const QString& fileName) {
 QImage KMediaList::Reload(const QString& fileName) {
     const QImage picture = decode(fileName);
     m_pictures.insert(cacheKey(fileName), picture);
+    m_finished.clear();
+    return picture;
+}
+
+QImage KMediaList::GetFinished(const QString& fileName, int kind, QRgb key, const QString& maskFile) {
+    const QImage source = GetBitmap(fileName);
+    const QImage mask = kind == 2 ? GetBitmap(maskFile) : QImage();
+    const FinishedKey id{source.cacheKey(), mask.cacheKey(), kind, key};
+    const auto found = m_finished.constFind(id);
+    if (found != m_finished.constEnd())
+        return *found;
+    const QImage picture = finishPicture(source, kind, key, mask);
+    m_finished.insert(id, picture);
     return picture;
 }
 
 void KMediaList::Clear() {
     m_pictures.clear();
+    m_finished.clear();
     m_decodes = 0;
 }
 
@@ -359,78 +432,13 @@ void KGraphic::Reload() {
 }
 
 const QImage& KGraphic::GetBitmap() {
-    if (m_dirty & kCopy) {
-        m_picture = MediaCache().GetBitmap(m_fileName);
-        m_picture.detach(); // the cached picture is shared and must stay as decoded
-        m_dirty &= ~kCopy;
-    }
-    if (m_dirty & kTransparency) {
-        applyKind();
-        m_dirty &= ~kTransparency;
+    if (m_dirty & (kCopy | kTransparency)) {
+        const QRgb key = m_kind == 4 ? ColorToRGB(m_invisibleColor) & 0x00FFFFFFu : 0;
+        m_picture = MediaCache().GetFinished(m_fileName, m_kind, key, m_kind == 2 ? m_maskFile : QString());
+        m_dirty &= ~(kCopy | kTransparency);
     }
     m_dirty &= ~kThird;
     return m_picture;
-}
-
-void KGraphic::applyKind() {
-    if (m_picture.isNull())
-        return;
-    const int height = m_picture.height();
-    auto forEach = [this, height](auto&& change) {
-        for (int y = 0; y < height; ++y) {
-            auto* row = reinterpret_cast<QRgb*>(m_picture.scanLine(y));
-            for (int x = 0; x < m_picture.width(); ++x)
-                row[x] = change(row[x], x, y);
-        }
-    };
-    auto alphaFrom = [&](const QImage& source) {
-        forEach([&](QRgb pixel, int x, int y) {
-            const QRgb from = source.pixel(x, y);
-            return (pixel & 0x00FFFFFFu) | (QRgb(Intensity(from)) << 24);
-        });
-    };
-    switch (m_kind) {
-    case 0:
-        forEach([](QRgb pixel, int, int) { return pixel | 0xFF000000u; });
-        break;
-    case 1:
-        alphaFrom(MediaCache().GetBitmap(m_fileName));
-        break;
-    case 2: {
-        const QImage mask = MediaCache().GetBitmap(m_maskFile);
-        if (mask.size() != m_picture.size()) {
-            // Another size: the picture is made anew at the mask's size, colours lost.
-            m_picture = QImage(mask.size(), QImage::Format_ARGB32);
-            m_picture.fill(0u);
-        }
-        const int w = m_picture.width();
-        const int h = m_picture.height();
-        for (int y = 0; y < h; ++y) {
-            auto* row = reinterpret_cast<QRgb*>(m_picture.scanLine(y));
-            const auto* in = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
-            for (int x = 0; x < w; ++x)
-                row[x] = (row[x] & 0x00FFFFFFu) | (QRgb(Intensity(in[x])) << 24);
-        }
-        break;
-    }
-    case 3: {
-        const QRgb key = m_picture.pixel(0, height - 1) & 0x00FFFFFFu;
-        forEach([key](QRgb pixel, int, int) {
-            return (pixel & 0x00FFFFFFu) == key ? QRgb(0x0000FF00u) : (pixel | 0xFF000000u);
-        });
-        break;
-    }
-    case 4: {
-        const QRgb key = ColorToRGB(m_invisibleColor) & 0x00FFFFFFu;
-        forEach([key](QRgb pixel, int, int) {
-            const QRgb rgb = pixel & 0x00FFFFFFu;
-            return rgb == key ? rgb : (pixel | 0xFF000000u);
-        });
-        break;
-    }
-    default:
-        break;
-    }
 }
 
 } // namespace kit

@@ -76,6 +76,11 @@ public:
     // changed on disk during the run (the designer's picture dialogs use it).
     QImage Reload(const QString& fileName);
 
+    // The finished picture of `fileName` for a skin of `kind` (see KGraphic::Kind) with the key colour
+    // `key` (kind 4) or the mask picture `maskFile` (kind 2): worked out once and shared by every skin
+    // that shows the file the same way, until the file or the mask is reloaded.
+    QImage GetFinished(const QString& fileName, int kind, QRgb key, const QString& maskFile);
+
     int Count() const { return m_pictures.size(); }
     // How many files were decoded in this run (tests use it to see that nothing is read twice).
     int Decodes() const { return m_decodes; }
@@ -84,7 +89,19 @@ public:
 private:
     QImage decode(const QString& fileName);
 
+    struct FinishedKey {
+        qint64 picture;
+        qint64 mask;
+        int kind;
+        QRgb key;
+        friend bool operator==(const FinishedKey&, const FinishedKey&) = default;
+        friend size_t qHash(const FinishedKey& k, size_t seed = 0) {
+            return qHashMulti(seed, k.picture, k.mask, k.kind, k.key);
+        }
+    };
+
     QHash<QString, QImage> m_pictures; // case-folded name -> picture
+    QHash<FinishedKey, QImage> m_finished;
     int m_decodes = 0;
 };
 
@@ -120,7 +137,8 @@ public:
     // Marks all work pending and tells the owner; the cache is not read again.
     void Reload();
 
-    // The finished picture, after doing the pending work. Owned by this object.
+    // The finished picture, after doing the pending work: shared with every skin that shows the same
+    // file the same way, and never changed in place.
     const QImage& GetBitmap();
 
 signals:
@@ -130,8 +148,6 @@ protected:
     virtual void Changed();
 
 private:
-    void applyKind();
-
     QString m_fileName;
     QString m_maskFile;
     bool m_useInsets = false;

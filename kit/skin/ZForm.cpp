@@ -319,21 +319,49 @@ void TZLayered::PaintOverlay() {
     emit OnGDIOverlay();
 }
 
+bool TZLayered::bitmapIsWholeView() {
+    UpdateMapping();
+    if (m_bitmap.isNull() || m_bitmap.size() != size() || !(m_bitmapArea == ClientViewRect()))
+        return false;
+    // Clearing the background leaves a covered area alone, and the kit adds no layers.
+    bool draws = false;
+    for (const PaintStage& stage : std::as_const(m_stages)) {
+        if (!stage.AtRunTime)
+            continue;
+        if (stage.Kind == PST_DRAW_BITMAP)
+            draws = true;
+        else if (stage.Kind != PST_CLEAR_BACKGND && stage.Kind != PST_DRAW_LAYERS)
+            return false;
+    }
+    return draws;
+}
+
 void TZLayered::paintEvent(QPaintEvent*) {
-    FitBuffer();
-    if (!m_bufferReady)
-        RenderBuffer();
+    // A picture of the window's own size, with nothing painted over it, is its own back buffer: windows
+    // and buttons that show one keep no copy of it.
+    const bool direct = bitmapIsWholeView();
+    if (direct) {
+        m_buffer = QImage();
+        m_bufferReady = false;
+    } else {
+        FitBuffer();
+        if (!m_bufferReady)
+            RenderBuffer();
+    }
     {
         QPainter painter(this);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(QPoint(0, 0), m_buffer, QRect(0, 0, width(), height()));
+        if (direct)
+            painter.drawImage(QPoint(0, 0), m_bitmap);
+        else
+            painter.drawImage(QPoint(0, 0), m_buffer, QRect(0, 0, width(), height()));
     }
     PaintOverlay();
 }
 
 void TZLayered::LayeredResize() {
+    // The back buffer is fitted when it is painted, if the window needs one at all.
     DropMapping();
-    FitBuffer();
     m_bufferReady = false;
 }
 

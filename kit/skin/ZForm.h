@@ -13,7 +13,8 @@ class QResizeEvent;
 
 // The layered window and panel under every skinned window of the kit: the whole client area is
 // painted from one 32-bit picture, Bitmap, through a back buffer built by an ordered list of paint
-// stages. The picture is always anchored at the top-left corner and placed by the scale mode.
+// stages (a picture that the stages would copy whole, pixel for pixel, is painted without one). The
+// picture is always anchored at the top-left corner and placed by the scale mode.
 namespace kit {
 
 enum TScaleMode : quint8 { smNormal = 0, smStretch = 1, smScale = 2, smResize = 3 };
@@ -135,7 +136,7 @@ protected:
     // The resize handling of the window, called from resizeEvent: LayeredResize() here; skinned
     // windows add their own before or after it.
     virtual void Resized() { LayeredResize(); }
-    // Drops the placement, fits the back buffer and marks it stale.
+    // Drops the placement and marks the back buffer stale.
     void LayeredResize();
 
     virtual void StageBitmapFrame(QImage& buffer, quint32 stageNum);
@@ -157,6 +158,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // Whether the back buffer would hold Bitmap alone, pixel for pixel (the mapping is brought up to date).
+    bool bitmapIsWholeView();
     void fillRect(QImage& buffer, const KRect& rect) const;
     void dottedFrame(QImage& buffer, const KRect& rect) const;
     QSize scaledSize(const QSize& size) const;

@@ -551,6 +551,8 @@ TEST_F(PlayerTest, ManyButtonsShareTheirPicturesAndHoldNothingBeyondThem) {
     writeDesign(design, false);
     TXFBuilder* player = play();
     QApplication::processEvents();
+    const QImage shown = player->grab().toImage(); // every button painted
+    TFelButton* first = qobject_cast<TQzButton*>(player->FindObject(QStringLiteral("Many1")))->Button();
     for (int n = 1; n <= 40; ++n) {
         auto* button = qobject_cast<TQzButton*>(player->FindObject(QStringLiteral("Many%1").arg(n)));
         ASSERT_TRUE(button) << n;
@@ -558,11 +560,18 @@ TEST_F(PlayerTest, ManyButtonsShareTheirPicturesAndHoldNothingBeyondThem) {
         EXPECT_EQ(control->parentWidget(), player) << n;
         EXPECT_FALSE(control->testAttribute(Qt::WA_NativeWindow)) << n;
         EXPECT_EQ(control->internalWinId(), 0u) << n;
+        // A button holds no back buffer: its finished picture, shared, is what it paints.
+        EXPECT_TRUE(control->BufferSize().isEmpty()) << n;
         if (n % 2) {
             EXPECT_EQ(control->size(), QSize(40, 20)) << n;
+            EXPECT_TRUE(control->isVisible()) << n;
+            EXPECT_EQ(shown.pixel(control->geometry().center()), 0xFF00A000u) << n;
+            // One finished picture and one window shape for every button of the same file and key.
+            EXPECT_EQ(control->Skin()->GetBitmap().cacheKey(), first->Skin()->GetBitmap().cacheKey()) << n;
+            EXPECT_EQ(control->Bitmap().cacheKey(), first->Bitmap().cacheKey()) << n;
+            EXPECT_EQ(control->ShapeRegion().begin(), first->ShapeRegion().begin()) << n;
         } else {
             EXPECT_TRUE(control->size().isEmpty()) << n;
-            EXPECT_TRUE(control->BufferSize().isEmpty()) << n;
         }
     }
     EXPECT_EQ(MediaCache().Decodes(), MediaCache().Count());
