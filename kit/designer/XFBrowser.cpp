@@ -564,7 +564,14 @@ void TXFBrowser::SetCurrentState(const QString& name) {
     TXFState* next = m_current && m_current->Name.compare(name, Qt::CaseInsensitive) == 0 ? m_current : FindState(name);
     if (!next)
         return;
-    ApplyState(next);
+    try {
+        ApplyState(next);
+    } catch (const KitError&) {
+        // Another state's text is read only when it is entered; the look just stored comes back whole.
+        if (m_current)
+            ApplyState(m_current);
+        throw;
+    }
     m_current = next;
     CurrentState = next->Name;
 }

@@ -113,6 +113,8 @@ public:
     TXFState* AddState();
     void StoreState(TXFState* state);
     void ApplyState(TXFState* state);
+    // Stores the current state and applies the one named. A state whose text is damaged (a block without
+    // its "end", a bad number) raises KitError and is not entered: the objects keep the current look.
     void SetCurrentState(const QString& name);
     // False, changing nothing, for a name that is "" or that another state bears.
     bool RenameState(const QString& oldName, const QString& newName);

@@ -1,14 +1,17 @@
 #include "kit/designer/app/SelectForm.h"
 
+#include "kit/core/KitError.h"
 #include "kit/designer/CoolBrowser.h"
 #include "kit/designer/XFBrowser.h"
 #include "kit/designer/app/DesignerSkins.h"
 #include "kit/designer/app/MainForm.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QWindow>
 
 namespace kit {
@@ -255,7 +258,16 @@ void TSelectForm::StatesBoxMouseUp(Qt::MouseButton button, const QPoint& at) {
     QListWidgetItem* item = StatesBox->itemAt(at);
     if (button != Qt::LeftButton || !item || !p)
         return;
-    p->SetCurrentState(item->text());
+    try {
+        p->SetCurrentState(item->text());
+    } catch (const KitError& error) {
+        // The design stays in the state it was in; the box comes once the mouse's own event is over.
+        MarkCurrentState();
+        QTimer::singleShot(0, m_main, [main = m_main, text = error.message()] {
+            platform::ui::msgBox(text, platform::vbCritical, QString(), 0, main);
+        });
+        return;
+    }
     MarkCurrentState();
     reselect();
 }

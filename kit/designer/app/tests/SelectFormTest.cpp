@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <functional>
 
 using namespace kit;
 using namespace designertest;
@@ -182,6 +183,69 @@ TEST_F(SelectFormTest, StatesAreAddedRenamedAndRemovedWithTheMainLookBack) {
     const QStringList saved = QString::fromLatin1(readFile(file)).split("\r\n");
     EXPECT_TRUE(saved.contains("Name=State1"));
     EXPECT_FALSE(saved.contains("Name=Night"));
+}
+
+// Another state's text is read only when it is entered: a damaged one says why in a box, and the design
+// stays in the state it was in, as it was.
+TEST_F(SelectFormTest, EnteringADamagedStateSaysWhyAndKeepsTheStateAndTheLook) {
+    const struct {
+        const char* name;
+        std::function<void(QStringList&, qsizetype)> damage;
+        QString error;
+    } cases[] = {
+        {"a bad number", [](QStringList& lines, qsizetype left) { lines[left] = "Left=high"; },
+         "'high' is not a valid integer value"},
+        {"no end",
+         [](QStringList& lines, qsizetype left) {
+             const qsizetype end = lines.indexOf("endState", left);
+             lines.remove(end - 1); // the block's own "end", the state's last line
+         },
+         "List index out of bounds ("},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMainForm* m = startNew();
+        addButton("Button1", 40, 40);
+        emit m->SelectForm()->PlusBut->OnClick();
+        const QString file = tempPath("damaged.XF");
+        m->Project()->SaveToFile(file);
+        QStringList lines = QString::fromLatin1(readFile(file)).split("\r\n");
+        const qsizetype left = lines.indexOf("Left=40", lines.indexOf("Name=State1"));
+        ASSERT_GT(left, 0);
+        c.damage(lines, left);
+        writeFile("damaged.XF", lines.join("\r\n").toLatin1());
+
+        m->SetModified(false);
+        DialogSeam::queue(DialogAnswer::openFile(file));
+        m->OpenButClick();
+        TXFBrowser* p = m->Project();
+        ASSERT_TRUE(p);
+        auto* button = static_cast<TXFButton*>(p->FindObject("Button1"));
+        ASSERT_TRUE(button);
+        TSelectForm* s = m->SelectForm();
+        emit m->ViewMenu()->VStatesBut->OnClick();
+        ASSERT_EQ(entries(s->StatesBox), (QStringList{"Main State", "State1"}));
+
+        DialogSeam::queueButton(platform::vbOK);
+        clickEntry(s->StatesBox, "State1");
+        QCoreApplication::processEvents();
+        const auto shown = DialogSeam::lastShown();
+        EXPECT_EQ(shown.kind, DialogKind::MessageBox);
+        EXPECT_EQ(shown.icon, platform::ui::MsgBoxIcon::Critical);
+        EXPECT_TRUE(shown.text.contains(c.error)) << shown.text.toStdString();
+        EXPECT_EQ(p->CurrentState, "Main State");
+        EXPECT_EQ(s->StateEdit->text(), "Main State");
+        EXPECT_EQ(s->StatesBox->currentItem()->text(), "Main State");
+        EXPECT_EQ(QPoint(button->Left, button->Top), QPoint(40, 40));
+        EXPECT_FALSE(m->IsModified());
+        // The main state goes on as before, and the design saves as it was read.
+        clickEntry(s->StatesBox, "Main State");
+        const QString again = tempPath("again.XF");
+        p->SaveToFile(again);
+        EXPECT_EQ(readFile(again), lines.join("\r\n").toLatin1());
+        DialogSeam::reset();
+        quit();
+    }
 }
 
 TEST_F(SelectFormTest, MinusRemovesTheStateChosenWithTheKeyboardButNeverTheMainState) {
