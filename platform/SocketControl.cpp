@@ -90,6 +90,10 @@ int SocketControl::socketHandle() const {
     return -1;
 }
 
+qint64 SocketControl::bytesToWrite() const {
+    return m_socket ? m_socket->bytesToWrite() : 0;
+}
+
 SocketControl::Error SocketControl::setAction(int action) {
     switch (action) {
     case ActionClose:
@@ -208,6 +212,7 @@ void SocketControl::adopt(QTcpSocket* socket) {
     m_peerClosed = false;
     m_closeReason = {};
     m_sendRefused = false;
+    m_bytesWritten = 0;
     connect(socket, &QTcpSocket::connected, this, &SocketControl::onConnected);
     connect(socket, &QTcpSocket::readyRead, this, &SocketControl::deliver);
     connect(socket, &QTcpSocket::bytesWritten, this, &SocketControl::onBytesWritten);
@@ -280,7 +285,8 @@ void SocketControl::onDisconnected() {
     deliver();
 }
 
-void SocketControl::onBytesWritten() {
+void SocketControl::onBytesWritten(qint64 bytes) {
+    m_bytesWritten += bytes;
     if (m_sendRefused && m_socket && m_socket->bytesToWrite() == 0) {
         m_sendRefused = false;
         emit SendReady();

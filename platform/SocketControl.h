@@ -103,6 +103,11 @@ public:
 
     State state() const { return m_state; }
 
+    // What the connection still holds to write, and what it has written to the network since it was
+    // made: a sender can tell that everything it queued went out before it closes.
+    qint64 bytesToWrite() const;
+    qint64 bytesWritten() const { return m_bytesWritten; }
+
     // The connection's (or the listener's) descriptor; -1 with none.
     int socketHandle() const;
     // Takes over a connection that a listening control reported through Accept. This control's own
@@ -138,7 +143,7 @@ private:
     void onConnected();
     void onError();
     void onDisconnected();
-    void onBytesWritten();
+    void onBytesWritten(qint64 bytes);
     void onNewConnection();
     void deliver();
     void deliverLater();
@@ -172,6 +177,7 @@ private:
     bool m_peerClosed = false;
     Error m_closeReason; // what Close reports once the inbox is empty
     bool m_sendRefused = false;
+    qint64 m_bytesWritten = 0;
 };
 
 } // namespace platform

@@ -383,6 +383,10 @@ void FTPClient::handleReply(const QString& line, int code) {
         CloseDataConnection();
         m_reply = 202;
         break;
+    case 213:
+        // SIZE: the upload's check waits for it.
+        m_reply = 213;
+        break;
     case 220:
         // The server is ready: only now may the logon begin.
         if (!m_loggedOn)
@@ -501,6 +505,9 @@ void FTPClient::sendFile() {
     const qint64 length = m_file->size();
     emit message(QStringLiteral("Sending  ") + QString::number(length) + QStringLiteral(" bytes"));
     m_transferError.clear();
+    m_sentLength = 0;
+    m_sentCount = 0;
+    qint64 queued = 0;
     m_sending = true;
     // The socket carries bytes as Windows-1252 characters, one for one, so the file's bytes go out as they
     // are. Each write may let events run: the data connection can break (or the file close) meanwhile.
@@ -513,17 +520,31 @@ void FTPClient::sendFile() {
             const QByteArray block = m_file->read(kBlockSize);
             if (block.isEmpty())
                 break;
+            m_sentLength += block.size();
+            queued += block.size();
             SendBytes(m_data, block);
         }
     } else {
         while (goOn() && !m_file->atEnd()) {
             QByteArray textLine = m_file->readLine();
+            m_sentLength += textLine.size();
             while (textLine.endsWith('\n') || textLine.endsWith('\r'))
                 textLine.chop(1);
+            queued += textLine.size() + 2;
             SendBytes(m_data, textLine + "\r\n");
         }
     }
-    const bool whole = goOn() && m_file->atEnd();
+    // The last blocks still wait in the socket: a cut while they go out must be seen too, and the close
+    // below would let it pass unheard.
+    if (goOn() && m_file->atEnd())
+        platform::waitUntil([&] { return !goOn() || m_data.bytesToWrite() == 0; }, kReplyTimeoutSeconds * 1000);
+    m_sentCount = m_data.bytesWritten();
+    bool whole = goOn() && m_file->atEnd();
+    if (whole && (m_data.bytesToWrite() > 0 || m_sentCount != queued)) {
+        whole = false;
+        m_transferError = QStringLiteral("only %1 of its %2 bytes went out on the data connection.")
+                              .arg(groupThousands(m_sentCount), groupThousands(queued));
+    }
     m_sending = false;
     if (!whole && m_transferError.isEmpty())
         m_transferError = QStringLiteral("the data connection was cut before the whole file was sent.");
@@ -575,18 +596,12 @@ void FTPClient::SendFile(int index) {
         if (result == 226 || result == 250)
             result = kDataClosed;
     }
-    const QString failure = transferFailure(result);
+    QString failure = transferFailure(result);
+    if (!failure.isEmpty())
+        dropTemporary(temporary, result);
+    else
+        failure = serverCopyFailure(temporary);
     if (!failure.isEmpty()) {
-        // What went up of the file lies under the temporary name: it goes now, or at the next logon to
-        // this account when the server cannot be asked now (its answer to a DELE would be lost, or it
-        // still owes the transfer's).
-        if (m_connected && result != kReplyTimedOut) {
-            SendFTPCommand(QStringLiteral("DELE ") + temporary, m_currentBinary);
-            WaitForFileResponse();
-        } else {
-            const QString folder = gszRemotePath.isEmpty() ? QStringLiteral("/") : gszRemotePath;
-            m_leftovers.append({m_session, folder.endsWith(u'/') ? folder + temporary : folder + u'/' + temporary});
-        }
         endUploadRun(false, QStringLiteral("The file \"%1\" was not sent: %2").arg(remote, failure));
         return;
     }
@@ -628,6 +643,46 @@ QString FTPClient::transferFailure(qint16 result) const {
         return QStringLiteral("the server did not confirm the transfer in time.");
     default:
         return QStringLiteral("the server answered \"%1\".").arg(m_replyLine);
+    }
+}
+
+// Empty when the server holds the whole upload under its temporary name; else why not, as the end of a
+// sentence, and the part is gone. A server can confirm a transfer whose data connection it lost: its
+// SIZE tells, and where it has no SIZE the count of what went out stands.
+QString FTPClient::serverCopyFailure(const QString& temporary) {
+    SendFTPCommand(QStringLiteral("SIZE ") + temporary, true);
+    const qint16 result = WaitForFileResponse();
+    QString failure;
+    bool number = false;
+    const qint64 held = m_replyLine.mid(4).trimmed().toLongLong(&number);
+    if (result == 213 && number) {
+        if (m_transferBinary && held != m_sentLength)
+            failure = QStringLiteral("the server holds %1 of its %2 bytes.")
+                          .arg(groupThousands(held), groupThousands(m_sentLength));
+    } else if (result == 213 || (result >= 400 && result < kReplyTimedOut)) {
+        if (m_transferBinary && m_sentCount != m_sentLength)
+            failure = QStringLiteral("only %1 of its %2 bytes went out on the data connection.")
+                          .arg(groupThousands(m_sentCount), groupThousands(m_sentLength));
+    } else if (result == kReplyTimedOut) {
+        failure = QStringLiteral("the server did not say in time how much of it it holds.");
+    } else {
+        failure = QStringLiteral("the server closed the connection before it said how much of it it holds.");
+    }
+    if (!failure.isEmpty())
+        dropTemporary(temporary, result);
+    return failure;
+}
+
+// What went up of a file that was not sent lies under the temporary name: it goes now, or at the next
+// logon to this account when the server cannot be asked now (its answer to a DELE would be lost, or it
+// still owes the transfer's).
+void FTPClient::dropTemporary(const QString& temporary, qint16 result) {
+    if (m_connected && result != kReplyTimedOut) {
+        SendFTPCommand(QStringLiteral("DELE ") + temporary, m_currentBinary);
+        WaitForFileResponse();
+    } else {
+        const QString folder = gszRemotePath.isEmpty() ? QStringLiteral("/") : gszRemotePath;
+        m_leftovers.append({m_session, folder.endsWith(u'/') ? folder + temporary : folder + u'/' + temporary});
     }
 }
 

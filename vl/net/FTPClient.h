@@ -143,6 +143,8 @@ private:
     void SendFile(int index);
     void endUploadRun(bool completed, const QString& error = {});
     QString transferFailure(qint16 result) const;
+    QString serverCopyFailure(const QString& temporary);
+    void dropTemporary(const QString& temporary, qint16 result);
     QString putInPlace(const QString& temporary, const QString& remote);
     void controlLost();
     void deleteLeftovers();
@@ -174,6 +176,9 @@ private:
     bool m_sending = false;
     qint64 m_dataCount = 0;
     bool m_transferAborted = false;
+    // What the last upload read from its file, and what of it the data connection wrote out.
+    qint64 m_sentLength = 0;
+    qint64 m_sentCount = 0;
 
     // Temporary files of cut uploads that are still on a server: the account ("user@host:port") and
     // the full remote path.

@@ -448,6 +448,72 @@ TEST_F(FTPClientCutTest, ServerDyingMidTransferLeavesTheEarlierFileWhole) {
     }
 }
 
+// A server that keeps 64 KB of a large upload and still answers 226 holds a truncated copy: the upload
+// fails, naming the file, the part goes, and the earlier copy stays whole. The server resets the data
+// connection there, or reads on to the end and drops the rest (nothing shows on the connection); it
+// answers SIZE, or refuses it. Against a server without SIZE a whole upload still goes in place.
+TEST_F(FTPClientCutTest, DataCutBeforeA226LeavesTheEarlierFileWhole) {
+    const struct {
+        const char* name;
+        QStringList options;
+        bool whole;
+    } cases[] = {
+        {"reset, with SIZE", {"--cut-after=65536"}, false},
+        {"dropped, with SIZE", {"--cut-after=65536", "--drain"}, false},
+        {"reset, without SIZE", {"--cut-after=65536", "--no-size"}, false},
+        {"whole, without SIZE", {"--cut-after=999999999", "--no-size"}, true},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString home = tempPath(QStringLiteral("cut-data-%1").arg(++round));
+        QDir().mkpath(home + "/www");
+        QByteArray earlier;
+        for (int i = 0; i < 40; ++i)
+            earlier += "<p>The server's whole earlier page, line " + QByteArray::number(i) + ".</p>\n";
+        QFile old(home + "/www/widgets.html");
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(earlier);
+        old.close();
+
+        LocalServer server;
+        ASSERT_TRUE(server.start("/usr/bin/python3",
+                                 QStringList{QStringLiteral(ORVEL_TEST_DATA_DIR "/ftp_cut_server.py"), "{port}", home} +
+                                     c.options))
+            << server.errorString().toStdString();
+        FTPClient client;
+        QStringList log;
+        QObject::connect(&client, &FTPClient::message, [&](const QString& text) { log << text; });
+        QSignalSpy listed(&client, &FTPClient::remoteListDone);
+        client.gszRemotePath = "/www";
+        ASSERT_TRUE(client.FTPLogon("127.0.0.1", "user", "secret", 10, server.port()));
+        ASSERT_TRUE(platform::waitUntil([&] { return listed.size() > 0; }, 30000)) << log.join('\n').toStdString();
+
+        QByteArray big(32 * 1024 * 1024, '\0');
+        for (int i = 0; i < big.size(); ++i)
+            big[i] = char((i * 31 + i / 997) % 256);
+        const QString local = writeFile(QStringLiteral("local-cut-%1/widgets.html").arg(round), big);
+        QSignalSpy finished(&client, &FTPClient::uploadFinished);
+        client.StartUpload({local});
+        ASSERT_TRUE(platform::waitUntil([&] { return finished.size() > 0; }, 120000)) << log.join('\n').toStdString();
+
+        EXPECT_EQ(QDir(home + "/www").entryList(QDir::Files), QStringList{"widgets.html"})
+            << "a temporary part is left on the server";
+        if (c.whole) {
+            EXPECT_TRUE(finished[0][0].toBool()) << log.join('\n').toStdString();
+            EXPECT_TRUE(readFile(home + "/www/widgets.html") == big) << "the upload did not arrive whole";
+        } else {
+            EXPECT_FALSE(finished[0][0].toBool()) << log.join('\n').toStdString();
+            EXPECT_FALSE(log.contains("File Sent")) << log.join('\n').toStdString();
+            EXPECT_TRUE(client.uploadError().startsWith("The file \"widgets.html\" was not sent: "))
+                << client.uploadError().toStdString();
+            EXPECT_EQ(readFile(home + "/www/widgets.html"), earlier) << "the earlier copy was replaced";
+            EXPECT_TRUE(client.isConnected());
+        }
+        client.DisconnectSite();
+    }
+}
+
 // A server that refuses the rename keeps its copy; the user is told where the new one went.
 TEST_F(FTPClientServerTest, RefusedRenameIsSaidAndKeepsTheServersCopy) {
     writeFile("ftphome/docs/norename.htm", "earlier");
