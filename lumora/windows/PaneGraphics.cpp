@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QImageReader>
 #include <QLoggingCategory>
@@ -94,6 +96,13 @@ QFont Fonts_CreateFont(int height, int weight, bool underline, const QString& fa
         --pixels;
         font.setPixelSize(pixels);
     }
+    // A face without the weight asked for (Arial has no light one) draws at the nearest weight it has; the
+    // font takes that weight, so that a character the face lacks (an emoji) is drawn by a fallback face of
+    // the same weight, not by a lighter one that may lack it too and show a box.
+    const QFontInfo found(font);
+    const int faceWeight = QFontDatabase::weight(found.family(), found.styleName());
+    if (faceWeight > 0)
+        font.setWeight(QFont::Weight(faceWeight));
     return font;
 }
 

@@ -1,6 +1,6 @@
 // The drawing resources: the sheets load from the data folder at their exact sizes, a missing or wrong
 // sheet leaves a blank one of the right size instead of failing, the palette keeps the static colours,
-// and the fonts' cells are as high as asked.
+// the fonts' cells are as high as asked, and a light font falls back as the face it draws with does.
 #include "lumora/windows/PaneGraphics.h"
 #include "lumora/engine/MessageSink.h"
 #include "platform/Folders.h"
@@ -10,9 +10,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
+#include <QRawFont>
+#include <QTextLayout>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -178,6 +182,36 @@ TEST_F(PaneGraphicsTest, FontsHaveTheCellHeightAskedFor) {
     const std::array<int, 256> widths = Fonts_CharWidths(fonts.paneText);
     EXPECT_EQ(widths['W'], QFontMetrics(fonts.paneText).horizontalAdvance(QLatin1Char('W')));
     EXPECT_EQ(widths[0x80], QFontMetrics(fonts.paneText).horizontalAdvance(QChar(0x20AC)));
+}
+
+// The faces that draw `text` in `font`, the fallbacks for the characters it lacks included, in name order.
+std::string drawingFaces(const QFont& font, const QString& text) {
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QStringList faces;
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        const QRawFont raw = run.rawFont();
+        faces.append(raw.familyName() + QLatin1Char(' ') + raw.styleName());
+    }
+    faces.sort();
+    faces.removeDuplicates();
+    return faces.join(QStringLiteral(", ")).toStdString();
+}
+
+// Arial has no light face, so the light pane fonts draw with its regular one; a character it lacks (an emoji)
+// goes to the fallback face regular text takes, as the bold subject bar's goes to a bold one, not to a lighter
+// face of the fallback family that may lack it and show a box.
+TEST_F(PaneGraphicsTest, LightFontsTakeTheFallbacksOfTheFaceTheyDrawWith) {
+    PaneFonts fonts;
+    Fonts_CreateFixed(fonts);
+    const QString text = QStringLiteral("a \U0001F600 b \U0001D11E c \u4E2D");
+    for (const QFont* font : {&fonts.body, &fonts.paneText, &fonts.iconText, &fonts.hoverText}) {
+        QFont regular = *font;
+        regular.setWeight(QFont::Normal);
+        EXPECT_EQ(drawingFaces(*font, text), drawingFaces(regular, text)) << font->toString().toStdString();
+    }
 }
 
 } // namespace
