@@ -1,10 +1,12 @@
 // The junk predictor against bogofilter, both trained on the same 2,000 generated emails (1,000 good,
 // 1,000 junk) and both judging the same 10,000 held-out ones. Goal: at least bogofilter's messages per
-// second (floor 0.5x). Each side reports its three counts: "junk_caught" (junk called junk), "good_as_junk"
-// (good mail called junk) and "unsure" (left undecided; bogofilter's Unsure verdicts, which a mail client
-// files as not junk; ours always decides, so its count is 0), with "junk_held_out" for the junk there was to
-// catch. The two are not compared by one error rate: bogofilter leaves its doubtful cases unsure where ours
-// calls them one way or the other (see the README).
+// second (floor 0.5x). Ours is trained as the program trains it (see trainAsTheProgramDoes; "training_moves"
+// counts the user's corrections), bogofilter by registering each message as what it is. Each side reports
+// its three counts: "junk_caught" (junk called junk), "good_as_junk" (good mail called junk) and "unsure"
+// (left undecided; bogofilter's Unsure verdicts, which a mail client files as not junk; ours always decides,
+// so its count is 0), with "junk_held_out" for the junk there was to catch. Bogofilter is reported at its
+// default cutoffs and with both at 0.5 ("bogofilter_at_0.5_", BM_BogofilterBulk/nothing_unsure:1), where it
+// too decides every message (see the README).
 //
 // BM_WholeProcessAgainstBogofilter compares on equal terms: each side is a process started afresh that
 // loads its trained word store from disk, reads the same 10,000 files and prints a verdict per file
@@ -33,9 +35,11 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -96,6 +100,7 @@ struct Corpus {
     bool bogofilterReady = false;
     bool brainSaved = false;
     QString bogofilterError;
+    int trainingMoves = 0; // the messages of the training the user moved into or out of Junk
 
     Corpus() {
         junkcorpus::Generator generator(424242);
@@ -106,14 +111,7 @@ struct Corpus {
             heldOut.push_back(toMail(m, n++));
 
         brain = lumora::Brain_Create();
-        for (const Mail& m : training) {
-            lumora::Email e;
-            e.subject = m.subject;
-            e.body = m.body;
-            e.suspicions = m.suspicions;
-            lumora::Brain_LearnEmail(*brain, e, m.junk);
-            (m.junk ? brain->junkEmails : brain->goodEmails) += 1;
-        }
+        trainAsTheProgramDoes();
 
         QByteArray good, junk;
         for (const Mail& m : training)
@@ -129,6 +127,42 @@ struct Corpus {
         }
         bogofilterReady = train("-n", good) && train("-s", junk);
         brainSaved = lumora::Brain_Save(*brain, dir.path());
+    }
+
+    // Our side learns as a user's program does, from an empty predictor: the messages come in receives of
+    // 50, each filed by the score it has then (Junk at the default threshold, else In) and learnt as filed;
+    // after each receive the user moves what was filed wrongly (junk from In into Junk, good mail out of
+    // Junk), which the predictor learns as a move. These are the two calls the program's filing and its move
+    // make; the filing itself is not run, since the generated messages carry their suspicions as bits rather
+    // than as the headers the filing reads them from.
+    void trainAsTheProgramDoes() {
+        constexpr std::size_t kReceive = 50;
+        const std::int32_t threshold = lumora::UserSettings().junkThreshold;
+        std::vector<bool> filedJunk;
+        for (std::size_t first = 0; first < training.size(); first += kReceive) {
+            const std::size_t end = std::min(training.size(), first + kReceive);
+            filedJunk.clear();
+            for (std::size_t i = first; i < end; ++i) {
+                const lumora::Email e = toEmail(training[i]);
+                const bool junk = lumora::Brain_ScoreEmail(*brain, e.suspicions, e.subject, e.body) >= threshold;
+                lumora::Brain_LearnEmail(*brain, e, junk);
+                filedJunk.push_back(junk);
+            }
+            for (std::size_t i = first; i < end; ++i) {
+                if (filedJunk[i - first] == training[i].junk)
+                    continue;
+                lumora::Brain_LearnMove(*brain, toEmail(training[i]), training[i].junk);
+                ++trainingMoves;
+            }
+        }
+    }
+
+    static lumora::Email toEmail(const Mail& m) {
+        lumora::Email e;
+        e.subject = m.subject;
+        e.body = m.body;
+        e.suspicions = m.suspicions;
+        return e;
     }
 
     bool train(const char* side, const QByteArray& mbox) {
@@ -185,6 +219,7 @@ void BM_BrainScore(benchmark::State& state) {
         benchmark::DoNotOptimize(missed);
     }
     state.counters["msgs_per_s"] = benchmark::Counter(kHeldOut, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["training_moves"] = c.trainingMoves;
     reportVerdicts(state, "", missed, falseJunk, 0, 0);
 }
 BENCHMARK(BM_BrainScore)->Unit(benchmark::kMillisecond);
@@ -223,8 +258,13 @@ Verdicts runJudge(const Corpus& c, const QString& program, const QStringList& ar
     return v;
 }
 
-Verdicts runBogofilter(const Corpus& c) {
-    return runJudge(c, "bogofilter", QStringList{"-C", "-d", c.dir.path() + "/db", "-T", "-B"} + c.files);
+// At its default cutoffs (junk from 0.99, good below 0.45, unsure between), or with both at 0.5, which leaves
+// nothing unsure: every message is called one way or the other, as ours calls it.
+Verdicts runBogofilter(const Corpus& c, bool nothingUnsure = false) {
+    QStringList arguments{"-C", "-d", c.dir.path() + "/db", "-T", "-B"};
+    if (nothingUnsure)
+        arguments.insert(1, QStringLiteral("-o0.5,0.5"));
+    return runJudge(c, "bogofilter", arguments + c.files);
 }
 
 Verdicts runOurJudge(const Corpus& c) {
@@ -240,7 +280,7 @@ void BM_BogofilterBulk(benchmark::State& state) {
     Verdicts v;
     double seconds = 0;
     for (auto _ : state) {
-        v = runBogofilter(c);
+        v = runBogofilter(c, state.range(0) == 1);
         state.SetIterationTime(v.seconds);
         seconds += v.seconds;
         if (v.judged != kHeldOut) {
@@ -251,7 +291,13 @@ void BM_BogofilterBulk(benchmark::State& state) {
     state.counters["msgs_per_s"] = double(kHeldOut) * double(state.iterations()) / seconds;
     reportVerdicts(state, "", v.missed, v.falseJunk, v.unsure, v.unsureJunk);
 }
-BENCHMARK(BM_BogofilterBulk)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BogofilterBulk)
+    ->ArgName("nothing_unsure")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 // Ours and bogofilter as whole processes on the same files, one after the other in every iteration, the
 // order alternating.
@@ -289,6 +335,13 @@ void BM_WholeProcessAgainstBogofilter(benchmark::State& state) {
     state.counters["speedup"] = theirSeconds / ourSeconds;
     reportVerdicts(state, "ours_", ours.missed, ours.falseJunk, ours.unsure, ours.unsureJunk);
     reportVerdicts(state, "bogofilter_", theirs.missed, theirs.falseJunk, theirs.unsure, theirs.unsureJunk);
+    // Its verdicts once more with both cutoffs at 0.5 (not timed): the same scores, nothing left unsure.
+    const Verdicts decided = runBogofilter(c, true);
+    if (decided.judged != kHeldOut) {
+        state.SkipWithError("bogofilter did not judge every email");
+        return;
+    }
+    reportVerdicts(state, "bogofilter_at_0.5_", decided.missed, decided.falseJunk, decided.unsure, decided.unsureJunk);
 }
 BENCHMARK(BM_WholeProcessAgainstBogofilter)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
