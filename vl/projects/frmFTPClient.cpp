@@ -210,6 +210,8 @@ void frmFTPClient::buildControls() {
     ui::place(fraRemote, 4675, 720, 3975, 4200);
     ui::place(txtRemotePath, 100, 240, 3775, 330);
     ui::place(lsvRemote, 100, 630, 3775, 3470);
+    // The send button reaches to the remote frame's edge: it stays above the frame rather than under its border.
+    cmdSendFile->raise();
 
     lstLog = ui::make<QListWidget>(this, "lstLog");
     QFont logFont(QStringLiteral("Courier New"));

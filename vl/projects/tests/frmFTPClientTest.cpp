@@ -91,6 +91,11 @@ TEST_F(frmFTPClientTest, LayoutFollowsTheWindowSize) {
     EXPECT_EQ(window.lstLog->y(), spl->y() + spl->height());
     EXPECT_EQ(window.lstLog->width(), px(W - 200));
 
+    // The send button reaches to the remote frame; the frame's border does not cover it.
+    for (const QPoint inside : {QPoint(1, window.cmdSendFile->height() / 2),
+                                QPoint(window.cmdSendFile->width() - 2, window.cmdSendFile->height() / 2)})
+        EXPECT_EQ(window.childAt(window.cmdSendFile->mapTo(&window, inside)), window.cmdSendFile);
+
     // A window too small for its parts keeps a usable layout rather than failing.
     window.resize(60, 60);
     window.Resize();
