@@ -115,6 +115,11 @@ class Corpus:
             used += 2
         return lines
 
+    @staticmethod
+    def is_junk(n):
+        """Whether message n, its kind left to chance, is junk (as message() draws it)."""
+        return random.Random(n * 7919 + 17).random() < 0.3
+
     def message(self, n, size=10240, junk=None):
         """Message n (the same n gives the same message): about `size` bytes."""
         rng = random.Random(n * 7919 + 17)
@@ -126,7 +131,12 @@ class Corpus:
             name = " ".join(w.capitalize() for w in self.draw(2, rng))
             address = "".join(rng.choice("abcdefghijklmnopqrstuvwxyz") for _ in range(8)) + "@" + \
                 rng.choice(["example.biz", "yahoo.example", "offers.example"])
-        subject = " ".join(self.draw(rng.randint(3, 8), rng) + ([rng.choice(JUNK)] if junk else []))
+        if junk:  # junk says what it sells in its subject, among a few ordinary words
+            words = self.draw(rng.randint(2, 5), rng) + [rng.choice(JUNK), rng.choice(JUNK)]
+            rng.shuffle(words)
+            subject = " ".join(words)
+        else:
+            subject = " ".join(self.draw(rng.randint(3, 8), rng))
         subject = subject[:1].upper() + subject[1:]
         head = [f"From: {name} <{address}>", "To: Bench User <bench@example.org>", f"Subject: {subject}",
                 f"Date: Tue, 15 Dec 2026 {n // 3600 % 24:02d}:{n // 60 % 60:02d}:{n % 60:02d} +0000",

@@ -12,13 +12,16 @@ into In holding 0, 10,000 and 50,000 emails, each stored message deleted on the 
 The mail has a user's shape (bench/mailcorpus.py): bodies of ordinary words with the frequencies of real text
 over Debian's word list, some with an HTML part or an attachment, about 3 in 10 junk, most senders of good mail
 in the address book; the program's stores are a user's after months: a junk predictor trained on 3,000 good
-and 1,500 junk such messages (over 100,000 words), an address book of 300 people, the spelling dictionary the
+and 1,500 junk such messages as the program trains it (each filed by the program's filing, the misfiled ones
+then moved into or out of Junk by the program's move; over 100,000 words), an address book of 300 people, the spelling dictionary the
 build makes. --old-corpus measures the older case instead: every body line one 68-letter word, the junk
 predictor and the address book empty.
 
 The sides alternate in order from round to round. TRACE_RECEIVE attaches a tracer to the program for each
 receive (its command with "-p <pid>" added; {held} is In's size), e.g. "strace -f -c -o /tmp/calls.{held}" as
-the system calls were counted; SHOT_RECEIVE names a screenshot taken after it. Needs root, Xvfb and xdotool; take the mail ports' turn:
+the system calls were counted; SHOT_RECEIVE names a screenshot taken after it. The program and
+bench_pop3_filing each say what their receive filed in Junk: the junk caught and the good mail marked junk.
+Needs root, Xvfb and xdotool; take the mail ports' turn:
 
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
     cmake --build build --target bench_pop3_filing lumora
@@ -78,7 +81,13 @@ else:
     messages = [corpus.message(i, SIZE) for i in range(COUNT)]
     training = os.path.join(root, "corpus")
     corpus.write_training(training, 3000, 1500, SIZE)
-    corpus_args = ["--corpus", training]
+    # The junk among the messages, by Message-ID: each side's run says what it caught and what it marked.
+    junk_ids = os.path.join(root, "junk-ids.txt")
+    with open(junk_ids, "w") as f:
+        for i, text in enumerate(messages):
+            if mailcorpus.Corpus.is_junk(i):
+                f.write(re.search(r"^Message-ID: (\S+)", text, re.M).group(1) + "\n")
+    corpus_args = ["--corpus", training, "--junk-ids", junk_ids]
 
 
 fills = 0
@@ -278,10 +287,15 @@ try:
             app.terminate()
             app.wait()
         elapsed_ms, stall_ms = (float(x) for x in line.split()[:2])
+        verdicts = ""
+        if corpus_args:
+            verdicts = ", " + subprocess.run([bench_exe, os.path.join(env["ORVEL_ROOT"], "lumora"), "bench", "secret",
+                                              str(held), "--verdicts"] + corpus_args, capture_output=True, text=True,
+                                             check=True, env=env).stdout.strip()
         shutil.rmtree(home, ignore_errors=True)
         left = left_on_server()
         return elapsed_ms / 1000.0, (f"longest stall {stall_ms:.0f} ms, processor {cpu:.2f} s, {COUNT - left} received, "
-                                     f"{left} left")
+                                     f"{left} left{verdicts}")
 
     sides = [
         ("poplib, fsync per message", lambda held: poplib_run(held, False)),
@@ -293,6 +307,7 @@ try:
     poplib_run(0, True)  # warms the server's index
     results = {}  # (side, held) -> [seconds]
     stalls = {}
+    verdicts = {}  # (side, held) -> what its last run caught and marked
     load = os.getloadavg()
     print(f"load average at the start: {load[0]:.2f} {load[1]:.2f} {load[2]:.2f}", flush=True)
     for r in range(rounds):
@@ -304,6 +319,9 @@ try:
                 m = re.search(r"longest stall ([0-9.]+) ms", said)
                 if m:
                     stalls.setdefault((name, held), []).append(float(m.group(1)))
+                m = re.search(r"junk caught \d+ of \d+, good mail marked junk \d+ of \d+", said)
+                if m:
+                    verdicts[(name, held)] = m.group(0)
                 print(f"round {r + 1}  In of {held:6d}  {name:28s} {seconds:6.2f} s  ({said})", flush=True)
     load = os.getloadavg()
     print(f"load average at the end: {load[0]:.2f} {load[1]:.2f} {load[2]:.2f}")
@@ -316,6 +334,9 @@ try:
             s = stalls.get((name, held))
             stall = f"{max(s):.0f}" if s else ""
             print(f"| {name} | {held} | {statistics.median(t):.2f} | {min(t):.2f} | {max(t):.2f} | {stall} |")
+    print()
+    for (name, held), said in verdicts.items():
+        print(f"{name}, In of {held}: {said}")
     print()
     names = [name for name, _ in sides]
     for name in [n for n in ("lumora (the program)", "bench_pop3_filing") if n in names]:

@@ -6,8 +6,9 @@
 // loop (what the window would have been frozen for).
 //
 // The stores are a user's after months with --corpus <folder> (bench/mailcorpus.py writes it): the junk
-// predictor trained on the folder's good/*.eml and junk/*.eml (kept as <folder>/Brain.dat for the next run),
-// the address book holding the people of <folder>/people.txt ("name<TAB>address" a line). Without it they are
+// predictor trained as the program trains it on the folder's good/*.eml and junk/*.eml, filed by the program's
+// filing and the misfiled ones moved by the program's move (kept as <folder>/Brain.dat for the next run), the
+// address book holding the people of <folder>/people.txt ("name<TAB>address" a line). Without it they are
 // empty, as the older benchmark had them. The main spelling dictionary is the one the build makes.
 //
 // With --seed it only writes the stores of an install whose one server pair fetches from that server and
@@ -22,13 +23,19 @@
 //   cmake --build build --target bench_pop3_filing lumora
 //   sudo flock /tmp/orvel-mailports.lock bench/pop3-filing.py build
 //
-//   bench_pop3_filing <program folder> <user> <password> <prefill> [--seed] [--corpus <folder>]
+// With --junk-ids <file> (the Message-IDs of the junk among the messages, one a line) it then prints the junk
+// caught and the good mail marked junk; with --verdicts it only prints those of the program folder's In and
+// Junk (after the program itself received).
+//
+//   bench_pop3_filing <program folder> <user> <password> <prefill> [--seed | --verdicts] [--corpus <folder>]
+//                     [--junk-ids <file>]
 #include "../LargeInFolder.h"
 
 #include "lumora/engine/Accounts.h"
 #include "lumora/engine/AddressBook.h"
 #include "lumora/engine/Arrangement.h"
 #include "lumora/engine/Brain.h"
+#include "lumora/engine/DateTimes.h"
 #include "lumora/engine/Dictionary.h"
 #include "lumora/engine/DownloadFiling.h"
 #include "lumora/engine/Email.h"
@@ -36,6 +43,7 @@
 #include "lumora/engine/Folders.h"
 #include "lumora/engine/MailSocket.h"
 #include "lumora/engine/Mailbox.h"
+#include "lumora/engine/MailboxOps.h"
 #include "lumora/engine/MailboxView.h"
 #include "lumora/engine/Paths.h"
 #include "lumora/engine/Pop3Session.h"
@@ -47,6 +55,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -55,13 +65,19 @@
 
 namespace {
 
+// The hooks of the shown folder. A move into or out of Junk is learnt by the junk predictor, as the window's
+// hook has it learnt (MainWindow::learnJunkMove).
 class BenchViewHooks : public lumora::MailboxHooks {
 public:
     void repaint(int, int) override { ++repaints; }
     void pushUndo(const lumora::IconUndo&) override {}
-    void learnJunk(const lumora::Email&, bool) override {}
+    void learnJunk(const lumora::Email& email, bool junk) override {
+        if (brain)
+            lumora::Brain_LearnMove(*brain, email, junk);
+    }
     void emailShown(lumora::Email&, bool) override {}
     void newMailSeen() override {}
+    lumora::Brain* brain = nullptr;
     int repaints = 0;
 };
 
@@ -69,7 +85,7 @@ class BenchFilingWindow : public lumora::FilingWindow {
 public:
     void setClassIcon(int) override {}
     void postTrayNewMail() override {}
-    void playSoundAndWait(const QString&) override {}
+    void queueSound(const QString&) override {}
 };
 
 // The program's filer, with the longest time one message's filing and one batch's commit took: what the
@@ -95,34 +111,6 @@ public:
     qint64 longestCommit = 0;
 };
 
-// The junk predictor of a user who has filed the corpus's good and junk messages for months: read from the
-// corpus folder's Brain.dat when an earlier run left it there, else learnt from the messages (parsed by the
-// client's parser) and kept there.
-std::unique_ptr<lumora::Brain> trainedBrain(const QString& corpus) {
-    using namespace lumora;
-    std::unique_ptr<Brain> brain;
-    if (Brain_LoadFile(brain, corpus) == BrainLoad::Read)
-        return brain;
-    QTemporaryDir scratch; // where the parser puts attachments
-    Email email;
-    for (const bool junk : {false, true}) {
-        const QDir dir(corpus + (junk ? "/junk" : "/good"));
-        for (const QString& name : dir.entryList({QStringLiteral("*.eml")}, QDir::Files)) {
-            QFile file(dir.filePath(name));
-            if (!file.open(QIODevice::ReadOnly))
-                continue;
-            email = Email();
-            test::FeedMessage(email, file.readAll(), scratch.path());
-            Brain_LearnEmail(*brain, email, junk);
-            (junk ? brain->junkEmails : brain->goodEmails) += 1;
-        }
-    }
-    Brain_Save(*brain, corpus);
-    std::fprintf(stderr, "junk predictor trained on %d good and %d junk messages: %d words\n", brain->goodEmails,
-                 brain->junkEmails, brain->index.words.size());
-    return brain;
-}
-
 // The account's address book with the corpus's people.
 void writeAddressBook(const QString& corpus, const QString& program, const QString& account) {
     using namespace lumora;
@@ -143,12 +131,204 @@ void writeAddressBook(const QString& corpus, const QString& program, const QStri
     AddressBook_Save(*book, program, account);
 }
 
+// The account "Main" of `program` on the server pair `pair`, its user Bench User <bench@example.org>, with the
+// corpus's people in its address book and the main spelling dictionary the build made.
+bool writeAccount(const QString& program, const QString& corpus, lumora::ServerPair& pair, lumora::UserSettings& user,
+                  int prefill) {
+    using namespace lumora;
+    const QString account = QStringLiteral("Main");
+    QDir().mkpath(program + "/Accounts/" + account);
+    ServerPairList pairs;
+    Servers_Add(pairs, pair);
+    Servers_Save(pairs, program);
+    pair = pairs.pairs[0];
+    AccountList accounts;
+    Accounts_Add(accounts, account, account, QString(), {QStringLiteral("bench@example.org")});
+    accounts.current = 0;
+    Accounts_Save(accounts, program);
+    UserSettings_Load(user, program, account);
+    user.fullName = QStringLiteral("Bench User");
+    user.emailAddress = QStringLiteral("bench@example.org");
+    user.serverPairId = pair.id;
+    if (prefill > 0 && !bench::WriteLargeInFolder(program, user.accountFolder, user.ownerId, prefill, 1)) {
+        std::fprintf(stderr, "cannot write In\n");
+        return false;
+    }
+    user.lastEmailId = prefill;
+    UserSettings_Save(user, program, account);
+    const QString builtDictionary = builtDataFile(kDictionaryFile);
+    QFile::remove(program + u'/' + kDictionaryFile);
+    if (builtDictionary.isEmpty() || !QFile::copy(builtDictionary, program + u'/' + kDictionaryFile)) {
+        std::fprintf(stderr, "no built spelling dictionary (build the target lumora_dictionary)\n");
+        return false;
+    }
+    writeAddressBook(corpus, program, user.accountFolder);
+    return true;
+}
+
+// The junk predictor of a user who has received the corpus's messages over months, starting from none, as the
+// program teaches it: good and junk mixed as they come, received 100 at a time, each filed by the program's
+// filing (into Junk or In as the predictor judged it then, and learnt so once its batch is stored); after each
+// receive the user moves what was filed wrongly with the program's own move, as Ctrl+J does (junk from In into
+// Junk, good mail from Junk into In), which the predictor learns from. Read from the corpus folder's Brain.dat
+// when an earlier run left it there, else trained so and kept there.
+std::unique_ptr<lumora::Brain> trainedBrain(const QString& corpus) {
+    using namespace lumora;
+    std::unique_ptr<Brain> brain;
+    if (Brain_LoadFile(brain, corpus) == BrainLoad::Read)
+        return brain;
+    brain = Brain_Create();
+    QTemporaryDir home; // the user's program folder while it learns
+    const QString program = home.path();
+    ServerPair pair;
+    ServerPair_SetDefaults(pair);
+    UserSettings user;
+    if (!writeAccount(program, corpus, pair, user, 0))
+        return nullptr;
+    AccountList accounts;
+    Accounts_Load(accounts, program);
+    accounts.current = 0;
+    GeneralSettings general;
+    GeneralSettings_SetDefaults(general, 1280);
+    std::unique_ptr<AddressBook> book;
+    AddressBook_Load(book, program, user.accountFolder);
+    std::unique_ptr<Dictionary> dictionary;
+    Dictionary_Load(dictionary, program);
+    UserDictionary_Load(*dictionary, program, user.accountFolder);
+    std::unique_ptr<FolderList> folders = Folders_Create();
+    Folders_Load(*folders, program, user.accountFolder);
+    folders->current = kInFolder;
+    Mailbox shownBox;
+    Mailbox_LoadIndex(shownBox, program, user, QStringLiteral("In"));
+    Email shown;
+    IconScroll scroll;
+    BenchViewHooks hooks;
+    hooks.brain = brain.get();
+    MailboxView view;
+    view.programFolder = program;
+    view.user = &user;
+    view.general = &general;
+    view.folders = folders.get();
+    view.addressBook = book.get();
+    view.dictionary = dictionary.get();
+    view.current = &shownBox;
+    view.shown = &shown;
+    view.iconScroll = &scroll;
+    view.clientWidth = 1200;
+    view.clientHeight = 800;
+    view.hooks = &hooks;
+    FilingStores stores;
+    stores.programFolder = program;
+    stores.accounts = &accounts;
+    stores.brain = brain.get();
+    stores.general = &general;
+    stores.user = &user;
+    stores.addressBook = book.get();
+    stores.dictionary = dictionary.get();
+    stores.view = &view;
+    BenchFilingWindow window;
+    stores.window = &window;
+
+    // Two good messages to one junk, as the corpus holds them.
+    QStringList files[2];
+    for (const bool junk : {false, true}) {
+        const QDir dir(corpus + (junk ? "/junk" : "/good"));
+        for (const QString& name : dir.entryList({QStringLiteral("*.eml")}, QDir::Files, QDir::Name))
+            files[junk].append(dir.filePath(name));
+    }
+    QList<std::pair<QString, bool>> mail;
+    for (qsizetype g = 0, j = 0; g < files[0].size() || j < files[1].size();) {
+        const bool junk = j < files[1].size() && (g >= files[0].size() || j * files[0].size() <= g * files[1].size());
+        mail.append({files[junk][junk ? j++ : g++], junk});
+    }
+    QTemporaryDir scratch; // where the parser puts attachments
+    constexpr qsizetype kReceive = 100;
+    int moved = 0;
+    for (qsizetype first = 0; first < mail.size(); first += kReceive) {
+        FilingBatch batch;
+        stores.batch = &batch;
+        QSet<std::int32_t> junkInIn, goodInJunk;
+        for (qsizetype i = first; i < std::min(mail.size(), first + kReceive); ++i) {
+            QFile file(mail[i].first);
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            Email email;
+            std::unique_ptr<MimePart> root = test::FeedMessage(email, file.readAll(), scratch.path());
+            email.receivedTime = Dates_Now();
+            const FilingResult filed = Filing_FileDownloadedEmail(stores, pair, email, root.get());
+            MimePart_Destroy(root);
+            if (filed.stored && filed.junk != mail[i].second)
+                (mail[i].second ? junkInIn : goodInJunk).insert(filed.id);
+        }
+        stores.batch = nullptr;
+        Filing_CommitBatch(stores, batch);
+        // The user's corrections, each the program's move of one email.
+        for (const std::int32_t id : junkInIn) {
+            Mailbox_DismissIcon(view, Mailbox_FindById(shownBox, id), folders->folders[kJunkFolder].stem);
+            ++moved;
+        }
+        if (!goodInJunk.isEmpty()) {
+            Mailbox_ChangeFolder(view, kJunkFolder);
+            for (const std::int32_t id : goodInJunk) {
+                Mailbox_DismissIcon(view, Mailbox_FindById(shownBox, id), folders->folders[kInFolder].stem);
+                ++moved;
+            }
+            Mailbox_ChangeFolder(view, kInFolder);
+        }
+    }
+    Brain_Save(*brain, corpus);
+    std::fprintf(stderr,
+                 "junk predictor trained on %d messages as the program files them, %d of them moved by the user: "
+                 "%d good and %d junk learnt, %d words\n",
+                 int(mail.size()), moved, brain->goodEmails, brain->junkEmails, brain->index.words.size());
+    return brain;
+}
+
+// Where the mail went: the messages whose Message-ID is a line of `junkIdsFile` are junk, the other received
+// ones good (In's prefill has none). Prints the junk caught (filed in Junk) and the good mail marked junk.
+void printVerdicts(const QString& program, const QString& junkIdsFile) {
+    using namespace lumora;
+    QSet<QString> junkIds;
+    QFile list(junkIdsFile);
+    if (!list.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(junkIdsFile));
+        return;
+    }
+    for (const QByteArray& line : list.readAll().split('\n'))
+        if (!line.trimmed().isEmpty())
+            junkIds.insert(QString::fromUtf8(line.trimmed()));
+    UserSettings user;
+    UserSettings_Load(user, program, QStringLiteral("Main"));
+    static const QRegularExpression messageId(QStringLiteral("^Message-ID:\\s*(\\S+)"),
+                                              QRegularExpression::CaseInsensitiveOption |
+                                                  QRegularExpression::MultilineOption);
+    int filed[2][2] = {}; // [junk][filed in Junk]
+    for (const bool inJunk : {false, true}) {
+        const QString stem = inJunk ? QStringLiteral("Junk") : QStringLiteral("In");
+        Mailbox box;
+        Mailbox_LoadIndex(box, program, user, stem);
+        Email email;
+        for (const MailboxIcon& icon : box.icons) {
+            if (icon.deleted || !Emails_Load(email, program, user.accountFolder, stem, icon.recordOffset))
+                continue;
+            const QRegularExpressionMatch m = messageId.match(email.headerText);
+            if (m.hasMatch())
+                ++filed[junkIds.contains(m.captured(1)) ? 1 : 0][inJunk ? 1 : 0];
+        }
+    }
+    std::printf("junk caught %d of %d, good mail marked junk %d of %d\n", filed[1][1], filed[1][0] + filed[1][1],
+                filed[0][1], filed[0][0] + filed[0][1]);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (argc < 5) {
-        std::fprintf(stderr, "usage: %s <program folder> <user> <password> <prefill> [--seed]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s <program folder> <user> <password> <prefill> [--seed | --verdicts] [--corpus <folder>] "
+                     "[--junk-ids <file>]\n",
+                     argv[0]);
         return 2;
     }
     using namespace lumora;
@@ -156,15 +336,23 @@ int main(int argc, char** argv) {
     const QString account = QStringLiteral("Main");
     const int prefill = QByteArray(argv[4]).toInt();
     bool seedOnly = false;
+    bool verdictsOnly = false;
     QString corpus;
+    QString junkIds;
     for (int i = 5; i < argc; ++i) {
         if (QByteArray(argv[i]) == "--seed")
             seedOnly = true;
         else if (QByteArray(argv[i]) == "--corpus" && i + 1 < argc)
             corpus = QString::fromLocal8Bit(argv[++i]);
+        else if (QByteArray(argv[i]) == "--junk-ids" && i + 1 < argc)
+            junkIds = QString::fromLocal8Bit(argv[++i]);
+        else if (QByteArray(argv[i]) == "--verdicts")
+            verdictsOnly = true;
     }
-    QDir().mkpath(program + "/Accounts/" + account);
-
+    if (verdictsOnly) {
+        printVerdicts(program, junkIds);
+        return 0;
+    }
     ServerPair pair;
     ServerPair_SetDefaults(pair);
     pair.pop3Server = QStringLiteral("127.0.0.1");
@@ -173,35 +361,19 @@ int main(int argc, char** argv) {
     pair.password = QString::fromLocal8Bit(argv[3]);
     pair.leaveOnServer = 0; // deleted as each batch is stored, as the program does by default
     pair.timeoutSeconds = 60;
-    ServerPairList pairs;
-    Servers_Add(pairs, pair);
-    Servers_Save(pairs, program);
-    pair = pairs.pairs[0];
-
-    AccountList accounts;
-    Accounts_Add(accounts, account, account, QString(), {});
-    accounts.current = 0;
-    Accounts_Save(accounts, program);
     UserSettings user;
-    UserSettings_Load(user, program, account);
-    user.fullName = QStringLiteral("Bench User");
-    user.emailAddress = QStringLiteral("bench@example.org");
-    user.serverPairId = pair.id;
-    if (prefill > 0 && !bench::WriteLargeInFolder(program, user.accountFolder, user.ownerId, prefill, 1)) {
-        std::fprintf(stderr, "cannot write In\n");
+    if (!writeAccount(program, corpus, pair, user, prefill))
         return 2;
-    }
-    user.lastEmailId = prefill;
-    UserSettings_Save(user, program, account);
+    AccountList accounts;
+    Accounts_Load(accounts, program);
+    accounts.current = 0;
     // The stores a user's install has: the main dictionary the build made, the address book, the Brain.
-    const QString builtDictionary = builtDataFile(kDictionaryFile);
-    QFile::remove(program + u'/' + kDictionaryFile);
-    if (builtDictionary.isEmpty() || !QFile::copy(builtDictionary, program + u'/' + kDictionaryFile)) {
-        std::fprintf(stderr, "no built spelling dictionary (build the target lumora_dictionary)\n");
+    std::unique_ptr<Brain> learnt = corpus.isEmpty() ? Brain_Create() : trainedBrain(corpus);
+    if (!learnt) {
+        std::fprintf(stderr, "cannot train the Brain\n");
         return 2;
     }
-    writeAddressBook(corpus, program, user.accountFolder);
-    if (!Brain_Save(corpus.isEmpty() ? *Brain_Create() : *trainedBrain(corpus), program)) {
+    if (!Brain_Save(*learnt, program)) {
         std::fprintf(stderr, "cannot write the Brain\n");
         return 2;
     }
@@ -293,5 +465,7 @@ int main(int argc, char** argv) {
                 "message %.0f ms, of a batch's commit %.0f ms), %d repaints\n",
                 received, prefill, seconds, received / seconds, longestGap / 1e6, filer.longestFiling / 1e6,
                 filer.longestCommit / 1e6, hooks.repaints);
+    if (!junkIds.isEmpty())
+        printVerdicts(program, junkIds);
     return received > 0 ? 0 : 1;
 }
