@@ -142,6 +142,9 @@ void SmtpSession::send(const QByteArray& command) {
 }
 
 void SmtpSession::onLine(const QByteArray& line, bool complete) {
+    // The boxes of a reply (a store's, the session's end) are shown once this callback has ended: a box's own
+    // event loop could stop the session, or let the time-out end it, while the reply is still being handled.
+    QueuedBoxesScope queued;
     // Only the start of an over-long line is read as a reply; its further pieces carry no code.
     const bool piece = m_inLongLine;
     m_inLongLine = !complete;
@@ -236,8 +239,9 @@ void SmtpSession::verdictBox(MailSocket::Verdict verdict, const QString& detail)
 }
 
 void SmtpSession::boxLater(const QString& text, const QString& title) {
-    QMetaObject::invokeMethod(
-        this, [this, text, title] { box(text, title); }, Qt::QueuedConnection);
+    // Behind the boxes the callback queued before it.
+    QueuedBoxesScope queued;
+    box(text, title);
 }
 
 QString SmtpSession::refusalText(QByteArrayView reply, const QString& address) const {
@@ -646,6 +650,7 @@ void SmtpSession::onTlsStarted() {
 void SmtpSession::onTlsFailed(const QString& description) {
     if (!m_running)
         return;
+    QueuedBoxesScope queued;
     // Nothing more goes over a line whose server could not be trusted, not even QUIT.
     close();
     verdictBox(MailSocket::Verdict::NotSecure, description);
@@ -654,6 +659,7 @@ void SmtpSession::onTlsFailed(const QString& description) {
 void SmtpSession::onPeerClosed() {
     if (!m_running)
         return;
+    QueuedBoxesScope queued;
     // After QUIT, or once the session failed (and said so), a close is no news.
     const bool expected = m_state == kIdle || m_state == kFailed;
     close();
@@ -664,6 +670,8 @@ void SmtpSession::onPeerClosed() {
 void SmtpSession::onTimedOut() {
     if (!m_running)
         return;
+    // The box waits for the timer's callback to end, as a reply's boxes do.
+    QueuedBoxesScope queued;
     if (m_socket.isOpen())
         send("QUIT");
     close();

@@ -176,6 +176,9 @@ TEST_F(SmtpServerTest, UntrustedCertificateEndsTheSessionWithTheQueueIntact) {
     EXPECT_TRUE(delivered().isEmpty());
     EXPECT_EQ(stored(a), qMakePair(int(kStateQueued), int(kStateQueued)));
     EXPECT_EQ(shownState(a), kStateQueued);
+    // The box follows once the failed handshake's callback has ended.
+    ASSERT_TRUE(platform::waitUntil([&] { return !boxes.isEmpty(); }, 30000));
+    platform::waitUntil([] { return false; }, 100);
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(
         boxes[0].text.startsWith("Couldn't make a secure connection with your SMTP server:\n\n       127.0.0.1"))

@@ -10,10 +10,14 @@
 #include "platform/Base64.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QList>
 #include <QMessageAuthenticationCode>
 #include <QPointer>
 #include <QString>
+
+#include <functional>
+#include <utility>
 
 using namespace lumora;
 
@@ -143,12 +147,16 @@ protected:
     // A box the user leaves open for a while: its nested event loop runs meanwhile.
     int show(const QString& title, const QString& text, MessageIcon icon, int buttons) override {
         const int answer = SmtpTestBase::show(title, text, icon, buttons);
+        // The user (or a timer) acts while the first box is open.
+        if (std::function<void()> now = std::exchange(whileBoxOpen, {}))
+            now();
         if (holdBoxesMs > 0)
             platform::waitUntil([] { return false; }, holdBoxesMs);
         return answer;
     }
 
     int holdBoxesMs = 0;
+    std::function<void()> whileBoxOpen;
     MailSocket socket{MailSocket::Kind::Smtp};
     SmtpSession session{socket};
     QPointer<FakeMailTransport> fake;
@@ -404,21 +412,93 @@ TEST_F(SmtpSessionTest, TimeOutWhileABoxIsUp) {
     holdBoxesMs = 1800;
     const std::int32_t bad = queue("Bad", {"bob@example.test>"});
     const std::int32_t kept = queue("Kept", {"bob@example.test"});
-    setUpFake = [](FakeMailTransport& f) {
+    // The last line the client wrote before it closed the connection.
+    QByteArray lastLine;
+    setUpFake = [&lastLine](FakeMailTransport& f) {
         f.onConnected = [](FakeMailTransport& t) { t.replyLine("220 hello"); };
         f.onLine = [](FakeMailTransport& t, const QByteArray& line) {
             if (line.startsWith("EHLO"))
                 t.replyLine("250 mail.test"); // and then silence
         };
+        f.onClose = [&lastLine](FakeMailTransport& t) { lastLine = t.lines.isEmpty() ? QByteArray() : t.lines.last(); };
     };
     ASSERT_TRUE(session.start(pair, view, book.get(), 0));
     ASSERT_TRUE(waitIdle(session));
     EXPECT_EQ(session.state(), SmtpSession::kIdle);
     EXPECT_EQ(stored(bad).first, kStateWriting);
     EXPECT_EQ(stored(kept).first, kStateQueued);
+    // The time-out's box follows once its callback has ended.
+    ASSERT_TRUE(platform::waitUntil([&] { return boxes.size() >= 2; }, 30000));
+    platform::waitUntil([] { return false; }, 100);
     ASSERT_EQ(boxes.size(), 2);
     EXPECT_TRUE(boxes[1].text.startsWith("Got tired of waiting")) << boxes[1].text.toStdString();
-    EXPECT_EQ(fake->lines.last(), "QUIT");
+    EXPECT_TRUE(session.isIdle());
+    EXPECT_EQ(lastLine, "QUIT");
+}
+
+// The Out folder cannot be read as an accepted email is marked sent: the box says so. While it is open the user
+// stops the send, or the server stays silent until the time-out: the session ends once, with nothing of it used
+// after its end, the email sent once and the next one still queued.
+TEST_F(SmtpSessionTest, StopOrTimeOutWhileABoxOfAReplyIsOpen) {
+    pair.smtpAuthentication = 0;
+    for (const bool timeOut : {false, true}) {
+        SCOPED_TRACE(timeOut ? "time-out" : "stop");
+        boxes.clear();
+        pair.timeoutSeconds = timeOut ? 1 : 30;
+        const std::int32_t first = queue("First", {"bob@example.test"});
+        const std::int32_t second = queue("Second", {"bob@example.test"});
+        QFile file(box("Out"));
+        QByteArray head;
+        int messages = 0;
+        setUpFake = [&](FakeMailTransport& f) {
+            f.onConnected = [](FakeMailTransport& t) { t.replyLine("220 hello"); };
+            f.onLine = [&](FakeMailTransport& t, const QByteArray& line) {
+                if (line.startsWith("EHLO") || line.startsWith("MAIL") || line.startsWith("RCPT")) {
+                    t.replyLine("250 OK");
+                } else if (line == "DATA") {
+                    t.replyLine("354 go on");
+                } else if (line == ".") {
+                    ++messages;
+                    // The folder's index is unreadable from here on; the server falls silent after this reply.
+                    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+                    head = file.read(4);
+                    file.seek(0);
+                    file.write(QByteArray(4, '\0'));
+                    file.close();
+                    t.replyLine("250 Queued");
+                }
+            };
+        };
+        bool acted = false;
+        whileBoxOpen = [&] {
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            file.write(head);
+            file.close();
+            if (timeOut)
+                waitIdle(session, 30000);
+            else
+                session.stop();
+            acted = true;
+        };
+        ASSERT_TRUE(session.start(pair, view, book.get(), 0));
+        ASSERT_TRUE(platform::waitUntil([&] { return acted && session.isIdle() && !session.isRunning(); }, 60000));
+        platform::waitUntil([] { return false; }, 200);
+        EXPECT_TRUE(session.isIdle());
+        EXPECT_EQ(messages, 1);
+        EXPECT_EQ(stored(second).first, kStateQueued);
+        EXPECT_NE(stored(first).first, -1);
+        ASSERT_GE(boxes.size(), 1);
+        EXPECT_TRUE(boxes[0].text.startsWith("Sorry, but the email database file has become corrupted."));
+        if (timeOut) {
+            EXPECT_TRUE(boxes.last().text.startsWith("Got tired of waiting")) << boxes.last().text.toStdString();
+        }
+        // Nothing queued is left for the next case.
+        Mailbox out;
+        ASSERT_TRUE(Mailbox_LoadIndex(out, program, user, "Out") >= 0);
+        for (MailboxIcon& icon : out.icons)
+            icon.deleted = 1;
+        Mailbox_SaveIndex(out, program, user, "Out");
+    }
 }
 
 // A sender address that may not be sent is no fault of the emails: they all stay queued.
@@ -478,6 +558,9 @@ TEST_F(SmtpSessionTest, ServerClosingMidSessionEndsItWithTheQueueIntact) {
     ASSERT_TRUE(waitIdle(session));
     EXPECT_EQ(stored(id).first, kStateQueued);
     EXPECT_EQ(shownState(id), kStateQueued);
+    // The box follows once the close's callback has ended.
+    ASSERT_TRUE(platform::waitUntil([&] { return !boxes.isEmpty(); }, 30000));
+    platform::waitUntil([] { return false; }, 100);
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].text.startsWith("Your SMTP server closed the connection:"));
     EXPECT_EQ(boxes[0].icon, MessageIcon::Warning);
@@ -520,6 +603,9 @@ TEST_F(SmtpSessionTest, MisbehavingServersEndByTheTimeOutOrAsTooLong) {
         // A time-out that what keeps coming puts off would never end the session.
         ASSERT_TRUE(waitIdle(session, 60000)) << "the time-out never ended the session";
         EXPECT_EQ(stored(id).first, kStateQueued);
+        // The box follows once the callback that ended the session has ended.
+        ASSERT_TRUE(platform::waitUntil([&] { return !boxes.isEmpty(); }, 30000));
+        platform::waitUntil([] { return false; }, 100);
         ASSERT_EQ(boxes.size(), 1);
         EXPECT_EQ(boxes[0].text, c.feed ? tooLong : tired);
         EXPECT_EQ(socket.queuedBytes(), 0);
