@@ -119,6 +119,10 @@ void FilingMailFiler::sessionEnded() {
     Filing_FinishStored(m_stores, m_batch);
 }
 
+void FilingMailFiler::learnStored() {
+    Filing_LearnStored(m_stores, m_batch);
+}
+
 void FilingMailFiler::dropTaken(int) {
     Filing_DropBatch(m_batch);
     m_takenWaits.clear();

@@ -27,6 +27,8 @@ public:
     QList<StorePlace> takenPlaces(int taken) override;
     QString storeFailure() const override { return m_failure; }
     void sessionEnded() override;
+    // The Brain learns what is stored and still waits for the filing's end (see Filing_LearnStored).
+    void learnStored();
 
     // A batch is stored once it holds `messages` messages or 1 MB of records, or its first one waited
     // `milliseconds` (or twice as long as the last commit took, when that is longer).

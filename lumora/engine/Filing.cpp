@@ -228,6 +228,7 @@ struct FilingWaiting {
     QByteArray record;
     bool junk = false;
     Email learnt;                 // what the Brain learns of it: suspicions, subject and body
+    bool learntDone = false;      // learnt ahead of the filing's end (a move of it was coming)
     BrainWordPlaces learntPlaces; // where the Brain held its words when it was scored
     QString sound;
     QString senderAddress;  // the sender's address as the book has it; empty when the sender is not in it
@@ -1040,6 +1041,15 @@ std::function<void()> Filing_TakeFileSyncs(FilingBatch& batch) {
     };
 }
 
+void Filing_LearnStored(FilingStores& stores, FilingBatch& batch) {
+    if (!stores.brain)
+        return;
+    for (FilingWaiting& w : batch.state->stored) {
+        if (!std::exchange(w.learntDone, true))
+            Brain_LearnEmail(*stores.brain, w.learnt, w.junk, w.learntPlaces);
+    }
+}
+
 void Filing_FinishStored(FilingStores& stores, FilingBatch& batch) {
     if (std::exchange(batch.state->shownRepaintDue, false) && stores.view && stores.view->hooks)
         stores.view->hooks->repaint(kRepaintIconField, 3);
@@ -1054,7 +1064,7 @@ void Filing_FinishStored(FilingStores& stores, FilingBatch& batch) {
                                       : QString();
     std::map<QString, std::unique_ptr<AddressBook>> books;
     for (FilingWaiting& w : stored) {
-        if (stores.brain)
+        if (stores.brain && !w.learntDone)
             Brain_LearnEmail(*stores.brain, w.learnt, w.junk, w.learntPlaces);
         if (w.accountFolder == currentFolder) {
             if (!w.junk && stores.window) {

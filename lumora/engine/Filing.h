@@ -152,6 +152,10 @@ QList<bool> Filing_CommitBatch(FilingStores& stores, FilingBatch& batch);
 // Filing_FinishStored end it, in the order they were stored.
 QList<bool> Filing_StoreBatch(FilingStores& stores, FilingBatch& batch);
 void Filing_FinishStored(FilingStores& stores, FilingBatch& batch);
+// The Brain learns the messages stored and not yet learnt, ahead of the rest of their filing's end: a stored
+// message is shown at once, and a move of one into or out of Junk must find it learnt (the move unlearns it on
+// the side it was learnt on).
+void Filing_LearnStored(FilingStores& stores, FilingBatch& batch);
 // The syncs of the files the batch's waiting messages name (and of their folders), to be made on any thread
 // before the store: the store then syncs only what they left out, and tells what failed. Empty when none.
 std::function<void()> Filing_TakeFileSyncs(FilingBatch& batch);

@@ -317,6 +317,11 @@ void MailClient::createSessions() {
     });
 }
 
+void MailClient::learnStoredMail() {
+    if (auto* filer = dynamic_cast<FilingMailFiler*>(m_pop3Filer.get()))
+        filer->learnStored();
+}
+
 bool MailClient::pop3Idle() const {
     return !m_pop3 || m_pop3->isIdle();
 }

@@ -149,6 +149,9 @@ public:
     // Makes the two sessions on their own connections and wires their reports to the signals.
     void createSessions();
     bool pop3Idle() const;
+    // The Brain learns the received mail already stored and shown but whose filing has not ended yet: called
+    // before a move into or out of Junk, which must find the message learnt.
+    void learnStoredMail();
     bool smtpIdle() const;
     // Messages still to fetch and emails still to send, 0 for an idle session.
     int remainingToFetch() const;

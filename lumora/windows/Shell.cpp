@@ -789,8 +789,11 @@ void MainWindow::cmdUndo(bool redo) {
 }
 
 void MainWindow::learnJunkMove(const Email& email, bool junk) {
-    if (m_mail->brain())
-        Brain_LearnMove(*m_mail->brain(), email, junk);
+    if (!m_mail->brain())
+        return;
+    // A message just received may be shown before its filing has ended and the Brain has learnt it.
+    m_mail->learnStoredMail();
+    Brain_LearnMove(*m_mail->brain(), email, junk);
 }
 
 void MainWindow::onEmailShown(Email& email, bool) {

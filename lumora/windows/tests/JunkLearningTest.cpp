@@ -3,6 +3,7 @@
 #include "lumora/windows/tests/DialogDriver.h"
 #include "lumora/windows/tests/ShellFixture.h"
 
+#include "lumora/engine/Brain.h"
 #include "lumora/engine/Filing.h"
 #include "lumora/engine/MailSocket.h"
 #include "lumora/engine/MailboxView.h"
@@ -12,6 +13,7 @@
 
 #include "platform/EventLoop.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QTest>
 
@@ -261,6 +263,55 @@ TEST_F(JunkLearningTest, JunkDismissedByANewUserTeachesItsWordsAndTheNextJunkGoe
     EXPECT_EQ(junk.good, 0) << "good mail marked junk";
     EXPECT_EQ(in.good, 70);
     EXPECT_TRUE(DialogSeam::unexpected().isEmpty()) << DialogSeam::unexpected().join(u'\n').toStdString();
+}
+
+// A server slow to answer QUIT: the receive's mail is stored and shown, the session no longer busy, but its filing
+// has not ended. Junk the user dismisses then is learnt as junk, not as good mail after the move.
+TEST_F(JunkLearningTest, JunkDismissedBeforeTheServerAnswersQuitIsLearntAsJunk) {
+    GeneralSettings general;
+    GeneralSettings_SetDefaults(general, 1024);
+    general.noStartupCheck = 1;
+    ASSERT_EQ(GeneralSettings_Save(general, programFolder()), 1);
+    test::WhenModal<ConnectionSettingsDialog> servers([](ConnectionSettingsDialog* dialog) {
+        dialog->pop3Edit()->setText(QStringLiteral("pop.home.example"));
+        dialog->smtpEdit()->setText(QStringLiteral("smtp.home.example"));
+        dialog->userNameEdit()->setText(QStringLiteral("ann"));
+        dialog->passwordEdit()->setText(QStringLiteral("secret"));
+        dialog->cmdOK_Click();
+    });
+    ASSERT_NE(firstStart({}, false), nullptr);
+
+    ScriptedPop3 server;
+    for (int n = 0; n < 20; ++n) {
+        server.messages << message(n % 2 == 1, n / 2, false);
+        server.ids << "slow-" + QByteArray::number(n);
+    }
+    FakeMailTransport* waitingForBye = nullptr;
+    server.special = [&](FakeMailTransport& t, const QByteArray& line) {
+        if (line != "QUIT")
+            return false;
+        waitingForBye = &t;
+        return true;
+    };
+    receiveFrom(server);
+    m_window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get(), 30000));
+    QTest::keyClick(m_window.get(), Qt::Key_M, Qt::ControlModifier);
+    ASSERT_TRUE(platform::waitUntil(
+        [&] { return waitingForBye && m_window->client().pop3Idle() && liveIcons("In") >= 20; }, 60000));
+
+    ASSERT_NO_FATAL_FAILURE(dismissJunkWithCtrlJ());
+    waitingForBye->replyLine("+OK bye");
+    waitingForBye->closeFromPeer();
+    ASSERT_TRUE(platform::waitUntil([&] { return m_closed > 0; }, 30000));
+    QCoreApplication::processEvents();
+
+    const Brain& brain = *m_window->client().brain();
+    EXPECT_EQ(brain.junkEmails, 10);
+    EXPECT_EQ(brain.goodEmails, 10);
+    for (const char* word : {"pills", "pharmacy", "viagra"})
+        EXPECT_GT(Brain_ScoreWord(brain, QString::fromLatin1(word)), 0) << word << " learnt as good mail's";
+    EXPECT_EQ(Brain_ScoreWord(brain, QStringLiteral("dinner")), 0);
 }
 
 } // namespace
