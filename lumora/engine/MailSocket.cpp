@@ -379,13 +379,18 @@ void MailSocket::onFailed(const QString& description, bool refused) {
         emit tlsFailed(description);
         return;
     }
+    // The box's own event loop may see a new connection opened (the session stopped and started again): the
+    // failure is of the old one and ends nothing of the new.
+    const quint64 connection = m_connection;
     if (m_showErrors)
         showMessage(QStringLiteral("Lumora Email"), connectErrorText(m_kind, refused), MessageIcon::Warning);
-    emit connectFailed(description);
+    if (connection == m_connection)
+        emit connectFailed(description);
 }
 
 void MailSocket::onHostNotFound() {
     dropTransport();
+    const quint64 connection = m_connection; // as for a failed connect
     // Sessions of further server pairs go on while the box is open; they show no second one.
     static bool boxOpen = false;
     if (!boxOpen) {
@@ -393,7 +398,8 @@ void MailSocket::onHostNotFound() {
         showMessage(QStringLiteral("Lumora Email"), lookupErrorText(m_kind, m_hostName), MessageIcon::Warning);
         boxOpen = false;
     }
-    emit connectFailed(QStringLiteral("Host not found"));
+    if (connection == m_connection)
+        emit connectFailed(QStringLiteral("Host not found"));
 }
 
 void MailSocket::onEncrypted() {

@@ -501,6 +501,50 @@ TEST_F(SmtpSessionTest, StopOrTimeOutWhileABoxOfAReplyIsOpen) {
     }
 }
 
+// The socket's box for a server that cannot be reached is open while the user stops the send and sends again:
+// the new send goes on once the box is closed, and sends the email once.
+TEST_F(SmtpSessionTest, ASendStartedWhileTheConnectBoxIsOpenGoesOn) {
+    pair.smtpAuthentication = 0;
+    for (const bool unknownHost : {false, true}) {
+        SCOPED_TRACE(unknownHost ? "host not found" : "unable to connect");
+        boxes.clear();
+        const std::int32_t id = queue("One", {"bob@example.test"});
+        int connections = 0;
+        int messages = 0;
+        setUpFake = [&](FakeMailTransport& f) {
+            if (++connections == 1) {
+                f.unknownHost = unknownHost;
+                f.failConnect = !unknownHost;
+                return;
+            }
+            f.onConnected = [](FakeMailTransport& t) { t.replyLine("220 hello"); };
+            f.onLine = [&messages](FakeMailTransport& t, const QByteArray& line) {
+                if (line == ".")
+                    ++messages;
+                if (line == "DATA")
+                    t.replyLine("354 go on");
+                else if (line == "QUIT")
+                    t.replyLine("221 Bye");
+                else if (line.startsWith("EHLO") || line.startsWith("MAIL") || line.startsWith("RCPT") || line == ".")
+                    t.replyLine("250 OK");
+            };
+        };
+        bool restarted = false;
+        whileBoxOpen = [&] {
+            session.stop();
+            restarted = session.start(pair, view, book.get(), 0);
+        };
+        ASSERT_TRUE(session.start(pair, view, book.get(), 0));
+        ASSERT_TRUE(platform::waitUntil([&] { return restarted && session.isIdle() && !session.isRunning(); }, 60000));
+        EXPECT_EQ(connections, 2);
+        EXPECT_EQ(messages, 1);
+        EXPECT_EQ(stored(id).first, kStateSent);
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes[0].text, unknownHost ? MailSocket::lookupErrorText(MailSocket::Kind::Smtp, "127.0.0.1")
+                                             : MailSocket::connectErrorText(MailSocket::Kind::Smtp, false));
+    }
+}
+
 // A sender address that may not be sent is no fault of the emails: they all stay queued.
 TEST_F(SmtpSessionTest, UnsendableSenderKeepsTheQueue) {
     pair.smtpAuthentication = 0;
