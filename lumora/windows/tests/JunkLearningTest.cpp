@@ -118,6 +118,24 @@ protected:
         ShellTest::TearDown();
     }
 
+    // The first start, answered as a new user answers it: the servers typed in; no check at start (it would go out
+    // before the scripted server is in place).
+    void startAsANewUser() {
+        GeneralSettings general;
+        GeneralSettings_SetDefaults(general, 1024);
+        general.noStartupCheck = 1;
+        ASSERT_EQ(GeneralSettings_Save(general, programFolder()), 1);
+        test::WhenModal<ConnectionSettingsDialog> servers([](ConnectionSettingsDialog* dialog) {
+            dialog->pop3Edit()->setText(QStringLiteral("pop.home.example"));
+            dialog->smtpEdit()->setText(QStringLiteral("smtp.home.example"));
+            dialog->userNameEdit()->setText(QStringLiteral("ann"));
+            dialog->passwordEdit()->setText(QStringLiteral("secret"));
+            dialog->cmdOK_Click();
+        });
+        ASSERT_NE(firstStart({}, false), nullptr);
+        ASSERT_EQ(servers.seen, 1);
+    }
+
     // The receive talks to `server`, over the scripted connection.
     void receiveFrom(ScriptedPop3& server) {
         m_window->client().pop3Socket()->setTransportFactory([this, &server] {
@@ -210,21 +228,7 @@ protected:
 };
 
 TEST_F(JunkLearningTest, JunkDismissedByANewUserTeachesItsWordsAndTheNextJunkGoesToJunk) {
-    // The user's answers at the first start: the servers typed in; no check at start (it would go out before the
-    // scripted server is in place).
-    GeneralSettings general;
-    GeneralSettings_SetDefaults(general, 1024);
-    general.noStartupCheck = 1;
-    ASSERT_EQ(GeneralSettings_Save(general, programFolder()), 1);
-    test::WhenModal<ConnectionSettingsDialog> servers([](ConnectionSettingsDialog* dialog) {
-        dialog->pop3Edit()->setText(QStringLiteral("pop.home.example"));
-        dialog->smtpEdit()->setText(QStringLiteral("smtp.home.example"));
-        dialog->userNameEdit()->setText(QStringLiteral("ann"));
-        dialog->passwordEdit()->setText(QStringLiteral("secret"));
-        dialog->cmdOK_Click();
-    });
-    ASSERT_NE(firstStart({}, false), nullptr);
-    ASSERT_EQ(servers.seen, 1);
+    ASSERT_NO_FATAL_FAILURE(startAsANewUser());
 
     // The first receive: 30 good messages and 30 junk, mixed. Nothing is learnt yet, so all go to In.
     ScriptedPop3 first;
@@ -268,18 +272,7 @@ TEST_F(JunkLearningTest, JunkDismissedByANewUserTeachesItsWordsAndTheNextJunkGoe
 // A server slow to answer QUIT: the receive's mail is stored and shown, the session no longer busy, but its filing
 // has not ended. Junk the user dismisses then is learnt as junk, not as good mail after the move.
 TEST_F(JunkLearningTest, JunkDismissedBeforeTheServerAnswersQuitIsLearntAsJunk) {
-    GeneralSettings general;
-    GeneralSettings_SetDefaults(general, 1024);
-    general.noStartupCheck = 1;
-    ASSERT_EQ(GeneralSettings_Save(general, programFolder()), 1);
-    test::WhenModal<ConnectionSettingsDialog> servers([](ConnectionSettingsDialog* dialog) {
-        dialog->pop3Edit()->setText(QStringLiteral("pop.home.example"));
-        dialog->smtpEdit()->setText(QStringLiteral("smtp.home.example"));
-        dialog->userNameEdit()->setText(QStringLiteral("ann"));
-        dialog->passwordEdit()->setText(QStringLiteral("secret"));
-        dialog->cmdOK_Click();
-    });
-    ASSERT_NE(firstStart({}, false), nullptr);
+    ASSERT_NO_FATAL_FAILURE(startAsANewUser());
 
     ScriptedPop3 server;
     for (int n = 0; n < 20; ++n) {
