@@ -88,6 +88,58 @@ public:
     void queueSound(const QString&) override {}
 };
 
+// An account's stores as the window holds them while a receive files into it: In shown and arranged, the view
+// and the filing's stores pointing at them. `brain` also learns the moves made through the view.
+struct ShownAccount {
+    ShownAccount(const QString& program, lumora::UserSettings& user, lumora::GeneralSettings& general,
+                 lumora::AccountList& accounts, lumora::Brain* brain) {
+        using namespace lumora;
+        AddressBook_Load(book, program, user.accountFolder);
+        Dictionary_Load(dictionary, program);
+        UserDictionary_Load(*dictionary, program, user.accountFolder);
+        folders = Folders_Create();
+        Folders_Load(*folders, program, user.accountFolder);
+        folders->current = kInFolder;
+        Mailbox_LoadIndex(in, program, user, QStringLiteral("In"));
+        hooks.brain = brain;
+        view.programFolder = program;
+        view.user = &user;
+        view.general = &general;
+        view.folders = folders.get();
+        view.addressBook = book.get();
+        view.dictionary = dictionary.get();
+        view.current = &in;
+        view.shown = &shown;
+        view.iconScroll = &scroll;
+        view.clientWidth = 1200;
+        view.clientHeight = 800;
+        view.hooks = &hooks;
+        Mailbox_ArrangeIcons(&scroll, in, view.clientWidth, view.clientHeight, user.iconSortOrder, user.newestOnRight);
+        stores.programFolder = program;
+        stores.accounts = &accounts;
+        stores.brain = brain;
+        stores.general = &general;
+        stores.user = &user;
+        stores.addressBook = book.get();
+        stores.dictionary = dictionary.get();
+        stores.view = &view;
+        stores.window = &window;
+    }
+    ShownAccount(const ShownAccount&) = delete;
+    ShownAccount& operator=(const ShownAccount&) = delete;
+
+    std::unique_ptr<lumora::AddressBook> book;
+    std::unique_ptr<lumora::Dictionary> dictionary;
+    std::unique_ptr<lumora::FolderList> folders;
+    lumora::Mailbox in;
+    lumora::Email shown;
+    lumora::IconScroll scroll;
+    BenchViewHooks hooks;
+    lumora::MailboxView view;
+    BenchFilingWindow window;
+    lumora::FilingStores stores;
+};
+
 // The program's filer, with the longest time one message's filing and one batch's commit took: what the
 // window's loop waits for when it stalls.
 class TimedFiler : public lumora::FilingMailFiler {
@@ -190,44 +242,11 @@ std::unique_ptr<lumora::Brain> trainedBrain(const QString& corpus) {
     accounts.current = 0;
     GeneralSettings general;
     GeneralSettings_SetDefaults(general, 1280);
-    std::unique_ptr<AddressBook> book;
-    AddressBook_Load(book, program, user.accountFolder);
-    std::unique_ptr<Dictionary> dictionary;
-    Dictionary_Load(dictionary, program);
-    UserDictionary_Load(*dictionary, program, user.accountFolder);
-    std::unique_ptr<FolderList> folders = Folders_Create();
-    Folders_Load(*folders, program, user.accountFolder);
-    folders->current = kInFolder;
-    Mailbox shownBox;
-    Mailbox_LoadIndex(shownBox, program, user, QStringLiteral("In"));
-    Email shown;
-    IconScroll scroll;
-    BenchViewHooks hooks;
-    hooks.brain = brain.get();
-    MailboxView view;
-    view.programFolder = program;
-    view.user = &user;
-    view.general = &general;
-    view.folders = folders.get();
-    view.addressBook = book.get();
-    view.dictionary = dictionary.get();
-    view.current = &shownBox;
-    view.shown = &shown;
-    view.iconScroll = &scroll;
-    view.clientWidth = 1200;
-    view.clientHeight = 800;
-    view.hooks = &hooks;
-    FilingStores stores;
-    stores.programFolder = program;
-    stores.accounts = &accounts;
-    stores.brain = brain.get();
-    stores.general = &general;
-    stores.user = &user;
-    stores.addressBook = book.get();
-    stores.dictionary = dictionary.get();
-    stores.view = &view;
-    BenchFilingWindow window;
-    stores.window = &window;
+    ShownAccount shownAccount(program, user, general, accounts, brain.get());
+    FilingStores& stores = shownAccount.stores;
+    MailboxView& view = shownAccount.view;
+    Mailbox& shownBox = shownAccount.in;
+    FolderList* folders = shownAccount.folders.get();
 
     // Two good messages to one junk, as the corpus holds them.
     QStringList files[2];
@@ -391,47 +410,11 @@ int main(int argc, char** argv) {
     GeneralSettings_SetDefaults(general, 1280);
     std::unique_ptr<Brain> brain;
     Brain_LoadFile(brain, program);
-    std::unique_ptr<AddressBook> book;
-    AddressBook_Load(book, program, user.accountFolder);
-    std::unique_ptr<Dictionary> dictionary;
-    Dictionary_Load(dictionary, program);
-    UserDictionary_Load(*dictionary, program, user.accountFolder);
-    std::unique_ptr<FolderList> folders = Folders_Create();
-    Folders_Load(*folders, program, account);
-    folders->current = kInFolder;
-
     // In, shown as the window shows it.
-    Mailbox in;
-    Mailbox_LoadIndex(in, program, user, QStringLiteral("In"));
-    Email shown;
-    IconScroll scroll;
-    BenchViewHooks hooks;
-    MailboxView view;
-    view.programFolder = program;
-    view.user = &user;
-    view.general = &general;
-    view.folders = folders.get();
-    view.addressBook = book.get();
-    view.dictionary = dictionary.get();
-    view.current = &in;
-    view.shown = &shown;
-    view.iconScroll = &scroll;
-    view.clientWidth = 1200;
-    view.clientHeight = 800;
-    view.hooks = &hooks;
-    Mailbox_ArrangeIcons(&scroll, in, view.clientWidth, view.clientHeight, user.iconSortOrder, user.newestOnRight);
-
-    FilingStores stores;
-    stores.programFolder = program;
-    stores.accounts = &accounts;
-    stores.brain = brain.get();
-    stores.general = &general;
-    stores.user = &user;
-    stores.addressBook = book.get();
-    stores.dictionary = dictionary.get();
-    stores.view = &view;
-    BenchFilingWindow window;
-    stores.window = &window;
+    ShownAccount shownAccount(program, user, general, accounts, brain.get());
+    FilingStores& stores = shownAccount.stores;
+    Mailbox& in = shownAccount.in;
+    BenchViewHooks& hooks = shownAccount.hooks;
 
     MailSocket socket(MailSocket::Kind::Pop3);
     Pop3Session session(socket);

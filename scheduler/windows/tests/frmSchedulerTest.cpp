@@ -36,6 +36,16 @@
 namespace scheduler::test {
 namespace {
 
+// Where the time field draws its up arrow, as its style lays the field out.
+QRect upArrowRect(QTimeEdit* picker) {
+    QStyleOptionSpinBox option;
+    option.initFrom(picker);
+    option.subControls = QStyle::SC_SpinBoxEditField | QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+    option.buttonSymbols = picker->buttonSymbols();
+    option.frame = picker->hasFrame();
+    return picker->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, picker);
+}
+
 using platform::ui::DialogSeam;
 using platform::ui::Node;
 
@@ -549,13 +559,7 @@ TEST_F(SchedulerWindowTest, ATimeTypedAfterAClickAnywhereInTheFieldIsStoredAsTyp
             const std::unique_ptr<frmOption> opened = openOption(window);
             frmOption& dialog = *opened;
             QTimeEdit* picker = dialog.DTPickerScheduler;
-            QStyleOptionSpinBox option;
-            option.initFrom(picker);
-            option.subControls = QStyle::SC_SpinBoxEditField | QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
-            option.buttonSymbols = picker->buttonSymbols();
-            option.frame = picker->hasFrame();
-            const QRect arrows =
-                picker->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, picker);
+            const QRect arrows = upArrowRect(picker);
             const int right = arrows.isValid() ? arrows.left() - 1 : picker->width() - 1;
             const int x = std::min(1 + step * 5, right);
             const QPoint at(x, picker->height() / 2);
@@ -636,13 +640,7 @@ TEST_F(SchedulerWindowTest, ATimeTypedWithAKeyboardIsStoredWhereverTheFieldWasEn
                 clickAt(after("12:00:00 "), QDateTimeEdit::AmPmSection);
                 break;
             case Entry::ClickBesideArrows: {
-                QStyleOptionSpinBox option;
-                option.initFrom(picker);
-                option.subControls = QStyle::SC_SpinBoxEditField | QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
-                option.buttonSymbols = picker->buttonSymbols();
-                option.frame = picker->hasFrame();
-                const QRect arrows =
-                    picker->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, picker);
+                const QRect arrows = upArrowRect(picker);
                 ASSERT_TRUE(arrows.isValid());
                 // Whatever lies there takes the click: the end of the text field or the frame around it.
                 const QPoint at(arrows.left() - 2, picker->height() / 2);

@@ -368,7 +368,20 @@ TEST_F(FTPClientServerTest, NameWithLineBreakIsRefused) {
 // An upload the server cuts off (it dies mid-transfer) is said, naming the file, and leaves the server's
 // earlier copy as it was; the toolbar offers Connect again. Once against a server at full speed, once
 // against one that reads slowly, so that the transfer is certainly still running at the kill.
-class FTPClientCutTest : public orvel::test::OrvelTest {};
+class FTPClientCutTest : public orvel::test::OrvelTest {
+protected:
+    // The server's copy of www/widgets.html before an upload replaces it; returns its bytes.
+    static QByteArray writeEarlierPage(const QString& home) {
+        QDir().mkpath(home + "/www");
+        QByteArray earlier;
+        for (int i = 0; i < 40; ++i)
+            earlier += "<p>The server's whole earlier page, line " + QByteArray::number(i) + ".</p>\n";
+        QFile old(home + "/www/widgets.html");
+        EXPECT_TRUE(old.open(QIODevice::WriteOnly));
+        EXPECT_EQ(old.write(earlier), earlier.size());
+        return earlier;
+    }
+};
 
 TEST_F(FTPClientCutTest, ServerDyingMidTransferLeavesTheEarlierFileWhole) {
     const struct {
@@ -383,14 +396,8 @@ TEST_F(FTPClientCutTest, ServerDyingMidTransferLeavesTheEarlierFileWhole) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString home = tempPath(QStringLiteral("cut-%1").arg(c.fileSize));
-        QDir().mkpath(home + "/www");
         QByteArray earlier;
-        for (int i = 0; i < 40; ++i)
-            earlier += "<p>The server's whole earlier page, line " + QByteArray::number(i) + ".</p>\n";
-        QFile old(home + "/www/widgets.html");
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write(earlier);
-        old.close();
+        ASSERT_NO_FATAL_FAILURE(earlier = writeEarlierPage(home));
 
         LocalServer server;
         ASSERT_TRUE(
@@ -467,14 +474,8 @@ TEST_F(FTPClientCutTest, DataCutBeforeA226LeavesTheEarlierFileWhole) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString home = tempPath(QStringLiteral("cut-data-%1").arg(++round));
-        QDir().mkpath(home + "/www");
         QByteArray earlier;
-        for (int i = 0; i < 40; ++i)
-            earlier += "<p>The server's whole earlier page, line " + QByteArray::number(i) + ".</p>\n";
-        QFile old(home + "/www/widgets.html");
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write(earlier);
-        old.close();
+        ASSERT_NO_FATAL_FAILURE(earlier = writeEarlierPage(home));
 
         LocalServer server;
         ASSERT_TRUE(server.start("/usr/bin/python3",
