@@ -281,6 +281,8 @@ bool frmEvent::ValidateEvent() {
         return refuse(QStringLiteral("Please enter a name for the event."));
     if (!IsValidEventName(name))
         return refuse(QStringLiteral("An event name cannot contain any of the characters ; / [ ] and =."));
+    if (const QString why = EventNameRefusal(name); !why.isEmpty())
+        return refuse(why);
     bool anyUrl = false;
     for (int i = 1; i <= tvwProject->nodes().count() && !anyUrl; ++i) {
         const Node* node = tvwProject->nodes().item(i);

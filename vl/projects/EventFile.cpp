@@ -2,6 +2,7 @@
 
 #include "platform/Conversion.h"
 #include "platform/DateTime.h"
+#include "platform/PrivateProfile.h"
 #include "platform/ProfileDocument.h"
 #include "platform/RuntimeError.h"
 #include "platform/Text.h"
@@ -106,11 +107,30 @@ std::optional<platform::ProfileDocument> OpenEventFile(const QString& path, QStr
     return openEventFile(path, problem, sections);
 }
 
+QString EventNameRefusal(const QString& typed) {
+    // The name as the reader sees it: blanks around it dropped, sections compared without case.
+    const QString name = typed.trimmed();
+    if (name.compare(QLatin1String(kIndex), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("An event cannot be named %1: the event file keeps its list of events under that name.")
+            .arg(name);
+    if (name.size() >= 2 && (name.front() == u'"' || name.front() == u'\'') && name.back() == name.front())
+        return QStringLiteral("An event name cannot begin and end with the same quotation mark: the event file "
+                              "would read it back without them.");
+    if (platform::text::leftChars(name, platform::kProfileValueBuffer - 1).size() != name.size())
+        return QStringLiteral("An event name can be at most %1 characters long.")
+            .arg(platform::kProfileValueBuffer - 1);
+    return {};
+}
+
 QStringList ReadEventUrls(const platform::ProfileDocument& file, const QString& name) {
     QStringList urls;
     const int count = platform::CInt(platform::Val(vl::ReadIniValue(file, name, QStringLiteral("NumURL"))));
     for (int j = 1; j <= count; ++j) {
-        const QString key = vl::ReadIniValue(file, name, QString::number(j));
+        // A key joins a profile's name to one of its URLs, each of which may fill the value buffer: read
+        // whole, or the key would name nothing the tree holds.
+        QString key = file.value(name, QString::number(j), QString(), std::numeric_limits<int>::max());
+        while (key.endsWith(u' '))
+            key.chop(1);
         // The URL keys form a collection keyed by themselves: a repeat is dropped.
         if (!key.isEmpty() && !urls.contains(key, Qt::CaseInsensitive))
             urls << key;
@@ -142,6 +162,12 @@ EventFileState LoadEvent(EventCollection& events, const QString& path, const QDa
         const QString name = vl::ReadIniValue(*file, kIndex, QString::number(i));
         if (name.isEmpty())
             continue;
+        // Its section would be the index's own, read as the event's: the event cannot be read.
+        if (name.compare(QLatin1String(kIndex), Qt::CaseInsensitive) == 0) {
+            damaged(path + QStringLiteral(" holds an event named ") + name +
+                    QStringLiteral(", the name of its own [Events] section"));
+            continue;
+        }
         if (!hasSection(sections, name)) {
             damaged(path + QStringLiteral(" has no section for the event ") + name);
             continue;

@@ -40,9 +40,14 @@ std::optional<QDate> ReadDate(const QString& text);
 // unreadable, binary or without its [Events] section.
 std::optional<platform::ProfileDocument> OpenEventFile(const QString& path, QString* problem);
 
+// Why the event file cannot hold `name` (trimmed) as an event's name, in words for the user, or "" when it
+// can: the index section's own name, in any case; one pair of enclosing quotes, which the reader drops; a
+// name longer than the reader's value buffer, which it cuts.
+QString EventNameRefusal(const QString& name);
+
 // The URL keys of the event `name` (its section's "NumURL" and keys "1".."n"): empty keys skipped, a key
 // listed again dropped (compared without case), a section or count that is missing gives none. A count
-// beyond 16 bits throws the run time's overflow error.
+// beyond 16 bits throws the run time's overflow error. Keys are read whole, however long.
 QStringList ReadEventUrls(const platform::ProfileDocument& file, const QString& name);
 
 // How the last load went: a file that could not be read whole is never saved over, so that what the
@@ -54,7 +59,8 @@ struct EventFileState {
 
 // Reads `path` into the empty `events`. Dates that do not read as dates become `today`. A damaged
 // file (too large, unreadable, binary, without its index section, a count out of range, an event named
-// in the index without its section) loads what it can, is logged, and comes back as not read whole.
+// in the index without its section or with the index's own name) loads what it can, is logged, and comes
+// back as not read whole.
 EventFileState LoadEvent(EventCollection& events, const QString& path, const QDate& today);
 
 // The whole file text for `events`.

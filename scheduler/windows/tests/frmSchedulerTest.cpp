@@ -219,6 +219,7 @@ TEST_F(SchedulerWindowTest, WithoutAProjectListTheTreeStaysEmptyAndTheLogSaysWhy
 
 TEST_F(SchedulerWindowTest, NamesAndURLsAreCheckedBeforeAnythingIsSaved) {
     frmScheduler& window = openScheduler();
+    const QByteArray longName(560, 'x');
     struct Case {
         const char* name;
         bool url;
@@ -231,6 +232,11 @@ TEST_F(SchedulerWindowTest, NamesAndURLsAreCheckedBeforeAnythingIsSaved) {
         {"Ev/2", true, "An event name cannot contain any of the characters ; / [ ] and =."},
         {"[Ev]", true, "An event name cannot contain any of the characters ; / [ ] and =."},
         {"Ev=2", true, "An event name cannot contain any of the characters ; / [ ] and =."},
+        {"events", true, "An event cannot be named events: the event file keeps its list of events under that name."},
+        {"'Weekly'", true,
+         "An event name cannot begin and end with the same quotation mark: the event file would read it back without "
+         "them."},
+        {longName.constData(), true, "An event name can be at most 559 characters long."},
         {"Ev2", false,
          "No URL has been selected. Please select at least one URL from the Project list above and try again."},
     };

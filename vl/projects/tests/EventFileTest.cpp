@@ -85,6 +85,60 @@ TEST_F(EventFileTest, TextInEveryScriptIsKeptWhole) {
     EXPECT_EQ(fileOf("Event.dat"), first);
 }
 
+// Whatever name the event file can hold comes back whole with everything its event had, URL keys longer
+// than a value the reader takes included; a name it cannot hold is refused in words before it is saved.
+TEST_F(EventFileTest, EveryNameNotRefusedComesBackWhole) {
+    const QString longest(559, u'n');
+    const QString longKey = "URL/" + QString(559, u'p') + "/http://a.example/" + QString(540, u'u');
+    struct Case {
+        QString name;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"Events", true},
+        {"EVENTS", true},
+        {QString::fromUtf8("EVENT\u017F"), true}, // the long s folds to s
+        {"'Weekly'", true},
+        {"\"Weekly\"", true},
+        {"''", true},
+        {longest + u'n', true},
+        {longest + QString::fromUtf8("\U0001F600"), true},
+        {"Events2", false},
+        {"My Events", false},
+        {"'Weekly", false},
+        {"Weekly'", false},
+        {"'Weekly\"", false},
+        {"It's", false},
+        {longest, false},
+        {longest.chopped(1) + QString::fromUtf8("\U0001F600"), false}, // an emoji is one character
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.left(20).toStdString());
+        EXPECT_EQ(!EventNameRefusal(c.name).isEmpty(), c.refused) << EventNameRefusal(c.name).toStdString();
+        if (c.refused)
+            continue;
+        EventCollection events;
+        events.add(event("First", "Daily-2", QDate(2026, 1, 5), kNeverRun, {"URL/a/http://b.example/"}), "First");
+        events.add(event(c.name, "Weekly-Friday", QDate(2026, 12, 14), QDate(2026, 12, 11), {longKey}), c.name);
+        ASSERT_TRUE(SaveEvents(events, EventFilePath(), {}));
+        EventCollection back;
+        EXPECT_TRUE(LoadEvent(back, EventFilePath(), QDate(2026, 12, 18)).readWhole);
+        ASSERT_EQ(back.count(), 2);
+        const EventPtr e = back.item(2);
+        EXPECT_EQ(e->Name, c.name);
+        EXPECT_EQ(e->Frequency, "Weekly-Friday");
+        EXPECT_EQ(e->Action, "Auto Submit");
+        EXPECT_EQ(e->StartDate, QDate(2026, 12, 14));
+        EXPECT_EQ(e->LastLookup, QDate(2026, 12, 11));
+        EXPECT_EQ(e->URL, QStringList{longKey});
+        // The main program reads an event's URL keys through the same reader.
+        QString problem;
+        const std::optional<platform::ProfileDocument> file = OpenEventFile(EventFilePath(), &problem);
+        ASSERT_TRUE(file);
+        EXPECT_EQ(ReadEventUrls(*file, c.name), QStringList{longKey});
+    }
+}
+
 TEST_F(EventFileTest, LoadsWhatTheFileSaysAndPassesOverTheRest) {
     const QDate today(2026, 12, 14);
     struct Case {
@@ -135,6 +189,7 @@ TEST_F(EventFileTest, ADamagedFileIsNeverSavedOver) {
     QByteArray binary(3000, '\0');
     for (int i = 0; i < binary.size(); ++i)
         binary[i] = char((i * 7919) % 256);
+    const QByteArray longName(560, 'x');
     QByteArray huge = kTwoEvents;
     huge += QByteArray(10 * 1024 * 1024, 'x');
     struct Case {
@@ -149,6 +204,13 @@ TEST_F(EventFileTest, ADamagedFileIsNeverSavedOver) {
          "has no section for the event Ev2"},
         {"a count beyond 16 bits", "[Events]\r\n1=Ev1\r\nNumEvent=40000\r\n[Ev1]\r\n", "NumEvent: Overflow"},
         {"10 MB", huge, "is larger than 4194304 bytes"},
+        {"an event named after the index section",
+         "[Events]\r\n1=Ev1\r\n2=events\r\nNumEvent=2\r\n[Ev1]\r\n[events]\r\nFrequency=Monthly\r\nNumURL=0\r\n",
+         "holds an event named events, the name of its own [Events] section"},
+        {"a name in quotes", "[Events]\r\n1='Weekly'\r\nNumEvent=1\r\n['Weekly']\r\nNumURL=0\r\n",
+         "has no section for the event Weekly"},
+        {"a name longer than a value is read", "[Events]\r\n1=" + longName + "\r\nNumEvent=1\r\n[" + longName + "]\r\n",
+         "has no section for the event xxx"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
