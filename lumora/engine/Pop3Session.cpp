@@ -192,7 +192,7 @@ constexpr qsizetype kDigestBytes = 32;
 QByteArray pendingBytes(const QList<Pop3PendingEntry>& entries) {
     QByteArray bytes = countBytes(std::int32_t(entries.size()));
     for (const Pop3PendingEntry& e : entries) {
-        const QByteArray path = e.place.boxPath.toUtf8();
+        const QByteArray path = e.boxPathBytes.isEmpty() ? e.place.boxPath.toUtf8() : e.boxPathBytes;
         bytes += recordBytes(e.id);
         bytes += countBytes(e.place.emailId);
         bytes += countBytes(std::int32_t(path.size()));
@@ -249,9 +249,10 @@ QList<Pop3PendingEntry> Pop3_LoadPending(const QString& programFolder, std::int3
         const std::int32_t length = r.i32();
         if (!r.ok() || length < 0 || length > kMaxPendingPathBytes)
             break;
-        e.place.boxPath = QString::fromUtf8(r.bytes(length));
+        e.boxPathBytes = r.bytes(length);
         if (!r.ok())
             break;
+        e.place.boxPath = QString::fromUtf8(e.boxPathBytes);
         entries.append(e);
     }
     if (entries.size() == n && r.remaining() >= 4 + n * kDigestBytes && r.bytes(4) == kPendingDigestsTag) {

@@ -128,6 +128,10 @@ QString Pop3_PendingFilePath(const QString& programFolder, std::int32_t pairId);
 struct Pop3PendingEntry {
     QByteArray id;
     DownloadedMailFiler::StorePlace place;
+    // The folder file's name as the pending file held it, written back as it is: bytes that are not UTF-8 (a file
+    // of an earlier run) would come back up to three times as long, past what the reader takes. Empty for an entry
+    // not read from the file.
+    QByteArray boxPathBytes = {};
 };
 // The whole entries of the pair's pending file, in order (none when it is missing or unreadable).
 QList<Pop3PendingEntry> Pop3_LoadPending(const QString& programFolder, std::int32_t pairId);

@@ -426,6 +426,78 @@ TEST_F(Pop3SessionTest, WhatAnUnsettledPendingFileNamesIsNeitherFetchedNorDelete
     EXPECT_TRUE(Pop3_LoadDownloaded(program, 0).contains("id1"));
 }
 
+// A pending file of an earlier run, whose first entry names a folder file that holds nothing, then "id1", stored in
+// In as email 5, is not settled at the start (the record fails) and goes into the file the batch writes: its entries
+// come back as they were, each name byte for byte, whatever the name. Bytes that are not UTF-8 read as text would be
+// written back up to three times as long, past what the reader takes, and every entry after them lost.
+TEST_F(Pop3SessionTest, AnUnsettledPendingFileGoesIntoTheBatchsByteForByte) {
+    QDir().mkpath(program + "/Accounts/Main");
+    UserSettings user;
+    UserSettings_Load(user, program, "Main");
+    Email old;
+    Email_Clear(old);
+    Email_SetSubject(old, "one", kSubjectAsIs);
+    MailboxIcon icon;
+    icon.id = 5;
+    icon.setSubject("one");
+    ASSERT_TRUE(Mailbox_StoreEmail(program, user, old, icon, "In", 1));
+    const QString in = Emails_BoxPath(program, "Main", "In");
+    const QString downloaded = Pop3_DownloadedFilePath(program, 0);
+    const QString pendingPath = Pop3_PendingFilePath(program, 0);
+    const QByteArray folder = (program + "/Accounts/Main/").toUtf8();
+    const auto entry = [](const QByteArray& id, std::int32_t emailId, const QByteArray& path) {
+        QByteArray bytes(kDownloadedRecordBytes + 8, '\0');
+        bytes.replace(0, id.size(), id);
+        qToLittleEndian<std::int32_t>(emailId, bytes.data() + kDownloadedRecordBytes);
+        qToLittleEndian<std::int32_t>(std::int32_t(path.size()), bytes.data() + kDownloadedRecordBytes + 4);
+        return bytes + path;
+    };
+    const struct {
+        const char* name;
+        QByteArray path;
+    } cases[] = {
+        {"1,366 bytes not UTF-8 after the folder", folder + QByteArray(1366, '\xE9')},
+        {"4,096 bytes, not UTF-8 after the folder", folder + QByteArray(4096 - folder.size(), '\x80')},
+        {"UTF-8", folder + QByteArray("\xE2\x82\xAC").repeated((4096 - folder.size()) / 3)},
+        {"ASCII", folder + "Old.box"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(downloaded);
+        const QByteArray oldEntries = entry("id0", 7, c.path) + entry("id1", 5, in.toUtf8());
+        QByteArray count(4, '\0');
+        qToLittleEndian<std::int32_t>(2, count.data());
+        ASSERT_TRUE(platform::writeFileAtomic(pendingPath, count + oldEntries));
+        server.messages = {"Subject: one\n\n1\n", "Subject: two\n\n2\n"};
+        server.ids = {"id1", "id2"};
+        server.deleted.clear();
+        filer.subjects.clear();
+        filer.batch = true;
+        filer.placesIn = in;
+        filer.placesFrom = 6;
+        int faults = 1;
+        platform::setSyncFault([&](platform::SyncKind kind, const QString& at) {
+            return kind == platform::SyncKind::File && at == downloaded && faults-- > 0 ? ENOSPC : 0;
+        });
+        const bool ended = run();
+        platform::setSyncFault(nullptr);
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(filer.subjects, QStringList{"two"});
+        const QList<Pop3PendingEntry> entries = Pop3_LoadPending(program, 0);
+        ASSERT_EQ(entries.size(), 3);
+        EXPECT_EQ(entries[0].id, "id0");
+        EXPECT_EQ(entries[0].place.boxPath, QString::fromUtf8(c.path)) << "the folder file looked in, as before";
+        EXPECT_EQ(entries[1].id, "id1");
+        EXPECT_EQ(entries[2].id, "id2");
+        QFile file(pendingPath);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.readAll().mid(4).startsWith(oldEntries)) << "the old entries, byte for byte";
+        file.close();
+        ASSERT_TRUE(Pop3_SettlePending(program, 0));
+        EXPECT_EQ(Pop3_LoadDownloaded(program, 0), (QSet<QByteArray>{"id1", "id2"}));
+    }
+}
+
 // While a batch stays open, the next message is asked for before one is filed: the server sends it meanwhile. A
 // server that takes commands ahead of its replies is asked for a few. Every message is still filed once, in order,
 // recorded and deleted.
