@@ -555,6 +555,9 @@ void MainWindow::onDestroy() {
     if (m_destroyed || !m_started)
         return;
     m_destroyed = true;
+    // The exit waits for no sound: those queued are dropped, and the one playing stops, which ends its wait.
+    m_queuedSounds.clear();
+    platform::ui::stopWave();
     if (minimizesToTray())
         updateTrayIcon(TrayOperation::Remove, false);
     if (!isMinimized()) {

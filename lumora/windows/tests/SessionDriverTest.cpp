@@ -19,6 +19,7 @@
 #include "platform/ui/WaveSound.h"
 #include "tests/support/OrvelTest.h"
 
+#include <QAction>
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
@@ -505,10 +506,14 @@ TEST_F(SessionDriverTest, ANewEmailAfterASwitchTakesNoIdABatchGaveOut) {
     }
 }
 
-// The sound output of the tests: a sound played to its end lets events run, as the real one does, and the
-// first such wait runs `during` (what the user or a timer does while the sound plays).
+// The sound output of the tests: a sound played to its end lets events run for its length, as the real one
+// does, unless it is stopped; the first such wait runs `during` (what the user or a timer does while the sound
+// plays). `playedInFull` names the sounds that were not stopped.
 struct SoundSeam {
     static inline QStringList played;
+    static inline QStringList playedInFull;
+    static inline int lengthMs = 5;
+    static inline bool stopped = false;
     static inline int depth = 0;
     static inline int deepest = 0;
     static inline std::function<void()> during;
@@ -517,20 +522,24 @@ struct SoundSeam {
     static bool play(const QString& path, bool, bool wait) {
         played << path;
         deepest = std::max(deepest, ++depth);
+        stopped = false;
         if (wait) {
             if (std::function<void()> now = std::exchange(during, {}))
                 now();
-            else
-                platform::waitUntil([] { return false; }, 5);
+            if (!platform::waitUntil([] { return stopped; }, lengthMs))
+                playedInFull << path;
         }
         --depth;
         return true;
     }
-    static void stop() {}
+    static void stop() { stopped = true; }
 
     static void install() {
         static const platform::sound::SoundEntry entry{platform::sound::kSoundEntryVersion, &hasDevice, &play, &stop};
         played.clear();
+        playedInFull.clear();
+        lengthMs = 5;
+        stopped = false;
         depth = deepest = 0;
         during = {};
         platform::ui::replaceSoundForTests(&entry);
@@ -684,6 +693,71 @@ TEST_F(SessionDriverTest, WhatASoundsWaitRunsNeverRunsUnderTheFiling) {
         window.reset();
         platform::ui::replaceSoundForTests(nullptr);
         DialogSeam::reset();
+    }
+}
+
+// Bob's and Carol's messages queue their two sounds, and inside the first, a long one, the user exits by File >
+// Exit or by the close box: that sound stops there and then, so the program ends without waiting it out, and
+// Carol's never starts.
+TEST_F(SessionDriverTest, AnExitStopsTheSoundPlayingAndStartsNoneQueuedBehindIt) {
+    {
+        std::unique_ptr<AddressBook> book = AddressBook_Create();
+        PersonTexts bob;
+        bob.name = QStringLiteral("Bob");
+        bob.emailAddress = QStringLiteral("bob@example.test");
+        AddressBook_AddPerson(*book, bob, 3, 2, QStringLiteral("Boing"), 4);
+        PersonTexts carol;
+        carol.name = QStringLiteral("Carol");
+        carol.emailAddress = QStringLiteral("carol@example.test");
+        AddressBook_AddPerson(*book, carol, 4, 2, QStringLiteral("Chime"), 4);
+        ASSERT_EQ(AddressBook_Save(*book, program, QStringLiteral("Main")), 1);
+    }
+    struct Case {
+        const char* name;
+        void (*exit)(MainWindow& window);
+    };
+    const Case cases[] = {
+        {"file-exit",
+         [](MainWindow& w) {
+             QAction* item = w.findChild<QAction*>(QStringLiteral("menu%1").arg(CMD_EXIT));
+             ASSERT_NE(item, nullptr);
+             item->trigger();
+         }},
+        {"close-box", [](MainWindow& w) { w.close(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray prefix(c.name);
+        ScriptedPop3 server;
+        server.messages << "From: Bob <bob@example.test>\nTo: main@example.test\nSubject: One\n\nText.\n"
+                        << "From: Carol <carol@example.test>\nTo: main@example.test\nSubject: Two\n\nText.\n";
+        server.ids << prefix + "-1" << prefix + "-2";
+        pop3Script = &server;
+        start();
+        SoundSeam::install();
+        SoundSeam::lengthMs = 10000; // far longer than anything the exit does
+        bool exited = false;
+        SoundSeam::during = [&] {
+            // Both messages filed: Carol's sound waits behind Bob's.
+            const auto filed = [&] {
+                const QSet<QByteArray> ids = Pop3_LoadDownloaded(program, 0);
+                return ids.contains(prefix + "-1") && ids.contains(prefix + "-2");
+            };
+            ASSERT_TRUE(platform::waitUntil([&] { return window->client().pop3Idle() && filed(); }, 30000));
+            c.exit(*window);
+            exited = true;
+        };
+        window->runCommand(CMD_SEND_RECEIVE, ORIGIN_RECEIVE_ONLY);
+        ASSERT_TRUE(platform::waitUntil([&] { return exited && SoundSeam::depth == 0; }, 60000));
+        settle(100);
+
+        const QString boing = program + QStringLiteral("/Sounds/Boing.wav");
+        EXPECT_EQ(SoundSeam::played.join(u','), boing) << "a sound started after the exit";
+        EXPECT_EQ(SoundSeam::playedInFull.join(u','), QString()) << "the exit waited for the sound to end";
+        window->afterMessageLoop();
+        window.reset();
+        platform::ui::replaceSoundForTests(nullptr);
+        pop3Script = nullptr;
     }
 }
 
