@@ -115,8 +115,17 @@ TUninstallScope::TUninstallScope(const QString& installFolder, const QStringList
     if (!m_desktop.isEmpty() &&
         (m_desktop == home || QFileInfo(m_desktop).canonicalFilePath() == QFileInfo(home).canonicalFilePath()))
         m_desktop.clear();
+    for (const QString& line : logLines) {
+        QString link;
+        QString folder;
+        if (GetKey(line) == QLatin1String("FOLDERLINK") && ParseFolderLink(GetValue(line), &link, &folder) &&
+            !plainAbsolute(link).isEmpty() && !plainAbsolute(folder).isEmpty())
+            m_folderLinks.insert(plainAbsolute(link), plainAbsolute(folder));
+    }
     // The uninstaller is handed its folder as the system names it (links resolved); the log may name the same
-    // folder through a link. The log's spelling is the one its entries and the links it records go by.
+    // folder through a link. The log's spelling is the one its entries and the links it records go by. A
+    // folder that is itself a link is the user's, not one the install made: it is the install folder only
+    // when the install went through it ("FOLDERLINK=") and it still leads there.
     const auto logged = [&logLines](const QString& folder) {
         for (const QString& line : logLines) {
             const QString key = GetKey(line);
@@ -135,7 +144,8 @@ TUninstallScope::TUninstallScope(const QString& installFolder, const QStringList
             const QString folder = key == QLatin1String("DIRECTORY")                     ? path
                                    : key == QLatin1String("COPYFILE") && !path.isEmpty() ? parentOf(path)
                                                                                          : QString();
-            if (!real.isEmpty() && !folder.isEmpty() && canonical(folder) == real) {
+            if (!real.isEmpty() && !folder.isEmpty() && canonical(folder) == real &&
+                (!QFileInfo(folder).isSymLink() || m_folderLinks.value(folder) == real)) {
                 m_install = folder;
                 break;
             }
@@ -148,13 +158,6 @@ TUninstallScope::TUninstallScope(const QString& installFolder, const QStringList
         const QString key = GetKey(line);
         if (key == QLatin1String("NAME") && m_name.isEmpty()) {
             m_name = GetValue(line);
-            continue;
-        }
-        QString link;
-        QString folder;
-        if (key == QLatin1String("FOLDERLINK") && ParseFolderLink(GetValue(line), &link, &folder) &&
-            !plainAbsolute(link).isEmpty() && !plainAbsolute(folder).isEmpty()) {
-            m_folderLinks.insert(plainAbsolute(link), plainAbsolute(folder));
             continue;
         }
         const QString path = plainAbsolute(GetValue(line));
@@ -233,9 +236,10 @@ bool TUninstallScope::AllowsOnDisk(const QString& path) const {
     // leads elsewhere (an autostart folder, say), whatever the entries there name.
     if (!UnreachableLink(folder).isEmpty())
         return false;
-    // A folder is removed with rmdir, which never follows a link as its last part.
+    // A folder is removed with rmdir, which never follows a link as its last part; a link in a place's own
+    // stead is the user's and is never removed, whatever the log calls it.
     if (plain == root)
-        return true;
+        return !QFileInfo(plain).isSymLink();
     if (!QFileInfo::exists(folder))
         return true;
     const QString realFolder = QFileInfo(folder).canonicalFilePath();

@@ -38,7 +38,8 @@ class TUninstallScope {
 public:
     // `logLines` are the setup log's lines. The program's name is the "NAME=" line's. The install folder is
     // `installFolder` as the log spells it: when no logged path lies in it, the logged folder that is the same
-    // folder on disk (reached through a link, say; see UnreachableLink). The Start-menu
+    // folder on disk (reached through a link, say; see UnreachableLink), never a link itself unless the log
+    // records that the install went through it and it still leads there. The Start-menu
     // folder is a folder right in `programsFolder` that a "LINK=" entry lies in: one that a "DIRECTORY="
     // entry records as made before one that was there before the install, and among those first one
     // whose entry on disk starts the install.
@@ -53,8 +54,9 @@ public:
 
     // Allows(path), and the folder holding `path` really lies in that place: a symbolic link on the way that
     // UnreachableLink names (not as the last part, which is removed as a link) makes it false. A menu or
-    // desktop entry must be a plain file whose text names the install folder. A path that does not
-    // exist is allowed (there is nothing to remove).
+    // desktop entry must be a plain file whose text names the install folder. A link standing as the install,
+    // Start-menu or desktop folder itself is refused. A path that does not exist is allowed (there is nothing
+    // to remove).
     bool AllowsOnDisk(const QString& path) const;
 
     // A folder above the install folder and below the home folder (never the home folder itself), not a

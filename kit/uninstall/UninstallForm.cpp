@@ -1,10 +1,13 @@
 #include "kit/uninstall/UninstallForm.h"
 
 #include "kit/core/KeyValue.h"
+#include "kit/core/KitFiles.h"
 #include "kit/setup/SetupLogBook.h"
 #include "platform/Folders.h"
 #include "platform/Registry.h"
 #include "platform/Shell.h"
+#include "platform/Text.h"
+#include "platform/TextFile.h"
 #include "platform/ui/Build.h"
 #include "platform/ui/Dialogs.h"
 
@@ -18,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSet>
 #include <cstdio>
 
 namespace kit {
@@ -165,10 +169,27 @@ void TUninstallForm::RunUninstall() {
     // The log goes first, so that an interrupted removal is not started again on half a tree.
     QFile::remove(m_logFile);
     RemoveAll(m_lines);
-    // A key of no name (empty, blanks, separators only) would name every program's entry.
-    if (!m_key.split(QLatin1Char('\\'), Qt::SkipEmptyParts).join(QString()).trimmed().isEmpty())
-        platform::registry::deleteKey(platform::RegistryRoot::LocalMachine, UninstallKeyPath(m_key));
-    CompLabel->setText(QStringLiteral("Uninstall completed."));
+    const QStringList left = leftBehind();
+    if (left.isEmpty()) {
+        // A key of no name (empty, blanks, separators only) would name every program's entry.
+        if (!m_key.split(QLatin1Char('\\'), Qt::SkipEmptyParts).join(QString()).trimmed().isEmpty())
+            platform::registry::deleteKey(platform::RegistryRoot::LocalMachine, UninstallKeyPath(m_key));
+        CompLabel->setText(QStringLiteral("Uninstall completed."));
+    } else {
+        // What the install made stays: the log goes back as the setter wrote it, and the entry stays, so that
+        // Uninstall can be run again once that is put right.
+        QString error;
+        const bool kept = WritePlainFile(m_logFile, platform::text::encode(platform::joinLines(m_lines)), 0644, &error);
+        CompLabel->setText(QStringLiteral("Uninstall not completed."));
+        platform::ui::msgBox(
+            QStringLiteral("Uninstall has not removed all of %1:\n\n%2\n\n")
+                    .arg(m_displayName, left.join(QLatin1Char('\n'))) +
+                (kept ? QStringLiteral("The setup log and the uninstall entry are kept, so that Uninstall can be run "
+                                       "again once that is put right.")
+                      : QStringLiteral("The uninstall entry is kept, but the setup log could not be written back: ") +
+                            error),
+            platform::ui::vbOKOnly | platform::ui::vbExclamation, QStringLiteral("Uninstall"));
+    }
     if (m_skipped > 0) {
         MessageLabel->setGeometry(16, MessageLabel->y(), 281, MessageLabel->height());
         MessageLabel->setText(
@@ -204,6 +225,7 @@ void TUninstallForm::RemoveEntry(const QString& line) {
         ++m_skipped;
         return;
     }
+    (file ? m_files : m_folders) << QDir::cleanPath(value);
     const QFileInfo info(value);
     // A link is removed as a link; a folder only when empty (rmdir never follows a link).
     if (file && (info.isSymLink() || (info.exists() && !info.isDir()))) {
@@ -213,6 +235,52 @@ void TUninstallForm::RemoveEntry(const QString& line) {
         MessageLabel->setText(QStringLiteral("deleting ") + value);
         QDir().rmdir(value);
     }
+}
+
+QStringList TUninstallForm::leftBehind() const {
+    // A folder that keeps only what came after the install is no install's: what is left of it is a file still
+    // there, something else in the stead of a file or folder it made, and the folders that hold such.
+    QStringList left;
+    QSet<QString> named;
+    for (const QString& path : m_files) {
+        const QFileInfo info(path);
+        if ((!info.exists() && !info.isSymLink()) || named.contains(path))
+            continue;
+        named.insert(path);
+        left << (info.isDir() && !info.isSymLink() ? QStringLiteral("\"%1\" is now a folder.")
+                                                   : QStringLiteral("\"%1\" could not be deleted."))
+                    .arg(path);
+    }
+    for (const QString& path : m_folders) {
+        const QFileInfo info(path);
+        if (named.contains(path) || !(info.isSymLink() || (info.exists() && !info.isDir())))
+            continue;
+        named.insert(path);
+        left << (info.isSymLink() ? QStringLiteral("\"%1\" is now a link to \"%2\".").arg(path, info.symLinkTarget())
+                                  : QStringLiteral("\"%1\" is no longer a folder.").arg(path));
+    }
+    if (named.isEmpty())
+        return left;
+    // Each logged folder above what is named, found by walking up from each (a log may be long).
+    const QSet<QString> folders(m_folders.cbegin(), m_folders.cend());
+    QSet<QString> holding;
+    for (const QString& path : std::as_const(named)) {
+        for (QString up = path.left(path.lastIndexOf(QLatin1Char('/'))); !up.isEmpty();
+             up = up.left(up.lastIndexOf(QLatin1Char('/')))) {
+            if (folders.contains(up))
+                holding.insert(up);
+        }
+    }
+    for (const QString& folder : m_folders) {
+        const QFileInfo info(folder);
+        if (!holding.remove(folder) || !info.isDir() || info.isSymLink())
+            continue;
+        left << (m_scope && folder == m_scope->InstallFolder()
+                     ? QStringLiteral("The install folder \"%1\" is kept because it is not empty.")
+                     : QStringLiteral("\"%1\" is kept because it is not empty."))
+                    .arg(folder);
+    }
+    return left;
 }
 
 void TUninstallForm::OKButClick() {

@@ -17,7 +17,8 @@ namespace kit {
 // program file into the temporary folder, starts that copy with the quoted install folder and is done;
 // with the folder it reads the folder's setup log, asks, and removes what the log lists, newest first,
 // then the uninstall entry. Only paths where the setter puts things are removed (TUninstallScope); the
-// others are counted and left alone.
+// others are counted and left alone. What it made and could not remove it names, and then keeps the log
+// and the uninstall entry.
 class TUninstallForm : public QWidget {
     Q_OBJECT
 public:
@@ -52,6 +53,8 @@ private:
     void secondRun(const QString& folder);
     // Gives the head text the height its wrapped lines need.
     void fitHeadLabel();
+    // What the run was to remove and left, each with why, in the words of the box; empty when nothing.
+    QStringList leftBehind() const;
 
     QString m_key;
     QString m_displayName;
@@ -60,6 +63,8 @@ private:
     QString m_logFile;
     std::optional<TUninstallScope> m_scope;
     int m_skipped = 0;
+    QStringList m_files;   // logged files and links the run went to remove
+    QStringList m_folders; // logged folders the run went to remove
     bool m_ended = false;
     int m_exitCode = 0;
 };

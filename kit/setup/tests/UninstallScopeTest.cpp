@@ -1,5 +1,6 @@
 #include "kit/setup/UninstallScope.h"
 
+#include "kit/setup/SetupLogBook.h"
 #include "tests/support/OrvelTest.h"
 
 #include <QDir>
@@ -106,6 +107,33 @@ TEST_F(UninstallScopeTest, ALinkOnTheWayOutOfThePlaceIsRefusedOnDisk) {
     EXPECT_TRUE(scope.AllowsOnDisk(install + "/missing/a.png"));
     EXPECT_TRUE(scope.AllowsOnDisk(install));
     EXPECT_FALSE(scope.AllowsOnDisk(tempPath("elsewhere/precious")));
+}
+
+// A link of the user's outside the install that leads into it: whatever the log calls it, it is the install
+// folder only when the install went through it, and it is never removed.
+TEST_F(UninstallScopeTest, AUsersLinkLeadingIntoTheInstallIsNotItsFolderUnlessGoneThroughAndNeverGoes) {
+    QDir().mkpath(tempPath("Program Files/Surf"));
+    const QString install = QFileInfo(tempPath("Program Files/Surf")).canonicalFilePath();
+    const QString link = tempPath("Surf");
+    ASSERT_TRUE(QFile::link(install, link));
+    const struct {
+        const char* what;
+        QStringList log;
+        QString folder; // the install folder taken
+    } cases[] = {
+        {"logged as a folder and an entry", {"LINK=" + link, "DIRECTORY=" + link}, install},
+        {"logged as a file's folder", {"COPYFILE=" + link + "/Surfer"}, install},
+        {"recorded as gone through at install",
+         {"FOLDERLINK=" + FolderLinkValue(link, install), "LINK=" + link, "COPYFILE=" + link + "/Surfer"},
+         link},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TUninstallScope scope(install + "/", c.log, tempPath("apps"), tempPath("Desktop"));
+        EXPECT_EQ(scope.InstallFolder(), c.folder);
+        EXPECT_FALSE(scope.AllowsOnDisk(link));
+        EXPECT_EQ(scope.AllowsOnDisk(link + "/Surfer"), c.folder == link);
+    }
 }
 
 TEST_F(UninstallScopeTest, MenuAndDesktopEntriesGoOnlyWhenTheyStartTheInstall) {

@@ -41,15 +41,16 @@ protected:
 
     // What the setter leaves: the install tree, a Start-menu folder that already held another entry, a
     // desktop link, the log and the uninstall entry.
-    void install() {
+    void install(const QStringList& files = {"Graphics/back.png", "Sounds/click.wav", "Surfer", "Config.FEL",
+                                             "Uninstall"}) {
         TSetupLogBook book;
         book.LogDirectory(m_dest);
         for (const char* sub : {"/Graphics", "/Sounds", "/Additional"}) {
             QDir().mkpath(m_dest + sub);
             book.LogDirectory(m_dest + sub);
         }
-        for (const char* file : {"Graphics/back.png", "Sounds/click.wav", "Surfer", "Config.FEL", "Uninstall"}) {
-            writeFile(QString("Program Files/Surf Board/") + file, file);
+        for (const QString& file : files) {
+            writeFile("Program Files/Surf Board/" + file, file.toUtf8());
             book.LogCopyFile(m_dest + "/" + file);
         }
         QDir().mkpath(m_menu);
@@ -307,6 +308,16 @@ TEST_F(UninstallFormTest, CraftedLogsRemoveNothingTheInstallDidNotMake) {
          },
          {programs + "/Other/Other.desktop"},
          {m_menu + "/Surf Board.desktop", m_menu}},
+        // A link of the user's that leads into the install is neither the install folder nor removed.
+        {"a link beside the install leading into it, logged as the install's folder and as an entry",
+         [&] {
+             QDir().mkpath(m_dest);
+             writeFileAt(m_dest + "/Surfer");
+             QFile::link(m_dest, home + "/Surf Board");
+             return QStringList{"LINK=" + home + "/Surf Board", "DIRECTORY=" + home + "/Surf Board"};
+         },
+         {home + "/Surf Board/Surfer"},
+         {}},
         {"a menu folder that is a link to the autostart folder",
          [&] {
              const QString autostart = home + "/.config/autostart";
@@ -333,6 +344,12 @@ TEST_F(UninstallFormTest, CraftedLogsRemoveNothingTheInstallDidNotMake) {
          {tempPath("elsewhere/Surf Board.desktop")},
          {},
          m_desktop},
+        {"that link logged as the desktop folder made and as an entry",
+         [&] {
+             return QStringList{"LINK=" + m_desktop, "DIRECTORY=" + m_desktop};
+         },
+         {m_desktop + "/Surf Board.desktop"},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -389,6 +406,65 @@ QMap<QString, QString> everything(const QString& top, const QString& skip) {
         }
     }
     return found;
+}
+
+// A folder the install made that the user replaced afterwards (with a link to a folder elsewhere, say): what
+// is there now stays, everything else goes, and the box names what is left and why; the log and the uninstall
+// entry stay, so that once it is put right Uninstall removes the rest.
+TEST_F(UninstallFormTest, WhatStandsInAnInstalledFolderSteadIsNamedAndTheLogAndEntryStay) {
+    const QString outside = tempPath("outside");
+    const QString graphics = m_dest + "/Graphics";
+    const struct {
+        const char* what;
+        std::function<void()> replace;
+        QString said;
+    } cases[] = {
+        {"a link to a folder elsewhere holding a file",
+         [&] {
+             QDir().mkpath(outside);
+             writeFileAt(outside + "/photo.png");
+             QFile::link(outside, graphics);
+         },
+         "\"" + graphics + "\" is now a link to \"" + outside + "\"."},
+        {"a link that leads nowhere", [&] { QFile::link(tempPath("nowhere"), graphics); },
+         "\"" + graphics + "\" is now a link to \"" + tempPath("nowhere") + "\"."},
+        {"a file", [&] { writeFileAt(graphics); }, "\"" + graphics + "\" is no longer a folder."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // As a set without pictures installs: its Graphics folder stays empty.
+        install({"Sounds/click.wav", "Surfer", "Config.FEL", "Uninstall"});
+        ASSERT_TRUE(QDir(graphics).removeRecursively());
+        c.replace();
+        const QByteArray log = readFile(m_dest + "/setup.log");
+        const QMap<QString, QString> outsideBefore = everything(outside, {});
+        DialogSeam::queueButton(platform::ui::vbOK);
+        DialogSeam::queueButton(platform::ui::vbOK);
+        TUninstallForm form({argument()});
+        ASSERT_FALSE(form.Ended());
+        EXPECT_EQ(DialogSeam::lastShown().text,
+                  "Uninstall has not removed all of Surf Board:\n\n" + c.said + "\nThe install folder \"" + m_dest +
+                      "\" is kept because it is not empty.\n\nThe setup log and the uninstall entry are kept, so that "
+                      "Uninstall can be run again once that is put right.");
+        EXPECT_EQ(DialogSeam::lastShown().icon, platform::ui::MsgBoxIcon::Exclamation);
+        EXPECT_EQ(form.CompLabel->text(), "Uninstall not completed.");
+        EXPECT_EQ(readFile(m_dest + "/setup.log"), log);
+        EXPECT_TRUE(keyExists());
+        EXPECT_EQ(QDir(m_dest).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList({"Graphics", "setup.log"}));
+        EXPECT_FALSE(QFileInfo::exists(m_menu + "/Surf Board.desktop"));
+        EXPECT_FALSE(QFileInfo::exists(m_desktop + "/Surf Board.desktop"));
+        EXPECT_EQ(everything(outside, {}), outsideBefore);
+
+        // Put right, the next run removes the rest and says it is done.
+        ASSERT_TRUE(QFile::remove(graphics));
+        DialogSeam::queueButton(platform::ui::vbOK);
+        TUninstallForm again({argument()});
+        EXPECT_EQ(again.CompLabel->text(), "Uninstall completed.");
+        EXPECT_FALSE(QFileInfo::exists(m_dest));
+        EXPECT_FALSE(keyExists());
+        EXPECT_EQ(everything(outside, {}), outsideBefore);
+    }
 }
 
 // Installs the set in the installer's work folder as Setup does when every question is answered Yes: the links on the
