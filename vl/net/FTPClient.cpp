@@ -2,13 +2,15 @@
 
 #include "platform/EventLoop.h"
 #include "platform/MousePointer.h"
+#include "platform/Registry.h"
+#include "vl/foundation/clsPreference.h"
 #include "vl/foundation/modCommon.h"
 #include "vl/foundation/modHTMLParse.h"
+#include "vl/foundation/modLog.h"
 #include "vl/net/modDSSockets.h"
 
+#include <QCryptographicHash>
 #include <QHostAddress>
-
-#include <utility>
 
 #include <sys/socket.h>
 
@@ -31,6 +33,44 @@ QString groupThousands(qint64 value) {
     for (qsizetype i = digits.size() - 3; i > 0; i -= 3)
         digits.insert(i, u',');
     return digits;
+}
+
+// The parts of cut uploads still on a server live in the registry until they are deleted, so that a restart
+// forgets none: one sub-key per part, named by a digest of its account and path (names there compare without
+// case, remote paths do not), holding the account ("user@host:port", never a password) and the full path.
+QString leftoversKey() {
+    return clsPreference::PreferenceKey() + QStringLiteral("\\FTPLeftovers");
+}
+
+QString leftoverKey(const QString& session, const QString& path) {
+    const QByteArray digest = QCryptographicHash::hash((session + u'\n' + path).toUtf8(), QCryptographicHash::Sha1);
+    return leftoversKey() + u'\\' + QString::fromLatin1(digest.toHex());
+}
+
+bool rememberLeftover(const QString& session, const QString& path, QString* error) {
+    const QString key = leftoverKey(session, path);
+    platform::RegistryValue account;
+    account.text = session;
+    platform::RegistryValue where;
+    where.text = path;
+    return platform::registry::setValues(
+        platform::RegistryRoot::CurrentUser,
+        {{key, QStringLiteral("Account"), account}, {key, QStringLiteral("Path"), where}}, error);
+}
+
+// The full paths of the parts left on this account's server.
+QStringList leftoversOf(const QString& session) {
+    using namespace platform;
+    QStringList paths;
+    for (const QString& name : registry::subKeys(RegistryRoot::CurrentUser, leftoversKey())) {
+        const QString key = leftoversKey() + u'\\' + name;
+        const RegistryRead account = registry::queryValue(RegistryRoot::CurrentUser, key, QStringLiteral("Account"));
+        const RegistryRead path = registry::queryValue(RegistryRoot::CurrentUser, key, QStringLiteral("Path"));
+        if (account.status == RegistryStatus::Ok && account.value.text == session &&
+            path.status == RegistryStatus::Ok && !path.value.text.isEmpty())
+            paths << path.value.text;
+    }
+    return paths;
 }
 
 } // namespace
@@ -213,21 +253,21 @@ bool FTPClient::FTPLogon(const QString& szHostAddress, const QString& szUserName
     return result;
 }
 
-// Deletes the temporary files that runs cut with the connection left on this account's server. One the
-// server could not be asked about (the connection went again) waits for the next logon.
+// Deletes the temporary files that cut runs left on this account's server. One the server did not delete
+// (the connection went again, it refused) waits for the next logon; a 550 says it is gone already.
 void FTPClient::deleteLeftovers() {
-    QList<Leftover> waiting;
-    for (const Leftover& leftover : std::exchange(m_leftovers, {})) {
-        if (leftover.session != m_session || !m_connected) {
-            waiting.append(leftover);
-            continue;
-        }
-        SendFTPCommand(QStringLiteral("DELE ") + leftover.path, m_currentBinary);
+    for (const QString& path : leftoversOf(m_session)) {
+        if (!m_connected)
+            return;
+        SendFTPCommand(QStringLiteral("DELE ") + path, m_currentBinary);
         const qint16 reply = WaitForFileResponse();
-        if (reply == kControlClosed || reply == kReplyTimedOut)
-            waiting.append(leftover);
+        if (reply != 250 && reply != 550)
+            continue;
+        QString error;
+        if (!platform::registry::deleteKey(platform::RegistryRoot::CurrentUser, leftoverKey(m_session, path), &error))
+            WriteErrorLog(QStringLiteral("FTPClient error: cannot forget the deleted part ") + path +
+                          QStringLiteral(": ") + error);
     }
-    m_leftovers = waiting + m_leftovers;
 }
 
 void FTPClient::DisconnectSite() {
@@ -597,12 +637,13 @@ void FTPClient::SendFile(int index) {
             result = kDataClosed;
     }
     QString failure = transferFailure(result);
-    if (!failure.isEmpty())
-        dropTemporary(temporary, result);
-    else
-        failure = serverCopyFailure(temporary);
+    if (failure.isEmpty())
+        failure = serverCopyFailure(temporary, &result);
     if (!failure.isEmpty()) {
-        endUploadRun(false, QStringLiteral("The file \"%1\" was not sent: %2").arg(remote, failure));
+        QString error = QStringLiteral("The file \"%1\" was not sent: %2").arg(remote, failure);
+        if (const QString left = dropTemporary(temporary, result); !left.isEmpty())
+            error += u' ' + left;
+        endUploadRun(false, error);
         return;
     }
     if (const QString refused = putInPlace(temporary, remote); !refused.isEmpty()) {
@@ -647,11 +688,11 @@ QString FTPClient::transferFailure(qint16 result) const {
 }
 
 // Empty when the server holds the whole upload under its temporary name; else why not, as the end of a
-// sentence, and the part is gone. A server can confirm a transfer whose data connection it lost: its
+// sentence, with the reply to SIZE in `sizeResult`. A server can confirm a transfer whose data connection it lost: its
 // SIZE tells, and where it has no SIZE the count of what went out stands.
-QString FTPClient::serverCopyFailure(const QString& temporary) {
+QString FTPClient::serverCopyFailure(const QString& temporary, qint16* sizeResult) {
     SendFTPCommand(QStringLiteral("SIZE ") + temporary, true);
-    const qint16 result = WaitForFileResponse();
+    const qint16 result = *sizeResult = WaitForFileResponse();
     QString failure;
     bool number = false;
     const qint64 held = m_replyLine.mid(4).trimmed().toLongLong(&number);
@@ -668,22 +709,32 @@ QString FTPClient::serverCopyFailure(const QString& temporary) {
     } else {
         failure = QStringLiteral("the server closed the connection before it said how much of it it holds.");
     }
-    if (!failure.isEmpty())
-        dropTemporary(temporary, result);
     return failure;
 }
 
 // What went up of a file that was not sent lies under the temporary name: it goes now, or at the next
-// logon to this account when the server cannot be asked now (its answer to a DELE would be lost, or it
-// still owes the transfer's).
-void FTPClient::dropTemporary(const QString& temporary, qint16 result) {
+// logon to this account, after a restart too, when the server cannot be asked now (its answer to a DELE
+// would be lost, or it still owes the transfer's) or did not delete it. Empty when nothing stayed; else the
+// sentence that tells the user so.
+QString FTPClient::dropTemporary(const QString& temporary, qint16 result) {
     if (m_connected && result != kReplyTimedOut) {
         SendFTPCommand(QStringLiteral("DELE ") + temporary, m_currentBinary);
-        WaitForFileResponse();
-    } else {
-        const QString folder = gszRemotePath.isEmpty() ? QStringLiteral("/") : gszRemotePath;
-        m_leftovers.append({m_session, folder.endsWith(u'/') ? folder + temporary : folder + u'/' + temporary});
+        const qint16 reply = WaitForFileResponse();
+        if (reply == 250 || reply == 550)
+            return {};
     }
+    const QString folder = gszRemotePath.isEmpty() ? QStringLiteral("/") : gszRemotePath;
+    const QString path = folder.endsWith(u'/') ? folder + temporary : folder + u'/' + temporary;
+    QString error;
+    if (!rememberLeftover(m_session, path, &error)) {
+        WriteErrorLog(QStringLiteral("FTPClient error: cannot note the part left on the server ") + path +
+                      QStringLiteral(": ") + error);
+        return QStringLiteral("Its part \"%1\" stayed on the server and could not be noted for deletion (%2); "
+                              "delete it there by hand.")
+            .arg(temporary, error);
+    }
+    return QStringLiteral("Its part \"%1\" stayed on the server and will be deleted at the next logon to %2.")
+        .arg(temporary, m_session);
 }
 
 // Renames the confirmed upload over the server's copy; empty when done, else what to tell the user.

@@ -143,8 +143,8 @@ private:
     void SendFile(int index);
     void endUploadRun(bool completed, const QString& error = {});
     QString transferFailure(qint16 result) const;
-    QString serverCopyFailure(const QString& temporary);
-    void dropTemporary(const QString& temporary, qint16 result);
+    QString serverCopyFailure(const QString& temporary, qint16* sizeResult);
+    QString dropTemporary(const QString& temporary, qint16 result);
     QString putInPlace(const QString& temporary, const QString& remote);
     void controlLost();
     void deleteLeftovers();
@@ -180,14 +180,8 @@ private:
     qint64 m_sentLength = 0;
     qint64 m_sentCount = 0;
 
-    // Temporary files of cut uploads that are still on a server: the account ("user@host:port") and
-    // the full remote path.
-    struct Leftover {
-        QString session;
-        QString path;
-    };
+    // The account of the session ("user@host:port") under which the parts its cut uploads leave are noted.
     QString m_session;
-    QList<Leftover> m_leftovers;
 
     QStringList m_run;
     int m_runIndex = 0;

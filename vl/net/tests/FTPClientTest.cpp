@@ -1,8 +1,10 @@
 #include "vl/net/FTPClient.h"
 
 #include "platform/EventLoop.h"
+#include "platform/Registry.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/OrvelTest.h"
+#include "vl/foundation/clsPreference.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -508,11 +510,85 @@ TEST_F(FTPClientCutTest, DataCutBeforeA226LeavesTheEarlierFileWhole) {
             EXPECT_FALSE(log.contains("File Sent")) << log.join('\n').toStdString();
             EXPECT_TRUE(client.uploadError().startsWith("The file \"widgets.html\" was not sent: "))
                 << client.uploadError().toStdString();
+            // The part was deleted at once: nothing is said to stay.
+            EXPECT_FALSE(client.uploadError().contains("stayed on the server")) << client.uploadError().toStdString();
             EXPECT_EQ(readFile(home + "/www/widgets.html"), earlier) << "the earlier copy was replaced";
             EXPECT_TRUE(client.isConnected());
         }
         client.DisconnectSite();
     }
+}
+
+// The part a cut leaves is noted on disk for its account and said: the next logon to that account deletes it
+// and forgets it, also after a restart (a new client), while a part of another account on the same server
+// waits for that account's logon.
+TEST_F(FTPClientCutTest, PartLeftByACutIsDeletedAtTheNextLogonAfterARestart) {
+    const QString home = tempPath("cut-restart");
+    QDir().mkpath(home + "/www");
+    const QString script = QStringLiteral(ORVEL_TEST_DATA_DIR "/ftp_server.py");
+    const QString leftovers = clsPreference::PreferenceKey() + "\\FTPLeftovers";
+    const auto records = [&] { return platform::registry::subKeys(platform::RegistryRoot::CurrentUser, leftovers); };
+    const struct {
+        QString user;
+        QString password;
+        QString file;
+    } accounts[] = {{"other", "other-secret", "other.html"}, {"user", "secret", "big.html"}};
+    quint16 port = 0;
+    for (const auto& account : accounts) {
+        SCOPED_TRACE(account.user.toStdString());
+        LocalServer server;
+        ASSERT_TRUE(server.start("/usr/bin/python3",
+                                 {script, "{port}", home, account.user, account.password, "--throttle=65536"}, port))
+            << server.errorString().toStdString();
+        port = server.port();
+        FTPClient client;
+        QStringList log;
+        QObject::connect(&client, &FTPClient::message, [&](const QString& text) {
+            log << text;
+            if (text.startsWith("Sending "))
+                QTimer::singleShot(300, [&] { server.stop(); });
+        });
+        QSignalSpy listed(&client, &FTPClient::remoteListDone);
+        client.gszRemotePath = "/www";
+        ASSERT_TRUE(client.FTPLogon("127.0.0.1", account.user, account.password, 10, port));
+        ASSERT_TRUE(platform::waitUntil([&] { return listed.size() > 0; }, 30000)) << log.join('\n').toStdString();
+        const QString local = writeFile("local-" + account.user + "/" + account.file, QByteArray(2100000, 'x'));
+        QSignalSpy finished(&client, &FTPClient::uploadFinished);
+        client.StartUpload({local});
+        ASSERT_TRUE(platform::waitUntil([&] { return finished.size() > 0; }, 120000)) << log.join('\n').toStdString();
+        ASSERT_TRUE(QFileInfo::exists(home + "/www/" + account.file + ".part")) << log.join('\n').toStdString();
+        const QString error = client.uploadError();
+        EXPECT_TRUE(error.startsWith("The file \"" + account.file + "\" was not sent: ")) << error.toStdString();
+        EXPECT_TRUE(error.endsWith(QStringLiteral(" Its part \"%1.part\" stayed on the server and will be deleted at "
+                                                  "the next logon to %2@127.0.0.1:%3.")
+                                       .arg(account.file, account.user)
+                                       .arg(port)))
+            << error.toStdString();
+    }
+    EXPECT_EQ(records().size(), 2);
+
+    // Each logon, by a new client as after a restart, deletes its own account's part alone.
+    for (const auto& account : {accounts[1], accounts[0]}) {
+        SCOPED_TRACE(account.user.toStdString());
+        LocalServer server;
+        ASSERT_TRUE(server.start("/usr/bin/python3", {script, "{port}", home, account.user, account.password}, port))
+            << server.errorString().toStdString();
+        FTPClient client;
+        QStringList log;
+        QObject::connect(&client, &FTPClient::message, [&](const QString& text) { log << text; });
+        QSignalSpy listed(&client, &FTPClient::remoteListDone);
+        client.gszRemotePath = "/www";
+        ASSERT_TRUE(client.FTPLogon("127.0.0.1", account.user, account.password, 10, port));
+        ASSERT_TRUE(platform::waitUntil([&] { return listed.size() > 0; }, 30000)) << log.join('\n').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(home + "/www/" + account.file + ".part")) << log.join('\n').toStdString();
+        client.DisconnectSite();
+        if (account.user == "user") {
+            EXPECT_TRUE(QFileInfo::exists(home + "/www/other.html.part")) << "another account's part was deleted";
+            EXPECT_EQ(records().size(), 1);
+        }
+    }
+    EXPECT_EQ(QDir(home + "/www").entryList(QDir::Files), QStringList());
+    EXPECT_EQ(records(), QStringList()) << "a deleted part is still noted";
 }
 
 // A server that refuses the rename keeps its copy; the user is told where the new one went.

@@ -265,6 +265,44 @@ TEST_F(frmFTPClientUploadTest, ARefusedFileStopsTheRunAndTheListStays) {
     EXPECT_TRUE(profile.LoadFTPupLoad().contains(paths[2]));
 }
 
+// A cut that leaves a part on the server says so in its box, naming the part as it lies on the server.
+TEST_F(frmFTPClientUploadTest, ACutSaysThePartLeftOnTheServer) {
+    const quint16 port = server.port();
+    server.stop();
+    ASSERT_TRUE(server.start("/usr/bin/python3",
+                             {QStringLiteral(ORVEL_TEST_DATA_DIR "/../../../net/tests/data/ftp_server.py"), "{port}",
+                              home, "user", "secret", "--throttle=65536"},
+                             port))
+        << server.errorString().toStdString();
+    const QString local = writeFile("site/big.html", QByteArray(2100000, 'x'));
+    clsProfile profile;
+    profile.Project = "Shop";
+    profile.WebSite = "Main";
+    NameCollection queued;
+    queued.add(local, local);
+    profile.SaveFTPupLoad(queued);
+
+    frmFTPClient window(&grid);
+    window.show();
+    connect(window);
+    QObject::connect(&window.client(), &FTPClient::message, [&](const QString& text) {
+        if (text.startsWith("Sending "))
+            QTimer::singleShot(300, [&] { server.stop(); });
+    });
+    window.lvwUploadFiles->listItems().item(1)->setSelected(true);
+    ui::DialogSeam::queueButton(platform::vbOK);
+    window.cmdSendFile_Click();
+    ASSERT_TRUE(platform::waitUntil([&] { return window.picCombo->isEnabled(); }, 60000));
+    const QString text = ui::DialogSeam::lastShown().text;
+    EXPECT_TRUE(text.startsWith("The file \"big.html\" was not sent: ")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral(" Its part \"big.html.part\" stayed on the server and will be deleted "
+                                             "at the next logon to user@127.0.0.1:%1.")
+                                  .arg(port)))
+        << text.toStdString();
+    EXPECT_TRUE(QFile::exists(home + "/big.html.part"));
+    EXPECT_FALSE(QFile::exists(home + "/big.html"));
+}
+
 TEST_F(frmFTPClientUploadTest, SendingWhileNotConnectedExplains) {
     frmFTPClient window(&grid);
     ui::DialogSeam::queueButton(platform::vbOK);
