@@ -129,6 +129,21 @@ protected:
         return finished;
     }
 
+    // The account Main with one message, "one", stored in its In as email 5; gives In's path.
+    QString storeOneInMain() {
+        QDir().mkpath(program + "/Accounts/Main");
+        UserSettings user;
+        UserSettings_Load(user, program, "Main");
+        Email old;
+        Email_Clear(old);
+        Email_SetSubject(old, "one", kSubjectAsIs);
+        MailboxIcon icon;
+        icon.id = 5;
+        icon.setSubject("one");
+        EXPECT_TRUE(Mailbox_StoreEmail(program, user, old, icon, "In", 1));
+        return Emails_BoxPath(program, "Main", "In");
+    }
+
     QList<QByteArray> commands() const { return server.log; }
     bool sent(const QByteArray& prefix) const {
         for (const QByteArray& l : commands())
@@ -370,17 +385,7 @@ TEST_F(Pop3SessionTest, ARecordTheDiskRefusesEndsTheSessionWithItsFailure) {
 // again nor deleted, since whether each was stored is known only once it is settled, and the pending file the
 // batch writes keeps its entries, whether the batch's own record then fails too or not.
 TEST_F(Pop3SessionTest, WhatAnUnsettledPendingFileNamesIsNeitherFetchedNorDeletedAndStaysInIt) {
-    QDir().mkpath(program + "/Accounts/Main");
-    UserSettings user;
-    UserSettings_Load(user, program, "Main");
-    const QString in = Emails_BoxPath(program, "Main", "In");
-    Email old;
-    Email_Clear(old);
-    Email_SetSubject(old, "one", kSubjectAsIs);
-    MailboxIcon icon;
-    icon.id = 5;
-    icon.setSubject("one");
-    ASSERT_TRUE(Mailbox_StoreEmail(program, user, old, icon, "In", 1));
+    const QString in = storeOneInMain();
     const QString downloaded = Pop3_DownloadedFilePath(program, 0);
     const struct {
         const char* name;
@@ -431,17 +436,7 @@ TEST_F(Pop3SessionTest, WhatAnUnsettledPendingFileNamesIsNeitherFetchedNorDelete
 // come back as they were, each name byte for byte, whatever the name. Bytes that are not UTF-8 read as text would be
 // written back up to three times as long, past what the reader takes, and every entry after them lost.
 TEST_F(Pop3SessionTest, AnUnsettledPendingFileGoesIntoTheBatchsByteForByte) {
-    QDir().mkpath(program + "/Accounts/Main");
-    UserSettings user;
-    UserSettings_Load(user, program, "Main");
-    Email old;
-    Email_Clear(old);
-    Email_SetSubject(old, "one", kSubjectAsIs);
-    MailboxIcon icon;
-    icon.id = 5;
-    icon.setSubject("one");
-    ASSERT_TRUE(Mailbox_StoreEmail(program, user, old, icon, "In", 1));
-    const QString in = Emails_BoxPath(program, "Main", "In");
+    const QString in = storeOneInMain();
     const QString downloaded = Pop3_DownloadedFilePath(program, 0);
     const QString pendingPath = Pop3_PendingFilePath(program, 0);
     const QByteArray folder = (program + "/Accounts/Main/").toUtf8();
