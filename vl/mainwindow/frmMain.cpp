@@ -436,7 +436,7 @@ void frmMain::splitterMouseUp() {
 // ---- Closing ---------------------------------------------------------------------------------------
 
 void frmMain::closeEvent(QCloseEvent* event) {
-    if (!MDIForm_QueryUnload() || !settleUnnamedEdits()) {
+    if (!MDIForm_QueryUnload() || !settleUnnamedEdits() || !settleKeptWork()) {
         event->ignore();
         return;
     }

@@ -153,6 +153,11 @@ private:
     // At exit, edits of a profile without a name are asked about: Save (name it now), Don't save, Cancel.
     // False when the program is to stay.
     bool settleUnnamedEdits();
+    // At exit, the work the tools keep beyond their windows (KeptWork) is asked about in the same way: Yes
+    // saves it, No drops it, Cancel keeps the program. False when the program is to stay.
+    bool settleKeptWork();
+    // A tool window just made takes the work its earlier windows kept; the first one's is held from then on.
+    void shareKeptWork(const QString& name, ProfileForm& tool);
     bool isProfileEditorActive() const;
     bool isStartPageActive() const;
     ProfileEditorForm* newProfileEditor();
@@ -172,7 +177,8 @@ private:
     std::shared_ptr<clsProfile> m_unnamedEdits; // typed into a profile without a name, kept for its name
     QPointer<QWidget> m_frmProfile;             // a ProfileEditorForm
     QPointer<QWidget> m_startPage;
-    QMap<QString, QPointer<QWidget>> m_forms; // tool references and one-instance windows by name
+    QMap<QString, QPointer<QWidget>> m_forms;            // tool references and one-instance windows by name
+    QMap<QString, std::shared_ptr<KeptWork>> m_keptWork; // by tool name, while the program runs
     QString m_sSelectedType;
     bool m_bSplitterDown = false;
     bool m_bClosing = false;

@@ -233,6 +233,32 @@ bool frmMain::settleUnnamedEdits() {
     return !editorHasUnnamedEdits() && !m_unnamedEdits;
 }
 
+bool frmMain::settleKeptWork() {
+    using namespace platform;
+    QList<std::shared_ptr<KeptWork>> dropped;
+    for (const std::shared_ptr<KeptWork>& kept : std::as_const(m_keptWork)) {
+        const QString question = kept->exitQuestion();
+        if (question.isEmpty())
+            continue;
+        const int answer = ui::msgBox(question, vbYesNoCancel + vbQuestion, appTitle(), 0, this);
+        if (answer == vbCancel)
+            return false;
+        if (answer == vbNo)
+            dropped.append(kept); // dropped once no other answer keeps the program
+        else if (!kept->save(this))
+            return false; // what could not be written stays, and so does the program
+    }
+    for (const std::shared_ptr<KeptWork>& kept : std::as_const(dropped))
+        kept->discard();
+    return true;
+}
+
+void frmMain::shareKeptWork(const QString& name, ProfileForm& tool) {
+    std::shared_ptr<KeptWork> kept = tool.ShareKeptWork(m_keptWork.value(name));
+    if (kept)
+        m_keptWork.insert(name, std::move(kept));
+}
+
 void frmMain::ResetChildForm() {
     try {
         const int row = grdTree->row();
@@ -378,6 +404,7 @@ void frmMain::openTool(const QString& name) {
         form->hide();
         m_forms[name] = form;
         if (auto* tool = dynamic_cast<ProfileForm*>(form)) {
+            shareKeptWork(name, *tool);
             tool->setProfile(m_oCurrentProfile);
             tool->Prepare();
         }

@@ -2,11 +2,28 @@
 
 #include "vl/projects/clsProfile.h"
 
+#include <QString>
 #include <memory>
 
 class QWidget;
 
 namespace vl {
+
+// Work a window keeps while the program runs, beyond the window's own life: the meta tag editor's typing
+// for pages it has not written yet. The main window holds it from the window's opening on, hands it to
+// each later window of the same tool and asks about it at exit as it asks about a profile without a
+// name: Yes saves, No drops, Cancel keeps the program running.
+class KeptWork {
+public:
+    virtual ~KeptWork() = default;
+    // The exit question, or "" when nothing waits.
+    virtual QString exitQuestion() const = 0;
+    // Yes: writes what waits, saying in a box what could not be written; false when some of it was not
+    // (that stays kept, and the program running).
+    virtual bool save(QWidget* parent) = 0;
+    // No: drops what waits.
+    virtual void discard() = 0;
+};
 
 // A window that draws a drag line of its own while the main window's splitter is dragged.
 class SplitterFollower {
@@ -34,6 +51,10 @@ public:
     void MoveSpliter(int) override {}
     // The ranking and web-search windows read their engine data again after an engine data update.
     virtual void ReloadEngineData() {}
+    // Takes the work an earlier window of the same tool kept (null for the first window) and gives what
+    // this window keeps, or null for a window that keeps nothing beyond its life. Called before
+    // setProfile.
+    virtual std::shared_ptr<KeptWork> ShareKeptWork(std::shared_ptr<KeptWork>) { return nullptr; }
 };
 
 // The profile editor's side beyond the protocol: what the main window's menus, toolbar and tree

@@ -31,9 +31,11 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -120,9 +122,176 @@ QIcon standardIcon(QStyle::StandardPixmap picture) {
     return QApplication::style()->standardIcon(picture);
 }
 
+// The profile a page shown last is kept under.
+QString profileKey(const clsProfile& profile) {
+    return profile.Project.toLower() + u'\n' + profile.WebSite.toLower();
+}
+
 } // namespace
 
-frmMetatag::frmMetatag(QWidget* parent) : QWidget(parent) {
+// What was typed in the meta tag editor for pages not written yet, the page each profile showed last and
+// the window's two options: kept while the program runs, beyond each window of the editor (the main
+// window holds it and asks about it at exit), or as long as the window when no main window holds it.
+class MetaTagDrafts : public KeptWork {
+public:
+    // The six fields as typed for one page; a list without a choice is "".
+    struct Draft {
+        QString title;
+        QString keywords;
+        QString description;
+        QString author;
+        QString robots;
+        QString charset;
+        std::shared_ptr<clsProfile> profile; // the profile shown then: its FTP upload list takes the page
+    };
+    QMap<QString, Draft> drafts;       // by page path
+    QHash<QString, QString> lastPages; // the page shown last, by profile (profileKey)
+    bool reorder = false;              // "Make sure above Meta Tags stay on the top of the page"
+    bool addToFTP = false;             // "Add to FTP Upload Manager"
+
+    QString exitQuestion() const override;
+    // Writes each page as Update does (its head read again, the typed fields in it, on top when asked
+    // for, the page put on the upload list when asked for); the pages that could not be written are said
+    // in one box and stay kept.
+    bool save(QWidget* parent) override;
+    void discard() override { drafts.clear(); }
+
+    // The typed fields into a page's records, as Update takes them: a list without a choice keeps the
+    // page's value (one the list does not offer was never shown, so it cannot have been changed).
+    static void apply(MetaTagCollection& tags, const Draft& draft);
+    // Writes the head of `tags` into the page `read` from `path`: "" when the page holds it now (or held it
+    // already), otherwise why it was not changed.
+    static QString writeHead(const QString& path, const PageRead& read, const MetaTagCollection& tags);
+    // Puts a written page into the profile's FTP upload list; a list that cannot be read is not written
+    // back (it would lose its entries), one that cannot be written is said in a box.
+    static void addToUpload(clsProfile& profile, const QString& path, const QString& caption, QWidget* parent);
+};
+
+QString MetaTagDrafts::exitQuestion() const {
+    if (drafts.isEmpty())
+        return {};
+    const QString list = QStringList(drafts.keys()).join(QStringLiteral("\r\n"));
+    return g_oLanguage().LoadResMessage(
+        kSection, QStringLiteral("Msg122"),
+        QStringLiteral("The meta tags you typed for these pages are not written into them yet:\r\n") + list +
+            QStringLiteral("\r\n\r\nDo you want to update the pages now?"),
+        {list});
+}
+
+bool MetaTagDrafts::save(QWidget* parent) {
+    const QString caption =
+        g_oLanguage().LoadResMessage(kSection, QStringLiteral("Cap101"), QStringLiteral("Meta Tag Editor"));
+    QStringList skipped;
+    const QStringList paths = drafts.keys();
+    for (const QString& path : paths) {
+        const Draft draft = drafts.value(path);
+        QString why;
+        try {
+            const PageRead read = ReadPageFile(path);
+            MetaTagCollection tags;
+            if (read.error == PageReadError::None) {
+                const QString text = PageText(read.bytes);
+                const QString head = text.isEmpty() ? QString() : modMetaTag::HeadSection(text);
+                if (!head.isEmpty())
+                    tags = modMetaTag::ParseHeadMetaTags(head, read.charset);
+            }
+            apply(tags, draft);
+            if (reorder)
+                modMetaTag::ReorderMetaTagCol(tags);
+            why = writeHead(path, read, tags);
+        } catch (const std::exception& e) {
+            why = describe(e);
+            WriteErrorLog(QStringLiteral("frmMetatag_SaveDrafts error: ") + why);
+        }
+        if (!why.isEmpty()) {
+            skipped << path + QStringLiteral(": ") + why;
+            continue;
+        }
+        drafts.remove(path);
+        if (addToFTP && draft.profile)
+            addToUpload(*draft.profile, path, caption, parent);
+    }
+    if (skipped.isEmpty())
+        return true;
+    const QString list = skipped.join(QStringLiteral("\r\n"));
+    platform::ui::msgBox(g_oLanguage().LoadResMessage(kSection, QStringLiteral("Msg110"),
+                                                      QStringLiteral("These pages were not changed:\r\n") + list,
+                                                      {list}),
+                         platform::vbExclamation, caption, 0, parent);
+    return false;
+}
+
+void MetaTagDrafts::apply(MetaTagCollection& tags, const Draft& draft) {
+    const auto listValue = [&tags](const QString& chosen, const QString& key) {
+        if (!chosen.isEmpty())
+            return chosen;
+        return tags.contains(key) ? tags.item(key).Content : QString();
+    };
+    modMetaTag::MetaTagFields fields;
+    fields.charset = listValue(draft.charset, QStringLiteral("charset"));
+    fields.author = draft.author;
+    fields.robots = listValue(draft.robots, QStringLiteral("Robots"));
+    fields.description = draft.description;
+    fields.keywords = draft.keywords;
+    fields.title = draft.title;
+    modMetaTag::UpdateMetaTagCol(tags, fields);
+}
+
+QString MetaTagDrafts::writeHead(const QString& path, const PageRead& read, const MetaTagCollection& tags) {
+    const LanguageSection text(kSection);
+    if (read.error != PageReadError::None)
+        return ReadFailureText(text, read.error);
+    const modMetaTag::PageEdit edit = modMetaTag::EditPageHead(PageText(read.bytes), tags, read.charset);
+    QString error;
+    switch (edit.outcome) {
+    case modMetaTag::PageEditOutcome::Unchanged:
+        // The page holds this head already: done, with nothing to write.
+        return {};
+    case modMetaTag::PageEditOutcome::NoHead:
+        return text(QStringLiteral("Msg118"), QStringLiteral("the page has neither a <head> nor an <HTML> tag"));
+    case modMetaTag::PageEditOutcome::UnclosedTitle:
+        return text(QStringLiteral("Msg119"), QStringLiteral("the title has no </title> and the head no </head>"));
+    case modMetaTag::PageEditOutcome::Changed:
+        if (WritePageFile(path, PageBytes(edit.text), &error))
+            return {};
+        return text(QStringLiteral("Msg120"), QStringLiteral("the file cannot be written (%1)"), {error})
+            .replace(QLatin1String("%1"), error);
+    }
+    return {};
+}
+
+namespace {
+
+// What the window's six fields hold.
+MetaTagDrafts::Draft shownFields(const frmMetatag& window) {
+    MetaTagDrafts::Draft fields;
+    fields.title = window.txtTitle->text();
+    fields.keywords = window.txtKeyword->toPlainText();
+    fields.description = window.txtDescription->toPlainText();
+    fields.author = window.txtAuthor->text();
+    fields.robots = window.cboRobots->currentIndex() >= 0 ? window.cboRobots->currentText() : QString();
+    fields.charset = window.cboCharset->currentIndex() >= 0 ? window.cboCharset->currentText() : QString();
+    return fields;
+}
+
+} // namespace
+
+void MetaTagDrafts::addToUpload(clsProfile& profile, const QString& path, const QString& caption, QWidget* parent) {
+    std::optional<NameCollection> upload;
+    try {
+        upload = profile.LoadFTPupLoad();
+    } catch (const std::exception& e) {
+        WriteErrorLog(QStringLiteral("frmMetatag_EditFileMetaTag error: ") + describe(e));
+        return;
+    }
+    if (upload->contains(path))
+        return;
+    AddToCollection(*upload, path, path);
+    if (!profile.SaveFTPupLoad(*upload))
+        ShowProfileSaveFailure(profile, QStringLiteral("The FTP upload list"), caption, parent);
+}
+
+frmMetatag::frmMetatag(QWidget* parent) : QWidget(parent), m_kept(std::make_shared<MetaTagDrafts>()) {
     setObjectName(QStringLiteral("frmMetatag"));
     buildControls();
     connectHandlers();
@@ -253,6 +422,8 @@ void frmMetatag::connectHandlers() {
         connect(box, &QComboBox::currentIndexChanged, this, [this] { fieldEdited(); });
         connect(box, &QComboBox::activated, this, [this] { fieldEdited(); });
     }
+    connect(chkReorder, &QCheckBox::toggled, this, [this](bool on) { m_kept->reorder = on; });
+    connect(chkddFTP, &QCheckBox::toggled, this, [this](bool on) { m_kept->addToFTP = on; });
     connect(sstMetaTag, &TabbedDialog::clicked, this, [this] { sstMetaTag_Click(); });
     connect(cmdGetMetaTag, &QPushButton::clicked, this, [this] { cmdGetMetaTag_Click(); });
     connect(cmdUpdate, &QPushButton::clicked, this, [this] { EditFileMetaTag(); });
@@ -285,6 +456,8 @@ void frmMetatag::Form_Load() {
     } catch (const std::exception& e) {
         WriteErrorLog(QStringLiteral("frmMetaTag_FormLoad_Error: ") + describe(e));
     }
+    // No page yet: the fields take nothing.
+    setShownPage({});
     Resize();
 }
 
@@ -345,6 +518,34 @@ void frmMetatag::Prepare() {
     txtFolder->setText(m_sLoadedFolder);
     lblFormTitle->setText(m_sCaption + QStringLiteral(" - ") + m_oProfile->WebSite);
     PopulateListView();
+    showLastPage();
+}
+
+std::shared_ptr<KeptWork> frmMetatag::ShareKeptWork(std::shared_ptr<KeptWork> earlier) {
+    if (auto kept = std::dynamic_pointer_cast<MetaTagDrafts>(earlier)) {
+        m_kept = std::move(kept);
+        chkReorder->setChecked(m_kept->reorder);
+        chkddFTP->setChecked(m_kept->addToFTP);
+    }
+    return m_kept;
+}
+
+void frmMetatag::showLastPage() {
+    if (!m_oProfile)
+        return;
+    const QString last = m_kept->lastPages.value(profileKey(*m_oProfile));
+    if (last.isEmpty() || !m_kept->drafts.contains(last))
+        return;
+    ListItems& items = lvwDirs->listItems();
+    for (int i = 1; i <= items.count(); ++i) {
+        ListItem* item = items.item(i);
+        if (entryPath(item) != last)
+            continue;
+        lvwDirs->setCurrentItem(item);
+        item->setSelected(true);
+        lvwDirs->scrollToItem(item);
+        return;
+    }
 }
 
 void frmMetatag::MoveSpliter(int x) {
@@ -535,7 +736,7 @@ void frmMetatag::fieldChanged(QLabel* counter, int length) {
 void frmMetatag::fieldEdited() {
     m_bChanged = true;
     if (!m_bFilling)
-        m_bEdited = true;
+        keepDraft();
     cmdUpdate->setEnabled(true);
 }
 
@@ -706,7 +907,7 @@ void frmMetatag::lvwDirs_SelectionChanged() {
         leavePage();
         // A file that is no web page is read only when the user says so (a double-click); what is typed
         // now is for it.
-        m_sShownPage = path;
+        setShownPage(path);
         if (!path.isEmpty())
             restoreDraft();
         cmdUpdate->setEnabled(true);
@@ -716,18 +917,7 @@ void frmMetatag::lvwDirs_SelectionChanged() {
 }
 
 void frmMetatag::leavePage() {
-    if (!m_sShownPage.isEmpty() && m_bEdited) {
-        PageDraft draft;
-        draft.title = txtTitle->text();
-        draft.keywords = txtKeyword->toPlainText();
-        draft.description = txtDescription->toPlainText();
-        draft.author = txtAuthor->text();
-        draft.robots = cboRobots->currentIndex();
-        draft.charset = cboCharset->currentIndex();
-        m_drafts.insert(m_sShownPage, draft);
-    }
-    m_sShownPage.clear();
-    m_bEdited = false;
+    setShownPage({});
     m_bFilling = true;
     ClearControls();
     m_bFilling = false;
@@ -735,19 +925,37 @@ void frmMetatag::leavePage() {
     m_bChanged = false;
 }
 
-void frmMetatag::restoreDraft() {
-    const auto found = m_drafts.constFind(m_sShownPage);
-    if (found == m_drafts.constEnd())
+void frmMetatag::setShownPage(const QString& path) {
+    m_sShownPage = path;
+    const bool shown = !path.isEmpty();
+    for (QWidget* field : std::initializer_list<QWidget*>{txtTitle, txtKeyword, txtDescription, txtAuthor, cboRobots,
+                                                          cboCharset, cmdGetMetaTag})
+        field->setEnabled(shown);
+    if (shown && m_oProfile)
+        m_kept->lastPages.insert(profileKey(*m_oProfile), path);
+}
+
+void frmMetatag::keepDraft() {
+    if (m_sShownPage.isEmpty())
         return;
-    const PageDraft draft = *found;
-    m_drafts.erase(found);
+    MetaTagDrafts::Draft draft = shownFields(*this);
+    draft.profile = m_oProfile;
+    m_kept->drafts.insert(m_sShownPage, draft);
+}
+
+void frmMetatag::restoreDraft() {
+    const auto found = m_kept->drafts.constFind(m_sShownPage);
+    if (found == m_kept->drafts.constEnd())
+        return;
+    const MetaTagDrafts::Draft draft = *found;
+    m_bFilling = true;
     txtTitle->setText(draft.title);
     txtKeyword->setPlainText(draft.keywords);
     txtDescription->setPlainText(draft.description);
     txtAuthor->setText(draft.author);
-    cboRobots->setCurrentIndex(draft.robots);
-    cboCharset->setCurrentIndex(draft.charset);
-    m_bEdited = true;
+    chooseEntry(cboRobots, draft.robots);
+    chooseEntry(cboCharset, draft.charset);
+    m_bFilling = false;
     m_bChanged = true;
 }
 
@@ -776,7 +984,7 @@ void frmMetatag::openPage(ListItem* item, bool asked) {
         }
         return;
     }
-    m_sShownPage = path;
+    setShownPage(path);
     cmdUpdate->setEnabled(true);
     if (read.error == PageReadError::None) {
         const QString text = PageText(read.bytes);
@@ -840,20 +1048,7 @@ void frmMetatag::UpdateMetaTagCol() {
             m_colMetaTag = MetaTagCollection();
         if (!m_bChanged)
             return;
-        // A value the list does not offer was never shown, so it cannot have been changed: it stays.
-        const auto listValue = [this](const QComboBox* list, const QString& key) {
-            if (list->currentIndex() >= 0)
-                return list->currentText();
-            return m_colMetaTag->contains(key) ? m_colMetaTag->item(key).Content : QString();
-        };
-        modMetaTag::MetaTagFields fields;
-        fields.charset = listValue(cboCharset, QStringLiteral("charset"));
-        fields.author = txtAuthor->text();
-        fields.robots = listValue(cboRobots, QStringLiteral("Robots"));
-        fields.description = txtDescription->toPlainText();
-        fields.keywords = txtKeyword->toPlainText();
-        fields.title = txtTitle->text();
-        modMetaTag::UpdateMetaTagCol(*m_colMetaTag, fields);
+        MetaTagDrafts::apply(*m_colMetaTag, shownFields(*this));
         m_bChanged = false;
     } catch (const std::exception& e) {
         WriteErrorLog(QStringLiteral("frmMetatag_UpdateMetaTagCol error: ") + describe(e));
@@ -899,7 +1094,6 @@ bool frmMetatag::ConfirmWebPageFile(ListItem* item) {
 }
 
 void frmMetatag::EditFileMetaTag() {
-    const LanguageSection text(kSection);
     try {
         ListItem* item = selectedEntry();
         if (entryPath(item).isEmpty()) {
@@ -928,41 +1122,13 @@ void frmMetatag::EditFileMetaTag() {
             const PageRead read = ReadPageFile(path);
             if (read.error == PageReadError::NotFound || (read.error == PageReadError::None && read.bytes.isEmpty()))
                 return;
-            if (read.error != PageReadError::None) {
-                skipped = ReadFailureText(text, read.error);
-            } else {
-                const modMetaTag::PageEdit edit = modMetaTag::EditPageHead(PageText(read.bytes), tags, read.charset);
-                QString error;
-                switch (edit.outcome) {
-                case modMetaTag::PageEditOutcome::Unchanged:
-                    // The page holds this head already: done, with nothing to write.
-                    written = true;
-                    break;
-                case modMetaTag::PageEditOutcome::NoHead:
-                    skipped = text(QStringLiteral("Msg118"),
-                                   QStringLiteral("the page has neither a <head> nor an <HTML> tag"));
-                    break;
-                case modMetaTag::PageEditOutcome::UnclosedTitle:
-                    skipped = text(QStringLiteral("Msg119"),
-                                   QStringLiteral("the title has no </title> and the head no </head>"));
-                    break;
-                case modMetaTag::PageEditOutcome::Changed:
-                    if (WritePageFile(path, PageBytes(edit.text), &error))
-                        written = true;
-                    else
-                        skipped =
-                            text(QStringLiteral("Msg120"), QStringLiteral("the file cannot be written (%1)"), {error})
-                                .replace(QLatin1String("%1"), error);
-                    break;
-                }
-            }
-            if (written) {
-                // What was typed for the page is in it now.
-                m_bEdited = false;
-                m_drafts.remove(path);
-            }
-            if (written && chkddFTP->isChecked())
-                addToUpload(path);
+            skipped = MetaTagDrafts::writeHead(path, read, tags);
+            written = skipped.isEmpty();
+            // What was typed for the page is in it now.
+            if (written)
+                m_kept->drafts.remove(path);
+            if (written && chkddFTP->isChecked() && m_oProfile)
+                MetaTagDrafts::addToUpload(*m_oProfile, path, m_sCaption, this);
         }
         if (!skipped.isEmpty()) {
             const QString list = item->key() + QStringLiteral(": ") + skipped;
@@ -977,24 +1143,6 @@ void frmMetatag::EditFileMetaTag() {
         platform::setMousePointer(platform::vbDefault);
         WriteErrorLog(QStringLiteral("frmMetatag_EditFileMetaTag error: ") + describe(e));
     }
-}
-
-// A list that cannot be read is not written back: the saved list would lose its entries.
-void frmMetatag::addToUpload(const QString& path) {
-    if (!m_oProfile)
-        return;
-    std::optional<NameCollection> upload;
-    try {
-        upload = m_oProfile->LoadFTPupLoad();
-    } catch (const std::exception& e) {
-        WriteErrorLog(QStringLiteral("frmMetatag_EditFileMetaTag error: ") + describe(e));
-        return;
-    }
-    if (upload->contains(path))
-        return;
-    AddToCollection(*upload, path, path);
-    if (!m_oProfile->SaveFTPupLoad(*upload))
-        ShowProfileSaveFailure(*m_oProfile, QStringLiteral("The FTP upload list"), m_sCaption, this);
 }
 
 // ---- Import -------------------------------------------------------------------------------------------
@@ -1067,12 +1215,15 @@ void frmMetatag::GetMetaTagFromWeb(const QString& entered) {
             main->hideProgress();
         }
         platform::setMousePointer(platform::vbDefault);
-        cmdGetMetaTag->setEnabled(true);
+        cmdGetMetaTag->setEnabled(!m_sShownPage.isEmpty());
         WriteErrorLog(QStringLiteral("frmMetatag_GetMetaTagFromWeb error: ") + describe(e));
     }
 }
 
 void frmMetatag::fillImported(const QString& page) {
+    // The fields take values only for a page (the user left the page while the import ran).
+    if (m_sShownPage.isEmpty())
+        return;
     QString keywords, description, title, body;
     retrieveMetaTag(page, keywords, description, title, body);
     txtTitle->setText(modMetaTag::DecodeEntities(FlattenLineBreaks(title)).left(kMaxFieldLength));
@@ -1116,7 +1267,7 @@ void frmMetatag::endImport() {
         main->setStatusText({});
     }
     platform::setMousePointer(platform::vbDefault);
-    cmdGetMetaTag->setEnabled(true);
+    cmdGetMetaTag->setEnabled(!m_sShownPage.isEmpty());
 }
 
 } // namespace vl

@@ -5,7 +5,6 @@
 #include "vl/tools/PageFile.h"
 #include "vl/tools/clsMetaTag.h"
 
-#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -32,6 +31,7 @@ class TabbedDialog;
 
 namespace vl {
 
+class MetaTagDrafts;
 class ProfileEditorHost;
 
 // "Meta Tag Editor": a child window of the main window bound to the current web-site profile. The user
@@ -39,8 +39,10 @@ class ProfileEditorHost;
 // web page is read on a double-click, after a question), sees the head they make on the second tab,
 // writes that head into the selected page ("Update") and imports title, keywords and description from
 // a web address or a local page. The records and the page editing are modMetaTag's; the window holds the
-// record set of the page shown. What the user typed for a page is kept for it while other pages are
-// shown, and shown again with it, until it is written or the window closes.
+// record set of the page shown. The fields take values only while a page is shown. What the user typed
+// for a page is kept for it (MetaTagDrafts) while other pages, tools or profiles are shown, and shown
+// again with it, until it is written; the main window keeps it beyond the window while the program runs
+// and asks about it at exit, and a window opened again shows the page typed for last as it was left.
 class frmMetatag : public QWidget, public ProfileForm {
     Q_OBJECT
 public:
@@ -55,6 +57,8 @@ public:
     // Lists the profile's meta-tag folder and captions the title line; nothing without a profile.
     void Prepare() override;
     void MoveSpliter(int x) override;
+    // Takes the typing and the options kept by an earlier window of the editor, and gives the window's.
+    std::shared_ptr<KeptWork> ShareKeptWork(std::shared_ptr<KeptWork> earlier) override;
     void Resize();
 
     // ---- The window's operations; its controls call them ----
@@ -129,27 +133,26 @@ private:
     void cmdGetMetaTag_Click();
     void cmdHelp_Click();
     void fieldChanged(QLabel* counter, int length);
-    // A field changed: the changed flag is set and Update offered again.
+    // A field changed: the changed flag is set and Update offered again; what the user changed is kept
+    // for the page shown.
     void fieldEdited();
     void sstMetaTag_Click();
     void DownOneLevel();
     void UpOneLevel();
 
-    // What the user typed into the fields for one page.
-    struct PageDraft {
-        QString title;
-        QString keywords;
-        QString description;
-        QString author;
-        int robots = -1;
-        int charset = -1;
-    };
     // The list's selection changed: the page selected shows its own values.
     void lvwDirs_SelectionChanged();
     platform::ui::ListItem* selectedEntry() const;
     QString entryPath(const platform::ui::ListItem* item) const;
-    // Keeps what was typed for the page shown, and shows no page.
+    // Shows no page (what was typed for the page shown is kept for it already).
     void leavePage();
+    // The page whose values the fields hold ("" for none): the fields take values only for a page, and
+    // the page is the one the profile shows again when the editor comes back.
+    void setShownPage(const QString& path);
+    // Keeps what the fields hold as typed for the page shown.
+    void keepDraft();
+    // After listing: the page the profile showed last, when what was typed for it waits, is selected.
+    void showLastPage();
     // Reads the page `item` names into the records and the fields, then what was typed for it before.
     // `asked`: opened by the user's double-click, which asks about a file that is no web page and says in
     // a box why a page cannot be read; a selection says it in the status line.
@@ -162,8 +165,6 @@ private:
     void ClearControls();
     void UpdateMetaTagCol();
     bool ConfirmWebPageFile(platform::ui::ListItem* item);
-    // Puts a written page into the profile's FTP upload list.
-    void addToUpload(const QString& path);
     void m_frmHttp_Completed(qint16 index, qint32 status, const QString& data);
     void fillImported(const QString& page);
     void endImport();
@@ -180,10 +181,11 @@ private:
     std::optional<MetaTagCollection> m_colMetaTag;
     bool m_bChanged = false;
     QString m_sShownPage;
-    bool m_bEdited = false;  // the user changed a field since the page was shown
     bool m_bFilling = false; // the window itself is filling the fields
     bool m_bStatusSaid = false;
-    QHash<QString, PageDraft> m_drafts; // by page path
+    // What was typed for pages, and the window's options: this window's own until the main window hands
+    // it the one kept by the editor's earlier windows.
+    std::shared_ptr<MetaTagDrafts> m_kept;
     bool m_bMoving = false;
     bool m_bUnloaded = false;
     QString m_sLoadedFolder; // the folder the profile held when it was shown: only a change is written

@@ -383,9 +383,12 @@ TEST_F(frmMetatagTest, APageThatCannotBeOpenedLeavesNothingToWrite) {
     EXPECT_EQ(DialogSeam::shown().size(), 1); // nothing asked, nothing tried
     EXPECT_EQ(readFile(m_site + "/binary.html"), QByteArray("<html>\0\0", 8));
 
-    // A value typed offers Update again; another page opened does too.
+    // No page is shown: the fields take no value for it, and Update stays held back. Another page opened
+    // offers Update again.
+    EXPECT_FALSE(m_window->txtTitle->isEnabled());
     QTest::keyClicks(m_window->txtTitle, "T");
-    EXPECT_TRUE(m_window->cmdUpdate->isEnabled());
+    EXPECT_EQ(m_window->txtTitle->text(), "");
+    EXPECT_FALSE(m_window->cmdUpdate->isEnabled());
     DialogSeam::queueButton(vbOK);
     openPage("binary.html");
     EXPECT_FALSE(m_window->cmdUpdate->isEnabled());
@@ -412,6 +415,7 @@ TEST_F(frmMetatagTest, AFileThatIsNotAWebPageIsAskedFor) {
 
 TEST_F(frmMetatagTest, ImportFromALocalPageFillsTheThreeFields) {
     open(m_site);
+    select({"fragment.html"}); // the fields take values for a page
     m_window->GetMetaTagFromWeb(m_site + "/duplicates.html");
     EXPECT_EQ(m_window->txtTitle->text(), "Blue & Green Widgets");
     EXPECT_EQ(m_window->txtKeyword->toPlainText(), "second, dropped"); // the import takes a page's last one
@@ -435,6 +439,7 @@ TEST_F(frmMetatagTest, ImportOverHttpFillsTheFieldsOrReportsTheAddress) {
     orvel::test::LocalServer server;
     ASSERT_TRUE(orvel::test::startScriptedHttpServer(server)) << server.errorString().toStdString();
     open(m_site);
+    select({"fragment.html"}); // the fields take values for a page
     const QString base = QStringLiteral("127.0.0.1:%1").arg(server.port());
     const QByteArray page = "<html><head><title>Fetched</title><meta name=\"keywords\" content=\"k1, k2\">"
                             "<meta name=\"description\" content=\"Far away\"></head><body></body></html>";
@@ -570,6 +575,42 @@ TEST_F(frmMetatagTest, TheFieldsDoNotFollowTheWindowIntoAnotherProfile) {
     EXPECT_EQ(readFile(a + "/page.html"),
               QByteArray("<html><head>\r\n<title>For A</title>\r\n</head><body>page</body></html>"));
     EXPECT_EQ(readFile(b + "/page.html"), page);
+}
+
+// With no page shown the fields take nothing: what was typed there would belong to no page, and a click
+// on a page would drop it. A page shown takes typing; the parent entry selected shows none again, and
+// the page shows its typing again when it is selected.
+TEST_F(frmMetatagTest, WithNoPageSelectedTheFieldsTakeNoTyping) {
+    open(m_site);
+    ASSERT_EQ(m_window->shownPage(), "");
+    for (QWidget* box : std::initializer_list<QWidget*>{m_window->txtTitle, m_window->txtKeyword,
+                                                        m_window->txtDescription, m_window->txtAuthor}) {
+        EXPECT_FALSE(box->isEnabled()) << box->objectName().toStdString();
+        type(box, "typed");
+    }
+    EXPECT_EQ(m_window->txtTitle->text(), "");
+    EXPECT_EQ(m_window->txtKeyword->toPlainText(), "");
+    EXPECT_EQ(m_window->txtDescription->toPlainText(), "");
+    EXPECT_EQ(m_window->txtAuthor->text(), "");
+    EXPECT_FALSE(m_window->cboRobots->isEnabled());
+    EXPECT_FALSE(m_window->cboCharset->isEnabled());
+    EXPECT_FALSE(m_window->cmdGetMetaTag->isEnabled()); // an import would fill them too
+
+    clickRow("unquoted.html");
+    EXPECT_EQ(m_window->txtTitle->text(), "Plain page");
+    EXPECT_EQ(m_window->txtAuthor->text(), "Ann");
+    EXPECT_TRUE(m_window->cmdGetMetaTag->isEnabled());
+    type(m_window->txtTitle, " typed");
+    EXPECT_EQ(m_window->txtTitle->text(), "Plain page typed");
+
+    clickRow("..");
+    EXPECT_EQ(m_window->shownPage(), "");
+    EXPECT_FALSE(m_window->txtTitle->isEnabled());
+    type(m_window->txtTitle, "lost");
+    EXPECT_EQ(m_window->txtTitle->text(), "");
+    clickRow("unquoted.html");
+    EXPECT_EQ(m_window->txtTitle->text(), "Plain page typed");
+    EXPECT_TRUE(DialogSeam::shown().isEmpty());
 }
 
 } // namespace
