@@ -144,6 +144,23 @@ protected:
         return Emails_BoxPath(program, "Main", "In");
     }
 
+    // Receives "one" (id1) and "two" (id2) as one batch placed in `in` from email 6 on, while the first
+    // `faults` syncs of the downloaded-ids record fail; false when the session did not end.
+    bool runBatchWhileTheRecordFails(const QString& in, int faults) {
+        server.messages = {"Subject: one\n\n1\n", "Subject: two\n\n2\n"};
+        server.ids = {"id1", "id2"};
+        filer.batch = true;
+        filer.placesIn = in;
+        filer.placesFrom = 6;
+        const QString downloaded = Pop3_DownloadedFilePath(program, 0);
+        platform::setSyncFault([&](platform::SyncKind kind, const QString& at) {
+            return kind == platform::SyncKind::File && at == downloaded && faults-- > 0 ? ENOSPC : 0;
+        });
+        const bool ended = run();
+        platform::setSyncFault(nullptr);
+        return ended;
+    }
+
     QList<QByteArray> commands() const { return server.log; }
     bool sent(const QByteArray& prefix) const {
         for (const QByteArray& l : commands())
@@ -406,18 +423,7 @@ TEST_F(Pop3SessionTest, WhatAnUnsettledPendingFileNamesIsNeitherFetchedNorDelete
         qToLittleEndian<std::int32_t>(5, pending.data() + 4 + kDownloadedRecordBytes);
         qToLittleEndian<std::int32_t>(std::int32_t(path.size()), pending.data() + 8 + kDownloadedRecordBytes);
         ASSERT_TRUE(platform::writeFileAtomic(Pop3_PendingFilePath(program, 0), pending + path));
-        server.messages = {"Subject: one\n\n1\n", "Subject: two\n\n2\n"};
-        server.ids = {"id1", "id2"};
-        filer.batch = true;
-        filer.placesIn = in;
-        filer.placesFrom = 6;
-        int faults = c.faults;
-        platform::setSyncFault([&](platform::SyncKind kind, const QString& at) {
-            return kind == platform::SyncKind::File && at == downloaded && faults-- > 0 ? ENOSPC : 0;
-        });
-        const bool ended = run();
-        platform::setSyncFault(nullptr);
-        ASSERT_TRUE(ended);
+        ASSERT_TRUE(runBatchWhileTheRecordFails(in, c.faults));
         EXPECT_EQ(filer.subjects, QStringList{"two"});
         EXPECT_FALSE(sent("RETR 1"));
         EXPECT_EQ(server.deleted, QList<int>{2});
@@ -463,20 +469,9 @@ TEST_F(Pop3SessionTest, AnUnsettledPendingFileGoesIntoTheBatchsByteForByte) {
         QByteArray count(4, '\0');
         qToLittleEndian<std::int32_t>(2, count.data());
         ASSERT_TRUE(platform::writeFileAtomic(pendingPath, count + oldEntries));
-        server.messages = {"Subject: one\n\n1\n", "Subject: two\n\n2\n"};
-        server.ids = {"id1", "id2"};
         server.deleted.clear();
         filer.subjects.clear();
-        filer.batch = true;
-        filer.placesIn = in;
-        filer.placesFrom = 6;
-        int faults = 1;
-        platform::setSyncFault([&](platform::SyncKind kind, const QString& at) {
-            return kind == platform::SyncKind::File && at == downloaded && faults-- > 0 ? ENOSPC : 0;
-        });
-        const bool ended = run();
-        platform::setSyncFault(nullptr);
-        ASSERT_TRUE(ended);
+        ASSERT_TRUE(runBatchWhileTheRecordFails(in, 1));
         EXPECT_EQ(filer.subjects, QStringList{"two"});
         const QList<Pop3PendingEntry> entries = Pop3_LoadPending(program, 0);
         ASSERT_EQ(entries.size(), 3);
