@@ -383,6 +383,15 @@ protected:
         EXPECT_EQ(old.write(earlier), earlier.size());
         return earlier;
     }
+    // Logs `client` on to the loopback server at `port` in /www and waits for the folder's listing; `log`
+    // holds the client's messages for a failure's report.
+    static void logOnToWww(FTPClient& client, const QStringList& log, const QString& user, const QString& password,
+                           quint16 port) {
+        QSignalSpy listed(&client, &FTPClient::remoteListDone);
+        client.gszRemotePath = "/www";
+        ASSERT_TRUE(client.FTPLogon("127.0.0.1", user, password, 10, port));
+        ASSERT_TRUE(platform::waitUntil([&] { return listed.size() > 0; }, 30000)) << log.join('\n').toStdString();
+    }
 };
 
 TEST_F(FTPClientCutTest, ServerDyingMidTransferLeavesTheEarlierFileWhole) {
@@ -413,10 +422,7 @@ TEST_F(FTPClientCutTest, ServerDyingMidTransferLeavesTheEarlierFileWhole) {
             if (text.startsWith("Sending "))
                 QTimer::singleShot(c.killAfterMs, [&] { server.stop(); });
         });
-        QSignalSpy listed(&client, &FTPClient::remoteListDone);
-        client.gszRemotePath = "/www";
-        ASSERT_TRUE(client.FTPLogon("127.0.0.1", "user", "secret", 10, server.port()));
-        ASSERT_TRUE(platform::waitUntil([&] { return listed.size() > 0; }, 30000)) << log.join('\n').toStdString();
+        ASSERT_NO_FATAL_FAILURE(logOnToWww(client, log, "user", "secret", server.port()));
 
         QByteArray big(c.fileSize, '\0');
         for (int i = 0; i < big.size(); ++i)
@@ -447,9 +453,7 @@ TEST_F(FTPClientCutTest, ServerDyingMidTransferLeavesTheEarlierFileWhole) {
             << again.errorString().toStdString();
         QList<FTPRemoteEntry> entries;
         QObject::connect(&client, &FTPClient::remoteEntry, [&](const FTPRemoteEntry& e) { entries << e; });
-        listed.clear();
-        ASSERT_TRUE(client.FTPLogon("127.0.0.1", "user", "secret", 10, port));
-        ASSERT_TRUE(platform::waitUntil([&] { return listed.size() > 0; }, 30000)) << log.join('\n').toStdString();
+        ASSERT_NO_FATAL_FAILURE(logOnToWww(client, log, "user", "secret", port));
         EXPECT_FALSE(QFileInfo::exists(home + "/www/widgets.html.part")) << log.join('\n').toStdString();
         EXPECT_EQ(entries.size(), 1) << "the listing shows the page alone";
         EXPECT_EQ(readFile(home + "/www/widgets.html"), earlier);
@@ -487,10 +491,7 @@ TEST_F(FTPClientCutTest, DataCutBeforeA226LeavesTheEarlierFileWhole) {
         FTPClient client;
         QStringList log;
         QObject::connect(&client, &FTPClient::message, [&](const QString& text) { log << text; });
-        QSignalSpy listed(&client, &FTPClient::remoteListDone);
-        client.gszRemotePath = "/www";
-        ASSERT_TRUE(client.FTPLogon("127.0.0.1", "user", "secret", 10, server.port()));
-        ASSERT_TRUE(platform::waitUntil([&] { return listed.size() > 0; }, 30000)) << log.join('\n').toStdString();
+        ASSERT_NO_FATAL_FAILURE(logOnToWww(client, log, "user", "secret", server.port()));
 
         QByteArray big(32 * 1024 * 1024, '\0');
         for (int i = 0; i < big.size(); ++i)
@@ -548,10 +549,7 @@ TEST_F(FTPClientCutTest, PartLeftByACutIsDeletedAtTheNextLogonAfterARestart) {
             if (text.startsWith("Sending "))
                 QTimer::singleShot(300, [&] { server.stop(); });
         });
-        QSignalSpy listed(&client, &FTPClient::remoteListDone);
-        client.gszRemotePath = "/www";
-        ASSERT_TRUE(client.FTPLogon("127.0.0.1", account.user, account.password, 10, port));
-        ASSERT_TRUE(platform::waitUntil([&] { return listed.size() > 0; }, 30000)) << log.join('\n').toStdString();
+        ASSERT_NO_FATAL_FAILURE(logOnToWww(client, log, account.user, account.password, port));
         const QString local = writeFile("local-" + account.user + "/" + account.file, QByteArray(2100000, 'x'));
         QSignalSpy finished(&client, &FTPClient::uploadFinished);
         client.StartUpload({local});
@@ -576,10 +574,7 @@ TEST_F(FTPClientCutTest, PartLeftByACutIsDeletedAtTheNextLogonAfterARestart) {
         FTPClient client;
         QStringList log;
         QObject::connect(&client, &FTPClient::message, [&](const QString& text) { log << text; });
-        QSignalSpy listed(&client, &FTPClient::remoteListDone);
-        client.gszRemotePath = "/www";
-        ASSERT_TRUE(client.FTPLogon("127.0.0.1", account.user, account.password, 10, port));
-        ASSERT_TRUE(platform::waitUntil([&] { return listed.size() > 0; }, 30000)) << log.join('\n').toStdString();
+        ASSERT_NO_FATAL_FAILURE(logOnToWww(client, log, account.user, account.password, port));
         EXPECT_FALSE(QFileInfo::exists(home + "/www/" + account.file + ".part")) << log.join('\n').toStdString();
         client.DisconnectSite();
         if (account.user == "user") {
