@@ -81,6 +81,19 @@ protected:
         AddressBook_Save(*book, program, name);
     }
 
+    // Main's address book: each person (name, address, sound) in a folder of its own from 3 on.
+    void savePeopleWithSounds(const QList<QStringList>& people) {
+        std::unique_ptr<AddressBook> book = AddressBook_Create();
+        int folder = 3;
+        for (const QStringList& person : people) {
+            PersonTexts texts;
+            texts.name = person[0];
+            texts.emailAddress = person[1];
+            AddressBook_AddPerson(*book, texts, folder++, 2, person[2], 4);
+        }
+        ASSERT_EQ(AddressBook_Save(*book, program, QStringLiteral("Main")), 1);
+    }
+
     // An email of Main queued for sending in Out.
     void queueEmail() {
         UserSettings user;
@@ -579,14 +592,7 @@ TEST_F(SessionDriverTest, CtrlMStopsAReceiveThatRunsAndReceivesWhenIdle) {
 // Nothing runs under a message being filed: the program goes on, the session ends idle, and the next Ctrl+M
 // receives the rest, each message once.
 TEST_F(SessionDriverTest, WhatASoundsWaitRunsNeverRunsUnderTheFiling) {
-    {
-        std::unique_ptr<AddressBook> book = AddressBook_Create();
-        PersonTexts bob;
-        bob.name = QStringLiteral("Bob");
-        bob.emailAddress = QStringLiteral("bob@example.test");
-        AddressBook_AddPerson(*book, bob, 3, 2, QStringLiteral("Boing"), 4);
-        ASSERT_EQ(AddressBook_Save(*book, program, QStringLiteral("Main")), 1);
-    }
+    ASSERT_NO_FATAL_FAILURE(savePeopleWithSounds({{"Bob", "bob@example.test", "Boing"}}));
     enum class During { Stop, Exit, TimeOut };
     struct Case {
         const char* name;
@@ -700,18 +706,8 @@ TEST_F(SessionDriverTest, WhatASoundsWaitRunsNeverRunsUnderTheFiling) {
 // Exit or by the close box: that sound stops there and then, so the program ends without waiting it out, and
 // Carol's never starts.
 TEST_F(SessionDriverTest, AnExitStopsTheSoundPlayingAndStartsNoneQueuedBehindIt) {
-    {
-        std::unique_ptr<AddressBook> book = AddressBook_Create();
-        PersonTexts bob;
-        bob.name = QStringLiteral("Bob");
-        bob.emailAddress = QStringLiteral("bob@example.test");
-        AddressBook_AddPerson(*book, bob, 3, 2, QStringLiteral("Boing"), 4);
-        PersonTexts carol;
-        carol.name = QStringLiteral("Carol");
-        carol.emailAddress = QStringLiteral("carol@example.test");
-        AddressBook_AddPerson(*book, carol, 4, 2, QStringLiteral("Chime"), 4);
-        ASSERT_EQ(AddressBook_Save(*book, program, QStringLiteral("Main")), 1);
-    }
+    ASSERT_NO_FATAL_FAILURE(
+        savePeopleWithSounds({{"Bob", "bob@example.test", "Boing"}, {"Carol", "carol@example.test", "Chime"}}));
     struct Case {
         const char* name;
         void (*exit)(MainWindow& window);
