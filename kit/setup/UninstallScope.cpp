@@ -123,9 +123,10 @@ TUninstallScope::TUninstallScope(const QString& installFolder, const QStringList
             m_folderLinks.insert(plainAbsolute(link), plainAbsolute(folder));
     }
     // The uninstaller is handed its folder as the system names it (links resolved); the log may name the same
-    // folder through a link. The log's spelling is the one its entries and the links it records go by. A
-    // folder that is itself a link is the user's, not one the install made: it is the install folder only
-    // when the install went through it ("FOLDERLINK=") and it still leads there.
+    // folder through a link. The log's spelling is the one its entries and the links it records go by. A logged
+    // folder that is now a link (the install moved and linked back, say) is still the install folder: the link
+    // keeps the install out of reach (UnreachableLinks) unless the install went through it ("FOLDERLINK=") and
+    // it still leads there, and as the user's own it is never removed.
     const auto logged = [&logLines](const QString& folder) {
         for (const QString& line : logLines) {
             const QString key = GetKey(line);
@@ -144,8 +145,7 @@ TUninstallScope::TUninstallScope(const QString& installFolder, const QStringList
             const QString folder = key == QLatin1String("DIRECTORY")                     ? path
                                    : key == QLatin1String("COPYFILE") && !path.isEmpty() ? parentOf(path)
                                                                                          : QString();
-            if (!real.isEmpty() && !folder.isEmpty() && canonical(folder) == real &&
-                (!QFileInfo(folder).isSymLink() || m_folderLinks.value(folder) == real)) {
+            if (!real.isEmpty() && !folder.isEmpty() && canonical(folder) == real) {
                 m_install = folder;
                 break;
             }
@@ -199,6 +199,12 @@ TUninstallScope::Place TUninstallScope::placeOf(const QString& path) const {
         ((plain == m_desktop && m_desktopMade) ||
          (!m_name.isEmpty() && plain == m_desktop + QLatin1Char('/') + ShortcutFileName(m_name))))
         return Place::Desktop;
+    // The entry named after the program elsewhere (on a desktop that has moved since the install, say) is the one
+    // the setter wrote when it still starts this install (AllowsOnDisk); never one right in the home folder,
+    // beside the user's own files.
+    if (!m_name.isEmpty() && plain.mid(parentOf(plain).size() + 1) == ShortcutFileName(m_name) &&
+        parentOf(plain) != plainAbsolute(QDir::cleanPath(QDir::homePath())))
+        return Place::Entry;
     return Place::None;
 }
 
@@ -230,7 +236,10 @@ bool TUninstallScope::AllowsOnDisk(const QString& path) const {
     if (place == Place::None)
         return false;
     const QString plain = plainAbsolute(path);
-    const QString root = place == Place::Install ? m_install : place == Place::StartMenu ? m_startMenu : m_desktop;
+    const QString root = place == Place::Install     ? m_install
+                         : place == Place::StartMenu ? m_startMenu
+                         : place == Place::Desktop   ? m_desktop
+                                                     : parentOf(plain);
     const QString folder = parentOf(plain);
     // Nothing is removed through a link the install did not go through: a menu or desktop folder that is one
     // leads elsewhere (an autostart folder, say), whatever the entries there name.
@@ -271,6 +280,7 @@ QString TUninstallScope::UnreachableLink(const QString& path) const {
 
 QStringList TUninstallScope::UnreachableLinks(const QStringList& logLines) const {
     QStringList links;
+    bool inInstall = false;
     for (const QString& line : logLines) {
         const QString key = GetKey(line);
         if (key != QLatin1String("COPYFILE") && key != QLatin1String("LINK") && key != QLatin1String("DIRECTORY"))
@@ -278,11 +288,37 @@ QStringList TUninstallScope::UnreachableLinks(const QStringList& logLines) const
         const QString path = plainAbsolute(GetValue(line));
         if (!Allows(path))
             continue;
+        inInstall = inInstall || placeOf(path) == Place::Install;
         const QString link = UnreachableLink(parentOf(path));
         if (!link.isEmpty() && !links.contains(link))
             links << link;
     }
+    // An install folder that is itself a link the install did not go through keeps everything logged in it out
+    // of reach, its own entry included.
+    if (inInstall) {
+        if (const QString link = UnreachableLink(m_install); !link.isEmpty() && !links.contains(link))
+            links.prepend(link);
+    }
     return links;
+}
+
+QString TUninstallScope::InstalledElsewhere(const QStringList& logLines) const {
+    QString elsewhere;
+    for (const QString& line : logLines) {
+        const QString key = GetKey(line);
+        if (key != QLatin1String("COPYFILE") && key != QLatin1String("DIRECTORY"))
+            continue;
+        const QString path = plainAbsolute(GetValue(line));
+        if (path.isEmpty())
+            continue;
+        if (path == m_install || isBelow(path, m_install))
+            return {};
+        const QString folder = parentOf(path);
+        if (key == QLatin1String("COPYFILE") && elsewhere.isEmpty() &&
+            path.mid(folder.size() + 1).compare(QLatin1String(kUninstallProgramName), Qt::CaseInsensitive) == 0)
+            elsewhere = folder;
+    }
+    return elsewhere;
 }
 
 } // namespace kit

@@ -8,7 +8,8 @@
 // anyone who can write there can make it name any file; the uninstaller therefore removes only what
 // the setter makes: everything in the install folder (itself and below); in the Start-menu folder the
 // entries the setter writes there and the folder itself when the log records its making; on the desktop
-// the one entry named after the program, never when the desktop is the home folder; and the empty
+// the one entry named after the program, never when the desktop is the home folder; that entry elsewhere
+// while it still starts this install (the desktop folder may have moved since); and the empty
 // folders above the install folder that the install made. An entry outside the install folder goes only
 // when its text names the install folder. Nothing is removed through a link on the way unless the log records
 // that the install went through it ("FOLDERLINK=") and it still leads to the folder it led to then.
@@ -47,9 +48,10 @@ public:
                     const QString& desktopFolder);
 
     // True when `path` is absolute, holds no "." or ".." part and is the install folder or below it, the
-    // Start-menu folder (when the log records its making) or an entry right in it, or the desktop entry
-    // "<name>.desktop" (or the desktop folder, when the log records its making). Only the text is judged: see
-    // AllowsOnDisk for what the file system adds.
+    // Start-menu folder (when the log records its making) or an entry right in it, the desktop entry
+    // "<name>.desktop" (or the desktop folder, when the log records its making), or an entry of that name
+    // elsewhere but right in the home folder. Only the text is judged: see AllowsOnDisk for what the file
+    // system adds.
     bool Allows(const QString& path) const;
 
     // Allows(path), and the folder holding `path` really lies in that place: a symbolic link on the way that
@@ -69,12 +71,16 @@ public:
     // The links that keep logged entries of the install's places from being reached as at install, each once.
     QStringList UnreachableLinks(const QStringList& logLines) const;
 
+    // The folder of the Uninstall program the log records when nothing the log records lies in the install
+    // folder (the install was moved away from it, without a link left behind); "" otherwise.
+    QString InstalledElsewhere(const QStringList& logLines) const;
+
     const QString& InstallFolder() const { return m_install; }
     const QString& StartMenuFolder() const { return m_startMenu; } // "" when the log records none
     const QString& DesktopFolder() const { return m_desktop; }     // "" when the desktop is the home folder
 
 private:
-    enum class Place { None, Install, StartMenu, Desktop };
+    enum class Place { None, Install, StartMenu, Desktop, Entry };
     Place placeOf(const QString& path) const;
     bool namesInstallFolder(const QString& entry) const;
 

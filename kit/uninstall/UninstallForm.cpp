@@ -105,6 +105,11 @@ void TUninstallForm::firstRun() {
 }
 
 void TUninstallForm::secondRun(const QString& folder) {
+    // The copy the first run left in the temporary folder is needed only while it runs: its file goes now (the
+    // running program stays whole), so that no run leaves one behind.
+    const QFileInfo self(programFile());
+    if (self.canonicalPath() == QFileInfo(platform::tempFolder()).canonicalFilePath())
+        QFile::remove(self.filePath());
     m_folder = folder;
     const auto logFile = FindSetupLog(folder);
     if (!logFile) {
@@ -126,15 +131,36 @@ void TUninstallForm::secondRun(const QString& folder) {
     const QStringList unreachable = m_scope->UnreachableLinks(m_lines);
     if (!unreachable.isEmpty()) {
         m_ended = true;
-        const QString links = QLatin1Char('"') + unreachable.join(QStringLiteral("\", \"")) + QLatin1Char('"');
-        platform::ui::msgBox(QStringLiteral("Uninstall cannot reach what %1 installed: %2 on the way %3 not on its "
-                                            "way when it was installed, or %4 elsewhere now.\n\nNothing was removed. "
+        const auto target = [](const QString& link) { return QFileInfo(link).symLinkTarget(); };
+        const QString links =
+            unreachable.size() == 1
+                ? QStringLiteral("\"%1\" on the way is a link to \"%2\" that was")
+                      .arg(unreachable.first(), target(unreachable.first()))
+                : [&] {
+                      QStringList each;
+                      for (const QString& link : unreachable)
+                          each << QStringLiteral("\"%1\" (a link to \"%2\")").arg(link, target(link));
+                      return each.join(QStringLiteral(", ")) + QStringLiteral(" on the way are links that were");
+                  }();
+        platform::ui::msgBox(
+            QStringLiteral("Uninstall cannot reach what %1 installed: %2 not on its way when it was "
+                           "installed, or %3 elsewhere now.\n\nNothing was removed. The setup log "
+                           "and the uninstall entry are kept, so that Uninstall can remove %1 once "
+                           "the folders are as they were.")
+                .arg(m_displayName, links, unreachable.size() == 1 ? QStringLiteral("leads") : QStringLiteral("lead")),
+            platform::ui::vbOKOnly | platform::ui::vbExclamation, QStringLiteral("Uninstall"));
+        return;
+    }
+
+    // The log of an install that was moved away names another folder: nothing of it is here to remove, and the
+    // log and the entry must stay for that install.
+    if (const QString elsewhere = m_scope->InstalledElsewhere(m_lines); !elsewhere.isEmpty()) {
+        m_ended = true;
+        platform::ui::msgBox(QStringLiteral("The setup log in \"%1\" is the log of %2 as it was installed in "
+                                            "\"%3\", and nothing it names is in \"%1\".\n\nNothing was removed. "
                                             "The setup log and the uninstall entry are kept, so that Uninstall can "
-                                            "remove %1 once the folders are as they were.")
-                                 .arg(m_displayName, links,
-                                      unreachable.size() == 1 ? QStringLiteral("is a link that was")
-                                                              : QStringLiteral("are links that were"),
-                                      unreachable.size() == 1 ? QStringLiteral("leads") : QStringLiteral("lead")),
+                                            "remove %2 once it is back in \"%3\".")
+                                 .arg(m_scope->InstallFolder(), m_displayName, elsewhere),
                              platform::ui::vbOKOnly | platform::ui::vbExclamation, QStringLiteral("Uninstall"));
         return;
     }
@@ -173,21 +199,34 @@ void TUninstallForm::RunUninstall() {
     if (left.isEmpty()) {
         // A key of no name (empty, blanks, separators only) would name every program's entry.
         if (!m_key.split(QLatin1Char('\\'), Qt::SkipEmptyParts).join(QString()).trimmed().isEmpty())
-            platform::registry::deleteKey(platform::RegistryRoot::LocalMachine, UninstallKeyPath(m_key));
+            deleteUninstallKey();
         CompLabel->setText(QStringLiteral("Uninstall completed."));
+        if (const QStringList kept = keptForLaterFiles(); !kept.isEmpty())
+            platform::ui::msgBox(QStringLiteral("%1 is removed. Kept because they hold files that were not "
+                                                "installed:\n\n%2")
+                                     .arg(m_displayName, kept.join(QLatin1Char('\n'))),
+                                 platform::ui::vbOKOnly | platform::ui::vbInformation, QStringLiteral("Uninstall"));
     } else {
-        // What the install made stays: the log goes back as the setter wrote it, and the entry stays, so that
-        // Uninstall can be run again once that is put right.
+        // What the install made stays: the log goes back as the setter wrote it, and the entry and Uninstall
+        // itself stay, so that Uninstall can be run again once that is put right.
         QString error;
         const bool kept = WritePlainFile(m_logFile, platform::text::encode(platform::joinLines(m_lines)), 0644, &error);
         CompLabel->setText(QStringLiteral("Uninstall not completed."));
+        const QString program =
+            m_scope ? m_scope->InstallFolder() + QLatin1Char('/') + QLatin1String(kUninstallProgramName) : QString();
+        const bool runnable = !program.isEmpty() && QFileInfo(program).isFile();
         platform::ui::msgBox(
             QStringLiteral("Uninstall has not removed all of %1:\n\n%2\n\n")
                     .arg(m_displayName, left.join(QLatin1Char('\n'))) +
-                (kept ? QStringLiteral("The setup log and the uninstall entry are kept, so that Uninstall can be run "
-                                       "again once that is put right.")
-                      : QStringLiteral("The uninstall entry is kept, but the setup log could not be written back: ") +
-                            error),
+                (!kept ? QStringLiteral("The uninstall entry is kept, but the setup log could not be written back: ") +
+                             error
+                 : runnable ? QStringLiteral("The setup log, the uninstall entry and Uninstall itself (\"%1\") are "
+                                             "kept, so that Uninstall can be run again once that is put right.")
+                                  .arg(program)
+                            : QStringLiteral("The setup log and the uninstall entry are kept, but Uninstall itself is "
+                                             "no longer in \"%1\": what is named above is left to be removed by "
+                                             "hand.")
+                                  .arg(m_scope ? m_scope->InstallFolder() : m_folder)),
             platform::ui::vbOKOnly | platform::ui::vbExclamation, QStringLiteral("Uninstall"));
     }
     if (m_skipped > 0) {
@@ -200,13 +239,86 @@ void TUninstallForm::RunUninstall() {
 }
 
 void TUninstallForm::RemoveAll(const QStringList& lines) {
+    // Uninstall itself and its menu entry go last, and only when all else has gone: a run that cannot complete
+    // leaves the user the way to run it again.
+    QStringList last;
     ProgressBar->setRange(0, std::max<qsizetype>(lines.size() - 1, 0));
     for (qsizetype i = 0; i < lines.size(); ++i) {
         ProgressBar->setValue(int(i));
-        RemoveEntry(lines.at(i));
+        if (isUninstallItself(lines.at(i)))
+            last << lines.at(i);
+        else
+            RemoveEntry(lines.at(i));
         repaint();
     }
+    if (!last.isEmpty() && leftBehind().isEmpty()) {
+        for (const QString& line : std::as_const(last))
+            RemoveEntry(line);
+        // The folders that held them, emptied now (rmdir never follows a link).
+        for (const QString& folder : std::as_const(m_folders)) {
+            const QFileInfo info(folder);
+            if (info.isDir() && !info.isSymLink())
+                QDir().rmdir(folder);
+        }
+    }
     MessageLabel->clear();
+}
+
+bool TUninstallForm::isUninstallItself(const QString& line) const {
+    if (!m_scope)
+        return false;
+    const QString key = GetKey(line);
+    const QString path = QDir::cleanPath(GetValue(line));
+    const QString folder = path.left(path.lastIndexOf(QLatin1Char('/')));
+    const QString name = path.mid(folder.size() + 1);
+    if (key == QLatin1String("COPYFILE"))
+        return folder == m_scope->InstallFolder() &&
+               name.compare(QLatin1String(kUninstallProgramName), Qt::CaseInsensitive) == 0;
+    return key == QLatin1String("LINK") && !m_scope->StartMenuFolder().isEmpty() &&
+           folder == m_scope->StartMenuFolder() &&
+           name == QLatin1String(kUninstallProgramName) + QStringLiteral(".desktop");
+}
+
+void TUninstallForm::deleteUninstallKey() const {
+    using platform::RegistryRoot;
+    namespace registry = platform::registry;
+    QString path = UninstallKeyPath(m_key);
+    registry::deleteKey(RegistryRoot::LocalMachine, path);
+    // The keys above it that the setter made on the way and that now hold nothing go too.
+    for (qsizetype cut = path.lastIndexOf(QLatin1Char('\\')); cut > 0; cut = path.lastIndexOf(QLatin1Char('\\'))) {
+        path.truncate(cut);
+        if (path.isEmpty() || !registry::keyExists(RegistryRoot::LocalMachine, path) ||
+            !registry::subKeys(RegistryRoot::LocalMachine, path).isEmpty() ||
+            !registry::valueNames(RegistryRoot::LocalMachine, path).isEmpty())
+            break;
+        registry::deleteKey(RegistryRoot::LocalMachine, path);
+    }
+}
+
+QStringList TUninstallForm::keptForLaterFiles() const {
+    // Each logged folder still there holds only what the install did not put there (else the run would not have
+    // completed): named with what it holds beside the logged folders kept in it.
+    QStringList kept;
+    const QSet<QString> folders(m_folders.cbegin(), m_folders.cend());
+    QSet<QString> named;
+    for (const QString& folder : m_folders) {
+        const QFileInfo info(folder);
+        // A folder above the install folder holds what was there before it; the desktop is the user's place.
+        if (named.contains(folder) || !m_scope || !m_scope->Allows(folder) || folder == m_scope->DesktopFolder() ||
+            !info.isDir() || info.isSymLink())
+            continue;
+        named.insert(folder);
+        qsizetype files = 0;
+        for (const QString& entry :
+             QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+            if (!folders.contains(folder + QLatin1Char('/') + entry))
+                ++files;
+        }
+        if (files > 0)
+            kept << (files == 1 ? QStringLiteral("\"%1\" (1 item)").arg(folder)
+                                : QStringLiteral("\"%1\" (%2 items)").arg(folder).arg(files));
+    }
+    return kept;
 }
 
 void TUninstallForm::RemoveEntry(const QString& line) {

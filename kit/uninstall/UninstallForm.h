@@ -17,8 +17,8 @@ namespace kit {
 // program file into the temporary folder, starts that copy with the quoted install folder and is done;
 // with the folder it reads the folder's setup log, asks, and removes what the log lists, newest first,
 // then the uninstall entry. Only paths where the setter puts things are removed (TUninstallScope); the
-// others are counted and left alone. What it made and could not remove it names, and then keeps the log
-// and the uninstall entry.
+// others are counted and left alone. What it made and could not remove it names, and then keeps the log,
+// the uninstall entry and Uninstall itself with its menu entry, so that it can be run again.
 class TUninstallForm : public QWidget {
     Q_OBJECT
 public:
@@ -55,6 +55,12 @@ private:
     void fitHeadLabel();
     // What the run was to remove and left, each with why, in the words of the box; empty when nothing.
     QStringList leftBehind() const;
+    // True for the log's line of Uninstall itself in the install folder or of its menu entry.
+    bool isUninstallItself(const QString& line) const;
+    // The uninstall entry's key, and the keys above it that are left empty.
+    void deleteUninstallKey() const;
+    // The logged folders kept because they hold what the install did not put there, each with a count.
+    QStringList keptForLaterFiles() const;
 
     QString m_key;
     QString m_displayName;

@@ -109,9 +109,10 @@ TEST_F(UninstallScopeTest, ALinkOnTheWayOutOfThePlaceIsRefusedOnDisk) {
     EXPECT_FALSE(scope.AllowsOnDisk(tempPath("elsewhere/precious")));
 }
 
-// A link of the user's outside the install that leads into it: whatever the log calls it, it is the install
-// folder only when the install went through it, and it is never removed.
-TEST_F(UninstallScopeTest, AUsersLinkLeadingIntoTheInstallIsNotItsFolderUnlessGoneThroughAndNeverGoes) {
+// The folder the log names is now a link to the folder Uninstall was started in (the install moved and linked
+// back, say): it is the install folder as the log spells it, out of reach unless the install went through
+// that link, and as the user's own it is never removed.
+TEST_F(UninstallScopeTest, ALoggedInstallFolderNowALinkIsOutOfReachUnlessGoneThroughAndNeverGoes) {
     QDir().mkpath(tempPath("Program Files/Surf"));
     const QString install = QFileInfo(tempPath("Program Files/Surf")).canonicalFilePath();
     const QString link = tempPath("Surf");
@@ -119,20 +120,21 @@ TEST_F(UninstallScopeTest, AUsersLinkLeadingIntoTheInstallIsNotItsFolderUnlessGo
     const struct {
         const char* what;
         QStringList log;
-        QString folder; // the install folder taken
+        bool reached; // the install went through the link
     } cases[] = {
-        {"logged as a folder and an entry", {"LINK=" + link, "DIRECTORY=" + link}, install},
-        {"logged as a file's folder", {"COPYFILE=" + link + "/Surfer"}, install},
+        {"logged as a folder and an entry", {"LINK=" + link, "DIRECTORY=" + link}, false},
+        {"logged as a file's folder", {"COPYFILE=" + link + "/Surfer"}, false},
         {"recorded as gone through at install",
          {"FOLDERLINK=" + FolderLinkValue(link, install), "LINK=" + link, "COPYFILE=" + link + "/Surfer"},
-         link},
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const TUninstallScope scope(install + "/", c.log, tempPath("apps"), tempPath("Desktop"));
-        EXPECT_EQ(scope.InstallFolder(), c.folder);
+        EXPECT_EQ(scope.InstallFolder(), link);
         EXPECT_FALSE(scope.AllowsOnDisk(link));
-        EXPECT_EQ(scope.AllowsOnDisk(link + "/Surfer"), c.folder == link);
+        EXPECT_EQ(scope.AllowsOnDisk(link + "/Surfer"), c.reached);
+        EXPECT_EQ(scope.UnreachableLinks(c.log), c.reached ? QStringList() : QStringList{link});
     }
 }
 
@@ -151,6 +153,14 @@ TEST_F(UninstallScopeTest, MenuAndDesktopEntriesGoOnlyWhenTheyStartTheInstall) {
     EXPECT_FALSE(scope.AllowsOnDisk(menu + "/Other.desktop"));
     EXPECT_FALSE(scope.AllowsOnDisk(tempPath("Desktop/Surf.desktop")));
     EXPECT_TRUE(scope.AllowsOnDisk(menu));
+    // Elsewhere (a desktop that has moved since the install) an entry goes only while it starts the install,
+    // and never one right in the home folder.
+    writeFile("Old Desktop/Surf.desktop",
+              ("[Desktop Entry]\nExec=\"" + install + "/Surf\"\nPath=" + install + "\n").toUtf8());
+    writeFile("Old Desktop/Notes.desktop", "[Desktop Entry]\nExec=/usr/bin/other\n");
+    EXPECT_TRUE(scope.AllowsOnDisk(tempPath("Old Desktop/Surf.desktop")));
+    EXPECT_FALSE(scope.AllowsOnDisk(tempPath("Old Desktop/Notes.desktop")));
+    EXPECT_FALSE(scope.AllowsOnDisk(tempPath("Old Desktop/Surf.txt")));
     // A desktop that is the home folder allows nothing.
     const QString home = QDir::homePath();
     EXPECT_EQ(TUninstallScope(install, {"NAME=.bashrc"}, tempPath("apps"), home).DesktopFolder(), "");

@@ -6,6 +6,7 @@
 #include "kit/designer/XFBrowser.h"
 #include "kit/pictures/ProgramIcon.h"
 #include "kit/setter/SetupForm.h"
+#include "kit/setup/SetupInstaller.h"
 #include "kit/setup/SetupLogBook.h"
 #include "kit/skin/FelForm.h"
 #include "kit/skin/FolderMan.h"
@@ -13,6 +14,7 @@
 #include "platform/Folders.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
+#include "platform/Shell.h"
 #include "platform/TextFile.h"
 #include "platform/ui/DialogSeam.h"
 #include "tests/support/OrvelTest.h"
@@ -361,6 +363,13 @@ TEST_F(SetupEndToEndTest, ABuiltSetupSetInstallsStartsAndUninstalls) {
     const QString question = windowWith("Uninstall", 30000);
     ASSERT_FALSE(question.isEmpty()) << "no question from the uninstaller";
     xdotool({"windowfocus", "--sync", question, "key", "Return"});
+    // The box that names the folder kept for the browser's file.
+    const QDeadlineTimer asked(10000);
+    while (xdotool({"search", "--onlyvisible", "--name", "^Uninstall$"}).contains(question) && !asked.hasExpired())
+        QTest::qWait(100);
+    const QString kept = windowWith("Uninstall", 30000);
+    ASSERT_FALSE(kept.isEmpty()) << "no box naming the folder kept";
+    xdotool({"windowfocus", "--sync", kept, "key", "Return"});
     const QString done = windowWith("UninstallForm", 30000);
     ASSERT_FALSE(done.isEmpty()) << "no window after the removal";
     EXPECT_EQ(tree(dest), QStringList({"Additional", "Additional/visited.txt"}));
@@ -379,6 +388,181 @@ TEST_F(SetupEndToEndTest, ABuiltSetupSetInstallsStartsAndUninstalls) {
     TUninstallForm again({"\"" + dest + "/\""});
     EXPECT_TRUE(again.Ended());
     EXPECT_EQ(DialogSeam::shown().size(), shown);
+}
+
+// Uninstall as a user starts it: its menu entry's command starts the installed program, whose first run copies
+// it into the temporary folder and starts the copy; the copy asks and removes. Each run below is driven
+// through the real windows of both processes.
+class UninstallByMenuTest : public SetupEndToEndTest {
+protected:
+    void SetUp() override {
+        SetupEndToEndTest::SetUp();
+        if (QGuiApplication::platformName() != "xcb")
+            GTEST_SKIP() << "runs under a virtual X server (kit_setup_end_to_end)";
+        if (QStandardPaths::findExecutable("xdotool").isEmpty())
+            GTEST_SKIP() << "needs xdotool to find and answer the windows of other processes";
+        m_dest = tempPath("home/Apps/Surf Board");
+        m_menu = platform::programsFolder() + "/Surf Board";
+        m_desktopEntry = platform::desktopFolder() + "/Surf Board.desktop";
+    }
+
+    // Installs with the real Uninstall program, as Setup does with every question answered Yes.
+    void install() {
+        const QString work = tempPath("work");
+        writeFileAt(work + "/Surfer", "#!/bin/sh\n");
+        writeFileAt(work + "/Graphics/back.png", "png");
+        QDir().mkpath(work + "/Sounds");
+        QFile uninstall(QStringLiteral(KIT_PROGRAM_FOLDER "/Uninstall"));
+        ASSERT_TRUE(uninstall.open(QIODevice::ReadOnly));
+        writeFileAt(work + "/Uninstall", uninstall.readAll());
+        TSetupInstaller setup{QStringLiteral("/nowhere")};
+        setup.WorkFolder = work + "/";
+        setup.Destination = m_dest;
+        setup.TargetFile = "Surfer";
+        setup.Title = "Surf Board";
+        setup.ProgramFolder = "Surf Board";
+        setup.DesktopIcon = true;
+        setup.FilesToInstall = {"Surfer", "Uninstall", "Graphics\\back.png"};
+        QString error;
+        ASSERT_TRUE(setup.InstallFiles(&error)) << error.toStdString();
+        ASSERT_TRUE(setup.FinishInstall(true, &error)) << error.toStdString();
+        ASSERT_EQ(setup.Failures, QStringList());
+        ASSERT_TRUE(QFileInfo(m_menu + "/Uninstall.desktop").isFile());
+        ASSERT_TRUE(keyExists());
+    }
+
+    bool keyExists() const { return registry::keyExists(RegistryRoot::LocalMachine, UninstallKeyPath("Surf Board")); }
+
+    // The program a menu entry starts, read from its Exec line as a launcher reads it.
+    static QString entryProgram(const QString& entry) {
+        for (const QString& line : platform::readTextLines(entry)) {
+            if (!line.startsWith("Exec="))
+                continue;
+            const QString exec = line.mid(5);
+            return exec.startsWith('"') ? exec.mid(1, exec.indexOf('"', 1) - 1) : exec.section(' ', 0, 0);
+        }
+        return {};
+    }
+
+    // Starts Uninstall by the menu entry's command; its first run ends at once, leaving the copy running.
+    void startFromMenu() {
+        const QString program = entryProgram(m_menu + "/Uninstall.desktop");
+        ASSERT_TRUE(QFileInfo(program).isExecutable()) << "the menu entry's command: " << program.toStdString();
+        QProcess first;
+        first.start(program, {});
+        ASSERT_TRUE(first.waitForFinished(30000));
+        ASSERT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
+    }
+
+    // Presses Return in the next box of the copy (its question and its boxes all carry its name).
+    static void answerBox() {
+        const QString box = windowWith("Uninstall", 30000);
+        ASSERT_FALSE(box.isEmpty()) << "no box from the uninstaller";
+        xdotool({"windowfocus", "--sync", box, "key", "Return"});
+        const QDeadlineTimer gone(10000);
+        while (xdotool({"search", "--onlyvisible", "--name", "^Uninstall$"}).contains(box) && !gone.hasExpired())
+            QTest::qWait(100);
+    }
+
+    // Ends the copy's window with its OK button.
+    static void closeWindow() {
+        const QString done = windowWith("UninstallForm", 30000);
+        ASSERT_FALSE(done.isEmpty()) << "no window after the removal";
+        xdotool({"mousemove", "--window", done, "261", "140", "click", "1"});
+    }
+
+    // True while a program runs from the copy's file in the temporary folder (gone from disk or not).
+    static bool copyRunning() {
+        const QString copy = QFileInfo(platform::tempFolder()).canonicalFilePath() + "/Uninstall";
+        for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
+            const QString exe = QFile::symLinkTarget("/proc/" + pid + "/exe");
+            if (exe == copy || exe == copy + " (deleted)")
+                return true;
+        }
+        return false;
+    }
+
+    // Waits for the copy to end; then no copy is left in the temporary folder.
+    static void copyEnded() {
+        const QDeadlineTimer deadline(30000);
+        while (copyRunning() && !deadline.hasExpired())
+            QTest::qWait(100);
+        EXPECT_FALSE(copyRunning()) << "the copy still runs";
+        EXPECT_FALSE(QFileInfo::exists(platform::tempFolder() + "Uninstall"))
+            << "a copy is left in the temporary folder";
+    }
+
+    QString m_dest;
+    QString m_menu;
+    QString m_desktopEntry;
+};
+
+// The install folder moved elsewhere with a link left at its old path: Uninstall says that link keeps it from the
+// install and removes nothing; with the folder back, the menu entry's command removes it all.
+TEST_F(UninstallByMenuTest, AnInstallFolderMovedAndLinkedBackIsLeftWholeUntilItIsBack) {
+    install();
+    ASSERT_FALSE(HasFatalFailure());
+    const QString moved = tempPath("home/Moved/Surf Board");
+    QDir().mkpath(tempPath("home/Moved"));
+    ASSERT_TRUE(QDir().rename(m_dest, moved));
+    ASSERT_TRUE(QFile::link(moved, m_dest));
+    const QStringList installed = tree(moved);
+    const QByteArray log = readFile(moved + "/setup.log");
+
+    startFromMenu();
+    ASSERT_FALSE(HasFatalFailure());
+    answerBox();
+    copyEnded();
+    EXPECT_TRUE(QFileInfo(m_dest).isSymLink());
+    EXPECT_EQ(tree(moved), installed);
+    EXPECT_EQ(readFile(moved + "/setup.log"), log);
+    EXPECT_TRUE(QFileInfo(m_menu + "/Uninstall.desktop").isFile());
+    EXPECT_TRUE(QFileInfo(m_desktopEntry).isFile());
+    EXPECT_TRUE(keyExists());
+
+    ASSERT_TRUE(QFile::remove(m_dest));
+    ASSERT_TRUE(QDir().rename(moved, m_dest));
+    startFromMenu();
+    ASSERT_FALSE(HasFatalFailure());
+    answerBox();
+    closeWindow();
+    copyEnded();
+    EXPECT_FALSE(QFileInfo::exists(m_dest));
+    EXPECT_FALSE(QFileInfo::exists(m_menu));
+    EXPECT_FALSE(QFileInfo::exists(m_desktopEntry));
+    EXPECT_FALSE(keyExists());
+}
+
+// A run that cannot remove everything (a file of the user's where an installed folder was) keeps Uninstall, its
+// menu entry, the log and the uninstall entry; put right, the menu entry's command removes the rest.
+TEST_F(UninstallByMenuTest, ARunThatCannotCompleteLeavesTheWayItsBoxNamesToRunItAgain) {
+    install();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(QDir(m_dest + "/Sounds").removeRecursively());
+    writeFileAt(m_dest + "/Sounds", "the user's");
+
+    startFromMenu();
+    ASSERT_FALSE(HasFatalFailure());
+    answerBox(); // the question
+    answerBox(); // what is left
+    EXPECT_TRUE(QFileInfo(m_dest + "/Uninstall").isExecutable());
+    EXPECT_TRUE(QFileInfo(m_menu + "/Uninstall.desktop").isFile());
+    EXPECT_TRUE(QFileInfo(m_dest + "/setup.log").isFile());
+    EXPECT_TRUE(keyExists());
+    EXPECT_FALSE(QFileInfo::exists(m_dest + "/Surfer"));
+    EXPECT_FALSE(QFileInfo::exists(m_desktopEntry));
+    closeWindow();
+    copyEnded();
+
+    ASSERT_TRUE(QFile::remove(m_dest + "/Sounds"));
+    startFromMenu();
+    ASSERT_FALSE(HasFatalFailure());
+    answerBox();
+    closeWindow();
+    copyEnded();
+    EXPECT_FALSE(QFileInfo::exists(m_dest));
+    EXPECT_FALSE(QFileInfo::exists(m_menu));
+    EXPECT_FALSE(keyExists());
 }
 
 TEST_F(SetupEndToEndTest, ABuiltSetWithAFlippedByteStopsTheSetterWhichDeletesOnlyItsOwnWorkFolder) {

@@ -11,6 +11,7 @@
 #include "tests/support/OrvelTest.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -20,6 +21,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
 
 #include <functional>
 
@@ -116,9 +118,11 @@ TEST_F(UninstallFormTest, EveryLoggedItemGoesWhileWhatWasThereBeforeOrCameAfterS
     writeFile("Program Files/Surf Board/Additional/notes.txt", "made by the browser after the install");
 
     DialogSeam::queueButton(platform::ui::vbOK);
+    DialogSeam::queueButton(platform::ui::vbOK);
     TUninstallForm form({argument()});
     ASSERT_FALSE(form.Ended());
-    const auto question = DialogSeam::lastShown();
+    ASSERT_EQ(DialogSeam::shown().size(), 2);
+    const auto question = DialogSeam::shown().first();
     EXPECT_EQ(question.text, "Are you sure to remove Surf Board from your computer?");
     EXPECT_EQ(question.icon, platform::ui::MsgBoxIcon::Question);
     EXPECT_EQ(question.buttons, QList<int>({platform::ui::vbOK, platform::ui::vbCancel}));
@@ -143,6 +147,13 @@ TEST_F(UninstallFormTest, EveryLoggedItemGoesWhileWhatWasThereBeforeOrCameAfterS
     EXPECT_TRUE(form.OKBut->isEnabled());
     EXPECT_EQ(form.ProgressBar->maximum(), 14);
     EXPECT_EQ(form.ProgressBar->value(), 14);
+    // The folder kept for the late file is named, with what it holds.
+    EXPECT_EQ(DialogSeam::lastShown().text, "Surf Board is removed. Kept because they hold files that were not "
+                                            "installed:\n\n\"" +
+                                                m_dest + "/Additional\" (1 item)");
+    EXPECT_EQ(DialogSeam::lastShown().icon, platform::ui::MsgBoxIcon::Information);
+    // No empty key is left where the entry was.
+    EXPECT_FALSE(registry::keyExists(RegistryRoot::LocalMachine, "SOFTWARE"));
 
     // Nothing left to do: the second run asks nothing and ends.
     const auto shownBefore = DialogSeam::shown().size();
@@ -230,8 +241,9 @@ TEST_F(UninstallFormTest, TheHeadTextShowsEveryLineAndPushesTheRestDown) {
     }
 }
 
-TEST_F(UninstallFormTest, TheFirstRunCopiesItselfToTheTemporaryFolderAndEnds) {
-    // The installed program, with no log beside it: the copy it starts ends silently.
+// The installed program, with no log beside it: the copy it starts in the temporary folder (in place of an older
+// one there) ends silently, and its file goes with it.
+TEST_F(UninstallFormTest, TheFirstRunCopiesItselfToTheTemporaryFolderWhereTheCopyRunsAndLeavesNothing) {
     QDir().mkpath(m_dest);
     const QString installed = m_dest + "/Uninstall";
     ASSERT_TRUE(QFile::copy(KIT_UNINSTALL_PROGRAM, installed));
@@ -243,9 +255,13 @@ TEST_F(UninstallFormTest, TheFirstRunCopiesItselfToTheTemporaryFolderAndEnds) {
     ASSERT_TRUE(process.waitForFinished(30000));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    EXPECT_EQ(readFile(copy), readFile(installed));
-    EXPECT_TRUE(QFileInfo(copy).isExecutable());
+    // The older copy was replaced by one that ran: nothing else removes it.
+    const QDeadlineTimer deadline(30000);
+    while (QFileInfo::exists(copy) && !deadline.hasExpired())
+        QThread::msleep(50);
+    EXPECT_FALSE(QFileInfo::exists(copy));
     EXPECT_FALSE(QFile::exists(copy + ".part"));
+    EXPECT_TRUE(QFileInfo(installed).isExecutable());
 }
 
 TEST_F(UninstallFormTest, ALogWithoutAKeyNameLeavesOtherProgramsEntriesAlone) {
@@ -308,7 +324,8 @@ TEST_F(UninstallFormTest, CraftedLogsRemoveNothingTheInstallDidNotMake) {
          },
          {programs + "/Other/Other.desktop"},
          {m_menu + "/Surf Board.desktop", m_menu}},
-        // A link of the user's that leads into the install is neither the install folder nor removed.
+        // A link of the user's that leads into the install, where the log has the install folder: the install is
+        // out of reach through it, and the link is not removed.
         {"a link beside the install leading into it, logged as the install's folder and as an entry",
          [&] {
              QDir().mkpath(m_dest);
@@ -317,7 +334,8 @@ TEST_F(UninstallFormTest, CraftedLogsRemoveNothingTheInstallDidNotMake) {
              return QStringList{"LINK=" + home + "/Surf Board", "DIRECTORY=" + home + "/Surf Board"};
          },
          {home + "/Surf Board/Surfer"},
-         {}},
+         {},
+         home + "/Surf Board"},
         {"a menu folder that is a link to the autostart folder",
          [&] {
              const QString autostart = home + "/.config/autostart";
@@ -444,15 +462,18 @@ TEST_F(UninstallFormTest, WhatStandsInAnInstalledFolderSteadIsNamedAndTheLogAndE
         ASSERT_FALSE(form.Ended());
         EXPECT_EQ(DialogSeam::lastShown().text,
                   "Uninstall has not removed all of Surf Board:\n\n" + c.said + "\nThe install folder \"" + m_dest +
-                      "\" is kept because it is not empty.\n\nThe setup log and the uninstall entry are kept, so that "
-                      "Uninstall can be run again once that is put right.");
+                      "\" is kept because it is not empty.\n\nThe setup log, the uninstall entry and Uninstall itself "
+                      "(\"" +
+                      m_dest + "/Uninstall\") are kept, so that Uninstall can be run again once that is put right.");
         EXPECT_EQ(DialogSeam::lastShown().icon, platform::ui::MsgBoxIcon::Exclamation);
         EXPECT_EQ(form.CompLabel->text(), "Uninstall not completed.");
         EXPECT_EQ(readFile(m_dest + "/setup.log"), log);
         EXPECT_TRUE(keyExists());
+        // Uninstall and its menu entry stay for the next run; all else the install made is gone.
         EXPECT_EQ(QDir(m_dest).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
-                  QStringList({"Graphics", "setup.log"}));
-        EXPECT_FALSE(QFileInfo::exists(m_menu + "/Surf Board.desktop"));
+                  QStringList({"Graphics", "setup.log", "Uninstall"}));
+        EXPECT_EQ(QDir(m_menu).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList({"Other.desktop", "Uninstall.desktop"}));
         EXPECT_FALSE(QFileInfo::exists(m_desktop + "/Surf Board.desktop"));
         EXPECT_EQ(everything(outside, {}), outsideBefore);
 
@@ -463,6 +484,8 @@ TEST_F(UninstallFormTest, WhatStandsInAnInstalledFolderSteadIsNamedAndTheLogAndE
         EXPECT_EQ(again.CompLabel->text(), "Uninstall completed.");
         EXPECT_FALSE(QFileInfo::exists(m_dest));
         EXPECT_FALSE(keyExists());
+        EXPECT_EQ(QDir(m_menu).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList({"Other.desktop"}));
         EXPECT_EQ(everything(outside, {}), outsideBefore);
     }
 }
@@ -580,48 +603,116 @@ TEST_F(UninstallFormTest, ALinkOnTheWayThatTheUserAllowedIsGoneThroughAtInstallA
     qputenv("HOME", home.toLocal8Bit());
 }
 
-// After the install its programs folder is moved elsewhere and linked back: Uninstall, started as the menu
-// entry starts it, says that the link keeps it from the install and removes nothing, the log and the
-// uninstall entry included; with the folder back where it was, it removes the install as it should.
+// After the install a folder is moved elsewhere and linked back (the programs folder above the install, or the
+// install folder itself): Uninstall, started for the folder as the system names it, says which link keeps it
+// from the install and where that leads, and removes nothing, the link, the log and the uninstall entry
+// included; with the folder back where it was, it removes the install as it should.
 TEST_F(UninstallFormTest, AFolderMadeALinkAfterTheInstallIsNotGoneThroughAndTheInstallStaysUninstallable) {
     const QString home = qEnvironmentVariable("HOME");
-    const QString work = tempPath("work");
-    for (const char* file : {"Surfer", "Uninstall", "Graphics/back.png"})
-        writeFile(QString("work/") + file, file);
-    QDir().mkpath(work + "/Sounds");
     const QString programs = home + "/.local/share/programs";
-    const QString moved = tempPath("elsewhere/programs");
-    QDir().mkpath(tempPath("elsewhere"));
-    const QMap<QString, QString> beforeInstall = everything(tempPath(), root());
-    TSetupInstaller setup{QStringLiteral("/nowhere")};
-    setup.WorkFolder = work + "/";
-    installAnsweringYes(setup, programs + "/Surf Board");
-    ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(setup.AllowedLinks, QStringList());
-    ASSERT_TRUE(keyExists());
+    const QString install = programs + "/Surf Board";
+    const QString elsewhere = tempPath("elsewhere");
+    const struct {
+        const char* what;
+        QString moved; // the folder moved
+        QString to;
+        bool linked; // and linked back
+        QString said;
+    } cases[] = {
+        {"the programs folder", programs, elsewhere + "/programs", true,
+         "Uninstall cannot reach what Surf Board installed: \"" + programs + "\" on the way is a link to \"" +
+             elsewhere +
+             "/programs\" that was not on its way when it was installed, or leads elsewhere now.\n\n"
+             "Nothing was removed. The setup log and the uninstall entry are kept, so that Uninstall can "
+             "remove Surf Board once the folders are as they were."},
+        {"the install folder", install, elsewhere + "/Surf Board", true,
+         "Uninstall cannot reach what Surf Board installed: \"" + install + "\" on the way is a link to \"" +
+             elsewhere +
+             "/Surf Board\" that was not on its way when it was installed, or leads elsewhere now.\n\n"
+             "Nothing was removed. The setup log and the uninstall entry are kept, so that Uninstall can "
+             "remove Surf Board once the folders are as they were."},
+        {"the install folder, with no link left", install, elsewhere + "/Surf Board", false,
+         "The setup log in \"" + elsewhere + "/Surf Board\" is the log of Surf Board as it was installed in \"" +
+             install + "\", and nothing it names is in \"" + elsewhere +
+             "/Surf Board\".\n\nNothing was removed. The setup log and the uninstall entry are kept, so that "
+             "Uninstall can remove Surf Board once it is back in \"" +
+             install + "\"."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString work = tempPath("work");
+        for (const char* file : {"Surfer", "Uninstall", "Graphics/back.png"})
+            writeFile(QString("work/") + file, file);
+        QDir().mkpath(work + "/Sounds");
+        QDir().mkpath(tempPath("elsewhere"));
+        const QMap<QString, QString> beforeInstall = everything(tempPath(), root());
+        TSetupInstaller setup{QStringLiteral("/nowhere")};
+        setup.WorkFolder = work + "/";
+        installAnsweringYes(setup, install);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(setup.AllowedLinks, QStringList());
+        ASSERT_TRUE(keyExists());
 
-    ASSERT_TRUE(QDir().rename(programs, moved));
-    ASSERT_TRUE(QFile::link(moved, programs));
-    const QMap<QString, QString> moving = everything(tempPath(), root());
-    DialogSeam::queueButton(platform::ui::vbOK);
-    TUninstallForm blocked({"\"" + moved + "/Surf Board/\""});
-    EXPECT_TRUE(blocked.Ended());
-    EXPECT_EQ(DialogSeam::lastShown().text,
-              "Uninstall cannot reach what Surf Board installed: \"" + programs +
-                  "\" on the way is a link that was not on its way when it was installed, or leads elsewhere "
-                  "now.\n\nNothing was removed. The setup log and the uninstall entry are kept, so that Uninstall "
-                  "can remove Surf Board once the folders are as they were.");
-    EXPECT_EQ(everything(tempPath(), root()), moving);
-    EXPECT_TRUE(keyExists());
+        ASSERT_TRUE(QDir().rename(c.moved, c.to));
+        if (c.linked) {
+            ASSERT_TRUE(QFile::link(c.to, c.moved));
+        }
+        const QMap<QString, QString> moving = everything(tempPath(), root());
+        // Started as its program in the new place starts it: with the folder as the system names it.
+        const QString now = c.to + (c.moved == install ? "" : "/Surf Board");
+        DialogSeam::queueButton(platform::ui::vbOK);
+        TUninstallForm blocked({"\"" + now + "/\""});
+        EXPECT_TRUE(blocked.Ended());
+        EXPECT_EQ(DialogSeam::lastShown().text, c.said);
+        EXPECT_EQ(DialogSeam::lastShown().icon, platform::ui::MsgBoxIcon::Exclamation);
+        EXPECT_EQ(everything(tempPath(), root()), moving);
+        EXPECT_TRUE(keyExists());
 
-    ASSERT_TRUE(QFile::remove(programs));
-    ASSERT_TRUE(QDir().rename(moved, programs));
-    DialogSeam::queueButton(platform::ui::vbOK);
-    TUninstallForm again({"\"" + programs + "/Surf Board/\""});
-    EXPECT_FALSE(again.Ended());
-    EXPECT_EQ(again.SkippedCount(), 0);
-    EXPECT_FALSE(keyExists());
-    EXPECT_EQ(everything(tempPath(), root()), beforeInstall);
+        if (c.linked) {
+            ASSERT_TRUE(QFile::remove(c.moved));
+        }
+        ASSERT_TRUE(QDir().rename(c.to, c.moved));
+        DialogSeam::queueButton(platform::ui::vbOK);
+        TUninstallForm again({"\"" + install + "/\""});
+        EXPECT_FALSE(again.Ended());
+        EXPECT_EQ(again.SkippedCount(), 0);
+        EXPECT_EQ(again.CompLabel->text(), "Uninstall completed.");
+        EXPECT_FALSE(keyExists());
+        EXPECT_EQ(everything(tempPath(), root()), beforeInstall);
+    }
+}
+
+// The desktop folder set elsewhere after the install: the entry the install made goes where it was made while it
+// still starts the install; one the user has since made start something else stays, counted as left alone.
+TEST_F(UninstallFormTest, TheDesktopEntryGoesFromTheFolderItWasMadeInAfterTheDesktopMoved) {
+    const QString home = qEnvironmentVariable("HOME");
+    const QString install = home + "/Apps/Surf Board";
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "the entry changed by the user" : "the entry as the install wrote it");
+        const QString work = tempPath("work");
+        for (const char* file : {"Surfer", "Uninstall", "Graphics/back.png"})
+            writeFile(QString("work/") + file, file);
+        writeFile("home/.config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Desk A\"\n");
+        QDir().mkpath(home + "/Desk A");
+        TSetupInstaller setup{QStringLiteral("/nowhere")};
+        setup.WorkFolder = work + "/";
+        installAnsweringYes(setup, install);
+        ASSERT_FALSE(HasFatalFailure());
+        const QString entry = home + "/Desk A/Surf Board.desktop";
+        ASSERT_TRUE(QFileInfo(entry).isFile());
+        if (changed)
+            writeFileAt(entry);
+        writeFile("home/.config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Desk B\"\n");
+        QDir().mkpath(home + "/Desk B");
+
+        DialogSeam::queueButton(platform::ui::vbOK);
+        TUninstallForm form({"\"" + install + "/\""});
+        EXPECT_EQ(form.CompLabel->text(), "Uninstall completed.");
+        EXPECT_EQ(QFileInfo::exists(entry), changed);
+        EXPECT_EQ(form.SkippedCount(), changed ? 1 : 0);
+        EXPECT_FALSE(QFileInfo::exists(install));
+        QFile::remove(entry);
+    }
 }
 
 } // namespace
