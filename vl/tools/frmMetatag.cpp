@@ -1207,6 +1207,9 @@ void frmMetatag::GetMetaTagFromWeb(const QString& entered) {
         }
         platform::setMousePointer(platform::vbHourglass);
         cmdGetMetaTag->setEnabled(false);
+        // The list stays usable while the reply is awaited: the reply is for the page shown now.
+        m_sImportPage = m_sShownPage;
+        m_sImportTarget = importTarget();
         pool->Connect(1, url, QStringLiteral("Get"), {});
     } catch (const std::exception& e) {
         if (main) {
@@ -1231,12 +1234,20 @@ void frmMetatag::fillImported(const QString& page) {
     txtDescription->setPlainText(modMetaTag::DecodeEntities(description));
 }
 
+QString frmMetatag::importTarget() const {
+    return (m_oProfile ? profileKey(*m_oProfile) : QString()) + u'\n' + m_sShownPage;
+}
+
 void frmMetatag::m_frmHttp_Completed(qint16, qint32 status, const QString& data) {
     ProfileEditorHost* main = host();
+    bool left = false;
     try {
         if (main)
             main->setProgressValue(2);
-        if (!data.isEmpty() && status == 200) {
+        if (!data.isEmpty() && status == 200 && importTarget() != m_sImportTarget) {
+            // The user went to another page or profile meanwhile: the tags belong to neither.
+            left = true;
+        } else if (!data.isEmpty() && status == 200) {
             platform::setMousePointer(platform::vbHourglass);
             // The reply came decoded through the text table; a page in UTF-8 loses its byte-order mark.
             const QByteArray bytes = platform::text::encode(data);
@@ -1258,6 +1269,11 @@ void frmMetatag::m_frmHttp_Completed(qint16, qint32 status, const QString& data)
         WriteErrorLog(QStringLiteral("frmMetaTag_Http_Completed error: ") + describe(e));
     }
     endImport();
+    if (left)
+        sayStatus(message(QStringLiteral("Msg123"),
+                          QStringLiteral("The imported tags were for ") + m_sImportPage +
+                              QStringLiteral(", which is no longer shown: nothing was filled."),
+                          {m_sImportPage}));
 }
 
 void frmMetatag::endImport() {

@@ -166,6 +166,9 @@ private:
     void UpdateMetaTagCol();
     bool ConfirmWebPageFile(platform::ui::ListItem* item);
     void m_frmHttp_Completed(qint16 index, qint32 status, const QString& data);
+    // The page and profile shown now, as an import remembers them: its reply fills only the page it was
+    // started for.
+    QString importTarget() const;
     void fillImported(const QString& page);
     void endImport();
     void releaseHttp();
@@ -192,6 +195,8 @@ private:
     int m_pressX = 0;
     int m_splitLeft = 0; // where the splitter bar stands, in twips
     QString m_sURL;
+    QString m_sImportPage;   // the page the import running was started for
+    QString m_sImportTarget; // that page with its profile (importTarget)
     QString m_sCaption;
     QString m_sCharacters;
     QPointer<frmHTTP> m_frmHttp;

@@ -31,6 +31,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 using namespace vl;
 using namespace platform;
 using namespace platform::ui;
@@ -463,6 +465,72 @@ TEST_F(frmMetatagTest, ImportOverHttpFillsTheFieldsOrReportsTheAddress) {
     EXPECT_EQ(DialogSeam::lastShown().title, "Meta Tag Editor");
     EXPECT_TRUE(errorLog().contains("frmMetaTag_Http_Completed_InvalidURL: " + missing)) << errorLog().toStdString();
     EXPECT_EQ(m_window->txtTitle->text(), "Fetched");
+}
+
+// The list stays usable while an import waits for its reply: the reply fills the page it was started for,
+// and when the user has gone to another page or profile meanwhile it fills nothing (neither the page shown
+// nor the one left) and the status line says so.
+TEST_F(frmMetatagTest, AnImportFillsOnlyThePageItWasStartedFor) {
+    orvel::test::LocalServer server;
+    ASSERT_TRUE(orvel::test::startScriptedHttpServer(server)) << server.errorString().toStdString();
+    const QByteArray pageA = "<html><head><title>Page A</title></head><body>a</body></html>";
+    const QByteArray pageB = "<html><head><title>Page B</title></head><body>b</body></html>";
+    writeFile("site/a.html", pageA);
+    writeFile("site/b.html", pageB);
+    const QString a = m_site + "/a.html";
+    const QByteArray fetched = "<html><head><title>Fetched</title><meta name=\"keywords\" content=\"k1, k2\">"
+                               "<meta name=\"description\" content=\"Far away\"></head><body></body></html>";
+    // The reply waits a little, so that it comes after what the user does meanwhile.
+    const QString address = QStringLiteral("127.0.0.1:%1/reply?status=200&delay=300&body=").arg(server.port()) +
+                            QString::fromLatin1(fetched.toPercentEncoding());
+    const QString left = "The imported tags were for " + a + ", which is no longer shown: nothing was filled.";
+
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        QString title; // the title shown when the reply has come
+        QString status;
+    };
+    const Case cases[] = {
+        {"stays on the page", [] {}, "Fetched", ""},
+        {"another page", [this] { select({"b.html"}); }, "Page B", left},
+        // The same folder in another profile: the same page there is not the page the import was for.
+        {"another profile",
+         [this] {
+             open(m_site, "Other");
+             select({"a.html"});
+         },
+         "Page A", left},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_window->ShareKeptWork(nullptr)->discard();
+        open(m_site);
+        select({"a.html"});
+        m_host->progress.clear();
+        m_host->statusTexts.clear();
+        m_window->GetMetaTagFromWeb(address);
+        c.meanwhile();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return m_host->progress.contains("hide"); }, 30000));
+        EXPECT_EQ(m_window->txtTitle->text(), c.title);
+        const bool filled = c.title == "Fetched";
+        EXPECT_EQ(m_window->txtKeyword->toPlainText(), filled ? QString("k1, k2") : QString());
+        EXPECT_EQ(m_window->txtDescription->toPlainText(), filled ? QString("Far away") : QString());
+        EXPECT_EQ(m_host->statusTexts.last(), c.status);
+        // Only a page filled keeps the tags as typed for it, for the exit to ask about.
+        const QString kept = m_window->ShareKeptWork(nullptr)->exitQuestion();
+        EXPECT_EQ(kept.contains(a), filled) << kept.toStdString();
+        EXPECT_EQ(kept.isEmpty(), !filled) << kept.toStdString();
+        if (!filled) {
+            // Back on the page left, it shows its own tags.
+            open(m_site);
+            select({"a.html"});
+            EXPECT_EQ(m_window->txtTitle->text(), "Page A");
+            EXPECT_EQ(m_window->txtKeyword->toPlainText(), "");
+        }
+        EXPECT_EQ(readFile(a), pageA);
+        EXPECT_EQ(readFile(m_site + "/b.html"), pageB);
+    }
 }
 
 TEST_F(frmMetatagTest, EmptyFieldsAskBeforeUpdating) {
