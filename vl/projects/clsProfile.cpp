@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <limits>
+
 namespace vl {
 
 namespace profilefiles {
@@ -183,9 +185,56 @@ bool clsProfile::failed(const QString& logPrefix, const QString& description) {
     return false;
 }
 
+namespace {
+// The value reads back shorter than the file holds it.
+bool readsCut(const platform::ProfileDocument& file, const QString& section, const QString& key) {
+    return file.value(section, key, {}, std::numeric_limits<int>::max()) != file.value(section, key);
+}
+} // namespace
+
+void clsProfile::noteCutValues(const platform::ProfileDocument& file) {
+    // The single values SaveSettings writes back; the lists are rewritten whole.
+    static const char* const written[][2] = {
+        {kWebSiteInfo, "Title"},       {kWebSiteInfo, "Keywords"},    {kWebSiteInfo, "Description"},
+        {kWebSiteInfo, "WebType"},     {kWebSiteInfo, "Language"},    {kWebSiteInfo, "LocalFileURL"},
+        {kWebSiteInfo, "NumLinks"},    {kWebSiteInfo, "LogoURL"},     {kContactDetails, "ContactName"},
+        {kContactDetails, "Email"},    {kContactDetails, "Company"},  {kContactDetails, "Address"},
+        {kContactDetails, "City"},     {kContactDetails, "postcode"}, {kContactDetails, "State"},
+        {kContactDetails, "Country"},  {kContactDetails, "Phone"},    {kContactDetails, "Fax"},
+        {kContactDetails, "Password"}, {kContactDetails, "BlockFFA"}, {kCategory, "MainCategory"},
+        {kCategory, "Category"},       {kReport, "SubmitReport"},     {kReport, "RankingReport"},
+        {kReport, "SentTo"},           {kReport, "Subject"},          {kReport, "CC"},
+    };
+    for (const auto& [section, key] : written) {
+        if (readsCut(file, section, key))
+            m_cutKeys << QStringLiteral("[%1] %2").arg(QLatin1String(section), QLatin1String(key));
+    }
+    for (const QString& key : file.sectionKeys(kMenuEngine, std::numeric_limits<int>::max())) {
+        const QString named = QStringLiteral("[%1] %2").arg(QLatin1String(kMenuEngine), key.trimmed());
+        if (readsCut(file, kMenuEngine, key) && !m_cutKeys.contains(named))
+            m_cutKeys << named;
+    }
+    const QString urlSection = QStringLiteral("URL");
+    for (const QString& key : file.sectionKeys(urlSection, std::numeric_limits<int>::max())) {
+        if (!platform::textEquals(key.trimmed(), QStringLiteral("NumURL")) && readsCut(file, urlSection, key))
+            m_cutURLs << ReadIniValue(file, urlSection, key);
+    }
+}
+
+QStringList clsProfile::ValuesCutOnReading() const {
+    QStringList named = m_cutKeys;
+    for (const QString& url : m_cutURLs) {
+        if (URL && URL->contains(url) && !named.contains(ShortForDisplay(url)))
+            named << ShortForDisplay(url);
+    }
+    return named;
+}
+
 void clsProfile::GetSettings() {
     if (!hasNames())
         return;
+    m_cutKeys.clear();
+    m_cutURLs.clear();
     if (!fileExists(ProfileFile()))
         return;
     try {
@@ -195,6 +244,7 @@ void clsProfile::GetSettings() {
         if (m_damaged)
             throw platform::RuntimeError(platform::errors::PathFileAccessError,
                                          ProfileFile() + " is damaged: " + damage, {});
+        noteCutValues(file);
         Title = ReadIniValue(file, kWebSiteInfo, "Title");
         Keywords = ReadIniValue(file, kWebSiteInfo, "Keywords");
         Description = ReadIniValue(file, kWebSiteInfo, "Description");
@@ -316,6 +366,9 @@ bool clsProfile::SaveSettings() {
         commitFile(file);
         ReplaceDamaged = false;
         m_damaged = false;
+        // What was cut is now what the file holds.
+        m_cutKeys.clear();
+        m_cutURLs.clear();
     } catch (const platform::RuntimeError& e) {
         // The file's own failure says most: it is reported before any part's.
         firstError = e.description();

@@ -5,6 +5,7 @@
 #include "vl/projects/clsWebSiteMenuEngine.h"
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <memory>
 #include <optional>
@@ -118,9 +119,18 @@ public:
     // Set by a window whose user agreed to replace the damaged file with this profile.
     bool ReplaceDamaged = false;
 
+    // The values SaveSettings would write back cut: values of "Profile.dat" longer than the file reads
+    // back, which the last GetSettings read cut. A key is named "[section] key", a URL (still listed) by
+    // itself, cut for display. Empty again after a save that went through.
+    QStringList ValuesCutOnReading() const;
+
 private:
     QString m_lastError;
     bool m_damaged = false;
+    // What GetSettings read cut: "[section] key" of the keys SaveSettings writes, and the URLs as read.
+    QStringList m_cutKeys;
+    QStringList m_cutURLs;
+    void noteCutValues(const platform::ProfileDocument& file);
     // Records the failure for LastError() and logs it; gives false for the saver to return.
     bool failed(const QString& logPrefix, const QString& description);
     // The names are set and valid.

@@ -79,6 +79,7 @@ void clsProfile::SetWebFormProfile(const QString& path) {
             throw platform::RuntimeError(platform::errors::PathFileAccessError, error, {});
         }
         std::optional<URLCollection> urls;
+        QStringList longURLs;
         for (const QString& line : platform::splitLines(platform::text::decodeFile(*bytes))) {
             qsizetype at = line.indexOf(u':');
             if (at < 0)
@@ -100,6 +101,11 @@ void clsProfile::SetWebFormProfile(const QString& path) {
             else if (isOneOf(key, {"URL", "URL1", "URL2", "URL3", "URL4", "URL5"})) {
                 if (value.isEmpty())
                     continue;
+                // The profile would read it back cut and later save the cut one over it.
+                if (!FitsProfileValue(value)) {
+                    longURLs << value;
+                    continue;
+                }
                 if (!urls)
                     urls.emplace();
                 clsURL record;
@@ -133,6 +139,9 @@ void clsProfile::SetWebFormProfile(const QString& path) {
                 Password = value;
         }
         URL = urls ? std::move(urls) : std::optional<URLCollection>(URLCollection());
+        if (!longURLs.isEmpty())
+            platform::messageBox(LongURLsNotAdded(longURLs), platform::vbOKOnly | platform::vbExclamation,
+                                 "Import Web Form Data");
     } catch (const platform::RuntimeError& e) {
         const QString text = "SetWebFormProfile_Error: " + e.description();
         platform::messageBox(text, platform::vbOKOnly | platform::vbCritical, "Import Web Form Data");

@@ -61,6 +61,34 @@ bool holdsLineBreak(const QString& text) {
 
 } // namespace
 
+bool FitsProfileValue(const QString& value) {
+    return platform::text::leftChars(value, kMaxProfileValue).size() == value.size();
+}
+
+QString ShortForDisplay(const QString& text) {
+    constexpr int kShown = 80;
+    const QString shown = platform::text::leftChars(text, kShown);
+    return shown.size() == text.size() ? text : shown + QStringLiteral("...");
+}
+
+QString LongURLsNotAdded(const QStringList& urls) {
+    if (urls.isEmpty())
+        return {};
+    constexpr int kNamed = 5;
+    QStringList named;
+    for (const QString& url : urls.mid(0, kNamed))
+        named << ShortForDisplay(url);
+    QString text = urls.size() == 1
+                       ? QStringLiteral("1 URL longer than %1 characters was not added:").arg(kMaxProfileValue)
+                       : QStringLiteral("%1 URLs longer than %2 characters were not added:")
+                             .arg(urls.size())
+                             .arg(kMaxProfileValue);
+    text += QStringLiteral("\r\n\r\n") + named.join(QStringLiteral("\r\n"));
+    if (urls.size() > kNamed)
+        text += QStringLiteral("\r\n... and %1 more").arg(urls.size() - kNamed);
+    return text;
+}
+
 QString SubmitResultFile(const QString& webSiteFolder, const QString& url) {
     return AppendPath(webSiteFolder, convertURLtoLocalFile(url) + QStringLiteral(".web"));
 }

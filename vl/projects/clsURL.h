@@ -1,8 +1,10 @@
 #pragma once
 
 #include "platform/Collection.h"
+#include "platform/PrivateProfile.h"
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <optional>
 
@@ -41,6 +43,20 @@ private:
 
 // A profile's URLs in list order, keyed by URL text (without regard to case).
 using URLCollection = platform::Collection<clsURL>;
+
+// The most characters a value of "Profile.dat" reads back as: a longer URL or field would come back cut,
+// and the next save would write the cut one over the whole one.
+inline constexpr int kMaxProfileValue = platform::kProfileValueBuffer - 1;
+
+// `value` reads back whole from "Profile.dat" (characters counted whole).
+bool FitsProfileValue(const QString& value);
+
+// `text` as a box names it: longer texts are cut to their first characters and "...".
+QString ShortForDisplay(const QString& text);
+
+// The words for URLs refused because they are longer than a profile holds: their number, then the first
+// few of them, each cut for display. "" when there are none.
+QString LongURLsNotAdded(const QStringList& urls);
 
 // One engine's result of a submission run for one URL ("Completed", "Skip-Last submit success", ...).
 class clsSubmitResult {

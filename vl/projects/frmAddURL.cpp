@@ -17,6 +17,7 @@
 #include "vl/foundation/modHTMLParse.h"
 #include "vl/foundation/modLog.h"
 #include "vl/net/frmHTTP.h"
+#include "vl/projects/clsURL.h"
 #include "vl/projects/frmDomainManager.h"
 
 #include <QCheckBox>
@@ -257,18 +258,32 @@ void frmAddURL::InitURLList() {
     lvwURLs->columnHeaders().add(QStringLiteral("URLs"), QStringLiteral("URLs"), kListWidthTwips - 335);
 }
 
-void frmAddURL::AddListURL(const QString& url) {
+bool frmAddURL::AddListURL(const QString& url) {
     if (url.isEmpty())
-        return;
+        return true;
     const QString address = beginsWithHttp(url) ? url : QStringLiteral("http://") + url;
+    // The profile would read it back cut and later save the cut one over it.
+    if (!FitsProfileValue(address)) {
+        m_longURLs << address;
+        return false;
+    }
     ListItems& rows = lvwURLs->listItems();
     // The profile keys its URLs without case, so two spellings of one URL would clash there.
     for (int row = 1; row <= rows.count(); ++row) {
         if (rows.item(row)->key().compare(address, Qt::CaseInsensitive) == 0)
-            return;
+            return true;
     }
     if (ListItem* row = rows.tryAdd(address, address))
         row->setChecked(true);
+    return true;
+}
+
+void frmAddURL::reportLongURLs() {
+    if (m_longURLs.isEmpty())
+        return;
+    const QStringList urls = std::exchange(m_longURLs, {});
+    msgBox(g_oLanguage().LoadResMessage(kSection, QStringLiteral("Msg109"), LongURLsNotAdded(urls)), vbExclamation,
+           windowTitle(), 0, this);
 }
 
 void frmAddURL::RefreshControls() {
@@ -283,7 +298,18 @@ void frmAddURL::sstAddURL_Click() {
 }
 
 void frmAddURL::cmdAddEnterURL_Click() {
-    AddListURL(txtEnterURL->text());
+    if (!AddListURL(txtEnterURL->text())) {
+        // The typed text stays in its box to be shortened.
+        m_longURLs.clear();
+        msgBox(g_oLanguage().LoadResMessage(
+                   kSection, QStringLiteral("Msg108"),
+                   QStringLiteral("The URL you entered is longer than %1 characters, which is more than a web site "
+                                  "profile can hold. It was not added.")
+                       .arg(kMaxProfileValue),
+                   {kMaxProfileValue}),
+               vbExclamation, windowTitle(), 0, this);
+        return;
+    }
     txtEnterURL->clear();
     RefreshControls();
 }
@@ -318,6 +344,7 @@ void frmAddURL::cmdImport_Click() {
             AddListURL(line);
     }
     setMousePointer(vbDefault);
+    reportLongURLs();
 }
 
 void frmAddURL::cmdGetFromWeb_Click() {
@@ -355,6 +382,7 @@ void frmAddURL::m_frmHttp_Completed(qint16 index, qint32 status, const QString& 
     RefreshControls();
     if (!page)
         showMessage(QStringLiteral("Msg106"), QStringLiteral("Invalid web site URL."));
+    reportLongURLs();
 }
 
 void frmAddURL::getURL(const QString& page) {
@@ -502,6 +530,7 @@ void frmAddURL::cmdGetFromFolder_Click() {
         WriteErrorLog(QStringLiteral("AddURL_Error: ") + QString::fromUtf8(error.what()) +
                       QStringLiteral("\r\nFolder: ") + current);
     }
+    reportLongURLs();
 }
 
 void frmAddURL::AddFolderFiles(const QString& folder, const QString& domain, const QString& segment,

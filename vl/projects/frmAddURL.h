@@ -3,6 +3,7 @@
 #include "platform/ui/Forms.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 
@@ -94,7 +95,10 @@ protected:
 private:
     void Form_Load();
     void InitURLList();
-    void AddListURL(const QString& url);
+    // Lists the URL; false when it is longer than a profile holds (it is then kept in m_longURLs).
+    bool AddListURL(const QString& url);
+    // Says which URLs of an import were too long to be added, and forgets them.
+    void reportLongURLs();
     void RefreshControls();
     void sstAddURL_Click();
     void cmdAddEnterURL_Click();
@@ -119,6 +123,8 @@ private:
     QString m_sPageURL;
     bool m_bBusy = false;
     frmHTTP* m_frmHttp = nullptr;
+    // The URLs refused since the last report.
+    QStringList m_longURLs;
 };
 
 } // namespace vl

@@ -218,6 +218,10 @@ void frmProfile::buildControls() {
         if (row.tip)
             (*row.edit)->setToolTip(QString::fromLatin1(row.tip));
     }
+    // A longer value would read back cut from the profile's file.
+    for (QLineEdit* edit :
+         {txtSiteTitle, txtName, txtEmail, txtCompany, txtAddress, txtCity, txtState, txtPostcode, txtPhone, txtFax})
+        edit->setMaxLength(kMaxProfileValue);
     txtPassword->setMaxLength(10);
     txtPassword->setEchoMode(QLineEdit::Password);
 
@@ -247,6 +251,8 @@ void frmProfile::buildControls() {
     txtLogoURL = make<QLineEdit>(fraPageCreater, QStringLiteral("txtLogoURL"));
     txtLogoURL->setToolTip(QStringLiteral("URL location of your company's logo image."));
     txtLogoURL->setText(QStringLiteral("http://"));
+    for (QLineEdit* edit : {txtSendTo, txtSubject, txtCC, txtLogoURL})
+        edit->setMaxLength(kMaxProfileValue);
 
     // The wizard's buttons.
     cmdSelectEngines = button(this, QStringLiteral("cmdSelectEngines"), QStringLiteral("&Select Engines"),
@@ -470,6 +476,26 @@ bool frmProfile::saveProfile(bool leaving) {
     try {
         CollectEdits();
         clsProfile& profile = *m_oProfile;
+        // A value the file held longer than it reads back would be lost without a word.
+        const QStringList cut = profile.ValuesCutOnReading();
+        if (!cut.isEmpty()) {
+            constexpr int kNamed = 10;
+            QString names = cut.mid(0, kNamed).join(QStringLiteral("\r\n"));
+            if (cut.size() > kNamed)
+                names += QStringLiteral("\r\n... and %1 more").arg(cut.size() - kNamed);
+            const QString question = message(
+                "Msg121",
+                QStringLiteral("The file of the web site profile '%1' holds values longer than %2 characters, which "
+                               "were cut when it was read:\r\n\r\n%3\r\n\r\nSaving the profile writes the cut "
+                               "values over the whole ones. Do you want to save it anyway?")
+                    .arg(profile.WebSite)
+                    .arg(kMaxProfileValue)
+                    .arg(names),
+                {profile.WebSite, kMaxProfileValue, names});
+            if (platform::ui::msgBox(question, platform::vbYesNo + platform::vbExclamation + platform::vbDefaultButton2,
+                                     m_sTitle, 0, this) != platform::vbYes)
+                return false;
+        }
         if (!profile.SaveSettings())
             return failed(profile.LastError());
         m_bDirty = false;

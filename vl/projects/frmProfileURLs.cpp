@@ -370,6 +370,18 @@ void ProfileUrlPage::lvwURL_AfterLabelEdit(ListItem* item, const QString& newStr
         cancel = true;
         return;
     }
+    // The profile would read a longer one back cut and later save the cut one over it.
+    if (!FitsProfileValue(newString)) {
+        cancel = true;
+        platform::ui::msgBox(
+            message(QStringLiteral("Msg120"),
+                    QStringLiteral("The URL you entered is longer than %1 characters, which is more than a web site "
+                                   "profile can hold. The URL was not changed.")
+                        .arg(kMaxProfileValue),
+                    {kMaxProfileValue}),
+            platform::vbExclamation, m_editor.m_sTitle, 0, m_editor.window());
+        return;
+    }
     const ListItem* other = findURLRow(lvwURL->listItems(), newString);
     if (other && other != item) {
         cancel = true;

@@ -135,6 +135,23 @@ TEST_F(clsProfileImportTest, WebFormLinesSetTheirProperties) {
     EXPECT_EQ(p.URL->count(), 0); // no URL line: the earlier list is replaced by an empty one
 }
 
+// A URL longer than "Profile.dat" reads back (559 characters) would be saved whole and read back cut: the
+// import leaves it out and says so; one of 559 characters is taken.
+TEST_F(clsProfileImportTest, WebFormURLsLongerThanTheProfileHoldsAreLeftOutInWords) {
+    const QString fits = "http://a.example/" + QString(559 - 17, u'f');
+    const QString over = "http://b.example/" + QString(1100 - 17, u'o');
+    writeFile("long.txt", ("Title: Long\r\nURL: " + fits + "\r\nURL1: " + over + "\r\n").toUtf8());
+    clsProfile p;
+    DialogSeam::queueButton(platform::vbOK);
+    p.SetWebFormProfile(tempPath("long.txt"));
+    const auto shown = DialogSeam::lastShown();
+    EXPECT_EQ(shown.text, "1 URL longer than 559 characters was not added:\r\n\r\n" + over.left(80) + "...");
+    EXPECT_EQ(shown.title, "Import Web Form Data");
+    EXPECT_EQ(shown.icon, platform::ui::MsgBoxIcon::Exclamation);
+    EXPECT_EQ(urls(p), QStringList{fits});
+    EXPECT_EQ(p.Title, "Long");
+}
+
 TEST_F(clsProfileImportTest, WebFormFailuresAreShownAndLogged) {
     struct Case {
         QString file;

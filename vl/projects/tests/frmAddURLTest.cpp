@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 #include <unistd.h>
@@ -347,6 +348,87 @@ TEST_F(frmAddURLWebTest, ClickOnARowPutsItIntoThePageBox) {
     const QRect place = dialog->lvwURLs->visualItemRect(row);
     QTest::mouseClick(dialog->lvwURLs->viewport(), Qt::LeftButton, {}, place.center());
     EXPECT_EQ(dialog->txtWebURL->text(), at("/site/up.htm"));
+}
+
+// A URL longer than "Profile.dat" reads back (559 characters) would come back cut: every way into the
+// list refuses it in words, and takes one of 559 characters whole.
+TEST_F(frmAddURLWebTest, EveryWayInRefusesAURLLongerThanAProfileHolds) {
+    // `prefix` made up to `length` characters.
+    const auto sized = [](const QString& prefix, int length) { return prefix + QString(length - prefix.size(), u'p'); };
+    const auto named = [](const QString& url) { return url.left(80) + "..."; };
+
+    const QString fits = sized(at("/fit/"), 559);
+    const QString over = sized(at("/over/"), 560);
+    const QString far = sized(at("/far/"), 1100);
+    const QString listed2 = "2 URLs longer than 559 characters were not added:\r\n\r\n";
+
+    writeFile("long.txt", (fits + "\r\n" + over + "\r\n" + far + "\r\n").toUtf8());
+    writeFile("www/long.htm", ("<a href=\"" + fits + "\">a</a><a href=\"" + over + "\">b</a><a href=\"" +
+                               far.mid(at("").size()) + "\">c</a>")
+                                  .toUtf8());
+    // A domain that leaves room for "a.htm" and no more.
+    const QString domain = sized("www.", 559 - int(QStringLiteral("http:///a.htm").size()) - 4) + ".com";
+    writeFile("pages/a.htm", "<html></html>");
+    writeFile("pages/ab.htm", "<html></html>");
+    writeFile("pages/sub/abc.htm", "<html></html>");
+    const QString folderFits = "http://" + domain + "/a.htm";
+    const QString folderOver = "http://" + domain + "/ab.htm";
+    const QString folderFar = "http://" + domain + "/sub/abc.htm";
+    ASSERT_EQ(folderFits.size(), 559);
+
+    struct Case {
+        const char* way;
+        std::function<void(frmAddURL*)> add;
+        QString fitting;
+        QString message;
+    };
+    const Case cases[] = {
+        {"typed",
+         [&](frmAddURL* dialog) {
+             for (const QString& url : {fits, over}) {
+                 dialog->txtEnterURL->setText(url);
+                 QTest::mouseClick(dialog->cmdAddEnterURL, Qt::LeftButton);
+             }
+             EXPECT_EQ(dialog->txtEnterURL->text(), over) << "kept to be shortened";
+         },
+         fits,
+         "The URL you entered is longer than 559 characters, which is more than a web site profile can hold. It "
+         "was not added."},
+        {"file",
+         [&](frmAddURL* dialog) {
+             dialog->sstAddURL->setTab(1);
+             dialog->txtFileLocation->setText(tempPath("long.txt"));
+             QTest::mouseClick(dialog->cmdImport, Qt::LeftButton);
+         },
+         fits, listed2 + named(over) + "\r\n" + named(far)},
+        {"web",
+         [&](frmAddURL* dialog) {
+             dialog->txtWebURL->setText(at("/long.htm"));
+             getFromWeb();
+         },
+         fits, listed2 + named(over) + "\r\n" + named(far)},
+        {"folder",
+         [&](frmAddURL* dialog) {
+             dialog->sstAddURL->setTab(3);
+             dialog->txtDomain->setText(domain);
+             dialog->txtFolder->setText(tempPath("pages"));
+             dialog->chkSubDirectory->setChecked(true);
+             QTest::mouseClick(dialog->cmdGetFromFolder, Qt::LeftButton);
+         },
+         folderFits, listed2 + named(folderOver) + "\r\n" + named(folderFar)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        frmAddURL* dialog = open();
+        DialogSeam::reset();
+        DialogSeam::queueButton(vbOK);
+        c.add(dialog);
+        EXPECT_EQ(listed(), QStringList{c.fitting});
+        const ShownDialog shown = onlyMessage();
+        EXPECT_EQ(shown.text, c.message);
+        EXPECT_EQ(shown.icon, MsgBoxIcon::Exclamation);
+        EXPECT_EQ(shown.title, "Add URL");
+    }
 }
 
 TEST_F(frmAddURLTest, GetRefusesAnInvalidAddress) {

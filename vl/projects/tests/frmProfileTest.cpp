@@ -287,6 +287,109 @@ TEST_F(frmProfileTest, KeywordsAndDescriptionKeepTheirMaximumLength) {
     EXPECT_EQ(editor->txtDescription->toPlainText().size(), 250);
 }
 
+// The fields stored as one value of "Profile.dat" take no more than the file reads back (559 characters),
+// so what they hold is saved and read back whole.
+TEST_F(frmProfileTest, SingleValueFieldsTakeNoMoreThanTheFileReadsBack) {
+    frmProfile* editor = open();
+    auto edited = profile();
+    show(edited);
+    const QString longest = "http://" + QString(552, u'v');
+    struct Field {
+        QLineEdit* box;
+        QString clsProfile::*stored;
+    };
+    const Field fields[] = {
+        {editor->txtSiteTitle, &clsProfile::Title}, {editor->txtName, &clsProfile::ContactName},
+        {editor->txtEmail, &clsProfile::Email},     {editor->txtCompany, &clsProfile::Company},
+        {editor->txtAddress, &clsProfile::Address}, {editor->txtCity, &clsProfile::City},
+        {editor->txtState, &clsProfile::State},     {editor->txtPostcode, &clsProfile::Postcode},
+        {editor->txtPhone, &clsProfile::Phone},     {editor->txtFax, &clsProfile::Fax},
+        {editor->txtSendTo, &clsProfile::SentTo},   {editor->txtSubject, &clsProfile::Subject},
+        {editor->txtCC, &clsProfile::CC},           {editor->txtLogoURL, &clsProfile::LogoURL},
+    };
+    for (const Field& field : fields) {
+        SCOPED_TRACE(field.box->objectName().toStdString());
+        EXPECT_EQ(field.box->maxLength(), 559);
+        field.box->setText(longest + "ww");
+        EXPECT_EQ(field.box->text(), longest);
+    }
+    editor->SaveProfile();
+    ASSERT_FALSE(editor->Dirty());
+    const auto saved = reread(edited);
+    for (const Field& field : fields)
+        EXPECT_EQ((*saved).*field.stored, longest) << field.box->objectName().toStdString();
+    EXPECT_TRUE(saved->ValuesCutOnReading().isEmpty());
+}
+
+// A value that the file holds longer than it reads back is read cut; a save that would write the cut value
+// over the whole one asks first and names it, and No leaves the file as it was.
+TEST_F(frmProfileTest, SavingOverAValueCutOnReadingAsksFirstAndNamesIt) {
+    const QString longURL = "http://www.harbour.example/" + QString(1100 - 27, u'u');
+    const QString longAddress = QString(600, u'a');
+    const QByteArray fixture = ("[Web Site Info]\r\nTitle=Harbour\r\n\r\n[Contact Details]\r\nAddress=" + longAddress +
+                                "\r\n\r\n[URL]\r\n1=http://www.harbour.example/\r\n2=" + longURL +
+                                "\r\n3=http://www.harbour.example/cakes.html\r\nNumURL=3\r\n")
+                                   .toUtf8();
+    const auto place = [this, fixture] {
+        auto fresh = profile();
+        QDir().mkpath(QFileInfo(profileFile(fresh)).path());
+        QFile file(profileFile(fresh));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(fixture);
+    };
+    const QString question = "The file of the web site profile 'Shop' holds values longer than 559 characters, "
+                             "which were cut when it was read:\r\n\r\n[Contact Details] Address\r\n" +
+                             longURL.left(80) +
+                             "...\r\n\r\nSaving the profile writes the cut values over the whole ones. Do you want "
+                             "to save it anyway?";
+
+    place();
+    frmProfile* editor = open();
+    auto edited = profile();
+    show(edited);
+    EXPECT_EQ(editor->urls().lvwURL->listItems().item(2)->text(), longURL.left(559));
+    editor->txtSiteTitle->setText("Harbour Lights");
+    DialogSeam::queueButton(vbNo);
+    editor->SaveProfile();
+    const ShownDialog asked = DialogSeam::lastShown();
+    EXPECT_EQ(asked.text, question);
+    EXPECT_EQ(asked.icon, MsgBoxIcon::Exclamation);
+    EXPECT_EQ(asked.buttons, (QList<int>{vbYes, vbNo}));
+    EXPECT_EQ(asked.defaultButton, vbNo);
+    EXPECT_EQ(asked.title, "Web Site Profile");
+    EXPECT_EQ(readFile(profileFile(edited)), fixture);
+    EXPECT_TRUE(editor->Dirty());
+
+    DialogSeam::queueButton(vbYes);
+    editor->SaveProfile();
+    EXPECT_FALSE(editor->Dirty());
+    const auto saved = reread(edited);
+    EXPECT_EQ(saved->Title, "Harbour Lights");
+    EXPECT_EQ(saved->Address, longAddress.left(559));
+    EXPECT_TRUE(saved->URL->contains(longURL.left(559)));
+    // What the file holds now reads back whole: the next save asks nothing.
+    editor->txtSiteTitle->setText("Harbour Lights Bakery");
+    editor->SaveProfile();
+    EXPECT_FALSE(editor->Dirty());
+
+    // A cut URL the user deleted is not named.
+    place();
+    show(profile());
+    ListItems& rows = editor->urls().lvwURL->listItems();
+    for (int i = 1; i <= rows.count(); ++i)
+        rows.item(i)->setSelected(i == 2);
+    DialogSeam::queueButton(vbYes);
+    QTest::mouseClick(editor->urls().cmdDeleteURL, Qt::LeftButton);
+    DialogSeam::queueButton(vbNo);
+    editor->SaveProfile();
+    EXPECT_EQ(DialogSeam::lastShown().text,
+              "The file of the web site profile 'Shop' holds values longer than 559 characters, which were cut when "
+              "it was read:\r\n\r\n[Contact Details] Address\r\n\r\nSaving the profile writes the cut values over the "
+              "whole ones. Do you want to save it anyway?");
+    EXPECT_EQ(readFile(profileFile(edited)), fixture);
+    editor->setDirty(false);
+}
+
 // Such a profile is never written, whatever was edited; Save says that it needs a name and keeps what
 // was typed, and leaving it says that it was not saved.
 TEST_F(frmProfileTest, AProfileWithoutProjectOrWebSiteIsNeverWrittenAndSaveSaysItNeedsAName) {

@@ -453,6 +453,63 @@ TEST_F(frmProfileURLsTest, EditInPlaceRenamesTheSummaryFileButNeverOverAnother) 
     }
 }
 
+// A URL as long as "Profile.dat" reads back (559 characters) is added, saved and read back whole; a longer
+// one, typed in the Add URL dialog or over a row, is refused in words.
+TEST_F(frmProfileURLsTest, AURLLongerThanTheFileReadsBackIsRefusedAndOneThatFitsReadsBackWhole) {
+    const QString fits = "http://a.example/" + QString(559 - 17, u'f');
+    const QString over = fits + "x";
+    auto profile = load({"http://a.example/"});
+    bool driven = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = dynamic_cast<frmAddURL*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        driven = true;
+        DialogSeam::queueButton(vbOK);
+        for (const QString& typed : {over, fits}) {
+            dialog->txtEnterURL->setText(typed);
+            QTest::mouseClick(dialog->cmdAddEnterURL, Qt::LeftButton);
+        }
+        QTest::mouseClick(dialog->cmdOK, Qt::LeftButton);
+    });
+    m_editor->AddNewURL();
+    ASSERT_TRUE(driven);
+    EXPECT_TRUE(DialogSeam::lastShown().text.startsWith("The URL you entered is longer than 559 characters"));
+    EXPECT_EQ(rowTexts(), (QStringList{"http://a.example/", fits}));
+
+    // Typed over a row: the row keeps its URL.
+    ListItem* row = rows().item(1);
+    select({1});
+    m_editor->urls().lvwURL->setSelectedItem(row);
+    m_editor->urls().lvwURL->setFocus();
+    QTest::keyClick(m_editor->urls().lvwURL, Qt::Key_F2);
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* found : m_editor->urls().lvwURL->viewport()->findChildren<QLineEdit*>())
+        if (found->isVisible())
+            editor = found;
+    ASSERT_NE(editor, nullptr);
+    editor->setText(over);
+    DialogSeam::queueButton(vbOK);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents(); // the view commits the edit from a queued call
+    const ShownDialog refused = DialogSeam::lastShown();
+    EXPECT_EQ(refused.text, "The URL you entered is longer than 559 characters, which is more than a web site "
+                            "profile can hold. The URL was not changed.");
+    EXPECT_EQ(refused.icon, MsgBoxIcon::Exclamation);
+    EXPECT_EQ(refused.title, "Web Site Profile");
+    EXPECT_EQ(row->text(), "http://a.example/");
+
+    m_editor->SaveProfile();
+    ASSERT_FALSE(m_editor->Dirty());
+    clsProfile back;
+    back.Project = profile->Project;
+    back.WebSite = profile->WebSite;
+    back.GetSettings();
+    ASSERT_TRUE(back.URL.has_value());
+    EXPECT_TRUE(back.URL->contains(fits));
+    EXPECT_EQ(back.URL->count(), 2);
+    EXPECT_TRUE(back.ValuesCutOnReading().isEmpty());
+}
+
 // ---- Verify --------------------------------------------------------------------------------------
 
 TEST_F(frmProfileURLsTest, VerifyAsksTheSelectedURLsOneAfterAnotherAndMarksThem) {
