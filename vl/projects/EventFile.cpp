@@ -36,6 +36,38 @@ bool hasSection(const QSet<QString>& sections, const QString& name) {
     return sections.contains(name.trimmed().toCaseFolded());
 }
 
+// A name as a message shows it: a long one by its beginning, as a name without blanks does not wrap and
+// would run off the edge of the box.
+QString shownName(const QString& name) {
+    constexpr int kShownChars = 32;
+    const QString start = platform::text::leftChars(name, kShownChars);
+    return start.size() == name.size() ? name : start + QChar(0x2026);
+}
+
+// Why the index's `i`th name, read as `name`, finds no section, in words: the file cannot hold every name
+// written into it by hand.
+QString missingSection(const platform::ProfileDocument& file, const QSet<QString>& sections, int i, const QString& name,
+                       const QString& path) {
+    QString whole =
+        file.value(QString::fromLatin1(kIndex), QString::number(i), QString(), std::numeric_limits<int>::max());
+    while (whole.endsWith(u' '))
+        whole.chop(1);
+    if (platform::text::leftChars(whole, platform::kProfileValueBuffer - 1).size() != whole.size())
+        return QStringLiteral("%1 holds an event name longer than the %2 characters the event file reads back "
+                              "(%3 characters, beginning %4)")
+            .arg(path)
+            .arg(platform::kProfileValueBuffer - 1)
+            .arg(whole.toUcs4().size())
+            .arg(shownName(whole));
+    for (const QChar quote : {u'\'', u'"'}) {
+        if (hasSection(sections, quote + name + quote))
+            return QStringLiteral("%1 holds the event name %2 in quotation marks, which the event file cannot hold: "
+                                  "it reads the name back without them")
+                .arg(path, shownName(quote + name + quote));
+    }
+    return path + QStringLiteral(" has no section for the event ") + shownName(name);
+}
+
 QDate dateOr(const QString& text, const QDate& fallback) {
     const std::optional<QDate> date = ReadDate(text);
     return date ? *date : fallback;
@@ -169,7 +201,7 @@ EventFileState LoadEvent(EventCollection& events, const QString& path, const QDa
             continue;
         }
         if (!hasSection(sections, name)) {
-            damaged(path + QStringLiteral(" has no section for the event ") + name);
+            damaged(missingSection(*file, sections, i, name, path));
             continue;
         }
         auto event = std::make_shared<clsEvent>();
@@ -183,7 +215,8 @@ EventFileState LoadEvent(EventCollection& events, const QString& path, const QDa
         } catch (const std::exception& e) {
             vl::WriteErrorLog(QStringLiteral("clsEvent_getSetting error: ") + platform::describe(e));
             state.readWhole = false;
-            state.problem = path + QStringLiteral(": NumURL of ") + name + QStringLiteral(": ") + platform::describe(e);
+            state.problem =
+                path + QStringLiteral(": NumURL of ") + shownName(name) + QStringLiteral(": ") + platform::describe(e);
         }
         // Two names that differ only in case: the first one stays.
         if (!events.contains(name))

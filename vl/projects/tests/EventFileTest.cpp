@@ -208,9 +208,12 @@ TEST_F(EventFileTest, ADamagedFileIsNeverSavedOver) {
          "[Events]\r\n1=Ev1\r\n2=events\r\nNumEvent=2\r\n[Ev1]\r\n[events]\r\nFrequency=Monthly\r\nNumURL=0\r\n",
          "holds an event named events, the name of its own [Events] section"},
         {"a name in quotes", "[Events]\r\n1='Weekly'\r\nNumEvent=1\r\n['Weekly']\r\nNumURL=0\r\n",
-         "has no section for the event Weekly"},
+         "holds the event name 'Weekly' in quotation marks, which the event file cannot hold"},
+        {"a name in double quotes", "[Events]\r\n1=\"Weekly\"\r\nNumEvent=1\r\n[\"Weekly\"]\r\nNumURL=0\r\n",
+         "holds the event name \"Weekly\" in quotation marks, which the event file cannot hold"},
         {"a name longer than a value is read", "[Events]\r\n1=" + longName + "\r\nNumEvent=1\r\n[" + longName + "]\r\n",
-         "has no section for the event xxx"},
+         "holds an event name longer than the 559 characters the event file reads back (560 characters, beginning "
+         "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\u2026)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -219,7 +222,7 @@ TEST_F(EventFileTest, ADamagedFileIsNeverSavedOver) {
         EventCollection events;
         const EventFileState state = LoadEvent(events, EventFilePath(), QDate(2026, 12, 14));
         EXPECT_FALSE(state.readWhole);
-        EXPECT_TRUE(state.problem.contains(QLatin1String(c.problem))) << state.problem.toStdString();
+        EXPECT_TRUE(state.problem.contains(QString::fromUtf8(c.problem))) << state.problem.toStdString();
         EXPECT_TRUE(fileOf("error.log").startsWith("frmScheduler_LoadEvent error: ")) << fileOf("error.log").data();
 
         events.add(event("New", "Monthly", QDate(2026, 12, 14), kNeverRun, {"URL/a/b"}), "New");
