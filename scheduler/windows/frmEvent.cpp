@@ -1,6 +1,8 @@
 #include "scheduler/windows/frmEvent.h"
 
 #include "platform/Conversion.h"
+#include "platform/PrivateProfile.h"
+#include "platform/Text.h"
 #include "platform/ui/Build.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TreeView.h"
@@ -39,6 +41,18 @@ using Kind = vl::SubmitSelection::Kind;
 
 bool isURLNode(const Node* node) {
     return vl::SubmitSelection::kindOf(node->key()) == Kind::URL;
+}
+
+// A profile's URL reads back cut to the value buffer: one that fills it may be longer in the file.
+bool mayBeCut(const QString& url) {
+    return url.toUcs4().size() >= platform::kProfileValueBuffer - 1;
+}
+
+// A long text as a message shows it, by its beginning: a URL does not wrap and would run off the box.
+QString beginningOf(const QString& text) {
+    constexpr int kShownChars = 32;
+    const QString start = platform::text::leftChars(text, kShownChars);
+    return start.size() == text.size() ? text : start + QChar(0x2026);
 }
 
 // Depth first, from the first child to the last sibling.
@@ -223,10 +237,59 @@ void frmEvent::LoadWebSites() {
     }
 }
 
+// Every URL the event holds stays ticked, so that OK keeps it: one the tree lists as it is, one whose
+// profile's URL was read cut (the event holds it whole), and one no profile lists any longer.
 void frmEvent::MarkEventUrls() {
-    for (const QString& key : m_oEvent->URL)
-        if (Node* node = tvwProject->nodes().find(key))
-            node->setChecked(true);
+    for (const QString& key : m_oEvent->URL) {
+        Node* node = tvwProject->nodes().find(key);
+        if (!node)
+            node = cutUrlNode(key);
+        if (!node) {
+            keepUrl(key);
+            continue;
+        }
+        m_held[node->key()] << key;
+        node->setChecked(true);
+    }
+}
+
+// The profile's URL node, read cut, that the event's whole URL `key` begins with.
+Node* frmEvent::cutUrlNode(const QString& key) const {
+    const auto& nodes = tvwProject->nodes();
+    for (int i = 1; i <= nodes.count(); ++i) {
+        Node* node = nodes.item(i);
+        if (isURLNode(node) && !m_kept.contains(node->key()) && mayBeCut(node->text()) &&
+            key.size() > node->key().size() && key.startsWith(node->key()))
+            return node;
+    }
+    return nullptr;
+}
+
+// A URL of the event that no profile lists: shown ticked under its profile (or on its own when the
+// profile is gone too), and kept unless the user unticks it.
+void frmEvent::keepUrl(const QString& key) {
+    const qsizetype slash = key.indexOf(u'/', 4);
+    const QString site = slash < 0 ? QString() : key.mid(4, slash - 4);
+    const QString url = slash < 0 ? key : key.mid(slash + 1);
+    const QString text = url + QStringLiteral(" (not in the profile's list; kept while ticked)");
+    auto& nodes = tvwProject->nodes();
+    Node* parent = nullptr;
+    for (int i = 1; i <= nodes.count() && !parent && !site.isEmpty(); ++i) {
+        Node* node = nodes.item(i);
+        if (vl::SubmitSelection::kindOf(node->key()) == Kind::Site &&
+            node->text().compare(site, Qt::CaseInsensitive) == 0)
+            parent = node;
+    }
+    Node* node = parent ? nodes.tryAddChild(parent, key, text) : nodes.tryAdd(key, text);
+    if (!node)
+        return;
+    m_kept.insert(key);
+    m_held[key] << key;
+    node->setChecked(true);
+}
+
+bool frmEvent::isSaved(const Node* node) const {
+    return node->checked() && (isURLNode(node) || m_kept.contains(node->key()));
 }
 
 // A project or web site ticked by the user ticks everything below it; one without URLs is unticked
@@ -284,10 +347,8 @@ bool frmEvent::ValidateEvent() {
     if (const QString why = EventNameRefusal(name); !why.isEmpty())
         return refuse(why);
     bool anyUrl = false;
-    for (int i = 1; i <= tvwProject->nodes().count() && !anyUrl; ++i) {
-        const Node* node = tvwProject->nodes().item(i);
-        anyUrl = node->checked() && isURLNode(node);
-    }
+    for (int i = 1; i <= tvwProject->nodes().count() && !anyUrl; ++i)
+        anyUrl = isSaved(tvwProject->nodes().item(i));
     if (!anyUrl) {
         msgBox(QStringLiteral("No URL has been selected. Please select at least one URL from the Project list above "
                               "and try again."),
@@ -295,9 +356,26 @@ bool frmEvent::ValidateEvent() {
         tvwProject->setFocus();
         return false;
     }
+    // A profile's URL that fills the value buffer may be the beginning of a longer one: the event would
+    // hold another address than the profile's.
+    for (int i = 1; i <= tvwProject->nodes().count(); ++i) {
+        Node* node = tvwProject->nodes().item(i);
+        if (!isSaved(node) || m_held.contains(node->key()) || !mayBeCut(node->text()))
+            continue;
+        msgBox(QStringLiteral("The URL %1 of the profile %2 fills all %3 characters that the profile file reads back, "
+                              "so it may be cut short, and the event would not hold the whole URL. Untick it, or "
+                              "shorten the URL in the profile, and try again.")
+                   .arg(beginningOf(node->text()), node->parent() ? node->parent()->text() : QString())
+                   .arg(platform::kProfileValueBuffer - 1),
+               platform::vbExclamation, kTitle, 0, this);
+        tvwProject->setCurrentItem(node);
+        tvwProject->setFocus();
+        return false;
+    }
     m_replaced.clear();
     if (m_bNewEvent && m_scheduler.events().contains(name)) {
-        if (msgBox(QStringLiteral("The event ") + name +
+        // Named as the user knows it, which may differ from the typed name in case.
+        if (msgBox(QStringLiteral("The event ") + m_scheduler.events().item(name)->Name +
                        QStringLiteral(" already existing, do you want to replace it?"),
                    platform::vbQuestion | platform::vbYesNo, kTitle, 0, this) != platform::vbYes) {
             SSTab1->setCurrentIndex(0);
@@ -339,8 +417,8 @@ bool frmEvent::Saveobject() {
         edited.URL.clear();
         for (int i = 1; i <= tvwProject->nodes().count(); ++i) {
             const Node* node = tvwProject->nodes().item(i);
-            if (node->checked() && isURLNode(node))
-                edited.URL << node->key();
+            if (isSaved(node))
+                edited.URL << m_held.value(node->key(), {node->key()});
         }
 
         EventCollection next;

@@ -3,8 +3,10 @@
 #include "platform/ui/Forms.h"
 #include "vl/projects/clsEvent.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 
 class QComboBox;
@@ -56,6 +58,9 @@ public:
 private:
     void LoadWebSites();
     void MarkEventUrls();
+    platform::ui::Node* cutUrlNode(const QString& key) const;
+    void keepUrl(const QString& key);
+    bool isSaved(const platform::ui::Node* node) const;
     void tvwProject_NodeCheck(platform::ui::Node* node, bool byUser);
     void optDate_Click(int index, bool byUser);
     int selectedOption() const;
@@ -67,6 +72,11 @@ private:
     bool m_bNewEvent = false;
     EventPtr m_oEvent;
     QString m_replaced; // the event a new one of the same name replaces once saved
+    // The event's URL keys each ticked node stands for: its own key, or the event's whole URLs that begin
+    // with a profile's URL read cut to the value buffer.
+    QHash<QString, QStringList> m_held;
+    // Nodes added for URLs the event holds that no profile lists: kept while ticked.
+    QSet<QString> m_kept;
     platform::ui::Node* m_oNode = nullptr;
 };
 

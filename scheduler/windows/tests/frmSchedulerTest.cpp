@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -32,6 +33,8 @@
 #include <QTest>
 #include <QTimeEdit>
 #include <QUrl>
+
+#include <functional>
 
 namespace scheduler::test {
 namespace {
@@ -267,8 +270,7 @@ TEST_F(SchedulerWindowTest, AReplacedEventGoesOnlyWhenTheSaveSucceeds) {
         if (fails)
             DialogSeam::queueButton(platform::vbIgnore);
         dialog->cmdOK->click();
-        EXPECT_EQ(DialogSeam::shown().at(0).text,
-                  "The event " + name + " already existing, do you want to replace it?");
+        EXPECT_EQ(DialogSeam::shown().at(0).text, "The event Ev1 already existing, do you want to replace it?");
         return dialog;
     };
     // The save fails (a folder now stands where the file was): the old event stays.
@@ -291,6 +293,90 @@ TEST_F(SchedulerWindowTest, AReplacedEventGoesOnlyWhenTheSaveSucceeds) {
     ASSERT_EQ(window.core().events().count(), 1);
     EXPECT_EQ(window.core().events().item(1)->Name, "ev1");
     EXPECT_EQ(window.core().events().item(1)->URL, QStringList{"URL/Bakery/http://b.example/"});
+}
+
+// The replace question names the event that would go, as it is spelled, not the name as typed.
+TEST_F(SchedulerWindowTest, TheReplaceQuestionNamesTheExistingEvent) {
+    QByteArray file = kEv1;
+    file.replace("Ev1", "Events 2");
+    writeProgramFile("Event.dat", file);
+    frmScheduler& window = openScheduler();
+    auto dialog = newEvent(window);
+    tick(*dialog, "URL/Bakery/http://b.example/");
+    dialog->txtName->setText("EVENTS 2");
+    DialogSeam::queueButton(platform::vbNo);
+    dialog->cmdOK->click();
+    EXPECT_EQ(DialogSeam::lastShown().text, "The event Events 2 already existing, do you want to replace it?");
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(fileOf("Event.dat"), file);
+}
+
+// What the start-up box shows, read while it is open: its text, and whether every part of it that cannot
+// break fits the label and the label fits the box (nothing runs off its edge).
+struct StartBox {
+    QString text;
+    bool fits = false;
+};
+
+StartBox readStartBox(const std::function<void()>& start) {
+    StartBox seen;
+    QTimer probe;
+    probe.setInterval(20);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        auto* label = box ? box->findChild<QLabel*>("qt_msgbox_label") : nullptr;
+        if (!label || !box->isVisible() || !seen.text.isEmpty())
+            return;
+        seen.text = label->text();
+        const QRect inBox(label->mapTo(box, QPoint(0, 0)), label->size());
+        const QRect screen = box->screen()->availableGeometry();
+        seen.fits = label->minimumSizeHint().width() <= label->width() && box->rect().contains(inBox) &&
+                    box->frameGeometry().width() <= screen.width();
+    });
+    probe.start();
+    DialogSeam::setMode(DialogSeam::Mode::DriveWidgetsLate);
+    DialogSeam::queueButton(platform::vbOK);
+    start();
+    platform::waitUntil([] { return DialogSeam::shown().size() == 1 && DialogSeam::pendingAnswers() == 0; }, 5000);
+    return seen;
+}
+
+// A name written into the event file by hand that the file cannot hold: the start-up box says why the
+// event was not read, and a long name stays within the box.
+TEST_F(SchedulerWindowTest, TheStartBoxSaysWhyAHandWrittenNameCannotBeRead) {
+    const QByteArray longName = QByteArray("Weekly").repeated(100);
+    const struct {
+        const char* what;
+        QByteArray name;   // in the index
+        QByteArray header; // its section
+        const char* said;
+    } cases[] = {
+        {"in single quotes", "'Weekly'", "'Weekly'",
+         " holds the event name 'Weekly' in quotation marks, which the event file cannot hold: it reads the name back "
+         "without them.\n\n"},
+        {"in double quotes", "\"Weekly\"", "\"Weekly\"",
+         " holds the event name \"Weekly\" in quotation marks, which the event file cannot hold: it reads the name "
+         "back "
+         "without them.\n\n"},
+        {"600 characters", longName, longName,
+         " holds an event name longer than the 559 characters the event file reads back (600 characters, beginning "
+         "WeeklyWeeklyWeeklyWeeklyWeeklyWe\u2026).\n\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray file = "[Events]\r\n1=Ev1\r\n2=" + c.name + "\r\nNumEvent=2\r\n[Ev1]\r\nNumURL=0\r\n[" +
+                                c.header + "]\r\nFrequency=Monthly\r\nNumURL=0\r\n";
+        writeProgramFile("Event.dat", file);
+        const StartBox box = readStartBox([&] { openScheduler(); });
+        EXPECT_TRUE(box.text.startsWith(EventFilePath() + QString::fromUtf8(c.said))) << box.text.toStdString();
+        EXPECT_TRUE(box.fits) << "the text runs off the box";
+        EXPECT_EQ(m_window->lvwEvents->listItems().count(), 1);
+        EXPECT_EQ(fileOf("Event.dat"), file);
+        m_window.reset();
+        vl::CloseLogs();
+        DialogSeam::reset();
+        DialogSeam::setArmed(true);
+    }
 }
 
 TEST_F(SchedulerWindowTest, ADamagedEventFileIsNotSavedOverAndTheUserIsTold) {
@@ -439,6 +525,67 @@ TEST_F(SchedulerWindowTest, MovingTheStartPastTheLastRunMakesTheEventNew) {
         EXPECT_TRUE(fileOf("Event.dat").contains("LastLookup=" + FormatEventDate(last).toLatin1()));
         EXPECT_EQ(window.core().events().item("Ev")->URL, QStringList{"URL/Dairy/http://c.example/"});
     }
+}
+
+// A profile's URL longer than a value reads back: the tree shows its first 559 characters.
+QString longUrl() {
+    QString url = "http://long.example/?q=";
+    for (int i = 0; url.size() < 1100; ++i)
+        url += QChar(u'a' + i % 26);
+    return url;
+}
+
+// An event keeps every URL it holds over Edit and OK: one whose profile's URL reads back cut stays whole,
+// one its profile no longer lists stays (shown ticked as kept).
+TEST_F(SchedulerWindowTest, EditAndOKKeepEveryURLTheEventHolds) {
+    const QByteArray url = longUrl().toLatin1();
+    profile("Shop", "Bakery", "[URL]\r\nNumURL=2\r\n1=http://a.example/\r\n2=" + url + "\r\n");
+    const QByteArray file = "[Events]\r\n1=Ev\r\nNumEvent=1\r\n[Ev]\r\nLastLookup=01/Jan/1900\r\n"
+                            "StartDate=10/Dec/2026\r\nFrequency=Monthly\r\nAction=Auto Submit\r\nNumURL=3\r\n"
+                            "1=URL/Bakery/http://a.example/\r\n2=URL/Bakery/" +
+                            url + "\r\n3=URL/Dairy/http://gone.example/\r\n";
+    writeProgramFile("Event.dat", file);
+    frmScheduler& window = openScheduler();
+    auto dialog = newEvent(window, "Ev");
+    const Node* cut = dialog->tvwProject->nodes().item("URL/Bakery/" + longUrl().left(559));
+    EXPECT_TRUE(cut->checked());
+    const Node* kept = dialog->tvwProject->nodes().find("URL/Dairy/http://gone.example/");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_TRUE(kept->checked());
+    EXPECT_EQ(kept->parent()->key(), "WebSite/Shop/Dairy");
+    EXPECT_TRUE(kept->text().contains("kept")) << kept->text().toStdString();
+    dialog->cmdOK->click();
+    ASSERT_FALSE(dialog->isVisible());
+    EXPECT_EQ(fileOf("Event.dat"), file);
+    EXPECT_EQ(window.core().events().item("Ev")->URL.size(), 3);
+
+    // Unticked, they go.
+    auto again = newEvent(window, "Ev");
+    tick(*again, "URL/Bakery/" + longUrl().left(559), false);
+    tick(*again, "URL/Dairy/http://gone.example/", false);
+    again->cmdOK->click();
+    ASSERT_FALSE(again->isVisible());
+    EXPECT_EQ(window.core().events().item("Ev")->URL, QStringList{"URL/Bakery/http://a.example/"});
+}
+
+// A profile's URL read cut is not written as the event's URL in place of the whole one, which is not
+// known: OK says so and saves nothing.
+TEST_F(SchedulerWindowTest, AURLReadCutFromItsProfileIsRefusedInWords) {
+    profile("Shop", "Bakery", "[URL]\r\nNumURL=1\r\n1=" + longUrl().toLatin1() + "\r\n");
+    frmScheduler& window = openScheduler();
+    auto dialog = newEvent(window);
+    tick(*dialog, "WebSite/Shop/Bakery");
+    dialog->txtName->setText("Ev");
+    DialogSeam::queueButton(platform::vbOK);
+    dialog->cmdOK->click();
+    EXPECT_EQ(DialogSeam::lastShown().text,
+              QString::fromUtf8("The URL http://long.example/?q=abcdefghi\u2026 of the profile Bakery fills all 559 "
+                                "characters that the profile file reads back, so it may be cut short, and the event "
+                                "would not hold the whole URL. Untick it, or shorten the URL in the profile, and try "
+                                "again."));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(QFileInfo::exists(EventFilePath()));
+    EXPECT_EQ(window.core().events().count(), 0);
 }
 
 TEST_F(SchedulerWindowTest, TheOptionDialogStoresTheBoxesAndThePickersTime) {
