@@ -73,6 +73,31 @@ QStringList leftoversOf(const QString& session) {
     return paths;
 }
 
+// The folder a 257 reply names between its quotes, where a doubled quote stands for one; empty when it
+// names none.
+QString quotedFolder(const QString& line) {
+    const qsizetype open = line.indexOf(u'"', 3);
+    if (open < 0)
+        return {};
+    QString folder;
+    for (qsizetype i = open + 1; i < line.size(); ++i) {
+        if (line[i] == u'"') {
+            if (i + 1 < line.size() && line[i + 1] == u'"') {
+                folder += u'"';
+                ++i;
+                continue;
+            }
+            return folder;
+        }
+        folder += line[i];
+    }
+    return {};
+}
+
+QString pathIn(const QString& folder, const QString& name) {
+    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+}
+
 } // namespace
 
 int FTPReplyCode(const QString& line) {
@@ -229,6 +254,9 @@ bool FTPClient::FTPLogon(const QString& szHostAddress, const QString& szUserName
     m_pendingCommand.clear();
     m_reply = 0;
     m_currentBinary = false;
+    m_workingFolder.clear();
+    m_folderQuery = false;
+    m_leftoverNotice.clear();
 
     m_session = szUserName + u'@' + szHostAddress + u':' + QString::number(port);
     bool result = false;
@@ -253,21 +281,56 @@ bool FTPClient::FTPLogon(const QString& szHostAddress, const QString& szUserName
     return result;
 }
 
-// Deletes the temporary files that cut runs left on this account's server. One the server did not delete
-// (the connection went again, it refused) waits for the next logon; a 550 says it is gone already.
+// Deletes the temporary files that cut runs left on this account's server. One not known to be gone (the
+// connection went again, the server refused) stays noted for the next logon, and the notice names it.
 void FTPClient::deleteLeftovers() {
+    QStringList kept;
     for (const QString& path : leftoversOf(m_session)) {
-        if (!m_connected)
-            return;
-        SendFTPCommand(QStringLiteral("DELE ") + path, m_currentBinary);
-        const qint16 reply = WaitForFileResponse();
-        if (reply != 250 && reply != 550)
+        QString refusal = QStringLiteral("the connection was closed");
+        if (m_connected && deletePart(path, &refusal)) {
+            QString error;
+            if (!platform::registry::deleteKey(platform::RegistryRoot::CurrentUser, leftoverKey(m_session, path),
+                                               &error))
+                WriteErrorLog(QStringLiteral("FTPClient error: cannot forget the deleted part ") + path +
+                              QStringLiteral(": ") + error);
             continue;
-        QString error;
-        if (!platform::registry::deleteKey(platform::RegistryRoot::CurrentUser, leftoverKey(m_session, path), &error))
-            WriteErrorLog(QStringLiteral("FTPClient error: cannot forget the deleted part ") + path +
-                          QStringLiteral(": ") + error);
+        }
+        kept << QStringLiteral("\"%1\": %2").arg(path, refusal);
     }
+    if (!kept.isEmpty())
+        m_leftoverNotice =
+            QStringLiteral("Parts that cut uploads left on the server could not be deleted from %1:\r\n\r\n"
+                           "%2\r\n\r\nThey will be tried again at the next logon to this account; you "
+                           "can also delete them there by hand.")
+                .arg(m_session, kept.join(QStringLiteral("\r\n")));
+}
+
+// Deletes a part at `path`; true when it is gone. A 550 to DELE says no more than that the server did not
+// delete it (the file may be missing, or the account may not delete it): a 550 to SIZE, asked in binary mode
+// where SIZE is allowed, says it is missing. Otherwise `refusal` says why it stays.
+bool FTPClient::deletePart(const QString& path, QString* refusal) {
+    SendFTPCommand(QStringLiteral("DELE ") + path, m_currentBinary);
+    const qint16 reply = WaitForFileResponse();
+    if (reply == 250)
+        return true;
+    *refusal = reply > 0 && reply < kReplyTimedOut ? QStringLiteral("the server answered \"%1\"").arg(m_replyLine)
+                                                   : QStringLiteral("the server did not answer");
+    if (reply != 550 || !m_connected)
+        return false;
+    SendFTPCommand(QStringLiteral("SIZE ") + path, true);
+    return WaitForFileResponse() == 550;
+}
+
+// The folder an upload goes to: the one the client knows the server is in, else the server's answer to PWD;
+// empty when it cannot be learnt.
+QString FTPClient::workingFolder() {
+    if (m_workingFolder.isEmpty() && m_connected) {
+        m_folderQuery = true;
+        SendFTPCommand(QStringLiteral("PWD"), m_currentBinary);
+        WaitForFileResponse();
+        m_folderQuery = false;
+    }
+    return m_workingFolder;
 }
 
 void FTPClient::DisconnectSite() {
@@ -294,7 +357,9 @@ void FTPClient::sendLine(const QString& command) {
     SendData(m_control, command + kCrLf);
 }
 
-void FTPClient::SendFTPCommand(const QString& szCommand, bool nBinaryMode, const QString& szFileName) {
+void FTPClient::SendFTPCommand(const QString& command, bool nBinaryMode, const QString& szFileName) {
+    // The 200 to TYPE passes m_pendingCommand itself back in, and it is cleared below before it is sent.
+    const QString szCommand = command;
     const QString verb = szCommand.left(4).toUpper();
     m_lastVerb = verb;
     m_reply = 0;
@@ -349,8 +414,16 @@ void FTPClient::ChangeRemotePath(const QString& sPath) {
     platform::setMousePointer(platform::vbHourglass);
     const QString folder = sPath.isEmpty() ? QStringLiteral("/") : sPath;
     emit message(QStringLiteral("CWD ") + folder);
+    // Until the server answers, where it is stays unknown; a refusal leaves it where it was, and a relative
+    // folder it accepts is somewhere the client cannot name for certain.
+    const QString before = m_workingFolder;
+    m_workingFolder.clear();
     SendFTPCommand(QStringLiteral("CWD ") + folder, false);
-    WaitForFileResponse();
+    const qint16 reply = WaitForFileResponse();
+    if (reply == 250 && folder.startsWith(u'/'))
+        m_workingFolder = folder;
+    else if (reply >= 400 && reply < 600)
+        m_workingFolder = before;
     platform::setMousePointer(platform::vbDefault);
 }
 
@@ -467,6 +540,12 @@ void FTPClient::handleReply(const QString& line, int code) {
         m_navigationTimer.start();
         break;
     case 257:
+        m_workingFolder = quotedFolder(line);
+        if (m_folderQuery) {
+            m_folderQuery = false;
+            m_reply = 257;
+            break;
+        }
         gszRemotePath = GetRemotePath(line);
         emit remotePathShown(gszRemotePath);
         m_navigationTimer.start();
@@ -627,6 +706,9 @@ void FTPClient::SendFile(int index) {
     emit sendButtonEnabled(false);
     m_transferAborted = false;
     m_transferError.clear();
+    // A part left behind is noted under the folder the upload really goes to, which is not the remote path
+    // shown when the server refused the change to it.
+    const QString folder = workingFolder();
     const QString temporary = TemporaryUploadName(remote);
     SendFTPCommand(QStringLiteral("STOR ") + temporary, true, path);
     qint16 result = WaitForFileResponse();
@@ -641,7 +723,7 @@ void FTPClient::SendFile(int index) {
         failure = serverCopyFailure(temporary, &result);
     if (!failure.isEmpty()) {
         QString error = QStringLiteral("The file \"%1\" was not sent: %2").arg(remote, failure);
-        if (const QString left = dropTemporary(temporary, result); !left.isEmpty())
+        if (const QString left = dropTemporary(folder, temporary, result); !left.isEmpty())
             error += u' ' + left;
         endUploadRun(false, error);
         return;
@@ -712,19 +794,19 @@ QString FTPClient::serverCopyFailure(const QString& temporary, qint16* sizeResul
     return failure;
 }
 
-// What went up of a file that was not sent lies under the temporary name: it goes now, or at the next
-// logon to this account, after a restart too, when the server cannot be asked now (its answer to a DELE
-// would be lost, or it still owes the transfer's) or did not delete it. Empty when nothing stayed; else the
-// sentence that tells the user so.
-QString FTPClient::dropTemporary(const QString& temporary, qint16 result) {
-    if (m_connected && result != kReplyTimedOut) {
-        SendFTPCommand(QStringLiteral("DELE ") + temporary, m_currentBinary);
-        const qint16 reply = WaitForFileResponse();
-        if (reply == 250 || reply == 550)
-            return {};
-    }
-    const QString folder = gszRemotePath.isEmpty() ? QStringLiteral("/") : gszRemotePath;
-    const QString path = folder.endsWith(u'/') ? folder + temporary : folder + u'/' + temporary;
+// What went up of a file that was not sent lies under the temporary name in `folder`: it goes now, or at
+// the next logon to this account, after a restart too, when the server cannot be asked now (its answer to a
+// DELE would be lost, or it still owes the transfer's) or did not delete it. Empty when nothing stayed; else
+// the sentence that tells the user so.
+QString FTPClient::dropTemporary(const QString& folder, const QString& temporary, qint16 result) {
+    const QString path = folder.isEmpty() ? QString() : pathIn(folder, temporary);
+    QString refusal;
+    if (m_connected && result != kReplyTimedOut && deletePart(path.isEmpty() ? temporary : path, &refusal))
+        return {};
+    if (path.isEmpty())
+        return QStringLiteral("Its part \"%1\" stayed on the server, in a folder the server did not name; delete it "
+                              "there by hand.")
+            .arg(temporary);
     QString error;
     if (!rememberLeftover(m_session, path, &error)) {
         WriteErrorLog(QStringLiteral("FTPClient error: cannot note the part left on the server ") + path +
@@ -733,6 +815,10 @@ QString FTPClient::dropTemporary(const QString& temporary, qint16 result) {
                               "delete it there by hand.")
             .arg(temporary, error);
     }
+    if (!refusal.isEmpty())
+        return QStringLiteral("Its part \"%1\" could not be deleted from %2 (%3); it will be tried again at the "
+                              "next logon to this account.")
+            .arg(path, m_session, refusal);
     return QStringLiteral("Its part \"%1\" stayed on the server and will be deleted at the next logon to %2.")
         .arg(temporary, m_session);
 }

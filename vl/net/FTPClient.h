@@ -80,7 +80,7 @@ public:
 
     // Sends one command, preceded by TYPE when its transfer type differs from the current one and by
     // PASV for a data command. The outcome arrives as replies.
-    void SendFTPCommand(const QString& szCommand, bool nBinaryMode, const QString& szFileName = {});
+    void SendFTPCommand(const QString& command, bool nBinaryMode, const QString& szFileName = {});
     // Waits for the reply that ends a command; the code, -1 when the data connection closed first, -2 when
     // the control connection did, or 999 after 40 seconds ("Time out !").
     qint16 WaitForFileResponse();
@@ -102,6 +102,10 @@ public:
     QString uploadError() const { return m_uploadError; }
     // The name a file is stored under until its transfer is confirmed.
     static QString TemporaryUploadName(const QString& remoteName);
+
+    // What the last logon could not delete of the parts cut uploads left on this account's server, naming
+    // each part and why; empty when nothing stayed. The window shows it after the logon.
+    QString leftoverNotice() const { return m_leftoverNotice; }
 
     bool isConnected() const { return m_connected; }
     void setConnected(bool on) { m_connected = on; }
@@ -144,7 +148,9 @@ private:
     void endUploadRun(bool completed, const QString& error = {});
     QString transferFailure(qint16 result) const;
     QString serverCopyFailure(const QString& temporary, qint16* sizeResult);
-    QString dropTemporary(const QString& temporary, qint16 result);
+    QString dropTemporary(const QString& folder, const QString& temporary, qint16 result);
+    bool deletePart(const QString& path, QString* refusal);
+    QString workingFolder();
     QString putInPlace(const QString& temporary, const QString& remote);
     void controlLost();
     void deleteLeftovers();
@@ -179,6 +185,13 @@ private:
     // What the last upload read from its file, and what of it the data connection wrote out.
     qint64 m_sentLength = 0;
     qint64 m_sentCount = 0;
+
+    // The server's current folder as the client knows it for certain (from a 257, or a 250 to a CWD that
+    // named a full path); empty when unknown. Uploads go there under relative names.
+    QString m_workingFolder;
+    // The next 257 answers a PWD that only asks where the server is: it leads to no navigation.
+    bool m_folderQuery = false;
+    QString m_leftoverNotice;
 
     // The account of the session ("user@host:port") under which the parts its cut uploads leave are noted.
     QString m_session;

@@ -650,6 +650,8 @@ void frmFTPClient::ConnectSite() {
         tlbFTP->setButtonEnabled(QStringLiteral("Connect"), false);
         tlbFTP->setButtonEnabled(QStringLiteral("Disconnect"), true);
     }
+    if (!m_client->leftoverNotice().isEmpty())
+        ui::msgBox(m_client->leftoverNotice(), platform::vbExclamation, QStringLiteral("FTP Client"), 0, this);
 }
 
 void frmFTPClient::toolbarClick(const QString& key) {

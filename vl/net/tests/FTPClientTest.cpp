@@ -392,6 +392,29 @@ protected:
         ASSERT_TRUE(client.FTPLogon("127.0.0.1", user, password, 10, port));
         ASSERT_TRUE(platform::waitUntil([&] { return listed.size() > 0; }, 30000)) << log.join('\n').toStdString();
     }
+    // Uploads `local` through `client` and stops `server` once the transfer runs, so that its part stays.
+    static void cutUpload(FTPClient& client, LocalServer& server, const QStringList& log, const QString& local) {
+        const QMetaObject::Connection killer =
+            QObject::connect(&client, &FTPClient::message, [&server](const QString& text) {
+                if (text.startsWith("Sending "))
+                    QTimer::singleShot(300, [&server] { server.stop(); });
+            });
+        QSignalSpy finished(&client, &FTPClient::uploadFinished);
+        client.StartUpload({local});
+        const bool ended = platform::waitUntil([&] { return finished.size() > 0; }, 120000);
+        QObject::disconnect(killer);
+        ASSERT_TRUE(ended) << log.join('\n').toStdString();
+        EXPECT_FALSE(finished[0][0].toBool()) << log.join('\n').toStdString();
+    }
+    // The server paths of the parts noted for deletion, whatever their account.
+    static QStringList notedParts() {
+        using namespace platform;
+        const QString leftovers = clsPreference::PreferenceKey() + "\\FTPLeftovers";
+        QStringList paths;
+        for (const QString& key : registry::subKeys(RegistryRoot::CurrentUser, leftovers))
+            paths << registry::queryValue(RegistryRoot::CurrentUser, leftovers + '\\' + key, "Path").value.text;
+        return paths;
+    }
 };
 
 TEST_F(FTPClientCutTest, ServerDyingMidTransferLeavesTheEarlierFileWhole) {
@@ -584,6 +607,105 @@ TEST_F(FTPClientCutTest, PartLeftByACutIsDeletedAtTheNextLogonAfterARestart) {
     }
     EXPECT_EQ(QDir(home + "/www").entryList(QDir::Files), QStringList());
     EXPECT_EQ(records(), QStringList()) << "a deleted part is still noted";
+}
+
+// A part the account may not delete stays noted at the next logon, whose notice names it and its account;
+// once it is gone (deleted by hand) the logon after forgets it.
+TEST_F(FTPClientCutTest, APartTheServerRefusesToDeleteStaysNotedUntilItIsGone) {
+    const QString home = tempPath("cut-refused");
+    QDir().mkpath(home + "/www");
+    const QString script = QStringLiteral(ORVEL_TEST_DATA_DIR "/ftp_server.py");
+    LocalServer server;
+    ASSERT_TRUE(server.start("/usr/bin/python3", {script, "{port}", home, "user", "secret", "--throttle=65536"}))
+        << server.errorString().toStdString();
+    const quint16 port = server.port();
+    FTPClient client;
+    QStringList log;
+    QObject::connect(&client, &FTPClient::message, [&](const QString& text) { log << text; });
+    ASSERT_NO_FATAL_FAILURE(logOnToWww(client, log, "user", "secret", port));
+    ASSERT_NO_FATAL_FAILURE(cutUpload(client, server, log, writeFile("local/big.html", QByteArray(2100000, 'x'))));
+    const QString part = home + "/www/big.html.part";
+    ASSERT_TRUE(QFileInfo::exists(part)) << log.join('\n').toStdString();
+    ASSERT_EQ(notedParts(), QStringList{"/www/big.html.part"});
+
+    LocalServer refusing;
+    ASSERT_TRUE(refusing.start("/usr/bin/python3", {script, "{port}", home, "user", "secret", "--no-delete"}, port))
+        << refusing.errorString().toStdString();
+    ASSERT_NO_FATAL_FAILURE(logOnToWww(client, log, "user", "secret", port));
+    EXPECT_TRUE(QFileInfo::exists(part));
+    EXPECT_EQ(notedParts(), QStringList{"/www/big.html.part"}) << log.join('\n').toStdString();
+    EXPECT_EQ(client.leftoverNotice(),
+              QStringLiteral("Parts that cut uploads left on the server could not be deleted from user@127.0.0.1:%1:"
+                             "\r\n\r\n\"/www/big.html.part\": the server answered \"550 Not enough privileges.\""
+                             "\r\n\r\nThey will be tried again at the next logon to this account; you can also "
+                             "delete them there by hand.")
+                  .arg(port));
+    client.DisconnectSite();
+
+    ASSERT_TRUE(QFile::remove(part));
+    ASSERT_NO_FATAL_FAILURE(logOnToWww(client, log, "user", "secret", port));
+    EXPECT_EQ(notedParts(), QStringList()) << "a part that is gone is still noted";
+    EXPECT_EQ(client.leftoverNotice(), QString());
+    client.DisconnectSite();
+}
+
+// A failed upload whose part the server refuses to delete notes the part, and its box says where it is.
+TEST_F(FTPClientCutTest, APartTheServerRefusesToDeleteAfterAFailedUploadIsNotedAndSaid) {
+    const QString home = tempPath("cut-data-refused");
+    QDir().mkpath(home + "/www");
+    LocalServer server;
+    ASSERT_TRUE(server.start("/usr/bin/python3", {QStringLiteral(ORVEL_TEST_DATA_DIR "/ftp_cut_server.py"), "{port}",
+                                                  home, "--cut-after=65536", "--no-delete"}))
+        << server.errorString().toStdString();
+    FTPClient client;
+    QStringList log;
+    QObject::connect(&client, &FTPClient::message, [&](const QString& text) { log << text; });
+    ASSERT_NO_FATAL_FAILURE(logOnToWww(client, log, "user", "secret", server.port()));
+    QSignalSpy finished(&client, &FTPClient::uploadFinished);
+    client.StartUpload({writeFile("local/widgets.html", QByteArray(1000000, 'w'))});
+    ASSERT_TRUE(platform::waitUntil([&] { return finished.size() > 0; }, 120000)) << log.join('\n').toStdString();
+
+    EXPECT_FALSE(finished[0][0].toBool());
+    EXPECT_TRUE(QFileInfo::exists(home + "/www/widgets.html.part"));
+    EXPECT_EQ(notedParts(), QStringList{"/www/widgets.html.part"}) << log.join('\n').toStdString();
+    const QString error = client.uploadError();
+    EXPECT_TRUE(error.startsWith("The file \"widgets.html\" was not sent: ")) << error.toStdString();
+    EXPECT_TRUE(error.endsWith(QStringLiteral(" Its part \"/www/widgets.html.part\" could not be deleted from "
+                                              "user@127.0.0.1:%1 (the server answered \"550 Not enough privileges.\"); "
+                                              "it will be tried again at the next logon to this account.")
+                                   .arg(server.port())))
+        << error.toStdString();
+    client.DisconnectSite();
+}
+
+// When the server refused the change to the remote folder, an upload goes to the folder it is in: the part a
+// cut leaves is noted there, and the next logon deletes that part.
+TEST_F(FTPClientCutTest, APartIsNotedInTheFolderTheUploadWentTo) {
+    const QString home = tempPath("cut-folder");
+    QDir().mkpath(home + "/www");
+    const QString script = QStringLiteral(ORVEL_TEST_DATA_DIR "/ftp_server.py");
+    LocalServer server;
+    ASSERT_TRUE(server.start("/usr/bin/python3", {script, "{port}", home, "user", "secret", "--throttle=65536"}))
+        << server.errorString().toStdString();
+    const quint16 port = server.port();
+    FTPClient client;
+    QStringList log;
+    QObject::connect(&client, &FTPClient::message, [&](const QString& text) { log << text; });
+    client.gszRemotePath = "/missing";
+    ASSERT_TRUE(client.FTPLogon("127.0.0.1", "user", "secret", 10, port));
+    ASSERT_TRUE(
+        platform::waitUntil([&] { return log.indexOf("CWD /missing") >= 0 && log.last().startsWith("550 "); }, 30000))
+        << log.join('\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(cutUpload(client, server, log, writeFile("local/big.html", QByteArray(2100000, 'x'))));
+    ASSERT_TRUE(QFileInfo::exists(home + "/big.html.part")) << log.join('\n').toStdString();
+    EXPECT_EQ(notedParts(), QStringList{"/big.html.part"});
+
+    LocalServer again;
+    ASSERT_TRUE(again.start("/usr/bin/python3", {script, "{port}", home}, port)) << again.errorString().toStdString();
+    ASSERT_NO_FATAL_FAILURE(logOnToWww(client, log, "user", "secret", port));
+    EXPECT_FALSE(QFileInfo::exists(home + "/big.html.part")) << log.join('\n').toStdString();
+    EXPECT_EQ(notedParts(), QStringList());
+    client.DisconnectSite();
 }
 
 // A server that refuses the rename keeps its copy; the user is told where the new one went.

@@ -303,6 +303,37 @@ TEST_F(frmFTPClientUploadTest, ACutSaysThePartLeftOnTheServer) {
     EXPECT_FALSE(QFile::exists(home + "/big.html"));
 }
 
+// A part noted for deletion that the server refuses to delete is named, with its account, in a box after the
+// logon; it stays on the server and noted.
+TEST_F(frmFTPClientUploadTest, APartTheServerRefusesToDeleteIsNamedAfterTheLogon) {
+    const quint16 port = server.port();
+    server.stop();
+    ASSERT_TRUE(server.start("/usr/bin/python3",
+                             {QStringLiteral(ORVEL_TEST_DATA_DIR "/../../../net/tests/data/ftp_server.py"), "{port}",
+                              home, "user", "secret", "--no-delete"},
+                             port))
+        << server.errorString().toStdString();
+    writeFile("ftphome/www/big.html.part", "a cut upload's first bytes");
+    const QString account = QStringLiteral("user@127.0.0.1:%1").arg(port);
+    const QString record = clsPreference::PreferenceKey() + "\\FTPLeftovers\\noted";
+    RegistryAPI::SetRegistryValue(RegistryAPI::HKEY_CURRENT_USER, record, "Account", RegistryAPI::REG_SZ, account);
+    RegistryAPI::SetRegistryValue(RegistryAPI::HKEY_CURRENT_USER, record, "Path", RegistryAPI::REG_SZ,
+                                  "/www/big.html.part");
+
+    frmFTPClient window(&grid);
+    window.show();
+    ui::DialogSeam::queueButton(platform::vbOK);
+    connect(window);
+    EXPECT_EQ(ui::DialogSeam::lastShown().text,
+              "Parts that cut uploads left on the server could not be deleted from " + account +
+                  ":\r\n\r\n\"/www/big.html.part\": the server answered \"550 Not enough privileges.\"\r\n\r\nThey "
+                  "will be tried again at the next logon to this account; you can also delete them there by hand.")
+        << ui::DialogSeam::lastShown().text.toStdString();
+    EXPECT_EQ(ui::DialogSeam::lastShown().title, "FTP Client");
+    EXPECT_TRUE(QFile::exists(home + "/www/big.html.part"));
+    EXPECT_EQ(RegistryAPI::GetRegistryString(RegistryAPI::HKEY_CURRENT_USER, record, "Path", {}), "/www/big.html.part");
+}
+
 TEST_F(frmFTPClientUploadTest, SendingWhileNotConnectedExplains) {
     frmFTPClient window(&grid);
     ui::DialogSeam::queueButton(platform::vbOK);

@@ -1,18 +1,18 @@
 #!/usr/bin/python3
-"""FTP server that loses uploads: ftp_cut_server.py PORT HOME [--cut-after=BYTES] [--drain] [--no-size]
+"""FTP server that loses uploads: ftp_cut_server.py PORT HOME [--cut-after=BYTES] [--drain] [--no-size] [--no-delete]
 
 The account of ftp_server.py, but a file received over a data connection keeps only its first BYTES
 (65536 unless told), and the control connection answers "226 Transfer complete." as for a whole file.
 The data connection is closed there, with the rest of the upload in flight unread (a reset), or with
 --drain read to the client's end and dropped, so that the client sees nothing go wrong on it. With
---no-size the server refuses SIZE, as servers without it do.
+--no-size the server refuses SIZE, as servers without it do; --no-delete as for ftp_server.py.
 """
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from ftp_server import RefusingHandler  # noqa: E402
+from ftp_server import RefusingHandler, account_rights  # noqa: E402
 from pyftpdlib.authorizers import DummyAuthorizer  # noqa: E402
 from pyftpdlib.handlers import DTPHandler  # noqa: E402
 from pyftpdlib.servers import FTPServer  # noqa: E402
@@ -52,7 +52,7 @@ def main():
     port = int(args[0])
     home = args[1]
     authorizer = DummyAuthorizer()
-    authorizer.add_user("user", "secret", home, perm="elradfmwMT")
+    authorizer.add_user("user", "secret", home, perm=account_rights(options))
     handler = NoSizeHandler if "--no-size" in options else RefusingHandler
     handler.authorizer = authorizer
     handler.banner = "Test FTP server ready."

@@ -1,10 +1,11 @@
 #!/usr/bin/python3
-"""FTP server for the client's tests: ftp_server.py PORT HOME [USER PASSWORD] [--throttle=BYTES]
+"""FTP server for the client's tests: ftp_server.py PORT HOME [USER PASSWORD] [--throttle=BYTES] [--no-delete]
 
 One account with full rights on HOME. A STOR of a name that begins with "refuse" is answered
 550, so that tests can see an upload run stop; an RNFR of a name that begins with "norename" is
 answered 550, so that tests can see a rename refused. With --throttle the server reads at most
 BYTES a second from a data connection, so that an upload is still running when a test kills it.
+With --no-delete the account may not delete files: DELE is answered "550 Not enough privileges.".
 """
 import sys
 
@@ -31,15 +32,19 @@ class RefusingHandler(FTPHandler):
         return super().ftp_RNFR(path)
 
 
+def account_rights(options):
+    return "elrafmwMT" if "--no-delete" in options else "elradfmwMT"
+
+
 def main():
-    args = [a for a in sys.argv[1:] if not a.startswith("--throttle=")]
+    args = [a for a in sys.argv[1:] if not a.startswith("--")]
     throttle = [int(a.split("=", 1)[1]) for a in sys.argv[1:] if a.startswith("--throttle=")]
     port = int(args[0])
     home = args[1]
     user = args[2] if len(args) > 2 else "user"
     password = args[3] if len(args) > 3 else "secret"
     authorizer = DummyAuthorizer()
-    authorizer.add_user(user, password, home, perm="elradfmwMT")
+    authorizer.add_user(user, password, home, perm=account_rights(sys.argv[1:]))
     handler = RefusingHandler
     handler.authorizer = authorizer
     handler.banner = "Test FTP server ready."
