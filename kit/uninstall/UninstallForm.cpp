@@ -202,9 +202,13 @@ void TUninstallForm::RunUninstall() {
             deleteUninstallKey();
         CompLabel->setText(QStringLiteral("Uninstall completed."));
         if (const QStringList kept = keptForLaterFiles(); !kept.isEmpty())
-            platform::ui::msgBox(QStringLiteral("%1 is removed. Kept because they hold files that were not "
-                                                "installed:\n\n%2")
-                                     .arg(m_displayName, kept.join(QLatin1Char('\n'))),
+            platform::ui::msgBox(QStringLiteral("%1 is removed. %2\n\n%3")
+                                     .arg(m_displayName,
+                                          kept.size() == 1 ? QStringLiteral("This folder is kept because it holds "
+                                                                            "files that were not installed:")
+                                                           : QStringLiteral("These folders are kept because they hold "
+                                                                            "files that were not installed:"),
+                                          kept.join(QLatin1Char('\n'))),
                                  platform::ui::vbOKOnly | platform::ui::vbInformation, QStringLiteral("Uninstall"));
     } else {
         // What the install made stays: the log goes back as the setter wrote it, and the entry and Uninstall

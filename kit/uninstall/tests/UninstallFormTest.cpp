@@ -148,9 +148,9 @@ TEST_F(UninstallFormTest, EveryLoggedItemGoesWhileWhatWasThereBeforeOrCameAfterS
     EXPECT_EQ(form.ProgressBar->maximum(), 14);
     EXPECT_EQ(form.ProgressBar->value(), 14);
     // The folder kept for the late file is named, with what it holds.
-    EXPECT_EQ(DialogSeam::lastShown().text, "Surf Board is removed. Kept because they hold files that were not "
-                                            "installed:\n\n\"" +
-                                                m_dest + "/Additional\" (1 item)");
+    EXPECT_EQ(DialogSeam::lastShown().text,
+              "Surf Board is removed. This folder is kept because it holds files that were not installed:\n\n\"" +
+                  m_dest + "/Additional\" (1 item)");
     EXPECT_EQ(DialogSeam::lastShown().icon, platform::ui::MsgBoxIcon::Information);
     // No empty key is left where the entry was.
     EXPECT_FALSE(registry::keyExists(RegistryRoot::LocalMachine, "SOFTWARE"));
