@@ -43,11 +43,6 @@ bool isURLNode(const Node* node) {
     return vl::SubmitSelection::kindOf(node->key()) == Kind::URL;
 }
 
-// A profile's URL reads back cut to the value buffer: one that fills it may be longer in the file.
-bool mayBeCut(const QString& url) {
-    return url.toUcs4().size() >= platform::kProfileValueBuffer - 1;
-}
-
 // A long text as a message shows it, by its beginning: a URL does not wrap and would run off the box.
 QString beginningOf(const QString& text) {
     constexpr int kShownChars = 32;
@@ -234,6 +229,8 @@ void frmEvent::LoadWebSites() {
                          : nodes.tryAddChild(item.parentKey, item.key, item.text);
         if (node && item.kind != vl::SubmitSelection::Kind::URL)
             node->setExpanded(true);
+        if (node && item.readCut)
+            m_readCut.insert(item.key);
     }
 }
 
@@ -258,7 +255,7 @@ Node* frmEvent::cutUrlNode(const QString& key) const {
     const auto& nodes = tvwProject->nodes();
     for (int i = 1; i <= nodes.count(); ++i) {
         Node* node = nodes.item(i);
-        if (isURLNode(node) && !m_kept.contains(node->key()) && mayBeCut(node->text()) &&
+        if (isURLNode(node) && !m_kept.contains(node->key()) && m_readCut.contains(node->key()) &&
             key.size() > node->key().size() && key.startsWith(node->key()))
             return node;
     }
@@ -356,15 +353,15 @@ bool frmEvent::ValidateEvent() {
         tvwProject->setFocus();
         return false;
     }
-    // A profile's URL that fills the value buffer may be the beginning of a longer one: the event would
-    // hold another address than the profile's.
+    // A profile's URL read cut is the beginning of a longer one: the event would hold another address than
+    // the profile's.
     for (int i = 1; i <= tvwProject->nodes().count(); ++i) {
         Node* node = tvwProject->nodes().item(i);
-        if (!isSaved(node) || m_held.contains(node->key()) || !mayBeCut(node->text()))
+        if (!isSaved(node) || m_held.contains(node->key()) || !m_readCut.contains(node->key()))
             continue;
-        msgBox(QStringLiteral("The URL %1 of the profile %2 fills all %3 characters that the profile file reads back, "
-                              "so it may be cut short, and the event would not hold the whole URL. Untick it, or "
-                              "shorten the URL in the profile, and try again.")
+        msgBox(QStringLiteral("The URL %1 of the profile %2 is longer in the profile's file than the %3 characters "
+                              "it reads back, so the event would not hold the whole URL. Untick it, or shorten the "
+                              "URL in the profile, and try again.")
                    .arg(beginningOf(node->text()), node->parent() ? node->parent()->text() : QString())
                    .arg(platform::kProfileValueBuffer - 1),
                platform::vbExclamation, kTitle, 0, this);

@@ -77,6 +77,8 @@ private:
     QHash<QString, QStringList> m_held;
     // Nodes added for URLs the event holds that no profile lists: kept while ticked.
     QSet<QString> m_kept;
+    // URL nodes whose profile's file holds the URL longer than it reads back.
+    QSet<QString> m_readCut;
     platform::ui::Node* m_oNode = nullptr;
 };
 

@@ -90,7 +90,7 @@ void SubmitSelection::addURLs(QList<Item>& added) {
         m_keys.insert(key, {int(m_sites.size()) - 1, int(site.urls.size())});
         site.urls << url.URL();
         site.ticked << false;
-        added.append({Kind::URL, key, parent, url.URL()});
+        added.append({Kind::URL, key, parent, url.URL(), url.ReadCut()});
     }
 }
 

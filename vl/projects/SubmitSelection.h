@@ -25,8 +25,9 @@ public:
     struct Item {
         Kind kind;
         QString key;
-        QString parentKey; // "" for a project
-        QString text;      // the project, the profile or the URL
+        QString parentKey;    // "" for a project
+        QString text;         // the project, the profile or the URL
+        bool readCut = false; // a URL its profile's file holds longer than it reads back
     };
     struct Site {
         QString project;

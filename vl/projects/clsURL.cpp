@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <limits>
+
 namespace vl {
 
 namespace {
@@ -119,6 +121,8 @@ std::optional<URLCollection> loadURLs(const QString& webSiteFolder, const platfo
                 continue; // one URL cannot stand twice: the first one read stays
             clsURL record;
             record.setURL(text);
+            record.setReadCut(profile.value(kURLSection, QString::number(i), {}, std::numeric_limits<int>::max()) !=
+                              profile.value(kURLSection, QString::number(i)));
             // A summary that cannot be read reads as empty, as a missing one does.
             const platform::ProfileDocument summary(SubmitResultFile(webSiteFolder, text));
             const QString lastSubmit = ReadIniValue(summary, kSummarySection, QStringLiteral("Lastsubmit"));

@@ -33,12 +33,16 @@ public:
     void setSucessEngine(qint16 count) { m_sucessEngine = count; }
     qint16 UnSucessEngine() const { return m_unSucessEngine; }
     void setUnSucessEngine(qint16 count) { m_unSucessEngine = count; }
+    // The profile's file holds the URL longer than it reads back: URL() is its beginning.
+    bool ReadCut() const { return m_readCut; }
+    void setReadCut(bool cut) { m_readCut = cut; }
 
 private:
     QString m_url;
     QString m_lastSubmit;
     qint16 m_sucessEngine = 0;
     qint16 m_unSucessEngine = 0;
+    bool m_readCut = false;
 };
 
 // A profile's URLs in list order, keyed by URL text (without regard to case).

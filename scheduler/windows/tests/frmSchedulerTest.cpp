@@ -579,13 +579,25 @@ TEST_F(SchedulerWindowTest, AURLReadCutFromItsProfileIsRefusedInWords) {
     DialogSeam::queueButton(platform::vbOK);
     dialog->cmdOK->click();
     EXPECT_EQ(DialogSeam::lastShown().text,
-              QString::fromUtf8("The URL http://long.example/?q=abcdefghi\u2026 of the profile Bakery fills all 559 "
-                                "characters that the profile file reads back, so it may be cut short, and the event "
-                                "would not hold the whole URL. Untick it, or shorten the URL in the profile, and try "
-                                "again."));
+              QString::fromUtf8("The URL http://long.example/?q=abcdefghi\u2026 of the profile Bakery is longer in the "
+                                "profile's file than the 559 characters it reads back, so the event would not hold "
+                                "the whole URL. Untick it, or shorten the URL in the profile, and try again."));
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(QFileInfo::exists(EventFilePath()));
     EXPECT_EQ(window.core().events().count(), 0);
+}
+
+// A profile's URL of exactly the 559 characters a value reads back is whole: the event takes it as it is.
+TEST_F(SchedulerWindowTest, AURLThatFillsWhatTheProfileReadsBackIsTakenWhole) {
+    const QString url = longUrl().left(559);
+    profile("Shop", "Bakery", "[URL]\r\nNumURL=1\r\n1=" + url.toLatin1() + "\r\n");
+    frmScheduler& window = openScheduler();
+    auto dialog = newEvent(window);
+    tick(*dialog, "WebSite/Shop/Bakery");
+    dialog->txtName->setText("Ev");
+    dialog->cmdOK->click();
+    ASSERT_FALSE(dialog->isVisible());
+    EXPECT_EQ(window.core().events().item("Ev")->URL, QStringList{"URL/Bakery/" + url});
 }
 
 TEST_F(SchedulerWindowTest, TheOptionDialogStoresTheBoxesAndThePickersTime) {
