@@ -492,6 +492,19 @@ protected:
             << "a copy is left in the temporary folder";
     }
 
+    // Uninstall started by the menu entry's command, its question answered OK, removes the whole install.
+    void uninstallFromMenuCompletes() {
+        startFromMenu();
+        ASSERT_FALSE(HasFatalFailure());
+        answerBox();
+        closeWindow();
+        copyEnded();
+        EXPECT_FALSE(QFileInfo::exists(m_dest));
+        EXPECT_FALSE(QFileInfo::exists(m_menu));
+        EXPECT_FALSE(QFileInfo::exists(m_desktopEntry));
+        EXPECT_FALSE(keyExists());
+    }
+
     QString m_dest;
     QString m_menu;
     QString m_desktopEntry;
@@ -522,15 +535,7 @@ TEST_F(UninstallByMenuTest, AnInstallFolderMovedAndLinkedBackIsLeftWholeUntilItI
 
     ASSERT_TRUE(QFile::remove(m_dest));
     ASSERT_TRUE(QDir().rename(moved, m_dest));
-    startFromMenu();
-    ASSERT_FALSE(HasFatalFailure());
-    answerBox();
-    closeWindow();
-    copyEnded();
-    EXPECT_FALSE(QFileInfo::exists(m_dest));
-    EXPECT_FALSE(QFileInfo::exists(m_menu));
-    EXPECT_FALSE(QFileInfo::exists(m_desktopEntry));
-    EXPECT_FALSE(keyExists());
+    uninstallFromMenuCompletes();
 }
 
 // A run that cannot remove everything (a file of the user's where an installed folder was) keeps Uninstall, its
@@ -555,14 +560,7 @@ TEST_F(UninstallByMenuTest, ARunThatCannotCompleteLeavesTheWayItsBoxNamesToRunIt
     copyEnded();
 
     ASSERT_TRUE(QFile::remove(m_dest + "/Sounds"));
-    startFromMenu();
-    ASSERT_FALSE(HasFatalFailure());
-    answerBox();
-    closeWindow();
-    copyEnded();
-    EXPECT_FALSE(QFileInfo::exists(m_dest));
-    EXPECT_FALSE(QFileInfo::exists(m_menu));
-    EXPECT_FALSE(keyExists());
+    uninstallFromMenuCompletes();
 }
 
 TEST_F(SetupEndToEndTest, ABuiltSetWithAFlippedByteStopsTheSetterWhichDeletesOnlyItsOwnWorkFolder) {
