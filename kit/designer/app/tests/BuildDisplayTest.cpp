@@ -44,9 +44,12 @@ protected:
     // The screen where `area` lies, with the web view's part painted over: the check plays with a view
     // that loads nothing, the built program with the real engine.
     static QImage grab(const QRect& area, const QRect& web) {
-        QImage image =
-            QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
-        image = image.convertToFormat(QImage::Format_RGB32);
+        return masked(
+            QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage(),
+            web);
+    }
+    static QImage masked(const QImage& grabbed, const QRect& web) {
+        QImage image = grabbed.convertToFormat(QImage::Format_RGB32);
         QPainter(&image).fillRect(web, Qt::magenta);
         return image;
     }
@@ -64,6 +67,8 @@ TEST_F(BuildDisplayTest, TheBuiltProgramShowsTheWindowOfTheCheck) {
     p->MainWeb()->Startpage = "about:blank";
     m->Surface()->SyncControls();
 
+    // What the screen showed before the check's window came: a window not painted yet still shows it.
+    const QImage before = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     m->CheckButClick();
     ASSERT_TRUE(m->Player());
     ASSERT_TRUE(
@@ -72,15 +77,17 @@ TEST_F(BuildDisplayTest, TheBuiltProgramShowsTheWindowOfTheCheck) {
     const QRect area = m->Player()->frameGeometry();
     const QWidget* view = m->Player()->Web();
     const QRect web(view->mapTo(m->Player(), QPoint(0, 0)), view->size());
-    // Painted once the screen there has stopped changing: a busy machine paints late.
+    // Painted once the screen there shows something else than before and has stopped changing: a busy machine
+    // paints late.
+    const QImage unpainted = masked(before.copy(area), web);
     QImage check, previous;
     ASSERT_TRUE(waitUntil(
         [&] {
             previous = check;
             check = grab(area, web);
-            if (previous.isNull() || check != previous)
+            if (previous.isNull() || check != previous || check == unpainted)
                 settle(300);
-            return !previous.isNull() && check == previous;
+            return !previous.isNull() && check == previous && check != unpainted;
         },
         30000));
     m->Player()->close();
