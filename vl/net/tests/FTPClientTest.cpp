@@ -406,6 +406,14 @@ protected:
         ASSERT_TRUE(ended) << log.join('\n').toStdString();
         EXPECT_FALSE(finished[0][0].toBool()) << log.join('\n').toStdString();
     }
+    // Starts the loopback FTP server on `home` (its /www made) for user "user", its transfers slowed so that a cut
+    // comes in the middle of one.
+    static void startSlowServer(LocalServer& server, const QString& home) {
+        QDir().mkpath(home + "/www");
+        ASSERT_TRUE(server.start("/usr/bin/python3", {QStringLiteral(ORVEL_TEST_DATA_DIR "/ftp_server.py"), "{port}",
+                                                      home, "user", "secret", "--throttle=65536"}))
+            << server.errorString().toStdString();
+    }
     // The server paths of the parts noted for deletion, whatever their account.
     static QStringList notedParts() {
         using namespace platform;
@@ -613,11 +621,8 @@ TEST_F(FTPClientCutTest, PartLeftByACutIsDeletedAtTheNextLogonAfterARestart) {
 // once it is gone (deleted by hand) the logon after forgets it.
 TEST_F(FTPClientCutTest, APartTheServerRefusesToDeleteStaysNotedUntilItIsGone) {
     const QString home = tempPath("cut-refused");
-    QDir().mkpath(home + "/www");
-    const QString script = QStringLiteral(ORVEL_TEST_DATA_DIR "/ftp_server.py");
     LocalServer server;
-    ASSERT_TRUE(server.start("/usr/bin/python3", {script, "{port}", home, "user", "secret", "--throttle=65536"}))
-        << server.errorString().toStdString();
+    ASSERT_NO_FATAL_FAILURE(startSlowServer(server, home));
     const quint16 port = server.port();
     FTPClient client;
     QStringList log;
@@ -629,7 +634,9 @@ TEST_F(FTPClientCutTest, APartTheServerRefusesToDeleteStaysNotedUntilItIsGone) {
     ASSERT_EQ(notedParts(), QStringList{"/www/big.html.part"});
 
     LocalServer refusing;
-    ASSERT_TRUE(refusing.start("/usr/bin/python3", {script, "{port}", home, "user", "secret", "--no-delete"}, port))
+    ASSERT_TRUE(refusing.start(
+        "/usr/bin/python3",
+        {QStringLiteral(ORVEL_TEST_DATA_DIR "/ftp_server.py"), "{port}", home, "user", "secret", "--no-delete"}, port))
         << refusing.errorString().toStdString();
     ASSERT_NO_FATAL_FAILURE(logOnToWww(client, log, "user", "secret", port));
     EXPECT_TRUE(QFileInfo::exists(part));
@@ -682,11 +689,8 @@ TEST_F(FTPClientCutTest, APartTheServerRefusesToDeleteAfterAFailedUploadIsNotedA
 // cut leaves is noted there, and the next logon deletes that part.
 TEST_F(FTPClientCutTest, APartIsNotedInTheFolderTheUploadWentTo) {
     const QString home = tempPath("cut-folder");
-    QDir().mkpath(home + "/www");
-    const QString script = QStringLiteral(ORVEL_TEST_DATA_DIR "/ftp_server.py");
     LocalServer server;
-    ASSERT_TRUE(server.start("/usr/bin/python3", {script, "{port}", home, "user", "secret", "--throttle=65536"}))
-        << server.errorString().toStdString();
+    ASSERT_NO_FATAL_FAILURE(startSlowServer(server, home));
     const quint16 port = server.port();
     FTPClient client;
     QStringList log;
@@ -701,7 +705,9 @@ TEST_F(FTPClientCutTest, APartIsNotedInTheFolderTheUploadWentTo) {
     EXPECT_EQ(notedParts(), QStringList{"/big.html.part"});
 
     LocalServer again;
-    ASSERT_TRUE(again.start("/usr/bin/python3", {script, "{port}", home}, port)) << again.errorString().toStdString();
+    ASSERT_TRUE(
+        again.start("/usr/bin/python3", {QStringLiteral(ORVEL_TEST_DATA_DIR "/ftp_server.py"), "{port}", home}, port))
+        << again.errorString().toStdString();
     ASSERT_NO_FATAL_FAILURE(logOnToWww(client, log, "user", "secret", port));
     EXPECT_FALSE(QFileInfo::exists(home + "/big.html.part")) << log.join('\n').toStdString();
     EXPECT_EQ(notedParts(), QStringList());

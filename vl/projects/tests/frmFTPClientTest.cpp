@@ -197,6 +197,17 @@ protected:
         ASSERT_TRUE(platform::waitUntil([&] { return window.lsvRemote->listItems().count() >= 2; }, 30000));
     }
 
+    // Starts the server again on its port with `option` (its transfers slowed, its deletes refused, ...).
+    void restartServer(const QString& option) {
+        const quint16 port = server.port();
+        server.stop();
+        ASSERT_TRUE(server.start("/usr/bin/python3",
+                                 {QStringLiteral(ORVEL_TEST_DATA_DIR "/../../../net/tests/data/ftp_server.py"),
+                                  "{port}", home, "user", "secret", option},
+                                 port))
+            << server.errorString().toStdString();
+    }
+
     static QByteArray md5(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Md5); }
 };
 
@@ -268,12 +279,7 @@ TEST_F(frmFTPClientUploadTest, ARefusedFileStopsTheRunAndTheListStays) {
 // A cut that leaves a part on the server says so in its box, naming the part as it lies on the server.
 TEST_F(frmFTPClientUploadTest, ACutSaysThePartLeftOnTheServer) {
     const quint16 port = server.port();
-    server.stop();
-    ASSERT_TRUE(server.start("/usr/bin/python3",
-                             {QStringLiteral(ORVEL_TEST_DATA_DIR "/../../../net/tests/data/ftp_server.py"), "{port}",
-                              home, "user", "secret", "--throttle=65536"},
-                             port))
-        << server.errorString().toStdString();
+    ASSERT_NO_FATAL_FAILURE(restartServer("--throttle=65536"));
     const QString local = writeFile("site/big.html", QByteArray(2100000, 'x'));
     clsProfile profile;
     profile.Project = "Shop";
@@ -307,12 +313,7 @@ TEST_F(frmFTPClientUploadTest, ACutSaysThePartLeftOnTheServer) {
 // logon; it stays on the server and noted.
 TEST_F(frmFTPClientUploadTest, APartTheServerRefusesToDeleteIsNamedAfterTheLogon) {
     const quint16 port = server.port();
-    server.stop();
-    ASSERT_TRUE(server.start("/usr/bin/python3",
-                             {QStringLiteral(ORVEL_TEST_DATA_DIR "/../../../net/tests/data/ftp_server.py"), "{port}",
-                              home, "user", "secret", "--no-delete"},
-                             port))
-        << server.errorString().toStdString();
+    ASSERT_NO_FATAL_FAILURE(restartServer("--no-delete"));
     writeFile("ftphome/www/big.html.part", "a cut upload's first bytes");
     const QString account = QStringLiteral("user@127.0.0.1:%1").arg(port);
     const QString record = clsPreference::PreferenceKey() + "\\FTPLeftovers\\noted";
