@@ -490,6 +490,26 @@ TEST_F(UninstallFormTest, WhatStandsInAnInstalledFolderSteadIsNamedAndTheLogAndE
     }
 }
 
+// Without Uninstall itself in the install folder (deleted by hand), a run that cannot complete does not promise
+// another run: it says what is left to remove by hand.
+TEST_F(UninstallFormTest, ARunThatCannotCompleteWithoutUninstallItselfPromisesNoOtherRun) {
+    install({"Surfer", "Config.FEL"});
+    const QString graphics = m_dest + "/Graphics";
+    ASSERT_TRUE(QDir(graphics).removeRecursively());
+    writeFileAt(graphics);
+    DialogSeam::queueButton(platform::ui::vbOK);
+    DialogSeam::queueButton(platform::ui::vbOK);
+    TUninstallForm form({argument()});
+    EXPECT_EQ(DialogSeam::lastShown().text,
+              "Uninstall has not removed all of Surf Board:\n\n\"" + graphics +
+                  "\" is no longer a folder.\nThe install folder \"" + m_dest +
+                  "\" is kept because it is not empty.\n\nThe setup log and the uninstall entry are kept, but "
+                  "Uninstall itself is no longer in \"" +
+                  m_dest + "\": what is named above is left to be removed by hand.");
+    EXPECT_EQ(form.CompLabel->text(), "Uninstall not completed.");
+    EXPECT_TRUE(keyExists());
+}
+
 // Installs the set in the installer's work folder as Setup does when every question is answered Yes: the links on the
 // way are gone through and the user's files of the install's names replaced.
 void installAnsweringYes(TSetupInstaller& setup, const QString& destination) {
