@@ -185,6 +185,21 @@ TUninstallScope::TUninstallScope(const QString& installFolder, const QStringList
             }
         }
     }
+    // The programs folder may be another now than at install (the data folder set elsewhere since): the menu
+    // folder is then the one the log records Uninstall's own entry in, while that entry still starts this
+    // install. Never the home folder, nor a folder right in today's programs folder.
+    for (const QString& line : logLines) {
+        const QString path = plainAbsolute(GetValue(line));
+        const QString folder = parentOf(path);
+        if (GetKey(line) != QLatin1String("LINK") || path.isEmpty() || folder.isEmpty() || folder == home ||
+            (!programs.isEmpty() && (folder == programs || parentOf(folder) == programs)) ||
+            path.mid(folder.size() + 1) != QLatin1String(kUninstallProgramName) + QStringLiteral(".desktop") ||
+            !namesInstallFolder(path))
+            continue;
+        m_startMenu = folder;
+        m_startMenuMade = logLines.contains(QStringLiteral("DIRECTORY=") + folder);
+        return;
+    }
 }
 
 TUninstallScope::Place TUninstallScope::placeOf(const QString& path) const {

@@ -43,7 +43,8 @@ public:
     // records that the install went through it and it still leads there. The Start-menu
     // folder is a folder right in `programsFolder` that a "LINK=" entry lies in: one that a "DIRECTORY="
     // entry records as made before one that was there before the install, and among those first one
-    // whose entry on disk starts the install.
+    // whose entry on disk starts the install; without one there (the programs folder set elsewhere since), the
+    // folder the log records Uninstall's own entry in while that entry starts the install.
     TUninstallScope(const QString& installFolder, const QStringList& logLines, const QString& programsFolder,
                     const QString& desktopFolder);
 

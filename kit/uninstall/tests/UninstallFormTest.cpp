@@ -702,37 +702,46 @@ TEST_F(UninstallFormTest, AFolderMadeALinkAfterTheInstallIsNotGoneThroughAndTheI
     }
 }
 
-// The desktop folder set elsewhere after the install: the entry the install made goes where it was made while it
-// still starts the install; one the user has since made start something else stays, counted as left alone.
-TEST_F(UninstallFormTest, TheDesktopEntryGoesFromTheFolderItWasMadeInAfterTheDesktopMoved) {
+// The desktop and data folders set elsewhere after the install: the desktop entry and the menu entries the
+// install made go where they were made while they still start the install, and so does the menu folder; a desktop
+// entry the user has since made start something else stays, counted as left alone.
+TEST_F(UninstallFormTest, TheEntriesGoFromTheFoldersTheyWereMadeInAfterThoseFoldersMoved) {
     const QString home = qEnvironmentVariable("HOME");
     const QString install = home + "/Apps/Surf Board";
+    const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
     for (const bool changed : {false, true}) {
-        SCOPED_TRACE(changed ? "the entry changed by the user" : "the entry as the install wrote it");
+        SCOPED_TRACE(changed ? "the desktop entry changed by the user" : "the entries as the install wrote them");
         const QString work = tempPath("work");
         for (const char* file : {"Surfer", "Uninstall", "Graphics/back.png"})
             writeFile(QString("work/") + file, file);
         writeFile("home/.config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Desk A\"\n");
         QDir().mkpath(home + "/Desk A");
+        qputenv("XDG_DATA_HOME", (home + "/data A").toLocal8Bit());
         TSetupInstaller setup{QStringLiteral("/nowhere")};
         setup.WorkFolder = work + "/";
         installAnsweringYes(setup, install);
         ASSERT_FALSE(HasFatalFailure());
         const QString entry = home + "/Desk A/Surf Board.desktop";
+        const QString menu = home + "/data A/applications/Surf Board";
         ASSERT_TRUE(QFileInfo(entry).isFile());
+        ASSERT_TRUE(QFileInfo(menu + "/Uninstall.desktop").isFile());
         if (changed)
             writeFileAt(entry);
         writeFile("home/.config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Desk B\"\n");
         QDir().mkpath(home + "/Desk B");
+        qputenv("XDG_DATA_HOME", (home + "/data B").toLocal8Bit());
 
         DialogSeam::queueButton(platform::ui::vbOK);
         TUninstallForm form({"\"" + install + "/\""});
         EXPECT_EQ(form.CompLabel->text(), "Uninstall completed.");
         EXPECT_EQ(QFileInfo::exists(entry), changed);
+        EXPECT_FALSE(QFileInfo::exists(menu));
+        EXPECT_TRUE(QFileInfo(home + "/data A/applications").isDir());
         EXPECT_EQ(form.SkippedCount(), changed ? 1 : 0);
         EXPECT_FALSE(QFileInfo::exists(install));
         QFile::remove(entry);
     }
+    qputenv("XDG_DATA_HOME", dataHome.toLocal8Bit());
 }
 
 } // namespace
