@@ -480,8 +480,8 @@ TEST_F(frmMetatagTest, AnImportFillsOnlyThePageItWasStartedFor) {
     const QString a = m_site + "/a.html";
     const QByteArray fetched = "<html><head><title>Fetched</title><meta name=\"keywords\" content=\"k1, k2\">"
                                "<meta name=\"description\" content=\"Far away\"></head><body></body></html>";
-    // The reply waits a little, so that it comes after what the user does meanwhile.
-    const QString address = QStringLiteral("127.0.0.1:%1/reply?status=200&delay=300&body=").arg(server.port()) +
+    // The reply waits long enough to come after what the user does meanwhile, however busy the machine.
+    const QString address = QStringLiteral("127.0.0.1:%1/reply?status=200&delay=2000&body=").arg(server.port()) +
                             QString::fromLatin1(fetched.toPercentEncoding());
     const QString left = "The imported tags were for " + a + ", which is no longer shown: nothing was filled.";
 
