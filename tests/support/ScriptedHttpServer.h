@@ -30,7 +30,8 @@ bool startScriptedHttpServer(LocalServer& server, const QStringList& extraArgs =
 bool startStaticHttpServer(LocalServer& server, const QString& directory, int timeoutMs = 60000);
 
 // The body of a raw HTTP/1.0 GET of `path` on 127.0.0.1:port, outside any code under test; empty when
-// nothing answers. Reads the scripted server's /stats, /requests and /reset.
+// nothing answers. Reads the scripted server's /stats, /requests and /reset, and lets its held replies go
+// (/release).
 QByteArray serverGet(quint16 port, const char* path);
 
 // One request the scripted server recorded. Two are equal when the same bytes were sent, whenever

@@ -2,11 +2,14 @@
 """A small scripted HTTP/1.1 server for the network tests, run on loopback.
 
 Every answer is chosen by the request's path and query:
-  /reply?status=N&body=TEXT&delay=MS&location=URL&together=K
+  /reply?status=N&body=TEXT&delay=MS&location=URL&together=K&hold=NAME
         answers with status N (default 200) and the body TEXT (percent-decoded; none when absent,
         so the reply is empty), after a delay of MS milliseconds; a location sets the Location
         header (for redirects). With K, the answer waits until K requests have been in progress at
         once since the last /reset (or half a minute passes), however slowly the client sends them.
+        With NAME, the answer waits until the test lets it go with /release?name=NAME (or a minute
+        passes).
+  /release?name=NAME      lets the replies held under NAME go, and those that come later. Not counted.
   /big?size=N             N bytes of "x" with status 200.
   /stream?size=N&length=L N bytes of "x" with status 200, written in pieces as the client takes them;
                           with L=1 the length is announced, otherwise the body ends when the connection
@@ -40,6 +43,12 @@ from urllib.parse import parse_qs, urlsplit
 lock = threading.Lock()
 counts = {"active": 0, "max": 0, "total": 0, "connections": 0, "maxconnections": 0}
 requests = []
+releases = {}  # hold name -> threading.Event, set once released
+
+
+def release_of(name):
+    with lock:
+        return releases.setdefault(name, threading.Event())
 
 
 def change(key, delta):
@@ -100,9 +109,14 @@ class Handler(BaseHTTPRequestHandler):
                 text = json.dumps(requests)
             self.send(200, text.encode())
             return
+        if url.path == "/release":
+            release_of(query.get("name", [""])[0]).set()
+            self.send(200, b"released")
+            return
         if url.path == "/reset":
             with lock:
                 requests.clear()
+                releases.clear()
                 for key in counts:
                     if key not in ("connections",):
                         counts[key] = 0
@@ -159,6 +173,8 @@ class Handler(BaseHTTPRequestHandler):
             delay = int(query.get("delay", ["0"])[0])
             if delay > 0:
                 time.sleep(delay / 1000.0)
+            if "hold" in query:
+                release_of(query["hold"][0]).wait(60)
             status = int(query.get("status", ["200"])[0])
             body = query.get("body", [""])[0].encode("latin-1")
             headers = []
