@@ -20,6 +20,7 @@
 #include "vl/foundation/modHTMLParse.h"
 #include "vl/foundation/modLog.h"
 #include "vl/net/frmHTTP.h"
+#include "vl/projects/clsURL.h"
 #include "vl/projects/frmProfile.h"
 #include "vl/tools/FolderList.h"
 #include "vl/tools/PageFile.h"
@@ -41,7 +42,6 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStyle>
-#include <QTextCursor>
 #include <QTextDocument>
 
 #include <functional>
@@ -55,7 +55,8 @@ namespace {
 
 const QString kSection = QStringLiteral("frmMetatag");
 constexpr int kHelpTopic = 310;
-constexpr int kMaxFieldLength = 1000;
+// The boxes hold whatever a page holds: no value of a page is longer than the largest page read.
+constexpr int kMaxFieldLength = int(kMaxPageBytes);
 
 // Design measures in twips.
 constexpr int kTitleHeight = 330;
@@ -90,21 +91,6 @@ QPlainTextEdit* multiLineBox(QWidget* parent, const QString& name, const QString
     return box;
 }
 
-// A plain-text box holds at most kMaxFieldLength characters, as a one-line box does by itself.
-void limitLength(QPlainTextEdit* box) {
-    QObject::connect(box, &QPlainTextEdit::textChanged, box, [box] {
-        const QString text = box->toPlainText();
-        if (text.size() <= kMaxFieldLength)
-            return;
-        QTextCursor cursor = box->textCursor();
-        const int position = qMin(cursor.position(), kMaxFieldLength);
-        box->setPlainText(text.left(kMaxFieldLength));
-        cursor = box->textCursor();
-        cursor.setPosition(position);
-        box->setTextCursor(cursor);
-    });
-}
-
 QComboBox* listBox(QWidget* parent, const QString& name, const QStringList& entries) {
     auto* box = make<QComboBox>(parent, name);
     box->setEditable(false);
@@ -129,154 +115,28 @@ QString profileKey(const clsProfile& profile) {
 
 } // namespace
 
-// What was typed in the meta tag editor for pages not written yet, the page each profile showed last and
-// the window's two options: kept while the program runs, beyond each window of the editor (the main
-// window holds it and asks about it at exit), or as long as the window when no main window holds it.
-class MetaTagDrafts : public KeptWork {
-public:
-    // The six fields as typed for one page; a list without a choice is "".
-    struct Draft {
-        QString title;
-        QString keywords;
-        QString description;
-        QString author;
-        QString robots;
-        QString charset;
-        std::shared_ptr<clsProfile> profile; // the profile shown then: its FTP upload list takes the page
-    };
-    QMap<QString, Draft> drafts;       // by page path
-    QHash<QString, QString> lastPages; // the page shown last, by profile (profileKey)
-    bool reorder = false;              // "Make sure above Meta Tags stay on the top of the page"
-    bool addToFTP = false;             // "Add to FTP Upload Manager"
-
-    QString exitQuestion() const override;
-    // Writes each page as Update does (its head read again, the typed fields in it, on top when asked
-    // for, the page put on the upload list when asked for); the pages that could not be written are said
-    // in one box and stay kept.
-    bool save(QWidget* parent) override;
-    void discard() override { drafts.clear(); }
-
-    // The typed fields into a page's records, as Update takes them: a list without a choice keeps the
-    // page's value (one the list does not offer was never shown, so it cannot have been changed).
-    static void apply(MetaTagCollection& tags, const Draft& draft);
-    // Writes the head of `tags` into the page `read` from `path`: "" when the page holds it now (or held it
-    // already), otherwise why it was not changed.
-    static QString writeHead(const QString& path, const PageRead& read, const MetaTagCollection& tags);
-    // Puts a written page into the profile's FTP upload list; a list that cannot be read is not written
-    // back (it would lose its entries), one that cannot be written is said in a box.
-    static void addToUpload(clsProfile& profile, const QString& path, const QString& caption, QWidget* parent);
-};
-
-QString MetaTagDrafts::exitQuestion() const {
-    if (drafts.isEmpty())
-        return {};
-    const QString list = QStringList(drafts.keys()).join(QStringLiteral("\r\n"));
-    return g_oLanguage().LoadResMessage(
-        kSection, QStringLiteral("Msg122"),
-        QStringLiteral("The meta tags you typed for these pages are not written into them yet:\r\n") + list +
-            QStringLiteral("\r\n\r\nDo you want to update the pages now?"),
-        {list});
-}
-
-bool MetaTagDrafts::save(QWidget* parent) {
-    const QString caption =
-        g_oLanguage().LoadResMessage(kSection, QStringLiteral("Cap101"), QStringLiteral("Meta Tag Editor"));
-    QStringList skipped;
-    const QStringList paths = drafts.keys();
-    for (const QString& path : paths) {
-        const Draft draft = drafts.value(path);
-        QString why;
-        try {
-            const PageRead read = ReadPageFile(path);
-            MetaTagCollection tags;
-            if (read.error == PageReadError::None) {
-                const QString text = PageText(read.bytes);
-                const QString head = text.isEmpty() ? QString() : modMetaTag::HeadSection(text);
-                if (!head.isEmpty())
-                    tags = modMetaTag::ParseHeadMetaTags(head, read.charset);
-            }
-            apply(tags, draft);
-            if (reorder)
-                modMetaTag::ReorderMetaTagCol(tags);
-            why = writeHead(path, read, tags);
-        } catch (const std::exception& e) {
-            why = describe(e);
-            WriteErrorLog(QStringLiteral("frmMetatag_SaveDrafts error: ") + why);
-        }
-        if (!why.isEmpty()) {
-            skipped << path + QStringLiteral(": ") + why;
-            continue;
-        }
-        drafts.remove(path);
-        if (addToFTP && draft.profile)
-            addToUpload(*draft.profile, path, caption, parent);
-    }
-    if (skipped.isEmpty())
-        return true;
-    const QString list = skipped.join(QStringLiteral("\r\n"));
-    platform::ui::msgBox(g_oLanguage().LoadResMessage(kSection, QStringLiteral("Msg110"),
-                                                      QStringLiteral("These pages were not changed:\r\n") + list,
-                                                      {list}),
-                         platform::vbExclamation, caption, 0, parent);
-    return false;
-}
-
-void MetaTagDrafts::apply(MetaTagCollection& tags, const Draft& draft) {
-    const auto listValue = [&tags](const QString& chosen, const QString& key) {
-        if (!chosen.isEmpty())
-            return chosen;
-        return tags.contains(key) ? tags.item(key).Content : QString();
-    };
-    modMetaTag::MetaTagFields fields;
-    fields.charset = listValue(draft.charset, QStringLiteral("charset"));
-    fields.author = draft.author;
-    fields.robots = listValue(draft.robots, QStringLiteral("Robots"));
-    fields.description = draft.description;
-    fields.keywords = draft.keywords;
-    fields.title = draft.title;
-    modMetaTag::UpdateMetaTagCol(tags, fields);
-}
-
-QString MetaTagDrafts::writeHead(const QString& path, const PageRead& read, const MetaTagCollection& tags) {
-    const LanguageSection text(kSection);
-    if (read.error != PageReadError::None)
-        return ReadFailureText(text, read.error);
-    const modMetaTag::PageEdit edit = modMetaTag::EditPageHead(PageText(read.bytes), tags, read.charset);
-    QString error;
-    switch (edit.outcome) {
-    case modMetaTag::PageEditOutcome::Unchanged:
-        // The page holds this head already: done, with nothing to write.
-        return {};
-    case modMetaTag::PageEditOutcome::NoHead:
-        return text(QStringLiteral("Msg118"), QStringLiteral("the page has neither a <head> nor an <HTML> tag"));
-    case modMetaTag::PageEditOutcome::UnclosedTitle:
-        return text(QStringLiteral("Msg119"), QStringLiteral("the title has no </title> and the head no </head>"));
-    case modMetaTag::PageEditOutcome::Changed:
-        if (WritePageFile(path, PageBytes(edit.text), &error))
-            return {};
-        return text(QStringLiteral("Msg120"), QStringLiteral("the file cannot be written (%1)"), {error})
-            .replace(QLatin1String("%1"), error);
-    }
-    return {};
-}
-
 namespace {
 
-// What the window's six fields hold.
-MetaTagDrafts::Draft shownFields(const frmMetatag& window) {
-    MetaTagDrafts::Draft fields;
-    fields.title = window.txtTitle->text();
-    fields.keywords = window.txtKeyword->toPlainText();
-    fields.description = window.txtDescription->toPlainText();
-    fields.author = window.txtAuthor->text();
-    fields.robots = window.cboRobots->currentIndex() >= 0 ? window.cboRobots->currentText() : QString();
-    fields.charset = window.cboCharset->currentIndex() >= 0 ? window.cboCharset->currentText() : QString();
-    return fields;
-}
-
-} // namespace
-
-void MetaTagDrafts::addToUpload(clsProfile& profile, const QString& path, const QString& caption, QWidget* parent) {
+// Puts a written page into the profile's FTP upload list; a list that cannot be read is not written back
+// (it would lose its entries), one that cannot be written is said in a box, and so is a path the profile
+// would read back cut (it is not added).
+void addToUpload(clsProfile& profile, const QString& path, const QString& caption, QWidget* parent) {
+    if (!FitsProfileValue(path)) {
+        const QString shown = ShortForDisplay(path);
+        const QString most = QString::number(kMaxProfileValue);
+        platform::ui::msgBox(
+            g_oLanguage().LoadResMessage(kSection, QStringLiteral("Msg126"),
+                                         QStringLiteral("The page '") + shown +
+                                             QStringLiteral("' was not added to the FTP upload list of the web "
+                                                            "site profile '") +
+                                             profile.WebSite +
+                                             QStringLiteral("': its path is longer than the "
+                                                            "profile holds (") +
+                                             most + QStringLiteral(" characters)."),
+                                         {shown, profile.WebSite, most}),
+            platform::vbExclamation, caption, 0, parent);
+        return;
+    }
     std::optional<NameCollection> upload;
     try {
         upload = profile.LoadFTPupLoad();
@@ -291,7 +151,34 @@ void MetaTagDrafts::addToUpload(clsProfile& profile, const QString& path, const 
         ShowProfileSaveFailure(profile, QStringLiteral("The FTP upload list"), caption, parent);
 }
 
-frmMetatag::frmMetatag(QWidget* parent) : QWidget(parent), m_kept(std::make_shared<MetaTagDrafts>()) {
+} // namespace
+
+// The editor's typing as the main window keeps it: the exit's Yes writes each page as Update does, puts
+// it on the upload list when asked for, and says in one box which pages could not be written (they stay
+// kept).
+class MetaTagKeptWork : public KeptWork, public MetaTagDrafts {
+public:
+    QString exitQuestion() const override { return MetaTagDrafts::exitQuestion(); }
+    void discard() override { drafts.clear(); }
+    bool save(QWidget* parent) override {
+        const QString caption =
+            g_oLanguage().LoadResMessage(kSection, QStringLiteral("Cap101"), QStringLiteral("Meta Tag Editor"));
+        const QStringList skipped = writeKept([&](const QString& path, const MetaTagDraft& draft) {
+            if (addToFTP && draft.profile)
+                addToUpload(*draft.profile, path, caption, parent);
+        });
+        if (skipped.isEmpty())
+            return true;
+        const QString list = skipped.join(QStringLiteral("\r\n"));
+        platform::ui::msgBox(g_oLanguage().LoadResMessage(kSection, QStringLiteral("Msg110"),
+                                                          QStringLiteral("These pages were not changed:\r\n") + list,
+                                                          {list}),
+                             platform::vbExclamation, caption, 0, parent);
+        return false;
+    }
+};
+
+frmMetatag::frmMetatag(QWidget* parent) : QWidget(parent), m_kept(std::make_shared<MetaTagKeptWork>()) {
     setObjectName(QStringLiteral("frmMetatag"));
     buildControls();
     connectHandlers();
@@ -369,8 +256,6 @@ void frmMetatag::buildControls() {
     txtDescription = multiLineBox(fraMetaTag, QStringLiteral("txtDescription"),
                                   QStringLiteral("Meta Tag Description of your HTML file"));
     lblNumCharDescription = make<QLabel>(fraMetaTag, QStringLiteral("lblNumCharDescription"));
-    limitLength(txtKeyword);
-    limitLength(txtDescription);
     chkReorder = make<QCheckBox>(fraMetaTag, QStringLiteral("chkReorder"),
                                  QStringLiteral("Make sure above Meta Tags stay on the top of the page"));
     cmdGetMetaTag = button(fraMetaTag, QStringLiteral("cmdGetMetaTag"), QStringLiteral("&Import Meta Tag"),
@@ -381,6 +266,7 @@ void frmMetatag::buildControls() {
     cboRobots = listBox(fraOption, QStringLiteral("cboRobots"), {});
     lblAuthor = make<QLabel>(fraOption, QStringLiteral("lblAuthor"), QStringLiteral("Author:"));
     txtAuthor = make<QLineEdit>(fraOption, QStringLiteral("txtAuthor"));
+    txtAuthor->setMaxLength(kMaxFieldLength);
     lblCharset = make<QLabel>(fraOption, QStringLiteral("lblCharset"), QStringLiteral("Charset:"));
     cboCharset = listBox(fraOption, QStringLiteral("cboCharset"), {});
 
@@ -503,11 +389,26 @@ void frmMetatag::setProfile(std::shared_ptr<clsProfile> profile) {
 }
 
 // Writes the folder the user went to, into the profile it was chosen for; a folder that is only shown
-// (the profile's own, or the program folder standing in for none) is not written.
+// (the profile's own, or the program folder standing in for none) is not written, nor one the profile would
+// read back cut (that is said).
 void frmMetatag::saveFolder() {
     const QString folder = currentFolder();
-    if (m_oProfile && !m_oProfile->Project.isEmpty() && !m_oProfile->WebSite.isEmpty() && !folder.isEmpty() &&
-        folder != m_sLoadedFolder && !m_oProfile->SaveMetatag(folder))
+    if (!m_oProfile || m_oProfile->Project.isEmpty() || m_oProfile->WebSite.isEmpty() || folder.isEmpty() ||
+        folder == m_sLoadedFolder)
+        return;
+    if (!FitsProfileValue(folder)) {
+        const QString shown = ShortForDisplay(folder);
+        const QString most = QString::number(kMaxProfileValue);
+        showMessage(message(QStringLiteral("Msg125"),
+                            QStringLiteral("The meta tag folder '") + shown +
+                                QStringLiteral("' is not kept in the web site profile '") + m_oProfile->WebSite +
+                                QStringLiteral("': it is longer than the profile holds (") + most +
+                                QStringLiteral(" characters)."),
+                            {shown, m_oProfile->WebSite, most}),
+                    platform::vbExclamation);
+        return;
+    }
+    if (!m_oProfile->SaveMetatag(folder))
         ShowProfileSaveFailure(*m_oProfile, QStringLiteral("The meta tag folder"), m_sCaption, this);
 }
 
@@ -522,7 +423,7 @@ void frmMetatag::Prepare() {
 }
 
 std::shared_ptr<KeptWork> frmMetatag::ShareKeptWork(std::shared_ptr<KeptWork> earlier) {
-    if (auto kept = std::dynamic_pointer_cast<MetaTagDrafts>(earlier)) {
+    if (auto kept = std::dynamic_pointer_cast<MetaTagKeptWork>(earlier)) {
         m_kept = std::move(kept);
         chkReorder->setChecked(m_kept->reorder);
         chkddFTP->setChecked(m_kept->addToFTP);
@@ -922,6 +823,8 @@ void frmMetatag::leavePage() {
     ClearControls();
     m_bFilling = false;
     m_colMetaTag = MetaTagCollection();
+    m_pageTags = MetaTagCollection();
+    takePageValues();
     m_bChanged = false;
 }
 
@@ -935,24 +838,46 @@ void frmMetatag::setShownPage(const QString& path) {
         m_kept->lastPages.insert(profileKey(*m_oProfile), path);
 }
 
+MetaTagDraft frmMetatag::typedFields() const {
+    const auto typed = [](const QString& shown, const QString& fromPage) {
+        return shown == fromPage ? std::nullopt : std::optional<QString>(shown);
+    };
+    MetaTagDraft fields;
+    fields.title = typed(txtTitle->text(), m_pageValues.title);
+    fields.keywords = typed(txtKeyword->toPlainText(), m_pageValues.keywords);
+    fields.description = typed(txtDescription->toPlainText(), m_pageValues.description);
+    fields.author = typed(txtAuthor->text(), m_pageValues.author);
+    fields.robots = cboRobots->currentIndex() >= 0 ? cboRobots->currentText() : QString();
+    fields.charset = cboCharset->currentIndex() >= 0 ? cboCharset->currentText() : QString();
+    fields.profile = m_oProfile;
+    return fields;
+}
+
+void frmMetatag::takePageValues() {
+    m_pageValues = {txtTitle->text(), txtKeyword->toPlainText(), txtDescription->toPlainText(), txtAuthor->text()};
+}
+
 void frmMetatag::keepDraft() {
     if (m_sShownPage.isEmpty())
         return;
-    MetaTagDrafts::Draft draft = shownFields(*this);
-    draft.profile = m_oProfile;
-    m_kept->drafts.insert(m_sShownPage, draft);
+    m_kept->drafts.insert(m_sShownPage, typedFields());
 }
 
 void frmMetatag::restoreDraft() {
     const auto found = m_kept->drafts.constFind(m_sShownPage);
     if (found == m_kept->drafts.constEnd())
         return;
-    const MetaTagDrafts::Draft draft = *found;
+    const MetaTagDraft draft = *found;
     m_bFilling = true;
-    txtTitle->setText(draft.title);
-    txtKeyword->setPlainText(draft.keywords);
-    txtDescription->setPlainText(draft.description);
-    txtAuthor->setText(draft.author);
+    // A field not typed shows the page's own value already.
+    if (draft.title)
+        txtTitle->setText(*draft.title);
+    if (draft.keywords)
+        txtKeyword->setPlainText(*draft.keywords);
+    if (draft.description)
+        txtDescription->setPlainText(*draft.description);
+    if (draft.author)
+        txtAuthor->setText(*draft.author);
     chooseEntry(cboRobots, draft.robots);
     chooseEntry(cboCharset, draft.charset);
     m_bFilling = false;
@@ -995,6 +920,8 @@ void frmMetatag::openPage(ListItem* item, bool asked) {
             m_bFilling = false;
         }
     }
+    // What the boxes show of the page: a field left so is not the user's, and is written as the page holds it.
+    takePageValues();
     restoreDraft();
     if (asked)
         sstMetaTag->setTab(0);
@@ -1010,6 +937,7 @@ void frmMetatag::sayStatus(const QString& text) {
 
 void frmMetatag::ParseAndShow(const QString& head, PageCharset charset) {
     m_colMetaTag = modMetaTag::ParseHeadMetaTags(head, charset);
+    m_pageTags = *m_colMetaTag;
     ShowMetaTags();
 }
 
@@ -1048,7 +976,10 @@ void frmMetatag::UpdateMetaTagCol() {
             m_colMetaTag = MetaTagCollection();
         if (!m_bChanged)
             return;
-        MetaTagDrafts::apply(*m_colMetaTag, shownFields(*this));
+        // From the records as read, so that a field set back to the page's value shows that value.
+        MetaTagCollection tags = m_pageTags;
+        MetaTagDrafts::apply(tags, typedFields());
+        m_colMetaTag = std::move(tags);
         m_bChanged = false;
     } catch (const std::exception& e) {
         WriteErrorLog(QStringLiteral("frmMetatag_UpdateMetaTagCol error: ") + describe(e));
@@ -1116,19 +1047,20 @@ void frmMetatag::EditFileMetaTag() {
         bool written = false;
         {
             const platform::BusyPointer busy;
+            // The records match the fields, as the source tab shows them.
             CreateHTMLText();
-            const MetaTagCollection tags = m_colMetaTag ? *m_colMetaTag : MetaTagCollection();
             const QString path = entryPath(item);
-            const PageRead read = ReadPageFile(path);
-            if (read.error == PageReadError::NotFound || (read.error == PageReadError::None && read.bytes.isEmpty()))
-                return;
-            skipped = MetaTagDrafts::writeHead(path, read, tags);
+            skipped = MetaTagDrafts::WritePage(path, typedFields(), chkReorder->isChecked());
             written = skipped.isEmpty();
-            // What was typed for the page is in it now.
-            if (written)
+            if (written) {
+                // What was typed for the page is in it now.
                 m_kept->drafts.remove(path);
+                if (m_colMetaTag)
+                    m_pageTags = *m_colMetaTag;
+                takePageValues();
+            }
             if (written && chkddFTP->isChecked() && m_oProfile)
-                MetaTagDrafts::addToUpload(*m_oProfile, path, m_sCaption, this);
+                addToUpload(*m_oProfile, path, m_sCaption, this);
         }
         if (!skipped.isEmpty()) {
             const QString list = item->key() + QStringLiteral(": ") + skipped;
@@ -1209,6 +1141,7 @@ void frmMetatag::GetMetaTagFromWeb(const QString& entered) {
         cmdGetMetaTag->setEnabled(false);
         // The list stays usable while the reply is awaited: the reply is for the page shown now.
         m_sImportPage = m_sShownPage;
+        m_sImportProfile = m_oProfile ? m_oProfile->WebSite : QString();
         m_sImportTarget = importTarget();
         pool->Connect(1, url, QStringLiteral("Get"), {});
     } catch (const std::exception& e) {
@@ -1229,7 +1162,7 @@ void frmMetatag::fillImported(const QString& page) {
         return;
     QString keywords, description, title, body;
     retrieveMetaTag(page, keywords, description, title, body);
-    txtTitle->setText(modMetaTag::DecodeEntities(FlattenLineBreaks(title)).left(kMaxFieldLength));
+    txtTitle->setText(modMetaTag::DecodeEntities(FlattenLineBreaks(title)));
     txtKeyword->setPlainText(modMetaTag::DecodeEntities(keywords));
     txtDescription->setPlainText(modMetaTag::DecodeEntities(description));
 }
@@ -1269,11 +1202,21 @@ void frmMetatag::m_frmHttp_Completed(qint16, qint32 status, const QString& data)
         WriteErrorLog(QStringLiteral("frmMetaTag_Http_Completed error: ") + describe(e));
     }
     endImport();
-    if (left)
-        sayStatus(message(QStringLiteral("Msg123"),
+    if (!left)
+        return;
+    if (m_sShownPage == m_sImportPage) {
+        // The same file is shown for another profile: the words name the profile the tags were for.
+        sayStatus(message(QStringLiteral("Msg124"),
                           QStringLiteral("The imported tags were for ") + m_sImportPage +
-                              QStringLiteral(", which is no longer shown: nothing was filled."),
-                          {m_sImportPage}));
+                              QStringLiteral(" of the web site profile '") + m_sImportProfile +
+                              QStringLiteral("', which is no longer shown: nothing was filled."),
+                          {m_sImportPage, m_sImportProfile}));
+        return;
+    }
+    sayStatus(message(QStringLiteral("Msg123"),
+                      QStringLiteral("The imported tags were for ") + m_sImportPage +
+                          QStringLiteral(", which is no longer shown: nothing was filled."),
+                      {m_sImportPage}));
 }
 
 void frmMetatag::endImport() {

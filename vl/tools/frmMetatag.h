@@ -2,6 +2,7 @@
 
 #include "vl/projects/ProfileForm.h"
 #include "vl/projects/clsProfile.h"
+#include "vl/tools/MetaTagDrafts.h"
 #include "vl/tools/PageFile.h"
 #include "vl/tools/clsMetaTag.h"
 
@@ -31,7 +32,7 @@ class TabbedDialog;
 
 namespace vl {
 
-class MetaTagDrafts;
+class MetaTagKeptWork;
 class ProfileEditorHost;
 
 // "Meta Tag Editor": a child window of the main window bound to the current web-site profile. The user
@@ -149,6 +150,11 @@ private:
     // The page whose values the fields hold ("" for none): the fields take values only for a page, and
     // the page is the one the profile shows again when the editor comes back.
     void setShownPage(const QString& path);
+    // What the fields hold as typed for the page shown: a field that shows what it showed of the page is
+    // not typed.
+    MetaTagDraft typedFields() const;
+    // Takes what the fields show now as the page's own values.
+    void takePageValues();
     // Keeps what the fields hold as typed for the page shown.
     void keepDraft();
     // After listing: the page the profile showed last, when what was typed for it waits, is selected.
@@ -182,21 +188,27 @@ private:
 
     std::shared_ptr<clsProfile> m_oProfile;
     std::optional<MetaTagCollection> m_colMetaTag;
+    MetaTagCollection m_pageTags; // the records of the page shown, as read
+    // What the text fields showed of the page shown, before any typing.
+    struct PageValues {
+        QString title, keywords, description, author;
+    } m_pageValues;
     bool m_bChanged = false;
     QString m_sShownPage;
     bool m_bFilling = false; // the window itself is filling the fields
     bool m_bStatusSaid = false;
     // What was typed for pages, and the window's options: this window's own until the main window hands
     // it the one kept by the editor's earlier windows.
-    std::shared_ptr<MetaTagDrafts> m_kept;
+    std::shared_ptr<MetaTagKeptWork> m_kept;
     bool m_bMoving = false;
     bool m_bUnloaded = false;
     QString m_sLoadedFolder; // the folder the profile held when it was shown: only a change is written
     int m_pressX = 0;
     int m_splitLeft = 0; // where the splitter bar stands, in twips
     QString m_sURL;
-    QString m_sImportPage;   // the page the import running was started for
-    QString m_sImportTarget; // that page with its profile (importTarget)
+    QString m_sImportPage;    // the page the import running was started for
+    QString m_sImportProfile; // the web site of its profile
+    QString m_sImportTarget;  // that page with its profile (importTarget)
     QString m_sCaption;
     QString m_sCharacters;
     QPointer<frmHTTP> m_frmHttp;

@@ -29,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 
 #include <functional>
@@ -224,8 +225,9 @@ TEST_F(frmMetatagTest, OpeningAPageFillsTheFieldsAndTheSourceTab) {
     m_window->txtKeyword->selectAll();
     QTest::keyClick(m_window->txtKeyword, Qt::Key_Delete);
     EXPECT_EQ(m_window->lblNumCharKeyword->text(), "(0 characters)");
+    // A box holds what a page holds: no length of its own.
     m_window->txtKeyword->setPlainText(QString(1200, 'k'));
-    EXPECT_EQ(m_window->txtKeyword->toPlainText().size(), 1000);
+    EXPECT_EQ(m_window->txtKeyword->toPlainText().size(), 1200);
 
     openPage("unquoted.html");
     EXPECT_EQ(m_window->txtTitle->text(), "Plain page");
@@ -469,7 +471,8 @@ TEST_F(frmMetatagTest, ImportOverHttpFillsTheFieldsOrReportsTheAddress) {
 
 // The list stays usable while an import waits for its reply: the reply fills the page it was started for,
 // and when the user has gone to another page or profile meanwhile it fills nothing (neither the page shown
-// nor the one left) and the status line says so.
+// nor the one left) and the status line says so, naming the profile when the same file is shown for
+// another one. The server holds each reply until the user has moved.
 TEST_F(frmMetatagTest, AnImportFillsOnlyThePageItWasStartedFor) {
     orvel::test::LocalServer server;
     ASSERT_TRUE(orvel::test::startScriptedHttpServer(server)) << server.errorString().toStdString();
@@ -480,10 +483,10 @@ TEST_F(frmMetatagTest, AnImportFillsOnlyThePageItWasStartedFor) {
     const QString a = m_site + "/a.html";
     const QByteArray fetched = "<html><head><title>Fetched</title><meta name=\"keywords\" content=\"k1, k2\">"
                                "<meta name=\"description\" content=\"Far away\"></head><body></body></html>";
-    // The reply waits long enough to come after what the user does meanwhile, however busy the machine.
-    const QString address = QStringLiteral("127.0.0.1:%1/reply?status=200&delay=2000&body=").arg(server.port()) +
-                            QString::fromLatin1(fetched.toPercentEncoding());
     const QString left = "The imported tags were for " + a + ", which is no longer shown: nothing was filled.";
+    const QString leftProfile = "The imported tags were for " + a +
+                                " of the web site profile 'Site', which is no longer shown: nothing "
+                                "was filled.";
 
     struct Case {
         const char* name;
@@ -495,15 +498,27 @@ TEST_F(frmMetatagTest, AnImportFillsOnlyThePageItWasStartedFor) {
         {"stays on the page", [] {}, "Fetched", ""},
         {"another page", [this] { select({"b.html"}); }, "Page B", left},
         // The same folder in another profile: the same page there is not the page the import was for.
-        {"another profile",
+        {"another profile, the same page",
          [this] {
              open(m_site, "Other");
              select({"a.html"});
          },
-         "Page A", left},
+         "Page A", leftProfile},
+        {"another profile, another page",
+         [this] {
+             open(m_site, "Other");
+             select({"b.html"});
+         },
+         "Page B", left},
     };
+    int held = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const QByteArray hold = "import" + QByteArray::number(++held);
+        const QString address = QStringLiteral("127.0.0.1:%1/reply?status=200&hold=%2&body=")
+                                    .arg(server.port())
+                                    .arg(QString::fromLatin1(hold)) +
+                                QString::fromLatin1(fetched.toPercentEncoding());
         m_window->ShareKeptWork(nullptr)->discard();
         open(m_site);
         select({"a.html"});
@@ -511,6 +526,8 @@ TEST_F(frmMetatagTest, AnImportFillsOnlyThePageItWasStartedFor) {
         m_host->statusTexts.clear();
         m_window->GetMetaTagFromWeb(address);
         c.meanwhile();
+        // The reply comes only now, after the user's move.
+        ASSERT_EQ(orvel::test::serverGet(server.port(), ("/release?name=" + hold).constData()), "released");
         ASSERT_TRUE(QTest::qWaitFor([this] { return m_host->progress.contains("hide"); }, 30000));
         EXPECT_EQ(m_window->txtTitle->text(), c.title);
         const bool filled = c.title == "Fetched";
@@ -679,6 +696,97 @@ TEST_F(frmMetatagTest, WithNoPageSelectedTheFieldsTakeNoTyping) {
     clickRow("unquoted.html");
     EXPECT_EQ(m_window->txtTitle->text(), "Plain page typed");
     EXPECT_TRUE(DialogSeam::shown().isEmpty());
+}
+
+// A page's title and description longer than the boxes once took (1,000 characters) are shown whole,
+// and Update after a change of keywords writes them whole; a title as long imported from another page
+// goes into the page whole too.
+TEST_F(frmMetatagTest, LongValuesOfAPageAreShownAndWrittenWhole) {
+    const auto longText = [](const char* word, int length) {
+        QString text;
+        for (int i = 1; text.size() < length; ++i)
+            text += QStringLiteral("%1%2 ").arg(QLatin1String(word)).arg(i);
+        return text.left(length);
+    };
+    const auto page = [](const QString& title, const QString& keywords, const QString& description) {
+        return ("<html>\n<head>\n<title>" + title + "</title>\n<META NAME=\"keywords\" CONTENT=\"" + keywords +
+                "\">\n<META NAME=\"description\" CONTENT=\"" + description +
+                "\">\n</head>\n<body>text</body>\n</html>\n")
+            .toLatin1();
+    };
+    const QString title = longText("title", 1100);
+    const QString description = longText("description", 1200);
+    const QString path = writeFile("site/long.html", page(title, "k1, k2", description));
+    open(m_site);
+    clickRow("long.html");
+    EXPECT_EQ(m_window->txtTitle->text(), title);
+    EXPECT_EQ(m_window->txtDescription->toPlainText(), description);
+
+    m_window->txtKeyword->setFocus();
+    m_window->txtKeyword->moveCursor(QTextCursor::End);
+    QTest::keyClicks(m_window->txtKeyword, ", more");
+    DialogSeam::queueButton(vbOK);
+    QTest::mouseClick(m_window->cmdUpdate, Qt::LeftButton);
+    EXPECT_EQ(DialogSeam::lastShown().text, "Update Completed.");
+    EXPECT_EQ(readFile(path), page(title, "k1, k2, more", description));
+
+    const QString imported = longText("imported", 1300);
+    writeFile("source.html", page(imported, "k1, k2, more", description));
+    m_window->GetMetaTagFromWeb(tempPath("source.html"));
+    EXPECT_EQ(m_window->txtTitle->text(), imported);
+    DialogSeam::queueButton(vbOK);
+    QTest::mouseClick(m_window->cmdUpdate, Qt::LeftButton);
+    EXPECT_EQ(DialogSeam::lastShown().text, "Update Completed.");
+    EXPECT_EQ(readFile(path), page(imported, "k1, k2, more", description));
+}
+
+// A page gone since it was shown is judged as the exit's Yes judges it: Update names it with the reason,
+// makes no file and keeps what was typed for it.
+TEST_F(frmMetatagTest, UpdateOfAPageGoneSaysSoAndKeepsTheTyping) {
+    const QString path = writeFile("site/gone.html", "<html><head></head><body>gone</body></html>");
+    open(m_site);
+    clickRow("gone.html");
+    type(m_window->txtTitle, "Typed");
+    ASSERT_TRUE(QFile::remove(path));
+    DialogSeam::queueButton(vbOK);
+    QTest::mouseClick(m_window->cmdUpdate, Qt::LeftButton);
+    EXPECT_EQ(DialogSeam::lastShown().text, "These pages were not changed:\r\ngone.html: the file does not exist");
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_TRUE(m_window->ShareKeptWork(nullptr)->exitQuestion().contains(path));
+}
+
+// A folder or a page path longer than a profile value reads back is not written into the profile, where
+// it would come back cut: the user is told, the page itself is written.
+TEST_F(frmMetatagTest, PathsLongerThanTheProfileHoldsAreSaidAndNotKept) {
+    const QString deep = m_site + '/' + QString(200, 'a') + '/' + QString(200, 'b') + '/' + QString(200, 'c');
+    ASSERT_TRUE(QDir().mkpath(deep));
+    const QString path = deep + "/page.html";
+    writeFile(path.mid(tempPath().size() + 1), "<html><head></head><body>deep</body></html>");
+    const auto profile = open(m_site);
+    m_window->txtFolder->setText(deep);
+    QTest::keyClick(m_window->txtFolder, Qt::Key_Return);
+    clickRow("page.html");
+    type(m_window->txtTitle, "Deep");
+    m_window->chkddFTP->setChecked(true);
+    DialogSeam::queueButton(vbOK);
+    DialogSeam::queueButton(vbOK);
+    QTest::mouseClick(m_window->cmdUpdate, Qt::LeftButton);
+    ASSERT_EQ(shownTexts().size(), 2);
+    EXPECT_EQ(shownTexts()[0], "The page '" + path.left(80) +
+                                   "...' was not added to the FTP upload list of the web site profile 'Site': its "
+                                   "path is longer than the profile holds (559 characters).");
+    EXPECT_EQ(shownTexts()[1], "Update Completed.");
+    EXPECT_EQ(readFile(path), QByteArray("<html><head>\r\n<title>Deep</title>\r\n</head><body>deep</body></html>"));
+    EXPECT_TRUE(profile->LoadFTPupLoad().isEmpty());
+
+    DialogSeam::reset();
+    DialogSeam::queueButton(vbOK);
+    open(m_site, "Other");
+    EXPECT_EQ(DialogSeam::lastShown().text,
+              "The meta tag folder '" + deep.left(80) +
+                  "...' is not kept in the web site profile 'Site': it is longer than the profile holds (559 "
+                  "characters).");
+    EXPECT_EQ(profile->LoadMetatag(), m_site);
 }
 
 } // namespace
