@@ -135,10 +135,58 @@ QString ReadableText(const QString& pageText, PageCharset charset) {
     return DecodeEntities(FromPageText(pageText, charset));
 }
 
+namespace {
+
+// The length of the entity reference ("&nbsp;", "&#233;", "&#xE9;") that starts at `i`, or 0.
+qsizetype EntityReferenceLength(QStringView text, qsizetype i) {
+    qsizetype j = i + 1;
+    const bool numeric = j < text.size() && text.at(j) == u'#';
+    if (numeric)
+        ++j;
+    const bool hex = numeric && j < text.size() && (text.at(j) == u'x' || text.at(j) == u'X');
+    if (hex)
+        ++j;
+    const qsizetype start = j;
+    while (j < text.size() && j - start < 32) {
+        const QChar c = text.at(j);
+        const char16_t u = c.unicode();
+        const bool digit = u >= u'0' && u <= u'9';
+        const bool hexLetter = (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
+        const bool letter = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
+        const bool fits = numeric ? digit || (hex && hexLetter) : digit || letter;
+        if (!fits)
+            break;
+        ++j;
+    }
+    if (j == start || j >= text.size() || text.at(j) != u';')
+        return 0;
+    return j + 1 - i;
+}
+
+} // namespace
+
 QString EscapeText(const QString& value) {
-    QString out = value;
-    out.replace(u'&', QLatin1String("&amp;"));
-    out.replace(u'<', QLatin1String("&lt;"));
+    // An entity reference the reader leaves as it is ("&nbsp;", "&#233;") goes back as it is: escaping its
+    // "&" would change the text of the user's page each time the editor writes it.
+    QString out;
+    out.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (c == u'<') {
+            out += QLatin1String("&lt;");
+        } else if (c == u'&') {
+            const qsizetype length = EntityReferenceLength(value, i);
+            const QString reference = value.mid(i, length);
+            if (length > 0 && DecodeEntities(reference) == reference) {
+                out += reference;
+                i += length - 1;
+            } else {
+                out += QLatin1String("&amp;");
+            }
+        } else {
+            out += c;
+        }
+    }
     return out;
 }
 

@@ -131,6 +131,14 @@ TEST(modMetaTag, WrittenValuesAreEscapedAndHttpEquivStaysAsRead) {
     EXPECT_EQ(back.item(2).Content, "say \"hi\" & <go>");
 }
 
+TEST(modMetaTag, EntityReferencesTheReaderLeavesGoBackAsTheyWere) {
+    // The page's own spelling comes back; a lone "&" and the decoded ones are escaped.
+    const auto read = ParseHeadMetaTags("<head><title>Caf&eacute; &#233;&#xE9; Tom & Jerry &lt;b&gt; &;</title>"
+                                        "<meta name=d content=\"x&nbsp;y &copy; &#x;\"></head>");
+    EXPECT_EQ(HeadText(read).toStdString(), "<title>Caf&eacute; &#233;&#xE9; Tom &amp; Jerry &lt;b> &amp;;</title>\r\n"
+                                            "<META NAME=\"d\" CONTENT=\"x&nbsp;y &copy; &amp;#x;\">\r\n");
+}
+
 TEST(modMetaTag, StripKeepsScriptsAndTagsTheEditorDoesNotRead) {
     const QString head = "<head>\r\n<title>t</title><meta name=a content=1>"
                          "<script><title>s</title><meta name=b></script>"
