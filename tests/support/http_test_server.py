@@ -2,11 +2,14 @@
 """A small scripted HTTP/1.1 server for the network tests, run on loopback.
 
 Every answer is chosen by the request's path and query:
-  /reply?status=N&body=TEXT&delay=MS&location=URL&together=K
+  /reply?status=N&body=TEXT&delay=MS&location=URL&together=K&gate=G
         answers with status N (default 200) and the body TEXT (percent-decoded; none when absent,
         so the reply is empty), after a delay of MS milliseconds; a location sets the Location
         header (for redirects). With K, the answer waits until K requests have been in progress at
         once since the last /reset (or half a minute passes), however slowly the client sends them.
+        With G, the answer waits until the test opens the gate G (or a minute passes).
+  /open?gate=G            opens the gate G: the answers held at it go, and later ones at it do not wait.
+                          Not counted.
   /big?size=N             N bytes of "x" with status 200.
   /stream?size=N&length=L N bytes of "x" with status 200, written in pieces as the client takes them;
                           with L=1 the length is announced, otherwise the body ends when the connection
@@ -40,6 +43,12 @@ from urllib.parse import parse_qs, urlsplit
 lock = threading.Lock()
 counts = {"active": 0, "max": 0, "total": 0, "connections": 0, "maxconnections": 0}
 requests = []
+gates = {}
+
+
+def gate(name):
+    with lock:
+        return gates.setdefault(name, threading.Event())
 
 
 def change(key, delta):
@@ -100,6 +109,10 @@ class Handler(BaseHTTPRequestHandler):
                 text = json.dumps(requests)
             self.send(200, text.encode())
             return
+        if url.path == "/open":
+            gate(query.get("gate", [""])[0]).set()
+            self.send(200, b"open")
+            return
         if url.path == "/reset":
             with lock:
                 requests.clear()
@@ -156,6 +169,8 @@ class Handler(BaseHTTPRequestHandler):
                     if counts["max"] >= together:
                         break
                 time.sleep(0.01)
+            if "gate" in query:
+                gate(query["gate"][0]).wait(60)
             delay = int(query.get("delay", ["0"])[0])
             if delay > 0:
                 time.sleep(delay / 1000.0)
