@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <limits>
 
 namespace vl {
@@ -206,13 +207,24 @@ void clsProfile::noteCutValues(const platform::ProfileDocument& file) {
         {kReport, "SentTo"},           {kReport, "Subject"},          {kReport, "CC"},
     };
     for (const auto& [section, key] : written) {
-        if (readsCut(file, section, key))
-            m_cutKeys << QStringLiteral("[%1] %2").arg(QLatin1String(section), QLatin1String(key));
+        // The editor's boxes keep less of some values than the file reads back.
+        int kept = kMaxProfileValue;
+        QString read;
+        if (qstrcmp(key, "Keywords") == 0 || qstrcmp(key, "Description") == 0) {
+            kept = qstrcmp(key, "Keywords") == 0 ? kMaxKeywords : kMaxDescription;
+            read = ReadIniValue(file, section, key);
+        } else if (qstrcmp(key, "Password") == 0) {
+            kept = kMaxPassword;
+            read = readPassword(file, section, key);
+        }
+        if (readsCut(file, section, key) || read.size() > kept)
+            m_cutKeys.append({QStringLiteral("[%1] %2").arg(QLatin1String(section), QLatin1String(key)), kept});
     }
     for (const QString& key : file.sectionKeys(kMenuEngine, std::numeric_limits<int>::max())) {
         const QString named = QStringLiteral("[%1] %2").arg(QLatin1String(kMenuEngine), key.trimmed());
-        if (readsCut(file, kMenuEngine, key) && !m_cutKeys.contains(named))
-            m_cutKeys << named;
+        if (readsCut(file, kMenuEngine, key) &&
+            std::none_of(m_cutKeys.cbegin(), m_cutKeys.cend(), [&](const auto& cut) { return cut.name == named; }))
+            m_cutKeys.append({named, kMaxProfileValue});
     }
     const QString urlSection = QStringLiteral("URL");
     for (const QString& key : file.sectionKeys(urlSection, std::numeric_limits<int>::max())) {
@@ -221,13 +233,33 @@ void clsProfile::noteCutValues(const platform::ProfileDocument& file) {
     }
 }
 
-QStringList clsProfile::ValuesCutOnReading() const {
-    QStringList named = m_cutKeys;
+QList<ProfileCutValue> clsProfile::CutOnReading() const {
+    QList<ProfileCutValue> cut = m_cutKeys;
+    QStringList named;
     for (const QString& url : m_cutURLs) {
-        if (URL && URL->contains(url) && !named.contains(ShortForDisplay(url)))
+        if (URL && URL->contains(url) && !named.contains(ShortForDisplay(url))) {
             named << ShortForDisplay(url);
+            cut.append({ShortForDisplay(url), kMaxProfileValue});
+        }
     }
+    return cut;
+}
+
+QStringList clsProfile::ValuesCutOnReading() const {
+    QStringList named;
+    for (const ProfileCutValue& cut : CutOnReading())
+        named << cut.name;
     return named;
+}
+
+QString NameCutValues(const QList<ProfileCutValue>& values) {
+    constexpr int kNamed = 10;
+    QStringList lines;
+    for (const ProfileCutValue& value : values.mid(0, kNamed))
+        lines << QStringLiteral("%1: cut to %2 characters").arg(value.name).arg(value.keptAt);
+    if (values.size() > kNamed)
+        lines << QStringLiteral("... and %1 more").arg(values.size() - kNamed);
+    return lines.join(QStringLiteral("\r\n"));
 }
 
 void clsProfile::GetSettings() {

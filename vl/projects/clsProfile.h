@@ -16,6 +16,23 @@ class ProfileDocument;
 
 namespace vl {
 
+// The most characters the profile editor's boxes keep of these values; the other single values keep
+// what "Profile.dat" reads back (kMaxProfileValue).
+inline constexpr int kMaxKeywords = 200;
+inline constexpr int kMaxDescription = 250;
+inline constexpr int kMaxPassword = 10;
+
+// A value of the profile that is kept shorter than it was: its name ("[section] key", a URL by itself cut
+// for display, or a box's caption) and the characters kept.
+struct ProfileCutValue {
+    QString name;
+    int keptAt = 0;
+    bool operator==(const ProfileCutValue&) const = default;
+};
+
+// One line per value, "<name>: cut to <N> characters", the first ten of them and then how many more.
+QString NameCutValues(const QList<ProfileCutValue>& values);
+
 // Engine names or file paths, each keyed by itself.
 using NameCollection = platform::Collection<QString>;
 // Manual-engine accounts keyed by engine name.
@@ -120,15 +137,18 @@ public:
     bool ReplaceDamaged = false;
 
     // The values SaveSettings would write back cut: values of "Profile.dat" longer than the file reads
-    // back, which the last GetSettings read cut. A key is named "[section] key", a URL (still listed) by
-    // itself, cut for display. Empty again after a save that went through.
+    // back, which the last GetSettings read cut, and Keywords, Description and Password longer than the
+    // editor's boxes keep. A key is named "[section] key", a URL (still listed) by itself, cut for
+    // display. Empty again after a save that went through.
     QStringList ValuesCutOnReading() const;
+    // The same with the characters each is kept at: what the next save writes of it.
+    QList<ProfileCutValue> CutOnReading() const;
 
 private:
     QString m_lastError;
     bool m_damaged = false;
     // What GetSettings read cut: "[section] key" of the keys SaveSettings writes, and the URLs as read.
-    QStringList m_cutKeys;
+    QList<ProfileCutValue> m_cutKeys;
     QStringList m_cutURLs;
     void noteCutValues(const platform::ProfileDocument& file);
     // Records the failure for LastError() and logs it; gives false for the saver to return.

@@ -90,6 +90,19 @@ void limitLength(QPlainTextEdit* box, int maximum) {
     });
 }
 
+// The logo URL as it is stored: with "http://" before it where it has none, when the URL still reads back
+// whole from the profile's file that way; else as it is, and `schemeLeftOff` tells.
+QString logoURLToKeep(const QString& text, bool* schemeLeftOff = nullptr) {
+    const QString withScheme = AddHTTPToURL(text);
+    if (schemeLeftOff)
+        *schemeLeftOff = false;
+    if (FitsProfileValue(withScheme))
+        return withScheme;
+    if (schemeLeftOff)
+        *schemeLeftOff = true;
+    return platform::Trim(text);
+}
+
 // Selects the first entry, then the first entry equal to `text` without case.
 void selectByText(QComboBox* combo, const QString& text) {
     if (combo->count() > 0)
@@ -171,11 +184,11 @@ void frmProfile::buildControls() {
     lblKeywords =
         make<QLabel>(fraSiteInfo, QStringLiteral("lblKeywords"), QStringLiteral("Keywords (Maximum 200 characters):"));
     txtKeywords = make<QPlainTextEdit>(fraSiteInfo, QStringLiteral("txtKeywords"));
-    limitLength(txtKeywords, 200);
+    limitLength(txtKeywords, kMaxKeywords);
     lblDescription = make<QLabel>(fraSiteInfo, QStringLiteral("lblDescription"),
                                   QStringLiteral("Description (Maximum 250 characters):"));
     txtDescription = make<QPlainTextEdit>(fraSiteInfo, QStringLiteral("txtDescription"));
-    limitLength(txtDescription, 250);
+    limitLength(txtDescription, kMaxDescription);
     lblWebType = make<QLabel>(fraSiteInfo, QStringLiteral("lblWebType"), QStringLiteral("Web Type:"));
     cboWebType = make<QComboBox>(fraSiteInfo, QStringLiteral("cboWebType"));
     lblLanguage = make<QLabel>(fraSiteInfo, QStringLiteral("lblLanguage"), QStringLiteral("Language:"));
@@ -222,7 +235,7 @@ void frmProfile::buildControls() {
     for (QLineEdit* edit :
          {txtSiteTitle, txtName, txtEmail, txtCompany, txtAddress, txtCity, txtState, txtPostcode, txtPhone, txtFax})
         edit->setMaxLength(kMaxProfileValue);
-    txtPassword->setMaxLength(10);
+    txtPassword->setMaxLength(kMaxPassword);
     txtPassword->setEchoMode(QLineEdit::Password);
 
     pageCategory = pages[2];
@@ -391,8 +404,9 @@ void frmProfile::Prepare() {
         sstProfile->setVisible(true);
         const clsProfile& profile = *m_oProfile;
         txtSiteTitle->setText(profile.Title);
-        txtKeywords->setPlainText(profile.Keywords);
-        txtDescription->setPlainText(profile.Description);
+        // The first characters, as a one-line box keeps them (the profile marked the cut when it read it).
+        txtKeywords->setPlainText(profile.Keywords.left(kMaxKeywords));
+        txtDescription->setPlainText(profile.Description.left(kMaxDescription));
         lblFormTitle->setText(m_sTitle + QStringLiteral(" - ") + profile.WebSite);
         selectByText(cboWebType, profile.WebType);
         selectByText(cboLanguage, profile.Language);
@@ -421,7 +435,7 @@ void frmProfile::Prepare() {
         txtSendTo->setText(profile.SentTo);
         txtSubject->setText(profile.Subject);
         txtCC->setText(profile.CC);
-        txtLogoURL->setText(AddHTTPToURL(profile.LogoURL));
+        txtLogoURL->setText(logoURLToKeep(profile.LogoURL));
         UpdateReportOptionsUI();
         cboLinks->setCurrentText(QString::number(profile.NumLinks));
         txtSiteTitle->setFocus();
@@ -476,22 +490,34 @@ bool frmProfile::saveProfile(bool leaving) {
     try {
         CollectEdits();
         clsProfile& profile = *m_oProfile;
-        // A value the file held longer than it reads back would be lost without a word.
-        const QStringList cut = profile.ValuesCutOnReading();
+        bool schemeLeftOff = false;
+        logoURLToKeep(txtLogoURL->text(), &schemeLeftOff);
+        if (!schemeLeftOff) {
+            m_sLogoURLToldOf.clear();
+        } else if (profile.LogoURL != m_sLogoURLToldOf) {
+            // Said once per URL: the URL is saved as the box shows it, which reads back whole.
+            m_sLogoURLToldOf = profile.LogoURL;
+            platform::ui::msgBox(
+                message("Msg122",
+                        QStringLiteral("The Logo Image URL does not start with \"http://\", and with it the URL "
+                                       "would be longer than %1 characters, more than a web site profile can hold. "
+                                       "It is saved as you entered it.")
+                            .arg(kMaxProfileValue),
+                        {kMaxProfileValue}),
+                platform::vbInformation, m_sTitle, 0, this);
+        }
+        // A value the file held longer than it reads back, or than its box keeps, would be lost without a word.
+        const QList<ProfileCutValue> cut = profile.CutOnReading();
         if (!cut.isEmpty()) {
-            constexpr int kNamed = 10;
-            QString names = cut.mid(0, kNamed).join(QStringLiteral("\r\n"));
-            if (cut.size() > kNamed)
-                names += QStringLiteral("\r\n... and %1 more").arg(cut.size() - kNamed);
-            const QString question = message(
-                "Msg121",
-                QStringLiteral("The file of the web site profile '%1' holds values longer than %2 characters, which "
-                               "were cut when it was read:\r\n\r\n%3\r\n\r\nSaving the profile writes the cut "
-                               "values over the whole ones. Do you want to save it anyway?")
-                    .arg(profile.WebSite)
-                    .arg(kMaxProfileValue)
-                    .arg(names),
-                {profile.WebSite, kMaxProfileValue, names});
+            const QString names = NameCutValues(cut);
+            const QString question =
+                message("Msg121",
+                        QStringLiteral("The file of the web site profile '%1' holds values longer than the profile "
+                                       "keeps, which were cut when it was read:\r\n\r\n%2\r\n\r\nSaving the "
+                                       "profile writes the cut values over the whole ones. Do you want to save it "
+                                       "anyway?")
+                            .arg(profile.WebSite, names),
+                        {profile.WebSite, names});
             if (platform::ui::msgBox(question, platform::vbYesNo + platform::vbExclamation + platform::vbDefaultButton2,
                                      m_sTitle, 0, this) != platform::vbYes)
                 return false;
@@ -536,7 +562,7 @@ void frmProfile::CollectEdits() {
     profile.CC = txtCC->text();
     // Any typed number is taken; text that is no number gives 0, beyond 16 bits an Overflow.
     profile.NumLinks = platform::CInt(platform::Val(cboLinks->currentText()));
-    profile.LogoURL = AddHTTPToURL(txtLogoURL->text());
+    profile.LogoURL = logoURLToKeep(txtLogoURL->text());
     m_engines->CollectAutoEngines();
     m_engines->CollectMenuEngines();
 }

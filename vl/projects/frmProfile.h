@@ -137,6 +137,8 @@ protected:
 private:
     std::shared_ptr<clsProfile> m_oProfile;
     bool m_bDirty = false;
+    // The logo URL the user was last told is saved without "http://" (it would not fit with it).
+    QString m_sLogoURLToldOf;
 
     // The save behind SaveProfile; `leaving`: what the window shows is about to go (another profile
     // comes, or the window closes). A save that cannot be made says why in a box and keeps the changed

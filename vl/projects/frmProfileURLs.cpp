@@ -16,6 +16,7 @@
 #include "vl/foundation/modHTMLParse.h"
 #include "vl/foundation/modLog.h"
 #include "vl/net/frmHTTP.h"
+#include "vl/projects/clsProfile.h"
 #include "vl/projects/frmAddURL.h"
 #include "vl/projects/frmShowMetaTag.h"
 
@@ -31,6 +32,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QStyle>
+#include <QTimer>
 
 #include <algorithm>
 #include <vector>
@@ -300,6 +302,8 @@ void ProfileUrlPage::UpdateURLButtonsUI() {
     for (QPushButton* button : {cmdVerify, cmdDeleteURL, cmdMetaTag, cmdViewReport})
         button->setEnabled(rows && !m_bBusy);
     lvwURL->setEnabled(!m_bBusy);
+    // Load Site Info may take over a verify, never a page fetch that waits for its reply.
+    m_editor.cmdFillMetaTag->setEnabled(!m_bBusy || m_iHttpAction == VerifyAction);
 }
 
 // ---- Adding, deleting, editing -------------------------------------------------------------------
@@ -451,21 +455,26 @@ void ProfileUrlPage::releaseHttp() {
     ReleasePool(pool, this);
 }
 
-void ProfileUrlPage::newHttp(int connections) {
+void ProfileUrlPage::newHttp(int connections, HttpAction action, const QString& url) {
     releaseHttp();
+    m_iHttpAction = action;
+    // A reply fills only the profile it was asked for: the user may open another one while it waits.
+    const std::shared_ptr<clsProfile> profile = m_editor.Profile();
+    m_requestProfile = profile;
+    m_sRequestSite = profile ? profile->WebSite : QString();
     // Owned by the editor, so that one still stopping when the editor goes goes with it.
     auto* pool = new frmHTTP(this);
     m_frmHttp = pool;
-    connect(pool, &frmHTTP::Completed, this, [this](qint16, qint32 status, const QString& data) {
-        switch (m_iHttpAction) {
+    connect(pool, &frmHTTP::Completed, this, [this, action, url](qint16, qint32 status, const QString& data) {
+        switch (action) {
         case VerifyAction:
             NextVerify(status, data);
             break;
         case MetaTagAction:
-            getMetaTag(status, data);
+            getMetaTag(url, status, data);
             break;
         case LoadSiteInfoAction:
-            FillMetaTag(status, data);
+            FillMetaTag(url, status, data);
             break;
         }
     });
@@ -503,6 +512,8 @@ void ProfileUrlPage::UnloadHttp() {
 }
 
 void ProfileUrlPage::cmdVerify_Click() {
+    if (m_bBusy)
+        return;
     try {
         int selected = 0;
         const ListItems& rows = lvwURL->listItems();
@@ -516,8 +527,7 @@ void ProfileUrlPage::cmdVerify_Click() {
         }
         if (selected == 0)
             return;
-        m_iHttpAction = VerifyAction;
-        newHttp(selected);
+        newHttp(selected, VerifyAction);
         beginRequest(m_sVerifyURL, selected + 1);
         // The answer may come before Connect returns (a request that cannot start).
         m_frmHttp->Connect(1, m_sVerifyURL, QStringLiteral("Get"));
@@ -528,7 +538,29 @@ void ProfileUrlPage::cmdVerify_Click() {
     }
 }
 
+bool ProfileUrlPage::requestedProfileShown() const {
+    return m_requestProfile.lock() == m_editor.Profile();
+}
+
+void ProfileUrlPage::endForProfileLeft(const QString& id, const QString& what, const QString& url,
+                                       const QString& outcome) {
+    endRequest();
+    const QString shown = ShortForDisplay(url);
+    const QString site = m_sRequestSite;
+    if (ProfileEditorHost* main = m_editor.host())
+        main->setStatusText(message(id,
+                                    what + shown + QStringLiteral(" was for the web site profile '") + site +
+                                        QStringLiteral("', which is no longer shown: ") + outcome,
+                                    {shown, site}));
+}
+
 void ProfileUrlPage::NextVerify(qint32 status, const QString& data) {
+    if (!requestedProfileShown()) {
+        // The rows shown now are another profile's: none of them was asked about.
+        endForProfileLeft(QStringLiteral("Msg124"), QStringLiteral("The check of "), m_sVerifyURL,
+                          QStringLiteral("nothing was marked."));
+        return;
+    }
     try {
         ++m_iProgressValue;
         if (ProfileEditorHost* main = m_editor.host())
@@ -556,9 +588,7 @@ void ProfileUrlPage::NextVerify(qint32 status, const QString& data) {
 }
 
 void ProfileUrlPage::requestPage(HttpAction action, const QString& url) {
-    m_iHttpAction = action;
-    m_sRequestURL = url;
-    newHttp(1);
+    newHttp(1, action, url);
     beginRequest(url, 2);
     m_frmHttp->Connect(1, url, QStringLiteral("Get"));
     UpdateURLButtonsUI();
@@ -576,6 +606,8 @@ bool ProfileUrlPage::pageArrived(qint32 status, const QString& data) {
 }
 
 void ProfileUrlPage::cmdMetaTag_Click() {
+    if (m_bBusy)
+        return;
     try {
         const QString url = SelectedURL();
         if (url.isEmpty())
@@ -587,7 +619,7 @@ void ProfileUrlPage::cmdMetaTag_Click() {
     }
 }
 
-void ProfileUrlPage::getMetaTag(qint32 status, const QString& data) {
+void ProfileUrlPage::getMetaTag(const QString& url, qint32 status, const QString& data) {
     using namespace platform;
     using namespace platform::ui;
     try {
@@ -596,7 +628,8 @@ void ProfileUrlPage::getMetaTag(qint32 status, const QString& data) {
             retrieveMetaTag(data, keywords, description, title, body);
             // A window of its own per request; it outlives the editor.
             auto* popup = new frmShowMetaTag(m_editor.host() ? m_editor.host()->hostWindow() : nullptr);
-            popup->lblHeader->setText(QStringLiteral("Meta Tag For : ") + m_sRequestURL);
+            // A window of its own, named by the page it shows: it fills nothing of the profile.
+            popup->lblHeader->setText(QStringLiteral("Meta Tag For : ") + url);
             popup->txtSiteTitle->setText(FlattenLineBreaks(title));
             popup->txtKeywords->setPlainText(keywords);
             popup->txtDescription->setPlainText(description);
@@ -617,6 +650,8 @@ void ProfileUrlPage::getMetaTag(qint32 status, const QString& data) {
 void ProfileUrlPage::cmdFillMetaTag_Click() {
     using namespace platform;
     using namespace platform::ui;
+    if (m_bBusy && m_iHttpAction != VerifyAction)
+        return;
     try {
         const ListItem* current = lvwURL->selectedItem();
         const QString url =
@@ -633,17 +668,31 @@ void ProfileUrlPage::cmdFillMetaTag_Click() {
     }
 }
 
-void ProfileUrlPage::FillMetaTag(qint32 status, const QString& data) {
+void ProfileUrlPage::FillMetaTag(const QString& url, qint32 status, const QString& data) {
     using namespace platform;
     using namespace platform::ui;
+    if (!requestedProfileShown()) {
+        endForProfileLeft(QStringLiteral("Msg125"), QStringLiteral("The site info from "), url,
+                          QStringLiteral("nothing was filled."));
+        return;
+    }
+    QList<ProfileCutValue> cut;
     try {
         if (pageArrived(status, data)) {
             // A page without a tag empties its box.
             QString keywords, description, title, body;
             retrieveMetaTag(data, keywords, description, title, body);
-            m_editor.txtSiteTitle->setText(title);
-            m_editor.txtKeywords->setPlainText(keywords);
-            m_editor.txtDescription->setPlainText(description);
+            // A value longer than its box is cut to its first characters, and the user is told which.
+            const int titleKept = m_editor.txtSiteTitle->maxLength();
+            if (title.size() > titleKept)
+                cut.append({QStringLiteral("Title"), titleKept});
+            if (keywords.size() > kMaxKeywords)
+                cut.append({QStringLiteral("Keywords"), kMaxKeywords});
+            if (description.size() > kMaxDescription)
+                cut.append({QStringLiteral("Description"), kMaxDescription});
+            m_editor.txtSiteTitle->setText(title.left(titleKept));
+            m_editor.txtKeywords->setPlainText(keywords.left(kMaxKeywords));
+            m_editor.txtDescription->setPlainText(description.left(kMaxDescription));
             m_editor.setDirty(true);
         } else {
             msgBox(message(QStringLiteral("Msg110"),
@@ -657,6 +706,19 @@ void ProfileUrlPage::FillMetaTag(qint32 status, const QString& data) {
         WriteErrorLog(QStringLiteral("FillMetaTag_Error: ") + error.description());
     }
     endRequest();
+    if (cut.isEmpty())
+        return;
+    // Said once the reply's handling is over, and before anything can be saved.
+    const QString names = NameCutValues(cut);
+    const QString shown = ShortForDisplay(url);
+    QTimer::singleShot(0, this, [this, names, shown] {
+        msgBox(message(QStringLiteral("Msg123"),
+                       QStringLiteral("The page %1 holds values longer than the web site profile keeps; they were "
+                                      "filled in cut:\r\n\r\n%2")
+                           .arg(shown, names),
+                       {shown, names}),
+               vbExclamation, m_editor.m_sTitle, 0, m_editor.window());
+    });
 }
 
 } // namespace vl

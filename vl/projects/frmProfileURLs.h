@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
+
 class QFrame;
 class QPushButton;
 
@@ -17,6 +19,7 @@ class frmHTTP; // the HTTP pool (vl/net) is declared outside namespace vl
 
 namespace vl {
 
+class clsProfile;
 class clsURL;
 class frmProfile;
 
@@ -76,14 +79,20 @@ private:
     void AddURLFromLocalFolder();
     // Opens the first selected URL's submission report, or warns that there is none.
     void ViewReport();
-    // The completions of the three online commands.
+    // The completions of the three online commands; `url`: the page asked for.
     void NextVerify(qint32 status, const QString& data);
-    void getMetaTag(qint32 status, const QString& data);
-    void FillMetaTag(qint32 status, const QString& data);
+    void getMetaTag(const QString& url, qint32 status, const QString& data);
+    void FillMetaTag(const QString& url, qint32 status, const QString& data);
+    // The editor still shows the profile the running command was started on.
+    bool requestedProfileShown() const;
+    // Ends the running command without filling anything and says so on the status line: `what` `url` (the
+    // reply's subject, "The site info from ") was for a profile no longer shown; `outcome` ends the text.
+    void endForProfileLeft(const QString& id, const QString& what, const QString& url, const QString& outcome);
     // Lets go of the pool; a busy one goes once its request has stopped.
     void releaseHttp();
-    // A new loaded pool of `connections` slots whose completions reach this page.
-    void newHttp(int connections);
+    // A new loaded pool of `connections` slots whose completions reach this page's handler of `action`;
+    // the command belongs to the profile the editor shows now.
+    void newHttp(int connections, HttpAction action, const QString& url = {});
     // Host status, progress bar, pointer and busy flag for a request starting on `url`.
     void beginRequest(const QString& url, int progressMax);
     // Back to idle: status emptied, progress hidden, pointer normal, busy cleared, buttons updated.
@@ -101,8 +110,9 @@ private:
     QString m_sVerifyURL;
     int m_iVerifyIndex = 0;
     QPointer<frmHTTP> m_frmHttp;
-    // The URL that the meta-tag or site-info request fetches.
-    QString m_sRequestURL;
+    // The profile the running command was started on, and its web site's name then.
+    std::weak_ptr<clsProfile> m_requestProfile;
+    QString m_sRequestSite;
     // The host's progress value, which the verification advances.
     int m_iProgressValue = 0;
 };

@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -124,6 +125,24 @@ protected:
     }
     static QString profileFile(const std::shared_ptr<clsProfile>& p) {
         return ProgramFolder() + "Projects/" + p->Project + "/" + p->WebSite + "/Profile.dat";
+    }
+    // What the profile's file holds for `key` of `section`, whole, however long ("<absent>" without it).
+    static QString storedValue(const std::shared_ptr<clsProfile>& p, const QString& section, const QString& key) {
+        bool inSection = false;
+        for (const QString& line : QString::fromUtf8(readFile(profileFile(p))).split(QStringLiteral("\r\n"))) {
+            if (line.startsWith(u'['))
+                inSection = line == "[" + section + "]";
+            else if (inSection && line.startsWith(key + "="))
+                return line.mid(key.size() + 1);
+        }
+        return QStringLiteral("<absent>");
+    }
+    // Writes `bytes` as the profile's file, as a hand or an older build wrote it.
+    static void placeProfileFile(const std::shared_ptr<clsProfile>& p, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(profileFile(p)).path());
+        QFile file(profileFile(p));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
     }
     static QString errorLog() {
         return QFileInfo::exists(ErrorLogPath()) ? QString::fromLatin1(readFile(ErrorLogPath())) : QString();
@@ -319,6 +338,23 @@ TEST_F(frmProfileTest, SingleValueFieldsTakeNoMoreThanTheFileReadsBack) {
     for (const Field& field : fields)
         EXPECT_EQ((*saved).*field.stored, longest) << field.box->objectName().toStdString();
     EXPECT_TRUE(saved->ValuesCutOnReading().isEmpty());
+    // Read back, a longer value would look the same: the file itself holds exactly what the box showed.
+    const QString keys[][2] = {{"Web Site Info", "Title"},
+                               {"Contact Details", "ContactName"},
+                               {"Contact Details", "Email"},
+                               {"Contact Details", "Company"},
+                               {"Contact Details", "Address"},
+                               {"Contact Details", "City"},
+                               {"Contact Details", "State"},
+                               {"Contact Details", "postcode"},
+                               {"Contact Details", "Phone"},
+                               {"Contact Details", "Fax"},
+                               {"Report", "SentTo"},
+                               {"Report", "Subject"},
+                               {"Report", "CC"},
+                               {"Web Site Info", "LogoURL"}};
+    for (const auto& [section, key] : keys)
+        EXPECT_EQ(storedValue(edited, section, key), longest) << key.toStdString();
 }
 
 // A value that the file holds longer than it reads back is read cut; a save that would write the cut value
@@ -330,18 +366,13 @@ TEST_F(frmProfileTest, SavingOverAValueCutOnReadingAsksFirstAndNamesIt) {
                                 "\r\n\r\n[URL]\r\n1=http://www.harbour.example/\r\n2=" + longURL +
                                 "\r\n3=http://www.harbour.example/cakes.html\r\nNumURL=3\r\n")
                                    .toUtf8();
-    const auto place = [this, fixture] {
-        auto fresh = profile();
-        QDir().mkpath(QFileInfo(profileFile(fresh)).path());
-        QFile file(profileFile(fresh));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(fixture);
-    };
-    const QString question = "The file of the web site profile 'Shop' holds values longer than 559 characters, "
-                             "which were cut when it was read:\r\n\r\n[Contact Details] Address\r\n" +
+    const auto place = [fixture] { placeProfileFile(profile(), fixture); };
+    const QString question = "The file of the web site profile 'Shop' holds values longer than the profile keeps, "
+                             "which were cut when it was read:\r\n\r\n[Contact Details] Address: cut to 559 "
+                             "characters\r\n" +
                              longURL.left(80) +
-                             "...\r\n\r\nSaving the profile writes the cut values over the whole ones. Do you want "
-                             "to save it anyway?";
+                             "...: cut to 559 characters\r\n\r\nSaving the profile writes the cut values over the "
+                             "whole ones. Do you want to save it anyway?";
 
     place();
     frmProfile* editor = open();
@@ -365,8 +396,9 @@ TEST_F(frmProfileTest, SavingOverAValueCutOnReadingAsksFirstAndNamesIt) {
     EXPECT_FALSE(editor->Dirty());
     const auto saved = reread(edited);
     EXPECT_EQ(saved->Title, "Harbour Lights");
-    EXPECT_EQ(saved->Address, longAddress.left(559));
-    EXPECT_TRUE(saved->URL->contains(longURL.left(559)));
+    // The file holds what the question said: the values cut to 559 characters, no more and no less.
+    EXPECT_EQ(storedValue(edited, "Contact Details", "Address"), longAddress.left(559));
+    EXPECT_EQ(storedValue(edited, "URL", "2"), longURL.left(559));
     // What the file holds now reads back whole: the next save asks nothing.
     editor->txtSiteTitle->setText("Harbour Lights Bakery");
     editor->SaveProfile();
@@ -383,11 +415,85 @@ TEST_F(frmProfileTest, SavingOverAValueCutOnReadingAsksFirstAndNamesIt) {
     DialogSeam::queueButton(vbNo);
     editor->SaveProfile();
     EXPECT_EQ(DialogSeam::lastShown().text,
-              "The file of the web site profile 'Shop' holds values longer than 559 characters, which were cut when "
-              "it was read:\r\n\r\n[Contact Details] Address\r\n\r\nSaving the profile writes the cut values over the "
-              "whole ones. Do you want to save it anyway?");
+              "The file of the web site profile 'Shop' holds values longer than the profile keeps, which were cut "
+              "when it was read:\r\n\r\n[Contact Details] Address: cut to 559 characters\r\n\r\nSaving the "
+              "profile writes the cut values over the whole ones. Do you want to save it anyway?");
     EXPECT_EQ(readFile(profileFile(edited)), fixture);
     editor->setDirty(false);
+}
+
+// Values the editor's boxes keep shorter than the file holds them (Keywords 200, Description 250, Password
+// 10, the rest 559) are marked cut like a value cut on reading: the save asks, naming each with what it
+// keeps, No writes nothing, and after Yes the file holds exactly what the question said.
+TEST_F(frmProfileTest, ValuesLongerThanTheirBoxesAreNamedAtSaveAndKeptAtWhatTheQuestionSays) {
+    struct Case {
+        const char* section;
+        const char* key;
+        int stored;
+        int kept;
+    };
+    const Case cases[] = {
+        {"Web Site Info", "Keywords", 300, 200},
+        {"Web Site Info", "Description", 1100, 250},
+        {"Contact Details", "Company", 700, 559},
+        {"Contact Details", "Password", 15, 10},
+    };
+    // Each value's characters tell where they stood, so that a value kept from elsewhere than its start
+    // differs as well.
+    const auto value = [](const Case& c) {
+        QString text;
+        for (int i = 0; i < c.stored; ++i)
+            text += QChar(char16_t(u'a' + (i * 7 + c.stored) % 26));
+        return text;
+    };
+    QByteArray fixture = "[Web Site Info]\r\nTitle=Harbour\r\n";
+    QString section = "Web Site Info";
+    QString named;
+    for (const Case& c : cases) {
+        if (section != c.section) {
+            section = c.section;
+            fixture += "\r\n[" + section.toUtf8() + "]\r\n";
+        }
+        fixture += QByteArray(c.key) + "=" + value(c).toUtf8() + "\r\n";
+        named += QStringLiteral("[%1] %2: cut to %3 characters\r\n").arg(c.section, c.key).arg(c.kept);
+    }
+    auto edited = profile();
+    placeProfileFile(edited, fixture);
+    frmProfile* editor = open();
+    edited = profile();
+    show(edited);
+    EXPECT_EQ(editor->txtKeywords->toPlainText(), value(cases[0]).left(200));
+    EXPECT_EQ(editor->txtDescription->toPlainText(), value(cases[1]).left(250));
+    EXPECT_EQ(editor->txtPassword->text(), value(cases[3]).left(10));
+    editor->txtSiteTitle->setText("Harbour Lights");
+
+    DialogSeam::queueButton(vbNo);
+    editor->SaveProfile();
+    const ShownDialog asked = DialogSeam::lastShown();
+    EXPECT_EQ(asked.text, "The file of the web site profile 'Shop' holds values longer than the profile keeps, which "
+                          "were cut when it was read:\r\n\r\n" +
+                              named +
+                              "\r\nSaving the profile writes the cut values over the whole ones. Do you want to "
+                              "save it anyway?");
+    EXPECT_EQ(asked.defaultButton, vbNo);
+    EXPECT_EQ(readFile(profileFile(edited)), fixture);
+
+    DialogSeam::queueButton(vbYes);
+    editor->SaveProfile();
+    EXPECT_FALSE(editor->Dirty());
+    for (const Case& c : cases) {
+        if (QLatin1String(c.key) != QLatin1String("Password")) { // stored protected
+            EXPECT_EQ(storedValue(edited, c.section, c.key), value(c).left(c.kept)) << c.key;
+        }
+    }
+    const auto saved = reread(edited);
+    EXPECT_EQ(saved->Password, value(cases[3]).left(10));
+    EXPECT_TRUE(saved->CutOnReading().isEmpty());
+    // Kept at what the boxes show, the values come back whole: the next saves ask nothing.
+    show(saved);
+    editor->txtSiteTitle->setText("Harbour Lights Bakery");
+    editor->SaveProfile();
+    EXPECT_FALSE(editor->Dirty());
 }
 
 // Such a profile is never written, whatever was edited; Save says that it needs a name and keeps what
@@ -523,6 +629,47 @@ TEST_F(frmProfileTest, AnEmptiedLogoBoxStoresTheBareScheme) {
     editor->txtLogoURL->clear();
     editor->SaveProfile();
     EXPECT_EQ(reread(edited)->LogoURL, "http://");
+}
+
+// "http://" goes before a logo URL only where the URL then still fits what the file reads back; a pasted
+// URL the box keeps at 559 characters is saved as the box shows it, the user told once, and it comes back
+// whole: no later save or change of profile asks about it.
+TEST_F(frmProfileTest, ALogoURLWithoutSchemeIsKeptAsTheBoxShowsItWhenTheSchemeWouldNotFit) {
+    const QString pasted = "www.harbour.example/" + QString(980, u'l');
+    frmProfile* editor = open();
+    auto edited = profile();
+    show(edited);
+    editor->txtLogoURL->clear();
+    QApplication::clipboard()->setText(pasted);
+    editor->txtLogoURL->paste();
+    const QString shown = pasted.left(559);
+    ASSERT_EQ(editor->txtLogoURL->text(), shown);
+
+    DialogSeam::queueButton(vbOK);
+    editor->SaveProfile();
+    const ShownDialog told = DialogSeam::lastShown();
+    EXPECT_EQ(told.text, "The Logo Image URL does not start with \"http://\", and with it the URL would be longer "
+                         "than 559 characters, more than a web site profile can hold. It is saved as you entered it.");
+    EXPECT_EQ(told.icon, MsgBoxIcon::Information);
+    EXPECT_FALSE(editor->Dirty());
+    EXPECT_EQ(storedValue(edited, "Web Site Info", "LogoURL"), shown);
+
+    // Saved again with another change, and after the user went to another profile and came back: no box.
+    editor->txtSiteTitle->setText("Harbour");
+    editor->SaveProfile();
+    EXPECT_FALSE(editor->Dirty());
+    show(profile("Alpha", "Other"));
+    show(profile());
+    EXPECT_EQ(editor->txtLogoURL->text(), shown);
+    editor->txtSiteTitle->setText("Harbour Lights");
+    editor->SaveProfile();
+    EXPECT_FALSE(editor->Dirty());
+    EXPECT_EQ(storedValue(edited, "Web Site Info", "LogoURL"), shown);
+
+    // One that fits with it takes it.
+    editor->txtLogoURL->setText(pasted.left(552));
+    editor->SaveProfile();
+    EXPECT_EQ(storedValue(edited, "Web Site Info", "LogoURL"), "http://" + pasted.left(552));
 }
 
 TEST_F(frmProfileTest, HandingOverAProfileSavesTheOneLeftAndArmsTheFFAWarning) {

@@ -720,6 +720,151 @@ TEST_F(frmProfileURLsTest, LoadSiteInfoTakesOverARunningVerify) {
     EXPECT_EQ(enabledStates(), "111111");
 }
 
+// Text of `size` letters whose place shows in them, so that a value kept from elsewhere than its start
+// differs as well.
+QString letters(int size, int seed) {
+    QString text;
+    for (int i = 0; i < size; ++i)
+        text += QChar(char16_t(u'a' + (i * 7 + seed) % 26));
+    return text;
+}
+
+// A page's values longer than the boxes keep go into them cut to their first characters, and a box names
+// each field and what became of it before anything is saved.
+TEST_F(frmProfileURLsTest, LoadSiteInfoSaysWhichFetchedValuesWereCut) {
+    startServer();
+    auto shown = load({"http://listed.example/"});
+    const QString title = letters(1100, 1), keywords = letters(700, 2), description = letters(700, 3);
+    const QString address =
+        page("<html><head><title>" + title + "</title><meta name=\"keywords\" content=\"" + keywords +
+             "\"><meta name=\"description\" content=\"" + description + "\"></head><body></body></html>");
+    DialogSeam::queueInput(address);
+    DialogSeam::queueButton(vbOK);
+    QTest::mouseClick(m_editor->cmdFillMetaTag, Qt::LeftButton);
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(waitUntil([] { return DialogSeam::pendingAnswers() == 0; }, 30000));
+    const ShownDialog told = DialogSeam::lastShown();
+    EXPECT_EQ(told.text, "The page " + ShortForDisplay(address) +
+                             " holds values longer than the web site profile keeps; they were filled in cut:\r\n\r\n"
+                             "Title: cut to 559 characters\r\nKeywords: cut to 200 characters\r\nDescription: cut "
+                             "to 250 characters");
+    EXPECT_EQ(told.icon, MsgBoxIcon::Exclamation);
+    EXPECT_EQ(told.title, "Web Site Profile");
+    EXPECT_EQ(m_editor->txtSiteTitle->text(), title.left(559));
+    EXPECT_EQ(m_editor->txtKeywords->toPlainText(), keywords.left(200));
+    EXPECT_EQ(m_editor->txtDescription->toPlainText(), description.left(250));
+    EXPECT_FALSE(QFileInfo::exists(shown->ProfileFile())) << "told before anything was saved";
+    EXPECT_TRUE(m_editor->Dirty());
+
+    // Values that fit are filled whole, without a word.
+    DialogSeam::queueInput(page(kMetaPage));
+    QTest::mouseClick(m_editor->cmdFillMetaTag, Qt::LeftButton);
+    ASSERT_TRUE(waitIdle());
+    QTest::qWait(50);
+    EXPECT_EQ(m_editor->txtKeywords->toPlainText(), "widgets, blue");
+}
+
+// A reply fills only the profile it was asked for: when the user has opened another profile while the
+// server held the reply, nothing of that one changes, going back saves nothing over it, and the status
+// line says why nothing was filled.
+TEST_F(frmProfileURLsTest, AReplyForAProfileTheUserLeftFillsNothingAndSaysSo) {
+    startServer();
+    struct Case {
+        const char* hold;
+        bool verify; // else Load Site Info
+        const char* status;
+    };
+    const Case cases[] = {
+        {"fill", false,
+         "The site info from %1 was for the web site profile 'Site', which is no longer shown: "
+         "nothing was filled."},
+        {"verify", true,
+         "The check of %1 was for the web site profile 'Site', which is no longer shown: nothing "
+         "was marked."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hold);
+        const QString held = page(kMetaPage) + "&hold=" + c.hold;
+        const std::shared_ptr<clsProfile> asked = load({held});
+        select({1});
+        const int before = int(requests().size());
+        if (c.verify) {
+            QTest::mouseClick(m_editor->urls().cmdVerify, Qt::LeftButton);
+        } else {
+            DialogSeam::queueInput(held);
+            QTest::mouseClick(m_editor->cmdFillMetaTag, Qt::LeftButton);
+        }
+        ASSERT_TRUE(waitUntil([&] { return int(requests().size()) > before; }, 30000));
+
+        // Another profile listing the same URL, as the main window opens it.
+        auto other = std::make_shared<clsProfile>();
+        other->Project = "Proj";
+        other->WebSite = QStringLiteral("Other-%1").arg(c.hold);
+        other->Title = "Other title";
+        other->Keywords = "other keywords";
+        clsURL record;
+        record.setURL(held);
+        other->URL->add(record, held);
+        ASSERT_TRUE(other->SaveSettings());
+        const QByteArray otherFile = readFile(other->ProfileFile());
+        other->GetSettings();
+        m_editor->setProfile(other);
+        m_editor->Prepare();
+
+        orvel::test::serverGet(m_server.port(), (QStringLiteral("/release?name=") + c.hold).toLatin1().constData());
+        ASSERT_TRUE(waitIdle());
+        EXPECT_EQ(m_editor->txtSiteTitle->text(), "Other title");
+        EXPECT_EQ(m_editor->txtKeywords->toPlainText(), "other keywords");
+        EXPECT_EQ(rows().item(1)->smallIcon(), "Normal");
+        EXPECT_FALSE(m_editor->Dirty());
+        EXPECT_EQ(m_host->statusText, QString::fromLatin1(c.status).arg(ShortForDisplay(held)));
+        EXPECT_EQ(enabledStates(), "111111");
+
+        // Back to the profile asked for: the other one's file is as it was.
+        m_editor->setProfile(asked);
+        m_editor->Prepare();
+        EXPECT_EQ(readFile(other->ProfileFile()), otherFile);
+    }
+}
+
+// While a page fetch waits, Load Site Info is greyed and starts nothing: the waiting reply is the one that
+// is shown or filled.
+TEST_F(frmProfileURLsTest, LoadSiteInfoWaitsWhileAPageFetchWaits) {
+    startServer();
+    const QString held = page(kMetaPage) + "&hold=meta";
+    load({held});
+    select({1});
+    QTest::mouseClick(m_editor->urls().cmdMetaTag, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !requests().isEmpty(); }, 30000));
+    EXPECT_FALSE(m_editor->cmdFillMetaTag->isEnabled());
+    // Its shortcut reaches the command itself: it asks for no URL (the seam holds no answer) and starts nothing.
+    m_editor->urls().cmdFillMetaTag_Click();
+    EXPECT_EQ(requests().size(), 1);
+
+    orvel::test::serverGet(m_server.port(), "/release?name=meta");
+    ASSERT_TRUE(waitIdle());
+    frmShowMetaTag* popup = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* found = dynamic_cast<frmShowMetaTag*>(widget))
+            popup = found;
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->lblHeader->text(), "Meta Tag For : " + held);
+    EXPECT_EQ(m_editor->txtKeywords->toPlainText(), "");
+    EXPECT_TRUE(m_editor->cmdFillMetaTag->isEnabled());
+
+    // The same while Load Site Info's own fetch waits.
+    const QString second = page(kMetaPage) + "&hold=site";
+    DialogSeam::queueInput(second);
+    QTest::mouseClick(m_editor->cmdFillMetaTag, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return requests().size() == 2; }, 30000));
+    EXPECT_FALSE(m_editor->cmdFillMetaTag->isEnabled());
+    m_editor->urls().cmdFillMetaTag_Click();
+    orvel::test::serverGet(m_server.port(), "/release?name=site");
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(requests().size(), 2);
+    EXPECT_EQ(m_editor->txtKeywords->toPlainText(), "widgets, blue");
+}
+
 // ---- Report --------------------------------------------------------------------------------------
 
 TEST_F(frmProfileURLsTest, ViewReportWarnsWhenTheURLWasNeverSubmitted) {
