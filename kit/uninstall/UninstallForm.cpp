@@ -453,6 +453,18 @@ void TUninstallForm::RemoveEntry(const QString& line) {
     }
     // A folder above the install folder goes only as a folder the install made and left empty.
     if (!m_scope || !(m_scope->AllowsOnDisk(value) || (folder && m_scope->AllowsFolderAbove(value)))) {
+        // The empty menu folder the log records making, with Uninstall's own entry in it, where no entry is left to
+        // show it the install's (the data folder moved since, and the user removed its entries): it stays, but the
+        // run is not called complete while it does.
+        const QString clean = QDir::cleanPath(value);
+        const QFileInfo info(clean);
+        if (folder && m_scope && info.isDir() && !info.isSymLink() && !m_scope->IsSystemFolder(clean) &&
+            QDir(clean).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot) &&
+            m_lines.contains(QStringLiteral("LINK=") + clean + QLatin1Char('/') + QLatin1String(kUninstallProgramName) +
+                             QStringLiteral(".desktop"))) {
+            m_unproven << clean;
+            return;
+        }
         ++m_skipped;
         return;
     }
@@ -489,6 +501,15 @@ QStringList TUninstallForm::leftBehind() const {
         named.insert(path);
         left << (info.isSymLink() ? QStringLiteral("\"%1\" is now a link to \"%2\".").arg(path, info.symLinkTarget())
                                   : QStringLiteral("\"%1\" is no longer a folder.").arg(path));
+    }
+    for (const QString& path : m_unproven) {
+        const QFileInfo info(path);
+        if (named.contains(path) || !info.isDir() || info.isSymLink())
+            continue;
+        named.insert(path);
+        left << QStringLiteral("\"%1\" is kept because nothing in it shows that it is the menu folder the install "
+                               "made.")
+                    .arg(path);
     }
     // A logged folder still there and empty could not be removed (its parent folder read-only, say).
     for (const QString& path : m_folders) {

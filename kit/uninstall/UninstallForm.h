@@ -73,8 +73,9 @@ private:
     QString m_logFile;
     std::optional<TUninstallScope> m_scope;
     int m_skipped = 0;
-    QStringList m_files;   // logged files and links the run went to remove
-    QStringList m_folders; // logged folders the run went to remove
+    QStringList m_files;    // logged files and links the run went to remove
+    QStringList m_folders;  // logged folders the run went to remove
+    QStringList m_unproven; // the empty menu folder the log records, kept as no entry shows it the install's
     bool m_ended = false;
     int m_exitCode = 0;
 };

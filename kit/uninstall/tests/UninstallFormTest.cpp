@@ -785,10 +785,12 @@ TEST_F(UninstallFormTest, TheEntriesGoFromTheFoldersTheyWereMadeInAfterThoseFold
         const char* what;
         bool changed;        // the desktop entry made to start something else
         bool uninstallEntry; // the menu's Uninstall entry still there
+        bool programEntry;   // the menu's entry of the program still there
     } cases[] = {
-        {"the entries as the install wrote them", false, true},
-        {"the desktop entry changed by the user", true, true},
-        {"the menu's Uninstall entry removed by the user", false, false},
+        {"the entries as the install wrote them", false, true, true},
+        {"the desktop entry changed by the user", true, true, true},
+        {"the menu's Uninstall entry removed by the user", false, false, true},
+        {"both menu entries removed by the user", false, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -812,17 +814,39 @@ TEST_F(UninstallFormTest, TheEntriesGoFromTheFoldersTheyWereMadeInAfterThoseFold
         if (!c.uninstallEntry) {
             ASSERT_TRUE(QFile::remove(menu + "/Uninstall.desktop"));
         }
+        if (!c.programEntry) {
+            ASSERT_TRUE(QFile::remove(menu + "/Surf Board.desktop"));
+        }
         writeFile("home/.config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Desk B\"\n");
         QDir().mkpath(home + "/Desk B");
         qputenv("XDG_DATA_HOME", (home + "/data B").toLocal8Bit());
 
         DialogSeam::queueButton(platform::ui::vbOK);
+        if (!c.programEntry) {
+            // Nothing shows the empty menu folder to be the install's: it stays, named, and the run is not
+            // complete; with the folder removed by hand, the run the box names completes.
+            DialogSeam::queueButton(platform::ui::vbOK);
+            TUninstallForm form({"\"" + install + "/\""});
+            EXPECT_EQ(form.CompLabel->text(), "Uninstall not completed.");
+            EXPECT_EQ(DialogSeam::lastShown().text,
+                      "Uninstall has not removed all of Surf Board:\n\n\"" + menu +
+                          "\" is kept because nothing in it shows that it is the menu folder the install made.\n\nThe "
+                          "setup log, the uninstall entry and Uninstall itself (\"" +
+                          install +
+                          "/Uninstall\") are kept, so that Uninstall can be run again once that is put right.");
+            EXPECT_TRUE(QFileInfo(menu).isDir());
+            EXPECT_TRUE(QFileInfo(install + "/Uninstall").isFile());
+            ASSERT_TRUE(QDir().rmdir(menu));
+            DialogSeam::queueButton(platform::ui::vbOK);
+        }
         TUninstallForm form({"\"" + install + "/\""});
         EXPECT_EQ(form.CompLabel->text(), "Uninstall completed.");
         EXPECT_EQ(QFileInfo::exists(entry), changed);
         EXPECT_FALSE(QFileInfo::exists(menu));
         EXPECT_TRUE(QFileInfo(home + "/data A/applications").isDir());
-        EXPECT_EQ(form.SkippedCount(), changed ? 1 : 0);
+        if (c.programEntry) {
+            EXPECT_EQ(form.SkippedCount(), changed ? 1 : 0);
+        }
         EXPECT_FALSE(QFileInfo::exists(install));
         QFile::remove(entry);
     }
