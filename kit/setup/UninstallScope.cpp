@@ -56,6 +56,59 @@ QString storedShellFolder(const char* name) {
     return read.value.text;
 }
 
+// The arguments of a desktop entry's Exec value as a launcher splits them: the value's own escapes undone,
+// then words split at blanks, a word in double quotes taken whole with its \" \` \$ \\ escapes undone.
+QStringList execArguments(const QString& value) {
+    QString line;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (c != QLatin1Char('\\') || i + 1 == value.size()) {
+            line += c;
+            continue;
+        }
+        const QChar next = value.at(++i);
+        if (next == QLatin1Char('s'))
+            line += QLatin1Char(' ');
+        else if (next == QLatin1Char('n'))
+            line += QLatin1Char('\n');
+        else if (next == QLatin1Char('t'))
+            line += QLatin1Char('\t');
+        else if (next == QLatin1Char('r'))
+            line += QLatin1Char('\r');
+        else if (next == QLatin1Char('\\'))
+            line += next;
+        else
+            line += QLatin1Char('\\') + QString(next);
+    }
+    QStringList words;
+    qsizetype i = 0;
+    while (i < line.size()) {
+        if (line.at(i) == QLatin1Char(' ') || line.at(i) == QLatin1Char('\t')) {
+            ++i;
+            continue;
+        }
+        QString word;
+        if (line.at(i) == QLatin1Char('"')) {
+            for (++i; i < line.size() && line.at(i) != QLatin1Char('"'); ++i) {
+                if (line.at(i) == QLatin1Char('\\') && i + 1 < line.size())
+                    ++i;
+                word += line.at(i);
+            }
+            ++i;
+        } else {
+            for (; i < line.size() && line.at(i) != QLatin1Char(' ') && line.at(i) != QLatin1Char('\t'); ++i)
+                word += line.at(i);
+        }
+        words << word;
+    }
+    return words;
+}
+
+QString xdgFolder(const char* variable, const QString& home, const char* fallback) {
+    const QString set = qEnvironmentVariable(variable);
+    return !set.isEmpty() && QDir::isAbsolutePath(set) ? QDir::cleanPath(set) : home + QLatin1String(fallback);
+}
+
 } // namespace
 
 QStringList LinksOnTheWay(const QString& path) {
@@ -95,6 +148,83 @@ QString ProgramsFolderPath() {
     return base + QStringLiteral("/applications");
 }
 
+// The folders the system and the desktop keep for the user, whatever a log says: the home folder, the XDG data,
+// config and cache folders with the menu, programs and autostart folders in them, and the user's named folders
+// (desktop, documents...). None is ever removed, and no entry is taken as the install's right in the home folder
+// or anywhere in the config, data or cache folders but the install's own menu folder.
+struct TUninstallScope::SystemFolders {
+    QStringList exact; // each as given and as it is on disk
+    QStringList trees; // folders nothing in which is the install's own entry (as given and on disk)
+    QString home;
+
+    SystemFolders() {
+        home = QDir::cleanPath(QDir::homePath());
+        const QString data = xdgFolder("XDG_DATA_HOME", home, "/.local/share");
+        const QString config = xdgFolder("XDG_CONFIG_HOME", home, "/.config");
+        const QString cache = xdgFolder("XDG_CACHE_HOME", home, "/.cache");
+        QStringList folders{home,
+                            home + QStringLiteral("/.local"),
+                            home + QStringLiteral("/.local/share"),
+                            home + QStringLiteral("/.local/share/applications"),
+                            home + QStringLiteral("/.local/share/programs"),
+                            home + QStringLiteral("/.config"),
+                            home + QStringLiteral("/.config/autostart"),
+                            home + QStringLiteral("/.cache"),
+                            data,
+                            data + QStringLiteral("/applications"),
+                            data + QStringLiteral("/programs"),
+                            config,
+                            config + QStringLiteral("/autostart"),
+                            cache,
+                            ProgramsFolderPath(),
+                            DesktopFolderPath()};
+        for (const auto location :
+             {QStandardPaths::DesktopLocation, QStandardPaths::DocumentsLocation, QStandardPaths::DownloadLocation,
+              QStandardPaths::MusicLocation, QStandardPaths::MoviesLocation, QStandardPaths::PicturesLocation,
+              QStandardPaths::PublicShareLocation, QStandardPaths::TemplatesLocation})
+            folders << QDir::cleanPath(QStandardPaths::writableLocation(location));
+        for (const QString& folder : {home + QStringLiteral("/.local"), home + QStringLiteral("/.config"),
+                                      home + QStringLiteral("/.cache"), data, config, cache})
+            addBoth(trees, folder);
+        for (const QString& folder : std::as_const(folders))
+            addBoth(exact, folder);
+    }
+
+    static void addBoth(QStringList& list, const QString& folder) {
+        if (folder.isEmpty())
+            return;
+        list << QDir::cleanPath(folder);
+        if (const QString real = QFileInfo(folder).canonicalFilePath(); !real.isEmpty())
+            list << real;
+    }
+
+    // `path` itself, or where it leads on disk, is one of the system's folders.
+    bool isOne(const QString& path) const {
+        const QString real = QFileInfo(path).canonicalFilePath();
+        return exact.contains(path) || (!real.isEmpty() && exact.contains(real));
+    }
+
+    // `folder` (as given or on disk) is the home folder or lies in the config, data or cache folders; a menu
+    // folder (one right in an "applications" folder of a data folder) is not when `menu` is true.
+    bool keepsNoEntry(const QString& folder, bool menu = false) const {
+        const QString real = QFileInfo(folder).canonicalFilePath();
+        for (const QString& path : {folder, real}) {
+            if (path.isEmpty())
+                continue;
+            if (path == home || path == QFileInfo(home).canonicalFilePath())
+                return true;
+            if (menu && parentOf(path).endsWith(QLatin1String("/share/applications")) &&
+                !isBelow(path, home + QStringLiteral("/.config")) && !isBelow(path, home + QStringLiteral("/.cache")))
+                continue;
+            for (const QString& tree : trees) {
+                if (path == tree || isBelow(path, tree))
+                    return true;
+            }
+        }
+        return false;
+    }
+};
+
 QString UninstallFolderFromArgument(const QString& argument) {
     const qsizetype open = argument.indexOf(QLatin1Char('"'));
     if (open < 0)
@@ -109,7 +239,8 @@ QString ShortcutFileName(const QString& name) {
 
 TUninstallScope::TUninstallScope(const QString& installFolder, const QStringList& logLines,
                                  const QString& programsFolder, const QString& desktopFolder)
-    : m_install(plainAbsolute(installFolder)), m_desktop(plainAbsolute(desktopFolder)) {
+    : m_install(plainAbsolute(installFolder)), m_desktop(plainAbsolute(desktopFolder)),
+      m_system(std::make_shared<const SystemFolders>()) {
     // Where the desktop is the home folder, an entry there is beside the user's own files: none goes.
     const QString home = plainAbsolute(QDir::cleanPath(QDir::homePath()));
     if (!m_desktop.isEmpty() &&
@@ -161,8 +292,6 @@ TUninstallScope::TUninstallScope(const QString& installFolder, const QStringList
             continue;
         }
         const QString path = plainAbsolute(GetValue(line));
-        if (key == QLatin1String("DIRECTORY") && !m_desktop.isEmpty() && path == m_desktop)
-            m_desktopMade = true;
         if (programs.isEmpty() || !isBelow(path, programs))
             continue;
         // The setter's menu folder is one name right in the programs folder, its entries right in it.
@@ -177,7 +306,7 @@ TUninstallScope::TUninstallScope(const QString& installFolder, const QStringList
         for (const bool logged : {true, false}) {
             for (const QString& link : std::as_const(links)) {
                 const QString folder = parentOf(link);
-                if (made.contains(folder) != logged || (checked && !namesInstallFolder(link)))
+                if (made.contains(folder) != logged || (checked && !startsInstall(link)))
                     continue;
                 m_startMenu = folder;
                 m_startMenuMade = logged;
@@ -186,15 +315,21 @@ TUninstallScope::TUninstallScope(const QString& installFolder, const QStringList
         }
     }
     // The programs folder may be another now than at install (the data folder set elsewhere since): the menu
-    // folder is then the one the log records Uninstall's own entry in, while that entry still starts this
-    // install. Never the home folder, nor a folder right in today's programs folder.
+    // folder is then the one the log records Uninstall's own entry in, or the program's (the user may have
+    // removed the other), while that entry still starts this install. Never the home folder, nor a folder right
+    // in today's programs folder.
     for (const QString& line : logLines) {
         const QString path = plainAbsolute(GetValue(line));
         const QString folder = parentOf(path);
-        if (GetKey(line) != QLatin1String("LINK") || path.isEmpty() || folder.isEmpty() || folder == home ||
+        const QString name = path.mid(folder.size() + 1);
+        if (GetKey(line) != QLatin1String("LINK") || path.isEmpty() || folder.isEmpty() ||
+            m_system->keepsNoEntry(folder, true) ||
             (!programs.isEmpty() && (folder == programs || parentOf(folder) == programs)) ||
-            path.mid(folder.size() + 1) != QLatin1String(kUninstallProgramName) + QStringLiteral(".desktop") ||
-            !namesInstallFolder(path))
+            (name != QLatin1String(kUninstallProgramName) + QStringLiteral(".desktop") &&
+             (m_name.isEmpty() || name != ShortcutFileName(m_name))) ||
+            !logLines.contains(QStringLiteral("LINK=") + folder + QStringLiteral("/") +
+                               QLatin1String(kUninstallProgramName) + QStringLiteral(".desktop")) ||
+            !startsInstall(path))
             continue;
         m_startMenu = folder;
         m_startMenuMade = logLines.contains(QStringLiteral("DIRECTORY=") + folder);
@@ -210,15 +345,13 @@ TUninstallScope::Place TUninstallScope::placeOf(const QString& path) const {
         return Place::Install;
     if (!m_startMenu.isEmpty() && ((plain == m_startMenu && m_startMenuMade) || parentOf(plain) == m_startMenu))
         return Place::StartMenu;
-    if (!m_desktop.isEmpty() &&
-        ((plain == m_desktop && m_desktopMade) ||
-         (!m_name.isEmpty() && plain == m_desktop + QLatin1Char('/') + ShortcutFileName(m_name))))
+    if (!m_desktop.isEmpty() && !m_name.isEmpty() && plain == m_desktop + QLatin1Char('/') + ShortcutFileName(m_name))
         return Place::Desktop;
     // The entry named after the program elsewhere (on a desktop that has moved since the install, say) is the one
-    // the setter wrote when it still starts this install (AllowsOnDisk); never one right in the home folder,
-    // beside the user's own files.
+    // the setter wrote when it still starts this install (AllowsOnDisk); never one right in the home folder, beside
+    // the user's own files, nor one among the desktop's own settings and data (an autostart entry, say).
     if (!m_name.isEmpty() && plain.mid(parentOf(plain).size() + 1) == ShortcutFileName(m_name) &&
-        parentOf(plain) != plainAbsolute(QDir::cleanPath(QDir::homePath())))
+        !m_system->keepsNoEntry(parentOf(plain)))
         return Place::Entry;
     return Place::None;
 }
@@ -227,7 +360,7 @@ bool TUninstallScope::Allows(const QString& path) const {
     return placeOf(path) != Place::None;
 }
 
-bool TUninstallScope::namesInstallFolder(const QString& entry) const {
+bool TUninstallScope::startsInstall(const QString& entry) const {
     // The setter's entries are a few hundred bytes; a bigger file is not one of them.
     constexpr qint64 kMaxEntryBytes = 64 * 1024;
     const QFileInfo info(entry);
@@ -236,14 +369,26 @@ bool TUninstallScope::namesInstallFolder(const QString& entry) const {
     QFile file(entry);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QString text = QString::fromUtf8(file.readAll());
-    for (const QString& line : text.split(QLatin1Char('\n'))) {
+    // Its command is what it starts: a program in the install folder, or the desktop's opener with a file there
+    // (the read-me's entry). The working folder ("Path=") says nothing of what starts: an entry the user made start
+    // another program keeps it. Every command line must start the install; one at least is there.
+    const auto inInstall = [this](const QString& path) {
+        const QString plain = plainAbsolute(path);
+        return !m_install.isEmpty() && plain == QDir::cleanPath(path) && isBelow(plain, m_install);
+    };
+    bool starts = false;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
         const QString trimmed = line.trimmed();
-        if (trimmed == QLatin1String("Path=") + m_install ||
-            (trimmed.startsWith(QLatin1String("Exec=")) && trimmed.contains(m_install + QLatin1Char('/'))))
-            return true;
+        if (!trimmed.startsWith(QLatin1String("Exec=")))
+            continue;
+        const QStringList command = execArguments(trimmed.mid(5));
+        if (command.isEmpty() ||
+            !(inInstall(command.first()) ||
+              (command.size() == 2 && command.first() == QLatin1String("xdg-open") && inInstall(command.at(1)))))
+            return false;
+        starts = true;
     }
-    return false;
+    return starts;
 }
 
 bool TUninstallScope::AllowsOnDisk(const QString& path) const {
@@ -260,6 +405,9 @@ bool TUninstallScope::AllowsOnDisk(const QString& path) const {
     // leads elsewhere (an autostart folder, say), whatever the entries there name.
     if (!UnreachableLink(folder).isEmpty())
         return false;
+    // The desktop, the menu and programs folders and the rest the system keeps for the user are never removed.
+    if (m_system->isOne(plain))
+        return false;
     // A folder is removed with rmdir, which never follows a link as its last part; a link in a place's own
     // stead is the user's and is never removed, whatever the log calls it.
     if (plain == root)
@@ -272,16 +420,22 @@ bool TUninstallScope::AllowsOnDisk(const QString& path) const {
         return false;
     // An entry outside the install folder is the setter's only when it starts something of the install.
     if (place != Place::Install && (QFileInfo::exists(plain) || QFileInfo(plain).isSymLink()))
-        return namesInstallFolder(plain);
+        return startsInstall(plain);
     return true;
 }
 
 bool TUninstallScope::AllowsFolderAbove(const QString& path) const {
     const QString plain = plainAbsolute(path);
     const QString home = plainAbsolute(QDir::cleanPath(QDir::homePath()));
-    if (plain.isEmpty() || m_install.isEmpty() || home.isEmpty() || !isBelow(m_install, plain) || !isBelow(plain, home))
+    if (plain.isEmpty() || m_install.isEmpty() || home.isEmpty() || !isBelow(m_install, plain) ||
+        !isBelow(plain, home) || m_system->isOne(plain))
         return false;
     return UnreachableLink(plain).isEmpty();
+}
+
+bool TUninstallScope::IsSystemFolder(const QString& path) const {
+    const QString plain = plainAbsolute(path);
+    return !plain.isEmpty() && m_system->isOne(plain);
 }
 
 QString TUninstallScope::UnreachableLink(const QString& path) const {

@@ -3,16 +3,20 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 // Which paths of a setup log an uninstall may remove. A log is a plain file in the install folder, so
 // anyone who can write there can make it name any file; the uninstaller therefore removes only what
 // the setter makes: everything in the install folder (itself and below); in the Start-menu folder the
 // entries the setter writes there and the folder itself when the log records its making; on the desktop
 // the one entry named after the program, never when the desktop is the home folder; that entry elsewhere
-// while it still starts this install (the desktop folder may have moved since); and the empty
-// folders above the install folder that the install made. An entry outside the install folder goes only
-// when its text names the install folder. Nothing is removed through a link on the way unless the log records
-// that the install went through it ("FOLDERLINK=") and it still leads to the folder it led to then.
+// while it still starts this install (the desktop folder may have moved since), but never right in the home
+// folder (compared as it is on disk) nor in the config, data or cache folders other than the menu folder; and
+// the empty folders above the install folder that the install made. An entry outside the install folder goes
+// only when its command (its "Exec=" line) starts a program of the install folder. The folders the system keeps
+// for the user (the home, desktop, menu, programs, autostart and XDG folders) are never removed, whatever the
+// log says. Nothing is removed through a link on the way unless the log records that the install went through
+// it ("FOLDERLINK=") and it still leads to the folder it led to then.
 namespace kit {
 
 // Every symbolic link on the way to `path`, the path itself included, outermost first. The parts are looked
@@ -44,27 +48,32 @@ public:
     // folder is a folder right in `programsFolder` that a "LINK=" entry lies in: one that a "DIRECTORY="
     // entry records as made before one that was there before the install, and among those first one
     // whose entry on disk starts the install; without one there (the programs folder set elsewhere since), the
-    // folder the log records Uninstall's own entry in while that entry starts the install.
+    // folder the log records Uninstall's own entry in while that entry, or the program's there, starts the install.
     TUninstallScope(const QString& installFolder, const QStringList& logLines, const QString& programsFolder,
                     const QString& desktopFolder);
 
     // True when `path` is absolute, holds no "." or ".." part and is the install folder or below it, the
     // Start-menu folder (when the log records its making) or an entry right in it, the desktop entry
-    // "<name>.desktop" (or the desktop folder, when the log records its making), or an entry of that name
-    // elsewhere but right in the home folder. Only the text is judged: see AllowsOnDisk for what the file
-    // system adds.
+    // "<name>.desktop", or an entry of that name elsewhere but right in the home folder or in the config, data
+    // or cache folders. Only the path is judged: see AllowsOnDisk for what the file system adds.
     bool Allows(const QString& path) const;
 
     // Allows(path), and the folder holding `path` really lies in that place: a symbolic link on the way that
     // UnreachableLink names (not as the last part, which is removed as a link) makes it false. A menu or
-    // desktop entry must be a plain file whose text names the install folder. A link standing as the install,
-    // Start-menu or desktop folder itself is refused. A path that does not exist is allowed (there is nothing
+    // desktop entry must be a plain file whose command starts a program of the install folder. A folder the
+    // system keeps for the user (desktop, menu, programs, autostart, XDG folders) is refused. A link standing as the
+    // install, Start-menu or desktop folder itself is refused. A path that does not exist is allowed (there is nothing
     // to remove).
     bool AllowsOnDisk(const QString& path) const;
 
-    // A folder above the install folder and below the home folder (never the home folder itself), not a
-    // link: one the install may have made on the way, removed only when empty.
+    // A folder above the install folder and below the home folder (never the home folder itself nor another
+    // folder the system keeps for the user), not a link: one the install may have made on the way, removed only
+    // when empty.
     bool AllowsFolderAbove(const QString& path) const;
+
+    // True for a folder the system keeps for the user (home, desktop, menu, programs, autostart, XDG folders),
+    // as given or where it leads on disk: never removed, whoever made it.
+    bool IsSystemFolder(const QString& path) const;
 
     // The first link on the way to `path` (itself included) that the install did not go through, or that
     // leads elsewhere now than it did then; "" when there is none.
@@ -81,17 +90,19 @@ public:
     const QString& DesktopFolder() const { return m_desktop; }     // "" when the desktop is the home folder
 
 private:
+    struct SystemFolders; // the folders the system keeps for the user, as they are when the scope is made
     enum class Place { None, Install, StartMenu, Desktop, Entry };
     Place placeOf(const QString& path) const;
-    bool namesInstallFolder(const QString& entry) const;
+    // The entry's command starts a program of the install folder (or opens a file there).
+    bool startsInstall(const QString& entry) const;
 
     QString m_install;   // cleaned, no trailing "/"; "" when unusable
     QString m_startMenu; // the same
     QString m_desktop;   // the same
     QString m_name;      // the program's name from the log
     bool m_startMenuMade = false;
-    bool m_desktopMade = false;           // the log records the desktop folder's making
     QMap<QString, QString> m_folderLinks; // link -> the folder it led to at install
+    std::shared_ptr<const SystemFolders> m_system;
 };
 
 } // namespace kit

@@ -22,7 +22,11 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSet>
-#include <cstdio>
+
+#include <cerrno>
+#include <cstdlib>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace kit {
 
@@ -35,6 +39,15 @@ QString& programFileOverride() {
 
 QString programFile() {
     return programFileOverride().isEmpty() ? QCoreApplication::applicationFilePath() : programFileOverride();
+}
+
+// The first run's copy lies in a folder of this name pattern right in the temporary folder, made for that run.
+constexpr char kCopyFolderPrefix[] = "Uninstall-";
+
+bool hasLoggedName(const QString& text) {
+    // A key or name of blanks and separators only names nothing (a key of no name would name every program's
+    // entry).
+    return !QString(text).split(QLatin1Char('\\'), Qt::SkipEmptyParts).join(QString()).trimmed().isEmpty();
 }
 
 } // namespace
@@ -81,56 +94,121 @@ TUninstallForm::TUninstallForm(const QStringList& arguments, QWidget* parent) : 
 }
 
 // The installed uninstaller cannot remove its own folder while it runs from it: a copy in the
-// temporary folder does the work.
+// temporary folder does the work. The copy goes into a folder made for this run, private to the user under a
+// name no one else can take (the temporary folder may be shared by every user), so that nothing of the user's
+// or of another user's there is touched; the copy removes its file and that folder when it starts.
 void TUninstallForm::firstRun() {
     m_ended = true;
     const QFileInfo self(programFile());
-    const QString copy = platform::tempFolder() + self.fileName();
-    const QString part = copy + QStringLiteral(".part");
-    QFile::remove(part);
+    QByteArray made = QFile::encodeName(platform::tempFolder() + QLatin1String(kCopyFolderPrefix)) + "XXXXXX";
     QString error;
-    if (!QFile::copy(self.filePath(), part))
-        error = QStringLiteral("Unable to copy ") + self.filePath() + QStringLiteral(" to ") + copy;
-    else if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(copy).constData()) != 0)
-        error = QStringLiteral("Unable to replace ") + copy;
-    else {
-        const QString argument = QLatin1Char('"') + self.absolutePath() + QStringLiteral("/\"");
-        platform::startDetached(copy, {argument}, platform::tempFolder(), nullptr, &error);
+    QString folder;
+    QString copy;
+    if (::mkdtemp(made.data()) == nullptr) {
+        error = QStringLiteral("Unable to make a folder in %1: %2").arg(platform::tempFolder(), qt_error_string(errno));
+    } else {
+        folder = QFile::decodeName(made);
+        copy = folder + QLatin1Char('/') + self.fileName();
+        if (!QFile::copy(self.filePath(), copy)) {
+            error = QStringLiteral("Unable to copy ") + self.filePath() + QStringLiteral(" to ") + copy;
+        } else if (::access(QFile::encodeName(copy).constData(), X_OK) != 0) {
+            // A temporary folder on a file system mounted without the right to run programs refuses the copy.
+            const int code = errno;
+            struct statvfs system;
+            error = code == EACCES && ::statvfs(made.constData(), &system) == 0 && (system.f_flag & ST_NOEXEC) != 0
+                        ? QStringLiteral("Cannot start \"%1\": the temporary folder \"%2\" does not allow programs "
+                                         "to run.")
+                              .arg(copy, platform::tempFolder())
+                        : QStringLiteral("Cannot start \"%1\": %2.").arg(copy, qt_error_string(code));
+        } else {
+            const QString argument = QLatin1Char('"') + self.absolutePath() + QStringLiteral("/\"");
+            if (!platform::startDetached(copy, {argument}, platform::tempFolder(), nullptr, &error) &&
+                error.startsWith(QLatin1Char('c')))
+                error[0] = QLatin1Char('C');
+        }
     }
     if (!error.isEmpty()) {
-        QFile::remove(part);
+        // The folder is this run's own: it goes whole.
+        if (!folder.isEmpty())
+            QDir(folder).removeRecursively();
         platform::ui::msgBox(error, platform::ui::vbCritical, QStringLiteral("Uninstall"));
         m_exitCode = 1;
     }
 }
 
-void TUninstallForm::secondRun(const QString& folder) {
-    // The copy the first run left in the temporary folder is needed only while it runs: its file goes now (the
-    // running program stays whole), so that no run leaves one behind.
-    const QFileInfo self(programFile());
-    if (self.canonicalPath() == QFileInfo(platform::tempFolder()).canonicalFilePath())
-        QFile::remove(self.filePath());
-    m_folder = folder;
-    const auto logFile = FindSetupLog(folder);
-    if (!logFile) {
+void TUninstallForm::refuse(const QString& text, bool showStatus) {
+    platform::ui::msgBox(text, platform::ui::vbOKOnly | platform::ui::vbExclamation, QStringLiteral("Uninstall"));
+    if (!showStatus) {
         m_ended = true;
         return;
     }
-    m_logFile = *logFile;
-    const auto log = ReadSetupLog(m_logFile);
+    // The install stays whole: the window says so until the user ends it.
+    CompLabel->setText(QStringLiteral("Uninstall not completed."));
+    OKBut->setEnabled(true);
+}
+
+void TUninstallForm::secondRun(const QString& folder) {
+    // The copy the first run left in its folder in the temporary folder is needed only while it runs: its file
+    // and that folder go now (the running program stays whole), so that no run leaves one behind.
+    const QFileInfo self(programFile());
+    const QFileInfo copyFolder(self.absolutePath());
+    if (copyFolder.fileName().startsWith(QLatin1String(kCopyFolderPrefix)) && !copyFolder.isSymLink() &&
+        copyFolder.ownerId() == ::getuid() &&
+        QFileInfo(copyFolder.absolutePath()).canonicalFilePath() ==
+            QFileInfo(platform::tempFolder()).canonicalFilePath() &&
+        QFile::remove(self.filePath()))
+        QDir().rmdir(copyFolder.filePath());
+    m_folder = folder;
+    const QString shownFolder = QDir::cleanPath(folder);
+    // Without its log the install cannot be told from the user's files: nothing is removed, and the user is told
+    // why.
+    QString reason;
+    std::optional<SetupLog> log;
+    if (const auto logFile = FindSetupLog(folder); !logFile) {
+        reason = QFileInfo(folder).isDir()
+                     ? QStringLiteral("there is no setup log (\"%1\") in it").arg(QLatin1String(kSetupLogName))
+                     : QStringLiteral("the folder does not exist");
+    } else {
+        m_logFile = *logFile;
+        QFile file(m_logFile);
+        QString error;
+        if (QFileInfo(m_logFile).size() > kMaxSetupLogBytes)
+            reason = QStringLiteral("its setup log \"%1\" is larger than %2 MB, more than any install writes")
+                         .arg(m_logFile)
+                         .arg(kMaxSetupLogBytes / (1024 * 1024));
+        else if (!file.open(QIODevice::ReadOnly))
+            reason = QStringLiteral("its setup log \"%1\" cannot be read (%2)").arg(m_logFile, file.errorString());
+        else if (log = ReadSetupLog(m_logFile, &error); !log)
+            reason = error;
+    }
     if (!log) {
-        m_ended = true;
+        refuse(QStringLiteral("Uninstall cannot tell what to remove from \"%1\": %2.\n\nNothing was removed.")
+                   .arg(shownFolder, reason),
+               false);
         return;
     }
     m_lines = log->lines;
     m_displayName = log->name;
     m_key = log->key;
+    // The question names the program, and the uninstall entry is found by its key: a log without them is no
+    // whole log of an install.
+    QStringList lacks;
+    if (!hasLoggedName(m_displayName))
+        lacks << QStringLiteral("the program's name (a \"NAME=\" line)");
+    if (!hasLoggedName(m_key))
+        lacks << QStringLiteral("the uninstall entry's key (a \"KEY=\" line)");
+    if (!lacks.isEmpty()) {
+        refuse(QStringLiteral("The setup log \"%1\" lacks %2, so it is not the log of an install that Uninstall can "
+                              "remove.\n\nNothing was removed.")
+                   .arg(m_logFile, lacks.join(QStringLiteral(" and "))),
+               true);
+        return;
+    }
     m_scope.emplace(folder, m_lines, ProgramsFolderPath(), DesktopFolderPath());
     // What the install put where a link now leads elsewhere than at install is out of reach: nothing is
     // removed, and the log and the uninstall entry stay for a run once the folders are as they were.
     const QStringList unreachable = m_scope->UnreachableLinks(m_lines);
     if (!unreachable.isEmpty()) {
-        m_ended = true;
         const auto target = [](const QString& link) { return QFileInfo(link).symLinkTarget(); };
         const QString links =
             unreachable.size() == 1
@@ -142,26 +220,25 @@ void TUninstallForm::secondRun(const QString& folder) {
                           each << QStringLiteral("\"%1\" (a link to \"%2\")").arg(link, target(link));
                       return each.join(QStringLiteral(", ")) + QStringLiteral(" on the way are links that were");
                   }();
-        platform::ui::msgBox(
+        refuse(
             QStringLiteral("Uninstall cannot reach what %1 installed: %2 not on its way when it was "
                            "installed, or %3 elsewhere now.\n\nNothing was removed. The setup log "
                            "and the uninstall entry are kept, so that Uninstall can remove %1 once "
                            "the folders are as they were.")
                 .arg(m_displayName, links, unreachable.size() == 1 ? QStringLiteral("leads") : QStringLiteral("lead")),
-            platform::ui::vbOKOnly | platform::ui::vbExclamation, QStringLiteral("Uninstall"));
+            true);
         return;
     }
 
     // The log of an install that was moved away names another folder: nothing of it is here to remove, and the
     // log and the entry must stay for that install.
     if (const QString elsewhere = m_scope->InstalledElsewhere(m_lines); !elsewhere.isEmpty()) {
-        m_ended = true;
-        platform::ui::msgBox(QStringLiteral("The setup log in \"%1\" is the log of %2 as it was installed in "
-                                            "\"%3\", and nothing it names is in \"%1\".\n\nNothing was removed. "
-                                            "The setup log and the uninstall entry are kept, so that Uninstall can "
-                                            "remove %2 once it is back in \"%3\".")
-                                 .arg(m_scope->InstallFolder(), m_displayName, elsewhere),
-                             platform::ui::vbOKOnly | platform::ui::vbExclamation, QStringLiteral("Uninstall"));
+        refuse(QStringLiteral("The setup log in \"%1\" is the log of %2 as it was installed in "
+                              "\"%3\", and nothing it names is in \"%1\".\n\nNothing was removed. "
+                              "The setup log and the uninstall entry are kept, so that Uninstall can "
+                              "remove %2 once it is back in \"%3\".")
+                   .arg(m_scope->InstallFolder(), m_displayName, elsewhere),
+               true);
         return;
     }
 
@@ -192,13 +269,15 @@ void TUninstallForm::fitHeadLabel() {
 }
 
 void TUninstallForm::RunUninstall() {
-    // The log goes first, so that an interrupted removal is not started again on half a tree.
-    QFile::remove(m_logFile);
+    // The log goes first, so that an interrupted removal is not started again on half a tree. One that cannot
+    // be deleted (a read-only install folder) is left as it is, and named with what else is left.
+    const bool logKept = !QFile::remove(m_logFile) && QFileInfo::exists(m_logFile);
+    if (logKept)
+        m_files << m_logFile;
     RemoveAll(m_lines);
     const QStringList left = leftBehind();
     if (left.isEmpty()) {
-        // A key of no name (empty, blanks, separators only) would name every program's entry.
-        if (!m_key.split(QLatin1Char('\\'), Qt::SkipEmptyParts).join(QString()).trimmed().isEmpty())
+        if (hasLoggedName(m_key))
             deleteUninstallKey();
         CompLabel->setText(QStringLiteral("Uninstall completed."));
         if (const QStringList kept = keptForLaterFiles(); !kept.isEmpty())
@@ -214,7 +293,8 @@ void TUninstallForm::RunUninstall() {
         // What the install made stays: the log goes back as the setter wrote it, and the entry and Uninstall
         // itself stay, so that Uninstall can be run again once that is put right.
         QString error;
-        const bool kept = WritePlainFile(m_logFile, platform::text::encode(platform::joinLines(m_lines)), 0644, &error);
+        const bool kept =
+            logKept || WritePlainFile(m_logFile, platform::text::encode(platform::joinLines(m_lines)), 0644, &error);
         CompLabel->setText(QStringLiteral("Uninstall not completed."));
         const QString program =
             m_scope ? m_scope->InstallFolder() + QLatin1Char('/') + QLatin1String(kUninstallProgramName) : QString();
@@ -255,14 +335,28 @@ void TUninstallForm::RemoveAll(const QStringList& lines) {
             RemoveEntry(lines.at(i));
         repaint();
     }
-    if (!last.isEmpty() && leftBehind().isEmpty()) {
-        for (const QString& line : std::as_const(last))
-            RemoveEntry(line);
-        // The folders that held them, emptied now (rmdir never follows a link).
+    // Its menu entry first: Uninstall itself goes only once that is gone too, so that a run that could not
+    // delete it (a read-only menu folder) leaves Uninstall where that entry and the box say it is.
+    const auto removeLast = [&](bool menuEntry) {
+        for (const QString& line : std::as_const(last)) {
+            if ((GetKey(line) == QLatin1String("LINK")) == menuEntry)
+                RemoveEntry(line);
+        }
+    };
+    // The folders that held them, emptied now (rmdir never follows a link).
+    const auto removeEmptied = [this] {
         for (const QString& folder : std::as_const(m_folders)) {
             const QFileInfo info(folder);
             if (info.isDir() && !info.isSymLink())
                 QDir().rmdir(folder);
+        }
+    };
+    if (!last.isEmpty() && leftBehind().isEmpty()) {
+        removeLast(true);
+        removeEmptied();
+        if (leftBehind().isEmpty()) {
+            removeLast(false);
+            removeEmptied();
         }
     }
     MessageLabel->clear();
@@ -287,6 +381,19 @@ void TUninstallForm::deleteUninstallKey() const {
     using platform::RegistryRoot;
     namespace registry = platform::registry;
     QString path = UninstallKeyPath(m_key);
+    // Another install of a set with the same title may have written the entry since: it goes only while it
+    // still starts this install's Uninstall.
+    const platform::RegistryRead command =
+        registry::queryValue(RegistryRoot::LocalMachine, path, QStringLiteral("UninstallString"));
+    if (command.status != platform::RegistryStatus::Ok || command.value.type != platform::RegistryType::String)
+        return;
+    const QString program = QDir::cleanPath(UninstallFolderFromArgument(command.value.text));
+    const auto names = [&program](const QString& folder) {
+        return !folder.isEmpty() &&
+               program == QDir::cleanPath(folder + QLatin1Char('/') + QLatin1String(kUninstallProgramName));
+    };
+    if (!names(m_folder) && !(m_scope && names(m_scope->InstallFolder())))
+        return;
     registry::deleteKey(RegistryRoot::LocalMachine, path);
     // The keys above it that the setter made on the way and that now hold nothing go too.
     for (qsizetype cut = path.lastIndexOf(QLatin1Char('\\')); cut > 0; cut = path.lastIndexOf(QLatin1Char('\\'))) {
@@ -336,8 +443,28 @@ void TUninstallForm::RemoveEntry(const QString& line) {
         m_displayName = value;
     if (!file && !folder)
         return;
+    // The system's own folders (the desktop, the programs folder above the install folder) stay, even where the
+    // install made them as the desktop makes them: they are the user's places, not the install's, and not counted
+    // as left alone.
+    if (folder && m_scope && m_scope->IsSystemFolder(value)) {
+        const QString clean = QDir::cleanPath(value);
+        if (clean == m_scope->DesktopFolder() || m_scope->InstallFolder().startsWith(clean + QLatin1Char('/')))
+            return;
+    }
     // A folder above the install folder goes only as a folder the install made and left empty.
     if (!m_scope || !(m_scope->AllowsOnDisk(value) || (folder && m_scope->AllowsFolderAbove(value)))) {
+        // The empty menu folder the log records making, with Uninstall's own entry in it, where no entry is left to
+        // show it the install's (the data folder moved since, and the user removed its entries): it stays, but the
+        // run is not called complete while it does.
+        const QString clean = QDir::cleanPath(value);
+        const QFileInfo info(clean);
+        if (folder && m_scope && info.isDir() && !info.isSymLink() && !m_scope->IsSystemFolder(clean) &&
+            QDir(clean).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot) &&
+            m_lines.contains(QStringLiteral("LINK=") + clean + QLatin1Char('/') + QLatin1String(kUninstallProgramName) +
+                             QStringLiteral(".desktop"))) {
+            m_unproven << clean;
+            return;
+        }
         ++m_skipped;
         return;
     }
@@ -374,6 +501,24 @@ QStringList TUninstallForm::leftBehind() const {
         named.insert(path);
         left << (info.isSymLink() ? QStringLiteral("\"%1\" is now a link to \"%2\".").arg(path, info.symLinkTarget())
                                   : QStringLiteral("\"%1\" is no longer a folder.").arg(path));
+    }
+    for (const QString& path : m_unproven) {
+        const QFileInfo info(path);
+        if (named.contains(path) || !info.isDir() || info.isSymLink())
+            continue;
+        named.insert(path);
+        left << QStringLiteral("\"%1\" is kept because nothing in it shows that it is the menu folder the install "
+                               "made.")
+                    .arg(path);
+    }
+    // A logged folder still there and empty could not be removed (its parent folder read-only, say).
+    for (const QString& path : m_folders) {
+        const QFileInfo info(path);
+        if (named.contains(path) || !info.isDir() || info.isSymLink() ||
+            !QDir(path).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            continue;
+        named.insert(path);
+        left << QStringLiteral("\"%1\" could not be removed.").arg(path);
     }
     if (named.isEmpty())
         return left;

@@ -14,7 +14,8 @@ class QPushButton;
 namespace kit {
 
 // The uninstaller's one window. Creating it runs the program: without an argument it copies its own
-// program file into the temporary folder, starts that copy with the quoted install folder and is done;
+// program file into a folder it makes for the run in the temporary folder, starts that copy with the quoted
+// install folder and is done;
 // with the folder it reads the folder's setup log, asks, and removes what the log lists, newest first,
 // then the uninstall entry. Only paths where the setter puts things are removed (TUninstallScope); the
 // others are counted and left alone. What it made and could not remove it names, and then keeps the log,
@@ -25,7 +26,7 @@ public:
     // `arguments`: the program's arguments after its own name.
     explicit TUninstallForm(const QStringList& arguments, QWidget* parent = nullptr);
 
-    // True when creating the window already did all there was to do (first run, no log, Cancel): the
+    // True when creating the window already did all there was to do (first run, no readable log, Cancel): the
     // program ends without showing it.
     bool Ended() const { return m_ended; }
     // The program's exit code when it ends that way: 0, or 1 when the first run failed.
@@ -51,6 +52,9 @@ public:
 private:
     void firstRun();
     void secondRun(const QString& folder);
+    // Says in a box why nothing is removed; the program then ends, or with `showStatus` shows the window
+    // saying "Uninstall not completed." until the user ends it.
+    void refuse(const QString& text, bool showStatus);
     // Gives the head text the height its wrapped lines need.
     void fitHeadLabel();
     // What the run was to remove and left, each with why, in the words of the box; empty when nothing.
@@ -69,8 +73,9 @@ private:
     QString m_logFile;
     std::optional<TUninstallScope> m_scope;
     int m_skipped = 0;
-    QStringList m_files;   // logged files and links the run went to remove
-    QStringList m_folders; // logged folders the run went to remove
+    QStringList m_files;    // logged files and links the run went to remove
+    QStringList m_folders;  // logged folders the run went to remove
+    QStringList m_unproven; // the empty menu folder the log records, kept as no entry shows it the install's
     bool m_ended = false;
     int m_exitCode = 0;
 };

@@ -166,12 +166,95 @@ TEST_F(UninstallScopeTest, MenuAndDesktopEntriesGoOnlyWhenTheyStartTheInstall) {
     EXPECT_EQ(TUninstallScope(install, {"NAME=.bashrc"}, tempPath("apps"), home).DesktopFolder(), "");
     EXPECT_FALSE(TUninstallScope(install, {"NAME=Surf"}, tempPath("apps"), home).Allows(home + "/Surf.desktop"));
     // Folders above the install folder: below the home folder only.
-    const TUninstallScope below(home + "/.local/share/programs/Surf", {}, tempPath("apps"), tempPath("Desktop"));
-    EXPECT_TRUE(below.AllowsFolderAbove(home + "/.local/share/programs"));
+    const TUninstallScope below(home + "/.local/share/programs/Vendor/Surf", {}, tempPath("apps"), tempPath("Desktop"));
+    EXPECT_TRUE(below.AllowsFolderAbove(home + "/.local/share/programs/Vendor"));
+    EXPECT_FALSE(below.AllowsFolderAbove(home + "/.local/share/programs")); // the system's programs folder
     EXPECT_FALSE(below.AllowsFolderAbove(home));
     EXPECT_FALSE(below.AllowsFolderAbove("/"));
     EXPECT_FALSE(below.AllowsFolderAbove(home + "/.config"));
-    EXPECT_FALSE(below.AllowsFolderAbove(home + "/.local/share/programs/Surf/x"));
+    EXPECT_FALSE(below.AllowsFolderAbove(home + "/.local/share/programs/Vendor/Surf/x"));
+}
+
+// An entry outside the install folder is the install's only when its command starts a program of the install
+// folder (or opens a file there, as the read-me's entry does); its working folder says nothing of what it starts.
+TEST_F(UninstallScopeTest, AnEntryIsTheInstallsOnlyWhenItsCommandStartsTheInstall) {
+    const QString install = tempPath("programs/Surf Board");
+    const QString menu = tempPath("apps/Surf Board");
+    QDir().mkpath(install);
+    QDir().mkpath(menu);
+    const QString quoted = "\"" + install + "/Surfer\"";
+    const struct {
+        const char* what;
+        QString text;
+        bool taken;
+    } cases[] = {
+        {"as the setter writes it", "Exec=" + quoted + "\nPath=" + install + "\n", true},
+        {"the read-me's entry", "Exec=xdg-open \"" + install + "/readme.txt\"\n", true},
+        {"a name with a quote, escaped", "Exec=\"" + install + "/Sur\\\\\"fer\"\n", true},
+        {"edited to start another program, the working folder kept", "Exec=/usr/bin/xterm\nPath=" + install + "\n",
+         false},
+        {"another program given the install's program", "Exec=/usr/bin/xterm -e " + quoted + "\n", false},
+        {"a path that leaves the install folder", "Exec=\"" + install + "/../../bin/sh\"\n", false},
+        {"the install folder's name as a prefix", "Exec=\"" + install + "x/Surfer\"\n", false},
+        {"a second command line that starts another program", "Exec=" + quoted + "\nExec=/usr/bin/xterm\n", false},
+        {"no command, the working folder only", "Path=" + install + "\n", false},
+        {"the opener given another file", "Exec=xdg-open /etc/passwd " + quoted + "\n", false},
+    };
+    const QStringList log{"NAME=Surf Board", "LINK=" + menu + "/Surf Board.desktop", "DIRECTORY=" + menu};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile("apps/Surf Board/Surf Board.desktop", ("[Desktop Entry]\nType=Application\n" + c.text).toUtf8());
+        writeFile("Desktop/Surf Board.desktop", ("[Desktop Entry]\nType=Application\n" + c.text).toUtf8());
+        const TUninstallScope scope(install, log, tempPath("apps"), tempPath("Desktop"));
+        EXPECT_EQ(scope.AllowsOnDisk(menu + "/Surf Board.desktop"), c.taken);
+        EXPECT_EQ(scope.AllowsOnDisk(tempPath("Desktop/Surf Board.desktop")), c.taken);
+    }
+}
+
+// The entry named after the program outside today's desktop and menu folders (a desktop that has moved since) is
+// never one in the home folder, compared as it is on disk, nor one among the desktop's settings and data (its
+// autostart folder), even while it starts the install; and the folders the system keeps for the user never go,
+// whatever the log says.
+TEST_F(UninstallScopeTest, TheEntryElsewhereIsNeverInTheHomeOrSystemFoldersAndThoseFoldersNeverGo) {
+    const QString home = QDir::homePath();
+    const QString install = home + "/.local/share/programs/Surf Board";
+    QDir().mkpath(install);
+    const QByteArray entry = ("[Desktop Entry]\nExec=\"" + install + "/Surfer\"\n").toUtf8();
+    const QStringList places{home + "/.config/autostart", home, home + "/.local/share", home + "/.cache/x",
+                             tempPath("Old Desktop")};
+    QStringList log{"NAME=Surf Board", "COPYFILE=" + install + "/Surfer", "DIRECTORY=" + install};
+    for (const QString& place : places) {
+        QDir().mkpath(place);
+        writeFile(QDir(tempPath()).relativeFilePath(place + "/Surf Board.desktop"), entry);
+        log << "LINK=" + place + "/Surf Board.desktop";
+    }
+    // The home folder reached through a link: its entries are judged as they are on disk.
+    ASSERT_TRUE(QFile::link(home, tempPath("home link")));
+    qputenv("HOME", tempPath("home link").toLocal8Bit());
+    const TUninstallScope throughLink(tempPath("home link/.local/share/programs/Surf Board"), log,
+                                      tempPath("home link/.local/share/applications"), tempPath("Desktop"));
+    EXPECT_FALSE(throughLink.AllowsOnDisk(home + "/Surf Board.desktop"));
+    qputenv("HOME", home.toLocal8Bit());
+
+    const TUninstallScope scope(install, log, home + "/.local/share/applications", home + "/Desktop");
+    for (const QString& place : places)
+        EXPECT_EQ(scope.AllowsOnDisk(place + "/Surf Board.desktop"), place == tempPath("Old Desktop"))
+            << place.toStdString();
+
+    // Each there and empty: not one is removed as a folder of the install or one it made above its folder.
+    for (const QString& folder : {home + "/Desktop", home + "/.local/share/programs",
+                                  home + "/.local/share/applications", home + "/.local/share", home + "/.local",
+                                  home + "/.config/autostart", home + "/.config", home + "/Documents"}) {
+        QDir().mkpath(folder);
+        const TUninstallScope made(install, log + QStringList{"DIRECTORY=" + folder},
+                                   home + "/.local/share/applications", home + "/Desktop");
+        EXPECT_FALSE(made.AllowsOnDisk(folder)) << folder.toStdString();
+        EXPECT_FALSE(made.AllowsFolderAbove(folder)) << folder.toStdString();
+    }
+    // A folder the install made above its folder still goes.
+    EXPECT_TRUE(
+        TUninstallScope(home + "/Apps/Vendor/Surf Board", {}, home + "/.local/share/applications", home + "/Desktop")
+            .AllowsFolderAbove(home + "/Apps/Vendor"));
 }
 
 } // namespace

@@ -30,6 +30,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -37,6 +38,9 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
+#include <unistd.h>
 
 using namespace kit;
 using platform::RegistryRoot;
@@ -383,11 +387,14 @@ TEST_F(SetupEndToEndTest, ABuiltSetupSetInstallsStartsAndUninstalls) {
         QTest::qWait(100);
     EXPECT_TRUE(windowWith("UninstallForm", 0).isEmpty());
 
-    // A second run finds no log and ends without a word.
-    const auto shown = DialogSeam::shown().size();
+    // A second run finds no log: it says so and removes nothing.
+    DialogSeam::queueButton(platform::ui::vbOK);
     TUninstallForm again({"\"" + dest + "/\""});
     EXPECT_TRUE(again.Ended());
-    EXPECT_EQ(DialogSeam::shown().size(), shown);
+    EXPECT_EQ(DialogSeam::lastShown().text,
+              "Uninstall cannot tell what to remove from \"" + dest +
+                  "\": there is no setup log (\"setup.log\") in it.\n\nNothing was removed.");
+    EXPECT_EQ(tree(dest), QStringList({"Additional", "Additional/visited.txt"}));
 }
 
 // Uninstall as a user starts it: its menu entry's command starts the installed program, whose first run copies
@@ -444,14 +451,53 @@ protected:
         return {};
     }
 
-    // Starts Uninstall by the menu entry's command; its first run ends at once, leaving the copy running.
-    void startFromMenu() {
+    // Starts Uninstall by the menu entry's command, run by `wrapper` (a command that runs the rest of its
+    // arguments) when one is given.
+    void startFirst(QProcess& first, const QStringList& wrapper = {}) {
         const QString program = entryProgram(m_menu + "/Uninstall.desktop");
         ASSERT_TRUE(QFileInfo(program).isExecutable()) << "the menu entry's command: " << program.toStdString();
+        const QStringList command = wrapper + QStringList{program};
+        first.start(command.first(), command.mid(1));
+        ASSERT_TRUE(first.waitForStarted(10000));
+    }
+
+    // Starts Uninstall by the menu entry's command; its first run ends at once, leaving the copy running.
+    void startFromMenu(const QStringList& wrapper = {}) {
         QProcess first;
-        first.start(program, {});
+        startFirst(first, wrapper);
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(first.waitForFinished(30000));
         ASSERT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
+    }
+
+    // A command that runs the rest of its arguments, and every program they start, where `folder` is mounted
+    // again with `options` ("ro", "noexec"), as a read-only or noexec file system shows it; the test's own view
+    // stays as it is. Empty when the system cannot give the programs a mount table of their own.
+    static QStringList withMount(const QString& folder, const QString& options) {
+        QStringList command{"unshare", "--mount"};
+        if (::geteuid() != 0)
+            command << "--map-root-user";
+        command << "sh"
+                << "-c"
+                << "mount --bind \"$1\" \"$1\" && mount -o remount,bind," + options + " \"$1\" && shift && exec \"$@\""
+                << "sh" << folder;
+        QProcess probe;
+        probe.start(command.first(), command.mid(1) + QStringList{"true"});
+        if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+            return {};
+        return command;
+    }
+
+    // Every file and folder in `folder`, with each file's bytes.
+    static QMap<QString, QByteArray> contents(const QString& folder) {
+        QMap<QString, QByteArray> found;
+        for (const QString& entry : tree(folder)) {
+            const QFileInfo info(folder + "/" + entry);
+            found.insert(entry, info.isSymLink() ? "link to " + info.symLinkTarget().toUtf8()
+                                : info.isDir()   ? QByteArray("folder")
+                                                 : readFile(folder + "/" + entry));
+        }
+        return found;
     }
 
     // Presses Return in the next box of the copy (its question and its boxes all carry its name).
@@ -471,29 +517,29 @@ protected:
         xdotool({"mousemove", "--window", done, "261", "140", "click", "1"});
     }
 
-    // True while a program runs from the copy's file in the temporary folder (gone from disk or not).
+    // True while a program runs from a file in the temporary folder (gone from disk or not): the copy.
     static bool copyRunning() {
-        const QString copy = QFileInfo(platform::tempFolder()).canonicalFilePath() + "/Uninstall";
+        const QString temp = QFileInfo(platform::tempFolder()).canonicalFilePath() + "/";
         for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
-            const QString exe = QFile::symLinkTarget("/proc/" + pid + "/exe");
-            if (exe == copy || exe == copy + " (deleted)")
+            if (QFile::symLinkTarget("/proc/" + pid + "/exe").startsWith(temp))
                 return true;
         }
         return false;
     }
 
-    // Waits for the copy to end; then no copy is left in the temporary folder.
-    static void copyEnded() {
+    // Waits for the copy to end; then the temporary folder holds what it held before the run, byte for byte: no
+    // copy, nor its folder, is left, and nothing else there was touched.
+    void copyEnded() {
         const QDeadlineTimer deadline(30000);
         while (copyRunning() && !deadline.hasExpired())
             QTest::qWait(100);
         EXPECT_FALSE(copyRunning()) << "the copy still runs";
-        EXPECT_FALSE(QFileInfo::exists(platform::tempFolder() + "Uninstall"))
-            << "a copy is left in the temporary folder";
+        EXPECT_EQ(contents(platform::tempFolder()), m_tempBefore) << "the temporary folder is not as it was";
     }
 
     // Uninstall started by the menu entry's command, its question answered OK, removes the whole install.
     void uninstallFromMenuCompletes() {
+        m_tempBefore = contents(platform::tempFolder());
         startFromMenu();
         ASSERT_FALSE(HasFatalFailure());
         answerBox();
@@ -508,6 +554,7 @@ protected:
     QString m_dest;
     QString m_menu;
     QString m_desktopEntry;
+    QMap<QString, QByteArray> m_tempBefore; // the temporary folder before a run
 };
 
 // The install folder moved elsewhere with a link left at its old path: Uninstall says that link keeps it from the
@@ -522,9 +569,11 @@ TEST_F(UninstallByMenuTest, AnInstallFolderMovedAndLinkedBackIsLeftWholeUntilItI
     const QStringList installed = tree(moved);
     const QByteArray log = readFile(moved + "/setup.log");
 
+    m_tempBefore = contents(platform::tempFolder());
     startFromMenu();
     ASSERT_FALSE(HasFatalFailure());
     answerBox();
+    closeWindow(); // it says "Uninstall not completed." until it is ended
     copyEnded();
     EXPECT_TRUE(QFileInfo(m_dest).isSymLink());
     EXPECT_EQ(tree(moved), installed);
@@ -546,6 +595,7 @@ TEST_F(UninstallByMenuTest, ARunThatCannotCompleteLeavesTheWayItsBoxNamesToRunIt
     ASSERT_TRUE(QDir(m_dest + "/Sounds").removeRecursively());
     writeFileAt(m_dest + "/Sounds", "the user's");
 
+    m_tempBefore = contents(platform::tempFolder());
     startFromMenu();
     ASSERT_FALSE(HasFatalFailure());
     answerBox(); // the question
@@ -561,6 +611,139 @@ TEST_F(UninstallByMenuTest, ARunThatCannotCompleteLeavesTheWayItsBoxNamesToRunIt
 
     ASSERT_TRUE(QFile::remove(m_dest + "/Sounds"));
     uninstallFromMenuCompletes();
+}
+
+// The copy runs from a folder made for the run: the user's own files named like the copy in the temporary folder,
+// and an entry of that name there that cannot be replaced (as another user's file in a folder shared by every
+// user), neither are touched nor keep the run from completing.
+TEST_F(UninstallByMenuTest, TheCopyRunsFromAFolderOfItsOwnAndTouchesNothingElseInTheTemporaryFolder) {
+    const QString temp = platform::tempFolder();
+    const struct {
+        const char* what;
+        std::function<void()> place;
+    } cases[] = {
+        {"the user's files of the copy's names",
+         [&] {
+             writeFileAt(temp + "Uninstall", "the user's own program");
+             writeFileAt(temp + "Uninstall.part", "the user's own notes");
+         }},
+        {"an entry of the copy's name that cannot be replaced",
+         [&] { writeFileAt(temp + "Uninstall/theirs.txt", "another user's"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        install();
+        ASSERT_FALSE(HasFatalFailure());
+        c.place();
+        uninstallFromMenuCompletes();
+        ASSERT_FALSE(HasFatalFailure());
+        QDir(temp + "Uninstall").removeRecursively();
+        QFile::remove(temp + "Uninstall");
+        QFile::remove(temp + "Uninstall.part");
+    }
+}
+
+// A temporary folder where no program may run (mounted noexec): the first run says it cannot start the copy, and
+// leaves nothing there; the install stays whole.
+TEST_F(UninstallByMenuTest, ATemporaryFolderThatRunsNoProgramIsSaidAndLeftAsItWas) {
+    const QStringList noexec = withMount(platform::tempFolder(), "noexec");
+    if (noexec.isEmpty())
+        GTEST_SKIP() << "needs a mount table of its own for the programs it starts (unshare)";
+    install();
+    ASSERT_FALSE(HasFatalFailure());
+    const QMap<QString, QByteArray> installed = contents(m_dest);
+    m_tempBefore = contents(platform::tempFolder());
+
+    QProcess first;
+    startFirst(first, noexec);
+    ASSERT_FALSE(HasFatalFailure());
+    answerBox(); // the first run's box: it cannot start the copy
+    ASSERT_TRUE(first.waitForFinished(30000));
+    EXPECT_EQ(first.exitCode(), 1);
+    EXPECT_EQ(contents(platform::tempFolder()), m_tempBefore);
+    EXPECT_EQ(contents(m_dest), installed);
+    EXPECT_TRUE(keyExists());
+    uninstallFromMenuCompletes();
+}
+
+// The browser's menu entry deleted by the user and the menu folder read-only: Uninstall's own menu entry cannot be
+// deleted, so Uninstall itself, the log and the uninstall entry stay, and the run the box names completes once the
+// folder may be written again.
+TEST_F(UninstallByMenuTest, UninstallStaysWhileItsOwnMenuEntryCannotBeDeleted) {
+    install();
+    ASSERT_FALSE(HasFatalFailure());
+    const QStringList readOnlyMenu = withMount(m_menu, "ro");
+    if (readOnlyMenu.isEmpty())
+        GTEST_SKIP() << "needs a mount table of its own for the programs it starts (unshare)";
+    ASSERT_TRUE(QFile::remove(m_menu + "/Surf Board.desktop"));
+    const QByteArray log = readFile(m_dest + "/setup.log");
+    const QByteArray uninstall = readFile(m_dest + "/Uninstall");
+
+    m_tempBefore = contents(platform::tempFolder());
+    startFromMenu(readOnlyMenu);
+    ASSERT_FALSE(HasFatalFailure());
+    answerBox(); // the question
+    answerBox(); // what is left
+    closeWindow();
+    copyEnded();
+    EXPECT_EQ(readFile(m_dest + "/Uninstall"), uninstall);
+    EXPECT_TRUE(QFileInfo(m_dest + "/Uninstall").isExecutable());
+    EXPECT_EQ(readFile(m_dest + "/setup.log"), log);
+    EXPECT_TRUE(QFileInfo(m_menu + "/Uninstall.desktop").isFile());
+    EXPECT_TRUE(keyExists());
+    EXPECT_FALSE(QFileInfo::exists(m_dest + "/Surfer"));
+    EXPECT_FALSE(QFileInfo::exists(m_desktopEntry));
+
+    uninstallFromMenuCompletes();
+}
+
+// A log that is gone, too large or unreadable: the copy says so in a box (before, nothing showed at all), and the
+// install stays whole; with the log back, the menu entry's command removes it.
+TEST_F(UninstallByMenuTest, ALogThatCannotBeReadIsSaidAndTheInstallStaysWhole) {
+    const struct {
+        const char* what;
+        std::function<void(const QString&)> spoil;
+        bool unreadable;
+    } cases[] = {
+        {"deleted", [](const QString& log) { QFile::remove(log); }, false},
+        {"too large",
+         [](const QString& log) {
+             QFile file(log);
+             ASSERT_TRUE(file.open(QIODevice::Append));
+             file.write(QByteArray(kMaxSetupLogBytes, '#'));
+         },
+         false},
+        {"unreadable", [](const QString& log) { QFile::setPermissions(log, {}); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        install();
+        ASSERT_FALSE(HasFatalFailure());
+        const QString logFile = m_dest + "/setup.log";
+        const QByteArray log = readFile(logFile);
+        c.spoil(logFile);
+        ASSERT_FALSE(HasFatalFailure());
+        // Root reads every file: the programs then run without that right.
+        const QStringList wrapper = c.unreadable && ::geteuid() == 0
+                                        ? QStringList{"setpriv", "--bounding-set", "-dac_override,-dac_read_search"}
+                                        : QStringList();
+        const QMap<QString, QByteArray> installed = contents(m_dest);
+        m_tempBefore = contents(platform::tempFolder());
+        startFromMenu(wrapper);
+        ASSERT_FALSE(HasFatalFailure());
+        answerBox(); // the box that says why nothing is removed
+        ASSERT_FALSE(HasFatalFailure());
+        copyEnded();
+        EXPECT_EQ(contents(m_dest), installed);
+        EXPECT_TRUE(QFileInfo(m_menu + "/Uninstall.desktop").isFile());
+        EXPECT_TRUE(QFileInfo(m_desktopEntry).isFile());
+        EXPECT_TRUE(keyExists());
+
+        QFile::remove(logFile);
+        writeFileAt(logFile, log);
+        uninstallFromMenuCompletes();
+        ASSERT_FALSE(HasFatalFailure());
+    }
 }
 
 TEST_F(SetupEndToEndTest, ABuiltSetWithAFlippedByteStopsTheSetterWhichDeletesOnlyItsOwnWorkFolder) {

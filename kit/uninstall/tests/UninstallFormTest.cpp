@@ -23,7 +23,11 @@
 #include <QPushButton>
 #include <QThread>
 
+#include <fcntl.h>
 #include <functional>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 using namespace kit;
 using platform::RegistryRoot;
@@ -31,6 +35,77 @@ using platform::ui::DialogSeam;
 namespace registry = platform::registry;
 
 namespace {
+
+// Puts environment variables back as they were when the guard goes, however the test ends.
+class EnvironmentGuard {
+public:
+    explicit EnvironmentGuard(std::initializer_list<const char*> names) {
+        for (const char* name : names)
+            m_saved.append({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
+    }
+    ~EnvironmentGuard() {
+        for (const Saved& saved : m_saved) {
+            if (saved.set)
+                qputenv(saved.name, saved.value);
+            else
+                qunsetenv(saved.name);
+        }
+    }
+    EnvironmentGuard(const EnvironmentGuard&) = delete;
+    EnvironmentGuard& operator=(const EnvironmentGuard&) = delete;
+
+private:
+    struct Saved {
+        const char* name;
+        bool set;
+        QByteArray value;
+    };
+    QList<Saved> m_saved;
+};
+
+// Keeps every entry of `folder` from being added, deleted or renamed until the guard goes: the folder made
+// read-only, or immutable for root, whom no permission stops. done() is false where neither can be had.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const QString& folder) : m_folder(folder) {
+        if (::geteuid() != 0) {
+            m_done =
+                QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadUser | QFile::ExeUser);
+            return;
+        }
+        m_done = setImmutable(true);
+    }
+    ~ReadOnlyFolder() {
+        if (!m_done)
+            return;
+        if (::geteuid() != 0)
+            QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser |
+                                                QFile::WriteUser | QFile::ExeUser);
+        else
+            setImmutable(false);
+    }
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+    bool done() const { return m_done; }
+
+private:
+    bool setImmutable(bool on) const {
+        const int fd = ::open(QFile::encodeName(m_folder).constData(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (ok) {
+            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        ::close(fd);
+        return ok;
+    }
+
+    QString m_folder;
+    bool m_done = false;
+};
 
 class UninstallFormTest : public orvel::test::OrvelTest {
 protected:
@@ -52,7 +127,7 @@ protected:
             book.LogDirectory(m_dest + sub);
         }
         for (const QString& file : files) {
-            writeFile("Program Files/Surf Board/" + file, file.toUtf8());
+            writeFile(m_dest.mid(tempPath().size() + 1) + "/" + file, file.toUtf8());
             book.LogCopyFile(m_dest + "/" + file);
         }
         QDir().mkpath(m_menu);
@@ -90,12 +165,15 @@ protected:
         log.close();
         DialogSeam::queueButton(platform::ui::vbOK);
         TUninstallForm form({argument()});
-        EXPECT_EQ(form.Ended(), !unreachableLink.isEmpty());
+        EXPECT_FALSE(form.Ended());
         if (!unreachableLink.isEmpty()) {
             EXPECT_TRUE(DialogSeam::lastShown().text.startsWith("Uninstall cannot reach what Surf Board installed: \"" +
                                                                 unreachableLink + "\" on the way is a link"))
                 << DialogSeam::lastShown().text.toStdString();
             EXPECT_TRUE(QFileInfo::exists(m_dest + "/setup.log"));
+            // The window says that the install stays.
+            EXPECT_EQ(form.CompLabel->text(), "Uninstall not completed.");
+            EXPECT_TRUE(form.OKBut->isEnabled());
         }
     }
 
@@ -155,12 +233,17 @@ TEST_F(UninstallFormTest, EveryLoggedItemGoesWhileWhatWasThereBeforeOrCameAfterS
     // No empty key is left where the entry was.
     EXPECT_FALSE(registry::keyExists(RegistryRoot::LocalMachine, "SOFTWARE"));
 
-    // Nothing left to do: the second run asks nothing and ends.
+    // Nothing left to do: the second run asks nothing, says that there is no log, and ends.
     const auto shownBefore = DialogSeam::shown().size();
+    DialogSeam::queueButton(platform::ui::vbOK);
     TUninstallForm again({argument()});
     EXPECT_TRUE(again.Ended());
     EXPECT_EQ(again.ExitCode(), 0);
-    EXPECT_EQ(DialogSeam::shown().size(), shownBefore);
+    EXPECT_EQ(DialogSeam::shown().size(), shownBefore + 1);
+    EXPECT_EQ(DialogSeam::lastShown().text,
+              "Uninstall cannot tell what to remove from \"" + m_dest +
+                  "\": there is no setup log (\"setup.log\") in it.\n\nNothing was removed.");
+    EXPECT_TRUE(QFile::exists(m_dest + "/Additional/notes.txt"));
 }
 
 TEST_F(UninstallFormTest, TheLogIsFoundWhateverItsCaseAndAFolderWithoutTrailingSeparatorWorks) {
@@ -239,29 +322,6 @@ TEST_F(UninstallFormTest, TheHeadTextShowsEveryLineAndPushesTheRestDown) {
         }
         EXPECT_EQ(form.windowTitle(), "UninstallForm");
     }
-}
-
-// The installed program, with no log beside it: the copy it starts in the temporary folder (in place of an older
-// one there) ends silently, and its file goes with it.
-TEST_F(UninstallFormTest, TheFirstRunCopiesItselfToTheTemporaryFolderWhereTheCopyRunsAndLeavesNothing) {
-    QDir().mkpath(m_dest);
-    const QString installed = m_dest + "/Uninstall";
-    ASSERT_TRUE(QFile::copy(KIT_UNINSTALL_PROGRAM, installed));
-    const QString copy = platform::tempFolder() + "Uninstall";
-    writeFile(copy.mid(tempPath().size() + 1), "an older copy");
-
-    QProcess process;
-    process.start(installed, {});
-    ASSERT_TRUE(process.waitForFinished(30000));
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    // The older copy was replaced by one that ran: nothing else removes it.
-    const QDeadlineTimer deadline(30000);
-    while (QFileInfo::exists(copy) && !deadline.hasExpired())
-        QThread::msleep(50);
-    EXPECT_FALSE(QFileInfo::exists(copy));
-    EXPECT_FALSE(QFile::exists(copy + ".part"));
-    EXPECT_TRUE(QFileInfo(installed).isExecutable());
 }
 
 TEST_F(UninstallFormTest, ALogWithoutAKeyNameLeavesOtherProgramsEntriesAlone) {
@@ -389,17 +449,21 @@ TEST_F(UninstallFormTest, CraftedLogsRemoveNothingTheInstallDidNotMake) {
 
 TEST_F(UninstallFormTest, EmptyFoldersTheInstallMadeAboveItsFolderGo) {
     const QString home = qEnvironmentVariable("HOME");
-    m_dest = home + "/.local/share/programs/Surf Board";
-    writeFileAt(home + "/.local/share/keep.txt");
+    m_dest = home + "/Apps/Vendor/Surf Board";
+    writeFileAt(home + "/keep.txt");
     QDir().mkpath(m_dest);
+    QDir().mkpath(home + "/.local/share/programs");
     writeFile(m_dest.mid(tempPath().size() + 1) + "/Surfer", "program");
     uninstallWithLog({"SetupLOG", "NAME=Surf Board", "KEY=Surf Board", "COPYFILE=" + m_dest + "/Surfer",
-                      "DIRECTORY=" + m_dest, "DIRECTORY=" + home + "/.local/share/programs",
-                      "DIRECTORY=" + home + "/.local/share", "DIRECTORY=" + home, "DIRECTORY=" + tempPath()});
-    EXPECT_FALSE(QFileInfo::exists(home + "/.local/share/programs"));
-    // A folder that holds something else stays, and so do the home folder and what lies above it.
-    EXPECT_TRUE(QFileInfo::exists(home + "/.local/share/keep.txt"));
+                      "DIRECTORY=" + m_dest, "DIRECTORY=" + home + "/Apps/Vendor", "DIRECTORY=" + home + "/Apps",
+                      "DIRECTORY=" + home + "/.local/share/programs", "DIRECTORY=" + home + "/.local/share",
+                      "DIRECTORY=" + home, "DIRECTORY=" + tempPath()});
+    EXPECT_FALSE(QFileInfo::exists(home + "/Apps"));
+    // A folder that holds something else stays, and so do the home folder and what lies above it; the programs
+    // folder is the system's, empty or not.
+    EXPECT_TRUE(QFileInfo::exists(home + "/keep.txt"));
     EXPECT_TRUE(QFileInfo(home).isDir());
+    EXPECT_TRUE(QFileInfo(home + "/.local/share/programs").isDir());
 }
 
 // Every file, folder and link in the test's folder but the per-user root (the registry store): its kind and,
@@ -533,7 +597,7 @@ void installAnsweringYes(TSetupInstaller& setup, const QString& destination) {
 // install is as it was, byte for byte. Tried for a desktop folder below a link (its last folder there or
 // missing) and for a programs folder that is a link (holding an empty install folder or none).
 TEST_F(UninstallFormTest, ALinkOnTheWayThatTheUserAllowedIsGoneThroughAtInstallAndAtUninstall) {
-    const QString home = qEnvironmentVariable("HOME");
+    const EnvironmentGuard environment{"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"};
     const struct {
         const char* what;
         bool desktopLink;  // XDG_DESKTOP_DIR="$HOME/a/Desk", "a" a link to "elsewhere/a"
@@ -615,12 +679,15 @@ TEST_F(UninstallFormTest, ALinkOnTheWayThatTheUserAllowedIsGoneThroughAtInstallA
         EXPECT_EQ(form.CompLabel->text(), "Uninstall completed.");
         EXPECT_FALSE(keyExists());
         const QMap<QString, QString> after = everything(tempPath("case" + QString::number(n)), {});
+        // The desktop folder the install made stays: the desktop's own folder is never removed.
         for (auto it = after.constBegin(); it != after.constEnd(); ++it)
-            EXPECT_EQ(it.value(), before.value(it.key(), "(none before)")) << it.key().toStdString();
+            EXPECT_EQ(
+                it.value(),
+                before.value(it.key(), it.key() == QFileInfo(desktop).canonicalFilePath() ? "folder" : "(none before)"))
+                << it.key().toStdString();
         for (auto it = before.constBegin(); it != before.constEnd(); ++it)
             EXPECT_TRUE(after.contains(it.key())) << it.key().toStdString() << " is gone";
     }
-    qputenv("HOME", home.toLocal8Bit());
 }
 
 // After the install a folder is moved elsewhere and linked back (the programs folder above the install, or the
@@ -682,7 +749,8 @@ TEST_F(UninstallFormTest, AFolderMadeALinkAfterTheInstallIsNotGoneThroughAndTheI
         const QString now = c.to + (c.moved == install ? "" : "/Surf Board");
         DialogSeam::queueButton(platform::ui::vbOK);
         TUninstallForm blocked({"\"" + now + "/\""});
-        EXPECT_TRUE(blocked.Ended());
+        EXPECT_FALSE(blocked.Ended());
+        EXPECT_EQ(blocked.CompLabel->text(), "Uninstall not completed.");
         EXPECT_EQ(DialogSeam::lastShown().text, c.said);
         EXPECT_EQ(DialogSeam::lastShown().icon, platform::ui::MsgBoxIcon::Exclamation);
         EXPECT_EQ(everything(tempPath(), root()), moving);
@@ -698,7 +766,11 @@ TEST_F(UninstallFormTest, AFolderMadeALinkAfterTheInstallIsNotGoneThroughAndTheI
         EXPECT_EQ(again.SkippedCount(), 0);
         EXPECT_EQ(again.CompLabel->text(), "Uninstall completed.");
         EXPECT_FALSE(keyExists());
-        EXPECT_EQ(everything(tempPath(), root()), beforeInstall);
+        // The programs folder the install made as the desktop makes it stays: the system's own folder is never
+        // removed.
+        QMap<QString, QString> expected = beforeInstall;
+        expected.insert(programs, "folder");
+        EXPECT_EQ(everything(tempPath(), root()), expected);
     }
 }
 
@@ -708,9 +780,21 @@ TEST_F(UninstallFormTest, AFolderMadeALinkAfterTheInstallIsNotGoneThroughAndTheI
 TEST_F(UninstallFormTest, TheEntriesGoFromTheFoldersTheyWereMadeInAfterThoseFoldersMoved) {
     const QString home = qEnvironmentVariable("HOME");
     const QString install = home + "/Apps/Surf Board";
-    const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
-    for (const bool changed : {false, true}) {
-        SCOPED_TRACE(changed ? "the desktop entry changed by the user" : "the entries as the install wrote them");
+    const EnvironmentGuard environment{"XDG_DATA_HOME"};
+    const struct {
+        const char* what;
+        bool changed;        // the desktop entry made to start something else
+        bool uninstallEntry; // the menu's Uninstall entry still there
+        bool programEntry;   // the menu's entry of the program still there
+    } cases[] = {
+        {"the entries as the install wrote them", false, true, true},
+        {"the desktop entry changed by the user", true, true, true},
+        {"the menu's Uninstall entry removed by the user", false, false, true},
+        {"both menu entries removed by the user", false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool changed = c.changed;
         const QString work = tempPath("work");
         for (const char* file : {"Surfer", "Uninstall", "Graphics/back.png"})
             writeFile(QString("work/") + file, file);
@@ -727,21 +811,187 @@ TEST_F(UninstallFormTest, TheEntriesGoFromTheFoldersTheyWereMadeInAfterThoseFold
         ASSERT_TRUE(QFileInfo(menu + "/Uninstall.desktop").isFile());
         if (changed)
             writeFileAt(entry);
+        if (!c.uninstallEntry) {
+            ASSERT_TRUE(QFile::remove(menu + "/Uninstall.desktop"));
+        }
+        if (!c.programEntry) {
+            ASSERT_TRUE(QFile::remove(menu + "/Surf Board.desktop"));
+        }
         writeFile("home/.config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Desk B\"\n");
         QDir().mkpath(home + "/Desk B");
         qputenv("XDG_DATA_HOME", (home + "/data B").toLocal8Bit());
 
         DialogSeam::queueButton(platform::ui::vbOK);
+        if (!c.programEntry) {
+            // Nothing shows the empty menu folder to be the install's: it stays, named, and the run is not
+            // complete; with the folder removed by hand, the run the box names completes.
+            DialogSeam::queueButton(platform::ui::vbOK);
+            TUninstallForm form({"\"" + install + "/\""});
+            EXPECT_EQ(form.CompLabel->text(), "Uninstall not completed.");
+            EXPECT_EQ(DialogSeam::lastShown().text,
+                      "Uninstall has not removed all of Surf Board:\n\n\"" + menu +
+                          "\" is kept because nothing in it shows that it is the menu folder the install made.\n\nThe "
+                          "setup log, the uninstall entry and Uninstall itself (\"" +
+                          install +
+                          "/Uninstall\") are kept, so that Uninstall can be run again once that is put right.");
+            EXPECT_TRUE(QFileInfo(menu).isDir());
+            EXPECT_TRUE(QFileInfo(install + "/Uninstall").isFile());
+            ASSERT_TRUE(QDir().rmdir(menu));
+            DialogSeam::queueButton(platform::ui::vbOK);
+        }
         TUninstallForm form({"\"" + install + "/\""});
         EXPECT_EQ(form.CompLabel->text(), "Uninstall completed.");
         EXPECT_EQ(QFileInfo::exists(entry), changed);
         EXPECT_FALSE(QFileInfo::exists(menu));
         EXPECT_TRUE(QFileInfo(home + "/data A/applications").isDir());
-        EXPECT_EQ(form.SkippedCount(), changed ? 1 : 0);
+        if (c.programEntry) {
+            EXPECT_EQ(form.SkippedCount(), changed ? 1 : 0);
+        }
         EXPECT_FALSE(QFileInfo::exists(install));
         QFile::remove(entry);
     }
-    qputenv("XDG_DATA_HOME", dataHome.toLocal8Bit());
+}
+
+// The install folder read-only: nothing right in it can go, the log included, which stays as it is. The box names
+// every file and folder left, the empty folders too, calls the log kept and names Uninstall as the way to run
+// again; that run completes once the folder may be written.
+TEST_F(UninstallFormTest, AReadOnlyInstallFolderIsNamedWithEveryFolderLeftAndTheLogIsCalledKept) {
+    install();
+    const QByteArray log = readFile(m_dest + "/setup.log");
+    {
+        ReadOnlyFolder readOnly(m_dest);
+        if (!readOnly.done())
+            GTEST_SKIP() << "the file system keeps no folder from root";
+        DialogSeam::queueButton(platform::ui::vbOK);
+        DialogSeam::queueButton(platform::ui::vbOK);
+        TUninstallForm form({argument()});
+        EXPECT_EQ(
+            DialogSeam::lastShown().text,
+            "Uninstall has not removed all of Surf Board:\n\n\"" + m_dest + "/setup.log\" could not be deleted.\n\"" +
+                m_dest + "/Config.FEL\" could not be deleted.\n\"" + m_dest + "/Surfer\" could not be deleted.\n\"" +
+                m_dest + "/Additional\" could not be removed.\n\"" + m_dest + "/Sounds\" could not be removed.\n\"" +
+                m_dest + "/Graphics\" could not be removed.\nThe install folder \"" + m_dest +
+                "\" is kept because it is not empty.\n\nThe setup log, the uninstall entry and Uninstall itself (\"" +
+                m_dest + "/Uninstall\") are kept, so that Uninstall can be run again once that is put right.");
+        EXPECT_EQ(form.CompLabel->text(), "Uninstall not completed.");
+        EXPECT_EQ(readFile(m_dest + "/setup.log"), log);
+        EXPECT_TRUE(QFileInfo(m_menu + "/Uninstall.desktop").isFile());
+        EXPECT_TRUE(keyExists());
+    }
+    DialogSeam::queueButton(platform::ui::vbOK);
+    TUninstallForm again({argument()});
+    EXPECT_EQ(again.CompLabel->text(), "Uninstall completed.");
+    EXPECT_FALSE(QFileInfo::exists(m_dest));
+    EXPECT_FALSE(QFileInfo::exists(m_menu + "/Uninstall.desktop"));
+    EXPECT_FALSE(keyExists());
+}
+
+// Two sets of the same title installed into two folders: the second wrote the uninstall entry over the first's.
+// Uninstalling the first leaves that entry, which starts the second's Uninstall; uninstalling the second removes it.
+TEST_F(UninstallFormTest, TheUninstallEntryGoesOnlyWhileItStartsThisInstallsUninstall) {
+    const QString first = m_dest;
+    const QString second = tempPath("Program Files/Surf Board 2");
+    install();
+    m_dest = second;
+    install();
+    const QString key = UninstallKeyPath("Surf Board");
+    ASSERT_EQ(registry::readString(RegistryRoot::LocalMachine, key, "UninstallString", "-"),
+              "\"" + second + "/Uninstall\"");
+
+    DialogSeam::queueButton(platform::ui::vbOK);
+    TUninstallForm form({"\"" + first + "/\""});
+    EXPECT_EQ(form.CompLabel->text(), "Uninstall completed.");
+    EXPECT_FALSE(QFileInfo::exists(first));
+    EXPECT_EQ(registry::readString(RegistryRoot::LocalMachine, key, "UninstallString", "-"),
+              "\"" + second + "/Uninstall\"");
+
+    DialogSeam::queueButton(platform::ui::vbOK);
+    TUninstallForm again({"\"" + second + "/\""});
+    EXPECT_EQ(again.CompLabel->text(), "Uninstall completed.");
+    EXPECT_FALSE(QFileInfo::exists(second));
+    EXPECT_FALSE(keyExists());
+}
+
+// A log Uninstall cannot read, or none: a box names the folder and why, and nothing is removed.
+TEST_F(UninstallFormTest, ALogThatCannotBeReadIsSaidWithTheFolderAndTheReason) {
+    install();
+    const QString logFile = m_dest + "/setup.log";
+    const QByteArray log = readFile(logFile);
+    const struct {
+        const char* what;
+        std::function<void()> spoil;
+        QString folder;
+        QString reason;
+    } cases[] = {
+        {"no log", [&] { QFile::remove(logFile); }, m_dest, "there is no setup log (\"setup.log\") in it"},
+        {"no folder", [] {}, tempPath("Program Files/Gone"), "the folder does not exist"},
+        {"too large",
+         [&] {
+             QFile file(logFile);
+             ASSERT_TRUE(file.open(QIODevice::Append));
+             file.write(QByteArray(kMaxSetupLogBytes, '#'));
+         },
+         m_dest, "its setup log \"" + logFile + "\" is larger than 4 MB, more than any install writes"},
+        {"unreadable", [&] { QFile::setPermissions(logFile, {}); }, m_dest,
+         "its setup log \"" + logFile + "\" cannot be read (Permission denied)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (QString(c.what) == "unreadable" && ::geteuid() == 0)
+            continue; // root reads every file (the end-to-end test runs Uninstall without that right)
+        c.spoil();
+        // All but the spoilt log itself, which may not be read.
+        const QMap<QString, QString> before = everything(tempPath("home"), {});
+        const QMap<QString, QString> installed = everything(tempPath("Program Files"), logFile);
+        DialogSeam::queueButton(platform::ui::vbOK);
+        TUninstallForm form({"\"" + c.folder + "/\""});
+        EXPECT_TRUE(form.Ended());
+        EXPECT_EQ(DialogSeam::lastShown().text, "Uninstall cannot tell what to remove from \"" + c.folder +
+                                                    "\": " + c.reason + ".\n\nNothing was removed.");
+        EXPECT_EQ(DialogSeam::lastShown().icon, platform::ui::MsgBoxIcon::Exclamation);
+        EXPECT_EQ(everything(tempPath("home"), {}), before);
+        EXPECT_EQ(everything(tempPath("Program Files"), logFile), installed);
+        EXPECT_TRUE(keyExists());
+        QFile::remove(logFile);
+        writeFile(logFile.mid(tempPath().size() + 1), log);
+    }
+}
+
+// A log without the program's name or the uninstall entry's key: the question could not name the program, nor the
+// entry be found. Uninstall says what the log lacks, removes nothing, and does not call it completed.
+TEST_F(UninstallFormTest, ALogWithoutItsNameOrKeyIsSaidAndNothingIsRemoved) {
+    install();
+    const QString logFile = m_dest + "/setup.log";
+    const QStringList lines = platform::readTextLines(logFile);
+    const struct {
+        const char* what;
+        QStringList dropped;
+        QString lacks;
+    } cases[] = {
+        {"no name", {"NAME=Surf Board"}, "the program's name (a \"NAME=\" line)"},
+        {"no key", {"KEY=Surf Board"}, "the uninstall entry's key (a \"KEY=\" line)"},
+        {"neither",
+         {"NAME=Surf Board", "KEY=Surf Board"},
+         "the program's name (a \"NAME=\" line) and the uninstall entry's key (a \"KEY=\" line)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList spoilt = lines;
+        for (const QString& line : c.dropped)
+            spoilt.removeAll(line);
+        QFile::remove(logFile);
+        writeFile(logFile.mid(tempPath().size() + 1), platform::joinLines(spoilt).toUtf8());
+        const QMap<QString, QString> before = everything(tempPath(), root());
+        DialogSeam::queueButton(platform::ui::vbOK);
+        TUninstallForm form({argument()});
+        EXPECT_FALSE(form.Ended());
+        EXPECT_EQ(DialogSeam::lastShown().text, "The setup log \"" + logFile + "\" lacks " + c.lacks +
+                                                    ", so it is not the log of an install that Uninstall can "
+                                                    "remove.\n\nNothing was removed.");
+        EXPECT_EQ(form.CompLabel->text(), "Uninstall not completed.");
+        EXPECT_EQ(everything(tempPath(), root()), before);
+        EXPECT_TRUE(keyExists());
+    }
 }
 
 } // namespace
