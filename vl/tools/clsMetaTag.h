@@ -3,6 +3,7 @@
 #include "platform/Collection.h"
 
 #include <QString>
+#include <utility>
 
 namespace vl {
 
@@ -10,8 +11,17 @@ namespace vl {
 // META HTTP-EQUIV tag ("HTTP-EQUIV" and a number; Content is then the whole tag as it stood).
 class clsMetaTag {
 public:
+    clsMetaTag() = default;
+    clsMetaTag(QString name, QString content) : Name(std::move(name)), Content(std::move(content)) {}
+
     QString Name;
     QString Content;
+    // For a record read from a page: its text as the page holds it, readable but with the entities,
+    // quotes, blanks and line breaks that reading drops or decodes (a title's inner text, a META tag's
+    // CONTENT value), and the Content that reading gave. While Content is still that, the record is
+    // written back with the page's own text: what the reader cannot show is no reason to change it.
+    QString AsWritten;
+    QString ContentRead;
 };
 
 // The tags of a head in the order they are written, keyed by name without case; the first tag of a

@@ -91,9 +91,13 @@ QList<Range> wholeLines(const QString& text, const QList<Range>& cuts) {
     return merged;
 }
 
-void addRecord(MetaTagCollection& tags, const QString& name, const QString& content) {
+void addRecord(MetaTagCollection& tags, const QString& name, const QString& content,
+               const QString& asWritten = QString()) {
     try {
-        tags.add(clsMetaTag{name, content}, name);
+        clsMetaTag tag(name, content);
+        tag.AsWritten = asWritten;
+        tag.ContentRead = content;
+        tags.add(std::move(tag), name);
     } catch (const platform::RuntimeError&) {
         // A second tag of a name: the first one stays.
     }
@@ -198,7 +202,10 @@ QString EscapeAttribute(const QString& value) {
     return out;
 }
 
-std::optional<QString> AttributeValue(QStringView tag, QLatin1String name) {
+namespace {
+
+// The value of an attribute as the tag spells it, line breaks included.
+std::optional<QString> attributeAsWritten(QStringView tag, QLatin1String name) {
     const qsizetype n = tag.size();
     const auto blank = [&](qsizetype i) { return tag.at(i).isSpace(); };
     qsizetype i = tag.startsWith(u'<') ? 1 : 0;
@@ -236,13 +243,21 @@ std::optional<QString> AttributeValue(QStringView tag, QLatin1String name) {
                 i = k;
             }
         }
-        if (attribute.compare(name, CI) == 0) {
-            value.remove(u'\r');
-            value.remove(u'\n');
+        if (attribute.compare(name, CI) == 0)
             return value;
-        }
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> AttributeValue(QStringView tag, QLatin1String name) {
+    std::optional<QString> value = attributeAsWritten(tag, name);
+    if (value) {
+        value->remove(u'\r');
+        value->remove(u'\n');
+    }
+    return value;
 }
 
 bool IsReadMetaTag(const QString& tagText) {
@@ -267,11 +282,16 @@ MetaTagCollection ParseHeadMetaTags(const QString& head, PageCharset charset) {
     const clsConnect connect;
     const QString text = withoutScripts(head);
     MetaTagCollection tags;
-    if (text.contains(QLatin1String("<title>"), CI)) {
+    const qsizetype titleAt = text.indexOf(QLatin1String("<title>"), 0, CI);
+    if (titleAt >= 0) {
         const QString title = ReadableText(
             connect.GetRankingElement(text, QStringLiteral("<title>"), QStringLiteral("</title>")), charset);
+        // The page's own text only for a closed title: an unclosed one is written closed.
+        const qsizetype titleClose = text.indexOf(QLatin1String("</title>"), titleAt + 7, CI);
+        const QString asWritten =
+            titleClose < 0 ? QString() : FromPageText(text.mid(titleAt + 7, titleClose - titleAt - 7), charset);
         if (!title.isEmpty())
-            addRecord(tags, QStringLiteral("Title"), title);
+            addRecord(tags, QStringLiteral("Title"), title, asWritten);
     }
     int httpEquiv = 0;
     qsizetype pos = 0;
@@ -283,8 +303,11 @@ MetaTagCollection ParseHeadMetaTags(const QString& head, PageCharset charset) {
         const QString tag = (close < 0 ? text.mid(meta) : text.mid(meta, close - meta)).trimmed();
         const QString name = AttributeValue(tag, QLatin1String("name")).value_or(QString());
         if (!name.isEmpty()) {
-            const QString content = AttributeValue(tag, QLatin1String("content")).value_or(QString());
-            addRecord(tags, ReadableText(name, charset), ReadableText(content, charset));
+            const QString content = attributeAsWritten(tag, QLatin1String("content")).value_or(QString());
+            QString read = content;
+            read.remove(u'\r');
+            read.remove(u'\n');
+            addRecord(tags, ReadableText(name, charset), ReadableText(read, charset), FromPageText(content, charset));
         } else if (AttributeValue(tag, QLatin1String("http-equiv"))) {
             addRecord(tags, QStringLiteral("HTTP-EQUIV") + QString::number(httpEquiv++),
                       FromPageText(tag + u'>', charset));
@@ -339,6 +362,21 @@ bool isHttpEquivRecord(const clsMetaTag& tag) {
     return tag.Name.contains(QLatin1String("HTTP-EQUIV"), CI);
 }
 
+// True for a record still holding what was read from its page: it goes back as the page spelled it.
+bool asRead(const clsMetaTag& tag) {
+    return !tag.AsWritten.isEmpty() && tag.Content == tag.ContentRead;
+}
+
+// A CONTENT value as the page spelled it, in quotes that cannot end it early.
+QString quotedAsWritten(const QString& value) {
+    if (!value.contains(u'"'))
+        return u'"' + value + u'"';
+    if (!value.contains(u'\''))
+        return u'\'' + value + u'\'';
+    // Both quotes in an unquoted value: only the double quotes change, to the entity that reads as them.
+    return u'"' + QString(value).replace(u'"', QLatin1String("&quot;")) + u'"';
+}
+
 // The head text; `withoutCharset` leaves out the records that declare a character set, for a page that
 // keeps a declaration of its own.
 QString headLines(const MetaTagCollection& tags, const QString& lineEnd, bool withoutCharset) {
@@ -351,10 +389,11 @@ QString headLines(const MetaTagCollection& tags, const QString& lineEnd, bool wi
         if (isHttpEquivRecord(tag))
             out += tag.Content;
         else if (tag.Name.compare(QLatin1String("Title"), CI) == 0)
-            out += QStringLiteral("<title>") + EscapeText(tag.Content) + QStringLiteral("</title>");
+            out += QStringLiteral("<title>") + (asRead(tag) ? tag.AsWritten : EscapeText(tag.Content)) +
+                   QStringLiteral("</title>");
         else
-            out += QStringLiteral("<META NAME=\"") + EscapeAttribute(tag.Name) + QStringLiteral("\" CONTENT=\"") +
-                   EscapeAttribute(tag.Content) + QStringLiteral("\">");
+            out += QStringLiteral("<META NAME=\"") + EscapeAttribute(tag.Name) + QStringLiteral("\" CONTENT=") +
+                   (asRead(tag) ? quotedAsWritten(tag.AsWritten) : u'"' + EscapeAttribute(tag.Content) + u'"') + u'>';
         out += lineEnd;
     }
     return out;

@@ -13,7 +13,8 @@
 // an edit does not touch stays byte for byte. Record names and contents are readable text: read from a
 // page they are decoded from the page's character set and from the entities "&amp;", "&lt;", "&gt;",
 // "&quot;", "&#39;" and "&apos;"; written into a head they are escaped again ("&", "<" and, in
-// attribute values, ">" and the double quote) and encoded in that page's character set. Every search
+// attribute values, ">" and the double quote) and encoded in that page's character set, but for a record
+// whose content is still what was read: it goes back as the page spelled it (clsMetaTag). Every search
 // ignores case and runs once through the text. Attributes are read as attributes: "name" inside another
 // attribute's value ("og:site_name", "My name is Bob") is no NAME attribute.
 namespace vl::modMetaTag {

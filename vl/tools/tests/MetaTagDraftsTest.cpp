@@ -57,6 +57,50 @@ TEST_F(MetaTagDraftsTest, ValuesNotTypedAreWrittenWholeAsThePageHoldsThem) {
     }
 }
 
+// A page whose head holds `lines` in the writer's own layout, so that only what the writer changes differs.
+QByteArray headPage(const QList<QByteArray>& lines) {
+    QByteArray text = "<html>\n<head>\n";
+    for (const QByteArray& line : lines)
+        text += line + "\n";
+    return text + "</head>\n<body>text</body>\n</html>\n";
+}
+
+// The reader drops quotes, "&nbsp;" and line breaks and decodes some entities: a field the user did not
+// change goes back as the page spelled it, byte for byte; only a changed one is written from the typing.
+TEST_F(MetaTagDraftsTest, AFieldNotChangedKeepsThePagesOwnText) {
+    const QByteArray title = "<title>He said \"hi\"&nbsp;there &amp; caf&eacute;\n  'next' line</title>";
+    const QByteArray utf8Title = "<title>Caf\xC3\xA9 \"Noir\"&nbsp;&#8211; &AMP; co</title>";
+    const QByteArray description =
+        "<META NAME=\"description\" CONTENT='Say \"cheese\" &amp; &#34;smile&#34; &lt;b&gt;\n&copy; 2026'>";
+    const QByteArray keywords = "<META NAME=\"keywords\" CONTENT=\"k1, k2\">";
+    const QByteArray keywordsTyped = "<META NAME=\"keywords\" CONTENT=\"k1, k2, more\">";
+    MetaTagDraft keywordsDraft;
+    keywordsDraft.keywords = QStringLiteral("k1, k2, more");
+    MetaTagDraft titleDraft;
+    titleDraft.title = QStringLiteral("Tom & \"Jerry\" <3");
+    const struct {
+        const char* name;
+        QByteArray page;
+        MetaTagDraft draft;
+        QByteArray expected;
+    } cases[] = {
+        {"keywords changed", headPage({title, keywords, description}), keywordsDraft,
+         headPage({title, keywordsTyped, description})},
+        {"keywords added", headPage({title, description}), keywordsDraft,
+         headPage({"<META NAME=\"Keywords\" CONTENT=\"k1, k2, more\">", title, description})},
+        {"UTF-8 title", headPage({utf8Title, keywords, description}), keywordsDraft,
+         headPage({utf8Title, keywordsTyped, description})},
+        {"title changed", headPage({title, keywords, description}), titleDraft,
+         headPage({"<title>Tom &amp; \"Jerry\" &lt;3</title>", keywords, description})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = writeFile("spelled.html", c.page);
+        EXPECT_EQ(MetaTagDrafts::WritePage(path, c.draft, false), "");
+        EXPECT_EQ(readFile(path).toStdString(), c.expected.toStdString());
+    }
+}
+
 // Written pages leave the store; a page gone since it was typed for is named with its reason and keeps
 // its typing, and nothing is made in its place.
 TEST_F(MetaTagDraftsTest, APageThatCannotBeWrittenIsNamedAndKept) {

@@ -132,11 +132,24 @@ TEST(modMetaTag, WrittenValuesAreEscapedAndHttpEquivStaysAsRead) {
 }
 
 TEST(modMetaTag, EntityReferencesTheReaderLeavesGoBackAsTheyWere) {
-    // The page's own spelling comes back; a lone "&" and the decoded ones are escaped.
+    // A typed value keeps the entity references in it (the boxes show them as the page has them); a lone
+    // "&" and the characters that need it are escaped.
+    const auto typed =
+        tagsOf({{"Title", "Caf&eacute; &#233;&#xE9; Tom & Jerry <b> &;"}, {"d", "x&nbsp;y &copy; &#x;"}});
+    EXPECT_EQ(HeadText(typed).toStdString(), "<title>Caf&eacute; &#233;&#xE9; Tom &amp; Jerry &lt;b> &amp;;</title>\r\n"
+                                             "<META NAME=\"d\" CONTENT=\"x&nbsp;y &copy; &amp;#x;\">\r\n");
+    // Records left as read go back as the page spelled them.
     const auto read = ParseHeadMetaTags("<head><title>Caf&eacute; &#233;&#xE9; Tom & Jerry &lt;b&gt; &;</title>"
                                         "<meta name=d content=\"x&nbsp;y &copy; &#x;\"></head>");
-    EXPECT_EQ(HeadText(read).toStdString(), "<title>Caf&eacute; &#233;&#xE9; Tom &amp; Jerry &lt;b> &amp;;</title>\r\n"
-                                            "<META NAME=\"d\" CONTENT=\"x&nbsp;y &copy; &amp;#x;\">\r\n");
+    EXPECT_EQ(HeadText(read).toStdString(), "<title>Caf&eacute; &#233;&#xE9; Tom & Jerry &lt;b&gt; &;</title>\r\n"
+                                            "<META NAME=\"d\" CONTENT=\"x&nbsp;y &copy; &#x;\">\r\n");
+    // A value that holds quotes keeps them, in quotes that do not end it; one without quotes around it
+    // that holds both kinds has its double quotes as the entity that reads as them.
+    const auto quoted = ParseHeadMetaTags("<head><meta name=a content='say \"hi\"'><meta name=b content=\"it's\">"
+                                          "<meta name=c content=say\"it's\"></head>");
+    EXPECT_EQ(HeadText(quoted).toStdString(), "<META NAME=\"a\" CONTENT='say \"hi\"'>\r\n"
+                                              "<META NAME=\"b\" CONTENT=\"it's\">\r\n"
+                                              "<META NAME=\"c\" CONTENT=\"say&quot;it's&quot;\">\r\n");
 }
 
 TEST(modMetaTag, StripKeepsScriptsAndTagsTheEditorDoesNotRead) {
