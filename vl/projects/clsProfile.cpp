@@ -211,10 +211,10 @@ void clsProfile::noteCutValues(const platform::ProfileDocument& file) {
         int kept = kMaxProfileValue;
         QString read;
         if (qstrcmp(key, "Keywords") == 0 || qstrcmp(key, "Description") == 0) {
-            kept = qstrcmp(key, "Keywords") == 0 ? kMaxKeywords : kMaxDescription;
+            kept = qstrcmp(key, "Keywords") == 0 ? kMaxProfileKeywords : kMaxProfileDescription;
             read = ReadIniValue(file, section, key);
         } else if (qstrcmp(key, "Password") == 0) {
-            kept = kMaxPassword;
+            kept = kMaxProfilePassword;
             read = readPassword(file, section, key);
         }
         if (readsCut(file, section, key) || read.size() > kept)

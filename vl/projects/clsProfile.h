@@ -18,9 +18,9 @@ namespace vl {
 
 // The most characters the profile editor's boxes keep of these values; the other single values keep
 // what "Profile.dat" reads back (kMaxProfileValue).
-inline constexpr int kMaxKeywords = 200;
-inline constexpr int kMaxDescription = 250;
-inline constexpr int kMaxPassword = 10;
+inline constexpr int kMaxProfileKeywords = 200;
+inline constexpr int kMaxProfileDescription = 250;
+inline constexpr int kMaxProfilePassword = 10;
 
 // A value of the profile that is kept shorter than it was: its name ("[section] key", a URL by itself cut
 // for display, or a box's caption) and the characters kept.

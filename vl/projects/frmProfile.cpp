@@ -184,11 +184,11 @@ void frmProfile::buildControls() {
     lblKeywords =
         make<QLabel>(fraSiteInfo, QStringLiteral("lblKeywords"), QStringLiteral("Keywords (Maximum 200 characters):"));
     txtKeywords = make<QPlainTextEdit>(fraSiteInfo, QStringLiteral("txtKeywords"));
-    limitLength(txtKeywords, kMaxKeywords);
+    limitLength(txtKeywords, kMaxProfileKeywords);
     lblDescription = make<QLabel>(fraSiteInfo, QStringLiteral("lblDescription"),
                                   QStringLiteral("Description (Maximum 250 characters):"));
     txtDescription = make<QPlainTextEdit>(fraSiteInfo, QStringLiteral("txtDescription"));
-    limitLength(txtDescription, kMaxDescription);
+    limitLength(txtDescription, kMaxProfileDescription);
     lblWebType = make<QLabel>(fraSiteInfo, QStringLiteral("lblWebType"), QStringLiteral("Web Type:"));
     cboWebType = make<QComboBox>(fraSiteInfo, QStringLiteral("cboWebType"));
     lblLanguage = make<QLabel>(fraSiteInfo, QStringLiteral("lblLanguage"), QStringLiteral("Language:"));
@@ -235,7 +235,7 @@ void frmProfile::buildControls() {
     for (QLineEdit* edit :
          {txtSiteTitle, txtName, txtEmail, txtCompany, txtAddress, txtCity, txtState, txtPostcode, txtPhone, txtFax})
         edit->setMaxLength(kMaxProfileValue);
-    txtPassword->setMaxLength(kMaxPassword);
+    txtPassword->setMaxLength(kMaxProfilePassword);
     txtPassword->setEchoMode(QLineEdit::Password);
 
     pageCategory = pages[2];
@@ -405,8 +405,8 @@ void frmProfile::Prepare() {
         const clsProfile& profile = *m_oProfile;
         txtSiteTitle->setText(profile.Title);
         // The first characters, as a one-line box keeps them (the profile marked the cut when it read it).
-        txtKeywords->setPlainText(profile.Keywords.left(kMaxKeywords));
-        txtDescription->setPlainText(profile.Description.left(kMaxDescription));
+        txtKeywords->setPlainText(profile.Keywords.left(kMaxProfileKeywords));
+        txtDescription->setPlainText(profile.Description.left(kMaxProfileDescription));
         lblFormTitle->setText(m_sTitle + QStringLiteral(" - ") + profile.WebSite);
         selectByText(cboWebType, profile.WebType);
         selectByText(cboLanguage, profile.Language);

@@ -686,13 +686,13 @@ void ProfileUrlPage::FillMetaTag(const QString& url, qint32 status, const QStrin
             const int titleKept = m_editor.txtSiteTitle->maxLength();
             if (title.size() > titleKept)
                 cut.append({QStringLiteral("Title"), titleKept});
-            if (keywords.size() > kMaxKeywords)
-                cut.append({QStringLiteral("Keywords"), kMaxKeywords});
-            if (description.size() > kMaxDescription)
-                cut.append({QStringLiteral("Description"), kMaxDescription});
+            if (keywords.size() > kMaxProfileKeywords)
+                cut.append({QStringLiteral("Keywords"), kMaxProfileKeywords});
+            if (description.size() > kMaxProfileDescription)
+                cut.append({QStringLiteral("Description"), kMaxProfileDescription});
             m_editor.txtSiteTitle->setText(title.left(titleKept));
-            m_editor.txtKeywords->setPlainText(keywords.left(kMaxKeywords));
-            m_editor.txtDescription->setPlainText(description.left(kMaxDescription));
+            m_editor.txtKeywords->setPlainText(keywords.left(kMaxProfileKeywords));
+            m_editor.txtDescription->setPlainText(description.left(kMaxProfileDescription));
             m_editor.setDirty(true);
         } else {
             msgBox(message(QStringLiteral("Msg110"),
