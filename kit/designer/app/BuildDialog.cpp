@@ -15,6 +15,7 @@
 
 #include <QBuffer>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -685,12 +686,19 @@ bool TBuildDialogForm::Validate() {
 }
 
 void TBuildDialogForm::CompileButClick() {
+    if (m_building)
+        return;
     StoreFields();
     TXFSetup* s = setup();
     if (!s || !Validate())
         return;
+    // One build at a time: Build is greyed while it runs.
+    m_building = true;
+    CompileBut->setEnabled(false);
     // The build ends at the step that fails; what was written stays, the progress and message too.
     try {
+        if (OnBuildStarting)
+            OnBuildStarting();
         if (s->Method == QLatin1String("Raw"))
             buildRaw();
         else if (s->Method == QLatin1String("Setup"))
@@ -698,6 +706,11 @@ void TBuildDialogForm::CompileButClick() {
     } catch (const KitError& error) {
         showError(error.message());
     }
+    // The presses and keys that came while the build held the window are taken now, Build still greyed: an
+    // extra press does not run the build again.
+    QCoreApplication::processEvents();
+    CompileBut->setEnabled(true);
+    m_building = false;
 }
 
 void TBuildDialogForm::buildRaw() {
