@@ -35,6 +35,25 @@ namespace kit {
 
 namespace {
 
+// Eats the user's input: keys, presses and the wheel.
+class DropInput : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
 const QString kSetupSkin = QStringLiteral("\\data\\interface\\BuildDesign2.BMP");
 const QString kRawSkin = QStringLiteral("\\data\\interface\\BuildDesign3.BMP");
 
@@ -692,9 +711,10 @@ void TBuildDialogForm::CompileButClick() {
     TXFSetup* s = setup();
     if (!s || !Validate())
         return;
-    // One build at a time: Build is greyed while it runs.
+    // One build at a time: Build is greyed while it runs (shown so now: the build holds the window).
     m_building = true;
     CompileBut->setEnabled(false);
+    CompileBut->repaint();
     // The build ends at the step that fails; what was written stays, the progress and message too.
     try {
         if (OnBuildStarting)
@@ -706,9 +726,14 @@ void TBuildDialogForm::CompileButClick() {
     } catch (const KitError& error) {
         showError(error.message());
     }
-    // The presses and keys that came while the build held the window are taken now, Build still greyed: an
-    // extra press does not run the build again.
-    QCoreApplication::processEvents();
+    // The presses and keys that came while the build held the window are dropped now, Build still greyed: an
+    // extra press does not run the build again, and nothing typed blind lands in a field.
+    {
+        DropInput drop;
+        QCoreApplication::instance()->installEventFilter(&drop);
+        QCoreApplication::processEvents();
+        QCoreApplication::instance()->removeEventFilter(&drop);
+    }
     CompileBut->setEnabled(true);
     m_building = false;
 }

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -373,8 +374,8 @@ TEST_F(BuildDialogTest, ARawBuildMakesTheProgramItsFoldersAndADesktopEntryAndSay
                   "\nIcon=" + out + "/My Browser.png\nTerminal=false\n");
 }
 
-// A build holds the window while it runs: Build is greyed meanwhile, and a press that came during the build (taken
-// once it ends) does not run it again.
+// A build holds the window while it runs: Build is greyed meanwhile, and a press that came during the build does not
+// run it again, nor does a key typed blind meanwhile land in a field.
 TEST_F(BuildDialogTest, BuildIsGreyedWhileABuildRunsAndAnExtraPressDoesNotRunItAgain) {
     putPrograms();
     const QString out = tempPath("out");
@@ -387,6 +388,7 @@ TEST_F(BuildDialogTest, BuildIsGreyedWhileABuildRunsAndAnExtraPressDoesNotRunItA
     QList<bool> enabledDuring;
     int builds = 0;
     bool pressed = false;
+    const QString name = d->FileNameEdit->text();
     const auto connection = QObject::connect(d->ProgressBar, &QProgressBar::valueChanged, d, [&](int value) {
         enabledDuring << d->CompileBut->isEnabled();
         if (value == 0)
@@ -400,6 +402,8 @@ TEST_F(BuildDialogTest, BuildIsGreyedWhileABuildRunsAndAnExtraPressDoesNotRunItA
                     d->CompileBut,
                     new QMouseEvent(type, QPointF(at), QPointF(d->CompileBut->mapToGlobal(at)), Qt::LeftButton,
                                     type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier));
+            QCoreApplication::postEvent(
+                d->FileNameEdit, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")));
         }
     });
     QTest::mouseClick(d->CompileBut, Qt::LeftButton, {}, d->CompileBut->rect().center());
@@ -409,6 +413,7 @@ TEST_F(BuildDialogTest, BuildIsGreyedWhileABuildRunsAndAnExtraPressDoesNotRunItA
     EXPECT_EQ(builds, 1);
     EXPECT_EQ(enabledDuring, QList<bool>({false, false, false, false}));
     EXPECT_TRUE(d->CompileBut->isEnabled()) << "greyed only while the build runs";
+    EXPECT_EQ(d->FileNameEdit->text(), name);
     EXPECT_EQ(d->MessageLabel->text(), "Ready!");
 }
 
