@@ -1031,17 +1031,16 @@ bool TSetupForm::askToStop() {
         queueCopyStep();
         return false;
     }
-    stopCopying(true);
+    stopCopying();
     return true;
 }
 
-void TSetupForm::stopCopying(bool cancelled) {
+void TSetupForm::stopCopying() {
     m_stage = Stage::Ended;
     QString error;
     const bool recorded = Installer.StopInstall(&error);
-    const QString said = cancelled ? (german() ? QStringLiteral("Das Setup wurde abgebrochen. ")
-                                               : QStringLiteral("Setup was cancelled. "))
-                                   : QString();
+    const QString said =
+        german() ? QStringLiteral("Das Setup wurde abgebrochen. ") : QStringLiteral("Setup was cancelled. ");
     platform::ui::msgBox(said + (recorded ? recordedText() : error), platform::vbOKOnly | platform::vbInformation,
                          QStringLiteral("Setup"));
 }
@@ -1066,7 +1065,8 @@ void TSetupForm::reportFailures() {
         return;
     QStringList listed = Failures.mid(0, kListedFailures);
     if (Failures.size() > kListedFailures)
-        listed << QStringLiteral("... and %1 more").arg(Failures.size() - kListedFailures);
+        listed << (german() ? QStringLiteral("... und %1 weitere") : QStringLiteral("... and %1 more"))
+                      .arg(Failures.size() - kListedFailures);
     platform::ui::msgBox((german() ? QStringLiteral("Setup konnte Folgendes nicht installieren:\n")
                                    : QStringLiteral("Setup could not install the following:\n")) +
                              listed.join(QLatin1Char('\n')),

@@ -168,7 +168,7 @@ private:
     void queueCopyStep();
     // Asks whether to stop the copy; stops it on Yes and says what was recorded.
     bool askToStop();
-    void stopCopying(bool cancelled);
+    void stopCopying();
     // Where what the install made is recorded, and how it is removed.
     QString recordedText() const;
 
