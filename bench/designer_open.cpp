@@ -1,5 +1,6 @@
 #include "kit/designer/DesignerPictures.h"
 #include "kit/designer/XFBrowser.h"
+#include "kit/designer/app/BuildDialog.h"
 #include "kit/designer/app/MainForm.h"
 #include "kit/player/XFBuilder.h"
 #include "platform/ui/DialogSeam.h"
@@ -7,9 +8,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
 // Opening a design of 10,000 buttons (each with its pictures, placed on the main window, one state
@@ -97,7 +100,41 @@ void BM_PlayerLoads10000Buttons(benchmark::State& state) {
     state.counters["objects"] = kButtons;
 }
 
+// File > Build on the open design, to the Build dialog shown and taking input (its own event loop running). The
+// dialog is closed from there; its closing is not measured.
+void BM_DesignerShowsTheBuildDialogFor10000Buttons(benchmark::State& state) {
+    const QString path = savedDesign();
+    kit::TMainForm designer;
+    designer.show();
+    QApplication::processEvents();
+    platform::ui::DialogSeam::queue(platform::ui::DialogAnswer::openFile(path));
+    designer.OpenButClick();
+    QApplication::processEvents();
+    if (designer.State() != kit::TMainForm::ProjectOpen)
+        state.SkipWithError("the design did not open");
+    kit::TBuildDialogForm* dialog = designer.BuildDialog();
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        double shownAfter = 0;
+        QTimer::singleShot(0, dialog, [dialog, &clock, &shownAfter] {
+            shownAfter = double(clock.nsecsElapsed()) / 1e9;
+            if (dialog->isVisible())
+                dialog->close();
+        });
+        clock.start();
+        designer.BuildButClick();
+        state.SetIterationTime(shownAfter);
+    }
+    state.counters["objects"] = kButtons;
+}
+
 } // namespace
+
+BENCHMARK(BM_DesignerShowsTheBuildDialogFor10000Buttons)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(3);
 
 // The two sides alternate, one round each at a time.
 BENCHMARK(BM_DesignerOpens10000Buttons)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

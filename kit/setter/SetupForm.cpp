@@ -10,6 +10,7 @@
 
 #include <QBuffer>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -34,6 +35,8 @@
 #include <QStylePainter>
 #include <QTextCursor>
 #include <QTextLayout>
+#include <QTimer>
+#include <QTranslator>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -154,6 +157,35 @@ private:
 void showError(const QString& text) {
     platform::ui::msgBox(text, platform::vbOKOnly, QStringLiteral("Setup"));
 }
+
+// The message boxes' standard buttons in German: a box takes their captions from the application's
+// translators, and a German set's boxes say "Ja" and "Nein" as its pages speak German.
+class GermanButtons : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* sourceText, const char* disambiguation = nullptr,
+                      int n = -1) const override {
+        Q_UNUSED(disambiguation);
+        Q_UNUSED(n);
+        if (qstrcmp(context, "QPlatformTheme") != 0 && qstrcmp(context, "QDialogButtonBox") != 0 &&
+            qstrcmp(context, "QMessageBox") != 0)
+            return {};
+        static const struct {
+            const char* english;
+            const char* german;
+        } words[] = {
+            {"OK", "OK"},           {"&OK", "&OK"},           {"&Yes", "&Ja"},          {"&No", "&Nein"},
+            {"Yes", "Ja"},          {"No", "Nein"},           {"Cancel", "Abbrechen"},  {"&Cancel", "&Abbrechen"},
+            {"Abort", "Abbrechen"}, {"Retry", "Wiederholen"}, {"Ignore", "Ignorieren"}, {"Help", "Hilfe"},
+            {"Close", "Schließen"}};
+        for (const auto& word : words) {
+            if (qstrcmp(sourceText, word.english) == 0)
+                return QString::fromUtf8(word.german);
+        }
+        return {};
+    }
+};
 
 } // namespace
 
@@ -627,7 +659,15 @@ void TSetupForm::PreparePages() {
         SetGermanTexts();
     else
         SetEnglishTexts();
+    if (german() && !m_translator) {
+        m_translator = std::make_unique<GermanButtons>();
+        QCoreApplication::installTranslator(m_translator.get());
+    }
     ShowPage(Welcome);
+}
+
+bool TSetupForm::german() const {
+    return Language == QLatin1String("German");
 }
 
 void TSetupForm::SetEnglishTexts() {
@@ -726,19 +766,25 @@ void TSetupForm::ShowPage(int page) {
         FolderEdit->setFocus();
         repaint();
         break;
-    case Copying:
+    case Copying: {
         Backbutton->setEnabled(false);
         Forwardbutton->setEnabled(false);
-        if (!InstallFiles()) {
+        QString error;
+        if (!Installer.BeginInstall(&error)) {
+            showError(error);
             close();
             return;
         }
-        reportFailures();
-        ShowPage(Finish);
+        // A file at a time, the window live in between: Cancel and its close box are answered while it copies.
+        m_stage = Stage::Copying;
+        queueCopyStep();
         break;
+    }
     case Finish:
         Backbutton->setEnabled(false);
         Forwardbutton->setEnabled(true);
+        // Next finishes; there is nothing left to cancel.
+        Cancelbutton->setEnabled(false);
         finishTexts();
         break;
     default:
@@ -755,6 +801,11 @@ void TSetupForm::ForwardbuttonClick() {
         ShowPage(DestinationPage);
         break;
     case DestinationPage:
+        // An install under way there holds its log already: it is another Setup's, not an earlier install.
+        if (TSetupInstaller::InstallUnderWay(Destination)) {
+            showError(Installer.UnderWayText());
+            break;
+        }
         if (!Installer.DestinationAccepted()) {
             showError(Language == QLatin1String("German")
                           ? QStringLiteral("Der Ordner \"%1\" enthält Dateien, die keine frühere Installation von %2 "
@@ -804,6 +855,11 @@ void TSetupForm::BackbuttonClick() {
 }
 
 void TSetupForm::CancelButtonClick() {
+    if (m_stage == Stage::Copying) {
+        if (askToStop())
+            close();
+        return;
+    }
     if (CurrentPage > FolderPage)
         return;
     const QString question = Language == QLatin1String("German") ? QStringLiteral("Wollen Sie das Setup abbrechen?")
@@ -917,13 +973,103 @@ bool TSetupForm::InstallFiles() {
     return false;
 }
 
+void TSetupForm::queueCopyStep() {
+    if (m_copyStepQueued)
+        return;
+    m_copyStepQueued = true;
+    QTimer::singleShot(0, this, &TSetupForm::copyStep);
+}
+
+void TSetupForm::copyStep() {
+    m_copyStepQueued = false;
+    // While the user is asked whether to stop, nothing more is copied; No queues the next file.
+    if (m_stage != Stage::Copying || m_asking)
+        return;
+    if (Installer.CopyNext()) {
+        queueCopyStep();
+        return;
+    }
+    QString error;
+    if (!Installer.EndInstall(&error)) {
+        m_stage = Stage::Ended;
+        QString reason;
+        const bool recorded = Installer.StopInstall(&reason);
+        showError(error + QStringLiteral("\n\n") + (recorded ? recordedText() : reason));
+        close();
+        return;
+    }
+    m_stage = Stage::Copied;
+    reportFailures();
+    ShowPage(Finish);
+}
+
+QString TSetupForm::recordedText() const {
+    const QString folder = TSetupInstaller::ExcludeTrailingBackslash(Destination);
+    const QString uninstaller = folder + QLatin1Char('/') + QLatin1String(kUninstallProgramName);
+    if (QFileInfo(uninstaller).isExecutable())
+        return (german() ? QStringLiteral("Was Setup bis hierher in \"%1\" installiert hat, ist vermerkt: \"%2\" "
+                                          "entfernt es.")
+                         : QStringLiteral("What Setup installed into \"%1\" so far is recorded: \"%2\" removes it."))
+            .arg(folder, uninstaller);
+    const QString log = folder + QLatin1Char('/') + QLatin1String(kSetupLogName);
+    return (german() ? QStringLiteral("Was Setup bis hierher in \"%1\" installiert hat, ist in \"%2\" vermerkt.")
+                     : QStringLiteral("What Setup installed into \"%1\" so far is recorded in \"%2\"."))
+        .arg(folder, log);
+}
+
+bool TSetupForm::askToStop() {
+    const QString question =
+        german() ? QStringLiteral("Wollen Sie das Setup abbrechen?\nWas Setup bis hierher installiert hat, wird "
+                                  "vermerkt, damit die Deinstallation es entfernen kann.")
+                 : QStringLiteral("Do you want to cancel setup?\nWhat Setup has installed so far is recorded, so that "
+                                  "Uninstall can remove it.");
+    m_asking = true;
+    const bool yes = platform::ui::msgBox(question, platform::vbYesNo | platform::vbQuestion,
+                                          QStringLiteral("Confirm")) == platform::vbYes;
+    m_asking = false;
+    if (!yes) {
+        queueCopyStep();
+        return false;
+    }
+    stopCopying();
+    return true;
+}
+
+void TSetupForm::stopCopying() {
+    m_stage = Stage::Ended;
+    QString error;
+    const bool recorded = Installer.StopInstall(&error);
+    const QString said =
+        german() ? QStringLiteral("Das Setup wurde abgebrochen. ") : QStringLiteral("Setup was cancelled. ");
+    platform::ui::msgBox(said + (recorded ? recordedText() : error), platform::vbOKOnly | platform::vbInformation,
+                         QStringLiteral("Setup"));
+}
+
+void TSetupForm::closeEvent(QCloseEvent* event) {
+    if (m_stage == Stage::Copying && !askToStop()) {
+        event->ignore();
+        return;
+    }
+    if (m_stage == Stage::Copied) {
+        // Closed instead of Next: the install stands as it is, recorded.
+        m_stage = Stage::Ended;
+        QString error;
+        if (!Installer.FinishInstall(DesktopCheck->isChecked(), &error))
+            showError(error);
+    }
+    TFelForm::closeEvent(event);
+}
+
 void TSetupForm::reportFailures() {
     if (Failures.isEmpty())
         return;
     QStringList listed = Failures.mid(0, kListedFailures);
     if (Failures.size() > kListedFailures)
-        listed << QStringLiteral("... and %1 more").arg(Failures.size() - kListedFailures);
-    platform::ui::msgBox(QStringLiteral("Setup could not install the following:\n") + listed.join(QLatin1Char('\n')),
+        listed << (german() ? QStringLiteral("... und %1 weitere") : QStringLiteral("... and %1 more"))
+                      .arg(Failures.size() - kListedFailures);
+    platform::ui::msgBox((german() ? QStringLiteral("Setup konnte Folgendes nicht installieren:\n")
+                                   : QStringLiteral("Setup could not install the following:\n")) +
+                             listed.join(QLatin1Char('\n')),
                          platform::vbOKOnly | platform::vbExclamation, QStringLiteral("Setup"));
 }
 
@@ -934,9 +1080,12 @@ void TSetupForm::FinishSetup() {
         showError(error);
         return;
     }
+    m_stage = Stage::Ended;
     if (Failures.size() > failedBefore) {
         const QStringList late = Failures.mid(failedBefore);
-        platform::ui::msgBox(QStringLiteral("Setup could not install the following:\n") + late.join(QLatin1Char('\n')),
+        platform::ui::msgBox((german() ? QStringLiteral("Setup konnte Folgendes nicht installieren:\n")
+                                       : QStringLiteral("Setup could not install the following:\n")) +
+                                 late.join(QLatin1Char('\n')),
                              platform::vbOKOnly | platform::vbExclamation, QStringLiteral("Setup"));
     }
     const QString readMe = Destination + QLatin1Char('/') + XFBareName(ReadMe);

@@ -8,7 +8,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class QCheckBox;
+class QCloseEvent;
 class QGroupBox;
 class QKeyEvent;
 class QLabel;
@@ -19,6 +22,7 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QScrollArea;
+class QTranslator;
 
 // The setup wizard: unpacks the setup set that lies beside the program, reads its description
 // "Setup.ini", skins itself with the pictures that came with it and leads the user through welcome,
@@ -129,7 +133,7 @@ public:
 
     // The installer copies the files and makes the start-menu folder with its shortcuts, the copy page
     // showing each file. False when the start-menu folder could not be made: the error was shown and the
-    // install stopped.
+    // install stopped. The copying page does the same a file at a time, the window live in between.
     bool InstallFiles();
     // Asks, naming them with where they lead, whether the install may go through the links on its way
     // (No: false, nothing is written and the folder page stays), then, naming them, whether the files and
@@ -141,6 +145,10 @@ public:
     void FinishSetup();
 
 protected:
+    // Closed while it copies, the wizard asks first (No goes on); Yes stops the copy and says what was
+    // recorded. Closed on the finish page, the install is finished as it stands, without the read-me or the
+    // program. Whatever way it is closed once the install began, the install is recorded.
+    void closeEvent(QCloseEvent* event) override;
     // The wizard's keys, whatever pictures its buttons have (a set may give them none): Return, Enter and
     // Alt+N go on as Next does, Alt+B back as Back does, each while its button is enabled; Escape asks to
     // cancel as Cancel does.
@@ -154,6 +162,22 @@ private:
     void applySkin();
     void reportFailures();
     void finishTexts();
+    bool german() const;
+    // One file of the copying page, then the next one queued; after the last the entries and the finish page.
+    void copyStep();
+    void queueCopyStep();
+    // Asks whether to stop the copy; stops it on Yes and says what was recorded.
+    bool askToStop();
+    void stopCopying();
+    // Where what the install made is recorded, and how it is removed.
+    QString recordedText() const;
+
+    enum class Stage { NotBegun, Copying, Copied, Ended };
+    Stage m_stage = Stage::NotBegun;
+    bool m_copyStepQueued = false;
+    bool m_asking = false; // the question whether to stop the copy is open
+    // Gives the message boxes' buttons the set's language.
+    std::unique_ptr<QTranslator> m_translator;
 
     // Holds the pages: they scroll where the panel's web is smaller than they need.
     QScrollArea* m_pageScroll;

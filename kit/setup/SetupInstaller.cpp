@@ -7,6 +7,7 @@
 #include "kit/core/ZLBArchive.h"
 #include "kit/setup/UninstallScope.h"
 #include "platform/Folders.h"
+#include "platform/Registry.h"
 #include "platform/Shell.h"
 #include "platform/TextFile.h"
 
@@ -16,6 +17,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,7 +78,10 @@ QString installFreeFolder(const QString& folder) {
 TSetupInstaller::TSetupInstaller(QString programFolder)
     : LogBook(std::make_unique<TSetupLogBook>()), m_programFolder(std::move(programFolder)) {}
 
-TSetupInstaller::~TSetupInstaller() = default;
+TSetupInstaller::~TSetupInstaller() {
+    // An install left unfinished is recorded as far as it went.
+    StopInstall(nullptr);
+}
 
 bool TSetupInstaller::IsPlainFolderName(const QString& name) {
     const QString trimmed = name.trimmed();
@@ -192,7 +197,7 @@ void TSetupInstaller::ProposeDestination() {
 
 // ---- installing -------------------------------------------------------------------------------------
 
-QStringList TSetupInstaller::earlierInstall() const {
+QStringList TSetupInstaller::earlierLines() const {
     const QString folder = ExcludeTrailingBackslash(Destination);
     const auto path = FindSetupLog(folder);
     if (!path || !IsPlainFile(*path) || QFileInfo(folder).isSymLink())
@@ -200,15 +205,128 @@ QStringList TSetupInstaller::earlierInstall() const {
     const auto log = ReadSetupLog(*path);
     if (!log || log->name != Title)
         return {};
-    QStringList logged;
+    QStringList lines;
     for (const QString& line : log->lines) {
+        const QString key = GetKey(line);
+        if (key == QLatin1String("COPYFILE") || key == QLatin1String("LINK") || key == QLatin1String("DIRECTORY") ||
+            key == QLatin1String("FOLDERLINK"))
+            lines << line;
+    }
+    // An earlier install that logged nothing yet is one all the same.
+    lines << QStringLiteral("SetupLOG");
+    return lines;
+}
+
+QStringList TSetupInstaller::earlierInstall() const {
+    const QStringList lines = earlierLines();
+    if (lines.isEmpty())
+        return {};
+    QStringList logged;
+    for (const QString& line : lines) {
         const QString key = GetKey(line);
         if (key == QLatin1String("COPYFILE") || key == QLatin1String("LINK") || key == QLatin1String("DIRECTORY"))
             logged << GetValue(line);
     }
     // The log itself goes with the install it records.
-    logged << *path;
+    logged << *FindSetupLog(ExcludeTrailingBackslash(Destination));
     return logged;
+}
+
+bool TSetupInstaller::InstallUnderWay(const QString& folder) {
+    const QByteArray path =
+        QFile::encodeName(ExcludeTrailingBackslash(folder) + QLatin1Char('/') + QLatin1String(kSetupLockName));
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    // Asked without taking the lock, so that the Setup that takes it meanwhile is not kept off.
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    const bool held = ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
+}
+
+QString TSetupInstaller::UnderWayText() const {
+    return (Language == QLatin1String("German")
+                ? QStringLiteral("Ein anderes Setup installiert gerade in den Ordner \"%1\". Warten Sie, bis es "
+                                 "fertig ist, oder wählen Sie einen anderen Ordner.")
+                : QStringLiteral("Another Setup is installing into the folder \"%1\" now. Wait until it has "
+                                 "finished, or choose another folder."))
+        .arg(Destination);
+}
+
+bool TSetupInstaller::takeLock(QString* error) {
+    if (m_lockFd >= 0)
+        return true;
+    const QString path = ExcludeTrailingBackslash(Destination) + QLatin1Char('/') + QLatin1String(kSetupLockName);
+    const QByteArray real = QFile::encodeName(throughLinks(path));
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        bool made = true;
+        int fd = ::open(real.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0 && errno == EEXIST) {
+            made = false;
+            fd = ::open(real.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        }
+        if (fd < 0 && errno == ENOENT)
+            continue; // gone between the two opens: its Setup ended
+        struct stat opened;
+        if (fd >= 0 && (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode))) {
+            ::close(fd);
+            fd = -1;
+            errno = EISDIR;
+        }
+        if (fd < 0) {
+            if (error)
+                *error = QStringLiteral("Cannot open \"%1\": %2").arg(path, QString::fromLocal8Bit(strerror(errno)));
+            return false;
+        }
+        struct flock lock = {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+            const int code = errno;
+            ::close(fd);
+            if (error)
+                *error =
+                    code == EAGAIN || code == EACCES
+                        ? UnderWayText()
+                        : QStringLiteral("Cannot lock \"%1\": %2").arg(path, QString::fromLocal8Bit(strerror(code)));
+            return false;
+        }
+        // The Setup that held it may have removed it between the open and the lock: the lock counts only on the
+        // file that has the name.
+        struct stat named;
+        if (::lstat(real.constData(), &named) != 0 || named.st_ino != opened.st_ino || named.st_dev != opened.st_dev) {
+            ::close(fd);
+            continue;
+        }
+        m_lockFd = fd;
+        // A file of that name that neither this install nor an earlier one made is only held, never written.
+        m_lockOurs = made || m_earlier.contains(path);
+        if (m_lockOurs) {
+            const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
+            if (::ftruncate(fd, 0) != 0 || ::write(fd, pid.constData(), size_t(pid.size())) != pid.size()) {
+                // The process id is for the reader alone; the lock holds without it.
+            }
+        }
+        return true;
+    }
+    if (error)
+        *error = UnderWayText();
+    return false;
+}
+
+void TSetupInstaller::releaseLock() {
+    if (m_lockFd < 0)
+        return;
+    if (m_lockOurs) {
+        const QString path = ExcludeTrailingBackslash(Destination) + QLatin1Char('/') + QLatin1String(kSetupLockName);
+        ::unlink(QFile::encodeName(throughLinks(path)).constData());
+    }
+    ::close(m_lockFd);
+    m_lockFd = -1;
+    m_lockOurs = false;
 }
 
 bool TSetupInstaller::DestinationAccepted() const {
@@ -395,11 +513,28 @@ QString TSetupInstaller::writeProgramIcon(const QString& program) {
 }
 
 bool TSetupInstaller::InstallFiles(QString* error) {
+    if (!BeginInstall(error))
+        return false;
+    while (CopyNext()) {
+    }
+    return EndInstall(error);
+}
+
+bool TSetupInstaller::BeginInstall(QString* error) {
     Failures.clear();
     m_linkTargets.clear();
     m_madeEntries.clear();
+    m_desktopEntries.clear();
     m_menuEntriesMade = false;
     m_desktopLinkMade = false;
+    m_copied = 0;
+    m_copyOrder.clear();
+    // An earlier install there that is under way is another Setup's.
+    if (m_lockFd < 0 && InstallUnderWay(Destination)) {
+        if (error)
+            *error = UnderWayText();
+        return false;
+    }
     if (!DestinationAccepted()) {
         if (error)
             *error = QStringLiteral("The folder \"%1\" holds files that are not an earlier install of %2: Setup "
@@ -433,6 +568,23 @@ bool TSetupInstaller::InstallFiles(QString* error) {
     m_programInPlace = makeFolder(Destination, &missing, &reason);
     if (!m_programInPlace)
         Failures << reason;
+    // The install folder is this run's from here on: a second Setup started meanwhile says so.
+    if (m_programInPlace && !takeLock(error))
+        return false;
+    m_installing = true;
+    const QString lock = ExcludeTrailingBackslash(Destination) + QLatin1Char('/') + QLatin1String(kSetupLockName);
+    // While the install runs, its log lists the lock file it made and what an earlier install made that it has not
+    // made again: files before its own lines, folders after them.
+    QStringList above;
+    QStringList below;
+    if (m_lockFd >= 0 && m_lockOurs)
+        above << QStringLiteral("COPYFILE=") + lock;
+    for (const QString& line : earlierLines()) {
+        if (line == QLatin1String("SetupLOG") || GetValue(line) == lock)
+            continue;
+        (GetKey(line) == QLatin1String("DIRECTORY") ? below : above) << line;
+    }
+    LogBook->Carry(above, below);
     for (const QString& folder : std::as_const(missing)) {
         if (folder != QDir::cleanPath(Destination))
             LogBook->LogDirectory(folder);
@@ -451,16 +603,52 @@ bool TSetupInstaller::InstallFiles(QString* error) {
         if (made.contains(QDir::cleanPath(folder)) || ours(folder))
             LogBook->LogDirectory(folder);
     }
-    const qsizetype count = FilesToInstall.size();
-    for (qsizetype i = 0; i < count; ++i) {
-        const QString& entry = FilesToInstall.at(i);
-        if (OnCopyProgress)
-            OnCopyProgress(entry, int(i * (100 / count)));
-        copyFile(entry);
+    // The uninstaller first: an install stopped anywhere after it can be removed.
+    for (qsizetype i = 0; i < FilesToInstall.size(); ++i) {
+        const QString entry = installSlashes(FilesToInstall.at(i));
+        if (entry.compare(QLatin1String(kUninstallProgramName), Qt::CaseInsensitive) == 0)
+            m_copyOrder.prepend(i);
+        else
+            m_copyOrder << i;
     }
+    record(nullptr);
+    return true;
+}
+
+bool TSetupInstaller::CopyNext() {
+    if (!m_installing || m_copied >= m_copyOrder.size())
+        return false;
+    const qsizetype count = m_copyOrder.size();
+    const QString& entry = FilesToInstall.at(m_copyOrder.at(m_copied));
+    if (OnCopyProgress)
+        OnCopyProgress(entry, int(m_copied * (100 / count)));
+    copyFile(entry);
+    ++m_copied;
+    record(nullptr);
+    return true;
+}
+
+bool TSetupInstaller::EndInstall(QString* error) {
     const QString program = Destination + QLatin1Char('/') + TargetFile;
     m_programIcon = writeProgramIcon(program);
-    return makeMenuEntries(error);
+    const bool made = makeMenuEntries(error);
+    if (made && DesktopIcon)
+        makeDesktopEntry();
+    record(nullptr);
+    return made;
+}
+
+bool TSetupInstaller::StopInstall(QString* error) {
+    if (!m_installing)
+        return true;
+    m_installing = false;
+    // What an earlier install made and this one did not make again stays listed; the lock file goes.
+    const QString lock = QStringLiteral("COPYFILE=") + ExcludeTrailingBackslash(Destination) + QLatin1Char('/') +
+                         QLatin1String(kSetupLockName);
+    LogBook->Uncarry(lock);
+    const bool saved = record(error);
+    releaseLock();
+    return saved;
 }
 
 bool TSetupInstaller::makeMenuEntries(QString* error) {
@@ -511,8 +699,13 @@ bool TSetupInstaller::makeMenuEntries(QString* error) {
     return true;
 }
 
-void TSetupInstaller::removeEntries() {
+void TSetupInstaller::removeEntries(bool desktopOnly) {
+    QStringList kept;
     for (auto it = m_madeEntries.crbegin(); it != m_madeEntries.crend(); ++it) {
+        if (desktopOnly && !m_desktopEntries.contains(*it)) {
+            kept.prepend(*it);
+            continue;
+        }
         const QString path = GetValue(*it);
         // Through no link but the ones the install went through, as it made them.
         if (unallowedLink(QFileInfo(path).absolutePath()).isEmpty()) {
@@ -522,61 +715,93 @@ void TSetupInstaller::removeEntries() {
                 LogBook->Forget(*it);
         }
     }
-    m_madeEntries.clear();
-    m_menuEntriesMade = false;
+    m_madeEntries = kept;
+    m_desktopEntries.clear();
+    if (!desktopOnly)
+        m_menuEntriesMade = false;
     m_desktopLinkMade = false;
+}
+
+void TSetupInstaller::makeDesktopEntry() {
+    // A second finish after a log that could not be written must not make and record the entry again.
+    if (m_desktopLinkMade)
+        return;
+    m_desktopLinkMade = true;
+    const QString file = this->desktopEntry();
+    const QString desktop = QFileInfo(file).absolutePath();
+    const qsizetype before = m_madeEntries.size();
+    if (!file.isEmpty() && !m_programInPlace) {
+        Failures << file + QStringLiteral(" (no desktop entry is made: the program is not installed)");
+    } else if (!file.isEmpty()) {
+        // A desktop folder the user lacks is made, as the desktop makes it, through no link the user did
+        // not allow; logged, so that the uninstaller removes it when it is left empty.
+        if (!FolderExists(desktop) && unallowedLink(desktop).isEmpty()) {
+            QStringList made;
+            QString reason;
+            if (!makeFolder(desktop, &made, &reason))
+                Failures << desktop + QStringLiteral(" (") + reason + QLatin1Char(')');
+            else if (made.contains(desktop)) {
+                LogBook->LogDirectory(desktop);
+                m_madeEntries << QStringLiteral("DIRECTORY=") + desktop;
+            }
+        }
+        makeShortcut(file, Destination + QLatin1Char('/') + TargetFile, {}, Title, Destination, m_programIcon);
+    }
+    m_desktopEntries += m_madeEntries.mid(before);
+}
+
+bool TSetupInstaller::record(QString* error) {
+    LogBook->SetLogFile(Destination + QLatin1Char('/') + QLatin1String(kSetupLogName));
+    LogBook->SetKey(Title);
+    LogBook->SetDisplayName(Title);
+    if (const QString link = unallowedLink(Destination); !link.isEmpty()) {
+        if (error)
+            *error =
+                QStringLiteral("Cannot write \"%1\": \"%2\" is a link, not a folder: nothing is written through it.")
+                    .arg(LogBook->LogFile(), link);
+        return false;
+    }
+    if (!LogBook->SaveLog(error))
+        return false;
+    // The uninstall entry names a log that is there; without the right to write it the program is installed
+    // all the same.
+    if (!m_keyWritten)
+        m_keyWritten = LogBook->WriteUninstallKey();
+    return true;
 }
 
 bool TSetupInstaller::FinishInstall(bool desktopEntry, QString* error) {
     // Entries removed again after a log that could not be written are made anew.
     if (!m_menuEntriesMade && !makeMenuEntries(error))
         return false;
-    // A second finish after a log that could not be written must not make and record the entry again.
-    if (desktopEntry && !m_desktopLinkMade) {
-        m_desktopLinkMade = true;
-        const QString file = this->desktopEntry();
-        const QString desktop = QFileInfo(file).absolutePath();
-        if (!file.isEmpty() && !m_programInPlace) {
-            Failures << file + QStringLiteral(" (no desktop entry is made: the program is not installed)");
-        } else if (!file.isEmpty()) {
-            // A desktop folder the user lacks is made, as the desktop makes it, through no link the user did
-            // not allow; logged, so that the uninstaller removes it when it is left empty.
-            if (!FolderExists(desktop) && unallowedLink(desktop).isEmpty()) {
-                QStringList made;
-                QString reason;
-                if (!makeFolder(desktop, &made, &reason))
-                    Failures << desktop + QStringLiteral(" (") + reason + QLatin1Char(')');
-                else if (made.contains(desktop)) {
-                    LogBook->LogDirectory(desktop);
-                    m_madeEntries << QStringLiteral("DIRECTORY=") + desktop;
-                }
-            }
-            makeShortcut(file, Destination + QLatin1Char('/') + TargetFile, {}, Title, Destination, m_programIcon);
-        }
-    }
-    LogBook->SetLogFile(Destination + QLatin1Char('/') + QLatin1String(kSetupLogName));
-    LogBook->SetKey(Title);
-    LogBook->SetDisplayName(Title);
+    if (desktopEntry)
+        makeDesktopEntry();
+    else if (m_desktopLinkMade)
+        removeEntries(true);
+    // The finished install's log lists what it made, and nothing else.
+    const QStringList above = LogBook->CarriedAbove();
+    const QStringList below = LogBook->CarriedBelow();
+    LogBook->Carry({}, {});
     QString reason;
-    bool saved = false;
-    if (const QString link = unallowedLink(Destination); !link.isEmpty())
-        reason = QStringLiteral("Cannot write \"%1\": \"%2\" is a link, not a folder: nothing is written through it.")
-                     .arg(LogBook->LogFile(), link);
-    else
-        saved = LogBook->SaveLog(&reason);
-    if (!saved) {
+    if (!record(&reason)) {
+        LogBook->Carry(above, below);
         // Nothing may start a program that no uninstall can remove.
         const bool entries = !m_madeEntries.isEmpty();
         removeEntries();
+        // Nor may an uninstall entry name a log that is not there.
+        if (m_keyWritten && !FindSetupLog(ExcludeTrailingBackslash(Destination))) {
+            platform::registry::deleteKey(platform::RegistryRoot::LocalMachine, UninstallKeyPath(LogBook->Key()));
+            m_keyWritten = false;
+        }
         if (error)
             *error = reason + (entries ? QStringLiteral("\nThe menu and desktop entries Setup had made are removed "
                                                         "again.")
                                        : QString());
         return false;
     }
-    // The uninstall entry names a log that is there; without the right to write it the program is installed
-    // all the same.
     LogBook->WriteUninstallKey();
+    m_installing = false;
+    releaseLock();
     return true;
 }
 

@@ -15,6 +15,10 @@
 // setup log and the uninstall entry. The setup wizard drives it and shows what it reports.
 namespace kit {
 
+// The file in the install folder that a Setup holds locked while it installs there, its process id in it; the
+// lock goes with the process, so a file left by one that was ended holds nobody off.
+inline constexpr char kSetupLockName[] = "setup.lock";
+
 class TSetupInstaller {
 public:
     // `programFolder` holds the setup program and "Data.Fel".
@@ -88,14 +92,38 @@ public:
     // names them, with where they lead, before anything is written (see AllowedLinks).
     QStringList FolderLinks(bool desktopEntry) const;
 
-    // Copies the files and makes the start-menu folder with its entries. False (and `error`) when the
-    // install folder is not accepted or a link on the way (FolderLinks(DesktopIcon)) is not allowed: nothing
-    // is written; or when the start-menu folder could not be made: the install stops there. A program that
-    // could not be put in place gets no menu entry.
+    // True while another Setup installs into `folder` (it holds the lock file there).
+    static bool InstallUnderWay(const QString& folder);
+    // The words for that, in the set's language.
+    QString UnderWayText() const;
+
+    // Copies the files and makes the start-menu folder with its entries, and the desktop entry when the set
+    // offers one (DesktopIcon). False (and `error`) when another Setup installs into the install folder, the
+    // folder is not accepted or a link on the way (FolderLinks(DesktopIcon)) is not allowed: nothing is
+    // written; or when the start-menu folder could not be made: the install stops there, what it made
+    // recorded. A program that could not be put in place gets no menu or desktop entry. The same as
+    // BeginInstall, CopyNext until it gives false, and EndInstall.
     bool InstallFiles(QString* error);
-    // The desktop entry (when `desktopEntry`), the setup log and then the uninstall entry. False (and `error`)
-    // when the log cannot be written: the menu and desktop entries made are removed again (the error says
-    // so) and no uninstall entry is written; a later call makes them anew.
+    // The install in steps, so that a window stays live while it copies. BeginInstall takes the install
+    // folder for this run (its lock), makes its folders and records them; CopyNext copies the next file (the
+    // uninstaller first, so that whatever is installed can be removed) and gives false once none is left;
+    // EndInstall makes the program's icon and the entries. After each step "setup.log" is written whole,
+    // the uninstall entry with the first one, so that an install ended anywhere (its window closed, its
+    // process killed) is recorded as far as it went; while the install runs, the files and folders an
+    // earlier install there logged and this one has not made again are listed too.
+    bool BeginInstall(QString* error);
+    bool CopyNext();
+    bool EndInstall(QString* error);
+    // Ends an install begun and not finished where it is: what it made stays, recorded in the log and the
+    // uninstall entry, and the install folder is left to the next Setup. False with `error` when the log
+    // cannot be written. Nothing to do when no install runs.
+    bool StopInstall(QString* error);
+    // True from BeginInstall until FinishInstall or StopInstall.
+    bool Installing() const { return m_installing; }
+    // The setup log, with the desktop entry made or removed as `desktopEntry` says, and then the uninstall
+    // entry; the install folder is left to the next Setup. False (and `error`) when the log cannot be
+    // written: the menu and desktop entries made are removed again (the error says so) and no uninstall
+    // entry stays without a log; a later call makes them anew.
     bool FinishInstall(bool desktopEntry, QString* error);
 
     // A start-menu folder name: one name, never a path that could lead to another folder. Blank means none.
@@ -109,6 +137,8 @@ public:
 private:
     // The paths the earlier install of this program in the install folder logged; none without one.
     QStringList earlierInstall() const;
+    // The lines of what it logged ("COPYFILE=", "LINK=", "DIRECTORY=", "FOLDERLINK="), in its order.
+    QStringList earlierLines() const;
     // The menu entries and the desktop entry this install makes, by their paths.
     QStringList menuEntries() const;
     QString desktopEntry() const;
@@ -137,14 +167,29 @@ private:
     // The start-menu folder and its entries; false (and `error`) when the folder cannot be made.
     bool makeMenuEntries(QString* error);
     // Removes the menu and desktop entries (and the menu and desktop folders) this install made, from the
-    // disk and the log book.
-    void removeEntries();
+    // disk and the log book; with `desktopOnly` the desktop's alone.
+    void removeEntries(bool desktopOnly = false);
+    void makeDesktopEntry();
+    // Writes the log (with the carried lines), then the uninstall entry once; false with `error`.
+    bool record(QString* error);
+    // Takes the lock file of the install folder; false with `error` when another Setup holds it or it
+    // cannot be opened.
+    bool takeLock(QString* error);
+    // Gives the lock up, its file removed when it is the install's (and no longer carried in the log).
+    void releaseLock();
 
     QString m_programFolder;
     QString m_programIcon;
     QStringList m_earlier;                // what the earlier install logged, read when the install starts
     QMap<QString, QString> m_linkTargets; // allowed link -> the folder it led to when the install started
     QStringList m_madeEntries;            // log lines of the entries and their folders made, newest last
+    QStringList m_desktopEntries;         // those of them that are the desktop's
+    QList<qsizetype> m_copyOrder;         // indexes into FilesToInstall, in the order they are copied
+    qsizetype m_copied = 0;               // how many of them CopyNext has copied
+    int m_lockFd = -1;
+    bool m_lockOurs = false; // the lock file is the install's: made by it or logged by an earlier one
+    bool m_installing = false;
+    bool m_keyWritten = false; // the uninstall entry was written by this install
     bool m_programInPlace = false;
     bool m_menuEntriesMade = false;
     bool m_desktopLinkMade = false;

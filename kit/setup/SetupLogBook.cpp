@@ -8,6 +8,7 @@
 #include "platform/TextFile.h"
 
 #include <QFileInfo>
+#include <QSet>
 
 namespace kit {
 
@@ -46,9 +47,18 @@ void TSetupLogBook::LogLink(const QString& path) {
 
 QStringList TSetupLogBook::LogLines() const {
     QStringList lines;
-    lines.reserve(m_entries.size() + 3);
+    lines.reserve(m_entries.size() + m_above.size() + m_below.size() + 3);
     lines << QStringLiteral("SetupLOG") << QStringLiteral("NAME=") + m_displayName << QStringLiteral("KEY=") + m_key;
+    const QSet<QString> entries(m_entries.cbegin(), m_entries.cend());
+    for (const QString& line : m_above) {
+        if (!entries.contains(line))
+            lines << line;
+    }
     lines += m_entries;
+    for (const QString& line : m_below) {
+        if (!entries.contains(line))
+            lines << line;
+    }
     return lines;
 }
 

@@ -44,6 +44,20 @@ public:
     void LogFolderLink(const QString& link, const QString& folder);
     // Drops an entry (a whole line, "LINK=..." say) of something made and removed again.
     void Forget(const QString& line) { m_entries.removeAll(line); }
+    // Lines written with the entries while an install runs, so that a log written before its end lists all
+    // that is on disk: `above` before the entries (files, and an earlier install's files not made again
+    // yet), `below` after them (an earlier install's folders, which go after everything inside them). A
+    // carried line that is an entry too is written once, as the entry.
+    void Carry(const QStringList& above, const QStringList& below) {
+        m_above = above;
+        m_below = below;
+    }
+    const QStringList& CarriedAbove() const { return m_above; }
+    const QStringList& CarriedBelow() const { return m_below; }
+    void Uncarry(const QString& line) {
+        m_above.removeAll(line);
+        m_below.removeAll(line);
+    }
 
     // The full path of the log file to write (the install folder followed by "/setup.log").
     void SetLogFile(const QString& path) { m_logFile = path; }
@@ -56,7 +70,7 @@ public:
     // The logged entries, newest first, without the three head lines.
     const QStringList& Entries() const { return m_entries; }
 
-    // The head lines followed by the entries: what SaveLog writes.
+    // The head lines followed by the entries (with the carried lines around them): what SaveLog writes.
     QStringList LogLines() const;
 
     // Writes the uninstall entry: "DisplayName" = the display name, "UninstallString" = the uninstaller
@@ -70,6 +84,8 @@ public:
 
 private:
     QStringList m_entries;
+    QStringList m_above;
+    QStringList m_below;
     QString m_logFile;
     QString m_key;
     QString m_displayName;

@@ -15,6 +15,7 @@
 
 #include <QBuffer>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -33,6 +34,25 @@
 namespace kit {
 
 namespace {
+
+// Eats the user's input: keys, presses and the wheel.
+class DropInput : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
 
 const QString kSetupSkin = QStringLiteral("\\data\\interface\\BuildDesign2.BMP");
 const QString kRawSkin = QStringLiteral("\\data\\interface\\BuildDesign3.BMP");
@@ -685,12 +705,20 @@ bool TBuildDialogForm::Validate() {
 }
 
 void TBuildDialogForm::CompileButClick() {
+    if (m_building)
+        return;
     StoreFields();
     TXFSetup* s = setup();
     if (!s || !Validate())
         return;
+    // One build at a time: Build is greyed while it runs (shown so now: the build holds the window).
+    m_building = true;
+    CompileBut->setEnabled(false);
+    CompileBut->repaint();
     // The build ends at the step that fails; what was written stays, the progress and message too.
     try {
+        if (OnBuildStarting)
+            OnBuildStarting();
         if (s->Method == QLatin1String("Raw"))
             buildRaw();
         else if (s->Method == QLatin1String("Setup"))
@@ -698,6 +726,16 @@ void TBuildDialogForm::CompileButClick() {
     } catch (const KitError& error) {
         showError(error.message());
     }
+    // The presses and keys that came while the build held the window are dropped now, Build still greyed: an
+    // extra press does not run the build again, and nothing typed blind lands in a field.
+    {
+        DropInput drop;
+        QCoreApplication::instance()->installEventFilter(&drop);
+        QCoreApplication::processEvents();
+        QCoreApplication::instance()->removeEventFilter(&drop);
+    }
+    CompileBut->setEnabled(true);
+    m_building = false;
 }
 
 void TBuildDialogForm::buildRaw() {

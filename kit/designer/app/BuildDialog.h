@@ -41,6 +41,11 @@ public:
 
     // A build setting was changed (the project now differs from its file).
     std::function<void()> OnModified;
+    // Told as a build starts, before anything is built: the design's current state goes into the build then,
+    // not on the way to the dialog (a large design takes long to store).
+    std::function<void()> OnBuildStarting;
+    // True while a build runs; Build is greyed meanwhile.
+    bool Building() const { return m_building; }
 
     // The mode shown, "Raw" or "Setup" (or whatever the project holds).
     QString Mode() const { return m_mode; }
@@ -149,6 +154,7 @@ private:
     QString m_mode;
     bool m_picking = false;
     bool m_loading = false;
+    bool m_building = false;
     std::unique_ptr<TExIcon> m_icon;
     QImage m_iconPreview;
     TIconResource* m_foundIcon = nullptr;

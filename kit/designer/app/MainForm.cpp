@@ -225,6 +225,9 @@ void TMainForm::createWindows() {
     m_build = new TBuildDialogForm(
         m_kitDir, [this] { return m_project.get(); }, this);
     m_build->OnModified = [this] { MarkModified(); };
+    // The current state is stored for a build when the build starts: with a large design that takes long, and
+    // the dialog shows at once.
+    m_build->OnBuildStarting = [this] { storeCurrentState(); };
     // The menus' Save as item holds the unsaved-changes flag: it starts off.
     m_fileMenu->SaveAsBut->setEnabled(false);
     // Watches for modal windows (see modalShown).
@@ -653,7 +656,6 @@ void TMainForm::BuildButClick() {
     if (m_state != ProjectOpen)
         return;
     commitEditing();
-    storeCurrentState();
     nameDesignForBuild();
     showBuildDialog();
     if (m_shape)

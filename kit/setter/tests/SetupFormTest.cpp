@@ -6,15 +6,18 @@
 #include "kit/pictures/ProgramIcon.h"
 #include "kit/skin/FolderMan.h"
 #include "kit/skin/tests/SkinTestSupport.h"
+#include "kit/uninstall/UninstallForm.h"
 #include "platform/Folders.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 #include "platform/TextFile.h"
 #include "platform/ui/DialogSeam.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -22,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -29,6 +33,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 
 namespace {
@@ -42,10 +47,21 @@ using platform::ui::DialogSeam;
 const QRgb kKey = qRgb(255, 0, 255);
 const char* const kUninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 
-// A click where a user aims: a check box on its box, anything else in its middle.
+// The wizard copies a file at a time with its window live in between; as its user, a test waits for the copy to
+// end (or the window to close).
+void waitWhileCopying(TSetupForm* form) {
+    const QDeadlineTimer deadline(60000);
+    while (form->CurrentPage == TSetupForm::Copying && form->isVisible() && !deadline.hasExpired())
+        QCoreApplication::processEvents();
+}
+
+// A click where a user aims: a check box on its box, anything else in its middle. One that starts the copy waits
+// for it.
 void click(QWidget* widget) {
     const QPoint at = qobject_cast<QCheckBox*>(widget) ? QPoint(8, widget->height() / 2) : widget->rect().center();
     QTest::mouseClick(widget, Qt::LeftButton, {}, at);
+    if (auto* form = qobject_cast<TSetupForm*>(widget->window()))
+        waitWhileCopying(form);
 }
 
 // A skin: grey with its four corners in the key colour, so that the window's shape is cut.
@@ -320,8 +336,9 @@ TEST_F(SetupFormTest, TheWizardInstallsTheFilesTheMenuEntriesTheDesktopLinkAndTh
     ASSERT_EQ(form->CurrentPage, TSetupForm::Finish);
     EXPECT_TRUE(DialogSeam::shown().isEmpty()) << "nothing failed";
     EXPECT_EQ(form->FinshHead2->text(), "Vistrel Browser has been installed successfully. Click Next to finish Setup.");
+    EXPECT_FALSE(form->Cancelbutton->isEnabled()) << "nothing is left to cancel on the finish page";
     click(form->Cancelbutton);
-    EXPECT_TRUE(form->isVisible()) << "Cancel does nothing on the finish page";
+    EXPECT_TRUE(form->isVisible());
 
     const QString dest = destination();
     for (const char* file : {"Graphics/skin.bmp", "Additional/notes.txt", "Vistrel", "Config.FEL", "Uninstall",
@@ -358,8 +375,9 @@ TEST_F(SetupFormTest, TheWizardInstallsTheFilesTheMenuEntriesTheDesktopLinkAndTh
                          "DIRECTORY=" + platform::desktopFolder(), "LINK=" + menu + "/readme.txt.desktop",
                          "LINK=" + menu + "/Uninstall.desktop", "LINK=" + menu + "/Vistrel Browser.desktop",
                          "DIRECTORY=" + menu};
-    for (const char* file : {"readme.txt", "licence.txt", "Uninstall", "Config.FEL", "Vistrel", "Additional\\notes.txt",
-                             "Graphics\\skin.bmp"})
+    // The uninstaller is copied first, so that an install stopped anywhere can be removed.
+    for (const char* file : {"readme.txt", "licence.txt", "Config.FEL", "Vistrel", "Additional\\notes.txt",
+                             "Graphics\\skin.bmp", "Uninstall"})
         expected << "COPYFILE=" + dest + '/' + QString::fromLatin1(file).replace('\\', '/');
     expected << "DIRECTORY=" + dest + "/Additional"
              << "DIRECTORY=" + dest + "/Sounds"
@@ -846,12 +864,21 @@ TEST_F(SetupFormTest, AStartMenuFolderThatCannotBeMadeStopsTheInstall) {
     click(form->Forwardbutton);
     DialogSeam::queueButton(platform::vbOK);
     click(form->Forwardbutton);
-    EXPECT_EQ(DialogSeam::lastShown().text, "Cannot create folder \"" + platform::programsFolder() + "/Blocked\".");
+    const QString dest = destination();
+    EXPECT_EQ(DialogSeam::lastShown().text, "Cannot create folder \"" + platform::programsFolder() +
+                                                "/Blocked\".\n\nWhat Setup installed into \"" + dest +
+                                                "\" so far is recorded: \"" + dest + "/Uninstall\" removes it.");
     EXPECT_FALSE(form->isVisible()) << "the wizard ends";
-    EXPECT_TRUE(QFileInfo::exists(destination() + "/Vistrel")) << "what was copied stays";
-    EXPECT_FALSE(QFileInfo::exists(destination() + "/setup.log"));
-    EXPECT_FALSE(platform::registry::keyExists(RegistryRoot::LocalMachine,
-                                               QString::fromLatin1(kUninstallKey) + "Vistrel Browser"));
+    EXPECT_TRUE(QFileInfo::exists(dest + "/Vistrel")) << "what was copied stays";
+    // Recorded, so that Uninstall removes it.
+    const QStringList log = platform::readTextLines(dest + "/setup.log");
+    EXPECT_TRUE(log.contains("COPYFILE=" + dest + "/Vistrel")) << log.join('\n').toStdString();
+    EXPECT_TRUE(log.filter("LINK=").isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(dest + "/setup.lock"));
+    EXPECT_EQ(platform::registry::readString(RegistryRoot::LocalMachine,
+                                             QString::fromLatin1(kUninstallKey) + "Vistrel Browser", "UninstallString",
+                                             {}),
+              '"' + dest + "/Uninstall\"");
 }
 
 TEST_F(SetupFormTest, ALogThatCannotBeWrittenKeepsTheFinishPage) {
@@ -864,8 +891,9 @@ TEST_F(SetupFormTest, ALogThatCannotBeWrittenKeepsTheFinishPage) {
     click(form->Forwardbutton);
     ASSERT_EQ(form->CurrentPage, TSetupForm::Finish);
     click(form->ReadMeCheck);
-    // A folder where the log file should be.
-    QDir().mkpath(destination() + "/setup.log");
+    // A folder where the log file should be (the log written while it copied replaced by it).
+    ASSERT_TRUE(QFile::remove(destination() + "/setup.log"));
+    ASSERT_TRUE(QDir().mkpath(destination() + "/setup.log"));
     DialogSeam::queueButton(platform::vbOK);
     click(form->Forwardbutton);
     EXPECT_TRUE(form->isVisible());
@@ -1069,6 +1097,260 @@ TEST_F(SetupFormTest, ALinkOnTheWayIsAskedAboutByNameAndGoneThroughOnlyOnYes) {
     EXPECT_TRUE(log.contains("LINK=" + entry)) << log.join('\n').toStdString();
     EXPECT_TRUE(log.contains("DIRECTORY=" + home() + "/a/Desk"));
     EXPECT_TRUE(log.contains("FOLDERLINK=" + home() + "/a/" + elsewhere + "/a"));
+}
+
+// Every file and folder below `folder`, by its path there.
+QStringList treeOf(const QString& folder) {
+    QStringList paths;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        paths << it.next().mid(folder.size() + 1);
+    paths.sort();
+    return paths;
+}
+
+// However the wizard is ended once it has begun to install (its close box while it copies, after a No that lets it
+// go on; Cancel while it copies; the close box on the finish page instead of Next), what it installed is recorded
+// as far as it went: the log lists everything it put in place, the uninstall entry names Uninstall, and Uninstall
+// removes all of it.
+TEST_F(SetupFormTest, HoweverTheWizardEndsWhatItInstalledIsRecordedAndUninstallRemovesIt) {
+    const struct {
+        const char* what;
+        const char* firstAt;  // the file after whose copy the user acts first ("" on the finish page)
+        const char* secondAt; // and again, after a No, the file after which the question is answered Yes
+        bool cancelButton;
+    } cases[] = {
+        {"close box while it copies, No, then Yes", "Config.FEL", "licence.txt", false},
+        {"Cancel while it copies", "Vistrel", "", true},
+        {"close box on the finish page", "", "", false},
+    };
+    const QString stopQuestion = "Do you want to cancel setup?\nWhat Setup has installed so far is recorded, so that "
+                                 "Uninstall can remove it.";
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetSetup();
+        setKey("LaunchProg", "0");
+        DialogSeam::reset();
+        m_form = std::make_unique<TSetupForm>(makeSet("set" + QString::number(++n)));
+        ASSERT_TRUE(m_form->Start());
+        m_form->show();
+        TSetupForm* form = m_form.get();
+        const QString dest = destination();
+        // The user acts between two files, as the window takes a click or its close box.
+        QStringList copiedWhenAsked;
+        auto act = [form, &c, dest, &copiedWhenAsked] {
+            copiedWhenAsked << treeOf(dest).join(',');
+            if (c.cancelButton)
+                QTest::mouseClick(form->Cancelbutton, Qt::LeftButton, {}, form->Cancelbutton->rect().center());
+            else
+                form->windowHandle()->close();
+        };
+        const auto announce = form->Installer.OnCopyProgress;
+        form->Installer.OnCopyProgress = [&, announce](const QString& entry, int percent) {
+            announce(entry, percent);
+            const QString bare = QFileInfo(QString(entry).replace('\\', '/')).fileName();
+            if (bare == QLatin1String(c.firstAt) || bare == QLatin1String(c.secondAt))
+                QTimer::singleShot(0, form, act);
+        };
+        click(form->Forwardbutton);
+        click(form->LicenceCheck);
+        click(form->Forwardbutton);
+        click(form->Forwardbutton);
+        ASSERT_EQ(form->CurrentPage, TSetupForm::FolderPage);
+        if (*c.secondAt) {
+            DialogSeam::queueButton(platform::vbNo);
+            DialogSeam::queueButton(platform::vbYes);
+        } else if (*c.firstAt) {
+            DialogSeam::queueButton(platform::vbYes);
+        }
+        if (*c.firstAt)
+            DialogSeam::queueButton(platform::vbOK);
+        click(form->Forwardbutton);
+        if (!*c.firstAt) {
+            ASSERT_EQ(form->CurrentPage, TSetupForm::Finish);
+            form->windowHandle()->close();
+            EXPECT_TRUE(DialogSeam::shown().isEmpty()) << "nothing to ask on the finish page";
+        } else {
+            const QList<platform::ui::ShownDialog> shown = DialogSeam::shown();
+            ASSERT_EQ(shown.size(), *c.secondAt ? 3 : 2);
+            EXPECT_EQ(shown.first().text, stopQuestion);
+            EXPECT_EQ(shown.last().text, "Setup was cancelled. What Setup installed into \"" + dest +
+                                             "\" so far is recorded: \"" + dest + "/Uninstall\" removes it.");
+            if (*c.secondAt) {
+                EXPECT_EQ(copiedWhenAsked.size(), 2);
+                EXPECT_NE(copiedWhenAsked.first(), copiedWhenAsked.last()) << "No went on copying";
+            }
+            EXPECT_FALSE(QFileInfo::exists(dest + "/readme.txt")) << "the copy stopped";
+            EXPECT_FALSE(QFileInfo::exists(menuFolder())) << "no entry of an install stopped while it copied";
+        }
+        EXPECT_FALSE(form->isVisible());
+
+        // Recorded: every file in the install folder is in the log, which the uninstall entry names.
+        const QStringList log = platform::readTextLines(dest + "/setup.log");
+        ASSERT_FALSE(log.isEmpty());
+        EXPECT_EQ(log.mid(0, 3), QStringList({"SetupLOG", "NAME=Vistrel Browser", "KEY=Vistrel Browser"}));
+        for (const QString& path : treeOf(dest)) {
+            if (path == "setup.log")
+                continue;
+            EXPECT_TRUE(log.contains("COPYFILE=" + dest + '/' + path) || log.contains("DIRECTORY=" + dest + '/' + path))
+                << path.toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(dest + "/setup.lock"));
+        const QString key = QString::fromLatin1(kUninstallKey) + "Vistrel Browser";
+        EXPECT_EQ(platform::registry::readString(RegistryRoot::LocalMachine, key, "UninstallString", {}),
+                  '"' + dest + "/Uninstall\"");
+
+        // Uninstall, given the install folder as its first run gives it to its copy, removes all of it.
+        DialogSeam::reset();
+        DialogSeam::queueButton(platform::vbOK);
+        {
+            kit::TUninstallForm uninstall({'"' + dest + "/\""});
+            EXPECT_EQ(uninstall.CompLabel->text(), "Uninstall completed.");
+        }
+        EXPECT_EQ(DialogSeam::shown().size(), 1) << DialogSeam::lastShown().text.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(kit::GetProgramFilesDir()))
+            << treeOf(kit::GetProgramFilesDir()).join(' ').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(menuFolder()));
+        EXPECT_FALSE(QFileInfo::exists(platform::desktopFolder() + "/Vistrel Browser.desktop"));
+        EXPECT_FALSE(platform::registry::keyExists(RegistryRoot::LocalMachine, key));
+        m_form.reset();
+    }
+}
+
+// A second Setup into the folder a first one is installing into says so, and neither writes into the other's
+// install; once the first has finished, the second takes the folder as the earlier install it is. A lock file left
+// by a Setup that was ended holds nobody off.
+TEST_F(SetupFormTest, ASecondSetupIntoTheFolderOfOneUnderWaySaysSo) {
+    setKey("LaunchProg", "0");
+    TSetupForm* first = startWizard();
+    std::unique_ptr<TSetupForm> second = std::make_unique<TSetupForm>(makeSet("second"));
+    ASSERT_TRUE(second->Start());
+    second->show();
+    const QString dest = destination();
+    const QString underWay = "Another Setup is installing into the folder \"" + dest +
+                             "\" now. Wait until it has finished, or choose another folder.";
+    // The second reaches the destination page while the first copies.
+    bool tried = false;
+    const auto announce = first->Installer.OnCopyProgress;
+    first->Installer.OnCopyProgress = [&, announce](const QString& entry, int percent) {
+        announce(entry, percent);
+        if (entry != "Vistrel")
+            return;
+        QTimer::singleShot(0, second.get(), [&] {
+            click(second->Forwardbutton);
+            click(second->LicenceCheck);
+            click(second->Forwardbutton);
+            ASSERT_EQ(second->CurrentPage, TSetupForm::DestinationPage);
+            DialogSeam::queueButton(platform::vbOK);
+            click(second->Forwardbutton);
+            tried = true;
+        });
+    };
+    click(first->Forwardbutton);
+    click(first->LicenceCheck);
+    click(first->Forwardbutton);
+    click(first->Forwardbutton);
+    click(first->Forwardbutton);
+    ASSERT_TRUE(tried);
+    EXPECT_EQ(DialogSeam::lastShown().text, underWay);
+    EXPECT_EQ(second->CurrentPage, TSetupForm::DestinationPage);
+    ASSERT_EQ(first->CurrentPage, TSetupForm::Finish);
+    EXPECT_EQ(DialogSeam::shown().size(), 1);
+    // Even past the page (the two pressing Next at once), the second writes nothing while the first holds the
+    // folder.
+    second->ShowPage(TSetupForm::FolderPage);
+    const QByteArray log = readFile(dest + "/setup.log");
+    DialogSeam::queueButton(platform::vbOK);
+    second->ShowPage(TSetupForm::Copying);
+    EXPECT_EQ(DialogSeam::lastShown().text, underWay);
+    EXPECT_EQ(readFile(dest + "/setup.log"), log);
+    EXPECT_FALSE(second->isVisible());
+
+    click(first->ReadMeCheck);
+    click(first->Forwardbutton);
+    ASSERT_FALSE(first->isVisible());
+    EXPECT_FALSE(QFileInfo::exists(dest + "/setup.lock"));
+    // What a Setup ended while it copied leaves: its lock file, with the id of a process gone, logged.
+    writeFile(dest.mid(tempPath().size() + 1) + "/setup.lock", "999999999\n");
+    QStringList lines = platform::readTextLines(dest + "/setup.log");
+    lines.insert(3, "COPYFILE=" + dest + "/setup.lock");
+    ASSERT_TRUE(platform::writeTextLines(dest + "/setup.log", lines));
+    second = std::make_unique<TSetupForm>(makeSet("third"));
+    ASSERT_TRUE(second->Start());
+    second->show();
+    click(second->Forwardbutton);
+    click(second->LicenceCheck);
+    click(second->Forwardbutton);
+    click(second->Forwardbutton);
+    ASSERT_EQ(second->CurrentPage, TSetupForm::FolderPage) << DialogSeam::lastShown().text.toStdString();
+    click(second->Forwardbutton);
+    ASSERT_EQ(second->CurrentPage, TSetupForm::Finish);
+    click(second->ReadMeCheck);
+    click(second->Forwardbutton);
+    EXPECT_FALSE(QFileInfo::exists(dest + "/setup.lock"));
+    EXPECT_FALSE(readFile(dest + "/setup.log").contains("setup.lock"));
+}
+
+// A German set speaks German to its end: a failure is said in German before the finish page, which then does not
+// say the install succeeded, and the boxes' buttons read "Ja" and "Nein". Through the real boxes.
+TEST_F(SetupFormTest, AGermanSetSaysAFailureInGermanBeforeTheFinishPageWithGermanButtons) {
+    // The kernel's sysfs takes no file, whoever asks: a desktop folder where no entry can be made.
+    if (!QFileInfo(QStringLiteral("/sys/kernel")).isDir())
+        GTEST_SKIP() << "no sysfs";
+    writeFile("home/.config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"/sys/kernel\"\n");
+    setKey("Language", "German");
+    setKey("LaunchProg", "0");
+    // A menu entry of the install's name that it did not make: the replace question.
+    QDir().mkpath(menuFolder());
+    QFile others(menuFolder() + "/Uninstall.desktop");
+    ASSERT_TRUE(others.open(QIODevice::WriteOnly));
+    others.write("not the setup's");
+    others.close();
+
+    // What each box showed, read from the real box when it shows.
+    QStringList boxes;
+    struct BoxReader : QObject {
+        QStringList* boxes;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Show) {
+                if (auto* box = qobject_cast<QMessageBox*>(watched)) {
+                    QStringList captions;
+                    for (QAbstractButton* button : box->buttons())
+                        captions << button->text().remove('&');
+                    *boxes << box->text() + " [" + captions.join('|') + ']';
+                }
+            }
+            return false;
+        }
+    } reader;
+    reader.boxes = &boxes;
+    qApp->installEventFilter(&reader);
+    DialogSeam::setMode(DialogSeam::Mode::DriveWidgets);
+
+    TSetupForm* form = startWizard();
+    click(form->Forwardbutton);
+    click(form->LicenceCheck);
+    click(form->Forwardbutton);
+    click(form->Forwardbutton);
+    ASSERT_EQ(form->CurrentPage, TSetupForm::FolderPage);
+    DialogSeam::queueButton(platform::vbNo);
+    DialogSeam::queueButton(platform::vbOK);
+    click(form->Forwardbutton);
+    qApp->removeEventFilter(&reader);
+    ASSERT_EQ(form->CurrentPage, TSetupForm::Finish);
+    ASSERT_EQ(boxes.size(), 2) << boxes.join('\n').toStdString();
+    EXPECT_EQ(boxes.at(0), "Diese Dateien gibt es schon; Setup hat sie nicht angelegt:\n" + menuFolder() +
+                               "/Uninstall.desktop\n\nErsetzen? (Nein lässt sie, wie sie sind.) [Ja|Nein]");
+    EXPECT_TRUE(
+        boxes.at(1).startsWith("Setup konnte Folgendes nicht installieren:\n/sys/kernel/Vistrel Browser.desktop ("))
+        << boxes.at(1).toStdString();
+    EXPECT_TRUE(boxes.at(1).endsWith(") [OK]")) << boxes.at(1).toStdString();
+    EXPECT_EQ(form->FinishHead1->text(), "Setup unvollständig");
+    EXPECT_EQ(form->FinshHead2->text(),
+              "Vistrel Browser wurde nicht vollständig installiert. Klicken Sie 'Weiter' um das Setup zu beenden.");
+    EXPECT_EQ(readFile(menuFolder() + "/Uninstall.desktop"), "not the setup's");
 }
 
 } // namespace

@@ -1,15 +1,18 @@
 #include "kit/setup/SetupInstaller.h"
 
+#include "kit/core/KeyValue.h"
 #include "kit/core/KitError.h"
 #include "kit/core/KitUtils.h"
 #include "kit/setup/UninstallScope.h"
 #include "platform/Folders.h"
 #include "platform/Registry.h"
+#include "platform/TextFile.h"
 #include "tests/support/OrvelTest.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 using kit::TSetupInstaller;
 
@@ -321,4 +324,43 @@ TEST_F(SetupInstallerTest, NoEntryStaysForAProgramWithoutItsFilesOrItsLog) {
     EXPECT_EQ(log.count("DIRECTORY=" + menu), 1);
     EXPECT_TRUE(
         platform::registry::keyExists(platform::RegistryRoot::LocalMachine, kit::UninstallKeyPath("My Browser")));
+}
+
+// An install stopped part way over an earlier install of the program (its window closed, its process ended): the log
+// lists what it made and what the earlier one made that it had not made again, every file and entry before its
+// folder, so that Uninstall removes all of it. While it runs the log lists the lock file it holds; stopped, the lock
+// file goes, and so does its line.
+TEST_F(SetupInstallerTest, AnInstallStoppedOverAnEarlierOneKeepsTheEarlierOnesFilesRecorded) {
+    installer.ProgramFolder = "My Browser";
+    const QString dest = installer.Destination;
+    QString error;
+    ASSERT_TRUE(installer.InstallFiles(&error)) << error.toStdString();
+    ASSERT_TRUE(installer.FinishInstall(false, &error)) << error.toStdString();
+    const QStringList earlier = platform::readTextLines(dest + "/setup.log");
+    ASSERT_GT(earlier.size(), 3);
+
+    TSetupInstaller again{QStringLiteral("/nowhere")};
+    sameSet(again);
+    ASSERT_TRUE(again.BeginInstall(&error)) << error.toStdString();
+    EXPECT_TRUE(TSetupInstaller::InstallUnderWay(dest));
+    ASSERT_TRUE(again.CopyNext());
+    EXPECT_TRUE(platform::readTextLines(dest + "/setup.log").contains("COPYFILE=" + dest + "/setup.lock"));
+    ASSERT_TRUE(again.StopInstall(&error)) << error.toStdString();
+    EXPECT_FALSE(TSetupInstaller::InstallUnderWay(dest));
+    EXPECT_FALSE(QFileInfo::exists(dest + "/setup.lock"));
+
+    const QStringList log = platform::readTextLines(dest + "/setup.log");
+    EXPECT_EQ(log.mid(0, 3), earlier.mid(0, 3));
+    for (const QString& line : earlier.mid(3))
+        EXPECT_TRUE(log.contains(line)) << line.toStdString();
+    EXPECT_FALSE(log.join('\n').contains("setup.lock"));
+    EXPECT_EQ(log.size(), QSet<QString>(log.cbegin(), log.cend()).size()) << "each line once";
+    for (qsizetype i = 0; i < log.size(); ++i) {
+        if (!log.at(i).startsWith("DIRECTORY="))
+            continue;
+        const QString folder = kit::GetValue(log.at(i)) + '/';
+        for (qsizetype later = i + 1; later < log.size(); ++later)
+            EXPECT_FALSE(kit::GetValue(log.at(later)).startsWith(folder))
+                << log.at(later).toStdString() << " after its folder";
+    }
 }

@@ -49,8 +49,15 @@ namespace registry = platform::registry;
 
 namespace {
 
+// The wizard copies a file at a time with its window live in between: a click that starts the copy waits for it to
+// end (or the window to close), as the user does.
 void click(QWidget* widget) {
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    if (auto* form = qobject_cast<TSetupForm*>(widget->window())) {
+        const QDeadlineTimer deadline(60000);
+        while (form->CurrentPage == TSetupForm::Copying && form->isVisible() && !deadline.hasExpired())
+            QCoreApplication::processEvents();
+    }
 }
 
 // A check box toggles only when its box or its text is hit: click the box.
@@ -328,8 +335,13 @@ TEST_F(SetupEndToEndTest, ABuiltSetupSetInstallsStartsAndUninstalls) {
                             "LINK=" + menu + "/Surf Board.desktop",
                             "DIRECTORY=" + menu,
                             "COPYFILE=" + dest + "/Surfer.png"};
-    for (auto it = addfiles.crbegin(); it != addfiles.crend(); ++it)
-        expectedLog << "COPYFILE=" + dest + "/" + *it;
+    // The uninstaller is copied first, so that an install stopped anywhere can be removed.
+    for (auto it = addfiles.crbegin(); it != addfiles.crend(); ++it) {
+        if (*it != "Uninstall")
+            expectedLog << "COPYFILE=" + dest + "/" + *it;
+    }
+    ASSERT_TRUE(addfiles.contains("Uninstall"));
+    expectedLog << "COPYFILE=" + dest + "/Uninstall";
     expectedLog << "DIRECTORY=" + dest + "/Additional"
                 << "DIRECTORY=" + dest + "/Sounds"
                 << "DIRECTORY=" + dest + "/Graphics"

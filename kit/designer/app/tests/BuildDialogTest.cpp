@@ -13,8 +13,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QTest>
 #include <QTimer>
@@ -370,6 +372,49 @@ TEST_F(BuildDialogTest, ARawBuildMakesTheProgramItsFoldersAndADesktopEntryAndSay
     EXPECT_EQ(QString::fromUtf8(readFile(out + "/My Browser.desktop")),
               "[Desktop Entry]\nType=Application\nName=My Browser\nExec=\"" + out + "/My Browser\"\nPath=" + out +
                   "\nIcon=" + out + "/My Browser.png\nTerminal=false\n");
+}
+
+// A build holds the window while it runs: Build is greyed meanwhile, and a press that came during the build does not
+// run it again, nor does a key typed blind meanwhile land in a field.
+TEST_F(BuildDialogTest, BuildIsGreyedWhileABuildRunsAndAnExtraPressDoesNotRunItAgain) {
+    putPrograms();
+    const QString out = tempPath("out");
+    QDir().mkpath(out);
+    setup().Method = "Raw";
+    setup().TargetFile = out + "/My Browser";
+    TBuildDialogForm* d = shown();
+    // As after an earlier build, so that the first step shows too.
+    d->ProgressBar->setValue(100);
+    QList<bool> enabledDuring;
+    int builds = 0;
+    bool pressed = false;
+    const QString name = d->FileNameEdit->text();
+    const auto connection = QObject::connect(d->ProgressBar, &QProgressBar::valueChanged, d, [&](int value) {
+        enabledDuring << d->CompileBut->isEnabled();
+        if (value == 0)
+            ++builds;
+        if (value == 50 && !pressed) {
+            // Build pressed again while the build holds the window: the press waits until it ends.
+            pressed = true;
+            const QPoint at = d->CompileBut->rect().center();
+            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+                QCoreApplication::postEvent(
+                    d->CompileBut,
+                    new QMouseEvent(type, QPointF(at), QPointF(d->CompileBut->mapToGlobal(at)), Qt::LeftButton,
+                                    type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier));
+            QCoreApplication::postEvent(
+                d->FileNameEdit, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")));
+        }
+    });
+    QTest::mouseClick(d->CompileBut, Qt::LeftButton, {}, d->CompileBut->rect().center());
+    QCoreApplication::processEvents();
+    QObject::disconnect(connection);
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(builds, 1);
+    EXPECT_EQ(enabledDuring, QList<bool>({false, false, false, false}));
+    EXPECT_TRUE(d->CompileBut->isEnabled()) << "greyed only while the build runs";
+    EXPECT_EQ(d->FileNameEdit->text(), name);
+    EXPECT_EQ(d->MessageLabel->text(), "Ready!");
 }
 
 TEST_F(BuildDialogTest, AFolderTypedIntoTheTargetFieldIsWhereTheBuildGoes) {
