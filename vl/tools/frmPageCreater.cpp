@@ -47,6 +47,8 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
+#include <utility>
 
 namespace vl {
 
@@ -77,21 +79,34 @@ const char* const kPageNameTag =
 QString fromBox(const QPlainTextEdit* box) {
     return box->toPlainText().replace(u'\n', QStringLiteral("\r\n"));
 }
+// Set while the window itself fills a box: what it puts there (a page read, a fetched page, the profile's
+// text) is kept whole, as the page file holds it.
+const char* const kFilling = "orvelFilling";
+
 void toBox(QPlainTextEdit* box, QString text) {
+    box->setProperty(kFilling, true);
     box->setPlainText(text.replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    box->setProperty(kFilling, false);
 }
 
-// A plain-text box keeps at most `maximum` characters, as a one-line box does by itself.
+// A plain-text box takes typing up to `maximum` characters, as a one-line box does: what is typed or
+// pasted past it is dropped where it went in, with the box showing what it kept. A longer text the window
+// put there stays whole, so that saving the page never writes less than the page file held.
 void limitLength(QPlainTextEdit* box, int maximum) {
-    QObject::connect(box, &QPlainTextEdit::textChanged, box, [box, maximum] {
+    auto before = std::make_shared<qsizetype>(0);
+    QObject::connect(box, &QPlainTextEdit::textChanged, box, [box, maximum, before] {
         const QString text = box->toPlainText();
-        if (text.size() <= maximum)
+        const qsizetype previous = std::exchange(*before, text.size());
+        if (box->property(kFilling).toBool() || text.size() <= maximum || text.size() <= previous)
             return;
+        const qsizetype excess = qMin(text.size() - maximum, text.size() - previous);
         QTextCursor cursor = box->textCursor();
-        const int position = qMin(cursor.position(), maximum);
-        box->setPlainText(text.left(maximum));
+        const qsizetype cut = qMax<qsizetype>(0, cursor.position() - excess);
+        QString kept = text;
+        kept.remove(cut, excess);
+        box->setPlainText(kept);
         cursor = box->textCursor();
-        cursor.setPosition(position);
+        cursor.setPosition(int(cut));
         box->setTextCursor(cursor);
     });
 }

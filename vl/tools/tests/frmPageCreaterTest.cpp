@@ -40,6 +40,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 #include <QUrl>
 
@@ -331,6 +332,39 @@ TEST_F(frmPageCreaterTest, ValidFormAndPreviewOfAMissingFolder) {
     const QString preview = ProgramFolder() + "Temp.html";
     EXPECT_EQ(m_browser->navigations().last(), QUrl::fromLocalFile(preview).toString());
     EXPECT_TRUE(QString::fromLatin1(readFile(preview)).contains("<TITLE>  My title </TITLE>"));
+}
+
+// A page whose description and body are longer than the boxes take by typing: the boxes show them whole
+// and a save after another change writes them back whole; typing past the limit is still dropped.
+TEST_F(frmPageCreaterTest, APageLongerThanTheBoxesTakeIsShownAndSavedWhole) {
+    QDir().mkpath(QFileInfo(pageFile()).path());
+    const QString description(1100, u'd');
+    const QString body(7000, u'b');
+    QFile file(pageFile());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(("Name=long\r\nDescription=" + description + "\r\nBody=" + body + "\r\nTitle=old\r\n").toUtf8());
+    file.close();
+    open();
+    ASSERT_EQ(m_window->cboName->currentText(), "long");
+    EXPECT_EQ(m_window->txtDescription->toPlainText(), description);
+    EXPECT_EQ(m_window->txtBody->toPlainText(), body);
+
+    m_window->txtDescription->setFocus();
+    m_window->txtDescription->moveCursor(QTextCursor::End);
+    QTest::keyClicks(m_window->txtDescription, "xyz");
+    EXPECT_EQ(m_window->txtDescription->toPlainText(), description) << "typing past the limit is dropped";
+    m_window->txtTitle->setText("new");
+    m_window->cmdSave->click();
+    const QByteArray saved = readFile(pageFile());
+    EXPECT_TRUE(saved.contains(("\r\nDescription=" + description + "\r\n").toUtf8()));
+    EXPECT_TRUE(saved.contains(("\r\nBody=" + body + "\r\n").toUtf8()));
+    EXPECT_TRUE(saved.contains("\r\nTitle=new\r\n"));
+
+    // Within the limit, typing fills it up to the limit and no further.
+    m_window->txtDescription->clear();
+    QTest::keyClicks(m_window->txtDescription, QString(998, u'e'));
+    QTest::keyClicks(m_window->txtDescription, "fgh");
+    EXPECT_EQ(m_window->txtDescription->toPlainText(), QString(998, u'e') + "fg");
 }
 
 TEST_F(frmPageCreaterTest, DuplicateRecordsStayInTheFileAfterClosing) {
