@@ -810,6 +810,10 @@ void frmPageCreater::cmdFromWebSite_Click() {
             main->showProgress(0, 2, 1);
         }
         platform::setMousePointer(platform::vbHourglass);
+        m_sFetchURL = url;
+        m_sFetchPage = cboName->currentText();
+        m_sFetchSite = m_oProfile ? m_oProfile->WebSite : QString();
+        m_fetchProfile = m_oProfile;
         pool->Connect(1, url, QStringLiteral("Get"), {});
     } catch (const std::exception& e) {
         platform::setMousePointer(platform::vbDefault);
@@ -819,10 +823,14 @@ void frmPageCreater::cmdFromWebSite_Click() {
 
 void frmPageCreater::m_frmHttp_Completed(qint16, qint32 status, const QString& data) {
     ProfileEditorHost* main = host();
+    // The reply fills only the page it was asked for: the user may have gone to another page or profile.
+    const bool left = !m_oProfile || m_fetchProfile.lock() != m_oProfile || cboName->currentText() != m_sFetchPage;
     try {
         if (main)
             main->setProgressValue(2);
-        if (!data.isEmpty() && status == 200) {
+        if (left) {
+            // Nothing is filled; the status line says so below.
+        } else if (!data.isEmpty() && status == 200) {
             platform::setMousePointer(platform::vbHourglass);
             QString keywords, description, title, body;
             retrieveMetaTag(data, keywords, description, title, body);
@@ -847,6 +855,10 @@ void frmPageCreater::m_frmHttp_Completed(qint16, qint32 status, const QString& d
         main->setProgressValue(0);
         main->hideProgress();
         main->setStatusText({});
+        if (left)
+            main->setStatusText(QStringLiteral("The page fetched from %1 was for the page %2 of %3, which is no "
+                                               "longer shown: nothing was filled.")
+                                    .arg(m_sFetchURL, m_sFetchPage, m_sFetchSite));
     }
     platform::setMousePointer(platform::vbDefault);
 }
