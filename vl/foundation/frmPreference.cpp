@@ -3,12 +3,15 @@
 #include "vl/foundation/modStartUp.h"
 
 #include "platform/Conversion.h"
+#include "platform/DataProtection.h"
 #include "platform/RuntimeError.h"
+#include "platform/Text.h"
 #include "platform/ui/Build.h"
 #include "platform/ui/ControlInfo.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Help.h"
 #include "platform/ui/TabbedDialog.h"
+#include "vl/foundation/RegistryAPI.h"
 #include "vl/foundation/clsLanguage.h"
 #include "vl/foundation/clsPreference.h"
 #include "vl/foundation/modCommonWindows.h"
@@ -35,6 +38,8 @@ namespace {
 const QString kSection = QStringLiteral("frmPreference");
 constexpr int kHelpContext = 90;
 constexpr int kTabHttp = 0;
+constexpr int kTabSmtp = 1;
+constexpr int kTabReport = 2;
 constexpr int kTabOption = 3;
 
 // A check box takes the values of the original's: 0 cleared, 1 checked, 2 greyed; any other value is
@@ -411,6 +416,47 @@ void frmPreference::rejectInput(const QString& text, int tab, QWidget* focusTo) 
 void frmPreference::cmdOK_Click() {
     try {
         clsPreference& pref = g_oPreference();
+
+        // A setting reads back through a buffer of RegistryAPI::kStringBufferBytes: a longer one would come back
+        // empty at the next start. It is refused by name before anything is stored, in the form it is stored in.
+        const auto protectedForm = [](const QString& plain) {
+            return plain.isEmpty() ? plain : platform::protectText(plain);
+        };
+        const bool viaProxy = optProxy[2]->isChecked();
+        const struct {
+            const char* name;
+            int tab;
+            QLineEdit* box;
+            QString stored;
+        } settings[] = {
+            {"Proxy Server", kTabHttp, txtProxy, viaProxy ? txtProxy->text() : QString()},
+            {"Port", kTabHttp, txtPort, viaProxy ? txtPort->text() : QString()},
+            {"User name", kTabHttp, txtHTTPUsername, txtHTTPUsername->text()},
+            {"Password", kTabHttp, txtHTTPPassword, protectedForm(txtHTTPPassword->text())},
+            {"Outgoing Mail (SMTP) Server", kTabSmtp, txtMailServer, txtMailServer->text()},
+            {"Port", kTabSmtp, txtSMTPPort, txtSMTPPort->text()},
+            {"Username", kTabSmtp, txtSMTPUsername, txtSMTPUsername->text()},
+            {"Password", kTabSmtp, txtSMTPPassword, protectedForm(txtSMTPPassword->text())},
+            {"Name", kTabReport, txtReporterName, txtReporterName->text()},
+            {"Company name", kTabReport, txtCompanyName, txtCompanyName->text()},
+            {"Email", kTabReport, txtReporterEmail, txtReporterEmail->text()},
+            {"Web site", kTabReport, txtReporterWeb, withHttp(txtReporterWeb->text())},
+            {"Logo URL", kTabReport, txtLogoURL, withHttp(txtLogoURL->text())},
+            {"Seconds", kTabOption, txtTimeOut, txtTimeOut->text()},
+            {"Customize HTTP Agent", kTabOption, txtHTTPAgent, txtHTTPAgent->text()},
+        };
+        for (const auto& setting : settings) {
+            const qsizetype needs = platform::text::encodedSize(setting.stored) + 1;
+            if (needs <= RegistryAPI::kStringBufferBytes)
+                continue;
+            rejectInput(QStringLiteral("%1 (%2 tab) is longer than a setting can keep: at most %3 bytes of text, and "
+                                       "it needs %4. Please shorten it and try again.")
+                            .arg(QLatin1String(setting.name), sstPreference->tabCaption(setting.tab))
+                            .arg(RegistryAPI::kStringBufferBytes - 1)
+                            .arg(needs - 1),
+                        setting.tab, setting.box);
+            return;
+        }
 
         if (optProxy[2]->isChecked()) {
             pref.setAccessType(2);

@@ -36,6 +36,14 @@ bool hasSection(const QSet<QString>& sections, const QString& name) {
     return sections.contains(name.trimmed().toCaseFolded());
 }
 
+// The value as the file holds it, however long, without trailing blanks.
+QString wholeValue(const platform::ProfileDocument& file, const QString& section, const QString& key) {
+    QString value = file.value(section, key, QString(), std::numeric_limits<int>::max());
+    while (value.endsWith(u' '))
+        value.chop(1);
+    return value;
+}
+
 // A name as a message shows it: a long one by its beginning, as a name without blanks does not wrap and
 // would run off the edge of the box.
 QString shownName(const QString& name) {
@@ -48,10 +56,7 @@ QString shownName(const QString& name) {
 // written into it by hand.
 QString missingSection(const platform::ProfileDocument& file, const QSet<QString>& sections, int i, const QString& name,
                        const QString& path) {
-    QString whole =
-        file.value(QString::fromLatin1(kIndex), QString::number(i), QString(), std::numeric_limits<int>::max());
-    while (whole.endsWith(u' '))
-        whole.chop(1);
+    const QString whole = wholeValue(file, QString::fromLatin1(kIndex), QString::number(i));
     if (platform::text::leftChars(whole, platform::kProfileValueBuffer - 1).size() != whole.size())
         return QStringLiteral("%1 holds an event name longer than the %2 characters the event file reads back "
                               "(%3 characters, beginning %4)")
@@ -160,9 +165,7 @@ QStringList ReadEventUrls(const platform::ProfileDocument& file, const QString& 
     for (int j = 1; j <= count; ++j) {
         // A key joins a profile's name to one of its URLs, each of which may fill the value buffer: read
         // whole, or the key would name nothing the tree holds.
-        QString key = file.value(name, QString::number(j), QString(), std::numeric_limits<int>::max());
-        while (key.endsWith(u' '))
-            key.chop(1);
+        const QString key = wholeValue(file, name, QString::number(j));
         // The URL keys form a collection keyed by themselves: a repeat is dropped.
         if (!key.isEmpty() && !urls.contains(key, Qt::CaseInsensitive))
             urls << key;
@@ -170,11 +173,27 @@ QStringList ReadEventUrls(const platform::ProfileDocument& file, const QString& 
     return urls;
 }
 
+namespace {
+
+// The events named one to a line, each problem a sentence; past the first few, how many more there are
+// (every one is in the error log): a box of thousands of lines would run off the screen.
+QString problemsSaid(const QStringList& problems) {
+    constexpr int kNamed = 10;
+    QString said = problems.mid(0, kNamed).join(QStringLiteral(".\r\n"));
+    if (problems.size() > kNamed)
+        said += QStringLiteral(".\r\n... and %1 more, each named in the error log").arg(problems.size() - kNamed);
+    return said;
+}
+
+} // namespace
+
 EventFileState LoadEvent(EventCollection& events, const QString& path, const QDate& today) {
     EventFileState state;
+    QStringList problems;
     const auto damaged = [&](const QString& problem) {
         state.readWhole = false;
-        state.problem = problem;
+        problems << problem;
+        state.problem = problemsSaid(problems);
         vl::WriteErrorLog(QStringLiteral("frmScheduler_LoadEvent error: ") + problem);
         return state;
     };
@@ -208,15 +227,17 @@ EventFileState LoadEvent(EventCollection& events, const QString& path, const QDa
         event->Name = name;
         event->LastLookup = dateOr(vl::ReadIniValue(*file, name, QStringLiteral("LastLookUp")), today);
         event->StartDate = dateOr(vl::ReadIniValue(*file, name, QStringLiteral("StartDate")), today);
-        event->Frequency = vl::ReadIniValue(*file, name, QStringLiteral("Frequency"));
-        event->Action = vl::ReadIniValue(*file, name, QStringLiteral("Action"));
+        // Read whole: a value the scheduler does not know is saved back as the file held it.
+        event->Frequency = wholeValue(*file, name, QStringLiteral("Frequency"));
+        event->Action = wholeValue(*file, name, QStringLiteral("Action"));
         try {
             event->URL = ReadEventUrls(*file, name);
         } catch (const std::exception& e) {
             vl::WriteErrorLog(QStringLiteral("clsEvent_getSetting error: ") + platform::describe(e));
             state.readWhole = false;
-            state.problem =
-                path + QStringLiteral(": NumURL of ") + shownName(name) + QStringLiteral(": ") + platform::describe(e);
+            problems << path + QStringLiteral(": NumURL of ") + shownName(name) + QStringLiteral(": ") +
+                            platform::describe(e);
+            state.problem = problemsSaid(problems);
         }
         // Two names that differ only in case: the first one stays.
         if (!events.contains(name))

@@ -121,10 +121,11 @@ public:
     bool SaveMEngLoginDetail(const std::optional<AccountCollection>& accounts);
     // Removes the engine's account section; a failure is thrown (platform::RuntimeError).
     void DeleteMenuEngine(const QString& name);
-    // Fills the profile from a previous-version ".ovs" file; writes nothing.
+    // Fills the profile from a previous-version ".ovs" file; writes nothing. Of values longer than the
+    // profile holds, URLs are left out and fields cut (a password left out), and a box says which.
     void ConvertPreviousProfile(const QString& path);
-    // Fills the profile from a web-form data file of "key: value" lines; writes nothing. Failures are
-    // shown in a message box and logged.
+    // Fills the profile from a web-form data file of "key: value" lines; writes nothing. Long values go as
+    // ConvertPreviousProfile says. Failures are shown in a message box and logged.
     void SetWebFormProfile(const QString& path);
     bool SaveMenuEngines();
     bool SaveAutoEngine();

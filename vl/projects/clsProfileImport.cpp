@@ -1,4 +1,5 @@
 #include "platform/Conversion.h"
+#include "platform/DataProtection.h"
 #include "platform/MessageBox.h"
 #include "platform/RuntimeError.h"
 #include "platform/Text.h"
@@ -10,6 +11,8 @@
 #include "vl/projects/clsURL.h"
 
 #include <QFileInfo>
+
+#include <limits>
 
 namespace vl {
 
@@ -24,49 +27,139 @@ bool isOneOf(const QString& key, std::initializer_list<const char*> names) {
     }
     return false;
 }
+
+// The most characters the profile holds of a field: what "Profile.dat" reads back, or fewer where the
+// profile editor's box holds fewer, as it would cut the rest at the next save.
+constexpr int kMaxKeywords = 200;
+constexpr int kMaxDescription = 250;
+
+qsizetype charCount(const QString& text) {
+    return text.toUcs4().size();
+}
+
+// Cuts each imported field longer than the profile holds, and says which, in words for the import's box
+// ("" when every field fits). A password is stored protected, which takes more room than the password; one
+// whose protected form would read back cut is left out rather than cut: a cut password is a wrong one.
+QString fitFields(clsProfile& p) {
+    const struct {
+        const char* name; // as the profile editor labels it
+        QString* value;
+        int most;
+    } fields[] = {
+        {"Title", &p.Title, kMaxProfileValue},
+        {"Keywords", &p.Keywords, kMaxKeywords},
+        {"Description", &p.Description, kMaxDescription},
+        {"Web Type", &p.WebType, kMaxProfileValue},
+        {"Language", &p.Language, kMaxProfileValue},
+        {"Main Category", &p.MainCategory, kMaxProfileValue},
+        {"Category", &p.Category, kMaxProfileValue},
+        {"Your Full Name", &p.ContactName, kMaxProfileValue},
+        {"Contact Email", &p.Email, kMaxProfileValue},
+        {"Company", &p.Company, kMaxProfileValue},
+        {"Address", &p.Address, kMaxProfileValue},
+        {"City/Town", &p.City, kMaxProfileValue},
+        {"State", &p.State, kMaxProfileValue},
+        {"Postcode", &p.Postcode, kMaxProfileValue},
+        {"Country", &p.Country, kMaxProfileValue},
+        {"Phone", &p.Phone, kMaxProfileValue},
+        {"Fax", &p.Fax, kMaxProfileValue},
+    };
+    QStringList said;
+    for (const auto& field : fields) {
+        const qsizetype length = charCount(*field.value);
+        if (length <= field.most)
+            continue;
+        *field.value = platform::text::leftChars(*field.value, field.most);
+        said << QStringLiteral("%1: cut to %2 of its %3 characters")
+                    .arg(QString::fromLatin1(field.name))
+                    .arg(field.most)
+                    .arg(length);
+    }
+    if (!p.Password.isEmpty() && !FitsProfileValue(platform::protectText(p.Password))) {
+        said << QStringLiteral("Password: left out, its %1 characters are more than the profile holds once protected")
+                    .arg(charCount(p.Password));
+        p.Password.clear();
+    }
+    if (said.isEmpty())
+        return {};
+    return (said.size() == 1 ? QStringLiteral("1 value was longer than the profile holds:")
+                             : QStringLiteral("%1 values were longer than the profile holds:").arg(said.size())) +
+           QStringLiteral("\r\n\r\n") + said.join(QStringLiteral("\r\n"));
+}
+
+// The box's words for what did not fit: the URLs left out, then the fields cut or left out.
+QString longValuesSaid(const QStringList& longURLs, const QString& fields) {
+    QStringList parts;
+    if (!longURLs.isEmpty())
+        parts << LongURLsNotAdded(longURLs);
+    if (!fields.isEmpty())
+        parts << fields;
+    return parts.join(QStringLiteral("\r\n\r\n"));
+}
+
+// A value of an import file read whole: the profile decides what it can hold, not the reader's buffer.
+QString readWhole(const platform::ProfileDocument& file, const QString& section, const QString& key) {
+    QString value = file.value(section, key, {}, std::numeric_limits<int>::max());
+    while (value.endsWith(u' '))
+        value.chop(1);
+    return value;
+}
 } // namespace
 
 void clsProfile::ConvertPreviousProfile(const QString& path) {
     if (!QFileInfo(path).isFile())
         return;
+    QStringList longURLs;
     try {
         const platform::ProfileDocument file = openFile(path);
         const QString section = QStringLiteral("Web Site Info");
-        Title = ReadIniValue(file, section, "Title");
-        Keywords = ReadIniValue(file, section, "Keyword");
-        Description = ReadIniValue(file, section, "Description");
-        WebType = ReadIniValue(file, section, "WebType");
-        Language = ReadIniValue(file, section, "Language");
-        MainCategory = ReadIniValue(file, section, "MainCategory");
-        Category = ReadIniValue(file, section, "Category");
-        ContactName = ReadIniValue(file, section, "YourName");
-        Email = ReadIniValue(file, section, "Email");
-        Company = ReadIniValue(file, section, "Company");
-        Address = ReadIniValue(file, section, "Address");
-        City = ReadIniValue(file, section, "City");
-        Postcode = ReadIniValue(file, section, "postcode");
-        State = ReadIniValue(file, section, "State");
-        Country = ReadIniValue(file, section, "Country");
-        Phone = ReadIniValue(file, section, "Phone");
-        Fax = ReadIniValue(file, section, "Fax");
-        Password = ReadIniValue(file, section, "Password");
+        const auto read = [&](const char* key) { return readWhole(file, section, QString::fromLatin1(key)); };
+        Title = read("Title");
+        Keywords = read("Keyword");
+        Description = read("Description");
+        WebType = read("WebType");
+        Language = read("Language");
+        MainCategory = read("MainCategory");
+        Category = read("Category");
+        ContactName = read("YourName");
+        Email = read("Email");
+        Company = read("Company");
+        Address = read("Address");
+        City = read("City");
+        Postcode = read("postcode");
+        State = read("State");
+        Country = read("Country");
+        Phone = read("Phone");
+        Fax = read("Fax");
+        Password = read("Password");
         BlockFFA = readNumber(file, section, "BlockFFA");
         const int count = readNumber(file, section, "LastURL");
-        if (count <= 0)
-            return;
-        URL.emplace();
-        for (int i = 1; i <= count; ++i) {
-            const QString url = ReadIniValue(file, "URL", "URL" + QString::number(i));
-            // The previous version wrote one value per URL; an empty one would only be dropped on the next load.
-            if (url.isEmpty())
-                continue;
-            clsURL record;
-            record.setURL(url);
-            URL->add(record, url);
+        if (count > 0) {
+            URL.emplace();
+            for (int i = 1; i <= count; ++i) {
+                const QString url = readWhole(file, "URL", "URL" + QString::number(i));
+                // The previous version wrote one value per URL; an empty one would only be dropped on the next
+                // load.
+                if (url.isEmpty())
+                    continue;
+                // The profile would read it back cut and later save the cut one over it.
+                if (!FitsProfileValue(url)) {
+                    longURLs << url;
+                    continue;
+                }
+                clsURL record;
+                record.setURL(url);
+                URL->add(record, url);
+            }
         }
     } catch (const platform::RuntimeError& e) {
         WriteErrorLog("clsProfile_ConvertPreviousProfile: " + e.description());
     }
+    // Said before the caller saves the profile, whatever stopped the reading.
+    const QString said = longValuesSaid(longURLs, fitFields(*this));
+    if (!said.isEmpty())
+        platform::messageBox(WebSite.isEmpty() ? said : WebSite + QStringLiteral(":\r\n\r\n") + said,
+                             platform::vbOKOnly | platform::vbExclamation, "Import Previous Versions Profile");
 }
 
 void clsProfile::SetWebFormProfile(const QString& path) {
@@ -139,9 +232,9 @@ void clsProfile::SetWebFormProfile(const QString& path) {
                 Password = value;
         }
         URL = urls ? std::move(urls) : std::optional<URLCollection>(URLCollection());
-        if (!longURLs.isEmpty())
-            platform::messageBox(LongURLsNotAdded(longURLs), platform::vbOKOnly | platform::vbExclamation,
-                                 "Import Web Form Data");
+        const QString said = longValuesSaid(longURLs, fitFields(*this));
+        if (!said.isEmpty())
+            platform::messageBox(said, platform::vbOKOnly | platform::vbExclamation, "Import Web Form Data");
     } catch (const platform::RuntimeError& e) {
         const QString text = "SetWebFormProfile_Error: " + e.description();
         platform::messageBox(text, platform::vbOKOnly | platform::vbCritical, "Import Web Form Data");

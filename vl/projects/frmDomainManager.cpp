@@ -22,6 +22,7 @@
 #include <QStyle>
 #include <QUrl>
 #include <algorithm>
+#include <limits>
 
 namespace vl {
 
@@ -218,7 +219,10 @@ void frmDomainManager::LoadDomainFile() {
         const int last = platform::CInt(platform::Val(ReadIniValue(list, kDomainSection, QStringLiteral("Last"))));
         ListItems& items = lvwUsedDomains->listItems();
         for (int i = 1; i <= last; ++i) {
-            const QString domain = ReadIniValue(list, kDomainSection, QString::number(i));
+            // Read whole: closing writes the list back, and a cut entry would replace the one typed by hand.
+            QString domain = list.value(kDomainSection, QString::number(i), QString(), std::numeric_limits<int>::max());
+            while (domain.endsWith(u' '))
+                domain.chop(1);
             if (domain.isEmpty())
                 continue;
             bool present = false;

@@ -11,6 +11,8 @@
 
 #include <QFileInfo>
 
+#include <limits>
+
 namespace vl {
 
 namespace {
@@ -80,7 +82,11 @@ LinkPopularityCollection LoadDomains(const RankingEngineCollection& engines, con
         const platform::ProfileDocument file(domainFile);
         const int last = leadingInteger(ReadIniValue(file, QStringLiteral("Domain"), QStringLiteral("Last")));
         for (int i = 1; i <= last; ++i) {
-            const QString entry = ReadIniValue(file, QStringLiteral("Domain"), QString::number(i));
+            // Read whole, as the Domain Manager keeps it: two long entries alike in their beginning are two.
+            QString entry =
+                file.value(QStringLiteral("Domain"), QString::number(i), QString(), std::numeric_limits<int>::max());
+            while (entry.endsWith(u' '))
+                entry.chop(1);
             if (entry.isEmpty())
                 continue;
             auto record = std::make_shared<clsLinkPopularity>();

@@ -17,6 +17,7 @@
 #include "vl/foundation/modCommonWindows.h"
 #include "vl/foundation/modHTMLParse.h"
 #include "vl/foundation/modLog.h"
+#include "vl/projects/clsURL.h"
 #include "vl/projects/frmProfile.h"
 #include "vl/ranking/ServiceSettings.h"
 #include "vl/ranking/frmToolTitleBar.h"
@@ -40,6 +41,8 @@ using platform::describe;
 using CollapsedState = OutlineGrid::CollapsedState;
 
 namespace {
+
+constexpr int kMaxSiteStatsPassword = 127;
 
 const QString kSection = QStringLiteral("frmSiteStats");
 constexpr int kHelpTopic = 520;
@@ -159,6 +162,11 @@ void frmSiteStats::buildControls() {
     Label1 = make<QLabel>(fraAddTracking, QStringLiteral("Label1"), QStringLiteral("Web Site:"));
     txtDomain = make<QLineEdit>(fraAddTracking, QStringLiteral("txtDomain"), QStringLiteral("http://"));
     txtDomain->setText(QStringLiteral("http://"));
+    // The boxes are saved into the profile's file, which reads a value back as at most kMaxProfileValue
+    // characters; a password is stored protected, which a 127-character one still fits.
+    for (QLineEdit* box : {txtUsername, txtSiteNumber, txtDomain})
+        box->setMaxLength(kMaxProfileValue);
+    txtPassword->setMaxLength(kMaxSiteStatsPassword);
     cmdInsert = button(fraAddTracking, QStringLiteral("cmdInsert"), QStringLiteral("&Insert Code"),
                        QStringLiteral("Insert tracking code to your web page"));
     cmdRemove = button(fraAddTracking, QStringLiteral("cmdRemove"), QStringLiteral("&Remove Code"),

@@ -405,6 +405,7 @@ void frmEngineBuilder::getEngineData(int index) {
         txtEngineURL->setText(e.Home);
         txtSubmitURL->setText(e.AddURL);
         setQueryData(e.Query);
+        m_sQueryNotShown = e.Query.size() > kMaxQueryTemplate ? e.Name : QString();
         setCategoryData(e.CategoryData);
         txtCountry->setText(e.Country);
         for (size_t i = 0; i < kEngineTypeCodes.size(); ++i) {
@@ -448,6 +449,17 @@ bool frmEngineBuilder::saveEngineData() {
                     vbInformation);
         sstEngineBuilder->setTab(3);
         cboSiteLevel->setFocus();
+        return false;
+    }
+    // Its rows were never shown: saving would write the engine without its query.
+    if (!m_sQueryNotShown.isEmpty() && platform::textEquals(txtEngineName->text(), m_sQueryNotShown)) {
+        msgBox(QStringLiteral("The data fields of the engine %1 are not shown: its query is longer than the %2 "
+                              "characters the builder reads. Saving it here would write it without them, so it is "
+                              "not saved.")
+                   .arg(m_sQueryNotShown)
+                   .arg(kMaxQueryTemplate),
+               vbExclamation, windowTitle(), 0, this);
+        sstEngineBuilder->setTab(1);
         return false;
     }
     try {

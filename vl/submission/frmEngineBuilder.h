@@ -167,6 +167,8 @@ private:
     bool m_bFieldRowCurrent = false;
     platform::ui::ListItem* m_currentFieldRow = nullptr;
     bool m_bFetching = false;
+    // The engine shown whose stored query is too long for the field rows: it has none to save.
+    QString m_sQueryNotShown;
     bool m_bFillingList = false; // lstEngines is being refilled by code: its changes are not clicks
     bool m_bCategoryDescending = false;
 };

@@ -14,6 +14,7 @@
 #include "vl/foundation/clsLanguage.h"
 #include "vl/foundation/modCommonWindows.h"
 #include "vl/foundation/modLog.h"
+#include "vl/projects/clsURL.h"
 #include "vl/projects/frmProfile.h"
 #include "vl/projects/modManualEngines.h"
 
@@ -42,6 +43,8 @@ using platform::ui::pixelsToTwips;
 using platform::ui::twipsToPixels;
 
 namespace {
+
+constexpr int kMaxAccountPassword = 127;
 
 constexpr int kHelpToolbar = 450;
 constexpr int kHelpPicture = 1290;
@@ -206,6 +209,11 @@ void frmSubmitManual::buildTabs() {
     addRow(fraTab[0], lblCost, "lblCost", "Cost:", txtCost, "txtCost");
     txtPassword->setEchoMode(QLineEdit::Password);
     txtPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // "*"
+    // The account is saved into the profile's file, which reads a value back as at most kMaxProfileValue
+    // characters; a password is stored protected, which a 127-character one still fits.
+    for (QLineEdit* box : {txtLoginName, txtLastUpdate, txtEpireDate, txtRenewwal, txtCost})
+        box->setMaxLength(kMaxProfileValue);
+    txtPassword->setMaxLength(kMaxAccountPassword);
     // The captions keep their column, as wide as the longest of them needs in the screen's font.
     int captionWidth = twipsToPixels(1200);
     for (QLabel* label : {lblLoginName, lblPassword, lblLastUpdate, lblExpireDate, lblRenewal, lblCost})

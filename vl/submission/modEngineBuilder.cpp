@@ -285,7 +285,7 @@ QString BuildQuery(const QList<FieldRow>& rows) {
 
 FieldList setQueryData(const QString& sQueryData) {
     FieldList list;
-    if (sQueryData.size() > kMaxPosition) {
+    if (sQueryData.size() > kMaxQueryTemplate) {
         WriteErrorLog(QStringLiteral("setQueryData_Error: Overflow"));
         return list;
     }

@@ -68,7 +68,9 @@ QString BuildQuery(const QList<FieldRow>& rows);
 
 // The rows of a query template (setQueryData): every "&"-piece holding "=" gives a row named by the
 // text before its first "=" with the decoded rest as its value; a repeated name keeps its first value.
-// A template longer than 32767 characters is refused: logged as "setQueryData_Error: ..." and no rows.
+// A template longer than kMaxQueryTemplate characters is refused: logged as "setQueryData_Error: ..." and no
+// rows.
+inline constexpr qsizetype kMaxQueryTemplate = 32767;
 FieldList setQueryData(const QString& sQueryData);
 
 } // namespace vl

@@ -47,6 +47,8 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
+#include <utility>
 
 namespace vl {
 
@@ -77,21 +79,34 @@ const char* const kPageNameTag =
 QString fromBox(const QPlainTextEdit* box) {
     return box->toPlainText().replace(u'\n', QStringLiteral("\r\n"));
 }
+// Set while the window itself fills a box: what it puts there (a page read, a fetched page, the profile's
+// text) is kept whole, as the page file holds it.
+const char* const kFilling = "orvelFilling";
+
 void toBox(QPlainTextEdit* box, QString text) {
+    box->setProperty(kFilling, true);
     box->setPlainText(text.replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    box->setProperty(kFilling, false);
 }
 
-// A plain-text box keeps at most `maximum` characters, as a one-line box does by itself.
+// A plain-text box takes typing up to `maximum` characters, as a one-line box does: what is typed or
+// pasted past it is dropped where it went in, with the box showing what it kept. A longer text the window
+// put there stays whole, so that saving the page never writes less than the page file held.
 void limitLength(QPlainTextEdit* box, int maximum) {
-    QObject::connect(box, &QPlainTextEdit::textChanged, box, [box, maximum] {
+    auto before = std::make_shared<qsizetype>(0);
+    QObject::connect(box, &QPlainTextEdit::textChanged, box, [box, maximum, before] {
         const QString text = box->toPlainText();
-        if (text.size() <= maximum)
+        const qsizetype previous = std::exchange(*before, text.size());
+        if (box->property(kFilling).toBool() || text.size() <= maximum || text.size() <= previous)
             return;
+        const qsizetype excess = qMin(text.size() - maximum, text.size() - previous);
         QTextCursor cursor = box->textCursor();
-        const int position = qMin(cursor.position(), maximum);
-        box->setPlainText(text.left(maximum));
+        const qsizetype cut = qMax<qsizetype>(0, cursor.position() - excess);
+        QString kept = text;
+        kept.remove(cut, excess);
+        box->setPlainText(kept);
         cursor = box->textCursor();
-        cursor.setPosition(position);
+        cursor.setPosition(int(cut));
         box->setTextCursor(cursor);
     });
 }
@@ -795,6 +810,10 @@ void frmPageCreater::cmdFromWebSite_Click() {
             main->showProgress(0, 2, 1);
         }
         platform::setMousePointer(platform::vbHourglass);
+        m_sFetchURL = url;
+        m_sFetchPage = cboName->currentText();
+        m_sFetchSite = m_oProfile ? m_oProfile->WebSite : QString();
+        m_fetchProfile = m_oProfile;
         pool->Connect(1, url, QStringLiteral("Get"), {});
     } catch (const std::exception& e) {
         platform::setMousePointer(platform::vbDefault);
@@ -804,10 +823,14 @@ void frmPageCreater::cmdFromWebSite_Click() {
 
 void frmPageCreater::m_frmHttp_Completed(qint16, qint32 status, const QString& data) {
     ProfileEditorHost* main = host();
+    // The reply fills only the page it was asked for: the user may have gone to another page or profile.
+    const bool left = !m_oProfile || m_fetchProfile.lock() != m_oProfile || cboName->currentText() != m_sFetchPage;
     try {
         if (main)
             main->setProgressValue(2);
-        if (!data.isEmpty() && status == 200) {
+        if (left) {
+            // Nothing is filled; the status line says so below.
+        } else if (!data.isEmpty() && status == 200) {
             platform::setMousePointer(platform::vbHourglass);
             QString keywords, description, title, body;
             retrieveMetaTag(data, keywords, description, title, body);
@@ -832,6 +855,10 @@ void frmPageCreater::m_frmHttp_Completed(qint16, qint32 status, const QString& d
         main->setProgressValue(0);
         main->hideProgress();
         main->setStatusText({});
+        if (left)
+            main->setStatusText(QStringLiteral("The page fetched from %1 was for the page %2 of %3, which is no "
+                                               "longer shown: nothing was filled.")
+                                    .arg(m_sFetchURL, m_sFetchPage, m_sFetchSite));
     }
     platform::setMousePointer(platform::vbDefault);
 }

@@ -173,6 +173,11 @@ private:
     QString m_sTips;
     QString m_sIntro;
     QPointer<frmHTTP> m_frmHttp;
+    // What a fetch from the web site was asked for: its address, the page and the profile then shown.
+    QString m_sFetchURL;
+    QString m_sFetchPage;
+    QString m_sFetchSite;
+    std::weak_ptr<clsProfile> m_fetchProfile;
 };
 
 } // namespace vl

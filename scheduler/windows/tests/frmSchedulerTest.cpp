@@ -379,6 +379,28 @@ TEST_F(SchedulerWindowTest, TheStartBoxSaysWhyAHandWrittenNameCannotBeRead) {
     }
 }
 
+// Several faulty events in one file: the start-up box names each with its reason, in file order, and a
+// long name still stays within the box.
+TEST_F(SchedulerWindowTest, TheStartBoxNamesEveryFaultyEvent) {
+    const QByteArray longName = QByteArray("Weekly").repeated(100);
+    const QByteArray file = "[Events]\r\n1='Weekly'\r\n2=Ev1\r\n3=" + longName +
+                            "\r\n4=Gone\r\nNumEvent=4\r\n['Weekly']\r\nNumURL=0\r\n[Ev1]\r\nNumURL=0\r\n[" + longName +
+                            "]\r\nNumURL=0\r\n";
+    writeProgramFile("Event.dat", file);
+    const StartBox box = readStartBox([&] { openScheduler(); });
+    const QString path = EventFilePath();
+    const QStringList said = box.text.split('\n');
+    ASSERT_GE(said.size(), 3) << box.text.toStdString();
+    EXPECT_EQ(said[0], path + " holds the event name 'Weekly' in quotation marks, which the event file cannot "
+                              "hold: it reads the name back without them.");
+    EXPECT_EQ(said[1], path + " holds an event name longer than the 559 characters the event file reads back "
+                              "(600 characters, beginning WeeklyWeeklyWeeklyWeeklyWeeklyWe\u2026).");
+    EXPECT_EQ(said[2], path + " has no section for the event Gone.");
+    EXPECT_TRUE(box.fits) << "the text runs off the box";
+    EXPECT_EQ(m_window->lvwEvents->listItems().count(), 1);
+    EXPECT_EQ(fileOf("Event.dat"), file);
+}
+
 TEST_F(SchedulerWindowTest, ADamagedEventFileIsNotSavedOverAndTheUserIsTold) {
     const QByteArray damaged = "[Events]\r\n1=Ev1\r\n2=Ev2\r\nNumEvent=2\r\n[Ev1]\r\nNumURL=0\r\n";
     writeProgramFile("Event.dat", damaged);

@@ -501,6 +501,67 @@ TEST_F(frmPreferenceTest, WebAddressesGetHttpInFront) {
     EXPECT_EQ(DialogSeam::lastShown().text, "Invaid time out value. ");
 }
 
+// A setting reads back through a buffer of 1,024 bytes: a longer one would come back empty at the next
+// start. OK names the box, in the form the setting is stored (with "http://", a password protected), shows
+// its tab and stores nothing; one that just fits is stored whole.
+TEST_F(frmPreferenceTest, ASettingLongerThanItsReadBufferIsRefusedByName) {
+    const struct {
+        const char* box;
+        QString typed;
+        const char* refused; // the box's words, or none when it is stored
+        int tab;
+        const char* key;
+    } cases[] = {
+        {"txtCompanyName", QString(1023, u'c'), nullptr, 2, "CompanyName"},
+        {"txtCompanyName", QString(1024, u'c'),
+         "Company name (Report tab) is longer than a setting can keep: at "
+         "most 1023 bytes of text, and it needs 1024.",
+         2, "CompanyName"},
+        {"txtCompanyName", QString(512, QChar(0x00E9)),
+         "Company name (Report tab) is longer than a setting can "
+         "keep: at most 1023 bytes of text, and it needs 1024.",
+         2, "CompanyName"},
+        {"txtLogoURL", QString(1016, u'l'), nullptr, 2, "LogoURL"},
+        {"txtLogoURL", QString(1017, u'l'),
+         "Logo URL (Report tab) is longer than a setting can keep: at most 1023 "
+         "bytes of text, and it needs 1024.",
+         2, "LogoURL"},
+        {"txtHTTPAgent", QString(2000, u'a'),
+         "Customize HTTP Agent (Option tab) is longer than a setting can "
+         "keep: at most 1023 bytes of text, and it needs 2000.",
+         3, "HTTPAgent"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " " + std::to_string(c.typed.size()));
+        registry::deleteKey(HKCU, kPrefs);
+        DialogSeam::reset();
+        open();
+        edit(c.box)->setText(c.typed);
+        if (c.refused)
+            DialogSeam::queueButton(platform::vbOK);
+        pressOK();
+        if (!c.refused) {
+            expectClosedWithOk();
+            EXPECT_EQ(stored(c.key), c.box == QLatin1String("txtLogoURL") ? "http://" + c.typed : c.typed);
+            continue;
+        }
+        expectCriticalMessage(QString::fromUtf8(c.refused) + " Please shorten it and try again.", c.tab, c.box);
+        EXPECT_EQ(edit(c.box)->text(), c.typed) << "nothing is added to a box that is refused";
+        EXPECT_EQ(stored(c.key), "<missing>");
+    }
+
+    // A password is stored protected, which takes more room than the password itself.
+    registry::deleteKey(HKCU, kPrefs);
+    DialogSeam::reset();
+    open();
+    edit("txtSMTPPassword")->setText(QString(800, u'p'));
+    DialogSeam::queueButton(platform::vbOK);
+    pressOK();
+    EXPECT_TRUE(DialogSeam::lastShown().text.startsWith("Password (SMTP Server tab) is longer than a setting can keep"))
+        << DialogSeam::lastShown().text.toStdString();
+    EXPECT_EQ(stored("SMTPPassword"), "<missing>");
+}
+
 TEST_F(frmPreferenceTest, LogoPositionFromItsBoxes) {
     const struct {
         bool top, bottom;

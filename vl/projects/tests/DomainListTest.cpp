@@ -173,6 +173,17 @@ TEST_F(DomainListTest, ReadingSkipsRepeatsGapsAndKeysBeyondLast) {
     EXPECT_EQ(errorLog(), "");
 }
 
+// An entry written by hand that is longer than a value the list file reads back goes back whole at close.
+TEST_F(DomainListTest, ALongEntryIsWrittenBackWhole) {
+    const QByteArray entry = "a.com/" + QByteArray(600, 'x');
+    const QByteArray stored = "[Domain]\r\nLast=2\r\n1=" + entry + "\r\n2=b.com\r\n";
+    writeDomainFile(stored);
+    frmDomainManager* window = open();
+    EXPECT_EQ(listed(), QStringList({QString::fromLatin1(entry), "b.com"}));
+    QTest::mouseClick(window->cmdClose, Qt::LeftButton);
+    EXPECT_EQ(domainFile(), stored);
+}
+
 TEST_F(DomainListTest, ACountBeyondSixteenBitsLeavesTheFileAsItStands) {
     const QByteArray stored = "[Domain]\r\nLast=40000\r\n1=a.com\r\n2=b.com\r\n";
     writeDomainFile(stored);

@@ -96,6 +96,17 @@ TEST_F(LinkPopularityFileTest, DomainsFollowTheListWithAnEmptyCountPerEngine) {
     EXPECT_TRUE(errorLog().startsWith("frmLinkPopularity_LoadDomains error: ")) << errorLog().toStdString();
 }
 
+// Entries longer than a value reads back are taken whole: two alike in their first 559 characters are two.
+TEST_F(LinkPopularityFileTest, LongDomainEntriesAreTakenWhole) {
+    const QByteArray start = "a.example/" + QByteArray(600, 'x');
+    const LinkPopularityCollection d =
+        domains(engines(), "[Domain]\r\nLast=3\r\n1=" + start + "1\r\n2=" + start + "2\r\n3=b.example\r\n");
+    ASSERT_EQ(d.count(), 3);
+    EXPECT_EQ(d.item(1)->Domain, QString::fromLatin1(start + "1"));
+    EXPECT_EQ(d.item(2)->Domain, QString::fromLatin1(start + "2"));
+    EXPECT_EQ(d.item(3)->Domain, "b.example");
+}
+
 // The file keeps the state of the last window: keys in any case, blanks around keys and values, comments,
 // a stale domain, an engine no longer loaded, a non-numeric Online and a count with grouping and "=".
 TEST_F(LinkPopularityFileTest, LoadTakesWhatTheFileKeepsForLoadedDomainsAndEngines) {

@@ -195,6 +195,35 @@ TEST_F(frmSiteStatsTest, SwitchingProfilesSavesTheBoxesUnderTheOldProfileProtect
     EXPECT_EQ(site, "3");
 }
 
+// The boxes are saved into the profile's file when the user leaves the profile: what they take is what
+// comes back, never more than the file reads back.
+TEST_F(frmSiteStatsTest, WhatTheLoginBoxesTakeComesBackWhole) {
+    frmSiteStats* w = open(m_first);
+    const struct {
+        QLineEdit* box;
+        QString typed;
+    } cases[] = {
+        {w->txtUsername, QString(600, u'u')},
+        {w->txtPassword, QString(200, QChar(0x20AC))}, // three bytes each, stored protected
+        {w->txtSiteNumber, QString(600, u'7')},
+        {w->txtDomain, "http://" + QString(600, u'd')},
+    };
+    for (const auto& c : cases) {
+        c.box->clear();
+        c.box->insert(c.typed); // as a paste puts it in
+    }
+    const QStringList shown = {w->txtUsername->text(), w->txtPassword->text(), w->txtSiteNumber->text(),
+                               w->txtDomain->text()};
+    w->setProfile(m_second);
+    w->Prepare();
+    w->setProfile(m_first);
+    w->Prepare();
+    EXPECT_EQ(
+        QStringList({w->txtUsername->text(), w->txtPassword->text(), w->txtSiteNumber->text(), w->txtDomain->text()}),
+        shown);
+    EXPECT_FALSE(w->txtPassword->text().isEmpty());
+}
+
 TEST_F(frmSiteStatsTest, TheTreeAndFileListShowTheFolders) {
     writeFile("home/site/page.htm", QByteArray(2560, 'x'));
     writeFile("home/site/notes.txt", QByteArray(3584, 'y'));

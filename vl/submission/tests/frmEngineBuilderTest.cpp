@@ -531,6 +531,44 @@ TEST_F(frmEngineBuilderTest, BrokenCustomFileIsLeftAlone) {
     EXPECT_TRUE(errorLog().contains("loadEngines_Error: "));
 }
 
+// A stored engine whose query is longer than the field rows read shows no rows; Save says so by the
+// engine's name and writes nothing, so the query is never written over with none.
+TEST_F(frmEngineBuilderTest, AQueryLongerThanTheRowsReadIsNeverSavedOverEmpty) {
+    QByteArray stored = fixture("builder.vl2engc.dat");
+    const QByteArray query = "url=<URL>&note=" + QByteArray(32767, 'x');
+    stored.replace("Query=url=<URL>&title=<TITLE>&src=a%20b&note=x%26y", "Query=" + query);
+    QDir().mkpath(platform::windowsFolder());
+    QFile file(CustomEngineFilePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(stored);
+    file.close();
+    open();
+    m_window->lstEngines->setCurrentRow(1);
+    ASSERT_EQ(m_window->txtEngineName->text(), "Beta Search");
+    EXPECT_EQ(fieldRows(), Rows{});
+    m_window->txtLanguage->setText("French");
+    DialogSeam::queueButton(vbOK);
+    toolbar("Save");
+    EXPECT_EQ(DialogSeam::lastShown().text,
+              "The data fields of the engine Beta Search are not shown: its query is longer than the 32767 characters "
+              "the builder reads. Saving it here would write it without them, so it is not saved.");
+    closeWindow();
+    const QByteArray kept = readFile(CustomEngineFilePath());
+    EXPECT_TRUE(kept.contains("\r\nQuery=" + query + "\r\n"));
+    EXPECT_FALSE(kept.contains("French"));
+
+    // Another engine of the same file is saved as before, and the long query with it, whole.
+    open();
+    m_window->lstEngines->setCurrentRow(0);
+    ASSERT_EQ(m_window->txtEngineName->text(), "alpha");
+    m_window->txtLanguage->setText("French");
+    toolbar("Save");
+    closeWindow();
+    const QByteArray saved = readFile(CustomEngineFilePath());
+    EXPECT_TRUE(saved.contains("\r\nQuery=" + query + "\r\n"));
+    EXPECT_TRUE(saved.contains("Language=French\r\n"));
+}
+
 // List writes the names and opens the file; Export copies the files out and Import takes a folder's
 // copies back; a folder that lacks one of them changes nothing.
 TEST_F(frmEngineBuilderTest, ListExportAndImport) {

@@ -219,6 +219,27 @@ TEST_F(frmSubmitManualTest, EditedRenewalStatusIsKeptAndSavedWithAProtectedPassw
     EXPECT_EQ(errorLog(), "");
 }
 
+// The account boxes are saved into the profile's file: what they take is what comes back, never more than
+// the file reads back (a password is stored protected).
+TEST_F(frmSubmitManualTest, WhatTheAccountBoxesTakeComesBackWhole) {
+    frmSubmitManual& w = open();
+    for (QLineEdit* box : {w.txtLoginName, w.txtLastUpdate, w.txtEpireDate, w.txtRenewwal, w.txtCost}) {
+        box->clear();
+        box->insert(QString(600, u'a')); // as a paste puts it in
+    }
+    w.txtPassword->clear();
+    w.txtPassword->insert(QString(200, QChar(0x20AC))); // three bytes each
+    const QStringList shown = loginBoxes();
+    press("Save");
+    const auto back = loadProfile()->LoadMEngLoginDetail();
+    ASSERT_TRUE(back.has_value());
+    const auto& alpha = back->item("Alpha Search");
+    EXPECT_EQ(QStringList({alpha->LoginName, alpha->Password, alpha->LastUpdate, alpha->ExpireDate,
+                           alpha->RenewalStatus, alpha->Cost}),
+              shown);
+    EXPECT_FALSE(alpha->Password.isEmpty());
+}
+
 TEST_F(frmSubmitManualTest, GroupNodeStoresThePreviousEditsAndOpensNothing) {
     frmSubmitManual& w = open();
     const int opened = int(m_browser->navigations().size());

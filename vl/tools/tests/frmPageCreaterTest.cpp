@@ -37,9 +37,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 #include <QUrl>
 
@@ -333,6 +337,39 @@ TEST_F(frmPageCreaterTest, ValidFormAndPreviewOfAMissingFolder) {
     EXPECT_TRUE(QString::fromLatin1(readFile(preview)).contains("<TITLE>  My title </TITLE>"));
 }
 
+// A page whose description and body are longer than the boxes take by typing: the boxes show them whole
+// and a save after another change writes them back whole; typing past the limit is still dropped.
+TEST_F(frmPageCreaterTest, APageLongerThanTheBoxesTakeIsShownAndSavedWhole) {
+    QDir().mkpath(QFileInfo(pageFile()).path());
+    const QString description(1100, u'd');
+    const QString body(7000, u'b');
+    QFile file(pageFile());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(("Name=long\r\nDescription=" + description + "\r\nBody=" + body + "\r\nTitle=old\r\n").toUtf8());
+    file.close();
+    open();
+    ASSERT_EQ(m_window->cboName->currentText(), "long");
+    EXPECT_EQ(m_window->txtDescription->toPlainText(), description);
+    EXPECT_EQ(m_window->txtBody->toPlainText(), body);
+
+    m_window->txtDescription->setFocus();
+    m_window->txtDescription->moveCursor(QTextCursor::End);
+    QTest::keyClicks(m_window->txtDescription, "xyz");
+    EXPECT_EQ(m_window->txtDescription->toPlainText(), description) << "typing past the limit is dropped";
+    m_window->txtTitle->setText("new");
+    m_window->cmdSave->click();
+    const QByteArray saved = readFile(pageFile());
+    EXPECT_TRUE(saved.contains(("\r\nDescription=" + description + "\r\n").toUtf8()));
+    EXPECT_TRUE(saved.contains(("\r\nBody=" + body + "\r\n").toUtf8()));
+    EXPECT_TRUE(saved.contains("\r\nTitle=new\r\n"));
+
+    // Within the limit, typing fills it up to the limit and no further.
+    m_window->txtDescription->clear();
+    QTest::keyClicks(m_window->txtDescription, QString(998, u'e'));
+    QTest::keyClicks(m_window->txtDescription, "fgh");
+    EXPECT_EQ(m_window->txtDescription->toPlainText(), QString(998, u'e') + "fg");
+}
+
 TEST_F(frmPageCreaterTest, DuplicateRecordsStayInTheFileAfterClosing) {
     QDir().mkpath(QFileInfo(pageFile()).path());
     const QByteArray original = "Name=a\r\nTitle=first\r\n\r\nName=A\r\nTitle=again\r\n\r\nName=b\r\nTitle=bee\r\n";
@@ -516,6 +553,63 @@ TEST_F(frmPageCreaterTest, LoadFromProfileAndFromWebSite) {
     m_window->cmdFromWebSite->click();
     EXPECT_EQ(shownTexts().last(),
               "Invalid Linked URL. Please specify a valid web site URL in the 'Linked URL' box and try again.");
+}
+
+// A fetch from the web site fills the page it was asked for. When the user has gone to another page while
+// the reply is held, nothing is filled, neither the page shown nor the one left, and the status line says so.
+TEST_F(frmPageCreaterTest, AFetchedPageFillsOnlyThePageItWasAskedFor) {
+    // A loopback server that holds its reply until the test releases it.
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QPointer<QTcpSocket> held;
+    QByteArray request;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        held = server.nextPendingConnection();
+        QObject::connect(held, &QTcpSocket::readyRead, [&] { request += held->readAll(); });
+    });
+    const QByteArray body = "<html><head><title>Fetched</title><meta name=\"keywords\" content=\"k1\"></head>"
+                            "<body>Fetched body</body></html>";
+    const auto release = [&] {
+        held->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: " +
+                    QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        held->disconnectFromHost();
+    };
+
+    open();
+    newPage("first");
+    fill();
+    newPage("second");
+    m_window->txtTitle->setText("Second title");
+    const auto show = [&](const char* page) {
+        m_window->cboName->setCurrentIndex(m_window->cboName->findText(page));
+        emit m_window->cboName->activated(m_window->cboName->currentIndex());
+    };
+    show("first");
+    const QString url = QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort());
+    m_window->cboLinkedURL->setEditText(url);
+    m_window->cmdFromWebSite->click();
+    ASSERT_TRUE(waitUntil([&] { return request.contains("\r\n\r\n"); }, 30000));
+    show("second");
+    release();
+    const QString said = "The page fetched from " + url +
+                         " was for the page first of Site, which is no longer "
+                         "shown: nothing was filled.";
+    EXPECT_TRUE(waitUntil([&] { return m_host->statusTexts.contains(said); }, 30000))
+        << m_host->statusTexts.join(" | ").toStdString();
+    EXPECT_EQ(m_window->txtTitle->text(), "Second title");
+    EXPECT_EQ(m_window->txtBody->toPlainText(), ""); // a new page begins cleared
+    show("first");
+    EXPECT_EQ(m_window->txtTitle->text().trimmed(), "My title");
+    EXPECT_EQ(m_window->txtBody->toPlainText(), "Line one\nLine two");
+    EXPECT_EQ(m_window->pages().item("second").Title(), "Second title");
+
+    // Asked and answered on the page shown, the reply fills it.
+    request.clear();
+    m_window->cmdFromWebSite->click();
+    ASSERT_TRUE(waitUntil([&] { return request.contains("\r\n\r\n"); }, 30000));
+    release();
+    ASSERT_TRUE(waitUntil([&] { return m_window->txtTitle->text() == "Fetched"; }, 30000));
+    EXPECT_EQ(m_window->txtBody->toPlainText(), "Fetched body");
 }
 
 TEST_F(frmPageCreaterTest, TheFTPWindowUploadsACreatedPage) {
