@@ -18,8 +18,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -184,9 +182,11 @@ protected:
         EXPECT_EQ(outbox.WaitingCount(), 1);
         EXPECT_EQ(ranking->reportMail()->WaitingCount(), 1);
 
+        // Another tool replaces the ranking window, which closes and goes.
         const QPointer<frmZevIdidide> gone(ranking);
-        window()->mdiArea->activeSubWindow()->close();
-        ASSERT_TRUE(platform::waitUntil([&] { return !gone; }, 30000));
+        window()->ToolbarMain->clickByKey("MetaTag");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(gone);
         // The window's close neither cancels nor drops them.
         EXPECT_TRUE(outbox.isSending());
         EXPECT_EQ(outbox.WaitingCount(), 1);
