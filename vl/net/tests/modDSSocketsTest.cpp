@@ -183,8 +183,12 @@ TEST_F(modDSSocketsTest, SendDataNeverWaitsAndLosesNothingWhileTheSocketIsFull) 
     ASSERT_TRUE(peer);
     throttle(owned.socket, peer);
 
+    // Should a send wait after all, this ends its wait: the peer starts reading.
     bool eventsRan = false;
-    QTimer::singleShot(0, peer, [&] { eventsRan = true; });
+    QTimer::singleShot(0, peer, [&] {
+        eventsRan = true;
+        peer->setReadBufferSize(0);
+    });
     const qsizetype big = 1 << 20;
     SendData(owned.socket, QString(big, u'a'));
     SendData(owned.socket, "tail\r\n");
