@@ -19,6 +19,7 @@
 #include "vl/foundation/frmSplash.h"
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"
+#include "vl/net/ReportMailOutbox.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -436,7 +437,7 @@ void frmMain::splitterMouseUp() {
 // ---- Closing ---------------------------------------------------------------------------------------
 
 void frmMain::closeEvent(QCloseEvent* event) {
-    if (!MDIForm_QueryUnload() || !settleUnnamedEdits() || !settleKeptWork()) {
+    if (!MDIForm_QueryUnload() || !settleUnnamedEdits() || !settleKeptWork() || !settleReportMail()) {
         event->ignore();
         return;
     }
@@ -452,6 +453,19 @@ bool frmMain::MDIForm_QueryUnload() {
     using namespace platform;
     using namespace platform::ui;
     return msgBox(question, vbYesNo + vbInformation, appTitle(), 0, this) == vbYes;
+}
+
+bool frmMain::settleReportMail() {
+    ReportMailOutbox* outbox = ReportMailOutbox::existing();
+    if (!outbox || !outbox->isBusy())
+        return true;
+    using namespace platform;
+    using namespace platform::ui;
+    if (msgBox(outbox->ExitQuestion(), vbYesNo + vbExclamation, appTitle(), 0, this) != vbYes)
+        return false;
+    // Asked last, so nothing after it can keep the program open: what is given up is logged "not sent".
+    outbox->Abandon();
+    return true;
 }
 
 void frmMain::MDIForm_Unload() {

@@ -133,6 +133,9 @@ private:
     void SetFormPosition();
     void resizeControl();
     bool MDIForm_QueryUnload();
+    // Report mail still waiting or on its way: asks whether to exit without it (then it is given up in
+    // words) or to stay. True to go on exiting.
+    bool settleReportMail();
     void MDIForm_Unload();
     void splitterMouseDown();
     void splitterMouseMove(int xPixels);

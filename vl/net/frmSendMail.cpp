@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHostInfo>
-#include <QPointer>
 #include <QRandomGenerator>
 #include <QTimer>
 
@@ -266,6 +265,7 @@ void frmSendMail::SendCancel() {
     m_ErrorMsg = QStringLiteral("Cancel send email report by user.");
     m_replyLines.clear();
     m_inactivityTimer->stop();
+    DropPending(*m_dsSocket);
     m_dsSocket->close();
 }
 
@@ -288,8 +288,9 @@ void frmSendMail::sendCCAddress() {
         m_allRecipientsSent = true;
 }
 
-// Every write waits while the socket is full (the shared SendData), so no command is lost to a
-// refused send; the shared trace also masks the authentication answers.
+// What a full socket cannot take yet waits in the shared SendData's queue and goes out, in order, as the
+// socket becomes ready: no command is lost to a refused send and nothing waits here. The shared trace
+// also masks the authentication answers.
 void frmSendMail::SendData(const QString& text) {
     if (m_dsSocket->state() != SocketControl::StateConnected) {
         const SocketControl::Error error = m_dsSocket->send(text);
@@ -357,19 +358,12 @@ void frmSendMail::sendMessage() {
     header << QStringLiteral("X-Mailer: Orvel Tollspire Zuzozevod");
     header << QString();
 
-    // Each write may let events run: the dialogue can end (close, cancel) or the window go meanwhile.
-    const QPointer<frmSendMail> self(this);
-    const auto goOn = [&] { return self && m_SendStatus == 1 && m_dsSocket->state() == SocketControl::StateConnected; };
-    for (const QString& line : header) {
+    // The whole message is handed over at once: no write lets events run, and the socket takes it as
+    // fast as the server reads.
+    for (const QString& line : header)
         SendData(line + kCrLf);
-        if (!goOn())
-            return;
-    }
-    for (const QString& piece : BodyPieces(plain ? m_body : quotedPrintable(lines))) {
+    for (const QString& piece : BodyPieces(plain ? m_body : quotedPrintable(lines)))
         SendData(piece);
-        if (!goOn())
-            return;
-    }
     SendData(QStringLiteral(".") + kCrLf);
 }
 
@@ -377,12 +371,16 @@ void frmSendMail::sendMessage() {
 void frmSendMail::finish(const QString& error) {
     if (m_ErrorMsg.isEmpty())
         m_ErrorMsg = error;
+    const bool wasSending = m_SendStatus != 0;
     m_SendStatus = 0;
     m_step = StepEhlo;
     m_replyLines.clear();
     m_inactivityTimer->stop();
     platform::setMousePointer(platform::vbDefault);
+    DropPending(*m_dsSocket);
     m_dsSocket->close();
+    if (wasSending)
+        emit ended();
 }
 
 // A failure of the dialogue itself (not a reply of the server's): logged, and the session ends.

@@ -16,9 +16,11 @@ class SocketControl;
 namespace vl {
 
 // The invisible mail window: sends one e-mail at a time to an SMTP server over one socket, with AUTH
-// LOGIN or without. SendMail only starts the work; the dialogue runs on in the socket's events and the
-// caller polls SendStatus (1 while sending, 0 once the dialogue has ended) and then reads ErrorMsg,
-// which is empty when the server took the mail. A window is reused for the caller's next mail.
+// LOGIN or without. SendMail only starts the work; the dialogue runs on in the socket's events, one step
+// per reply, and never waits inside them: what the socket cannot take at once goes out as it becomes
+// ready. The caller polls SendStatus (1 while sending, 0 once the dialogue has ended), or listens to
+// ended, and then reads ErrorMsg, which is empty when the server took the mail. A window is reused for
+// the caller's next mail.
 //
 // The server's replies go to "sendmail.log" in the program folder (until this window's first reply
 // 221; each mail adds a line of 60 "-" at its end); commands and authentication answers never do. The
@@ -85,6 +87,11 @@ public:
     // The body as it goes out after DATA: every line ended by CR LF, lines that begin with "." doubled,
     // cut into pieces of 1,024 characters; the last piece ends with the closing CR LF.
     static QStringList BodyPieces(const QString& body);
+
+signals:
+    // A dialogue that was under way has ended by itself (SendStatus is 0 now): sent, failed or timed out.
+    // Sent from inside the socket's handlers: a listener that starts the next mail does so queued.
+    void ended();
 
 private:
     void Form_Load();

@@ -1,8 +1,6 @@
 #include "vl/net/modDSSockets.h"
 
 #include "platform/DateTime.h"
-#include "platform/EventLoop.h"
-#include "platform/MousePointer.h"
 #include "platform/SocketControl.h"
 #include "platform/Text.h"
 #include "vl/foundation/modDSSock.h"
@@ -10,12 +8,10 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QPointer>
 #include <QStringList>
 #include <QVariant>
 
-#include <algorithm>
-#include <limits>
+#include <deque>
 
 using platform::SocketControl;
 
@@ -78,10 +74,6 @@ bool DebugTraceOn() {
     return QCoreApplication::arguments().mid(1).join(u' ').contains(QLatin1String("/D"), Qt::CaseInsensitive);
 }
 
-qint64 wholeSecondsNow() {
-    return QDateTime::currentSecsSinceEpoch();
-}
-
 } // namespace
 
 bool SocketConnectedFlag() {
@@ -108,31 +100,92 @@ void WriteDebugLog(const QString& text) {
 
 namespace {
 
-// Sends `bytes`, waiting while the socket is full.
-void sendWaiting(SocketControl& socket, const QByteArray& bytes) {
-    const QPointer<SocketControl> guard(&socket);
-    g_sendReady = false;
-    // The wait listens to this socket's own SendReady: with two connections waiting at once (one send
-    // inside the other's wait), a shared flag let one take the other's turn, which then waited forever.
-    bool ready = false;
-    const QMetaObject::Connection readiness =
-        QObject::connect(&socket, &SocketControl::SendReady, [&ready] { ready = true; });
-    const SocketControl::Error error = socket.sendBytes(bytes);
-    // While the socket is full, wait for its SendReady and send again. The wait also ends when the
-    // connection is gone (no SendReady would come) or the socket is deleted by a handler.
-    SocketControl::Error retry = error;
-    while (retry.number == SocketControl::kErrWouldBlock) {
-        platform::waitUntil([&] { return ready || !guard || guard->state() != SocketControl::StateConnected; },
-                            std::numeric_limits<int>::max());
-        if (!guard)
-            return;
-        ready = false;
-        g_sendReady = false;
-        retry = guard->sendBytes(bytes); // went out, or the connection is gone: nothing more to do either way
+// What a full socket could not take yet, in the order sent; written as the socket becomes ready. It
+// belongs to one connection: a fresh connection, or the end of one, starts it empty, so nothing meant
+// for one connection goes out on the next.
+class Outbox : public QObject {
+public:
+    explicit Outbox(SocketControl& socket) : QObject(&socket), m_socket(socket) {
+        connect(&socket, &SocketControl::SendReady, this, &Outbox::flush);
+        connect(&socket, &SocketControl::Connect, this, &Outbox::clear);
+        connect(&socket, &SocketControl::Close, this, &Outbox::clear);
+        connect(&socket, &SocketControl::Exception, this, [this] {
+            if (m_socket.state() != SocketControl::StateConnected)
+                clear();
+        });
     }
-    QObject::disconnect(readiness);
-    if (error && error.number != SocketControl::kErrWouldBlock)
-        WriteDebugLog(QStringLiteral("SendData Error: ") + error.description);
+
+    static Outbox* of(const SocketControl& socket) {
+        for (QObject* child : socket.children())
+            if (auto* outbox = dynamic_cast<Outbox*>(child))
+                return outbox;
+        return nullptr;
+    }
+
+    qint64 size() const { return m_size; }
+
+    void add(const QByteArray& bytes) {
+        m_pending.push_back(bytes);
+        m_size += bytes.size();
+        if (m_pending.size() == 1)
+            flush();
+    }
+
+    void clear() {
+        m_pending.clear();
+        m_size = 0;
+    }
+
+private:
+    // Writes what waits until the socket refuses; its next SendReady goes on from there.
+    void flush() {
+        // A handler run by the socket from inside a send may send or clear too.
+        if (m_flushing)
+            return;
+        m_flushing = true;
+        flushPending();
+        m_flushing = false;
+    }
+
+    void flushPending() {
+        while (!m_pending.empty()) {
+            if (m_socket.state() != SocketControl::StateConnected) {
+                clear();
+                return;
+            }
+            const SocketControl::Error error = m_socket.sendBytes(m_pending.front());
+            if (error.number == SocketControl::kErrWouldBlock)
+                return;
+            if (error) {
+                WriteDebugLog(QStringLiteral("SendData Error: ") + error.description);
+                clear();
+                return;
+            }
+            if (m_pending.empty())
+                return;
+            m_size -= m_pending.front().size();
+            m_pending.pop_front();
+        }
+    }
+
+    SocketControl& m_socket;
+    std::deque<QByteArray> m_pending;
+    qint64 m_size = 0;
+    bool m_flushing = false;
+};
+
+// Sends `bytes`, or keeps them for the socket's next SendReady while it is full. Never waits.
+void sendQueued(SocketControl& socket, const QByteArray& bytes) {
+    if (socket.state() != SocketControl::StateConnected) {
+        const SocketControl::Error error = socket.sendBytes(bytes);
+        if (error)
+            WriteDebugLog(QStringLiteral("SendData Error: ") + error.description);
+        return;
+    }
+    Outbox* outbox = Outbox::of(socket);
+    if (!outbox)
+        outbox = new Outbox(socket);
+    outbox->add(bytes);
 }
 
 } // namespace
@@ -140,63 +193,28 @@ void sendWaiting(SocketControl& socket, const QByteArray& bytes) {
 void SendData(SocketControl& socket, const QString& text) {
     if (DebugTraceOn())
         WriteDebugLog(QStringLiteral("SendData (100): ") + traceText(socket, text).left(100));
-    sendWaiting(socket, platform::text::encode(text));
+    sendQueued(socket, platform::text::encode(text));
 }
 
 void SendBytes(SocketControl& socket, const QByteArray& bytes) {
     if (DebugTraceOn())
         WriteDebugLog(QStringLiteral("SendData (100): ") + platform::text::decode(bytes.left(100)));
-    sendWaiting(socket, bytes);
+    sendQueued(socket, bytes);
 }
 
-int SocketConnect(SocketControl& socket, qint32 port, const QString& host, qint16 timeoutSeconds) {
-    if (host.isEmpty())
-        return kSocketEmptyHost;
-    if (socket.state() == SocketControl::StateConnected) {
-        socket.setLinger(true);
-        socket.setLingerTime(timeoutSeconds);
-        socket.setAction(SocketControl::ActionClose);
-    }
-    socket.setRemotePort(port);
-    if (IsDottedIP(host))
-        socket.setRemoteDotAddr(host);
-    else
-        socket.setRemoteHost(host);
+qint64 PendingBytes(const SocketControl& socket) {
+    const Outbox* outbox = Outbox::of(socket);
+    return outbox ? outbox->size() : 0;
+}
 
-    g_connected = false;
-    const QPointer<SocketControl> guard(&socket);
-    // Steps of every failure: close what is left of the attempt and restore the pointer.
-    const auto giveUp = [&guard](int result) {
-        if (guard) {
-            guard->setLinger(true);
-            guard->setAction(SocketControl::ActionClose);
-        }
-        platform::setMousePointer(platform::vbDefault);
-        return result;
-    };
-    if (socket.setAction(SocketControl::ActionConnect))
-        return giveUp(kSocketConnectError);
-
-    // The clock counts whole seconds, so a time-out of n seconds ends after n - 1 to n seconds.
-    const qint64 deadline = wholeSecondsNow() + timeoutSeconds;
-    const auto failed = [&guard] { return !guard || guard->state() == SocketControl::StateClosed; };
-    for (;;) {
-        const qint64 msLeft = deadline * 1000 - QDateTime::currentMSecsSinceEpoch();
-        platform::waitUntil([&] { return g_connected || failed() || wholeSecondsNow() >= deadline; },
-                            int(std::clamp<qint64>(msLeft, 0, 1000)));
-        // A late Connect after the deadline must not turn the time-out into a success: the attempt is
-        // abandoned.
-        if (wholeSecondsNow() >= deadline)
-            return giveUp(kSocketTimedOut);
-        if (g_connected)
-            return kSocketConnected;
-        if (failed()) // refused, host unknown, or the socket went away
-            return giveUp(kSocketConnectError);
-    }
+void DropPending(SocketControl& socket) {
+    if (Outbox* outbox = Outbox::of(socket))
+        outbox->clear();
 }
 
 void SocketDisconnect(SocketControl& socket) {
     WriteDebugLog(QStringLiteral("SocketDisconnect"));
+    DropPending(socket);
     if (socket.state() == SocketControl::StateConnected)
         socket.setAction(SocketControl::ActionClose);
     g_connected = false;

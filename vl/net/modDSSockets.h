@@ -6,13 +6,14 @@ namespace platform {
 class SocketControl;
 }
 
-// The socket half of the module modDSSock: sending with a wait while the socket is full, connecting with
-// a time-out, closing, and the socket trace. The text helpers of the same module (IsDottedIP,
-// TrimTrailingNewline, the URL parts and coders) are in vl/foundation/modDSSock.h.
+// The socket half of the module modDSSock: sending that keeps what a full socket cannot take yet,
+// connecting with a time-out, closing, and the socket trace. The text helpers of the same module
+// (IsDottedIP, TrimTrailingNewline, the URL parts and coders) are in vl/foundation/modDSSock.h.
 //
-// The waits end through two flags that every socket served here shares, so only one connect or one
-// blocked send is waited for at a time. The sockets' owners set them from their event handlers:
-// Connect sets the connected flag (and Close clears it), SendReady sets the send-ready flag.
+// Sending never waits and never lets events run: what the socket refuses while it is full is kept, in
+// order, and written as the socket becomes ready (its SendReady). SocketConnect alone waits; its wait
+// ends through the connected flag, which the socket's owner sets from its handlers: Connect sets it,
+// Close clears it. The send-ready flag is kept for owners that still set it; no wait reads it.
 namespace vl {
 
 // SocketConnect's results.
@@ -26,18 +27,26 @@ void SetSocketConnectedFlag(bool on);
 bool SendReadyFlag();
 void SetSendReadyFlag(bool on);
 
-// Sends `text`. When the socket is full, lets events run until the send-ready flag is set (or the
-// connection is gone) and sends once more. Never fails towards the caller; other failures are traced.
+// Sends `text` and returns at once. What the socket cannot take now waits, after anything sent before it,
+// until the socket is ready; it is dropped when the connection ends or the socket connects afresh.
+// Never fails towards the caller; other failures are traced.
 void SendData(platform::SocketControl& socket, const QString& text);
 // The same for bytes that go out as they are (a file's contents).
 void SendBytes(platform::SocketControl& socket, const QByteArray& bytes);
+// The bytes that SendData and SendBytes keep for `socket` until it is ready: not yet in the socket's own
+// bytesToWrite().
+qint64 PendingBytes(const platform::SocketControl& socket);
+// Forgets what is kept for `socket` (the connection is being given up).
+void DropPending(platform::SocketControl& socket);
 
 // Connects to host (a dotted address or a name) and port, waiting up to `timeoutSeconds` on a clock of
 // whole seconds. 0 connected, 2 timed out, 4 the connection could not be made, 5 empty host. A
 // connected socket is closed first. The hourglass is set back to the default pointer on 2 and 4.
+// It lets events run while it waits: a session driven by its socket's signals connects with the
+// socket's own connectToRemote and a timer instead.
 int SocketConnect(platform::SocketControl& socket, qint32 port, const QString& host, qint16 timeoutSeconds);
 
-// Closes the socket when it is connected and clears the connected flag.
+// Closes the socket when it is connected, forgets what was kept for it and clears the connected flag.
 void SocketDisconnect(platform::SocketControl& socket);
 
 // With "/D" (any case) among the program's arguments, appends the general date and time, CR LF and

@@ -1,22 +1,17 @@
 #pragma once
 
-#include "vl/net/ReportMailMessage.h"
-
 #include <QObject>
 #include <QString>
-#include <QTimer>
-
-#include <deque>
-#include <memory>
 
 namespace vl {
 
 class clsProfile;
 class frmSendMail;
 
-// The web ranking window's report mail: one sender, kept until the window closes. A report that comes
-// while a mail is being sent waits for it, so that no mail is ever cut off by the next one. The outcome
-// of every mail is announced with mailFinished.
+// The web ranking window's report mail. Its mails go into the program's one report mail queue
+// (ReportMailOutbox), which outlives the window: a report that comes while another is being sent waits its
+// turn there, and closing the window loses neither. The outcome of each of this window's mails is announced
+// with mailFinished while this object lives.
 class RankingReportMail : public QObject {
     Q_OBJECT
 public:
@@ -29,29 +24,16 @@ public:
     // failed.
     void SentEmail(const QString& report, const clsProfile& profile);
 
-    // The sender, made on the first mail; nullptr before.
-    frmSendMail* Sender() const { return m_frmSendMail.get(); }
-    // A mail is being sent or waits.
+    // The queue's sender, made on the first mail; nullptr before.
+    frmSendMail* Sender() const;
+    // One of this window's mails is being sent or waits.
     bool isBusy() const;
-    int WaitingCount() const { return int(m_waiting.size()); }
-    // The window is closing: the running mail is cancelled and waiting ones dropped (logged).
-    void Cancel();
-
-    // How often the sender's state is looked at while a mail runs, in milliseconds.
-    static constexpr int kPollMs = 100;
+    // This window's mails in the queue that are not being sent yet.
+    int WaitingCount() const;
 
 signals:
     // A mail has ended: sent (the server took it) or not, with the reason.
     void mailFinished(bool sent, const QString& error);
-
-private:
-    void poll();
-    void startNext();
-
-    std::unique_ptr<frmSendMail> m_frmSendMail;
-    std::deque<ReportMailMessage> m_waiting;
-    bool m_sending = false;
-    QTimer m_poll; // the sender announces nothing: its state is polled while a mail runs
 };
 
 } // namespace vl

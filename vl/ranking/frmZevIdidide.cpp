@@ -635,8 +635,8 @@ void frmZevIdidide::closeEvent(QCloseEvent* event) {
         SaveRankingResult();
         SaveSelectedEngine(*m_Profile, m_colRankingEngines);
     }
-    // A report mail still on its way finishes after the window: its sender goes with the main window,
-    // which shows the outcome.
+    // A report mail still on its way or waiting goes on after the window: the program's report mail queue
+    // holds it. Its outcome is shown by the main window, which keeps this window's announcer meanwhile.
     if (m_mail->isBusy()) {
         ProfileEditorHost* main = host();
         QPointer<QWidget> keeper = main ? main->hostWindow() : nullptr;
@@ -651,8 +651,6 @@ void frmZevIdidide::closeEvent(QCloseEvent* event) {
                             mail->deleteLater();
                     });
             m_mail = new RankingReportMail(this);
-        } else {
-            m_mail->Cancel();
         }
     }
     m_colRankingEngines = RankingEngineCollection();

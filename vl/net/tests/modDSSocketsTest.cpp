@@ -172,7 +172,9 @@ TEST_F(modDSSocketsTest, SocketConnectClosesAConnectedSocketFirst) {
     EXPECT_FALSE(SocketConnectedFlag());
 }
 
-TEST_F(modDSSocketsTest, SendDataWaitsWhileTheSocketIsFullAndLosesNothing) {
+// A send to a full socket returns at once, without letting events run (a handler of the user's could run
+// inside it); what the socket could not take goes out in order once the peer reads.
+TEST_F(modDSSocketsTest, SendDataNeverWaitsAndLosesNothingWhileTheSocketIsFull) {
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
     OwnedSocket owned;
@@ -181,18 +183,20 @@ TEST_F(modDSSocketsTest, SendDataWaitsWhileTheSocketIsFullAndLosesNothing) {
     ASSERT_TRUE(peer);
     throttle(owned.socket, peer);
 
-    // The peer starts reading only after a while, so the second send has to wait for SendReady.
-    bool reading = false;
-    QTimer::singleShot(300, peer, [&] {
-        reading = true;
+    // Should a send wait after all, this ends its wait: the peer starts reading.
+    bool eventsRan = false;
+    QTimer::singleShot(0, peer, [&] {
+        eventsRan = true;
         peer->setReadBufferSize(0);
     });
-
     const qsizetype big = 1 << 20;
     SendData(owned.socket, QString(big, u'a'));
     SendData(owned.socket, "tail\r\n");
-    SendData(owned.socket, "end\r\n");
-    EXPECT_TRUE(reading); // the waits did happen
+    SendBytes(owned.socket, "end\r\n");
+    EXPECT_FALSE(eventsRan);
+    EXPECT_GT(PendingBytes(owned.socket), 0);
+
+    peer->setReadBufferSize(0);
     QByteArray got;
     ASSERT_TRUE(platform::waitUntil(
         [&] {
@@ -202,11 +206,12 @@ TEST_F(modDSSocketsTest, SendDataWaitsWhileTheSocketIsFullAndLosesNothing) {
         kWaitMs));
     EXPECT_EQ(got.size(), big + 11);
     EXPECT_TRUE(got.endsWith("atail\r\nend\r\n"));
+    EXPECT_EQ(PendingBytes(owned.socket), 0);
 }
 
-// Two connections full at once, the second send made inside the first one's wait (two report mails
-// going out side by side): each wait ends on its own socket's readiness, so neither loses its turn.
-TEST_F(modDSSocketsTest, TwoWaitingSendsEachGoOnWhenTheirOwnSocketIsReady) {
+// Two connections full at once (two senders side by side): each keeps its own rest and each peer gets
+// its own bytes, whole and in order, whichever reads first.
+TEST_F(modDSSocketsTest, TwoFullSocketsEachDeliverTheirOwnBytes) {
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
     OwnedSocket first;
@@ -220,58 +225,74 @@ TEST_F(modDSSocketsTest, TwoWaitingSendsEachGoOnWhenTheirOwnSocketIsReady) {
     throttle(second.socket, secondPeer);
 
     const qsizetype big = 1 << 20;
-    QObject scope;
-    bool secondDone = false;
-    QTimer::singleShot(100, &scope, [&] {
-        SendData(second.socket, QString(big, u'b'));
-        SendData(second.socket, "two\r\n");
-        secondDone = true;
-    });
-    // The first peer reads first: its socket's readiness comes while the second send still waits.
-    QTimer::singleShot(300, firstPeer, [&] { firstPeer->setReadBufferSize(0); });
-    QTimer::singleShot(600, secondPeer, [&] { secondPeer->setReadBufferSize(0); });
-    bool rescued = false;
-    QTimer::singleShot(8000, &scope, [&] {
-        rescued = true;
-        first.socket.close();
-    });
     SendData(first.socket, QString(big, u'a'));
+    SendData(second.socket, QString(big, u'b'));
     SendData(first.socket, "one\r\n");
-    EXPECT_TRUE(secondDone);
-    EXPECT_FALSE(rescued) << "the first send waited for a readiness the second one had taken";
-
-    QByteArray got;
+    SendData(second.socket, "two\r\n");
+    secondPeer->setReadBufferSize(0);
+    QByteArray secondGot;
     ASSERT_TRUE(platform::waitUntil(
         [&] {
-            got += firstPeer->readAll();
-            return got.size() >= big + 5;
+            secondGot += secondPeer->readAll();
+            return secondGot.size() >= big + 5;
         },
         kWaitMs));
-    EXPECT_TRUE(got.endsWith("aone\r\n"));
+    firstPeer->setReadBufferSize(0);
+    QByteArray firstGot;
+    ASSERT_TRUE(platform::waitUntil(
+        [&] {
+            firstGot += firstPeer->readAll();
+            return firstGot.size() >= big + 5;
+        },
+        kWaitMs));
+    EXPECT_EQ(firstGot, QByteArray(big, 'a') + "one\r\n");
+    EXPECT_EQ(secondGot, QByteArray(big, 'b') + "two\r\n");
 }
 
-TEST_F(modDSSocketsTest, SendDataStopsWaitingWhenTheConnectionIsGone) {
-    QTcpServer server;
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
-    auto* owned = new OwnedSocket;
-    ASSERT_EQ(SocketConnect(owned->socket, server.serverPort(), "127.0.0.1", 5), kSocketConnected);
-    QPointer<QTcpSocket> peer = acceptOne(server);
-    ASSERT_TRUE(peer);
-    throttle(owned->socket, peer);
+// What a connection could not take goes with it: neither kept after the peer is gone nor sent on the
+// socket's next connection, whose peer gets exactly what was sent on it.
+TEST_F(modDSSocketsTest, WhatAConnectionCouldNotTakeIsDroppedWithIt) {
+    const struct {
+        const char* name;
+        bool peerAborts; // else the owner gives the connection up itself
+    } cases[] = {{"the peer goes", true}, {"SocketDisconnect", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTcpServer server;
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+        OwnedSocket owned;
+        ASSERT_EQ(SocketConnect(owned.socket, server.serverPort(), "127.0.0.1", 5), kSocketConnected);
+        QPointer<QTcpSocket> peer = acceptOne(server);
+        ASSERT_TRUE(peer);
+        throttle(owned.socket, peer);
+        SendData(owned.socket, QString(1 << 20, u'a'));
+        SendData(owned.socket, "stale\r\n");
+        ASSERT_GT(PendingBytes(owned.socket), 0);
+        if (c.peerAborts) {
+            peer->abort();
+            ASSERT_TRUE(
+                platform::waitUntil([&] { return owned.socket.state() == SocketControl::StateClosed; }, kWaitMs));
+        } else {
+            SocketDisconnect(owned.socket);
+        }
+        EXPECT_EQ(PendingBytes(owned.socket), 0);
 
-    QTimer::singleShot(300, peer, [&] { peer->abort(); });
-    // Should the wait not end by itself, deleting the socket ends it and the test fails.
-    bool rescued = false;
-    QObject scope;
-    QTimer::singleShot(5000, &scope, [&] {
-        rescued = true;
-        delete owned;
-        owned = nullptr;
-    });
-    SendData(owned->socket, QString(1 << 20, u'a'));
-    SendData(owned->socket, "more");
-    EXPECT_FALSE(rescued);
-    delete owned;
+        ASSERT_EQ(SocketConnect(owned.socket, server.serverPort(), "127.0.0.1", 5), kSocketConnected);
+        QTcpSocket* next = acceptOne(server);
+        ASSERT_TRUE(next);
+        SendData(owned.socket, "fresh\r\n");
+        QByteArray got;
+        ASSERT_TRUE(platform::waitUntil(
+            [&] {
+                got += next->readAll();
+                return got.size() >= 7;
+            },
+            kWaitMs));
+        SocketDisconnect(owned.socket);
+        platform::waitUntil([&] { return next->state() == QAbstractSocket::UnconnectedState; }, kWaitMs);
+        got += next->readAll();
+        EXPECT_EQ(got, QByteArray("fresh\r\n"));
+    }
 }
 
 // ---- The trace, in a child process whose command line carries the switch or not ------------------

@@ -6,6 +6,7 @@
 #include "tests/support/ScriptedHttpServer.h"
 #include "vl/foundation/clsPreference.h"
 #include "vl/foundation/modLog.h"
+#include "vl/net/ReportMailOutbox.h"
 #include "vl/net/frmSendMail.h"
 #include "vl/projects/clsProfile.h"
 
@@ -67,6 +68,8 @@ protected:
         });
     }
     void TearDown() override {
+        // The program's queue lives on between tests: what one left is given up here.
+        delete ReportMailOutbox::existing();
         m_server.stop();
         CloseLogs();
         OrvelTest::TearDown();
@@ -119,4 +122,21 @@ TEST_F(RankingReportMailTest, FailuresAreAnnouncedWithTheirReason) {
     EXPECT_TRUE(QString::fromLatin1(readFile(ErrorLogPath()))
                     .contains(QStringLiteral("frmZevIdidide_SentEmail error: Type mismatch\r\n")));
     EXPECT_FALSE(m_mail.isBusy());
+}
+
+// The mails outlive the window that made them: its announcer gone (the window closed), the one on its way
+// and the one waiting both go out whole, in order.
+TEST_F(RankingReportMailTest, MailsGoOnAfterTheirWindowIsGone) {
+    auto* window = new RankingReportMail;
+    window->SentEmail(QStringLiteral("<html>first</html>"), m_profile);
+    window->SentEmail(QStringLiteral("<html>second</html>"), m_profile);
+    EXPECT_EQ(window->WaitingCount(), 1);
+    delete window;
+    ASSERT_TRUE(ReportMailOutbox::existing());
+    EXPECT_TRUE(ReportMailOutbox::existing()->isBusy());
+    ASSERT_TRUE(platform::waitUntil([&] { return deliveredContents(m_record).size() == 2; }, 30000));
+    const QStringList contents = deliveredContents(m_record);
+    EXPECT_TRUE(contents[0].endsWith(QStringLiteral("\r\n\r\n<html>first</html>\r\n")));
+    EXPECT_TRUE(contents[1].endsWith(QStringLiteral("\r\n\r\n<html>second</html>\r\n")));
+    EXPECT_FALSE(QString::fromLatin1(readFile(ErrorLogPath())).contains(QStringLiteral("not sent")));
 }

@@ -9,8 +9,14 @@
 #include "tests/support/LocalServer.h"
 #include "tests/support/ScriptedHttpServer.h"
 #include "vl/foundation/clsPreference.h"
+#include "vl/net/ReportMailOutbox.h"
+#include "vl/ranking/RankingReport.h"
+#include "vl/ranking/RankingReportMail.h"
 #include "vl/ranking/frmZevIdidide.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -46,6 +52,9 @@ protected:
                       "beginMatches=<div class=count>\r\nendMatches=</div>\r\nNextPage1=>Next</a>\r\n");
         engines.close();
         clsProfile profile;
+        profile.RankingReport = m_mailReports ? 1 : 0;
+        profile.SentTo = QStringLiteral("owner@widgets.example");
+        profile.Subject = QStringLiteral("Weekly ranking");
         profile.Project = QStringLiteral("Alpha");
         profile.WebSite = QStringLiteral("Home");
         profile.Keywords = QStringLiteral("blue widgets");
@@ -64,6 +73,7 @@ protected:
     }
 
     LocalServer m_server;
+    bool m_mailReports = false;
 };
 
 TEST_F(MainWindowRankingTest, ToolbarOpensTheWindowAndItsCheckDrivesTheStatusBar) {
@@ -94,6 +104,179 @@ TEST_F(MainWindowRankingTest, ToolbarOpensTheWindowAndItsCheckDrivesTheStatusBar
     // The engine has no EngineKey: its own help link counts too, so the site stands 4th.
     EXPECT_TRUE(readFile(folder + QStringLiteral("blue widgets.wrk")).startsWith("Fake One#;1,234#;4#;#;"));
     EXPECT_TRUE(readFile(folder + QStringLiteral("Profile.dat")).contains("[Web Ranking]\r\nFake One=-1\r\n"));
+}
+
+// ---- Report mail while the SMTP server holds its reply to the end of the data ----------------------
+
+// Ranking reports mailed over the loopback SMTP server, whose reply to the end of each message's data
+// is held while the hold file exists.
+class MainWindowRankingMailTest : public MainWindowRankingTest {
+protected:
+    void SetUp() override {
+        m_mailReports = true;
+        MainWindowRankingTest::SetUp();
+        m_record = tempPath(QStringLiteral("smtp.jsonl"));
+        m_hold = tempPath(QStringLiteral("hold"));
+        QFile hold(m_hold);
+        ASSERT_TRUE(hold.open(QIODevice::WriteOnly));
+        hold.close();
+        ASSERT_TRUE(m_smtp.start(orvel::test::python(),
+                                 {QStringLiteral(ORVEL_TEST_DATA_DIR "/../../../net/tests/data/smtp_test_server.py"),
+                                  QStringLiteral("{port}"), m_record, QStringLiteral("robot"), QStringLiteral("pw"),
+                                  QStringLiteral("--hold"), m_hold},
+                                 0, 60000))
+            << m_smtp.errorString().toStdString();
+        clsPreference& preference = g_oPreference();
+        preference.setReporterName(QStringLiteral("Rank Robot"));
+        preference.setEmail(QStringLiteral("robot@widgets.example"));
+        preference.setSMTPServer(QStringLiteral("127.0.0.1"));
+        preference.setSMTPPort(QString::number(m_smtp.port()));
+        preference.setSMTPAuthentication(1);
+        preference.setSMTPUsername(QStringLiteral("robot"));
+        preference.setSMTPPassword(QStringLiteral("pw"));
+        QDir().mkpath(ProgramFolder() + QStringLiteral("templates"));
+    }
+    void TearDown() override {
+        QFile::remove(m_hold);
+        // The program's queue lives on between tests: what one left is given up (and logged) here.
+        delete ReportMailOutbox::existing();
+        m_smtp.stop();
+        MainWindowRankingTest::TearDown();
+    }
+
+    // The report's text comes from the template as it is when the check completes.
+    static void useTemplate(const QByteArray& body) {
+        QFile templ(RankingReport::TemplatePath());
+        ASSERT_TRUE(templ.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        templ.write("<HTML><body>" + body + "</body></HTML>");
+    }
+
+    int heldCount() const { return int(readFile(m_hold + QStringLiteral(".log")).count('\n')); }
+
+    // Ticks the engine and presses Start; true once the check has completed.
+    bool runCheck(frmZevIdidide* ranking) {
+        const QString done = QStringLiteral("Look up completed");
+        if (window()->staStatus->panelText(1) == done)
+            window()->staStatus->setPanelText(1, QString());
+        ranking->lvwRanking->listItems().item(1)->setData(0, Qt::CheckStateRole, Qt::Checked);
+        QTest::mouseClick(ranking->cmdStart, Qt::LeftButton);
+        return platform::waitUntil([&] { return window()->staStatus->panelText(1) == done; }, 60000);
+    }
+
+    // Start, Start again while the first report's reply is held, then the ranking window closed: one report
+    // is on its way, the other waits.
+    void twoReportsHeldAndWindowClosed() {
+        open();
+        window()->show();
+        window()->ToolbarMain->clickByKey("Ranking");
+        auto* ranking = dynamic_cast<frmZevIdidide*>(window()->ActiveChild());
+        ASSERT_TRUE(ranking);
+        useTemplate("first report");
+        ASSERT_TRUE(runCheck(ranking));
+        ASSERT_TRUE(platform::waitUntil([&] { return heldCount() == 1; }, 30000));
+        useTemplate("second report");
+        ASSERT_TRUE(runCheck(ranking));
+        ASSERT_TRUE(ReportMailOutbox::existing());
+        ReportMailOutbox& outbox = *ReportMailOutbox::existing();
+        EXPECT_TRUE(outbox.isSending());
+        EXPECT_EQ(outbox.WaitingCount(), 1);
+        EXPECT_EQ(ranking->reportMail()->WaitingCount(), 1);
+
+        // Another tool replaces the ranking window, which closes and goes.
+        const QPointer<frmZevIdidide> gone(ranking);
+        window()->ToolbarMain->clickByKey("MetaTag");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(gone);
+        // The window's close neither cancels nor drops them.
+        EXPECT_TRUE(outbox.isSending());
+        EXPECT_EQ(outbox.WaitingCount(), 1);
+        EXPECT_EQ(heldCount(), 1);
+    }
+
+    // The messages the server took, in the order their connections ended.
+    QStringList delivered() const {
+        QStringList contents;
+        for (const QByteArray& line : readFile(m_record).split('\n')) {
+            if (line.trimmed().isEmpty())
+                continue;
+            for (const QJsonValue value : QJsonDocument::fromJson(line).object()[QStringLiteral("messages")].toArray())
+                contents << value.toObject()[QStringLiteral("content")].toString();
+        }
+        return contents;
+    }
+    int connectionsEnded() const { return int(readFile(m_record).count('\n')); }
+
+    LocalServer m_smtp;
+    QString m_record;
+    QString m_hold;
+};
+
+// Exit answered No: vl stays and the question named both reports; released, the first report goes, then
+// the one that waited, and the main window shows the outcome although the ranking window is gone.
+TEST_F(MainWindowRankingMailTest, ExitRefusedTheQueuedReportGoesAfterTheFirst) {
+    twoReportsHeldAndWindowClosed();
+    if (HasFatalFailure())
+        return;
+    platform::ui::DialogSeam::queueButton(platform::vbYes);
+    platform::ui::DialogSeam::queueButton(platform::vbNo);
+    window()->menus().mnuFileItem[17]->trigger();
+    EXPECT_TRUE(window()->isVisible());
+    const platform::ui::ShownDialog question = platform::ui::DialogSeam::lastShown();
+    EXPECT_EQ(question.text, QStringLiteral("A report mail is being sent and 1 more is waiting:\n"
+                                            "\"Weekly ranking\" to owner@widgets.example\n"
+                                            "\"Weekly ranking\" to owner@widgets.example\n\n"
+                                            "Exit now and they will not be sent?"));
+    EXPECT_EQ(ReportMailOutbox::existing()->WaitingCount(), 1);
+
+    QFile::remove(m_hold);
+    ASSERT_TRUE(platform::waitUntil([&] { return delivered().size() == 2; }, 30000)) << connectionsEnded();
+    const QStringList contents = delivered();
+    EXPECT_TRUE(contents[0].contains(QStringLiteral("first report"))) << contents[0].toStdString();
+    EXPECT_TRUE(contents[1].contains(QStringLiteral("second report"))) << contents[1].toStdString();
+    ASSERT_TRUE(platform::waitUntil([&] { return !ReportMailOutbox::existing()->isBusy(); }, 30000));
+    EXPECT_EQ(window()->staStatus->panelText(1), QStringLiteral("The ranking report was mailed."));
+    EXPECT_FALSE(errorLog().contains(QStringLiteral("not sent")));
+}
+
+// Exit answered Yes, by the menu or by the close box: the question named both reports and said they would
+// not go; vl exits, and error.log names each report "not sent". The server took neither.
+TEST_F(MainWindowRankingMailTest, ExitAcceptedSaysEachReportNotSent) {
+    const struct {
+        const char* name;
+        std::function<void(frmMain&)> exit;
+    } ways[] = {
+        {"File Exit", [](frmMain& w) { w.menus().mnuFileItem[17]->trigger(); }},
+        {"close box", [](frmMain& w) { w.close(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        QFile::remove(ErrorLogPath());
+        QFile::remove(m_record);
+        QFile::remove(m_hold + QStringLiteral(".log"));
+        QFile hold(m_hold);
+        ASSERT_TRUE(hold.open(QIODevice::WriteOnly));
+        hold.close();
+        twoReportsHeldAndWindowClosed();
+        if (HasFatalFailure())
+            return;
+        platform::ui::DialogSeam::queueButton(platform::vbYes);
+        platform::ui::DialogSeam::queueButton(platform::vbYes);
+        way.exit(*window());
+        EXPECT_FALSE(window()->isVisible());
+        EXPECT_TRUE(platform::ui::DialogSeam::lastShown().text.startsWith(
+            QStringLiteral("A report mail is being sent and 1 more is waiting:\n")));
+        EXPECT_FALSE(ReportMailOutbox::existing()->isBusy());
+        const QString line = QStringLiteral(
+            "Report mail not sent: \"Weekly ranking\" to owner@widgets.example: the program exited before it went "
+            "out.\r\n");
+        EXPECT_EQ(errorLog().count(line), 2) << errorLog().toStdString();
+
+        // The held connection ends without the message: released now, nothing more goes out.
+        QFile::remove(m_hold);
+        ASSERT_TRUE(platform::waitUntil([&] { return connectionsEnded() == 1; }, 30000));
+        EXPECT_TRUE(delivered().isEmpty());
+        m_window.reset();
+    }
 }
 
 } // namespace

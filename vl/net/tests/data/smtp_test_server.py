@@ -1,16 +1,22 @@
 """SMTP peer for the mail sender's tests.
 
-    smtp_test_server.py PORT RECORD_FILE USER PASSWORD
+    smtp_test_server.py PORT RECORD_FILE USER PASSWORD [--hold HOLD_FILE]
 
 Listens on 127.0.0.1:PORT and takes AUTH LOGIN without TLS for USER and PASSWORD (plain mail needs no
 AUTH). Recipients whose address starts with "reject" are refused with 550. When a connection ends, one
 JSON line is appended to RECORD_FILE: what the client sent (raw, Latin-1), every reply line the server
 sent, the name the client gave in HELO/EHLO, and the messages delivered (sender, recipients in order,
 content as received after the data phase, Latin-1).
+
+With --hold, the reply to the end of each message's data is held while HOLD_FILE exists: the server
+appends a line "held" to HOLD_FILE.log when it starts holding one, and answers once the test removes
+HOLD_FILE. A message is recorded as delivered only when its reply goes out.
 """
 
+import asyncio
 import json
 import logging
+import os
 import signal
 import sys
 import threading
@@ -22,6 +28,7 @@ PORT = int(sys.argv[1])
 RECORD_FILE = sys.argv[2]
 USER = sys.argv[3].encode("latin-1")
 PASSWORD = sys.argv[4].encode("latin-1")
+HOLD_FILE = sys.argv[6] if len(sys.argv) > 6 and sys.argv[5] == "--hold" else None
 
 record_lock = threading.Lock()
 # The library warns on every log-in about a field it keeps for old callers.
@@ -65,6 +72,11 @@ class Handler:
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
+        if HOLD_FILE and os.path.exists(HOLD_FILE):
+            with open(HOLD_FILE + ".log", "a", encoding="utf-8") as out:
+                out.write("held\n")
+            while os.path.exists(HOLD_FILE):
+                await asyncio.sleep(0.02)
         server.messages.append({
             "from": envelope.mail_from,
             "to": list(envelope.rcpt_tos),
