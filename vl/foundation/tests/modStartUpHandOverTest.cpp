@@ -11,8 +11,10 @@
 #include "vl/foundation/modLog.h"
 #include "vl/foundation/modStartUp.h"
 
+#include <QApplication>
 #include <QLocalServer>
 #include <QProcess>
+#include <QTimer>
 #include <QWidget>
 #include <cstdio>
 #include <functional>
@@ -141,6 +143,38 @@ TEST_F(modStartUpHandOverTest, RunHandedOverDuringStartUpWaitsUntilStartUpIsDone
     ASSERT_TRUE(platform::waitUntil([&] { return !services.runs.isEmpty(); }, 30000));
     EXPECT_EQ(services.calls, QStringList({"createEngineCol", "showMainWindow", "startScheduledSubmission"}));
     EXPECT_EQ(services.runs, QList<QStringList>({{"Early/show=1"}}));
+}
+
+// Start-up lets pending events run once so that the splash is drawn at once. What a user can do then
+// meets a defined state: a second start's run waits for the end of start-up, and the splash closed
+// meanwhile (as its own timer closes it) is simply gone.
+TEST_F(modStartUpHandOverTest, SecondStartWhileTheSplashIsDrawnWaitsForTheEndOfStartUp) {
+    bool splashShown = false;
+    QString secondOutput;
+    // The first round of events Main lets run is the splash's.
+    QTimer::singleShot(0, [&] {
+        QWidget* splash = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->objectName() == QLatin1String("frmSplash") && window->isVisible())
+                splash = window;
+        splashShown = splash != nullptr;
+        secondOutput = secondStart({"Early/show=1"});
+        if (splash)
+            splash->close();
+    });
+
+    ASSERT_EQ(Main(services, {}), StartUpResult::Running);
+    EXPECT_TRUE(splashShown);
+    EXPECT_EQ(secondOutput, QString("result=%1 calls=").arg(int(StartUpResult::AlreadyRunning)));
+    EXPECT_TRUE(services.runs.isEmpty()) << "not inside start-up";
+    ASSERT_TRUE(platform::waitUntil([&] { return !services.runs.isEmpty(); }, 30000));
+    EXPECT_EQ(services.calls, QStringList({"createEngineCol", "showMainWindow", "startScheduledSubmission"}));
+    EXPECT_EQ(services.runs, QList<QStringList>({{"Early/show=1"}}));
+    ASSERT_TRUE(services.mainWindow);
+    EXPECT_TRUE(services.mainWindow->isVisible());
+    platform::doEvents();
+    for (QWidget* window : QApplication::topLevelWidgets())
+        EXPECT_FALSE(window->objectName() == QLatin1String("frmSplash") && window->isVisible());
 }
 
 TEST_F(modStartUpHandOverTest, RunningCopyThatDoesNotAnswerFailsTheScheduledStart) {
