@@ -125,7 +125,14 @@ void clsFileController::openListFile(const QString& fileName, QListWidget* list)
     window->show();
     window->lblTitle->setText(QStringLiteral("Please wait for loading file ......"));
     setProgressMaximum(window->ProgressBar1, length);
+    // Lets the progress window show. A handler that runs meanwhile may close the list's window: then
+    // there is nothing left to fill.
+    const QPointer<QListWidget> target(list);
     doEvents();
+    if (!target) {
+        frmFileController::unload();
+        return;
+    }
 
     qsizetype start = 0;
     while (start < length) {
@@ -152,12 +159,18 @@ void clsFileController::saveListFile(const QString& fileName, QListWidget* list)
     frmFileController* window = form();
     window->show();
     window->lblTitle->setText(QStringLiteral("Please wait for saving to file ......"));
-    setProgressMaximum(window->ProgressBar1, list->count());
+    // The entries as they are when the save is asked for: the list's window may close while the
+    // progress window shows, and the file still gets the whole list.
+    QStringList entries;
+    entries.reserve(list->count());
+    for (int i = 0; i < list->count(); ++i)
+        entries << list->item(i)->text();
+    setProgressMaximum(window->ProgressBar1, entries.size());
     doEvents();
 
     QString text;
-    for (int i = 0; i < list->count(); ++i) {
-        text += list->item(i)->text();
+    for (int i = 0; i < entries.size(); ++i) {
+        text += entries.at(i);
         text += QLatin1String("\r\n");
         if (frmFileController* current = frmFileController::loaded())
             current->ProgressBar1->setValue(qMin(i, current->ProgressBar1->maximum()));

@@ -5,7 +5,6 @@
 
 #include "platform/BusyPointer.h"
 #include "platform/Conversion.h"
-#include "platform/EventLoop.h"
 #include "platform/RuntimeError.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
@@ -123,8 +122,9 @@ void ProjectTreeController::CovertPreviousProjects() {
             throw platform::RuntimeError(platform::errors::PathFileAccessError, error, {});
         }
         m_grid->setRedraw(false);
+        // One pass with no events run in between: a command the user gives meanwhile (Exit, another
+        // import, a removal) waits until the list is whole and saved.
         for (const PreviousProject& previous : list->projects) {
-            doEvents();
             const QString& project = previous.name;
             if (ProjectExists(project)) {
                 msgBox(
@@ -140,7 +140,6 @@ void ProjectTreeController::CovertPreviousProjects() {
             }
             addProjectRow(project);
             for (const PreviousProfile& site : previous.profiles) {
-                doEvents();
                 if (!clsProfile::IsValidItemName(site.webSite)) {
                     reportInvalidName(site.webSite);
                     continue;

@@ -1,7 +1,6 @@
 #include "vl/net/frmFTPLogin.h"
 
 #include "platform/DataProtection.h"
-#include "platform/EventLoop.h"
 #include "platform/ProfileDocument.h"
 #include "platform/ui/Build.h"
 #include "platform/ui/Dialogs.h"
@@ -232,12 +231,12 @@ void frmFTPLogin::cmdConnect_Click() {
     const int port = txtPort->text().trimmed().toInt(&ok);
     m_client.m_nFTPPort = ok && port > 0 && port < 65536 ? port : FTPClient::kDefaultPort;
     hideWithOk();
-    platform::doEvents();
 }
 
+// Neither button lets other events run: a click still queued (Connect right after Cancel) is handled
+// after this one has ended the dialog, so the client's answer and the dialog's end always agree.
 void frmFTPLogin::cmdCancel_Click() {
     m_client.m_sLogin = QStringLiteral("Cancel");
-    platform::doEvents();
     hideWithCancel();
 }
 

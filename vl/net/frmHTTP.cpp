@@ -1,7 +1,6 @@
 #include "vl/net/frmHTTP.h"
 
 #include "platform/Conversion.h"
-#include "platform/EventLoop.h"
 #include "platform/HttpControl.h"
 #include "platform/RuntimeError.h"
 #include "vl/foundation/clsPreference.h"
@@ -310,17 +309,15 @@ void frmHTTP::onSlotTimer(int index) {
 void frmHTTP::Disconnect() {
     try {
         Load();
-        // A Completed handler run by doEvents may unload the pool: look at the slots afresh each time.
-        for (size_t i = 0; m_loaded && i < m_slots.size(); ++i) {
-            Slot& s = *m_slots[i];
-            if (s.state != Busy)
+        // Each aborted control reports its end from the event loop, after this returns: a Completed
+        // handler never runs inside the caller's Disconnect, where it could unload or delete the pool.
+        for (const auto& s : m_slots) {
+            if (s->state != Busy)
                 continue;
-            s.state = Cancelling;
-            s.control->abort();
-            platform::doEvents();
+            s->state = Cancelling;
+            s->control->abort();
         }
-        if (m_loaded)
-            m_cancelTimer->start();
+        m_cancelTimer->start();
     } catch (const RuntimeError& e) {
         vl::WriteErrorLog(QStringLiteral("frmHttp_Disconnect_error: ") + errorText(e.number(), e.description()));
         emit Cancelled();

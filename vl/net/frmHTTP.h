@@ -65,8 +65,8 @@ public:
     // aborted. Throws platform::RuntimeError for an index outside the slots, or when loading fails.
     void Connect(qint16 index, const QString& URL, const QString& method, const QString& postData = {});
 
-    // Cancels every busy slot (their Completed may arrive before this returns); Cancelled follows
-    // once every cancelled control has stopped, checked every 800 ms.
+    // Cancels every busy slot; their Completed arrive from the event loop after this returns, and
+    // Cancelled follows once every cancelled control has stopped, checked every 800 ms.
     void Disconnect();
 
     // Asks the pool to close. With no busy slot it unloads at once and gives true. Otherwise it

@@ -181,9 +181,8 @@ void frmUpdateEngines::cmdUpdateEngine_Click(int index) {
             if (m_Http1->state() != platform::HttpControl::Idle)
                 retireHttp();
             discardEngineData();
-            // Cancelled by the user: nothing else went wrong.
             m_sFailure.clear();
-            setErrorMsg();
+            setCancelled();
         } else {
             StartDownloadFile();
         }
@@ -426,6 +425,17 @@ void frmUpdateEngines::setErrorMsg() {
     } catch (const std::exception& e) {
         WriteErrorLog("frmUpdateEngines_setErrorMsg error: " + describe(e));
     }
+}
+
+void frmUpdateEngines::setCancelled() {
+    m_lblProgress->clear();
+    m_lblProgress->hide();
+    m_ProgressBar1->hide();
+    platform::ui::setColour(m_lblTitle, QPalette::WindowText, Qt::black);
+    m_lblTitle->setText(res("Cap115", QStringLiteral("The update was cancelled. Your engine data has not been "
+                                                     "changed; press 'Start' to update it.")));
+    setButton(m_cmdUpdateEngine[0], res("Cap111", kClose), kClose, true);
+    setButton(m_cmdUpdateEngine[1], res("Cap112", kStart), kStart, true);
 }
 
 void frmUpdateEngines::Http1_Progress(qint64 done, qint64 total) {

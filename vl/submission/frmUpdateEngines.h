@@ -81,6 +81,8 @@ private:
     void discardEngineData();
     // Shows the failure text, followed by why the update failed when that is known.
     void setErrorMsg();
+    // The download stopped by the user's Cancel: said as such, in black, never as a failure.
+    void setCancelled();
     // Ends a failed update; `reason` says what went wrong, for the user and the window's text.
     void failed(const QString& reason);
     void retireHttp();

@@ -12,6 +12,9 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QTimer>
+#include <QWidget>
+
+#include <memory>
 
 using namespace vl;
 using namespace platform;
@@ -226,6 +229,29 @@ TEST_F(clsFileControllerTest, OpenListFileShowsItsProgressWhileItReads) {
     EXPECT_EQ(label, "Please wait for loading file ......");
     EXPECT_EQ(maximum, bytes.size());
     EXPECT_EQ(frmFileController::loaded(), nullptr);
+}
+
+// The list's window closes while the progress window shows (a handler already waiting runs then): the
+// load stops with nothing left to fill, the save still writes the list as it was asked to.
+TEST_F(clsFileControllerTest, TheListsWindowClosingWhileTheProgressShowsIsNoFault) {
+    const QString path = writeFile("list.txt", "a\r\nb\r\n");
+    for (const bool save : {false, true}) {
+        SCOPED_TRACE(save ? "save" : "open");
+        auto owner = std::make_unique<QWidget>();
+        auto* list = new QListWidget(owner.get());
+        if (save)
+            list->addItems({"one", "two"});
+        QTimer::singleShot(0, [&] { owner.reset(); });
+        clsFileController files;
+        if (save)
+            files.saveListFile(path, list);
+        else
+            files.openListFile(path, list);
+        EXPECT_FALSE(owner) << "the window closed meanwhile";
+        EXPECT_EQ(frmFileController::loaded(), nullptr);
+        EXPECT_EQ(readFile(path), save ? "one\r\ntwo\r\n" : "a\r\nb\r\n");
+    }
+    EXPECT_TRUE(DialogSeam::shown().isEmpty());
 }
 
 TEST_F(clsFileControllerTest, OpenListFileOfNoFileIsSilent) {

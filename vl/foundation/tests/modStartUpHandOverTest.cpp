@@ -11,8 +11,10 @@
 #include "vl/foundation/modLog.h"
 #include "vl/foundation/modStartUp.h"
 
+#include <QApplication>
 #include <QLocalServer>
 #include <QProcess>
+#include <QTimer>
 #include <QWidget>
 #include <cstdio>
 #include <functional>
@@ -31,7 +33,13 @@ public:
     std::unique_ptr<QWidget> mainWindow;
     std::function<void()> duringEngineData;
 
-    void showUpdateEngines(const QString&) override { calls << "showUpdateEngines"; }
+    std::function<void()> duringUpdateEngines;
+
+    void showUpdateEngines(const QString&) override {
+        calls << "showUpdateEngines";
+        if (duringUpdateEngines)
+            duringUpdateEngines();
+    }
     void createEngineCol() override {
         calls << "createEngineCol";
         if (duringEngineData)
@@ -141,6 +149,63 @@ TEST_F(modStartUpHandOverTest, RunHandedOverDuringStartUpWaitsUntilStartUpIsDone
     ASSERT_TRUE(platform::waitUntil([&] { return !services.runs.isEmpty(); }, 30000));
     EXPECT_EQ(services.calls, QStringList({"createEngineCol", "showMainWindow", "startScheduledSubmission"}));
     EXPECT_EQ(services.runs, QList<QStringList>({{"Early/show=1"}}));
+}
+
+// Start-up lets pending events run so that its windows are drawn at once: as the splash shows, and on a
+// first run after the download window. What a user can do then meets a defined state: a second start's
+// run waits for the end of start-up, and the splash closed meanwhile (as its own timer closes it) is
+// simply gone.
+TEST_F(modStartUpHandOverTest, SecondStartWhileStartUpDrawsWaitsForTheEndOfStartUp) {
+    // The preferences dialog of a first run, a real modal window, is closed with Cancel as it shows.
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (auto* dialog = dynamic_cast<platform::ui::ResultDialog*>(QApplication::activeModalWidget()))
+            dialog->hideWithCancel();
+    });
+    closer.start();
+    for (const bool firstRun : {false, true}) {
+        SCOPED_TRACE(firstRun ? "after the first run's download window" : "as the splash shows");
+        services = HandOverServices();
+        if (firstRun)
+            RegistryAPI::DeleteRegistryValue(RegistryAPI::HKEY_CURRENT_USER, g_sVersionKey, kFirstRunValue);
+        QStringList callsThen;
+        bool splashShown = false;
+        QString secondOutput;
+        const auto secondCopyStarts = [&] {
+            callsThen = services.calls;
+            QWidget* splash = nullptr;
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (window->objectName() == QLatin1String("frmSplash") && window->isVisible())
+                    splash = window;
+            splashShown = splash != nullptr;
+            secondOutput = secondStart({"Early/show=1"});
+            if (splash)
+                splash->close();
+        };
+        // The first round of events Main lets run is the splash's; on a first run, the next one follows
+        // the download window.
+        if (firstRun)
+            services.duringUpdateEngines = [&] { QTimer::singleShot(0, secondCopyStarts); };
+        else
+            QTimer::singleShot(0, secondCopyStarts);
+
+        ASSERT_EQ(Main(services, {}), StartUpResult::Running);
+        EXPECT_EQ(callsThen, firstRun ? QStringList{"showUpdateEngines"} : QStringList{});
+        EXPECT_TRUE(splashShown || firstRun) << "the round of events the splash lets run";
+        EXPECT_EQ(secondOutput, QString("result=%1 calls=").arg(int(StartUpResult::AlreadyRunning)));
+        EXPECT_TRUE(services.runs.isEmpty()) << "not inside start-up";
+        ASSERT_TRUE(platform::waitUntil([&] { return !services.runs.isEmpty(); }, 30000));
+        EXPECT_EQ(services.calls.mid(services.calls.indexOf("createEngineCol")),
+                  QStringList({"createEngineCol", "showMainWindow", "startScheduledSubmission"}));
+        EXPECT_EQ(services.runs, QList<QStringList>({{"Early/show=1"}}));
+        ASSERT_TRUE(services.mainWindow);
+        EXPECT_TRUE(services.mainWindow->isVisible());
+        platform::doEvents();
+        for (QWidget* window : QApplication::topLevelWidgets())
+            EXPECT_FALSE(window->objectName() == QLatin1String("frmSplash") && window->isVisible());
+        EXPECT_FALSE(IsFirstRun());
+    }
 }
 
 TEST_F(modStartUpHandOverTest, RunningCopyThatDoesNotAnswerFailsTheScheduledStart) {

@@ -136,6 +136,32 @@ TEST_F(EditTest, ProjectImportAddsNewProjectsAndSkipsExistingAndBadNames) {
     EXPECT_EQ(window()->CurrentProfile()->WebSite, "Home"); // the current profile stays
 }
 
+// File › Exit chosen while a previous version's projects are being imported (it waits in the queue as
+// the import runs) is asked only once the import is whole and saved.
+TEST_F(EditTest, ExitChosenDuringAProjectImportIsAskedAfterTheImport) {
+    writeProjectFile("[Alpha]\r\nHome\r\n");
+    const QString old = writeFile("old/shop.ovs", "[Web Site Info]\r\nTitle=Old shop\r\n");
+    const QString list = writeFile(
+        "old/list.ovj", ("[Alpha]\r\n1=Lost|" + old + "\r\n[New]\r\n1=My Site|" + old + "\r\n[Next]\r\n").toLatin1());
+    open();
+    window()->show();
+    DialogSeam::queue(DialogAnswer::openFile(list));
+    DialogSeam::queueButton(vbOK); // Alpha exists
+    DialogSeam::queueButton(vbNo); // not exiting after all
+    QMetaObject::invokeMethod(window()->menus().mnuFileItem[17], &QAction::trigger, Qt::QueuedConnection);
+    window()->menus().mnuFileImportItem[1]->trigger();
+    QCoreApplication::processEvents();
+
+    const QList<ShownDialog>& shown = DialogSeam::shown();
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown[0].title, "Open Previous Version Project file");
+    EXPECT_TRUE(shown[1].text.startsWith("A project with the same name")) << shown[1].text.toStdString();
+    EXPECT_EQ(shown[2].text, "Are you sure you want to exit?");
+    EXPECT_EQ(rows(), (QStringList{"Alpha", "  Home|Alpha", "New", "  My Site|New", "Next"}));
+    EXPECT_EQ(projectFile(), "[Alpha]\r\nHome\r\n[New]\r\nMy Site\r\n[Next]\r\n\r\n");
+    EXPECT_TRUE(window()->isVisible());
+}
+
 // The previous version wrote its list on a file system blind to case, with "\": the import opens the
 // profile file that is there, as the first run's import does.
 TEST_F(EditTest, ProjectImportFindsProfilesWhateverCaseTheListWrote) {

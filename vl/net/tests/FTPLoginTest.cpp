@@ -9,9 +9,12 @@
 #include "vl/net/FTPClient.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
 
 using namespace vl;
 namespace ui = platform::ui;
@@ -98,6 +101,29 @@ TEST_F(FTPLoginTest, AddAsksAgainForAKnownNameAndCancelKeepsEdits) {
     EXPECT_EQ(read("New Site", "Port"), "21");
     EXPECT_EQ(read("New Site", "Host"), "");
     EXPECT_EQ(read("Home", "Host"), "h1");
+}
+
+// Two presses in quick succession: the second waits in the queue while the first is handled. However
+// they come, the client's answer is the one the dialog ended with.
+TEST_F(FTPLoginTest, QuickPressesEndTheDialogAsTheClientIsTold) {
+    WriteIniValue(file(), "Home", "Host", "h1");
+    for (const bool cancelFirst : {true, false}) {
+        SCOPED_TRACE(cancelFirst ? "Cancel, then Connect" : "Connect, then Cancel");
+        client.m_sLogin.clear();
+        frmFTPLogin dialog(client);
+        dialog.show();
+        QPushButton* first = cancelFirst ? dialog.cmdCancel : dialog.cmdConnect;
+        QPushButton* second = cancelFirst ? dialog.cmdConnect : dialog.cmdCancel;
+        const QPoint centre = second->rect().center();
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+            QCoreApplication::postEvent(second, new QMouseEvent(type, centre, second->mapToGlobal(centre),
+                                                                Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+        QTest::mouseClick(first, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(dialog.isVisible());
+        ASSERT_NE(dialog.outcome(), ui::ResultDialog::Outcome::None);
+        EXPECT_EQ(client.m_sLogin, dialog.okPressed() ? "OK" : "Cancel");
+    }
 }
 
 TEST_F(FTPLoginTest, DeletingTheOnlyAccountEmptiesTheDialog) {

@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 
 using orvel::test::ClosedPort;
 using orvel::test::LocalServer;
@@ -410,6 +411,32 @@ TEST_F(frmHTTPTest, DisconnectCancelsBusySlotsThenRaisesCancelled) {
     EXPECT_GE(clock.elapsed(), 700);
     EXPECT_EQ(recorder.events, QStringList({"Cancelled"}));
     EXPECT_TRUE(pool.isLoaded());
+}
+
+// A window may go, and its pool with it, on the first cancelled request's end. Disconnect runs no
+// Completed handler before it returns, so it never goes on with a pool such a handler deleted.
+TEST_F(frmHTTPTest, DisconnectReportsTheEndsOnlyAfterItReturns) {
+    auto window = std::make_unique<QObject>();
+    auto* pool = new frmHTTP(window.get());
+    pool->setConnections(2);
+    bool inDisconnect = false;
+    QStringList ends;
+    QObject::connect(pool, &frmHTTP::Completed, [&](qint16 index, qint32 status, const QString&) {
+        ends << QStringLiteral("%1 %2 %3").arg(index).arg(status).arg(inDisconnect ? "inside" : "after");
+        window.reset();
+    });
+    pool->Connect(1, url("/hang?a"), QStringLiteral("GET"));
+    pool->Connect(2, url("/hang?b"), QStringLiteral("GET"));
+    ASSERT_TRUE(wait([&] { return serverCount(m_server.port(), "active") == 2; }));
+
+    inDisconnect = true;
+    pool->Disconnect();
+    inDisconnect = false;
+    ASSERT_TRUE(wait([&] { return !window; }));
+    EXPECT_EQ(ends, QStringList({QStringLiteral("1 %1 after").arg(frmHTTP::kCancelEmpty)}))
+        << "the pool went with its window: the second end has no one to reach";
+    // Both requests were dropped, not left running.
+    EXPECT_TRUE(wait([&] { return serverCount(m_server.port(), "active") == 0; }));
 }
 
 TEST_F(frmHTTPTest, ClosingABusyPoolWaitsForItsSlots) {

@@ -39,6 +39,8 @@ bool wait(const std::function<bool()>& condition, int timeoutMs = 60000) {
 }
 
 const QString kFailureStart = QStringLiteral("An Error occur while updating the engine data.");
+const QString kCancelled =
+    QStringLiteral("The update was cancelled. Your engine data has not been changed; press 'Start' to update it.");
 const QString kSuccess = QStringLiteral("Engine files have been successfully updated. Restart the program to load "
                                         "them.\r\n\r\n"
                                         "We recommend that you update your Engine Data at least once per month to keep "
@@ -276,37 +278,73 @@ TEST_F(frmUpdateEnginesTest, StartAgainAfterAFailureBeginsWithTheFirstFile) {
         EXPECT_EQ(readFile(frmUpdateEngines::EngineFilePath(i)), storedOf(i)) << i;
 }
 
-// Cancel aborts the running request; nothing is replaced, and the aborted request's end does not
-// count as an answer.
-TEST_F(frmUpdateEnginesTest, CancelStopsTheDownloadAndKeepsTheOldData) {
-    LocalServer hanging;
-    ASSERT_TRUE(orvel::test::startScriptedHttpServer(hanging)) << hanging.errorString().toStdString();
-    // Every file's address leads to a request that never gets an answer.
-    setServer(QStringLiteral("http://127.0.0.1:%1/hang?file=").arg(hanging.port()));
+// Cancel aborts the running request, whether the server has not answered yet or is part-way through the
+// file; the window says it was cancelled, never that something went wrong; nothing is replaced, and the
+// aborted request's end does not count as an answer.
+TEST_F(frmUpdateEnginesTest, CancelStopsTheDownloadSaysSoAndKeepsTheOldData) {
+    LocalServer held;
+    ASSERT_TRUE(orvel::test::startScriptedHttpServer(held)) << held.errorString().toStdString();
+    const auto active = [&] {
+        const QString stats = QString::fromLatin1(orvel::test::serverGet(held.port(), "/stats"));
+        return stats.section(QStringLiteral("active="), 1).section(u' ', 0, 0).toInt();
+    };
     writeOldFiles();
     frmUpdateEngines dialog;
     dialog.show();
     QPushButton* start = button(dialog, 1);
-    QTest::mouseClick(start, Qt::LeftButton);
-    ASSERT_EQ(start->property("Tag").toString(), "&Cancel");
-    platform::waitUntil([] { return false; }, 300);
+    const struct {
+        const char* name;
+        const char* path; // every file's address leads here
+    } cases[] = {
+        {"no answer yet", "/hang?file="},
+        {"part of the file sent, the rest held", "/partial?body=half+a+file&file="},
+    };
+    QString log;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setServer(QStringLiteral("http://127.0.0.1:%1%2").arg(held.port()).arg(QLatin1String(c.path)));
+        QTest::mouseClick(start, Qt::LeftButton);
+        log += "Update Engine Data file ...\r\n";
+        ASSERT_EQ(start->property("Tag").toString(), "&Cancel");
+        ASSERT_TRUE(wait([&] { return active() == 1; }));
 
+        QTest::mouseClick(start, Qt::LeftButton);
+        // The server sees the request go; by then its end has reached the window too.
+        ASSERT_TRUE(wait([&] { return active() == 0; }));
+        platform::doEvents();
+        EXPECT_EQ(title(dialog), kCancelled);
+        EXPECT_FALSE(title(dialog).contains("proxy server"));
+        EXPECT_EQ(dialog.lblTitle()->palette().color(QPalette::WindowText), QColor(Qt::black));
+        EXPECT_EQ(start->property("Tag").toString(), "&Start");
+        EXPECT_TRUE(start->isEnabled());
+        EXPECT_TRUE(button(dialog, 0)->isEnabled()) << "Close";
+        EXPECT_FALSE(dialog.findChild<QProgressBar*>("ProgressBar1")->isVisible());
+        EXPECT_EQ(dialog.state(), 0);
+        for (int i = 0; i < frmUpdateEngines::kFileCount; ++i)
+            EXPECT_EQ(readFile(frmUpdateEngines::EngineFilePath(i)), "old " + QByteArray::number(i) + "\r\n") << i;
+        EXPECT_TRUE(strayFiles().isEmpty()) << strayFiles().join(' ').toStdString();
+        EXPECT_EQ(errorLog(), log);
+    }
+
+    // Start again after a cancel: the download runs to its end.
+    serveFiles();
+    setServer(QStringLiteral("http://127.0.0.1:%1/").arg(m_server.port()));
     QTest::mouseClick(start, Qt::LeftButton);
-    EXPECT_TRUE(failureShown(dialog));
-    platform::waitUntil([] { return false; }, 300);
-    EXPECT_TRUE(failureShown(dialog));
-    EXPECT_EQ(dialog.state(), 0);
-    for (int i = 0; i < frmUpdateEngines::kFileCount; ++i)
-        EXPECT_EQ(readFile(frmUpdateEngines::EngineFilePath(i)), "old " + QByteArray::number(i) + "\r\n") << i;
-    EXPECT_EQ(errorLog(), "Update Engine Data file ...\r\n");
+    ASSERT_TRUE(wait([&] { return title(dialog) == kSuccess; })) << title(dialog).toStdString();
 
     // Closing during a download stops it too.
-    QTest::mouseClick(start, Qt::LeftButton);
-    ASSERT_EQ(start->property("Tag").toString(), "&Cancel");
-    dialog.close();
-    platform::waitUntil([] { return false; }, 300);
-    EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(errorLog(), "Update Engine Data file ...\r\nUpdate Engine Data file ...\r\n");
+    setServer(QStringLiteral("http://127.0.0.1:%1/hang?file=").arg(held.port()));
+    frmUpdateEngines second;
+    second.show();
+    QTest::mouseClick(button(second, 1), Qt::LeftButton);
+    ASSERT_EQ(button(second, 1)->property("Tag").toString(), "&Cancel");
+    ASSERT_TRUE(wait([&] { return active() == 1; }));
+    second.close();
+    ASSERT_TRUE(wait([&] { return active() == 0; }));
+    platform::doEvents();
+    EXPECT_FALSE(second.isVisible());
+    for (int i = 0; i < frmUpdateEngines::kFileCount; ++i)
+        EXPECT_EQ(readFile(frmUpdateEngines::EngineFilePath(i)), storedOf(i)) << i;
 }
 
 // Unattended: success records today's date and saves it; either way the hidden dialog goes by itself.
