@@ -1210,7 +1210,9 @@ TEST_F(SetupFormTest, HoweverTheWizardEndsWhatItInstalledIsRecordedAndUninstallR
             EXPECT_EQ(uninstall.CompLabel->text(), "Uninstall completed.");
         }
         EXPECT_EQ(DialogSeam::shown().size(), 1) << DialogSeam::lastShown().text.toStdString();
-        EXPECT_FALSE(QFileInfo::exists(kit::GetProgramFilesDir()))
+        // The programs folder is the system's own and stays; nothing of the install is left in it.
+        EXPECT_FALSE(QFileInfo::exists(dest)) << treeOf(kit::GetProgramFilesDir()).join(' ').toStdString();
+        EXPECT_TRUE(treeOf(kit::GetProgramFilesDir()).isEmpty())
             << treeOf(kit::GetProgramFilesDir()).join(' ').toStdString();
         EXPECT_FALSE(QFileInfo::exists(menuFolder()));
         EXPECT_FALSE(QFileInfo::exists(platform::desktopFolder() + "/Vistrel Browser.desktop"));
