@@ -134,6 +134,8 @@ private:
     void resizeControl();
     bool MDIForm_QueryUnload();
     void MDIForm_Unload();
+    QString ftpUploadAtExit() const;
+    void stopFTPUploadForExit();
     void splitterMouseDown();
     void splitterMouseMove(int xPixels);
     void splitterMouseUp();

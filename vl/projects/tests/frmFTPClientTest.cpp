@@ -192,19 +192,28 @@ protected:
                 dialog->cmdConnect->click();
         });
         window.tlbFTP->clickByKey("Connect");
-        ASSERT_TRUE(window.client().isConnected());
         EXPECT_FALSE(window.tlbFTP->isButtonEnabled("Connect"));
+        ASSERT_TRUE(platform::waitUntil([&] { return window.client().isLoggedOn(); }, 30000));
+        EXPECT_FALSE(window.tlbFTP->isButtonEnabled("Connect"));
+        EXPECT_TRUE(window.tlbFTP->isButtonEnabled("Disconnect"));
         ASSERT_TRUE(platform::waitUntil([&] { return window.lsvRemote->listItems().count() >= 2; }, 30000));
     }
 
-    // Starts the server again on its port with `option` (its transfers slowed, its deletes refused, ...).
-    void restartServer(const QString& option) {
+    // Waits for the next box after the `shown` ones.
+    static bool boxAfter(int shown) {
+        return platform::waitUntil([&] { return ui::DialogSeam::shown().size() > shown; }, 60000);
+    }
+
+    // Starts the server again on its port with `options` (its transfers slowed, its deletes refused, ...).
+    void restartServer(const QStringList& options) {
         const quint16 port = server.port();
         server.stop();
-        ASSERT_TRUE(server.start("/usr/bin/python3",
-                                 {QStringLiteral(ORVEL_TEST_DATA_DIR "/../../../net/tests/data/ftp_server.py"),
-                                  "{port}", home, "user", "secret", option},
-                                 port))
+        ASSERT_TRUE(
+            server.start("/usr/bin/python3",
+                         QStringList{QStringLiteral(ORVEL_TEST_DATA_DIR "/../../../net/tests/data/ftp_server.py"),
+                                     "{port}", home, "user", "secret"} +
+                             options,
+                         port))
             << server.errorString().toStdString();
     }
 
@@ -260,8 +269,10 @@ TEST_F(frmFTPClientUploadTest, ARefusedFileStopsTheRunAndTheListStays) {
     for (int i = 1; i <= window.lvwUploadFiles->listItems().count(); ++i)
         window.lvwUploadFiles->listItems().item(i)->setSelected(true);
     ui::DialogSeam::queueButton(platform::vbOK);
+    const int shown = ui::DialogSeam::shown().size();
     window.cmdSendFile_Click();
     ASSERT_TRUE(platform::waitUntil([&] { return window.picCombo->isEnabled(); }, 30000));
+    ASSERT_TRUE(boxAfter(shown));
     // The user is told which file stopped the run, and why.
     EXPECT_EQ(ui::DialogSeam::lastShown().text,
               "The file \"refuse.htm\" was not sent: the server answered \"550 Refused by the test server.\".")
@@ -279,7 +290,7 @@ TEST_F(frmFTPClientUploadTest, ARefusedFileStopsTheRunAndTheListStays) {
 // A cut that leaves a part on the server says so in its box, naming the part as it lies on the server.
 TEST_F(frmFTPClientUploadTest, ACutSaysThePartLeftOnTheServer) {
     const quint16 port = server.port();
-    ASSERT_NO_FATAL_FAILURE(restartServer("--throttle=65536"));
+    ASSERT_NO_FATAL_FAILURE(restartServer({"--throttle=65536"}));
     const QString local = writeFile("site/big.html", QByteArray(2100000, 'x'));
     clsProfile profile;
     profile.Project = "Shop";
@@ -297,15 +308,19 @@ TEST_F(frmFTPClientUploadTest, ACutSaysThePartLeftOnTheServer) {
     });
     window.lvwUploadFiles->listItems().item(1)->setSelected(true);
     ui::DialogSeam::queueButton(platform::vbOK);
+    const int shown = ui::DialogSeam::shown().size();
     window.cmdSendFile_Click();
     ASSERT_TRUE(platform::waitUntil([&] { return window.picCombo->isEnabled(); }, 60000));
+    ASSERT_TRUE(boxAfter(shown));
     const QString text = ui::DialogSeam::lastShown().text;
+    const QStringList parts = QDir(home).entryList({"big.html.*.part"}, QDir::Files);
+    ASSERT_EQ(parts.size(), 1);
     EXPECT_TRUE(text.startsWith("The file \"big.html\" was not sent: ")) << text.toStdString();
-    EXPECT_TRUE(text.endsWith(QStringLiteral(" Its part \"big.html.part\" stayed on the server and will be deleted "
+    EXPECT_TRUE(text.endsWith(QStringLiteral(" Its part \"/%2\" stayed on the server and will be deleted "
                                              "at the next logon to user@127.0.0.1:%1.")
-                                  .arg(port)))
+                                  .arg(port)
+                                  .arg(parts[0])))
         << text.toStdString();
-    EXPECT_TRUE(QFile::exists(home + "/big.html.part"));
     EXPECT_FALSE(QFile::exists(home + "/big.html"));
 }
 
@@ -313,7 +328,7 @@ TEST_F(frmFTPClientUploadTest, ACutSaysThePartLeftOnTheServer) {
 // logon; it stays on the server and noted.
 TEST_F(frmFTPClientUploadTest, APartTheServerRefusesToDeleteIsNamedAfterTheLogon) {
     const quint16 port = server.port();
-    ASSERT_NO_FATAL_FAILURE(restartServer("--no-delete"));
+    ASSERT_NO_FATAL_FAILURE(restartServer({"--no-delete"}));
     writeFile("ftphome/www/big.html.part", "a cut upload's first bytes");
     const QString account = QStringLiteral("user@127.0.0.1:%1").arg(port);
     const QString record = clsPreference::PreferenceKey() + "\\FTPLeftovers\\noted";
@@ -323,12 +338,15 @@ TEST_F(frmFTPClientUploadTest, APartTheServerRefusesToDeleteIsNamedAfterTheLogon
 
     frmFTPClient window(&grid);
     window.show();
-    ui::DialogSeam::queueButton(platform::vbOK);
+    ui::DialogSeam::queueButton(platform::vbNo);
+    const int shown = ui::DialogSeam::shown().size();
     connect(window);
+    ASSERT_TRUE(boxAfter(shown));
     EXPECT_EQ(ui::DialogSeam::lastShown().text,
               "Parts that cut uploads left on the server could not be deleted from " + account +
                   ":\r\n\r\n\"/www/big.html.part\": the server answered \"550 Not enough privileges.\"\r\n\r\nThey "
-                  "will be tried again at the next logon to this account; you can also delete them there by hand.")
+                  "will be tried again at the next logon to this account; you can also delete them there by hand."
+                  "\r\n\r\nStop trying to delete them?")
         << ui::DialogSeam::lastShown().text.toStdString();
     EXPECT_EQ(ui::DialogSeam::lastShown().title, "FTP Client");
     EXPECT_TRUE(QFile::exists(home + "/www/big.html.part"));
