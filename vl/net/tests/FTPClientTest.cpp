@@ -373,6 +373,11 @@ TEST_F(FTPClientServerTest, RefusedStorStopsTheRun) {
     EXPECT_TRUE(QFile::exists(home + "/docs/b.txt"));
     EXPECT_FALSE(QFile::exists(home + "/docs/refuse.txt"));
     EXPECT_FALSE(QFile::exists(home + "/docs/d.txt"));
+    // The refused STOR wrote nothing: no part is deleted or noted after it.
+    EXPECT_FALSE(log.join('\n').contains("550 No such file")) << log.join('\n').toStdString();
+    EXPECT_EQ(client.uploadError(),
+              "The file \"refuse.txt\" was not sent: the server answered \"550 Refused by the test "
+              "server.\".");
 }
 
 TEST_F(FTPClientServerTest, NameWithLineBreakIsRefused) {
