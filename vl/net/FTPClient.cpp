@@ -279,7 +279,6 @@ void FTPClient::runNextJob() {
     if (!m_loggedOn) {
         m_jobs.clear();
         stopUpload();
-        emit idle();
         return;
     }
     std::function<void()> job = std::move(m_jobs.front());
@@ -292,8 +291,6 @@ void FTPClient::jobDone() {
     m_busy = false;
     if (!m_jobs.empty())
         m_jobTimer.start();
-    else
-        emit idle();
 }
 
 void FTPClient::command(const QString& line, bool binary, Step then, const QString& file) {
@@ -358,10 +355,7 @@ void FTPClient::dropSteps() {
     m_probing = false;
     m_pendingCommand.clear();
     CloseDataConnection();
-    const bool wasBusy = m_busy;
     m_busy = false;
-    if (wasBusy)
-        emit idle();
 }
 
 // ---- Logon ---------------------------------------------------------------------------------------
@@ -799,7 +793,9 @@ void FTPClient::handleReply(const QString& line, int code) {
         }
         break;
     case 250:
-        CloseDataConnection();
+        // A server that answers a transfer with 250 may do so before the file went out: the send loop ends it.
+        if (!m_sending)
+            CloseDataConnection();
         result = 250;
         // Only a changed folder leads on to its listing; a rename or a delete answers 250 too.
         if (m_lastVerb.trimmed() != QLatin1String("CWD"))

@@ -132,8 +132,6 @@ public:
     void setConnected(bool on) { m_connected = on; }
     bool isLoggedOn() const { return m_loggedOn; }
     bool isLoggingOn() const { return m_loggingOn; }
-    // A job runs or waits.
-    bool isBusy() const { return m_busy || !m_jobs.empty(); }
     QString lastVerb() const { return m_lastVerb; }
     bool currentTypeBinary() const { return m_currentBinary; }
     QString account() const { return m_session; }
@@ -158,8 +156,6 @@ signals:
     void logonFinished(bool loggedOn);
     // A command's step took its final reply (or kDataClosed, kControlClosed, kReplyTimedOut).
     void commandEnded(qint16 result);
-    // The client has no job left to run.
-    void idle();
 
 private:
     using Step = std::function<void(qint16)>;
