@@ -257,6 +257,43 @@ TEST_F(FTPClientScriptedTest, UnreadablePassiveReplyAndSilentRefusedReply) {
     EXPECT_TRUE(log.contains("Could not understand format - Data connection not made."));
 }
 
+// A DELE of the logon's clean-up that gets no answer in time ends the clean-up: its late answer must not be
+// taken for the next part's, whose record would go while the part stays. Both stay noted.
+TEST_F(FTPClientScriptedTest, ACleanUpDeleteWithoutAnAnswerEndsTheCleanUp) {
+    ScriptedPeer peer;
+    peer.answer = [&](const QString& line) {
+        if (line.startsWith("USER"))
+            peer.say("331 Password required");
+        else if (line.startsWith("PASS"))
+            peer.say("230 Logged on");
+        else if (line == "DELE /b.part") // the late answer to the first DELE
+            peer.say("250 /a.part deleted");
+        else if (line == "PWD")
+            peer.say("550 Not now");
+    };
+    QObject::connect(&peer.server, &QTcpServer::newConnection, &peer,
+                     [&] { QTimer::singleShot(0, [&] { peer.say("220 Hi"); }); });
+    const QString leftovers = clsPreference::PreferenceKey() + "\\FTPLeftovers";
+    for (const char* part : {"a", "b"}) {
+        platform::RegistryValue account;
+        account.text = QStringLiteral("u@127.0.0.1:%1").arg(peer.server.serverPort());
+        platform::RegistryValue path;
+        path.text = QStringLiteral("/%1.part").arg(part);
+        const QString key = leftovers + "\\" + part;
+        ASSERT_TRUE(platform::registry::setValues(platform::RegistryRoot::CurrentUser,
+                                                  {{key, "Account", account}, {key, "Path", path}}));
+    }
+    FTPClient client;
+    QSignalSpy finished(&client, &FTPClient::logonFinished);
+    client.FTPLogon("127.0.0.1", "u", "p", 10, peer.server.serverPort());
+    ASSERT_TRUE(platform::waitUntil([&] { return !finished.isEmpty(); }, 2 * FTPClient::kReplyTimeoutSeconds * 1000));
+    EXPECT_TRUE(finished.first().first().toBool());
+    EXPECT_EQ(peer.received.filter("DELE"), QStringList{"DELE /a.part"});
+    EXPECT_EQ(platform::registry::subKeys(platform::RegistryRoot::CurrentUser, leftovers).size(), 2);
+    EXPECT_TRUE(client.leftoverNotice().contains("\"/a.part\": the server did not answer\r\n\"/b.part\": not tried"))
+        << client.leftoverNotice().toStdString();
+}
+
 // ---- A real server ----------------------------------------------------------------------------------------
 
 class FTPClientServerTest : public orvel::test::OrvelTest {
