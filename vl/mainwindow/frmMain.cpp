@@ -20,6 +20,7 @@
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"
 #include "vl/net/ReportMailOutbox.h"
+#include "vl/projects/frmFTPClient.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -449,7 +450,9 @@ void frmMain::closeEvent(QCloseEvent* event) {
 }
 
 bool frmMain::MDIForm_QueryUnload() {
-    const QString question = message(QStringLiteral("Msg106"), QStringLiteral("Are you sure you want to exit?"));
+    QString question = message(QStringLiteral("Msg106"), QStringLiteral("Are you sure you want to exit?"));
+    if (const QString upload = ftpUploadAtExit(); !upload.isEmpty())
+        question = upload + QStringLiteral("\r\n\r\n") + question;
     using namespace platform;
     using namespace platform::ui;
     return msgBox(question, vbYesNo + vbInformation, appTitle(), 0, this) == vbYes;
@@ -498,6 +501,7 @@ void frmMain::MDIForm_Unload() {
         if (m_frmProfile && !m_frmProfile->parentWidget())
             delete m_frmProfile.data();
         m_frmProfile.clear();
+        stopFTPUploadForExit();
         for (const char* name : {"frmKeywordLibrary", "frmLinkPopularity", "frmFTPClient"}) {
             const QPointer<QWidget> form = m_forms.take(QString::fromLatin1(name));
             if (form) {
@@ -508,6 +512,18 @@ void frmMain::MDIForm_Unload() {
     } catch (const std::exception& e) {
         WriteErrorLog("MDIForm_Unload_Error: " + describe(e));
     }
+}
+
+// What exiting does to an upload the FTP window runs; empty when none runs.
+QString frmMain::ftpUploadAtExit() const {
+    const auto* ftp = qobject_cast<const frmFTPClient*>(m_forms.value(QStringLiteral("frmFTPClient")).data());
+    return ftp ? ftp->exitNotice() : QString();
+}
+
+// The upload stops before the window closes, its part noted: the exit question has said so already.
+void frmMain::stopFTPUploadForExit() {
+    if (auto* ftp = qobject_cast<frmFTPClient*>(m_forms.value(QStringLiteral("frmFTPClient")).data()))
+        ftp->stopForExit();
 }
 
 } // namespace vl

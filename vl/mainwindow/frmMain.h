@@ -137,6 +137,8 @@ private:
     // words) or to stay. True to go on exiting.
     bool settleReportMail();
     void MDIForm_Unload();
+    QString ftpUploadAtExit() const;
+    void stopFTPUploadForExit();
     void splitterMouseDown();
     void splitterMouseMove(int xPixels);
     void splitterMouseUp();

@@ -1,16 +1,20 @@
 #include "vl/net/FTPClient.h"
 
-#include "platform/EventLoop.h"
 #include "platform/MousePointer.h"
 #include "platform/Registry.h"
 #include "vl/foundation/clsPreference.h"
 #include "vl/foundation/modCommon.h"
+#include "vl/foundation/modDSSock.h"
 #include "vl/foundation/modHTMLParse.h"
 #include "vl/foundation/modLog.h"
 #include "vl/net/modDSSockets.h"
 
 #include <QCryptographicHash>
 #include <QHostAddress>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <utility>
 
 #include <sys/socket.h>
 
@@ -58,17 +62,17 @@ bool rememberLeftover(const QString& session, const QString& path, QString* erro
         {{key, QStringLiteral("Account"), account}, {key, QStringLiteral("Path"), where}}, error);
 }
 
-// The full paths of the parts left on this account's server.
-QStringList leftoversOf(const QString& session) {
+// The parts left on this account's server: the full path of each, and the key of its record.
+QList<std::pair<QString, QString>> leftoversOf(const QString& session) {
     using namespace platform;
-    QStringList paths;
+    QList<std::pair<QString, QString>> paths;
     for (const QString& name : registry::subKeys(RegistryRoot::CurrentUser, leftoversKey())) {
         const QString key = leftoversKey() + u'\\' + name;
         const RegistryRead account = registry::queryValue(RegistryRoot::CurrentUser, key, QStringLiteral("Account"));
         const RegistryRead path = registry::queryValue(RegistryRoot::CurrentUser, key, QStringLiteral("Path"));
         if (account.status == RegistryStatus::Ok && account.value.text == session &&
             path.status == RegistryStatus::Ok && !path.value.text.isEmpty())
-            paths << path.value.text;
+            paths.append({path.value.text, key});
     }
     return paths;
 }
@@ -214,10 +218,18 @@ FTPClient::FTPClient(QObject* parent) : QObject(parent) {
     m_data.setObjectName(QStringLiteral("dsSocket2"));
     m_control.setLineMode(true);
     m_control.setEolChar(10);
-    m_uploadTimer.setInterval(100);
-    m_uploadTimer.setSingleShot(true);
+    // Command lines are short: the control connection never refuses one for what it still holds to write.
+    m_control.setSendBufferSize(1 << 20);
     m_navigationTimer.setInterval(1000);
     m_navigationTimer.setSingleShot(true);
+    m_jobTimer.setInterval(0);
+    m_jobTimer.setSingleShot(true);
+    m_replyTimer.setInterval(kReplyTimeoutSeconds * 1000);
+    m_replyTimer.setSingleShot(true);
+    m_logonTimer.setSingleShot(true);
+    m_dataConnectTimer.setInterval(15000);
+    m_dataConnectTimer.setSingleShot(true);
+    m_drainTimer.setInterval(20);
 
     connect(&m_control, &SocketControl::Connect, this, &FTPClient::onControlConnect);
     connect(&m_control, &SocketControl::Receive, this, &FTPClient::onControlReceive);
@@ -230,131 +242,352 @@ FTPClient::FTPClient(QObject* parent) : QObject(parent) {
     connect(&m_data, &SocketControl::Close, this, &FTPClient::onDataClose);
     connect(&m_data, &SocketControl::Exception, this, &FTPClient::onDataException);
     connect(&m_navigationTimer, &QTimer::timeout, this, &FTPClient::onNavigationTick);
-    connect(&m_uploadTimer, &QTimer::timeout, this, &FTPClient::onUploadTick);
+    connect(&m_jobTimer, &QTimer::timeout, this, &FTPClient::runNextJob);
+    connect(&m_replyTimer, &QTimer::timeout, this, &FTPClient::onReplyTimeout);
+    connect(&m_logonTimer, &QTimer::timeout, this, [this] { finishLogon(false); });
+    connect(&m_dataConnectTimer, &QTimer::timeout, this, &FTPClient::dataConnectFailed);
+    connect(&m_drainTimer, &QTimer::timeout, this, &FTPClient::onDrainTick);
 }
 
 FTPClient::~FTPClient() {
-    // No signal may reach a half-destroyed client.
+    // No signal may reach a half-destroyed client; a run still going stops and its part is noted.
     m_control.disconnect(this);
     m_data.disconnect(this);
+    blockSignals(true);
+    stopUpload();
+    m_jobs.clear();
+    m_step = nullptr;
     m_control.close();
     m_data.close();
 }
 
-bool FTPClient::FTPLogon(const QString& szHostAddress, const QString& szUserName, const QString& szPassword,
+// ---- Jobs and steps --------------------------------------------------------------------------------
+
+void FTPClient::enqueue(std::function<void()> job, bool first) {
+    if (first)
+        m_jobs.push_front(std::move(job));
+    else
+        m_jobs.push_back(std::move(job));
+    if (!m_busy)
+        m_jobTimer.start();
+}
+
+void FTPClient::runNextJob() {
+    if (m_busy || m_jobs.empty())
+        return;
+    // A job needs the session; without it the queue has nothing to run on.
+    if (!m_loggedOn) {
+        m_jobs.clear();
+        stopUpload();
+        return;
+    }
+    std::function<void()> job = std::move(m_jobs.front());
+    m_jobs.pop_front();
+    m_busy = true;
+    job();
+}
+
+void FTPClient::jobDone() {
+    m_busy = false;
+    if (!m_jobs.empty())
+        m_jobTimer.start();
+}
+
+void FTPClient::command(const QString& line, bool binary, Step then, const QString& file) {
+    // A data connection of an earlier command that is still there would end this one's step when it closes.
+    CloseDataConnection();
+    m_pendingCommand.clear();
+    m_step = std::move(then);
+    m_heldReply = 0;
+    m_replyAfterData = 0;
+    if (m_control.state() != SocketControl::StateConnected) {
+        deliver(kControlClosed);
+        return;
+    }
+    m_replyTimer.start();
+    SendFTPCommand(line, binary, file);
+}
+
+// The step that takes the reply still owed to the last command.
+void FTPClient::expect(Step then) {
+    m_step = std::move(then);
+    m_replyTimer.start();
+}
+
+void FTPClient::deliver(qint16 result) {
+    m_replyTimer.stop();
+    if (!m_step)
+        return;
+    Step step = std::move(m_step);
+    m_step = nullptr;
+    emit commandEnded(result);
+    step(result);
+}
+
+void FTPClient::onReplyTimeout() {
+    emit rawMessage(QStringLiteral("Time out !"));
+    if (m_quitting) {
+        m_quitting = false;
+        SocketDisconnect(m_control);
+        return;
+    }
+    if (m_sending) {
+        m_heldReply = kReplyTimedOut;
+        endSending(false);
+        return;
+    }
+    deliver(kReplyTimedOut);
+}
+
+// Ends every step and job at once: what still comes from the server answers nothing.
+void FTPClient::dropSteps() {
+    m_navigationTimer.stop();
+    m_jobTimer.stop();
+    m_replyTimer.stop();
+    m_dataConnectTimer.stop();
+    m_drainTimer.stop();
+    m_jobs.clear();
+    m_step = nullptr;
+    m_heldReply = 0;
+    m_replyAfterData = 0;
+    m_sending = false;
+    m_block.clear();
+    m_probing = false;
+    m_pendingCommand.clear();
+    CloseDataConnection();
+    m_busy = false;
+}
+
+// ---- Logon ---------------------------------------------------------------------------------------
+
+void FTPClient::FTPLogon(const QString& szHostAddress, const QString& szUserName, const QString& szPassword,
                          qint16 nTimeout, int port) {
+    // A session still closing, or still there, ends first: nothing of it answers the new one.
+    stopUpload();
+    dropSteps();
+    m_quitting = false;
+    SocketDisconnect(m_control);
+    m_control.close();
     platform::setMousePointer(platform::vbHourglass);
     m_control.setLineMode(true);
     m_control.setEolChar(10);
     m_userName = szUserName;
     m_password = szPassword;
     m_loggedOn = false;
+    m_connected = false;
     // A new session owes nothing to the last one: no command waits, and its transfer type is ASCII.
-    m_navigationTimer.stop();
-    m_pendingCommand.clear();
-    m_reply = 0;
     m_currentBinary = false;
     m_workingFolder.clear();
     m_folderQuery = false;
     m_leftoverNotice.clear();
-
+    m_keptLeftovers.clear();
     m_session = szUserName + u'@' + szHostAddress + u':' + QString::number(port);
-    bool result = false;
-    if (SocketConnect(m_control, port, szHostAddress, nTimeout) == kSocketConnected) {
-        // A control connection that is gone can bring no 230 any more.
-        platform::waitUntil([this] { return m_loggedOn || m_control.state() != SocketControl::StateConnected; },
-                            nTimeout * 1000);
-        if (m_loggedOn) {
-            result = true;
-            deleteLeftovers();
-            if (!gszRemotePath.isEmpty()) {
-                m_navigationTimer.setInterval(2000);
-                m_navigationTimer.start();
-            } else {
-                SendFTPCommand(QStringLiteral("PWD"), false);
-            }
-        } else {
-            SocketDisconnect(m_control);
-        }
+
+    m_loggingOn = true;
+    if (szHostAddress.isEmpty()) {
+        finishLogon(false);
+        return;
     }
+    m_control.setRemotePort(port);
+    if (IsDottedIP(szHostAddress))
+        m_control.setRemoteDotAddr(szHostAddress);
+    else
+        m_control.setRemoteHost(szHostAddress);
+    if (m_control.connectToRemote()) {
+        finishLogon(false);
+        return;
+    }
+    m_logonTimer.setInterval(std::max<int>(nTimeout, 1) * 1000);
+    m_logonTimer.start();
+}
+
+void FTPClient::finishLogon(bool loggedOn) {
+    if (!m_loggingOn)
+        return;
+    m_loggingOn = false;
+    m_logonTimer.stop();
     platform::setMousePointer(platform::vbDefault);
-    return result;
+    if (!loggedOn) {
+        dropSteps();
+        m_loggedOn = false;
+        m_connected = false;
+        SocketDisconnect(m_control);
+        m_control.close();
+        emit logonFinished(false);
+        return;
+    }
+    emit logonFinished(true);
+    if (!gszRemotePath.isEmpty()) {
+        m_navigationTimer.setInterval(2000);
+        m_navigationTimer.start();
+    } else {
+        enqueue([this] { command(QStringLiteral("PWD"), false, [this](qint16) { jobDone(); }); });
+    }
 }
 
 // Deletes the temporary files that cut runs left on this account's server. One not known to be gone (the
-// connection went again, the server refused) stays noted for the next logon, and the notice names it.
-void FTPClient::deleteLeftovers() {
-    QStringList kept;
-    for (const QString& path : leftoversOf(m_session)) {
-        QString refusal = QStringLiteral("the connection was closed");
-        if (m_connected && deletePart(path, &refusal)) {
-            QString error;
-            if (!platform::registry::deleteKey(platform::RegistryRoot::CurrentUser, leftoverKey(m_session, path),
-                                               &error))
-                WriteErrorLog(QStringLiteral("FTPClient error: cannot forget the deleted part ") + path +
-                              QStringLiteral(": ") + error);
-            continue;
-        }
-        kept << QStringLiteral("\"%1\": %2").arg(path, refusal);
-    }
-    if (!kept.isEmpty())
-        m_leftoverNotice =
-            QStringLiteral("Parts that cut uploads left on the server could not be deleted from %1:\r\n\r\n"
-                           "%2\r\n\r\nThey will be tried again at the next logon to this account; you "
-                           "can also delete them there by hand.")
-                .arg(m_session, kept.join(QStringLiteral("\r\n")));
+// connection went again, the server refused) stays noted for the next logon, and the notice names it. A
+// DELE without an answer ends the clean-up: its late answer would be taken for the next one's.
+void FTPClient::deleteLeftovers(std::function<void()> then) {
+    m_leftoversToDelete = leftoversOf(m_session);
+    m_keptLeftovers.clear();
+    m_keptLines.clear();
+    deleteNextLeftover(std::move(then));
 }
 
-// Deletes a part at `path`; true when it is gone. A 550 to DELE says no more than that the server did not
-// delete it (the file may be missing, or the account may not delete it): a 550 to SIZE, asked in binary mode
-// where SIZE is allowed, says it is missing. Otherwise `refusal` says why it stays.
-bool FTPClient::deletePart(const QString& path, QString* refusal) {
-    SendFTPCommand(QStringLiteral("DELE ") + path, m_currentBinary);
-    const qint16 reply = WaitForFileResponse();
-    if (reply == 250)
-        return true;
-    *refusal = reply > 0 && reply < kReplyTimedOut ? QStringLiteral("the server answered \"%1\"").arg(m_replyLine)
-                                                   : QStringLiteral("the server did not answer");
-    if (reply != 550 || !m_connected)
-        return false;
-    SendFTPCommand(QStringLiteral("SIZE ") + path, true);
-    return WaitForFileResponse() == 550;
+void FTPClient::deleteNextLeftover(std::function<void()> then) {
+    const auto keep = [this](const std::pair<QString, QString>& part, const QString& why) {
+        m_keptLeftovers << part.second;
+        m_keptLines << QStringLiteral("\"%1\": %2").arg(part.first, why);
+    };
+    if (m_leftoversToDelete.isEmpty() || !m_connected) {
+        for (const auto& part : std::as_const(m_leftoversToDelete))
+            keep(part, QStringLiteral("the connection was closed"));
+        m_leftoversToDelete.clear();
+        if (!m_keptLines.isEmpty())
+            m_leftoverNotice =
+                QStringLiteral("Parts that cut uploads left on the server could not be deleted from %1:\r\n\r\n"
+                               "%2\r\n\r\nThey will be tried again at the next logon to this account; you "
+                               "can also delete them there by hand.")
+                    .arg(m_session, m_keptLines.join(QStringLiteral("\r\n")));
+        then();
+        return;
+    }
+    const std::pair<QString, QString> part = m_leftoversToDelete.takeFirst();
+    deletePart(part.first, [this, part, keep, then](Deletion outcome, const QString& refusal) {
+        if (outcome == Deletion::Gone) {
+            QString error;
+            if (!platform::registry::deleteKey(platform::RegistryRoot::CurrentUser, part.second, &error))
+                WriteErrorLog(QStringLiteral("FTPClient error: cannot forget the deleted part ") + part.first +
+                              QStringLiteral(": ") + error);
+        } else {
+            keep(part, refusal);
+        }
+        if (outcome == Deletion::NoAnswer) {
+            for (const auto& rest : std::as_const(m_leftoversToDelete))
+                keep(rest, QStringLiteral("not tried, the server did not answer"));
+            m_leftoversToDelete.clear();
+        }
+        deleteNextLeftover(then);
+    });
+}
+
+void FTPClient::forgetLeftovers() {
+    for (const QString& key : std::as_const(m_keptLeftovers)) {
+        QString error;
+        if (!platform::registry::deleteKey(platform::RegistryRoot::CurrentUser, key, &error))
+            WriteErrorLog(QStringLiteral("FTPClient error: cannot forget the part noted under ") + key +
+                          QStringLiteral(": ") + error);
+    }
+    m_keptLeftovers.clear();
+}
+
+// Deletes a part at `path`. Gone only on the server's 250, or when a listing of its folder succeeds without
+// it: a 550 to DELE may be a refusal as well as a missing file, and so may a 550 to SIZE. Otherwise the part
+// stays (the refusal says why), or NoAnswer when the server said nothing in time.
+void FTPClient::deletePart(const QString& path, std::function<void(Deletion, QString)> then) {
+    command(QStringLiteral("DELE ") + path, m_currentBinary, [this, path, then](qint16 reply) {
+        if (reply == 250) {
+            then(Deletion::Gone, {});
+            return;
+        }
+        const QString refusal = reply > 0 && reply < kReplyTimedOut
+                                    ? QStringLiteral("the server answered \"%1\"").arg(m_replyLine)
+                                    : QStringLiteral("the server did not answer");
+        if (reply == kReplyTimedOut) {
+            then(Deletion::NoAnswer, refusal);
+            return;
+        }
+        if (!m_connected) {
+            then(Deletion::Stays, refusal);
+            return;
+        }
+        probePart(path, [then, refusal](Presence presence) {
+            then(presence == Presence::Gone ? Deletion::Gone : Deletion::Stays, refusal);
+        });
+    });
+}
+
+// Lists the folder of `path` by name: Gone when the listing succeeds without it.
+void FTPClient::probePart(const QString& path, std::function<void(Presence)> then) {
+    const qsizetype slash = path.lastIndexOf(u'/');
+    QString folder = slash < 0 ? QString() : path.left(slash);
+    if (slash == 0)
+        folder = QStringLiteral("/");
+    m_probeName = path.mid(slash + 1);
+    m_probeFound = false;
+    m_probing = true;
+    command(folder.isEmpty() ? QStringLiteral("NLST") : QStringLiteral("NLST ") + folder, false,
+            [this, then](qint16 reply) {
+                m_probing = false;
+                if (reply != 226 && reply != 250)
+                    then(Presence::Unknown);
+                else
+                    then(m_probeFound ? Presence::Present : Presence::Gone);
+            });
 }
 
 // The folder an upload goes to: the one the client knows the server is in, else the server's answer to PWD;
 // empty when it cannot be learnt.
-QString FTPClient::workingFolder() {
-    if (m_workingFolder.isEmpty() && m_connected) {
-        m_folderQuery = true;
-        SendFTPCommand(QStringLiteral("PWD"), m_currentBinary);
-        WaitForFileResponse();
-        m_folderQuery = false;
+void FTPClient::knowFolder(std::function<void()> then) {
+    if (!m_workingFolder.isEmpty() || !m_connected) {
+        then();
+        return;
     }
-    return m_workingFolder;
+    m_folderQuery = true;
+    command(QStringLiteral("PWD"), m_currentBinary, [this, then](qint16) {
+        m_folderQuery = false;
+        then();
+    });
 }
 
 void FTPClient::DisconnectSite() {
-    // A navigation step still due would send its command into the next session.
-    m_navigationTimer.stop();
-    if (m_connected) {
+    stopUpload();
+    dropSteps();
+    if (m_loggingOn) {
+        finishLogon(false);
+    } else if (m_connected) {
         platform::setMousePointer(platform::vbHourglass);
-        SendFTPCommand(QStringLiteral("QUIT"), m_currentBinary);
-        WaitForFileResponse();
-        SocketDisconnect(m_control);
+        m_connected = false;
+        m_loggedOn = false;
+        if (m_control.state() == SocketControl::StateConnected) {
+            // The control connection stays for the server's 221 (or the time-out), and answers nothing else.
+            m_quitting = true;
+            SendFTPCommand(QStringLiteral("QUIT"), m_currentBinary);
+            m_replyTimer.start();
+        } else {
+            SocketDisconnect(m_control);
+        }
+        emit disconnectButtonEnabled(false);
     }
     emit connectButtonEnabled(true);
     platform::setMousePointer(platform::vbDefault);
 }
 
 void FTPClient::CloseConnections() {
-    m_navigationTimer.stop();
-    m_uploadTimer.stop();
+    stopUpload();
+    dropSteps();
+    const bool wasOpen = m_connected || m_loggedOn || m_loggingOn || m_quitting;
+    m_loggingOn = false;
+    m_logonTimer.stop();
+    m_quitting = false;
+    m_connected = false;
+    m_loggedOn = false;
     SocketDisconnect(m_control);
-    CloseDataConnection();
+    m_control.close();
+    if (wasOpen) {
+        emit disconnectButtonEnabled(false);
+        emit connectButtonEnabled(true);
+    }
 }
 
 void FTPClient::sendLine(const QString& command) {
-    SendData(m_control, command + kCrLf);
+    WriteDebugLog(QStringLiteral("SendData (100): ") + (command.startsWith(QLatin1String("PASS "), Qt::CaseInsensitive)
+                                                            ? QStringLiteral("PASS ****")
+                                                            : command.left(100)));
+    // A command line is short: the control connection takes it whatever it still holds to write.
+    if (const SocketControl::Error error = m_control.send(command + kCrLf))
+        WriteDebugLog(QStringLiteral("SendData Error: ") + error.description);
 }
 
 void FTPClient::SendFTPCommand(const QString& command, bool nBinaryMode, const QString& szFileName) {
@@ -362,7 +595,6 @@ void FTPClient::SendFTPCommand(const QString& command, bool nBinaryMode, const Q
     const QString szCommand = command;
     const QString verb = szCommand.left(4).toUpper();
     m_lastVerb = verb;
-    m_reply = 0;
     if (verb != QLatin1String("TYPE") && nBinaryMode != m_currentBinary) {
         // The 200 reply to TYPE gives the command back to this routine.
         m_currentBinary = nBinaryMode;
@@ -387,16 +619,6 @@ void FTPClient::SendFTPCommand(const QString& command, bool nBinaryMode, const Q
     sendLine(QStringLiteral("PASV"));
 }
 
-qint16 FTPClient::WaitForFileResponse() {
-    if (!platform::waitUntil([this] { return m_reply != 0; }, kReplyTimeoutSeconds * 1000)) {
-        m_reply = kReplyTimedOut;
-        emit rawMessage(QStringLiteral("Time out !"));
-    }
-    const qint16 result = m_reply;
-    m_reply = 0;
-    return result;
-}
-
 void FTPClient::closeLocalFile() {
     if (m_file) {
         m_file->close();
@@ -406,28 +628,41 @@ void FTPClient::closeLocalFile() {
 
 void FTPClient::CloseDataConnection() {
     WriteDebugLog(QStringLiteral("CloseDataConnection"));
+    m_dataConnectTimer.stop();
     closeLocalFile();
     SocketDisconnect(m_data);
+    // A connection still being made is abandoned too: its Connect would send a command nobody waits for.
+    if (m_data.state() != SocketControl::StateClosed)
+        m_data.close();
 }
 
 void FTPClient::ChangeRemotePath(const QString& sPath) {
-    platform::setMousePointer(platform::vbHourglass);
-    const QString folder = sPath.isEmpty() ? QStringLiteral("/") : sPath;
-    emit message(QStringLiteral("CWD ") + folder);
-    // Until the server answers, where it is stays unknown; a refusal leaves it where it was, and a relative
-    // folder it accepts is somewhere the client cannot name for certain.
-    const QString before = m_workingFolder;
-    m_workingFolder.clear();
-    SendFTPCommand(QStringLiteral("CWD ") + folder, false);
-    const qint16 reply = WaitForFileResponse();
-    if (reply == 250 && folder.startsWith(u'/'))
-        m_workingFolder = folder;
-    else if (reply >= 400 && reply < 600)
-        m_workingFolder = before;
-    platform::setMousePointer(platform::vbDefault);
+    const QString pending = m_pendingRemotePath;
+    enqueue([this, sPath, pending] {
+        m_pendingRemotePath = pending;
+        platform::setMousePointer(platform::vbHourglass);
+        const QString folder = sPath.isEmpty() ? QStringLiteral("/") : sPath;
+        emit message(QStringLiteral("CWD ") + folder);
+        // Until the server answers, where it is stays unknown; a refusal leaves it where it was, and a relative
+        // folder it accepts is somewhere the client cannot name for certain.
+        const QString before = m_workingFolder;
+        m_workingFolder.clear();
+        command(QStringLiteral("CWD ") + folder, false, [this, folder, before](qint16 reply) {
+            if (reply == 250 && folder.startsWith(u'/'))
+                m_workingFolder = folder;
+            else if (reply >= 400 && reply < 600)
+                m_workingFolder = before;
+            platform::setMousePointer(platform::vbDefault);
+            jobDone();
+        });
+    });
 }
 
 void FTPClient::ListFile(const QString& szParams) {
+    enqueue([this, szParams] { listFolder(szParams, [this] { jobDone(); }); });
+}
+
+void FTPClient::listFolder(const QString& szParams, std::function<void()> then) {
     platform::setMousePointer(platform::vbHourglass);
     FTPRemoteEntry up;
     up.key = GetUpDir(szParams);
@@ -436,14 +671,16 @@ void FTPClient::ListFile(const QString& szParams) {
     up.icon = QStringLiteral("Up");
     emit remoteListStarted(up);
     const QString folder = szParams.isEmpty() ? QStringLiteral("/") : szParams;
-    SendFTPCommand(QStringLiteral("LIST ") + folder, false);
-    WaitForFileResponse();
-    emit remoteListDone();
-    platform::setMousePointer(platform::vbDefault);
+    command(QStringLiteral("LIST ") + folder, false, [this, then](qint16) {
+        emit remoteListDone();
+        platform::setMousePointer(platform::vbDefault);
+        then();
+    });
 }
 
 void FTPClient::onNavigationTick() {
     m_navigationTimer.stop();
+    m_navigationTimer.setInterval(1000);
     const QString verb = m_lastVerb.trimmed();
     if (verb == QLatin1String("CWD") || verb == QLatin1String("PORT"))
         ListFile(gszRemotePath);
@@ -472,11 +709,23 @@ void FTPClient::handleReply(const QString& line, int code) {
     m_replyLine = line;
     if (code != 503)
         emit message(line);
+    if (m_quitting) {
+        // After QUIT only its 221 (or the server's own end) counts.
+        if (code == 221 || code == 421) {
+            m_quitting = false;
+            m_replyTimer.stop();
+            SocketDisconnect(m_control);
+            emit message(QStringLiteral("Disconnect !"));
+        }
+        return;
+    }
+    qint16 result = 0;
     switch (code) {
     case 125:
     case 150:
         if (m_pendingCommand.startsWith(QLatin1String("STOR"), Qt::CaseInsensitive) ||
             m_pendingCommand.startsWith(QLatin1String("STOU"), Qt::CaseInsensitive)) {
+            m_storAccepted = true;
             sendFile();
             return;
         }
@@ -494,43 +743,60 @@ void FTPClient::handleReply(const QString& line, int code) {
         break;
     case 202:
         CloseDataConnection();
-        m_reply = 202;
+        result = 202;
         break;
     case 213:
         // SIZE: the upload's check waits for it.
-        m_reply = 213;
+        result = 213;
         break;
     case 220:
         // The server is ready: only now may the logon begin.
-        if (!m_loggedOn)
+        if (m_loggingOn && !m_loggedOn)
             sendLine(QStringLiteral("USER ") + m_userName);
         break;
     case 221:
         SocketDisconnect(m_control);
-        m_reply = 221;
+        result = 221;
         m_connected = false;
         emit disconnectButtonEnabled(false);
         emit message(QStringLiteral("Disconnect !"));
         break;
     case 226:
-        // A listing's last lines may still be on their way: the wait ends when the data connection has
+        // A listing's last lines may still be on their way: its step follows when the data connection has
         // delivered everything and closed.
-        if (m_pendingCommand.startsWith(QLatin1String("RETR"), Qt::CaseInsensitive) ||
-            m_pendingCommand.startsWith(QLatin1String("LIST"), Qt::CaseInsensitive))
-            platform::waitUntil([this] { return m_dataCount == -1; }, kReplyTimeoutSeconds * 1000);
+        if ((m_pendingCommand.startsWith(QLatin1String("RETR"), Qt::CaseInsensitive) ||
+             m_pendingCommand.startsWith(QLatin1String("LIST"), Qt::CaseInsensitive) ||
+             m_pendingCommand.startsWith(QLatin1String("NLST"), Qt::CaseInsensitive)) &&
+            m_data.state() == SocketControl::StateConnected) {
+            m_replyAfterData = 226;
+            return;
+        }
         m_dataCount = 0;
-        m_reply = 226;
+        result = 226;
         break;
     case 227:
         openPassiveConnection(line);
         return;
     case 230:
-        m_loggedOn = true;
-        m_connected = true;
+        if (m_loggingOn) {
+            m_loggedOn = true;
+            m_connected = true;
+            m_logonTimer.stop();
+            m_busy = true;
+            deleteLeftovers([this] {
+                m_busy = false;
+                finishLogon(true);
+                if (!m_jobs.empty())
+                    m_jobTimer.start();
+            });
+            return;
+        }
         break;
     case 250:
-        CloseDataConnection();
-        m_reply = 250;
+        // A server that answers a transfer with 250 may do so before the file went out: the send loop ends it.
+        if (!m_sending)
+            CloseDataConnection();
+        result = 250;
         // Only a changed folder leads on to its listing; a rename or a delete answers 250 too.
         if (m_lastVerb.trimmed() != QLatin1String("CWD"))
             break;
@@ -541,33 +807,43 @@ void FTPClient::handleReply(const QString& line, int code) {
         break;
     case 257:
         m_workingFolder = quotedFolder(line);
-        if (m_folderQuery) {
-            m_folderQuery = false;
-            m_reply = 257;
+        result = 257;
+        if (m_folderQuery)
             break;
-        }
         gszRemotePath = GetRemotePath(line);
         emit remotePathShown(gszRemotePath);
         m_navigationTimer.start();
         break;
     case 331:
-        sendLine(QStringLiteral("PASS ") + m_password);
+        if (m_loggingOn)
+            sendLine(QStringLiteral("PASS ") + m_password);
         break;
     case 421:
         SocketDisconnect(m_control);
-        m_reply = 421;
-        m_connected = false;
-        emit disconnectButtonEnabled(false);
-        emit connectButtonEnabled(true);
+        result = 421;
+        controlLost();
         break;
     default:
         break;
     }
     if (code >= 300 && code <= 599) {
         platform::setMousePointer(platform::vbDefault);
-        emit sendButtonEnabled(true);
-        m_reply = qint16(code);
+        if (!m_uploading)
+            emit sendButtonEnabled(true);
+        result = qint16(code);
+        // A refused logon is over at once.
+        if (m_loggingOn && !m_loggedOn && code >= 400 && code != 421) {
+            finishLogon(false);
+            return;
+        }
     }
+    if (result == 0)
+        return;
+    // The reply to a transfer that is still going out counts once the send loop is over.
+    if (m_sending)
+        m_heldReply = result;
+    else
+        deliver(result);
 }
 
 QString FTPClient::controlPeerAddress() const {
@@ -596,17 +872,30 @@ void FTPClient::openPassiveConnection(const QString& line) {
     int port = 0;
     if (!ParsePassiveReply(line, &named, &port)) {
         emit message(QStringLiteral("Could not understand format - Data connection not made."));
+        deliver(kDataClosed);
         return;
     }
-    const QString address = controlPeerAddress();
+    m_dataAddress = controlPeerAddress();
+    m_dataPort = port;
     m_dataCount = 0;
-    const QString where = QString::number(port) + QStringLiteral(" Address: ") + address;
-    if (SocketConnect(m_data, port, address, 15) == kSocketConnected) {
-        emit message(QStringLiteral("Passive Mode Connect Successful. Port:") + where);
-        sendLine(m_pendingCommand);
-    } else {
-        emit message(QStringLiteral("Passive Mode Connect Failed. Port:") + where);
+    CloseDataConnection();
+    m_data.setRemotePort(port);
+    m_data.setRemoteDotAddr(m_dataAddress);
+    if (m_data.connectToRemote()) {
+        dataConnectFailed();
+        return;
     }
+    m_dataConnectTimer.start();
+}
+
+void FTPClient::dataConnectFailed() {
+    m_dataConnectTimer.stop();
+    if (m_data.state() != SocketControl::StateClosed)
+        m_data.close();
+    emit message(QStringLiteral("Passive Mode Connect Failed. Port:") + QString::number(m_dataPort) +
+                 QStringLiteral(" Address: ") + m_dataAddress);
+    m_pendingCommand.clear();
+    deliver(kDataClosed);
 }
 
 void FTPClient::sendFile() {
@@ -618,7 +907,7 @@ void FTPClient::sendFile() {
         // Closing the data connection now would store an empty file; the run ends at once instead.
         m_file.reset();
         m_transferAborted = true;
-        m_reply = kDataClosed;
+        deliver(kDataClosed);
         return;
     }
     const qint64 length = m_file->size();
@@ -626,79 +915,134 @@ void FTPClient::sendFile() {
     m_transferError.clear();
     m_sentLength = 0;
     m_sentCount = 0;
-    qint64 queued = 0;
+    m_queued = 0;
+    m_block.clear();
     m_sending = true;
-    // The socket carries bytes as Windows-1252 characters, one for one, so the file's bytes go out as they
-    // are. Each write may let events run: the data connection can break (or the file close) meanwhile.
-    const auto goOn = [this] {
-        return m_file && m_transferError.isEmpty() && m_data.state() == SocketControl::StateConnected;
-    };
-    if (m_transferBinary) {
-        // An empty file sends nothing: closing the data connection makes it an empty file on the server.
-        while (goOn() && !m_file->atEnd()) {
-            const QByteArray block = m_file->read(kBlockSize);
-            if (block.isEmpty())
-                break;
-            m_sentLength += block.size();
-            queued += block.size();
-            SendBytes(m_data, block);
+    m_replyTimer.start();
+    sendMore();
+}
+
+// Hands the data connection what it takes now; its SendReady brings the rest. The socket carries bytes as
+// they are, so the file's bytes go out unchanged.
+void FTPClient::sendMore() {
+    while (m_sending) {
+        if (!m_file || !m_transferError.isEmpty() || m_data.state() != SocketControl::StateConnected) {
+            endSending(false);
+            return;
         }
-    } else {
-        while (goOn() && !m_file->atEnd()) {
-            QByteArray textLine = m_file->readLine();
-            m_sentLength += textLine.size();
-            while (textLine.endsWith('\n') || textLine.endsWith('\r'))
-                textLine.chop(1);
-            queued += textLine.size() + 2;
-            SendBytes(m_data, textLine + "\r\n");
+        if (m_block.isEmpty()) {
+            if (m_file->atEnd()) {
+                // The last blocks still wait in the socket: a cut while they go out must be seen too, and the
+                // close would let it pass unheard.
+                m_drainTimer.start();
+                return;
+            }
+            if (m_transferBinary) {
+                m_block = m_file->read(kBlockSize);
+                m_sentLength += m_block.size();
+                if (m_block.isEmpty()) {
+                    m_drainTimer.start();
+                    return;
+                }
+            } else {
+                QByteArray textLine = m_file->readLine();
+                m_sentLength += textLine.size();
+                while (textLine.endsWith('\n') || textLine.endsWith('\r'))
+                    textLine.chop(1);
+                m_block = textLine + "\r\n";
+            }
         }
+        const SocketControl::Error error = m_data.sendBytes(m_block);
+        if (error.number == SocketControl::kErrWouldBlock)
+            return;
+        if (error) {
+            m_transferError = QStringLiteral("the data connection was cut before the whole file was sent.");
+            endSending(false);
+            return;
+        }
+        m_queued += m_block.size();
+        m_block.clear();
+        // Progress: the time-out counts from the last block taken.
+        m_replyTimer.start();
     }
-    // The last blocks still wait in the socket: a cut while they go out must be seen too, and the close
-    // below would let it pass unheard.
-    if (goOn() && m_file->atEnd())
-        platform::waitUntil([&] { return !goOn() || m_data.bytesToWrite() == 0; }, kReplyTimeoutSeconds * 1000);
+}
+
+void FTPClient::onDrainTick() {
+    if (!m_sending) {
+        m_drainTimer.stop();
+        return;
+    }
+    if (m_data.state() != SocketControl::StateConnected || !m_transferError.isEmpty() || m_data.bytesToWrite() == 0)
+        endSending(false);
+}
+
+// The send loop is over (the file went out, or the data connection failed): the verdict is due.
+void FTPClient::endSending(bool peerClosed) {
+    if (!m_sending)
+        return;
+    m_drainTimer.stop();
     m_sentCount = m_data.bytesWritten();
-    bool whole = goOn() && m_file->atEnd();
-    if (whole && (m_data.bytesToWrite() > 0 || m_sentCount != queued)) {
+    bool whole = m_file && m_transferError.isEmpty() && m_data.state() == SocketControl::StateConnected &&
+                 m_file->atEnd() && m_block.isEmpty();
+    if (whole && (m_data.bytesToWrite() > 0 || m_sentCount != m_queued)) {
         whole = false;
         m_transferError = QStringLiteral("only %1 of its %2 bytes went out on the data connection.")
-                              .arg(groupThousands(m_sentCount), groupThousands(queued));
+                              .arg(groupThousands(m_sentCount), groupThousands(m_queued));
     }
     m_sending = false;
+    m_block.clear();
     if (!whole && m_transferError.isEmpty())
         m_transferError = QStringLiteral("the data connection was cut before the whole file was sent.");
     if (!whole)
         emit message(QStringLiteral("File Not Sent: ") + m_transferError);
     closeLocalFile();
     CloseDataConnection();
+    if (const qint16 held = std::exchange(m_heldReply, 0))
+        deliver(held);
+    else if (peerClosed)
+        deliver(kDataClosed);
+    else
+        m_replyTimer.start();
 }
 
 // ---- Upload run -------------------------------------------------------------------------------------
 
 void FTPClient::StartUpload(const QStringList& paths) {
+    if (paths.isEmpty())
+        return;
+    if (m_uploading) {
+        m_run << paths;
+        return;
+    }
     m_run = paths;
     m_runIndex = 0;
     m_uploading = true;
-    m_uploadTimer.start();
+    m_uploadError.clear();
+    m_upPath.clear();
+    emit sendButtonEnabled(false);
+    enqueue([this] { sendNextFile(); });
 }
 
-void FTPClient::onUploadTick() {
-    m_uploadTimer.stop();
+void FTPClient::sendNextFile() {
     ++m_runIndex;
-    SendFile(m_runIndex);
-}
-
-void FTPClient::SendFile(int index) {
-    if (index < 1 || index > m_run.size()) {
+    if (m_runIndex < 1 || m_runIndex > m_run.size()) {
         endUploadRun(false);
+        jobDone();
         return;
     }
-    const QString path = m_run[index - 1];
+    const QString path = m_run[m_runIndex - 1];
     const QString remote = RemoteFileName(path);
+    m_upPath = path;
+    m_upRemote = remote;
+    m_upTemporary.clear();
+    m_storSent = false;
+    m_storAccepted = false;
+    m_storRefused = false;
     // A line break in the name would end the command early and start another one.
     if (remote.isEmpty() || remote.contains(u'\r') || remote.contains(u'\n')) {
         emit message(QStringLiteral("Bad File Name. Transfer Aborted"));
         endUploadRun(false);
+        jobDone();
         return;
     }
     platform::setMousePointer(platform::vbHourglass);
@@ -708,44 +1052,142 @@ void FTPClient::SendFile(int index) {
     m_transferError.clear();
     // A part left behind is noted under the folder the upload really goes to, which is not the remote path
     // shown when the server refused the change to it.
-    const QString folder = workingFolder();
-    const QString temporary = TemporaryUploadName(remote);
-    SendFTPCommand(QStringLiteral("STOR ") + temporary, true, path);
-    qint16 result = WaitForFileResponse();
-    if (result == kDataClosed && m_connected && !m_transferAborted) {
+    knowFolder([this] { storeTemporary(); });
+}
+
+void FTPClient::storeTemporary() {
+    m_upFolder = m_workingFolder;
+    m_upTemporary = TemporaryUploadName(m_upRemote);
+    command(
+        QStringLiteral("STOR ") + m_upTemporary, true, [this](qint16 result) { onStorReply(result); }, m_upPath);
+}
+
+void FTPClient::onStorReply(qint16 result) {
+    if (result >= 400 && result < kReplyTimedOut && !m_storAccepted)
+        m_storRefused = true;
+    if (result == kDataClosed && m_storSent && m_connected && !m_transferAborted) {
         // The server still owes its verdict on the transfer; it must not answer the next command.
-        result = WaitForFileResponse();
-        if (result == 226 || result == 250)
-            result = kDataClosed;
+        expect([this](qint16 verdict) { checkServerCopy(verdict == 226 || verdict == 250 ? kDataClosed : verdict); });
+        return;
     }
-    QString failure = transferFailure(result);
-    if (failure.isEmpty())
-        failure = serverCopyFailure(temporary, &result);
+    checkServerCopy(result);
+}
+
+void FTPClient::checkServerCopy(qint16 result) {
+    const QString failure = transferFailure(result);
     if (!failure.isEmpty()) {
-        QString error = QStringLiteral("The file \"%1\" was not sent: %2").arg(remote, failure);
-        if (const QString left = dropTemporary(folder, temporary, result); !left.isEmpty())
-            error += u' ' + left;
+        failFile(failure, result);
+        return;
+    }
+    // A server can confirm a transfer whose data connection it lost: its SIZE tells.
+    command(QStringLiteral("SIZE ") + m_upTemporary, true, [this](qint16 size) {
+        const QString copy = serverCopyFailure(size);
+        if (!copy.isEmpty())
+            failFile(copy, size);
+        else
+            putInPlace();
+    });
+}
+
+void FTPClient::failFile(const QString& failure, qint16 result) {
+    const QString error = QStringLiteral("The file \"%1\" was not sent: %2").arg(m_upRemote, failure);
+    // A STOR the server refused wrote nothing, and one that never went out neither: no part to delete.
+    if (!m_storSent || m_storRefused) {
         endUploadRun(false, error);
+        jobDone();
         return;
     }
-    if (const QString refused = putInPlace(temporary, remote); !refused.isEmpty()) {
-        endUploadRun(false, refused);
-        return;
-    }
+    dropTemporary(m_upFolder, m_upTemporary, result, [this, error](const QString& left) {
+        endUploadRun(false, left.isEmpty() ? error : error + u' ' + left);
+        jobDone();
+    });
+}
+
+// Renames the confirmed upload over the server's copy.
+void FTPClient::putInPlace() {
+    const auto refused = [this](qint16 result) {
+        const QString why = result > 0 && result < kReplyTimedOut
+                                ? QStringLiteral("the server refused the rename (\"%1\")").arg(m_replyLine)
+                                : transferFailure(result).chopped(1);
+        const QString line = m_replyLine;
+        const QString path = m_upFolder.isEmpty() ? m_upTemporary : pathIn(m_upFolder, m_upTemporary);
+        const auto sentAs = [this, why] {
+            endUploadRun(false, QStringLiteral("The file \"%1\" was sent as \"%2\" but could not replace the "
+                                               "server's \"%1\": %3. The server's earlier copy is unchanged.")
+                                    .arg(m_upRemote, m_upTemporary, why));
+            jobDone();
+        };
+        if (result < 400 || result >= kReplyTimedOut || !m_connected) {
+            sentAs();
+            return;
+        }
+        // The part may be gone meanwhile (deleted on the server): then nothing was sent.
+        probePart(path, [this, sentAs, line](Presence presence) {
+            if (presence != Presence::Gone) {
+                sentAs();
+                return;
+            }
+            endUploadRun(false, QStringLiteral("The file \"%1\" was not sent: its part \"%2\" is no longer on the "
+                                               "server (\"%3\"). The server's earlier copy is unchanged.")
+                                    .arg(m_upRemote, m_upTemporary, line));
+            jobDone();
+        });
+    };
+    command(QStringLiteral("RNFR ") + m_upTemporary, m_currentBinary, [this, refused](qint16 result) {
+        if (result != 350) {
+            refused(result);
+            return;
+        }
+        command(QStringLiteral("RNTO ") + m_upRemote, m_currentBinary, [this, refused](qint16 renamed) {
+            if (renamed == 250)
+                fileSent();
+            else
+                refused(renamed);
+        });
+    });
+}
+
+void FTPClient::fileSent() {
     // Sent means confirmed by the server and in place under its own name.
+    m_storSent = false;
+    m_upPath.clear();
+    m_upRemote.clear();
     emit message(QStringLiteral("File Sent"));
-    if (index < m_run.size()) {
-        m_uploadTimer.start();
+    if (m_runIndex < m_run.size()) {
+        enqueue([this] { sendNextFile(); }, true);
+        jobDone();
         return;
     }
-    platform::setMousePointer(platform::vbDefault);
-    emit sendButtonEnabled(true);
-    ListFile(gszRemotePath);
-    endUploadRun(true);
+    // The run ends with the folder's listing, which shows what it sent.
+    listFolder(gszRemotePath, [this] {
+        endUploadRun(true);
+        jobDone();
+    });
+}
+
+// The run ends now (Disconnect, the window closes): the file going up is not sent, and its part, if the
+// server may hold one, is noted for the next logon and said.
+void FTPClient::stopUpload() {
+    if (!m_uploading)
+        return;
+    m_step = nullptr;
+    m_sending = false;
+    m_drainTimer.stop();
+    CloseDataConnection();
+    QString error;
+    if (!m_upRemote.isEmpty()) {
+        error = QStringLiteral("The file \"%1\" was not sent: it was stopped before the server confirmed it.")
+                    .arg(m_upRemote);
+        if (m_storSent && !m_storRefused)
+            error += u' ' + noteTemporary(m_upFolder, m_upTemporary, {});
+    }
+    // Stopped in the listing that ends a run: every file went.
+    endUploadRun(m_upRemote.isEmpty() && m_runIndex >= m_run.size(), error);
 }
 
 QString FTPClient::TemporaryUploadName(const QString& remoteName) {
-    return remoteName + QStringLiteral(".part");
+    // Random, so that no file the server already holds is overwritten, nor deleted with the part.
+    return remoteName + u'.' + QString::number(QRandomGenerator::system()->generate64(), 36) + QStringLiteral(".part");
 }
 
 // Empty when the transfer is whole and confirmed; else why not, as the end of a sentence.
@@ -769,87 +1211,81 @@ QString FTPClient::transferFailure(qint16 result) const {
     }
 }
 
-// Empty when the server holds the whole upload under its temporary name; else why not, as the end of a
-// sentence, with the reply to SIZE in `sizeResult`. A server can confirm a transfer whose data connection it lost: its
-// SIZE tells, and where it has no SIZE the count of what went out stands.
-QString FTPClient::serverCopyFailure(const QString& temporary, qint16* sizeResult) {
-    SendFTPCommand(QStringLiteral("SIZE ") + temporary, true);
-    const qint16 result = *sizeResult = WaitForFileResponse();
-    QString failure;
+// Empty when the server holds the whole upload under its temporary name, from its reply to SIZE; else why
+// not, as the end of a sentence. Where the server has no SIZE the count of what went out stands.
+QString FTPClient::serverCopyFailure(qint16 result) const {
     bool number = false;
     const qint64 held = m_replyLine.mid(4).trimmed().toLongLong(&number);
     if (result == 213 && number) {
         if (m_transferBinary && held != m_sentLength)
-            failure = QStringLiteral("the server holds %1 of its %2 bytes.")
-                          .arg(groupThousands(held), groupThousands(m_sentLength));
-    } else if (result == 213 || (result >= 400 && result < kReplyTimedOut)) {
-        if (m_transferBinary && m_sentCount != m_sentLength)
-            failure = QStringLiteral("only %1 of its %2 bytes went out on the data connection.")
-                          .arg(groupThousands(m_sentCount), groupThousands(m_sentLength));
-    } else if (result == kReplyTimedOut) {
-        failure = QStringLiteral("the server did not say in time how much of it it holds.");
-    } else {
-        failure = QStringLiteral("the server closed the connection before it said how much of it it holds.");
+            return QStringLiteral("the server holds %1 of its %2 bytes.")
+                .arg(groupThousands(held), groupThousands(m_sentLength));
+        return {};
     }
-    return failure;
+    if (result == 213 || (result >= 400 && result < kReplyTimedOut)) {
+        if (m_transferBinary && m_sentCount != m_sentLength)
+            return QStringLiteral("only %1 of its %2 bytes went out on the data connection.")
+                .arg(groupThousands(m_sentCount), groupThousands(m_sentLength));
+        return {};
+    }
+    if (result == kReplyTimedOut)
+        return QStringLiteral("the server did not say in time how much of it it holds.");
+    return QStringLiteral("the server closed the connection before it said how much of it it holds.");
 }
 
 // What went up of a file that was not sent lies under the temporary name in `folder`: it goes now, or at
 // the next logon to this account, after a restart too, when the server cannot be asked now (its answer to a
-// DELE would be lost, or it still owes the transfer's) or did not delete it. Empty when nothing stayed; else
-// the sentence that tells the user so.
-QString FTPClient::dropTemporary(const QString& folder, const QString& temporary, qint16 result) {
+// DELE would be lost, or it still owes the transfer's) or it is not known gone. `then` gets the sentence that
+// tells the user what stayed; empty when nothing did.
+void FTPClient::dropTemporary(const QString& folder, const QString& temporary, qint16 result,
+                              std::function<void(QString)> then) {
     const QString path = folder.isEmpty() ? QString() : pathIn(folder, temporary);
-    QString refusal;
-    if (m_connected && result != kReplyTimedOut && deletePart(path.isEmpty() ? temporary : path, &refusal))
-        return {};
-    if (path.isEmpty())
+    if (!m_connected || result == kReplyTimedOut) {
+        then(noteTemporary(folder, temporary, {}));
+        return;
+    }
+    deletePart(path.isEmpty() ? temporary : path,
+               [this, folder, temporary, then](Deletion outcome, const QString& refusal) {
+                   if (outcome == Deletion::Gone)
+                       then({});
+                   else
+                       then(noteTemporary(folder, temporary, outcome == Deletion::Stays ? refusal : QString()));
+               });
+}
+
+// Notes the part for the next logon; the sentence that says so, naming its folder and account.
+QString FTPClient::noteTemporary(const QString& folder, const QString& temporary, const QString& refusal) {
+    if (folder.isEmpty())
         return QStringLiteral("Its part \"%1\" stayed on the server, in a folder the server did not name; delete it "
                               "there by hand.")
             .arg(temporary);
+    const QString path = pathIn(folder, temporary);
     QString error;
     if (!rememberLeftover(m_session, path, &error)) {
         WriteErrorLog(QStringLiteral("FTPClient error: cannot note the part left on the server ") + path +
                       QStringLiteral(": ") + error);
         return QStringLiteral("Its part \"%1\" stayed on the server and could not be noted for deletion (%2); "
                               "delete it there by hand.")
-            .arg(temporary, error);
+            .arg(path, error);
     }
     if (!refusal.isEmpty())
         return QStringLiteral("Its part \"%1\" could not be deleted from %2 (%3); it will be tried again at the "
                               "next logon to this account.")
             .arg(path, m_session, refusal);
     return QStringLiteral("Its part \"%1\" stayed on the server and will be deleted at the next logon to %2.")
-        .arg(temporary, m_session);
-}
-
-// Renames the confirmed upload over the server's copy; empty when done, else what to tell the user.
-QString FTPClient::putInPlace(const QString& temporary, const QString& remote) {
-    SendFTPCommand(QStringLiteral("RNFR ") + temporary, m_currentBinary);
-    qint16 result = WaitForFileResponse();
-    if (result == 350) {
-        SendFTPCommand(QStringLiteral("RNTO ") + remote, m_currentBinary);
-        result = WaitForFileResponse();
-        if (result == 250)
-            return {};
-    }
-    const QString why = result > 0 && result < kReplyTimedOut
-                            ? QStringLiteral("the server refused the rename (\"%1\")").arg(m_replyLine)
-                            : transferFailure(result).chopped(1);
-    return QStringLiteral("The file \"%1\" was sent as \"%2\" but could not replace the server's \"%1\": %3. "
-                          "The server's earlier copy is unchanged.")
-        .arg(remote, temporary, why);
+        .arg(path, m_session);
 }
 
 void FTPClient::endUploadRun(bool completed, const QString& error) {
     platform::setMousePointer(platform::vbDefault);
-    emit sendButtonEnabled(true);
     m_uploadError = error;
     if (!error.isEmpty())
         emit message(error);
     m_uploading = false;
+    m_storSent = false;
     m_run.clear();
     m_runIndex = 0;
+    emit sendButtonEnabled(true);
     emit uploadFinished(completed);
 }
 
@@ -880,26 +1316,53 @@ void FTPClient::onControlException(int code, const QString& description) {
 
 // The server went away: a reply still awaited will not come, and the toolbar offers Connect again.
 void FTPClient::controlLost() {
+    if (m_quitting) {
+        m_quitting = false;
+        m_replyTimer.stop();
+        SocketDisconnect(m_control);
+        return;
+    }
     const bool wasConnected = m_connected || m_loggedOn;
     m_connected = false;
     m_loggedOn = false;
     m_navigationTimer.stop();
-    if (m_reply == 0)
-        m_reply = kControlClosed;
+    if (m_loggingOn) {
+        finishLogon(false);
+        return;
+    }
     if (wasConnected) {
         emit disconnectButtonEnabled(false);
         emit connectButtonEnabled(true);
     }
+    // The step waiting ends now; what follows it finds the session gone.
+    if (m_sending) {
+        m_heldReply = kControlClosed;
+        endSending(false);
+    } else {
+        deliver(kControlClosed);
+    }
 }
 
 void FTPClient::onDataConnect() {
+    m_dataConnectTimer.stop();
     platform::setMousePointer(platform::vbHourglass);
     SetSocketConnectedFlag(true);
     emit message(QStringLiteral("Data connection established: ") + QString::number(m_data.socketHandle()));
+    emit message(QStringLiteral("Passive Mode Connect Successful. Port:") + QString::number(m_dataPort) +
+                 QStringLiteral(" Address: ") + m_dataAddress);
+    if (m_pendingCommand.startsWith(QLatin1String("STOR"), Qt::CaseInsensitive))
+        m_storSent = true;
+    sendLine(m_pendingCommand);
 }
 
 void FTPClient::onDataReceive(const QString& data) {
-    if (m_pendingCommand.startsWith(QLatin1String("LIST"), Qt::CaseInsensitive)) {
+    if (m_probing) {
+        QString name = data;
+        while (name.endsWith(u'\n') || name.endsWith(u'\r'))
+            name.chop(1);
+        if (RemoteFileName(name) == m_probeName)
+            m_probeFound = true;
+    } else if (m_pendingCommand.startsWith(QLatin1String("LIST"), Qt::CaseInsensitive)) {
         if (const std::optional<FTPRemoteEntry> entry = ParseRemoteListLine(data, gszRemotePath))
             emit remoteEntry(*entry);
     } else {
@@ -912,6 +1375,8 @@ void FTPClient::onDataReceive(const QString& data) {
 void FTPClient::onDataSendReady() {
     WriteDebugLog(QStringLiteral("Socket2(1)_SendReady"));
     SetSendReadyFlag(true);
+    if (m_sending)
+        sendMore();
 }
 
 void FTPClient::onDataClose(int, const QString& description) {
@@ -920,18 +1385,33 @@ void FTPClient::onDataClose(int, const QString& description) {
         m_transferError = QStringLiteral("the server closed the data connection before the whole file was sent (%1).")
                               .arg(description);
     emit message(QStringLiteral("Connection Closed. Total bytes received = ") + QString::number(m_dataCount));
-    // A listing ends with its 226 (or a failure reply), which may come before or after this close;
-    // letting the close end the wait would leave that reply to end the next command's wait.
+    // A listing ends with its 226 (or a failure reply), which may come before or after this close; letting
+    // the close end the step would leave that reply to end the next command's.
     const bool replyFollows = m_pendingCommand.startsWith(QLatin1String("LIST"), Qt::CaseInsensitive) ||
+                              m_pendingCommand.startsWith(QLatin1String("NLST"), Qt::CaseInsensitive) ||
                               m_pendingCommand.startsWith(QLatin1String("RETR"), Qt::CaseInsensitive);
-    if (!replyFollows)
-        m_reply = kDataClosed;
+    m_dataCount = -1;
+    if (m_sending) {
+        m_pendingCommand.clear();
+        endSending(true);
+        return;
+    }
     closeLocalFile();
     m_pendingCommand.clear();
-    m_dataCount = -1;
+    SocketDisconnect(m_data);
+    if (const qint16 reply = std::exchange(m_replyAfterData, 0))
+        deliver(reply);
+    else if (!replyFollows)
+        deliver(kDataClosed);
 }
 
 void FTPClient::onDataException(int code, const QString& description) {
+    if (m_data.state() == SocketControl::StateClosed && !m_sending && m_dataConnectTimer.isActive()) {
+        // The data connection could not be made.
+        emit message(QStringLiteral("Socket2(1) Error") + QString::number(code) + QStringLiteral(": ") + description);
+        dataConnectFailed();
+        return;
+    }
     if (m_sending && m_transferError.isEmpty())
         m_transferError =
             QStringLiteral("the data connection broke before the whole file was sent (%1).").arg(description);

@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QtGlobal>
 
+#include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -46,6 +48,21 @@ bool ParsePassiveReply(const QString& line, QString* address, int* port);
 // The name a local file gets on the server: the part of the path after its last "/" or "\".
 QString RemoteFileName(const QString& localPath);
 
+// How the client runs. Nothing in it waits: each step is sent, and the reply (or the data connection's end, or a
+// time-out) leads to the next one, on the sockets' own signals and the client's timers.
+//
+//   Closed --FTPLogon--> LoggingOn (connect, 220, USER, 331, PASS, 230, then the clean-up of the parts cut
+//   uploads left) --> Idle; a refusal, the control connection's end or the logon's time-out go back to Closed.
+//   Idle: one job at a time (a change of folder, a listing, one file of an upload run, the logon's PWD). A job
+//   asked for while another runs waits in the queue; the next starts when the running one ends. A job is a
+//   chain of commands: each command's step takes its final reply (or kDataClosed, kControlClosed, or
+//   kReplyTimedOut after 40 seconds without one) and sends the next command or ends the job.
+//   One file: PWD (when the folder is unknown), STOR under a temporary name no other file has (PASV, the data
+//   connection, 150, the send loop fed by SendReady, the data connection closed, 226), SIZE, RNFR, RNTO. A file
+//   that fails deletes its part (DELE; where the server does not say it deleted it, a listing of its folder
+//   tells whether it is gone) or notes it for the next logon.
+//   Disconnect and CloseConnections end whatever runs at once: a running upload stops, its part noted and
+//   said; the queue is dropped. Disconnect then sends QUIT and closes on the 221 (or after the time-out).
 class FTPClient : public QObject {
     Q_OBJECT
 public:
@@ -69,24 +86,23 @@ public:
     // The current remote folder.
     QString gszRemotePath;
 
-    // Connects, logs on and waits up to nTimeout seconds for the server's 230. Then finds the remote
-    // folder: CWD to gszRemotePath two seconds later, or PWD when it is empty.
-    bool FTPLogon(const QString& szHostAddress, const QString& szUserName, const QString& szPassword, qint16 nTimeout,
+    // Connects and logs on; the server has nTimeout seconds to accept. logonFinished tells the outcome, after
+    // the clean-up of the parts left by cut uploads. Then the remote folder is found: CWD to gszRemotePath two
+    // seconds later, or PWD when it is empty.
+    void FTPLogon(const QString& szHostAddress, const QString& szUserName, const QString& szPassword, qint16 nTimeout,
                   int port = kDefaultPort);
-    // QUIT when connected, then closes the control connection.
+    // Ends the session: a running upload stops (its part noted), then QUIT; the control connection closes on
+    // the server's 221.
     void DisconnectSite();
-    // Drops both connections without QUIT (the window closes).
+    // Drops both connections at once without QUIT (the window closes); a running upload stops as above.
     void CloseConnections();
 
     // Sends one command, preceded by TYPE when its transfer type differs from the current one and by
     // PASV for a data command. The outcome arrives as replies.
     void SendFTPCommand(const QString& command, bool nBinaryMode, const QString& szFileName = {});
-    // Waits for the reply that ends a command; the code, -1 when the data connection closed first, -2 when
-    // the control connection did, or 999 after 40 seconds ("Time out !").
-    qint16 WaitForFileResponse();
     void CloseDataConnection();
 
-    // Remote folders.
+    // Remote folders: each waits for the job that runs.
     void ChangeRemotePath(const QString& sPath);
     void ListFile(const QString& szParams);
     // The folder the user asked for; the server's 250 makes it gszRemotePath.
@@ -96,22 +112,29 @@ public:
     // The upload run: sends the files one after another into gszRemotePath, as binary transfers. Each
     // goes up under a temporary name and is renamed over the server's copy only once the server has
     // confirmed the whole transfer, so that a cut never leaves a partial file in place of a whole one.
+    // Files handed in while a run goes on join its end.
     void StartUpload(const QStringList& paths);
     bool isUploading() const { return m_uploading; }
+    // The local file the run sends now; empty when none.
+    QString uploadingFile() const { return m_uploading ? m_upPath : QString(); }
     // Why the last run stopped, naming the file; empty after a run that sent everything.
     QString uploadError() const { return m_uploadError; }
-    // The name a file is stored under until its transfer is confirmed.
+    // A name for a file's transfer that no file on the server has yet: "<name>.<random>.part".
     static QString TemporaryUploadName(const QString& remoteName);
 
     // What the last logon could not delete of the parts cut uploads left on this account's server, naming
     // each part and why; empty when nothing stayed. The window shows it after the logon.
     QString leftoverNotice() const { return m_leftoverNotice; }
+    // Stops the tries for the parts the last notice named: their records go, the parts stay on the server.
+    void forgetLeftovers();
 
     bool isConnected() const { return m_connected; }
     void setConnected(bool on) { m_connected = on; }
     bool isLoggedOn() const { return m_loggedOn; }
+    bool isLoggingOn() const { return m_loggingOn; }
     QString lastVerb() const { return m_lastVerb; }
     bool currentTypeBinary() const { return m_currentBinary; }
+    QString account() const { return m_session; }
 
 signals:
     // One line for the log, trimmed of one line break and subject to the log's length rule.
@@ -129,8 +152,16 @@ signals:
     void sendButtonEnabled(bool on);
     // The upload run ended: `completed` when every file was sent.
     void uploadFinished(bool completed);
+    // The logon ended: logged on, or not (refused, timed out, the connection lost).
+    void logonFinished(bool loggedOn);
+    // A command's step took its final reply (or kDataClosed, kControlClosed, kReplyTimedOut).
+    void commandEnded(qint16 result);
 
 private:
+    using Step = std::function<void(qint16)>;
+    enum class Presence { Gone, Present, Unknown };
+    enum class Deletion { Gone, Stays, NoAnswer };
+
     void onControlConnect();
     void onControlReceive(const QString& line);
     void onControlSendReady();
@@ -143,30 +174,67 @@ private:
     void onDataException(int code, const QString& description);
     void handleReply(const QString& line, int code);
     void openPassiveConnection(const QString& line);
+    void dataConnectFailed();
+
+    // Jobs and steps.
+    void enqueue(std::function<void()> job, bool first = false);
+    void runNextJob();
+    void jobDone();
+    void command(const QString& line, bool binary, Step then, const QString& file = {});
+    void expect(Step then);
+    void deliver(qint16 result);
+    void onReplyTimeout();
+    void dropSteps();
+
+    // Logon.
+    void finishLogon(bool loggedOn);
+    void deleteLeftovers(std::function<void()> then);
+    void deleteNextLeftover(std::function<void()> then);
+
+    // Upload.
     void sendFile();
-    void SendFile(int index);
+    void sendMore();
+    void onDrainTick();
+    void endSending(bool peerClosed);
+    void sendNextFile();
+    void storeTemporary();
+    void onStorReply(qint16 result);
+    void checkServerCopy(qint16 result);
+    void failFile(const QString& failure, qint16 result);
+    void putInPlace();
+    void fileSent();
+    void stopUpload();
     void endUploadRun(bool completed, const QString& error = {});
     QString transferFailure(qint16 result) const;
-    QString serverCopyFailure(const QString& temporary, qint16* sizeResult);
-    QString dropTemporary(const QString& folder, const QString& temporary, qint16 result);
-    bool deletePart(const QString& path, QString* refusal);
-    QString workingFolder();
-    QString putInPlace(const QString& temporary, const QString& remote);
+    QString serverCopyFailure(qint16 result) const;
+    void dropTemporary(const QString& folder, const QString& temporary, qint16 result,
+                       std::function<void(QString)> then);
+    QString noteTemporary(const QString& folder, const QString& temporary, const QString& refusal);
+    void deletePart(const QString& path, std::function<void(Deletion, QString)> then);
+    void probePart(const QString& path, std::function<void(Presence)> then);
+    void knowFolder(std::function<void()> then);
+
     void controlLost();
-    void deleteLeftovers();
     void closeLocalFile();
     void sendLine(const QString& command);
     QString controlPeerAddress() const;
     void onNavigationTick();
-    void onUploadTick();
+    void listFolder(const QString& szParams, std::function<void()> then);
 
     platform::SocketControl m_control;
     platform::SocketControl m_data;
-    QTimer m_uploadTimer;     // Timer1
     QTimer m_navigationTimer; // Timer2
+    QTimer m_jobTimer;
+    QTimer m_replyTimer;
+    QTimer m_logonTimer;
+    QTimer m_dataConnectTimer;
+    QTimer m_drainTimer;
 
     bool m_connected = false;
     bool m_loggedOn = false;
+    bool m_loggingOn = false;
+    // QUIT was sent: the control connection waits for the 221.
+    bool m_quitting = false;
     QString m_userName;
     QString m_password;
     QString m_pendingRemotePath;
@@ -176,15 +244,28 @@ private:
     bool m_transferBinary = false;
     bool m_currentBinary = false;
     std::unique_ptr<QFile> m_file;
-    qint16 m_reply = 0;
     QString m_replyLine; // the last line of the last complete reply
     QString m_transferError;
     bool m_sending = false;
     qint64 m_dataCount = 0;
     bool m_transferAborted = false;
-    // What the last upload read from its file, and what of it the data connection wrote out.
+    // What the last upload read from its file, what of it went to the data connection, and what of it the
+    // connection wrote out.
     qint64 m_sentLength = 0;
+    qint64 m_queued = 0;
     qint64 m_sentCount = 0;
+    QByteArray m_block; // read from the file, not yet taken by the data connection
+    int m_dataPort = 0;
+    QString m_dataAddress;
+
+    // The step that takes the next final reply; none while no command waits.
+    Step m_step;
+    // A final reply that came while the file was still going out: it counts once the send loop is over.
+    qint16 m_heldReply = 0;
+    // A listing's final reply that came before its data connection closed.
+    qint16 m_replyAfterData = 0;
+    std::deque<std::function<void()>> m_jobs;
+    bool m_busy = false;
 
     // The server's current folder as the client knows it for certain (from a 257, or a 250 to a CWD that
     // named a full path); empty when unknown. Uploads go there under relative names.
@@ -192,6 +273,14 @@ private:
     // The next 257 answers a PWD that only asks where the server is: it leads to no navigation.
     bool m_folderQuery = false;
     QString m_leftoverNotice;
+    // The parts the logon's clean-up still has to try (path, record key), and the records of those it kept.
+    QList<std::pair<QString, QString>> m_leftoversToDelete;
+    QStringList m_keptLeftovers;
+    QStringList m_keptLines;
+    // A listing that only looks for one name in a folder.
+    bool m_probing = false;
+    QString m_probeName;
+    bool m_probeFound = false;
 
     // The account of the session ("user@host:port") under which the parts its cut uploads leave are noted.
     QString m_session;
@@ -200,6 +289,15 @@ private:
     int m_runIndex = 0;
     bool m_uploading = false;
     QString m_uploadError;
+    // The file of the run that goes up now: its local path, its name and folder on the server, its temporary
+    // name; whether its STOR went out, and whether the server refused it (then nothing was written).
+    QString m_upPath;
+    QString m_upRemote;
+    QString m_upFolder;
+    QString m_upTemporary;
+    bool m_storSent = false;
+    bool m_storAccepted = false;
+    bool m_storRefused = false;
 };
 
 } // namespace vl

@@ -43,6 +43,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 
 namespace ui = platform::ui;
@@ -265,6 +266,7 @@ void frmFTPClient::buildControls() {
             [this](bool on) { tlbFTP->setButtonEnabled(QStringLiteral("Disconnect"), on); });
     connect(m_client.get(), &FTPClient::sendButtonEnabled, cmdSendFile, &QWidget::setEnabled);
     connect(m_client.get(), &FTPClient::uploadFinished, this, &frmFTPClient::uploadFinished);
+    connect(m_client.get(), &FTPClient::logonFinished, this, &frmFTPClient::logonFinished);
 }
 
 // ---- Layout -----------------------------------------------------------------------------------------
@@ -630,11 +632,19 @@ void frmFTPClient::uploadFinished(bool completed) {
     if (completed)
         DeleteUploadFiles();
     picCombo->setEnabled(true);
-    if (!completed && !m_client->uploadError().isEmpty())
-        ui::msgBox(m_client->uploadError(), platform::vbExclamation, QStringLiteral("FTP Client"), 0, this);
+    updateButtons();
+    // The box comes after the client's step is over; a window that closed meanwhile said it already.
+    if (!completed && !m_client->uploadError().isEmpty() && !m_unloaded)
+        QTimer::singleShot(0, this, [this, error = m_client->uploadError()] {
+            if (!m_unloaded)
+                ui::msgBox(error, platform::vbExclamation, QStringLiteral("FTP Client"), 0, this);
+        });
 }
 
 void frmFTPClient::ConnectSite() {
+    // One session at a time: Connect is greyed while one is there or starting.
+    if (m_client->isConnected() || m_client->isLoggingOn())
+        return;
     {
         frmFTPLogin login(*m_client, this);
         login.showModal();
@@ -645,13 +655,44 @@ void frmFTPClient::ConnectSite() {
     m_client->setConnected(false);
     m_client->setPendingRemotePath(m_client->gszRemotePath);
     txtRemotePath->setText(m_client->gszRemotePath);
-    if (m_client->FTPLogon(m_client->m_sFTPHost, m_client->m_sFTPUserName, m_client->m_sFTPPassword, 15,
-                           m_client->m_nFTPPort)) {
-        tlbFTP->setButtonEnabled(QStringLiteral("Connect"), false);
-        tlbFTP->setButtonEnabled(QStringLiteral("Disconnect"), true);
-    }
-    if (!m_client->leftoverNotice().isEmpty())
-        ui::msgBox(m_client->leftoverNotice(), platform::vbExclamation, QStringLiteral("FTP Client"), 0, this);
+    m_client->FTPLogon(m_client->m_sFTPHost, m_client->m_sFTPUserName, m_client->m_sFTPPassword, 15,
+                       m_client->m_nFTPPort);
+    updateButtons();
+}
+
+void frmFTPClient::logonFinished(bool loggedOn) {
+    updateButtons();
+    if (!loggedOn || m_client->leftoverNotice().isEmpty())
+        return;
+    // The parts that are not known gone stay noted; the user may end the tries for them.
+    QTimer::singleShot(0, this, [this, notice = m_client->leftoverNotice()] {
+        if (m_unloaded)
+            return;
+        const int answer =
+            ui::msgBox(notice + QStringLiteral("\r\n\r\nStop trying to delete them?"),
+                       platform::vbYesNo + platform::vbExclamation, QStringLiteral("FTP Client"), 0, this);
+        if (answer == platform::vbYes)
+            m_client->forgetLeftovers();
+    });
+}
+
+void frmFTPClient::updateButtons() {
+    const bool session = m_client->isConnected() || m_client->isLoggingOn();
+    tlbFTP->setButtonEnabled(QStringLiteral("Connect"), !session);
+    tlbFTP->setButtonEnabled(QStringLiteral("Disconnect"), session);
+    cmdSendFile->setEnabled(!m_client->isUploading());
+}
+
+QString frmFTPClient::exitNotice() const {
+    if (m_client->uploadingFile().isEmpty())
+        return {};
+    return QStringLiteral("The file \"%1\" is being sent to %2. Exiting stops it; what went up of it stays on the "
+                          "server and is deleted at the next logon to this account.")
+        .arg(RemoteFileName(m_client->uploadingFile()), m_client->account());
+}
+
+void frmFTPClient::stopForExit() {
+    Form_Unload();
 }
 
 void frmFTPClient::toolbarClick(const QString& key) {
@@ -695,8 +736,19 @@ bool frmFTPClient::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void frmFTPClient::showEvent(QShowEvent* event) {
+    // Shown again after a close: the connection is as that close left it, and the next close ends it again.
+    m_unloaded = false;
+    updateButtons();
+    QWidget::showEvent(event);
+}
+
 void frmFTPClient::closeEvent(QCloseEvent* event) {
+    const bool stopping = !m_unloaded && m_client->isUploading();
     Form_Unload();
+    // Closing stopped the upload: the user is told what stayed of it.
+    if (stopping && !m_client->uploadError().isEmpty())
+        ui::msgBox(m_client->uploadError(), platform::vbExclamation, QStringLiteral("FTP Client"), 0, this);
     QWidget::closeEvent(event);
 }
 

@@ -81,10 +81,15 @@ public:
     void Resize();
     // Shows the tab "Upload Manager" (1) or "Local Folder" (2).
     void selectTab(int index);
+    // What exiting now does to a running upload, for the exit question; empty when none runs.
+    QString exitNotice() const;
+    // Exit: the connection ends and a running upload stops, its part noted; the exit question said so.
+    void stopForExit();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -96,6 +101,8 @@ private:
     void localItemDoubleClicked();
     void uploadItemDoubleClicked();
     void uploadFinished(bool completed);
+    void logonFinished(bool loggedOn);
+    void updateButtons();
     void hideTree();
     void Form_Unload();
 

@@ -1,7 +1,15 @@
 #include "MainWindowFixture.h"
 
+#include "platform/EventLoop.h"
+#include "platform/Registry.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/ListView.h"
 #include "platform/ui/Toolbar.h"
+#include "tests/support/LocalServer.h"
+#include "vl/foundation/clsPreference.h"
+#include "vl/foundation/modIni.h"
+#include "vl/net/frmFTPLogin.h"
+#include "vl/projects/frmFTPClient.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -9,6 +17,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
 #include <QWindow>
 
 using namespace vl;
@@ -268,6 +278,70 @@ TEST_F(FormsTest, AddInsMenuShowsTheEntriesOfTheCodes) {
     window()->menus().mnuAddInsItems[6]->trigger(); // not installed: its location is empty
     EXPECT_EQ(DialogSeam::lastShown().text, "File not found for ''. Please re-install the program and try again");
     EXPECT_EQ(DialogSeam::lastShown().title, "Run Add Ins");
+}
+
+// File > Exit while the FTP window uploads: the question names the upload and what becomes of it; Yes closes
+// the FTP window (its deferred delete) without a crash or another box, and the part is noted for the next logon.
+TEST_F(FormsTest, ExitDuringAnFTPUploadNamesItAndNotesItsPart) {
+    const QString home = tempPath("ftphome");
+    QDir().mkpath(home);
+    orvel::test::LocalServer server;
+    ASSERT_TRUE(
+        server.start("/usr/bin/python3", {QDir::cleanPath(ORVEL_TEST_DATA_DIR "/../../../net/tests/data/ftp_server.py"),
+                                          "{port}", home, "user", "secret", "--throttle=65536"}))
+        << server.errorString().toStdString();
+    const QString dat = frmFTPLogin::AccountFile();
+    WriteIniValue(dat, "Test", "Host", "127.0.0.1");
+    WriteIniValue(dat, "Test", "Port", QString::number(server.port()));
+    WriteIniValue(dat, "Test", "RemotePath", "");
+    WriteIniValue(dat, "Test", "Username", "user");
+    WriteIniValue(dat, "Test", "Password", "secret");
+    writeFile("site/big.html", QByteArray(2100000, 'x'));
+
+    open();
+    window()->menus().mnuToolsItems[9]->trigger();
+    QPointer<frmFTPClient> ftp;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<frmFTPClient*>(w))
+            ftp = found;
+    ASSERT_TRUE(ftp);
+    QTimer::singleShot(100, [] {
+        if (auto* dialog = qobject_cast<frmFTPLogin*>(QApplication::activeModalWidget()))
+            dialog->cmdConnect->click();
+    });
+    ftp->tlbFTP->clickByKey("Connect");
+    ASSERT_TRUE(platform::waitUntil([&] { return ftp->lsvRemote->listItems().count() >= 1; }, 30000));
+    ftp->selectTab(2);
+    ftp->txtFolder->setText(tempPath("site"));
+    ftp->addDirs(tempPath("site"));
+    ui::ListItem* item = ftp->lsvDirs->listItems().find(tempPath("site/big.html"));
+    ASSERT_TRUE(item);
+    item->setSelected(true);
+
+    const int shown = DialogSeam::shown().size();
+    bool closed = false;
+    QObject::connect(&ftp->client(), &FTPClient::message, window(), [&](const QString& text) {
+        if (text.startsWith("Sending "))
+            QTimer::singleShot(200, window(), [&] {
+                DialogSeam::queueButton(vbYes);
+                closed = window()->close();
+            });
+    });
+    ftp->cmdSendFile_Click();
+    ASSERT_TRUE(platform::waitUntil([&] { return closed && !ftp; }, 60000));
+    ASSERT_EQ(DialogSeam::shown().size(), shown + 1) << DialogSeam::lastShown().text.toStdString();
+    EXPECT_EQ(DialogSeam::lastShown().text,
+              QStringLiteral("The file \"big.html\" is being sent to user@127.0.0.1:%1. Exiting stops it; what went up "
+                             "of it stays on the server and is deleted at the next logon to this account.\r\n\r\nAre "
+                             "you sure you want to exit?")
+                  .arg(server.port()));
+    const QStringList parts = QDir(home).entryList({"big.html.*.part"}, QDir::Files);
+    ASSERT_EQ(parts.size(), 1);
+    const QString leftovers = clsPreference::PreferenceKey() + "\\FTPLeftovers";
+    const QStringList keys = registry::subKeys(RegistryRoot::CurrentUser, leftovers);
+    ASSERT_EQ(keys.size(), 1);
+    EXPECT_EQ(registry::queryValue(RegistryRoot::CurrentUser, leftovers + '\\' + keys[0], "Path").value.text,
+              "/" + parts[0]);
 }
 
 } // namespace

@@ -135,6 +135,20 @@ public:
 
 class FTPClientScriptedTest : public orvel::test::OrvelTest {};
 
+// Starts the logon and waits for its outcome.
+bool logOnTo(FTPClient& client, const QString& host, const QString& user, const QString& password, quint16 port) {
+    QSignalSpy finished(&client, &FTPClient::logonFinished);
+    client.FTPLogon(host, user, password, 10, port);
+    if (finished.isEmpty() && !platform::waitUntil([&] { return !finished.isEmpty(); }, 30000))
+        return false;
+    return finished.first().first().toBool();
+}
+
+// The parts of uploads in `folder` on the server.
+QStringList partsIn(const QString& folder) {
+    return QDir(folder).entryList({"*.part"}, QDir::Files);
+}
+
 TEST_F(FTPClientScriptedTest, UserWaitsForTheGreetingAndDataGoesToTheControlPeer) {
     ScriptedPeer peer;
     QTcpServer dataServer;
@@ -182,7 +196,7 @@ TEST_F(FTPClientScriptedTest, UserWaitsForTheGreetingAndDataGoesToTheControlPeer
             greeted = true;
         });
     });
-    ASSERT_TRUE(client.FTPLogon("127.0.0.1", "anna", "pw", 10, peer.server.serverPort()));
+    ASSERT_TRUE(logOnTo(client, "127.0.0.1", "anna", "pw", peer.server.serverPort()));
     EXPECT_TRUE(greeted);
     ASSERT_GE(peer.received.size(), 2);
     EXPECT_EQ(peer.received[0], "USER anna");
@@ -190,8 +204,9 @@ TEST_F(FTPClientScriptedTest, UserWaitsForTheGreetingAndDataGoesToTheControlPeer
     EXPECT_TRUE(log.contains("220-Welcome"));
 
     platform::waitUntil([&] { return log.contains("550 Not now"); }, 5000);
-    client.WaitForFileResponse(); // takes the 550
+    QSignalSpy listed(&client, &FTPClient::remoteListDone);
     client.ListFile("/");
+    ASSERT_TRUE(platform::waitUntil([&] { return !listed.isEmpty(); }, 30000)) << log.join('\n').toStdString();
     EXPECT_NE(data, nullptr) << "no data connection reached the control peer";
     EXPECT_TRUE(log.contains(QStringLiteral("Passive Mode Connect Successful. Port:%1 Address: 127.0.0.1").arg(p)))
         << log.join('\n').toStdString();
@@ -231,13 +246,52 @@ TEST_F(FTPClientScriptedTest, UnreadablePassiveReplyAndSilentRefusedReply) {
     FTPClient client;
     QStringList log;
     QObject::connect(&client, &FTPClient::message, [&](const QString& text) { log << text; });
-    ASSERT_TRUE(client.FTPLogon("127.0.0.1", "u", "p", 10, peer.server.serverPort()));
-    EXPECT_EQ(client.WaitForFileResponse(), 503);
+    QSignalSpy ended(&client, &FTPClient::commandEnded);
+    ASSERT_TRUE(logOnTo(client, "127.0.0.1", "u", "p", peer.server.serverPort()));
+    ASSERT_TRUE(platform::waitUntil([&] { return !ended.isEmpty(); }, 30000));
+    EXPECT_EQ(ended.first().first().value<qint16>(), 503);
     EXPECT_FALSE(log.join('\n').contains("503")) << "a 503 reply is not shown";
 
     client.SendFTPCommand("LIST /", false);
     platform::waitUntil([&] { return log.contains("Could not understand format - Data connection not made."); }, 5000);
     EXPECT_TRUE(log.contains("Could not understand format - Data connection not made."));
+}
+
+// A DELE of the logon's clean-up that gets no answer in time ends the clean-up: its late answer must not be
+// taken for the next part's, whose record would go while the part stays. Both stay noted.
+TEST_F(FTPClientScriptedTest, ACleanUpDeleteWithoutAnAnswerEndsTheCleanUp) {
+    ScriptedPeer peer;
+    peer.answer = [&](const QString& line) {
+        if (line.startsWith("USER"))
+            peer.say("331 Password required");
+        else if (line.startsWith("PASS"))
+            peer.say("230 Logged on");
+        else if (line == "DELE /b.part") // the late answer to the first DELE
+            peer.say("250 /a.part deleted");
+        else if (line == "PWD")
+            peer.say("550 Not now");
+    };
+    QObject::connect(&peer.server, &QTcpServer::newConnection, &peer,
+                     [&] { QTimer::singleShot(0, [&] { peer.say("220 Hi"); }); });
+    const QString leftovers = clsPreference::PreferenceKey() + "\\FTPLeftovers";
+    for (const char* part : {"a", "b"}) {
+        platform::RegistryValue account;
+        account.text = QStringLiteral("u@127.0.0.1:%1").arg(peer.server.serverPort());
+        platform::RegistryValue path;
+        path.text = QStringLiteral("/%1.part").arg(part);
+        const QString key = leftovers + "\\" + part;
+        ASSERT_TRUE(platform::registry::setValues(platform::RegistryRoot::CurrentUser,
+                                                  {{key, "Account", account}, {key, "Path", path}}));
+    }
+    FTPClient client;
+    QSignalSpy finished(&client, &FTPClient::logonFinished);
+    client.FTPLogon("127.0.0.1", "u", "p", 10, peer.server.serverPort());
+    ASSERT_TRUE(platform::waitUntil([&] { return !finished.isEmpty(); }, 2 * FTPClient::kReplyTimeoutSeconds * 1000));
+    EXPECT_TRUE(finished.first().first().toBool());
+    EXPECT_EQ(peer.received.filter("DELE"), QStringList{"DELE /a.part"});
+    EXPECT_EQ(platform::registry::subKeys(platform::RegistryRoot::CurrentUser, leftovers).size(), 2);
+    EXPECT_TRUE(client.leftoverNotice().contains("\"/a.part\": the server did not answer\r\n\"/b.part\": not tried"))
+        << client.leftoverNotice().toStdString();
 }
 
 // ---- A real server ----------------------------------------------------------------------------------------
@@ -264,7 +318,7 @@ protected:
     void logOn(const QString& remotePath = {}) {
         QSignalSpy listed(&client, &FTPClient::remoteListDone);
         client.gszRemotePath = remotePath;
-        ASSERT_TRUE(client.FTPLogon("127.0.0.1", "user", "secret", 10, server.port())) << log.join('\n').toStdString();
+        ASSERT_TRUE(logOnTo(client, "127.0.0.1", "user", "secret", server.port())) << log.join('\n').toStdString();
         ASSERT_TRUE(platform::waitUntil([&] { return listed.size() > 0; }, 30000)) << log.join('\n').toStdString();
     }
 
@@ -295,14 +349,17 @@ TEST_F(FTPClientServerTest, PwdCwdListAndTheUpEntry) {
     QSignalSpy listed(&client, &FTPClient::remoteListDone);
     client.setPendingRemotePath("/docs");
     client.ChangeRemotePath("/docs");
-    EXPECT_EQ(client.gszRemotePath, "/docs");
     ASSERT_TRUE(platform::waitUntil([&] { return listed.size() > 0; }, 30000));
+    EXPECT_EQ(client.gszRemotePath, "/docs");
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries[0].key, "/");
 
     // A refused CWD keeps the folder.
+    QSignalSpy ended(&client, &FTPClient::commandEnded);
     client.setPendingRemotePath("/missing");
     client.ChangeRemotePath("/missing");
+    ASSERT_TRUE(platform::waitUntil([&] { return !ended.isEmpty(); }, 30000));
+    EXPECT_EQ(ended.first().first().value<qint16>(), 550);
     EXPECT_EQ(client.gszRemotePath, "/docs");
 
     // The up entry at "/" leads to "/" again.
@@ -314,8 +371,8 @@ TEST_F(FTPClientServerTest, PwdCwdListAndTheUpEntry) {
     EXPECT_EQ(entries.size(), 3);
 
     client.DisconnectSite();
-    EXPECT_TRUE(log.contains("Disconnect !"));
     EXPECT_FALSE(client.isConnected());
+    EXPECT_TRUE(platform::waitUntil([&] { return log.contains("Disconnect !"); }, 30000));
 }
 
 TEST_F(FTPClientServerTest, UploadRunSendsBinaryAndEmptyFilesIdentically) {
@@ -353,6 +410,11 @@ TEST_F(FTPClientServerTest, RefusedStorStopsTheRun) {
     EXPECT_TRUE(QFile::exists(home + "/docs/b.txt"));
     EXPECT_FALSE(QFile::exists(home + "/docs/refuse.txt"));
     EXPECT_FALSE(QFile::exists(home + "/docs/d.txt"));
+    // The refused STOR wrote nothing: no part is deleted or noted after it.
+    EXPECT_FALSE(log.join('\n').contains("550 No such file")) << log.join('\n').toStdString();
+    EXPECT_EQ(client.uploadError(),
+              "The file \"refuse.txt\" was not sent: the server answered \"550 Refused by the test "
+              "server.\".");
 }
 
 TEST_F(FTPClientServerTest, NameWithLineBreakIsRefused) {
@@ -389,7 +451,7 @@ protected:
                            quint16 port) {
         QSignalSpy listed(&client, &FTPClient::remoteListDone);
         client.gszRemotePath = "/www";
-        ASSERT_TRUE(client.FTPLogon("127.0.0.1", user, password, 10, port));
+        ASSERT_TRUE(logOnTo(client, "127.0.0.1", user, password, port));
         ASSERT_TRUE(platform::waitUntil([&] { return listed.size() > 0; }, 30000)) << log.join('\n').toStdString();
     }
     // Uploads `local` through `client` and stops `server` once the transfer runs, so that its part stays.
@@ -476,7 +538,7 @@ TEST_F(FTPClientCutTest, ServerDyingMidTransferLeavesTheEarlierFileWhole) {
         // The part that went up is deleted at the next logon to the server, before its listing.
         const quint16 port = server.port();
         server.stop();
-        ASSERT_TRUE(QFileInfo::exists(home + "/www/widgets.html.part"));
+        ASSERT_EQ(partsIn(home + "/www").size(), 1);
         LocalServer again;
         ASSERT_TRUE(again.start("/usr/bin/python3",
                                 QStringList{QStringLiteral(ORVEL_TEST_DATA_DIR "/ftp_server.py"), "{port}", home},
@@ -485,7 +547,7 @@ TEST_F(FTPClientCutTest, ServerDyingMidTransferLeavesTheEarlierFileWhole) {
         QList<FTPRemoteEntry> entries;
         QObject::connect(&client, &FTPClient::remoteEntry, [&](const FTPRemoteEntry& e) { entries << e; });
         ASSERT_NO_FATAL_FAILURE(logOnToWww(client, log, "user", "secret", port));
-        EXPECT_FALSE(QFileInfo::exists(home + "/www/widgets.html.part")) << log.join('\n').toStdString();
+        EXPECT_EQ(partsIn(home + "/www"), QStringList()) << log.join('\n').toStdString();
         EXPECT_EQ(entries.size(), 1) << "the listing shows the page alone";
         EXPECT_EQ(readFile(home + "/www/widgets.html"), earlier);
         client.DisconnectSite();
@@ -585,12 +647,13 @@ TEST_F(FTPClientCutTest, PartLeftByACutIsDeletedAtTheNextLogonAfterARestart) {
         QSignalSpy finished(&client, &FTPClient::uploadFinished);
         client.StartUpload({local});
         ASSERT_TRUE(platform::waitUntil([&] { return finished.size() > 0; }, 120000)) << log.join('\n').toStdString();
-        ASSERT_TRUE(QFileInfo::exists(home + "/www/" + account.file + ".part")) << log.join('\n').toStdString();
+        const QStringList parts = partsIn(home + "/www").filter(account.file + ".");
+        ASSERT_EQ(parts.size(), 1) << log.join('\n').toStdString();
         const QString error = client.uploadError();
         EXPECT_TRUE(error.startsWith("The file \"" + account.file + "\" was not sent: ")) << error.toStdString();
-        EXPECT_TRUE(error.endsWith(QStringLiteral(" Its part \"%1.part\" stayed on the server and will be deleted at "
+        EXPECT_TRUE(error.endsWith(QStringLiteral(" Its part \"/www/%1\" stayed on the server and will be deleted at "
                                                   "the next logon to %2@127.0.0.1:%3.")
-                                       .arg(account.file, account.user)
+                                       .arg(parts[0], account.user)
                                        .arg(port)))
             << error.toStdString();
     }
@@ -606,10 +669,10 @@ TEST_F(FTPClientCutTest, PartLeftByACutIsDeletedAtTheNextLogonAfterARestart) {
         QStringList log;
         QObject::connect(&client, &FTPClient::message, [&](const QString& text) { log << text; });
         ASSERT_NO_FATAL_FAILURE(logOnToWww(client, log, account.user, account.password, port));
-        EXPECT_FALSE(QFileInfo::exists(home + "/www/" + account.file + ".part")) << log.join('\n').toStdString();
+        EXPECT_EQ(partsIn(home + "/www").filter(account.file + "."), QStringList()) << log.join('\n').toStdString();
         client.DisconnectSite();
         if (account.user == "user") {
-            EXPECT_TRUE(QFileInfo::exists(home + "/www/other.html.part")) << "another account's part was deleted";
+            EXPECT_EQ(partsIn(home + "/www").filter("other.html.").size(), 1) << "another account's part was deleted";
             EXPECT_EQ(records().size(), 1);
         }
     }
@@ -629,9 +692,10 @@ TEST_F(FTPClientCutTest, APartTheServerRefusesToDeleteStaysNotedUntilItIsGone) {
     QObject::connect(&client, &FTPClient::message, [&](const QString& text) { log << text; });
     ASSERT_NO_FATAL_FAILURE(logOnToWww(client, log, "user", "secret", port));
     ASSERT_NO_FATAL_FAILURE(cutUpload(client, server, log, writeFile("local/big.html", QByteArray(2100000, 'x'))));
-    const QString part = home + "/www/big.html.part";
-    ASSERT_TRUE(QFileInfo::exists(part)) << log.join('\n').toStdString();
-    ASSERT_EQ(notedParts(), QStringList{"/www/big.html.part"});
+    ASSERT_EQ(partsIn(home + "/www").size(), 1) << log.join('\n').toStdString();
+    const QString noted = "/www/" + partsIn(home + "/www")[0];
+    const QString part = home + noted;
+    ASSERT_EQ(notedParts(), QStringList{noted});
 
     LocalServer refusing;
     ASSERT_TRUE(refusing.start(
@@ -640,13 +704,14 @@ TEST_F(FTPClientCutTest, APartTheServerRefusesToDeleteStaysNotedUntilItIsGone) {
         << refusing.errorString().toStdString();
     ASSERT_NO_FATAL_FAILURE(logOnToWww(client, log, "user", "secret", port));
     EXPECT_TRUE(QFileInfo::exists(part));
-    EXPECT_EQ(notedParts(), QStringList{"/www/big.html.part"}) << log.join('\n').toStdString();
+    EXPECT_EQ(notedParts(), QStringList{noted}) << log.join('\n').toStdString();
     EXPECT_EQ(client.leftoverNotice(),
               QStringLiteral("Parts that cut uploads left on the server could not be deleted from user@127.0.0.1:%1:"
-                             "\r\n\r\n\"/www/big.html.part\": the server answered \"550 Not enough privileges.\""
+                             "\r\n\r\n\"%2\": the server answered \"550 Not enough privileges.\""
                              "\r\n\r\nThey will be tried again at the next logon to this account; you can also "
                              "delete them there by hand.")
-                  .arg(port));
+                  .arg(port)
+                  .arg(noted));
     client.DisconnectSite();
 
     ASSERT_TRUE(QFile::remove(part));
@@ -673,14 +738,16 @@ TEST_F(FTPClientCutTest, APartTheServerRefusesToDeleteAfterAFailedUploadIsNotedA
     ASSERT_TRUE(platform::waitUntil([&] { return finished.size() > 0; }, 120000)) << log.join('\n').toStdString();
 
     EXPECT_FALSE(finished[0][0].toBool());
-    EXPECT_TRUE(QFileInfo::exists(home + "/www/widgets.html.part"));
-    EXPECT_EQ(notedParts(), QStringList{"/www/widgets.html.part"}) << log.join('\n').toStdString();
+    ASSERT_EQ(partsIn(home + "/www").size(), 1) << log.join('\n').toStdString();
+    const QString noted = "/www/" + partsIn(home + "/www")[0];
+    EXPECT_EQ(notedParts(), QStringList{noted}) << log.join('\n').toStdString();
     const QString error = client.uploadError();
     EXPECT_TRUE(error.startsWith("The file \"widgets.html\" was not sent: ")) << error.toStdString();
-    EXPECT_TRUE(error.endsWith(QStringLiteral(" Its part \"/www/widgets.html.part\" could not be deleted from "
+    EXPECT_TRUE(error.endsWith(QStringLiteral(" Its part \"%2\" could not be deleted from "
                                               "user@127.0.0.1:%1 (the server answered \"550 Not enough privileges.\"); "
                                               "it will be tried again at the next logon to this account.")
-                                   .arg(server.port())))
+                                   .arg(server.port())
+                                   .arg(noted)))
         << error.toStdString();
     client.DisconnectSite();
 }
@@ -696,20 +763,20 @@ TEST_F(FTPClientCutTest, APartIsNotedInTheFolderTheUploadWentTo) {
     QStringList log;
     QObject::connect(&client, &FTPClient::message, [&](const QString& text) { log << text; });
     client.gszRemotePath = "/missing";
-    ASSERT_TRUE(client.FTPLogon("127.0.0.1", "user", "secret", 10, port));
+    ASSERT_TRUE(logOnTo(client, "127.0.0.1", "user", "secret", port));
     ASSERT_TRUE(
         platform::waitUntil([&] { return log.indexOf("CWD /missing") >= 0 && log.last().startsWith("550 "); }, 30000))
         << log.join('\n').toStdString();
     ASSERT_NO_FATAL_FAILURE(cutUpload(client, server, log, writeFile("local/big.html", QByteArray(2100000, 'x'))));
-    ASSERT_TRUE(QFileInfo::exists(home + "/big.html.part")) << log.join('\n').toStdString();
-    EXPECT_EQ(notedParts(), QStringList{"/big.html.part"});
+    ASSERT_EQ(partsIn(home).size(), 1) << log.join('\n').toStdString();
+    EXPECT_EQ(notedParts(), QStringList{"/" + partsIn(home)[0]});
 
     LocalServer again;
     ASSERT_TRUE(
         again.start("/usr/bin/python3", {QStringLiteral(ORVEL_TEST_DATA_DIR "/ftp_server.py"), "{port}", home}, port))
         << again.errorString().toStdString();
     ASSERT_NO_FATAL_FAILURE(logOnToWww(client, log, "user", "secret", port));
-    EXPECT_FALSE(QFileInfo::exists(home + "/big.html.part")) << log.join('\n').toStdString();
+    EXPECT_EQ(partsIn(home), QStringList()) << log.join('\n').toStdString();
     EXPECT_EQ(notedParts(), QStringList());
     client.DisconnectSite();
 }
@@ -723,12 +790,15 @@ TEST_F(FTPClientServerTest, RefusedRenameIsSaidAndKeepsTheServersCopy) {
     client.StartUpload({local});
     ASSERT_TRUE(platform::waitUntil([&] { return finished.size() > 0; }, 30000)) << log.join('\n').toStdString();
     EXPECT_FALSE(finished[0][0].toBool());
+    ASSERT_EQ(partsIn(home + "/docs").size(), 1) << log.join('\n').toStdString();
+    const QString part = partsIn(home + "/docs")[0];
     EXPECT_EQ(client.uploadError(),
-              "The file \"norename.htm\" was sent as \"norename.htm.part\" but could not replace the server's "
-              "\"norename.htm\": the server refused the rename (\"550 Renaming refused by the test server.\"). The "
-              "server's earlier copy is unchanged.");
+              "The file \"norename.htm\" was sent as \"" + part +
+                  "\" but could not replace the server's "
+                  "\"norename.htm\": the server refused the rename (\"550 Renaming refused by the test server.\"). "
+                  "The server's earlier copy is unchanged.");
     EXPECT_EQ(readFile(home + "/docs/norename.htm"), "earlier");
-    EXPECT_EQ(readFile(home + "/docs/norename.htm.part"), "newer");
+    EXPECT_EQ(readFile(home + "/docs/" + part), "newer");
     EXPECT_TRUE(client.isConnected());
 }
 
@@ -746,10 +816,12 @@ TEST_F(FTPClientServerTest, ReconnectListsTheFolderAndUploadsAgain) {
         SCOPED_TRACE(c.msBeforeDisconnect);
         SCOPED_TRACE(c.msAfterDisconnect);
         client.gszRemotePath = c.remotePath;
-        ASSERT_TRUE(client.FTPLogon("127.0.0.1", "user", "secret", 10, server.port()));
+        ASSERT_TRUE(logOnTo(client, "127.0.0.1", "user", "secret", server.port()));
         platform::waitUntil([] { return false; }, c.msBeforeDisconnect);
         client.DisconnectSite();
         EXPECT_FALSE(client.isConnected());
+        // The server's 221 ends the session.
+        EXPECT_TRUE(platform::waitUntil([&] { return log.contains("Disconnect !"); }, 30000));
         // A step of the last session's folder navigation still due would go out now and wait for its
         // reply across the next log-on, mixing its commands with the new session's.
         log.clear();
@@ -773,6 +845,130 @@ TEST_F(FTPClientServerTest, ReconnectListsTheFolderAndUploadsAgain) {
         EXPECT_EQ(readFile(home + "/bytes.bin"), bytes);
         client.DisconnectSite();
         QFile::remove(home + "/bytes.bin");
+    }
+}
+
+// A part is forgotten only once it is known gone: the server's 250 to DELE, or a listing of its folder that
+// succeeds without it. A refusal to delete or to list (a 550 to SIZE says no more) keeps it noted and named,
+// until the user stops the tries for it.
+TEST_F(FTPClientCutTest, APartIsForgottenOnlyWhenKnownGone) {
+    const struct {
+        const char* name;
+        QStringList options;
+        bool onServer;
+        bool kept;
+    } cases[] = {
+        {"gone, the server without SIZE", {"--no-size"}, false, false},
+        {"gone, found so by a listing", {"--no-delete"}, false, false},
+        {"there, the account may not delete it", {"--no-delete", "--no-size"}, true, true},
+        {"there, the account may neither delete nor list", {"--store-only"}, true, true},
+        {"gone, but the account may neither delete nor list", {"--store-only"}, false, true},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString home = tempPath(QStringLiteral("known-gone-%1").arg(++round));
+        QDir().mkpath(home + "/www");
+        if (c.onServer)
+            writeFile(QStringLiteral("known-gone-%1/www/page.html.k3x9.part").arg(round), "a cut upload's first bytes");
+        LocalServer server;
+        ASSERT_TRUE(server.start("/usr/bin/python3", QStringList{QStringLiteral(ORVEL_TEST_DATA_DIR "/ftp_server.py"),
+                                                                 "{port}", home, "user", "secret"} +
+                                                         c.options))
+            << server.errorString().toStdString();
+        const QString key = clsPreference::PreferenceKey() + "\\FTPLeftovers\\noted";
+        platform::registry::deleteKey(platform::RegistryRoot::CurrentUser,
+                                      clsPreference::PreferenceKey() + "\\FTPLeftovers");
+        platform::RegistryValue account;
+        account.text = QStringLiteral("user@127.0.0.1:%1").arg(server.port());
+        platform::RegistryValue path;
+        path.text = "/www/page.html.k3x9.part";
+        ASSERT_TRUE(platform::registry::setValues(platform::RegistryRoot::CurrentUser,
+                                                  {{key, "Account", account}, {key, "Path", path}}));
+
+        FTPClient client;
+        QStringList log;
+        QObject::connect(&client, &FTPClient::message, [&](const QString& text) { log << text; });
+        ASSERT_TRUE(logOnTo(client, "127.0.0.1", "user", "secret", server.port())) << log.join('\n').toStdString();
+        EXPECT_EQ(notedParts(), c.kept ? QStringList{"/www/page.html.k3x9.part"} : QStringList())
+            << log.join('\n').toStdString();
+        EXPECT_EQ(client.leftoverNotice().contains("\"/www/page.html.k3x9.part\": the server answered \"550 "), c.kept)
+            << client.leftoverNotice().toStdString();
+        EXPECT_EQ(QFileInfo::exists(home + "/www/page.html.k3x9.part"), c.onServer);
+        if (c.kept) {
+            // The user stops the tries: the record goes, the part stays where it is.
+            client.forgetLeftovers();
+            EXPECT_EQ(notedParts(), QStringList());
+            EXPECT_EQ(QFileInfo::exists(home + "/www/page.html.k3x9.part"), c.onServer);
+        }
+        client.DisconnectSite();
+    }
+}
+
+// An upload to an account that may neither delete nor list keeps its part noted and says so: the server's
+// 550 to SIZE does not mean the part is gone.
+TEST_F(FTPClientCutTest, APartOfAnAccountThatMayNeitherDeleteNorListStaysNoted) {
+    const QString home = tempPath("store-only");
+    QDir().mkpath(home + "/www");
+    LocalServer server;
+    ASSERT_TRUE(server.start("/usr/bin/python3", {QStringLiteral(ORVEL_TEST_DATA_DIR "/ftp_cut_server.py"), "{port}",
+                                                  home, "--cut-after=65536", "--store-only"}))
+        << server.errorString().toStdString();
+    FTPClient client;
+    QStringList log;
+    QObject::connect(&client, &FTPClient::message, [&](const QString& text) { log << text; });
+    ASSERT_NO_FATAL_FAILURE(logOnToWww(client, log, "user", "secret", server.port()));
+    QSignalSpy finished(&client, &FTPClient::uploadFinished);
+    client.StartUpload({writeFile("local/widgets.html", QByteArray(1000000, 'w'))});
+    ASSERT_TRUE(platform::waitUntil([&] { return finished.size() > 0; }, 120000)) << log.join('\n').toStdString();
+    EXPECT_FALSE(finished[0][0].toBool());
+    ASSERT_EQ(partsIn(home + "/www").size(), 1) << log.join('\n').toStdString();
+    const QString noted = "/www/" + partsIn(home + "/www")[0];
+    EXPECT_EQ(notedParts(), QStringList{noted}) << log.join('\n').toStdString();
+    EXPECT_TRUE(client.uploadError().endsWith(
+        QStringLiteral(" Its part \"%1\" could not be deleted from user@127.0.0.1:%2 (the server answered \"550 Not "
+                       "enough privileges.\"); it will be tried again at the next logon to this account.")
+            .arg(noted)
+            .arg(server.port())))
+        << client.uploadError().toStdString();
+    client.DisconnectSite();
+}
+
+// A file on the server under the name a part would have had, written by someone else, survives an upload
+// that succeeds and one that is cut and cleaned up, byte for byte.
+TEST_F(FTPClientCutTest, AFileNamedLikeAPartIsNeverTouched) {
+    const struct {
+        const char* name;
+        const char* script;
+        QStringList options;
+        bool sent;
+    } cases[] = {
+        {"sent", "/ftp_server.py", {}, true},
+        {"cut and cleaned up", "/ftp_cut_server.py", {"--cut-after=65536"}, false},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = QStringLiteral("same-name-%1").arg(++round);
+        const QString home = tempPath(folder);
+        QDir().mkpath(home + "/www");
+        const QByteArray theirs = "someone else's file, not an upload of ours";
+        writeFile(folder + "/www/widgets.html.part", theirs);
+        LocalServer server;
+        ASSERT_TRUE(server.start("/usr/bin/python3",
+                                 QStringList{QString(ORVEL_TEST_DATA_DIR) + c.script, "{port}", home} + c.options))
+            << server.errorString().toStdString();
+        FTPClient client;
+        QStringList log;
+        QObject::connect(&client, &FTPClient::message, [&](const QString& text) { log << text; });
+        ASSERT_NO_FATAL_FAILURE(logOnToWww(client, log, "user", "secret", server.port()));
+        QSignalSpy finished(&client, &FTPClient::uploadFinished);
+        client.StartUpload({writeFile(folder + "-local/widgets.html", QByteArray(1000000, 'w'))});
+        ASSERT_TRUE(platform::waitUntil([&] { return finished.size() > 0; }, 120000)) << log.join('\n').toStdString();
+        EXPECT_EQ(finished[0][0].toBool(), c.sent) << log.join('\n').toStdString();
+        EXPECT_EQ(readFile(home + "/www/widgets.html.part"), theirs) << log.join('\n').toStdString();
+        EXPECT_EQ(partsIn(home + "/www"), QStringList{"widgets.html.part"});
+        client.DisconnectSite();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "vl/projects/frmFTPClient.h"
 
 #include "platform/EventLoop.h"
+#include "platform/Registry.h"
 #include "platform/ui/DialogSeam.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
@@ -27,8 +28,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+
+#include <functional>
 
 using namespace vl;
 namespace ui = platform::ui;
@@ -191,24 +195,74 @@ protected:
             if (auto* dialog = qobject_cast<frmFTPLogin*>(QApplication::activeModalWidget()))
                 dialog->cmdConnect->click();
         });
+        // The list of an earlier session does not count.
+        window.lsvRemote->listItems().clear();
         window.tlbFTP->clickByKey("Connect");
-        ASSERT_TRUE(window.client().isConnected());
         EXPECT_FALSE(window.tlbFTP->isButtonEnabled("Connect"));
+        ASSERT_TRUE(platform::waitUntil([&] { return window.client().isLoggedOn(); }, 30000));
+        EXPECT_FALSE(window.tlbFTP->isButtonEnabled("Connect"));
+        EXPECT_TRUE(window.tlbFTP->isButtonEnabled("Disconnect"));
         ASSERT_TRUE(platform::waitUntil([&] { return window.lsvRemote->listItems().count() >= 2; }, 30000));
     }
 
-    // Starts the server again on its port with `option` (its transfers slowed, its deletes refused, ...).
-    void restartServer(const QString& option) {
+    // Waits for the next box after the `shown` ones.
+    static bool boxAfter(int shown) {
+        return platform::waitUntil([&] { return ui::DialogSeam::shown().size() > shown; }, 60000);
+    }
+
+    // Starts the server again on its port with `options` (its transfers slowed, its deletes refused, ...).
+    void restartServer(const QStringList& options) {
         const quint16 port = server.port();
         server.stop();
-        ASSERT_TRUE(server.start("/usr/bin/python3",
-                                 {QStringLiteral(ORVEL_TEST_DATA_DIR "/../../../net/tests/data/ftp_server.py"),
-                                  "{port}", home, "user", "secret", option},
-                                 port))
+        ASSERT_TRUE(
+            server.start("/usr/bin/python3",
+                         QStringList{QStringLiteral(ORVEL_TEST_DATA_DIR "/../../../net/tests/data/ftp_server.py"),
+                                     "{port}", home, "user", "secret"} +
+                             options,
+                         port))
             << server.errorString().toStdString();
     }
 
     static QByteArray md5(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Md5); }
+
+    // Queues `local` in the chosen profile's upload list, for a window opened after.
+    static void queueInProfile(const QString& local) {
+        clsProfile profile;
+        profile.Project = "Shop";
+        profile.WebSite = "Main";
+        NameCollection queued;
+        queued.add(local, local);
+        profile.SaveFTPupLoad(queued);
+    }
+    // Sends the first queued file; `onSending` runs once its bytes start to go.
+    static void startUpload(frmFTPClient& window, const std::function<void()>& onSending) {
+        auto* once = new QObject(&window);
+        QObject::connect(&window.client(), &FTPClient::message, once, [once, onSending](const QString& text) {
+            if (text.startsWith("Sending ")) {
+                once->deleteLater();
+                QTimer::singleShot(200, onSending);
+            }
+        });
+        window.lvwUploadFiles->listItems().item(1)->setSelected(true);
+        window.cmdSendFile_Click();
+        EXPECT_FALSE(window.cmdSendFile->isEnabled()) << "a second upload can start during the first";
+    }
+    static std::string logOf(const frmFTPClient& window) {
+        QStringList lines;
+        for (int i = 0; i < window.lstLog->count(); ++i)
+            lines << window.lstLog->item(i)->text();
+        return lines.join('\n').toStdString();
+    }
+    // The parts of uploads on the server, and those noted for deletion.
+    QStringList partsOnServer() const { return QDir(home).entryList({"*.part"}, QDir::Files); }
+    static QStringList notedParts() {
+        using namespace platform;
+        const QString leftovers = clsPreference::PreferenceKey() + "\\FTPLeftovers";
+        QStringList paths;
+        for (const QString& key : registry::subKeys(RegistryRoot::CurrentUser, leftovers))
+            paths << registry::queryValue(RegistryRoot::CurrentUser, leftovers + '\\' + key, "Path").value.text;
+        return paths;
+    }
 };
 
 TEST_F(frmFTPClientUploadTest, UploadsTheProfilesQueuedFiles) {
@@ -260,8 +314,10 @@ TEST_F(frmFTPClientUploadTest, ARefusedFileStopsTheRunAndTheListStays) {
     for (int i = 1; i <= window.lvwUploadFiles->listItems().count(); ++i)
         window.lvwUploadFiles->listItems().item(i)->setSelected(true);
     ui::DialogSeam::queueButton(platform::vbOK);
+    const int shown = ui::DialogSeam::shown().size();
     window.cmdSendFile_Click();
     ASSERT_TRUE(platform::waitUntil([&] { return window.picCombo->isEnabled(); }, 30000));
+    ASSERT_TRUE(boxAfter(shown));
     // The user is told which file stopped the run, and why.
     EXPECT_EQ(ui::DialogSeam::lastShown().text,
               "The file \"refuse.htm\" was not sent: the server answered \"550 Refused by the test server.\".")
@@ -279,7 +335,7 @@ TEST_F(frmFTPClientUploadTest, ARefusedFileStopsTheRunAndTheListStays) {
 // A cut that leaves a part on the server says so in its box, naming the part as it lies on the server.
 TEST_F(frmFTPClientUploadTest, ACutSaysThePartLeftOnTheServer) {
     const quint16 port = server.port();
-    ASSERT_NO_FATAL_FAILURE(restartServer("--throttle=65536"));
+    ASSERT_NO_FATAL_FAILURE(restartServer({"--throttle=65536"}));
     const QString local = writeFile("site/big.html", QByteArray(2100000, 'x'));
     clsProfile profile;
     profile.Project = "Shop";
@@ -297,15 +353,19 @@ TEST_F(frmFTPClientUploadTest, ACutSaysThePartLeftOnTheServer) {
     });
     window.lvwUploadFiles->listItems().item(1)->setSelected(true);
     ui::DialogSeam::queueButton(platform::vbOK);
+    const int shown = ui::DialogSeam::shown().size();
     window.cmdSendFile_Click();
     ASSERT_TRUE(platform::waitUntil([&] { return window.picCombo->isEnabled(); }, 60000));
+    ASSERT_TRUE(boxAfter(shown));
     const QString text = ui::DialogSeam::lastShown().text;
+    const QStringList parts = QDir(home).entryList({"big.html.*.part"}, QDir::Files);
+    ASSERT_EQ(parts.size(), 1);
     EXPECT_TRUE(text.startsWith("The file \"big.html\" was not sent: ")) << text.toStdString();
-    EXPECT_TRUE(text.endsWith(QStringLiteral(" Its part \"big.html.part\" stayed on the server and will be deleted "
+    EXPECT_TRUE(text.endsWith(QStringLiteral(" Its part \"/%2\" stayed on the server and will be deleted "
                                              "at the next logon to user@127.0.0.1:%1.")
-                                  .arg(port)))
+                                  .arg(port)
+                                  .arg(parts[0])))
         << text.toStdString();
-    EXPECT_TRUE(QFile::exists(home + "/big.html.part"));
     EXPECT_FALSE(QFile::exists(home + "/big.html"));
 }
 
@@ -313,7 +373,7 @@ TEST_F(frmFTPClientUploadTest, ACutSaysThePartLeftOnTheServer) {
 // logon; it stays on the server and noted.
 TEST_F(frmFTPClientUploadTest, APartTheServerRefusesToDeleteIsNamedAfterTheLogon) {
     const quint16 port = server.port();
-    ASSERT_NO_FATAL_FAILURE(restartServer("--no-delete"));
+    ASSERT_NO_FATAL_FAILURE(restartServer({"--no-delete"}));
     writeFile("ftphome/www/big.html.part", "a cut upload's first bytes");
     const QString account = QStringLiteral("user@127.0.0.1:%1").arg(port);
     const QString record = clsPreference::PreferenceKey() + "\\FTPLeftovers\\noted";
@@ -323,12 +383,15 @@ TEST_F(frmFTPClientUploadTest, APartTheServerRefusesToDeleteIsNamedAfterTheLogon
 
     frmFTPClient window(&grid);
     window.show();
-    ui::DialogSeam::queueButton(platform::vbOK);
+    ui::DialogSeam::queueButton(platform::vbNo);
+    const int shown = ui::DialogSeam::shown().size();
     connect(window);
+    ASSERT_TRUE(boxAfter(shown));
     EXPECT_EQ(ui::DialogSeam::lastShown().text,
               "Parts that cut uploads left on the server could not be deleted from " + account +
                   ":\r\n\r\n\"/www/big.html.part\": the server answered \"550 Not enough privileges.\"\r\n\r\nThey "
-                  "will be tried again at the next logon to this account; you can also delete them there by hand.")
+                  "will be tried again at the next logon to this account; you can also delete them there by hand."
+                  "\r\n\r\nStop trying to delete them?")
         << ui::DialogSeam::lastShown().text.toStdString();
     EXPECT_EQ(ui::DialogSeam::lastShown().title, "FTP Client");
     EXPECT_TRUE(QFile::exists(home + "/www/big.html.part"));
@@ -341,6 +404,194 @@ TEST_F(frmFTPClientUploadTest, SendingWhileNotConnectedExplains) {
     window.cmdSendFile_Click();
     EXPECT_EQ(ui::DialogSeam::lastShown().text, "FTP Connection seems closed, Please re-connect and try again !");
     EXPECT_EQ(ui::DialogSeam::lastShown().title, "FTP Client");
+}
+
+// Disconnect or the close box while an upload runs: the upload stops at once, its part is noted and said, and
+// the toolbar offers Connect. A window opened again shows the connection as it is and no late box; the next
+// logon deletes the part, and the next close ends the connection again.
+TEST_F(frmFTPClientUploadTest, DisconnectOrCloseDuringAnUploadStopsItAndNotesItsPart) {
+    const quint16 port = server.port();
+    ASSERT_NO_FATAL_FAILURE(restartServer({"--throttle=65536"}));
+    const struct {
+        const char* name;
+        std::function<void(frmFTPClient&)> act;
+        bool closes;
+    } cases[] = {
+        {"Disconnect", [](frmFTPClient& w) { w.tlbFTP->clickByKey("Disconnect"); }, false},
+        {"the close box", [](frmFTPClient& w) { w.close(); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString local = writeFile("site/big.html", QByteArray(2100000, 'x'));
+        queueInProfile(local);
+        frmFTPClient window(&grid);
+        window.show();
+        ASSERT_NO_FATAL_FAILURE(connect(window));
+        const int shown = ui::DialogSeam::shown().size();
+        ui::DialogSeam::queueButton(platform::vbOK);
+        bool acted = false;
+        startUpload(window, [&] {
+            c.act(window);
+            acted = true;
+        });
+        ASSERT_TRUE(platform::waitUntil([&] { return acted; }, 60000));
+        ASSERT_TRUE(boxAfter(shown));
+        EXPECT_FALSE(window.client().isUploading());
+        const QStringList parts = partsOnServer();
+        ASSERT_EQ(parts.size(), 1);
+        EXPECT_EQ(ui::DialogSeam::lastShown().text,
+                  QStringLiteral("The file \"big.html\" was not sent: it was stopped before the server confirmed it. "
+                                 "Its part \"/%1\" stayed on the server and will be deleted at the next logon to "
+                                 "user@127.0.0.1:%2.")
+                      .arg(parts[0])
+                      .arg(port));
+        EXPECT_EQ(notedParts(), QStringList{"/" + parts[0]});
+        EXPECT_FALSE(QFile::exists(home + "/big.html"));
+        if (c.closes) {
+            window.show();
+            platform::waitUntil([] { return false; }, 500);
+            EXPECT_EQ(ui::DialogSeam::shown().size(), shown + 1) << "a box came late";
+        }
+        EXPECT_FALSE(window.client().isConnected());
+        EXPECT_TRUE(window.tlbFTP->isButtonEnabled("Connect"));
+        EXPECT_FALSE(window.tlbFTP->isButtonEnabled("Disconnect"));
+        EXPECT_TRUE(window.cmdSendFile->isEnabled());
+
+        // The server finishes with the cut transfer before the part can go.
+        ASSERT_TRUE(platform::waitUntil([&] { return partsOnServer().size() == 1; }, 5000));
+        ASSERT_NO_FATAL_FAILURE(connect(window));
+        EXPECT_EQ(partsOnServer(), QStringList()) << logOf(window);
+        EXPECT_EQ(notedParts(), QStringList());
+        window.close();
+        EXPECT_FALSE(window.client().isConnected()) << "a second close left the connection open";
+        EXPECT_TRUE(window.tlbFTP->isButtonEnabled("Connect"));
+        EXPECT_EQ(ui::DialogSeam::shown().size(), shown + 1);
+    }
+}
+
+// Exit while an upload runs: its question names the upload and what becomes of it; the window goes (a deferred
+// delete, as at exit) without a crash or another box, and the part is noted for the next logon.
+TEST_F(frmFTPClientUploadTest, ExitDuringAnUploadNamesItAndNotesItsPart) {
+    const quint16 port = server.port();
+    ASSERT_NO_FATAL_FAILURE(restartServer({"--throttle=65536"}));
+    queueInProfile(writeFile("site/big.html", QByteArray(2100000, 'x')));
+    QPointer<frmFTPClient> window = new frmFTPClient(&grid);
+    window->show();
+    ASSERT_NO_FATAL_FAILURE(connect(*window));
+    EXPECT_EQ(window->exitNotice(), QString());
+    const int shown = ui::DialogSeam::shown().size();
+    QString notice;
+    startUpload(*window, [&] {
+        notice = window->exitNotice();
+        window->stopForExit();
+        window->close();
+        window->deleteLater();
+    });
+    ASSERT_TRUE(platform::waitUntil([&] { return !window; }, 60000));
+    EXPECT_EQ(notice, QStringLiteral("The file \"big.html\" is being sent to user@127.0.0.1:%1. Exiting stops it; what "
+                                     "went up of it stays on the server and is deleted at the next logon to this "
+                                     "account.")
+                          .arg(port));
+    platform::waitUntil([] { return false; }, 300);
+    EXPECT_EQ(ui::DialogSeam::shown().size(), shown);
+    ASSERT_EQ(partsOnServer().size(), 1);
+    EXPECT_EQ(notedParts(), QStringList{"/" + partsOnServer()[0]});
+}
+
+// Refresh while an upload runs waits for it: the upload goes whole, then the folder is listed.
+TEST_F(frmFTPClientUploadTest, RefreshDuringAnUploadWaitsForIt) {
+    ASSERT_NO_FATAL_FAILURE(restartServer({"--throttle=262144"}));
+    QByteArray bytes(600000, '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((i * 131 + i / 509) % 256);
+    const QString local = writeFile("site/mid.html", bytes);
+    queueInProfile(local);
+    frmFTPClient window(&grid);
+    window.show();
+    ASSERT_NO_FATAL_FAILURE(connect(window));
+    QStringList log;
+    QObject::connect(&window.client(), &FTPClient::message, [&](const QString& text) { log << text; });
+    QObject::connect(&window.client(), &FTPClient::rawMessage, [&](const QString& text) { log << text; });
+    const int shown = ui::DialogSeam::shown().size();
+    bool refreshed = false;
+    startUpload(window, [&] {
+        window.tlbFTP->clickByKey("Refresh");
+        refreshed = true;
+    });
+    ASSERT_TRUE(platform::waitUntil([&] { return refreshed && window.picCombo->isEnabled(); }, 60000));
+    ASSERT_TRUE(platform::waitUntil([&] { return window.lsvRemote->listItems().contains("/mid.html"); }, 30000))
+        << log.join('\n').toStdString();
+    EXPECT_TRUE(readFile(home + "/mid.html") == bytes) << log.join('\n').toStdString();
+    EXPECT_TRUE(log.contains("File Sent")) << log.join('\n').toStdString();
+    EXPECT_FALSE(log.contains("Time out !"));
+    EXPECT_EQ(ui::DialogSeam::shown().size(), shown) << ui::DialogSeam::lastShown().text.toStdString();
+    EXPECT_EQ(partsOnServer(), QStringList());
+}
+
+// While the server holds its 226 to the upload: Refresh waits for it, and the upload is confirmed; a part
+// deleted on the server meanwhile is said to be gone, not sent; Disconnect stops the upload and notes the part.
+TEST_F(frmFTPClientUploadTest, ActionsWhileTheServerHoldsItsConfirmation) {
+    const quint16 port = server.port();
+    const QString hold = tempPath("hold");
+    QDir().mkpath(hold);
+    ASSERT_NO_FATAL_FAILURE(restartServer({"--hold-226=" + hold}));
+    const struct {
+        const char* name;
+        std::function<void(frmFTPClient&, const QString& part)> act;
+        bool sent;
+        QString box; // "%1": the part's name
+    } cases[] = {
+        {"Refresh", [](frmFTPClient& w, const QString&) { w.tlbFTP->clickByKey("Refresh"); }, true, {}},
+        {"the part deleted on the server", [](frmFTPClient&, const QString& part) { QFile::remove(part); }, false,
+         "The file \"small.txt\" was not sent: its part \"%1\" is no longer on the server (\"550 No such file or "
+         "directory.\"). The server's earlier copy is unchanged."},
+        {"Disconnect", [](frmFTPClient& w, const QString&) { w.tlbFTP->clickByKey("Disconnect"); }, false,
+         "The file \"small.txt\" was not sent: it was stopped before the server confirmed it. Its part \"/%1\" stayed "
+         "on the server and will be deleted at the next logon to user@127.0.0.1:" +
+             QString::number(port) + "."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile("ftphome/small.txt", "the server's earlier copy");
+        const QString local = writeFile("site/small.txt", "the newer text\r\n");
+        queueInProfile(local);
+        frmFTPClient window(&grid);
+        window.show();
+        ASSERT_NO_FATAL_FAILURE(connect(window));
+        QStringList log;
+        QObject::connect(&window.client(), &FTPClient::message, [&](const QString& text) { log << text; });
+        QObject::connect(&window.client(), &FTPClient::rawMessage, [&](const QString& text) { log << text; });
+        const int shown = ui::DialogSeam::shown().size();
+        if (!c.sent)
+            ui::DialogSeam::queueButton(platform::vbOK);
+        startUpload(window, [] {});
+        ASSERT_TRUE(platform::waitUntil([&] { return QFile::exists(hold + "/held"); }, 60000))
+            << log.join('\n').toStdString();
+        const QString part = QString::fromUtf8(readFile(hold + "/held"));
+        c.act(window, part);
+        writeFile("hold/release", {});
+        ASSERT_TRUE(platform::waitUntil([&] { return window.picCombo->isEnabled(); }, 60000));
+        EXPECT_FALSE(log.contains("Time out !")) << log.join('\n').toStdString();
+        if (c.sent) {
+            ASSERT_TRUE(
+                platform::waitUntil([&] { return window.lsvRemote->listItems().contains("/small.txt"); }, 30000))
+                << log.join('\n').toStdString();
+            EXPECT_EQ(readFile(home + "/small.txt"), "the newer text\r\n");
+            EXPECT_EQ(ui::DialogSeam::shown().size(), shown) << ui::DialogSeam::lastShown().text.toStdString();
+            EXPECT_EQ(partsOnServer(), QStringList());
+        } else {
+            ASSERT_TRUE(boxAfter(shown)) << log.join('\n').toStdString();
+            EXPECT_EQ(ui::DialogSeam::lastShown().text, c.box.arg(QFileInfo(part).fileName()))
+                << ui::DialogSeam::lastShown().text.toStdString() << "\n"
+                << log.join('\n').toStdString();
+            EXPECT_EQ(readFile(home + "/small.txt"), "the server's earlier copy");
+        }
+        ASSERT_TRUE(platform::waitUntil([&] { return !QFile::exists(hold + "/release"); }, 30000));
+        for (const QString& left : partsOnServer())
+            QFile::remove(home + "/" + left);
+        platform::registry::deleteKey(platform::RegistryRoot::CurrentUser,
+                                      clsPreference::PreferenceKey() + "\\FTPLeftovers");
+    }
 }
 
 } // namespace

@@ -1,12 +1,18 @@
 #!/usr/bin/python3
 """FTP server for the client's tests: ftp_server.py PORT HOME [USER PASSWORD] [--throttle=BYTES] [--no-delete]
+    [--store-only] [--no-size] [--hold-226=DIR]
 
 One account with full rights on HOME. A STOR of a name that begins with "refuse" is answered
 550, so that tests can see an upload run stop; an RNFR of a name that begins with "norename" is
 answered 550, so that tests can see a rename refused. With --throttle the server reads at most
 BYTES a second from a data connection, so that an upload is still running when a test kills it.
 With --no-delete the account may not delete files: DELE is answered "550 Not enough privileges.".
+With --store-only it may change folder, store and rename, but neither delete nor list (nor ask SIZE).
+With --no-size the server refuses SIZE, as servers without it do. With --hold-226=DIR the reply that
+ends an upload is held: the server writes DIR/held (naming the file) and sends the reply once the test
+makes DIR/release, so that a test acts while the client waits for it.
 """
+import os
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
@@ -19,11 +25,43 @@ def base_name(file):
 
 
 class RefusingHandler(FTPHandler):
+    no_size = False
+    hold_dir = None
+    _holding = None
+
     def ftp_STOR(self, file, mode="w"):
         if base_name(file).startswith("refuse"):
             self.respond("550 Refused by the test server.")
             return
+        self._holding = file if self.hold_dir else None
         return super().ftp_STOR(file, mode)
+
+    def ftp_SIZE(self, path):
+        if self.no_size:
+            self.respond("502 Command not implemented.")
+            return
+        return super().ftp_SIZE(path)
+
+    def respond(self, resp, logfun=None):
+        if self._holding is not None and resp.startswith("226"):
+            held = self._holding
+            self._holding = None
+            with open(os.path.join(self.hold_dir, "held"), "w") as marker:
+                marker.write(held)
+            self._release(resp)
+            return
+        if logfun is None:
+            return super().respond(resp)
+        return super().respond(resp, logfun)
+
+    def _release(self, resp):
+        if os.path.exists(os.path.join(self.hold_dir, "release")):
+            os.remove(os.path.join(self.hold_dir, "release"))
+            os.remove(os.path.join(self.hold_dir, "held"))
+            if self.connected:
+                self.respond(resp)
+            return
+        self.ioloop.call_later(0.05, self._release, resp)
 
     def ftp_RNFR(self, path):
         if base_name(path).startswith("norename"):
@@ -33,7 +71,16 @@ class RefusingHandler(FTPHandler):
 
 
 def account_rights(options):
+    if "--store-only" in options:
+        return "ewfM"
     return "elrafmwMT" if "--no-delete" in options else "elradfmwMT"
+
+
+def configure(handler, options):
+    handler.no_size = "--no-size" in options
+    for option in options:
+        if option.startswith("--hold-226="):
+            handler.hold_dir = option.split("=", 1)[1]
 
 
 def main():
@@ -46,6 +93,7 @@ def main():
     authorizer = DummyAuthorizer()
     authorizer.add_user(user, password, home, perm=account_rights(sys.argv[1:]))
     handler = RefusingHandler
+    configure(handler, sys.argv[1:])
     handler.authorizer = authorizer
     handler.banner = "Test FTP server ready."
     if throttle:
