@@ -7,20 +7,15 @@ class SocketControl;
 }
 
 // The socket half of the module modDSSock: sending that keeps what a full socket cannot take yet,
-// connecting with a time-out, closing, and the socket trace. The text helpers of the same module
+// closing, and the socket trace. The text helpers of the same module
 // (IsDottedIP, TrimTrailingNewline, the URL parts and coders) are in vl/foundation/modDSSock.h.
 //
 // Sending never waits and never lets events run: what the socket refuses while it is full is kept, in
-// order, and written as the socket becomes ready (its SendReady). SocketConnect alone waits; its wait
-// ends through the connected flag, which the socket's owner sets from its handlers: Connect sets it,
-// Close clears it. The send-ready flag is kept for owners that still set it; no wait reads it.
+// order, and written as the socket becomes ready (its SendReady). A session connects with the socket's
+// own connect action and takes its next step in its Connect handler, with a timer of its own; nothing
+// here waits. The connected flag is set by the socket's owner from its handlers (Connect sets it, Close
+// clears it); the send-ready flag is kept for owners that still set it.
 namespace vl {
-
-// SocketConnect's results.
-inline constexpr int kSocketConnected = 0;
-inline constexpr int kSocketTimedOut = 2;
-inline constexpr int kSocketConnectError = 4;
-inline constexpr int kSocketEmptyHost = 5;
 
 bool SocketConnectedFlag();
 void SetSocketConnectedFlag(bool on);
@@ -38,13 +33,6 @@ void SendBytes(platform::SocketControl& socket, const QByteArray& bytes);
 qint64 PendingBytes(const platform::SocketControl& socket);
 // Forgets what is kept for `socket` (the connection is being given up).
 void DropPending(platform::SocketControl& socket);
-
-// Connects to host (a dotted address or a name) and port, waiting up to `timeoutSeconds` on a clock of
-// whole seconds. 0 connected, 2 timed out, 4 the connection could not be made, 5 empty host. A
-// connected socket is closed first. The hourglass is set back to the default pointer on 2 and 4.
-// It lets events run while it waits: a session driven by its socket's signals connects with the
-// socket's own connectToRemote and a timer instead.
-int SocketConnect(platform::SocketControl& socket, qint32 port, const QString& host, qint16 timeoutSeconds);
 
 // Closes the socket when it is connected, forgets what was kept for it and clears the connected flag.
 void SocketDisconnect(platform::SocketControl& socket);

@@ -40,38 +40,6 @@ struct OwnedSocket {
     }
 };
 
-// A loopback port that never answers a connection attempt: a listener with a backlog of one place,
-// filled by a connection that is never accepted. The kernel then drops further SYNs, so a client
-// waits exactly as for a host that does not answer, and no packet leaves the machine.
-class SilentPort {
-public:
-    SilentPort() {
-        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&addr), len) != 0 ||
-            ::listen(m_listener, 0) != 0 || ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
-            return;
-        m_port = ntohs(addr.sin_port);
-        m_filler.connectToHost(QHostAddress::LocalHost, m_port);
-        if (!m_filler.waitForConnected(kWaitMs))
-            m_port = 0;
-    }
-    ~SilentPort() {
-        m_filler.abort();
-        if (m_listener >= 0)
-            ::close(m_listener);
-    }
-    quint16 port() const { return m_port; }
-
-private:
-    int m_listener = -1;
-    quint16 m_port = 0;
-    QTcpSocket m_filler;
-};
-
 // Keeps the kernel from buffering much between `control` and `peer` (fixed small buffers, no
 // autotuning) and the peer from reading, so that a megabyte fills the connection.
 void throttle(SocketControl& control, QTcpSocket* peer) {
@@ -81,7 +49,18 @@ void throttle(SocketControl& control, QTcpSocket* peer) {
         own->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 16 * 1024);
 }
 
-// The connection `server` has accepted (SocketConnect has already run the events that accepted it).
+// Connects `socket` to the loopback `port` and lets events run until it is connected or refused: the test's
+// own wait, standing where a session's Connect handler would take the next step.
+bool connectTo(SocketControl& socket, quint16 port) {
+    socket.setRemotePort(port);
+    socket.setRemoteDotAddr(QStringLiteral("127.0.0.1"));
+    if (socket.setAction(SocketControl::ActionConnect))
+        return false;
+    platform::waitUntil([&] { return SocketConnectedFlag() || socket.state() == SocketControl::StateClosed; }, kWaitMs);
+    return SocketConnectedFlag();
+}
+
+// The connection `server` has accepted.
 QTcpSocket* acceptOne(QTcpServer& server) {
     platform::waitUntil([&] { return server.hasPendingConnections(); }, kWaitMs);
     return server.nextPendingConnection();
@@ -104,81 +83,13 @@ protected:
 
 } // namespace
 
-TEST_F(modDSSocketsTest, SocketConnectResults) {
-    QTcpServer listening;
-    ASSERT_TRUE(listening.listen(QHostAddress::LocalHost, 0));
-    const orvel::test::ClosedPort closed;
-    const quint16 refused = closed.port();
-
-    const struct {
-        QString host;
-        int port;
-        int result;
-        SocketControl::State state;
-    } cases[] = {
-        {"127.0.0.1", listening.serverPort(), kSocketConnected, SocketControl::StateConnected},
-        {" 127.0.0.1 ", listening.serverPort(), kSocketConnected, SocketControl::StateConnected},
-        {"localhost", listening.serverPort(), kSocketConnected, SocketControl::StateConnected},
-        {"127.0.0.1", refused, kSocketConnectError, SocketControl::StateClosed},
-        {"1.2.3.4.5", 21, kSocketConnectError, SocketControl::StateClosed}, // dotted, yet no address
-        {"127.0.0.1", 0, kSocketConnectError, SocketControl::StateClosed},
-        {"", listening.serverPort(), kSocketEmptyHost, SocketControl::StateClosed},
-    };
-    for (const auto& c : cases) {
-        OwnedSocket owned;
-        owned.socket.setRemoteHost("untouched");
-        platform::setMousePointer(platform::vbHourglass);
-        EXPECT_EQ(SocketConnect(owned.socket, c.port, c.host, 15), c.result) << c.host.toStdString() << c.port;
-        EXPECT_EQ(owned.socket.state(), c.state) << c.host.toStdString();
-        // The pointer comes back after a failure only; an empty host touches nothing at all.
-        const bool restored = c.result == kSocketConnectError;
-        EXPECT_EQ(platform::mousePointer(), restored ? platform::vbDefault : platform::vbHourglass);
-        if (c.result == kSocketEmptyHost) {
-            EXPECT_EQ(owned.socket.remoteHost(), "untouched");
-        }
-    }
-}
-
-TEST_F(modDSSocketsTest, SocketConnectTimesOutOnASilentPort) {
-    SilentPort silent;
-    ASSERT_NE(silent.port(), 0);
-    OwnedSocket owned;
-    QTimer::singleShot(60000, &owned.socket, [] { ADD_FAILURE() << "no time-out after a minute"; });
-    platform::setMousePointer(platform::vbHourglass);
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_EQ(SocketConnect(owned.socket, silent.port(), "127.0.0.1", 2), kSocketTimedOut);
-    // Whole seconds: a time-out of 2 waits at least 1 second.
-    EXPECT_GE(clock.elapsed(), 900);
-    EXPECT_EQ(platform::mousePointer(), platform::vbDefault);
-    EXPECT_EQ(owned.socket.state(), SocketControl::StateClosed); // the attempt is abandoned
-}
-
-TEST_F(modDSSocketsTest, SocketConnectClosesAConnectedSocketFirst) {
-    QTcpServer first, second;
-    ASSERT_TRUE(first.listen(QHostAddress::LocalHost, 0));
-    ASSERT_TRUE(second.listen(QHostAddress::LocalHost, 0));
-    OwnedSocket owned;
-    ASSERT_EQ(SocketConnect(owned.socket, first.serverPort(), "127.0.0.1", 5), kSocketConnected);
-    QTcpSocket* old = acceptOne(first);
-    ASSERT_TRUE(old);
-
-    EXPECT_EQ(SocketConnect(owned.socket, second.serverPort(), "127.0.0.1", 5), kSocketConnected);
-    EXPECT_TRUE(acceptOne(second));
-    EXPECT_TRUE(platform::waitUntil([&] { return old->state() == QAbstractSocket::UnconnectedState; }, kWaitMs));
-
-    SocketDisconnect(owned.socket);
-    EXPECT_EQ(owned.socket.state(), SocketControl::StateClosed);
-    EXPECT_FALSE(SocketConnectedFlag());
-}
-
 // A send to a full socket returns at once, without letting events run (a handler of the user's could run
 // inside it); what the socket could not take goes out in order once the peer reads.
 TEST_F(modDSSocketsTest, SendDataNeverWaitsAndLosesNothingWhileTheSocketIsFull) {
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
     OwnedSocket owned;
-    ASSERT_EQ(SocketConnect(owned.socket, server.serverPort(), "127.0.0.1", 5), kSocketConnected);
+    ASSERT_TRUE(connectTo(owned.socket, server.serverPort()));
     QTcpSocket* peer = acceptOne(server);
     ASSERT_TRUE(peer);
     throttle(owned.socket, peer);
@@ -216,9 +127,9 @@ TEST_F(modDSSocketsTest, TwoFullSocketsEachDeliverTheirOwnBytes) {
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
     OwnedSocket first;
     OwnedSocket second;
-    ASSERT_EQ(SocketConnect(first.socket, server.serverPort(), "127.0.0.1", 5), kSocketConnected);
+    ASSERT_TRUE(connectTo(first.socket, server.serverPort()));
     QTcpSocket* firstPeer = acceptOne(server);
-    ASSERT_EQ(SocketConnect(second.socket, server.serverPort(), "127.0.0.1", 5), kSocketConnected);
+    ASSERT_TRUE(connectTo(second.socket, server.serverPort()));
     QTcpSocket* secondPeer = acceptOne(server);
     ASSERT_TRUE(firstPeer && secondPeer);
     throttle(first.socket, firstPeer);
@@ -261,7 +172,7 @@ TEST_F(modDSSocketsTest, WhatAConnectionCouldNotTakeIsDroppedWithIt) {
         QTcpServer server;
         ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
         OwnedSocket owned;
-        ASSERT_EQ(SocketConnect(owned.socket, server.serverPort(), "127.0.0.1", 5), kSocketConnected);
+        ASSERT_TRUE(connectTo(owned.socket, server.serverPort()));
         QPointer<QTcpSocket> peer = acceptOne(server);
         ASSERT_TRUE(peer);
         throttle(owned.socket, peer);
@@ -277,7 +188,7 @@ TEST_F(modDSSocketsTest, WhatAConnectionCouldNotTakeIsDroppedWithIt) {
         }
         EXPECT_EQ(PendingBytes(owned.socket), 0);
 
-        ASSERT_EQ(SocketConnect(owned.socket, server.serverPort(), "127.0.0.1", 5), kSocketConnected);
+        ASSERT_TRUE(connectTo(owned.socket, server.serverPort()));
         QTcpSocket* next = acceptOne(server);
         ASSERT_TRUE(next);
         SendData(owned.socket, "fresh\r\n");
@@ -337,7 +248,7 @@ ORVEL_TEST_CHILD(traceSend) {
     if (!server.listen(QHostAddress::LocalHost, 0))
         return 1;
     OwnedSocket owned;
-    if (SocketConnect(owned.socket, server.serverPort(), "127.0.0.1", 5) != kSocketConnected)
+    if (!connectTo(owned.socket, server.serverPort()))
         return 2;
     QTcpSocket* peer = acceptOne(server);
     if (!peer)
