@@ -1210,8 +1210,8 @@ TEST_F(SetupFormTest, HoweverTheWizardEndsWhatItInstalledIsRecordedAndUninstallR
             EXPECT_EQ(uninstall.CompLabel->text(), "Uninstall completed.");
         }
         EXPECT_EQ(DialogSeam::shown().size(), 1) << DialogSeam::lastShown().text.toStdString();
-        EXPECT_FALSE(QFileInfo::exists(kit::GetProgramFilesDir()))
-            << treeOf(kit::GetProgramFilesDir()).join(' ').toStdString();
+        // The programs folder is one the system keeps for the user: it stays, with nothing of the install in it.
+        EXPECT_EQ(treeOf(kit::GetProgramFilesDir()), QStringList());
         EXPECT_FALSE(QFileInfo::exists(menuFolder()));
         EXPECT_FALSE(QFileInfo::exists(platform::desktopFolder() + "/Vistrel Browser.desktop"));
         EXPECT_FALSE(platform::registry::keyExists(RegistryRoot::LocalMachine, key));
