@@ -39,7 +39,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <fcntl.h>
 #include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace kit;
@@ -187,10 +189,13 @@ protected:
         p.SetCurrentState("Main State");
     }
 
-    // The designer's setup build of makeDesign's design; gives the folder of the setup set.
-    QString buildSet(TXFBrowser& p) {
+    // The designer's setup build of makeDesign's design, with `change` made to its setup panel; gives the folder
+    // of the setup set.
+    QString buildSet(TXFBrowser& p, const std::function<void(TXFSetup&)>& change = {}) {
         const QString dir = tempPath("my designs");
         makeDesign(p, dir);
+        if (change)
+            change(p.Setup());
         EXPECT_TRUE(QDir().mkpath(p.WorkDir()));
         p.Build(p.WorkDir() + "/Surfer", "Setup");
         p.BuildSetup();
@@ -464,19 +469,20 @@ protected:
     }
 
     // Starts Uninstall by the menu entry's command, run by `wrapper` (a command that runs the rest of its
-    // arguments) when one is given.
-    void startFirst(QProcess& first, const QStringList& wrapper = {}) {
-        const QString program = entryProgram(m_menu + "/Uninstall.desktop");
+    // arguments) when one is given; or `uninstall` itself, as a user starts it from the install folder.
+    void startFirst(QProcess& first, const QStringList& wrapper = {}, const QString& uninstall = {}) {
+        const QString program = uninstall.isEmpty() ? entryProgram(m_menu + "/Uninstall.desktop") : uninstall;
         ASSERT_TRUE(QFileInfo(program).isExecutable()) << "the menu entry's command: " << program.toStdString();
         const QStringList command = wrapper + QStringList{program};
         first.start(command.first(), command.mid(1));
         ASSERT_TRUE(first.waitForStarted(10000));
     }
 
-    // Starts Uninstall by the menu entry's command; its first run ends at once, leaving the copy running.
-    void startFromMenu(const QStringList& wrapper = {}) {
+    // Starts Uninstall by the menu entry's command (or `uninstall`); its first run ends at once, leaving the copy
+    // running.
+    void startFromMenu(const QStringList& wrapper = {}, const QString& uninstall = {}) {
         QProcess first;
-        startFirst(first, wrapper);
+        startFirst(first, wrapper, uninstall);
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(first.waitForFinished(30000));
         ASSERT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
@@ -549,10 +555,11 @@ protected:
         EXPECT_EQ(contents(platform::tempFolder()), m_tempBefore) << "the temporary folder is not as it was";
     }
 
-    // Uninstall started by the menu entry's command, its question answered OK, removes the whole install.
-    void uninstallFromMenuCompletes() {
+    // Uninstall started by the menu entry's command (or `uninstall`), its question answered OK, removes the whole
+    // install.
+    void uninstallFromMenuCompletes(const QString& uninstall = {}) {
         m_tempBefore = contents(platform::tempFolder());
-        startFromMenu();
+        startFromMenu({}, uninstall);
         ASSERT_FALSE(HasFatalFailure());
         answerBox();
         closeWindow();
@@ -754,6 +761,173 @@ TEST_F(UninstallByMenuTest, ALogThatCannotBeReadIsSaidAndTheInstallStaysWhole) {
         QFile::remove(logFile);
         writeFileAt(logFile, log);
         uninstallFromMenuCompletes();
+        ASSERT_FALSE(HasFatalFailure());
+    }
+}
+
+// Setup as its user runs it: the setup program of a built set, a process of its own, led through its pages by keys
+// under a window manager, which closes a window on Alt+F4 as on its close box.
+class SetupClosedTest : public UninstallByMenuTest {
+protected:
+    void SetUp() override {
+        UninstallByMenuTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (QStandardPaths::findExecutable("openbox").isEmpty())
+            GTEST_SKIP() << "needs a window manager (openbox) to close a window as its close box does";
+        m_dest = platform::programFilesFolder() + "Surf Board";
+        // It ends at once where the display has a window manager already; that one serves then.
+        m_windowManager.start("openbox", {"--sm-disable"});
+        ASSERT_TRUE(m_windowManager.waitForStarted(10000));
+        const QDeadlineTimer deadline(30000);
+        while (xdotool({"get_num_desktops"}).isEmpty() && !deadline.hasExpired())
+            QTest::qWait(100);
+        ASSERT_FALSE(xdotool({"get_num_desktops"}).isEmpty()) << "no window manager on the display";
+    }
+
+    void TearDown() override {
+        if (m_windowManager.state() != QProcess::NotRunning) {
+            m_windowManager.terminate();
+            if (!m_windowManager.waitForFinished(10000)) {
+                m_windowManager.kill();
+                m_windowManager.waitForFinished(10000);
+            }
+        }
+        UninstallByMenuTest::TearDown();
+    }
+
+    // A shown window titled exactly `title` other than `besides`, waiting up to `ms`; "" when none came.
+    static QString otherWindowWith(const QString& title, const QString& besides, int ms) {
+        const QDeadlineTimer deadline(ms);
+        do {
+            const QStringList ids = xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"}).split('\n');
+            for (const QString& id : ids) {
+                if (!id.isEmpty() && id != besides)
+                    return id;
+            }
+            QTest::qWait(250);
+        } while (!deadline.hasExpired());
+        return {};
+    }
+
+    // Presses Return in the box titled `title` (other than `besides`), and waits until it has gone.
+    static void answer(const QString& title, const QString& besides = {}) {
+        const QString box = otherWindowWith(title, besides, 30000);
+        ASSERT_FALSE(box.isEmpty()) << "no box titled " << title.toStdString();
+        xdotool({"windowactivate", "--sync", box, "key", "Return"});
+        const QDeadlineTimer gone(10000);
+        while (xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"}).contains(box) && !gone.hasExpired())
+            QTest::qWait(100);
+    }
+
+    // Returns once the window manager has handled every key sent before: it takes a request for another number
+    // of desktops only after them, and shows it on the root window.
+    static void windowManagerCaughtUp() {
+        const QString desktops = xdotool({"get_num_desktops"});
+        for (const QString& count : {QString::number(desktops.toInt() + 1), desktops}) {
+            xdotool({"set_num_desktops", count});
+            const QDeadlineTimer deadline(10000);
+            while (xdotool({"get_num_desktops"}) != count && !deadline.hasExpired())
+                QTest::qWait(50);
+            ASSERT_EQ(xdotool({"get_num_desktops"}), count) << "the window manager does not answer";
+        }
+    }
+
+    QProcess m_windowManager;
+};
+
+// However Setup's window is closed once it has begun to install, the installed Uninstall, started as its user starts
+// it, removes the whole install: closed on the finish page instead of Finish, then the menu entry's Uninstall; closed
+// while it copies and Yes to its question, then the Uninstall in the install folder that its box names (an install
+// stopped while it copies has no menu entries). Before, such an install kept no log and no uninstall entry, and the
+// menu entry's Uninstall showed nothing and removed nothing.
+TEST_F(SetupClosedTest, HoweverSetupIsClosedTheInstalledUninstallRemovesAllOfIt) {
+    TXFBrowser p(DesignerPictures());
+    // No licence to tick; nothing for the test's desktop to open.
+    const QString set = buildSet(p, [](TXFSetup& setup) {
+        setup.Licence.clear();
+        setup.LaunchProg = false;
+    });
+    // The set's files as Setup copies them: Uninstall first.
+    QStringList copyOrder;
+    for (const QString& line : p.SetupIniText())
+        if (kit::GetKey(line) == "Addfile")
+            copyOrder << kit::GetValue(line).replace('\\', '/');
+    ASSERT_TRUE(copyOrder.removeOne("Uninstall"));
+    copyOrder.prepend("Uninstall");
+    ASSERT_GE(copyOrder.size(), 5) << "files to copy after the one held";
+    const QByteArray uninstall = readFile(QStringLiteral(KIT_PROGRAM_FOLDER "/Uninstall"));
+
+    const struct {
+        const char* what;
+        bool whileCopying;
+    } cases[] = {
+        {"closed on the finish page", false},
+        {"closed while it copies, Yes", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QProcess setup;
+        setup.start(set + "/Install Surf", {});
+        ASSERT_TRUE(setup.waitForStarted(10000));
+        const QString wizard = windowWith("Setup", 60000);
+        ASSERT_FALSE(wizard.isEmpty()) << "no window from Setup";
+        // The copy is held on the file after Uninstall: the set's unpacked file there made a pipe, which gives
+        // Setup nothing until the test opens it.
+        const QString held = set + "/temp/" + copyOrder.at(1);
+        if (c.whileCopying) {
+            ASSERT_TRUE(QFile::remove(held)) << held.toStdString();
+            ASSERT_EQ(::mkfifo(QFile::encodeName(held).constData(), 0600), 0) << held.toStdString();
+        }
+        // Welcome, destination and program folder: the last Return starts the copy.
+        xdotool({"windowactivate", "--sync", wizard, "key", "Return", "Return", "Return"});
+        const QDeadlineTimer deadline(60000);
+        if (c.whileCopying) {
+            while (readFile(m_dest + "/Uninstall") != uninstall && !deadline.hasExpired())
+                QTest::qWait(100);
+            ASSERT_EQ(readFile(m_dest + "/Uninstall"), uninstall) << "Uninstall is not copied first";
+        } else {
+            // The finish page shows once the menu entries are made.
+            const QStringList entries{"Surf Board.desktop", "Uninstall.desktop", "readme.txt.desktop"};
+            while (tree(m_menu) != entries && !deadline.hasExpired())
+                QTest::qWait(100);
+            ASSERT_EQ(tree(m_menu), entries) << "no finish page";
+        }
+        xdotool({"windowactivate", "--sync", wizard, "key", "alt+F4"});
+        if (c.whileCopying) {
+            // The close reaches Setup before its copy may go on.
+            windowManagerCaughtUp();
+            ASSERT_FALSE(HasFatalFailure());
+            bool released = false;
+            QString question;
+            const QDeadlineTimer asked(30000);
+            while (question.isEmpty() && !asked.hasExpired()) {
+                if (!released) {
+                    // Opens only while Setup waits to read it.
+                    const int fd = ::open(QFile::encodeName(held).constData(), O_WRONLY | O_NONBLOCK);
+                    released = fd >= 0;
+                    if (released)
+                        ::close(fd);
+                }
+                question = windowWith("Confirm", 0);
+            }
+            ASSERT_FALSE(question.isEmpty()) << "no question while Setup copies";
+            answer("Confirm");       // Yes
+            answer("Setup", wizard); // what was recorded
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        ASSERT_TRUE(setup.waitForFinished(30000)) << "Setup has not ended";
+        EXPECT_EQ(setup.exitCode(), 0);
+        EXPECT_TRUE(QFileInfo(m_dest + "/setup.log").isFile());
+        EXPECT_TRUE(keyExists());
+
+        if (c.whileCopying) {
+            EXPECT_FALSE(QFileInfo::exists(m_menu)) << "menu entries of an install stopped while it copied";
+            uninstallFromMenuCompletes(m_dest + "/Uninstall");
+        } else {
+            EXPECT_TRUE(QFileInfo(m_desktopEntry).isFile());
+            uninstallFromMenuCompletes();
+        }
         ASSERT_FALSE(HasFatalFailure());
     }
 }
