@@ -648,7 +648,8 @@ TEST_F(frmPageCreaterTest, TheFTPWindowUploadsACreatedPage) {
             dialog->cmdConnect->click();
     });
     window.tlbFTP->clickByKey("Connect");
-    ASSERT_TRUE(window.client().isConnected());
+    // The logon goes on after the click returns.
+    ASSERT_TRUE(waitUntil([&] { return window.client().isLoggedOn(); }, 30000));
     ASSERT_TRUE(waitUntil([&] { return window.lsvRemote->listItems().count() >= 1; }, 30000));
     ASSERT_EQ(window.lvwUploadFiles->listItems().count(), 1);
     window.lvwUploadFiles->listItems().item(1)->setSelected(true);
