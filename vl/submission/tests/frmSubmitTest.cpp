@@ -21,6 +21,7 @@
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"
 #include "vl/foundation/modStartUp.h"
+#include "vl/net/ReportMailOutbox.h"
 #include "vl/projects/clsProfile.h"
 #include "vl/submission/ScheduledSubmission.h"
 #include "vl/submission/SubmitReport.h"
@@ -536,6 +537,93 @@ TEST_F(frmSubmitTest, EachFinishedURLsReportIsMailed) {
         EXPECT_TRUE(bodies.contains(QString::fromLatin1(readFile(SubmitReport::ReportFilePath("Shop", "Bakery", u)))))
             << u.toStdString();
     EXPECT_FALSE(errorLog().contains("Send email report option did not check."));
+}
+
+// The report mail outlives the window. Three URLs' reports: two on their way, their server's reply to the
+// end of the data held, the third waiting for a sender. The window closes and goes; the mail goes on. Let
+// through, all three arrive; at the program's exit instead, the question names each and error.log says
+// each was not sent, and the server takes none.
+TEST_F(frmSubmitTest, ReportMailOutlivesTheWindow) {
+    startServer();
+    const QString record = tempPath("smtp-held.jsonl");
+    const QString hold = tempPath("hold");
+    const auto delivered = [&] {
+        int count = 0;
+        for (const QByteArray& line : readFile(record).split('\n'))
+            count += int(QJsonDocument::fromJson(line).object()["messages"].toArray().size());
+        return count;
+    };
+    const auto connectionsEnded = [&] { return int(readFile(record).count('\n')); };
+    const auto heldCount = [&] { return int(readFile(hold + ".log").count('\n')); };
+    LocalServer smtp;
+    ASSERT_TRUE(smtp.start(python(),
+                           {QStringLiteral(ORVEL_TEST_DATA_DIR "/../../../net/tests/data/smtp_test_server.py"),
+                            QStringLiteral("{port}"), record, QStringLiteral("robot"), QStringLiteral("pw"),
+                            QStringLiteral("--hold"), hold},
+                           0, 60000))
+        << smtp.errorString().toStdString();
+    g_oPreference().setReporterName("Report Robot");
+    g_oPreference().setEmail("robot@bakery.example");
+    g_oPreference().setSMTPServer("127.0.0.1");
+    g_oPreference().setSMTPPort(QString::number(smtp.port()));
+    addEngine("Alpha", "GET", url("/reply"), "body=ok&u=<url>");
+    const QStringList urls{QStringLiteral("http://www.bakery.example/"),
+                           QStringLiteral("http://www.bakery.example/cakes.html"),
+                           QStringLiteral("http://www.bakery.example/bread.html")};
+    saveProfile("Shop", "Bakery", urls, QStringList{"Alpha"}, true);
+    writeProjects("[Shop]\r\nBakery\r\n");
+    const QString report = QStringLiteral("\"Submission report\" to owner@bakery.example");
+
+    for (const bool exit : {false, true}) {
+        SCOPED_TRACE(exit ? "exit" : "let through");
+        for (const QString& path : {record, hold + ".log", ErrorLogPath()})
+            QFile::remove(path);
+        CloseLogs();
+        QFile held(hold);
+        ASSERT_TRUE(held.open(QIODevice::WriteOnly));
+        held.close();
+
+        openWindow();
+        tick("WebSite/Shop/Bakery");
+        ASSERT_TRUE(submit());
+        ASSERT_TRUE(platform::waitUntil([&] { return heldCount() == 2; }, 30000)) << errorLog().toStdString();
+        ASSERT_EQ(m_window->Mail().WaitingCount(), 1);
+
+        // The window closes at once and goes, as its host deletes it.
+        EXPECT_TRUE(m_window->close());
+        delete m_window.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ReportMailOutbox* outbox = ReportMailOutbox::existing();
+        ASSERT_TRUE(outbox);
+        EXPECT_TRUE(outbox->isBusy());
+        EXPECT_FALSE(errorLog().contains("not sent")) << errorLog().toStdString();
+
+        if (!exit) {
+            QFile::remove(hold);
+            ASSERT_TRUE(platform::waitUntil([&] { return delivered() == 3; }, 30000))
+                << errorLog().toStdString() << "\nRECORD:\n"
+                << readFile(record).toStdString();
+            ASSERT_TRUE(platform::waitUntil([&] { return !outbox->isBusy(); }, 30000));
+            EXPECT_FALSE(errorLog().contains("not sent")) << errorLog().toStdString();
+            continue;
+        }
+        // What the main window's exit asks, and what its Yes does.
+        EXPECT_EQ(outbox->ExitQuestion(), QStringLiteral("2 report mails are being sent and 1 more is waiting:\n") +
+                                              report + u'\n' + report + u'\n' + report +
+                                              QStringLiteral("\n\nExit now and they will not be sent?"));
+        EXPECT_EQ(outbox->Abandon(), 3);
+        EXPECT_FALSE(outbox->isBusy());
+        EXPECT_EQ(errorLog().count(QStringLiteral("Report mail not sent: ") + report +
+                                   QStringLiteral(": the program exited before it went out.\r\n")),
+                  3)
+            << errorLog().toStdString();
+        // The held connections end without their messages: released now, nothing goes out.
+        QFile::remove(hold);
+        ASSERT_TRUE(platform::waitUntil([&] { return connectionsEnded() == 2; }, 30000));
+        EXPECT_EQ(delivered(), 0);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    smtp.stop();
 }
 
 // ---- Start check --------------------------------------------------------------------------------
