@@ -541,8 +541,8 @@ TEST_F(frmSubmitTest, EachFinishedURLsReportIsMailed) {
 
 // The report mail outlives the window. Three URLs' reports: two on their way, their server's reply to the
 // end of the data held, the third waiting for a sender. The window closes and goes; the mail goes on. Let
-// through, all three arrive; at the program's exit instead, the question names each and error.log says
-// each was not sent, and the server takes none.
+// through, all three arrive; at the program's exit instead (the window closed or still open), the question
+// names each and error.log says each was not sent, and the server takes none.
 TEST_F(frmSubmitTest, ReportMailOutlivesTheWindow) {
     startServer();
     const QString record = tempPath("smtp-held.jsonl");
@@ -574,8 +574,17 @@ TEST_F(frmSubmitTest, ReportMailOutlivesTheWindow) {
     writeProjects("[Shop]\r\nBakery\r\n");
     const QString report = QStringLiteral("\"Submission report\" to owner@bakery.example");
 
-    for (const bool exit : {false, true}) {
-        SCOPED_TRACE(exit ? "exit" : "let through");
+    enum class Then { LetThrough, ExitAfterClose, ExitWindowOpen };
+    const struct {
+        const char* name;
+        Then then;
+    } cases[] = {
+        {"closed, let through", Then::LetThrough},
+        {"closed, then exit", Then::ExitAfterClose},
+        {"exit, the window still open", Then::ExitWindowOpen},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         for (const QString& path : {record, hold + ".log", ErrorLogPath()})
             QFile::remove(path);
         CloseLogs();
@@ -589,16 +598,20 @@ TEST_F(frmSubmitTest, ReportMailOutlivesTheWindow) {
         ASSERT_TRUE(platform::waitUntil([&] { return heldCount() == 2; }, 30000)) << errorLog().toStdString();
         ASSERT_EQ(m_window->Mail().WaitingCount(), 1);
 
-        // The window closes at once and goes, as its host deletes it.
-        EXPECT_TRUE(m_window->close());
-        delete m_window.data();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const auto closeWindow = [&] {
+            // The window closes at once and goes, as its host deletes it.
+            EXPECT_TRUE(m_window->close());
+            delete m_window.data();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
+        if (c.then != Then::ExitWindowOpen)
+            closeWindow();
         ReportMailOutbox* outbox = ReportMailOutbox::existing();
         ASSERT_TRUE(outbox);
         EXPECT_TRUE(outbox->isBusy());
         EXPECT_FALSE(errorLog().contains("not sent")) << errorLog().toStdString();
 
-        if (!exit) {
+        if (c.then == Then::LetThrough) {
             QFile::remove(hold);
             ASSERT_TRUE(platform::waitUntil([&] { return delivered() == 3; }, 30000))
                 << errorLog().toStdString() << "\nRECORD:\n"
@@ -613,10 +626,13 @@ TEST_F(frmSubmitTest, ReportMailOutlivesTheWindow) {
                                               QStringLiteral("\n\nExit now and they will not be sent?"));
         EXPECT_EQ(outbox->Abandon(), 3);
         EXPECT_FALSE(outbox->isBusy());
+        if (c.then == Then::ExitWindowOpen)
+            closeWindow();
         EXPECT_EQ(errorLog().count(QStringLiteral("Report mail not sent: ") + report +
                                    QStringLiteral(": the program exited before it went out.\r\n")),
                   3)
             << errorLog().toStdString();
+        EXPECT_EQ(errorLog().count("not sent"), 3);
         // The held connections end without their messages: released now, nothing goes out.
         QFile::remove(hold);
         ASSERT_TRUE(platform::waitUntil([&] { return connectionsEnded() == 2; }, 30000));
