@@ -21,6 +21,9 @@
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"
 #include "vl/foundation/modStartUp.h"
+#include "vl/mainwindow/frmMain.h"
+#include "vl/mainwindow/frmMainMenus.h"
+#include "vl/mainwindow/tests/MainWindowFixture.h"
 #include "vl/net/ReportMailOutbox.h"
 #include "vl/projects/clsProfile.h"
 #include "vl/submission/ScheduledSubmission.h"
@@ -541,8 +544,8 @@ TEST_F(frmSubmitTest, EachFinishedURLsReportIsMailed) {
 
 // The report mail outlives the window. Three URLs' reports: two on their way, their server's reply to the
 // end of the data held, the third waiting for a sender. The window closes and goes; the mail goes on. Let
-// through, all three arrive; at the program's exit instead (the window closed or still open), the question
-// names each and error.log says each was not sent, and the server takes none.
+// through, all three arrive; at File > Exit instead (the window closed or still open), the main window asks,
+// naming each, and error.log says each was not sent; the server takes none.
 TEST_F(frmSubmitTest, ReportMailOutlivesTheWindow) {
     startServer();
     const QString record = tempPath("smtp-held.jsonl");
@@ -620,11 +623,27 @@ TEST_F(frmSubmitTest, ReportMailOutlivesTheWindow) {
             EXPECT_FALSE(errorLog().contains("not sent")) << errorLog().toStdString();
             continue;
         }
-        // What the main window's exit asks, and what its Yes does.
-        EXPECT_EQ(outbox->ExitQuestion(), QStringLiteral("2 report mails are being sent and 1 more is waiting:\n") +
-                                              report + u'\n' + report + u'\n' + report +
-                                              QStringLiteral("\n\nExit now and they will not be sent?"));
-        EXPECT_EQ(outbox->Abandon(), 3);
+        // File > Exit in the main window, Yes to both questions.
+        RegisterFormFactory(QStringLiteral("frmProfile"),
+                            [](QWidget* parent) { return new vl::test::TestEditor(parent); });
+        RegisterFormFactory(QStringLiteral("frmProject"),
+                            [](QWidget* parent) { return new vl::test::TestStartPage(parent); });
+        {
+            frmMain main;
+            main.show();
+            DialogSeam::reset();
+            DialogSeam::queueButton(platform::vbYes);
+            DialogSeam::queueButton(platform::vbYes);
+            main.menus().mnuFileItem[17]->trigger();
+            EXPECT_FALSE(main.isVisible());
+            EXPECT_EQ(DialogSeam::pendingAnswers(), 0);
+            EXPECT_EQ(DialogSeam::lastShown().text,
+                      QStringLiteral("2 report mails are being sent and 1 more is waiting:\n") + report + u'\n' +
+                          report + u'\n' + report + QStringLiteral("\n\nExit now and they will not be sent?"));
+        }
+        ClearFormFactories();
+        DialogSeam::reset();
+        colEngines().emplace();
         EXPECT_FALSE(outbox->isBusy());
         if (c.then == Then::ExitWindowOpen)
             closeWindow();
