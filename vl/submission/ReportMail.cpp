@@ -89,6 +89,8 @@ void ReportMail::dispatch() {
         m_poll.stop();
     else if (!m_poll.isActive())
         m_poll.start();
+    // The last one may have been refused before any connection, with no end to wait for.
+    settle();
 }
 
 void ReportMail::Cancel() {
