@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace vl {
 
 namespace {
@@ -39,6 +41,24 @@ void ReportMailOutbox::Send(const ReportMailMessage& mail, QObject* receiver, Do
     startNext();
 }
 
+bool ReportMailOutbox::isBusy() const {
+    if (m_running || !m_waiting.empty())
+        return true;
+    for (const ReportMailSenders* others : m_others)
+        if (!others->ReportsSending().isEmpty() || !others->ReportsWaiting().isEmpty())
+            return true;
+    return false;
+}
+
+void ReportMailOutbox::Join(ReportMailSenders* senders) {
+    if (std::find(m_others.begin(), m_others.end(), senders) == m_others.end())
+        m_others.push_back(senders);
+}
+
+void ReportMailOutbox::Leave(ReportMailSenders* senders) {
+    std::erase(m_others, senders);
+}
+
 int ReportMailOutbox::CountFor(const QObject* receiver) const {
     int count = m_running && m_running->receiver == receiver ? 1 : 0;
     for (const Entry& entry : m_waiting)
@@ -54,6 +74,10 @@ void ReportMailOutbox::answer(const Entry& entry, bool sent, const QString& erro
 
 QString ReportMailOutbox::describe(const ReportMailMessage& mail) {
     return u'"' + mail.subject + QStringLiteral("\" to ") + mail.to;
+}
+
+void ReportMailOutbox::LogNotSent(const QString& described, const QString& reason) {
+    WriteErrorLog(QStringLiteral("Report mail not sent: ") + described + QStringLiteral(": ") + reason);
 }
 
 void ReportMailOutbox::startNext() {
@@ -91,37 +115,47 @@ void ReportMailOutbox::senderEnded() {
 }
 
 QString ReportMailOutbox::ExitQuestion() const {
-    if (!isBusy())
-        return {};
-    const int waiting = WaitingCount();
-    QString head;
-    if (m_running && waiting == 0)
-        head = QStringLiteral("A report mail is being sent:");
-    else if (m_running)
-        head = QStringLiteral("A report mail is being sent and %1 more %2 waiting:")
-                   .arg(waiting)
-                   .arg(waiting == 1 ? QStringLiteral("is") : QStringLiteral("are"));
-    else
-        head = QStringLiteral("%1 report mail%2 waiting to be sent:")
-                   .arg(waiting)
-                   .arg(waiting == 1 ? QStringLiteral(" is") : QStringLiteral("s are"));
-    QStringList lines{head};
-    int named = 0;
-    if (m_running) {
-        lines << describe(m_running->mail);
-        ++named;
+    QStringList sending;
+    QStringList waiting;
+    if (m_running)
+        sending << describe(m_running->mail);
+    for (const Entry& entry : m_waiting)
+        waiting << describe(entry.mail);
+    for (const ReportMailSenders* others : m_others) {
+        sending << others->ReportsSending();
+        waiting << others->ReportsWaiting();
     }
-    for (qsizetype i = 0; i < qsizetype(m_waiting.size()); ++i) {
-        if (named == kNamedInQuestion) {
-            lines << QStringLiteral("and %1 more").arg(qsizetype(m_waiting.size()) - i);
+    if (sending.isEmpty() && waiting.isEmpty())
+        return {};
+    const qsizetype running = sending.size();
+    const qsizetype queued = waiting.size();
+    const QString are = queued == 1 ? QStringLiteral("is") : QStringLiteral("are");
+    QString head;
+    if (running == 0)
+        head = QStringLiteral("%1 report mail%2 waiting to be sent:")
+                   .arg(queued)
+                   .arg(queued == 1 ? QStringLiteral(" is") : QStringLiteral("s are"));
+    else if (running == 1 && queued == 0)
+        head = QStringLiteral("A report mail is being sent:");
+    else if (running == 1)
+        head = QStringLiteral("A report mail is being sent and %1 more %2 waiting:").arg(queued).arg(are);
+    else if (queued == 0)
+        head = QStringLiteral("%1 report mails are being sent:").arg(running);
+    else
+        head =
+            QStringLiteral("%1 report mails are being sent and %2 more %3 waiting:").arg(running).arg(queued).arg(are);
+    QStringList lines{head};
+    const QStringList named = sending + waiting;
+    for (qsizetype i = 0; i < named.size(); ++i) {
+        if (i == kNamedInQuestion) {
+            lines << QStringLiteral("and %1 more").arg(named.size() - i);
             break;
         }
-        lines << describe(m_waiting[i].mail);
-        ++named;
+        lines << named[i];
     }
     lines << QString()
-          << (m_running && waiting == 0 ? QStringLiteral("Exit now and it will not be sent?")
-                                        : QStringLiteral("Exit now and they will not be sent?"));
+          << (running == 1 && queued == 0 ? QStringLiteral("Exit now and it will not be sent?")
+                                          : QStringLiteral("Exit now and they will not be sent?"));
     return lines.join(u'\n');
 }
 
@@ -137,10 +171,17 @@ int ReportMailOutbox::Abandon() {
     m_waiting.clear();
     const QString reason = QStringLiteral("the program exited before it went out.");
     for (const Entry& entry : given)
-        WriteErrorLog(QStringLiteral("Report mail not sent: ") + describe(entry.mail) + QStringLiteral(": ") + reason);
+        LogNotSent(describe(entry.mail), reason);
     for (const Entry& entry : given)
         answer(entry, false, QStringLiteral("not sent: ") + reason);
-    return int(given.size());
+    int count = int(given.size());
+    // A copy: giving up may let a sender of its own go, which leaves the list.
+    const std::vector<ReportMailSenders*> others = m_others;
+    for (ReportMailSenders* senders : others) {
+        count += int(senders->ReportsSending().size() + senders->ReportsWaiting().size());
+        senders->GiveUp(reason);
+    }
+    return count;
 }
 
 } // namespace vl

@@ -11,10 +11,26 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace vl {
 
 class frmSendMail;
+
+// Report mail that goes out over senders of its own rather than through the queue (the submission
+// window's two). It may outlive its window as well, so the queue names it in the exit question and gives
+// it up with its own mail.
+class ReportMailSenders {
+public:
+    // The mails on their way, then those waiting, each named as the exit question names it.
+    virtual QStringList ReportsSending() const = 0;
+    virtual QStringList ReportsWaiting() const = 0;
+    // Cancels and drops them all, each logged "Report mail not sent: " with `reason`.
+    virtual void GiveUp(const QString& reason) = 0;
+
+protected:
+    ~ReportMailSenders() = default;
+};
 
 // The program's one queue of report mail. The report windows hand their mails here; they go out one at a
 // time, in the order given, over one sender. The queue is made on first use as a child of the application,
@@ -36,7 +52,8 @@ public:
     // a mail refused before any connection (no server set, no recipient) is answered at once.
     void Send(const ReportMailMessage& mail, QObject* receiver, Done done);
 
-    bool isBusy() const { return m_running.has_value() || !m_waiting.empty(); }
+    // Anything waits or is on its way, here or with the senders that joined.
+    bool isBusy() const;
     bool isSending() const { return m_running.has_value(); }
     int WaitingCount() const { return int(m_waiting.size()); }
     // The mails of `receiver` that wait or are on their way.
@@ -46,10 +63,20 @@ public:
     // The sender, made on the first mail; nullptr before.
     frmSendMail* Sender() const { return m_sender.get(); }
 
+    // Senders of their own whose mail the exit question names too; each leaves before it goes.
+    void Join(ReportMailSenders* senders);
+    void Leave(ReportMailSenders* senders);
+
+    // A report as the exit question and the "not sent" line name it: "<subject>" to <to>.
+    static QString describe(const ReportMailMessage& mail);
+    // error.log's line for a report given up.
+    static void LogNotSent(const QString& described, const QString& reason);
+
     // What exiting now would give up, as the exit question asks it; empty when nothing would be.
     QString ExitQuestion() const;
     // The program is ending: the mail on its way is cancelled and the waiting ones dropped. Each is
-    // logged "not sent" and answered as not sent. Returns how many were given up.
+    // logged "not sent" and answered as not sent; the senders that joined give theirs up likewise.
+    // Returns how many were given up.
     int Abandon();
 
     static constexpr int kNamedInQuestion = 5;
@@ -66,12 +93,12 @@ private:
     void startNext();
     void senderEnded();
     static void answer(const Entry& entry, bool sent, const QString& error);
-    static QString describe(const ReportMailMessage& mail);
 
     std::unique_ptr<frmSendMail> m_sender;
     std::optional<Entry> m_running;
     std::deque<Entry> m_waiting;
     bool m_starting = false;
+    std::vector<ReportMailSenders*> m_others;
 };
 
 } // namespace vl

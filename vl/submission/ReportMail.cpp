@@ -7,6 +7,8 @@
 #include "vl/projects/EventFile.h"
 #include "vl/projects/clsProfile.h"
 
+#include <QCoreApplication>
+
 #include <exception>
 
 namespace vl {
@@ -22,7 +24,22 @@ ReportMail::ReportMail(QObject* parent) : QObject(parent) {
     connect(&m_poll, &QTimer::timeout, this, &ReportMail::dispatch);
 }
 
-ReportMail::~ReportMail() = default;
+ReportMail::~ReportMail() {
+    if (ReportMailOutbox* outbox = ReportMailOutbox::existing())
+        outbox->Leave(this);
+    // Only the program's end takes this while mail is left (KeepUntilSent waits for the rest).
+    if (!IsIdle())
+        GiveUp(QStringLiteral("the program exited before it went out."));
+}
+
+frmSendMail& ReportMail::makeSender(std::unique_ptr<frmSendMail>& sender) {
+    if (!sender) {
+        sender = std::make_unique<frmSendMail>();
+        // Queued: this may go once the socket's handler that ended the mail has returned.
+        connect(sender.get(), &frmSendMail::ended, this, &ReportMail::settle, Qt::QueuedConnection);
+    }
+    return *sender;
+}
 
 frmSendMail* ReportMail::Sender(int which) const {
     return which == 1 ? m_frmSendMail.get() : which == 2 ? m_frmSendMail2.get() : nullptr;
@@ -49,44 +66,76 @@ void ReportMail::SentEmail(const QString& report, const clsProfile& profile) {
         WriteErrorLog(QStringLiteral("frmSubmit_SentEmail error: ") + platform::describe(e));
         return;
     }
+    // The program's exit question names this mail too.
+    ReportMailOutbox::instance().Join(this);
     dispatch();
 }
 
 void ReportMail::dispatch() {
     while (!m_waiting.empty()) {
-        frmSendMail* sender = nullptr;
-        if (!m_frmSendMail)
-            m_frmSendMail = std::make_unique<frmSendMail>();
-        if (!busy(m_frmSendMail.get())) {
-            sender = m_frmSendMail.get();
-        } else {
-            if (!m_frmSendMail2)
-                m_frmSendMail2 = std::make_unique<frmSendMail>();
-            if (!busy(m_frmSendMail2.get()))
-                sender = m_frmSendMail2.get();
-        }
-        if (!sender)
+        int which = 0;
+        if (!busy(&makeSender(m_frmSendMail)))
+            which = 1;
+        else if (!busy(&makeSender(m_frmSendMail2)))
+            which = 2;
+        if (which == 0)
             break;
         const ReportMailMessage mail = std::move(m_waiting.front());
         m_waiting.pop_front();
-        mail.SendWith(*sender);
+        m_sending[which - 1] = ReportMailOutbox::describe(mail);
+        mail.SendWith(*Sender(which));
     }
     if (m_waiting.empty())
         m_poll.stop();
     else if (!m_poll.isActive())
         m_poll.start();
+    // The last one may have been refused before any connection, with no end to wait for.
+    settle();
 }
 
 void ReportMail::Cancel() {
-    m_poll.stop();
-    if (!m_waiting.empty()) {
+    if (!m_waiting.empty())
         WriteErrorLog(QStringLiteral("frmSubmit_SentEmail error: ") + QString::number(m_waiting.size()) +
                       QStringLiteral(" report mail(s) not sent: the window closed."));
-        m_waiting.clear();
-    }
+    GiveUp(QStringLiteral("the run ended before it went out."));
+}
+
+QStringList ReportMail::ReportsSending() const {
+    QStringList sending;
+    for (int which : {1, 2})
+        if (busy(Sender(which)))
+            sending << m_sending[which - 1];
+    return sending;
+}
+
+QStringList ReportMail::ReportsWaiting() const {
+    QStringList waiting;
+    for (const ReportMailMessage& mail : m_waiting)
+        waiting << ReportMailOutbox::describe(mail);
+    return waiting;
+}
+
+void ReportMail::GiveUp(const QString& reason) {
+    m_poll.stop();
+    const QStringList given = ReportsSending() + ReportsWaiting();
+    m_waiting.clear();
     for (frmSendMail* sender : {m_frmSendMail.get(), m_frmSendMail2.get()})
         if (busy(sender))
             sender->SendCancel();
+    for (const QString& report : given)
+        ReportMailOutbox::LogNotSent(report, reason);
+    settle();
+}
+
+void ReportMail::KeepUntilSent() {
+    m_kept = true;
+    setParent(QCoreApplication::instance());
+    settle();
+}
+
+void ReportMail::settle() {
+    if (m_kept && IsIdle())
+        deleteLater();
 }
 
 bool GetSchedulerEventSetting(const QString& commandLine, const std::function<void(const QString& nodeKey)>& tickNode) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vl/net/ReportMailMessage.h"
+#include "vl/net/ReportMailOutbox.h"
 
 #include <QObject>
 #include <QString>
@@ -19,8 +20,9 @@ class frmSendMail;
 // The report mail of the automatic submission window: each finished URL's report goes, as the body of
 // one mail, to the profile's recipients. Two senders may run side by side; a mail that comes while
 // both are busy waits for the first one to become idle. SentEmail only starts the work and returns at
-// once; the sessions run on in the socket events and each sender logs its own outcome.
-class ReportMail : public QObject {
+// once; the sessions run on in the socket events and each sender logs its own outcome. The window's
+// close does not stop them: KeepUntilSent hands the mail to the program, and the exit question names it.
+class ReportMail : public QObject, public ReportMailSenders {
     Q_OBJECT
 public:
     explicit ReportMail(QObject* parent = nullptr);
@@ -38,17 +40,29 @@ public:
     int WaitingCount() const { return int(m_waiting.size()); }
     // Nothing is being sent and nothing waits.
     bool IsIdle() const;
-    // The window is closing: running sessions are cancelled and waiting mails dropped (logged).
+    // The run ends without a window: running sessions are cancelled and waiting mails dropped (logged).
     void Cancel();
+    // Its owner goes while mail is on its way or waits: the mail goes on, owned by the application, and
+    // this goes once all of it has ended.
+    void KeepUntilSent();
+
+    QStringList ReportsSending() const override;
+    QStringList ReportsWaiting() const override;
+    void GiveUp(const QString& reason) override;
 
 private:
     static bool busy(const frmSendMail* sender);
     // Hands waiting mails to idle senders, in order; keeps polling while mails wait.
     void dispatch();
+    frmSendMail& makeSender(std::unique_ptr<frmSendMail>& sender);
+    // Kept past its owner: goes once nothing is left.
+    void settle();
 
     std::unique_ptr<frmSendMail> m_frmSendMail;
     std::unique_ptr<frmSendMail> m_frmSendMail2;
     std::deque<ReportMailMessage> m_waiting;
+    QString m_sending[2]; // the report each sender has on its way, as the exit question names it
+    bool m_kept = false;
     QTimer m_poll; // the senders announce nothing: their state is polled while mails wait
 };
 

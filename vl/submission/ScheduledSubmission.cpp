@@ -83,7 +83,7 @@ bool ScheduledSubmission::CalculateTimeURL(qint32& totalURLs, double& remainSeco
     }
 }
 
-// Mails still being sent are cancelled, as closing the window did; the end comes a pause later.
+// Mails still being sent are cancelled, each logged not sent; the end comes a pause later.
 void ScheduledSubmission::tmrClose_Timer() {
     if (!m_run.Mail().IsIdle()) {
         m_run.Mail().Cancel();

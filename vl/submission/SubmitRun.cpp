@@ -91,7 +91,8 @@ QString SubmitRun::FormatRemainTime(double seconds) {
     return two(t / 3600) + QStringLiteral(" :") + two(t / 60 % 60) + QStringLiteral(" :") + two(t % 60);
 }
 
-SubmitRun::SubmitRun(QObject* parent) : QObject(parent), m_pacing(SubmitPacing::standard()) {
+SubmitRun::SubmitRun(QObject* parent)
+    : QObject(parent), m_pacing(SubmitPacing::standard()), m_mail(std::make_unique<ReportMail>()) {
     oneShot(m_tmrNextURL, m_pacing.nextURL, [this] {
         emit urlResuming();
         if (m_oSumit)
@@ -102,6 +103,8 @@ SubmitRun::SubmitRun(QObject* parent) : QObject(parent), m_pacing(SubmitPacing::
 
 SubmitRun::~SubmitRun() {
     releaseSubmit();
+    if (!m_mail->IsIdle())
+        m_mail.release()->KeepUntilSent();
 }
 
 void SubmitRun::oneShot(QTimer& timer, int ms, const std::function<void()>& handler) {
@@ -296,7 +299,7 @@ void SubmitRun::m_oSumit_URLCompleted(const QString& URL) {
         SaveSubmitResult(m_oProfile->WebSiteFolder(), oURL, m_oSumit->SubmitResult());
 
         if (m_oProfile->SubmitReport)
-            m_mail.SentEmail(sReport, *m_oProfile);
+            m_mail->SentEmail(sReport, *m_oProfile);
         else
             WriteErrorLog(QStringLiteral("Send email report option did not check."));
 

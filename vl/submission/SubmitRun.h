@@ -115,7 +115,7 @@ public:
     // The running (or last) site's profile.
     const std::shared_ptr<clsProfile>& profile() const { return m_oProfile; }
     // The report mails of the run.
-    ReportMail& Mail() { return m_mail; }
+    ReportMail& Mail() { return *m_mail; }
     void releaseSubmit();
 
 signals:
@@ -160,7 +160,8 @@ private:
     SubmitCounters m_counters;
     std::unique_ptr<clsSubmit> m_oSumit;
     std::shared_ptr<clsProfile> m_oProfile;
-    ReportMail m_mail;
+    // Mail still on its way when the run goes is handed over to go on (ReportMail::KeepUntilSent).
+    std::unique_ptr<ReportMail> m_mail;
     QTimer m_tmrNextURL;
     QTimer m_tmrNextWebSite;
     std::map<qint16, QTimer*> m_tmrEngine; // made on demand: every connection index is re-armable

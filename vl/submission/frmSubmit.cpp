@@ -409,26 +409,12 @@ void frmSubmit::Toolbar1_ButtonClick(const QString& key) {
     }
 }
 
-// A running site is stopped first and a mail being sent is cancelled first; the window stays open
-// meanwhile (unattended, tmrClose tries again).
+// A running site is stopped first; the window stays open meanwhile. Report mail on its way or waiting
+// goes on after the window (the run hands it over as it goes).
 void frmSubmit::closeEvent(QCloseEvent* event) {
     if (m_run->canDisconnect()) {
         setStatus(text("Status102", QStringLiteral("Please wait while closing submission connection ...")));
         m_run->Disconnect();
-        event->ignore();
-        return;
-    }
-    ReportMail& mail = m_run->Mail();
-    if (!mail.IsIdle()) {
-        for (int which : {1, 2}) {
-            frmSendMail* sender = mail.Sender(which);
-            if (sender && sender->SendStatus() != 0 && !sender->ErrorMsg().isEmpty()) {
-                setStatus(text("Status103", sender->ErrorMsg()));
-                break;
-            }
-        }
-        mail.Cancel();
-        tmrClose->start();
         event->ignore();
         return;
     }

@@ -21,6 +21,10 @@
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"
 #include "vl/foundation/modStartUp.h"
+#include "vl/mainwindow/frmMain.h"
+#include "vl/mainwindow/frmMainMenus.h"
+#include "vl/mainwindow/tests/MainWindowFixture.h"
+#include "vl/net/ReportMailOutbox.h"
 #include "vl/projects/clsProfile.h"
 #include "vl/submission/ScheduledSubmission.h"
 #include "vl/submission/SubmitReport.h"
@@ -536,6 +540,125 @@ TEST_F(frmSubmitTest, EachFinishedURLsReportIsMailed) {
         EXPECT_TRUE(bodies.contains(QString::fromLatin1(readFile(SubmitReport::ReportFilePath("Shop", "Bakery", u)))))
             << u.toStdString();
     EXPECT_FALSE(errorLog().contains("Send email report option did not check."));
+}
+
+// The report mail outlives the window. Three URLs' reports: two on their way, their server's reply to the
+// end of the data held, the third waiting for a sender. The window closes and goes; the mail goes on. Let
+// through, all three arrive; at File > Exit instead (the window closed or still open), the main window asks,
+// naming each, and error.log says each was not sent; the server takes none.
+TEST_F(frmSubmitTest, ReportMailOutlivesTheWindow) {
+    startServer();
+    const QString record = tempPath("smtp-held.jsonl");
+    const QString hold = tempPath("hold");
+    const auto delivered = [&] {
+        int count = 0;
+        for (const QByteArray& line : readFile(record).split('\n'))
+            count += int(QJsonDocument::fromJson(line).object()["messages"].toArray().size());
+        return count;
+    };
+    const auto connectionsEnded = [&] { return int(readFile(record).count('\n')); };
+    const auto heldCount = [&] { return int(readFile(hold + ".log").count('\n')); };
+    LocalServer smtp;
+    ASSERT_TRUE(smtp.start(python(),
+                           {QStringLiteral(ORVEL_TEST_DATA_DIR "/../../../net/tests/data/smtp_test_server.py"),
+                            QStringLiteral("{port}"), record, QStringLiteral("robot"), QStringLiteral("pw"),
+                            QStringLiteral("--hold"), hold},
+                           0, 60000))
+        << smtp.errorString().toStdString();
+    g_oPreference().setReporterName("Report Robot");
+    g_oPreference().setEmail("robot@bakery.example");
+    g_oPreference().setSMTPServer("127.0.0.1");
+    g_oPreference().setSMTPPort(QString::number(smtp.port()));
+    addEngine("Alpha", "GET", url("/reply"), "body=ok&u=<url>");
+    const QStringList urls{QStringLiteral("http://www.bakery.example/"),
+                           QStringLiteral("http://www.bakery.example/cakes.html"),
+                           QStringLiteral("http://www.bakery.example/bread.html")};
+    saveProfile("Shop", "Bakery", urls, QStringList{"Alpha"}, true);
+    writeProjects("[Shop]\r\nBakery\r\n");
+    const QString report = QStringLiteral("\"Submission report\" to owner@bakery.example");
+
+    enum class Then { LetThrough, ExitAfterClose, ExitWindowOpen };
+    const struct {
+        const char* name;
+        Then then;
+    } cases[] = {
+        {"closed, let through", Then::LetThrough},
+        {"closed, then exit", Then::ExitAfterClose},
+        {"exit, the window still open", Then::ExitWindowOpen},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& path : {record, hold + ".log", ErrorLogPath()})
+            QFile::remove(path);
+        CloseLogs();
+        QFile held(hold);
+        ASSERT_TRUE(held.open(QIODevice::WriteOnly));
+        held.close();
+
+        openWindow();
+        tick("WebSite/Shop/Bakery");
+        ASSERT_TRUE(submit());
+        ASSERT_TRUE(platform::waitUntil([&] { return heldCount() == 2; }, 30000)) << errorLog().toStdString();
+        ASSERT_EQ(m_window->Mail().WaitingCount(), 1);
+
+        const auto closeWindow = [&] {
+            // The window closes at once and goes, as its host deletes it.
+            EXPECT_TRUE(m_window->close());
+            delete m_window.data();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
+        if (c.then != Then::ExitWindowOpen)
+            closeWindow();
+        ReportMailOutbox* outbox = ReportMailOutbox::existing();
+        ASSERT_TRUE(outbox);
+        EXPECT_TRUE(outbox->isBusy());
+        EXPECT_FALSE(errorLog().contains("not sent")) << errorLog().toStdString();
+
+        if (c.then == Then::LetThrough) {
+            QFile::remove(hold);
+            ASSERT_TRUE(platform::waitUntil([&] { return delivered() == 3; }, 30000))
+                << errorLog().toStdString() << "\nRECORD:\n"
+                << readFile(record).toStdString();
+            ASSERT_TRUE(platform::waitUntil([&] { return !outbox->isBusy(); }, 30000));
+            EXPECT_FALSE(errorLog().contains("not sent")) << errorLog().toStdString();
+            continue;
+        }
+        // File > Exit in the main window, Yes to both questions.
+        RegisterFormFactory(QStringLiteral("frmProfile"),
+                            [](QWidget* parent) { return new vl::test::TestEditor(parent); });
+        RegisterFormFactory(QStringLiteral("frmProject"),
+                            [](QWidget* parent) { return new vl::test::TestStartPage(parent); });
+        {
+            frmMain main;
+            main.show();
+            DialogSeam::reset();
+            DialogSeam::queueButton(platform::vbYes);
+            DialogSeam::queueButton(platform::vbYes);
+            main.menus().mnuFileItem[17]->trigger();
+            EXPECT_FALSE(main.isVisible());
+            EXPECT_EQ(DialogSeam::pendingAnswers(), 0);
+            EXPECT_EQ(DialogSeam::lastShown().text,
+                      QStringLiteral("2 report mails are being sent and 1 more is waiting:\n") + report + u'\n' +
+                          report + u'\n' + report + QStringLiteral("\n\nExit now and they will not be sent?"));
+        }
+        ClearFormFactories();
+        DialogSeam::reset();
+        colEngines().emplace();
+        EXPECT_FALSE(outbox->isBusy());
+        if (c.then == Then::ExitWindowOpen)
+            closeWindow();
+        EXPECT_EQ(errorLog().count(QStringLiteral("Report mail not sent: ") + report +
+                                   QStringLiteral(": the program exited before it went out.\r\n")),
+                  3)
+            << errorLog().toStdString();
+        EXPECT_EQ(errorLog().count("not sent"), 3);
+        // The held connections end without their messages: released now, nothing goes out.
+        QFile::remove(hold);
+        ASSERT_TRUE(platform::waitUntil([&] { return connectionsEnded() == 2; }, 30000));
+        EXPECT_EQ(delivered(), 0);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    smtp.stop();
 }
 
 // ---- Start check --------------------------------------------------------------------------------
