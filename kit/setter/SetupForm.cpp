@@ -1005,6 +1005,22 @@ void TSetupForm::copyStep() {
 
 QString TSetupForm::recordedText() const {
     const QString folder = TSetupInstaller::ExcludeTrailingBackslash(Destination);
+    // Stopped before Uninstall was in place, the install was taken back instead of recorded.
+    if (Installer.TakenBack()) {
+        const QStringList& left = Installer.NotTakenBack();
+        if (left.isEmpty())
+            return (german() ? QStringLiteral("Die Deinstallation war noch nicht vorhanden: Setup hat entfernt, was es "
+                                              "in \"%1\" installiert hatte.")
+                             : QStringLiteral("Uninstall was not in place yet: Setup has removed what it had installed "
+                                              "into \"%1\"."))
+                .arg(folder);
+        return (german() ? QStringLiteral("Die Deinstallation war noch nicht vorhanden: Setup hat entfernt, was es in "
+                                          "\"%1\" installiert hatte, bis auf das hier, das Sie selbst entfernen "
+                                          "müssen:\n%2")
+                         : QStringLiteral("Uninstall was not in place yet: Setup has removed what it had installed "
+                                          "into \"%1\" except the following, which you need to remove yourself:\n%2"))
+            .arg(folder, left.join(QLatin1Char('\n')));
+    }
     const QString uninstaller = folder + QLatin1Char('/') + QLatin1String(kUninstallProgramName);
     if (QFileInfo(uninstaller).isExecutable())
         return (german() ? QStringLiteral("Was Setup bis hierher in \"%1\" installiert hat, ist vermerkt: \"%2\" "
