@@ -783,8 +783,9 @@ void TSetupForm::ShowPage(int page) {
     case Finish:
         Backbutton->setEnabled(false);
         Forwardbutton->setEnabled(true);
-        // Next finishes; there is nothing left to cancel.
+        // Next finishes; there is nothing left to cancel, and a set may give Cancel no picture that shows it off.
         Cancelbutton->setEnabled(false);
+        Cancelbutton->hide();
         finishTexts();
         break;
     default:

@@ -337,6 +337,7 @@ TEST_F(SetupFormTest, TheWizardInstallsTheFilesTheMenuEntriesTheDesktopLinkAndTh
     EXPECT_TRUE(DialogSeam::shown().isEmpty()) << "nothing failed";
     EXPECT_EQ(form->FinshHead2->text(), "Vistrel Browser has been installed successfully. Click Next to finish Setup.");
     EXPECT_FALSE(form->Cancelbutton->isEnabled()) << "nothing is left to cancel on the finish page";
+    EXPECT_FALSE(form->Cancelbutton->isVisible());
     click(form->Cancelbutton);
     EXPECT_TRUE(form->isVisible());
 
@@ -1315,6 +1316,45 @@ TEST_F(SetupFormTest, StoppedBeforeUninstallIsInPlaceTheWizardTakesBackWhatItMad
         m_form.reset();
         platform::registry::deleteKey(RegistryRoot::LocalMachine, key);
         QDir(dest).removeRecursively();
+    }
+}
+
+// On the finish page there is nothing to cancel: Cancel is not shown there, whether or not the set gives it a
+// picture for a disabled button (without one it would look as if it could be pressed).
+TEST_F(SetupFormTest, TheFinishPageShowsNoCancel) {
+    for (const bool disabledPictures : {false, true}) {
+        SCOPED_TRACE(disabledPictures ? "with disabled pictures" : "without disabled pictures");
+        m_noDisabledPictures = !disabledPictures;
+        setKey("LaunchProg", "0");
+        m_form = std::make_unique<TSetupForm>(makeSet(disabledPictures ? "with" : "without"));
+        ASSERT_TRUE(m_form->Start());
+        m_form->show();
+        TSetupForm* form = m_form.get();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+        const QPoint cancel = form->Cancelbutton->mapTo(form, form->Cancelbutton->rect().center());
+        const QRgb buttonFace = qRgb(40, 90, 160);
+        EXPECT_EQ(form->grab().toImage().pixel(cancel), buttonFace) << "Cancel shows before the finish page";
+        click(form->Forwardbutton);
+        click(form->LicenceCheck);
+        click(form->Forwardbutton);
+        click(form->Forwardbutton);
+        click(form->Forwardbutton);
+        ASSERT_EQ(form->CurrentPage, TSetupForm::Finish);
+        EXPECT_FALSE(form->Cancelbutton->isVisible());
+        EXPECT_NE(form->grab().toImage().pixel(cancel), buttonFace);
+        // Its key does nothing there either.
+        QTest::keyClick(form, Qt::Key_Escape);
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_TRUE(DialogSeam::shown().isEmpty());
+        click(form->ReadMeCheck);
+        click(form->Forwardbutton);
+        EXPECT_FALSE(form->isVisible());
+        m_form.reset();
+        QDir(destination()).removeRecursively();
+        QDir(menuFolder()).removeRecursively();
+        QFile::remove(platform::desktopFolder() + "/Vistrel Browser.desktop");
+        platform::registry::deleteKey(RegistryRoot::LocalMachine,
+                                      QString::fromLatin1(kUninstallKey) + "Vistrel Browser");
     }
 }
 
