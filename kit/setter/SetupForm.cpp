@@ -783,8 +783,9 @@ void TSetupForm::ShowPage(int page) {
     case Finish:
         Backbutton->setEnabled(false);
         Forwardbutton->setEnabled(true);
-        // Next finishes; there is nothing left to cancel.
+        // Next finishes; there is nothing left to cancel, and a set may give Cancel no picture that shows it off.
         Cancelbutton->setEnabled(false);
+        Cancelbutton->hide();
         finishTexts();
         break;
     default:
@@ -1005,6 +1006,22 @@ void TSetupForm::copyStep() {
 
 QString TSetupForm::recordedText() const {
     const QString folder = TSetupInstaller::ExcludeTrailingBackslash(Destination);
+    // Stopped before Uninstall was in place, the install was taken back instead of recorded.
+    if (Installer.TakenBack()) {
+        const QStringList& left = Installer.NotTakenBack();
+        if (left.isEmpty())
+            return (german() ? QStringLiteral("Die Deinstallation war noch nicht vorhanden: Setup hat entfernt, was es "
+                                              "in \"%1\" installiert hatte.")
+                             : QStringLiteral("Uninstall was not in place yet: Setup has removed what it had installed "
+                                              "into \"%1\"."))
+                .arg(folder);
+        return (german() ? QStringLiteral("Die Deinstallation war noch nicht vorhanden: Setup hat entfernt, was es in "
+                                          "\"%1\" installiert hatte, bis auf das hier, das Sie selbst entfernen "
+                                          "müssen:\n%2")
+                         : QStringLiteral("Uninstall was not in place yet: Setup has removed what it had installed "
+                                          "into \"%1\" except the following, which you need to remove yourself:\n%2"))
+            .arg(folder, left.join(QLatin1Char('\n')));
+    }
     const QString uninstaller = folder + QLatin1Char('/') + QLatin1String(kUninstallProgramName);
     if (QFileInfo(uninstaller).isExecutable())
         return (german() ? QStringLiteral("Was Setup bis hierher in \"%1\" installiert hat, ist vermerkt: \"%2\" "

@@ -169,7 +169,7 @@ private:
     // Asks whether to stop the copy; stops it on Yes and says what was recorded.
     bool askToStop();
     void stopCopying();
-    // Where what the install made is recorded, and how it is removed.
+    // Where what the install made is recorded, and how it is removed; or, taken back, what of it is left.
     QString recordedText() const;
 
     enum class Stage { NotBegun, Copying, Copied, Ended };

@@ -438,6 +438,7 @@ void TSetupInstaller::copyFile(const QString& entry) {
     const QString name = XFBareName(installSlashes(entry));
     const bool program = name.compare(XFBareName(TargetFile), Qt::CaseInsensitive) == 0 ||
                          name.compare(QLatin1String(kUninstallProgramName), Qt::CaseInsensitive) == 0;
+    const bool fresh = IsFreeName(target);
     QString error;
     // A folder on the way that is a link the user did not allow would send the file elsewhere.
     if (const QString link = unallowedLink(QFileInfo(target).absolutePath()); !link.isEmpty())
@@ -447,6 +448,8 @@ void TSetupInstaller::copyFile(const QString& entry) {
     // Logged when the name is the install's now, whether the copy worked or not.
     if (isOurName(target))
         LogBook->LogCopyFile(target);
+    if (fresh && !IsFreeName(target))
+        m_madeFiles << target;
     if (!error.isEmpty()) {
         Failures << target + QStringLiteral(" (") + error + QLatin1Char(')');
         // Without the program no entry may start it.
@@ -503,6 +506,8 @@ QString TSetupInstaller::writeProgramIcon(const QString& program) {
     const QString file = program + QStringLiteral(".png");
     if (!mayWrite(file))
         return {};
+    if (IsFreeName(file))
+        m_madeFiles << file;
     QString error;
     if (!WritePlainFile(throughLinks(file), png, 0644, &error)) {
         Failures << file + QStringLiteral(" (") + error + QLatin1Char(')');
@@ -560,12 +565,27 @@ bool TSetupInstaller::BeginInstall(QString* error) {
     // The uninstaller goes through these links, and only while they lead where they led at install.
     for (auto it = m_linkTargets.constBegin(); it != m_linkTargets.constEnd(); ++it)
         LogBook->LogFolderLink(it.key(), it.value());
+    // What stands before this run writes anything: a stopped run without its Uninstall takes back only its own.
+    m_madeFiles.clear();
+    m_madeFolders.clear();
+    m_takenBack = false;
+    m_notTakenBack.clear();
+    m_logExisted = !IsFreeName(ExcludeTrailingBackslash(Destination) + QLatin1Char('/') + QLatin1String(kSetupLogName));
+    if (!m_keyWritten) {
+        const QString key = UninstallKeyPath(Title);
+        m_keyExisted = platform::registry::keyExists(platform::RegistryRoot::LocalMachine, key);
+        m_keyName = platform::registry::readString(platform::RegistryRoot::LocalMachine, key,
+                                                   QStringLiteral("DisplayName"), {});
+        m_keyCommand = platform::registry::readString(platform::RegistryRoot::LocalMachine, key,
+                                                      QStringLiteral("UninstallString"), {});
+    }
     // The folders made on the way to the install folder are logged too, the outermost first, so that
     // the uninstaller removes them when they are left empty. None is made or entered through a link the
     // user did not allow.
     QStringList missing;
     QString reason;
     m_programInPlace = makeFolder(Destination, &missing, &reason);
+    m_madeFolders << missing;
     if (!m_programInPlace)
         Failures << reason;
     // The install folder is this run's from here on: a second Setup started meanwhile says so.
@@ -600,6 +620,7 @@ bool TSetupInstaller::BeginInstall(QString* error) {
         QStringList made;
         if (!makeFolder(folder, &made, &reason))
             Failures << folder + QStringLiteral(" (") + reason + QLatin1Char(')');
+        m_madeFolders << made;
         if (made.contains(QDir::cleanPath(folder)) || ours(folder))
             LogBook->LogDirectory(folder);
     }
@@ -646,9 +667,73 @@ bool TSetupInstaller::StopInstall(QString* error) {
     const QString lock = QStringLiteral("COPYFILE=") + ExcludeTrailingBackslash(Destination) + QLatin1Char('/') +
                          QLatin1String(kSetupLockName);
     LogBook->Uncarry(lock);
+    // The record would name an Uninstall that is not there: nothing could remove the install.
+    const QString uninstaller =
+        ExcludeTrailingBackslash(Destination) + QLatin1Char('/') + QLatin1String(kUninstallProgramName);
+    if (!(IsPlainFile(uninstaller) && QFileInfo(uninstaller).isExecutable())) {
+        takeBack();
+        return true;
+    }
     const bool saved = record(error);
     releaseLock();
     return saved;
+}
+
+void TSetupInstaller::takeBack() {
+    m_takenBack = true;
+    m_notTakenBack.clear();
+    removeEntries();
+    releaseLock();
+    // Each path through no link but the ones the install went through, as it made it.
+    auto reachable = [this](const QString& path) { return unallowedLink(QFileInfo(path).absolutePath()).isEmpty(); };
+    for (auto it = m_madeFiles.crbegin(); it != m_madeFiles.crend(); ++it) {
+        const QByteArray real = QFile::encodeName(throughLinks(*it));
+        if (IsFreeName(*it) || (reachable(*it) && IsPlainFile(*it) && ::unlink(real.constData()) == 0))
+            LogBook->Forget(QStringLiteral("COPYFILE=") + *it);
+        else
+            m_notTakenBack << *it;
+    }
+    m_madeFiles.clear();
+    const QString log = ExcludeTrailingBackslash(Destination) + QLatin1Char('/') + QLatin1String(kSetupLogName);
+    if (!m_logExisted) {
+        if (!IsFreeName(log) &&
+            !(reachable(log) && IsPlainFile(log) && ::unlink(QFile::encodeName(throughLinks(log)).constData()) == 0))
+            m_notTakenBack << log;
+    }
+    // A folder goes only when it is empty: one holding anything else stays.
+    for (auto it = m_madeFolders.crbegin(); it != m_madeFolders.crend(); ++it) {
+        const QByteArray real = QFile::encodeName(throughLinks(*it));
+        if (IsFreeName(*it) || (reachable(*it) && ::rmdir(real.constData()) == 0))
+            LogBook->Forget(QStringLiteral("DIRECTORY=") + *it);
+        else
+            m_notTakenBack << *it;
+    }
+    m_madeFolders.clear();
+    // An earlier install's log stays, listing what is still there of it.
+    if (m_logExisted && !IsFreeName(log)) {
+        QString error;
+        if (!LogBook->SaveLog(&error))
+            m_notTakenBack << log;
+    }
+    // The uninstall entry is as it was before the run.
+    if (m_keyWritten) {
+        using platform::RegistryRoot;
+        using platform::RegistryType;
+        using platform::RegistryValue;
+        namespace registry = platform::registry;
+        const QString key = UninstallKeyPath(LogBook->Key());
+        const bool restored = m_keyExisted
+                                  ? registry::setValues(RegistryRoot::LocalMachine,
+                                                        {{key, QStringLiteral("DisplayName"),
+                                                          RegistryValue{RegistryType::String, m_keyName, {}, 0}},
+                                                         {key, QStringLiteral("UninstallString"),
+                                                          RegistryValue{RegistryType::String, m_keyCommand, {}, 0}}})
+                                  : registry::deleteKey(RegistryRoot::LocalMachine, key);
+        if (restored)
+            m_keyWritten = false;
+        else
+            m_notTakenBack << platform::registry::rootName(RegistryRoot::LocalMachine) + QLatin1Char('\\') + key;
+    }
 }
 
 bool TSetupInstaller::makeMenuEntries(QString* error) {

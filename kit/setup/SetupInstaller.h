@@ -116,8 +116,14 @@ public:
     bool EndInstall(QString* error);
     // Ends an install begun and not finished where it is: what it made stays, recorded in the log and the
     // uninstall entry, and the install folder is left to the next Setup. False with `error` when the log
-    // cannot be written. Nothing to do when no install runs.
+    // cannot be written. Nothing to do when no install runs. When Uninstall is not in place (its copy failed or
+    // was not reached), nothing could remove what would be recorded: the run takes back what it made itself
+    // instead (the files it copied, the folders it made, the log and the uninstall entry it wrote; never what
+    // it did not make, nor a folder holding anything else), and TakenBack() says so.
     bool StopInstall(QString* error);
+    // True when the last StopInstall took the run back; what it could not remove, by its path, in NotTakenBack().
+    bool TakenBack() const { return m_takenBack; }
+    const QStringList& NotTakenBack() const { return m_notTakenBack; }
     // True from BeginInstall until FinishInstall or StopInstall.
     bool Installing() const { return m_installing; }
     // The setup log, with the desktop entry made or removed as `desktopEntry` says, and then the uninstall
@@ -177,6 +183,8 @@ private:
     bool takeLock(QString* error);
     // Gives the lock up, its file removed when it is the install's (and no longer carried in the log).
     void releaseLock();
+    // Removes what this run made, for StopInstall when no Uninstall is in place to do it.
+    void takeBack();
 
     QString m_programFolder;
     QString m_programIcon;
@@ -190,6 +198,15 @@ private:
     bool m_lockOurs = false; // the lock file is the install's: made by it or logged by an earlier one
     bool m_installing = false;
     bool m_keyWritten = false; // the uninstall entry was written by this install
+    // What this run found before it wrote anything, and what it made, so that it can take itself back.
+    bool m_logExisted = false;
+    bool m_keyExisted = false;
+    QString m_keyName;         // the uninstall entry's display name before the run
+    QString m_keyCommand;      // and its command
+    QStringList m_madeFiles;   // files whose name was free before this run copied them
+    QStringList m_madeFolders; // folders this run made, outermost first
+    bool m_takenBack = false;
+    QStringList m_notTakenBack;
     bool m_programInPlace = false;
     bool m_menuEntriesMade = false;
     bool m_desktopLinkMade = false;

@@ -337,6 +337,7 @@ TEST_F(SetupFormTest, TheWizardInstallsTheFilesTheMenuEntriesTheDesktopLinkAndTh
     EXPECT_TRUE(DialogSeam::shown().isEmpty()) << "nothing failed";
     EXPECT_EQ(form->FinshHead2->text(), "Vistrel Browser has been installed successfully. Click Next to finish Setup.");
     EXPECT_FALSE(form->Cancelbutton->isEnabled()) << "nothing is left to cancel on the finish page";
+    EXPECT_FALSE(form->Cancelbutton->isVisible());
     click(form->Cancelbutton);
     EXPECT_TRUE(form->isVisible());
 
@@ -1218,6 +1219,142 @@ TEST_F(SetupFormTest, HoweverTheWizardEndsWhatItInstalledIsRecordedAndUninstallR
         EXPECT_FALSE(QFileInfo::exists(platform::desktopFolder() + "/Vistrel Browser.desktop"));
         EXPECT_FALSE(platform::registry::keyExists(RegistryRoot::LocalMachine, key));
         m_form.reset();
+    }
+}
+
+// Stopped before Uninstall is in place (its copy failed), the wizard leaves nothing that no Uninstall could remove:
+// it takes back what this run made (the files it copied, the folders it made, the log and the uninstall entry it
+// wrote) and says so, and leaves what it did not make: an install folder that was there, a file the user put into a
+// folder it made (that folder named in its box), an uninstall entry of another install, as it was.
+TEST_F(SetupFormTest, StoppedBeforeUninstallIsInPlaceTheWizardTakesBackWhatItMade) {
+    const struct {
+        const char* what;
+        const char* actAt; // the file after whose copy the user stops
+        bool cancelButton;
+        bool folderThere; // the install folder was there, empty, before
+        bool usersFile;   // the user puts a file into a folder the install made, while it copies
+        bool otherKey;    // an uninstall entry of that name, another install's, was there before
+    } cases[] = {
+        {"Cancel right after Uninstall's copy failed", "Uninstall", true, false, false, false},
+        {"close box, Yes, later on; the install folder was there", "Vistrel", false, true, false, true},
+        {"Cancel; the user's file in a folder the install made", "Config.FEL", true, false, true, false},
+    };
+    const QString key = QString::fromLatin1(kUninstallKey) + "Vistrel Browser";
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetSetup();
+        setKey("LaunchProg", "0");
+        DialogSeam::reset();
+        const QString dest = destination();
+        if (c.folderThere) {
+            ASSERT_TRUE(QDir().mkpath(dest));
+        }
+        if (c.otherKey) {
+            ASSERT_TRUE(
+                platform::registry::setString(RegistryRoot::LocalMachine, key, "DisplayName", "Vistrel Browser"));
+            ASSERT_TRUE(platform::registry::setString(RegistryRoot::LocalMachine, key, "UninstallString",
+                                                      "\"/opt/elsewhere/Uninstall\""));
+        }
+        m_form = std::make_unique<TSetupForm>(makeSet("set" + QString::number(++n)));
+        ASSERT_TRUE(m_form->Start());
+        m_form->show();
+        TSetupForm* form = m_form.get();
+        // The set's Uninstall is gone from the unpacked set: its copy fails.
+        ASSERT_TRUE(QFile::remove(form->WorkFolder + "Uninstall"));
+        auto act = [form, &c, dest, this] {
+            if (c.usersFile)
+                writeFile(dest.mid(tempPath().size() + 1) + "/Additional/mine.txt", "the user's\n");
+            if (c.cancelButton)
+                QTest::mouseClick(form->Cancelbutton, Qt::LeftButton, {}, form->Cancelbutton->rect().center());
+            else
+                form->windowHandle()->close();
+        };
+        const auto announce = form->Installer.OnCopyProgress;
+        form->Installer.OnCopyProgress = [&, announce](const QString& entry, int percent) {
+            announce(entry, percent);
+            if (QFileInfo(QString(entry).replace('\\', '/')).fileName() == QLatin1String(c.actAt))
+                QTimer::singleShot(0, form, act);
+        };
+        click(form->Forwardbutton);
+        click(form->LicenceCheck);
+        click(form->Forwardbutton);
+        click(form->Forwardbutton);
+        ASSERT_EQ(form->CurrentPage, TSetupForm::FolderPage);
+        DialogSeam::queueButton(platform::vbYes);
+        DialogSeam::queueButton(platform::vbOK);
+        click(form->Forwardbutton);
+        EXPECT_FALSE(form->isVisible());
+        const QList<platform::ui::ShownDialog> shown = DialogSeam::shown();
+        ASSERT_EQ(shown.size(), 2);
+        EXPECT_TRUE(shown.first().text.startsWith("Do you want to cancel setup?")) << shown.first().text.toStdString();
+        QString said = "Setup was cancelled. Uninstall was not in place yet: Setup has removed what it had installed "
+                       "into \"" +
+                       dest + "\"";
+        said += c.usersFile
+                    ? " except the following, which you need to remove yourself:\n" + dest + "/Additional\n" + dest
+                    : QString(".");
+        EXPECT_EQ(shown.last().text, said);
+
+        QStringList left;
+        if (c.folderThere)
+            left << "Vistrel";
+        if (c.usersFile)
+            left << "Vistrel"
+                 << "Vistrel/Additional"
+                 << "Vistrel/Additional/mine.txt";
+        EXPECT_EQ(treeOf(QFileInfo(dest).absolutePath()).join(' ').toStdString(), left.join(' ').toStdString());
+        if (c.usersFile) {
+            EXPECT_EQ(readFile(dest + "/Additional/mine.txt"), "the user's\n");
+        }
+        EXPECT_FALSE(QFileInfo::exists(menuFolder()));
+        EXPECT_EQ(platform::registry::keyExists(RegistryRoot::LocalMachine, key), c.otherKey);
+        if (c.otherKey) {
+            EXPECT_EQ(platform::registry::readString(RegistryRoot::LocalMachine, key, "UninstallString", {}),
+                      "\"/opt/elsewhere/Uninstall\"");
+        }
+        m_form.reset();
+        platform::registry::deleteKey(RegistryRoot::LocalMachine, key);
+        QDir(dest).removeRecursively();
+    }
+}
+
+// On the finish page there is nothing to cancel: Cancel is not shown there, whether or not the set gives it a
+// picture for a disabled button (without one it would look as if it could be pressed).
+TEST_F(SetupFormTest, TheFinishPageShowsNoCancel) {
+    for (const bool disabledPictures : {false, true}) {
+        SCOPED_TRACE(disabledPictures ? "with disabled pictures" : "without disabled pictures");
+        m_noDisabledPictures = !disabledPictures;
+        setKey("LaunchProg", "0");
+        m_form = std::make_unique<TSetupForm>(makeSet(disabledPictures ? "with" : "without"));
+        ASSERT_TRUE(m_form->Start());
+        m_form->show();
+        TSetupForm* form = m_form.get();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+        const QPoint cancel = form->Cancelbutton->mapTo(form, form->Cancelbutton->rect().center());
+        const QRgb buttonFace = qRgb(40, 90, 160);
+        EXPECT_EQ(form->grab().toImage().pixel(cancel), buttonFace) << "Cancel shows before the finish page";
+        click(form->Forwardbutton);
+        click(form->LicenceCheck);
+        click(form->Forwardbutton);
+        click(form->Forwardbutton);
+        click(form->Forwardbutton);
+        ASSERT_EQ(form->CurrentPage, TSetupForm::Finish);
+        EXPECT_FALSE(form->Cancelbutton->isVisible());
+        EXPECT_NE(form->grab().toImage().pixel(cancel), buttonFace);
+        // Its key does nothing there either.
+        QTest::keyClick(form, Qt::Key_Escape);
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_TRUE(DialogSeam::shown().isEmpty());
+        click(form->ReadMeCheck);
+        click(form->Forwardbutton);
+        EXPECT_FALSE(form->isVisible());
+        m_form.reset();
+        QDir(destination()).removeRecursively();
+        QDir(menuFolder()).removeRecursively();
+        QFile::remove(platform::desktopFolder() + "/Vistrel Browser.desktop");
+        platform::registry::deleteKey(RegistryRoot::LocalMachine,
+                                      QString::fromLatin1(kUninstallKey) + "Vistrel Browser");
     }
 }
 

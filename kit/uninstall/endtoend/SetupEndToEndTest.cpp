@@ -840,7 +840,8 @@ protected:
 // it, removes the whole install: closed on the finish page instead of Finish, then the menu entry's Uninstall; closed
 // while it copies and Yes to its question, then the Uninstall in the install folder that its box names (an install
 // stopped while it copies has no menu entries). Before, such an install kept no log and no uninstall entry, and the
-// menu entry's Uninstall showed nothing and removed nothing.
+// menu entry's Uninstall showed nothing and removed nothing. Stopped so before Uninstall itself was copied, Setup
+// leaves nothing of the install, so that no record names an Uninstall that is not there.
 TEST_F(SetupClosedTest, HoweverSetupIsClosedTheInstalledUninstallRemovesAllOfIt) {
     TXFBrowser p(DesignerPictures());
     // No licence to tick; nothing for the test's desktop to open.
@@ -861,9 +862,11 @@ TEST_F(SetupClosedTest, HoweverSetupIsClosedTheInstalledUninstallRemovesAllOfIt)
     const struct {
         const char* what;
         bool whileCopying;
+        bool uninstallFails; // Uninstall's own copy fails: Setup takes back what it made instead of recording it
     } cases[] = {
-        {"closed on the finish page", false},
-        {"closed while it copies, Yes", true},
+        {"closed on the finish page", false, false},
+        {"closed while it copies, Yes", true, false},
+        {"closed while it copies, Yes, Uninstall not copied", true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -879,10 +882,20 @@ TEST_F(SetupClosedTest, HoweverSetupIsClosedTheInstalledUninstallRemovesAllOfIt)
             ASSERT_TRUE(QFile::remove(held)) << held.toStdString();
             ASSERT_EQ(::mkfifo(QFile::encodeName(held).constData(), 0600), 0) << held.toStdString();
         }
+        if (c.uninstallFails) {
+            ASSERT_TRUE(QFile::remove(set + "/temp/Uninstall"));
+        }
         // Welcome, destination and program folder: the last Return starts the copy.
         xdotool({"windowactivate", "--sync", wizard, "key", "Return", "Return", "Return"});
         const QDeadlineTimer deadline(60000);
-        if (c.whileCopying) {
+        if (c.uninstallFails) {
+            // Its failed copy is recorded before the copy goes on to the file held.
+            const QByteArray tried = ("COPYFILE=" + m_dest + "/Uninstall").toUtf8();
+            while (!readFile(m_dest + "/setup.log").contains(tried) && !deadline.hasExpired())
+                QTest::qWait(100);
+            ASSERT_TRUE(readFile(m_dest + "/setup.log").contains(tried)) << "Uninstall is not tried first";
+            EXPECT_FALSE(QFileInfo::exists(m_dest + "/Uninstall"));
+        } else if (c.whileCopying) {
             while (readFile(m_dest + "/Uninstall") != uninstall && !deadline.hasExpired())
                 QTest::qWait(100);
             ASSERT_EQ(readFile(m_dest + "/Uninstall"), uninstall) << "Uninstall is not copied first";
@@ -918,6 +931,14 @@ TEST_F(SetupClosedTest, HoweverSetupIsClosedTheInstalledUninstallRemovesAllOfIt)
         }
         ASSERT_TRUE(setup.waitForFinished(30000)) << "Setup has not ended";
         EXPECT_EQ(setup.exitCode(), 0);
+        if (c.uninstallFails) {
+            // Nothing is left that no Uninstall could remove.
+            EXPECT_FALSE(QFileInfo::exists(m_dest)) << tree(m_dest).join(' ').toStdString();
+            EXPECT_FALSE(keyExists());
+            EXPECT_FALSE(QFileInfo::exists(m_menu));
+            EXPECT_FALSE(QFileInfo::exists(m_desktopEntry));
+            continue;
+        }
         EXPECT_TRUE(QFileInfo(m_dest + "/setup.log").isFile());
         EXPECT_TRUE(keyExists());
 
