@@ -781,9 +781,11 @@ void TSetupForm::ShowPage(int page) {
         break;
     }
     case Finish:
+        // Next finishes; there is nothing to go back to or cancel, and a set may give a disabled button no
+        // picture that shows it off: neither is shown.
         Backbutton->setEnabled(false);
+        Backbutton->hide();
         Forwardbutton->setEnabled(true);
-        // Next finishes; there is nothing left to cancel, and a set may give Cancel no picture that shows it off.
         Cancelbutton->setEnabled(false);
         Cancelbutton->hide();
         finishTexts();

@@ -338,6 +338,7 @@ TEST_F(SetupFormTest, TheWizardInstallsTheFilesTheMenuEntriesTheDesktopLinkAndTh
     EXPECT_EQ(form->FinshHead2->text(), "Vistrel Browser has been installed successfully. Click Next to finish Setup.");
     EXPECT_FALSE(form->Cancelbutton->isEnabled()) << "nothing is left to cancel on the finish page";
     EXPECT_FALSE(form->Cancelbutton->isVisible());
+    EXPECT_FALSE(form->Backbutton->isVisible());
     click(form->Cancelbutton);
     EXPECT_TRUE(form->isVisible());
 
@@ -1319,9 +1320,9 @@ TEST_F(SetupFormTest, StoppedBeforeUninstallIsInPlaceTheWizardTakesBackWhatItMad
     }
 }
 
-// On the finish page there is nothing to cancel: Cancel is not shown there, whether or not the set gives it a
-// picture for a disabled button (without one it would look as if it could be pressed).
-TEST_F(SetupFormTest, TheFinishPageShowsNoCancel) {
+// On the finish page there is nothing to cancel or go back to: neither button is shown there, whether or not the
+// set gives it a picture for a disabled button (without one it would look as if it could be pressed).
+TEST_F(SetupFormTest, TheFinishPageShowsNoCancelNorBack) {
     for (const bool disabledPictures : {false, true}) {
         SCOPED_TRACE(disabledPictures ? "with disabled pictures" : "without disabled pictures");
         m_noDisabledPictures = !disabledPictures;
@@ -1332,8 +1333,10 @@ TEST_F(SetupFormTest, TheFinishPageShowsNoCancel) {
         TSetupForm* form = m_form.get();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
         const QPoint cancel = form->Cancelbutton->mapTo(form, form->Cancelbutton->rect().center());
+        const QPoint back = form->Backbutton->mapTo(form, form->Backbutton->rect().center());
         const QRgb buttonFace = qRgb(40, 90, 160);
         EXPECT_EQ(form->grab().toImage().pixel(cancel), buttonFace) << "Cancel shows before the finish page";
+        EXPECT_EQ(form->grab().toImage().pixel(back), buttonFace) << "Back shows before the finish page";
         click(form->Forwardbutton);
         click(form->LicenceCheck);
         click(form->Forwardbutton);
@@ -1342,6 +1345,8 @@ TEST_F(SetupFormTest, TheFinishPageShowsNoCancel) {
         ASSERT_EQ(form->CurrentPage, TSetupForm::Finish);
         EXPECT_FALSE(form->Cancelbutton->isVisible());
         EXPECT_NE(form->grab().toImage().pixel(cancel), buttonFace);
+        EXPECT_FALSE(form->Backbutton->isVisible());
+        EXPECT_NE(form->grab().toImage().pixel(back), buttonFace);
         // Its key does nothing there either.
         QTest::keyClick(form, Qt::Key_Escape);
         EXPECT_TRUE(form->isVisible());
