@@ -8,6 +8,7 @@
 #include "platform/Shell.h"
 #include "platform/TextFile.h"
 #include "platform/ui/DialogSeam.h"
+#include "tests/support/DeniedFolder.h"
 #include "tests/support/OrvelTest.h"
 
 #include <QCryptographicHash>
@@ -23,10 +24,7 @@
 #include <QPushButton>
 #include <QThread>
 
-#include <fcntl.h>
 #include <functional>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 using namespace kit;
@@ -61,50 +59,6 @@ private:
         QByteArray value;
     };
     QList<Saved> m_saved;
-};
-
-// Keeps every entry of `folder` from being added, deleted or renamed until the guard goes: the folder made
-// read-only, or immutable for root, whom no permission stops. done() is false where neither can be had.
-class ReadOnlyFolder {
-public:
-    explicit ReadOnlyFolder(const QString& folder) : m_folder(folder) {
-        if (::geteuid() != 0) {
-            m_done =
-                QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadUser | QFile::ExeUser);
-            return;
-        }
-        m_done = setImmutable(true);
-    }
-    ~ReadOnlyFolder() {
-        if (!m_done)
-            return;
-        if (::geteuid() != 0)
-            QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser |
-                                                QFile::WriteUser | QFile::ExeUser);
-        else
-            setImmutable(false);
-    }
-    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
-    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
-    bool done() const { return m_done; }
-
-private:
-    bool setImmutable(bool on) const {
-        const int fd = ::open(QFile::encodeName(m_folder).constData(), O_RDONLY | O_DIRECTORY);
-        if (fd < 0)
-            return false;
-        int flags = 0;
-        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        if (ok) {
-            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-            ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-        ::close(fd);
-        return ok;
-    }
-
-    QString m_folder;
-    bool m_done = false;
 };
 
 class UninstallFormTest : public orvel::test::OrvelTest {
@@ -859,8 +813,8 @@ TEST_F(UninstallFormTest, AReadOnlyInstallFolderIsNamedWithEveryFolderLeftAndThe
     install();
     const QByteArray log = readFile(m_dest + "/setup.log");
     {
-        ReadOnlyFolder readOnly(m_dest);
-        if (!readOnly.done())
+        orvel::test::DeniedFolder readOnly(m_dest);
+        if (!readOnly.denied())
             GTEST_SKIP() << "the file system keeps no folder from root";
         DialogSeam::queueButton(platform::ui::vbOK);
         DialogSeam::queueButton(platform::ui::vbOK);
