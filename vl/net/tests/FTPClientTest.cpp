@@ -468,6 +468,23 @@ protected:
         ASSERT_TRUE(ended) << log.join('\n').toStdString();
         EXPECT_FALSE(finished[0][0].toBool()) << log.join('\n').toStdString();
     }
+    // Starts the loopback FTP server `script` (of the test data) on `home` (its /www made) with `options`, logs
+    // `client` on to /www, uploads a 1,000,000-byte file written at `local` and waits for the upload's end; `sent`
+    // says how it ended, `log` gathers the client's messages.
+    void uploadAMegabyte(LocalServer& server, FTPClient& client, QStringList& log, const QString& script,
+                         const QString& home, const QStringList& options, const QString& local, bool& sent) const {
+        QDir().mkpath(home + "/www");
+        ASSERT_TRUE(
+            server.start("/usr/bin/python3",
+                         QStringList{QStringLiteral(ORVEL_TEST_DATA_DIR "/") + script, "{port}", home} + options))
+            << server.errorString().toStdString();
+        QObject::connect(&client, &FTPClient::message, [&log](const QString& text) { log << text; });
+        ASSERT_NO_FATAL_FAILURE(logOnToWww(client, log, "user", "secret", server.port()));
+        QSignalSpy finished(&client, &FTPClient::uploadFinished);
+        client.StartUpload({writeFile(local, QByteArray(1000000, 'w'))});
+        ASSERT_TRUE(platform::waitUntil([&] { return finished.size() > 0; }, 120000)) << log.join('\n').toStdString();
+        sent = finished[0][0].toBool();
+    }
     // Starts the loopback FTP server on `home` (its /www made) for user "user", its transfers slowed so that a cut
     // comes in the middle of one.
     static void startSlowServer(LocalServer& server, const QString& home) {
@@ -724,20 +741,14 @@ TEST_F(FTPClientCutTest, APartTheServerRefusesToDeleteStaysNotedUntilItIsGone) {
 // A failed upload whose part the server refuses to delete notes the part, and its box says where it is.
 TEST_F(FTPClientCutTest, APartTheServerRefusesToDeleteAfterAFailedUploadIsNotedAndSaid) {
     const QString home = tempPath("cut-data-refused");
-    QDir().mkpath(home + "/www");
     LocalServer server;
-    ASSERT_TRUE(server.start("/usr/bin/python3", {QStringLiteral(ORVEL_TEST_DATA_DIR "/ftp_cut_server.py"), "{port}",
-                                                  home, "--cut-after=65536", "--no-delete"}))
-        << server.errorString().toStdString();
     FTPClient client;
     QStringList log;
-    QObject::connect(&client, &FTPClient::message, [&](const QString& text) { log << text; });
-    ASSERT_NO_FATAL_FAILURE(logOnToWww(client, log, "user", "secret", server.port()));
-    QSignalSpy finished(&client, &FTPClient::uploadFinished);
-    client.StartUpload({writeFile("local/widgets.html", QByteArray(1000000, 'w'))});
-    ASSERT_TRUE(platform::waitUntil([&] { return finished.size() > 0; }, 120000)) << log.join('\n').toStdString();
+    bool sent = true;
+    ASSERT_NO_FATAL_FAILURE(uploadAMegabyte(server, client, log, "ftp_cut_server.py", home,
+                                            {"--cut-after=65536", "--no-delete"}, "local/widgets.html", sent));
 
-    EXPECT_FALSE(finished[0][0].toBool());
+    EXPECT_FALSE(sent);
     ASSERT_EQ(partsIn(home + "/www").size(), 1) << log.join('\n').toStdString();
     const QString noted = "/www/" + partsIn(home + "/www")[0];
     EXPECT_EQ(notedParts(), QStringList{noted}) << log.join('\n').toStdString();
@@ -909,19 +920,13 @@ TEST_F(FTPClientCutTest, APartIsForgottenOnlyWhenKnownGone) {
 // 550 to SIZE does not mean the part is gone.
 TEST_F(FTPClientCutTest, APartOfAnAccountThatMayNeitherDeleteNorListStaysNoted) {
     const QString home = tempPath("store-only");
-    QDir().mkpath(home + "/www");
     LocalServer server;
-    ASSERT_TRUE(server.start("/usr/bin/python3", {QStringLiteral(ORVEL_TEST_DATA_DIR "/ftp_cut_server.py"), "{port}",
-                                                  home, "--cut-after=65536", "--store-only"}))
-        << server.errorString().toStdString();
     FTPClient client;
     QStringList log;
-    QObject::connect(&client, &FTPClient::message, [&](const QString& text) { log << text; });
-    ASSERT_NO_FATAL_FAILURE(logOnToWww(client, log, "user", "secret", server.port()));
-    QSignalSpy finished(&client, &FTPClient::uploadFinished);
-    client.StartUpload({writeFile("local/widgets.html", QByteArray(1000000, 'w'))});
-    ASSERT_TRUE(platform::waitUntil([&] { return finished.size() > 0; }, 120000)) << log.join('\n').toStdString();
-    EXPECT_FALSE(finished[0][0].toBool());
+    bool sent = true;
+    ASSERT_NO_FATAL_FAILURE(uploadAMegabyte(server, client, log, "ftp_cut_server.py", home,
+                                            {"--cut-after=65536", "--store-only"}, "local/widgets.html", sent));
+    EXPECT_FALSE(sent);
     ASSERT_EQ(partsIn(home + "/www").size(), 1) << log.join('\n').toStdString();
     const QString noted = "/www/" + partsIn(home + "/www")[0];
     EXPECT_EQ(notedParts(), QStringList{noted}) << log.join('\n').toStdString();
@@ -943,8 +948,8 @@ TEST_F(FTPClientCutTest, AFileNamedLikeAPartIsNeverTouched) {
         QStringList options;
         bool sent;
     } cases[] = {
-        {"sent", "/ftp_server.py", {}, true},
-        {"cut and cleaned up", "/ftp_cut_server.py", {"--cut-after=65536"}, false},
+        {"sent", "ftp_server.py", {}, true},
+        {"cut and cleaned up", "ftp_cut_server.py", {"--cut-after=65536"}, false},
     };
     int round = 0;
     for (const auto& c : cases) {
@@ -955,17 +960,12 @@ TEST_F(FTPClientCutTest, AFileNamedLikeAPartIsNeverTouched) {
         const QByteArray theirs = "someone else's file, not an upload of ours";
         writeFile(folder + "/www/widgets.html.part", theirs);
         LocalServer server;
-        ASSERT_TRUE(server.start("/usr/bin/python3",
-                                 QStringList{QString(ORVEL_TEST_DATA_DIR) + c.script, "{port}", home} + c.options))
-            << server.errorString().toStdString();
         FTPClient client;
         QStringList log;
-        QObject::connect(&client, &FTPClient::message, [&](const QString& text) { log << text; });
-        ASSERT_NO_FATAL_FAILURE(logOnToWww(client, log, "user", "secret", server.port()));
-        QSignalSpy finished(&client, &FTPClient::uploadFinished);
-        client.StartUpload({writeFile(folder + "-local/widgets.html", QByteArray(1000000, 'w'))});
-        ASSERT_TRUE(platform::waitUntil([&] { return finished.size() > 0; }, 120000)) << log.join('\n').toStdString();
-        EXPECT_EQ(finished[0][0].toBool(), c.sent) << log.join('\n').toStdString();
+        bool sent = !c.sent;
+        ASSERT_NO_FATAL_FAILURE(
+            uploadAMegabyte(server, client, log, c.script, home, c.options, folder + "-local/widgets.html", sent));
+        EXPECT_EQ(sent, c.sent) << log.join('\n').toStdString();
         EXPECT_EQ(readFile(home + "/www/widgets.html.part"), theirs) << log.join('\n').toStdString();
         EXPECT_EQ(partsIn(home + "/www"), QStringList{"widgets.html.part"});
         client.DisconnectSite();
