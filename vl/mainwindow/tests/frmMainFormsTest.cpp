@@ -6,8 +6,8 @@
 #include "platform/ui/ListView.h"
 #include "platform/ui/Toolbar.h"
 #include "tests/support/LocalServer.h"
+#include "tests/support/LoopbackFtp.h"
 #include "vl/foundation/clsPreference.h"
-#include "vl/foundation/modIni.h"
 #include "vl/net/frmFTPLogin.h"
 #include "vl/projects/frmFTPClient.h"
 
@@ -284,18 +284,8 @@ TEST_F(FormsTest, AddInsMenuShowsTheEntriesOfTheCodes) {
 // the FTP window (its deferred delete) without a crash or another box, and the part is noted for the next logon.
 TEST_F(FormsTest, ExitDuringAnFTPUploadNamesItAndNotesItsPart) {
     const QString home = tempPath("ftphome");
-    QDir().mkpath(home);
     orvel::test::LocalServer server;
-    ASSERT_TRUE(
-        server.start("/usr/bin/python3", {QDir::cleanPath(ORVEL_TEST_DATA_DIR "/../../../net/tests/data/ftp_server.py"),
-                                          "{port}", home, "user", "secret", "--throttle=65536"}))
-        << server.errorString().toStdString();
-    const QString dat = frmFTPLogin::AccountFile();
-    WriteIniValue(dat, "Test", "Host", "127.0.0.1");
-    WriteIniValue(dat, "Test", "Port", QString::number(server.port()));
-    WriteIniValue(dat, "Test", "RemotePath", "");
-    WriteIniValue(dat, "Test", "Username", "user");
-    WriteIniValue(dat, "Test", "Password", "secret");
+    ASSERT_NO_FATAL_FAILURE(orvel::test::startFtpServerWithAccount(server, home, {"--throttle=65536"}));
     writeFile("site/big.html", QByteArray(2100000, 'x'));
 
     open();

@@ -2,6 +2,7 @@
 
 #include "platform/EventLoop.h"
 #include "platform/Registry.h"
+#include "tests/support/FtpLeftovers.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/OrvelTest.h"
 #include "vl/foundation/clsPreference.h"
@@ -493,15 +494,6 @@ protected:
                                                       home, "user", "secret", "--throttle=65536"}))
             << server.errorString().toStdString();
     }
-    // The server paths of the parts noted for deletion, whatever their account.
-    static QStringList notedParts() {
-        using namespace platform;
-        const QString leftovers = clsPreference::PreferenceKey() + "\\FTPLeftovers";
-        QStringList paths;
-        for (const QString& key : registry::subKeys(RegistryRoot::CurrentUser, leftovers))
-            paths << registry::queryValue(RegistryRoot::CurrentUser, leftovers + '\\' + key, "Path").value.text;
-        return paths;
-    }
 };
 
 TEST_F(FTPClientCutTest, ServerDyingMidTransferLeavesTheEarlierFileWhole) {
@@ -712,7 +704,7 @@ TEST_F(FTPClientCutTest, APartTheServerRefusesToDeleteStaysNotedUntilItIsGone) {
     ASSERT_EQ(partsIn(home + "/www").size(), 1) << log.join('\n').toStdString();
     const QString noted = "/www/" + partsIn(home + "/www")[0];
     const QString part = home + noted;
-    ASSERT_EQ(notedParts(), QStringList{noted});
+    ASSERT_EQ(orvel::test::notedFtpParts(), QStringList{noted});
 
     LocalServer refusing;
     ASSERT_TRUE(refusing.start(
@@ -721,7 +713,7 @@ TEST_F(FTPClientCutTest, APartTheServerRefusesToDeleteStaysNotedUntilItIsGone) {
         << refusing.errorString().toStdString();
     ASSERT_NO_FATAL_FAILURE(logOnToWww(client, log, "user", "secret", port));
     EXPECT_TRUE(QFileInfo::exists(part));
-    EXPECT_EQ(notedParts(), QStringList{noted}) << log.join('\n').toStdString();
+    EXPECT_EQ(orvel::test::notedFtpParts(), QStringList{noted}) << log.join('\n').toStdString();
     EXPECT_EQ(client.leftoverNotice(),
               QStringLiteral("Parts that cut uploads left on the server could not be deleted from user@127.0.0.1:%1:"
                              "\r\n\r\n\"%2\": the server answered \"550 Not enough privileges.\""
@@ -733,7 +725,7 @@ TEST_F(FTPClientCutTest, APartTheServerRefusesToDeleteStaysNotedUntilItIsGone) {
 
     ASSERT_TRUE(QFile::remove(part));
     ASSERT_NO_FATAL_FAILURE(logOnToWww(client, log, "user", "secret", port));
-    EXPECT_EQ(notedParts(), QStringList()) << "a part that is gone is still noted";
+    EXPECT_EQ(orvel::test::notedFtpParts(), QStringList()) << "a part that is gone is still noted";
     EXPECT_EQ(client.leftoverNotice(), QString());
     client.DisconnectSite();
 }
@@ -751,7 +743,7 @@ TEST_F(FTPClientCutTest, APartTheServerRefusesToDeleteAfterAFailedUploadIsNotedA
     EXPECT_FALSE(sent);
     ASSERT_EQ(partsIn(home + "/www").size(), 1) << log.join('\n').toStdString();
     const QString noted = "/www/" + partsIn(home + "/www")[0];
-    EXPECT_EQ(notedParts(), QStringList{noted}) << log.join('\n').toStdString();
+    EXPECT_EQ(orvel::test::notedFtpParts(), QStringList{noted}) << log.join('\n').toStdString();
     const QString error = client.uploadError();
     EXPECT_TRUE(error.startsWith("The file \"widgets.html\" was not sent: ")) << error.toStdString();
     EXPECT_TRUE(error.endsWith(QStringLiteral(" Its part \"%2\" could not be deleted from "
@@ -780,7 +772,7 @@ TEST_F(FTPClientCutTest, APartIsNotedInTheFolderTheUploadWentTo) {
         << log.join('\n').toStdString();
     ASSERT_NO_FATAL_FAILURE(cutUpload(client, server, log, writeFile("local/big.html", QByteArray(2100000, 'x'))));
     ASSERT_EQ(partsIn(home).size(), 1) << log.join('\n').toStdString();
-    EXPECT_EQ(notedParts(), QStringList{"/" + partsIn(home)[0]});
+    EXPECT_EQ(orvel::test::notedFtpParts(), QStringList{"/" + partsIn(home)[0]});
 
     LocalServer again;
     ASSERT_TRUE(
@@ -788,7 +780,7 @@ TEST_F(FTPClientCutTest, APartIsNotedInTheFolderTheUploadWentTo) {
         << again.errorString().toStdString();
     ASSERT_NO_FATAL_FAILURE(logOnToWww(client, log, "user", "secret", port));
     EXPECT_EQ(partsIn(home), QStringList()) << log.join('\n').toStdString();
-    EXPECT_EQ(notedParts(), QStringList());
+    EXPECT_EQ(orvel::test::notedFtpParts(), QStringList());
     client.DisconnectSite();
 }
 
@@ -901,7 +893,7 @@ TEST_F(FTPClientCutTest, APartIsForgottenOnlyWhenKnownGone) {
         QStringList log;
         QObject::connect(&client, &FTPClient::message, [&](const QString& text) { log << text; });
         ASSERT_TRUE(logOnTo(client, "127.0.0.1", "user", "secret", server.port())) << log.join('\n').toStdString();
-        EXPECT_EQ(notedParts(), c.kept ? QStringList{"/www/page.html.k3x9.part"} : QStringList())
+        EXPECT_EQ(orvel::test::notedFtpParts(), c.kept ? QStringList{"/www/page.html.k3x9.part"} : QStringList())
             << log.join('\n').toStdString();
         EXPECT_EQ(client.leftoverNotice().contains("\"/www/page.html.k3x9.part\": the server answered \"550 "), c.kept)
             << client.leftoverNotice().toStdString();
@@ -909,7 +901,7 @@ TEST_F(FTPClientCutTest, APartIsForgottenOnlyWhenKnownGone) {
         if (c.kept) {
             // The user stops the tries: the record goes, the part stays where it is.
             client.forgetLeftovers();
-            EXPECT_EQ(notedParts(), QStringList());
+            EXPECT_EQ(orvel::test::notedFtpParts(), QStringList());
             EXPECT_EQ(QFileInfo::exists(home + "/www/page.html.k3x9.part"), c.onServer);
         }
         client.DisconnectSite();
@@ -929,7 +921,7 @@ TEST_F(FTPClientCutTest, APartOfAnAccountThatMayNeitherDeleteNorListStaysNoted) 
     EXPECT_FALSE(sent);
     ASSERT_EQ(partsIn(home + "/www").size(), 1) << log.join('\n').toStdString();
     const QString noted = "/www/" + partsIn(home + "/www")[0];
-    EXPECT_EQ(notedParts(), QStringList{noted}) << log.join('\n').toStdString();
+    EXPECT_EQ(orvel::test::notedFtpParts(), QStringList{noted}) << log.join('\n').toStdString();
     EXPECT_TRUE(client.uploadError().endsWith(
         QStringLiteral(" Its part \"%1\" could not be deleted from user@127.0.0.1:%2 (the server answered \"550 Not "
                        "enough privileges.\"); it will be tried again at the next logon to this account.")

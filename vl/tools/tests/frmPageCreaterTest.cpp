@@ -12,6 +12,7 @@
 #include "platform/ui/Toolbar.h"
 #include "platform/web/FakeWebBrowser.h"
 #include "tests/support/LocalServer.h"
+#include "tests/support/LoopbackFtp.h"
 #include "tests/support/OrvelTest.h"
 #include "tests/support/ScriptedHttpServer.h"
 #include "vl/foundation/clsPreference.h"
@@ -622,18 +623,8 @@ TEST_F(frmPageCreaterTest, TheFTPWindowUploadsACreatedPage) {
     ASSERT_TRUE(QFileInfo::exists(page));
 
     const QString home = tempPath("ftphome");
-    QDir().mkpath(home);
     orvel::test::LocalServer server;
-    ASSERT_TRUE(
-        server.start("/usr/bin/python3",
-                     {QStringLiteral(ORVEL_TEST_DATA_DIR "/../../../net/tests/data/ftp_server.py"), "{port}", home}))
-        << server.errorString().toStdString();
-    const QString dat = frmFTPLogin::AccountFile();
-    WriteIniValue(dat, "Test", "Host", "127.0.0.1");
-    WriteIniValue(dat, "Test", "Port", QString::number(server.port()));
-    WriteIniValue(dat, "Test", "RemotePath", "");
-    WriteIniValue(dat, "Test", "Username", "user");
-    WriteIniValue(dat, "Test", "Password", "secret");
+    ASSERT_NO_FATAL_FAILURE(orvel::test::startFtpServerWithAccount(server, home));
 
     OutlineGrid grid;
     grid.setCols(2);
