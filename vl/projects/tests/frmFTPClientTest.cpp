@@ -10,11 +10,12 @@
 #include "platform/ui/TabStrip.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/TreeView.h"
+#include "tests/support/FtpLeftovers.h"
 #include "tests/support/LocalServer.h"
+#include "tests/support/LoopbackFtp.h"
 #include "tests/support/OrvelTest.h"
 #include "vl/foundation/RegistryAPI.h"
 #include "vl/foundation/clsPreference.h"
-#include "vl/foundation/modIni.h"
 #include "vl/net/FTPRemoteSite.h"
 #include "vl/net/frmFTPLogin.h"
 #include "vl/projects/clsProfile.h"
@@ -177,16 +178,7 @@ protected:
         frmFTPClientTest::SetUp();
         home = tempPath("ftphome");
         QDir().mkpath(home + "/www");
-        ASSERT_TRUE(server.start(
-            "/usr/bin/python3",
-            {QStringLiteral(ORVEL_TEST_DATA_DIR "/../../../net/tests/data/ftp_server.py"), "{port}", home}))
-            << server.errorString().toStdString();
-        const QString dat = frmFTPLogin::AccountFile();
-        WriteIniValue(dat, "Test", "Host", "127.0.0.1");
-        WriteIniValue(dat, "Test", "Port", QString::number(server.port()));
-        WriteIniValue(dat, "Test", "RemotePath", "");
-        WriteIniValue(dat, "Test", "Username", "user");
-        WriteIniValue(dat, "Test", "Password", "secret");
+        ASSERT_NO_FATAL_FAILURE(orvel::test::startFtpServerWithAccount(server, home));
     }
 
     // Connects through the account dialog and waits for the first listing.
@@ -247,22 +239,21 @@ protected:
         window.cmdSendFile_Click();
         EXPECT_FALSE(window.cmdSendFile->isEnabled()) << "a second upload can start during the first";
     }
+    // Shows `window`, connects it as connect() does and gathers its client's messages and raw replies in `log`.
+    void connectLogging(frmFTPClient& window, QStringList& log) {
+        window.show();
+        ASSERT_NO_FATAL_FAILURE(connect(window));
+        QObject::connect(&window.client(), &FTPClient::message, [&log](const QString& text) { log << text; });
+        QObject::connect(&window.client(), &FTPClient::rawMessage, [&log](const QString& text) { log << text; });
+    }
     static std::string logOf(const frmFTPClient& window) {
         QStringList lines;
         for (int i = 0; i < window.lstLog->count(); ++i)
             lines << window.lstLog->item(i)->text();
         return lines.join('\n').toStdString();
     }
-    // The parts of uploads on the server, and those noted for deletion.
+    // The parts of uploads on the server.
     QStringList partsOnServer() const { return QDir(home).entryList({"*.part"}, QDir::Files); }
-    static QStringList notedParts() {
-        using namespace platform;
-        const QString leftovers = clsPreference::PreferenceKey() + "\\FTPLeftovers";
-        QStringList paths;
-        for (const QString& key : registry::subKeys(RegistryRoot::CurrentUser, leftovers))
-            paths << registry::queryValue(RegistryRoot::CurrentUser, leftovers + '\\' + key, "Path").value.text;
-        return paths;
-    }
 };
 
 TEST_F(frmFTPClientUploadTest, UploadsTheProfilesQueuedFiles) {
@@ -445,7 +436,7 @@ TEST_F(frmFTPClientUploadTest, DisconnectOrCloseDuringAnUploadStopsItAndNotesIts
                                  "user@127.0.0.1:%2.")
                       .arg(parts[0])
                       .arg(port));
-        EXPECT_EQ(notedParts(), QStringList{"/" + parts[0]});
+        EXPECT_EQ(orvel::test::notedFtpParts(), QStringList{"/" + parts[0]});
         EXPECT_FALSE(QFile::exists(home + "/big.html"));
         if (c.closes) {
             window.show();
@@ -461,7 +452,7 @@ TEST_F(frmFTPClientUploadTest, DisconnectOrCloseDuringAnUploadStopsItAndNotesIts
         ASSERT_TRUE(platform::waitUntil([&] { return partsOnServer().size() == 1; }, 5000));
         ASSERT_NO_FATAL_FAILURE(connect(window));
         EXPECT_EQ(partsOnServer(), QStringList()) << logOf(window);
-        EXPECT_EQ(notedParts(), QStringList());
+        EXPECT_EQ(orvel::test::notedFtpParts(), QStringList());
         window.close();
         EXPECT_FALSE(window.client().isConnected()) << "a second close left the connection open";
         EXPECT_TRUE(window.tlbFTP->isButtonEnabled("Connect"));
@@ -495,7 +486,7 @@ TEST_F(frmFTPClientUploadTest, ExitDuringAnUploadNamesItAndNotesItsPart) {
     platform::waitUntil([] { return false; }, 300);
     EXPECT_EQ(ui::DialogSeam::shown().size(), shown);
     ASSERT_EQ(partsOnServer().size(), 1);
-    EXPECT_EQ(notedParts(), QStringList{"/" + partsOnServer()[0]});
+    EXPECT_EQ(orvel::test::notedFtpParts(), QStringList{"/" + partsOnServer()[0]});
 }
 
 // Refresh while an upload runs waits for it: the upload goes whole, then the folder is listed.
@@ -506,12 +497,9 @@ TEST_F(frmFTPClientUploadTest, RefreshDuringAnUploadWaitsForIt) {
         bytes[i] = char((i * 131 + i / 509) % 256);
     const QString local = writeFile("site/mid.html", bytes);
     queueInProfile(local);
-    frmFTPClient window(&grid);
-    window.show();
-    ASSERT_NO_FATAL_FAILURE(connect(window));
     QStringList log;
-    QObject::connect(&window.client(), &FTPClient::message, [&](const QString& text) { log << text; });
-    QObject::connect(&window.client(), &FTPClient::rawMessage, [&](const QString& text) { log << text; });
+    frmFTPClient window(&grid);
+    ASSERT_NO_FATAL_FAILURE(connectLogging(window, log));
     const int shown = ui::DialogSeam::shown().size();
     bool refreshed = false;
     startUpload(window, [&] {
@@ -555,12 +543,9 @@ TEST_F(frmFTPClientUploadTest, ActionsWhileTheServerHoldsItsConfirmation) {
         writeFile("ftphome/small.txt", "the server's earlier copy");
         const QString local = writeFile("site/small.txt", "the newer text\r\n");
         queueInProfile(local);
-        frmFTPClient window(&grid);
-        window.show();
-        ASSERT_NO_FATAL_FAILURE(connect(window));
         QStringList log;
-        QObject::connect(&window.client(), &FTPClient::message, [&](const QString& text) { log << text; });
-        QObject::connect(&window.client(), &FTPClient::rawMessage, [&](const QString& text) { log << text; });
+        frmFTPClient window(&grid);
+        ASSERT_NO_FATAL_FAILURE(connectLogging(window, log));
         const int shown = ui::DialogSeam::shown().size();
         if (!c.sent)
             ui::DialogSeam::queueButton(platform::vbOK);
