@@ -86,6 +86,14 @@ protected:
         m_host->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_host.get(), 30000));
     }
+    // The last of the meta tag windows shown, or null when none is.
+    static frmShowMetaTag* shownMetaTag() {
+        frmShowMetaTag* popup = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* found = dynamic_cast<frmShowMetaTag*>(widget))
+                popup = found;
+        return popup;
+    }
     void TearDown() override {
         m_host.reset();
         for (QWidget* widget : QApplication::topLevelWidgets())
@@ -621,10 +629,7 @@ TEST_F(frmProfileURLsTest, MetaTagShowsThePagesTagsOrSaysItCannot) {
     EXPECT_EQ(enabledStates(), "000000");
     ASSERT_TRUE(waitIdle());
 
-    frmShowMetaTag* popup = nullptr;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* found = dynamic_cast<frmShowMetaTag*>(widget))
-            popup = found;
+    frmShowMetaTag* popup = shownMetaTag();
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->lblHeader->text(), "Meta Tag For : " + page(kMetaPage));
     EXPECT_EQ(popup->txtSiteTitle->text(), "Blue Widgets Shop");
@@ -843,10 +848,7 @@ TEST_F(frmProfileURLsTest, LoadSiteInfoWaitsWhileAPageFetchWaits) {
 
     orvel::test::serverGet(m_server.port(), "/release?name=meta");
     ASSERT_TRUE(waitIdle());
-    frmShowMetaTag* popup = nullptr;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* found = dynamic_cast<frmShowMetaTag*>(widget))
-            popup = found;
+    frmShowMetaTag* popup = shownMetaTag();
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->lblHeader->text(), "Meta Tag For : " + held);
     EXPECT_EQ(m_editor->txtKeywords->toPlainText(), "");
