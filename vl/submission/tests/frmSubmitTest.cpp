@@ -84,6 +84,21 @@ protected:
         SubmitTest::TearDown();
     }
 
+    // Starts the loopback SMTP server (user "robot", password "pw"), recording to `record` with `options`, and
+    // sets the reporter's name, address and mail server to it.
+    static void startReportMail(LocalServer& smtp, const QString& record, const QStringList& options = {}) {
+        ASSERT_TRUE(
+            smtp.start(python(),
+                       QStringList{QStringLiteral(ORVEL_TEST_DATA_DIR "/../../../net/tests/data/smtp_test_server.py"),
+                                   QStringLiteral("{port}"), record, QStringLiteral("robot"), QStringLiteral("pw")} +
+                           options,
+                       0, 60000))
+            << smtp.errorString().toStdString();
+        g_oPreference().setReporterName("Report Robot");
+        g_oPreference().setEmail("robot@bakery.example");
+        g_oPreference().setSMTPServer("127.0.0.1");
+        g_oPreference().setSMTPPort(QString::number(smtp.port()));
+    }
     static clsEngines& addEngine(const QString& name, const QString& method, const QString& action,
                                  const QString& query, const QString& period = {}) {
         colEngines()->add(vl::test::submitEngine(name, method, action, query, period), name);
@@ -501,15 +516,7 @@ TEST_F(frmSubmitTest, EachFinishedURLsReportIsMailed) {
     startServer();
     LocalServer smtp;
     const QString record = tempPath("smtp-record.jsonl");
-    ASSERT_TRUE(smtp.start(python(),
-                           {QStringLiteral(ORVEL_TEST_DATA_DIR "/../../../net/tests/data/smtp_test_server.py"),
-                            QStringLiteral("{port}"), record, QStringLiteral("robot"), QStringLiteral("pw")},
-                           0, 60000))
-        << smtp.errorString().toStdString();
-    g_oPreference().setReporterName("Report Robot");
-    g_oPreference().setEmail("robot@bakery.example");
-    g_oPreference().setSMTPServer("127.0.0.1");
-    g_oPreference().setSMTPPort(QString::number(smtp.port()));
+    ASSERT_NO_FATAL_FAILURE(startReportMail(smtp, record));
     addEngine("Alpha", "GET", url("/reply"), "body=ok&u=<url>");
     const QString u1 = QStringLiteral("http://www.bakery.example/");
     const QString u2 = QStringLiteral("http://www.bakery.example/cakes.html");
@@ -559,16 +566,7 @@ TEST_F(frmSubmitTest, ReportMailOutlivesTheWindow) {
     const auto connectionsEnded = [&] { return int(readFile(record).count('\n')); };
     const auto heldCount = [&] { return int(readFile(hold + ".log").count('\n')); };
     LocalServer smtp;
-    ASSERT_TRUE(smtp.start(python(),
-                           {QStringLiteral(ORVEL_TEST_DATA_DIR "/../../../net/tests/data/smtp_test_server.py"),
-                            QStringLiteral("{port}"), record, QStringLiteral("robot"), QStringLiteral("pw"),
-                            QStringLiteral("--hold"), hold},
-                           0, 60000))
-        << smtp.errorString().toStdString();
-    g_oPreference().setReporterName("Report Robot");
-    g_oPreference().setEmail("robot@bakery.example");
-    g_oPreference().setSMTPServer("127.0.0.1");
-    g_oPreference().setSMTPPort(QString::number(smtp.port()));
+    ASSERT_NO_FATAL_FAILURE(startReportMail(smtp, record, {QStringLiteral("--hold"), hold}));
     addEngine("Alpha", "GET", url("/reply"), "body=ok&u=<url>");
     const QStringList urls{QStringLiteral("http://www.bakery.example/"),
                            QStringLiteral("http://www.bakery.example/cakes.html"),
