@@ -228,7 +228,8 @@ QStringList TSetupInstaller::earlierInstall() const {
             logged << GetValue(line);
     }
     // The log itself goes with the install it records.
-    logged << *FindSetupLog(ExcludeTrailingBackslash(Destination));
+    if (const std::optional<QString> log = FindSetupLog(ExcludeTrailingBackslash(Destination)))
+        logged << *log;
     return logged;
 }
 
@@ -848,9 +849,12 @@ bool TSetupInstaller::record(QString* error) {
     }
     if (!LogBook->SaveLog(error))
         return false;
-    // The uninstall entry names a log that is there; without the right to write it the program is installed
-    // all the same.
-    if (!m_keyWritten)
+    // The uninstall entry names a log that is there and an Uninstall that is in place (a run killed before
+    // Uninstall is copied must leave no entry that starts nothing); without the right to write it the program is
+    // installed all the same.
+    const QString uninstaller =
+        ExcludeTrailingBackslash(Destination) + QLatin1Char('/') + QLatin1String(kUninstallProgramName);
+    if (!m_keyWritten && IsPlainFile(uninstaller) && QFileInfo(uninstaller).isExecutable())
         m_keyWritten = LogBook->WriteUninstallKey();
     return true;
 }

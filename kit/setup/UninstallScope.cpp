@@ -99,7 +99,8 @@ QStringList execArguments(const QString& value) {
             for (; i < line.size() && line.at(i) != QLatin1Char(' ') && line.at(i) != QLatin1Char('\t'); ++i)
                 word += line.at(i);
         }
-        words << word;
+        // A launcher reads "%%" as a "%" (the writer doubles each one of a path).
+        words << word.replace(QLatin1String("%%"), QLatin1String("%"));
     }
     return words;
 }
@@ -377,7 +378,11 @@ bool TUninstallScope::startsInstall(const QString& entry) const {
         return !m_install.isEmpty() && plain == QDir::cleanPath(path) && isBelow(plain, m_install);
     };
     bool starts = false;
-    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+    // Read within the cap: the file may have grown since it was looked at.
+    const QByteArray bytes = file.read(kMaxEntryBytes + 1);
+    if (bytes.size() > kMaxEntryBytes)
+        return false;
+    for (const QString& line : QString::fromUtf8(bytes).split(QLatin1Char('\n'))) {
         const QString trimmed = line.trimmed();
         if (!trimmed.startsWith(QLatin1String("Exec=")))
             continue;

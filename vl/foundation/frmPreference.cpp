@@ -423,13 +423,17 @@ void frmPreference::cmdOK_Click() {
             return plain.isEmpty() ? plain : platform::protectText(plain);
         };
         const bool viaProxy = optProxy[2]->isChecked();
+        // The proxy is stored without its "http://", as below.
+        QString proxyStored = txtProxy->text();
+        if (platform::textIndexOf(proxyStored, u"http://") >= 0)
+            proxyStored = proxyStored.mid(7);
         const struct {
             const char* name;
             int tab;
             QLineEdit* box;
             QString stored;
         } settings[] = {
-            {"Proxy Server", kTabHttp, txtProxy, viaProxy ? txtProxy->text() : QString()},
+            {"Proxy Server", kTabHttp, txtProxy, viaProxy ? proxyStored : QString()},
             {"Port", kTabHttp, txtPort, viaProxy ? txtPort->text() : QString()},
             {"User name", kTabHttp, txtHTTPUsername, txtHTTPUsername->text()},
             {"Password", kTabHttp, txtHTTPPassword, protectedForm(txtHTTPPassword->text())},

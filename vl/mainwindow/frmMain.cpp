@@ -438,9 +438,16 @@ void frmMain::splitterMouseUp() {
 // ---- Closing ---------------------------------------------------------------------------------------
 
 void frmMain::closeEvent(QCloseEvent* event) {
-    if (!MDIForm_QueryUnload() || !settleUnnamedEdits() || !settleKeptWork() || !settleReportMail()) {
+    // Every question that can keep the program open comes before those that act on their answers at once.
+    bool abandonMail = false;
+    if (!MDIForm_QueryUnload() || !settleReportMail(&abandonMail) || !settleUnnamedEdits() || !settleKeptWork()) {
         event->ignore();
         return;
+    }
+    if (abandonMail) {
+        // What is given up is logged "not sent".
+        if (ReportMailOutbox* outbox = ReportMailOutbox::existing())
+            outbox->Abandon();
     }
     m_bClosing = true;
     // Children close first; the profile editor saves its pending edits as it closes.
@@ -458,7 +465,7 @@ bool frmMain::MDIForm_QueryUnload() {
     return msgBox(question, vbYesNo + vbInformation, appTitle(), 0, this) == vbYes;
 }
 
-bool frmMain::settleReportMail() {
+bool frmMain::settleReportMail(bool* abandon) {
     ReportMailOutbox* outbox = ReportMailOutbox::existing();
     if (!outbox || !outbox->isBusy())
         return true;
@@ -466,8 +473,7 @@ bool frmMain::settleReportMail() {
     using namespace platform::ui;
     if (msgBox(outbox->ExitQuestion(), vbYesNo + vbExclamation, appTitle(), 0, this) != vbYes)
         return false;
-    // Asked last, so nothing after it can keep the program open: what is given up is logged "not sent".
-    outbox->Abandon();
+    *abandon = true;
     return true;
 }
 

@@ -133,9 +133,10 @@ private:
     void SetFormPosition();
     void resizeControl();
     bool MDIForm_QueryUnload();
-    // Report mail still waiting or on its way: asks whether to exit without it (then it is given up in
-    // words) or to stay. True to go on exiting.
-    bool settleReportMail();
+    // Report mail still waiting or on its way: asks whether to exit without it or to stay. True to go on
+    // exiting; `abandon` is set when the user chose to exit without it (it is given up, in words, once every
+    // other question has let the program go).
+    bool settleReportMail(bool* abandon);
     void MDIForm_Unload();
     QString ftpUploadAtExit() const;
     void stopFTPUploadForExit();

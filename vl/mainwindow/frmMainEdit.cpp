@@ -123,25 +123,35 @@ void ProjectTreeController::CovertPreviousProjects() {
         }
         m_grid->setRedraw(false);
         // One pass with no events run in between: a command the user gives meanwhile (Exit, another
-        // import, a removal) waits until the list is whole and saved.
+        // import, a removal) waits until the list is whole and saved. A box runs events, so what the pass has
+        // to say is shown after it, in order.
+        struct Said {
+            QString text;
+            QString title;
+            int style;
+        };
+        QList<Said> said;
+        const auto invalidName = [&](const QString& name) {
+            said.append({invalidNameText(name), m_window.windowTitle(), vbInformation});
+        };
         for (const PreviousProject& previous : list->projects) {
             const QString& project = previous.name;
             if (ProjectExists(project)) {
-                msgBox(
-                    m_window.message(QStringLiteral("Msg111"),
-                                     QStringLiteral("A project with the same name as the one you are trying to import "
-                                                    "already exists, please rename the project name and try again.")),
-                    vbInformation, m_window.windowTitle(), 0, &m_window);
+                said.append(
+                    {m_window.message(QStringLiteral("Msg111"),
+                                      QStringLiteral("A project with the same name as the one you are trying to import "
+                                                     "already exists, please rename the project name and try again.")),
+                     m_window.windowTitle(), vbInformation});
                 continue;
             }
             if (!clsProfile::IsValidItemName(project)) {
-                reportInvalidName(project);
+                invalidName(project);
                 continue;
             }
             addProjectRow(project);
             for (const PreviousProfile& site : previous.profiles) {
                 if (!clsProfile::IsValidItemName(site.webSite)) {
-                    reportInvalidName(site.webSite);
+                    invalidName(site.webSite);
                     continue;
                 }
                 if (WebSiteExists(site.webSite, project))
@@ -149,7 +159,10 @@ void ProjectTreeController::CovertPreviousProjects() {
                 clsProfile profile;
                 profile.Project = project;
                 profile.WebSite = site.webSite;
-                profile.ConvertPreviousProfile(site.profileFile);
+                QString notice;
+                profile.ConvertPreviousProfile(site.profileFile, &notice);
+                if (!notice.isEmpty())
+                    said.append({notice, QString::fromLatin1(kPreviousImportTitle), vbOKOnly | vbExclamation});
                 profile.SaveSettings();
                 addProfileRow(project, site.webSite);
             }
@@ -163,6 +176,8 @@ void ProjectTreeController::CovertPreviousProjects() {
         }
         m_grid->setRedraw(true);
         SaveProjects();
+        for (const Said& box : said)
+            msgBox(box.text, box.style, box.title, 0, &m_window);
     } catch (const std::exception& e) {
         m_bGrdRowColChange = false;
         WriteErrorLog("frmMain_CovertPreviousProjects error" + describe(e));
@@ -228,14 +243,17 @@ void ProjectTreeController::Import(const QString& kind) {
     }
 }
 
-void ProjectTreeController::reportInvalidName(const QString& name) {
-    const QString text = m_window.message(
+QString ProjectTreeController::invalidNameText(const QString& name) const {
+    return m_window.message(
         QStringLiteral("Msg113"),
         "The name '" + name +
             "' cannot be imported. A project or profile name cannot contain any of the following characters:\r\n\r\n"
             "\\ / : * ? \" < > |\r\n\r\nnor be \".\" or \"..\", nor begin with \"[\".",
         {name});
-    msgBox(text, vbInformation, m_window.windowTitle(), 0, &m_window);
+}
+
+void ProjectTreeController::reportInvalidName(const QString& name) {
+    msgBox(invalidNameText(name), vbInformation, m_window.windowTitle(), 0, &m_window);
 }
 
 } // namespace vl

@@ -80,6 +80,7 @@ private:
     void grdTree_KeyDown(int keyCode);
     void grdTree_MouseUp(int button);
     void grdTree_BeforeCollapse(int row, int state, bool& cancel);
+    QString invalidNameText(const QString& name) const;
     void reportInvalidName(const QString& name);
     bool runNameDialog(int action);
 

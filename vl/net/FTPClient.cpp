@@ -522,8 +522,11 @@ void FTPClient::probePart(const QString& path, std::function<void(Presence)> the
                 m_probing = false;
                 if (reply != 226 && reply != 250)
                     then(Presence::Unknown);
+                else if (m_probeFound)
+                    then(Presence::Present);
                 else
-                    then(m_probeFound ? Presence::Present : Presence::Gone);
+                    // Many servers leave names that begin with a dot out of a listing: its absence proves nothing.
+                    then(m_probeName.startsWith(u'.') ? Presence::Unknown : Presence::Gone);
             });
 }
 
@@ -1174,6 +1177,7 @@ void FTPClient::stopUpload() {
     m_sending = false;
     m_drainTimer.stop();
     CloseDataConnection();
+    m_partUnnoted = false;
     QString error;
     if (!m_upRemote.isEmpty()) {
         error = QStringLiteral("The file \"%1\" was not sent: it was stopped before the server confirmed it.")
@@ -1255,6 +1259,7 @@ void FTPClient::dropTemporary(const QString& folder, const QString& temporary, q
 
 // Notes the part for the next logon; the sentence that says so, naming its folder and account.
 QString FTPClient::noteTemporary(const QString& folder, const QString& temporary, const QString& refusal) {
+    m_partUnnoted = true;
     if (folder.isEmpty())
         return QStringLiteral("Its part \"%1\" stayed on the server, in a folder the server did not name; delete it "
                               "there by hand.")
@@ -1268,6 +1273,7 @@ QString FTPClient::noteTemporary(const QString& folder, const QString& temporary
                               "delete it there by hand.")
             .arg(path, error);
     }
+    m_partUnnoted = false;
     if (!refusal.isEmpty())
         return QStringLiteral("Its part \"%1\" could not be deleted from %2 (%3); it will be tried again at the "
                               "next logon to this account.")

@@ -119,6 +119,8 @@ public:
     QString uploadingFile() const { return m_uploading ? m_upPath : QString(); }
     // Why the last run stopped, naming the file; empty after a run that sent everything.
     QString uploadError() const { return m_uploadError; }
+    // The last run's part stayed on the server without a note for the next logon: the user must delete it.
+    bool partLeftUnnoted() const { return m_partUnnoted; }
     // A name for a file's transfer that no file on the server has yet: "<name>.<random>.part".
     static QString TemporaryUploadName(const QString& remoteName);
 
@@ -273,6 +275,7 @@ private:
     // The next 257 answers a PWD that only asks where the server is: it leads to no navigation.
     bool m_folderQuery = false;
     QString m_leftoverNotice;
+    bool m_partUnnoted = false;
     // The parts the logon's clean-up still has to try (path, record key), and the records of those it kept.
     QList<std::pair<QString, QString>> m_leftoversToDelete;
     QStringList m_keptLeftovers;

@@ -22,6 +22,9 @@ inline constexpr int kMaxProfileKeywords = 200;
 inline constexpr int kMaxProfileDescription = 250;
 inline constexpr int kMaxProfilePassword = 10;
 
+// The title of the box in which a previous-version profile's import names what it could not keep whole.
+inline constexpr char kPreviousImportTitle[] = "Import Previous Versions Profile";
+
 // A value of the profile that is kept shorter than it was: its name ("[section] key", a URL by itself cut
 // for display, or a box's caption) and the characters kept.
 struct ProfileCutValue {
@@ -122,8 +125,9 @@ public:
     // Removes the engine's account section; a failure is thrown (platform::RuntimeError).
     void DeleteMenuEngine(const QString& name);
     // Fills the profile from a previous-version ".ovs" file; writes nothing. Of values longer than the
-    // profile holds, URLs are left out and fields cut (a password left out), and a box says which.
-    void ConvertPreviousProfile(const QString& path);
+    // profile holds, URLs are left out and fields cut (a password left out), and a box says which; with
+    // `notice`, the box's text goes there instead, for the caller to show once its work is done.
+    void ConvertPreviousProfile(const QString& path, QString* notice = nullptr);
     // Fills the profile from a web-form data file of "key: value" lines; writes nothing. Long values go as
     // ConvertPreviousProfile says. Failures are shown in a message box and logged.
     void SetWebFormProfile(const QString& path);

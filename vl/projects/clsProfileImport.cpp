@@ -28,11 +28,6 @@ bool isOneOf(const QString& key, std::initializer_list<const char*> names) {
     return false;
 }
 
-// The most characters the profile holds of a field: what "Profile.dat" reads back, or fewer where the
-// profile editor's box holds fewer, as it would cut the rest at the next save.
-constexpr int kMaxKeywords = 200;
-constexpr int kMaxDescription = 250;
-
 qsizetype charCount(const QString& text) {
     return text.toUcs4().size();
 }
@@ -47,8 +42,8 @@ QString fitFields(clsProfile& p) {
         int most;
     } fields[] = {
         {"Title", &p.Title, kMaxProfileValue},
-        {"Keywords", &p.Keywords, kMaxKeywords},
-        {"Description", &p.Description, kMaxDescription},
+        {"Keywords", &p.Keywords, kMaxProfileKeywords},
+        {"Description", &p.Description, kMaxProfileDescription},
         {"Web Type", &p.WebType, kMaxProfileValue},
         {"Language", &p.Language, kMaxProfileValue},
         {"Main Category", &p.MainCategory, kMaxProfileValue},
@@ -76,8 +71,8 @@ QString fitFields(clsProfile& p) {
                     .arg(length);
     }
     if (!p.Password.isEmpty() && !FitsProfileValue(platform::protectText(p.Password))) {
-        said << QStringLiteral("Password: left out, its %1 characters are more than the profile holds once protected")
-                    .arg(charCount(p.Password));
+        // A secret's length is not shown.
+        said << QStringLiteral("Password: left out, it is longer than the profile holds once protected");
         p.Password.clear();
     }
     if (said.isEmpty())
@@ -106,7 +101,7 @@ QString readWhole(const platform::ProfileDocument& file, const QString& section,
 }
 } // namespace
 
-void clsProfile::ConvertPreviousProfile(const QString& path) {
+void clsProfile::ConvertPreviousProfile(const QString& path, QString* notice) {
     if (!QFileInfo(path).isFile())
         return;
     QStringList longURLs;
@@ -157,9 +152,13 @@ void clsProfile::ConvertPreviousProfile(const QString& path) {
     }
     // Said before the caller saves the profile, whatever stopped the reading.
     const QString said = longValuesSaid(longURLs, fitFields(*this));
-    if (!said.isEmpty())
-        platform::messageBox(WebSite.isEmpty() ? said : WebSite + QStringLiteral(":\r\n\r\n") + said,
-                             platform::vbOKOnly | platform::vbExclamation, "Import Previous Versions Profile");
+    if (said.isEmpty())
+        return;
+    const QString text = WebSite.isEmpty() ? said : WebSite + QStringLiteral(":\r\n\r\n") + said;
+    if (notice)
+        *notice = text;
+    else
+        platform::messageBox(text, platform::vbOKOnly | platform::vbExclamation, kPreviousImportTitle);
 }
 
 void clsProfile::SetWebFormProfile(const QString& path) {

@@ -693,6 +693,10 @@ QString frmFTPClient::exitNotice() const {
 
 void frmFTPClient::stopForExit() {
     Form_Unload();
+    // The exit question promised a deletion at the next logon; where the part could not be noted, say so now.
+    if (m_client->partLeftUnnoted())
+        ui::msgBox(m_client->uploadError(), platform::vbOKOnly | platform::vbExclamation, QStringLiteral("FTP Client"),
+                   0, this);
 }
 
 void frmFTPClient::toolbarClick(const QString& key) {

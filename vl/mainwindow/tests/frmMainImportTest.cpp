@@ -42,7 +42,7 @@ TEST_F(ImportTest, ValuesLongerThanTheProfileHoldsAreNamedInTheImportBox) {
                            "Description: cut to 250 of its 400 characters\r\n"
                            "Company: cut to 559 of its 560 characters\r\n"
                            "Address: cut to 559 of its 1100 characters\r\n"
-                           "Password: left out, its 400 characters are more than the profile holds once protected";
+                           "Password: left out, it is longer than the profile holds once protected";
     const QString urls = "1 URL longer than 559 characters was not added:\r\n\r\n" + longURL.left(80) + "...";
     const struct {
         const char* file;

@@ -762,11 +762,14 @@ TEST_F(frmProfileURLsTest, LoadSiteInfoSaysWhichFetchedValuesWereCut) {
     EXPECT_TRUE(m_editor->Dirty());
 
     // Values that fit are filled whole, without a word.
+    const auto boxesBefore = DialogSeam::shown().size();
     DialogSeam::queueInput(page(kMetaPage));
     QTest::mouseClick(m_editor->cmdFillMetaTag, Qt::LeftButton);
     ASSERT_TRUE(waitIdle());
-    QTest::qWait(50);
-    EXPECT_EQ(m_editor->txtKeywords->toPlainText(), "widgets, blue");
+    ASSERT_TRUE(platform::waitUntil([&] { return m_editor->txtKeywords->toPlainText() == "widgets, blue"; }, 30000));
+    QCoreApplication::processEvents();
+    // The input box for the address is the one box shown.
+    EXPECT_EQ(DialogSeam::shown().size(), boxesBefore + 1) << DialogSeam::lastShown().text.toStdString();
 }
 
 // A reply fills only the profile it was asked for: when the user has opened another profile while the
