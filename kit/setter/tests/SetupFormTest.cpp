@@ -1272,8 +1272,13 @@ TEST_F(SetupFormTest, StoppedBeforeUninstallIsInPlaceTheWizardTakesBackWhatItMad
                 form->windowHandle()->close();
         };
         const auto announce = form->Installer.OnCopyProgress;
+        // While Uninstall is missing, no uninstall entry names it: a run killed now leaves none that starts nothing.
+        bool entryNamedMissingUninstall = false;
         form->Installer.OnCopyProgress = [&, announce](const QString& entry, int percent) {
             announce(entry, percent);
+            if (platform::registry::readString(RegistryRoot::LocalMachine, key, "UninstallString", {}) ==
+                '"' + dest + "/Uninstall\"")
+                entryNamedMissingUninstall = true;
             if (QFileInfo(QString(entry).replace('\\', '/')).fileName() == QLatin1String(c.actAt))
                 QTimer::singleShot(0, form, act);
         };
@@ -1286,6 +1291,7 @@ TEST_F(SetupFormTest, StoppedBeforeUninstallIsInPlaceTheWizardTakesBackWhatItMad
         DialogSeam::queueButton(platform::vbOK);
         click(form->Forwardbutton);
         EXPECT_FALSE(form->isVisible());
+        EXPECT_FALSE(entryNamedMissingUninstall);
         const QList<platform::ui::ShownDialog> shown = DialogSeam::shown();
         ASSERT_EQ(shown.size(), 2);
         EXPECT_TRUE(shown.first().text.startsWith("Do you want to cancel setup?")) << shown.first().text.toStdString();

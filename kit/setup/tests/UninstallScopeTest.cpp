@@ -209,6 +209,15 @@ TEST_F(UninstallScopeTest, AnEntryIsTheInstallsOnlyWhenItsCommandStartsTheInstal
         EXPECT_EQ(scope.AllowsOnDisk(menu + "/Surf Board.desktop"), c.taken);
         EXPECT_EQ(scope.AllowsOnDisk(tempPath("Desktop/Surf Board.desktop")), c.taken);
     }
+
+    // A "%" in the install's path stands doubled in the entry, as the setter writes it, and is read back single.
+    const QString percent = tempPath("programs/100% Surf");
+    QDir().mkpath(percent);
+    writeFile(
+        "apps/Surf Board/Surf Board.desktop",
+        ("[Desktop Entry]\nType=Application\nExec=\"" + QString(percent).replace("%", "%%") + "/Surfer\"\n").toUtf8());
+    const TUninstallScope scope(percent, log, tempPath("apps"), tempPath("Desktop"));
+    EXPECT_TRUE(scope.AllowsOnDisk(menu + "/Surf Board.desktop"));
 }
 
 // The entry named after the program outside today's desktop and menu folders (a desktop that has moved since) is
