@@ -24,7 +24,9 @@ int openFolderNoLinks(const QString& path) {
         errno = EINVAL;
         return -1;
     }
-    int fd = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // O_PATH: a folder the user may pass through but not list is opened all the same.
+    constexpr int kFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open("/", kFlags);
     for (const QString& part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         if (fd < 0)
             return -1;
@@ -33,9 +35,15 @@ int openFolderNoLinks(const QString& path) {
             errno = EINVAL;
             return -1;
         }
-        const int next =
-            ::openat(fd, QFile::encodeName(part).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        const int code = errno;
+        int next = ::openat(fd, QFile::encodeName(part).constData(), kFlags);
+        int code = errno;
+        // A link opened as itself is no folder.
+        struct stat st;
+        if (next >= 0 && (::fstat(next, &st) != 0 || !S_ISDIR(st.st_mode))) {
+            ::close(next);
+            next = -1;
+            code = ELOOP;
+        }
         ::close(fd);
         errno = code;
         fd = next;

@@ -7,8 +7,9 @@
 // is looked at and removed relative to it, never through a link.
 namespace platform {
 
-// Opens the folder `path` (absolute) part by part from the root, each part with O_NOFOLLOW | O_DIRECTORY: a part
-// that is a link or no folder fails. The descriptor (the caller closes it), or -1 with errno set.
+// Opens the folder `path` (absolute) part by part from the root, each part with O_PATH | O_NOFOLLOW | O_DIRECTORY
+// (a folder the user may only pass through opens too): a part that is a link or no folder fails. The descriptor,
+// good for the *at calls (the caller closes it), or -1 with errno set.
 int openFolderNoLinks(const QString& path);
 
 enum class RemoveKind {

@@ -71,6 +71,12 @@ protected:
         m_menu = platform::programsFolder() + "/Games";
         m_desktop = platform::desktopFolder();
     }
+    // A test that ends early leaves no hook or program file behind for the next.
+    void TearDown() override {
+        TUninstallForm::SetBeforeRemoval({});
+        TUninstallForm::SetProgramFile({});
+        OrvelTest::TearDown();
+    }
 
     // What the setter leaves: the install tree, a Start-menu folder that already held another entry, a
     // desktop link, the log and the uninstall entry.
