@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <algorithm>
+#include <optional>
 
 namespace platform {
 
@@ -150,26 +151,110 @@ QString desktopValue(const QString& text) {
     return out;
 }
 
+// The characters an unquoted argument of an Exec line may not hold.
+bool isReservedInExec(QChar c) {
+    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+    return reserved.contains(c);
+}
+
+// The characters a quoted argument escapes with a backslash.
+bool isEscapedInExec(QChar c) {
+    return c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\');
+}
+
 // One argument of an Exec line: quoted when it holds a reserved character, with the quoted form's
 // escapes, and "%" doubled so that it is no field code.
 QString execArgument(const QString& argument) {
-    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
-    QString quoted = argument;
-    quoted.replace(QLatin1Char('%'), QStringLiteral("%%"));
-    const bool needsQuotes = argument.isEmpty() || std::any_of(argument.begin(), argument.end(),
-                                                               [](QChar c) { return reserved.contains(c); });
-    if (!needsQuotes)
-        return quoted;
+    const bool needsQuotes = argument.isEmpty() || std::any_of(argument.begin(), argument.end(), isReservedInExec);
+    return needsQuotes ? quotedExecArgument(argument)
+                       : QString(argument).replace(QLatin1Char('%'), QStringLiteral("%%"));
+}
+
+} // namespace
+
+QString quotedExecArgument(const QString& argument) {
     QString out = QStringLiteral("\"");
-    for (const QChar c : std::as_const(quoted)) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
+    for (const QChar c : argument) {
+        if (isEscapedInExec(c))
             out += QLatin1Char('\\');
         out += c;
+        if (c == QLatin1Char('%'))
+            out += c;
     }
     return out + QLatin1Char('"');
 }
 
-} // namespace
+QString desktopStringValue(const QString& value) {
+    QString out;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (c != QLatin1Char('\\') || i + 1 == value.size()) {
+            out += c;
+            continue;
+        }
+        const QChar next = value.at(++i);
+        if (next == QLatin1Char('s'))
+            out += QLatin1Char(' ');
+        else if (next == QLatin1Char('n'))
+            out += QLatin1Char('\n');
+        else if (next == QLatin1Char('t'))
+            out += QLatin1Char('\t');
+        else if (next == QLatin1Char('r'))
+            out += QLatin1Char('\r');
+        else if (next == QLatin1Char('\\'))
+            out += next;
+        else
+            out += QLatin1Char('\\') + QString(next);
+    }
+    return out;
+}
+
+std::optional<QStringList> execCommandArguments(const QString& command) {
+    QStringList words;
+    qsizetype i = 0;
+    const auto blank = [&command](qsizetype at) {
+        return command.at(at) == QLatin1Char(' ') || command.at(at) == QLatin1Char('\t');
+    };
+    while (i < command.size()) {
+        if (blank(i)) {
+            ++i;
+            continue;
+        }
+        QString word;
+        if (command.at(i) == QLatin1Char('"')) {
+            bool closed = false;
+            for (++i; i < command.size(); ++i) {
+                QChar c = command.at(i);
+                if (c == QLatin1Char('"')) {
+                    closed = true;
+                    ++i;
+                    break;
+                }
+                if (c == QLatin1Char('\\')) {
+                    // Only the four escapes of the quoted form; any other backslash is no command of this form.
+                    if (i + 1 == command.size() || !isEscapedInExec(command.at(i + 1)))
+                        return std::nullopt;
+                    c = command.at(++i);
+                } else if (c == QLatin1Char('`') || c == QLatin1Char('$')) {
+                    return std::nullopt;
+                }
+                word += c;
+            }
+            // An open quote, or a quote closed inside a word, leaves the argument's end unknown.
+            if (!closed || (i < command.size() && !blank(i)))
+                return std::nullopt;
+        } else {
+            for (; i < command.size() && !blank(i); ++i) {
+                if (isReservedInExec(command.at(i)))
+                    return std::nullopt;
+                word += command.at(i);
+            }
+        }
+        // A doubled "%" is one "%"; a field code ("%f", "%U"...) stays for the caller to see.
+        words << word.replace(QLatin1String("%%"), QLatin1String("%"));
+    }
+    return words;
+}
 
 QString desktopEntryText(const DesktopEntry& entry) {
     QString exec = execArgument(entry.program);

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 // Handing things to the desktop and starting programs. Arguments always travel as separate argv
 // elements; nothing is ever run through a shell.
@@ -39,6 +40,22 @@ struct DesktopEntry {
 // The entry's text: values escaped as the format wants, each argument of the Exec line quoted where it
 // holds a reserved character and with "%" doubled, so that the launcher passes it on unchanged.
 QString desktopEntryText(const DesktopEntry& entry);
+
+// One argument of an Exec line in the quoted form, whatever it holds: in double quotes, with each '"', '`',
+// '$' and backslash escaped by a backslash and each "%" doubled. (In a desktop entry the line is then a string value,
+// whose own escapes double each backslash again.)
+QString quotedExecArgument(const QString& argument);
+
+// A desktop entry's string value with its escapes (\s, \n, \t, \r, and \\ for a backslash) undone.
+QString desktopStringValue(const QString& value);
+
+// The arguments of an Exec command line (a desktop entry's Exec value with its string escapes undone, or a
+// command written with quotedExecArgument) as a launcher hands them to the program: split at blanks, a quoted
+// argument taken whole with its escapes undone, "%%" read as "%" (a field code such as "%U" is left as it
+// is). nullopt for a line that cannot be read whole by those rules: an open quote, a quote closed inside a
+// word, a backslash before any other character in quotes, an unescaped "`" or "$" in quotes, a reserved
+// character outside quotes.
+std::optional<QStringList> execCommandArguments(const QString& command);
 
 // Writes the entry to `path` atomically (the folder must exist), executable for its owner as desktops
 // ask of a launcher they trust. False, with `error`, when it cannot be written.

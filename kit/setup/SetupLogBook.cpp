@@ -1,5 +1,7 @@
 #include "kit/setup/SetupLogBook.h"
 
+#include "kit/setup/UninstallScope.h"
+
 #include "kit/core/KeyValue.h"
 #include "kit/core/KitFiles.h"
 #include "platform/Folders.h"
@@ -71,7 +73,7 @@ bool TSetupLogBook::WriteUninstallKey() const {
     // The uninstaller lies beside the log.
     const qsizetype slash = m_logFile.lastIndexOf(QLatin1Char('/'));
     const QString folder = slash < 0 ? QString() : m_logFile.left(slash + 1);
-    const QString command = QLatin1Char('"') + folder + QLatin1String(kUninstallProgramName) + QLatin1Char('"');
+    const QString command = UninstallCommand(folder + QLatin1String(kUninstallProgramName));
     using platform::RegistryType;
     using platform::RegistryValue;
     const QList<registry::RegistryWrite> writes{

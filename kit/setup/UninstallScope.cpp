@@ -5,6 +5,7 @@
 #include "kit/setup/SetupLogBook.h"
 
 #include "platform/Registry.h"
+#include "platform/Shell.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <QStandardPaths>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kit {
 
@@ -54,55 +56,6 @@ QString storedShellFolder(const char* name) {
     if (read.status != platform::RegistryStatus::Ok || read.value.type != platform::RegistryType::String)
         return {};
     return read.value.text;
-}
-
-// The arguments of a desktop entry's Exec value as a launcher splits them: the value's own escapes undone,
-// then words split at blanks, a word in double quotes taken whole with its \" \` \$ \\ escapes undone.
-QStringList execArguments(const QString& value) {
-    QString line;
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const QChar c = value.at(i);
-        if (c != QLatin1Char('\\') || i + 1 == value.size()) {
-            line += c;
-            continue;
-        }
-        const QChar next = value.at(++i);
-        if (next == QLatin1Char('s'))
-            line += QLatin1Char(' ');
-        else if (next == QLatin1Char('n'))
-            line += QLatin1Char('\n');
-        else if (next == QLatin1Char('t'))
-            line += QLatin1Char('\t');
-        else if (next == QLatin1Char('r'))
-            line += QLatin1Char('\r');
-        else if (next == QLatin1Char('\\'))
-            line += next;
-        else
-            line += QLatin1Char('\\') + QString(next);
-    }
-    QStringList words;
-    qsizetype i = 0;
-    while (i < line.size()) {
-        if (line.at(i) == QLatin1Char(' ') || line.at(i) == QLatin1Char('\t')) {
-            ++i;
-            continue;
-        }
-        QString word;
-        if (line.at(i) == QLatin1Char('"')) {
-            for (++i; i < line.size() && line.at(i) != QLatin1Char('"'); ++i) {
-                if (line.at(i) == QLatin1Char('\\') && i + 1 < line.size())
-                    ++i;
-                word += line.at(i);
-            }
-            ++i;
-        } else {
-            for (; i < line.size() && line.at(i) != QLatin1Char(' ') && line.at(i) != QLatin1Char('\t'); ++i)
-                word += line.at(i);
-        }
-        // A launcher reads "%%" as a "%" (the writer doubles each one of a path).
-        words << word.replace(QLatin1String("%%"), QLatin1String("%"));
-    }
-    return words;
 }
 
 QString xdgFolder(const char* variable, const QString& home, const char* fallback) {
@@ -156,6 +109,7 @@ QString ProgramsFolderPath() {
 struct TUninstallScope::SystemFolders {
     QStringList exact; // each as given and as it is on disk
     QStringList trees; // folders nothing in which is the install's own entry (as given and on disk)
+    QStringList named; // the user's named folders for files (documents, downloads...), as given and on disk
     QString home;
 
     SystemFolders() {
@@ -182,8 +136,12 @@ struct TUninstallScope::SystemFolders {
         for (const auto location :
              {QStandardPaths::DesktopLocation, QStandardPaths::DocumentsLocation, QStandardPaths::DownloadLocation,
               QStandardPaths::MusicLocation, QStandardPaths::MoviesLocation, QStandardPaths::PicturesLocation,
-              QStandardPaths::PublicShareLocation, QStandardPaths::TemplatesLocation})
-            folders << QDir::cleanPath(QStandardPaths::writableLocation(location));
+              QStandardPaths::PublicShareLocation, QStandardPaths::TemplatesLocation}) {
+            const QString folder = QDir::cleanPath(QStandardPaths::writableLocation(location));
+            folders << folder;
+            if (location != QStandardPaths::DesktopLocation && folder != home)
+                addBoth(named, folder);
+        }
         for (const QString& folder : {home + QStringLiteral("/.local"), home + QStringLiteral("/.config"),
                                       home + QStringLiteral("/.cache"), data, config, cache})
             addBoth(trees, folder);
@@ -203,6 +161,18 @@ struct TUninstallScope::SystemFolders {
     bool isOne(const QString& path) const {
         const QString real = QFileInfo(path).canonicalFilePath();
         return exact.contains(path) || (!real.isEmpty() && exact.contains(real));
+    }
+
+    // `folder` (as given or on disk) is one of the user's named folders for files or lies in one.
+    bool inNamedFolder(const QString& folder) const {
+        const QString real = QFileInfo(folder).canonicalFilePath();
+        for (const QString& path : {folder, real}) {
+            for (const QString& one : named) {
+                if (!path.isEmpty() && (path == one || isBelow(path, one)))
+                    return true;
+            }
+        }
+        return false;
     }
 
     // `folder` (as given or on disk) is the home folder or lies in the config, data or cache folders; a menu
@@ -226,12 +196,42 @@ struct TUninstallScope::SystemFolders {
     }
 };
 
-QString UninstallFolderFromArgument(const QString& argument) {
-    const qsizetype open = argument.indexOf(QLatin1Char('"'));
-    if (open < 0)
-        return argument;
-    const qsizetype close = argument.indexOf(QLatin1Char('"'), open + 1);
-    return close < 0 ? argument.mid(open + 1) : argument.mid(open + 1, close - open - 1);
+std::optional<QString> UninstallFolderFromArguments(const QStringList& arguments, QString* error) {
+    const auto fail = [error](const QString& reason) {
+        if (error)
+            *error = reason;
+        return std::nullopt;
+    };
+    if (arguments.size() != 1)
+        return fail(
+            QStringLiteral("it was given %1 arguments where it takes the install folder as one").arg(arguments.size()));
+    QString folder = arguments.first();
+    // Earlier runs handed the folder in double quotes: read so only while no quote inside leaves it in doubt.
+    if (folder.startsWith(QLatin1Char('"'))) {
+        if (folder.size() < 2 || !folder.endsWith(QLatin1Char('"')) || folder.count(QLatin1Char('"')) != 2)
+            return fail(QStringLiteral("the quotes in \"%1\" do not hold one folder").arg(folder));
+        folder = folder.mid(1, folder.size() - 2);
+    }
+    if (!folder.startsWith(QLatin1Char('/')))
+        return fail(QStringLiteral("\"%1\" is not a folder's full path").arg(folder));
+    return folder;
+}
+
+QString UninstallCommand(const QString& program) {
+    return platform::quotedExecArgument(program);
+}
+
+std::optional<QString> UninstallCommandProgram(const QString& command) {
+    if (const auto words = platform::execCommandArguments(command); words) {
+        if (words->size() != 1 || words->first().isEmpty())
+            return std::nullopt;
+        return words->first();
+    }
+    // Earlier installs wrote the path in double quotes and escaped nothing in it.
+    if (command.size() > 2 && command.startsWith(QLatin1Char('"')) && command.endsWith(QLatin1Char('"')) &&
+        command.count(QLatin1Char('"')) == 2)
+        return command.mid(1, command.size() - 2);
+    return std::nullopt;
 }
 
 QString ShortcutFileName(const QString& name) {
@@ -386,7 +386,12 @@ bool TUninstallScope::startsInstall(const QString& entry) const {
         const QString trimmed = line.trimmed();
         if (!trimmed.startsWith(QLatin1String("Exec=")))
             continue;
-        const QStringList command = execArguments(trimmed.mid(5));
+        // A command that cannot be read whole by the desktop's rules starts nothing known.
+        const std::optional<QStringList> words =
+            platform::execCommandArguments(platform::desktopStringValue(trimmed.mid(5)));
+        if (!words)
+            return false;
+        const QStringList& command = *words;
         if (command.isEmpty() ||
             !(inInstall(command.first()) ||
               (command.size() == 2 && command.first() == QLatin1String("xdg-open") && inInstall(command.at(1)))))
@@ -396,7 +401,9 @@ bool TUninstallScope::startsInstall(const QString& entry) const {
     return starts;
 }
 
-bool TUninstallScope::AllowsOnDisk(const QString& path) const {
+bool TUninstallScope::AllowsOnDisk(const QString& path, QString* realFolder) const {
+    if (realFolder)
+        realFolder->clear();
     const Place place = placeOf(path);
     if (place == Place::None)
         return false;
@@ -415,14 +422,30 @@ bool TUninstallScope::AllowsOnDisk(const QString& path) const {
         return false;
     // A folder is removed with rmdir, which never follows a link as its last part; a link in a place's own
     // stead is the user's and is never removed, whatever the log calls it.
-    if (plain == root)
-        return !QFileInfo(plain).isSymLink();
+    const QString real = QFileInfo(folder).canonicalFilePath();
+    if (plain == root) {
+        if (QFileInfo(plain).isSymLink())
+            return false;
+        if (realFolder)
+            *realFolder = real;
+        return true;
+    }
     if (!QFileInfo::exists(folder))
         return true;
-    const QString realFolder = QFileInfo(folder).canonicalFilePath();
     const QString realRoot = QFileInfo(root).canonicalFilePath();
-    if (realRoot.isEmpty() || !(realFolder == realRoot || isBelow(realFolder, realRoot)))
+    if (realRoot.isEmpty() || !(real == realRoot || isBelow(real, realRoot)))
         return false;
+    // The entry named after the program elsewhere than today's desktop is taken only from a folder of the user's
+    // own that none of the user's named folders holds (a desktop folder set elsewhere since the install): never
+    // from the documents, say, nor from a folder another user may write to.
+    if (place == Place::Entry) {
+        struct stat st;
+        if (::stat(QFile::encodeName(real).constData(), &st) != 0 || st.st_uid != ::getuid() ||
+            (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 || m_system->inNamedFolder(folder))
+            return false;
+    }
+    if (realFolder)
+        *realFolder = real;
     // An entry outside the install folder is the setter's only when it starts something of the install.
     if (place != Place::Install && (QFileInfo::exists(plain) || QFileInfo(plain).isSymLink()))
         return startsInstall(plain);
@@ -432,10 +455,16 @@ bool TUninstallScope::AllowsOnDisk(const QString& path) const {
 bool TUninstallScope::AllowsFolderAbove(const QString& path) const {
     const QString plain = plainAbsolute(path);
     const QString home = plainAbsolute(QDir::cleanPath(QDir::homePath()));
-    if (plain.isEmpty() || m_install.isEmpty() || home.isEmpty() || !isBelow(m_install, plain) ||
-        !isBelow(plain, home) || m_system->isOne(plain))
+    if (plain.isEmpty() || m_install.isEmpty() || home.isEmpty() || !isBelow(m_install, plain) || plain == home ||
+        isBelow(home, plain) || m_system->isOne(plain) || !UnreachableLink(plain).isEmpty())
         return false;
-    return UnreachableLink(plain).isEmpty();
+    if (isBelow(plain, home))
+        return true;
+    // Outside the home folder (an install folder chosen elsewhere) only a folder of the user's own, never one
+    // right in the root.
+    struct stat st;
+    return plain.count(QLatin1Char('/')) > 1 && ::lstat(QFile::encodeName(plain).constData(), &st) == 0 &&
+           S_ISDIR(st.st_mode) && st.st_uid == ::getuid();
 }
 
 bool TUninstallScope::IsSystemFolder(const QString& path) const {
@@ -490,6 +519,22 @@ QString TUninstallScope::InstalledElsewhere(const QStringList& logLines) const {
         const QString folder = parentOf(path);
         if (key == QLatin1String("COPYFILE") && elsewhere.isEmpty() &&
             path.mid(folder.size() + 1).compare(QLatin1String(kUninstallProgramName), Qt::CaseInsensitive) == 0)
+            elsewhere = folder;
+    }
+    return elsewhere;
+}
+
+QString TUninstallScope::UninstallElsewhere(const QStringList& logLines) const {
+    QString elsewhere;
+    for (const QString& line : logLines) {
+        const QString path = plainAbsolute(GetValue(line));
+        const QString folder = parentOf(path);
+        if (GetKey(line) != QLatin1String("COPYFILE") || path.isEmpty() ||
+            path.mid(folder.size() + 1).compare(QLatin1String(kUninstallProgramName), Qt::CaseInsensitive) != 0)
+            continue;
+        if (folder == m_install)
+            return {};
+        if (elsewhere.isEmpty())
             elsewhere = folder;
     }
     return elsewhere;

@@ -4,19 +4,21 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 // Which paths of a setup log an uninstall may remove. A log is a plain file in the install folder, so
 // anyone who can write there can make it name any file; the uninstaller therefore removes only what
 // the setter makes: everything in the install folder (itself and below); in the Start-menu folder the
 // entries the setter writes there and the folder itself when the log records its making; on the desktop
 // the one entry named after the program, never when the desktop is the home folder; that entry elsewhere
-// while it still starts this install (the desktop folder may have moved since), but never right in the home
-// folder (compared as it is on disk) nor in the config, data or cache folders other than the menu folder; and
-// the empty folders above the install folder that the install made. An entry outside the install folder goes
-// only when its command (its "Exec=" line) starts a program of the install folder. The folders the system keeps
-// for the user (the home, desktop, menu, programs, autostart and XDG folders) are never removed, whatever the
-// log says. Nothing is removed through a link on the way unless the log records that the install went through
-// it ("FOLDERLINK=") and it still leads to the folder it led to then.
+// while it still starts this install (the desktop folder may have moved since), but only in a folder of the
+// user's own that no one else may write to, never right in the home folder (compared as it is on disk), in the
+// user's named folders for files (documents, downloads...) nor in the config, data or cache folders other than
+// the menu folder; and the empty folders above the install folder that the install made. An entry outside the install
+// folder goes only when its command (its "Exec=" line) starts a program of the install folder. The folders the system
+// keeps for the user (the home, desktop, menu, programs, autostart and XDG folders) are never removed, whatever the log
+// says. Nothing is removed through a link on the way unless the log records that the install went through it
+// ("FOLDERLINK=") and it still leads to the folder it led to then.
 namespace kit {
 
 // Every symbolic link on the way to `path`, the path itself included, outermost first. The parts are looked
@@ -30,10 +32,19 @@ QStringList LinksOnTheWay(const QString& path);
 QString DesktopFolderPath();
 QString ProgramsFolderPath();
 
-// The install folder handed to the uninstaller: everything between the first double quote and the next
-// one (a "/" or "\" before the closing quote belongs to the folder); an argument without quotes is
-// taken whole.
-QString UninstallFolderFromArgument(const QString& argument);
+// The install folder handed to the uninstaller as its one argument, taken whole (the first run hands it so, and
+// a launcher hands a quoted one unquoted). An argument in double quotes, as earlier runs handed it, is read
+// without them where no other quote is in it. nullopt with `error` for anything else: no argument or more than
+// one, a path that is not absolute, quotes that do not hold one path; nothing is ever cut from it.
+std::optional<QString> UninstallFolderFromArguments(const QStringList& arguments, QString* error = nullptr);
+
+// The uninstall entry's command for the Uninstall program `program`: its path as one quoted argument by the
+// desktop entry's Exec rules.
+QString UninstallCommand(const QString& program);
+// The Uninstall program an uninstall entry's command starts, read by the same rules; a command of earlier
+// installs (the path in double quotes, nothing escaped) where that reading is the only one. nullopt for a
+// command that cannot be read whole as one program.
+std::optional<QString> UninstallCommandProgram(const QString& command);
 
 // The file name of the menu or desktop entry the setter writes for `name`: a "/" in the name must not
 // put it into another folder.
@@ -55,7 +66,8 @@ public:
     // True when `path` is absolute, holds no "." or ".." part and is the install folder or below it, the
     // Start-menu folder (when the log records its making) or an entry right in it, the desktop entry
     // "<name>.desktop", or an entry of that name elsewhere but right in the home folder or in the config, data
-    // or cache folders. Only the path is judged: see AllowsOnDisk for what the file system adds.
+    // or cache folders. Only the path is judged: see AllowsOnDisk for what the file system adds (for an entry
+    // elsewhere, a folder of the user's own, writable by no one else, outside the user's named folders).
     bool Allows(const QString& path) const;
 
     // Allows(path), and the folder holding `path` really lies in that place: a symbolic link on the way that
@@ -64,11 +76,14 @@ public:
     // system keeps for the user (desktop, menu, programs, autostart, XDG folders) is refused. A link standing as the
     // install, Start-menu or desktop folder itself is refused. A path that does not exist is allowed (there is nothing
     // to remove).
-    bool AllowsOnDisk(const QString& path) const;
+    // `realFolder` receives the folder holding `path` as it was judged on disk, with no link in it ("" where
+    // there is nothing to remove): what is removed is removed there, so that a link put on the way later is not
+    // followed.
+    bool AllowsOnDisk(const QString& path, QString* realFolder = nullptr) const;
 
-    // A folder above the install folder and below the home folder (never the home folder itself nor another
-    // folder the system keeps for the user), not a link: one the install may have made on the way, removed only
-    // when empty.
+    // A folder above the install folder (never the home folder nor one above it, nor another folder the system
+    // keeps for the user), not a link, and outside the home folder the user's own and not right in the root: one
+    // the install may have made on the way, removed only when empty.
     bool AllowsFolderAbove(const QString& path) const;
 
     // True for a folder the system keeps for the user (home, desktop, menu, programs, autostart, XDG folders),
@@ -84,6 +99,12 @@ public:
     // The folder of the Uninstall program the log records when nothing the log records lies in the install
     // folder (the install was moved away from it, without a link left behind); "" otherwise.
     QString InstalledElsewhere(const QStringList& logLines) const;
+    // The folder of the Uninstall program the log records when it records one and none in the install folder:
+    // the log is another install's; "" otherwise.
+    QString UninstallElsewhere(const QStringList& logLines) const;
+
+    // The entry's command (its "Exec=" lines) starts a program of the install folder (or opens a file there).
+    bool StartsInstall(const QString& entry) const { return startsInstall(entry); }
 
     const QString& InstallFolder() const { return m_install; }
     const QString& StartMenuFolder() const { return m_startMenu; } // "" when the log records none

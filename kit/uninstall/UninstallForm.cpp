@@ -5,6 +5,7 @@
 #include "kit/setup/SetupLogBook.h"
 #include "platform/Folders.h"
 #include "platform/Registry.h"
+#include "platform/RemoveUnder.h"
 #include "platform/Shell.h"
 #include "platform/Text.h"
 #include "platform/TextFile.h"
@@ -41,6 +42,27 @@ QString programFile() {
     return programFileOverride().isEmpty() ? QCoreApplication::applicationFilePath() : programFileOverride();
 }
 
+std::function<void(const QString&)>& beforeRemoval() {
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+
+// Removes `path` from `realFolder`, the folder holding it as it was judged on disk, opened without following a
+// link: a folder put in its stead since, or a link on its way, is not followed.
+void removeIn(const QString& realFolder, const QString& path, platform::RemoveKind kind) {
+    if (realFolder.isEmpty())
+        return;
+    if (beforeRemoval())
+        beforeRemoval()(path);
+    platform::removeNoLinks(realFolder + QLatin1Char('/') + path.mid(path.lastIndexOf(QLatin1Char('/')) + 1), kind);
+}
+
+// The folder holding `path` as it is on disk now, with no link in it; "" when it is missing.
+QString realFolderOf(const QString& path) {
+    return QFileInfo(QDir::cleanPath(path).left(QDir::cleanPath(path).lastIndexOf(QLatin1Char('/'))))
+        .canonicalFilePath();
+}
+
 // The first run's copy lies in a folder of this name pattern right in the temporary folder, made for that run.
 constexpr char kCopyFolderPrefix[] = "Uninstall-";
 
@@ -54,6 +76,10 @@ bool hasLoggedName(const QString& text) {
 
 void TUninstallForm::SetProgramFile(const QString& path) {
     programFileOverride() = path;
+}
+
+void TUninstallForm::SetBeforeRemoval(std::function<void(const QString& path)> hook) {
+    beforeRemoval() = std::move(hook);
 }
 
 TUninstallForm::TUninstallForm(const QStringList& arguments, QWidget* parent) : QWidget(parent) {
@@ -87,10 +113,17 @@ TUninstallForm::TUninstallForm(const QStringList& arguments, QWidget* parent) : 
         move(screen->availableGeometry().center() - rect().center());
     // Nothing shows before the question is answered: the program shows the window only when it stays.
 
-    if (arguments.isEmpty())
+    if (arguments.isEmpty()) {
         firstRun();
+        return;
+    }
+    // The folder comes whole or not at all: a part of it would name another install.
+    QString error;
+    if (const std::optional<QString> folder = UninstallFolderFromArguments(arguments, &error); folder)
+        secondRun(*folder);
     else
-        secondRun(UninstallFolderFromArgument(arguments.first()));
+        refuse(QStringLiteral("Uninstall cannot tell which install to remove: %1.\n\nNothing was removed.").arg(error),
+               false);
 }
 
 // The installed uninstaller cannot remove its own folder while it runs from it: a copy in the
@@ -121,8 +154,8 @@ void TUninstallForm::firstRun() {
                               .arg(copy, platform::tempFolder())
                         : QStringLiteral("Cannot start \"%1\": %2.").arg(copy, qt_error_string(code));
         } else {
-            const QString argument = QLatin1Char('"') + self.absolutePath() + QStringLiteral("/\"");
-            if (!platform::startDetached(copy, {argument}, platform::tempFolder(), nullptr, &error) &&
+            // The folder goes as one argument, as it is: nothing on the way reads quotes in it.
+            if (!platform::startDetached(copy, {self.absolutePath()}, platform::tempFolder(), nullptr, &error) &&
                 error.startsWith(QLatin1Char('c')))
                 error[0] = QLatin1Char('C');
         }
@@ -242,6 +275,16 @@ void TUninstallForm::secondRun(const QString& folder) {
         return;
     }
 
+    // A log that records Uninstall in another folder is another install's, whatever else it names here.
+    if (const QString elsewhere = m_scope->UninstallElsewhere(m_lines); !elsewhere.isEmpty()) {
+        refuse(QStringLiteral(
+                   "The setup log in \"%1\" is the log of %2 with its Uninstall in \"%3\", not of the install in "
+                   "\"%1\".\n\nNothing was removed.")
+                   .arg(m_scope->InstallFolder(), m_displayName, elsewhere),
+               true);
+        return;
+    }
+
     HeadLabel->setText(QStringLiteral("The Unistall Wizard will remove ") + m_displayName +
                        QStringLiteral(" from your computer. Please wait while each of the following components "
                                       "is removed..."));
@@ -271,7 +314,8 @@ void TUninstallForm::fitHeadLabel() {
 void TUninstallForm::RunUninstall() {
     // The log goes first, so that an interrupted removal is not started again on half a tree. One that cannot
     // be deleted (a read-only install folder) is left as it is, and named with what else is left.
-    const bool logKept = !QFile::remove(m_logFile) && QFileInfo::exists(m_logFile);
+    removeIn(realFolderOf(m_logFile), m_logFile, platform::RemoveKind::File);
+    const bool logKept = QFileInfo::exists(m_logFile) || QFileInfo(m_logFile).isSymLink();
     if (logKept)
         m_files << m_logFile;
     RemoveAll(m_lines);
@@ -280,6 +324,12 @@ void TUninstallForm::RunUninstall() {
         if (hasLoggedName(m_key))
             deleteUninstallKey();
         CompLabel->setText(QStringLiteral("Uninstall completed."));
+        if (!m_unreadableCommand.isEmpty())
+            platform::ui::msgBox(
+                QStringLiteral("%1 is removed, but its uninstall entry \"%2\" is kept: its command (%3) "
+                               "cannot be read whole, so it may start another install's Uninstall.")
+                    .arg(m_displayName, UninstallKeyPath(m_key), m_unreadableCommand),
+                platform::ui::vbOKOnly | platform::ui::vbExclamation, QStringLiteral("Uninstall"));
         if (const QStringList kept = keptForLaterFiles(); !kept.isEmpty())
             platform::ui::msgBox(QStringLiteral("%1 is removed. %2\n\n%3")
                                      .arg(m_displayName,
@@ -348,7 +398,7 @@ void TUninstallForm::RemoveAll(const QStringList& lines) {
         for (const QString& folder : std::as_const(m_folders)) {
             const QFileInfo info(folder);
             if (info.isDir() && !info.isSymLink())
-                QDir().rmdir(folder);
+                removeIn(m_realFolders.value(folder), folder, platform::RemoveKind::EmptyFolder);
         }
     };
     if (!last.isEmpty() && leftBehind().isEmpty()) {
@@ -377,7 +427,7 @@ bool TUninstallForm::isUninstallItself(const QString& line) const {
            name == QLatin1String(kUninstallProgramName) + QStringLiteral(".desktop");
 }
 
-void TUninstallForm::deleteUninstallKey() const {
+void TUninstallForm::deleteUninstallKey() {
     using platform::RegistryRoot;
     namespace registry = platform::registry;
     QString path = UninstallKeyPath(m_key);
@@ -387,7 +437,13 @@ void TUninstallForm::deleteUninstallKey() const {
         registry::queryValue(RegistryRoot::LocalMachine, path, QStringLiteral("UninstallString"));
     if (command.status != platform::RegistryStatus::Ok || command.value.type != platform::RegistryType::String)
         return;
-    const QString program = QDir::cleanPath(UninstallFolderFromArgument(command.value.text));
+    // Read whole by the rules it is written by; one that cannot be read is no proof of this install, and stays.
+    const std::optional<QString> started = UninstallCommandProgram(command.value.text);
+    if (!started) {
+        m_unreadableCommand = command.value.text;
+        return;
+    }
+    const QString program = QDir::cleanPath(*started);
     const auto names = [&program](const QString& folder) {
         return !folder.isEmpty() &&
                program == QDir::cleanPath(folder + QLatin1Char('/') + QLatin1String(kUninstallProgramName));
@@ -451,8 +507,15 @@ void TUninstallForm::RemoveEntry(const QString& line) {
         if (clean == m_scope->DesktopFolder() || m_scope->InstallFolder().startsWith(clean + QLatin1Char('/')))
             return;
     }
-    // A folder above the install folder goes only as a folder the install made and left empty.
-    if (!m_scope || !(m_scope->AllowsOnDisk(value) || (folder && m_scope->AllowsFolderAbove(value)))) {
+    // A folder above the install folder goes only as a folder the install made and left empty. Where it goes is
+    // the folder judged here, as it is on disk.
+    QString realFolder;
+    bool allowed = m_scope && m_scope->AllowsOnDisk(value, &realFolder);
+    if (!allowed && folder && m_scope && m_scope->AllowsFolderAbove(value)) {
+        allowed = true;
+        realFolder = realFolderOf(value);
+    }
+    if (!allowed) {
         // The empty menu folder the log records making, with Uninstall's own entry in it, where no entry is left to
         // show it the install's (the data folder moved since, and the user removed its entries): it stays, but the
         // run is not called complete while it does.
@@ -466,17 +529,21 @@ void TUninstallForm::RemoveEntry(const QString& line) {
             return;
         }
         ++m_skipped;
+        if (key == QLatin1String("LINK"))
+            m_skippedEntries << QDir::cleanPath(value);
         return;
     }
     (file ? m_files : m_folders) << QDir::cleanPath(value);
+    if (folder)
+        m_realFolders.insert(QDir::cleanPath(value), realFolder);
     const QFileInfo info(value);
-    // A link is removed as a link; a folder only when empty (rmdir never follows a link).
+    // A link is removed as a link; a folder only when empty (never through a link).
     if (file && (info.isSymLink() || (info.exists() && !info.isDir()))) {
         MessageLabel->setText(QStringLiteral("deleting ") + value);
-        QFile::remove(value);
+        removeIn(realFolder, QDir::cleanPath(value), platform::RemoveKind::File);
     } else if (folder && info.isDir() && !info.isSymLink()) {
         MessageLabel->setText(QStringLiteral("deleting ") + value);
-        QDir().rmdir(value);
+        removeIn(realFolder, QDir::cleanPath(value), platform::RemoveKind::EmptyFolder);
     }
 }
 
@@ -493,6 +560,16 @@ QStringList TUninstallForm::leftBehind() const {
         left << (info.isDir() && !info.isSymLink() ? QStringLiteral("\"%1\" is now a folder.")
                                                    : QStringLiteral("\"%1\" could not be deleted."))
                     .arg(path);
+    }
+    // A logged entry left alone, as it lies where Setup makes no entries, that still starts the install: it starts
+    // what is gone, and the run is not complete while it stays.
+    for (const QString& path : m_skippedEntries) {
+        const QFileInfo info(path);
+        if (named.contains(path) || !m_scope || info.isSymLink() || !info.isFile() || !m_scope->StartsInstall(path))
+            continue;
+        named.insert(path);
+        left << QStringLiteral("\"%1\" still starts %2; it was left alone, as it is not where Setup puts entries.")
+                    .arg(path, m_displayName);
     }
     for (const QString& path : m_folders) {
         const QFileInfo info(path);

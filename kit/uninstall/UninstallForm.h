@@ -2,9 +2,11 @@
 
 #include "kit/setup/UninstallScope.h"
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -14,12 +16,13 @@ class QPushButton;
 namespace kit {
 
 // The uninstaller's one window. Creating it runs the program: without an argument it copies its own
-// program file into a folder it makes for the run in the temporary folder, starts that copy with the quoted
-// install folder and is done;
+// program file into a folder it makes for the run in the temporary folder, starts that copy with the install
+// folder as its one argument, as it is, and is done;
 // with the folder it reads the folder's setup log, asks, and removes what the log lists, newest first,
-// then the uninstall entry. Only paths where the setter puts things are removed (TUninstallScope); the
-// others are counted and left alone. What it made and could not remove it names, and then keeps the log,
-// the uninstall entry and Uninstall itself with its menu entry, so that it can be run again.
+// then the uninstall entry. Only paths where the setter puts things are removed (TUninstallScope), each from
+// the folder judged to hold it, opened without following a link; the others are counted and left alone. What
+// it made and could not remove it names, an entry left alone that still starts the install too, and then keeps
+// the log, the uninstall entry and Uninstall itself with its menu entry, so that it can be run again.
 class TUninstallForm : public QWidget {
     Q_OBJECT
 public:
@@ -42,6 +45,9 @@ public:
 
     // Where the first run takes the program file from; the running program's own file when empty.
     static void SetProgramFile(const QString& path);
+    // Called with each path after it is judged and before it is removed (for tests: what changes on disk in
+    // between is not followed).
+    static void SetBeforeRemoval(std::function<void(const QString& path)> hook);
 
     QLabel* HeadLabel;
     QLabel* MessageLabel;
@@ -62,7 +68,7 @@ private:
     // True for the log's line of Uninstall itself in the install folder or of its menu entry.
     bool isUninstallItself(const QString& line) const;
     // The uninstall entry's key, and the keys above it that are left empty.
-    void deleteUninstallKey() const;
+    void deleteUninstallKey();
     // The logged folders kept because they hold what the install did not put there, each with a count.
     QStringList keptForLaterFiles() const;
 
@@ -73,9 +79,12 @@ private:
     QString m_logFile;
     std::optional<TUninstallScope> m_scope;
     int m_skipped = 0;
-    QStringList m_files;    // logged files and links the run went to remove
-    QStringList m_folders;  // logged folders the run went to remove
-    QStringList m_unproven; // the empty menu folder the log records, kept as no entry shows it the install's
+    QStringList m_files;          // logged files and links the run went to remove
+    QStringList m_folders;        // logged folders the run went to remove
+    QStringList m_unproven;       // the empty menu folder the log records, kept as no entry shows it the install's
+    QStringList m_skippedEntries; // logged entries left alone as outside the places of the install
+    QMap<QString, QString> m_realFolders; // logged folder -> the folder holding it as judged on disk
+    QString m_unreadableCommand;          // the uninstall entry's command when it cannot be read whole
     bool m_ended = false;
     int m_exitCode = 0;
 };

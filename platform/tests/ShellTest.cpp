@@ -182,4 +182,34 @@ TEST_F(ShellTest, AWrittenDesktopEntryIsExecutableAndAMissingFolderIsAnError) {
     EXPECT_FALSE(error.isEmpty());
 }
 
+// Exec command lines as a launcher reads them: as written by hand, by earlier installs, or with characters a shell
+// or a field code would take; a line that cannot be read whole gives nothing rather than a part.
+TEST_F(ShellTest, AnExecCommandIsReadWholeByTheQuotingRulesOrNotAtAll) {
+    const struct {
+        QString command;
+        std::optional<QStringList> arguments;
+    } cases[] = {
+        {"/opt/b/browser", QStringList{"/opt/b/browser"}},
+        {"\"/opt/My Apps/browser\"  --new\tplain", QStringList{"/opt/My Apps/browser", "--new", "plain"}},
+        {R"("/p/My\"Browser/Uninstall")", QStringList{"/p/My\"Browser/Uninstall"}},
+        {R"("/p/a\\b\$c\`d")", QStringList{"/p/a\\b$c`d"}},
+        {R"("/p/100%%" 50%%)", QStringList{"/p/100%", "50%"}},
+        {"browser %U", QStringList{"browser", "%U"}},
+        {"\"-x/Uninstall\" \"\"", QStringList{"-x/Uninstall", ""}},
+        {"\"/p/Мой браузер/程序\"", QStringList{"/p/Мой браузер/程序"}},
+        {"", QStringList{}},
+        {R"("/p/My"Browser/Uninstall")", std::nullopt}, // a quote closed inside a word
+        {R"("/p/My Browser)", std::nullopt},            // a quote left open
+        {R"("/p/a\b")", std::nullopt},                  // an escape the quoted form does not have
+        {R"("/p/a\")", std::nullopt},
+        {R"("/p/a$b")", std::nullopt},
+        {R"("/p/a`b`")", std::nullopt},
+        {R"(/p/a\ b)", std::nullopt}, // reserved outside quotes
+        {"sh -c 'rm x'", std::nullopt},
+        {"/p/x;rm", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::execCommandArguments(c.command), c.arguments) << c.command.toStdString();
+}
+
 } // namespace

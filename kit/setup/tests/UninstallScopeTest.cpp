@@ -12,19 +12,61 @@ namespace {
 
 class UninstallScopeTest : public orvel::test::OrvelTest {};
 
-TEST_F(UninstallScopeTest, TheFolderArgumentIsWhatLiesBetweenTheQuotes) {
+// The folder comes as the one argument, whole, whatever it holds; an earlier run's argument in quotes is read
+// where nothing else can be meant. Anything else is refused, never cut to a folder it does not name.
+TEST_F(UninstallScopeTest, TheFolderArgumentIsTakenWholeOrRefused) {
     const struct {
-        const char* argument;
-        const char* folder;
+        QStringList arguments;
+        std::optional<QString> folder;
     } cases[] = {
-        {"\"/home/u/Program Files/Surf Board/\"", "/home/u/Program Files/Surf Board/"},
-        {"\"C:\\Surf\\\"", "C:\\Surf\\"}, // a backslash before the closing quote escapes nothing
-        {"\"/opt/surf/", "/opt/surf/"},
-        {"/opt/surf/", "/opt/surf/"},
-        {"", ""},
+        {{"/home/u/programs/My\"Browser"}, "/home/u/programs/My\"Browser"},
+        {{"/home/u/programs/My Browser/"}, "/home/u/programs/My Browser/"},
+        {{"/p/a\\b$c`d%e"}, "/p/a\\b$c`d%e"},
+        {{"/p/-My"}, "/p/-My"},
+        {{"/p/Мой браузер"}, "/p/Мой браузер"},
+        {{"/p/My\"Browser\""}, "/p/My\"Browser\""},
+        {{"\"/home/u/Program Files/Surf Board/\""}, "/home/u/Program Files/Surf Board/"},
+        {{"\"/p/a\\b$c\""}, "/p/a\\b$c"},
+        {{"\"/home/u/programs/My\"Browser/\""}, std::nullopt},
+        {{"\"/opt/surf/"}, std::nullopt},
+        {{"\""}, std::nullopt},
+        {{"opt/surf"}, std::nullopt},
+        {{""}, std::nullopt},
+        {{"/home/u/programs/My", "Browser"}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        QString error;
+        EXPECT_EQ(UninstallFolderFromArguments(c.arguments, &error), c.folder) << c.arguments.join('|').toStdString();
+        EXPECT_EQ(error.isEmpty(), c.folder.has_value()) << error.toStdString();
+    }
+}
+
+// The uninstall entry's command names its Uninstall whole, whatever the folder holds, and reads back so; a command of
+// earlier installs (plain quotes) is read where that is its only reading, and one that names no one program is
+// not read at all.
+TEST_F(UninstallScopeTest, TheUninstallCommandNamesItsProgramWholeAndEarlierOnesAreReadWhereUnambiguous) {
+    for (const char* folder : {"/p/My\"Browser", "/p/My Browser", "/p/My\\Browser", "/p/My$Browser", "/p/My`Browser",
+                               "/p/My%Browser", "/p/-My", "/p/Мой браузер"}) {
+        const QString program = QString(folder) + "/Uninstall";
+        EXPECT_EQ(UninstallCommandProgram(UninstallCommand(program)), program)
+            << UninstallCommand(program).toStdString();
+    }
+    EXPECT_EQ(UninstallCommand("/p/My\"B%/Uninstall"), "\"/p/My\\\"B%%/Uninstall\"");
+    const struct {
+        const char* command;
+        std::optional<QString> program;
+    } cases[] = {
+        {"\"/home/u/Program Files/Surf Board/Uninstall\"", "/home/u/Program Files/Surf Board/Uninstall"},
+        {"\"/p/a$b/Uninstall\"", "/p/a$b/Uninstall"},   // earlier form: "$" unescaped
+        {"\"/p/a\\b/Uninstall\"", "/p/a\\b/Uninstall"}, // earlier form: a backslash escaping nothing
+        {"/p/Uninstall", "/p/Uninstall"},
+        {"\"/p/My\"Browser/Uninstall\"", std::nullopt},
+        {"\"/p/My Browser/Uninstall", std::nullopt},
+        {"\"/p/x/Uninstall\" --all", std::nullopt},
+        {"", std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(UninstallFolderFromArgument(c.argument), c.folder) << c.argument;
+        EXPECT_EQ(UninstallCommandProgram(c.command), c.program) << c.command;
 }
 
 TEST_F(UninstallScopeTest, OnlyTheInstallFolderTheStartMenuFolderAndDesktopEntriesAreAllowed) {

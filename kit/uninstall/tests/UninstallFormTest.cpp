@@ -22,9 +22,11 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <functional>
+#include <optional>
 #include <unistd.h>
 
 using namespace kit;
@@ -68,6 +70,12 @@ protected:
         m_dest = tempPath("Program Files/Surf Board");
         m_menu = platform::programsFolder() + "/Games";
         m_desktop = platform::desktopFolder();
+    }
+    // A test that ends early leaves no hook or program file behind for the next.
+    void TearDown() override {
+        TUninstallForm::SetBeforeRemoval({});
+        TUninstallForm::SetProgramFile({});
+        OrvelTest::TearDown();
     }
 
     // What the setter leaves: the install tree, a Start-menu folder that already held another entry, a
@@ -300,6 +308,7 @@ TEST_F(UninstallFormTest, CraftedLogsRemoveNothingTheInstallDidNotMake) {
         QStringList kept;                     // files that must stay, byte for byte
         QStringList gone;                     // what the install made, which goes
         QString unreachable = {};             // a link that keeps the uninstall from the whole install
+        QString stillStarts = {};             // an entry kept that starts the install, which keeps the run incomplete
     };
     const QList<Case> cases{
         {"a document on the desktop",
@@ -326,7 +335,9 @@ TEST_F(UninstallFormTest, CraftedLogsRemoveNothingTheInstallDidNotMake) {
                                 "LINK=" + home + "/Surf Board.desktop"};
          },
          {home + "/.bashrc", home + "/Surf Board.desktop"},
-         {}},
+         {},
+         {},
+         home + "/Surf Board.desktop"},
         {"another program's menu folder",
          [&] {
              QDir().mkpath(programs + "/Other");
@@ -389,7 +400,15 @@ TEST_F(UninstallFormTest, CraftedLogsRemoveNothingTheInstallDidNotMake) {
         QMap<QString, QByteArray> before;
         for (const QString& path : c.kept)
             before.insert(path, readFile(path));
+        if (!c.stillStarts.isEmpty())
+            DialogSeam::queueButton(platform::ui::vbOK);
         uninstallWithLog(QStringList{"SetupLOG", "NAME=Surf Board", "KEY=Surf Board"} + entries, c.unreachable);
+        if (!c.stillStarts.isEmpty()) {
+            EXPECT_TRUE(DialogSeam::lastShown().text.contains(
+                "\"" + c.stillStarts +
+                "\" still starts Surf Board; it was left alone, as it is not where Setup puts entries.\n"))
+                << DialogSeam::lastShown().text.toStdString();
+        }
         for (const QString& path : c.kept) {
             EXPECT_TRUE(QFileInfo(path).isFile()) << path.toStdString();
             EXPECT_EQ(readFile(path), before.value(path)) << path.toStdString();
@@ -428,7 +447,7 @@ QMap<QString, QString> everything(const QString& top, const QString& skip) {
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        if (path == skip || path.startsWith(skip + '/'))
+        if (!skip.isEmpty() && (path == skip || path.startsWith(skip + '/')))
             continue;
         const QFileInfo info(path);
         if (info.isSymLink()) {
@@ -633,11 +652,11 @@ TEST_F(UninstallFormTest, ALinkOnTheWayThatTheUserAllowedIsGoneThroughAtInstallA
         EXPECT_EQ(form.CompLabel->text(), "Uninstall completed.");
         EXPECT_FALSE(keyExists());
         const QMap<QString, QString> after = everything(tempPath("case" + QString::number(n)), {});
-        // The desktop folder the install made stays: the desktop's own folder is never removed.
+        // The desktop and programs folders the install made stay: the system's own folders are never removed.
+        const QStringList systemFolders{QFileInfo(desktop).canonicalFilePath(),
+                                        QFileInfo(programs).canonicalFilePath()};
         for (auto it = after.constBegin(); it != after.constEnd(); ++it)
-            EXPECT_EQ(
-                it.value(),
-                before.value(it.key(), it.key() == QFileInfo(desktop).canonicalFilePath() ? "folder" : "(none before)"))
+            EXPECT_EQ(it.value(), before.value(it.key(), systemFolders.contains(it.key()) ? "folder" : "(none before)"))
                 << it.key().toStdString();
         for (auto it = before.constBegin(); it != before.constEnd(); ++it)
             EXPECT_TRUE(after.contains(it.key())) << it.key().toStdString() << " is gone";
@@ -946,6 +965,344 @@ TEST_F(UninstallFormTest, ALogWithoutItsNameOrKeyIsSaidAndNothingIsRemoved) {
         EXPECT_EQ(everything(tempPath(), root()), before);
         EXPECT_TRUE(keyExists());
     }
+}
+
+// The installed Uninstall as a script: it records the arguments the first run starts it with, each ended by a NUL,
+// into `out`, and removes itself and the folder the first run made for it.
+QByteArray argumentRecorder(const QString& out) {
+    return ("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\000' \"$a\"; done > '" + out + ".part' && mv '" + out +
+            ".part' '" + out + "'\nrm -f \"$0\"; rmdir \"$(dirname \"$0\")\"\n")
+        .toUtf8();
+}
+
+// The arguments `argumentRecorder` wrote into `out`, once it has; nullopt when it did not within a generous bound.
+std::optional<QStringList> recordedArguments(const QString& out) {
+    const QDeadlineTimer deadline(30000);
+    while (!QFileInfo::exists(out) && !deadline.hasExpired())
+        QThread::msleep(10);
+    QFile file(out);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QStringList arguments;
+    for (const QByteArray& argument : file.readAll().split('\0'))
+        arguments << QString::fromUtf8(argument);
+    arguments.removeLast();
+    return arguments;
+}
+
+// The Exec line of the desktop entry `path`, read as a launcher reads it.
+std::optional<QStringList> execOf(const QString& path) {
+    const QStringList lines = platform::readTextLines(path);
+    const QStringList exec = lines.filter(QRegularExpression("^Exec="));
+    if (exec.size() != 1)
+        return std::nullopt;
+    return platform::execCommandArguments(platform::desktopStringValue(exec.first().mid(5)));
+}
+
+// Another install in a folder whose name is the start of this one's: every name, whatever it holds, reaches
+// Uninstall whole, from the menu entry's command (read by the desktop's rules) through the first run to the copy,
+// and the uninstall entry names that Uninstall whole too. Only this install goes; the other stays as it was, with
+// its entries and its key.
+TEST_F(UninstallFormTest, AFolderReachesUninstallWholeWhateverItsNameAndOnlyItsInstallGoes) {
+    const QString programs = tempPath("programs");
+    const QString out = tempPath("arguments");
+    writeFile("work/Surfer", "program");
+    writeFile("work/Graphics/back.png", "png");
+    writeFile("work/Uninstall", argumentRecorder(out));
+    const auto install = [&](TSetupInstaller& setup, const QString& title, const QString& folder) {
+        setup.WorkFolder = tempPath("work") + "/";
+        setup.Destination = folder;
+        setup.TargetFile = "Surfer";
+        setup.Title = title;
+        setup.ProgramFolder = title;
+        setup.DesktopIcon = true;
+        setup.FilesToInstall = {"Surfer", "Uninstall", "Graphics\\back.png"};
+        setup.AllowedLinks = setup.FolderLinks(true);
+        setup.Replaceable = setup.Conflicts(true);
+        QString error;
+        ASSERT_TRUE(setup.InstallFiles(&error)) << error.toStdString();
+        ASSERT_TRUE(setup.FinishInstall(true, &error)) << error.toStdString();
+        EXPECT_EQ(setup.Failures, QStringList());
+    };
+    TSetupInstaller other{QStringLiteral("/nowhere")};
+    install(other, "Other Tool", programs + "/My");
+    ASSERT_FALSE(HasFatalFailure());
+    const QString menus = QDir::cleanPath(TSetupInstaller::GetProgramsFolder());
+    const QMap<QString, QString> otherBefore = everything(programs + "/My", root());
+    const QMap<QString, QString> otherMenu = everything(menus + "/Other Tool", root());
+    const QString otherDesktop = readFile(m_desktop + "/Other Tool.desktop");
+    const QString otherKey = UninstallKeyPath("Other Tool");
+    const QString otherCommand = registry::readString(RegistryRoot::LocalMachine, otherKey, "UninstallString", {});
+    ASSERT_EQ(otherMenu.size(), 2) << menus.toStdString();
+    ASSERT_FALSE(otherDesktop.isEmpty());
+
+    for (const QString& name :
+         {QString("My\"Browser"), QString("My Browser"), QString("My\\Browser"), QString("My$Browser"),
+          QString("My`Browser"), QString("My%Browser"), QString("My%%Browser"), QString("-My Browser"),
+          QString("My Браузер 浏览器"), QString("My\" \\$`%Browser\"")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString dest = programs + "/" + name;
+        TSetupInstaller setup{QStringLiteral("/nowhere")};
+        install(setup, "My Browser", dest);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(QFileInfo(dest + "/Uninstall").isExecutable());
+        // The menu entry starts this install's Uninstall, and the uninstall entry names it, both read whole.
+        const std::optional<QStringList> exec = execOf(menus + "/My Browser/Uninstall.desktop");
+        ASSERT_EQ(exec, QStringList{dest + "/Uninstall"});
+        EXPECT_EQ(execOf(m_desktop + "/My Browser.desktop"), QStringList{dest + "/Surfer"});
+        EXPECT_EQ(UninstallCommandProgram(registry::readString(RegistryRoot::LocalMachine,
+                                                               UninstallKeyPath("My Browser"), "UninstallString", {})),
+                  dest + "/Uninstall");
+
+        // Started as the launcher starts it: the first run hands its copy the folder.
+        QFile::remove(out);
+        TUninstallForm::SetProgramFile(exec->first());
+        TUninstallForm first({});
+        TUninstallForm::SetProgramFile({});
+        EXPECT_TRUE(first.Ended());
+        EXPECT_EQ(first.ExitCode(), 0) << DialogSeam::lastShown().text.toStdString();
+        const std::optional<QStringList> arguments = recordedArguments(out);
+        ASSERT_TRUE(arguments);
+
+        const auto shownBefore = DialogSeam::shown().size();
+        DialogSeam::queueButton(platform::ui::vbOK);
+        TUninstallForm form(*arguments);
+        ASSERT_FALSE(form.Ended()) << DialogSeam::lastShown().text.toStdString();
+        ASSERT_EQ(DialogSeam::shown().size(), shownBefore + 1);
+        EXPECT_EQ(DialogSeam::lastShown().text, "Are you sure to remove My Browser from your computer?");
+        EXPECT_EQ(form.CompLabel->text(), "Uninstall completed.");
+        EXPECT_EQ(form.SkippedCount(), 0);
+        EXPECT_FALSE(QFileInfo::exists(dest));
+        EXPECT_FALSE(QFileInfo::exists(menus + "/My Browser"));
+        EXPECT_FALSE(QFileInfo::exists(m_desktop + "/My Browser.desktop"));
+        EXPECT_FALSE(registry::keyExists(RegistryRoot::LocalMachine, UninstallKeyPath("My Browser")));
+
+        EXPECT_EQ(everything(programs + "/My", root()), otherBefore);
+        EXPECT_EQ(everything(menus + "/Other Tool", root()), otherMenu);
+        EXPECT_EQ(readFile(m_desktop + "/Other Tool.desktop"), otherDesktop);
+        EXPECT_EQ(registry::readString(RegistryRoot::LocalMachine, otherKey, "UninstallString", {}), otherCommand);
+    }
+}
+
+// What Uninstall is started with, when it cannot be read as one folder, is refused in words: nothing is cut from
+// it to name another install, and nothing is removed.
+TEST_F(UninstallFormTest, AnArgumentThatIsNotOneFolderIsRefusedInWords) {
+    install();
+    const QMap<QString, QString> before = everything(tempPath(), root());
+    const struct {
+        QStringList arguments;
+        QString reason;
+    } cases[] = {
+        {{"\"" + m_dest + "\"Browser/\""}, "the quotes in \"\"" + m_dest + "\"Browser/\"\" do not hold one folder"},
+        {{m_dest, "Browser"}, "it was given 2 arguments where it takes the install folder as one"},
+        {{"Surf Board"}, "\"Surf Board\" is not a folder's full path"},
+    };
+    for (const auto& c : cases) {
+        DialogSeam::queueButton(platform::ui::vbOK);
+        TUninstallForm form(c.arguments);
+        EXPECT_TRUE(form.Ended());
+        EXPECT_EQ(DialogSeam::lastShown().text,
+                  "Uninstall cannot tell which install to remove: " + c.reason + ".\n\nNothing was removed.");
+        EXPECT_EQ(everything(tempPath(), root()), before);
+    }
+}
+
+// A log that records its Uninstall in another folder is another install's, though it names files here: nothing is
+// removed.
+TEST_F(UninstallFormTest, ALogRecordingItsUninstallInAnotherFolderRemovesNothing) {
+    writeFile("Program Files/Surf Board/Surfer", "program");
+    const QString elsewhere = tempPath("Program Files/Other");
+    const QStringList lines{"SetupLOG",
+                            "NAME=Surf Board",
+                            "KEY=Surf Board",
+                            "COPYFILE=" + m_dest + "/Surfer",
+                            "COPYFILE=" + elsewhere + "/Uninstall",
+                            "DIRECTORY=" + m_dest};
+    writeFile("Program Files/Surf Board/setup.log", platform::joinLines(lines).toUtf8());
+    const QMap<QString, QString> before = everything(tempPath(), root());
+    DialogSeam::queueButton(platform::ui::vbOK);
+    TUninstallForm form({m_dest});
+    EXPECT_EQ(DialogSeam::lastShown().text,
+              "The setup log in \"" + m_dest + "\" is the log of Surf Board with its Uninstall in \"" + elsewhere +
+                  "\", not of the install in \"" + m_dest + "\".\n\nNothing was removed.");
+    EXPECT_EQ(form.CompLabel->text(), "Uninstall not completed.");
+    EXPECT_EQ(everything(tempPath(), root()), before);
+}
+
+// The uninstall entry's command, when it cannot be read whole, is no proof that the entry is this install's: it
+// stays, and the user is told so.
+TEST_F(UninstallFormTest, AnUninstallEntryWhoseCommandCannotBeReadStaysAndIsSaid) {
+    install();
+    const QString command = "\"" + m_dest + "/Uninstall\" \"" + m_dest + "/Uninstall\"x";
+    ASSERT_TRUE(
+        registry::setString(RegistryRoot::LocalMachine, UninstallKeyPath("Surf Board"), "UninstallString", command));
+    DialogSeam::queueButton(platform::ui::vbOK);
+    DialogSeam::queueButton(platform::ui::vbOK);
+    TUninstallForm form({m_dest});
+    EXPECT_EQ(form.CompLabel->text(), "Uninstall completed.");
+    EXPECT_FALSE(QFileInfo::exists(m_dest));
+    EXPECT_TRUE(keyExists());
+    EXPECT_EQ(DialogSeam::lastShown().text, "Surf Board is removed, but its uninstall entry \"" +
+                                                UninstallKeyPath("Surf Board") + "\" is kept: its command (" + command +
+                                                ") cannot be read whole, so it may start another install's Uninstall.");
+}
+
+// Between the check and the removal, the folder holding what goes is swapped for a link to a folder elsewhere that
+// holds the same names: nothing there is removed, and the run says what stands in the folder's stead.
+TEST_F(UninstallFormTest, AFolderSwappedForALinkAfterTheCheckIsNotFollowed) {
+    const struct {
+        const char* what;
+        QString swapped; // the logged folder swapped for a link
+        QString removed; // the path whose removal the swap comes before
+        QString file;    // a file, or else an empty folder, of that name in the folder linked to
+    } cases[] = {
+        {"a file", "Graphics", "Graphics/back.png", "back.png"},
+        {"an empty folder", "Additional", "Additional/Deep", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString outside = tempPath(QString("outside-") + c.what);
+        QDir().mkpath(outside);
+        QString thing;
+        if (!c.file.isEmpty()) {
+            thing = outside + "/" + c.file;
+            writeFileAt(thing);
+        } else {
+            thing = outside + "/Deep";
+            QDir().mkpath(thing);
+        }
+        QDir(m_dest).removeRecursively();
+        writeFile("Program Files/Surf Board/Graphics/back.png", "png");
+        QDir().mkpath(m_dest + "/Additional/Deep");
+        const QString moved = tempPath(QString("moved-") + c.what);
+        bool swapped = false;
+        TUninstallForm::SetBeforeRemoval([&](const QString& path) {
+            if (swapped || path != m_dest + "/" + c.removed)
+                return;
+            swapped = QDir().rename(m_dest + "/" + c.swapped, moved) && QFile::link(outside, m_dest + "/" + c.swapped);
+        });
+        DialogSeam::queueButton(platform::ui::vbOK);
+        uninstallWithLog({"SetupLOG", "NAME=Surf Board", "KEY=Surf Board", "COPYFILE=" + m_dest + "/Graphics/back.png",
+                          "DIRECTORY=" + m_dest + "/Additional/Deep", "DIRECTORY=" + m_dest + "/Additional",
+                          "DIRECTORY=" + m_dest + "/Graphics", "DIRECTORY=" + m_dest});
+        TUninstallForm::SetBeforeRemoval({});
+        EXPECT_TRUE(swapped);
+        if (c.file.isEmpty()) {
+            EXPECT_TRUE(QFileInfo(thing).isDir());
+        } else {
+            EXPECT_EQ(readFile(thing), "x");
+        }
+        EXPECT_TRUE(QFileInfo(m_dest + "/" + c.swapped).isSymLink());
+        QFile::remove(m_dest + "/" + c.swapped);
+        QDir(moved).removeRecursively();
+    }
+}
+
+// A crafted "LINK=" line naming an entry that starts the install, in a place where Setup makes no entries (the
+// documents, a folder anyone may write to): the entry stays as it is, and the run, which leaves something that
+// starts the removed program, is not called complete.
+TEST_F(UninstallFormTest, AnEntryGoesOnlyFromAPlaceSetupMakesEntriesIn) {
+    const QString home = qEnvironmentVariable("HOME");
+    const struct {
+        const char* what;
+        QString folder;
+        QFile::Permissions permissions;
+    } cases[] = {
+        {"the documents", home + "/Documents", {}},
+        {"a folder in the documents", home + "/Documents/Old Desktop", {}},
+        {"a folder anyone may write to", tempPath("shared"), QFile::Permissions(0x7777)},
+        {"a folder the group may write to", tempPath("team"), QFile::Permissions(0x7770)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir().mkpath(c.folder);
+        const QString entry = c.folder + "/Surf Board.desktop";
+        writeEntry(entry);
+        const QByteArray bytes = readFile(entry);
+        if (c.permissions != QFile::Permissions()) {
+            ASSERT_TRUE(QFile::setPermissions(c.folder, c.permissions));
+        }
+        writeFile("Program Files/Surf Board/Surfer", "program");
+        DialogSeam::queueButton(platform::ui::vbOK);
+        uninstallWithLog({"SetupLOG", "NAME=Surf Board", "KEY=Surf Board", "LINK=" + entry,
+                          "COPYFILE=" + m_dest + "/Surfer", "DIRECTORY=" + m_dest});
+        EXPECT_EQ(readFile(entry), bytes);
+        EXPECT_FALSE(QFileInfo::exists(m_dest + "/Surfer"));
+        EXPECT_TRUE(DialogSeam::lastShown().text.startsWith(
+            "Uninstall has not removed all of Surf Board:\n\n\"" + entry +
+            "\" still starts Surf Board; it was left alone, as it is not where Setup puts entries.\n"))
+            << DialogSeam::lastShown().text.toStdString();
+        QFile::setPermissions(c.folder, QFile::Permissions(0x7700));
+        QFile::remove(entry);
+        QDir(m_dest).removeRecursively();
+    }
+}
+
+// Installed through Browse into new folders outside the home folder: the folders the install made on the way go
+// with it when it leaves them empty, and the run is complete with nothing left alone; the folder that was there
+// before stays.
+TEST_F(UninstallFormTest, FoldersTheInstallMadeOnTheWayOutsideTheHomeFolderGoAndTheRunIsComplete) {
+    for (const char* file : {"Surfer", "Uninstall", "Graphics/back.png"})
+        writeFile(QString("work/") + file, file);
+    const QString outside = tempPath("outside");
+    QDir().mkpath(outside);
+    writeFileAt(outside + "/theirs.txt");
+    const QString install = outside + "/new1/new2/Surf Board";
+    TSetupInstaller setup{QStringLiteral("/nowhere")};
+    setup.WorkFolder = tempPath("work") + "/";
+    installAnsweringYes(setup, install);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(platform::readTextLines(install + "/setup.log").contains("DIRECTORY=" + outside + "/new1"));
+
+    DialogSeam::queueButton(platform::ui::vbOK);
+    TUninstallForm form({install});
+    EXPECT_EQ(form.CompLabel->text(), "Uninstall completed.");
+    EXPECT_EQ(form.SkippedCount(), 0);
+    EXPECT_EQ(form.MessageLabel->text(), "");
+    EXPECT_FALSE(QFileInfo::exists(outside + "/new1"));
+    EXPECT_EQ(readFile(outside + "/theirs.txt"), "x");
+    EXPECT_FALSE(keyExists());
+}
+
+// The desktop folder set elsewhere since the install, and the one the entry was made in now the documents folder:
+// the entry there, which still starts the program, is not Setup's to take from the documents, so it stays, named,
+// and the run is not called complete; once the user removes it, the run the box names completes.
+TEST_F(UninstallFormTest, AnEntryLeftThatStillStartsTheProgramKeepsTheRunIncomplete) {
+    const QString home = qEnvironmentVariable("HOME");
+    const QString install = home + "/Apps/Surf Board";
+    for (const char* file : {"Surfer", "Uninstall", "Graphics/back.png"})
+        writeFile(QString("work/") + file, file);
+    writeFile("home/.config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Desk A\"\n");
+    QDir().mkpath(home + "/Desk A");
+    TSetupInstaller setup{QStringLiteral("/nowhere")};
+    setup.WorkFolder = tempPath("work") + "/";
+    installAnsweringYes(setup, install);
+    ASSERT_FALSE(HasFatalFailure());
+    const QString entry = home + "/Desk A/Surf Board.desktop";
+    ASSERT_TRUE(QFileInfo(entry).isFile());
+    const QByteArray bytes = readFile(entry);
+    writeFile("home/.config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Desk B\"\nXDG_DOCUMENTS_DIR=\"$HOME/Desk A\"\n");
+    QDir().mkpath(home + "/Desk B");
+
+    DialogSeam::queueButton(platform::ui::vbOK);
+    DialogSeam::queueButton(platform::ui::vbOK);
+    TUninstallForm form({install});
+    EXPECT_EQ(form.CompLabel->text(), "Uninstall not completed.");
+    EXPECT_EQ(DialogSeam::lastShown().text,
+              "Uninstall has not removed all of Surf Board:\n\n\"" + entry +
+                  "\" still starts Surf Board; it was left alone, as it is not where Setup puts entries.\n\nThe setup "
+                  "log, the uninstall entry and Uninstall itself (\"" +
+                  install + "/Uninstall\") are kept, so that Uninstall can be run again once that is put right.");
+    EXPECT_EQ(readFile(entry), bytes);
+    EXPECT_FALSE(QFileInfo::exists(install + "/Surfer"));
+    EXPECT_TRUE(keyExists());
+
+    ASSERT_TRUE(QFile::remove(entry));
+    DialogSeam::queueButton(platform::ui::vbOK);
+    TUninstallForm again({install});
+    EXPECT_EQ(again.CompLabel->text(), "Uninstall completed.");
+    EXPECT_FALSE(QFileInfo::exists(install));
+    EXPECT_FALSE(keyExists());
 }
 
 } // namespace
