@@ -7,6 +7,7 @@
 #include "scheduler/core/Schedule.h"
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"
+#include "vl/projects/EventRunLock.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -129,6 +130,7 @@ void SchedulerCore::DueDateCheck() {
         QString report = QStringLiteral("Events List:\r\n") + dashes(40) + QStringLiteral("\r\n");
         QString names;
         QList<EventPtr> due;
+        QStringList refused;
         int i = 0;
         for (const EventPtr& event : m_colEvents) {
             ++i;
@@ -136,11 +138,19 @@ void SchedulerCore::DueDateCheck() {
             report += QStringLiteral("Event%1: '%2', next_run_time: %3\r\n").arg(i).arg(event->Name, next);
             const std::optional<QDate> nextDate = ReadDate(next);
             if (!next.isEmpty() && nextDate && nextDate->daysTo(today) >= 0) {
+                // A run of it still going on (the main program may run it from an earlier start) is not
+                // started again: it stays due.
+                if (!EventRunLock::running({event->Name}).isEmpty()) {
+                    refused << event->Name;
+                    continue;
+                }
                 names = names.isEmpty() ? event->Name : names + u';' + event->Name;
                 due << event;
             }
         }
         report += dashes(40) + QStringLiteral("\r\n");
+        for (const QString& name : refused)
+            report += EventRunLock::refusal(name, nowText(now)) + QStringLiteral("\r\n");
         if (names.isEmpty()) {
             vl::WriteEventLog(report + QStringLiteral("RunEvent: no task to be run at this time: ") + nowText(now));
         } else {
@@ -168,6 +178,10 @@ bool SchedulerCore::RunNow(const QString& rowText) {
     const QString name = rowText.trimmed();
     if (!m_colEvents.contains(name)) {
         vl::WriteErrorLog(QStringLiteral("Event: ") + rowText + QStringLiteral(" is not in the collection."));
+        return false;
+    }
+    if (!EventRunLock::running({name}).isEmpty()) {
+        vl::WriteEventLog(EventRunLock::refusal(name, nowText(Now())));
         return false;
     }
     if (!ProcessEvent(rowText + QStringLiteral("/show=1")))

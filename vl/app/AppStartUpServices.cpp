@@ -1,6 +1,7 @@
 #include "vl/app/AppStartUpServices.h"
 
 #include "vl/mainwindow/frmMain.h"
+#include "vl/projects/EventRunLock.h"
 #include "vl/projects/frmProfile.h"
 #include "vl/ranking/frmLinkPopularity.h"
 #include "vl/ranking/frmSearch.h"
@@ -17,7 +18,13 @@
 #include "vl/tools/frmOptimizer.h"
 #include "vl/tools/frmPageCreater.h"
 
+#include "platform/DateTime.h"
+#include "platform/MessageBox.h"
+#include "platform/ui/Dialogs.h"
+#include "vl/foundation/modLog.h"
+
 #include <QApplication>
+#include <QDateTime>
 #include <QLabel>
 #include <QTimer>
 
@@ -49,16 +56,57 @@ void AppStartUpServices::showUpdateEngines(const QString& titleText) {
 }
 
 void AppStartUpServices::startScheduledSubmission(const QStringList& arguments) {
-    m_waitingRuns.append(arguments);
+    // The scheduler writes one argument; a line split by the shell is put back together.
+    const QString commandLine = arguments.join(u' ');
+    const QStringList events = scheduler::EventRunLock::eventNames(commandLine);
+    auto lock = std::make_shared<scheduler::EventRunLock>();
+    const QStringList busy = lock->acquire(events);
+    if (!busy.isEmpty()) {
+        QStringList free;
+        for (const QString& event : events)
+            if (!busy.contains(event, Qt::CaseInsensitive))
+                free << event;
+        const bool showWindow = ScheduledSubmission::ShowsWindow(commandLine);
+        refuseRunning(busy, showWindow);
+        if (free.isEmpty()) {
+            // Started for nothing else: the program ends (after the box, when there is one).
+            if (!showWindow && !hasRuns() && !m_mainWindow)
+                QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
+            return;
+        }
+        m_waitingRuns.append({scheduler::EventRunLock::withEvents(commandLine, free), lock});
+    } else {
+        m_waitingRuns.append({commandLine, lock});
+    }
     if (!m_run)
         startNextRun();
+}
+
+void AppStartUpServices::refuseRunning(const QStringList& events, bool showWindow) {
+    const QString when = platform::formatDate(QDateTime::currentDateTime(), u"dd/mmm/yyyy hh:mm:ss AMPM");
+    for (const QString& event : events)
+        WriteEventLog(scheduler::EventRunLock::refusal(event, when));
+    if (!showWindow)
+        return;
+    const QString names = QStringLiteral("'") + events.join(QStringLiteral("', '")) + QStringLiteral("'");
+    const QString prompt = (events.size() == 1 ? QStringLiteral("The event ") : QStringLiteral("The events ")) + names +
+                           QStringLiteral(" ") + (events.size() == 1 ? QStringLiteral("is") : QStringLiteral("are")) +
+                           QStringLiteral(" being submitted already. A run of an event is not started again while "
+                                          "its run goes on, so its URLs are not sent twice.");
+    // Told from the event loop, once this hand-over is done.
+    QTimer::singleShot(0, qApp, [this, prompt] {
+        platform::ui::msgBox(prompt, platform::vbInformation, QApplication::applicationDisplayName());
+        if (!hasRuns() && !m_mainWindow)
+            QCoreApplication::quit();
+    });
 }
 
 void AppStartUpServices::startNextRun() {
     if (m_waitingRuns.isEmpty())
         return;
-    // The scheduler writes one argument; a line split by the shell is put back together.
-    const QString commandLine = m_waitingRuns.takeFirst().join(u' ');
+    const Run next = m_waitingRuns.takeFirst();
+    const QString commandLine = next.commandLine;
+    m_runLock = next.lock;
     if (!m_mainWindow)
         QApplication::setQuitOnLastWindowClosed(false); // the runs decide when the program ends
     if (!ScheduledSubmission::ShowsWindow(commandLine)) {
@@ -79,6 +127,8 @@ void AppStartUpServices::startNextRun() {
 }
 
 void AppStartUpServices::runClosed() {
+    // Its events may run again.
+    m_runLock.reset();
     if (!m_waitingRuns.isEmpty()) {
         QTimer::singleShot(0, qApp, [this] { startNextRun(); });
         return;

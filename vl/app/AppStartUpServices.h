@@ -7,6 +7,12 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <memory>
+
+namespace scheduler {
+class EventRunLock;
+}
+
 namespace vl {
 
 // The services the program starts with: each window or subsystem above the foundation takes over its
@@ -18,6 +24,8 @@ public:
     // Runs the scheduler's events, one run at a time: a run handed over while another goes on waits for
     // it. A run runs without a window unless its command line asks for the submission window. Without the
     // main window, the program ends when the last run has ended; with it, the runs leave it running.
+    // An event that a run (waiting here, going on here or in another copy) holds already is refused in
+    // words and not run twice: the event log says so, and a box as well when the window was asked for.
     void startScheduledSubmission(const QStringList& arguments) override;
     // A scheduled run goes on or waits.
     bool hasRuns() const { return m_run || !m_waitingRuns.isEmpty(); }
@@ -27,8 +35,16 @@ private:
     void runClosed();
 
     QPointer<QWidget> m_mainWindow;
+    void refuseRunning(const QStringList& events, bool showWindow);
+
+    struct Run {
+        QString commandLine;
+        // Its events' locks, held from its arrival until it has ended.
+        std::shared_ptr<scheduler::EventRunLock> lock;
+    };
     QPointer<QObject> m_run; // the run's window, or its ScheduledSubmission
-    QList<QStringList> m_waitingRuns;
+    std::shared_ptr<scheduler::EventRunLock> m_runLock;
+    QList<Run> m_waitingRuns;
 };
 
 // Registers the windows that the main window opens by name. Called once before Main.

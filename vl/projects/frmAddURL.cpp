@@ -359,6 +359,9 @@ void frmAddURL::cmdGetFromWeb_Click() {
     }
     try {
         m_sPageURL = url;
+        // The links are chosen as the boxes say now, whatever they say when the page has come.
+        m_sPageFilter = txtFilterKeyword->text();
+        m_bPageSameDomain = chkSomeDomain->isChecked();
         prgProgress->setValue(1);
         m_frmHttp->setConnections(1);
         m_frmHttp->Load();
@@ -391,8 +394,8 @@ void frmAddURL::getURL(const QString& page) {
         // The host of the page requested, not of whatever the page box holds by now: a click on a row
         // may have changed the box while the page was on its way.
         const QString pageHost = GetHostName(m_sPageURL);
-        const QStringList words = txtFilterKeyword->text().split(u',');
-        const bool sameDomain = chkSomeDomain->isChecked();
+        const QStringList words = m_sPageFilter.split(u',');
+        const bool sameDomain = m_bPageSameDomain;
         qsizetype at = platform::textIndexOf(page, kHref);
         while (at >= 0) {
             const qsizetype start = at + kHref.size();

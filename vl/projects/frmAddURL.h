@@ -121,6 +121,8 @@ private:
     bool m_bCancelled = false;
     // The page of the last retrieval: relative links resolve against it and its host is "the same domain".
     QString m_sPageURL;
+    QString m_sPageFilter;         // the filter words and
+    bool m_bPageSameDomain = true; // the same-domain tick at the request
     bool m_bBusy = false;
     frmHTTP* m_frmHttp = nullptr;
     // The URLs refused since the last report.

@@ -460,7 +460,7 @@ void ProfileUrlPage::newHttp(int connections, HttpAction action, const QString& 
     m_iHttpAction = action;
     // A reply fills only the profile it was asked for: the user may open another one while it waits.
     const std::shared_ptr<clsProfile> profile = m_editor.Profile();
-    m_requestProfile = profile;
+    m_sRequestProject = profile ? profile->Project : QString();
     m_sRequestSite = profile ? profile->WebSite : QString();
     // Owned by the editor, so that one still stopping when the editor goes goes with it.
     auto* pool = new frmHTTP(this);
@@ -538,8 +538,11 @@ void ProfileUrlPage::cmdVerify_Click() {
     }
 }
 
+// The profile, not the record: the main window reads a new record of it each time the user comes back.
 bool ProfileUrlPage::requestedProfileShown() const {
-    return m_requestProfile.lock() == m_editor.Profile();
+    const std::shared_ptr<clsProfile> shown = m_editor.Profile();
+    return shown && platform::textEquals(shown->Project, m_sRequestProject) &&
+           platform::textEquals(shown->WebSite, m_sRequestSite);
 }
 
 void ProfileUrlPage::endForProfileLeft(const QString& id, const QString& what, const QString& url,

@@ -111,7 +111,7 @@ private:
     int m_iVerifyIndex = 0;
     QPointer<frmHTTP> m_frmHttp;
     // The profile the running command was started on, and its web site's name then.
-    std::weak_ptr<clsProfile> m_requestProfile;
+    QString m_sRequestProject;
     QString m_sRequestSite;
     // The host's progress value, which the verification advances.
     int m_iProgressValue = 0;

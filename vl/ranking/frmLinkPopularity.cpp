@@ -365,6 +365,7 @@ void frmLinkPopularity::VerifyURL() {
                         QStringLiteral("Please wait while verifying web site: ") + row->text() + QStringLiteral(" ..."),
                         {row->text()}));
             m_nNextIndex = i;
+            m_sVerifyDomain = row->key();
             m_frmVerifyURL->Connect(1, row->text(), QStringLiteral("Get"), QString());
             return;
         }
@@ -383,14 +384,20 @@ void frmLinkPopularity::endVerification() {
     prgProgress->setValue(0);
 }
 
+// The rows may have been refilled meanwhile (Show All, Selected Only): the answer marks the domain asked
+// about, wherever it is now, and a domain no longer listed keeps nothing. The verification goes on after it.
+ui::ListItem* frmLinkPopularity::verifiedRow() {
+    ui::ListItem* row = lvwLinkPopularity->listItems().find(m_sVerifyDomain);
+    if (row)
+        m_nNextIndex = row->index();
+    return row;
+}
+
 void frmLinkPopularity::m_frmVerifyURL_Completed(qint16, qint32 Status, const QString&) {
     if (!m_bVerifying)
         return;
-    // The rows may have been refilled meanwhile (Show All, Selected Only): a row that is gone keeps nothing.
-    if (m_nNextIndex >= 1 && m_nNextIndex <= lvwLinkPopularity->listItems().count())
-        lvwLinkPopularity->listItems()
-            .item(m_nNextIndex)
-            ->setSmallIcon(Status < 200 || Status >= 400 ? QStringLiteral("Offline") : QStringLiteral("Active"));
+    if (ui::ListItem* row = verifiedRow())
+        row->setSmallIcon(Status < 200 || Status >= 400 ? QStringLiteral("Offline") : QStringLiteral("Active"));
     // After Stop the verification ends when the pool reports that it has stopped.
     if (!m_bStopVerify)
         VerifyURL();
@@ -399,8 +406,8 @@ void frmLinkPopularity::m_frmVerifyURL_Completed(qint16, qint32 Status, const QS
 void frmLinkPopularity::m_frmVerifyURL_Cancelled() {
     if (!m_bVerifying)
         return;
-    if (m_nNextIndex >= 1 && m_nNextIndex <= lvwLinkPopularity->listItems().count())
-        lvwLinkPopularity->listItems().item(m_nNextIndex)->setSmallIcon(QStringLiteral("Offline"));
+    if (ui::ListItem* row = verifiedRow())
+        row->setSmallIcon(QStringLiteral("Offline"));
     if (m_bStopVerify)
         endVerification();
     else

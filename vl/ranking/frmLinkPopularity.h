@@ -79,6 +79,7 @@ private:
     void VerifyURL();
     void m_frmVerifyURL_Completed(qint16 Index, qint32 Status, const QString& Data);
     void m_frmVerifyURL_Cancelled();
+    platform::ui::ListItem* verifiedRow();
     void endVerification();
 
     RankingEngineCollection m_colRankingEngines;
@@ -90,7 +91,8 @@ private:
     bool m_bVerifying = false;
     bool m_bStopVerify = false; // Stop during a verification ends it after the row in progress
     bool m_bUnloaded = false;
-    int m_nNextIndex = 0; // the list row being verified
+    int m_nNextIndex = 0;    // the list row being verified
+    QString m_sVerifyDomain; // and its domain (the row's key)
     LinkPopularityCheck* m_check;
     frmHTTP* m_frmVerifyURL = nullptr;
 };

@@ -298,10 +298,7 @@ QWidget* frmEngineBuilder::buildSettingsTab() {
 void frmEngineBuilder::Form_Load() {
     m_sEngineWord = res("Cap101", QStringLiteral("Engine"));
     sstEngineBuilder->setTab(0);
-    m_frmHttp = new frmHTTP;
-    connect(m_frmHttp, &frmHTTP::Completed, this,
-            [this](qint16 index, qint32 status, const QString& data) { m_frmHttp_Completed(index, status, data); });
-    connect(m_frmHttp, &frmHTTP::Cancelled, this, [this] { m_frmHttp_Cancelled(); });
+    newPool();
     m_bFieldRowCurrent = false;
     m_currentFieldRow = nullptr;
 
@@ -406,6 +403,7 @@ void frmEngineBuilder::getEngineData(int index) {
         txtSubmitURL->setText(e.AddURL);
         setQueryData(e.Query);
         m_sQueryNotShown = e.Query.size() > kMaxQueryTemplate ? e.Name : QString();
+        m_sQueryHeld = m_sQueryNotShown.isEmpty() ? QString() : e.Query;
         setCategoryData(e.CategoryData);
         txtCountry->setText(e.Country);
         for (size_t i = 0; i < kEngineTypeCodes.size(); ++i) {
@@ -451,8 +449,12 @@ bool frmEngineBuilder::saveEngineData() {
         cboSiteLevel->setFocus();
         return false;
     }
-    // Its rows were never shown: saving would write the engine without its query.
-    if (!m_sQueryNotShown.isEmpty() && platform::textEquals(txtEngineName->text(), m_sQueryNotShown)) {
+    // Its rows were never shown: saving would write the engine without its query. Under a new name the
+    // engine is a copy and takes the query whole, as long as no row was added that it could not hold.
+    const bool copiesHeldQuery = !m_sQueryNotShown.isEmpty() &&
+                                 !platform::textEquals(txtEngineName->text(), m_sQueryNotShown) &&
+                                 fieldRows().isEmpty();
+    if (!m_sQueryNotShown.isEmpty() && !copiesHeldQuery) {
         msgBox(QStringLiteral("The data fields of the engine %1 are not shown: its query is longer than the %2 "
                               "characters the builder reads. Saving it here would write it without them, so it is "
                               "not saved.")
@@ -473,7 +475,7 @@ bool frmEngineBuilder::saveEngineData() {
             e.Category = QStringLiteral("F");
         else
             e.Category = cboCategory->currentIndex() == 1 ? QStringLiteral("Y") : QStringLiteral("N");
-        e.Query = BuildQuery(fieldRows());
+        e.Query = copiesHeldQuery ? m_sQueryHeld : BuildQuery(fieldRows());
 
         const bool isNew = !m_engines.isEngineExist(txtEngineName->text());
         txtEngineURL->setText(withScheme(txtEngineURL->text()));
@@ -618,6 +620,9 @@ void frmEngineBuilder::newEngine() {
     txtSubmitURL->clear();
     txtSource->clear();
     ClearFields();
+    // A new engine, or none shown: no stored query stands behind the empty rows.
+    m_sQueryNotShown.clear();
+    m_sQueryHeld.clear();
     sstEngineBuilder->setTab(0);
 }
 
@@ -636,6 +641,9 @@ void frmEngineBuilder::deleteEngine() {
     txtEngineURL->clear();
     txtSubmitURL->clear();
     ClearFields();
+    // A new engine, or none shown: no stored query stands behind the empty rows.
+    m_sQueryNotShown.clear();
+    m_sQueryHeld.clear();
     m_bFieldRowCurrent = false;
     m_currentFieldRow = nullptr;
     refreshEngineList(-1);

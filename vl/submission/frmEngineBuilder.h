@@ -140,6 +140,7 @@ private:
     void cmdUpdate_Click(int index);
     void lockFieldName(bool locked);
     void releasePool();
+    void newPool();
 
     // Category mapping.
     void loadCategory();
@@ -167,8 +168,11 @@ private:
     bool m_bFieldRowCurrent = false;
     platform::ui::ListItem* m_currentFieldRow = nullptr;
     bool m_bFetching = false;
+    QString m_sFetchEngine; // the engine shown when the fetch was asked for
+    QString m_sFetchURL;
     // The engine shown whose stored query is too long for the field rows: it has none to save.
     QString m_sQueryNotShown;
+    QString m_sQueryHeld;        // that engine's query, for a copy saved under a new name
     bool m_bFillingList = false; // lstEngines is being refilled by code: its changes are not clicks
     bool m_bCategoryDescending = false;
 };

@@ -3,6 +3,7 @@
 
 #include "vl/submission/frmEngineBuilder.h"
 
+#include "platform/Conversion.h"
 #include "platform/RuntimeError.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
@@ -35,6 +36,13 @@ void frmEngineBuilder::releasePool() {
     ReleasePool(std::exchange(m_frmHttp, nullptr), this);
 }
 
+void frmEngineBuilder::newPool() {
+    m_frmHttp = new frmHTTP;
+    connect(m_frmHttp, &frmHTTP::Completed, this,
+            [this](qint16 index, qint32 status, const QString& data) { m_frmHttp_Completed(index, status, data); });
+    connect(m_frmHttp, &frmHTTP::Cancelled, this, [this] { m_frmHttp_Cancelled(); });
+}
+
 void frmEngineBuilder::cmdGetSource_Click() {
     const QString url = txtSubmitURL->text();
     if (url.isEmpty()) {
@@ -43,15 +51,22 @@ void frmEngineBuilder::cmdGetSource_Click() {
         txtSubmitURL->setFocus();
         return;
     }
+    // A press while a fetch waits replaces it: the running one goes quietly with its pool, and the source
+    // shown is that of the address pressed last.
+    if (m_bFetching) {
+        releasePool();
+        newPool();
+    }
     setStatus(QStringLiteral("Retrieving data from ") + url + QStringLiteral(" ...."));
     setMousePointer(vbHourglass);
     m_bFetching = true;
+    m_sFetchEngine = txtEngineName->text();
+    m_sFetchURL = url;
     txtSource->clear();
     try {
         if (!m_frmHttp->isLoaded())
             m_frmHttp->setConnections(1);
         m_frmHttp->Load();
-        // A second press while a fetch runs ends the running one; its end arrives as a failed fetch.
         m_frmHttp->Connect(1, url, QStringLiteral("GET"));
     } catch (const platform::RuntimeError& error) {
         WriteErrorLog(QStringLiteral("cmdGetSource_Click_Error: ") + error.description());
@@ -60,6 +75,15 @@ void frmEngineBuilder::cmdGetSource_Click() {
 }
 
 void frmEngineBuilder::m_frmHttp_Completed(qint16 /*index*/, qint32 status, const QString& data) {
+    if (!platform::textEquals(txtEngineName->text(), m_sFetchEngine)) {
+        // The user went on to another engine while the page was fetched: its source is not this one's.
+        m_bFetching = false;
+        setMousePointer(vbDefault);
+        setStatus(res("Msg115", QStringLiteral("The source of %1 was for the engine '%2', which is no longer shown: "
+                                               "nothing was filled.")
+                                    .arg(m_sFetchURL, m_sFetchEngine)));
+        return;
+    }
     if (status == 200 && !data.isEmpty()) {
         m_bFetching = false;
         getDataFromHTML(data);

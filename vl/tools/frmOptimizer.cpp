@@ -1,5 +1,6 @@
 #include "vl/tools/frmOptimizer.h"
 
+#include "platform/Conversion.h"
 #include "platform/EventLoop.h"
 #include "platform/MessageBox.h"
 #include "platform/MousePointer.h"
@@ -233,8 +234,28 @@ void frmOptimizer::cmdOptimize_Click() {
     }
 }
 
+frmOptimizer::Request frmOptimizer::currentRequest() const {
+    Request request;
+    request.urlBox = cboURL->currentText();
+    request.keyword = cboKeywords->currentText();
+    if (m_oProfile) {
+        request.project = m_oProfile->Project;
+        request.webSite = m_oProfile->WebSite;
+    }
+    return request;
+}
+
+// Profiles are told apart by their project and name, as the main window's tree does: the window gets a
+// new record of the same profile each time the user comes back to it.
+bool frmOptimizer::requestShown(const Request& request) const {
+    const QString project = m_oProfile ? m_oProfile->Project : QString();
+    const QString webSite = m_oProfile ? m_oProfile->WebSite : QString();
+    return platform::textEquals(project, request.project) && platform::textEquals(webSite, request.webSite);
+}
+
 void frmOptimizer::Optimize() {
-    const QString entered = cboURL->currentText();
+    const Request request = currentRequest();
+    const QString& entered = request.urlBox;
     try {
         if (m_bOptimizing) {
             cmdOptimize->setEnabled(false);
@@ -260,6 +281,7 @@ void frmOptimizer::Optimize() {
             m_bOptimizing = true;
             platform::setMousePointer(platform::vbHourglass);
             releaseHttp();
+            m_request = request;
             auto* pool = new frmHTTP(this);
             m_frmHttp = pool;
             connect(pool, &frmHTTP::Completed, this, [this](qint16 index, qint32 status, const QString& data) {
@@ -293,7 +315,7 @@ void frmOptimizer::Optimize() {
         platform::setMousePointer(platform::vbHourglass);
         cmdOptimize->setEnabled(false);
         m_pageCharset = read.charset;
-        OptimizePage(DecodePage(read.bytes, read.charset));
+        OptimizePage(request, DecodePage(read.bytes, read.charset));
     } catch (const std::exception& e) {
         platform::setMousePointer(platform::vbDefault);
         WriteErrorLog(QStringLiteral("Optimizer_Error: ") + describe(e) + QStringLiteral(" - ") + entered);
@@ -313,10 +335,10 @@ void frmOptimizer::m_frmHttp_Completed(qint16, qint32 status, const QString& dat
             const PageReadError problem = CheckPageBytes(bytes, &charset);
             if (problem == PageReadError::None) {
                 m_pageCharset = charset;
-                OptimizePage(DecodePage(bytes, PageCharset::Utf8));
+                OptimizePage(m_request, DecodePage(bytes, PageCharset::Utf8));
                 return;
             }
-            const QString entered = cboURL->currentText();
+            const QString entered = m_request.urlBox;
             const QString reason = ReadFailureText(LanguageSection(kSection), problem);
             showMessage(
                 message(QStringLiteral("Msg111"),
@@ -343,15 +365,20 @@ void frmOptimizer::m_frmHttp_Completed(qint16, qint32 status, const QString& dat
     EndOptimize();
 }
 
-void frmOptimizer::OptimizePage(const QString& page) {
+void frmOptimizer::OptimizePage(const Request& request, const QString& page) {
     QString reportPath;
+    QString hilightPath;
+    bool saved = false;
+    // The user may have opened another profile while the page was fetched: the report is still the one
+    // asked for and goes to its profile's folder, and this window, now showing the other, leaves it unshown.
+    const bool shown = requestShown(request);
     try {
         platform::setMousePointer(platform::vbHourglass);
         progress(2);
         clsPreference preference;
         preference.GetSettings();
-        const QString urlBox = cboURL->currentText();
-        const QString keyword = cboKeywords->currentText();
+        const QString& urlBox = request.urlBox;
+        const QString& keyword = request.keyword;
         const QString address = ReportAddress(urlBox);
         ReportIdentity identity;
         identity.LogoURL = preference.LogoURL();
@@ -370,36 +397,46 @@ void frmOptimizer::OptimizePage(const QString& page) {
         const QString report = ComposeReport(analysis, address, identity, QDate::currentDate(), settings,
                                              [this](int value) { progress(value); });
 
-        const QString folder = ReportFolder(ProgramFolder(), m_oProfile ? m_oProfile->Project : QString(),
-                                            m_oProfile ? m_oProfile->WebSite : QString());
+        const QString folder = ReportFolder(ProgramFolder(), request.project, request.webSite);
         if (!QDir().mkpath(folder))
             throw platform::RuntimeError(platform::errors::PathNotFound);
         progress(15);
         const ReportFileNames names = ReportFileNamesFor(address);
         reportPath = folder + names.report;
-        m_sHilightFile = folder + names.hilight;
+        hilightPath = folder + names.hilight;
         QString error;
         if (!WriteReportText(reportPath, report + QStringLiteral("\r\n"), &error))
             throw platform::RuntimeError(platform::errors::PathFileAccessError, error, QStringLiteral("OptimizePage"));
-        m_sReportFile = reportPath;
-        // Selecting the first tab shows the report; when it is selected already the report is shown here.
-        if (tbsOptimizer->selectedIndex() != 1)
-            tbsOptimizer->setSelectedIndex(1);
-        else
-            showFile(m_sReportFile);
+        if (shown) {
+            m_sReportFile = reportPath;
+            m_sHilightFile = hilightPath;
+            // Selecting the first tab shows the report; when it is selected already the report is shown here.
+            if (tbsOptimizer->selectedIndex() != 1)
+                tbsOptimizer->setSelectedIndex(1);
+            else
+                showFile(m_sReportFile);
+        }
         progress(16);
-        HighlightPage(page);
+        HighlightPage(request, page, hilightPath);
+        saved = true;
     } catch (const std::exception& e) {
         msgBox(QStringLiteral("Module: OptimizePage\r\n") + describe(e) + QStringLiteral("\r\n") + reportPath,
                platform::vbInformation, m_sFormTitle);
         WriteErrorLog(QStringLiteral("Module: Optimizer ") + describe(e) + QStringLiteral("\r\nFile: ") + reportPath);
     }
     EndOptimize();
+    if (saved && !shown)
+        if (ProfileEditorHost* main = host())
+            main->setStatusText(message(QStringLiteral("Msg113"),
+                                        QStringLiteral("The report on ") + request.urlBox +
+                                            QStringLiteral(" for the web site profile '") + request.webSite +
+                                            QStringLiteral("' was saved as ") + reportPath + u'.',
+                                        {request.urlBox, request.webSite, reportPath}));
 }
 
-void frmOptimizer::HighlightPage(const QString& page) {
+void frmOptimizer::HighlightPage(const Request& request, const QString& page, const QString& path) {
     ProfileEditorHost* main = host();
-    const QString urlBox = cboURL->currentText();
+    const QString& urlBox = request.urlBox;
     try {
         if (main)
             main->setStatusText(message(QStringLiteral("Cap101"),
@@ -407,7 +444,7 @@ void frmOptimizer::HighlightPage(const QString& page) {
                                         {urlBox}));
         platform::setMousePointer(platform::vbHourglass);
         int shown = -1;
-        const QString marked = vl::HighlightPage(page, urlBox, cboKeywords->currentText(), [&](int value, int maximum) {
+        const QString marked = vl::HighlightPage(page, urlBox, request.keyword, [&](int value, int maximum) {
             // Pending events run at each hundredth of the way, not at every tag of a large page.
             const int step = maximum >= 100 ? value / (maximum / 100) : value;
             if (step == shown)
@@ -418,7 +455,7 @@ void frmOptimizer::HighlightPage(const QString& page) {
             platform::doEvents();
         });
         QString error;
-        if (!WriteHighlightText(m_sHilightFile, marked, m_pageCharset, &error))
+        if (!WriteHighlightText(path, marked, m_pageCharset, &error))
             throw platform::RuntimeError(platform::errors::PathFileAccessError, error, QStringLiteral("HighlightPage"));
     } catch (const std::exception& e) {
         WriteErrorLog(QStringLiteral("HighlightPage_Error: ") + describe(e));

@@ -83,8 +83,18 @@ private:
     void Form_Load();
     void Form_Unload();
     void Optimize();
-    void OptimizePage(const QString& page);
-    void HighlightPage(const QString& page);
+    // What a run was asked for, taken when Optimize is pressed: the reply is judged and saved for this,
+    // whatever the window shows when it comes.
+    struct Request {
+        QString urlBox;
+        QString keyword;
+        QString project;
+        QString webSite;
+    };
+    Request currentRequest() const;
+    bool requestShown(const Request& request) const;
+    void OptimizePage(const Request& request, const QString& page);
+    void HighlightPage(const Request& request, const QString& page, const QString& path);
     void EndOptimize();
     void m_frmHttp_Completed(qint16 index, qint32 status, const QString& data);
     void tbsOptimizer_Click();
@@ -104,6 +114,7 @@ private:
     QStringList m_asColor;
     QString m_sReportFile;
     QString m_sHilightFile;
+    Request m_request;                                // of the run in progress
     PageCharset m_pageCharset = PageCharset::Western; // of the page being optimized
     bool m_bOptimizing = false;
     QString m_sFormTitle;

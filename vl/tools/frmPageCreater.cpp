@@ -1,6 +1,7 @@
 #include "vl/tools/frmPageCreater.h"
 
 #include "platform/BusyPointer.h"
+#include "platform/Conversion.h"
 #include "platform/MessageBox.h"
 #include "platform/MousePointer.h"
 #include "platform/RuntimeError.h"
@@ -813,7 +814,7 @@ void frmPageCreater::cmdFromWebSite_Click() {
         m_sFetchURL = url;
         m_sFetchPage = cboName->currentText();
         m_sFetchSite = m_oProfile ? m_oProfile->WebSite : QString();
-        m_fetchProfile = m_oProfile;
+        m_sFetchProject = m_oProfile ? m_oProfile->Project : QString();
         pool->Connect(1, url, QStringLiteral("Get"), {});
     } catch (const std::exception& e) {
         platform::setMousePointer(platform::vbDefault);
@@ -824,7 +825,10 @@ void frmPageCreater::cmdFromWebSite_Click() {
 void frmPageCreater::m_frmHttp_Completed(qint16, qint32 status, const QString& data) {
     ProfileEditorHost* main = host();
     // The reply fills only the page it was asked for: the user may have gone to another page or profile.
-    const bool left = !m_oProfile || m_fetchProfile.lock() != m_oProfile || cboName->currentText() != m_sFetchPage;
+    // The profile, not its record: coming back to a profile gives the window a new record of it.
+    const bool left = !m_oProfile || !platform::textEquals(m_oProfile->Project, m_sFetchProject) ||
+                      !platform::textEquals(m_oProfile->WebSite, m_sFetchSite) ||
+                      cboName->currentText() != m_sFetchPage;
     try {
         if (main)
             main->setProgressValue(2);
@@ -839,7 +843,8 @@ void frmPageCreater::m_frmHttp_Completed(qint16, qint32 status, const QString& d
             toBox(txtDescription, fetchedText(description));
             toBox(txtBody, fetchedText(body));
         } else {
-            const QString linked = cboLinkedURL->currentText();
+            // The address asked for, whatever the box holds by now.
+            const QString& linked = m_sFetchURL;
             msgBox(
                 message(QStringLiteral("Msg107"),
                         QStringLiteral("Unable to connect to web site '") + linked +

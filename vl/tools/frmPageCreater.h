@@ -177,7 +177,7 @@ private:
     QString m_sFetchURL;
     QString m_sFetchPage;
     QString m_sFetchSite;
-    std::weak_ptr<clsProfile> m_fetchProfile;
+    QString m_sFetchProject;
 };
 
 } // namespace vl

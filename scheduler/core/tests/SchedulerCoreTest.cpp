@@ -3,8 +3,12 @@
 #include "platform/Registry.h"
 #include "scheduler/core/Schedule.h"
 #include "scheduler/core/tests/SchedulerTestSupport.h"
+#include "vl/projects/EventRunLock.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QSignalSpy>
 
 namespace scheduler::test {
@@ -184,6 +188,45 @@ TEST_F(DueCheckTest, RunNowShowsTheWindowAndMarksTheEventInMemory) {
     EXPECT_EQ(last("Ev1"), QDate(2026, 12, 14));
     EXPECT_FALSE(QFileInfo::exists(EventFilePath())) << "the file gets it with its next write";
     EXPECT_FALSE(QFileInfo::exists(vl::EventLogPath()));
+}
+
+// Another process runs an event (the main program holds its run's lock): Run Now and the due check do not
+// start it again and say so in the event log; the other due events start; once that run has ended, the
+// event starts again.
+TEST_F(DueCheckTest, AnEventWhoseRunGoesOnIsNotStartedAgain) {
+    m_core.option().ScreenShow = 0;
+    addEvent("Ev1", "Monthly", QDate(2026, 12, 14), kNeverRun);
+    addEvent("Ev2", "Monthly", QDate(2026, 12, 14), kNeverRun);
+    const QString lock = EventRunLock::lockPath(QStringLiteral("Ev1"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(lock).path()));
+    QProcess holder;
+    // The shell takes the lock on its own descriptor and keeps it, as the main program does, until it ends.
+    holder.start(QStringLiteral("sh"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("exec 9>\"$1\"; flock -n 9 && echo held > \"$2\"; exec sleep 120"),
+                  QStringLiteral("sh"), lock, tempPath(QStringLiteral("held"))});
+    ASSERT_TRUE(holder.waitForStarted(10000));
+    ASSERT_TRUE(platform::waitUntil([&] { return QFileInfo(tempPath(QStringLiteral("held"))).size() > 0; }, 30000));
+
+    const QByteArray refused = "Error: Event 'Ev1' can not start at: 14/12/2026 12:00:05 PM - a run of it is still "
+                               "going on; it is not submitted twice.\r\n";
+    EXPECT_FALSE(m_core.RunNow("Ev1"));
+    EXPECT_EQ(fileOf("Events.log"), refused);
+    EXPECT_EQ(last("Ev1"), kNeverRun);
+    EXPECT_FALSE(QFileInfo::exists(tempPath("bin/argv.txt")));
+
+    m_core.DueDateCheck();
+    EXPECT_EQ(standInArguments(), QStringList{"Ev2/show=0"});
+    EXPECT_EQ(last("Ev1"), kNeverRun) << "still due";
+    EXPECT_EQ(last("Ev2"), QDate(2026, 12, 14));
+    EXPECT_TRUE(fileOf("Events.log").contains(refused + QByteArray("RunEvent: 'Ev2' start at: ")))
+        << fileOf("Events.log").data();
+
+    holder.kill();
+    ASSERT_TRUE(holder.waitForFinished(10000));
+    QFile::remove(tempPath("bin/argv.txt"));
+    ASSERT_TRUE(m_core.RunNow("Ev1"));
+    EXPECT_EQ(standInArguments(), QStringList{"Ev1/show=1"});
 }
 
 // ---- The timer ----------------------------------------------------------------------------------

@@ -24,6 +24,7 @@
 #include <QSet>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -312,6 +313,29 @@ TEST_F(frmAddURLWebTest, OtherHostsPassWhenAskedAndFilterWordsDropLinks) {
     EXPECT_FALSE(urls.contains(at("/site/sub/dot.htm")));
     EXPECT_FALSE(urls.contains(at("/site/sub/deeper/inner.htm")));
     EXPECT_EQ(urls.size(), 11) << listed().join("\n").toStdString();
+}
+
+// The links are chosen by the filter and the same-domain tick as they were when Get was pressed: the
+// user may change them while the page is on its way.
+TEST_F(frmAddURLTest, TheLinksAreChosenAsTheBoxesSaidAtTheRequest) {
+    LocalServer scripted;
+    ASSERT_TRUE(orvel::test::startScriptedHttpServer(scripted)) << scripted.errorString().toStdString();
+    const QString base = "http://127.0.0.1:" + QString::number(scripted.port());
+    const QString page = base + "/reply?hold=links&body=" +
+                         QString::fromLatin1(QUrl::toPercentEncoding(
+                             "<a href=\"http://other.example/x.htm\">other</a><a href=\"http://127.0.0.1:" +
+                             QByteArray::number(scripted.port()) + "/same.htm\">same</a>"));
+    frmAddURL* dialog = open(page);
+    ASSERT_TRUE(dialog->chkSomeDomain->isChecked());
+    dialog->txtFilterKeyword->setText("");
+    dialog->sstAddURL->setTab(2);
+    QTest::mouseClick(dialog->cmdGetFromWeb, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return orvel::test::serverRequests(scripted.port()).size() == 1; }, 30000));
+    dialog->chkSomeDomain->setChecked(false);
+    dialog->txtFilterKeyword->setText("same");
+    ASSERT_EQ(orvel::test::serverGet(scripted.port(), "/release?name=links"), "released");
+    ASSERT_TRUE(waitUntil([dialog] { return dialog->cmdGetFromWeb->isEnabled(); }, 30000));
+    EXPECT_EQ(listed(), QStringList{base + "/same.htm"});
 }
 
 TEST_F(frmAddURLWebTest, BusyWhileTheRequestRuns) {

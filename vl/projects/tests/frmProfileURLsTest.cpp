@@ -835,6 +835,52 @@ TEST_F(frmProfileURLsTest, AReplyForAProfileTheUserLeftFillsNothingAndSaysSo) {
     }
 }
 
+// The user leaves the profile while its reply is held and comes back to it (the main window reads a new
+// record of it): the reply fills or marks the profile shown, which is the one asked for, and the status
+// line says nothing of a profile no longer shown.
+TEST_F(frmProfileURLsTest, AReplyForAProfileTheUserCameBackToFillsIt) {
+    startServer();
+    struct Case {
+        const char* hold;
+        bool verify; // else Load Site Info
+    };
+    for (const Case& c : {Case{"fill-back", false}, Case{"verify-back", true}}) {
+        SCOPED_TRACE(c.hold);
+        const QString held = page(kMetaPage) + "&hold=" + c.hold;
+        load({held});
+        select({1});
+        const int before = int(requests().size());
+        if (c.verify) {
+            QTest::mouseClick(m_editor->urls().cmdVerify, Qt::LeftButton);
+        } else {
+            DialogSeam::queueInput(held);
+            QTest::mouseClick(m_editor->cmdFillMetaTag, Qt::LeftButton);
+        }
+        ASSERT_TRUE(waitUntil([&] { return int(requests().size()) > before; }, 30000));
+
+        auto other = std::make_shared<clsProfile>();
+        other->Project = "Proj";
+        other->WebSite = "site1";
+        m_editor->setProfile(other);
+        m_editor->Prepare();
+        load({held});
+
+        orvel::test::serverGet(m_server.port(), (QStringLiteral("/release?name=") + c.hold).toLatin1().constData());
+        ASSERT_TRUE(waitIdle());
+        if (c.verify) {
+            EXPECT_EQ(rows().item(1)->smallIcon(), "ValidURL");
+        } else {
+            EXPECT_EQ(m_editor->txtKeywords->toPlainText(), "widgets, blue");
+            EXPECT_TRUE(m_editor->Dirty());
+        }
+        EXPECT_EQ(m_host->statusText, "");
+        for (const QString& said : m_host->statusTexts)
+            EXPECT_FALSE(said.contains("no longer shown")) << said.toStdString();
+        m_host->statusTexts.clear();
+        m_editor->setDirty(false);
+    }
+}
+
 // While a page fetch waits, Load Site Info is greyed and starts nothing: the waiting reply is the one that
 // is shown or filled.
 TEST_F(frmProfileURLsTest, LoadSiteInfoWaitsWhileAPageFetchWaits) {

@@ -319,6 +319,33 @@ TEST_F(frmLinkPopularityTest, VerifyMarksTheTickedRowsAndStopEndsIt) {
     EXPECT_EQ(row(5)->smallIcon(), "Online") << "never verified after Stop";
 }
 
+// The list is refilled (Selected Only) while a row's answer is held: the answer marks the domain asked
+// about, now on another row, and no other row.
+TEST_F(frmLinkPopularityTest, AVerifiedDomainIsMarkedWhereverTheRefilledListShowsIt) {
+    LocalServer scripted;
+    ASSERT_TRUE(orvel::test::startScriptedHttpServer(scripted)) << scripted.errorString().toStdString();
+    writeFile("root/windows/ovreng4.dat",
+              "[LinkPopularity]\r\n1=Alpha\r\n[Alpha]\r\nEngineURL=http://127.0.0.1:1/\r\n");
+    const QByteArray held = "127.0.0.1:" + port(scripted) + "/reply?hold=verify&body=ok";
+    writeDomains({"idle.example", held, "later.example"});
+    writeFile("root/vl/LinkPopularity.dat", "Domain=" + held + "\r\nSelected=-1\r\n");
+    frmLinkPopularity* w = open();
+    ASSERT_EQ(w->lvwLinkPopularity->listItems().count(), 3);
+    const QString idle = row(1)->smallIcon();
+    const QString later = row(3)->smallIcon();
+    click("Verify");
+    ASSERT_TRUE(platform::waitUntil([&] { return !targets(scripted).isEmpty(); }, 30000));
+    click("SelectedOnly");
+    ASSERT_EQ(w->lvwLinkPopularity->listItems().count(), 1);
+    ASSERT_EQ(orvel::test::serverGet(scripted.port(), "/release?name=verify"), "released");
+    ASSERT_TRUE(platform::waitUntil([&] { return status() == "Done"; }, 30000));
+    EXPECT_EQ(row(1)->text(), QString::fromLatin1(held));
+    EXPECT_EQ(row(1)->smallIcon(), "Active");
+    click("ShowAll");
+    EXPECT_EQ(row(1)->smallIcon(), idle) << "never asked about";
+    EXPECT_EQ(row(3)->smallIcon(), later) << "never asked about";
+}
+
 // No engine: Msg103 at load, and the window does not open. Start with nothing ticked: Msg104. No template: Msg101 with
 // the support address, and nothing written.
 // Start with an empty domain list: nothing to check, and the status line says so.

@@ -679,3 +679,98 @@ TEST_F(frmEngineBuilderTest, FieldRowEditing) {
         EXPECT_EQ(m_window->txtAction->text(), actions.at(i));
     }
 }
+
+namespace {
+
+// The add-URL page as the scripted server sends it, held under `hold` until the test lets it go.
+QString heldPage(quint16 port, const QString& hold) {
+    const QByteArray page = "<html><body><form method=\"post\" action=\"http://engine.example/add\">"
+                            "<input name=\"url\"></form></body></html>";
+    return QStringLiteral("http://127.0.0.1:%1/reply?hold=%2&body=").arg(port).arg(hold) +
+           QString::fromLatin1(page.toPercentEncoding());
+}
+
+} // namespace
+
+// ">>" pressed again while the page is still on its way replaces the first fetch: no box says the site
+// could not be reached, and the source shown is the page's.
+TEST_F(frmEngineBuilderTest, ASecondPressWhileTheSourceIsFetchedReplacesTheFirstWithoutABox) {
+    LocalServer server;
+    ASSERT_TRUE(orvel::test::startScriptedHttpServer(server)) << server.errorString().toStdString();
+    open();
+    newEngine("Held");
+    const auto asked = DialogSeam::shown().size(); // the new engine's name
+    m_window->txtSubmitURL->setText(heldPage(server.port(), "source"));
+    QTest::mouseClick(m_window->cmdGetSource, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return orvel::test::serverRequests(server.port()).size() == 1; }, 30000));
+    QTest::mouseClick(m_window->cmdGetSource, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return orvel::test::serverRequests(server.port()).size() == 2; }, 30000));
+    ASSERT_EQ(orvel::test::serverGet(server.port(), "/release?name=source"), "released");
+    ASSERT_TRUE(waitUntil([&] { return !m_window->txtSource->toPlainText().isEmpty(); }, 30000));
+    // Whatever else was on its way has come by now.
+    platform::doEvents();
+    EXPECT_TRUE(m_window->txtSource->toPlainText().contains("action=\"http://engine.example/add\""))
+        << m_window->txtSource->toPlainText().toStdString();
+    EXPECT_EQ(DialogSeam::shown().size(), asked) << DialogSeam::lastShown().text.toStdString();
+    EXPECT_EQ(m_window->StatusBar1->panelText(1), "");
+    EXPECT_EQ(mousePointer(), vbDefault);
+}
+
+// The user goes on to another engine while the page is fetched: the page is not shown as that engine's
+// source, and the status line says whose it was.
+TEST_F(frmEngineBuilderTest, ASourceForAnEngineTheUserLeftFillsNothing) {
+    QDir().mkpath(platform::windowsFolder());
+    QFile file(CustomEngineFilePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(fixture("builder.vl2engc.dat"));
+    file.close();
+    LocalServer server;
+    ASSERT_TRUE(orvel::test::startScriptedHttpServer(server)) << server.errorString().toStdString();
+    open();
+    m_window->lstEngines->setCurrentRow(1);
+    ASSERT_EQ(m_window->txtEngineName->text(), "Beta Search");
+    const QString address = heldPage(server.port(), "left");
+    m_window->txtSubmitURL->setText(address);
+    QTest::mouseClick(m_window->cmdGetSource, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return orvel::test::serverRequests(server.port()).size() == 1; }, 30000));
+    m_window->lstEngines->setCurrentRow(0);
+    ASSERT_EQ(m_window->txtEngineName->text(), "alpha");
+    ASSERT_EQ(orvel::test::serverGet(server.port(), "/release?name=left"), "released");
+    const QString said =
+        "The source of " + address + " was for the engine 'Beta Search', which is no longer shown: nothing was filled.";
+    ASSERT_TRUE(waitUntil([&] { return m_window->StatusBar1->panelText(1) == said; }, 30000))
+        << m_window->StatusBar1->panelText(1).toStdString();
+    EXPECT_EQ(m_window->txtSource->toPlainText(), "");
+    EXPECT_TRUE(DialogSeam::shown().isEmpty()) << DialogSeam::lastShown().text.toStdString();
+    EXPECT_EQ(mousePointer(), vbDefault);
+}
+
+// An engine whose query is longer than its rows can show, saved under a new name, is a copy with the
+// query whole; the original stays as it was. A new engine after it starts with no query.
+TEST_F(frmEngineBuilderTest, SavingUnderANewNameKeepsAQueryTooLongToShow) {
+    QByteArray stored = fixture("builder.vl2engc.dat");
+    const QByteArray query = "url=<URL>&note=" + QByteArray(32767, 'x');
+    stored.replace("Query=url=<URL>&title=<TITLE>&src=a%20b&note=x%26y", "Query=" + query);
+    QDir().mkpath(platform::windowsFolder());
+    QFile file(CustomEngineFilePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(stored);
+    file.close();
+    open();
+    m_window->lstEngines->setCurrentRow(1);
+    ASSERT_EQ(m_window->txtEngineName->text(), "Beta Search");
+    m_window->txtEngineName->setText("Beta Copy");
+    toolbar("Save");
+    EXPECT_TRUE(DialogSeam::shown().isEmpty()) << DialogSeam::lastShown().text.toStdString();
+    EXPECT_EQ(listed(), (QStringList{"alpha", "Beta Copy", "Beta Search"}));
+
+    newEngine("Fresh");
+    m_window->txtAction->setText("http://fresh.example/a");
+    toolbar("Save");
+    closeWindow();
+    const QByteArray saved = readFile(CustomEngineFilePath());
+    EXPECT_EQ(saved.count("\r\nQuery=" + query + "\r\n"), 2);
+    const qsizetype fresh = saved.indexOf("Name=Fresh\r\n");
+    ASSERT_GE(fresh, 0);
+    EXPECT_TRUE(saved.mid(fresh).contains("\r\nQuery=\r\n"));
+}

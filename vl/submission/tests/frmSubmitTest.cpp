@@ -45,6 +45,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QUrl>
+#include <QUrlQuery>
 
 #include <gtest/gtest.h>
 
@@ -1046,4 +1047,46 @@ TEST_F(frmSubmitProgramTest, RunsHandedToTheRunningCopyLeaveItRunning) {
     platform::waitUntil([] { return false; }, 2500);
     EXPECT_EQ(first->state(), QProcess::Running) << "the main window's copy goes on";
     EXPECT_TRUE(QFileInfo::exists(webFile("Shop", "Dairy", m_u3)));
+}
+
+// The scheduler starts the program for an event while a copy of it runs that event: the event is not
+// submitted again (the event log says so) and the other event of the command line runs. A copy whose run
+// has ended holds nothing: the event runs again.
+TEST_F(frmSubmitProgramTest, AnEventIsNotSubmittedAgainWhileItsRunGoesOn) {
+    // The engine's answer waits until the test lets it go.
+    const QByteArray engines =
+        "Name=Alpha,AddURL=http://add.example/alpha,Type=Eng,Category=N,Method=GET,Action=" + url("/reply").toLatin1() +
+        ",\"Query=hold=run&u=<url>\"\r\n";
+    QFile file(platform::windowsFolder() + QString::fromLatin1(kEngineFileName));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(engines);
+    file.close();
+
+    QProcess* first = start({"Ev1/show=0"});
+    ASSERT_TRUE(platform::waitUntil([&] { return serverRequests(m_server.port()).size() == 1; }, 30000))
+        << first->readAll().toStdString();
+    QProcess* second = start({"Ev1;Ev2/show=0"});
+    ASSERT_TRUE(platform::waitUntil([&] { return eventsLog().contains("can not start"); }, 30000))
+        << second->readAll().toStdString() << eventsLog().toStdString();
+    const QRegularExpression refused(R"(Error: Event 'Ev1' can not start at: \S+ \S+ (AM|PM) - a run of it is still )"
+                                     R"(going on; it is not submitted twice\.)");
+    EXPECT_TRUE(refused.match(eventsLog()).hasMatch()) << eventsLog().toStdString();
+    ASSERT_EQ(orvel::test::serverGet(m_server.port(), "/release?name=run"), "released");
+    ASSERT_TRUE(first->waitForFinished(60000));
+    ASSERT_TRUE(second->waitForFinished(60000));
+    EXPECT_EQ(first->exitCode(), 0);
+    EXPECT_EQ(second->exitCode(), 0);
+
+    QStringList sent;
+    for (const orvel::test::RecordedRequest& request : serverRequests(m_server.port()))
+        sent << QUrlQuery(QUrl(request.target).query()).queryItemValue("u", QUrl::FullyDecoded);
+    sent.sort();
+    EXPECT_EQ(sent, (QStringList{m_u1, m_u3})) << "each URL once";
+    EXPECT_EQ(eventsLog().count("can not start"), 1) << eventsLog().toStdString();
+
+    // The run is over: the event runs again.
+    QProcess* third = start({"Ev1/show=0"});
+    ASSERT_TRUE(third->waitForFinished(60000));
+    EXPECT_EQ(serverRequests(m_server.port()).size(), 3u);
+    EXPECT_EQ(eventsLog().count("can not start"), 1) << eventsLog().toStdString();
 }

@@ -283,3 +283,72 @@ TEST_F(frmOptimizerTest, PressingAgainWhileFetchingCancels) {
 }
 
 } // namespace
+
+namespace {
+
+// The user opens another profile while the page is fetched: the report is judged against the keyword and
+// the address asked for and saved in the folder of the profile asked for; the window, now showing the
+// other profile, shows nothing of it and says where it went. Coming back to the asked-for profile (a new
+// record of it, as the main window makes) shows the next report as usual.
+TEST_F(frmOptimizerTest, AReplyForAProfileTheUserLeftIsSavedUnderTheProfileAskedFor) {
+    orvel::test::LocalServer server;
+    ASSERT_TRUE(orvel::test::startScriptedHttpServer(server)) << server.errorString().toStdString();
+    const auto profileNamed = [](const QString& name, const QString& keywords) {
+        auto profile = std::make_shared<clsProfile>();
+        profile->Project = "P1";
+        profile->WebSite = name;
+        profile->Keywords = keywords;
+        return profile;
+    };
+    m_window->setProfile(profileNamed("site1", "blue widget"));
+    m_window->Prepare();
+    const QString body =
+        QString::fromLatin1(QByteArray("<html><head><title>A blue widget</title></head><body>blue widget</body></html>")
+                                .toPercentEncoding());
+    const QString address = QStringLiteral("http://127.0.0.1:%1/reply?hold=optimizer&body=").arg(server.port()) + body;
+    m_window->cboURL->setCurrentText(address);
+    m_window->cmdOptimize->click();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return orvel::test::serverGet(server.port(), "/stats").contains("active=1"); }, 30000));
+
+    m_window->setProfile(profileNamed("site2", "gadgets"));
+    m_window->Prepare();
+    ASSERT_EQ(orvel::test::serverGet(server.port(), "/release?name=optimizer"), "released");
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return !m_window->optimizing() && m_window->cmdOptimize->isEnabled(); }, 30000));
+
+    const QString folder = ProgramFolder() + "Reports/P1/site1/";
+    const QStringList saved = QDir(folder).entryList({"*.html"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(saved.size(), 2) << saved.join(", ").toStdString() << errorLog().toStdString();
+    const QString report = QString::fromUtf8(readFile(folder + saved.at(saved.at(0).contains("hilight") ? 1 : 0)));
+    EXPECT_TRUE(report.contains(address.toHtmlEscaped()) || report.contains(address)) << report.toStdString();
+    EXPECT_TRUE(report.contains("blue widget"));
+    EXPECT_FALSE(report.contains("gadgets"));
+    EXPECT_FALSE(QDir(ProgramFolder() + "Reports/P1/site2").exists());
+    EXPECT_TRUE(m_window->reportFile().isEmpty());
+    EXPECT_EQ(m_window->lblFormTitle->text(), "Web Site Optimizer - site2");
+    EXPECT_EQ(m_host->statusTexts.last(), "The report on " + address +
+                                              " for the web site profile 'site1' was saved as " + folder +
+                                              saved.at(saved.at(0).contains("hilight") ? 1 : 0) + ".");
+    EXPECT_TRUE(DialogSeam::shown().isEmpty()) << DialogSeam::lastShown().text.toStdString();
+
+    // Back on site1 through a new record of it: a held run there is shown as usual.
+    m_window->setProfile(profileNamed("site1", "blue widget"));
+    m_window->Prepare();
+    const QString second = QStringLiteral("http://127.0.0.1:%1/reply?hold=again&body=").arg(server.port()) + body;
+    m_window->cboURL->setCurrentText(second);
+    m_window->cmdOptimize->click();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return orvel::test::serverGet(server.port(), "/stats").contains("active=1"); }, 30000));
+    m_window->cboURL->setCurrentText("http://other.example/");
+    m_window->cboKeywords->setCurrentText("gadgets");
+    ASSERT_EQ(orvel::test::serverGet(server.port(), "/release?name=again"), "released");
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return !m_window->optimizing() && m_window->cmdOptimize->isEnabled(); }, 30000));
+    ASSERT_TRUE(m_window->reportFile().startsWith(folder)) << m_window->reportFile().toStdString();
+    const QString shown = QString::fromUtf8(readFile(m_window->reportFile()));
+    EXPECT_TRUE(shown.contains("blue widget"));
+    EXPECT_FALSE(shown.contains("other.example"));
+}
+
+} // namespace

@@ -613,6 +613,34 @@ TEST_F(frmPageCreaterTest, AFetchedPageFillsOnlyThePageItWasAskedFor) {
     EXPECT_EQ(m_window->txtBody->toPlainText(), "Fetched body");
 }
 
+// The user leaves the profile while the page is fetched and comes back to it (a new record of it, as the
+// main window gives): the reply fills the page it was asked for, which is shown, without a word of a page
+// no longer shown.
+TEST_F(frmPageCreaterTest, AFetchedPageFillsThePageOfAProfileTheUserCameBackTo) {
+    orvel::test::LocalServer server;
+    ASSERT_TRUE(orvel::test::startScriptedHttpServer(server)) << server.errorString().toStdString();
+    open();
+    newPage("first");
+    fill();
+    const QString url = QStringLiteral("http://127.0.0.1:%1/reply?hold=back&body=").arg(server.port()) +
+                        QString::fromLatin1(QUrl::toPercentEncoding("<html><head><title>Fetched</title></head>"
+                                                                    "<body>Fetched body</body></html>"));
+    m_window->cboLinkedURL->setEditText(url);
+    m_window->cmdFromWebSite->click();
+    ASSERT_TRUE(waitUntil([&] { return orvel::test::serverRequests(server.port()).size() == 1; }, 30000));
+    open("Proj", "Other");
+    open();
+    m_window->cboName->setCurrentIndex(m_window->cboName->findText("first"));
+    emit m_window->cboName->activated(m_window->cboName->currentIndex());
+    ASSERT_EQ(m_window->cboName->currentText(), "first");
+    ASSERT_EQ(orvel::test::serverGet(server.port(), "/release?name=back"), "released");
+    ASSERT_TRUE(waitUntil([&] { return m_window->txtTitle->text() == "Fetched"; }, 30000))
+        << m_host->statusTexts.join(" | ").toStdString();
+    EXPECT_EQ(m_window->txtBody->toPlainText(), "Fetched body");
+    for (const QString& said : m_host->statusTexts)
+        EXPECT_FALSE(said.contains("no longer shown")) << said.toStdString();
+}
+
 TEST_F(frmPageCreaterTest, TheFTPWindowUploadsACreatedPage) {
     open("Shop", "Main");
     newPage("upload");
