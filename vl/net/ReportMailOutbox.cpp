@@ -142,6 +142,9 @@ void ReportMailOutbox::startNext() {
             // Refused before any connection (no server, no recipient): the reason is known at once, and no
             // later start could send it as it stands.
             forget(entry.file);
+            if (!entry.done) // one an earlier run left: nobody else says it
+                WriteErrorLog(QStringLiteral("Report mail not sent: ") + describe(entry.mail) + QStringLiteral(": ") +
+                              m_sender->ErrorMsg());
             answer(entry, false, m_sender->ErrorMsg());
             continue;
         }
@@ -213,8 +216,10 @@ int ReportMailOutbox::stopEntries(std::deque<Entry>& stopped, bool runningStoppe
         const QString kept = entry.file.isEmpty() ? QStringLiteral(".") : kKeptForNextStart;
         if (i == 0 && runningStopped && m_runningMayHaveBeenDelivered) {
             // The server had the whole message: a next start must not send it again without a word.
-            if (!entry.file.isEmpty())
-                platform::writeFileAtomic(entry.file, entry.mail.ToStored(true));
+            QString error;
+            if (!entry.file.isEmpty() && !platform::writeFileAtomic(entry.file, entry.mail.ToStored(true), &error))
+                WriteErrorLog(QStringLiteral("Report mail kept on disk cannot be marked: ") + entry.file +
+                              QStringLiteral(": ") + error);
             WriteErrorLog(QStringLiteral("Report mail may have been delivered: ") + describe(entry.mail) +
                           QStringLiteral(": ") + cause + QStringLiteral(" while the server's answer was awaited") +
                           kept);

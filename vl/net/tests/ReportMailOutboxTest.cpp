@@ -237,3 +237,37 @@ TEST_F(ReportMailOutboxTest, AReportTheServerTookIsDoneThoughQuitIsUnanswered) {
     EXPECT_EQ(otherAnswers, 0);
     EXPECT_TRUE(kept().isEmpty());
 }
+
+// Reports the program stopped at its exit, named at the next start and answered No: their kept copies go and
+// error.log names each as dropped; nothing goes out. A box nobody answers keeps them for the start after.
+TEST_F(ReportMailOutboxTest, ReportsLeftAndRefusedAtTheNextStartAreDroppedInWords) {
+    ReportMailOutbox::instance().Send(report(QStringLiteral("Monday"), QStringLiteral("first report")), nullptr, {});
+    ReportMailOutbox::instance().Send(report(QStringLiteral("Tuesday"), QStringLiteral("second report")), nullptr, {});
+    ASSERT_TRUE(platform::waitUntil([&] { return heldCount() == 1; }, 30000)) << errorLog().toStdString();
+    delete ReportMailOutbox::existing(); // the program's end
+    ASSERT_EQ(kept().size(), 2);
+
+    for (const int answer : {0, int(platform::vbNo)}) {
+        SCOPED_TRACE(answer);
+        delete ReportMailOutbox::existing(); // the next start
+        QStringList shown;
+        platform::setMessageBoxDisplay([&](const QString& prompt, int, const QString&, int) {
+            shown << prompt;
+            return answer;
+        });
+        ReportMailOutbox::OfferLeft(QStringLiteral("Orvel"));
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown[0].endsWith(QStringLiteral("\n\nSend them now? No drops them."))) << shown[0].toStdString();
+        EXPECT_FALSE(ReportMailOutbox::existing()->isBusy());
+        EXPECT_EQ(kept().size(), answer == 0 ? 2 : 0);
+    }
+    for (const char* subject : {"Monday", "Tuesday"})
+        EXPECT_EQ(errorLog().count(QStringLiteral("Report mail dropped: \"%1\" to owner@bakers.example: it was not "
+                                                  "sent before the program last ended.\r\n")
+                                       .arg(QLatin1String(subject))),
+                  1)
+            << errorLog().toStdString();
+    QFile::remove(m_hold);
+    ASSERT_TRUE(platform::waitUntil([&] { return readFile(m_record).count('\n') == 1; }, 30000));
+    EXPECT_TRUE(delivered().isEmpty());
+}
