@@ -606,17 +606,17 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    if (!m_exitRequested) {
-        if (hideIntoTray(false)) {
-            event->ignore();
-            return;
-        }
-        if (!onClose()) {
-            event->ignore();
-            return;
-        }
-    }
+    // Only the close box hides into the tray; every way out asks about a send under way, Exit included.
+    const bool exitRequested = m_exitRequested;
     m_exitRequested = false;
+    if (!exitRequested && hideIntoTray(false)) {
+        event->ignore();
+        return;
+    }
+    if (!onClose()) {
+        event->ignore();
+        return;
+    }
     onDestroy();
     event->accept();
 }

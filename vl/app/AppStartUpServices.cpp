@@ -1,6 +1,7 @@
 #include "vl/app/AppStartUpServices.h"
 
 #include "vl/mainwindow/frmMain.h"
+#include "vl/net/ReportMailOutbox.h"
 #include "vl/projects/EventRunLock.h"
 #include "vl/projects/frmProfile.h"
 #include "vl/ranking/frmLinkPopularity.h"
@@ -46,6 +47,8 @@ QWidget* AppStartUpServices::showMainWindow() {
     window->show();
     m_mainWindow = window;
     mainWindow() = window;
+    // Report mail an earlier run could not send is named once the window is up, with a way to send or drop it.
+    QTimer::singleShot(0, window, [window] { ReportMailOutbox::OfferLeft(window->windowTitle()); });
     return window;
 }
 

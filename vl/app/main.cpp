@@ -1,11 +1,13 @@
 #include "vl/app/AppStartUpServices.h"
 #include "vl/foundation/modCommonWindows.h"
 #include "vl/foundation/modStartUp.h"
+#include "vl/net/ReportMailOutbox.h"
 
 #include "platform/HugePageHeap.h"
 #include "platform/StartUpMarker.h"
 
 #include <QApplication>
+#include <QSessionManager>
 #include <QTimer>
 #include <QWidget>
 
@@ -26,6 +28,10 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("vl"));
     QApplication::setWindowIcon(vl::ProgramIcon());
 
+    // SIGTERM, the session's end or a quit ends the program without a question; report mail stays kept.
+    vl::ReportMailOutbox::EndWithTheProgram();
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
+                     [](QSessionManager&) { vl::ReportMailOutbox::StopForEnd(QStringLiteral("the session ended")); });
     vl::RegisterAppForms();
     vl::AppStartUpServices services;
     switch (vl::Main(services, QCoreApplication::arguments().mid(1))) {

@@ -445,9 +445,8 @@ void frmMain::closeEvent(QCloseEvent* event) {
         return;
     }
     if (abandonMail) {
-        // What is given up is logged "not sent".
-        if (ReportMailOutbox* outbox = ReportMailOutbox::existing())
-            outbox->Abandon();
+        // What is stopped is logged and kept for the next start.
+        ReportMailOutbox::StopForEnd(QStringLiteral("the program exited"));
     }
     m_bClosing = true;
     // Children close first; the profile editor saves its pending edits as it closes.
@@ -471,7 +470,8 @@ bool frmMain::settleReportMail(bool* abandon) {
         return true;
     using namespace platform;
     using namespace platform::ui;
-    if (msgBox(outbox->ExitQuestion(), vbYesNo + vbExclamation, appTitle(), 0, this) != vbYes)
+    // Stopping them is never what Return does.
+    if (msgBox(outbox->ExitQuestion(), vbYesNo + vbExclamation + vbDefaultButton2, appTitle(), 0, this) != vbYes)
         return false;
     *abandon = true;
     return true;

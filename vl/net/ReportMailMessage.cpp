@@ -1,9 +1,14 @@
 #include "vl/net/ReportMailMessage.h"
 
 #include "platform/Conversion.h"
+#include "platform/DataProtection.h"
 #include "platform/RuntimeError.h"
 #include "vl/foundation/clsPreference.h"
 #include "vl/net/frmSendMail.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
 
 namespace vl {
 
@@ -36,6 +41,62 @@ void ReportMailMessage::SendWith(frmSendMail& sender) const {
     sender.setSMTPUsername(username);
     sender.MailServer(server, port);
     sender.SendMail(to, subject, body, cc, QString());
+}
+
+QByteArray ReportMailMessage::ToStored(bool mayHaveBeenDelivered) const {
+    QJsonObject stored;
+    stored[QStringLiteral("fromName")] = fromName;
+    stored[QStringLiteral("fromAddress")] = fromAddress;
+    stored[QStringLiteral("auth")] = auth;
+    stored[QStringLiteral("username")] = username;
+    // Never in the clear on disk: only this user on this machine reads it back.
+    stored[QStringLiteral("password")] = password.isEmpty() ? QString() : platform::protectText(password);
+    stored[QStringLiteral("server")] = server;
+    stored[QStringLiteral("port")] = port;
+    stored[QStringLiteral("to")] = to;
+    stored[QStringLiteral("cc")] = cc;
+    stored[QStringLiteral("subject")] = subject;
+    stored[QStringLiteral("body")] = body;
+    stored[QStringLiteral("mayHaveBeenDelivered")] = mayHaveBeenDelivered;
+    return QJsonDocument(stored).toJson(QJsonDocument::Compact);
+}
+
+std::optional<ReportMailMessage> ReportMailMessage::FromStored(const QByteArray& stored, bool* mayHaveBeenDelivered,
+                                                               QString* error) {
+    const auto fail = [&](const QString& why) -> std::optional<ReportMailMessage> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    if (stored.size() > kMaxStoredBytes)
+        return fail(QStringLiteral("it is larger than %1 bytes").arg(kMaxStoredBytes));
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(stored, &parseError);
+    if (!document.isObject())
+        return fail(QStringLiteral("it is no report mail (%1)").arg(parseError.errorString()));
+    const QJsonObject object = document.object();
+    for (const char* field : {"to", "subject", "body", "server"})
+        if (!object.value(QLatin1String(field)).isString())
+            return fail(QStringLiteral("it has no %1").arg(QLatin1String(field)));
+    const int port = object.value(QStringLiteral("port")).toInt(-1);
+    if (port < 0 || port > 65535)
+        return fail(QStringLiteral("its port is no TCP port"));
+    ReportMailMessage mail;
+    mail.fromName = object.value(QStringLiteral("fromName")).toString();
+    mail.fromAddress = object.value(QStringLiteral("fromAddress")).toString();
+    mail.auth = object.value(QStringLiteral("auth")).toBool();
+    mail.username = object.value(QStringLiteral("username")).toString();
+    const QString password = object.value(QStringLiteral("password")).toString();
+    mail.password = platform::isProtectedText(password) ? platform::unprotectText(password) : QString();
+    mail.server = object.value(QStringLiteral("server")).toString();
+    mail.port = port;
+    mail.to = object.value(QStringLiteral("to")).toString();
+    mail.cc = object.value(QStringLiteral("cc")).toString();
+    mail.subject = object.value(QStringLiteral("subject")).toString();
+    mail.body = object.value(QStringLiteral("body")).toString();
+    if (mayHaveBeenDelivered)
+        *mayHaveBeenDelivered = object.value(QStringLiteral("mayHaveBeenDelivered")).toBool();
+    return mail;
 }
 
 } // namespace vl

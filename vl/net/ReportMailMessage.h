@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 namespace vl {
 
@@ -27,6 +30,15 @@ struct ReportMailMessage {
                                              const QString& cc);
     // Starts the mail on `sender`; its outcome shows in the sender's state.
     void SendWith(frmSendMail& sender) const;
+
+    // The mail as the report mail queue keeps it on disk until the server has taken it: a JSON object of
+    // its fields, the password protected for this user (platform/DataProtection.h), and whether the server
+    // may already have it (the program ended while the reply to its data was awaited).
+    QByteArray ToStored(bool mayHaveBeenDelivered) const;
+    // Reads what ToStored wrote; nothing (with `error` saying why) for a file that is no such mail.
+    static std::optional<ReportMailMessage> FromStored(const QByteArray& stored, bool* mayHaveBeenDelivered,
+                                                       QString* error);
+    static constexpr qint64 kMaxStoredBytes = 64 * 1024 * 1024;
 };
 
 } // namespace vl

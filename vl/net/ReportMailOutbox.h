@@ -17,67 +17,76 @@ namespace vl {
 
 class frmSendMail;
 
-// Report mail that goes out over senders of its own rather than through the queue (the submission
-// window's two). It may outlive its window as well, so the queue names it in the exit question and gives
-// it up with its own mail.
-class ReportMailSenders {
-public:
-    // The mails on their way, then those waiting, each named as the exit question names it.
-    virtual QStringList ReportsSending() const = 0;
-    virtual QStringList ReportsWaiting() const = 0;
-    // Cancels and drops them all, each logged "Report mail not sent: " with `reason`.
-    virtual void GiveUp(const QString& reason) = 0;
-
-protected:
-    ~ReportMailSenders() = default;
-};
-
-// The program's one queue of report mail. The report windows hand their mails here; they go out one at a
+// The program's one queue of report mail. Every report window hands its mails here; they go out one at a
 // time, in the order given, over one sender. The queue is made on first use as a child of the application,
-// so a report that waits or is on its way outlives the window that made it. Nothing in it is lost without a
-// word: what the program gives up at exit (Abandon, or the queue's end) is logged "not sent" in error.log.
+// so a report that waits or is on its way outlives the window that made it.
+//
+// Each mail is kept on disk (one file per mail under StoreFolder(), written atomically and synced) from the
+// moment it is queued until the server takes it (250 to the end of its data); only then is its file removed.
+// So no end of the program loses one: what is stopped at an exit, a SIGTERM or a kill stays on disk, and the
+// next start names it with a way to send or drop it (OfferLeft). What the program stops is logged in
+// error.log: "not sent", or "may have been delivered" when the server had the whole message and its reply
+// was awaited.
 class ReportMailOutbox : public QObject {
     Q_OBJECT
 public:
     // Called once per mail with its outcome: sent (the server took it) or not, with the reason.
     using Done = std::function<void(bool sent, const QString& error)>;
 
-    // The queue, made on first use.
+    // The queue, made on first use; it finds the mails an earlier run left on disk then.
     static ReportMailOutbox& instance();
     // The queue when it was made; nullptr before.
     static ReportMailOutbox* existing();
     ~ReportMailOutbox() override;
 
-    // Queues `mail` behind those already there. `done` is called with its outcome while `receiver` lives;
-    // a mail refused before any connection (no server set, no recipient) is answered at once.
+    // The folder of the kept mails, under the program folder.
+    static QString StoreFolder();
+
+    // Keeps `mail` on disk and queues it behind those already there. `done` is called with its outcome
+    // while `receiver` lives; a mail refused before any connection (no server set, no recipient) is answered
+    // at once and not kept.
     void Send(const ReportMailMessage& mail, QObject* receiver, Done done);
 
-    // Anything waits or is on its way, here or with the senders that joined.
+    // A mail waits or is on its way (one the server has taken, awaiting only its 221, is not).
     bool isBusy() const;
-    bool isSending() const { return m_running.has_value(); }
+    bool isSending() const { return m_running.has_value() && !m_running->taken; }
     int WaitingCount() const { return int(m_waiting.size()); }
     // The mails of `receiver` that wait or are on their way.
     int CountFor(const QObject* receiver) const;
     // The mail on its way is one of `receiver`'s.
-    bool RunningFor(const QObject* receiver) const { return m_running && m_running->receiver == receiver; }
+    bool RunningFor(const QObject* receiver) const {
+        return isSending() && m_running->hasReceiver && m_running->receiver == receiver;
+    }
     // The sender, made on the first mail; nullptr before.
     frmSendMail* Sender() const { return m_sender.get(); }
 
-    // Senders of their own whose mail the exit question names too; each leaves before it goes.
-    void Join(ReportMailSenders* senders);
-    void Leave(ReportMailSenders* senders);
-
-    // A report as the exit question and the "not sent" line name it: "<subject>" to <to>.
+    // A report as the exit question and error.log name it: "<subject>" to <to>.
     static QString describe(const ReportMailMessage& mail);
-    // error.log's line for a report given up.
-    static void LogNotSent(const QString& described, const QString& reason);
 
-    // What exiting now would give up, as the exit question asks it; empty when nothing would be.
+    // What exiting now would stop, as the exit question asks it; empty when nothing would be.
     QString ExitQuestion() const;
-    // The program is ending: the mail on its way is cancelled and the waiting ones dropped. Each is
-    // logged "not sent" and answered as not sent; the senders that joined give theirs up likewise.
-    // Returns how many were given up.
-    int Abandon();
+    // The program is ending (`cause`, e.g. "the program exited"): the mail on its way is cancelled and the
+    // waiting ones leave the queue, all kept on disk for the next start. Each is logged, "not sent" or "may
+    // have been delivered", and answered as not sent. Returns how many were stopped.
+    int Stop(const QString& cause);
+    // Stop(cause) on the queue when there is one; the program's ways out without a question call it.
+    static int StopForEnd(const QString& cause);
+    // The program's ways out without a question stop the queue's mail, logged and kept for the next start:
+    // SIGTERM (as at a logout; error.log says the program was ended by it, and the program quits) and the
+    // application's quit. Called once, when the program starts; the program adds its session's end.
+    static void EndWithTheProgram();
+    // Stops `receiver`'s mails alone, as Stop does (their run ends without its window).
+    int StopFor(const QObject* receiver, const QString& cause);
+
+    // The mails an earlier run left on disk, as the start names them; empty when none.
+    QStringList LeftReports() const;
+    // Queues the mails an earlier run left, in their order.
+    void SendLeft();
+    // Removes the mails an earlier run left, each logged as dropped.
+    void DropLeft();
+    // At the start: names the mails an earlier run left, if any, in a box titled `title`, and asks to send
+    // them now (the default); No drops them, a box not answered keeps them.
+    static void OfferLeft(const QString& title);
 
     static constexpr int kNamedInQuestion = 5;
 
@@ -87,18 +96,34 @@ private:
         QPointer<QObject> receiver;
         bool hasReceiver = false;
         Done done;
+        QString file;       // where it is kept; empty when it could not be written
+        bool taken = false; // the server took it; only its 221 is awaited
+    };
+    struct Left {
+        QString file;
+        std::optional<ReportMailMessage> mail;
+        bool mayHaveBeenDelivered = false;
     };
 
     explicit ReportMailOutbox(QObject* parent);
     void startNext();
     void senderEnded();
+    void messageTaken();
+    QString keep(const ReportMailMessage& mail);
+    static void forget(const QString& file);
+    void findLeft();
     static void answer(const Entry& entry, bool sent, const QString& error);
+    // Takes the mail on its way out of the queue, cancelled; into `stopped` (first) unless the server took it.
+    bool stopRunning(std::deque<Entry>& stopped);
+    int stopEntries(std::deque<Entry>& stopped, bool runningStopped, const QString& cause);
 
     std::unique_ptr<frmSendMail> m_sender;
     std::optional<Entry> m_running;
     std::deque<Entry> m_waiting;
+    std::vector<Left> m_left;
     bool m_starting = false;
-    std::vector<ReportMailSenders*> m_others;
+    bool m_runningMayHaveBeenDelivered = false; // of the mail stopRunning took last
+    int m_kept = 0;                             // mails kept by this run, for unique names in order
 };
 
 } // namespace vl

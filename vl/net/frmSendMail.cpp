@@ -210,6 +210,7 @@ void frmSendMail::SendMail(const QString& toList, const QString& subject, const 
     if (!m_loaded)
         Form_Load();
     m_allRecipientsSent = false;
+    m_messageTaken = false;
     m_nextRecipient = 0;
     m_toList = withoutLineBreaks(toList);
     m_subject = withoutLineBreaks(subject);
@@ -465,7 +466,9 @@ void frmSendMail::handleReply(const QString& reply, int code) {
             break;
         case StepMessage:
             m_step = StepQuit;
+            m_messageTaken = true;
             SendData(QStringLiteral("QUIT") + kCrLf);
+            emit messageTaken();
             break;
         default:
             break;

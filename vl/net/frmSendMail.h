@@ -80,6 +80,12 @@ public:
     // Appends `text` to "error.log".
     void MailLog(const QString& text);
 
+    // The server may hold the whole message: its data has gone out and the reply to its end is awaited.
+    bool AwaitingDataReply() const { return m_SendStatus == 1 && m_step == StepMessage; }
+    // The server took the current (or last) mail: it answered 250 to the end of its data. What follows
+    // (QUIT and its 221, or their failure) does not undo that.
+    bool MessageTaken() const { return m_messageTaken; }
+
     // The recipients of the current mail, in the order they are sent.
     QStringList lstAddressList() const { return m_lstAddressList; }
 
@@ -92,6 +98,9 @@ signals:
     // A dialogue that was under way has ended by itself (SendStatus is 0 now): sent, failed or timed out.
     // Sent from inside the socket's handlers: a listener that starts the next mail does so queued.
     void ended();
+    // The server answered 250 to the end of the data: the mail is delivered, whatever happens to QUIT.
+    // Sent from inside the socket's handlers, as ended is.
+    void messageTaken();
 
 private:
     void Form_Load();
@@ -131,6 +140,7 @@ private:
     QStringList m_lstAddressList;
     qsizetype m_nextRecipient = 0;
     bool m_allRecipientsSent = false;
+    bool m_messageTaken = false;
 
     qint16 m_step = StepEhlo;
     int m_challenges = 0; // 334 challenges answered since AUTH LOGIN

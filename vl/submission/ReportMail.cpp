@@ -3,54 +3,29 @@
 #include "platform/DateTime.h"
 #include "platform/RuntimeError.h"
 #include "vl/foundation/modLog.h"
-#include "vl/net/frmSendMail.h"
+#include "vl/net/ReportMailOutbox.h"
 #include "vl/projects/EventFile.h"
 #include "vl/projects/clsProfile.h"
-
-#include <QCoreApplication>
 
 #include <exception>
 
 namespace vl {
 
-namespace {
+ReportMail::ReportMail(QObject* parent) : QObject(parent) {}
 
-constexpr int kPollMs = 100;
+// The queue keeps what is left: it goes on without this.
+ReportMail::~ReportMail() = default;
 
-} // namespace
-
-ReportMail::ReportMail(QObject* parent) : QObject(parent) {
-    m_poll.setInterval(kPollMs);
-    connect(&m_poll, &QTimer::timeout, this, &ReportMail::dispatch);
-}
-
-ReportMail::~ReportMail() {
-    if (ReportMailOutbox* outbox = ReportMailOutbox::existing())
-        outbox->Leave(this);
-    // Only the program's end takes this while mail is left (KeepUntilSent waits for the rest).
-    if (!IsIdle())
-        GiveUp(QStringLiteral("the program exited before it went out."));
-}
-
-frmSendMail& ReportMail::makeSender(std::unique_ptr<frmSendMail>& sender) {
-    if (!sender) {
-        sender = std::make_unique<frmSendMail>();
-        // Queued: this may go once the socket's handler that ended the mail has returned.
-        connect(sender.get(), &frmSendMail::ended, this, &ReportMail::settle, Qt::QueuedConnection);
-    }
-    return *sender;
-}
-
-frmSendMail* ReportMail::Sender(int which) const {
-    return which == 1 ? m_frmSendMail.get() : which == 2 ? m_frmSendMail2.get() : nullptr;
-}
-
-bool ReportMail::busy(const frmSendMail* sender) {
-    return sender && sender->SendStatus() != 0;
+int ReportMail::WaitingCount() const {
+    const ReportMailOutbox* outbox = ReportMailOutbox::existing();
+    if (!outbox)
+        return 0;
+    return outbox->CountFor(this) - (outbox->RunningFor(this) ? 1 : 0);
 }
 
 bool ReportMail::IsIdle() const {
-    return m_waiting.empty() && !busy(m_frmSendMail.get()) && !busy(m_frmSendMail2.get());
+    const ReportMailOutbox* outbox = ReportMailOutbox::existing();
+    return !outbox || outbox->CountFor(this) == 0;
 }
 
 void ReportMail::SentEmail(const QString& report, const clsProfile& profile) {
@@ -60,82 +35,26 @@ void ReportMail::SentEmail(const QString& report, const clsProfile& profile) {
         WriteErrorLog(QStringLiteral("frmSubmit_SentEmail error: the report is empty; no mail sent."));
         return;
     }
+    ReportMailMessage mail;
     try {
-        m_waiting.push_back(ReportMailMessage::FromPreferences(profile.SentTo, profile.Subject, report, profile.CC));
+        mail = ReportMailMessage::FromPreferences(profile.SentTo, profile.Subject, report, profile.CC);
     } catch (const std::exception& e) {
         WriteErrorLog(QStringLiteral("frmSubmit_SentEmail error: ") + platform::describe(e));
         return;
     }
-    // The program's exit question names this mail too.
-    ReportMailOutbox::instance().Join(this);
-    dispatch();
-}
-
-void ReportMail::dispatch() {
-    while (!m_waiting.empty()) {
-        int which = 0;
-        if (!busy(&makeSender(m_frmSendMail)))
-            which = 1;
-        else if (!busy(&makeSender(m_frmSendMail2)))
-            which = 2;
-        if (which == 0)
-            break;
-        const ReportMailMessage mail = std::move(m_waiting.front());
-        m_waiting.pop_front();
-        m_sending[which - 1] = ReportMailOutbox::describe(mail);
-        mail.SendWith(*Sender(which));
-    }
-    if (m_waiting.empty())
-        m_poll.stop();
-    else if (!m_poll.isActive())
-        m_poll.start();
-    // The last one may have been refused before any connection, with no end to wait for.
-    settle();
+    ++m_handed;
+    // The sender logs each outcome itself.
+    ReportMailOutbox::instance().Send(mail, this, {});
 }
 
 void ReportMail::Cancel() {
-    if (!m_waiting.empty())
-        WriteErrorLog(QStringLiteral("frmSubmit_SentEmail error: ") + QString::number(m_waiting.size()) +
+    ReportMailOutbox* outbox = ReportMailOutbox::existing();
+    if (!outbox)
+        return;
+    if (const int waiting = WaitingCount())
+        WriteErrorLog(QStringLiteral("frmSubmit_SentEmail error: ") + QString::number(waiting) +
                       QStringLiteral(" report mail(s) not sent: the window closed."));
-    GiveUp(QStringLiteral("the run ended before it went out."));
-}
-
-QStringList ReportMail::ReportsSending() const {
-    QStringList sending;
-    for (int which : {1, 2})
-        if (busy(Sender(which)))
-            sending << m_sending[which - 1];
-    return sending;
-}
-
-QStringList ReportMail::ReportsWaiting() const {
-    QStringList waiting;
-    for (const ReportMailMessage& mail : m_waiting)
-        waiting << ReportMailOutbox::describe(mail);
-    return waiting;
-}
-
-void ReportMail::GiveUp(const QString& reason) {
-    m_poll.stop();
-    const QStringList given = ReportsSending() + ReportsWaiting();
-    m_waiting.clear();
-    for (frmSendMail* sender : {m_frmSendMail.get(), m_frmSendMail2.get()})
-        if (busy(sender))
-            sender->SendCancel();
-    for (const QString& report : given)
-        ReportMailOutbox::LogNotSent(report, reason);
-    settle();
-}
-
-void ReportMail::KeepUntilSent() {
-    m_kept = true;
-    setParent(QCoreApplication::instance());
-    settle();
-}
-
-void ReportMail::settle() {
-    if (m_kept && IsIdle())
-        deleteLater();
+    outbox->StopFor(this, QStringLiteral("the run ended"));
 }
 
 bool GetSchedulerEventSetting(const QString& commandLine, const std::function<void(const QString& nodeKey)>& tickNode) {

@@ -1,28 +1,21 @@
 #pragma once
 
-#include "vl/net/ReportMailMessage.h"
-#include "vl/net/ReportMailOutbox.h"
-
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 
-#include <deque>
 #include <functional>
-#include <memory>
 
 namespace vl {
 
 class clsProfile;
-class frmSendMail;
 
 // The report mail of the automatic submission window: each finished URL's report goes, as the body of
-// one mail, to the profile's recipients. Two senders may run side by side; a mail that comes while
-// both are busy waits for the first one to become idle. SentEmail only starts the work and returns at
-// once; the sessions run on in the socket events and each sender logs its own outcome. The window's
-// close does not stop them: KeepUntilSent hands the mail to the program, and the exit question names it.
-class ReportMail : public QObject, public ReportMailSenders {
+// one mail, to the profile's recipients. The mails go into the program's one report mail queue
+// (ReportMailOutbox), which keeps them on disk until the server takes them and outlives the window: its
+// close does not stop them, and the exit question names them. SentEmail only starts the work and returns at
+// once.
+class ReportMail : public QObject {
     Q_OBJECT
 public:
     explicit ReportMail(QObject* parent = nullptr);
@@ -34,36 +27,17 @@ public:
     // "frmSubmit_SentEmail error: " and the mail is dropped.
     void SentEmail(const QString& report, const clsProfile& profile);
 
-    // The two senders, created on first use; nullptr before.
-    frmSendMail* Sender(int which) const;
-    // Mails waiting for a free sender.
-    int WaitingCount() const { return int(m_waiting.size()); }
-    // Nothing is being sent and nothing waits.
+    // A mail was handed to the queue.
+    bool HasSent() const { return m_handed > 0; }
+    // This run's mails in the queue that are not being sent yet.
+    int WaitingCount() const;
+    // None of this run's mails is being sent or waits.
     bool IsIdle() const;
-    // The run ends without a window: running sessions are cancelled and waiting mails dropped (logged).
+    // The run ends without a window: this run's mails are stopped, kept on disk for the next start (logged).
     void Cancel();
-    // Its owner goes while mail is on its way or waits: the mail goes on, owned by the application, and
-    // this goes once all of it has ended.
-    void KeepUntilSent();
-
-    QStringList ReportsSending() const override;
-    QStringList ReportsWaiting() const override;
-    void GiveUp(const QString& reason) override;
 
 private:
-    static bool busy(const frmSendMail* sender);
-    // Hands waiting mails to idle senders, in order; keeps polling while mails wait.
-    void dispatch();
-    frmSendMail& makeSender(std::unique_ptr<frmSendMail>& sender);
-    // Kept past its owner: goes once nothing is left.
-    void settle();
-
-    std::unique_ptr<frmSendMail> m_frmSendMail;
-    std::unique_ptr<frmSendMail> m_frmSendMail2;
-    std::deque<ReportMailMessage> m_waiting;
-    QString m_sending[2]; // the report each sender has on its way, as the exit question names it
-    bool m_kept = false;
-    QTimer m_poll; // the senders announce nothing: their state is polled while mails wait
+    int m_handed = 0;
 };
 
 // How a scheduled run starts: whether the window is shown and which URL nodes get ticked.

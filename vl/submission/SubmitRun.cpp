@@ -103,8 +103,6 @@ SubmitRun::SubmitRun(QObject* parent)
 
 SubmitRun::~SubmitRun() {
     releaseSubmit();
-    if (!m_mail->IsIdle())
-        m_mail.release()->KeepUntilSent();
 }
 
 void SubmitRun::oneShot(QTimer& timer, int ms, const std::function<void()>& handler) {

@@ -160,7 +160,7 @@ private:
     SubmitCounters m_counters;
     std::unique_ptr<clsSubmit> m_oSumit;
     std::shared_ptr<clsProfile> m_oProfile;
-    // Mail still on its way when the run goes is handed over to go on (ReportMail::KeepUntilSent).
+    // Mail still on its way when the run goes goes on in the program's report mail queue.
     std::unique_ptr<ReportMail> m_mail;
     QTimer m_tmrNextURL;
     QTimer m_tmrNextWebSite;

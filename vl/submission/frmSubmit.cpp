@@ -112,9 +112,8 @@ frmSubmit::frmSubmit(QWidget* parent) : QWidget(parent, Qt::Window), m_run(std::
 frmSubmit::~frmSubmit() {
     m_run->disconnect(this);
     m_run->releaseSubmit();
-    for (int which : {1, 2})
-        if (m_run->Mail().Sender(which))
-            WriteErrorLog(QStringLiteral("frmSubmit_unload: unload frmSendMail"));
+    if (m_run->Mail().HasSent())
+        WriteErrorLog(QStringLiteral("frmSubmit_unload: unload frmSendMail"));
 }
 
 QTimer* frmSubmit::oneShot(const char* name, int ms, void (frmSubmit::*handler)()) {

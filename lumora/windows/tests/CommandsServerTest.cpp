@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <tuple>
 
 namespace lumora {
@@ -497,6 +498,58 @@ TEST_F(CommandsServerTest, ARefusalBoxNamesTheAddressAndWhereTheEmailIs) {
               "The server refused the address:\n\n       reject-me@example.org\n\nso the email \"Party\" "
               "wasn't sent. It stays in your Out folder.\n\nThe server said:\n\n       550 5.1.1 No "
               "such user here");
+}
+
+// The server holds its reply to the end of the message's data, so it has the whole email unacknowledged, and
+// the user leaves: by File > Exit, or by the tray's or a pop-up's Exit (one command), as by the close box, the
+// question comes first. No keeps the program and the send, which then ends once: one copy delivered, the
+// email sent.
+TEST_F(CommandsServerTest, EveryExitDuringAHeldEndOfDataAsksFirst) {
+    const QString hold = tempPath("hold");
+    const auto holdFor = [&] {
+        QFile file(hold);
+        return file.open(QIODevice::WriteOnly);
+    };
+    ASSERT_TRUE(holdFor());
+    ASSERT_TRUE(startSmtp({"--hold", hold}));
+    ASSERT_NO_FATAL_FAILURE(useLocalServers("secret"));
+    const std::int32_t id = storeWritten(kStateQueued, "Minutes", "As promised.", {"carol@example.org"});
+    start(false);
+    show(kOutFolder, id);
+    window->show();
+    const auto held = [&] { return int(readFile(hold + ".log").count('\n')); };
+    window->postCommand(CMD_SEND_RECEIVE, ORIGIN_SEND_ONLY);
+    ASSERT_TRUE(platform::waitUntil([&] { return held() == 1; }, 30000));
+
+    const struct {
+        const char* name;
+        std::function<void(MainWindow&)> exit;
+    } ways[] = {
+        {"File Exit",
+         [](MainWindow& w) {
+             QAction* item = w.findChild<QAction*>(QStringLiteral("menu%1").arg(CMD_EXIT));
+             ASSERT_NE(item, nullptr);
+             item->trigger();
+         }},
+        {"Exit command", [](MainWindow& w) { w.runCommand(CMD_EXIT); }},
+        {"close box", [](MainWindow& w) { w.close(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        platform::ui::DialogSeam::reset();
+        platform::ui::DialogSeam::queueButton(platform::vbNo);
+        way.exit(*window);
+        ASSERT_EQ(platform::ui::DialogSeam::shown().size(), 1);
+        EXPECT_EQ(platform::ui::DialogSeam::lastShown().text,
+                  "You are sending out emails. Are you sure you\nwant to quit Lumora Email?");
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_FALSE(window->client().smtpIdle());
+    }
+
+    QFile::remove(hold);
+    ASSERT_TRUE(platform::waitUntil([&] { return window->client().smtpIdle(); }, 30000));
+    EXPECT_EQ(delivered().size(), 1);
+    EXPECT_EQ(std::get<1>(outState(id)), kStateSent);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "vl/ranking/RankingReportMail.h"
 #include "vl/ranking/frmZevIdidide.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -223,9 +224,12 @@ TEST_F(MainWindowRankingMailTest, ExitRefusedTheQueuedReportGoesAfterTheFirst) {
     EXPECT_TRUE(window()->isVisible());
     const platform::ui::ShownDialog question = platform::ui::DialogSeam::lastShown();
     EXPECT_EQ(question.text, QStringLiteral("A report mail is being sent and 1 more is waiting:\n"
-                                            "\"Weekly ranking\" to owner@widgets.example\n"
+                                            "\"Weekly ranking\" to owner@widgets.example (may have been delivered)\n"
                                             "\"Weekly ranking\" to owner@widgets.example\n\n"
-                                            "Exit now and they will not be sent?"));
+                                            "Exit now and stop them? They are kept and offered again at the next "
+                                            "start."));
+    // Return keeps them going.
+    EXPECT_EQ(question.defaultButton, platform::vbNo);
     EXPECT_EQ(ReportMailOutbox::existing()->WaitingCount(), 1);
 
     QFile::remove(m_hold);
@@ -238,9 +242,10 @@ TEST_F(MainWindowRankingMailTest, ExitRefusedTheQueuedReportGoesAfterTheFirst) {
     EXPECT_FALSE(errorLog().contains(QStringLiteral("not sent")));
 }
 
-// Exit answered Yes, by the menu or by the close box: the question named both reports and said they would
-// not go; vl exits, and error.log names each report "not sent". The server took neither.
-TEST_F(MainWindowRankingMailTest, ExitAcceptedSaysEachReportNotSent) {
+// Exit answered Yes, by the menu or by the close box: the question named both reports; vl exits, and error.log
+// names the one whose data the server holds "may have been delivered" and the other "not sent", both kept for
+// the next start. The server took neither.
+TEST_F(MainWindowRankingMailTest, ExitAcceptedNamesEachReportStoppedAndKeepsIt) {
     const struct {
         const char* name;
         std::function<void(frmMain&)> exit;
@@ -253,6 +258,7 @@ TEST_F(MainWindowRankingMailTest, ExitAcceptedSaysEachReportNotSent) {
         QFile::remove(ErrorLogPath());
         QFile::remove(m_record);
         QFile::remove(m_hold + QStringLiteral(".log"));
+        QDir(ReportMailOutbox::StoreFolder()).removeRecursively();
         QFile hold(m_hold);
         ASSERT_TRUE(hold.open(QIODevice::WriteOnly));
         hold.close();
@@ -266,10 +272,20 @@ TEST_F(MainWindowRankingMailTest, ExitAcceptedSaysEachReportNotSent) {
         EXPECT_TRUE(platform::ui::DialogSeam::lastShown().text.startsWith(
             QStringLiteral("A report mail is being sent and 1 more is waiting:\n")));
         EXPECT_FALSE(ReportMailOutbox::existing()->isBusy());
-        const QString line = QStringLiteral(
-            "Report mail not sent: \"Weekly ranking\" to owner@widgets.example: the program exited before it went "
-            "out.\r\n");
-        EXPECT_EQ(errorLog().count(line), 2) << errorLog().toStdString();
+        // The server holds the whole first one: it may have been delivered; the second never went out. Both
+        // are kept for the next start.
+        EXPECT_EQ(errorLog().count(QStringLiteral(
+                      "Report mail may have been delivered: \"Weekly ranking\" to owner@widgets.example: the program "
+                      "exited while the server's answer was awaited; it is kept and offered again at the next "
+                      "start.\r\n")),
+                  1)
+            << errorLog().toStdString();
+        EXPECT_EQ(errorLog().count(QStringLiteral(
+                      "Report mail not sent: \"Weekly ranking\" to owner@widgets.example: the program exited before "
+                      "it went out; it is kept and offered again at the next start.\r\n")),
+                  1)
+            << errorLog().toStdString();
+        EXPECT_EQ(QDir(ReportMailOutbox::StoreFolder()).entryList({QStringLiteral("*.mail")}, QDir::Files).size(), 2);
 
         // The held connection ends without the message: released now, nothing more goes out.
         QFile::remove(m_hold);

@@ -8,10 +8,12 @@
 #include "vl/foundation/clsPreference.h"
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"
+#include "vl/net/ReportMailOutbox.h"
 #include "vl/net/frmSendMail.h"
 #include "vl/projects/EventFile.h"
 #include "vl/projects/clsProfile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -83,9 +85,15 @@ protected:
         m_profile.Subject = QStringLiteral("Submission report");
     }
     void TearDown() override {
+        delete ReportMailOutbox::existing();
         m_server.stop();
         CloseLogs();
         OrvelTest::TearDown();
+    }
+
+    static frmSendMail* sender() {
+        ReportMailOutbox* outbox = ReportMailOutbox::existing();
+        return outbox ? outbox->Sender() : nullptr;
     }
 
     QList<Message> messages(qsizetype count) const {
@@ -110,10 +118,9 @@ protected:
 TEST_F(MailReportTest, ReportReachesTheServerAsHtmlBody) {
     ReportMail mail;
     mail.SentEmail(kReport, m_profile);
-    ASSERT_TRUE(mail.Sender(1));
-    EXPECT_FALSE(mail.Sender(2));
+    ASSERT_TRUE(sender());
     ASSERT_TRUE(platform::waitUntil([&] { return mail.IsIdle(); }, 30000));
-    EXPECT_EQ(mail.Sender(1)->ErrorMsg(), QString());
+    EXPECT_EQ(sender()->ErrorMsg(), QString());
 
     const QList<Message> seen = messages(1);
     ASSERT_EQ(seen.size(), 1);
@@ -133,31 +140,30 @@ TEST_F(MailReportTest, ReportReachesTheServerAsHtmlBody) {
     EXPECT_TRUE(errorLog().startsWith(QStringLiteral("SendMail start...\r\n")));
 }
 
-// Two reports in transit use both senders side by side; a third waits for a free one instead of taking
-// over a busy session, and all three arrive whole.
-TEST_F(MailReportTest, ThirdMailWaitsForAFreeSender) {
+// Three reports go through the program's one queue: one on its way, two waiting, none taking over a busy
+// session; all three arrive whole, in order.
+TEST_F(MailReportTest, MailsGoOneAtATimeInOrder) {
     ReportMail mail;
     for (int i = 1; i <= 3; ++i) {
         m_profile.Subject = QStringLiteral("Report %1").arg(i);
         mail.SentEmail(kReport + QString::number(i), m_profile);
     }
-    ASSERT_TRUE(mail.Sender(1) && mail.Sender(2));
-    EXPECT_EQ(mail.Sender(1)->SendStatus(), 1);
-    EXPECT_EQ(mail.Sender(2)->SendStatus(), 1);
-    EXPECT_EQ(mail.WaitingCount(), 1);
+    ASSERT_TRUE(sender());
+    EXPECT_EQ(sender()->SendStatus(), 1);
+    EXPECT_EQ(mail.WaitingCount(), 2);
     ASSERT_TRUE(platform::waitUntil([&] { return mail.IsIdle(); }, 30000));
 
     const QList<Message> seen = messages(3);
     ASSERT_EQ(seen.size(), 3);
-    QSet<QString> bodies;
+    QStringList bodies;
     for (const Message& m : seen) {
         const QString body = m.content.mid(m.content.indexOf(QStringLiteral("\r\n\r\n")) + 4);
         bodies << body;
         const QString number = body.trimmed().right(1);
         EXPECT_TRUE(m.content.contains(QStringLiteral("Subject: Report ") + number + QStringLiteral("\r\n")));
     }
-    EXPECT_EQ(bodies, QSet<QString>({kReport + QStringLiteral("1\r\n"), kReport + QStringLiteral("2\r\n"),
-                                     kReport + QStringLiteral("3\r\n")}));
+    EXPECT_EQ(bodies, QStringList({kReport + QStringLiteral("1\r\n"), kReport + QStringLiteral("2\r\n"),
+                                   kReport + QStringLiteral("3\r\n")}));
 }
 
 // An empty report and a port that is no TCP port number send nothing and say why in the error log.
@@ -178,7 +184,8 @@ TEST_F(MailReportTest, EmptyReportOrBadPortSendsNothing) {
         g_oPreference().setSMTPPort(QString::fromLatin1(c.port));
         ReportMail mail;
         mail.SentEmail(QString::fromLatin1(c.report), m_profile);
-        EXPECT_FALSE(mail.Sender(1));
+        EXPECT_FALSE(mail.HasSent());
+        EXPECT_FALSE(sender());
         EXPECT_TRUE(mail.IsIdle());
         EXPECT_EQ(errorLog(),
                   QStringLiteral("SendMail start...\r\n") + QString::fromLatin1(c.logged) + QStringLiteral("\r\n"));
@@ -186,17 +193,18 @@ TEST_F(MailReportTest, EmptyReportOrBadPortSendsNothing) {
     EXPECT_TRUE(readMessages(m_recordPath).isEmpty());
 }
 
-// Closing the window cancels the running sessions and drops the waiting mail.
+// A run that ends without its window stops its running and waiting mails; they stay kept for the next start.
 TEST_F(MailReportTest, CancelStopsRunningAndWaitingMails) {
     ReportMail mail;
     for (int i = 0; i < 3; ++i)
         mail.SentEmail(kReport, m_profile);
-    ASSERT_EQ(mail.WaitingCount(), 1);
+    ASSERT_EQ(mail.WaitingCount(), 2);
     mail.Cancel();
     EXPECT_TRUE(mail.IsIdle());
-    EXPECT_EQ(mail.Sender(1)->ErrorMsg(), QStringLiteral("Cancel send email report by user."));
+    EXPECT_EQ(sender()->ErrorMsg(), QStringLiteral("Cancel send email report by user."));
     EXPECT_TRUE(errorLog().contains(
-        QStringLiteral("frmSubmit_SentEmail error: 1 report mail(s) not sent: the window closed.\r\n")));
+        QStringLiteral("frmSubmit_SentEmail error: 2 report mail(s) not sent: the window closed.\r\n")));
+    EXPECT_EQ(QDir(ReportMailOutbox::StoreFolder()).entryList({QStringLiteral("*.mail")}, QDir::Files).size(), 3);
 }
 
 class SchedulerEventReportTest : public orvel::test::OrvelTest {

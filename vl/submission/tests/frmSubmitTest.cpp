@@ -550,10 +550,11 @@ TEST_F(frmSubmitTest, EachFinishedURLsReportIsMailed) {
     EXPECT_FALSE(errorLog().contains("Send email report option did not check."));
 }
 
-// The report mail outlives the window. Three URLs' reports: two on their way, their server's reply to the
-// end of the data held, the third waiting for a sender. The window closes and goes; the mail goes on. Let
-// through, all three arrive; at File > Exit instead (the window closed or still open), the main window asks,
-// naming each, and error.log says each was not sent; the server takes none.
+// The report mail outlives the window. Three URLs' reports in the program's one queue: the first on its way,
+// its server's reply to the end of the data held, the other two waiting. The window closes and goes; the mail
+// goes on. Let through, all three arrive; at File > Exit instead (the window closed or still open), the main
+// window asks, naming each, and error.log says the first may have been delivered and the others were not
+// sent, all kept for the next start; the server takes none.
 TEST_F(frmSubmitTest, ReportMailOutlivesTheWindow) {
     startServer();
     const QString record = tempPath("smtp-held.jsonl");
@@ -589,6 +590,7 @@ TEST_F(frmSubmitTest, ReportMailOutlivesTheWindow) {
         SCOPED_TRACE(c.name);
         for (const QString& path : {record, hold + ".log", ErrorLogPath()})
             QFile::remove(path);
+        QDir(ReportMailOutbox::StoreFolder()).removeRecursively();
         CloseLogs();
         QFile held(hold);
         ASSERT_TRUE(held.open(QIODevice::WriteOnly));
@@ -597,8 +599,9 @@ TEST_F(frmSubmitTest, ReportMailOutlivesTheWindow) {
         openWindow();
         tick("WebSite/Shop/Bakery");
         ASSERT_TRUE(submit());
-        ASSERT_TRUE(platform::waitUntil([&] { return heldCount() == 2; }, 30000)) << errorLog().toStdString();
-        ASSERT_EQ(m_window->Mail().WaitingCount(), 1);
+        ASSERT_TRUE(
+            platform::waitUntil([&] { return heldCount() == 1 && m_window->Mail().WaitingCount() == 2; }, 30000))
+            << errorLog().toStdString();
 
         const auto closeWindow = [&] {
             // The window closes at once and goes, as its host deletes it.
@@ -637,8 +640,10 @@ TEST_F(frmSubmitTest, ReportMailOutlivesTheWindow) {
             EXPECT_FALSE(main.isVisible());
             EXPECT_EQ(DialogSeam::pendingAnswers(), 0);
             EXPECT_EQ(DialogSeam::lastShown().text,
-                      QStringLiteral("2 report mails are being sent and 1 more is waiting:\n") + report + u'\n' +
-                          report + u'\n' + report + QStringLiteral("\n\nExit now and they will not be sent?"));
+                      QStringLiteral("A report mail is being sent and 2 more are waiting:\n") + report +
+                          QStringLiteral(" (may have been delivered)\n") + report + u'\n' + report +
+                          QStringLiteral("\n\nExit now and stop them? They are kept and offered again at the next "
+                                         "start."));
         }
         ClearFormFactories();
         DialogSeam::reset();
@@ -646,14 +651,21 @@ TEST_F(frmSubmitTest, ReportMailOutlivesTheWindow) {
         EXPECT_FALSE(outbox->isBusy());
         if (c.then == Then::ExitWindowOpen)
             closeWindow();
-        EXPECT_EQ(errorLog().count(QStringLiteral("Report mail not sent: ") + report +
-                                   QStringLiteral(": the program exited before it went out.\r\n")),
-                  3)
+        EXPECT_EQ(errorLog().count(QStringLiteral("Report mail may have been delivered: ") + report +
+                                   QStringLiteral(": the program exited while the server's answer was awaited; it is "
+                                                  "kept and offered again at the next start.\r\n")),
+                  1)
             << errorLog().toStdString();
-        EXPECT_EQ(errorLog().count("not sent"), 3);
+        EXPECT_EQ(errorLog().count(QStringLiteral("Report mail not sent: ") + report +
+                                   QStringLiteral(": the program exited before it went out; it is kept and offered "
+                                                  "again at the next start.\r\n")),
+                  2)
+            << errorLog().toStdString();
+        EXPECT_EQ(errorLog().count("not sent"), 2);
+        EXPECT_EQ(QDir(ReportMailOutbox::StoreFolder()).entryList({QStringLiteral("*.mail")}, QDir::Files).size(), 3);
         // The held connections end without their messages: released now, nothing goes out.
         QFile::remove(hold);
-        ASSERT_TRUE(platform::waitUntil([&] { return connectionsEnded() == 2; }, 30000));
+        ASSERT_TRUE(platform::waitUntil([&] { return connectionsEnded() == 1; }, 30000));
         EXPECT_EQ(delivered(), 0);
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -1,6 +1,6 @@
 """SMTP server for the mail client's session tests.
 
-    smtp_server.py PORT RECORD_FILE USER PASSWORD [--tls CERT KEY] [--exclude MECHANISM ...]
+    smtp_server.py PORT RECORD_FILE USER PASSWORD [--tls CERT KEY] [--exclude MECHANISM ...] [--hold HOLD_FILE]
 
 Listens on 127.0.0.1:PORT and takes AUTH LOGIN and AUTH PLAIN for USER and PASSWORD. Without --tls they
 are offered on the plain connection; with --tls the server offers STARTTLS and AUTH only after it.
@@ -8,11 +8,17 @@ are offered on the plain connection; with --tls the server offers STARTTLS and A
 550. Each delivered message is appended to RECORD_FILE as one JSON line: the authenticated user, whether
 the connection was encrypted, the sender, the recipients and the content as received after DATA
 (Latin-1).
+
+With --hold, the reply to the end of each message's data is held while HOLD_FILE exists: the server appends
+a line "held" to HOLD_FILE.log when it starts holding one, and answers (and records the message) once the
+test removes HOLD_FILE.
 """
 
 import argparse
+import asyncio
 import json
 import logging
+import os
 import signal
 import ssl
 
@@ -26,6 +32,7 @@ parser.add_argument("user")
 parser.add_argument("password")
 parser.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"))
 parser.add_argument("--exclude", nargs="*", default=[])
+parser.add_argument("--hold")
 args = parser.parse_args()
 
 USER = args.user.encode("latin-1")
@@ -42,6 +49,11 @@ class Handler:
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
+        if args.hold and os.path.exists(args.hold):
+            with open(args.hold + ".log", "a", encoding="utf-8") as out:
+                out.write("held\n")
+            while os.path.exists(args.hold):
+                await asyncio.sleep(0.02)
         login = session.auth_data if session.authenticated else None
         entry = {
             "user": login.decode("latin-1") if isinstance(login, bytes) else None,
