@@ -22,6 +22,8 @@ public:
     // written back with the page's own text: what the reader cannot show is no reason to change it.
     QString AsWritten;
     QString ContentRead;
+    // How many tags of this name the page holds; this record is the first of them.
+    int Count = 1;
 };
 
 // The tags of a head in the order they are written, keyed by name without case; the first tag of a
