@@ -142,9 +142,9 @@ TEST_F(MetaTagDraftsTest, OnlyTheChangedValuesBytesChangeInPagesAsUsersWriteThem
                               "</head>\n<body><p>x</p></body></html>\n";
     const QByteArray western = "<html><head>\n<meta charset=\"windows-1252\">\n<title>Caf\xe9 \x80 5</title>\n"
                                "<meta name=\"keywords\" content=\"caf\xe9\">\n</head><body>\xe9</body></html>";
-    const QByteArray bom = "\xef\xbb\xbf<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n"
-                           "<title>Caf\xc3\xa9</title>\r\n</head>\r\n<body>\xc3\xa9</body>\r\n</html>\r\n";
-    const QByteArray noHead = "<html>\n<body>\n<p>x</p>\n</body>\n</html>\n";
+    const QByteArray bom = "\xef\xbb\xbf<html>\r\n<head>\r\n  <meta charset=\"utf-8\">\r\n"
+                           "  <Title>Caf\xc3\xa9</Title>\r\n</head>\r\n<body>\xc3\xa9</body>\r\n</html>\r\n";
+    const QByteArray noHead = "<HTML lang=\"de\">\n<BODY>\n<p>x</p>\n</BODY>\n</HTML>\n";
     const QByteArray twice = "<html>\n<head>\n  <title>Shop</title>\n"
                              "  <meta name=\"description\" content=\"English\" lang=\"en\">\n"
                              "  <meta name=\"description\" content=\"Deutsch\" lang=\"de\">\n"
@@ -184,11 +184,12 @@ TEST_F(MetaTagDraftsTest, OnlyTheChangedValuesBytesChangeInPagesAsUsersWriteThem
          "<title>&#1046;&#1091;&#1082; &#128030; Caf\xe9</title>"},
         {"windows-1252 keywords", western, "Keywords", QString::fromUtf8("\xe2\x82\xac, caf\xc3\xa9"), "\"caf\xe9\"",
          "\"\x80, caf\xe9\""},
-        {"UTF-8 with a mark", bom, "Title", cyrillic, "<title>Caf\xc3\xa9</title>",
-         "<title>" + cyrillic.toUtf8() + "</title>"},
+        {"UTF-8 with a mark", bom, "Title", cyrillic, "<Title>Caf\xc3\xa9</Title>",
+         "<Title>" + cyrillic.toUtf8() + "</Title>"},
         {"UTF-8 keywords added", bom, "Keywords", QString::fromUtf8("\xd0\x96"), "charset=\"utf-8\">\r\n",
          "charset=\"utf-8\">\r\n<META NAME=\"Keywords\" CONTENT=\"\xd0\x96\">\r\n"},
-        {"no head", noHead, "Title", "T", "<html>\n", "<html> <Head>\n<title>T</title>\n</Head>\n\n"},
+        {"no head", noHead, "Title", "T", "<HTML lang=\"de\">\n",
+         "<HTML lang=\"de\"> <Head>\n<title>T</title>\n</Head>\n\n"},
         {"first of two descriptions", twice, "Description", "Words", "\"English\"", "\"Words\""},
         {"first of two keywords taken away", twice, "Keywords", "", "  <meta name=\"keywords\" content=\"one\">\n", ""},
         {"title over lines", lines, "Title", "Mine", "\n\tMy\n\tSite\n</title>", "Mine</title>"},
