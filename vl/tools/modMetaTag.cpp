@@ -131,10 +131,6 @@ QString DecodeEntities(const QString& text) {
     return out;
 }
 
-QString ReadableText(const QString& pageText, PageCharset charset) {
-    return DecodeEntities(FromPageText(pageText, charset));
-}
-
 namespace {
 
 // The length of the entity reference ("&nbsp;", "&#233;", "&#xE9;") that starts at `i`, or 0.
@@ -289,7 +285,7 @@ bool isHttpEquivRecord(const clsMetaTag& tag) {
     return tag.Name.contains(QLatin1String("HTTP-EQUIV"), CI);
 }
 
-// True for a record still holding what was read from its page: it goes back as the page spelled it.
+// True for a record still holding what was read from its page: it is shown as the page spelled it.
 bool asRead(const clsMetaTag& tag) {
     return !tag.AsWritten.isEmpty() && tag.Content == tag.ContentRead;
 }

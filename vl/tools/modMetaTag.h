@@ -79,9 +79,9 @@ struct FieldValue {
 PageEdit EditPageHead(const QByteArray& page, const QList<FieldValue>& fields, bool reorder,
                       PageCharset charset = PageCharset::Western);
 
-// Readable text of a value read from a page (see above), the entity decoding alone (for text that is
-// readable already), and the escaped forms written.
-QString ReadableText(const QString& pageText, PageCharset charset = PageCharset::Western);
+// The decoding of the entities "&amp;", "&lt;", "&gt;", "&quot;", "&#39;" and "&apos;" (for text that is
+// readable already, read by other tools), and the escaped forms written. An entity reference in a typed
+// value ("&eacute;", "&#233;") goes in as it is.
 QString DecodeEntities(const QString& text);
 QString EscapeAttribute(const QString& value);
 QString EscapeText(const QString& value);
