@@ -145,27 +145,116 @@ const HeadAttribute* HeadElement::attribute(const QString& name) const {
     return nullptr;
 }
 
-PageHeadMap LocatePageHead(const QByteArray& page, PageCharset charset) {
-    PageHeadMap map;
-    const ParserInput input(page, charset);
-    const std::unique_ptr<GumboOutput, OutputDeleter> output(
-        gumbo_parse_with_options(&kGumboDefaultOptions, input.utf8().constData(), std::size_t(input.utf8().size())));
-    if (!output || !output->root || output->root->type != GUMBO_NODE_ELEMENT)
-        return map;
-    const GumboElement& html = output->root->v.element;
-    if (written(html.original_tag))
-        map.htmlTagEnd = input.range(html.original_tag).end;
-    for (unsigned i = 0; i < html.children.length; ++i) {
-        const auto* child = static_cast<const GumboNode*>(html.children.data[i]);
-        if (child->type != GUMBO_NODE_ELEMENT || child->v.element.tag != GUMBO_TAG_HEAD)
+namespace {
+
+// The attribute of the start tag put after a prefix of the page to learn whether the parser reads that
+// place as markup: a body tag read there gives the body this attribute.
+const QByteArray kProbeName = QByteArrayLiteral("data-head-end-probe");
+const QByteArray kProbe = "<body " + kProbeName + '>';
+// Probes tried before the whole page is parsed.
+constexpr int kMaxProbes = 64;
+
+class ParsedHead {
+public:
+    ParsedHead(const QByteArray& text, PageCharset charset) : m_input(text, charset) {
+        // The page's faults as HTML are of no use here, and each fault the parser keeps holds a copy of its
+        // open elements: a page ending in thousands of unclosed ones would take gigabytes. None is kept
+        // (the parse goes on all the same).
+        GumboOptions options = kGumboDefaultOptions;
+        options.max_errors = 0;
+        m_output.reset(
+            gumbo_parse_with_options(&options, m_input.utf8().constData(), std::size_t(m_input.utf8().size())));
+    }
+
+    const ParserInput& input() const { return m_input; }
+    const GumboElement* html() const {
+        if (!m_output || !m_output->root || m_output->root->type != GUMBO_NODE_ELEMENT)
+            return nullptr;
+        return &m_output->root->v.element;
+    }
+    const GumboElement* child(GumboTag tag) const {
+        const GumboElement* root = html();
+        for (unsigned i = 0; root && i < root->children.length; ++i) {
+            const auto* node = static_cast<const GumboNode*>(root->children.data[i]);
+            if (node->type == GUMBO_NODE_ELEMENT && node->v.element.tag == tag)
+                return &node->v.element;
+        }
+        return nullptr;
+    }
+    // True when the probe put at the end was read as a start tag: the prefix ends outside every comment,
+    // script, style, title, template and tag.
+    bool probeRead() const {
+        const GumboElement* body = child(GUMBO_TAG_BODY);
+        if (!body)
+            return false;
+        for (unsigned i = 0; i < body->attributes.length; ++i)
+            if (kProbeName == static_cast<const GumboAttribute*>(body->attributes.data[i])->name)
+                return true;
+        return false;
+    }
+
+private:
+    ParserInput m_input;
+    std::unique_ptr<GumboOutput, OutputDeleter> m_output;
+};
+
+bool isAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// The places where a start tag of an element that has no place in a head may begin ("<div", "<body"):
+// the head has ended by then if the place is markup at all. Only candidates: the parser decides.
+QList<qsizetype> headEndCandidates(const QByteArray& page) {
+    static const QList<QByteArray> kHeadNames{"html", "head",     "title",    "base",  "basefont", "bgsound", "link",
+                                              "meta", "noscript", "noframes", "style", "script",   "template"};
+    QList<qsizetype> out;
+    for (qsizetype i = page.indexOf('<'); i >= 0 && out.size() < kMaxProbes; i = page.indexOf('<', i + 1)) {
+        qsizetype j = i + 1;
+        if (j >= page.size() || !isAsciiLetter(page.at(j)))
             continue;
-        if (written(child->v.element.original_tag))
-            map.headTagEnd = input.range(child->v.element.original_tag).end;
-        for (unsigned j = 0; j < child->v.element.children.length; ++j)
-            collect(static_cast<const GumboNode*>(child->v.element.children.data[j]), input, map.elements);
-        break;
+        while (j < page.size() && (isAsciiLetter(page.at(j)) || (page.at(j) >= '0' && page.at(j) <= '9')))
+            ++j;
+        if (!kHeadNames.contains(page.mid(i + 1, j - i - 1).toLower()))
+            out.append(i);
+    }
+    return out;
+}
+
+PageHeadMap headOf(const ParsedHead& parsed) {
+    PageHeadMap map;
+    const GumboElement* html = parsed.html();
+    if (!html)
+        return map;
+    const ParserInput& input = parsed.input();
+    if (written(html->original_tag))
+        map.htmlTagEnd = input.range(html->original_tag).end;
+    if (const GumboElement* head = parsed.child(GUMBO_TAG_HEAD)) {
+        if (written(head->original_tag))
+            map.headTagEnd = input.range(head->original_tag).end;
+        for (unsigned i = 0; i < head->children.length; ++i)
+            collect(static_cast<const GumboNode*>(head->children.data[i]), input, map.elements);
     }
     return map;
+}
+
+} // namespace
+
+PageHeadMap LocatePageHead(const QByteArray& page, PageCharset charset) {
+    // Only the head is wanted: the parser is given the page up to where its body begins, for a body of
+    // thousands of unclosed elements costs the parser time and memory out of all proportion. Each
+    // candidate place is tried with a probe tag after it; the first place the parser reads the probe at
+    // is markup, and nothing after it belongs to the head. Without such a place, the whole page.
+    std::unique_ptr<ParsedHead> parsed;
+    for (const qsizetype at : headEndCandidates(page)) {
+        auto probed = std::make_unique<ParsedHead>(page.left(at) + kProbe, charset);
+        if (probed->probeRead()) {
+            parsed = std::move(probed);
+            break;
+        }
+    }
+    if (!parsed)
+        parsed = std::make_unique<ParsedHead>(page, charset);
+    return headOf(*parsed);
 }
 
 } // namespace vl

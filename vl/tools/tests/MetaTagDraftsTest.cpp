@@ -228,7 +228,8 @@ TEST_F(MetaTagDraftsTest, OnlyTheChangedValuesBytesChangeInPagesAsUsersWriteThem
 TEST_F(MetaTagDraftsTest, TheFieldsReadAreThoseABrowserSees) {
     const QByteArray page = "<html>\n<head>\n<!-- <title>Old draft</title> -->\n"
                             "<script>var s = \"</head><title>x</title>\";</script>\n"
-                            "<title>Real\n  title</title>\n<meta name=\"keywords\" content=\"a, &#1046;\">\n"
+                            "<meta name=\"author\" content=\"<b>Ann</b>\">\n<title>Real\n  title</title>\n<meta "
+                            "name=\"keywords\" content=\"a, &#1046;\">\n"
                             "<meta name=\"keywords\" content=\"b\">\n<![CDATA[ <meta name=description content=c> ]]>\n"
                             "</head>\n<body></body></html>\n";
     const MetaTagCollection tags = modMetaTag::ParseHeadMetaTags(PageText(page));
@@ -236,6 +237,23 @@ TEST_F(MetaTagDraftsTest, TheFieldsReadAreThoseABrowserSees) {
     EXPECT_EQ(tags.item("Keywords").Content, QString::fromUtf8("a, \xd0\x96"));
     EXPECT_EQ(tags.item("Keywords").Count, 2);
     EXPECT_FALSE(tags.contains("Description"));
+    EXPECT_EQ(tags.item("Author").Content, "<b>Ann</b>");
+}
+
+// Only the head is read: a body of thousands of unclosed elements to the page's end (which costs an HTML
+// parser time and memory out of all proportion) is never parsed, whatever markup-like text the head holds.
+TEST_F(MetaTagDraftsTest, ABodyOfDeeplyNestedElementsIsNotParsed) {
+    QByteArray body;
+    for (int i = 0; i < 30000; ++i)
+        body += "<div>";
+    const QByteArray page = "<html><head>\n<script>document.write('<div><p>x</p></div>');</script>\n"
+                            "<!-- <span> --><title>Deep</title>\n</head>\n<body>" +
+                            body + "x";
+    const QString path = writeFile("deep.html", page);
+    MetaTagDraft draft;
+    draft.title = QStringLiteral("Shallow");
+    EXPECT_EQ(MetaTagDrafts::WritePage(path, draft, false), "");
+    EXPECT_EQ(readFile(path), QByteArray(page).replace("<title>Deep</title>", "<title>Shallow</title>"));
 }
 
 // "Make sure above Meta Tags stay on the top of the page": title, keywords and description move to the
