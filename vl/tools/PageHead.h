@@ -46,7 +46,8 @@ struct PageHeadMap {
     qsizetype htmlTagEnd = -1;   // just past "<html ...>", when the page has one
 };
 
-// The head of a page's bytes in `charset`.
+// The head of a page's bytes in `charset`. The body is not parsed where the parser can tell where it
+// begins: only the page up to there.
 PageHeadMap LocatePageHead(const QByteArray& page, PageCharset charset);
 
 } // namespace vl
