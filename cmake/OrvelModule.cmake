@@ -93,8 +93,8 @@ endfunction()
 
 # Stops the configuration when `item`, linked by the widget-free `target`, is not widget-free itself: a
 # target with the property (checked in its turn), or from outside, Qt Core, Network or Test, OpenSSL,
-# zlib, GoogleTest or the dynamic loader. An outside package's imported target is seen only in the folder
-# that found it, so those are known by their names.
+# zlib, the HTML5 parser gumbo, GoogleTest or the dynamic loader. An outside package's imported target
+# is seen only in the folder that found it, so those are known by their names.
 function(_orvel_check_widget_free_link target item)
     if(item MATCHES "^::@")
         return() # CMake's marker of a link added from another folder
@@ -122,14 +122,14 @@ function(_orvel_check_widget_free_link target item)
             set(_imported TRUE)
         endif()
     endif()
-    if(_imported AND _name MATCHES "^(Qt6::(Core|Network|Test)|OpenSSL::.*|ZLIB::ZLIB|GTest::.*)$")
+    if(_imported AND _name MATCHES "^(Qt6::(Core|Network|Test)|OpenSSL::.*|ZLIB::ZLIB|GTest::.*|PkgConfig::GUMBO)$")
         return()
     endif()
     if(NOT TARGET ${item} AND CMAKE_DL_LIBS AND item STREQUAL CMAKE_DL_LIBS)
         return()
     endif()
     message(FATAL_ERROR "${target} is widget-free and cannot link ${item}: it links only Qt Core, Network and "
-        "Test, OpenSSL, zlib and targets with the property ORVEL_WIDGET_FREE (the cores of orvel_module)")
+        "Test, OpenSSL, zlib, the HTML5 parser gumbo and targets with the property ORVEL_WIDGET_FREE (the cores of orvel_module)")
 endfunction()
 
 # Stops the configuration when a source of the widget-free `target` includes a Qt Gui or Widgets header,

@@ -12,6 +12,26 @@ namespace {
 
 const QString kSection = QStringLiteral("frmMetatag");
 
+// The fields the user changed, in the editor's order: a text field typed, a list chosen.
+QList<modMetaTag::FieldValue> fieldValues(const MetaTagDraft& draft) {
+    QList<modMetaTag::FieldValue> fields;
+    const auto typed = [&fields](const char* name, const std::optional<QString>& value) {
+        if (value)
+            fields.append({QLatin1String(name), *value});
+    };
+    const auto chosen = [&fields](const char* name, const QString& value) {
+        if (!value.isEmpty())
+            fields.append({QLatin1String(name), value});
+    };
+    typed("Title", draft.title);
+    typed("Keywords", draft.keywords);
+    typed("Description", draft.description);
+    chosen("Robots", draft.robots);
+    typed("Author", draft.author);
+    chosen("charset", draft.charset);
+    return fields;
+}
+
 } // namespace
 
 QString MetaTagDrafts::exitQuestion() const {
@@ -69,15 +89,8 @@ QString MetaTagDrafts::WritePage(const QString& path, const MetaTagDraft& draft,
         const PageRead read = ReadPageFile(path);
         if (read.error != PageReadError::None)
             return ReadFailureText(text, read.error);
-        const QString pageText = PageText(read.bytes);
-        const QString head = pageText.isEmpty() ? QString() : modMetaTag::HeadSection(pageText);
-        MetaTagCollection tags;
-        if (!head.isEmpty())
-            tags = modMetaTag::ParseHeadMetaTags(head, read.charset);
-        apply(tags, draft);
-        if (reorder)
-            modMetaTag::ReorderMetaTagCol(tags);
-        const modMetaTag::PageEdit edit = modMetaTag::EditPageHead(pageText, tags, read.charset);
+        const modMetaTag::PageEdit edit =
+            modMetaTag::EditPageHead(read.bytes, fieldValues(draft), reorder, read.charset);
         QString error;
         switch (edit.outcome) {
         case modMetaTag::PageEditOutcome::Unchanged:
@@ -86,9 +99,9 @@ QString MetaTagDrafts::WritePage(const QString& path, const MetaTagDraft& draft,
         case modMetaTag::PageEditOutcome::NoHead:
             return text(QStringLiteral("Msg118"), QStringLiteral("the page has neither a <head> nor an <HTML> tag"));
         case modMetaTag::PageEditOutcome::UnclosedTitle:
-            return text(QStringLiteral("Msg119"), QStringLiteral("the title has no </title> and the head no </head>"));
+            return text(QStringLiteral("Msg119"), QStringLiteral("the title has no </title>"));
         case modMetaTag::PageEditOutcome::Changed:
-            if (WritePageFile(path, PageBytes(edit.text), &error))
+            if (WritePageFile(path, edit.bytes, &error))
                 return {};
             return text(QStringLiteral("Msg120"), QStringLiteral("the file cannot be written (%1)"), {error})
                 .replace(QLatin1String("%1"), error);

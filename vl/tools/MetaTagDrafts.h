@@ -16,9 +16,8 @@
 namespace vl {
 
 // What was typed for one page. A text field the user left as the page showed it is absent: the page's
-// own value is written back, read again from the page and whole, whatever a box could show of it. A list
-// without a choice is "" and keeps the page's value the same way (a value the list does not offer was
-// never shown, so it cannot have been changed).
+// own element stays byte for byte. A list without a choice is "" and keeps the page's value the same way
+// (a value the list does not offer was never shown, so it cannot have been changed).
 struct MetaTagDraft {
     std::optional<QString> title;
     std::optional<QString> keywords;
@@ -49,9 +48,10 @@ public:
 
     // The typed fields into a page's records; a field not typed keeps the record's content.
     static void apply(MetaTagCollection& tags, const MetaTagDraft& draft);
-    // Reads the page at `path` again, puts the typed fields into its head (on top when `reorder`) and
-    // writes it: "" when the page holds them now (or held them already), otherwise why it was not changed
-    // (a page that is missing, cannot be read or has no place for a head is left as it is).
+    // Reads the page at `path` again and writes into it the fields the user changed, each in place of its
+    // first element (EditPageHead; title, keywords and description on top when `reorder`): "" when the page
+    // holds them now (or held them already), otherwise why it was not changed (a page that is missing,
+    // cannot be read or has no place for a new tag is left as it is).
     static QString WritePage(const QString& path, const MetaTagDraft& draft, bool reorder);
 };
 

@@ -194,6 +194,21 @@ QString ToPageText(const QString& text, PageCharset charset) {
     return QString::fromLatin1(charset == PageCharset::Utf8 ? text.toUtf8() : platform::cp1252::encode(text));
 }
 
+QString ToPageMarkup(const QString& text, PageCharset charset) {
+    if (charset == PageCharset::Utf8 || platform::cp1252::canEncode(text))
+        return ToPageText(text, charset);
+    QString out;
+    out.reserve(text.size());
+    for (const char32_t c : QStringView(text).toUcs4()) {
+        const QChar single = c < 0x10000 ? QChar(char16_t(c)) : QChar();
+        if (c < 0x10000 && (single == u'?' || platform::cp1252::encodeChar(single) != '?'))
+            out += QChar::fromLatin1(platform::cp1252::encodeChar(single));
+        else
+            out += QStringLiteral("&#%1;").arg(quint32(c));
+    }
+    return out;
+}
+
 QString FromPageText(const QString& pageText, PageCharset charset) {
     const QByteArray bytes = pageText.toLatin1();
     return charset == PageCharset::Utf8 ? QString::fromUtf8(bytes) : platform::cp1252::decode(bytes);

@@ -56,6 +56,9 @@ QByteArray PageBytes(const QString& pageText);
 // it becomes "?"), and back.
 QString ToPageText(const QString& text, PageCharset charset = PageCharset::Western);
 QString FromPageText(const QString& pageText, PageCharset charset = PageCharset::Western);
+// Markup text in that form: a character the page's character set cannot hold goes in as a numeric
+// character reference ("&#1046;"), which reads back as that character.
+QString ToPageMarkup(const QString& text, PageCharset charset = PageCharset::Western);
 // A whole page as readable text (a UTF-8 byte-order mark dropped).
 QString DecodePage(const QByteArray& bytes, PageCharset charset);
 

@@ -18,10 +18,12 @@ public:
     QString Content;
     // For a record read from a page: its text as the page holds it, readable but with the entities,
     // quotes, blanks and line breaks that reading drops or decodes (a title's inner text, a META tag's
-    // CONTENT value), and the Content that reading gave. While Content is still that, the record is
-    // written back with the page's own text: what the reader cannot show is no reason to change it.
+    // CONTENT value), and the Content that reading gave. While Content is still that, the head's source
+    // shows the page's own text: what the reader cannot show is no reason to show it otherwise.
     QString AsWritten;
     QString ContentRead;
+    // How many tags of this name the page holds; this record is the first of them.
+    int Count = 1;
 };
 
 // The tags of a head in the order they are written, keyed by name without case; the first tag of a

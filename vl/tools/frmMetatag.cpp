@@ -911,14 +911,11 @@ void frmMetatag::openPage(ListItem* item, bool asked) {
     }
     setShownPage(path);
     cmdUpdate->setEnabled(true);
-    if (read.error == PageReadError::None) {
-        const QString text = PageText(read.bytes);
-        const QString head = text.isEmpty() ? QString() : modMetaTag::HeadSection(text);
-        if (!head.isEmpty()) {
-            m_bFilling = true;
-            ParseAndShow(head, read.charset);
-            m_bFilling = false;
-        }
+    if (read.error == PageReadError::None && !read.bytes.isEmpty()) {
+        m_bFilling = true;
+        ParseAndShow(PageText(read.bytes), read.charset);
+        m_bFilling = false;
+        sayRepeatedTags();
     }
     // What the boxes show of the page: a field left so is not the user's, and is written as the page holds it.
     takePageValues();
@@ -935,8 +932,26 @@ void frmMetatag::sayStatus(const QString& text) {
         main->setStatusText(text);
 }
 
-void frmMetatag::ParseAndShow(const QString& head, PageCharset charset) {
-    m_colMetaTag = modMetaTag::ParseHeadMetaTags(head, charset);
+void frmMetatag::sayRepeatedTags() {
+    if (!m_colMetaTag)
+        return;
+    QStringList repeated;
+    for (const QString& field : {QStringLiteral("Title"), QStringLiteral("Keywords"), QStringLiteral("Description"),
+                                 QStringLiteral("Author"), QStringLiteral("Robots"), QStringLiteral("charset")}) {
+        if (m_colMetaTag->contains(field) && m_colMetaTag->item(field).Count > 1)
+            repeated << QString::number(m_colMetaTag->item(field).Count) + u' ' + field + QStringLiteral(" tags");
+    }
+    if (repeated.isEmpty())
+        return;
+    const QString list = repeated.join(QStringLiteral(" and "));
+    sayStatus(message(QStringLiteral("Msg130"),
+                      QStringLiteral("The page holds ") + list +
+                          QStringLiteral(": the boxes show the first of each, and Update changes only that one."),
+                      {list}));
+}
+
+void frmMetatag::ParseAndShow(const QString& pageText, PageCharset charset) {
+    m_colMetaTag = modMetaTag::ParseHeadMetaTags(pageText, charset);
     m_pageTags = *m_colMetaTag;
     ShowMetaTags();
 }

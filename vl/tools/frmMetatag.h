@@ -166,7 +166,10 @@ private:
     void restoreDraft();
     void sayStatus(const QString& text);
 
-    void ParseAndShow(const QString& head, PageCharset charset = PageCharset::Western);
+    // The page's records (from its text, one character per byte) into the fields.
+    void ParseAndShow(const QString& pageText, PageCharset charset = PageCharset::Western);
+    // Names in the status line each field the page holds more than one tag of: the first one is edited.
+    void sayRepeatedTags();
     void ShowMetaTags();
     void ClearControls();
     void UpdateMetaTagCol();

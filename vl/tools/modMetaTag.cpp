@@ -1,8 +1,7 @@
 #include "vl/tools/modMetaTag.h"
 
-#include "platform/RuntimeError.h"
-#include "vl/foundation/clsConnect.h"
 #include "vl/tools/PageFile.h"
+#include "vl/tools/PageHead.h"
 
 #include <QList>
 #include <algorithm>
@@ -14,93 +13,90 @@ namespace {
 constexpr auto CI = Qt::CaseInsensitive;
 const QString kCrLf = QStringLiteral("\r\n");
 
-struct Range {
-    qsizetype begin;
-    qsizetype end; // past the last character
-};
-
-// The text with every script block ("<script" through "</script>", or to the end without one) made
-// blank, character for character, so that positions stay those of the text and no tag inside a
-// script is found.
-QString blankScripts(const QString& text) {
-    QString search = text;
-    qsizetype pos = 0;
-    while ((pos = search.indexOf(QLatin1String("<script"), pos, CI)) >= 0) {
-        const qsizetype close = search.indexOf(QLatin1String("</script>"), pos + 7, CI);
-        const qsizetype end = close < 0 ? search.size() : close + 9;
-        std::fill(search.begin() + pos, search.begin() + end, QChar(u'\0'));
-        pos = end;
-    }
-    return search;
-}
-
-// The text without its script blocks.
-QString withoutScripts(const QString& text) {
-    QString search = blankScripts(text);
-    search.remove(QChar(u'\0'));
-    return search;
-}
-
 bool isLineBlank(QChar c) {
     return c == u' ' || c == u'\t';
 }
 
-// Cuts sorted by their start, merged where only blanks lie between them; a cut that is all of its line
-// but blanks grows to the whole line and its line break, so that no empty line is left in its place.
-QList<Range> wholeLines(const QString& text, const QList<Range>& cuts) {
-    QList<Range> merged;
-    for (const Range& cut : cuts) {
-        if (!merged.isEmpty()) {
-            Range& last = merged.last();
-            if (cut.begin <= last.end) {
-                last.end = std::max(last.end, cut.end);
-                continue;
-            }
-            qsizetype between = last.end;
-            while (between < cut.begin && isLineBlank(text.at(between)))
-                ++between;
-            if (between == cut.begin) {
-                last.end = std::max(last.end, cut.end);
-                continue;
-            }
-        }
-        merged.append(cut);
-    }
-    for (Range& cut : merged) {
-        qsizetype begin = cut.begin;
-        while (begin > 0 && isLineBlank(text.at(begin - 1)))
-            --begin;
-        if (begin > 0 && text.at(begin - 1) != u'\n' && text.at(begin - 1) != u'\r')
-            continue;
-        qsizetype end = cut.end;
-        while (end < text.size() && isLineBlank(text.at(end)))
+// A cut of [begin, end) that is all of its line but blanks grows to the whole line and its line break, so
+// that no empty line is left in its place; otherwise it stays as it is.
+ByteRange wholeLine(const QString& text, ByteRange cut) {
+    qsizetype begin = cut.begin;
+    while (begin > 0 && isLineBlank(text.at(begin - 1)))
+        --begin;
+    if (begin > 0 && text.at(begin - 1) != u'\n' && text.at(begin - 1) != u'\r')
+        return cut;
+    qsizetype end = cut.end;
+    while (end < text.size() && isLineBlank(text.at(end)))
+        ++end;
+    if (end < text.size()) {
+        if (text.at(end) == u'\r') {
             ++end;
-        if (end < text.size()) {
-            if (text.at(end) == u'\r') {
+            if (end < text.size() && text.at(end) == u'\n')
                 ++end;
-                if (end < text.size() && text.at(end) == u'\n')
-                    ++end;
-            } else if (text.at(end) == u'\n') {
-                ++end;
-            } else {
-                continue; // something else stands on the line after the cut
-            }
+        } else if (text.at(end) == u'\n') {
+            ++end;
+        } else {
+            return cut; // something else stands on the line after the cut
         }
-        cut = {begin, end};
     }
-    return merged;
+    return {begin, end};
 }
 
-void addRecord(MetaTagCollection& tags, const QString& name, const QString& content,
-               const QString& asWritten = QString()) {
-    try {
-        clsMetaTag tag(name, content);
-        tag.AsWritten = asWritten;
-        tag.ContentRead = content;
-        tags.add(std::move(tag), name);
-    } catch (const platform::RuntimeError&) {
-        // A second tag of a name: the first one stays.
+QString withoutLineBreaks(QString text) {
+    text.remove(u'\r');
+    text.remove(u'\n');
+    return text;
+}
+
+// The editor's field an element holds: "Title" for the title, the NAME of a META tag; "" for others.
+QString fieldOf(const HeadElement& element) {
+    if (element.kind == HeadElement::Kind::Title)
+        return QStringLiteral("Title");
+    if (element.kind != HeadElement::Kind::Meta)
+        return {};
+    const HeadAttribute* name = element.attribute(QStringLiteral("name"));
+    return name ? name->value : QString();
+}
+
+// An element's value as the editor shows it: the title's text without line breaks and outer blanks, a
+// META tag's CONTENT without line breaks.
+QString valueOf(const HeadElement& element) {
+    if (element.kind == HeadElement::Kind::Title)
+        return withoutLineBreaks(element.text).trimmed();
+    const HeadAttribute* content = element.attribute(QStringLiteral("content"));
+    return content ? withoutLineBreaks(content->value) : QString();
+}
+
+bool isCharsetDeclaration(const HeadElement& element) {
+    if (element.kind != HeadElement::Kind::Meta || !fieldOf(element).isEmpty())
+        return false;
+    if (element.attribute(QStringLiteral("charset")))
+        return true;
+    const HeadAttribute* equiv = element.attribute(QStringLiteral("http-equiv"));
+    return equiv && equiv->value.trimmed().compare(QLatin1String("content-type"), CI) == 0;
+}
+
+// The first element of the page that holds `field` (the title only for "Title", a META tag otherwise).
+const HeadElement* elementOf(const PageHeadMap& map, const QString& field) {
+    const bool title = field.compare(QLatin1String("Title"), CI) == 0;
+    for (const HeadElement& element : map.elements) {
+        if ((element.kind == HeadElement::Kind::Title) != title)
+            continue;
+        if (title || fieldOf(element).compare(field, CI) == 0)
+            return &element;
     }
+    return nullptr;
+}
+
+// The raw text of an attribute value without its quotes.
+QString unquoted(const QString& pageText, const HeadAttribute& attribute) {
+    QString raw = pageText.mid(attribute.rawValue.begin, attribute.rawValue.end - attribute.rawValue.begin);
+    if (attribute.quote != 0) {
+        raw.remove(0, 1);
+        if (raw.endsWith(QChar::fromLatin1(attribute.quote)))
+            raw.chop(1);
+    }
+    return raw;
 }
 
 } // namespace
@@ -133,10 +129,6 @@ QString DecodeEntities(const QString& text) {
             out.append(text.at(i++));
     }
     return out;
-}
-
-QString ReadableText(const QString& pageText, PageCharset charset) {
-    return DecodeEntities(FromPageText(pageText, charset));
 }
 
 namespace {
@@ -202,119 +194,50 @@ QString EscapeAttribute(const QString& value) {
     return out;
 }
 
-namespace {
-
-// The value of an attribute as the tag spells it, line breaks included.
-std::optional<QString> attributeAsWritten(QStringView tag, QLatin1String name) {
-    const qsizetype n = tag.size();
-    const auto blank = [&](qsizetype i) { return tag.at(i).isSpace(); };
-    qsizetype i = tag.startsWith(u'<') ? 1 : 0;
-    while (i < n && !blank(i) && tag.at(i) != u'/') // the element's name
-        ++i;
-    while (i < n) {
-        while (i < n && (blank(i) || tag.at(i) == u'/'))
-            ++i;
-        const qsizetype nameStart = i;
-        while (i < n && !blank(i) && tag.at(i) != u'=' && tag.at(i) != u'/')
-            ++i;
-        if (i == nameStart) { // a stray "="
-            ++i;
-            continue;
-        }
-        const QStringView attribute = tag.mid(nameStart, i - nameStart);
-        qsizetype j = i;
-        while (j < n && blank(j))
-            ++j;
-        QString value;
-        if (j < n && tag.at(j) == u'=') {
-            ++j;
-            while (j < n && blank(j))
-                ++j;
-            if (j < n && (tag.at(j) == u'"' || tag.at(j) == u'\'')) {
-                const qsizetype close = tag.indexOf(tag.at(j), j + 1);
-                const qsizetype end = close < 0 ? n : close;
-                value = tag.mid(j + 1, end - j - 1).toString();
-                i = close < 0 ? n : close + 1;
-            } else {
-                qsizetype k = j;
-                while (k < n && !blank(k))
-                    ++k;
-                value = tag.mid(j, k - j).toString();
-                i = k;
-            }
-        }
-        if (attribute.compare(name, CI) == 0)
-            return value;
-    }
-    return std::nullopt;
-}
-
-} // namespace
-
-std::optional<QString> AttributeValue(QStringView tag, QLatin1String name) {
-    std::optional<QString> value = attributeAsWritten(tag, name);
-    if (value) {
-        value->remove(u'\r');
-        value->remove(u'\n');
-    }
-    return value;
-}
-
-bool IsReadMetaTag(const QString& tagText) {
-    return !AttributeValue(tagText, QLatin1String("name")).value_or(QString()).isEmpty() ||
-           AttributeValue(tagText, QLatin1String("http-equiv")).has_value();
-}
-
-bool IsCharsetDeclaration(const QString& tagText) {
-    QStringView tag(tagText);
-    if (tag.endsWith(u'>'))
-        tag.chop(1);
-    if (!AttributeValue(tag, QLatin1String("name")).value_or(QString()).isEmpty())
-        return false;
-    return AttributeValue(tag, QLatin1String("charset")).has_value() ||
-           AttributeValue(tag, QLatin1String("http-equiv"))
-                   .value_or(QString())
-                   .trimmed()
-                   .compare(QLatin1String("content-type"), CI) == 0;
-}
-
-MetaTagCollection ParseHeadMetaTags(const QString& head, PageCharset charset) {
-    const clsConnect connect;
-    const QString text = withoutScripts(head);
+MetaTagCollection ParseHeadMetaTags(const QString& pageText, PageCharset charset) {
+    const PageHeadMap map = LocatePageHead(PageBytes(pageText), charset);
     MetaTagCollection tags;
-    const qsizetype titleAt = text.indexOf(QLatin1String("<title>"), 0, CI);
-    if (titleAt >= 0) {
-        const QString title = ReadableText(
-            connect.GetRankingElement(text, QStringLiteral("<title>"), QStringLiteral("</title>")), charset);
+    const auto add = [&tags](const QString& name, const QString& content, const QString& asWritten) {
+        if (tags.contains(name)) {
+            ++tags.item(name).Count; // a second tag of a name: the first one is the record
+            return;
+        }
+        clsMetaTag tag(name, content);
+        tag.AsWritten = asWritten;
+        tag.ContentRead = content;
+        tags.add(std::move(tag), name);
+    };
+    // The title first: a META tag named "Title" is no title.
+    for (const HeadElement& element : map.elements) {
+        if (element.kind != HeadElement::Kind::Title)
+            continue;
+        const QString title = valueOf(element);
+        if (title.isEmpty())
+            continue;
         // The page's own text only for a closed title: an unclosed one is written closed.
-        const qsizetype titleClose = text.indexOf(QLatin1String("</title>"), titleAt + 7, CI);
         const QString asWritten =
-            titleClose < 0 ? QString() : FromPageText(text.mid(titleAt + 7, titleClose - titleAt - 7), charset);
-        if (!title.isEmpty())
-            addRecord(tags, QStringLiteral("Title"), title, asWritten);
+            element.hasEndTag
+                ? FromPageText(pageText.mid(element.inner.begin, element.inner.end - element.inner.begin), charset)
+                : QString();
+        add(QStringLiteral("Title"), title, asWritten);
     }
     int httpEquiv = 0;
-    qsizetype pos = 0;
-    while (true) {
-        const qsizetype meta = text.indexOf(QLatin1String("<META"), pos, CI);
-        if (meta < 0)
-            break;
-        const qsizetype close = text.indexOf(u'>', meta);
-        const QString tag = (close < 0 ? text.mid(meta) : text.mid(meta, close - meta)).trimmed();
-        const QString name = AttributeValue(tag, QLatin1String("name")).value_or(QString());
+    for (const HeadElement& element : map.elements) {
+        if (element.kind != HeadElement::Kind::Meta)
+            continue;
+        const QString name = fieldOf(element);
         if (!name.isEmpty()) {
-            const QString content = attributeAsWritten(tag, QLatin1String("content")).value_or(QString());
-            QString read = content;
-            read.remove(u'\r');
-            read.remove(u'\n');
-            addRecord(tags, ReadableText(name, charset), ReadableText(read, charset), FromPageText(content, charset));
-        } else if (AttributeValue(tag, QLatin1String("http-equiv"))) {
-            addRecord(tags, QStringLiteral("HTTP-EQUIV") + QString::number(httpEquiv++),
-                      FromPageText(tag + u'>', charset));
+            if (name.compare(QLatin1String("Title"), CI) == 0 && tags.contains(name))
+                continue;
+            const HeadAttribute* content = element.attribute(QStringLiteral("content"));
+            add(name, valueOf(element),
+                content && content->rawValue.isValid() ? FromPageText(unquoted(pageText, *content), charset)
+                                                       : QString());
+        } else if (element.attribute(QStringLiteral("http-equiv"))) {
+            const ByteRange tag = element.startTag;
+            add(QStringLiteral("HTTP-EQUIV") + QString::number(httpEquiv++),
+                FromPageText(pageText.mid(tag.begin, tag.end - tag.begin), charset), QString());
         }
-        if (close < 0)
-            break;
-        pos = close + 1;
     }
     return tags;
 }
@@ -362,7 +285,7 @@ bool isHttpEquivRecord(const clsMetaTag& tag) {
     return tag.Name.contains(QLatin1String("HTTP-EQUIV"), CI);
 }
 
-// True for a record still holding what was read from its page: it goes back as the page spelled it.
+// True for a record still holding what was read from its page: it is shown as the page spelled it.
 bool asRead(const clsMetaTag& tag) {
     return !tag.AsWritten.isEmpty() && tag.Content == tag.ContentRead;
 }
@@ -377,14 +300,11 @@ QString quotedAsWritten(const QString& value) {
     return u'"' + QString(value).replace(u'"', QLatin1String("&quot;")) + u'"';
 }
 
-// The head text; `withoutCharset` leaves out the records that declare a character set, for a page that
-// keeps a declaration of its own.
-QString headLines(const MetaTagCollection& tags, const QString& lineEnd, bool withoutCharset) {
+// The head text, one line per record with content.
+QString headLines(const MetaTagCollection& tags, const QString& lineEnd) {
     QString out;
     for (const clsMetaTag& tag : tags) {
         if (tag.Content.isEmpty())
-            continue;
-        if (withoutCharset && isHttpEquivRecord(tag) && IsCharsetDeclaration(tag.Content))
             continue;
         if (isHttpEquivRecord(tag))
             out += tag.Content;
@@ -399,95 +319,10 @@ QString headLines(const MetaTagCollection& tags, const QString& lineEnd, bool wi
     return out;
 }
 
-// A head without its title element and read META tags. A charset declaration is never cut: browsers
-// look for it near the top, so it keeps its place. `afterCharset` is where the first one ends when it
-// stands before everything that was cut (-1 otherwise); `declaresCharset` tells whether there is one.
-struct StrippedHead {
-    QString kept;
-    qsizetype afterCharset = -1;
-    bool declaresCharset = false;
-};
-
-std::optional<StrippedHead> stripHead(const QString& head) {
-    const QString search = blankScripts(head);
-    QList<Range> cuts;
-    const qsizetype title = search.indexOf(QLatin1String("<title>"), 0, CI);
-    if (title >= 0) {
-        const qsizetype close = search.indexOf(QLatin1String("</title>"), title + 7, CI);
-        if (close >= 0) {
-            cuts.append({title, close + 8});
-        } else {
-            // Never past the head's end: without "</head>" the rest of the page would go.
-            if (!search.endsWith(QLatin1String("</head>"), CI))
-                return std::nullopt;
-            cuts.append({title, search.size() - 7});
-        }
-    }
-    Range charset{-1, -1};
-    qsizetype pos = 0;
-    while (true) {
-        const qsizetype meta = search.indexOf(QLatin1String("<META"), pos, CI);
-        if (meta < 0)
-            break;
-        const qsizetype close = search.indexOf(u'>', meta);
-        if (close < 0)
-            break; // a tag without its end stays: cutting it would take the rest of the head
-        const QString tag = search.mid(meta, close - meta);
-        if (tag.indexOf(u'<', 1) >= 0) {
-            // Another tag begins before this one ends ("</head>", say): cutting to its ">" would take
-            // that tag too, so the broken one stays.
-            pos = meta + 5;
-            continue;
-        }
-        const QString tagText = tag.trimmed();
-        if (IsCharsetDeclaration(tagText)) {
-            if (charset.begin < 0)
-                charset = {meta, close + 1};
-        } else if (IsReadMetaTag(tagText)) {
-            cuts.append({meta, close + 1});
-        }
-        pos = close + 1;
-    }
-    std::sort(cuts.begin(), cuts.end(), [](const Range& a, const Range& b) { return a.begin < b.begin; });
-    StrippedHead stripped;
-    stripped.declaresCharset = charset.begin >= 0;
-    // Nothing before it is cut, so it ends at the same place in the kept text.
-    if (stripped.declaresCharset && (cuts.isEmpty() || charset.end <= cuts.first().begin))
-        stripped.afterCharset = charset.end;
-    cuts = wholeLines(head, cuts);
-    QString& kept = stripped.kept;
-    kept.reserve(head.size());
-    qsizetype at = 0;
-    for (const Range& cut : cuts) {
-        if (cut.end <= at)
-            continue; // inside a cut already made (a META tag within an unclosed title)
-        if (cut.begin > at)
-            kept += QStringView(head).mid(at, cut.begin - at);
-        at = cut.end;
-    }
-    kept += QStringView(head).mid(at);
-    return stripped;
-}
-
 } // namespace
 
 QString HeadText(const MetaTagCollection& tags, const QString& lineEnd) {
-    return headLines(tags, lineEnd, false);
-}
-
-std::optional<QString> StripHeadMetaTags(const QString& head) {
-    std::optional<StrippedHead> stripped = stripHead(head);
-    if (!stripped)
-        return std::nullopt;
-    return std::move(stripped->kept);
-}
-
-QString HeadSection(const QString& pageText) {
-    const qsizetype start = pageText.indexOf(QLatin1String("<head>"), 0, CI);
-    if (start < 0)
-        return {};
-    const qsizetype close = pageText.indexOf(QLatin1String("</head>"), start + 6, CI);
-    return close < 0 ? pageText.mid(start) : pageText.mid(start, close + 7 - start);
+    return headLines(tags, lineEnd);
 }
 
 QString PageLineEnd(const QString& pageText) {
@@ -500,85 +335,216 @@ QString PageLineEnd(const QString& pageText) {
 
 namespace {
 
-// The records with content, as they would be written.
-QList<clsMetaTag> writtenRecords(const MetaTagCollection& tags) {
-    QList<clsMetaTag> out;
-    for (const clsMetaTag& tag : tags)
-        if (!tag.Content.isEmpty())
-            out.append(tag);
-    return out;
+struct Splice {
+    qsizetype begin;
+    qsizetype end;
+    QString with;
+};
+
+const QStringList kFieldOrder{QStringLiteral("Title"),  QStringLiteral("Keywords"), QStringLiteral("Description"),
+                              QStringLiteral("Robots"), QStringLiteral("Author"),   QStringLiteral("charset")};
+const QStringList kTopFields{QStringLiteral("Title"), QStringLiteral("Keywords"), QStringLiteral("Description")};
+
+bool isTitle(const QString& field) {
+    return field.compare(QLatin1String("Title"), CI) == 0;
 }
 
-bool sameRecords(const QList<clsMetaTag>& a, const QList<clsMetaTag>& b) {
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        if (a[i].Name.compare(b[i].Name, CI) != 0 || a[i].Content != b[i].Content)
-            return false;
-    return true;
+// A CONTENT value in the page's bytes, quoted as the page quoted the one it replaces.
+QString contentValue(const QString& value, char quote, PageCharset charset) {
+    if (quote == '\'') {
+        QString escaped = EscapeText(value);
+        escaped.replace(u'>', QLatin1String("&gt;"));
+        escaped.replace(u'\'', QLatin1String("&#39;"));
+        return u'\'' + ToPageMarkup(escaped, charset) + u'\'';
+    }
+    if (quote == 0 && !value.isEmpty()) {
+        // Left unquoted while nothing in it would end or break an unquoted value.
+        static const QString kBreaking = QStringLiteral(" \t\r\n\f\"'=<>`");
+        if (std::none_of(value.begin(), value.end(), [](QChar c) { return kBreaking.contains(c); }))
+            return ToPageMarkup(EscapeText(value), charset);
+    }
+    return u'"' + ToPageMarkup(EscapeAttribute(value), charset) + u'"';
+}
+
+// An element the page lacks, in the editor's own form.
+QString newElement(const QString& field, const QString& value, PageCharset charset) {
+    if (isTitle(field))
+        return QStringLiteral("<title>") + ToPageMarkup(EscapeText(value), charset) + QStringLiteral("</title>");
+    return QStringLiteral("<META NAME=\"") + ToPageMarkup(EscapeAttribute(field), charset) +
+           QStringLiteral("\" CONTENT=") + contentValue(value, '"', charset) + u'>';
+}
+
+// The element's text with its value made `value`; every other byte of it stays.
+QString changedElement(const QString& pageText, const HeadElement& element, const QString& value, PageCharset charset) {
+    const ByteRange whole = element.whole;
+    QString text = pageText.mid(whole.begin, whole.end - whole.begin);
+    if (element.kind == HeadElement::Kind::Title) {
+        text.replace(element.inner.begin - whole.begin, element.inner.end - element.inner.begin,
+                     ToPageMarkup(EscapeText(value), charset));
+        return text;
+    }
+    const HeadAttribute* content = element.attribute(QStringLiteral("content"));
+    if (content && content->rawValue.isValid()) {
+        text.replace(content->rawValue.begin - whole.begin, content->rawValue.end - content->rawValue.begin,
+                     contentValue(value, content->quote, charset));
+        return text;
+    }
+    // No value to replace: one goes after the tag's last attribute, spelled in the case of its NAME.
+    qsizetype after = 0;
+    for (const HeadAttribute& attribute : element.attributes)
+        after = std::max(after, attribute.whole.end);
+    const HeadAttribute* name = element.attribute(QStringLiteral("name"));
+    const QString nameAsWritten = pageText.mid(name->whole.begin, 4);
+    const QString word =
+        nameAsWritten == nameAsWritten.toUpper() ? QStringLiteral("CONTENT") : QStringLiteral("content");
+    const qsizetype at = after - whole.begin;
+    if (content) // written without "=": the value follows the name
+        text.insert(at, u'=' + contentValue(value, '"', charset));
+    else
+        text.insert(at, u' ' + word + u'=' + contentValue(value, '"', charset));
+    return text;
+}
+
+// Where new elements go: after a charset declaration that stands before every element of the editor's
+// fields (browsers look for it in the first 1,024 bytes, so nothing may push it down), else right
+// after the head tag; -1 without a head tag.
+qsizetype insertionPoint(const PageHeadMap& map) {
+    if (map.headTagEnd < 0)
+        return -1;
+    for (const HeadElement& element : map.elements) {
+        if (isCharsetDeclaration(element))
+            return element.whole.end;
+        if (!fieldOf(element).isEmpty())
+            break;
+    }
+    return map.headTagEnd;
+}
+
+// True when, with `added` fields put at `at`, the title, keywords and description that the page will
+// hold stand first from there, in that order.
+bool onTop(const PageHeadMap& map, qsizetype at, const QStringList& added, const QStringList& removed) {
+    QStringList order;
+    for (const QString& field : kTopFields)
+        if (added.contains(field))
+            order << field;
+    for (const HeadElement& element : map.elements) {
+        if (element.whole.begin < at)
+            continue;
+        const QString field = fieldOf(element);
+        const auto top = std::find_if(kTopFields.begin(), kTopFields.end(),
+                                      [&field](const QString& name) { return name.compare(field, CI) == 0; });
+        // Only the first element of a field is the field's; a later one is any other tag.
+        const bool holdsField =
+            top != kTopFields.end() && elementOf(map, *top) == &element && !removed.contains(*top, CI);
+        order << (holdsField ? *top : QString());
+    }
+    QStringList wanted;
+    for (const QString& field : kTopFields)
+        if (order.contains(field))
+            wanted << field;
+    return order.mid(0, wanted.size()) == wanted;
 }
 
 } // namespace
 
-PageEdit EditPageHead(const QString& pageText, const MetaTagCollection& tags, PageCharset charset) {
+PageEdit EditPageHead(const QByteArray& page, const QList<FieldValue>& fields, bool reorder, PageCharset charset) {
     PageEdit edit;
-    const QString lineEnd = PageLineEnd(pageText);
-    const QList<clsMetaTag> records = writtenRecords(tags);
-    const qsizetype start = pageText.indexOf(QLatin1String("<head>"), 0, CI);
-    if (start >= 0) {
-        const qsizetype close = pageText.indexOf(QLatin1String("</head>"), start + 6, CI);
-        const qsizetype end = close < 0 ? pageText.size() : close + 7;
-        const QString head = pageText.mid(start, end - start);
-        // Nothing to change: the page keeps its bytes, its own spelling of the tags included.
-        if (sameRecords(writtenRecords(ParseHeadMetaTags(head, charset)), records)) {
-            edit.text = pageText;
-            return edit;
+    const PageHeadMap map = LocatePageHead(page, charset);
+    const QString text = PageText(page);
+    const QString lineEnd = PageLineEnd(text);
+    const qsizetype at = insertionPoint(map);
+
+    // What each field comes to: unchanged, changed in place, removed or added.
+    QHash<QString, QString> wanted; // by field, for those the caller gives
+    for (const FieldValue& field : fields)
+        wanted.insert(field.name.toLower(), field.value);
+    QStringList added;
+    QStringList removed;
+    for (const QString& field : kFieldOrder) {
+        const auto found = wanted.constFind(field.toLower());
+        if (found == wanted.constEnd())
+            continue;
+        const HeadElement* element = elementOf(map, field);
+        if (!element && !found->isEmpty())
+            added << field;
+        else if (element && found->isEmpty() && !valueOf(*element).isEmpty())
+            removed << field;
+    }
+    const bool move = reorder && !onTop(map, at, added, removed);
+
+    QList<Splice> splices;
+    QHash<QString, QString> top; // the text of each element going to the top, by field
+    for (const QString& field : kFieldOrder) {
+        const auto found = wanted.constFind(field.toLower());
+        const HeadElement* element = elementOf(map, field);
+        const bool moved = move && element && kTopFields.contains(field) && !removed.contains(field);
+        if (!element) {
+            if (added.contains(field))
+                top.insert(field, newElement(field, *found, charset));
+            continue;
         }
-        const std::optional<StrippedHead> stripped = stripHead(head);
-        if (!stripped) {
+        const bool changed = found != wanted.constEnd() && *found != valueOf(*element);
+        if (!changed && !moved)
+            continue;
+        if (element->kind == HeadElement::Kind::Title && !element->hasEndTag) {
+            // Its text runs to the end of the page: nothing can be put in its place safely.
             edit.outcome = PageEditOutcome::UnclosedTitle;
             return edit;
         }
-        const QString lines = ToPageText(headLines(tags, lineEnd, stripped->declaresCharset), charset);
-        // The new lines follow the head tag, or a charset declaration that stood before the edited tags,
-        // on the next line: after its own line break when it has one, else after one of the page's.
-        const qsizetype at = stripped->afterCharset >= 0 ? stripped->afterCharset : 6;
-        QString rest = stripped->kept.mid(at);
-        QString lineBreakBefore = lineEnd;
-        for (const QLatin1String lineBreak : {QLatin1String("\r\n"), QLatin1String("\n"), QLatin1String("\r")}) {
-            if (rest.startsWith(lineBreak)) {
-                lineBreakBefore = lineBreak;
-                rest.remove(0, lineBreak.size());
-                break;
-            }
+        if (removed.contains(field)) {
+            const ByteRange cut = wholeLine(text, element->whole);
+            splices.append({cut.begin, cut.end, QString()});
+            continue;
         }
-        edit.text = pageText.left(start) + stripped->kept.left(at) + lineBreakBefore + lines + rest + pageText.mid(end);
-    } else {
-        // A head tag with attributes is not the head this editor writes into; adding a second head
-        // after "<HTML>" would leave the page with two.
-        qsizetype other = 0;
-        while ((other = pageText.indexOf(QLatin1String("<head"), other, CI)) >= 0) {
-            const qsizetype next = other + 5;
-            if (next < pageText.size() && (pageText.at(next).isSpace() || pageText.at(next) == u'/')) {
-                edit.outcome = PageEditOutcome::NoHead;
-                return edit;
-            }
-            other = next;
+        const QString elementText = changed ? changedElement(text, *element, *found, charset)
+                                            : text.mid(element->whole.begin, element->whole.end - element->whole.begin);
+        if (moved) {
+            const ByteRange cut = wholeLine(text, element->whole);
+            splices.append({cut.begin, cut.end, QString()});
+            top.insert(field, elementText);
+        } else {
+            splices.append({element->whole.begin, element->whole.end, elementText});
         }
-        const qsizetype html = pageText.indexOf(QLatin1String("<HTML>"), 0, CI);
-        if (html < 0) {
+    }
+
+    QStringList lines;
+    for (const QString& field : kFieldOrder)
+        if (top.contains(field))
+            lines << top.value(field);
+    if (!lines.isEmpty()) {
+        const QString block = lines.join(lineEnd) + lineEnd;
+        if (at >= 0) {
+            // The new lines begin on the line after the head tag (or the declaration): after its own line
+            // break when it has one, else after one of the page's.
+            QString lineBreak;
+            for (const QLatin1String end : {QLatin1String("\r\n"), QLatin1String("\n"), QLatin1String("\r")}) {
+                if (QStringView(text).mid(at).startsWith(end)) {
+                    lineBreak = end;
+                    break;
+                }
+            }
+            if (lineBreak.isEmpty())
+                splices.append({at, at, lineEnd + block});
+            else
+                splices.append({at, at + lineBreak.size(), lineBreak + block});
+        } else if (map.htmlTagEnd >= 0) {
+            splices.append({map.htmlTagEnd, map.htmlTagEnd,
+                            QStringLiteral(" <Head>") + lineEnd + block + QStringLiteral("</Head>") + lineEnd});
+        } else {
             edit.outcome = PageEditOutcome::NoHead;
             return edit;
         }
-        if (records.isEmpty()) {
-            edit.text = pageText;
-            return edit;
-        }
-        const QString lines = ToPageText(HeadText(tags, lineEnd), charset);
-        edit.text = pageText.left(html + 6) + QStringLiteral(" <Head>") + lineEnd + lines + QStringLiteral("</Head>") +
-                    lineEnd + pageText.mid(html + 6);
     }
-    edit.outcome = edit.text == pageText ? PageEditOutcome::Unchanged : PageEditOutcome::Changed;
+
+    // From the end of the page back, so that each splice's place is still the page's; a cut and an
+    // insertion at one place: the cut first, so that the insertion stands before what follows it.
+    std::sort(splices.begin(), splices.end(),
+              [](const Splice& a, const Splice& b) { return a.begin != b.begin ? a.begin > b.begin : a.end > b.end; });
+    QString result = text;
+    for (const Splice& splice : splices)
+        result.replace(splice.begin, splice.end - splice.begin, splice.with);
+    edit.outcome = result == text ? PageEditOutcome::Unchanged : PageEditOutcome::Changed;
+    edit.bytes = PageBytes(result);
     return edit;
 }
 

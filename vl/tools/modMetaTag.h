@@ -3,20 +3,18 @@
 #include "vl/tools/PageFile.h"
 #include "vl/tools/clsMetaTag.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
-#include <QStringView>
-#include <optional>
 
-// Reading the title and META tags of a page head into records, and writing records back into pages.
+// Reading the title and META tags of a page head into records, and writing the editor's fields into pages.
 //
-// Page texts here hold a page's bytes one character per byte (PageText, PageFile.h), so that whatever
-// an edit does not touch stays byte for byte. Record names and contents are readable text: read from a
-// page they are decoded from the page's character set and from the entities "&amp;", "&lt;", "&gt;",
-// "&quot;", "&#39;" and "&apos;"; written into a head they are escaped again ("&", "<" and, in
-// attribute values, ">" and the double quote) and encoded in that page's character set, but for a record
-// whose content is still what was read: it goes back as the page spelled it (clsMetaTag). Every search
-// ignores case and runs once through the text. Attributes are read as attributes: "name" inside another
-// attribute's value ("og:site_name", "My name is Bob") is no NAME attribute.
+// Page texts here hold a page's bytes one character per byte (PageText, PageFile.h). The head is found
+// by an HTML5 parser (PageHead.h). Record names and contents are readable text: decoded from the page's
+// character set and its character references. A field written into a page changes only that field's
+// element, and of it only the value's bytes where the page has one: escaped ("&", "<" and, in attribute
+// values, ">" and the quote around it), in the page's character set, and a character that set cannot hold
+// as a numeric character reference. Every other byte of the page stays.
 namespace vl::modMetaTag {
 
 // What the editor's six fields hold.
@@ -29,24 +27,11 @@ struct MetaTagFields {
     QString charset;
 };
 
-// The records of a head: "Title" from its title element, one per META tag with a NAME attribute and one
-// per META tag that has an HTTP-EQUIV attribute but no name ("HTTP-EQUIV0", "HTTP-EQUIV1", ... holding
-// the tag as written). Script blocks are passed over. The first tag of a name wins. Tags with neither
-// (property, itemprop, charset) are not read.
-MetaTagCollection ParseHeadMetaTags(const QString& head, PageCharset charset = PageCharset::Western);
-
-// True for a META tag's text (from "<META" to before its ">") that ParseHeadMetaTags reads: one with a
-// NAME attribute that has a value, or with an HTTP-EQUIV attribute. The writer removes only these, so
-// tags the editor never showed stay where they are.
-bool IsReadMetaTag(const QString& tagText);
-
-// True for a META tag's text (with or without its ">") that declares the page's character set: one with a
-// CHARSET attribute, or an HTTP-EQUIV of "Content-Type", and no NAME.
-bool IsCharsetDeclaration(const QString& tagText);
-
-// The value of the attribute `name` (without case) in a tag's text, quotes removed and line breaks
-// dropped; "" for an attribute without a value; nullopt when the tag has no such attribute.
-std::optional<QString> AttributeValue(QStringView tagText, QLatin1String name);
+// The records of a page's head: "Title" from its title element, one per META tag with a NAME attribute
+// and one per META tag that has an HTTP-EQUIV attribute but no name ("HTTP-EQUIV0", "HTTP-EQUIV1", ...
+// holding the tag as written). The first tag of a name is its record, whose Count tells how many the page
+// holds. Tags with neither (property, itemprop, charset) are not read.
+MetaTagCollection ParseHeadMetaTags(const QString& pageText, PageCharset charset = PageCharset::Western);
 
 // Sets the content of the record under `name`, or puts a new record at the front.
 void SetMetaTagValue(MetaTagCollection& tags, const QString& name, const QString& value);
@@ -59,47 +44,44 @@ void UpdateMetaTagCol(MetaTagCollection& tags, const MetaTagFields& fields);
 void ReorderMetaTagCol(MetaTagCollection& tags);
 
 // One line, ending in `lineEnd`, per record with content, in the set's order: HTTP-EQUIV records as
-// stored, the title element, and a META NAME tag for every other record.
+// stored, the title element, and a META NAME tag for every other record. What the editor shows as the
+// head's source.
 QString HeadText(const MetaTagCollection& tags, const QString& lineEnd = QStringLiteral("\r\n"));
-
-// The head without its title element and the META tags that IsReadMetaTag reads; scripts, charset
-// declarations and everything else stay in place. A tag that stands alone on its line takes its line with it, line
-// break included, so that repeated edits leave no blank lines behind. A title without "</title>" is cut up to the
-// head's "</head>"; when the head has no "</head>" either, there is nothing safe to cut to and the result is empty
-// (nullopt).
-std::optional<QString> StripHeadMetaTags(const QString& head);
 
 // The line break a page uses: that of its first line (CR LF, LF or CR); CR LF for a page of one line.
 QString PageLineEnd(const QString& pageText);
 
-// The page's head section: from "<head>" (that exact tag) through the first "</head>" after it, or to
-// the end of the text without one; "" without "<head>".
-QString HeadSection(const QString& pageText);
-
-// What writing a head text into a page came to.
+// What writing fields into a page came to.
 enum class PageEditOutcome {
-    Changed,       // `text` is the new page
-    Unchanged,     // the page already holds exactly this head
-    NoHead,        // neither "<head>" nor "<HTML>" (or only a head tag with attributes): left alone
-    UnclosedTitle, // a title without "</title>" in a head without "</head>": left alone
+    Changed,       // `bytes` is the new page
+    Unchanged,     // the page holds these values already
+    NoHead,        // a field to add, and neither a head tag nor an html tag to put it after: left alone
+    UnclosedTitle, // the title to change has no "</title>": left alone
 };
 struct PageEdit {
     PageEditOutcome outcome = PageEditOutcome::Unchanged;
-    QString text;
+    QByteArray bytes;
 };
 
-// Writes the head text of `tags` into a page in `charset`: in place of the title and META tags of its
-// head, right after "<head>"; or, without a head, in a new head right after "<HTML>". The lines end as
-// the page's own do. A charset declaration of the page keeps its place (browsers look for it in the
-// first 1,024 bytes): when it stands before the edited tags the new lines follow it, and a declaring
-// HTTP-EQUIV record is not written beside it. Nothing else of the page changes; when the page's head already holds
-// these records with these contents, in this order, the page stays as it is (Unchanged).
-PageEdit EditPageHead(const QString& pageText, const MetaTagCollection& tags,
+// One of the editor's fields: "Title", "Keywords", "Description", "Robots", "Author" or "charset" (the
+// editor's META NAME="charset"), and the value the page is to hold; "" takes its element away.
+struct FieldValue {
+    QString name;
+    QString value;
+};
+
+// Writes `fields` into a page in `charset`. The first element of a field whose value differs is changed
+// in place; a second one of its name stays as it is. A field the page lacks is added on its own line after
+// the head tag (after a charset declaration that stands before the editor's tags), in the order Title,
+// Keywords, Description, Robots, Author, charset; without a head tag in a new head after the html tag.
+// With `reorder`, title, keywords and description are moved to that place unless they stand there in
+// that order already. A removed or moved element takes its line along when it stands alone on it.
+PageEdit EditPageHead(const QByteArray& page, const QList<FieldValue>& fields, bool reorder,
                       PageCharset charset = PageCharset::Western);
 
-// Readable text of a value read from a page (see above), the entity decoding alone (for text that is
-// readable already), and the escaped forms written.
-QString ReadableText(const QString& pageText, PageCharset charset = PageCharset::Western);
+// The decoding of the entities "&amp;", "&lt;", "&gt;", "&quot;", "&#39;" and "&apos;" (for text that is
+// readable already, read by other tools), and the escaped forms written. An entity reference in a typed
+// value ("&eacute;", "&#233;") goes in as it is.
 QString DecodeEntities(const QString& text);
 QString EscapeAttribute(const QString& value);
 QString EscapeText(const QString& value);

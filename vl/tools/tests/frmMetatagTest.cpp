@@ -314,6 +314,31 @@ TEST_F(frmMetatagTest, AUtf8PageIsEditedInUtf8) {
                          "</head>\n<body>\xc3\xa9</body>\n</html>\n"));
 }
 
+// A page with two tags of a name: the window says that it shows and updates the first, and Update leaves
+// the second where it is, as it is.
+TEST_F(frmMetatagTest, OfTwoTagsOfANameTheFirstIsEditedAndSaidSo) {
+    writeFile("site/two.html", "<html>\r\n<head>\r\n<title>Shop</title>\r\n"
+                               "<meta name=\"description\" content=\"English\" lang=\"en\">\r\n"
+                               "<meta name=\"description\" content=\"Deutsch\" lang=\"de\">\r\n"
+                               "</head>\r\n<body></body>\r\n</html>\r\n");
+    open(m_site);
+    m_host->statusTexts.clear();
+    openPage("two.html");
+    EXPECT_EQ(m_window->txtDescription->toPlainText(), "English");
+    ASSERT_FALSE(m_host->statusTexts.isEmpty());
+    EXPECT_EQ(m_host->statusTexts.last(), "The page holds 2 Description tags: the boxes show the first of each, and "
+                                          "Update changes only that one.");
+    m_window->txtDescription->setPlainText("Words");
+    DialogSeam::queueButton(vbOK);
+    m_window->cmdUpdate->click();
+    EXPECT_EQ(DialogSeam::lastShown().text, "Update Completed.");
+    EXPECT_EQ(readFile(m_site + "/two.html"),
+              QByteArray("<html>\r\n<head>\r\n<title>Shop</title>\r\n"
+                         "<meta name=\"description\" content=\"Words\" lang=\"en\">\r\n"
+                         "<meta name=\"description\" content=\"Deutsch\" lang=\"de\">\r\n"
+                         "</head>\r\n<body></body>\r\n</html>\r\n"));
+}
+
 TEST_F(frmMetatagTest, PagesThatCannotBeWrittenAreReportedAndNotCounted) {
     writeFile("site/binary.html", QByteArray("<html>\0\0", 8));
     writeFile("site/sjis.html", "<html><head><meta charset=\"shift_jis\"><title>x</title></head></html>");
@@ -332,7 +357,7 @@ TEST_F(frmMetatagTest, PagesThatCannotBeWrittenAreReportedAndNotCounted) {
         {"big.html", "the file is larger than 16 MB", false},
         {"binary.html", "the file is not a text file", false},
         {"fragment.html", "the page has neither a <head> nor an <HTML> tag", true},
-        {"open-title.html", "the title has no </title> and the head no </head>", true},
+        {"open-title.html", "the title has no </title>", true},
         {"sjis.html", "the page's character set is neither Western (ISO-8859-1) nor UTF-8", false},
     };
     open(m_site);
@@ -414,7 +439,7 @@ TEST_F(frmMetatagTest, AFileThatIsNotAWebPageIsAskedFor) {
     DialogSeam::queueButton(vbYes);
     DialogSeam::queueButton(vbOK);
     m_window->cmdUpdate->click();
-    EXPECT_EQ(readFile(m_site + "/notes.txt"), QByteArray("<html><head>\r\n<title>Asked</title>\r\n</head></html>"));
+    EXPECT_EQ(readFile(m_site + "/notes.txt"), QByteArray("<html><head><title>Asked</title></head></html>"));
 }
 
 TEST_F(frmMetatagTest, ImportFromALocalPageFillsTheThreeFields) {
@@ -563,13 +588,13 @@ TEST_F(frmMetatagTest, EmptyFieldsAskBeforeUpdating) {
     EXPECT_EQ(DialogSeam::lastShown().text,
               "The title, keywords and description are empty. Are you sure you want to update?");
     EXPECT_EQ(readFile(m_site + "/unquoted.html"), fixtureBytes("unquoted.html"));
-    // Yes: the emptied title and description go; the page's other tags stay.
+    // Yes: the emptied title and description go with their lines; the page's other tags stay as written.
     DialogSeam::queueButton(vbYes);
     DialogSeam::queueButton(vbOK);
     m_window->cmdUpdate->click();
     EXPECT_EQ(readFile(m_site + "/unquoted.html"),
-              QByteArray("<html>\n<head>\n<META NAME=\"Robots\" CONTENT=\"noindex\">\n<META NAME=\"author\" "
-                         "CONTENT=\"Ann\">\n</head>\n<body>unquoted</body>\n</html>\n"));
+              QByteArray("<html>\n<head>\n<meta name=Robots content=noindex><meta name=author content=Ann>\n</head>\n"
+                         "<body>unquoted</body>\n</html>\n"));
 }
 
 // Two pages without a title: what is typed for one stays with it while the other is shown, and Update

@@ -38,7 +38,7 @@ TEST(modMetaTag, ReadsTitleNamesAndHttpEquivAndSkipsScriptsAndOtherTags) {
                          "<meta charset=\"utf-8\"><META NAME=description CONTENT=plain words>"
                          "<meta name=\"Title\" content=\"ignored\"><meta http-equiv=\"expires\" content=\"0\"></head>";
     EXPECT_EQ(names(ParseHeadMetaTags(head)),
-              QStringList({"Title=Blue Widgets & more", "Keywords=a, b",
+              QStringList({"Title='Blue' \"Widgets\" & more", "Keywords=a, b",
                            "HTTP-EQUIV0=<meta http-equiv=\"refresh\" content=\"30\">", "description=plain",
                            "HTTP-EQUIV1=<meta http-equiv=\"expires\" content=\"0\">"}));
 }
@@ -54,31 +54,28 @@ TEST(modMetaTag, NameAndHttpEquivAreAttributesNotTextInValues) {
                          "<meta http-equiv content=bare></head>";
     EXPECT_EQ(names(ParseHeadMetaTags(head)), QStringList({"x=a name here", "content-language=en", "y=v w",
                                                            "HTTP-EQUIV0=<meta http-equiv content=bare>"}));
-    for (const char* tag : {"<meta property=\"og:site_name\" content=\"Example Shop\"",
-                            "<meta itemprop=\"name\" content=\"Item\"", "<meta data-name=z content=no",
-                            "<meta property=\"x\" content=\"see http-equiv\"", "<meta name=\"\" content=\"x\""})
-        EXPECT_FALSE(IsReadMetaTag(QString::fromLatin1(tag))) << tag;
     const struct {
         const char* tag;
-        const char* attribute;
-        std::optional<QString> value;
+        const char* record;
     } cases[] = {
-        {"<meta name=\"a\" content=\"b\"", "NAME", "a"},
-        {"<meta content=\"name=q\" name = 'it''s'", "name", "it"},
-        {"<meta name=\"two\r\nlines\" content=c", "name", "twolines"},
-        {"<meta content=\"open", "content", "open"},
-        {"<meta http-equiv content", "http-equiv", ""},
-        {"<meta/name=x/>", "name", "x/>"},
-        {"<meta name_x=1", "name", std::nullopt},
-        {"<metaname=1", "name", std::nullopt},
+        {"<meta name=\"a\" content=\"b\">", "a=b"},
+        {"<meta content=\"name=q\" name = 'it''s'>", "it=name=q"},
+        {"<meta name=\"two\r\nlines\" content=c>", "two\nlines=c"},
+        {"<meta NAME=x content=\"one\r\ntwo\">", "x=onetwo"},
+        {"<meta/name=x/>", "x/="},
+        {"<meta name=\"a\" name=\"b\" content=c>", "a=c"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(AttributeValue(QString::fromLatin1(c.tag), QLatin1String(c.attribute)), c.value) << c.tag;
+        EXPECT_EQ(names(ParseHeadMetaTags(QStringLiteral("<head>") + c.tag + "</head>")), QStringList{c.record})
+            << c.tag;
+    for (const char* tag : {"<meta name_x=1>", "<metaname=1>", "<meta property=\"og:site_name\" content=\"x\">"})
+        EXPECT_TRUE(ParseHeadMetaTags(QStringLiteral("<head>") + tag + "</head>").isEmpty()) << tag;
 }
 
-TEST(modMetaTag, AMetaWithoutItsEndTakesTheRestAndEndsTheScan) {
+// As a browser reads it: a tag cut short by the end of the page is no tag.
+TEST(modMetaTag, AMetaWithoutItsEndIsNoTag) {
     EXPECT_EQ(names(ParseHeadMetaTags("<head><meta name=\"a\" content=\"1\"><meta name=b content=2")),
-              QStringList({"a=1", "b=2"}));
+              QStringList({"a=1"}));
 }
 
 TEST(modMetaTag, ValuesReadDecodeTheCodePageAndTheEntities) {
@@ -127,7 +124,7 @@ TEST(modMetaTag, WrittenValuesAreEscapedAndHttpEquivStaysAsRead) {
                               "<meta http-equiv=a>\r\n");
     // What is written reads back as it was typed.
     const auto back = ParseHeadMetaTags("<head>" + HeadText(tags) + "</head>");
-    EXPECT_EQ(back.item("Title").Content, "A & B <C> D"); // quotes never survive a title read
+    EXPECT_EQ(back.item("Title").Content, "A & B <C> \"D\"");
     EXPECT_EQ(back.item(2).Content, "say \"hi\" & <go>");
 }
 
@@ -152,148 +149,136 @@ TEST(modMetaTag, EntityReferencesTheReaderLeavesGoBackAsTheyWere) {
                                               "<META NAME=\"c\" CONTENT=\"say&quot;it's&quot;\">\r\n");
 }
 
-TEST(modMetaTag, StripKeepsScriptsAndTagsTheEditorDoesNotRead) {
-    const QString head = "<head>\r\n<title>t</title><meta name=a content=1>"
-                         "<script><title>s</title><meta name=b></script>"
-                         "<meta property=\"og:x\" content=\"y\"><meta charset=\"utf-8\"><meta http-equiv=x></head>";
-    EXPECT_EQ(StripHeadMetaTags(head), "<head>\r\n<script><title>s</title><meta name=b></script>"
-                                       "<meta property=\"og:x\" content=\"y\"><meta charset=\"utf-8\"></head>");
-}
-
-TEST(modMetaTag, AnUnclosedTitleIsCutAtTheHeadsEndAtMost) {
-    EXPECT_EQ(StripHeadMetaTags("<head><title>open <meta name=a content=b>\r\n</head>"), "<head></head>");
-    EXPECT_EQ(StripHeadMetaTags("<head><title>open and no end of head"), std::nullopt);
-    // A META tag cut short stays rather than taking the rest of the head with it.
-    EXPECT_EQ(StripHeadMetaTags("<head><meta name=a content=b</head>"), "<head><meta name=a content=b</head>");
-    EXPECT_EQ(StripHeadMetaTags("<head><meta name=c content=d><meta name=a content=b"), "<head><meta name=a content=b");
+PageEdit edited(const QString& page, const QList<FieldValue>& fields, bool reorder = false,
+                PageCharset charset = PageCharset::Western) {
+    return EditPageHead(PageBytes(page), fields, reorder, charset);
 }
 
 TEST(modMetaTag, EditPageHeadCases) {
-    const MetaTagCollection title = tagsOf({{"Title", "N"}});
+    const QList<FieldValue> title{{"Title", "N"}};
     const struct {
         const char* page;
+        QList<FieldValue> fields;
         PageEditOutcome outcome;
         const char* result;
     } cases[] = {
-        {"<html><HEAD><title>old</title></HEAD><body>b</body></html>", PageEditOutcome::Changed,
-         "<html><HEAD>\r\n<title>N</title>\r\n</HEAD><body>b</body></html>"},
-        {"<HTML><BODY>x</BODY></HTML>", PageEditOutcome::Changed,
+        {"<html><HEAD><title>old</title></HEAD><body>b</body></html>", title, PageEditOutcome::Changed,
+         "<html><HEAD><title>N</title></HEAD><body>b</body></html>"},
+        {"<HTML><BODY>x</BODY></HTML>", title, PageEditOutcome::Changed,
          "<HTML> <Head>\r\n<title>N</title>\r\n</Head>\r\n<BODY>x</BODY></HTML>"},
-        {"<HTML>\n<BODY>x</BODY></HTML>", PageEditOutcome::Changed,
+        {"<HTML>\n<BODY>x</BODY></HTML>", title, PageEditOutcome::Changed,
          "<HTML> <Head>\n<title>N</title>\n</Head>\n\n<BODY>x</BODY></HTML>"},
-        {"<p>fragment</p>", PageEditOutcome::NoHead, ""},
-        {"<html><head profile=\"x\"><title>a</title></head></html>", PageEditOutcome::NoHead, ""},
-        {"<html><header>x</header><head><title>a</title></head></html>", PageEditOutcome::Changed,
-         "<html><header>x</header><head>\r\n<title>N</title>\r\n</head></html>"},
-        {"<html><head><title>unclosed<body>text</body></html>", PageEditOutcome::UnclosedTitle, ""},
-        {"<html><head><title>unclosed</head><body>text</body></html>", PageEditOutcome::Changed,
-         "<html><head>\r\n<title>N</title>\r\n</head><body>text</body></html>"},
-        // The head holds these records already: the page keeps its own spelling.
-        {"<html><head><TITLE> N </TITLE><meta property=\"og:title\" content=\"P\"></head></html>",
+        {"<p>fragment</p>", title, PageEditOutcome::NoHead, ""},
+        {"<html><head profile=\"x\"><title>a</title></head></html>", title, PageEditOutcome::Changed,
+         "<html><head profile=\"x\"><title>N</title></head></html>"},
+        {"<html><head profile=\"x\"></head></html>", title, PageEditOutcome::Changed,
+         "<html><head profile=\"x\">\r\n<title>N</title>\r\n</head></html>"},
+        // An unclosed title runs to the end of the page: nothing is put in its place.
+        {"<html><head><title>unclosed<body>text</body></html>", title, PageEditOutcome::UnclosedTitle, ""},
+        {"<html><head><title>unclosed</head><body>text</body></html>", title, PageEditOutcome::UnclosedTitle, ""},
+        // The page holds these values already: it keeps its own spelling.
+        {"<html><head><TITLE> N </TITLE><meta property=\"og:title\" content=\"P\"></head></html>", title,
          PageEditOutcome::Unchanged, ""},
-        {"<html><head>\r\n<title>N</title>\r\n<meta name=\"robots\" content=\"noindex\">\r\n</head></html>",
-         PageEditOutcome::Changed, "<html><head>\r\n<title>N</title>\r\n</head></html>"},
+        {"<html><head><title>N</title></head></html>", {{"Robots", ""}}, PageEditOutcome::Unchanged, ""},
+        // A value taken away takes its tag, and its line when it stands alone on it.
+        {"<html><head>\r\n<title>N</title>\r\n  <meta name=\"robots\" content=\"noindex\">\r\n</head></html>",
+         {{"Robots", ""}},
+         PageEditOutcome::Changed,
+         "<html><head>\r\n<title>N</title>\r\n</head></html>"},
+        {"<html><head><title>N</title><meta name=\"robots\" content=\"noindex\"></head></html>",
+         {{"Robots", ""}},
+         PageEditOutcome::Changed,
+         "<html><head><title>N</title></head></html>"},
+        // A META tag without a value gets one after its last attribute.
+        {"<head><META NAME=author></head>",
+         {{"Author", "A"}},
+         PageEditOutcome::Changed,
+         "<head><META NAME=author CONTENT=\"A\"></head>"},
+        {"<head><meta name=\"author\" lang=en /></head>",
+         {{"Author", "A b"}},
+         PageEditOutcome::Changed,
+         "<head><meta name=\"author\" lang=en content=\"A b\" /></head>"},
+        {"<head><meta name=author content></head>",
+         {{"Author", "A"}},
+         PageEditOutcome::Changed,
+         "<head><meta name=author content=\"A\"></head>"},
+        // A META tag named "title" is not the title.
+        {"<head><meta name=\"title\" content=\"M\"></head>", title, PageEditOutcome::Changed,
+         "<head>\r\n<title>N</title>\r\n<meta name=\"title\" content=\"M\"></head>"},
     };
     for (const auto& c : cases) {
-        const PageEdit edit = EditPageHead(c.page, title);
+        const PageEdit edit = edited(c.page, c.fields);
         EXPECT_EQ(edit.outcome, c.outcome) << c.page;
         if (c.outcome == PageEditOutcome::Changed) {
-            EXPECT_EQ(edit.text, c.result) << c.page;
+            EXPECT_EQ(edit.bytes.toStdString(), std::string(c.result)) << c.page;
         }
     }
-    EXPECT_EQ(EditPageHead("<HTML><BODY>x</BODY></HTML>", tagsOf({{"Title", ""}})).outcome, PageEditOutcome::Unchanged);
+    EXPECT_EQ(edited("<HTML><BODY>x</BODY></HTML>", {{"Title", ""}}).outcome, PageEditOutcome::Unchanged);
 }
 
-// A page's charset declaration keeps its place: browsers look for it in the first 1,024 bytes, so the
-// new lines never push it down; a declaring HTTP-EQUIV record is not written beside the page's own.
+// A page's charset declaration keeps its place: browsers look for it in the first 1,024 bytes, so new
+// lines never push it down.
 TEST(modMetaTag, ACharsetDeclarationKeepsItsPlace) {
     const QString equiv = "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=iso-8859-1\">";
-    const MetaTagCollection title = tagsOf({{"Title", "N"}});
-    const MetaTagCollection withEquiv = tagsOf(
-        {{"Title", "N"}, {"HTTP-EQUIV0", "<meta http-equiv=content-type content=\"text/html; charset=utf-8\">"}});
+    const QList<FieldValue> keywords{{"Keywords", "k"}};
     const struct {
         QString page;
-        MetaTagCollection tags;
         QString result;
     } cases[] = {
-        {"<html><head><meta charset=\"utf-8\"><title>old</title></head></html>", title,
-         "<html><head><meta charset=\"utf-8\">\r\n<title>N</title>\r\n</head></html>"},
-        {"<html>\n<head>\n  <meta charset=\"utf-8\">\n  <title>old</title>\n</head>\n", title,
-         "<html>\n<head>\n  <meta charset=\"utf-8\">\n<title>N</title>\n</head>\n"},
-        // The page's own declaration stays, and the other page's record is not added beside it.
-        {"<head>\n<meta charset=utf-8>\n<title>old</title>\n</head>", withEquiv,
-         "<head>\n<meta charset=utf-8>\n<title>N</title>\n</head>"},
-        {"<head>\n" + equiv + "\n<title>old</title>\n<meta name=\"keywords\" content=\"k\">\n</head>",
-         [&] {
-             MetaTagCollection tags = ParseHeadMetaTags("<head>" + equiv +
-                                                        "<title>old</title><meta name=\"keywords\" "
-                                                        "content=\"k\"></head>");
-             SetMetaTagValue(tags, "Title", "N");
-             return tags;
-         }(),
-         "<head>\n" + equiv + "\n<title>N</title>\n<META NAME=\"keywords\" CONTENT=\"k\">\n</head>"},
-        // Declared after the edited tags, it stays after them.
-        {"<head><title>old</title><meta charset=\"utf-8\"></head>", title,
-         "<head>\r\n<title>N</title>\r\n<meta charset=\"utf-8\"></head>"},
-        // Without a declaration of its own the page takes the record's.
-        {"<head><title>old</title></head>", withEquiv,
-         "<head>\r\n<title>N</title>\r\n<meta http-equiv=content-type content=\"text/html; charset=utf-8\">\r\n"
-         "</head>"},
+        {"<html><head><meta charset=\"utf-8\"><title>old</title></head></html>",
+         "<html><head><meta charset=\"utf-8\">\r\n<META NAME=\"Keywords\" CONTENT=\"k\">\r\n<title>old</title></head>"
+         "</html>"},
+        {"<html>\n<head>\n  <meta charset=\"utf-8\">\n  <title>old</title>\n</head>\n",
+         "<html>\n<head>\n  <meta charset=\"utf-8\">\n<META NAME=\"Keywords\" CONTENT=\"k\">\n  <title>old</title>\n"
+         "</head>\n"},
+        {"<head>\n" + equiv + "\n<title>old</title>\n</head>",
+         "<head>\n" + equiv + "\n<META NAME=\"Keywords\" CONTENT=\"k\">\n<title>old</title>\n</head>"},
+        // Declared after the editor's tags, it stays after them.
+        {"<head><title>old</title><meta charset=\"utf-8\"></head>",
+         "<head>\r\n<META NAME=\"Keywords\" CONTENT=\"k\">\r\n<title>old</title><meta charset=\"utf-8\"></head>"},
     };
     for (const auto& c : cases) {
-        const PageEdit edit = EditPageHead(c.page, c.tags);
+        const PageEdit edit = edited(c.page, keywords);
         EXPECT_EQ(edit.outcome, PageEditOutcome::Changed) << c.page.toStdString();
-        EXPECT_EQ(edit.text, c.result) << c.page.toStdString();
+        EXPECT_EQ(edit.bytes.toStdString(), c.result.toStdString()) << c.page.toStdString();
     }
-    // However long the new head, the declaration stays where it was.
+    // However long the new tags, the declaration stays where it was.
     const QString page = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>t</title>\n</head>\n";
-    MetaTagCollection tags = ParseHeadMetaTags(HeadSection(page));
-    SetMetaTagValue(tags, "Keywords", QString(1500, 'k'));
-    EXPECT_EQ(EditPageHead(page, tags).text.indexOf("<meta charset"), page.indexOf("<meta charset"));
-    for (const char* tag : {"<meta charset=\"utf-8\"", "<META HTTP-EQUIV='content-type' content='text/html'>",
-                            "<meta http-equiv=\" Content-Type \" content=x"})
-        EXPECT_TRUE(IsCharsetDeclaration(QString::fromLatin1(tag))) << tag;
-    for (const char* tag : {"<meta http-equiv=\"refresh\" content=\"30\"", "<meta name=\"charset\" content=\"UTF-8\"",
-                            "<meta property=\"og:x\" content=\"charset=utf-8\""})
-        EXPECT_FALSE(IsCharsetDeclaration(QString::fromLatin1(tag))) << tag;
+    const PageEdit edit = edited(page, {{"Keywords", QString(1500, 'k')}, {"Description", QString(1500, 'd')}}, true);
+    EXPECT_EQ(edit.bytes.indexOf("<meta charset"), page.indexOf("<meta charset"));
 }
 
 TEST(modMetaTag, EditKeepsEveryOtherByte) {
     const QByteArray page = "<html>\n<head>\n<title>x</title>\n</head>\n<body>\xe9\x81\x8d\xff\n</body></html>";
-    const MetaTagCollection tags = tagsOf({{"Title", "\xc3\x87"
-                                                     "a \xe2\x82\xac"}});
-    EXPECT_EQ(PageBytes(EditPageHead(PageText(page), tags).text),
+    const QList<FieldValue> title{{"Title", QString::fromUtf8("\xc3\x87"
+                                                              "a \xe2\x82\xac \xd0\x96")}};
+    EXPECT_EQ(EditPageHead(page, title, false).bytes,
               QByteArray("<html>\n<head>\n<title>\xc7"
-                         "a \x80</title>\n</head>\n<body>\xe9\x81\x8d\xff\n</body></html>"));
+                         "a \x80 &#1046;</title>\n</head>\n<body>\xe9\x81\x8d\xff\n</body></html>"));
     // In a UTF-8 page the value goes in as UTF-8; every other byte, a byte-order mark and bytes that are
     // not UTF-8 included, stays.
     const QByteArray utf8 =
         "\xef\xbb\xbf<html>\n<head>\n<title>x</title>\n</head>\n<body>\xe9\x81\xc3\xa9\n</body></html>";
-    EXPECT_EQ(PageBytes(EditPageHead(PageText(utf8), tags, PageCharset::Utf8).text),
+    EXPECT_EQ(EditPageHead(utf8, title, false, PageCharset::Utf8).bytes,
               QByteArray("\xef\xbb\xbf<html>\n<head>\n<title>\xc3\x87"
-                         "a \xe2\x82\xac</title>\n</head>\n<body>\xe9\x81\xc3\xa9\n</body></html>"));
+                         "a \xe2\x82\xac \xd0\x96</title>\n</head>\n<body>\xe9\x81\xc3\xa9\n</body></html>"));
 }
 
-// Edits one after another: the removed tags take their lines along, new lines end as the page's do,
-// and an edit that changes no value leaves the page as it is.
-TEST(modMetaTag, RepeatedEditsLeaveNoBlankLinesAndKeepThePagesLineEnd) {
+// Edits one after another: each changes its value alone, and an edit that changes no value leaves the
+// page as it is.
+TEST(modMetaTag, RepeatedEditsChangeOnlyTheValue) {
     const QString original =
         "<html>\n<head>\n  <meta charset=\"utf-8\">\n  <title>Old</title>\n"
         "  <meta name=\"description\" content=\"d0\">\n"
         "  <meta property=\"og:site_name\" content=\"Example Shop\">\n</head>\n<body></body>\n</html>\n";
-    EXPECT_EQ(EditPageHead(original, ParseHeadMetaTags(HeadSection(original))).outcome, PageEditOutcome::Unchanged);
-    QString page = original;
+    EXPECT_EQ(edited(original, {{"Description", "d0"}}).outcome, PageEditOutcome::Unchanged);
+    QByteArray page = PageBytes(original);
     for (int i = 1; i <= 4; ++i) {
-        MetaTagCollection tags = ParseHeadMetaTags(HeadSection(page));
-        SetMetaTagValue(tags, "Description", QString("d%1").arg(i));
-        const PageEdit edit = EditPageHead(page, tags);
+        const PageEdit edit = EditPageHead(page, {{"Description", QString("d%1").arg(i)}}, false);
         ASSERT_EQ(edit.outcome, PageEditOutcome::Changed) << i;
-        page = edit.text;
+        page = edit.bytes;
     }
-    EXPECT_EQ(page, "<html>\n<head>\n  <meta charset=\"utf-8\">\n<title>Old</title>\n"
-                    "<META NAME=\"description\" CONTENT=\"d4\">\n"
-                    "  <meta property=\"og:site_name\" content=\"Example Shop\">\n</head>\n<body></body>\n</html>\n");
-    EXPECT_EQ(EditPageHead(page, ParseHeadMetaTags(HeadSection(page))).outcome, PageEditOutcome::Unchanged);
+    EXPECT_EQ(page, PageBytes(original).replace("\"d0\"", "\"d4\""));
 
     EXPECT_EQ(PageLineEnd("a\r\nb\nc"), "\r\n");
     EXPECT_EQ(PageLineEnd("a\nb\r\nc"), "\n");
@@ -302,13 +287,13 @@ TEST(modMetaTag, RepeatedEditsLeaveNoBlankLinesAndKeepThePagesLineEnd) {
 }
 
 TEST(modMetaTag, LongHeadsAreReadInOnePass) {
-    // Many unclosed script openings and META tags: each is looked at once.
     QString head = "<head>";
     for (int i = 0; i < 20000; ++i)
         head += QStringLiteral("<meta name=\"n%1\" content=\"v\">").arg(i);
     head += "</head>";
     EXPECT_EQ(ParseHeadMetaTags(head).count(), 20000);
-    EXPECT_EQ(StripHeadMetaTags(head), "<head></head>");
+    EXPECT_EQ(edited(head, {{"Keywords", "k"}}).bytes,
+              PageBytes("<head>\r\n<META NAME=\"Keywords\" CONTENT=\"k\">\r\n" + head.mid(6)));
 }
 
 } // namespace
