@@ -160,9 +160,9 @@ QByteArrayView unquote(QByteArrayView v) {
     return v;
 }
 
-// Counted in characters: a character is never cut in two.
+// Counted in characters: a character is never cut in two, nor parted from its combining marks.
 QString cutToBuffer(const QString& value, int bufferChars) {
-    return text::leftChars(value, qMax(0, bufferChars - 1));
+    return text::cutChars(value, qMax(0, bufferChars - 1));
 }
 
 // A list of names as a NUL-separated buffer of `bufferChars` characters holds it (see the header).

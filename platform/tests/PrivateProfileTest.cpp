@@ -401,6 +401,12 @@ TEST_F(PrivateProfileTest, TheValueCapCountsWholeCharacters) {
     ASSERT_TRUE(writeProfileString(path, "S", QString("czech"), QString::fromUtf8("č").repeated(600)));
     EXPECT_EQ(readProfileString(path, "S", "emoji"), QString("a") + QString::fromUtf8("😀").repeated(558));
     EXPECT_EQ(readProfileString(path, "S", "czech"), QString::fromUtf8("č").repeated(559));
+    // A letter whose combining mark lies past the cap is left out with it, not read without it.
+    const QString accented = QString(558, u'a') + QStringLiteral(u"e\u0301");
+    ASSERT_TRUE(writeProfileString(path, "S", QString("accent"), accented));
+    EXPECT_EQ(readProfileString(path, "S", "accent"), QString(558, u'a'));
+    ASSERT_TRUE(writeProfileString(path, "S", QString("whole"), accented.mid(1)));
+    EXPECT_EQ(readProfileString(path, "S", "whole"), accented.mid(1));
 }
 
 ORVEL_TEST_CHILD(privateProfileWrite) {
