@@ -166,10 +166,11 @@ QString cutToBuffer(const QString& value, int bufferChars) {
 }
 
 // A list of names as a NUL-separated buffer of `bufferChars` characters holds it (see the header).
+// Counted in characters, as a value is.
 QStringList listInBuffer(const QStringList& names, int bufferChars) {
     qsizetype needed = 1;
     for (const QString& n : names)
-        needed += n.size() + 1;
+        needed += text::charCount(n) + 1;
     if (needed <= bufferChars)
         return names;
     QStringList kept;
@@ -177,8 +178,8 @@ QStringList listInBuffer(const QStringList& names, int bufferChars) {
     for (const QString& n : names) {
         if (room <= 0)
             break;
-        kept.append(text::leftChars(n, room));
-        room -= n.size() + 1;
+        kept.append(text::cutChars(n, room));
+        room -= text::charCount(n) + 1;
     }
     return kept;
 }
