@@ -9,6 +9,10 @@
 // cannot be read back and unprotects to "".
 namespace platform {
 
+// The most bytes (UTF-8) a password may take for its protected form to stay within a 559-character value:
+// 127 characters of the Basic Multilingual Plane, fewer of those beyond it.
+inline constexpr int kMaxProtectedPasswordBytes = 127 * 3;
+
 // Starts every protected text; printable ASCII that no ordinary password begins with, short enough
 // that a protected 127-character password stays within a 559-character value.
 inline constexpr char kProtectedMarker[] = "{DP1}";

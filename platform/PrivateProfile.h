@@ -29,7 +29,7 @@ namespace platform {
 
 // The buffer sizes the callers use: a value reads back as at most 559 characters, and the list of
 // section names holds at most 10,000 characters. Characters are counted whole (a surrogate pair is one),
-// so a cap never cuts one in two.
+// and a value's cap never cuts one in two nor parts a character from its combining marks (text::cutChars).
 inline constexpr int kProfileValueBuffer = 560;
 inline constexpr int kProfileSectionListBuffer = 10000;
 

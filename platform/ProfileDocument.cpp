@@ -160,16 +160,17 @@ QByteArrayView unquote(QByteArrayView v) {
     return v;
 }
 
-// Counted in characters: a character is never cut in two.
+// Counted in characters: a character is never cut in two, nor parted from its combining marks.
 QString cutToBuffer(const QString& value, int bufferChars) {
-    return text::leftChars(value, qMax(0, bufferChars - 1));
+    return text::cutChars(value, qMax(0, bufferChars - 1));
 }
 
 // A list of names as a NUL-separated buffer of `bufferChars` characters holds it (see the header).
+// Counted in characters, as a value is.
 QStringList listInBuffer(const QStringList& names, int bufferChars) {
     qsizetype needed = 1;
     for (const QString& n : names)
-        needed += n.size() + 1;
+        needed += text::charCount(n) + 1;
     if (needed <= bufferChars)
         return names;
     QStringList kept;
@@ -177,8 +178,8 @@ QStringList listInBuffer(const QStringList& names, int bufferChars) {
     for (const QString& n : names) {
         if (room <= 0)
             break;
-        kept.append(text::leftChars(n, room));
-        room -= n.size() + 1;
+        kept.append(text::cutChars(n, room));
+        room -= text::charCount(n) + 1;
     }
     return kept;
 }

@@ -2,6 +2,8 @@
 
 #include "platform/Cp1252.h"
 
+#include <QTextBoundaryFinder>
+
 namespace platform::text {
 
 QByteArray encode(QStringView text) {
@@ -81,6 +83,82 @@ QString leftChars(const QString& text, qsizetype maxChars) {
     for (qsizetype n = 0; n < maxChars && i < text.size(); ++n)
         i += (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ? 2 : 1;
     return text.first(i);
+}
+
+qsizetype charCount(QStringView text) {
+    qsizetype n = text.size();
+    for (qsizetype i = 0; i + 1 < text.size(); ++i)
+        if (text[i].isHighSurrogate() && text[i + 1].isLowSurrogate()) {
+            --n;
+            ++i;
+        }
+    return n;
+}
+
+namespace {
+
+// The text's index where its first `maxChars` characters end (a surrogate pair counts as one).
+qsizetype charsEnd(QStringView text, qsizetype maxChars) {
+    qsizetype i = 0;
+    for (qsizetype n = 0; n < maxChars && i < text.size(); ++n)
+        i += (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ? 2 : 1;
+    return i;
+}
+
+// The last grapheme boundary of `text` at or before `index` and not before `floor`; `floor` itself when
+// there is none between them.
+qsizetype boundaryAtOrBefore(const QString& text, qsizetype index, qsizetype floor) {
+    if (index >= text.size())
+        return text.size();
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    finder.setPosition(index);
+    if (finder.isAtBoundary())
+        return index;
+    const qsizetype previous = finder.toPreviousBoundary();
+    return previous < floor ? floor : previous;
+}
+
+} // namespace
+
+QString cutChars(const QString& text, qsizetype maxChars) {
+    if (text.size() <= maxChars)
+        return text; // shared, not copied
+    const qsizetype end = charsEnd(text, qMax<qsizetype>(0, maxChars));
+    if (end >= text.size())
+        return text;
+    return text.first(boundaryAtOrBefore(text, end, 0));
+}
+
+LimitedEdit limitEdit(const QString& before, const QString& after, qsizetype cursor, qsizetype maxChars,
+                      qsizetype maxBytes) {
+    cursor = qBound<qsizetype>(0, cursor, after.size());
+    const auto fits = [&](QStringView text) {
+        return charCount(text) <= maxChars && (maxBytes < 0 || encodedSize(text) <= maxBytes);
+    };
+    if (fits(after))
+        return {after, cursor};
+    // What the edit put in: from where the text first differs from before up to the cursor; a surrogate pair
+    // the two texts share half of counts as put in.
+    qsizetype same = 0;
+    const qsizetype most = qMin(qMin(before.size(), after.size()), cursor);
+    while (same < most && before[same] == after[same])
+        ++same;
+    if (same > 0 && same < after.size() && after[same - 1].isHighSurrogate() && after[same].isLowSurrogate())
+        --same;
+    const QString rest = after.sliced(cursor);
+    if (!fits(QString(after.first(same) + rest))) {
+        QString kept = cutChars(after, maxChars);
+        while (!kept.isEmpty() && !fits(kept))
+            kept = kept.first(boundaryAtOrBefore(kept, kept.size() - 1, 0));
+        return {kept, qMin(cursor, kept.size())};
+    }
+    const qsizetype room = maxChars - charCount(QStringView(after).first(same)) - charCount(rest);
+    qsizetype keep = same + charsEnd(QStringView(after).sliced(same, cursor - same), room);
+    // The cut may stop where the edit began: the text is then as it was.
+    keep = boundaryAtOrBefore(after, keep, same);
+    while (keep > same && !fits(QString(after.first(keep) + rest)))
+        keep = boundaryAtOrBefore(after, keep - 1, same);
+    return {after.first(keep) + rest, keep};
 }
 
 namespace {

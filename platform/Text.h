@@ -63,6 +63,25 @@ QString cutToBytes(QStringView text, qsizetype maxBytes);
 // in characters).
 QString leftChars(const QString& text, qsizetype maxChars);
 
+// The number of characters of `text`, a surrogate pair counting as one: the unit every length limit counts in,
+// as a private-profile value reads back.
+qsizetype charCount(QStringView text);
+
+// The longest prefix of `text` of at most `maxChars` characters that ends where a character is whole with its
+// combining marks (a grapheme boundary): no surrogate pair and no letter and its accent are cut apart.
+QString cutChars(const QString& text, qsizetype maxChars);
+
+// A text box's edit kept within a limit. `before` is the text before the edit, `after` the text it made, with
+// the cursor at `cursor`: what the edit put in before the cursor loses its end, at a grapheme boundary, until
+// the whole is at most `maxChars` characters and, with `maxBytes` >= 0, at most that many bytes encoded; the
+// rest of the text stays as it was. A text too long even without what was put in keeps its first characters.
+struct LimitedEdit {
+    QString text;
+    qsizetype cursor = 0;
+};
+LimitedEdit limitEdit(const QString& before, const QString& after, qsizetype cursor, qsizetype maxChars,
+                      qsizetype maxBytes = -1);
+
 // The number of bytes `text` takes encoded.
 qsizetype encodedSize(QStringView text);
 

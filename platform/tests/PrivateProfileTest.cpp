@@ -151,6 +151,25 @@ TEST_F(PrivateProfileTest, SectionListIsCutByTheBuffer) {
         EXPECT_EQ(readSectionNames(path, c.buffer), c.expected) << c.buffer;
 }
 
+// The list counts characters as a value does: a name of emoji or CJK beyond the Basic Multilingual Plane
+// costs one a character, and a cut name keeps whole characters.
+TEST_F(PrivateProfileTest, SectionListCountsWholeCharacters) {
+    const QString emoji = QStringLiteral(u"😀"), cjk = QStringLiteral(u"\U00020000");
+    const QString path = writeFile("chars.ini", ("[" + emoji.repeated(2) + "]\r\n[" + cjk + "b]\r\n").toUtf8());
+    struct Case {
+        int buffer;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {7, {emoji.repeated(2), cjk + "b"}},
+        {6, {emoji.repeated(2), cjk}},
+        {4, {emoji.repeated(2)}},
+        {3, {emoji}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(readSectionNames(path, c.buffer), c.expected) << c.buffer;
+}
+
 TEST_F(PrivateProfileTest, DefaultSectionListHoldsTenThousandCharacters) {
     // 1,200 names of 9 characters cost 10 each: 999 fit whole and the 1,000th comes back cut to 8.
     QByteArray text;
@@ -401,6 +420,12 @@ TEST_F(PrivateProfileTest, TheValueCapCountsWholeCharacters) {
     ASSERT_TRUE(writeProfileString(path, "S", QString("czech"), QString::fromUtf8("č").repeated(600)));
     EXPECT_EQ(readProfileString(path, "S", "emoji"), QString("a") + QString::fromUtf8("😀").repeated(558));
     EXPECT_EQ(readProfileString(path, "S", "czech"), QString::fromUtf8("č").repeated(559));
+    // A letter whose combining mark lies past the cap is left out with it, not read without it.
+    const QString accented = QString(558, u'a') + QStringLiteral(u"e\u0301");
+    ASSERT_TRUE(writeProfileString(path, "S", QString("accent"), accented));
+    EXPECT_EQ(readProfileString(path, "S", "accent"), QString(558, u'a'));
+    ASSERT_TRUE(writeProfileString(path, "S", QString("whole"), accented.mid(1)));
+    EXPECT_EQ(readProfileString(path, "S", "whole"), accented.mid(1));
 }
 
 ORVEL_TEST_CHILD(privateProfileWrite) {

@@ -64,6 +64,75 @@ TEST(Text, ACapInCharactersKeepsASurrogatePairWhole) {
     EXPECT_EQ(platform::text::leftChars(text, 0), QString());
 }
 
+// Every limit counts characters as a private-profile value reads back, and a cut keeps each character whole
+// with its combining marks.
+TEST(Text, ACutInCharactersEndsAtAGraphemeBoundary) {
+    const QString emoji = QStringLiteral(u"😀");
+    const QString cjk = QStringLiteral(u"\U00020000");
+    const QString accented = QStringLiteral(u"e\u0301"); // e and a combining acute accent
+    const QString flag = QStringLiteral(u"🇩🇪");          // two regional indicators, one grapheme
+    struct Case {
+        const char* name;
+        QString text;
+        qsizetype count;
+        qsizetype max;
+        QString kept;
+    };
+    const Case cases[] = {
+        {"emoji at the limit", emoji.repeated(5), 5, 5, emoji.repeated(5)},
+        {"emoji past the limit", emoji.repeated(6), 6, 5, emoji.repeated(5)},
+        {"CJK beyond the plane past the limit", cjk.repeated(3), 3, 2, cjk.repeated(2)},
+        {"letters then an emoji at the limit", QString(4, u'a') + emoji, 5, 5, QString(4, u'a') + emoji},
+        {"letters then an emoji past the limit", QString(5, u'a') + emoji, 6, 5, QString(5, u'a')},
+        {"accent at the limit", QString(3, u'a') + accented, 5, 5, QString(3, u'a') + accented},
+        {"accent just past the limit", QString(4, u'a') + accented, 6, 5, QString(4, u'a')},
+        {"flag across the limit", QString(4, u'a') + flag, 6, 5, QString(4, u'a')},
+        {"nothing kept", emoji, 1, 0, QString()},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::text::charCount(c.text), c.count) << c.name;
+        const QString kept = platform::text::cutChars(c.text, c.max);
+        EXPECT_EQ(kept, c.kept) << c.name;
+        EXPECT_EQ(platform::text::encode(kept), c.kept.toUtf8()) << c.name; // nothing written as "?"
+    }
+}
+
+// A box's edit past its limit loses the end of what was put in, never the text that was there, and never
+// half a character.
+TEST(Text, AnEditPastTheLimitLosesTheEndOfWhatWasPutIn) {
+    const QString emoji = QStringLiteral(u"😀");
+    const QString cjk = QStringLiteral(u"\U00020000");
+    struct Case {
+        const char* name;
+        QString before;
+        QString after;
+        qsizetype cursor;
+        qsizetype maxChars;
+        qsizetype maxBytes;
+        QString kept;
+        qsizetype keptCursor;
+    };
+    const Case cases[] = {
+        {"emoji typed at the limit", QString(4, u'a'), QString(4, u'a') + emoji, 6, 5, -1, QString(4, u'a') + emoji, 6},
+        {"emoji typed past the limit", QString(5, u'a'), QString(5, u'a') + emoji, 7, 5, -1, QString(5, u'a'), 5},
+        {"paste in the middle", "abcd", "ab" + cjk.repeated(3) + "cd", 8, 5, -1, "ab" + cjk + "cd", 4},
+        {"accent typed at the limit", QString(4, u'a') + "e", QString(4, u'a') + QStringLiteral(u"e\u0301"), 6, 5, -1,
+         QString(4, u'a') + "e", 5},
+        {"pasted letter and accent across the limit", "abc", QStringLiteral(u"abcde\u0301"), 6, 5, -1, "abcd", 4},
+        {"text set longer than the limit", "", emoji.repeated(8), 16, 5, -1, emoji.repeated(5), 10},
+        {"a longer text keeps its first characters", emoji.repeated(9), emoji.repeated(9) + "x", 0, 5, -1,
+         emoji.repeated(5), 0},
+        {"bytes: emoji typed past them", emoji.repeated(2), emoji.repeated(3), 6, 5, 9, emoji.repeated(2), 4},
+        {"bytes: letters still fit", emoji.repeated(2), emoji.repeated(2) + "x", 5, 5, 9, emoji.repeated(2) + "x", 5},
+    };
+    for (const Case& c : cases) {
+        const platform::text::LimitedEdit edit =
+            platform::text::limitEdit(c.before, c.after, c.cursor, c.maxChars, c.maxBytes);
+        EXPECT_EQ(edit.text, c.kept) << c.name;
+        EXPECT_EQ(edit.cursor, c.keptCursor) << c.name;
+    }
+}
+
 TEST(Text, AByteOrderMarkIsDroppedOnlyAtTheStartOfAWholeFile) {
     // "ï»¿" is the mark's bytes read in a file that is not UTF-8 as a whole.
     struct Case {

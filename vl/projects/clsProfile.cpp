@@ -4,6 +4,7 @@
 #include "platform/DataProtection.h"
 #include "platform/ProfileDocument.h"
 #include "platform/RuntimeError.h"
+#include "platform/Text.h"
 #include "platform/TextFile.h"
 #include "vl/foundation/modCommon.h"
 #include "vl/foundation/modGlobals.h"
@@ -71,6 +72,19 @@ void writeValue(platform::ProfileDocument& file, const QString& section, const Q
     if (!file.setValue(section, key, value))
         throw platform::RuntimeError(platform::errors::PathFileAccessError,
                                      "Cannot write [" + section + "] \"" + key + "\" of " + file.path(), {});
+}
+
+bool hasKey(const platform::ProfileDocument& file, const QString& section, const QString& key) {
+    const QStringList keys = file.sectionKeys(section, std::numeric_limits<int>::max());
+    return std::any_of(keys.cbegin(), keys.cend(),
+                       [&](const QString& k) { return platform::textEquals(k.trimmed(), key); });
+}
+
+void writeText(platform::ProfileDocument& file, const QString& section, const QString& key, const QString& value) {
+    // A value the file lacks reads as empty: an empty one leaves it lacking, the file as it was.
+    if (value.isEmpty() && !hasKey(file, section, key))
+        return;
+    writeValue(file, section, key, value);
 }
 
 void deleteSection(platform::ProfileDocument& file, const QString& section) {
@@ -207,18 +221,19 @@ void clsProfile::noteCutValues(const platform::ProfileDocument& file) {
         {kReport, "SentTo"},           {kReport, "Subject"},          {kReport, "CC"},
     };
     for (const auto& [section, key] : written) {
-        // The editor's boxes keep less of some values than the file reads back.
-        int kept = kMaxProfileValue;
-        QString read;
+        // The editor's boxes keep less of some values than the file reads back. Counted in characters, as
+        // the boxes and the file count them; a cut that would part a character from its marks keeps less.
+        int most = kMaxProfileValue;
+        QString whole = file.value(section, key, {}, std::numeric_limits<int>::max());
         if (qstrcmp(key, "Keywords") == 0 || qstrcmp(key, "Description") == 0) {
-            kept = qstrcmp(key, "Keywords") == 0 ? kMaxProfileKeywords : kMaxProfileDescription;
-            read = ReadIniValue(file, section, key);
+            most = qstrcmp(key, "Keywords") == 0 ? kMaxProfileKeywords : kMaxProfileDescription;
         } else if (qstrcmp(key, "Password") == 0) {
-            kept = kMaxProfilePassword;
-            read = readPassword(file, section, key);
+            most = kMaxProfilePassword;
+            whole = readPassword(file, section, key);
         }
-        if (readsCut(file, section, key) || read.size() > kept)
-            m_cutKeys.append({QStringLiteral("[%1] %2").arg(QLatin1String(section), QLatin1String(key)), kept});
+        if (readsCut(file, section, key) || platform::text::charCount(whole) > most)
+            m_cutKeys.append({QStringLiteral("[%1] %2").arg(QLatin1String(section), QLatin1String(key)),
+                              int(platform::text::charCount(platform::text::cutChars(whole, most)))});
     }
     for (const QString& key : file.sectionKeys(kMenuEngine, std::numeric_limits<int>::max())) {
         const QString named = QStringLiteral("[%1] %2").arg(QLatin1String(kMenuEngine), key.trimmed());
@@ -335,36 +350,36 @@ bool clsProfile::SaveSettings() {
         } else {
             file = openFileForEdit(path);
         }
-        writeValue(file, kWebSiteInfo, "Title", Title);
-        writeValue(file, kWebSiteInfo, "Keywords", FlattenLineBreaks(Keywords));
-        writeValue(file, kWebSiteInfo, "Description", FlattenLineBreaks(Description));
-        writeValue(file, kWebSiteInfo, "WebType", WebType);
-        writeValue(file, kWebSiteInfo, "Language", Language);
-        writeValue(file, kWebSiteInfo, "LocalFileURL", LocalFileURL);
+        writeText(file, kWebSiteInfo, "Title", Title);
+        writeText(file, kWebSiteInfo, "Keywords", FlattenLineBreaks(Keywords));
+        writeText(file, kWebSiteInfo, "Description", FlattenLineBreaks(Description));
+        writeText(file, kWebSiteInfo, "WebType", WebType);
+        writeText(file, kWebSiteInfo, "Language", Language);
+        writeText(file, kWebSiteInfo, "LocalFileURL", LocalFileURL);
         writeValue(file, kWebSiteInfo, "NumLinks", num(NumLinks));
-        writeValue(file, kWebSiteInfo, "LogoURL", LogoURL);
+        writeText(file, kWebSiteInfo, "LogoURL", LogoURL);
 
-        writeValue(file, kContactDetails, "ContactName", ContactName);
-        writeValue(file, kContactDetails, "Email", Email);
-        writeValue(file, kContactDetails, "Company", Company);
-        writeValue(file, kContactDetails, "Address", Address);
-        writeValue(file, kContactDetails, "City", City);
-        writeValue(file, kContactDetails, "postcode", Postcode);
-        writeValue(file, kContactDetails, "State", State);
-        writeValue(file, kContactDetails, "Country", Country);
-        writeValue(file, kContactDetails, "Phone", Phone);
-        writeValue(file, kContactDetails, "Fax", Fax);
+        writeText(file, kContactDetails, "ContactName", ContactName);
+        writeText(file, kContactDetails, "Email", Email);
+        writeText(file, kContactDetails, "Company", Company);
+        writeText(file, kContactDetails, "Address", Address);
+        writeText(file, kContactDetails, "City", City);
+        writeText(file, kContactDetails, "postcode", Postcode);
+        writeText(file, kContactDetails, "State", State);
+        writeText(file, kContactDetails, "Country", Country);
+        writeText(file, kContactDetails, "Phone", Phone);
+        writeText(file, kContactDetails, "Fax", Fax);
         writePassword(file, kContactDetails, "Password", Password);
         writeValue(file, kContactDetails, "BlockFFA", num(BlockFFA));
 
-        writeValue(file, kCategory, "MainCategory", MainCategory);
-        writeValue(file, kCategory, "Category", Category);
+        writeText(file, kCategory, "MainCategory", MainCategory);
+        writeText(file, kCategory, "Category", Category);
 
         writeValue(file, kReport, "SubmitReport", num(SubmitReport));
         writeValue(file, kReport, "RankingReport", num(RankingReport));
-        writeValue(file, kReport, "SentTo", SentTo);
-        writeValue(file, kReport, "Subject", Subject);
-        writeValue(file, kReport, "CC", CC);
+        writeText(file, kReport, "SentTo", SentTo);
+        writeText(file, kReport, "Subject", Subject);
+        writeText(file, kReport, "CC", CC);
     } catch (const platform::RuntimeError& e) {
         m_lastError = e.description();
         WriteErrorLog("clsProfile_SaveSettings error: " + e.description() + " - " + path);

@@ -28,9 +28,7 @@ bool isOneOf(const QString& key, std::initializer_list<const char*> names) {
     return false;
 }
 
-qsizetype charCount(const QString& text) {
-    return text.toUcs4().size();
-}
+using platform::text::charCount;
 
 // Cuts each imported field longer than the profile holds, and says which, in words for the import's box
 // ("" when every field fits). A password is stored protected, which takes more room than the password; one
@@ -64,10 +62,11 @@ QString fitFields(clsProfile& p) {
         const qsizetype length = charCount(*field.value);
         if (length <= field.most)
             continue;
-        *field.value = platform::text::leftChars(*field.value, field.most);
+        // A character is kept whole with its combining marks, so a cut may keep less than the most.
+        *field.value = platform::text::cutChars(*field.value, field.most);
         said << QStringLiteral("%1: cut to %2 of its %3 characters")
                     .arg(QString::fromLatin1(field.name))
-                    .arg(field.most)
+                    .arg(charCount(*field.value))
                     .arg(length);
     }
     if (!p.Password.isEmpty() && !FitsProfileValue(platform::protectText(p.Password))) {

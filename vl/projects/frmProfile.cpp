@@ -7,6 +7,7 @@
 #include "platform/BusyPointer.h"
 #include "platform/Conversion.h"
 #include "platform/RuntimeError.h"
+#include "platform/Text.h"
 #include "platform/TextFile.h"
 #include "platform/ui/Build.h"
 #include "platform/ui/Dialogs.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/Help.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/TabbedDialog.h"
+#include "platform/ui/TextLimit.h"
 #include "vl/foundation/clsLanguage.h"
 #include "vl/foundation/clsPreference.h"
 #include "vl/foundation/frmPreference.h"
@@ -71,25 +73,6 @@ private:
     std::function<void()> m_action;
 };
 
-// Multi-line boxes have no length limit of their own: text beyond `maximum` is cut where it was typed.
-void limitLength(QPlainTextEdit* box, int maximum) {
-    QObject::connect(box, &QPlainTextEdit::textChanged, box, [box, maximum] {
-        const QString text = box->toPlainText();
-        if (text.size() <= maximum)
-            return;
-        QTextCursor cursor = box->textCursor();
-        const int position = cursor.position();
-        const int excess = int(text.size()) - maximum;
-        const int cut = std::max(0, position - excess);
-        QString kept = text;
-        kept.remove(cut, excess);
-        box->setPlainText(kept);
-        cursor = box->textCursor();
-        cursor.setPosition(std::min(cut, int(kept.size())));
-        box->setTextCursor(cursor);
-    });
-}
-
 // The logo URL as it is stored: with "http://" before it where it has none, when the URL still reads back
 // whole from the profile's file that way; else as it is, and `schemeLeftOff` tells.
 QString logoURLToKeep(const QString& text, bool* schemeLeftOff = nullptr) {
@@ -103,15 +86,40 @@ QString logoURLToKeep(const QString& text, bool* schemeLeftOff = nullptr) {
     return platform::Trim(text);
 }
 
-// Selects the first entry, then the first entry equal to `text` without case.
-void selectByText(QComboBox* combo, const QString& text) {
-    if (combo->count() > 0)
-        combo->setCurrentIndex(0);
-    for (int i = 0; i < combo->count(); ++i)
-        if (platform::textEquals(combo->itemText(i), text)) {
-            combo->setCurrentIndex(i);
-            break;
-        }
+// The number of entries a choice list offers of itself; those after them are values a profile held.
+const char* const kOfferedCount = "offeredCount";
+// The entry shown for the profile's value, as Prepare chose it.
+const char* const kShownIndex = "shownIndex";
+
+void noteOffered(QComboBox* combo) {
+    combo->setProperty(kOfferedCount, combo->count());
+}
+
+// Shows `value` in a choice list: the entry equal to it without case; a value the list does not offer as an
+// entry of its own for this profile; no entry at all for no value.
+void showValue(QComboBox* combo, const QString& value) {
+    const int offered = combo->property(kOfferedCount).isValid() ? combo->property(kOfferedCount).toInt() : 0;
+    while (combo->count() > offered)
+        combo->removeItem(combo->count() - 1);
+    int shown = -1;
+    for (int i = 0; i < combo->count() && shown < 0 && !value.isEmpty(); ++i)
+        if (platform::textEquals(combo->itemText(i), value))
+            shown = i;
+    if (shown < 0 && !value.isEmpty()) {
+        combo->addItem(value);
+        shown = combo->count() - 1;
+    }
+    combo->setCurrentIndex(shown);
+    combo->setProperty(kShownIndex, shown);
+}
+
+// The value to keep of a choice list: the profile's own as it was read while the user left the list as it
+// was shown, else the entry chosen.
+QString chosenValue(const QComboBox* combo, const QString& read) {
+    const QVariant shown = combo->property(kShownIndex);
+    if (shown.isValid() && shown.toInt() == combo->currentIndex())
+        return read;
+    return combo->currentText();
 }
 
 } // namespace
@@ -184,11 +192,11 @@ void frmProfile::buildControls() {
     lblKeywords =
         make<QLabel>(fraSiteInfo, QStringLiteral("lblKeywords"), QStringLiteral("Keywords (Maximum 200 characters):"));
     txtKeywords = make<QPlainTextEdit>(fraSiteInfo, QStringLiteral("txtKeywords"));
-    limitLength(txtKeywords, kMaxProfileKeywords);
+    platform::ui::limitCharacters(txtKeywords, kMaxProfileKeywords);
     lblDescription = make<QLabel>(fraSiteInfo, QStringLiteral("lblDescription"),
                                   QStringLiteral("Description (Maximum 250 characters):"));
     txtDescription = make<QPlainTextEdit>(fraSiteInfo, QStringLiteral("txtDescription"));
-    limitLength(txtDescription, kMaxProfileDescription);
+    platform::ui::limitCharacters(txtDescription, kMaxProfileDescription);
     lblWebType = make<QLabel>(fraSiteInfo, QStringLiteral("lblWebType"), QStringLiteral("Web Type:"));
     cboWebType = make<QComboBox>(fraSiteInfo, QStringLiteral("cboWebType"));
     lblLanguage = make<QLabel>(fraSiteInfo, QStringLiteral("lblLanguage"), QStringLiteral("Language:"));
@@ -234,8 +242,8 @@ void frmProfile::buildControls() {
     // A longer value would read back cut from the profile's file.
     for (QLineEdit* edit :
          {txtSiteTitle, txtName, txtEmail, txtCompany, txtAddress, txtCity, txtState, txtPostcode, txtPhone, txtFax})
-        edit->setMaxLength(kMaxProfileValue);
-    txtPassword->setMaxLength(kMaxProfilePassword);
+        platform::ui::limitCharacters(edit, kMaxProfileValue);
+    platform::ui::limitCharacters(txtPassword, kMaxProfilePassword);
     txtPassword->setEchoMode(QLineEdit::Password);
 
     pageCategory = pages[2];
@@ -265,7 +273,7 @@ void frmProfile::buildControls() {
     txtLogoURL->setToolTip(QStringLiteral("URL location of your company's logo image."));
     txtLogoURL->setText(QStringLiteral("http://"));
     for (QLineEdit* edit : {txtSendTo, txtSubject, txtCC, txtLogoURL})
-        edit->setMaxLength(kMaxProfileValue);
+        platform::ui::limitCharacters(edit, kMaxProfileValue);
 
     // The wizard's buttons.
     cmdSelectEngines = button(this, QStringLiteral("cmdSelectEngines"), QStringLiteral("&Select Engines"),
@@ -292,6 +300,8 @@ void frmProfile::Form_Load() {
         loadWebType();
         loadLanguage();
         loadCountry();
+        for (QComboBox* combo : {cboWebType, cboLanguage, cboCountry})
+            noteOffered(combo);
         m_category->LoadCategoryTree();
         m_engines->PopulateAutoEngine();
         m_engines->PopulateMenuEngine();
@@ -405,11 +415,11 @@ void frmProfile::Prepare() {
         const clsProfile& profile = *m_oProfile;
         txtSiteTitle->setText(profile.Title);
         // The first characters, as a one-line box keeps them (the profile marked the cut when it read it).
-        txtKeywords->setPlainText(profile.Keywords.left(kMaxProfileKeywords));
-        txtDescription->setPlainText(profile.Description.left(kMaxProfileDescription));
+        txtKeywords->setPlainText(platform::text::cutChars(profile.Keywords, kMaxProfileKeywords));
+        txtDescription->setPlainText(platform::text::cutChars(profile.Description, kMaxProfileDescription));
         lblFormTitle->setText(m_sTitle + QStringLiteral(" - ") + profile.WebSite);
-        selectByText(cboWebType, profile.WebType);
-        selectByText(cboLanguage, profile.Language);
+        showValue(cboWebType, profile.WebType);
+        showValue(cboLanguage, profile.Language);
         m_urls->PopulateURLList();
         m_urls->UpdateURLButtonsUI();
         txtName->setText(profile.ContactName);
@@ -419,7 +429,7 @@ void frmProfile::Prepare() {
         txtCity->setText(profile.City);
         txtState->setText(profile.State);
         txtPostcode->setText(profile.Postcode);
-        selectByText(cboCountry, profile.Country);
+        showValue(cboCountry, profile.Country);
         txtPhone->setText(profile.Phone);
         txtFax->setText(profile.Fax);
         txtPassword->setText(profile.Password);
@@ -435,7 +445,9 @@ void frmProfile::Prepare() {
         txtSendTo->setText(profile.SentTo);
         txtSubject->setText(profile.Subject);
         txtCC->setText(profile.CC);
-        txtLogoURL->setText(logoURLToKeep(profile.LogoURL));
+        // An empty box offers the scheme to type after; a URL without one shows with it.
+        txtLogoURL->setText(profile.LogoURL.isEmpty() ? QStringLiteral("http://") : logoURLToKeep(profile.LogoURL));
+        m_sLogoURLShown = txtLogoURL->text();
         UpdateReportOptionsUI();
         cboLinks->setCurrentText(QString::number(profile.NumLinks));
         txtSiteTitle->setFocus();
@@ -492,7 +504,8 @@ bool frmProfile::saveProfile(bool leaving) {
         clsProfile& profile = *m_oProfile;
         bool schemeLeftOff = false;
         logoURLToKeep(txtLogoURL->text(), &schemeLeftOff);
-        if (!schemeLeftOff) {
+        // A URL left as it was shown is saved as the file held it: nothing to tell.
+        if (!schemeLeftOff || txtLogoURL->text() == m_sLogoURLShown) {
             m_sLogoURLToldOf.clear();
         } else if (profile.LogoURL != m_sLogoURLToldOf) {
             // Said once per URL: the URL is saved as the box shows it, which reads back whole.
@@ -539,8 +552,8 @@ void frmProfile::CollectEdits() {
     profile.Title = txtSiteTitle->text();
     profile.Keywords = txtKeywords->toPlainText();
     profile.Description = txtDescription->toPlainText();
-    profile.WebType = cboWebType->currentText();
-    profile.Language = cboLanguage->currentText();
+    profile.WebType = chosenValue(cboWebType, profile.WebType);
+    profile.Language = chosenValue(cboLanguage, profile.Language);
     profile.ContactName = txtName->text();
     profile.Email = txtEmail->text();
     profile.Company = txtCompany->text();
@@ -548,7 +561,7 @@ void frmProfile::CollectEdits() {
     profile.City = txtCity->text();
     profile.State = txtState->text();
     profile.Postcode = txtPostcode->text();
-    profile.Country = cboCountry->currentText();
+    profile.Country = chosenValue(cboCountry, profile.Country);
     profile.Phone = txtPhone->text();
     profile.Fax = txtFax->text();
     profile.Password = txtPassword->text();
@@ -562,7 +575,9 @@ void frmProfile::CollectEdits() {
     profile.CC = txtCC->text();
     // Any typed number is taken; text that is no number gives 0, beyond 16 bits an Overflow.
     profile.NumLinks = platform::CInt(platform::Val(cboLinks->currentText()));
-    profile.LogoURL = logoURLToKeep(txtLogoURL->text());
+    // A URL the user left as it was shown stays as the profile held it (or without one).
+    if (txtLogoURL->text() != m_sLogoURLShown)
+        profile.LogoURL = logoURLToKeep(txtLogoURL->text());
     m_engines->CollectAutoEngines();
     m_engines->CollectMenuEngines();
 }

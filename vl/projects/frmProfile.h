@@ -139,6 +139,8 @@ private:
     bool m_bDirty = false;
     // The logo URL the user was last told is saved without "http://" (it would not fit with it).
     QString m_sLogoURLToldOf;
+    // The logo URL box's text as Prepare showed it.
+    QString m_sLogoURLShown;
 
     // The save behind SaveProfile; `leaving`: what the window shows is about to go (another profile
     // comes, or the window closes). A save that cannot be made says why in a box and keeps the changed

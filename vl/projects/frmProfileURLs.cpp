@@ -4,6 +4,7 @@
 
 #include "platform/Conversion.h"
 #include "platform/RuntimeError.h"
+#include "platform/Text.h"
 #include "platform/ui/Build.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
@@ -686,16 +687,16 @@ void ProfileUrlPage::FillMetaTag(const QString& url, qint32 status, const QStrin
             QString keywords, description, title, body;
             retrieveMetaTag(data, keywords, description, title, body);
             // A value longer than its box is cut to its first characters, and the user is told which.
-            const int titleKept = m_editor.txtSiteTitle->maxLength();
-            if (title.size() > titleKept)
-                cut.append({QStringLiteral("Title"), titleKept});
-            if (keywords.size() > kMaxProfileKeywords)
-                cut.append({QStringLiteral("Keywords"), kMaxProfileKeywords});
-            if (description.size() > kMaxProfileDescription)
-                cut.append({QStringLiteral("Description"), kMaxProfileDescription});
-            m_editor.txtSiteTitle->setText(title.left(titleKept));
-            m_editor.txtKeywords->setPlainText(keywords.left(kMaxProfileKeywords));
-            m_editor.txtDescription->setPlainText(description.left(kMaxProfileDescription));
+            // Counted in characters, as the boxes and the profile's file count them.
+            const auto fit = [&cut](const QString& value, int most, const char* name) {
+                const QString kept = platform::text::cutChars(value, most);
+                if (kept.size() != value.size())
+                    cut.append({QString::fromLatin1(name), int(platform::text::charCount(kept))});
+                return kept;
+            };
+            m_editor.txtSiteTitle->setText(fit(title, kMaxProfileValue, "Title"));
+            m_editor.txtKeywords->setPlainText(fit(keywords, kMaxProfileKeywords, "Keywords"));
+            m_editor.txtDescription->setPlainText(fit(description, kMaxProfileDescription, "Description"));
             m_editor.setDirty(true);
         } else {
             msgBox(message(QStringLiteral("Msg110"),

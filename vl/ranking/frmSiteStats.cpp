@@ -1,6 +1,7 @@
 #include "vl/ranking/frmSiteStats.h"
 
 #include "platform/BusyPointer.h"
+#include "platform/DataProtection.h"
 #include "platform/DateTime.h"
 #include "platform/RuntimeError.h"
 #include "platform/ui/Build.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/ListView.h"
 #include "platform/ui/OutlineGrid.h"
 #include "platform/ui/TabStrip.h"
+#include "platform/ui/TextLimit.h"
 #include "platform/web/Browsers.h"
 #include "platform/web/WebBrowser.h"
 #include "vl/foundation/clsLanguage.h"
@@ -163,10 +165,11 @@ void frmSiteStats::buildControls() {
     txtDomain = make<QLineEdit>(fraAddTracking, QStringLiteral("txtDomain"), QStringLiteral("http://"));
     txtDomain->setText(QStringLiteral("http://"));
     // The boxes are saved into the profile's file, which reads a value back as at most kMaxProfileValue
-    // characters; a password is stored protected, which a 127-character one still fits.
+    // characters; a password is stored protected, which a 127-character one still fits (fewer characters
+    // beyond the Basic Multilingual Plane, which take more bytes).
     for (QLineEdit* box : {txtUsername, txtSiteNumber, txtDomain})
-        box->setMaxLength(kMaxProfileValue);
-    txtPassword->setMaxLength(kMaxSiteStatsPassword);
+        platform::ui::limitCharacters(box, kMaxProfileValue);
+    platform::ui::limitCharacters(txtPassword, kMaxSiteStatsPassword, platform::kMaxProtectedPasswordBytes);
     cmdInsert = button(fraAddTracking, QStringLiteral("cmdInsert"), QStringLiteral("&Insert Code"),
                        QStringLiteral("Insert tracking code to your web page"));
     cmdRemove = button(fraAddTracking, QStringLiteral("cmdRemove"), QStringLiteral("&Remove Code"),

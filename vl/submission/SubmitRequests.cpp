@@ -1,6 +1,7 @@
 #include "vl/submission/SubmitRequests.h"
 
 #include "platform/RuntimeError.h"
+#include "platform/Text.h"
 #include "vl/foundation/modDSSock.h"
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modHTMLParse.h"
@@ -26,8 +27,9 @@ void fill(QString& text, const char* placeholder, const QString& encoded) {
     text.replace(QLatin1String(placeholder), encoded, Qt::CaseInsensitive);
 }
 
+// An engine's limit counts characters as every limit does; no character is cut in two or parted from its marks.
 QString cut(const QString& text, qint32 limit) {
-    return limit > 0 ? text.left(limit) : text;
+    return limit > 0 ? platform::text::cutChars(text, limit) : text;
 }
 
 } // namespace
@@ -65,9 +67,9 @@ QString SubmitRequests::ReplaceField(const clsProfile& profile, const clsEngines
 
         QString title = sameText(engine.Category, "C") ? profile.Company : profile.Title;
         if (engine.MaxTitle > 0)
-            title = title.left(engine.MaxTitle);
+            title = cut(title, engine.MaxTitle);
         else if (sameText(engine.EngineType, "FFA"))
-            title = title.left(kFreeForAllTitle);
+            title = cut(title, kFreeForAllTitle);
         fill(text, "<title>", EncodedString(title));
         fill(text, "<keyword>", EncodedString(cut(profile.Keywords, engine.MaxKeywords)));
         fill(text, "<description>", EncodedString(cut(profile.Description, engine.MaxDescriptions)));

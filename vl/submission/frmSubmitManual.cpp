@@ -1,11 +1,13 @@
 #include "vl/submission/frmSubmitManual.h"
 
+#include "platform/DataProtection.h"
 #include "platform/ui/Build.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Help.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/TabStrip.h"
+#include "platform/ui/TextLimit.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/TreeView.h"
 #include "platform/web/BrowserExtensions.h"
@@ -210,10 +212,11 @@ void frmSubmitManual::buildTabs() {
     txtPassword->setEchoMode(QLineEdit::Password);
     txtPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // "*"
     // The account is saved into the profile's file, which reads a value back as at most kMaxProfileValue
-    // characters; a password is stored protected, which a 127-character one still fits.
+    // characters; a password is stored protected, which a 127-character one still fits (fewer characters
+    // beyond the Basic Multilingual Plane, which take more bytes).
     for (QLineEdit* box : {txtLoginName, txtLastUpdate, txtEpireDate, txtRenewwal, txtCost})
-        box->setMaxLength(kMaxProfileValue);
-    txtPassword->setMaxLength(kMaxAccountPassword);
+        platform::ui::limitCharacters(box, kMaxProfileValue);
+    platform::ui::limitCharacters(txtPassword, kMaxAccountPassword, platform::kMaxProtectedPasswordBytes);
     // The captions keep their column, as wide as the longest of them needs in the screen's font.
     int captionWidth = twipsToPixels(1200);
     for (QLabel* label : {lblLoginName, lblPassword, lblLastUpdate, lblExpireDate, lblRenewal, lblCost})

@@ -298,11 +298,12 @@ void frmMetatag::connectHandlers() {
         lvwDirs->setSorted(true);
     });
     connect(txtTitle, &QLineEdit::textChanged, this,
-            [this] { fieldChanged(lblNumCharTitle, int(txtTitle->text().size())); });
+            [this] { fieldChanged(lblNumCharTitle, int(platform::text::charCount(txtTitle->text()))); });
     connect(txtKeyword, &QPlainTextEdit::textChanged, this,
-            [this] { fieldChanged(lblNumCharKeyword, int(txtKeyword->toPlainText().size())); });
-    connect(txtDescription, &QPlainTextEdit::textChanged, this,
-            [this] { fieldChanged(lblNumCharDescription, int(txtDescription->toPlainText().size())); });
+            [this] { fieldChanged(lblNumCharKeyword, int(platform::text::charCount(txtKeyword->toPlainText()))); });
+    connect(txtDescription, &QPlainTextEdit::textChanged, this, [this] {
+        fieldChanged(lblNumCharDescription, int(platform::text::charCount(txtDescription->toPlainText())));
+    });
     connect(txtAuthor, &QLineEdit::textChanged, this, [this] { fieldEdited(); });
     for (QComboBox* box : {cboRobots, cboCharset}) {
         connect(box, &QComboBox::currentIndexChanged, this, [this] { fieldEdited(); });
@@ -966,9 +967,9 @@ void frmMetatag::ShowMetaTags() {
     txtAuthor->setText(content(QStringLiteral("Author")));
     chooseEntry(cboRobots, content(QStringLiteral("Robots")));
     chooseEntry(cboCharset, content(QStringLiteral("charset")));
-    fieldChanged(lblNumCharTitle, int(txtTitle->text().size()));
-    fieldChanged(lblNumCharKeyword, int(txtKeyword->toPlainText().size()));
-    fieldChanged(lblNumCharDescription, int(txtDescription->toPlainText().size()));
+    fieldChanged(lblNumCharTitle, int(platform::text::charCount(txtTitle->text())));
+    fieldChanged(lblNumCharKeyword, int(platform::text::charCount(txtKeyword->toPlainText())));
+    fieldChanged(lblNumCharDescription, int(platform::text::charCount(txtDescription->toPlainText())));
 }
 
 void frmMetatag::ClearControls() {

@@ -93,21 +93,23 @@ void toBox(QPlainTextEdit* box, QString text) {
 // A plain-text box takes typing up to `maximum` characters, as a one-line box does: what is typed or
 // pasted past it is dropped where it went in, with the box showing what it kept. A longer text the window
 // put there stays whole, so that saving the page never writes less than the page file held.
+// Counted in characters, as every stored value is: a cut keeps each character whole with its marks.
 void limitLength(QPlainTextEdit* box, int maximum) {
-    auto before = std::make_shared<qsizetype>(0);
+    auto before = std::make_shared<QString>();
     QObject::connect(box, &QPlainTextEdit::textChanged, box, [box, maximum, before] {
         const QString text = box->toPlainText();
-        const qsizetype previous = std::exchange(*before, text.size());
-        if (box->property(kFilling).toBool() || text.size() <= maximum || text.size() <= previous)
+        const QString previous = std::exchange(*before, text);
+        const qsizetype length = platform::text::charCount(text);
+        const qsizetype previousLength = platform::text::charCount(previous);
+        if (box->property(kFilling).toBool() || length <= maximum || length <= previousLength)
             return;
-        const qsizetype excess = qMin(text.size() - maximum, text.size() - previous);
+        // A text the window put there longer than the limit loses only what was typed into it.
+        const platform::text::LimitedEdit kept = platform::text::limitEdit(previous, text, box->textCursor().position(),
+                                                                           qMax<qsizetype>(maximum, previousLength));
+        *before = kept.text;
+        box->setPlainText(kept.text);
         QTextCursor cursor = box->textCursor();
-        const qsizetype cut = qMax<qsizetype>(0, cursor.position() - excess);
-        QString kept = text;
-        kept.remove(cut, excess);
-        box->setPlainText(kept);
-        cursor = box->textCursor();
-        cursor.setPosition(int(cut));
+        cursor.setPosition(int(kept.cursor));
         box->setTextCursor(cursor);
     });
 }

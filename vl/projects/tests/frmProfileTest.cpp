@@ -9,6 +9,7 @@
 #include "platform/ui/Help.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/TabbedDialog.h"
+#include "platform/ui/TextLimit.h"
 #include "tests/support/DeniedFolder.h"
 #include "tests/support/OrvelTest.h"
 #include "vl/foundation/clsPreference.h"
@@ -67,6 +68,19 @@ public:
     void openSubmission() override { calls << "submission"; }
     QWidget* hostWindow() override { return this; }
 };
+
+// The lines of two files that differ, for a failure's message.
+std::string differentLines(const QByteArray& a, const QByteArray& b) {
+    const QList<QByteArray> left = a.split('\n'), right = b.split('\n');
+    std::string out;
+    for (qsizetype i = 0; i < qMax(left.size(), right.size()); ++i) {
+        const QByteArray l = left.value(i), r = right.value(i);
+        if (l != r)
+            out += "line " + std::to_string(i + 1) + ": " + l.left(60).toStdString() + " | " +
+                   r.left(60).toStdString() + "\n";
+    }
+    return out;
+}
 
 int tw(int pixels) {
     return pixelsToTwips(pixels);
@@ -152,18 +166,21 @@ protected:
     frmProfile* m_editor = nullptr;
 };
 
-TEST_F(frmProfileTest, NewProfileShowsTheListsFirstEntriesAndIsNotDirty) {
+// A new profile holds no web type, language or country: the lists show no entry rather than one the user
+// never chose.
+TEST_F(frmProfileTest, NewProfileShowsNoListEntryAndIsNotDirty) {
     frmProfile* editor = open();
     show(profile());
-    EXPECT_EQ(editor->cboWebType->currentText(), "Commercial Site");
-    EXPECT_EQ(editor->cboLanguage->currentText(), "English");
-    EXPECT_EQ(editor->cboCountry->currentText(), "United States");
+    for (QComboBox* list : {editor->cboWebType, editor->cboLanguage, editor->cboCountry}) {
+        EXPECT_EQ(list->currentIndex(), -1) << list->objectName().toStdString();
+        EXPECT_EQ(list->currentText(), "") << list->objectName().toStdString();
+    }
     EXPECT_EQ(editor->txtLogoURL->text(), "http://");
     EXPECT_EQ(editor->lblFormTitle->text(), "Web Site Profile - Shop");
     EXPECT_EQ(editor->windowTitle(), "Web Site Profile");
     EXPECT_FALSE(editor->Dirty());
     EXPECT_FALSE(editor->txtSendTo->isEnabled());
-    EXPECT_EQ(editor->txtPassword->maxLength(), 10);
+    EXPECT_EQ(characterLimit(editor->txtPassword), 10);
     EXPECT_EQ(editor->txtPassword->echoMode(), QLineEdit::Password);
 
     QStringList webTypes, languages, countries, links;
@@ -328,7 +345,7 @@ TEST_F(frmProfileTest, SingleValueFieldsTakeNoMoreThanTheFileReadsBack) {
     };
     for (const Field& field : fields) {
         SCOPED_TRACE(field.box->objectName().toStdString());
-        EXPECT_EQ(field.box->maxLength(), 559);
+        EXPECT_EQ(characterLimit(field.box), 559);
         field.box->setText(longest + "ww");
         EXPECT_EQ(field.box->text(), longest);
     }
@@ -355,6 +372,256 @@ TEST_F(frmProfileTest, SingleValueFieldsTakeNoMoreThanTheFileReadsBack) {
                                {"Web Site Info", "LogoURL"}};
     for (const auto& [section, key] : keys)
         EXPECT_EQ(storedValue(edited, section, key), longest) << key.toStdString();
+}
+
+// Every box counts characters as "Profile.dat" reads them back: emoji and CJK beyond the Basic Multilingual
+// Plane, pasted at the box's limit, are kept and saved whole; past it the box keeps its limit of whole
+// characters, and a letter whose combining mark would lie past it is left out with the mark. The file holds
+// exactly what each box shows, with no "?" for a character the user gave.
+TEST_F(frmProfileTest, BoxesKeepWholeCharactersUpToTheirLimitsAndSaveThemByteForByte) {
+    const QString emoji = QStringLiteral(u"😀"), cjk = QStringLiteral(u"\U00020000");
+    const QString accented = QStringLiteral(u"e\u0301");
+    struct Value {
+        const char* name;
+        std::function<QString(int)> typed; // for a box of this limit
+        std::function<QString(int)> kept;
+    };
+    const Value values[] = {
+        {"emoji at the limit", [&](int n) { return emoji.repeated(n); }, [&](int n) { return emoji.repeated(n); }},
+        {"emoji past the limit", [&](int n) { return emoji.repeated(n + 1); },
+         [&](int n) { return emoji.repeated(n); }},
+        {"CJK at the limit", [&](int n) { return cjk.repeated(n); }, [&](int n) { return cjk.repeated(n); }},
+        {"CJK past the limit", [&](int n) { return cjk.repeated(n + 3); }, [&](int n) { return cjk.repeated(n); }},
+        {"letters and an emoji at the limit", [&](int n) { return QString(n - 1, u'a') + emoji; },
+         [&](int n) { return QString(n - 1, u'a') + emoji; }},
+        {"letters and an emoji past the limit", [&](int n) { return QString(n, u'a') + emoji; },
+         [&](int n) { return QString(n, u'a'); }},
+        {"a combining mark at the limit", [&](int n) { return QString(n - 2, u'a') + accented; },
+         [&](int n) { return QString(n - 2, u'a') + accented; }},
+        {"a combining mark past the limit", [&](int n) { return QString(n - 1, u'a') + accented; },
+         [&](int n) { return QString(n - 1, u'a'); }},
+    };
+    frmProfile* editor = open();
+    struct Box {
+        QWidget* box;
+        const char* section;
+        const char* key;
+        int limit;
+    };
+    const Box boxes[] = {
+        {editor->txtSiteTitle, "Web Site Info", "Title", 559},
+        {editor->txtKeywords, "Web Site Info", "Keywords", 200},
+        {editor->txtDescription, "Web Site Info", "Description", 250},
+        {editor->txtName, "Contact Details", "ContactName", 559},
+        {editor->txtEmail, "Contact Details", "Email", 559},
+        {editor->txtCompany, "Contact Details", "Company", 559},
+        {editor->txtAddress, "Contact Details", "Address", 559},
+        {editor->txtCity, "Contact Details", "City", 559},
+        {editor->txtState, "Contact Details", "State", 559},
+        {editor->txtPostcode, "Contact Details", "postcode", 559},
+        {editor->txtPhone, "Contact Details", "Phone", 559},
+        {editor->txtFax, "Contact Details", "Fax", 559},
+        {editor->txtSendTo, "Report", "SentTo", 559},
+        {editor->txtSubject, "Report", "Subject", 559},
+        {editor->txtCC, "Report", "CC", 559},
+        {editor->txtPassword, "Contact Details", "Password", 10},
+    };
+    auto edited = profile();
+    edited->NumLinks = 10; // as a profile reads back without one
+    show(edited);
+    editor->chkSubmitReport->setChecked(true);
+    for (const Value& value : values) {
+        SCOPED_TRACE(value.name);
+        // Pasted, as a user fills a box with a long value.
+        for (const Box& b : boxes) {
+            QApplication::clipboard()->setText(value.typed(b.limit));
+            if (auto* line = qobject_cast<QLineEdit*>(b.box)) {
+                line->clear();
+                line->paste();
+                EXPECT_EQ(line->text(), value.kept(b.limit)) << b.key;
+            } else {
+                auto* area = qobject_cast<QPlainTextEdit*>(b.box);
+                area->clear();
+                area->paste();
+                EXPECT_EQ(area->toPlainText(), value.kept(b.limit)) << b.key;
+            }
+        }
+        editor->SaveProfile();
+        ASSERT_FALSE(editor->Dirty());
+        const QByteArray file = readFile(profileFile(edited));
+        for (const Box& b : boxes) {
+            if (qstrcmp(b.key, "Password") == 0)
+                continue; // stored protected
+            EXPECT_TRUE(file.contains("\r\n" + QByteArray(b.key) + "=" + value.kept(b.limit).toUtf8() + "\r\n"))
+                << b.key;
+        }
+        const auto back = reread(edited);
+        EXPECT_EQ(back->Password, value.kept(10));
+        EXPECT_TRUE(back->CutOnReading().isEmpty());
+        // Shown again and saved, nothing is asked and nothing changes (the password is protected anew).
+        show(back);
+        editor->setDirty(true);
+        editor->SaveProfile();
+        const auto withoutPassword = [](QByteArray bytes) {
+            const qsizetype at = bytes.indexOf("\r\nPassword=");
+            return at < 0 ? bytes : bytes.remove(at, bytes.indexOf("\r\n", at + 2) - at);
+        };
+        const QByteArray again = readFile(profileFile(edited));
+        EXPECT_EQ(withoutPassword(again), withoutPassword(file)) << differentLines(again, file);
+    }
+}
+
+// Values of the file that fit counted in characters are shown and saved whole, without a question: a
+// title of 300 emoji, a company of 558 letters and an emoji, keywords of 199 letters and an emoji, a
+// description of 150 emoji.
+TEST_F(frmProfileTest, ValuesOfTheFileThatFitInCharactersStayWholeWithoutAQuestion) {
+    const QString emoji = QStringLiteral(u"😀"), cjk = QStringLiteral(u"\U00020000");
+    const QString title = emoji.repeated(300), company = QString(558, u'a') + emoji;
+    const QString keywords = QString(199, u'a') + cjk, description = emoji.repeated(150);
+    const QByteArray fixture = "[Web Site Info]\r\nTitle=" + title.toUtf8() + "\r\nKeywords=" + keywords.toUtf8() +
+                               "\r\nDescription=" + description.toUtf8() +
+                               "\r\n\r\n[Contact Details]\r\nCompany=" + company.toUtf8() + "\r\nCity=Old\r\n";
+    auto edited = profile();
+    placeProfileFile(edited, fixture);
+    edited = profile();
+    EXPECT_TRUE(edited->CutOnReading().isEmpty());
+    frmProfile* editor = open();
+    show(edited);
+    EXPECT_EQ(editor->txtSiteTitle->text(), title);
+    EXPECT_EQ(editor->txtKeywords->toPlainText(), keywords);
+    EXPECT_EQ(editor->txtDescription->toPlainText(), description);
+    EXPECT_EQ(editor->txtCompany->text(), company);
+    editor->txtCity->setText("New");
+    editor->SaveProfile(); // a question would be an unexpected box
+    ASSERT_FALSE(editor->Dirty());
+    const QByteArray file = readFile(profileFile(edited));
+    for (const auto& [key, value] : std::initializer_list<std::pair<QByteArray, QString>>{
+             {"Title", title}, {"Keywords", keywords}, {"Description", description}, {"Company", company}})
+        EXPECT_TRUE(file.contains("\r\n" + key + "=" + value.toUtf8() + "\r\n")) << key.constData();
+    EXPECT_TRUE(file.contains("\r\nCity=New\r\n"));
+}
+
+// An import counts as the boxes and the file do: values of emoji and CJK beyond the Basic Multilingual Plane
+// at their limits come in whole and stay whole through the editor's save; past them they are cut between two
+// characters (a letter kept with its combining mark or left out with it) and named with what they keep.
+TEST_F(frmProfileTest, ImportedValuesBeyondTheBasicPlaneKeepTheirLengthThroughTheEditor) {
+    const QString emoji = QStringLiteral(u"😀"), cjk = QStringLiteral(u"\U00020000");
+    const QString accented = QStringLiteral(u"e\u0301");
+    const QString title = emoji.repeated(559), keywords = cjk.repeated(200);
+    const QString description = QString(249, u'd') + emoji;
+    const QString company = emoji.repeated(562), address = QString(558, u'a') + accented;
+    writeFile("site.txt", ("Title: " + title + "\r\nKeywords: " + keywords + "\r\nDescription: " + description +
+                           "\r\nCompany: " + company + "\r\nAddress: " + address + "\r\nCity: Old\r\n")
+                              .toUtf8());
+    auto imported = profile();
+    imported->NumLinks = 10; // not imported: what the editor shows for none
+    DialogSeam::queueButton(vbOK);
+    imported->SetWebFormProfile(tempPath("site.txt"));
+    EXPECT_EQ(DialogSeam::lastShown().text, "2 values were longer than the profile holds:\r\n\r\n"
+                                            "Company: cut to 559 of its 562 characters\r\n"
+                                            "Address: cut to 558 of its 560 characters");
+    ASSERT_TRUE(imported->SaveSettings());
+    const QByteArray saved = readFile(profileFile(imported));
+    const QList<QPair<QByteArray, QString>> kept{{"Title", title},
+                                                 {"Keywords", keywords},
+                                                 {"Description", description},
+                                                 {"Company", emoji.repeated(559)},
+                                                 {"Address", QString(558, u'a')}};
+    for (const auto& [key, value] : kept)
+        EXPECT_TRUE(saved.contains("\r\n" + key + "=" + value.toUtf8() + "\r\n")) << key.constData();
+
+    frmProfile* editor = open();
+    show(reread(imported));
+    EXPECT_EQ(editor->txtSiteTitle->text(), title);
+    EXPECT_EQ(editor->txtKeywords->toPlainText(), keywords);
+    EXPECT_EQ(editor->txtCompany->text(), emoji.repeated(559));
+    editor->txtCity->setText("New");
+    editor->SaveProfile();
+    ASSERT_FALSE(editor->Dirty());
+    const QByteArray expected = QByteArray(saved).replace("\r\nCity=Old\r\n", "\r\nCity=New\r\n");
+    EXPECT_EQ(readFile(profileFile(imported)), expected) << differentLines(readFile(profileFile(imported)), expected);
+}
+
+// A value the file lacks stays absent, and a value a list does not offer is kept as the file holds it: a save
+// after another change leaves those keys byte for byte.
+TEST_F(frmProfileTest, ListValuesTheFileLacksOrTheListsDoNotOfferAreSavedAsTheFileHoldsThem) {
+    auto stored = profile();
+    stored->Title = "Harbour";
+    stored->WebType = "Personal Site";
+    stored->Language = "German";
+    stored->Country = "Germany";
+    stored->LogoURL = "http://harbour.example/logo.png";
+    stored->City = "Old";
+    stored->NumLinks = 10;
+    ASSERT_TRUE(stored->SaveSettings());
+    const QByteArray full = readFile(profileFile(stored));
+    struct Case {
+        const char* name;
+        QList<QPair<QByteArray, QByteArray>> lines; // each key's line replaced (an empty line: left out)
+        const char* webType;
+        const char* language;
+        const char* country;
+        const char* logo;
+    };
+    const Case cases[] = {
+        {"absent",
+         {{"WebType=Personal Site\r\n", ""},
+          {"Language=German\r\n", ""},
+          {"Country=Germany\r\n", ""},
+          {"LogoURL=http://harbour.example/logo.png\r\n", ""}},
+         "",
+         "",
+         "",
+         "http://"},
+        {"empty",
+         {{"WebType=Personal Site\r\n", "WebType=\r\n"},
+          {"Country=Germany\r\n", "Country=\r\n"},
+          {"LogoURL=http://harbour.example/logo.png\r\n", "LogoURL=\r\n"}},
+         "",
+         "German",
+         "",
+         "http://"},
+        {"not offered",
+         {{"WebType=Personal Site\r\n", "WebType=Business\r\n"},
+          {"Language=German\r\n", "Language=Klingon\r\n"},
+          {"Country=Germany\r\n", "Country=Narnia\r\n"},
+          {"LogoURL=http://harbour.example/logo.png\r\n", "LogoURL=harbour.example/logo.png\r\n"}},
+         "Business",
+         "Klingon",
+         "Narnia",
+         "http://harbour.example/logo.png"},
+    };
+    frmProfile* editor = open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray fixture = full;
+        for (const auto& [from, to] : c.lines) {
+            ASSERT_TRUE(fixture.contains(from));
+            fixture.replace(from, to);
+        }
+        placeProfileFile(stored, fixture);
+        auto edited = profile();
+        show(edited);
+        EXPECT_EQ(editor->cboWebType->currentText(), c.webType);
+        EXPECT_EQ(editor->cboLanguage->currentText(), c.language);
+        EXPECT_EQ(editor->cboCountry->currentText(), c.country);
+        EXPECT_EQ(editor->txtLogoURL->text(), c.logo);
+        editor->txtCity->setText("New");
+        editor->SaveProfile();
+        ASSERT_FALSE(editor->Dirty());
+        const QByteArray expected = QByteArray(fixture).replace("City=Old\r\n", "City=New\r\n");
+        EXPECT_EQ(readFile(profileFile(edited)), expected) << differentLines(readFile(profileFile(edited)), expected);
+    }
+    // A value the list offers, chosen, is saved; the value of another profile is not offered to the next.
+    show(profile());
+    ASSERT_EQ(editor->cboWebType->currentText(), "Business");
+    editor->cboWebType->setCurrentIndex(1);
+    editor->SaveProfile();
+    EXPECT_EQ(reread(stored)->WebType, "Personal Site");
+    show(profile("Alpha", "Other"));
+    EXPECT_EQ(editor->cboWebType->currentIndex(), -1);
+    EXPECT_EQ(editor->cboWebType->count(), 4);
+    EXPECT_EQ(editor->cboCountry->count(), 3);
 }
 
 // A value that the file holds longer than it reads back is read cut; a save that would write the cut value
@@ -854,17 +1121,17 @@ TEST_F(frmProfileTest, MissingCountryFileIsReportedAndAProfileCountryIsStillSave
     EXPECT_EQ(reread(edited)->Country, "");
 }
 
-TEST_F(frmProfileTest, AnUnknownCountryShowsTheFirstAndIsReplacedOnSave) {
+TEST_F(frmProfileTest, AnUnknownCountryIsShownAndKeptOnSave) {
     auto stored = profile();
     stored->Country = "Atlantis";
     stored->SaveSettings();
     frmProfile* editor = open();
     auto edited = profile();
     show(edited);
-    EXPECT_EQ(editor->cboCountry->currentText(), "United States");
+    EXPECT_EQ(editor->cboCountry->currentText(), "Atlantis");
     editor->txtCity->setText("Somewhere");
     editor->SaveProfile();
-    EXPECT_EQ(reread(edited)->Country, "United States");
+    EXPECT_EQ(reread(edited)->Country, "Atlantis");
 }
 
 TEST_F(frmProfileTest, ResetTitleUsesTheEnglishHead) {

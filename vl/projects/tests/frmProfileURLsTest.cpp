@@ -772,6 +772,41 @@ TEST_F(frmProfileURLsTest, LoadSiteInfoSaysWhichFetchedValuesWereCut) {
     EXPECT_EQ(DialogSeam::shown().size(), boxesBefore + 1) << DialogSeam::lastShown().text.toStdString();
 }
 
+// Fetched values count in characters as the boxes and the profile's file do: emoji and CJK beyond the Basic
+// Multilingual Plane fill a box whole up to its limit, a longer one is cut between two characters and named
+// with what it keeps, and the save writes exactly what the boxes show.
+TEST_F(frmProfileURLsTest, LoadSiteInfoCountsCharactersBeyondTheBasicPlaneWhole) {
+    startServer();
+    auto shown = load({"http://listed.example/"});
+    const QString emoji = QStringLiteral(u"😀"), cjk = QStringLiteral(u"\U00020000");
+    const QString title = emoji.repeated(559);             // at the limit
+    const QString keywords = QString(199, u'a') + cjk;     // at the limit
+    const QString description = cjk.repeated(250) + emoji; // one past it
+    const QString address =
+        page("<html><head><meta charset=\"utf-8\"><title>" + title + "</title><meta name=\"keywords\" content=\"" +
+             keywords + "\"><meta name=\"description\" content=\"" + description + "\"></head><body></body></html>");
+    DialogSeam::queueInput(address);
+    DialogSeam::queueButton(vbOK);
+    QTest::mouseClick(m_editor->cmdFillMetaTag, Qt::LeftButton);
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(waitUntil([] { return DialogSeam::pendingAnswers() == 0; }, 30000));
+    EXPECT_EQ(DialogSeam::lastShown().text,
+              "The page " + ShortForDisplay(address) +
+                  " holds values longer than the web site profile keeps; they were filled in cut:\r\n\r\n"
+                  "Description: cut to 250 characters");
+    EXPECT_EQ(m_editor->txtSiteTitle->text(), title);
+    EXPECT_EQ(m_editor->txtKeywords->toPlainText(), keywords);
+    EXPECT_EQ(m_editor->txtDescription->toPlainText(), cjk.repeated(250));
+
+    m_editor->SaveProfile();
+    ASSERT_FALSE(m_editor->Dirty());
+    const QByteArray file = readFile(shown->ProfileFile());
+    EXPECT_TRUE(file.contains("\r\nTitle=" + title.toUtf8() + "\r\n"));
+    EXPECT_TRUE(file.contains("\r\nKeywords=" + keywords.toUtf8() + "\r\n"));
+    EXPECT_TRUE(file.contains("\r\nDescription=" + cjk.repeated(250).toUtf8() + "\r\n"));
+    EXPECT_FALSE(file.contains('?'));
+}
+
 // A reply fills only the profile it was asked for: when the user has opened another profile while the
 // server held the reply, nothing of that one changes, going back saves nothing over it, and the status
 // line says why nothing was filled.

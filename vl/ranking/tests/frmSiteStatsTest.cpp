@@ -224,6 +224,34 @@ TEST_F(frmSiteStatsTest, WhatTheLoginBoxesTakeComesBackWhole) {
     EXPECT_FALSE(w->txtPassword->text().isEmpty());
 }
 
+// The login boxes count characters as the profile's file does: emoji and CJK beyond the Basic Multilingual
+// Plane are kept whole up to the limit, and a password only as far as its protected form fits the file.
+TEST_F(frmSiteStatsTest, LoginBoxesKeepCharactersBeyondTheBasicPlaneWhole) {
+    frmSiteStats* w = open(m_first);
+    const QString emoji = QStringLiteral(u"😀"), cjk = QStringLiteral(u"\U00020000");
+    const struct {
+        QLineEdit* box;
+        QString typed;
+        QString kept;
+    } cases[] = {
+        {w->txtUsername, emoji.repeated(600), emoji.repeated(559)},
+        {w->txtPassword, emoji.repeated(127), emoji.repeated(95)}, // four bytes each, stored protected
+        {w->txtSiteNumber, cjk.repeated(559), cjk.repeated(559)},
+        {w->txtDomain, "http://" + cjk.repeated(600), "http://" + cjk.repeated(552)},
+    };
+    for (const auto& c : cases) {
+        c.box->clear();
+        c.box->insert(c.typed); // as a paste puts it in
+        EXPECT_EQ(c.box->text(), c.kept) << c.box->objectName().toStdString();
+    }
+    w->setProfile(m_second);
+    w->Prepare();
+    w->setProfile(m_first);
+    w->Prepare();
+    for (const auto& c : cases)
+        EXPECT_EQ(c.box->text(), c.kept) << c.box->objectName().toStdString();
+}
+
 TEST_F(frmSiteStatsTest, TheTreeAndFileListShowTheFolders) {
     writeFile("home/site/page.htm", QByteArray(2560, 'x'));
     writeFile("home/site/notes.txt", QByteArray(3584, 'y'));

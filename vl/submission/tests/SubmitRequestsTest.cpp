@@ -97,11 +97,18 @@ TEST_F(SubmitRequestsTest, TitleIsCutToTheEngineLimit) {
         int maxTitle;
         QString expected;
     } cases[] = {
-        {"Short title", "Eng", "Y", 0, "Short title"},         {longTitle, "Eng", "Y", 0, longTitle},
-        {longTitle, "FFA", "F", 0, longTitle.left(60)},        {longTitle, "ffa", "F", -1, longTitle.left(60)},
-        {longTitle, "FFA", "F", 65, longTitle.left(65)},       {"Short title", "Eng", "Y", 5, "Short"},
+        {"Short title", "Eng", "Y", 0, "Short title"},
+        {longTitle, "Eng", "Y", 0, longTitle},
+        {longTitle, "FFA", "F", 0, longTitle.left(60)},
+        {longTitle, "ffa", "F", -1, longTitle.left(60)},
+        {longTitle, "FFA", "F", 65, longTitle.left(65)},
+        {"Short title", "Eng", "Y", 5, "Short"},
         {"ignored", "Eng", "c", 0, m_profile.Company}, // category kind C: the company
         {"ignored", "Eng", "C", 3, m_profile.Company.left(3)},
+        // Counted in characters, none cut apart: emoji, CJK beyond the Basic Multilingual Plane, a combining mark.
+        {"a" + QStringLiteral(u"😀").repeated(5), "Eng", "Y", 3, "a" + QStringLiteral(u"😀").repeated(2)},
+        {QStringLiteral(u"\U00020000").repeated(70), "FFA", "F", 0, QStringLiteral(u"\U00020000").repeated(60)},
+        {QStringLiteral(u"abcde\u0301f"), "Eng", "Y", 5, "abcd"},
     };
     for (const auto& c : cases) {
         m_profile.Title = c.title;

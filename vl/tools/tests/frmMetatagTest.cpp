@@ -237,6 +237,20 @@ TEST_F(frmMetatagTest, OpeningAPageFillsTheFieldsAndTheSourceTab) {
     EXPECT_EQ(m_window->sstMetaTag->tab(), 0);
 }
 
+// The counters count characters as every limit does: an emoji or a CJK character beyond the Basic
+// Multilingual Plane is one.
+TEST_F(frmMetatagTest, TheCountersCountCharactersNotUnits) {
+    open(m_site);
+    openPage("duplicates.html");
+    const QString emoji = QStringLiteral(u"😀"), cjk = QStringLiteral(u"\U00020000");
+    m_window->txtTitle->setText(QString(700, u'a') + emoji);
+    EXPECT_EQ(m_window->lblNumCharTitle->text(), "(701 characters)");
+    m_window->txtKeyword->setPlainText(cjk.repeated(3));
+    EXPECT_EQ(m_window->lblNumCharKeyword->text(), "(3 characters)");
+    m_window->txtDescription->setPlainText(emoji + "ab");
+    EXPECT_EQ(m_window->lblNumCharDescription->text(), "(3 characters)");
+}
+
 // Each fixture page, opened, its description edited and written back, with and without the stay-on-top
 // box. The results are compared byte for byte.
 TEST_F(frmMetatagTest, UpdateWritesFixturePagesByteForByte) {

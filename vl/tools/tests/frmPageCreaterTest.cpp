@@ -371,6 +371,23 @@ TEST_F(frmPageCreaterTest, APageLongerThanTheBoxesTakeIsShownAndSavedWhole) {
     EXPECT_EQ(m_window->txtDescription->toPlainText(), QString(998, u'e') + "fg");
 }
 
+// The description's limit counts characters: CJK beyond the Basic Multilingual Plane and emoji fill it up to
+// its 1,000 characters whole, and what goes past it is dropped between two characters.
+TEST_F(frmPageCreaterTest, TypingFillsTheDescriptionWithWholeCharactersUpToItsLimit) {
+    open();
+    const QString cjk = QStringLiteral(u"\U00020000"), emoji = QStringLiteral(u"😀");
+    m_window->txtDescription->setFocus();
+    m_window->txtDescription->clear();
+    m_window->txtDescription->insertPlainText(cjk.repeated(998)); // as a paste puts it in
+    EXPECT_EQ(m_window->txtDescription->toPlainText(), cjk.repeated(998));
+    m_window->txtDescription->insertPlainText(emoji.repeated(3));
+    EXPECT_EQ(m_window->txtDescription->toPlainText(), cjk.repeated(998) + emoji.repeated(2));
+    m_window->txtDescription->clear();
+    m_window->txtDescription->insertPlainText(QString(998, u'a') + QStringLiteral(u"e\u0301\u0301"));
+    // The letter and its two marks are one character to the eye: none of it is kept rather than part.
+    EXPECT_EQ(m_window->txtDescription->toPlainText(), QString(998, u'a'));
+}
+
 TEST_F(frmPageCreaterTest, DuplicateRecordsStayInTheFileAfterClosing) {
     QDir().mkpath(QFileInfo(pageFile()).path());
     const QByteArray original = "Name=a\r\nTitle=first\r\n\r\nName=A\r\nTitle=again\r\n\r\nName=b\r\nTitle=bee\r\n";
