@@ -231,7 +231,6 @@ QString RemoteFileName(const QString& localPath) {
 
 FTPClient::FTPClient(QObject* parent) : QObject(parent) {
     m_control.setObjectName(QStringLiteral("dsSocket1"));
-    m_data.setObjectName(QStringLiteral("dsSocket2"));
     m_control.setLineMode(true);
     m_control.setEolChar(10);
     // Command lines are short: the control connection never refuses one for what it still holds to write.
@@ -241,20 +240,18 @@ FTPClient::FTPClient(QObject* parent) : QObject(parent) {
     m_replyTimer.setInterval(kReplyTimeoutSeconds * 1000);
     m_replyTimer.setSingleShot(true);
     m_logonTimer.setSingleShot(true);
-    m_dataConnectTimer.setInterval(15000);
-    m_dataConnectTimer.setSingleShot(true);
-    m_drainTimer.setInterval(20);
 
     connect(&m_control, &SocketControl::Connect, this, &FTPClient::onControlConnect);
     connect(&m_control, &SocketControl::Receive, this, &FTPClient::onControlReceive);
     connect(&m_control, &SocketControl::SendReady, this, &FTPClient::onControlSendReady);
     connect(&m_control, &SocketControl::Close, this, &FTPClient::onControlClose);
     connect(&m_control, &SocketControl::Exception, this, &FTPClient::onControlException);
-    connect(&m_data, &SocketControl::Connect, this, &FTPClient::onDataConnect);
-    connect(&m_data, &SocketControl::Receive, this, &FTPClient::onDataReceive);
-    connect(&m_data, &SocketControl::SendReady, this, &FTPClient::onDataSendReady);
-    connect(&m_data, &SocketControl::Close, this, &FTPClient::onDataClose);
-    connect(&m_data, &SocketControl::Exception, this, &FTPClient::onDataException);
+    connect(&m_transfer, &FTPTransfer::message, this, &FTPClient::message);
+    connect(&m_transfer, &FTPTransfer::connected, this, &FTPClient::onTransferConnected);
+    connect(&m_transfer, &FTPTransfer::received, this, &FTPClient::onTransferReceived);
+    // Each block that goes out restarts the wait for the transfer's reply.
+    connect(&m_transfer, &FTPTransfer::progress, &m_replyTimer, qOverload<>(&QTimer::start));
+    connect(&m_transfer, &FTPTransfer::finished, this, &FTPClient::onTransferFinished);
     connect(&m_jobTimer, &QTimer::timeout, this, &FTPClient::runNextJob);
     connect(&m_replyTimer, &QTimer::timeout, this, &FTPClient::onReplyTimeout);
     connect(&m_logonTimer, &QTimer::timeout, this, [this] {
@@ -265,20 +262,18 @@ FTPClient::FTPClient(QObject* parent) : QObject(parent) {
         emit message(m_logonError);
         finishLogon(false);
     });
-    connect(&m_dataConnectTimer, &QTimer::timeout, this, &FTPClient::dataConnectFailed);
-    connect(&m_drainTimer, &QTimer::timeout, this, &FTPClient::onDrainTick);
 }
 
 FTPClient::~FTPClient() {
     // No signal may reach a half-destroyed client; a run still going stops and its part is noted.
     m_control.disconnect(this);
-    m_data.disconnect(this);
+    m_transfer.disconnect(this);
     blockSignals(true);
     stopUpload();
     m_jobs.clear();
     m_step = nullptr;
     m_control.close();
-    m_data.close();
+    m_transfer.abandon();
 }
 
 // ---- Jobs and steps --------------------------------------------------------------------------------
@@ -313,8 +308,6 @@ void FTPClient::command(const QString& line, bool binary, Step then, const QStri
     CloseDataConnection();
     m_pendingCommand.clear();
     m_step = std::move(then);
-    m_heldReply = 0;
-    m_replyAfterData = 0;
     if (m_control.state() != SocketControl::StateConnected) {
         deliver(kControlClosed);
         return;
@@ -381,15 +374,9 @@ void FTPClient::endSession(const QString& why) {
 void FTPClient::dropSteps() {
     m_jobTimer.stop();
     m_replyTimer.stop();
-    m_dataConnectTimer.stop();
-    m_drainTimer.stop();
     m_jobs.clear();
     m_step = nullptr;
     m_wire.reset();
-    m_heldReply = 0;
-    m_replyAfterData = 0;
-    m_sending = false;
-    m_block.clear();
     m_probing = false;
     m_pendingCommand.clear();
     CloseDataConnection();
@@ -739,26 +726,12 @@ void FTPClient::SendFTPCommand(const QString& command, bool nBinaryMode, const Q
     CloseDataConnection();
     m_pendingCommand = szCommand;
     m_lastVerb = QStringLiteral("PASV");
-    m_data.setLineMode(!nBinaryMode);
-    m_data.setEolChar(10);
     sendLine(QStringLiteral("PASV"));
-}
-
-void FTPClient::closeLocalFile() {
-    if (m_file) {
-        m_file->close();
-        m_file.reset();
-    }
 }
 
 void FTPClient::CloseDataConnection() {
     WriteDebugLog(QStringLiteral("CloseDataConnection"));
-    m_dataConnectTimer.stop();
-    closeLocalFile();
-    SocketDisconnect(m_data);
-    // A connection still being made is abandoned too: its Connect would send a command nobody waits for.
-    if (m_data.state() != SocketControl::StateClosed)
-        m_data.close();
+    m_transfer.abandon();
 }
 
 void FTPClient::ChangeRemotePath(const QString& sPath) {
@@ -859,7 +832,7 @@ void FTPClient::handleReply(const QString& line, int code) {
         m_replyTimer.start();
         if (verb == QLatin1String("STOR") || verb == QLatin1String("STOU")) {
             m_storAccepted = true;
-            sendFile();
+            m_transfer.send(m_localFile);
         }
         return;
     }
@@ -916,20 +889,13 @@ void FTPClient::handleReply(const QString& line, int code) {
         }
         m_pendingCommand.clear();
     } else if (isDataVerb(verb)) {
-        if (code == 226 || code == 250) {
-            // A listing's last lines may still be on their way: its step follows when the data connection has
-            // delivered everything and closed.
-            if (!m_sending && m_data.state() == SocketControl::StateConnected &&
-                (verb == QLatin1String("RETR") || verb == QLatin1String("LIST") || verb == QLatin1String("NLST"))) {
-                m_replyAfterData = result;
+        // The transfer's verdict waits for its data side too; the time-out bounds that wait.
+        if (m_transfer.isActive()) {
+            m_transfer.replied(result);
+            if (m_transfer.isActive())
                 m_replyTimer.start();
-                return;
-            }
-            m_dataCount = 0;
+            return;
         }
-        // A server that answers a transfer before the file went out: the send loop ends it.
-        if (!m_sending)
-            CloseDataConnection();
     } else if (verb == QLatin1String("PWD") && code == 257) {
         m_workingFolder = quotedFolder(line);
     }
@@ -938,13 +904,7 @@ void FTPClient::handleReply(const QString& line, int code) {
         if (!m_uploading)
             emit sendButtonEnabled(true);
     }
-    // The reply to a transfer that is still going out counts once the send loop is over.
-    if (m_sending) {
-        m_heldReply = result;
-        m_replyTimer.start();
-    } else {
-        deliver(result);
-    }
+    deliver(result);
 }
 
 QString FTPClient::controlPeerAddress() const {
@@ -976,134 +936,40 @@ void FTPClient::openPassiveConnection(const QString& line) {
         deliver(kDataClosed);
         return;
     }
-    m_dataAddress = controlPeerAddress();
-    m_dataPort = port;
-    m_dataCount = 0;
-    CloseDataConnection();
-    m_data.setRemotePort(port);
-    m_data.setRemoteDotAddr(m_dataAddress);
-    if (m_data.connectToRemote()) {
-        dataConnectFailed();
-        return;
-    }
-    m_dataConnectTimer.start();
+    m_transfer.open(controlPeerAddress(), port, m_transferBinary);
 }
 
-void FTPClient::dataConnectFailed() {
-    m_dataConnectTimer.stop();
-    if (m_data.state() != SocketControl::StateClosed)
-        m_data.close();
-    emit message(QStringLiteral("Passive Mode Connect Failed. Port:") + QString::number(m_dataPort) +
-                 QStringLiteral(" Address: ") + m_dataAddress);
+// The data connection is there: the data command goes out.
+void FTPClient::onTransferConnected() {
+    if (m_pendingCommand.startsWith(QLatin1String("STOR"), Qt::CaseInsensitive))
+        m_storSent = true;
+    sendLine(m_pendingCommand);
+}
+
+void FTPClient::onTransferReceived(const QString& data) {
+    if (m_probing) {
+        QString name = data;
+        while (name.endsWith(u'\n') || name.endsWith(u'\r'))
+            name.chop(1);
+        if (RemoteFileName(name) == m_probeName)
+            m_probeFound = true;
+    } else if (m_pendingCommand.startsWith(QLatin1String("LIST"), Qt::CaseInsensitive)) {
+        if (const std::optional<FTPRemoteEntry> entry = ParseRemoteListLine(data, gszRemotePath))
+            emit remoteEntry(*entry);
+    } else {
+        emit message(data);
+    }
+}
+
+// The data command's verdict: the server's reply and the data side's end, together.
+void FTPClient::onTransferFinished(const FTPTransfer::Outcome& outcome) {
+    m_replyTimer.stop();
     m_pendingCommand.clear();
-    deliver(kDataClosed);
-}
-
-void FTPClient::sendFile() {
-    closeLocalFile();
-    m_file = std::make_unique<QFile>(m_localFile);
-    const QIODevice::OpenMode mode = m_transferBinary ? QIODevice::ReadOnly : QIODevice::ReadOnly | QIODevice::Text;
-    if (!m_file->open(mode)) {
-        emit message(QStringLiteral("Bad File Name. Transfer Aborted"));
-        // Closing the data connection now would store an empty file; the run ends at once instead.
-        m_file.reset();
-        m_transferAborted = true;
-        deliver(kDataClosed);
-        return;
-    }
-    const qint64 length = m_file->size();
-    emit message(QStringLiteral("Sending  ") + QString::number(length) + QStringLiteral(" bytes"));
-    m_transferError.clear();
-    m_sentLength = 0;
-    m_sentCount = 0;
-    m_queued = 0;
-    m_block.clear();
-    m_sending = true;
-    m_replyTimer.start();
-    sendMore();
-}
-
-// Hands the data connection what it takes now; its SendReady brings the rest. The socket carries bytes as
-// they are, so the file's bytes go out unchanged.
-void FTPClient::sendMore() {
-    while (m_sending) {
-        if (!m_file || !m_transferError.isEmpty() || m_data.state() != SocketControl::StateConnected) {
-            endSending(false);
-            return;
-        }
-        if (m_block.isEmpty()) {
-            if (m_file->atEnd()) {
-                // The last blocks still wait in the socket: a cut while they go out must be seen too, and the
-                // close would let it pass unheard.
-                m_drainTimer.start();
-                return;
-            }
-            if (m_transferBinary) {
-                m_block = m_file->read(kBlockSize);
-                m_sentLength += m_block.size();
-                if (m_block.isEmpty()) {
-                    m_drainTimer.start();
-                    return;
-                }
-            } else {
-                QByteArray textLine = m_file->readLine();
-                m_sentLength += textLine.size();
-                while (textLine.endsWith('\n') || textLine.endsWith('\r'))
-                    textLine.chop(1);
-                m_block = textLine + "\r\n";
-            }
-        }
-        const SocketControl::Error error = m_data.sendBytes(m_block);
-        if (error.number == SocketControl::kErrWouldBlock)
-            return;
-        if (error) {
-            m_transferError = QStringLiteral("the data connection was cut before the whole file was sent.");
-            endSending(false);
-            return;
-        }
-        m_queued += m_block.size();
-        m_block.clear();
-        // Progress: the time-out counts from the last block taken.
-        m_replyTimer.start();
-    }
-}
-
-void FTPClient::onDrainTick() {
-    if (!m_sending) {
-        m_drainTimer.stop();
-        return;
-    }
-    if (m_data.state() != SocketControl::StateConnected || !m_transferError.isEmpty() || m_data.bytesToWrite() == 0)
-        endSending(false);
-}
-
-// The send loop is over (the file went out, or the data connection failed): the verdict is due.
-void FTPClient::endSending(bool peerClosed) {
-    if (!m_sending)
-        return;
-    m_drainTimer.stop();
-    m_sentCount = m_data.bytesWritten();
-    bool whole = m_file && m_transferError.isEmpty() && m_data.state() == SocketControl::StateConnected &&
-                 m_file->atEnd() && m_block.isEmpty();
-    if (whole && (m_data.bytesToWrite() > 0 || m_sentCount != m_queued)) {
-        whole = false;
-        m_transferError = QStringLiteral("only %1 of its %2 bytes went out on the data connection.")
-                              .arg(groupThousands(m_sentCount), groupThousands(m_queued));
-    }
-    m_sending = false;
-    m_block.clear();
-    if (!whole && m_transferError.isEmpty())
-        m_transferError = QStringLiteral("the data connection was cut before the whole file was sent.");
-    if (!whole)
-        emit message(QStringLiteral("File Not Sent: ") + m_transferError);
-    closeLocalFile();
-    CloseDataConnection();
-    if (const qint16 held = std::exchange(m_heldReply, 0))
-        deliver(held);
-    else if (peerClosed)
-        deliver(kDataClosed);
-    else
-        m_replyTimer.start();
+    m_transferError = outcome.error;
+    m_transferAborted = outcome.aborted;
+    m_sentLength = outcome.length;
+    m_sentCount = outcome.written;
+    deliver(outcome.reply);
 }
 
 // ---- Upload run -------------------------------------------------------------------------------------
@@ -1171,11 +1037,6 @@ void FTPClient::storeTemporary() {
 void FTPClient::onStorReply(qint16 result) {
     if (result >= 400 && result < kReplyTimedOut && !m_storAccepted)
         m_storRefused = true;
-    if (result == kDataClosed && m_storSent && m_connected && !m_transferAborted) {
-        // The server still owes its verdict on the transfer; it must not answer the next command.
-        expect([this](qint16 verdict) { checkServerCopy(verdict == 226 || verdict == 250 ? kDataClosed : verdict); });
-        return;
-    }
     checkServerCopy(result);
 }
 
@@ -1278,8 +1139,6 @@ void FTPClient::stopUpload(const QString& why) {
     if (!m_uploading)
         return;
     m_step = nullptr;
-    m_sending = false;
-    m_drainTimer.stop();
     CloseDataConnection();
     m_partUnnoted = false;
     QString error;
@@ -1469,90 +1328,13 @@ void FTPClient::controlLost() {
         emit connectButtonEnabled(true);
     }
     // The step waiting ends now; what follows it finds the session gone.
-    if (m_sending) {
-        m_heldReply = kControlClosed;
-        endSending(false);
-    } else {
+    if (m_transfer.isActive())
+        m_transfer.replied(kControlClosed);
+    else
         deliver(kControlClosed);
-    }
     // Nothing queued can run without the session.
     m_jobs.clear();
     endQueuedRun(QStringLiteral("the server closed the connection"));
-}
-
-void FTPClient::onDataConnect() {
-    m_dataConnectTimer.stop();
-    platform::setMousePointer(platform::vbHourglass);
-    SetSocketConnectedFlag(true);
-    emit message(QStringLiteral("Data connection established: ") + QString::number(m_data.socketHandle()));
-    emit message(QStringLiteral("Passive Mode Connect Successful. Port:") + QString::number(m_dataPort) +
-                 QStringLiteral(" Address: ") + m_dataAddress);
-    if (m_pendingCommand.startsWith(QLatin1String("STOR"), Qt::CaseInsensitive))
-        m_storSent = true;
-    sendLine(m_pendingCommand);
-}
-
-void FTPClient::onDataReceive(const QString& data) {
-    if (m_probing) {
-        QString name = data;
-        while (name.endsWith(u'\n') || name.endsWith(u'\r'))
-            name.chop(1);
-        if (RemoteFileName(name) == m_probeName)
-            m_probeFound = true;
-    } else if (m_pendingCommand.startsWith(QLatin1String("LIST"), Qt::CaseInsensitive)) {
-        if (const std::optional<FTPRemoteEntry> entry = ParseRemoteListLine(data, gszRemotePath))
-            emit remoteEntry(*entry);
-    } else {
-        emit message(data);
-    }
-    if (m_dataCount >= 0)
-        m_dataCount += data.size();
-}
-
-void FTPClient::onDataSendReady() {
-    WriteDebugLog(QStringLiteral("Socket2(1)_SendReady"));
-    SetSendReadyFlag(true);
-    if (m_sending)
-        sendMore();
-}
-
-void FTPClient::onDataClose(int, const QString& description) {
-    WriteDebugLog(QStringLiteral("Socket2(1)_Close"));
-    if (m_sending && m_transferError.isEmpty())
-        m_transferError = QStringLiteral("the server closed the data connection before the whole file was sent (%1).")
-                              .arg(description);
-    emit message(QStringLiteral("Connection Closed. Total bytes received = ") + QString::number(m_dataCount));
-    // A listing ends with its 226 (or a failure reply), which may come before or after this close; letting
-    // the close end the step would leave that reply to end the next command's.
-    const bool replyFollows = m_pendingCommand.startsWith(QLatin1String("LIST"), Qt::CaseInsensitive) ||
-                              m_pendingCommand.startsWith(QLatin1String("NLST"), Qt::CaseInsensitive) ||
-                              m_pendingCommand.startsWith(QLatin1String("RETR"), Qt::CaseInsensitive);
-    m_dataCount = -1;
-    if (m_sending) {
-        m_pendingCommand.clear();
-        endSending(true);
-        return;
-    }
-    closeLocalFile();
-    m_pendingCommand.clear();
-    SocketDisconnect(m_data);
-    if (const qint16 reply = std::exchange(m_replyAfterData, 0))
-        deliver(reply);
-    else if (!replyFollows)
-        deliver(kDataClosed);
-}
-
-void FTPClient::onDataException(int code, const QString& description) {
-    if (m_data.state() == SocketControl::StateClosed && !m_sending && m_dataConnectTimer.isActive()) {
-        // The data connection could not be made.
-        emit message(QStringLiteral("Socket2(1) Error") + QString::number(code) + QStringLiteral(": ") + description);
-        dataConnectFailed();
-        return;
-    }
-    if (m_sending && m_transferError.isEmpty())
-        m_transferError =
-            QStringLiteral("the data connection broke before the whole file was sent (%1).").arg(description);
-    emit message(QStringLiteral("Socket2(1) Error") + QString::number(code) + QStringLiteral(": ") + description);
 }
 
 } // namespace vl

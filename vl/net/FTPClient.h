@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/SocketControl.h"
+#include "vl/net/FTPTransfer.h"
 
-#include <QFile>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -61,17 +61,16 @@ QString RemoteFileName(const QString& localPath);
 //   command waits for, or one its command does not take, is logged and dropped. A command that gets no reply in
 //   time ends the session: the running upload stops, its part is noted and said, the connection is closed, and
 //   the next action has to connect again.
-//   One file: PWD (when the folder is unknown), STOR under a temporary name no other file has (PASV, the data
-//   connection, 150, the send loop fed by SendReady, the data connection closed, 226), SIZE, RNFR, RNTO. A file
-//   that fails deletes its part (DELE; where the server does not say it deleted it, a listing of its folder
-//   tells whether it is gone) or notes it for the next logon.
-//   Disconnect and CloseConnections end whatever runs at once: a running upload stops, its part noted and
-//   said; the queue is dropped. Disconnect then sends QUIT and closes on the 221 (or after the time-out).
+//   One file: PWD (when the folder is unknown), STOR under a temporary name no other file has (PASV, then the
+//   FTPTransfer: the data connection, 150, the send loop, its end and the 226, as one verdict), SIZE, RNFR, RNTO.
+//   A file that fails (a refused rename too) deletes its part (DELE; where the server does not say it deleted it, a
+//   listing of its folder tells whether it is gone) or notes it for the next logon. Disconnect and CloseConnections end
+//   whatever runs at once: a running upload stops, its part noted and said; the queue is dropped. Disconnect then sends
+//   QUIT and closes on the 221 (or after the time-out).
 class FTPClient : public QObject {
     Q_OBJECT
 public:
     static constexpr int kDefaultPort = 21;
-    static constexpr int kBlockSize = 32000;
     static constexpr int kReplyTimeoutSeconds = 40;
     enum class State { Closed, Connecting, LoggingOn, CleaningUp, Ready, Quitting };
     static constexpr qint16 kReplyTimedOut = 999;
@@ -194,14 +193,11 @@ private:
     void onControlSendReady();
     void onControlClose(int code, const QString& description);
     void onControlException(int code, const QString& description);
-    void onDataConnect();
-    void onDataReceive(const QString& data);
-    void onDataSendReady();
-    void onDataClose(int code, const QString& description);
-    void onDataException(int code, const QString& description);
+    void onTransferConnected();
+    void onTransferReceived(const QString& data);
+    void onTransferFinished(const vl::FTPTransfer::Outcome& outcome);
     void handleReply(const QString& line, int code);
     void openPassiveConnection(const QString& line);
-    void dataConnectFailed();
 
     // Jobs and steps.
     void enqueue(std::function<void()> job, bool first = false);
@@ -219,10 +215,6 @@ private:
     void deleteNextLeftover(std::function<void()> then);
 
     // Upload.
-    void sendFile();
-    void sendMore();
-    void onDrainTick();
-    void endSending(bool peerClosed);
     void sendNextFile();
     void storeTemporary();
     void onStorReply(qint16 result);
@@ -244,18 +236,16 @@ private:
     void knowFolder(std::function<void()> then);
 
     void controlLost();
-    void closeLocalFile();
     void sendLine(const QString& command);
     QString controlPeerAddress() const;
     void listFolder(const QString& szParams, std::function<void()> then);
 
     platform::SocketControl m_control;
-    platform::SocketControl m_data;
+    // The data side of the data command in flight.
+    FTPTransfer m_transfer;
     QTimer m_jobTimer;
     QTimer m_replyTimer;
     QTimer m_logonTimer;
-    QTimer m_dataConnectTimer;
-    QTimer m_drainTimer;
 
     State m_state = State::Closed;
     // The control connection is there (from its Connect to its end, or to QUIT).
@@ -270,27 +260,16 @@ private:
     QString m_localFile;
     bool m_transferBinary = false;
     bool m_currentBinary = false;
-    std::unique_ptr<QFile> m_file;
     QString m_replyLine; // the last line of the last complete reply
+    // The last transfer's verdict on its data side: why the file did not go out whole, whether the local file
+    // could not be read, what was read from the file and what of it the data connection wrote out.
     QString m_transferError;
-    bool m_sending = false;
-    qint64 m_dataCount = 0;
     bool m_transferAborted = false;
-    // What the last upload read from its file, what of it went to the data connection, and what of it the
-    // connection wrote out.
     qint64 m_sentLength = 0;
-    qint64 m_queued = 0;
     qint64 m_sentCount = 0;
-    QByteArray m_block; // read from the file, not yet taken by the data connection
-    int m_dataPort = 0;
-    QString m_dataAddress;
 
-    // The step that takes the next final reply; none while no command waits.
+    // The step that takes the next final reply (or the transfer's verdict); none while no command waits.
     Step m_step;
-    // A final reply that came while the file was still going out: it counts once the send loop is over.
-    qint16 m_heldReply = 0;
-    // A listing's final reply that came before its data connection closed.
-    qint16 m_replyAfterData = 0;
     std::deque<std::function<void()>> m_jobs;
     bool m_busy = false;
 
