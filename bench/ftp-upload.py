@@ -34,7 +34,8 @@ with open(local, "wb") as f:
 with socket.socket() as s:
     s.bind(("127.0.0.1", 0))
     port = s.getsockname()[1]
-server = subprocess.Popen(["/usr/bin/python3", server_script, str(port), home, "user", "secret"])
+server = subprocess.Popen(["/usr/bin/python3", server_script, str(port), home, "user", "secret"],
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 try:
     for _ in range(100):
         try:
