@@ -316,12 +316,6 @@ void FTPClient::command(const QString& line, bool binary, Step then, const QStri
     SendFTPCommand(line, binary, file);
 }
 
-// The step that takes the reply still owed to the last command.
-void FTPClient::expect(Step then) {
-    m_step = std::move(then);
-    m_replyTimer.start();
-}
-
 void FTPClient::deliver(qint16 result) {
     m_replyTimer.stop();
     if (!m_step)
@@ -434,8 +428,9 @@ void FTPClient::finishLogon(bool loggedOn) {
     platform::setMousePointer(platform::vbDefault);
     if (!loggedOn) {
         // What was asked for during the logon is said, not lost.
-        const QString why =
+        QString why =
             m_logonError.isEmpty() ? QStringLiteral("the logon to %1 failed").arg(m_session) : m_logonError.chopped(1);
+        why[0] = why[0].toLower();
         dropSteps();
         m_state = State::Closed;
         m_connected = false;

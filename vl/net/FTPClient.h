@@ -204,7 +204,6 @@ private:
     void runNextJob();
     void jobDone();
     void command(const QString& line, bool binary, Step then, const QString& file = {});
-    void expect(Step then);
     void deliver(qint16 result);
     void onReplyTimeout();
     void dropSteps();

@@ -39,11 +39,14 @@ class RefusingHandler(FTPHandler):
         self._greet_when_released()
 
     def _greet_when_released(self):
+        # A connection that went meanwhile (the start's readiness probe) leaves the release to the others.
+        if not self.connected or self._closed:
+            return
         if os.path.exists(os.path.join(self.greeting_dir, "release")):
             os.remove(os.path.join(self.greeting_dir, "release"))
-            os.remove(os.path.join(self.greeting_dir, "held"))
-            if self.connected:
-                super().handle()
+            if os.path.exists(os.path.join(self.greeting_dir, "held")):
+                os.remove(os.path.join(self.greeting_dir, "held"))
+            super().handle()
             return
         self.ioloop.call_later(0.05, self._greet_when_released)
 
