@@ -511,6 +511,39 @@ TEST_F(FTPClientScriptedTest, ATimeOutDuringAnUploadEndsTheSessionAndNotesThePar
     EXPECT_EQ(peer.received.filter("RNFR"), QStringList());
 }
 
+// Stopped while the server's answer to RNTO is due: the file may be in place already, so it is not called "not
+// sent"; its part is noted in case the rename did not happen. A file whose RNTO got 250 is sent.
+TEST_F(FTPClientScriptedTest, AStopWhileTheRenameIsUnansweredSaysTheFileMayBeSent) {
+    ScriptedStore peer;
+    FTPClient client;
+    QStringList log;
+    QObject::connect(&client, &FTPClient::message, [&](const QString& text) { log << text; });
+    client.gszRemotePath = "/www";
+    ASSERT_TRUE(logOnTo(client, "127.0.0.1", "u", "p", peer.server.serverPort()));
+    QSignalSpy finished(&client, &FTPClient::uploadFinished);
+    // The first file's RNTO is answered; the second's is not.
+    QObject::connect(&client, &FTPClient::message, [&](const QString& text) {
+        if (text == "File Sent")
+            peer.silent = QStringList{"RNTO"};
+    });
+    client.StartUpload({writeFile("local/a.html", "a"), writeFile("local/b.html", "b")});
+    ASSERT_TRUE(platform::waitUntil([&] { return peer.received.filter("RNTO").size() == 2; }, 30000))
+        << log.join('\n').toStdString();
+    client.DisconnectSite();
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_FALSE(finished[0][0].toBool());
+    ASSERT_EQ(peer.received.filter("RNFR").size(), 2);
+    const QString part = peer.received.filter("RNFR")[1].mid(5);
+    EXPECT_EQ(client.uploadError(),
+              QStringLiteral("The file \"b.html\" may not have been sent: it was stopped before the server confirmed "
+                             "its rename. Its part \"/www/%1\" stayed on the server and will be deleted at the next "
+                             "logon to u@127.0.0.1:%2.")
+                  .arg(part)
+                  .arg(peer.server.serverPort()));
+    EXPECT_EQ(orvel::test::notedFtpParts(), QStringList{"/www/" + part});
+    EXPECT_EQ(peer.files.value("a.html"), "a");
+}
+
 // USER's reply held: the logon's time-out ends it and says so.
 TEST_F(FTPClientScriptedTest, AHeldAnswerToUserIsSaid) {
     ScriptedStore peer;
