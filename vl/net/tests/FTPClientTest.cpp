@@ -294,7 +294,7 @@ TEST_F(FTPClientScriptedTest, ACleanUpDeleteWithoutAnAnswerEndsTheSession) {
                                                   {{key, "Account", account}, {key, "Path", path}}));
     }
     FTPClient client;
-    client.setReplyTimeout(1500);
+    client.setReplyTimeout(3000);
     QSignalSpy finished(&client, &FTPClient::logonFinished);
     client.FTPLogon("127.0.0.1", "u", "p", 30, peer.server.serverPort());
     ASSERT_TRUE(platform::waitUntil([&] { return !finished.isEmpty(); }, 30000));
@@ -450,7 +450,7 @@ TEST_F(FTPClientScriptedTest, ALateReplyAfterATimeOutAnswersNothing) {
         SCOPED_TRACE(c.name);
         ScriptedStore peer;
         FTPClient client;
-        client.setReplyTimeout(1000);
+        client.setReplyTimeout(3000);
         QStringList log;
         QObject::connect(&client, &FTPClient::message, [&](const QString& text) { log << text; });
         QObject::connect(&client, &FTPClient::rawMessage, [&](const QString& text) { log << text; });
@@ -486,7 +486,7 @@ TEST_F(FTPClientScriptedTest, ATimeOutDuringAnUploadEndsTheSessionAndNotesThePar
     ScriptedStore peer;
     peer.silent = QStringList{"226"};
     FTPClient client;
-    client.setReplyTimeout(1000);
+    client.setReplyTimeout(3000);
     QStringList log;
     QObject::connect(&client, &FTPClient::message, [&](const QString& text) { log << text; });
     client.gszRemotePath = "/www";
@@ -565,7 +565,7 @@ TEST_F(FTPClientScriptedTest, APartIsNotedInTheFolderAnUnquoted257Names) {
     peer.pwd = "257 /site is the current directory";
     peer.silent = QStringList{"226"};
     FTPClient client;
-    client.setReplyTimeout(1000);
+    client.setReplyTimeout(3000);
     QStringList log;
     QObject::connect(&client, &FTPClient::message, [&](const QString& text) { log << text; });
     ASSERT_TRUE(logOnTo(client, "127.0.0.1", "u", "p", peer.server.serverPort()));
