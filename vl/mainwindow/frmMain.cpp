@@ -480,6 +480,12 @@ bool frmMain::settleReportMail(bool* abandon) {
 void frmMain::MDIForm_Unload() {
     using platform::RegistryRoot;
     namespace registry = platform::registry;
+    // The upload stops first, whatever the steps below throw: its part is noted, or said.
+    try {
+        stopFTPUploadForExit();
+    } catch (const std::exception& e) {
+        WriteErrorLog("MDIForm_Unload_Error: " + describe(e));
+    }
     try {
         QString project;
         QString webSite;
@@ -507,7 +513,6 @@ void frmMain::MDIForm_Unload() {
         if (m_frmProfile && !m_frmProfile->parentWidget())
             delete m_frmProfile.data();
         m_frmProfile.clear();
-        stopFTPUploadForExit();
         for (const char* name : {"frmKeywordLibrary", "frmLinkPopularity", "frmFTPClient"}) {
             const QPointer<QWidget> form = m_forms.take(QString::fromLatin1(name));
             if (form) {

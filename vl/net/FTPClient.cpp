@@ -81,8 +81,9 @@ QList<std::pair<QString, QString>> leftoversOf(const QString& session) {
 // names none.
 QString quotedFolder(const QString& line) {
     const qsizetype open = line.indexOf(u'"', 3);
+    // A server that names the folder without quotes: the first word after the code.
     if (open < 0)
-        return {};
+        return line.mid(4).trimmed().section(u' ', 0, 0);
     QString folder;
     for (qsizetype i = open + 1; i < line.size(); ++i) {
         if (line[i] == u'"') {
@@ -134,26 +135,41 @@ QString GetRemotePath(const QString& replyLine) {
 }
 
 std::optional<FTPRemoteEntry> ParseRemoteListLine(const QString& line, const QString& remotePath) {
-    const qsizetype blank = line.indexOf(u' ');
-    if (blank < 0)
-        return std::nullopt;
-    const QString field0 = line.left(blank);
-    // fields[i] is field i + 1
-    const QStringList fields = line.mid(blank + 1).trimmed().split(u' ', Qt::SkipEmptyParts);
-    if (fields.size() > 10)
-        return std::nullopt;
-    const auto field = [&fields](int n) { return n - 1 < fields.size() ? fields[n - 1].trimmed() : QString(); };
+    QString text = line;
+    while (text.endsWith(u'\n') || text.endsWith(u'\r'))
+        text.chop(1);
+    // The mode, the links, the owner, the group, the size and the date's three parts; the name is all the rest,
+    // blanks and any letters included.
+    QStringList fields;
+    qsizetype at = 0;
+    while (fields.size() < 8) {
+        while (at < text.size() && text[at] == u' ')
+            ++at;
+        if (at >= text.size())
+            return std::nullopt;
+        const qsizetype end = text.indexOf(u' ', at);
+        if (end < 0)
+            return std::nullopt;
+        fields << text.mid(at, end - at);
+        at = end;
+    }
+    while (at < text.size() && text[at] == u' ')
+        ++at;
+    const QString rest = text.mid(at);
+    const QString field0 = fields[0];
+    const auto field = [&fields](int n) { return fields[n]; };
 
     FTPRemoteEntry entry;
     QString name;
-    if (field0.startsWith(u'l') && field(9) == QLatin1String("->")) {
-        name = FlattenLineBreaks(field(10)).trimmed();
+    const qsizetype arrow = rest.indexOf(QLatin1String(" -> "));
+    if (field0.startsWith(u'l') && arrow >= 0) {
+        name = rest.mid(arrow + 4).trimmed();
         entry.key = name;
     } else {
-        name = FlattenLineBreaks(field(8)).trimmed();
+        name = rest;
         entry.key = remotePath + (remotePath.endsWith(u'/') ? QString() : QStringLiteral("/")) + name;
     }
-    if (name.isEmpty())
+    if (name.trimmed().isEmpty())
         return std::nullopt;
     entry.tag = entry.key;
     if (field0.startsWith(u'd') || field0.startsWith(u'l')) {
@@ -215,50 +231,49 @@ QString RemoteFileName(const QString& localPath) {
 
 FTPClient::FTPClient(QObject* parent) : QObject(parent) {
     m_control.setObjectName(QStringLiteral("dsSocket1"));
-    m_data.setObjectName(QStringLiteral("dsSocket2"));
     m_control.setLineMode(true);
     m_control.setEolChar(10);
     // Command lines are short: the control connection never refuses one for what it still holds to write.
     m_control.setSendBufferSize(1 << 20);
-    m_navigationTimer.setInterval(1000);
-    m_navigationTimer.setSingleShot(true);
     m_jobTimer.setInterval(0);
     m_jobTimer.setSingleShot(true);
     m_replyTimer.setInterval(kReplyTimeoutSeconds * 1000);
     m_replyTimer.setSingleShot(true);
     m_logonTimer.setSingleShot(true);
-    m_dataConnectTimer.setInterval(15000);
-    m_dataConnectTimer.setSingleShot(true);
-    m_drainTimer.setInterval(20);
 
     connect(&m_control, &SocketControl::Connect, this, &FTPClient::onControlConnect);
     connect(&m_control, &SocketControl::Receive, this, &FTPClient::onControlReceive);
     connect(&m_control, &SocketControl::SendReady, this, &FTPClient::onControlSendReady);
     connect(&m_control, &SocketControl::Close, this, &FTPClient::onControlClose);
     connect(&m_control, &SocketControl::Exception, this, &FTPClient::onControlException);
-    connect(&m_data, &SocketControl::Connect, this, &FTPClient::onDataConnect);
-    connect(&m_data, &SocketControl::Receive, this, &FTPClient::onDataReceive);
-    connect(&m_data, &SocketControl::SendReady, this, &FTPClient::onDataSendReady);
-    connect(&m_data, &SocketControl::Close, this, &FTPClient::onDataClose);
-    connect(&m_data, &SocketControl::Exception, this, &FTPClient::onDataException);
-    connect(&m_navigationTimer, &QTimer::timeout, this, &FTPClient::onNavigationTick);
+    connect(&m_transfer, &FTPTransfer::message, this, &FTPClient::message);
+    connect(&m_transfer, &FTPTransfer::connected, this, &FTPClient::onTransferConnected);
+    connect(&m_transfer, &FTPTransfer::received, this, &FTPClient::onTransferReceived);
+    // Each block that goes out restarts the wait for the transfer's reply.
+    connect(&m_transfer, &FTPTransfer::progress, &m_replyTimer, qOverload<>(&QTimer::start));
+    connect(&m_transfer, &FTPTransfer::finished, this, &FTPClient::onTransferFinished);
     connect(&m_jobTimer, &QTimer::timeout, this, &FTPClient::runNextJob);
     connect(&m_replyTimer, &QTimer::timeout, this, &FTPClient::onReplyTimeout);
-    connect(&m_logonTimer, &QTimer::timeout, this, [this] { finishLogon(false); });
-    connect(&m_dataConnectTimer, &QTimer::timeout, this, &FTPClient::dataConnectFailed);
-    connect(&m_drainTimer, &QTimer::timeout, this, &FTPClient::onDrainTick);
+    connect(&m_logonTimer, &QTimer::timeout, this, [this] {
+        emit rawMessage(QStringLiteral("Time out !"));
+        m_logonError =
+            QStringLiteral("The logon to %1 failed: the server did not answer in time, and the connection was closed.")
+                .arg(m_session);
+        emit message(m_logonError);
+        finishLogon(false);
+    });
 }
 
 FTPClient::~FTPClient() {
     // No signal may reach a half-destroyed client; a run still going stops and its part is noted.
     m_control.disconnect(this);
-    m_data.disconnect(this);
+    m_transfer.disconnect(this);
     blockSignals(true);
     stopUpload();
     m_jobs.clear();
     m_step = nullptr;
     m_control.close();
-    m_data.close();
+    m_transfer.abandon();
 }
 
 // ---- Jobs and steps --------------------------------------------------------------------------------
@@ -273,14 +288,9 @@ void FTPClient::enqueue(std::function<void()> job, bool first) {
 }
 
 void FTPClient::runNextJob() {
-    if (m_busy || m_jobs.empty())
+    // A job needs the session: asked for during the logon it waits for its end.
+    if (m_busy || m_jobs.empty() || m_state != State::Ready)
         return;
-    // A job needs the session; without it the queue has nothing to run on.
-    if (!m_loggedOn) {
-        m_jobs.clear();
-        stopUpload();
-        return;
-    }
     std::function<void()> job = std::move(m_jobs.front());
     m_jobs.pop_front();
     m_busy = true;
@@ -298,20 +308,12 @@ void FTPClient::command(const QString& line, bool binary, Step then, const QStri
     CloseDataConnection();
     m_pendingCommand.clear();
     m_step = std::move(then);
-    m_heldReply = 0;
-    m_replyAfterData = 0;
     if (m_control.state() != SocketControl::StateConnected) {
         deliver(kControlClosed);
         return;
     }
     m_replyTimer.start();
     SendFTPCommand(line, binary, file);
-}
-
-// The step that takes the reply still owed to the last command.
-void FTPClient::expect(Step then) {
-    m_step = std::move(then);
-    m_replyTimer.start();
 }
 
 void FTPClient::deliver(qint16 result) {
@@ -326,32 +328,49 @@ void FTPClient::deliver(qint16 result) {
 
 void FTPClient::onReplyTimeout() {
     emit rawMessage(QStringLiteral("Time out !"));
-    if (m_quitting) {
-        m_quitting = false;
+    if (m_state == State::Quitting) {
+        m_state = State::Closed;
+        m_wire.reset();
         SocketDisconnect(m_control);
         return;
     }
-    if (m_sending) {
-        m_heldReply = kReplyTimedOut;
-        endSending(false);
+    // A reply that comes after this would answer whatever command waits next: the session ends here.
+    endSession(QStringLiteral("the server did not answer in time, and the connection was closed"));
+}
+
+// Ends the session at once: the running upload stops (its part noted and said), the queue goes, the connection
+// closes and the toolbar offers Connect again.
+void FTPClient::endSession(const QString& why) {
+    if (isLoggingOn()) {
+        m_logonError = QStringLiteral("The logon to %1 failed: %2.").arg(m_session, why);
+        emit message(m_logonError);
+        finishLogon(false);
         return;
     }
-    deliver(kReplyTimedOut);
+    stopUpload(why);
+    endQueuedRun(why);
+    dropSteps();
+    const bool wasOpen = m_connected || m_state != State::Closed;
+    m_state = State::Closed;
+    m_connected = false;
+    SocketDisconnect(m_control);
+    m_control.close();
+    platform::setMousePointer(platform::vbDefault);
+    if (wasOpen) {
+        emit message(QStringLiteral("Disconnect !"));
+        emit disconnectButtonEnabled(false);
+        emit connectButtonEnabled(true);
+        emit sendButtonEnabled(true);
+    }
 }
 
 // Ends every step and job at once: what still comes from the server answers nothing.
 void FTPClient::dropSteps() {
-    m_navigationTimer.stop();
     m_jobTimer.stop();
     m_replyTimer.stop();
-    m_dataConnectTimer.stop();
-    m_drainTimer.stop();
     m_jobs.clear();
     m_step = nullptr;
-    m_heldReply = 0;
-    m_replyAfterData = 0;
-    m_sending = false;
-    m_block.clear();
+    m_wire.reset();
     m_probing = false;
     m_pendingCommand.clear();
     CloseDataConnection();
@@ -365,7 +384,7 @@ void FTPClient::FTPLogon(const QString& szHostAddress, const QString& szUserName
     // A session still closing, or still there, ends first: nothing of it answers the new one.
     stopUpload();
     dropSteps();
-    m_quitting = false;
+    m_state = State::Closed;
     SocketDisconnect(m_control);
     m_control.close();
     platform::setMousePointer(platform::vbHourglass);
@@ -373,17 +392,18 @@ void FTPClient::FTPLogon(const QString& szHostAddress, const QString& szUserName
     m_control.setEolChar(10);
     m_userName = szUserName;
     m_password = szPassword;
-    m_loggedOn = false;
     m_connected = false;
+    m_logonError.clear();
     // A new session owes nothing to the last one: no command waits, and its transfer type is ASCII.
     m_currentBinary = false;
     m_workingFolder.clear();
-    m_folderQuery = false;
     m_leftoverNotice.clear();
     m_keptLeftovers.clear();
     m_session = szUserName + u'@' + szHostAddress + u':' + QString::number(port);
+    // The remote list showed the last session's folder.
+    emit remoteListCleared();
 
-    m_loggingOn = true;
+    m_state = State::Connecting;
     if (szHostAddress.isEmpty()) {
         finishLogon(false);
         return;
@@ -402,27 +422,76 @@ void FTPClient::FTPLogon(const QString& szHostAddress, const QString& szUserName
 }
 
 void FTPClient::finishLogon(bool loggedOn) {
-    if (!m_loggingOn)
+    if (!isLoggingOn())
         return;
-    m_loggingOn = false;
     m_logonTimer.stop();
     platform::setMousePointer(platform::vbDefault);
     if (!loggedOn) {
+        // What was asked for during the logon is said, not lost.
+        QString why =
+            m_logonError.isEmpty() ? QStringLiteral("the logon to %1 failed").arg(m_session) : m_logonError.chopped(1);
+        why[0] = why[0].toLower();
         dropSteps();
-        m_loggedOn = false;
+        m_state = State::Closed;
         m_connected = false;
         SocketDisconnect(m_control);
         m_control.close();
+        endQueuedRun(why);
         emit logonFinished(false);
         return;
     }
+    m_state = State::Ready;
     emit logonFinished(true);
-    if (!gszRemotePath.isEmpty()) {
-        m_navigationTimer.setInterval(2000);
-        m_navigationTimer.start();
-    } else {
-        enqueue([this] { command(QStringLiteral("PWD"), false, [this](qint16) { jobDone(); }); });
+    // The folder the logon goes to comes before anything asked for meanwhile: an upload goes where it is shown.
+    enqueue([this] { navigateAfterLogon(); }, true);
+    if (!m_busy)
+        m_jobTimer.start();
+}
+
+// The remote folder asked for (CWD), else where the server put the session (PWD), and its listing; a refused
+// CWD is followed by a PWD, so that the window shows where the server is.
+void FTPClient::navigateAfterLogon() {
+    const auto shown = [this] {
+        emit remotePathShown(gszRemotePath);
+        listFolder(gszRemotePath, [this] { jobDone(); });
+    };
+    const auto where = [this, shown] {
+        command(QStringLiteral("PWD"), m_currentBinary, [this, shown](qint16 reply) {
+            if (reply == 257 && !m_workingFolder.isEmpty()) {
+                gszRemotePath = m_workingFolder;
+                shown();
+                return;
+            }
+            jobDone();
+        });
+    };
+    if (gszRemotePath.isEmpty()) {
+        where();
+        return;
     }
+    const QString folder = gszRemotePath;
+    command(QStringLiteral("CWD ") + folder, m_currentBinary, [this, folder, shown, where](qint16 reply) {
+        if (reply != 250) {
+            if (m_connected)
+                where();
+            else
+                jobDone();
+            return;
+        }
+        if (folder.startsWith(u'/'))
+            m_workingFolder = folder;
+        shown();
+    });
+}
+
+// The session ended before the run's files could start: each is said, none silently dropped.
+void FTPClient::endQueuedRun(const QString& why) {
+    if (!m_uploading || !m_upRemote.isEmpty())
+        return;
+    QStringList names;
+    for (qsizetype i = m_runIndex; i < m_run.size(); ++i)
+        names << QStringLiteral("\"%1\"").arg(RemoteFileName(m_run[i]));
+    endUploadRun(false, QStringLiteral("Not sent: %1; %2.").arg(names.join(QStringLiteral(", ")), why));
 }
 
 // Deletes the temporary files that cut runs left on this account's server. One not known to be gone (the
@@ -537,31 +606,29 @@ void FTPClient::knowFolder(std::function<void()> then) {
         then();
         return;
     }
-    m_folderQuery = true;
-    command(QStringLiteral("PWD"), m_currentBinary, [this, then](qint16) {
-        m_folderQuery = false;
-        then();
-    });
+    command(QStringLiteral("PWD"), m_currentBinary, [then](qint16) { then(); });
 }
 
 void FTPClient::DisconnectSite() {
     stopUpload();
+    endQueuedRun(QStringLiteral("the connection was closed"));
     dropSteps();
-    if (m_loggingOn) {
+    if (isLoggingOn()) {
         finishLogon(false);
     } else if (m_connected) {
         platform::setMousePointer(platform::vbHourglass);
         m_connected = false;
-        m_loggedOn = false;
         if (m_control.state() == SocketControl::StateConnected) {
             // The control connection stays for the server's 221 (or the time-out), and answers nothing else.
-            m_quitting = true;
+            m_state = State::Quitting;
             SendFTPCommand(QStringLiteral("QUIT"), m_currentBinary);
-            m_replyTimer.start();
         } else {
+            m_state = State::Closed;
             SocketDisconnect(m_control);
         }
         emit disconnectButtonEnabled(false);
+    } else {
+        m_state = State::Closed;
     }
     emit connectButtonEnabled(true);
     platform::setMousePointer(platform::vbDefault);
@@ -569,13 +636,12 @@ void FTPClient::DisconnectSite() {
 
 void FTPClient::CloseConnections() {
     stopUpload();
+    endQueuedRun(QStringLiteral("the connection was closed"));
     dropSteps();
-    const bool wasOpen = m_connected || m_loggedOn || m_loggingOn || m_quitting;
-    m_loggingOn = false;
+    const bool wasOpen = m_connected || m_state != State::Closed;
+    m_state = State::Closed;
     m_logonTimer.stop();
-    m_quitting = false;
     m_connected = false;
-    m_loggedOn = false;
     SocketDisconnect(m_control);
     m_control.close();
     if (wasOpen) {
@@ -588,9 +654,47 @@ void FTPClient::sendLine(const QString& command) {
     WriteDebugLog(QStringLiteral("SendData (100): ") + (command.startsWith(QLatin1String("PASS "), Qt::CaseInsensitive)
                                                             ? QStringLiteral("PASS ****")
                                                             : command.left(100)));
+    // This command is the one on the wire now: only its replies count, and it has its time to get one.
+    m_wire = inFlightFor(command.section(u' ', 0, 0).toUpper());
+    m_replyTimer.start();
     // A command line is short: the control connection takes it whatever it still holds to write.
     if (const SocketControl::Error error = m_control.send(command + kCrLf))
         WriteDebugLog(QStringLiteral("SendData Error: ") + error.description);
+}
+
+FTPClient::InFlight FTPClient::inFlightFor(const QString& verb) {
+    // What any command may get: the server closing, a syntax error, a command it lacks, no logon.
+    InFlight command{verb, {421, 500, 501, 502, 503, 504, 530}, false};
+    const auto take = [&command](std::initializer_list<int> codes) { command.finals.append(QList<int>(codes)); };
+    if (verb.isEmpty()) // the greeting
+        take({220, 120});
+    else if (verb == QLatin1String("USER"))
+        take({230, 331, 332});
+    else if (verb == QLatin1String("PASS"))
+        take({230, 202, 332});
+    else if (verb == QLatin1String("TYPE"))
+        take({200});
+    else if (verb == QLatin1String("PASV"))
+        take({227});
+    else if (verb == QLatin1String("CWD"))
+        take({250, 200, 550});
+    else if (verb == QLatin1String("PWD"))
+        take({257, 550});
+    else if (verb == QLatin1String("SIZE"))
+        take({213, 550});
+    else if (verb == QLatin1String("RNFR"))
+        take({350, 450, 550});
+    else if (verb == QLatin1String("RNTO"))
+        take({250, 532, 553});
+    else if (verb == QLatin1String("DELE"))
+        take({250, 450, 550});
+    else if (verb == QLatin1String("QUIT"))
+        take({221});
+    else if (isDataVerb(verb)) {
+        command.preliminary = true;
+        take({226, 250, 425, 426, 450, 451, 452, 532, 550, 551, 552, 553});
+    }
+    return command;
 }
 
 void FTPClient::SendFTPCommand(const QString& command, bool nBinaryMode, const QString& szFileName) {
@@ -617,26 +721,12 @@ void FTPClient::SendFTPCommand(const QString& command, bool nBinaryMode, const Q
     CloseDataConnection();
     m_pendingCommand = szCommand;
     m_lastVerb = QStringLiteral("PASV");
-    m_data.setLineMode(!nBinaryMode);
-    m_data.setEolChar(10);
     sendLine(QStringLiteral("PASV"));
-}
-
-void FTPClient::closeLocalFile() {
-    if (m_file) {
-        m_file->close();
-        m_file.reset();
-    }
 }
 
 void FTPClient::CloseDataConnection() {
     WriteDebugLog(QStringLiteral("CloseDataConnection"));
-    m_dataConnectTimer.stop();
-    closeLocalFile();
-    SocketDisconnect(m_data);
-    // A connection still being made is abandoned too: its Connect would send a command nobody waits for.
-    if (m_data.state() != SocketControl::StateClosed)
-        m_data.close();
+    m_transfer.abandon();
 }
 
 void FTPClient::ChangeRemotePath(const QString& sPath) {
@@ -651,18 +741,29 @@ void FTPClient::ChangeRemotePath(const QString& sPath) {
         const QString before = m_workingFolder;
         m_workingFolder.clear();
         command(QStringLiteral("CWD ") + folder, false, [this, folder, before](qint16 reply) {
-            if (reply == 250 && folder.startsWith(u'/'))
-                m_workingFolder = folder;
-            else if (reply >= 400 && reply < 600)
-                m_workingFolder = before;
             platform::setMousePointer(platform::vbDefault);
-            jobDone();
+            if (reply != 250) {
+                if (reply >= 400 && reply < 600)
+                    m_workingFolder = before;
+                // The window shows the folder the session is still in.
+                emit remotePathShown(gszRemotePath);
+                jobDone();
+                return;
+            }
+            if (folder.startsWith(u'/'))
+                m_workingFolder = folder;
+            if (!m_pendingRemotePath.isEmpty())
+                gszRemotePath = m_pendingRemotePath;
+            emit remotePathShown(gszRemotePath);
+            // The listing belongs to the change: what is asked for next comes after it.
+            listFolder(gszRemotePath, [this] { jobDone(); });
         });
     });
 }
 
 void FTPClient::ListFile(const QString& szParams) {
-    enqueue([this, szParams] { listFolder(szParams, [this] { jobDone(); }); });
+    // Empty: the folder the session is in when the listing's turn comes.
+    enqueue([this, szParams] { listFolder(szParams.isEmpty() ? gszRemotePath : szParams, [this] { jobDone(); }); });
 }
 
 void FTPClient::listFolder(const QString& szParams, std::function<void()> then) {
@@ -679,16 +780,6 @@ void FTPClient::listFolder(const QString& szParams, std::function<void()> then) 
         platform::setMousePointer(platform::vbDefault);
         then();
     });
-}
-
-void FTPClient::onNavigationTick() {
-    m_navigationTimer.stop();
-    m_navigationTimer.setInterval(1000);
-    const QString verb = m_lastVerb.trimmed();
-    if (verb == QLatin1String("CWD") || verb == QLatin1String("PORT"))
-        ListFile(gszRemotePath);
-    else
-        ChangeRemotePath(gszRemotePath);
 }
 
 // ---- Replies ---------------------------------------------------------------------------------------
@@ -709,32 +800,73 @@ void FTPClient::onControlReceive(const QString& data) {
 }
 
 void FTPClient::handleReply(const QString& line, int code) {
-    m_replyLine = line;
     if (code != 503)
         emit message(line);
-    if (m_quitting) {
-        // After QUIT only its 221 (or the server's own end) counts.
-        if (code == 221 || code == 421) {
-            m_quitting = false;
-            m_replyTimer.stop();
-            SocketDisconnect(m_control);
-            emit message(QStringLiteral("Disconnect !"));
+    // The server closes the session: whatever waits ends with it.
+    if (code == 421 && m_state != State::Quitting) {
+        m_replyLine = line;
+        SocketDisconnect(m_control);
+        controlLost();
+        return;
+    }
+    // One reply answers one command: one no command waits for, or of a kind its command never gets (a late
+    // answer to an earlier one, a stray line), is dropped, never handed to the command that waits next.
+    const bool preliminary = code >= 100 && code < 200;
+    if (!m_wire ||
+        (preliminary ? !m_wire->preliminary && !m_wire->finals.contains(code) : !m_wire->finals.contains(code))) {
+        const QString waiting = m_wire ? (m_wire->verb.isEmpty() ? QStringLiteral("the greeting") : m_wire->verb)
+                                       : QStringLiteral("no command");
+        emit message(QStringLiteral("Reply dropped (it answers no command; waiting for %1): %2").arg(waiting, line));
+        WriteDebugLog(QStringLiteral("FTPClient: reply dropped, waiting for ") + waiting + QStringLiteral(": ") + line);
+        return;
+    }
+    m_replyLine = line;
+    const QString verb = m_wire->verb;
+    if (preliminary) {
+        // The data command's transfer starts; its final reply is still owed.
+        m_replyTimer.start();
+        if (verb == QLatin1String("STOR") || verb == QLatin1String("STOU")) {
+            m_storAccepted = true;
+            m_transfer.send(m_localFile);
         }
         return;
     }
-    qint16 result = 0;
-    switch (code) {
-    case 125:
-    case 150:
-        if (m_pendingCommand.startsWith(QLatin1String("STOR"), Qt::CaseInsensitive) ||
-            m_pendingCommand.startsWith(QLatin1String("STOU"), Qt::CaseInsensitive)) {
-            m_storAccepted = true;
-            sendFile();
-            return;
+    m_wire.reset();
+    m_replyTimer.stop();
+
+    if (m_state == State::Quitting) {
+        m_state = State::Closed;
+        SocketDisconnect(m_control);
+        emit message(QStringLiteral("Disconnect !"));
+        return;
+    }
+    if (isLoggingOn() && m_state != State::CleaningUp) {
+        if (verb.isEmpty() && code == 220) {
+            // The server is ready: only now may the logon begin.
+            m_state = State::LoggingOn;
+            sendLine(QStringLiteral("USER ") + m_userName);
+        } else if (verb == QLatin1String("USER") && code == 331) {
+            sendLine(QStringLiteral("PASS ") + m_password);
+        } else if ((verb == QLatin1String("USER") || verb == QLatin1String("PASS")) && (code == 230 || code == 202)) {
+            m_state = State::CleaningUp;
+            m_connected = true;
+            m_logonTimer.stop();
+            m_busy = true;
+            deleteLeftovers([this] {
+                m_busy = false;
+                finishLogon(true);
+            });
+        } else if (code != 120) {
+            // A refused logon is over at once.
+            platform::setMousePointer(platform::vbDefault);
+            finishLogon(false);
         }
-        break;
-    case 200:
-        if (m_lastVerb == QLatin1String("TYPE")) {
+        return;
+    }
+
+    qint16 result = qint16(code);
+    if (verb == QLatin1String("TYPE")) {
+        if (code == 200) {
             const QString upper = line.toUpper();
             if (upper.contains(QLatin1String("SET TO A")))
                 m_currentBinary = false;
@@ -742,111 +874,32 @@ void FTPClient::handleReply(const QString& line, int code) {
                 m_currentBinary = true;
             if (!m_pendingCommand.isEmpty())
                 SendFTPCommand(m_pendingCommand, m_currentBinary, m_localFile);
-        }
-        break;
-    case 202:
-        CloseDataConnection();
-        result = 202;
-        break;
-    case 213:
-        // SIZE: the upload's check waits for it.
-        result = 213;
-        break;
-    case 220:
-        // The server is ready: only now may the logon begin.
-        if (m_loggingOn && !m_loggedOn)
-            sendLine(QStringLiteral("USER ") + m_userName);
-        break;
-    case 221:
-        SocketDisconnect(m_control);
-        result = 221;
-        m_connected = false;
-        emit disconnectButtonEnabled(false);
-        emit message(QStringLiteral("Disconnect !"));
-        break;
-    case 226:
-        // A listing's last lines may still be on their way: its step follows when the data connection has
-        // delivered everything and closed.
-        if ((m_pendingCommand.startsWith(QLatin1String("RETR"), Qt::CaseInsensitive) ||
-             m_pendingCommand.startsWith(QLatin1String("LIST"), Qt::CaseInsensitive) ||
-             m_pendingCommand.startsWith(QLatin1String("NLST"), Qt::CaseInsensitive)) &&
-            m_data.state() == SocketControl::StateConnected) {
-            m_replyAfterData = 226;
             return;
         }
-        m_dataCount = 0;
-        result = 226;
-        break;
-    case 227:
-        openPassiveConnection(line);
-        return;
-    case 230:
-        if (m_loggingOn) {
-            m_loggedOn = true;
-            m_connected = true;
-            m_logonTimer.stop();
-            m_busy = true;
-            deleteLeftovers([this] {
-                m_busy = false;
-                finishLogon(true);
-                if (!m_jobs.empty())
-                    m_jobTimer.start();
-            });
+        m_pendingCommand.clear();
+    } else if (verb == QLatin1String("PASV")) {
+        if (code == 227) {
+            openPassiveConnection(line);
             return;
         }
-        break;
-    case 250:
-        // A server that answers a transfer with 250 may do so before the file went out: the send loop ends it.
-        if (!m_sending)
-            CloseDataConnection();
-        result = 250;
-        // Only a changed folder leads on to its listing; a rename or a delete answers 250 too.
-        if (m_lastVerb.trimmed() != QLatin1String("CWD"))
-            break;
-        if (!m_pendingRemotePath.isEmpty() && m_pendingRemotePath != gszRemotePath)
-            gszRemotePath = m_pendingRemotePath;
-        emit remotePathShown(gszRemotePath);
-        m_navigationTimer.start();
-        break;
-    case 257:
+        m_pendingCommand.clear();
+    } else if (isDataVerb(verb)) {
+        // The transfer's verdict waits for its data side too; the time-out bounds that wait.
+        if (m_transfer.isActive()) {
+            m_transfer.replied(result);
+            if (m_transfer.isActive())
+                m_replyTimer.start();
+            return;
+        }
+    } else if (verb == QLatin1String("PWD") && code == 257) {
         m_workingFolder = quotedFolder(line);
-        result = 257;
-        if (m_folderQuery)
-            break;
-        gszRemotePath = GetRemotePath(line);
-        emit remotePathShown(gszRemotePath);
-        m_navigationTimer.start();
-        break;
-    case 331:
-        if (m_loggingOn)
-            sendLine(QStringLiteral("PASS ") + m_password);
-        break;
-    case 421:
-        SocketDisconnect(m_control);
-        result = 421;
-        controlLost();
-        break;
-    default:
-        break;
     }
-    if (code >= 300 && code <= 599) {
+    if (code >= 300) {
         platform::setMousePointer(platform::vbDefault);
         if (!m_uploading)
             emit sendButtonEnabled(true);
-        result = qint16(code);
-        // A refused logon is over at once.
-        if (m_loggingOn && !m_loggedOn && code >= 400 && code != 421) {
-            finishLogon(false);
-            return;
-        }
     }
-    if (result == 0)
-        return;
-    // The reply to a transfer that is still going out counts once the send loop is over.
-    if (m_sending)
-        m_heldReply = result;
-    else
-        deliver(result);
+    deliver(result);
 }
 
 QString FTPClient::controlPeerAddress() const {
@@ -878,134 +931,40 @@ void FTPClient::openPassiveConnection(const QString& line) {
         deliver(kDataClosed);
         return;
     }
-    m_dataAddress = controlPeerAddress();
-    m_dataPort = port;
-    m_dataCount = 0;
-    CloseDataConnection();
-    m_data.setRemotePort(port);
-    m_data.setRemoteDotAddr(m_dataAddress);
-    if (m_data.connectToRemote()) {
-        dataConnectFailed();
-        return;
-    }
-    m_dataConnectTimer.start();
+    m_transfer.open(controlPeerAddress(), port, m_transferBinary);
 }
 
-void FTPClient::dataConnectFailed() {
-    m_dataConnectTimer.stop();
-    if (m_data.state() != SocketControl::StateClosed)
-        m_data.close();
-    emit message(QStringLiteral("Passive Mode Connect Failed. Port:") + QString::number(m_dataPort) +
-                 QStringLiteral(" Address: ") + m_dataAddress);
+// The data connection is there: the data command goes out.
+void FTPClient::onTransferConnected() {
+    if (m_pendingCommand.startsWith(QLatin1String("STOR"), Qt::CaseInsensitive))
+        m_storSent = true;
+    sendLine(m_pendingCommand);
+}
+
+void FTPClient::onTransferReceived(const QString& data) {
+    if (m_probing) {
+        QString name = data;
+        while (name.endsWith(u'\n') || name.endsWith(u'\r'))
+            name.chop(1);
+        if (RemoteFileName(name) == m_probeName)
+            m_probeFound = true;
+    } else if (m_pendingCommand.startsWith(QLatin1String("LIST"), Qt::CaseInsensitive)) {
+        if (const std::optional<FTPRemoteEntry> entry = ParseRemoteListLine(data, gszRemotePath))
+            emit remoteEntry(*entry);
+    } else {
+        emit message(data);
+    }
+}
+
+// The data command's verdict: the server's reply and the data side's end, together.
+void FTPClient::onTransferFinished(const FTPTransfer::Outcome& outcome) {
+    m_replyTimer.stop();
     m_pendingCommand.clear();
-    deliver(kDataClosed);
-}
-
-void FTPClient::sendFile() {
-    closeLocalFile();
-    m_file = std::make_unique<QFile>(m_localFile);
-    const QIODevice::OpenMode mode = m_transferBinary ? QIODevice::ReadOnly : QIODevice::ReadOnly | QIODevice::Text;
-    if (!m_file->open(mode)) {
-        emit message(QStringLiteral("Bad File Name. Transfer Aborted"));
-        // Closing the data connection now would store an empty file; the run ends at once instead.
-        m_file.reset();
-        m_transferAborted = true;
-        deliver(kDataClosed);
-        return;
-    }
-    const qint64 length = m_file->size();
-    emit message(QStringLiteral("Sending  ") + QString::number(length) + QStringLiteral(" bytes"));
-    m_transferError.clear();
-    m_sentLength = 0;
-    m_sentCount = 0;
-    m_queued = 0;
-    m_block.clear();
-    m_sending = true;
-    m_replyTimer.start();
-    sendMore();
-}
-
-// Hands the data connection what it takes now; its SendReady brings the rest. The socket carries bytes as
-// they are, so the file's bytes go out unchanged.
-void FTPClient::sendMore() {
-    while (m_sending) {
-        if (!m_file || !m_transferError.isEmpty() || m_data.state() != SocketControl::StateConnected) {
-            endSending(false);
-            return;
-        }
-        if (m_block.isEmpty()) {
-            if (m_file->atEnd()) {
-                // The last blocks still wait in the socket: a cut while they go out must be seen too, and the
-                // close would let it pass unheard.
-                m_drainTimer.start();
-                return;
-            }
-            if (m_transferBinary) {
-                m_block = m_file->read(kBlockSize);
-                m_sentLength += m_block.size();
-                if (m_block.isEmpty()) {
-                    m_drainTimer.start();
-                    return;
-                }
-            } else {
-                QByteArray textLine = m_file->readLine();
-                m_sentLength += textLine.size();
-                while (textLine.endsWith('\n') || textLine.endsWith('\r'))
-                    textLine.chop(1);
-                m_block = textLine + "\r\n";
-            }
-        }
-        const SocketControl::Error error = m_data.sendBytes(m_block);
-        if (error.number == SocketControl::kErrWouldBlock)
-            return;
-        if (error) {
-            m_transferError = QStringLiteral("the data connection was cut before the whole file was sent.");
-            endSending(false);
-            return;
-        }
-        m_queued += m_block.size();
-        m_block.clear();
-        // Progress: the time-out counts from the last block taken.
-        m_replyTimer.start();
-    }
-}
-
-void FTPClient::onDrainTick() {
-    if (!m_sending) {
-        m_drainTimer.stop();
-        return;
-    }
-    if (m_data.state() != SocketControl::StateConnected || !m_transferError.isEmpty() || m_data.bytesToWrite() == 0)
-        endSending(false);
-}
-
-// The send loop is over (the file went out, or the data connection failed): the verdict is due.
-void FTPClient::endSending(bool peerClosed) {
-    if (!m_sending)
-        return;
-    m_drainTimer.stop();
-    m_sentCount = m_data.bytesWritten();
-    bool whole = m_file && m_transferError.isEmpty() && m_data.state() == SocketControl::StateConnected &&
-                 m_file->atEnd() && m_block.isEmpty();
-    if (whole && (m_data.bytesToWrite() > 0 || m_sentCount != m_queued)) {
-        whole = false;
-        m_transferError = QStringLiteral("only %1 of its %2 bytes went out on the data connection.")
-                              .arg(groupThousands(m_sentCount), groupThousands(m_queued));
-    }
-    m_sending = false;
-    m_block.clear();
-    if (!whole && m_transferError.isEmpty())
-        m_transferError = QStringLiteral("the data connection was cut before the whole file was sent.");
-    if (!whole)
-        emit message(QStringLiteral("File Not Sent: ") + m_transferError);
-    closeLocalFile();
-    CloseDataConnection();
-    if (const qint16 held = std::exchange(m_heldReply, 0))
-        deliver(held);
-    else if (peerClosed)
-        deliver(kDataClosed);
-    else
-        m_replyTimer.start();
+    m_transferError = outcome.error;
+    m_transferAborted = outcome.aborted;
+    m_sentLength = outcome.length;
+    m_sentCount = outcome.written;
+    deliver(outcome.reply);
 }
 
 // ---- Upload run -------------------------------------------------------------------------------------
@@ -1022,6 +981,11 @@ void FTPClient::StartUpload(const QStringList& paths) {
     m_uploading = true;
     m_uploadError.clear();
     m_upPath.clear();
+    m_upRemote.clear();
+    if (m_state == State::Closed || m_state == State::Quitting) {
+        endQueuedRun(QStringLiteral("the connection is closed"));
+        return;
+    }
     emit sendButtonEnabled(false);
     enqueue([this] { sendNextFile(); });
 }
@@ -1068,11 +1032,6 @@ void FTPClient::storeTemporary() {
 void FTPClient::onStorReply(qint16 result) {
     if (result >= 400 && result < kReplyTimedOut && !m_storAccepted)
         m_storRefused = true;
-    if (result == kDataClosed && m_storSent && m_connected && !m_transferAborted) {
-        // The server still owes its verdict on the transfer; it must not answer the next command.
-        expect([this](qint16 verdict) { checkServerCopy(verdict == 226 || verdict == 250 ? kDataClosed : verdict); });
-        return;
-    }
     checkServerCopy(result);
 }
 
@@ -1108,26 +1067,24 @@ void FTPClient::failFile(const QString& failure, qint16 result) {
 
 // Renames the confirmed upload over the server's copy.
 void FTPClient::putInPlace() {
+    // A refused rename leaves the whole copy under its temporary name: it goes, or is noted, like any part.
     const auto refused = [this](qint16 result) {
-        const QString why = result > 0 && result < kReplyTimedOut
-                                ? QStringLiteral("the server refused the rename (\"%1\")").arg(m_replyLine)
-                                : transferFailure(result).chopped(1);
+        m_renameSent = false;
         const QString line = m_replyLine;
-        const QString path = m_upFolder.isEmpty() ? m_upTemporary : pathIn(m_upFolder, m_upTemporary);
-        const auto sentAs = [this, why] {
-            endUploadRun(false, QStringLiteral("The file \"%1\" was sent as \"%2\" but could not replace the "
-                                               "server's \"%1\": %3. The server's earlier copy is unchanged.")
-                                    .arg(m_upRemote, m_upTemporary, why));
-            jobDone();
-        };
+        const QString why = result > 0 && result < kReplyTimedOut
+                                ? QStringLiteral("the server refused the rename (\"%1\"). The server's earlier copy is "
+                                                 "unchanged.")
+                                      .arg(line)
+                                : transferFailure(result);
         if (result < 400 || result >= kReplyTimedOut || !m_connected) {
-            sentAs();
+            failFile(why, result);
             return;
         }
-        // The part may be gone meanwhile (deleted on the server): then nothing was sent.
-        probePart(path, [this, sentAs, line](Presence presence) {
+        // The part may be gone meanwhile (deleted on the server): then there is nothing to delete or note.
+        const QString path = m_upFolder.isEmpty() ? m_upTemporary : pathIn(m_upFolder, m_upTemporary);
+        probePart(path, [this, why, result, line](Presence presence) {
             if (presence != Presence::Gone) {
-                sentAs();
+                failFile(why, result);
                 return;
             }
             endUploadRun(false, QStringLiteral("The file \"%1\" was not sent: its part \"%2\" is no longer on the "
@@ -1141,11 +1098,14 @@ void FTPClient::putInPlace() {
             refused(result);
             return;
         }
+        m_renameSent = true;
         command(QStringLiteral("RNTO ") + m_upRemote, m_currentBinary, [this, refused](qint16 renamed) {
-            if (renamed == 250)
+            if (renamed == 250) {
+                m_renameSent = false;
                 fileSent();
-            else
+            } else {
                 refused(renamed);
+            }
         });
     });
 }
@@ -1170,23 +1130,37 @@ void FTPClient::fileSent() {
 
 // The run ends now (Disconnect, the window closes): the file going up is not sent, and its part, if the
 // server may hold one, is noted for the next logon and said.
-void FTPClient::stopUpload() {
+void FTPClient::stopUpload(const QString& why) {
     if (!m_uploading)
         return;
     m_step = nullptr;
-    m_sending = false;
-    m_drainTimer.stop();
     CloseDataConnection();
     m_partUnnoted = false;
     QString error;
     if (!m_upRemote.isEmpty()) {
-        error = QStringLiteral("The file \"%1\" was not sent: it was stopped before the server confirmed it.")
-                    .arg(m_upRemote);
+        const QString stopped = why.isEmpty() ? QStringLiteral("it was stopped") : why;
+        if (m_renameSent)
+            // The server may have put it in place already: its part is noted in case it did not.
+            error = QStringLiteral("The file \"%1\" may not have been sent: %2 before the server confirmed its rename.")
+                        .arg(m_upRemote, stopped);
+        else
+            error = QStringLiteral("The file \"%1\" was not sent: %2 before the server confirmed it.")
+                        .arg(m_upRemote, stopped);
+        // Only a STOR that went out can have left a part.
         if (m_storSent && !m_storRefused)
             error += u' ' + noteTemporary(m_upFolder, m_upTemporary, {});
     }
+    m_renameSent = false;
+    // The files of the run that had not started yet are named too.
+    QStringList rest;
+    for (qsizetype i = m_runIndex; i < m_run.size(); ++i)
+        rest << QStringLiteral("\"%1\"").arg(RemoteFileName(m_run[i]));
+    if (!rest.isEmpty())
+        error += (error.isEmpty() ? QString() : QStringLiteral(" ")) +
+                 QStringLiteral("Not sent: %1.").arg(rest.join(QStringLiteral(", ")));
     // Stopped in the listing that ends a run: every file went.
     endUploadRun(m_upRemote.isEmpty() && m_runIndex >= m_run.size(), error);
+    m_upRemote.clear();
 }
 
 QString FTPClient::TemporaryUploadName(const QString& remoteName) {
@@ -1261,17 +1235,17 @@ void FTPClient::dropTemporary(const QString& folder, const QString& temporary, q
 QString FTPClient::noteTemporary(const QString& folder, const QString& temporary, const QString& refusal) {
     m_partUnnoted = true;
     if (folder.isEmpty())
-        return QStringLiteral("Its part \"%1\" stayed on the server, in a folder the server did not name; delete it "
-                              "there by hand.")
-            .arg(temporary);
+        return QStringLiteral("Its part \"%1\" stayed on the server of %2, in a folder the server did not name; delete "
+                              "it there by hand.")
+            .arg(temporary, m_session);
     const QString path = pathIn(folder, temporary);
     QString error;
     if (!rememberLeftover(m_session, path, &error)) {
         WriteErrorLog(QStringLiteral("FTPClient error: cannot note the part left on the server ") + path +
-                      QStringLiteral(": ") + error);
-        return QStringLiteral("Its part \"%1\" stayed on the server and could not be noted for deletion (%2); "
-                              "delete it there by hand.")
-            .arg(path, error);
+                      QStringLiteral(" of ") + m_session + QStringLiteral(": ") + error);
+        return QStringLiteral("Its part \"%1\" stayed in %2 on the server of %3 and could not be noted for deletion "
+                              "(%4); delete it there by hand.")
+            .arg(temporary, folder, m_session, error);
     }
     m_partUnnoted = false;
     if (!refusal.isEmpty())
@@ -1284,6 +1258,9 @@ QString FTPClient::noteTemporary(const QString& folder, const QString& temporary
 
 void FTPClient::endUploadRun(bool completed, const QString& error) {
     platform::setMousePointer(platform::vbDefault);
+    // No later box may name a file of this run.
+    m_upRemote.clear();
+    m_upPath.clear();
     m_uploadError = error;
     if (!error.isEmpty())
         emit message(error);
@@ -1300,6 +1277,9 @@ void FTPClient::endUploadRun(bool completed, const QString& error) {
 void FTPClient::onControlConnect() {
     platform::setMousePointer(platform::vbHourglass);
     m_connected = true;
+    // The greeting is the first reply the session waits for; the logon's timer bounds it.
+    if (m_state == State::Connecting)
+        m_wire = inFlightFor(QString());
     SetSocketConnectedFlag(true);
 }
 
@@ -1322,106 +1302,34 @@ void FTPClient::onControlException(int code, const QString& description) {
 
 // The server went away: a reply still awaited will not come, and the toolbar offers Connect again.
 void FTPClient::controlLost() {
-    if (m_quitting) {
-        m_quitting = false;
+    m_wire.reset();
+    if (m_state == State::Quitting) {
+        m_state = State::Closed;
         m_replyTimer.stop();
         SocketDisconnect(m_control);
         return;
     }
-    const bool wasConnected = m_connected || m_loggedOn;
+    const bool wasConnected = m_connected || m_state != State::Closed;
     m_connected = false;
-    m_loggedOn = false;
-    m_navigationTimer.stop();
-    if (m_loggingOn) {
+    if (isLoggingOn()) {
+        if (m_logonError.isEmpty())
+            m_logonError = QStringLiteral("The logon to %1 failed: the server closed the connection.").arg(m_session);
         finishLogon(false);
         return;
     }
+    m_state = State::Closed;
     if (wasConnected) {
         emit disconnectButtonEnabled(false);
         emit connectButtonEnabled(true);
     }
     // The step waiting ends now; what follows it finds the session gone.
-    if (m_sending) {
-        m_heldReply = kControlClosed;
-        endSending(false);
-    } else {
+    if (m_transfer.isActive())
+        m_transfer.replied(kControlClosed);
+    else
         deliver(kControlClosed);
-    }
-}
-
-void FTPClient::onDataConnect() {
-    m_dataConnectTimer.stop();
-    platform::setMousePointer(platform::vbHourglass);
-    SetSocketConnectedFlag(true);
-    emit message(QStringLiteral("Data connection established: ") + QString::number(m_data.socketHandle()));
-    emit message(QStringLiteral("Passive Mode Connect Successful. Port:") + QString::number(m_dataPort) +
-                 QStringLiteral(" Address: ") + m_dataAddress);
-    if (m_pendingCommand.startsWith(QLatin1String("STOR"), Qt::CaseInsensitive))
-        m_storSent = true;
-    sendLine(m_pendingCommand);
-}
-
-void FTPClient::onDataReceive(const QString& data) {
-    if (m_probing) {
-        QString name = data;
-        while (name.endsWith(u'\n') || name.endsWith(u'\r'))
-            name.chop(1);
-        if (RemoteFileName(name) == m_probeName)
-            m_probeFound = true;
-    } else if (m_pendingCommand.startsWith(QLatin1String("LIST"), Qt::CaseInsensitive)) {
-        if (const std::optional<FTPRemoteEntry> entry = ParseRemoteListLine(data, gszRemotePath))
-            emit remoteEntry(*entry);
-    } else {
-        emit message(data);
-    }
-    if (m_dataCount >= 0)
-        m_dataCount += data.size();
-}
-
-void FTPClient::onDataSendReady() {
-    WriteDebugLog(QStringLiteral("Socket2(1)_SendReady"));
-    SetSendReadyFlag(true);
-    if (m_sending)
-        sendMore();
-}
-
-void FTPClient::onDataClose(int, const QString& description) {
-    WriteDebugLog(QStringLiteral("Socket2(1)_Close"));
-    if (m_sending && m_transferError.isEmpty())
-        m_transferError = QStringLiteral("the server closed the data connection before the whole file was sent (%1).")
-                              .arg(description);
-    emit message(QStringLiteral("Connection Closed. Total bytes received = ") + QString::number(m_dataCount));
-    // A listing ends with its 226 (or a failure reply), which may come before or after this close; letting
-    // the close end the step would leave that reply to end the next command's.
-    const bool replyFollows = m_pendingCommand.startsWith(QLatin1String("LIST"), Qt::CaseInsensitive) ||
-                              m_pendingCommand.startsWith(QLatin1String("NLST"), Qt::CaseInsensitive) ||
-                              m_pendingCommand.startsWith(QLatin1String("RETR"), Qt::CaseInsensitive);
-    m_dataCount = -1;
-    if (m_sending) {
-        m_pendingCommand.clear();
-        endSending(true);
-        return;
-    }
-    closeLocalFile();
-    m_pendingCommand.clear();
-    SocketDisconnect(m_data);
-    if (const qint16 reply = std::exchange(m_replyAfterData, 0))
-        deliver(reply);
-    else if (!replyFollows)
-        deliver(kDataClosed);
-}
-
-void FTPClient::onDataException(int code, const QString& description) {
-    if (m_data.state() == SocketControl::StateClosed && !m_sending && m_dataConnectTimer.isActive()) {
-        // The data connection could not be made.
-        emit message(QStringLiteral("Socket2(1) Error") + QString::number(code) + QStringLiteral(": ") + description);
-        dataConnectFailed();
-        return;
-    }
-    if (m_sending && m_transferError.isEmpty())
-        m_transferError =
-            QStringLiteral("the data connection broke before the whole file was sent (%1).").arg(description);
-    emit message(QStringLiteral("Socket2(1) Error") + QString::number(code) + QStringLiteral(": ") + description);
+    // Nothing queued can run without the session.
+    m_jobs.clear();
+    endQueuedRun(QStringLiteral("the server closed the connection"));
 }
 
 } // namespace vl

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/SocketControl.h"
+#include "vl/net/FTPTransfer.h"
 
-#include <QFile>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -51,24 +51,28 @@ QString RemoteFileName(const QString& localPath);
 // How the client runs. Nothing in it waits: each step is sent, and the reply (or the data connection's end, or a
 // time-out) leads to the next one, on the sockets' own signals and the client's timers.
 //
-//   Closed --FTPLogon--> LoggingOn (connect, 220, USER, 331, PASS, 230, then the clean-up of the parts cut
-//   uploads left) --> Idle; a refusal, the control connection's end or the logon's time-out go back to Closed.
-//   Idle: one job at a time (a change of folder, a listing, one file of an upload run, the logon's PWD). A job
-//   asked for while another runs waits in the queue; the next starts when the running one ends. A job is a
-//   chain of commands: each command's step takes its final reply (or kDataClosed, kControlClosed, or
-//   kReplyTimedOut after 40 seconds without one) and sends the next command or ends the job.
-//   One file: PWD (when the folder is unknown), STOR under a temporary name no other file has (PASV, the data
-//   connection, 150, the send loop fed by SendReady, the data connection closed, 226), SIZE, RNFR, RNTO. A file
-//   that fails deletes its part (DELE; where the server does not say it deleted it, a listing of its folder
-//   tells whether it is gone) or notes it for the next logon.
-//   Disconnect and CloseConnections end whatever runs at once: a running upload stops, its part noted and
-//   said; the queue is dropped. Disconnect then sends QUIT and closes on the 221 (or after the time-out).
+//   Closed --FTPLogon--> Connecting (connect, 220) --> LoggingOn (USER, 331, PASS, 230) --> CleaningUp (the parts
+//   cut uploads left) --> Ready; a refusal, the control connection's end or the logon's time-out go back to Closed.
+//   Ready: one job at a time (the logon's change to the remote folder and its listing, a change of folder, a
+//   listing, one file of an upload run). A job asked for before Ready, or while another runs, waits in the queue;
+//   the logon's own job goes first. A job is a chain of commands: each command's step takes its final reply (or
+//   kDataClosed, kControlClosed) and sends the next command or ends the job.
+//   One command is on the wire at a time, and it names the replies it takes (its verb's replies). A reply no
+//   command waits for, or one its command does not take, is logged and dropped. A command that gets no reply in
+//   time ends the session: the running upload stops, its part is noted and said, the connection is closed, and
+//   the next action has to connect again.
+//   One file: PWD (when the folder is unknown), STOR under a temporary name no other file has (PASV, then the
+//   FTPTransfer: the data connection, 150, the send loop, its end and the 226, as one verdict), SIZE, RNFR, RNTO.
+//   A file that fails (a refused rename too) deletes its part (DELE; where the server does not say it deleted it, a
+//   listing of its folder tells whether it is gone) or notes it for the next logon. Disconnect and CloseConnections end
+//   whatever runs at once: a running upload stops, its part noted and said; the queue is dropped. Disconnect then sends
+//   QUIT and closes on the 221 (or after the time-out).
 class FTPClient : public QObject {
     Q_OBJECT
 public:
     static constexpr int kDefaultPort = 21;
-    static constexpr int kBlockSize = 32000;
     static constexpr int kReplyTimeoutSeconds = 40;
+    enum class State { Closed, Connecting, LoggingOn, CleaningUp, Ready, Quitting };
     static constexpr qint16 kReplyTimedOut = 999;
     static constexpr qint16 kDataClosed = -1;
     // The control connection ended (the server went away) before the reply came.
@@ -104,6 +108,7 @@ public:
 
     // Remote folders: each waits for the job that runs.
     void ChangeRemotePath(const QString& sPath);
+    // An empty folder lists the one the session is in when the listing's turn comes.
     void ListFile(const QString& szParams);
     // The folder the user asked for; the server's 250 makes it gszRemotePath.
     void setPendingRemotePath(const QString& path) { m_pendingRemotePath = path; }
@@ -130,10 +135,18 @@ public:
     // Stops the tries for the parts the last notice named: their records go, the parts stay on the server.
     void forgetLeftovers();
 
+    State state() const { return m_state; }
     bool isConnected() const { return m_connected; }
     void setConnected(bool on) { m_connected = on; }
-    bool isLoggedOn() const { return m_loggedOn; }
-    bool isLoggingOn() const { return m_loggingOn; }
+    bool isLoggedOn() const { return m_state == State::Ready; }
+    bool isLoggingOn() const {
+        return m_state == State::Connecting || m_state == State::LoggingOn || m_state == State::CleaningUp;
+    }
+    // Why the last logon failed, where the server left it unsaid (no answer in time, the connection lost); empty
+    // otherwise.
+    QString logonError() const { return m_logonError; }
+    // The time a command has for its reply; shortened by tests of late replies.
+    void setReplyTimeout(int milliseconds) { m_replyTimer.setInterval(milliseconds); }
     QString lastVerb() const { return m_lastVerb; }
     bool currentTypeBinary() const { return m_currentBinary; }
     QString account() const { return m_session; }
@@ -143,6 +156,8 @@ signals:
     void message(const QString& text);
     // A line the log takes as it is ("Time out !").
     void rawMessage(const QString& text);
+    // A new logon: what the remote list showed belongs to the last session.
+    void remoteListCleared();
     // ListFile starts: the remote list is emptied and gets the up entry.
     void remoteListStarted(const vl::FTPRemoteEntry& upEntry);
     void remoteEntry(const vl::FTPRemoteEntry& entry);
@@ -161,6 +176,15 @@ signals:
 
 private:
     using Step = std::function<void(qint16)>;
+    // The command on the wire: its verb, and the final replies it takes (a preliminary 1yz only a data command
+    // takes). Its step (m_step) says what follows each.
+    struct InFlight {
+        QString verb;
+        QList<int> finals;
+        bool preliminary = false;
+    };
+    static InFlight inFlightFor(const QString& verb);
+    void endSession(const QString& why);
     enum class Presence { Gone, Present, Unknown };
     enum class Deletion { Gone, Stays, NoAnswer };
 
@@ -169,21 +193,17 @@ private:
     void onControlSendReady();
     void onControlClose(int code, const QString& description);
     void onControlException(int code, const QString& description);
-    void onDataConnect();
-    void onDataReceive(const QString& data);
-    void onDataSendReady();
-    void onDataClose(int code, const QString& description);
-    void onDataException(int code, const QString& description);
+    void onTransferConnected();
+    void onTransferReceived(const QString& data);
+    void onTransferFinished(const vl::FTPTransfer::Outcome& outcome);
     void handleReply(const QString& line, int code);
     void openPassiveConnection(const QString& line);
-    void dataConnectFailed();
 
     // Jobs and steps.
     void enqueue(std::function<void()> job, bool first = false);
     void runNextJob();
     void jobDone();
     void command(const QString& line, bool binary, Step then, const QString& file = {});
-    void expect(Step then);
     void deliver(qint16 result);
     void onReplyTimeout();
     void dropSteps();
@@ -194,10 +214,6 @@ private:
     void deleteNextLeftover(std::function<void()> then);
 
     // Upload.
-    void sendFile();
-    void sendMore();
-    void onDrainTick();
-    void endSending(bool peerClosed);
     void sendNextFile();
     void storeTemporary();
     void onStorReply(qint16 result);
@@ -205,7 +221,9 @@ private:
     void failFile(const QString& failure, qint16 result);
     void putInPlace();
     void fileSent();
-    void stopUpload();
+    void stopUpload(const QString& why = {});
+    void navigateAfterLogon();
+    void endQueuedRun(const QString& why);
     void endUploadRun(bool completed, const QString& error = {});
     QString transferFailure(qint16 result) const;
     QString serverCopyFailure(qint16 result) const;
@@ -217,26 +235,22 @@ private:
     void knowFolder(std::function<void()> then);
 
     void controlLost();
-    void closeLocalFile();
     void sendLine(const QString& command);
     QString controlPeerAddress() const;
-    void onNavigationTick();
     void listFolder(const QString& szParams, std::function<void()> then);
 
     platform::SocketControl m_control;
-    platform::SocketControl m_data;
-    QTimer m_navigationTimer; // Timer2
+    // The data side of the data command in flight.
+    FTPTransfer m_transfer;
     QTimer m_jobTimer;
     QTimer m_replyTimer;
     QTimer m_logonTimer;
-    QTimer m_dataConnectTimer;
-    QTimer m_drainTimer;
 
+    State m_state = State::Closed;
+    // The control connection is there (from its Connect to its end, or to QUIT).
     bool m_connected = false;
-    bool m_loggedOn = false;
-    bool m_loggingOn = false;
-    // QUIT was sent: the control connection waits for the 221.
-    bool m_quitting = false;
+    std::optional<InFlight> m_wire;
+    QString m_logonError;
     QString m_userName;
     QString m_password;
     QString m_pendingRemotePath;
@@ -245,35 +259,22 @@ private:
     QString m_localFile;
     bool m_transferBinary = false;
     bool m_currentBinary = false;
-    std::unique_ptr<QFile> m_file;
     QString m_replyLine; // the last line of the last complete reply
+    // The last transfer's verdict on its data side: why the file did not go out whole, whether the local file
+    // could not be read, what was read from the file and what of it the data connection wrote out.
     QString m_transferError;
-    bool m_sending = false;
-    qint64 m_dataCount = 0;
     bool m_transferAborted = false;
-    // What the last upload read from its file, what of it went to the data connection, and what of it the
-    // connection wrote out.
     qint64 m_sentLength = 0;
-    qint64 m_queued = 0;
     qint64 m_sentCount = 0;
-    QByteArray m_block; // read from the file, not yet taken by the data connection
-    int m_dataPort = 0;
-    QString m_dataAddress;
 
-    // The step that takes the next final reply; none while no command waits.
+    // The step that takes the next final reply (or the transfer's verdict); none while no command waits.
     Step m_step;
-    // A final reply that came while the file was still going out: it counts once the send loop is over.
-    qint16 m_heldReply = 0;
-    // A listing's final reply that came before its data connection closed.
-    qint16 m_replyAfterData = 0;
     std::deque<std::function<void()>> m_jobs;
     bool m_busy = false;
 
     // The server's current folder as the client knows it for certain (from a 257, or a 250 to a CWD that
     // named a full path); empty when unknown. Uploads go there under relative names.
     QString m_workingFolder;
-    // The next 257 answers a PWD that only asks where the server is: it leads to no navigation.
-    bool m_folderQuery = false;
     QString m_leftoverNotice;
     bool m_partUnnoted = false;
     // The parts the logon's clean-up still has to try (path, record key), and the records of those it kept.
@@ -301,6 +302,8 @@ private:
     bool m_storSent = false;
     bool m_storAccepted = false;
     bool m_storRefused = false;
+    // RNTO went out and its answer has not come: the file may be in place already.
+    bool m_renameSent = false;
 };
 
 } // namespace vl

@@ -113,6 +113,7 @@ FTPRemoteSite::FTPRemoteSite(FTPClient& client, ui::ImageList* icons, QWidget* p
         lsvRemote->listItems().clear();
         addEntry(up);
     });
+    connect(&m_client, &FTPClient::remoteListCleared, this, [this] { lsvRemote->listItems().clear(); });
     connect(&m_client, &FTPClient::remoteEntry, this, &FTPRemoteSite::addEntry);
     connect(&m_client, &FTPClient::remoteListDone, this, [] { QApplication::beep(); });
     connect(&m_client, &FTPClient::remotePathShown, txtRemotePath, &QLineEdit::setText);
@@ -151,6 +152,11 @@ void FTPRemoteSite::PromptRemotePath() {
 }
 
 void FTPRemoteSite::RefreshRemoteList() {
+    // During the logon the listing waits for it, and lists the folder the logon lands in.
+    if (m_client.isLoggingOn()) {
+        m_client.ListFile({});
+        return;
+    }
     if (!m_client.isConnected()) {
         ui::msgBox(notConnectedText(), platform::vbInformation, caption(), 0, this);
         return;

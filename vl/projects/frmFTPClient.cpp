@@ -607,13 +607,15 @@ bool frmFTPClient::setFileList(ui::ListView* source, QStringList* files) {
 }
 
 void frmFTPClient::cmdSendFile_Click() {
-    if (!m_client->isConnected()) {
+    // Pressed during the logon, the upload waits for its end (and goes where its folder change lands).
+    const bool loggingOn = m_client->isLoggingOn();
+    if (!m_client->isConnected() && !loggingOn) {
         ui::msgBox(
             messageText("Msg101", QStringLiteral("FTP Connection seems closed, Please re-connect and try again !")),
             platform::vbInformation, QStringLiteral("FTP Client"), 0, this);
         return;
     }
-    if (m_client->gszRemotePath.isEmpty()) {
+    if (!loggingOn && m_client->gszRemotePath.isEmpty()) {
         ui::msgBox(
             messageText("Msg103", QStringLiteral("Invalid remote path, please change the remote path and try again.")),
             platform::vbInformation, QStringLiteral("FTP Client"), 0, this);
@@ -662,6 +664,14 @@ void frmFTPClient::ConnectSite() {
 
 void frmFTPClient::logonFinished(bool loggedOn) {
     updateButtons();
+    // A logon the server left unanswered, or cut, is said; a refusal is in the log in the server's words.
+    if (!loggedOn && !m_client->logonError().isEmpty() && !m_unloaded) {
+        QTimer::singleShot(0, this, [this, error = m_client->logonError()] {
+            if (!m_unloaded)
+                ui::msgBox(error, platform::vbExclamation, QStringLiteral("FTP Client"), 0, this);
+        });
+        return;
+    }
     if (!loggedOn || m_client->leftoverNotice().isEmpty())
         return;
     // The parts that are not known gone stay noted; the user may end the tries for them.
@@ -760,6 +770,8 @@ void frmFTPClient::Form_Unload() {
     if (m_unloaded)
         return;
     m_unloaded = true;
+    // The upload stops before anything else is stored: its part is noted, whatever the settings' writes do.
+    m_client->CloseConnections();
     ui::Node* selected = tvwCombo->selectedItem();
     RegistryAPI::SetRegistryValue(RegistryAPI::HKEY_CURRENT_USER, clsPreference::PreferenceKey(),
                                   QStringLiteral("FTPLocalFolder"), RegistryAPI::REG_SZ,
@@ -767,7 +779,6 @@ void frmFTPClient::Form_Unload() {
     RegistryAPI::SetRegistryValue(RegistryAPI::HKEY_CURRENT_USER, clsPreference::PreferenceKey(),
                                   QStringLiteral("FTPUpload"), RegistryAPI::REG_SZ,
                                   selected ? selected->key() : QString());
-    m_client->CloseConnections();
 }
 
 } // namespace vl

@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 
 #include "platform/EventLoop.h"
+#include "platform/Folders.h"
 #include "platform/Registry.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ListView.h"
@@ -332,6 +333,65 @@ TEST_F(FormsTest, ExitDuringAnFTPUploadNamesItAndNotesItsPart) {
     ASSERT_EQ(keys.size(), 1);
     EXPECT_EQ(registry::queryValue(RegistryRoot::CurrentUser, leftovers + '\\' + keys[0], "Path").value.text,
               "/" + parts[0]);
+}
+
+// Exit during an upload while the registry store cannot be written (a folder in its place): the settings the
+// exit writes fail, yet the upload is stopped first, and its part, which cannot be noted, is said in a box
+// naming it, its folder and its account.
+TEST_F(FormsTest, ExitWithAnUnwritableStoreStillStopsTheUploadAndSaysItsPart) {
+    const QString home = tempPath("ftphome");
+    orvel::test::LocalServer server;
+    ASSERT_NO_FATAL_FAILURE(orvel::test::startFtpServerWithAccount(server, home, {"--throttle=65536"}));
+    writeFile("site/big.html", QByteArray(2100000, 'x'));
+
+    open();
+    window()->menus().mnuToolsItems[9]->trigger();
+    QPointer<frmFTPClient> ftp;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<frmFTPClient*>(w))
+            ftp = found;
+    ASSERT_TRUE(ftp);
+    QTimer::singleShot(100, [] {
+        if (auto* dialog = qobject_cast<frmFTPLogin*>(QApplication::activeModalWidget()))
+            dialog->cmdConnect->click();
+    });
+    ftp->tlbFTP->clickByKey("Connect");
+    ASSERT_TRUE(platform::waitUntil([&] { return ftp->lsvRemote->listItems().count() >= 1; }, 30000));
+    ftp->selectTab(2);
+    ftp->txtFolder->setText(tempPath("site"));
+    ftp->addDirs(tempPath("site"));
+    ui::ListItem* item = ftp->lsvDirs->listItems().find(tempPath("site/big.html"));
+    ASSERT_TRUE(item);
+    item->setSelected(true);
+
+    const QString store = platform::registryFolder() + "/HKEY_CURRENT_USER.txt";
+    const int shown = DialogSeam::shown().size();
+    bool closed = false;
+    QObject::connect(&ftp->client(), &FTPClient::message, window(), [&](const QString& text) {
+        if (text.startsWith("Sending "))
+            QTimer::singleShot(200, window(), [&] {
+                DialogSeam::queueButton(vbYes);
+                DialogSeam::queueButton(vbOK);
+                QFile::rename(store, store + ".aside");
+                QDir().mkpath(store);
+                closed = window()->close();
+            });
+    });
+    ftp->cmdSendFile_Click();
+    const bool exited = platform::waitUntil([&] { return closed; }, 60000);
+    QDir(store).removeRecursively();
+    QFile::rename(store + ".aside", store);
+    ASSERT_TRUE(exited);
+    ASSERT_EQ(DialogSeam::shown().size(), shown + 2) << DialogSeam::lastShown().text.toStdString();
+    const QStringList parts = QDir(home).entryList({"big.html.*.part"}, QDir::Files);
+    ASSERT_EQ(parts.size(), 1);
+    const QString box = DialogSeam::lastShown().text;
+    EXPECT_TRUE(box.startsWith(QStringLiteral("The file \"big.html\" was not sent: it was stopped before the server "
+                                              "confirmed it. Its part \"%1\" stayed in / on the server of "
+                                              "user@127.0.0.1:%2 and could not be noted for deletion (")
+                                   .arg(parts[0])
+                                   .arg(server.port())))
+        << box.toStdString();
 }
 
 } // namespace

@@ -48,25 +48,33 @@ TEST(FTPListParser, ReadsUnixLongListingLines) {
          "0 KB", "Mar 1 10:00"},
         {"lrwxrwxrwx 1 u g 7 Jan 10 2003 web -> /home/web", "/www", true, "/home/web", " /home/web", "Folder", "Folder",
          "0 KB", "Jan 10 2003"},
-        // A name with a blank is taken up to the blank.
-        {"-rw-r--r-- 1 u g 10 Jan 10 2003 my page.html", "/www", true, "/www/my", "my", "WinFile", "File", "0 KB",
-         "Jan 10 2003"},
+        // A name is all the rest of the line: blanks (several too) and any script.
+        {"-rw-r--r-- 1 u g 10 Jan 10 2003 my page.html", "/www", true, "/www/my page.html", "my page.html", "WebFile",
+         "HTML File", "0 KB", "Jan 10 2003"},
+        {"-rw-r--r--    1 u    g   2048 Dec  1 09:05 отчёт  1.txt\r\n", "/", true, "/отчёт  1.txt", "отчёт  1.txt",
+         "WinFile", "File", "2 KB", "Dec 1 09:05"},
+        {"drwxr-xr-x 2 u g 4096 Dec 1 2025 日本語 ファイル", "/www", true, "/www/日本語 ファイル", " 日本語 ファイル",
+         "Folder", "Folder", "4 KB", "Dec 1 2025"},
+        {"lrwxrwxrwx 1 u g 7 Jan 10 2003 my web -> /home/my web", "/www", true, "/home/my web", " /home/my web",
+         "Folder", "Folder", "0 KB", "Jan 10 2003"},
         // A size that is no number leaves size and date empty.
         {"-rw-r--r-- 1 u g big Jan 10 2003 x.txt", "/", true, "/x.txt", "x.txt", "WinFile", "File", "", ""},
         {"total 12", "/", false, "", "", "", "", "", ""},
         {"nothing", "/", false, "", "", "", "", "", ""},
-        {"-rw-r--r-- 1 u g 10 Jan 10 2003 a b c d", "/", false, "", "", "", "", "", ""},
+        {"-rw-r--r-- 1 u g 10 Jan 10 2003 a b c d", "/", true, "/a b c d", "a b c d", "WinFile", "File", "0 KB",
+         "Jan 10 2003"},
+        {"-rw-r--r-- 1 u g 10 Jan 10 2003 ", "/", false, "", "", "", "", "", ""},
         {"01-10-03  12:00PM       <DIR>          docs", "/", false, "", "", "", "", "", ""},
     };
     for (const ListCase& c : cases) {
         SCOPED_TRACE(c.line);
-        const std::optional<FTPRemoteEntry> entry = ParseRemoteListLine(QString::fromLatin1(c.line), c.folder);
+        const std::optional<FTPRemoteEntry> entry = ParseRemoteListLine(QString::fromUtf8(c.line), c.folder);
         ASSERT_EQ(entry.has_value(), c.adds);
         if (!entry)
             continue;
-        EXPECT_EQ(entry->key, c.key);
-        EXPECT_EQ(entry->tag, c.key);
-        EXPECT_EQ(entry->text, c.text);
+        EXPECT_EQ(entry->key, QString::fromUtf8(c.key));
+        EXPECT_EQ(entry->tag, QString::fromUtf8(c.key));
+        EXPECT_EQ(entry->text, QString::fromUtf8(c.text));
         EXPECT_EQ(entry->icon, c.icon);
         EXPECT_EQ(entry->type, c.type);
         EXPECT_EQ(entry->size, c.size);
@@ -258,9 +266,10 @@ TEST_F(FTPClientScriptedTest, UnreadablePassiveReplyAndSilentRefusedReply) {
     EXPECT_TRUE(log.contains("Could not understand format - Data connection not made."));
 }
 
-// A DELE of the logon's clean-up that gets no answer in time ends the clean-up: its late answer must not be
-// taken for the next part's, whose record would go while the part stays. Both stay noted.
-TEST_F(FTPClientScriptedTest, ACleanUpDeleteWithoutAnAnswerEndsTheCleanUp) {
+// A DELE of the logon's clean-up that gets no answer in time ends the session: its late answer must not be
+// taken for the next part's, whose record would go while the part stays. Both stay noted, and the failed logon
+// is said.
+TEST_F(FTPClientScriptedTest, ACleanUpDeleteWithoutAnAnswerEndsTheSession) {
     ScriptedPeer peer;
     peer.answer = [&](const QString& line) {
         if (line.startsWith("USER"))
@@ -285,14 +294,287 @@ TEST_F(FTPClientScriptedTest, ACleanUpDeleteWithoutAnAnswerEndsTheCleanUp) {
                                                   {{key, "Account", account}, {key, "Path", path}}));
     }
     FTPClient client;
+    client.setReplyTimeout(3000);
     QSignalSpy finished(&client, &FTPClient::logonFinished);
-    client.FTPLogon("127.0.0.1", "u", "p", 10, peer.server.serverPort());
-    ASSERT_TRUE(platform::waitUntil([&] { return !finished.isEmpty(); }, 2 * FTPClient::kReplyTimeoutSeconds * 1000));
-    EXPECT_TRUE(finished.first().first().toBool());
+    client.FTPLogon("127.0.0.1", "u", "p", 30, peer.server.serverPort());
+    ASSERT_TRUE(platform::waitUntil([&] { return !finished.isEmpty(); }, 30000));
+    EXPECT_FALSE(finished.first().first().toBool());
+    // The late answer, had it come, finds the connection closed.
+    EXPECT_TRUE(platform::waitUntil(
+        [&] { return peer.control && peer.control->state() != QAbstractSocket::ConnectedState; }, 30000));
     EXPECT_EQ(peer.received.filter("DELE"), QStringList{"DELE /a.part"});
     EXPECT_EQ(platform::registry::subKeys(platform::RegistryRoot::CurrentUser, leftovers).size(), 2);
-    EXPECT_TRUE(client.leftoverNotice().contains("\"/a.part\": the server did not answer\r\n\"/b.part\": not tried"))
-        << client.leftoverNotice().toStdString();
+    EXPECT_EQ(client.logonError(),
+              QStringLiteral("The logon to u@127.0.0.1:%1 failed: the server did not answer in time, and the "
+                             "connection was closed.")
+                  .arg(peer.server.serverPort()));
+    EXPECT_FALSE(client.isConnected());
+}
+
+// A scripted server that stores uploads: PASV names its data server, STOR takes what arrives until the data
+// connection closes, SIZE, RNFR and RNTO act on what it stored. `before[verb]` is said before the verb's own
+// answer (a stray or late reply), and a verb in `silent` gets no answer at all.
+class ScriptedStore : public ScriptedPeer {
+public:
+    QTcpServer dataServer;
+    QTcpSocket* data = nullptr;
+    QMap<QString, QByteArray> files; // name -> bytes
+    QMap<QString, QList<QByteArray>> before;
+    QStringList silent;
+    QString storing;
+    QString renaming;
+    QByteArray pwd = "257 \"/www\" is the current directory";
+
+    ScriptedStore() {
+        dataServer.listen(QHostAddress::LocalHost);
+        QObject::connect(&dataServer, &QTcpServer::newConnection, this, [this] {
+            data = dataServer.nextPendingConnection();
+            QTcpSocket* socket = data;
+            QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+                if (!storing.isEmpty())
+                    files[storing] += socket->readAll();
+            });
+            QObject::connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+                if (data == socket)
+                    data = nullptr;
+                if (!storing.isEmpty()) {
+                    files[storing] += socket->readAll();
+                    storing.clear();
+                    if (!silent.contains("226"))
+                        say("226 Transfer complete");
+                }
+            });
+        });
+        QObject::connect(&server, &QTcpServer::newConnection, this, [this] { say("220 Ready"); });
+        answer = [this](const QString& line) {
+            const QString verb = line.section(' ', 0, 0).toUpper();
+            const QString arg = line.section(' ', 1);
+            for (const QByteArray& stray : before.take(verb))
+                say(stray);
+            if (silent.contains(verb))
+                return;
+            if (verb == "USER")
+                say("331 Password required");
+            else if (verb == "PASS")
+                say("230 Logged on");
+            else if (verb == "PWD")
+                say(pwd);
+            else if (verb == "CWD")
+                say("250 CWD ok");
+            else if (verb == "TYPE")
+                say("200 Type set to " + arg.toLatin1());
+            else if (verb == "PASV") {
+                const int p = dataServer.serverPort();
+                say(QStringLiteral("227 Entering Passive Mode (127,0,0,1,%1,%2)").arg(p / 256).arg(p % 256).toLatin1());
+            } else if (verb == "STOR") {
+                storing = arg;
+                files[arg];
+                say("150 Ok to send data");
+            } else if (verb == "LIST" || verb == "NLST") {
+                say("150 Here it comes");
+                platform::waitUntil([this] { return data != nullptr; }, 5000);
+                if (data)
+                    data->disconnectFromHost();
+                say("226 Done");
+            } else if (verb == "SIZE")
+                say(files.contains(arg) ? "213 " + QByteArray::number(files[arg].size()) : "550 No such file");
+            else if (verb == "RNFR") {
+                renaming = arg;
+                say(files.contains(arg) ? "350 Ready" : "550 No such file");
+            } else if (verb == "RNTO") {
+                files[arg] = files.take(renaming);
+                say("250 Renamed");
+            } else if (verb == "DELE")
+                say(files.remove(arg) ? "250 Deleted" : "550 No such file");
+            else if (verb == "QUIT")
+                say("221 Bye");
+        };
+    }
+};
+
+// A reply no command waits for, or one its command never gets, is dropped: the command waiting gets its own
+// answer, so the upload goes through whole and in place, and nothing is noted.
+TEST_F(FTPClientScriptedTest, AStrayReplyAnswersNoCommand) {
+    const struct {
+        const char* name;
+        const char* verb;
+        QByteArray stray;
+    } cases[] = {
+        {"550 before TYPE's answer", "TYPE", "550 Stray refusal"},
+        {"226 before PASV's answer", "PASV", "226 Transfer complete"},
+        {"250 before SIZE's answer", "SIZE", "250 Deleted"},
+        {"226 before RNFR's answer", "RNFR", "226 Transfer complete"},
+        {"125 before RNTO's answer", "RNTO", "125 Data connection already open"},
+        {"150 before CWD's answer", "CWD", "150 Here it comes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedStore peer;
+        peer.before[c.verb] = {c.stray};
+        FTPClient client;
+        QStringList log;
+        QObject::connect(&client, &FTPClient::message, [&](const QString& text) { log << text; });
+        client.gszRemotePath = "/www";
+        ASSERT_TRUE(logOnTo(client, "127.0.0.1", "u", "p", peer.server.serverPort()));
+        QSignalSpy finished(&client, &FTPClient::uploadFinished);
+        const QByteArray bytes(300000, 'z');
+        client.StartUpload({writeFile("local/page.html", bytes)});
+        ASSERT_TRUE(platform::waitUntil([&] { return finished.size() > 0; }, 30000)) << log.join('\n').toStdString();
+        EXPECT_TRUE(finished[0][0].toBool()) << log.join('\n').toStdString();
+        EXPECT_EQ(peer.files.keys(), QStringList{"page.html"}) << log.join('\n').toStdString();
+        EXPECT_EQ(peer.files.value("page.html"), bytes);
+        EXPECT_EQ(client.uploadError(), QString());
+        EXPECT_EQ(orvel::test::notedFtpParts(), QStringList());
+        EXPECT_TRUE(log.contains(QStringLiteral("Reply dropped (it answers no command; waiting for %1): %2")
+                                     .arg(c.verb, QString::fromLatin1(c.stray))))
+            << log.join('\n').toStdString();
+        client.DisconnectSite();
+    }
+}
+
+// A reply that comes after its command's time-out ends the session there: the late answer cannot be taken as
+// the next command's. The next action finds the session closed and says so; no STOR went out, nothing noted.
+TEST_F(FTPClientScriptedTest, ALateReplyAfterATimeOutAnswersNothing) {
+    const struct {
+        const char* name;
+        const char* verb;
+        QByteArray late;
+    } cases[] = {
+        {"listing's 125", "LIST", "125 Data connection already open"},
+        {"listing's 150", "LIST", "150 Here it comes"},
+        {"listing's 226", "LIST", "226 Done"},
+        {"CWD's 250", "CWD", "250 CWD ok"},
+        {"CWD's 550", "CWD", "550 No such folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedStore peer;
+        FTPClient client;
+        client.setReplyTimeout(3000);
+        QStringList log;
+        QObject::connect(&client, &FTPClient::message, [&](const QString& text) { log << text; });
+        QObject::connect(&client, &FTPClient::rawMessage, [&](const QString& text) { log << text; });
+        QSignalSpy connectButton(&client, &FTPClient::connectButtonEnabled);
+        client.gszRemotePath = "/www";
+        ASSERT_TRUE(logOnTo(client, "127.0.0.1", "u", "p", peer.server.serverPort()));
+        ASSERT_TRUE(platform::waitUntil([&] { return log.contains("226 Done"); }, 30000))
+            << log.join('\n').toStdString();
+        peer.silent = QStringList{c.verb};
+        if (QString(c.verb) == "LIST")
+            client.ListFile("/www");
+        else
+            client.ChangeRemotePath("/elsewhere");
+        ASSERT_TRUE(platform::waitUntil([&] { return log.contains("Time out !"); }, 30000));
+        peer.silent.clear();
+        peer.say(c.late);
+        ASSERT_TRUE(platform::waitUntil([&] { return !client.isConnected(); }, 30000)) << log.join('\n').toStdString();
+        ASSERT_FALSE(connectButton.isEmpty());
+        EXPECT_TRUE(connectButton.last().first().toBool());
+        QSignalSpy finished(&client, &FTPClient::uploadFinished);
+        client.StartUpload({writeFile("local/small.txt", "small")});
+        ASSERT_TRUE(platform::waitUntil([&] { return finished.size() > 0; }, 30000)) << log.join('\n').toStdString();
+        EXPECT_FALSE(finished[0][0].toBool());
+        EXPECT_EQ(client.uploadError(), "Not sent: \"small.txt\"; the connection is closed.");
+        EXPECT_EQ(peer.received.filter("STOR"), QStringList());
+        EXPECT_EQ(orvel::test::notedFtpParts(), QStringList());
+    }
+}
+
+// A time-out during an upload ends the session: the upload stops, its part is noted and said, the connection
+// is closed; the next logon deletes the part.
+TEST_F(FTPClientScriptedTest, ATimeOutDuringAnUploadEndsTheSessionAndNotesThePart) {
+    ScriptedStore peer;
+    peer.silent = QStringList{"226"};
+    FTPClient client;
+    client.setReplyTimeout(3000);
+    QStringList log;
+    QObject::connect(&client, &FTPClient::message, [&](const QString& text) { log << text; });
+    client.gszRemotePath = "/www";
+    ASSERT_TRUE(logOnTo(client, "127.0.0.1", "u", "p", peer.server.serverPort()));
+    QSignalSpy finished(&client, &FTPClient::uploadFinished);
+    client.StartUpload({writeFile("local/page.html", "page"), writeFile("local/next.html", "next")});
+    ASSERT_TRUE(platform::waitUntil([&] { return finished.size() > 0; }, 30000)) << log.join('\n').toStdString();
+    EXPECT_FALSE(finished[0][0].toBool());
+    EXPECT_FALSE(client.isConnected());
+    ASSERT_EQ(peer.received.filter("STOR").size(), 1);
+    const QString part = peer.received.filter("STOR")[0].mid(5);
+    EXPECT_EQ(orvel::test::notedFtpParts(), QStringList{"/www/" + part});
+    EXPECT_EQ(client.uploadError(),
+              QStringLiteral("The file \"page.html\" was not sent: the server did not answer in time, and the "
+                             "connection was closed before the server confirmed it. Its part \"/www/%1\" stayed on "
+                             "the server and will be deleted at the next logon to u@127.0.0.1:%2. Not sent: "
+                             "\"next.html\".")
+                  .arg(part)
+                  .arg(peer.server.serverPort()));
+    // A late 226 finds the connection closed.
+    peer.say("226 Transfer complete");
+    EXPECT_EQ(peer.received.filter("RNFR"), QStringList());
+}
+
+// Stopped while the server's answer to RNTO is due: the file may be in place already, so it is not called "not
+// sent"; its part is noted in case the rename did not happen. A file whose RNTO got 250 is sent.
+TEST_F(FTPClientScriptedTest, AStopWhileTheRenameIsUnansweredSaysTheFileMayBeSent) {
+    ScriptedStore peer;
+    FTPClient client;
+    QStringList log;
+    QObject::connect(&client, &FTPClient::message, [&](const QString& text) { log << text; });
+    client.gszRemotePath = "/www";
+    ASSERT_TRUE(logOnTo(client, "127.0.0.1", "u", "p", peer.server.serverPort()));
+    QSignalSpy finished(&client, &FTPClient::uploadFinished);
+    // The first file's RNTO is answered; the second's is not.
+    QObject::connect(&client, &FTPClient::message, [&](const QString& text) {
+        if (text == "File Sent")
+            peer.silent = QStringList{"RNTO"};
+    });
+    client.StartUpload({writeFile("local/a.html", "a"), writeFile("local/b.html", "b")});
+    ASSERT_TRUE(platform::waitUntil([&] { return peer.received.filter("RNTO").size() == 2; }, 30000))
+        << log.join('\n').toStdString();
+    client.DisconnectSite();
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_FALSE(finished[0][0].toBool());
+    ASSERT_EQ(peer.received.filter("RNFR").size(), 2);
+    const QString part = peer.received.filter("RNFR")[1].mid(5);
+    EXPECT_EQ(client.uploadError(),
+              QStringLiteral("The file \"b.html\" may not have been sent: it was stopped before the server confirmed "
+                             "its rename. Its part \"/www/%1\" stayed on the server and will be deleted at the next "
+                             "logon to u@127.0.0.1:%2.")
+                  .arg(part)
+                  .arg(peer.server.serverPort()));
+    EXPECT_EQ(orvel::test::notedFtpParts(), QStringList{"/www/" + part});
+    EXPECT_EQ(peer.files.value("a.html"), "a");
+}
+
+// USER's reply held: the logon's time-out ends it and says so.
+TEST_F(FTPClientScriptedTest, AHeldAnswerToUserIsSaid) {
+    ScriptedStore peer;
+    peer.silent = QStringList{"USER"};
+    FTPClient client;
+    QSignalSpy finished(&client, &FTPClient::logonFinished);
+    client.FTPLogon("127.0.0.1", "u", "p", 1, peer.server.serverPort());
+    ASSERT_TRUE(platform::waitUntil([&] { return !finished.isEmpty(); }, 30000));
+    EXPECT_FALSE(finished.first().first().toBool());
+    EXPECT_EQ(client.logonError(),
+              QStringLiteral("The logon to u@127.0.0.1:%1 failed: the server did not answer in time, and the "
+                             "connection was closed.")
+                  .arg(peer.server.serverPort()));
+}
+
+// The folder a 257 names without quotes is the one a part is noted in, with the account.
+TEST_F(FTPClientScriptedTest, APartIsNotedInTheFolderAnUnquoted257Names) {
+    ScriptedStore peer;
+    peer.pwd = "257 /site is the current directory";
+    peer.silent = QStringList{"226"};
+    FTPClient client;
+    client.setReplyTimeout(3000);
+    QStringList log;
+    QObject::connect(&client, &FTPClient::message, [&](const QString& text) { log << text; });
+    ASSERT_TRUE(logOnTo(client, "127.0.0.1", "u", "p", peer.server.serverPort()));
+    QSignalSpy finished(&client, &FTPClient::uploadFinished);
+    client.StartUpload({writeFile("local/page.html", "page")});
+    ASSERT_TRUE(platform::waitUntil([&] { return finished.size() > 0; }, 30000)) << log.join('\n').toStdString();
+    ASSERT_EQ(peer.received.filter("STOR").size(), 1);
+    const QString part = peer.received.filter("STOR")[0].mid(5);
+    EXPECT_EQ(orvel::test::notedFtpParts(), QStringList{"/site/" + part}) << client.uploadError().toStdString();
 }
 
 // ---- A real server ----------------------------------------------------------------------------------------
@@ -766,10 +1048,11 @@ TEST_F(FTPClientCutTest, APartIsNotedInTheFolderTheUploadWentTo) {
     QStringList log;
     QObject::connect(&client, &FTPClient::message, [&](const QString& text) { log << text; });
     client.gszRemotePath = "/missing";
+    QSignalSpy listed(&client, &FTPClient::remoteListDone);
     ASSERT_TRUE(logOnTo(client, "127.0.0.1", "user", "secret", port));
-    ASSERT_TRUE(
-        platform::waitUntil([&] { return log.indexOf("CWD /missing") >= 0 && log.last().startsWith("550 "); }, 30000))
-        << log.join('\n').toStdString();
+    ASSERT_TRUE(platform::waitUntil([&] { return listed.size() > 0; }, 30000)) << log.join('\n').toStdString();
+    // The refused folder is not shown: the window shows the folder the server is in, where the upload goes.
+    EXPECT_EQ(client.gszRemotePath, "/");
     ASSERT_NO_FATAL_FAILURE(cutUpload(client, server, log, writeFile("local/big.html", QByteArray(2100000, 'x'))));
     ASSERT_EQ(partsIn(home).size(), 1) << log.join('\n').toStdString();
     EXPECT_EQ(orvel::test::notedFtpParts(), QStringList{"/" + partsIn(home)[0]});
@@ -784,25 +1067,84 @@ TEST_F(FTPClientCutTest, APartIsNotedInTheFolderTheUploadWentTo) {
     client.DisconnectSite();
 }
 
-// A server that refuses the rename keeps its copy; the user is told where the new one went.
-TEST_F(FTPClientServerTest, RefusedRenameIsSaidAndKeepsTheServersCopy) {
+// A server that refuses the rename keeps its copy; the whole copy under its temporary name is deleted like any
+// part, or, where the account may not delete, noted and named with its folder and account.
+TEST_F(FTPClientServerTest, RefusedRenameIsSaidKeepsTheServersCopyAndDropsThePart) {
     writeFile("ftphome/docs/norename.htm", "earlier");
+    const struct {
+        const char* name;
+        QStringList options;
+        bool partStays;
+    } cases[] = {{"may delete", {}, false}, {"may not delete", {"--no-delete"}, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.stop();
+        ASSERT_TRUE(
+            server.start("/usr/bin/python3",
+                         QStringList{QStringLiteral(ORVEL_TEST_DATA_DIR "/ftp_server.py"), "{port}", home} + c.options))
+            << server.errorString().toStdString();
+        logOn("/docs");
+        const QString local = writeFile("local/norename.htm", "newer");
+        QSignalSpy finished(&client, &FTPClient::uploadFinished);
+        client.StartUpload({local});
+        ASSERT_TRUE(platform::waitUntil([&] { return finished.size() > 0; }, 30000)) << log.join('\n').toStdString();
+        EXPECT_FALSE(finished[0][0].toBool());
+        const QString said = "The file \"norename.htm\" was not sent: the server refused the rename (\"550 Renaming "
+                             "refused by the test server.\"). The server's earlier copy is unchanged.";
+        EXPECT_EQ(readFile(home + "/docs/norename.htm"), "earlier");
+        if (!c.partStays) {
+            EXPECT_EQ(partsIn(home + "/docs"), QStringList()) << log.join('\n').toStdString();
+            EXPECT_EQ(client.uploadError(), said);
+            EXPECT_EQ(orvel::test::notedFtpParts(), QStringList());
+        } else {
+            ASSERT_EQ(partsIn(home + "/docs").size(), 1) << log.join('\n').toStdString();
+            const QString noted = "/docs/" + partsIn(home + "/docs")[0];
+            EXPECT_EQ(orvel::test::notedFtpParts(), QStringList{noted});
+            EXPECT_EQ(client.uploadError(),
+                      said + QStringLiteral(" Its part \"%1\" could not be deleted from user@127.0.0.1:%2 (the server "
+                                            "answered \"550 Not enough privileges.\"); it will be tried again at the "
+                                            "next logon to this account.")
+                                 .arg(noted)
+                                 .arg(server.port()));
+        }
+        EXPECT_TRUE(client.isConnected());
+        client.DisconnectSite();
+    }
+}
+
+// Names with blanks and letters of any script are listed whole, as the server holds them.
+TEST_F(FTPClientServerTest, ListsNamesWithBlanksAndAnyScriptWhole) {
+    const QStringList names = {"my file.txt", "отчёт 1.txt", "日本語 ファイル.txt", "two  blanks.htm"};
+    for (const QString& name : names)
+        writeFile("ftphome/docs/" + name, name.toUtf8());
+    QStringList listed;
+    QObject::connect(&client, &FTPClient::remoteEntry, [&](const FTPRemoteEntry& e) { listed << e.text; });
     logOn("/docs");
-    const QString local = writeFile("local/norename.htm", "newer");
+    listed.sort();
+    QStringList expected = names;
+    expected.sort();
+    EXPECT_EQ(listed, expected) << log.join('\n').toStdString();
+}
+
+// An upload asked for the moment the logon ends goes to the folder the logon changes to, the one the window
+// shows, not to the folder the server logs on in.
+TEST_F(FTPClientServerTest, AnUploadStartedRightAfterTheLogonGoesToTheFolderShown) {
+    const QString local = writeFile("local/index.html", "into docs");
+    QString shown;
+    QObject::connect(&client, &FTPClient::remotePathShown, [&](const QString& path) { shown = path; });
+    QObject::connect(&client, &FTPClient::logonFinished, [&](bool on) {
+        if (on)
+            client.StartUpload({local});
+    });
     QSignalSpy finished(&client, &FTPClient::uploadFinished);
-    client.StartUpload({local});
+    client.gszRemotePath = "/docs";
+    ASSERT_TRUE(logOnTo(client, "127.0.0.1", "user", "secret", server.port()));
     ASSERT_TRUE(platform::waitUntil([&] { return finished.size() > 0; }, 30000)) << log.join('\n').toStdString();
-    EXPECT_FALSE(finished[0][0].toBool());
-    ASSERT_EQ(partsIn(home + "/docs").size(), 1) << log.join('\n').toStdString();
-    const QString part = partsIn(home + "/docs")[0];
-    EXPECT_EQ(client.uploadError(),
-              "The file \"norename.htm\" was sent as \"" + part +
-                  "\" but could not replace the server's "
-                  "\"norename.htm\": the server refused the rename (\"550 Renaming refused by the test server.\"). "
-                  "The server's earlier copy is unchanged.");
-    EXPECT_EQ(readFile(home + "/docs/norename.htm"), "earlier");
-    EXPECT_EQ(readFile(home + "/docs/" + part), "newer");
-    EXPECT_TRUE(client.isConnected());
+    EXPECT_TRUE(finished[0][0].toBool()) << log.join('\n').toStdString();
+    EXPECT_EQ(shown, "/docs");
+    EXPECT_EQ(readFile(home + "/docs/index.html"), "into docs");
+    EXPECT_EQ(readFile(home + "/index.html"), "<html></html>") << "the login folder's file was replaced";
+    client.DisconnectSite();
 }
 
 // Disconnect, then Connect again: the new session lists its folder and sends no stray command, also

@@ -31,6 +31,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
 
 #include <functional>
@@ -395,6 +396,45 @@ TEST_F(frmFTPClientUploadTest, SendingWhileNotConnectedExplains) {
     window.cmdSendFile_Click();
     EXPECT_EQ(ui::DialogSeam::lastShown().text, "FTP Connection seems closed, Please re-connect and try again !");
     EXPECT_EQ(ui::DialogSeam::lastShown().title, "FTP Client");
+}
+
+// Pressed while the server holds its greeting: Connect is greyed, the remote list of the last session is gone, and
+// `>>` and Refresh wait for the logon: the file pressed for is sent into the folder the window then shows.
+TEST_F(frmFTPClientUploadTest, ActionsDuringTheLogonWaitForIt) {
+    const QString hold = tempPath("hold");
+    QDir().mkpath(hold);
+    ASSERT_NO_FATAL_FAILURE(restartServer({"--hold-greeting=" + hold}));
+    const QString local = writeFile("site/during logon.txt", "sent after the logon");
+    queueInProfile(local);
+    frmFTPClient window(&grid);
+    window.show();
+    window.lsvRemote->listItems().add("/stale.txt", "stale.txt", "WinFile");
+    QTimer::singleShot(100, [] {
+        if (auto* dialog = qobject_cast<frmFTPLogin*>(QApplication::activeModalWidget()))
+            dialog->cmdConnect->click();
+    });
+    window.tlbFTP->clickByKey("Connect");
+    ASSERT_TRUE(platform::waitUntil([&] { return QFile::exists(hold + "/held"); }, 30000));
+    EXPECT_FALSE(window.tlbFTP->isButtonEnabled("Connect"));
+    EXPECT_EQ(window.lsvRemote->listItems().count(), 0) << "the last session's list is still shown";
+
+    const int shown = ui::DialogSeam::shown().size();
+    QSignalSpy finished(&window.client(), &FTPClient::uploadFinished);
+    window.lvwUploadFiles->listItems().item(1)->setSelected(true);
+    window.cmdSendFile_Click();
+    window.tlbFTP->clickByKey("Refresh");
+    writeFile("hold/release", {});
+    ASSERT_TRUE(platform::waitUntil([&] { return finished.size() > 0; }, 30000)) << logOf(window);
+    EXPECT_TRUE(finished[0][0].toBool()) << logOf(window);
+    EXPECT_EQ(ui::DialogSeam::shown().size(), shown) << ui::DialogSeam::lastShown().text.toStdString();
+    EXPECT_EQ(window.txtRemotePath->text(), "/");
+    EXPECT_EQ(readFile(home + "/during logon.txt"), "sent after the logon");
+    // Refresh's listing comes after the run's own.
+    EXPECT_TRUE(
+        platform::waitUntil([&] { return window.lsvRemote->listItems().find("/during logon.txt") != nullptr; }, 30000))
+        << logOf(window);
+    EXPECT_EQ(window.client().state(), FTPClient::State::Ready);
+    window.client().DisconnectSite();
 }
 
 // Disconnect or the close box while an upload runs: the upload stops at once, its part is noted and said, and

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """FTP server for the client's tests: ftp_server.py PORT HOME [USER PASSWORD] [--throttle=BYTES] [--no-delete]
-    [--store-only] [--no-size] [--hold-226=DIR]
+    [--store-only] [--no-size] [--hold-226=DIR] [--hold-greeting=DIR]
 
 One account with full rights on HOME. A STOR of a name that begins with "refuse" is answered
 550, so that tests can see an upload run stop; an RNFR of a name that begins with "norename" is
@@ -10,7 +10,8 @@ With --no-delete the account may not delete files: DELE is answered "550 Not eno
 With --store-only it may change folder, store and rename, but neither delete nor list (nor ask SIZE).
 With --no-size the server refuses SIZE, as servers without it do. With --hold-226=DIR the reply that
 ends an upload is held: the server writes DIR/held (naming the file) and sends the reply once the test
-makes DIR/release, so that a test acts while the client waits for it.
+makes DIR/release, so that a test acts while the client waits for it. With --hold-greeting=DIR the greeting
+(220) is held the same way: the server writes DIR/held and greets once the test makes DIR/release.
 """
 import os
 import sys
@@ -27,7 +28,27 @@ def base_name(file):
 class RefusingHandler(FTPHandler):
     no_size = False
     hold_dir = None
+    greeting_dir = None
     _holding = None
+
+    def handle(self):
+        if self.greeting_dir is None:
+            return super().handle()
+        with open(os.path.join(self.greeting_dir, "held"), "w") as marker:
+            marker.write("greeting")
+        self._greet_when_released()
+
+    def _greet_when_released(self):
+        # A connection that went meanwhile (the start's readiness probe) leaves the release to the others.
+        if not self.connected or self._closed:
+            return
+        if os.path.exists(os.path.join(self.greeting_dir, "release")):
+            os.remove(os.path.join(self.greeting_dir, "release"))
+            if os.path.exists(os.path.join(self.greeting_dir, "held")):
+                os.remove(os.path.join(self.greeting_dir, "held"))
+            super().handle()
+            return
+        self.ioloop.call_later(0.05, self._greet_when_released)
 
     def ftp_STOR(self, file, mode="w"):
         if base_name(file).startswith("refuse"):
@@ -81,6 +102,8 @@ def configure(handler, options):
     for option in options:
         if option.startswith("--hold-226="):
             handler.hold_dir = option.split("=", 1)[1]
+        if option.startswith("--hold-greeting="):
+            handler.greeting_dir = option.split("=", 1)[1]
 
 
 def main():
