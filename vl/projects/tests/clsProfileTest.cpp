@@ -706,14 +706,15 @@ TEST_F(clsProfileTest, SaveKilledBetweenItsTwoFilesIsSetRightAtTheNextStart) {
     }
 }
 
-// On a full disk nothing of the save is kept: both files stay the old ones, and the failure says why.
-TEST_F(clsProfileTest, SaveOnAFullDiskKeepsBothFilesOld) {
+// A save that cannot write the engine selection (a disk that fills up under it) keeps nothing of the save:
+// both files stay the old ones, and the failure names them and says why.
+TEST_F(clsProfileTest, ASaveWhoseEngineSelectionCannotBeWrittenKeepsBothFilesOld) {
     ASSERT_TRUE(taggedProfile("old").SaveSettings());
     const QByteArray profileBefore = readFile(folder() + "Profile.dat");
     const QByteArray enginesBefore = readFile(folder() + "eng.dat");
     clsProfile p = taggedProfile("new");
     {
-        const orvel::test::FullDisk full;
+        const orvel::test::FullDisk full([](const QString& path) { return path.contains("/eng.dat"); });
         EXPECT_FALSE(p.SaveSettings());
     }
     EXPECT_EQ(p.LastError(),
