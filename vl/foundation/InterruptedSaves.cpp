@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -159,6 +160,57 @@ QString SettleItemRename(const QString& programFolder, const QString& listFile) 
     removeRecord(record);
     return found + (forward ? QStringLiteral(" It has been finished: its folders now have the new name too.")
                             : QStringLiteral(" It has been undone: its folders have their old name again."));
+}
+
+QStringList PairProjectFolders(const QString& programFolder, const QString& listFile) {
+    const std::optional<ProjectList> list = ProjectList::load(listFile);
+    if (!list)
+        return {};
+    const QString projects = programFolder + QStringLiteral("Projects/");
+    const QDir::Filters folders = QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Hidden;
+    QStringList named;
+    for (const ProjectListEntry& entry : list->projects)
+        named << entry.name;
+    QStringList unnamed;
+    for (const QString& folder : QDir(projects).entryList(folders))
+        if (!named.contains(folder))
+            unnamed << folder;
+    QStringList said;
+    for (const ProjectListEntry& entry : list->projects) {
+        if (entry.profiles.isEmpty() || entry.name.isEmpty() || QFileInfo::exists(projects + entry.name))
+            continue;
+        // Only a folder whose every profile folder is one of this project's: a left folder of another
+        // project is never taken for it.
+        QStringList matches;
+        for (const QString& folder : std::as_const(unnamed)) {
+            const QStringList inside = QDir(projects + folder).entryList(folders);
+            if (!inside.isEmpty() && std::all_of(inside.cbegin(), inside.cend(),
+                                                 [&](const QString& f) { return entry.profiles.contains(f); }))
+                matches << folder;
+        }
+        if (matches.size() != 1)
+            continue;
+        const QString& folder = matches.first();
+        QString error;
+        if (!platform::renameNoReplace(projects + folder, projects + entry.name, &error)) {
+            said << QStringLiteral(
+                        "The project '%1' has no folder, and the folder %2 holds its profiles, but it cannot "
+                        "be renamed: %3")
+                        .arg(entry.name, projects + folder, error);
+            continue;
+        }
+        platform::syncFolderOf(projects + entry.name);
+        unnamed.removeAll(folder);
+        const QString reports = programFolder + QStringLiteral("Reports/");
+        if (QFileInfo(reports + folder).isDir() && !named.contains(folder) &&
+            !QFileInfo::exists(reports + entry.name) &&
+            platform::renameNoReplace(reports + folder, reports + entry.name))
+            platform::syncFolderOf(reports + entry.name);
+        said << QStringLiteral("The project '%1' had no folder, and the folder '%2', which no project names, held its "
+                               "profiles: it has been renamed to '%1'.")
+                    .arg(entry.name, folder);
+    }
+    return said;
 }
 
 QStringList RemoveSaveLeftovers(const QString& programFolder, const QString& windowsFolder) {

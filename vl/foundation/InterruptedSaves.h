@@ -42,6 +42,12 @@ void setItemRenameStepHook(std::function<int(ItemRenameStep)> hook);
 // get their old names back. Gives what it found and did, in words ("" when there was nothing to do).
 QString SettleItemRename(const QString& programFolder, const QString& listFile);
 
+// Finds a project that the list names but that has no folder under "Projects", while one folder there that
+// the list does not name holds its profiles and nothing else (as a rename stopped between moving the folder
+// and saving the list leaves it, with no record of it): the folder takes the project's name again, under
+// "Reports" too. Gives what it found and did, one text each.
+QStringList PairProjectFolders(const QString& programFolder, const QString& listFile);
+
 // The engine selection a profile's save has written but not yet put in place as "eng.dat" (see clsProfile).
 inline constexpr char kNextEngineFileName[] = "eng.dat-next";
 

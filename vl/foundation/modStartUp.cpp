@@ -310,6 +310,7 @@ void SettleInterruptedSaves(StartUpServices& services, const QString& programFol
     QStringList said;
     if (const QString settled = SettleItemRename(programFolder, g_sProjectFile); !settled.isEmpty())
         said << settled;
+    said += PairProjectFolders(programFolder, g_sProjectFile);
     said += services.settleProfileSaves(programFolder);
     if (said.isEmpty())
         return;

@@ -206,3 +206,35 @@ TEST_F(InterruptedSavesTest, LeftoverCopiesOfOurFilesAreRemovedAndLookAlikesKept
 }
 
 } // namespace
+
+namespace {
+
+// As an earlier version left a rename stopped after the folder moved: no record, the list naming the old
+// project, its profiles under a folder the list does not name. The folder takes the listed name again (under
+// "Reports" too) and that is said; a folder that is not the project's (another profile in it, or one of two
+// that would fit) stays where it is.
+TEST_F(InterruptedSavesTest, AProjectWithoutItsFolderGetsTheFolderThatHoldsItsProfiles) {
+    writeFile("root/vl/Projects/P2/site1/Profile.dat", "[URL]\r\n1=http://harbour.example/\r\nNumURL=1\r\n");
+    writeFile("root/vl/Reports/P2/site1/index.html", "report");
+    writeFile("root/vl/Projects/Old/elsewhere/Profile.dat", "x"); // a removed project's folder
+    writeFile("root/vl/Projects/Mixed/site2/Profile.dat", "x");   // holds more than Q's profiles
+    writeFile("root/vl/Projects/Mixed/other/Profile.dat", "x");
+    writeFile("root/vl/Projects/Twin1/site3/Profile.dat", "x"); // two folders would fit R
+    writeFile("root/vl/Projects/Twin2/site3/Profile.dat", "x");
+    writeFile("root/vl/Projects/Other/home/Profile.dat", "x");
+    ASSERT_TRUE(
+        (ProjectList{{{"P1", {"site1"}}, {"Q", {"site2"}}, {"R", {"site3"}}, {"Other", {"home"}}, {"New", {"fresh"}}}})
+            .save(list()));
+
+    EXPECT_EQ(PairProjectFolders(program(), list()),
+              QStringList{"The project 'P1' had no folder, and the folder 'P2', which no project names, held its "
+                          "profiles: it has been renamed to 'P1'."});
+    EXPECT_TRUE(readFile(program() + "Projects/P1/site1/Profile.dat").contains("NumURL=1"));
+    EXPECT_EQ(readFile(program() + "Reports/P1/site1/index.html"), "report");
+    for (const char* kept : {"Old", "Mixed", "Twin1", "Twin2", "Other"})
+        EXPECT_TRUE(QFileInfo(program() + "Projects/" + kept).isDir()) << kept;
+    EXPECT_FALSE(QFileInfo::exists(program() + "Projects/P2"));
+    EXPECT_EQ(PairProjectFolders(program(), list()), QStringList()) << "said once";
+}
+
+} // namespace
