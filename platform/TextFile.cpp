@@ -2,13 +2,16 @@
 
 #include "platform/Text.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -106,6 +109,42 @@ bool writeFileAtomic(const QString& path, QByteArrayView bytes, QString* error) 
         return false;
     }
     return true;
+}
+
+bool isSaveCopyName(QStringView name, QStringView fileName) {
+    constexpr qsizetype kRandom = 6;
+    if (fileName.isEmpty() || name.size() != fileName.size() + 1 + kRandom || !name.startsWith(fileName) ||
+        name[fileName.size()] != u'.')
+        return false;
+    for (const QChar c : name.last(kRandom)) {
+        const char16_t u = c.unicode();
+        if (!((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9')))
+            return false;
+    }
+    return true;
+}
+
+QStringList removeSaveLeftovers(const QString& folder, const std::function<bool(const QString& fileName)>& ours) {
+    QStringList removed;
+    const QDir dir(folder);
+    const time_t now = ::time(nullptr);
+    for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QString name = entry.fileName();
+        if (name.size() < 8 || name[name.size() - 7] != u'.')
+            continue;
+        const QString of = name.left(name.size() - 7);
+        if (!isSaveCopyName(name, of) || !ours(of))
+            continue;
+        // Never a link (QFileInfo follows it), only what is there.
+        struct stat st {};
+        if (::lstat(QFile::encodeName(entry.filePath()).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (now - st.st_mtim.tv_sec < kSaveLeftoverAgeSeconds)
+            continue;
+        if (QFile::remove(entry.filePath()))
+            removed << entry.filePath();
+    }
+    return removed;
 }
 
 std::optional<QByteArray> readFileBytes(const QString& path, QString* error) {

@@ -31,6 +31,16 @@ void setSyncFault(std::function<int(SyncKind, const QString&)> fault);
 // On failure the old file is untouched, `error` (when given) says why, and false is returned.
 bool writeFileAtomic(const QString& path, QByteArrayView bytes, QString* error = nullptr);
 
+// True for the name writeFileAtomic gives the new copy of the file `fileName` while it writes it: the file's
+// name, ".", and six letters or digits.
+bool isSaveCopyName(QStringView name, QStringView fileName);
+// A new copy younger than this may be another program's write in flight; an older one is a stopped write's.
+inline constexpr int kSaveLeftoverAgeSeconds = 60;
+// Removes from `folder` the new copies a stopped write left: regular files (never a link or a folder), at
+// least kSaveLeftoverAgeSeconds old, named as the new copy of a file name that `ours` accepts. Gives the
+// paths removed; one that cannot be removed is passed over.
+QStringList removeSaveLeftovers(const QString& folder, const std::function<bool(const QString& fileName)>& ours);
+
 // The whole file, or nothing when it is missing or unreadable.
 std::optional<QByteArray> readFileBytes(const QString& path, QString* error = nullptr);
 

@@ -9,6 +9,10 @@ namespace vl {
 
 StartUpServices::~StartUpServices() = default;
 
+QStringList StartUpServices::settleProfileSaves(const QString&) {
+    return {};
+}
+
 void StartUpServices::showUpdateEnginesOnce(const QString& titleText) {
     if (m_updateEnginesShown)
         return;

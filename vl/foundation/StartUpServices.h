@@ -38,6 +38,10 @@ public:
     virtual void convertPreviousProfile(const QString& project, const QString& webSite,
                                         const QString& previousFile) = 0;
 
+    // Sets right the profile saves that a stop left between their files, in the profile folders under
+    // `programFolder`; gives what was found and done, one text each. None by default.
+    virtual QStringList settleProfileSaves(const QString& programFolder);
+
     // showUpdateEngines, once per start: the user who has just closed the download window (after a
     // failed or skipped download) is not shown the same window again.
     void showUpdateEnginesOnce(const QString& titleText);

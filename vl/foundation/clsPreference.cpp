@@ -169,7 +169,13 @@ void clsPreference::GetSettings() {
     }
 }
 
-void clsPreference::SaveSettings() {
+bool clsPreference::SaveSettings(QString* error) {
+    const auto fail = [error](const QString& description) {
+        vl::WriteErrorLog(QStringLiteral("clsPreference_SaveSettings: ") + description);
+        if (error)
+            *error = description;
+        return false;
+    };
     try {
         // The program folder as other programs expect a folder: without a trailing separator.
         QString folder = vl::ProgramFolder();
@@ -203,13 +209,14 @@ void clsPreference::SaveSettings() {
         addText(batch, QStringLiteral("LastUpdate"), m_LastUpdate);
         addNumber(batch, QStringLiteral("LoadScheduler"), m_LoadScheduler);
         addText(batch, QStringLiteral("HTTPAgent"), m_HTTPAgent);
-        QString error;
-        if (!platform::registry::setValues(HKEY_CURRENT_USER, batch, &error))
-            vl::WriteErrorLog(QStringLiteral("clsPreference_SaveSettings: ") + error);
+        QString failure;
+        if (!platform::registry::setValues(HKEY_CURRENT_USER, batch, &failure))
+            return fail(failure);
+        return true;
     } catch (const platform::RuntimeError& e) {
-        vl::WriteErrorLog(QStringLiteral("clsPreference_SaveSettings: ") + e.description());
+        return fail(e.description());
     } catch (const std::exception& e) {
-        vl::WriteErrorLog(QStringLiteral("clsPreference_SaveSettings: ") + QString::fromUtf8(e.what()));
+        return fail(QString::fromUtf8(e.what()));
     }
 }
 

@@ -82,10 +82,10 @@ public:
     // there with the entry "clsPreference_Getsetting<description>" in the error log; the members not yet
     // read keep their contents.
     void GetSettings();
-    // Writes the instance to the registry (passwords protected for the current user). A failure ends the
-    // writing with "clsPreference_SaveSettings: <description>" in the error log; values written before it
-    // stay written.
-    void SaveSettings();
+    // Writes the instance to the registry (passwords protected for the current user) in one write. A failure
+    // writes nothing, is logged as "clsPreference_SaveSettings: <description>" and gives false with `error`
+    // (when given) naming the store's file and the reason, for the caller to say.
+    bool SaveSettings(QString* error = nullptr);
 
 private:
     QString m_Proxy;

@@ -545,7 +545,13 @@ void frmPreference::cmdOK_Click() {
         pref.setLoadScheduler(checkValue(chkSchedulerStartUp));
         pref.setHTTPAgent(txtHTTPAgent->text());
 
-        pref.SaveSettings();
+        QString saveError;
+        if (!pref.SaveSettings(&saveError)) {
+            // Nothing was stored: the dialog stays open on what the user typed.
+            msgBox(QStringLiteral("The settings could not be saved: ") + saveError, platform::vbExclamation,
+                   m_sMsgTitle, 0, this);
+            return;
+        }
 
         vl::SetSchedulerStartUp(chkSchedulerStartUp->checkState() == Qt::Checked);
 

@@ -13,6 +13,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/Help.h"
 #include "platform/ui/WindowActivation.h"
+#include "vl/foundation/InterruptedSaves.h"
 #include "vl/foundation/ProjectList.h"
 #include "vl/foundation/RegistryAPI.h"
 #include "vl/foundation/StartUpServices.h"
@@ -302,6 +303,24 @@ void AutoConvertPreviousProject(StartUpServices& services) {
     }
 }
 
+void SettleInterruptedSaves(StartUpServices& services, const QString& programFolder) {
+    for (const QString& removed : RemoveSaveLeftovers(programFolder, g_sWindowsFolder))
+        WriteErrorLog(QStringLiteral("Start-up: removed ") + removed +
+                      QStringLiteral(", left by a save that was stopped"));
+    QStringList said;
+    if (const QString settled = SettleItemRename(programFolder, g_sProjectFile); !settled.isEmpty())
+        said << settled;
+    said += PairProjectFolders(programFolder, g_sProjectFile);
+    said += services.settleProfileSaves(programFolder);
+    if (said.isEmpty())
+        return;
+    const QString text = said.join(QStringLiteral("\r\n\r\n"));
+    WriteErrorLog(QStringLiteral("Start-up: ") + text);
+    // Nobody could close the box of a start nobody watches; the log says it.
+    if (!g_unattended)
+        ui::msgBox(text, platform::vbInformation, appTitle());
+}
+
 StartUpResult Main(StartUpServices& services, const QStringList& arguments) {
     services.beginStart();
     // The project's own title; a language file may replace it below.
@@ -347,6 +366,8 @@ StartUpResult Main(StartUpServices& services, const QStringList& arguments) {
         g_sVersionKey = clsPreference::VersionKey();
 
         WriteErrorLog(startBlock(engineVersion));
+
+        SettleInterruptedSaves(services, programFolder);
 
         clsLanguage& language = g_oLanguage();
         if (!language.isEnglish())

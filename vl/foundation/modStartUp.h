@@ -57,6 +57,11 @@ StartUpResult Main(StartUpServices& services, const QStringList& arguments);
 // failures; never throws.
 void AutoConvertPreviousProject(StartUpServices& services);
 
+// Start-up's first work on the program folder: removes the copies that stopped saves left, settles a
+// rename stopped between its steps and the profile saves stopped between their files, and says in one
+// box what it found and did (in the error log alone for a start nobody watches).
+void SettleInterruptedSaves(StartUpServices& services, const QString& programFolder);
+
 // True writes the scheduler's log-on start (the registry value and the autostart desktop entry),
 // false removes both. Failures are logged; the caller never sees them.
 void SetSchedulerStartUp(bool enable);

@@ -49,4 +49,17 @@ void SaveTextFile(const QString& fileName, const QString& text, bool promptForRe
         messageBox(error, vbExclamation, QStringLiteral("Save File"));
 }
 
+QString SaveFailureText(const QString& fileName, const QString& reason) {
+    // The file writers' own words name the file already: it is named once.
+    QString why = reason;
+    const QString named = QStringLiteral("cannot write ") + fileName + QStringLiteral(": ");
+    if (why.startsWith(named))
+        why = why.mid(named.size());
+    return QStringLiteral("Cannot save %1: %2").arg(fileName, why);
+}
+
+void ShowSaveFailure(const QString& fileName, const QString& reason) {
+    messageBox(SaveFailureText(fileName, reason), vbExclamation, QStringLiteral("Save File"));
+}
+
 } // namespace vl

@@ -15,4 +15,9 @@ QString OpenTextFile(const QString& fileName);
 // it was and shows a warning box titled "Save File".
 void SaveTextFile(const QString& fileName, const QString& text, bool promptForReplace = false);
 
+// The words of a save that failed: the file it was for and why ("No space left on device").
+QString SaveFailureText(const QString& fileName, const QString& reason);
+// Says a failed save in a warning box titled "Save File", naming the file and the reason.
+void ShowSaveFailure(const QString& fileName, const QString& reason);
+
 } // namespace vl

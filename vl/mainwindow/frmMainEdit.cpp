@@ -54,6 +54,14 @@ void ProjectTreeController::RemoveWebProject() {
             if (msgBox(question, vbYesNo + vbQuestion, title, 0, &m_window) != vbYes)
                 return;
             const QString project = m_grid->textMatrix(row, 0);
+            QList<int> leaving{row};
+            for (int r = row + 1;
+                 r < m_grid->rows() && !isProjectRow(r) && platform::textEquals(m_grid->rowData(r).toString(), project);
+                 ++r)
+                leaving << r;
+            // The list first: a list that cannot be saved keeps the rows, as the file keeps them.
+            if (!SaveProjects(leaving))
+                return;
             // Removing rows moves the current cell; that is no selection of the user's.
             m_bGrdRowColChange = true;
             m_grid->removeItem(row);
@@ -69,13 +77,14 @@ void ProjectTreeController::RemoveWebProject() {
                                                       QStringLiteral("Are you sure you want to remove this profile?"));
             if (msgBox(question, vbYesNo + vbQuestion, title, 0, &m_window) != vbYes)
                 return;
+            if (!SaveProjects({row}))
+                return;
             m_iProfileRow = 0;
             m_bGrdRowColChange = true;
             m_grid->removeItem(row);
             m_bGrdRowColChange = false;
         }
 
-        SaveProjects();
         m_window.m_oCurrentProfile = std::make_shared<clsProfile>();
         if (m_grid->rows() == 0) {
             m_window.showStartPage();

@@ -13,6 +13,7 @@
 #include "vl/foundation/clsPreference.h"
 #include "vl/foundation/modLog.h"
 #include "vl/foundation/modStartUp.h"
+#include "vl/foundation/modTextFile.h"
 
 #include <QCollator>
 #include <QCursor>
@@ -205,26 +206,34 @@ void ProjectTreeController::PopulateTree() {
     }
 }
 
-void ProjectTreeController::SaveProjects() {
+ProjectList ProjectTreeController::projectList(const QList<int>& leaving) const {
+    ProjectList list;
+    for (int row = 0; row < m_grid->rows(); ++row) {
+        if (m_grid->rowData(row).toString().isEmpty() || leaving.contains(row))
+            continue;
+        if (isProjectRow(row))
+            list.projects.append({m_grid->textMatrix(row, 0), {}});
+        else if (!list.projects.isEmpty())
+            list.projects.last().profiles.append(m_grid->textMatrix(row, 1));
+    }
+    return list;
+}
+
+bool ProjectTreeController::SaveProjects(const QList<int>& leaving) {
     try {
         if (g_sProjectFile.isEmpty())
-            return;
-        ProjectList list;
-        for (int row = 0; row < m_grid->rows(); ++row) {
-            if (m_grid->rowData(row).toString().isEmpty())
-                continue;
-            if (isProjectRow(row))
-                list.projects.append({m_grid->textMatrix(row, 0), {}});
-            else if (!list.projects.isEmpty())
-                list.projects.last().profiles.append(m_grid->textMatrix(row, 1));
-        }
+            return true;
         // Written atomically: a failed write leaves the previous list whole (and says so).
         QString error;
-        if (!list.save(g_sProjectFile, &error))
-            platform::ui::msgBox(error, platform::vbExclamation, QStringLiteral("Save File"));
+        if (projectList(leaving).save(g_sProjectFile, &error))
+            return true;
+        WriteErrorLog("frmMain_SaveProjects error:  " + error);
+        ShowSaveFailure(g_sProjectFile, error);
     } catch (const std::exception& e) {
         WriteErrorLog("frmMain_SaveProjects error:  " + describe(e));
+        ShowSaveFailure(g_sProjectFile, describe(e));
     }
+    return false;
 }
 
 int ProjectTreeController::GetFirstWebSiteRow() const {

@@ -32,7 +32,10 @@ public:
 
     // ---- Reading and writing the project list ----
     void PopulateTree();
-    void SaveProjects();
+    // Writes the tree, without the rows `leaving`, to the project list. A failure is said in a box naming
+    // the list and the reason, and gives false; the old list stays whole.
+    bool SaveProjects(const QList<int>& leaving = {});
+    ProjectList TreeProjectList() override { return projectList({}); }
 
     // ---- Rows ----
     bool isProjectRow(int row) const;
@@ -85,6 +88,8 @@ private:
     bool runNameDialog(int action);
 
     frmMain& m_window;
+    ProjectList projectList(const QList<int>& leaving) const;
+
     platform::ui::OutlineGrid* m_grid;
     mutable std::array<QPixmap, 3> m_pictures;
     bool m_bGrdRowColChange = false;

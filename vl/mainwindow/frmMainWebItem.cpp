@@ -40,7 +40,9 @@ void ProjectTreeController::EditWebItem(int action) {
         m_bNamingProfile = false;
         if (!accepted)
             return;
-        SaveProjects();
+        // A rename saves the list with its folders itself, or undoes itself whole.
+        if (action != 3)
+            SaveProjects();
         if (!m_window.m_oCurrentProfile)
             return;
         ProfileEditorForm* editor = m_window.ProfileEditor();

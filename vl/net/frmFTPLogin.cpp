@@ -10,6 +10,7 @@
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modIni.h"
 #include "vl/foundation/modLog.h"
+#include "vl/foundation/modTextFile.h"
 #include "vl/net/FTPClient.h"
 
 #include <QCheckBox>
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <stdexcept>
@@ -121,7 +123,12 @@ void frmFTPLogin::selectAccount(int index) {
 }
 
 void frmFTPLogin::cboName_Click() {
-    SaveFTPSite();
+    if (!SaveFTPSite()) {
+        // The typed values are not stored: the boxes stay on them, under their own name.
+        const QSignalBlocker blocker(cboName);
+        cboName->setCurrentIndex(cboName->findText(m_editedName, Qt::MatchFixedString));
+        return;
+    }
     LoadFTPSite();
     m_editedName = cboName->currentText();
 }
@@ -141,9 +148,9 @@ void frmFTPLogin::LoadFTPSite() {
         txtPort->setText(port);
 }
 
-void frmFTPLogin::SaveFTPSite() {
+bool frmFTPLogin::SaveFTPSite() {
     if (m_editedName.isEmpty())
-        return;
+        return true;
     // The account's keys go to disk together, so the file never holds half an account.
     platform::ProfileDocument file(AccountFile());
     QString error;
@@ -166,8 +173,11 @@ void frmFTPLogin::SaveFTPSite() {
     }
     if (written)
         written = file.commit(&error);
-    if (!written)
+    if (!written) {
         WriteErrorLog(QStringLiteral("frmFTPLogin error: cannot save the account: ") + error);
+        ui::msgBox(SaveFailureText(AccountFile(), error), platform::vbExclamation, windowTitle(), 0, this);
+    }
+    return written;
 }
 
 void frmFTPLogin::ClearFTPSite() {
@@ -205,8 +215,14 @@ void frmFTPLogin::cmdDelete_Click() {
                  QStringList{name});
         if (ui::msgBox(prompt, platform::vbYesNo | platform::vbExclamation, windowTitle(), 0, this) != platform::vbYes)
             return;
-        if (WriteIniValue(AccountFile(), name, std::nullopt, std::nullopt) != QLatin1String("1"))
-            throw std::runtime_error("cannot write " + AccountFile().toStdString());
+        platform::ProfileDocument file(AccountFile());
+        QString error;
+        if (!file.removeSection(name, &error) || !file.commit(&error)) {
+            // The account stays, in the file and in the list.
+            WriteErrorLog(QStringLiteral("frmFTPLogine_cmdDelete_Click error: ") + error);
+            ui::msgBox(SaveFailureText(AccountFile(), error), platform::vbExclamation, windowTitle(), 0, this);
+            return;
+        }
         m_editedName.clear();
         {
             const QSignalBlocker blocker(cboName);

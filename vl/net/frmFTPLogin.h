@@ -40,7 +40,9 @@ public:
     // The account being edited ("" when none).
     QString editedName() const { return m_editedName; }
 
-    void SaveFTPSite();
+    // Writes the account being edited; a failure is said in a box naming FTP.dat and the reason, and
+    // gives false with the boxes keeping what was typed.
+    bool SaveFTPSite();
     void LoadFTPSite();
     void ClearFTPSite();
 

@@ -2,6 +2,9 @@
 
 #include "vl/projects/clsProfile.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace vl {
 
 void ProfileStartUpServices::convertPreviousProfile(const QString& project, const QString& webSite,
@@ -11,6 +14,16 @@ void ProfileStartUpServices::convertPreviousProfile(const QString& project, cons
     profile.WebSite = webSite;
     profile.ConvertPreviousProfile(previousFile);
     profile.SaveSettings();
+}
+
+QStringList ProfileStartUpServices::settleProfileSaves(const QString& programFolder) {
+    QStringList said;
+    const QDir::Filters folders = QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Hidden;
+    for (const QFileInfo& project : QDir(programFolder + QStringLiteral("Projects")).entryInfoList(folders))
+        for (const QFileInfo& site : QDir(project.filePath()).entryInfoList(folders))
+            if (const QString settled = clsProfile::SettleEngineSelection(site.filePath() + u'/'); !settled.isEmpty())
+                said << settled;
+    return said;
 }
 
 } // namespace vl

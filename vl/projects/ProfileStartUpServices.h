@@ -11,6 +11,8 @@ public:
     // `previousFile` is a path of this file system (the previous list's reader has turned the stored one
     // into it). Names that are not valid item names save nothing.
     void convertPreviousProfile(const QString& project, const QString& webSite, const QString& previousFile) override;
+    // Each web-site folder under "Projects" (clsProfile::SettleEngineSelection).
+    QStringList settleProfileSaves(const QString& programFolder) override;
 };
 
 } // namespace vl

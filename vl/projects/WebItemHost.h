@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vl/foundation/ProjectList.h"
+
 #include <QPixmap>
 
 namespace platform::ui {
@@ -27,6 +29,9 @@ public:
     virtual void setGrdRowColChange(bool value) = 0;
     // Makes the tree's current profile row the current profile of the owner and its tool windows.
     virtual void ResetChildForm() = 0;
+    // The project list as the tree stands, as the owner saves it. By default: every row with row data, a
+    // project row starting a project and a profile row adding to the project above it.
+    virtual ProjectList TreeProjectList();
 };
 
 } // namespace vl

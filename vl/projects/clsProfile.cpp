@@ -6,13 +6,16 @@
 #include "platform/RuntimeError.h"
 #include "platform/Text.h"
 #include "platform/TextFile.h"
+#include "vl/foundation/InterruptedSaves.h"
 #include "vl/foundation/modCommon.h"
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modIni.h"
 #include "vl/foundation/modLog.h"
 #include "vl/projects/clsProfileFiles.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -165,6 +168,59 @@ QString clsProfile::engineFile() const {
     return WebSiteFolder() + "eng.dat";
 }
 
+namespace {
+
+// The first line of a waiting engine selection: the digest of the "Profile.dat" it goes with.
+QByteArray profileStamp(const QByteArray& profileBytes) {
+    return "profile " + QCryptographicHash::hash(profileBytes, QCryptographicHash::Sha256).toHex();
+}
+
+// Writes the selection that waited as `next` to "eng.dat", then lets `next` go.
+bool placeEngines(const QString& next, const QString& engines, const QByteArray& bytes, QString* error) {
+    QString why;
+    if (!platform::writeFileAtomic(engines, bytes, &why)) {
+        *error = QStringLiteral("cannot write %1: %2").arg(engines, why);
+        return false;
+    }
+    if (!QFile::remove(next) && QFileInfo::exists(next)) {
+        *error = QStringLiteral("cannot remove %1").arg(next);
+        return false;
+    }
+    platform::syncFolderOf(next);
+    return true;
+}
+
+} // namespace
+
+QString clsProfile::SettleEngineSelection(const QString& webSiteFolder) {
+    const QString next = webSiteFolder + QLatin1String(kNextEngineFileName);
+    if (!QFileInfo(next).isFile())
+        return {};
+    QString error;
+    const std::optional<QByteArray> waiting = platform::readFileBytes(next, &error);
+    if (!waiting)
+        return QStringLiteral("A save of the profile in %1 was stopped before it was finished, and %2 cannot be "
+                              "read: %3")
+            .arg(webSiteFolder, next, error);
+    const qsizetype lineEnd = waiting->indexOf("\r\n");
+    const QByteArray stamp = lineEnd < 0 ? QByteArray() : waiting->left(lineEnd);
+    const QString profileFile = webSiteFolder + "Profile.dat";
+    const QByteArray profileBytes = platform::readFileBytes(profileFile).value_or(QByteArray());
+    const QString found =
+        QStringLiteral("A save of the profile in %1 was stopped before it was finished.").arg(webSiteFolder);
+    if (!stamp.isEmpty() && stamp == profileStamp(profileBytes)) {
+        // "Profile.dat" is the new one: the selection saved with it follows it.
+        if (!placeEngines(next, webSiteFolder + "eng.dat", waiting->mid(lineEnd + 2), &error))
+            return found + QStringLiteral(" Its engine selection could not be put in place: ") + error;
+        return found + QStringLiteral(" It has been finished: its engine selection is the one saved with it.");
+    }
+    // "Profile.dat" is still the old one: so is the selection.
+    if (!QFile::remove(next))
+        return found + QStringLiteral(" %1 could not be removed.").arg(next);
+    platform::syncFolderOf(next);
+    return found + QStringLiteral(" It has been undone: the profile and its engine selection are as they were.");
+}
+
 void clsProfile::makeFolders(QString* path) const {
     QString folder = ProgramFolder();
     for (const QString& name : {QStringLiteral("Projects"), Project, WebSite}) {
@@ -280,6 +336,9 @@ QString NameCutValues(const QList<ProfileCutValue>& values) {
 void clsProfile::GetSettings() {
     if (!hasNames())
         return;
+    // A save stopped between its two files is set right before anything is read (start-up says it).
+    if (const QString settled = SettleEngineSelection(WebSiteFolder()); !settled.isEmpty())
+        WriteErrorLog("clsProfile_GetSettings: " + settled);
     m_cutKeys.clear();
     m_cutURLs.clear();
     if (!fileExists(ProfileFile()))
@@ -387,8 +446,6 @@ bool clsProfile::SaveSettings() {
     }
     // Each part is tried whatever became of the others; the first failure is the one reported.
     QString firstError;
-    if (!SaveAutoEngine())
-        firstError = m_lastError;
     const auto note = [&firstError](const QString& description) {
         if (firstError.isEmpty())
             firstError = description;
@@ -409,14 +466,33 @@ bool clsProfile::SaveSettings() {
         note(e.description());
         WriteErrorLog("clsProfile_SaveURLs error: " + e.description());
     }
+    // "eng.dat" and "Profile.dat" change together: the new selection waits beside "eng.dat", stamped with the
+    // "Profile.dat" it goes with, until that file is in place; a stop in between is settled by
+    // SettleEngineSelection, to both old or both new.
+    const QString next = WebSiteFolder() + QLatin1String(kNextEngineFileName);
+    const QByteArray engines = autoEngineBytes();
+    QString stageError;
+    if (!platform::writeFileAtomic(next, profileStamp(file.bytes()) + "\r\n" + engines, &stageError)) {
+        // Nothing of the two files changed.
+        m_lastError = QStringLiteral("cannot write %1 and %2: %3").arg(path, engineFile(), stageError);
+        WriteErrorLog("clsProfile_SaveSettings error: " + m_lastError);
+        return false;
+    }
     try {
         commitFile(file);
+        QString placeError;
+        if (!placeEngines(next, engineFile(), engines, &placeError)) {
+            note(placeError);
+            WriteErrorLog("clsProfile_SaveAutoEngine error: " + placeError);
+        }
         ReplaceDamaged = false;
         m_damaged = false;
         // What was cut is now what the file holds.
         m_cutKeys.clear();
         m_cutURLs.clear();
     } catch (const platform::RuntimeError& e) {
+        // The old profile stays, and with it the old selection.
+        QFile::remove(next);
         // The file's own failure says most: it is reported before any part's.
         firstError = e.description();
         WriteErrorLog("clsProfile_SaveSettings error: " + e.description() + " - " + path);
@@ -445,25 +521,28 @@ std::optional<NameCollection> clsProfile::loadAuToEngine() {
     }
 }
 
+QByteArray clsProfile::autoEngineBytes() const {
+    QStringList lines;
+    if (AutoEngine) {
+        for (const QString& name : *AutoEngine) {
+            if (!name.isEmpty())
+                lines << name;
+        }
+    } else {
+        // An absent list is written empty, as asked: logged, not a failed save.
+        WriteErrorLog("clsProfile_SaveAutoEngine error: " + objectNotSet().description());
+    }
+    return platform::text::encode(platform::joinLines(lines));
+}
+
 bool clsProfile::SaveAutoEngine() {
     if (!mayWrite(*this, "clsProfile_SaveAutoEngine error: ", m_lastError))
         return false;
     try {
         makeFolders();
-        QStringList lines;
-        if (AutoEngine) {
-            for (const QString& name : *AutoEngine) {
-                if (!name.isEmpty())
-                    lines << name;
-            }
-        }
         QString error;
-        if (!platform::writeTextLines(engineFile(), lines, &error))
+        if (!platform::writeFileAtomic(engineFile(), autoEngineBytes(), &error))
             throw platform::RuntimeError(platform::errors::PathFileAccessError, error, {});
-        if (!AutoEngine) {
-            // An absent list is written empty, as asked: logged, not a failed save.
-            WriteErrorLog("clsProfile_SaveAutoEngine error: " + objectNotSet().description());
-        }
         return true;
     } catch (const platform::RuntimeError& e) {
         return failed("clsProfile_SaveAutoEngine error: ", e.description());

@@ -133,6 +133,10 @@ public:
     void SetWebFormProfile(const QString& path);
     bool SaveMenuEngines();
     bool SaveAutoEngine();
+    // A save that was stopped between "Profile.dat" and "eng.dat" in the web-site folder `webSiteFolder`
+    // (ending in "/") is set right: both files become the new ones when "Profile.dat" is the new one, else
+    // both stay the old ones. Gives what was found and done in words ("" when nothing was to do).
+    static QString SettleEngineSelection(const QString& webSiteFolder);
 
     // Why the last saver that failed failed, and what the last read of a damaged file met.
     const QString& LastError() const { return m_lastError; }
@@ -164,6 +168,8 @@ private:
     // folders made so far. Throws on failure.
     void makeFolders(QString* path = nullptr) const;
     QString engineFile() const;
+    // What "eng.dat" holds for AutoEngine.
+    QByteArray autoEngineBytes() const;
     std::optional<NameCollection> loadMenuEngine(const platform::ProfileDocument& file);
     // Rewrites the "MenuEngine" section from MenuEngine (only deletes it when absent); throws on failure.
     void writeMenuEngines(platform::ProfileDocument& file) const;

@@ -7,11 +7,13 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Help.h"
 #include "platform/ui/OutlineGrid.h"
+#include "vl/foundation/InterruptedSaves.h"
 #include "vl/foundation/clsLanguage.h"
 #include "vl/foundation/clsPreference.h"
 #include "vl/foundation/modCommonWindows.h"
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"
+#include "vl/foundation/modTextFile.h"
 #include "vl/projects/WebItemHost.h"
 #include "vl/projects/clsProfile.h"
 
@@ -306,28 +308,46 @@ void frmAddWebItem::cmdHelp_Click() {
         Help::showTopic(m_action == RenameSelected ? kHelpRename : kHelpNew);
 }
 
-frmAddWebItem::FolderRename frmAddWebItem::renameFolder(const QString& area, bool project, const QString& relativeOld,
-                                                        const QString& relativeNew, const QString& currentName) {
-    const QString base = ProgramFolder() + area + u'/';
-    const QString oldPath = base + relativeOld;
-    if (!QFileInfo(oldPath).isDir())
-        return FolderRename::Absent;
-    QString error;
-    if (platform::renameNoReplace(oldPath, base + relativeNew, &error))
-        return FolderRename::Renamed;
+ProjectList WebItemHost::TreeProjectList() {
+    const OutlineGrid* tree = grdTree();
+    ProjectList list;
+    for (int row = 0; row < tree->rows(); ++row) {
+        if (tree->rowData(row).toString().isEmpty())
+            continue;
+        if (tree->rowOutlineLevel(row) == 0)
+            list.projects.append({tree->textMatrix(row, 0), {}});
+        else if (!list.projects.isEmpty())
+            list.projects.last().profiles.append(tree->textMatrix(row, 1));
+    }
+    return list;
+}
+
+void frmAddWebItem::showRenameFailure(bool project, const QString& currentName, const QString& failedFile,
+                                      const QString& error) {
     WriteErrorLog("frmAddWebItem_RenameItem error: " + error);
-    if (accessDenied(oldPath)) {
-        const QString start =
-            project ? QStringLiteral("Can not rename project '") : QStringLiteral("Can not rename profile '");
+    const QString base = ProgramFolder();
+    const bool projectsFolder = failedFile.startsWith(base + QStringLiteral("Projects/"));
+    const bool reportsFolder = failedFile.startsWith(base + QStringLiteral("Reports/"));
+    if (!projectsFolder && !reportsFolder) {
+        // The list or the rename's record: nothing was renamed.
+        msgBox(SaveFailureText(failedFile, error), vbExclamation, QStringLiteral("Save File"), 0, this);
+        return;
+    }
+    const QString start =
+        project ? QStringLiteral("Can not rename project '") : QStringLiteral("Can not rename profile '");
+    const QString title = project && projectsFolder ? QStringLiteral("Rename") : windowTitle();
+    if (accessDenied(failedFile)) {
         const QString message =
             text("Msg101",
-                 start + currentName + QStringLiteral("'. There are some opened files under the folder ") + oldPath +
+                 start + currentName + QStringLiteral("'. There are some opened files under the folder ") + failedFile +
                      QStringLiteral(". Please close all opened files then try again."),
-                 {currentName, oldPath});
-        const bool projectsOfProject = project && area == QLatin1String("Projects");
-        msgBox(message, vbExclamation, projectsOfProject ? QStringLiteral("Rename") : windowTitle(), 0, this);
+                 {currentName, failedFile});
+        msgBox(message, vbExclamation, title, 0, this);
+        return;
     }
-    return FolderRename::Failed;
+    msgBox(start + currentName + QStringLiteral("'. The folder ") + failedFile +
+               QStringLiteral(" cannot be renamed: ") + error,
+           vbExclamation, title, 0, this);
 }
 
 void frmAddWebItem::RenameItem() {
@@ -343,19 +363,22 @@ void frmAddWebItem::RenameItem() {
     const QString relativeOld = project ? oldName : projectName + u'/' + oldName;
     const QString relativeNew = project ? newName : projectName + u'/' + newName;
 
-    const FolderRename projects = renameFolder(QStringLiteral("Projects"), project, relativeOld, relativeNew, oldName);
-    if (projects == FolderRename::Failed)
+    // The list as it will stand: the tree's, with the new name. The tree follows once the folders and the
+    // list have moved together; a rename that fails leaves all three as they were.
+    ProjectList list = m_host.TreeProjectList();
+    for (ProjectListEntry& entry : list.projects) {
+        if (project && entry.name == oldName)
+            entry.name = newName;
+        else if (!project && entry.name == projectName)
+            for (QString& profile : entry.profiles)
+                if (profile == oldName)
+                    profile = newName;
+    }
+    QString failedFile;
+    QString error;
+    if (!vl::RenameItem(ProgramFolder(), g_sProjectFile, relativeOld, relativeNew, list, &failedFile, &error)) {
+        showRenameFailure(project, oldName, failedFile, error);
         return;
-    if (renameFolder(QStringLiteral("Reports"), project, relativeOld, relativeNew, oldName) == FolderRename::Failed) {
-        if (projects != FolderRename::Renamed)
-            return;
-        // The tree and the profile data under "Projects" have to agree: undo the first rename, or, when
-        // even that fails, let the tree follow the folder.
-        const QString base = ProgramFolder() + QStringLiteral("Projects/");
-        QString error;
-        if (platform::renameNoReplace(base + relativeNew, base + relativeOld, &error))
-            return;
-        WriteErrorLog("frmAddWebItem_RenameItem error: " + error);
     }
 
     if (project) {

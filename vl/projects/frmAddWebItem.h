@@ -16,7 +16,8 @@ class WebItemHost;
 // The small modal dialog that creates a project (Action 1), creates a web-site profile in the selected
 // row's project (Action 2) or renames the selected project or profile (Action 3). It asks for one name,
 // checks it against the host's tree, and on OK changes the tree; a rename also renames the item's
-// folders under "Projects" and "Reports" in the program folder. It writes no file of its own.
+// folders under "Projects" and "Reports" in the program folder and saves the project list with them
+// (vl::RenameItem): a rename that fails is undone whole, tree included, and said.
 //
 // Calling order: construct, setAction, showModal; when it returns read Cancelled, act on the tree, then
 // delete the dialog. OK (after a valid name), Cancel, Esc and the close box only hide it.
@@ -52,17 +53,15 @@ protected:
     void done(int result) override;
 
 private:
-    // How a folder rename went.
-    enum class FolderRename { Renamed, Absent, Failed };
-
     void Form_Load();
     bool ValidForm();
     bool NameExist(bool projects, const QString& project, const QString& name);
     void cmdOK_Click();
     void cmdHelp_Click();
     void RenameItem();
-    FolderRename renameFolder(const QString& area, bool project, const QString& relativeOld, const QString& relativeNew,
-                              const QString& currentName);
+    // Says why a rename of the item `currentName` failed at `failedFile` (a folder, the list or the
+    // rename's record).
+    void showRenameFailure(bool project, const QString& currentName, const QString& failedFile, const QString& error);
     void showNameMessage(const char* key, const QString& text, int style);
 
     bool isProjectRow(int row) const;

@@ -14,6 +14,7 @@
 #include "vl/foundation/modDSSock.h"
 #include "vl/foundation/modIni.h"
 #include "vl/foundation/modLog.h"
+#include "vl/foundation/modTextFile.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -260,9 +261,12 @@ void frmDomainManager::SaveDomainFile() {
         write(QStringLiteral("Last"), QString::number(items.count()));
         for (int i = 1; i <= items.count(); ++i)
             write(QString::number(i), items.item(i)->text());
-        if (!list.commit(&error))
+        if (!list.commit(&error)) {
+            // Said as well as logged: the user's list is not stored.
+            platform::ui::msgBox(SaveFailureText(file, error), platform::vbExclamation, windowTitle(), 0, this);
             throw platform::RuntimeError(platform::errors::PathFileAccessError,
                                          QStringLiteral("Path/File access error: ") + error, QString());
+        }
     } catch (const platform::RuntimeError& error) {
         WriteErrorLog(QStringLiteral("frmDomainManager_SaveDomainFile error: ") + error.description());
     }

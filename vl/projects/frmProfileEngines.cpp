@@ -17,6 +17,7 @@
 #include "vl/foundation/clsLanguage.h"
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"
+#include "vl/foundation/modTextFile.h"
 #include "vl/projects/SelectAutoEngine.h"
 #include "vl/projects/frmSelectAutoEngine.h"
 #include "vl/projects/modEngineList.h"
@@ -555,8 +556,10 @@ void ProfileEnginePage::SaveEngineFile(const QString& path) {
     for (const QString& name : *profile->AutoEngine)
         names << name;
     QString error;
-    if (!platform::writeTextLines(path, names, &error))
+    if (!platform::writeTextLines(path, names, &error)) {
         WriteErrorLog("frmProfile_EngineMenuItemClick error: " + error);
+        ShowSaveFailure(path, error);
+    }
 }
 
 void ProfileEnginePage::LoadEngineFile(const QString& path) {

@@ -1,11 +1,13 @@
 #include "vl/foundation/frmPreference.h"
 
 #include "platform/DataProtection.h"
+#include "platform/Folders.h"
 #include "platform/Registry.h"
 #include "platform/ui/ControlInfo.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Help.h"
 #include "platform/ui/TabbedDialog.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/OrvelTest.h"
 #include "vl/foundation/clsLanguage.h"
 #include "vl/foundation/clsPreference.h"
@@ -313,6 +315,27 @@ TEST_F(frmPreferenceTest, OkStoresEveryBoxAndCloses) {
     EXPECT_TRUE(check("chkLogoPosition", 0)->isChecked());
     EXPECT_TRUE(check("chkLogoPosition", 1)->isChecked());
     EXPECT_EQ(errorLog(), "");
+}
+
+TEST_F(frmPreferenceTest, OkOnAFullDiskSaysWhyAndStaysOpenOnWhatWasTyped) {
+    store("ReporterName", "Old");
+    open();
+    type(edit("txtReporterName"), "Ann");
+    DialogSeam::queueButton(platform::vbOK);
+    {
+        const orvel::test::FullDisk full;
+        pressOK();
+    }
+
+    const ShownDialog box = onlyMessage();
+    EXPECT_EQ(box.title, "Configuration");
+    EXPECT_EQ(box.icon, MsgBoxIcon::Exclamation);
+    EXPECT_TRUE(box.text.contains(platform::registryFolder() + "/HKEY_CURRENT_USER.txt")) << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains("No space left on device")) << box.text.toStdString();
+    EXPECT_TRUE(m_dialog->isVisible());
+    EXPECT_FALSE(m_dialog->okPressed());
+    EXPECT_EQ(edit("txtReporterName")->text(), "Ann");
+    EXPECT_EQ(stored("ReporterName"), "Old");
 }
 
 TEST_F(frmPreferenceTest, CancelStoresNothing) {

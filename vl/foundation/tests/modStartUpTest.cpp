@@ -165,6 +165,34 @@ TEST_F(modStartUpTest, StartBlockAndPreferencesLine) {
     EXPECT_EQ(platform::mousePointer(), platform::vbDefault);
 }
 
+// A start after a rename was stopped between moving its folder and saving the list: the folder gets the name
+// the list has, the box says so before the main window shows, and a copy a stopped save left is gone.
+TEST_F(modStartUpTest, AStartSetsRightARenameStoppedBetweenItsStepsAndSaysIt) {
+    markFirstRunDone();
+    writeFile("root/vl/project.ovj", "[P1]\r\nsite1\r\n\r\n");
+    writeFile("root/vl/Projects/P2/site1/Profile.dat", "[URL]\r\n1=http://harbour.example/\r\nNumURL=1\r\n");
+    writeFile("root/vl/project.ovj-rename", "rename\r\nP1\r\nP2\r\n");
+    const QString leftover = writeFile("root/vl/project.ovj.fFpXqE", "[P2]\r\n");
+    QFile copy(leftover);
+    ASSERT_TRUE(copy.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(copy.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
+    copy.close();
+    DialogSeam::queueButton(platform::vbOK);
+
+    ASSERT_EQ(Main(services, {}), StartUpResult::Running);
+
+    const platform::ui::ShownDialog box = DialogSeam::lastShown();
+    EXPECT_EQ(box.text, "A rename of the project 'P1' to 'P2' was stopped before it was finished. It has been undone: "
+                        "its folders have their old name again.");
+    EXPECT_EQ(box.icon, platform::ui::MsgBoxIcon::Information);
+    EXPECT_EQ(services.calls, QStringList({"createEngineCol@1", "showMainWindow@1"}));
+    EXPECT_EQ(readFile(ProgramFolder() + "project.ovj"), "[P1]\r\nsite1\r\n\r\n");
+    EXPECT_TRUE(readFile(ProgramFolder() + "Projects/P1/site1/Profile.dat").contains("NumURL=1"));
+    EXPECT_FALSE(QFileInfo::exists(ProgramFolder() + "Projects/P2"));
+    EXPECT_FALSE(QFileInfo::exists(ProgramFolder() + "project.ovj-rename"));
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+}
+
 TEST_F(modStartUpTest, ErrorLogOverTheLimitIsDeletedFirst) {
     markFirstRunDone();
     for (const qint64 size : {kErrorLogLimit, kErrorLogLimit + 1}) {

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Toolbar.h"
+#include "tests/support/FullDisk.h"
 #include "vl/projects/frmAddWebItem.h"
 
 #include <QAction>
@@ -58,6 +59,26 @@ TEST_F(EditTest, RemovingAProfileSelectsTheRowThatTookItsPlace) {
     EXPECT_NE(window()->CurrentProfile(), before);
     EXPECT_EQ(window()->CurrentProfile()->WebSite, "Shop");
     EXPECT_EQ(window()->ProfileEditor()->Profile(), window()->CurrentProfile());
+}
+
+// A removal whose list cannot be saved keeps its rows, as the file keeps them, and says why.
+TEST_F(EditTest, ARemovalOnAFullDiskKeepsTheRowsAndSaysWhy) {
+    writeProjectFile(kList);
+    open();
+    const QStringList before = rows();
+    for (const int row : {3, 1}) { // the project Beta, the profile Home
+        window()->grdTree->select(row, row == 3 ? 0 : 1);
+        DialogSeam::queueButton(vbYes);
+        DialogSeam::queueButton(vbOK);
+        {
+            const orvel::test::FullDisk full;
+            window()->tree().RemoveWebProject();
+        }
+        EXPECT_EQ(DialogSeam::lastShown().text, "Cannot save " + g_sProjectFile + ": No space left on device");
+        EXPECT_EQ(DialogSeam::lastShown().icon, MsgBoxIcon::Exclamation);
+        EXPECT_EQ(rows(), before);
+        EXPECT_EQ(projectFile(), kList);
+    }
 }
 
 TEST_F(EditTest, AnsweringNoChangesNothing) {

@@ -4,6 +4,7 @@
 #include "platform/ui/DialogSeam.h"
 #include "platform/ui/Dialogs.h"
 #include "tests/support/FileEvents.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/OrvelTest.h"
 #include "vl/foundation/modIni.h"
 #include "vl/net/FTPClient.h"
@@ -15,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 
 using namespace vl;
 namespace ui = platform::ui;
@@ -77,6 +79,46 @@ TEST_F(FTPLoginTest, AnAccountIsSavedInOneReplacementOfTheFile) {
     EXPECT_EQ(read("Home", "RemotePath"), "/site");
     EXPECT_EQ(read("Home", "Username"), "anna");
     EXPECT_EQ(platform::unprotectText(read("Home", "Password")), "secret");
+}
+
+TEST_F(FTPLoginTest, ASaveOnAFullDiskIsSaidAndTheBoxesKeepWhatWasTyped) {
+    WriteIniValue(file(), "Home", "Host", "h1");
+    WriteIniValue(file(), "Work", "Host", "w1");
+    const QByteArray before = readFile(file());
+    frmFTPLogin dialog(client);
+    dialog.txtHostName->setText("h2");
+    const orvel::test::FullDisk full;
+    // Save, and the choice of another account, which saves first.
+    for (const auto& act : {std::function<void()>([&] { dialog.cmdSave->click(); }), std::function<void()>([&] {
+                                // As the user picks it from the list.
+                                dialog.cboName->setCurrentIndex(1);
+                                emit dialog.cboName->activated(1);
+                            })}) {
+        ui::DialogSeam::reset();
+        ui::DialogSeam::queueButton(platform::vbOK);
+        act();
+        ASSERT_EQ(ui::DialogSeam::shown().size(), 1);
+        EXPECT_EQ(ui::DialogSeam::lastShown().text, "Cannot save " + file() + ": No space left on device");
+        EXPECT_EQ(ui::DialogSeam::lastShown().icon, ui::MsgBoxIcon::Exclamation);
+        EXPECT_EQ(dialog.cboName->currentText(), "Home");
+        EXPECT_EQ(dialog.txtHostName->text(), "h2");
+        EXPECT_EQ(readFile(file()), before);
+    }
+}
+
+TEST_F(FTPLoginTest, ADeleteOnAFullDiskIsSaidAndKeepsTheAccount) {
+    WriteIniValue(file(), "Home", "Host", "h1");
+    const QByteArray before = readFile(file());
+    frmFTPLogin dialog(client);
+    const orvel::test::FullDisk full;
+    ui::DialogSeam::queueButton(platform::vbYes);
+    ui::DialogSeam::queueButton(platform::vbOK);
+    dialog.cmdDelete_Click();
+    ASSERT_EQ(ui::DialogSeam::shown().size(), 2);
+    EXPECT_EQ(ui::DialogSeam::lastShown().text, "Cannot save " + file() + ": No space left on device");
+    EXPECT_EQ(dialog.cboName->count(), 1);
+    EXPECT_EQ(dialog.editedName(), "Home");
+    EXPECT_EQ(readFile(file()), before);
 }
 
 TEST_F(FTPLoginTest, AddAsksAgainForAKnownNameAndCancelKeepsEdits) {

@@ -3,6 +3,7 @@
 #include "platform/ui/DialogSeam.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ListView.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/OrvelTest.h"
 #include "vl/foundation/modLog.h"
 
@@ -210,6 +211,22 @@ TEST_F(DomainListTest, DeleteWithoutASelectionRemovesNothing) {
 
 // A save that fails part way (here an entry the file cannot hold) writes nothing: the stored list is
 // not left without the domains after the failing one.
+TEST_F(DomainListTest, ASaveOnAFullDiskIsSaidAndKeepsTheStoredList) {
+    const QByteArray stored = "[Domain]\r\nLast=1\r\n1=first.com\r\n";
+    writeDomainFile(stored);
+    open();
+    typeAndAdd("second.com");
+    DialogSeam::queueButton(vbOK);
+    {
+        const orvel::test::FullDisk full;
+        m_window->close();
+    }
+    EXPECT_EQ(DialogSeam::lastShown().text,
+              "Cannot save " + frmDomainManager::DomainFile() + ": No space left on device");
+    EXPECT_EQ(DialogSeam::lastShown().icon, MsgBoxIcon::Exclamation);
+    EXPECT_EQ(domainFile(), stored);
+}
+
 TEST_F(DomainListTest, ASaveThatFailsPartWayKeepsTheStoredList) {
     const QByteArray stored = "[Domain]\r\nLast=3\r\n1=first.com\r\n2=second.com\r\n3=third.com\r\n";
     writeDomainFile(stored);

@@ -119,3 +119,27 @@ TEST_F(ProfileStartUpServicesTest, PreviousProjectsAreImportedAndBadNamesRefused
     EXPECT_TRUE(log.contains("AutoConvertPreviousProject: project skipped, not a valid name: \"..\"\r\n"));
     EXPECT_FALSE(log.contains("modstartUp_AutoConvertPreviousProject error"));
 }
+
+// At start every profile folder is looked at: a selection left waiting beside "eng.dat" by a stopped save is
+// settled by the "Profile.dat" it was saved with, and each is said once.
+TEST_F(ProfileStartUpServicesTest, StartSettlesEveryProfileSaveStoppedBetweenItsFiles) {
+    for (const char* site : {"Shop/Home", "Blog/Diary"}) {
+        clsProfile profile;
+        profile.Project = QString(site).section('/', 0, 0);
+        profile.WebSite = QString(site).section('/', 1);
+        profile.AutoEngine.emplace();
+        profile.AutoEngine->add("AltaFind", "AltaFind");
+        ASSERT_TRUE(profile.SaveSettings());
+    }
+    // As a stop leaves it: a selection that waits for a "Profile.dat" that never came.
+    writeFile("root/vl/Projects/Shop/Home/eng.dat-next", "profile 00\r\nLookwide\r\n");
+    writeFile("root/vl/Projects/Blog/Diary/eng.dat-next", "profile 00\r\nLookwide\r\n");
+    QStringList said = services.settleProfileSaves(ProgramFolder());
+    said.sort();
+    const QString end = " was stopped before it was finished. It has been undone: the profile and its engine "
+                        "selection are as they were.";
+    EXPECT_EQ(said, QStringList({"A save of the profile in " + ProgramFolder() + "Projects/Blog/Diary/" + end,
+                                 "A save of the profile in " + ProgramFolder() + "Projects/Shop/Home/" + end}));
+    EXPECT_EQ(services.settleProfileSaves(ProgramFolder()), QStringList());
+    EXPECT_EQ(readFile(ProgramFolder() + "Projects/Shop/Home/eng.dat"), "AltaFind\r\n");
+}

@@ -2,8 +2,10 @@
 #include "platform/DataProtection.h"
 #include "platform/RuntimeError.h"
 #include "platform/Text.h"
+#include "platform/TextFile.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FileEvents.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/OrvelTest.h"
 #include "tests/support/TextSamples.h"
 #include "vl/foundation/modGlobals.h"
@@ -20,6 +22,7 @@
 #include <QSet>
 #include <QThread>
 #include <QUrl>
+#include <csignal>
 #include <cstdio>
 #include <random>
 
@@ -618,10 +621,19 @@ TEST_F(clsProfileTest, SaveKilledAtAnyMomentLeavesTheOldOrTheNewProfile) {
         const QSet<QString> tags = tagsOf(back);
         ASSERT_EQ(tags.size(), 1) << "attempt " << attempt << ": "
                                   << QStringList(tags.values()).join(", ").toStdString();
+        // The engine selection ("eng.dat") goes with the rest.
+        EXPECT_EQ(toList(back.AutoEngine), QStringList{*tags.begin() + " search"}) << "attempt " << attempt;
         ++outcomes[*tags.begin()];
     }
     EXPECT_EQ(outcomes.keys(), QStringList({"new", "old"})) << "the kills did not fall into saves of both kinds";
-    EXPECT_EQ(errorLog(), "");
+    // A kill between the two files is set right by the next reading, which says so in the log; nothing else
+    // is logged.
+    QStringList logged = errorLog().split("\r\n", Qt::SkipEmptyParts);
+    logged.removeIf([](const QString& line) {
+        return line.startsWith("clsProfile_GetSettings: A save of the profile in ") &&
+               line.contains(" was stopped before it was finished. It has been ");
+    });
+    EXPECT_EQ(logged, QStringList());
 }
 
 // A profile with one very long line is read once for all its fields and written in one replacement.
@@ -651,4 +663,63 @@ TEST_F(clsProfileTest, LargeProfileIsReadOnceAndSavedInOneWrite) {
     EXPECT_EQ(back.City, "Helston");
     EXPECT_EQ(ReadIniValue(file, "Web Site Info", "History"), QString(559, 'h'));
     EXPECT_EQ(errorLog(), "");
+}
+
+ORVEL_TEST_CHILD(profileSaveKilledAtFolderSync) {
+    // Dies just after the folder sync made for the file named args[0]: a kill at that logged step.
+    const QString at = args.value(0);
+    platform::setSyncObserver([at](platform::SyncKind kind, const QString& path) {
+        if (kind == platform::SyncKind::Folder && QFileInfo(path).fileName() == at)
+            ::raise(SIGKILL);
+    });
+    clsProfile p = taggedProfile("new");
+    p.SaveSettings();
+    return 0;
+}
+
+// The engine selection ("eng.dat") and the rest of the profile ("Profile.dat") are two files: a save killed
+// between them is set right at the next start, to both old or both new, and the start says so.
+TEST_F(clsProfileTest, SaveKilledBetweenItsTwoFilesIsSetRightAtTheNextStart) {
+    const struct {
+        const char* killedAfter;
+        const char* tag;
+        const char* said;
+    } cases[] = {
+        {"eng.dat-next", "old", "It has been undone: the profile and its engine selection are as they were."},
+        {"Profile.dat", "new", "It has been finished: its engine selection is the one saved with it."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.killedAfter);
+        QDir(ProgramFolder() + "Projects").removeRecursively();
+        ASSERT_TRUE(taggedProfile("old").SaveSettings());
+        const auto ran = orvel::test::runChild("profileSaveKilledAtFolderSync", {c.killedAfter});
+        ASSERT_TRUE(ran.finished);
+
+        EXPECT_EQ(clsProfile::SettleEngineSelection(folder()),
+                  "A save of the profile in " + folder() + " was stopped before it was finished. " + c.said);
+        EXPECT_EQ(clsProfile::SettleEngineSelection(folder()), "") << "said once";
+        clsProfile back = profile();
+        back.GetSettings();
+        EXPECT_EQ(tagsOf(back), QSet<QString>{c.tag});
+        EXPECT_EQ(toList(back.AutoEngine), QStringList{QString(c.tag) + " search"});
+        EXPECT_EQ(QDir(folder()).entryList({"eng.dat*"}, QDir::Files), QStringList{"eng.dat"});
+    }
+}
+
+// A save that cannot write the engine selection (a disk that fills up under it) keeps nothing of the save:
+// both files stay the old ones, and the failure names them and says why.
+TEST_F(clsProfileTest, ASaveWhoseEngineSelectionCannotBeWrittenKeepsBothFilesOld) {
+    ASSERT_TRUE(taggedProfile("old").SaveSettings());
+    const QByteArray profileBefore = readFile(folder() + "Profile.dat");
+    const QByteArray enginesBefore = readFile(folder() + "eng.dat");
+    clsProfile p = taggedProfile("new");
+    {
+        const orvel::test::FullDisk full([](const QString& path) { return path.contains("/eng.dat"); });
+        EXPECT_FALSE(p.SaveSettings());
+    }
+    EXPECT_EQ(p.LastError(),
+              "cannot write " + folder() + "Profile.dat and " + folder() + "eng.dat: No space left on device");
+    EXPECT_EQ(readFile(folder() + "Profile.dat"), profileBefore);
+    EXPECT_EQ(readFile(folder() + "eng.dat"), enginesBefore);
+    EXPECT_EQ(QDir(folder()).entryList({"eng.dat*"}, QDir::Files), QStringList{"eng.dat"});
 }

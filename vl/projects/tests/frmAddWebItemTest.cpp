@@ -5,7 +5,9 @@
 #include "platform/ui/Help.h"
 #include "platform/ui/OutlineGrid.h"
 #include "tests/support/DeniedFolder.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/OrvelTest.h"
+#include "vl/foundation/InterruptedSaves.h"
 #include "vl/foundation/clsPreference.h"
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"
@@ -367,8 +369,13 @@ TEST_F(frmAddWebItemTest, RenameOntoAnExistingFolderChangesNothing) {
     writeFile("root/vl/Projects/Shop/Main Site/Profile.dat", "old");
     writeFile("root/vl/Projects/Store/keep.txt", "other");
     open(3, 0, 0);
+    DialogSeam::queueButton(platform::vbOK);
     submit("Store");
     EXPECT_FALSE(dialog->isVisible());
+    // Said, not only logged.
+    EXPECT_TRUE(DialogSeam::lastShown().text.startsWith("Can not rename project 'Shop'. The folder " +
+                                                        folder("Projects/Shop") + " cannot be renamed: "))
+        << DialogSeam::lastShown().text.toStdString();
     EXPECT_EQ(readFile(folder("Projects/Shop/Main Site/Profile.dat")), "old");
     EXPECT_EQ(readFile(folder("Projects/Store/keep.txt")), "other");
     EXPECT_EQ(host.grid.textMatrix(0, 0), "Shop");
@@ -376,12 +383,60 @@ TEST_F(frmAddWebItemTest, RenameOntoAnExistingFolderChangesNothing) {
     EXPECT_TRUE(errorLog().startsWith("frmAddWebItem_RenameItem error: "));
 }
 
+TEST_F(frmAddWebItemTest, ARenameWhoseListCannotBeSavedIsUndoneWholeAndSaid) {
+    writeFile("root/vl/Projects/Shop/Main Site/Profile.dat", "data");
+    writeFile("root/vl/Reports/Shop/Main Site/r.html", "r");
+    g_sProjectFile = ProgramFolder() + "project.ovj";
+    ASSERT_TRUE(host.TreeProjectList().save(g_sProjectFile));
+    const QByteArray listBefore = readFile(g_sProjectFile);
+    const auto rowOf = [this](const QString& name, int col) {
+        for (int row = 0; row < host.grid.rows(); ++row)
+            if (host.grid.textMatrix(row, col) == name)
+                return row;
+        return -1;
+    };
+    const struct {
+        const char* name;
+        int col;
+    } cases[] = {{"Shop", 0}, {"Main Site", 1}};
+    for (const auto& c : cases) {
+        const QStringList before = host.rows();
+        open(3, rowOf(c.name, c.col), c.col);
+        DialogSeam::queueButton(platform::vbOK);
+        {
+            const orvel::test::FullDisk full([](const QString& path) { return path.endsWith("/project.ovj"); });
+            submit("Anchor Store");
+        }
+        const auto shown = DialogSeam::lastShown();
+        EXPECT_EQ(shown.text, "Cannot save " + g_sProjectFile + ": No space left on device");
+        EXPECT_EQ(shown.title, "Save File");
+        EXPECT_EQ(shown.icon, MsgBoxIcon::Exclamation);
+        EXPECT_EQ(host.rows(), before);
+        EXPECT_EQ(readFile(g_sProjectFile), listBefore);
+        EXPECT_EQ(readFile(folder("Projects/Shop/Main Site/Profile.dat")), "data");
+        EXPECT_EQ(readFile(folder("Reports/Shop/Main Site/r.html")), "r");
+        EXPECT_EQ(QDir(folder("Projects")).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"Shop"});
+        EXPECT_EQ(QDir(folder("Projects/Shop")).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"Main Site"});
+        EXPECT_FALSE(QFileInfo::exists(folder(kItemRenameRecordName)));
+    }
+    // With room on the disk the same rename goes through, list and folders together.
+    open(3, rowOf("Main Site", 1), 1);
+    submit("Anchor Store");
+    EXPECT_EQ(readFile(g_sProjectFile), "[Shop]\r\nBakery\r\nAnchor Store\r\n[Blog]\r\nDiary\r\n\r\n");
+    EXPECT_EQ(readFile(folder("Projects/Shop/Anchor Store/Profile.dat")), "data");
+}
+
 TEST_F(frmAddWebItemTest, FailedReportsRenameUndoesTheProjectsRename) {
     writeFile("root/vl/Projects/Shop/Main Site/Profile.dat", "data");
     writeFile("root/vl/Reports/Shop/r.html", "a");
     writeFile("root/vl/Reports/Store/r.html", "b");
     open(3, 0, 0);
+    DialogSeam::queueButton(platform::vbOK);
     submit("Store");
+    // Said, not only logged.
+    EXPECT_TRUE(DialogSeam::lastShown().text.startsWith("Can not rename project 'Shop'. The folder " +
+                                                        folder("Reports/Shop") + " cannot be renamed: "))
+        << DialogSeam::lastShown().text.toStdString();
     EXPECT_EQ(readFile(folder("Projects/Shop/Main Site/Profile.dat")), "data");
     EXPECT_FALSE(QFileInfo::exists(folder("Projects/Store")));
     EXPECT_EQ(readFile(folder("Reports/Shop/r.html")), "a");

@@ -10,6 +10,7 @@
 #include "platform/ui/ListView.h"
 #include "platform/ui/OutlineGrid.h"
 #include "platform/ui/TabbedDialog.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/OrvelTest.h"
 #include "vl/foundation/clsEngines.h"
 #include "vl/foundation/modGlobals.h"
@@ -466,6 +467,22 @@ TEST_F(frmProfileEnginesTest, EngineFilesRoundTrip) {
     editor->EngineMenuItemClick(4);
     EXPECT_EQ(rows(editor->engines().lvwAutoEngineGen), QStringList({"Alpha+", "Delta+", "Echo+", "Charlie", "Bravo"}));
     EXPECT_EQ(editor->engines().lblStartus->text(), counts(3, 1, 0));
+}
+
+// Saving the ticked engines to a file on a full disk says why, and leaves the file as it was.
+TEST_F(frmProfileEnginesTest, SavingEnginesToAFileOnAFullDiskIsSaid) {
+    frmProfile* editor = openEditor();
+    show(profile("Files"));
+    userTick(editor->engines().lvwAutoEngineGen, "Alpha");
+    const QString saved = writeFile("mine.eng", "Bravo\r\n");
+    DialogSeam::queue(DialogAnswer::saveFile(saved));
+    DialogSeam::queueButton(platform::vbOK);
+    {
+        const orvel::test::FullDisk full;
+        editor->EngineMenuItemClick(1);
+    }
+    EXPECT_EQ(DialogSeam::lastShown().text, "Cannot save " + saved + ": No space left on device");
+    EXPECT_EQ(readFile(saved), "Bravo\r\n");
 }
 
 TEST_F(frmProfileEnginesTest, CountLabelShowsThreeZeroAndTwelve) {
