@@ -819,6 +819,10 @@ void TSetupForm::ForwardbuttonClick() {
                                 .arg(Destination, Title));
             break;
         }
+        // An install of this program there that its Setup did not end is completed, in words.
+        if (Installer.StoppedInstall())
+            platform::ui::msgBox(Installer.StoppedInstallText(), platform::vbOKOnly | platform::vbInformation,
+                                 QStringLiteral("Setup"));
         ShowPage(FolderPage);
         break;
     case FolderPage:

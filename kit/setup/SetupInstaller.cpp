@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstring>
@@ -71,6 +72,12 @@ QString installFreeFolder(const QString& folder) {
         if (errno != EEXIST)
             return {};
     }
+}
+
+// A temporary file the kit's writer makes beside a file while it writes it: ".<name>.<pid>.<random>".
+bool installTemporaryName(const QString& path) {
+    static const QRegularExpression pattern(QStringLiteral("^\\..+\\.[0-9]+\\.[0-9a-z]+$"));
+    return pattern.match(QFileInfo(path).fileName()).hasMatch();
 }
 
 } // namespace
@@ -248,6 +255,53 @@ bool TSetupInstaller::InstallUnderWay(const QString& folder) {
     return held;
 }
 
+bool TSetupInstaller::StoppedInstall() const {
+    const QString folder = ExcludeTrailingBackslash(Destination);
+    if (folder.isEmpty() || QFileInfo(folder).isSymLink() || !QFileInfo(folder).isDir() || InstallUnderWay(folder))
+        return false;
+    // A log written while the install ran names the temporary file of the next one; the last one does not.
+    for (const QString& line : earlierLines()) {
+        if (GetKey(line) == QLatin1String("COPYFILE") && installTemporaryName(GetValue(line)) &&
+            QFileInfo(GetValue(line))
+                .fileName()
+                .startsWith(QLatin1Char('.') + QLatin1String(kSetupLogName) + QLatin1Char('.')))
+            return true;
+    }
+    // Killed before its first log: the lock file it left, and the log's temporary files.
+    if (FindSetupLog(folder))
+        return false;
+    bool lock = false;
+    for (const QString& name :
+         QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString path = folder + QLatin1Char('/') + name;
+        if (!IsPlainFile(path))
+            return false;
+        if (name == QLatin1String(kSetupLockName)) {
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+            lock = fd >= 0 && setupsLockFile(fd);
+            if (fd >= 0)
+                ::close(fd);
+            if (!lock)
+                return false;
+        } else if (!(installTemporaryName(path) &&
+                     name.startsWith(QLatin1Char('.') + QLatin1String(kSetupLogName) + QLatin1Char('.')))) {
+            return false;
+        }
+    }
+    return lock;
+}
+
+QString TSetupInstaller::StoppedInstallText() const {
+    return (Language == QLatin1String("German")
+                ? QStringLiteral("Ein Setup von %1 in den Ordner \"%2\" wurde beendet, bevor es fertig war. Setup "
+                                 "vervollständigt es jetzt: Was es schon installiert hatte, wird ersetzt und "
+                                 "vermerkt, damit die Deinstallation alles entfernt.")
+                : QStringLiteral("A Setup of %1 into the folder \"%2\" was ended before it had finished. Setup "
+                                 "completes it now: what it had installed is replaced and recorded, so that "
+                                 "Uninstall removes all of it."))
+        .arg(Title, ExcludeTrailingBackslash(Destination));
+}
+
 QString TSetupInstaller::UnderWayText() const {
     return (Language == QLatin1String("German")
                 ? QStringLiteral("Ein anderes Setup installiert gerade in den Ordner \"%1\". Warten Sie, bis es "
@@ -303,8 +357,10 @@ bool TSetupInstaller::takeLock(QString* error) {
             continue;
         }
         m_lockFd = fd;
-        // A file of that name that neither this install nor an earlier one made is only held, never written.
-        m_lockOurs = made || m_earlier.contains(path);
+        m_lockMade = made;
+        // A file of that name that neither this install nor an earlier one made, nor a Setup that was killed before
+        // its log named it, is only held, never written.
+        m_lockOurs = made || m_earlier.contains(path) || setupsLockFile(fd);
         if (m_lockOurs) {
             const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
             if (::ftruncate(fd, 0) != 0 || ::write(fd, pid.constData(), size_t(pid.size())) != pid.size()) {
@@ -318,10 +374,22 @@ bool TSetupInstaller::takeLock(QString* error) {
     return false;
 }
 
-void TSetupInstaller::releaseLock() {
+bool TSetupInstaller::setupsLockFile(int fd) {
+    char text[32];
+    const ssize_t size = ::pread(fd, text, sizeof text, 0);
+    if (size < 2 || size >= ssize_t(sizeof text) || text[size - 1] != '\n')
+        return false;
+    for (ssize_t i = 0; i + 1 < size; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+    }
+    return true;
+}
+
+void TSetupInstaller::releaseLock(bool removeFile) {
     if (m_lockFd < 0)
         return;
-    if (m_lockOurs) {
+    if (m_lockOurs && removeFile) {
         const QString path = ExcludeTrailingBackslash(Destination) + QLatin1Char('/') + QLatin1String(kSetupLockName);
         ::unlink(QFile::encodeName(throughLinks(path)).constData());
     }
@@ -340,7 +408,7 @@ bool TSetupInstaller::DestinationAccepted() const {
     if (info.isSymLink() || !info.isDir())
         return false;
     return QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot) ||
-           !earlierInstall().isEmpty();
+           !earlierInstall().isEmpty() || StoppedInstall();
 }
 
 QStringList TSetupInstaller::menuEntries() const {
@@ -430,6 +498,57 @@ bool TSetupInstaller::mayWrite(const QString& path) const {
     return IsFreeName(path) || (m_earlier.contains(path) && IsPlainFile(path)) || Replaceable.contains(path);
 }
 
+bool TSetupInstaller::writeLogged(const QString& path, const QString& key,
+                                  const std::function<bool(int, QString*)>& fill, unsigned permissions,
+                                  QString* error) {
+    const QString line = key + QLatin1Char('=') + path;
+    const bool logged = LogBook->Entries().contains(line);
+    const QString temp = PlainFileTempName(path);
+    const QString tempLine = QStringLiteral("COPYFILE=") + temp;
+    // Both names are in the log before either is on disk: a run killed meanwhile leaves nothing it does not name.
+    if (!logged && key == QLatin1String("LINK"))
+        LogBook->LogLink(path);
+    else if (!logged)
+        LogBook->LogCopyFile(path);
+    LogBook->LogCopyFile(temp);
+    record(nullptr);
+    const bool written = WritePlainFileVia(
+        throughLinks(path), throughLinks(temp),
+        [&](int fd, QString* reason) {
+            step(QStringLiteral("fill ") + temp);
+            return fill(fd, reason);
+        },
+        permissions, error);
+    if (written)
+        step(QStringLiteral("placed ") + path);
+    LogBook->Forget(tempLine);
+    // A name the install did not come to hold is not its own.
+    if (!logged && !(written || (isOurName(path) && !IsFreeName(path) && m_earlier.contains(path))))
+        LogBook->Forget(line);
+    return written;
+}
+
+bool TSetupInstaller::makeLoggedFolder(const QString& folder, QString* error) {
+    const QString line = QStringLiteral("DIRECTORY=") + folder;
+    if (!IsFreeName(folder)) {
+        // Only a folder this install or the earlier one made is logged: the uninstaller removes what is logged.
+        if (m_earlier.contains(folder) && !LogBook->Entries().contains(line))
+            LogBook->LogDirectory(folder);
+        QStringList made;
+        return makeFolder(folder, &made, error);
+    }
+    if (!LogBook->Entries().contains(line))
+        LogBook->LogDirectory(folder);
+    record(nullptr);
+    step(QStringLiteral("folder ") + folder);
+    QStringList made;
+    const bool ok = makeFolder(folder, &made, error);
+    m_madeFolders << made;
+    if (!made.contains(QDir::cleanPath(folder)) && !m_earlier.contains(folder))
+        LogBook->Forget(line);
+    return ok;
+}
+
 void TSetupInstaller::copyFile(const QString& entry) {
     const QString target = Destination + QLatin1Char('/') + installSlashes(entry);
     // A file of that name that no install of this program made stays as it is, and is not logged.
@@ -442,13 +561,31 @@ void TSetupInstaller::copyFile(const QString& entry) {
     const bool fresh = IsFreeName(target);
     QString error;
     // A folder on the way that is a link the user did not allow would send the file elsewhere.
-    if (const QString link = unallowedLink(QFileInfo(target).absolutePath()); !link.isEmpty())
+    if (const QString link = unallowedLink(QFileInfo(target).absolutePath()); !link.isEmpty()) {
         error = QStringLiteral("\"%1\" on its way is a link: nothing is written through it").arg(link);
-    else
-        CopyToPlainFile(WorkPath(entry), throughLinks(target), program ? 0755 : 0644, &error);
-    // Logged when the name is the install's now, whether the copy worked or not.
-    if (isOurName(target))
-        LogBook->LogCopyFile(target);
+    } else {
+        QFile in(WorkPath(entry));
+        if (!in.open(QIODevice::ReadOnly))
+            error = QStringLiteral("Cannot read \"%1\": %2").arg(in.fileName(), in.errorString());
+        else
+            writeLogged(
+                target, QStringLiteral("COPYFILE"),
+                [&in](int fd, QString* reason) {
+                    while (!in.atEnd()) {
+                        const QByteArray piece = in.read(1 << 20);
+                        if (piece.isEmpty() && in.error() != QFile::NoError) {
+                            *reason = in.errorString();
+                            return false;
+                        }
+                        if (!platform::writeAll(fd, piece.constData(), piece.size())) {
+                            *reason = QString::fromLocal8Bit(strerror(errno));
+                            return false;
+                        }
+                    }
+                    return true;
+                },
+                program ? 0755 : 0644, &error);
+    }
     if (fresh && !IsFreeName(target))
         m_madeFiles << target;
     if (!error.isEmpty()) {
@@ -471,15 +608,24 @@ void TSetupInstaller::makeShortcut(const QString& file, const QString& program, 
     if (!mayWrite(file))
         return;
     QString error;
-    if (const QString link = unallowedLink(QFileInfo(file).absolutePath()); !link.isEmpty())
+    if (const QString link = unallowedLink(QFileInfo(file).absolutePath()); !link.isEmpty()) {
         error = QStringLiteral("\"%1\" is a link, not a folder: nothing is written through it").arg(link);
-    // Executable for its owner, as desktops ask of a launcher they trust.
-    else if (WritePlainFile(throughLinks(file), platform::desktopEntryText(entry).toUtf8(), 0744, &error))
-        m_madeEntries << QStringLiteral("LINK=") + file;
+    } else {
+        const QByteArray text = platform::desktopEntryText(entry).toUtf8();
+        // Executable for its owner, as desktops ask of a launcher they trust.
+        if (writeLogged(
+                file, QStringLiteral("LINK"),
+                [&text](int fd, QString* reason) {
+                    if (platform::writeAll(fd, text.constData(), text.size()))
+                        return true;
+                    *reason = QString::fromLocal8Bit(strerror(errno));
+                    return false;
+                },
+                0744, &error))
+            m_madeEntries << QStringLiteral("LINK=") + file;
+    }
     if (!error.isEmpty())
         Failures << file + QStringLiteral(" (") + error + QLatin1Char(')');
-    if (isOurName(file))
-        LogBook->LogLink(file);
 }
 
 bool TSetupInstaller::makeFolder(const QString& folder, QStringList* made, QString* error) const {
@@ -510,11 +656,18 @@ QString TSetupInstaller::writeProgramIcon(const QString& program) {
     if (IsFreeName(file))
         m_madeFiles << file;
     QString error;
-    if (!WritePlainFile(throughLinks(file), png, 0644, &error)) {
+    if (!writeLogged(
+            file, QStringLiteral("COPYFILE"),
+            [&png](int fd, QString* reason) {
+                if (platform::writeAll(fd, png.constData(), png.size()))
+                    return true;
+                *reason = QString::fromLocal8Bit(strerror(errno));
+                return false;
+            },
+            0644, &error)) {
         Failures << file + QStringLiteral(" (") + error + QLatin1Char(')');
         return {};
     }
-    LogBook->LogCopyFile(file);
     return file;
 }
 
@@ -582,7 +735,8 @@ bool TSetupInstaller::BeginInstall(QString* error) {
     }
     // The folders made on the way to the install folder are logged too, the outermost first, so that
     // the uninstaller removes them when they are left empty. None is made or entered through a link the
-    // user did not allow.
+    // user did not allow. They and the lock file are made before the log, which they hold: a run killed before
+    // its first log is found by the next Setup into the folder (StoppedInstall).
     QStringList missing;
     QString reason;
     m_programInPlace = makeFolder(Destination, &missing, &reason);
@@ -593,38 +747,50 @@ bool TSetupInstaller::BeginInstall(QString* error) {
     if (m_programInPlace && !takeLock(error))
         return false;
     m_installing = true;
-    const QString lock = ExcludeTrailingBackslash(Destination) + QLatin1Char('/') + QLatin1String(kSetupLockName);
-    // While the install runs, its log lists the lock file it made and what an earlier install made that it has not
-    // made again: files before its own lines, folders after them.
+    m_subfoldersMade = false;
+    m_uninstallEntriesMade = false;
+    const QString folder = ExcludeTrailingBackslash(Destination);
+    const QString lock = folder + QLatin1Char('/') + QLatin1String(kSetupLockName);
+    // One temporary file for every write of the log, named in the log, so that a run killed while it writes the
+    // log leaves none that no log names.
+    LogBook->SetLogFile(Destination + QLatin1Char('/') + QLatin1String(kSetupLogName));
+    LogBook->SetLogTemp(PlainFileTempName(LogBook->LogFile()), true);
+    LogBook->OnTemporary = [this](const QString& temp) { step(QStringLiteral("fill ") + temp); };
+    // A Setup killed here before left its log's temporary files: they are its, and go.
+    if (m_lockFd >= 0 && m_lockOurs) {
+        for (const QString& name : QDir(throughLinks(folder)).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            const QString path = throughLinks(folder) + QLatin1Char('/') + name;
+            if (installTemporaryName(path) &&
+                name.startsWith(QLatin1Char('.') + QLatin1String(kSetupLogName) + QLatin1Char('.')) &&
+                IsPlainFile(path))
+                ::unlink(QFile::encodeName(path).constData());
+        }
+    }
+    // While the install runs, its log lists what an earlier install made that it has not made again: files before
+    // its own lines, folders after them. A temporary file an earlier Setup left when it was ended goes.
     QStringList above;
     QStringList below;
-    if (m_lockFd >= 0 && m_lockOurs)
-        above << QStringLiteral("COPYFILE=") + lock;
     for (const QString& line : earlierLines()) {
         if (line == QLatin1String("SetupLOG") || GetValue(line) == lock)
             continue;
+        if (GetKey(line) == QLatin1String("COPYFILE") && installTemporaryName(GetValue(line))) {
+            const QString path = GetValue(line);
+            if (IsFreeName(path) ||
+                (isOurName(path) && ::unlink(QFile::encodeName(throughLinks(path)).constData()) == 0))
+                continue;
+        }
         (GetKey(line) == QLatin1String("DIRECTORY") ? below : above) << line;
     }
     LogBook->Carry(above, below);
-    for (const QString& folder : std::as_const(missing)) {
-        if (folder != QDir::cleanPath(Destination))
-            LogBook->LogDirectory(folder);
+    for (const QString& made : std::as_const(missing)) {
+        if (made != QDir::cleanPath(Destination))
+            LogBook->LogDirectory(made);
     }
-    // Only a folder this install or the earlier one made is logged: the uninstaller removes what is logged.
-    auto ours = [this, &missing](const QString& folder) {
-        return missing.contains(QDir::cleanPath(folder)) || m_earlier.contains(folder);
-    };
-    if (ours(Destination))
+    if (missing.contains(QDir::cleanPath(Destination)) || m_earlier.contains(Destination))
         LogBook->LogDirectory(Destination);
-    for (const char* sub : {"/Graphics", "/Sounds", "/Additional"}) {
-        const QString folder = Destination + QLatin1String(sub);
-        QStringList made;
-        if (!makeFolder(folder, &made, &reason))
-            Failures << folder + QStringLiteral(" (") + reason + QLatin1Char(')');
-        m_madeFolders << made;
-        if (made.contains(QDir::cleanPath(folder)) || ours(folder))
-            LogBook->LogDirectory(folder);
-    }
+    // The lock file stays with the install, logged; a later Setup takes it again.
+    if (m_lockFd >= 0 && m_lockOurs)
+        LogBook->LogCopyFile(lock);
     // The uninstaller first: an install stopped anywhere after it can be removed.
     for (qsizetype i = 0; i < FilesToInstall.size(); ++i) {
         const QString entry = installSlashes(FilesToInstall.at(i));
@@ -637,20 +803,68 @@ bool TSetupInstaller::BeginInstall(QString* error) {
     return true;
 }
 
+bool TSetupInstaller::uninstallerInPlace() const {
+    const QString uninstaller =
+        ExcludeTrailingBackslash(Destination) + QLatin1Char('/') + QLatin1String(kUninstallProgramName);
+    return IsPlainFile(uninstaller) && QFileInfo(uninstaller).isExecutable();
+}
+
+void TSetupInstaller::uninstallEntries() {
+    if (m_uninstallEntriesMade)
+        return;
+    m_uninstallEntriesMade = true;
+    // No entry names an Uninstall that is not there.
+    if (!m_programInPlace || !uninstallerInPlace())
+        return;
+    QString menu;
+    QString error;
+    if (!ProgramFolder.trimmed().isEmpty() && menuFolder(&menu, &error))
+        makeShortcut(menu + QStringLiteral("/Uninstall.desktop"),
+                     Destination + QLatin1Char('/') + QLatin1String(kUninstallProgramName), {},
+                     QStringLiteral("Uninstall ") + Title, Destination);
+    // The uninstall entry goes with the log that names it.
+    record(nullptr);
+}
+
+void TSetupInstaller::makeSubfolders() {
+    if (m_subfoldersMade)
+        return;
+    m_subfoldersMade = true;
+    if (!m_programInPlace)
+        return;
+    for (const char* sub : {"/Graphics", "/Sounds", "/Additional"}) {
+        const QString folder = Destination + QLatin1String(sub);
+        QString reason;
+        if (!makeLoggedFolder(folder, &reason))
+            Failures << folder + QStringLiteral(" (") + reason + QLatin1Char(')');
+    }
+}
+
 bool TSetupInstaller::CopyNext() {
     if (!m_installing || m_copied >= m_copyOrder.size())
         return false;
     const qsizetype count = m_copyOrder.size();
     const QString& entry = FilesToInstall.at(m_copyOrder.at(m_copied));
+    const bool uninstaller =
+        installSlashes(entry).compare(QLatin1String(kUninstallProgramName), Qt::CaseInsensitive) == 0;
+    // Uninstall and its entries are in place before anything else of the install.
+    if (!uninstaller) {
+        uninstallEntries();
+        makeSubfolders();
+    }
     if (OnCopyProgress)
         OnCopyProgress(entry, int(m_copied * (100 / count)));
     copyFile(entry);
     ++m_copied;
+    if (uninstaller)
+        uninstallEntries();
     record(nullptr);
     return true;
 }
 
 bool TSetupInstaller::EndInstall(QString* error) {
+    uninstallEntries();
+    makeSubfolders();
     const QString program = Destination + QLatin1Char('/') + TargetFile;
     m_programIcon = writeProgramIcon(program);
     const bool made = makeMenuEntries(error);
@@ -664,17 +878,14 @@ bool TSetupInstaller::StopInstall(QString* error) {
     if (!m_installing)
         return true;
     m_installing = false;
-    // What an earlier install made and this one did not make again stays listed; the lock file goes.
-    const QString lock = QStringLiteral("COPYFILE=") + ExcludeTrailingBackslash(Destination) + QLatin1Char('/') +
-                         QLatin1String(kSetupLockName);
-    LogBook->Uncarry(lock);
+    // What an earlier install made and this one did not make again stays listed.
     // The record would name an Uninstall that is not there: nothing could remove the install.
-    const QString uninstaller =
-        ExcludeTrailingBackslash(Destination) + QLatin1Char('/') + QLatin1String(kUninstallProgramName);
-    if (!(IsPlainFile(uninstaller) && QFileInfo(uninstaller).isExecutable())) {
+    if (!uninstallerInPlace()) {
         takeBack();
         return true;
     }
+    // The last log names no temporary of a later one (this one's is covered by the log before it).
+    LogBook->SetLogTemp(LogBook->LogTemp(), false);
     const bool saved = record(error);
     releaseLock();
     return saved;
@@ -683,8 +894,8 @@ bool TSetupInstaller::StopInstall(QString* error) {
 void TSetupInstaller::takeBack() {
     m_takenBack = true;
     m_notTakenBack.clear();
+    LogBook->SetLogTemp(LogBook->LogTemp(), false);
     removeEntries();
-    releaseLock();
     // Each path through no link but the ones the install went through, as it made it.
     auto reachable = [this](const QString& path) { return unallowedLink(QFileInfo(path).absolutePath()).isEmpty(); };
     for (auto it = m_madeFiles.crbegin(); it != m_madeFiles.crend(); ++it) {
@@ -700,6 +911,14 @@ void TSetupInstaller::takeBack() {
         if (!IsFreeName(log) &&
             !(reachable(log) && IsPlainFile(log) && ::unlink(QFile::encodeName(throughLinks(log)).constData()) == 0))
             m_notTakenBack << log;
+    }
+    // The lock file goes before the folders that hold it; the lock itself is given up last.
+    if (m_lockFd >= 0 && m_lockOurs && m_lockMade) {
+        const QString lock = ExcludeTrailingBackslash(Destination) + QLatin1Char('/') + QLatin1String(kSetupLockName);
+        if (::unlink(QFile::encodeName(throughLinks(lock)).constData()) == 0 || errno == ENOENT)
+            LogBook->Forget(QStringLiteral("COPYFILE=") + lock);
+        else
+            m_notTakenBack << lock;
     }
     // A folder goes only when it is empty: one holding anything else stays.
     for (auto it = m_madeFolders.crbegin(); it != m_madeFolders.crend(); ++it) {
@@ -735,6 +954,37 @@ void TSetupInstaller::takeBack() {
         else
             m_notTakenBack << platform::registry::rootName(RegistryRoot::LocalMachine) + QLatin1Char('\\') + key;
     }
+    releaseLock();
+}
+
+bool TSetupInstaller::menuFolder(QString* menuPath, QString* error) {
+    QString menu = GetProgramsFolder();
+    if (!menu.endsWith(QLatin1Char('/')))
+        menu += QLatin1Char('/');
+    menu += installSlashes(ProgramFolder);
+    *menuPath = menu;
+    if (FolderExists(menu))
+        return true;
+    // The programs folder is the desktop's own, made as the desktop makes it, and not logged.
+    const QString programs = QFileInfo(menu).absolutePath();
+    QString reason;
+    if (!FolderExists(programs) && !makeFolder(programs, nullptr, &reason)) {
+        if (error)
+            *error = reason;
+        return false;
+    }
+    const QString line = QStringLiteral("DIRECTORY=") + menu;
+    LogBook->LogDirectory(menu);
+    record(nullptr);
+    step(QStringLiteral("folder ") + menu);
+    if (!QDir().mkdir(throughLinks(menu))) {
+        LogBook->Forget(line);
+        if (error)
+            *error = QStringLiteral("Cannot create folder \"%1\".").arg(menu);
+        return false;
+    }
+    m_madeEntries << line;
+    return true;
 }
 
 bool TSetupInstaller::makeMenuEntries(QString* error) {
@@ -755,28 +1005,15 @@ bool TSetupInstaller::makeMenuEntries(QString* error) {
         Failures << link + QStringLiteral(" (a link, not a folder: no menu entry is written through it)");
         return true;
     }
-    if (!FolderExists(menu)) {
-        // The programs folder is the desktop's own, made as the desktop makes it, and not logged.
-        const QString programs = QFileInfo(menu).absolutePath();
-        QString reason;
-        if (!FolderExists(programs) && !makeFolder(programs, nullptr, &reason)) {
-            if (error)
-                *error = reason;
-            return false;
-        }
-        if (!QDir().mkdir(throughLinks(menu))) {
-            if (error)
-                *error = QStringLiteral("Cannot create folder \"%1\".").arg(menu);
-            return false;
-        }
-        LogBook->LogDirectory(menu);
-        m_madeEntries << QStringLiteral("DIRECTORY=") + menu;
-    }
+    if (!menuFolder(&menu, error))
+        return false;
     const QString program = Destination + QLatin1Char('/') + TargetFile;
     makeShortcut(menu + QLatin1Char('/') + ShortcutFileName(Title), program, {}, Title, Destination, m_programIcon);
-    makeShortcut(menu + QStringLiteral("/Uninstall.desktop"),
-                 Destination + QLatin1Char('/') + QLatin1String(kUninstallProgramName), {},
-                 QStringLiteral("Uninstall ") + Title, Destination);
+    // Uninstall's own entry, made as soon as Uninstall was in place; none names an Uninstall that is not there.
+    const QString uninstallEntry = menu + QStringLiteral("/Uninstall.desktop");
+    if (uninstallerInPlace() && !m_madeEntries.contains(QStringLiteral("LINK=") + uninstallEntry))
+        makeShortcut(uninstallEntry, Destination + QLatin1Char('/') + QLatin1String(kUninstallProgramName), {},
+                     QStringLiteral("Uninstall ") + Title, Destination);
     if (!ReadMe.trimmed().isEmpty()) {
         const QString name = XFBareName(ReadMe);
         makeShortcut(menu + QLatin1Char('/') + ShortcutFileName(name), QStringLiteral("xdg-open"),
@@ -822,14 +1059,18 @@ void TSetupInstaller::makeDesktopEntry() {
         // A desktop folder the user lacks is made, as the desktop makes it, through no link the user did
         // not allow; logged, so that the uninstaller removes it when it is left empty.
         if (!FolderExists(desktop) && unallowedLink(desktop).isEmpty()) {
+            const QString line = QStringLiteral("DIRECTORY=") + desktop;
+            LogBook->LogDirectory(desktop);
+            record(nullptr);
+            step(QStringLiteral("folder ") + desktop);
             QStringList made;
             QString reason;
             if (!makeFolder(desktop, &made, &reason))
                 Failures << desktop + QStringLiteral(" (") + reason + QLatin1Char(')');
-            else if (made.contains(desktop)) {
-                LogBook->LogDirectory(desktop);
-                m_madeEntries << QStringLiteral("DIRECTORY=") + desktop;
-            }
+            if (made.contains(QDir::cleanPath(desktop)))
+                m_madeEntries << line;
+            else
+                LogBook->Forget(line);
         }
         makeShortcut(file, Destination + QLatin1Char('/') + TargetFile, {}, Title, Destination, m_programIcon);
     }
@@ -852,9 +1093,7 @@ bool TSetupInstaller::record(QString* error) {
     // The uninstall entry names a log that is there and an Uninstall that is in place (a run killed before
     // Uninstall is copied must leave no entry that starts nothing); without the right to write it the program is
     // installed all the same.
-    const QString uninstaller =
-        ExcludeTrailingBackslash(Destination) + QLatin1Char('/') + QLatin1String(kUninstallProgramName);
-    if (!m_keyWritten && IsPlainFile(uninstaller) && QFileInfo(uninstaller).isExecutable())
+    if (!m_keyWritten && uninstallerInPlace())
         m_keyWritten = LogBook->WriteUninstallKey();
     return true;
 }
@@ -871,9 +1110,12 @@ bool TSetupInstaller::FinishInstall(bool desktopEntry, QString* error) {
     const QStringList above = LogBook->CarriedAbove();
     const QStringList below = LogBook->CarriedBelow();
     LogBook->Carry({}, {});
+    // The last log names no temporary of a later one (this one's is covered by the log before it).
+    LogBook->SetLogTemp(LogBook->LogTemp(), false);
     QString reason;
     if (!record(&reason)) {
         LogBook->Carry(above, below);
+        LogBook->SetLogTemp(LogBook->LogTemp(), true);
         // Nothing may start a program that no uninstall can remove.
         const bool entries = !m_madeEntries.isEmpty();
         removeEntries();
@@ -888,7 +1130,10 @@ bool TSetupInstaller::FinishInstall(bool desktopEntry, QString* error) {
                                        : QString());
         return false;
     }
-    LogBook->WriteUninstallKey();
+    // The entry is written again (another install of the title may have taken it meanwhile), and only while
+    // Uninstall is there to be started by it.
+    if (uninstallerInPlace())
+        m_keyWritten = LogBook->WriteUninstallKey() || m_keyWritten;
     m_installing = false;
     releaseLock();
     return true;

@@ -375,15 +375,18 @@ TEST_F(SetupFormTest, TheWizardInstallsTheFilesTheMenuEntriesTheDesktopLinkAndTh
     QStringList expected{"SetupLOG", "NAME=Vistrel Browser", "KEY=Vistrel Browser", "LINK=" + desktop,
                          // The new user had no desktop folder: the install made it, so the uninstall removes it.
                          "DIRECTORY=" + platform::desktopFolder(), "LINK=" + menu + "/readme.txt.desktop",
-                         "LINK=" + menu + "/Uninstall.desktop", "LINK=" + menu + "/Vistrel Browser.desktop",
-                         "DIRECTORY=" + menu};
-    // The uninstaller is copied first, so that an install stopped anywhere can be removed.
-    for (const char* file : {"readme.txt", "licence.txt", "Config.FEL", "Vistrel", "Additional\\notes.txt",
-                             "Graphics\\skin.bmp", "Uninstall"})
+                         "LINK=" + menu + "/Vistrel Browser.desktop"};
+    for (const char* file :
+         {"readme.txt", "licence.txt", "Config.FEL", "Vistrel", "Additional\\notes.txt", "Graphics\\skin.bmp"})
         expected << "COPYFILE=" + dest + '/' + QString::fromLatin1(file).replace('\\', '/');
+    // The uninstaller and its entries are in place first, so that an install stopped anywhere can be removed; the
+    // lock file stays with the install.
     expected << "DIRECTORY=" + dest + "/Additional"
              << "DIRECTORY=" + dest + "/Sounds"
              << "DIRECTORY=" + dest + "/Graphics"
+             << "LINK=" + menu + "/Uninstall.desktop"
+             << "DIRECTORY=" + menu << "COPYFILE=" + dest + "/Uninstall"
+             << "COPYFILE=" + dest + "/setup.lock"
              << "DIRECTORY=" + dest << "DIRECTORY=" + QDir::cleanPath(kit::GetProgramFilesDir());
     EXPECT_EQ(readFile(log), platform::joinLines(expected).toUtf8());
     const QString key = QString::fromLatin1(kUninstallKey) + "Vistrel Browser";
@@ -773,7 +776,7 @@ TEST_F(SetupFormTest, FailedCopiesAreReportedAndTheFinishPageSaysSo) {
     click(form->DesktopCheck);
     click(form->Forwardbutton);
     const QStringList log = platform::readTextLines(destination() + "/setup.log");
-    EXPECT_TRUE(log.contains("COPYFILE=" + missing)) << "recorded all the same";
+    EXPECT_FALSE(log.contains("COPYFILE=" + missing)) << "nothing of that name was made: the log names nothing there";
     EXPECT_FALSE(log.contains("DIRECTORY=" + menuFolder())) << "a start menu that existed is not recorded";
     EXPECT_FALSE(QFileInfo::exists(platform::desktopFolder() + "/Vistrel Browser.desktop"));
 }
@@ -876,7 +879,7 @@ TEST_F(SetupFormTest, AStartMenuFolderThatCannotBeMadeStopsTheInstall) {
     const QStringList log = platform::readTextLines(dest + "/setup.log");
     EXPECT_TRUE(log.contains("COPYFILE=" + dest + "/Vistrel")) << log.join('\n').toStdString();
     EXPECT_TRUE(log.filter("LINK=").isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(dest + "/setup.lock"));
+    EXPECT_TRUE(log.contains("COPYFILE=" + dest + "/setup.lock")) << "the lock file stays with the install, logged";
     EXPECT_EQ(platform::registry::readString(RegistryRoot::LocalMachine,
                                              QString::fromLatin1(kUninstallKey) + "Vistrel Browser", "UninstallString",
                                              {}),
@@ -1185,7 +1188,9 @@ TEST_F(SetupFormTest, HoweverTheWizardEndsWhatItInstalledIsRecordedAndUninstallR
                 EXPECT_NE(copiedWhenAsked.first(), copiedWhenAsked.last()) << "No went on copying";
             }
             EXPECT_FALSE(QFileInfo::exists(dest + "/readme.txt")) << "the copy stopped";
-            EXPECT_FALSE(QFileInfo::exists(menuFolder())) << "no entry of an install stopped while it copied";
+            // Uninstall's own entry was made with it, before anything else; no other entry of a stopped install.
+            EXPECT_EQ(QDir(menuFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                      QStringList({"Uninstall.desktop"}));
         }
         EXPECT_FALSE(form->isVisible());
 
@@ -1199,7 +1204,7 @@ TEST_F(SetupFormTest, HoweverTheWizardEndsWhatItInstalledIsRecordedAndUninstallR
             EXPECT_TRUE(log.contains("COPYFILE=" + dest + '/' + path) || log.contains("DIRECTORY=" + dest + '/' + path))
                 << path.toStdString();
         }
-        EXPECT_FALSE(QFileInfo::exists(dest + "/setup.lock"));
+        EXPECT_FALSE(TSetupInstaller::InstallUnderWay(dest));
         const QString key = QString::fromLatin1(kUninstallKey) + "Vistrel Browser";
         EXPECT_EQ(platform::registry::readString(RegistryRoot::LocalMachine, key, "UninstallString", {}),
                   '"' + dest + "/Uninstall\"");
@@ -1421,7 +1426,7 @@ TEST_F(SetupFormTest, ASecondSetupIntoTheFolderOfOneUnderWaySaysSo) {
     click(first->ReadMeCheck);
     click(first->Forwardbutton);
     ASSERT_FALSE(first->isVisible());
-    EXPECT_FALSE(QFileInfo::exists(dest + "/setup.lock"));
+    EXPECT_FALSE(TSetupInstaller::InstallUnderWay(dest));
     // What a Setup ended while it copied leaves: its lock file, with the id of a process gone, logged.
     writeFile(dest.mid(tempPath().size() + 1) + "/setup.lock", "999999999\n");
     QStringList lines = platform::readTextLines(dest + "/setup.log");
@@ -1439,8 +1444,9 @@ TEST_F(SetupFormTest, ASecondSetupIntoTheFolderOfOneUnderWaySaysSo) {
     ASSERT_EQ(second->CurrentPage, TSetupForm::Finish);
     click(second->ReadMeCheck);
     click(second->Forwardbutton);
-    EXPECT_FALSE(QFileInfo::exists(dest + "/setup.lock"));
-    EXPECT_FALSE(readFile(dest + "/setup.log").contains("setup.lock"));
+    // The lock file stays with the install, logged once, held by nobody.
+    EXPECT_FALSE(TSetupInstaller::InstallUnderWay(dest));
+    EXPECT_EQ(platform::readTextLines(dest + "/setup.log").filter("setup.lock").size(), 1);
 }
 
 // A German set speaks German to its end: a failure is said in German before the finish page, which then does not
