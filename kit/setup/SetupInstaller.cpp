@@ -498,11 +498,106 @@ bool TSetupInstaller::mayWrite(const QString& path) const {
     return IsFreeName(path) || (m_earlier.contains(path) && IsPlainFile(path)) || Replaceable.contains(path);
 }
 
+// Writes the file `name` in the folder `to` through the temporary file `stage` in the folder `from`: filled,
+// synced and renamed into place, so that the name holds the whole file or what it held before. False with `error`;
+// `crossed` when the two folders are on different file systems (nothing was written).
+static bool installStagedWrite(const QString& to, const QString& name, const QString& from, const QString& stage,
+                               const std::function<bool(int, QString*)>& fill, unsigned permissions, bool* crossed,
+                               QString* error) {
+    *crossed = false;
+    const QString path = to + QLatin1Char('/') + name;
+    QString reason;
+    const int toFd = OpenFolderNoFollow(to, false, nullptr, &reason);
+    if (toFd < 0) {
+        *error = reason;
+        return false;
+    }
+    const int fromFd = OpenFolderNoFollow(from, false, nullptr, &reason);
+    if (fromFd < 0) {
+        ::close(toFd);
+        *error = reason;
+        return false;
+    }
+    const QByteArray stageName = QFile::encodeName(stage);
+    const QByteArray entryName = QFile::encodeName(name);
+    bool written = false;
+    const int fd = ::openat(fromFd, stageName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        reason = QString::fromLocal8Bit(strerror(errno));
+    } else {
+        written = fill(fd, &reason);
+        if (written && (::fchmod(fd, mode_t(permissions)) != 0 || ::fsync(fd) != 0)) {
+            reason = QString::fromLocal8Bit(strerror(errno));
+            written = false;
+        }
+        ::close(fd);
+        struct stat st;
+        // A name held by anything but a plain file is someone else's.
+        if (written && ::fstatat(toFd, entryName.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode)) {
+            reason = QStringLiteral("\"%1\" is not a plain file (a link or a folder): it is not written.").arg(path);
+            written = false;
+        } else if (written && ::renameat(fromFd, stageName.constData(), toFd, entryName.constData()) != 0) {
+            *crossed = errno == EXDEV;
+            reason = QString::fromLocal8Bit(strerror(errno));
+            written = false;
+        }
+        if (!written)
+            ::unlinkat(fromFd, stageName.constData(), 0);
+    }
+    if (written) {
+        ::fsync(toFd);
+        ::fsync(fromFd);
+    }
+    ::close(toFd);
+    ::close(fromFd);
+    if (!written)
+        *error =
+            reason.startsWith(QLatin1Char('"')) ? reason : QStringLiteral("Cannot write \"%1\": %2").arg(path, reason);
+    return written;
+}
+
 bool TSetupInstaller::writeLogged(const QString& path, const QString& key,
                                   const std::function<bool(int, QString*)>& fill, unsigned permissions,
                                   QString* error) {
     const QString line = key + QLatin1Char('=') + path;
     const bool logged = LogBook->Entries().contains(line);
+    const QString folder = ExcludeTrailingBackslash(Destination);
+    // An entry outside the install folder is filled in the install folder and moved into place whole: none is ever
+    // there half written, nor its temporary among the entries, where Uninstall takes only entries that start the
+    // install.
+    if (!QDir::cleanPath(path).startsWith(QDir::cleanPath(folder) + QLatin1Char('/'))) {
+        const QString stage = PlainFileTempName(folder + QLatin1Char('/') + QFileInfo(path).fileName());
+        const QString stageLine = QStringLiteral("COPYFILE=") + stage;
+        if (!logged && key == QLatin1String("LINK"))
+            LogBook->LogLink(path);
+        else if (!logged)
+            LogBook->LogCopyFile(path);
+        LogBook->LogCopyFile(stage);
+        record(nullptr);
+        bool crossed = false;
+        QString reason;
+        const bool written = installStagedWrite(
+            throughLinks(QFileInfo(path).absolutePath()), QFileInfo(path).fileName(), throughLinks(folder),
+            QFileInfo(stage).fileName(),
+            [&](int fd, QString* why) {
+                step(QStringLiteral("fill ") + stage);
+                return fill(fd, why);
+            },
+            permissions, &crossed, &reason);
+        LogBook->Forget(stageLine);
+        if (written) {
+            step(QStringLiteral("placed ") + path);
+            return true;
+        }
+        if (!crossed) {
+            if (!logged && !(m_earlier.contains(path) && IsPlainFile(path)))
+                LogBook->Forget(line);
+            if (error)
+                *error = reason;
+            return false;
+        }
+        // Another file system: written beside its name after all.
+    }
     const QString temp = PlainFileTempName(path);
     const QString tempLine = QStringLiteral("COPYFILE=") + temp;
     // Both names are in the log before either is on disk: a run killed meanwhile leaves nothing it does not name.
@@ -749,6 +844,7 @@ bool TSetupInstaller::BeginInstall(QString* error) {
     m_installing = true;
     m_subfoldersMade = false;
     m_uninstallEntriesMade = false;
+    m_uninstallEntriesPlaced = false;
     const QString folder = ExcludeTrailingBackslash(Destination);
     const QString lock = folder + QLatin1Char('/') + QLatin1String(kSetupLockName);
     // One temporary file for every write of the log, named in the log, so that a run killed while it writes the
@@ -786,7 +882,10 @@ bool TSetupInstaller::BeginInstall(QString* error) {
         if (made != QDir::cleanPath(Destination))
             LogBook->LogDirectory(made);
     }
-    if (missing.contains(QDir::cleanPath(Destination)) || m_earlier.contains(Destination))
+    // A folder a Setup made and was killed in before its first log (its lock file left, taken again) is the
+    // install's too.
+    const bool stoppedBefore = m_lockFd >= 0 && m_lockOurs && !m_lockMade && m_earlier.isEmpty();
+    if (missing.contains(QDir::cleanPath(Destination)) || m_earlier.contains(Destination) || stoppedBefore)
         LogBook->LogDirectory(Destination);
     // The lock file stays with the install, logged; a later Setup takes it again.
     if (m_lockFd >= 0 && m_lockOurs)
@@ -822,7 +921,9 @@ void TSetupInstaller::uninstallEntries() {
         makeShortcut(menu + QStringLiteral("/Uninstall.desktop"),
                      Destination + QLatin1Char('/') + QLatin1String(kUninstallProgramName), {},
                      QStringLiteral("Uninstall ") + Title, Destination);
-    // The uninstall entry goes with the log that names it.
+    // The uninstall entry last, with the log that names it: a run killed before this is the next Setup's to
+    // complete, one killed after it Uninstall's to remove.
+    m_uninstallEntriesPlaced = true;
     record(nullptr);
 }
 
@@ -963,8 +1064,15 @@ bool TSetupInstaller::menuFolder(QString* menuPath, QString* error) {
         menu += QLatin1Char('/');
     menu += installSlashes(ProgramFolder);
     *menuPath = menu;
-    if (FolderExists(menu))
+    const QString line = QStringLiteral("DIRECTORY=") + menu;
+    if (FolderExists(menu)) {
+        // One an earlier install made stays the install's.
+        if (m_earlier.contains(menu) && !m_madeEntries.contains(line)) {
+            LogBook->LogDirectory(menu);
+            m_madeEntries << line;
+        }
         return true;
+    }
     // The programs folder is the desktop's own, made as the desktop makes it, and not logged.
     const QString programs = QFileInfo(menu).absolutePath();
     QString reason;
@@ -973,7 +1081,6 @@ bool TSetupInstaller::menuFolder(QString* menuPath, QString* error) {
             *error = reason;
         return false;
     }
-    const QString line = QStringLiteral("DIRECTORY=") + menu;
     LogBook->LogDirectory(menu);
     record(nullptr);
     step(QStringLiteral("folder ") + menu);
@@ -1058,7 +1165,12 @@ void TSetupInstaller::makeDesktopEntry() {
     } else if (!file.isEmpty()) {
         // A desktop folder the user lacks is made, as the desktop makes it, through no link the user did
         // not allow; logged, so that the uninstaller removes it when it is left empty.
-        if (!FolderExists(desktop) && unallowedLink(desktop).isEmpty()) {
+        if (FolderExists(desktop) && m_earlier.contains(desktop) &&
+            !m_madeEntries.contains(QStringLiteral("DIRECTORY=") + desktop)) {
+            // One an earlier install made stays the install's.
+            LogBook->LogDirectory(desktop);
+            m_madeEntries << QStringLiteral("DIRECTORY=") + desktop;
+        } else if (!FolderExists(desktop) && unallowedLink(desktop).isEmpty()) {
             const QString line = QStringLiteral("DIRECTORY=") + desktop;
             LogBook->LogDirectory(desktop);
             record(nullptr);
@@ -1093,7 +1205,7 @@ bool TSetupInstaller::record(QString* error) {
     // The uninstall entry names a log that is there and an Uninstall that is in place (a run killed before
     // Uninstall is copied must leave no entry that starts nothing); without the right to write it the program is
     // installed all the same.
-    if (!m_keyWritten && uninstallerInPlace())
+    if (!m_keyWritten && m_uninstallEntriesPlaced && uninstallerInPlace())
         m_keyWritten = LogBook->WriteUninstallKey();
     return true;
 }

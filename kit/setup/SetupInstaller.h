@@ -243,6 +243,7 @@ private:
     bool m_desktopLinkMade = false;
     bool m_subfoldersMade = false;
     bool m_uninstallEntriesMade = false;
+    bool m_uninstallEntriesPlaced = false; // Uninstall's menu entry is made (or could not be): the key may follow
 };
 
 } // namespace kit
